@@ -148,7 +148,7 @@ void DestroyNativeWindow(void* window) {
 
 int NativeWindowBitDepth(void* window) {
     auto* w = static_cast<SDL_Window*>(window);
-    Uint32 format = w ? SDL_GetWindowPixelFormat(w) : SDL_PIXELFORMAT_UNKNOWN;
+    Uint32 format = w ? SDL_GetWindowPixelFormat(w) : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
     int bits = format == SDL_PIXELFORMAT_UNKNOWN ? 32 : static_cast<int>(SDL_BITSPERPIXEL(format));
     return bits == 24 ? 32 : bits;
 }

@@ -9,6 +9,7 @@
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
 #include "foundation/Tokenizer.h"
+#include "platform/files/PathResolver.h"
 
 Ident ident = {{}, 1};
 const char* languageCode = nullptr;
@@ -19,17 +20,6 @@ Local localTable;
 namespace {
 
 std::string languageCodeStore;
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The runtime's case-insensitive order (both sides lowered), for ASCII letters only, whatever the locale.
-int CompareKeys(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const int ca = static_cast<unsigned char>(LowerAscii(*a));
-        const int cb = static_cast<unsigned char>(LowerAscii(*b));
-        if (ca != cb || ca == 0) return ca - cb;
-    }
-}
 
 [[noreturn]] void FormatError(const char* path, int lineNumber, const char* line) {
     Fatal("File format error!\n  File: \"%s\"\n  Line number: %d\n  Data: \"%s\"", path, lineNumber, line);
@@ -132,9 +122,9 @@ void Local::Read(DataStream& stream, const char* path) {
 
 std::vector<LocalPair>::iterator Local::Search(const char* key, bool* found) {
     auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [](const LocalPair& pair, const char* k) {
-        return CompareKeys(pair.key.c_str(), k) < 0;
+        return CompareNoCase(pair.key, k) < 0;
     });
-    *found = it != pairs.end() && CompareKeys(it->key.c_str(), key) == 0;
+    *found = it != pairs.end() && CompareNoCase(it->key, key) == 0;
     return it;
 }
 

@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
-#include "platform/files/PathResolver.h"
+#include "FuzzSeeds.h"
+#include "ScratchDirectory.h"
 
 namespace {
 
@@ -147,12 +145,6 @@ class LocalFilesTest : public LocalTest {
 protected:
     void SetUp() override {
         LocalTest::SetUp();
-        old = std::filesystem::current_path();
-        root = std::filesystem::temp_directory_path() / ("velt-local-" + std::to_string(::getpid()) + "-" +
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(root);
-        std::filesystem::current_path(root);
-        pathResolver.ForgetAll();
         setWindowTitleHook = [](const char* title, bool isUtf8) {
             lastTitle = title;
             lastTitleUtf8 = isUtf8;
@@ -160,27 +152,19 @@ protected:
         lastTitle.clear();
     }
     void TearDown() override {
-        std::filesystem::current_path(old);
-        pathResolver.ForgetAll();
-        std::filesystem::remove_all(root);
         setWindowTitleHook = nullptr;
         SetLanguageCode(nullptr);
         LocalTest::TearDown();
     }
-    static void Write(const std::filesystem::path& path, const std::string& text) {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
 
     static inline std::string lastTitle;
     static inline bool lastTitleUtf8 = false;
-    std::filesystem::path old;
-    std::filesystem::path root;
+    ScratchDirectory scratch;
 };
 
 TEST_F(LocalFilesTest, LoadsTheLanguageFolderAndSetsTheTitle) {
-    Write("Data/Local/PL/Strings_Errors.txt", "err.x = \"from errors\"\nboth = errors\n");
-    Write("Data/Local/PL/strings.txt", "\xEF\xBB\xBFzor.gameTitle = \"Gra \xC5\xBC\"\nboth = strings\n");
+    ScratchDirectory::Write("Data/Local/PL/Strings_Errors.txt", "err.x = \"from errors\"\nboth = errors\n");
+    ScratchDirectory::Write("Data/Local/PL/strings.txt", "\xEF\xBB\xBFzor.gameTitle = \"Gra \xC5\xBC\"\nboth = strings\n");
     SetLanguageCode("pl");
     table.Init();
     EXPECT_STREQ(table.Get("err.x", true), "from errors");
@@ -191,7 +175,7 @@ TEST_F(LocalFilesTest, LoadsTheLanguageFolderAndSetsTheTitle) {
 }
 
 TEST_F(LocalFilesTest, ReadsDataLocalItselfWithoutALanguageAndStopsOnAMissingFile) {
-    Write("data/local/strings_errors.txt", "zor.gameTitle = Title\n");
+    ScratchDirectory::Write("data/local/strings_errors.txt", "zor.gameTitle = Title\n");
     SetLanguageCode(nullptr);
     try {
         table.Init();
@@ -199,11 +183,39 @@ TEST_F(LocalFilesTest, ReadsDataLocalItselfWithoutALanguageAndStopsOnAMissingFil
     } catch (const Exception& e) {
         EXPECT_STREQ(e.message, "Could not open \"data\\local\\strings.txt\".");
     }
-    Write("data/local/strings.txt", "");
+    ScratchDirectory::Write("data/local/strings.txt", "");
     table.Init();
     EXPECT_EQ(lastTitle, "Title");
     EXPECT_FALSE(lastTitleUtf8);
     EXPECT_EQ(table.MakePath("x"), "data\\local\\x");
+}
+
+}  // namespace
+
+namespace {
+
+// Inputs of fuzz/LocalFuzz.cpp: one strings file each.
+TEST(LocalFuzzSeeds, ReadAsExpectedAndAreWritten) {
+    struct Seed {
+        std::string input;
+        bool fatal;
+    };
+    const std::vector<Seed> seeds = {
+        {"\xEF\xBB\xBFzor.gameTitle = \"Gra \xC5\xBC\"\r\nmsg.hi = \"Hello <>\" // voice\n\n   // comment\n", false},
+        {"err.x = \"8-bit \xB3\xF3\"\nmsg.hi = a\nmsg.hi.id = b\nMSG.HI = c extra tokens\n", false},
+        {"quoted = \"a \"\"b\"\" c\" {brace} \n\"spaced key\" = \"{\"\nlast = \"unclosed", false},
+        {"key=\"x\"\n", true},
+        {"key = \n", true},
+        {std::string(1030, 'k') + " = v\n", true},
+    };
+    std::vector<std::string> inputs;
+    for (const Seed& seed : seeds) {
+        Local table;
+        EXPECT_EQ(!FatalText(table, seed.input).empty(), seed.fatal) << seed.input.substr(0, 80);
+        inputs.push_back(seed.input);
+    }
+    utf8TextMode = 0;
+    WriteFuzzSeeds("LocalFuzz", inputs);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include "foundation/Exception.h"
+#include "FuzzSeeds.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ std::string Dump(const ParconList* list) {
     if (!list) return "null";
     std::string out = "(";
     for (int i = 0; i < list->Count(); ++i) {
-        const ParconNode& node = list->elements[static_cast<size_t>(i)];
+        const ParconNode& node = (*list)[i];
         if (i) out += ' ';
         if (node.type == kParconList) {
             out += Dump(node.list);
@@ -90,7 +92,7 @@ TEST(Parcon, NestsDeeplyWithoutRecursion) {
     ASSERT_TRUE(parcon.Parse("main", true));
     int depth = 0;
     for (const ParconList* list = parcon.root; list && list->Count() > 0; ++depth) {
-        const ParconNode& last = list->elements.back();
+        const ParconNode& last = (*list)[list->Count() - 1];
         list = last.type == kParconList ? last.list : nullptr;
     }
     EXPECT_EQ(depth, 200000);  // the root and every list but the innermost, which is empty
@@ -107,13 +109,13 @@ TEST(Parcon, ReadsIncludesInPlaceAndNamesTheirFiles) {
     ASSERT_TRUE(parcon.Parse("main", true));
     EXPECT_EQ(Dump(parcon.root), "('__root__' ('x' '1' ('2') 'y') ('z' 'o') ('w' 'end') 'after' 'v')");
 
-    const ParconList* x = parcon.root->elements[1].list;
-    EXPECT_STREQ(parcon.root->elements[0].sourceFile, "main");
-    EXPECT_STREQ(x->elements[1].sourceFile, "inc");
-    EXPECT_STREQ(x->elements[2].sourceFile, "inc");  // the list (2) ended in inc
-    EXPECT_STREQ(x->elements[3].sourceFile, "main");
-    EXPECT_STREQ(parcon.root->elements[1].sourceFile, "main");
-    EXPECT_STREQ(parcon.root->elements[3].sourceFile, "closer");  // (w ... ended inside the include
+    const ParconList* x = (*parcon.root)[1].list;
+    EXPECT_STREQ((*parcon.root)[0].sourceFile, "main");
+    EXPECT_STREQ((*x)[1].sourceFile, "inc");
+    EXPECT_STREQ((*x)[2].sourceFile, "inc");  // the list (2) ended in inc
+    EXPECT_STREQ((*x)[3].sourceFile, "main");
+    EXPECT_STREQ((*parcon.root)[1].sourceFile, "main");
+    EXPECT_STREQ((*parcon.root)[3].sourceFile, "closer");  // (w ... ended inside the include
 }
 
 TEST(Parcon, ReportsMissingFilesAndTooDeepIncludes) {
@@ -180,7 +182,8 @@ protected:
     const ParconList* ParseList(const std::string& text) {
         files["data.txt"] = text;
         EXPECT_TRUE(parcon.Parse("data.txt", true));
-        return parcon.root->elements.at(1).list;
+        EXPECT_GE(parcon.root->Count(), 2);
+        return parcon.root->Count() >= 2 ? (*parcon.root)[1].list : nullptr;
     }
 
     Files files;
@@ -275,6 +278,49 @@ TEST_F(ParconCursorTest, TestsNumberForms) {
     ParconCursor unnamed(ParseList("[5]"));
     EXPECT_FALSE(unnamed.IsInt());  // the name element has no text
     EXPECT_FALSE(unnamed.IsNumber());
+}
+
+}  // namespace
+
+namespace {
+
+// Inputs of fuzz/ParconFuzz.cpp: files "a", "b", ... separated by NUL bytes, "a" being the main file.
+TEST(ParconFuzzSeeds, ParseAsExpectedAndAreWritten) {
+    using namespace std::string_literals;
+    struct Seed {
+        std::string input;
+        bool fatal;
+    };
+    const std::vector<Seed> seeds = {
+        {"(speed 1.5) # comment\n[1 2 3]\n()\n(pos 1 2)\n", false},
+        {"(x <b> y)\n(z <<c>> <<zz>>)\0 1 (2)\0o"s, false},
+        {"<b>\0<c>\0<d>\0<e>\0<f>\0leaf (end)"s, false},
+        {"<b>\0<c>\0<d>\0<e>\0<f>\0<g>\0too deep"s, true},
+        {"\"x\\\"y\" \"p\\q\" \"unclosed\n(a (b c) d", false},
+        {"(a)) (b)", false},
+        {"(cfg (name \"Hero\") (hp 100) (pos 1.5 -2 3e2) [a b] (list (nested (deeper 0042))))\r\n"
+         "(\"(\" quoted brackets \")\" \"<b>\")\0(inner]"s,
+         false},
+        {"(a <missing>)", true},
+        {"((x) y) (col 4294967295) (f .5 1.2.3 +1)", false},
+    };
+    std::vector<std::string> inputs;
+    for (const Seed& seed : seeds) {
+        Files files;
+        size_t start = 0;
+        for (char name = 'a'; start <= seed.input.size(); ++name) {
+            const size_t end = std::min(seed.input.find('\0', start), seed.input.size());
+            files[std::string(1, name)] = seed.input.substr(start, end - start);
+            start = end + 1;
+        }
+        const std::string fatal = FatalText([&] {
+            Parcon parcon(MemoryFileOpener(&files));
+            EXPECT_TRUE(parcon.Parse("a", true));
+        });
+        EXPECT_EQ(!fatal.empty(), seed.fatal) << seed.input << "\n" << fatal;
+        inputs.push_back(seed.input);
+    }
+    WriteFuzzSeeds("ParconFuzz", inputs);
 }
 
 }  // namespace

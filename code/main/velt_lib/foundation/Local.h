@@ -63,6 +63,7 @@ public:
     void Clear();
 
     size_t Count() const { return pairs.size(); }
+    const std::vector<LocalPair>& Pairs() const { return pairs; }
     const std::string& Dir() const { return dir; }
 
 private:

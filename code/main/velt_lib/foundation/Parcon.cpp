@@ -1,6 +1,8 @@
 #include "foundation/Parcon.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
@@ -106,12 +108,11 @@ void Parcon::Reset() {
     }
     root = nullptr;
     currentFile = nullptr;
-    lists.clear();
-    texts.release();
+    arena.release();
 }
 
 const char* Parcon::CopyText(const char* text, size_t length) {
-    char* copy = static_cast<char*>(texts.allocate(length + 1, 1));
+    char* copy = static_cast<char*>(arena.allocate(length + 1, 1));
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
@@ -209,31 +210,46 @@ bool Parcon::NextToken() {
 }
 
 void Parcon::ParseTree() {
-    // An explicit stack instead of recursion: nesting depth is bounded by nothing but the file's size.
+    // An explicit stack instead of recursion: nesting depth is bounded by nothing but the file's size. The
+    // elements of every open list wait in one scratch array, innermost list last; a list that ends gets its
+    // elements copied into the arena at their final count.
+    constexpr size_t kNoParent = SIZE_MAX;
     struct Open {
         ParconList* list;
-        ParconList* parent;  // null for the root
-        size_t slot;         // the list's node in its parent
+        size_t first;  // the list's first element in scratch
+        size_t node;   // the list's own node in its parent's elements in scratch, kNoParent for the root
     };
     std::vector<Open> open;
+    std::vector<ParconNode> scratch;
+    scratch.reserve(256);
 
-    ParconList& top = lists.emplace_back();
-    top.elements.push_back({kParconAtom, nullptr, CopyText("__root__", 8), currentFile});
-    open.push_back({&top, nullptr, 0});
-
+    auto newList = [&]() { return new (arena.allocate(sizeof(ParconList), alignof(ParconList))) ParconList(); };
     auto closeList = [&]() {
-        const Open& done = open.back();
-        done.list->sourceFile = currentFile;
-        if (done.parent) done.parent->elements[done.slot].sourceFile = currentFile;
+        const Open done = open.back();
         open.pop_back();
+        const size_t count = scratch.size() - done.first;
+        if (count != 0) {
+            void* block = arena.allocate(count * sizeof(ParconNode), alignof(ParconNode));
+            ParconNode* nodes = static_cast<ParconNode*>(block);
+            std::uninitialized_copy(scratch.begin() + static_cast<std::ptrdiff_t>(done.first), scratch.end(), nodes);
+            done.list->elements = nodes;
+            done.list->count = static_cast<int32_t>(count);
+        }
+        done.list->sourceFile = currentFile;
+        scratch.resize(done.first);
+        if (done.node != kNoParent) scratch[done.node].sourceFile = currentFile;
     };
+
+    ParconList* top = newList();
+    open.push_back({top, 0, kNoParent});
+    scratch.push_back({kParconAtom, nullptr, CopyText("__root__", 8), currentFile});
 
     for (;;) {
         while (!NextToken()) {
             if (!PopFile()) {
                 // The end of input ends every list still open.
                 while (!open.empty()) closeList();
-                root = &top;
+                root = top;
                 return;
             }
         }
@@ -255,23 +271,22 @@ void Parcon::ParseTree() {
             if (open.size() == 1) {
                 // A closing bracket at the top level ends the file; the rest is not read.
                 closeList();
-                root = &top;
+                root = top;
                 return;
             }
             closeList();
             continue;
         }
 
-        ParconList* current = open.back().list;
         if (IsToken(text, length, '(') || IsToken(text, length, '[')) {
-            ParconList& child = lists.emplace_back();
-            if (text[0] == '[') child.elements.push_back({kParconAtom, nullptr, nullptr, currentFile});
-            current->elements.push_back({kParconList, &child, nullptr, currentFile});
-            open.push_back({&child, current, current->elements.size() - 1});
+            ParconList* child = newList();
+            scratch.push_back({kParconList, child, nullptr, currentFile});
+            open.push_back({child, scratch.size(), scratch.size() - 1});
+            if (text[0] == '[') scratch.push_back({kParconAtom, nullptr, nullptr, currentFile});
             continue;
         }
 
-        current->elements.push_back({kParconAtom, nullptr, CopyText(text, length), currentFile});
+        scratch.push_back({kParconAtom, nullptr, CopyText(text, length), currentFile});
     }
 }
 
@@ -279,7 +294,7 @@ void Parcon::ParseTree() {
 
 const ParconNode* ParconCursor::At(int i) const {
     if (!list || i < 0 || i >= list->Count()) return nullptr;
-    return &list->elements[static_cast<size_t>(i)];
+    return &list->elements[i];
 }
 
 bool ParconCursor::Next() {

@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,10 +39,12 @@ struct ParconNode {
 // Element 0 is the list's name element: the first item written in a "(" list, a text-less atom in a "[" list,
 // "__root__" in the root list. A list written "()" has no elements at all.
 struct ParconList {
-    std::vector<ParconNode> elements;
+    const ParconNode* elements = nullptr;  // count nodes, kept with the tree's texts
+    int32_t count = 0;
     const char* sourceFile = nullptr;  // the file in which the list ended, for messages about an empty list
 
-    int Count() const { return static_cast<int>(elements.size()); }
+    int Count() const { return count; }
+    const ParconNode& operator[](int i) const { return elements[i]; }
 };
 
 class Parcon {
@@ -86,8 +87,7 @@ private:
     const char* currentFile = nullptr;             // name of the innermost file, kept after the last closes
     const char* token = nullptr;                   // the token NextToken found and its length
     size_t tokenLength = 0;
-    std::deque<ParconList> lists;
-    std::pmr::monotonic_buffer_resource texts;
+    std::pmr::monotonic_buffer_resource arena;  // the tree: lists, their nodes, texts and file names
 };
 
 // A reading position in one list: the element read last, 0 (the name element) at the start. A plain value;

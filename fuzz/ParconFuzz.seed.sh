@@ -1,9 +1,3 @@
 #!/usr/bin/env bash
-# Writes the seed corpus of fuzz_ParconFuzz into fuzz/corpus/ParconFuzz/ from the tests that check those seeds.
-# Usage: fuzz/ParconFuzz.seed.sh [build dir, default build]
-set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
-ninja -C "$build" test_foundation >/dev/null
-cd "$build"
-VELT_FUZZ_CORPUS="$root/fuzz/corpus" ./bin/test_foundation --gtest_filter='ParconFuzzSeeds.*' --gtest_brief=1
+# Writes the seed corpus of fuzz_ParconFuzz into fuzz/corpus/ParconFuzz/. Usage: fuzz/ParconFuzz.seed.sh [build dir]
+exec "$(dirname "$0")/seed-from-tests.sh" ParconFuzz "$@"

@@ -8,6 +8,7 @@
 
 #include "foundation/Exception.h"
 #include "FuzzSeeds.h"
+#include "ScratchDirectory.h"
 
 namespace {
 
@@ -140,6 +141,17 @@ TEST(Parcon, ReportsMissingFilesAndTooDeepIncludes) {
     Parcon parcon(MemoryFileOpener(&files));
     EXPECT_FALSE(parcon.Parse("absent", false));
     EXPECT_EQ(parcon.root, nullptr);
+}
+
+TEST(Parcon, OpensGameFilesThroughTheDataLayer) {
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("Data/Config/Main.txt", "(cfg <data\\config\\PART.txt> b)\r\n");
+    ScratchDirectory::Write("Data/Config/part.txt", "a");
+    Parcon parcon;
+    ASSERT_TRUE(parcon.Parse("data\\config\\main.txt", true));
+    EXPECT_EQ(Dump(parcon.root), "('__root__' ('cfg' 'a' 'b'))");
+    EXPECT_STREQ((*(*parcon.root)[1].list)[1].sourceFile, "data\\config\\PART.txt");
+    EXPECT_FALSE(Parcon().Parse("data\\config\\none.txt", false));
 }
 
 TEST(Parcon, RefusesOverLongFileNamesInsteadOfCuttingThem) {

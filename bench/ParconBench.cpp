@@ -60,6 +60,21 @@ void Parse(benchmark::State& state) {
 }
 BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
 
+// The common case: one small definition file per Parcon, so the parser's set-up counts.
+void ParseSmallFile(benchmark::State& state) {
+    static const std::map<std::string, std::string> files{
+        {"small.txt",
+         "(object \"crate\")\n(model \"data\\\\models\\\\crate.mdl\")\n(pos 10.25 0.5 -3.125) (angle 90)\n"
+         "(flags [1 2 3 4]) # placement\n(onClick \"OnCrateClick\") (hint \"A wooden crate\")\n"}};
+    for (auto _ : state) {
+        Parcon parcon(MemoryFileOpener(&files));
+        benchmark::DoNotOptimize(parcon.Parse("small.txt", true));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(files.at("small.txt").size()));
+}
+BENCHMARK(ParseSmallFile);
+
 // Parsing and then reading every value the way loaders do.
 void ParseAndRead(benchmark::State& state) {
     const auto& files = Files();

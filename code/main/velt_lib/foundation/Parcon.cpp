@@ -89,17 +89,15 @@ std::string Windows1250ToUtf8(const char* text) {
 struct Parcon::Include {
     std::unique_ptr<DataStream> file;
     const char* name = nullptr;  // a copy that outlives the level, for the nodes' source files
-    char line[kLineBufferSize] = {};
-    char token[kLineBufferSize] = {};  // a quoted string after unescaping; words are read in place
+    // Left uninitialised: PushFile starts the line, and a token is written before it is read.
+    char line[kLineBufferSize];
+    char token[kLineBufferSize];  // a quoted string after unescaping; words are read in place
     int position = 0;
 };
 
 Parcon::Parcon() : Parcon(OpenDataFile) {}
 
-Parcon::Parcon(FileOpener opener_) : opener(std::move(opener_)) {
-    levels.reserve(kMaxIncludeDepth + 1);
-    for (int i = 0; i <= kMaxIncludeDepth; ++i) levels.push_back(std::make_unique<Include>());
-}
+Parcon::Parcon(FileOpener opener_) : opener(std::move(opener_)), levels(new Include[kMaxIncludeDepth + 1]) {}
 
 Parcon::~Parcon() = default;
 
@@ -141,7 +139,7 @@ bool Parcon::PushFile(const char* name) {
     std::unique_ptr<DataStream> file = opener ? opener(name) : nullptr;
     if (!file) return false;
 
-    Include& level = *levels[++depth];
+    Include& level = levels[++depth];
     level.file = std::move(file);
     level.name = CopyText(name, length);
     level.line[0] = '\n';  // the first token reads a line
@@ -153,16 +151,16 @@ bool Parcon::PushFile(const char* name) {
 
 bool Parcon::PopFile() {
     if (depth >= 0) {
-        levels[depth]->file.reset();
+        levels[depth].file.reset();
         --depth;
-        if (depth >= 0) currentFile = levels[depth]->name;
+        if (depth >= 0) currentFile = levels[depth].name;
     }
     return depth >= 0;
 }
 
 bool Parcon::NextToken() {
     if (depth < 0) return false;
-    Include& level = *levels[depth];
+    Include& level = levels[depth];
     const unsigned char* line = reinterpret_cast<const unsigned char*>(level.line);
     int position = level.position;
     for (;;) {

@@ -82,7 +82,7 @@ private:
     void Reset();
 
     FileOpener opener;
-    std::vector<std::unique_ptr<Include>> levels;  // the main file and its nested includes, made once
+    std::unique_ptr<Include[]> levels;  // the main file and its nested includes, made once
     int depth = -1;                                // innermost open level, -1 when none
     const char* currentFile = nullptr;             // name of the innermost file, kept after the last closes
     const char* token = nullptr;                   // the token NextToken found and its length

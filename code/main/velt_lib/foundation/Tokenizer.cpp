@@ -1,7 +1,6 @@
 #include "foundation/Tokenizer.h"
 
 #include <charconv>
-#include <clocale>
 #include <cstdlib>
 #include <locale.h>
 #include <string>
@@ -74,10 +73,13 @@ double TextToDouble(const char* text) {
     // forms of today's runtimes can come in.
     const char* start = p;
     bool mantissaDigits = false;
-    while (IsDigit(static_cast<unsigned char>(*p))) p++, mantissaDigits = true;
+    auto skipDigits = [&p, &mantissaDigits]() {
+        for (; IsDigit(static_cast<unsigned char>(*p)); ++p) mantissaDigits = true;
+    };
+    skipDigits();
     if (*p == '.') {
         ++p;
-        while (IsDigit(static_cast<unsigned char>(*p))) p++, mantissaDigits = true;
+        skipDigits();
     }
     if (!mantissaDigits) return 0.0;
     if (*p == 'e' || *p == 'E') {

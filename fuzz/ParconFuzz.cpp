@@ -16,6 +16,7 @@ namespace {
 
 void Walk(const ParconList* root) {
     std::vector<const ParconList*> pending{root};
+    int reports = 0;
     while (!pending.empty()) {
         const ParconList* list = pending.back();
         pending.pop_back();
@@ -37,9 +38,11 @@ void Walk(const ParconList* root) {
             (void)cursor.IsInt();
             (void)cursor.IsNumber();
         }
-        try {
-            (void)cursor.NextInt(true, 0);  // past the end: the missing-data report
-        } catch (const Exception&) {
+        if (reports++ < 8) {  // a few missing-data reports per input; throwing for every list only slows the runs
+            try {
+                (void)cursor.NextInt(true, 0);
+            } catch (const Exception&) {
+            }
         }
     }
 }

@@ -18,14 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ProgramRun {
     int exitStatus = -1;
     std::string output;  // standard error: the log goes there
 };
 
 // Starts the program headless, waits until its log header is out (the engine is up), sends the signal
 // and collects what it wrote until it ends.
-Run RunUntilSignal(const std::vector<std::string>& args, int signal) {
+ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
     fs::path program = fs::current_path() / "bin" / "veltrane";
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
@@ -42,7 +42,7 @@ Run RunUntilSignal(const std::vector<std::string>& args, int signal) {
 
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     pid_t pid = 0;
-    Run run;
+    ProgramRun run;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return run;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
@@ -77,7 +77,7 @@ Run RunUntilSignal(const std::vector<std::string>& args, int signal) {
 
 TEST(ProgramTest, RunsHeadlessUntilSignalledThenShutsDownCleanly) {
     for (int signal : {SIGTERM, SIGINT}) {
-        Run run = RunUntilSignal({"-window", "-size", "320", "240"}, signal);
+        ProgramRun run = RunUntilSignal({"-window", "-size", "320", "240"}, signal);
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_NE(run.output.find("----------------------------------------------------------------\nDate: "),
                   std::string::npos)

@@ -48,7 +48,6 @@ bool cutsceneMode = false;
 bool choiceMode = false;
 int rewindCutsceneKey = 128;  // "enter"
 
-StepTimer stepTimer;
 FpsCounter fpsCounter;
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <pwd.h>
 #include <string>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -78,6 +79,10 @@ void WriteLogHeader() {
     host[15] = '\0';  // the computer name has always been at most 15 characters
     const char* user = getlogin();
     if (!user) user = std::getenv("USER");
+    if (!user) {
+        const passwd* entry = getpwuid(geteuid());
+        user = entry ? entry->pw_name : nullptr;
+    }
     std::string userName = user ? std::string(user).substr(0, 198) : std::string();
 
     appLog->Printf("----------------------------------------------------------------\n");

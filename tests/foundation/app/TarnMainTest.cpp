@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -153,6 +155,26 @@ TEST(ExitMessageTest, OutOfMemoryAlwaysShowsTheBuiltinText) {
     };
     for (const Case& c : cases) {
         SetExitMessage(c.code, c.text);
+        EXPECT_STREQ(exitMessage, c.shown);
+    }
+    exitMessage[0] = '\0';
+}
+
+TEST(ExitMessageTest, EveryKindOfExceptionIsReported) {
+    struct Case {
+        void (*body)();
+        const char* shown;
+    } cases[] = {
+        {[] {}, ""},
+        {[] { Fatal(nullptr); }, ""},  // the quit signal
+        {[] { Fatal("Could not load %s", "x.trn"); }, "Could not load x.trn"},
+        {[] { ThrowError(3, "anything"); }, "Not enough memory!"},
+        {[] { throw std::bad_alloc(); }, "Not enough memory!"},
+        {[] { throw std::runtime_error("bad thing"); }, "bad thing"},
+        {[] { throw 42; }, "Unknown error."},
+    };
+    for (const Case& c : cases) {
+        RunReportingErrors(c.body);
         EXPECT_STREQ(exitMessage, c.shown);
     }
     exitMessage[0] = '\0';

@@ -194,16 +194,14 @@ void RunEngine() {
 
 }  // namespace
 
-int TarnMain(int argc, char** argv) {
-    SetCommandLine(argc, argv);
-    appLog->Open(nullptr, 'c', true);
-    platform::InstallQuitSignals();
-
+void RunReportingErrors(void (*body)()) {
+    exitMessage[0] = '\0';
     try {
-        RunEngine();
+        body();
     } catch (const Exception& e) {
         SetExitMessage(e.code, e.message);
     } catch (const std::bad_alloc&) {
+        // The standard library's own allocations run out the same way ours do.
         SetExitMessage(kErrorOutOfMemory, nullptr);
     } catch (const std::exception& e) {
         SetExitMessage(kErrorPlain, e.what());
@@ -211,6 +209,14 @@ int TarnMain(int argc, char** argv) {
         SetExitMessage(kErrorPlain, "Unknown error.");
     }
     if (exitMessage[0]) appLog->Printf("\n%s\n\n", exitMessage);
+}
+
+int TarnMain(int argc, char** argv) {
+    SetCommandLine(argc, argv);
+    appLog->Open(nullptr, 'c', true);
+    platform::InstallQuitSignals();
+
+    RunReportingErrors(RunEngine);
 
     if (!cursorShown) {
         platform::ShowSystemCursor(true);

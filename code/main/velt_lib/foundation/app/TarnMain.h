@@ -46,5 +46,9 @@ void EndFrameCheck();
 
 int ShowMessageBox(void* owner, const char* text, const char* caption, unsigned flags);
 
+// Runs the body; whatever it throws becomes the exit message (and a log line): the engine exception
+// with its text (exhausted memory with the built-in text), other exceptions like codes 3 and 0.
+void RunReportingErrors(void (*body)());
+
 // The exit text for an exception code and text, as the entry reports it.
 void SetExitMessage(int code, const char* text);

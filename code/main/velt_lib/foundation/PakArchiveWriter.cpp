@@ -41,7 +41,8 @@ std::string RawDeflate(std::string_view data, int level) {
 
 }  // namespace
 
-void PakArchiveWriter::AddEntry(std::string_view name, std::string_view data, const EntryOptions& options) {
+bool PakArchiveWriter::AddEntry(std::string_view name, std::string_view data, const EntryOptions& options) {
+    if (name.empty() || static_cast<uint8_t>(name[0]) >= 0x80 || name.size() > 0xFFFF) return false;
     Entry entry;
     entry.storedName.assign(name);
     std::replace(entry.storedName.begin(), entry.storedName.end(), '\\', '/');
@@ -53,6 +54,7 @@ void PakArchiveWriter::AddEntry(std::string_view name, std::string_view data, co
     entry.method = options.deflate ? 8 : 0;
     entry.data = options.deflate ? RawDeflate(data, options.level) : std::string(data);
     entries.push_back(std::move(entry));
+    return true;
 }
 
 std::string PakArchiveWriter::Build(std::string_view prefix, std::string_view comment) {

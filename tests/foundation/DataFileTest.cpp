@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -112,7 +113,11 @@ TEST_F(DataFileTest, ArchivesUnderTheInstallPath) {
 }
 
 TEST_F(DataFileTest, InstallPathFromSettingsAndCommandLine) {
-    // The settings file lives under XDG_CONFIG_HOME, which the test run points into the build tree.
+    // The settings file lives under XDG_CONFIG_HOME: a scratch one, even when the test runs by hand.
+    std::string config = (scratch.Path() / "config").string();
+    const char* previousConfig = std::getenv("XDG_CONFIG_HOME");
+    std::string kept = previousConfig ? previousConfig : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     std::optional<RegistryKey> key = RegistryKey::Open("Software\\Corvane\\Tarn", true);
     ASSERT_TRUE(key);
     ASSERT_TRUE(key->WriteString("CD", "/games/tarn"));
@@ -132,6 +137,11 @@ TEST_F(DataFileTest, InstallPathFromSettingsAndCommandLine) {
     archives.ReadCdPath();
     EXPECT_EQ(archives.GetCdPath(), "");
     EXPECT_NE(log.written.find("Install path ignored"), std::string::npos);
+    EXPECT_EQ(RegistryKey::SettingsFilePath().rfind(config, 0), 0u);
+    if (previousConfig)
+        ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(DataFileTest, OverLongPathsAreRefused) {

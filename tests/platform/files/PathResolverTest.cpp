@@ -55,6 +55,13 @@ TEST(PathResolverTest, ListingsFollowChanges) {
     std::filesystem::rename("dir/Late.txt", "dir/LATE.txt");
     resolver.ForgetParent("dir/Late.txt");
     EXPECT_EQ(resolver.Resolve("dir\\late.txt"), "dir/LATE.txt");
+
+    // Another working directory has its own listings although its relative names are the same.
+    std::filesystem::create_directories("other/dir");
+    ScratchDirectory::Write("other/dir/LATE.TXT", "y");
+    std::filesystem::current_path("other");
+    EXPECT_EQ(resolver.Resolve("dir\\late.txt"), "dir/LATE.TXT");
+    std::filesystem::current_path(scratch.Path());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 PathResolver pathResolver;
 
@@ -10,6 +11,19 @@ namespace {
 
 char FoldChar(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Listings are kept by absolute folder, so a change of the working directory cannot serve the names of
+// another folder.
+std::string WorkingDirectory() {
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+std::string AbsoluteDirectory(const std::string& base, const std::string& dir) {
+    if (base.empty() || dir.empty() || dir[0] == '/') return dir;
+    if (dir == ".") return base;
+    return base == "/" ? "/" + dir : base + "/" + dir;
 }
 
 }  // namespace
@@ -95,6 +109,7 @@ std::string PathResolver::Resolve(std::string_view gamePath) {
         dir = ".";
     }
 
+    std::string base = path.empty() || path[0] != '/' ? WorkingDirectory() : std::string();
     std::lock_guard<std::mutex> guard(lock);
     bool matching = true;
     while (pos <= path.size()) {
@@ -105,7 +120,7 @@ std::string PathResolver::Resolve(std::string_view gamePath) {
         if (!component.empty()) {
             std::string name = component;
             if (matching && component != "." && component != "..") {
-                std::string match = MatchEntry(dir, component);
+                std::string match = MatchEntry(AbsoluteDirectory(base, dir), component);
                 if (match.empty())
                     matching = false;
                 else
@@ -136,8 +151,9 @@ void PathResolver::ForgetParent(std::string_view realPath) {
         parent = "/";
     else
         parent = path.substr(0, slash);
+    std::string base = parent[0] != '/' ? WorkingDirectory() : std::string();
     std::lock_guard<std::mutex> guard(lock);
-    listings.erase(parent);
+    listings.erase(AbsoluteDirectory(base, parent));
 }
 
 void PathResolver::ForgetAll() {

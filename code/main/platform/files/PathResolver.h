@@ -37,7 +37,7 @@ private:
     static int64_t ModifiedTime(const std::string& realDir);
 
     std::mutex lock;
-    std::unordered_map<std::string, Listing> listings;  // by real directory path ("." for the working dir)
+    std::unordered_map<std::string, Listing> listings;  // by absolute directory path
 };
 
 // The one resolver every file open of the engine goes through.

@@ -65,3 +65,25 @@ TEST(PathResolverTest, ListingsFollowChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameFileTest, RuntimeCallsOnGamePathsKeepListingsRight) {
+    ScratchDirectory scratch;
+    std::filesystem::create_directory("Saves");
+    EXPECT_EQ(pathResolver.Resolve("saves\\a.txt"), "Saves/a.txt");  // lists Saves while it is empty
+    std::FILE* file = OpenGameFile("saves\\A.txt", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("x", file);
+    std::fclose(file);
+    EXPECT_TRUE(std::filesystem::exists("Saves/A.txt"));
+    EXPECT_TRUE(RenameGameFile("SAVES\\a.TXT", "saves\\B.txt"));
+    EXPECT_EQ(pathResolver.Resolve("saves\\b.txt"), "Saves/B.txt");
+    EXPECT_EQ(OpenGameFile("saves\\a.txt", "rb"), nullptr);
+    EXPECT_TRUE(RemoveGameFile("saves\\b.TXT"));
+    EXPECT_FALSE(std::filesystem::exists("Saves/B.txt"));
+    EXPECT_FALSE(RemoveGameFile("saves\\b.TXT"));
+    EXPECT_EQ(OpenGameFile("saves\\b.txt", nullptr), nullptr);
+}
+
+}  // namespace

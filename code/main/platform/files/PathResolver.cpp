@@ -1,6 +1,7 @@
 #include "platform/files/PathResolver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,4 +160,28 @@ void PathResolver::ForgetParent(std::string_view realPath) {
 void PathResolver::ForgetAll() {
     std::lock_guard<std::mutex> guard(lock);
     listings.clear();
+}
+
+std::FILE* OpenGameFile(std::string_view gamePath, const char* mode) {
+    if (!mode) return nullptr;
+    std::string real = pathResolver.Resolve(gamePath);
+    std::FILE* file = std::fopen(real.c_str(), mode);
+    if (file && (std::strchr(mode, 'w') || std::strchr(mode, 'a'))) pathResolver.ForgetParent(real);
+    return file;
+}
+
+bool RemoveGameFile(std::string_view gamePath) {
+    std::string real = pathResolver.Resolve(gamePath);
+    if (std::remove(real.c_str()) != 0) return false;
+    pathResolver.ForgetParent(real);
+    return true;
+}
+
+bool RenameGameFile(std::string_view from, std::string_view to) {
+    std::string realFrom = pathResolver.Resolve(from);
+    std::string realTo = pathResolver.Resolve(to);
+    if (std::rename(realFrom.c_str(), realTo.c_str()) != 0) return false;
+    pathResolver.ForgetParent(realFrom);
+    pathResolver.ForgetParent(realTo);
+    return true;
 }

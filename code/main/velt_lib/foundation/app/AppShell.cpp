@@ -16,7 +16,8 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Exception.h"
-#include "foundation/Input.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
 #include "foundation/Log.h"
 #include "foundation/app/TarnMain.h"
 #include "gameflow/GameHooks.h"
@@ -24,6 +25,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/ScreenTiles.h"
 #include "gui/GuiManager.h"
+#include "platform/input/InputEvents.h"
 #include "platform/window/Window.h"
 #include "script/ScriptHost.h"
 
@@ -53,8 +55,6 @@ FpsCounter fpsCounter;
 
 namespace {
 
-constexpr int kKeyF12 = 12;
-constexpr int kNoKey = 256;
 // The limits of one frame time, as the float constants they always were.
 constexpr double kMaxFrameTime = 0.2f;
 constexpr double kMinFrameTime = 0.0001f;
@@ -133,9 +133,12 @@ void AppInit(void* window, bool fullscreen) {
     SetScriptNumber("renderFrameTime", 0);
     SetScriptNumber("saveAllFrames", 0);
 
+    keyboard.multibyte = false;
     keyboard.Reset();
     mouse.Reset();
-    mouse.SetPos(0, 0);
+    int cursorX = 0, cursorY = 0;
+    platform::GetCursorClientPos(window, &cursorX, &cursorY);
+    mouse.SetPos(cursorX, cursorY, window);
 
     pathBuffer = NewPathBuffer(1024);
     pathBuffer2 = NewPathBuffer(1024);

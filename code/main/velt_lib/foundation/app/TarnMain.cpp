@@ -9,7 +9,8 @@
 
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
-#include "foundation/Input.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
 #include "foundation/Log.h"
 #include "foundation/app/AppShell.h"
 #include "platform/registry/Registry.h"

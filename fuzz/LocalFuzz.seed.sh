@@ -1,3 +1,3 @@
-#!/usr/bin/env bash
-# Writes the seed corpus of fuzz_LocalFuzz into fuzz/corpus/LocalFuzz/. Usage: fuzz/LocalFuzz.seed.sh [build dir]
-exec "$(dirname "$0")/seed-from-tests.sh" LocalFuzz "$@"
+#!/bin/sh
+# Writes the seed corpus of fuzz_LocalFuzz. Usage: fuzz/LocalFuzz.seed.sh [corpus folder]
+exec sh "$(dirname "$0")/seed-from-tests.sh" LocalFuzz "$@"

@@ -1,11 +1,13 @@
-#!/usr/bin/env bash
-# Writes the seed corpus of a fuzz target into fuzz/corpus/<target>/ by running the foundation test that
-# checks those seeds (<target>Seeds.*).
-# Usage: fuzz/seed-from-tests.sh <target> [build dir, default build]
-set -euo pipefail
-target="$1"
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${2:-$root/build}"
-ninja -C "$build" test_foundation >/dev/null
+#!/bin/sh
+# Writes the seed corpus of a fuzz target by running the foundation test that checks those seeds
+# (<target>Seeds.*). Usage: fuzz/seed-from-tests.sh <target> [corpus folder, default fuzz/corpus/<target>];
+# VELT_BUILD_DIR names the (non-fuzz) build tree, default build.
+set -e
+target=$1
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${2:-"$root/fuzz/corpus/$target"}
+build=${VELT_BUILD_DIR:-"$root/build"}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
 cd "$build"
-VELT_FUZZ_CORPUS="$root/fuzz/corpus" ./bin/test_foundation --gtest_filter="${target}Seeds.*" --gtest_brief=1
+VELT_FUZZ_SEED_DIR="$dir" ./bin/test_foundation --gtest_filter="${target}Seeds.*" --gtest_brief=1 >/dev/null

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -189,6 +192,18 @@ TEST(Parcon, KeepsTheMessagesInWindows1250) {
     EXPECT_EQ(Windows1250ToUtf8("\x80\x81\x8A\x9F\xA0\xFF"), "\u20AC\u0081\u0160\u017A\u00A0\u02D9");
 }
 
+// Switches LC_NUMERIC to a locale whose decimal mark is a comma, compiling one under the working directory
+// when the system has none installed. Answers false when neither works.
+bool UseDecimalCommaLocale() {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+    const std::string dir = "test-home/locale";
+    const std::string command =
+        "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    setenv("LOCPATH", dir.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 class ParconCursorTest : public ::testing::Test {
 protected:
     const ParconList* ParseList(const std::string& text) {
@@ -268,6 +283,25 @@ TEST_F(ParconCursorTest, ReportsAMissingValueOfAnEmptyOrUnnamedList) {
     EXPECT_FALSE(none.Next());
     EXPECT_EQ(none.NextFloat(false, 1.5f), 1.5f);
     EXPECT_FALSE(FatalText([&] { none.NextFloat(true, 0); }).empty());
+}
+
+TEST_F(ParconCursorTest, ReadsNumbersWithADecimalPointWhateverTheLocale) {
+    const ParconList* values = ParseList("(v 1.25 -2.5e2 12abc abc 4294967295 .5 1e39)");
+    auto readAll = [&] {
+        ParconCursor cursor(values);
+        EXPECT_EQ(cursor.NextFloat(true, 0), 1.25f);
+        EXPECT_EQ(cursor.NextFloat(true, 0), -250.0f);
+        EXPECT_EQ(cursor.NextInt(true, 0), 12);
+        EXPECT_EQ(cursor.NextFloat(true, 7), 0.0f);  // an atom without a number reads as 0, not the default
+        EXPECT_EQ(cursor.NextInt(true, 0), -1);      // colours written unsigned wrap as the 32-bit runtime did
+        EXPECT_EQ(cursor.NextFloat(true, 0), 0.5f);
+        EXPECT_TRUE(std::isinf(cursor.NextFloat(true, 0)));  // beyond float: narrowed to infinity
+    };
+    readAll();
+    if (!UseDecimalCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    readAll();
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST_F(ParconCursorTest, TestsNumberForms) {

@@ -8,6 +8,7 @@
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
+#include "foundation/Paths.h"
 #include "foundation/Tokenizer.h"
 
 const char kParconFileNotFound[] = "B\xB3\xB9" "d w Parcon: Nie mog\xEA znale\x9F\xE6 pliku %s!";

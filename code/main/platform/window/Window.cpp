@@ -157,6 +157,10 @@ void SetNativeWindowTitle(void* window, const char* utf8Title) {
     if (window && utf8Title) SDL_SetWindowTitle(static_cast<SDL_Window*>(window), utf8Title);
 }
 
+void ShowSystemCursor(bool show) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void PollWindowMessages(WindowMessageHandler handler) {
     TakeQuitSignal(handler);
     SDL_Event event;

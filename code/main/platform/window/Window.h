@@ -48,6 +48,8 @@ void DestroyNativeWindow(void* window);
 int NativeWindowBitDepth(void* window);
 void SetNativeWindowTitle(void* window, const char* utf8Title);
 
+void ShowSystemCursor(bool show);
+
 // Hands every pending message to the handler; returns when the queue is empty.
 void PollWindowMessages(WindowMessageHandler handler);
 // Sleeps until a message (or a quit signal) arrives.

@@ -1,0 +1,4 @@
+#include "foundation/Input.h"
+
+Keyboard keyboard;
+Mouse mouse;

@@ -152,7 +152,7 @@ bool GlRenderDevice::PrepareDraw(uint32_t type, uint32_t bufferHandle, uint32_t 
             ApplySampler(s, stageTexture[s]);
         }
     }
-    if (matricesDirty) LoadMatrices();
+    if (matricesDirty || (lightsDirty && rs[kRsLighting] && !pretransformed)) LoadMatrices();
     if (!arraysValid || boundArrays != bufferHandle) {
         BindArrays(pBuffer);
         boundArrays = bufferHandle;

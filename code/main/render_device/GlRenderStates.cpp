@@ -160,12 +160,12 @@ void GlRenderDevice::ApplyRenderState(uint32_t state, uint32_t value) {
     case kRsDestBlend:
     case kRsAlphaBlendEnable: ApplyBlend(); break;
     case kRsCullMode:
-        // Screen y runs down for the engine and up for GL, so a face clockwise on the engine's screen
-        // is counter-clockwise for GL.
+        // The picture is the same in both conventions, so a face clockwise on the screen is clockwise
+        // for GL too: culling clockwise faces makes counter-clockwise ones the front.
         if (value == kCullClockwise || value == kCullCounterClockwise) {
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
-            glFrontFace(value == kCullClockwise ? GL_CW : GL_CCW);
+            glFrontFace(value == kCullClockwise ? GL_CCW : GL_CW);
         } else {
             glDisable(GL_CULL_FACE);
         }

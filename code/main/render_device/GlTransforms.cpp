@@ -75,13 +75,13 @@ Matrix4x3 Inverse(const Matrix4x3& a) {
     return r;
 }
 
-static Vector3 Normalized(Vector3 v) {
+static Vector3 UnitVector(Vector3 v) {
     float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (len == 0) return v;
     return {v.x / len, v.y / len, v.z / len};
 }
 
-static Vector3 Cross(const Vector3& a, const Vector3& b) {
+static Vector3 CrossProduct(const Vector3& a, const Vector3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
@@ -156,9 +156,9 @@ void GlRenderDevice::SetProjection(bool isParallel, float left, float bottom, fl
 
 void GlRenderDevice::SetView(const Vector3* pPosition, const Vector3* pDirection, const Vector3* pUp) {
     if (!pPosition || !pDirection || !pUp) return;
-    Vector3 z = Normalized(*pDirection);
-    Vector3 x = Normalized(Cross(*pUp, z));
-    Vector3 y = Cross(z, x);
+    Vector3 z = UnitVector(*pDirection);
+    Vector3 x = UnitVector(CrossProduct(*pUp, z));
+    Vector3 y = CrossProduct(z, x);
     Matrix4x3 v;
     const Vector3 axes[3] = {x, y, z};
     for (int i = 0; i < 3; ++i) {
@@ -310,6 +310,10 @@ int32_t GlRenderDevice::TestBox(const Vector3* pMin, const Vector3* pMax, uint32
 
 // GL's matrices for the kind of vertices about to be drawn. Screen-space vertices map pixel centres
 // (integers here) to GL's pixel centres (half-integers); transformed ones get the same half-pixel shift.
+// GL's y runs up, so its tie rule for a pixel centre exactly on an edge falls on the other side of
+// the rectangle than the engine's (top and left edges inclusive): a thirty-second of a pixel upwards
+// puts such centres on the side the engine expects.
+static constexpr float kEdgeBias = 1.0f / 32.0f;
 void GlRenderDevice::LoadMatrices() {
     matricesDirty = false;
     if (pretransformedMode) {
@@ -321,7 +325,7 @@ void GlRenderDevice::LoadMatrices() {
         ortho.m[1][1] = -2 / h;
         ortho.m[2][2] = 2;
         ortho.m[3][0] = 1 / w - 1;
-        ortho.m[3][1] = 1 - 1 / h;
+        ortho.m[3][1] = 1 - (1 - 2 * kEdgeBias) / h;
         ortho.m[3][2] = -1;
         ortho.m[3][3] = 1;
         glMatrixMode(GL_PROJECTION);
@@ -337,7 +341,7 @@ void GlRenderDevice::LoadMatrices() {
     float w = std::max(1.0f, static_cast<float>(viewport.width)), h = std::max(1.0f, static_cast<float>(viewport.height));
     for (int r = 0; r < 4; ++r) {
         p.m[r][0] += p.m[r][3] / w;
-        p.m[r][1] -= p.m[r][3] / h;
+        p.m[r][1] -= p.m[r][3] * (1 - 2 * kEdgeBias) / h;
     }
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(&p.m[0][0]);

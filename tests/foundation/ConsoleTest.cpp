@@ -68,7 +68,8 @@ TEST(TextRingTest, AnyRunOfLinesKeepsTheNewestIntact) {
                 ASSERT_LE(ring.Count(), maxLines);
                 int used = 0;
                 for (int k = 0; k < ring.Count(); ++k) {
-                    ASSERT_EQ(ring.GetLine(k), added[static_cast<size_t>(k)]) << maxLines << "/" << poolSize << " #" << i;
+                    ASSERT_EQ(ring.GetLine(k), added[static_cast<size_t>(k)])
+                        << maxLines << "/" << poolSize << " #" << i;
                     used += static_cast<int>(added[static_cast<size_t>(k)].size()) + 1;
                 }
                 ASSERT_LE(used, poolSize);

@@ -67,8 +67,9 @@ TEST(InputEventsTest, KeysWithoutAScanCodeOfTheirsGiveNone) {
     EXPECT_EQ(platform::ScanCodeOfNativeKey(SDL_SCANCODE_VOLUMEUP), 0);
     EXPECT_EQ(platform::ScanCodeOfNativeKey(-5), 0);
     // Keypad and grey keys differ by the extended flag only.
-    EXPECT_EQ(platform::ScanCodeOfNativeKey(SDL_SCANCODE_KP_8) + 256, platform::ScanCodeOfNativeKey(SDL_SCANCODE_UP));
-    EXPECT_EQ(platform::ScanCodeOfNativeKey(SDL_SCANCODE_LCTRL) + 256, platform::ScanCodeOfNativeKey(SDL_SCANCODE_RCTRL));
+    using platform::ScanCodeOfNativeKey;
+    EXPECT_EQ(ScanCodeOfNativeKey(SDL_SCANCODE_KP_8) + 256, ScanCodeOfNativeKey(SDL_SCANCODE_UP));
+    EXPECT_EQ(ScanCodeOfNativeKey(SDL_SCANCODE_LCTRL) + 256, ScanCodeOfNativeKey(SDL_SCANCODE_RCTRL));
 }
 
 TEST(InputEventsTest, TextInputIsOnOnceVideoIsUp) {

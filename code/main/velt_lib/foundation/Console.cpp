@@ -12,6 +12,7 @@
 #include "foundation/app/AppShell.h"
 #include "gameflow/GameHooks.h"
 #include "graphics/DeviceContext.h"
+#include "graphics/RenderDevice.h"
 #include "platform/input/InputEvents.h"
 
 namespace {
@@ -281,4 +282,12 @@ void Console::Draw(DeviceContext* pDC, int x, int y, int width, int height) {
         caret[cursor] = '_';
         pDC->TextOut(x, editY, caret, cursor + 1);
     }
+}
+
+void Console::DrawOverlay(RenderDevice* pDevice) {
+    if (!pDevice || !IsVisible()) return;
+    DeviceContext* pDC = pDevice->GetDC();
+    if (!pDC) return;
+    Draw(pDC, 0, 0, pDevice->width, pDevice->height);
+    pDevice->ReleaseDC(pDC);
 }

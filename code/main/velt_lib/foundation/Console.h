@@ -8,6 +8,7 @@
 
 class Keyboard;
 class DeviceContext;
+class RenderDevice;
 
 // Text lines in one fixed character pool, oldest dropped first: adding a line never allocates, so the
 // console can take any amount of output.
@@ -70,6 +71,8 @@ public:
     void Draw(DeviceContext* pDC, int x, int y, int width, int height);
     // Whether the overlay has anything to show.
     bool IsVisible() const { return lines.Count() > 0 || state == kTyping; }
+    // Once per frame over everything else: Draw over the whole screen, through the device's context.
+    void DrawOverlay(RenderDevice* pDevice);
 
     // Entered on a script error, and never left.
     void SetScriptError() { state = kScriptError; }

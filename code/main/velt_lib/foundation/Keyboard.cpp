@@ -110,8 +110,9 @@ void Keyboard::HandleMessage(const platform::WindowMessage& message) {
     if (platform::TranslateInputEvent(message.nativeEvent, &event)) HandleEvent(event);
 }
 
-void Keyboard::Type(int entry, int times) {
-    for (int i = 0; i < times && pending.typedCount < kMaxTyped; ++i) pending.typed[pending.typedCount++] = static_cast<uint16_t>(entry);
+// Entries beyond the queue's room are dropped.
+void Keyboard::Type(int entry) {
+    if (pending.typedCount < kMaxTyped) pending.typed[pending.typedCount++] = static_cast<uint16_t>(entry);
 }
 
 void Keyboard::HandleEvent(const platform::InputEvent& event) {
@@ -124,8 +125,8 @@ void Keyboard::HandleEvent(const platform::InputEvent& event) {
             pending.down[code] = true;
             pending.struck[code] = true;
         }
-        if (event.navigationKey) Type(event.navigationKey << 8, 1);
-        if (event.controlChar) Type(event.controlChar, 1);
+        if (event.navigationKey) Type(event.navigationKey << 8);
+        if (event.controlChar) Type(event.controlChar);
         break;
     }
     case InputEventKind::kKeyUp: {
@@ -146,7 +147,7 @@ void Keyboard::HandleEvent(const platform::InputEvent& event) {
                 // whose high byte is a navigation key's number would read as that key, so it is dropped.
                 if (!multibyte || ((c >> 8) >= platform::kNavPageUp && (c >> 8) <= platform::kNavDelete)) continue;
             }
-            Type(c, 1);
+            Type(c);
         }
         break;
     default:
@@ -212,6 +213,6 @@ int Keyboard::KeyCode(const char* name) {
     if (!name[1] && ((name[0] >= '0' && name[0] <= '9') || (name[0] >= 'a' && name[0] <= 'z'))) return name[0];
     int index = 0;
     const KeyTables& tables = Tables();
-    if (!BinarySearch(tables.byName, kNumNamedKeys, sizeof tables.byName[0], name, CompareName, &index)) return kKeyUnknown;
-    return tables.byName[index]->code;
+    bool found = BinarySearch(tables.byName, kNumNamedKeys, sizeof tables.byName[0], name, CompareName, &index);
+    return found ? tables.byName[index]->code : kKeyUnknown;
 }

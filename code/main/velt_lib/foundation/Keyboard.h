@@ -76,7 +76,7 @@ public:
     const State& Current() const { return current; }
 
 private:
-    void Type(int entry, int times);
+    void Type(int entry);
 
     State current;
     State pending;

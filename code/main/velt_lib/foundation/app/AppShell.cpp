@@ -284,6 +284,7 @@ void AppRender(bool present) {
     }
     GameRenderFrame();
     if (screenshotRequested) TakeScreenshot();
+    console->DrawOverlay(renderDevice);
     if (present) PresentFrame(true);
     fpsCounter.CountFrame();
 }

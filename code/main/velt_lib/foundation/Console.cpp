@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
 
+#include "foundation/FileStream.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "foundation/app/AppShell.h"
@@ -26,17 +25,6 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 int Modulo(int value, int n) {
     int r = value % n;
     return r < 0 ? r + n : r;
-}
-
-// Calls take(line) for each line of a text file, without its line end ("\n" or "\r\n").
-template <typename Take>
-void ReadTextLines(const char* path, Take take) {
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        take(line.c_str());
-    }
 }
 
 }  // namespace
@@ -149,7 +137,16 @@ void Console::Printf(const char* format, ...) {
 
 void Console::LoadHistory(const char* path) {
     if (!path) return;
-    ReadTextLines(path, [this](const char* line) { history.Add(line); });
+    FileStream file;
+    file.Open(path, 'r');
+    if (file.GetError() != kStreamOk) return;
+    char line[kMaxPrintedLine + 1];
+    while (file.ReadLine(line, sizeof line)) {
+        // Only the line feed goes: a last line without one keeps its last character.
+        size_t length = std::strlen(line);
+        if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
+        history.Add(line);
+    }
 }
 
 void Console::SetEditLine(const char* text) {

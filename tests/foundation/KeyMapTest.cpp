@@ -110,24 +110,24 @@ TEST_F(KeyMapTest, FirstStruckKeyFollowsTheBindingsOrder) {
     EXPECT_EQ(both.FirstStruckKey(), 0);
 }
 
-TEST_F(KeyMapTest, AddReplacesABindingOfTheSameNameInItsPlace) {
+TEST_F(KeyMapTest, LaterBindingsReplaceTheirNamesakesInPlaceAndClonesCopyKeys) {
     LoadConfig("(shortCutKeys (b x) (c y) (a z))");
-    auto replacement = std::make_unique<KeyBinding>();
-    KeyBinding source;
-    map.Find(&source, "c", true);
-    replacement->Assign(source, true);
-    replacement->AddKey(7);
-    std::unique_ptr<KeyBinding> upper = replacement->Clone(true);
-    map.Add(std::move(replacement));
-    ASSERT_EQ(map.Count(), 3);
-    EXPECT_EQ(map[2].Keys(), (std::vector<int32_t>{'y', 7}));
-    EXPECT_EQ(upper->Clone(false)->Name(), nullptr);
-
-    map.Add(std::move(upper));
+    LoadConfig("(shortCutKeys (C q) (d w))");
     map.Add(nullptr);
-    EXPECT_EQ(map.Count(), 3);
-    EXPECT_STREQ(map[0].Name(), "a");
-    EXPECT_STREQ(map[1].Name(), "b");
+    std::vector<std::string> names;
+    for (int i = 0; i < map.Count(); ++i) names.emplace_back(map[i].Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "C", "d"}));
+    EXPECT_EQ(map[2].Keys(), std::vector<int32_t>{'q'});
+
+    std::unique_ptr<KeyBinding> named = map[2].Clone(true);
+    std::unique_ptr<KeyBinding> unnamed = map[2].Clone(false);
+    EXPECT_STREQ(named->Name(), "C");
+    EXPECT_EQ(unnamed->Name(), nullptr);
+    EXPECT_EQ(unnamed->Keys(), map[2].Keys());
+    unnamed->SetKey(5);
+    unnamed->AddKey(6);
+    EXPECT_EQ(unnamed->Keys(), (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(map[2].Keys(), std::vector<int32_t>{'q'});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
+#include "CapturedLog.h"
 #include "FuzzSeeds.h"
 #include "ScratchDirectory.h"
 
@@ -62,12 +63,15 @@ TEST_F(LocalTest, ReadsKeysValuesAndVoiceReferences) {
 }
 
 TEST_F(LocalTest, TakesTheUtf8SignatureOnce) {
+    CapturedLog log;
     ReadText(table, "\xEF\xBB\xBFkey = \"\xC5\xBC\xC3\xB3\xC5\x82w\"\n");
     EXPECT_EQ(utf8TextMode, 1);
     EXPECT_STREQ(table.Get("key", true), "\xC5\xBC\xC3\xB3\xC5\x82w");
     ReadText(table, "other = \xB3\n");  // an 8-bit file later leaves the mode on
     EXPECT_EQ(utf8TextMode, 1);
     EXPECT_STREQ(table.Get("other", true), "\xB3");
+    ReadText(table, "\xEF\xBB\xBFthird = 3\n");
+    EXPECT_EQ(log.written, "UTF8 (Local.Add on loading file \"strings.txt\")\n");  // only the first time
 }
 
 TEST_F(LocalTest, StopsOnMalformedAndOverLongLines) {
@@ -143,22 +147,11 @@ TEST_F(LocalTest, LooksUpWithoutCaseAndByIdentity) {
 // Local::Init reads data\local\<language>\ under the working directory.
 class LocalFilesTest : public LocalTest {
 protected:
-    void SetUp() override {
-        LocalTest::SetUp();
-        setWindowTitleHook = [](const char* title, bool isUtf8) {
-            lastTitle = title;
-            lastTitleUtf8 = isUtf8;
-        };
-        lastTitle.clear();
-    }
     void TearDown() override {
-        setWindowTitleHook = nullptr;
         SetLanguageCode(nullptr);
         LocalTest::TearDown();
     }
 
-    static inline std::string lastTitle;
-    static inline bool lastTitleUtf8 = false;
     ScratchDirectory scratch;
 };
 
@@ -169,13 +162,12 @@ TEST_F(LocalFilesTest, LoadsTheLanguageFolderAndSetsTheTitle) {
     table.Init();
     EXPECT_STREQ(table.Get("err.x", true), "from errors");
     EXPECT_STREQ(table.Get("both", true), "strings");
-    EXPECT_EQ(lastTitle, "Gra \xC5\xBC");
-    EXPECT_TRUE(lastTitleUtf8);
+    EXPECT_EQ(table.WindowTitle(), "Gra \xC5\xBC");
     EXPECT_EQ(table.MakePath("quests.txt"), "data\\local\\pl\\quests.txt");
 }
 
 TEST_F(LocalFilesTest, ReadsDataLocalItselfWithoutALanguageAndStopsOnAMissingFile) {
-    ScratchDirectory::Write("data/local/strings_errors.txt", "zor.gameTitle = Title\n");
+    ScratchDirectory::Write("data/local/strings_errors.txt", "zor.gameTitle = \"Gra \xBF\"\n");
     SetLanguageCode(nullptr);
     try {
         table.Init();
@@ -185,8 +177,9 @@ TEST_F(LocalFilesTest, ReadsDataLocalItselfWithoutALanguageAndStopsOnAMissingFil
     }
     ScratchDirectory::Write("data/local/strings.txt", "");
     table.Init();
-    EXPECT_EQ(lastTitle, "Title");
-    EXPECT_FALSE(lastTitleUtf8);
+    EXPECT_EQ(table.WindowTitle(), "Gra \xC5\xBC");  // 8-bit text in the game's code page
+    table.Clear();
+    EXPECT_EQ(table.WindowTitle(), std::nullopt);
     EXPECT_EQ(table.MakePath("x"), "data\\local\\x");
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/Exception.h"
+#include "CapturedLog.h"
 #include "FuzzSeeds.h"
 #include "ScratchDirectory.h"
 
@@ -168,7 +169,9 @@ TEST(Parcon, RefusesOverLongFileNamesInsteadOfCuttingThem) {
         {"fits", "<" + name127 + ">"},
     };
     EXPECT_EQ(ParseToDump(files, "fits"), "('__root__' 'cut')");
+    CapturedLog log;
     EXPECT_EQ(ParseToDump(files, "optional"), "('__root__' 'kept')");
+    EXPECT_EQ(log.written, "Parcon: file name of 128 characters refused (at most 127)\n");
     EXPECT_EQ(FatalText([&] {
                   Parcon parcon(MemoryFileOpener(&files));
                   parcon.Parse("required", true);

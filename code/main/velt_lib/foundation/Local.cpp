@@ -8,13 +8,15 @@
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
+#include "foundation/Parcon.h"
 #include "foundation/Tokenizer.h"
+#include "foundation/app/TarnMain.h"
 #include "platform/files/PathResolver.h"
+#include "platform/window/Window.h"
 
 Ident ident = {{}, 1};
 const char* languageCode = nullptr;
 int32_t utf8TextMode = 0;
-void (*setWindowTitleHook)(const char* title, bool isUtf8) = nullptr;
 Local localTable;
 
 namespace {
@@ -57,8 +59,14 @@ void Local::Init() {
     Load((path + "strings_errors.txt").c_str());
     Load((path + "strings.txt").c_str());
 
+    if (const std::optional<std::string> title = WindowTitle())
+        platform::SetNativeWindowTitle(mainWindow, title->c_str());
+}
+
+std::optional<std::string> Local::WindowTitle() {
     const char* title = Get("zor.gameTitle", true);
-    if (title && setWindowTitleHook) setWindowTitleHook(title, utf8TextMode == 1);
+    if (!title) return std::nullopt;
+    return utf8TextMode == 1 ? std::string(title) : Windows1250ToUtf8(title);
 }
 
 void Local::Load(const char* path) {

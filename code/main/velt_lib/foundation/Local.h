@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,6 @@ void SetLanguageCode(const char* code);
 // read texts as UTF-8.
 extern int32_t utf8TextMode;
 
-// Filled by the window layer: sets the main window's title; title is UTF-8 when isUtf8, else 8-bit text of the
-// game's code page as the file held it.
-extern void (*setWindowTitleHook)(const char* title, bool isUtf8);
-
 struct LocalPair {
     std::string key;
     std::string text;
@@ -46,9 +43,12 @@ public:
     static constexpr size_t kMaxValue = 8191;   // also after the voice reference is filled in
     static constexpr size_t kIdentKeyPrefix = 52;
 
-    // Builds the language folder from languageCode, loads both files and sets the window title from
-    // "zor.gameTitle". Missing files and malformed lines are fatal.
+    // Builds the language folder from languageCode, loads both files and sets the main window's title to
+    // WindowTitle. Missing files and malformed lines are fatal.
     void Init();
+    // "zor.gameTitle" as UTF-8 for the window system: as it is in UTF-8 mode, else read as 8-bit text of the
+    // game's code page (Windows-1250). None when the key is missing.
+    std::optional<std::string> WindowTitle();
     // Reads one file into the table (fatal when it cannot be opened or holds a malformed line).
     void Load(const char* path);
     // Load's work on an open stream; path names the file in messages.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "foundation/CommandLine.h"
@@ -119,6 +121,12 @@ protected:
         videoFsaa = false;
         displayModeHooks = DisplayModeHooks{};
         hookCalls.clear();
+        // Mode changes write the settings file: each test process keeps its own, as tests run in parallel.
+        static const std::string settingsHome = [] {
+            const char* base = std::getenv("XDG_CONFIG_HOME");
+            return std::string(base ? base : "/tmp") + "/display-mode-" + std::to_string(getpid());
+        }();
+        setenv("XDG_CONFIG_HOME", settingsHome.c_str(), 1);
     }
     void TearDown() override {
         ShutdownRenderDevice();

@@ -283,19 +283,23 @@ void GlRenderDevice::GetGammaRamp(uint16_t ramp[768]) const {
 }
 
 // The window system ignores gamma ramps for GL windows on most set-ups, so the ramp is applied to
-// the finished frame: a copy of the back buffer onto itself through the pixel maps.
+// the finished frame. GL's pixel maps would do it in one copy, but drivers disagree on their channel
+// order; a table lookup over the read-back frame is exact everywhere, and runs only while a ramp
+// other than the identity is set (fades, brightness).
 void GlRenderDevice::ApplyGammaPass() {
-    float maps[3][256];
+    uint8_t table[3][256];
     for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 256; ++i) maps[c][i] = gammaRamp[c * 256 + i] / 65535.0f;
+        for (int i = 0; i < 256; ++i) table[c][i] = static_cast<uint8_t>(gammaRamp[c * 256 + i] >> 8);
+    gammaFrame.resize(static_cast<size_t>(width) * height * 4);
     BeginOverlay();
-    glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 256, maps[0]);
-    glPixelMapfv(GL_PIXEL_MAP_G_TO_G, 256, maps[1]);
-    glPixelMapfv(GL_PIXEL_MAP_B_TO_B, 256, maps[2]);
-    glPixelTransferi(GL_MAP_COLOR, GL_TRUE);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, gammaFrame.data());
+    for (size_t i = 0; i < gammaFrame.size(); i += 4) {
+        gammaFrame[i] = table[2][gammaFrame[i]];          // blue
+        gammaFrame[i + 1] = table[1][gammaFrame[i + 1]];  // green
+        gammaFrame[i + 2] = table[0][gammaFrame[i + 2]];  // red
+    }
     gl.WindowPos2i(0, 0);
-    glCopyPixels(0, 0, width, height, GL_COLOR);
-    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, gammaFrame.data());
     EndOverlay();
 }
 

@@ -200,6 +200,7 @@ private:
 
     std::array<uint16_t, 768> gammaRamp{};
     bool gammaIdentity = true;
+    std::vector<uint8_t> gammaFrame;
 
     std::unique_ptr<GlTextContext> pText;
     bool dcOut = false;

@@ -72,26 +72,23 @@ TEST_F(DeviceTest, CullModesHideFacesByScreenWinding) {
         uint32_t cull;
         bool clockwiseShown, counterShown;
     } cases[] = {{kCullNone, true, true}, {kCullClockwise, false, true}, {kCullCounterClockwise, true, false}};
+    const Vector3 worldCounter[3] = {{-5, -5, -10}, {5, -5, -10}, {0, 5, -10}};
+    const Vector3 worldClockwise[3] = {{-5, -5, -10}, {0, 5, -10}, {5, -5, -10}};
+    // Whether a triangle drawn on a cleared screen shows at the pixel.
+    auto shown = [&](auto draw, int x, int y) {
+        pDevice->Clear(kClearTarget, 0xFF000000, 1, 0);
+        draw();
+        return Pixel(x, y) != 0;
+    };
+    PerspectiveCamera();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cull);
         pDevice->SetRenderState(kRsCullMode, c.cull);
-        pDevice->Clear(kClearTarget, 0xFF000000, 1, 0);
-        ScreenTriangle(clockwise, 0xFFFFFFFF);
-        EXPECT_EQ(Pixel(16, 16) != 0, c.clockwiseShown);
-        pDevice->Clear(kClearTarget, 0xFF000000, 1, 0);
-        ScreenTriangle(counterClockwise, 0xFFFFFFFF);
-        EXPECT_EQ(Pixel(16, 16) != 0, c.counterShown);
-
+        EXPECT_EQ(shown([&] { ScreenTriangle(clockwise, 0xFFFFFFFF); }, 16, 16), c.clockwiseShown);
+        EXPECT_EQ(shown([&] { ScreenTriangle(counterClockwise, 0xFFFFFFFF); }, 16, 16), c.counterShown);
         // The same two windings in the world, seen through the perspective camera.
-        PerspectiveCamera();
-        const Vector3 worldCounter[3] = {{-5, -5, -10}, {5, -5, -10}, {0, 5, -10}};
-        const Vector3 worldClockwise[3] = {{-5, -5, -10}, {0, 5, -10}, {5, -5, -10}};
-        pDevice->Clear(kClearTarget, 0xFF000000, 1, 0);
-        WorldTriangle(worldClockwise, 0xFFFFFFFF);
-        EXPECT_EQ(Pixel(32, 32) != 0, c.clockwiseShown);
-        pDevice->Clear(kClearTarget, 0xFF000000, 1, 0);
-        WorldTriangle(worldCounter, 0xFFFFFFFF);
-        EXPECT_EQ(Pixel(32, 32) != 0, c.counterShown);
+        EXPECT_EQ(shown([&] { WorldTriangle(worldClockwise, 0xFFFFFFFF); }, 32, 32), c.clockwiseShown);
+        EXPECT_EQ(shown([&] { WorldTriangle(worldCounter, 0xFFFFFFFF); }, 32, 32), c.counterShown);
     }
 }
 

@@ -26,6 +26,8 @@ TEST(InputEventsTest, TextDecodesToSixteenBitCharactersAndSkipsWhatHasNone) {
         {"a\xF0\x9F\x98\x80" "b", {'a', 'b'}},      // a character beyond 16 bits is left out
         {"\xE2\x82" "c", {'c'}},                    // a broken sequence is skipped
         {"\x80" "d", {'d'}},
+        {"\xED\xA0\x80" "e", {'e'}},  // a surrogate half is no character
+        {"\xE0\x80\xAF" "f", {'f'}},  // nor is an over-long form
         {"", {}},
     };
     for (const Case& c : cases) {

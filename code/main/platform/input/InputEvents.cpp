@@ -1,9 +1,6 @@
 #include "platform/input/InputEvents.h"
 
 #include <SDL.h>
-#include <cstring>
-
-#include "foundation/Angles.h"
 
 namespace platform {
 namespace {
@@ -56,21 +53,36 @@ int ControlCharOf(SDL_Scancode scancode, Uint16 mod) {
     }
 }
 
-// UTF-8 text to 16-bit characters; a character beyond 16 bits has no such form and is left out, and so
-// are stray bytes.
+// UTF-8 text to 16-bit characters. Characters beyond 16 bits have no such form and are left out, and so
+// are broken sequences (skipped a byte at a time) and surrogate halves. The input layer decodes for
+// itself: the ports sit below the engine's own text helpers in the link order.
 int DecodeText(const char* text, size_t size, uint16_t* out) {
-    char copy[kMaxEventChars + 1] = {};  // the event's text need not be terminated
-    std::memcpy(copy, text, size < kMaxEventChars ? size : kMaxEventChars);
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    size_t end = 0;
+    while (end < size && p[end]) ++end;  // the event's text need not be terminated
     int n = 0;
-    for (const char* p = copy; *p && n < kMaxEventChars;) {
-        int length = Utf8SequenceLength(p);
-        if (length < 4) {
-            char one[4] = {};
-            std::memcpy(one, p, static_cast<size_t>(length));
-            uint16_t unit[2] = {};
-            if (Utf8ToUtf16(one, unit, 1) == 1 && unit[0] != 0) out[n++] = unit[0];
+    for (size_t i = 0; i < end && n < kMaxEventChars;) {
+        unsigned lead = p[i];
+        int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
+        if (lead >= 0xF0 && lead < 0xF5) length = 4;
+        if (length == 0 || i + static_cast<size_t>(length) > end) {
+            ++i;
+            continue;
         }
-        p += length;
+        uint32_t value = length == 1 ? lead : lead & (0x7Fu >> length);
+        bool valid = true;
+        for (int k = 1; k < length; ++k) {
+            unsigned c = p[i + static_cast<size_t>(k)];
+            valid = valid && (c & 0xC0) == 0x80;
+            value = value << 6 | (c & 0x3F);
+        }
+        bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+        if (!valid || overlong) {
+            ++i;
+            continue;
+        }
+        if (value <= 0xFFFF && !(value >= 0xD800 && value <= 0xDFFF)) out[n++] = static_cast<uint16_t>(value);
+        i += static_cast<size_t>(length);
     }
     return n;
 }

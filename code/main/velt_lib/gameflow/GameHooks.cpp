@@ -3,6 +3,7 @@
 #include "foundation/Console.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Keyboard.h"
+#include "graphics/DisplayMode.h"
 #include "script/ScriptHost.h"
 
 // The game's first form: no locations, GUI or game manager exist yet. What each hook does with the
@@ -31,6 +32,7 @@ void GameFrame() {
 
 void GameRenderFrame() {}
 
-void PresentFrame(bool) {
+void PresentFrame(bool flag) {
+    if (renderDevice) renderDevice->Present(flag);
     framePresentedParity ^= 1;
 }

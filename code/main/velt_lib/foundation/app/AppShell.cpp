@@ -282,6 +282,13 @@ void AppRender(bool present) {
         fpsCounter.CountFrame();
         return;
     }
+    int32_t status = renderDevice->CheckDevice();
+    if (status != 0 && status != 8) {
+        fpsCounter.CountFrame();
+        return;
+    }
+    // Normal background mode; the tiled and depth-blit modes come with backgrounds.
+    renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, background.clearColor, 1.0f, 0);
     GameRenderFrame();
     if (screenshotRequested) TakeScreenshot();
     console->DrawOverlay(renderDevice);
@@ -289,6 +296,10 @@ void AppRender(bool present) {
     fpsCounter.CountFrame();
 }
 
-void OnWindowMovedOrResized(const platform::WindowMessage&) {
-    // The render device follows the window once it exists.
+void OnWindowMovedOrResized(const platform::WindowMessage& message) {
+    if (!renderDevice) return;
+    if (message.kind == platform::WindowMessageKind::kSize)
+        renderDevice->WindowResized(message.width, message.height);
+    else
+        renderDevice->WindowMoved(message.x, message.y);
 }

@@ -59,9 +59,13 @@ void TextRing::Clear() {
 }
 
 void TextRing::Add(const char* text) {
+    Add(text, text ? static_cast<int>(strnlen(text, static_cast<size_t>(poolSize))) : 0);
+}
+
+void TextRing::Add(const char* text, int length) {
     if (!pool) return;
-    if (!text) text = "";
-    int length = static_cast<int>(strnlen(text, static_cast<size_t>(poolSize - 1)));
+    if (!text || length < 0) length = 0;
+    if (length > poolSize - 1) length = poolSize - 1;
     int size = length + 1;
     while (limit - writePos < size) {
         // Drop the oldest line; its room joins the free run, or writing wraps to the start of the pool.
@@ -84,7 +88,7 @@ void TextRing::Add(const char* text) {
     if (count < maxLines) ++count;
     offsets[head] = writePos;
     head = (head + 1) % maxLines;
-    std::memcpy(pool + writePos, text, static_cast<size_t>(length));
+    if (length > 0) std::memcpy(pool + writePos, text, static_cast<size_t>(length));
     pool[writePos + length] = '\0';
     writePos += size;
 }
@@ -115,13 +119,9 @@ void Console::Clear() {
 
 void Console::Print(const char* text) {
     if (!text) text = "";
-    char part[kMaxPrintedLine + 1];
     for (const char* end; (end = std::strchr(text, '\n')) != nullptr; text = end + 1) {
-        size_t length = static_cast<size_t>(end - text);
-        if (length > kMaxPrintedLine) length = kMaxPrintedLine;
-        std::memcpy(part, text, length);
-        part[length] = '\0';
-        lines.Add(part);
+        int length = static_cast<int>(end - text);
+        lines.Add(text, length < kMaxPrintedLine ? length : kMaxPrintedLine);
     }
     lines.Add(text);
 }

@@ -26,6 +26,8 @@ public:
     void Clear();
     // Stores the text (cut to poolSize - 1 characters), dropping the oldest lines to make room.
     void Add(const char* text);
+    // The same for the first length characters of text (which need not be terminated there).
+    void Add(const char* text, int length);
     // The k-th line back from the newest (0 = newest); null outside 0..count - 1.
     const char* GetLine(int k) const;
 

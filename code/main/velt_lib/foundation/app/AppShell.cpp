@@ -18,9 +18,10 @@
 #include "foundation/Console.h"
 #include "foundation/Exception.h"
 #include "foundation/FileSystem.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
-#include "foundation/Input.h"
 #include "foundation/Log.h"
 #include "foundation/app/TarnMain.h"
 #include "gameflow/GameHooks.h"
@@ -28,6 +29,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/ScreenTiles.h"
 #include "gui/GuiManager.h"
+#include "platform/input/InputEvents.h"
 #include "platform/window/Window.h"
 #include "script/ScriptHost.h"
 
@@ -56,8 +58,6 @@ int rewindCutsceneKey = 128;  // "enter"
 
 namespace {
 
-constexpr int kKeyF12 = 12;
-constexpr int kNoKey = 256;
 // The limits of one frame time, as the float constants they always were.
 constexpr double kMaxFrameTime = 0.2f;
 constexpr double kMinFrameTime = 0.0001f;
@@ -139,9 +139,12 @@ void AppInit(void* window, bool fullscreen) {
     SetScriptNumber("renderFrameTime", 0);
     SetScriptNumber("saveAllFrames", 0);
 
+    keyboard.multibyte = false;
     keyboard.Reset();
     mouse.Reset();
-    mouse.SetPos(0, 0);
+    int cursorX = 0, cursorY = 0;
+    platform::GetCursorClientPos(window, &cursorX, &cursorY);
+    mouse.SetPos(cursorX, cursorY, window);
 
     pathBuffer = NewPathBuffer(1024);
     pathBuffer2 = NewPathBuffer(1024);
@@ -282,12 +285,24 @@ void AppRender(bool present) {
         fpsCounter.CountFrame();
         return;
     }
+    int32_t status = renderDevice->CheckDevice();
+    if (status != 0 && status != 8) {
+        fpsCounter.CountFrame();
+        return;
+    }
+    // Normal background mode; the tiled and depth-blit modes come with backgrounds.
+    renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, background.clearColor, 1.0f, 0);
     GameRenderFrame();
     if (screenshotRequested) TakeScreenshot();
+    console->DrawOverlay(renderDevice);
     if (present) PresentFrame(true);
     fpsCounter.CountFrame();
 }
 
-void OnWindowMovedOrResized(const platform::WindowMessage&) {
-    // The render device follows the window once it exists.
+void OnWindowMovedOrResized(const platform::WindowMessage& message) {
+    if (!renderDevice) return;
+    if (message.kind == platform::WindowMessageKind::kSize)
+        renderDevice->WindowResized(message.width, message.height);
+    else
+        renderDevice->WindowMoved(message.x, message.y);
 }

@@ -1,5 +1,6 @@
 #include "foundation/app/AppShell.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,9 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Exception.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Paths.h"
+#include "foundation/Random.h"
 #include "foundation/Input.h"
 #include "foundation/Log.h"
 #include "foundation/app/TarnMain.h"
@@ -115,10 +119,13 @@ void ResetFrameTimer() {
 void AppInit(void* window, bool fullscreen) {
     CopyText(appModeName, sizeof appModeName, "normal");
     ResetFrameTimer();
+    fileSystem.ReadCdPath();
     WriteLogHeader();
     if (const char* v = FindArgValue("-autosave")) autosaveSetting = std::atoi(v);
     console->Init(2048, 16384);
-    std::srand(static_cast<unsigned>(GetTime() * 1000.0));
+    SeedRand(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count()));
     console->LoadHistory("History.txt");
 
     SetDisplayMode(window, fullscreen);
@@ -206,11 +213,7 @@ bool CutsceneCatchUp() {
 }
 
 std::string NextScreenshotName(const char* name) {
-    int number = 0;
-    if (const char* underscore = name ? std::strrchr(name, '_') : nullptr) number = std::atoi(underscore + 1);
-    char next[64];
-    std::snprintf(next, sizeof next, "scr_%05d", number + 1);
-    return next;
+    return NextNumberedName(name ? name : "", "scr");
 }
 
 std::string ScreenshotFileName(const char* name) {

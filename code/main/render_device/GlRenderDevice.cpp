@@ -234,6 +234,8 @@ void GlRenderDevice::ReleaseResources() {
     vertexBuffers.clear();
     arraysValid = false;
     for (auto& stage : stages) stage.texture = 0;
+    stageTexture.fill(nullptr);
+    stageDirty.fill(true);
 }
 
 bool GlRenderDevice::GetInterface(uint32_t id, void** ppInterface) {

@@ -98,7 +98,8 @@ void GlRenderDevice::Release() {
 
 bool GlRenderDevice::Init() {
     if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    BuildAdapters();
+    // A second Init keeps the adapter list: the current adapter points into it.
+    if (adapters.empty()) BuildAdapters();
     return true;
 }
 

@@ -172,6 +172,11 @@ TEST_F(DisplayModeTest, WindowedBringUpSendsTheDefaultStatesInOrder) {
     EXPECT_EQ(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, kVertexBuffer3DSize + 1), nullptr);
     EXPECT_NE(renderDevice->LockVertexBuffer(vertexBuffer2D, &first, kVertexBuffer2DSize), nullptr);
 
+    // A second bring-up reuses the device.
+    SetDisplayMode(window, false);
+    EXPECT_EQ(renderDevice, pDevice);
+    EXPECT_EQ(pDevice->calls.size(), 2 * expected.size());
+
     ShutdownRenderDevice();
     EXPECT_EQ(renderDevice, nullptr);
     EXPECT_EQ(vertexBuffer3D, 0u);

@@ -595,3 +595,43 @@ TEST_F(DeviceTest, ScreenSpacePointsWriteTheirDepth) {
 
 }  // namespace
 }  // namespace devtest
+
+namespace devtest {
+namespace {
+
+TEST_F(DeviceTest, PointLightFallsOffWithDistanceAndFacing) {
+    PerspectiveCamera();
+    pDevice->SetRenderState(kRsLighting, 1);
+    DeviceMaterial material;
+    material.diffuse = {1, 1, 1, 1};
+    pDevice->SetMaterial(&material);
+    struct Case {
+        float lightZ, a0, a1;
+        uint32_t expected;
+    } cases[] = {
+        {-6, 1, 0, 0xF4F4F4},     // unattenuated, nearly straight on
+        {-6, 0, 0.5f, 0x777777},  // about 1 / (0.5 * 4)
+        {-8, 0, 0.25f, 0xFFFFFF}, // about 1 / (0.25 * 2), limited to full
+        {-14, 1, 0, 0x000000},    // behind the surface
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lightZ);
+        DeviceLight light;
+        light.type = kLightPoint;
+        light.diffuse = {1, 1, 1, 1};
+        light.position = {0, 0, c.lightZ};
+        light.range = 100;
+        light.attenuation0 = c.a0;
+        light.attenuation1 = c.a1;
+        pDevice->SetLight(0, &light);
+        pDevice->LightEnable(0, true);
+        pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+        // Lighting is computed per vertex: a small triangle keeps its corners near the light's axis.
+        const Vector3 small[3] = {{-1, -1, -10}, {1, -1, -10}, {0, 1, -10}};
+        WorldTriangle(small, 0xFFFFFFFF);
+        EXPECT_TRUE(SameRgb(Pixel(32, 32), c.expected, 8));
+    }
+}
+
+}  // namespace
+}  // namespace devtest

@@ -98,7 +98,8 @@ void GlRenderDevice::Release() {
 
 bool GlRenderDevice::Init() {
     if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    BuildAdapters();
+    // A second Init keeps the adapter list: the current adapter points into it.
+    if (adapters.empty()) BuildAdapters();
     return true;
 }
 
@@ -234,6 +235,8 @@ void GlRenderDevice::ReleaseResources() {
     vertexBuffers.clear();
     arraysValid = false;
     for (auto& stage : stages) stage.texture = 0;
+    stageTexture.fill(nullptr);
+    stageDirty.fill(true);
 }
 
 bool GlRenderDevice::GetInterface(uint32_t id, void** ppInterface) {

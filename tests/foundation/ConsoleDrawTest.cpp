@@ -127,7 +127,7 @@ TEST_F(ConsoleDrawTest, TheEditRowShowsTheLineAndTheCaretUnderItsCell) {
     EXPECT_EQ(InkChars(rows - 1), 3);
     EXPECT_EQ(RowInk(rows - 2).pixels, 0);  // nothing printed yet
 
-    if (!DeviceDrawsUnderscore()) GTEST_SKIP() << "the device's font draws no underscore; the caret cannot be seen";
+    ASSERT_TRUE(DeviceDrawsUnderscore()) << "the device's font must draw the underscore the caret is made of";
     // Blanks, with the caret moved back two places: only the caret shows, under the third cell.
     con.Clear();
     Type("\x7f\x7f\x7f    ", 2);

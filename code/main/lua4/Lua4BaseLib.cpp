@@ -1,5 +1,6 @@
 // The 4.0 base library: globals, tags, calls, tables and the default error reporting.
 
+#include "lua4/Lua4Compiler.h"
 #include "lua4/Lua4Internal.h"
 
 #include <cerrno>
@@ -28,7 +29,8 @@ int BaseErrorMessage(lua_State* L) {
         lua_getinfo(L, "Sl", &ar);
         if (ar.source && ar.currentline > 0) {
             char buffer[120];
-            std::snprintf(buffer, sizeof(buffer), "\n  <%.70s: line %d>", ar.short_src, ar.currentline);
+            std::snprintf(buffer, sizeof(buffer), "\n  <%.70s: line %d>", ChunkId40(ar.source, 60).c_str(),
+                ar.currentline);
             lua_pushstring(L, buffer);
             lua_concat(L, 2);
         }

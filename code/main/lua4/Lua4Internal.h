@@ -26,6 +26,7 @@ struct State {
     int closedTag = -1;
     int lastRef = -1;
     std::exception_ptr pendingException;
+    int hostDepth = 0;  // host functions running on this thread's stack; 0: called by the engine itself
     TaskSystem* tasks = nullptr;
 };
 

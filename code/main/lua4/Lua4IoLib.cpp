@@ -4,6 +4,7 @@
 // `debug' (an interactive prompt on standard input) and `setlocale' (it would change how every
 // number in the program is read and written).
 
+#include "lua4/Lua4Compiler.h"
 #include "lua4/Lua4Internal.h"
 
 #include <cctype>
@@ -381,6 +382,10 @@ int ErrorFb(lua_State* L) {
         luaL_addstring(&b, buffer);
         lua_getinfo(L, "Snl", &ar);
         const char* namewhat = ar.namewhat ? ar.namewhat : "";
+        bool isC = std::strcmp(ar.what, "C") == 0;
+        char shortSource[64];
+        std::snprintf(shortSource, sizeof(shortSource), "%s",
+            isC ? "C" : ChunkId40(ar.source ? ar.source : "?", 60).c_str());
         bool showSource = true;
         if (ar.name && (std::strcmp(namewhat, "global") == 0 || std::strcmp(namewhat, "local") == 0)) {
             std::snprintf(buffer, sizeof(buffer), "function `%.50s'", ar.name);
@@ -388,11 +393,11 @@ int ErrorFb(lua_State* L) {
             std::snprintf(buffer, sizeof(buffer), "method `%.50s'", ar.name);
         } else {
             if (std::strcmp(ar.what, "main") == 0) {
-                std::snprintf(buffer, sizeof(buffer), "main of %.70s", ar.short_src);
-            } else if (std::strcmp(ar.what, "C") == 0) {
-                std::snprintf(buffer, sizeof(buffer), "%.70s", ar.short_src);
+                std::snprintf(buffer, sizeof(buffer), "main of %.70s", shortSource);
+            } else if (isC) {
+                std::snprintf(buffer, sizeof(buffer), "%.70s", shortSource);
             } else {
-                std::snprintf(buffer, sizeof(buffer), "function <%d:%.70s>", ar.linedefined, ar.short_src);
+                std::snprintf(buffer, sizeof(buffer), "function <%d:%.70s>", ar.linedefined, shortSource);
             }
             showSource = false;
         }
@@ -402,7 +407,7 @@ int ErrorFb(lua_State* L) {
             luaL_addstring(&b, buffer);
         }
         if (showSource) {
-            std::snprintf(buffer, sizeof(buffer), " [%.70s]", ar.short_src);
+            std::snprintf(buffer, sizeof(buffer), " [%.70s]", shortSource);
             luaL_addstring(&b, buffer);
         }
         luaL_addstring(&b, "\n");

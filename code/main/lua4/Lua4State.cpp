@@ -270,8 +270,13 @@ void Translate(const char* in, char* out, size_t outSize) {
             const char* close = std::strstr(name, "' (a ");
             if (!close) continue;
             if (std::strcmp(kind, "upvalue") == 0) {
+                // "upvalue 'x' (a nil value)" becomes "a nil value"
+                const char* type = close + 5;
+                const char* end = std::strchr(type, ')');
+                if (!end) continue;
                 put("a ", 2);
-                in = close + 5;
+                put(type, static_cast<size_t>(end - type));
+                in = end + 1;
             } else {
                 const char* shown = std::strcmp(kind, "method") == 0 ? "field" : kind;
                 put(shown, std::strlen(shown));
@@ -326,8 +331,9 @@ int LoadJobRun(lua_State* L) {
     return 0;
 }
 
+// Only where the engine itself called in: inside a host function the exception would meet Lua frames.
 void RethrowPending(State* S) {
-    if (!S->pendingException) return;
+    if (!S->pendingException || S->hostDepth > 0) return;
     std::exception_ptr pending = S->pendingException;
     S->pendingException = nullptr;
     std::rethrow_exception(pending);
@@ -342,6 +348,7 @@ int HostTrampoline(lua_State* L) {
     for (int i = 1; i <= numUser; ++i) lua_pushvalue(L, lua_upvalueindex(3 + i));
     lua_State* outer = S->L;
     S->L = L;
+    ++S->hostDepth;
     int results = 0;
     try {
         results = function(S);
@@ -349,6 +356,7 @@ int HostTrampoline(lua_State* L) {
         S->pendingException = std::current_exception();
         results = -1;
     }
+    --S->hostDepth;
     S->L = outer;
     if (results < 0) RaiseSilent(L);
     return results;
@@ -652,9 +660,11 @@ int Protected(State* S, lua_State* L, int numArgs, int numResults) {
     lua_pushcfunction(L, ErrorHook);
     lua_insert(L, base);
     lua_State* outer = S->L;
+    int depth = S->hostDepth;  // an error jumps over the host functions' own bookkeeping
     S->L = L;
     int status = lua_pcall(L, numArgs, numResults, base);
     S->L = outer;
+    S->hostDepth = depth;
     lua_remove(L, base);
     if (status == 0) return kOk;
     bool inHandler = lua_touserdata(L, -1) == &errorInHandler;

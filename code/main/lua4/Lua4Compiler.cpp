@@ -104,9 +104,10 @@ private:
         default: break;
         }
         if (c < 32 || c == 127) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof(buffer), "\\%03d", c);
-            literal += buffer;
+            literal += '\\';
+            literal += static_cast<char>('0' + c / 100);
+            literal += static_cast<char>('0' + c / 10 % 10);
+            literal += static_cast<char>('0' + c % 10);
         } else {
             literal += static_cast<char>(c);
         }

@@ -1085,6 +1085,15 @@ void SetGCThreshold(State* S, int kilobytes) {
     if (kilobytes <= lua_gc(S->L, LUA_GCCOUNT, 0)) lua_gc(S->L, LUA_GCCOLLECT, 0);
 }
 
+const char* CheckLString(State* S, int arg, size_t* length) { return CheckLString(S->L, arg, length); }
+const char* OptLString(State* S, int arg, const char* otherwise, size_t* length) {
+    return OptLString(S->L, arg, otherwise, length);
+}
+double CheckNumber(State* S, int arg) { return CheckNumber(S->L, arg); }
+double OptNumber(State* S, int arg, double otherwise) { return OptNumber(S->L, arg, otherwise); }
+void CheckAny(State* S, int arg) { CheckAny(S->L, arg); }
+void ArgError(State* S, int arg, const char* extra) { ArgError(S->L, arg, extra); }
+
 void Register(State* S, const char* name, HostFunction function) {
     PushCClosure(S, function, 0);
     SetGlobal40(S->L, name);

@@ -2,14 +2,59 @@
 // The engine's small value types for positions and orientations, all in single-precision floats.
 // The engine's own matrices are row-major and apply to column vectors (p' = R*p + t); the render
 // device's 4x4 matrices are row-major and apply to row vectors (p' = p*M).
+// Nothing here checks for zero: normalising a zero vector gives a non-finite result.
 
 struct Vector3 {
     float x = 0, y = 0, z = 0;
+
+    Vector3& Set(float newX, float newY, float newZ) {
+        x = newX;
+        y = newY;
+        z = newZ;
+        return *this;
+    }
+    Vector3& operator+=(const Vector3& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    Vector3 operator+(const Vector3& v) const { return {x + v.x, y + v.y, z + v.z}; }
+    Vector3 operator-(const Vector3& v) const { return {x - v.x, y - v.y, z - v.z}; }
+    Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
+    // Division multiplies by the reciprocal rounded to float, as the engine always has.
+    Vector3 operator/(float s) const { return *this * (1.0f / s); }
+
+    float Length() const;
+    static float Length(const Vector3& v) { return v.Length(); }
+    // Multiplies by the reciprocal of the length; the vector must not be zero.
+    void Normalize();
 };
 static_assert(sizeof(Vector3) == 12);
 
+inline float Dot(const Vector3& a, const Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vector3 Cross(const Vector3& a, const Vector3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 struct Matrix3x3 {
     float m[3][3] = {};
+
+    static Matrix3x3 Identity();
+    // out = M*v.
+    static void Transform(const Matrix3x3& M, const Vector3& v, Vector3& out);
+    // out = A*B; out must not be A or B.
+    static void Multiply(Matrix3x3& out, const Matrix3x3& A, const Matrix3x3& B);
+    // out = M's inverse and true; false with out = identity when the determinant is exactly 0.
+    static bool Inverse(const Matrix3x3& M, Matrix3x3& out);
 };
 static_assert(sizeof(Matrix3x3) == 36);
 
@@ -17,6 +62,12 @@ static_assert(sizeof(Matrix3x3) == 36);
 struct Matrix4x3 {
     float m[3][3] = {};
     Vector3 t;
+
+    static Matrix4x3 Identity();
+    // p = R*p + t.
+    static void TransformPoint(const Matrix4x3& M, Vector3& p);
+    // out = A*B: applying out applies B first, then A. out must not be A or B.
+    static void Multiply(Matrix4x3& out, const Matrix4x3& A, const Matrix4x3& B);
 };
 static_assert(sizeof(Matrix4x3) == 48);
 
@@ -26,8 +77,25 @@ struct Matrix4 {
 };
 static_assert(sizeof(Matrix4) == 64);
 
-// w is the scalar part.
+// w is the scalar part; (a*sin(angle/2), cos(angle/2)) turns by angle about the unit axis a,
+// right-handed (about z, x turns towards y).
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
+
+    static float Dot(const Quaternion& a, const Quaternion& b);
+    // Scales to unit length; a zero quaternion stays as it is.
+    static void Normalize(Quaternion& q);
+    // The device's row-vector rotation matrix of q (q is not normalised first): v*out = R(q)*v.
+    static void ToMatrix(const Quaternion& q, Matrix4& out);
+    // Spherical interpolation along the shorter arc, normalised.
+    static void Slerp(Quaternion& out, const Quaternion& a, const Quaternion& b, float t);
+    // The same without the normalisation and without first flipping a.
+    static void SlerpRaw(Quaternion& out, const Quaternion& a, const Quaternion& b, float t);
 };
 static_assert(sizeof(Quaternion) == 16);
+
+// The shortest rotation turning the direction of from into that of to (neither need be unit length).
+// Opposite directions give a half turn about an axis perpendicular to from.
+void QuaternionFromVectors(Quaternion& out, Vector3 from, Vector3 to);
+// v rotated by q, in place.
+void RotateByQuaternion(const Quaternion& q, Vector3& v);

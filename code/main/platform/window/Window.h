@@ -1,0 +1,65 @@
+#pragma once
+// The main window and its messages, over SDL2. Engine code sees only these types; the native window
+// handle is opaque (the render device, which lives beside the ports, knows what it is).
+
+#include <string>
+
+namespace platform {
+
+struct DesktopMode {
+    int width = 0;
+    int height = 0;
+    int bitDepth = 0;
+};
+
+// The window-system messages the engine reacts to, translated from the native events.
+enum class WindowMessageKind {
+    kClose,       // the user or a signal asks the program to end
+    kMove,        // x, y: client position
+    kSize,        // width, height: client size
+    kActivate,    // the application became the active one
+    kDeactivate,  // it lost that
+    kInput,       // keyboard, text or mouse event: nativeEvent points at it, for the input layer
+    kOther,
+};
+
+struct WindowMessage {
+    WindowMessageKind kind = WindowMessageKind::kOther;
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    const void* nativeEvent = nullptr;
+};
+
+using WindowMessageHandler = void (*)(const WindowMessage& message);
+
+// Brings up the video subsystem; with no display it chooses SDL's offscreen driver.
+bool InitVideo(std::string* error);
+void ShutdownVideo();
+// True when there is no real display (offscreen or dummy driver).
+bool IsHeadless();
+
+DesktopMode GetDesktopMode();
+
+// Fullscreen: a borderless topmost window covering the desktop. Windowed: a captioned, resizable window
+// whose client area is width x height at (x, y). Returns the opaque native handle, or null.
+void* CreateNativeWindow(const char* title, bool fullscreen, int x, int y, int width, int height);
+void ShowNativeWindow(void* window, bool maximized);
+void DestroyNativeWindow(void* window);
+int NativeWindowBitDepth(void* window);
+void SetNativeWindowTitle(void* window, const char* utf8Title);
+
+void ShowSystemCursor(bool show);
+
+// Hands every pending message to the handler; returns when the queue is empty.
+void PollWindowMessages(WindowMessageHandler handler);
+// Sleeps until a message (or a quit signal) arrives.
+void WaitWindowMessage();
+
+// SIGTERM and SIGINT arrive as a kClose message, so they take the normal way out.
+void InstallQuitSignals();
+
+// The system message box; falls back to standard error when no display can show one. Returns the
+// button pressed, or 0 when no message box was shown.
+int ShowNativeMessageBox(const char* text, const char* caption, bool error);
+
+}  // namespace platform

@@ -1,0 +1,3 @@
+#include "audio/SoundSystem.h"
+
+SoundSystem soundSystem;

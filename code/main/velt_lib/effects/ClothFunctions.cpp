@@ -1,0 +1,3 @@
+#include "effects/ClothFunctions.h"
+
+void RegisterClothFunctions() {}

@@ -1,0 +1,229 @@
+#include "foundation/Angles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "collision/Intersect.h"
+
+namespace {
+
+constexpr float kSegmentTolerance = 1e-6f;
+
+float ToRadians(float degrees) {
+    return degrees * kPi / 180;
+}
+
+bool IsNearZero(const Vector3& v) {
+    return std::fabs(v.x) < 1e-6f && std::fabs(v.y) < 1e-6f && std::fabs(v.z) < 1e-6f;
+}
+
+Vector3 Normalized(Vector3 v) {
+    v.Normalize();
+    return v;
+}
+
+// Box corners in the order of the segment tests.
+void SegmentTestCorners(const Vector3& mn, const Vector3& mx, Vector3 c[8]) {
+    c[0] = {mn.x, mn.y, mn.z};
+    c[1] = {mx.x, mn.y, mn.z};
+    c[2] = {mx.x, mn.y, mx.z};
+    c[3] = {mn.x, mn.y, mx.z};
+    c[4] = {mn.x, mx.y, mn.z};
+    c[5] = {mx.x, mx.y, mn.z};
+    c[6] = {mx.x, mx.y, mx.z};
+    c[7] = {mn.x, mx.y, mx.z};
+}
+
+// Number of leading one bits of a lead byte, at most five.
+int LeadingOnes(unsigned char c) {
+    int n = 0;
+    while (n < 5 && (c & (0x80 >> n))) ++n;
+    return n;
+}
+
+PositionNameResolver positionNameResolver = nullptr;
+
+}  // namespace
+
+void RotatePointXZ(float x, float z, float angle, float cx, float cz, float* outX, float* outZ) {
+    float a = ToRadians(angle);
+    float dx = x - cx, dz = z - cz;
+    float c = std::cos(a), s = std::sin(a);
+    *outX = dx * c - dz * s + cx;
+    *outZ = dx * s + dz * c + cz;
+}
+
+Vector3 RotateAroundY(Vector3 point, float angle, Vector3 centre) {
+    Vector3 r = point;
+    RotatePointXZ(point.x, point.z, angle, centre.x, centre.z, &r.x, &r.z);
+    return r;
+}
+
+Vector3 PointOnCircleXZ(Vector3 centre, float angle, float distance) {
+    float a = ToRadians(angle);
+    return {centre.x + std::cos(a) * distance, centre.y, centre.z + std::sin(a) * distance};
+}
+
+float HeadingDeg(Vector3 d) {
+    return std::atan2(d.x, -d.z) * 180 / kPi - 90;
+}
+
+float AngleDifference(float a, float b) {
+    float d = std::fmod(std::fabs(b - a), 360.0f);
+    float e = 360 - d;
+    if (d < e) return b >= a ? d : -d;
+    return b >= a ? -e : e;
+}
+
+float AngleBetween(Vector3 a, Vector3 b) {
+    float lengths = a.Length() * b.Length();
+    if (lengths == 0) return 0;
+    // Rounding can carry the cosine of (anti)parallel vectors just past 1.
+    float cosine = std::clamp(Dot(a, b) / lengths, -1.0f, 1.0f);
+    return std::acos(cosine);
+}
+
+Vector3 LerpXZ(Vector3 a, Vector3 b, float t) {
+    return {a.x + (b.x - a.x) * t, b.y, a.z + (b.z - a.z) * t};
+}
+
+Vector3 LerpClamped(Vector3 a, Vector3 b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return a * (1 - t) + b * t;
+}
+
+Vector3 LerpDirection(Vector3 a, Vector3 b, float t) {
+    if (IsNearZero(a)) return b;
+    if (IsNearZero(b)) return a;
+    a.Normalize();
+    b.Normalize();
+    Vector3 m = LerpClamped(a, b, t);
+    if (IsNearZero(m)) return t >= 0.5f ? b : a;
+    return Normalized(m);
+}
+
+Vector3* BoxCornersTransformed(const Vector3* min, const Vector3* max, const Matrix4x3* m, Vector3 out[8],
+                               bool transform) {
+    const Vector3& a = *min;
+    const Vector3& b = *max;
+    out[0] = {a.x, a.y, a.z};
+    out[1] = {a.x, a.y, b.z};
+    out[2] = {b.x, a.y, b.z};
+    out[3] = {b.x, a.y, a.z};
+    out[4] = {a.x, b.y, a.z};
+    out[5] = {a.x, b.y, b.z};
+    out[6] = {b.x, b.y, b.z};
+    out[7] = {b.x, b.y, a.z};
+    if (transform)
+        for (int i = 0; i < 8; ++i) Matrix4x3::TransformPoint(*m, out[i]);
+    return out;
+}
+
+void ExpandBounds(const Vector3* p, Vector3* min, Vector3* max) {
+    min->x = std::min(min->x, p->x);
+    min->y = std::min(min->y, p->y);
+    min->z = std::min(min->z, p->z);
+    max->x = std::max(max->x, p->x);
+    max->y = std::max(max->y, p->y);
+    max->z = std::max(max->z, p->z);
+}
+
+void TransformBounds(Vector3* min, Vector3* max, const Matrix4x3* m) {
+    Vector3 corners[8];
+    BoxCornersTransformed(min, max, m, corners, true);
+    *min = corners[0];
+    *max = corners[0];
+    for (int i = 1; i < 8; ++i) ExpandBounds(&corners[i], min, max);
+}
+
+bool SegmentHitsBox(Vector3 p0, Vector3 p1, Vector3 min, Vector3 max) {
+    Vector3 corners[8];
+    SegmentTestCorners(min, max, corners);
+    return SegmentHitsCorners(p0, p1, corners);
+}
+
+bool SegmentHitsCorners(Vector3 p0, Vector3 p1, const Vector3 corners[8]) {
+    // The two vertical diagonal sections, then the bottom and the top.
+    static const int triangles[8][3] = {{0, 6, 4}, {0, 2, 6}, {1, 5, 7}, {1, 7, 3},
+                                        {0, 1, 2}, {0, 2, 3}, {4, 7, 6}, {4, 6, 5}};
+    Vector3 hit;
+    for (const auto& tri : triangles)
+        if (IntersectSegmentTriangle(&hit, &corners[tri[0]], &corners[tri[1]], &corners[tri[2]], &p0, &p1,
+                                     kSegmentTolerance))
+            return true;
+    return false;
+}
+
+int NearestBoxHit(Vector3 p0, Vector3 p1, const Vector3 corners[8], Vector3* hit, float* distance) {
+    static const int triangles[12][3] = {{0, 4, 5}, {0, 5, 1}, {1, 5, 6}, {1, 6, 2}, {2, 6, 7}, {2, 7, 3},
+                                         {3, 7, 4}, {3, 4, 0}, {0, 1, 2}, {0, 2, 3}, {4, 7, 6}, {4, 6, 5}};
+    int found = 0;
+    for (const auto& tri : triangles) {
+        Vector3 point;
+        if (!IntersectSegmentTriangle(&point, &corners[tri[0]], &corners[tri[1]], &corners[tri[2]], &p0, &p1,
+                                      kSegmentTolerance))
+            continue;
+        float d = (p0 - point).Length();
+        if (d < *distance) {
+            *distance = d;
+            *hit = point;
+            ++found;
+        }
+    }
+    return found;
+}
+
+bool SegmentHitsQuad(const Vector3* p0, const Vector3* p1, const Vector3* a, const Vector3* b, const Vector3* c,
+                     const Vector3* d, Vector3* hit) {
+    return IntersectSegmentTriangle(hit, a, b, c, p0, p1, kSegmentTolerance) ||
+           IntersectSegmentTriangle(hit, a, c, d, p0, p1, kSegmentTolerance);
+}
+
+void SetPositionNameResolver(PositionNameResolver resolver) {
+    positionNameResolver = resolver;
+}
+
+int CheckPositionName(const char* name, Vector3* out, int arg1, int arg2) {
+    *out = Vector3();
+    if (!positionNameResolver || !name) return 0;
+    int result = positionNameResolver(name, out, arg1, arg2);
+    if (result != 0) *out = Vector3();
+    return result;
+}
+
+int Utf8ToUtf16(const char* text, uint16_t* out, int maxCount) {
+    int i = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+    while (*p && (maxCount < 0 || i < maxCount)) {
+        unsigned char c = *p;
+        int n = LeadingOnes(c);
+        if (n == 0) {
+            out[i++] = c;
+            ++p;
+            continue;
+        }
+        int k = 1;
+        while (k < n && (p[k] & 0x80)) ++k;
+        if (k < n) {
+            // Broken sequence: resume at the byte that broke it.
+            p += k;
+            continue;
+        }
+        uint32_t value = c & (0x7Fu >> n);
+        for (int j = 1; j < n; ++j) value = (value << 6) | (p[j] & 0x3Fu);
+        out[i++] = static_cast<uint16_t>(value);
+        p += n;
+    }
+    out[i] = 0;
+    return i;
+}
+
+int Utf8SequenceLength(const char* text) {
+    if (!text || !*text) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    int n = LeadingOnes(p[0]);
+    if (n == 0) return 1;
+    int k = 1;
+    while (k < n && (p[k] & 0x80)) ++k;
+    return k;
+}

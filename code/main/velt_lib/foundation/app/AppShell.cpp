@@ -1,0 +1,308 @@
+#include "foundation/app/AppShell.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <pwd.h>
+#include <string>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include "audio/SoundSystem.h"
+#include "collision/PathBuffer.h"
+#include "effects/ClothFunctions.h"
+#include "foundation/Clock.h"
+#include "foundation/CommandLine.h"
+#include "foundation/Console.h"
+#include "foundation/Exception.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
+#include "foundation/Paths.h"
+#include "foundation/Random.h"
+#include "foundation/Log.h"
+#include "foundation/app/TarnMain.h"
+#include "gameflow/GameHooks.h"
+#include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/ScreenTiles.h"
+#include "gui/GuiManager.h"
+#include "platform/input/InputEvents.h"
+#include "platform/window/Window.h"
+#include "script/ScriptHost.h"
+
+double actFrameTime = 0.01f;
+double frameTimeHistory[3] = {0.01f, 0.01f, 0.01f};
+double lastFrameClock = 0;
+double frameSteps = 0.2;
+const float fixedStepTime = 0.05f;
+double timeScale = 1.0;
+double gameTime = 0;
+int frameCount = 0;
+double renderFrameTime = 0;
+double lastRenderClock = 0;
+bool displayModeChanged = false;
+
+char screenshotName[256] = "scr";
+bool screenshotRequested = false;
+char appModeName[32] = "normal";
+int autosaveSetting = -1;
+PathBuffer* pathBuffer = nullptr;
+PathBuffer* pathBuffer2 = nullptr;
+bool cutsceneMode = false;
+bool choiceMode = false;
+int rewindCutsceneKey = 128;  // "enter"
+
+
+namespace {
+
+// The limits of one frame time, as the float constants they always were.
+constexpr double kMaxFrameTime = 0.2f;
+constexpr double kMinFrameTime = 0.0001f;
+
+// The step count at which cutscene mode last drew and reset; -1 before the first time.
+int cutsceneCatchUpStep = -1;
+
+void CopyText(char* out, size_t size, const char* text) {
+    std::snprintf(out, size, "%s", text ? text : "");
+}
+
+void WriteLogHeader() {
+    char date[16] = {}, time[16] = {};
+    std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%m/%d/%y", &local);
+    std::strftime(time, sizeof time, "%H:%M:%S", &local);
+
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    host[15] = '\0';  // the computer name has always been at most 15 characters
+    const char* user = getlogin();
+    if (!user) user = std::getenv("USER");
+    if (!user) {
+        const passwd* entry = getpwuid(geteuid());
+        user = entry ? entry->pw_name : nullptr;
+    }
+    std::string userName = user ? std::string(user).substr(0, 198) : std::string();
+
+    appLog->Printf("----------------------------------------------------------------\n");
+    appLog->Printf("Date: %s Time: %s\n\n", date, time);
+    appLog->Printf("BUILD_NUMBER        %d\n", 6);
+    appLog->Printf("BUILD_DATESTRING    %s\n\n", "May 29, 2003");
+    appLog->Printf("Computer:           %s\n", host);
+    appLog->Printf("User:               %s\n", userName.c_str());
+    struct utsname system = {};
+    if (uname(&system) == 0) appLog->Printf("OS Version:         %s %s\n", system.sysname, system.release);
+}
+
+void TakeScreenshot() {
+    screenshotRequested = false;
+    // The back buffer comes with the render device; until then there is nothing to write, and the
+    // request is dropped like one whose back buffer cannot be locked.
+}
+
+}  // namespace
+
+void ResetFrameTimer() {
+    stepTimer.Restart();
+    lastRenderClock = GetTime();
+    renderFrameTime = 0.1f;
+    actFrameTime = 0.01f;
+    for (double& entry : frameTimeHistory) entry = actFrameTime;
+    lastFrameClock = GetTime() - actFrameTime;
+    frameSteps = actFrameTime / fixedStepTime;
+}
+
+void AppInit(void* window, bool fullscreen) {
+    CopyText(appModeName, sizeof appModeName, "normal");
+    ResetFrameTimer();
+    fileSystem.ReadCdPath();
+    WriteLogHeader();
+    if (const char* v = FindArgValue("-autosave")) autosaveSetting = std::atoi(v);
+    console->Init(2048, 16384);
+    SeedRand(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count()));
+    console->LoadHistory("History.txt");
+
+    SetDisplayMode(window, fullscreen);
+    if (!screen.Init(64, 64)) Assert("screen.Init(64, 64)", __FILE__, __LINE__);
+
+    RegisterScriptFunctions();
+    SetScriptNumber("currentTime", 0);
+    SetScriptNumber("frameCount", 0);
+    SetScriptNumber("frameTime", fixedStepTime);
+    SetScriptNumber("actFrameTime", actFrameTime);
+    SetScriptNumber("renderFrameTime", 0);
+    SetScriptNumber("saveAllFrames", 0);
+
+    keyboard.multibyte = false;
+    keyboard.Reset();
+    mouse.Reset();
+    int cursorX = 0, cursorY = 0;
+    platform::GetCursorClientPos(window, &cursorX, &cursorY);
+    mouse.SetPos(cursorX, cursorY, window);
+
+    pathBuffer = NewPathBuffer(1024);
+    pathBuffer2 = NewPathBuffer(1024);
+    soundSystem.Init();
+    GameInit();
+    RegisterClothFunctions();
+
+    stepTimer.Start(20.0);
+    gameTime = 0;
+    frameCount = 0;
+    lastRenderClock = GetTime();
+    renderFrameTime = 0;
+    CopyText(screenshotName, sizeof screenshotName, "scr");
+    cutsceneCatchUpStep = -1;
+    ResetFrameTimer();
+}
+
+void AppShutdown() {
+    GameShutdown();
+    soundSystem.Shutdown();
+    FreePathBuffer(pathBuffer);
+    FreePathBuffer(pathBuffer2);
+    pathBuffer = pathBuffer2 = nullptr;
+    background.Free();
+    screen.Free();
+    CloseScripting();
+    ShutdownRenderDevice();
+}
+
+double MeasureFrame(double now) {
+    double dt = now - lastFrameClock;
+    if (dt > kMaxFrameTime) dt = kMaxFrameTime;
+    lastFrameClock = now;
+    if (dt < kMinFrameTime) dt = kMinFrameTime;
+
+    actFrameTime = (dt + frameTimeHistory[1] + frameTimeHistory[2]) / 3.0;
+    frameTimeHistory[0] = frameTimeHistory[1];
+    frameTimeHistory[1] = frameTimeHistory[2];
+    frameTimeHistory[2] = dt;
+
+    actFrameTime *= timeScale;
+    frameSteps = actFrameTime / fixedStepTime;
+    SetScriptNumber("actFrameTime", actFrameTime);
+    return dt;
+}
+
+FixedSteps TakeFixedSteps() {
+    FixedSteps result;
+    while (stepTimer.NextStep()) {
+        ++frameCount;
+        ++result.steps;
+        CallScriptFunction("ProfEnter", "gc");
+        if (!result.collected && frameCount % 5 == 0) {
+            CollectScriptGarbage();
+            result.collected = true;
+        }
+        CallScriptFunction("ProfLeave", "gc");
+        GameStep();
+    }
+    return result;
+}
+
+bool CutsceneCatchUp() {
+    if (!cutsceneMode || frameCount % 15 != 0 || frameCount == cutsceneCatchUpStep) return false;
+    cutsceneCatchUpStep = frameCount;
+    AppRender(true);
+    ResetFrameTimer();
+    return true;
+}
+
+std::string NextScreenshotName(const char* name) {
+    return NextNumberedName(name ? name : "", "scr");
+}
+
+std::string ScreenshotFileName(const char* name) {
+    std::string file = name ? name : "";
+    size_t slash = file.rfind('\\');
+    if (slash == std::string::npos) slash = file.rfind('/');
+    size_t dot = file.rfind('.');
+    bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? file : file + ".tga";
+}
+
+void AppUpdate() {
+    double dt = MeasureFrame(GetTime());
+    displayModeChanged = false;
+    EndFrameCheck();
+    keyboard.Update();
+    mouse.Update();
+
+    bool skip = cutsceneMode && rewindCutsceneKey != kNoKey && keyboard.IsStruck(rewindCutsceneKey) && !choiceMode;
+    if (keyboard.IsStruck(kKeyF12)) {
+        CopyText(screenshotName, sizeof screenshotName, NextScreenshotName(screenshotName).c_str());
+        screenshotRequested = true;
+    }
+
+    SetScriptNumber("currentTime", gameTime);
+    SetScriptNumber("frameCount", frameCount);
+    SetScriptNumber("saveAllFrames", 0);
+    gameTime += dt;
+
+    TakeFixedSteps();
+
+    if (appModeName[0])
+        gui.SetCursor(appModeName);
+    else
+        gui.HideCursor(nullptr);
+    gui.SetHint(nullptr, 0, 1);
+
+    GameUpdate();
+    GameFrame();
+    soundSystem.Update();
+
+    if (skip) {
+        renderFrameTime = fixedStepTime;
+        SetScriptNumber("renderFrameTime", renderFrameTime);
+    }
+    CutsceneCatchUp();
+    if (skip) {
+        EndFrameCheck();
+        // Striking the skip key during a cutscene acts as a click: down on even steps, up on odd ones.
+        mouse.FeedLeftButton(frameCount % 2 == 0, mouse.x, mouse.y);
+    }
+}
+
+void AppRender(bool present) {
+    if (quitState != 0 || frameCount == 0) return;
+    if (console->GetState() != Console::kTyping) {
+        double now = GetTime();
+        renderFrameTime = now - lastRenderClock;
+        lastRenderClock = now;
+        CallScriptFunction("ProfEnter", "granny");
+        CallScriptFunction("ProfLeave", "granny");
+        SetScriptNumber("renderFrameTime", renderFrameTime);
+    }
+    if (!renderDevice) {
+        if (screenshotRequested) TakeScreenshot();
+        fpsCounter.CountFrame();
+        return;
+    }
+    int32_t status = renderDevice->CheckDevice();
+    if (status != 0 && status != 8) {
+        fpsCounter.CountFrame();
+        return;
+    }
+    // Normal background mode; the tiled and depth-blit modes come with backgrounds.
+    renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, background.clearColor, 1.0f, 0);
+    GameRenderFrame();
+    if (screenshotRequested) TakeScreenshot();
+    console->DrawOverlay(renderDevice);
+    if (present) PresentFrame(true);
+    fpsCounter.CountFrame();
+}
+
+void OnWindowMovedOrResized(const platform::WindowMessage& message) {
+    if (!renderDevice) return;
+    if (message.kind == platform::WindowMessageKind::kSize)
+        renderDevice->WindowResized(message.width, message.height);
+    else
+        renderDevice->WindowMoved(message.x, message.y);
+}

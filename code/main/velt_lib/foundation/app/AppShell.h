@@ -1,0 +1,63 @@
+#pragma once
+// The application shell: brings the engine up and down in a fixed order, and supplies the two calls the
+// main loop repeats for ever. It also keeps the program's time: the smoothed frame time every moving
+// thing scales by, the game time and the fixed 20 Hz step count, published to the scripts every pass.
+
+#include <string>
+
+namespace platform {
+struct WindowMessage;
+}
+struct PathBuffer;
+
+extern double actFrameTime;
+extern double frameTimeHistory[3];  // the last three clamped raw frame times, oldest first
+extern double lastFrameClock;
+extern double frameSteps;
+extern const float fixedStepTime;
+extern double timeScale;
+extern double gameTime;
+extern int frameCount;
+extern double renderFrameTime;
+extern double lastRenderClock;
+extern bool displayModeChanged;
+
+extern char screenshotName[256];
+extern bool screenshotRequested;
+extern char appModeName[32];
+extern int autosaveSetting;
+extern PathBuffer* pathBuffer;
+extern PathBuffer* pathBuffer2;
+extern bool cutsceneMode;
+extern bool choiceMode;
+extern int rewindCutsceneKey;
+
+void AppInit(void* window, bool fullscreen);
+void AppShutdown();
+void AppUpdate();
+void AppRender(bool present);
+void ResetFrameTimer();
+
+// The pieces of a pass, each usable on its own.
+
+// Measures the frame ending at 'now' (seconds of GetTime): clamps it, smooths it over three frames,
+// scales it and publishes it. Returns the clamped raw frame time.
+double MeasureFrame(double now);
+
+struct FixedSteps {
+    int steps = 0;
+    bool collected = false;  // the script state's garbage was collected in one of them
+};
+// Takes every 50 ms step the step timer owes.
+FixedSteps TakeFixedSteps();
+
+// In cutscene mode the frame is drawn and the timer reset each time the step count reaches a new
+// multiple of 15; true when that happened in this call.
+bool CutsceneCatchUp();
+
+// The name of the next numbered screenshot after 'name': base "scr", five digits.
+std::string NextScreenshotName(const char* name);
+// The file a screenshot of 'name' is written to: ".tga" is added unless the name has an extension.
+std::string ScreenshotFileName(const char* name);
+
+void OnWindowMovedOrResized(const platform::WindowMessage& message);

@@ -1,0 +1,3 @@
+#include "graphics/Background.h"
+
+Background background;

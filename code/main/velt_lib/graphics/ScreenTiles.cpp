@@ -1,0 +1,3 @@
+#include "graphics/ScreenTiles.h"
+
+ScreenTiles screen;

@@ -1,0 +1,3 @@
+#include "gui/GuiManager.h"
+
+GuiManager gui;

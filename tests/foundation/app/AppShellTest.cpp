@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "foundation/Clock.h"
+#include "foundation/app/AppShell.h"
+#include "script/ScriptHost.h"
+
+namespace {
+
+class AppShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterScriptFunctions();
+        timeScale = 1.0;
+        frameCount = 0;
+        gameTime = 0;
+        cutsceneMode = false;
+        ResetFrameTimer();
+    }
+    void TearDown() override {
+        timeScale = 1.0;
+        cutsceneMode = false;
+    }
+};
+
+TEST_F(AppShellTest, FrameTimeIsClampedAndSmoothedOverThreeFrames) {
+    double t = lastFrameClock;
+    EXPECT_NEAR(MeasureFrame(t += 0.01), 0.01, 1e-9);
+    MeasureFrame(t += 0.01);
+    double dt = MeasureFrame(t += 0.4);
+    EXPECT_DOUBLE_EQ(dt, static_cast<double>(0.2f));  // one slow frame adds at most 0.2 s
+    EXPECT_NEAR(actFrameTime, (0.01 + 0.01 + 0.2) / 3, 1e-7);
+    EXPECT_NEAR(frameSteps, actFrameTime / 0.05, 1e-6);
+    EXPECT_DOUBLE_EQ(GetScriptNumber("actFrameTime"), actFrameTime);
+
+    // A frame measured as no time at all still counts as a tenth of a millisecond.
+    dt = MeasureFrame(t);
+    EXPECT_DOUBLE_EQ(dt, static_cast<double>(0.0001f));
+
+    timeScale = 0;
+    MeasureFrame(t += 0.02);
+    EXPECT_EQ(actFrameTime, 0.0);
+    EXPECT_EQ(frameSteps, 0.0);
+}
+
+TEST_F(AppShellTest, StepsOwedPerPassAndGarbageEveryFifthStep) {
+    struct Case {
+        double owedSeconds;
+        int startCount;
+        int steps;
+        bool collected;
+    } cases[] = {
+        {0.0, 0, 0, false},
+        {0.151, 0, 3, false},  // three steps in one pass: 1, 2, 3
+        {0.151, 3, 3, true},   // 4, 5, 6: the fifth collects
+        {0.501, 0, 10, true},  // 5 and 10 are both multiples, but one collection per pass
+    };
+    for (const Case& c : cases) {
+        stepTimer.Start(20.0);
+        stepTimer.startTime -= c.owedSeconds;
+        frameCount = c.startCount;
+        FixedSteps result = TakeFixedSteps();
+        EXPECT_EQ(result.steps, c.steps) << c.owedSeconds;
+        EXPECT_EQ(result.collected, c.collected) << c.owedSeconds << " from " << c.startCount;
+        EXPECT_EQ(frameCount, c.startCount + c.steps);
+    }
+}
+
+TEST_F(AppShellTest, ResetForgetsTheTimeThatPassed) {
+    stepTimer.Start(20.0);
+    stepTimer.startTime -= 5.0;
+    ResetFrameTimer();
+    EXPECT_EQ(TakeFixedSteps().steps, 0);
+    EXPECT_FLOAT_EQ(static_cast<float>(actFrameTime), 0.01f);
+    EXPECT_FLOAT_EQ(static_cast<float>(renderFrameTime), 0.1f);
+    EXPECT_NEAR(GetTime() - lastFrameClock, 0.01, 0.005);
+}
+
+// In cutscene mode the catch-up render and timer reset happen once per newly reached multiple of 15,
+// so the steps keep coming afterwards.
+TEST_F(AppShellTest, CutsceneCatchUpOncePerMultipleOf15) {
+    cutsceneMode = true;
+    frameCount = 15;
+    EXPECT_TRUE(CutsceneCatchUp());
+    EXPECT_FALSE(CutsceneCatchUp());  // still 15: no second reset
+    stepTimer.startTime -= 0.051;
+    EXPECT_EQ(TakeFixedSteps().steps, 1);
+    EXPECT_FALSE(CutsceneCatchUp());
+    frameCount = 30;
+    EXPECT_TRUE(CutsceneCatchUp());
+    cutsceneMode = false;
+    frameCount = 45;
+    EXPECT_FALSE(CutsceneCatchUp());
+}
+
+TEST_F(AppShellTest, ScreenshotNames) {
+    EXPECT_EQ(NextScreenshotName("scr"), "scr_00001");
+    EXPECT_EQ(NextScreenshotName("scr_00001"), "scr_00002");
+    EXPECT_EQ(NextScreenshotName("scr_00099"), "scr_00100");
+
+    struct Case {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"scr_00001", "scr_00001.tga"},
+        {"shots\\pic.bmp", "shots\\pic.bmp"},
+        {"shots/pic.bmp", "shots/pic.bmp"},
+        {"my.shots\\pic", "my.shots\\pic.tga"},
+        {"my.shots/pic", "my.shots/pic.tga"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScreenshotFileName(c.name), c.file) << c.name;
+}
+
+TEST_F(AppShellTest, NothingIsRenderedBeforeTheFirstStep) {
+    frameCount = 0;
+    renderFrameTime = 0.5;
+    AppRender(true);
+    EXPECT_EQ(renderFrameTime, 0.5);
+    frameCount = 1;
+    AppRender(true);
+    EXPECT_LT(renderFrameTime, 0.5);
+}
+
+}  // namespace

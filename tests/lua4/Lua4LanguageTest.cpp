@@ -45,6 +45,9 @@ const ScriptCase semanticCases[] = {
     {"nested long strings and 4.0 escapes", "print([[a [[b]] c]], \"\\65\\x\")", "a [[b]] c\tAx\n"},
     {"concatenation uses the 4.0 number form", "print(1/3 .. '|' .. 2^63)",
         "0.3333333333333333|9.223372036854776e+18\n"},
+    {"numbers beyond the C integer range are clamped, not undefined",
+        "print(format('%d|%x', 1e300, -1), strsub('abc', -1e300, 1e300), strrep('x', -1e300) .. '.')",
+        "2147483647|ffffffff\tabc\t.\n"},
     {"getglobal method on tables with a tag",
         "local t = newtag() v = {} settag(v, t) settagmethod(t, 'getglobal', function(n, x) return 'seen ' .. n end) "
         "print(v)",

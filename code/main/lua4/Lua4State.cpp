@@ -593,7 +593,7 @@ int GetN40(lua_State* L, int index) {
     lua_pushstring(L, "n");
     lua_rawget(L, index);
     if (lua_type(L, -1) == LUA_TNUMBER) {
-        int n = static_cast<int>(lua_tonumber(L, -1));
+        int n = ToInt(lua_tonumber(L, -1));
         lua_pop(L, 1);
         return n;
     }
@@ -605,7 +605,7 @@ int GetN40(lua_State* L, int index) {
         if (lua_type(L, -2) == LUA_TNUMBER && lua_tonumber(L, -2) > largest) largest = lua_tonumber(L, -2);
         lua_pop(L, 1);
     }
-    return static_cast<int>(largest);
+    return ToInt(largest);
 }
 
 bool LessThan40(lua_State* L, int index1, int index2) {

@@ -128,6 +128,15 @@ const ErrorCase runtimeErrors[] = {
     {"for i = 1, {} do end", "`for' limit must be a number"},
     {"for k, v in 1 do end", "`for' table must be a table"},
     {"rawgetglobal('x')", "function `rawgetglobal' is deprecated"},
+    {"strfind('a', '%')", "malformed pattern (ends with `%')"},
+    {"strfind('a', '[a')", "malformed pattern (missing `]')"},
+    {"strfind('a', '(a')", "unfinished capture"},
+    {"strfind('a', '.)')", "invalid pattern capture"},
+    {"strfind('a', '%b')", "unbalanced pattern"},
+    {"gsub('a', 'a', '%1')", "invalid capture index"},
+    {"strfind(strrep('a', 300), strrep('a?', 300) .. 'b')", "pattern too complex"},
+    {"format('%123d', 1)", "invalid format (width or precision too long)"},
+    {"format('%y', 1)", "invalid option in `format'"},
     {"strsub()", "bad argument #1 to `strsub' (string expected, got no value)"},
 };
 

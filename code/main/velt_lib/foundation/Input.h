@@ -10,6 +10,7 @@ class Keyboard {
 public:
     void Update() {}
     void Reset() {}
+    bool IsDown(int key) const { (void)key; return false; }
     bool IsStruck(int key) const { (void)key; return false; }
     void HandleMessage(const platform::WindowMessage&) {}
 };

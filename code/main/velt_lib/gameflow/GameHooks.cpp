@@ -1,15 +1,25 @@
 #include "gameflow/GameHooks.h"
 
+#include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Input.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptTasks.h"
 
 // The game's first form: no locations, GUI or game manager exist yet. What each hook does with the
 // parts that do exist is already in place.
 
 unsigned char framePresentedParity = 0;
 
-void GameInit() {}
+namespace {
+constexpr int kKeyBlank = 32;  // held down, it pauses the script tasks
+const char* const kMainScript = "data\\lua_scripts\\_main.lua";
+}  // namespace
+
+void GameInit() {
+    const char* mainScript = FindArgValue("-luamain");
+    RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
+}
 
 void GameShutdown() {}
 
@@ -18,14 +28,19 @@ void GameStep() {}
 void GameUpdate() {
     console->HandleKeys(keyboard);
     if (console->GetState() == Console::kTyping || console->GetState() == Console::kScriptError) return;
-    CallScriptFunction("Update", nullptr);
+    if (CallScriptFunction("Update") != 0) console->SetScriptError();
+    if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
 }
 
 void GameFrame() {
     if (console->GetState() != Console::kClosed) return;
 }
 
-void GameRenderFrame() {}
+void GameRenderFrame() {
+    // After a script error the frame stays black under the console's error text.
+    if (console->GetState() == Console::kScriptError) return;
+    if (CallScriptFunction("Render") != 0) console->SetScriptError();
+}
 
 void PresentFrame(bool) {
     framePresentedParity ^= 1;

@@ -36,6 +36,20 @@ void BarePcall(benchmark::State& state) {
     CloseScripting();
 }
 
+// The same call by name on the interpreter underneath: the globals table looked up directly, no 4.0
+// semantics (getglobal tag methods, error handler, engine exceptions) on the way.
+void BareLookupPcall(benchmark::State& state) {
+    OpenScripts("function Empty() end");
+    lua_State* L = luaState->main;
+    lua4::PushRealGlobals(L);
+    for (auto _ : state) {
+        lua_getfield(L, -1, "Empty");
+        benchmark::DoNotOptimize(lua_pcall(L, 0, 0, 0));
+    }
+    lua_settop(L, 0);
+    CloseScripting();
+}
+
 void TaskPass(benchmark::State& state) {
     constexpr int kTasks = 256;
     OpenScripts("function T() while 1 do NextTask() end end\n"
@@ -53,4 +67,5 @@ void TaskPass(benchmark::State& state) {
 
 BENCHMARK(HostCall);
 BENCHMARK(BarePcall);
+BENCHMARK(BareLookupPcall);
 BENCHMARK(TaskPass)->Unit(benchmark::kMicrosecond);

@@ -204,3 +204,34 @@ TEST_F(ScriptTest, EngineCallsScriptFunctionsByName) {
     EXPECT_NE(ErrorLog().find("failed loudly"), std::string::npos);
     EXPECT_NE(CallScriptFunction("NotThere"), 0);
 }
+
+namespace {
+
+int collectedValue = 0;
+int spriteValue = 42;
+
+int MakeSprite(lua4::State* state) {
+    lua4::PushUserTag(state, &spriteValue, spriteTag);
+    return 1;
+}
+
+int CollectSprite(lua4::State* state) {
+    collectedValue = *static_cast<int*>(lua4::ToUserdata(state, 1));
+    return 0;
+}
+
+const ScriptFunctionDef kSpriteGroup[] = {{"MakeSprite", MakeSprite}, {nullptr, CollectSprite}};
+
+}  // namespace
+
+TEST_F(ScriptTest, LaterGroupsRegisterTheirFunctionsAndCollectionMethods) {
+    SetScriptFunctionGroup(kScriptGroupSprite, kSpriteGroup);
+    RegisterScriptFunctions();
+    SetScriptFunctionGroup(kScriptGroupSprite, {});
+    collectedValue = 0;
+    SetScriptNumber("spriteTagSeen", spriteTag);
+    ASSERT_EQ(Run("s = MakeSprite()\nsameTag = tag(s) == spriteTagSeen\ns = nil\n"), 0) << ErrorLog();
+    EXPECT_EQ(Global("sameTag"), "1");
+    CollectScriptGarbage();
+    EXPECT_EQ(collectedValue, 42);
+}

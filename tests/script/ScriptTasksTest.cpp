@@ -60,6 +60,10 @@ const PassCase kPassCases[] = {
      1, "t", 1},
 };
 
+void PrintTo(const PassCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
 }  // namespace
 
 class TaskPassTest : public ScriptTest, public ::testing::WithParamInterface<PassCase> {};

@@ -94,6 +94,17 @@ TEST(Lua4Language, SyntaxErrorsReadAs4_0) {
     }
 }
 
+TEST(Lua4Language, DeepNestingIsASyntaxErrorNotAFault) {
+    for (const char* open : {"(", "{", "- ", "not ", "function() return "}) {
+        SCOPED_TRACE(open);
+        std::string code = "x = ";
+        for (int i = 0; i < 100000; ++i) code += open;
+        std::string out, error;
+        EXPECT_FALSE(lua4::CompileLua40(code, "=deep", out, error));
+        EXPECT_EQ(error.rfind("chunk has too many syntax levels;", 0), 0u) << error.substr(0, 100);
+    }
+}
+
 TEST(Lua4Language, SyntaxErrorReachesErrorMessageAndGivesStatus3) {
     ScriptRunner runner;
     EXPECT_EQ(runner.Run("x = = 2"), lua4::kErrorSyntax);

@@ -10,13 +10,25 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+// The reference scripts sit beside the source tree: ../shared/lua40 from the source root, which is
+// VELT_SOURCE_DIR or, failing that, two levels above this program (build/bin).
 std::filesystem::path ReferenceDir() {
-    const char* source = std::getenv("VELT_SOURCE_DIR");
-    return std::filesystem::path(source ? source : ".") / ".." / "shared" / "lua40";
+    std::vector<std::filesystem::path> roots;
+    if (const char* source = std::getenv("VELT_SOURCE_DIR")) roots.emplace_back(source);
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) roots.push_back(exe.parent_path().parent_path().parent_path());
+    for (const auto& root : roots) {
+        std::filesystem::path dir = root / ".." / "shared" / "lua40";
+        if (std::filesystem::is_directory(dir)) return dir;
+    }
+    return roots.empty() ? std::filesystem::path("lua40") : roots.front() / ".." / "shared" / "lua40";
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -29,7 +41,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 // Runs the script as the standalone interpreter would, from its own folder, with standard output
 // sent to a file.
 std::string RunScript(const std::filesystem::path& script, int& status) {
-    std::filesystem::path captured = std::filesystem::temp_directory_path() / "lua4_reference_out.txt";
+    std::filesystem::path captured = std::filesystem::temp_directory_path() / ("lua4_reference_" + std::to_string(getpid()) + ".txt");
     std::filesystem::path oldDir = std::filesystem::current_path();
     std::filesystem::current_path(script.parent_path());
     std::fflush(stdout);
@@ -48,7 +60,9 @@ std::string RunScript(const std::filesystem::path& script, int& status) {
     close(savedOut);
     std::fclose(file);
     std::filesystem::current_path(oldDir);
-    return ReadAll(captured);
+    std::string printed = ReadAll(captured);
+    std::filesystem::remove(captured);
+    return printed;
 }
 
 TEST(Lua4Reference, EveryScriptPrintsItsReferenceOutput) {

@@ -184,3 +184,26 @@ TEST(Lua4State, GlobalTagMethodsFromTheEngineSide) {
 }
 
 }  // namespace
+
+namespace {
+
+int CheckedHost(lua4::State* state) {
+    size_t length = 0;
+    const char* text = lua4::CheckLString(state, 1, &length);
+    double scale = lua4::OptNumber(state, 2, 2);
+    lua4::PushNumber(state, static_cast<double>(length) * scale);
+    lua4::PushString(state, text);
+    return 2;
+}
+
+TEST(Lua4State, HostArgumentChecksSpeak4_0) {
+    ScriptRunner runner;
+    lua4::Register(runner.state, "Checked", CheckedHost);
+    ASSERT_EQ(runner.Run("print(Checked(1/3)) print(Checked('ab', 10))"), lua4::kOk);
+    EXPECT_EQ(runner.printed, "36\t0.3333333333333333\n20\tab\n");
+    ASSERT_EQ(runner.Run("function _ERRORMESSAGE(m) print(m) end Checked({})"), lua4::kErrorRun);
+    EXPECT_EQ(runner.printed.substr(runner.printed.rfind("bad")),
+        "bad argument #1 to `Checked' (string expected, got table)\n");
+}
+
+}  // namespace

@@ -130,4 +130,30 @@ TEST_F(TaskFixture, ManyTasksInterleave) {
     lua4::SetGCThreshold(s, 0);
 }
 
+TEST_F(TaskFixture, DeepRecursionThroughCFunctionsIsAnErrorNotAFault) {
+    // Each level passes through C (call, dostring, gsub, foreach): the task's machine stack, not 5.1's
+    // call counter, would run out first.
+    const struct {
+        const char* script;
+        int status;  // dostring turns the failure into a result, as in 4.0
+    } cases[] = {
+        {"function T() R() end function R() call(R, {}) end", lua4::kErrorRun},
+        {"function T() R() end function R() dostring('R()') end", lua4::kOk},
+        {"function T() R() end function R() gsub('a', 'a', function() R() end) end", lua4::kErrorRun},
+        {"function T() R() end function R() foreach({1}, function() R() end) end", lua4::kErrorRun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        runner.alerted.clear();
+        ASSERT_EQ(runner.Run(c.script), lua4::kOk);
+        lua4::Task* task = lua4::NewTask(s, 65536, 256);
+        EXPECT_EQ(Resume(task, "T"), c.status);
+        // Reported like any script error (5.1's own limit on C calls may be the one that trips).
+        EXPECT_EQ(runner.alerted.rfind("error: ", 0), 0u);
+        EXPECT_NE(runner.alerted.find("stack overflow\nstack traceback:\n"), std::string::npos)
+            << runner.alerted.substr(0, 200);
+        lua4::DeleteTask(s, task);
+    }
+}
+
 }  // namespace

@@ -132,6 +132,14 @@ int GetGCThreshold(State* state);
 int GetGCCount(State* state);
 void SetGCThreshold(State* state, int kilobytes);  // at or below the count: a full collection now
 
+// ---- argument checks for host functions (4.0's auxiliary library; the errors do not return) ----
+const char* CheckLString(State* state, int arg, size_t* length);  // numbers are accepted as their text
+const char* OptLString(State* state, int arg, const char* otherwise, size_t* length);
+double CheckNumber(State* state, int arg);
+double OptNumber(State* state, int arg, double otherwise);
+void CheckAny(State* state, int arg);
+[[noreturn]] void ArgError(State* state, int arg, const char* extra);  // "bad argument #n to `f' (extra)"
+
 // ---- registration helpers ----
 void Register(State* state, const char* name, HostFunction function);
 // Debug information about a running function, level 0 being the running host function.

@@ -113,6 +113,7 @@ int ErrorFunction(lua_State* L) {
 }
 
 int ForEach(lua_State* L) {
+    CheckMachineStack(L);
     CheckType(L, 1, LUA_TTABLE);
     CheckType(L, 2, LUA_TFUNCTION);
     lua_settop(L, 2);
@@ -129,6 +130,7 @@ int ForEach(lua_State* L) {
 }
 
 int ForEachI(lua_State* L) {
+    CheckMachineStack(L);
     CheckType(L, 1, LUA_TTABLE);
     CheckType(L, 2, LUA_TFUNCTION);
     int n = GetN40(L, 1);
@@ -212,6 +214,7 @@ int NextFunction(lua_State* L) {
 }
 
 int Print(lua_State* L) {
+    CheckMachineStack(L);
     int n = lua_gettop(L);
     GetGlobal40(L, "tostring");
     for (int i = 1; i <= n; ++i) {
@@ -421,6 +424,7 @@ void AuxSort(lua_State* L, int lo, int up) {
 }
 
 int Sort(lua_State* L) {
+    CheckMachineStack(L);
     CheckType(L, 1, LUA_TTABLE);
     int n = GetN40(L, 1);
     if (n > 1) {

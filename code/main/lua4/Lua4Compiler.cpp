@@ -440,6 +440,17 @@ private:
     FuncState* fs = nullptr;
     std::deque<LocalVar> localStore;
     int forCount = 0;
+    int depth = 0;
+
+    // Bounds the parser's recursion, so a hostile text cannot exhaust the machine stack.
+    struct Nesting {
+        explicit Nesting(Parser& parser) : p(parser) {
+            if (++p.depth > kMaxNesting) p.Fail("chunk has too many syntax levels");
+        }
+        ~Nesting() { --p.depth; }
+        Parser& p;
+    };
+    static constexpr int kMaxNesting = 200;
 
     std::string Helper(int which) const { return p + "h" + std::to_string(which); }
     const Lexeme& Cur() const { return tokens[index]; }
@@ -611,6 +622,7 @@ private:
     }
 
     bool Statement() {
+        Nesting nesting(*this);
         int line = Line();
         switch (Tok()) {
         case kIf: IfStat(line); return false;
@@ -835,6 +847,7 @@ private:
     }
 
     ExprInfo SubExpr(int limit, Ctx ctx) {
+        Nesting nesting(*this);
         out.To(Line());
         ExprInfo e;
         e.slot = out.Slot();
@@ -1039,6 +1052,7 @@ private:
 
     // 4.0: '{' part [';' part] '}', a part being a list or a record, never mixed.
     void Constructor() {
+        Nesting nesting(*this);
         int line = Line();
         PutToken("{");
         Check('{');
@@ -1092,6 +1106,7 @@ private:
     }
 
     void FunctionBody(bool needSelf, int line) {
+        Nesting nesting(*this);
         FuncState child;
         child.parent = fs;
         fs = &child;

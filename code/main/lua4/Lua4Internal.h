@@ -26,7 +26,9 @@ struct State {
     int closedTag = -1;
     int lastRef = -1;
     std::exception_ptr pendingException;
-    int hostDepth = 0;  // host functions running on this thread's stack; 0: called by the engine itself
+    int hostDepth = 0;
+    const char* stackLimit = nullptr;  // lowest safe address of a task's machine stack; null on the main stack
+    const char* stackFloor = nullptr;  // the lower limit in force while an error is being reported  // host functions running on this thread's stack; 0: called by the engine itself
     TaskSystem* tasks = nullptr;
 };
 
@@ -87,5 +89,8 @@ void OpenTasks(State* state);
 void CloseTasks(State* state);
 
 int ErrorHook(lua_State* L);
+// Raises "stack overflow" when a task's machine stack runs low: C functions that call back into Lua
+// check it, so deep recursion through them ends in a script error, not in a fault.
+void CheckMachineStack(lua_State* L);
 
 }  // namespace lua4

@@ -59,23 +59,13 @@ int Ldexp(lua_State* L) {
     return 1;
 }
 
-int Min(lua_State* L) {
+template <bool kMax>
+int Extreme(lua_State* L) {
     int n = lua_gettop(L);
     double result = CheckNumber(L, 1);
     for (int i = 2; i <= n; ++i) {
         double d = CheckNumber(L, i);
-        if (d < result) result = d;
-    }
-    lua_pushnumber(L, result);
-    return 1;
-}
-
-int Max(lua_State* L) {
-    int n = lua_gettop(L);
-    double result = CheckNumber(L, 1);
-    for (int i = 2; i <= n; ++i) {
-        double d = CheckNumber(L, i);
-        if (d > result) result = d;
+        if (kMax ? d > result : d < result) result = d;
     }
     lua_pushnumber(L, result);
     return 1;
@@ -117,7 +107,7 @@ const LibEntry mathFunctions[] = {
     {"abs", Unary<Abs>}, {"sin", Unary<Sin>}, {"cos", Unary<Cos>}, {"tan", Unary<Tan>},
     {"asin", Unary<Asin>}, {"acos", Unary<Acos>}, {"atan", Unary<Atan>}, {"atan2", Atan2},
     {"ceil", Unary<Ceil>}, {"floor", Unary<Floor>}, {"mod", Mod}, {"frexp", Frexp}, {"ldexp", Ldexp},
-    {"sqrt", Unary<Sqrt>}, {"min", Min}, {"max", Max}, {"log", Unary<Log>}, {"log10", Unary<Log10>},
+    {"sqrt", Unary<Sqrt>}, {"min", Extreme<false>}, {"max", Extreme<true>}, {"log", Unary<Log>}, {"log10", Unary<Log10>},
     {"exp", Unary<Exp>}, {"deg", Unary<Deg>}, {"rad", Unary<Rad>}, {"random", Random},
     {"randomseed", RandomSeed},
 };

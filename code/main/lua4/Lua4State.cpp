@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -63,6 +64,7 @@ void SetRegistry(lua_State* L, const char* key) {  // pops the value
 // ---- tag methods in 5.1 form ----
 
 int ArithmeticTm(lua_State* L) {
+    CheckMachineStack(L);
     bool unary = lua_toboolean(L, lua_upvalueindex(3));
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushvalue(L, 1);
@@ -115,6 +117,7 @@ void Apply51(lua_State* L, int mt, int event) {
 // ---- globals ----
 
 int GlobalIndexTm(lua_State* L) {  // (proxy, name)
+    CheckMachineStack(L);
     PushRealGlobals(L);
     lua_pushvalue(L, 2);
     lua_rawget(L, -2);
@@ -127,6 +130,7 @@ int GlobalIndexTm(lua_State* L) {  // (proxy, name)
 }
 
 int GlobalNewIndexTm(lua_State* L) {  // (proxy, name, value)
+    CheckMachineStack(L);
     PushRealGlobals(L);
     lua_pushvalue(L, 2);
     lua_rawget(L, -2);
@@ -204,6 +208,7 @@ void ConcatValues(lua_State* L, int first, int last) {
 }
 
 int ConcatHelper(lua_State* L) {
+    CheckMachineStack(L);
     int n = lua_gettop(L);
     ConcatValues(L, 1, n);
     return 1;
@@ -341,6 +346,7 @@ void RethrowPending(State* S) {
 
 // Host functions: the engine's functions see the facade's State; their exceptions stop here.
 int HostTrampoline(lua_State* L) {
+    CheckMachineStack(L);
     State* S = static_cast<State*>(lua_touserdata(L, lua_upvalueindex(1)));
     HostFunction function = reinterpret_cast<HostFunction>(lua_touserdata(L, lua_upvalueindex(2)));
     int numUser = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
@@ -365,6 +371,14 @@ int HostTrampoline(lua_State* L) {
 }  // namespace
 
 // ---- shared helpers ----
+
+void CheckMachineStack(lua_State* L) {
+    void* owner = nullptr;
+    lua_getallocf(L, &owner);
+    const char* limit = static_cast<State*>(owner)->stackLimit;
+    char probe;
+    if (limit && &probe < limit) RaiseError(L, "stack overflow");
+}
 
 State* GetState(lua_State* L) { return static_cast<State*>(lua_touserdata(L, lua_upvalueindex(1))); }
 
@@ -632,14 +646,19 @@ int ErrorHook(lua_State* L) {
     PushRealGlobals(L);
     lua_insert(L, -2);
     lua_rawget(L, -2);
+    bool reported = true;
     if (lua_isfunction(L, -1)) {
+        // A "stack overflow" must still be reported: the reporter may use the reserve below the limit.
+        void* owner = nullptr;
+        lua_getallocf(L, &owner);
+        State* S = static_cast<State*>(owner);
+        const char* limit = S->stackLimit;
+        S->stackLimit = S->stackFloor;
         lua_pushvalue(L, -3);
-        if (lua_pcall(L, 1, 0, 0) != 0) {
-            lua_pushlightuserdata(L, &errorInHandler);
-            return 1;
-        }
+        reported = lua_pcall(L, 1, 0, 0) == 0;
+        S->stackLimit = limit;
     }
-    lua_pushlightuserdata(L, &silentError);
+    lua_pushlightuserdata(L, reported ? &silentError : &errorInHandler);
     return 1;
 }
 
@@ -656,6 +675,7 @@ void ReportError(State*, lua_State* L, const char* message) {
 }
 
 int Protected(State* S, lua_State* L, int numArgs, int numResults) {
+    CheckMachineStack(L);
     int base = lua_gettop(L) - numArgs;
     lua_pushcfunction(L, ErrorHook);
     lua_insert(L, base);
@@ -735,10 +755,31 @@ int PassResults(lua_State* L, int status, int oldTop) {
 
 // ---- facade ----
 
+namespace {
+
+void* Allocate(void*, void* block, size_t, size_t size) {
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
+
+int Panic(lua_State* L) {
+    std::fprintf(stderr, "unprotected error in the Lua 4.0 layer: %s\n", lua_tostring(L, -1));
+    return 0;
+}
+
+}  // namespace
+
 State* Open(int) {
-    lua_State* L = luaL_newstate();
-    if (!L) return nullptr;
     State* S = new State;
+    lua_State* L = lua_newstate(Allocate, S);  // the allocator's cookie leads any thread back to S
+    if (!L) {
+        delete S;
+        return nullptr;
+    }
+    lua_atpanic(L, Panic);
     S->main = S->L = L;
 
     lua_newtable(L);
@@ -1084,6 +1125,15 @@ int GetGCCount(State* S) { return lua_gc(S->L, LUA_GCCOUNT, 0); }
 void SetGCThreshold(State* S, int kilobytes) {
     if (kilobytes <= lua_gc(S->L, LUA_GCCOUNT, 0)) lua_gc(S->L, LUA_GCCOLLECT, 0);
 }
+
+const char* CheckLString(State* S, int arg, size_t* length) { return CheckLString(S->L, arg, length); }
+const char* OptLString(State* S, int arg, const char* otherwise, size_t* length) {
+    return OptLString(S->L, arg, otherwise, length);
+}
+double CheckNumber(State* S, int arg) { return CheckNumber(S->L, arg); }
+double OptNumber(State* S, int arg, double otherwise) { return OptNumber(S->L, arg, otherwise); }
+void CheckAny(State* S, int arg) { CheckAny(S->L, arg); }
+void ArgError(State* S, int arg, const char* extra) { ArgError(S->L, arg, extra); }
 
 void Register(State* S, const char* name, HostFunction function) {
     PushCClosure(S, function, 0);

@@ -409,6 +409,7 @@ void AddReplacement(MatchState* ms, luaL_Buffer* b) {
 }
 
 int Gsub(lua_State* L) {
+    CheckMachineStack(L);
     size_t srcl = 0;
     const char* src = CheckLString(L, 1, &srcl);
     const char* p = CheckLString(L, 2, nullptr);

@@ -45,6 +45,8 @@ struct Task {
     lua_State* outerL = nullptr;
     int hostDepth = 0;  // the task's own count of host functions on its stack
     int outerHostDepth = 0;
+    const char* outerStackLimit = nullptr;
+    const char* outerStackFloor = nullptr;
     Task* outerTask = nullptr;
     std::exception_ptr exception;
     // Sanitizer bookkeeping for the stack switches.
@@ -68,6 +70,7 @@ constexpr size_t kStackScale = 8;
 constexpr size_t kStackScale = 2;
 #endif
 constexpr size_t kMinStack = 64 * 1024;
+constexpr size_t kStackMargin = 16 * 1024;  // room left for a C function and the error it raises
 constexpr int kMaxValueSlots = 8000;  // 5.1's limit on one C function's stack
 
 void StartSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom,
@@ -175,6 +178,10 @@ int ResumeTask(State* S, Task* task, TaskBody body, void* user) {
     task->outerL = S->L;
     task->outerTask = S->tasks->current;
     task->outerHostDepth = S->hostDepth;
+    task->outerStackLimit = S->stackLimit;
+    task->outerStackFloor = S->stackFloor;
+    S->stackLimit = task->stackBottom + std::max<size_t>(kStackMargin, task->stackSize / 4);
+    S->stackFloor = task->stackBottom + std::max<size_t>(kStackMargin, task->stackSize / 4) / 2;
     task->result = 0;
     task->running = true;
     S->tasks->current = task;
@@ -199,6 +206,8 @@ int ResumeTask(State* S, Task* task, TaskBody body, void* user) {
     task->running = false;
     task->hostDepth = S->hostDepth;
     S->hostDepth = task->outerHostDepth;
+    S->stackLimit = task->outerStackLimit;
+    S->stackFloor = task->outerStackFloor;
     S->tasks->current = task->outerTask;
     S->L = task->outerL;
     int result = task->result;

@@ -29,21 +29,9 @@ const char* const kMacroFile = "data\\lua_scripts\\def.lua";
     ThrowError(kErrorOutOfMemory, "%s", "Not enough memory!");
 }
 
-// The auxiliary library's check of a string argument, with its message.
-const char* CheckStringArg(lua4::State* state, int index, const char* function, size_t* length) {
-    if (!lua4::IsString(state, index)) {
-        char message[200];
-        std::snprintf(message, sizeof message, "bad argument #%d to `%s' (string expected, got %s)", index, function,
-                      lua4::TypeName(state, lua4::GetType(state, index)));
-        lua4::Error(state, message);
-    }
-    *length = lua4::StrLen(state, index);
-    return lua4::ToString(state, index);
-}
-
 int Alert(lua4::State* state) {
     size_t length = 0;
-    const char* text = CheckStringArg(state, 1, "_ALERT", &length);
+    const char* text = lua4::CheckLString(state, 1, &length);
     char message[kMaxAlertText + 1];
     length = std::min(length, kMaxAlertText);
     std::memcpy(message, text, length);
@@ -86,7 +74,7 @@ int DoFile(lua4::State* state) {
 int DoString(lua4::State* state) {
     int oldTop = lua4::GetTop(state);
     size_t length = 0;
-    const char* text = CheckStringArg(state, 1, "dostring", &length);
+    const char* text = lua4::CheckLString(state, 1, &length);
     int status;
     {
         // A TAB ends a line here: macro calls may follow one on the same line of the text.

@@ -45,13 +45,8 @@ TEST_F(ScriptTest, DostringResultsAndErrors) {
                   "e, f = dostring(\"x = \")\n"
                   "g = dostring(\"y = 5\\tz = y + 1\\treturn z\")\n"),
               0);
-    EXPECT_EQ(Global("a"), "userdata");
-    EXPECT_EQ(Global("b"), "nil");
-    EXPECT_EQ(Global("c"), "1");
-    EXPECT_EQ(Global("d"), "2");
-    EXPECT_EQ(Global("e"), "nil");
-    EXPECT_EQ(Global("f"), "syntax error");
-    EXPECT_EQ(Global("g"), "6");
+    ExpectGlobals({{"a", "userdata"}, {"b", "nil"}, {"c", "1"}, {"d", "2"},
+                   {"e", "nil"}, {"f", "syntax error"}, {"g", "6"}});
     EXPECT_NE(ErrorLog().find("error:"), std::string::npos);
     EXPECT_NE(console->GetState(), Console::kScriptError);  // dostring reports but never fails its caller
 }

@@ -105,14 +105,8 @@ TEST_F(ScriptTest, TheListHoldsAtMost256TasksAndShowsRemovedOnesAsEmptyNames) {
                   "first = GetTaskName(0) second = GetTaskName(1) past = GetTaskName(256) negative = GetTaskName(-1)\n"),
               0)
         << ErrorLog();
-    EXPECT_EQ(Global("full"), "nil");
-    EXPECT_EQ(Global("foundOther"), "nil");
-    EXPECT_EQ(Global("foundEmpty"), "1");
-    EXPECT_EQ(Global("foundT"), "1");
-    EXPECT_EQ(Global("first"), "");
-    EXPECT_EQ(Global("second"), "T");
-    EXPECT_EQ(Global("past"), "nil");
-    EXPECT_EQ(Global("negative"), "nil");
+    ExpectGlobals({{"full", "nil"}, {"foundOther", "nil"}, {"foundEmpty", "1"}, {"foundT", "1"},
+                   {"first", ""}, {"second", "T"}, {"past", "nil"}, {"negative", "nil"}});
     EXPECT_EQ(RunTasks(), 0);
     EXPECT_EQ(taskList.Count(), 255);
 }

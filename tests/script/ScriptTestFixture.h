@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 #include <sstream>
 #include <string>
 
@@ -41,6 +43,11 @@ protected:
         }
         lua4::SetTop(luaState, -2);
         return text;
+    }
+
+    // Each named global has the text given.
+    static void ExpectGlobals(std::initializer_list<std::pair<const char*, const char*>> expected) {
+        for (const auto& [name, text] : expected) EXPECT_EQ(Global(name), text) << name;
     }
 
     static std::string ErrorLog() {

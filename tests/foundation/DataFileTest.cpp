@@ -13,6 +13,12 @@
 
 namespace {
 
+// A size field changed alike in the local header and the directory, so only the size checks can object.
+void SetSizeInBothRecords(std::string* bytes, size_t localField, size_t directoryField, uint32_t value) {
+    for (size_t at : {localField, directoryField})
+        for (size_t i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
+}
+
 class DataFileTest : public ::testing::Test {
 protected:
     // Reads the whole file through a DataFile; "<error N>" when it does not open.
@@ -183,18 +189,12 @@ TEST_F(DataFileTest, DamagedEntriesFailTheOpen) {
          "entry data\\big.txt is damaged"},
         {"uncompressed size beyond any deflate ratio", true,
          [](std::string* bytes, const PakArchiveWriter::Layout& layout) {
-             for (size_t record : {layout.localHeaders[0] + 22, layout.directoryRecords[0] + 24}) {
-                 uint32_t huge = 0x7FFF0000;
-                 for (int i = 0; i < 4; ++i) (*bytes)[record + static_cast<size_t>(i)] = static_cast<char>(huge >> (8 * i));
-             }
+             SetSizeInBothRecords(bytes, layout.localHeaders[0] + 22, layout.directoryRecords[0] + 24, 0x7FFF0000);
          },
          "cannot open entry data\\big.txt"},
         {"compressed size beyond the archive", true,
          [](std::string* bytes, const PakArchiveWriter::Layout& layout) {
-             for (size_t record : {layout.localHeaders[0] + 18, layout.directoryRecords[0] + 20}) {
-                 uint32_t huge = 0x00100000;
-                 for (int i = 0; i < 4; ++i) (*bytes)[record + static_cast<size_t>(i)] = static_cast<char>(huge >> (8 * i));
-             }
+             SetSizeInBothRecords(bytes, layout.localHeaders[0] + 18, layout.directoryRecords[0] + 20, 0x00100000);
          },
          "cannot open entry data\\big.txt"},
     };

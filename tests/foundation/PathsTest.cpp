@@ -70,6 +70,13 @@ TEST(PathsTest, NumbersAndNames) {
     EXPECT_TRUE(IsBlank("\t \r\n"));
     EXPECT_TRUE(IsBlank("\xA0\xFF"));
     EXPECT_FALSE(IsBlank("  x "));
+
+    EXPECT_DOUBLE_EQ(TextToDouble(" -2.25xyz"), -2.25);
+    EXPECT_DOUBLE_EQ(TextToDouble("1.5e3"), 1500.0);
+    EXPECT_DOUBLE_EQ(TextToDouble("junk"), 0.0);
+    EXPECT_DOUBLE_EQ(TextToDouble(nullptr), 0.0);
+    EXPECT_EQ(FormatText("%.3f|%d|%s", 0.5, 7, "s"), "0.500|7|s");
+    EXPECT_EQ(FormatText("%s", ""), "");
 }
 
 TEST(PathsTest, FindingAndListingFiles) {

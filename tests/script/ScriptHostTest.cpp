@@ -33,10 +33,10 @@ int VectorAdd(lua4::State* state) {
 TEST_F(ScriptTest, PrintJoinsEveryValueThroughTostring) {
     ASSERT_EQ(Run("print(1, \"a\", nil)\nprint(1/3, {} == nil)\n"), 0);
     ASSERT_GE(console->NumLines(), 2);
-    EXPECT_EQ(console->Line(1), "1anil");
-    EXPECT_EQ(console->Line(0), "0.3333333333333333nil");
+    EXPECT_EQ(std::string(console->Line(1)), "1anil");
+    EXPECT_EQ(std::string(console->Line(0)), "0.3333333333333333nil");
     ASSERT_EQ(Run("print(strrep(\"x\", 3000))\n"), 0);
-    EXPECT_EQ(console->Line(0), std::string(2047, 'x'));
+    EXPECT_EQ(std::string(console->Line(0)), std::string(2047, 'x'));
 }
 
 TEST_F(ScriptTest, DostringResultsAndErrors) {
@@ -74,7 +74,7 @@ TEST_F(ScriptTest, AlertCutsLongMessages) {
     std::string log = ErrorLog();
     EXPECT_NE(log.find(std::string(1023, 'y')), std::string::npos);
     EXPECT_EQ(log.find(std::string(1024, 'y')), std::string::npos);
-    EXPECT_EQ(console->Line(0), std::string(1023, 'y'));
+    EXPECT_EQ(std::string(console->Line(0)), std::string(1023, 'y'));
 }
 
 TEST_F(ScriptTest, DofileRunsFilesAndIgnoresMissingOnes) {

@@ -19,12 +19,19 @@
 
 class ScriptTest : public ::testing::Test {
 protected:
+    // Each test has a console of its own: a script error leaves a console in its error state for good.
     void SetUp() override {
+        previousConsole = console;
+        console = &testConsole;
         console->Init(256, 16384);
         tasksEnabled = true;
         RegisterScriptFunctions();
     }
-    void TearDown() override { CloseScripting(); }
+    void TearDown() override {
+        CloseScripting();
+        testConsole.Free();
+        console = previousConsole;
+    }
 
     // Runs the text as the file data\lua_scripts\test.lua; answers the status.
     int Run(const std::string& text, const char* file = "test.lua") {
@@ -60,9 +67,11 @@ protected:
     // Every console line, oldest first, joined with line feeds.
     static std::string ConsoleText() {
         std::string text;
-        for (int i = console->NumLines() - 1; i >= 0; --i) text += console->Line(i) + "\n";
+        for (int i = console->NumLines() - 1; i >= 0; --i) text += std::string(console->Line(i)) + "\n";
         return text;
     }
 
     ScratchDirectory scratch;
+    Console testConsole;
+    Console* previousConsole = nullptr;
 };

@@ -55,6 +55,35 @@ TEST(PathResolverTest, ListingsFollowChanges) {
     std::filesystem::rename("dir/Late.txt", "dir/LATE.txt");
     resolver.ForgetParent("dir/Late.txt");
     EXPECT_EQ(resolver.Resolve("dir\\late.txt"), "dir/LATE.txt");
+
+    // Another working directory has its own listings although its relative names are the same.
+    std::filesystem::create_directories("other/dir");
+    ScratchDirectory::Write("other/dir/LATE.TXT", "y");
+    std::filesystem::current_path("other");
+    EXPECT_EQ(resolver.Resolve("dir\\late.txt"), "dir/LATE.TXT");
+    std::filesystem::current_path(scratch.Path());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameFileTest, RuntimeCallsOnGamePathsKeepListingsRight) {
+    ScratchDirectory scratch;
+    std::filesystem::create_directory("Saves");
+    EXPECT_EQ(pathResolver.Resolve("saves\\a.txt"), "Saves/a.txt");  // lists Saves while it is empty
+    std::FILE* file = OpenGameFile("saves\\A.txt", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("x", file);
+    std::fclose(file);
+    EXPECT_TRUE(std::filesystem::exists("Saves/A.txt"));
+    EXPECT_TRUE(RenameGameFile("SAVES\\a.TXT", "saves\\B.txt"));
+    EXPECT_EQ(pathResolver.Resolve("saves\\b.txt"), "Saves/B.txt");
+    EXPECT_EQ(OpenGameFile("saves\\a.txt", "rb"), nullptr);
+    EXPECT_TRUE(RemoveGameFile("saves\\b.TXT"));
+    EXPECT_FALSE(std::filesystem::exists("Saves/B.txt"));
+    EXPECT_FALSE(RemoveGameFile("saves\\b.TXT"));
+    EXPECT_EQ(OpenGameFile("saves\\b.txt", nullptr), nullptr);
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ private:
         uint32_t uncompressedSize = 0;
         uint16_t method = 0;
     };
+    static void PutSharedFields(std::string* out, const Entry& entry, uint32_t method);
+
     std::vector<Entry> entries;
     Layout layout;
 };

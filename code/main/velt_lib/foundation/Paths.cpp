@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -242,4 +247,36 @@ bool IsBlank(const char* text) {
     for (; *text; ++text)
         if (static_cast<signed char>(*text) > 32) return false;
     return true;
+}
+
+namespace {
+
+locale_t CLocale() {
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return cLocale;
+}
+
+}  // namespace
+
+double TextToDouble(const char* text) {
+    return text ? ::strtod_l(text, nullptr, CLocale()) : 0.0;
+}
+
+std::string FormatText(const char* format, ...) {
+    if (!format) return {};
+    locale_t previous = ::uselocale(CLocale());
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
+    ::uselocale(previous);
+    return text;
 }

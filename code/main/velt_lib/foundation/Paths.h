@@ -69,3 +69,8 @@ std::string IntToPadded(int value, int base, int width);
 std::string NextNumberedName(std::string_view previous, std::string_view base);
 // True for null and for texts without a character above the blank (bytes of 0x80 and more count as blank).
 bool IsBlank(const char* text);
+
+// Numbers in the game's text files always use "." for the decimal point, whatever the user's locale:
+// atof and the printf family in the "C" locale.
+double TextToDouble(const char* text);
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -8,7 +8,9 @@
 RandomTable randomTable;
 
 namespace {
-uint32_t randState = 1;
+// One state per thread, as the original runtime kept it: a worker thread never disturbs the main
+// thread's sequence.
+thread_local uint32_t randState = 1;
 }
 
 void SeedRand(uint32_t seed) {

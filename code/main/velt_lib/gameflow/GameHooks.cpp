@@ -2,7 +2,9 @@
 
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
-#include "foundation/Input.h"
+#include "foundation/Keyboard.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/RenderDevice.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptTasks.h"
 
@@ -10,6 +12,7 @@
 // parts that do exist is already in place.
 
 unsigned char framePresentedParity = 0;
+uint8_t cheatMode = 0;
 
 namespace {
 constexpr int kKeyBlank = 32;  // held down, it pauses the script tasks
@@ -17,6 +20,7 @@ const char* const kMainScript = "data\\lua_scripts\\_main.lua";
 }  // namespace
 
 void GameInit() {
+    cheatMode = FindArg("-cheat") ? 1 : 0;
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
 }
@@ -38,10 +42,14 @@ void GameFrame() {
 
 void GameRenderFrame() {
     // After a script error the frame stays black under the console's error text.
-    if (console->GetState() == Console::kScriptError) return;
+    if (console->GetState() == Console::kScriptError) {
+        if (renderDevice) renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
+        return;
+    }
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
 }
 
-void PresentFrame(bool) {
+void PresentFrame(bool flag) {
+    if (renderDevice) renderDevice->Present(flag);
     framePresentedParity ^= 1;
 }

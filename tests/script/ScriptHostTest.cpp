@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 
 #include "ScriptTestFixture.h"
@@ -229,4 +230,18 @@ TEST_F(ScriptTest, LaterGroupsRegisterTheirFunctionsAndCollectionMethods) {
     EXPECT_EQ(Global("sameTag"), "1");
     CollectScriptGarbage();
     EXPECT_EQ(collectedValue, 42);
+}
+
+TEST(ScriptArgs, MessageFormsAndTheirLimit) {
+    char text[1024];
+    FormatScriptArgError(text, sizeof text, "F", 3, "why", "a.lua", 7);
+    EXPECT_STREQ(text, "bad argument #3 to \"F\" (why)\nfile a.lua, line 7");
+    FormatScriptArgError(text, sizeof text, "F", 1, nullptr, "?", -1);
+    EXPECT_STREQ(text, "bad argument #1 to \"F\"\nfile ?, line -1");
+    std::string reason(800, 'r');
+    FormatScriptArgError(text, sizeof text, "F", 1, reason.c_str(), "a.lua", 1);
+    EXPECT_EQ(std::strlen(text), static_cast<size_t>(kMaxArgErrorText));
+    char small[8];
+    FormatScriptArgError(small, sizeof small, "F", 1, nullptr, "a.lua", 1);
+    EXPECT_STREQ(small, "bad arg");
 }

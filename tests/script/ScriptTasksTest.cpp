@@ -1,6 +1,7 @@
 #include <string>
 
 #include "ScriptTestFixture.h"
+#include "foundation/Exception.h"
 #include "gameflow/GameHooks.h"
 
 namespace {
@@ -159,4 +160,20 @@ TEST_F(ScriptTest, GameUpdateRunsUpdateThenTheTaskPass) {
     EXPECT_EQ(console->GetState(), Console::kScriptError);
     GameUpdate();  // nothing runs after a script error
     EXPECT_EQ(Global("log"), "utut");
+}
+
+TEST_F(ScriptTest, AnEngineExceptionInATaskReachesTheEngine) {
+    lua4::Register(luaState, "Boom", [](lua4::State*) -> int { ThrowError(kErrorPlain, "%s", "engine failure"); });
+    ASSERT_EQ(Run("function T() NextTask() Boom() end\nCreateTask(\"T\")\n"), 0);
+    EXPECT_EQ(RunTasks(), 0);
+    try {
+        RunTasks();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.message, "engine failure");
+    }
+    EXPECT_EQ(taskList.current, nullptr);
+    // The scripts go on afterwards.
+    EXPECT_EQ(Run("after = 1\n"), 0);
+    EXPECT_EQ(Global("after"), "1");
 }

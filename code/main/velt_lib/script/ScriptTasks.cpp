@@ -259,16 +259,24 @@ void TaskList::RemoveAll() {
 }
 
 int TaskList::RunAll() {
+    // The pass also ends when an engine exception comes back from a task: the list stays whole.
+    struct PassEnd {
+        TaskList* list;
+        ~PassEnd() { list->EndPass(); }
+    } passEnd{this};
     int status = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         current = items[i].get();
         status = current->Resume();
         if (status != 0) break;
     }
+    return status;
+}
+
+void TaskList::EndPass() {
     std::erase_if(items, [](const std::unique_ptr<ScriptTask>& task) { return task->IsRemoved(); });
     freeAtPassEnd.clear();
     current = nullptr;
-    return status;
 }
 
 int RunTasks() {

@@ -67,6 +67,9 @@ public:
     ScriptTask* current = nullptr;  // the running task; null outside tasks
 
 private:
+    // Frees the removed tasks and those RemoveAll left to the pass's end.
+    void EndPass();
+
     std::vector<std::unique_ptr<ScriptTask>> items;
     std::vector<std::unique_ptr<ScriptTask>> freeAtPassEnd;
     int capacity = 0;

@@ -38,6 +38,9 @@ TEST_F(ScriptTest, PrintJoinsEveryValueThroughTostring) {
     EXPECT_EQ(std::string(console->Line(0)), "0.3333333333333333nil");
     ASSERT_EQ(Run("print(strrep(\"x\", 3000))\n"), 0);
     EXPECT_EQ(std::string(console->Line(0)), std::string(2047, 'x'));
+    // Whatever the global tostring makes of a value is printed; a value it makes no text of adds nothing.
+    ASSERT_EQ(Run("tostring = function(v) if v == 1 then return {} end return 2 end\nprint(1, \"b\", 3)\n"), 0);
+    EXPECT_EQ(std::string(console->Line(0)), "22");
 }
 
 TEST_F(ScriptTest, DostringResultsAndErrors) {
@@ -168,7 +171,8 @@ TEST_F(ScriptTest, MacrosAndByteOrderMarkApplyToFilesAndDostring) {
 }
 
 TEST_F(ScriptTest, RegisteringAgainReplacesTheStateTasksAndMacros) {
-    ASSERT_EQ(Run("function T() NextTask() end\nCreateTask(\"T\")\nkept = 1\n"), 0);
+    ASSERT_EQ(Run("function T() NextTask() end\nCreateTask(\"T\")\nkept = 1\nprofile = type(_profile)\n"), 0);
+    EXPECT_EQ(Global("profile"), "table");
     ASSERT_EQ(taskList.Count(), 1);
     lua4::State* first = luaState;
     EXPECT_LT(0, taskTag);

@@ -51,7 +51,7 @@ int Print(lua4::State* state) {
         lua4::PushValue(state, i);
         // A failing tostring has been reported already; the print then fails silently as a whole.
         if (lua4::Call(state, 1, 1) != lua4::kOk) lua4::Error(state, nullptr);
-        if (lua4::GetType(state, -1) == lua4::kTypeString) {
+        if (lua4::IsString(state, -1)) {
             size_t n = std::min(lua4::StrLen(state, -1), kMaxPrintText - used);
             std::memcpy(line + used, lua4::ToString(state, -1), n);
             used += n;

@@ -174,7 +174,6 @@ TEST_F(ScriptTest, RegisteringAgainReplacesTheStateTasksAndMacros) {
     ASSERT_EQ(Run("function T() NextTask() end\nCreateTask(\"T\")\nkept = 1\nprofile = type(_profile)\n"), 0);
     EXPECT_EQ(Global("profile"), "table");
     ASSERT_EQ(taskList.Count(), 1);
-    lua4::State* first = luaState;
     EXPECT_LT(0, taskTag);
     const int tags[] = {taskTag, spriteTag, colorTag, fontTag, bitmapTag, cameraTag, particleTag, snowTag, rainTag};
     for (size_t i = 1; i < std::size(tags); ++i) EXPECT_EQ(tags[i], tags[i - 1] + 1);
@@ -182,7 +181,6 @@ TEST_F(ScriptTest, RegisteringAgainReplacesTheStateTasksAndMacros) {
     EXPECT_EQ(taskList.Count(), 0);
     EXPECT_EQ(Global("kept"), "nil");
     EXPECT_EQ(GetScriptNumber("kept"), 0);
-    (void)first;
     CloseScripting();
     EXPECT_EQ(luaState, nullptr);
     CloseScripting();  // nothing to close

@@ -131,29 +131,34 @@ TEST_F(TaskFixture, ManyTasksInterleave) {
 }
 
 TEST_F(TaskFixture, DeepRecursionThroughCFunctionsIsAnErrorNotAFault) {
-    // Each level passes through C (call, dostring, gsub, foreach): the task's machine stack, not 5.1's
-    // call counter, would run out first.
-    const struct {
-        const char* script;
-        int status;  // dostring turns the failure into a result, as in 4.0
-    } cases[] = {
-        {"function T() R() end function R() call(R, {}) end", lua4::kErrorRun},
-        {"function T() R() end function R() dostring('R()') end", lua4::kOk},
-        {"function T() R() end function R() gsub('a', 'a', function() R() end) end", lua4::kErrorRun},
-        {"function T() R() end function R() foreach({1}, function() R() end) end", lua4::kErrorRun},
+    // Each level passes through C (call, gsub, foreach, dostring): the task's machine stack, not 5.1's
+    // count of C calls, could run out first.
+    const char* failing[] = {
+        "function T() R() end function R() call(R, {}) end",
+        "function T() R() end function R() gsub('a', 'a', function() R() end) end",
+        "function T() R() end function R() foreach({1}, function() R() end) end",
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
+    for (const char* script : failing) {
+        SCOPED_TRACE(script);
         runner.alerted.clear();
-        ASSERT_EQ(runner.Run(c.script), lua4::kOk);
+        ASSERT_EQ(runner.Run(script), lua4::kOk);
         lua4::Task* task = lua4::NewTask(s, 65536, 256);
-        EXPECT_EQ(Resume(task, "T"), c.status);
+        EXPECT_EQ(Resume(task, "T"), lua4::kErrorRun);
         // Reported like any script error (5.1's own limit on C calls may be the one that trips).
         EXPECT_EQ(runner.alerted.rfind("error: ", 0), 0u);
         EXPECT_NE(runner.alerted.find("stack overflow\nstack traceback:\n"), std::string::npos)
             << runner.alerted.substr(0, 200);
         lua4::DeleteTask(s, task);
     }
+    // dostring turns the innermost failure into a result, as in 4.0, and the task ends normally.
+    ASSERT_EQ(runner.Run("function T() R() end function R() if not dostring('R()') then failed = 1 end end"),
+        lua4::kOk);
+    lua4::Task* task = lua4::NewTask(s, 65536, 256);
+    EXPECT_EQ(Resume(task, "T"), lua4::kOk);
+    runner.printed.clear();
+    ASSERT_EQ(runner.Run("print(failed)"), lua4::kOk);
+    EXPECT_EQ(runner.printed, "1\n");
+    lua4::DeleteTask(s, task);
 }
 
 }  // namespace

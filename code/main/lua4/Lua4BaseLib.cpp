@@ -42,6 +42,7 @@ int BaseErrorMessage(lua_State* L) {
 }
 
 int CallFunction(lua_State* L) {
+    CheckMachineStack(L);
     State* S = GetState(L);
     const char* options = OptLString(L, 3, "", nullptr);
     CheckType(L, 2, LUA_TTABLE);

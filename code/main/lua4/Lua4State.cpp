@@ -372,12 +372,26 @@ int HostTrampoline(lua_State* L) {
 
 // ---- shared helpers ----
 
-void CheckMachineStack(lua_State* L) {
+static bool MachineStackLow(lua_State* L) {
     void* owner = nullptr;
     lua_getallocf(L, &owner);
     const char* limit = static_cast<State*>(owner)->stackLimit;
     char probe;
-    if (limit && &probe < limit) RaiseError(L, "stack overflow");
+    return limit && &probe < limit;
+}
+
+void CheckMachineStack(lua_State* L) {
+    if (MachineStackLow(L)) RaiseError(L, "stack overflow");
+}
+
+// The engine's entry points answer a run-time error instead of raising one where no script runs.
+static bool RefuseWhenStackLow(State* S) {
+    if (!MachineStackLow(S->L)) return false;
+    const char* limit = S->stackLimit;
+    S->stackLimit = S->stackFloor;
+    ReportError(S, S->L, "stack overflow");
+    S->stackLimit = limit;
+    return true;
 }
 
 State* GetState(lua_State* L) { return static_cast<State*>(lua_touserdata(L, lua_upvalueindex(1))); }
@@ -675,7 +689,6 @@ void ReportError(State*, lua_State* L, const char* message) {
 }
 
 int Protected(State* S, lua_State* L, int numArgs, int numResults) {
-    CheckMachineStack(L);
     int base = lua_gettop(L) - numArgs;
     lua_pushcfunction(L, ErrorHook);
     lua_insert(L, base);
@@ -698,6 +711,7 @@ int Protected(State* S, lua_State* L, int numArgs, int numResults) {
 }
 
 int DoBuffer40(State* S, lua_State* L, const char* text, size_t length, const char* chunkName) {
+    CheckMachineStack(L);  // before anything below owns memory
     if (length > 0 && text[0] == '\033') {
         ReportError(S, L, "precompiled 4.0 chunks cannot be loaded");
         return kErrorSyntax;
@@ -726,6 +740,7 @@ int DoBuffer40(State* S, lua_State* L, const char* text, size_t length, const ch
 }
 
 int DoFile40(State* S, lua_State* L, const char* path) {
+    CheckMachineStack(L);  // before the text and the name below are owned here
     FILE* file = path ? std::fopen(path, "rb") : stdin;
     if (!file) return kErrorFile;
     std::vector<char> text;
@@ -1083,12 +1098,17 @@ void Unref(State* S, int ref) {
 }
 
 int Call(State* S, int numArgs, int numResults) {
+    if (RefuseWhenStackLow(S)) {
+        lua_pop(S->L, numArgs + 1);
+        return kErrorRun;
+    }
     int status = Protected(S, S->L, numArgs, numResults);
     RethrowPending(S);
     return status;
 }
 
 int DoBuffer(State* S, const char* text, size_t length, const char* chunkName) {
+    if (RefuseWhenStackLow(S)) return kErrorRun;
     int status = DoBuffer40(S, S->L, text, length, chunkName ? chunkName : "?");
     RethrowPending(S);
     return status;
@@ -1097,6 +1117,7 @@ int DoBuffer(State* S, const char* text, size_t length, const char* chunkName) {
 int DoString(State* S, const char* text) { return DoBuffer(S, text, std::strlen(text), text); }
 
 int DoFile(State* S, const char* path) {
+    if (RefuseWhenStackLow(S)) return kErrorRun;
     int status = DoFile40(S, S->L, path);
     RethrowPending(S);
     return status;

@@ -1,5 +1,6 @@
 #include "script/ScriptHost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,7 +78,7 @@ int DoString(lua4::State* state) {
     const char* text = lua4::CheckLString(state, 1, &length);
     int status;
     {
-        // A TAB ends a line here: macro calls may follow one on the same line of the text.
+        // Each TAB counts as a line end, for the macros and for the line numbers of errors alike.
         std::string copy(text, length);
         for (char& c : copy)
             if (c == '\t') c = '\n';

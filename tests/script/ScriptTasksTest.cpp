@@ -103,11 +103,13 @@ TEST_F(ScriptTest, TheListHoldsAtMost256TasksAndShowsRemovedOnesAsEmptyNames) {
                   "full = CreateTask(\"T\")\n"
                   "RemoveTask(\"Other\")\n"
                   "foundOther = FindTask(\"Other\") foundEmpty = FindTask(\"\") foundT = FindTask(\"T\")\n"
-                  "first = GetTaskName(0) second = GetTaskName(1) past = GetTaskName(256) negative = GetTaskName(-1)\n"),
+                  "first = GetTaskName(0) second = GetTaskName(1) past = GetTaskName(256) negative = GetTaskName(-1)\n"
+                  "notANumber = GetTaskName(0/0)\n"),
               0)
         << ErrorLog();
     ExpectGlobals({{"full", "nil"}, {"foundOther", "nil"}, {"foundEmpty", "1"}, {"foundT", "1"},
-                   {"first", ""}, {"second", "T"}, {"past", "nil"}, {"negative", "nil"}});
+                   {"first", ""}, {"second", "T"}, {"past", "nil"}, {"negative", "nil"},
+                   {"notANumber", "nil"}});
     EXPECT_EQ(RunTasks(), 0);
     EXPECT_EQ(taskList.Count(), 255);
 }
@@ -119,7 +121,7 @@ TEST_F(ScriptTest, RestoredTasksTakeTheirLocalsFromTheSavedGlobals) {
                   "function T(a, b) local c BeginTask() log = log .. a .. b .. c .. \";\" EndTask() end\n"
                   "function U(a, b) local c BeginTask() log = log .. a .. b .. c .. \";\" EndTask() end\n"
                   "RestoreTask(\"T\", 65536, 256, 12, 3, \"0000001F\")\n"
-                  "RestoreTask(\"U\", 65536, 256, 12, 3)\n"),
+                  "RestoreTask(\"U\", 65536, 256, 1e300, 3)\n"),
               0);
     EXPECT_EQ(RunTasks(), 0) << ErrorLog();
     EXPECT_EQ(Global("log"), "10s30;123;");

@@ -1,6 +1,7 @@
 #include "script/ScriptTasks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,7 @@ const char* TaskNameArg(lua4::State* state, const char* function, int top) {
     return name;
 }
 
+// A number argument truncated toward zero and kept within [low, high]; NaN gives low.
 int NumberArgInRange(lua4::State* state, const char* function, int index, int top, int low, int high) {
     double v = GetNumberArg(state, function, index, top);
     if (!(v >= low)) return low;  // NaN too
@@ -70,7 +72,7 @@ int CreateTask(lua4::State* state) {
 int RestoreTask(lua4::State* state) {
     int top = lua4::GetTop(state);
     ScriptTask* task = AddTaskFromArgs(state, "RestoreTask", top, true);
-    int pc = static_cast<int>(GetNumberArg(state, "RestoreTask", 4, top));
+    int pc = NumberArgInRange(state, "RestoreTask", 4, top, 0, INT_MAX);
     int locals = NumberArgInRange(state, "RestoreTask", 5, top, 0, kMaxRestoredLocals);
     if (task) {
         task->pendingPc = pc;
@@ -158,7 +160,7 @@ int GetNumTasks(lua4::State* state) {
 
 int GetTaskName(lua4::State* state) {
     double index = GetNumberArg(state, "GetTaskName", 1, lua4::GetTop(state));
-    if (index < 0 || index >= taskList.Count()) {
+    if (!(index >= 0 && index < taskList.Count())) {  // NaN included
         lua4::PushNil(state);
         return 1;
     }

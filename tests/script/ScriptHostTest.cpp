@@ -88,6 +88,8 @@ TEST_F(ScriptTest, DofileRunsFilesAndIgnoresMissingOnes) {
     EXPECT_EQ(Global("done"), "1");
     EXPECT_EQ(ErrorLog(), "");
     EXPECT_EQ(RunScriptFile(luaState, "data\\lua_scripts\\nothing_here.lua"), 0);
+    ASSERT_EQ(Run("return 1, 2\n"), 0);
+    EXPECT_EQ(lua4::GetTop(luaState), 0);  // a file's results are dropped
     EXPECT_EQ(console->GetState(), Console::kClosed);
 }
 

@@ -55,6 +55,12 @@ const PassCase kPassCases[] = {
      "function C() log = log .. \"c\" NextTask() end\n"
      "CreateTask(\"A\") CreateTask(\"C\")\n",
      4, "a0bb", 1},
+    {"a task removed while it waits inside dostring is freed there",
+     "function T() log = log .. \"t\" dostring(\"local padding = 'a text longer than a short string' NextTask()\") "
+     "log = log .. \"never\" end\n"
+     "function U() RemoveTask(\"T\") EndTask() end\n"
+     "CreateTask(\"T\") CreateTask(\"U\")\n",
+     2, "t", 0},
     {"RemoveAllTasks outside a pass",
      "function T() log = log .. \"t\" NextTask() end\n"
      "CreateTask(\"T\") CreateTask(\"T\") RemoveAllTasks() CreateTask(\"T\")\n",

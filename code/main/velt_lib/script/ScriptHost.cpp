@@ -70,13 +70,23 @@ int DoFile(lua4::State* state) {
     return 0;
 }
 
-// Runs on the stack of whoever called dostring, maybe a task that yields inside the chunk: the texts live
-// in the heap until the chunk has finished.
+// Runs a preprocessed text, emptied first: the chunk runs from the state's own copy. A task may give up
+// control inside the chunk and be freed there, so nothing the engine owns waits on its stack. The chunk's
+// results stay on the stack.
+int RunText(lua4::State* state, std::string* text, const char* chunkName) {
+    int index = lua4::GetTop(state) + 1;
+    lua4::PushLString(state, text->data(), text->size());
+    std::string().swap(*text);
+    int status = lua4::DoBuffer(state, lua4::ToString(state, index), lua4::StrLen(state, index), chunkName);
+    lua4::Remove(state, index);
+    return status;
+}
+
 int DoString(lua4::State* state) {
     int oldTop = lua4::GetTop(state);
     size_t length = 0;
     const char* text = lua4::CheckLString(state, 1, &length);
-    int status;
+    std::string source;
     {
         // Each TAB counts as a line end, for the macros and for the line numbers of errors alike.
         std::string copy(text, length);
@@ -84,9 +94,9 @@ int DoString(lua4::State* state) {
             if (c == '\t') c = '\n';
         FileStream stream;
         stream.OpenMemory(copy.data(), static_cast<int>(copy.size()));
-        std::string source = LoadLuaFile(stream, scriptMacros.get(), nullptr);
-        status = lua4::DoBuffer(state, source.data(), source.size(), text);
+        source = LoadLuaFile(stream, scriptMacros.get(), nullptr);
     }
+    int status = RunText(state, &source, text);
     return ReturnScriptResults(state, status, oldTop);
 }
 
@@ -179,7 +189,9 @@ int RunScriptFile(lua4::State* state, const char* path) {
     if (!LoadLuaFileByName(path, scriptMacros.get(), &text)) return lua4::kOk;
     char chunkName[kMaxChunkName + 1];
     std::snprintf(chunkName, sizeof chunkName, "@%s", path);
-    int status = lua4::DoBuffer(state, text.data(), text.size(), chunkName);
+    int top = lua4::GetTop(state);
+    int status = RunText(state, &text, chunkName);
+    lua4::SetTop(state, top);  // a file's results go nowhere
     if (status == lua4::kErrorMemory) ThrowOutOfMemory();
     if (status != lua4::kOk) console->SetScriptError();
     return status;

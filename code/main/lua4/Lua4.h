@@ -5,9 +5,10 @@
 //
 // Errors: a host function may raise a script error with Error(); that is a long jump through the host
 // function's frame, so a host function keeps no object with a destructor alive across any call below
-// that can raise (Error, Call-free accessors such as GetTable with tag methods, CheckStack...). Engine
-// exceptions thrown by a host function are caught at its edge and re-thrown once the protected call
-// that ran the script has returned.
+// that can raise (Error, ArgError and the Check* helpers, GetTable/SetTable/GetGlobal/SetGlobal, which
+// run tag methods, and the pushes, which can run out of memory). Engine exceptions thrown by a host
+// function are caught at its edge, travel through the scripts as an error they cannot catch, and are
+// re-thrown once the engine's own protected call (Call, DoBuffer, DoString, DoFile, ResumeTask) returns.
 
 #include <cstddef>
 #include <cstdint>
@@ -158,8 +159,10 @@ bool SetFrameLocal(State* state, int level, int localIndex);
 // becomes ResumeTask's result when it finishes.
 using TaskBody = int (*)(State* state, Task* task, void* user);
 
+// The task anchors its thread, so whatever a suspended task holds survives collections. Close frees
+// every task left; it must not be called from inside one.
 Task* NewTask(State* state, size_t machineStackBytes, int valueSlots);  // null when out of memory
-void DeleteTask(State* state, Task* task);  // the running task is freed once it has switched out
+void DeleteTask(State* state, Task* task);  // a running task is freed once it has switched out
 // Starts the body (first time, or after it finished) or continues a suspended task. Returns 0 when the
 // task yielded, else the body's result.
 int ResumeTask(State* state, Task* task, TaskBody body, void* user);

@@ -75,7 +75,7 @@ int CallFunction(lua_State* L) {
 }
 
 int CollectGarbage(lua_State* L) {
-    SetGCThreshold(GetState(L), static_cast<int>(OptNumber(L, 1, 0)));
+    SetGCThreshold(GetState(L), ToInt(OptNumber(L, 1, 0)));
     return 0;
 }
 
@@ -87,7 +87,7 @@ int GcInfo(lua_State* L) {
 
 int CopyTagMethodsFunction(lua_State* L) {
     State* S = GetState(L);
-    lua_pushnumber(L, CopyTagMethods(S, static_cast<int>(CheckNumber(L, 1)), static_cast<int>(CheckNumber(L, 2))));
+    lua_pushnumber(L, CopyTagMethods(S, ToInt(CheckNumber(L, 1)), ToInt(CheckNumber(L, 2))));
     return 1;
 }
 
@@ -160,13 +160,13 @@ int SetGlobalFunction(lua_State* L) {
 }
 
 int GetTagMethodFunction(lua_State* L) {
-    GetTagMethod(GetState(L), static_cast<int>(CheckNumber(L, 1)), CheckLString(L, 2, nullptr));
+    GetTagMethod(GetState(L), ToInt(CheckNumber(L, 1)), CheckLString(L, 2, nullptr));
     return 1;
 }
 
 int SetTagMethodFunction(lua_State* L) {
     State* S = GetState(L);
-    int tag = static_cast<int>(CheckNumber(L, 1));
+    int tag = ToInt(CheckNumber(L, 1));
     const char* event = CheckLString(L, 2, nullptr);
     if (!lua_isfunction(L, 3) && !lua_isnil(L, 3)) ArgError(L, 3, "function or nil expected");
     if (std::strcmp(event, "gc") == 0) RaiseError(L, "deprecated use: cannot set the `gc' tag method from Lua");
@@ -194,7 +194,7 @@ int NewTagFunction(lua_State* L) {
 
 int SetTagFunction(lua_State* L) {
     CheckType(L, 1, LUA_TTABLE);
-    int tag = static_cast<int>(CheckNumber(L, 2));
+    int tag = ToInt(CheckNumber(L, 2));
     lua_settop(L, 1);
     SetTag(GetState(L), tag);
     return 1;
@@ -250,7 +250,7 @@ int RawSetFunction(lua_State* L) {
 }
 
 int ToNumberFunction(lua_State* L) {
-    int base = static_cast<int>(OptNumber(L, 2, 10));
+    int base = ToInt(OptNumber(L, 2, 10));
     if (base == 10) {
         CheckAny(L, 1);
         if (lua_isnumber(L, 1)) {
@@ -315,7 +315,7 @@ int TInsert(lua_State* L) {
     int last = lua_gettop(L);
     CheckType(L, 1, LUA_TTABLE);
     int n = GetN40(L, 1);
-    int pos = last == 2 ? n + 1 : static_cast<int>(CheckNumber(L, 2));
+    int pos = last == 2 ? n + 1 : ToInt(CheckNumber(L, 2));
     lua_pushstring(L, "n");
     lua_pushnumber(L, n + 1);
     lua_rawset(L, 1);
@@ -331,7 +331,7 @@ int TInsert(lua_State* L) {
 int TRemove(lua_State* L) {
     CheckType(L, 1, LUA_TTABLE);
     int n = GetN40(L, 1);
-    int pos = static_cast<int>(OptNumber(L, 2, n));
+    int pos = ToInt(OptNumber(L, 2, n));
     if (n <= 0) return 0;
     lua_rawgeti(L, 1, pos);
     for (; pos < n; ++pos) {

@@ -383,6 +383,7 @@ struct ExprInfo {
     bool isNumber = false;
     double number = 0;
     LocalVar* local = nullptr;
+    std::string shown;  // how 4.0 names the value in errors ("local x", "global x", "field x"), or empty
 };
 
 constexpr int kUnaryPriority = 7;
@@ -874,6 +875,8 @@ private:
         }
         BinOp op;
         while (FindBinOp(Tok(), op) && op.left > limit) {
+            std::string leftShown = std::move(e.shown);
+            e.shown.clear();
             e.isCall = e.isVar = e.isNumber = false;
             e.local = nullptr;
             switch (op.kind) {
@@ -889,14 +892,17 @@ private:
                 break;
             }
             case BinOp::kConcat: {
+                // The helper's first argument names the operands for its error message, one per line.
                 ToValue(e);
-                out.Prefix(e.slot, Helper(kHelperConcat) + "(");
+                std::string names = leftShown;
                 while (Tok() == kConcat) {
                     PutToken(",");
                     Advance();
                     ExprInfo right = SubExpr(op.left, Ctx::kValue);
                     ToValue(right);
+                    names += "\\n" + right.shown;
                 }
+                out.Prefix(e.slot, Helper(kHelperConcat) + "(\"" + names + "\",");
                 out.Put(")");
                 e.isAndOr = false;
                 break;
@@ -953,6 +959,7 @@ private:
             ExprInfo inner = Expr(Ctx::kValue);
             out.To(Line());
             Check(')');
+            e.shown = inner.shown;
             if (inner.isCall) {
                 e.isCall = true;
             } else {
@@ -979,19 +986,24 @@ private:
             if (Tok() != kName) Fail("<name> expected");
             out.To(Line());
             LocalVar* local = nullptr;
-            out.Put(SingleVar(CheckName(), local));
+            std::string name = CheckName();
+            out.Put(SingleVar(name, local));
             e.isVar = true;
             e.local = local;
+            e.shown = (local ? "local " : "global ") + name;
         }
         for (;;) {
             switch (Tok()) {
             case '.': {
                 Advance();
                 out.To(Line());
-                out.Put(FieldText(CheckName()));
+                std::string name = CheckName();
+                out.Put(FieldText(name));
                 e.isVar = true;
                 e.isCall = false;
-                break;
+                e.local = nullptr;
+                e.shown = "field " + name;
+                continue;
             }
             case '[': {
                 PutToken("[");
@@ -1026,6 +1038,7 @@ private:
                 return e;
             }
             e.local = nullptr;
+            e.shown.clear();
         }
     }
 

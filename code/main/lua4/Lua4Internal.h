@@ -5,6 +5,7 @@
 
 #include "lua4/Lua4.h"
 
+#include <climits>
 #include <exception>
 
 extern "C" {
@@ -46,6 +47,20 @@ extern char errorInHandler;  // error value of an error raised while reporting o
 
 inline int AbsIndex(lua_State* L, int index) {
     return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;
+}
+
+// Script numbers as C integers: truncated toward zero as the 32-bit program did; NaN and values out of
+// range, whose conversion C leaves undefined, are clamped.
+inline long long ToInteger(double value, long long lowest, long long highest) {
+    if (!(value == value)) return 0;
+    if (value <= static_cast<double>(lowest)) return lowest;
+    if (value >= static_cast<double>(highest)) return highest;
+    return static_cast<long long>(value);
+}
+inline int ToInt(double value) { return static_cast<int>(ToInteger(value, INT_MIN, INT_MAX)); }
+inline long ToLong(double value) { return static_cast<long>(ToInteger(value, -(1LL << 53), 1LL << 53)); }
+inline unsigned ToUnsigned(double value) {  // wraps like the 32-bit conversion
+    return static_cast<unsigned>(ToInteger(value, -(1LL << 62), 1LL << 62));
 }
 
 State* GetState(lua_State* L);  // from upvalue 1 of the running C function

@@ -221,7 +221,7 @@ int Read(lua_State* L) {
     for (n = firstArg; n <= lastArg; n++) {
         bool success;
         if (lua_type(L, n) == LUA_TNUMBER) {
-            success = ReadChars(L, f, static_cast<size_t>(lua_tonumber(L, n)));
+            success = ReadChars(L, f, static_cast<size_t>(ToInteger(lua_tonumber(L, n), 0, 1LL << 40)));
         } else {
             const char* p = CheckLString(L, n, nullptr);
             if (p[0] != '*') ArgError(L, n, "invalid format");
@@ -278,7 +278,7 @@ int Seek(lua_State* L) {
     for (int i = 0; i < 3; ++i) {
         if (std::strcmp(name, modeNames[i]) == 0) op = i;
     }
-    long offset = static_cast<long>(OptNumber(L, 3, 0));
+    long offset = ToLong(OptNumber(L, 3, 0));
     if (op < 0) ArgError(L, 2, "invalid mode");
     if (std::fseek(f, offset, modes[op]) != 0) return PushResult(L, false);
     lua_pushnumber(L, static_cast<double>(std::ftell(f)));
@@ -332,7 +332,7 @@ int Clock(lua_State* L) {
 
 int Exit(lua_State* L) {
     std::fflush(nullptr);
-    std::exit(static_cast<int>(OptNumber(L, 1, EXIT_SUCCESS)));
+    std::exit(ToInt(OptNumber(L, 1, EXIT_SUCCESS)));
 }
 
 int CollectFile(lua_State* L) {

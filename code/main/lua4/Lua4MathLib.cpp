@@ -55,7 +55,7 @@ int Frexp(lua_State* L) {
 }
 
 int Ldexp(lua_State* L) {
-    lua_pushnumber(L, std::ldexp(CheckNumber(L, 1), static_cast<int>(CheckNumber(L, 2))));
+    lua_pushnumber(L, std::ldexp(CheckNumber(L, 1), ToInt(CheckNumber(L, 2))));
     return 1;
 }
 
@@ -76,14 +76,14 @@ int Random(lua_State* L) {
     switch (lua_gettop(L)) {
     case 0: lua_pushnumber(L, r); break;
     case 1: {
-        int m = static_cast<int>(CheckNumber(L, 1));
+        int m = ToInt(CheckNumber(L, 1));
         if (m < 1) ArgError(L, 1, "interval is empty");
         lua_pushnumber(L, static_cast<int>(r * m) + 1);
         break;
     }
     case 2: {
-        int lo = static_cast<int>(CheckNumber(L, 1));
-        int up = static_cast<int>(CheckNumber(L, 2));
+        int lo = ToInt(CheckNumber(L, 1));
+        int up = ToInt(CheckNumber(L, 2));
         if (lo > up) ArgError(L, 2, "interval is empty");
         lua_pushnumber(L, static_cast<int>(r * (up - lo + 1)) + lo);
         break;
@@ -94,7 +94,7 @@ int Random(lua_State* L) {
 }
 
 int RandomSeed(lua_State* L) {
-    std::srand(static_cast<unsigned>(CheckNumber(L, 1)));
+    std::srand(ToUnsigned(CheckNumber(L, 1)));
     return 0;
 }
 

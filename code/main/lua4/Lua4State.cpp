@@ -168,13 +168,37 @@ void UpdateProxy(State* S, lua_State* L) {
 
 // ---- the compiled chunks' helpers ----
 
-void ConcatValues(lua_State* L, int first, int last) {
+// The name the compiler gave operand `index' (from 0) in a list of lines "kind name"; empty when none.
+void OperandName(const char* names, int index, char* out, size_t outSize) {
+    out[0] = '\0';
+    if (!names) return;
+    for (int i = 0; i < index; ++i) {
+        names = std::strchr(names, '\n');
+        if (!names) return;
+        ++names;
+    }
+    size_t length = std::strcspn(names, "\n");
+    if (length == 0 || length >= outSize) return;
+    std::memcpy(out, names, length);
+    out[length] = '\0';
+}
+
+void ConcatValues(lua_State* L, int first, int last, const char* names) {
     // As 4.0: from the right, joining every run of strings and numbers, a tag method for anything else.
+    bool lastIsOperand = true;  // not yet a result of joining
     while (last > first) {
         if (!IsStringOrNumber(L, last - 1) || !IsStringOrNumber(L, last)) {
             if (!PushTagMethod(L, TagOf(L, last - 1), "concat") && !PushTagMethod(L, TagOf(L, last), "concat")) {
                 int bad = IsStringOrNumber(L, last - 1) ? last : last - 1;
-                RaiseError(L, "attempt to concat a %.10s value", TypeName40(Type40(L, bad)));
+                char name[128] = "";
+                if (bad == last - 1 || lastIsOperand) OperandName(names, bad - first, name, sizeof(name));
+                const char* type = TypeName40(Type40(L, bad));
+                const char* space = std::strchr(name, ' ');
+                if (space) {
+                    RaiseError(L, "attempt to concat %.*s `%.40s' (a %.10s value)", static_cast<int>(space - name), name,
+                        space + 1, type);
+                }
+                RaiseError(L, "attempt to concat a %.10s value", type);
             }
             lua_pushvalue(L, last - 1);
             lua_pushvalue(L, last);
@@ -183,6 +207,7 @@ void ConcatValues(lua_State* L, int first, int last) {
             lua_replace(L, last - 1);
             lua_settop(L, last - 1);
             --last;
+            lastIsOperand = false;
             continue;
         }
         int from = last - 1;
@@ -204,13 +229,14 @@ void ConcatValues(lua_State* L, int first, int last) {
         lua_replace(L, from);
         lua_settop(L, from);
         last = from;
+        lastIsOperand = false;
     }
 }
 
-int ConcatHelper(lua_State* L) {
+int ConcatHelper(lua_State* L) {  // (operand names, operands...)
     CheckMachineStack(L);
     int n = lua_gettop(L);
-    ConcatValues(L, 1, n);
+    ConcatValues(L, 2, n, lua_tostring(L, 1));
     return 1;
 }
 
@@ -567,7 +593,7 @@ int GetN40(lua_State* L, int index) {
     lua_pushstring(L, "n");
     lua_rawget(L, index);
     if (lua_type(L, -1) == LUA_TNUMBER) {
-        int n = static_cast<int>(lua_tonumber(L, -1));
+        int n = ToInt(lua_tonumber(L, -1));
         lua_pop(L, 1);
         return n;
     }
@@ -579,7 +605,7 @@ int GetN40(lua_State* L, int index) {
         if (lua_type(L, -2) == LUA_TNUMBER && lua_tonumber(L, -2) > largest) largest = lua_tonumber(L, -2);
         lua_pop(L, 1);
     }
-    return static_cast<int>(largest);
+    return ToInt(largest);
 }
 
 bool LessThan40(lua_State* L, int index1, int index2) {
@@ -1138,7 +1164,7 @@ void Concat(State* S, int count) {
         return;
     }
     int top = lua_gettop(L);
-    ConcatValues(L, top - count + 1, top);
+    ConcatValues(L, top - count + 1, top, nullptr);
 }
 
 int GetGCThreshold(State* S) { return 2 * lua_gc(S->L, LUA_GCCOUNT, 0); }

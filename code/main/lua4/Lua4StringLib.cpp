@@ -26,8 +26,8 @@ int StrLen(lua_State* L) {
 int StrSub(lua_State* L) {
     size_t length = 0;
     const char* s = CheckLString(L, 1, &length);
-    long start = PosRelative(static_cast<long>(CheckNumber(L, 2)), length);
-    long end = PosRelative(static_cast<long>(OptNumber(L, 3, -1)), length);
+    long start = PosRelative(ToLong(CheckNumber(L, 2)), length);
+    long end = PosRelative(ToLong(OptNumber(L, 3, -1)), length);
     if (start < 1) start = 1;
     if (end > static_cast<long>(length)) end = static_cast<long>(length);
     if (start <= end)
@@ -56,10 +56,10 @@ int StrUpper(lua_State* L) { return ChangeCase(L, true); }
 int StrRep(lua_State* L) {
     size_t length = 0;
     const char* s = CheckLString(L, 1, &length);
-    int n = static_cast<int>(CheckNumber(L, 2));
+    int n = ToInt(CheckNumber(L, 2));
     luaL_Buffer b;
     luaL_buffinit(L, &b);
-    while (n-- > 0) luaL_addlstring(&b, s, length);
+    for (; n > 0; --n) luaL_addlstring(&b, s, length);
     luaL_pushresult(&b);
     return 1;
 }
@@ -67,7 +67,7 @@ int StrRep(lua_State* L) {
 int StrByte(lua_State* L) {
     size_t length = 0;
     const char* s = CheckLString(L, 1, &length);
-    long pos = PosRelative(static_cast<long>(OptNumber(L, 2, 1)), length);
+    long pos = PosRelative(ToLong(OptNumber(L, 2, 1)), length);
     if (pos <= 0 || static_cast<size_t>(pos) > length) ArgError(L, 2, "out of range");
     lua_pushnumber(L, static_cast<unsigned char>(s[pos - 1]));
     return 1;
@@ -78,7 +78,7 @@ int StrChar(lua_State* L) {
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (int i = 1; i <= n; ++i) {
-        int c = static_cast<int>(CheckNumber(L, i));
+        int c = ToInt(CheckNumber(L, i));
         if (static_cast<unsigned char>(c) != c) ArgError(L, i, "invalid value");
         luaL_addchar(&b, static_cast<char>(c));
     }
@@ -340,7 +340,7 @@ int StrFind(lua_State* L) {
     size_t l1 = 0, l2 = 0;
     const char* s = CheckLString(L, 1, &l1);
     const char* p = CheckLString(L, 2, &l2);
-    long init = PosRelative(static_cast<long>(OptNumber(L, 3, 1)), l1) - 1;
+    long init = PosRelative(ToLong(OptNumber(L, 3, 1)), l1) - 1;
     if (init < 0 || static_cast<size_t>(init) > l1) ArgError(L, 3, "out of range");
     if (lua_gettop(L) > 3 || std::strpbrk(p, kSpecials) == nullptr) {
         const char* s2 = FindPlain(s + init, l1 - static_cast<size_t>(init), p, l2);
@@ -413,7 +413,7 @@ int Gsub(lua_State* L) {
     size_t srcl = 0;
     const char* src = CheckLString(L, 1, &srcl);
     const char* p = CheckLString(L, 2, nullptr);
-    int maxS = static_cast<int>(OptNumber(L, 4, static_cast<double>(srcl + 1)));
+    int maxS = ToInt(OptNumber(L, 4, static_cast<double>(srcl + 1)));
     int anchor = (*p == '^') ? (p++, 1) : 0;
     int n = 0;
     if (!(lua_gettop(L) >= 3 && (IsStringOrNumber(L, 3) || lua_isfunction(L, 3))))
@@ -508,10 +508,10 @@ int Format(lua_State* L) {
         char item[512];
         switch (*fmt++) {
         case 'c': case 'd': case 'i':
-            std::snprintf(item, sizeof(item), form, static_cast<int>(CheckNumber(L, arg)));
+            std::snprintf(item, sizeof(item), form, ToInt(CheckNumber(L, arg)));
             break;
         case 'o': case 'u': case 'x': case 'X':
-            std::snprintf(item, sizeof(item), form, static_cast<unsigned int>(static_cast<long long>(CheckNumber(L, arg))));
+            std::snprintf(item, sizeof(item), form, ToUnsigned(CheckNumber(L, arg)));
             break;
         case 'e': case 'E': case 'f': case 'g': case 'G':
             std::snprintf(item, sizeof(item), form, CheckNumber(L, arg));

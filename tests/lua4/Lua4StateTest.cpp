@@ -207,3 +207,27 @@ TEST(Lua4State, HostArgumentChecksSpeak4_0) {
 }
 
 }  // namespace
+
+namespace {
+
+// What BeginTask does for a restored task: its caller's locals take saved values where they are active.
+int RestoreLocals(lua4::State* state) {
+    int restored = 0;
+    for (int i = 1; i <= 3; ++i) {
+        lua4::PushNumber(state, i * 10);
+        if (lua4::SetFrameLocal(state, 1, i)) ++restored;
+    }
+    lua4::PushNumber(state, restored);
+    return 1;
+}
+
+TEST(Lua4State, FrameLocalsAreRestoredWhereActive) {
+    ScriptRunner runner;
+    lua4::Register(runner.state, "RestoreLocals", RestoreLocals);
+    ASSERT_EQ(runner.Run("function T(a, b) local n = RestoreLocals() print(n, a, b) end T(1, 2)"), lua4::kOk);
+    // Two parameters are active when the call runs; the third local does not exist yet.
+    EXPECT_EQ(runner.printed, "2\t10\t20\n");
+    EXPECT_EQ(lua4::GetTop(runner.state), 0);
+}
+
+}  // namespace

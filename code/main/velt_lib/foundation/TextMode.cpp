@@ -1,0 +1,3 @@
+#include "foundation/TextMode.h"
+
+int utf8TextMode = 0;

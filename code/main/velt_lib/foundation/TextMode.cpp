@@ -1,3 +1,3 @@
 #include "foundation/TextMode.h"
 
-int utf8TextMode = 0;
+int32_t utf8TextMode = 0;

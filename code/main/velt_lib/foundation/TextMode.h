@@ -2,4 +2,6 @@
 // Program-wide text mode: set once a script or a localised-text file starts with a UTF-8 byte-order
 // mark; from then on the fonts read text as UTF-8.
 
-extern int utf8TextMode;
+#include <cstdint>
+
+extern int32_t utf8TextMode;

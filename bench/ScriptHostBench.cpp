@@ -1,5 +1,6 @@
-// The engine's calls into scripts: an empty script function called through the host's call path, beside a
-// bare protected call of the same function on the interpreter underneath; and a pass of 256 tasks that
+// The engine's calls into scripts: an empty script function called through the host's call path, beside
+// bare protected calls of the same function on the interpreter underneath (the function already on the
+// stack; and looked up by name with an error handler, as a direct embedding calls by name); and a pass of 256 tasks that
 // each yield once, as cost per task switch.
 #include <benchmark/benchmark.h>
 
@@ -50,6 +51,26 @@ void BareLookupPcall(benchmark::State& state) {
     CloseScripting();
 }
 
+int PassError(lua_State*) { return 1; }
+
+// What an embedding of the interpreter underneath would do to call a global function by name: its own
+// table of globals as the thread's globals, lua_getglobal, and a protected call with an error handler that
+// waits in a stack slot of its own (pushed once, the cheapest way to have one).
+void BareGlobalHandlerPcall(benchmark::State& state) {
+    OpenScripts("function Empty() end");
+    lua_State* L = lua_newthread(luaState->main);
+    lua4::PushRealGlobals(L);
+    lua_replace(L, LUA_GLOBALSINDEX);
+    lua_pushcfunction(L, PassError);
+    int handler = lua_gettop(L);
+    for (auto _ : state) {
+        lua_getglobal(L, "Empty");
+        benchmark::DoNotOptimize(lua_pcall(L, 0, 0, handler));
+    }
+    lua_settop(luaState->main, 0);
+    CloseScripting();
+}
+
 void TaskPass(benchmark::State& state) {
     constexpr int kTasks = 256;
     OpenScripts("function T() while 1 do NextTask() end end\n"
@@ -68,4 +89,5 @@ void TaskPass(benchmark::State& state) {
 BENCHMARK(HostCall);
 BENCHMARK(BarePcall);
 BENCHMARK(BareLookupPcall);
+BENCHMARK(BareGlobalHandlerPcall);
 BENCHMARK(TaskPass)->Unit(benchmark::kMicrosecond);

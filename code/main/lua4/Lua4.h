@@ -94,6 +94,8 @@ void PushUserTag(State* state, void* pointer, int tag);  // one userdata per poi
 void PushUserdata(State* state, void* pointer);           // tag 0
 
 // ---- tables and globals (with 4.0 tag methods unless raw) ----
+// Called by the engine itself (not from a host function), a failing "getglobal" tag method is reported
+// like any script error and the value read is nil; inside a host function the error travels on.
 void GetGlobal(State* state, const char* name);
 void SetGlobal(State* state, const char* name);  // pops the value
 void GetTable(State* state, int index);            // key on top, replaced by the value
@@ -122,6 +124,10 @@ void Unref(State* state, int ref);
 
 // ---- running code (protected; 4.0 status codes) ----
 int Call(State* state, int numArgs, int numResults);
+// Calls the global function `name' with the numArgs values on top as its arguments: GetGlobal, Insert
+// and Call in one, the cheap way for the engine to call a script by name. A failing "getglobal" tag
+// method ends it with its status, the arguments popped.
+int CallGlobal(State* state, const char* name, int numArgs, int numResults);
 int DoBuffer(State* state, const char* text, size_t length, const char* chunkName);
 int DoString(State* state, const char* text);
 int DoFile(State* state, const char* path);  // null: standard input

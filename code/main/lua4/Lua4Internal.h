@@ -27,9 +27,11 @@ struct State {
     int closedTag = -1;
     int lastRef = -1;
     std::exception_ptr pendingException;
-    int hostDepth = 0;
+    int hostDepth = 0;  // host functions running on this thread's stack; 0: called by the engine itself
     const char* stackLimit = nullptr;  // lowest safe address of a task's machine stack; null on the main stack
-    const char* stackFloor = nullptr;  // the lower limit in force while an error is being reported  // host functions running on this thread's stack; 0: called by the engine itself
+    const char* stackFloor = nullptr;  // the lower limit in force while an error is being reported
+    int errorHookRef = LUA_NOREF;      // ErrorHook, made once: every protected call pushes it
+    bool globalsTagged = false;        // the table of globals carries a tag, whose methods may act on reads
     TaskSystem* tasks = nullptr;
 };
 
@@ -72,6 +74,8 @@ void PushTagTable(lua_State* L, int tag);  // pushes the tag's metatable (nil fo
 bool PushTagMethod(lua_State* L, int tag, const char* event);  // pushes it and answers true, or pushes nothing
 
 void PushRealGlobals(lua_State* L);
+// Every thread of a state runs in the proxy (threads inherit it from the main one), so these go through the
+// thread's own globals: a plain table lookup, or the tag methods while some tag has one.
 void GetGlobal40(lua_State* L, const char* name);  // with getglobal tag methods
 void SetGlobal40(lua_State* L, const char* name);  // pops; with setglobal tag methods
 

@@ -363,11 +363,14 @@ int LoadJobRun(lua_State* L) {
 }
 
 // Only where the engine itself called in: inside a host function the exception would meet Lua frames.
-void RethrowPending(State* S) {
-    if (!S->pendingException || S->hostDepth > 0) return;
+[[noreturn]] void RethrowNow(State* S) {
     std::exception_ptr pending = S->pendingException;
     S->pendingException = nullptr;
     std::rethrow_exception(pending);
+}
+
+inline void RethrowPending(State* S) {
+    if (S->pendingException && S->hostDepth == 0) [[unlikely]] RethrowNow(S);
 }
 
 // Host functions: the engine's functions see the facade's State; their exceptions stop here.
@@ -398,12 +401,16 @@ int HostTrampoline(lua_State* L) {
 
 // ---- shared helpers ----
 
+static bool MachineStackLow(const State* S) {
+    const char* limit = S->stackLimit;
+    char probe;
+    return limit && &probe < limit;
+}
+
 static bool MachineStackLow(lua_State* L) {
     void* owner = nullptr;
     lua_getallocf(L, &owner);
-    const char* limit = static_cast<State*>(owner)->stackLimit;
-    char probe;
-    return limit && &probe < limit;
+    return MachineStackLow(static_cast<State*>(owner));
 }
 
 void CheckMachineStack(lua_State* L) {
@@ -412,7 +419,7 @@ void CheckMachineStack(lua_State* L) {
 
 // The engine's entry points answer a run-time error instead of raising one where no script runs.
 static bool RefuseWhenStackLow(State* S) {
-    if (!MachineStackLow(S->L)) return false;
+    if (!MachineStackLow(S)) return false;
     const char* limit = S->stackLimit;
     S->stackLimit = S->stackFloor;
     ReportError(S, S->L, "stack overflow");
@@ -485,18 +492,9 @@ bool PushTagMethod(lua_State* L, int tag, const char* event) {
 
 void PushRealGlobals(lua_State* L) { PushRegistry(L, &globalsKey); }
 
-void GetGlobal40(lua_State* L, const char* name) {
-    PushRegistry(L, &proxyKey);
-    lua_getfield(L, -1, name);
-    lua_remove(L, -2);
-}
+void GetGlobal40(lua_State* L, const char* name) { lua_getfield(L, LUA_GLOBALSINDEX, name); }
 
-void SetGlobal40(lua_State* L, const char* name) {
-    PushRegistry(L, &proxyKey);
-    lua_insert(L, -2);
-    lua_setfield(L, -2, name);
-    lua_pop(L, 1);
-}
+void SetGlobal40(lua_State* L, const char* name) { lua_setfield(L, LUA_GLOBALSINDEX, name); }
 
 void PushNumberText(lua_State* L, double value) {
     char text[32];
@@ -714,26 +712,40 @@ void ReportError(State*, lua_State* L, const char* message) {
     if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
 }
 
-int Protected(State* S, lua_State* L, int numArgs, int numResults) {
-    int base = lua_gettop(L) - numArgs;
-    lua_pushcfunction(L, ErrorHook);
-    lua_insert(L, base);
+namespace {
+
+// A protected call with ErrorHook already at `hook' (an absolute index, or relative to the top) right
+// below the function; the hook is removed.
+inline int ProtectedAt(State* S, lua_State* L, int hook, int numArgs, int numResults) {
+    if (hook < 0 && numResults == LUA_MULTRET) hook = lua_gettop(L) + hook + 1;
     lua_State* outer = S->L;
     int depth = S->hostDepth;  // an error jumps over the host functions' own bookkeeping
     S->L = L;
-    int status = lua_pcall(L, numArgs, numResults, base);
+    int status = lua_pcall(L, numArgs, numResults, hook);
     S->L = outer;
     S->hostDepth = depth;
-    lua_remove(L, base);
-    if (status == 0) return kOk;
+    if (status == 0) {
+        lua_remove(L, hook > 0 ? hook : -numResults - 1);
+        return kOk;
+    }
+    // The error value lies right above the hook.
     bool inHandler = lua_touserdata(L, -1) == &errorInHandler;
-    lua_pop(L, 1);
+    lua_pop(L, 2);
     if (inHandler) return kErrorError;
     switch (status) {
     case LUA_ERRMEM: return kErrorMemory;
     case LUA_ERRERR: return kErrorError;
     default: return kErrorRun;
     }
+}
+
+}  // namespace
+
+int Protected(State* S, lua_State* L, int numArgs, int numResults) {
+    int base = lua_gettop(L) - numArgs;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, S->errorHookRef);
+    lua_insert(L, base);
+    return ProtectedAt(S, L, base, numArgs, numResults);
 }
 
 int DoBuffer40(State* S, lua_State* L, const char* text, size_t length, const char* chunkName) {
@@ -887,6 +899,9 @@ State* Open(int) {
     lua_newtable(L);
     SetRegistry(L, &freeRefsKey);
 
+    lua_pushcfunction(L, ErrorHook);
+    S->errorHookRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
     OpenTasks(S);
     return S;
 }
@@ -949,7 +964,43 @@ void PushCClosure(State* S, HostFunction function, int numUpvalues) {
 void PushUserTag(State* S, void* pointer, int tag) { PushUserTag40(S->L, pointer, tag); }
 void PushUserdata(State* S, void* pointer) { PushUserTag40(S->L, pointer, kTypeUserdata); }
 
-void GetGlobal(State* S, const char* name) { GetGlobal40(S->L, name); }
+namespace {
+
+// A global read that runs no script code, so cannot fail: no "getglobal" tag method anywhere and no tag on
+// the table of globals, so the proxy forwards straight to it. True with the value pushed; false, nothing
+// pushed, when a tag method might run.
+bool PushPlainGlobal(State* S, lua_State* L, const char* name) {
+    if (S->numGetGlobalTms > 0 || S->globalsTagged) return false;
+    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    return true;
+}
+
+int LookupGlobal(lua_State* L) {  // (name as a light userdata)
+    GetGlobal40(L, static_cast<const char*>(lua_touserdata(L, 1)));
+    return 1;
+}
+
+// A lookup that may run tag methods, from the engine's side: an error in them is reported as in any
+// script and answered with its status; on success the value is pushed. The caller re-throws what a host
+// function threw once its stack is in order.
+int ProtectedGetGlobal(State* S, lua_State* L, const char* name) {
+    lua_pushcfunction(L, LookupGlobal);
+    lua_pushlightuserdata(L, const_cast<char*>(name));
+    return Protected(S, L, 1, 1);
+}
+
+}  // namespace
+
+void GetGlobal(State* S, const char* name) {
+    lua_State* L = S->L;
+    // Inside a host function an error travels on through the script that called it, as in 4.0.
+    if (S->hostDepth > 0) {
+        GetGlobal40(L, name);
+    } else if (!PushPlainGlobal(S, L, name)) {
+        if (ProtectedGetGlobal(S, L, name) != kOk) lua_pushnil(L);
+        RethrowPending(S);
+    }
+}
 void SetGlobal(State* S, const char* name) { SetGlobal40(S->L, name); }
 void GetTable(State* S, int index) { lua_gettable(S->L, index); }
 void SetTable(State* S, int index) { lua_settable(S->L, index); }
@@ -964,6 +1015,8 @@ void SetGlobals(State* S) {
         lua_pop(L, 1);
         return;
     }
+    S->globalsTagged = lua_getmetatable(L, -1) != 0;
+    if (S->globalsTagged) lua_pop(L, 1);
     SetRegistry(L, &globalsKey);
     UpdateProxy(S, L);
 }
@@ -1013,6 +1066,9 @@ void SetTag(State* S, int tag) {
         PushTagTable(L, tag);
     }
     lua_setmetatable(L, -2);
+    PushRealGlobals(L);
+    if (lua_rawequal(L, -1, -2)) S->globalsTagged = tag != kTypeTable;
+    lua_pop(L, 1);
 }
 
 void GetTagMethod(State* S, int tag, const char* event) {
@@ -1129,6 +1185,31 @@ int Call(State* S, int numArgs, int numResults) {
         return kErrorRun;
     }
     int status = Protected(S, S->L, numArgs, numResults);
+    RethrowPending(S);
+    return status;
+}
+
+int CallGlobal(State* S, const char* name, int numArgs, int numResults) {
+    lua_State* L = S->L;
+    if (RefuseWhenStackLow(S)) {
+        lua_pop(L, numArgs);
+        return kErrorRun;
+    }
+    // The hook goes below the function as it is pushed, instead of being inserted there afterwards.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, S->errorHookRef);
+    if (!PushPlainGlobal(S, L, name)) {
+        int status = ProtectedGetGlobal(S, L, name);
+        if (status != kOk) {
+            lua_pop(L, numArgs + 1);
+            RethrowPending(S);
+            return status;
+        }
+    }
+    if (numArgs > 0) {  // the function, then the hook, down below the arguments
+        lua_insert(L, -numArgs - 2);
+        lua_insert(L, -numArgs - 2);
+    }
+    int status = ProtectedAt(S, L, -numArgs - 2, numArgs, numResults);
     RethrowPending(S);
     return status;
 }

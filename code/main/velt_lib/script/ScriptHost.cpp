@@ -211,19 +211,17 @@ int ReturnScriptResults(lua4::State* state, int status, int oldTop) {
 
 int CallScriptFunction(const char* name) {
     if (!luaState) return lua4::kOk;
-    lua4::GetGlobal(luaState, name);
-    return lua4::Call(luaState, 0, 0);
+    return lua4::CallGlobal(luaState, name, 0, 0);
 }
 
 int CallScriptFunction(const char* name, const char* textArg) {
     if (!luaState) return lua4::kOk;
-    lua4::GetGlobal(luaState, name);
     int numArgs = 0;
     if (textArg) {
         lua4::PushString(luaState, textArg);
         numArgs = 1;
     }
-    return lua4::Call(luaState, numArgs, 0);
+    return lua4::CallGlobal(luaState, name, numArgs, 0);
 }
 
 bool ScriptFunctionExists(const char* name) {

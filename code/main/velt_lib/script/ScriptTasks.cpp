@@ -23,8 +23,7 @@ constexpr int kMaxRestoredLocals = 200;
 
 int TaskBody(lua4::State* state, lua4::Task*, void* user) {
     ScriptTask* task = static_cast<ScriptTask*>(user);
-    lua4::GetGlobal(state, task->name.c_str());
-    return lua4::Call(state, 0, 0);
+    return lua4::CallGlobal(state, task->name.c_str(), 0, 0);
 }
 
 // The task name of argument 1: a string or number, short enough for a task's name.

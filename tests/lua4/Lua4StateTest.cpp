@@ -183,6 +183,140 @@ TEST(Lua4State, GlobalTagMethodsFromTheEngineSide) {
     EXPECT_TRUE(lua4::IsNil(s, -1));
 }
 
+int CountingHost(lua4::State* state) {
+    lua4::PushNumber(state, lua4::GetTop(state));
+    lua4::SetGlobal(state, "hostArgs");
+    return 0;
+}
+
+TEST(Lua4State, CallGlobalDoesWhatGetGlobalAndCallDo) {
+    ScriptRunner runner;
+    lua4::State* s = runner.state;
+    lua4::Register(s, "Boom", ThrowingHost);
+    lua4::Register(s, "Counting", CountingHost);
+    ASSERT_EQ(runner.Run("function Add(a, b) return a + b end\n"
+                         "function Fail(text) local t t.x = text end\n"
+                         "function Nested() error('inner') end\n"
+                         "function Throws() Boom() end\n"),
+        lua4::kOk);
+    const struct {
+        const char* name;
+        int numArgs;
+        int numResults;
+        int status;
+    } cases[] = {
+        {"Add", 2, 1, lua4::kOk},
+        {"Add", 2, lua4::kMultipleResults, lua4::kOk},
+        {"Counting", 2, 0, lua4::kOk},
+        {"Fail", 1, 0, lua4::kErrorRun},
+        {"Nested", 0, 2, lua4::kErrorRun},
+        {"Missing", 2, 0, lua4::kErrorRun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string seen[2];
+        double values[2] = {0, 0};
+        for (int way = 0; way < 2; ++way) {
+            runner.alerted.clear();
+            lua4::PushString(s, "below");
+            int top = lua4::GetTop(s);
+            if (way == 0) lua4::GetGlobal(s, c.name);
+            for (int i = 0; i < c.numArgs; ++i) lua4::PushNumber(s, i + 2);
+            int status = way == 0 ? lua4::Call(s, c.numArgs, c.numResults) : lua4::CallGlobal(s, c.name, c.numArgs, c.numResults);
+            EXPECT_EQ(status, c.status);
+            int results = c.status != lua4::kOk ? 0 : c.numResults == lua4::kMultipleResults ? 1 : c.numResults;
+            EXPECT_EQ(lua4::GetTop(s) - top, results);
+            if (results > 0) values[way] = lua4::ToNumber(s, top + 1);
+            EXPECT_STREQ(lua4::ToString(s, top), "below");
+            seen[way] = runner.alerted;
+            lua4::SetTop(s, 0);
+        }
+        EXPECT_EQ(seen[0], seen[1]);  // the same 4.0 report, traceback included
+        EXPECT_EQ(values[0], values[1]);
+    }
+    EXPECT_EQ(lua4::CallGlobal(s, "Counting", 0, 0), lua4::kOk);
+    lua4::GetGlobal(s, "hostArgs");
+    EXPECT_EQ(lua4::ToNumber(s, -1), 0);
+    lua4::SetTop(s, 0);
+
+    runner.alerted.clear();
+    EXPECT_EQ(lua4::CallGlobal(s, "Fail", 0, 0), lua4::kErrorRun);
+    EXPECT_EQ(runner.alerted.rfind("error: attempt to index local `t' (a nil value)\nstack traceback:\n", 0), 0u)
+        << runner.alerted;
+
+    // An engine exception comes back to the engine, the stack as it was.
+    lua4::PushNumber(s, 1);
+    EXPECT_THROW(lua4::CallGlobal(s, "Throws", 1, 0), std::runtime_error);
+    EXPECT_EQ(lua4::GetTop(s), 0);
+    EXPECT_EQ(lua4::CallGlobal(s, "Add", 0, 0), lua4::kErrorRun);  // still usable: nil + nil
+}
+
+// Reads and writes from the engine take a short path while no tag method can act; whatever a script
+// changes later must still be seen.
+TEST(Lua4State, GlobalsFromTheEngineFollowLaterTagMethodsAndTables) {
+    ScriptRunner runner;
+    lua4::State* s = runner.state;
+    ASSERT_EQ(runner.Run("function Update() updates = (updates or 0) + 1 end"), lua4::kOk);
+    EXPECT_EQ(lua4::CallGlobal(s, "Update", 0, 0), lua4::kOk);
+    EXPECT_EQ(lua4::CallGlobal(s, "Missing", 0, 0), lua4::kErrorRun);
+
+    ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'getglobal', function(n) return function() called = %n end end)"),
+        lua4::kOk);
+    EXPECT_EQ(lua4::CallGlobal(s, "Missing", 0, 0), lua4::kOk);
+    lua4::GetGlobal(s, "called");
+    EXPECT_STREQ(lua4::ToString(s, -1), "Missing");
+    lua4::SetTop(s, 0);
+
+    // A failing method, from the engine's side: reported as any script error, never the end of the program.
+    ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'getglobal', function(n) error('undefined global ' .. n) end)"),
+        lua4::kOk);
+    runner.alerted.clear();
+    lua4::PushNumber(s, 1);
+    EXPECT_EQ(lua4::CallGlobal(s, "Absent", 1, 0), lua4::kErrorRun);
+    EXPECT_EQ(lua4::GetTop(s), 0);
+    EXPECT_EQ(runner.alerted.rfind("error: undefined global Absent\n", 0), 0u) << runner.alerted;
+    runner.alerted.clear();
+    lua4::GetGlobal(s, "Absent");
+    EXPECT_TRUE(lua4::IsNil(s, -1));
+    EXPECT_EQ(lua4::GetTop(s), 1);
+    EXPECT_NE(runner.alerted.find("undefined global Absent"), std::string::npos);
+    lua4::SetTop(s, 0);
+    EXPECT_EQ(lua4::CallGlobal(s, "Update", 0, 0), lua4::kOk);  // a value that is there runs no method
+
+    ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'getglobal', nil)\n"
+                         "settagmethod(tag(nil), 'setglobal', function(n, old, new) rawset(globals(), n, new * 2) end)"),
+        lua4::kOk);
+    EXPECT_EQ(lua4::CallGlobal(s, "Missing", 0, 0), lua4::kErrorRun);
+    lua4::PushNumber(s, 7);
+    lua4::SetGlobal(s, "doubled");
+    ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'setglobal', nil) print(doubled, updates)"), lua4::kOk);
+    EXPECT_EQ(runner.printed, "14\t2\n");
+
+    // A tag on the table of globals: its index method answers for absent names, and may fail.
+    ASSERT_EQ(runner.Run("local t = newtag()\n"
+                         "settagmethod(t, 'index', function(g, n) if n == 'bad' then error('no ' .. n) end\n"
+                         "  return 'indexed ' .. n end)\n"
+                         "settag(globals(), t)"),
+        lua4::kOk);
+    lua4::GetGlobal(s, "absent");
+    EXPECT_STREQ(lua4::ToString(s, -1), "indexed absent");
+    runner.alerted.clear();
+    EXPECT_EQ(lua4::CallGlobal(s, "bad", 0, 0), lua4::kErrorRun);
+    EXPECT_EQ(runner.alerted.rfind("error: no bad\n", 0), 0u) << runner.alerted;
+    lua4::SetTop(s, 0);
+
+    // A new table of globals: the engine reads and writes the new one.
+    lua4::NewTable(s);
+    lua4::SetGlobals(s);
+    EXPECT_EQ(lua4::CallGlobal(s, "Update", 0, 0), lua4::kErrorRun);
+    lua4::PushNumber(s, 5);
+    lua4::SetGlobal(s, "fresh");
+    lua4::GetGlobals(s);
+    lua4::PushString(s, "fresh");
+    lua4::RawGet(s, -2);
+    EXPECT_EQ(lua4::ToNumber(s, -1), 5);
+}
+
 }  // namespace
 
 namespace {

@@ -16,8 +16,7 @@ struct TaskFixture : ::testing::Test {
 
     // The task body as the script host runs it: call the global named like the task.
     static int RunGlobal(lua4::State* state, lua4::Task*, void* user) {
-        lua4::GetGlobal(state, static_cast<const char*>(user));
-        return lua4::Call(state, 0, 0);
+        return lua4::CallGlobal(state, static_cast<const char*>(user), 0, 0);
     }
     static int NextTask(lua4::State* state) {
         lua4::YieldTask(state);
@@ -158,6 +157,30 @@ TEST_F(TaskFixture, DeepRecursionThroughCFunctionsIsAnErrorNotAFault) {
     runner.printed.clear();
     ASSERT_EQ(runner.Run("print(failed)"), lua4::kOk);
     EXPECT_EQ(runner.printed, "1\n");
+    lua4::DeleteTask(s, task);
+}
+
+// Engine-side reads on a task's thread take the short path only while no tag method can act: a task
+// suspended before a script sets one must see it when it continues, and the plain path once it is gone.
+TEST_F(TaskFixture, SuspendedTasksSeeGlobalTagMethodsSetMeanwhile) {
+    ASSERT_EQ(runner.Run("function T() while 1 do seen = getglobal('Missing') NextTask() end end"), lua4::kOk);
+    lua4::Task* task = lua4::NewTask(s, 65536, 256);
+    const struct {
+        const char* change;
+        const char* seen;
+    } steps[] = {
+        {"", "nil\n"},
+        {"settagmethod(tag(nil), 'getglobal', function(n) return 'method ' .. n end)", "method Missing\n"},
+        {"settagmethod(tag(nil), 'getglobal', nil)", "nil\n"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        ASSERT_EQ(runner.Run(step.change), lua4::kOk);
+        EXPECT_EQ(Resume(task, "T"), 0);
+        runner.printed.clear();
+        ASSERT_EQ(runner.Run("print(rawget(globals(), 'seen'))"), lua4::kOk) << runner.alerted;
+        EXPECT_EQ(runner.printed, step.seen);
+    }
     lua4::DeleteTask(s, task);
 }
 

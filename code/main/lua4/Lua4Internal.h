@@ -74,8 +74,10 @@ void PushTagTable(lua_State* L, int tag);  // pushes the tag's metatable (nil fo
 bool PushTagMethod(lua_State* L, int tag, const char* event);  // pushes it and answers true, or pushes nothing
 
 void PushRealGlobals(lua_State* L);
-// Every thread of a state runs in the proxy (threads inherit it from the main one), so these go through the
-// thread's own globals: a plain table lookup, or the tag methods while some tag has one.
+// Chunks run in the proxy. The threads' own globals (LUA_GLOBALSINDEX, which these use) are the table of
+// globals itself while no tag has a "getglobal" or "setglobal" method, the proxy while one has: reads and
+// writes from C skip the proxy's extra step when it can do nothing.
+void UpdateThreadGlobals(State* state);  // after the count of those methods or the table changed
 void GetGlobal40(lua_State* L, const char* name);  // with getglobal tag methods
 void SetGlobal40(lua_State* L, const char* name);  // pops; with setglobal tag methods
 

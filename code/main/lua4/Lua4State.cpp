@@ -164,6 +164,7 @@ void UpdateProxy(State* S, lua_State* L) {
         PushRealGlobals(L);
     lua_setfield(L, -2, "__newindex");
     lua_pop(L, 2);
+    UpdateThreadGlobals(S);
 }
 
 // ---- the compiled chunks' helpers ----
@@ -357,6 +358,8 @@ int LoadJobRun(lua_State* L) {
         ReportError(nullptr, L, lua_tostring(L, -1));
         return 0;
     }
+    PushRegistry(L, &proxyKey);  // not the thread's globals, which may be the bare table
+    lua_setfenv(L, -2);
     job->ref = luaL_ref(L, LUA_REGISTRYINDEX);
     job->status = kOk;
     return 0;
@@ -870,10 +873,8 @@ State* Open(int) {
     lua_pushvalue(L, -3);
     lua_setfield(L, -2, "__newindex");
     lua_setmetatable(L, -2);
-    lua_pushvalue(L, -1);
     SetRegistry(L, &proxyKey);
-    lua_replace(L, LUA_GLOBALSINDEX);  // C functions and loaded chunks run in the proxy
-    lua_pop(L, 1);
+    lua_replace(L, LUA_GLOBALSINDEX);  // no tag methods yet: the bare table, see UpdateThreadGlobals
 
     lua_newtable(L);
     lua_pushcfunction(L, ConcatHelper);

@@ -126,6 +126,21 @@ void TaskEntry(unsigned high, unsigned low) {
 
 void OpenTasks(State* S) { S->tasks = new TaskSystem; }
 
+void UpdateThreadGlobals(State* S) {
+    // New tasks' threads copy the main thread's.
+    char* key = S->numGetGlobalTms == 0 && S->numSetGlobalTms == 0 ? &globalsKey : &proxyKey;
+    auto update = [key](lua_State* L) {
+        lua_checkstack(L, 1);
+        lua_pushlightuserdata(L, key);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        lua_replace(L, LUA_GLOBALSINDEX);
+    };
+    update(S->main);
+    if (S->tasks) {
+        for (Task* task : S->tasks->tasks) update(task->thread);
+    }
+}
+
 void CloseTasks(State* S) {
     if (!S->tasks) return;
     while (!S->tasks->tasks.empty()) FreeTaskNow(S, S->tasks->tasks.back());

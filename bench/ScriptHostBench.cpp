@@ -1,7 +1,7 @@
 // The engine's calls into scripts: an empty script function called through the host's call path, beside
 // bare protected calls of the same function on the interpreter underneath (the function already on the
-// stack; and looked up by name with an error handler, as a direct embedding calls by name); and a pass of 256 tasks that
-// each yield once, as cost per task switch.
+// stack; looked up by name; looked up by name with an error handler, as a direct embedding calls by name);
+// and a pass of 256 tasks that each yield once, as cost per task switch.
 #include <benchmark/benchmark.h>
 
 #include "foundation/Console.h"

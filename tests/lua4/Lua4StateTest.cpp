@@ -222,7 +222,8 @@ TEST(Lua4State, CallGlobalDoesWhatGetGlobalAndCallDo) {
             int top = lua4::GetTop(s);
             if (way == 0) lua4::GetGlobal(s, c.name);
             for (int i = 0; i < c.numArgs; ++i) lua4::PushNumber(s, i + 2);
-            int status = way == 0 ? lua4::Call(s, c.numArgs, c.numResults) : lua4::CallGlobal(s, c.name, c.numArgs, c.numResults);
+            int status = way == 0 ? lua4::Call(s, c.numArgs, c.numResults)
+                                  : lua4::CallGlobal(s, c.name, c.numArgs, c.numResults);
             EXPECT_EQ(status, c.status);
             int results = c.status != lua4::kOk ? 0 : c.numResults == lua4::kMultipleResults ? 1 : c.numResults;
             EXPECT_EQ(lua4::GetTop(s) - top, results);
@@ -284,7 +285,8 @@ TEST(Lua4State, GlobalsFromTheEngineFollowLaterTagMethodsAndTables) {
     EXPECT_EQ(lua4::CallGlobal(s, "Update", 0, 0), lua4::kOk);  // a value that is there runs no method
 
     ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'getglobal', nil)\n"
-                         "settagmethod(tag(nil), 'setglobal', function(n, old, new) rawset(globals(), n, new * 2) end)"),
+                         "settagmethod(tag(nil), 'setglobal',\n"
+                         "  function(n, old, new) rawset(globals(), n, new * 2) end)"),
         lua4::kOk);
     EXPECT_EQ(lua4::CallGlobal(s, "Missing", 0, 0), lua4::kErrorRun);
     lua4::PushNumber(s, 7);

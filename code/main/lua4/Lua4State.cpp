@@ -968,8 +968,7 @@ void PushUserdata(State* S, void* pointer) { PushUserTag40(S->L, pointer, kTypeU
 namespace {
 
 // A global read that runs no script code, so cannot fail: no "getglobal" tag method anywhere and no tag on
-// the table of globals, so the proxy forwards straight to it. True with the value pushed; false, nothing
-// pushed, when a tag method might run.
+// the table of globals. True with the value pushed; false, nothing pushed, when a tag method might run.
 bool PushPlainGlobal(State* S, lua_State* L, const char* name) {
     if (S->numGetGlobalTms > 0 || S->globalsTagged) return false;
     lua_getfield(L, LUA_GLOBALSINDEX, name);

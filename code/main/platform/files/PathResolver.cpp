@@ -1,0 +1,146 @@
+#include "platform/files/PathResolver.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+
+PathResolver pathResolver;
+
+namespace {
+
+char FoldChar(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) c = FoldChar(c);
+    return folded;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(FoldChar(a[i]));
+        unsigned char cb = static_cast<unsigned char>(FoldChar(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+int64_t PathResolver::ModifiedTime(const std::string& realDir) {
+    struct stat info;
+    if (::stat(realDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return -1;
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+bool PathResolver::ReadListing(const std::string& realDir, Listing* listing) {
+    listing->byFoldedName.clear();
+    listing->modifiedNs = ModifiedTime(realDir);
+    if (listing->modifiedNs < 0) return false;
+    DIR* dir = ::opendir(realDir.c_str());
+    if (!dir) return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        listing->byFoldedName[FoldCase(name)].push_back(std::move(name));
+    }
+    ::closedir(dir);
+    for (auto& [folded, names] : listing->byFoldedName) std::sort(names.begin(), names.end());
+    return true;
+}
+
+std::string PathResolver::MatchEntry(const std::string& realDir, const std::string& name) {
+    auto pick = [&](const Listing& listing) -> std::string {
+        auto found = listing.byFoldedName.find(FoldCase(name));
+        if (found == listing.byFoldedName.end()) return {};
+        const std::vector<std::string>& names = found->second;
+        // The exact spelling wins when several entries differ only in case.
+        if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+        return names.front();
+    };
+
+    auto cached = listings.find(realDir);
+    if (cached != listings.end()) {
+        std::string match = pick(cached->second);
+        if (!match.empty()) return match;
+        // A miss is only trusted while the directory is unchanged since it was listed.
+        if (ModifiedTime(realDir) == cached->second.modifiedNs) return {};
+    }
+    Listing fresh;
+    if (!ReadListing(realDir, &fresh)) {
+        if (cached != listings.end()) listings.erase(cached);
+        return {};
+    }
+    std::string match = pick(fresh);
+    listings[realDir] = std::move(fresh);
+    return match;
+}
+
+std::string PathResolver::Resolve(std::string_view gamePath) {
+    std::string path(gamePath);
+    std::replace(path.begin(), path.end(), '\\', '/');
+
+    std::string real;
+    std::string dir;  // real directory the next component is looked up in
+    size_t pos = 0;
+    if (!path.empty() && path[0] == '/') {
+        real = "/";
+        dir = "/";
+        pos = 1;
+    } else {
+        dir = ".";
+    }
+
+    std::lock_guard<std::mutex> guard(lock);
+    bool matching = true;
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos) end = path.size();
+        std::string component = path.substr(pos, end - pos);
+        bool last = end == path.size();
+        if (!component.empty()) {
+            std::string name = component;
+            if (matching && component != "." && component != "..") {
+                std::string match = MatchEntry(dir, component);
+                if (match.empty())
+                    matching = false;
+                else
+                    name = match;
+            }
+            if (!real.empty() && real.back() != '/') real += '/';
+            real += name;
+            dir = real;
+        }
+        if (last) {
+            // Keep a trailing separator the caller gave ("data\" names the folder).
+            if (component.empty() && !real.empty() && real.back() != '/') real += '/';
+            break;
+        }
+        pos = end + 1;
+    }
+    return real.empty() && !path.empty() ? path : real;
+}
+
+void PathResolver::ForgetParent(std::string_view realPath) {
+    std::string path(realPath);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    size_t slash = path.rfind('/');
+    std::string parent;
+    if (slash == std::string::npos)
+        parent = ".";
+    else if (slash == 0)
+        parent = "/";
+    else
+        parent = path.substr(0, slash);
+    std::lock_guard<std::mutex> guard(lock);
+    listings.erase(parent);
+}
+
+void PathResolver::ForgetAll() {
+    std::lock_guard<std::mutex> guard(lock);
+    listings.clear();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Game data is addressed as the Windows program did: "data\lua_scripts\_main.lua", in any letter case.
+// The resolver turns such a path into a real path: backslashes become slashes, and each component is
+// matched against the entries of its directory without regard to case. Directory listings are cached;
+// a lookup that misses re-reads a listing whose directory changed, and the engine forgets a listing
+// itself after it creates or removes something there.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class PathResolver {
+public:
+    // The real path for a game path. Components that exist are spelled as on disk; from the first one
+    // that does not exist on, the rest is kept as given (so a file can be created under that name).
+    std::string Resolve(std::string_view gamePath);
+
+    // Drops the cached listing of the directory that holds realPath (call after creating, renaming or
+    // deleting realPath).
+    void ForgetParent(std::string_view realPath);
+    void ForgetAll();
+
+private:
+    struct Listing {
+        // Folded (lower-case ASCII) name -> the names on disk, sorted, so a clash resolves the same way
+        // every run.
+        std::unordered_map<std::string, std::vector<std::string>> byFoldedName;
+        int64_t modifiedNs = 0;
+    };
+
+    // The directory entry of realDir matching name without regard to case, or empty when none.
+    std::string MatchEntry(const std::string& realDir, const std::string& name);
+    static bool ReadListing(const std::string& realDir, Listing* listing);
+    static int64_t ModifiedTime(const std::string& realDir);
+
+    std::mutex lock;
+    std::unordered_map<std::string, Listing> listings;  // by real directory path ("." for the working dir)
+};
+
+// The one resolver every file open of the engine goes through.
+extern PathResolver pathResolver;
+
+// Lower-case ASCII letters only: names in archives and on disk compare the way the original file system
+// did for the game's (ASCII) file names, whatever the user's locale.
+std::string FoldCase(std::string_view text);
+int CompareNoCase(std::string_view a, std::string_view b);

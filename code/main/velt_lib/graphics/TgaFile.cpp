@@ -89,6 +89,12 @@ void ReadTgaRleRow(DataStream* stream, uint8_t* row, uint32_t width, uint32_t by
     }
 }
 
+// Buffered bytes go out now, so that a full disk shows as an error here and not later.
+bool Written(DataStream* stream) {
+    stream->Flush();
+    return stream->GetError() == kStreamOk;
+}
+
 }  // namespace
 
 uint32_t ReadTga(DataStream* stream, Bitmap* pBitmap, void* block) {
@@ -188,7 +194,7 @@ bool WriteTga(DataStream* stream, const Bitmap* pBitmap, uint32_t level, uint32_
         }
         stream->Write(map, sizeof map);
         for (uint32_t y = 0; y < h; ++y) stream->Write(src.pPixels + size_t{y} * src.pitch, static_cast<int>(w));
-        return stream->GetError() == kStreamOk;
+        return Written(stream);
     }
 
     if (b.format.format != kPixelMasks && b.format.format != kPixelPalette8) return false;
@@ -215,5 +221,5 @@ bool WriteTga(DataStream* stream, const Bitmap* pBitmap, uint32_t level, uint32_
         stream->Write(row, static_cast<int>(rowBytes));
     }
     std::free(row);
-    return stream->GetError() == kStreamOk;
+    return Written(stream);
 }

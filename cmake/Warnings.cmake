@@ -1,8 +1,8 @@
 # Warnings for the engine's own targets; third-party headers come in as SYSTEM includes.
 add_library(velt_warnings INTERFACE)
 target_compile_options(velt_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
-  -Wno-missing-field-initializers)
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers
+  $<IF:$<CXX_COMPILER_ID:GNU>,-Wshadow=local,-Wshadow-uncaptured-local>)
 if(VELT_WERROR)
   target_compile_options(velt_warnings INTERFACE -Werror)
 endif()

@@ -16,6 +16,7 @@ if compgen -G "fuzz/*Fuzz.cpp" >/dev/null; then
     corpus="fuzz/corpus/$name"
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+    [ -f "fuzz/$name.seed.sh" ] && sh "fuzz/$name.seed.sh" "$work"
     echo "fuzz: $name"
     ./build-fuzz/bin/fuzz_"$name" -max_total_time="${VELT_FUZZ_SECONDS:-15}" -print_final_stats=1 "$work" 2>&1 | tail -n 3
     rm -rf "$work"

@@ -9,6 +9,7 @@ struct PathPoint {
     float x = 0, y = 0, z = 0;
     AreaTriangle* pTri = nullptr;  // the walk triangle the point lies on; may be null
 };
+static_assert(sizeof(PathPoint) == 24);
 
 // Header and points are one allocation, the points directly behind the header; a buffer never
 // grows. Writers append only while len < capacity.

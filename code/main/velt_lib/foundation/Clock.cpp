@@ -19,6 +19,7 @@ ClockType::time_point ClockZero() {
 }  // namespace
 
 StepTimer stepTimer;
+FpsCounter fpsCounter;
 
 double GetTime() {
     ClockType::time_point zero = ClockZero();

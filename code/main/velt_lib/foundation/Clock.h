@@ -43,4 +43,6 @@ public:
     int fps = 0;
 };
 
+// The main loop's 20-steps-per-second timer and its frame counter.
 extern StepTimer stepTimer;
+extern FpsCounter fpsCounter;

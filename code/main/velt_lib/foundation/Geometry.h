@@ -15,6 +15,7 @@ struct Cylinder {
     float length = 0;
     float radius = 0;
 };
+static_assert(sizeof(Cylinder) == 32);
 
 struct OrientedBox {
     Vector3 centre;
@@ -28,6 +29,7 @@ struct OrientedBox {
     // A point exactly on the boundary enlarged by margin is inside.
     bool Contains(const Vector3& p, float margin) const;
 };
+static_assert(sizeof(OrientedBox) == 60);
 
 // polygon holds pointers to points whose first two floats are x and y; it is closed. Points on a
 // horizontal edge count as inside.

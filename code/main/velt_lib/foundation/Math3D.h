@@ -32,6 +32,7 @@ struct Vector3 {
     Vector3 operator/(float s) const { return *this * (1.0f / s); }
 
     float Length() const;
+    static float Length(const Vector3& v) { return v.Length(); }
     // Multiplies by the reciprocal of the length; the vector must not be zero.
     void Normalize();
 };

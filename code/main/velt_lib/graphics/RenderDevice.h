@@ -383,3 +383,7 @@ public:
 
 // Fills *ppDevice with a new device, or null.
 void CreateRenderDevice(RenderDevice** ppDevice);
+
+// Asks the window system for the surfaces the device needs (depth, stencil, colour depth, GL version).
+// Call it before the main window is created: some window systems fix a window's surfaces then.
+void PrepareDeviceWindow();

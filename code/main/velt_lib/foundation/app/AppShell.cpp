@@ -49,7 +49,6 @@ bool cutsceneMode = false;
 bool choiceMode = false;
 int rewindCutsceneKey = 128;  // "enter"
 
-FpsCounter fpsCounter;
 
 namespace {
 

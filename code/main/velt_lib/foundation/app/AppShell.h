@@ -9,9 +9,6 @@ namespace platform {
 struct WindowMessage;
 }
 struct PathBuffer;
-class FpsCounter;
-
-extern FpsCounter fpsCounter;
 
 extern double actFrameTime;
 extern double frameTimeHistory[3];  // the last three clamped raw frame times, oldest first

@@ -1,0 +1,25 @@
+#include "render_device/GlFunctions.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
+namespace render_gl {
+
+template <typename T>
+static bool Fetch(T* pFunction, const char* name) {
+    *pFunction = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
+    return *pFunction != nullptr;
+}
+
+bool GlFunctions::Load() {
+    bool ok = Fetch(&ActiveTexture, "glActiveTexture") && Fetch(&ClientActiveTexture, "glClientActiveTexture") &&
+              Fetch(&CompressedTexImage2D, "glCompressedTexImage2D") &&
+              Fetch(&GenerateMipmap, "glGenerateMipmap") && Fetch(&WindowPos2i, "glWindowPos2i") &&
+              Fetch(&BlendFuncSeparate, "glBlendFuncSeparate");
+    Fetch(&ProvokingVertex, "glProvokingVertex");
+    s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
+    return ok;
+}
+
+}  // namespace render_gl

@@ -1,0 +1,476 @@
+// Bring-up, display modes, frames, surface locks and the gamma pass of the OpenGL render device.
+#include "render_device/GlRenderDevice.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "render_device/GlTextContext.h"
+
+namespace render_gl {
+
+// The device hands out these small objects through GetInterface; they live as long as the device.
+class GlRenderDevice::GammaObject final : public GammaControl {
+public:
+    explicit GammaObject(GlRenderDevice* pOwner) : pDevice(pOwner) {}
+    bool SetGammaRamp(uint32_t, const uint16_t ramp[768]) override { return pDevice->SetGammaRamp(ramp); }
+    bool GetGammaRamp(uint16_t ramp[768]) override {
+        pDevice->GetGammaRamp(ramp);
+        return true;
+    }
+    void Release() override {}
+
+private:
+    GlRenderDevice* pDevice;
+};
+
+class GlRenderDevice::TransformsObject final : public DeviceTransforms {
+public:
+    explicit TransformsObject(GlRenderDevice* pOwner) : pDevice(pOwner) {}
+    bool SetTransform(uint32_t state, const Matrix4* pMatrix) override {
+        return pDevice->SetRawTransform(state, pMatrix);
+    }
+    bool GetTransform(uint32_t state, Matrix4* pMatrix) override { return pDevice->GetRawTransform(state, pMatrix); }
+    bool ProcessVertices(const Vector3* pIn, ScreenVertex* pOut, uint32_t count) override {
+        return pDevice->ProcessVertices(pIn, pOut, count);
+    }
+    void Release() override {}
+
+private:
+    GlRenderDevice* pDevice;
+};
+
+namespace {
+
+// Names of the three adapters; all draw through the same context, the level only tells the engine
+// which features to use.
+const char* const kAdapterNames[3] = {"OpenGL software path", "OpenGL", "OpenGL with transform and lighting"};
+
+// Modes offered when the display reports none (headless drivers).
+const DisplayModeInfo kStandardModes[] = {
+    {640, 480, 32},   {800, 600, 32},   {1024, 768, 32},  {1152, 864, 32},  {1280, 720, 32},
+    {1280, 960, 32},  {1280, 1024, 32}, {1600, 1200, 32}, {1920, 1080, 32}, {640, 480, 16},
+    {800, 600, 16},   {1024, 768, 16},  {1280, 1024, 16},
+};
+
+}  // namespace
+
+}  // namespace render_gl
+
+void PrepareDeviceWindow() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+namespace render_gl {
+
+GlRenderDevice::GlRenderDevice() {
+    pGamma = std::make_unique<GammaObject>(this);
+    pTransforms = std::make_unique<TransformsObject>(this);
+    for (int i = 0; i < 256; ++i) {
+        gammaRamp[i] = gammaRamp[256 + i] = gammaRamp[512 + i] = static_cast<uint16_t>(i * 257);
+    }
+    worldGl = viewGl = projectionGl = IdentityMatrix4();
+    projection = view = world = worldToCamera = cameraToWorld = IdentityMatrix4x3();
+}
+
+GlRenderDevice::~GlRenderDevice() {
+    if (glContext) {
+        SDL_GL_MakeCurrent(pSdlWindow, static_cast<SDL_GLContext>(glContext));
+        ReleaseResources();
+        pText.reset();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
+    }
+}
+
+void GlRenderDevice::Release() {
+    delete this;
+}
+
+bool GlRenderDevice::Init() {
+    if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    BuildAdapters();
+    return true;
+}
+
+void GlRenderDevice::BuildAdapters() {
+    modeList.clear();
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
+        uint32_t bits = SDL_BITSPERPIXEL(m.format) > 16 ? 32 : 16;
+        DisplayModeInfo info{static_cast<uint32_t>(m.w), static_cast<uint32_t>(m.h), bits};
+        bool known = std::any_of(modeList.begin(), modeList.end(), [&](const DisplayModeInfo& o) {
+            return o.width == info.width && o.height == info.height && o.bitsPerPixel == info.bitsPerPixel;
+        });
+        if (!known) modeList.push_back(info);
+    }
+    if (modeList.empty()) modeList.assign(std::begin(kStandardModes), std::end(kStandardModes));
+
+    adapters.clear();
+    for (int level = kAdapterHardwareTnl; level >= kAdapterSoftware; --level) {
+        auto pInfo = std::make_unique<AdapterInfo>();
+        pInfo->name = kAdapterNames[level];
+        pInfo->level = static_cast<int8_t>(level);
+        pInfo->windowed = 1;
+        pInfo->numModes = static_cast<uint32_t>(modeList.size());
+        pInfo->modes = modeList.data();
+        if (!adapters.empty()) adapters.back()->next = pInfo.get();
+        adapters.push_back(std::move(pInfo));
+    }
+    pAdapterList = adapters.front().get();
+
+    // What CreateTexture accepts besides palettes and block formats.
+    textureFormats = {kPixelFormatArgb32,
+                      kPixelFormatRgb32,
+                      kPixelFormatRgb24,
+                      kPixelFormatArgb1555,
+                      kPixelFormatRgb555,
+                      PixelFormat{16, kPixelMasks, 0xF800, 5, 11, 0x07E0, 6, 5, 0x001F, 5, 0, 0, 0, 0},
+                      PixelFormat{16, kPixelMasks, 0x0F00, 4, 8, 0x00F0, 4, 4, 0x000F, 4, 0, 0xF000, 4, 12},
+                      kPixelFormatAlpha8,
+                      kPixelFormatPalette8};
+    numTextureFormats = static_cast<uint32_t>(textureFormats.size());
+    pTextureFormats = textureFormats.data();
+}
+
+bool GlRenderDevice::CreateContext(SDL_Window* pWindow) {
+    SDL_GLContext context = SDL_GL_CreateContext(pWindow);
+    if (!context) return false;
+    if (SDL_GL_MakeCurrent(pWindow, context) != 0 || !gl.Load()) {
+        SDL_GL_DeleteContext(context);
+        return false;
+    }
+    if (glContext) {
+        SDL_GL_MakeCurrent(pSdlWindow, static_cast<SDL_GLContext>(glContext));
+        ReleaseResources();
+        pText.reset();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
+        SDL_GL_MakeCurrent(pWindow, context);
+    }
+    glContext = context;
+    pSdlWindow = pWindow;
+    GLint lights = 8;
+    glGetIntegerv(GL_MAX_LIGHTS, &lights);
+    numGlLights = std::min(lights, 8);
+    maxActiveLights = static_cast<uint32_t>(numGlLights);
+    rasterCaps = 0;  // no sort-independent antialiasing
+    textureFilterCaps = kTextureFilterCapsLinearMip;
+    SDL_GL_SetSwapInterval(0);
+    return true;
+}
+
+int32_t GlRenderDevice::SetDisplayMode(void* pWindow, AdapterInfo* pAdapterInfo, int32_t newMode, uint32_t) {
+    // Everything is checked before anything changes, so a refusal leaves the old mode working.
+    auto* pNewWindow = static_cast<SDL_Window*>(pWindow);
+    if (!pNewWindow || !pAdapterInfo) return 1;
+    bool known = std::any_of(adapters.begin(), adapters.end(), [&](auto& p) { return p.get() == pAdapterInfo; });
+    if (!known) return 1;
+    if (newMode >= 0 && static_cast<uint32_t>(newMode) >= pAdapterInfo->numModes) return 1;
+    if (newMode < 0 && !pAdapterInfo->windowed) return 1;
+
+    bool fullscreen = newMode >= 0;
+    if (fullscreen) {
+        const DisplayModeInfo& info = pAdapterInfo->modes[newMode];
+        SDL_DisplayMode sdlMode{};
+        sdlMode.w = static_cast<int>(info.width);
+        sdlMode.h = static_cast<int>(info.height);
+        SDL_SetWindowSize(pNewWindow, sdlMode.w, sdlMode.h);
+        if (SDL_SetWindowDisplayMode(pNewWindow, &sdlMode) != 0) return 2;
+        if (SDL_SetWindowFullscreen(pNewWindow, SDL_WINDOW_FULLSCREEN) != 0) return 2;
+    } else if (SDL_GetWindowFlags(pNewWindow) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(pNewWindow, 0);
+    }
+
+    if (pNewWindow != pSdlWindow || !glContext) {
+        if (!CreateContext(pNewWindow)) return 3;
+    } else {
+        SDL_GL_MakeCurrent(pSdlWindow, static_cast<SDL_GLContext>(glContext));
+        // Like any mode set, this one takes the device's resources with it.
+        ReleaseResources();
+    }
+
+    window = pWindow;
+    pAdapter = pAdapterInfo;
+    mode = newMode;
+    RefreshDrawableSize();
+    if (fullscreen) {
+        // Headless drivers keep the window's size; the mode's size is what the engine lays out for.
+        width = static_cast<int32_t>(pAdapterInfo->modes[newMode].width);
+        height = static_cast<int32_t>(pAdapterInfo->modes[newMode].height);
+    }
+    GLint alphaBits = 0, depth = 0, stencil = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    backBufferFormat = alphaBits >= 8 ? kPixelFormatArgb32 : kPixelFormatRgb32;
+    depthBits = depth;
+    stencilBits = stencil;
+    ResetStates();
+    return 0;
+}
+
+void GlRenderDevice::RefreshDrawableSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(pSdlWindow, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(pSdlWindow, &w, &h);
+    width = w;
+    height = h;
+}
+
+void GlRenderDevice::ReleaseResources() {
+    for (auto& [handle, texture] : textures) glDeleteTextures(1, &texture.name);
+    textures.clear();
+    vertexBuffers.clear();
+    arraysValid = false;
+    for (auto& stage : stages) stage.texture = 0;
+}
+
+bool GlRenderDevice::GetInterface(uint32_t id, void** ppInterface) {
+    if (!ppInterface) return false;
+    *ppInterface = nullptr;
+    if (!glContext) return false;
+    if (id == kInterfaceGammaControl) *ppInterface = pGamma.get();
+    if (id == kInterfaceTransforms) *ppInterface = pTransforms.get();
+    return *ppInterface != nullptr;
+}
+
+void GlRenderDevice::WindowResized(int32_t w, int32_t h) {
+    if (!glContext || mode >= 0 || w <= 0 || h <= 0) return;
+    RefreshDrawableSize();
+    Viewport full{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};
+    SetViewport(&full);
+}
+
+void GlRenderDevice::WindowMoved(int32_t, int32_t) {}
+
+int32_t GlRenderDevice::CheckDevice() {
+    return glContext ? 0 : 1;
+}
+
+bool GlRenderDevice::BeginScene() {
+    return glContext != nullptr;
+}
+
+void GlRenderDevice::EndScene() {}
+
+void GlRenderDevice::Present(bool waitVsync) {
+    if (!glContext) return;
+    static_cast<void>(waitVsync);
+    if (!gammaIdentity) ApplyGammaPass();
+    SDL_GL_SwapWindow(pSdlWindow);
+}
+
+bool GlRenderDevice::SetGammaRamp(const uint16_t ramp[768]) {
+    std::copy(ramp, ramp + 768, gammaRamp.begin());
+    gammaIdentity = true;
+    for (int i = 0; i < 768 && gammaIdentity; ++i) gammaIdentity = ramp[i] == (i % 256) * 257;
+    return true;
+}
+
+void GlRenderDevice::GetGammaRamp(uint16_t ramp[768]) const {
+    std::copy(gammaRamp.begin(), gammaRamp.end(), ramp);
+}
+
+// The window system ignores gamma ramps for GL windows on most set-ups, so the ramp is applied to
+// the finished frame: a copy of the back buffer onto itself through the pixel maps.
+void GlRenderDevice::ApplyGammaPass() {
+    float maps[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i) maps[c][i] = gammaRamp[c * 256 + i] / 65535.0f;
+    BeginOverlay();
+    glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 256, maps[0]);
+    glPixelMapfv(GL_PIXEL_MAP_G_TO_G, 256, maps[1]);
+    glPixelMapfv(GL_PIXEL_MAP_B_TO_B, 256, maps[2]);
+    glPixelTransferi(GL_MAP_COLOR, GL_TRUE);
+    gl.WindowPos2i(0, 0);
+    glCopyPixels(0, 0, width, height, GL_COLOR);
+    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    EndOverlay();
+}
+
+void GlRenderDevice::BeginOverlay() {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    for (int unit = kNumStages - 1; unit >= 0; --unit) {
+        gl.ActiveTexture(GL_TEXTURE0 + unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DITHER);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+}
+
+void GlRenderDevice::EndOverlay() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+    gl.ActiveTexture(GL_TEXTURE0);
+    arraysValid = false;
+}
+
+// ---- Surface locks: GL keeps the bottom row first, the engine the top row, so rows are flipped.
+
+static void FlipRows(uint8_t* pPixels, size_t pitch, size_t rows) {
+    std::vector<uint8_t> row(pitch);
+    for (size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(row.data(), pPixels + top * pitch, pitch);
+        std::memcpy(pPixels + top * pitch, pPixels + bottom * pitch, pitch);
+        std::memcpy(pPixels + bottom * pitch, row.data(), pitch);
+    }
+}
+
+static void DescribeSurface(Bitmap* pBitmap, const PixelFormat& format, uint8_t* pPixels, uint32_t w, uint32_t h) {
+    *pBitmap = Bitmap{};
+    pBitmap->format = format;
+    pBitmap->sx = w;
+    pBitmap->sy = h;
+    pBitmap->numLevels = 1;
+    pBitmap->level[0].pPixels = pPixels;
+    pBitmap->level[0].pitch = w * 4;
+}
+
+// Raw depth values, 32 bits: 0 nearest, 0xFFFFFFFF farthest.
+static constexpr PixelFormat kDepthFormat32{32, kPixelMasks, 0xFFFFFFFFu, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+bool GlRenderDevice::LockBackBuffer(Bitmap* pBitmap, bool write) {
+    if (!glContext || !pBitmap || backLocked || depthLocked || width <= 0 || height <= 0) return false;
+    lockBuffer.resize(static_cast<size_t>(width) * height * 4);
+    BeginOverlay();
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, lockBuffer.data());
+    EndOverlay();
+    FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
+    DescribeSurface(pBitmap, backBufferFormat, lockBuffer.data(), width, height);
+    backLocked = true;
+    backLockWrite = write;
+    return true;
+}
+
+void GlRenderDevice::UnlockBackBuffer() {
+    if (!backLocked) return;
+    backLocked = false;
+    if (!backLockWrite) return;
+    FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
+    BeginOverlay();
+    if (backBufferFormat.alphaMask == 0) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    gl.WindowPos2i(0, 0);
+    glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, lockBuffer.data());
+    EndOverlay();
+}
+
+bool GlRenderDevice::LockDepthBuffer(Bitmap* pBitmap, bool write) {
+    if (!glContext || !pBitmap || backLocked || depthLocked || width <= 0 || height <= 0) return false;
+    lockBuffer.resize(static_cast<size_t>(width) * height * 4);
+    BeginOverlay();
+    glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, lockBuffer.data());
+    EndOverlay();
+    FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
+    DescribeSurface(pBitmap, kDepthFormat32, lockBuffer.data(), width, height);
+    depthLocked = true;
+    depthLockWrite = write;
+    return true;
+}
+
+void GlRenderDevice::UnlockDepthBuffer() {
+    if (!depthLocked) return;
+    depthLocked = false;
+    if (!depthLockWrite) return;
+    FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
+    BeginOverlay();
+    // Depth values reach the buffer only through the depth test, which must pass everywhere.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glDepthRange(0.0, 1.0);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    gl.WindowPos2i(0, 0);
+    glDrawPixels(width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, lockBuffer.data());
+    EndOverlay();
+}
+
+DeviceContext* GlRenderDevice::GetDC() {
+    if (!glContext || dcOut) return nullptr;
+    if (!pText) {
+        pText = std::make_unique<GlTextContext>(this);
+        if (!pText->Load()) {
+            pText.reset();
+            return nullptr;
+        }
+    }
+    dcOut = true;
+    pText->Begin();
+    return pText.get();
+}
+
+void GlRenderDevice::ReleaseDC(DeviceContext* pDC) {
+    if (!dcOut || pDC != pText.get()) return;
+    pText->End();
+    dcOut = false;
+}
+
+void GlRenderDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+    if (!glContext) return;
+    GLbitfield mask = 0;
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
+    // Clearing covers the viewport and ignores the write masks of the render states.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(viewport.x), height - static_cast<GLint>(viewport.y + viewport.height),
+              static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    if (flags & kClearTarget) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                     (argb >> 24) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & kClearZBuffer) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & kClearStencil) && stencilBits > 0) {
+        glStencilMask(0xFFFFFFFFu);
+        glClearStencil(static_cast<GLint>(stencil));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (mask) glClear(mask);
+    glPopAttrib();
+}
+
+}  // namespace render_gl
+
+void CreateRenderDevice(RenderDevice** ppDevice) {
+    if (ppDevice) *ppDevice = new render_gl::GlRenderDevice();
+}

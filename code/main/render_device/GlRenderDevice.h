@@ -1,0 +1,210 @@
+#pragma once
+// The render device over OpenGL 2.1 (compatibility profile): fixed-function state maps one to one onto
+// the device's render states, texture stages, lights, materials and fog.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "graphics/RenderDevice.h"
+#include "render_device/GlFunctions.h"
+
+struct SDL_Window;
+
+namespace render_gl {
+
+class GlTextContext;
+
+// Row-vector 4x4 matrix in the device's layout; also the layout glLoadMatrixf expects.
+Matrix4 ToMatrix4(const Matrix4x3& m);
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
+Matrix4x3 Multiply(const Matrix4x3& a, const Matrix4x3& b);  // a applied after b
+Matrix4x3 Inverse(const Matrix4x3& m);
+Matrix4 IdentityMatrix4();
+Matrix4x3 IdentityMatrix4x3();
+
+struct VertexLayout {
+    uint32_t fvf = 0;
+    uint32_t stride = 0;
+    int32_t positionSize = 0;  // 3 or 4 floats (4: pre-transformed)
+    int32_t normalOffset = -1, diffuseOffset = -1, specularOffset = -1;
+    int32_t numTexSets = 0;
+    int32_t texOffset[8] = {};
+};
+// False for a vertex format the device cannot draw, or a stride smaller than the format.
+bool MakeVertexLayout(uint32_t fvf, uint32_t stride, VertexLayout* pLayout);
+
+struct VertexBuffer {
+    VertexLayout layout;
+    uint32_t capacity = 0;
+    uint32_t next = 0;
+    bool locked = false;
+    std::vector<uint8_t> data;
+};
+
+struct Texture {
+    GLuint name = 0;
+    uint32_t width = 0, height = 0;
+    uint32_t numLevels = 1;
+    bool blockCompressed = false;
+    bool generatedMips = false;
+    bool hasAlpha = false;
+    // Sampler state last applied to this texture object.
+    uint32_t minFilter = 0, magFilter = 0, mipFilter = 0, addressU = 0, addressV = 0;
+    std::vector<uint8_t> lockCopy;  // level 0 while locked
+    bool lockedForWrite = false;
+};
+
+struct LightSlot {
+    DeviceLight light;
+    bool enabled = false;
+};
+
+class GlRenderDevice final : public RenderDevice {
+public:
+    GlRenderDevice();
+    ~GlRenderDevice() override;
+
+    void Release() override;
+    bool Init() override;
+    int32_t SetDisplayMode(void* window, AdapterInfo* pAdapterInfo, int32_t mode, uint32_t flags) override;
+    bool GetInterface(uint32_t id, void** ppInterface) override;
+    void WindowResized(int32_t w, int32_t h) override;
+    void WindowMoved(int32_t x, int32_t y) override;
+    int32_t CheckDevice() override;
+    void Present(bool waitVsync) override;
+    bool LockBackBuffer(Bitmap* pBitmap, bool write) override;
+    void UnlockBackBuffer() override;
+    bool LockDepthBuffer(Bitmap* pBitmap, bool write) override;
+    void UnlockDepthBuffer() override;
+    DeviceContext* GetDC() override;
+    void ReleaseDC(DeviceContext* pDC) override;
+    void Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
+    bool BeginScene() override;
+    void EndScene() override;
+    void SetRenderState(uint32_t state, uint32_t value) override;
+    void SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) override;
+    void SetViewport(const Viewport* pViewport) override;
+    void SetProjection(bool isParallel, float left, float bottom, float right, float top, float nearZ, float farZ,
+                       const Vector3* pEye) override;
+    void SetView(const Vector3* pPosition, const Vector3* pDirection, const Vector3* pUp) override;
+    void SetWorldMatrix(const Matrix4x3* pMatrix) override;
+    void UpdateWorldToScreen() override;
+    void UpdateScreenToWorld() override;
+    void UpdateFrustumPlanes() override;
+    int32_t TestBox(const Vector3* pMin, const Vector3* pMax, uint32_t flags) override;
+    void LoadTransform(uint32_t state, const Matrix4x3* pMatrix) override;
+    void SetMaterial(const DeviceMaterial* pMaterial) override;
+    void SetLight(uint32_t index, const DeviceLight* pLight) override;
+    void LightEnable(uint32_t index, bool enable) override;
+    uint32_t CreateVertexBuffer(uint32_t fvf, uint32_t count, uint32_t stride) override;
+    void ReleaseVertexBuffer(uint32_t handle) override;
+    void* LockVertexBuffer(uint32_t handle, int32_t* pFirst, uint32_t count) override;
+    void UnlockVertexBuffer(uint32_t handle) override;
+    void DrawPrimitive(uint32_t type, uint32_t buffer, uint32_t first, uint32_t count) override;
+    void DrawIndexedPrimitive(uint32_t type, uint32_t buffer, uint32_t first, uint32_t count,
+                              const uint16_t* pIndices, uint32_t numIndices) override;
+    uint32_t CreateTexture(uint32_t flags, const Bitmap* pBitmap, int32_t levels, uint32_t caps) override;
+    void ReleaseTexture(uint32_t handle) override;
+    void EvictTextures() override;
+    void SetTexture(uint32_t stage, uint32_t handle) override;
+    void RefreshTexture(uint32_t handle) override;
+    bool LockTexture(uint32_t handle, Bitmap* pBitmap, bool write) override;
+    void UnlockTexture(uint32_t handle) override;
+
+    // For the device's own helpers (text context, transforms object).
+    const GlFunctions& Gl() const { return gl; }
+    bool SetRawTransform(uint32_t state, const Matrix4* pMatrix);
+    bool GetRawTransform(uint32_t state, Matrix4* pMatrix) const;
+    bool ProcessVertices(const Vector3* pIn, ScreenVertex* pOut, uint32_t count);
+    bool SetGammaRamp(const uint16_t ramp[768]);
+    void GetGammaRamp(uint16_t ramp[768]) const;
+    // Puts GL into pixel coordinates (y down) for drawing outside the device's state; RestoreState undoes it.
+    void BeginOverlay();
+    void EndOverlay();
+
+    static constexpr int kNumStages = 2;
+
+private:
+    struct StageState {
+        std::array<uint32_t, kTssMax> value{};
+        uint32_t texture = 0;
+    };
+
+    bool CreateContext(SDL_Window* pWindow);
+    void BuildAdapters();
+    void ReleaseResources();
+    void ResetStates();
+    void ApplyRenderState(uint32_t state, uint32_t value);
+    void ApplyBlend();
+    void ApplyStencil();
+    void ApplyFog();
+    void ApplyColorMaterial();
+    void ApplyMaterial();
+    void ApplyStage(uint32_t stage);
+    void ApplySampler(uint32_t stage, Texture* pTexture);
+    void UploadLights();
+    void UpdateScreenMapping();
+    void LoadMatrices();
+    bool PrepareDraw(uint32_t type, uint32_t bufferHandle, uint32_t first, uint32_t count);
+    void BindArrays(VertexBuffer* pBuffer);
+    Texture* FindTexture(uint32_t handle);
+    VertexBuffer* FindBuffer(uint32_t handle);
+    void ApplyGammaPass();
+    void RefreshDrawableSize();
+
+    GlFunctions gl;
+    SDL_Window* pSdlWindow = nullptr;
+    void* glContext = nullptr;
+    bool ownsContext = false;
+
+    std::vector<std::unique_ptr<AdapterInfo>> adapters;
+    std::vector<DisplayModeInfo> modeList;
+    std::array<PixelFormat, 9> textureFormats{};
+
+    std::array<uint32_t, kRsMax> rs{};
+    std::array<StageState, kNumStages> stages{};
+    DeviceMaterial material;
+    std::unordered_map<uint32_t, LightSlot> lights;
+    bool lightsDirty = true;
+    int numGlLights = 8;
+    bool vertexHasDiffuse = true;  // of the last vertex format drawn
+    bool colorMaterialPretransformed = false;
+    std::vector<uint32_t> indexScratch;
+    GLenum colorMaterialTrack = 0;
+    std::array<bool, kNumStages> stageDirty{};
+    std::array<Texture*, kNumStages> stageTexture{};  // texture GL samples on each unit, or null
+
+    // Transforms as GL uses them (row-vector layout). projectionGl maps camera space to GL's clip space
+    // without the half-pixel shift, which LoadMatrices adds for the viewport.
+    Matrix4 worldGl, viewGl, projectionGl;
+    Matrix4 rawProjection;  // as last given to SetTransform, depth 0..1
+    bool frustumDirty = true;
+    bool pretransformedMode = false;  // GL currently set up for screen-space vertices
+    bool matricesDirty = true;
+
+    std::unordered_map<uint32_t, VertexBuffer> vertexBuffers;
+    std::unordered_map<uint32_t, Texture> textures;
+    uint32_t nextHandle = 1;  // handles never repeat, so a stale handle never finds a new object
+    uint32_t boundArrays = 0;
+    bool arraysValid = false;
+
+    std::vector<uint8_t> lockBuffer;
+    bool backLocked = false, backLockWrite = false;
+    bool depthLocked = false, depthLockWrite = false;
+
+    std::array<uint16_t, 768> gammaRamp{};
+    bool gammaIdentity = true;
+
+    std::unique_ptr<GlTextContext> pText;
+    bool dcOut = false;
+
+    class GammaObject;
+    class TransformsObject;
+    std::unique_ptr<GammaControl> pGamma;
+    std::unique_ptr<DeviceTransforms> pTransforms;
+};
+
+}  // namespace render_gl

@@ -1,0 +1,391 @@
+#include "graphics/DisplayMode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/CommandLine.h"
+#include "foundation/Exception.h"
+#include "foundation/app/AppShell.h"
+#include "foundation/app/TarnMain.h"
+#include "gameflow/GameHooks.h"
+#include "render_device/DeviceFixture.h"
+
+namespace {
+
+// The real device, with the calls whose order the bring-up fixes written down as they pass.
+class RecordingDevice final : public RenderDevice {
+public:
+    explicit RecordingDevice(RenderDevice* pReal) : pInner(pReal) { Sync(); }
+
+    void Release() override {
+        pInner->Release();
+        delete this;
+    }
+    bool Init() override { return Synced(pInner->Init()); }
+    int32_t SetDisplayMode(void* w, AdapterInfo* a, int32_t m, uint32_t f) override {
+        calls.push_back("mode " + std::to_string(m));
+        return Synced(pInner->SetDisplayMode(w, a, m, f));
+    }
+    bool GetInterface(uint32_t id, void** pp) override { return pInner->GetInterface(id, pp); }
+    void WindowResized(int32_t w, int32_t h) override { pInner->WindowResized(w, h), Sync(); }
+    void WindowMoved(int32_t x, int32_t y) override { pInner->WindowMoved(x, y); }
+    int32_t CheckDevice() override { return pInner->CheckDevice(); }
+    void Present(bool v) override { pInner->Present(v); }
+    bool LockBackBuffer(Bitmap* b, bool w) override { return pInner->LockBackBuffer(b, w); }
+    void UnlockBackBuffer() override { pInner->UnlockBackBuffer(); }
+    bool LockDepthBuffer(Bitmap* b, bool w) override { return pInner->LockDepthBuffer(b, w); }
+    void UnlockDepthBuffer() override { pInner->UnlockDepthBuffer(); }
+    DeviceContext* GetDC() override { return pInner->GetDC(); }
+    void ReleaseDC(DeviceContext* dc) override { pInner->ReleaseDC(dc); }
+    void Clear(uint32_t f, uint32_t c, float z, uint32_t s) override { pInner->Clear(f, c, z, s); }
+    bool BeginScene() override { return pInner->BeginScene(); }
+    void EndScene() override { pInner->EndScene(); }
+    void SetRenderState(uint32_t s, uint32_t v) override {
+        calls.push_back("rs " + std::to_string(s) + "=" + std::to_string(v));
+        pInner->SetRenderState(s, v);
+    }
+    void SetTextureStageState(uint32_t stage, uint32_t s, uint32_t v) override {
+        calls.push_back("tss " + std::to_string(stage) + " " + std::to_string(s) + "=" + std::to_string(v));
+        pInner->SetTextureStageState(stage, s, v);
+    }
+    void SetViewport(const Viewport* v) override { pInner->SetViewport(v), Sync(); }
+    void SetProjection(bool p, float l, float b, float r, float t, float n, float f, const Vector3* e) override {
+        pInner->SetProjection(p, l, b, r, t, n, f, e), Sync();
+    }
+    void SetView(const Vector3* p, const Vector3* d, const Vector3* u) override { pInner->SetView(p, d, u), Sync(); }
+    void SetWorldMatrix(const Matrix4x3* m) override { pInner->SetWorldMatrix(m), Sync(); }
+    void UpdateWorldToScreen() override { pInner->UpdateWorldToScreen(), Sync(); }
+    void UpdateScreenToWorld() override { pInner->UpdateScreenToWorld(), Sync(); }
+    void UpdateFrustumPlanes() override { pInner->UpdateFrustumPlanes(), Sync(); }
+    int32_t TestBox(const Vector3* a, const Vector3* b, uint32_t f) override { return pInner->TestBox(a, b, f); }
+    void LoadTransform(uint32_t s, const Matrix4x3* m) override { pInner->LoadTransform(s, m); }
+    void SetMaterial(const DeviceMaterial* m) override { pInner->SetMaterial(m); }
+    void SetLight(uint32_t i, const DeviceLight* l) override { pInner->SetLight(i, l); }
+    void LightEnable(uint32_t i, bool e) override { pInner->LightEnable(i, e); }
+    uint32_t CreateVertexBuffer(uint32_t fvf, uint32_t n, uint32_t stride) override {
+        calls.push_back("vb " + std::to_string(fvf) + " " + std::to_string(n) + " " + std::to_string(stride));
+        return pInner->CreateVertexBuffer(fvf, n, stride);
+    }
+    void ReleaseVertexBuffer(uint32_t h) override {
+        calls.push_back("release vb");
+        pInner->ReleaseVertexBuffer(h);
+    }
+    void* LockVertexBuffer(uint32_t h, int32_t* f, uint32_t n) override { return pInner->LockVertexBuffer(h, f, n); }
+    void UnlockVertexBuffer(uint32_t h) override { pInner->UnlockVertexBuffer(h); }
+    void DrawPrimitive(uint32_t t, uint32_t b, uint32_t f, uint32_t n) override { pInner->DrawPrimitive(t, b, f, n); }
+    void DrawIndexedPrimitive(uint32_t t, uint32_t b, uint32_t f, uint32_t n, const uint16_t* i, uint32_t ni) override {
+        pInner->DrawIndexedPrimitive(t, b, f, n, i, ni);
+    }
+    uint32_t CreateTexture(uint32_t f, const Bitmap* b, int32_t l, uint32_t c) override {
+        return pInner->CreateTexture(f, b, l, c);
+    }
+    void ReleaseTexture(uint32_t h) override { pInner->ReleaseTexture(h); }
+    void EvictTextures() override { pInner->EvictTextures(); }
+    void SetTexture(uint32_t s, uint32_t h) override { pInner->SetTexture(s, h); }
+    void RefreshTexture(uint32_t h) override { pInner->RefreshTexture(h); }
+    bool LockTexture(uint32_t h, Bitmap* b, bool w) override { return pInner->LockTexture(h, b, w); }
+    void UnlockTexture(uint32_t h) override { pInner->UnlockTexture(h); }
+
+    std::vector<std::string> calls;
+
+private:
+    // The engine reads the device's state from the object it holds: keep this one's copy current.
+    void Sync() { static_cast<RenderDevice&>(*this) = static_cast<const RenderDevice&>(*pInner); }
+    template <typename T>
+    T Synced(T result) {
+        Sync();
+        return result;
+    }
+
+    RenderDevice* pInner;
+};
+
+const std::vector<std::string> kHardwareDefaults = {
+    "rs 26=1",   "tss 0 17=2", "tss 0 16=2", "tss 0 18=3", "tss 0 11=0", "tss 1 1=1",  "tss 1 4=1",
+    "tss 0 2=2", "tss 0 3=0",  "tss 0 1=4",  "tss 0 5=2",  "tss 0 6=0",  "tss 0 4=4",  "rs 22=2",
+    "rs 143=1",  "vb 338 32768 36", "vb 260 1024 24"};
+
+class DisplayModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = devtest::SharedWindow();
+        ASSERT_NE(window, nullptr);
+        mainWindow = window;
+        videoWidth = devtest::kWindowSize;
+        videoHeight = devtest::kWindowSize;
+        videoBitDepth = 32;
+        videoFsaa = false;
+        displayModeHooks = DisplayModeHooks{};
+        hookCalls.clear();
+    }
+    void TearDown() override {
+        ShutdownRenderDevice();
+        FreeCommandLine();
+        displayModeHooks = DisplayModeHooks{};
+    }
+
+    // Brings the device up through a recorder.
+    RecordingDevice* BringUp(bool fullscreen) {
+        RenderDevice* pReal = nullptr;
+        CreateRenderDevice(&pReal);
+        auto* pRecorder = new RecordingDevice(pReal);
+        renderDevice = pRecorder;
+        SetDisplayMode(window, fullscreen);
+        return pRecorder;
+    }
+
+    static int32_t ModeIndex(uint32_t w, uint32_t h, uint32_t bits) {
+        const AdapterInfo* a = renderDevice->pAdapter;
+        for (uint32_t i = 0; i < a->numModes; ++i)
+            if (a->modes[i].width == w && a->modes[i].height == h && a->modes[i].bitsPerPixel == bits)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+
+    void* window = nullptr;
+    static inline std::vector<std::string> hookCalls;
+};
+
+TEST_F(DisplayModeTest, WindowedBringUpSendsTheDefaultStatesInOrder) {
+    RecordingDevice* pDevice = BringUp(false);
+    ASSERT_EQ(renderDevice, pDevice);
+    ASSERT_NE(pDevice->pAdapter, nullptr);
+    EXPECT_EQ(pDevice->pAdapter->level, kAdapterHardwareTnl);
+    EXPECT_LT(pDevice->mode, 0);
+    std::vector<std::string> expected = {"mode -1"};
+    expected.insert(expected.end(), kHardwareDefaults.begin(), kHardwareDefaults.end());
+    EXPECT_EQ(pDevice->calls, expected);
+    EXPECT_EQ(stencilShadows, 1);
+    EXPECT_EQ(renderStateWord, kDefaultRenderStateWord);
+    int32_t first = -1;
+    EXPECT_NE(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, kVertexBuffer3DSize), nullptr);
+    EXPECT_EQ(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, kVertexBuffer3DSize + 1), nullptr);
+    EXPECT_NE(renderDevice->LockVertexBuffer(vertexBuffer2D, &first, kVertexBuffer2DSize), nullptr);
+
+    ShutdownRenderDevice();
+    EXPECT_EQ(renderDevice, nullptr);
+    EXPECT_EQ(vertexBuffer3D, 0u);
+    EXPECT_EQ(vertexBuffer2D, 0u);
+}
+
+TEST_F(DisplayModeTest, OptionsChooseTheAdapterLevel) {
+    struct Case {
+        std::vector<const char*> words;
+        int level;
+    } cases[] = {{{"veltrane"}, 2},
+                 {{"veltrane", "-nohwt&l"}, 1},
+                 {{"veltrane", "-NOHW"}, 0},
+                 {{"veltrane", "-nohw", "-nohwt&l"}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.size());
+        SetCommandLine(static_cast<int>(c.words.size()), c.words.data());
+        RecordingDevice* pDevice = BringUp(false);
+        EXPECT_EQ(pDevice->pAdapter->level, c.level);
+        // A software adapter gets no dithering and point sampling.
+        const char* dither = c.level == 0 ? "rs 26=0" : "rs 26=1";
+        const char* mip = c.level == 0 ? "tss 0 18=2" : "tss 0 18=3";
+        EXPECT_EQ(pDevice->calls.at(1), dither);
+        EXPECT_EQ(pDevice->calls.at(4), mip);
+        ShutdownRenderDevice();
+        FreeCommandLine();
+    }
+}
+
+TEST_F(DisplayModeTest, FullScreenBringUpSetsTheModeAndHidesTheCursor) {
+    videoWidth = 800;
+    videoHeight = 600;
+    RecordingDevice* pDevice = BringUp(true);
+    EXPECT_EQ(pDevice->width, 800);
+    EXPECT_EQ(pDevice->height, 600);
+    ASSERT_GE(pDevice->mode, 0);
+    EXPECT_EQ(pDevice->pAdapter->modes[pDevice->mode].width, 800u);
+    EXPECT_FALSE(cursorShown);
+    ShutdownRenderDevice();
+    EXPECT_TRUE(cursorShown);
+}
+
+TEST_F(DisplayModeTest, NoModeOfTheWantedSizeIsFatal) {
+    videoWidth = 1234;
+    videoHeight = 567;
+    try {
+        BringUp(true);
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.message, "Could not set video mode.");
+    }
+}
+
+TEST_F(DisplayModeTest, FindDisplayModeByLevelSizeAndDepth) {
+    DisplayModeInfo tnlModes[] = {{800, 600, 16}, {640, 480, 16}, {640, 480, 32}};
+    DisplayModeInfo hwModes[] = {{1024, 768, 32}};
+    AdapterInfo software{nullptr, "soft", kAdapterSoftware, 1, 0, nullptr};
+    AdapterInfo hardware{&software, "hw", kAdapterHardware, 1, 1, hwModes};
+    AdapterInfo tnl{&hardware, "tnl", kAdapterHardwareTnl, 0, 3, tnlModes};
+    RenderDevice* pDevice = nullptr;
+    CreateRenderDevice(&pDevice);
+    pDevice->pAdapterList = &tnl;
+    struct Case {
+        bool fullscreen;
+        int8_t level;
+        uint32_t w, h;
+        uint8_t bits;
+        bool found;
+        const AdapterInfo* adapter;
+        int32_t mode;
+    } cases[] = {
+        {true, 2, 640, 480, 0, true, &tnl, 1},   // depth 0: the first of that size
+        {true, 2, 640, 480, 32, true, &tnl, 2},
+        {true, 2, 1024, 768, 32, false, nullptr, -1},  // only the level-1 adapter has it
+        {true, 1, 1024, 768, 32, true, &hardware, 0},
+        {false, 2, 640, 480, 32, false, nullptr, -1},  // cannot render into a window
+        {false, 1, 640, 480, 32, true, &hardware, -1},
+        {false, 0, 0, 0, 0, true, &software, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.fullscreen << " " << int{c.level} << " " << c.w);
+        AdapterInfo* pAdapter = &software;
+        int32_t mode = 99;
+        EXPECT_EQ(FindDisplayMode(pDevice, c.fullscreen, c.level, &pAdapter, &mode, c.w, c.h, c.bits), c.found);
+        EXPECT_EQ(pAdapter, c.adapter);
+        EXPECT_EQ(mode, c.mode);
+    }
+    pDevice->Release();
+}
+
+TEST_F(DisplayModeTest, FindBestDisplayMode) {
+    uint32_t w = 640, h = 480;
+    int32_t bits = 32;
+    EXPECT_EQ(FindBestDisplayMode(&w, &h, &bits), -1);  // no device
+
+    RenderDevice* pDevice = nullptr;
+    CreateRenderDevice(&pDevice);
+    renderDevice = pDevice;
+    struct Case {
+        std::vector<DisplayModeInfo> modes;
+        uint32_t w, h;
+        int32_t bits;
+        int32_t best;
+    } cases[] = {
+        {{{800, 600, 16}, {640, 480, 16}, {640, 480, 32}}, 640, 480, 32, 2},
+        {{{1024, 768, 32}, {1280, 600, 32}}, 640, 480, 32, 1},  // the smaller height wins
+        {{{640, 480, 32}, {640, 480, 16}}, 640, 480, 16, 1},
+        {{{640, 480, 16}, {640, 480, 32}}, 640, 480, 24, 0},    // equally near: the first stays
+        {{{320, 240, 32}, {640, 400, 32}}, 640, 480, 32, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.best);
+        AdapterInfo adapter{nullptr, "a", kAdapterHardwareTnl, 1, static_cast<uint32_t>(c.modes.size()),
+                            const_cast<DisplayModeInfo*>(c.modes.data())};
+        pDevice->pAdapter = &adapter;
+        w = c.w;
+        h = c.h;
+        bits = c.bits;
+        EXPECT_EQ(FindBestDisplayMode(&w, &h, &bits), c.best);
+        if (c.best >= 0) {
+            EXPECT_EQ(w, c.modes[c.best].width);
+            EXPECT_EQ(h, c.modes[c.best].height);
+            EXPECT_EQ(bits, static_cast<int32_t>(c.modes[c.best].bitsPerPixel));
+        } else {
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+            EXPECT_EQ(bits, c.bits);
+        }
+    }
+    pDevice->pAdapter = nullptr;
+    pDevice->Release();
+    renderDevice = nullptr;
+}
+
+TEST_F(DisplayModeTest, ChangeDisplayModeSwitchesAndStoresTheMode) {
+    EXPECT_FALSE(ChangeDisplayMode(0, false, false));  // before bring-up
+    EXPECT_EQ(videoWidth, devtest::kWindowSize);
+
+    videoWidth = 800;
+    videoHeight = 600;
+    RecordingDevice* pDevice = BringUp(true);
+    int32_t mode = ModeIndex(640, 480, 32);
+    ASSERT_GE(mode, 0);
+    pDevice->calls.clear();
+    displayModeChanged = false;
+    framePresentedParity = 1;
+    ASSERT_TRUE(ChangeDisplayMode(mode, false, false));
+    EXPECT_EQ(videoWidth, 640);
+    EXPECT_EQ(videoHeight, 480);
+    EXPECT_EQ(videoBitDepth, 32);
+    EXPECT_EQ(pDevice->width, 640);
+    EXPECT_TRUE(displayModeChanged);
+    EXPECT_EQ(framePresentedParity, 0);
+    int w = 0, h = 0, bits = 0, fsaa = -1;
+    ASSERT_TRUE(ReadVideoSettings(&w, &h, &bits, &fsaa));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(bits, 32);
+    EXPECT_EQ(fsaa, 0);
+    // The mode set, then the default states and fresh vertex buffers again.
+    std::vector<std::string> expected = {"mode " + std::to_string(mode)};
+    expected.insert(expected.end(), kHardwareDefaults.begin(), kHardwareDefaults.end());
+    EXPECT_EQ(pDevice->calls, expected);
+    int32_t first = 0;
+    EXPECT_NE(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, 3), nullptr);
+}
+
+// A refused mode is reported, and the device, the settings and the vertex buffers stay as they were.
+TEST_F(DisplayModeTest, RefusedModeChangesNothing) {
+    videoWidth = 800;
+    videoHeight = 600;
+    BringUp(true);
+    uint32_t oldBuffer = vertexBuffer3D;
+    ASSERT_TRUE(WriteVideoSettings(800, 600, 32, 0));
+    displayModeChanged = false;
+    EXPECT_FALSE(ChangeDisplayMode(9999, true, true));
+    EXPECT_EQ(videoWidth, 800);
+    EXPECT_EQ(videoHeight, 600);
+    EXPECT_FALSE(videoFsaa);
+    EXPECT_FALSE(displayModeChanged);
+    EXPECT_EQ(renderDevice->width, 800);
+    EXPECT_EQ(vertexBuffer3D, oldBuffer);
+    int32_t first = 0;
+    EXPECT_NE(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, 3), nullptr);
+    int w = 0, h = 0, bits = 0, fsaa = -1;
+    ASSERT_TRUE(ReadVideoSettings(&w, &h, &bits, &fsaa));
+    EXPECT_EQ(w, 800);
+}
+
+TEST_F(DisplayModeTest, ReloadRunsTheHooksAndTheLoadScreenAboveTwoHundredTextures) {
+    videoWidth = 800;
+    videoHeight = 600;
+    BringUp(true);
+    static int numTextures = 0;
+    displayModeHooks.numCachedTextures = [] { return numTextures; };
+    displayModeHooks.showLoadScreen = [] { hookCalls.push_back("load screen"); };
+    displayModeHooks.reloadFonts = [] { hookCalls.push_back("fonts"); };
+    displayModeHooks.reloadTextures = [] { hookCalls.push_back("textures"); };
+    displayModeHooks.resetLights = [] { hookCalls.push_back("lights"); };
+    displayModeHooks.locationModeChanged = [] { hookCalls.push_back("location"); };
+    displayModeHooks.applyGammaNow = [] { hookCalls.push_back("gamma"); };
+    displayModeHooks.requestTimerReset = [] { hookCalls.push_back("timer"); };
+    displayModeHooks.setTextureCacheDevice = [](RenderDevice* p) {
+        hookCalls.push_back(p == renderDevice ? "cache device" : "cache other");
+    };
+    int32_t mode = ModeIndex(640, 480, 32);
+    struct Case {
+        int textures;
+        bool reload;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {200, true, {"cache device", "fonts", "textures", "lights", "location", "gamma", "timer"}},
+        {201, true, {"load screen", "cache device", "fonts", "textures", "lights", "location", "gamma", "timer"}},
+        {500, false, {"cache device", "gamma", "timer"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.textures);
+        numTextures = c.textures;
+        hookCalls.clear();
+        ASSERT_TRUE(ChangeDisplayMode(mode, false, c.reload));
+        EXPECT_EQ(hookCalls, c.expected);
+    }
+}
+
+}  // namespace

@@ -114,7 +114,8 @@ TEST_P(ReadStreamTest, ReadLineWithNoRoomOrOnAFailedStream) {
     EXPECT_EQ(stream.ReadLine(buf, 1), nullptr);
     EXPECT_EQ(buf[0], '\0');
     // A failed stream gives no lines (its position never moves, so a loader would loop for ever).
-    stream.Read(buf, 100);
+    char past[100];
+    stream.Read(past, sizeof past);
     EXPECT_EQ(stream.ReadLine(buf, 4), nullptr);
 }
 

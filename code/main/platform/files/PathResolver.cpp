@@ -1,8 +1,10 @@
 #include "platform/files/PathResolver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 PathResolver pathResolver;
 
@@ -10,6 +12,19 @@ namespace {
 
 char FoldChar(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Listings are kept by absolute folder, so a change of the working directory cannot serve the names of
+// another folder.
+std::string WorkingDirectory() {
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+std::string AbsoluteDirectory(const std::string& base, const std::string& dir) {
+    if (base.empty() || dir.empty() || dir[0] == '/') return dir;
+    if (dir == ".") return base;
+    return base == "/" ? "/" + dir : base + "/" + dir;
 }
 
 }  // namespace
@@ -95,6 +110,7 @@ std::string PathResolver::Resolve(std::string_view gamePath) {
         dir = ".";
     }
 
+    std::string base = path.empty() || path[0] != '/' ? WorkingDirectory() : std::string();
     std::lock_guard<std::mutex> guard(lock);
     bool matching = true;
     while (pos <= path.size()) {
@@ -105,7 +121,7 @@ std::string PathResolver::Resolve(std::string_view gamePath) {
         if (!component.empty()) {
             std::string name = component;
             if (matching && component != "." && component != "..") {
-                std::string match = MatchEntry(dir, component);
+                std::string match = MatchEntry(AbsoluteDirectory(base, dir), component);
                 if (match.empty())
                     matching = false;
                 else
@@ -136,11 +152,36 @@ void PathResolver::ForgetParent(std::string_view realPath) {
         parent = "/";
     else
         parent = path.substr(0, slash);
+    std::string base = parent[0] != '/' ? WorkingDirectory() : std::string();
     std::lock_guard<std::mutex> guard(lock);
-    listings.erase(parent);
+    listings.erase(AbsoluteDirectory(base, parent));
 }
 
 void PathResolver::ForgetAll() {
     std::lock_guard<std::mutex> guard(lock);
     listings.clear();
+}
+
+std::FILE* OpenGameFile(std::string_view gamePath, const char* mode) {
+    if (!mode) return nullptr;
+    std::string real = pathResolver.Resolve(gamePath);
+    std::FILE* file = std::fopen(real.c_str(), mode);
+    if (file && (std::strchr(mode, 'w') || std::strchr(mode, 'a'))) pathResolver.ForgetParent(real);
+    return file;
+}
+
+bool RemoveGameFile(std::string_view gamePath) {
+    std::string real = pathResolver.Resolve(gamePath);
+    if (std::remove(real.c_str()) != 0) return false;
+    pathResolver.ForgetParent(real);
+    return true;
+}
+
+bool RenameGameFile(std::string_view from, std::string_view to) {
+    std::string realFrom = pathResolver.Resolve(from);
+    std::string realTo = pathResolver.Resolve(to);
+    if (std::rename(realFrom.c_str(), realTo.c_str()) != 0) return false;
+    pathResolver.ForgetParent(realFrom);
+    pathResolver.ForgetParent(realTo);
+    return true;
 }

@@ -6,6 +6,7 @@
 // itself after it creates or removes something there.
 
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,7 +38,7 @@ private:
     static int64_t ModifiedTime(const std::string& realDir);
 
     std::mutex lock;
-    std::unordered_map<std::string, Listing> listings;  // by real directory path ("." for the working dir)
+    std::unordered_map<std::string, Listing> listings;  // by absolute directory path
 };
 
 // The one resolver every file open of the engine goes through.
@@ -47,3 +48,9 @@ extern PathResolver pathResolver;
 // did for the game's (ASCII) file names, whatever the user's locale.
 std::string FoldCase(std::string_view text);
 int CompareNoCase(std::string_view a, std::string_view b);
+
+// For code that cannot use the engine's streams (libraries that take a FILE* or a path): the C runtime
+// calls on game paths, which also keep the resolver's listings right after they change a folder.
+std::FILE* OpenGameFile(std::string_view gamePath, const char* mode);
+bool RemoveGameFile(std::string_view gamePath);
+bool RenameGameFile(std::string_view from, std::string_view to);

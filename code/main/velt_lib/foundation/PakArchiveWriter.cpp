@@ -41,7 +41,8 @@ std::string RawDeflate(std::string_view data, int level) {
 
 }  // namespace
 
-void PakArchiveWriter::AddEntry(std::string_view name, std::string_view data, const EntryOptions& options) {
+bool PakArchiveWriter::AddEntry(std::string_view name, std::string_view data, const EntryOptions& options) {
+    if (name.empty() || static_cast<uint8_t>(name[0]) >= 0x80 || name.size() > 0xFFFF) return false;
     Entry entry;
     entry.storedName.assign(name);
     std::replace(entry.storedName.begin(), entry.storedName.end(), '\\', '/');
@@ -53,6 +54,21 @@ void PakArchiveWriter::AddEntry(std::string_view name, std::string_view data, co
     entry.method = options.deflate ? 8 : 0;
     entry.data = options.deflate ? RawDeflate(data, options.level) : std::string(data);
     entries.push_back(std::move(entry));
+    return true;
+}
+
+// The fields the local header and the directory record share, from "version needed" to the extra length.
+void PakArchiveWriter::PutSharedFields(std::string* out, const Entry& entry, uint32_t method) {
+    Put16(out, 20);  // version needed
+    Put16(out, 0);   // flags
+    Put16(out, method);
+    Put16(out, kDosTime);
+    Put16(out, kDosDate);
+    Put32(out, entry.crc);
+    Put32(out, static_cast<uint32_t>(entry.data.size()));
+    Put32(out, entry.uncompressedSize);
+    Put16(out, static_cast<uint32_t>(entry.storedName.size()));
+    Put16(out, 0);  // extra length
 }
 
 std::string PakArchiveWriter::Build(std::string_view prefix, std::string_view comment) {
@@ -63,16 +79,7 @@ std::string PakArchiveWriter::Build(std::string_view prefix, std::string_view co
         layout.localHeaders.push_back(out.size());
         localOffsets.push_back(static_cast<uint32_t>(out.size() - prefix.size()));
         Put32(&out, 0x04034b50);
-        Put16(&out, 20);  // version needed
-        Put16(&out, 0);   // flags
-        Put16(&out, entry.method);
-        Put16(&out, kDosTime);
-        Put16(&out, kDosDate);
-        Put32(&out, entry.crc);
-        Put32(&out, static_cast<uint32_t>(entry.data.size()));
-        Put32(&out, entry.uncompressedSize);
-        Put16(&out, static_cast<uint32_t>(entry.storedName.size()));
-        Put16(&out, 0);  // extra length
+        PutSharedFields(&out, entry, entry.method);
         out += entry.storedName;
         layout.data.push_back(out.size());
         out += entry.data;
@@ -82,18 +89,9 @@ std::string PakArchiveWriter::Build(std::string_view prefix, std::string_view co
         const Entry& entry = entries[i];
         layout.directoryRecords.push_back(out.size());
         Put32(&out, 0x02014b50);
-        Put16(&out, 20);  // made by
-        Put16(&out, 20);  // needed
-        Put16(&out, 0);   // flags
-        Put16(&out, entry.method + 10u);  // the archives' own method numbering
-        Put16(&out, kDosTime);
-        Put16(&out, kDosDate);
-        Put32(&out, entry.crc);
-        Put32(&out, static_cast<uint32_t>(entry.data.size()));
-        Put32(&out, entry.uncompressedSize);
-        Put16(&out, static_cast<uint32_t>(entry.storedName.size()));
-        Put16(&out, 0);  // extra
-        Put16(&out, 0);  // comment
+        Put16(&out, 20);                                     // made by
+        PutSharedFields(&out, entry, entry.method + 10u);  // the archives' own method numbering
+        Put16(&out, 0);                                      // comment
         Put16(&out, 0);  // disk
         Put16(&out, 0);  // internal attributes
         Put32(&out, 0);  // external attributes

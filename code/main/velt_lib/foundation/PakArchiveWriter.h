@@ -23,9 +23,10 @@ public:
         size_t endRecord = 0;
     };
 
-    // The name may use "\" or "/"; it is stored with "/".
-    void AddEntry(std::string_view name, std::string_view data, const EntryOptions& options);
-    void AddEntry(std::string_view name, std::string_view data) { AddEntry(name, data, EntryOptions()); }
+    // The name may use "\" or "/"; it is stored with "/". False for a name the format cannot hold: one
+    // that is empty or starts with a byte of 0x80 or more (readers take such a name as scrambled).
+    bool AddEntry(std::string_view name, std::string_view data, const EntryOptions& options);
+    bool AddEntry(std::string_view name, std::string_view data) { return AddEntry(name, data, EntryOptions()); }
 
     // The archive's bytes; prefix is data placed before it (all offsets are then shifted), comment is the
     // archive comment after the end record.
@@ -42,6 +43,8 @@ private:
         uint32_t uncompressedSize = 0;
         uint16_t method = 0;
     };
+    static void PutSharedFields(std::string* out, const Entry& entry, uint32_t method);
+
     std::vector<Entry> entries;
     Layout layout;
 };

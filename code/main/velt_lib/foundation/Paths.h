@@ -1,0 +1,76 @@
+#pragma once
+// Game paths taken apart and put together ("\" separates folders, the extension starts at the last "."),
+// file searches with wildcards, directories, numbers in any base and numbered names.
+// Paths here are game paths: the path resolver finds them on disk in any letter case.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Attribute bits of a found file, as the game's data and scripts know them.
+enum FileAttribute : uint32_t {
+    kFileAttributeReadOnly = 0x01,
+    kFileAttributeHidden = 0x02,
+    kFileAttributeSystem = 0x04,
+    kFileAttributeDirectory = 0x10,
+    kFileAttributeArchive = 0x20,
+};
+
+// What a file search found: attributes, times in seconds since 1970, size and name.
+struct FileFindRecord {
+    uint32_t attributes = 0;
+    time_t creationTime = 0;
+    time_t accessTime = 0;
+    time_t writeTime = 0;
+    uint64_t size = 0;
+    std::string name;
+};
+
+// The text before the last "\"; empty when there is none.
+std::string DirectoryPart(std::string_view path);
+// The text after the last "\" (all of it when there is none); without keepExtension cut at its last ".".
+std::string FileNamePart(std::string_view path, bool keepExtension);
+// The text before the last "." of the whole path (all of it when there is none).
+std::string StripExtension(std::string_view path);
+// The text after the last "." of the whole path; empty when there is none.
+std::string ExtensionPart(std::string_view path);
+// StripExtension, then "." and ext when ext is not null.
+std::string ChangeExtension(std::string_view path, const char* ext);
+// The text without the first occurrence of sub; nothing when sub does not occur (an empty sub gives "").
+std::optional<std::string> RemoveSubstring(std::string_view text, std::string_view sub);
+
+// True when a file (not a folder) matches the pattern ("*" and "?" in the file name); with recursive the
+// pattern's file name is also looked for in every folder below the pattern's folder.
+bool FindFile(std::string_view pattern, bool recursive);
+// Appends the game path of every entry matching the pattern whose attributes share a bit with the mask,
+// sorted by name; answers how many were appended.
+int ListFiles(std::string_view pattern, uint32_t attributeMask, std::vector<std::string>* list);
+// Removes the folder; with recursive first everything inside it. False at the first failure.
+bool DeleteDirectory(std::string_view path, bool recursive);
+// Creates the folder and every missing one above it ("/" also separates here, for absolute folders of
+// this system); true when the path is a folder afterwards.
+bool CreateDirectoryPath(std::string_view path);
+// 0 when nothing matches the path; else 1 when the first match's attributes share a bit with mask, -1
+// when not. The record (when given) receives the match; it is left alone when nothing matches.
+int TestFileAttribute(std::string_view path, uint32_t mask, FileFindRecord* record);
+
+// "0"-"9" are 0-9, letters 10-35 in either case, anything else 0; a value of base or more is base - 1.
+int DigitValue(char c, int base);
+// The digits of the text in the base, without sign handling, in 32-bit arithmetic that wraps.
+int ParseNumberBase(const char* text, int base);
+// The value in the base (base 10 signed, other bases as unsigned 32-bit, lower-case letters), with "0"
+// put in front up to width characters.
+std::string IntToPadded(int value, int base, int width);
+// The name after previous in a series name_00001, name_00002, ...; base names the series when previous
+// is empty.
+std::string NextNumberedName(std::string_view previous, std::string_view base);
+// True for null and for texts without a character above the blank (bytes of 0x80 and more count as blank).
+bool IsBlank(const char* text);
+
+// Numbers in the game's text files always use "." for the decimal point, whatever the user's locale:
+// atof and the printf family in the "C" locale.
+double TextToDouble(const char* text);
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -77,46 +74,6 @@ TEST(Tokenizer, CutsTokensToTheCallersBufferAndConsumesThemWhole) {
     char one[1];
     EXPECT_NE(NextToken(one, sizeof one, "abc"), nullptr);
     EXPECT_STREQ(one, "");
-}
-
-TEST(TextNumbers, ReadDecimalFormsOnly) {
-    struct Case {
-        const char* text;
-        double value;
-    };
-    const Case cases[] = {
-        {"1.5", 1.5},       {"  -2.25xyz", -2.25}, {"+3", 3.0},       {".5", 0.5},     {"5.", 5.0},
-        {"1e3", 1000.0},    {"1E-2", 0.01},        {"2e", 2.0},       {"2e+", 2.0},    {"1.5.7", 1.5},
-        {"abc", 0.0},       {"", 0.0},             {"-", 0.0},        {".e5", 0.0},    {"0x10", 0.0},
-        {"inf", 0.0},       {"nan", 0.0},          {"\t\n7", 7.0},    {"1,5", 1.0},    {"-0.0", -0.0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(TextToDouble(c.text), c.value) << "text: " << c.text;
-    EXPECT_EQ(TextToDouble(nullptr), 0.0);
-    EXPECT_TRUE(std::isinf(TextToDouble("1e400")));
-    EXPECT_LT(TextToDouble("-1e400"), 0.0);
-    EXPECT_EQ(TextToDouble("1e-400"), 0.0);
-    EXPECT_EQ(TextToDouble("4.9406564584124654e-324"), 4.9406564584124654e-324);
-}
-
-// Switches LC_NUMERIC to a locale whose decimal mark is a comma, compiling one under the working directory
-// when the system has none installed. Answers false when neither works.
-bool UseDecimalCommaLocale() {
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
-    const std::string dir = "test-home/locale";
-    const std::string command =
-        "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return false;
-    setenv("LOCPATH", dir.c_str(), 1);
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
-
-TEST(TextNumbers, IgnoreTheProcessLocale) {
-    if (!UseDecimalCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
-    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    EXPECT_EQ(TextToDouble("1.25"), 1.25);
-    EXPECT_EQ(TextToDouble("1,25"), 1.0);
-    EXPECT_EQ(TextToDouble("1e400"), HUGE_VAL);
-    std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(TextNumbers, ReadIntegersAsThe32BitRuntimeDid) {

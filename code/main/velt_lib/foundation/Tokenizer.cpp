@@ -1,11 +1,5 @@
 #include "foundation/Tokenizer.h"
 
-#include <charconv>
-#include <clocale>
-#include <cstdlib>
-#include <locale.h>
-#include <string>
-
 namespace {
 
 bool IsTokenBlank(unsigned char c) { return c >= 1 && c <= 32; }
@@ -61,44 +55,6 @@ const char* NextToken(char* out, size_t outSize, const char* text) {
     }
     finish();
     return reinterpret_cast<const char*>(p);
-}
-
-double TextToDouble(const char* text) {
-    if (!text) return 0.0;
-    const char* p = text;
-    while (IsNumberBlank(static_cast<unsigned char>(*p))) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-
-    // Find the extent of the decimal form ourselves, so that neither the hexadecimal nor the infinity and NaN
-    // forms of today's runtimes can come in.
-    const char* start = p;
-    bool mantissaDigits = false;
-    while (IsDigit(static_cast<unsigned char>(*p))) p++, mantissaDigits = true;
-    if (*p == '.') {
-        ++p;
-        while (IsDigit(static_cast<unsigned char>(*p))) p++, mantissaDigits = true;
-    }
-    if (!mantissaDigits) return 0.0;
-    if (*p == 'e' || *p == 'E') {
-        const char* exponent = p + 1;
-        if (*exponent == '+' || *exponent == '-') ++exponent;
-        if (IsDigit(static_cast<unsigned char>(*exponent))) {
-            p = exponent;
-            while (IsDigit(static_cast<unsigned char>(*p))) ++p;
-        }
-    }
-
-    double value = 0.0;
-    auto [end, error] = std::from_chars(start, p, value, std::chars_format::general);
-    if (error == std::errc::result_out_of_range || end != p) {
-        // Too large or too small for a double: let strtod in the "C" locale give the runtime's answer
-        // (infinity, zero or a denormal).
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-        std::string copy(start, p);
-        value = strtod_l(copy.c_str(), nullptr, cLocale);
-    }
-    return negative ? -value : value;
 }
 
 int32_t TextToInt(const char* text) {

@@ -1,6 +1,7 @@
 #pragma once
 // The tokenizer of the line-oriented description files (cameras, backgrounds, materials, localised texts,
-// particle generators) and the number conversions their loaders and Parcon's cursor share.
+// particle generators), and the integer reading their loaders and Parcon's cursor share (real numbers:
+// TextToDouble in foundation/Paths.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +20,6 @@ template <size_t N>
 inline const char* NextToken(char (&out)[N], const char* text) {
     return NextToken(out, N, text);
 }
-
-// The value of the decimal number at the start of text, as the runtime's atof read it in the "C" locale,
-// whatever locale the process runs in: leading blanks, an optional sign, digits with an optional fraction and
-// exponent; conversion stops at the first character that does not fit, and a text without a number is 0.
-// No hexadecimal, infinity or NaN forms. Null gives 0.
-double TextToDouble(const char* text);
 
 // The value of the decimal integer at the start of text, as the runtime's atoi read it: leading blanks, an
 // optional sign, digits; wraps modulo 2^32 like the 32-bit original, so "4294967295" reads as -1 (colours are

@@ -36,21 +36,7 @@ void RemoveAt(PtrArray& array, int index) {
     --array.count;
 }
 
-// The cache follows the display: it learns the device at every mode set, reloads its textures when a mode
-// change asks for it, and lets every device texture go when the device shuts down.
-const bool displayHooksInstalled = [] {
-    displayModeHooks.setTextureCacheDevice = [](RenderDevice* pDevice) { textureCache.pDevice = pDevice; };
-    displayModeHooks.numCachedTextures = [] { return textureCache.entries.count; };
-    displayModeHooks.reloadTextures = [] {
-        textureCache.RequeueAll();
-        LoadPendingTextures();
-    };
-    displayModeHooks.clearTextureCache = [] {
-        textureCache.Clear();
-        textureCache.pDevice = nullptr;
-    };
-    return true;
-}();
+const bool displayHooksInstalled = (InstallTextureCacheHooks(), true);
 
 }  // namespace
 
@@ -186,6 +172,19 @@ void TextureCache::RequeueAll() {
         static_cast<TextureEntry*>(entries[i])->texture = 0;
         pending.Append(entries[i]);
     }
+}
+
+void InstallTextureCacheHooks() {
+    displayModeHooks.setTextureCacheDevice = [](RenderDevice* pDevice) { textureCache.pDevice = pDevice; };
+    displayModeHooks.numCachedTextures = [] { return textureCache.entries.count; };
+    displayModeHooks.reloadTextures = [] {
+        textureCache.RequeueAll();
+        LoadPendingTextures();
+    };
+    displayModeHooks.clearTextureCache = [] {
+        textureCache.Clear();
+        textureCache.pDevice = nullptr;
+    };
 }
 
 void LoadPendingTextures() {

@@ -61,5 +61,10 @@ private:
 
 extern TextureCache textureCache;
 
+// The cache follows the display: it learns the device at every mode set, reloads its textures when a mode
+// change asks for it, and lets every device texture go when the device shuts down. Installed into
+// displayModeHooks when the program starts; tests that reset the hooks install them again.
+void InstallTextureCacheHooks();
+
 // Loads what the texture cache has queued, from the game's data (loose files or archives).
 void LoadPendingTextures();

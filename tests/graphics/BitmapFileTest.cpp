@@ -302,12 +302,15 @@ TEST(ReadVqm, DeclinesRowsThatDoNotFitAndFormatsItDoesNotKnow) {
     badMask.greenMask = 0xFFFF00;
     PixelFormat shiftOut = kPixelFormatArgb32;
     shiftOut.alphaShift = 40;
+    PixelFormat wrappingBits = kPixelFormatRgb555;  // bits + shift wraps round to a small number
+    wrappingBits.greenBits = 0xFFFFFFFE;
     const std::pair<const char*, std::string> files[] = {
         {"row longer than the pitch", VqmFile(kPixelFormatRgb24, 2, 1, {9}, std::string(9, 'x'))},
         {"unknown layout", VqmFile(unknownLayout, 1, 1, {3}, "abc")},
         {"more than 32 bits", VqmFile(wideBits, 1, 1, {5}, "abcde")},
         {"mask that is not its bits", VqmFile(badMask, 1, 1, {3}, "abc")},
         {"shift past the pixel", VqmFile(shiftOut, 1, 1, {4}, "abcd")},
+        {"channel bits that wrap", VqmFile(wrappingBits, 1, 1, {2}, "ab")},
         {"no levels", VqmFile(kPixelFormatRgb24, 1, 1, {}, "abc")},
         {"zero width", VqmFile(kPixelFormatRgb24, 0, 1, {3}, "abc")},
         {"level sizes past the end", VqmFile(kPixelFormatRgb24, 1, 1, std::vector<uint32_t>(3, 3), "").substr(0, 80)},

@@ -10,7 +10,8 @@ uint32_t ChannelMask(uint32_t bits, uint32_t shift) {
 
 bool IsKnownChannel(uint32_t mask, uint32_t bits, uint32_t shift, uint32_t bitsPerPixel) {
     if (mask == 0) return bits == 0;
-    return bits >= 1 && shift < 32 && bits + shift <= bitsPerPixel && mask == ChannelMask(bits, shift);
+    return bits >= 1 && bits <= 32 && shift < 32 && uint64_t{bits} + shift <= bitsPerPixel &&
+           mask == ChannelMask(bits, shift);
 }
 
 inline uint32_t LoadPixel(const uint8_t* p, uint32_t bytes) {

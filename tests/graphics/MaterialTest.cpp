@@ -10,6 +10,7 @@
 #include "graphics/Material.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
+#include "platform/window/Window.h"
 #include "render_device/DeviceFixture.h"
 
 using namespace fixtures;
@@ -108,6 +109,15 @@ TEST(LoadMat, AMissingFileChangesNothing) {
 
 class MaterialDrawTest : public devtest::DeviceTest {
 protected:
+    // A window of its own: the display-mode tests in this program leave the shared one at a mode size.
+    static void SetUpTestSuite() {
+        DeviceTest::SetUpTestSuite();
+        static void* ownWindow = platform::CreateNativeWindow("material", false, 0, 0, devtest::kWindowSize,
+                                                              devtest::kWindowSize);
+        ASSERT_NE(ownWindow, nullptr);
+        window = ownWindow;
+    }
+
     void SetUp() override {
         DeviceTest::SetUp();
         textureCache.pDevice = pDevice;

@@ -20,3 +20,11 @@ inline bool HasBytes(const DataStream* stream, uint64_t n) {
     return stream->GetError() == kStreamOk && stream->Tell() >= 0 && left >= 0 &&
            static_cast<uint64_t>(left) >= n;
 }
+
+// Reads n bytes and puts the stream back where it was; false, with nothing read, when fewer remain.
+inline bool PeekBytes(DataStream* stream, uint8_t* out, int n) {
+    if (!HasBytes(stream, static_cast<uint64_t>(n))) return false;
+    stream->Read(out, n);
+    stream->Seek(stream->Tell() - n);
+    return true;
+}

@@ -14,10 +14,8 @@ constexpr int kHeaderSize = 54;  // file header and info header
 
 uint32_t ReadBmp(DataStream* stream, Bitmap* pBitmap, void* block) {
     *pBitmap = Bitmap{};
-    if (!HasBytes(stream, kHeaderSize)) return 0;
     uint8_t h[kHeaderSize];
-    stream->Read(h, kHeaderSize);
-    stream->Seek(stream->Tell() - kHeaderSize);
+    if (!PeekBytes(stream, h, kHeaderSize)) return 0;
 
     uint16_t bits = Le16(h + 28);
     if (h[0] != 'B' || h[1] != 'M' || Le32(h + 30) != 0 || (bits != 8 && bits != 24)) return 0;

@@ -99,10 +99,8 @@ bool Written(DataStream* stream) {
 
 uint32_t ReadTga(DataStream* stream, Bitmap* pBitmap, void* block) {
     *pBitmap = Bitmap{};
-    if (!HasBytes(stream, kHeaderSize)) return 0;
     uint8_t h[kHeaderSize];
-    stream->Read(h, kHeaderSize);
-    stream->Seek(stream->Tell() - kHeaderSize);
+    if (!PeekBytes(stream, h, kHeaderSize)) return 0;
 
     uint8_t idLength = h[0];
     uint8_t type = h[2];

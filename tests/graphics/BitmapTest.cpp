@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,26 @@ TEST(PixelConverter, RefusesFormatsItCannotWriteOrRead) {
     EXPECT_FALSE(MakePixelConverter(kPixelFormatRgb24, kPixelFormatPalette8, nullptr));
     EXPECT_FALSE(MakePixelConverter(kPixelFormatRgb24, bad, nullptr));
     EXPECT_TRUE(MakePixelConverter(kPixelFormatRgb24, kPixelFormatPalette8, palette));
+}
+
+TEST(PixelConverter, AbsentChannelsAreLeftOutWhateverTheirShift) {
+    // A format from a file: red is absent, and its meaningless shift must not take part.
+    PixelFormat noRed = kPixelFormatRgb32;
+    noRed.redMask = noRed.redBits = 0;
+    noRed.redShift = 0x80000000;
+    uint32_t palette[256] = {0x00ABCDEF};
+    const std::tuple<PixelFormat, PixelFormat, const uint32_t*, uint32_t, uint32_t> cases[] = {
+        {kPixelFormatArgb32, noRed, nullptr, 0x00123456, 0xFF003456},
+        {noRed, kPixelFormatArgb32, nullptr, 0x80123456, 0x00003456},
+        {noRed, kPixelFormatPalette8, palette, 0, 0x0000CDEF},
+    };
+    for (const auto& [dst, src, pPalette, in, out] : cases) {
+        auto converter = MakePixelConverter(dst, src, pPalette);
+        ASSERT_TRUE(converter);
+        uint32_t got = 0;
+        converter->Convert(&got, &in);
+        EXPECT_EQ(got, out);
+    }
 }
 
 TEST(PixelConverter, RoundTripsAreExact) {

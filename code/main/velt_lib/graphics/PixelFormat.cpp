@@ -32,6 +32,7 @@ inline void StorePixel(uint8_t* p, uint32_t v, uint32_t bytes) {
 
 // A palette entry's 8-bit channel (at bit 16, 8 or 0) cut or widened to bits and placed at shift.
 uint32_t PlacePaletteChannel(uint32_t entry, uint32_t top, uint32_t bits, uint32_t shift) {
+    if (bits == 0) return 0;  // the destination lacks the channel
     uint64_t x = entry & (uint32_t{0xFF} << (top - 8));
     int right = static_cast<int>(top) - static_cast<int>(bits);
     x = right >= 0 ? x >> right : x << -right;
@@ -133,17 +134,19 @@ std::optional<PixelConverter> MakePixelConverter(const PixelFormat& dst, const P
     }
 
     // Each channel moves by the distance between the top bits of its source and destination positions.
-    auto place = [&c](int i, uint32_t srcMask, uint32_t srcTop, uint32_t dstMask, uint32_t dstTop) {
-        int d = static_cast<int>(dstTop) - static_cast<int>(srcTop);
+    auto place = [&c](int i, uint32_t srcMask, uint64_t srcTop, uint32_t dstMask, uint64_t dstTop) {
+        if (srcMask == 0 || dstMask == 0) return;  // an absent channel's bits and shift mean nothing
+        int64_t d = static_cast<int64_t>(dstTop) - static_cast<int64_t>(srcTop);
         if (d >= 32 || d <= -32) return;  // nothing of the channel survives
         c.srcMask[i] = srcMask;
         c.dstMask[i] = dstMask;
         c.left[i] = static_cast<uint8_t>(d > 0 ? d : 0);
         c.right[i] = static_cast<uint8_t>(d < 0 ? -d : 0);
     };
-    place(0, src.redMask, src.redBits + src.redShift, dst.redMask, dst.redBits + dst.redShift);
-    place(1, src.greenMask, src.greenBits + src.greenShift, dst.greenMask, dst.greenBits + dst.greenShift);
-    place(2, src.blueMask, src.blueBits + src.blueShift, dst.blueMask, dst.blueBits + dst.blueShift);
+    auto top = [](uint32_t bits, uint32_t shift) { return uint64_t{bits} + shift; };
+    place(0, src.redMask, top(src.redBits, src.redShift), dst.redMask, top(dst.redBits, dst.redShift));
+    place(1, src.greenMask, top(src.greenBits, src.greenShift), dst.greenMask, top(dst.greenBits, dst.greenShift));
+    place(2, src.blueMask, top(src.blueBits, src.blueShift), dst.blueMask, top(dst.blueBits, dst.blueShift));
     c.mode = PixelConverter::kChannels;
     if (!bothAlpha) {
         c.orMask = dst.alphaMask;  // opaque where the destination has alpha, nothing where it has none
@@ -158,7 +161,7 @@ std::optional<PixelConverter> MakePixelConverter(const PixelFormat& dst, const P
             c.table[a] = static_cast<uint32_t>((dstMax * a / srcMax) << dst.alphaShift);
         }
     } else {
-        place(3, src.alphaMask, src.alphaBits + src.alphaShift, dst.alphaMask, dst.alphaBits + dst.alphaShift);
+        place(3, src.alphaMask, top(src.alphaBits, src.alphaShift), dst.alphaMask, top(dst.alphaBits, dst.alphaShift));
     }
     return c;
 }

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -55,8 +56,11 @@ TEST(PakArchiveTest, NamesPlainOrScrambledFoundWithoutRegardToCase) {
 }
 
 TEST(PakArchiveTest, ReadsInPiecesAcrossInputChunks) {
+    // Text, then noise that does not deflate, so the compressed data spans more than one read piece.
     std::string data;
     for (int i = 0; data.size() < 300000; ++i) data += std::to_string(i * 7919 % 1000003) + ",";
+    std::mt19937 random(5);
+    while (data.size() < 300000 + ZipFile::kReadChunk + ZipFile::kReadChunk / 2) data += static_cast<char>(random());
     PakArchiveWriter writer;
     writer.AddEntry("numbers.txt", data);
     std::string bytes = writer.Build();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "foundation/CommandLine.h"
@@ -34,6 +36,12 @@ protected:
         videoFsaa = false;
         displayModeHooks = DisplayModeHooks{};
         hookCalls.clear();
+        // Mode changes write the settings file: each test process keeps its own, as tests run in parallel.
+        static const std::string settingsHome = [] {
+            const char* base = std::getenv("XDG_CONFIG_HOME");
+            return std::string(base ? base : "/tmp") + "/display-mode-" + std::to_string(getpid());
+        }();
+        setenv("XDG_CONFIG_HOME", settingsHome.c_str(), 1);
     }
     void TearDown() override {
         ShutdownRenderDevice();
@@ -78,6 +86,11 @@ TEST_F(DisplayModeTest, WindowedBringUpSendsTheDefaultStatesInOrder) {
     EXPECT_NE(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, kVertexBuffer3DSize), nullptr);
     EXPECT_EQ(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, kVertexBuffer3DSize + 1), nullptr);
     EXPECT_NE(renderDevice->LockVertexBuffer(vertexBuffer2D, &first, kVertexBuffer2DSize), nullptr);
+
+    // A second bring-up reuses the device.
+    SetDisplayMode(window, false);
+    EXPECT_EQ(renderDevice, pDevice);
+    EXPECT_EQ(pDevice->calls.size(), 2 * expected.size());
 
     ShutdownRenderDevice();
     EXPECT_EQ(renderDevice, nullptr);

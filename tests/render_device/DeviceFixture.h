@@ -76,27 +76,21 @@ protected:
         pDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
     }
 
-    uint32_t Pixel(int x, int y) {
-        Bitmap b;
-        if (!pDevice->LockBackBuffer(&b, false)) {
-            ADD_FAILURE() << "back buffer not lent";
-            return 0;
-        }
-        uint32_t value = 0;
-        std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
-        pDevice->UnlockBackBuffer();
-        return value & 0xFFFFFF;
-    }
+    uint32_t Pixel(int x, int y) { return SurfaceValue(false, x, y) & 0xFFFFFF; }
+    uint32_t Depth(int x, int y) { return SurfaceValue(true, x, y); }
 
-    uint32_t Depth(int x, int y) {
+    uint32_t SurfaceValue(bool depth, int x, int y) {
         Bitmap b;
-        if (!pDevice->LockDepthBuffer(&b, false)) {
-            ADD_FAILURE() << "depth buffer not lent";
+        if (!(depth ? pDevice->LockDepthBuffer(&b, false) : pDevice->LockBackBuffer(&b, false))) {
+            ADD_FAILURE() << "surface not lent";
             return 0;
         }
         uint32_t value = 0;
         std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
-        pDevice->UnlockDepthBuffer();
+        if (depth)
+            pDevice->UnlockDepthBuffer();
+        else
+            pDevice->UnlockBackBuffer();
         return value;
     }
 

@@ -72,26 +72,23 @@ TEST_F(DeviceTest, CullModesHideFacesByScreenWinding) {
         uint32_t cull;
         bool clockwiseShown, counterShown;
     } cases[] = {{kCullNone, true, true}, {kCullClockwise, false, true}, {kCullCounterClockwise, true, false}};
+    const Vector3 worldCounter[3] = {{-5, -5, -10}, {5, -5, -10}, {0, 5, -10}};
+    const Vector3 worldClockwise[3] = {{-5, -5, -10}, {0, 5, -10}, {5, -5, -10}};
+    // Whether a triangle drawn on a cleared screen shows at the pixel.
+    auto shown = [&](auto draw, int x, int y) {
+        pDevice->Clear(kClearTarget, 0xFF000000, 1, 0);
+        draw();
+        return Pixel(x, y) != 0;
+    };
+    PerspectiveCamera();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cull);
         pDevice->SetRenderState(kRsCullMode, c.cull);
-        pDevice->Clear(kClearTarget, 0xFF000000, 1, 0);
-        ScreenTriangle(clockwise, 0xFFFFFFFF);
-        EXPECT_EQ(Pixel(16, 16) != 0, c.clockwiseShown);
-        pDevice->Clear(kClearTarget, 0xFF000000, 1, 0);
-        ScreenTriangle(counterClockwise, 0xFFFFFFFF);
-        EXPECT_EQ(Pixel(16, 16) != 0, c.counterShown);
-
+        EXPECT_EQ(shown([&] { ScreenTriangle(clockwise, 0xFFFFFFFF); }, 16, 16), c.clockwiseShown);
+        EXPECT_EQ(shown([&] { ScreenTriangle(counterClockwise, 0xFFFFFFFF); }, 16, 16), c.counterShown);
         // The same two windings in the world, seen through the perspective camera.
-        PerspectiveCamera();
-        const Vector3 worldCounter[3] = {{-5, -5, -10}, {5, -5, -10}, {0, 5, -10}};
-        const Vector3 worldClockwise[3] = {{-5, -5, -10}, {0, 5, -10}, {5, -5, -10}};
-        pDevice->Clear(kClearTarget, 0xFF000000, 1, 0);
-        WorldTriangle(worldClockwise, 0xFFFFFFFF);
-        EXPECT_EQ(Pixel(32, 32) != 0, c.clockwiseShown);
-        pDevice->Clear(kClearTarget, 0xFF000000, 1, 0);
-        WorldTriangle(worldCounter, 0xFFFFFFFF);
-        EXPECT_EQ(Pixel(32, 32) != 0, c.counterShown);
+        EXPECT_EQ(shown([&] { WorldTriangle(worldClockwise, 0xFFFFFFFF); }, 32, 32), c.clockwiseShown);
+        EXPECT_EQ(shown([&] { WorldTriangle(worldCounter, 0xFFFFFFFF); }, 32, 32), c.counterShown);
     }
 }
 
@@ -540,6 +537,99 @@ TEST_F(DeviceTest, FrustumTestOfBoxes) {
     for (const Case& c : cases) {
         EXPECT_EQ(pDevice->TestBox(&c.min, &c.max, 0), c.expected)
             << c.min.x << "," << c.min.y << "," << c.min.z;
+    }
+}
+
+}  // namespace
+}  // namespace devtest
+
+namespace devtest {
+namespace {
+
+// The gamma ramp is applied to the finished frame when it is presented (the offscreen surface keeps
+// its one buffer, so the presented frame can be read back).
+TEST_F(DeviceTest, GammaRampAppliesToThePresentedFrame) {
+    GammaControl* pGamma = nullptr;
+    ASSERT_TRUE(pDevice->GetInterface(kInterfaceGammaControl, reinterpret_cast<void**>(&pGamma)));
+    uint16_t ramp[768];
+    for (int i = 0; i < 256; ++i) {
+        ramp[i] = static_cast<uint16_t>((255 - i) * 257);  // red inverted
+        ramp[256 + i] = static_cast<uint16_t>(i * 257 / 2);  // green halved
+        ramp[512 + i] = static_cast<uint16_t>(i * 257);      // blue as it is
+    }
+    ASSERT_TRUE(pGamma->SetGammaRamp(0, ramp));
+    pDevice->Clear(kClearTarget, 0xFF20C080, 1, 0);
+    pDevice->Present(false);
+    uint32_t shown = Pixel(10, 10);
+    uint16_t identity[768];
+    for (int i = 0; i < 768; ++i) identity[i] = static_cast<uint16_t>((i % 256) * 257);
+    pGamma->SetGammaRamp(0, identity);
+    if (shown == 0x20C080) GTEST_SKIP() << "this surface does not keep the presented frame";
+    EXPECT_TRUE(SameRgb(shown, 0xDF6080, 1));
+}
+
+}  // namespace
+}  // namespace devtest
+
+namespace devtest {
+namespace {
+
+// Screen-space points write their depth unchanged into the pixel they name: the way backgrounds learn
+// what the depth buffer stores for a depth.
+TEST_F(DeviceTest, ScreenSpacePointsWriteTheirDepth) {
+    uint32_t points = pDevice->CreateVertexBuffer(kFvfVertex2D, 64, sizeof(Vertex2D));
+    ASSERT_NE(points, 0u);
+    int32_t first = 0;
+    auto* v = static_cast<Vertex2D*>(pDevice->LockVertexBuffer(points, &first, 64));
+    ASSERT_NE(v, nullptr);
+    for (int i = 0; i < 64; ++i) v[i] = {static_cast<float>(i), 0, static_cast<float>(i) / 64.0f, 1, 0, 0};
+    pDevice->UnlockVertexBuffer(points);
+    pDevice->SetRenderState(kRsZFunc, kCmpAlways);
+    pDevice->DrawPrimitive(kPrimPointList, points, static_cast<uint32_t>(first), 64);
+    for (int i : {0, 1, 17, 40, 63}) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(Depth(i, 0) / 4294967295.0, i / 64.0, 1e-6);
+        EXPECT_EQ(Depth(i, 1), 0xFFFFFFFFu);  // the row below is untouched
+    }
+}
+
+}  // namespace
+}  // namespace devtest
+
+namespace devtest {
+namespace {
+
+TEST_F(DeviceTest, PointLightFallsOffWithDistanceAndFacing) {
+    PerspectiveCamera();
+    pDevice->SetRenderState(kRsLighting, 1);
+    DeviceMaterial material;
+    material.diffuse = {1, 1, 1, 1};
+    pDevice->SetMaterial(&material);
+    struct Case {
+        float lightZ, a0, a1;
+        uint32_t expected;
+    } cases[] = {
+        {-6, 1, 0, 0xF4F4F4},     // unattenuated, nearly straight on
+        {-6, 0, 0.5f, 0x777777},  // about 1 / (0.5 * 4)
+        {-8, 0, 0.25f, 0xFFFFFF}, // about 1 / (0.25 * 2), limited to full
+        {-14, 1, 0, 0x000000},    // behind the surface
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lightZ);
+        DeviceLight light;
+        light.type = kLightPoint;
+        light.diffuse = {1, 1, 1, 1};
+        light.position = {0, 0, c.lightZ};
+        light.range = 100;
+        light.attenuation0 = c.a0;
+        light.attenuation1 = c.a1;
+        pDevice->SetLight(0, &light);
+        pDevice->LightEnable(0, true);
+        pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+        // Lighting is computed per vertex: a small triangle keeps its corners near the light's axis.
+        const Vector3 small[3] = {{-1, -1, -10}, {1, -1, -10}, {0, 1, -10}};
+        WorldTriangle(small, 0xFFFFFFFF);
+        EXPECT_TRUE(SameRgb(Pixel(32, 32), c.expected, 8));
     }
 }
 

@@ -98,7 +98,8 @@ void GlRenderDevice::Release() {
 
 bool GlRenderDevice::Init() {
     if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    BuildAdapters();
+    // A second Init keeps the adapter list: the current adapter points into it.
+    if (adapters.empty()) BuildAdapters();
     return true;
 }
 
@@ -234,6 +235,8 @@ void GlRenderDevice::ReleaseResources() {
     vertexBuffers.clear();
     arraysValid = false;
     for (auto& stage : stages) stage.texture = 0;
+    stageTexture.fill(nullptr);
+    stageDirty.fill(true);
 }
 
 bool GlRenderDevice::GetInterface(uint32_t id, void** ppInterface) {
@@ -283,19 +286,23 @@ void GlRenderDevice::GetGammaRamp(uint16_t ramp[768]) const {
 }
 
 // The window system ignores gamma ramps for GL windows on most set-ups, so the ramp is applied to
-// the finished frame: a copy of the back buffer onto itself through the pixel maps.
+// the finished frame. GL's pixel maps would do it in one copy, but drivers disagree on their channel
+// order; a table lookup over the read-back frame is exact everywhere, and runs only while a ramp
+// other than the identity is set (fades, brightness).
 void GlRenderDevice::ApplyGammaPass() {
-    float maps[3][256];
+    uint8_t table[3][256];
     for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 256; ++i) maps[c][i] = gammaRamp[c * 256 + i] / 65535.0f;
+        for (int i = 0; i < 256; ++i) table[c][i] = static_cast<uint8_t>(gammaRamp[c * 256 + i] >> 8);
+    gammaFrame.resize(static_cast<size_t>(width) * height * 4);
     BeginOverlay();
-    glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 256, maps[0]);
-    glPixelMapfv(GL_PIXEL_MAP_G_TO_G, 256, maps[1]);
-    glPixelMapfv(GL_PIXEL_MAP_B_TO_B, 256, maps[2]);
-    glPixelTransferi(GL_MAP_COLOR, GL_TRUE);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, gammaFrame.data());
+    for (size_t i = 0; i < gammaFrame.size(); i += 4) {
+        gammaFrame[i] = table[2][gammaFrame[i]];          // blue
+        gammaFrame[i + 1] = table[1][gammaFrame[i + 1]];  // green
+        gammaFrame[i + 2] = table[0][gammaFrame[i + 2]];  // red
+    }
     gl.WindowPos2i(0, 0);
-    glCopyPixels(0, 0, width, height, GL_COLOR);
-    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, gammaFrame.data());
     EndOverlay();
 }
 
@@ -366,59 +373,59 @@ static void DescribeSurface(Bitmap* pBitmap, const PixelFormat& format, uint8_t*
 // Raw depth values, 32 bits: 0 nearest, 0xFFFFFFFF farthest.
 static constexpr PixelFormat kDepthFormat32{32, kPixelMasks, 0xFFFFFFFFu, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-bool GlRenderDevice::LockBackBuffer(Bitmap* pBitmap, bool write) {
-    if (!glContext || !pBitmap || backLocked || depthLocked || width <= 0 || height <= 0) return false;
+// The back buffer as 32-bit pixels, the depth buffer as 32-bit raw values; one of them at a time.
+bool GlRenderDevice::LockSurface(Bitmap* pBitmap, bool write, Surface surface) {
+    if (!glContext || !pBitmap || lockedSurface != Surface::kNone || width <= 0 || height <= 0) return false;
+    bool depth = surface == Surface::kDepth;
     lockBuffer.resize(static_cast<size_t>(width) * height * 4);
     BeginOverlay();
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, lockBuffer.data());
+    glReadPixels(0, 0, width, height, depth ? GL_DEPTH_COMPONENT : GL_BGRA,
+                 depth ? GL_UNSIGNED_INT : GL_UNSIGNED_INT_8_8_8_8_REV, lockBuffer.data());
     EndOverlay();
     FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
-    DescribeSurface(pBitmap, backBufferFormat, lockBuffer.data(), width, height);
-    backLocked = true;
-    backLockWrite = write;
+    DescribeSurface(pBitmap, depth ? kDepthFormat32 : backBufferFormat, lockBuffer.data(), width, height);
+    lockedSurface = surface;
+    lockForWrite = write;
     return true;
+}
+
+void GlRenderDevice::UnlockSurface(Surface surface) {
+    if (lockedSurface != surface) return;
+    lockedSurface = Surface::kNone;
+    if (!lockForWrite) return;
+    bool depth = surface == Surface::kDepth;
+    FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
+    BeginOverlay();
+    if (depth) {
+        // Depth values reach the buffer only through the depth test, which must pass everywhere.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_TRUE);
+        glDepthRange(0.0, 1.0);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    } else if (backBufferFormat.alphaMask == 0) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    }
+    gl.WindowPos2i(0, 0);
+    glDrawPixels(width, height, depth ? GL_DEPTH_COMPONENT : GL_BGRA,
+                 depth ? GL_UNSIGNED_INT : GL_UNSIGNED_INT_8_8_8_8_REV, lockBuffer.data());
+    EndOverlay();
+}
+
+bool GlRenderDevice::LockBackBuffer(Bitmap* pBitmap, bool write) {
+    return LockSurface(pBitmap, write, Surface::kBack);
 }
 
 void GlRenderDevice::UnlockBackBuffer() {
-    if (!backLocked) return;
-    backLocked = false;
-    if (!backLockWrite) return;
-    FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
-    BeginOverlay();
-    if (backBufferFormat.alphaMask == 0) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    gl.WindowPos2i(0, 0);
-    glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, lockBuffer.data());
-    EndOverlay();
+    UnlockSurface(Surface::kBack);
 }
 
 bool GlRenderDevice::LockDepthBuffer(Bitmap* pBitmap, bool write) {
-    if (!glContext || !pBitmap || backLocked || depthLocked || width <= 0 || height <= 0) return false;
-    lockBuffer.resize(static_cast<size_t>(width) * height * 4);
-    BeginOverlay();
-    glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, lockBuffer.data());
-    EndOverlay();
-    FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
-    DescribeSurface(pBitmap, kDepthFormat32, lockBuffer.data(), width, height);
-    depthLocked = true;
-    depthLockWrite = write;
-    return true;
+    return LockSurface(pBitmap, write, Surface::kDepth);
 }
 
 void GlRenderDevice::UnlockDepthBuffer() {
-    if (!depthLocked) return;
-    depthLocked = false;
-    if (!depthLockWrite) return;
-    FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
-    BeginOverlay();
-    // Depth values reach the buffer only through the depth test, which must pass everywhere.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_ALWAYS);
-    glDepthMask(GL_TRUE);
-    glDepthRange(0.0, 1.0);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    gl.WindowPos2i(0, 0);
-    glDrawPixels(width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, lockBuffer.data());
-    EndOverlay();
+    UnlockSurface(Surface::kDepth);
 }
 
 DeviceContext* GlRenderDevice::GetDC() {

@@ -191,12 +191,16 @@ private:
     uint32_t boundArrays = 0;
     bool arraysValid = false;
 
+    enum class Surface { kNone, kBack, kDepth };
+    bool LockSurface(Bitmap* pBitmap, bool write, Surface surface);
+    void UnlockSurface(Surface surface);
     std::vector<uint8_t> lockBuffer;
-    bool backLocked = false, backLockWrite = false;
-    bool depthLocked = false, depthLockWrite = false;
+    Surface lockedSurface = Surface::kNone;
+    bool lockForWrite = false;
 
     std::array<uint16_t, 768> gammaRamp{};
     bool gammaIdentity = true;
+    std::vector<uint8_t> gammaFrame;
 
     std::unique_ptr<GlTextContext> pText;
     bool dcOut = false;

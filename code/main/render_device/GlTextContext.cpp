@@ -24,7 +24,18 @@ bool GlTextContext::Load() {
     int advance = 0;
     if (TTF_GlyphMetrics(pFont, 'M', nullptr, nullptr, nullptr, nullptr, &advance) != 0 || advance <= 0) return false;
     cellWidth = advance;
+    // Some glyphs (the underscore among them) reach below the font's nominal height: the cell takes the
+    // tallest rendered glyph, so none is cut off.
     cellHeight = TTF_FontHeight(pFont);
+    const SDL_Color white{255, 255, 255, 255};
+    for (int i = 0; i < kNumChars; ++i) {
+        auto ch = static_cast<Uint16>(kFirstChar + i);
+        if (!TTF_GlyphIsProvided(pFont, ch)) continue;
+        if (SDL_Surface* pGlyph = TTF_RenderGlyph_Blended(pFont, ch, white)) {
+            cellHeight = std::max(cellHeight, pGlyph->h);
+            SDL_FreeSurface(pGlyph);
+        }
+    }
     metrics.height = cellHeight;
     metrics.ascent = TTF_FontAscent(pFont);
     metrics.descent = -TTF_FontDescent(pFont);
@@ -35,7 +46,6 @@ bool GlTextContext::Load() {
     atlasWidth = kColumns * cellWidth;
     atlasHeight = (kNumChars / kColumns) * cellHeight;
     std::vector<uint8_t> coverage(static_cast<size_t>(atlasWidth) * atlasHeight, 0);
-    const SDL_Color white{255, 255, 255, 255};
     for (int i = 0; i < kNumChars; ++i) {
         auto ch = static_cast<Uint16>(kFirstChar + i);
         if (!TTF_GlyphIsProvided(pFont, ch)) ch = '?';

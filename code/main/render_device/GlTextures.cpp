@@ -193,12 +193,12 @@ uint32_t GlRenderDevice::CreateTexture(uint32_t, const Bitmap* pBitmap, int32_t 
 void GlRenderDevice::ReleaseTexture(uint32_t handle) {
     auto it = textures.find(handle);
     if (it == textures.end()) return;
+    for (uint32_t s = 0; s < kNumStages; ++s) {
+        if (stageTexture[s] == &it->second) stageTexture[s] = nullptr;
+        if (stages[s].texture == handle) stageDirty[s] = true;
+    }
     glDeleteTextures(1, &it->second.name);
     textures.erase(it);
-    for (uint32_t s = 0; s < kNumStages; ++s) {
-        if (stages[s].texture == handle) stageDirty[s] = true;
-        if (stageTexture[s] && !FindTexture(stages[s].texture)) stageTexture[s] = nullptr;
-    }
 }
 
 // GL decides residency itself; there is nothing to evict by hand.

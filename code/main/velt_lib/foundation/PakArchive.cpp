@@ -225,7 +225,7 @@ int ZipFile::OpenEntry() {
     auto entry = std::unique_ptr<EntryReader>(new (std::nothrow) EntryReader);
     if (!entry) return kNoMemory;
     try {
-        entry->input.resize(kReadChunk);
+        entry->input.resize(std::min<uint32_t>(kReadChunk, std::max<uint32_t>(current.compressedSize, 1)));
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
@@ -252,7 +252,7 @@ int ZipFile::ReadEntry(void* dstVoid, int n) {
     uint32_t delivered = 0;
     while (delivered < want && !in.ended) {
         if (in.inputPos == in.inputCount && in.compressedLeft > 0) {
-            int chunk = static_cast<int>(std::min<uint32_t>(kReadChunk, in.compressedLeft));
+            int chunk = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(in.input.size()), in.compressedLeft));
             if (!ReadAt(in.filePos, in.input.data(), chunk)) return kErrorIo;
             in.filePos += chunk;
             in.compressedLeft -= static_cast<uint32_t>(chunk);

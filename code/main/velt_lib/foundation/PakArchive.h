@@ -47,7 +47,9 @@ public:
         kCrcMismatch = -105,
     };
     static constexpr uint8_t kNameScramble = 0x80;
-    static constexpr int kReadChunk = 16384;
+    // Compressed data is read in pieces of up to this size. Large pieces matter: every return of inflate
+    // copies up to 32 KB of output into its window, so small pieces would copy the output once more.
+    static constexpr int kReadChunk = 1 << 20;
     // The most deflate can expand (258-byte matches of one bit each); a directory claiming more lies.
     static constexpr uint32_t kMaxDeflateRatio = 1032;
 

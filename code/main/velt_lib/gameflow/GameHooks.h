@@ -1,6 +1,8 @@
 #pragma once
 // The game's hooks that the application shell calls at fixed points of start-up, the pass and shutdown.
 
+#include <cstdint>
+
 void GameInit();
 void GameShutdown();
 void GameStep();
@@ -8,6 +10,9 @@ void GameUpdate();
 void GameFrame();
 void GameRenderFrame();
 void PresentFrame(bool flag);
+
+// Set by "-cheat" at start-up: the console may then be opened with Tab.
+extern uint8_t cheatMode;
 
 // Set after an odd number of presented frames.
 extern unsigned char framePresentedParity;

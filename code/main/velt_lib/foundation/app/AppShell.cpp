@@ -1,5 +1,6 @@
 #include "foundation/app/AppShell.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,11 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Exception.h"
-#include "foundation/Input.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
+#include "foundation/Paths.h"
+#include "foundation/Random.h"
 #include "foundation/Log.h"
 #include "foundation/app/TarnMain.h"
 #include "gameflow/GameHooks.h"
@@ -24,6 +29,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/ScreenTiles.h"
 #include "gui/GuiManager.h"
+#include "platform/input/InputEvents.h"
 #include "platform/window/Window.h"
 #include "script/ScriptHost.h"
 
@@ -52,8 +58,6 @@ int rewindCutsceneKey = 128;  // "enter"
 
 namespace {
 
-constexpr int kKeyF12 = 12;
-constexpr int kNoKey = 256;
 // The limits of one frame time, as the float constants they always were.
 constexpr double kMaxFrameTime = 0.2f;
 constexpr double kMinFrameTime = 0.0001f;
@@ -115,10 +119,13 @@ void ResetFrameTimer() {
 void AppInit(void* window, bool fullscreen) {
     CopyText(appModeName, sizeof appModeName, "normal");
     ResetFrameTimer();
+    fileSystem.ReadCdPath();
     WriteLogHeader();
     if (const char* v = FindArgValue("-autosave")) autosaveSetting = std::atoi(v);
     console->Init(2048, 16384);
-    std::srand(static_cast<unsigned>(GetTime() * 1000.0));
+    SeedRand(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count()));
     console->LoadHistory("History.txt");
 
     SetDisplayMode(window, fullscreen);
@@ -132,9 +139,12 @@ void AppInit(void* window, bool fullscreen) {
     SetScriptNumber("renderFrameTime", 0);
     SetScriptNumber("saveAllFrames", 0);
 
+    keyboard.multibyte = false;
     keyboard.Reset();
     mouse.Reset();
-    mouse.SetPos(0, 0);
+    int cursorX = 0, cursorY = 0;
+    platform::GetCursorClientPos(window, &cursorX, &cursorY);
+    mouse.SetPos(cursorX, cursorY, window);
 
     pathBuffer = NewPathBuffer(1024);
     pathBuffer2 = NewPathBuffer(1024);
@@ -206,11 +216,7 @@ bool CutsceneCatchUp() {
 }
 
 std::string NextScreenshotName(const char* name) {
-    int number = 0;
-    if (const char* underscore = name ? std::strrchr(name, '_') : nullptr) number = std::atoi(underscore + 1);
-    char next[64];
-    std::snprintf(next, sizeof next, "scr_%05d", number + 1);
-    return next;
+    return NextNumberedName(name ? name : "", "scr");
 }
 
 std::string ScreenshotFileName(const char* name) {
@@ -279,12 +285,24 @@ void AppRender(bool present) {
         fpsCounter.CountFrame();
         return;
     }
+    int32_t status = renderDevice->CheckDevice();
+    if (status != 0 && status != 8) {
+        fpsCounter.CountFrame();
+        return;
+    }
+    // Normal background mode; the tiled and depth-blit modes come with backgrounds.
+    renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, background.clearColor, 1.0f, 0);
     GameRenderFrame();
     if (screenshotRequested) TakeScreenshot();
+    console->DrawOverlay(renderDevice);
     if (present) PresentFrame(true);
     fpsCounter.CountFrame();
 }
 
-void OnWindowMovedOrResized(const platform::WindowMessage&) {
-    // The render device follows the window once it exists.
+void OnWindowMovedOrResized(const platform::WindowMessage& message) {
+    if (!renderDevice) return;
+    if (message.kind == platform::WindowMessageKind::kSize)
+        renderDevice->WindowResized(message.width, message.height);
+    else
+        renderDevice->WindowMoved(message.x, message.y);
 }

@@ -9,9 +9,11 @@
 
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
-#include "foundation/Input.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
 #include "foundation/Log.h"
 #include "foundation/app/AppShell.h"
+#include "graphics/RenderDevice.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 
@@ -171,6 +173,7 @@ void RunEngine() {
 
     int x = (desktopWidth - videoWidth) / 2;
     int y = (desktopHeight - videoHeight) / 2;
+    PrepareDeviceWindow();  // the window system may fix the window's surfaces when it is made
     if (!CreateMainWindow("Veltrane", fullscreen, x, y, videoWidth, videoHeight)) {
         appLog->Printf("Window creation failed\n");
         InitFailed();

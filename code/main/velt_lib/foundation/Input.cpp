@@ -1,4 +1,0 @@
-#include "foundation/Input.h"
-
-Keyboard keyboard;
-Mouse mouse;

@@ -1,0 +1,106 @@
+#include "foundation/KeyMap.h"
+
+#include "foundation/BinarySearch.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Parcon.h"
+
+KeyMap keyMap;
+
+namespace {
+
+// Byte-wise comparison with ASCII letters folded to lower case, whatever the process locale.
+int CompareNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
+        if (ca != cb || ca == 0) return ca - cb;
+    }
+}
+
+// Bindings are sorted by name; an unnamed one sorts as the empty name.
+int CompareAction(const void* key, const void* element) {
+    const char* name = (*static_cast<const std::unique_ptr<KeyBinding>*>(element))->Name();
+    return CompareNoCase(static_cast<const char*>(key), name ? name : "");
+}
+
+}  // namespace
+
+void KeyBinding::Clear() {
+    name.clear();
+    named = false;
+    keys.clear();
+    keys.shrink_to_fit();
+}
+
+void KeyBinding::Assign(const KeyBinding& other, bool copyName) {
+    std::string newName = copyName && other.named ? other.name : std::string();
+    named = copyName && other.named;
+    name = std::move(newName);
+    keys = other.keys;
+}
+
+std::unique_ptr<KeyBinding> KeyBinding::Clone(bool copyName) const {
+    auto copy = std::make_unique<KeyBinding>();
+    copy->Assign(*this, copyName);
+    return copy;
+}
+
+int KeyBinding::FirstStruckKey() const {
+    for (int32_t code : keys)
+        if (keyboard.IsStruck(code)) return code;
+    return 0;
+}
+
+void KeyBinding::Load(ParconCursor list) {
+    list.index = 0;
+    Clear();
+    const char* action = list.ListName();
+    if (action) {
+        name = action;
+        named = true;
+    }
+    for (;;) {
+        if (list.HasNextValue())
+            AddKey(Keyboard::KeyCode(list.NextString(false, "")));
+        else if (!list.Next())  // a list inside a binding means nothing: passed over
+            break;
+    }
+}
+
+void KeyBinding::SetKey(int code) {
+    keys.assign(1, code);
+}
+
+void KeyBinding::AddKey(int code) {
+    keys.push_back(code);
+}
+
+void KeyMap::Add(std::unique_ptr<KeyBinding> binding) {
+    if (!binding) return;
+    const char* name = binding->Name();
+    int index = 0;
+    if (BinarySearch(bindings.data(), Count(), sizeof bindings[0], name ? name : "", CompareAction, &index))
+        bindings[static_cast<size_t>(index)] = std::move(binding);
+    else
+        bindings.insert(bindings.begin() + index, std::move(binding));
+}
+
+KeyBinding* KeyMap::Find(KeyBinding* out, const char* action, bool copyName) const {
+    if (!out || !action) return nullptr;
+    int index = 0;
+    if (!BinarySearch(bindings.data(), Count(), sizeof bindings[0], action, CompareAction, &index)) return nullptr;
+    out->Assign(*bindings[static_cast<size_t>(index)], copyName);
+    return out;
+}
+
+void KeyMap::Load(ParconCursor list) {
+    while (list.Next()) {
+        const ParconList* element = list.GetList();
+        if (!element) continue;
+        auto binding = std::make_unique<KeyBinding>();
+        binding->Load(ParconCursor(element));
+        // A list without a name of its own names no action.
+        if (binding->Name()) Add(std::move(binding));
+    }
+}

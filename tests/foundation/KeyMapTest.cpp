@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/KeyMap.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Parcon.h"
+#include "platform/input/SyntheticEvents.h"
+
+namespace {
+
+const ParconList* FindList(const ParconList* root, const char* name) {
+    for (ParconCursor c(root); c.Next();) {
+        const ParconList* list = c.GetList();
+        if (list && ParconCursor(list).ListName() && std::strcmp(ParconCursor(list).ListName(), name) == 0) return list;
+    }
+    return nullptr;
+}
+
+class KeyMapTest : public ::testing::Test {
+protected:
+    void LoadConfig(const char* text) {
+        files["config.txt"] = text;
+        ASSERT_TRUE(parcon.Parse("config.txt", false));
+        const ParconList* list = FindList(parcon.root, "shortCutKeys");
+        ASSERT_NE(list, nullptr);
+        map.Load(ParconCursor(list));
+    }
+    void TearDown() override { keyboard.Reset(); }
+
+    std::map<std::string, std::string> files;
+    Parcon parcon{MemoryFileOpener(&files)};
+    KeyMap map;
+};
+
+TEST_F(KeyMapTest, LoadsOneBindingPerActionFromTheShortCutList) {
+    LoadConfig(R"((other (x a))
+(shortCutKeys
+  looseAtom
+  (inventory i tab)
+  (Map m f1)
+  (nested (inner a) b)
+  [ anonymous f2 ]
+  (broken f1 nosuchkey space)
+  (MAP tab F1)
+))");
+    std::vector<std::string> names;
+    for (int i = 0; i < map.Count(); ++i) names.emplace_back(map[i].Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"broken", "inventory", "MAP", "nested"}));
+
+    struct Case {
+        const char* action;
+        std::vector<int32_t> keys;
+    } cases[] = {
+        {"inventory", {'i', 16}},
+        {"map", {16, 255}},  // the later list, written in capitals: "F1" is no key name
+        {"NESTED", {'b'}},
+        {"broken", {1, 255, 32}},
+    };
+    for (const Case& c : cases) {
+        KeyBinding out;
+        ASSERT_EQ(map.Find(&out, c.action, false), &out) << c.action;
+        EXPECT_EQ(out.Keys(), c.keys) << c.action;
+        EXPECT_EQ(out.Name(), nullptr);
+    }
+    KeyBinding named;
+    map.Find(&named, "map", true);
+    EXPECT_STREQ(named.Name(), "MAP");
+}
+
+TEST_F(KeyMapTest, FindOfAMissingActionLeavesTheBindingAlone) {
+    LoadConfig("(shortCutKeys (a1 a))");
+    KeyBinding out;
+    out.SetKey(5);
+    out.active = false;
+    EXPECT_EQ(map.Find(&out, "a", true), nullptr);
+    EXPECT_EQ(map.Find(&out, "a1x", true), nullptr);
+    EXPECT_EQ(map.Find(&out, nullptr, true), nullptr);
+    EXPECT_EQ(out.Keys(), std::vector<int32_t>{5});
+
+    // Found, the keys and name are taken but the owner's switch is not.
+    EXPECT_EQ(map.Find(&out, "A1", true), &out);
+    EXPECT_EQ(out.Keys(), std::vector<int32_t>{'a'});
+    EXPECT_STREQ(out.Name(), "a1");
+    EXPECT_FALSE(out.active);
+}
+
+TEST_F(KeyMapTest, FirstStruckKeyFollowsTheBindingsOrder) {
+    LoadConfig("(shortCutKeys (both tab f1) (any anykey) (broken nosuchkey space))");
+    KeyBinding both, any, broken;
+    map.Find(&both, "both", false);
+    map.Find(&any, "any", false);
+    map.Find(&broken, "broken", false);
+
+    keyboard.Reset();
+    synthetic::Press(SDL_SCANCODE_F1);
+    synthetic::Press(SDL_SCANCODE_TAB);
+    keyboard.Update();
+    EXPECT_EQ(both.FirstStruckKey(), 16);
+    EXPECT_TRUE(keyboard.IsStruck(kKeyAny));
+    EXPECT_EQ(any.FirstStruckKey(), 0);  // "anykey" is 0, the answer for none
+    EXPECT_EQ(broken.FirstStruckKey(), 0);
+
+    synthetic::Press(SDL_SCANCODE_SPACE);
+    keyboard.Update();
+    EXPECT_EQ(broken.FirstStruckKey(), 32);
+    EXPECT_EQ(both.FirstStruckKey(), 0);
+}
+
+TEST_F(KeyMapTest, LaterBindingsReplaceTheirNamesakesInPlaceAndClonesCopyKeys) {
+    LoadConfig("(shortCutKeys (b x) (c y) (a z))");
+    LoadConfig("(shortCutKeys (C q) (d w))");
+    map.Add(nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < map.Count(); ++i) names.emplace_back(map[i].Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "C", "d"}));
+    EXPECT_EQ(map[2].Keys(), std::vector<int32_t>{'q'});
+
+    std::unique_ptr<KeyBinding> named = map[2].Clone(true);
+    std::unique_ptr<KeyBinding> unnamed = map[2].Clone(false);
+    EXPECT_STREQ(named->Name(), "C");
+    EXPECT_EQ(unnamed->Name(), nullptr);
+    EXPECT_EQ(unnamed->Keys(), map[2].Keys());
+    unnamed->SetKey(5);
+    unnamed->AddKey(6);
+    EXPECT_EQ(unnamed->Keys(), (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(map[2].Keys(), std::vector<int32_t>{'q'});
+}
+
+}  // namespace

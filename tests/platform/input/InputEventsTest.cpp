@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/input/InputEvents.h"
+#include "platform/input/SyntheticEvents.h"
+
+namespace {
+
+using platform::InputEvent;
+using platform::InputEventKind;
+using platform::TranslateInputEvent;
+
+std::vector<int> Chars(const InputEvent& e) {
+    return std::vector<int>(e.chars, e.chars + e.numChars);
+}
+
+TEST(InputEventsTest, TextDecodesToSixteenBitCharactersAndSkipsWhatHasNone) {
+    struct Case {
+        const char* utf8;
+        std::vector<int> chars;
+    } cases[] = {
+        {"Az", {'A', 'z'}},
+        {"\xC5\x82\xE2\x82\xAC", {0x142, 0x20AC}},  // ł €
+        {"a\xF0\x9F\x98\x80" "b", {'a', 'b'}},      // a character beyond 16 bits is left out
+        {"\xE2\x82" "c", {'c'}},                    // a broken sequence is skipped
+        {"\x80" "d", {'d'}},
+        {"\xED\xA0\x80" "e", {'e'}},  // a surrogate half is no character
+        {"\xE0\x80\xAF" "f", {'f'}},  // nor is an over-long form
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SDL_Event e = synthetic::Text(c.utf8);
+        InputEvent event;
+        ASSERT_TRUE(TranslateInputEvent(&e, &event));
+        EXPECT_EQ(event.kind, InputEventKind::kText);
+        EXPECT_EQ(Chars(event), c.chars) << c.utf8;
+    }
+
+    // A full event: 31 bytes, the most SDL sends at once, with a sequence cut at the end.
+    SDL_Event e = synthetic::Text((std::string(29, 'x') + "\xC5\x82").c_str());
+    e.text.text[31] = '\xC5';  // no terminator inside the event: the decoder must stop at its end
+    InputEvent event;
+    ASSERT_TRUE(TranslateInputEvent(&e, &event));
+    EXPECT_EQ(event.numChars, 30);
+    EXPECT_EQ(event.chars[29], 0x142);
+}
+
+TEST(InputEventsTest, OnlyTheEnginesInputEventsAreTaken) {
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_Event editing = {};
+    editing.type = SDL_TEXTEDITING;
+    SDL_Event sideButton = synthetic::Button(true, SDL_BUTTON_X2, 1, 1);
+    SDL_Event sideways = synthetic::Wheel(0, false, 2);
+    for (const SDL_Event* e : {&quit, &editing, &sideButton, &sideways}) {
+        InputEvent event;
+        event.kind = InputEventKind::kText;
+        EXPECT_FALSE(TranslateInputEvent(e, &event));
+        EXPECT_EQ(event.kind, InputEventKind::kNone);
+    }
+    InputEvent event;
+    EXPECT_FALSE(TranslateInputEvent(nullptr, &event));
+}
+
+TEST(InputEventsTest, KeysWithoutAScanCodeOfTheirsGiveNone) {
+    EXPECT_EQ(platform::ScanCodeOfNativeKey(SDL_SCANCODE_F13), 0);
+    EXPECT_EQ(platform::ScanCodeOfNativeKey(SDL_SCANCODE_VOLUMEUP), 0);
+    EXPECT_EQ(platform::ScanCodeOfNativeKey(-5), 0);
+    // Keypad and grey keys differ by the extended flag only.
+    using platform::ScanCodeOfNativeKey;
+    EXPECT_EQ(ScanCodeOfNativeKey(SDL_SCANCODE_KP_8) + 256, ScanCodeOfNativeKey(SDL_SCANCODE_UP));
+    EXPECT_EQ(ScanCodeOfNativeKey(SDL_SCANCODE_LCTRL) + 256, ScanCodeOfNativeKey(SDL_SCANCODE_RCTRL));
+}
+
+TEST(InputEventsTest, TextInputIsOnOnceVideoIsUp) {
+    std::string error;
+    ASSERT_TRUE(platform::InitVideo(&error)) << error;
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    platform::ShutdownVideo();
+}
+
+}  // namespace

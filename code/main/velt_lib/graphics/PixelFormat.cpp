@@ -1,5 +1,6 @@
 #include "graphics/PixelFormat.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -14,20 +15,37 @@ bool IsKnownChannel(uint32_t mask, uint32_t bits, uint32_t shift, uint32_t bitsP
            mask == ChannelMask(bits, shift);
 }
 
+// Pixels are little-endian, as is every machine the engine runs on.
+static_assert(std::endian::native == std::endian::little);
+
 inline uint32_t LoadPixel(const uint8_t* p, uint32_t bytes) {
     switch (bytes) {
         case 1: return p[0];
-        case 2: return p[0] | uint32_t{p[1]} << 8;
+        case 2: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
         case 3: return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-        default: return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+        default: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
     }
 }
 
 inline void StorePixel(uint8_t* p, uint32_t v, uint32_t bytes) {
-    p[0] = static_cast<uint8_t>(v);
-    if (bytes > 1) p[1] = static_cast<uint8_t>(v >> 8);
-    if (bytes > 2) p[2] = static_cast<uint8_t>(v >> 16);
-    if (bytes > 3) p[3] = static_cast<uint8_t>(v >> 24);
+    if (bytes == 2) {
+        auto v16 = static_cast<uint16_t>(v);
+        std::memcpy(p, &v16, 2);
+    } else if (bytes == 4) {
+        std::memcpy(p, &v, 4);
+    } else {
+        p[0] = static_cast<uint8_t>(v);
+        if (bytes > 1) p[1] = static_cast<uint8_t>(v >> 8);
+        if (bytes > 2) p[2] = static_cast<uint8_t>(v >> 16);
+    }
 }
 
 // A palette entry's 8-bit channel (at bit 16, 8 or 0) cut or widened to bits and placed at shift.
@@ -54,45 +72,84 @@ bool IsKnownPixelFormat(const PixelFormat& f) {
            IsKnownChannel(f.alphaMask, f.alphaBits, f.alphaShift, f.bitsPerPixel);
 }
 
-uint32_t PixelConverter::Translate(uint32_t v) const {
-    switch (mode) {
-        case kTable: return pTable ? pTable[v & 0xFF] : table[v & 0xFF];
-        case kOrMask: return v | orMask;
-        case kChannels:
-            return ((((v & srcMask[0]) << left[0]) >> right[0]) & dstMask[0]) |
-                   ((((v & srcMask[1]) << left[1]) >> right[1]) & dstMask[1]) |
-                   ((((v & srcMask[2]) << left[2]) >> right[2]) & dstMask[2]) |
-                   ((((v & srcMask[3]) << left[3]) >> right[3]) & dstMask[3]) | orMask;
-        case kChannelsAlphaTable:
-            return ((((v & srcMask[0]) << left[0]) >> right[0]) & dstMask[0]) |
-                   ((((v & srcMask[1]) << left[1]) >> right[1]) & dstMask[1]) |
-                   ((((v & srcMask[2]) << left[2]) >> right[2]) & dstMask[2]) |
-                   table[(v & srcMask[3]) >> alphaShift];
-        case kCopy: break;
+// Row loops made for each case and pair of pixel sizes, so that a row pays for the choice once.
+struct PixelRows {
+    using Mode = PixelConverter::Mode;
+
+    template <Mode M>
+    static inline uint32_t Translate(const PixelConverter::Shifts& c, const uint32_t* table, uint32_t v) {
+        if constexpr (M == PixelConverter::kTable) {
+            return table[v & 0xFF];
+        } else if constexpr (M == PixelConverter::kOrMask) {
+            return v | c.orMask;
+        } else {
+            uint32_t rgb = (std::rotl(v & c.srcMask[0], c.rotate[0]) & c.dstMask[0]) |
+                           (std::rotl(v & c.srcMask[1], c.rotate[1]) & c.dstMask[1]) |
+                           (std::rotl(v & c.srcMask[2], c.rotate[2]) & c.dstMask[2]);
+            if constexpr (M == PixelConverter::kChannels) {
+                return rgb | (std::rotl(v & c.srcMask[3], c.rotate[3]) & c.dstMask[3]) | c.orMask;
+            } else {
+                return rgb | table[(v & c.srcMask[3]) >> c.alphaShift];
+            }
+        }
     }
-    return v;
-}
+
+    template <uint32_t S, uint32_t D, Mode M>
+    static void Row(const PixelConverter& c, uint8_t* d, const uint8_t* s, uint32_t count) {
+        const uint32_t* table = c.pTable ? c.pTable : c.table;
+        // A copy the byte stores cannot alias, so the loop keeps masks and shifts in registers.
+        const PixelConverter::Shifts k = c.shifts;
+        for (uint32_t i = 0; i < count; ++i, s += S, d += D) StorePixel(d, Translate<M>(k, table, LoadPixel(s, S)), D);
+    }
+
+    static void CopyRow(const PixelConverter& c, uint8_t* d, const uint8_t* s, uint32_t count) {
+        std::memcpy(d, s, size_t{count} * c.dstBytes);
+    }
+
+    template <Mode M, uint32_t S>
+    static PixelConverter::RowFunction ForDestination(uint32_t dstBytes) {
+        switch (dstBytes) {
+            case 1: return Row<S, 1, M>;
+            case 2: return Row<S, 2, M>;
+            case 3: return Row<S, 3, M>;
+            default: return Row<S, 4, M>;
+        }
+    }
+
+    template <Mode M>
+    static PixelConverter::RowFunction ForSource(uint32_t srcBytes, uint32_t dstBytes) {
+        switch (srcBytes) {
+            case 1: return ForDestination<M, 1>(dstBytes);
+            case 2: return ForDestination<M, 2>(dstBytes);
+            case 3: return ForDestination<M, 3>(dstBytes);
+            default: return ForDestination<M, 4>(dstBytes);
+        }
+    }
+
+    static PixelConverter::RowFunction Select(Mode mode, uint32_t srcBytes, uint32_t dstBytes) {
+        switch (mode) {
+            case PixelConverter::kTable: return ForSource<PixelConverter::kTable>(srcBytes, dstBytes);
+            case PixelConverter::kOrMask: return ForSource<PixelConverter::kOrMask>(srcBytes, dstBytes);
+            case PixelConverter::kChannels: return ForSource<PixelConverter::kChannels>(srcBytes, dstBytes);
+            case PixelConverter::kChannelsAlphaTable:
+                return ForSource<PixelConverter::kChannelsAlphaTable>(srcBytes, dstBytes);
+            case PixelConverter::kCopy: break;
+        }
+        return CopyRow;
+    }
+
+    static std::optional<PixelConverter> Finished(PixelConverter c) {
+        c.pRow = Select(c.mode, c.srcBytes, c.dstBytes);
+        return c;
+    }
+};
 
 void PixelConverter::Convert(void* dst, const void* src) const {
-    const auto* s = static_cast<const uint8_t*>(src);
-    auto* d = static_cast<uint8_t*>(dst);
-    if (mode == kCopy) {
-        std::memcpy(d, s, dstBytes);
-        return;
-    }
-    StorePixel(d, Translate(LoadPixel(s, srcBytes)), dstBytes);
+    pRow(*this, static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src), 1);
 }
 
 void PixelConverter::ConvertRow(void* dst, const void* src, uint32_t count) const {
-    const auto* s = static_cast<const uint8_t*>(src);
-    auto* d = static_cast<uint8_t*>(dst);
-    if (mode == kCopy) {
-        std::memcpy(d, s, size_t{count} * dstBytes);
-        return;
-    }
-    for (uint32_t i = 0; i < count; ++i, s += srcBytes, d += dstBytes) {
-        StorePixel(d, Translate(LoadPixel(s, srcBytes)), dstBytes);
-    }
+    pRow(*this, static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src), count);
 }
 
 std::optional<PixelConverter> MakePixelConverter(const PixelFormat& dst, const PixelFormat& src,
@@ -107,7 +164,7 @@ std::optional<PixelConverter> MakePixelConverter(const PixelFormat& dst, const P
     c.dstBytes = BytesPerPixel(dst);
     if (dst == src) {
         c.mode = PixelConverter::kCopy;
-        return c;
+        return PixelRows::Finished(c);
     }
 
     if (src.format == kPixelPalette8) {
@@ -122,15 +179,15 @@ std::optional<PixelConverter> MakePixelConverter(const PixelFormat& dst, const P
                              PlacePaletteChannel(entry, 8, dst.blueBits, dst.blueShift) | dst.alphaMask;
             }
         }
-        return c;
+        return PixelRows::Finished(c);
     }
 
     bool bothAlpha = src.alphaMask != 0 && dst.alphaMask != 0;
     if (dst.redMask == src.redMask && dst.greenMask == src.greenMask && dst.blueMask == src.blueMask &&
         !bothAlpha) {
         c.mode = PixelConverter::kOrMask;
-        c.orMask = dst.alphaMask;
-        return c;
+        c.shifts.orMask = dst.alphaMask;
+        return PixelRows::Finished(c);
     }
 
     // Each channel moves by the distance between the top bits of its source and destination positions.
@@ -138,10 +195,9 @@ std::optional<PixelConverter> MakePixelConverter(const PixelFormat& dst, const P
         if (srcMask == 0 || dstMask == 0) return;  // an absent channel's bits and shift mean nothing
         int64_t d = static_cast<int64_t>(dstTop) - static_cast<int64_t>(srcTop);
         if (d >= 32 || d <= -32) return;  // nothing of the channel survives
-        c.srcMask[i] = srcMask;
-        c.dstMask[i] = dstMask;
-        c.left[i] = static_cast<uint8_t>(d > 0 ? d : 0);
-        c.right[i] = static_cast<uint8_t>(d < 0 ? -d : 0);
+        c.shifts.srcMask[i] = srcMask;
+        c.shifts.dstMask[i] = dstMask;
+        c.shifts.rotate[i] = static_cast<int>(d);
     };
     auto top = [](uint32_t bits, uint32_t shift) { return uint64_t{bits} + shift; };
     place(0, src.redMask, top(src.redBits, src.redShift), dst.redMask, top(dst.redBits, dst.redShift));
@@ -149,12 +205,12 @@ std::optional<PixelConverter> MakePixelConverter(const PixelFormat& dst, const P
     place(2, src.blueMask, top(src.blueBits, src.blueShift), dst.blueMask, top(dst.blueBits, dst.blueShift));
     c.mode = PixelConverter::kChannels;
     if (!bothAlpha) {
-        c.orMask = dst.alphaMask;  // opaque where the destination has alpha, nothing where it has none
+        c.shifts.orMask = dst.alphaMask;  // opaque where the destination has alpha, nothing where it has none
     } else if (src.alphaBits < dst.alphaBits && src.alphaBits < 8) {
         // Widen few alpha bits so that 0 stays 0 and the largest value becomes the largest value.
         c.mode = PixelConverter::kChannelsAlphaTable;
-        c.srcMask[3] = src.alphaMask;
-        c.alphaShift = static_cast<uint8_t>(src.alphaShift);
+        c.shifts.srcMask[3] = src.alphaMask;
+        c.shifts.alphaShift = static_cast<uint8_t>(src.alphaShift);
         uint64_t srcMax = (uint64_t{1} << src.alphaBits) - 1;
         uint64_t dstMax = (uint64_t{1} << dst.alphaBits) - 1;
         for (uint64_t a = 0; a <= srcMax; ++a) {
@@ -163,5 +219,5 @@ std::optional<PixelConverter> MakePixelConverter(const PixelFormat& dst, const P
     } else {
         place(3, src.alphaMask, top(src.alphaBits, src.alphaShift), dst.alphaMask, top(dst.alphaBits, dst.alphaShift));
     }
-    return c;
+    return PixelRows::Finished(c);
 }

@@ -36,18 +36,21 @@ public:
 private:
     friend std::optional<PixelConverter> MakePixelConverter(const PixelFormat&, const PixelFormat&,
                                                             const uint32_t*);
+    friend struct PixelRows;
     enum Mode : uint8_t { kCopy, kTable, kOrMask, kChannels, kChannelsAlphaTable };
+    using RowFunction = void (*)(const PixelConverter&, uint8_t* dst, const uint8_t* src, uint32_t count);
 
-    uint32_t Translate(uint32_t v) const;
-
+    RowFunction pRow = nullptr;  // the loop for this case and these pixel sizes
     Mode mode = kCopy;
-    // kChannels: channel c is ((v & srcMask[c]) << left[c] >> right[c]) & dstMask[c]; c = 3 is alpha.
-    uint32_t srcMask[4] = {};
-    uint32_t dstMask[4] = {};
-    uint8_t left[4] = {};
-    uint8_t right[4] = {};
-    uint32_t orMask = 0;    // added to every result (the destination's alpha where the source has none)
-    uint8_t alphaShift = 0;  // kChannelsAlphaTable: table index = (v & srcMask[3]) >> alphaShift
+    // kChannels: channel c is rotl(v & srcMask[c], rotate[c]) & dstMask[c]; c = 3 is alpha. A rotation
+    // serves both directions: bits that wrap round land above the destination channel and are masked off.
+    struct Shifts {
+        uint32_t srcMask[4] = {};
+        uint32_t dstMask[4] = {};
+        int rotate[4] = {};
+        uint32_t orMask = 0;     // added to every result (the destination's alpha where the source has none)
+        uint8_t alphaShift = 0;  // kChannelsAlphaTable: table index = (v & srcMask[3]) >> alphaShift
+    } shifts;
     const uint32_t* pTable = nullptr;  // kTable: the palette itself or table[]
     uint32_t table[256] = {};
 };

@@ -15,6 +15,9 @@
 
 namespace imagefuzz {
 
+// Every byte of the block is read, so that the sanitizers see any byte the reader left outside it.
+inline uint32_t lastChecksum = 0;
+
 // Larger images are valid but only slow the runs down.
 constexpr uint32_t kMaxBlock = 1u << 20;
 
@@ -55,8 +58,7 @@ inline void Run(BitmapReader reader, const uint8_t* data, size_t size) {
         CheckBitmap(bitmap, block, need);
         uint32_t sum = 0;
         for (uint32_t i = 0; i < need; ++i) sum += block[i];
-        static volatile uint32_t sink;
-        sink = sum;
+        lastChecksum = sum;
 
         auto converter = MakePixelConverter(kPixelFormatArgb32, bitmap.format, bitmap.pPalette);
         if (converter) {

@@ -389,6 +389,11 @@ TEST(ReadJpeg, TruncatedDataAreCompletedAndBadDataDeclined) {
     EXPECT_EQ(ReadJpeg(&stream, &b, block.data()), 0u);
     EXPECT_EQ(stream.Tell(), 0);
     EXPECT_EQ(b.level[0].pPixels, nullptr);
+
+    // Colour spaces other than RGB and grey are declined at once, not after the caller's allocation.
+    ReadResult cmyk = RunReader(ReadJpeg, JpegFile(8, 8, 4, std::vector<uint8_t>(8 * 8 * 4, 0x40)));
+    EXPECT_EQ(cmyk.sizeCall, 0u);
+    EXPECT_EQ(cmyk.positionAfterSize, 0);
 }
 
 // ---- TGA writing ----
@@ -461,6 +466,8 @@ TEST(WriteTga, ReportsWhatItCannotWrite) {
     Bitmap block;
     CreateBitmap(&block, PixelFormat{0, kPixelBlock8}, 8, 8, 1, false);
     EXPECT_FALSE(WriteTga(&out, &block, 0, 0)) << "block format";
+    OwnedBitmap wide(kPixelFormatRgb24, 0x10000, 1);
+    EXPECT_FALSE(WriteTga(&out, &wide.bitmap, 0, 0)) << "the header holds sizes up to 65535";
     out.Close();
     EXPECT_EQ(ScratchDirectory::Read("never.tga").size(), 0u);
 }

@@ -83,7 +83,7 @@ inline std::string VqmFile(const PixelFormat& f, uint32_t width, uint32_t height
     return b.s;
 }
 
-// pixels: rows top first, components bytes per pixel (3: red, green, blue; 1: grey).
+// pixels: rows top first, components bytes per pixel (3: red, green, blue; 1: grey; 4: CMYK).
 inline std::string JpegFile(int width, int height, int components, const std::vector<uint8_t>& pixels,
                             int quality = 100) {
     jpeg_compress_struct cinfo;
@@ -96,7 +96,7 @@ inline std::string JpegFile(int width, int height, int components, const std::ve
     cinfo.image_width = static_cast<JDIMENSION>(width);
     cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = components;
-    cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    cinfo.in_color_space = components == 3 ? JCS_RGB : components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     for (int i = 0; i < cinfo.num_components; ++i) {

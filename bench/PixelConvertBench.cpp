@@ -66,11 +66,21 @@ void DedicatedArgb32ToRgb24(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+// An 8-bit picture with a grey palette.
+struct PalettePicture {
+    std::vector<uint8_t> indices = std::vector<uint8_t>(kWidth * kHeight);
+    std::vector<uint32_t> palette = std::vector<uint32_t>(256);
+    PalettePicture() {
+        for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i * 7);
+        for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | i * 0x010101u;
+    }
+};
+
 void ConverterPaletteToArgb32(benchmark::State& state) {
-    std::vector<uint8_t> src(kWidth * kHeight);
-    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 7);
-    std::vector<uint32_t> palette(256), dst(src.size());
-    for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | i * 0x010101u;
+    PalettePicture picture;
+    const std::vector<uint8_t>& src = picture.indices;
+    const std::vector<uint32_t>& palette = picture.palette;
+    std::vector<uint32_t> dst(src.size());
     auto converter = MakePixelConverter(kPixelFormatArgb32, kPixelFormatPalette8, palette.data());
     for (auto _ : state) {
         for (uint32_t y = 0; y < kHeight; ++y) converter->ConvertRow(&dst[y * kWidth], &src[y * kWidth], kWidth);
@@ -80,10 +90,10 @@ void ConverterPaletteToArgb32(benchmark::State& state) {
 }
 
 void DedicatedPaletteToArgb32(benchmark::State& state) {
-    std::vector<uint8_t> src(kWidth * kHeight);
-    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 7);
-    std::vector<uint32_t> palette(256), dst(src.size());
-    for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | i * 0x010101u;
+    PalettePicture picture;
+    const std::vector<uint8_t>& src = picture.indices;
+    const std::vector<uint32_t>& palette = picture.palette;
+    std::vector<uint32_t> dst(src.size());
     for (auto _ : state) {
         for (size_t i = 0; i < src.size(); ++i) dst[i] = palette[src[i]];
         benchmark::DoNotOptimize(dst.data());

@@ -16,7 +16,6 @@
 
 Ident ident = {{}, 1};
 const char* languageCode = nullptr;
-int32_t utf8TextMode = 0;
 Local localTable;
 
 namespace {

@@ -7,6 +7,7 @@
 // Lines without tokens are skipped. A value's first "<>" names the key's voice recording:
 // "<voices\<key>.wav>". A later line with the same key (any letter case) wins.
 
+#include "foundation/TextMode.h"
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,9 +28,6 @@ extern const char* languageCode;
 // Sets languageCode to a copy of code (null clears it).
 void SetLanguageCode(const char* code);
 
-// Set to 1 by the first UTF-8 signature in a localised-text file or a script, never cleared: the fonts then
-// read texts as UTF-8.
-extern int32_t utf8TextMode;
 
 struct LocalPair {
     std::string key;

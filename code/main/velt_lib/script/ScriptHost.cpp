@@ -1,33 +1,253 @@
 #include "script/ScriptHost.h"
 
-#include <map>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "foundation/Console.h"
+#include "foundation/Exception.h"
+#include "foundation/FileStream.h"
+#include "script/ScriptArgs.h"
+#include "script/ScriptErrorLog.h"
+#include "script/ScriptLoader.h"
+#include "script/ScriptTasks.h"
+
+lua4::State* luaState = nullptr;
+std::unique_ptr<MacroList> scriptMacros;
+int taskTag = 0, spriteTag = 0, colorTag = 0, fontTag = 0, bitmapTag = 0, cameraTag = 0, particleTag = 0,
+    snowTag = 0, rainTag = 0;
+
 namespace {
-std::map<std::string, double> numberGlobals;
+
+constexpr int kStateStackSize = 2048;
+constexpr size_t kMaxAlertText = 1023;
+constexpr size_t kMaxPrintText = 2047;
+constexpr size_t kMaxChunkName = 259;
+const char* const kMacroFile = "data\\lua_scripts\\def.lua";
+
+[[noreturn]] void ThrowOutOfMemory() {
+    ThrowError(kErrorOutOfMemory, "%s", "Not enough memory!");
+}
+
+int Alert(lua4::State* state) {
+    size_t length = 0;
+    const char* text = lua4::CheckLString(state, 1, &length);
+    char message[kMaxAlertText + 1];
+    length = std::min(length, kMaxAlertText);
+    std::memcpy(message, text, length);
+    message[length] = '\0';
+    AppendScriptErrorLog(message);
+    if (length > 0 && message[length - 1] == '\n') message[length - 1] = '\0';
+    console->Print(message);
+    return 0;
+}
+
+int Print(lua4::State* state) {
+    int top = lua4::GetTop(state);
+    char line[kMaxPrintText + 1];
+    size_t used = 0;
+    for (int i = 1; i <= top; ++i) {
+        lua4::GetGlobal(state, "tostring");
+        lua4::PushValue(state, i);
+        // A failing tostring has been reported already; the print then fails silently as a whole.
+        if (lua4::Call(state, 1, 1) != lua4::kOk) lua4::Error(state, nullptr);
+        if (lua4::IsString(state, -1)) {
+            size_t n = std::min(lua4::StrLen(state, -1), kMaxPrintText - used);
+            std::memcpy(line + used, lua4::ToString(state, -1), n);
+            used += n;
+        }
+        lua4::SetTop(state, -2);
+    }
+    line[used] = '\0';
+    console->Print(line);
+    return 0;
+}
+
+int DoFile(lua4::State* state) {
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, "dofile", 1, nullptr);
+    RunScriptFile(state, lua4::ToString(state, 1));
+    return 0;
+}
+
+// Runs a preprocessed text, emptied first: the chunk runs from the state's own copy. A task may give up
+// control inside the chunk and be freed there, so nothing the engine owns waits on its stack. The chunk's
+// results stay on the stack.
+int RunText(lua4::State* state, std::string* text, const char* chunkName) {
+    int index = lua4::GetTop(state) + 1;
+    lua4::PushLString(state, text->data(), text->size());
+    std::string().swap(*text);
+    int status = lua4::DoBuffer(state, lua4::ToString(state, index), lua4::StrLen(state, index), chunkName);
+    lua4::Remove(state, index);
+    return status;
+}
+
+int DoString(lua4::State* state) {
+    int oldTop = lua4::GetTop(state);
+    size_t length = 0;
+    const char* text = lua4::CheckLString(state, 1, &length);
+    std::string source;
+    {
+        // Each TAB counts as a line end, for the macros and for the line numbers of errors alike.
+        std::string copy(text, length);
+        for (char& c : copy)
+            if (c == '\t') c = '\n';
+        FileStream stream;
+        stream.OpenMemory(copy.data(), static_cast<int>(copy.size()));
+        source = LoadLuaFile(stream, scriptMacros.get(), nullptr);
+    }
+    int status = RunText(state, &source, text);
+    return ReturnScriptResults(state, status, oldTop);
+}
+
+const ScriptFunctionDef kBaseFunctions[] = {
+    {"_ALERT", Alert},
+    {"print", Print},
+    {"dofile", DoFile},
+    {"dostring", DoString},
+};
+
+struct GroupSlot {
+    int* pTag;  // the tag the group's values carry, made before its functions; null for none
+    std::span<const ScriptFunctionDef> functions;
+};
+
+GroupSlot groups[kNumScriptGroups] = {
+    {nullptr, kBaseFunctions},
+    {&taskTag, {}},
+    {nullptr, {}},
+    {nullptr, {}},
+    {nullptr, {}},
+    {&spriteTag, {}},
+    {&colorTag, {}},
+    {&fontTag, {}},
+    {nullptr, {}},
+    {&bitmapTag, {}},
+    {&cameraTag, {}},
+    {&particleTag, {}},
+    {&snowTag, {}},
+    {&rainTag, {}},
+    {nullptr, {}},
+};
+
+void RegisterGroup(ScriptGroup group) {
+    const GroupSlot& slot = groups[group];
+    if (slot.pTag) *slot.pTag = lua4::NewTag(luaState);
+    for (const ScriptFunctionDef& def : slot.functions) {
+        lua4::PushCClosure(luaState, def.function, 0);
+        if (def.name) {
+            lua4::SetGlobal(luaState, def.name);
+        } else if (slot.pTag) {
+            lua4::SetTagMethod(luaState, *slot.pTag, "gc");
+        } else {
+            lua4::SetTop(luaState, -2);
+        }
+    }
+    if (group == kScriptGroupCore) {
+        lua4::NewTable(luaState);
+        lua4::SetGlobal(luaState, "_profile");
+    }
+}
+
+}  // namespace
+
+void SetScriptFunctionGroup(ScriptGroup group, std::span<const ScriptFunctionDef> functions) {
+    if (group > kScriptGroupBase && group < kNumScriptGroups) groups[group].functions = functions;
+}
+
+const char* ScriptStatusName(int status) {
+    static const char* const kNames[] = {"ok", "run-time error", "file error", "syntax error", "memory error",
+                                         "error in error handling"};
+    return status >= 0 && status <= 5 ? kNames[status] : "unknown error";
 }
 
 void RegisterScriptFunctions() {
-    numberGlobals.clear();
+    CloseScripting();
+    luaState = lua4::Open(kStateStackSize);
+    if (!luaState) ThrowOutOfMemory();
+    taskList.Init(TaskList::kCapacity);
+    scriptMacros = LoadMacros(kMacroFile);
+    lua4::OpenBaseLib(luaState);
+    lua4::OpenMathLib(luaState);
+    lua4::OpenStringLib(luaState);
+    lua4::OpenIoLib(luaState);
+    groups[kScriptGroupTasks].functions = TaskScriptFunctions();
+    for (int group = 0; group < kNumScriptGroups; ++group) RegisterGroup(static_cast<ScriptGroup>(group));
 }
 
 void CloseScripting() {
-    numberGlobals.clear();
+    if (!luaState) return;
+    scriptMacros.reset();
+    // Tasks hold threads of the state: they go first.
+    taskList.Free();
+    lua4::Close(luaState);
+    luaState = nullptr;
+}
+
+int RunScriptFile(lua4::State* state, const char* path) {
+    std::string text;
+    if (!LoadLuaFileByName(path, scriptMacros.get(), &text)) return lua4::kOk;
+    char chunkName[kMaxChunkName + 1];
+    std::snprintf(chunkName, sizeof chunkName, "@%s", path);
+    int top = lua4::GetTop(state);
+    int status = RunText(state, &text, chunkName);
+    lua4::SetTop(state, top);  // a file's results go nowhere
+    if (status == lua4::kErrorMemory) ThrowOutOfMemory();
+    if (status != lua4::kOk) console->SetScriptError();
+    return status;
+}
+
+int ReturnScriptResults(lua4::State* state, int status, int oldTop) {
+    if (status != lua4::kOk) {
+        lua4::PushNil(state);
+        lua4::PushString(state, ScriptStatusName(status));
+        return 2;
+    }
+    int count = lua4::GetTop(state) - oldTop;
+    if (count > 0) return count;
+    lua4::PushUserdata(state, nullptr);
+    return 1;
+}
+
+int CallScriptFunction(const char* name) {
+    if (!luaState) return lua4::kOk;
+    lua4::GetGlobal(luaState, name);
+    return lua4::Call(luaState, 0, 0);
+}
+
+int CallScriptFunction(const char* name, const char* textArg) {
+    if (!luaState) return lua4::kOk;
+    lua4::GetGlobal(luaState, name);
+    int numArgs = 0;
+    if (textArg) {
+        lua4::PushString(luaState, textArg);
+        numArgs = 1;
+    }
+    return lua4::Call(luaState, numArgs, 0);
+}
+
+bool ScriptFunctionExists(const char* name) {
+    if (!luaState) return false;
+    lua4::GetGlobal(luaState, name);
+    bool exists = lua4::IsFunction(luaState, -1);
+    lua4::SetTop(luaState, -2);
+    return exists;
 }
 
 void SetScriptNumber(const char* name, double value) {
-    if (name) numberGlobals[name] = value;
+    if (!luaState) return;
+    lua4::PushNumber(luaState, value);
+    lua4::SetGlobal(luaState, name);
 }
 
 double GetScriptNumber(const char* name) {
-    auto it = name ? numberGlobals.find(name) : numberGlobals.end();
-    return it == numberGlobals.end() ? 0.0 : it->second;
+    if (!luaState) return 0;
+    lua4::GetGlobal(luaState, name);
+    double value = lua4::ToNumber(luaState, -1);
+    lua4::SetTop(luaState, -2);
+    return value;
 }
 
-void CallScriptFunction(const char*, const char*) {}
-
-bool ScriptFunctionExists(const char*) {
-    return false;
+void CollectScriptGarbage() {
+    if (luaState) lua4::SetGCThreshold(luaState, 0);
 }
-
-void CollectScriptGarbage() {}

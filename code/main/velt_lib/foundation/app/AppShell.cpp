@@ -104,6 +104,12 @@ void TakeScreenshot() {
     // request is dropped like one whose back buffer cannot be locked.
 }
 
+// The profiling functions are the scripts' to call; the engine only brackets its own work with them
+// when they are there. Their results are not examined: a script error in them has been reported.
+void CallProfileHook(const char* function, const char* section) {
+    if (ScriptFunctionExists(function)) CallScriptFunction(function, section);
+}
+
 }  // namespace
 
 void ResetFrameTimer() {
@@ -196,12 +202,12 @@ FixedSteps TakeFixedSteps() {
     while (stepTimer.NextStep()) {
         ++frameCount;
         ++result.steps;
-        CallScriptFunction("ProfEnter", "gc");
+        CallProfileHook("ProfEnter", "gc");
         if (!result.collected && frameCount % 5 == 0) {
             CollectScriptGarbage();
             result.collected = true;
         }
-        CallScriptFunction("ProfLeave", "gc");
+        CallProfileHook("ProfLeave", "gc");
         GameStep();
     }
     return result;
@@ -276,8 +282,8 @@ void AppRender(bool present) {
         double now = GetTime();
         renderFrameTime = now - lastRenderClock;
         lastRenderClock = now;
-        CallScriptFunction("ProfEnter", "granny");
-        CallScriptFunction("ProfLeave", "granny");
+        CallProfileHook("ProfEnter", "granny");
+        CallProfileHook("ProfLeave", "granny");
         SetScriptNumber("renderFrameTime", renderFrameTime);
     }
     if (!renderDevice) {

@@ -1,0 +1,72 @@
+// Costs of the Lua 4.0 layer's choices, side by side: global reads with and without a getglobal tag
+// method in force, and a task's switch compared with a plain protected call of the same function.
+
+#include "lua4/Lua4.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+lua4::State* OpenState() {
+    lua4::State* state = lua4::Open();
+    lua4::OpenBaseLib(state);
+    lua4::OpenMathLib(state);
+    lua4::OpenStringLib(state);
+    return state;
+}
+
+const char* const globalLoop =
+    "function Loop() local s = 0 for i = 1, 1000 do s = s + abs(i) + counter end return s end counter = 1";
+
+void RunLoop(benchmark::State& bench, bool withTagMethod) {
+    lua4::State* state = OpenState();
+    lua4::DoString(state, globalLoop);
+    if (withTagMethod) lua4::DoString(state, "settagmethod(tag(nil), 'getglobal', function(n) return 0 end)");
+    for (auto _ : bench) {
+        lua4::GetGlobal(state, "Loop");
+        lua4::Call(state, 0, 1);
+        benchmark::DoNotOptimize(lua4::ToNumber(state, -1));
+        lua4::SetTop(state, 0);
+    }
+    lua4::Close(state);
+}
+
+void BM_GlobalReadsPlain(benchmark::State& bench) { RunLoop(bench, false); }
+void BM_GlobalReadsWithGetglobalTm(benchmark::State& bench) { RunLoop(bench, true); }
+BENCHMARK(BM_GlobalReadsPlain);
+BENCHMARK(BM_GlobalReadsWithGetglobalTm);
+
+int YieldHost(lua4::State* state) {
+    lua4::YieldTask(state);
+    return 0;
+}
+
+int RunStep(lua4::State* state, lua4::Task*, void*) {
+    lua4::GetGlobal(state, "Step");
+    return lua4::Call(state, 0, 0);
+}
+
+void BM_TaskResumeAndYield(benchmark::State& bench) {
+    lua4::State* state = OpenState();
+    lua4::Register(state, "NextTask", YieldHost);
+    lua4::DoString(state, "n = 0 function Step() while 1 do n = n + 1 NextTask() end end");
+    lua4::Task* task = lua4::NewTask(state, 65536, 256);
+    for (auto _ : bench) benchmark::DoNotOptimize(lua4::ResumeTask(state, task, RunStep, nullptr));
+    lua4::DeleteTask(state, task);
+    lua4::Close(state);
+}
+
+void BM_PlainProtectedCall(benchmark::State& bench) {
+    lua4::State* state = OpenState();
+    lua4::DoString(state, "n = 0 function Step() n = n + 1 end");
+    for (auto _ : bench) {
+        lua4::GetGlobal(state, "Step");
+        benchmark::DoNotOptimize(lua4::Call(state, 0, 0));
+    }
+    lua4::Close(state);
+}
+
+BENCHMARK(BM_TaskResumeAndYield);
+BENCHMARK(BM_PlainProtectedCall);
+
+}  // namespace

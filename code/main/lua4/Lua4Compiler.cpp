@@ -1,0 +1,1211 @@
+#include "lua4/Lua4Compiler.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace lua4 {
+
+std::string FormatNumber40(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%.16g", value);
+    return buffer;
+}
+
+std::string ChunkId40(std::string_view source, size_t bufferSize) {
+    std::string out;
+    if (bufferSize < 20) bufferSize = 20;
+    if (!source.empty() && source[0] == '=') {
+        out.assign(source.substr(1, bufferSize - 1));
+    } else if (!source.empty() && source[0] == '@') {
+        std::string_view name = source.substr(1);
+        size_t room = bufferSize - sizeof("file `...%s'");
+        if (name.size() > room) {
+            name = name.substr(name.size() - room);
+            out = "file `..." + std::string(name.substr(0, 99)) + "'";
+        } else {
+            out = "file `" + std::string(name.substr(0, 99)) + "'";
+        }
+    } else {
+        size_t len = source.find('\n');
+        if (len == std::string_view::npos) len = source.size();
+        size_t room = bufferSize - sizeof("string \"%.*s...\"");
+        if (len > room) len = room;
+        if (len < source.size())
+            out = "string \"" + std::string(source.substr(0, len)) + "...\"";
+        else
+            out = "string \"" + std::string(source.substr(0, 99)) + "\"";
+    }
+    if (out.size() > bufferSize - 1) out.resize(bufferSize - 1);
+    return out;
+}
+
+namespace {
+
+enum Token : int {
+    kAnd = 257, kBreak, kDo, kElse, kElseif, kEnd, kFor, kFunction, kIf, kIn, kLocal, kNil, kNot, kOr,
+    kRepeat, kReturn, kThen, kUntil, kWhile,
+    kConcat, kDots, kEq, kGe, kLe, kNe, kNumber, kName, kString, kEos, kLexError
+};
+
+const char* const reservedWords[] = {"and", "break", "do", "else", "elseif", "end", "for", "function", "if", "in",
+    "local", "nil", "not", "or", "repeat", "return", "then", "until", "while"};
+
+struct Lexeme {
+    int type = kEos;
+    int line = 1;     // line where the token starts
+    int endLine = 1;  // line where the lexer stood after it (the 4.0 error line)
+    std::string text;  // names: the name; numbers/strings: what the 4.0 lexer buffered; errors: the message
+    std::string emit;  // strings: a 5.1 literal keeping the physical line breaks; numbers: 5.1 text
+    double number = 0;
+};
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view src) : src(src) {}
+
+    void Run(std::vector<Lexeme>& tokens, std::set<std::string>& names) {
+        for (;;) {
+            Lexeme t = Next();
+            if (t.type == kName) names.insert(t.text);
+            bool stop = t.type == kEos || t.type == kLexError;
+            tokens.push_back(std::move(t));
+            if (stop) break;
+        }
+    }
+
+private:
+    std::string_view src;
+    size_t pos = 0;
+    int line = 1;
+
+    int Cur() const { return pos < src.size() ? static_cast<unsigned char>(src[pos]) : -1; }
+    int Peek(size_t k = 1) const { return pos + k < src.size() ? static_cast<unsigned char>(src[pos + k]) : -1; }
+
+    Lexeme Error(const char* message, std::string buffered) {
+        Lexeme t;
+        t.type = kLexError;
+        t.line = t.endLine = line;
+        t.emit = message;
+        t.text = std::move(buffered);
+        return t;
+    }
+
+    static void AddEscaped(std::string& literal, int c, bool physicalNewline) {
+        switch (c) {
+        case '"': literal += "\\\""; return;
+        case '\\': literal += "\\\\"; return;
+        case '\n': literal += physicalNewline ? "\\\n" : "\\n"; return;
+        default: break;
+        }
+        if (c < 32 || c == 127) {
+            literal += '\\';
+            literal += static_cast<char>('0' + c / 100);
+            literal += static_cast<char>('0' + c / 10 % 10);
+            literal += static_cast<char>('0' + c % 10);
+        } else {
+            literal += static_cast<char>(c);
+        }
+    }
+
+    Lexeme Next() {
+        for (;;) {
+            int c = Cur();
+            Lexeme t;
+            t.line = line;
+            switch (c) {
+            case -1:
+                t.type = kEos;
+                t.text = "<eof>";
+                t.endLine = line;
+                return t;
+            case '\n': ++line; ++pos; continue;
+            case ' ': case '\t': case '\r': ++pos; continue;
+            case '-':
+                if (Peek() != '-') return Single(t, c);
+                while (Cur() != -1 && Cur() != '\n') ++pos;
+                continue;
+            case '[':
+                if (Peek() != '[') return Single(t, c);
+                return LongString(t);
+            case '=':
+                if (Peek() == '=') return Double(t, kEq, "==");
+                return Single(t, c);
+            case '<':
+                if (Peek() == '=') return Double(t, kLe, "<=");
+                return Single(t, c);
+            case '>':
+                if (Peek() == '=') return Double(t, kGe, ">=");
+                return Single(t, c);
+            case '~':
+                if (Peek() == '=') return Double(t, kNe, "~=");
+                return Single(t, c);
+            case '"': case '\'':
+                return QuotedString(t, c);
+            case '.':
+                if (Peek() == '.') {
+                    if (Peek(2) == '.') {
+                        pos += 3;
+                        t.type = kDots;
+                        t.text = "...";
+                        t.endLine = line;
+                        return t;
+                    }
+                    return Double(t, kConcat, "..");
+                }
+                if (Peek() >= 0 && std::isdigit(Peek())) return Number(t);
+                return Single(t, c);
+            default:
+                if (std::isdigit(c)) return Number(t);
+                if (std::isalpha(c) || c == '_') return Name(t);
+                return Single(t, c);
+            }
+        }
+    }
+
+    Lexeme Single(Lexeme& t, int c) {
+        ++pos;
+        t.type = c;
+        t.text = std::string(1, static_cast<char>(c));
+        t.endLine = line;
+        return t;
+    }
+
+    Lexeme Double(Lexeme& t, int type, const char* text) {
+        pos += 2;
+        t.type = type;
+        t.text = text;
+        t.endLine = line;
+        return t;
+    }
+
+    Lexeme Name(Lexeme& t) {
+        size_t start = pos;
+        while (Cur() != -1 && (std::isalnum(Cur()) || Cur() == '_')) ++pos;
+        t.text.assign(src.substr(start, pos - start));
+        t.type = kName;
+        for (int i = 0; i < static_cast<int>(std::size(reservedWords)); ++i) {
+            if (t.text == reservedWords[i]) t.type = kAnd + i;
+        }
+        t.endLine = line;
+        return t;
+    }
+
+    Lexeme Number(Lexeme& t) {
+        size_t start = pos;
+        while (Cur() != -1 && std::isdigit(Cur())) ++pos;
+        if (Cur() == '.') {
+            ++pos;
+            if (Cur() == '.') {
+                ++pos;
+                return Error("ambiguous syntax (decimal point x string concatenation)",
+                    std::string(src.substr(start, pos - start)));
+            }
+        }
+        while (Cur() != -1 && std::isdigit(Cur())) ++pos;
+        if (Cur() == 'e' || Cur() == 'E') {
+            ++pos;
+            if (Cur() == '+' || Cur() == '-') ++pos;
+            while (Cur() != -1 && std::isdigit(Cur())) ++pos;
+        }
+        t.text.assign(src.substr(start, pos - start));
+        char* end = nullptr;
+        double value = std::strtod(t.text.c_str(), &end);
+        if (end == t.text.c_str() || *end != '\0') return Error("malformed number", t.text);
+        t.type = kNumber;
+        t.number = value;
+        if (std::isinf(value)) {
+            t.emit = "1e309";
+        } else {
+            char buffer[40];
+            std::snprintf(buffer, sizeof(buffer), "%.17g", value);
+            t.emit = buffer;
+        }
+        t.endLine = line;
+        return t;
+    }
+
+    Lexeme QuotedString(Lexeme& t, int delimiter) {
+        t.text += static_cast<char>(delimiter);
+        t.emit = "\"";
+        ++pos;
+        while (Cur() != delimiter) {
+            int c = Cur();
+            if (c == -1 || c == '\n') return Error("unfinished string", t.text);
+            if (c == '\\') {
+                ++pos;
+                c = Cur();
+                bool physical = false;
+                switch (c) {
+                case 'a': c = '\a'; ++pos; break;
+                case 'b': c = '\b'; ++pos; break;
+                case 'f': c = '\f'; ++pos; break;
+                case 'n': c = '\n'; ++pos; break;
+                case 'r': c = '\r'; ++pos; break;
+                case 't': c = '\t'; ++pos; break;
+                case 'v': c = '\v'; ++pos; break;
+                case '\n': ++line; ++pos; physical = true; break;
+                case -1: return Error("unfinished string", t.text);
+                default:
+                    if (std::isdigit(c)) {
+                        int value = 0;
+                        for (int i = 0; i < 3 && Cur() != -1 && std::isdigit(Cur()); ++i) {
+                            value = value * 10 + (Cur() - '0');
+                            ++pos;
+                        }
+                        if (value > 255) return Error("escape sequence too large", t.text);
+                        c = value;
+                    } else {
+                        ++pos;  // any other character stands for itself
+                    }
+                }
+                t.text += static_cast<char>(c);
+                AddEscaped(t.emit, c, physical);
+                continue;
+            }
+            t.text += static_cast<char>(c);
+            AddEscaped(t.emit, c, false);
+            ++pos;
+        }
+        ++pos;
+        t.text += static_cast<char>(delimiter);
+        t.emit += '"';
+        t.type = kString;
+        t.endLine = line;
+        return t;
+    }
+
+    Lexeme LongString(Lexeme& t) {
+        int level = 1;
+        t.text = "[[";
+        t.emit = "\"";
+        pos += 2;
+        for (;;) {
+            int c = Cur();
+            if (c == -1) return Error("unfinished long string", t.text);
+            if (c == '[' && Peek() == '[') {
+                ++level;
+                t.text += "[[";
+                t.emit += "[[";
+                pos += 2;
+            } else if (c == ']' && Peek() == ']') {
+                pos += 2;
+                if (--level == 0) break;
+                t.text += "]]";
+                t.emit += "]]";
+            } else {
+                if (c == '\n') ++line;
+                t.text += static_cast<char>(c);
+                AddEscaped(t.emit, c, c == '\n');
+                ++pos;
+            }
+        }
+        t.text += "]]";
+        t.emit += '"';
+        t.type = kString;
+        t.endLine = line;
+        return t;
+    }
+};
+
+struct SyntaxError {
+    std::string message;
+};
+
+struct LocalVar {
+    std::string name;
+    std::string emitted;
+    bool assigned = false;
+};
+
+struct FuncState {
+    FuncState* parent = nullptr;
+    std::vector<LocalVar*> actives;
+    std::vector<std::pair<std::string, std::string>> upvalues;  // source name, wrapper parameter
+    std::vector<std::string> captures;                          // what the wrapper is called with
+    int loops = 0;
+};
+
+// Output in pieces: a slot is an empty piece that a construct fills once it knows what it needs
+// (a wrapper for upvalues, a conversion of a comparison to 1/nil).
+class Output {
+public:
+    Output() { parts.emplace_back(); }
+
+    void To(int target) {
+        while (line < target) {
+            parts.back() += '\n';
+            ++line;
+        }
+    }
+    void Put(std::string_view text) {
+        std::string& current = parts.back();
+        if (current.empty() || current.back() != '\n') current += ' ';
+        current += text;
+        for (char c : text) {
+            if (c == '\n') ++line;
+        }
+    }
+    size_t Slot() {
+        parts.emplace_back();
+        size_t slot = parts.size() - 1;
+        parts.emplace_back();
+        return slot;
+    }
+    void Prefix(size_t slot, std::string_view text) { parts[slot] = " " + std::string(text) + " " + parts[slot]; }
+    std::string Join() const {
+        std::string result;
+        size_t total = 0;
+        for (const std::string& p : parts) total += p.size();
+        result.reserve(total);
+        for (const std::string& p : parts) result += p;
+        return result;
+    }
+
+private:
+    std::vector<std::string> parts;
+    int line = 1;
+};
+
+enum class Ctx { kValue, kTest };
+
+struct ExprInfo {
+    size_t slot = 0;
+    bool isBool = false;  // a 5.1 boolean (comparison, not): needs conversion to 1/nil as a value
+    bool isCall = false;
+    bool isVar = false;
+    bool isAndOr = false;
+    bool isNumber = false;
+    double number = 0;
+    LocalVar* local = nullptr;
+    std::string shown;  // how 4.0 names the value in errors ("local x", "global x", "field x"), or empty
+};
+
+constexpr int kUnaryPriority = 7;
+
+struct BinOp {
+    int left;
+    int right;
+    const char* text;
+    enum Kind { kArith, kCompare, kConcat, kLogic } kind;
+};
+
+bool FindBinOp(int token, BinOp& op) {
+    switch (token) {
+    case '+': op = {5, 5, "+", BinOp::kArith}; return true;
+    case '-': op = {5, 5, "-", BinOp::kArith}; return true;
+    case '*': op = {6, 6, "*", BinOp::kArith}; return true;
+    case '/': op = {6, 6, "/", BinOp::kArith}; return true;
+    case '^': op = {9, 8, "^", BinOp::kArith}; return true;
+    case kConcat: op = {4, 3, "..", BinOp::kConcat}; return true;
+    case kEq: op = {2, 2, "==", BinOp::kCompare}; return true;
+    case kNe: op = {2, 2, "~=", BinOp::kCompare}; return true;
+    case '<': op = {2, 2, "<", BinOp::kCompare}; return true;
+    case kLe: op = {2, 2, "<=", BinOp::kCompare}; return true;
+    case '>': op = {2, 2, ">", BinOp::kCompare}; return true;
+    case kGe: op = {2, 2, ">=", BinOp::kCompare}; return true;
+    case kAnd: op = {1, 1, "and", BinOp::kLogic}; return true;
+    case kOr: op = {1, 1, "or", BinOp::kLogic}; return true;
+    default: return false;
+    }
+}
+
+class Parser {
+public:
+    Parser(std::vector<Lexeme>& tokens, std::string prefix, std::string_view chunkName)
+        : tokens(tokens), p(std::move(prefix)), chunkName(chunkName) {}
+
+    std::string Compile() {
+        std::string prelude = "local";
+        for (int i = 0; i < kNumCompiledHelpers; ++i) prelude += (i ? ", " : " ") + Helper(i);
+        prelude += " = ...;";
+        out.Put(prelude);
+        FuncState main;
+        fs = &main;
+        Chunk();
+        if (Tok() != kEos) Fail("<eof> expected");
+        return out.Join();
+    }
+
+private:
+    std::vector<Lexeme>& tokens;
+    std::string p;
+    std::string_view chunkName;
+    size_t index = 0;
+    Output out;
+    FuncState* fs = nullptr;
+    std::deque<LocalVar> localStore;
+    int forCount = 0;
+    int depth = 0;
+
+    // Bounds the parser's recursion, so a hostile text cannot exhaust the machine stack.
+    struct Nesting {
+        explicit Nesting(Parser& parser) : p(parser) {
+            if (++p.depth > kMaxNesting) p.Fail("chunk has too many syntax levels");
+        }
+        ~Nesting() { --p.depth; }
+        Parser& p;
+    };
+    static constexpr int kMaxNesting = 200;
+
+    std::string Helper(int which) const { return p + "h" + std::to_string(which); }
+    const Lexeme& Cur() const { return tokens[index]; }
+    int Tok() const { return tokens[index].type; }
+    int Line() const { return tokens[index].line; }
+    const Lexeme& LookAhead() const { return tokens[index + 1 < tokens.size() ? index + 1 : index]; }
+
+    void Advance() {
+        if (Tok() == kEos) return;
+        ++index;
+        if (Tok() == kLexError) {
+            // The 4.0 lexer reads lazily: its errors show once the parser reaches them.
+            throw SyntaxError{Format(Cur().emit, Cur().text, Cur().endLine)};
+        }
+    }
+
+    std::string Format(const std::string& message, const std::string& token, int line) const {
+        char buffer[400];
+        std::snprintf(buffer, sizeof(buffer), "%.99s;\n  last token read: `%.30s' at line %d in %.80s",
+            message.c_str(), token.c_str(), line, ChunkId40(chunkName, 80).c_str());
+        return buffer;
+    }
+
+    static std::string TokenText(const Lexeme& t) {
+        if (t.type < 256) {
+            if (std::iscntrl(t.type)) return "char(" + std::to_string(t.type) + ")";
+            return std::string(1, static_cast<char>(t.type));
+        }
+        return t.text;
+    }
+
+    [[noreturn]] void Fail(const std::string& message) {
+        throw SyntaxError{Format(message, TokenText(Cur()), Cur().endLine)};
+    }
+    [[noreturn]] void FailWithName(const std::string& message, const std::string& name) {
+        throw SyntaxError{Format(message, name, Cur().endLine)};
+    }
+
+    static std::string TokenName(int token) {
+        if (token < 256) return std::string(1, static_cast<char>(token));
+        if (token >= kAnd && token <= kWhile) return reservedWords[token - kAnd];
+        switch (token) {
+        case kConcat: return "..";
+        case kDots: return "...";
+        case kEq: return "==";
+        case kGe: return ">=";
+        case kLe: return "<=";
+        case kNe: return "~=";
+        case kEos: return "<eof>";
+        default: return "";
+        }
+    }
+
+    void Check(int token) {
+        if (Tok() != token) Fail("`" + TokenName(token).substr(0, 20) + "' expected");
+        Advance();
+    }
+
+    void CheckMatch(int what, int who, int where) {
+        if (Tok() != what) {
+            if (where == Cur().endLine) Fail("`" + TokenName(what).substr(0, 20) + "' expected");
+            Fail("`" + TokenName(what).substr(0, 20) + "' expected (to close `" + TokenName(who).substr(0, 20) +
+                "' at line " + std::to_string(where) + ")");
+        }
+        Advance();
+    }
+
+    bool Optional(int token) {
+        if (Tok() != token) return false;
+        Advance();
+        return true;
+    }
+
+    std::string CheckName() {
+        if (Tok() != kName) Fail("<name> expected");
+        std::string name = Cur().text;
+        Advance();
+        return name;
+    }
+
+    static bool BlockFollow(int token) {
+        return token == kElse || token == kElseif || token == kEnd || token == kUntil || token == kEos;
+    }
+
+    // Names 4.0 allows that 5.1 reserves.
+    static bool Is51Keyword(const std::string& name) { return name == "true" || name == "false"; }
+
+    std::string FieldText(const std::string& name) const {
+        if (Is51Keyword(name)) return "[\"" + name + "\"]";
+        return "." + name;
+    }
+
+    void EnterLocal(const std::string& name, LocalVar*& out) {
+        localStore.push_back({name, Is51Keyword(name) ? p + "l_" + name : name, false});
+        out = &localStore.back();
+    }
+
+    LocalVar* FindLocal(FuncState* f, const std::string& name) const {
+        for (auto it = f->actives.rbegin(); it != f->actives.rend(); ++it) {
+            if ((*it)->name == name) return *it;
+        }
+        return nullptr;
+    }
+
+    std::string GlobalText(const std::string& name, FuncState* from) const {
+        bool shadowed = Is51Keyword(name);
+        for (FuncState* f = from; f && !shadowed; f = f->parent) {
+            for (LocalVar* v : f->actives) {
+                if (v->emitted == name) shadowed = true;
+            }
+        }
+        if (shadowed) return Helper(kHelperGlobals) + "[\"" + name + "\"]";
+        return name;
+    }
+
+    // A plain name: a local of this function, or a global; a local of an enclosing function is an error in 4.0.
+    std::string SingleVar(const std::string& name, LocalVar*& local) {
+        local = FindLocal(fs, name);
+        if (local) return local->emitted;
+        for (FuncState* f = fs->parent; f; f = f->parent) {
+            if (FindLocal(f, name)) FailWithName("cannot access a variable in outer scope", name);
+        }
+        return GlobalText(name, fs);
+    }
+
+    std::string UpValue(const std::string& name) {
+        if (!fs->parent) FailWithName("cannot access upvalue in main", name);
+        if (FindLocal(fs, name)) FailWithName("cannot access an upvalue in current scope", name);
+        for (auto& [source, param] : fs->upvalues) {
+            if (source == name) return param;
+        }
+        std::string param = p + "u" + std::to_string(fs->upvalues.size()) + "_" + name;
+        LocalVar* outer = FindLocal(fs->parent, name);
+        fs->upvalues.emplace_back(name, param);
+        fs->captures.push_back(outer ? outer->emitted : GlobalText(name, fs->parent));
+        return param;
+    }
+
+    void ToValue(ExprInfo& e) {
+        if (!e.isBool) return;
+        out.Prefix(e.slot, "(");
+        out.Put("and 1 or nil)");
+        e.isBool = false;
+    }
+
+    // ---- statements ----
+
+    void Chunk() {
+        bool last = false;
+        while (!last && !BlockFollow(Tok())) {
+            last = Statement();
+            if (Tok() == ';') {
+                out.To(Line());
+                out.Put(";");
+                Advance();
+            }
+        }
+    }
+
+    void Block() {
+        size_t saved = fs->actives.size();
+        Chunk();
+        fs->actives.resize(saved);
+    }
+
+    void PutToken(std::string_view text) {
+        out.To(Line());
+        out.Put(text);
+    }
+
+    bool Statement() {
+        Nesting nesting(*this);
+        int line = Line();
+        switch (Tok()) {
+        case kIf: IfStat(line); return false;
+        case kWhile:
+            PutToken("while");
+            Advance();
+            Expr(Ctx::kTest);
+            PutToken("do");
+            Check(kDo);
+            ++fs->loops;
+            Block();
+            --fs->loops;
+            PutToken("end");
+            CheckMatch(kEnd, kWhile, line);
+            return false;
+        case kDo:
+            PutToken("do");
+            Advance();
+            Block();
+            PutToken("end");
+            CheckMatch(kEnd, kDo, line);
+            return false;
+        case kFor: ForStat(line); return false;
+        case kRepeat:
+            // The body's locals end before the condition in 4.0: the inner do-block keeps them out of it.
+            PutToken("repeat do");
+            Advance();
+            ++fs->loops;
+            Block();
+            --fs->loops;
+            PutToken("end until");
+            CheckMatch(kUntil, kRepeat, line);
+            Expr(Ctx::kTest);
+            return false;
+        case kFunction: FunctionStat(line); return false;
+        case kLocal: LocalStat(); return false;
+        case kReturn: ReturnStat(); return true;
+        case kBreak:
+            if (fs->loops == 0) Fail("no loop to break");
+            PutToken("break");
+            Advance();
+            return true;
+        default: ExprStat(); return false;
+        }
+    }
+
+    void IfStat(int line) {
+        PutToken("if");
+        Advance();
+        Expr(Ctx::kTest);
+        PutToken("then");
+        Check(kThen);
+        Block();
+        while (Tok() == kElseif) {
+            PutToken("elseif");
+            Advance();
+            Expr(Ctx::kTest);
+            PutToken("then");
+            Check(kThen);
+            Block();
+        }
+        if (Tok() == kElse) {
+            PutToken("else");
+            Advance();
+            Block();
+        }
+        PutToken("end");
+        CheckMatch(kEnd, kIf, line);
+    }
+
+    void ForStat(int line) {
+        out.To(line);
+        size_t head = out.Slot();
+        Advance();
+        std::string name = CheckName();
+        size_t saved = fs->actives.size();
+        if (Tok() == '=') {
+            Advance();
+            Expr(Ctx::kValue);
+            PutToken(",");
+            Check(',');
+            Expr(Ctx::kValue);
+            bool hasStep = false;
+            if (Tok() == ',') {
+                hasStep = true;
+                PutToken(",");
+                Advance();
+                Expr(Ctx::kValue);
+            }
+            out.To(Line());
+            size_t doSlot = out.Slot();
+            Check(kDo);
+            LocalVar* counter = nullptr;
+            EnterLocal(name, counter);
+            fs->actives.push_back(counter);
+            ++fs->loops;
+            Block();
+            --fs->loops;
+            out.To(Line());
+            size_t endSlot = out.Slot();
+            CheckMatch(kEnd, kFor, line);
+            const std::string& em = counter->emitted;
+            if (!counter->assigned) {
+                out.Prefix(head, "for " + em + " =");
+                out.Prefix(doSlot, "do");
+                out.Prefix(endSlot, "end");
+            } else {
+                // The 4.0 loop counts with the visible variable itself, so a body that assigns it steers the loop.
+                std::string n = std::to_string(forCount++);
+                std::string limit = p + "lim" + n, step = p + "stp" + n;
+                out.Prefix(head, "do local " + em + ", " + limit + ", " + step + " = " + Helper(kHelperForNum) + "(");
+                out.Prefix(doSlot, std::string(hasStep ? "" : ", 1") + ") while (" + step + " > 0 and " + em +
+                    " <= " + limit + ") or (" + step + " <= 0 and " + em + " >= " + limit + ") do do");
+                out.Prefix(endSlot, "end " + em + " = " + em + " + " + step + " end end");
+            }
+        } else if (Tok() == ',') {
+            Advance();
+            std::string valueName = CheckName();
+            Check(kIn);
+            LocalVar* key = nullptr;
+            LocalVar* value = nullptr;
+            EnterLocal(name, key);
+            EnterLocal(valueName, value);
+            std::string hidden = p + "k" + std::to_string(forCount++);
+            out.Prefix(head, "for " + hidden + ", " + value->emitted + " in " + Helper(kHelperForIn) + "(");
+            Expr(Ctx::kValue);
+            out.Put(")");
+            PutToken("do local " + key->emitted + " = " + hidden);
+            Check(kDo);
+            fs->actives.push_back(key);
+            fs->actives.push_back(value);
+            ++fs->loops;
+            Block();
+            --fs->loops;
+            PutToken("end");
+            CheckMatch(kEnd, kFor, line);
+        } else {
+            Fail("`=' or `,' expected");
+        }
+        fs->actives.resize(saved);
+    }
+
+    void FunctionStat(int line) {
+        out.To(line);
+        Advance();
+        LocalVar* local = nullptr;
+        std::string target = SingleVar(CheckName(), local);
+        bool needSelf = false;
+        if (Tok() == '.' || Tok() == ':') {
+            needSelf = Tok() == ':';
+            Advance();
+            target += FieldText(CheckName());
+        }
+        out.Put(target + " =");
+        FunctionBody(needSelf, line);
+    }
+
+    void LocalStat() {
+        PutToken("local");
+        Advance();
+        std::vector<LocalVar*> vars;
+        do {
+            LocalVar* v = nullptr;
+            EnterLocal(CheckName(), v);
+            if (!vars.empty()) out.Put(",");
+            out.Put(v->emitted);
+            vars.push_back(v);
+        } while (Optional(','));
+        if (Tok() == '=') {
+            PutToken("=");
+            Advance();
+            ExprList();
+        }
+        for (LocalVar* v : vars) fs->actives.push_back(v);
+    }
+
+    void ReturnStat() {
+        PutToken("return");
+        Advance();
+        if (BlockFollow(Tok()) || Tok() == ';') return;
+        std::vector<ExprInfo> list = ExprList();
+        if (list.size() == 1 && list[0].isCall) {
+            out.Prefix(list[0].slot, Helper(kHelperPass) + "(");
+            out.Put(")");
+        }
+    }
+
+    void ExprStat() {
+        ExprInfo v = PrimaryExp();
+        if (v.isCall) return;
+        if (!v.isVar) Fail("syntax error");
+        if (v.local) v.local->assigned = true;
+        while (Tok() == ',') {
+            PutToken(",");
+            Advance();
+            ExprInfo next = PrimaryExp();
+            if (!next.isVar) Fail("syntax error");
+            if (next.local) next.local->assigned = true;
+        }
+        PutToken("=");
+        Check('=');
+        ExprList();
+    }
+
+    // ---- expressions ----
+
+    std::vector<ExprInfo> ExprList() {
+        std::vector<ExprInfo> list;
+        list.push_back(Expr(Ctx::kValue));
+        while (Tok() == ',') {
+            PutToken(",");
+            Advance();
+            list.push_back(Expr(Ctx::kValue));
+        }
+        return list;
+    }
+
+    ExprInfo Expr(Ctx ctx) {
+        ExprInfo e = SubExpr(0, ctx);
+        if (ctx == Ctx::kValue) ToValue(e);
+        return e;
+    }
+
+    ExprInfo SubExpr(int limit, Ctx ctx) {
+        Nesting nesting(*this);
+        out.To(Line());
+        ExprInfo e;
+        e.slot = out.Slot();
+        if (Tok() == kNot) {
+            PutToken("not (");
+            Advance();
+            SubExpr(kUnaryPriority, Ctx::kTest);
+            out.Put(")");
+            e.isBool = true;
+        } else if (Tok() == '-') {
+            Advance();
+            ExprInfo operand = SubExpr(kUnaryPriority, Ctx::kValue);
+            ToValue(operand);
+            // 4.0 folds a negated integer constant into the constant, so -0 is plain 0.
+            if (!(operand.isNumber && operand.number == 0)) out.Prefix(operand.slot, "-");
+            if (operand.isNumber) {
+                e.isNumber = true;
+                e.number = -operand.number;
+            }
+        } else {
+            ExprInfo simple = SimpleExp();
+            simple.slot = e.slot;
+            e = simple;
+        }
+        BinOp op;
+        while (FindBinOp(Tok(), op) && op.left > limit) {
+            std::string leftShown = std::move(e.shown);
+            e.shown.clear();
+            e.isCall = e.isVar = e.isNumber = false;
+            e.local = nullptr;
+            switch (op.kind) {
+            case BinOp::kArith:
+            case BinOp::kCompare: {
+                ToValue(e);
+                PutToken(op.text);
+                Advance();
+                ExprInfo right = SubExpr(op.right, Ctx::kValue);
+                ToValue(right);
+                e.isBool = op.kind == BinOp::kCompare;
+                e.isAndOr = false;
+                break;
+            }
+            case BinOp::kConcat: {
+                // The helper's first argument names the operands for its error message, one per line.
+                ToValue(e);
+                std::string names = leftShown;
+                while (Tok() == kConcat) {
+                    PutToken(",");
+                    Advance();
+                    ExprInfo right = SubExpr(op.left, Ctx::kValue);
+                    ToValue(right);
+                    names += "\\n" + right.shown;
+                }
+                out.Prefix(e.slot, Helper(kHelperConcat) + "(\"" + names + "\",");
+                out.Put(")");
+                e.isAndOr = false;
+                break;
+            }
+            case BinOp::kLogic: {
+                // 4.0 gives `and' and `or' one priority, left to right; 5.1 binds `and' tighter.
+                if (ctx == Ctx::kValue) ToValue(e);
+                if (e.isAndOr) {
+                    out.Prefix(e.slot, "(");
+                    out.Put(")");
+                }
+                PutToken(op.text);
+                Advance();
+                ExprInfo right = SubExpr(op.right, ctx);
+                if (ctx == Ctx::kValue) ToValue(right);
+                e.isBool = ctx == Ctx::kTest;
+                e.isAndOr = true;
+                break;
+            }
+            }
+        }
+        return e;
+    }
+
+    ExprInfo SimpleExp() {
+        ExprInfo e;
+        int line = Line();
+        switch (Tok()) {
+        case kNumber:
+            PutToken(Cur().emit);
+            e.isNumber = true;
+            e.number = Cur().number;
+            Advance();
+            return e;
+        case kString:
+            PutToken(Cur().emit);
+            Advance();
+            return e;
+        case kNil:
+            PutToken("nil");
+            Advance();
+            return e;
+        case '{': Constructor(); return e;
+        case kFunction:
+            out.To(line);
+            Advance();
+            FunctionBody(false, line);
+            return e;
+        case '(': {
+            // Parentheses only group in 4.0: a call inside keeps all its results.
+            out.To(line);
+            size_t open = out.Slot();
+            Advance();
+            ExprInfo inner = Expr(Ctx::kValue);
+            out.To(Line());
+            Check(')');
+            e.shown = inner.shown;
+            if (inner.isCall) {
+                e.isCall = true;
+            } else {
+                out.Prefix(open, "(");
+                out.Put(")");
+            }
+            return e;
+        }
+        case kName:
+        case '%': return PrimaryExp();
+        default: Fail("<expression> expected");
+        }
+    }
+
+    ExprInfo PrimaryExp() {
+        out.To(Line());
+        ExprInfo e;
+        e.slot = out.Slot();
+        if (Tok() == '%') {
+            Advance();
+            out.To(Line());
+            out.Put(UpValue(CheckName()));
+        } else {
+            if (Tok() != kName) Fail("<name> expected");
+            out.To(Line());
+            LocalVar* local = nullptr;
+            std::string name = CheckName();
+            out.Put(SingleVar(name, local));
+            e.isVar = true;
+            e.local = local;
+            e.shown = (local ? "local " : "global ") + name;
+        }
+        for (;;) {
+            switch (Tok()) {
+            case '.': {
+                Advance();
+                out.To(Line());
+                std::string name = CheckName();
+                out.Put(FieldText(name));
+                e.isVar = true;
+                e.isCall = false;
+                e.local = nullptr;
+                e.shown = "field " + name;
+                continue;
+            }
+            case '[': {
+                PutToken("[");
+                Advance();
+                Expr(Ctx::kValue);
+                PutToken("]");
+                Check(']');
+                e.isVar = true;
+                e.isCall = false;
+                break;
+            }
+            case ':': {
+                Advance();
+                out.To(Line());
+                std::string name = CheckName();
+                if (Is51Keyword(name)) FailWithName("method name not supported", name);
+                out.Put(":" + name);
+                FuncArgs();
+                e.isVar = false;
+                e.isCall = true;
+                break;
+            }
+            case '(':
+            case '{':
+            case kString:
+                FuncArgs();
+                e.isVar = false;
+                e.isCall = true;
+                break;
+            default:
+                e.local = e.isVar && e.local && !e.isCall ? e.local : nullptr;
+                return e;
+            }
+            e.local = nullptr;
+            e.shown.clear();
+        }
+    }
+
+    void FuncArgs() {
+        switch (Tok()) {
+        case '(': {
+            // Kept on the callee's line: 5.1 refuses a call whose '(' starts a new line.
+            int line = Cur().endLine;
+            out.Put("(");
+            Advance();
+            if (Tok() != ')') ExprList();
+            PutToken(")");
+            CheckMatch(')', '(', line);
+            return;
+        }
+        case '{': Constructor(); return;
+        case kString:
+            PutToken(Cur().emit);
+            Advance();
+            return;
+        default: Fail("function arguments expected");
+        }
+    }
+
+    // 4.0: '{' part [';' part] '}', a part being a list or a record, never mixed.
+    void Constructor() {
+        Nesting nesting(*this);
+        int line = Line();
+        PutToken("{");
+        Check('{');
+        int firstKind = ConstructorPart();
+        if (Tok() == ';') {
+            if (firstKind > 0) PutToken(";");
+            Advance();
+            int secondKind = ConstructorPart();
+            if ((firstKind == 2) == (secondKind == 2) && firstKind != 0 && secondKind != 0)
+                Fail("invalid constructor syntax");
+        }
+        PutToken("}");
+        CheckMatch('}', '{', line);
+    }
+
+    // 0: empty; 1: list; 2: record.
+    int ConstructorPart() {
+        if (Tok() == ';' || Tok() == '}') return 0;
+        bool record = Tok() == '[' || (Tok() == kName && LookAhead().type == '=');
+        for (;;) {
+            if (record) {
+                if (Tok() == kName) {
+                    out.To(Line());
+                    std::string name = CheckName();
+                    out.Put(Is51Keyword(name) ? "[\"" + name + "\"]" : name);
+                } else if (Tok() == '[') {
+                    PutToken("[");
+                    Advance();
+                    Expr(Ctx::kValue);
+                    PutToken("]");
+                    Check(']');
+                } else {
+                    Fail("<name> expected");
+                }
+                PutToken("=");
+                Check('=');
+                Expr(Ctx::kValue);
+            } else {
+                ExprInfo item = Expr(Ctx::kValue);
+                if (item.isCall) {  // 4.0 keeps one value of a call in a constructor
+                    out.Prefix(item.slot, "(");
+                    out.Put(")");
+                }
+            }
+            if (Tok() != ',') break;
+            PutToken(",");
+            Advance();
+            if (Tok() == ';' || Tok() == '}') break;
+        }
+        return record ? 2 : 1;
+    }
+
+    void FunctionBody(bool needSelf, int line) {
+        Nesting nesting(*this);
+        FuncState child;
+        child.parent = fs;
+        fs = &child;
+        size_t wrapper = out.Slot();
+        out.Put("function(");
+        Check('(');
+        std::string params;
+        auto addParam = [&](const std::string& name) {
+            LocalVar* v = nullptr;
+            EnterLocal(name, v);
+            child.actives.push_back(v);
+            if (!params.empty()) params += ", ";
+            params += v->emitted;
+        };
+        if (needSelf) addParam("self");
+        if (Tok() != ')') {
+            for (;;) {
+                if (Tok() == kDots) {
+                    Advance();
+                    if (!params.empty()) params += ", ";
+                    params += "...";
+                    break;
+                }
+                if (Tok() != kName) Fail("<name> expected");
+                addParam(CheckName());
+                if (!Optional(',')) break;
+            }
+        }
+        out.Put(params);
+        out.Put(")");
+        Check(')');
+        Chunk();
+        PutToken("end");
+        CheckMatch(kEnd, kFunction, line);
+        fs = child.parent;
+        if (!child.upvalues.empty()) {
+            // 4.0 upvalues are copies taken when the closure is made: pass them to a maker function.
+            std::string names, values;
+            for (size_t i = 0; i < child.upvalues.size(); ++i) {
+                names += (i ? ", " : "") + child.upvalues[i].second;
+                values += (i ? ", " : "") + child.captures[i];
+            }
+            out.Prefix(wrapper, "(function(" + names + ") return");
+            out.Put("end)(" + values + ")");
+        }
+    }
+};
+
+// A prefix for the compiler's own names that no name of this chunk starts with.
+std::string ChoosePrefix(const std::set<std::string>& names) {
+    for (int attempt = 0;; ++attempt) {
+        std::string prefix = "_4" + (attempt ? std::to_string(attempt) + "_" : std::string());
+        bool clash = false;
+        for (auto it = names.lower_bound(prefix); it != names.end() && it->compare(0, prefix.size(), prefix) == 0;) {
+            clash = true;
+            break;
+        }
+        if (!clash) return prefix;
+    }
+}
+
+}  // namespace
+
+bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error) {
+    std::vector<Lexeme> tokens;
+    std::set<std::string> names;
+    Lexer(source).Run(tokens, names);
+    try {
+        Parser parser(tokens, ChoosePrefix(names), chunkName);
+        if (tokens[0].type == kLexError) {
+            throw SyntaxError{};
+        }
+        out = parser.Compile();
+        return true;
+    } catch (const SyntaxError& e) {
+        if (e.message.empty()) {
+            const Lexeme& t = tokens[0];
+            char buffer[400];
+            std::snprintf(buffer, sizeof(buffer), "%.99s;\n  last token read: `%.30s' at line %d in %.80s",
+                t.emit.c_str(), t.text.c_str(), t.endLine, ChunkId40(chunkName, 80).c_str());
+            error = buffer;
+        } else {
+            error = e.message;
+        }
+        return false;
+    }
+}
+
+}  // namespace lua4

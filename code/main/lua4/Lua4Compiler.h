@@ -1,0 +1,32 @@
+#pragma once
+// Compiles Lua 4.0 source into Lua 5.1 source, line for line, so that the 5.1 interpreter reports
+// the script's own line numbers. No Lua headers: this is plain text processing, fuzzed on its own.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lua4 {
+
+// The compiled chunk opens with one line-less declaration that takes these helpers, in this order,
+// from the chunk's arguments: the runtime passes them when it calls the chunk.
+enum CompiledHelper : int {
+    kHelperConcat = 0,  // concatenation with the 4.0 number format and "concat" tag method
+    kHelperForIn,       // `for k, v in t`: checks t, answers the iterator triple
+    kHelperForNum,      // numeric for whose counter the body assigns: checks and answers start, limit, step
+    kHelperPass,        // returns its arguments: keeps 4.0's frames where 5.1 would make a tail call
+    kHelperGlobals,     // the globals proxy, for global names 5.1 cannot spell (`true`, `false`)
+    kNumCompiledHelpers
+};
+
+// On success fills out with 5.1 source and returns true. On a syntax error returns false with the
+// message as the 4.0 parser wrote it ("...;\n  last token read: `x' at line N in <chunk>").
+bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error);
+
+// The 4.0 short form of a chunk name ("file `x.lua'", "string \"...\""), at most bufferSize - 1 bytes.
+std::string ChunkId40(std::string_view chunkName, size_t bufferSize);
+
+// Numbers as 4.0 prints them ("%.16g").
+std::string FormatNumber40(double value);
+
+}  // namespace lua4

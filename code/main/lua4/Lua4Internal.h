@@ -1,0 +1,111 @@
+#pragma once
+// Inside the Lua 4.0 layer only: the state behind the facade and helpers the libraries share.
+// Functions here run between Lua 5.1 frames: nothing with a destructor lives across a call that
+// can raise a Lua error.
+
+#include "lua4/Lua4.h"
+
+#include <climits>
+#include <exception>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace lua4 {
+
+struct TaskSystem;
+
+struct State {
+    lua_State* main = nullptr;
+    lua_State* L = nullptr;  // the thread that runs now: the main one, or a task's
+    int lastTag = kNumBasicTags - 1;
+    int numGetGlobalTms = 0;
+    int numSetGlobalTms = 0;
+    int ioTag = -1;
+    int closedTag = -1;
+    int lastRef = -1;
+    std::exception_ptr pendingException;
+    int hostDepth = 0;
+    const char* stackLimit = nullptr;  // lowest safe address of a task's machine stack; null on the main stack
+    const char* stackFloor = nullptr;  // the lower limit in force while an error is being reported  // host functions running on this thread's stack; 0: called by the engine itself
+    TaskSystem* tasks = nullptr;
+};
+
+// Registry keys (addresses of these objects).
+extern char tagTablesKey;    // tag -> metatable holding the tag's methods
+extern char userdataKey;     // tag -> weak table pointer -> userdata
+extern char globalsKey;      // the real table of globals
+extern char proxyKey;        // the environment every chunk runs in; empty, forwards to the globals
+extern char helpersKey;      // the compiled chunks' helpers, in order
+extern char refsKey;         // locked references
+extern char weakRefsKey;     // unlocked references
+extern char freeRefsKey;     // released reference numbers
+extern char silentError;     // error value of an error already reported
+extern char errorInHandler;  // error value of an error raised while reporting one
+
+inline int AbsIndex(lua_State* L, int index) {
+    return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;
+}
+
+// Script numbers as C integers: truncated toward zero as the 32-bit program did; NaN and values out of
+// range, whose conversion C leaves undefined, are clamped.
+inline long long ToInteger(double value, long long lowest, long long highest) {
+    if (!(value == value)) return 0;
+    if (value <= static_cast<double>(lowest)) return lowest;
+    if (value >= static_cast<double>(highest)) return highest;
+    return static_cast<long long>(value);
+}
+inline int ToInt(double value) { return static_cast<int>(ToInteger(value, INT_MIN, INT_MAX)); }
+inline long ToLong(double value) { return static_cast<long>(ToInteger(value, -(1LL << 53), 1LL << 53)); }
+inline unsigned ToUnsigned(double value) {  // wraps like the 32-bit conversion
+    return static_cast<unsigned>(ToInteger(value, -(1LL << 62), 1LL << 62));
+}
+
+State* GetState(lua_State* L);  // from upvalue 1 of the running C function
+void PushLibFunction(lua_State* L, State* state, lua_CFunction function);
+void SetLibFunction(lua_State* L, State* state, const char* name, lua_CFunction function);
+
+int TagOf(lua_State* L, int index);
+void PushTagTable(lua_State* L, int tag);  // pushes the tag's metatable (nil for an unknown tag)
+bool PushTagMethod(lua_State* L, int tag, const char* event);  // pushes it and answers true, or pushes nothing
+
+void PushRealGlobals(lua_State* L);
+void GetGlobal40(lua_State* L, const char* name);  // with getglobal tag methods
+void SetGlobal40(lua_State* L, const char* name);  // pops; with setglobal tag methods
+
+void PushNumberText(lua_State* L, double value);
+const char* CheckLString(lua_State* L, int index, size_t* length);  // converts numbers in place, 4.0 format
+const char* OptLString(lua_State* L, int index, const char* otherwise, size_t* length);
+double CheckNumber(lua_State* L, int index);
+double OptNumber(lua_State* L, int index, double otherwise);
+void CheckType(lua_State* L, int index, int type51);
+void CheckAny(lua_State* L, int index);
+int Type40(lua_State* L, int index);
+const char* TypeName40(int type40);
+[[noreturn]] void ArgError(lua_State* L, int arg, const char* extra);
+[[noreturn]] void RaiseError(lua_State* L, const char* format, ...);  // no position is added, as in 4.0
+[[noreturn]] void RaiseSilent(lua_State* L);
+bool IsStringOrNumber(lua_State* L, int index);
+const char* ToString40(lua_State* L, int index, size_t* length);  // null for non-strings
+
+int GetN40(lua_State* L, int index);
+int Protected(State* state, lua_State* L, int numArgs, int numResults);  // 4.0 status
+int DoBuffer40(State* state, lua_State* L, const char* text, size_t length, const char* chunkName);
+int DoFile40(State* state, lua_State* L, const char* path);
+void ReportError(State* state, lua_State* L, const char* message);  // through _ERRORMESSAGE
+int PassResults(lua_State* L, int status, int oldTop);              // dostring/dofile results
+void PushUserTag40(lua_State* L, void* pointer, int tag);
+void PushUserdataCache(lua_State* L, int tag);  // the weak table pointer -> userdata of one tag
+bool LessThan40(lua_State* L, int index1, int index2);
+
+void OpenTasks(State* state);
+void CloseTasks(State* state);
+
+int ErrorHook(lua_State* L);
+// Raises "stack overflow" when a task's machine stack runs low: C functions that call back into Lua
+// check it, so deep recursion through them ends in a script error, not in a fault.
+void CheckMachineStack(lua_State* L);
+
+}  // namespace lua4

@@ -1,0 +1,1210 @@
+// The state behind the facade: tags as metatables, the globals proxy that gives 4.0 its global tag
+// methods, the compiled chunks' helpers, the 4.0 error path and the facade's operations.
+
+#include "lua4/Lua4Compiler.h"
+#include "lua4/Lua4Internal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace lua4 {
+
+char tagTablesKey;
+char userdataKey;
+char globalsKey;
+char proxyKey;
+char helpersKey;
+char refsKey;
+char weakRefsKey;
+char freeRefsKey;
+char silentError;
+char errorInHandler;
+
+namespace {
+
+const char* const eventNames[] = {"gettable", "settable", "index", "getglobal", "setglobal", "add", "sub", "mul",
+    "div", "pow", "unm", "lt", "concat", "gc", "function"};
+constexpr int kNumEvents = 15;
+
+// Which events a basic tag accepts (rows: userdata, nil, number, string, table, function).
+const bool validEvents[kNumBasicTags][kNumEvents] = {
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1},
+    {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},
+};
+
+const char* const typeNames40[] = {"userdata", "nil", "number", "string", "table", "function"};
+
+int FindEvent(const char* name) {
+    for (int i = 0; i < kNumEvents; ++i) {
+        if (std::strcmp(name, eventNames[i]) == 0) return i;
+    }
+    return -1;
+}
+
+void PushRegistry(lua_State* L, const char* key) {
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void SetRegistry(lua_State* L, const char* key) {  // pops the value
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// ---- tag methods in 5.1 form ----
+
+int ArithmeticTm(lua_State* L) {
+    CheckMachineStack(L);
+    bool unary = lua_toboolean(L, lua_upvalueindex(3));
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    if (unary)
+        lua_pushnil(L);
+    else
+        lua_pushvalue(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_call(L, 3, 1);
+    return 1;
+}
+
+// Rebuilds the 5.1 metamethods of one tag table (at index mt) after its 4.0 method for event changed.
+void Apply51(lua_State* L, int mt, int event) {
+    mt = AbsIndex(L, mt);
+    auto setFromField = [&](const char* field, const char* meta) {
+        lua_getfield(L, mt, field);
+        lua_setfield(L, mt, meta);
+    };
+    switch (event) {
+    case 0:  // gettable
+    case 2:  // index: 5.1 only asks for absent keys, so both land on __index; gettable wins
+        lua_getfield(L, mt, "gettable");
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            lua_getfield(L, mt, "index");
+        }
+        lua_setfield(L, mt, "__index");
+        break;
+    case 1: setFromField("settable", "__newindex"); break;
+    case 5: case 6: case 7: case 8: case 9: case 10: case 11: {
+        static const char* const metaNames[] = {"__add", "__sub", "__mul", "__div", "__pow", "__unm", "__lt"};
+        lua_getfield(L, mt, eventNames[event]);
+        if (lua_isnil(L, -1)) {
+            lua_setfield(L, mt, metaNames[event - 5]);
+            break;
+        }
+        lua_pushstring(L, eventNames[event]);
+        lua_pushboolean(L, event == 10);
+        lua_pushcclosure(L, ArithmeticTm, 3);
+        lua_setfield(L, mt, metaNames[event - 5]);
+        break;
+    }
+    case 13: setFromField("gc", "__gc"); break;
+    case 14: setFromField("function", "__call"); break;
+    default: break;  // concat, getglobal, setglobal: read by the layer itself
+    }
+}
+
+// ---- globals ----
+
+int GlobalIndexTm(lua_State* L) {  // (proxy, name)
+    CheckMachineStack(L);
+    PushRealGlobals(L);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (PushTagMethod(L, TagOf(L, -1), "getglobal")) {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, -3);
+        lua_call(L, 2, 1);
+    }
+    return 1;
+}
+
+int GlobalNewIndexTm(lua_State* L) {  // (proxy, name, value)
+    CheckMachineStack(L);
+    PushRealGlobals(L);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (PushTagMethod(L, TagOf(L, -1), "setglobal")) {
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, -3);
+        lua_pushvalue(L, 3);
+        lua_call(L, 3, 0);
+        return 0;
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_rawset(L, -3);
+    return 0;
+}
+
+// Plain reads and writes of globals go straight to the table; the tag-method path is switched on
+// only while some tag has a getglobal or setglobal method.
+void UpdateProxy(State* S, lua_State* L) {
+    PushRegistry(L, &proxyKey);
+    lua_getmetatable(L, -1);
+    if (S->numGetGlobalTms > 0)
+        lua_pushcfunction(L, GlobalIndexTm);
+    else
+        PushRealGlobals(L);
+    lua_setfield(L, -2, "__index");
+    if (S->numSetGlobalTms > 0)
+        lua_pushcfunction(L, GlobalNewIndexTm);
+    else
+        PushRealGlobals(L);
+    lua_setfield(L, -2, "__newindex");
+    lua_pop(L, 2);
+}
+
+// ---- the compiled chunks' helpers ----
+
+// The name the compiler gave operand `index' (from 0) in a list of lines "kind name"; empty when none.
+void OperandName(const char* names, int index, char* out, size_t outSize) {
+    out[0] = '\0';
+    if (!names) return;
+    for (int i = 0; i < index; ++i) {
+        names = std::strchr(names, '\n');
+        if (!names) return;
+        ++names;
+    }
+    size_t length = std::strcspn(names, "\n");
+    if (length == 0 || length >= outSize) return;
+    std::memcpy(out, names, length);
+    out[length] = '\0';
+}
+
+void ConcatValues(lua_State* L, int first, int last, const char* names) {
+    // As 4.0: from the right, joining every run of strings and numbers, a tag method for anything else.
+    bool lastIsOperand = true;  // not yet a result of joining
+    while (last > first) {
+        if (!IsStringOrNumber(L, last - 1) || !IsStringOrNumber(L, last)) {
+            if (!PushTagMethod(L, TagOf(L, last - 1), "concat") && !PushTagMethod(L, TagOf(L, last), "concat")) {
+                int bad = IsStringOrNumber(L, last - 1) ? last : last - 1;
+                char name[128] = "";
+                if (bad == last - 1 || lastIsOperand) OperandName(names, bad - first, name, sizeof(name));
+                const char* type = TypeName40(Type40(L, bad));
+                const char* space = std::strchr(name, ' ');
+                if (space) {
+                    RaiseError(L, "attempt to concat %.*s `%.40s' (a %.10s value)", static_cast<int>(space - name), name,
+                        space + 1, type);
+                }
+                RaiseError(L, "attempt to concat a %.10s value", type);
+            }
+            lua_pushvalue(L, last - 1);
+            lua_pushvalue(L, last);
+            lua_pushstring(L, "concat");
+            lua_call(L, 3, 1);
+            lua_replace(L, last - 1);
+            lua_settop(L, last - 1);
+            --last;
+            lastIsOperand = false;
+            continue;
+        }
+        int from = last - 1;
+        while (from > first && IsStringOrNumber(L, from - 1)) --from;
+        luaL_Buffer b;
+        luaL_buffinit(L, &b);
+        for (int i = from; i <= last; ++i) {
+            if (lua_type(L, i) == LUA_TNUMBER) {
+                char text[32];
+                std::snprintf(text, sizeof(text), "%.16g", lua_tonumber(L, i));
+                luaL_addstring(&b, text);
+            } else {
+                size_t length = 0;
+                const char* s = lua_tolstring(L, i, &length);
+                luaL_addlstring(&b, s, length);
+            }
+        }
+        luaL_pushresult(&b);
+        lua_replace(L, from);
+        lua_settop(L, from);
+        last = from;
+        lastIsOperand = false;
+    }
+}
+
+int ConcatHelper(lua_State* L) {  // (operand names, operands...)
+    CheckMachineStack(L);
+    int n = lua_gettop(L);
+    ConcatValues(L, 2, n, lua_tostring(L, 1));
+    return 1;
+}
+
+int RawNext(lua_State* L) {
+    lua_settop(L, 2);
+    if (lua_next(L, 1)) return 2;
+    lua_pushnil(L);
+    return 1;
+}
+
+int ForInHelper(lua_State* L) {
+    if (!lua_istable(L, 1)) RaiseError(L, "`for' table must be a table");
+    lua_pushcfunction(L, RawNext);
+    lua_pushvalue(L, 1);
+    lua_pushnil(L);
+    return 3;
+}
+
+int ForNumHelper(lua_State* L) {
+    if (!lua_isnumber(L, 3)) RaiseError(L, "`for' step must be a number");
+    if (!lua_isnumber(L, 2)) RaiseError(L, "`for' limit must be a number");
+    if (!lua_isnumber(L, 1)) RaiseError(L, "`for' initial value must be a number");
+    lua_pushnumber(L, lua_tonumber(L, 1));
+    lua_pushnumber(L, lua_tonumber(L, 2));
+    lua_pushnumber(L, lua_tonumber(L, 3));
+    return 3;
+}
+
+int PassHelper(lua_State* L) { return lua_gettop(L); }
+
+// ---- the error path ----
+
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+// 5.1 puts "chunk:line:" before errors raised in a function; 4.0 does not.
+const char* StripPosition(lua_State* L, const char* message) {
+    for (int level = 1; level <= 2; ++level) {
+        lua_Debug ar;
+        if (!lua_getstack(L, level, &ar)) break;
+        lua_getinfo(L, "Sl", &ar);
+        if (ar.currentline <= 0) continue;
+        char prefix[LUA_IDSIZE + 32];
+        std::snprintf(prefix, sizeof(prefix), "%s:%d: ", ar.short_src, ar.currentline);
+        if (StartsWith(message, prefix)) return message + std::strlen(prefix);
+    }
+    return message;
+}
+
+// 5.1 names variables as kind 'name'; 4.0 as kind `name', with no name for upvalues and "field" for methods.
+void Translate(const char* in, char* out, size_t outSize) {
+    static const char* const kinds[] = {"global", "local", "field", "method", "upvalue"};
+    size_t o = 0;
+    auto put = [&](const char* s, size_t n) {
+        for (size_t i = 0; i < n && o + 1 < outSize; ++i) out[o++] = s[i];
+    };
+    while (*in) {
+        bool done = false;
+        for (const char* kind : kinds) {
+            size_t k = std::strlen(kind);
+            if (std::strncmp(in, kind, k) != 0 || in[k] != ' ' || in[k + 1] != '\'') continue;
+            const char* name = in + k + 2;
+            const char* close = std::strstr(name, "' (a ");
+            if (!close) continue;
+            if (std::strcmp(kind, "upvalue") == 0) {
+                // "upvalue 'x' (a nil value)" becomes "a nil value"
+                const char* type = close + 5;
+                const char* end = std::strchr(type, ')');
+                if (!end) continue;
+                put("a ", 2);
+                put(type, static_cast<size_t>(end - type));
+                in = end + 1;
+            } else {
+                const char* shown = std::strcmp(kind, "method") == 0 ? "field" : kind;
+                put(shown, std::strlen(shown));
+                put(" `", 2);
+                put(name, static_cast<size_t>(close - name));
+                put("' (a ", 5);
+                in = close + 5;
+            }
+            done = true;
+            break;
+        }
+        if (done) continue;
+        if (StartsWith(in, "'for' ")) {
+            put("`for' ", 6);
+            in += 6;
+            continue;
+        }
+        put(in, 1);
+        ++in;
+    }
+    out[o] = '\0';
+}
+
+const char* const statusNames[] = {"ok", "run-time error", "file error", "syntax error", "memory error",
+    "error in error handling"};
+
+struct LoadJob {
+    const char* text;
+    size_t length;
+    const char* chunkName;
+    const std::string* code;
+    const std::string* error;
+    int status;
+    int ref;
+};
+
+int LoadJobRun(lua_State* L) {
+    LoadJob* job = static_cast<LoadJob*>(lua_touserdata(L, 1));
+    if (job->error) {
+        ReportError(nullptr, L, job->error->c_str());
+        job->status = kErrorSyntax;
+        return 0;
+    }
+    int status = luaL_loadbuffer(L, job->code->data(), job->code->size(), job->chunkName);
+    if (status != 0) {
+        job->status = status == LUA_ERRMEM ? kErrorMemory : kErrorSyntax;
+        ReportError(nullptr, L, lua_tostring(L, -1));
+        return 0;
+    }
+    job->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    job->status = kOk;
+    return 0;
+}
+
+// Only where the engine itself called in: inside a host function the exception would meet Lua frames.
+void RethrowPending(State* S) {
+    if (!S->pendingException || S->hostDepth > 0) return;
+    std::exception_ptr pending = S->pendingException;
+    S->pendingException = nullptr;
+    std::rethrow_exception(pending);
+}
+
+// Host functions: the engine's functions see the facade's State; their exceptions stop here.
+int HostTrampoline(lua_State* L) {
+    CheckMachineStack(L);
+    State* S = static_cast<State*>(lua_touserdata(L, lua_upvalueindex(1)));
+    HostFunction function = reinterpret_cast<HostFunction>(lua_touserdata(L, lua_upvalueindex(2)));
+    int numUser = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
+    // 4.0 hands a C closure its upvalues after its arguments.
+    for (int i = 1; i <= numUser; ++i) lua_pushvalue(L, lua_upvalueindex(3 + i));
+    lua_State* outer = S->L;
+    S->L = L;
+    ++S->hostDepth;
+    int results = 0;
+    try {
+        results = function(S);
+    } catch (...) {
+        S->pendingException = std::current_exception();
+        results = -1;
+    }
+    --S->hostDepth;
+    S->L = outer;
+    if (results < 0) RaiseSilent(L);
+    return results;
+}
+
+}  // namespace
+
+// ---- shared helpers ----
+
+static bool MachineStackLow(lua_State* L) {
+    void* owner = nullptr;
+    lua_getallocf(L, &owner);
+    const char* limit = static_cast<State*>(owner)->stackLimit;
+    char probe;
+    return limit && &probe < limit;
+}
+
+void CheckMachineStack(lua_State* L) {
+    if (MachineStackLow(L)) RaiseError(L, "stack overflow");
+}
+
+// The engine's entry points answer a run-time error instead of raising one where no script runs.
+static bool RefuseWhenStackLow(State* S) {
+    if (!MachineStackLow(S->L)) return false;
+    const char* limit = S->stackLimit;
+    S->stackLimit = S->stackFloor;
+    ReportError(S, S->L, "stack overflow");
+    S->stackLimit = limit;
+    return true;
+}
+
+State* GetState(lua_State* L) { return static_cast<State*>(lua_touserdata(L, lua_upvalueindex(1))); }
+
+void PushLibFunction(lua_State* L, State* state, lua_CFunction function) {
+    lua_pushlightuserdata(L, state);
+    lua_pushcclosure(L, function, 1);
+}
+
+void SetLibFunction(lua_State* L, State* state, const char* name, lua_CFunction function) {
+    PushRealGlobals(L);
+    PushLibFunction(L, state, function);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
+int Type40(lua_State* L, int index) {
+    switch (lua_type(L, index)) {
+    case LUA_TNONE: return kTypeNone;
+    case LUA_TNIL: return kTypeNil;
+    case LUA_TBOOLEAN: return lua_toboolean(L, index) ? kTypeNumber : kTypeNil;
+    case LUA_TNUMBER: return kTypeNumber;
+    case LUA_TSTRING: return kTypeString;
+    case LUA_TTABLE: return kTypeTable;
+    case LUA_TFUNCTION: return kTypeFunction;
+    default: return kTypeUserdata;
+    }
+}
+
+const char* TypeName40(int type40) {
+    if (type40 < 0 || type40 >= kNumBasicTags) return "no value";
+    return typeNames40[type40];
+}
+
+int TagOf(lua_State* L, int index) {
+    int type = Type40(L, index);
+    if (type != kTypeTable && type != kTypeUserdata) return type == kTypeNone ? kTypeNil : type;
+    if (!lua_getmetatable(L, index)) return type;
+    lua_getfield(L, -1, "tag");
+    int tag = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : type;
+    lua_pop(L, 2);
+    return tag;
+}
+
+void PushTagTable(lua_State* L, int tag) {
+    PushRegistry(L, &tagTablesKey);
+    lua_rawgeti(L, -1, tag);
+    lua_remove(L, -2);
+}
+
+bool PushTagMethod(lua_State* L, int tag, const char* event) {
+    PushTagTable(L, tag);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_getfield(L, -1, event);
+    lua_remove(L, -2);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+void PushRealGlobals(lua_State* L) { PushRegistry(L, &globalsKey); }
+
+void GetGlobal40(lua_State* L, const char* name) {
+    PushRegistry(L, &proxyKey);
+    lua_getfield(L, -1, name);
+    lua_remove(L, -2);
+}
+
+void SetGlobal40(lua_State* L, const char* name) {
+    PushRegistry(L, &proxyKey);
+    lua_insert(L, -2);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
+}
+
+void PushNumberText(lua_State* L, double value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.16g", value);
+    lua_pushstring(L, text);
+}
+
+bool IsStringOrNumber(lua_State* L, int index) {
+    int type = lua_type(L, index);
+    return type == LUA_TSTRING || type == LUA_TNUMBER;
+}
+
+const char* ToString40(lua_State* L, int index, size_t* length) {
+    if (lua_type(L, index) == LUA_TNUMBER) {
+        index = AbsIndex(L, index);
+        PushNumberText(L, lua_tonumber(L, index));
+        lua_replace(L, index);
+    }
+    if (lua_type(L, index) != LUA_TSTRING) return nullptr;
+    return lua_tolstring(L, index, length);
+}
+
+[[noreturn]] void RaiseError(lua_State* L, const char* format, ...) {
+    char message[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    lua_pushstring(L, message);
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+[[noreturn]] void RaiseSilent(lua_State* L) {
+    lua_pushlightuserdata(L, &silentError);
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+[[noreturn]] void ArgError(lua_State* L, int arg, const char* extra) {
+    lua_Debug ar;
+    const char* name = "?";
+    if (lua_getstack(L, 0, &ar)) {
+        lua_getinfo(L, "n", &ar);
+        if (ar.name) name = ar.name;
+    }
+    RaiseError(L, "bad argument #%d to `%.50s' (%.100s)", arg, name, extra);
+}
+
+static void TypeError(lua_State* L, int index, int expected40) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.8s expected, got %.8s", TypeName40(expected40),
+        TypeName40(Type40(L, index)));
+    ArgError(L, index, text);
+}
+
+const char* CheckLString(lua_State* L, int index, size_t* length) {
+    const char* s = ToString40(L, index, length);
+    if (!s) TypeError(L, index, kTypeString);
+    return s;
+}
+
+const char* OptLString(lua_State* L, int index, const char* otherwise, size_t* length) {
+    if (lua_isnoneornil(L, index)) {
+        if (length) *length = otherwise ? std::strlen(otherwise) : 0;
+        return otherwise;
+    }
+    return CheckLString(L, index, length);
+}
+
+double CheckNumber(lua_State* L, int index) {
+    if (!lua_isnumber(L, index)) TypeError(L, index, kTypeNumber);
+    return lua_tonumber(L, index);
+}
+
+double OptNumber(lua_State* L, int index, double otherwise) {
+    if (lua_isnoneornil(L, index)) return otherwise;
+    return CheckNumber(L, index);
+}
+
+void CheckType(lua_State* L, int index, int type51) {
+    if (lua_type(L, index) == type51) return;
+    int expected = type51 == LUA_TTABLE ? kTypeTable : type51 == LUA_TFUNCTION ? kTypeFunction : type51 == LUA_TSTRING
+        ? kTypeString : kTypeNumber;
+    TypeError(L, index, expected);
+}
+
+void CheckAny(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TNONE) ArgError(L, index, "value expected");
+}
+
+int GetN40(lua_State* L, int index) {
+    index = AbsIndex(L, index);
+    lua_pushstring(L, "n");
+    lua_rawget(L, index);
+    if (lua_type(L, -1) == LUA_TNUMBER) {
+        int n = ToInt(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+        return n;
+    }
+    lua_pop(L, 1);
+    // No n field: 4.0 counts up to the largest numeric key.
+    double largest = 0;
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        if (lua_type(L, -2) == LUA_TNUMBER && lua_tonumber(L, -2) > largest) largest = lua_tonumber(L, -2);
+        lua_pop(L, 1);
+    }
+    return ToInt(largest);
+}
+
+bool LessThan40(lua_State* L, int index1, int index2) {
+    index1 = AbsIndex(L, index1);
+    index2 = AbsIndex(L, index2);
+    int t1 = lua_type(L, index1), t2 = lua_type(L, index2);
+    if ((t1 == LUA_TNUMBER && t2 == LUA_TNUMBER) || (t1 == LUA_TSTRING && t2 == LUA_TSTRING))
+        return lua_lessthan(L, index1, index2);
+    if (!PushTagMethod(L, TagOf(L, index1), "lt") && !PushTagMethod(L, TagOf(L, index2), "lt")) {
+        const char* n1 = TypeName40(Type40(L, index1));
+        const char* n2 = TypeName40(Type40(L, index2));
+        if (std::strcmp(n1, n2) == 0) RaiseError(L, "attempt to compare two %.10s values", n1);
+        RaiseError(L, "attempt to compare %.10s with %.10s", n1, n2);
+    }
+    lua_pushvalue(L, index1);
+    lua_pushvalue(L, index2);
+    lua_pushstring(L, "lt");
+    lua_call(L, 3, 1);
+    bool result = !lua_isnil(L, -1) && !(lua_isboolean(L, -1) && !lua_toboolean(L, -1));
+    lua_pop(L, 1);
+    return result;
+}
+
+void PushUserdataCache(lua_State* L, int tag) {
+    PushRegistry(L, &userdataKey);
+    lua_rawgeti(L, -1, tag);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_newtable(L);
+        lua_pushstring(L, "v");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, tag);
+    }
+    lua_remove(L, -2);
+}
+
+void PushUserTag40(lua_State* L, void* pointer, int tag) {
+    if (tag == kAnyTag) tag = kTypeUserdata;
+    if (tag != kTypeUserdata && tag < kNumBasicTags) RaiseError(L, "invalid tag for a userdata (%d)", tag);
+    PushTagTable(L, tag);
+    if (lua_isnil(L, -1)) RaiseError(L, "%d is not a valid tag", tag);
+    PushUserdataCache(L, tag);
+    lua_pushlightuserdata(L, pointer);
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1)) {
+        lua_replace(L, -3);
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pop(L, 1);
+    void** block = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
+    *block = pointer;
+    lua_pushvalue(L, -3);
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, pointer);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+    lua_replace(L, -3);
+    lua_pop(L, 1);
+}
+
+int ErrorHook(lua_State* L) {
+    void* marker = lua_touserdata(L, 1);
+    if (marker == &silentError || marker == &errorInHandler) return 1;
+    const char* message = lua_tostring(L, 1);
+    if (!message) message = "(error object is not a string)";
+    message = StripPosition(L, message);
+    char translated[1024];
+    if (std::strlen(message) < sizeof(translated) - 8) {
+        Translate(message, translated, sizeof(translated));
+        message = translated;
+    }
+    lua_pushstring(L, message);
+    lua_pushstring(L, "_ERRORMESSAGE");
+    PushRealGlobals(L);
+    lua_insert(L, -2);
+    lua_rawget(L, -2);
+    bool reported = true;
+    if (lua_isfunction(L, -1)) {
+        // A "stack overflow" must still be reported: the reporter may use the reserve below the limit.
+        void* owner = nullptr;
+        lua_getallocf(L, &owner);
+        State* S = static_cast<State*>(owner);
+        const char* limit = S->stackLimit;
+        S->stackLimit = S->stackFloor;
+        lua_pushvalue(L, -3);
+        reported = lua_pcall(L, 1, 0, 0) == 0;
+        S->stackLimit = limit;
+    }
+    lua_pushlightuserdata(L, reported ? &silentError : &errorInHandler);
+    return 1;
+}
+
+void ReportError(State*, lua_State* L, const char* message) {
+    PushRealGlobals(L);
+    lua_getfield(L, -1, "_ERRORMESSAGE");
+    lua_remove(L, -2);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushstring(L, message);
+    if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+}
+
+int Protected(State* S, lua_State* L, int numArgs, int numResults) {
+    int base = lua_gettop(L) - numArgs;
+    lua_pushcfunction(L, ErrorHook);
+    lua_insert(L, base);
+    lua_State* outer = S->L;
+    int depth = S->hostDepth;  // an error jumps over the host functions' own bookkeeping
+    S->L = L;
+    int status = lua_pcall(L, numArgs, numResults, base);
+    S->L = outer;
+    S->hostDepth = depth;
+    lua_remove(L, base);
+    if (status == 0) return kOk;
+    bool inHandler = lua_touserdata(L, -1) == &errorInHandler;
+    lua_pop(L, 1);
+    if (inHandler) return kErrorError;
+    switch (status) {
+    case LUA_ERRMEM: return kErrorMemory;
+    case LUA_ERRERR: return kErrorError;
+    default: return kErrorRun;
+    }
+}
+
+int DoBuffer40(State* S, lua_State* L, const char* text, size_t length, const char* chunkName) {
+    CheckMachineStack(L);  // before anything below owns memory
+    if (length > 0 && text[0] == '\033') {
+        ReportError(S, L, "precompiled 4.0 chunks cannot be loaded");
+        return kErrorSyntax;
+    }
+    LoadJob job{text, length, chunkName, nullptr, nullptr, kOk, LUA_NOREF};
+    int status;
+    {
+        std::string code, error;
+        bool ok = CompileLua40(std::string_view(text, length), chunkName, code, error);
+        job.code = &code;
+        job.error = ok ? nullptr : &error;
+        // The pushes run protected, so a memory error cannot jump over the strings above.
+        status = lua_cpcall(L, LoadJobRun, &job);
+    }
+    if (status != 0) {
+        lua_pop(L, 1);
+        return kErrorMemory;
+    }
+    if (job.status != kOk) return job.status;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, job.ref);
+    luaL_unref(L, LUA_REGISTRYINDEX, job.ref);
+    PushRegistry(L, &helpersKey);
+    for (int i = 1; i <= kNumCompiledHelpers; ++i) lua_rawgeti(L, -i, i);
+    lua_remove(L, -kNumCompiledHelpers - 1);
+    return Protected(S, L, kNumCompiledHelpers, LUA_MULTRET);
+}
+
+int DoFile40(State* S, lua_State* L, const char* path) {
+    CheckMachineStack(L);  // before the text and the name below are owned here
+    FILE* file = path ? std::fopen(path, "rb") : stdin;
+    if (!file) return kErrorFile;
+    std::vector<char> text;
+    char buffer[8192];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.insert(text.end(), buffer, buffer + got);
+    if (file != stdin) std::fclose(file);
+    size_t start = 0;
+    if (!text.empty() && text[0] == '#') {  // a "#!" first line; its line break stays
+        while (start < text.size() && text[start] != '\n') ++start;
+    }
+    std::string chunkName = std::string("@") + (path ? path : "(stdin)");
+    return DoBuffer40(S, L, text.data() + start, text.size() - start, chunkName.c_str());
+}
+
+int PassResults(lua_State* L, int status, int oldTop) {
+    if (status == kOk) {
+        int results = lua_gettop(L) - oldTop;
+        if (results > 0) return results;
+        PushUserTag40(L, nullptr, kTypeUserdata);
+        return 1;
+    }
+    lua_pushnil(L);
+    lua_pushstring(L, statusNames[status]);
+    return 2;
+}
+
+// ---- facade ----
+
+namespace {
+
+void* Allocate(void*, void* block, size_t, size_t size) {
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
+
+int Panic(lua_State* L) {
+    std::fprintf(stderr, "unprotected error in the Lua 4.0 layer: %s\n", lua_tostring(L, -1));
+    return 0;
+}
+
+}  // namespace
+
+State* Open(int) {
+    State* S = new State;
+    lua_State* L = lua_newstate(Allocate, S);  // the allocator's cookie leads any thread back to S
+    if (!L) {
+        delete S;
+        return nullptr;
+    }
+    lua_atpanic(L, Panic);
+    S->main = S->L = L;
+
+    lua_newtable(L);
+    for (int tag = 0; tag < kNumBasicTags; ++tag) {
+        lua_newtable(L);
+        lua_pushinteger(L, tag);
+        lua_setfield(L, -2, "tag");
+        lua_rawseti(L, -2, tag);
+    }
+    SetRegistry(L, &tagTablesKey);
+    lua_newtable(L);
+    SetRegistry(L, &userdataKey);
+
+    // The types without tags of their own carry their tag's methods as 5.1 type metatables.
+    const int basic[] = {kTypeNil, kTypeNumber, kTypeString, kTypeFunction};
+    for (int tag : basic) {
+        switch (tag) {
+        case kTypeNil: lua_pushnil(L); break;
+        case kTypeNumber: lua_pushnumber(L, 0); break;
+        case kTypeString: lua_pushstring(L, ""); break;
+        default: lua_pushcfunction(L, PassHelper); break;
+        }
+        PushTagTable(L, tag);
+        lua_setmetatable(L, -2);
+        lua_pop(L, 1);
+    }
+
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    SetRegistry(L, &globalsKey);
+    lua_newtable(L);  // the proxy
+    lua_newtable(L);
+    lua_pushvalue(L, -3);
+    lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, -3);
+    lua_setfield(L, -2, "__newindex");
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    SetRegistry(L, &proxyKey);
+    lua_replace(L, LUA_GLOBALSINDEX);  // C functions and loaded chunks run in the proxy
+    lua_pop(L, 1);
+
+    lua_newtable(L);
+    lua_pushcfunction(L, ConcatHelper);
+    lua_rawseti(L, -2, kHelperConcat + 1);
+    lua_pushcfunction(L, ForInHelper);
+    lua_rawseti(L, -2, kHelperForIn + 1);
+    lua_pushcfunction(L, ForNumHelper);
+    lua_rawseti(L, -2, kHelperForNum + 1);
+    lua_pushcfunction(L, PassHelper);
+    lua_rawseti(L, -2, kHelperPass + 1);
+    PushRegistry(L, &proxyKey);
+    lua_rawseti(L, -2, kHelperGlobals + 1);
+    SetRegistry(L, &helpersKey);
+
+    lua_newtable(L);
+    SetRegistry(L, &refsKey);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    SetRegistry(L, &weakRefsKey);
+    lua_newtable(L);
+    SetRegistry(L, &freeRefsKey);
+
+    OpenTasks(S);
+    return S;
+}
+
+void Close(State* S) {
+    if (!S) return;
+    CloseTasks(S);
+    lua_close(S->main);
+    delete S;
+}
+
+int GetTop(State* S) { return lua_gettop(S->L); }
+void SetTop(State* S, int index) { lua_settop(S->L, index); }
+void PushValue(State* S, int index) { lua_pushvalue(S->L, index); }
+void Remove(State* S, int index) { lua_remove(S->L, index); }
+void Insert(State* S, int index) { lua_insert(S->L, index); }
+bool CheckStack(State* S, int extra) { return lua_checkstack(S->L, extra) != 0; }
+
+int GetType(State* S, int index) { return Type40(S->L, index); }
+const char* TypeName(State*, int type) { return TypeName40(type); }
+bool IsNumber(State* S, int index) { return lua_isnumber(S->L, index) != 0; }
+bool IsString(State* S, int index) { return IsStringOrNumber(S->L, index); }
+bool IsFunction(State* S, int index) { return lua_isfunction(S->L, index); }
+bool IsCFunction(State* S, int index) { return lua_iscfunction(S->L, index) != 0; }
+bool IsNil(State* S, int index) { return lua_isnil(S->L, index); }
+bool IsNull(State* S, int index) { return lua_isnoneornil(S->L, index); }
+bool IsTable(State* S, int index) { return lua_istable(S->L, index); }
+bool IsUserdata(State* S, int index) { return lua_type(S->L, index) == LUA_TUSERDATA; }
+double ToNumber(State* S, int index) { return lua_tonumber(S->L, index); }
+const char* ToString(State* S, int index) { return ToString40(S->L, index, nullptr); }
+size_t StrLen(State* S, int index) {
+    size_t length = 0;
+    return ToString40(S->L, index, &length) ? length : 0;
+}
+void* ToUserdata(State* S, int index) {
+    if (lua_type(S->L, index) != LUA_TUSERDATA) return nullptr;
+    return *static_cast<void**>(lua_touserdata(S->L, index));
+}
+int Tag(State* S, int index) { return TagOf(S->L, index); }
+bool Equal(State* S, int index1, int index2) { return lua_rawequal(S->L, index1, index2) != 0; }
+bool RawEqual(State* S, int index1, int index2) { return lua_rawequal(S->L, index1, index2) != 0; }
+
+void PushNil(State* S) { lua_pushnil(S->L); }
+void PushNumber(State* S, double value) { lua_pushnumber(S->L, value); }
+void PushLString(State* S, const char* text, size_t length) { lua_pushlstring(S->L, text, length); }
+void PushString(State* S, const char* text) {
+    if (text)
+        lua_pushstring(S->L, text);
+    else
+        lua_pushnil(S->L);
+}
+void PushCClosure(State* S, HostFunction function, int numUpvalues) {
+    lua_State* L = S->L;
+    lua_pushlightuserdata(L, S);
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(function));
+    lua_pushinteger(L, numUpvalues);
+    for (int i = 0; i < 3; ++i) lua_insert(L, -3 - numUpvalues);
+    lua_pushcclosure(L, HostTrampoline, 3 + numUpvalues);
+}
+void PushUserTag(State* S, void* pointer, int tag) { PushUserTag40(S->L, pointer, tag); }
+void PushUserdata(State* S, void* pointer) { PushUserTag40(S->L, pointer, kTypeUserdata); }
+
+void GetGlobal(State* S, const char* name) { GetGlobal40(S->L, name); }
+void SetGlobal(State* S, const char* name) { SetGlobal40(S->L, name); }
+void GetTable(State* S, int index) { lua_gettable(S->L, index); }
+void SetTable(State* S, int index) { lua_settable(S->L, index); }
+void RawGet(State* S, int index) { lua_rawget(S->L, index); }
+void RawSet(State* S, int index) { lua_rawset(S->L, index); }
+void RawGetI(State* S, int index, int n) { lua_rawgeti(S->L, index, n); }
+void RawSetI(State* S, int index, int n) { lua_rawseti(S->L, index, n); }
+void GetGlobals(State* S) { PushRealGlobals(S->L); }
+void SetGlobals(State* S) {
+    lua_State* L = S->L;
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    SetRegistry(L, &globalsKey);
+    UpdateProxy(S, L);
+}
+void NewTable(State* S) { lua_newtable(S->L); }
+int Next(State* S, int index) { return lua_next(S->L, index); }
+int GetN(State* S, int index) { return GetN40(S->L, index); }
+
+int NewTag(State* S) {
+    lua_State* L = S->L;
+    int tag = ++S->lastTag;
+    PushRegistry(L, &tagTablesKey);
+    lua_newtable(L);
+    lua_pushinteger(L, tag);
+    lua_setfield(L, -2, "tag");
+    lua_rawseti(L, -2, tag);
+    lua_pop(L, 1);
+    return tag;
+}
+
+void SetTag(State* S, int tag) {
+    lua_State* L = S->L;
+    int type = Type40(L, -1);
+    if (type != kTypeTable && type != kTypeUserdata)
+        RaiseError(L, "cannot change the tag of a %.20s", TypeName40(type));
+    if (tag != type && (tag < kNumBasicTags || tag > S->lastTag)) RaiseError(L, "%d is not a valid tag", tag);
+    if (type == kTypeUserdata) {
+        if (tag != kTypeUserdata && tag < kNumBasicTags) RaiseError(L, "invalid tag for a userdata (%d)", tag);
+        // Keep one userdata per pointer and tag: move this one to the new tag's table.
+        void* pointer = *static_cast<void**>(lua_touserdata(L, -1));
+        PushUserdataCache(L, TagOf(L, -1));
+        lua_pushlightuserdata(L, pointer);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+        PushUserdataCache(L, tag);
+        lua_pushlightuserdata(L, pointer);
+        lua_pushvalue(L, -3);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+        PushTagTable(L, tag);
+        lua_setmetatable(L, -2);
+        return;
+    }
+    if (tag == kTypeTable) {
+        lua_pushnil(L);
+    } else {
+        PushTagTable(L, tag);
+    }
+    lua_setmetatable(L, -2);
+}
+
+void GetTagMethod(State* S, int tag, const char* event) {
+    lua_State* L = S->L;
+    if (FindEvent(event) < 0) RaiseError(L, "`%.50s' is not a valid event name", event);
+    if (tag < 0 || tag > S->lastTag) RaiseError(L, "%d is not a valid tag", tag);
+    if (!PushTagMethod(L, tag, event)) lua_pushnil(L);
+}
+
+void SetTagMethod(State* S, int tag, const char* event) {
+    lua_State* L = S->L;
+    int e = FindEvent(event);
+    if (e < 0) RaiseError(L, "`%.50s' is not a valid event name", event);
+    if (tag < 0 || tag > S->lastTag) RaiseError(L, "%d is not a valid tag", tag);
+    if (tag < kNumBasicTags && !validEvents[tag][e]) {
+        RaiseError(L, "cannot change `%.20s' tag method for type `%.20s'%.20s", event, TypeName40(tag),
+            tag == kTypeTable || tag == kTypeUserdata ? " with default tag" : "");
+    }
+    if (!lua_isnil(L, -1) && !lua_isfunction(L, -1)) RaiseError(L, "function or nil expected");
+    PushTagTable(L, tag);
+    lua_getfield(L, -1, event);
+    bool had = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    bool has = !lua_isnil(L, -2);
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, event);
+    Apply51(L, -1, e);
+    lua_pop(L, 2);
+    if (had != has && (e == 3 || e == 4)) {
+        int& count = e == 3 ? S->numGetGlobalTms : S->numSetGlobalTms;
+        count += has ? 1 : -1;
+        UpdateProxy(S, L);
+    }
+}
+
+int CopyTagMethods(State* S, int tagTo, int tagFrom) {
+    lua_State* L = S->L;
+    if (tagTo < 0 || tagTo > S->lastTag) RaiseError(L, "%d is not a valid tag", tagTo);
+    if (tagFrom < 0 || tagFrom > S->lastTag) RaiseError(L, "%d is not a valid tag", tagFrom);
+    for (int e = 0; e < kNumEvents; ++e) {
+        if (tagTo < kNumBasicTags && !validEvents[tagTo][e]) continue;
+        if (!PushTagMethod(L, tagFrom, eventNames[e])) lua_pushnil(L);
+        SetTagMethod(S, tagTo, eventNames[e]);
+    }
+    return tagTo;
+}
+
+int Ref(State* S, bool lock) {
+    lua_State* L = S->L;
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return kRefNil;
+    }
+    PushRegistry(L, &freeRefsKey);
+    int ref;
+    int numFree = static_cast<int>(lua_objlen(L, -1));
+    if (numFree > 0) {
+        lua_rawgeti(L, -1, numFree);
+        ref = static_cast<int>(lua_tointeger(L, -1));
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_rawseti(L, -2, numFree);
+    } else {
+        ref = ++S->lastRef;
+    }
+    lua_pop(L, 1);
+    PushRegistry(L, lock ? &refsKey : &weakRefsKey);
+    lua_insert(L, -2);
+    lua_rawseti(L, -2, ref);
+    lua_pop(L, 1);
+    return ref;
+}
+
+bool GetRef(State* S, int ref) {
+    lua_State* L = S->L;
+    if (ref == kRefNil) {
+        lua_pushnil(L);
+        return true;
+    }
+    if (ref < 0) return false;
+    for (const char* key : {&refsKey, &weakRefsKey}) {
+        PushRegistry(L, key);
+        lua_rawgeti(L, -1, ref);
+        lua_remove(L, -2);
+        if (!lua_isnil(L, -1)) return true;
+        lua_pop(L, 1);
+    }
+    return false;
+}
+
+void Unref(State* S, int ref) {
+    lua_State* L = S->L;
+    if (ref < 0 || ref > S->lastRef) return;
+    bool held = false;
+    for (const char* key : {&refsKey, &weakRefsKey}) {
+        PushRegistry(L, key);
+        lua_rawgeti(L, -1, ref);
+        held = held || !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_rawseti(L, -2, ref);
+        lua_pop(L, 1);
+    }
+    (void)held;
+    PushRegistry(L, &freeRefsKey);
+    lua_pushinteger(L, ref);
+    lua_rawseti(L, -2, static_cast<int>(lua_objlen(L, -2)) + 1);
+    lua_pop(L, 1);
+}
+
+int Call(State* S, int numArgs, int numResults) {
+    if (RefuseWhenStackLow(S)) {
+        lua_pop(S->L, numArgs + 1);
+        return kErrorRun;
+    }
+    int status = Protected(S, S->L, numArgs, numResults);
+    RethrowPending(S);
+    return status;
+}
+
+int DoBuffer(State* S, const char* text, size_t length, const char* chunkName) {
+    if (RefuseWhenStackLow(S)) return kErrorRun;
+    int status = DoBuffer40(S, S->L, text, length, chunkName ? chunkName : "?");
+    RethrowPending(S);
+    return status;
+}
+
+int DoString(State* S, const char* text) { return DoBuffer(S, text, std::strlen(text), text); }
+
+int DoFile(State* S, const char* path) {
+    if (RefuseWhenStackLow(S)) return kErrorRun;
+    int status = DoFile40(S, S->L, path);
+    RethrowPending(S);
+    return status;
+}
+
+void Error(State* S, const char* message) {
+    lua_State* L = S->L;
+    if (!message) RaiseSilent(L);
+    lua_pushstring(L, message);
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+void Concat(State* S, int count) {
+    lua_State* L = S->L;
+    if (count == 0) {
+        lua_pushstring(L, "");
+        return;
+    }
+    int top = lua_gettop(L);
+    ConcatValues(L, top - count + 1, top, nullptr);
+}
+
+int GetGCThreshold(State* S) { return 2 * lua_gc(S->L, LUA_GCCOUNT, 0); }
+int GetGCCount(State* S) { return lua_gc(S->L, LUA_GCCOUNT, 0); }
+void SetGCThreshold(State* S, int kilobytes) {
+    if (kilobytes <= lua_gc(S->L, LUA_GCCOUNT, 0)) lua_gc(S->L, LUA_GCCOLLECT, 0);
+}
+
+const char* CheckLString(State* S, int arg, size_t* length) { return CheckLString(S->L, arg, length); }
+const char* OptLString(State* S, int arg, const char* otherwise, size_t* length) {
+    return OptLString(S->L, arg, otherwise, length);
+}
+double CheckNumber(State* S, int arg) { return CheckNumber(S->L, arg); }
+double OptNumber(State* S, int arg, double otherwise) { return OptNumber(S->L, arg, otherwise); }
+void CheckAny(State* S, int arg) { CheckAny(S->L, arg); }
+void ArgError(State* S, int arg, const char* extra) { ArgError(S->L, arg, extra); }
+
+void Register(State* S, const char* name, HostFunction function) {
+    PushCClosure(S, function, 0);
+    SetGlobal40(S->L, name);
+}
+
+bool GetFrameInfo(State* S, int level, FrameInfo& info) {
+    lua_Debug ar;
+    if (!lua_getstack(S->L, level, &ar)) return false;
+    lua_getinfo(S->L, "Sln", &ar);
+    info.source = ar.source;
+    info.currentLine = ar.currentline;
+    info.name = ar.name;
+    return true;
+}
+
+bool SetFrameLocal(State* S, int level, int localIndex) {
+    lua_State* L = S->L;
+    lua_Debug ar;
+    if (!lua_getstack(L, level, &ar) || !lua_setlocal(L, &ar, localIndex)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lua4

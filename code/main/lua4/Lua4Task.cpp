@@ -1,0 +1,234 @@
+// Tasks: each one a Lua 5.1 thread running on a machine stack of its own, switched with ucontext, so a
+// task can give up control at any depth (inside `call', `dostring', or an engine function that calls
+// back into a script) and continue there on its next resume.
+
+#include "lua4/Lua4Internal.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELT_LUA4_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELT_LUA4_ASAN 1
+#endif
+#endif
+
+#ifdef VELT_LUA4_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace lua4 {
+
+struct Task {
+    State* state = nullptr;
+    lua_State* thread = nullptr;
+    int threadRef = LUA_NOREF;
+    void* mapping = nullptr;  // guard page + stack
+    size_t mappingSize = 0;
+    char* stackBottom = nullptr;
+    size_t stackSize = 0;
+    ucontext_t context{};        // while suspended: where the task waits
+    ucontext_t callerContext{};  // while running: where ResumeTask waits
+    bool suspended = false;
+    bool running = false;
+    bool deleteRequested = false;
+    int result = 0;
+    TaskBody body = nullptr;
+    void* user = nullptr;
+    lua_State* outerL = nullptr;
+    int hostDepth = 0;  // the task's own count of host functions on its stack
+    int outerHostDepth = 0;
+    const char* outerStackLimit = nullptr;
+    const char* outerStackFloor = nullptr;
+    Task* outerTask = nullptr;
+    std::exception_ptr exception;
+    // Sanitizer bookkeeping for the stack switches.
+    void* fakeStack = nullptr;
+    const void* callerBottom = nullptr;
+    size_t callerSize = 0;
+};
+
+struct TaskSystem {
+    Task* current = nullptr;
+    std::vector<Task*> tasks;
+};
+
+namespace {
+
+// Stack frames of this 64-bit build are about twice those of the 32-bit program the sizes were chosen
+// for; the sanitizers need far more again.
+#ifdef VELT_LUA4_ASAN
+constexpr size_t kStackScale = 8;
+#else
+constexpr size_t kStackScale = 2;
+#endif
+constexpr size_t kMinStack = 64 * 1024;
+constexpr size_t kStackMargin = 16 * 1024;  // room left for a C function and the error it raises
+constexpr int kMaxValueSlots = 8000;  // 5.1's limit on one C function's stack
+
+void StartSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom,
+    [[maybe_unused]] size_t size) {
+#ifdef VELT_LUA4_ASAN
+    __sanitizer_start_switch_fiber(fakeStack, bottom, size);
+#endif
+}
+
+void FinishSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void** bottom,
+    [[maybe_unused]] size_t* size) {
+#ifdef VELT_LUA4_ASAN
+    __sanitizer_finish_switch_fiber(fakeStack, bottom, size);
+#endif
+}
+
+void FreeTaskNow(State* S, Task* task) {
+    auto& list = S->tasks->tasks;
+    list.erase(std::remove(list.begin(), list.end(), task), list.end());
+    if (task->threadRef != LUA_NOREF) luaL_unref(S->main, LUA_REGISTRYINDEX, task->threadRef);
+    if (task->mapping) munmap(task->mapping, task->mappingSize);
+    delete task;
+}
+
+int RunBodyProtected(lua_State* L) {
+    Task* task = static_cast<Task*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    try {
+        task->result = task->body(task->state, task, task->user);
+    } catch (...) {
+        task->exception = std::current_exception();
+        task->result = kErrorRun;
+    }
+    return 0;
+}
+
+void TaskEntry(unsigned high, unsigned low) {
+    Task* task = reinterpret_cast<Task*>((static_cast<uintptr_t>(high) << 32) | low);
+    FinishSwitch(nullptr, &task->callerBottom, &task->callerSize);
+    lua_settop(task->thread, 0);
+    // Protected, so that an error the body does not catch itself cannot jump off this stack.
+    if (lua_cpcall(task->thread, RunBodyProtected, task) != 0) {
+        lua_settop(task->thread, 0);
+        task->result = kErrorRun;
+    }
+    task->suspended = false;
+    // This run of the stack ends here; the next resume starts it afresh.
+    StartSwitch(nullptr, task->callerBottom, task->callerSize);
+    setcontext(&task->callerContext);
+}
+
+}  // namespace
+
+void OpenTasks(State* S) { S->tasks = new TaskSystem; }
+
+void CloseTasks(State* S) {
+    if (!S->tasks) return;
+    while (!S->tasks->tasks.empty()) FreeTaskNow(S, S->tasks->tasks.back());
+    delete S->tasks;
+    S->tasks = nullptr;
+}
+
+Task* NewTask(State* S, size_t machineStackBytes, int valueSlots) {
+    long page = sysconf(_SC_PAGESIZE);
+    size_t pageSize = page > 0 ? static_cast<size_t>(page) : 4096;
+    size_t wanted = std::max(machineStackBytes, kMinStack) * kStackScale;
+    size_t stackSize = (wanted + pageSize - 1) / pageSize * pageSize;
+    Task* task = new (std::nothrow) Task;
+    if (!task) return nullptr;
+    task->state = S;
+    task->mappingSize = stackSize + pageSize;
+    void* mapping = mmap(nullptr, task->mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        delete task;
+        return nullptr;
+    }
+    // A guard page below the stack turns an overflow into a clean fault instead of silent damage.
+    mprotect(mapping, pageSize, PROT_NONE);
+    task->mapping = mapping;
+    task->stackBottom = static_cast<char*>(mapping) + pageSize;
+    task->stackSize = stackSize;
+
+    lua_State* L = S->main;
+    task->thread = lua_newthread(L);
+    task->threadRef = luaL_ref(L, LUA_REGISTRYINDEX);  // the task anchors its thread
+    lua_checkstack(task->thread, std::clamp(valueSlots, 1, kMaxValueSlots));
+    S->tasks->tasks.push_back(task);
+    return task;
+}
+
+void DeleteTask(State* S, Task* task) {
+    if (!task) return;
+    if (task->running) {
+        // Never free the stack something still runs on: the last ResumeTask frees it on the way out.
+        task->deleteRequested = true;
+        return;
+    }
+    FreeTaskNow(S, task);
+}
+
+int ResumeTask(State* S, Task* task, TaskBody body, void* user) {
+    if (!task || task->running || task->deleteRequested) return -1;
+    task->body = body;
+    task->user = user;
+    task->outerL = S->L;
+    task->outerTask = S->tasks->current;
+    task->outerHostDepth = S->hostDepth;
+    task->outerStackLimit = S->stackLimit;
+    task->outerStackFloor = S->stackFloor;
+    S->stackLimit = task->stackBottom + std::max<size_t>(kStackMargin, task->stackSize / 4);
+    S->stackFloor = task->stackBottom + std::max<size_t>(kStackMargin, task->stackSize / 4) / 2;
+    task->result = 0;
+    task->running = true;
+    S->tasks->current = task;
+    S->L = task->thread;
+    if (!task->suspended) {
+        getcontext(&task->context);
+        task->context.uc_stack.ss_sp = task->stackBottom;
+        task->context.uc_stack.ss_size = task->stackSize;
+        task->context.uc_link = nullptr;
+        uintptr_t address = reinterpret_cast<uintptr_t>(task);
+        makecontext(&task->context, reinterpret_cast<void (*)()>(TaskEntry), 2,
+            static_cast<unsigned>(address >> 32), static_cast<unsigned>(address & 0xffffffffu));
+        task->hostDepth = 0;
+    }
+    S->hostDepth = task->hostDepth;
+    task->suspended = false;
+    void* fakeStack = nullptr;
+    StartSwitch(&fakeStack, task->stackBottom, task->stackSize);
+    swapcontext(&task->callerContext, &task->context);
+    FinishSwitch(fakeStack, nullptr, nullptr);
+
+    task->running = false;
+    task->hostDepth = S->hostDepth;
+    S->hostDepth = task->outerHostDepth;
+    S->stackLimit = task->outerStackLimit;
+    S->stackFloor = task->outerStackFloor;
+    S->tasks->current = task->outerTask;
+    S->L = task->outerL;
+    int result = task->result;
+    std::exception_ptr exception = task->exception;
+    task->exception = nullptr;
+    if (task->deleteRequested) FreeTaskNow(S, task);
+    if (exception) std::rethrow_exception(exception);
+    return result;
+}
+
+void YieldTask(State* S) {
+    Task* task = S->tasks ? S->tasks->current : nullptr;
+    if (!task) return;
+    task->suspended = true;
+    StartSwitch(&task->fakeStack, task->callerBottom, task->callerSize);
+    swapcontext(&task->context, &task->callerContext);
+    FinishSwitch(task->fakeStack, &task->callerBottom, &task->callerSize);
+}
+
+Task* CurrentTask(State* S) { return S->tasks ? S->tasks->current : nullptr; }
+bool IsTaskSuspended(const Task* task) { return task && task->suspended; }
+size_t TaskStackSize(const Task* task) { return task ? task->stackSize : 0; }
+
+}  // namespace lua4

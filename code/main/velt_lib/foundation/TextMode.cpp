@@ -1,0 +1,3 @@
+#include "foundation/TextMode.h"
+
+int32_t utf8TextMode = 0;

@@ -1,0 +1,31 @@
+#pragma once
+// The checks every script function makes of its arguments, and the one message a bad argument gives:
+// it names the function, the argument and the script file and line of the call.
+
+#include "foundation/Math3D.h"
+#include "lua4/Lua4.h"
+
+// Longest argument-error text; longer ones are cut.
+constexpr int kMaxArgErrorText = 499;
+
+// "bad argument #2 to \"F\" (reason)\nfile F, line L", or without " (reason)" when reason is null.
+// The file is "?" for chunks that do not come from a file. Writes at most kMaxArgErrorText characters.
+void FormatScriptArgError(char* out, size_t size, const char* function, int index, const char* reason,
+                          const char* file, int line);
+
+// Raises the argument error for the script function that called the running host function.
+[[noreturn]] void ScriptArgError(lua4::State* state, const char* function, int index, const char* reason);
+
+// The number at index (strings that convert count); a missing or non-numeric argument is an argument error.
+double GetNumberArg(lua4::State* state, const char* function, int index, int top);
+
+// A vector at index: a table with the number fields x, y, z, or three number arguments. Raises nothing:
+// false when the value is neither (what was read stays in out, the rest 0).
+bool GetVectorArg(lua4::State* state, double out[3], int index, int top);
+
+// Sets x, y, z of the table on top of the stack, which stays there.
+void SetVectorFields(lua4::State* state, const double v[3]);
+
+inline Vector3 ToVector3(const double v[3]) {
+    return Vector3{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+}

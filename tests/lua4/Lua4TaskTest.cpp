@@ -1,0 +1,164 @@
+// Tasks: Lua threads on machine stacks of their own, giving up control at any depth.
+
+#include "Lua4TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct TaskFixture : ::testing::Test {
+    ScriptRunner runner;
+    lua4::State* s = runner.state;
+    std::vector<lua4::Task*> toRemove;
+
+    // The task body as the script host runs it: call the global named like the task.
+    static int RunGlobal(lua4::State* state, lua4::Task*, void* user) {
+        lua4::GetGlobal(state, static_cast<const char*>(user));
+        return lua4::Call(state, 0, 0);
+    }
+    static int NextTask(lua4::State* state) {
+        lua4::YieldTask(state);
+        return 0;
+    }
+    // An engine function that calls back into a script, which may yield inside it.
+    static int CallBack(lua4::State* state) {
+        lua4::PushValue(state, 1);
+        lua4::Call(state, 0, 0);
+        lua4::PushString(state, "back");
+        return 1;
+    }
+    static int EndTask(lua4::State* state) {
+        ScriptRunner::active->printed += "end;";
+        lua4::Task* self = lua4::CurrentTask(state);
+        lua4::DeleteTask(state, self);  // deferred: this stack is in use
+        lua4::YieldTask(state);
+        ScriptRunner::active->printed += "never;";
+        return 0;
+    }
+
+    void SetUp() override {
+        lua4::Register(s, "NextTask", NextTask);
+        lua4::Register(s, "CallBack", CallBack);
+        lua4::Register(s, "EndTask", EndTask);
+    }
+    int Resume(lua4::Task* task, const char* name) { return lua4::ResumeTask(s, task, RunGlobal, const_cast<char*>(name)); }
+};
+
+TEST_F(TaskFixture, YieldsAtAnyDepthAndContinuesThere) {
+    ASSERT_EQ(runner.Run(
+        "function T()\n"
+        "  write = print\n"
+        "  print('a') NextTask()\n"
+        "  call(function() print('b') NextTask() print('c') end, {})\n"
+        "  dostring('print(\"d\") NextTask() print(\"e\")')\n"
+        "  print(CallBack(function() print('f') NextTask() print('g') end))\n"
+        "end\n"), lua4::kOk);
+    lua4::Task* task = lua4::NewTask(s, 65536, 256);
+    ASSERT_NE(task, nullptr);
+    std::vector<std::string> passes;
+    for (int pass = 0; pass < 5; ++pass) {
+        runner.printed.clear();
+        EXPECT_EQ(Resume(task, "T"), 0);
+        EXPECT_EQ(lua4::CurrentTask(s), nullptr);
+        passes.push_back(runner.printed);
+    }
+    EXPECT_EQ(passes, (std::vector<std::string>{"a\n", "b\n", "c\nd\n", "e\nf\n", "g\nback\n"}));
+    EXPECT_FALSE(lua4::IsTaskSuspended(task));
+    // Finished: the next pass starts the function from its top.
+    runner.printed.clear();
+    Resume(task, "T");
+    EXPECT_EQ(runner.printed, "a\n");
+    lua4::DeleteTask(s, task);
+}
+
+TEST_F(TaskFixture, SuspendedTaskKeepsItsValuesThroughCollections) {
+    ASSERT_EQ(runner.Run("function T() local t = {v = 'kept'} NextTask() print(t.v .. strrep('!', 2)) end"),
+        lua4::kOk);
+    lua4::Task* task = lua4::NewTask(s, 65536, 256);
+    Resume(task, "T");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(runner.Run("local junk = {} for i = 1, 1000 do junk[i] = {i} end"), lua4::kOk);
+        lua4::SetGCThreshold(s, 0);
+    }
+    Resume(task, "T");
+    EXPECT_EQ(runner.printed, "kept!!\n");
+    lua4::DeleteTask(s, task);
+}
+
+TEST_F(TaskFixture, ATaskEndingItselfIsFreedAfterItSwitchedOut) {
+    ASSERT_EQ(runner.Run("function T() print('start') EndTask() end"), lua4::kOk);
+    lua4::Task* task = lua4::NewTask(s, 65536, 256);
+    EXPECT_EQ(Resume(task, "T"), 0);
+    EXPECT_EQ(runner.printed, "start\nend;");
+    // The task is gone (ASan would report a use of its freed stack); others still run.
+    lua4::Task* other = lua4::NewTask(s, 65536, 256);
+    runner.printed.clear();
+    Resume(other, "T");
+    EXPECT_EQ(runner.printed, "start\nend;");
+}
+
+TEST_F(TaskFixture, ErrorsAndExceptionsComeBackToTheScheduler) {
+    ASSERT_EQ(runner.Run("function Bad() NextTask() local t t.x = 1 end function Throw() NextTask() Boom() end"),
+        lua4::kOk);
+    lua4::Register(s, "Boom", [](lua4::State*) -> int { throw std::runtime_error("engine"); });
+    lua4::Task* bad = lua4::NewTask(s, 65536, 256);
+    lua4::Task* thrower = lua4::NewTask(s, 65536, 256);
+    EXPECT_EQ(Resume(bad, "Bad"), 0);
+    EXPECT_EQ(Resume(bad, "Bad"), lua4::kErrorRun);
+    EXPECT_EQ(runner.alerted.rfind("error: attempt to index local `t'", 0), 0u);
+    EXPECT_EQ(Resume(thrower, "Throw"), 0);
+    EXPECT_THROW(Resume(thrower, "Throw"), std::runtime_error);
+    EXPECT_EQ(lua4::CurrentTask(s), nullptr);
+    EXPECT_EQ(runner.Run("print('main runs')"), lua4::kOk);
+}
+
+TEST_F(TaskFixture, ManyTasksInterleave) {
+    ASSERT_EQ(runner.Run("n = 0 function T() local mine = 0 while 1 do mine = mine + 1 n = n + 1 NextTask() end end"),
+        lua4::kOk);
+    std::vector<lua4::Task*> tasks;
+    for (int i = 0; i < 64; ++i) tasks.push_back(lua4::NewTask(s, 16384, 64));
+    for (int pass = 0; pass < 10; ++pass) {
+        for (lua4::Task* t : tasks) ASSERT_EQ(Resume(t, "T"), 0);
+    }
+    ASSERT_EQ(runner.Run("print(n)"), lua4::kOk);
+    EXPECT_EQ(runner.printed, "640\n");
+    // Suspended tasks can be freed: their stacks are dropped with whatever they held.
+    for (lua4::Task* t : tasks) lua4::DeleteTask(s, t);
+    lua4::SetGCThreshold(s, 0);
+}
+
+TEST_F(TaskFixture, DeepRecursionThroughCFunctionsIsAnErrorNotAFault) {
+    // Each level passes through C (call, gsub, foreach, dostring): the task's machine stack, not 5.1's
+    // count of C calls, could run out first.
+    const char* failing[] = {
+        "function T() R() end function R() call(R, {}) end",
+        "function T() R() end function R() gsub('a', 'a', function() R() end) end",
+        "function T() R() end function R() foreach({1}, function() R() end) end",
+    };
+    for (const char* script : failing) {
+        SCOPED_TRACE(script);
+        runner.alerted.clear();
+        ASSERT_EQ(runner.Run(script), lua4::kOk);
+        lua4::Task* task = lua4::NewTask(s, 65536, 256);
+        EXPECT_EQ(Resume(task, "T"), lua4::kErrorRun);
+        // Reported like any script error (5.1's own limit on C calls may be the one that trips).
+        EXPECT_EQ(runner.alerted.rfind("error: ", 0), 0u);
+        EXPECT_NE(runner.alerted.find("stack overflow\nstack traceback:\n"), std::string::npos)
+            << runner.alerted.substr(0, 200);
+        lua4::DeleteTask(s, task);
+    }
+    // dostring turns the innermost failure into a result, as in 4.0, and the task ends normally.
+    ASSERT_EQ(runner.Run("function T() R() end function R() if not dostring('R()') then failed = 1 end end"),
+        lua4::kOk);
+    lua4::Task* task = lua4::NewTask(s, 65536, 256);
+    EXPECT_EQ(Resume(task, "T"), lua4::kOk);
+    runner.printed.clear();
+    ASSERT_EQ(runner.Run("print(failed)"), lua4::kOk);
+    EXPECT_EQ(runner.printed, "1\n");
+    lua4::DeleteTask(s, task);
+}
+
+}  // namespace

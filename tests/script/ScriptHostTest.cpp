@@ -1,0 +1,251 @@
+#include <cstring>
+#include <string>
+
+#include "ScriptTestFixture.h"
+#include "foundation/TextMode.h"
+#include "script/ScriptArgs.h"
+#include "script/ScriptLoader.h"
+
+namespace {
+
+// Test host functions over the argument helpers: results go back to the script.
+int NumArg(lua4::State* state) {
+    lua4::PushNumber(state, GetNumberArg(state, "NumArg", 1, lua4::GetTop(state)));
+    return 1;
+}
+
+int VecArg(lua4::State* state) {
+    double v[3];
+    bool ok = GetVectorArg(state, v, 1, lua4::GetTop(state));
+    lua4::NewTable(state);
+    SetVectorFields(state, v);
+    if (ok) return 1;
+    lua4::PushNil(state);
+    lua4::Insert(state, -2);
+    return 2;  // nil, then what was read
+}
+
+int VectorAdd(lua4::State* state) {
+    ScriptArgError(state, "VectorAdd", 2, nullptr);
+}
+
+}  // namespace
+
+TEST_F(ScriptTest, PrintJoinsEveryValueThroughTostring) {
+    ASSERT_EQ(Run("print(1, \"a\", nil)\nprint(1/3, {} == nil)\n"), 0);
+    ASSERT_GE(console->NumLines(), 2);
+    EXPECT_EQ(std::string(console->Line(1)), "1anil");
+    EXPECT_EQ(std::string(console->Line(0)), "0.3333333333333333nil");
+    ASSERT_EQ(Run("print(strrep(\"x\", 3000))\n"), 0);
+    EXPECT_EQ(std::string(console->Line(0)), std::string(2047, 'x'));
+    // Whatever the global tostring makes of a value is printed; a value it makes no text of adds nothing.
+    ASSERT_EQ(Run("tostring = function(v) if v == 1 then return {} end return 2 end\nprint(1, \"b\", 3)\n"), 0);
+    EXPECT_EQ(std::string(console->Line(0)), "22");
+}
+
+TEST_F(ScriptTest, DostringResultsAndErrors) {
+    ASSERT_EQ(Run("a, b = dostring(\"x = 1\")\n"
+                  "c, d = dostring(\"return 1, 2\")\n"
+                  "e, f = dostring(\"x = \")\n"
+                  "g = dostring(\"y = 5\\tz = y + 1\\treturn z\")\n"),
+              0);
+    ExpectGlobals({{"a", "userdata"}, {"b", "nil"}, {"c", "1"}, {"d", "2"},
+                   {"e", "nil"}, {"f", "syntax error"}, {"g", "6"}});
+    EXPECT_NE(ErrorLog().find("error:"), std::string::npos);
+    EXPECT_NE(console->GetState(), Console::kScriptError);  // dostring reports but never fails its caller
+}
+
+TEST_F(ScriptTest, FileErrorsAreLoggedShownAndStopTheScripts) {
+    ASSERT_NE(Run("before = 1\nerror(\"first failure\")\nafter = 1\n"), 0);
+    EXPECT_EQ(Global("before"), "1");
+    EXPECT_EQ(Global("after"), "nil");
+    EXPECT_EQ(console->GetState(), Console::kScriptError);
+    ASSERT_NE(Run("error(\"second failure\")\n"), 0);
+    std::string log = ErrorLog();
+    size_t first = log.find("first failure");
+    size_t second = log.find("second failure");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    // Each error has its own entry: dashes and date line before each message.
+    EXPECT_NE(log.rfind(std::string(64, '-') + "\nDate: ", first), std::string::npos);
+    EXPECT_GT(log.find(std::string(64, '-'), first), first);
+    EXPECT_LT(log.find(std::string(64, '-'), first), second);
+    EXPECT_NE(ConsoleText().find("second failure"), std::string::npos);
+}
+
+TEST_F(ScriptTest, AlertCutsLongMessages) {
+    ASSERT_EQ(Run("_ALERT(strrep(\"y\", 1500) .. \"\\n\")\n"), 0);
+    std::string log = ErrorLog();
+    EXPECT_NE(log.find(std::string(1023, 'y')), std::string::npos);
+    EXPECT_EQ(log.find(std::string(1024, 'y')), std::string::npos);
+    EXPECT_EQ(std::string(console->Line(0)), std::string(1023, 'y'));
+}
+
+TEST_F(ScriptTest, DofileRunsFilesAndIgnoresMissingOnes) {
+    ScratchDirectory::Write("data/lua_scripts/other.lua", "fromOther = 7\n");
+    ASSERT_EQ(Run("dofile(\"data\\\\lua_scripts\\\\OTHER.lua\")\ndofile(\"data\\\\missing.lua\")\ndone = 1\n"), 0);
+    EXPECT_EQ(Global("fromOther"), "7");
+    EXPECT_EQ(Global("done"), "1");
+    EXPECT_EQ(ErrorLog(), "");
+    EXPECT_EQ(RunScriptFile(luaState, "data\\lua_scripts\\nothing_here.lua"), 0);
+    ASSERT_EQ(Run("return 1, 2\n"), 0);
+    EXPECT_EQ(lua4::GetTop(luaState), 0);  // a file's results are dropped
+    EXPECT_EQ(console->GetState(), Console::kClosed);
+}
+
+TEST_F(ScriptTest, ArgumentErrorsNameTheCallersFileAndLine) {
+    lua4::Register(luaState, "VectorAdd", VectorAdd);
+    lua4::Register(luaState, "NumArg", NumArg);
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\n\n\n\n\n\n\n\n\n\n\nVectorAdd(1, 2)\n", "bad argument #2 to \"VectorAdd\"\nfile data\\lua_scripts\\a.lua, line 12"},
+        {"dofile({})\n", "bad argument #1 to \"dofile\"\nfile data\\lua_scripts\\a.lua, line 1"},
+        {"x = 1\nFindTask(nil)\n", "bad argument #1 to \"FindTask\"\nfile data\\lua_scripts\\a.lua, line 2"},
+        {"dostring(\"\\n\\tNumArg({})\")\n", "bad argument #1 to \"NumArg\"\nfile ?, line 3"},
+        {"CreateTask(\"NoSuchFunction\")\n", "bad argument #1 to \"CreateTask\" (invalid task name)\nfile data\\lua_scripts\\a.lua, line 1"},
+        {"function T() end\nCreateTask(\"T\" .. strrep(\"x\", 31))\n",
+         "bad argument #1 to \"CreateTask\" (task name too long)\nfile data\\lua_scripts\\a.lua, line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::filesystem::remove("script_error.log");
+        Run(c.script, "a.lua");
+        EXPECT_NE(ErrorLog().find(c.message), std::string::npos) << ErrorLog();
+    }
+}
+
+TEST_F(ScriptTest, NumberAndVectorArguments) {
+    lua4::Register(luaState, "NumArg", NumArg);
+    lua4::Register(luaState, "VecArg", VecArg);
+    struct Case {
+        const char* call;
+        const char* result;  // what the call returns, or "error"
+    };
+    const Case cases[] = {
+        {"NumArg(\"0\")", "0"},
+        {"NumArg(\"12\")", "12"},
+        {"NumArg(0)", "0"},
+        {"NumArg(-2.5)", "-2.5"},
+        {"NumArg(\"ab\")", "error"},
+        {"NumArg(nil)", "error"},
+        {"NumArg({})", "error"},
+        {"NumArg()", "error"},
+        {"VecArg({x = 1, y = 0, z = \"3\", w = 9})", "ok 1 0 3"},
+        {"VecArg({x = 1, y = 2})", "failed 1 2 0"},
+        {"VecArg(1, 2)", "failed 0 0 0"},
+        {"VecArg(1, 0, 3)", "ok 1 0 3"},
+        {"VecArg(1, \"q\", 3)", "failed 1 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        std::string script = std::string("r = nil\nlocal a, b = ") + c.call +
+                             "\nif a == nil and b then r = format(\"failed %g %g %g\", b.x, b.y, b.z)"
+                             "\nelseif type(a) == \"table\" then r = format(\"ok %g %g %g\", a.x, a.y, a.z)"
+                             "\nelse r = a end\n";
+        int status = Run(script);
+        if (std::string(c.result) == "error") {
+            EXPECT_NE(status, 0);
+            EXPECT_NE(ErrorLog().find("bad argument #1 to \"NumArg\"\nfile data\\lua_scripts\\test.lua, line 2"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(Global("r"), c.result);
+        }
+    }
+}
+
+TEST_F(ScriptTest, MacrosAndByteOrderMarkApplyToFilesAndDostring) {
+    ScratchDirectory::Write("data/lua_scripts/def.lua", "function ADD(v, n)\n!v = !v + !n\nendf\n");
+    RegisterScriptFunctions();
+    ASSERT_NE(scriptMacros, nullptr);
+    utf8TextMode = 0;
+    ASSERT_EQ(Run("\xEF\xBB\xBFs = 1\nADD(s, 2)\ndostring(\"ADD(s, 10)\")\nADD = 4\n"), 0);
+    EXPECT_EQ(Global("s"), "13");
+    EXPECT_EQ(Global("ADD"), "4");
+    EXPECT_EQ(utf8TextMode, 1);
+    utf8TextMode = 0;
+    // An error after an expanded line still names its own line.
+    Run("ADD(s, 1)\nerror(\"here\")\n", "m.lua");
+    EXPECT_NE(ErrorLog().find("line 2"), std::string::npos) << ErrorLog();
+}
+
+TEST_F(ScriptTest, RegisteringAgainReplacesTheStateTasksAndMacros) {
+    ASSERT_EQ(Run("function T() NextTask() end\nCreateTask(\"T\")\nkept = 1\nprofile = type(_profile)\n"), 0);
+    EXPECT_EQ(Global("profile"), "table");
+    ASSERT_EQ(taskList.Count(), 1);
+    EXPECT_LT(0, taskTag);
+    const int tags[] = {taskTag, spriteTag, colorTag, fontTag, bitmapTag, cameraTag, particleTag, snowTag, rainTag};
+    for (size_t i = 1; i < std::size(tags); ++i) EXPECT_EQ(tags[i], tags[i - 1] + 1);
+    RegisterScriptFunctions();
+    EXPECT_EQ(taskList.Count(), 0);
+    EXPECT_EQ(Global("kept"), "nil");
+    EXPECT_EQ(GetScriptNumber("kept"), 0);
+    CloseScripting();
+    EXPECT_EQ(luaState, nullptr);
+    CloseScripting();  // nothing to close
+    SetScriptNumber("frameCount", 3);  // no state: no effect
+    EXPECT_EQ(CallScriptFunction("Update"), 0);
+}
+
+TEST_F(ScriptTest, EngineCallsScriptFunctionsByName) {
+    ASSERT_EQ(Run("function Update() calls = (calls or 0) + frameCount end\n"
+                  "function Fails(text) error(\"failed \" .. text) end\n"),
+              0);
+    SetScriptNumber("frameCount", 5);
+    EXPECT_EQ(CallScriptFunction("Update"), 0);
+    EXPECT_EQ(CallScriptFunction("Update", nullptr), 0);
+    EXPECT_EQ(GetScriptNumber("calls"), 10);
+    EXPECT_TRUE(ScriptFunctionExists("Update"));
+    EXPECT_FALSE(ScriptFunctionExists("frameCount"));
+    EXPECT_NE(CallScriptFunction("Fails", "loudly"), 0);
+    EXPECT_NE(ErrorLog().find("failed loudly"), std::string::npos);
+    EXPECT_NE(CallScriptFunction("NotThere"), 0);
+}
+
+namespace {
+
+int collectedValue = 0;
+int spriteValue = 42;
+
+int MakeSprite(lua4::State* state) {
+    lua4::PushUserTag(state, &spriteValue, spriteTag);
+    return 1;
+}
+
+int CollectSprite(lua4::State* state) {
+    collectedValue = *static_cast<int*>(lua4::ToUserdata(state, 1));
+    return 0;
+}
+
+const ScriptFunctionDef kSpriteGroup[] = {{"MakeSprite", MakeSprite}, {nullptr, CollectSprite}};
+
+}  // namespace
+
+TEST_F(ScriptTest, LaterGroupsRegisterTheirFunctionsAndCollectionMethods) {
+    SetScriptFunctionGroup(kScriptGroupSprite, kSpriteGroup);
+    RegisterScriptFunctions();
+    SetScriptFunctionGroup(kScriptGroupSprite, {});
+    collectedValue = 0;
+    SetScriptNumber("spriteTagSeen", spriteTag);
+    ASSERT_EQ(Run("s = MakeSprite()\nsameTag = tag(s) == spriteTagSeen\ns = nil\n"), 0) << ErrorLog();
+    EXPECT_EQ(Global("sameTag"), "1");
+    CollectScriptGarbage();
+    EXPECT_EQ(collectedValue, 42);
+}
+
+TEST(ScriptArgs, MessageFormsAndTheirLimit) {
+    char text[1024];
+    FormatScriptArgError(text, sizeof text, "F", 3, "why", "a.lua", 7);
+    EXPECT_STREQ(text, "bad argument #3 to \"F\" (why)\nfile a.lua, line 7");
+    FormatScriptArgError(text, sizeof text, "F", 1, nullptr, "?", -1);
+    EXPECT_STREQ(text, "bad argument #1 to \"F\"\nfile ?, line -1");
+    std::string reason(800, 'r');
+    FormatScriptArgError(text, sizeof text, "F", 1, reason.c_str(), "a.lua", 1);
+    EXPECT_EQ(std::strlen(text), static_cast<size_t>(kMaxArgErrorText));
+    char small[8];
+    FormatScriptArgError(small, sizeof small, "F", 1, nullptr, "a.lua", 1);
+    EXPECT_STREQ(small, "bad arg");
+}

@@ -45,6 +45,8 @@ protected:
     }
     void TearDown() override {
         ShutdownRenderDevice();
+        // Mode changes resize the shared window: later tests in this program draw into it as made.
+        platform::SetNativeWindowSize(window, devtest::kWindowSize, devtest::kWindowSize);
         FreeCommandLine();
         displayModeHooks = DisplayModeHooks{};
     }

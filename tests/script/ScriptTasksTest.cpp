@@ -3,6 +3,7 @@
 #include "ScriptTestFixture.h"
 #include "foundation/Exception.h"
 #include "gameflow/GameHooks.h"
+#include "graphics/TextureCache.h"
 
 namespace {
 
@@ -184,4 +185,19 @@ TEST_F(ScriptTest, AnEngineExceptionInATaskReachesTheEngine) {
     // The scripts go on afterwards.
     EXPECT_EQ(Run("after = 1\n"), 0);
     EXPECT_EQ(Global("after"), "1");
+}
+
+// The texture cache asks whether a task runs before it frees anything; the host answers it.
+TEST_F(ScriptTest, TheTextureCacheSeesWhenATaskRuns) {
+    ASSERT_NE(isScriptTaskRunning, nullptr);
+    EXPECT_FALSE(isScriptTaskRunning());
+    lua4::Register(luaState, "Probe", [](lua4::State* state) {
+        lua4::PushNumber(state, isScriptTaskRunning() ? 1 : 0);
+        lua4::SetGlobal(state, "inTask");
+        return 0;
+    });
+    ASSERT_EQ(Run("function T() Probe() end\nCreateTask(\"T\")\n"), 0);
+    EXPECT_EQ(RunTasks(), 0);
+    EXPECT_EQ(Global("inTask"), "1");
+    EXPECT_FALSE(isScriptTaskRunning());
 }

@@ -1,7 +1,9 @@
 #include "platform/files/PathResolver.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,4 +186,37 @@ bool RenameGameFile(std::string_view from, std::string_view to) {
     pathResolver.ForgetParent(realFrom);
     pathResolver.ForgetParent(realTo);
     return true;
+}
+
+namespace {
+
+std::string DataHomeFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/veltrane";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/veltrane";
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> WritableGamePaths(std::string_view gamePath) {
+    std::string relative(gamePath);
+    for (char& c : relative)
+        if (c == '\\') c = '/';
+    if (relative.empty() || relative.front() == '/') return {};
+    for (const auto& part : std::filesystem::path(relative))
+        if (part == "..") return {};
+
+    std::vector<std::string> paths;
+    for (const std::string& root : {std::string("."), DataHomeFolder()}) {
+        if (root.empty()) continue;
+        std::string real = pathResolver.Resolve(root == "." ? relative : root + "/" + relative);
+        std::error_code error;
+        std::filesystem::path parent = std::filesystem::path(real).parent_path();
+        if (!parent.empty() && !std::filesystem::exists(parent, error)) {
+            std::filesystem::create_directories(parent, error);
+            pathResolver.ForgetAll();
+        }
+        paths.push_back(real);
+    }
+    return paths;
 }

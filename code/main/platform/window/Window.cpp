@@ -157,6 +157,13 @@ void SetNativeWindowTitle(void* window, const char* utf8Title) {
     if (window && utf8Title) SDL_SetWindowTitle(static_cast<SDL_Window*>(window), utf8Title);
 }
 
+void SetNativeWindowSize(void* window, int width, int height) {
+    auto* w = static_cast<SDL_Window*>(window);
+    if (!w || width <= 0 || height <= 0) return;
+    SDL_SetWindowFullscreen(w, 0);
+    SDL_SetWindowSize(w, width, height);
+}
+
 void ShowSystemCursor(bool show) {
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }

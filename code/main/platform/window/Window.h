@@ -47,6 +47,8 @@ void ShowNativeWindow(void* window, bool maximized);
 void DestroyNativeWindow(void* window);
 int NativeWindowBitDepth(void* window);
 void SetNativeWindowTitle(void* window, const char* utf8Title);
+// Leaves full screen and gives the window this client size.
+void SetNativeWindowSize(void* window, int width, int height);
 
 void ShowSystemCursor(bool show);
 

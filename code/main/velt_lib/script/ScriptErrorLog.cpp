@@ -1,5 +1,7 @@
 #include "script/ScriptErrorLog.h"
 
+#include "platform/files/PathResolver.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -10,22 +12,12 @@ namespace {
 
 const char* const kLogName = "script_error.log";
 
-std::FILE* OpenInDataHome() {
-    std::string folder;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) folder = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) folder = std::string(home) + "/.local/share";
-    else return nullptr;
-    folder += "/veltrane";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return std::fopen((folder + "/" + kLogName).c_str(), "a");
-}
-
 }  // namespace
 
 bool AppendScriptErrorLog(const char* message) {
-    std::FILE* file = std::fopen(kLogName, "a");
-    if (!file) file = OpenInDataHome();
+    std::FILE* file = nullptr;
+    for (const std::string& path : WritableGamePaths(kLogName))
+        if ((file = std::fopen(path.c_str(), "a"))) break;
     if (!file) return false;
     std::time_t now = std::time(nullptr);
     std::tm local = {};

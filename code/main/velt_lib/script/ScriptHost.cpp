@@ -1,5 +1,7 @@
 #include "script/ScriptHost.h"
 
+#include "graphics/TextureCache.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -166,6 +168,8 @@ void RegisterScriptFunctions() {
     luaState = lua4::Open(kStateStackSize);
     if (!luaState) ThrowOutOfMemory();
     taskList.Init(TaskList::kCapacity);
+    // The texture cache frees nothing while a task runs: a task may hold a texture it has not taken yet.
+    isScriptTaskRunning = [] { return taskList.current != nullptr; };
     scriptMacros = LoadMacros(kMacroFile);
     lua4::OpenBaseLib(luaState);
     lua4::OpenMathLib(luaState);

@@ -17,6 +17,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Exception.h"
+#include "foundation/FileStream.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
@@ -26,10 +27,13 @@
 #include "foundation/app/TarnMain.h"
 #include "gameflow/GameHooks.h"
 #include "graphics/Background.h"
+#include "graphics/Bitmap.h"
+#include "graphics/BitmapFile.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/ScreenTiles.h"
 #include "gui/GuiManager.h"
 #include "platform/input/InputEvents.h"
+#include "platform/files/PathResolver.h"
 #include "platform/window/Window.h"
 #include "script/ScriptHost.h"
 
@@ -98,10 +102,38 @@ void WriteLogHeader() {
     if (uname(&system) == 0) appLog->Printf("OS Version:         %s %s\n", system.sysname, system.release);
 }
 
+// Writes the back buffer as a TGA file. Skipped without a message when the back buffer cannot be read or
+// no file can be made; a file that could not be written whole is removed and named in the log.
 void TakeScreenshot() {
     screenshotRequested = false;
-    // The back buffer comes with the render device; until then there is nothing to write, and the
-    // request is dropped like one whose back buffer cannot be locked.
+    std::string name = ScreenshotFileName(screenshotName);
+    Bitmap backBuffer;
+    if (!renderDevice || !renderDevice->LockBackBuffer(&backBuffer, false)) return;
+
+    bool written = false;
+    std::string writtenPath;
+    for (const std::string& path : WritableGamePaths(name)) {
+        FileStream file;
+        file.Open(path.c_str(), 'c');
+        if (file.GetError() != 0) continue;
+        // WriteTga flushes and reports a short write itself.
+        written = WriteTga(&file, &backBuffer, 0, backBuffer.format.bitsPerPixel);
+        file.Close();
+        if (!written) {
+            std::remove(path.c_str());
+            appLog->Printf("Could not write the screenshot \"%s\"\n", path.c_str());
+        }
+        writtenPath = path;
+        break;
+    }
+    renderDevice->UnlockBackBuffer();
+    if (!written) return;
+
+    if (ScriptFunctionExists("C_AfterScreenShot"))
+        CallScriptFunction("C_AfterScreenShot", name.c_str());
+    else
+        console->Printf("Saved screenshot to %s", writtenPath == name ? name.c_str() : writtenPath.c_str());
+    ResetFrameTimer();
 }
 
 // The profiling functions are the scripts' to call; the engine only brackets its own work with them

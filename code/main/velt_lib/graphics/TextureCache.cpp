@@ -1,0 +1,193 @@
+#include "graphics/TextureCache.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "foundation/BinarySearch.h"
+#include "foundation/DataFile.h"
+#include "foundation/Memory.h"
+#include "graphics/BitmapFile.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/RenderDevice.h"
+#include "platform/files/PathResolver.h"
+
+bool (*isScriptTaskRunning)() = nullptr;
+
+TextureCache textureCache;
+
+namespace {
+
+struct ImageKind {
+    const char* extension;
+    BitmapReader reader;
+};
+
+// The order decides which file wins when a texture exists in several forms.
+constexpr ImageKind kImageKinds[] = {
+    {".vqm", ReadVqm},
+    {".bmp", ReadBmp},
+    {".jpg", ReadJpeg},
+    {".tga", ReadTga},
+};
+
+void RemoveAt(PtrArray& array, int index) {
+    std::memmove(array.data + index, array.data + index + 1, sizeof(void*) * size_t(array.count - index - 1));
+    --array.count;
+}
+
+const bool displayHooksInstalled = (InstallTextureCacheHooks(), true);
+
+}  // namespace
+
+TextureCache::TextureCache() {
+    entries.growBy = 256;
+}
+
+TextureCache::~TextureCache() {
+    Clear();
+}
+
+int TextureCache::Compare(const void* key, const void* element) {
+    const auto* a = static_cast<const TextureEntry*>(key);
+    const auto* b = *static_cast<const TextureEntry* const*>(element);
+    if (a->kind != b->kind) return a->kind < b->kind ? -1 : 1;
+    return CompareNoCase(a->name, b->name);
+}
+
+bool TextureCache::Find(const TextureEntry& key, int* pIndex) const {
+    return BinarySearch(entries.data, entries.count, sizeof(void*), &key, Compare, pIndex);
+}
+
+TextureEntry* TextureCache::Get(int32_t kind, const char* name) {
+    std::string lower = FoldCase(name ? name : "");
+    TextureEntry key;
+    key.kind = kind;
+    key.name = lower.data();
+    int index = 0;
+    if (Find(key, &index)) {
+        auto* pEntry = static_cast<TextureEntry*>(entries[index]);
+        // An entry whose removal was held back comes back to life with one reference.
+        if (++pEntry->refCount < 1) pEntry->refCount = 1;
+        return pEntry;
+    }
+    void* memory = AllocMemory(sizeof(TextureEntry) + lower.size() + 1);
+    auto* pEntry = new (memory) TextureEntry;
+    pEntry->kind = kind;
+    pEntry->name = reinterpret_cast<char*>(pEntry + 1);
+    std::memcpy(pEntry->name, lower.c_str(), lower.size() + 1);
+    pEntry->refCount = 1;
+    void* element = pEntry;
+    entries.Insert(index, &element, 1);
+    pending.Append(pEntry);
+    return pEntry;
+}
+
+int TextureCache::Release(TextureEntry* pEntry) {
+    if (!pEntry) return 0;
+    --pEntry->refCount;
+    if (pEntry->refCount > 0 || (isScriptTaskRunning && isScriptTaskRunning())) return pEntry->refCount;
+    int index = 0;
+    if (!Find(*pEntry, &index) || entries[index] != pEntry) return 0;
+    RemoveAt(entries, index);
+    for (int i = 0; i < pending.count; ++i) {
+        if (pending[i] == pEntry) {
+            RemoveAt(pending, i);
+            break;
+        }
+    }
+    if (pDevice && pEntry->texture) pDevice->ReleaseTexture(pEntry->texture);
+    FreeMemory(pEntry);
+    return 0;
+}
+
+void TextureCache::Purge() {
+    int i = 0;
+    while (i < entries.count) {
+        auto* pEntry = static_cast<TextureEntry*>(entries[i]);
+        if (pEntry->refCount > 0) {
+            ++i;
+            continue;
+        }
+        // A removed entry moves the next one to this position; one still held back is passed over.
+        int before = entries.count;
+        Release(pEntry);
+        if (entries.count == before) ++i;
+    }
+}
+
+void TextureCache::LoadPending(FileStream* stream, const char* directory) {
+    std::string prefix = directory ? directory : "";
+    if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
+    for (int i = 0; i < pending.count; ++i) {
+        auto* pEntry = static_cast<TextureEntry*>(pending[i]);
+        if (pEntry->texture) continue;
+        Bitmap bitmap;
+        void* block = nullptr;
+        const ImageKind* kind = nullptr;
+        for (const ImageKind& candidate : kImageKinds) {
+            stream->Open((prefix + pEntry->name + candidate.extension).c_str(), 'r');
+            if (stream->GetError() == kStreamOk) block = ReadImage(stream, candidate.reader, &bitmap, 0);
+            stream->Close();
+            if (block) {
+                kind = &candidate;
+                break;
+            }
+        }
+        if (!block) continue;  // not found: no texture, no report
+        // 32-bit TGA pictures always carry alpha in their fourth byte, whatever their descriptor says.
+        if (kind->reader == ReadTga && bitmap.format.bitsPerPixel == 32) {
+            bitmap.format.alphaMask = 0xFF000000;
+            bitmap.format.alphaBits = 8;
+            bitmap.format.alphaShift = 24;
+        }
+        pEntry->width = static_cast<int32_t>(bitmap.sx);
+        pEntry->height = static_cast<int32_t>(bitmap.sy);
+        if (pDevice) pEntry->texture = pDevice->CreateTexture(static_cast<uint32_t>(pEntry->kind), &bitmap, -1,
+                                                               static_cast<uint32_t>(createFlags));
+        FreeMemory(block);
+    }
+    pending.count = 0;
+}
+
+void TextureCache::ReleaseAllTextures() {
+    for (int i = 0; i < entries.count; ++i) {
+        auto* pEntry = static_cast<TextureEntry*>(entries[i]);
+        if (!pEntry->texture) continue;
+        if (pDevice) pDevice->ReleaseTexture(pEntry->texture);
+        pEntry->texture = 0;
+    }
+    pending.count = 0;
+}
+
+void TextureCache::Clear() {
+    ReleaseAllTextures();
+    for (int i = 0; i < entries.count; ++i) FreeMemory(entries[i]);
+    entries.count = 0;
+}
+
+void TextureCache::RequeueAll() {
+    pending.count = 0;
+    for (int i = 0; i < entries.count; ++i) {
+        static_cast<TextureEntry*>(entries[i])->texture = 0;
+        pending.Append(entries[i]);
+    }
+}
+
+void InstallTextureCacheHooks() {
+    displayModeHooks.setTextureCacheDevice = [](RenderDevice* pDevice) { textureCache.pDevice = pDevice; };
+    displayModeHooks.numCachedTextures = [] { return textureCache.entries.count; };
+    displayModeHooks.reloadTextures = [] {
+        textureCache.RequeueAll();
+        LoadPendingTextures();
+    };
+    displayModeHooks.clearTextureCache = [] {
+        textureCache.Clear();
+        textureCache.pDevice = nullptr;
+    };
+}
+
+void LoadPendingTextures() {
+    DataFile file;
+    textureCache.LoadPending(&file, "");
+}

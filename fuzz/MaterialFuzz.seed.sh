@@ -1,0 +1,4 @@
+#!/bin/sh
+# Writes the seed corpus of fuzz_MaterialFuzz: the material files the graphics tests make and check.
+# Usage: fuzz/MaterialFuzz.seed.sh [corpus folder]
+VELT_SEED_TESTS=test_graphics exec sh "$(dirname "$0")/seed-from-tests.sh" MaterialFuzz "$@"

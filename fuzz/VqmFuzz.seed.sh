@@ -1,0 +1,4 @@
+#!/bin/sh
+# Writes the seed corpus of fuzz_VqmFuzz: the VQM files the graphics tests make and check.
+# Usage: fuzz/VqmFuzz.seed.sh [corpus folder]
+VELT_SEED_TESTS=test_graphics exec sh "$(dirname "$0")/seed-from-tests.sh" VqmFuzz "$@"

@@ -291,8 +291,15 @@ TEST(Lua4State, GlobalsFromTheEngineFollowLaterTagMethodsAndTables) {
     EXPECT_EQ(lua4::CallGlobal(s, "Missing", 0, 0), lua4::kErrorRun);
     lua4::PushNumber(s, 7);
     lua4::SetGlobal(s, "doubled");
-    ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'setglobal', nil) print(doubled, updates)"), lua4::kOk);
-    EXPECT_EQ(runner.printed, "14\t2\n");
+    ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'setglobal', function(n) error('read-only ' .. n) end)"),
+        lua4::kOk);
+    runner.alerted.clear();
+    lua4::PushNumber(s, 8);
+    lua4::SetGlobal(s, "locked");
+    EXPECT_EQ(lua4::GetTop(s), 0);
+    EXPECT_EQ(runner.alerted.rfind("error: read-only locked\n", 0), 0u) << runner.alerted;
+    ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'setglobal', nil) print(doubled, updates, locked)"), lua4::kOk);
+    EXPECT_EQ(runner.printed, "14\t2\tnil\n");
 
     // A tag on the table of globals: its index method answers for absent names, and may fail.
     ASSERT_EQ(runner.Run("local t = newtag()\n"

@@ -94,8 +94,8 @@ void PushUserTag(State* state, void* pointer, int tag);  // one userdata per poi
 void PushUserdata(State* state, void* pointer);           // tag 0
 
 // ---- tables and globals (with 4.0 tag methods unless raw) ----
-// Called by the engine itself (not from a host function), a failing "getglobal" tag method is reported
-// like any script error and the value read is nil; inside a host function the error travels on.
+// Called by the engine itself (not from a host function), a failing "getglobal" or "setglobal" tag method
+// is reported like any script error (the value read is nil); inside a host function the error travels on.
 void GetGlobal(State* state, const char* name);
 void SetGlobal(State* state, const char* name);  // pops the value
 void GetTable(State* state, int index);            // key on top, replaced by the value

@@ -980,6 +980,11 @@ int LookupGlobal(lua_State* L) {  // (name as a light userdata)
     return 1;
 }
 
+int StoreGlobal(lua_State* L) {  // (name as a light userdata, value)
+    SetGlobal40(L, static_cast<const char*>(lua_touserdata(L, 1)));
+    return 0;
+}
+
 // A lookup that may run tag methods, from the engine's side: an error in them is reported as in any
 // script and answered with its status; on success the value is pushed. The caller re-throws what a host
 // function threw once its stack is in order.
@@ -1001,7 +1006,20 @@ void GetGlobal(State* S, const char* name) {
         RethrowPending(S);
     }
 }
-void SetGlobal(State* S, const char* name) { SetGlobal40(S->L, name); }
+void SetGlobal(State* S, const char* name) {
+    lua_State* L = S->L;
+    if (S->hostDepth > 0 || (S->numSetGlobalTms == 0 && !S->globalsTagged)) {
+        SetGlobal40(L, name);
+        return;
+    }
+    // From the engine's side, a tag method that fails is reported; the value is dropped.
+    lua_pushcfunction(L, StoreGlobal);
+    lua_insert(L, -2);
+    lua_pushlightuserdata(L, const_cast<char*>(name));
+    lua_insert(L, -2);
+    Protected(S, L, 2, 0);
+    RethrowPending(S);
+}
 void GetTable(State* S, int index) { lua_gettable(S->L, index); }
 void SetTable(State* S, int index) { lua_settable(S->L, index); }
 void RawGet(State* S, int index) { lua_rawget(S->L, index); }

@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
   libgl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libglx-mesa0 mesa-utils xvfb xauth
-  zlib1g-dev libjpeg62-turbo-dev
+  zlib1g-dev libjpeg62-turbo-dev locales
   liblua5.1-0-dev
   libopenal-dev libalut-dev libvorbis-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev

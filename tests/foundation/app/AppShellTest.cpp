@@ -4,6 +4,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/app/AppShell.h"
+#include "lua4/Lua4.h"
 #include "script/ScriptHost.h"
 
 namespace {
@@ -120,6 +121,23 @@ TEST_F(AppShellTest, NothingIsRenderedBeforeTheFirstStep) {
     frameCount = 1;
     AppRender(true);
     EXPECT_LT(renderFrameTime, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// Passes faster than the shortest frame time must not make game time run ahead of the clock.
+TEST_F(AppShellTest, GameTimeKeepsToTheClockHoweverFastThePasses) {
+    ASSERT_EQ(lua4::DoString(luaState, "function Update() end"), 0);
+    ResetFrameTimer();
+    gameTime = 0;
+    double start = GetTime();
+    for (int pass = 0; pass < 200; ++pass) AppUpdate();
+    double elapsed = GetTime() - start;
+    // The first pass also counts the hundredth of a second the timer reset assumes.
+    EXPECT_LE(gameTime, elapsed + 0.01 + 1e-3);
+    EXPECT_GE(gameTime, 200 * static_cast<double>(0.0001f) - 1e-9);
 }
 
 }  // namespace

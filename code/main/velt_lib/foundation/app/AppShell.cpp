@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <string>
 #include <sys/utsname.h>
+#include <thread>
 #include <unistd.h>
 
 #include "audio/SoundSystem.h"
@@ -267,7 +268,15 @@ std::string ScreenshotFileName(const char* name) {
 }
 
 void AppUpdate() {
-    double dt = MeasureFrame(GetTime());
+    // A pass shorter than the shortest frame time would still count as that much game time, so game
+    // time would run ahead of the clock (by up to a hundred times while nothing is drawn yet): such a
+    // pass waits out the rest first.
+    double now = GetTime();
+    if (double elapsed = now - lastFrameClock; elapsed >= 0 && elapsed < kMinFrameTime) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameTime - elapsed));
+        now = GetTime();
+    }
+    double dt = MeasureFrame(now);
     displayModeChanged = false;
     EndFrameCheck();
     keyboard.Update();

@@ -3,6 +3,11 @@ add_library(velt_warnings INTERFACE)
 target_compile_options(velt_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers
   $<IF:$<CXX_COMPILER_ID:GNU>,-Wshadow=local,-Wshadow-uncaptured-local>)
+# GCC's flow analysis gives false maybe-uninitialized reports inside the standard library when the
+# sanitizers are on.
+if(VELT_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(velt_warnings INTERFACE -Wno-maybe-uninitialized)
+endif()
 if(VELT_WERROR)
   target_compile_options(velt_warnings INTERFACE -Werror)
 endif()

@@ -41,6 +41,11 @@ ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
     argv.push_back(nullptr);
 
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver is unloaded before the leak check runs, so what it keeps for the process's lifetime
+    // shows up as leaks of an unknown module; the engine's own memory is checked by the other tests.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
     pid_t pid = 0;
     ProgramRun run;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return run;

@@ -209,14 +209,15 @@ std::vector<std::string> WritableGamePaths(std::string_view gamePath) {
     std::vector<std::string> paths;
     for (const std::string& root : {std::string("."), DataHomeFolder()}) {
         if (root.empty()) continue;
-        std::string real = pathResolver.Resolve(root == "." ? relative : root + "/" + relative);
-        std::error_code error;
-        std::filesystem::path parent = std::filesystem::path(real).parent_path();
-        if (!parent.empty() && !std::filesystem::exists(parent, error)) {
-            std::filesystem::create_directories(parent, error);
-            pathResolver.ForgetAll();
-        }
-        paths.push_back(real);
+        paths.push_back(pathResolver.Resolve(root == "." ? relative : root + "/" + relative));
     }
     return paths;
+}
+
+void MakeParentFolders(std::string_view realPath) {
+    std::error_code error;
+    std::filesystem::path parent = std::filesystem::path(realPath).parent_path();
+    if (parent.empty() || std::filesystem::exists(parent, error)) return;
+    std::filesystem::create_directories(parent, error);
+    pathResolver.ForgetAll();
 }

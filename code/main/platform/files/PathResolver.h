@@ -57,7 +57,8 @@ bool RenameGameFile(std::string_view from, std::string_view to);
 
 // Where the engine may write a file it creates (screenshots, logs): first the game path inside the game
 // folder (the working directory), then the same path under $XDG_DATA_HOME/veltrane/
-// (~/.local/share/veltrane/) for when the game folder cannot take it; callers try them in order. The
-// folders on the way are made. None when the path would leave those roots (an absolute path or a ".."
-// component), whoever asked for it.
+// (~/.local/share/veltrane/) for when the game folder cannot take it; callers try them in order, making
+// each one's folders (MakeParentFolders) only when they come to it. None when the path would leave those
+// roots (an absolute path or a ".." component), whoever asked for it.
 std::vector<std::string> WritableGamePaths(std::string_view gamePath);
+void MakeParentFolders(std::string_view realPath);

@@ -16,8 +16,10 @@ const char* const kLogName = "script_error.log";
 
 bool AppendScriptErrorLog(const char* message) {
     std::FILE* file = nullptr;
-    for (const std::string& path : WritableGamePaths(kLogName))
+    for (const std::string& path : WritableGamePaths(kLogName)) {
+        MakeParentFolders(path);
         if ((file = std::fopen(path.c_str(), "a"))) break;
+    }
     if (!file) return false;
     std::time_t now = std::time(nullptr);
     std::tm local = {};

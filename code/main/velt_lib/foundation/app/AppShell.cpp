@@ -114,6 +114,7 @@ void TakeScreenshot() {
     bool written = false;
     std::string writtenPath;
     for (const std::string& path : WritableGamePaths(name)) {
+        MakeParentFolders(path);
         FileStream file;
         file.Open(path.c_str(), 'c');
         if (file.GetError() != 0) continue;

@@ -54,7 +54,7 @@ struct BenchArchive {
         for (size_t i = 0; i < writer.GetLayout().data.size(); ++i) {
             dataOffsets.push_back(writer.GetLayout().data[i]);
             size_t end = i + 1 < writer.GetLayout().localHeaders.size() ? writer.GetLayout().localHeaders[i + 1]
-                                                                          : writer.GetLayout().directoryRecords[0];
+                                                                        : writer.GetLayout().directoryRecords[0];
             compressedSizes.push_back(static_cast<uint32_t>(end - writer.GetLayout().data[i]));
         }
         std::FILE* out = std::fopen((folder + "/bench.pak").c_str(), "wb");

@@ -40,7 +40,8 @@ void BM_StringDequePrint(benchmark::State& state) {
         for (size_t start = 0;;) {
             size_t end = text.find('\n', start);
             if (lines.size() == kLines) lines.pop_front();
-            lines.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+            lines.emplace_back(
+                text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
             if (end == std::string_view::npos) break;
             start = end + 1;
         }

@@ -37,7 +37,8 @@ void DedicatedArgb32ToArgb1555(benchmark::State& state) {
     for (auto _ : state) {
         for (size_t i = 0; i < src.size(); ++i) {
             uint32_t v = src[i];
-            dst[i] = static_cast<uint16_t>((v >> 16 & 0x8000) | (v >> 9 & 0x7C00) | (v >> 6 & 0x03E0) | (v >> 3 & 0x1F));
+            dst[i] =
+                static_cast<uint16_t>((v >> 16 & 0x8000) | (v >> 9 & 0x7C00) | (v >> 6 & 0x03E0) | (v >> 3 & 0x1F));
         }
         benchmark::DoNotOptimize(dst.data());
     }

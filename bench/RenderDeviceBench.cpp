@@ -75,7 +75,8 @@ void DeviceBatches(benchmark::State& state) {
         for (int b = 0; b < kBatches; ++b) {
             int32_t first = 0;
             void* p = d->LockVertexBuffer(s.buffer, &first, kVerticesPerBatch);
-            std::memcpy(p, &s.vertices[static_cast<size_t>(b) * kVerticesPerBatch], kVerticesPerBatch * sizeof(Vertex3D));
+            std::memcpy(p, &s.vertices[static_cast<size_t>(b) * kVerticesPerBatch],
+                        kVerticesPerBatch * sizeof(Vertex3D));
             d->UnlockVertexBuffer(s.buffer);
             d->DrawPrimitive(kPrimTriangleList, s.buffer, static_cast<uint32_t>(first), kVerticesPerBatch);
         }

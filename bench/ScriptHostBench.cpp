@@ -73,14 +73,14 @@ void BareGlobalHandlerPcall(benchmark::State& state) {
 
 void TaskPass(benchmark::State& state) {
     constexpr int kTasks = 256;
-    OpenScripts("function T() while 1 do NextTask() end end\n"
-                "for i = 1, 256 do CreateTask(\"T\", 65536, 256) end");
+    OpenScripts(
+        "function T() while 1 do NextTask() end end\n"
+        "for i = 1, 256 do CreateTask(\"T\", 65536, 256) end");
     if (taskList.Count() != kTasks) state.SkipWithError("tasks were not created");
     for (auto _ : state) benchmark::DoNotOptimize(RunTasks());
     // Each task is switched to and back once per pass.
-    state.counters["perSwitch"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kTasks * 2,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["perSwitch"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTasks * 2,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     CloseScripting();
 }
 

@@ -78,9 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(con);
             break;
         }
-        case 5:
-            keyboard.multibyte = !keyboard.multibyte;
-            break;
+        case 5: keyboard.multibyte = !keyboard.multibyte; break;
         case 6:
             e.type = op & 0x80 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
             e.button.button = next();

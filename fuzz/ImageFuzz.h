@@ -27,8 +27,7 @@ inline bool Inside(const uint8_t* p, size_t n, const uint8_t* block, size_t size
 
 inline void CheckBitmap(const Bitmap& b, const uint8_t* block, uint32_t size) {
     if (b.numLevels < 1 || b.numLevels > static_cast<uint32_t>(kMaxBitmapLevels)) std::abort();
-    if (b.format.format == kPixelPalette8 &&
-        !Inside(reinterpret_cast<const uint8_t*>(b.pPalette), 1024, block, size)) {
+    if (b.format.format == kPixelPalette8 && !Inside(reinterpret_cast<const uint8_t*>(b.pPalette), 1024, block, size)) {
         std::abort();
     }
     bool blocks = IsBlockFormat(b.format.format);

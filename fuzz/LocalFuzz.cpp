@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream.OpenMemory(data, static_cast<int>(size));
     try {
         table.Read(stream, "strings.txt");
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
 
     // Every key again, in other letters and through an identity.
     for (size_t i = 0; i < table.Count(); ++i) {

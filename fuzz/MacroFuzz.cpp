@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<MacroList> macros = LoadMacros(defs, "def.lua");
     if (macros) {
         for (const ScriptMacro& macro : macros->Macros()) {
-            if (macro.name.empty() || macro.name.size() > kMaxMacroName || macro.body.size() > kMaxMacroBody) std::abort();
+            if (macro.name.empty() || macro.name.size() > kMaxMacroName || macro.body.size() > kMaxMacroBody)
+                std::abort();
             for (const ScriptMacroParam& param : macro.params)
                 if (param.name.size() > kMaxMacroName) std::abort();
         }

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PtrArray materials;
     try {
         LoadMatFrom(&materials, &stream, "models\\fuzz.mat");
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     FreeMaterialList(&materials);
 
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The first part in a small piece, the rest in one read: both paths through the reader.
         uint32_t first = n < 7 ? n : 7;
         int got = archive.Read(buffer.data(), static_cast<int>(first));
-        if (got >= 0 && static_cast<uint32_t>(got) == first) archive.Read(buffer.data() + first, static_cast<int>(n - first));
+        if (got >= 0 && static_cast<uint32_t>(got) == first)
+            archive.Read(buffer.data() + first, static_cast<int>(n - first));
         archive.CloseEntry();
     }
     return 0;

@@ -31,9 +31,9 @@ void Walk(const ParconList* root) {
                 continue;
             }
             switch (turn++ % 3) {
-                case 0: (void)cursor.NextString(false, nullptr); break;
-                case 1: (void)cursor.NextFloat(false, 0.0f); break;
-                default: (void)cursor.NextInt(false, 0); break;
+            case 0: (void)cursor.NextString(false, nullptr); break;
+            case 1: (void)cursor.NextFloat(false, 0.0f); break;
+            default: (void)cursor.NextInt(false, 0); break;
             }
             (void)cursor.IsInt();
             (void)cursor.IsNumber();
@@ -41,8 +41,7 @@ void Walk(const ParconList* root) {
         if (reports++ < 8) {  // a few missing-data reports per input; throwing for every list only slows the runs
             try {
                 (void)cursor.NextInt(true, 0);
-            } catch (const Exception&) {
-            }
+            } catch (const Exception&) {}
         }
     }
 }
@@ -63,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Parcon parcon(MemoryFileOpener(&files));
     try {
         if (parcon.Parse("a", true)) Walk(parcon.root);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

@@ -17,8 +17,8 @@ TEST(IntersectSegmentTriangle, CrossingsAndWindings) {
         {{0.2f, 1, 0.2f}, {0.2f, -1, 0.2f}, true, true, {0.2f, 0, 0.2f}},
         {{0.2f, -1, 0.2f}, {0.2f, 3, 0.2f}, true, true, {0.2f, 0, 0.2f}},   // from below
         {{0.8f, 1, 0.8f}, {0.8f, -1, 0.8f}, false, true, {0.8f, 0, 0.8f}},  // outside: point still written
-        {{0.2f, 0, 0.2f}, {0.5f, 0, 0.1f}, false, false, {}},                // in the plane
-        {{0.2f, 2, 0.2f}, {0.2f, 1, 0.2f}, false, false, {}},                // above, not crossing
+        {{0.2f, 0, 0.2f}, {0.5f, 0, 0.1f}, false, false, {}},               // in the plane
+        {{0.2f, 2, 0.2f}, {0.2f, 1, 0.2f}, false, false, {}},               // above, not crossing
         {{0, 1, 0.5f}, {0, -1, 0.5f}, true, true, {0, 0, 0.5f}},            // on an edge
     };
     const Vector3* windings[2][3] = {{&a, &b, &c}, {&a, &c, &b}};

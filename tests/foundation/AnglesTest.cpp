@@ -39,8 +39,9 @@ TEST(Angles, Headings) {
         Vector3 direction;
         float heading;
     };
-    const Case cases[] = {{{1, 0, 0}, 0},     {{0, 0, 1}, 90},          {{0, 0, -1}, -90},
-                          {{-1, 0, 0}, -180}, {{-0.001f, 0, 1}, -269.94f}, {{1, 7, 1}, 45}};
+    const Case cases[] = {
+        {{1, 0, 0}, 0}, {{0, 0, 1}, 90}, {{0, 0, -1}, -90}, {{-1, 0, 0}, -180}, {{-0.001f, 0, 1}, -269.94f},
+        {{1, 7, 1}, 45}};
     for (const Case& c : cases)
         EXPECT_NEAR(HeadingDeg(c.direction), c.heading, 0.01f) << c.direction.x << "," << c.direction.z;
     EXPECT_NEAR(HeadingBetween({1, 0, 1}, {1, 3, 4}), 90, 1e-4f);
@@ -66,9 +67,9 @@ TEST(Angles, AngleBetweenUsesLengths) {
     const Case cases[] = {
         {{2, 0, 0}, {0, 0, 3}, 1.5707964f},
         {{1, 1, 0}, {5, 0, 0}, 0.7853982f},
-        {{3, 0, 0}, {7, 0, 0}, 0},                    // parallel: rounding must not push the cosine past 1
+        {{3, 0, 0}, {7, 0, 0}, 0},  // parallel: rounding must not push the cosine past 1
         {{0.1f, 0.2f, 0.3f}, {-0.3f, -0.6f, -0.9f}, 3.1415927f},
-        {{0, 0, 0}, {1, 0, 0}, 0},                    // zero vector: no angle, still a number
+        {{0, 0, 0}, {1, 0, 0}, 0},  // zero vector: no angle, still a number
     };
     for (const Case& c : cases) {
         float r = AngleBetween(c.a, c.b);
@@ -92,10 +93,10 @@ TEST(Angles, Interpolation) {
     const Case cases[] = {
         {{1, 0, 0}, {-1, 0, 0}, 0.5f, {-1, 0, 0}},  // opposite: jumps at 0.5
         {{1, 0, 0}, {-1, 0, 0}, 0.4f, {1, 0, 0}},
-        {{3, 0, 0}, {0, 0, 5}, 0.5f, {h, 0, h}},    // normalised before and after
-        {{0, 0, 0}, {0, 0, 5}, 0.5f, {0, 0, 5}},    // zero a: b unchanged
-        {{0, 4, 0}, {0, 0, 0}, 0.5f, {0, 4, 0}},    // zero b: a unchanged
-        {{2, 0, 0}, {0, 3, 0}, 2.0f, {0, 1, 0}},    // t clamped
+        {{3, 0, 0}, {0, 0, 5}, 0.5f, {h, 0, h}},  // normalised before and after
+        {{0, 0, 0}, {0, 0, 5}, 0.5f, {0, 0, 5}},  // zero a: b unchanged
+        {{0, 4, 0}, {0, 0, 0}, 0.5f, {0, 4, 0}},  // zero b: a unchanged
+        {{2, 0, 0}, {0, 3, 0}, 2.0f, {0, 1, 0}},  // t clamped
     };
     for (const Case& c : cases) {
         Vector3 r = LerpDirection(c.a, c.b, c.t);
@@ -137,17 +138,16 @@ TEST(Angles, SegmentTests) {
         bool hits;
     };
     const Case cases[] = {
-        {{-1, 1, 1}, {3, 1, 1}, true},      // in through one side face, out through the other
-        {{1, 3, 1}, {1, -1, 1}, true},      // through top and bottom
+        {{-1, 1, 1}, {3, 1, 1}, true},                    // in through one side face, out through the other
+        {{1, 3, 1}, {1, -1, 1}, true},                    // through top and bottom
         {{0.5f, 0.5f, 0.3f}, {0.6f, 1.5f, 0.3f}, false},  // wholly inside, crosses no section
-        {{-1, 1, 1}, {-0.5f, 1, 1}, false},  // stops short
-        {{-1, 3, 1}, {3, 3, 1}, false},      // passes above
+        {{-1, 1, 1}, {-0.5f, 1, 1}, false},               // stops short
+        {{-1, 3, 1}, {3, 3, 1}, false},                   // passes above
     };
     for (const Case& c : cases) EXPECT_EQ(SegmentHitsBox(c.p0, c.p1, mn, mx), c.hits) << c.p0.x << "," << c.p0.y;
 
     // The segment-test corner order: x y z, X y z, X y Z, x y Z, then the same at Y.
-    const Vector3 corners[8] = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2},
-                                {0, 2, 0}, {2, 2, 0}, {2, 2, 2}, {0, 2, 2}};
+    const Vector3 corners[8] = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}, {0, 2, 0}, {2, 2, 0}, {2, 2, 2}, {0, 2, 2}};
     EXPECT_TRUE(SegmentHitsCorners({-1, 1, 1}, {3, 1, 1}, corners));
     Vector3 hit{9, 9, 9};
     float distance = 100;
@@ -206,13 +206,13 @@ TEST(Utf8, Decoding) {
     };
     const Case cases[] = {
         {"\x41\xC3\xA9\xE2\x82\xAC", -1, {0x41, 0xE9, 0x20AC, 0}},
-        {"\xE2\x82\x78", -1, {0x78, 0}},                 // broken: resumes at the byte that broke it
-        {"\xF0\x9F\x98\x80", -1, {0xF600, 0}},           // beyond 16 bits: the low 16 bits
+        {"\xE2\x82\x78", -1, {0x78, 0}},        // broken: resumes at the byte that broke it
+        {"\xF0\x9F\x98\x80", -1, {0xF600, 0}},  // beyond 16 bits: the low 16 bits
         {"\x41\xC3\xA9", 0, {0}},
         {"\x41\xC3\xA9\x42", 2, {0x41, 0xE9, 0}},
-        {"\xBF", -1, {0x3F, 0}},                         // lone continuation byte
-        {"\xC3", -1, {0}},                               // cut off by the end
-        {"\xF8\x88\x80\x80\x80", -1, {0x0000, 0}},       // five bytes accepted
+        {"\xBF", -1, {0x3F, 0}},                    // lone continuation byte
+        {"\xC3", -1, {0}},                          // cut off by the end
+        {"\xF8\x88\x80\x80\x80", -1, {0x0000, 0}},  // five bytes accepted
         {"", -1, {0}},
     };
     for (const Case& c : cases) {
@@ -228,7 +228,7 @@ TEST(Utf8, SequenceLength) {
         const char* text;
         int length;
     };
-    const Case cases[] = {{"\xC3\xA9", 2}, {"\xE2\x82\x78", 2}, {"\x41", 1}, {"", 0}, {nullptr, 0},
-                          {"\xF0\x9F\x98\x80", 4}, {"\xBF\x80", 1}};
+    const Case cases[] = {{"\xC3\xA9", 2}, {"\xE2\x82\x78", 2},     {"\x41", 1},    {"", 0},
+                          {nullptr, 0},    {"\xF0\x9F\x98\x80", 4}, {"\xBF\x80", 1}};
     for (const Case& c : cases) EXPECT_EQ(Utf8SequenceLength(c.text), c.length);
 }

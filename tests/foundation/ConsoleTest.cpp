@@ -33,7 +33,7 @@ TEST(TextRingTest, DropsTheOldestLinesWhenThePoolIsFull) {
     ring.Add("ccccc");  // no room behind b: a goes, c starts the pool again
     EXPECT_EQ(RingLines(ring), (std::vector<std::string>{"bbbbb", "ccccc"}));
     EXPECT_EQ(ring.GetLine(0), ring.GetLine(1) - 6);  // c at the start of the pool, b at 6
-    ring.Add("ddddd");  // b goes; the run behind it reaches the end of the pool
+    ring.Add("ddddd");                                // b goes; the run behind it reaches the end of the pool
     EXPECT_EQ(RingLines(ring), (std::vector<std::string>{"ccccc", "ddddd"}));
     ring.Add("eeeee");
     EXPECT_EQ(RingLines(ring), (std::vector<std::string>{"ddddd", "eeeee"}));
@@ -250,7 +250,7 @@ TEST_F(ConsoleTest, UpAndDownWalkTheHistory) {
         SDL_Scancode key;
         const char* shown;
     } steps[] = {
-        {SDL_SCANCODE_UP, "three"}, {SDL_SCANCODE_UP, "two"}, {SDL_SCANCODE_DOWN, "three"},
+        {SDL_SCANCODE_UP, "three"}, {SDL_SCANCODE_UP, "two"},   {SDL_SCANCODE_DOWN, "three"},
         {SDL_SCANCODE_DOWN, ""},    {SDL_SCANCODE_UP, "three"}, {SDL_SCANCODE_UP, "two"},
         {SDL_SCANCODE_UP, "one"},   {SDL_SCANCODE_UP, "one"},   {SDL_SCANCODE_DOWN, "two"},
     };

@@ -5,9 +5,9 @@
 
 #include "CapturedLog.h"
 #include "ScratchDirectory.h"
+#include "foundation/CommandLine.h"
 #include "foundation/DataFile.h"
 #include "foundation/FileSystem.h"
-#include "foundation/CommandLine.h"
 #include "foundation/PakArchiveWriter.h"
 #include "platform/registry/Registry.h"
 

@@ -52,9 +52,8 @@ TEST(PointInPolygon2D, SquareAndConcave) {
         float x, y;
         bool inside;
     };
-    const Case squareCases[] = {{0.5f, 0.5f, true},  {1.5f, 0.5f, false}, {0.5f, 0, true},
-                                {0.5f, 1, true},     {-0.1f, 0.5f, false}, {0.5f, 1.01f, false},
-                                {1.01f, 1, false}};
+    const Case squareCases[] = {{0.5f, 0.5f, true},   {1.5f, 0.5f, false},  {0.5f, 0, true},  {0.5f, 1, true},
+                                {-0.1f, 0.5f, false}, {0.5f, 1.01f, false}, {1.01f, 1, false}};
     for (const Case& c : squareCases) EXPECT_EQ(PointInPolygon2D(c.x, c.y, polygon), c.inside) << c.x << "," << c.y;
 
     // An L shape: the notch at the top right is outside.
@@ -107,10 +106,10 @@ TEST(RayHitsCylinder, ObliqueRaysLandOnTheSurface) {
         int expected;
     };
     const Case cases[] = {
-        {UnitCylinder(), {-3, 0, -3}, {1, 0, 1.2f}, 2},      // in through the wall, out through a cap
+        {UnitCylinder(), {-3, 0, -3}, {1, 0, 1.2f}, 2},        // in through the wall, out through a cap
         {UnitCylinder(), {0.2f, 0.1f, -3}, {0.01f, 0, 1}, 2},  // through both caps
-        {UnitCylinder(), {-3, 0, -1}, {1, 0, 0.3f}, 2},      // wall to wall
-        {UnitCylinder(), {-3, 5, 0}, {1, 0, 0.1f}, 0},       // passes by
+        {UnitCylinder(), {-3, 0, -1}, {1, 0, 0.3f}, 2},        // wall to wall
+        {UnitCylinder(), {-3, 5, 0}, {1, 0, 0.1f}, 0},         // passes by
         {upright, {-3, 0.5f, 0.2f}, {2, -0.1f, 0}, 2},
         {tilted, {-2, 3, -1}, {3, -1, 0.2f}, 2},
         {tilted, {1, 2, -1}, {0.3f, -0.2f, 1}, 2},  // from the centre outwards, both directions
@@ -194,10 +193,10 @@ TEST(OrientedBox, FromCornersAndContains) {
             bool exactBoundary;  // only meaningful where the turn adds no rounding
         };
         const Case cases[] = {
-            {{0, 0, 0}, 0, true, false},          {{0.9f, 1.9f, 2.9f}, 0, true, false},
-            {{1.5f, 0, 0}, 0.5f, true, true},     {{1.45f, 0, 0}, 0.5f, true, false},
-            {{1.5f, 0, 0}, 0.25f, false, false},  {{0, -2.5f, 0}, 0.25f, false, false},
-            {{0, 0, 3.2f}, 0, false, false},      {{0, 0, -3.2f}, 0.25f, true, false},
+            {{0, 0, 0}, 0, true, false},         {{0.9f, 1.9f, 2.9f}, 0, true, false},
+            {{1.5f, 0, 0}, 0.5f, true, true},    {{1.45f, 0, 0}, 0.5f, true, false},
+            {{1.5f, 0, 0}, 0.25f, false, false}, {{0, -2.5f, 0}, 0.25f, false, false},
+            {{0, 0, 3.2f}, 0, false, false},     {{0, 0, -3.2f}, 0.25f, true, false},
         };
         for (const Case& c : cases) {
             if (c.exactBoundary && angle != 0) continue;

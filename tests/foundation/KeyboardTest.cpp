@@ -19,9 +19,7 @@ std::vector<int> TypedEntries(const Keyboard& keys) {
     return out;
 }
 
-int Nav(int key) {
-    return key << 8;
-}
+int Nav(int key) { return key << 8; }
 
 TEST(KeyboardTest, PhysicalKeysGiveTheirCodesNamesAndGenericCodes) {
     struct Case {
@@ -101,8 +99,8 @@ TEST(KeyboardTest, KeyNamesRoundTripAndUnknownNamesGive255) {
         const char* name;
         int code;
     } cases[] = {
-        {"enter", 128}, {"kenter", 13}, {"", 255}, {"Enter", 255}, {"F1", 255}, {"A", 255},
-        {"unknownkey", 255}, {"shif", 255}, {"shiftx", 255}, {"zz", 255}, {"right", 143}, {"anykey", 0},
+        {"enter", 128},      {"kenter", 13}, {"", 255},       {"Enter", 255}, {"F1", 255},    {"A", 255},
+        {"unknownkey", 255}, {"shif", 255},  {"shiftx", 255}, {"zz", 255},    {"right", 143}, {"anykey", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Keyboard::KeyCode(c.name), c.code) << c.name;
     EXPECT_EQ(Keyboard::KeyCode(nullptr), 255);

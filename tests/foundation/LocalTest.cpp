@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Exception.h"
-#include "foundation/FileStream.h"
 #include "CapturedLog.h"
 #include "FuzzSeeds.h"
 #include "ScratchDirectory.h"
+#include "foundation/Exception.h"
+#include "foundation/FileStream.h"
 
 namespace {
 
@@ -136,7 +136,8 @@ TEST_F(LocalTest, LooksUpWithoutCaseAndByIdentity) {
 
     EXPECT_STREQ(table.Get("abc", false), "-- not found --: abc");
     EXPECT_EQ(table.Get("abc", true), nullptr);
-    EXPECT_STREQ(table.Get(std::string(102, 'm').c_str(), false), ("-- not found --: " + std::string(102, 'm')).c_str());
+    EXPECT_STREQ(table.Get(std::string(102, 'm').c_str(), false),
+                 ("-- not found --: " + std::string(102, 'm')).c_str());
     EXPECT_STREQ(table.Get(std::string(103, 'm').c_str(), false), "-- not found --: ");
 
     table.Clear();
@@ -157,7 +158,8 @@ protected:
 
 TEST_F(LocalFilesTest, LoadsTheLanguageFolderAndSetsTheTitle) {
     ScratchDirectory::Write("Data/Local/PL/Strings_Errors.txt", "err.x = \"from errors\"\nboth = errors\n");
-    ScratchDirectory::Write("Data/Local/PL/strings.txt", "\xEF\xBB\xBFzor.gameTitle = \"Gra \xC5\xBC\"\nboth = strings\n");
+    ScratchDirectory::Write("Data/Local/PL/strings.txt",
+                            "\xEF\xBB\xBFzor.gameTitle = \"Gra \xC5\xBC\"\nboth = strings\n");
     SetLanguageCode("pl");
     table.Init();
     EXPECT_STREQ(table.Get("err.x", true), "from errors");

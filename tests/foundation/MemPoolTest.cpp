@@ -8,9 +8,7 @@
 
 namespace {
 
-bool Aligned(const void* p) {
-    return reinterpret_cast<uintptr_t>(p) % 16 == 0;
-}
+bool Aligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % 16 == 0; }
 
 }  // namespace
 

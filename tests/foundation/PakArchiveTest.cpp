@@ -164,7 +164,8 @@ TEST(PakArchiveTest, DamagedDirectoryKeepsTheEntriesReadBefore) {
 }
 
 TEST(PakArchiveTest, NotArchives) {
-    const std::string inputs[] = {"", "PK", std::string(100, '\0'), std::string("PK\x05\x06", 4) + std::string(18, '\0')};
+    const std::string inputs[] = {"", "PK", std::string(100, '\0'),
+                                  std::string("PK\x05\x06", 4) + std::string(18, '\0')};
     for (const std::string& input : inputs) {
         PakArchive archive;
         EXPECT_FALSE(archive.OpenMemory(input.data(), static_cast<int>(input.size()), "bad.pak"));

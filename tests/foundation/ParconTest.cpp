@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
-#include "foundation/Exception.h"
 #include "CapturedLog.h"
 #include "FuzzSeeds.h"
 #include "ScratchDirectory.h"
+#include "foundation/Exception.h"
 
 namespace {
 
@@ -78,7 +78,10 @@ TEST(Parcon, BuildsTreesFromTokens) {
         {"(a\r\nb)\r\n", "('__root__' ('a' 'b'))"},
         {"\"\" \"a b\"", "('__root__' '' 'a b')"},
         {"a\v\fb\tc", "('__root__' 'a' 'b' 'c')"},
-        {"\xB3\xF3" "d\xBC", "('__root__' '\xB3\xF3" "d\xBC')"},
+        {"\xB3\xF3"
+         "d\xBC",
+         "('__root__' '\xB3\xF3"
+         "d\xBC')"},
         {"((x) y)", "('__root__' (('x') 'y'))"},
         {"<<missing>> (a)", "('__root__' ('a'))"},
         {"", "('__root__')"},
@@ -191,7 +194,9 @@ TEST(Parcon, KeepsTheMessagesInWindows1250) {
         {kParconUnnamedList, "bez nazwy"},
     };
     for (const auto& [bytes, utf8] : messages) EXPECT_EQ(Windows1250ToUtf8(bytes), utf8);
-    EXPECT_EQ(std::string(kParconFileNotFound).substr(0, 4), "B\xB3\xB9" "d");
+    EXPECT_EQ(std::string(kParconFileNotFound).substr(0, 4),
+              "B\xB3\xB9"
+              "d");
     EXPECT_EQ(Windows1250ToUtf8("\x80\x81\x8A\x9F\xA0\xFF"), "\u20AC\u0081\u0160\u017A\u00A0\u02D9");
 }
 
@@ -314,9 +319,8 @@ TEST_F(ParconCursorTest, TestsNumberForms) {
         bool isNumber;
     };
     const Case cases[] = {
-        {"0042", true, true}, {"\"\"", true, true},  {"-1", false, false}, {"1.5", false, true},
-        {"15", true, true},   {"1.2.3", false, false}, {".", false, true}, {"1e5", false, false},
-        {"+1", false, false}, {"x", false, false},
+        {"0042", true, true},    {"\"\"", true, true}, {"-1", false, false},  {"1.5", false, true}, {"15", true, true},
+        {"1.2.3", false, false}, {".", false, true},   {"1e5", false, false}, {"+1", false, false}, {"x", false, false},
     };
     for (const Case& c : cases) {
         ParconCursor cursor(ParseList(std::string("(n ") + c.atom + ")"));

@@ -44,7 +44,7 @@ TEST(PathsTest, PathParts) {
 TEST(PathsTest, NumbersAndNames) {
     EXPECT_EQ(ParseNumberBase("1F", 16), 31);
     EXPECT_EQ(ParseNumberBase("1f", 16), 31);
-    EXPECT_EQ(ParseNumberBase("19", 8), 15);    // 9 counts as 7
+    EXPECT_EQ(ParseNumberBase("19", 8), 15);     // 9 counts as 7
     EXPECT_EQ(ParseNumberBase("1-2", 10), 102);  // "-" counts as 0
     EXPECT_EQ(ParseNumberBase("zz", 36), 1295);
     EXPECT_EQ(ParseNumberBase("ffffffff", 16), -1);  // wraps in 32 bits
@@ -59,7 +59,7 @@ TEST(PathsTest, NumbersAndNames) {
     EXPECT_EQ(IntToPadded(35, 36, 3), "00z");
 
     const char* series[][3] = {
-        {"shot_00007", "x", "shot_00008"}, {"", "clip", "clip_00001"},    {"pic", "x", "pic_00001"},
+        {"shot_00007", "x", "shot_00008"}, {"", "clip", "clip_00001"},         {"pic", "x", "pic_00001"},
         {"pic_x2", "x", "pic_00001"},      {"shot_99999", "x", "shot_100000"}, {"a_b_", "x", "a_b_00001"},
         {"n_12345678", "x", "n_1234568"},  // at most seven digits are looked at
     };

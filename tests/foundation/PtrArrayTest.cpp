@@ -9,9 +9,7 @@
 
 namespace {
 
-void* P(intptr_t v) {
-    return reinterpret_cast<void*>(v);
-}
+void* P(intptr_t v) { return reinterpret_cast<void*>(v); }
 
 std::vector<intptr_t> Contents(const PtrArray& a) {
     std::vector<intptr_t> r;
@@ -85,11 +83,7 @@ TEST(PtrArray, Insert) {
     };
     const intptr_t p = 99;
     const Case cases[] = {
-        {0, 1, {p, 1, 2, 3}},
-        {1, 2, {1, p, p, 2, 3}},
-        {3, 2, {1, 2, 3, p, p}},
-        {3, 1, {1, 2, 3, p}},
-        {1, 0, {1, 2, 3}},
+        {0, 1, {p, 1, 2, 3}}, {1, 2, {1, p, p, 2, 3}}, {3, 2, {1, 2, 3, p, p}}, {3, 1, {1, 2, 3, p}}, {1, 0, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         PtrArray a;

@@ -38,7 +38,10 @@ TEST(Tokenizer, SplitsWordsStringsBracesAndComments) {
         {"\"end\"\"\"", {"end\""}},
         {"\xC5\xBC\xF3\xB3w x", {"\xC5\xBC\xF3\xB3w", "x"}},
         {"key=\"v\" // c", {"key=\"v\""}},
-        {"a\x01" "b\x1F" "c", {"a", "b", "c"}},
+        {"a\x01"
+         "b\x1F"
+         "c",
+         {"a", "b", "c"}},
         {"x/y \"q//r\"", {"x/y", "q//r"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << "text: " << c.text;
@@ -82,9 +85,18 @@ TEST(TextNumbers, ReadIntegersAsThe32BitRuntimeDid) {
         int32_t value;
     };
     const Case cases[] = {
-        {"42", 42},          {"  -17 ", -17},        {"+8", 8},           {"0042", 42},
-        {"12abc", 12},       {"abc", 0},             {"", 0},             {"1.9", 1},
-        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"4294967295", -1}, {"4294967296", 0},
+        {"42", 42},
+        {"  -17 ", -17},
+        {"+8", 8},
+        {"0042", 42},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"1.9", 1},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"4294967295", -1},
+        {"4294967296", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << "text: " << c.text;
     EXPECT_EQ(TextToInt(nullptr), 0);

@@ -26,9 +26,7 @@ std::string Bgr(uint32_t rgb) {
     return std::string{static_cast<char>(rgb), static_cast<char>(rgb >> 8), static_cast<char>(rgb >> 16)};
 }
 
-std::string Bgra(uint32_t argb) {
-    return Bgr(argb) + static_cast<char>(argb >> 24);
-}
+std::string Bgra(uint32_t argb) { return Bgr(argb) + static_cast<char>(argb >> 24); }
 
 // ---- The two-call protocol, across all readers ----
 
@@ -146,12 +144,18 @@ TEST(ReadTga, DescriptorChoosesAlphaAndRowOrder) {
         bool topFirst;
     };
     const Case cases[] = {
-        {32, 0x28, true, kPixelFormatArgb32, true},   {32, 0x20, true, kPixelFormatRgb32, true},
-        {32, 0x08, true, kPixelFormatArgb32, false},  {32, 0x13, true, kPixelFormatRgb32, false},
-        {24, 0x20, true, kPixelFormatRgb24, true},    {24, 0x01, false, {}, false},
-        {16, 0x21, true, kPixelFormatArgb1555, true}, {16, 0x00, true, kPixelFormatRgb555, false},
-        {16, 0x08, false, {}, false},                 {8, 0x28, true, kPixelFormatPalette8, true},
-        {8, 0x02, false, {}, false},                  {15, 0x20, false, {}, false},
+        {32, 0x28, true, kPixelFormatArgb32, true},
+        {32, 0x20, true, kPixelFormatRgb32, true},
+        {32, 0x08, true, kPixelFormatArgb32, false},
+        {32, 0x13, true, kPixelFormatRgb32, false},
+        {24, 0x20, true, kPixelFormatRgb24, true},
+        {24, 0x01, false, {}, false},
+        {16, 0x21, true, kPixelFormatArgb1555, true},
+        {16, 0x00, true, kPixelFormatRgb555, false},
+        {16, 0x08, false, {}, false},
+        {8, 0x28, true, kPixelFormatPalette8, true},
+        {8, 0x02, false, {}, false},
+        {15, 0x20, false, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "depth " << int(c.depth) << " descriptor 0x" << std::hex
@@ -196,8 +200,17 @@ TEST(ReadTga, BuildsPalettesFromGreyRampsAndColourMaps) {
         std::vector<std::pair<int, uint32_t>> entries;  // palette index, expected entry
     };
     const Case cases[] = {
-        {"grey ignores the map", 3, 2, 24, Bgr(0x123456) + Bgr(0x654321), {{0, 0xFF000000}, {1, 0xFF010101}, {200, 0xFFC8C8C8}}},
-        {"16-bit map entries", 1, 2, 16, std::string("\x1F\xFC", 2) + std::string("\xE0\x03", 2),
+        {"grey ignores the map",
+         3,
+         2,
+         24,
+         Bgr(0x123456) + Bgr(0x654321),
+         {{0, 0xFF000000}, {1, 0xFF010101}, {200, 0xFFC8C8C8}}},
+        {"16-bit map entries",
+         1,
+         2,
+         16,
+         std::string("\x1F\xFC", 2) + std::string("\xE0\x03", 2),
          {{0, 0xFFF800F8}, {1, 0xFF00F800}, {2, 0}}},
         {"32-bit map entries are made opaque", 1, 1, 32, Bgra(0x00ABCDEF), {{0, 0xFFABCDEF}}},
         {"a map too long is skipped", 1, 300, 24, std::string(900, '\x55'), {{0, 0}, {255, 0}}},
@@ -402,8 +415,8 @@ TEST(WriteTga, WrittenFilesReadBackIdentical) {
     ScratchDirectory scratch;
     uint32_t palette[256];
     for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | (i * 0x030507u & 0xFFFFFF);
-    for (const PixelFormat& format : {kPixelFormatPalette8, kPixelFormatRgb555, kPixelFormatArgb1555,
-                                      kPixelFormatRgb24, kPixelFormatRgb32, kPixelFormatArgb32}) {
+    for (const PixelFormat& format : {kPixelFormatPalette8, kPixelFormatRgb555, kPixelFormatArgb1555, kPixelFormatRgb24,
+                                      kPixelFormatRgb32, kPixelFormatArgb32}) {
         SCOPED_TRACE(testing::Message() << "bits " << format.bitsPerPixel << " alpha " << format.alphaMask);
         OwnedBitmap b(format, 5, 3);
         if (format.format == kPixelPalette8) std::memcpy(b.bitmap.pPalette, palette, sizeof palette);

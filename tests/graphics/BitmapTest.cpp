@@ -175,9 +175,9 @@ TEST(PixelConverter, RoundTripsAreExact) {
         PixelFormat narrow, wide;
         uint32_t count;
     };
-    for (const Trip& t : {Trip{kPixelFormatArgb1555, kPixelFormatArgb32, 0x10000},
-                          Trip{kPixelFormatRgb555, kPixelFormatRgb24, 0x8000},
-                          Trip{kPixelFormatRgb24, kPixelFormatArgb32, 0x1000000}}) {
+    for (const Trip& t :
+         {Trip{kPixelFormatArgb1555, kPixelFormatArgb32, 0x10000}, Trip{kPixelFormatRgb555, kPixelFormatRgb24, 0x8000},
+          Trip{kPixelFormatRgb24, kPixelFormatArgb32, 0x1000000}}) {
         auto up = MakePixelConverter(t.wide, t.narrow, nullptr);
         auto down = MakePixelConverter(t.narrow, t.wide, nullptr);
         ASSERT_TRUE(up && down);
@@ -262,9 +262,8 @@ TEST(BitmapRect, CopyClipsAtEveryEdge) {
         uint32_t copiedW, copiedH;
     };
     const Case cases[] = {
-        {1, 1, 1, 1, 0, 0, 3, 3},  {-3, 0, 0, 0, 3, 0, 2, 4},  {0, -2, 0, 0, 0, 2, 4, 3},
-        {3, 3, 3, 3, 0, 0, 1, 1},  {4, 0, -1, -1, 0, 0, 0, 0}, {0, 4, -1, -1, 0, 0, 0, 0},
-        {-5, 0, -1, -1, 0, 0, 0, 0},
+        {1, 1, 1, 1, 0, 0, 3, 3},   {-3, 0, 0, 0, 3, 0, 2, 4},  {0, -2, 0, 0, 0, 2, 4, 3},   {3, 3, 3, 3, 0, 0, 1, 1},
+        {4, 0, -1, -1, 0, 0, 0, 0}, {0, 4, -1, -1, 0, 0, 0, 0}, {-5, 0, -1, -1, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y);
@@ -300,7 +299,7 @@ TEST(BitmapRect, FillClipsAndIgnoresEmptyRectangles) {
         int32_t x, y, w, h;
         uint32_t filled;
     };
-    const Case cases[] = {{1, 1, 2, 2, 4}, {-1, -1, 3, 3, 4}, {2, 2, 10, 10, 4}, {0, 0, 0, 3, 0},
+    const Case cases[] = {{1, 1, 2, 2, 4},  {-1, -1, 3, 3, 4}, {2, 2, 10, 10, 4}, {0, 0, 0, 3, 0},
                           {0, 0, 3, -1, 0}, {4, 0, 2, 2, 0},   {-4, 0, 4, 4, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
@@ -312,7 +311,8 @@ TEST(BitmapRect, FillClipsAndIgnoresEmptyRectangles) {
                 uint32_t v = PixelAt(dst.bitmap, x, y);
                 if (v == 0) continue;
                 EXPECT_EQ(v, 0x2345u);
-                bool inside = int32_t(x) >= c.x && int32_t(x) < c.x + c.w && int32_t(y) >= c.y && int32_t(y) < c.y + c.h;
+                bool inside =
+                    int32_t(x) >= c.x && int32_t(x) < c.x + c.w && int32_t(y) >= c.y && int32_t(y) < c.y + c.h;
                 EXPECT_TRUE(inside) << x << "," << y;
                 ++filled;
             }
@@ -346,7 +346,8 @@ TEST(ConvertBitmap, CopiesScalesAndConverts) {
     FillCoordinates(&src.bitmap);
     auto freeBitmap = [](Bitmap* b) { FreeMemory(b); };
 
-    std::unique_ptr<Bitmap, decltype(freeBitmap)> same(ConvertBitmap(&src.bitmap, kPixelFormatArgb32, 0, 0), freeBitmap);
+    std::unique_ptr<Bitmap, decltype(freeBitmap)> same(ConvertBitmap(&src.bitmap, kPixelFormatArgb32, 0, 0),
+                                                       freeBitmap);
     ASSERT_TRUE(same);
     EXPECT_EQ(same->sx, 6u);
     EXPECT_EQ(same->sy, 4u);

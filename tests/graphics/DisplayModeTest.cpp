@@ -7,12 +7,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "RecordingDevice.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
 #include "foundation/app/AppShell.h"
 #include "foundation/app/TarnMain.h"
 #include "gameflow/GameHooks.h"
-#include "RecordingDevice.h"
 #include "render_device/DeviceFixture.h"
 
 namespace {
@@ -20,9 +20,9 @@ namespace {
 using devtest::RecordingDevice;
 
 const std::vector<std::string> kHardwareDefaults = {
-    "rs 26=1",   "tss 0 17=2", "tss 0 16=2", "tss 0 18=3", "tss 0 11=0", "tss 1 1=1",  "tss 1 4=1",
-    "tss 0 2=2", "tss 0 3=0",  "tss 0 1=4",  "tss 0 5=2",  "tss 0 6=0",  "tss 0 4=4",  "rs 22=2",
-    "rs 143=1",  "vb 338 32768 36", "vb 260 1024 24"};
+    "rs 26=1",   "tss 0 17=2", "tss 0 16=2", "tss 0 18=3",      "tss 0 11=0",    "tss 1 1=1",
+    "tss 1 4=1", "tss 0 2=2",  "tss 0 3=0",  "tss 0 1=4",       "tss 0 5=2",     "tss 0 6=0",
+    "tss 0 4=4", "rs 22=2",    "rs 143=1",   "vb 338 32768 36", "vb 260 1024 24"};
 
 class DisplayModeTest : public ::testing::Test {
 protected:
@@ -165,7 +165,7 @@ TEST_F(DisplayModeTest, FindDisplayModeByLevelSizeAndDepth) {
         const AdapterInfo* adapter;
         int32_t mode;
     } cases[] = {
-        {true, 2, 640, 480, 0, true, &tnl, 1},   // depth 0: the first of that size
+        {true, 2, 640, 480, 0, true, &tnl, 1},  // depth 0: the first of that size
         {true, 2, 640, 480, 32, true, &tnl, 2},
         {true, 2, 1024, 768, 32, false, nullptr, -1},  // only the level-1 adapter has it
         {true, 1, 1024, 768, 32, true, &hardware, 0},
@@ -201,12 +201,16 @@ TEST_F(DisplayModeTest, FindBestDisplayMode) {
         {{{800, 600, 16}, {640, 480, 16}, {640, 480, 32}}, 640, 480, 32, 2},
         {{{1024, 768, 32}, {1280, 600, 32}}, 640, 480, 32, 1},  // the smaller height wins
         {{{640, 480, 32}, {640, 480, 16}}, 640, 480, 16, 1},
-        {{{640, 480, 16}, {640, 480, 32}}, 640, 480, 24, 0},    // equally near: the first stays
+        {{{640, 480, 16}, {640, 480, 32}}, 640, 480, 24, 0},  // equally near: the first stays
         {{{320, 240, 32}, {640, 400, 32}}, 640, 480, 32, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.best);
-        AdapterInfo adapter{nullptr, "a", kAdapterHardwareTnl, 1, static_cast<uint32_t>(c.modes.size()),
+        AdapterInfo adapter{nullptr,
+                            "a",
+                            kAdapterHardwareTnl,
+                            1,
+                            static_cast<uint32_t>(c.modes.size()),
                             const_cast<DisplayModeInfo*>(c.modes.data())};
         pDevice->pAdapter = &adapter;
         w = c.w;

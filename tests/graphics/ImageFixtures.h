@@ -117,7 +117,7 @@ inline std::string JpegFile(int width, int height, int components, const std::ve
 
 // The outcome of a reader's two calls over a memory stream.
 struct ReadResult {
-    uint32_t sizeCall = 0;      // answer without a block
+    uint32_t sizeCall = 0;       // answer without a block
     int positionAfterSize = -1;  // where the size call left the stream
     int errorAfterSize = -1;
     uint32_t size = 0;  // answer with the block (0 when the size call declined)

@@ -57,7 +57,8 @@ TEST(LoadMat, OptionsBecomeTheMaterialsStateWord) {
 
 TEST(LoadMat, FirstLineOfATextureWinsAndTheListStaysSorted) {
     MaterialList materials;
-    ASSERT_EQ(LoadText(&materials, "Zeta sort\n\n// note\nalpha twosided\nZETA blendFunc one one\nzeta bogus\nMid\n"), "");
+    ASSERT_EQ(LoadText(&materials, "Zeta sort\n\n// note\nalpha twosided\nZETA blendFunc one one\nzeta bogus\nMid\n"),
+              "");
     ASSERT_EQ(materials.list.count, 3);
     EXPECT_STREQ(materials[0].texture->name, "models\\alpha");
     EXPECT_STREQ(materials[1].texture->name, "models\\mid");
@@ -80,7 +81,8 @@ TEST(LoadMat, BadOptionsAreFatalAndNameFileAndLine) {
          "LoadMat() : unknown parameter \"BlendFunc\"\nfile \"models\\crate.mat\", line 3"},
         {"ok\ntex blendFunc one",
          "LoadMat() : missing parameter for \"blendFunc\" keyword\nfile \"models\\crate.mat\", line 2"},
-        {"ok\ntex sort blendFunc", "LoadMat() : missing parameter for \"blendFunc\" keyword\nfile \"models\\crate.mat\", line 2"},
+        {"ok\ntex sort blendFunc",
+         "LoadMat() : missing parameter for \"blendFunc\" keyword\nfile \"models\\crate.mat\", line 2"},
         {"ok\ntex blendFunc one bogus", "LoadMat() : unknown blend mode \"bogus\"\nfile \"models\\crate.mat\", line 2"},
         {"ok\ntex blendFunc sa one", "LoadMat() : unknown blend mode \"sa\"\nfile \"models\\crate.mat\", line 2"},
     };
@@ -112,8 +114,8 @@ protected:
     // A window of its own: the display-mode tests in this program leave the shared one at a mode size.
     static void SetUpTestSuite() {
         DeviceTest::SetUpTestSuite();
-        static void* ownWindow = platform::CreateNativeWindow("material", false, 0, 0, devtest::kWindowSize,
-                                                              devtest::kWindowSize);
+        static void* ownWindow =
+            platform::CreateNativeWindow("material", false, 0, 0, devtest::kWindowSize, devtest::kWindowSize);
         ASSERT_NE(ownWindow, nullptr);
         window = ownWindow;
     }

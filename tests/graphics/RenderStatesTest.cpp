@@ -57,7 +57,10 @@ TEST_F(RenderStatesTest, RenderStateTokensSendTheirStatesInOrder) {
         {"cm1 zw1 zf1", {"rs 22=2", "rs 14=1", "rs 23=4"}, ""},
         {"zf0 zw0 cm0", {"rs 23=8", "rs 14=0", "rs 22=1"}, ""},
         {"  \t lp0\r\n  ta1 ta0 \n", {"rs 16=0", "tss 0 12=1", "tss 0 12=3"}, ""},
-        {"zw1\xA0" "cm0", {"rs 14=1", "rs 22=1"}, ""},  // bytes from 0x80 up separate too
+        {"zw1\xA0"
+         "cm0",
+         {"rs 14=1", "rs 22=1"},
+         ""},  // bytes from 0x80 up separate too
         {"tf0", {"tss 0 17=1", "tss 0 16=1", "tss 0 18=2"}, ""},
         {"", {}, ""},
         {" \t\r\n", {}, ""},
@@ -146,10 +149,27 @@ TEST(BlendWords, ScriptsLearnWhichPartWasWrong) {
 
 TEST(BlendWords, FactorsByWordOrLeadingPart) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"0", 1},   {"1", 2},   {"sc", 3},   {"1-sc", 4},   {"sa", 5},          {"1-sa", 6},
-        {"da", 7},  {"1-da", 8}, {"dc", 9},  {"1-dc", 10},  {"sasat", 11},      {"s", 3},
-        {"d", 7},   {"1-", 4},  {"1-s", 4},  {"1-d", 8},    {"sas", 11},        {"sasatx", kNotABlendFactor},
-        {"sax", kNotABlendFactor}, {"SA", kNotABlendFactor}, {"2", kNotABlendFactor},
+        {"0", 1},
+        {"1", 2},
+        {"sc", 3},
+        {"1-sc", 4},
+        {"sa", 5},
+        {"1-sa", 6},
+        {"da", 7},
+        {"1-da", 8},
+        {"dc", 9},
+        {"1-dc", 10},
+        {"sasat", 11},
+        {"s", 3},
+        {"d", 7},
+        {"1-", 4},
+        {"1-s", 4},
+        {"1-d", 8},
+        {"sas", 11},
+        {"sasatx", kNotABlendFactor},
+        {"sax", kNotABlendFactor},
+        {"SA", kNotABlendFactor},
+        {"2", kNotABlendFactor},
     };
     for (auto [word, value] : cases) {
         std::string text = std::string(word) + " trailing";  // only the token's bytes count
@@ -159,10 +179,21 @@ TEST(BlendWords, FactorsByWordOrLeadingPart) {
 
 TEST(BlendWords, ModeNamesOfModelFiles) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"zero", 1},           {"ONE", 2},         {"src_color", 3},           {"One_Minus_Src_Color", 4},
-        {"src_alpha", 5},      {"one_minus_src_alpha", 6}, {"dst_alpha", 7},   {"one_minus_dst_alpha", 8},
-        {"DST_COLOR", 9},      {"one_minus_dst_color", 10}, {"src_alpha_saturate", 11},
-        {"src", 0x7FFFFFFF},   {"", 0x7FFFFFFF},   {nullptr, 0x7FFFFFFF},     {"one ", 0x7FFFFFFF},
+        {"zero", 1},
+        {"ONE", 2},
+        {"src_color", 3},
+        {"One_Minus_Src_Color", 4},
+        {"src_alpha", 5},
+        {"one_minus_src_alpha", 6},
+        {"dst_alpha", 7},
+        {"one_minus_dst_alpha", 8},
+        {"DST_COLOR", 9},
+        {"one_minus_dst_color", 10},
+        {"src_alpha_saturate", 11},
+        {"src", 0x7FFFFFFF},
+        {"", 0x7FFFFFFF},
+        {nullptr, 0x7FFFFFFF},
+        {"one ", 0x7FFFFFFF},
     };
     for (auto [name, value] : cases) EXPECT_EQ(BlendModeFromName(name), value) << (name ? name : "(null)");
 }

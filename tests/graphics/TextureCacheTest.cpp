@@ -17,7 +17,8 @@ namespace {
 
 // A picture file of the given kind whose width tells which file was read.
 std::string ImageFile(const std::string& extension, int width) {
-    if (extension == ".vqm") return VqmFile(kPixelFormatRgb24, width, 1, {uint32_t(3 * width)}, std::string(3 * width, 'v'));
+    if (extension == ".vqm")
+        return VqmFile(kPixelFormatRgb24, width, 1, {uint32_t(3 * width)}, std::string(3 * width, 'v'));
     if (extension == ".bmp") return BmpFile(24, width, 1, 0, {}, {std::vector<uint8_t>(3 * width, 0x42)});
     if (extension == ".jpg") return JpegFile(width, 8, 3, std::vector<uint8_t>(width * 8 * 3, 0x80));
     Tga tga;
@@ -107,15 +108,20 @@ TEST_F(TextureCacheTest, TriesTheExtensionsInOrderAndKeepsTheFirstImageFound) {
         int width;  // 0: none found
     };
     const Case cases[] = {
-        {{".vqm", ".bmp", ".jpg", ".tga"}, 1}, {{".bmp", ".jpg", ".tga"}, 2}, {{".jpg", ".tga"}, 3},
-        {{".tga"}, 4}, {{".tga", ".bmp"}, 2}, {{}, 0},
+        {{".vqm", ".bmp", ".jpg", ".tga"}, 1},
+        {{".bmp", ".jpg", ".tga"}, 2},
+        {{".jpg", ".tga"}, 3},
+        {{".tga"}, 4},
+        {{".tga", ".bmp"}, 2},
+        {{}, 0},
     };
     const std::pair<std::string, int> widths[] = {{".vqm", 1}, {".bmp", 2}, {".jpg", 3}, {".tga", 4}};
     int n = 0;
     for (const Case& c : cases) {
         std::string name = "pic" + std::to_string(n++);
         for (const auto& [extension, width] : widths) {
-            if (c.files.count(extension)) ScratchDirectory::Write("textures/" + name + extension, ImageFile(extension, width));
+            if (c.files.count(extension))
+                ScratchDirectory::Write("textures/" + name + extension, ImageFile(extension, width));
         }
         TextureEntry* e = cache.Get(0, ("Textures\\" + name).c_str());
         Load();

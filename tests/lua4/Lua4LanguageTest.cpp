@@ -16,42 +16,41 @@ struct ScriptCase {
 const ScriptCase semanticCases[] = {
     {"and/or share one priority, left to right", "print(1 or nil and nil, nil and 1 or 2)", "nil\t2\n"},
     {"comparisons are 1 or nil as values", "local t = {1 < 2, 2 < 1, not nil, not 1} print(t[1], t[2], t[3], t[4])",
-        "1\tnil\t1\tnil\n"},
+     "1\tnil\t1\tnil\n"},
     {"comparison results feed arithmetic and other comparisons", "print((1 < 2) + 1, (1 < 2) == 1, not 1 == nil)",
-        "2\t1\t1\n"},
+     "2\t1\t1\n"},
     {"a for body that assigns the counter steers the loop",
-        "local s = '' for i = 1, 10 do s = s .. i .. ' ' if i == 3 then i = 8 end end print(s)", "1 2 3 9 10 \n"},
+     "local s = '' for i = 1, 10 do s = s .. i .. ' ' if i == 3 then i = 8 end end print(s)", "1 2 3 9 10 \n"},
     {"the counter keeps its own scope when the body assigns it",
-        "local s = '' for i = 3, 1, -1 do local j = i i = i - 0 s = s .. j end print(s)", "321\n"},
+     "local s = '' for i = 3, 1, -1 do local j = i i = i - 0 s = s .. j end print(s)", "321\n"},
     {"for-in gives copies of the key", "local n = 0 for k, v in {5, 6} do k = 10 n = n + v end print(n)", "11\n"},
     {"repeat's condition does not see the body's locals",
-        "local n = 0 repeat local stop = 1 n = n + 1 until stop or n > 2 print(n)", "3\n"},
+     "local n = 0 repeat local stop = 1 n = n + 1 until stop or n > 2 print(n)", "3\n"},
     {"true and false are ordinary names", "true = 5 local false = 6 local t = {true = 1} print(true, false, t.true)",
-        "5\t6\t1\n"},
+     "5\t6\t1\n"},
     {"parentheses keep a call's results", "function m() return 1, 2 end print((m()))", "1\t2\n"},
     {"a constructor keeps one value of each call", "function m() return 1, 2 end print(getn({m(), m()}))", "2\n"},
     {"an upvalue of a global is its value when the closure is made",
-        "g = 1 function f() local h = function() return %g end g = 2 return h() end print(f(), g)", "1\t2\n"},
+     "g = 1 function f() local h = function() return %g end g = 2 return h() end print(f(), g)", "1\t2\n"},
     {"upvalues are copies of the outer local",
-        "function outer() local a = 1 local f = function() return %a end a = 2 return f() end print(outer())", "1\n"},
+     "function outer() local a = 1 local f = function() return %a end a = 2 return f() end print(outer())", "1\n"},
     {"a global name an outer local would hide is still the global",
-        "x = 'g' function f() local x = 'l' return function() local y = function() return %x end return y() end end "
-        "print(f()())",
-        "g\n"},
-    {"methods and vararg functions", "t = {v = 3} function t:m(...) return self.v + arg.n end print(t:m(1, 2))",
-        "5\n"},
+     "x = 'g' function f() local x = 'l' return function() local y = function() return %x end return y() end end "
+     "print(f()())",
+     "g\n"},
+    {"methods and vararg functions", "t = {v = 3} function t:m(...) return self.v + arg.n end print(t:m(1, 2))", "5\n"},
     {"negated integer constants fold, zero to zero", "print(-0, - 2, -(1/2))", "0\t-2\t-0.5\n"},
     {"a call may open on a new line", "print\n(1)", "1\n"},
     {"nested long strings and 4.0 escapes", "print([[a [[b]] c]], \"\\65\\x\")", "a [[b]] c\tAx\n"},
     {"concatenation uses the 4.0 number form", "print(1/3 .. '|' .. 2^63)",
-        "0.3333333333333333|9.223372036854776e+18\n"},
+     "0.3333333333333333|9.223372036854776e+18\n"},
     {"numbers beyond the C integer range are clamped, not undefined",
-        "print(format('%d|%x', 1e300, -1), strsub('abc', -1e300, 1e300), strrep('x', -1e300) .. '.')",
-        "2147483647|ffffffff\tabc\t.\n"},
+     "print(format('%d|%x', 1e300, -1), strsub('abc', -1e300, 1e300), strrep('x', -1e300) .. '.')",
+     "2147483647|ffffffff\tabc\t.\n"},
     {"getglobal method on tables with a tag",
-        "local t = newtag() v = {} settag(v, t) settagmethod(t, 'getglobal', function(n, x) return 'seen ' .. n end) "
-        "print(v)",
-        "seen v\n"},
+     "local t = newtag() v = {} settag(v, t) settagmethod(t, 'getglobal', function(n, x) return 'seen ' .. n end) "
+     "print(v)",
+     "seen v\n"},
 };
 
 TEST(Lua4Language, ScriptsMean4_0) {
@@ -71,20 +70,22 @@ struct ErrorCase {
 const ErrorCase syntaxErrors[] = {
     {"x = %y", "cannot access upvalue in main;\n  last token read: `y' at line 1 in string \"x = %y\""},
     {"function f() local a return function() return a end end",
-        "cannot access a variable in outer scope;\n  last token read: `a' at line 1 in string \"function f() local a "
-        "return function() return a end end\""},
+     "cannot access a variable in outer scope;\n  last token read: `a' at line 1 in string \"function f() local a "
+     "return function() return a end end\""},
     {"function f() local a return function() local a return %a end end",
-        "cannot access an upvalue in current scope;\n  last token read: `a' at line 1 in string \"function f() local "
-        "a return function() local a return %a end en...\""},
-    {"if x then\n\n", "`end' expected (to close `if' at line 1);\n  last token read: `<eof>' at line 3 in string "
-        "\"if x then...\""},
+     "cannot access an upvalue in current scope;\n  last token read: `a' at line 1 in string \"function f() local "
+     "a return function() local a return %a end en...\""},
+    {"if x then\n\n",
+     "`end' expected (to close `if' at line 1);\n  last token read: `<eof>' at line 3 in string "
+     "\"if x then...\""},
     {"x = \"abc", "unfinished string;\n  last token read: `\"abc' at line 1 in string \"x = \"abc\""},
     {"f() = 1", "<name> expected;\n  last token read: `=' at line 1 in string \"f() = 1\""},
     {"x", "`=' expected;\n  last token read: `<eof>' at line 1 in string \"x\""},
     {"break", "no loop to break;\n  last token read: `break' at line 1 in string \"break\""},
     {"for i in t do end", "`=' or `,' expected;\n  last token read: `in' at line 1 in string \"for i in t do end\""},
-    {"x = 1..2", "ambiguous syntax (decimal point x string concatenation);\n  last token read: `1..' at line 1 in "
-        "string \"x = 1..2\""},
+    {"x = 1..2",
+     "ambiguous syntax (decimal point x string concatenation);\n  last token read: `1..' at line 1 in "
+     "string \"x = 1..2\""},
     {"return 1 x = 2", "<eof> expected;\n  last token read: `x' at line 1 in string \"return 1 x = 2\""},
 };
 
@@ -154,17 +155,17 @@ TEST(Lua4Language, TracebackNamesTheScriptsOwnLines) {
     // The failing index is on line 4 and the call of f on line 6 of the chunk.
     EXPECT_EQ(runner.Run("function f(t)\n  local y = 1 +\n\n    t.x\nend\nf(nil)\n", "@lines.lua"), lua4::kErrorRun);
     EXPECT_EQ(runner.alerted,
-        "error: attempt to index local `t' (a nil value)\n"
-        "stack traceback:\n"
-        "   1:  function `f' at line 4 [file `lines.lua']\n"
-        "   2:  main of file `lines.lua' at line 6\n");
+              "error: attempt to index local `t' (a nil value)\n"
+              "stack traceback:\n"
+              "   1:  function `f' at line 4 [file `lines.lua']\n"
+              "   2:  main of file `lines.lua' at line 6\n");
 }
 
 TEST(Lua4Language, ReturnOfACallKeepsTheCallersFrame) {
     ScriptRunner runner;
     // 5.1 would turn `return g()' into a tail call and lose f's line from the traceback.
     EXPECT_EQ(runner.Run("function g() error('x') end\nfunction f()\n  return g()\nend\nf()\n", "@t.lua"),
-        lua4::kErrorRun);
+              lua4::kErrorRun);
     EXPECT_NE(runner.alerted.find("function `f' at line 3 [file `t.lua']"), std::string::npos) << runner.alerted;
 }
 
@@ -174,7 +175,7 @@ TEST(Lua4Language, CallWithHandlerAndSilentPropagation) {
                          "print(call(error, {'a'}, 'x', function(m) print('inner ' .. m) end))\n"
                          "print(dostring('call(error, {\"b\"})'))\n"
                          "error()\n"),
-        lua4::kErrorRun);
+              lua4::kErrorRun);
     // An error already reported travels on without a second report; error() reports nothing.
     EXPECT_EQ(runner.printed, "inner a\nnil\nouter b\nnil\trun-time error\n");
 }

@@ -41,7 +41,8 @@ std::string ReadAll(const std::filesystem::path& path) {
 // Runs the script as the standalone interpreter would, from its own folder, with standard output
 // sent to a file.
 std::string RunScript(const std::filesystem::path& script, int& status) {
-    std::filesystem::path captured = std::filesystem::temp_directory_path() / ("lua4_reference_" + std::to_string(getpid()) + ".txt");
+    std::filesystem::path captured =
+        std::filesystem::temp_directory_path() / ("lua4_reference_" + std::to_string(getpid()) + ".txt");
     std::filesystem::path oldDir = std::filesystem::current_path();
     std::filesystem::current_path(script.parent_path());
     std::fflush(stdout);

@@ -141,7 +141,7 @@ int ArgErrorHost(lua4::State* state) {
     lua4::GetFrameInfo(state, 1, info);
     char message[200];
     std::snprintf(message, sizeof(message), "bad argument #1 to \"ArgErrorHost\"\nfile %s, line %d",
-        info.source[0] == '@' ? info.source + 1 : "?", info.currentLine);
+                  info.source[0] == '@' ? info.source + 1 : "?", info.currentLine);
     lua4::Error(state, message);
 }
 
@@ -173,8 +173,7 @@ TEST(Lua4State, EngineExceptionCrossesNoLuaFrame) {
 TEST(Lua4State, GlobalTagMethodsFromTheEngineSide) {
     ScriptRunner runner;
     lua4::State* s = runner.state;
-    ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'getglobal', function(n) return 'undefined ' .. n end)"),
-        lua4::kOk);
+    ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'getglobal', function(n) return 'undefined ' .. n end)"), lua4::kOk);
     lua4::GetGlobal(s, "Missing");
     EXPECT_STREQ(lua4::ToString(s, -1), "undefined Missing");
     lua4::GetGlobals(s);
@@ -198,19 +197,16 @@ TEST(Lua4State, CallGlobalDoesWhatGetGlobalAndCallDo) {
                          "function Fail(text) local t t.x = text end\n"
                          "function Nested() error('inner') end\n"
                          "function Throws() Boom() end\n"),
-        lua4::kOk);
+              lua4::kOk);
     const struct {
         const char* name;
         int numArgs;
         int numResults;
         int status;
     } cases[] = {
-        {"Add", 2, 1, lua4::kOk},
-        {"Add", 2, lua4::kMultipleResults, lua4::kOk},
-        {"Counting", 2, 0, lua4::kOk},
-        {"Fail", 1, 0, lua4::kErrorRun},
-        {"Nested", 0, 2, lua4::kErrorRun},
-        {"Missing", 2, 0, lua4::kErrorRun},
+        {"Add", 2, 1, lua4::kOk},          {"Add", 2, lua4::kMultipleResults, lua4::kOk},
+        {"Counting", 2, 0, lua4::kOk},     {"Fail", 1, 0, lua4::kErrorRun},
+        {"Nested", 0, 2, lua4::kErrorRun}, {"Missing", 2, 0, lua4::kErrorRun},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +258,7 @@ TEST(Lua4State, GlobalsFromTheEngineFollowLaterTagMethodsAndTables) {
     EXPECT_EQ(lua4::CallGlobal(s, "Missing", 0, 0), lua4::kErrorRun);
 
     ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'getglobal', function(n) return function() called = %n end end)"),
-        lua4::kOk);
+              lua4::kOk);
     EXPECT_EQ(lua4::CallGlobal(s, "Missing", 0, 0), lua4::kOk);
     lua4::GetGlobal(s, "called");
     EXPECT_STREQ(lua4::ToString(s, -1), "Missing");
@@ -270,7 +266,7 @@ TEST(Lua4State, GlobalsFromTheEngineFollowLaterTagMethodsAndTables) {
 
     // A failing method, from the engine's side: reported as any script error, never the end of the program.
     ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'getglobal', function(n) error('undefined global ' .. n) end)"),
-        lua4::kOk);
+              lua4::kOk);
     runner.alerted.clear();
     lua4::PushNumber(s, 1);
     EXPECT_EQ(lua4::CallGlobal(s, "Absent", 1, 0), lua4::kErrorRun);
@@ -287,12 +283,11 @@ TEST(Lua4State, GlobalsFromTheEngineFollowLaterTagMethodsAndTables) {
     ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'getglobal', nil)\n"
                          "settagmethod(tag(nil), 'setglobal',\n"
                          "  function(n, old, new) rawset(globals(), n, new * 2) end)"),
-        lua4::kOk);
+              lua4::kOk);
     EXPECT_EQ(lua4::CallGlobal(s, "Missing", 0, 0), lua4::kErrorRun);
     lua4::PushNumber(s, 7);
     lua4::SetGlobal(s, "doubled");
-    ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'setglobal', function(n) error('read-only ' .. n) end)"),
-        lua4::kOk);
+    ASSERT_EQ(runner.Run("settagmethod(tag(nil), 'setglobal', function(n) error('read-only ' .. n) end)"), lua4::kOk);
     runner.alerted.clear();
     lua4::PushNumber(s, 8);
     lua4::SetGlobal(s, "locked");
@@ -306,7 +301,7 @@ TEST(Lua4State, GlobalsFromTheEngineFollowLaterTagMethodsAndTables) {
                          "settagmethod(t, 'index', function(g, n) if n == 'bad' then error('no ' .. n) end\n"
                          "  return 'indexed ' .. n end)\n"
                          "settag(globals(), t)"),
-        lua4::kOk);
+              lua4::kOk);
     lua4::GetGlobal(s, "absent");
     EXPECT_STREQ(lua4::ToString(s, -1), "indexed absent");
     runner.alerted.clear();
@@ -346,7 +341,7 @@ TEST(Lua4State, HostArgumentChecksSpeak4_0) {
     EXPECT_EQ(runner.printed, "36\t0.3333333333333333\n20\tab\n");
     ASSERT_EQ(runner.Run("function _ERRORMESSAGE(m) print(m) end Checked({})"), lua4::kErrorRun);
     EXPECT_EQ(runner.printed.substr(runner.printed.rfind("bad")),
-        "bad argument #1 to `Checked' (string expected, got table)\n");
+              "bad argument #1 to `Checked' (string expected, got table)\n");
 }
 
 }  // namespace

@@ -43,18 +43,20 @@ struct TaskFixture : ::testing::Test {
         lua4::Register(s, "CallBack", CallBack);
         lua4::Register(s, "EndTask", EndTask);
     }
-    int Resume(lua4::Task* task, const char* name) { return lua4::ResumeTask(s, task, RunGlobal, const_cast<char*>(name)); }
+    int Resume(lua4::Task* task, const char* name) {
+        return lua4::ResumeTask(s, task, RunGlobal, const_cast<char*>(name));
+    }
 };
 
 TEST_F(TaskFixture, YieldsAtAnyDepthAndContinuesThere) {
-    ASSERT_EQ(runner.Run(
-        "function T()\n"
-        "  write = print\n"
-        "  print('a') NextTask()\n"
-        "  call(function() print('b') NextTask() print('c') end, {})\n"
-        "  dostring('print(\"d\") NextTask() print(\"e\")')\n"
-        "  print(CallBack(function() print('f') NextTask() print('g') end))\n"
-        "end\n"), lua4::kOk);
+    ASSERT_EQ(runner.Run("function T()\n"
+                         "  write = print\n"
+                         "  print('a') NextTask()\n"
+                         "  call(function() print('b') NextTask() print('c') end, {})\n"
+                         "  dostring('print(\"d\") NextTask() print(\"e\")')\n"
+                         "  print(CallBack(function() print('f') NextTask() print('g') end))\n"
+                         "end\n"),
+              lua4::kOk);
     lua4::Task* task = lua4::NewTask(s, 65536, 256);
     ASSERT_NE(task, nullptr);
     std::vector<std::string> passes;
@@ -74,8 +76,7 @@ TEST_F(TaskFixture, YieldsAtAnyDepthAndContinuesThere) {
 }
 
 TEST_F(TaskFixture, SuspendedTaskKeepsItsValuesThroughCollections) {
-    ASSERT_EQ(runner.Run("function T() local t = {v = 'kept'} NextTask() print(t.v .. strrep('!', 2)) end"),
-        lua4::kOk);
+    ASSERT_EQ(runner.Run("function T() local t = {v = 'kept'} NextTask() print(t.v .. strrep('!', 2)) end"), lua4::kOk);
     lua4::Task* task = lua4::NewTask(s, 65536, 256);
     Resume(task, "T");
     for (int i = 0; i < 3; ++i) {
@@ -101,7 +102,7 @@ TEST_F(TaskFixture, ATaskEndingItselfIsFreedAfterItSwitchedOut) {
 
 TEST_F(TaskFixture, ErrorsAndExceptionsComeBackToTheScheduler) {
     ASSERT_EQ(runner.Run("function Bad() NextTask() local t t.x = 1 end function Throw() NextTask() Boom() end"),
-        lua4::kOk);
+              lua4::kOk);
     lua4::Register(s, "Boom", [](lua4::State*) -> int { throw std::runtime_error("engine"); });
     lua4::Task* bad = lua4::NewTask(s, 65536, 256);
     lua4::Task* thrower = lua4::NewTask(s, 65536, 256);
@@ -116,7 +117,7 @@ TEST_F(TaskFixture, ErrorsAndExceptionsComeBackToTheScheduler) {
 
 TEST_F(TaskFixture, ManyTasksInterleave) {
     ASSERT_EQ(runner.Run("n = 0 function T() local mine = 0 while 1 do mine = mine + 1 n = n + 1 NextTask() end end"),
-        lua4::kOk);
+              lua4::kOk);
     std::vector<lua4::Task*> tasks;
     for (int i = 0; i < 64; ++i) tasks.push_back(lua4::NewTask(s, 16384, 64));
     for (int pass = 0; pass < 10; ++pass) {
@@ -151,7 +152,7 @@ TEST_F(TaskFixture, DeepRecursionThroughCFunctionsIsAnErrorNotAFault) {
     }
     // dostring turns the innermost failure into a result, as in 4.0, and the task ends normally.
     ASSERT_EQ(runner.Run("function T() R() end function R() if not dostring('R()') then failed = 1 end end"),
-        lua4::kOk);
+              lua4::kOk);
     lua4::Task* task = lua4::NewTask(s, 65536, 256);
     EXPECT_EQ(Resume(task, "T"), lua4::kOk);
     runner.printed.clear();

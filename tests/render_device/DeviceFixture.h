@@ -34,9 +34,7 @@ struct ColorVertex2D {
 };
 inline constexpr uint32_t kFvfColorVertex2D = kFvfXyzRhw | kFvfDiffuse;
 
-inline int Channel(uint32_t argb, int shift) {
-    return static_cast<int>((argb >> shift) & 0xFF);
-}
+inline int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
 // Colours match when each of red, green and blue is within the tolerance (the back buffer has no alpha).
 inline ::testing::AssertionResult SameRgb(uint32_t actual, uint32_t expected, int tolerance = 2) {

@@ -33,7 +33,7 @@ TEST_F(DeviceTest, ScreenSpaceRectangleCoversExactlyItsPixels) {
     struct Case {
         int x, y;
         bool inside;
-    } cases[] = {{10, 20, true}, {31, 39, true}, {20, 30, true}, {9, 20, false},
+    } cases[] = {{10, 20, true},  {31, 39, true},  {20, 30, true},  {9, 20, false},
                  {32, 20, false}, {10, 19, false}, {10, 40, false}, {31, 40, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
@@ -209,8 +209,8 @@ TEST_F(DeviceTest, AlphaTestCompareWithReference) {
         uint32_t func, ref, alpha;
         bool drawn;
     } cases[] = {{kCmpGreaterEqual, 0x80, 0x7F, false}, {kCmpGreaterEqual, 0x80, 0x80, true},
-                 {kCmpEqual, 0x40, 0x40, true},        {kCmpEqual, 0x40, 0x41, false},
-                 {kCmpLess, 0x40, 0x3F, true},         {kCmpNever, 0, 0xFF, false},
+                 {kCmpEqual, 0x40, 0x40, true},         {kCmpEqual, 0x40, 0x41, false},
+                 {kCmpLess, 0x40, 0x3F, true},          {kCmpNever, 0, 0xFF, false},
                  {kCmpAlways, 0xFF, 0x00, true}};
     pDevice->SetRenderState(kRsAlphaTestEnable, 1);
     for (const Case& c : cases) {
@@ -527,16 +527,15 @@ TEST_F(DeviceTest, FrustumTestOfBoxes) {
         Vector3 min, max;
         int32_t expected;
     } cases[] = {
-        {{-1, -1, -11}, {1, 1, -9}, 2},         // in front, inside
-        {{-1, -1, 5}, {1, 1, 8}, 0},            // behind the eye
-        {{100, -1, -11}, {102, 1, -9}, 0},      // far to the right
-        {{-1, -1, -2000}, {1, 1, -1500}, 0},    // beyond the far plane
-        {{5, -1, -11}, {20, 1, -9}, 1},         // across the right edge
-        {{-1, -1, -10}, {1, 1, -1}, 1},         // across the near plane
+        {{-1, -1, -11}, {1, 1, -9}, 2},       // in front, inside
+        {{-1, -1, 5}, {1, 1, 8}, 0},          // behind the eye
+        {{100, -1, -11}, {102, 1, -9}, 0},    // far to the right
+        {{-1, -1, -2000}, {1, 1, -1500}, 0},  // beyond the far plane
+        {{5, -1, -11}, {20, 1, -9}, 1},       // across the right edge
+        {{-1, -1, -10}, {1, 1, -1}, 1},       // across the near plane
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pDevice->TestBox(&c.min, &c.max, 0), c.expected)
-            << c.min.x << "," << c.min.y << "," << c.min.z;
+        EXPECT_EQ(pDevice->TestBox(&c.min, &c.max, 0), c.expected) << c.min.x << "," << c.min.y << "," << c.min.z;
     }
 }
 
@@ -553,7 +552,7 @@ TEST_F(DeviceTest, GammaRampAppliesToThePresentedFrame) {
     ASSERT_TRUE(pDevice->GetInterface(kInterfaceGammaControl, reinterpret_cast<void**>(&pGamma)));
     uint16_t ramp[768];
     for (int i = 0; i < 256; ++i) {
-        ramp[i] = static_cast<uint16_t>((255 - i) * 257);  // red inverted
+        ramp[i] = static_cast<uint16_t>((255 - i) * 257);    // red inverted
         ramp[256 + i] = static_cast<uint16_t>(i * 257 / 2);  // green halved
         ramp[512 + i] = static_cast<uint16_t>(i * 257);      // blue as it is
     }
@@ -609,10 +608,10 @@ TEST_F(DeviceTest, PointLightFallsOffWithDistanceAndFacing) {
         float lightZ, a0, a1;
         uint32_t expected;
     } cases[] = {
-        {-6, 1, 0, 0xF4F4F4},     // unattenuated, nearly straight on
-        {-6, 0, 0.5f, 0x777777},  // about 1 / (0.5 * 4)
-        {-8, 0, 0.25f, 0xFFFFFF}, // about 1 / (0.25 * 2), limited to full
-        {-14, 1, 0, 0x000000},    // behind the surface
+        {-6, 1, 0, 0xF4F4F4},      // unattenuated, nearly straight on
+        {-6, 0, 0.5f, 0x777777},   // about 1 / (0.5 * 4)
+        {-8, 0, 0.25f, 0xFFFFFF},  // about 1 / (0.25 * 2), limited to full
+        {-14, 1, 0, 0x000000},     // behind the surface
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lightZ);

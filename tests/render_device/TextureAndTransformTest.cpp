@@ -114,7 +114,7 @@ TEST_F(TextureTest, LockedTextureWritesShowInLaterDrawing) {
     EXPECT_EQ(texel & 0xFFFFFF, 0xFF0000u);  // what was uploaded reads back
     const uint32_t blue = 0xFF0000FF;
     std::memcpy(b.level[0].pPixels + b.level[0].pitch + 4, &blue, 4);  // bottom right
-    EXPECT_FALSE(pDevice->LockTexture(texture, &b, false));  // already lent
+    EXPECT_FALSE(pDevice->LockTexture(texture, &b, false));            // already lent
     pDevice->UnlockTexture(texture);
     pDevice->SetTexture(0, texture);
     pDevice->SetTextureStageState(0, kTssColorOp, kTopSelectArg1);

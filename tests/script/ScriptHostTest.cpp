@@ -25,9 +25,7 @@ int VecArg(lua4::State* state) {
     return 2;  // nil, then what was read
 }
 
-int VectorAdd(lua4::State* state) {
-    ScriptArgError(state, "VectorAdd", 2, nullptr);
-}
+int VectorAdd(lua4::State* state) { ScriptArgError(state, "VectorAdd", 2, nullptr); }
 
 }  // namespace
 
@@ -49,8 +47,8 @@ TEST_F(ScriptTest, DostringResultsAndErrors) {
                   "e, f = dostring(\"x = \")\n"
                   "g = dostring(\"y = 5\\tz = y + 1\\treturn z\")\n"),
               0);
-    ExpectGlobals({{"a", "userdata"}, {"b", "nil"}, {"c", "1"}, {"d", "2"},
-                   {"e", "nil"}, {"f", "syntax error"}, {"g", "6"}});
+    ExpectGlobals(
+        {{"a", "userdata"}, {"b", "nil"}, {"c", "1"}, {"d", "2"}, {"e", "nil"}, {"f", "syntax error"}, {"g", "6"}});
     EXPECT_NE(ErrorLog().find("error:"), std::string::npos);
     EXPECT_NE(console->GetState(), Console::kScriptError);  // dostring reports but never fails its caller
 }
@@ -101,11 +99,13 @@ TEST_F(ScriptTest, ArgumentErrorsNameTheCallersFileAndLine) {
         const char* message;
     };
     const Case cases[] = {
-        {"\n\n\n\n\n\n\n\n\n\n\nVectorAdd(1, 2)\n", "bad argument #2 to \"VectorAdd\"\nfile data\\lua_scripts\\a.lua, line 12"},
+        {"\n\n\n\n\n\n\n\n\n\n\nVectorAdd(1, 2)\n",
+         "bad argument #2 to \"VectorAdd\"\nfile data\\lua_scripts\\a.lua, line 12"},
         {"dofile({})\n", "bad argument #1 to \"dofile\"\nfile data\\lua_scripts\\a.lua, line 1"},
         {"x = 1\nFindTask(nil)\n", "bad argument #1 to \"FindTask\"\nfile data\\lua_scripts\\a.lua, line 2"},
         {"dostring(\"\\n\\tNumArg({})\")\n", "bad argument #1 to \"NumArg\"\nfile ?, line 3"},
-        {"CreateTask(\"NoSuchFunction\")\n", "bad argument #1 to \"CreateTask\" (invalid task name)\nfile data\\lua_scripts\\a.lua, line 1"},
+        {"CreateTask(\"NoSuchFunction\")\n",
+         "bad argument #1 to \"CreateTask\" (invalid task name)\nfile data\\lua_scripts\\a.lua, line 1"},
         {"function T() end\nCreateTask(\"T\" .. strrep(\"x\", 31))\n",
          "bad argument #1 to \"CreateTask\" (task name too long)\nfile data\\lua_scripts\\a.lua, line 2"},
     };
@@ -185,7 +185,7 @@ TEST_F(ScriptTest, RegisteringAgainReplacesTheStateTasksAndMacros) {
     EXPECT_EQ(GetScriptNumber("kept"), 0);
     CloseScripting();
     EXPECT_EQ(luaState, nullptr);
-    CloseScripting();  // nothing to close
+    CloseScripting();                  // nothing to close
     SetScriptNumber("frameCount", 3);  // no state: no effect
     EXPECT_EQ(CallScriptFunction("Update"), 0);
 }

@@ -79,8 +79,8 @@ TEST(ScriptLoader, ScriptLinesExpandOnTheirOwnLine) {
         {"TWO(f, g, h, i)\n", "do f(g)  end\n"},
         {"TWO(f, g(a, b))\n", "do f(g(a, b))  end\n"},
         {"TWO(f, \"a,b\")\n", "do f(\"a)  end\n"},  // quotes are not known to the argument splitter
-        {"TWO(f , g)\n", "do f (g)  end\n"},         // blanks before a separator stay in the argument
-        {"TWO(f g)\n", "do f g(nil)  end\n"},  // one argument: blanks do not split
+        {"TWO(f , g)\n", "do f (g)  end\n"},        // blanks before a separator stay in the argument
+        {"TWO(f g)\n", "do f g(nil)  end\n"},       // one argument: blanks do not split
         {"TWO(f,)\n", "do f(nil)  end\n"},
         {"NOARGS()\n", "do go()  end\n"},
         {"MARKS(z)\n", "do if z != 1 then x = \"!\" end    y = 1 -- stays and comments out the rest  end\n"},
@@ -119,7 +119,7 @@ TEST(ScriptLoader, CallsPastTheFormatLimitsStayUnexpanded) {
     EXPECT_EQ(Preprocess("TWO(f, " + arg128 + ")\n", macros.get()), "TWO(f, " + arg128 + ")\n");
 
     // Forty references to a 120-character argument make an expansion longer than a line may be.
-    std::string defs = "function MANY(v)\n" + std::string() ;
+    std::string defs = "function MANY(v)\n" + std::string();
     for (int i = 0; i < 40; ++i) defs += "!v ";
     defs += "\nendf\n";
     auto many = MacrosFrom(defs);
@@ -149,7 +149,9 @@ TEST(ScriptLoader, MacroFileStopsAtTheFirstLineOutOfShape) {
         {one + "function " + std::string(32, 'N') + "()\nendf\nfunction TWO()\nendf\n", {"ONE"}, {"TWO"}},
         {one + "function " + std::string(31, 'N') + "()\nendf\n", {"ONE", std::string(31, 'N')}, {}},
         {one + "function TWO(" + std::string(32, 'p') + ")\nendf\nfunction THREE()\nendf\n", {"ONE"}, {"TWO", "THREE"}},
-        {one + "function TWO()\n" + std::string(1020, 'x') + "\nendf\nfunction THREE()\nendf\n", {"ONE"}, {"TWO", "THREE"}},
+        {one + "function TWO()\n" + std::string(1020, 'x') + "\nendf\nfunction THREE()\nendf\n",
+         {"ONE"},
+         {"TWO", "THREE"}},
         {one + "function TWO()\n" + std::string(1015, 'x') + "\nendf\n", {"ONE", "TWO"}, {}},
     };
     for (const Case& c : cases) {
@@ -206,7 +208,8 @@ TEST(ScriptLoader, TokensAndArgumentPieces) {
     std::vector<std::string> pieces;
     std::string piece;
     std::string_view args = " f(a, b) , \"x,y\" )tail";
-    for (size_t pos = SplitMacroArgs(&piece, args, 0); pos != std::string_view::npos; pos = SplitMacroArgs(&piece, args, pos))
+    for (size_t pos = SplitMacroArgs(&piece, args, 0); pos != std::string_view::npos;
+         pos = SplitMacroArgs(&piece, args, pos))
         pieces.push_back(piece);
     EXPECT_EQ(pieces, (std::vector<std::string>{"f(a, b) ", ",", "\"x", ",", "y\" ", ")", "tail"}));
 }

@@ -11,8 +11,8 @@ struct PassCase {
     const char* title;
     const char* script;  // sets up tasks; every task appends to the global "log"
     int passes;
-    const char* log;     // the log after those passes
-    int tasksLeft;       // GetNumTasks after them
+    const char* log;  // the log after those passes
+    int tasksLeft;    // GetNumTasks after them
 };
 
 const PassCase kPassCases[] = {
@@ -68,9 +68,7 @@ const PassCase kPassCases[] = {
      1, "t", 1},
 };
 
-void PrintTo(const PassCase& c, std::ostream* out) {
-    *out << c.title;
-}
+void PrintTo(const PassCase& c, std::ostream* out) { *out << c.title; }
 
 }  // namespace
 
@@ -87,7 +85,9 @@ TEST_P(TaskPassTest, Runs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tasks, TaskPassTest, ::testing::ValuesIn(kPassCases),
-                         [](const ::testing::TestParamInfo<PassCase>& param) { return "Case" + std::to_string(param.index); });
+                         [](const ::testing::TestParamInfo<PassCase>& param) {
+                             return "Case" + std::to_string(param.index);
+                         });
 
 TEST_F(ScriptTest, AnErrorInATaskStopsThePass) {
     ASSERT_EQ(Run("log = \"\"\n"
@@ -114,8 +114,14 @@ TEST_F(ScriptTest, TheListHoldsAtMost256TasksAndShowsRemovedOnesAsEmptyNames) {
                   "notANumber = GetTaskName(0/0)\n"),
               0)
         << ErrorLog();
-    ExpectGlobals({{"full", "nil"}, {"foundOther", "nil"}, {"foundEmpty", "1"}, {"foundT", "1"},
-                   {"first", ""}, {"second", "T"}, {"past", "nil"}, {"negative", "nil"},
+    ExpectGlobals({{"full", "nil"},
+                   {"foundOther", "nil"},
+                   {"foundEmpty", "1"},
+                   {"foundT", "1"},
+                   {"first", ""},
+                   {"second", "T"},
+                   {"past", "nil"},
+                   {"negative", "nil"},
                    {"notANumber", "nil"}});
     EXPECT_EQ(RunTasks(), 0);
     EXPECT_EQ(taskList.Count(), 255);
@@ -159,11 +165,12 @@ TEST_F(ScriptTest, EngineStartsAndEndsTasksByName) {
 }
 
 TEST_F(ScriptTest, GameUpdateRunsUpdateThenTheTaskPass) {
-    ASSERT_EQ(Run("log = \"\"\n"
-                  "function Update() log = log .. \"u\" end\n"
-                  "function T() while 1 do log = log .. \"t\" if strlen(log) > 3 then error(\"stop\") end NextTask() end end\n"
-                  "CreateTask(\"T\")\n"),
-              0);
+    ASSERT_EQ(
+        Run("log = \"\"\n"
+            "function Update() log = log .. \"u\" end\n"
+            "function T() while 1 do log = log .. \"t\" if strlen(log) > 3 then error(\"stop\") end NextTask() end end\n"
+            "CreateTask(\"T\")\n"),
+        0);
     GameUpdate();
     GameUpdate();
     EXPECT_EQ(console->GetState(), Console::kScriptError);

@@ -76,7 +76,7 @@ bool IsNil(State* state, int index);
 bool IsNull(State* state, int index);  // nil or no value
 bool IsTable(State* state, int index);
 bool IsUserdata(State* state, int index);
-double ToNumber(State* state, int index);  // 0 when not convertible
+double ToNumber(State* state, int index);       // 0 when not convertible
 const char* ToString(State* state, int index);  // numbers become their 4.0 text in place; null otherwise
 size_t StrLen(State* state, int index);
 void* ToUserdata(State* state, int index);  // the pointer a userdata carries; null otherwise
@@ -91,15 +91,15 @@ void PushLString(State* state, const char* text, size_t length);
 void PushString(State* state, const char* text);  // null pushes nil
 void PushCClosure(State* state, HostFunction function, int numUpvalues);
 void PushUserTag(State* state, void* pointer, int tag);  // one userdata per pointer and tag
-void PushUserdata(State* state, void* pointer);           // tag 0
+void PushUserdata(State* state, void* pointer);          // tag 0
 
 // ---- tables and globals (with 4.0 tag methods unless raw) ----
 // Called by the engine itself (not from a host function), a failing "getglobal" or "setglobal" tag method
 // is reported like any script error (the value read is nil); inside a host function the error travels on.
 void GetGlobal(State* state, const char* name);
 void SetGlobal(State* state, const char* name);  // pops the value
-void GetTable(State* state, int index);            // key on top, replaced by the value
-void SetTable(State* state, int index);            // key and value on top, popped
+void GetTable(State* state, int index);          // key on top, replaced by the value
+void SetTable(State* state, int index);          // key and value on top, popped
 void RawGet(State* state, int index);
 void RawSet(State* state, int index);
 void RawGetI(State* state, int index, int n);
@@ -118,7 +118,7 @@ void GetTagMethod(State* state, int tag, const char* event);
 int CopyTagMethods(State* state, int tagTo, int tagFrom);
 
 // ---- references ----
-int Ref(State* state, bool lock);  // pops the value; kRefNil for nil
+int Ref(State* state, bool lock);    // pops the value; kRefNil for nil
 bool GetRef(State* state, int ref);  // pushes the value; false (nothing pushed) when it is gone
 void Unref(State* state, int ref);
 
@@ -130,7 +130,7 @@ int Call(State* state, int numArgs, int numResults);
 int CallGlobal(State* state, const char* name, int numArgs, int numResults);
 int DoBuffer(State* state, const char* text, size_t length, const char* chunkName);
 int DoString(State* state, const char* text);
-int DoFile(State* state, const char* path);  // null: standard input
+int DoFile(State* state, const char* path);                  // null: standard input
 [[noreturn]] void Error(State* state, const char* message);  // null message: silent (already reported)
 void Concat(State* state, int count);
 

@@ -30,7 +30,7 @@ int BaseErrorMessage(lua_State* L) {
         if (ar.source && ar.currentline > 0) {
             char buffer[120];
             std::snprintf(buffer, sizeof(buffer), "\n  <%.70s: line %d>", ChunkId40(ar.source, 60).c_str(),
-                ar.currentline);
+                          ar.currentline);
             lua_pushstring(L, buffer);
             lua_concat(L, 2);
         }
@@ -437,9 +437,7 @@ int Sort(lua_State* L) {
     return 0;
 }
 
-int Deprecated(lua_State* L) {
-    RaiseError(L, "function `%.20s' is deprecated", lua_tostring(L, lua_upvalueindex(2)));
-}
+int Deprecated(lua_State* L) { RaiseError(L, "function `%.20s' is deprecated", lua_tostring(L, lua_upvalueindex(2))); }
 
 struct LibEntry {
     const char* name;
@@ -447,16 +445,39 @@ struct LibEntry {
 };
 
 const LibEntry baseFunctions[] = {
-    {"_ALERT", Alert}, {"_ERRORMESSAGE", BaseErrorMessage}, {"call", CallFunction},
-    {"collectgarbage", CollectGarbage}, {"copytagmethods", CopyTagMethodsFunction}, {"dofile", DoFileFunction},
-    {"dostring", DoStringFunction}, {"error", ErrorFunction}, {"foreach", ForEach}, {"foreachi", ForEachI},
-    {"gcinfo", GcInfo}, {"getglobal", GetGlobalFunction}, {"gettagmethod", GetTagMethodFunction},
-    {"globals", Globals}, {"newtag", NewTagFunction}, {"next", NextFunction}, {"print", Print},
-    {"rawget", RawGetFunction}, {"rawset", RawSetFunction}, {"rawgettable", RawGetFunction},
-    {"rawsettable", RawSetFunction}, {"setglobal", SetGlobalFunction}, {"settag", SetTagFunction},
-    {"settagmethod", SetTagMethodFunction}, {"tag", TagFunction}, {"tonumber", ToNumberFunction},
-    {"tostring", ToStringFunction}, {"type", TypeFunction}, {"assert", Assert}, {"getn", GetNFunction},
-    {"sort", Sort}, {"tinsert", TInsert}, {"tremove", TRemove},
+    {"_ALERT", Alert},
+    {"_ERRORMESSAGE", BaseErrorMessage},
+    {"call", CallFunction},
+    {"collectgarbage", CollectGarbage},
+    {"copytagmethods", CopyTagMethodsFunction},
+    {"dofile", DoFileFunction},
+    {"dostring", DoStringFunction},
+    {"error", ErrorFunction},
+    {"foreach", ForEach},
+    {"foreachi", ForEachI},
+    {"gcinfo", GcInfo},
+    {"getglobal", GetGlobalFunction},
+    {"gettagmethod", GetTagMethodFunction},
+    {"globals", Globals},
+    {"newtag", NewTagFunction},
+    {"next", NextFunction},
+    {"print", Print},
+    {"rawget", RawGetFunction},
+    {"rawset", RawSetFunction},
+    {"rawgettable", RawGetFunction},
+    {"rawsettable", RawSetFunction},
+    {"setglobal", SetGlobalFunction},
+    {"settag", SetTagFunction},
+    {"settagmethod", SetTagMethodFunction},
+    {"tag", TagFunction},
+    {"tonumber", ToNumberFunction},
+    {"tostring", ToStringFunction},
+    {"type", TypeFunction},
+    {"assert", Assert},
+    {"getn", GetNFunction},
+    {"sort", Sort},
+    {"tinsert", TInsert},
+    {"tremove", TRemove},
 };
 
 }  // namespace

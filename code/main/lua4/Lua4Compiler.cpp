@@ -48,18 +48,46 @@ std::string ChunkId40(std::string_view source, size_t bufferSize) {
 namespace {
 
 enum Token : int {
-    kAnd = 257, kBreak, kDo, kElse, kElseif, kEnd, kFor, kFunction, kIf, kIn, kLocal, kNil, kNot, kOr,
-    kRepeat, kReturn, kThen, kUntil, kWhile,
-    kConcat, kDots, kEq, kGe, kLe, kNe, kNumber, kName, kString, kEos, kLexError
+    kAnd = 257,
+    kBreak,
+    kDo,
+    kElse,
+    kElseif,
+    kEnd,
+    kFor,
+    kFunction,
+    kIf,
+    kIn,
+    kLocal,
+    kNil,
+    kNot,
+    kOr,
+    kRepeat,
+    kReturn,
+    kThen,
+    kUntil,
+    kWhile,
+    kConcat,
+    kDots,
+    kEq,
+    kGe,
+    kLe,
+    kNe,
+    kNumber,
+    kName,
+    kString,
+    kEos,
+    kLexError
 };
 
-const char* const reservedWords[] = {"and", "break", "do", "else", "elseif", "end", "for", "function", "if", "in",
-    "local", "nil", "not", "or", "repeat", "return", "then", "until", "while"};
+const char* const reservedWords[] = {"and",      "break",  "do",   "else",  "elseif", "end", "for",
+                                     "function", "if",     "in",   "local", "nil",    "not", "or",
+                                     "repeat",   "return", "then", "until", "while"};
 
 struct Lexeme {
     int type = kEos;
-    int line = 1;     // line where the token starts
-    int endLine = 1;  // line where the lexer stood after it (the 4.0 error line)
+    int line = 1;      // line where the token starts
+    int endLine = 1;   // line where the lexer stood after it (the 4.0 error line)
     std::string text;  // names: the name; numbers/strings: what the 4.0 lexer buffered; errors: the message
     std::string emit;  // strings: a 5.1 literal keeping the physical line breaks; numbers: 5.1 text
     double number = 0;
@@ -124,8 +152,13 @@ private:
                 t.text = "<eof>";
                 t.endLine = line;
                 return t;
-            case '\n': ++line; ++pos; continue;
-            case ' ': case '\t': case '\r': ++pos; continue;
+            case '\n':
+                ++line;
+                ++pos;
+                continue;
+            case ' ':
+            case '\t':
+            case '\r': ++pos; continue;
             case '-':
                 if (Peek() != '-') return Single(t, c);
                 while (Cur() != -1 && Cur() != '\n') ++pos;
@@ -145,8 +178,8 @@ private:
             case '~':
                 if (Peek() == '=') return Double(t, kNe, "~=");
                 return Single(t, c);
-            case '"': case '\'':
-                return QuotedString(t, c);
+            case '"':
+            case '\'': return QuotedString(t, c);
             case '.':
                 if (Peek() == '.') {
                     if (Peek(2) == '.') {
@@ -204,7 +237,7 @@ private:
             if (Cur() == '.') {
                 ++pos;
                 return Error("ambiguous syntax (decimal point x string concatenation)",
-                    std::string(src.substr(start, pos - start)));
+                             std::string(src.substr(start, pos - start)));
             }
         }
         while (Cur() != -1 && std::isdigit(Cur())) ++pos;
@@ -242,14 +275,39 @@ private:
                 c = Cur();
                 bool physical = false;
                 switch (c) {
-                case 'a': c = '\a'; ++pos; break;
-                case 'b': c = '\b'; ++pos; break;
-                case 'f': c = '\f'; ++pos; break;
-                case 'n': c = '\n'; ++pos; break;
-                case 'r': c = '\r'; ++pos; break;
-                case 't': c = '\t'; ++pos; break;
-                case 'v': c = '\v'; ++pos; break;
-                case '\n': ++line; ++pos; physical = true; break;
+                case 'a':
+                    c = '\a';
+                    ++pos;
+                    break;
+                case 'b':
+                    c = '\b';
+                    ++pos;
+                    break;
+                case 'f':
+                    c = '\f';
+                    ++pos;
+                    break;
+                case 'n':
+                    c = '\n';
+                    ++pos;
+                    break;
+                case 'r':
+                    c = '\r';
+                    ++pos;
+                    break;
+                case 't':
+                    c = '\t';
+                    ++pos;
+                    break;
+                case 'v':
+                    c = '\v';
+                    ++pos;
+                    break;
+                case '\n':
+                    ++line;
+                    ++pos;
+                    physical = true;
+                    break;
                 case -1: return Error("unfinished string", t.text);
                 default:
                     if (std::isdigit(c)) {
@@ -470,8 +528,8 @@ private:
 
     std::string Format(const std::string& message, const std::string& token, int line) const {
         char buffer[400];
-        std::snprintf(buffer, sizeof(buffer), "%.99s;\n  last token read: `%.30s' at line %d in %.80s",
-            message.c_str(), token.c_str(), line, ChunkId40(chunkName, 80).c_str());
+        std::snprintf(buffer, sizeof(buffer), "%.99s;\n  last token read: `%.30s' at line %d in %.80s", message.c_str(),
+                      token.c_str(), line, ChunkId40(chunkName, 80).c_str());
         return buffer;
     }
 
@@ -514,7 +572,7 @@ private:
         if (Tok() != what) {
             if (where == Cur().endLine) Fail("`" + TokenName(what).substr(0, 20) + "' expected");
             Fail("`" + TokenName(what).substr(0, 20) + "' expected (to close `" + TokenName(who).substr(0, 20) +
-                "' at line " + std::to_string(where) + ")");
+                 "' at line " + std::to_string(where) + ")");
         }
         Advance();
     }
@@ -735,8 +793,8 @@ private:
                 std::string n = std::to_string(forCount++);
                 std::string limit = p + "lim" + n, step = p + "stp" + n;
                 out.Prefix(head, "do local " + em + ", " + limit + ", " + step + " = " + Helper(kHelperForNum) + "(");
-                out.Prefix(doSlot, std::string(hasStep ? "" : ", 1") + ") while (" + step + " > 0 and " + em +
-                    " <= " + limit + ") or (" + step + " <= 0 and " + em + " >= " + limit + ") do do");
+                out.Prefix(doSlot, std::string(hasStep ? "" : ", 1") + ") while (" + step + " > 0 and " + em + " <= " +
+                                       limit + ") or (" + step + " <= 0 and " + em + " >= " + limit + ") do do");
                 out.Prefix(endSlot, "end " + em + " = " + em + " + " + step + " end end");
             }
         } else if (Tok() == ',') {
@@ -1033,9 +1091,7 @@ private:
                 e.isVar = false;
                 e.isCall = true;
                 break;
-            default:
-                e.local = e.isVar && e.local && !e.isCall ? e.local : nullptr;
-                return e;
+            default: e.local = e.isVar && e.local && !e.isCall ? e.local : nullptr; return e;
             }
             e.local = nullptr;
             e.shown.clear();
@@ -1199,7 +1255,7 @@ bool CompileLua40(std::string_view source, std::string_view chunkName, std::stri
             const Lexeme& t = tokens[0];
             char buffer[400];
             std::snprintf(buffer, sizeof(buffer), "%.99s;\n  last token read: `%.30s' at line %d in %.80s",
-                t.emit.c_str(), t.text.c_str(), t.endLine, ChunkId40(chunkName, 80).c_str());
+                          t.emit.c_str(), t.text.c_str(), t.endLine, ChunkId40(chunkName, 80).c_str());
             error = buffer;
         } else {
             error = e.message;

@@ -27,7 +27,7 @@ struct State {
     int closedTag = -1;
     int lastRef = -1;
     std::exception_ptr pendingException;
-    int hostDepth = 0;  // host functions running on this thread's stack; 0: called by the engine itself
+    int hostDepth = 0;                 // host functions running on this thread's stack; 0: called by the engine itself
     const char* stackLimit = nullptr;  // lowest safe address of a task's machine stack; null on the main stack
     const char* stackFloor = nullptr;  // the lower limit in force while an error is being reported
     int errorHookRef = LUA_NOREF;      // ErrorHook, made once: every protected call pushes it
@@ -70,14 +70,14 @@ void PushLibFunction(lua_State* L, State* state, lua_CFunction function);
 void SetLibFunction(lua_State* L, State* state, const char* name, lua_CFunction function);
 
 int TagOf(lua_State* L, int index);
-void PushTagTable(lua_State* L, int tag);  // pushes the tag's metatable (nil for an unknown tag)
+void PushTagTable(lua_State* L, int tag);                      // pushes the tag's metatable (nil for an unknown tag)
 bool PushTagMethod(lua_State* L, int tag, const char* event);  // pushes it and answers true, or pushes nothing
 
 void PushRealGlobals(lua_State* L);
 // Chunks run in the proxy. The threads' own globals (LUA_GLOBALSINDEX, which these use) are the table of
 // globals itself while no tag has a "getglobal" or "setglobal" method, the proxy while one has: reads and
 // writes from C skip the proxy's extra step when it can do nothing.
-void UpdateThreadGlobals(State* state);  // after the count of those methods or the table changed
+void UpdateThreadGlobals(State* state);            // after the count of those methods or the table changed
 void GetGlobal40(lua_State* L, const char* name);  // with getglobal tag methods
 void SetGlobal40(lua_State* L, const char* name);  // pops; with setglobal tag methods
 

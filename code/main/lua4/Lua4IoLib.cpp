@@ -385,7 +385,7 @@ int ErrorFb(lua_State* L) {
         bool isC = std::strcmp(ar.what, "C") == 0;
         char shortSource[64];
         std::snprintf(shortSource, sizeof(shortSource), "%s",
-            isC ? "C" : ChunkId40(ar.source ? ar.source : "?", 60).c_str());
+                      isC ? "C" : ChunkId40(ar.source ? ar.source : "?", 60).c_str());
         bool showSource = true;
         if (ar.name && (std::strcmp(namewhat, "global") == 0 || std::strcmp(namewhat, "local") == 0)) {
             std::snprintf(buffer, sizeof(buffer), "function `%.50s'", ar.name);
@@ -427,10 +427,23 @@ struct LibEntry {
 };
 
 const LibEntry ioFunctions[] = {
-    {"_ERRORMESSAGE", ErrorFb}, {"clock", Clock}, {"date", Date}, {"exit", Exit}, {"getenv", GetEnv},
-    {"remove", Remove}, {"rename", Rename}, {"tmpname", TmpName}, {"appendto", AppendTo},
-    {"closefile", CloseFileFunction}, {"flush", Flush}, {"openfile", OpenFile}, {"read", Read},
-    {"readfrom", ReadFrom}, {"seek", Seek}, {"write", Write}, {"writeto", WriteTo},
+    {"_ERRORMESSAGE", ErrorFb},
+    {"clock", Clock},
+    {"date", Date},
+    {"exit", Exit},
+    {"getenv", GetEnv},
+    {"remove", Remove},
+    {"rename", Rename},
+    {"tmpname", TmpName},
+    {"appendto", AppendTo},
+    {"closefile", CloseFileFunction},
+    {"flush", Flush},
+    {"openfile", OpenFile},
+    {"read", Read},
+    {"readfrom", ReadFrom},
+    {"seek", Seek},
+    {"write", Write},
+    {"writeto", WriteTo},
 };
 
 }  // namespace
@@ -445,8 +458,8 @@ void OpenIoLib(State* S) {
     const struct {
         const char* name;
         FILE* file;
-    } standardFiles[] = {{"_INPUT", stdin}, {"_OUTPUT", stdout}, {"_STDIN", stdin}, {"_STDOUT", stdout},
-        {"_STDERR", stderr}};
+    } standardFiles[] = {
+        {"_INPUT", stdin}, {"_OUTPUT", stdout}, {"_STDIN", stdin}, {"_STDOUT", stdout}, {"_STDERR", stderr}};
     for (const auto& entry : standardFiles) {
         PushRealGlobals(L);
         PushUserTag40(L, entry.file, S->ioTag);

@@ -104,11 +104,28 @@ struct LibEntry {
 };
 
 const LibEntry mathFunctions[] = {
-    {"abs", Unary<Abs>}, {"sin", Unary<Sin>}, {"cos", Unary<Cos>}, {"tan", Unary<Tan>},
-    {"asin", Unary<Asin>}, {"acos", Unary<Acos>}, {"atan", Unary<Atan>}, {"atan2", Atan2},
-    {"ceil", Unary<Ceil>}, {"floor", Unary<Floor>}, {"mod", Mod}, {"frexp", Frexp}, {"ldexp", Ldexp},
-    {"sqrt", Unary<Sqrt>}, {"min", Extreme<false>}, {"max", Extreme<true>}, {"log", Unary<Log>}, {"log10", Unary<Log10>},
-    {"exp", Unary<Exp>}, {"deg", Unary<Deg>}, {"rad", Unary<Rad>}, {"random", Random},
+    {"abs", Unary<Abs>},
+    {"sin", Unary<Sin>},
+    {"cos", Unary<Cos>},
+    {"tan", Unary<Tan>},
+    {"asin", Unary<Asin>},
+    {"acos", Unary<Acos>},
+    {"atan", Unary<Atan>},
+    {"atan2", Atan2},
+    {"ceil", Unary<Ceil>},
+    {"floor", Unary<Floor>},
+    {"mod", Mod},
+    {"frexp", Frexp},
+    {"ldexp", Ldexp},
+    {"sqrt", Unary<Sqrt>},
+    {"min", Extreme<false>},
+    {"max", Extreme<true>},
+    {"log", Unary<Log>},
+    {"log10", Unary<Log10>},
+    {"exp", Unary<Exp>},
+    {"deg", Unary<Deg>},
+    {"rad", Unary<Rad>},
+    {"random", Random},
     {"randomseed", RandomSeed},
 };
 

@@ -27,18 +27,15 @@ char errorInHandler;
 
 namespace {
 
-const char* const eventNames[] = {"gettable", "settable", "index", "getglobal", "setglobal", "add", "sub", "mul",
-    "div", "pow", "unm", "lt", "concat", "gc", "function"};
+const char* const eventNames[] = {"gettable", "settable", "index", "getglobal", "setglobal", "add", "sub",     "mul",
+                                  "div",      "pow",      "unm",   "lt",        "concat",    "gc",  "function"};
 constexpr int kNumEvents = 15;
 
 // Which events a basic tag accepts (rows: userdata, nil, number, string, table, function).
 const bool validEvents[kNumBasicTags][kNumEvents] = {
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-    {1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1},
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1},
-    {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1},
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1},
+    {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},
 };
 
 const char* const typeNames40[] = {"userdata", "nil", "number", "string", "table", "function"};
@@ -95,7 +92,13 @@ void Apply51(lua_State* L, int mt, int event) {
         lua_setfield(L, mt, "__index");
         break;
     case 1: setFromField("settable", "__newindex"); break;
-    case 5: case 6: case 7: case 8: case 9: case 10: case 11: {
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11: {
         static const char* const metaNames[] = {"__add", "__sub", "__mul", "__div", "__pow", "__unm", "__lt"};
         lua_getfield(L, mt, eventNames[event]);
         if (lua_isnil(L, -1)) {
@@ -196,8 +199,8 @@ void ConcatValues(lua_State* L, int first, int last, const char* names) {
                 const char* type = TypeName40(Type40(L, bad));
                 const char* space = std::strchr(name, ' ');
                 if (space) {
-                    RaiseError(L, "attempt to concat %.*s `%.40s' (a %.10s value)", static_cast<int>(space - name), name,
-                        space + 1, type);
+                    RaiseError(L, "attempt to concat %.*s `%.40s' (a %.10s value)", static_cast<int>(space - name),
+                               name, space + 1, type);
                 }
                 RaiseError(L, "attempt to concat a %.10s value", type);
             }
@@ -332,8 +335,8 @@ void Translate(const char* in, char* out, size_t outSize) {
     out[o] = '\0';
 }
 
-const char* const statusNames[] = {"ok", "run-time error", "file error", "syntax error", "memory error",
-    "error in error handling"};
+const char* const statusNames[] = {"ok",           "run-time error", "file error",
+                                   "syntax error", "memory error",   "error in error handling"};
 
 struct LoadJob {
     const char* text;
@@ -373,7 +376,8 @@ int LoadJobRun(lua_State* L) {
 }
 
 inline void RethrowPending(State* S) {
-    if (S->pendingException && S->hostDepth == 0) [[unlikely]] RethrowNow(S);
+    if (S->pendingException && S->hostDepth == 0) [[unlikely]]
+        RethrowNow(S);
 }
 
 // Host functions: the engine's functions see the facade's State; their exceptions stop here.
@@ -549,8 +553,7 @@ const char* ToString40(lua_State* L, int index, size_t* length) {
 
 static void TypeError(lua_State* L, int index, int expected40) {
     char text[64];
-    std::snprintf(text, sizeof(text), "%.8s expected, got %.8s", TypeName40(expected40),
-        TypeName40(Type40(L, index)));
+    std::snprintf(text, sizeof(text), "%.8s expected, got %.8s", TypeName40(expected40), TypeName40(Type40(L, index)));
     ArgError(L, index, text);
 }
 
@@ -580,8 +583,10 @@ double OptNumber(lua_State* L, int index, double otherwise) {
 
 void CheckType(lua_State* L, int index, int type51) {
     if (lua_type(L, index) == type51) return;
-    int expected = type51 == LUA_TTABLE ? kTypeTable : type51 == LUA_TFUNCTION ? kTypeFunction : type51 == LUA_TSTRING
-        ? kTypeString : kTypeNumber;
+    int expected = type51 == LUA_TTABLE      ? kTypeTable
+                   : type51 == LUA_TFUNCTION ? kTypeFunction
+                   : type51 == LUA_TSTRING   ? kTypeString
+                                             : kTypeNumber;
     TypeError(L, index, expected);
 }
 
@@ -1103,7 +1108,7 @@ void SetTagMethod(State* S, int tag, const char* event) {
     if (tag < 0 || tag > S->lastTag) RaiseError(L, "%d is not a valid tag", tag);
     if (tag < kNumBasicTags && !validEvents[tag][e]) {
         RaiseError(L, "cannot change `%.20s' tag method for type `%.20s'%.20s", event, TypeName40(tag),
-            tag == kTypeTable || tag == kTypeUserdata ? " with default tag" : "");
+                   tag == kTypeTable || tag == kTypeUserdata ? " with default tag" : "");
     }
     if (!lua_isnil(L, -1) && !lua_isfunction(L, -1)) RaiseError(L, "function or nil expected");
     PushTagTable(L, tag);

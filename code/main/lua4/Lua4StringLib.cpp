@@ -273,7 +273,7 @@ init:
         if (*(p + 1) == '\0') return s == ms->srcEnd ? s : nullptr;
         goto dflt;
     default:
-    dflt: {
+    dflt : {
         const char* ep = ClassEnd(ms, p);
         bool m = s < ms->srcEnd && SingleMatch(static_cast<unsigned char>(*s), p, ep);
         switch (*ep) {
@@ -454,7 +454,9 @@ void AddQuoted(lua_State* L, luaL_Buffer* b, int arg) {
     luaL_addchar(b, '"');
     while (l--) {
         switch (*s) {
-        case '"': case '\\': case '\n':
+        case '"':
+        case '\\':
+        case '\n':
             luaL_addchar(b, '\\');
             luaL_addchar(b, *s);
             break;
@@ -507,15 +509,18 @@ int Format(lua_State* L) {
         fmt = q;
         char item[512];
         switch (*fmt++) {
-        case 'c': case 'd': case 'i':
-            std::snprintf(item, sizeof(item), form, ToInt(CheckNumber(L, arg)));
-            break;
-        case 'o': case 'u': case 'x': case 'X':
-            std::snprintf(item, sizeof(item), form, ToUnsigned(CheckNumber(L, arg)));
-            break;
-        case 'e': case 'E': case 'f': case 'g': case 'G':
-            std::snprintf(item, sizeof(item), form, CheckNumber(L, arg));
-            break;
+        case 'c':
+        case 'd':
+        case 'i': std::snprintf(item, sizeof(item), form, ToInt(CheckNumber(L, arg))); break;
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X': std::snprintf(item, sizeof(item), form, ToUnsigned(CheckNumber(L, arg))); break;
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'g':
+        case 'G': std::snprintf(item, sizeof(item), form, CheckNumber(L, arg)); break;
         case 'q': AddQuoted(L, &b, arg); continue;
         case 's': {
             size_t l = 0;
@@ -542,9 +547,9 @@ struct LibEntry {
 };
 
 const LibEntry stringFunctions[] = {
-    {"strlen", StrLen}, {"strsub", StrSub}, {"strlower", StrLower}, {"strupper", StrUpper},
-    {"strchar", StrChar}, {"strrep", StrRep}, {"ascii", StrByte}, {"strbyte", StrByte},
-    {"format", Format}, {"strfind", StrFind}, {"gsub", Gsub},
+    {"strlen", StrLen},   {"strsub", StrSub},   {"strlower", StrLower}, {"strupper", StrUpper},
+    {"strchar", StrChar}, {"strrep", StrRep},   {"ascii", StrByte},     {"strbyte", StrByte},
+    {"format", Format},   {"strfind", StrFind}, {"gsub", Gsub},
 };
 
 }  // namespace

@@ -71,17 +71,16 @@ constexpr size_t kStackScale = 2;
 #endif
 constexpr size_t kMinStack = 64 * 1024;
 constexpr size_t kStackMargin = 16 * 1024;  // room left for a C function and the error it raises
-constexpr int kMaxValueSlots = 8000;  // 5.1's limit on one C function's stack
+constexpr int kMaxValueSlots = 8000;        // 5.1's limit on one C function's stack
 
-void StartSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom,
-    [[maybe_unused]] size_t size) {
+void StartSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom, [[maybe_unused]] size_t size) {
 #ifdef VELT_LUA4_ASAN
     __sanitizer_start_switch_fiber(fakeStack, bottom, size);
 #endif
 }
 
 void FinishSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void** bottom,
-    [[maybe_unused]] size_t* size) {
+                  [[maybe_unused]] size_t* size) {
 #ifdef VELT_LUA4_ASAN
     __sanitizer_finish_switch_fiber(fakeStack, bottom, size);
 #endif
@@ -207,8 +206,8 @@ int ResumeTask(State* S, Task* task, TaskBody body, void* user) {
         task->context.uc_stack.ss_size = task->stackSize;
         task->context.uc_link = nullptr;
         uintptr_t address = reinterpret_cast<uintptr_t>(task);
-        makecontext(&task->context, reinterpret_cast<void (*)()>(TaskEntry), 2,
-            static_cast<unsigned>(address >> 32), static_cast<unsigned>(address & 0xffffffffu));
+        makecontext(&task->context, reinterpret_cast<void (*)()>(TaskEntry), 2, static_cast<unsigned>(address >> 32),
+                    static_cast<unsigned>(address & 0xffffffffu));
         task->hostDepth = 0;
     }
     S->hostDepth = task->hostDepth;

@@ -161,7 +161,7 @@ bool GlRenderDevice::PrepareDraw(uint32_t type, uint32_t bufferHandle, uint32_t 
 }
 
 static GLenum PrimitiveToGl(uint32_t type) {
-    static const GLenum kMap[] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
+    static const GLenum kMap[] = {GL_POINTS,    GL_POINTS,         GL_LINES,       GL_LINE_STRIP,
                                   GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
     return kMap[type];
 }

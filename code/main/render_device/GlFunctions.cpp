@@ -14,9 +14,8 @@ static bool Fetch(T* pFunction, const char* name) {
 
 bool GlFunctions::Load() {
     bool ok = Fetch(&ActiveTexture, "glActiveTexture") && Fetch(&ClientActiveTexture, "glClientActiveTexture") &&
-              Fetch(&CompressedTexImage2D, "glCompressedTexImage2D") &&
-              Fetch(&GenerateMipmap, "glGenerateMipmap") && Fetch(&WindowPos2i, "glWindowPos2i") &&
-              Fetch(&BlendFuncSeparate, "glBlendFuncSeparate");
+              Fetch(&CompressedTexImage2D, "glCompressedTexImage2D") && Fetch(&GenerateMipmap, "glGenerateMipmap") &&
+              Fetch(&WindowPos2i, "glWindowPos2i") && Fetch(&BlendFuncSeparate, "glBlendFuncSeparate");
     Fetch(&ProvokingVertex, "glProvokingVertex");
     s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
     return ok;

@@ -21,5 +21,4 @@ struct GlFunctions {
     bool Load();
 };
 
-
 }  // namespace render_gl

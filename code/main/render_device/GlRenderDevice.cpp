@@ -50,9 +50,9 @@ const char* const kAdapterNames[3] = {"OpenGL software path", "OpenGL", "OpenGL 
 
 // Modes offered when the display reports none (headless drivers).
 const DisplayModeInfo kStandardModes[] = {
-    {640, 480, 32},   {800, 600, 32},   {1024, 768, 32},  {1152, 864, 32},  {1280, 720, 32},
-    {1280, 960, 32},  {1280, 1024, 32}, {1600, 1200, 32}, {1920, 1080, 32}, {640, 480, 16},
-    {800, 600, 16},   {1024, 768, 16},  {1280, 1024, 16},
+    {640, 480, 32},  {800, 600, 32},   {1024, 768, 32},  {1152, 864, 32},  {1280, 720, 32},
+    {1280, 960, 32}, {1280, 1024, 32}, {1600, 1200, 32}, {1920, 1080, 32}, {640, 480, 16},
+    {800, 600, 16},  {1024, 768, 16},  {1280, 1024, 16},
 };
 
 }  // namespace
@@ -92,9 +92,7 @@ GlRenderDevice::~GlRenderDevice() {
     }
 }
 
-void GlRenderDevice::Release() {
-    delete this;
-}
+void GlRenderDevice::Release() { delete this; }
 
 bool GlRenderDevice::Init() {
     if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
@@ -257,13 +255,9 @@ void GlRenderDevice::WindowResized(int32_t w, int32_t h) {
 
 void GlRenderDevice::WindowMoved(int32_t, int32_t) {}
 
-int32_t GlRenderDevice::CheckDevice() {
-    return glContext ? 0 : 1;
-}
+int32_t GlRenderDevice::CheckDevice() { return glContext ? 0 : 1; }
 
-bool GlRenderDevice::BeginScene() {
-    return glContext != nullptr;
-}
+bool GlRenderDevice::BeginScene() { return glContext != nullptr; }
 
 void GlRenderDevice::EndScene() {}
 
@@ -281,9 +275,7 @@ bool GlRenderDevice::SetGammaRamp(const uint16_t ramp[768]) {
     return true;
 }
 
-void GlRenderDevice::GetGammaRamp(uint16_t ramp[768]) const {
-    std::copy(gammaRamp.begin(), gammaRamp.end(), ramp);
-}
+void GlRenderDevice::GetGammaRamp(uint16_t ramp[768]) const { std::copy(gammaRamp.begin(), gammaRamp.end(), ramp); }
 
 // The window system ignores gamma ramps for GL windows on most set-ups, so the ramp is applied to
 // the finished frame. GL's pixel maps would do it in one copy, but drivers disagree on their channel
@@ -412,21 +404,15 @@ void GlRenderDevice::UnlockSurface(Surface surface) {
     EndOverlay();
 }
 
-bool GlRenderDevice::LockBackBuffer(Bitmap* pBitmap, bool write) {
-    return LockSurface(pBitmap, write, Surface::kBack);
-}
+bool GlRenderDevice::LockBackBuffer(Bitmap* pBitmap, bool write) { return LockSurface(pBitmap, write, Surface::kBack); }
 
-void GlRenderDevice::UnlockBackBuffer() {
-    UnlockSurface(Surface::kBack);
-}
+void GlRenderDevice::UnlockBackBuffer() { UnlockSurface(Surface::kBack); }
 
 bool GlRenderDevice::LockDepthBuffer(Bitmap* pBitmap, bool write) {
     return LockSurface(pBitmap, write, Surface::kDepth);
 }
 
-void GlRenderDevice::UnlockDepthBuffer() {
-    UnlockSurface(Surface::kDepth);
-}
+void GlRenderDevice::UnlockDepthBuffer() { UnlockSurface(Surface::kDepth); }
 
 DeviceContext* GlRenderDevice::GetDC() {
     if (!glContext || dcOut) return nullptr;

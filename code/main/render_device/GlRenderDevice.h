@@ -104,8 +104,8 @@ public:
     void* LockVertexBuffer(uint32_t handle, int32_t* pFirst, uint32_t count) override;
     void UnlockVertexBuffer(uint32_t handle) override;
     void DrawPrimitive(uint32_t type, uint32_t buffer, uint32_t first, uint32_t count) override;
-    void DrawIndexedPrimitive(uint32_t type, uint32_t buffer, uint32_t first, uint32_t count,
-                              const uint16_t* pIndices, uint32_t numIndices) override;
+    void DrawIndexedPrimitive(uint32_t type, uint32_t buffer, uint32_t first, uint32_t count, const uint16_t* pIndices,
+                              uint32_t numIndices) override;
     uint32_t CreateTexture(uint32_t flags, const Bitmap* pBitmap, int32_t levels, uint32_t caps) override;
     void ReleaseTexture(uint32_t handle) override;
     void EvictTextures() override;

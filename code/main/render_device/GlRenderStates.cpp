@@ -28,7 +28,7 @@ void ArgbToFloats(uint32_t argb, float out[4]) {
 }
 
 GLenum CompareToGl(uint32_t func) {
-    static const GLenum kMap[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+    static const GLenum kMap[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return func < 9 ? kMap[func] : GL_ALWAYS;
 }
@@ -51,7 +51,7 @@ GLenum BlendToGl(uint32_t factor) {
 }
 
 GLenum StencilOpToGl(uint32_t op) {
-    static const GLenum kMap[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR,
+    static const GLenum kMap[] = {GL_KEEP, GL_KEEP,   GL_ZERO,      GL_REPLACE,  GL_INCR,
                                   GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
     return op < 9 ? kMap[op] : GL_KEEP;
 }
@@ -427,18 +427,36 @@ void SetCombiner(uint32_t op, uint32_t arg1, uint32_t arg2, bool alpha) {
     GLenum blendSource = 0;
     switch (op) {
     case kTopSelectArg1: mode = GL_REPLACE; break;
-    case kTopSelectArg2: mode = GL_REPLACE; first = arg2; break;
+    case kTopSelectArg2:
+        mode = GL_REPLACE;
+        first = arg2;
+        break;
     case kTopModulate2x: factor = 2.0f; break;
     case kTopModulate4x: factor = 4.0f; break;
     case kTopAdd:
     case kTopAddSmooth: mode = GL_ADD; break;
     case kTopAddSigned: mode = GL_ADD_SIGNED; break;
-    case kTopAddSigned2x: mode = GL_ADD_SIGNED; factor = 2.0f; break;
+    case kTopAddSigned2x:
+        mode = GL_ADD_SIGNED;
+        factor = 2.0f;
+        break;
     case kTopSubtract: mode = GL_SUBTRACT; break;
-    case kTopBlendDiffuseAlpha: mode = GL_INTERPOLATE; blendSource = GL_PRIMARY_COLOR; break;
-    case kTopBlendTextureAlpha: mode = GL_INTERPOLATE; blendSource = GL_TEXTURE; break;
-    case kTopBlendFactorAlpha: mode = GL_INTERPOLATE; blendSource = GL_CONSTANT; break;
-    case kTopBlendCurrentAlpha: mode = GL_INTERPOLATE; blendSource = GL_PREVIOUS; break;
+    case kTopBlendDiffuseAlpha:
+        mode = GL_INTERPOLATE;
+        blendSource = GL_PRIMARY_COLOR;
+        break;
+    case kTopBlendTextureAlpha:
+        mode = GL_INTERPOLATE;
+        blendSource = GL_TEXTURE;
+        break;
+    case kTopBlendFactorAlpha:
+        mode = GL_INTERPOLATE;
+        blendSource = GL_CONSTANT;
+        break;
+    case kTopBlendCurrentAlpha:
+        mode = GL_INTERPOLATE;
+        blendSource = GL_PREVIOUS;
+        break;
     default: break;  // modulate
     }
     glTexEnvi(GL_TEXTURE_ENV, combine, static_cast<GLint>(mode));
@@ -501,7 +519,8 @@ void GlRenderDevice::ApplySampler(uint32_t stage, Texture* pTexture) {
         if (mipFilter == kMipPoint) minFilter = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         if (mipFilter == kMipLinear) minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, v[kTssMagFilter] >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                        v[kTssMagFilter] >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
     }
     auto wrap = [](uint32_t address) -> GLint {
         switch (address) {

@@ -8,9 +8,7 @@ namespace render_gl {
 
 namespace {
 
-uint32_t BytesPerPixel(const PixelFormat& f) {
-    return (f.bitsPerPixel + 7) / 8;
-}
+uint32_t BytesPerPixel(const PixelFormat& f) { return (f.bitsPerPixel + 7) / 8; }
 
 // Widens one channel of a pixel value to 8 bits (full scale stays full scale).
 uint8_t Expand(uint32_t value, uint32_t mask, uint32_t shift, uint32_t bits) {
@@ -82,8 +80,8 @@ void UploadLevel(GLint index, GLint internalFormat, uint32_t w, uint32_t h, cons
         } else {
             pScratch->resize(static_cast<size_t>(w) * h * bytes);
             for (uint32_t y = 0; y < h; ++y)
-                std::memcpy(pScratch->data() + static_cast<size_t>(y) * w * bytes, pPixels + static_cast<size_t>(y) * pitch,
-                            static_cast<size_t>(w) * bytes);
+                std::memcpy(pScratch->data() + static_cast<size_t>(y) * w * bytes,
+                            pPixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(w) * bytes);
             source = pScratch->data();
         }
     }
@@ -143,13 +141,14 @@ uint32_t GlRenderDevice::CreateTexture(uint32_t, const Bitmap* pBitmap, int32_t 
     texture.width = b.sx;
     texture.height = b.sy;
     texture.blockCompressed = block;
-    texture.hasAlpha = block ? b.format.format != kPixelBlock8 : (b.format.alphaMask != 0 || b.format.format == kPixelPalette8);
+    texture.hasAlpha =
+        block ? b.format.format != kPixelBlock8 : (b.format.alphaMask != 0 || b.format.format == kPixelPalette8);
     std::vector<uint8_t> converted, scratch;
     for (uint32_t i = 0; i < numLevels; ++i) {
         uint32_t w = b.sx >> i, h = b.sy >> i;
         const BitmapLevel& level = b.level[i];
         if (block) {
-            GLenum internal = b.format.format == kPixelBlock8            ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+            GLenum internal = b.format.format == kPixelBlock8             ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
                               : b.format.format <= kPixelBlock16First + 1 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
                                                                           : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
             auto size = static_cast<GLsizei>(std::max(1u, (w + 3) / 4) * std::max(1u, (h + 3) / 4) * blockBytes);
@@ -157,7 +156,8 @@ uint32_t GlRenderDevice::CreateTexture(uint32_t, const Bitmap* pBitmap, int32_t 
                                     static_cast<GLsizei>(h), 0, size, level.pPixels);
         } else if (upload.convert) {
             ConvertLevel(b, level, w, h, &converted);
-            UploadLevel(static_cast<GLint>(i), upload.internalFormat, w, h, upload, 4, converted.data(), w * 4, &scratch);
+            UploadLevel(static_cast<GLint>(i), upload.internalFormat, w, h, upload, 4, converted.data(), w * 4,
+                        &scratch);
         } else {
             UploadLevel(static_cast<GLint>(i), upload.internalFormat, w, h, upload, bytes, level.pPixels, level.pitch,
                         &scratch);

@@ -265,13 +265,9 @@ void GlRenderDevice::UpdateScreenMapping() {
     screen.offsetZ = viewport.minZ + range * k / (1 + k);
 }
 
-void GlRenderDevice::UpdateWorldToScreen() {
-    worldToCamera = Multiply(projection, Multiply(view, world));
-}
+void GlRenderDevice::UpdateWorldToScreen() { worldToCamera = Multiply(projection, Multiply(view, world)); }
 
-void GlRenderDevice::UpdateScreenToWorld() {
-    cameraToWorld = Inverse(Multiply(projection, Multiply(view, world)));
-}
+void GlRenderDevice::UpdateScreenToWorld() { cameraToWorld = Inverse(Multiply(projection, Multiply(view, world))); }
 
 void GlRenderDevice::UpdateFrustumPlanes() {
     frustumDirty = false;
@@ -279,8 +275,8 @@ void GlRenderDevice::UpdateFrustumPlanes() {
     const Matrix4x3& a = worldToCamera;
     // Each plane is coefficients (cx, cy, cz, c1) over the normalised point: cx*x + cy*y + cz*z + c1 >= 0.
     const float k = nearValue;
-    const float persp[6][4] = {{1, 0, -1, 0}, {-1, 0, -1, 0}, {0, 1, -1, 0},
-                               {0, -1, -1, 0}, {0, 0, -1, k}, {0, 0, 1, 1}};
+    const float persp[6][4] = {{1, 0, -1, 0},  {-1, 0, -1, 0}, {0, 1, -1, 0},
+                               {0, -1, -1, 0}, {0, 0, -1, k},  {0, 0, 1, 1}};
     const float par[6][4] = {{1, 0, 0, 1}, {-1, 0, 0, 1}, {0, 1, 0, 1}, {0, -1, 0, 1}, {0, 0, -1, 0}, {0, 0, 1, 1}};
     const auto& c = parallel ? par : persp;
     for (int i = 0; i < 6; ++i) {
@@ -338,7 +334,8 @@ void GlRenderDevice::LoadMatrices() {
                static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
     glDepthRange(viewport.minZ, viewport.maxZ);
     Matrix4 p = projectionGl;
-    float w = std::max(1.0f, static_cast<float>(viewport.width)), h = std::max(1.0f, static_cast<float>(viewport.height));
+    float w = std::max(1.0f, static_cast<float>(viewport.width)),
+          h = std::max(1.0f, static_cast<float>(viewport.height));
     for (int r = 0; r < 4; ++r) {
         p.m[r][0] += p.m[r][3] / w;
         p.m[r][1] -= p.m[r][3] * (1 - 2 * kEdgeBias) / h;

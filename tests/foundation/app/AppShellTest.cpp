@@ -104,10 +104,8 @@ TEST_F(AppShellTest, ScreenshotNames) {
         const char* name;
         const char* file;
     } cases[] = {
-        {"scr_00001", "scr_00001.tga"},
-        {"shots\\pic.bmp", "shots\\pic.bmp"},
-        {"shots/pic.bmp", "shots/pic.bmp"},
-        {"my.shots\\pic", "my.shots\\pic.tga"},
+        {"scr_00001", "scr_00001.tga"},       {"shots\\pic.bmp", "shots\\pic.bmp"},
+        {"shots/pic.bmp", "shots/pic.bmp"},   {"my.shots\\pic", "my.shots\\pic.tga"},
         {"my.shots/pic", "my.shots/pic.tga"},
     };
     for (const Case& c : cases) EXPECT_EQ(ScreenshotFileName(c.name), c.file) << c.name;

@@ -22,7 +22,7 @@ TEST(PathResolverTest, GamePathsFindEntriesInAnyCase) {
         {"DATA/LUA_SCRIPTS/_MAIN.LUA", "Data/Lua_Scripts/_Main.lua"},
         {"data\\\\config\\random.bin", "Data/config/random.bin"},
         {"data\\config\\new\\file.txt", "Data/config/new/file.txt"},  // missing tail kept as given
-        {"data\\NOPE\\Config", "Data/NOPE/Config"},                  // nothing matched below a missing folder
+        {"data\\NOPE\\Config", "Data/NOPE/Config"},                   // nothing matched below a missing folder
         {"data\\", "Data/"},
         {".\\data\\config", "./Data/config"},
         {"", ""},

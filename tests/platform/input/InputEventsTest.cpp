@@ -12,9 +12,7 @@ using platform::InputEvent;
 using platform::InputEventKind;
 using platform::TranslateInputEvent;
 
-std::vector<int> Chars(const InputEvent& e) {
-    return std::vector<int>(e.chars, e.chars + e.numChars);
-}
+std::vector<int> Chars(const InputEvent& e) { return std::vector<int>(e.chars, e.chars + e.numChars); }
 
 TEST(InputEventsTest, TextDecodesToSixteenBitCharactersAndSkipsWhatHasNone) {
     struct Case {
@@ -23,11 +21,21 @@ TEST(InputEventsTest, TextDecodesToSixteenBitCharactersAndSkipsWhatHasNone) {
     } cases[] = {
         {"Az", {'A', 'z'}},
         {"\xC5\x82\xE2\x82\xAC", {0x142, 0x20AC}},  // ł €
-        {"a\xF0\x9F\x98\x80" "b", {'a', 'b'}},      // a character beyond 16 bits is left out
-        {"\xE2\x82" "c", {'c'}},                    // a broken sequence is skipped
-        {"\x80" "d", {'d'}},
-        {"\xED\xA0\x80" "e", {'e'}},  // a surrogate half is no character
-        {"\xE0\x80\xAF" "f", {'f'}},  // nor is an over-long form
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         {'a', 'b'}},  // a character beyond 16 bits is left out
+        {"\xE2\x82"
+         "c",
+         {'c'}},  // a broken sequence is skipped
+        {"\x80"
+         "d",
+         {'d'}},
+        {"\xED\xA0\x80"
+         "e",
+         {'e'}},  // a surrogate half is no character
+        {"\xE0\x80\xAF"
+         "f",
+         {'f'}},  // nor is an over-long form
         {"", {}},
     };
     for (const Case& c : cases) {

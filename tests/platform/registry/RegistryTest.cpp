@@ -52,8 +52,9 @@ TEST_F(RegistryTest, ValuesRoundTripAndNamesIgnoreCase) {
 
 TEST_F(RegistryTest, DamagedFileAndUnsafeNames) {
     fs::create_directories(dir / "veltrane");
-    std::ofstream(dir / "veltrane/settings") << "garbage line\n[Software\\Corvane\\Tarn]\nCD=string:/x\nBad=dword:12abc\n"
-                                              << "\0\xff\n";
+    std::ofstream(dir / "veltrane/settings")
+        << "garbage line\n[Software\\Corvane\\Tarn]\nCD=string:/x\nBad=dword:12abc\n"
+        << "\0\xff\n";
     auto key = RegistryKey::Open("Software\\Corvane\\Tarn", false);
     ASSERT_TRUE(key);
     std::string s;

@@ -250,7 +250,7 @@ bool TranslateInputEvent(const void* nativeEvent, InputEvent* pEvent) {
             pEvent->kind = InputEventKind::kButtonUp;
         else  // every second press of a series is a double click, as the window system counts them
             pEvent->kind = event.button.clicks >= 2 && event.button.clicks % 2 == 0 ? InputEventKind::kDoubleClick
-                                                                                   : InputEventKind::kButtonDown;
+                                                                                    : InputEventKind::kButtonDown;
         pEvent->button = bit;
         pEvent->x = event.button.x;
         pEvent->y = event.button.y;
@@ -264,8 +264,7 @@ bool TranslateInputEvent(const void* nativeEvent, InputEvent* pEvent) {
         pEvent->wheel = delta > 0 ? 1 : -1;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

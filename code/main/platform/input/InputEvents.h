@@ -7,10 +7,10 @@
 namespace platform {
 
 enum class InputEventKind {
-    kNone,         // not an input event the engine takes
-    kKeyDown,      // a key went down, or repeats while held
+    kNone,     // not an input event the engine takes
+    kKeyDown,  // a key went down, or repeats while held
     kKeyUp,
-    kText,         // characters typed
+    kText,  // characters typed
     kMouseMove,
     kButtonDown,
     kButtonUp,

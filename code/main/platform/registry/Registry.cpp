@@ -153,9 +153,7 @@ bool RegistryKey::ReadDword(const char* name, uint32_t* out) const {
     return true;
 }
 
-bool RegistryKey::WriteDword(const char* name, uint32_t value) {
-    return Write(name, "dword:" + std::to_string(value));
-}
+bool RegistryKey::WriteDword(const char* name, uint32_t value) { return Write(name, "dword:" + std::to_string(value)); }
 
 bool RegistryKey::ReadString(const char* name, std::string* out) const {
     std::string typed;
@@ -164,6 +162,4 @@ bool RegistryKey::ReadString(const char* name, std::string* out) const {
     return true;
 }
 
-bool RegistryKey::WriteString(const char* name, const std::string& value) {
-    return Write(name, "string:" + value);
-}
+bool RegistryKey::WriteString(const char* name, const std::string& value) { return Write(name, "string:" + value); }

@@ -11,9 +11,7 @@ namespace {
 volatile std::sig_atomic_t quitSignals = 0;
 std::sig_atomic_t quitSignalsSeen = 0;
 
-void OnQuitSignal(int) {
-    quitSignals = quitSignals + 1;
-}
+void OnQuitSignal(int) { quitSignals = quitSignals + 1; }
 
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -25,14 +23,10 @@ WindowMessage Translate(const SDL_Event& event) {
     WindowMessage m;
     m.nativeEvent = &event;
     switch (event.type) {
-    case SDL_QUIT:
-        m.kind = WindowMessageKind::kClose;
-        break;
+    case SDL_QUIT: m.kind = WindowMessageKind::kClose; break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            m.kind = WindowMessageKind::kClose;
-            break;
+        case SDL_WINDOWEVENT_CLOSE: m.kind = WindowMessageKind::kClose; break;
         case SDL_WINDOWEVENT_MOVED:
             m.kind = WindowMessageKind::kMove;
             m.x = event.window.data1;
@@ -43,14 +37,9 @@ WindowMessage Translate(const SDL_Event& event) {
             m.width = event.window.data1;
             m.height = event.window.data2;
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            m.kind = WindowMessageKind::kActivate;
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            m.kind = WindowMessageKind::kDeactivate;
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: m.kind = WindowMessageKind::kActivate; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: m.kind = WindowMessageKind::kDeactivate; break;
+        default: break;
         }
         break;
     case SDL_KEYDOWN:
@@ -59,11 +48,8 @@ WindowMessage Translate(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-        m.kind = WindowMessageKind::kInput;
-        break;
-    default:
-        break;
+    case SDL_MOUSEWHEEL: m.kind = WindowMessageKind::kInput; break;
+    default: break;
     }
     return m;
 }
@@ -91,9 +77,7 @@ bool InitVideo(std::string* error) {
     return true;
 }
 
-void ShutdownVideo() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-}
+void ShutdownVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
 
 bool IsHeadless() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -164,9 +148,7 @@ void SetNativeWindowSize(void* window, int width, int height) {
     SDL_SetWindowSize(w, width, height);
 }
 
-void ShowSystemCursor(bool show) {
-    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-}
+void ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 void PollWindowMessages(WindowMessageHandler handler) {
     TakeQuitSignal(handler);

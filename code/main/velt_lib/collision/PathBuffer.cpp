@@ -17,6 +17,4 @@ PathBuffer* NewPathBuffer(int points) {
     return buffer;
 }
 
-void FreePathBuffer(PathBuffer* buffer) {
-    FreeMemory(buffer);
-}
+void FreePathBuffer(PathBuffer* buffer) { FreeMemory(buffer); }

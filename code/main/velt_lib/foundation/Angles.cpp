@@ -9,13 +9,9 @@ namespace {
 
 constexpr float kSegmentTolerance = 1e-6f;
 
-float ToRadians(float degrees) {
-    return degrees * kPi / 180;
-}
+float ToRadians(float degrees) { return degrees * kPi / 180; }
 
-bool IsNearZero(const Vector3& v) {
-    return std::fabs(v.x) < 1e-6f && std::fabs(v.y) < 1e-6f && std::fabs(v.z) < 1e-6f;
-}
+bool IsNearZero(const Vector3& v) { return std::fabs(v.x) < 1e-6f && std::fabs(v.y) < 1e-6f && std::fabs(v.z) < 1e-6f; }
 
 Vector3 Normalized(Vector3 v) {
     v.Normalize();
@@ -64,9 +60,7 @@ Vector3 PointOnCircleXZ(Vector3 centre, float angle, float distance) {
     return {centre.x + std::cos(a) * distance, centre.y, centre.z + std::sin(a) * distance};
 }
 
-float HeadingDeg(Vector3 d) {
-    return std::atan2(d.x, -d.z) * 180 / kPi - 90;
-}
+float HeadingDeg(Vector3 d) { return std::atan2(d.x, -d.z) * 180 / kPi - 90; }
 
 float AngleDifference(float a, float b) {
     float d = std::fmod(std::fabs(b - a), 360.0f);
@@ -83,9 +77,7 @@ float AngleBetween(Vector3 a, Vector3 b) {
     return std::acos(cosine);
 }
 
-Vector3 LerpXZ(Vector3 a, Vector3 b, float t) {
-    return {a.x + (b.x - a.x) * t, b.y, a.z + (b.z - a.z) * t};
-}
+Vector3 LerpXZ(Vector3 a, Vector3 b, float t) { return {a.x + (b.x - a.x) * t, b.y, a.z + (b.z - a.z) * t}; }
 
 Vector3 LerpClamped(Vector3 a, Vector3 b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -179,9 +171,7 @@ bool SegmentHitsQuad(const Vector3* p0, const Vector3* p1, const Vector3* a, con
            IntersectSegmentTriangle(hit, a, c, d, p0, p1, kSegmentTolerance);
 }
 
-void SetPositionNameResolver(PositionNameResolver resolver) {
-    positionNameResolver = resolver;
-}
+void SetPositionNameResolver(PositionNameResolver resolver) { positionNameResolver = resolver; }
 
 int CheckPositionName(const char* name, Vector3* out, int arg1, int arg2) {
     *out = Vector3();

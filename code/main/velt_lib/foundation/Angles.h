@@ -21,9 +21,7 @@ inline Vector3 PointAtAngleXZ(Vector3 centre, float angle, float distance) {
 
 // The heading of a direction, in (-270, 90]; not wrapped, so compare headings with AngleDifference.
 float HeadingDeg(Vector3 direction);
-inline float HeadingBetween(Vector3 from, Vector3 to) {
-    return HeadingDeg(to - from);
-}
+inline float HeadingBetween(Vector3 from, Vector3 to) { return HeadingDeg(to - from); }
 // The signed shortest turn from a to b, within -180..180 (exactly 180 apart: -180 when b >= a).
 float AngleDifference(float a, float b);
 // The angle between two directions in radians; 0 when either is zero.

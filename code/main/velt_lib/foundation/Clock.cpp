@@ -26,9 +26,7 @@ double GetTime() {
     return std::chrono::duration<double>(ClockType::now() - zero).count();
 }
 
-void StepTimer::Start(double newRate) {
-    Start(newRate, GetTime());
-}
+void StepTimer::Start(double newRate) { Start(newRate, GetTime()); }
 
 void StepTimer::Start(double newRate, double now) {
     state = newRate == 0 ? kSingleStepDue : kRunning;
@@ -61,9 +59,7 @@ bool StepTimer::NextStep(double now) {
     return false;
 }
 
-void FpsCounter::CountFrame() {
-    CountFrame(GetTime());
-}
+void FpsCounter::CountFrame() { CountFrame(GetTime()); }
 
 void FpsCounter::CountFrame(double now) {
     if (now - lastTime >= 1.001) {

@@ -113,9 +113,7 @@ void Console::Free() {
     historyUp = false;
 }
 
-void Console::Clear() {
-    lines.Clear();
-}
+void Console::Clear() { lines.Clear(); }
 
 void Console::Print(const char* text) {
     if (!text) text = "";
@@ -177,18 +175,12 @@ void Console::HandleNavigation(int key, const Keyboard& keys) {
     case platform::kNavRight:
         if (cursor < length) ++cursor;
         break;
-    case platform::kNavHome:
-        cursor = 0;
-        break;
-    case platform::kNavEnd:
-        cursor = length;
-        break;
+    case platform::kNavHome: cursor = 0; break;
+    case platform::kNavEnd: cursor = length; break;
     case platform::kNavDelete:
         if (cursor < length) std::memmove(edit + cursor, edit + cursor + 1, static_cast<size_t>(length - cursor));
         break;
-    case platform::kNavPageUp:
-        scroll += kScrollStep;
-        break;
+    case platform::kNavPageUp: scroll += kScrollStep; break;
     case platform::kNavPageDown:
         if (keys.IsDown(kKeyCtrl))
             scroll = 0;
@@ -213,8 +205,7 @@ void Console::HandleNavigation(int key, const Keyboard& keys) {
             SetEditLine("");
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -98,7 +98,7 @@ private:
     int cursor = 0;
     int historyIndex = 0;  // 0: the newest history line is the next one up
     bool historyUp = false;
-    int scroll = 0;        // lines the view is scrolled back
+    int scroll = 0;  // lines the view is scrolled back
 };
 
 extern Console* console;

@@ -13,9 +13,7 @@ DataFile::DataFile(FileSystem* fileSystem_) : pFileSystem(fileSystem_) {}
 
 DataFile::DataFile() : pFileSystem(&fileSystem) {}
 
-DataFile::~DataFile() {
-    DataFile::Close();
-}
+DataFile::~DataFile() { DataFile::Close(); }
 
 std::string NormaliseDataPath(const char* path) {
     std::string normalised;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-void DataStream::SetError(int code, const char*) {
-    error = code;
-}
+void DataStream::SetError(int code, const char*) { error = code; }
 
 void DataStream::ClearError() {
     if (error != kStreamClosed) error = kStreamOk;
@@ -120,9 +118,7 @@ float DataStream::ReadF32() {
     return value;
 }
 
-void DataStream::WriteU8(uint8_t value) {
-    Write(&value, 1);
-}
+void DataStream::WriteU8(uint8_t value) { Write(&value, 1); }
 
 void DataStream::WriteU16(uint16_t value) {
     uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};

@@ -24,8 +24,8 @@ public:
 [[noreturn]] void Assert(const char* expression, const char* sourceFile, int line);
 
 // Tests the condition and reports a failed assertion with the expression's text.
-#define VELT_ASSERT(expr) \
-    do { \
+#define VELT_ASSERT(expr)                                 \
+    do {                                                  \
         if (!(expr)) ::Assert(#expr, __FILE__, __LINE__); \
     } while (0)
 

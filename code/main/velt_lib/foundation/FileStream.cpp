@@ -11,9 +11,7 @@
 
 #include "platform/files/PathResolver.h"
 
-FileStream::~FileStream() {
-    FileStream::Close();
-}
+FileStream::~FileStream() { FileStream::Close(); }
 
 void FileStream::Open(const char* name, int openMode) {
     Close();
@@ -177,8 +175,7 @@ void FileStream::Read(void* dstVoid, int n) {
 void FileStream::Write(const void* srcVoid, int n) {
     const char* src = static_cast<const char*>(srcVoid);
     if (error != kStreamOk) return;
-    if (n < 0 || mode != 'w' || position < 0 || position > size ||
-        static_cast<long long>(position) + n > INT_MAX) {
+    if (n < 0 || mode != 'w' || position < 0 || position > size || static_cast<long long>(position) + n > INT_MAX) {
         SetError(kStreamWriteError, nullptr);
         return;
     }
@@ -247,6 +244,4 @@ void FileStream::Truncate() {
     SetError(kStreamWriteError, nullptr);
 }
 
-void FileStream::Seek(int pos) {
-    position = pos;
-}
+void FileStream::Seek(int pos) { position = pos; }

@@ -61,9 +61,7 @@ bool FileSystem::AddArchive(const char* path) {
     return true;
 }
 
-void FileSystem::Free() {
-    archives.clear();
-}
+void FileSystem::Free() { archives.clear(); }
 
 FileSystem::Lookup FileSystem::LoadFromOpenArchives(const std::string& gamePath, char** pBlock, int* size) {
     for (const auto& archive : archives) {

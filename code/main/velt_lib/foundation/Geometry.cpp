@@ -134,8 +134,7 @@ int SegmentHitsCylinder(const Vector3& from, const Vector3& to, const Cylinder& 
     return n;
 }
 
-void TexRectToQuadUV(float out[8], int x0, int y0, int x1, int y1, int textureWidth, int textureHeight,
-                     float inset) {
+void TexRectToQuadUV(float out[8], int x0, int y0, int x1, int y1, int textureWidth, int textureHeight, float inset) {
     float w = static_cast<float>(textureWidth), h = static_cast<float>(textureHeight);
     float uLeft = static_cast<float>(x0) / w + inset;
     float vTop = static_cast<float>(y0) / h + inset;

@@ -45,15 +45,10 @@ int SegmentHitsCylinder(const Vector3& from, const Vector3& to, const Cylinder& 
                         float& distance);
 
 // Handles of sound channels and similar: -1 is no handle.
-inline void MakeInvalidHandle(int32_t& handle) {
-    handle = -1;
-}
-inline bool IsValidHandle(int32_t handle) {
-    return handle != -1;
-}
+inline void MakeInvalidHandle(int32_t& handle) { handle = -1; }
+inline bool IsValidHandle(int32_t handle) { return handle != -1; }
 
 // The texture coordinates of the pixel rectangle (x0, y0)-(x1, y1) of a texture as four (u, v)
 // pairs: top left, bottom left, bottom right, top right. inset pulls them inwards so filtering
 // does not sample neighbouring texels.
-void TexRectToQuadUV(float out[8], int x0, int y0, int x1, int y1, int textureWidth, int textureHeight,
-                     float inset);
+void TexRectToQuadUV(float out[8], int x0, int y0, int x1, int y1, int textureWidth, int textureHeight, float inset);

@@ -68,13 +68,9 @@ void KeyBinding::Load(ParconCursor list) {
     }
 }
 
-void KeyBinding::SetKey(int code) {
-    keys.assign(1, code);
-}
+void KeyBinding::SetKey(int code) { keys.assign(1, code); }
 
-void KeyBinding::AddKey(int code) {
-    keys.push_back(code);
-}
+void KeyBinding::AddKey(int code) { keys.push_back(code); }
 
 void KeyMap::Add(std::unique_ptr<KeyBinding> binding) {
     if (!binding) return;

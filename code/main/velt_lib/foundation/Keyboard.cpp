@@ -21,26 +21,86 @@ struct NamedKey {
 // Every named key but the digits and letters, which are their own characters.
 constexpr NamedKey kNamedKeys[] = {
     {"anykey", 0, 0},
-    {"f1", 1, 59}, {"f2", 2, 60}, {"f3", 3, 61}, {"f4", 4, 62}, {"f5", 5, 63}, {"f6", 6, 64},
-    {"f7", 7, 65}, {"f8", 8, 66}, {"f9", 9, 67}, {"f10", 10, 68}, {"f11", 11, 87}, {"f12", 12, 88},
-    {"kenter", 13, 28}, {"esc", 14, 1}, {"backspace", 15, 14}, {"tab", 16, 15}, {"capslock", 17, 58},
-    {"lalt", 18, 56}, {"ralt", 19, kExtended + 56}, {"lctrl", 20, 29}, {"rctrl", 21, kExtended + 29},
-    {"lshift", 22, 42}, {"rshift", 23, 54},
-    {"space", 32, 57}, {"printscreen", 33, kExtended + 55}, {"scrolllock", 34, 70}, {"pause", 35, 69},
-    {"apostrophe", 39, 40}, {"comma", 44, 51}, {"kminus", 45, 12}, {"point", 46, 52}, {"kslash", 47, 53},
-    {"semicolon", 59, 39}, {"equal", 61, 13},
-    {"numlock", 63, kExtended + 69}, {"nslash", 64, kExtended + 53}, {"nasterisk", 65, 55},
-    {"nminus", 66, 74}, {"nplus", 67, 78}, {"nenter", 68, kExtended + 28}, {"nins", 69, 82},
-    {"ndel", 70, 83}, {"nhome", 71, 71}, {"nend", 72, 79}, {"npageup", 73, 73}, {"npagedn", 74, 81},
-    {"nup", 75, 72}, {"ndown", 76, 80}, {"nleft", 77, 75}, {"nright", 78, 77}, {"nmiddle", 79, 76},
-    {"eins", 80, kExtended + 82}, {"edel", 81, kExtended + 83}, {"ehome", 82, kExtended + 71},
-    {"eend", 83, kExtended + 79}, {"epageup", 84, kExtended + 73}, {"epagedn", 85, kExtended + 81},
-    {"eup", 86, kExtended + 72}, {"edown", 87, kExtended + 80}, {"eleft", 88, kExtended + 75},
+    {"f1", 1, 59},
+    {"f2", 2, 60},
+    {"f3", 3, 61},
+    {"f4", 4, 62},
+    {"f5", 5, 63},
+    {"f6", 6, 64},
+    {"f7", 7, 65},
+    {"f8", 8, 66},
+    {"f9", 9, 67},
+    {"f10", 10, 68},
+    {"f11", 11, 87},
+    {"f12", 12, 88},
+    {"kenter", 13, 28},
+    {"esc", 14, 1},
+    {"backspace", 15, 14},
+    {"tab", 16, 15},
+    {"capslock", 17, 58},
+    {"lalt", 18, 56},
+    {"ralt", 19, kExtended + 56},
+    {"lctrl", 20, 29},
+    {"rctrl", 21, kExtended + 29},
+    {"lshift", 22, 42},
+    {"rshift", 23, 54},
+    {"space", 32, 57},
+    {"printscreen", 33, kExtended + 55},
+    {"scrolllock", 34, 70},
+    {"pause", 35, 69},
+    {"apostrophe", 39, 40},
+    {"comma", 44, 51},
+    {"kminus", 45, 12},
+    {"point", 46, 52},
+    {"kslash", 47, 53},
+    {"semicolon", 59, 39},
+    {"equal", 61, 13},
+    {"numlock", 63, kExtended + 69},
+    {"nslash", 64, kExtended + 53},
+    {"nasterisk", 65, 55},
+    {"nminus", 66, 74},
+    {"nplus", 67, 78},
+    {"nenter", 68, kExtended + 28},
+    {"nins", 69, 82},
+    {"ndel", 70, 83},
+    {"nhome", 71, 71},
+    {"nend", 72, 79},
+    {"npageup", 73, 73},
+    {"npagedn", 74, 81},
+    {"nup", 75, 72},
+    {"ndown", 76, 80},
+    {"nleft", 77, 75},
+    {"nright", 78, 77},
+    {"nmiddle", 79, 76},
+    {"eins", 80, kExtended + 82},
+    {"edel", 81, kExtended + 83},
+    {"ehome", 82, kExtended + 71},
+    {"eend", 83, kExtended + 79},
+    {"epageup", 84, kExtended + 73},
+    {"epagedn", 85, kExtended + 81},
+    {"eup", 86, kExtended + 72},
+    {"edown", 87, kExtended + 80},
+    {"eleft", 88, kExtended + 75},
     {"eright", 89, kExtended + 77},
-    {"lbracket", 91, 26}, {"backslash", 92, 43}, {"rbracket", 93, 27}, {"backapostrophe", 96, 41},
-    {"enter", 128, 0}, {"minus", 129, 0}, {"slash", 130, 0}, {"shift", 131, 0}, {"ctrl", 132, 0},
-    {"alt", 133, 0}, {"ins", 134, 0}, {"del", 135, 0}, {"home", 136, 0}, {"end", 137, 0},
-    {"pageup", 138, 0}, {"pagedn", 139, 0}, {"up", 140, 0}, {"down", 141, 0}, {"left", 142, 0},
+    {"lbracket", 91, 26},
+    {"backslash", 92, 43},
+    {"rbracket", 93, 27},
+    {"backapostrophe", 96, 41},
+    {"enter", 128, 0},
+    {"minus", 129, 0},
+    {"slash", 130, 0},
+    {"shift", 131, 0},
+    {"ctrl", 132, 0},
+    {"alt", 133, 0},
+    {"ins", 134, 0},
+    {"del", 135, 0},
+    {"home", 136, 0},
+    {"end", 137, 0},
+    {"pageup", 138, 0},
+    {"pagedn", 139, 0},
+    {"up", 140, 0},
+    {"down", 141, 0},
+    {"left", 142, 0},
     {"right", 143, 0},
 };
 constexpr int kNumNamedKeys = static_cast<int>(sizeof kNamedKeys / sizeof kNamedKeys[0]);
@@ -88,9 +148,7 @@ int CompareName(const void* key, const void* element) {
     return std::strcmp(static_cast<const char*>(key), (*static_cast<const NamedKey* const*>(element))->name);
 }
 
-bool IsValidCode(int code) {
-    return code >= 0 && code <= 255;
-}
+bool IsValidCode(int code) { return code >= 0 && code <= 255; }
 
 }  // namespace
 
@@ -150,8 +208,7 @@ void Keyboard::HandleEvent(const platform::InputEvent& event) {
             Type(c);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -174,13 +231,9 @@ void Keyboard::Update() {
     pending.typedCount = 0;
 }
 
-bool Keyboard::IsDown(int code) const {
-    return IsValidCode(code) && (current.down[code] || current.struck[code]);
-}
+bool Keyboard::IsDown(int code) const { return IsValidCode(code) && (current.down[code] || current.struck[code]); }
 
-bool Keyboard::IsStruck(int code) const {
-    return IsValidCode(code) && current.struck[code];
-}
+bool Keyboard::IsStruck(int code) const { return IsValidCode(code) && current.struck[code]; }
 
 int Keyboard::GetStruck(bool fromTop) const {
     if (fromTop) {
@@ -199,7 +252,17 @@ int Keyboard::GetTyped(int i) const {
 }
 
 const char* Keyboard::KeyName(int code) {
-    static const char kDigits[] = "0\0" "1\0" "2\0" "3\0" "4\0" "5\0" "6\0" "7\0" "8\0" "9";
+    static const char kDigits[] =
+        "0\0"
+        "1\0"
+        "2\0"
+        "3\0"
+        "4\0"
+        "5\0"
+        "6\0"
+        "7\0"
+        "8\0"
+        "9";
     static const char kLetters[] = "a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0k\0l\0m\0n\0o\0p\0q\0r\0s\0t\0u\0v\0w\0x\0y\0z";
     if (code >= '0' && code <= '9') return kDigits + 2 * (code - '0');
     if (code >= 'a' && code <= 'z') return kLetters + 2 * (code - 'a');

@@ -128,9 +128,8 @@ void Local::Read(DataStream& stream, const char* path) {
 }
 
 std::vector<LocalPair>::iterator Local::Search(const char* key, bool* found) {
-    auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [](const LocalPair& pair, const char* k) {
-        return CompareNoCase(pair.key, k) < 0;
-    });
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
+                               [](const LocalPair& pair, const char* k) { return CompareNoCase(pair.key, k) < 0; });
     *found = it != pairs.end() && CompareNoCase(it->key, key) == 0;
     return it;
 }

@@ -28,7 +28,6 @@ extern const char* languageCode;
 // Sets languageCode to a copy of code (null clears it).
 void SetLanguageCode(const char* code);
 
-
 struct LocalPair {
     std::string key;
     std::string text;
@@ -37,8 +36,8 @@ struct LocalPair {
 class Local {
 public:
     static constexpr size_t kMaxKey = 1023;
-    static constexpr int kLineLimit = 8192;     // a line holds at most 8191 characters, its line feed included
-    static constexpr size_t kMaxValue = 8191;   // also after the voice reference is filled in
+    static constexpr int kLineLimit = 8192;    // a line holds at most 8191 characters, its line feed included
+    static constexpr size_t kMaxValue = 8191;  // also after the voice reference is filled in
     static constexpr size_t kIdentKeyPrefix = 52;
 
     // Builds the language folder from languageCode, loads both files and sets the main window's title to

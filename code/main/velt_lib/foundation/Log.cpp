@@ -26,9 +26,7 @@ void Log::Printf(const char* format, ...) {
     Write(text);
 }
 
-FileLog::~FileLog() {
-    CloseLocked();
-}
+FileLog::~FileLog() { CloseLocked(); }
 
 namespace {
 
@@ -110,9 +108,7 @@ namespace {
 FileLog fileLog;
 }
 
-FileLog& GetFileLog() {
-    return fileLog;
-}
+FileLog& GetFileLog() { return fileLog; }
 
 // Constant-initialised, so code running during static construction can already reach the log.
 Log* appLog = &fileLog;

@@ -2,13 +2,9 @@
 
 #include <cmath>
 
-float Vector3::Length() const {
-    return std::sqrt(x * x + y * y + z * z);
-}
+float Vector3::Length() const { return std::sqrt(x * x + y * y + z * z); }
 
-void Vector3::Normalize() {
-    *this = *this * (1.0f / Length());
-}
+void Vector3::Normalize() { *this = *this * (1.0f / Length()); }
 
 Matrix3x3 Matrix3x3::Identity() {
     Matrix3x3 r;
@@ -26,8 +22,7 @@ void Matrix3x3::Transform(const Matrix3x3& M, const Vector3& v, Vector3& out) {
 
 void Matrix3x3::Multiply(Matrix3x3& out, const Matrix3x3& A, const Matrix3x3& B) {
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            out.m[i][j] = A.m[i][0] * B.m[0][j] + A.m[i][1] * B.m[1][j] + A.m[i][2] * B.m[2][j];
+        for (int j = 0; j < 3; ++j) out.m[i][j] = A.m[i][0] * B.m[0][j] + A.m[i][1] * B.m[1][j] + A.m[i][2] * B.m[2][j];
 }
 
 bool Matrix3x3::Inverse(const Matrix3x3& M, Matrix3x3& out) {
@@ -71,8 +66,7 @@ void Matrix4x3::TransformPoint(const Matrix4x3& M, Vector3& p) {
 
 void Matrix4x3::Multiply(Matrix4x3& out, const Matrix4x3& A, const Matrix4x3& B) {
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            out.m[i][j] = A.m[i][0] * B.m[0][j] + A.m[i][1] * B.m[1][j] + A.m[i][2] * B.m[2][j];
+        for (int j = 0; j < 3; ++j) out.m[i][j] = A.m[i][0] * B.m[0][j] + A.m[i][1] * B.m[1][j] + A.m[i][2] * B.m[2][j];
     out.t.x = A.m[0][0] * B.t.x + A.m[0][1] * B.t.y + A.m[0][2] * B.t.z + A.t.x;
     out.t.y = A.m[1][0] * B.t.x + A.m[1][1] * B.t.y + A.m[1][2] * B.t.z + A.t.y;
     out.t.z = A.m[2][0] * B.t.x + A.m[2][1] * B.t.y + A.m[2][2] * B.t.z + A.t.z;

@@ -21,7 +21,7 @@ public:
     void FreeAll();
 
     int blockSize = 0;
-    int freeBytes = 0;    // free bytes at the end of the current block
+    int freeBytes = 0;        // free bytes at the end of the current block
     char* current = nullptr;  // data of the current block
 
 private:

@@ -6,9 +6,7 @@
 
 namespace {
 
-[[noreturn]] void OutOfMemory() {
-    ThrowError(kErrorOutOfMemory, "%s", GetBuiltinText("Errors", "OutOfMemory"));
-}
+[[noreturn]] void OutOfMemory() { ThrowError(kErrorOutOfMemory, "%s", GetBuiltinText("Errors", "OutOfMemory")); }
 
 }  // namespace
 
@@ -30,6 +28,4 @@ void* ReallocMemory(void* pointer, size_t size) {
     return p;
 }
 
-void FreeMemory(void* pointer) {
-    std::free(pointer);
-}
+void FreeMemory(void* pointer) { std::free(pointer); }

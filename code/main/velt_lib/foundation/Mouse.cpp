@@ -26,9 +26,7 @@ void Mouse::TakeButtonEvent(const platform::InputEvent& event) {
 void Mouse::HandleEvent(const platform::InputEvent& event) {
     using platform::InputEventKind;
     switch (event.kind) {
-    case InputEventKind::kMouseMove:
-        TakeButtonEvent(event);
-        break;
+    case InputEventKind::kMouseMove: TakeButtonEvent(event); break;
     case InputEventKind::kButtonDown:
         TakeButtonEvent(event);
         pendingButtons |= event.button;
@@ -43,11 +41,8 @@ void Mouse::HandleEvent(const platform::InputEvent& event) {
         TakeButtonEvent(event);
         pendingButtons &= ~event.button;
         break;
-    case InputEventKind::kWheel:
-        pendingStruck |= event.wheel > 0 ? kMouseWheelUp : kMouseWheelDown;
-        break;
-    default:
-        break;
+    case InputEventKind::kWheel: pendingStruck |= event.wheel > 0 ? kMouseWheelUp : kMouseWheelDown; break;
+    default: break;
     }
 }
 
@@ -66,13 +61,9 @@ bool Mouse::IsDown(int mask) const {
     return mask == 0 ? any != 0 : (any & mask) != 0;
 }
 
-bool Mouse::IsStruck(int mask) const {
-    return mask == 0 ? struck != 0 : (struck & mask) != 0;
-}
+bool Mouse::IsStruck(int mask) const { return mask == 0 ? struck != 0 : (struck & mask) != 0; }
 
-bool Mouse::IsDoubleClick(int mask) const {
-    return mask == 0 ? doubleClicks != 0 : (doubleClicks & mask) != 0;
-}
+bool Mouse::IsDoubleClick(int mask) const { return mask == 0 ? doubleClicks != 0 : (doubleClicks & mask) != 0; }
 
 void Mouse::SetPos(int px, int py, void* window) {
     platform::WarpCursor(window, px, py);

@@ -23,9 +23,7 @@ constexpr uint32_t kMethodStored = 0;
 constexpr uint32_t kMethodDeflated = 8;
 constexpr uint32_t kMethodShift = 10;
 
-uint16_t Get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t Get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -55,9 +53,7 @@ struct ZipFile::EntryReader {
 
 ZipFile::ZipFile() = default;
 
-ZipFile::~ZipFile() {
-    CloseEntry();
-}
+ZipFile::~ZipFile() { CloseEntry(); }
 
 bool ZipFile::ReadAt(int64_t pos, void* dst, int n) {
     if (pos < 0 || pos + n > file.Size()) return false;
@@ -148,8 +144,7 @@ int ZipFile::ReadDirectoryRecord() {
     localHeaderOffset = Get32(record + 42);
 
     std::string name(info.nameLength, '\0');
-    if (info.nameLength > 0 &&
-        !ReadAt(pos + kDirectoryRecordSize, name.data(), static_cast<int>(info.nameLength)))
+    if (info.nameLength > 0 && !ReadAt(pos + kDirectoryRecordSize, name.data(), static_cast<int>(info.nameLength)))
         return kErrorIo;
     if (!name.empty() && static_cast<uint8_t>(name[0]) >= 0x80) {
         for (char& c : name) c = static_cast<char>(static_cast<uint8_t>(c) - kNameScramble);
@@ -218,8 +213,8 @@ int ZipFile::OpenEntry() {
     if (dataPos + current.compressedSize > file.Size()) return kDamaged;
     if (current.uncompressedSize > static_cast<uint32_t>(INT_MAX)) return kDamaged;
     if (method == kMethodStored && current.compressedSize != current.uncompressedSize) return kDamaged;
-    if (method == kMethodDeflated &&
-        static_cast<uint64_t>(current.uncompressedSize) > static_cast<uint64_t>(current.compressedSize) * kMaxDeflateRatio)
+    if (method == kMethodDeflated && static_cast<uint64_t>(current.uncompressedSize) >
+                                         static_cast<uint64_t>(current.compressedSize) * kMaxDeflateRatio)
         return kDamaged;
 
     auto entry = std::unique_ptr<EntryReader>(new (std::nothrow) EntryReader);
@@ -357,8 +352,9 @@ void PakArchive::Close() {
 bool PakArchive::OpenEntry(const char* name) {
     if (!zip || !name) return false;
     std::string_view key(name);
-    auto found = std::lower_bound(entries.begin(), entries.end(), key,
-                                  [](const auto& entry, std::string_view k) { return CompareNoCase(entry->name, k) < 0; });
+    auto found = std::lower_bound(entries.begin(), entries.end(), key, [](const auto& entry, std::string_view k) {
+        return CompareNoCase(entry->name, k) < 0;
+    });
     if (found == entries.end() || CompareNoCase((*found)->name, key) != 0) return false;
     currentEntry = static_cast<int>(found - entries.begin());
     const PakEntry& entry = **found;
@@ -376,9 +372,7 @@ int PakArchive::Read(void* dst, int n) {
     return zip->ReadEntry(dst, n);
 }
 
-int PakArchive::CloseEntry() {
-    return zip ? zip->CloseEntry() : ZipFile::kOk;
-}
+int PakArchive::CloseEntry() { return zip ? zip->CloseEntry() : ZipFile::kOk; }
 
 uint32_t PakArchive::EntrySize() const {
     if (currentEntry < 0 || currentEntry >= static_cast<int>(entries.size())) return 0;

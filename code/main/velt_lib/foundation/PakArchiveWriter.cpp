@@ -20,13 +20,12 @@ void Put32(std::string* out, uint32_t value) {
     Put16(out, value >> 16);
 }
 
-constexpr uint32_t kDosTime = (12u << 11) | (30u << 5);             // 12:30:00
+constexpr uint32_t kDosTime = (12u << 11) | (30u << 5);                  // 12:30:00
 constexpr uint32_t kDosDate = ((2003u - 1980u) << 9) | (5u << 5) | 17u;  // 17 May 2003
 
 std::string RawDeflate(std::string_view data, int level) {
     z_stream z = {};
-    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        Fatal("deflateInit2 failed");
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) Fatal("deflateInit2 failed");
     std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z.avail_in = static_cast<uInt>(data.size());
@@ -48,8 +47,8 @@ bool PakArchiveWriter::AddEntry(std::string_view name, std::string_view data, co
     std::replace(entry.storedName.begin(), entry.storedName.end(), '\\', '/');
     if (options.scrambleName)
         for (char& c : entry.storedName) c = static_cast<char>(static_cast<uint8_t>(c) + ZipFile::kNameScramble);
-    entry.crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    entry.crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     entry.uncompressedSize = static_cast<uint32_t>(data.size());
     entry.method = options.deflate ? 8 : 0;
     entry.data = options.deflate ? RawDeflate(data, options.level) : std::string(data);
@@ -89,12 +88,12 @@ std::string PakArchiveWriter::Build(std::string_view prefix, std::string_view co
         const Entry& entry = entries[i];
         layout.directoryRecords.push_back(out.size());
         Put32(&out, 0x02014b50);
-        Put16(&out, 20);                                     // made by
+        Put16(&out, 20);                                   // made by
         PutSharedFields(&out, entry, entry.method + 10u);  // the archives' own method numbering
-        Put16(&out, 0);                                      // comment
-        Put16(&out, 0);  // disk
-        Put16(&out, 0);  // internal attributes
-        Put32(&out, 0);  // external attributes
+        Put16(&out, 0);                                    // comment
+        Put16(&out, 0);                                    // disk
+        Put16(&out, 0);                                    // internal attributes
+        Put32(&out, 0);                                    // external attributes
         Put32(&out, localOffsets[i]);
         out += entry.storedName;
     }

@@ -83,9 +83,9 @@ private:
 
     FileOpener opener;
     std::unique_ptr<Include[]> levels;  // the main file and its nested includes, made once
-    int depth = -1;                                // innermost open level, -1 when none
-    const char* currentFile = nullptr;             // name of the innermost file, kept after the last closes
-    const char* token = nullptr;                   // the token NextToken found and its length
+    int depth = -1;                     // innermost open level, -1 when none
+    const char* currentFile = nullptr;  // name of the innermost file, kept after the last closes
+    const char* token = nullptr;        // the token NextToken found and its length
     size_t tokenLength = 0;
     std::pmr::monotonic_buffer_resource arena;  // the tree: lists, their nodes, texts and file names
 };

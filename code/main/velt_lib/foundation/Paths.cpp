@@ -6,9 +6,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <cstring>
 #include <dirent.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,7 +180,8 @@ bool CreateDirectoryPath(std::string_view path) {
     size_t slash = path.find_last_of("\\/");
     if (slash != std::string_view::npos && slash > 0 && !CreateDirectoryPath(path.substr(0, slash))) return false;
     real = pathResolver.Resolve(path);  // the parents may have just been made
-    if (::mkdir(real.c_str(), 0755) != 0) return errno == EEXIST && ::stat(real.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::mkdir(real.c_str(), 0755) != 0)
+        return errno == EEXIST && ::stat(real.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     pathResolver.ForgetParent(real);
     return true;
 }
@@ -237,7 +238,8 @@ std::string NextNumberedName(std::string_view previous, std::string_view base) {
     if (underscore == std::string_view::npos) return std::string(previous) + "_" + IntToPadded(1, 10, kDigits);
     std::string stem(previous.substr(0, underscore + 1));
     std::string_view number = previous.substr(underscore + 1, 7);
-    bool allDigits = !number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool allDigits =
+        !number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!allDigits) return stem + IntToPadded(1, 10, kDigits);
     return stem + IntToPadded(ParseNumberBase(std::string(number).c_str(), 10) + 1, 10, kDigits);
 }
@@ -258,9 +260,7 @@ locale_t CLocale() {
 
 }  // namespace
 
-double TextToDouble(const char* text) {
-    return text ? ::strtod_l(text, nullptr, CLocale()) : 0.0;
-}
+double TextToDouble(const char* text) { return text ? ::strtod_l(text, nullptr, CLocale()) : 0.0; }
 
 std::string FormatText(const char* format, ...) {
     if (!format) return {};

@@ -11,11 +11,9 @@ namespace {
 // One state per thread, as the original runtime kept it: a worker thread never disturbs the main
 // thread's sequence.
 thread_local uint32_t randState = 1;
-}
+}  // namespace
 
-void SeedRand(uint32_t seed) {
-    randState = seed;
-}
+void SeedRand(uint32_t seed) { randState = seed; }
 
 int Rand() {
     // The linear congruential generator of the original platform's runtime: same range, same sequence.

@@ -16,10 +16,10 @@ constexpr uint64_t kPaletteBytes = 256 * 4;
 uint32_t RectPixelBytes(const PixelFormat& format) {
     if (IsBlockFormat(format.format)) return 0;
     switch (format.bitsPerPixel) {
-        case 16: return 2;
-        case 24: return 3;
-        case 32: return 4;
-        default: return 0;
+    case 16: return 2;
+    case 24: return 3;
+    case 32: return 4;
+    default: return 0;
     }
 }
 
@@ -40,17 +40,16 @@ bool ClipSpan(int64_t pos, int64_t length, int64_t limit, int64_t* start, int64_
 
 void CopyRowPixels(uint8_t* dst, const uint8_t* src, uint32_t bytes, uint32_t count) {
     switch (bytes) {
-        case 1: CopyPixels8(dst, src, count); break;
-        case 2: CopyPixels16(dst, src, count); break;
-        case 3: CopyPixels24(dst, src, count); break;
-        default: CopyPixels32(dst, src, count); break;
+    case 1: CopyPixels8(dst, src, count); break;
+    case 2: CopyPixels16(dst, src, count); break;
+    case 3: CopyPixels24(dst, src, count); break;
+    default: CopyPixels32(dst, src, count); break;
     }
 }
 
 }  // namespace
 
-uint64_t LayoutBitmap(Bitmap* pBitmap, const PixelFormat& format, uint32_t width, uint32_t height,
-                      uint32_t levels) {
+uint64_t LayoutBitmap(Bitmap* pBitmap, const PixelFormat& format, uint32_t width, uint32_t height, uint32_t levels) {
     Bitmap& b = *pBitmap;
     b = Bitmap{};
     if (width == 0 || height == 0) return 0;
@@ -176,21 +175,13 @@ bool ScaleBitmap(Bitmap* pDst, const Bitmap* pSrc, const PixelConverter* pConver
     return true;
 }
 
-void CopyPixels8(void* dst, const void* src, uint32_t count) {
-    std::memmove(dst, src, count);
-}
+void CopyPixels8(void* dst, const void* src, uint32_t count) { std::memmove(dst, src, count); }
 
-void CopyPixels16(void* dst, const void* src, uint32_t count) {
-    std::memmove(dst, src, size_t{count} * 2);
-}
+void CopyPixels16(void* dst, const void* src, uint32_t count) { std::memmove(dst, src, size_t{count} * 2); }
 
-void CopyPixels24(void* dst, const void* src, uint32_t count) {
-    std::memmove(dst, src, size_t{count} * 3);
-}
+void CopyPixels24(void* dst, const void* src, uint32_t count) { std::memmove(dst, src, size_t{count} * 3); }
 
-void CopyPixels32(void* dst, const void* src, uint32_t count) {
-    std::memmove(dst, src, size_t{count} * 4);
-}
+void CopyPixels32(void* dst, const void* src, uint32_t count) { std::memmove(dst, src, size_t{count} * 4); }
 
 void FillPixels16(void* dst, uint32_t value, uint32_t count) {
     auto* d = static_cast<uint8_t*>(dst);

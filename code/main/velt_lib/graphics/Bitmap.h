@@ -27,21 +27,17 @@ enum PixelLayout : uint32_t {
     kPixelBlock16Last = 15,  // 4x4 block compression, 16 bytes per block
 };
 
-inline bool IsBlockFormat(uint32_t format) {
-    return format >= kPixelBlock8 && format <= kPixelBlock16Last;
-}
+inline bool IsBlockFormat(uint32_t format) { return format >= kPixelBlock8 && format <= kPixelBlock16Last; }
 
 // The formats the engine makes itself.
 inline constexpr PixelFormat kPixelFormatPalette8{8, kPixelPalette8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 inline constexpr PixelFormat kPixelFormatRgb555{16, kPixelMasks, 0x7C00, 5, 10, 0x03E0, 5, 5, 0x001F, 5, 0, 0, 0, 0};
-inline constexpr PixelFormat kPixelFormatArgb1555{
-    16, kPixelMasks, 0x7C00, 5, 10, 0x03E0, 5, 5, 0x001F, 5, 0, 0x8000, 1, 15};
-inline constexpr PixelFormat kPixelFormatRgb24{
-    24, kPixelMasks, 0xFF0000, 8, 16, 0xFF00, 8, 8, 0xFF, 8, 0, 0, 0, 0};
-inline constexpr PixelFormat kPixelFormatRgb32{
-    32, kPixelMasks, 0xFF0000, 8, 16, 0xFF00, 8, 8, 0xFF, 8, 0, 0, 0, 0};
-inline constexpr PixelFormat kPixelFormatArgb32{
-    32, kPixelMasks, 0xFF0000, 8, 16, 0xFF00, 8, 8, 0xFF, 8, 0, 0xFF000000u, 8, 24};
+inline constexpr PixelFormat kPixelFormatArgb1555{16, kPixelMasks, 0x7C00, 5, 10,     0x03E0, 5,
+                                                  5,  0x001F,      5,      0, 0x8000, 1,      15};
+inline constexpr PixelFormat kPixelFormatRgb24{24, kPixelMasks, 0xFF0000, 8, 16, 0xFF00, 8, 8, 0xFF, 8, 0, 0, 0, 0};
+inline constexpr PixelFormat kPixelFormatRgb32{32, kPixelMasks, 0xFF0000, 8, 16, 0xFF00, 8, 8, 0xFF, 8, 0, 0, 0, 0};
+inline constexpr PixelFormat kPixelFormatArgb32{32, kPixelMasks, 0xFF0000, 8, 16,          0xFF00, 8,
+                                                8,  0xFF,        8,        0, 0xFF000000u, 8,      24};
 inline constexpr PixelFormat kPixelFormatAlpha8{8, kPixelMasks, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 8, 0};
 
 inline constexpr int kMaxBitmapLevels = 12;
@@ -68,8 +64,7 @@ inline constexpr uint64_t kMaxBitmapBytes = 0x7FFFFFFF;
 
 // Fills the descriptor as CreateBitmap does and answers the block size it needs, or 0 (descriptor all
 // zero) for a zero or too large size.
-uint64_t LayoutBitmap(Bitmap* pBitmap, const PixelFormat& format, uint32_t width, uint32_t height,
-                      uint32_t levels);
+uint64_t LayoutBitmap(Bitmap* pBitmap, const PixelFormat& format, uint32_t width, uint32_t height, uint32_t levels);
 // Points the palette (palette format: the block's first 1024 bytes) and the levels into block, the levels
 // one after another in the order LayoutBitmap gave them.
 void PlaceBitmapLevels(Bitmap* pBitmap, void* block);

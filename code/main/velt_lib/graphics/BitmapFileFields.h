@@ -7,9 +7,7 @@
 
 #include "foundation/DataStream.h"
 
-inline uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 inline uint32_t Le32(const uint8_t* p) {
     return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -17,8 +15,7 @@ inline uint32_t Le32(const uint8_t* p) {
 
 inline bool HasBytes(const DataStream* stream, uint64_t n) {
     int64_t left = int64_t{stream->Size()} - stream->Tell();
-    return stream->GetError() == kStreamOk && stream->Tell() >= 0 && left >= 0 &&
-           static_cast<uint64_t>(left) >= n;
+    return stream->GetError() == kStreamOk && stream->Tell() >= 0 && left >= 0 && static_cast<uint64_t>(left) >= n;
 }
 
 // Reads n bytes and puts the stream back where it was; false, with nothing read, when fewer remain.

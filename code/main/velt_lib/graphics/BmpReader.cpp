@@ -32,9 +32,8 @@ uint32_t ReadBmp(DataStream* stream, Bitmap* pBitmap, void* block) {
         if (colours > 256) return 0;  // more than the palette holds
     }
 
-    uint64_t size =
-        LayoutBitmap(pBitmap, bits == 24 ? kPixelFormatRgb24 : kPixelFormatPalette8, static_cast<uint32_t>(width),
-                     rows, 1);
+    uint64_t size = LayoutBitmap(pBitmap, bits == 24 ? kPixelFormatRgb24 : kPixelFormatPalette8,
+                                 static_cast<uint32_t>(width), rows, 1);
     if (size == 0 || !block) return static_cast<uint32_t>(size);
     PlaceBitmapLevels(pBitmap, block);
 

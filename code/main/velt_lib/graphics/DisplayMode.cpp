@@ -44,8 +44,10 @@ void SetDisplayMode(void* window, bool fullscreen) {
         if (FindDisplayMode(renderDevice, fullscreen, static_cast<int8_t>(level), &pAdapter, &mode,
                             static_cast<uint32_t>(videoWidth), static_cast<uint32_t>(videoHeight), videoBitDepth) &&
             renderDevice->SetDisplayMode(window, pAdapter, mode, flags) == 0) {
-            if (appLog) appLog->Printf("SetDisplayMode() : \"%s\" %dx%dx%d\n", renderDevice->pAdapter->name, renderDevice->width,
-                          renderDevice->height, static_cast<int>(renderDevice->backBufferFormat.bitsPerPixel));
+            if (appLog)
+                appLog->Printf("SetDisplayMode() : \"%s\" %dx%dx%d\n", renderDevice->pAdapter->name,
+                               renderDevice->width, renderDevice->height,
+                               static_cast<int>(renderDevice->backBufferFormat.bitsPerPixel));
             break;
         }
     }

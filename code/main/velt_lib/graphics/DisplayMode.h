@@ -26,13 +26,13 @@ inline constexpr int kLoadScreenTextureCount = 200;
 // hook left null is skipped.
 struct DisplayModeHooks {
     void (*setTextureCacheDevice)(RenderDevice* pDevice) = nullptr;  // after every mode set
-    void (*resetGamma)() = nullptr;       // bring-up: a neutral ramp, rebuilt and sent
-    void (*applyGammaNow)() = nullptr;    // after a change: the current ramp to the new surface
+    void (*resetGamma)() = nullptr;                                  // bring-up: a neutral ramp, rebuilt and sent
+    void (*applyGammaNow)() = nullptr;  // after a change: the current ramp to the new surface
     int (*numCachedTextures)() = nullptr;
-    void (*showLoadScreen)() = nullptr;   // "data\bitmap\load_screen", 2 frames, "C_DrawTextWait"
-    void (*reloadFonts)() = nullptr;      // the global fonts' textures
-    void (*reloadTextures)() = nullptr;   // the texture cache: requeue every entry and load them
-    void (*resetLights)() = nullptr;      // the game's light manager
+    void (*showLoadScreen)() = nullptr;       // "data\bitmap\load_screen", 2 frames, "C_DrawTextWait"
+    void (*reloadFonts)() = nullptr;          // the global fonts' textures
+    void (*reloadTextures)() = nullptr;       // the texture cache: requeue every entry and load them
+    void (*resetLights)() = nullptr;          // the game's light manager
     void (*locationModeChanged)() = nullptr;  // the current location, when one is loaded
     void (*requestTimerReset)() = nullptr;    // the pause is not frame time
     void (*clearTextureCache)() = nullptr;    // shutdown: every device texture released

@@ -16,9 +16,7 @@ int CompareImageName(const void* key, const void* element) {
 
 }  // namespace
 
-NamedImage::~NamedImage() {
-    textureCache.Release(texture);
-}
+NamedImage::~NamedImage() { textureCache.Release(texture); }
 
 void NamedImage::Set(const char* path) {
     texture = textureCache.Get(0, path);

@@ -36,9 +36,7 @@ struct JpegSource {
 
 void JpegOutputMessage(j_common_ptr) {}
 
-void JpegInitSource(j_decompress_ptr cinfo) {
-    reinterpret_cast<JpegSource*>(cinfo->src)->startOfFile = true;
-}
+void JpegInitSource(j_decompress_ptr cinfo) { reinterpret_cast<JpegSource*>(cinfo->src)->startOfFile = true; }
 
 boolean JpegFillInputBuffer(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<JpegSource*>(cinfo->src);

@@ -20,18 +20,18 @@ static_assert(std::endian::native == std::endian::little);
 
 inline uint32_t LoadPixel(const uint8_t* p, uint32_t bytes) {
     switch (bytes) {
-        case 1: return p[0];
-        case 2: {
-            uint16_t v;
-            std::memcpy(&v, p, 2);
-            return v;
-        }
-        case 3: return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-        default: {
-            uint32_t v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
+    case 1: return p[0];
+    case 2: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case 3: return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+    default: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
     }
 }
 
@@ -109,31 +109,31 @@ struct PixelRows {
     template <Mode M, uint32_t S>
     static PixelConverter::RowFunction ForDestination(uint32_t dstBytes) {
         switch (dstBytes) {
-            case 1: return Row<S, 1, M>;
-            case 2: return Row<S, 2, M>;
-            case 3: return Row<S, 3, M>;
-            default: return Row<S, 4, M>;
+        case 1: return Row<S, 1, M>;
+        case 2: return Row<S, 2, M>;
+        case 3: return Row<S, 3, M>;
+        default: return Row<S, 4, M>;
         }
     }
 
     template <Mode M>
     static PixelConverter::RowFunction ForSource(uint32_t srcBytes, uint32_t dstBytes) {
         switch (srcBytes) {
-            case 1: return ForDestination<M, 1>(dstBytes);
-            case 2: return ForDestination<M, 2>(dstBytes);
-            case 3: return ForDestination<M, 3>(dstBytes);
-            default: return ForDestination<M, 4>(dstBytes);
+        case 1: return ForDestination<M, 1>(dstBytes);
+        case 2: return ForDestination<M, 2>(dstBytes);
+        case 3: return ForDestination<M, 3>(dstBytes);
+        default: return ForDestination<M, 4>(dstBytes);
         }
     }
 
     static PixelConverter::RowFunction Select(Mode mode, uint32_t srcBytes, uint32_t dstBytes) {
         switch (mode) {
-            case PixelConverter::kTable: return ForSource<PixelConverter::kTable>(srcBytes, dstBytes);
-            case PixelConverter::kOrMask: return ForSource<PixelConverter::kOrMask>(srcBytes, dstBytes);
-            case PixelConverter::kChannels: return ForSource<PixelConverter::kChannels>(srcBytes, dstBytes);
-            case PixelConverter::kChannelsAlphaTable:
-                return ForSource<PixelConverter::kChannelsAlphaTable>(srcBytes, dstBytes);
-            case PixelConverter::kCopy: break;
+        case PixelConverter::kTable: return ForSource<PixelConverter::kTable>(srcBytes, dstBytes);
+        case PixelConverter::kOrMask: return ForSource<PixelConverter::kOrMask>(srcBytes, dstBytes);
+        case PixelConverter::kChannels: return ForSource<PixelConverter::kChannels>(srcBytes, dstBytes);
+        case PixelConverter::kChannelsAlphaTable:
+            return ForSource<PixelConverter::kChannelsAlphaTable>(srcBytes, dstBytes);
+        case PixelConverter::kCopy: break;
         }
         return CopyRow;
     }
@@ -183,8 +183,7 @@ std::optional<PixelConverter> MakePixelConverter(const PixelFormat& dst, const P
     }
 
     bool bothAlpha = src.alphaMask != 0 && dst.alphaMask != 0;
-    if (dst.redMask == src.redMask && dst.greenMask == src.greenMask && dst.blueMask == src.blueMask &&
-        !bothAlpha) {
+    if (dst.redMask == src.redMask && dst.greenMask == src.greenMask && dst.blueMask == src.blueMask && !bothAlpha) {
         c.mode = PixelConverter::kOrMask;
         c.shifts.orMask = dst.alphaMask;
         return PixelRows::Finished(c);

@@ -14,9 +14,7 @@ inline uint32_t BytesPerPixel(const PixelFormat& format) {
 }
 
 // Rows of the engine's own bitmaps are padded to a multiple of 8 bytes.
-inline uint64_t RoundPitch(uint64_t rowBytes) {
-    return (rowBytes + 7) & ~uint64_t{7};
-}
+inline uint64_t RoundPitch(uint64_t rowBytes) { return (rowBytes + 7) & ~uint64_t{7}; }
 
 // True for the formats the engine can store and hand on: channel formats of 1..32 bits whose masks are
 // their bits at their shifts inside the pixel, the 8-bit palette with no masks, and the block formats.
@@ -34,8 +32,7 @@ public:
     uint32_t dstBytes = 0;  // bytes per destination pixel
 
 private:
-    friend std::optional<PixelConverter> MakePixelConverter(const PixelFormat&, const PixelFormat&,
-                                                            const uint32_t*);
+    friend std::optional<PixelConverter> MakePixelConverter(const PixelFormat&, const PixelFormat&, const uint32_t*);
     friend struct PixelRows;
     enum Mode : uint8_t { kCopy, kTable, kOrMask, kChannels, kChannelsAlphaTable };
     using RowFunction = void (*)(const PixelConverter&, uint8_t* dst, const uint8_t* src, uint32_t count);

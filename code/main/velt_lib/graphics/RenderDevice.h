@@ -321,14 +321,14 @@ public:
     // The camera space has its origin on the projection window, z pointing back at the eye. The
     // window spans left..right, bottom..top at z = nearZ; farZ is the far clip plane; eye is the
     // centre of projection (parallel: the direction of projection).
-    virtual void SetProjection(bool parallel, float left, float bottom, float right, float top, float nearZ,
-                               float farZ, const Vector3* pEye) = 0;
+    virtual void SetProjection(bool parallel, float left, float bottom, float right, float top, float nearZ, float farZ,
+                               const Vector3* pEye) = 0;
     // direction is the camera's z axis (from the window back towards the eye).
     virtual void SetView(const Vector3* pPosition, const Vector3* pDirection, const Vector3* pUp) = 0;
     virtual void SetWorldMatrix(const Matrix4x3* pMatrix) = 0;
-    virtual void UpdateWorldToScreen() = 0;   // worldToCamera = projection * view * world
-    virtual void UpdateScreenToWorld() = 0;   // cameraToWorld = its inverse
-    virtual void UpdateFrustumPlanes() = 0;   // planes in the world matrix's space
+    virtual void UpdateWorldToScreen() = 0;  // worldToCamera = projection * view * world
+    virtual void UpdateScreenToWorld() = 0;  // cameraToWorld = its inverse
+    virtual void UpdateFrustumPlanes() = 0;  // planes in the world matrix's space
     // 0: the box (in the world matrix's space) is outside the view; 1: partly inside; 2: inside.
     virtual int32_t TestBox(const Vector3* pMin, const Vector3* pMax, uint32_t flags) = 0;
     virtual void LoadTransform(uint32_t state, const Matrix4x3* pMatrix) = 0;
@@ -371,10 +371,10 @@ public:
     const PixelFormat* pTextureFormats = nullptr;
     Viewport viewport;
     ScreenMapping screen;
-    int32_t parallel = 0;   // of the last SetProjection
-    float nearValue = 0;    // camera-space z of the near plane after the projection (far is -1)
-    Matrix4x3 projection;   // camera space -> normalised space (x, y scaled by -z when perspective)
-    Matrix4x3 view;         // world -> camera space
+    int32_t parallel = 0;  // of the last SetProjection
+    float nearValue = 0;   // camera-space z of the near plane after the projection (far is -1)
+    Matrix4x3 projection;  // camera space -> normalised space (x, y scaled by -z when perspective)
+    Matrix4x3 view;        // world -> camera space
     Matrix4x3 world;
     Matrix4x3 worldToCamera;  // projection * view * world
     Matrix4x3 cameraToWorld;

@@ -10,9 +10,7 @@ namespace {
 
 // Separators are the bytes that, read as signed 8-bit numbers, are 32 or less and not 0: control
 // characters, the blank and every byte from 0x80 up.
-bool IsSeparator(char c) {
-    return c != 0 && static_cast<signed char>(c) <= 32;
-}
+bool IsSeparator(char c) { return c != 0 && static_cast<signed char>(c) <= 32; }
 
 // The next token of text at *pText: its start and length; false at the end of the text.
 bool NextStateToken(const char** pText, const char** pToken, size_t* pLength) {

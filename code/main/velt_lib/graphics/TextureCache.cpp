@@ -40,13 +40,9 @@ const bool displayHooksInstalled = (InstallTextureCacheHooks(), true);
 
 }  // namespace
 
-TextureCache::TextureCache() {
-    entries.growBy = 256;
-}
+TextureCache::TextureCache() { entries.growBy = 256; }
 
-TextureCache::~TextureCache() {
-    Clear();
-}
+TextureCache::~TextureCache() { Clear(); }
 
 int TextureCache::Compare(const void* key, const void* element) {
     const auto* a = static_cast<const TextureEntry*>(key);
@@ -143,8 +139,9 @@ void TextureCache::LoadPending(FileStream* stream, const char* directory) {
         }
         pEntry->width = static_cast<int32_t>(bitmap.sx);
         pEntry->height = static_cast<int32_t>(bitmap.sy);
-        if (pDevice) pEntry->texture = pDevice->CreateTexture(static_cast<uint32_t>(pEntry->kind), &bitmap, -1,
-                                                               static_cast<uint32_t>(createFlags));
+        if (pDevice)
+            pEntry->texture = pDevice->CreateTexture(static_cast<uint32_t>(pEntry->kind), &bitmap, -1,
+                                                     static_cast<uint32_t>(createFlags));
         FreeMemory(block);
     }
     pending.count = 0;

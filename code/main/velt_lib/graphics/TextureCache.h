@@ -13,10 +13,10 @@ class RenderDevice;
 
 // One allocation: the record, then the name's characters.
 struct TextureEntry {
-    int32_t kind = 0;         // passed to RenderDevice::CreateTexture; 0 everywhere in the game
-    char* name = nullptr;     // the path in lower case, stored right behind the record
-    int32_t refCount = 0;     // references handed out; 0 or below while removal is held back
-    uint32_t texture = 0;     // device texture handle; 0: none (not loaded yet, not found, released)
+    int32_t kind = 0;               // passed to RenderDevice::CreateTexture; 0 everywhere in the game
+    char* name = nullptr;           // the path in lower case, stored right behind the record
+    int32_t refCount = 0;           // references handed out; 0 or below while removal is held back
+    uint32_t texture = 0;           // device texture handle; 0: none (not loaded yet, not found, released)
     int32_t width = 0, height = 0;  // of the image the texture was made from; 0 until loaded
 };
 

@@ -13,9 +13,7 @@ constexpr size_t kMaxListLength = 259;
 
 }  // namespace
 
-TextureSet::~TextureSet() {
-    Clear();
-}
+TextureSet::~TextureSet() { Clear(); }
 
 void TextureSet::Parse(const char* list) {
     Clear();

@@ -27,22 +27,20 @@ enum TgaImageType : uint8_t {
 // The pixel format a depth and attribute combination reads into; false when it is not accepted.
 bool TgaPixelFormat(uint8_t depth, uint8_t attributes, PixelFormat* pFormat) {
     switch (depth) {
-        case 8:
-            if (attributes != 0 && attributes != 1 && attributes != 8) return false;
-            *pFormat = kPixelFormatPalette8;
-            return true;
-        case 16:
-            if (attributes > 1) return false;
-            *pFormat = attributes ? kPixelFormatArgb1555 : kPixelFormatRgb555;
-            return true;
-        case 24:
-            if (attributes != 0) return false;
-            *pFormat = kPixelFormatRgb24;
-            return true;
-        case 32:
-            *pFormat = attributes == 8 ? kPixelFormatArgb32 : kPixelFormatRgb32;
-            return true;
-        default: return false;
+    case 8:
+        if (attributes != 0 && attributes != 1 && attributes != 8) return false;
+        *pFormat = kPixelFormatPalette8;
+        return true;
+    case 16:
+        if (attributes > 1) return false;
+        *pFormat = attributes ? kPixelFormatArgb1555 : kPixelFormatRgb555;
+        return true;
+    case 24:
+        if (attributes != 0) return false;
+        *pFormat = kPixelFormatRgb24;
+        return true;
+    case 32: *pFormat = attributes == 8 ? kPixelFormatArgb32 : kPixelFormatRgb32; return true;
+    default: return false;
     }
 }
 
@@ -50,8 +48,8 @@ bool TgaPixelFormat(uint8_t depth, uint8_t attributes, PixelFormat* pFormat) {
 void ReadTgaPalette(DataStream* stream, uint32_t* palette, uint32_t length, uint32_t entryBits) {
     std::fill(palette, palette + 256, 0u);
     uint32_t entryBytes = (entryBits + 7) / 8;
-    bool usable = length >= 1 && length <= 256 &&
-                  (entryBits == 15 || entryBits == 16 || entryBits == 24 || entryBits == 32);
+    bool usable =
+        length >= 1 && length <= 256 && (entryBits == 15 || entryBits == 16 || entryBits == 24 || entryBits == 32);
     if (!usable) {
         stream->Seek(stream->Tell() + static_cast<int>(length * entryBytes));
         return;

@@ -5,11 +5,11 @@
 
 // Vertex-format bits, in the device's numbering.
 enum VertexFormatBits : uint32_t {
-    kFvfXyz = 0x002,     // 3 floats, transformed by the device
-    kFvfXyzRhw = 0x004,  // 4 floats: screen x, y in pixels, depth 0..1, reciprocal w
-    kFvfNormal = 0x010,  // 3 floats
-    kFvfDiffuse = 0x040,   // uint32 0xAARRGGBB
-    kFvfSpecular = 0x080,  // uint32 0xAARRGGBB
+    kFvfXyz = 0x002,        // 3 floats, transformed by the device
+    kFvfXyzRhw = 0x004,     // 4 floats: screen x, y in pixels, depth 0..1, reciprocal w
+    kFvfNormal = 0x010,     // 3 floats
+    kFvfDiffuse = 0x040,    // uint32 0xAARRGGBB
+    kFvfSpecular = 0x080,   // uint32 0xAARRGGBB
     kFvfTexCountShift = 8,  // bits 8-11: number of 2-float texture coordinate sets
     kFvfTex1 = 0x100,
     kFvfTex2 = 0x200,

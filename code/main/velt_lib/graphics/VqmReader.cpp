@@ -17,8 +17,8 @@ constexpr uint32_t kPaletteBytes = 1024;
 struct VqmHeader {
     PixelFormat format;
     uint32_t width = 0, height = 0;
-    uint32_t numStored = 0;             // levels in the file
-    uint32_t numLevels = 0;             // levels used, at most twelve
+    uint32_t numStored = 0;                // levels in the file
+    uint32_t numLevels = 0;                // levels used, at most twelve
     uint32_t size[kMaxBitmapLevels] = {};  // per level: bytes of a stored row, or of the whole level for blocks
 };
 

@@ -8,7 +8,11 @@ class GuiManager {
 public:
     void SetCursor(const char* name) { (void)name; }
     void HideCursor(const char* name) { (void)name; }
-    void SetHint(const char* text, uint32_t color, int flag) { (void)text; (void)color; (void)flag; }
+    void SetHint(const char* text, uint32_t color, int flag) {
+        (void)text;
+        (void)color;
+        (void)flag;
+    }
 };
 
 extern GuiManager gui;

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
-void FormatScriptArgError(char* out, size_t size, const char* function, int index, const char* reason,
-                          const char* file, int line) {
+void FormatScriptArgError(char* out, size_t size, const char* function, int index, const char* reason, const char* file,
+                          int line) {
     if (size == 0) return;
     size_t limit = size < static_cast<size_t>(kMaxArgErrorText) + 1 ? size : static_cast<size_t>(kMaxArgErrorText) + 1;
     if (reason)
-        std::snprintf(out, limit, "bad argument #%d to \"%s\" (%s)\nfile %s, line %d", index, function, reason, file, line);
+        std::snprintf(out, limit, "bad argument #%d to \"%s\" (%s)\nfile %s, line %d", index, function, reason, file,
+                      line);
     else
         std::snprintf(out, limit, "bad argument #%d to \"%s\"\nfile %s, line %d", index, function, file, line);
 }

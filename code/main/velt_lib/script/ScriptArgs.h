@@ -10,8 +10,8 @@ constexpr int kMaxArgErrorText = 499;
 
 // "bad argument #2 to \"F\" (reason)\nfile F, line L", or without " (reason)" when reason is null.
 // The file is "?" for chunks that do not come from a file. Writes at most kMaxArgErrorText characters.
-void FormatScriptArgError(char* out, size_t size, const char* function, int index, const char* reason,
-                          const char* file, int line);
+void FormatScriptArgError(char* out, size_t size, const char* function, int index, const char* reason, const char* file,
+                          int line);
 
 // Raises the argument error for the script function that called the running host function.
 [[noreturn]] void ScriptArgError(lua4::State* state, const char* function, int index, const char* reason);

@@ -17,8 +17,8 @@
 
 lua4::State* luaState = nullptr;
 std::unique_ptr<MacroList> scriptMacros;
-int taskTag = 0, spriteTag = 0, colorTag = 0, fontTag = 0, bitmapTag = 0, cameraTag = 0, particleTag = 0,
-    snowTag = 0, rainTag = 0;
+int taskTag = 0, spriteTag = 0, colorTag = 0, fontTag = 0, bitmapTag = 0, cameraTag = 0, particleTag = 0, snowTag = 0,
+    rainTag = 0;
 
 namespace {
 
@@ -28,9 +28,7 @@ constexpr size_t kMaxPrintText = 2047;
 constexpr size_t kMaxChunkName = 259;
 const char* const kMacroFile = "data\\lua_scripts\\def.lua";
 
-[[noreturn]] void ThrowOutOfMemory() {
-    ThrowError(kErrorOutOfMemory, "%s", "Not enough memory!");
-}
+[[noreturn]] void ThrowOutOfMemory() { ThrowError(kErrorOutOfMemory, "%s", "Not enough memory!"); }
 
 int Alert(lua4::State* state) {
     size_t length = 0;
@@ -115,21 +113,9 @@ struct GroupSlot {
 };
 
 GroupSlot groups[kNumScriptGroups] = {
-    {nullptr, kBaseFunctions},
-    {&taskTag, {}},
-    {nullptr, {}},
-    {nullptr, {}},
-    {nullptr, {}},
-    {&spriteTag, {}},
-    {&colorTag, {}},
-    {&fontTag, {}},
-    {nullptr, {}},
-    {&bitmapTag, {}},
-    {&cameraTag, {}},
-    {&particleTag, {}},
-    {&snowTag, {}},
-    {&rainTag, {}},
-    {nullptr, {}},
+    {nullptr, kBaseFunctions}, {&taskTag, {}},     {nullptr, {}},  {nullptr, {}},  {nullptr, {}},
+    {&spriteTag, {}},          {&colorTag, {}},    {&fontTag, {}}, {nullptr, {}},  {&bitmapTag, {}},
+    {&cameraTag, {}},          {&particleTag, {}}, {&snowTag, {}}, {&rainTag, {}}, {nullptr, {}},
 };
 
 void RegisterGroup(ScriptGroup group) {
@@ -158,8 +144,8 @@ void SetScriptFunctionGroup(ScriptGroup group, std::span<const ScriptFunctionDef
 }
 
 const char* ScriptStatusName(int status) {
-    static const char* const kNames[] = {"ok", "run-time error", "file error", "syntax error", "memory error",
-                                         "error in error handling"};
+    static const char* const kNames[] = {"ok",           "run-time error", "file error",
+                                         "syntax error", "memory error",   "error in error handling"};
     return status >= 0 && status <= 5 ? kNames[status] : "unknown error";
 }
 

@@ -8,13 +8,9 @@
 
 namespace {
 
-bool IsSeparator(unsigned char c) {
-    return c >= 1 && c <= 32;
-}
+bool IsSeparator(unsigned char c) { return c >= 1 && c <= 32; }
 
-bool IsPunctuation(char c) {
-    return c == '(' || c == ')' || c == ',' || c == '.' || c == '{' || c == '}';
-}
+bool IsPunctuation(char c) { return c == '(' || c == ')' || c == ',' || c == '.' || c == '{' || c == '}'; }
 
 bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -66,16 +62,13 @@ size_t SkipBlanks(std::string_view line) {
     return i;
 }
 
-const char* PathText(const char* path) {
-    return path ? path : "?";
-}
+const char* PathText(const char* path) { return path ? path : "?"; }
 
 enum class CallResult { kNotACall, kMalformed, kTooLong, kExpanded };
 
 // Expands a macro call at the start of the line into out. A line that is not a well-formed call, or whose
 // expansion would pass the format's limits, is left to the caller unchanged.
-CallResult ExpandCallLine(std::string_view line, const MacroList& macros, std::string* out,
-                          const ScriptMacro** found) {
+CallResult ExpandCallLine(std::string_view line, const MacroList& macros, std::string* out, const ScriptMacro** found) {
     std::string token;
     size_t pos = MacroTokenize(&token, line, SkipBlanks(line));
     if (pos == std::string_view::npos) return CallResult::kNotACall;
@@ -231,8 +224,8 @@ std::unique_ptr<MacroList> LoadMacros(DataStream& stream, const char* path) {
     // A macro the format cannot hold is dropped with a note, and reading stops there like at any other
     // line that does not fit.
     auto refuse = [&](const char* what) {
-        appLog->Printf("Macro file %s, line %d: %s; later macros are not read\n", PathText(path),
-                       lines.LineNumber(), what);
+        appLog->Printf("Macro file %s, line %d: %s; later macros are not read\n", PathText(path), lines.LineNumber(),
+                       what);
         list->RemoveLast();
     };
 
@@ -286,9 +279,12 @@ std::unique_ptr<MacroList> LoadMacros(DataStream& stream, const char* path) {
             } else {
                 macro.params.push_back({token, {}});
                 pos = MacroTokenize(&token, line, pos);
-                if (pos == std::string_view::npos) stop = true;
-                else if (token == ")") headerDone = true;
-                else if (token != ",") stop = true;
+                if (pos == std::string_view::npos)
+                    stop = true;
+                else if (token == ")")
+                    headerDone = true;
+                else if (token != ",")
+                    stop = true;
             }
         }
         if (stop) break;
@@ -304,8 +300,10 @@ std::string LoadLuaFile(DataStream& stream, const MacroList* macros, const char*
         stream.Read(mark, 3);
         if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
             if (utf8TextMode != 1) {
-                if (path) appLog->Printf("UTF8 (LoadLuaFile on loading file \"%s\")\n", path);
-                else appLog->Printf("UTF8 (LoadLuaFile)\n");
+                if (path)
+                    appLog->Printf("UTF8 (LoadLuaFile on loading file \"%s\")\n", path);
+                else
+                    appLog->Printf("UTF8 (LoadLuaFile)\n");
                 utf8TextMode = 1;
             }
         } else {
@@ -323,16 +321,13 @@ std::string LoadLuaFile(DataStream& stream, const MacroList* macros, const char*
     while (lines.Next(&line)) {
         const ScriptMacro* macro = nullptr;
         switch (ExpandCallLine(line, *macros, &expanded, &macro)) {
-        case CallResult::kExpanded:
-            text += expanded;
-            continue;
+        case CallResult::kExpanded: text += expanded; continue;
         case CallResult::kTooLong:
             appLog->Printf("File %s, line %d: call of macro %s not expanded: it passes the line or argument size\n",
                            PathText(path), lines.LineNumber(), macro->name.c_str());
             break;
         case CallResult::kNotACall:
-        case CallResult::kMalformed:
-            break;
+        case CallResult::kMalformed: break;
         }
         text += line;
     }

@@ -53,13 +53,16 @@ ScriptTask* AddTaskFromArgs(lua4::State* state, const char* function, int top, b
     int slots = ScriptTask::kDefaultValueSlots;
     if (stackSizesRequired || top >= 2)
         machineStack = NumberArgInRange(state, function, 2, top, kMinMachineStack, kMaxMachineStack);
-    if (stackSizesRequired || top >= 3) slots = NumberArgInRange(state, function, 3, top, kMinValueSlots, kMaxValueSlots);
+    if (stackSizesRequired || top >= 3)
+        slots = NumberArgInRange(state, function, 3, top, kMinValueSlots, kMaxValueSlots);
     return taskList.Add(state, name, static_cast<size_t>(machineStack), slots);
 }
 
 void PushTask(lua4::State* state, ScriptTask* task) {
-    if (task) lua4::PushUserTag(state, task, taskTag);
-    else lua4::PushNil(state);
+    if (task)
+        lua4::PushUserTag(state, task, taskTag);
+    else
+        lua4::PushNil(state);
 }
 
 int CreateTask(lua4::State* state) {
@@ -182,9 +185,7 @@ const ScriptFunctionDef kTaskFunctions[] = {
 
 }  // namespace
 
-std::span<const ScriptFunctionDef> TaskScriptFunctions() {
-    return kTaskFunctions;
-}
+std::span<const ScriptFunctionDef> TaskScriptFunctions() { return kTaskFunctions; }
 
 bool ScriptTask::Create(lua4::State* newState, const char* newName, size_t stackSize, int valueSlots) {
     Free();
@@ -216,9 +217,7 @@ int ScriptTask::Resume() {
     return result;
 }
 
-void ScriptTask::Yield() {
-    lua4::YieldTask(state);
-}
+void ScriptTask::Yield() { lua4::YieldTask(state); }
 
 void TaskList::Init(int newCapacity) {
     Free();
@@ -280,9 +279,7 @@ void TaskList::EndPass() {
     current = nullptr;
 }
 
-int RunTasks() {
-    return tasksEnabled ? taskList.RunAll() : 0;
-}
+int RunTasks() { return tasksEnabled ? taskList.RunAll() : 0; }
 
 bool CreateTaskByName(const char* name, int machineStackSize, int valueSlots) {
     if (!luaState || !name || std::strlen(name) > ScriptTask::kMaxName) return false;

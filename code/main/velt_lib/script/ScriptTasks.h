@@ -40,8 +40,8 @@ public:
     lua4::Task* pTask = nullptr;
     size_t machineStackSize = 0;
     int result = 0;
-    int pendingPc = 0;    // where a restored task was saved; 0 = not restored
-    int numLocals = 0;    // locals BeginTask restores
+    int pendingPc = 0;       // where a restored task was saved; 0 = not restored
+    int numLocals = 0;       // locals BeginTask restores
     uint32_t restoreId = 0;  // names the saved locals' globals; 0 = none
 };
 

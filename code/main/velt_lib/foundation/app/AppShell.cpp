@@ -21,10 +21,10 @@
 #include "foundation/FileStream.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Keyboard.h"
+#include "foundation/Log.h"
 #include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
-#include "foundation/Log.h"
 #include "foundation/app/TarnMain.h"
 #include "gameflow/GameHooks.h"
 #include "graphics/Background.h"
@@ -33,8 +33,8 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/ScreenTiles.h"
 #include "gui/GuiManager.h"
-#include "platform/input/InputEvents.h"
 #include "platform/files/PathResolver.h"
+#include "platform/input/InputEvents.h"
 #include "platform/window/Window.h"
 #include "script/ScriptHost.h"
 
@@ -60,7 +60,6 @@ bool cutsceneMode = false;
 bool choiceMode = false;
 int rewindCutsceneKey = 128;  // "enter"
 
-
 namespace {
 
 // The limits of one frame time, as the float constants they always were.
@@ -70,9 +69,7 @@ constexpr double kMinFrameTime = 0.0001f;
 // The step count at which cutscene mode last drew and reset; -1 before the first time.
 int cutsceneCatchUpStep = -1;
 
-void CopyText(char* out, size_t size, const char* text) {
-    std::snprintf(out, size, "%s", text ? text : "");
-}
+void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
 void WriteLogHeader() {
     char date[16] = {}, time[16] = {};
@@ -163,9 +160,9 @@ void AppInit(void* window, bool fullscreen) {
     WriteLogHeader();
     if (const char* v = FindArgValue("-autosave")) autosaveSetting = std::atoi(v);
     console->Init(2048, 16384);
-    SeedRand(static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now().time_since_epoch())
-                                       .count()));
+    SeedRand(static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count()));
     console->LoadHistory("History.txt");
 
     SetDisplayMode(window, fullscreen);
@@ -255,9 +252,7 @@ bool CutsceneCatchUp() {
     return true;
 }
 
-std::string NextScreenshotName(const char* name) {
-    return NextNumberedName(name ? name : "", "scr");
-}
+std::string NextScreenshotName(const char* name) { return NextNumberedName(name ? name : "", "scr"); }
 
 std::string ScreenshotFileName(const char* name) {
     std::string file = name ? name : "";

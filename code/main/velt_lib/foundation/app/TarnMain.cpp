@@ -10,8 +10,8 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
 #include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
 #include "foundation/Log.h"
+#include "foundation/Mouse.h"
 #include "foundation/app/AppShell.h"
 #include "graphics/RenderDevice.h"
 #include "platform/registry/Registry.h"
@@ -99,24 +99,17 @@ void* CreateMainWindow(const char* title, bool fullscreen, int x, int y, int wid
 bool HandleWindowMessage(const platform::WindowMessage& message) {
     using platform::WindowMessageKind;
     switch (message.kind) {
-    case WindowMessageKind::kClose:
-        quitState = quitState == 0 ? 1 : quitState;
-        return true;
+    case WindowMessageKind::kClose: quitState = quitState == 0 ? 1 : quitState; return true;
     case WindowMessageKind::kMove:
-    case WindowMessageKind::kSize:
-        OnWindowMovedOrResized(message);
-        break;
+    case WindowMessageKind::kSize: OnWindowMovedOrResized(message); break;
     case WindowMessageKind::kActivate:
         keyboard.Reset();
         mouse.Reset();
         ResetFrameTimer();
         appInactive = false;
         break;
-    case WindowMessageKind::kDeactivate:
-        appInactive = true;
-        break;
-    default:
-        break;
+    case WindowMessageKind::kDeactivate: appInactive = true; break;
+    default: break;
     }
     keyboard.HandleMessage(message);
     mouse.HandleMessage(message);
@@ -152,9 +145,7 @@ void SetExitMessage(int code, const char* text) {
 
 namespace {
 
-[[noreturn]] void InitFailed() {
-    Fatal("%s", GetBuiltinText("Errors", "InitializationFailed"));
-}
+[[noreturn]] void InitFailed() { Fatal("%s", GetBuiltinText("Errors", "InitializationFailed")); }
 
 // Everything between start-up and the end of the main loop; an engine exception leaves it.
 void RunEngine() {

@@ -10,7 +10,7 @@ namespace {
 
 // Test host functions over the argument helpers: results go back to the script.
 int NumArg(lua4::State* state) {
-    lua4::PushNumber(state, GetNumberArg(state, "NumArg", 1, lua4::GetTop(state)));
+    lua4::PushNumber(state, GetNumberArg(state, 1, lua4::GetTop(state)));
     return 1;
 }
 
@@ -25,7 +25,15 @@ int VecArg(lua4::State* state) {
     return 2;  // nil, then what was read
 }
 
-int VectorAdd(lua4::State* state) { ScriptArgError(state, "VectorAdd", 2, nullptr); }
+int VectorAdd(lua4::State* state) { ScriptArgError(state, 2, nullptr); }
+
+// Runs the script function named by its first argument, then fails on its second argument: the error
+// must name this function even though another host function ran in between.
+int CallThenFail(lua4::State* state) {
+    lua4::GetGlobal(state, lua4::ToString(state, 1));
+    lua4::Call(state, 0, 0);
+    ScriptArgError(state, 2, "after the call");
+}
 
 }  // namespace
 
@@ -94,6 +102,8 @@ TEST_F(ScriptTest, DofileRunsFilesAndIgnoresMissingOnes) {
 TEST_F(ScriptTest, ArgumentErrorsNameTheCallersFileAndLine) {
     lua4::Register(luaState, "VectorAdd", VectorAdd);
     lua4::Register(luaState, "NumArg", NumArg);
+    lua4::Register(luaState, "CallThenFail", CallThenFail);
+    lua4::Register(luaState, "VectorSub", VectorAdd);
     struct Case {
         const char* script;
         const char* message;
@@ -108,6 +118,10 @@ TEST_F(ScriptTest, ArgumentErrorsNameTheCallersFileAndLine) {
          "bad argument #1 to \"CreateTask\" (invalid task name)\nfile data\\lua_scripts\\a.lua, line 1"},
         {"function T() end\nCreateTask(\"T\" .. strrep(\"x\", 31))\n",
          "bad argument #1 to \"CreateTask\" (task name too long)\nfile data\\lua_scripts\\a.lua, line 2"},
+        // One host function under two names answers to the name it was called by.
+        {"VectorSub(1)\n", "bad argument #2 to \"VectorSub\"\nfile data\\lua_scripts\\a.lua, line 1"},
+        {"function F() NumArg(1) end\nCallThenFail(\"F\")\n",
+         "bad argument #2 to \"CallThenFail\" (after the call)\nfile data\\lua_scripts\\a.lua, line 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

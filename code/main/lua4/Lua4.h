@@ -90,6 +90,10 @@ void PushNumber(State* state, double value);
 void PushLString(State* state, const char* text, size_t length);
 void PushString(State* state, const char* text);  // null pushes nil
 void PushCClosure(State* state, HostFunction function, int numUpvalues);
+// A host function that knows the global name it is registered under (no upvalues of its own).
+void PushHostFunction(State* state, HostFunction function, const char* name);
+// Inside a host function: the name it was pushed with (PushHostFunction, Register); null otherwise.
+const char* HostFunctionName(State* state);
 void PushUserTag(State* state, void* pointer, int tag);  // one userdata per pointer and tag
 void PushUserdata(State* state, void* pointer);          // tag 0
 

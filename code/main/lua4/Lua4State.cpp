@@ -380,14 +380,19 @@ inline void RethrowPending(State* S) {
         RethrowNow(S);
 }
 
+// A host closure's own upvalues: the State, the function, the number of the script's upvalues and the name
+// it was registered under (nil when it has none); the script's upvalues follow.
+constexpr int kNameUpvalue = 4;
+constexpr int kFirstUserUpvalue = 5;
+
 // Host functions: the engine's functions see the facade's State; their exceptions stop here.
 int HostTrampoline(lua_State* L) {
     CheckMachineStack(L);
     State* S = static_cast<State*>(lua_touserdata(L, lua_upvalueindex(1)));
     HostFunction function = reinterpret_cast<HostFunction>(lua_touserdata(L, lua_upvalueindex(2)));
     int numUser = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
-    // 4.0 hands a C closure its upvalues after its arguments.
-    for (int i = 1; i <= numUser; ++i) lua_pushvalue(L, lua_upvalueindex(3 + i));
+    // 4.0 hands a C closure its upvalues after its arguments; the fourth is the function's own name.
+    for (int i = 1; i <= numUser; ++i) lua_pushvalue(L, lua_upvalueindex(kFirstUserUpvalue - 1 + i));
     lua_State* outer = S->L;
     S->L = L;
     ++S->hostDepth;
@@ -959,13 +964,25 @@ void PushString(State* S, const char* text) {
     else
         lua_pushnil(S->L);
 }
-void PushCClosure(State* S, HostFunction function, int numUpvalues) {
+static void PushHostClosure(State* S, HostFunction function, int numUpvalues, const char* name) {
     lua_State* L = S->L;
     lua_pushlightuserdata(L, S);
     lua_pushlightuserdata(L, reinterpret_cast<void*>(function));
     lua_pushinteger(L, numUpvalues);
-    for (int i = 0; i < 3; ++i) lua_insert(L, -3 - numUpvalues);
-    lua_pushcclosure(L, HostTrampoline, 3 + numUpvalues);
+    if (name)
+        lua_pushstring(L, name);
+    else
+        lua_pushnil(L);
+    for (int i = 0; i < kFirstUserUpvalue - 1; ++i) lua_insert(L, -(kFirstUserUpvalue - 1) - numUpvalues);
+    lua_pushcclosure(L, HostTrampoline, kFirstUserUpvalue - 1 + numUpvalues);
+}
+void PushCClosure(State* S, HostFunction function, int numUpvalues) {
+    PushHostClosure(S, function, numUpvalues, nullptr);
+}
+void PushHostFunction(State* S, HostFunction function, const char* name) { PushHostClosure(S, function, 0, name); }
+const char* HostFunctionName(State* S) {
+    if (S->hostDepth == 0) return nullptr;
+    return lua_tostring(S->L, lua_upvalueindex(kNameUpvalue));
 }
 void PushUserTag(State* S, void* pointer, int tag) { PushUserTag40(S->L, pointer, tag); }
 void PushUserdata(State* S, void* pointer) { PushUserTag40(S->L, pointer, kTypeUserdata); }
@@ -1287,7 +1304,7 @@ void CheckAny(State* S, int arg) { CheckAny(S->L, arg); }
 void ArgError(State* S, int arg, const char* extra) { ArgError(S->L, arg, extra); }
 
 void Register(State* S, const char* name, HostFunction function) {
-    PushCClosure(S, function, 0);
+    PushHostFunction(S, function, name);
     SetGlobal40(S->L, name);
 }
 

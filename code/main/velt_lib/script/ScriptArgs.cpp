@@ -13,7 +13,9 @@ void FormatScriptArgError(char* out, size_t size, const char* function, int inde
         std::snprintf(out, limit, "bad argument #%d to \"%s\"\nfile %s, line %d", index, function, file, line);
 }
 
-void ScriptArgError(lua4::State* state, const char* function, int index, const char* reason) {
+void ScriptArgError(lua4::State* state, int index, const char* reason) {
+    const char* function = lua4::HostFunctionName(state);
+    if (!function) function = "?";
     // Level 1 is the script function that made the call; a host function called straight from the
     // engine has none, and then names no file.
     lua4::FrameInfo info;
@@ -28,10 +30,10 @@ void ScriptArgError(lua4::State* state, const char* function, int index, const c
     lua4::Error(state, message);
 }
 
-double GetNumberArg(lua4::State* state, const char* function, int index, int top) {
-    if (index > top) ScriptArgError(state, function, index, nullptr);
+double GetNumberArg(lua4::State* state, int index, int top) {
+    if (index > top) ScriptArgError(state, index, nullptr);
     double v = lua4::ToNumber(state, index);
-    if (v == 0 && !lua4::IsNumber(state, index)) ScriptArgError(state, function, index, nullptr);
+    if (v == 0 && !lua4::IsNumber(state, index)) ScriptArgError(state, index, nullptr);
     return v;
 }
 

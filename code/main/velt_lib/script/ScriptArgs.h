@@ -13,11 +13,13 @@ constexpr int kMaxArgErrorText = 499;
 void FormatScriptArgError(char* out, size_t size, const char* function, int index, const char* reason, const char* file,
                           int line);
 
-// Raises the argument error for the script function that called the running host function.
-[[noreturn]] void ScriptArgError(lua4::State* state, const char* function, int index, const char* reason);
+// Raises the argument error for the script function that called the running host function. The
+// function's name is the one it was registered under (its ScriptFunctionDef), so no function spells its
+// own name: a script function is declared by one line of its group's table.
+[[noreturn]] void ScriptArgError(lua4::State* state, int index, const char* reason);
 
 // The number at index (strings that convert count); a missing or non-numeric argument is an argument error.
-double GetNumberArg(lua4::State* state, const char* function, int index, int top);
+double GetNumberArg(lua4::State* state, int index, int top);
 
 // A vector at index: a table with the number fields x, y, z, or three number arguments. Raises nothing:
 // false when the value is neither (what was read stays in out, the rest 0).

@@ -65,7 +65,7 @@ int Print(lua4::State* state) {
 }
 
 int DoFile(lua4::State* state) {
-    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, "dofile", 1, nullptr);
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     RunScriptFile(state, lua4::ToString(state, 1));
     return 0;
 }
@@ -122,7 +122,7 @@ void RegisterGroup(ScriptGroup group) {
     const GroupSlot& slot = groups[group];
     if (slot.pTag) *slot.pTag = lua4::NewTag(luaState);
     for (const ScriptFunctionDef& def : slot.functions) {
-        lua4::PushCClosure(luaState, def.function, 0);
+        lua4::PushHostFunction(luaState, def.function, def.name);
         if (def.name) {
             lua4::SetGlobal(luaState, def.name);
         } else if (slot.pTag) {

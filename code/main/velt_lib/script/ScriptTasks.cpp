@@ -27,34 +27,33 @@ int TaskBody(lua4::State* state, lua4::Task*, void* user) {
 }
 
 // The task name of argument 1: a string or number, short enough for a task's name.
-const char* TaskNameArg(lua4::State* state, const char* function, int top) {
-    if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, function, 1, nullptr);
+const char* TaskNameArg(lua4::State* state, int top) {
+    if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     const char* name = lua4::ToString(state, 1);
-    if (lua4::StrLen(state, 1) > ScriptTask::kMaxName) ScriptArgError(state, function, 1, "task name too long");
+    if (lua4::StrLen(state, 1) > ScriptTask::kMaxName) ScriptArgError(state, 1, "task name too long");
     return name;
 }
 
 // A number argument truncated toward zero and kept within [low, high]; NaN gives low.
-int NumberArgInRange(lua4::State* state, const char* function, int index, int top, int low, int high) {
-    double v = GetNumberArg(state, function, index, top);
+int NumberArgInRange(lua4::State* state, int index, int top, int low, int high) {
+    double v = GetNumberArg(state, index, top);
     if (!(v >= low)) return low;  // NaN too
     if (v >= high) return high;
     return static_cast<int>(v);
 }
 
 // CreateTask and RestoreTask: the checks and the new task, or null when the list is full.
-ScriptTask* AddTaskFromArgs(lua4::State* state, const char* function, int top, bool stackSizesRequired) {
-    const char* name = TaskNameArg(state, function, top);
+ScriptTask* AddTaskFromArgs(lua4::State* state, int top, bool stackSizesRequired) {
+    const char* name = TaskNameArg(state, top);
     lua4::GetGlobal(state, name);
     bool isFunction = lua4::IsFunction(state, -1);
     lua4::SetTop(state, -2);
-    if (!isFunction) ScriptArgError(state, function, 1, "invalid task name");
+    if (!isFunction) ScriptArgError(state, 1, "invalid task name");
     int machineStack = ScriptTask::kDefaultMachineStack;
     int slots = ScriptTask::kDefaultValueSlots;
     if (stackSizesRequired || top >= 2)
-        machineStack = NumberArgInRange(state, function, 2, top, kMinMachineStack, kMaxMachineStack);
-    if (stackSizesRequired || top >= 3)
-        slots = NumberArgInRange(state, function, 3, top, kMinValueSlots, kMaxValueSlots);
+        machineStack = NumberArgInRange(state, 2, top, kMinMachineStack, kMaxMachineStack);
+    if (stackSizesRequired || top >= 3) slots = NumberArgInRange(state, 3, top, kMinValueSlots, kMaxValueSlots);
     return taskList.Add(state, name, static_cast<size_t>(machineStack), slots);
 }
 
@@ -67,15 +66,15 @@ void PushTask(lua4::State* state, ScriptTask* task) {
 
 int CreateTask(lua4::State* state) {
     int top = lua4::GetTop(state);
-    PushTask(state, AddTaskFromArgs(state, "CreateTask", top, false));
+    PushTask(state, AddTaskFromArgs(state, top, false));
     return 1;
 }
 
 int RestoreTask(lua4::State* state) {
     int top = lua4::GetTop(state);
-    ScriptTask* task = AddTaskFromArgs(state, "RestoreTask", top, true);
-    int pc = NumberArgInRange(state, "RestoreTask", 4, top, 0, INT_MAX);
-    int locals = NumberArgInRange(state, "RestoreTask", 5, top, 0, kMaxRestoredLocals);
+    ScriptTask* task = AddTaskFromArgs(state, top, true);
+    int pc = NumberArgInRange(state, 4, top, 0, INT_MAX);
+    int locals = NumberArgInRange(state, 5, top, 0, kMaxRestoredLocals);
     if (task) {
         task->pendingPc = pc;
         task->numLocals = locals;
@@ -119,7 +118,11 @@ int BeginTask(lua4::State* state) {
     // The saved instruction number is a position in the original bytecode, which this interpreter cannot
     // continue at: the function goes on after BeginTask, with its saved locals back in place.
     task->pendingPc = 0;
-    if (!lua4::CheckStack(state, 2)) lua4::Error(state, "stack overflow (BeginTask)");
+    if (!lua4::CheckStack(state, 2)) {
+        char message[64];
+        std::snprintf(message, sizeof message, "stack overflow (%s)", lua4::HostFunctionName(state));
+        lua4::Error(state, message);
+    }
     for (int i = 1; i <= task->numLocals; ++i) {
         char global[ScriptTask::kMaxName + 32];
         if (task->restoreId != 0)
@@ -143,7 +146,7 @@ int NextTask(lua4::State*) {
 
 int FindTask(lua4::State* state) {
     int top = lua4::GetTop(state);
-    if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, "FindTask", 1, nullptr);
+    if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     const char* name = lua4::ToString(state, 1);
     for (int i = 0; i < taskList.Count(); ++i) {
         if (taskList.Item(i)->name == name) {
@@ -161,7 +164,7 @@ int GetNumTasks(lua4::State* state) {
 }
 
 int GetTaskName(lua4::State* state) {
-    double index = GetNumberArg(state, "GetTaskName", 1, lua4::GetTop(state));
+    double index = GetNumberArg(state, 1, lua4::GetTop(state));
     if (!(index >= 0 && index < taskList.Count())) {  // NaN included
         lua4::PushNil(state);
         return 1;
@@ -172,7 +175,7 @@ int GetTaskName(lua4::State* state) {
 }
 
 int EnableTasks(lua4::State* state) {
-    tasksEnabled = GetNumberArg(state, "EnableTasks", 1, lua4::GetTop(state)) != 0;
+    tasksEnabled = GetNumberArg(state, 1, lua4::GetTop(state)) != 0;
     return 0;
 }
 

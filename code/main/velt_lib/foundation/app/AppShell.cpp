@@ -25,6 +25,7 @@
 #include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
+#include "foundation/app/EngineHooks.h"
 #include "foundation/app/TarnMain.h"
 #include "gameflow/GameHooks.h"
 #include "graphics/Background.h"
@@ -38,27 +39,14 @@
 #include "platform/window/Window.h"
 #include "script/ScriptHost.h"
 
-double actFrameTime = 0.01f;
 double frameTimeHistory[3] = {0.01f, 0.01f, 0.01f};
 double lastFrameClock = 0;
 double frameSteps = 0.2;
 const float fixedStepTime = 0.05f;
-double timeScale = 1.0;
-double gameTime = 0;
-int frameCount = 0;
-double renderFrameTime = 0;
 double lastRenderClock = 0;
-bool displayModeChanged = false;
 
-char screenshotName[256] = "scr";
-bool screenshotRequested = false;
-char appModeName[32] = "normal";
-int autosaveSetting = -1;
 PathBuffer* pathBuffer = nullptr;
 PathBuffer* pathBuffer2 = nullptr;
-bool cutsceneMode = false;
-bool choiceMode = false;
-int rewindCutsceneKey = 128;  // "enter"
 
 namespace {
 
@@ -154,6 +142,7 @@ void ResetFrameTimer() {
 }
 
 void AppInit(void* window, bool fullscreen) {
+    InstallEngineHooks();
     CopyText(appModeName, sizeof appModeName, "normal");
     ResetFrameTimer();
     fileSystem.ReadCdPath();

@@ -262,6 +262,13 @@ locale_t CLocale() {
 
 double TextToDouble(const char* text) { return text ? ::strtod_l(text, nullptr, CLocale()) : 0.0; }
 
+double TextToDouble(const char* text, const char** pEnd) {
+    char* end = const_cast<char*>(text);
+    double value = text ? ::strtod_l(text, &end, CLocale()) : 0.0;
+    if (pEnd) *pEnd = end;
+    return value;
+}
+
 std::string FormatText(const char* format, ...) {
     if (!format) return {};
     locale_t previous = ::uselocale(CLocale());

@@ -73,4 +73,6 @@ bool IsBlank(const char* text);
 // Numbers in the game's text files always use "." for the decimal point, whatever the user's locale:
 // atof and the printf family in the "C" locale.
 double TextToDouble(const char* text);
+// The same, answering in *pEnd where the number ended (text itself when none was read).
+double TextToDouble(const char* text, const char** pEnd);
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -269,6 +269,16 @@ double TextToDouble(const char* text, const char** pEnd) {
     return value;
 }
 
+int FormatTextV(char* out, size_t size, const char* format, va_list args) {
+    if (size > 0) out[0] = '\0';
+    if (!format || size == 0) return 0;
+    locale_t previous = ::uselocale(CLocale());
+    int length = std::vsnprintf(out, size, format, args);
+    ::uselocale(previous);
+    if (length < 0) out[0] = '\0';
+    return length;
+}
+
 std::string FormatText(const char* format, ...) {
     if (!format) return {};
     locale_t previous = ::uselocale(CLocale());

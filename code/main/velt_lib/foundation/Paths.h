@@ -3,6 +3,7 @@
 // file searches with wildcards, directories, numbers in any base and numbered names.
 // Paths here are game paths: the path resolver finds them on disk in any letter case.
 
+#include <cstdarg>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -76,3 +77,6 @@ double TextToDouble(const char* text);
 // The same, answering in *pEnd where the number ended (text itself when none was read).
 double TextToDouble(const char* text, const char** pEnd);
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// vsnprintf in the "C" locale into out (size bytes, always terminated when size > 0); answers what
+// vsnprintf answers.
+int FormatTextV(char* out, size_t size, const char* format, va_list args) __attribute__((format(printf, 3, 0)));

@@ -33,17 +33,22 @@ protected:
     }
     void TearDown() override { ShutdownRenderDevice(); }
 
-    // Red, green and blue of a pixel of the back buffer (x right, y down).
-    static uint32_t Pixel(int x, int y) {
+    // Red, green and blue of a pixel of the back buffer (x right, y down), and the raw depth there.
+    static uint32_t Pixel(int x, int y) { return SurfaceValue(false, x, y) & 0xFFFFFF; }
+    static uint32_t Depth(int x, int y) { return SurfaceValue(true, x, y); }
+    static uint32_t SurfaceValue(bool depth, int x, int y) {
         Bitmap b;
-        if (!renderDevice->LockBackBuffer(&b, false)) {
-            ADD_FAILURE() << "back buffer not lent";
+        if (!(depth ? renderDevice->LockDepthBuffer(&b, false) : renderDevice->LockBackBuffer(&b, false))) {
+            ADD_FAILURE() << "surface not lent";
             return 0;
         }
         uint32_t value = 0;
         std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
-        renderDevice->UnlockBackBuffer();
-        return value & 0xFFFFFF;
+        if (depth)
+            renderDevice->UnlockDepthBuffer();
+        else
+            renderDevice->UnlockBackBuffer();
+        return value;
     }
 
     // The number of pixels of exactly this colour in the rectangle [x0, x1) x [y0, y1).

@@ -178,6 +178,8 @@ void ScreenTiles::DrawVisible() {
                 DrawTileQuad(c, r, k);
             }
         }
+    // The strip has no texture: the alpha test of the layers must not keep it out.
+    if (backgroundBottomMargin > 0) d->SetRenderState(kRsAlphaTestEnable, 0);
     DrawBottomStrip();
     d->SetRenderState(kRsZWriteEnable, 1);
     d->SetRenderState(kRsAlphaTestEnable, 0);

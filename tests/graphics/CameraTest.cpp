@@ -9,6 +9,7 @@
 #include "DrawFixture.h"
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
+#include "foundation/FuzzSeeds.h"
 #include "foundation/ScratchDirectory.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/RenderStates.h"
@@ -95,6 +96,8 @@ TEST(CameraFile, ArgumentsAndErrorsAsTheDescriptionFilesHaveThem) {
         {"camera\nsx 3\nend\n", "Background::Load() : unknown keyword \"sx\"\nfile \"cam\\room.cam\", line 2"},
         {"camera\nend 1\n", "Background::Load() : unknown parameter \"1\"\nfile \"cam\\room.cam\", line 2"},
         {"camera\nfov 50\n", ""},
+        // A block the file leaves open ends as if "end" followed the last line's arguments.
+        {"camera\nfov 50 x\n", "Background::Load() : unknown parameter \"x\"\nfile \"cam\\room.cam\", line 2"},
         {"origin 1 2\n",
          "Background::Load() : missing parameter for \"origin\" keyword\nfile \"cam\\room.cam\", line 1"},
         {"gradient a b c d\nbackground\nbitmap \"x y\"\n", ""},
@@ -433,6 +436,20 @@ TEST_F(CameraDeviceTest, CamerasWithoutDirectionOrScreenAreRefused) {
     flat.cb = -50;
     EXPECT_TRUE(flat.Apply(renderDevice));
     EXPECT_NEAR(flat.worldMatrix.m[1][1], std::cos(30 * 3.14159265f / 180), 1e-6f);
+}
+
+// Camera files for the camera file fuzzer, each checked to load.
+TEST(CameraFileFuzzSeeds, LoadAndAreWritten) {
+    const std::vector<std::string> seeds = {
+        kRoom,
+        "sx 0\nsy 480\ncamera\npos 1.5 -2e1 3\naim 0 0 0\np0 0 0 0\np1 1 0 0\np2 0 1 0\ndist 2\n",
+        "gradient \"a b\" -h\r\nscale 0\r\norigin 1 2 3\r\ncamera\r\nfov 45 extra\r\naspect 1\r\n",
+    };
+    for (const std::string& seed : seeds) {
+        Camera camera;
+        EXPECT_EQ(LoadText(&camera, seed), "") << seed;
+    }
+    WriteFuzzSeeds("CameraFileFuzz", seeds);
 }
 
 }  // namespace

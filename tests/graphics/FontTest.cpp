@@ -8,6 +8,8 @@
 #include "DrawFixture.h"
 #include "ImageFixtures.h"
 #include "foundation/Exception.h"
+#include "foundation/FileStream.h"
+#include "foundation/FuzzSeeds.h"
 #include "foundation/ScratchDirectory.h"
 #include "foundation/TextMode.h"
 #include "graphics/DrawHelpers.h"
@@ -39,7 +41,8 @@ struct FontImage {
             for (int x = x0; x <= x1; ++x) At(x, y) = colour;
         return *this;
     }
-    void Write(const std::string& name) const {
+    void Write(const std::string& name) const { ScratchDirectory::Write(name, File()); }
+    std::string File() const {
         fixtures::Tga tga;
         tga.width = static_cast<int16_t>(width);
         tga.height = static_cast<int16_t>(height);
@@ -48,7 +51,7 @@ struct FontImage {
         fixtures::Bytes b;
         for (uint32_t p : pixels) b.U32(p);
         tga.pixels = b.s;
-        ScratchDirectory::Write(name, tga.Build());
+        return tga.Build();
     }
 };
 
@@ -337,6 +340,25 @@ TEST_F(FontTest, ScriptTextIsScaledAndCut) {
     for (int x = 0; x < kSize; ++x) lit += Pixel(x, kSize - 1) != 0;
     EXPECT_EQ(lit, 32);
     delete font;
+}
+
+// Font images for the font fuzzer, each after its text-mode byte, checked to give glyphs.
+TEST(FontFuzzSeeds, LoadAndAreWritten) {
+    FontImage wide(64, 32);
+    wide.Ruler(2, 9).Separator(5, 2).Separator(12, 2).Separator(20, 12).Separator(30, 12).Ink(1, 3, 4, 9);
+    const std::vector<std::string> seeds = {std::string(1, '\0') + TwoCells().File(),
+                                            std::string(1, '\1') + OnePixelCell().File(),
+                                            std::string(1, '\0') + wide.File()};
+    for (const std::string& seed : seeds) {
+        utf8TextMode = seed[0] & 1;
+        FileStream stream;
+        stream.OpenMemory(seed.data() + 1, static_cast<int>(seed.size() - 1));
+        Font font;
+        EXPECT_NO_THROW(font.LoadFrom(&stream, "seed.tga", "AB"));
+        EXPECT_GT(font.GlyphAdvance('A'), 0);
+    }
+    utf8TextMode = 0;
+    WriteFuzzSeeds("FontFuzz", seeds);
 }
 
 }  // namespace

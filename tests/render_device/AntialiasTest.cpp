@@ -79,6 +79,7 @@ TEST_F(AntialiasTest, SurfacesStayReadableAndWritableWhileAntialiased) {
 }
 
 TEST_F(AntialiasTest, HeadlessRunsPresentUncapped) {
+    if (!platform::IsHeadless()) GTEST_SKIP() << "a display: Present waits for its refresh where the driver can";
     auto* pGl = dynamic_cast<render_gl::GlRenderDevice*>(pDevice);
     ASSERT_NE(pGl, nullptr);
     EXPECT_EQ(pGl->PresentInterval(), 0);

@@ -108,34 +108,36 @@ void* Font::ReadFontImage(const char* fileName, Bitmap* pBitmap) {
     DataFile file;
     file.Open(fileName, 'r');
     if (file.GetError() != kStreamOk) Fatal("Could not open \"%s\".", fileName);
+    return ReadFontImageFrom(&file, fileName, pBitmap);
+}
+
+void* Font::ReadFontImageFrom(DataStream* stream, const char* fileName, Bitmap* pBitmap) {
     static const BitmapReader kReaders[] = {ReadVqm, ReadBmp, ReadJpeg, ReadTga};
     for (BitmapReader reader : kReaders) {
-        file.Seek(0);
-        if (void* block = ReadImage(&file, reader, pBitmap, 0)) return block;
+        stream->Seek(0);
+        if (void* block = ReadImage(stream, reader, pBitmap, 0)) return block;
     }
     Fatal("Unknown bitmap file format \"%s\".", fileName);
 }
 
-void Font::Load(const char* imageList, const char* characterList) {
-    // The character list as codes; the position in it runs on across the images of this call.
+std::vector<uint16_t> Font::CharacterCodes(const char* characterList) {
     std::vector<uint16_t> codes(kMaxCharacterList + 1, 0);
-    int numCodes = 0;
-    if (characterList) {
-        if (utf8TextMode) {
-            numCodes = Utf8ToUtf16(characterList, codes.data(), kMaxCharacterList);
-        } else {
-            size_t length = std::min<size_t>(std::strlen(characterList), kMaxCharacterList);
-            for (size_t i = 0; i < length; ++i) codes[i] = static_cast<uint8_t>(characterList[i]);
-            numCodes = static_cast<int>(length);
-        }
+    int count = 0;
+    if (characterList && utf8TextMode) {
+        count = Utf8ToUtf16(characterList, codes.data(), kMaxCharacterList);
+    } else if (characterList) {
+        size_t length = std::min<size_t>(std::strlen(characterList), kMaxCharacterList);
+        for (size_t i = 0; i < length; ++i) codes[i] = static_cast<uint8_t>(characterList[i]);
+        count = static_cast<int>(length);
     }
-    std::string images = imageList ? imageList : "";
-    std::string characters = characterList ? characterList : "";
-    int next = 0;
-    for (const std::string& name : SplitList(imageList))
-        AddImage(name.c_str(), images, characters, codes.data(), numCodes, &next);
+    codes.resize(static_cast<size_t>(count));
+    return codes;
+}
 
-    // A font drawn in one case serves both.
+namespace {
+
+// A font drawn in one case serves both.
+void ShareCases(Glyph glyphs[256]) {
     for (int upper = 'A'; upper <= 'Z'; ++upper) {
         Glyph& u = glyphs[upper];
         Glyph& l = glyphs[upper + 32];
@@ -146,13 +148,38 @@ void Font::Load(const char* imageList, const char* characterList) {
     }
 }
 
-void Font::AddImage(const char* fileName, const std::string& imageList, const std::string& charList,
-                    const uint16_t* codes, int numCodes, int* pNext) {
+}  // namespace
+
+void Font::Load(const char* imageList, const char* characterList) {
+    // The position in the character list runs on across the images of this call.
+    std::vector<uint16_t> codes = CharacterCodes(characterList);
+    std::string images = imageList ? imageList : "";
+    std::string characters = characterList ? characterList : "";
+    size_t next = 0;
+    for (const std::string& name : SplitList(imageList)) {
+        DataFile file;
+        file.Open(name.c_str(), 'r');
+        if (file.GetError() != kStreamOk) Fatal("Could not open \"%s\".", name.c_str());
+        AddImage(&file, name.c_str(), images, characters, codes, &next);
+    }
+    ShareCases(glyphs);
+}
+
+void Font::LoadFrom(DataStream* stream, const char* name, const char* characterList) {
+    std::vector<uint16_t> codes = CharacterCodes(characterList);
+    size_t next = 0;
+    AddImage(stream, name, name, characterList ? characterList : "", codes, &next);
+    ShareCases(glyphs);
+}
+
+void Font::AddImage(DataStream* stream, const char* fileName, const std::string& imageList, const std::string& charList,
+                    const std::vector<uint16_t>& codes, size_t* pNext) {
     Bitmap bitmap;
-    void* block = ReadFontImage(fileName, &bitmap);
+    void* block = ReadFontImageFrom(stream, fileName, &bitmap);
+    stream->Close();
     const auto page = static_cast<int16_t>(std::min<size_t>(pages.size(), kMaxGlyphCoordinate));
     lineHeight = ScanFontImage(&bitmap, [&](int32_t left, int32_t top, int32_t width) {
-        uint16_t code = *pNext < numCodes ? codes[*pNext] : 0;
+        uint16_t code = *pNext < codes.size() ? codes[*pNext] : 0;
         if (code == 0) return false;
         ++*pNext;
         Glyph glyph{page, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(width)};

@@ -13,6 +13,7 @@
 #include "foundation/Math3D.h"
 #include "graphics/Vertex.h"
 
+class DataStream;
 struct Bitmap;
 
 // A cell of a page. width 0: no glyph.
@@ -46,6 +47,8 @@ public:
     // Adds the images of a list separated by "," or ";" as pages, their cells taking the characters of the
     // list in order. A file that cannot be opened or read is fatal; what came before it stays.
     void Load(const char* imageList, const char* characterList);
+    // The same for one image already open in stream, known as name.
+    void LoadFrom(DataStream* stream, const char* name, const char* characterList);
     // Makes every page's texture again from its own image, painted as Load painted it.
     void ReloadTextures();
     void SetPageTexture(int page, uint32_t handle);
@@ -89,10 +92,13 @@ private:
         const Glyph* glyph;
         int32_t x;
     };
-    // Reads one image of the list; fatal when it cannot. FreeMemory releases the answer.
+    // Reads one image; fatal when it cannot. FreeMemory releases the answer.
     static void* ReadFontImage(const char* fileName, Bitmap* pBitmap);
-    void AddImage(const char* fileName, const std::string& imageList, const std::string& charList,
-                  const uint16_t* codes, int numCodes, int* pNext);
+    static void* ReadFontImageFrom(DataStream* stream, const char* fileName, Bitmap* pBitmap);
+    // The character list as codes (the UTF-8 text mode decides how it reads).
+    static std::vector<uint16_t> CharacterCodes(const char* characterList);
+    void AddImage(DataStream* stream, const char* fileName, const std::string& imageList, const std::string& charList,
+                  const std::vector<uint16_t>& codes, size_t* pNext);
     void Draw(const PlacedGlyph* placed, int count, const Vector3& position, float s, uint32_t colour);
     void DrawCodes(const uint16_t* codes, int count, const Vector3* position, float extraSpacing, uint32_t colour,
                    bool skipWide);

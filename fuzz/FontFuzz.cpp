@@ -10,10 +10,27 @@
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
 #include "foundation/TextMode.h"
+#include "graphics/BitmapFile.h"
 #include "graphics/Font.h"
+
+namespace {
+
+// Headers may ask for images of up to 2 GB; they are valid but only slow the runs down.
+bool SmallEnough(const uint8_t* data, size_t size) {
+    for (BitmapReader reader : {ReadVqm, ReadBmp, ReadJpeg, ReadTga}) {
+        FileStream probe;
+        probe.OpenMemory(data, static_cast<int>(size));
+        Bitmap bitmap;
+        if (reader(&probe, &bitmap, nullptr) > (1u << 20)) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > INT_MAX) return 0;
+    if (!SmallEnough(data + 1, size - 1)) return 0;
     utf8TextMode = data[0] & 1;
     FileStream stream;
     stream.OpenMemory(data + 1, static_cast<int>(size - 1));

@@ -66,13 +66,7 @@ protected:
         std::vector<uint32_t> pixels(64 * 64);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) pixels[y * 64 + x] = 0xFF000000u | (x * 4) << 16 | (y * 4) << 8;
-        Bitmap b;
-        b.format = kPixelFormatArgb32;
-        b.sx = b.sy = 64;
-        b.numLevels = 1;
-        b.level[0].pPixels = reinterpret_cast<uint8_t*>(pixels.data());
-        b.level[0].pitch = 64 * 4;
-        return renderDevice->CreateTexture(0, &b, 1, 0);
+        return MakeTexture(pixels, 64, 64);
     }
 
     static void PointSampling() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
@@ -49,6 +50,18 @@ protected:
         else
             renderDevice->UnlockBackBuffer();
         return value;
+    }
+
+    // A texture of one level from ARGB pixels, rows top first.
+    static uint32_t MakeTexture(std::vector<uint32_t> pixels, uint32_t width, uint32_t height) {
+        Bitmap b;
+        b.format = kPixelFormatArgb32;
+        b.sx = width;
+        b.sy = height;
+        b.numLevels = 1;
+        b.level[0].pPixels = reinterpret_cast<uint8_t*>(pixels.data());
+        b.level[0].pitch = width * 4;
+        return renderDevice->CreateTexture(0, &b, 1, 0);
     }
 
     // The number of pixels of exactly this colour in the rectangle [x0, x1) x [y0, y1).

@@ -35,13 +35,7 @@ protected:
         std::vector<uint32_t> pixels(16 * 16);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) pixels[y * 16 + x] = (x < 8 ? 10u : 20u) << 24 | 0x00FF00;
-        Bitmap b;
-        b.format = kPixelFormatArgb32;
-        b.sx = b.sy = 16;
-        b.numLevels = 1;
-        b.level[0].pPixels = reinterpret_cast<uint8_t*>(pixels.data());
-        b.level[0].pitch = 16 * 4;
-        return renderDevice->CreateTexture(0, &b, 1, 0);
+        return MakeTexture(pixels, 16, 16);
     }
 
     // The cells tile creation would make: one texture each, layers 10 and 20.

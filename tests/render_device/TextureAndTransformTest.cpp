@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/Camera.h"
 #include "render_device/DeviceFixture.h"
 
 namespace devtest {
@@ -191,33 +192,7 @@ TEST_F(DeviceTest, EngineBuiltProjectionAgreesWithTheDevice) {
     uint32_t own[3][2], engine[3][2];
     drawAndSample(own);
 
-    const Matrix4x3& p = pDevice->projection;
-    Matrix4 m;
-    for (int i = 0; i < 3; ++i) {
-        m.m[i][0] = p.m[0][i];
-        m.m[i][1] = p.m[1][i];
-        m.m[i][2] = -p.m[2][i];
-    }
-    m.m[3][0] = p.t.x;
-    m.m[3][1] = p.t.y;
-    m.m[3][2] = -p.t.z;
-    m.m[3][3] = 1;
-    const float q = -1 / m.m[2][2], k = pDevice->nearValue;
-    Matrix4 n;
-    n.m[0][0] = q;
-    n.m[1][1] = q;
-    n.m[2][2] = q / (1 + k);
-    n.m[2][3] = q;
-    n.m[3][2] = q * k / (1 + k);
-    Matrix4 projection;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int l = 0; l < 4; ++l) projection.m[i][j] += m.m[i][l] * n.m[l][j];
-
-    DeviceTransforms* pTransforms = nullptr;
-    ASSERT_TRUE(pDevice->GetInterface(kInterfaceTransforms, reinterpret_cast<void**>(&pTransforms)));
-    pDevice->LoadTransform(kTransformView, &pDevice->view);
-    ASSERT_TRUE(pTransforms->SetTransform(kTransformProjection, &projection));
+    LoadCameraTransforms(pDevice);
     drawAndSample(engine);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);

@@ -32,12 +32,10 @@ bool ParseFloat(const char* token, float* out) {
     return true;
 }
 
-namespace {
-
 // The raw projection transform from the device's projection matrix P: the columns of P's rotation as
 // rows, the depth axis turned round; a perspective projection then gets the depth mapping that puts the
 // near plane at 0 and the far plane at 1 after the divide.
-void LoadRawTransforms(RenderDevice* pDevice) {
+void LoadCameraTransforms(RenderDevice* pDevice) {
     void* pInterface = nullptr;
     if (!pDevice->GetInterface(kInterfaceTransforms, &pInterface) || !pInterface) return;
     auto* pTransforms = static_cast<DeviceTransforms*>(pInterface);
@@ -67,8 +65,6 @@ void LoadRawTransforms(RenderDevice* pDevice) {
     pTransforms->SetTransform(kTransformProjection, &M);
     pTransforms->Release();
 }
-
-}  // namespace
 
 bool Camera::Apply(RenderDevice* pDevice) {
     if (!pDevice) return false;
@@ -117,7 +113,7 @@ bool Camera::Apply(RenderDevice* pDevice) {
         worldMatrix.m[2][2] = 1;
         pDevice->SetWorldMatrix(&worldMatrix);
     }
-    LoadRawTransforms(pDevice);
+    LoadCameraTransforms(pDevice);
     return true;
 }
 

@@ -52,5 +52,9 @@ struct Camera {
 // else *out = 0 and false.
 bool ParseFloat(const char* token, float* out);
 
+// Loads the device's view matrix and the projection transform built from its projection matrix into the
+// device's raw transforms (the last step of Apply); nothing when the device has no raw transforms.
+void LoadCameraTransforms(RenderDevice* pDevice);
+
 // out = a * b for the device's row-major 4x4 matrices; out may be a or b.
 void MultiplyMatrix4x4(Matrix4* out, const Matrix4* a, const Matrix4* b);

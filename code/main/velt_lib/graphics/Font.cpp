@@ -58,6 +58,16 @@ private:
     uint32_t bytes;
 };
 
+// The text as codes: UTF-16 in UTF-8 text mode, else its bytes; at most max of them, then a 0. Answers the
+// count.
+int TextCodes(const char* text, uint16_t* codes, int max) {
+    if (utf8TextMode) return Utf8ToUtf16(text, codes, max);
+    int count = 0;
+    for (; text[count] && count < max; ++count) codes[count] = static_cast<uint8_t>(text[count]);
+    codes[count] = 0;
+    return count;
+}
+
 }  // namespace
 
 int32_t ScanFontImage(Bitmap* pBitmap, const std::function<bool(int32_t, int32_t, int32_t)>& onCell) {
@@ -291,13 +301,7 @@ float Font::TextWidth(float extraSpacing, const char* format, ...) const {
     FormatTextV(text, sizeof text, format, args);
     va_end(args);
     uint16_t codes[kMaxMeasuredCharacters + 1];
-    if (utf8TextMode) {
-        Utf8ToUtf16(text, codes, kMaxMeasuredCharacters);
-    } else {
-        size_t i = 0;
-        for (; text[i]; ++i) codes[i] = static_cast<uint8_t>(text[i]);
-        codes[i] = 0;
-    }
+    TextCodes(text, codes, kMaxMeasuredCharacters);
     return TextWidthUnicode(extraSpacing, codes);
 }
 
@@ -371,12 +375,7 @@ void Font::DrawText(const Vector3* position, float extraSpacing, uint32_t colour
     FormatTextV(text, sizeof text, format, args);
     va_end(args);
     uint16_t codes[kMaxDrawnCharacters + 1];
-    int count = 0;
-    if (utf8TextMode) {
-        count = Utf8ToUtf16(text, codes, kMaxDrawnCharacters);
-    } else {
-        for (; text[count]; ++count) codes[count] = static_cast<uint8_t>(text[count]);
-    }
+    int count = TextCodes(text, codes, kMaxDrawnCharacters);
     DrawCodes(codes, count, position, extraSpacing, colour, false);
 }
 

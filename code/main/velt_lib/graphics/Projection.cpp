@@ -1,5 +1,6 @@
 #include "graphics/Projection.h"
 
+#include "foundation/Angles.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Material.h"
@@ -71,21 +72,8 @@ Vector3* PickPlanePoint(Vector3* out, int x, int y, float height) {
 }
 
 Vector3* BoxCorners(const Vector3* min, const Vector3* max, Vector3 corners[8], bool toCamera) {
-    const Vector3& a = *min;
-    const Vector3& b = *max;
-    corners[0] = {a.x, a.y, a.z};
-    corners[1] = {a.x, a.y, b.z};
-    corners[2] = {b.x, a.y, b.z};
-    corners[3] = {b.x, a.y, a.z};
-    corners[4] = {a.x, b.y, a.z};
-    corners[5] = {a.x, b.y, b.z};
-    corners[6] = {b.x, b.y, b.z};
-    corners[7] = {b.x, b.y, a.z};
-    if (toCamera) {
-        renderDevice->UpdateWorldToScreen();
-        for (int i = 0; i < 8; ++i) corners[i] = Transform(renderDevice->worldToCamera, corners[i]);
-    }
-    return corners;
+    if (toCamera) renderDevice->UpdateWorldToScreen();
+    return BoxCornersTransformed(min, max, toCamera ? &renderDevice->worldToCamera : nullptr, corners, toCamera);
 }
 
 ScreenRect* BoxToScreenRect(const Vector3* min, const Vector3* max, ScreenRect* rect, Vector3 corners[8],

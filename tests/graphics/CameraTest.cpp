@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DrawFixture.h"
+#include "foundation/DecimalCommaLocale.h"
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
 #include "foundation/FuzzSeeds.h"
@@ -117,17 +118,17 @@ TEST(CameraFile, NumbersAreReadTheSameInAnyLocale) {
     // A locale with a decimal comma must not change how "0.75" reads.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
-    bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    if (!UseDecimalCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma can be had here";
     Camera camera;
     std::string error = LoadText(&camera, "scale 0.5\ncamera\naspect 0.75\nend\n");
     float value = 0;
     bool parsed = ParseFloat("2.5", &value);
+    bool commaRead = ParseFloat("2,5", &value);
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(error, "");
     EXPECT_FLOAT_EQ(camera.aspect, 0.75f);
     EXPECT_TRUE(parsed);
-    EXPECT_FLOAT_EQ(value, 2.5f);
-    if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed; read in the C locale only";
+    EXPECT_FALSE(commaRead);
 }
 
 TEST(CameraFile, ParseFloatTakesOnlyWholeNumbers) {

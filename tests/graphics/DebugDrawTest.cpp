@@ -198,6 +198,19 @@ TEST_F(DebugDrawTest, LinesMarkersAndBoxOutlinesDrawOnlyTheirEdges) {
     EXPECT_NEAR(outline.right, 48, 1);
     EXPECT_EQ(Pixel(32, 32), 0u);  // nothing inside
     EXPECT_EQ(Pixel(32, outline.top), 0x0000FFu);
+
+    // A rectangle's outline in the overlay: its four edges and nothing inside.
+    Begin2D(0, 0);
+    renderDevice->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+    ScreenRect rect{10, 20, 40, 50};
+    DrawQuadOutline(&rect, 0xFFFFFF00);
+    Box frame = Find(0xFFFF00);
+    EXPECT_NEAR(frame.left, 10, 1);
+    EXPECT_NEAR(frame.right, 40, 1);
+    EXPECT_NEAR(frame.top, kSize - 50, 1);
+    EXPECT_NEAR(frame.bottom, kSize - 20, 1);
+    EXPECT_EQ(Pixel(25, kSize - 35), 0u);
+    EXPECT_NEAR(frame.count, 4 * 30, 4);
 }
 
 TEST_F(DebugDrawTest, FilledShapesCoverTheirProjection) {

@@ -107,6 +107,13 @@ void DrawLine3D(const Vector3* a, const Vector3* b, uint32_t colour) {
     Draw(kPrimLineList, first, 2);
 }
 
+void DrawQuadOutline(const ScreenRect* rect, uint32_t colour) {
+    auto left = static_cast<float>(rect->left), top = static_cast<float>(rect->top);
+    auto right = static_cast<float>(rect->right), bottom = static_cast<float>(rect->bottom);
+    const Vector3 corners[5] = {{left, top, 0}, {right, top, 0}, {right, bottom, 0}, {left, bottom, 0}, {left, top, 0}};
+    for (int i = 0; i < 4; ++i) DrawLine3D(&corners[i], &corners[i + 1], colour);
+}
+
 void DrawMarker3D(const Vector3* centre, uint32_t colour, float size) {
     int32_t first = 0;
     Vertex3D* v = LockVertices(6, &first);

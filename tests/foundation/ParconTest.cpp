@@ -11,6 +11,7 @@
 
 #include "foundation/Exception.h"
 #include "support/CapturedLog.h"
+#include "support/DecimalCommaLocale.h"
 #include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
 
@@ -198,18 +199,6 @@ TEST(Parcon, KeepsTheMessagesInWindows1250) {
               "B\xB3\xB9"
               "d");
     EXPECT_EQ(Windows1250ToUtf8("\x80\x81\x8A\x9F\xA0\xFF"), "\u20AC\u0081\u0160\u017A\u00A0\u02D9");
-}
-
-// Switches LC_NUMERIC to a locale whose decimal mark is a comma, compiling one under the working directory
-// when the system has none installed. Answers false when neither works.
-bool UseDecimalCommaLocale() {
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
-    const std::string dir = "test-home/locale";
-    const std::string command =
-        "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return false;
-    setenv("LOCPATH", dir.c_str(), 1);
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
 }
 
 class ParconCursorTest : public ::testing::Test {

@@ -267,6 +267,27 @@ TEST_F(DisplayModeTest, ChangeDisplayModeSwitchesAndStoresTheMode) {
     EXPECT_NE(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, 3), nullptr);
 }
 
+// "-fsaa 1" and the settings' fsaa: the mode asks for antialiasing and the default states turn it on; a
+// change at run time switches it either way.
+TEST_F(DisplayModeTest, FullScreenAntialiasingFollowsTheSetting) {
+    videoFsaa = true;
+    RecordingDevice* pDevice = BringUp(false);
+    EXPECT_NE(pDevice->rasterCaps & kRasterCapsAntialiasSortIndependent, 0u);
+    ASSERT_GE(pDevice->calls.size(), 2u);
+    EXPECT_EQ(pDevice->calls[1], "rs 2=2");
+    pDevice->calls.clear();
+    ASSERT_TRUE(ChangeDisplayMode(-1, false, false));
+    EXPECT_EQ(pDevice->rasterCaps & kRasterCapsAntialiasSortIndependent, 0u);
+    EXPECT_EQ(pDevice->calls[1], kHardwareDefaults[0]);
+    int w = 0, h = 0, bits = 0, fsaa = -1;
+    ASSERT_TRUE(ReadVideoSettings(&w, &h, &bits, &fsaa));
+    EXPECT_EQ(fsaa, 0);
+    pDevice->calls.clear();
+    ASSERT_TRUE(ChangeDisplayMode(-1, true, false));
+    EXPECT_NE(pDevice->rasterCaps & kRasterCapsAntialiasSortIndependent, 0u);
+    EXPECT_EQ(pDevice->calls[1], "rs 2=2");
+}
+
 // A refused mode is reported, and the device, the settings and the vertex buffers stay as they were.
 TEST_F(DisplayModeTest, RefusedModeChangesNothing) {
     videoWidth = 800;

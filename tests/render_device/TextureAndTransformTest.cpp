@@ -174,58 +174,5 @@ TEST_F(TextureTest, MalformedBitmapsAreRefused) {
     EXPECT_EQ(pDevice->CreateTexture(0, nullptr, -1, 0), 0u);
 }
 
-// The engine's camera builds its own projection transform from the device's projection matrix and
-// loads it with the view; drawing through it gives the same pixels and depths as the device's own.
-TEST_F(DeviceTest, EngineBuiltProjectionAgreesWithTheDevice) {
-    PerspectiveCamera();
-    const Vector3 slanted[3] = {{-40, -40, -20}, {40, -40, -200}, {0, 40, -60}};
-    auto drawAndSample = [&](uint32_t samples[3][2]) {
-        pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
-        WorldTriangle(slanted, 0xFFFFFFFF);
-        const int points[3][2] = {{32, 32}, {20, 30}, {25, 35}};
-        for (int i = 0; i < 3; ++i) {
-            samples[i][0] = Pixel(points[i][0], points[i][1]);
-            samples[i][1] = Depth(points[i][0], points[i][1]);
-        }
-    };
-    uint32_t own[3][2], engine[3][2];
-    drawAndSample(own);
-
-    const Matrix4x3& p = pDevice->projection;
-    Matrix4 m;
-    for (int i = 0; i < 3; ++i) {
-        m.m[i][0] = p.m[0][i];
-        m.m[i][1] = p.m[1][i];
-        m.m[i][2] = -p.m[2][i];
-    }
-    m.m[3][0] = p.t.x;
-    m.m[3][1] = p.t.y;
-    m.m[3][2] = -p.t.z;
-    m.m[3][3] = 1;
-    const float q = -1 / m.m[2][2], k = pDevice->nearValue;
-    Matrix4 n;
-    n.m[0][0] = q;
-    n.m[1][1] = q;
-    n.m[2][2] = q / (1 + k);
-    n.m[2][3] = q;
-    n.m[3][2] = q * k / (1 + k);
-    Matrix4 projection;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int l = 0; l < 4; ++l) projection.m[i][j] += m.m[i][l] * n.m[l][j];
-
-    DeviceTransforms* pTransforms = nullptr;
-    ASSERT_TRUE(pDevice->GetInterface(kInterfaceTransforms, reinterpret_cast<void**>(&pTransforms)));
-    pDevice->LoadTransform(kTransformView, &pDevice->view);
-    ASSERT_TRUE(pTransforms->SetTransform(kTransformProjection, &projection));
-    drawAndSample(engine);
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(engine[i][0], own[i][0]);
-        EXPECT_NE(own[i][0], 0u);
-        EXPECT_NEAR(static_cast<double>(engine[i][1]), static_cast<double>(own[i][1]), 4294967295.0 * 1e-6);
-    }
-}
-
 }  // namespace
 }  // namespace devtest

@@ -17,6 +17,13 @@ bool GlFunctions::Load() {
               Fetch(&CompressedTexImage2D, "glCompressedTexImage2D") && Fetch(&GenerateMipmap, "glGenerateMipmap") &&
               Fetch(&WindowPos2i, "glWindowPos2i") && Fetch(&BlendFuncSeparate, "glBlendFuncSeparate");
     Fetch(&ProvokingVertex, "glProvokingVertex");
+    framebufferMultisample =
+        Fetch(&GenFramebuffers, "glGenFramebuffers") && Fetch(&DeleteFramebuffers, "glDeleteFramebuffers") &&
+        Fetch(&BindFramebuffer, "glBindFramebuffer") && Fetch(&CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+        Fetch(&GenRenderbuffers, "glGenRenderbuffers") && Fetch(&DeleteRenderbuffers, "glDeleteRenderbuffers") &&
+        Fetch(&BindRenderbuffer, "glBindRenderbuffer") &&
+        Fetch(&RenderbufferStorageMultisample, "glRenderbufferStorageMultisample") &&
+        Fetch(&FramebufferRenderbuffer, "glFramebufferRenderbuffer") && Fetch(&BlitFramebuffer, "glBlitFramebuffer");
     s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
     return ok;
 }

@@ -15,6 +15,18 @@ struct GlFunctions {
     PFNGLWINDOWPOS2IPROC WindowPos2i = nullptr;
     PFNGLPROVOKINGVERTEXPROC ProvokingVertex = nullptr;  // optional
     PFNGLBLENDFUNCSEPARATEPROC BlendFuncSeparate = nullptr;
+    // Framebuffer objects with multisampled renderbuffers and blits (optional: antialiasing needs them).
+    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC RenderbufferStorageMultisample = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+    bool framebufferMultisample = false;  // every one of the above is there
     bool s3tc = false;
 
     // False when a required entry point is missing.

@@ -11,6 +11,9 @@
 
 namespace render_gl {
 
+// Samples per pixel asked for when full-screen antialiasing is wanted.
+constexpr int kAntialiasSamples = 4;
+
 // The device hands out these small objects through GetInterface; they live as long as the device.
 class GlRenderDevice::GammaObject final : public GammaControl {
 public:
@@ -163,13 +166,13 @@ bool GlRenderDevice::CreateContext(SDL_Window* pWindow) {
     glGetIntegerv(GL_MAX_LIGHTS, &lights);
     numGlLights = std::min(lights, 8);
     maxActiveLights = static_cast<uint32_t>(numGlLights);
-    rasterCaps = 0;  // no sort-independent antialiasing
+    rasterCaps = 0;  // antialiasing comes with a mode that asks for it
     textureFilterCaps = kTextureFilterCapsLinearMip;
-    SDL_GL_SetSwapInterval(0);
+    SetPresentInterval();
     return true;
 }
 
-int32_t GlRenderDevice::SetDisplayMode(void* pWindow, AdapterInfo* pAdapterInfo, int32_t newMode, uint32_t) {
+int32_t GlRenderDevice::SetDisplayMode(void* pWindow, AdapterInfo* pAdapterInfo, int32_t newMode, uint32_t flags) {
     // Everything is checked before anything changes, so a refusal leaves the old mode working.
     auto* pNewWindow = static_cast<SDL_Window*>(pWindow);
     if (!pNewWindow || !pAdapterInfo) return 1;
@@ -210,6 +213,8 @@ int32_t GlRenderDevice::SetDisplayMode(void* pWindow, AdapterInfo* pAdapterInfo,
     }
     GLint alphaBits = 0, depth = 0, stencil = 0;
     glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    if (flags & kModeAntialias) CreateMultisampleTarget(alphaBits >= 8);
+    rasterCaps = msaa.frame ? kRasterCapsAntialiasSortIndependent : 0;
     glGetIntegerv(GL_DEPTH_BITS, &depth);
     glGetIntegerv(GL_STENCIL_BITS, &stencil);
     backBufferFormat = alphaBits >= 8 ? kPixelFormatArgb32 : kPixelFormatRgb32;
@@ -228,6 +233,7 @@ void GlRenderDevice::RefreshDrawableSize() {
 }
 
 void GlRenderDevice::ReleaseResources() {
+    DestroyMultisampleTarget();
     for (auto& [handle, texture] : textures) glDeleteTextures(1, &texture.name);
     textures.clear();
     vertexBuffers.clear();
@@ -249,6 +255,7 @@ bool GlRenderDevice::GetInterface(uint32_t id, void** ppInterface) {
 void GlRenderDevice::WindowResized(int32_t w, int32_t h) {
     if (!glContext || mode >= 0 || w <= 0 || h <= 0) return;
     RefreshDrawableSize();
+    if (msaa.frame) CreateMultisampleTarget(msaa.alpha);
     Viewport full{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};
     SetViewport(&full);
 }
@@ -261,11 +268,31 @@ bool GlRenderDevice::BeginScene() { return glContext != nullptr; }
 
 void GlRenderDevice::EndScene() {}
 
+// A real display is presented at its refresh, late frames at once where the driver can (adaptive); a
+// headless run has no refresh to wait for and stays uncapped.
+void GlRenderDevice::SetPresentInterval() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool headless = !driver || SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+    if (headless) {
+        SDL_GL_SetSwapInterval(0);
+        swapInterval = 0;
+    } else if (SDL_GL_SetSwapInterval(-1) == 0) {
+        swapInterval = -1;
+    } else {
+        swapInterval = SDL_GL_SetSwapInterval(1) == 0 ? 1 : 0;
+    }
+}
+
 void GlRenderDevice::Present(bool waitVsync) {
     if (!glContext) return;
     static_cast<void>(waitVsync);
+    if (msaa.frame) {
+        ResolveMultisample(0, GL_COLOR_BUFFER_BIT);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     if (!gammaIdentity) ApplyGammaPass();
     SDL_GL_SwapWindow(pSdlWindow);
+    if (msaa.frame) gl.BindFramebuffer(GL_FRAMEBUFFER, msaa.frame);
 }
 
 bool GlRenderDevice::SetGammaRamp(const uint16_t ramp[768]) {
@@ -296,6 +323,72 @@ void GlRenderDevice::ApplyGammaPass() {
     gl.WindowPos2i(0, 0);
     glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, gammaFrame.data());
     EndOverlay();
+}
+
+bool GlRenderDevice::CreateMultisampleTarget(bool alpha) {
+    DestroyMultisampleTarget();
+    if (!gl.framebufferMultisample || width <= 0 || height <= 0) return false;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    GLsizei samples = std::min<GLsizei>(maxSamples, kAntialiasSamples);
+    if (samples < 2) return false;
+    auto makeFrame = [&](GLsizei n, GLuint* pFrame, GLuint* pColour, GLuint* pDepth) {
+        gl.GenFramebuffers(1, pFrame);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, *pFrame);
+        gl.GenRenderbuffers(1, pColour);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, *pColour);
+        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, alpha ? GL_RGBA8 : GL_RGB8, width, height);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, *pColour);
+        gl.GenRenderbuffers(1, pDepth);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, *pDepth);
+        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH24_STENCIL8, width, height);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, *pDepth);
+        return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    };
+    msaa.alpha = alpha;
+    bool complete = makeFrame(0, &msaa.resolveFrame, &msaa.resolveColour, &msaa.resolveDepth) &&
+                    makeFrame(samples, &msaa.frame, &msaa.colour, &msaa.depth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!complete) {
+        // Drawing goes to the window, without antialiasing.
+        DestroyMultisampleTarget();
+        return false;
+    }
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    return true;
+}
+
+void GlRenderDevice::DestroyMultisampleTarget() {
+    if (!gl.framebufferMultisample || (!msaa.frame && !msaa.resolveFrame)) {
+        msaa = MultisampleTarget{};
+        return;
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLuint frames[2] = {msaa.frame, msaa.resolveFrame};
+    const GLuint buffers[4] = {msaa.colour, msaa.depth, msaa.resolveColour, msaa.resolveDepth};
+    gl.DeleteFramebuffers(2, frames);
+    gl.DeleteRenderbuffers(4, buffers);
+    msaa = MultisampleTarget{};
+}
+
+void GlRenderDevice::ResolveMultisample(GLuint target, GLbitfield mask) {
+    // Blits pass the scissor test and the write masks: open both for the copy.
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST), depthMask = GL_TRUE;
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msaa.frame);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, mask, GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, msaa.frame);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glDepthMask(depthMask);
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
 }
 
 void GlRenderDevice::BeginOverlay() {
@@ -371,8 +464,14 @@ bool GlRenderDevice::LockSurface(Bitmap* pBitmap, bool write, Surface surface) {
     bool depth = surface == Surface::kDepth;
     lockBuffer.resize(static_cast<size_t>(width) * height * 4);
     BeginOverlay();
+    if (msaa.frame) {
+        // Samples cannot be read: a resolved copy can.
+        ResolveMultisample(msaa.resolveFrame, depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msaa.resolveFrame);
+    }
     glReadPixels(0, 0, width, height, depth ? GL_DEPTH_COMPONENT : GL_BGRA,
                  depth ? GL_UNSIGNED_INT : GL_UNSIGNED_INT_8_8_8_8_REV, lockBuffer.data());
+    if (msaa.frame) gl.BindFramebuffer(GL_FRAMEBUFFER, msaa.frame);
     EndOverlay();
     FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
     DescribeSurface(pBitmap, depth ? kDepthFormat32 : backBufferFormat, lockBuffer.data(), width, height);

@@ -116,6 +116,8 @@ public:
     // Puts GL into pixel coordinates (y down) for drawing outside the device's state; RestoreState undoes it.
     void BeginOverlay();
     void EndOverlay();
+    // How Present waits: 0 uncapped (headless), 1 for the display's refresh, -1 adaptive (late frames at once).
+    int PresentInterval() const { return swapInterval; }
 
     static constexpr int kNumStages = 2;
 
@@ -146,11 +148,26 @@ private:
     VertexBuffer* FindBuffer(uint32_t handle);
     void ApplyGammaPass();
     void RefreshDrawableSize();
+    void SetPresentInterval();
 
     GlFunctions gl;
     SDL_Window* pSdlWindow = nullptr;
     void* glContext = nullptr;
     bool ownsContext = false;
+    int swapInterval = 0;
+
+    // Full-screen antialiasing: frames are drawn into a multisampled framebuffer, resolved into the
+    // window's on Present; surface locks read a resolved copy. frame 0: drawing goes to the window.
+    struct MultisampleTarget {
+        GLuint frame = 0, colour = 0, depth = 0;
+        GLuint resolveFrame = 0, resolveColour = 0, resolveDepth = 0;
+        bool alpha = false;
+    };
+    MultisampleTarget msaa;
+    bool CreateMultisampleTarget(bool alpha);
+    void DestroyMultisampleTarget();
+    // Copies the multisampled frame's buffers in mask, resolved, into target (0: the window).
+    void ResolveMultisample(GLuint target, GLbitfield mask);
 
     std::vector<std::unique_ptr<AdapterInfo>> adapters;
     std::vector<DisplayModeInfo> modeList;

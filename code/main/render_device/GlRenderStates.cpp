@@ -146,6 +146,7 @@ void GlRenderDevice::SetRenderState(uint32_t state, uint32_t value) {
 void GlRenderDevice::ApplyRenderState(uint32_t state, uint32_t value) {
     switch (state) {
     case kRsZEnable: SetCapability(GL_DEPTH_TEST, value != 0 && depthBits > 0); break;
+    case kRsAntialias: SetCapability(GL_MULTISAMPLE, value != 0 && msaa.frame != 0); break;
     case kRsFillMode:
         glPolygonMode(GL_FRONT_AND_BACK, value == kFillPoint ? GL_POINT : value == kFillWireframe ? GL_LINE : GL_FILL);
         break;

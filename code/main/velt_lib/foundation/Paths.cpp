@@ -262,6 +262,23 @@ locale_t CLocale() {
 
 double TextToDouble(const char* text) { return text ? ::strtod_l(text, nullptr, CLocale()) : 0.0; }
 
+double TextToDouble(const char* text, const char** pEnd) {
+    char* end = const_cast<char*>(text);
+    double value = text ? ::strtod_l(text, &end, CLocale()) : 0.0;
+    if (pEnd) *pEnd = end;
+    return value;
+}
+
+int FormatTextV(char* out, size_t size, const char* format, va_list args) {
+    if (size > 0) out[0] = '\0';
+    if (!format || size == 0) return 0;
+    locale_t previous = ::uselocale(CLocale());
+    int length = std::vsnprintf(out, size, format, args);
+    ::uselocale(previous);
+    if (length < 0) out[0] = '\0';
+    return length;
+}
+
 std::string FormatText(const char* format, ...) {
     if (!format) return {};
     locale_t previous = ::uselocale(CLocale());

@@ -3,6 +3,7 @@
 // file searches with wildcards, directories, numbers in any base and numbered names.
 // Paths here are game paths: the path resolver finds them on disk in any letter case.
 
+#include <cstdarg>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -73,4 +74,9 @@ bool IsBlank(const char* text);
 // Numbers in the game's text files always use "." for the decimal point, whatever the user's locale:
 // atof and the printf family in the "C" locale.
 double TextToDouble(const char* text);
+// The same, answering in *pEnd where the number ended (text itself when none was read).
+double TextToDouble(const char* text, const char** pEnd);
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// vsnprintf in the "C" locale into out (size bytes, always terminated when size > 0); answers what
+// vsnprintf answers.
+int FormatTextV(char* out, size_t size, const char* format, va_list args) __attribute__((format(printf, 3, 0)));

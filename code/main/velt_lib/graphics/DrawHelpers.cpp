@@ -1,0 +1,159 @@
+#include "graphics/DrawHelpers.h"
+
+#include <cmath>
+#include <cstdarg>
+
+#include "foundation/Paths.h"
+#include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Font.h"
+#include "graphics/Projection.h"
+#include "graphics/ScreenTiles.h"
+#include "graphics/TextureSet.h"
+
+BackgroundPassHooks backgroundPassHooks;
+
+unsigned GetScreenWidth() { return static_cast<unsigned>(renderDevice->width); }
+
+unsigned GetScreenHeight() { return static_cast<unsigned>(renderDevice->height); }
+
+Vector3* ProjectWorldToScreen(Vector3* out, const Vector3* world) {
+    renderDevice->SetWorldMatrix(&identityMatrix);
+    return WorldToScreen(world, out);
+}
+
+Vector3* UnprojectScreenToWorld(Vector3* out, const Vector3* screenPoint) {
+    renderDevice->SetWorldMatrix(&identityMatrix);
+    return ScreenToWorld(screenPoint, out);
+}
+
+namespace {
+
+// Screen pixels per background pixel of the scene camera's view rectangle.
+void BkgScale(float* pScaleX, float* pScaleY) {
+    const Camera& cs = background.cs;
+    *pScaleX = static_cast<float>(renderDevice->width) / static_cast<float>(cs.viewRight - cs.viewLeft);
+    *pScaleY = static_cast<float>(renderDevice->height - backgroundBottomMargin) /
+               static_cast<float>(cs.viewBottom - cs.viewTop);
+}
+
+}  // namespace
+
+Vector3* ScreenToBkg(Vector3* out, float x, float y) {
+    float sx = 0, sy = 0;
+    BkgScale(&sx, &sy);
+    out->Set(x / sx + static_cast<float>(background.cs.viewLeft), y / sy + static_cast<float>(background.cs.viewTop),
+             0);
+    return out;
+}
+
+Vector3* BkgToScreen(Vector3* out, float x, float y) {
+    float sx = 0, sy = 0;
+    BkgScale(&sx, &sy);
+    out->Set((x - static_cast<float>(background.cs.viewLeft)) * sx,
+             (y - static_cast<float>(background.cs.viewTop)) * sy, 0);
+    return out;
+}
+
+Vector3* BkgToWorld(Vector3* out, const Vector3* p) {
+    Vector3 s;
+    BkgToScreen(&s, p->x, p->y);
+    s.z = p->z;
+    return UnprojectScreenToWorld(out, &s);
+}
+
+Vector3* WorldToBkg(Vector3* out, const Vector3* p) {
+    Vector3 s;
+    ProjectWorldToScreen(&s, p);
+    return ScreenToBkg(out, s.x, s.y);
+}
+
+Vector3* GetCameraWorldPos(Vector3* out) {
+    renderDevice->SetWorldMatrix(&identityMatrix);
+    renderDevice->UpdateScreenToWorld();
+    *out = renderDevice->cameraToWorld.t;
+    return out;
+}
+
+TextureSet* NewSprite(const char* names) {
+    auto* pSet = new TextureSet;
+    if (names) pSet->Parse(names);
+    return pSet;
+}
+
+Font* NewFont(const char* files, const char* characters) {
+    auto* pFont = new Font;
+    pFont->Load(files, characters);
+    return pFont;
+}
+
+uint32_t PackColor(float r, float g, float b, float a) {
+    auto channel = [](float v) -> uint32_t {
+        float scaled = v * 255.0f;
+        if (!(scaled >= 0)) return 0;  // below 0, or not a number
+        if (scaled > 255) return 255;
+        return static_cast<uint32_t>(scaled) & 0xFF;
+    };
+    return channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+namespace {
+
+constexpr size_t kTextBufferSize = 2048;
+
+// The font's drawing under a scale, sized from the font's reference screen to the device's.
+class ScaledText {
+public:
+    ScaledText(const Font* font, Vector3* pPosition, float scaleX, float scaleY) {
+        float sx = font->ScaleX(scaleX), sy = font->ScaleY(scaleY);
+        pPosition->x /= sx;
+        pPosition->y /= sy;
+        Matrix4x3 scaling;
+        scaling.m[0][0] = sx;
+        scaling.m[1][1] = sy;
+        scaling.m[2][2] = 1;
+        Matrix4x3 world;
+        Matrix4x3::Multiply(world, identityMatrix, scaling);
+        renderDevice->SetWorldMatrix(&world);
+    }
+    ~ScaledText() { renderDevice->SetWorldMatrix(&identityMatrix); }
+    ScaledText(const ScaledText&) = delete;
+    ScaledText& operator=(const ScaledText&) = delete;
+};
+
+}  // namespace
+
+void DrawTextf(Font* font, Vector3 position, float scaleX, float scaleY, float spacing, uint32_t colour,
+               const char* format, ...) {
+    char text[kTextBufferSize];
+    va_list args;
+    va_start(args, format);
+    FormatTextV(text, sizeof text, format, args);
+    va_end(args);
+    ScaledText scaled(font, &position, scaleX, scaleY);
+    font->DrawText(&position, spacing, colour, "%s", text);
+}
+
+void DrawTextW(Font* font, Vector3 position, float scaleX, float scaleY, float spacing, uint32_t colour,
+               const uint16_t* text) {
+    ScaledText scaled(font, &position, scaleX, scaleY);
+    font->DrawTextUnicode(&position, spacing, colour, text);
+}
+
+namespace {
+
+bool TilesShown() { return !old2dMode && backgroundPassHooks.tilesShown && backgroundPassHooks.tilesShown(); }
+
+}  // namespace
+
+void DrawBackgroundPass1() {
+    if (TilesShown())
+        screen.ForEachVisible(backgroundPassHooks.uploadTile, -background.cs.viewLeft, -background.cs.viewTop);
+    renderDevice->SetWorldMatrix(&identityMatrix);
+    if (backgroundPassHooks.fillParticleBuffers) backgroundPassHooks.fillParticleBuffers();
+}
+
+void DrawBackgroundPass2() {
+    if (TilesShown()) screen.DrawVisible();
+    renderDevice->SetWorldMatrix(&identityMatrix);
+}

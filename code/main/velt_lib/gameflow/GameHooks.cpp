@@ -1,5 +1,6 @@
 #include "gameflow/GameHooks.h"
 
+#include "audio/SoundManager.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
@@ -17,15 +18,18 @@ uint8_t cheatMode = 0;
 namespace {
 constexpr int kKeyBlank = 32;  // held down, it pauses the script tasks
 const char* const kMainScript = "data\\lua_scripts\\_main.lua";
+constexpr int kSoundChannels = 3;
 }  // namespace
 
 void GameInit() {
     cheatMode = FindArg("-cheat") ? 1 : 0;
+    // Without an audio device the manager stays unready and every sound call is quietly ignored.
+    SoundInit(nullptr, nullptr, true, kSoundChannels);
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
 }
 
-void GameShutdown() {}
+void GameShutdown() { SoundDone(); }
 
 void GameStep() {}
 
@@ -38,6 +42,7 @@ void GameUpdate() {
 
 void GameFrame() {
     if (console->GetState() != Console::kClosed) return;
+    UpdateSounds();
 }
 
 void GameRenderFrame() {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "audio/SoundHooks.h"
 #include "audio/SoundSystem.h"
 #include "collision/PathBuffer.h"
 #include "effects/ClothFunctions.h"
@@ -185,6 +186,7 @@ void AppInit(void* window, bool fullscreen) {
 
     pathBuffer = NewPathBuffer(1024);
     pathBuffer2 = NewPathBuffer(1024);
+    soundHooks.gameTime = [] { return gameTime; };
     soundSystem.Init();
     GameInit();
     RegisterClothFunctions();

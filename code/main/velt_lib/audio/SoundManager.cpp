@@ -1,5 +1,6 @@
 #include "audio/SoundManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,8 @@ constexpr int kDefaultChannels = 3;
 constexpr int kThreadWaitMs = 100;
 
 std::thread soundThread;
+// Wakes the worker for a stop request, so that stopping does not wait out its time-out.
+platform::Event threadWake;
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
@@ -51,13 +54,16 @@ bool NameFits(const char* name) { return name && std::strlen(name) < kMaxSoundNa
 
 void SoundThreadMain(SoundManager* manager) {
     const int count = 2 * manager->channelCount + 4;
+    platform::Event* waitList[SoundManager::kNumEvents + 1];
+    std::copy(soundEvents, soundEvents + count, waitList);
+    waitList[count] = &threadWake;
     for (;;) {
-        int event = platform::WaitForAny(std::span<platform::Event* const>(soundEvents, count), kThreadWaitMs);
+        int event = platform::WaitForAny(std::span<platform::Event* const>(waitList, count + 1), kThreadWaitMs);
         if (soundThreadStop) {
             soundThreadStop = 0;
             return;
         }
-        if (event < 0) continue;
+        if (event < 0 || event == count) continue;
         Guard guard(manager->lock);
         manager->ServeEvent(event);
     }
@@ -674,7 +680,9 @@ void StartSoundThread() {
 void StopSoundThread() {
     if (!soundThreadRunning) return;
     soundThreadStop = 1;
+    threadWake.Set();
     if (soundThread.joinable()) soundThread.join();
+    threadWake.Reset();
     soundThreadStop = 0;
     soundThreadRunning = 0;
 }

@@ -245,7 +245,7 @@ void SoundBuffer::CollectStops(std::vector<Event*>* signals) const {
 }
 
 template <int Channels, int Bits>
-uint64_t SoundBuffer::Resample(float* out, uint32_t frames, uint64_t pos, uint64_t step, uint64_t end, bool* ended) {
+void SoundBuffer::Resample(float* out, uint32_t frames, uint64_t pos, uint64_t step, uint64_t end, bool* ended) {
     constexpr int kFrameBytes = Channels * Bits / 8;
     constexpr int kSampleBytes = Bits / 8;
     const uint8_t* data = memory.data();
@@ -255,7 +255,7 @@ uint64_t SoundBuffer::Resample(float* out, uint32_t frames, uint64_t pos, uint64
         if (pos >= end) {
             if (!looping) {
                 *ended = true;
-                return pos;
+                return;
             }
             pos %= end;
         }
@@ -275,7 +275,6 @@ uint64_t SoundBuffer::Resample(float* out, uint32_t frames, uint64_t pos, uint64
         out[2 * i + 1] += r * right;
         pos += step;
     }
-    return pos;
 }
 
 void SoundBuffer::MixInto(float* out, uint32_t frames, std::vector<Event*>* signals) {
@@ -286,19 +285,18 @@ void SoundBuffer::MixInto(float* out, uint32_t frames, std::vector<Event*>* sign
     uint32_t fromByte = static_cast<uint32_t>((position >> 32) * format.blockAlign);
     uint64_t startFrames = position >> 32;
     bool ended = false;
-    uint64_t pos = position;
     bool silent = leftGain == 0.0f && rightGain == 0.0f;
     if (silent) {
         // Nothing to hear: only the cursor moves.
-        if (pos + step * frames >= end && !looping) ended = true;
+        if (position + step * frames >= end && !looping) ended = true;
     } else if (format.channels == 1 && format.bitsPerSample == 8) {
-        pos = Resample<1, 8>(out, frames, pos, step, end, &ended);
+        Resample<1, 8>(out, frames, position, step, end, &ended);
     } else if (format.channels == 1) {
-        pos = Resample<1, 16>(out, frames, pos, step, end, &ended);
+        Resample<1, 16>(out, frames, position, step, end, &ended);
     } else if (format.bitsPerSample == 8) {
-        pos = Resample<2, 8>(out, frames, pos, step, end, &ended);
+        Resample<2, 8>(out, frames, position, step, end, &ended);
     } else {
-        pos = Resample<2, 16>(out, frames, pos, step, end, &ended);
+        Resample<2, 16>(out, frames, position, step, end, &ended);
     }
     uint64_t unwrapped = position + step * frames;
     uint64_t advancedFrames = ended ? totalFrames - startFrames : (unwrapped >> 32) - startFrames;

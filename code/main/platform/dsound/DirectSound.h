@@ -115,7 +115,7 @@ private:
     // Mixes frames output frames into out (interleaved stereo floats); collects the events to signal.
     void MixInto(float* out, uint32_t frames, std::vector<Event*>* signals);
     template <int Channels, int Bits>
-    uint64_t Resample(float* out, uint32_t frames, uint64_t position, uint64_t step, uint64_t end, bool* ended);
+    void Resample(float* out, uint32_t frames, uint64_t pos, uint64_t step, uint64_t end, bool* ended);
     void CollectPassed(uint32_t from, uint64_t advance, std::vector<Event*>* signals) const;
     void CollectStops(std::vector<Event*>* signals) const;
 

@@ -159,9 +159,10 @@ int SoundManager::CountBackground() const {
 
 int SoundManager::Queue(const char* name, int id, int8_t sampleClass, int32_t volume, int32_t pan,
                         const Vector3* position, int32_t userValue, int32_t volumeOffset, int32_t reach) {
+    if (!name) return -1;
     // A name the slot cannot hold whole would later start another file.
     if (!NameFits(name)) {
-        Report("Too long sample name: %s", name ? name : "");
+        Report("Too long sample name: %s", name);
         return -1;
     }
     for (PendingSample& slot : pending) {

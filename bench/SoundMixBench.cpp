@@ -19,15 +19,7 @@ using namespace platform::dsound;
 constexpr uint32_t kSeconds = 10;
 constexpr uint32_t kPeriod = 1024;
 
-WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
-    WaveFormat f;
-    f.channels = channels;
-    f.samplesPerSec = rate;
-    f.bitsPerSample = bits;
-    f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
-    f.avgBytesPerSec = rate * f.blockAlign;
-    return f;
-}
+WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) { return PcmFormat(channels, rate, bits); }
 
 enum Mixture { kAtOutputRate, kMixedFormats, kSilent };
 

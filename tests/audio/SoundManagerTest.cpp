@@ -12,7 +12,7 @@
 #include "audio/SoundManager.h"
 #include "foundation/Console.h"
 #include "foundation/ScratchDirectory.h"
-#include "support/SoundFixtures.h"
+#include "support/SoundManagerSetup.h"
 
 namespace {
 
@@ -28,40 +28,22 @@ bool ListenerAtOrigin(Vector3* point, Vector3* direction) {
     return true;
 }
 
-// A manager on a device without output, its worker stopped: the test mixes and serves the buffers'
-// events itself, so every refill happens at a known point of the sound.
+// The manager of support/SoundManagerSetup.h: the test mixes and serves the events itself.
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previousConsole = console;
         console = &testConsole;
         console->Init(256, 16384);
-        soundEnabled = 1;
-        musicEnabled = 1;
-        swapSoundChannels = 0;
-        sampleVolume = 0;
-        soundHooks = SoundHooks{};
-        ScratchDirectory::Write("data/sounds/beep.wav", WavBytes(WavSpec{}, Tone(440, 22050, 0.1)));
-        ScratchDirectory::Write("data/sounds/loop.wav", WavBytes(WavSpec{}, Tone(330, 22050, 0.05)));
-        ASSERT_TRUE(SoundInit(nullptr, kNoOutputDevice, true, 3));
-        StopSoundThread();
+        ASSERT_TRUE(StartTestSoundManager());
     }
     void TearDown() override {
-        SoundDone();
-        soundHooks = SoundHooks{};
+        StopTestSoundManager();
         testConsole.Free();
         console = previousConsole;
     }
 
-    static void Serve() {
-        const int count = 2 * soundManager->channelCount + 4;
-        for (;;) {
-            int e = platform::WaitForAny(std::span<platform::Event* const>(soundEvents, count), 0);
-            if (e < 0) return;
-            std::lock_guard<std::recursive_mutex> guard(soundManager->lock);
-            soundManager->ServeEvent(e);
-        }
-    }
+    static void Serve() { ServeSoundEvents(); }
 
     // Mixes seconds of output in small pieces, serving the events after each.
     static std::vector<int16_t> Render(double seconds, bool serve = true) {
@@ -77,11 +59,7 @@ protected:
 
     static size_t Frames(double seconds) { return static_cast<size_t>(seconds * kRate); }
 
-    static WaveChannel* ChannelOf(int id) {
-        for (int i = 0; i < soundManager->channelCount; ++i)
-            if (waveChannels[i]->id == id) return waveChannels[i];
-        return nullptr;
-    }
+    static WaveChannel* ChannelOf(int id) { return ChannelOfSample(id); }
 
     static int32_t BufferVolume(WaveChannel* channel) {
         int32_t v = 1;

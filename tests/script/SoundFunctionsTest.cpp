@@ -7,7 +7,7 @@
 #include "ScriptTestFixture.h"
 #include "audio/SoundHooks.h"
 #include "audio/SoundManager.h"
-#include "support/SoundFixtures.h"
+#include "support/SoundManagerSetup.h"
 
 namespace {
 
@@ -24,37 +24,16 @@ class SoundFunctionsTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        soundEnabled = 1;
-        musicEnabled = 1;
-        swapSoundChannels = 0;
-        sampleVolume = 0;
-        soundHooks = SoundHooks{};
-        ScratchDirectory::Write("data/sounds/beep.wav", WavBytes(WavSpec{}, Tone(440, 22050, 0.1)));
-        ScratchDirectory::Write("data/sounds/loop.wav", WavBytes(WavSpec{}, Tone(330, 22050, 0.05)));
         ScratchDirectory::Write("data/music/a.ogg", OggBytes(1, 22050, Tone(440, 22050, 3.0)));
-        ASSERT_TRUE(SoundInit(nullptr, kNoOutputDevice, true, 3));
-        StopSoundThread();
+        ASSERT_TRUE(StartTestSoundManager());
     }
     void TearDown() override {
-        SoundDone();
-        soundHooks = SoundHooks{};
+        StopTestSoundManager();
         ScriptTest::TearDown();
     }
 
-    static WaveChannel* ChannelOf(int id) {
-        for (int i = 0; i < soundManager->channelCount; ++i)
-            if (waveChannels[i]->id == id) return waveChannels[i];
-        return nullptr;
-    }
+    static WaveChannel* ChannelOf(int id) { return ChannelOfSample(id); }
     static int GlobalInt(const char* name) { return std::stoi(Global(name)); }
-
-    // What the worker would do: the stop events make stopped channels free again.
-    static void Serve() {
-        const int count = 2 * soundManager->channelCount + 4;
-        int e;
-        while ((e = platform::WaitForAny(std::span<platform::Event* const>(soundEvents, count), 0)) >= 0)
-            soundManager->ServeEvent(e);
-    }
 };
 
 TEST_F(SoundFunctionsTest, MusicTakesRepeatsAndScriptVolumes) {
@@ -106,7 +85,7 @@ TEST_F(SoundFunctionsTest, SamplesTakeClassesVolumesPansAndPositions) {
     EXPECT_EQ(ChannelOf(2)->volume, -3000);
     EXPECT_EQ(ChannelOf(3)->volume, 0);
     ASSERT_EQ(Run("StopSound()\n"), 0);
-    Serve();
+    ServeSoundEvents();
     ASSERT_EQ(Run("l = PlaySoundLooped(\"loop.wav\", -60, {x = 0, y = 0, z = 425})\n"
                   "o = PlaySound(\"beep.wav\", 5, {x = 1, y = 2})\nSetPan(o, -100)\nSetVolume(o, 50)\n"),
               0);

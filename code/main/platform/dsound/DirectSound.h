@@ -62,6 +62,16 @@ struct WaveFormat {
     uint16_t extraSize = 0;
 };
 
+inline WaveFormat PcmFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample) {
+    WaveFormat f;
+    f.channels = channels;
+    f.samplesPerSec = samplesPerSec;
+    f.bitsPerSample = bitsPerSample;
+    f.blockAlign = static_cast<uint16_t>(channels * bitsPerSample / 8);
+    f.avgBytesPerSec = samplesPerSec * f.blockAlign;
+    return f;
+}
+
 struct BufferDesc {
     uint32_t flags = 0;
     uint32_t bufferBytes = 0;

@@ -290,13 +290,7 @@ int32_t OggStream::Open(const char* fileName) {
         CloseDecoder();
         return -1;
     }
-    format.formatTag = 1;
-    format.channels = static_cast<uint16_t>(info->channels);
-    format.samplesPerSec = static_cast<uint32_t>(info->rate);
-    format.bitsPerSample = 16;
-    format.blockAlign = static_cast<uint16_t>(format.channels * 2);
-    format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
-    format.extraSize = 0;
+    format = dsound::PcmFormat(static_cast<uint16_t>(info->channels), static_cast<uint32_t>(info->rate), 16);
     decodedBytes = 0;
     ReleaseBuffer();
     return CreateBuffer();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramRun.h"
@@ -15,11 +16,9 @@ namespace {
 
 using namespace soundfix;
 
-// The game's own script plays music, stops it and loops a sample; SDL's "disk" audio driver records
-// what the program played.
-TEST(SoundProgramTest, AScriptPlaysMusicThenALoopedSampleThatTheOutputRecords) {
-    const std::filesystem::path program = std::filesystem::current_path() / "bin" / "veltrane";
-    ScratchDirectory game;
+// The game's script: music for a second and a half, then a looped sample of another rate and channel
+// count for as long, then Exit (where the scripts have it).
+void WriteSoundGame() {
     ScratchDirectory::Write("data/music/theme.ogg", OggBytes(1, 22050, Tone(440, 22050, 4.0)));
     WavSpec sample;
     sample.channels = 2;
@@ -42,16 +41,29 @@ CreateTask("Sequence")
 function Update() end
 function Render() end
 )");
-    const std::string recording = (game.Path() / "recording.raw").string();
+}
+
+// Runs the program in the working directory until a few seconds after it is up, with these
+// environment variables.
+ProgramRun RunSoundGame(const std::filesystem::path& program,
+                        const std::vector<std::pair<std::string, std::string>>& environment) {
     std::chrono::duration<double> upAt{-1};
-    ProgramRun run = RunProgram(program, {"-window", "-size", "320", "240"},
-                                {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}}, SIGTERM,
-                                [&](const std::string& output, std::chrono::duration<double> elapsed) {
-                                    if (upAt.count() < 0 && output.find("OS Version:") != std::string::npos)
-                                        upAt = elapsed;
-                                    return upAt.count() >= 0 && elapsed - upAt > std::chrono::milliseconds(4000);
-                                });
+    return RunProgram(program, {"-window", "-size", "320", "240"}, environment, SIGTERM,
+                      [&](const std::string& output, std::chrono::duration<double> elapsed) {
+                          if (upAt.count() < 0 && output.find("OS Version:") != std::string::npos) upAt = elapsed;
+                          return upAt.count() >= 0 && elapsed - upAt > std::chrono::milliseconds(4000);
+                      });
+}
+
+// SDL's "disk" audio driver records what the program played.
+TEST(SoundProgramTest, AScriptPlaysMusicThenALoopedSampleThatTheOutputRecords) {
+    const std::filesystem::path program = std::filesystem::current_path() / "bin" / "veltrane";
+    ScratchDirectory game;
+    WriteSoundGame();
+    const std::string recording = (game.Path() / "recording.raw").string();
+    ProgramRun run = RunSoundGame(program, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log"));
 
     std::string bytes = ScratchDirectory::Read(recording);
     std::vector<int16_t> out(bytes.size() / 2);
@@ -78,6 +90,17 @@ function Render() end
     EXPECT_GE(musicWindows, 10);
     EXPECT_GE(sampleWindows, 10);
     EXPECT_LT(lastMusic, firstSample);
+}
+
+TEST(SoundProgramTest, WithoutAnAudioDeviceTheGameRunsOnSilently) {
+    const std::filesystem::path program = std::filesystem::current_path() / "bin" / "veltrane";
+    ScratchDirectory game;
+    WriteSoundGame();
+    ProgramRun run =
+        RunSoundGame(program, {{"SDL_AUDIODRIVER", "no-such-driver"}, {"ALSOFT_DRIVERS", "no-such-driver"}});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log"));  // every sound function answered
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(RiffFileTest, DescendsByIdAndFormTypeAndAscendsPastPadding) {
     ChunkInfo name;
     name.id = MakeFourCC('I', 'N', 'A', 'M');
     ASSERT_TRUE(file.Descend(&name, &list, RiffFile::Find::kChunk));
-    char text[5] = {};
+    char text[16] = {};
     EXPECT_EQ(file.Read(text, 10), 10u);  // reads are not held to the chunk
     EXPECT_EQ(std::string(text, 4), "name");
     ASSERT_TRUE(file.Ascend(list));

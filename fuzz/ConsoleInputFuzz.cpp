@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "gameflow/GameHooks.h"
 #include "platform/window/Window.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
+#include "graphics/BlendMode.h"
 #include "graphics/Material.h"
 #include "graphics/RenderStates.h"
-#include "models/BlendMode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > INT_MAX) return 0;

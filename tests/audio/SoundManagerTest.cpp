@@ -11,7 +11,7 @@
 #include "audio/SoundHooks.h"
 #include "audio/SoundManager.h"
 #include "foundation/Console.h"
-#include "foundation/ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 #include "support/SoundManagerSetup.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "audio/SoundSystem.h"
 #include "audio/WaveReader.h"
-#include "foundation/ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 #include "support/SoundFixtures.h"
 
 namespace {

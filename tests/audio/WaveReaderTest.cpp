@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "audio/WaveReader.h"
-#include "foundation/FuzzSeeds.h"
-#include "foundation/ScratchDirectory.h"
+#include "support/FuzzSeeds.h"
+#include "support/ScratchDirectory.h"
 #include "support/SoundFixtures.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "collision/Intersect.h"
 #include "collision/PathBuffer.h"
+#include "foundation/Geometry.h"
 
 TEST(IntersectSegmentTriangle, CrossingsAndWindings) {
     const Vector3 a{0, 0, 0}, b{0, 0, 1}, c{1, 0, 0};

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "foundation/Angles.h"
+#include "foundation/AppState.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -181,21 +183,21 @@ TEST(Angles, CheckPositionNameAlwaysDefinesThePosition) {
     EXPECT_EQ(CheckPositionName("anything", &out, 0, 1), 0);
     ExpectNear(out, 0, 0, 0, 0);
 
-    SetPositionNameResolver([](const char* name, Vector3* p, int, int) {
+    foundationHooks.resolvePositionName = [](const char* name, Vector3* p, int, int) {
         if (std::string(name) != "gate") {
             p->Set(99, 99, 99);  // a lookup that fails halfway must not leak its scratch value
             return 1;
         }
         p->Set(1, 2, 3);
         return 0;
-    });
+    };
     out = {7, 7, 7};
     EXPECT_EQ(CheckPositionName("gate", &out, 0, 1), 0);
     ExpectNear(out, 1, 2, 3, 0);
     out = {7, 7, 7};
     EXPECT_NE(CheckPositionName("nowhere", &out, 0, 1), 0);
     ExpectNear(out, 0, 0, 0, 0);
-    SetPositionNameResolver(nullptr);
+    foundationHooks.resolvePositionName = nullptr;
 }
 
 TEST(Utf8, Decoding) {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
-#include "gameflow/GameHooks.h"
-#include "platform/input/SyntheticEvents.h"
-#include "render_device/DeviceFixture.h"
+#include "support/DeviceFixture.h"
+#include "support/SyntheticEvents.h"
 
 namespace {
 

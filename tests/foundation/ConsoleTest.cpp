@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
+#include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "gameflow/GameHooks.h"
-#include "platform/input/SyntheticEvents.h"
+#include "support/SyntheticEvents.h"
 
 namespace {
 

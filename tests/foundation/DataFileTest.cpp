@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "ScratchDirectory.h"
 #include "foundation/CommandLine.h"
 #include "foundation/DataFile.h"
 #include "foundation/FileSystem.h"
 #include "foundation/PakArchiveWriter.h"
 #include "platform/registry/Registry.h"
+#include "support/CapturedLog.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ScratchDirectory.h"
 #include "foundation/FileStream.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "foundation/KeyMap.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
-#include "platform/input/SyntheticEvents.h"
+#include "support/SyntheticEvents.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/Keyboard.h"
-#include "platform/input/SyntheticEvents.h"
+#include "support/SyntheticEvents.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "CapturedLog.h"
-#include "FuzzSeeds.h"
-#include "ScratchDirectory.h"
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
+#include "support/CapturedLog.h"
+#include "support/FuzzSeeds.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

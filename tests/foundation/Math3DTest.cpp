@@ -148,6 +148,43 @@ TEST(Matrix4x3, TransformAndProductOrder) {
     ExpectNear(q, step.x, step.y, step.z);
 }
 
+// The inverse undoes the transform; the device's row-vector form applies the same transform, and its
+// products apply the left matrix first.
+TEST(Matrix4x3, InverseAndTheDevicesRowVectorForm) {
+    Matrix4x3 m;
+    Matrix3x3 rz = RotationZ90();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m.m[i][j] = rz.m[i][j] * 2;  // scaled too
+    m.t = {4, -1, 0.5f};
+    Vector3 p{0.3f, -2, 7}, q = p;
+    Matrix4x3::TransformPoint(m, q);
+    Matrix4x3::TransformPoint(Matrix4x3::Inverse(m), q);
+    ExpectNear(q, p.x, p.y, p.z);
+
+    Matrix4x3 singular = m;
+    for (float& v : singular.m[2]) v = 0;
+    Matrix4x3 identity = Matrix4x3::Inverse(singular);
+    EXPECT_EQ(identity.m[0][0], 1);
+    EXPECT_EQ(identity.m[0][1], 0);
+    ExpectNear(identity.t, 0, 0, 0, 0);
+
+    auto rowApply = [](const Matrix4& r, const Vector3& v) {
+        return Vector3{v.x * r.m[0][0] + v.y * r.m[1][0] + v.z * r.m[2][0] + r.m[3][0],
+                       v.x * r.m[0][1] + v.y * r.m[1][1] + v.z * r.m[2][1] + r.m[3][1],
+                       v.x * r.m[0][2] + v.y * r.m[1][2] + v.z * r.m[2][2] + r.m[3][2]};
+    };
+    Matrix4x3 shift = Matrix4x3::Identity();
+    shift.t = {1, 0, 0};
+    Vector3 twice = p;
+    Matrix4x3::TransformPoint(m, twice);
+    Matrix4x3::TransformPoint(shift, twice);
+    Vector3 viaRows = rowApply(Matrix4::From(m) * Matrix4::From(shift), p);  // m first, then the shift
+    ExpectNear(viaRows, twice.x, twice.y, twice.z);
+    Matrix4 unit = Matrix4::Identity() * Matrix4::From(m);
+    ExpectNear(rowApply(unit, p), rowApply(Matrix4::From(m), p).x, rowApply(Matrix4::From(m), p).y,
+               rowApply(Matrix4::From(m), p).z);
+}
+
 TEST(Quaternion, ToMatrixIsTheDevicesRowVectorForm) {
     Matrix4 m;
     Quaternion::ToMatrix(Quaternion(), m);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Mouse.h"
-#include "platform/input/SyntheticEvents.h"
+#include "support/SyntheticEvents.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "CapturedLog.h"
-#include "ScratchDirectory.h"
 #include "foundation/PakArchive.h"
 #include "foundation/PakArchiveWriter.h"
+#include "support/CapturedLog.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
-#include "CapturedLog.h"
-#include "FuzzSeeds.h"
-#include "ScratchDirectory.h"
 #include "foundation/Exception.h"
+#include "support/CapturedLog.h"
+#include "support/FuzzSeeds.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

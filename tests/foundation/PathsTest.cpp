@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ScratchDirectory.h"
 #include "foundation/Paths.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

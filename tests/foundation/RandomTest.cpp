@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ScratchDirectory.h"
 #include "foundation/Random.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

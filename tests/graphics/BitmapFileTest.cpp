@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageFixtures.h"
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
 #include "foundation/Memory.h"
-#include "foundation/ScratchDirectory.h"
 #include "graphics/BitmapFile.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
 
 using namespace fixtures;
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageFixtures.h"
 #include "foundation/Memory.h"
 #include "graphics/Bitmap.h"
 #include "graphics/PixelFormat.h"
+#include "support/ImageFixtures.h"
 
 using fixtures::OwnedBitmap;
 using fixtures::PixelAt;

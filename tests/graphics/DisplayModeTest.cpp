@@ -7,13 +7,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "RecordingDevice.h"
+#include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
-#include "foundation/app/AppShell.h"
-#include "foundation/app/TarnMain.h"
-#include "gameflow/GameHooks.h"
-#include "render_device/DeviceFixture.h"
+#include "support/DeviceFixture.h"
+#include "support/RecordingDevice.h"
 
 namespace {
 
@@ -244,7 +242,11 @@ TEST_F(DisplayModeTest, ChangeDisplayModeSwitchesAndStoresTheMode) {
     pDevice->calls.clear();
     displayModeChanged = false;
     framePresentedParity = 1;
+    static int presents;
+    presents = 0;
+    displayModeHooks.presentFrame = [](bool) { ++presents; };
     ASSERT_TRUE(ChangeDisplayMode(mode, false, false));
+    EXPECT_EQ(presents, 1);  // an odd frame count is evened out before the switch
     EXPECT_EQ(videoWidth, 640);
     EXPECT_EQ(videoHeight, 480);
     EXPECT_EQ(videoBitDepth, 32);

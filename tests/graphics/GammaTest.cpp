@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/app/AppShell.h"
+#include "foundation/AppState.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Gamma.h"
-#include "render_device/DeviceFixture.h"
+#include "support/DeviceFixture.h"
 
 namespace {
 

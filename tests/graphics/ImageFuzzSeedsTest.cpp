@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageFixtures.h"
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
-#include "foundation/FuzzSeeds.h"
 #include "graphics/Material.h"
+#include "support/FuzzSeeds.h"
+#include "support/ImageFixtures.h"
 
 using namespace fixtures;
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageFixtures.h"
-#include "foundation/ScratchDirectory.h"
 #include "graphics/ImageLibrary.h"
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
 
 using namespace fixtures;
 

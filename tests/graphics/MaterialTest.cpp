@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageFixtures.h"
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
-#include "foundation/ScratchDirectory.h"
 #include "graphics/Material.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "platform/window/Window.h"
-#include "render_device/DeviceFixture.h"
+#include "support/DeviceFixture.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
 
 using namespace fixtures;
 

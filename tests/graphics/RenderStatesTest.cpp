@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "RecordingDevice.h"
 #include "foundation/Exception.h"
+#include "graphics/BlendMode.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderStates.h"
-#include "models/BlendMode.h"
-#include "render_device/DeviceFixture.h"
+#include "support/DeviceFixture.h"
+#include "support/RecordingDevice.h"
 
 namespace {
 

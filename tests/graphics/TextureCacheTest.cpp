@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageFixtures.h"
 #include "foundation/FileStream.h"
-#include "foundation/ScratchDirectory.h"
 #include "graphics/TextureCache.h"
-#include "render_device/DeviceFixture.h"
+#include "support/DeviceFixture.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
 
 using namespace fixtures;
 
@@ -40,9 +40,9 @@ class TextureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
         taskRunning = false;
-        isScriptTaskRunning = [] { return taskRunning; };
+        textureCacheHooks.isScriptTaskRunning = [] { return taskRunning; };
     }
-    void TearDown() override { isScriptTaskRunning = nullptr; }
+    void TearDown() override { textureCacheHooks.isScriptTaskRunning = nullptr; }
 
     void Load(const char* directory = "") {
         FileStream stream;

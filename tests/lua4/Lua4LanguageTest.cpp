@@ -1,7 +1,7 @@
 // 4.0 meanings that 5.1 would give differently if the source were passed through unchanged.
 
-#include "Lua4TestUtil.h"
 #include "lua4/Lua4Compiler.h"
+#include "support/Lua4TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The facade the engine calls: tags, interned userdata, references, protected calls and exceptions.
 
-#include "Lua4TestUtil.h"
+#include "support/Lua4TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tasks: Lua threads on machine stacks of their own, giving up control at any depth.
 
-#include "Lua4TestUtil.h"
+#include "support/Lua4TestUtil.h"
 
 #include <gtest/gtest.h>
 

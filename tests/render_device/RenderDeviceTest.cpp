@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render_device/DeviceFixture.h"
+#include "support/DeviceFixture.h"
 
 namespace devtest {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render_device/DeviceFixture.h"
+#include "support/DeviceFixture.h"
 
 namespace devtest {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/ScratchDirectory.h"
 #include "script/ScriptErrorLog.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <cstring>
 #include <string>
 
-#include "ScriptTestFixture.h"
 #include "foundation/TextMode.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptLoader.h"
+#include "support/ScriptTestFixture.h"
 
 namespace {
 
@@ -239,9 +239,9 @@ const ScriptFunctionDef kSpriteGroup[] = {{"MakeSprite", MakeSprite}, {nullptr, 
 }  // namespace
 
 TEST_F(ScriptTest, LaterGroupsRegisterTheirFunctionsAndCollectionMethods) {
-    SetScriptFunctionGroup(kScriptGroupSprite, kSpriteGroup);
+    scriptHostHooks.functionGroups[kScriptGroupSprite] = kSpriteGroup;
     RegisterScriptFunctions();
-    SetScriptFunctionGroup(kScriptGroupSprite, {});
+    scriptHostHooks.functionGroups[kScriptGroupSprite] = {};
     collectedValue = 0;
     SetScriptNumber("spriteTagSeen", spriteTag);
     ASSERT_EQ(Run("s = MakeSprite()\nsameTag = tag(s) == spriteTagSeen\ns = nil\n"), 0) << ErrorLog();

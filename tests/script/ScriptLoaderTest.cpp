@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/FileStream.h"
-#include "foundation/ScratchDirectory.h"
 #include "foundation/TextMode.h"
 #include "script/ScriptLoader.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
 #include <string>
 
-#include "ScriptTestFixture.h"
 #include "foundation/Exception.h"
-#include "gameflow/GameHooks.h"
-#include "graphics/TextureCache.h"
+#include "support/ScriptTestFixture.h"
 
 namespace {
 
@@ -164,20 +162,6 @@ TEST_F(ScriptTest, EngineStartsAndEndsTasksByName) {
     EXPECT_EQ(lua4::GetTop(luaState), 0);
 }
 
-TEST_F(ScriptTest, GameUpdateRunsUpdateThenTheTaskPass) {
-    ASSERT_EQ(
-        Run("log = \"\"\n"
-            "function Update() log = log .. \"u\" end\n"
-            "function T() while 1 do log = log .. \"t\" if strlen(log) > 3 then error(\"stop\") end NextTask() end end\n"
-            "CreateTask(\"T\")\n"),
-        0);
-    GameUpdate();
-    GameUpdate();
-    EXPECT_EQ(console->GetState(), Console::kScriptError);
-    GameUpdate();  // nothing runs after a script error
-    EXPECT_EQ(Global("log"), "utut");
-}
-
 TEST_F(ScriptTest, AnEngineExceptionInATaskReachesTheEngine) {
     lua4::Register(luaState, "Boom", [](lua4::State*) -> int { ThrowError(kErrorPlain, "%s", "engine failure"); });
     ASSERT_EQ(Run("function T() NextTask() Boom() end\nCreateTask(\"T\")\n"), 0);
@@ -194,17 +178,16 @@ TEST_F(ScriptTest, AnEngineExceptionInATaskReachesTheEngine) {
     EXPECT_EQ(Global("after"), "1");
 }
 
-// The texture cache asks whether a task runs before it frees anything; the host answers it.
-TEST_F(ScriptTest, TheTextureCacheSeesWhenATaskRuns) {
-    ASSERT_NE(isScriptTaskRunning, nullptr);
-    EXPECT_FALSE(isScriptTaskRunning());
+// The texture cache asks whether a task runs before it frees anything (the shell hooks this answer in).
+TEST_F(ScriptTest, TheHostTellsWhenATaskRuns) {
+    EXPECT_FALSE(IsScriptTaskRunning());
     lua4::Register(luaState, "Probe", [](lua4::State* state) {
-        lua4::PushNumber(state, isScriptTaskRunning() ? 1 : 0);
+        lua4::PushNumber(state, IsScriptTaskRunning() ? 1 : 0);
         lua4::SetGlobal(state, "inTask");
         return 0;
     });
     ASSERT_EQ(Run("function T() Probe() end\nCreateTask(\"T\")\n"), 0);
     EXPECT_EQ(RunTasks(), 0);
     EXPECT_EQ(Global("inTask"), "1");
-    EXPECT_FALSE(isScriptTaskRunning());
+    EXPECT_FALSE(IsScriptTaskRunning());
 }

@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-#include "ScriptTestFixture.h"
 #include "audio/SoundHooks.h"
 #include "audio/SoundManager.h"
+#include "support/ScriptTestFixture.h"
 #include "support/SoundManagerSetup.h"
 
 namespace {

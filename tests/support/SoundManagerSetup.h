@@ -8,7 +8,7 @@
 
 #include "audio/SoundHooks.h"
 #include "audio/SoundManager.h"
-#include "foundation/ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 #include "support/SoundFixtures.h"
 
 namespace soundfix {

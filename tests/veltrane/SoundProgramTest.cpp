@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
-#include "foundation/ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 #include "support/SoundFixtures.h"
 
 namespace {

@@ -79,8 +79,8 @@ GlRenderDevice::GlRenderDevice() {
     for (int i = 0; i < 256; ++i) {
         gammaRamp[i] = gammaRamp[256 + i] = gammaRamp[512 + i] = static_cast<uint16_t>(i * 257);
     }
-    worldGl = viewGl = projectionGl = IdentityMatrix4();
-    projection = view = world = worldToCamera = cameraToWorld = IdentityMatrix4x3();
+    worldGl = viewGl = projectionGl = Matrix4::Identity();
+    projection = view = world = worldToCamera = cameraToWorld = Matrix4x3::Identity();
 }
 
 GlRenderDevice::~GlRenderDevice() {

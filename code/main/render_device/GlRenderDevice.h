@@ -17,14 +17,6 @@ namespace render_gl {
 
 class GlTextContext;
 
-// Row-vector 4x4 matrix in the device's layout; also the layout glLoadMatrixf expects.
-Matrix4 ToMatrix4(const Matrix4x3& m);
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
-Matrix4x3 Multiply(const Matrix4x3& a, const Matrix4x3& b);  // a applied after b
-Matrix4x3 Inverse(const Matrix4x3& m);
-Matrix4 IdentityMatrix4();
-Matrix4x3 IdentityMatrix4x3();
-
 struct VertexLayout {
     uint32_t fvf = 0;
     uint32_t stride = 0;

@@ -127,7 +127,7 @@ void GlRenderDevice::ResetStates() {
     for (uint32_t s = 0; s < kNumStages; ++s) ApplyStage(s);
 
     viewport = Viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};
-    world = view = IdentityMatrix4x3();
+    world = view = Matrix4x3::Identity();
     Vector3 eye{0, 0, 1};
     SetProjection(false, -1, -1, 1, 1, 0, -1000, &eye);
     SetViewport(&viewport);

@@ -7,74 +7,6 @@
 
 namespace render_gl {
 
-Matrix4 IdentityMatrix4() {
-    Matrix4 m;
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1;
-    return m;
-}
-
-Matrix4x3 IdentityMatrix4x3() {
-    Matrix4x3 m;
-    for (int i = 0; i < 3; ++i) m.m[i][i] = 1;
-    return m;
-}
-
-Matrix4 ToMatrix4(const Matrix4x3& a) {
-    Matrix4 m;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m.m[i][j] = a.m[j][i];
-    m.m[3][0] = a.t.x;
-    m.m[3][1] = a.t.y;
-    m.m[3][2] = a.t.z;
-    m.m[3][3] = 1;
-    return m;
-}
-
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
-    Matrix4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    return r;
-}
-
-static Vector3 Apply(const Matrix4x3& a, const Vector3& p) {
-    return {a.m[0][0] * p.x + a.m[0][1] * p.y + a.m[0][2] * p.z + a.t.x,
-            a.m[1][0] * p.x + a.m[1][1] * p.y + a.m[1][2] * p.z + a.t.y,
-            a.m[2][0] * p.x + a.m[2][1] * p.y + a.m[2][2] * p.z + a.t.z};
-}
-
-Matrix4x3 Multiply(const Matrix4x3& a, const Matrix4x3& b) {
-    Matrix4x3 r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
-    r.t = Apply(a, b.t);
-    return r;
-}
-
-Matrix4x3 Inverse(const Matrix4x3& a) {
-    const auto& m = a.m;
-    float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-    float c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
-    float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-    float det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
-    if (det == 0) return IdentityMatrix4x3();
-    float s = 1 / det;
-    Matrix4x3 r;
-    r.m[0][0] = c00 * s;
-    r.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * s;
-    r.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * s;
-    r.m[1][0] = c01 * s;
-    r.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * s;
-    r.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * s;
-    r.m[2][0] = c02 * s;
-    r.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * s;
-    r.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * s;
-    Vector3 t = Apply(r, a.t);
-    r.t = {-t.x, -t.y, -t.z};
-    return r;
-}
-
 static Vector3 UnitVector(Vector3 v) {
     float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (len == 0) return v;
@@ -170,23 +102,23 @@ void GlRenderDevice::SetView(const Vector3* pPosition, const Vector3* pDirection
            -(y.x * pPosition->x + y.y * pPosition->y + y.z * pPosition->z),
            -(z.x * pPosition->x + z.y * pPosition->y + z.z * pPosition->z)};
     view = v;
-    viewGl = ToMatrix4(v);
+    viewGl = Matrix4::From(v);
     matricesDirty = frustumDirty = lightsDirty = true;
 }
 
 void GlRenderDevice::SetWorldMatrix(const Matrix4x3* pMatrix) {
     if (!pMatrix) return;
     world = *pMatrix;
-    worldGl = ToMatrix4(*pMatrix);
+    worldGl = Matrix4::From(*pMatrix);
     matricesDirty = frustumDirty = true;
 }
 
 void GlRenderDevice::LoadTransform(uint32_t state, const Matrix4x3* pMatrix) {
     if (!pMatrix) return;
     if (state == kTransformWorld) {
-        worldGl = ToMatrix4(*pMatrix);
+        worldGl = Matrix4::From(*pMatrix);
     } else if (state == kTransformView) {
-        viewGl = ToMatrix4(*pMatrix);
+        viewGl = Matrix4::From(*pMatrix);
         lightsDirty = true;
     } else {
         return;
@@ -226,7 +158,7 @@ bool GlRenderDevice::GetRawTransform(uint32_t state, Matrix4* pMatrix) const {
 
 bool GlRenderDevice::ProcessVertices(const Vector3* pIn, ScreenVertex* pOut, uint32_t count) {
     if (!pIn || !pOut) return false;
-    Matrix4 m = Multiply(Multiply(worldGl, viewGl), projectionGl);
+    Matrix4 m = worldGl * viewGl * projectionGl;
     float x0 = static_cast<float>(viewport.x), y0 = static_cast<float>(viewport.y);
     float w = static_cast<float>(viewport.width), h = static_cast<float>(viewport.height);
     for (uint32_t i = 0; i < count; ++i) {
@@ -265,9 +197,9 @@ void GlRenderDevice::UpdateScreenMapping() {
     screen.offsetZ = viewport.minZ + range * k / (1 + k);
 }
 
-void GlRenderDevice::UpdateWorldToScreen() { worldToCamera = Multiply(projection, Multiply(view, world)); }
+void GlRenderDevice::UpdateWorldToScreen() { worldToCamera = projection * (view * world); }
 
-void GlRenderDevice::UpdateScreenToWorld() { cameraToWorld = Inverse(Multiply(projection, Multiply(view, world))); }
+void GlRenderDevice::UpdateScreenToWorld() { cameraToWorld = Matrix4x3::Inverse(projection * (view * world)); }
 
 void GlRenderDevice::UpdateFrustumPlanes() {
     frustumDirty = false;
@@ -344,7 +276,7 @@ void GlRenderDevice::LoadMatrices() {
     glLoadMatrixf(&p.m[0][0]);
     if (lightsDirty && rs[kRsLighting]) UploadLights();
     glMatrixMode(GL_MODELVIEW);
-    Matrix4 modelView = Multiply(worldGl, viewGl);
+    Matrix4 modelView = worldGl * viewGl;
     glLoadMatrixf(&modelView.m[0][0]);
 }
 

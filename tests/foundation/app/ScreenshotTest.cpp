@@ -13,7 +13,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
 #include "graphics/DisplayMode.h"
-#include "render_device/DeviceFixture.h"
+#include "support/DeviceFixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/ScratchDirectory.h"
 #include "platform/files/PathResolver.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/input/InputEvents.h"
-#include "platform/input/SyntheticEvents.h"
+#include "support/SyntheticEvents.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/ScratchDirectory.h"
 #include "platform/mmio/RiffFile.h"
+#include "support/ScratchDirectory.h"
 #include "support/SoundFixtures.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/CaseFold.h"
+
 PathResolver pathResolver;
 
 namespace {
-
-char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Listings are kept by absolute folder, so a change of the working directory cannot serve the names of
 // another folder.
@@ -28,23 +28,6 @@ std::string AbsoluteDirectory(const std::string& base, const std::string& dir) {
 }
 
 }  // namespace
-
-std::string FoldCase(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) c = FoldChar(c);
-    return folded;
-}
-
-int CompareNoCase(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(FoldChar(a[i]));
-        unsigned char cb = static_cast<unsigned char>(FoldChar(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
 
 int64_t PathResolver::ModifiedTime(const std::string& realDir) {
     struct stat info;
@@ -102,12 +85,14 @@ std::string PathResolver::Resolve(std::string_view gamePath) {
     std::string real;
     std::string dir;  // real directory the next component is looked up in
     size_t pos = 0;
+    // Single characters are pushed, not assigned: GCC 12 at -O3 reports a false overlap (-Wrestrict) in
+    // the standard library's replace path that assigning a short literal takes.
     if (!path.empty() && path[0] == '/') {
-        real = "/";
-        dir = "/";
+        real.push_back('/');
+        dir.push_back('/');
         pos = 1;
     } else {
-        dir = ".";
+        dir.push_back('.');
     }
 
     std::string base = path.empty() || path[0] != '/' ? WorkingDirectory() : std::string();

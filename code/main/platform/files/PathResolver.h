@@ -44,11 +44,6 @@ private:
 // The one resolver every file open of the engine goes through.
 extern PathResolver pathResolver;
 
-// Lower-case ASCII letters only: names in archives and on disk compare the way the original file system
-// did for the game's (ASCII) file names, whatever the user's locale.
-std::string FoldCase(std::string_view text);
-int CompareNoCase(std::string_view a, std::string_view b);
-
 // For code that cannot use the engine's streams (libraries that take a FILE* or a path): the C runtime
 // calls on game paths, which also keep the resolver's listings right after they change a folder.
 std::FILE* OpenGameFile(std::string_view gamePath, const char* mode);

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "foundation/Utf8.h"
+
 namespace platform {
 namespace {
 
@@ -51,40 +53,6 @@ int ControlCharOf(SDL_Scancode scancode, Uint16 mod) {
     case SDL_SCANCODE_ESCAPE: return 27;
     default: return 0;
     }
-}
-
-// UTF-8 text to 16-bit characters. Characters beyond 16 bits have no such form and are left out, and so
-// are broken sequences (skipped a byte at a time) and surrogate halves. The input layer decodes for
-// itself: the ports sit below the engine's own text helpers in the link order.
-int DecodeText(const char* text, size_t size, uint16_t* out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    size_t end = 0;
-    while (end < size && p[end]) ++end;  // the event's text need not be terminated
-    int n = 0;
-    for (size_t i = 0; i < end && n < kMaxEventChars;) {
-        unsigned lead = p[i];
-        int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
-        if (lead >= 0xF0 && lead < 0xF5) length = 4;
-        if (length == 0 || i + static_cast<size_t>(length) > end) {
-            ++i;
-            continue;
-        }
-        uint32_t value = length == 1 ? lead : lead & (0x7Fu >> length);
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            unsigned c = p[i + static_cast<size_t>(k)];
-            valid = valid && (c & 0xC0) == 0x80;
-            value = value << 6 | (c & 0x3F);
-        }
-        bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-        if (!valid || overlong) {
-            ++i;
-            continue;
-        }
-        if (value <= 0xFFFF && !(value >= 0xD800 && value <= 0xDFFF)) out[n++] = static_cast<uint16_t>(value);
-        i += static_cast<size_t>(length);
-    }
-    return n;
 }
 
 int ButtonBit(Uint8 button) {
@@ -234,7 +202,7 @@ bool TranslateInputEvent(const void* nativeEvent, InputEvent* pEvent) {
     }
     case SDL_TEXTINPUT:
         pEvent->kind = InputEventKind::kText;
-        pEvent->numChars = DecodeText(event.text.text, sizeof event.text.text, pEvent->chars);
+        pEvent->numChars = DecodeUtf8Strict(event.text.text, sizeof event.text.text, pEvent->chars, kMaxEventChars);
         return true;
     case SDL_MOUSEMOTION:
         pEvent->kind = InputEventKind::kMouseMove;

@@ -1,12 +1,13 @@
 #include "platform/registry/Registry.h"
 
+#include "foundation/CaseFold.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,9 +23,7 @@ struct Key {
     std::vector<Value> values;
 };
 
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
-}
+bool SameName(const std::string& a, const std::string& b) { return EqualNoCase(a, b); }
 
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r");
@@ -86,14 +85,18 @@ bool ValidName(const char* name) {
 }  // namespace
 
 std::string RegistryKey::SettingsFilePath() {
+    // Built by appending: GCC 12 at -O3 reports a false overlap (-Wrestrict) in the standard library's
+    // replace path that assigning or concatenating short literals takes.
     std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        base = ".";
-    return base + "/veltrane/settings";
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        base.append(xdg);
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base.append(home).append("/.config");
+    } else {
+        base.push_back('.');
+    }
+    base.append("/veltrane/settings");
+    return base;
 }
 
 std::optional<RegistryKey> RegistryKey::Open(const char* path, bool create) {

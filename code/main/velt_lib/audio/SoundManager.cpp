@@ -8,6 +8,7 @@
 
 #include "audio/SoundHooks.h"
 #include "foundation/Angles.h"
+#include "foundation/AppState.h"
 #include "foundation/Console.h"
 
 namespace dsound = platform::dsound;
@@ -209,7 +210,7 @@ int SoundManager::PlaySampleEx(const char* name, bool loop, int8_t sampleClass, 
 
     WaveChannel* channel = channels[index].get();
     channel->Stop();
-    lastStartTime = soundHooks.gameTime ? static_cast<float>(soundHooks.gameTime()) : 0.0f;
+    lastStartTime = static_cast<float>(gameTime);
     if (channel->Load(name) < 0) {
         Report("Wave file not found! %s", name ? name : "");
         return -1;

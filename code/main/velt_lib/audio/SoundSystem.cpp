@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/CaseFold.h"
 #include "platform/files/PathResolver.h"
 
 SoundSystem soundSystem;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "collision/Intersect.h"
+#include "foundation/AppState.h"
+#include "foundation/Geometry.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ void SegmentTestCorners(const Vector3& mn, const Vector3& mx, Vector3 c[8]) {
     c[6] = {mx.x, mx.y, mx.z};
     c[7] = {mn.x, mx.y, mx.z};
 }
-
-// Number of leading one bits of a lead byte, at most five.
-int LeadingOnes(unsigned char c) {
-    int n = 0;
-    while (n < 5 && (c & (0x80 >> n))) ++n;
-    return n;
-}
-
-PositionNameResolver positionNameResolver = nullptr;
 
 }  // namespace
 
@@ -171,49 +163,10 @@ bool SegmentHitsQuad(const Vector3* p0, const Vector3* p1, const Vector3* a, con
            IntersectSegmentTriangle(hit, a, c, d, p0, p1, kSegmentTolerance);
 }
 
-void SetPositionNameResolver(PositionNameResolver resolver) { positionNameResolver = resolver; }
-
 int CheckPositionName(const char* name, Vector3* out, int arg1, int arg2) {
     *out = Vector3();
-    if (!positionNameResolver || !name) return 0;
-    int result = positionNameResolver(name, out, arg1, arg2);
+    if (!foundationHooks.resolvePositionName || !name) return 0;
+    int result = foundationHooks.resolvePositionName(name, out, arg1, arg2);
     if (result != 0) *out = Vector3();
     return result;
-}
-
-int Utf8ToUtf16(const char* text, uint16_t* out, int maxCount) {
-    int i = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-    while (*p && (maxCount < 0 || i < maxCount)) {
-        unsigned char c = *p;
-        int n = LeadingOnes(c);
-        if (n == 0) {
-            out[i++] = c;
-            ++p;
-            continue;
-        }
-        int k = 1;
-        while (k < n && (p[k] & 0x80)) ++k;
-        if (k < n) {
-            // Broken sequence: resume at the byte that broke it.
-            p += k;
-            continue;
-        }
-        uint32_t value = c & (0x7Fu >> n);
-        for (int j = 1; j < n; ++j) value = (value << 6) | (p[j] & 0x3Fu);
-        out[i++] = static_cast<uint16_t>(value);
-        p += n;
-    }
-    out[i] = 0;
-    return i;
-}
-
-int Utf8SequenceLength(const char* text) {
-    if (!text || !*text) return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    int n = LeadingOnes(p[0]);
-    if (n == 0) return 1;
-    int k = 1;
-    while (k < n && (p[k] & 0x80)) ++k;
-    return k;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Headings and rotations about the vertical axis, interpolation, box corners and segment tests
-// against boxes and quads, a colour test, and UTF-8 decoding. The world is y-up; angles are
+// against boxes and quads, and a colour test. The world is y-up; angles are
 // degrees in the x-z plane unless a function says radians, with heading 0 along +x and 90 along +z.
 
 #include <cstdint>
@@ -64,14 +64,5 @@ inline bool IsTranslucent(uint32_t colour) {
 // Resolves a position that a script gives by name. 0 means resolved, with the position in *out;
 // *out is written on every path (the zero vector when nothing resolves it).
 int CheckPositionName(const char* name, Vector3* out, int arg1, int arg2);
-// A later subsystem that knows named positions registers its lookup here; without one every name
-// answers 0 with the zero vector.
-using PositionNameResolver = int (*)(const char* name, Vector3* out, int arg1, int arg2);
-void SetPositionNameResolver(PositionNameResolver resolver);
-
-// Decodes UTF-8 into 16-bit units ended by 0 (out must hold maxCount + 1 units; maxCount < 0: no
-// limit). Broken sequences are skipped up to the byte that broke them; sequences of up to five
-// bytes are taken, keeping the low 16 bits. Answers the number of units written before the 0.
-int Utf8ToUtf16(const char* text, uint16_t* out, int maxCount);
-// The number of bytes the decoder takes for the character at text; 0 for a null or empty text.
-int Utf8SequenceLength(const char* text);
+// The names are known to a later subsystem, which answers through foundationHooks.resolvePositionName;
+// without it every name answers 0 with the zero vector.

@@ -1,8 +1,9 @@
 #include "foundation/CommandLine.h"
 
+#include "foundation/CaseFold.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 int argCount = 0;
 char** argValues = nullptr;
@@ -39,7 +40,7 @@ void FreeCommandLine() {
 int FindArg(const char* option) {
     if (!option) return 0;
     for (int i = 1; i < argCount; ++i)
-        if (strcasecmp(argValues[i], option) == 0) return i;
+        if (EqualNoCase(argValues[i], option)) return i;
     return 0;
 }
 

@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/AppState.h"
 #include "foundation/FileStream.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "foundation/app/AppShell.h"
-#include "gameflow/GameHooks.h"
 #include "graphics/DeviceContext.h"
 #include "graphics/RenderDevice.h"
 #include "platform/input/InputEvents.h"
@@ -157,7 +156,7 @@ void Console::Enter(Keyboard& keys) {
     history.Add(edit);
     Clear();
     state = kClosed;
-    ResetFrameTimer();
+    if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();
     // The Enter that closed the console must not act in the game.
     keys.Reset();
     mouse.Reset();
@@ -215,7 +214,7 @@ void Console::HandleKeys(Keyboard& keys) {
             state = kTyping;
         } else if (state == kTyping) {
             state = kClosed;
-            ResetFrameTimer();
+            if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();
         }
         return;
     }

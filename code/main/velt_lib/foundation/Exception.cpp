@@ -3,12 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
+
+#include "foundation/CaseFold.h"
 
 Exception::Exception(int code_, const char* text) : code(code_) {
     if (text) {
-        std::strncpy(message, text, kMaxText);
-        message[kMaxText] = '\0';
+        size_t length = strnlen(text, kMaxText);
+        std::memcpy(message, text, length);
+        message[length] = '\0';
     }
 }
 
@@ -55,9 +57,9 @@ const char* GetBuiltinText(const char* section, const char* key) {
          "accordingly."},
         {"KeyBadDisplayMode", "Could not set video mode."},
     };
-    if (section && key && strcasecmp(section, "Errors") == 0) {
+    if (section && key && EqualNoCase(section, "Errors")) {
         for (const Entry& entry : kErrors)
-            if (strcasecmp(entry.key, key) == 0) return entry.text;
+            if (EqualNoCase(entry.key, key)) return entry.text;
     }
     return key;
 }

@@ -1,22 +1,13 @@
 #include "foundation/KeyMap.h"
 
 #include "foundation/BinarySearch.h"
+#include "foundation/CaseFold.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
 
 KeyMap keyMap;
 
 namespace {
-
-// Byte-wise comparison with ASCII letters folded to lower case, whatever the process locale.
-int CompareNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
-        if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
-        if (ca != cb || ca == 0) return ca - cb;
-    }
-}
 
 // Bindings are sorted by name; an unnamed one sorts as the empty name.
 int CompareAction(const void* key, const void* element) {

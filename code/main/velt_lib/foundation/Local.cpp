@@ -5,12 +5,13 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/AppState.h"
+#include "foundation/CaseFold.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "foundation/Tokenizer.h"
-#include "foundation/app/TarnMain.h"
 #include "platform/files/PathResolver.h"
 #include "platform/window/Window.h"
 

@@ -72,6 +72,53 @@ void Matrix4x3::Multiply(Matrix4x3& out, const Matrix4x3& A, const Matrix4x3& B)
     out.t.z = A.m[2][0] * B.t.x + A.m[2][1] * B.t.y + A.m[2][2] * B.t.z + A.t.z;
 }
 
+Matrix4x3 Matrix4x3::Inverse(const Matrix4x3& M) {
+    const auto& m = M.m;
+    float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    float c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+    float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    float det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+    if (det == 0) return Identity();
+    float s = 1 / det;
+    Matrix4x3 r;
+    r.m[0][0] = c00 * s;
+    r.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * s;
+    r.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * s;
+    r.m[1][0] = c01 * s;
+    r.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * s;
+    r.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * s;
+    r.m[2][0] = c02 * s;
+    r.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * s;
+    r.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * s;
+    Vector3 t = M.t;
+    TransformPoint(r, t);  // r has no translation yet
+    r.t = {-t.x, -t.y, -t.z};
+    return r;
+}
+
+Matrix4 Matrix4::Identity() {
+    Matrix4 r;
+    for (int i = 0; i < 4; ++i) r.m[i][i] = 1;
+    return r;
+}
+
+Matrix4 Matrix4::From(const Matrix4x3& M) {
+    Matrix4 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r.m[i][j] = M.m[j][i];
+    r.m[3][0] = M.t.x;
+    r.m[3][1] = M.t.y;
+    r.m[3][2] = M.t.z;
+    r.m[3][3] = 1;
+    return r;
+}
+
+void Matrix4::Multiply(Matrix4& out, const Matrix4& A, const Matrix4& B) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out.m[i][j] = A.m[i][0] * B.m[0][j] + A.m[i][1] * B.m[1][j] + A.m[i][2] * B.m[2][j] + A.m[i][3] * B.m[3][j];
+}
+
 float Quaternion::Dot(const Quaternion& a, const Quaternion& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }

@@ -66,13 +66,31 @@ struct Matrix4x3 {
     static void TransformPoint(const Matrix4x3& M, Vector3& p);
     // out = A*B: applying out applies B first, then A. out must not be A or B.
     static void Multiply(Matrix4x3& out, const Matrix4x3& A, const Matrix4x3& B);
+    // The inverse transform; the identity when the rotation part is singular.
+    static Matrix4x3 Inverse(const Matrix4x3& M);
 };
+inline Matrix4x3 operator*(const Matrix4x3& A, const Matrix4x3& B) {
+    Matrix4x3 r;
+    Matrix4x3::Multiply(r, A, B);
+    return r;
+}
 static_assert(sizeof(Matrix4x3) == 48);
 
 // The render device's 4x4 matrix (Direct3D 7 layout: row vectors, translation in the fourth row).
 struct Matrix4 {
     float m[4][4] = {};
+
+    static Matrix4 Identity();
+    // The same transform for row vectors: the rotation transposed, the translation in the fourth row.
+    static Matrix4 From(const Matrix4x3& M);
+    // out = A*B: for row vectors, applying out applies A first, then B. out must not be A or B.
+    static void Multiply(Matrix4& out, const Matrix4& A, const Matrix4& B);
 };
+inline Matrix4 operator*(const Matrix4& A, const Matrix4& B) {
+    Matrix4 r;
+    Matrix4::Multiply(r, A, B);
+    return r;
+}
 static_assert(sizeof(Matrix4) == 64);
 
 // w is the scalar part; (a*sin(angle/2), cos(angle/2)) turns by angle about the unit axis a,

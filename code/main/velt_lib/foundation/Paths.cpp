@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/CaseFold.h"
 #include "platform/files/PathResolver.h"
 
 namespace {
@@ -23,9 +24,8 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
     size_t n = 0;
     size_t starP = std::string_view::npos;
     size_t starN = 0;
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || FoldChar(pattern[p]) == FoldChar(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {

@@ -1,6 +1,7 @@
 #include "gameflow/GameHooks.h"
 
 #include "audio/SoundManager.h"
+#include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
@@ -11,9 +12,6 @@
 
 // The game's first form: no locations, GUI or game manager exist yet. What each hook does with the
 // parts that do exist is already in place.
-
-unsigned char framePresentedParity = 0;
-uint8_t cheatMode = 0;
 
 namespace {
 constexpr int kKeyBlank = 32;  // held down, it pauses the script tasks

@@ -10,9 +10,3 @@ void GameUpdate();
 void GameFrame();
 void GameRenderFrame();
 void PresentFrame(bool flag);
-
-// Set by "-cheat" at start-up: the console may then be opened with Tab.
-extern uint8_t cheatMode;
-
-// Set after an odd number of presented frames.
-extern unsigned char framePresentedParity;

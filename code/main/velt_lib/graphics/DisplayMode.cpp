@@ -2,12 +2,10 @@
 
 #include <cstdlib>
 
+#include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
-#include "foundation/app/AppShell.h"
-#include "foundation/app/TarnMain.h"
-#include "gameflow/GameHooks.h"
 #include "graphics/ScreenTiles.h"
 #include "platform/window/Window.h"
 
@@ -115,7 +113,7 @@ void ApplyDefaultRenderStates() {
 
 bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload) {
     if (!renderDevice || !renderDevice->pAdapter) return false;
-    if (framePresentedParity) PresentFrame(true);
+    if (framePresentedParity && displayModeHooks.presentFrame) displayModeHooks.presentFrame(true);
     if (reload && displayModeHooks.numCachedTextures && displayModeHooks.showLoadScreen &&
         displayModeHooks.numCachedTextures() > kLoadScreenTextureCount)
         displayModeHooks.showLoadScreen();

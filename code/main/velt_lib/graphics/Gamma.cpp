@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/app/AppShell.h"
+#include "foundation/AppState.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
 

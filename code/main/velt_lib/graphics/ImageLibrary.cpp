@@ -1,6 +1,7 @@
 #include "graphics/ImageLibrary.h"
 
 #include "foundation/BinarySearch.h"
+#include "foundation/CaseFold.h"
 #include "foundation/Paths.h"
 #include "graphics/TextureCache.h"
 #include "platform/files/PathResolver.h"

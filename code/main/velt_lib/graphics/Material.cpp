@@ -4,13 +4,14 @@
 #include <string>
 
 #include "foundation/BinarySearch.h"
+#include "foundation/CaseFold.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Paths.h"
 #include "foundation/Tokenizer.h"
+#include "graphics/BlendMode.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
-#include "models/BlendMode.h"
 #include "platform/files/PathResolver.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/BinarySearch.h"
+#include "foundation/CaseFold.h"
 #include "foundation/DataFile.h"
 #include "foundation/Memory.h"
 #include "graphics/BitmapFile.h"
@@ -12,7 +13,7 @@
 #include "graphics/RenderDevice.h"
 #include "platform/files/PathResolver.h"
 
-bool (*isScriptTaskRunning)() = nullptr;
+TextureCacheHooks textureCacheHooks;
 
 TextureCache textureCache;
 
@@ -82,7 +83,8 @@ TextureEntry* TextureCache::Get(int32_t kind, const char* name) {
 int TextureCache::Release(TextureEntry* pEntry) {
     if (!pEntry) return 0;
     --pEntry->refCount;
-    if (pEntry->refCount > 0 || (isScriptTaskRunning && isScriptTaskRunning())) return pEntry->refCount;
+    if (pEntry->refCount > 0 || (textureCacheHooks.isScriptTaskRunning && textureCacheHooks.isScriptTaskRunning()))
+        return pEntry->refCount;
     int index = 0;
     if (!Find(*pEntry, &index) || entries[index] != pEntry) return 0;
     RemoveAt(entries, index);

@@ -20,9 +20,13 @@ struct TextureEntry {
     int32_t width = 0, height = 0;  // of the image the texture was made from; 0 until loaded
 };
 
-// Set by the script host: answers true while a script task runs. The cache then frees nothing (a task may
-// give a texture back and take it again within its step); Purge removes what is left once per frame.
-extern bool (*isScriptTaskRunning)();
+// What the cache asks of the subsystems above graphics; filled by the shell, null hooks are skipped.
+struct TextureCacheHooks {
+    // True while a script task runs. The cache then frees nothing (a task may give a texture back and
+    // take it again within its step); Purge removes what is left once per frame.
+    bool (*isScriptTaskRunning)() = nullptr;
+};
+extern TextureCacheHooks textureCacheHooks;
 
 class TextureCache {
 public:

@@ -1,7 +1,5 @@
 #include "script/ScriptHost.h"
 
-#include "graphics/TextureCache.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +16,7 @@
 
 lua4::State* luaState = nullptr;
 std::unique_ptr<MacroList> scriptMacros;
+ScriptHostHooks scriptHostHooks;
 int taskTag = 0, spriteTag = 0, colorTag = 0, fontTag = 0, bitmapTag = 0, cameraTag = 0, particleTag = 0, snowTag = 0,
     rainTag = 0;
 
@@ -122,14 +121,17 @@ GroupSlot groups[kNumScriptGroups] = {
 void RegisterGroup(ScriptGroup group) {
     const GroupSlot& slot = groups[group];
     if (slot.pTag) *slot.pTag = lua4::NewTag(luaState);
-    for (const ScriptFunctionDef& def : slot.functions) {
-        lua4::PushHostFunction(luaState, def.function, def.name);
-        if (def.name) {
-            lua4::SetGlobal(luaState, def.name);
-        } else if (slot.pTag) {
-            lua4::SetTagMethod(luaState, *slot.pTag, "gc");
-        } else {
-            lua4::SetTop(luaState, -2);
+    // The host's own functions of the group, then those the subsystems above it give.
+    for (std::span<const ScriptFunctionDef> functions : {slot.functions, scriptHostHooks.functionGroups[group]}) {
+        for (const ScriptFunctionDef& def : functions) {
+            lua4::PushHostFunction(luaState, def.function, def.name);
+            if (def.name) {
+                lua4::SetGlobal(luaState, def.name);
+            } else if (slot.pTag) {
+                lua4::SetTagMethod(luaState, *slot.pTag, "gc");
+            } else {
+                lua4::SetTop(luaState, -2);
+            }
         }
     }
     if (group == kScriptGroupCore) {
@@ -139,10 +141,6 @@ void RegisterGroup(ScriptGroup group) {
 }
 
 }  // namespace
-
-void SetScriptFunctionGroup(ScriptGroup group, std::span<const ScriptFunctionDef> functions) {
-    if (group > kScriptGroupBase && group < kNumScriptGroups) groups[group].functions = functions;
-}
 
 const char* ScriptStatusName(int status) {
     static const char* const kNames[] = {"ok",           "run-time error", "file error",
@@ -155,8 +153,6 @@ void RegisterScriptFunctions() {
     luaState = lua4::Open(kStateStackSize);
     if (!luaState) ThrowOutOfMemory();
     taskList.Init(TaskList::kCapacity);
-    // The texture cache frees nothing while a task runs: a task may hold a texture it has not taken yet.
-    isScriptTaskRunning = [] { return taskList.current != nullptr; };
     scriptMacros = LoadMacros(kMacroFile);
     lua4::OpenBaseLib(luaState);
     lua4::OpenMathLib(luaState);

@@ -17,8 +17,8 @@ struct ScriptFunctionDef {
     lua4::HostFunction function;
 };
 
-// The registration groups, in registration order. A group's functions come from the subsystem that
-// builds them (SetScriptFunctionGroup before RegisterScriptFunctions); the tags are made in any case.
+// The registration groups, in registration order. A group holds the script host's own functions and those
+// that subsystems above it give through scriptHostHooks; the tags are made in any case.
 enum ScriptGroup : int {
     kScriptGroupBase,        // _ALERT, print, dofile, dostring
     kScriptGroupTasks,       // taskTag; CreateTask ... EnableTasks
@@ -38,7 +38,12 @@ enum ScriptGroup : int {
     kNumScriptGroups
 };
 
-void SetScriptFunctionGroup(ScriptGroup group, std::span<const ScriptFunctionDef> functions);
+// What the subsystems above the script host hand it: their script functions, by group, registered after
+// the host's own functions of that group. The shell fills this before RegisterScriptFunctions.
+struct ScriptHostHooks {
+    std::span<const ScriptFunctionDef> functionGroups[kNumScriptGroups];
+};
+extern ScriptHostHooks scriptHostHooks;
 
 extern lua4::State* luaState;
 extern std::unique_ptr<MacroList> scriptMacros;

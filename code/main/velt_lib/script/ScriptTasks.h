@@ -78,6 +78,9 @@ private:
 extern TaskList taskList;
 extern bool tasksEnabled;
 
+// True while a script task runs (the pass is inside one).
+inline bool IsScriptTaskRunning() { return taskList.current != nullptr; }
+
 // One pass when tasks are enabled; non-zero means a task failed (the caller shows the script error).
 int RunTasks();
 // For the engine: adds a task for the global function of that name; false when it is not a function.

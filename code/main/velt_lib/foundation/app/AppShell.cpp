@@ -11,7 +11,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "audio/SoundHooks.h"
 #include "audio/SoundSystem.h"
 #include "collision/PathBuffer.h"
 #include "effects/ClothFunctions.h"
@@ -26,6 +25,7 @@
 #include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
+#include "foundation/app/EngineHooks.h"
 #include "foundation/app/TarnMain.h"
 #include "gameflow/GameHooks.h"
 #include "graphics/Background.h"
@@ -39,27 +39,14 @@
 #include "platform/window/Window.h"
 #include "script/ScriptHost.h"
 
-double actFrameTime = 0.01f;
 double frameTimeHistory[3] = {0.01f, 0.01f, 0.01f};
 double lastFrameClock = 0;
 double frameSteps = 0.2;
 const float fixedStepTime = 0.05f;
-double timeScale = 1.0;
-double gameTime = 0;
-int frameCount = 0;
-double renderFrameTime = 0;
 double lastRenderClock = 0;
-bool displayModeChanged = false;
 
-char screenshotName[256] = "scr";
-bool screenshotRequested = false;
-char appModeName[32] = "normal";
-int autosaveSetting = -1;
 PathBuffer* pathBuffer = nullptr;
 PathBuffer* pathBuffer2 = nullptr;
-bool cutsceneMode = false;
-bool choiceMode = false;
-int rewindCutsceneKey = 128;  // "enter"
 
 namespace {
 
@@ -155,6 +142,7 @@ void ResetFrameTimer() {
 }
 
 void AppInit(void* window, bool fullscreen) {
+    InstallEngineHooks();
     CopyText(appModeName, sizeof appModeName, "normal");
     ResetFrameTimer();
     fileSystem.ReadCdPath();
@@ -186,7 +174,6 @@ void AppInit(void* window, bool fullscreen) {
 
     pathBuffer = NewPathBuffer(1024);
     pathBuffer2 = NewPathBuffer(1024);
-    soundHooks.gameTime = [] { return gameTime; };
     soundSystem.Init();
     GameInit();
     RegisterClothFunctions();

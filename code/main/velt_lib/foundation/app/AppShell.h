@@ -5,32 +5,21 @@
 
 #include <string>
 
+#include "foundation/AppState.h"
+
 namespace platform {
 struct WindowMessage;
 }
 struct PathBuffer;
 
-extern double actFrameTime;
 extern double frameTimeHistory[3];  // the last three clamped raw frame times, oldest first
 extern double lastFrameClock;
 extern double frameSteps;
 extern const float fixedStepTime;
-extern double timeScale;
-extern double gameTime;
-extern int frameCount;
-extern double renderFrameTime;
 extern double lastRenderClock;
-extern bool displayModeChanged;
 
-extern char screenshotName[256];
-extern bool screenshotRequested;
-extern char appModeName[32];
-extern int autosaveSetting;
 extern PathBuffer* pathBuffer;
 extern PathBuffer* pathBuffer2;
-extern bool cutsceneMode;
-extern bool choiceMode;
-extern int rewindCutsceneKey;
 
 void AppInit(void* window, bool fullscreen);
 void AppShutdown();

@@ -4,35 +4,17 @@
 
 #include <cstdint>
 
+#include "foundation/AppState.h"
+
 namespace platform {
 struct WindowMessage;
 }
 
-// Requested video mode; the display-mode code reads it at bring-up and writes it back after a change.
-extern int videoWidth;
-extern int videoHeight;
-extern uint8_t videoBitDepth;
-extern bool videoFsaa;
-
-// The desktop's mode.
-extern int desktopWidth;
-extern int desktopHeight;
-extern uint8_t desktopBitDepth;
-extern const bool desktopFsaa;
-
-extern void* mainWindow;
-extern bool cursorShown;
 extern char exitMessage[1024];
-// 0 running, 1 quit requested, 2 quitting (the exception has been thrown).
-extern int quitState;
-extern bool appInactive;
 extern void (*messagePumpHook)();
 
 // The process entry: returns 0 on every path.
 int TarnMain(int argc, char** argv);
-
-bool ReadVideoSettings(int* width, int* height, int* bitDepth, int* fsaa);
-bool WriteVideoSettings(int width, int height, int bitDepth, int fsaa);
 
 // Applies the registry record and the command-line options to the video-mode globals, as start-up does.
 // Returns whether the program runs full screen; maximize tells whether "-maximize" was given.

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Console.h"
-#include "foundation/ScratchDirectory.h"
 #include "lua4/Lua4.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptTasks.h"
+#include "support/ScratchDirectory.h"
 
 class ScriptTest : public ::testing::Test {
 protected:

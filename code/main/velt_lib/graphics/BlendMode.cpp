@@ -1,5 +1,6 @@
-#include "models/BlendMode.h"
+#include "graphics/BlendMode.h"
 
+#include "foundation/CaseFold.h"
 #include "platform/files/PathResolver.h"
 
 int32_t BlendModeFromName(const char* name) {

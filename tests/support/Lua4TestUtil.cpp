@@ -1,4 +1,4 @@
-#include "Lua4TestUtil.h"
+#include "support/Lua4TestUtil.h"
 
 ScriptRunner* ScriptRunner::active = nullptr;
 

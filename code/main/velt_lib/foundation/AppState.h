@@ -1,0 +1,64 @@
+#pragma once
+// The program's state that every subsystem may read: the video mode and the desktop's, the main window,
+// the quit signal, the frame clock the shell publishes each pass, and the switches the command line
+// and the scripts set. The shell (foundation/app) owns the functions that change them over a run;
+// keeping the data down here lets lower code read it without reaching up into the shell.
+
+#include <cstdint>
+
+#include "foundation/Math3D.h"
+
+// Requested video mode; the display-mode code reads it at bring-up and writes it back after a change.
+extern int videoWidth;
+extern int videoHeight;
+extern uint8_t videoBitDepth;
+extern bool videoFsaa;
+
+// The desktop's mode.
+extern int desktopWidth;
+extern int desktopHeight;
+extern uint8_t desktopBitDepth;
+extern const bool desktopFsaa;
+
+extern void* mainWindow;
+extern bool cursorShown;
+// 0 running, 1 quit requested, 2 quitting (the exception has been thrown).
+extern int quitState;
+extern bool appInactive;
+
+// The frame clock: the smoothed frame time every moving thing scales by, the game time, the fixed
+// 20 Hz step count and the time between drawn frames.
+extern double actFrameTime;
+extern double timeScale;
+extern double gameTime;
+extern int frameCount;
+extern double renderFrameTime;
+// Set by a display-mode change; the shell resets the frame timer at its next pass.
+extern bool displayModeChanged;
+
+extern char screenshotName[256];
+extern bool screenshotRequested;
+extern char appModeName[32];
+extern int autosaveSetting;
+extern bool cutsceneMode;
+extern bool choiceMode;
+extern int rewindCutsceneKey;
+
+// Set by "-cheat" at start-up: the console may then be opened with Tab.
+extern uint8_t cheatMode;
+// Flips with every presented frame.
+extern unsigned char framePresentedParity;
+
+// The video-mode record of the settings ("ScrWidth", "ScrHeight", "ScrBitDepth", "fsaa").
+bool ReadVideoSettings(int* width, int* height, int* bitDepth, int* fsaa);
+bool WriteVideoSettings(int width, int height, int bitDepth, int fsaa);
+
+// What foundation code asks of the subsystems above it. The shell fills these at start-up; each may be
+// null (a test, or a part that does not exist yet), and callers then do without.
+struct FoundationHooks {
+    // The shell's frame timer starts again (after a pause such as the console being open).
+    void (*resetFrameTimer)() = nullptr;
+    // A named position of the current location; 0 and the position when found.
+    int (*resolvePositionName)(const char* name, Vector3* out, int arg1, int arg2) = nullptr;
+};
+extern FoundationHooks foundationHooks;

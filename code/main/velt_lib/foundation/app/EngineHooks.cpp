@@ -1,0 +1,15 @@
+#include "foundation/app/EngineHooks.h"
+
+#include "foundation/AppState.h"
+#include "foundation/app/AppShell.h"
+#include "gameflow/GameHooks.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/TextureCache.h"
+#include "script/ScriptTasks.h"
+
+void InstallEngineHooks() {
+    foundationHooks.resetFrameTimer = ResetFrameTimer;
+    displayModeHooks.presentFrame = PresentFrame;
+    InstallTextureCacheHooks();
+    textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
+}

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <span>
 #include <string>
@@ -130,6 +131,16 @@ TEST_F(SoundManagerTest, ALoopShorterThanAPartRepeatsWithoutGaps) {
     for (double t = 0; t < 1.4; t += 0.05) EXPECT_GT(Rms(out, 0, Frames(t), Frames(0.05)), 5000) << t;
     EXPECT_NEAR(ToneFrequency(out, 1, 0, Frames(1.4), kRate), 330, 10);
     EXPECT_TRUE(IsSamplePlaying(id));
+}
+
+TEST_F(SoundManagerTest, ASampleWhoseFileCanNoLongerBeReadStops) {
+    ScratchDirectory::Write("data/sounds/long.wav", WavBytes(WavSpec{}, Tone(330, 22050, 2.0)));
+    int id = PlaySample("long.wav", true, 0, 0, 0, 0, 0);
+    ASSERT_NE(id, -1);
+    Render(0.5);
+    std::filesystem::resize_file("data/sounds/long.wav", 60);  // cut inside the data
+    Render(3.0);
+    EXPECT_FALSE(IsSamplePlaying(id));
 }
 
 TEST_F(SoundManagerTest, BusyChannelsRefuseOneShotsAndQueueLoopsUntilAChannelIsFree) {

@@ -179,7 +179,13 @@ int32_t WaveChannel::Fill(uint8_t* bytes, uint32_t length) {
     while (filled < length) {
         uint32_t got = 0;
         int32_t hr = reader->Read(length - filled, bytes + filled, &got);
-        if (hr < 0) return hr;
+        if (hr < 0) {
+            // A file that can no longer be read ends here, looping or not: the ring would otherwise
+            // play what it last held for ever.
+            endReached = true;
+            std::memset(bytes + filled, silence, length - filled);
+            return hr;
+        }
         filled += got;
         if (filled == length) break;
         // The data ran out.

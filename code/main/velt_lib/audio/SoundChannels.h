@@ -8,7 +8,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "audio/WaveReader.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <thread>
 
 #include "audio/SoundHooks.h"
 #include "foundation/Angles.h"

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "audio/SoundChannels.h"
 #include "foundation/Math3D.h"
@@ -68,8 +67,6 @@ public:
 
     // The worker's part: serves the event with that index.
     void ServeEvent(int event);
-
-    platform::dsound::SoundBuffer* primaryBuffer() const { return primary.get(); }
 
     std::recursive_mutex lock;
     platform::dsound::WaveFormat primaryFormat;

@@ -15,6 +15,8 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 pkg_check_modules(CAL3D REQUIRED IMPORTED_TARGET cal3d)
 
 if(NOT VELT_FUZZ)
+  # The sound tests encode their Ogg Vorbis fixtures.
+  pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)
 endif()

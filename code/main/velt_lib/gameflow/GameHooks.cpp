@@ -1,5 +1,6 @@
 #include "gameflow/GameHooks.h"
 
+#include "audio/SoundManager.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
@@ -15,15 +16,18 @@
 namespace {
 constexpr int kKeyBlank = 32;  // held down, it pauses the script tasks
 const char* const kMainScript = "data\\lua_scripts\\_main.lua";
+constexpr int kSoundChannels = 3;
 }  // namespace
 
 void GameInit() {
     cheatMode = FindArg("-cheat") ? 1 : 0;
+    // Without an audio device the manager stays unready and every sound call is quietly ignored.
+    SoundInit(nullptr, nullptr, true, kSoundChannels);
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
 }
 
-void GameShutdown() {}
+void GameShutdown() { SoundDone(); }
 
 void GameStep() {}
 
@@ -36,6 +40,7 @@ void GameUpdate() {
 
 void GameFrame() {
     if (console->GetState() != Console::kClosed) return;
+    UpdateSounds();
 }
 
 void GameRenderFrame() {

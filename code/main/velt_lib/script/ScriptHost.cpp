@@ -12,6 +12,7 @@
 #include "script/ScriptErrorLog.h"
 #include "script/ScriptLoader.h"
 #include "script/ScriptTasks.h"
+#include "script/SoundFunctions.h"
 
 lua4::State* luaState = nullptr;
 std::unique_ptr<MacroList> scriptMacros;
@@ -158,6 +159,7 @@ void RegisterScriptFunctions() {
     lua4::OpenStringLib(luaState);
     lua4::OpenIoLib(luaState);
     groups[kScriptGroupTasks].functions = TaskScriptFunctions();
+    groups[kScriptGroupSound].functions = SoundScriptFunctions();
     for (int group = 0; group < kNumScriptGroups; ++group) RegisterGroup(static_cast<ScriptGroup>(group));
 }
 

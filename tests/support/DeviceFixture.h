@@ -48,6 +48,22 @@ inline ::testing::AssertionResult SameRgb(uint32_t actual, uint32_t expected, in
     return ::testing::AssertionSuccess();
 }
 
+// The raw 32-bit value of the back buffer (depth false) or the depth buffer at x, y (y down).
+inline uint32_t ReadSurfaceValue(RenderDevice* pDevice, bool depth, int x, int y) {
+    Bitmap b;
+    if (!(depth ? pDevice->LockDepthBuffer(&b, false) : pDevice->LockBackBuffer(&b, false))) {
+        ADD_FAILURE() << "surface not lent";
+        return 0;
+    }
+    uint32_t value = 0;
+    std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
+    if (depth)
+        pDevice->UnlockDepthBuffer();
+    else
+        pDevice->UnlockBackBuffer();
+    return value;
+}
+
 class DeviceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -77,20 +93,7 @@ protected:
     uint32_t Pixel(int x, int y) { return SurfaceValue(false, x, y) & 0xFFFFFF; }
     uint32_t Depth(int x, int y) { return SurfaceValue(true, x, y); }
 
-    uint32_t SurfaceValue(bool depth, int x, int y) {
-        Bitmap b;
-        if (!(depth ? pDevice->LockDepthBuffer(&b, false) : pDevice->LockBackBuffer(&b, false))) {
-            ADD_FAILURE() << "surface not lent";
-            return 0;
-        }
-        uint32_t value = 0;
-        std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
-        if (depth)
-            pDevice->UnlockDepthBuffer();
-        else
-            pDevice->UnlockBackBuffer();
-        return value;
-    }
+    uint32_t SurfaceValue(bool depth, int x, int y) { return ReadSurfaceValue(pDevice, depth, x, y); }
 
     // A screen-space rectangle from (x0, y0) to (x1, y1) at depth z, as a fan.
     void ScreenRect(float x0, float y0, float x1, float y1, uint32_t color, float z = 0.5f) {

@@ -38,18 +38,7 @@ protected:
     static uint32_t Pixel(int x, int y) { return SurfaceValue(false, x, y) & 0xFFFFFF; }
     static uint32_t Depth(int x, int y) { return SurfaceValue(true, x, y); }
     static uint32_t SurfaceValue(bool depth, int x, int y) {
-        Bitmap b;
-        if (!(depth ? renderDevice->LockDepthBuffer(&b, false) : renderDevice->LockBackBuffer(&b, false))) {
-            ADD_FAILURE() << "surface not lent";
-            return 0;
-        }
-        uint32_t value = 0;
-        std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
-        if (depth)
-            renderDevice->UnlockDepthBuffer();
-        else
-            renderDevice->UnlockBackBuffer();
-        return value;
+        return devtest::ReadSurfaceValue(renderDevice, depth, x, y);
     }
 
     // A texture of one level from ARGB pixels, rows top first.

@@ -1,5 +1,6 @@
 #include "gameflow/GameHooks.h"
 
+#include "collision/CDO.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
@@ -19,11 +20,15 @@ const char* const kMainScript = "data\\lua_scripts\\_main.lua";
 
 void GameInit() {
     cheatMode = FindArg("-cheat") ? 1 : 0;
+    RegisterCDOFunctions();
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
 }
 
-void GameShutdown() {}
+void GameShutdown() {
+    cdoList.Clear();
+    cdoFileName.clear();
+}
 
 void GameStep() {}
 

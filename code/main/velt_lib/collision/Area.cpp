@@ -48,8 +48,8 @@ bool Area::Load(DataStream* stream) {
     int32_t real = stream->ReadI32();
     int32_t n, m, e;
     if (stream->GetError() != 0) return RejectBlock("cut short");
-    // Every triangle also brings 3 cost/neighbour pairs, a type, flags and a zone: 48 bytes more.
-    if (!ReadCount(stream, 12 + 48, &n)) return RejectBlock("bad triangle count");
+    // Every triangle also brings 3 cost/neighbour pairs, a type, flags and a zone: 36 bytes more.
+    if (!ReadCount(stream, 12 + 36, &n)) return RejectBlock("bad triangle count");
     if (real < 0 || real > n) return RejectBlock("bad committed triangle count");
     triangles.SetSize(n);
     for (AreaTriangle& t : triangles) {
@@ -67,7 +67,7 @@ bool Area::Load(DataStream* stream) {
     if (!ReadCount(stream, 2, &e) || e % 2 != 0) return Clear(), RejectBlock("bad edge count");
     edges.SetSize(e);
     for (int16_t& entry : edges) entry = stream->ReadI16();
-    if (static_cast<int64_t>(stream->Size()) - stream->Tell() < int64_t{n} * 48)
+    if (static_cast<int64_t>(stream->Size()) - stream->Tell() < int64_t{n} * 36)
         return Clear(), RejectBlock("cut short");
     for (AreaTriangle& t : triangles) {
         for (int k = 0; k < 3; ++k) {

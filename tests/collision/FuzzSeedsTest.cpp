@@ -9,7 +9,11 @@
 #include "collision/CollisionTestUtil.h"
 #include "support/FuzzSeeds.h"
 
-TEST_F(CollisionTest, AreaBlockFuzzSeeds) {
+// Fixtures named after the targets, so that fuzz/<target>.seed.sh finds them.
+class AreaBlockFuzzSeeds : public CollisionTest {};
+class CDOFileFuzzSeeds : public CollisionTest {};
+
+TEST_F(AreaBlockFuzzSeeds, LoadAndAreWritten) {
     std::vector<std::string> seeds;
     for (int cells : {0, 1, 3}) {
         Area area(0, 0, 0);
@@ -27,7 +31,7 @@ TEST_F(CollisionTest, AreaBlockFuzzSeeds) {
     WriteFuzzSeeds("AreaBlockFuzz", seeds);
 }
 
-TEST_F(CollisionTest, CDOFileFuzzSeeds) {
+TEST_F(CDOFileFuzzSeeds, ReadAndAreWritten) {
     std::vector<std::string> seeds;
     for (int objects : {0, 1, 2}) {
         CDOList list;

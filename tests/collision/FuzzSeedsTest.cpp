@@ -64,7 +64,7 @@ TEST(TriangulatorFuzzSeeds, AreWritten) {
     };
     std::vector<std::string> seeds = {
         grid({{0, 0, 4, 0, 0}, {4, 0, 4, 4, 0}, {4, 4, 0, 4, 0}, {0, 4, 0, 0, 0}}),
-        grid({{0, 4, 4, 4, 0}, {4, 4, 4, 0, 0}, {4, 0, 0, 0, 0}, {0, 0, 0, 4, 0}, {2, 0, 2, 4, 1}}),
+        grid({{0, 4, 4, 4, 0}, {4, 4, 4, 0, 0}, {4, 0, 0, 0, 0}, {0, 0, 0, 4, 0}, {0, 4, 4, 0, 1}}),
         grid({{0, 8, 8, 8, 0},
               {8, 8, 8, 0, 0},
               {8, 0, 0, 0, 0},
@@ -83,5 +83,18 @@ TEST(TriangulatorFuzzSeeds, AreWritten) {
     }
     seeds.push_back(raw);
     for (const std::string& seed : seeds) EXPECT_EQ((seed.size() - 1) % (seed[0] ? 49 : 5), 0u);
+    // The grid outlines: a square drawn the wrong way round (nothing inside), a square cut by a two-sided
+    // edge, a ring.
+    const int expected[] = {0, 2, 8};
+    for (int s = 0; s < 3; ++s) {
+        Area area(0, 0, 0);
+        const std::string& seed = seeds[static_cast<size_t>(s)];
+        for (size_t i = 1; i + 5 <= seed.size(); i += 5) {
+            auto at = [&](size_t k) { return float(uint8_t(seed[k]) & 15); };
+            area.AddEditEdge({at(i), 0, at(i + 1)}, {at(i + 2), 0, at(i + 3)}, seed[i + 4] & 1);
+        }
+        area.BuildPreview();
+        EXPECT_EQ(area.triangles.Count(), expected[s]) << s;
+    }
     WriteFuzzSeeds("TriangulatorFuzz", seeds);
 }

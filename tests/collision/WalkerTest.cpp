@@ -184,6 +184,9 @@ TEST(Area, WalkStraightAcrossTheMesh) {
         {"by length", P(1, 5, 0), P(41, 5, -1), 5, 8, true, {P(5, 5, 0), P(6, 5, 1)}, 5},
         {"by length, off the mesh first", P(1, 5, 0), P(101, 5, -1), 100, 32, false, {}, 39},
         {"buffer full", P(1, 5, 0), P(35, 5, 6), 0, 2, false, {P(5, 5, 0), P(10, 5, 1)}, 0},
+        {"from a corner", P(0, 0, 0), P(12, 3, 2), 0, 8, true, {P(8, 2, 0), P(10, 2.5f, 1), P(12, 3, 2)}, 0},
+        // Backwards the best exit is the corner itself, over an open edge: nothing walked.
+        {"from a corner, backwards", P(0, 0, 0), P(-5, -5, -1), 3, 8, false, {P(0, 0, 0)}, 0},
     };
     for (const Case& k : cases) {
         BufferPtr out(NewPathBuffer(k.capacity));

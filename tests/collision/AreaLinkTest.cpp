@@ -15,6 +15,14 @@ float FaceUp(const Area& area, const AreaTriangle& t) {
     return Cross(b - a, c - b).y;
 }
 
+// Corners (0, 0), (0, size), (size, 0), (size, size) in x and z, as vertices 0 to 3.
+void AddSquareCorners(Area& area, float size) {
+    AddVertex(area, 0, 0, 0);
+    AddVertex(area, 0, 0, size);
+    AddVertex(area, size, 0, 0);
+    AddVertex(area, size, 0, size);
+}
+
 }  // namespace
 
 TEST_F(CollisionTest, LinkPairsSharedEdgesWithCosts) {
@@ -44,10 +52,7 @@ TEST_F(CollisionTest, LinkLinksOneSidedWhenAnEdgeIsCarriedTwiceTheSameWay) {
     // Triangles A and B both carry (0,0,1)->(1,0,0); C carries it the other way.
     for (bool reversedFirst : {false, true}) {
         Area area(0, 0, 0);
-        AddVertex(area, 0, 0, 0);
-        AddVertex(area, 0, 0, 1);
-        AddVertex(area, 1, 0, 0);
-        AddVertex(area, 1, 0, 1);
+        AddSquareCorners(area, 1);
         AddVertex(area, -1, 0, -1);
         if (reversedFirst) AddTriangle(area, 2, 1, 3);
         AddTriangle(area, 0, 1, 2);  // A
@@ -83,10 +88,7 @@ TEST_F(CollisionTest, LinkDropsTrianglesThatCannotBeWalkedOn) {
     };
     for (const Case& k : cases) {
         Area area(0, 0, 0);
-        AddVertex(area, 0, 0, 0);
-        AddVertex(area, 0, 0, 1);
-        AddVertex(area, 1, 0, 0);
-        AddVertex(area, 1, 0, 1);
+        AddSquareCorners(area, 1);
         AddVertex(area, 2, 0, 0);
         AddVertex(area, 0, 0, 1);  // same place as vertex 1
         AddVertex(area, 0, 1, 0);  // straight above vertex 0
@@ -112,10 +114,7 @@ TEST_F(CollisionTest, LinkDropsTrianglesThatCannotBeWalkedOn) {
 
 TEST_F(CollisionTest, SubdivideSplitsLongEdgesLevelByLevel) {
     Area area(0, 0, 0);
-    AddVertex(area, 0, 0, 0);
-    AddVertex(area, 0, 0, 100);
-    AddVertex(area, 100, 0, 0);
-    AddVertex(area, 100, 0, 100);
+    AddSquareCorners(area, 100);
     AddTriangle(area, 0, 1, 2, 4);
     AddTriangle(area, 2, 1, 3, 8);
     area.Subdivide(100);
@@ -145,10 +144,7 @@ TEST_F(CollisionTest, SubdivideSplitsLongEdgesLevelByLevel) {
 
 TEST_F(CollisionTest, SubdivideSharesMidpointsBetweenNeighbours) {
     Area area(0, 0, 0);
-    AddVertex(area, 0, 0, 0);
-    AddVertex(area, 0, 0, 100);
-    AddVertex(area, 100, 0, 0);
-    AddVertex(area, 100, 0, 100);
+    AddSquareCorners(area, 100);
     AddTriangle(area, 0, 1, 2);
     AddTriangle(area, 2, 1, 3);
     area.Subdivide(120);  // only the diagonal qualifies

@@ -213,10 +213,10 @@ TEST_F(CollisionTest, CDOSavesStayInsideTheGameRoots) {
     cdoList.Clear();
 }
 
-class CDOScriptTest : public ScriptTest {
+class CDOScriptTest : public CollisionTest {
 protected:
     void SetUp() override {
-        ScriptTest::SetUp();
+        CollisionTest::SetUp();
         RegisterCDOFunctions();
         cdoList.Clear();
         cdoList.objects.push_back(SquarePrism(10, 0, 2, "far"));
@@ -227,7 +227,7 @@ protected:
     void TearDown() override {
         cdoList.Clear();
         cdoFileName.clear();
-        ScriptTest::TearDown();
+        CollisionTest::TearDown();
     }
 };
 

@@ -13,6 +13,7 @@
 #include "foundation/Console.h"
 #include "foundation/FileStream.h"
 #include "support/ScratchDirectory.h"
+#include "support/ScriptTestFixture.h"
 
 struct Bytes {
     std::string data;
@@ -27,18 +28,9 @@ struct Bytes {
     }
 };
 
-class CollisionTest : public ::testing::Test {
+// The script fixture's scratch game folder and console of its own serve these tests too.
+class CollisionTest : public ScriptTest {
 protected:
-    void SetUp() override {
-        previousConsole = console;
-        console = &testConsole;
-        console->Init(256, 16384);
-    }
-    void TearDown() override {
-        testConsole.Free();
-        console = previousConsole;
-    }
-
     // What write puts into a stream, as bytes.
     static std::string WrittenBytes(const std::function<void(DataStream*)>& write) {
         {
@@ -51,20 +43,7 @@ protected:
         return ScratchDirectory::Read("stream.bin");
     }
 
-    static bool ConsoleHas(const char* text) {
-        for (int i = 0; i < console->NumLines(); ++i)
-            if (std::strstr(console->Line(i), text)) return true;
-        return false;
-    }
-    static std::string ConsoleText() {
-        std::string text;
-        for (int i = console->NumLines() - 1; i >= 0; --i) text += std::string(console->Line(i)) + "\n";
-        return text;
-    }
-
-    ScratchDirectory scratch;
-    Console testConsole;
-    Console* previousConsole = nullptr;
+    static bool ConsoleHas(const char* text) { return ConsoleText().find(text) != std::string::npos; }
 };
 
 // A reading stream over bytes, which must outlive it.

@@ -36,39 +36,38 @@ bool ReadCount(DataStream* stream, int64_t elementBytes, int32_t* count) {
     return *count * elementBytes <= left;
 }
 
-bool RejectBlock(const char* why) {
-    if (console) console->Printf("Area block not loaded: %s", why);
-    return false;
-}
-
 }  // namespace
 
 bool Area::Load(DataStream* stream) {
     Clear();
+    auto reject = [this](const char* why) {
+        Clear();
+        if (console) console->Printf("Area block not loaded: %s", why);
+        return false;
+    };
     int32_t real = stream->ReadI32();
     int32_t n, m, e;
-    if (stream->GetError() != 0) return RejectBlock("cut short");
+    if (stream->GetError() != 0) return reject("cut short");
     // Every triangle also brings 3 cost/neighbour pairs, a type, flags and a zone: 36 bytes more.
-    if (!ReadCount(stream, 12 + 36, &n)) return RejectBlock("bad triangle count");
-    if (real < 0 || real > n) return RejectBlock("bad committed triangle count");
+    if (!ReadCount(stream, 12 + 36, &n)) return reject("bad triangle count");
+    if (real < 0 || real > n) return reject("bad committed triangle count");
     triangles.SetSize(n);
     for (AreaTriangle& t : triangles) {
         t = AreaTriangle();
         t.reserved = -1;
         for (int32_t& v : t.v) v = stream->ReadI32();
     }
-    if (!ReadCount(stream, 12, &m)) return Clear(), RejectBlock("bad vertex count");
+    if (!ReadCount(stream, 12, &m)) return reject("bad vertex count");
     vertices.SetSize(m);
     for (Vector3& v : vertices) {
         v.x = stream->ReadF32();
         v.y = stream->ReadF32();
         v.z = stream->ReadF32();
     }
-    if (!ReadCount(stream, 2, &e) || e % 2 != 0) return Clear(), RejectBlock("bad edge count");
+    if (!ReadCount(stream, 2, &e) || e % 2 != 0) return reject("bad edge count");
     edges.SetSize(e);
     for (int16_t& entry : edges) entry = stream->ReadI16();
-    if (static_cast<int64_t>(stream->Size()) - stream->Tell() < int64_t{n} * 36)
-        return Clear(), RejectBlock("cut short");
+    if (static_cast<int64_t>(stream->Size()) - stream->Tell() < int64_t{n} * 36) return reject("cut short");
     for (AreaTriangle& t : triangles) {
         for (int k = 0; k < 3; ++k) {
             t.cost[k] = stream->ReadF32();
@@ -79,13 +78,13 @@ bool Area::Load(DataStream* stream) {
     for (AreaTriangle& t : triangles) t.type = stream->ReadI32();
     for (AreaTriangle& t : triangles) t.flags = stream->ReadI32();
     for (AreaTriangle& t : triangles) t.zone = stream->ReadI32();
-    if (stream->GetError() != 0) return Clear(), RejectBlock("cut short");
+    if (stream->GetError() != 0) return reject("cut short");
 
     for (const AreaTriangle& t : triangles)
         for (int32_t v : t.v)
-            if (v < 0 || v >= m) return Clear(), RejectBlock("vertex index out of range");
+            if (v < 0 || v >= m) return reject("vertex index out of range");
     for (int i = 0; i < e; ++i)
-        if (std::abs(int32_t{edges[i]}) >= m) return Clear(), RejectBlock("outline vertex out of range");
+        if (std::abs(int32_t{edges[i]}) >= m) return reject("outline vertex out of range");
     realTriangleCount = real;
     return true;
 }

@@ -12,6 +12,7 @@
 // Fixtures named after the targets, so that fuzz/<target>.seed.sh finds them.
 class AreaBlockFuzzSeeds : public CollisionTest {};
 class CDOFileFuzzSeeds : public CollisionTest {};
+class TriangulatorFuzzSeeds : public CollisionTest {};
 
 TEST_F(AreaBlockFuzzSeeds, LoadAndAreWritten) {
     std::vector<std::string> seeds;
@@ -55,7 +56,7 @@ TEST_F(CDOFileFuzzSeeds, ReadAndAreWritten) {
     WriteFuzzSeeds("CDOFileFuzz", seeds);
 }
 
-TEST(TriangulatorFuzzSeeds, AreWritten) {
+TEST_F(TriangulatorFuzzSeeds, FillAndAreWritten) {
     // Grid outlines: a leading 0, then x0, z0, x1, z1 and the two-sided flag per edge.
     auto grid = [](std::initializer_list<std::array<uint8_t, 5>> edges) {
         std::string s(1, '\0');

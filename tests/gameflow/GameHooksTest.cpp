@@ -15,3 +15,11 @@ TEST_F(ScriptTest, GameUpdateRunsUpdateThenTheTaskPass) {
     GameUpdate();  // nothing runs after a script error
     EXPECT_EQ(Global("log"), "utut");
 }
+
+TEST_F(ScriptTest, GameInitGivesTheMainScriptTheCollisionObjectFunctions) {
+    ScratchDirectory::Write("data/lua_scripts/_main.lua",
+                            "state = CDOGetState(\"none\")\nknown = type(CDOLoad) == \"function\"\n");
+    GameInit();
+    ExpectGlobals({{"state", "nil"}, {"known", "1"}});
+    GameShutdown();
+}

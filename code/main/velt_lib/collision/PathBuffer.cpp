@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/Math3D.h"
 #include "foundation/Memory.h"
 
 static_assert(sizeof(PathBuffer) % alignof(PathPoint) == 0, "points follow the header directly");
@@ -18,3 +19,18 @@ PathBuffer* NewPathBuffer(int points) {
 }
 
 void FreePathBuffer(PathBuffer* buffer) { FreeMemory(buffer); }
+
+float PathLength(const PathBuffer* path) {
+    float length = 0;
+    for (int i = 1; i < path->len; ++i) {
+        const PathPoint& p = path->points[i - 1];
+        const PathPoint& q = path->points[i];
+        length += Vector3{p.x - q.x, p.y - q.y, p.z - q.z}.Length();
+    }
+    return length;
+}
+
+int SideOfLine(const Vector3& a, const Vector3& b, const Vector3& p) {
+    float s = (a.z - b.z) * (p.x - a.x) + a.y * (p.y - a.y) + (b.x - a.x) * (p.z - a.z);
+    return s < 0 ? 1 : -1;
+}

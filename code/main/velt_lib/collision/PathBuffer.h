@@ -23,3 +23,12 @@ struct PathBuffer {
 // throws the engine exception).
 PathBuffer* NewPathBuffer(int points);
 void FreePathBuffer(PathBuffer* buffer);
+
+struct Vector3;
+
+// The summed distances between consecutive points; 0 for fewer than two.
+float PathLength(const PathBuffer* path);
+// +1 or -1: the side of p relative to the vertical plane through a and b, as the path request steps
+// around obstacles. The plane's normal carries a's height as its middle component, so off level ground
+// the height difference, weighted by a's height, takes part.
+int SideOfLine(const Vector3& a, const Vector3& b, const Vector3& p);

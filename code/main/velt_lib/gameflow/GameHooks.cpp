@@ -1,6 +1,7 @@
 #include "gameflow/GameHooks.h"
 
 #include "audio/SoundManager.h"
+#include "collision/CDO.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
@@ -23,11 +24,16 @@ void GameInit() {
     cheatMode = FindArg("-cheat") ? 1 : 0;
     // Without an audio device the manager stays unready and every sound call is quietly ignored.
     SoundInit(nullptr, nullptr, true, kSoundChannels);
+    RegisterCDOFunctions();
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
 }
 
-void GameShutdown() { SoundDone(); }
+void GameShutdown() {
+    SoundDone();
+    cdoList.Clear();
+    cdoFileName.clear();
+}
 
 void GameStep() {}
 

@@ -1,0 +1,122 @@
+#include "collision/Area.h"
+
+#include <cmath>
+#include <vector>
+
+#include "foundation/Console.h"
+
+namespace {
+
+bool SamePosition(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// Two distinct corners and the face up: y of (b - a) x (c - b) above 0.
+bool IsWalkable(const Vector3& a, const Vector3& b, const Vector3& c) {
+    if (SamePosition(a, b) || SamePosition(b, c) || SamePosition(a, c)) return false;
+    return Cross(b - a, c - b).y > 0;
+}
+
+}  // namespace
+
+void Area::Link() {
+    // Unwalkable triangles are dropped (those below realTriangleCount lower it), keeping the order.
+    int kept = 0, keptReal = 0;
+    for (int i = 0; i < triangles.Count(); ++i) {
+        const AreaTriangle& t = triangles[i];
+        if (!IsWalkable(vertices[t.v[0]], vertices[t.v[1]], vertices[t.v[2]])) continue;
+        if (i < realTriangleCount) ++keptReal;
+        triangles[kept++] = t;
+    }
+    triangles.SetSize(kept);
+    if (realTriangleCount > 0) realTriangleCount = keptReal;
+
+    const float third = 1.0f / 3.0f;
+    for (AreaTriangle& t : triangles) {
+        t.centroid = (vertices[t.v[0]] + vertices[t.v[1]] + vertices[t.v[2]]) * third;
+        for (AreaTriangle*& neighbour : t.pNeighbour) neighbour = nullptr;
+    }
+    // Adjacency by position: edge k of i matched by the first edge m of j walked the other way.
+    const int n = triangles.Count();
+    for (int i = 0; i < n; ++i) {
+        AreaTriangle& ti = triangles[i];
+        for (int j = i + 1; j < n; ++j) {
+            AreaTriangle& tj = triangles[j];
+            for (int k = 0; k < 3; ++k) {
+                if (ti.pNeighbour[k]) continue;
+                const Vector3& start = vertices[ti.v[k]];
+                const Vector3& end = vertices[ti.v[(k + 1) % 3]];
+                for (int m = 0; m < 3; ++m) {
+                    if (!SamePosition(start, vertices[tj.v[(m + 1) % 3]]) || !SamePosition(end, vertices[tj.v[m]]))
+                        continue;
+                    ti.pNeighbour[k] = &tj;
+                    tj.pNeighbour[m] = &ti;
+                    Vector3 mid = (start + end) * 0.5f;
+                    float cost = (ti.centroid - mid).Length() + (mid - tj.centroid).Length();
+                    ti.cost[k] = cost;
+                    tj.cost[m] = cost;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// The vertex within 0.001 of p on every axis, searched from the last; -1 when none.
+int FindNearVertex(const GrowArray<Vector3>& vertices, const Vector3& p) {
+    for (int i = vertices.Count() - 1; i >= 0; --i) {
+        const Vector3& v = vertices[i];
+        if (std::fabs(v.x - p.x) <= 0.001f && std::fabs(v.y - p.y) <= 0.001f && std::fabs(v.z - p.z) <= 0.001f)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void Area::Subdivide(float limit) {
+    // One round per level of the halving; a level that changes nothing ends it. Each level prints its
+    // line once the whole mesh is linked, the innermost first.
+    std::vector<int> entryCounts;
+    while (limit > 0) {
+        const int entryCount = triangles.Count();
+        entryCounts.push_back(entryCount);
+        for (int k = 0; k < 3; ++k) {
+            const int passCount = triangles.Count();
+            for (int i = 0; i < passCount; ++i) {
+                AreaTriangle t = triangles[i];
+                int p = t.v[0], q = t.v[1], r = t.v[2];
+                int s = t.v[k], e = t.v[(k + 1) % 3];
+                float length = (vertices[e] - vertices[s]).Length();
+                if (k == 0 ? !(length >= limit) : !(length > limit)) continue;
+                Vector3 midpoint = (vertices[s] + vertices[e]) * 0.5f;
+                int mid = FindNearVertex(vertices, midpoint);
+                // A midpoint that falls onto the edge's own end (an edge under 0.002 long) splits nothing.
+                if (mid == s || mid == e) continue;
+                if (mid < 0) {
+                    mid = vertices.Count();
+                    vertices.Append(midpoint);
+                }
+                AreaTriangle kept, added;
+                kept.zone = added.zone = t.zone;
+                switch (k) {
+                case 0:
+                    kept.v[0] = p, kept.v[1] = mid, kept.v[2] = r, added.v[0] = mid, added.v[1] = q, added.v[2] = r;
+                    break;
+                case 1:
+                    kept.v[0] = p, kept.v[1] = q, kept.v[2] = mid, added.v[0] = p, added.v[1] = mid, added.v[2] = r;
+                    break;
+                default:
+                    kept.v[0] = mid, kept.v[1] = q, kept.v[2] = r, added.v[0] = p, added.v[1] = q, added.v[2] = mid;
+                    break;
+                }
+                triangles[i] = kept;
+                triangles.Append(added);
+            }
+        }
+        if (triangles.Count() == entryCount) break;
+    }
+    Link();
+    for (auto it = entryCounts.rbegin(); it != entryCounts.rend(); ++it)
+        if (console) console->Printf("subdivide %d %d", *it, triangles.Count());
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Collision data objects: vertical prisms of a bottom and a top polygon with walls between them and
+// optional floor and ceiling caps. The game keeps one list of them, loaded from the file the scripts
+// name; each becomes a triangle collision model that answers the scripts' ray queries.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collision/GrowArray.h"
+#include "foundation/Math3D.h"
+
+class Area;
+class CollisionModel3D;
+class DataStream;
+
+class CDO {
+public:
+    static constexpr int kNameSize = 32;  // with the terminator
+
+    CDO();
+    ~CDO();
+    CDO(const CDO&) = delete;
+    CDO& operator=(const CDO&) = delete;
+
+    // Empties the object: no vertices, walls or caps, no model, no outline, no name.
+    void Free();
+    // One record of the list file. False (the object emptied) when the record is cut short or damaged:
+    // walls, cap edges or caps not in whole pairs and triples, unequal bottom and top counts, an index
+    // outside the vertices. Names longer than 31 characters are cut.
+    bool Read(DataStream* stream);
+    void Write(DataStream* stream) const;
+    // The collision model of the walls and the caps switched on; none without walls.
+    void BuildCollisionModel();
+
+    // The outline being drawn while the object has no vertices, made on first use.
+    Area* GetOutline();
+    // Turns the outline into the prism: its vertices become the bottom and, raised by 10, the top; open
+    // triangle edges become walls, shared ones cap edges, the triangles caps. False (nothing changed)
+    // without an outline vertex.
+    bool MakePrism();
+    void SetName(const char* newName);
+
+    GrowArray<int16_t> walls;     // pairs (i, j): a wall between bottom i, j and top i, j
+    GrowArray<int16_t> capEdges;  // pairs: inner edges of the cap triangulation, drawn only
+    GrowArray<int16_t> caps;      // triples: the cap triangles
+    GrowArray<Vector3> bottom;
+    GrowArray<Vector3> top;  // one per bottom vertex
+    uint8_t bottomCap = 0;
+    uint8_t topCap = 1;
+    std::unique_ptr<CollisionModel3D> pColModel;
+    // Editor state.
+    int32_t dragState = 0;  // 0 idle, 1 moving a bottom vertex, 2 moving a top vertex, 3 raising a top vertex
+    int32_t pickedVertex = -1;
+    int32_t raiseMouseY = 0;
+    float raiseHeight = 0;
+    std::unique_ptr<Area> pOutline;
+    float heightStep = 1.0f;
+    float pickRadius = 8.0f;
+    char name[kNameSize] = {};
+    uint8_t disabled = 0;  // disabled objects are skipped by ray queries
+};
+
+class CDOList {
+public:
+    void Clear();
+    // The record count and that many records. A damaged or short file leaves the list empty, says so
+    // on the console and answers false.
+    bool Read(DataStream* stream);
+    void Write(DataStream* stream) const;
+    void BuildAll();
+    // The ray from origin toward target, up to target, against every enabled object: the first hit, or
+    // with nearest the hit nearest the origin.
+    bool RayCollision(const Vector3& origin, const Vector3& target, Vector3* hit, bool nearest) const;
+    // The first object of that name (exact comparison), or null.
+    CDO* Find(const char* name) const;
+
+    std::vector<std::unique_ptr<CDO>> objects;
+    int current = 0;  // the editor's current object
+};
+
+extern CDOList cdoList;
+// The file last given to CDOLoad; empty after CDOFree.
+constexpr size_t kMaxCDOFileName = 259;
+extern std::string cdoFileName;
+
+// Writes cdoList to a new file beside the game path (in the game folder, else in the data home when the
+// game folder cannot take it) and renames it over the old one, so a failed save leaves the old file
+// whole. False when no place could take it; writtenPath (when given) receives the real path used.
+bool SaveCDOFile(const char* gamePath, std::string* writtenPath);
+// Reads the game path into cdoList and builds the models; the list stays empty when it does not open.
+void LoadCDOFile(const char* gamePath);
+
+// Registers CDOLoad, CDOFree, CDORayCol, CDOSetState and CDOGetState on the script state.
+void RegisterCDOFunctions();

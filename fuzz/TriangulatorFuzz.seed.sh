@@ -1,0 +1,4 @@
+#!/bin/sh
+# Writes the seed corpus of fuzz_TriangulatorFuzz from the inputs the collision tests make and check.
+# Usage: fuzz/TriangulatorFuzz.seed.sh [corpus folder]
+VELT_SEED_TESTS=test_collision exec sh "$(dirname "$0")/seed-from-tests.sh" TriangulatorFuzz "$@"

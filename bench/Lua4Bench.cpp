@@ -1,9 +1,12 @@
 // Costs of the Lua 4.0 layer's choices, side by side: global reads with and without a getglobal tag
-// method in force, and a task's switch compared with a plain protected call of the same function.
+// method in force, a task's switch compared with a plain protected call of the same function, and a
+// pass of 256 tasks that each yield once with the stacks switched in user space and with ucontext.
 
-#include "lua4/Lua4.h"
+#include "lua4/Lua4Internal.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace {
 
@@ -68,5 +71,42 @@ void BM_PlainProtectedCall(benchmark::State& bench) {
 
 BENCHMARK(BM_TaskResumeAndYield);
 BENCHMARK(BM_PlainProtectedCall);
+
+void BM_TaskPass(benchmark::State& bench, lua4::TaskSwitch how) {
+    constexpr int kTasks = 256;
+    lua4::State* state = OpenState();
+    lua4::Register(state, "NextTask", YieldHost);
+    lua4::DoString(state, "n = 0 function Step() while 1 do n = n + 1 NextTask() end end");
+    std::vector<lua4::Task*> tasks;
+    for (int i = 0; i < kTasks; ++i) tasks.push_back(lua4::NewTaskWithSwitch(state, 65536, 256, how));
+    for (auto _ : bench) {
+        for (lua4::Task* task : tasks) benchmark::DoNotOptimize(lua4::ResumeTask(state, task, RunStep, nullptr));
+    }
+    // Each task is switched to and back once per pass.
+    bench.counters["perSwitch"] = benchmark::Counter(static_cast<double>(bench.iterations()) * kTasks * 2,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (lua4::Task* task : tasks) lua4::DeleteTask(state, task);
+    lua4::Close(state);
+}
+
+// The switch alone: a task body that only yields, resumed again and again.
+int YieldForever(lua4::State* state, lua4::Task*, void*) {
+    for (;;) lua4::YieldTask(state);
+}
+
+void BM_TaskSwitch(benchmark::State& bench, lua4::TaskSwitch how) {
+    lua4::State* state = OpenState();
+    lua4::Task* task = lua4::NewTaskWithSwitch(state, 65536, 256, how);
+    for (auto _ : bench) benchmark::DoNotOptimize(lua4::ResumeTask(state, task, YieldForever, nullptr));
+    bench.counters["perSwitch"] = benchmark::Counter(static_cast<double>(bench.iterations()) * 2,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    lua4::DeleteTask(state, task);
+    lua4::Close(state);
+}
+
+BENCHMARK_CAPTURE(BM_TaskSwitch, userSpace, lua4::TaskSwitch::kUserSpace);
+BENCHMARK_CAPTURE(BM_TaskSwitch, ucontext, lua4::TaskSwitch::kUcontext);
+BENCHMARK_CAPTURE(BM_TaskPass, userSpace, lua4::TaskSwitch::kUserSpace)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TaskPass, ucontext, lua4::TaskSwitch::kUcontext)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

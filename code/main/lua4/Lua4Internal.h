@@ -106,6 +106,11 @@ void PushUserTag40(lua_State* L, void* pointer, int tag);
 void PushUserdataCache(lua_State* L, int tag);  // the weak table pointer -> userdata of one tag
 bool LessThan40(lua_State* L, int index1, int index2);
 
+// How a task's machine stack is switched to and from: in user space, or with ucontext (which makes a
+// system call for the signal mask on every switch), kept to compare the two.
+enum class TaskSwitch { kUserSpace, kUcontext };
+Task* NewTaskWithSwitch(State* state, size_t machineStackBytes, int valueSlots, TaskSwitch how);
+
 void OpenTasks(State* state);
 void CloseTasks(State* state);
 

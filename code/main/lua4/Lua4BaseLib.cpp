@@ -106,8 +106,8 @@ int DoStringFunction(lua_State* L) {
 }
 
 int ErrorFunction(lua_State* L) {
-    const char* message = OptLString(L, 1, nullptr, nullptr);
-    if (!message) RaiseSilent(L);
+    if (lua_isnone(L, 1)) RaiseSilent(L);  // error(nil) is a bad argument, as in 4.0
+    CheckLString(L, 1, nullptr);
     lua_settop(L, 1);
     lua_error(L);
     return 0;
@@ -160,7 +160,11 @@ int SetGlobalFunction(lua_State* L) {
 }
 
 int GetTagMethodFunction(lua_State* L) {
-    GetTagMethod(GetState(L), ToInt(CheckNumber(L, 1)), CheckLString(L, 2, nullptr));
+    int tag = ToInt(CheckNumber(L, 1));
+    const char* event = CheckLString(L, 2, nullptr);
+    // A "gc" method is the engine's own clean-up: never in a script's hands.
+    if (std::strcmp(event, "gc") == 0) RaiseError(L, "deprecated use: cannot get the `gc' tag method from Lua");
+    GetTagMethod(GetState(L), tag, event);
     return 1;
 }
 

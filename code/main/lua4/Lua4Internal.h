@@ -115,6 +115,9 @@ void OpenTasks(State* state);
 void CloseTasks(State* state);
 
 int ErrorHook(lua_State* L);
+// The layer's own C functions that run for a script's instructions (the error hook, the compiled chunks'
+// helpers, the glue that calls tag methods): not levels of a 4.0 traceback.
+bool IsLayerFunction(lua_CFunction function);
 // Raises "stack overflow" when a task's machine stack runs low: C functions that call back into Lua
 // check it, so deep recursion through them ends in a script error, not in a fault.
 void CheckMachineStack(lua_State* L);

@@ -40,11 +40,26 @@ const bool validEvents[kNumBasicTags][kNumEvents] = {
 
 const char* const typeNames40[] = {"userdata", "nil", "number", "string", "table", "function"};
 
+constexpr int kEventGc = 13;
+
 int FindEvent(const char* name) {
     for (int i = 0; i < kNumEvents; ++i) {
         if (std::strcmp(name, eventNames[i]) == 0) return i;
     }
     return -1;
+}
+
+// The event's number, or 4.0's error for a name it does not take for this tag.
+int CheckEvent(lua_State* L, const char* event, int tag) {
+    int e = FindEvent(event);
+    if (e < 0) {
+        for (const char* retired : {"le", "gt", "ge"}) {
+            if (std::strcmp(event, retired) == 0) RaiseError(L, "event `%.50s' is deprecated", event);
+        }
+        RaiseError(L, "`%.50s' is not a valid event name", event);
+    }
+    if (e == kEventGc && tag == kTypeTable) RaiseError(L, "event `gc' for tables is deprecated");
+    return e;
 }
 
 void PushRegistry(lua_State* L, const char* key) {
@@ -187,6 +202,20 @@ void OperandName(const char* names, int index, char* out, size_t outSize) {
     out[length] = '\0';
 }
 
+// 4.0's error for an operand of a failing operation: named as the compiler wrote it (line `operand' of
+// names, "kind name"), or by its type alone.
+[[noreturn]] void OperandError(lua_State* L, const char* action, const char* names, int operand, int index) {
+    char name[128] = "";
+    OperandName(names, operand, name, sizeof(name));
+    const char* type = TypeName40(Type40(L, index));
+    const char* space = std::strchr(name, ' ');
+    if (space) {
+        RaiseError(L, "attempt to %s %.*s `%.40s' (a %.10s value)", action, static_cast<int>(space - name), name,
+                   space + 1, type);
+    }
+    RaiseError(L, "attempt to %s a %.10s value", action, type);
+}
+
 void ConcatValues(lua_State* L, int first, int last, const char* names) {
     // As 4.0: from the right, joining every run of strings and numbers, a tag method for anything else.
     bool lastIsOperand = true;  // not yet a result of joining
@@ -194,15 +223,7 @@ void ConcatValues(lua_State* L, int first, int last, const char* names) {
         if (!IsStringOrNumber(L, last - 1) || !IsStringOrNumber(L, last)) {
             if (!PushTagMethod(L, TagOf(L, last - 1), "concat") && !PushTagMethod(L, TagOf(L, last), "concat")) {
                 int bad = IsStringOrNumber(L, last - 1) ? last : last - 1;
-                char name[128] = "";
-                if (bad == last - 1 || lastIsOperand) OperandName(names, bad - first, name, sizeof(name));
-                const char* type = TypeName40(Type40(L, bad));
-                const char* space = std::strchr(name, ' ');
-                if (space) {
-                    RaiseError(L, "attempt to concat %.*s `%.40s' (a %.10s value)", static_cast<int>(space - name),
-                               name, space + 1, type);
-                }
-                RaiseError(L, "attempt to concat a %.10s value", type);
+                OperandError(L, "concat", bad == last - 1 || lastIsOperand ? names : nullptr, bad - first, bad);
             }
             lua_pushvalue(L, last - 1);
             lua_pushvalue(L, last);
@@ -271,6 +292,25 @@ int ForNumHelper(lua_State* L) {
 
 int PassHelper(lua_State* L) { return lua_gettop(L); }
 
+int PowHelper(lua_State* L) {  // (operand names, a, b)
+    CheckMachineStack(L);
+    if (!PushTagMethod(L, TagOf(L, 2), "pow") && !PushTagMethod(L, TagOf(L, 3), "pow")) {
+        int bad = lua_type(L, 2) == LUA_TNUMBER ? 3 : 2;
+        OperandError(L, "perform arithmetic on", lua_tostring(L, 1), bad - 2, bad);
+    }
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_pushstring(L, "pow");
+    lua_call(L, 3, 1);
+    return 1;
+}
+
+int ForStepHelper(lua_State* L) {  // (counter, step)
+    if (lua_type(L, 1) != LUA_TNUMBER) RaiseError(L, "`for' index must be a number");
+    lua_pushnumber(L, lua_tonumber(L, 1) + lua_tonumber(L, 2));
+    return 1;
+}
+
 // ---- the error path ----
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
@@ -304,7 +344,9 @@ void Translate(const char* in, char* out, size_t outSize) {
             const char* name = in + k + 2;
             const char* close = std::strstr(name, "' (a ");
             if (!close) continue;
-            if (std::strcmp(kind, "upvalue") == 0) {
+            // 4.0 names only fields read with a constant name; 5.1 says field '?' for the others.
+            bool nameless = close == name + 1 && name[0] == '?';
+            if (std::strcmp(kind, "upvalue") == 0 || nameless) {
                 // "upvalue 'x' (a nil value)" becomes "a nil value"
                 const char* type = close + 5;
                 const char* end = std::strchr(type, ')');
@@ -327,6 +369,11 @@ void Translate(const char* in, char* out, size_t outSize) {
         if (StartsWith(in, "'for' ")) {
             put("`for' ", 6);
             in += 6;
+            continue;
+        }
+        if (StartsWith(in, "invalid key to 'next'")) {
+            put("invalid key for `next'", 22);
+            in += 21;
             continue;
         }
         put(in, 1);
@@ -405,6 +452,12 @@ int HostTrampoline(lua_State* L) {
 }
 
 }  // namespace
+
+bool IsLayerFunction(lua_CFunction f) {
+    return f && (f == ErrorHook || f == ConcatHelper || f == ForInHelper || f == ForNumHelper || f == PassHelper ||
+                 f == PowHelper || f == ForStepHelper || f == RawNext || f == ArithmeticTm || f == GlobalIndexTm ||
+                 f == GlobalNewIndexTm || f == LoadJobRun);
+}
 
 // ---- shared helpers ----
 
@@ -541,14 +594,32 @@ const char* ToString40(lua_State* L, int index, size_t* length) {
     __builtin_unreachable();
 }
 
+// The name of a global holding the value on top (popped), as 4.0 names functions no call site names;
+// null when there is none. The name lives in the table of globals.
+static const char* FindGlobalName(lua_State* L) {
+    PushRealGlobals(L);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, -4)) {
+            const char* name = lua_tostring(L, -2);
+            lua_pop(L, 4);
+            return name;
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+    return nullptr;
+}
+
 [[noreturn]] void ArgError(lua_State* L, int arg, const char* extra) {
     lua_Debug ar;
-    const char* name = "?";
+    const char* name = nullptr;
     if (lua_getstack(L, 0, &ar)) {
-        lua_getinfo(L, "n", &ar);
-        if (ar.name) name = ar.name;
+        lua_getinfo(L, "nf", &ar);
+        name = ar.name ? ar.name : FindGlobalName(L);
+        if (ar.name) lua_pop(L, 1);
     }
-    RaiseError(L, "bad argument #%d to `%.50s' (%.100s)", arg, name, extra);
+    RaiseError(L, "bad argument #%d to `%.50s' (%.100s)", arg, name ? name : "?", extra);
 }
 
 static void TypeError(lua_State* L, int index, int expected40) {
@@ -892,6 +963,10 @@ State* Open(int) {
     lua_rawseti(L, -2, kHelperPass + 1);
     PushRegistry(L, &proxyKey);
     lua_rawseti(L, -2, kHelperGlobals + 1);
+    lua_pushcfunction(L, PowHelper);
+    lua_rawseti(L, -2, kHelperPow + 1);
+    lua_pushcfunction(L, ForStepHelper);
+    lua_rawseti(L, -2, kHelperForStep + 1);
     SetRegistry(L, &helpersKey);
 
     lua_newtable(L);
@@ -1064,9 +1139,10 @@ void SetTag(State* S, int tag) {
     int type = Type40(L, -1);
     if (type != kTypeTable && type != kTypeUserdata)
         RaiseError(L, "cannot change the tag of a %.20s", TypeName40(type));
-    if (tag != type && (tag < kNumBasicTags || tag > S->lastTag)) RaiseError(L, "%d is not a valid tag", tag);
+    // Only tags made by newtag; the engine may still give a userdata back its own type's tag.
+    if ((tag < kNumBasicTags || tag > S->lastTag) && !(type == kTypeUserdata && tag == kTypeUserdata))
+        RaiseError(L, "tag %d was not created by `newtag'", tag);
     if (type == kTypeUserdata) {
-        if (tag != kTypeUserdata && tag < kNumBasicTags) RaiseError(L, "invalid tag for a userdata (%d)", tag);
         // Keep one userdata per pointer and tag: move this one to the new tag's table.
         void* pointer = *static_cast<void**>(lua_touserdata(L, -1));
         PushUserdataCache(L, TagOf(L, -1));
@@ -1096,15 +1172,14 @@ void SetTag(State* S, int tag) {
 
 void GetTagMethod(State* S, int tag, const char* event) {
     lua_State* L = S->L;
-    if (FindEvent(event) < 0) RaiseError(L, "`%.50s' is not a valid event name", event);
+    CheckEvent(L, event, tag);
     if (tag < 0 || tag > S->lastTag) RaiseError(L, "%d is not a valid tag", tag);
     if (!PushTagMethod(L, tag, event)) lua_pushnil(L);
 }
 
 void SetTagMethod(State* S, int tag, const char* event) {
     lua_State* L = S->L;
-    int e = FindEvent(event);
-    if (e < 0) RaiseError(L, "`%.50s' is not a valid event name", event);
+    int e = CheckEvent(L, event, tag);
     if (tag < 0 || tag > S->lastTag) RaiseError(L, "%d is not a valid tag", tag);
     if (tag < kNumBasicTags && !validEvents[tag][e]) {
         RaiseError(L, "cannot change `%.20s' tag method for type `%.20s'%.20s", event, TypeName40(tag),

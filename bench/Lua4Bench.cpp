@@ -1,6 +1,7 @@
 // Costs of the Lua 4.0 layer's choices, side by side: global reads with and without a getglobal tag
 // method in force, a task's switch compared with a plain protected call of the same function, and a
-// pass of 256 tasks that each yield once with the stacks switched in user space and with ucontext.
+// pass of 256 tasks that each yield once with the stacks switched in user space and with ucontext, and
+// untagged tables made and used in this layer and in plain 5.1.
 
 #include "lua4/Lua4Internal.h"
 
@@ -108,5 +109,43 @@ BENCHMARK_CAPTURE(BM_TaskSwitch, userSpace, lua4::TaskSwitch::kUserSpace);
 BENCHMARK_CAPTURE(BM_TaskSwitch, ucontext, lua4::TaskSwitch::kUcontext);
 BENCHMARK_CAPTURE(BM_TaskPass, userSpace, lua4::TaskSwitch::kUserSpace)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TaskPass, ucontext, lua4::TaskSwitch::kUcontext)->Unit(benchmark::kMicrosecond);
+
+// Untagged tables: made by a constructor and read and written by field, in this layer (where every new
+// table takes the default table tag) and in plain 5.1 running the same source, side by side.
+const char* const tableLoops[] = {
+    "function Loop(n) local s = 0 for i = 1, n do local t = {x = i, y = 2, z = 0} t.z = t.x + t.y "
+    "t.x = t.x + t.z s = s + t.z + t.x + t.y end return s end",
+    "function Loop(n) local s = 0 for i = 1, n do local t = {} t[1] = i s = s + t[1] end return s end",
+};
+
+void BM_TablesLayer(benchmark::State& bench, int which) {
+    lua4::State* state = OpenState();
+    lua4::DoString(state, tableLoops[which]);
+    for (auto _ : bench) {
+        lua4::PushNumber(state, 1000);
+        lua4::CallGlobal(state, "Loop", 1, 1);
+        benchmark::DoNotOptimize(lua4::ToNumber(state, -1));
+        lua4::SetTop(state, 0);
+    }
+    lua4::Close(state);
+}
+
+void BM_TablesPlain51(benchmark::State& bench, int which) {
+    lua_State* L = luaL_newstate();
+    luaL_dostring(L, tableLoops[which]);
+    for (auto _ : bench) {
+        lua_getglobal(L, "Loop");
+        lua_pushnumber(L, 1000);
+        lua_pcall(L, 1, 1, 0);
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_settop(L, 0);
+    }
+    lua_close(L);
+}
+
+BENCHMARK_CAPTURE(BM_TablesLayer, fields, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TablesPlain51, fields, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TablesLayer, emptyTable, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TablesPlain51, emptyTable, 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

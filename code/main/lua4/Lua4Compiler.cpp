@@ -1104,7 +1104,12 @@ private:
             PutToken("nil");
             Advance();
             return e;
-        case '{': Constructor(); return e;
+        case '{': {
+            size_t slot = out.Slot();
+            Constructor();
+            TagNewTable(slot, false);
+            return e;
+        }
         case kFunction:
             out.To(line);
             Advance();
@@ -1214,13 +1219,24 @@ private:
             CheckMatch(')', '(', line);
             return;
         }
-        case '{': Constructor(); return;
+        case '{': {
+            size_t slot = out.Slot();  // on the callee's line, where 5.1 wants the call's `('
+            Constructor();
+            TagNewTable(slot, true);
+            return;
+        }
         case kString:
             PutToken(Cur().emit);
             Advance();
             return;
         default: Fail("function arguments expected");
         }
+    }
+
+    // A new table takes the default table tag, whose methods act on every untagged table.
+    void TagNewTable(size_t slot, bool asArguments) {
+        out.Prefix(slot, (asArguments ? "(" : "") + Helper(kHelperTable) + "(");
+        out.Put(asArguments ? "))" : ")");
     }
 
     // 4.0: '{' part [';' part] '}', a part being a list or a record, never mixed.
@@ -1310,6 +1326,9 @@ private:
         }
         out.Put(params);
         out.Put(")");
+        if (params.size() >= 3 && params.compare(params.size() - 3, 3, "...") == 0) {
+            out.Put(Helper(kHelperTable) + "(arg)");  // the table of extra arguments is a new table too
+        }
         Check(')');
         Chunk();
         PutToken("end");

@@ -18,6 +18,7 @@ enum CompiledHelper : int {
     kHelperGlobals,     // the globals proxy, for global names 5.1 cannot spell (`true`, `false`)
     kHelperPow,         // `a ^ b': the "pow" tag method (the number tag's comes from the maths library)
     kHelperForStep,     // a steered numeric for's step: checks the counter is still a number
+    kHelperTable,       // gives a constructed table the default table tag
     kNumCompiledHelpers
 };
 

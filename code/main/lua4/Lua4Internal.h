@@ -74,6 +74,10 @@ void PushTagTable(lua_State* L, int tag);                      // pushes the tag
 bool PushTagMethod(lua_State* L, int tag, const char* event);  // pushes it and answers true, or pushes nothing
 
 void PushRealGlobals(lua_State* L);
+// The table holding the contents of the table at index: a table of its own while the table's tag has
+// "gettable" or "settable" methods (which run on every access), else the table itself. Pushes it.
+void PushContents(lua_State* L, int index);
+void CheckContents(lua_State* L, int index);  // a table argument, replaced by its contents table
 // Chunks run in the proxy. The threads' own globals (LUA_GLOBALSINDEX, which these use) are the table of
 // globals itself while no tag has a "getglobal" or "setglobal" method, the proxy while one has: reads and
 // writes from C skip the proxy's extra step when it can do nothing.

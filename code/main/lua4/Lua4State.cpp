@@ -24,6 +24,7 @@ char weakRefsKey;
 char freeRefsKey;
 char silentError;
 char errorInHandler;
+static char contentsKey;  // a table whose tag has "gettable" or "settable" methods: the table holding its contents
 
 namespace {
 
@@ -75,6 +76,158 @@ void SetRegistry(lua_State* L, const char* key) {  // pops the value
 
 // ---- tag methods in 5.1 form ----
 
+// 4.0 runs "gettable" and "settable" methods on every access of a table, 5.1 its __index and __newindex
+// only for absent keys. So while a tag has either method, each table of that tag stays empty and keeps
+// its contents in a table of its own (under contentsKey, a key no script can make), and both metamethods
+// are the two functions below. Raw access (rawget, next, getn, ...) goes to the contents.
+
+int ContentsGet(lua_State* L) {  // (table or userdata, key)
+    CheckMachineStack(L);
+    lua_settop(L, 2);
+    lua_getmetatable(L, 1);
+    lua_getfield(L, 3, "gettable");
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        if (lua_istable(L, 1)) {
+            PushContents(L, 1);
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1)) return 1;
+        }
+        lua_getfield(L, 3, "index");
+        if (lua_isnil(L, -1)) {
+            if (!lua_istable(L, 1)) RaiseError(L, "attempt to index a %.10s value", TypeName40(Type40(L, 1)));
+            return 1;
+        }
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+int ContentsSet(lua_State* L) {  // (table or userdata, key, value)
+    CheckMachineStack(L);
+    lua_settop(L, 3);
+    lua_getmetatable(L, 1);
+    lua_getfield(L, 4, "settable");
+    if (!lua_isnil(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_call(L, 3, 0);
+        return 0;
+    }
+    if (!lua_istable(L, 1)) RaiseError(L, "attempt to index a %.10s value", TypeName40(Type40(L, 1)));
+    PushContents(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_rawset(L, -3);
+    return 0;
+}
+
+// Whether the tag table at mt has a "gettable" or "settable" method.
+bool HasAccessMethods(lua_State* L, int mt) {
+    mt = AbsIndex(L, mt);
+    lua_getfield(L, mt, "gettable");
+    lua_getfield(L, mt, "settable");
+    bool has = !lua_isnil(L, -1) || !lua_isnil(L, -2);
+    lua_pop(L, 2);
+    return has;
+}
+
+bool HasContentsTable(lua_State* L, int index) {
+    index = AbsIndex(L, index);
+    lua_pushlightuserdata(L, &contentsKey);
+    lua_rawget(L, index);
+    bool has = lua_istable(L, -1);
+    lua_pop(L, 1);
+    return has;
+}
+
+// Moves the contents of the table at index into a table of their own, or back.
+void MoveContentsOut(lua_State* L, int index) {
+    index = AbsIndex(L, index);
+    if (HasContentsTable(L, index)) return;
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {  // clearing fields while walking another table
+        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_pushnil(L);
+        lua_rawset(L, index);
+    }
+    lua_pushlightuserdata(L, &contentsKey);
+    lua_insert(L, -2);
+    lua_rawset(L, index);
+}
+
+void MoveContentsBack(lua_State* L, int index) {
+    index = AbsIndex(L, index);
+    if (!HasContentsTable(L, index)) return;
+    PushContents(L, index);
+    lua_pushlightuserdata(L, &contentsKey);
+    lua_pushnil(L);
+    lua_rawset(L, index);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, index);
+    }
+    lua_pop(L, 1);
+}
+
+// After a tag's "gettable"/"settable" methods came or went: every table of it moves its contents. The
+// table of globals keeps them where the layer reads them.
+void MoveTagContents(lua_State* L, int mt, int tag, bool out) {
+    mt = AbsIndex(L, mt);
+    lua_getfield(L, mt, "tables");
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    PushRealGlobals(L);
+    lua_pushnil(L);
+    while (lua_next(L, -3)) {
+        lua_pop(L, 1);
+        if (TagOf(L, -1) == tag && !lua_rawequal(L, -1, -2)) {
+            if (out)
+                MoveContentsOut(L, -1);
+            else
+                MoveContentsBack(L, -1);
+        }
+    }
+    lua_pop(L, 2);
+}
+
+// Records the table at index as one of the tag's (a weak set in the tag table at mt).
+void AddTagTable(lua_State* L, int mt, int index) {
+    mt = AbsIndex(L, mt);
+    index = AbsIndex(L, index);
+    lua_getfield(L, mt, "tables");
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_newtable(L);
+        lua_pushstring(L, "k");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, mt, "tables");
+    }
+    lua_pushvalue(L, index);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
 int ArithmeticTm(lua_State* L) {
     CheckMachineStack(L);
     bool unary = lua_toboolean(L, lua_upvalueindex(3));
@@ -98,15 +251,19 @@ void Apply51(lua_State* L, int mt, int event) {
     };
     switch (event) {
     case 0:  // gettable
-    case 2:  // index: 5.1 only asks for absent keys, so both land on __index; gettable wins
-        lua_getfield(L, mt, "gettable");
-        if (lua_isnil(L, -1)) {
-            lua_pop(L, 1);
-            lua_getfield(L, mt, "index");
+    case 1:  // settable
+    case 2:  // index
+        if (HasAccessMethods(L, mt)) {
+            lua_pushcfunction(L, ContentsGet);
+            lua_setfield(L, mt, "__index");
+            lua_pushcfunction(L, ContentsSet);
+            lua_setfield(L, mt, "__newindex");
+        } else {
+            setFromField("index", "__index");
+            lua_pushnil(L);
+            lua_setfield(L, mt, "__newindex");
         }
-        lua_setfield(L, mt, "__index");
         break;
-    case 1: setFromField("settable", "__newindex"); break;
     case 5:
     case 6:
     case 7:
@@ -275,9 +432,16 @@ int RawNext(lua_State* L) {
 int ForInHelper(lua_State* L) {
     if (!lua_istable(L, 1)) RaiseError(L, "`for' table must be a table");
     lua_pushcfunction(L, RawNext);
-    lua_pushvalue(L, 1);
+    PushContents(L, 1);
     lua_pushnil(L);
     return 3;
+}
+
+// Gives a table a constructor made the default table tag, whose methods act on every untagged table.
+int TableHelper(lua_State* L) {  // (table), the default tag's metatable as upvalue 1
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, 1);
+    return 1;
 }
 
 int ForNumHelper(lua_State* L) {
@@ -456,7 +620,7 @@ int HostTrampoline(lua_State* L) {
 bool IsLayerFunction(lua_CFunction f) {
     return f && (f == ErrorHook || f == ConcatHelper || f == ForInHelper || f == ForNumHelper || f == PassHelper ||
                  f == PowHelper || f == ForStepHelper || f == RawNext || f == ArithmeticTm || f == GlobalIndexTm ||
-                 f == GlobalNewIndexTm || f == LoadJobRun);
+                 f == GlobalNewIndexTm || f == LoadJobRun || f == ContentsGet || f == ContentsSet || f == TableHelper);
 }
 
 // ---- shared helpers ----
@@ -551,6 +715,24 @@ bool PushTagMethod(lua_State* L, int tag, const char* event) {
 }
 
 void PushRealGlobals(lua_State* L) { PushRegistry(L, &globalsKey); }
+
+void PushContents(lua_State* L, int index) {
+    index = AbsIndex(L, index);
+    if (lua_getmetatable(L, index)) {  // untagged tables that never had a tag have none
+        lua_pop(L, 1);
+        lua_pushlightuserdata(L, &contentsKey);
+        lua_rawget(L, index);
+        if (lua_istable(L, -1)) return;
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, index);
+}
+
+void CheckContents(lua_State* L, int index) {
+    CheckType(L, index, LUA_TTABLE);
+    PushContents(L, index);
+    lua_replace(L, index);
+}
 
 void GetGlobal40(lua_State* L, const char* name) { lua_getfield(L, LUA_GLOBALSINDEX, name); }
 
@@ -967,6 +1149,9 @@ State* Open(int) {
     lua_rawseti(L, -2, kHelperPow + 1);
     lua_pushcfunction(L, ForStepHelper);
     lua_rawseti(L, -2, kHelperForStep + 1);
+    PushTagTable(L, kTypeTable);
+    lua_pushcclosure(L, TableHelper, 1);
+    lua_rawseti(L, -2, kHelperTable + 1);
     SetRegistry(L, &helpersKey);
 
     lua_newtable(L);
@@ -1102,10 +1287,33 @@ void SetGlobal(State* S, const char* name) {
 }
 void GetTable(State* S, int index) { lua_gettable(S->L, index); }
 void SetTable(State* S, int index) { lua_settable(S->L, index); }
-void RawGet(State* S, int index) { lua_rawget(S->L, index); }
-void RawSet(State* S, int index) { lua_rawset(S->L, index); }
-void RawGetI(State* S, int index, int n) { lua_rawgeti(S->L, index, n); }
-void RawSetI(State* S, int index, int n) { lua_rawseti(S->L, index, n); }
+void RawGet(State* S, int index) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    lua_insert(L, -2);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+void RawSet(State* S, int index) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    lua_insert(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+void RawGetI(State* S, int index, int n) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    lua_rawgeti(L, -1, n);
+    lua_remove(L, -2);
+}
+void RawSetI(State* S, int index, int n) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    lua_insert(L, -2);
+    lua_rawseti(L, -2, n);
+    lua_pop(L, 1);
+}
 void GetGlobals(State* S) { PushRealGlobals(S->L); }
 void SetGlobals(State* S) {
     lua_State* L = S->L;
@@ -1115,12 +1323,34 @@ void SetGlobals(State* S) {
     }
     S->globalsTagged = lua_getmetatable(L, -1) != 0;
     if (S->globalsTagged) lua_pop(L, 1);
+    MoveContentsBack(L, -1);  // the layer reads and writes the table of globals raw
     SetRegistry(L, &globalsKey);
     UpdateProxy(S, L);
 }
-void NewTable(State* S) { lua_newtable(S->L); }
-int Next(State* S, int index) { return lua_next(S->L, index); }
-int GetN(State* S, int index) { return GetN40(S->L, index); }
+void NewTable(State* S) {
+    lua_State* L = S->L;
+    lua_newtable(L);
+    PushTagTable(L, kTypeTable);
+    lua_setmetatable(L, -2);
+}
+int Next(State* S, int index) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    lua_insert(L, -2);
+    if (lua_next(L, -2)) {
+        lua_remove(L, -3);
+        return 1;
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+int GetN(State* S, int index) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    int n = GetN40(L, -1);
+    lua_pop(L, 1);
+    return n;
+}
 
 int NewTag(State* S) {
     lua_State* L = S->L;
@@ -1159,15 +1389,16 @@ void SetTag(State* S, int tag) {
         lua_setmetatable(L, -2);
         return;
     }
-    if (tag == kTypeTable) {
-        lua_pushnil(L);
-    } else {
-        PushTagTable(L, tag);
-    }
-    lua_setmetatable(L, -2);
     PushRealGlobals(L);
-    if (lua_rawequal(L, -1, -2)) S->globalsTagged = tag != kTypeTable;
+    bool isGlobals = lua_rawequal(L, -1, -2);
     lua_pop(L, 1);
+    if (isGlobals) S->globalsTagged = true;
+    PushTagTable(L, tag);
+    bool contentsApart = HasAccessMethods(L, -1) && !isGlobals;
+    if (!contentsApart) MoveContentsBack(L, -2);
+    AddTagTable(L, -1, -2);
+    lua_setmetatable(L, -2);
+    if (contentsApart) MoveContentsOut(L, -1);
 }
 
 void GetTagMethod(State* S, int tag, const char* event) {
@@ -1191,9 +1422,11 @@ void SetTagMethod(State* S, int tag, const char* event) {
     bool had = !lua_isnil(L, -1);
     lua_pop(L, 1);
     bool has = !lua_isnil(L, -2);
+    bool contentsApart = tag >= kNumBasicTags && HasAccessMethods(L, -1);
     lua_pushvalue(L, -2);
     lua_setfield(L, -2, event);
     Apply51(L, -1, e);
+    if (tag >= kNumBasicTags && contentsApart != HasAccessMethods(L, -1)) MoveTagContents(L, -1, tag, !contentsApart);
     lua_pop(L, 2);
     if (had != has && (e == 3 || e == 4)) {
         int& count = e == 3 ? S->numGetGlobalTms : S->numSetGlobalTms;

@@ -986,7 +986,10 @@ inline int ProtectedAt(State* S, lua_State* L, int hook, int numArgs, int numRes
     S->L = outer;
     S->hostDepth = depth;
     if (status == 0) {
-        lua_remove(L, hook > 0 ? hook : -numResults - 1);
+        if (numResults == 0)
+            lua_pop(L, 1);  // the hook is on top: no shifting
+        else
+            lua_remove(L, hook > 0 ? hook : -numResults - 1);
         return kOk;
     }
     // The error value lies right above the hook.

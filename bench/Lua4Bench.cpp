@@ -7,6 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+extern "C" {
+#include <lualib.h>
+}
+
 #include <vector>
 
 namespace {
@@ -132,6 +136,7 @@ void BM_TablesLayer(benchmark::State& bench, int which) {
 
 void BM_TablesPlain51(benchmark::State& bench, int which) {
     lua_State* L = luaL_newstate();
+    luaL_openlibs(L);  // a heap like the layer's, which holds its libraries too
     luaL_dostring(L, tableLoops[which]);
     for (auto _ : bench) {
         lua_getglobal(L, "Loop");

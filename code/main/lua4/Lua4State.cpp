@@ -68,6 +68,14 @@ void PushRegistry(lua_State* L, const char* key) {
     lua_rawget(L, LUA_REGISTRYINDEX);
 }
 
+void PushWeakTable(lua_State* L, const char* mode) {  // "k" or "v"
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, mode);
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+}
+
 void SetRegistry(lua_State* L, const char* key) {  // pops the value
     lua_pushlightuserdata(L, const_cast<char*>(key));
     lua_insert(L, -2);
@@ -214,11 +222,7 @@ void AddTagTable(lua_State* L, int mt, int index) {
     lua_getfield(L, mt, "tables");
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
-        lua_newtable(L);
-        lua_newtable(L);
-        lua_pushstring(L, "k");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
+        PushWeakTable(L, "k");
         lua_pushvalue(L, -1);
         lua_setfield(L, mt, "tables");
     }
@@ -893,11 +897,7 @@ void PushUserdataCache(lua_State* L, int tag) {
     lua_rawgeti(L, -1, tag);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
-        lua_newtable(L);
-        lua_newtable(L);
-        lua_pushstring(L, "v");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
+        PushWeakTable(L, "v");
         lua_pushvalue(L, -1);
         lua_rawseti(L, -3, tag);
     }
@@ -1159,11 +1159,7 @@ State* Open(int) {
 
     lua_newtable(L);
     SetRegistry(L, &refsKey);
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushstring(L, "v");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
+    PushWeakTable(L, "v");
     SetRegistry(L, &weakRefsKey);
     lua_newtable(L);
     SetRegistry(L, &freeRefsKey);

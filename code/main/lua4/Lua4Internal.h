@@ -31,7 +31,9 @@ struct State {
     const char* stackLimit = nullptr;  // lowest safe address of a task's machine stack; null on the main stack
     const char* stackFloor = nullptr;  // the lower limit in force while an error is being reported
     int errorHookRef = LUA_NOREF;      // ErrorHook, made once: every protected call pushes it
-    bool globalsTagged = false;        // the table of globals carries a tag, whose methods may act on reads
+    lua_State* callThread = nullptr;   // where the engine calls a script by name; ErrorHook in its slot 1
+    int callThreadRef = LUA_NOREF;
+    bool globalsTagged = false;  // the table of globals carries a tag, whose methods may act on reads
     TaskSystem* tasks = nullptr;
 };
 
@@ -95,6 +97,9 @@ void CheckAny(lua_State* L, int index);
 int Type40(lua_State* L, int index);
 const char* TypeName40(int type40);
 [[noreturn]] void ArgError(lua_State* L, int arg, const char* extra);
+// The name of a global holding the value on top (popped), as 4.0 names a function its caller does not;
+// null when there is none.
+const char* FindGlobalName(lua_State* L);
 [[noreturn]] void RaiseError(lua_State* L, const char* format, ...);  // no position is added, as in 4.0
 [[noreturn]] void RaiseSilent(lua_State* L);
 bool IsStringOrNumber(lua_State* L, int index);

@@ -394,6 +394,11 @@ int ErrorFb(lua_State* L) {
         luaL_addstring(&b, buffer);
         lua_getinfo(L, "Snl", &ar);
         const char* namewhat = ar.namewhat ? ar.namewhat : "";
+        if (!ar.name && std::strcmp(ar.what, "main") != 0) {  // called from C: named by a global, if one holds it
+            lua_getinfo(L, "f", &ar);
+            ar.name = FindGlobalName(L);
+            namewhat = "global";
+        }
         bool isC = std::strcmp(ar.what, "C") == 0;
         char shortSource[64];
         std::snprintf(shortSource, sizeof(shortSource), "%s",

@@ -782,7 +782,7 @@ const char* ToString40(lua_State* L, int index, size_t* length) {
 
 // The name of a global holding the value on top (popped), as 4.0 names functions no call site names;
 // null when there is none. The name lives in the table of globals.
-static const char* FindGlobalName(lua_State* L) {
+const char* FindGlobalName(lua_State* L) {
     PushRealGlobals(L);
     lua_pushnil(L);
     while (lua_next(L, -2)) {
@@ -1166,6 +1166,9 @@ State* Open(int) {
 
     lua_pushcfunction(L, ErrorHook);
     S->errorHookRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    S->callThread = lua_newthread(L);
+    S->callThreadRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_rawgeti(S->callThread, LUA_REGISTRYINDEX, S->errorHookRef);
 
     OpenTasks(S);
     return S;
@@ -1519,12 +1522,43 @@ int Call(State* S, int numArgs, int numResults) {
     return status;
 }
 
+// The engine's own call by name, with no script below it: on the call thread, whose first slot holds the
+// error hook for good, so that nothing is pushed or removed for it.
+static int CallGlobalOnCallThread(State* S, lua_State* L, int numArgs, int numResults) {
+    lua_State* C = S->callThread;
+    if (numArgs > 0) lua_xmove(L, C, numArgs);
+    S->L = C;
+    int status = lua_pcall(C, numArgs, numResults, 1);
+    S->L = L;
+    S->hostDepth = 0;
+    if (status == 0) {
+        int results = lua_gettop(C) - 1;
+        if (results > 0) {
+            if (!lua_checkstack(L, results)) {
+                lua_settop(C, 1);
+                RethrowPending(S);
+                return kErrorMemory;
+            }
+            lua_xmove(C, L, results);
+        }
+        RethrowPending(S);
+        return kOk;
+    }
+    bool inHandler = lua_touserdata(C, -1) == &errorInHandler;
+    lua_settop(C, 1);
+    RethrowPending(S);
+    if (inHandler || status == LUA_ERRERR) return kErrorError;
+    return status == LUA_ERRMEM ? kErrorMemory : kErrorRun;
+}
+
 int CallGlobal(State* S, const char* name, int numArgs, int numResults) {
     lua_State* L = S->L;
     if (RefuseWhenStackLow(S)) {
         lua_pop(L, numArgs);
         return kErrorRun;
     }
+    if (L == S->main && S->hostDepth == 0 && PushPlainGlobal(S, S->callThread, name))
+        return CallGlobalOnCallThread(S, L, numArgs, numResults);
     // The hook goes below the function as it is pushed, instead of being inserted there afterwards.
     lua_rawgeti(L, LUA_REGISTRYINDEX, S->errorHookRef);
     if (!PushPlainGlobal(S, L, name)) {

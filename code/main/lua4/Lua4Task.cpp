@@ -173,6 +173,7 @@ void UpdateThreadGlobals(State* S) {
         lua_replace(L, LUA_GLOBALSINDEX);
     };
     update(S->main);
+    if (S->callThread) update(S->callThread);
     if (S->tasks) {
         for (Task* task : S->tasks->tasks) update(task->thread);
     }

@@ -114,6 +114,7 @@ int PassResults(lua_State* L, int status, int oldTop);              // dostring/
 void PushUserTag40(lua_State* L, void* pointer, int tag);
 void PushUserdataCache(lua_State* L, int tag);  // the weak table pointer -> userdata of one tag
 bool LessThan40(lua_State* L, int index1, int index2);
+int MathPow(lua_State* L);  // the maths library's "pow" method of the number tag
 
 // How a task's machine stack is switched to and from: in user space, or with ucontext (which makes a
 // system call for the signal mask on every switch), kept to compare the two.

@@ -4,6 +4,7 @@
 #include "lua4/Lua4Compiler.h"
 #include "lua4/Lua4Internal.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -465,6 +466,10 @@ int PowHelper(lua_State* L) {  // (operand names, a, b)
     if (!PushTagMethod(L, TagOf(L, 2), "pow") && !PushTagMethod(L, TagOf(L, 3), "pow")) {
         int bad = lua_type(L, 2) == LUA_TNUMBER ? 3 : 2;
         OperandError(L, "perform arithmetic on", lua_tostring(L, 1), bad - 2, bad);
+    }
+    if (lua_tocfunction(L, -1) == MathPow && lua_type(L, 2) == LUA_TNUMBER && lua_type(L, 3) == LUA_TNUMBER) {
+        lua_pushnumber(L, std::pow(lua_tonumber(L, 2), lua_tonumber(L, 3)));  // what it would answer
+        return 1;
     }
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);

@@ -5,6 +5,7 @@ find_package(ZLIB REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 find_package(SDL2 REQUIRED)
+find_package(Boost REQUIRED COMPONENTS context)
 
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)

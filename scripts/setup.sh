@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
   libgl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libglx-mesa0 mesa-utils xvfb xauth
   zlib1g-dev libjpeg62-turbo-dev locales
-  liblua5.1-0-dev
+  liblua5.1-0-dev libboost-context-dev
   libopenal-dev libalut-dev libvorbis-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libcal3d12-dev

@@ -51,6 +51,20 @@ const ScriptCase semanticCases[] = {
      "local t = newtag() v = {} settag(v, t) settagmethod(t, 'getglobal', function(n, x) return 'seen ' .. n end) "
      "print(v)",
      "seen v\n"},
+    {"the number tag carries the maths library's pow, and ^ follows it",
+     "print(type(gettagmethod(tag(1), 'pow')), 2^10, -2^2, 2^3^2, '2'^2) "
+     "settagmethod(tag(1), 'pow', function(a, b) return a * 100 + b end) print(2 ^ 3)",
+     "function\t1024\t-4\t512\t4\n203\n"},
+    {"a - k with k an integer as written adds -k",
+     "local tg = newtag() local o = settag({}, tg) settagmethod(tg, 'add', function(a, b) return 'add ' .. b end) "
+     "settagmethod(tg, 'sub', function(a, b) return 'sub ' .. b end) print(o - 3, o - -3, o - 1.5, o - 2 * 2, 7 - 2)",
+     "add -3\tadd 3\tsub 1.5\tsub 4\t5\n"},
+    {"-0 computed at run time survives beside 0 in one chunk",
+     "local a = 0 print(0, 0 * -1, -(1 - 1), -a, -0, -(0), 0 / -1, a - 0)", "0\t-0\t-0\t-0\t0\t0\t-0\t0\n"},
+    {"%z is the zero byte, () captures an empty string", "print(gsub('a\\0b', '%z', 'Z'), strfind('abc', '()b'))",
+     "aZb\t2\t2\t\n"},
+    {"> and >= keep their meaning", "print(2 > 1, 1 > 2, 2 >= 2, 1 >= 2, 'b' > 'a', 'a' >= 'b', (3 > 2) + 1)",
+     "1\tnil\t1\tnil\t1\tnil\t2\n"},
 };
 
 TEST(Lua4Language, ScriptsMean4_0) {
@@ -73,8 +87,8 @@ const ErrorCase syntaxErrors[] = {
      "cannot access a variable in outer scope;\n  last token read: `a' at line 1 in string \"function f() local a "
      "return function() return a end end\""},
     {"function f() local a return function() local a return %a end end",
-     "cannot access an upvalue in current scope;\n  last token read: `a' at line 1 in string \"function f() local "
-     "a return function() local a return %a end en...\""},
+     "upvalue must be global or local to immediately outer scope;\n  last token read: `a' at line 1 in string "
+     "\"function f() local a return function() local a return %a end en...\""},
     {"if x then\n\n",
      "`end' expected (to close `if' at line 1);\n  last token read: `<eof>' at line 3 in string "
      "\"if x then...\""},
@@ -87,6 +101,11 @@ const ErrorCase syntaxErrors[] = {
      "ambiguous syntax (decimal point x string concatenation);\n  last token read: `1..' at line 1 in "
      "string \"x = 1..2\""},
     {"return 1 x = 2", "<eof> expected;\n  last token read: `x' at line 1 in string \"return 1 x = 2\""},
+    {"x = $",
+     "unexpected `$' (pragmas are no longer supported);\n  last token read: `$' at line 1 in string \"x = $\""},
+    {"local a x = %a",
+     "upvalue must be global or local to immediately outer scope;\n  last token read: `a' at line 1 in string "
+     "\"local a x = %a\""},
 };
 
 TEST(Lua4Language, SyntaxErrorsReadAs4_0) {
@@ -139,6 +158,23 @@ const ErrorCase runtimeErrors[] = {
     {"format('%123d', 1)", "invalid format (width or precision too long)"},
     {"format('%y', 1)", "invalid option in `format'"},
     {"strsub()", "bad argument #1 to `strsub' (string expected, got no value)"},
+    {"call(strsub, {})", "bad argument #1 to `strsub' (string expected, got no value)"},
+    {"local t, k = {}, 'z' local x = t[k] + 1", "attempt to perform arithmetic on a nil value"},
+    {"local t = {} t[1]()", "attempt to call a nil value"},
+    {"local x = 'x' > 1", "attempt to compare string with number"},
+    {"local x = 1 >= 'x'", "attempt to compare number with string"},
+    {"for i = 1, 3 do i = 'a' end", "`for' index must be a number"},
+    {"error(nil)", "bad argument #1 to `error' (string expected, got nil)"},
+    {"next({a = 1}, 'zz')", "invalid key for `next'"},
+    {"read('%d')", "read patterns are deprecated"},
+    {"local x = nil ^ 2", "bad argument #1 to `pow' (number expected, got nil)"},
+    {"settag({}, tag({}))", "tag 4 was not created by `newtag'"},
+    {"settag({}, tag(1))", "tag 2 was not created by `newtag'"},
+    {"settag({}, 999)", "tag 999 was not created by `newtag'"},
+    {"settagmethod(newtag(), 'le', print)", "event `le' is deprecated"},
+    {"gettagmethod(newtag(), 'ge')", "event `ge' is deprecated"},
+    {"gettagmethod(tag(_STDOUT), 'gc')", "deprecated use: cannot get the `gc' tag method from Lua"},
+    {"gettagmethod(999, 'add')", "999 is not a valid tag"},
 };
 
 TEST(Lua4Language, RuntimeErrorsReadAs4_0) {
@@ -159,6 +195,24 @@ TEST(Lua4Language, TracebackNamesTheScriptsOwnLines) {
               "stack traceback:\n"
               "   1:  function `f' at line 4 [file `lines.lua']\n"
               "   2:  main of file `lines.lua' at line 6\n");
+}
+
+TEST(Lua4Language, TracebackListsNoFramesOfTheLayersOwn) {
+    const ErrorCase cases[] = {
+        {"function f()\n  local s = 'a' .. {}\nend\nf()\n",
+         "error: attempt to concat a table value\nstack traceback:\n   1:  function `f' at line 2 [file `t.lua']\n"
+         "   2:  main of file `t.lua' at line 4\n"},
+        {"function f()\n  for i = 1, 2 do i = nil end\nend\nf()\n",
+         "error: `for' index must be a number\nstack traceback:\n   1:  function `f' at line 2 [file `t.lua']\n"
+         "   2:  main of file `t.lua' at line 4\n"},
+        {"x = = 1", "error: <expression> expected;\n  last token read: `=' at line 1 in file `t.lua'\n"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        ScriptRunner runner;
+        runner.Run(c.code, "@t.lua");
+        EXPECT_EQ(runner.alerted, c.message);
+    }
 }
 
 TEST(Lua4Language, ReturnOfACallKeepsTheCallersFrame) {

@@ -188,6 +188,23 @@ int CountingHost(lua4::State* state) {
     return 0;
 }
 
+int CallsInner(lua4::State* state) {
+    lua4::PushNumber(state, lua4::CallGlobal(state, "Inner", 0, 0));
+    return 1;
+}
+
+// Called by name from a host function, the script still has its callers below it in the report.
+TEST(Lua4State, CallGlobalFromAHostFunctionReportsTheWholeStack) {
+    ScriptRunner runner;
+    lua4::Register(runner.state, "CallsInner", CallsInner);
+    ASSERT_EQ(runner.Run("function Inner() error('x') end\nprint(CallsInner())\n", "@n.lua"), lua4::kOk);
+    EXPECT_EQ(runner.printed, "1\n");
+    EXPECT_EQ(
+        runner.alerted,
+        "error: x\nstack traceback:\n   1:  function `error' [C]\n   2:  function `Inner' at line 1 [file `n.lua']\n"
+        "   3:  function `CallsInner' [C]\n   4:  main of file `n.lua' at line 2\n");
+}
+
 TEST(Lua4State, CallGlobalDoesWhatGetGlobalAndCallDo) {
     ScriptRunner runner;
     lua4::State* s = runner.state;

@@ -45,7 +45,7 @@ int CallFunction(lua_State* L) {
     CheckMachineStack(L);
     State* S = GetState(L);
     const char* options = OptLString(L, 3, "", nullptr);
-    CheckType(L, 2, LUA_TTABLE);
+    CheckContents(L, 2);
     int n = GetN40(L, 2);
     int savedHandler = 0;
     if (!lua_isnoneornil(L, 4)) {
@@ -106,8 +106,8 @@ int DoStringFunction(lua_State* L) {
 }
 
 int ErrorFunction(lua_State* L) {
-    const char* message = OptLString(L, 1, nullptr, nullptr);
-    if (!message) RaiseSilent(L);
+    if (lua_isnone(L, 1)) RaiseSilent(L);  // error(nil) is a bad argument, as in 4.0
+    CheckLString(L, 1, nullptr);
     lua_settop(L, 1);
     lua_error(L);
     return 0;
@@ -115,7 +115,7 @@ int ErrorFunction(lua_State* L) {
 
 int ForEach(lua_State* L) {
     CheckMachineStack(L);
-    CheckType(L, 1, LUA_TTABLE);
+    CheckContents(L, 1);
     CheckType(L, 2, LUA_TFUNCTION);
     lua_settop(L, 2);
     lua_pushnil(L);
@@ -132,7 +132,7 @@ int ForEach(lua_State* L) {
 
 int ForEachI(lua_State* L) {
     CheckMachineStack(L);
-    CheckType(L, 1, LUA_TTABLE);
+    CheckContents(L, 1);
     CheckType(L, 2, LUA_TFUNCTION);
     int n = GetN40(L, 1);
     for (int i = 1; i <= n; ++i) {
@@ -160,7 +160,11 @@ int SetGlobalFunction(lua_State* L) {
 }
 
 int GetTagMethodFunction(lua_State* L) {
-    GetTagMethod(GetState(L), ToInt(CheckNumber(L, 1)), CheckLString(L, 2, nullptr));
+    int tag = ToInt(CheckNumber(L, 1));
+    const char* event = CheckLString(L, 2, nullptr);
+    // A "gc" method is the engine's own clean-up: never in a script's hands.
+    if (std::strcmp(event, "gc") == 0) RaiseError(L, "deprecated use: cannot get the `gc' tag method from Lua");
+    GetTagMethod(GetState(L), tag, event);
     return 1;
 }
 
@@ -207,7 +211,7 @@ int TagFunction(lua_State* L) {
 }
 
 int NextFunction(lua_State* L) {
-    CheckType(L, 1, LUA_TTABLE);
+    CheckContents(L, 1);
     lua_settop(L, 2);
     if (lua_next(L, 1)) return 2;
     lua_pushnil(L);
@@ -233,7 +237,7 @@ int Print(lua_State* L) {
 }
 
 int RawGetFunction(lua_State* L) {
-    CheckType(L, 1, LUA_TTABLE);
+    CheckContents(L, 1);
     CheckAny(L, 2);
     lua_settop(L, 2);
     lua_rawget(L, 1);
@@ -245,7 +249,10 @@ int RawSetFunction(lua_State* L) {
     CheckAny(L, 2);
     CheckAny(L, 3);
     lua_settop(L, 3);
-    lua_rawset(L, 1);
+    PushContents(L, 1);
+    lua_insert(L, 2);
+    lua_rawset(L, 2);
+    lua_settop(L, 1);
     return 1;
 }
 
@@ -306,14 +313,14 @@ int Assert(lua_State* L) {
 }
 
 int GetNFunction(lua_State* L) {
-    CheckType(L, 1, LUA_TTABLE);
+    CheckContents(L, 1);
     lua_pushnumber(L, GetN40(L, 1));
     return 1;
 }
 
 int TInsert(lua_State* L) {
     int last = lua_gettop(L);
-    CheckType(L, 1, LUA_TTABLE);
+    CheckContents(L, 1);
     int n = GetN40(L, 1);
     int pos = last == 2 ? n + 1 : ToInt(CheckNumber(L, 2));
     lua_pushstring(L, "n");
@@ -329,7 +336,7 @@ int TInsert(lua_State* L) {
 }
 
 int TRemove(lua_State* L) {
-    CheckType(L, 1, LUA_TTABLE);
+    CheckContents(L, 1);
     int n = GetN40(L, 1);
     int pos = ToInt(OptNumber(L, 2, n));
     if (n <= 0) return 0;
@@ -426,7 +433,7 @@ void AuxSort(lua_State* L, int lo, int up) {
 
 int Sort(lua_State* L) {
     CheckMachineStack(L);
-    CheckType(L, 1, LUA_TTABLE);
+    CheckContents(L, 1);
     int n = GetN40(L, 1);
     if (n > 1) {
         if (!lua_isnoneornil(L, 2)) CheckType(L, 2, LUA_TFUNCTION);

@@ -193,6 +193,7 @@ private:
                 }
                 if (Peek() >= 0 && std::isdigit(Peek())) return Number(t);
                 return Single(t, c);
+            case '$': ++pos; return Error("unexpected `$' (pragmas are no longer supported)", "$");
             default:
                 if (std::isdigit(c)) return Number(t);
                 if (std::isalpha(c) || c == '_') return Name(t);
@@ -438,7 +439,8 @@ struct ExprInfo {
     bool isCall = false;
     bool isVar = false;
     bool isAndOr = false;
-    bool isNumber = false;
+    bool isNumber = false;   // a constant 5.1 folds (a numeral, or arithmetic on numerals)
+    bool isLiteral = false;  // a number as written, negated or in parentheses: 4.0 folds only these
     double number = 0;
     LocalVar* local = nullptr;
     std::string shown;  // how 4.0 names the value in errors ("local x", "global x", "field x"), or empty
@@ -510,6 +512,7 @@ private:
         Parser& p;
     };
     static constexpr int kMaxNesting = 200;
+    static constexpr double kMaxIntegerConstant = (1 << 25) - 1;
 
     std::string Helper(int which) const { return p + "h" + std::to_string(which); }
     const Lexeme& Cur() const { return tokens[index]; }
@@ -636,8 +639,8 @@ private:
     }
 
     std::string UpValue(const std::string& name) {
+        if (FindLocal(fs, name)) FailWithName("upvalue must be global or local to immediately outer scope", name);
         if (!fs->parent) FailWithName("cannot access upvalue in main", name);
-        if (FindLocal(fs, name)) FailWithName("cannot access an upvalue in current scope", name);
         for (auto& [source, param] : fs->upvalues) {
             if (source == name) return param;
         }
@@ -795,7 +798,8 @@ private:
                 out.Prefix(head, "do local " + em + ", " + limit + ", " + step + " = " + Helper(kHelperForNum) + "(");
                 out.Prefix(doSlot, std::string(hasStep ? "" : ", 1") + ") while (" + step + " > 0 and " + em + " <= " +
                                        limit + ") or (" + step + " <= 0 and " + em + " >= " + limit + ") do do");
-                out.Prefix(endSlot, "end " + em + " = " + em + " + " + step + " end end");
+                out.Prefix(endSlot,
+                           "end " + em + " = " + Helper(kHelperForStep) + "(" + em + ", " + step + ") end end");
             }
         } else if (Tok() == ',') {
             Advance();
@@ -920,10 +924,16 @@ private:
             Advance();
             ExprInfo operand = SubExpr(kUnaryPriority, Ctx::kValue);
             ToValue(operand);
-            // 4.0 folds a negated integer constant into the constant, so -0 is plain 0.
-            if (!(operand.isNumber && operand.number == 0)) out.Prefix(operand.slot, "-");
-            if (operand.isNumber) {
-                e.isNumber = true;
+            if (operand.isLiteral) {
+                // 4.0 folds a negated number as written into the constant (an integer), so -0 is plain 0.
+                if (operand.number != 0) out.Prefix(operand.slot, "-");
+                e.isNumber = e.isLiteral = true;
+                e.number = operand.number == 0 ? 0.0 : -operand.number;
+            } else if (operand.isNumber && operand.number == 0) {
+                KeepNegativeZero(operand.slot, "-");
+            } else {
+                out.Prefix(operand.slot, "-");
+                e.isNumber = operand.isNumber;
                 e.number = -operand.number;
             }
         } else {
@@ -934,18 +944,73 @@ private:
         BinOp op;
         while (FindBinOp(Tok(), op) && op.left > limit) {
             std::string leftShown = std::move(e.shown);
+            bool leftIsNumber = e.isNumber;
+            double leftNumber = e.number;
             e.shown.clear();
-            e.isCall = e.isVar = e.isNumber = false;
+            e.isCall = e.isVar = e.isNumber = e.isLiteral = false;
             e.local = nullptr;
             switch (op.kind) {
-            case BinOp::kArith:
+            case BinOp::kArith: {
+                ToValue(e);
+                if (op.text[0] == '^') {
+                    // No instruction of 5.1 asks the number tag: `^' calls its "pow" method, as in 4.0.
+                    PutToken(",");
+                    Advance();
+                    ExprInfo right = SubExpr(op.right, Ctx::kValue);
+                    ToValue(right);
+                    out.Prefix(e.slot, Helper(kHelperPow) + "(\"" + leftShown + "\\n" + right.shown + "\",");
+                    out.Put(")");
+                    e.isAndOr = false;
+                    break;
+                }
+                ExprInfo right;
+                double k = 0;
+                char emitted = op.text[0];
+                if (op.text[0] == '-' && SubtractsConstant(k)) {
+                    emitted = '+';
+                    // 4.0 adds -k here: a tagged left operand gets the "add" event with -k.
+                    PutToken("+");
+                    Advance();
+                    if (Tok() == '-') Advance();
+                    right.slot = out.Slot();
+                    PutToken(std::to_string(static_cast<long long>(-k)));
+                    Advance();
+                    right.isNumber = right.isLiteral = true;
+                    right.number = k == 0 ? 0.0 : -k;
+                } else {
+                    PutToken(op.text);
+                    Advance();
+                    right = SubExpr(op.right, Ctx::kValue);
+                    ToValue(right);
+                }
+                double folded = 0;
+                if (leftIsNumber && right.isNumber && Fold51(emitted, leftNumber, right.number, folded)) {
+                    if (folded == 0 && std::signbit(folded)) {
+                        KeepNegativeZero(right.slot, "");
+                    } else {
+                        e.isNumber = true;
+                        e.number = folded;
+                    }
+                }
+                e.isAndOr = false;
+                break;
+            }
             case BinOp::kCompare: {
                 ToValue(e);
-                PutToken(op.text);
+                // 5.1 turns `a > b' into `b < a' and names the operands' types in that order in its error:
+                // `not (a <= b)' and `not (a < b)' compare the same way and keep them in source order.
+                const char* text = op.text;
+                bool flipped = Tok() == '>' || Tok() == kGe;
+                if (flipped) {
+                    out.Prefix(e.slot, "not (");
+                    text = Tok() == '>' ? "<=" : "<";
+                }
+                PutToken(text);
                 Advance();
                 ExprInfo right = SubExpr(op.right, Ctx::kValue);
                 ToValue(right);
-                e.isBool = op.kind == BinOp::kCompare;
+                if (flipped) out.Put(")");
+                e.isBool = true;
                 e.isAndOr = false;
                 break;
             }
@@ -985,13 +1050,49 @@ private:
         return e;
     }
 
+    // `- k' ahead, k an integer as written that 4.0 keeps in its add instruction (within its 26 bits).
+    bool SubtractsConstant(double& k) const {
+        size_t i = index + 1;  // the token after `-'; the list ends with <eof>, so i and i + 1 exist
+        bool negative = tokens[i].type == '-';
+        if (negative) ++i;
+        if (tokens[i].type != kNumber) return false;
+        int after = tokens[i + 1].type;
+        if (after == '^' || after == '*' || after == '/') return false;  // k is only part of the operand
+        double value = negative ? -tokens[i].number : tokens[i].number;
+        if (value != std::floor(value) || std::fabs(value) > kMaxIntegerConstant) return false;
+        k = value;
+        return true;
+    }
+
+    // What 5.1 folds two numerals into, as lcode.c does; false where it leaves them alone.
+    static bool Fold51(char op, double a, double b, double& result) {
+        switch (op) {
+        case '+': result = a + b; break;
+        case '-': result = a - b; break;
+        case '*': result = a * b; break;
+        case '/':
+            if (b == 0) return false;
+            result = a / b;
+            break;
+        default: return false;
+        }
+        return !std::isnan(result);
+    }
+
+    // 5.1 would fold the expression at `slot' into a -0 constant, which it merges with a 0 of the same
+    // function: passed through the pass helper, it is computed when it runs, as in 4.0.
+    void KeepNegativeZero(size_t slot, const std::string& before) {
+        out.Prefix(slot, before + Helper(kHelperPass) + "(");
+        out.Put(")");
+    }
+
     ExprInfo SimpleExp() {
         ExprInfo e;
         int line = Line();
         switch (Tok()) {
         case kNumber:
             PutToken(Cur().emit);
-            e.isNumber = true;
+            e.isNumber = e.isLiteral = true;
             e.number = Cur().number;
             Advance();
             return e;
@@ -1003,7 +1104,12 @@ private:
             PutToken("nil");
             Advance();
             return e;
-        case '{': Constructor(); return e;
+        case '{': {
+            size_t slot = out.Slot();
+            Constructor();
+            TagNewTable(slot, false);
+            return e;
+        }
         case kFunction:
             out.To(line);
             Advance();
@@ -1023,6 +1129,9 @@ private:
             } else {
                 out.Prefix(open, "(");
                 out.Put(")");
+                e.isNumber = inner.isNumber;
+                e.isLiteral = inner.isLiteral;
+                e.number = inner.number;
             }
             return e;
         }
@@ -1110,13 +1219,24 @@ private:
             CheckMatch(')', '(', line);
             return;
         }
-        case '{': Constructor(); return;
+        case '{': {
+            size_t slot = out.Slot();  // on the callee's line, where 5.1 wants the call's `('
+            Constructor();
+            TagNewTable(slot, true);
+            return;
+        }
         case kString:
             PutToken(Cur().emit);
             Advance();
             return;
         default: Fail("function arguments expected");
         }
+    }
+
+    // A new table takes the default table tag, whose methods act on every untagged table.
+    void TagNewTable(size_t slot, bool asArguments) {
+        out.Prefix(slot, (asArguments ? "(" : "") + Helper(kHelperTable) + "(");
+        out.Put(asArguments ? "))" : ")");
     }
 
     // 4.0: '{' part [';' part] '}', a part being a list or a record, never mixed.
@@ -1206,6 +1326,9 @@ private:
         }
         out.Put(params);
         out.Put(")");
+        if (params.size() >= 3 && params.compare(params.size() - 3, 3, "...") == 0) {
+            out.Put(Helper(kHelperTable) + "(arg)");  // the table of extra arguments is a new table too
+        }
         Check(')');
         Chunk();
         PutToken("end");

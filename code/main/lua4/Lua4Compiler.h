@@ -16,6 +16,9 @@ enum CompiledHelper : int {
     kHelperForNum,      // numeric for whose counter the body assigns: checks and answers start, limit, step
     kHelperPass,        // returns its arguments: keeps 4.0's frames where 5.1 would make a tail call
     kHelperGlobals,     // the globals proxy, for global names 5.1 cannot spell (`true`, `false`)
+    kHelperPow,         // `a ^ b': the "pow" tag method (the number tag's comes from the maths library)
+    kHelperForStep,     // a steered numeric for's step: checks the counter is still a number
+    kHelperTable,       // gives a constructed table the default table tag
     kNumCompiledHelpers
 };
 

@@ -31,7 +31,9 @@ struct State {
     const char* stackLimit = nullptr;  // lowest safe address of a task's machine stack; null on the main stack
     const char* stackFloor = nullptr;  // the lower limit in force while an error is being reported
     int errorHookRef = LUA_NOREF;      // ErrorHook, made once: every protected call pushes it
-    bool globalsTagged = false;        // the table of globals carries a tag, whose methods may act on reads
+    lua_State* callThread = nullptr;   // where the engine calls a script by name; ErrorHook in its slot 1
+    int callThreadRef = LUA_NOREF;
+    bool globalsTagged = false;  // the table of globals carries a tag, whose methods may act on reads
     TaskSystem* tasks = nullptr;
 };
 
@@ -74,6 +76,10 @@ void PushTagTable(lua_State* L, int tag);                      // pushes the tag
 bool PushTagMethod(lua_State* L, int tag, const char* event);  // pushes it and answers true, or pushes nothing
 
 void PushRealGlobals(lua_State* L);
+// The table holding the contents of the table at index: a table of its own while the table's tag has
+// "gettable" or "settable" methods (which run on every access), else the table itself. Pushes it.
+void PushContents(lua_State* L, int index);
+void CheckContents(lua_State* L, int index);  // a table argument, replaced by its contents table
 // Chunks run in the proxy. The threads' own globals (LUA_GLOBALSINDEX, which these use) are the table of
 // globals itself while no tag has a "getglobal" or "setglobal" method, the proxy while one has: reads and
 // writes from C skip the proxy's extra step when it can do nothing.
@@ -91,6 +97,9 @@ void CheckAny(lua_State* L, int index);
 int Type40(lua_State* L, int index);
 const char* TypeName40(int type40);
 [[noreturn]] void ArgError(lua_State* L, int arg, const char* extra);
+// The name of a global holding the value on top (popped), as 4.0 names a function its caller does not;
+// null when there is none.
+const char* FindGlobalName(lua_State* L);
 [[noreturn]] void RaiseError(lua_State* L, const char* format, ...);  // no position is added, as in 4.0
 [[noreturn]] void RaiseSilent(lua_State* L);
 bool IsStringOrNumber(lua_State* L, int index);
@@ -105,11 +114,20 @@ int PassResults(lua_State* L, int status, int oldTop);              // dostring/
 void PushUserTag40(lua_State* L, void* pointer, int tag);
 void PushUserdataCache(lua_State* L, int tag);  // the weak table pointer -> userdata of one tag
 bool LessThan40(lua_State* L, int index1, int index2);
+int MathPow(lua_State* L);  // the maths library's "pow" method of the number tag
+
+// How a task's machine stack is switched to and from: in user space, or with ucontext (which makes a
+// system call for the signal mask on every switch), kept to compare the two.
+enum class TaskSwitch { kUserSpace, kUcontext };
+Task* NewTaskWithSwitch(State* state, size_t machineStackBytes, int valueSlots, TaskSwitch how);
 
 void OpenTasks(State* state);
 void CloseTasks(State* state);
 
 int ErrorHook(lua_State* L);
+// The layer's own C functions that run for a script's instructions (the error hook, the compiled chunks'
+// helpers, the glue that calls tag methods): not levels of a 4.0 traceback.
+bool IsLayerFunction(lua_CFunction function);
 // Raises "stack overflow" when a task's machine stack runs low: C functions that call back into Lua
 // check it, so deep recursion through them ends in a script error, not in a fault.
 void CheckMachineStack(lua_State* L);

@@ -224,7 +224,7 @@ int Read(lua_State* L) {
             success = ReadChars(L, f, static_cast<size_t>(ToInteger(lua_tonumber(L, n), 0, 1LL << 40)));
         } else {
             const char* p = CheckLString(L, n, nullptr);
-            if (p[0] != '*') ArgError(L, n, "invalid format");
+            if (p[0] != '*') RaiseError(L, "read patterns are deprecated");
             switch (p[1]) {
             case 'n':
                 if (!ReadNumber(L, f)) return n - firstArg;
@@ -341,22 +341,34 @@ int CollectFile(lua_State* L) {
     return 0;
 }
 
-bool IsErrorHook(lua_State* L, lua_Debug& ar) {
-    lua_getinfo(L, "f", &ar);
-    bool hook = lua_tocfunction(L, -1) == ErrorHook;
-    lua_pop(L, 1);
-    return hook;
-}
+// The frames a traceback lists: the script's, not those of the layer's own C functions (the error hook,
+// the compiled chunks' helpers, the glue that runs tag methods), which 4.0 ran as instructions. Levels
+// are asked for mostly in order, so a cursor walks forward and starts over only when asked for one behind it.
+struct ScriptLevels {
+    lua_State* L;
+    int level = 0;  // the last listed level found, and the stack level it is at
+    int stackLevel = 0;
+
+    bool Get(int wanted, lua_Debug& ar) {
+        if (wanted <= level) level = stackLevel = 0;
+        while (level < wanted) {
+            if (!lua_getstack(L, ++stackLevel, &ar)) return false;
+            lua_getinfo(L, "f", &ar);
+            bool hidden = IsLayerFunction(lua_tocfunction(L, -1));
+            lua_pop(L, 1);
+            if (!hidden) ++level;
+        }
+        return true;
+    }
+};
 
 // 4.0's _ERRORMESSAGE of this library: "error: " message, then a stack traceback, to _ALERT.
 int ErrorFb(lua_State* L) {
     constexpr int kLevels1 = 12;
     constexpr int kLevels2 = 10;
     const char* message = CheckLString(L, 1, nullptr);
-    // The layer's own error hook sits between the failing function and this one: not the script's frame.
-    int skip = 0;
+    ScriptLevels levels{L};
     lua_Debug ar;
-    if (lua_getstack(L, 1, &ar) && IsErrorHook(L, ar)) skip = 1;
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     luaL_addstring(&b, "error: ");
@@ -364,16 +376,16 @@ int ErrorFb(lua_State* L) {
     luaL_addstring(&b, "\n");
     int level = 1;
     bool firstPart = true;
-    while (lua_getstack(L, skip + level++, &ar)) {
+    while (levels.Get(level++, ar)) {
         char buffer[160];
         if (level == 2) {
             luaL_addstring(&b, "stack traceback:\n");
         } else if (level > kLevels1 && firstPart) {
-            if (!lua_getstack(L, skip + level + kLevels2, &ar)) {
+            if (!levels.Get(level + kLevels2, ar)) {
                 level--;
             } else {
                 luaL_addstring(&b, "       ...\n");
-                while (lua_getstack(L, skip + level + kLevels2, &ar)) level++;
+                while (levels.Get(level + kLevels2, ar)) level++;
             }
             firstPart = false;
             continue;
@@ -382,6 +394,11 @@ int ErrorFb(lua_State* L) {
         luaL_addstring(&b, buffer);
         lua_getinfo(L, "Snl", &ar);
         const char* namewhat = ar.namewhat ? ar.namewhat : "";
+        if (!ar.name && std::strcmp(ar.what, "main") != 0) {  // called from C: named by a global, if one holds it
+            lua_getinfo(L, "f", &ar);
+            ar.name = FindGlobalName(L);
+            namewhat = "global";
+        }
         bool isC = std::strcmp(ar.what, "C") == 0;
         char shortSource[64];
         std::snprintf(shortSource, sizeof(shortSource), "%s",

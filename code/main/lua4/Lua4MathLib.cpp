@@ -93,6 +93,22 @@ int Random(lua_State* L) {
     return 1;
 }
 
+}  // namespace
+
+// The number tag's "pow" method, which `^' calls. A tag method has no name at its call, so the
+// argument errors name it themselves, as 4.0's did.
+int MathPow(lua_State* L) {
+    for (int arg = 1; arg <= 2; ++arg) {
+        if (!lua_isnumber(L, arg)) {
+            RaiseError(L, "bad argument #%d to `pow' (number expected, got %.8s)", arg, TypeName40(Type40(L, arg)));
+        }
+    }
+    lua_pushnumber(L, std::pow(lua_tonumber(L, 1), lua_tonumber(L, 2)));
+    return 1;
+}
+
+namespace {
+
 int RandomSeed(lua_State* L) {
     std::srand(ToUnsigned(CheckNumber(L, 1)));
     return 0;
@@ -138,6 +154,8 @@ void OpenMathLib(State* S) {
     lua_pushnumber(L, kPi);
     lua_setfield(L, -2, "PI");
     lua_pop(L, 1);
+    PushLibFunction(L, S, MathPow);
+    SetTagMethod(S, kTypeNumber, "pow");
 }
 
 }  // namespace lua4

@@ -4,6 +4,7 @@
 #include "lua4/Lua4Compiler.h"
 #include "lua4/Lua4Internal.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ char weakRefsKey;
 char freeRefsKey;
 char silentError;
 char errorInHandler;
+static char contentsKey;  // a table whose tag has "gettable" or "settable" methods: the table holding its contents
 
 namespace {
 
@@ -40,6 +42,8 @@ const bool validEvents[kNumBasicTags][kNumEvents] = {
 
 const char* const typeNames40[] = {"userdata", "nil", "number", "string", "table", "function"};
 
+constexpr int kEventGc = 13;
+
 int FindEvent(const char* name) {
     for (int i = 0; i < kNumEvents; ++i) {
         if (std::strcmp(name, eventNames[i]) == 0) return i;
@@ -47,9 +51,30 @@ int FindEvent(const char* name) {
     return -1;
 }
 
+// The event's number, or 4.0's error for a name it does not take for this tag.
+int CheckEvent(lua_State* L, const char* event, int tag) {
+    int e = FindEvent(event);
+    if (e < 0) {
+        for (const char* retired : {"le", "gt", "ge"}) {
+            if (std::strcmp(event, retired) == 0) RaiseError(L, "event `%.50s' is deprecated", event);
+        }
+        RaiseError(L, "`%.50s' is not a valid event name", event);
+    }
+    if (e == kEventGc && tag == kTypeTable) RaiseError(L, "event `gc' for tables is deprecated");
+    return e;
+}
+
 void PushRegistry(lua_State* L, const char* key) {
     lua_pushlightuserdata(L, const_cast<char*>(key));
     lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void PushWeakTable(lua_State* L, const char* mode) {  // "k" or "v"
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, mode);
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
 }
 
 void SetRegistry(lua_State* L, const char* key) {  // pops the value
@@ -59,6 +84,154 @@ void SetRegistry(lua_State* L, const char* key) {  // pops the value
 }
 
 // ---- tag methods in 5.1 form ----
+
+// 4.0 runs "gettable" and "settable" methods on every access of a table, 5.1 its __index and __newindex
+// only for absent keys. So while a tag has either method, each table of that tag stays empty and keeps
+// its contents in a table of its own (under contentsKey, a key no script can make), and both metamethods
+// are the two functions below. Raw access (rawget, next, getn, ...) goes to the contents.
+
+int ContentsGet(lua_State* L) {  // (table or userdata, key)
+    CheckMachineStack(L);
+    lua_settop(L, 2);
+    lua_getmetatable(L, 1);
+    lua_getfield(L, 3, "gettable");
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        if (lua_istable(L, 1)) {
+            PushContents(L, 1);
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1)) return 1;
+        }
+        lua_getfield(L, 3, "index");
+        if (lua_isnil(L, -1)) {
+            if (!lua_istable(L, 1)) RaiseError(L, "attempt to index a %.10s value", TypeName40(Type40(L, 1)));
+            return 1;
+        }
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+int ContentsSet(lua_State* L) {  // (table or userdata, key, value)
+    CheckMachineStack(L);
+    lua_settop(L, 3);
+    lua_getmetatable(L, 1);
+    lua_getfield(L, 4, "settable");
+    if (!lua_isnil(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_call(L, 3, 0);
+        return 0;
+    }
+    if (!lua_istable(L, 1)) RaiseError(L, "attempt to index a %.10s value", TypeName40(Type40(L, 1)));
+    PushContents(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_rawset(L, -3);
+    return 0;
+}
+
+// Whether the tag table at mt has a "gettable" or "settable" method.
+bool HasAccessMethods(lua_State* L, int mt) {
+    mt = AbsIndex(L, mt);
+    lua_getfield(L, mt, "gettable");
+    lua_getfield(L, mt, "settable");
+    bool has = !lua_isnil(L, -1) || !lua_isnil(L, -2);
+    lua_pop(L, 2);
+    return has;
+}
+
+bool HasContentsTable(lua_State* L, int index) {
+    index = AbsIndex(L, index);
+    lua_pushlightuserdata(L, &contentsKey);
+    lua_rawget(L, index);
+    bool has = lua_istable(L, -1);
+    lua_pop(L, 1);
+    return has;
+}
+
+// Moves the contents of the table at index into a table of their own, or back.
+void MoveContentsOut(lua_State* L, int index) {
+    index = AbsIndex(L, index);
+    if (HasContentsTable(L, index)) return;
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {  // clearing fields while walking another table
+        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_pushnil(L);
+        lua_rawset(L, index);
+    }
+    lua_pushlightuserdata(L, &contentsKey);
+    lua_insert(L, -2);
+    lua_rawset(L, index);
+}
+
+void MoveContentsBack(lua_State* L, int index) {
+    index = AbsIndex(L, index);
+    if (!HasContentsTable(L, index)) return;
+    PushContents(L, index);
+    lua_pushlightuserdata(L, &contentsKey);
+    lua_pushnil(L);
+    lua_rawset(L, index);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, index);
+    }
+    lua_pop(L, 1);
+}
+
+// After a tag's "gettable"/"settable" methods came or went: every table of it moves its contents. The
+// table of globals keeps them where the layer reads them.
+void MoveTagContents(lua_State* L, int mt, int tag, bool out) {
+    mt = AbsIndex(L, mt);
+    lua_getfield(L, mt, "tables");
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    PushRealGlobals(L);
+    lua_pushnil(L);
+    while (lua_next(L, -3)) {
+        lua_pop(L, 1);
+        if (TagOf(L, -1) == tag && !lua_rawequal(L, -1, -2)) {
+            if (out)
+                MoveContentsOut(L, -1);
+            else
+                MoveContentsBack(L, -1);
+        }
+    }
+    lua_pop(L, 2);
+}
+
+// Records the table at index as one of the tag's (a weak set in the tag table at mt).
+void AddTagTable(lua_State* L, int mt, int index) {
+    mt = AbsIndex(L, mt);
+    index = AbsIndex(L, index);
+    lua_getfield(L, mt, "tables");
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        PushWeakTable(L, "k");
+        lua_pushvalue(L, -1);
+        lua_setfield(L, mt, "tables");
+    }
+    lua_pushvalue(L, index);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
 
 int ArithmeticTm(lua_State* L) {
     CheckMachineStack(L);
@@ -83,15 +256,19 @@ void Apply51(lua_State* L, int mt, int event) {
     };
     switch (event) {
     case 0:  // gettable
-    case 2:  // index: 5.1 only asks for absent keys, so both land on __index; gettable wins
-        lua_getfield(L, mt, "gettable");
-        if (lua_isnil(L, -1)) {
-            lua_pop(L, 1);
-            lua_getfield(L, mt, "index");
+    case 1:  // settable
+    case 2:  // index
+        if (HasAccessMethods(L, mt)) {
+            lua_pushcfunction(L, ContentsGet);
+            lua_setfield(L, mt, "__index");
+            lua_pushcfunction(L, ContentsSet);
+            lua_setfield(L, mt, "__newindex");
+        } else {
+            setFromField("index", "__index");
+            lua_pushnil(L);
+            lua_setfield(L, mt, "__newindex");
         }
-        lua_setfield(L, mt, "__index");
         break;
-    case 1: setFromField("settable", "__newindex"); break;
     case 5:
     case 6:
     case 7:
@@ -187,6 +364,20 @@ void OperandName(const char* names, int index, char* out, size_t outSize) {
     out[length] = '\0';
 }
 
+// 4.0's error for an operand of a failing operation: named as the compiler wrote it (line `operand' of
+// names, "kind name"), or by its type alone.
+[[noreturn]] void OperandError(lua_State* L, const char* action, const char* names, int operand, int index) {
+    char name[128] = "";
+    OperandName(names, operand, name, sizeof(name));
+    const char* type = TypeName40(Type40(L, index));
+    const char* space = std::strchr(name, ' ');
+    if (space) {
+        RaiseError(L, "attempt to %s %.*s `%.40s' (a %.10s value)", action, static_cast<int>(space - name), name,
+                   space + 1, type);
+    }
+    RaiseError(L, "attempt to %s a %.10s value", action, type);
+}
+
 void ConcatValues(lua_State* L, int first, int last, const char* names) {
     // As 4.0: from the right, joining every run of strings and numbers, a tag method for anything else.
     bool lastIsOperand = true;  // not yet a result of joining
@@ -194,15 +385,7 @@ void ConcatValues(lua_State* L, int first, int last, const char* names) {
         if (!IsStringOrNumber(L, last - 1) || !IsStringOrNumber(L, last)) {
             if (!PushTagMethod(L, TagOf(L, last - 1), "concat") && !PushTagMethod(L, TagOf(L, last), "concat")) {
                 int bad = IsStringOrNumber(L, last - 1) ? last : last - 1;
-                char name[128] = "";
-                if (bad == last - 1 || lastIsOperand) OperandName(names, bad - first, name, sizeof(name));
-                const char* type = TypeName40(Type40(L, bad));
-                const char* space = std::strchr(name, ' ');
-                if (space) {
-                    RaiseError(L, "attempt to concat %.*s `%.40s' (a %.10s value)", static_cast<int>(space - name),
-                               name, space + 1, type);
-                }
-                RaiseError(L, "attempt to concat a %.10s value", type);
+                OperandError(L, "concat", bad == last - 1 || lastIsOperand ? names : nullptr, bad - first, bad);
             }
             lua_pushvalue(L, last - 1);
             lua_pushvalue(L, last);
@@ -254,9 +437,16 @@ int RawNext(lua_State* L) {
 int ForInHelper(lua_State* L) {
     if (!lua_istable(L, 1)) RaiseError(L, "`for' table must be a table");
     lua_pushcfunction(L, RawNext);
-    lua_pushvalue(L, 1);
+    PushContents(L, 1);
     lua_pushnil(L);
     return 3;
+}
+
+// Gives a table a constructor made the default table tag, whose methods act on every untagged table.
+int TableHelper(lua_State* L) {  // (table), the default tag's metatable as upvalue 1
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, 1);
+    return 1;
 }
 
 int ForNumHelper(lua_State* L) {
@@ -270,6 +460,29 @@ int ForNumHelper(lua_State* L) {
 }
 
 int PassHelper(lua_State* L) { return lua_gettop(L); }
+
+int PowHelper(lua_State* L) {  // (operand names, a, b)
+    CheckMachineStack(L);
+    if (!PushTagMethod(L, TagOf(L, 2), "pow") && !PushTagMethod(L, TagOf(L, 3), "pow")) {
+        int bad = lua_type(L, 2) == LUA_TNUMBER ? 3 : 2;
+        OperandError(L, "perform arithmetic on", lua_tostring(L, 1), bad - 2, bad);
+    }
+    if (lua_tocfunction(L, -1) == MathPow && lua_type(L, 2) == LUA_TNUMBER && lua_type(L, 3) == LUA_TNUMBER) {
+        lua_pushnumber(L, std::pow(lua_tonumber(L, 2), lua_tonumber(L, 3)));  // what it would answer
+        return 1;
+    }
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_pushstring(L, "pow");
+    lua_call(L, 3, 1);
+    return 1;
+}
+
+int ForStepHelper(lua_State* L) {  // (counter, step)
+    if (lua_type(L, 1) != LUA_TNUMBER) RaiseError(L, "`for' index must be a number");
+    lua_pushnumber(L, lua_tonumber(L, 1) + lua_tonumber(L, 2));
+    return 1;
+}
 
 // ---- the error path ----
 
@@ -304,7 +517,9 @@ void Translate(const char* in, char* out, size_t outSize) {
             const char* name = in + k + 2;
             const char* close = std::strstr(name, "' (a ");
             if (!close) continue;
-            if (std::strcmp(kind, "upvalue") == 0) {
+            // 4.0 names only fields read with a constant name; 5.1 says field '?' for the others.
+            bool nameless = close == name + 1 && name[0] == '?';
+            if (std::strcmp(kind, "upvalue") == 0 || nameless) {
                 // "upvalue 'x' (a nil value)" becomes "a nil value"
                 const char* type = close + 5;
                 const char* end = std::strchr(type, ')');
@@ -327,6 +542,11 @@ void Translate(const char* in, char* out, size_t outSize) {
         if (StartsWith(in, "'for' ")) {
             put("`for' ", 6);
             in += 6;
+            continue;
+        }
+        if (StartsWith(in, "invalid key to 'next'")) {
+            put("invalid key for `next'", 22);
+            in += 21;
             continue;
         }
         put(in, 1);
@@ -410,6 +630,12 @@ int HostTrampoline(lua_State* L) {
 }
 
 }  // namespace
+
+bool IsLayerFunction(lua_CFunction f) {
+    return f && (f == ErrorHook || f == ConcatHelper || f == ForInHelper || f == ForNumHelper || f == PassHelper ||
+                 f == PowHelper || f == ForStepHelper || f == RawNext || f == ArithmeticTm || f == GlobalIndexTm ||
+                 f == GlobalNewIndexTm || f == LoadJobRun || f == ContentsGet || f == ContentsSet || f == TableHelper);
+}
 
 // ---- shared helpers ----
 
@@ -504,6 +730,24 @@ bool PushTagMethod(lua_State* L, int tag, const char* event) {
 
 void PushRealGlobals(lua_State* L) { PushRegistry(L, &globalsKey); }
 
+void PushContents(lua_State* L, int index) {
+    index = AbsIndex(L, index);
+    if (lua_getmetatable(L, index)) {  // untagged tables that never had a tag have none
+        lua_pop(L, 1);
+        lua_pushlightuserdata(L, &contentsKey);
+        lua_rawget(L, index);
+        if (lua_istable(L, -1)) return;
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, index);
+}
+
+void CheckContents(lua_State* L, int index) {
+    CheckType(L, index, LUA_TTABLE);
+    PushContents(L, index);
+    lua_replace(L, index);
+}
+
 void GetGlobal40(lua_State* L, const char* name) { lua_getfield(L, LUA_GLOBALSINDEX, name); }
 
 void SetGlobal40(lua_State* L, const char* name) { lua_setfield(L, LUA_GLOBALSINDEX, name); }
@@ -546,14 +790,32 @@ const char* ToString40(lua_State* L, int index, size_t* length) {
     __builtin_unreachable();
 }
 
+// The name of a global holding the value on top (popped), as 4.0 names functions no call site names;
+// null when there is none. The name lives in the table of globals.
+const char* FindGlobalName(lua_State* L) {
+    PushRealGlobals(L);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, -4)) {
+            const char* name = lua_tostring(L, -2);
+            lua_pop(L, 4);
+            return name;
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+    return nullptr;
+}
+
 [[noreturn]] void ArgError(lua_State* L, int arg, const char* extra) {
     lua_Debug ar;
-    const char* name = "?";
+    const char* name = nullptr;
     if (lua_getstack(L, 0, &ar)) {
-        lua_getinfo(L, "n", &ar);
-        if (ar.name) name = ar.name;
+        lua_getinfo(L, "nf", &ar);
+        name = ar.name ? ar.name : FindGlobalName(L);
+        if (ar.name) lua_pop(L, 1);
     }
-    RaiseError(L, "bad argument #%d to `%.50s' (%.100s)", arg, name, extra);
+    RaiseError(L, "bad argument #%d to `%.50s' (%.100s)", arg, name ? name : "?", extra);
 }
 
 static void TypeError(lua_State* L, int index, int expected40) {
@@ -645,11 +907,7 @@ void PushUserdataCache(lua_State* L, int tag) {
     lua_rawgeti(L, -1, tag);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
-        lua_newtable(L);
-        lua_newtable(L);
-        lua_pushstring(L, "v");
-        lua_setfield(L, -2, "__mode");
-        lua_setmetatable(L, -2);
+        PushWeakTable(L, "v");
         lua_pushvalue(L, -1);
         lua_rawseti(L, -3, tag);
     }
@@ -738,7 +996,10 @@ inline int ProtectedAt(State* S, lua_State* L, int hook, int numArgs, int numRes
     S->L = outer;
     S->hostDepth = depth;
     if (status == 0) {
-        lua_remove(L, hook > 0 ? hook : -numResults - 1);
+        if (numResults == 0)
+            lua_pop(L, 1);  // the hook is on top: no shifting
+        else
+            lua_remove(L, hook > 0 ? hook : -numResults - 1);
         return kOk;
     }
     // The error value lies right above the hook.
@@ -897,21 +1158,27 @@ State* Open(int) {
     lua_rawseti(L, -2, kHelperPass + 1);
     PushRegistry(L, &proxyKey);
     lua_rawseti(L, -2, kHelperGlobals + 1);
+    lua_pushcfunction(L, PowHelper);
+    lua_rawseti(L, -2, kHelperPow + 1);
+    lua_pushcfunction(L, ForStepHelper);
+    lua_rawseti(L, -2, kHelperForStep + 1);
+    PushTagTable(L, kTypeTable);
+    lua_pushcclosure(L, TableHelper, 1);
+    lua_rawseti(L, -2, kHelperTable + 1);
     SetRegistry(L, &helpersKey);
 
     lua_newtable(L);
     SetRegistry(L, &refsKey);
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushstring(L, "v");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
+    PushWeakTable(L, "v");
     SetRegistry(L, &weakRefsKey);
     lua_newtable(L);
     SetRegistry(L, &freeRefsKey);
 
     lua_pushcfunction(L, ErrorHook);
     S->errorHookRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    S->callThread = lua_newthread(L);
+    S->callThreadRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_rawgeti(S->callThread, LUA_REGISTRYINDEX, S->errorHookRef);
 
     OpenTasks(S);
     return S;
@@ -1044,10 +1311,33 @@ void SetGlobal(State* S, const char* name) {
 }
 void GetTable(State* S, int index) { lua_gettable(S->L, index); }
 void SetTable(State* S, int index) { lua_settable(S->L, index); }
-void RawGet(State* S, int index) { lua_rawget(S->L, index); }
-void RawSet(State* S, int index) { lua_rawset(S->L, index); }
-void RawGetI(State* S, int index, int n) { lua_rawgeti(S->L, index, n); }
-void RawSetI(State* S, int index, int n) { lua_rawseti(S->L, index, n); }
+void RawGet(State* S, int index) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    lua_insert(L, -2);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+void RawSet(State* S, int index) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    lua_insert(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+void RawGetI(State* S, int index, int n) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    lua_rawgeti(L, -1, n);
+    lua_remove(L, -2);
+}
+void RawSetI(State* S, int index, int n) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    lua_insert(L, -2);
+    lua_rawseti(L, -2, n);
+    lua_pop(L, 1);
+}
 void GetGlobals(State* S) { PushRealGlobals(S->L); }
 void SetGlobals(State* S) {
     lua_State* L = S->L;
@@ -1057,12 +1347,34 @@ void SetGlobals(State* S) {
     }
     S->globalsTagged = lua_getmetatable(L, -1) != 0;
     if (S->globalsTagged) lua_pop(L, 1);
+    MoveContentsBack(L, -1);  // the layer reads and writes the table of globals raw
     SetRegistry(L, &globalsKey);
     UpdateProxy(S, L);
 }
-void NewTable(State* S) { lua_newtable(S->L); }
-int Next(State* S, int index) { return lua_next(S->L, index); }
-int GetN(State* S, int index) { return GetN40(S->L, index); }
+void NewTable(State* S) {
+    lua_State* L = S->L;
+    lua_newtable(L);
+    PushTagTable(L, kTypeTable);
+    lua_setmetatable(L, -2);
+}
+int Next(State* S, int index) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    lua_insert(L, -2);
+    if (lua_next(L, -2)) {
+        lua_remove(L, -3);
+        return 1;
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+int GetN(State* S, int index) {
+    lua_State* L = S->L;
+    PushContents(L, index);
+    int n = GetN40(L, -1);
+    lua_pop(L, 1);
+    return n;
+}
 
 int NewTag(State* S) {
     lua_State* L = S->L;
@@ -1081,9 +1393,10 @@ void SetTag(State* S, int tag) {
     int type = Type40(L, -1);
     if (type != kTypeTable && type != kTypeUserdata)
         RaiseError(L, "cannot change the tag of a %.20s", TypeName40(type));
-    if (tag != type && (tag < kNumBasicTags || tag > S->lastTag)) RaiseError(L, "%d is not a valid tag", tag);
+    // Only tags made by newtag; the engine may still give a userdata back its own type's tag.
+    if ((tag < kNumBasicTags || tag > S->lastTag) && !(type == kTypeUserdata && tag == kTypeUserdata))
+        RaiseError(L, "tag %d was not created by `newtag'", tag);
     if (type == kTypeUserdata) {
-        if (tag != kTypeUserdata && tag < kNumBasicTags) RaiseError(L, "invalid tag for a userdata (%d)", tag);
         // Keep one userdata per pointer and tag: move this one to the new tag's table.
         void* pointer = *static_cast<void**>(lua_touserdata(L, -1));
         PushUserdataCache(L, TagOf(L, -1));
@@ -1100,28 +1413,28 @@ void SetTag(State* S, int tag) {
         lua_setmetatable(L, -2);
         return;
     }
-    if (tag == kTypeTable) {
-        lua_pushnil(L);
-    } else {
-        PushTagTable(L, tag);
-    }
-    lua_setmetatable(L, -2);
     PushRealGlobals(L);
-    if (lua_rawequal(L, -1, -2)) S->globalsTagged = tag != kTypeTable;
+    bool isGlobals = lua_rawequal(L, -1, -2);
     lua_pop(L, 1);
+    if (isGlobals) S->globalsTagged = true;
+    PushTagTable(L, tag);
+    bool contentsApart = HasAccessMethods(L, -1) && !isGlobals;
+    if (!contentsApart) MoveContentsBack(L, -2);
+    AddTagTable(L, -1, -2);
+    lua_setmetatable(L, -2);
+    if (contentsApart) MoveContentsOut(L, -1);
 }
 
 void GetTagMethod(State* S, int tag, const char* event) {
     lua_State* L = S->L;
-    if (FindEvent(event) < 0) RaiseError(L, "`%.50s' is not a valid event name", event);
+    CheckEvent(L, event, tag);
     if (tag < 0 || tag > S->lastTag) RaiseError(L, "%d is not a valid tag", tag);
     if (!PushTagMethod(L, tag, event)) lua_pushnil(L);
 }
 
 void SetTagMethod(State* S, int tag, const char* event) {
     lua_State* L = S->L;
-    int e = FindEvent(event);
-    if (e < 0) RaiseError(L, "`%.50s' is not a valid event name", event);
+    int e = CheckEvent(L, event, tag);
     if (tag < 0 || tag > S->lastTag) RaiseError(L, "%d is not a valid tag", tag);
     if (tag < kNumBasicTags && !validEvents[tag][e]) {
         RaiseError(L, "cannot change `%.20s' tag method for type `%.20s'%.20s", event, TypeName40(tag),
@@ -1133,9 +1446,11 @@ void SetTagMethod(State* S, int tag, const char* event) {
     bool had = !lua_isnil(L, -1);
     lua_pop(L, 1);
     bool has = !lua_isnil(L, -2);
+    bool contentsApart = tag >= kNumBasicTags && HasAccessMethods(L, -1);
     lua_pushvalue(L, -2);
     lua_setfield(L, -2, event);
     Apply51(L, -1, e);
+    if (tag >= kNumBasicTags && contentsApart != HasAccessMethods(L, -1)) MoveTagContents(L, -1, tag, !contentsApart);
     lua_pop(L, 2);
     if (had != has && (e == 3 || e == 4)) {
         int& count = e == 3 ? S->numGetGlobalTms : S->numSetGlobalTms;
@@ -1229,12 +1544,43 @@ int Call(State* S, int numArgs, int numResults) {
     return status;
 }
 
+// The engine's own call by name, with no script below it: on the call thread, whose first slot holds the
+// error hook for good, so that nothing is pushed or removed for it.
+static int CallGlobalOnCallThread(State* S, lua_State* L, int numArgs, int numResults) {
+    lua_State* C = S->callThread;
+    if (numArgs > 0) lua_xmove(L, C, numArgs);
+    S->L = C;
+    int status = lua_pcall(C, numArgs, numResults, 1);
+    S->L = L;
+    S->hostDepth = 0;
+    if (status == 0) {
+        int results = lua_gettop(C) - 1;
+        if (results > 0) {
+            if (!lua_checkstack(L, results)) {
+                lua_settop(C, 1);
+                RethrowPending(S);
+                return kErrorMemory;
+            }
+            lua_xmove(C, L, results);
+        }
+        RethrowPending(S);
+        return kOk;
+    }
+    bool inHandler = lua_touserdata(C, -1) == &errorInHandler;
+    lua_settop(C, 1);
+    RethrowPending(S);
+    if (inHandler || status == LUA_ERRERR) return kErrorError;
+    return status == LUA_ERRMEM ? kErrorMemory : kErrorRun;
+}
+
 int CallGlobal(State* S, const char* name, int numArgs, int numResults) {
     lua_State* L = S->L;
     if (RefuseWhenStackLow(S)) {
         lua_pop(L, numArgs);
         return kErrorRun;
     }
+    if (L == S->main && S->hostDepth == 0 && PushPlainGlobal(S, S->callThread, name))
+        return CallGlobalOnCallThread(S, L, numArgs, numResults);
     // The hook goes below the function as it is pushed, instead of being inserted there afterwards.
     lua_rawgeti(L, LUA_REGISTRYINDEX, S->errorHookRef);
     if (!PushPlainGlobal(S, L, name)) {

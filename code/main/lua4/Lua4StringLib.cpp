@@ -91,7 +91,6 @@ int StrChar(lua_State* L) {
 constexpr int kMaxCaptures = 32;
 constexpr int kMaxMatchDepth = 200;  // guards the machine stack against hostile patterns
 constexpr long kCapUnfinished = -1;
-constexpr long kCapPosition = -2;
 constexpr char kEsc = '%';
 const char* const kSpecials = "^$*+?.([%-";
 
@@ -149,6 +148,7 @@ bool SingleClass(int c, int cl) {
     case 'u': res = std::isupper(c); break;
     case 'w': res = std::isalnum(c); break;
     case 'x': res = std::isxdigit(c); break;
+    case 'z': res = c == 0; break;
     default: return cl == c;
     }
     return std::islower(cl) ? res : !res;
@@ -250,9 +250,7 @@ const char* MatchCapture(MatchState* ms, const char* s, int l) {
 const char* MatchBody(MatchState* ms, const char* s, const char* p) {
 init:
     switch (*p) {
-    case '(':
-        if (*(p + 1) == ')') return StartCapture(ms, s, p + 2, kCapPosition);
-        return StartCapture(ms, s, p + 1, kCapUnfinished);
+    case '(': return StartCapture(ms, s, p + 1, kCapUnfinished);  // `()' captures an empty string
     case ')': return EndCapture(ms, s, p + 1);
     case kEsc:
         if (*(p + 1) == 'b') {
@@ -308,10 +306,7 @@ const char* Match(MatchState* ms, const char* s, const char* p) {
 void PushOneCapture(MatchState* ms, int i) {
     long l = ms->capture[i].len;
     if (l == kCapUnfinished) RaiseError(ms->L, "unfinished capture");
-    if (l == kCapPosition)
-        lua_pushnumber(ms->L, static_cast<double>(ms->capture[i].init - ms->srcInit + 1));
-    else
-        lua_pushlstring(ms->L, ms->capture[i].init, static_cast<size_t>(l));
+    lua_pushlstring(ms->L, ms->capture[i].init, static_cast<size_t>(l));
 }
 
 // 4.0 pushes only the captures: a pattern without any gives nothing.
@@ -385,13 +380,7 @@ void AddReplacement(MatchState* ms, luaL_Buffer* b) {
                     if (i < l) luaL_addchar(b, news[i]);
                 } else {
                     int level = CheckCapture(ms, static_cast<unsigned char>(news[i]));
-                    if (ms->capture[level].len == kCapPosition) {
-                        PushOneCapture(ms, level);
-                        ToString40(L, -1, nullptr);
-                        luaL_addvalue(b);
-                    } else {
-                        luaL_addlstring(b, ms->capture[level].init, static_cast<size_t>(ms->capture[level].len));
-                    }
+                    luaL_addlstring(b, ms->capture[level].init, static_cast<size_t>(ms->capture[level].len));
                 }
             }
         }

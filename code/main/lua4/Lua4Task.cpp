@@ -1,10 +1,13 @@
-// Tasks: each one a Lua 5.1 thread running on a machine stack of its own, switched with ucontext, so a
-// task can give up control at any depth (inside `call', `dostring', or an engine function that calls
-// back into a script) and continue there on its next resume.
+// Tasks: each one a Lua 5.1 thread running on a machine stack of its own, so a task can give up control
+// at any depth (inside `call', `dostring', or an engine function that calls back into a script) and
+// continue there on its next resume. The stacks are switched in user space (fcontext: registers only, no
+// system call); ucontext, which also saves and restores the signal mask with a system call on every
+// switch, stays available for the benchmark that compares the two.
 
 #include "lua4/Lua4Internal.h"
 
 #include <algorithm>
+#include <boost/context/detail/fcontext.hpp>
 #include <cstdint>
 #include <new>
 #include <sys/mman.h>
@@ -26,6 +29,8 @@
 
 namespace lua4 {
 
+namespace fctx = boost::context::detail;
+
 struct Task {
     State* state = nullptr;
     lua_State* thread = nullptr;
@@ -34,8 +39,11 @@ struct Task {
     size_t mappingSize = 0;
     char* stackBottom = nullptr;
     size_t stackSize = 0;
-    ucontext_t context{};        // while suspended: where the task waits
-    ucontext_t callerContext{};  // while running: where ResumeTask waits
+    TaskSwitch how = TaskSwitch::kUserSpace;
+    fctx::fcontext_t context = nullptr;        // while suspended: where the task waits
+    fctx::fcontext_t callerContext = nullptr;  // while running: where ResumeTask waits
+    ucontext_t ucontext{};                     // the same two with ucontext
+    ucontext_t callerUcontext{};
     bool suspended = false;
     bool running = false;
     bool deleteRequested = false;
@@ -106,8 +114,7 @@ int RunBodyProtected(lua_State* L) {
     return 0;
 }
 
-void TaskEntry(unsigned high, unsigned low) {
-    Task* task = reinterpret_cast<Task*>((static_cast<uintptr_t>(high) << 32) | low);
+void RunTask(Task* task) {
     FinishSwitch(nullptr, &task->callerBottom, &task->callerSize);
     lua_settop(task->thread, 0);
     // Protected, so that an error the body does not catch itself cannot jump off this stack.
@@ -118,7 +125,38 @@ void TaskEntry(unsigned high, unsigned low) {
     task->suspended = false;
     // This run of the stack ends here; the next resume starts it afresh.
     StartSwitch(nullptr, task->callerBottom, task->callerSize);
-    setcontext(&task->callerContext);
+}
+
+void TaskEntry(fctx::transfer_t from) {
+    Task* task = static_cast<Task*>(from.data);
+    task->callerContext = from.fctx;
+    RunTask(task);
+    fctx::jump_fcontext(task->callerContext, nullptr);
+}
+
+void TaskEntryUcontext(unsigned high, unsigned low) {
+    Task* task = reinterpret_cast<Task*>((static_cast<uintptr_t>(high) << 32) | low);
+    RunTask(task);
+    setcontext(&task->callerUcontext);
+}
+
+// Both ends of a switch: from the caller into the task, and from the task back to the caller.
+void SwitchIntoTask(Task* task) {
+    if (task->how == TaskSwitch::kUcontext) {
+        swapcontext(&task->callerUcontext, &task->ucontext);
+        return;
+    }
+    fctx::transfer_t back = fctx::jump_fcontext(task->context, task);
+    task->context = back.fctx;  // where the task waits, when it yielded
+}
+
+void SwitchOutOfTask(Task* task) {
+    if (task->how == TaskSwitch::kUcontext) {
+        swapcontext(&task->ucontext, &task->callerUcontext);
+        return;
+    }
+    fctx::transfer_t back = fctx::jump_fcontext(task->callerContext, task);
+    task->callerContext = back.fctx;  // the resume that continues this task
 }
 
 }  // namespace
@@ -135,6 +173,7 @@ void UpdateThreadGlobals(State* S) {
         lua_replace(L, LUA_GLOBALSINDEX);
     };
     update(S->main);
+    if (S->callThread) update(S->callThread);
     if (S->tasks) {
         for (Task* task : S->tasks->tasks) update(task->thread);
     }
@@ -148,6 +187,10 @@ void CloseTasks(State* S) {
 }
 
 Task* NewTask(State* S, size_t machineStackBytes, int valueSlots) {
+    return NewTaskWithSwitch(S, machineStackBytes, valueSlots, TaskSwitch::kUserSpace);
+}
+
+Task* NewTaskWithSwitch(State* S, size_t machineStackBytes, int valueSlots, TaskSwitch how) {
     long page = sysconf(_SC_PAGESIZE);
     size_t pageSize = page > 0 ? static_cast<size_t>(page) : 4096;
     size_t wanted = std::max(machineStackBytes, kMinStack) * kStackScale;
@@ -155,6 +198,7 @@ Task* NewTask(State* S, size_t machineStackBytes, int valueSlots) {
     Task* task = new (std::nothrow) Task;
     if (!task) return nullptr;
     task->state = S;
+    task->how = how;
     task->mappingSize = stackSize + pageSize;
     void* mapping = mmap(nullptr, task->mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) {
@@ -201,20 +245,24 @@ int ResumeTask(State* S, Task* task, TaskBody body, void* user) {
     S->tasks->current = task;
     S->L = task->thread;
     if (!task->suspended) {
-        getcontext(&task->context);
-        task->context.uc_stack.ss_sp = task->stackBottom;
-        task->context.uc_stack.ss_size = task->stackSize;
-        task->context.uc_link = nullptr;
-        uintptr_t address = reinterpret_cast<uintptr_t>(task);
-        makecontext(&task->context, reinterpret_cast<void (*)()>(TaskEntry), 2, static_cast<unsigned>(address >> 32),
-                    static_cast<unsigned>(address & 0xffffffffu));
+        if (task->how == TaskSwitch::kUcontext) {
+            getcontext(&task->ucontext);
+            task->ucontext.uc_stack.ss_sp = task->stackBottom;
+            task->ucontext.uc_stack.ss_size = task->stackSize;
+            task->ucontext.uc_link = nullptr;
+            uintptr_t address = reinterpret_cast<uintptr_t>(task);
+            makecontext(&task->ucontext, reinterpret_cast<void (*)()>(TaskEntryUcontext), 2,
+                        static_cast<unsigned>(address >> 32), static_cast<unsigned>(address & 0xffffffffu));
+        } else {
+            task->context = fctx::make_fcontext(task->stackBottom + task->stackSize, task->stackSize, TaskEntry);
+        }
         task->hostDepth = 0;
     }
     S->hostDepth = task->hostDepth;
     task->suspended = false;
     void* fakeStack = nullptr;
     StartSwitch(&fakeStack, task->stackBottom, task->stackSize);
-    swapcontext(&task->callerContext, &task->context);
+    SwitchIntoTask(task);
     FinishSwitch(fakeStack, nullptr, nullptr);
 
     task->running = false;
@@ -237,7 +285,7 @@ void YieldTask(State* S) {
     if (!task) return;
     task->suspended = true;
     StartSwitch(&task->fakeStack, task->callerBottom, task->callerSize);
-    swapcontext(&task->context, &task->callerContext);
+    SwitchOutOfTask(task);
     FinishSwitch(task->fakeStack, &task->callerBottom, &task->callerSize);
 }
 

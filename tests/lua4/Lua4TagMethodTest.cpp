@@ -1,7 +1,7 @@
 // Tag methods as 4.0 runs them on tables: "gettable" and "settable" on every access, the raw functions
 // on the table's own contents, and the default table tag's methods on every untagged table.
 
-#include "Lua4TestUtil.h"
+#include "support/Lua4TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
+#include "gameflow/GameManager.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
 #include "script/ScriptHost.h"
@@ -19,6 +20,8 @@ const char* const kMainScript = "data\\lua_scripts\\_main.lua";
 
 void GameInit() {
     cheatMode = FindArg("-cheat") ? 1 : 0;
+    RegisterScriptClasses();
+    RegisterFactoryClasses();
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
 }

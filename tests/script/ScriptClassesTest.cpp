@@ -100,8 +100,8 @@ TEST_F(ScriptClassesTest, ArgumentsByTypeAlternativeAndDefault) {
     };
     const Case cases[] = {
         {"call(\"PLACE\", {x = 1, y = 2, z = 3})", "7:1.000000,3.000000"},  // any case finds "place"
-        {"call(\"place\", \"gate\")", "4:s=gate"},  // the string alternative: no vector
-        {"call(\"optionalText\")", "0:null"},       // type 0 accepts a missing argument
+        {"call(\"place\", \"gate\")", "4:s=gate"},                          // the string alternative: no vector
+        {"call(\"optionalText\")", "0:null"},                               // type 0 accepts a missing argument
         {"call(\"optionalText\", nil)", "0:null"},
         {"call(\"optionalText\", 12)", "4:12"},  // a number converts to a string
         {"call(\"withDefault\")", "0:1"},        // the default, without an error
@@ -180,8 +180,8 @@ TEST(ScriptValue, SettersAndGettersFollowTheDeclaredType) {
     v.hasDefault = true;
     v.SetInt(3);  // not the declared type: empty
     EXPECT_EQ(v.GetType(), 0);
-    EXPECT_EQ(v.GetVector(), nullptr);                // no own default
-    EXPECT_STREQ(v.GetString(), "dflt");              // the alternative's default
+    EXPECT_EQ(v.GetVector(), nullptr);    // no own default
+    EXPECT_STREQ(v.GetString(), "dflt");  // the alternative's default
     v.SetStringAlt(0, "held");
     EXPECT_EQ(v.GetType(), kScriptString);
     EXPECT_STREQ(v.GetString(), "held");

@@ -307,9 +307,6 @@ TEST_F(GoListTest, SaveTextRoundTripsWithFreshIdsWithoutHiddenObjects) {
     bars.clear();
     loaded.LoadAll("data\\p\\missing.dyn");
     EXPECT_TRUE(bars.empty()) << "a missing save text is no error and loads nothing";
-
-    WriteFuzzSeeds("ObjectSaveFuzz", {text, "(obj \"data\\p\\one.probe\" (id 7) (tag) x (id))\n", "(obj)\n",
-                                      "(obj \"data\\p\\none.unknown\")\n(obj \"x\" (tag 1 2))"});
 }
 
 TEST_F(GoListTest, SaveReplacesTheFileOnlyWhenComplete) {
@@ -365,4 +362,69 @@ TEST_F(GoListTest, RestoreBuildsEveryRecordThenLinksThem) {
     bars.clear();
     list->RestoreObjects(StateRecords());
     EXPECT_EQ(bars, (std::vector<int>{0}));
+}
+
+// The seeds of the save-text fuzz target name the classes it knows: "a.fuzz", "b.item" and "c.actor".
+TEST(ObjectSaveFuzzSeeds, ReadAsExpectedAndAreWritten) {
+    ScratchDirectory scratch;
+    RegisterObjectClass("fuzz", [] { return static_cast<GameObject*>(new Probe()); });
+    RegisterObjectClass("item", [] { return static_cast<GameObject*>(new Probe(kKindObject3D | kKindItem)); });
+    RegisterObjectClass("actor", [] { return static_cast<GameObject*>(new Probe(kKindObject3D | kKindActor)); });
+    ScratchDirectory::Write("a.fuzz", "");
+    ScratchDirectory::Write("b.item", "(name \"b\")");
+    ScratchDirectory::Write("c.actor", "(name \"c\")");
+    const std::vector<std::string> seeds = {
+        "(obj \"a.fuzz\"\n (id 1)\n)\n(obj \"b.item\"\n (id 2)\n)\n(obj \"c.actor\"\n (id 4097)\n)\n",
+        "(other 1)\nstray\n(obj \"c.actor\" (id 7) x [id 3] (tag 5))\n",
+        "(obj \"d.unknown\")\n(obj \"nodot\")\n(Obj \"a.fuzz\")\n",
+        "(obj)\n",                  // no class file: fatal
+        "(obj \"a.fuzz\" (id))\n",  // an id without its value: fatal
+    };
+    const int objects[] = {3, 1, 0, 0, 0};
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        std::map<std::string, std::string> files{{"save.dyn", seeds[i]}};
+        Parcon parcon(MemoryFileOpener(&files));
+        ASSERT_TRUE(parcon.Parse("save.dyn", false));
+        GoList list;
+        bool fatal = false;
+        try {
+            list.LoadAllFrom(parcon.root);
+        } catch (const Exception&) {
+            fatal = true;
+        }
+        EXPECT_EQ(fatal, i >= 3) << seeds[i];
+        int count = 0;
+        for (int s = 0; s < GoList::kMaxObjects; ++s) count += list.Slot(s).object != nullptr;
+        EXPECT_EQ(count, objects[i]) << seeds[i];
+    }
+    WriteFuzzSeeds("ObjectSaveFuzz", seeds);
+}
+
+TEST(ObjectDefinitionFuzzSeeds, ReadAsExpectedAndAreWritten) {
+    const std::vector<std::string> seeds = {
+        "(name \"Barrel\")\n(codeName \"B1\")\n(persistent 0)\n(nameVis \"txt.b\")\n(descr \"d\")\n"
+        "(mapTexture \"data\\bitmap\\none\")\n(mapColor 1 0.5 0.25 1)\n(renderLast 1)\n"
+        "(transparentToZBuffer 0)\n",
+        "atom (unknown 1 2) [name \"x\"] ((name)) (name (list))\n",
+        "(mapColor 1 2 3)\n",  // a value missing: fatal
+    };
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        std::map<std::string, std::string> files{{"def", seeds[i]}};
+        Parcon parcon(MemoryFileOpener(&files));
+        ASSERT_TRUE(parcon.Parse("def", false));
+        Probe object;
+        object.Load("def.probe", true);
+        bool fatal = false;
+        try {
+            object.LoadPropertiesFrom(parcon.root);
+        } catch (const Exception&) {
+            fatal = true;
+        }
+        EXPECT_EQ(fatal, i == 2) << seeds[i];
+        if (i == 0) {
+            EXPECT_STREQ(object.name, "Barrel");
+            EXPECT_EQ(object.mapIcon.color, 0xFFFF7F3Fu);
+        }
+    }
+    WriteFuzzSeeds("ObjectDefinitionFuzz", seeds);
 }

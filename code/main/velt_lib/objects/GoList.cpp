@@ -162,6 +162,7 @@ int32_t GoList::Add(GameObject* object, int /*slot*/) {
     if (slot.generation > kMaxGeneration) slot.generation = 0;
     object->id = s + 1 + slot.generation * kMaxObjects;
     slot.object = object;
+    slot.hidden = object->disabled != 0;
     object->pSlot = &slot;
     enabledIndex.Add(object);
     AddTo3DList(object);
@@ -194,6 +195,7 @@ void GoList::Disable(GameObject* object, const char* reason) {
     enabledIndex.Remove(object);
     disabledIndex.Add(object);
     object->SetDisabled(1);
+    if (object->pSlot) object->pSlot->hidden = true;
     object->SetDisableReason(reason);
     object->OnDisabledChanged();
     dirty = true;
@@ -202,6 +204,7 @@ void GoList::Disable(GameObject* object, const char* reason) {
 void GoList::Enable(GameObject* object) {
     if (!object || !object->disabled) return;
     object->SetDisabled(0);
+    if (object->pSlot) object->pSlot->hidden = false;
     object->SetDisableReason(nullptr);
     disabledIndex.Remove(object);
     enabledIndex.Add(object);
@@ -240,8 +243,9 @@ void GoList::RemoveNonpersistent() {
 
 void GoList::UpdateAll(bool paused) {
     for (int s = 0; s < kMaxObjects; ++s) {
-        GameObject* object = slots[s].object;
-        if (!object || object->disabled) continue;
+        const GoSlot& slot = slots[s];
+        GameObject* object = slot.object;
+        if (!object || slot.hidden) continue;
         if (object->removeRequested)
             Remove(object, true);
         else if (paused)

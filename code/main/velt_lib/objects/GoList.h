@@ -20,6 +20,7 @@ struct ParconList;
 struct GoSlot {
     GameObject* object = nullptr;
     int32_t generation = 0;  // how many objects the slot has received
+    bool hidden = false;     // the object's disabled state, kept here for the passes over the slots
 };
 
 struct GoNameEntry {

@@ -84,7 +84,6 @@ public:
     std::optional<std::string> classFile;
     uint32_t kind = 0;
     uint8_t persistent = 1;
-    uint8_t removeRequested = 0;
     uint8_t updateFlag = 1, renderFlag = 1, hudFlag = 1;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,14 +79,15 @@ GameObject* GoList::CreateObject(const char* file, const char* className, bool a
     }
     ObjectConstructor construct = FindObjectClass(className);
     if (!construct) return nullptr;
-    GameObject* object = construct();
+    // Held until it is handed on: a fatal load error must not leave it behind.
+    std::unique_ptr<GameObject> object(construct());
     object->location = location;
     object->Load(file, false);
     if (add)
-        Add(object, -1);
+        Add(object.get(), -1);
     else
         object->location = nullptr;
-    return object;
+    return object.release();
 }
 
 void GoList::SaveObject(std::string& out, const GameObject& object) {
@@ -148,7 +150,7 @@ void GoList::LoadAllFrom(const ParconList* root) {
 
 GameObject* GoList::LoadObject(ParconCursor& cursor) {
     const char* classFile = cursor.NextString(true, nullptr);
-    GameObject* object = CreateObject(classFile, nullptr, false);
+    std::unique_ptr<GameObject> object(CreateObject(classFile, nullptr, false));
     if (!object) return nullptr;
     object->location = location;
     while (cursor.Next()) {
@@ -157,9 +159,9 @@ GameObject* GoList::LoadObject(ParconCursor& cursor) {
         object->LoadSavedProperty(property);
     }
     if ((object->kind & kKindItem) && objectHooks.rerollLoadedItem)
-        objectHooks.rerollLoadedItem(object, objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f);
-    Add(object, -1);
-    return object;
+        objectHooks.rerollLoadedItem(object.get(), objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f);
+    Add(object.get(), -1);
+    return object.release();
 }
 
 void GoList::RestoreObjects(const StateRecords& records) {

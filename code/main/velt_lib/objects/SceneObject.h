@@ -89,6 +89,9 @@ public:
     int GetNumber() const { return overrideNumber >= 0 ? overrideNumber : number; }
 
     uint8_t loaded = 0;
+    // Set to have the object's owner delete it at its next update pass. It sits by the table pointer, which
+    // every pass reads anyway.
+    uint8_t removeRequested = 0;
     MapIcon mapIcon;
     uint32_t familyFlags = 0;
     float cameraDistance = 0;

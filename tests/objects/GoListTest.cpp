@@ -428,3 +428,40 @@ TEST(ObjectDefinitionFuzzSeeds, ReadAsExpectedAndAreWritten) {
     }
     WriteFuzzSeeds("ObjectDefinitionFuzz", seeds);
 }
+
+// The classes with a model answer the picking and the destroyable ones whether they are dead.
+TEST_F(GoListTest, PickingTakesTheNearestOnScreenObjectAndCountingTheLiving) {
+    struct Target : Probe {
+        Target(float at, bool onScreen, bool dead) : Probe(kKindObject3D | kKindToDestroy), at(at) {
+            this->onScreen = onScreen;
+            this->dead = dead;
+        }
+        bool IsOnScreen() const override { return onScreen; }
+        bool IsDead() const override { return dead; }
+        bool RayTest(const Vector3& from, const Vector3&, Vector3* hit, float* distance) override {
+            float d = at - from.x;
+            if (d >= *distance) return false;
+            *distance = d;
+            hit->Set(at, 0, 0);
+            return true;
+        }
+        float at;
+        bool onScreen, dead;
+    };
+    auto* far = new Target(50, true, false);
+    auto* near = new Target(10, true, true);
+    auto* offScreen = new Target(5, false, false);
+    auto* farther = new Target(80, true, false);
+    for (Target* t : {far, near, offScreen, farther}) list->Add(t);
+    Vector3 hit;
+    float distance = 1000;
+    EXPECT_EQ(list->PickByRay({0, 0, 0}, {100, 0, 0}, &hit, &distance), near);
+    EXPECT_FLOAT_EQ(distance, 10);
+    EXPECT_FLOAT_EQ(hit.x, 10);
+    distance = 8;
+    EXPECT_EQ(list->PickByRay({0, 0, 0}, {100, 0, 0}, &hit, &distance), nullptr) << "only nearer than given";
+
+    EXPECT_EQ(list->CountAlive(kKindToDestroy, 100), 3);
+    EXPECT_EQ(list->CountAlive(kKindToDestroy, 2), 2) << "stops at the maximum";
+    EXPECT_EQ(list->CountAlive(kKindActor, 100), 0);
+}

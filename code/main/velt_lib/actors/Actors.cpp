@@ -2,18 +2,11 @@
 
 #include "objects/GoList.h"
 
-namespace {
-template <class T>
-GameObject* Make() {
-    return new T();
-}
-}  // namespace
-
 void RegisterActorClasses() {
-    RegisterObjectClass("actor", Make<Actor>);
-    RegisterObjectClass("npc", Make<Npc>);
-    RegisterObjectClass("hero", Make<Hero>);
-    RegisterObjectClass("enemy", Make<Enemy>);
-    RegisterObjectClass("missile", Make<Missile>);
-    RegisterObjectClass("mine", Make<Mine>);
+    RegisterObjectClass("actor", ConstructObject<Actor>);
+    RegisterObjectClass("npc", ConstructObject<Npc>);
+    RegisterObjectClass("hero", ConstructObject<Hero>);
+    RegisterObjectClass("enemy", ConstructObject<Enemy>);
+    RegisterObjectClass("missile", ConstructObject<Missile>);
+    RegisterObjectClass("mine", ConstructObject<Mine>);
 }

@@ -27,16 +27,9 @@ void RerollLoadedItem(GameObject* object, float level) {
     item->durability = item->maxDurability;
 }
 
-namespace {
-template <class T>
-GameObject* Make() {
-    return new T();
-}
-}  // namespace
-
 void RegisterItemClasses() {
-    RegisterObjectClass("item", Make<Item>);
-    RegisterObjectClass("hiTech", Make<HiTech>);
-    RegisterObjectClass("weapon", Make<Weapon>);
-    RegisterObjectClass("armour", Make<Armour>);
+    RegisterObjectClass("item", ConstructObject<Item>);
+    RegisterObjectClass("hiTech", ConstructObject<HiTech>);
+    RegisterObjectClass("weapon", ConstructObject<Weapon>);
+    RegisterObjectClass("armour", ConstructObject<Armour>);
 }

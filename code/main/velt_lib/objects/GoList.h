@@ -69,6 +69,11 @@ extern ObjectHooks objectHooks;
 // classes registers them at start-up.
 using ObjectConstructor = GameObject* (*)();
 void RegisterObjectClass(const char* className, ObjectConstructor construct);
+// The constructor of a class for the factory table.
+template <class T>
+GameObject* ConstructObject() {
+    return new T();
+}
 // The constructor of a class name; null when none has that name.
 ObjectConstructor FindObjectClass(const char* className);
 

@@ -11,7 +11,7 @@
 #include "foundation/Exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzFiles["def.fuzz"] = std::string(reinterpret_cast<const char*>(data), size);
+    fuzzFiles["data\\objects\\def.fuzz"] = std::string(reinterpret_cast<const char*>(data), size);
     FuzzObject object(kKindObject3D);
     try {
         object.Load("data\\objects\\def.fuzz", false);

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "script/ScriptClasses.h"
@@ -76,8 +77,9 @@ void BuildTestClass() {
 int Call(lua4::State* state) {
     ScriptMethod* method = ScriptClassRegistry::FindMethod(testClass, lua4::ToString(state, 1));
     if (!method) return 0;
-    std::string name = std::string("go -> ") + method->name;
-    return CallScriptMethod(state, method, nullptr, 2, name.c_str());
+    char name[64];  // a script error leaves this frame without unwinding it
+    std::snprintf(name, sizeof name, "go -> %s", method->name.c_str());
+    return CallScriptMethod(state, method, nullptr, 2, name);
 }
 
 class ScriptClassesTest : public ScriptTest {

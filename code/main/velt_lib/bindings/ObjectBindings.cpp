@@ -1,7 +1,6 @@
 #include "bindings/ObjectBindings.h"
 
 #include <cstdio>
-#include <string>
 
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
@@ -30,8 +29,10 @@ int Go(lua4::State* state) {
                       object->name, object->id, object->ClassName(), locationPath ? locationPath : "");
         ScriptArgError(state, 2, detail);
     }
-    std::string bindingName = std::string("go -> ") + methodName;
-    return CallScriptMethod(state, method, static_cast<Object*>(object), 3, bindingName.c_str());
+    // A script error leaves this frame without unwinding it: nothing here may own memory.
+    char bindingName[kMaxArgErrorText + 1];
+    std::snprintf(bindingName, sizeof bindingName, "go -> %s", methodName);
+    return CallScriptMethod(state, method, static_cast<Object*>(object), 3, bindingName);
 }
 
 int CreateObject(lua4::State* state) {

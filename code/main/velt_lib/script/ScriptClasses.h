@@ -151,7 +151,8 @@ void SetResultVector(ScriptValues& values, int i, const Vector3& v);
 // Runs a found method for a script call: parameter i takes the argument firstArg + i by its declared type or
 // the first alternative that accepts it; a parameter that takes nothing and has no default raises the
 // argument error under bindingName. Then the callback runs and each result is pushed (nil when unset).
-// Answers the number of values pushed. The values are cleared before and after.
+// Answers the number of values pushed. The values are cleared before and after. An argument error leaves the
+// caller's frame without unwinding it, so the caller must own nothing across this call.
 int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int firstArg, const char* bindingName);
 
 // A script number as an int, truncated toward zero; NaN gives 0 and the ends of the range clamp.

@@ -179,8 +179,9 @@ TEST(Angles, IsTranslucent) {
 }
 
 TEST(Angles, CheckPositionNameAlwaysDefinesThePosition) {
+    // Without a resolver no name is known: "not found", never the origin as if it were found.
     Vector3 out{7, 7, 7};
-    EXPECT_EQ(CheckPositionName("anything", &out, 0, 1), 0);
+    EXPECT_NE(CheckPositionName("anything", &out, 0, 1), 0);
     ExpectNear(out, 0, 0, 0, 0);
 
     foundationHooks.resolvePositionName = [](const char* name, Vector3* p, int, int) {

@@ -6,6 +6,7 @@
 
 #include "foundation/BinarySearch.h"
 #include "foundation/PtrArray.h"
+#include "foundation/RecordArray.h"
 
 namespace {
 
@@ -174,4 +175,41 @@ TEST(BinarySearch, KeepsPtrArraySortedUnderInsertion) {
         reference.insert(expected, reinterpret_cast<intptr_t>(key));
     }
     EXPECT_EQ(Contents(list), reference);
+}
+
+// Records of any size grow by the rule of PtrArray and keep their contents when they move.
+TEST(RecordArray, GrowsLikePtrArrayAndKeepsRecords) {
+    struct Triangle {  // the size of an area triangle
+        float v[20];
+    };
+    static_assert(sizeof(Triangle) == 80);
+    for (int growBy : {0, 3, 256}) {
+        RecordArray<Triangle> records;
+        PtrArray pointers;
+        records.growBy = pointers.growBy = growBy;
+        for (int i = 0; i < 3000; ++i) {
+            Triangle t{};
+            t.v[0] = static_cast<float>(i);
+            t.v[19] = static_cast<float>(-i);
+            records.Append(t);
+            pointers.Append(P(i));
+            ASSERT_EQ(records.capacity, pointers.capacity) << "growBy " << growBy << " at " << i;
+        }
+        for (int i = 0; i < records.count; ++i) {
+            ASSERT_EQ(records[i].v[0], static_cast<float>(i));
+            ASSERT_EQ(records[i].v[19], static_cast<float>(-i));
+        }
+    }
+    RecordArray<uint16_t> shorts;
+    shorts.Insert(0, 7, 3);
+    shorts.Insert(1, 9, 2);
+    shorts.Insert(10, 5, 1);  // past the end appends, leaving the gap unset
+    ASSERT_EQ(shorts.count, 11);
+    EXPECT_EQ(shorts[0], 7);
+    EXPECT_EQ(shorts[1], 9);
+    EXPECT_EQ(shorts[2], 9);
+    EXPECT_EQ(shorts[3], 7);
+    EXPECT_EQ(shorts[10], 5);
+    shorts.Insert(0, shorts[4], 1);  // a copy of its own record while growing
+    EXPECT_EQ(shorts[0], 7);
 }

@@ -100,6 +100,11 @@ TEST(RandomTest, RuntimeGeneratorWithoutTable) {
         ASSERT_LE(f, 0.7f);
     }
     EXPECT_TRUE(sawLow && sawHigh);
+    // A fractional chance, drawn as RandomFloat(0, 1) < chance, holds without the table: the bounds are not
+    // truncated to integers (which would make every draw 0 and every chance certain).
+    int hits = 0;
+    for (int i = 0; i < 20000; ++i) hits += RandomFloat(0.0f, 1.0f) < 0.25f;
+    EXPECT_NEAR(hits / 20000.0, 0.25, 0.02);
     int wide = RandomInt(INT32_MIN, INT32_MAX);  // no overflow in the span
     (void)wide;
 

@@ -165,7 +165,8 @@ bool SegmentHitsQuad(const Vector3* p0, const Vector3* p1, const Vector3* a, con
 
 int CheckPositionName(const char* name, Vector3* out, int arg1, int arg2) {
     *out = Vector3();
-    if (!foundationHooks.resolvePositionName || !name) return 0;
+    // A name nothing can resolve is not found: callers then keep their position rather than take the origin.
+    if (!foundationHooks.resolvePositionName || !name) return 1;
     int result = foundationHooks.resolvePositionName(name, out, arg1, arg2);
     if (result != 0) *out = Vector3();
     return result;

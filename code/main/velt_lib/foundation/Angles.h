@@ -65,4 +65,4 @@ inline bool IsTranslucent(uint32_t colour) {
 // *out is written on every path (the zero vector when nothing resolves it).
 int CheckPositionName(const char* name, Vector3* out, int arg1, int arg2);
 // The names are known to a later subsystem, which answers through foundationHooks.resolvePositionName;
-// without it every name answers 0 with the zero vector.
+// without it (and for a null name) every name is not found (non-zero) with the zero vector.

@@ -5,11 +5,14 @@
 
 #include "foundation/Memory.h"
 
-void PtrArray::Grow(int needed) {
+int GrownCapacity(int capacity, int count, int growBy, int needed) {
     int step = growBy;
     if (step == 0) step = std::clamp(count / 8, 8, 1024);
-    capacity += step;
-    if (capacity < needed) capacity = needed;
+    return std::max(capacity + step, needed);
+}
+
+void PtrArray::Grow(int needed) {
+    capacity = GrownCapacity(capacity, count, growBy, needed);
     data = static_cast<void**>(ReallocMemory(data, sizeof(void*) * static_cast<size_t>(capacity)));
 }
 

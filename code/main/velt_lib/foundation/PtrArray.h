@@ -2,6 +2,11 @@
 // The engine's growable array of pointer-sized elements, the container under nearly every list.
 // It owns its storage only, never what the elements point to.
 
+// The capacity an array of count elements grows to so that it holds needed: the growth step (growBy, or
+// when that is 0 count / 8 kept within 8..1024) added, and at least needed. Every growable array of the
+// engine grows by this rule, whatever its element.
+int GrownCapacity(int capacity, int count, int growBy, int needed);
+
 class PtrArray {
 public:
     PtrArray() = default;

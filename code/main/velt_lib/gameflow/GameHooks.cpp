@@ -6,6 +6,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
+#include "gameflow/GameManager.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
 #include "script/ScriptHost.h"
@@ -25,6 +26,8 @@ void GameInit() {
     // Without an audio device the manager stays unready and every sound call is quietly ignored.
     SoundInit(nullptr, nullptr, true, kSoundChannels);
     RegisterCDOFunctions();
+    RegisterScriptClasses();
+    RegisterFactoryClasses();
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
 }

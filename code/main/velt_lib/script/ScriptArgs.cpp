@@ -14,7 +14,10 @@ void FormatScriptArgError(char* out, size_t size, const char* function, int inde
 }
 
 void ScriptArgError(lua4::State* state, int index, const char* reason) {
-    const char* function = lua4::HostFunctionName(state);
+    ScriptArgErrorAs(state, lua4::HostFunctionName(state), index, reason);
+}
+
+void ScriptArgErrorAs(lua4::State* state, const char* function, int index, const char* reason) {
     if (!function) function = "?";
     // Level 1 is the script function that made the call; a host function called straight from the
     // engine has none, and then names no file.

@@ -17,6 +17,8 @@ void FormatScriptArgError(char* out, size_t size, const char* function, int inde
 // function's name is the one it was registered under (its ScriptFunctionDef), so no function spells its
 // own name: a script function is declared by one line of its group's table.
 [[noreturn]] void ScriptArgError(lua4::State* state, int index, const char* reason);
+// The same error under a name the caller makes (the method calls of "go" name "go -> method").
+[[noreturn]] void ScriptArgErrorAs(lua4::State* state, const char* function, int index, const char* reason);
 
 // The number at index (strings that convert count); a missing or non-numeric argument is an argument error.
 double GetNumberArg(lua4::State* state, int index, int top);

@@ -113,9 +113,22 @@ struct GroupSlot {
 };
 
 GroupSlot groups[kNumScriptGroups] = {
-    {nullptr, kBaseFunctions}, {&taskTag, {}},     {nullptr, {}},  {nullptr, {}},  {nullptr, {}},
-    {&spriteTag, {}},          {&colorTag, {}},    {&fontTag, {}}, {nullptr, {}},  {&bitmapTag, {}},
-    {&cameraTag, {}},          {&particleTag, {}}, {&snowTag, {}}, {&rainTag, {}}, {nullptr, {}},
+    {nullptr, kBaseFunctions},
+    {&taskTag, {}},
+    {nullptr, {}},
+    {nullptr, {}},
+    {nullptr, {}},
+    {&spriteTag, {}},
+    {&colorTag, {}},
+    {&fontTag, {}},
+    {nullptr, {}},
+    {&bitmapTag, {}},
+    {&cameraTag, {}},
+    {&particleTag, {}},
+    {&snowTag, {}},
+    {&rainTag, {}},
+    {nullptr, {}},
+    {nullptr, {}},
 };
 
 void RegisterGroup(ScriptGroup group) {

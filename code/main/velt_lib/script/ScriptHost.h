@@ -35,6 +35,7 @@ enum ScriptGroup : int {
     kScriptGroupSnow,        // snowTag; CreateSnow, SnowGc ... SnowRender
     kScriptGroupRain,        // rainTag; CreateRain, RainGc ... RainRender
     kScriptGroupSound,       // CHECK, Cutscene, Choice, PlayMusic ... Clear
+    kScriptGroupGame,        // the game API: go, CreateObject, NewObject, CodeName, MouseOverObject ...
     kNumScriptGroups
 };
 

@@ -1,10 +1,15 @@
 #include "foundation/app/EngineHooks.h"
 
+#include "bindings/ObjectBindings.h"
 #include "foundation/AppState.h"
 #include "foundation/app/AppShell.h"
 #include "gameflow/GameHooks.h"
+#include "gameflow/GameManager.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
+#include "items/Items.h"
+#include "objects/GoList.h"
+#include "script/ScriptHost.h"
 #include "script/ScriptTasks.h"
 
 void InstallEngineHooks() {
@@ -12,4 +17,8 @@ void InstallEngineHooks() {
     displayModeHooks.presentFrame = PresentFrame;
     InstallTextureCacheHooks();
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
+    scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
+    objectHooks.drawProgressBar = DrawProgressBar;
+    objectHooks.visitedFraction = [] { return game.VisitedFraction(); };
+    objectHooks.rerollLoadedItem = RerollLoadedItem;
 }

@@ -1,0 +1,122 @@
+#include "bindings/ObjectBindings.h"
+
+#include <cstdio>
+
+#include "graphics/DisplayMode.h"
+#include "graphics/RenderDevice.h"
+#include "items/Items.h"
+#include "location/Location.h"
+#include "objects/GameObject.h"
+#include "objects/GoList.h"
+#include "script/ScriptArgs.h"
+#include "script/ScriptClasses.h"
+
+namespace {
+
+constexpr float kPickDistance = 10000000.0f;
+constexpr float kPickDepth = 1000.0f;
+
+int Go(lua4::State* state) {
+    if (!goList) return 0;
+    GameObject* object = ArgObject(state, 1, true);
+    if (lua4::GetTop(state) < 2 || !lua4::IsString(state, 2)) ScriptArgError(state, 2, nullptr);
+    const char* methodName = lua4::ToString(state, 2);
+    ScriptMethod* method = object->FindScriptMethod(methodName);
+    if (!method) {
+        char detail[kMaxArgErrorText + 1];
+        const char* locationPath = object->location ? object->location->Path() : "";
+        std::snprintf(detail, sizeof detail, "function \"%s\" not found in object \"%s\" <%d> (%s) [%s]", methodName,
+                      object->name, object->id, object->ClassName(), locationPath ? locationPath : "");
+        ScriptArgError(state, 2, detail);
+    }
+    // A script error leaves this frame without unwinding it: nothing here may own memory.
+    char bindingName[kMaxArgErrorText + 1];
+    std::snprintf(bindingName, sizeof bindingName, "go -> %s", methodName);
+    return CallScriptMethod(state, method, static_cast<Object*>(object), 3, bindingName);
+}
+
+int CreateObject(lua4::State* state) {
+    int top = lua4::GetTop(state);
+    if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
+    if (!goList) return 0;
+    const char* className = top >= 2 && lua4::IsString(state, 2) ? lua4::ToString(state, 2) : nullptr;
+    GameObject* object = goList->CreateObject(lua4::ToString(state, 1), className, true);
+    if (object)
+        lua4::PushNumber(state, object->id);
+    else
+        lua4::PushNil(state);
+    return 1;
+}
+
+int NewObject(lua4::State* state) {
+    int top = lua4::GetTop(state);
+    if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
+    if (!goList || !currentLocation) return 0;
+    const char* className = top >= 2 && lua4::IsString(state, 2) ? lua4::ToString(state, 2) : nullptr;
+    bool select = top >= 3 && lua4::IsNumber(state, 3) && lua4::ToNumber(state, 3) != 0;
+    GameObject* object = goList->CreateObject(lua4::ToString(state, 1), className, true);
+    if (!object) return 0;
+    if (auto* item = dynamic_cast<Item*>(object)) {
+        float level = objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f;
+        itemGenerator.Reroll(item, level, 1.0f, -1.0f, 1.0f);
+        item->SetUnidentified(false);
+    }
+    object->OnEnterLocation(currentLocation->name.c_str());
+    if (select) currentLocation->currentObject = object;
+    lua4::PushNumber(state, object->id);
+    return 1;
+}
+
+int CodeName(lua4::State* state) {
+    if (!goList) return 0;
+    GameObject* object = ArgObject(state, 1, true);
+    lua4::PushString(state, object->codeName);
+    return 1;
+}
+
+// The camera's position and the point kPickDepth ahead of it along the view.
+bool ViewRay(Vector3* from, Vector3* to) {
+    if (!renderDevice) return false;
+    Matrix4x3 cameraToWorld = Matrix4x3::Inverse(renderDevice->view);
+    *from = cameraToWorld.t;
+    // The camera looks down its -z axis.
+    *to = *from - Vector3{cameraToWorld.m[0][2], cameraToWorld.m[1][2], cameraToWorld.m[2][2]} * kPickDepth;
+    return true;
+}
+
+int MouseOverObject(lua4::State* state) {
+    if (!goList) return 0;
+    Vector3 from, to, hit;
+    float distance = kPickDistance;
+    GameObject* object = ViewRay(&from, &to) ? goList->PickByRay(from, to, &hit, &distance) : nullptr;
+    if (object)
+        lua4::PushNumber(state, object->id);
+    else
+        lua4::PushNil(state);
+    return 1;
+}
+
+const ScriptFunctionDef kObjectFunctions[] = {
+    {"go", Go},
+    {"CreateObject", CreateObject},
+    {"NewObject", NewObject},
+    {"CodeName", CodeName},
+    {"MouseOverObject", MouseOverObject},
+};
+
+}  // namespace
+
+GameObject* ArgObject(lua4::State* state, int index, bool raise) {
+    GameObject* object = nullptr;
+    if (goList && index <= lua4::GetTop(state)) {
+        int type = lua4::GetType(state, index);
+        if (type == lua4::kTypeNumber)
+            object = goList->Get(TruncateScriptNumber(lua4::ToNumber(state, index)), true, 0);
+        else if (type == lua4::kTypeString)
+            object = goList->Get(goList->FindId(lua4::ToString(state, index)), true, 0);
+    }
+    if (!object && raise) ScriptArgError(state, index, nullptr);
+    return object;
+}
+
+std::span<const ScriptFunctionDef> ObjectBindingFunctions() { return kObjectFunctions; }

@@ -1,0 +1,45 @@
+#include "gameflow/GameManager.h"
+
+#include <algorithm>
+
+#include "actors/Actors.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/RenderDevice.h"
+#include "graphics/Vertex.h"
+#include "items/Items.h"
+#include "objects/GameObject.h"
+#include "objects/Object.h"
+
+GameManager game;
+
+void DrawProgressBar(int percent, int centreX, int centreY, int width, int height, const char* /*background*/) {
+    if (!renderDevice || width <= 0 || height <= 0) return;
+    float fill = static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
+    float x0 = static_cast<float>(centreX - width / 2), y0 = static_cast<float>(centreY - height / 2);
+    float x1 = x0 + static_cast<float>(width) * fill, y1 = y0 + static_cast<float>(height);
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    if (renderDevice->BeginScene()) {
+        int32_t first = 0;
+        if (auto* v = static_cast<Vertex2D*>(renderDevice->LockVertexBuffer(vertexBuffer2D, &first, 4))) {
+            v[0] = {x0, y0, 0, 1, 0, 0};
+            v[1] = {x1, y0, 0, 1, 1, 0};
+            v[2] = {x1, y1, 0, 1, 1, 1};
+            v[3] = {x0, y1, 0, 1, 0, 1};
+            renderDevice->UnlockVertexBuffer(vertexBuffer2D);
+            renderDevice->SetTexture(0, 0);
+            renderDevice->DrawPrimitive(kPrimTriangleFan, vertexBuffer2D, static_cast<uint32_t>(first), 4);
+        }
+        renderDevice->EndScene();
+    }
+    renderDevice->Present(false);
+}
+
+void RegisterScriptClasses() {
+    RegisterObjectMethods();
+    RegisterGameObjectMethods();
+}
+
+void RegisterFactoryClasses() {
+    RegisterActorClasses();
+    RegisterItemClasses();
+}

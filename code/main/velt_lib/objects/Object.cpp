@@ -1,0 +1,290 @@
+#include "objects/Object.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "foundation/Console.h"
+#include "foundation/Local.h"
+#include "foundation/Parcon.h"
+#include "graphics/DrawHelpers.h"
+#include "lua4/Lua4.h"
+#include "script/ScriptClasses.h"
+#include "script/ScriptHost.h"
+
+ScriptClass* objectScriptClass = nullptr;
+
+void EventHandler::Set(const char* newName, bool newOneShot) {
+    if (newName)
+        name = newName;
+    else
+        name.reset();
+    oneShot = newOneShot ? 1 : 0;
+}
+
+void EventHandler::Forget() {
+    name.reset();
+    oneShot = 0;
+}
+
+void CopyNameField(char* field, int max, const char* text) {
+    size_t n = text ? std::min(std::strlen(text), static_cast<size_t>(max)) : 0;
+    if (n) std::memcpy(field, text, n);
+    field[n] = '\0';
+}
+
+namespace {
+
+void SetOptional(std::optional<std::string>& member, const char* text) {
+    if (text)
+        member = text;
+    else
+        member.reset();
+}
+
+// A localised text under prefix + key; null when missing (quiet lookups).
+const char* LocalWithPrefix(const char* prefix, const char* key, bool quiet) {
+    std::string full = std::string(prefix) + (key ? key : "");
+    return localTable.Get(full.c_str(), quiet);
+}
+
+}  // namespace
+
+Object::Object() { familyFlags |= kFamilyGameObject; }
+
+Object::~Object() { Object::Unload(); }
+
+void Object::Unload() {
+    if (!loaded) return;
+    displayName.reset();
+    descriptionKey.reset();
+    classFile.reset();
+    mapIcon.ReleaseTexture();
+    loaded = 0;
+}
+
+SceneObject* Object::Clone() const {
+    auto* copy = new Object();
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+void Object::CopyFrom(const SceneObject& prototype) {
+    SceneObject::CopyFrom(prototype);
+    const auto* other = dynamic_cast<const Object*>(&prototype);
+    if (!other) return;
+    id = -1;
+    std::memcpy(codeName, other->codeName, sizeof codeName);
+    std::memcpy(fileBaseName, other->fileBaseName, sizeof fileBaseName);
+    std::memcpy(name, other->name, sizeof name);
+    displayName = other->displayName;
+    descriptionKey = other->descriptionKey;
+    classFile = other->classFile;
+    kind = other->kind;
+    persistent = other->persistent;
+    updateFlag = other->updateFlag;
+    renderFlag = other->renderFlag;
+    hudFlag = other->hudFlag;
+    removeRequested = 0;
+}
+
+bool Object::Load(const char* file, bool skipProperties) {
+    Unload();
+    BeginLoad();
+    if (file) {
+        SetClassFile(file);
+        std::string_view path(file);
+        size_t slash = path.rfind('\\');
+        size_t baseStart = slash == std::string_view::npos ? 0 : slash + 1;
+        size_t dot = path.rfind('.');
+        size_t baseEnd = dot != std::string_view::npos && dot >= baseStart ? dot : path.size();
+        std::string base(path.substr(baseStart, baseEnd - baseStart));
+        CopyNameField(fileBaseName, kMaxFileBaseName, base.c_str());
+        CopyNameField(name, kMaxName, fileBaseName);
+    } else {
+        CopyNameField(name, kMaxName, "unnamed");
+    }
+    if (!skipProperties) {
+        if (file) LoadProperties(file);
+        SetDefaultDisplayName();
+    }
+    return loaded != 0;
+}
+
+void Object::LoadProperties(const char* file) {
+    Parcon parcon;
+    parcon.Parse(file, true);
+    LoadPropertiesFrom(parcon.root);
+}
+
+void Object::LoadPropertiesFrom(const ParconList* root) {
+    if (!root) return;
+    for (int i = 1; i < root->Count(); ++i) {
+        const ParconNode& node = (*root)[i];
+        if (node.type != kParconList) continue;
+        ParconCursor cursor(node.list);
+        LoadProperty(cursor);
+    }
+}
+
+bool Object::LoadProperty(ParconCursor& cursor) {
+    const char* key = cursor.ListName();
+    if (!key) return false;
+    if (std::strcmp(key, "name") == 0) {
+        CopyNameField(name, kMaxName, cursor.NextString(true, nullptr));
+    } else if (std::strcmp(key, "codeName") == 0) {
+        CopyNameField(codeName, kMaxCodeName, cursor.NextString(true, nullptr));
+    } else if (std::strcmp(key, "persistent") == 0) {
+        persistent = cursor.NextInt(true, 0) != 0;
+    } else if (std::strcmp(key, "nameVis") == 0) {
+        const char* textKey = cursor.NextString(true, nullptr);
+        SetDisplayName(textKey ? localTable.Get(textKey, false) : nullptr);
+    } else if (std::strcmp(key, "descr") == 0) {
+        SetDescriptionKey(cursor.NextString(true, nullptr));
+    } else if (std::strcmp(key, "mapTexture") == 0) {
+        mapIcon.SetTexture(cursor.NextString(true, nullptr));
+    } else if (std::strcmp(key, "mapColor") == 0) {
+        float r = cursor.NextFloat(true, 0);
+        float g = cursor.NextFloat(true, 0);
+        float b = cursor.NextFloat(true, 0);
+        float a = cursor.NextFloat(true, 0);
+        mapIcon.color = PackColor(r, g, b, a);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Object::FireEvent(EventHandler& handler) {
+    if (!handler.name || !luaState) return;
+    lua4::GetGlobal(luaState, handler.name->c_str());
+    bool missing = lua4::IsNil(luaState, -1);
+    lua4::SetTop(luaState, -2);
+    if (missing) {
+        handler.Forget();
+        return;
+    }
+    std::string function = *handler.name;
+    if (handler.oneShot) handler.Forget();
+    lua4::PushNumber(luaState, id);
+    if (lua4::CallGlobal(luaState, function.c_str(), 1, 0) != lua4::kOk && console) console->SetScriptError();
+}
+
+bool Object::CallScriptFunction(const char* functionName) {
+    if (!functionName) return false;
+    if (!luaState) return true;
+    lua4::GetGlobal(luaState, functionName);
+    bool missing = lua4::IsNil(luaState, -1);
+    lua4::SetTop(luaState, -2);
+    if (!missing) {
+        lua4::PushNumber(luaState, id);
+        if (lua4::CallGlobal(luaState, functionName, 1, 0) != lua4::kOk && console) console->SetScriptError();
+    }
+    return true;
+}
+
+ScriptMethod* Object::FindScriptMethod(const char* methodName) {
+    return ScriptClassRegistry::FindMethod(objectScriptClass, methodName);
+}
+
+void Object::SetDisplayName(const char* text) { SetOptional(displayName, text); }
+void Object::SetDescriptionKey(const char* text) { SetOptional(descriptionKey, text); }
+void Object::SetClassFile(const char* text) { SetOptional(classFile, text); }
+void Object::SetName(const char* text) { CopyNameField(name, kMaxName, text); }
+void Object::SetCodeName(const char* text) { CopyNameField(codeName, kMaxCodeName, text); }
+
+void Object::SetDefaultDisplayName() {
+    if (displayName) return;
+    if (const char* text = GetObjectDisplayName(name)) SetDisplayName(text);
+}
+
+const char* Object::GetLocalDescription() const {
+    return LocalWithPrefix("descr.", descriptionKey ? descriptionKey->c_str() : name, true);
+}
+
+const char* GetObjectDisplayName(const char* name) { return LocalWithPrefix("obDyn.", name, true); }
+
+std::string Object::EscapedClassFile() const {
+    std::string out;
+    if (!classFile) return out;
+    const std::string& path = *classFile;
+    out.reserve(path.size() * 2);
+    for (size_t i = 0; i < path.size(); ++i) {
+        out += path[i];
+        if (path[i] != '\\') continue;
+        if (i + 1 < path.size() && path[i + 1] == '\\')
+            out += path[++i];  // a pair stays a pair
+        else if (i + 1 < path.size())
+            out += '\\';  // a lone one is doubled; one at the very end stays single
+    }
+    return out;
+}
+
+// ---- script methods ----
+
+namespace {
+
+Object* Self(void* object) { return static_cast<Object*>(object); }
+
+void PrintName(void* o, ScriptValues&, ScriptValues&) {
+    if (console) console->Printf("%s", Self(o)->name);
+}
+void Rename(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetName(GetArgString(p, 0)); }
+void Name(void* o, ScriptValues&, ScriptValues& r) { SetResultString(r, 0, Self(o)->name); }
+void NameVis(void* o, ScriptValues& p, ScriptValues& r) {
+    if (GetArgType(p, 0) == kScriptString) Self(o)->SetDisplayName(GetArgString(p, 0));
+    SetResultString(r, 0, Self(o)->DisplayName());
+}
+void Remove(void* o, ScriptValues&, ScriptValues&) { Self(o)->removeRequested = 1; }
+void UpdateOnce(void* o, ScriptValues&, ScriptValues&) { Self(o)->Update(); }
+void SetUpdate(void* o, ScriptValues& p, ScriptValues&) { Self(o)->updateFlag = GetArgInt(p, 0) != 0; }
+void RenderOnce(void* o, ScriptValues&, ScriptValues&) { Self(o)->RenderObject(0, 0); }
+void SetRender(void* o, ScriptValues& p, ScriptValues&) { Self(o)->renderFlag = GetArgInt(p, 0) != 0; }
+void RenderHudOnce(void* o, ScriptValues&, ScriptValues&) { Self(o)->RenderHud(); }
+void SetRenderHud(void* o, ScriptValues& p, ScriptValues&) { Self(o)->hudFlag = GetArgInt(p, 0) != 0; }
+void Persistent(void* o, ScriptValues& p, ScriptValues& r) {
+    if (GetArgType(p, 0) == kScriptInt) Self(o)->persistent = GetArgInt(p, 0) != 0;
+    SetResultInt(r, 0, Self(o)->persistent);
+}
+void EvOnRemove(void* o, ScriptValues& p, ScriptValues&) { Self(o)->removeHandler.Set(GetArgString(p, 0), false); }
+void Type(void* o, ScriptValues&, ScriptValues& r) { SetResultString(r, 0, Self(o)->ClassName()); }
+void File(void* o, ScriptValues&, ScriptValues& r) { SetResultString(r, 0, Self(o)->EscapedClassFile().c_str()); }
+
+}  // namespace
+
+void RegisterObjectMethods() {
+    if (objectScriptClass) return;
+    ScriptClassRegistry& r = scriptClasses;
+    objectScriptClass = r.BeginClass();
+    r.AddMethod("PrintName", PrintName);
+    r.AddMethod("rename", Rename);
+    r.AddParam(kScriptString);
+    r.AddMethod("name", Name);
+    r.AddResult(kScriptString);
+    r.AddMethod("nameVis", NameVis);
+    r.AddParam(kScriptString);
+    r.AddParamAlt(kScriptNone);
+    r.AddResult(kScriptString);
+    r.AddMethod("remove", Remove);
+    r.AddMethod("update", UpdateOnce);
+    r.AddMethod("setUpdate", SetUpdate);
+    r.AddParam(kScriptInt, ScriptCell::Int(1));
+    r.AddMethod("render", RenderOnce);
+    r.AddMethod("setRender", SetRender);
+    r.AddParam(kScriptInt, ScriptCell::Int(1));
+    r.AddMethod("renderHUD", RenderHudOnce);
+    r.AddMethod("setRenderHUD", SetRenderHud);
+    r.AddParam(kScriptInt, ScriptCell::Int(1));
+    r.AddMethod("persistent", Persistent);
+    r.AddParam(kScriptInt);
+    r.AddParamAlt(kScriptNone);
+    r.AddResult(kScriptInt);
+    r.AddMethod("evOnRemove", EvOnRemove);
+    r.AddParam(kScriptString);
+    r.AddParamAlt(kScriptNone);
+    r.AddMethod("type", Type);
+    r.AddResult(kScriptString);
+    r.AddMethod("file", File);
+    r.AddResult(kScriptString);
+    ScriptClassRegistry::SortMethods(objectScriptClass);
+}

@@ -1,0 +1,190 @@
+// The object factory and the object save text of GoList.
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/CaseFold.h"
+#include "foundation/Parcon.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/RenderDevice.h"
+#include "objects/GameObject.h"
+#include "objects/GoList.h"
+#include "platform/files/PathResolver.h"
+
+namespace {
+
+struct FactoryClass {
+    std::string name;
+    ObjectConstructor construct;
+};
+
+std::vector<FactoryClass>& FactoryTable() {
+    static std::vector<FactoryClass> table;
+    return table;
+}
+
+// The centre and size of the progress frame of the loaders.
+constexpr int kProgressWidth = 160;
+constexpr int kProgressHeight = 20;
+constexpr int kProgressRaise = 20;
+
+// Writes the whole text to a temporary file beside the real one and renames it over it, so a failed save
+// never leaves a cut or empty file behind. True once one of the places took the file.
+bool ReplaceFile(const std::string& realPath, const std::string& text) {
+    MakeParentFolders(realPath);
+    std::string temporary = realPath + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = std::fflush(file) == 0 && written;
+    if (std::fclose(file) != 0) written = false;
+    if (!written || std::rename(temporary.c_str(), realPath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    pathResolver.ForgetParent(realPath);
+    return true;
+}
+
+}  // namespace
+
+void RegisterObjectClass(const char* className, ObjectConstructor construct) {
+    if (!className || !construct) return;
+    for (FactoryClass& entry : FactoryTable()) {
+        if (EqualNoCase(entry.name, className)) {
+            entry.construct = construct;
+            return;
+        }
+    }
+    FactoryTable().push_back({className, construct});
+}
+
+ObjectConstructor FindObjectClass(const char* className) {
+    if (!className) return nullptr;
+    for (const FactoryClass& entry : FactoryTable())
+        if (EqualNoCase(entry.name, className)) return entry.construct;
+    return nullptr;
+}
+
+GameObject* GoList::CreateObject(const char* file, const char* className, bool add) {
+    std::string extension;
+    if (!className) {
+        const char* dot = file ? std::strrchr(file, '.') : nullptr;
+        if (!dot) return nullptr;
+        extension = dot + 1;
+        className = extension.c_str();
+    }
+    ObjectConstructor construct = FindObjectClass(className);
+    if (!construct) return nullptr;
+    // Held until it is handed on: a fatal load error must not leave it behind.
+    std::unique_ptr<GameObject> object(construct());
+    object->location = location;
+    object->Load(file, false);
+    if (add)
+        Add(object.get(), -1);
+    else
+        object->location = nullptr;
+    return object.release();
+}
+
+void GoList::SaveObject(std::string& out, const GameObject& object) {
+    out += "(obj \"";
+    if (object.ClassFile()) out += object.ClassFile();
+    out += "\"\n";
+    object.SaveProperties(out);
+    out += ")\n";
+}
+
+std::string GoList::SaveText() const {
+    std::string text;
+    for (int s = 0; s < kMaxObjects; ++s) {
+        const GameObject* object = slots[s].object;
+        if (object && !object->disabled) SaveObject(text, *object);
+    }
+    return text;
+}
+
+bool GoList::SaveAll(const char* path) const {
+    if (!path) return false;
+    std::string text = SaveText();
+    for (const std::string& realPath : WritableGamePaths(path))
+        if (ReplaceFile(realPath, text)) return true;
+    return false;
+}
+
+void GoList::DrawProgress(int percent) const {
+    if (!objectHooks.drawProgressBar) return;
+    int width = renderDevice ? renderDevice->width : 0;
+    int height = renderDevice ? renderDevice->height : 0;
+    objectHooks.drawProgressBar(percent, width / 2, height / 2 - kProgressRaise, kProgressWidth, kProgressHeight,
+                                nullptr);
+}
+
+void GoList::LoadAll(const char* path) {
+    Parcon parcon;
+    if (!path || !parcon.Parse(path, false)) return;
+    LoadAllFrom(parcon.root);
+}
+
+void GoList::LoadAllFrom(const ParconList* root) {
+    if (!root) return;
+    DrawProgress(0);
+    int n = root->Count() - 1;
+    int shown = 0;
+    for (int k = 1; k <= n; ++k) {
+        int percent = static_cast<int>(static_cast<int64_t>(k) * 100 / n);
+        if (percent != shown) {
+            DrawProgress(percent);
+            shown = percent;
+        }
+        const ParconNode& node = (*root)[k];
+        if (node.type != kParconList) continue;
+        ParconCursor cursor(node.list);
+        const char* listName = cursor.ListName();
+        if (listName && std::strcmp(listName, "obj") == 0) LoadObject(cursor);
+    }
+}
+
+GameObject* GoList::LoadObject(ParconCursor& cursor) {
+    const char* classFile = cursor.NextString(true, nullptr);
+    std::unique_ptr<GameObject> object(CreateObject(classFile, nullptr, false));
+    if (!object) return nullptr;
+    object->location = location;
+    while (cursor.Next()) {
+        if (!cursor.IsList()) continue;
+        ParconCursor property(cursor.GetList());
+        object->LoadSavedProperty(property);
+    }
+    if ((object->kind & kKindItem) && objectHooks.rerollLoadedItem)
+        objectHooks.rerollLoadedItem(object.get(), objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f);
+    Add(object.get(), -1);
+    return object.release();
+}
+
+void GoList::RestoreObjects(const StateRecords& records) {
+    DrawProgress(0);
+    int n = static_cast<int>(records.size());
+    int shown = 0;
+    for (int i = 1; i <= n; ++i) {
+        int percent = static_cast<int>(static_cast<int64_t>(i) * 100 / n);
+        if (percent != shown) {
+            DrawProgress(percent);
+            shown = percent;
+        }
+        StateRecord& record = *records[static_cast<size_t>(i - 1)];
+        record.pObject = RestoreObject(record);
+    }
+    for (const auto& record : records)
+        if (record->pObject) record->pObject->RestoreLinks(*record, records);
+}
+
+GameObject* GoList::RestoreObject(const StateRecord& record) {
+    GameObject* object = CreateObject(record.classFile ? record.classFile->c_str() : nullptr, nullptr, false);
+    if (!object) return nullptr;
+    Add(object, -1);
+    object->RestoreState(record);
+    return object;
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The script-visible classes: one method table per class of the game-object tree, each method with a name,
+// a callback and typed parameters and results. Scripts reach them through "go" (object, method, args...):
+// the object's class chain finds the method, CallScriptMethod turns the script's arguments into the
+// parameter values, runs the callback and turns the results back into script values.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Math3D.h"
+#include "lua4/Lua4.h"
+
+// Value types as the method tables declare them.
+enum ScriptValueType : int16_t {
+    kScriptNone = 0,  // as an alternative: the argument may be missing or nil
+    kScriptInt = 2,
+    kScriptFloat = 3,
+    kScriptString = 4,
+    kScriptVector = 7,
+    kScriptColor = 8,  // a packed 0xAARRGGBB colour, the scripts' RGBA userdata
+};
+
+// One held value or default. Which member counts is told by the type of the slot that holds it.
+struct ScriptCell {
+    int32_t intValue = 0;  // integers and colours
+    float floatValue = 0;
+    Vector3 vector;
+    std::string text;
+    bool hasText = false;  // a string cell may hold no text (a null default)
+
+    static ScriptCell Int(int32_t v);
+    static ScriptCell Float(float v);
+    static ScriptCell String(const char* v);  // null: a default of no text
+    static ScriptCell Vec(const Vector3& v);
+    static ScriptCell Color(uint32_t v);
+};
+
+struct ScriptValueAlt {
+    int16_t type = kScriptNone;
+    bool hasDefault = false;
+    ScriptCell defaultValue;
+};
+
+// One parameter or result slot of a method.
+class ScriptValue {
+public:
+    int16_t type = kScriptNone;  // declared type
+    int valueType = 0;           // the type of what is held: 0 nothing, else the declared or an alternative's
+    bool hasDefault = false;     // a default was given for the value or one of its alternatives
+    bool ownDefault = false;     // the declared type's own default is set
+    ScriptCell value;
+    ScriptCell defaultValue;
+    std::vector<ScriptValueAlt> alternatives;
+
+    int GetType() const { return valueType; }
+    // Setters hold a copy only when the declared type is theirs; otherwise the value stays empty.
+    void SetInt(int32_t v);
+    void SetFloat(float v);
+    void SetString(const char* v);
+    void SetVector(const Vector3& v);
+    void SetColor(uint32_t v);
+    // The same for alternative k, which must exist and have the setter's type.
+    void SetIntAlt(int k, int32_t v);
+    void SetFloatAlt(int k, float v);
+    void SetStringAlt(int k, const char* v);
+    void SetVectorAlt(int k, const Vector3& v);
+    void SetColorAlt(int k, uint32_t v);
+    // The held value of the getter's type; else the declared type's default, else the first alternative's
+    // of the getter's type; else 0 or null. Strings and vectors are borrowed until the value is cleared.
+    int32_t GetInt() const;
+    float GetFloat() const;
+    const char* GetString() const;
+    const Vector3* GetVector() const;
+    uint32_t GetColor() const;
+    // Forgets the held value; with freeDefault also every default.
+    void Clear(bool freeDefault);
+
+private:
+    const ScriptCell* Lookup(int16_t wanted) const;
+    bool Hold(int16_t wanted, int16_t slotType);
+};
+
+using ScriptValues = std::vector<ScriptValue>;
+
+// The function behind a method: the object the script named, its parameter and result values.
+using MethodCallback = void (*)(void* object, ScriptValues& params, ScriptValues& results);
+
+struct ScriptMethod {
+    std::string name;
+    MethodCallback callback = nullptr;
+    ScriptValues params;
+    ScriptValues results;
+};
+
+// One class's table. It grows with its methods: no class has a fixed ceiling.
+struct ScriptClass {
+    std::vector<std::unique_ptr<ScriptMethod>> methods;
+    bool sorted = true;
+    int Count() const { return static_cast<int>(methods.size()); }
+};
+
+class ScriptClassRegistry {
+public:
+    // Building, during start-up. Each step without the cursor it needs does nothing.
+    ScriptClass* BeginClass();
+    void AddMethod(const char* name, MethodCallback callback);
+    void AddParam(int16_t type);
+    void AddParam(int16_t type, const ScriptCell& defaultValue);
+    void AddParamAlt(int16_t type);
+    void AddParamAlt(int16_t type, const ScriptCell& defaultValue);
+    void AddResult(int16_t type);
+    // Orders the methods by name without regard to case.
+    static void SortMethods(ScriptClass* scriptClass);
+
+    // Binary search without regard to case, sorting first when needed; null when absent.
+    static ScriptMethod* FindMethod(ScriptClass* scriptClass, const char* name);
+    static ScriptValue* GetParam(ScriptMethod* method, int i);
+    static ScriptValue* GetResult(ScriptMethod* method, int i);
+    static void ClearValues(ScriptValues& values, bool freeDefaults);
+    static void ClearMethodValues(ScriptMethod* method, bool freeDefaults);
+    void FreeAll();
+
+    int NumClasses() const { return static_cast<int>(classes.size()); }
+
+private:
+    void AddParamValue(int16_t type, const ScriptCell* defaultValue);
+    void AddAlternative(int16_t type, const ScriptCell* defaultValue);
+
+    std::vector<std::unique_ptr<ScriptClass>> classes;
+    ScriptClass* currentClass = nullptr;
+    ScriptMethod* currentMethod = nullptr;
+    ScriptValue* currentValue = nullptr;
+};
+
+extern ScriptClassRegistry scriptClasses;
+
+// The accessors the callbacks use on the i-th value of an array; null or 0 outside the array.
+int GetArgType(const ScriptValues& values, int i);
+int32_t GetArgInt(const ScriptValues& values, int i);
+float GetArgFloat(const ScriptValues& values, int i);
+const char* GetArgString(const ScriptValues& values, int i);
+const Vector3* GetArgVector(const ScriptValues& values, int i);
+uint32_t GetArgColor(const ScriptValues& values, int i);
+void SetResultInt(ScriptValues& values, int i, int32_t v);
+void SetResultFloat(ScriptValues& values, int i, float v);
+void SetResultString(ScriptValues& values, int i, const char* v);
+void SetResultVector(ScriptValues& values, int i, const Vector3& v);
+
+// Runs a found method for a script call: parameter i takes the argument firstArg + i by its declared type or
+// the first alternative that accepts it; a parameter that takes nothing and has no default raises the
+// argument error under bindingName. Then the callback runs and each result is pushed (nil when unset).
+// Answers the number of values pushed. The values are cleared before and after. An argument error leaves the
+// caller's frame without unwinding it, so the caller must own nothing across this call.
+int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int firstArg, const char* bindingName);
+
+// A script number as an int, truncated toward zero; NaN gives 0 and the ends of the range clamp.
+int32_t TruncateScriptNumber(double v);

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bindings/ObjectBindings.h"
+#include "foundation/AppState.h"
+#include "foundation/Local.h"
+#include "gameflow/GameManager.h"
+#include "items/Items.h"
+#include "location/Location.h"
+#include "objects/GameObject.h"
+#include "script/ScriptClasses.h"
+#include "support/ScriptTestFixture.h"
+
+namespace {
+
+// A game object with a position, standing in for the classes with a model.
+class Placed : public GameObject {
+public:
+    const char* ClassName() const override { return "Placed"; }
+    Vector3 GetPosition() const override { return position; }
+    void Place(float x, float y, float z) override { position = {x, y, z}; }
+    void Update() override { ++updates; }
+    Vector3 position;
+    int updates = 0;
+};
+
+class ObjectBindingsTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
+        ScriptTest::SetUp();
+        RegisterScriptClasses();
+        RegisterFactoryClasses();
+        RegisterObjectClass("placed", [] { return static_cast<GameObject*>(new Placed()); });
+        location = std::make_unique<Location>();
+        location->name = "swamp";
+        location->path = "data\\locations\\swamp";
+        SetCurrentLocation(location.get());
+        ScratchDirectory::Write("data/obj/crate.placed", "(name \"Crate\")\n(codeName \"CR8\")\n");
+        ScratchDirectory::Write("data/obj/orc.enemy", "(name \"Orc\")\n");
+        ScratchDirectory::Write("data/obj/sword.weapon", "(name \"Sword\")\n");
+        crate = static_cast<Placed*>(goList->CreateObject("data\\obj\\crate.placed", nullptr, true));
+        ASSERT_NE(crate, nullptr);
+    }
+    void TearDown() override {
+        SetCurrentLocation(nullptr);
+        location.reset();
+        foundationHooks.resolvePositionName = nullptr;
+        scriptHostHooks.functionGroups[kScriptGroupGame] = {};
+        ScriptTest::TearDown();
+    }
+
+    std::unique_ptr<Location> location;
+    Placed* crate = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ObjectBindingsTest, ObjectMethodsAnswerThroughGo) {
+    ASSERT_EQ(Run("n = go(1, \"name\")\n"
+                  "t = go(\"CRATE\", \"type\")\n"
+                  "f = go(1, \"file\")\n"
+                  "v0 = go(1, \"nameVis\")\n"
+                  "v1 = go(1, \"nameVis\", \"Old crate\")\n"
+                  "p0 = go(1, \"persistent\")\n"
+                  "p1 = go(1, \"persistent\", 0)\n"
+                  "go(1, \"setRender\", 0)\n"
+                  "go(1, \"setUpdate\")\n"
+                  "go(1, \"update\")\n"
+                  "go(1, \"evOnRemove\", \"Gone\")\n"
+                  "go(1, \"PrintName\")\n"
+                  "go(1, \"rename\", \"Box\")\n"
+                  "n2 = go(\"crate\", \"name\")\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"n", "Crate"},
+                   {"t", "Placed"},
+                   {"f", "data\\\\obj\\\\crate.placed"},
+                   {"v0", "nil"},
+                   {"v1", "Old crate"},
+                   {"p0", "1"},
+                   {"p1", "0"},
+                   {"n2", "Box"}});  // found under the name it had when it was added
+    EXPECT_EQ(crate->renderFlag, 0);
+    EXPECT_EQ(crate->updateFlag, 1);
+    EXPECT_EQ(crate->updates, 1);
+    EXPECT_EQ(crate->removeHandler.name.value_or(""), "Gone");
+    EXPECT_NE(ConsoleText().find("Crate\n"), std::string::npos);
+    ASSERT_EQ(Run("go(1, \"remove\")"), 0);
+    EXPECT_EQ(crate->removeRequested, 1);
+}
+
+TEST_F(ObjectBindingsTest, GameObjectMethodsAnswerThroughGo) {
+    foundationHooks.resolvePositionName = [](const char* name, Vector3* out, int, int) {
+        if (std::string(name) != "gate") return 1;
+        out->Set(7, 8, 9);
+        return 0;
+    };
+    goList->CreateObject("data\\obj\\orc.enemy", nullptr, true);
+    ASSERT_EQ(Run("go(1, \"place\", {x = 1, y = 2, z = 3})\n"
+                  "go(1, \"move\", {x = 0, y = 1, z = 0})\n"
+                  "p = go(1, \"pos\")\n"
+                  "py = p.y\n"
+                  "go(1, \"place\", \"nowhere\")\n"  // unknown: the object stays
+                  "q = go(1, \"pos\")\n"
+                  "qx = q.x\n"
+                  "go(1, \"place\", \"gate\")\n"
+                  "r = go(1, \"pos\")\n"
+                  "rz = r.z\n"
+                  "c0 = go(1, \"capacity\")\n"
+                  "c1 = go(1, \"capacity\", 12)\n"
+                  "a0 = go(1, \"active\")\n"
+                  "a1 = go(1, \"active\", 1)\n"
+                  "a2 = go(1, \"active\", 0)\n"
+                  "e1 = go(\"orc\", \"isType\", \"to_destroy\")\n"
+                  "e2 = go(\"orc\", \"isType\", \"ACTOR\")\n"
+                  "e3 = go(\"orc\", \"isType\", \"CHEST\")\n"
+                  "e4 = go(\"orc\", \"isType\", \"nonsense\")\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"py", "3"},
+                   {"qx", "1"},
+                   {"rz", "9"},
+                   {"c0", "0"},
+                   {"c1", "12"},
+                   {"a0", "nil"},
+                   {"a1", "1"},
+                   {"a2", "nil"},
+                   {"e1", "1"},
+                   {"e2", "1"},
+                   {"e3", "nil"},
+                   {"e4", "nil"}});
+
+    ASSERT_EQ(Run("go(2, \"hide\", \"resting\")\n"), 0) << ErrorLog();
+    EXPECT_EQ(goList->Get(2), nullptr);
+    ASSERT_NE(goList->GetDisabled(2), nullptr);
+    EXPECT_STREQ(goList->GetDisabled(2)->DisableReason(), "resting");
+    // go reaches objects in play only; the method itself brings a hidden one back.
+    GameObject* hidden = goList->GetDisabled(2);
+    ScriptMethod* reveal = hidden->FindScriptMethod("reveal");
+    ASSERT_NE(reveal, nullptr);
+    reveal->callback(static_cast<Object*>(hidden), reveal->params, reveal->results);
+    EXPECT_NE(goList->Get(2), nullptr) << "reveal brings it back into play";
+}
+
+TEST_F(ObjectBindingsTest, GoReportsWhatItCannotCall) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"go(99, \"name\")", "bad argument #1 to \"go\"\n"},
+        {"go(\"nobody\", \"name\")", "bad argument #1 to \"go\"\n"},
+        {"go(1)", "bad argument #2 to \"go\"\n"},
+        {"go(1, \"fly\")",
+         "bad argument #2 to \"go\" (function \"fly\" not found in object \"Crate\" <1> (Placed) "
+         "[data\\locations\\swamp])"},
+        {"go(1, \"place\", {x = 1})", "bad argument #3 to \"go -> place\" (vector expected)"},
+        {"go(1, \"isType\")", "bad argument #3 to \"go -> isType\" (string expected)"},
+        {"go(1, \"capacity\", {})", "bad argument #3 to \"go -> capacity\" (number expected)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(Run(c.script), 0) << c.script;
+        EXPECT_NE(ErrorLog().find(c.message), std::string::npos) << c.script << "\n" << ErrorLog();
+    }
+}
+
+TEST_F(ObjectBindingsTest, CreatingAndNamingObjects) {
+    localTable.Clear();
+    ASSERT_EQ(Run("a = CreateObject(\"data\\\\obj\\\\orc.ENEMY\")\n"
+                  "b = CreateObject(\"data\\\\obj\\\\crate.placed\", \"enemy\")\n"
+                  "c = CreateObject(\"data\\\\obj\\\\orc\")\n"
+                  "d = CreateObject(\"data\\\\obj\\\\orc.nothing\")\n"
+                  "e = NewObject(\"data\\\\obj\\\\sword.weapon\", nil, 1)\n"
+                  "cn = CodeName(\"crate\")\n"
+                  "m = MouseOverObject()\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"a", "2"}, {"b", "3"}, {"c", "nil"}, {"d", "nil"}, {"e", "4"}, {"cn", "CR8"}, {"m", "nil"}});
+    EXPECT_STREQ(goList->Get(3)->ClassName(), "Enemy");
+    auto* sword = dynamic_cast<Weapon*>(goList->Get(4));
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(sword->unidentified, 0);
+    EXPECT_EQ(location->currentObject, sword) << "the select flag makes it the location's current object";
+    EXPECT_EQ(sword->kind, kKindObject3D | kKindItem | kKindWeapon);
+
+    EXPECT_NE(Run("CreateObject({})"), 0);
+    EXPECT_NE(ErrorLog().find("bad argument #1 to \"CreateObject\""), std::string::npos);
+    EXPECT_NE(Run("CodeName(77)"), 0);
+    EXPECT_NE(ErrorLog().find("bad argument #1 to \"CodeName\""), std::string::npos);
+
+    // Without a location the functions give no value at all.
+    SetCurrentLocation(nullptr);
+    ASSERT_EQ(Run("x = 5\nx = go(1, \"name\")\ny = 5\ny = CreateObject(\"a.enemy\")\n"), 0) << ErrorLog();
+    ExpectGlobals({{"x", "nil"}, {"y", "nil"}});
+}

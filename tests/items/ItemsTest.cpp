@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "actors/Actors.h"
+#include "items/Items.h"
+#include "location/Location.h"
+#include "support/ScratchDirectory.h"
+
+TEST(ObjectFactory, ActorAndItemClassesCarryTheKindsOfTheirChain) {
+    RegisterActorClasses();
+    RegisterItemClasses();
+    struct Case {
+        const char* className;
+        const char* classOf;
+        uint32_t kind;
+        const char* kindName;
+    };
+    constexpr uint32_t k3D = kKindObject3D, kActorChain = k3D | kKindToDestroy | kKindMovingObject | kKindActor;
+    const Case cases[] = {
+        {"actor", "Actor", kActorChain, "ACTOR"},
+        {"NPC", "Npc", kActorChain | kKindNpc, "NPC"},
+        {"Hero", "Hero", kActorChain | kKindHero, "HERO"},
+        {"enemy", "Enemy", kActorChain | kKindEnemy, "ENEMY"},
+        {"missile", "Missile", k3D | kKindMissile, "MISSILE"},
+        {"mine", "Mine", k3D | kKindToDestroy | kKindMine, "MINE"},
+        {"item", "Item", k3D | kKindItem, "ITEM"},
+        {"HITECH", "HiTech", k3D | kKindItem | kKindHiTech, "HI_TECH"},
+        {"weapon", "Weapon", k3D | kKindItem | kKindWeapon, "WEAPON"},
+        {"armour", "Armour", k3D | kKindItem | kKindArmour, "ARMOUR"},
+    };
+    for (const Case& c : cases) {
+        ObjectConstructor construct = FindObjectClass(c.className);
+        ASSERT_NE(construct, nullptr) << c.className;
+        std::unique_ptr<GameObject> object(construct());
+        EXPECT_STREQ(object->ClassName(), c.classOf);
+        EXPECT_EQ(object->kind, c.kind) << c.className;
+        EXPECT_STREQ(KindNamesFromBits(object->kind), c.kindName);
+    }
+    EXPECT_EQ(FindObjectClass("hologram"), nullptr) << "made directly by its users only";
+    Hologram hologram;
+    EXPECT_EQ(hologram.kind & kKindHologram, kKindHologram);
+}
+
+// An item that comes unidentified and worn.
+class WornItem : public Item {
+public:
+    WornItem() {
+        unidentified = 1;
+        durability = 3;
+        maxDurability = 10;
+    }
+};
+
+TEST(ObjectSaveText, ItemsAreRolledAgainIdentifiedAndRepaired) {
+    ScratchDirectory scratch;
+    RegisterObjectClass("worn", [] { return static_cast<GameObject*>(new WornItem()); });
+    ScratchDirectory::Write("data/i/ring.worn", "(name \"Ring\")\n");
+    ScratchDirectory::Write("data/loc.dyn", "(obj \"data\\i\\ring.worn\"\n (id 12)\n)\n");
+    objectHooks.rerollLoadedItem = RerollLoadedItem;
+    objectHooks.visitedFraction = [] { return 0.75f; };
+    Location location;
+    location.goList->LoadAll("data\\loc.dyn");
+    auto* ring = dynamic_cast<WornItem*>(location.goList->Get(1));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->unidentified, 0);
+    EXPECT_EQ(ring->durability, 10);
+    EXPECT_FLOAT_EQ(ring->level, 0.75f);
+    EXPECT_EQ(ring->location, &location);
+    objectHooks = ObjectHooks();
+
+    // An item dropped without an id joins the current location's objects.
+    SetCurrentLocation(&location);
+    auto* dropped = new Item();
+    EXPECT_TRUE(dropped->Drop({1, 2, 3}, 50, 2, nullptr));
+    EXPECT_EQ(location.goList->Get(dropped->id), dropped);
+    SetCurrentLocation(nullptr);
+}

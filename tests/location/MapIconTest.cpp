@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "graphics/DisplayMode.h"
+#include "graphics/TextureCache.h"
+#include "location/Location.h"
+#include "objects/SceneObject.h"
+#include "support/DeviceFixture.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+void ExpectCorner(const Vector3& actual, const Vector3& expected, int corner) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-3) << "corner " << corner;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3) << "corner " << corner;
+    EXPECT_NEAR(actual.z, expected.z, 1e-3) << "corner " << corner;
+}
+
+}  // namespace
+
+TEST(MapIcon, UpdateQuadLaysARectangleOnTheGroundAroundTheObject) {
+    struct Case {
+        Vector3 pos;
+        float angle, scale, width, height, rectSize;
+        Vector3 corners[4];
+    };
+    const Case cases[] = {
+        // 8 texture pixels at scale 1 span one square along x; the object's height is dropped.
+        {{100, 5, 200}, 0, 1, 8, 8, 40, {{120, 0, 180}, {120, 0, 220}, {80, 0, 220}, {80, 0, 180}}},
+        // Turned to heading 90: the height side runs along z, the width side along x.
+        {{0, 0, 0}, 90, 0.5f, 16, 8, 40, {{20, 0, 10}, {-20, 0, 10}, {-20, 0, -10}, {20, 0, -10}}},
+        // Both sides scale by the square size along x.
+        {{0, 0, 0}, 0, 1, 8, 16, 10, {{10, 0, -5}, {10, 0, 5}, {-10, 0, 5}, {-10, 0, -5}}},
+    };
+    for (const Case& c : cases) {
+        Location location;
+        location.rectSizeX = c.rectSize;
+        location.rectSizeZ = 1000;  // never used
+        MapIcon icon;
+        icon.UpdateQuad(c.pos, c.angle, c.scale, c.width, c.height, &location);
+        for (int i = 0; i < 4; ++i) ExpectCorner(icon.corners[i], c.corners[i], i);
+    }
+
+    // The colour: the location's default at the first placement, kept afterwards; nothing without a location.
+    Location location;
+    location.mapColor = 0xFF112233;
+    MapIcon icon;
+    icon.UpdateQuad({}, 0, 1, 8, 8, nullptr);
+    EXPECT_EQ(icon.color, 0u);
+    icon.UpdateQuad({}, 0, 1, 8, 8, &location);
+    EXPECT_EQ(icon.color, 0xFF112233u);
+    location.mapColor = 0xFF445566;
+    icon.UpdateQuad({}, 0, 1, 8, 8, &location);
+    EXPECT_EQ(icon.color, 0xFF112233u);
+    // Without a texture an icon is neither placed nor shown.
+    Vector3 before = icon.corners[0];
+    icon.shown = 1;
+    icon.Place({500, 0, 500}, 0, 1, &location);
+    EXPECT_EQ(icon.corners[0].x, before.x);
+    EXPECT_FALSE(icon.IsShown());
+    EXPECT_FALSE(icon.SetTexture(nullptr));
+}
+
+class MapIconDeviceTest : public devtest::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        textureCache.pDevice = pDevice;
+        renderDevice = pDevice;
+        vertexBuffer3D = buffer3D;
+        // An 8 x 8 white picture.
+        std::vector<std::vector<uint8_t>> rows(8, std::vector<uint8_t>(24, 0xFF));
+        ScratchDirectory::Write("data/bitmap/icon.bmp", fixtures::BmpFile(24, 8, 8, 0, {}, rows));
+    }
+    void TearDown() override {
+        renderDevice = nullptr;
+        vertexBuffer3D = 0;
+        textureCache.Clear();
+        textureCache.pDevice = nullptr;
+    }
+
+    // Looking straight down on the origin from 50 units up, 90 degrees wide.
+    void TopDownCamera() {
+        const float zNear = 3, zFar = 1000, w = 2 * zNear;
+        Vector3 eye{0, 0, zNear};
+        pDevice->SetProjection(false, -w / 2, -w / 2, w / 2, w / 2, 0, zNear - zFar, &eye);
+        Vector3 position{0, 50, 0}, direction{0, 1, 0}, up{0, 0, 1};
+        pDevice->SetView(&position, &direction, &up);
+        Matrix4x3 identity = Matrix4x3::Identity();
+        pDevice->SetWorldMatrix(&identity);
+    }
+
+    ScratchDirectory scratch;
+};
+
+TEST_F(MapIconDeviceTest, AShownIconIsDrawnInItsColour) {
+    Location location;
+    MapIcon icon;
+    ASSERT_TRUE(icon.SetTexture("data\\bitmap\\icon"));
+    ASSERT_NE(icon.pTexture, nullptr);
+    ASSERT_NE(icon.pTexture->texture, 0u) << "the texture is loaded at once";
+    EXPECT_EQ(icon.pTexture->width, 8);
+    icon.color = 0xFF00FF00;
+    icon.Place({0, 7, 0}, 0, 1, &location);  // 40 x 40 around the origin
+
+    TopDownCamera();
+    ASSERT_TRUE(pDevice->BeginScene());
+    icon.Draw();  // not shown yet: nothing
+    pDevice->EndScene();
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000000));
+
+    icon.shown = 1;
+    ASSERT_TRUE(pDevice->BeginScene());
+    icon.Draw();
+    pDevice->EndScene();
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x00FF00));
+    EXPECT_TRUE(devtest::SameRgb(Pixel(20, 20), 0x00FF00));
+    EXPECT_TRUE(devtest::SameRgb(Pixel(2, 2), 0x000000)) << "the quad covers only its 40 x 40 units";
+    EXPECT_TRUE(devtest::SameRgb(Pixel(61, 32), 0x000000));
+
+    icon.ReleaseTexture();
+    EXPECT_EQ(icon.pTexture, nullptr);
+}

@@ -5,6 +5,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
+#include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
 #include "script/ScriptHost.h"
@@ -41,6 +42,8 @@ void GameUpdate() {
 void GameFrame() {
     if (console->GetState() != Console::kClosed) return;
     UpdateSounds();
+    background.UpdateGamma();
+    background.UpdateFade();
 }
 
 void GameRenderFrame() {
@@ -49,7 +52,9 @@ void GameRenderFrame() {
         if (renderDevice) renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
         return;
     }
+    DrawBackgroundFrame();
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
+    DrawBackgroundOverlay();
 }
 
 void PresentFrame(bool flag) {

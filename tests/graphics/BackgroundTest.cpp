@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/AppState.h"
+#include "foundation/CommandLine.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
@@ -196,6 +197,12 @@ TEST_F(BackgroundFile, SceneOnlyLoadsKeepTheCameraOfTheBlockAndStackPlacementsBe
     ASSERT_EQ(b.placements.size(), 2u);
     EXPECT_EQ(b.placements[0].pBackground, &b);
     EXPECT_EQ(b.placements[1].pBackground, b.added[0].get());
+    // A moved background's placement of itself follows it.
+    Background moved = std::move(b);
+    EXPECT_EQ(moved.placements[0].pBackground, &moved);
+    b = std::move(moved);
+    EXPECT_EQ(b.placements[0].pBackground, &b);
+    EXPECT_EQ(b.placements[1].pBackground, b.added[0].get());
     b.Free();
     EXPECT_TRUE(b.added.empty());
     EXPECT_TRUE(b.placements.empty());
@@ -327,9 +334,20 @@ TEST(BackgroundFuzzSeeds, LoadAndAreWritten) {
         EXPECT_EQ(LoadText(&b, s), "") << s;
     }
     WriteFuzzSeeds("BackgroundFuzz", seeds);
+}
+
+TEST(TileDataFuzzSeeds, ReadAndAreWritten) {
     const std::string record(64 * 64 * 4 + 40, '\0');
-    WriteFuzzSeeds("TileDataFuzz",
-                   {TileHeader(70, 10, 64, 64, 2, 1) + record + record, TileHeader(64, 64, 64, 64, 1, 1) + record});
+    const std::vector<std::string> seeds = {TileHeader(70, 10, 64, 64, 2, 1) + record + record,
+                                            TileHeader(64, 64, 64, 64, 1, 1) + record};
+    for (const std::string& s : seeds) {
+        FileStream stream;
+        stream.OpenMemory(s.data(), static_cast<int>(s.size()));
+        TileDataHeader h;
+        std::vector<uint8_t> records;
+        EXPECT_EQ(ReadTileData(&stream, 64, 64, &h, &records), TileDataStatus::kOk);
+    }
+    WriteFuzzSeeds("TileDataFuzz", seeds);
 }
 
 // ---- Depth, drawing and animation frames on the device -------------------------------------------------
@@ -464,6 +482,114 @@ TEST_F(BackgroundDraw, TheSceneShowsOnlyWhereTheBackgroundIsFarther) {
     FreeMemory(frame);
     DrawFrame();
     EXPECT_EQ(CountPixels(0x00FF00, 200, 0, 210, 10), 100);  // still far: the wall covers it
+}
+
+TEST_F(BackgroundDraw, TileDataIsRebuiltIntoPictureAndDepthAndKeptOnlyWithOld2d) {
+    ScratchDirectory::Write(
+        "data_src/room.tga",
+        Tga(kWide, kHigh,
+            Fill<uint32_t>(kWide, kHigh, [](int x, int) { return x < kWide / 2 ? 0xFF0000u : 0x0000FFu; }), false));
+    ScratchDirectory::Write(
+        "data_src/room_g.tga",
+        Tga(kWide, kHigh, Fill<uint32_t>(kWide, kHigh, [](int x, int) { return x < kWide / 2 ? 200u : 20u; }), false));
+    ScratchDirectory::Write("data/room.txt",
+                            "background data/room.dat\ncamera\n pos 0 0 10\n aim 0 0 0\n fov 60\n"
+                            " aspect 0.75\n p0 -1 -1 0\n p1 1 -1 0\n p2 -1 1 0\n dist -8\nend\n");
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        const char* const words[] = {"veltrane", "-old2d", nullptr};
+        SetCommandLine(keep ? 2 : 1, words);
+        background = Background{};
+        old2dMode = 0;
+        ASSERT_EQ(LoadFile(&background, "data/room.txt", renderDevice), "");
+        EXPECT_EQ(background.tileData.empty(), !keep);
+        ASSERT_TRUE(background.image);
+        ASSERT_TRUE(background.depth);
+        EXPECT_EQ(background.image->sx, static_cast<uint32_t>(kWide));
+        DrawFrame();
+        EXPECT_EQ(CountPixels(0xFF0000, 0, 0, kWide / 2, kHigh), kWide / 2 * kHigh);
+        EXPECT_EQ(CountPixels(0x00FF00, kWide / 2, 0, kWide, kHigh), kWide / 2 * kHigh);
+    }
+    FreeCommandLine();
+}
+
+// Tile mode, as the tile passes would use it: uploads into grid cells and frames drawn into the tiles.
+TEST_F(BackgroundDraw, TilesUploadWhenShownOrChangedAndFramesDrawIntoThem) {
+    Background& b = background;
+    constexpr int kTile = 16;
+    b.tilesX = 2;
+    b.tilesY = 1;
+    b.tileWidth = b.tileHeight = kTile;
+    b.tileRecordSize = kTile * kTile * 4 + kTileRecordHeaderSize;
+    b.tileData.assign(static_cast<size_t>(2 * b.tileRecordSize), 0);
+    b.mapCols = 2;
+    b.mapRows = 1;
+    b.changedTiles = {0, 0};
+    uint8_t* second = b.GetTileRecord(1, 0);
+    ASSERT_NE(second, nullptr);
+    const uint32_t header[10] = {3, 9, 0, 0x208, 0, 0, 0, 0, 0, 0};
+    std::memcpy(second, header, sizeof header);
+    for (int i = 0; i < kTile * kTile; ++i) std::memcpy(second + kTileRecordHeaderSize + 4 * i, "\0\0\xff\x40", 4);
+
+    ScreenTile cell;
+    cell.texture = MakeTexture(std::vector<uint32_t>(kTile * kTile, 0xFFFFFFFF), kTile, kTile);
+    auto texel = [&](int x, int y) {
+        Bitmap t;
+        if (!renderDevice->LockTexture(cell.texture, &t, false)) return 0u;
+        uint32_t v = 0;
+        std::memcpy(&v, t.level[0].pPixels + y * t.level[0].pitch + x * 4, 4);
+        renderDevice->UnlockTexture(cell.texture);
+        return v;
+    };
+    UploadScreenTile(&cell, 1, 0);
+    EXPECT_EQ(cell.shownCol, 1);
+    EXPECT_EQ(cell.minLayer, 3);
+    EXPECT_EQ(cell.maxLayer, 9);
+    EXPECT_EQ(cell.layerMask[1], 0x208u);
+    EXPECT_EQ(texel(5, 5), 0x40FF0000u);
+    // Shown and unchanged: no upload; flagged as changed: uploaded again and the flag cleared.
+    std::memcpy(second + kTileRecordHeaderSize, "\xff\0\0\x40", 4);
+    UploadScreenTile(&cell, 1, 0);
+    EXPECT_EQ(texel(0, 0), 0x40FF0000u);
+    b.changedTiles[1] = 1;
+    UploadScreenTile(&cell, 1, 0);
+    EXPECT_EQ(texel(0, 0), 0x400000FFu);
+    EXPECT_EQ(b.changedTiles[1], 0);
+    // No tile there: an empty texture.
+    UploadScreenTile(&cell, 7, 0);
+    EXPECT_EQ(texel(5, 5), 0u);
+    EXPECT_EQ(cell.minLayer, 0);
+
+    // With a tile texture format the frames go into the tiles: a frame without alpha takes the layers under
+    // it, one with alpha widens the tiles' layer ranges.
+    for (uint32_t i = 0; i < renderDevice->numTextureFormats; ++i)
+        if (renderDevice->pTextureFormats[i] == kPixelFormatArgb32) screen.formatIndex = static_cast<int32_t>(i);
+    ASSERT_GE(screen.formatIndex, 0);
+    ScratchDirectory::Write("flat.tga", Tga(4, 4, std::vector<uint32_t>(16, 0x00FF00), false));
+    Bitmap* frame = b.LoadAnimFrame("flat.tga", 14, 2);
+    ASSERT_NE(frame, nullptr);
+    uint32_t corner = 0, inside = 0;
+    std::memcpy(&corner, frame->level[0].pPixels, 4);                                      // over tile 0 (layer 0)
+    std::memcpy(&inside, frame->level[0].pPixels + 3 * frame->level[0].pitch + 3 * 4, 4);  // over tile 1
+    EXPECT_EQ(corner >> 24, 0u);
+    EXPECT_EQ(inside >> 24, 0x40u);
+    b.DrawAnimFrame(frame, 14, 2);
+    FreeMemory(frame);
+    EXPECT_EQ(b.changedTiles[0], 1);
+    EXPECT_EQ(b.changedTiles[1], 1);
+    uint32_t drawn = 0;
+    std::memcpy(&drawn, second + kTileRecordHeaderSize + 4 * (3 * kTile + 1), 4);
+    EXPECT_EQ(drawn, 0x4000FF00u);
+
+    ScratchDirectory::Write("deep.tga", Tga(2, 2, std::vector<uint32_t>(4, 0xC8FFFFFF), true));
+    frame = b.LoadAnimFrame("deep.tga", 20, 0);
+    ASSERT_NE(frame, nullptr);
+    FreeMemory(frame);
+    EXPECT_EQ(RecordField(second, 0), 3);
+    EXPECT_EQ(RecordField(second, 1), 200);
+    EXPECT_EQ(static_cast<uint32_t>(RecordField(second, 2 + 200 / 32)), 1u << (200 % 32));
+    screen.formatIndex = -1;
+    renderDevice->ReleaseTexture(cell.texture);
 }
 
 TEST_F(BackgroundDraw, PicturesFollowTheViewAndTheirOrigin) {

@@ -24,6 +24,8 @@ void GameInit() {
     cheatMode = FindArg("-cheat") ? 1 : 0;
     // Without an audio device the manager stays unready and every sound call is quietly ignored.
     SoundInit(nullptr, nullptr, true, kSoundChannels);
+    // From here on the global background is the scene's: its loads keep to the camera and the location.
+    background.Reset(1.0f);
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
@@ -24,6 +25,19 @@ BackgroundHooks backgroundHooks;
 void EngineMemoryDeleter::operator()(void* pointer) const { FreeMemory(pointer); }
 
 Background::Background() { cs.Init(); }
+
+Background::Background(Background&& other) noexcept : BackgroundFields(std::move(other)) {
+    for (BackgroundPlacement& p : placements)
+        if (p.pBackground == &other) p.pBackground = this;
+}
+
+Background& Background::operator=(Background&& other) noexcept {
+    if (this == &other) return *this;
+    BackgroundFields::operator=(std::move(other));
+    for (BackgroundPlacement& p : placements)
+        if (p.pBackground == &other) p.pBackground = this;
+    return *this;
+}
 
 Background::~Background() {
     Free();

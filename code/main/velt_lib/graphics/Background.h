@@ -82,18 +82,50 @@ Bitmap* ConvertDepthBitmap(const Bitmap* pLayers, const PixelFormat& depthFormat
 // The upload of the first tile pass: the global background's tile (or a placed background's) into a cell.
 void UploadScreenTile(ScreenTile* cell, int column, int row);
 
-class Background {
+// The background's data; a move keeps a placement of the background itself pointing at the background.
+struct BackgroundFields {
+    static constexpr size_t kPathSize = 260;
+
+    BitmapPtr image;  // in the back buffer's format
+    BitmapPtr depth;  // 8-bit layers as loaded, raw depth values once prepared
+    Camera cs;
+    float gradientDepth = 0;  // world length of the 256 layers of a perspective background; 0 none
+    PixelFormat depthFormat;
+    uint32_t depthTable[256] = {};
+    float refDepth[256] = {};  // screen depth (0..1) of each depth layer
+    int32_t tileRecordSize = 0;
+    std::vector<uint8_t> tileData;
+    std::vector<uint8_t> changedTiles;  // mapCols x mapRows; 1: the tile changed since its upload
+    int32_t tilesX = 0, tilesY = 0;
+    int32_t tileWidth = 0, tileHeight = 0;  // of the tile data
+    char path[kPathSize] = {};
+    uint32_t clearColor = 0xFF000000;
+    int32_t originX = 0, originY = 0;
+    std::vector<std::unique_ptr<Background>> added;  // at most kMaxAdded
+    int32_t dataWidth = 0, dataHeight = 0;
+    int32_t mapCols = 0, mapRows = 0;
+    std::vector<BackgroundPlacement> placements;  // at most kMaxPlacements
+    int32_t bottomMargin = 0;                     // the global background's is backgroundBottomMargin
+    int32_t marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
+    int32_t marginVertical = 0, marginHorizontal = 0;
+    uint8_t innerHeightOn = 1, innerWidthOn = 1, marginsActive = 1;
+    uint8_t sceneOnly = 0;
+    GammaFader gammaFader;
+    uint32_t fadeColor = 0, fadeStart = 0, fadeTarget = 0;
+    float fadeSpeed = 0, fadeProgress = 0;
+};
+
+class Background : public BackgroundFields {
 public:
     static constexpr int kMaxAdded = 100;
     static constexpr int kMaxPlacements = 1024;
-    static constexpr size_t kPathSize = 260;
 
     Background();
     ~Background();
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
-    Background(Background&&) = default;
-    Background& operator=(Background&&) = default;
+    Background(Background&& other) noexcept;
+    Background& operator=(Background&& other) noexcept;
 
     // Releases the pictures, the tile data and the added backgrounds; camera, clear colour, margins, fade,
     // gamma and the scene-only flag stay.
@@ -162,34 +194,6 @@ public:
     uint32_t FrameClearFlags() const;
     // Pixels at the bottom of the screen this background leaves uncovered.
     int32_t BottomMargin() const;
-
-    BitmapPtr image;  // in the back buffer's format
-    BitmapPtr depth;  // 8-bit layers as loaded, raw depth values once prepared
-    Camera cs;
-    float gradientDepth = 0;  // world length of the 256 layers of a perspective background; 0 none
-    PixelFormat depthFormat;
-    uint32_t depthTable[256] = {};
-    float refDepth[256] = {};  // screen depth (0..1) of each depth layer
-    int32_t tileRecordSize = 0;
-    std::vector<uint8_t> tileData;
-    std::vector<uint8_t> changedTiles;  // mapCols x mapRows; 1: the tile changed since its upload
-    int32_t tilesX = 0, tilesY = 0;
-    int32_t tileWidth = 0, tileHeight = 0;  // of the tile data
-    char path[kPathSize] = {};
-    uint32_t clearColor = 0xFF000000;
-    int32_t originX = 0, originY = 0;
-    std::vector<std::unique_ptr<Background>> added;  // at most kMaxAdded
-    int32_t dataWidth = 0, dataHeight = 0;
-    int32_t mapCols = 0, mapRows = 0;
-    std::vector<BackgroundPlacement> placements;  // at most kMaxPlacements
-    int32_t bottomMargin = 0;                     // the global background's is backgroundBottomMargin
-    int32_t marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
-    int32_t marginVertical = 0, marginHorizontal = 0;
-    uint8_t innerHeightOn = 1, innerWidthOn = 1, marginsActive = 1;
-    uint8_t sceneOnly = 0;
-    GammaFader gammaFader;
-    uint32_t fadeColor = 0, fadeStart = 0, fadeTarget = 0;
-    float fadeSpeed = 0, fadeProgress = 0;
 
 private:
     friend class BackgroundReader;

@@ -305,6 +305,15 @@ TEST_F(BackgroundFile, TileDataHeadersAreCheckedBeforeAnythingIsAllocated) {
     EXPECT_EQ(LoadText(&b, "background small.dat\n"),
               "Assertion failed!\ncode\\main\\velt_lib\\Background(1068) : tx == screen.tx && ty == screen.ty");
     EXPECT_TRUE(b.tileData.empty());
+
+    // The map of changed tiles covers the reference screen, which a description cannot make unbounded.
+    ScratchDirectory::Write("ok.dat", TileHeader(70, 10, 64, 64, 2, 1) + record + record);
+    ASSERT_EQ(LoadText(&b, "background ok.dat\nsx 2000000000\nsy -5\n"), "");
+    EXPECT_EQ(b.mapCols, 4096);
+    EXPECT_EQ(b.mapRows, 1);
+    EXPECT_EQ(b.changedTiles.size(), 4096u);
+    ASSERT_EQ(LoadText(&b, "background ok.dat\n"), "");
+    EXPECT_EQ(b.mapCols, 2);
 }
 
 TEST_F(BackgroundFile, PlacementsStackAddedBackgroundsByTheirHeight) {
@@ -632,6 +641,27 @@ TEST_F(BackgroundDraw, CalibrationNeedsARowOf256PixelsAndAHeight) {
     EXPECT_TRUE(b.image);
     b.bottomMargin = 0;
     EXPECT_TRUE(b.CalibrateDepth(renderDevice));
+}
+
+using NarrowDevice = drawtest::DrawTest;
+
+// 64 pixels leave no room for the 256 layers: the calibration fails, and a load drops the depth picture.
+TEST_F(NarrowDevice, CalibrationFailsBelow256Pixels) {
+    ScratchDirectory dir;
+    ScratchDirectory::Write("pic.bmp", Bmp24(4, 4, std::vector<uint32_t>(16, 0xFF0000)));
+    ScratchDirectory::Write("depth.bmp", Bmp8(4, 4, std::vector<uint8_t>(16, 100)));
+    ScratchDirectory::Write("room.txt",
+                            "bitmap pic.bmp\ngradient depth.bmp\ncamera\n pos 0 0 10\n aim 0 0 0\n"
+                            " p0 -1 -1 0\n p1 1 -1 0\n p2 -1 1 0\n dist -8\nend\n");
+    old2dMode = 0;
+    Background b;
+    ASSERT_EQ(LoadFile(&b, "room.txt", renderDevice), "");
+    EXPECT_EQ(old2dMode, 1);
+    EXPECT_FALSE(b.CalibrateDepth(renderDevice));
+    EXPECT_EQ(b.depthTable[0], 0u);
+    EXPECT_FALSE(b.depth);
+    EXPECT_TRUE(b.image);
+    old2dMode = 0;
 }
 
 TEST_F(BackgroundDraw, ClearingLeavesWhatTheBackgroundCovers) {

@@ -87,6 +87,7 @@ struct LoadChain {
 LoadChain* pLoadChain = nullptr;
 constexpr int kMaxAddedPerLoad = 1024;
 constexpr size_t kMaxNesting = 16;
+constexpr int64_t kMaxMapTiles = 4096;
 
 }  // namespace
 
@@ -273,10 +274,14 @@ void Background::LoadFrom(DataStream* stream, const char* descriptionPath, Rende
         return;
     }
     if (!tileData.empty()) {
-        int32_t tx = tileWidth, ty = tileHeight;
-        mapCols = std::max((cs.sx + tx - 1) / tx, tilesX);
-        mapRows = std::max((cs.sy + ty - 1) / ty, tilesY);
-        changedTiles.assign(static_cast<size_t>(std::max(mapCols, 0)) * static_cast<size_t>(std::max(mapRows, 0)), 0);
+        // The map covers the reference screen in tiles; a screen given larger than any picture can be is
+        // held to kMaxMapTiles a side, so a description cannot ask for an unbounded map.
+        auto tilesOver = [](int32_t pixels, int32_t size) {
+            return static_cast<int32_t>(std::clamp<int64_t>((int64_t{pixels} + size - 1) / size, 0, kMaxMapTiles));
+        };
+        mapCols = std::max(tilesOver(cs.sx, tileWidth), tilesX);
+        mapRows = std::max(tilesOver(cs.sy, tileHeight), tilesY);
+        changedTiles.assign(static_cast<size_t>(mapCols) * static_cast<size_t>(mapRows), 0);
     }
     if (cs.parallel) {
         if (cs.sx == 0) Assert("cs.sx", "code\\main\\velt_lib\\Background", 1478);

@@ -310,7 +310,7 @@ TEST_F(DisplayModeTest, RefusedModeChangesNothing) {
     EXPECT_EQ(w, 800);
 }
 
-TEST_F(DisplayModeTest, ReloadRunsTheHooksAndTheLoadScreenAboveTwoHundredTextures) {
+TEST_F(DisplayModeTest, ReloadRunsTheHooksAndAnyChangeShowsTheLoadScreenAboveTwoHundredTextures) {
     videoWidth = 800;
     videoHeight = 600;
     BringUp(true);
@@ -334,7 +334,7 @@ TEST_F(DisplayModeTest, ReloadRunsTheHooksAndTheLoadScreenAboveTwoHundredTexture
     } cases[] = {
         {200, true, {"cache device", "fonts", "textures", "lights", "location", "gamma", "timer"}},
         {201, true, {"load screen", "cache device", "fonts", "textures", "lights", "location", "gamma", "timer"}},
-        {500, false, {"cache device", "gamma", "timer"}},
+        {500, false, {"load screen", "cache device", "gamma", "timer"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.textures);

@@ -7,6 +7,7 @@
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
 #include "gameflow/GameManager.h"
+#include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
 #include "script/ScriptHost.h"
@@ -28,6 +29,8 @@ void GameInit() {
     RegisterCDOFunctions();
     RegisterScriptClasses();
     RegisterFactoryClasses();
+    // From here on the global background is the scene's: its loads keep to the camera and the location.
+    background.Reset(1.0f);
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
 }
@@ -50,6 +53,8 @@ void GameUpdate() {
 void GameFrame() {
     if (console->GetState() != Console::kClosed) return;
     UpdateSounds();
+    background.UpdateGamma();
+    background.UpdateFade();
 }
 
 void GameRenderFrame() {
@@ -58,7 +63,9 @@ void GameRenderFrame() {
         if (renderDevice) renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
         return;
     }
+    DrawBackgroundFrame();
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
+    DrawBackgroundOverlay();
 }
 
 void PresentFrame(bool flag) {

@@ -208,14 +208,20 @@ Bitmap* ConvertBitmap(const Bitmap* pSrc, const PixelFormat& format, uint32_t wi
     if (height == 0) height = pSrc->sy;
     std::optional<PixelConverter> converter = MakePixelConverter(format, pSrc->format, pSrc->pPalette);
     if (!converter) return nullptr;
+    Bitmap* b = NewBitmap(format, width, height);
+    if (b) ScaleBitmap(b, pSrc, &*converter);
+    return b;
+}
+
+Bitmap* NewBitmap(const PixelFormat& format, uint32_t width, uint32_t height, size_t extraBytes) {
     Bitmap layout;
     if (LayoutBitmap(&layout, format, width, height, 1) == 0) return nullptr;
     size_t pixelBytes = size_t{layout.sy} * layout.level[0].pitch;
-    void* block = AllocMemory(sizeof(Bitmap) + pixelBytes);
+    void* block = AllocMemory(sizeof(Bitmap) + pixelBytes + extraBytes);
+    std::memset(block, 0, sizeof(Bitmap) + pixelBytes + extraBytes);
     auto* b = new (block) Bitmap(layout);
     b->pPalette = nullptr;
     b->level[0].pPixels = static_cast<uint8_t*>(block) + sizeof(Bitmap);
-    if (!ScaleBitmap(b, pSrc, &*converter)) std::memset(b->level[0].pPixels, 0, pixelBytes);
     return b;
 }
 

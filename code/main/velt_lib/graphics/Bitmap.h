@@ -3,6 +3,7 @@
 // its palette and levels point into memory that belongs to whoever filled it (a file reader's caller,
 // CreateBitmap's caller, or the render device while a surface is locked).
 
+#include <cstddef>
 #include <cstdint>
 
 // Fourteen 32-bit words, in this order (the VQM file stores them the same way).
@@ -94,6 +95,9 @@ void FillPixels32(void* dst, uint32_t value, uint32_t count);
 // releases it) holding src converted to format and scaled to width x height (0: the source's size).
 // Null when src cannot be converted to format (a palette or block destination, a block source).
 Bitmap* ConvertBitmap(const Bitmap* pSrc, const PixelFormat& format, uint32_t width, uint32_t height);
+// A new bitmap of one level, pixels zero, in one engine allocation (descriptor, pixels, then extraBytes zero
+// bytes for the caller); FreeMemory releases it. Null for a zero or too large size.
+Bitmap* NewBitmap(const PixelFormat& format, uint32_t width, uint32_t height, size_t extraBytes = 0);
 // Copies src with its top left at (x, y) of dst, clipped to dst; both must have one pixel size of 2, 3 or
 // 4 bytes, else nothing is copied.
 void CopyBitmapRect(Bitmap* pDst, const Bitmap* pSrc, int32_t x, int32_t y);

@@ -2,14 +2,13 @@
 
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #include "foundation/Angles.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Paths.h"
-#include "foundation/Tokenizer.h"
 #include "graphics/Background.h"
+#include "graphics/DescriptionFile.h"
 #include "graphics/RenderDevice.h"
 
 void MultiplyMatrix4x4(Matrix4* out, const Matrix4* a, const Matrix4* b) { *out = *a * *b; }
@@ -114,134 +113,19 @@ bool Camera::Apply(RenderDevice* pDevice) {
 
 namespace {
 
-constexpr int kLineSize = 1024;
-
-class CameraFileReader {
+// A camera file: the picture lines of a background description are passed over.
+class CameraFileReader : public DescriptionReader {
 public:
-    CameraFileReader(Camera* pCamera, const char* path) : camera(*pCamera), fileName(path) {}
-
-    void Read(DataStream* stream);
-
-    Vector3 aim, p0, p1, p2, origin;
-    float dist = 0, scale = 1;
+    CameraFileReader(Camera* pCamera, const char* path) : DescriptionReader(pCamera, path, false) {}
 
 private:
-    enum class Fault { kMissing, kUnknownParameter, kUnknownKeyword, kNotANumber };
-    [[noreturn]] void Error(Fault fault, const char* what) const {
-        switch (fault) {
-        case Fault::kMissing:
-            Fatal("Background::Load() : missing parameter for \"%s\" keyword\nfile \"%s\", line %d", what, fileName,
-                  lineNumber);
-        case Fault::kUnknownParameter:
-            Fatal("Background::Load() : unknown parameter \"%s\"\nfile \"%s\", line %d", what, fileName, lineNumber);
-        case Fault::kUnknownKeyword:
-            Fatal("Background::Load() : unknown keyword \"%s\"\nfile \"%s\", line %d", what, fileName, lineNumber);
-        case Fault::kNotANumber:
-            Fatal("Background::Load() : expected number, found \"%s\"\nfile \"%s\", line %d", what, fileName,
-                  lineNumber);
-        }
-        Fatal("%s", what);
-    }
-    // The next token, which a keyword needs.
-    void Argument(const char* keyword, char (&token)[kLineSize]) {
-        rest = NextToken(token, rest);
-        if (!rest) Error(Fault::kMissing, keyword);
-    }
-    float Number(const char* keyword) {
-        char token[kLineSize];
-        Argument(keyword, token);
-        float value = 0;
-        if (!ParseFloat(token, &value)) Error(Fault::kNotANumber, token);
-        return value;
-    }
-    Vector3 Point(const char* keyword) {
-        Vector3 p;
-        p.x = Number(keyword);
-        p.y = Number(keyword);
-        p.z = Number(keyword);
-        return p;
-    }
-    int32_t Integer(const char* keyword) {
-        char token[kLineSize];
-        Argument(keyword, token);
-        int32_t value = TextToInt(token);
-        if (value == 0 && std::strcmp(token, "0") != 0) Error(Fault::kNotANumber, token);
-        return value;
-    }
-    // Nothing may follow a complete line.
-    void LineEnds() {
-        char token[kLineSize];
-        if (rest && NextToken(token, rest)) Error(Fault::kUnknownParameter, token);
-    }
-    void ReadBlockLine(const char* keyword);
-
-    Camera& camera;
-    const char* fileName;
-    int lineNumber = 0;
-    const char* rest = nullptr;
-};
-
-void CameraFileReader::ReadBlockLine(const char* keyword) {
-    if (std::strcmp(keyword, "pos") == 0) {
-        camera.pos = Point(keyword);
-    } else if (std::strcmp(keyword, "aim") == 0) {
-        aim = Point(keyword);
-    } else if (std::strcmp(keyword, "fov") == 0) {
-        camera.fov = Number(keyword);
-    } else if (std::strcmp(keyword, "aspect") == 0) {
-        camera.aspect = Number(keyword);
-    } else if (std::strcmp(keyword, "p0") == 0) {
-        p0 = Point(keyword);
-    } else if (std::strcmp(keyword, "p1") == 0) {
-        p1 = Point(keyword);
-    } else if (std::strcmp(keyword, "p2") == 0) {
-        p2 = Point(keyword);
-    } else if (std::strcmp(keyword, "dist") == 0) {
-        dist = Number(keyword);
-    } else {
-        Error(Fault::kUnknownKeyword, keyword);
-    }
-}
-
-void CameraFileReader::Read(DataStream* stream) {
-    char line[kLineSize];
-    char keyword[kLineSize];
-    bool inBlock = false;
-    while (stream->ReadLine(line, kLineSize)) {
-        ++lineNumber;
-        rest = NextToken(keyword, line);
-        if (!rest) continue;
-        if (inBlock) {
-            if (std::strcmp(keyword, "end") == 0) {
-                inBlock = false;
-                LineEnds();
-            } else {
-                ReadBlockLine(keyword);  // further tokens on a block line are passed over
-            }
-            continue;
-        }
+    Line ReadKeyword(const char* keyword) override {
         if (std::strcmp(keyword, "background") == 0 || std::strcmp(keyword, "bitmap") == 0 ||
-            std::strcmp(keyword, "gradient") == 0) {
-            continue;
-        } else if (std::strcmp(keyword, "sx") == 0) {
-            camera.sx = Integer(keyword);
-        } else if (std::strcmp(keyword, "sy") == 0) {
-            camera.sy = Integer(keyword);
-        } else if (std::strcmp(keyword, "camera") == 0) {
-            inBlock = true;
-        } else if (std::strcmp(keyword, "origin") == 0) {
-            origin = Point(keyword);
-        } else if (std::strcmp(keyword, "scale") == 0) {
-            scale = Number(keyword);
-            if (scale == 0) scale = 1;
-        } else {
-            Error(Fault::kUnknownKeyword, keyword);
-        }
-        LineEnds();
+            std::strcmp(keyword, "gradient") == 0)
+            return Line::kSkipRest;
+        return Line::kUnknown;
     }
-    // A block the file leaves open ends with the file, as if its last line had been "end".
-    if (inBlock) LineEnds();
-}
+};
 
 }  // namespace
 
@@ -258,22 +142,7 @@ void Camera::LoadFrom(DataStream* stream, const char* path, RenderDevice* pDevic
     reader.Read(stream);
     stream->Close();
 
-    dir = reader.aim - pos;
-    // Three points that span no plane give no distances: the near and far values stay as they are.
-    Vector3 n = Cross(reader.p1 - reader.p0, reader.p2 - reader.p0);
-    bool hasPlane = Dot(n, n) != 0;
-    if (hasPlane) {
-        n.Normalize();
-        if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) hasPlane = false;
-    }
-    if (hasPlane) {
-        zFar = Dot(n, pos) - Dot(n, reader.p0);
-        zNear = reader.dist + zFar;
-        if (zNear > zFar) std::swap(zNear, zFar);
-        zNear *= reader.scale;
-        zFar *= reader.scale;
-    }
-    pos = (pos - reader.origin) * reader.scale;
+    reader.DerivePerspective();
 
     int32_t width = pDevice ? pDevice->width : 0;
     int32_t height = pDevice ? pDevice->height - backgroundBottomMargin : 0;

@@ -114,7 +114,7 @@ void ApplyDefaultRenderStates() {
 bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload) {
     if (!renderDevice || !renderDevice->pAdapter) return false;
     if (framePresentedParity && displayModeHooks.presentFrame) displayModeHooks.presentFrame(true);
-    if (reload && displayModeHooks.numCachedTextures && displayModeHooks.showLoadScreen &&
+    if (displayModeHooks.numCachedTextures && displayModeHooks.showLoadScreen &&
         displayModeHooks.numCachedTextures() > kLoadScreenTextureCount)
         displayModeHooks.showLoadScreen();
 

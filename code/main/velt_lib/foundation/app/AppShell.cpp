@@ -322,8 +322,7 @@ void AppRender(bool present) {
         fpsCounter.CountFrame();
         return;
     }
-    // Normal background mode; the tiled and depth-blit modes come with backgrounds.
-    renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, background.clearColor, 1.0f, 0);
+    if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
     GameRenderFrame();
     if (screenshotRequested) TakeScreenshot();
     console->DrawOverlay(renderDevice);
@@ -333,8 +332,11 @@ void AppRender(bool present) {
 
 void OnWindowMovedOrResized(const platform::WindowMessage& message) {
     if (!renderDevice) return;
-    if (message.kind == platform::WindowMessageKind::kSize)
+    if (message.kind == platform::WindowMessageKind::kSize) {
         renderDevice->WindowResized(message.width, message.height);
-    else
+        screen.Resize();
+        background.cs.Apply(renderDevice);
+    } else {
         renderDevice->WindowMoved(message.x, message.y);
+    }
 }

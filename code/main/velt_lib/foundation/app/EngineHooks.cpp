@@ -5,7 +5,9 @@
 #include "foundation/app/AppShell.h"
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
+#include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/DrawHelpers.h"
 #include "graphics/TextureCache.h"
 #include "items/Items.h"
 #include "objects/GoList.h"
@@ -21,4 +23,17 @@ void InstallEngineHooks() {
     objectHooks.drawProgressBar = DrawProgressBar;
     objectHooks.visitedFraction = [] { return game.VisitedFraction(); };
     objectHooks.rerollLoadedItem = RerollLoadedItem;
+    // The background owns the gamma fader: bring-up starts from a neutral ramp that is sent whatever the
+    // fader held, and a mode change sends the current ramp to the new surface.
+    displayModeHooks.resetGamma = [] {
+        background.SetGamma(-1.0f, -1.0f);
+        background.SetGamma(0, 0);
+        background.UpdateGamma();
+    };
+    displayModeHooks.applyGammaNow = [] { background.ApplyGammaNow(); };
+    backgroundPassHooks.tilesShown = [] {
+        return !background.tileData.empty() &&
+               !(backgroundHooks.fullscreenBitmapShown && backgroundHooks.fullscreenBitmapShown());
+    };
+    backgroundPassHooks.uploadTile = UploadScreenTile;
 }

@@ -1,0 +1,120 @@
+// What the shell does for the background: the gamma hooks of bring-up and mode changes, clearing only
+// what the background leaves, and following a window resize with the tile grid and the scene camera.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "foundation/AppState.h"
+#include "foundation/Console.h"
+#include "foundation/app/AppShell.h"
+#include "foundation/app/EngineHooks.h"
+#include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/ScreenTiles.h"
+#include "lua4/Lua4.h"
+#include "platform/window/Window.h"
+#include "script/ScriptHost.h"
+#include "support/DeviceFixture.h"
+
+namespace {
+
+class BackgroundShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(devtest::SharedWindow(), nullptr);
+        // A window of its own: this test resizes it.
+        static void* own = platform::CreateNativeWindow("shell", false, 0, 0, 64, 64);
+        window = own;
+        ASSERT_NE(window, nullptr);
+        platform::SetNativeWindowSize(window, 64, 64);
+        mainWindow = window;
+        InstallEngineHooks();
+        background = Background{};
+        old2dMode = 0;
+    }
+    void TearDown() override {
+        ShutdownRenderDevice();
+        background = Background{};
+        old2dMode = 0;
+        screen.Free();
+        displayModeHooks = DisplayModeHooks{};
+        frameCount = 0;
+    }
+    static uint16_t RampStart() {
+        void* pInterface = nullptr;
+        if (!renderDevice->GetInterface(kInterfaceGammaControl, &pInterface)) return 0xFFFF;
+        auto* pGamma = static_cast<GammaControl*>(pInterface);
+        uint16_t ramp[768];
+        pGamma->GetGammaRamp(ramp);
+        pGamma->Release();
+        return ramp[0];
+    }
+    void* window = nullptr;
+};
+
+TEST_F(BackgroundShellTest, BringUpSendsANeutralRampAndAModeChangeTheCurrentOne) {
+    background.gammaFader.value[kGammaBrightness] = 0.5f;  // whatever the fader held before
+    SetDisplayMode(window, false);
+    ASSERT_NE(renderDevice, nullptr);
+    EXPECT_EQ(background.gammaFader.value[kGammaBrightness], 0);
+    EXPECT_EQ(background.gammaFader.dirty, 0);
+    EXPECT_EQ(RampStart(), 0);
+
+    background.SetGamma(0, 0.5f);
+    background.UpdateGamma();
+    EXPECT_EQ(RampStart(), 32767);
+    ASSERT_TRUE(ChangeDisplayMode(-1, false, false));
+    EXPECT_EQ(RampStart(), 32767);
+}
+
+TEST_F(BackgroundShellTest, TheFrameIsClearedOnlyWhereTheBackgroundLeavesIt) {
+    SetDisplayMode(window, false);
+    ASSERT_NE(renderDevice, nullptr);
+    console->Init(64, 4096);
+    // Left without a "Render", a script state would put the console into its error state.
+    if (luaState) {
+        ASSERT_EQ(lua4::DoString(luaState, "function Render() end"), 0);
+    }
+    frameCount = 1;
+    quitState = 0;
+    background.clearColor = 0xFF3366CC;
+    auto centre = [] {
+        Bitmap b;
+        if (!renderDevice->LockBackBuffer(&b, false)) return 0u;
+        uint32_t v = 0;
+        std::memcpy(&v, b.level[0].pPixels + 32 * b.level[0].pitch + 32 * 4, 4);
+        renderDevice->UnlockBackBuffer();
+        return v & 0xFFFFFF;
+    };
+    // Depth-blit mode with a picture: the target is left for the copy (which draws nothing here, the
+    // camera shows no rectangle).
+    old2dMode = 1;
+    background.image.reset(NewBitmap(renderDevice->backBufferFormat, 1, 1));
+    renderDevice->Clear(kClearTarget, 0xFF00FF00, 1, 0);
+    AppRender(false);
+    EXPECT_EQ(centre(), 0x00FF00u);
+    background.image.reset();
+    AppRender(false);
+    EXPECT_EQ(centre(), 0x3366CCu);
+}
+
+TEST_F(BackgroundShellTest, AResizeMovesTheTileGridAndTheSceneCamera) {
+    SetDisplayMode(window, false);
+    ASSERT_NE(renderDevice, nullptr);
+    ASSERT_TRUE(screen.Init(16, 16));
+    EXPECT_EQ(screen.width, 64);
+    background.cs.sx = 96;
+    background.cs.sy = 80;
+    platform::SetNativeWindowSize(window, 96, 80);
+    platform::WindowMessage message;
+    message.kind = platform::WindowMessageKind::kSize;
+    message.width = 96;
+    message.height = 80;
+    OnWindowMovedOrResized(message);
+    EXPECT_EQ(renderDevice->width, 96);
+    EXPECT_EQ(screen.width, 96);
+    EXPECT_EQ(screen.height, 80);
+    EXPECT_EQ(background.cs.viewRight, 96);  // the camera was applied to the new size
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "audio/SoundManager.h"
 #include "foundation/Console.h"
+#include "script/CoreFunctions.h"
 #include "script/ScriptArgs.h"
 
 namespace {
@@ -218,6 +219,8 @@ int Clear(lua4::State*) {
 
 const ScriptFunctionDef kSoundFunctions[] = {
     {"CHECK", Check},
+    {"Cutscene", ScriptCutscene},
+    {"Choice", ScriptChoice},
     {"PlayMusic", PlayMusic},
     {"RestoreLastMusic", RestoreLastMusic},
     {"SaveLastMusic", SaveLastMusic},

@@ -21,8 +21,7 @@ Bitmap* LoadBitmapFile(const char* path) {
     DataFile file;
     file.Open(path, 'r');
     if (file.GetError() != kStreamOk) Fatal("Could not open \"%s\".", path);
-    // JPEG before TGA: a TGA file has no signature to tell it by, a JPEG file has.
-    for (BitmapReader reader : {ReadVqm, ReadBmp, ReadJpeg, ReadTga}) {
+    for (BitmapReader reader : {ReadVqm, ReadBmp, ReadTga}) {
         Bitmap bitmap;
         void* block = ReadImage(&file, reader, &bitmap, sizeof(Bitmap));
         if (block) return new (block) Bitmap(bitmap);

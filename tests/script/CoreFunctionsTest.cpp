@@ -28,16 +28,6 @@ protected:
         cutsceneMode = choiceMode = false;
         ScriptTest::TearDown();
     }
-
-    // The snippet fails with exactly this argument error, naming the script file and the line.
-    void ExpectArgError(const std::string& snippet, const std::string& error) {
-        std::string before = ErrorLog();
-        EXPECT_NE(Run(snippet), 0) << snippet;
-        std::string added = ErrorLog().substr(before.size());
-        EXPECT_NE(added.find("error: " + error + "\nfile data\\lua_scripts\\test.lua, line 1"), std::string::npos)
-            << snippet << "\n"
-            << added;
-    }
 };
 
 TEST_F(CoreFunctionsTest, KeysAreReadByNameWithTheirErrors) {
@@ -66,7 +56,8 @@ TEST_F(CoreFunctionsTest, KeysAreReadByNameWithTheirErrors) {
         {"MouseSetXY(1)", "bad argument #2 to \"MouseSetXY\""},
         {"MouseSetXY(\"x\", 1)", "bad argument #1 to \"MouseSetXY\""},
     };
-    for (const auto& [snippet, error] : errors) ExpectArgError(snippet, error);
+    for (const auto& [snippet, error] : errors)
+        ExpectScriptError(snippet, "error: " + std::string(error) + "\nfile data\\lua_scripts\\test.lua, line 1");
 }
 
 TEST_F(CoreFunctionsTest, MouseButtonsMultibyteAndModes) {

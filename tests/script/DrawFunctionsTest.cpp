@@ -5,56 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/Background.h"
-#include "graphics/DisplayMode.h"
-#include "graphics/Projection.h"
-#include "graphics/TextureCache.h"
-#include "support/DeviceFixture.h"
+#include "support/DeviceScriptFixture.h"
 #include "support/FontFixtures.h"
 #include "support/ImageFixtures.h"
-#include "support/ScriptTestFixture.h"
 
 namespace {
 
+using DrawFunctionsTest = DeviceScriptTest;
 constexpr int kSize = devtest::kWindowSize;
-
-class DrawFunctionsTest : public ScriptTest {
-protected:
-    void SetUp() override {
-        ScriptTest::SetUp();
-        void* window = devtest::SharedWindow();
-        ASSERT_NE(window, nullptr);
-        displayModeHooks = DisplayModeHooks{};
-        InstallTextureCacheHooks();
-        SetDisplayMode(window, false);
-        ASSERT_NE(renderDevice, nullptr);
-        background = Background{};
-        backgroundBottomMargin = 0;
-        renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
-    }
-    void TearDown() override {
-        CloseScripting();  // the script's sprites and fonts give their textures back while the device is up
-        textureCache.Clear();
-        ShutdownRenderDevice();
-        ScriptTest::TearDown();
-    }
-
-    // Red, green and blue of a back-buffer pixel (x right, y down).
-    static uint32_t Pixel(int x, int y) {
-        Bitmap b;
-        if (!renderDevice->LockBackBuffer(&b, false)) return 0xDEAD;
-        uint32_t value = 0;
-        std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
-        renderDevice->UnlockBackBuffer();
-        return value & 0xFFFFFF;
-    }
-    static int CountPixels(uint32_t rgb, int x0 = 0, int y0 = 0, int x1 = kSize, int y1 = kSize) {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) count += Pixel(x, y) == rgb;
-        return count;
-    }
-};
 
 TEST_F(DrawFunctionsTest, ColouredPrimitivesLandWhereOverlayCoordinatesPutThem) {
     ASSERT_EQ(Run("HUDBegin()\n"
@@ -104,11 +62,7 @@ TEST_F(DrawFunctionsTest, SpritesDrawTheirFramesAndRefuseFramesTheyLack) {
         {"SprNumFrames(RGBA(1, 1, 1))", "bad argument #1 to \"SprNumFrames\""},
         {"CreateSprite({})", "bad argument #1 to \"CreateSprite\""},
     };
-    for (const auto& [snippet, error] : errors) {
-        std::string before = ErrorLog();
-        EXPECT_NE(Run(snippet), 0) << snippet;
-        EXPECT_NE(ErrorLog().substr(before.size()).find(error), std::string::npos) << snippet;
-    }
+    for (const auto& [snippet, error] : errors) ExpectScriptError(snippet, error);
 }
 
 TEST_F(DrawFunctionsTest, TextDrawsInEachLayout) {
@@ -136,11 +90,7 @@ TEST_F(DrawFunctionsTest, TextDrawsInEachLayout) {
         {"FontFilterPrefer(f, 1)", "bad argument #3 to \"FontFilterPrefer\""},
         {"CreateFont(1, \"ab\")", "bad argument #1 to \"CreateFont\""},
     };
-    for (const auto& [snippet, error] : errors) {
-        std::string before = ErrorLog();
-        EXPECT_NE(Run(snippet), 0) << snippet;
-        EXPECT_NE(ErrorLog().substr(before.size()).find(error), std::string::npos) << snippet;
-    }
+    for (const auto& [snippet, error] : errors) ExpectScriptError(snippet, error);
 }
 
 TEST_F(DrawFunctionsTest, ColoursArePackedAndInterned) {
@@ -171,11 +121,7 @@ TEST_F(DrawFunctionsTest, ColoursArePackedAndInterned) {
         {"DrawRectangle({x = 0, y = 0, z = 0}, 1, 1, RGBA(1, 1, 1), 5)", "bad argument #5 to \"DrawRectangle\""},
         {"HUDBegin(\"w\")", "bad argument #1 to \"HUDBegin\""},
     };
-    for (const auto& [snippet, error] : errors) {
-        std::string before = ErrorLog();
-        EXPECT_NE(Run(snippet), 0) << snippet;
-        EXPECT_NE(ErrorLog().substr(before.size()).find(error), std::string::npos) << snippet;
-    }
+    for (const auto& [snippet, error] : errors) ExpectScriptError(snippet, error);
 }
 
 }  // namespace

@@ -19,11 +19,8 @@ protected:
     }
     // The snippet fails with the argument error of this position, without a reason.
     void ExpectArgError(const std::string& snippet, const std::string& function, int index) {
-        std::string before = ErrorLog();
-        EXPECT_NE(Run("r = " + snippet + "\n"), 0) << snippet;
-        std::string expected = "bad argument #" + std::to_string(index) + " to \"" + function +
-                               "\"\nfile data\\lua_scripts\\test.lua, line 1";
-        EXPECT_NE(ErrorLog().substr(before.size()).find(expected), std::string::npos) << snippet;
+        ExpectScriptError("r = " + snippet + "\n", "bad argument #" + std::to_string(index) + " to \"" + function +
+                                                       "\"\nfile data\\lua_scripts\\test.lua, line 1");
     }
 };
 

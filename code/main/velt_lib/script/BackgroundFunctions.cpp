@@ -24,6 +24,7 @@ namespace {
 // The value of the bitmap shown full screen, held while it is shown.
 int shownRef = lua4::kNoRef;
 const ScriptBitmap* shownBitmap = nullptr;
+int liveBitmaps = 0;
 
 int TruncatedInt(double v) {
     if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
@@ -126,11 +127,6 @@ const ScriptFunctionDef kBackgroundFunctions[] = {
 
 // ---- bitmaps ----
 
-ScriptBitmap* ScriptBitmapArg(lua4::State* state, int index) {
-    if (lua4::GetType(state, index) != lua4::kTypeUserdata || lua4::Tag(state, index) != bitmapTag) return nullptr;
-    return static_cast<ScriptBitmap*>(lua4::ToUserdata(state, index));
-}
-
 Bitmap* BitmapArg(lua4::State* state, int index) {
     Bitmap* pBitmap = GetBitmapArg(state, index);
     if (!pBitmap) ScriptArgError(state, index, nullptr);
@@ -170,13 +166,14 @@ int BitmapGc(lua4::State* state) {
     }
     FreeMemory(pScriptBitmap->pBitmap);
     delete pScriptBitmap;
+    --liveBitmaps;
     return 0;
 }
 
 int SetBkgBitmap(lua4::State* state) {
     ScriptBitmap* pShown = nullptr;
     if (!lua4::IsNull(state, 1)) {
-        pShown = ScriptBitmapArg(state, 1);
+        pShown = GetScriptBitmapArg(state, 1);
         if (!pShown || !pShown->pBitmap) ScriptArgError(state, 1, nullptr);
     }
     fullscreenBitmapX = fullscreenBitmapY = 0;
@@ -306,11 +303,19 @@ void PushBitmap(lua4::State* state, Bitmap* pBitmap, const char* path) {
         return;
     }
     auto* pScriptBitmap = new ScriptBitmap{pBitmap, path ? path : ""};
+    ++liveBitmaps;
     lua4::PushUserTag(state, pScriptBitmap, bitmapTag);
 }
 
+ScriptBitmap* GetScriptBitmapArg(lua4::State* state, int index) {
+    if (lua4::GetType(state, index) != lua4::kTypeUserdata || lua4::Tag(state, index) != bitmapTag) return nullptr;
+    return static_cast<ScriptBitmap*>(lua4::ToUserdata(state, index));
+}
+
+int ScriptBitmapCount() { return liveBitmaps; }
+
 Bitmap* GetBitmapArg(lua4::State* state, int index) {
-    const ScriptBitmap* pScriptBitmap = ScriptBitmapArg(state, index);
+    const ScriptBitmap* pScriptBitmap = GetScriptBitmapArg(state, index);
     return pScriptBitmap ? pScriptBitmap->pBitmap : nullptr;
 }
 

@@ -34,8 +34,12 @@ std::span<const ScriptFunctionDef> CameraScriptFunctions();
 
 // Takes ownership of a bitmap (an engine allocation, may be null) and pushes it as a bitmap value.
 void PushBitmap(lua4::State* state, Bitmap* pBitmap, const char* path);
+// The bitmap value at index, or null when the value is no bitmap.
+ScriptBitmap* GetScriptBitmapArg(lua4::State* state, int index);
 // The bitmap at index: null when the value is no bitmap or holds none.
 Bitmap* GetBitmapArg(lua4::State* state, int index);
+// Bitmap values alive (made and not yet collected).
+int ScriptBitmapCount();
 Camera* GetCameraArg(lua4::State* state, int index);
 
 // Saves level 0 of a bitmap as a TGA file at its own depth, in the game folder (or, when the game folder

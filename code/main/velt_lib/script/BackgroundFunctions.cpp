@@ -26,14 +26,6 @@ int shownRef = lua4::kNoRef;
 const ScriptBitmap* shownBitmap = nullptr;
 int liveBitmaps = 0;
 
-int TruncatedInt(double v) {
-    if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
-    if (v >= 2147483647.0) return INT32_MAX;
-    return static_cast<int>(v);
-}
-
-int IntArg(lua4::State* state, int index, int top) { return TruncatedInt(GetNumberArg(state, index, top)); }
-
 const char* PathArg(lua4::State* state, int index) {
     if (lua4::GetTop(state) < index || !lua4::IsString(state, index)) ScriptArgError(state, index, nullptr);
     return lua4::ToString(state, index);
@@ -46,10 +38,10 @@ int DeviceHeight() { return renderDevice ? renderDevice->height : 0; }
 // size from the left and top.
 void ReadViewport(lua4::State* state, int first, Camera* camera) {
     int top = lua4::GetTop(state);
-    int x0 = IntArg(state, first, top);
-    int y0 = IntArg(state, first + 1, top);
-    int x1 = top >= first + 2 ? IntArg(state, first + 2, top) : x0 + DeviceWidth();
-    int y1 = top >= first + 3 ? IntArg(state, first + 3, top) : y0 + DeviceHeight();
+    int x0 = GetIntArg(state, first, top);
+    int y0 = GetIntArg(state, first + 1, top);
+    int x1 = top >= first + 2 ? GetIntArg(state, first + 2, top) : x0 + DeviceWidth();
+    int y1 = top >= first + 3 ? GetIntArg(state, first + 3, top) : y0 + DeviceHeight();
     camera->viewLeft = x0;
     camera->viewTop = y0;
     camera->viewRight = x1;
@@ -190,8 +182,8 @@ int SetBkgBitmap(lua4::State* state) {
 
 int SetBkgOrigin(lua4::State* state) {
     int top = lua4::GetTop(state);
-    int x = IntArg(state, 1, top);
-    int y = IntArg(state, 2, top);
+    int x = GetIntArg(state, 1, top);
+    int y = GetIntArg(state, 2, top);
     fullscreenBitmapX = x;
     fullscreenBitmapY = y;
     return 0;
@@ -250,8 +242,8 @@ int LoadCamera(lua4::State* state) {
     const char* path = PathArg(state, 1);
     int sx = 0, sy = 0;
     if (top > 1) {
-        sx = IntArg(state, 2, top);
-        sy = IntArg(state, 3, top);
+        sx = GetIntArg(state, 2, top);
+        sy = GetIntArg(state, 3, top);
     }
     auto* camera = new Camera;
     // Pushed first: the collector frees it should the file fail to load.

@@ -1,7 +1,5 @@
 #include "script/CoreFunctions.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "foundation/AppState.h"
@@ -31,29 +29,11 @@ void ResetInput() {
     if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();
 }
 
-// "tostring" of every argument from first on, joined, at most max characters.
-size_t JoinArgs(lua4::State* state, int first, char* out, size_t max) {
-    int top = lua4::GetTop(state);
-    size_t used = 0;
-    for (int i = first; i <= top; ++i) {
-        lua4::GetGlobal(state, "tostring");
-        lua4::PushValue(state, i);
-        if (lua4::Call(state, 1, 1) == lua4::kOk && lua4::IsString(state, -1)) {
-            size_t n = std::min(lua4::StrLen(state, -1), max - used);
-            std::memcpy(out + used, lua4::ToString(state, -1), n);
-            used += n;
-        }
-        lua4::SetTop(state, top);
-    }
-    out[used] = '\0';
-    return used;
-}
-
 int MsgBox(lua4::State* state) {
     // Full screen shows no box: a message box would drop the game out of its display mode.
     if (renderDevice && renderDevice->mode >= 0) return 0;
     char text[kMaxMessageText + 1];
-    JoinArgs(state, 1, text, kMaxMessageText);
+    JoinScriptArgs(state, 1, text, kMaxMessageText);
     int button = platform::ShowNativeOkCancelBox(text, "LUA Message");
     if (button == 2) quitState = 1;
     ResetInput();
@@ -138,16 +118,10 @@ int MouseGetXY(lua4::State* state) {
     return 2;
 }
 
-int TruncatedInt(double v) {
-    if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
-    if (v >= 2147483647.0) return INT32_MAX;
-    return static_cast<int>(v);
-}
-
 int MouseSetXY(lua4::State* state) {
     int top = lua4::GetTop(state);
-    int x = TruncatedInt(GetNumberArg(state, 1, top));
-    int y = TruncatedInt(GetNumberArg(state, 2, top));
+    int x = GetIntArg(state, 1, top);
+    int y = GetIntArg(state, 2, top);
     mouse.SetPos(x, y, mainWindow);
     return 0;
 }

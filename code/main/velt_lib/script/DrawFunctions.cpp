@@ -25,8 +25,7 @@ void ResetWorld() { renderDevice->SetWorldMatrix(&identityMatrix); }
 // A vector given as a table (three loose numbers are refused here).
 Vector3 VectorTableArg(lua4::State* state, int index, int top) {
     double v[3];
-    if (index > top || !lua4::IsTable(state, index) || !GetVectorArg(state, v, index, top))
-        ScriptArgError(state, index, nullptr);
+    CheckVectorArg(state, v, index, top, true);
     return ToVector3(v);
 }
 
@@ -52,24 +51,6 @@ const float* UvArg(lua4::State* state, int index, int top, float* out, int count
     if (!lua4::IsTable(state, index)) ScriptArgError(state, index, nullptr);
     ReadFloats(state, index, out, count);
     return out;
-}
-
-// "tostring" of every argument from first on, joined, at most kMaxText characters; answers the length.
-size_t JoinText(lua4::State* state, int first, char* out) {
-    int top = lua4::GetTop(state);
-    size_t used = 0;
-    for (int i = first; i <= top; ++i) {
-        lua4::GetGlobal(state, "tostring");
-        lua4::PushValue(state, i);
-        if (lua4::Call(state, 1, 1) == lua4::kOk && lua4::IsString(state, -1)) {
-            size_t n = std::min(lua4::StrLen(state, -1), kMaxText - used);
-            std::memcpy(out + used, lua4::ToString(state, -1), n);
-            used += n;
-        }
-        lua4::SetTop(state, top);
-    }
-    out[used] = '\0';
-    return used;
 }
 
 // ---- sprites ----
@@ -152,13 +133,6 @@ const ScriptFunctionDef kSpriteFunctions[] = {
 };
 
 // ---- colours and primitives ----
-
-// A channel 0..1 as a byte: below 0 or not a number 0, above 1 255, else truncated.
-uint32_t ChannelByte(double v) {
-    if (!(v > 0)) return 0;
-    if (v >= 1) return 255;
-    return static_cast<uint32_t>(v * 255);
-}
 
 int Rgba(lua4::State* state) {
     int top = lua4::GetTop(state);
@@ -384,7 +358,7 @@ int DrawText(lua4::State* state) {
         firstText = withSpacing ? 7 : 6;
     }
     char text[kMaxText + 1];
-    if (JoinText(state, firstText, text) == 0) return 0;
+    if (JoinScriptArgs(state, firstText, text, kMaxText) == 0) return 0;
     Font* font = FontArg(state, 1);
     Vector3 position = VectorTableArg(state, 2, top);
     float scaleX = 1, scaleY = 1, spacing = 0;
@@ -408,7 +382,7 @@ int DrawText(lua4::State* state) {
 
 int GetTextWidth(lua4::State* state) {
     char text[kMaxText + 1];
-    if (JoinText(state, 3, text) == 0) {
+    if (JoinScriptArgs(state, 3, text, kMaxText) == 0) {
         lua4::PushNumber(state, 0);
         return 1;
     }

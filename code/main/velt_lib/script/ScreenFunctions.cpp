@@ -15,14 +15,6 @@ uint32_t vertexColor = 0xFFFFFFFF;
 
 namespace {
 
-// A channel 0..1 as a byte: times 255, below 0 or not a number 0, above 255 255, truncated.
-uint32_t ChannelByte(double v) {
-    double scaled = v * 255;
-    if (!(scaled > 0)) return 0;
-    if (scaled >= 255) return 255;
-    return static_cast<uint32_t>(scaled);
-}
-
 int GetFps(lua4::State* state) {
     lua4::PushNumber(state, fpsCounter.fps);
     return 1;
@@ -51,7 +43,7 @@ int ReloadAllTextures(lua4::State*) {
 // A point through one of the mappings; the answer is a new vector. Without a device it is the point itself.
 int MapPoint(lua4::State* state, Vector3* (*map)(Vector3* out, const Vector3* in)) {
     double v[3];
-    if (!GetVectorArg(state, v, 1, lua4::GetTop(state))) ScriptArgError(state, 1, nullptr);
+    CheckVectorArg(state, v, 1, lua4::GetTop(state), false);
     Vector3 in = ToVector3(v), out = in;
     if (renderDevice) map(&out, &in);
     PushVector(state, out);
@@ -63,17 +55,10 @@ int MapScreenToWorld(lua4::State* state) { return MapPoint(state, UnprojectScree
 int MapBkgToWorld(lua4::State* state) { return MapPoint(state, BkgToWorld); }
 int MapWorldToBkg(lua4::State* state) { return MapPoint(state, WorldToBkg); }
 
-int PixelArg(lua4::State* state, int index, int top) {
-    double v = GetNumberArg(state, index, top);
-    if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
-    if (v >= 2147483647.0) return INT32_MAX;
-    return static_cast<int>(v);
-}
-
 int Pick(lua4::State* state) {
     int top = lua4::GetTop(state);
-    int x = PixelArg(state, 1, top);
-    int y = PixelArg(state, 2, top);
+    int x = GetIntArg(state, 1, top);
+    int y = GetIntArg(state, 2, top);
     auto height = static_cast<float>(GetNumberArg(state, 3, top));
     Vector3 out;
     if (renderDevice) PickPlanePoint(&out, x, y, height);

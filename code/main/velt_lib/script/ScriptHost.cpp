@@ -49,21 +49,8 @@ int Alert(lua4::State* state) {
 }
 
 int Print(lua4::State* state) {
-    int top = lua4::GetTop(state);
     char line[kMaxPrintText + 1];
-    size_t used = 0;
-    for (int i = 1; i <= top; ++i) {
-        lua4::GetGlobal(state, "tostring");
-        lua4::PushValue(state, i);
-        // A failing tostring has been reported already; its argument adds nothing and the rest still prints.
-        if (lua4::Call(state, 1, 1) == lua4::kOk && lua4::IsString(state, -1)) {
-            size_t n = std::min(lua4::StrLen(state, -1), kMaxPrintText - used);
-            std::memcpy(line + used, lua4::ToString(state, -1), n);
-            used += n;
-        }
-        lua4::SetTop(state, top);  // a failed call leaves no result
-    }
-    line[used] = '\0';
+    JoinScriptArgs(state, 1, line, kMaxPrintText);
     console->Print(line);
     return 0;
 }

@@ -17,15 +17,14 @@ struct Vec {
 // Argument index must be a table holding a vector.
 Vec TableArg(lua4::State* state, int index, int top) {
     Vec out;
-    if (index > top || !lua4::IsTable(state, index) || !GetVectorArg(state, out.v, index, top))
-        ScriptArgError(state, index, nullptr);
+    CheckVectorArg(state, out.v, index, top, true);
     return out;
 }
 
 // A table, or three numbers from index on.
 Vec VectorArg(lua4::State* state, int index, int top) {
     Vec out;
-    if (index > top || !GetVectorArg(state, out.v, index, top)) ScriptArgError(state, index, nullptr);
+    CheckVectorArg(state, out.v, index, top, false);
     return out;
 }
 

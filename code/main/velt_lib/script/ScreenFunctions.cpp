@@ -97,23 +97,23 @@ int SetBlending(lua4::State* state) {
     return 0;
 }
 
+// Red, green and blue (0..1) from arguments 1 to 3 as 0x00RRGGBB.
+uint32_t RgbArgs(lua4::State* state, int top) {
+    uint32_t rgb = 0;
+    for (int i = 1; i <= 3; ++i) rgb = rgb << 8 | ChannelByte(GetNumberArg(state, i, top));
+    return rgb;
+}
+
 int SetAmbientLight(lua4::State* state) {
-    int top = lua4::GetTop(state);
-    uint32_t r = ChannelByte(GetNumberArg(state, 1, top));
-    uint32_t g = ChannelByte(GetNumberArg(state, 2, top));
-    uint32_t b = ChannelByte(GetNumberArg(state, 3, top));
-    ambientColor = 0xFF000000u | r << 16 | g << 8 | b;
+    ambientColor = 0xFF000000u | RgbArgs(state, lua4::GetTop(state));
     if (renderDevice) renderDevice->SetRenderState(kRsAmbient, ambientColor);
     return 0;
 }
 
 int SetVertexColor(lua4::State* state) {
     int top = lua4::GetTop(state);
-    uint32_t r = ChannelByte(GetNumberArg(state, 1, top));
-    uint32_t g = ChannelByte(GetNumberArg(state, 2, top));
-    uint32_t b = ChannelByte(GetNumberArg(state, 3, top));
-    uint32_t a = ChannelByte(GetNumberArg(state, 4, top));
-    vertexColor = a << 24 | r << 16 | g << 8 | b;
+    uint32_t rgb = RgbArgs(state, top);
+    vertexColor = ChannelByte(GetNumberArg(state, 4, top)) << 24 | rgb;
     return 0;
 }
 

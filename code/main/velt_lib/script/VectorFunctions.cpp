@@ -98,25 +98,27 @@ int VectorLength(lua4::State* state) {
     return 1;
 }
 
+// v divided by its length; false, v unchanged, for the zero vector.
+bool Normalize(Vec* v) {
+    double length = Length(*v);
+    if (length == 0) return false;
+    for (double& c : v->v) c /= length;
+    return true;
+}
+
 int VectorNormalize(lua4::State* state) {
     Vec v = VectorArg(state, 1, lua4::GetTop(state));
-    double length = Length(v);
-    if (length == 0) {
-        lua4::PushNil(state);
-        return 1;
-    }
-    for (double& c : v.v) c /= length;
-    return Push(state, v);
+    if (Normalize(&v)) return Push(state, v);
+    lua4::PushNil(state);
+    return 1;
 }
 
 int VectorUnify(lua4::State* state) {
     Vec v = TableArg(state, 1, lua4::GetTop(state));
-    double length = Length(v);
-    if (length == 0) {
+    if (!Normalize(&v)) {
         lua4::PushNil(state);
         return 1;
     }
-    for (double& c : v.v) c /= length;
     lua4::PushValue(state, 1);
     SetVectorFields(state, v.v);
     return 1;

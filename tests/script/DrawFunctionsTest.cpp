@@ -20,6 +20,7 @@ TEST_F(DrawFunctionsTest, ColouredPrimitivesLandWhereOverlayCoordinatesPutThem) 
                   "c = {} c[0] = RGBA(0, 1, 0) c[1] = RGBA(0, 1, 0) c[2] = RGBA(0, 1, 0)\n"
                   "DrawTriangle({x = 40, y = 40, z = 0}, {x = 60, y = 40, z = 0}, {x = 40, y = 60, z = 0}, c)\n"
                   "DrawLine({x = 0, y = 30.5, z = 0}, {x = 64, y = 30.5, z = 0}, RGBA({x = 0, y = 0, z = 1}))\n"
+                  "DrawBillboard({x = 48, y = 12, z = 0}, 8, 4, 0, RGBA(1, 1, 0))\n"
                   "HUDEnd()\n"),
               0)
         << ErrorLog();
@@ -30,6 +31,9 @@ TEST_F(DrawFunctionsTest, ColouredPrimitivesLandWhereOverlayCoordinatesPutThem) 
     EXPECT_EQ(Pixel(44, 20), 0x00FF00u);
     EXPECT_EQ(Pixel(58, 6), 0u);  // beyond the hypotenuse
     EXPECT_GE(CountPixels(0x0000FF, 0, 32, kSize, 35), 60);
+    // The billboard is centred on its point: overlay x 44..52, y 10..14, screen rows 50..54.
+    EXPECT_EQ(CountPixels(0xFFFF00), 8 * 4);
+    EXPECT_EQ(CountPixels(0xFFFF00, 44, 50, 52, 54), 8 * 4);
 }
 
 TEST_F(DrawFunctionsTest, SpritesDrawTheirFramesAndRefuseFramesTheyLack) {

@@ -20,4 +20,10 @@ if(NOT VELT_FUZZ)
   pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)
+  # The image tests make their foreign pictures with ImageMagick's convert at run time (package
+  # imagemagick); without it those tests skip.
+  find_program(VELT_IMAGEMAGICK_CONVERT convert)
+  if(NOT VELT_IMAGEMAGICK_CONVERT)
+    message(STATUS "ImageMagick's convert not found: the foreign-picture tests will skip")
+  endif()
 endif()

@@ -134,6 +134,34 @@ TEST(ReadBmp, ATruncatedFileLeavesTheMissingRowsZero) {
     EXPECT_EQ(PixelAt(r.bitmap, 0, 0), 0u);
 }
 
+TEST(ReadBmp, TakesThePixelsFromTheFileHeadersOffsetForEveryHeaderSize) {
+    for (uint32_t infoSize : {12u, 52u, 56u, 108u, 124u}) {
+        ReadResult rgb = RunReader(ReadBmp, BmpWithHeader(infoSize, 24, 2, 1, {}, {{1, 2, 3, 4, 5, 6}}, 6));
+        ASSERT_EQ(rgb.size, 8u) << infoSize;
+        EXPECT_EQ(PixelAt(rgb.bitmap, 0, 0), 0x030201u) << infoSize;
+        EXPECT_EQ(PixelAt(rgb.bitmap, 1, 0), 0x060504u) << infoSize;
+
+        ReadResult indexed = RunReader(ReadBmp, BmpWithHeader(infoSize, 8, 2, 1, {0x112233, 0x445566}, {{1, 0}}, 2));
+        ASSERT_NE(indexed.size, 0u) << infoSize;
+        EXPECT_EQ(indexed.bitmap.pPalette[0], 0xFF112233u) << infoSize;
+        EXPECT_EQ(indexed.bitmap.pPalette[1], 0xFF445566u) << infoSize;
+        EXPECT_EQ(indexed.bitmap.pPalette[2], 0xFFFFFFFFu) << infoSize;
+        EXPECT_EQ(PixelAt(indexed.bitmap, 0, 0), 1u) << infoSize;
+    }
+    // The 40-byte header reads as it always did: the pixels follow the palette, whatever the offset says.
+    std::string file = BmpWithHeader(40, 24, 1, 1, {}, {{1, 2, 3}}, 0);
+    file[10] = 99;
+    ReadResult r = RunReader(ReadBmp, file);
+    ASSERT_EQ(r.size, 8u);
+    EXPECT_EQ(PixelAt(r.bitmap, 0, 0), 0x030201u);
+    // An offset inside the headers or past the end is refused.
+    for (uint8_t offset : {20, 250}) {
+        std::string bad = BmpWithHeader(124, 24, 1, 1, {}, {{1, 2, 3}}, 0);
+        bad[10] = static_cast<char>(offset);
+        EXPECT_EQ(RunReader(ReadBmp, bad).sizeCall, 0u) << int{offset};
+    }
+}
+
 // ---- TGA ----
 
 TEST(ReadTga, DescriptorChoosesAlphaAndRowOrder) {

@@ -43,6 +43,9 @@ TEST(BmpFuzzSeeds, ReadAsBitmapsAndAreWritten) {
         BmpFile(24, 2, -2, 0, {}, {PatternBytes(6, 3), PatternBytes(6, 4)}),
         BmpFile(8, 5, 2, 2, {0x112233, 0x445566}, {PatternBytes(5, 5), PatternBytes(5, 6)}),
         BmpFile(8, 3, 1, 0, palette, {PatternBytes(3, 7)}),
+        BmpWithHeader(12, 8, 2, 1, {0x112233, 0x445566}, {PatternBytes(2, 8)}, 2),
+        BmpWithHeader(108, 24, 2, 2, {}, {PatternBytes(6, 9), PatternBytes(6, 10)}, 0),
+        BmpWithHeader(124, 8, 3, 1, {0x010203, 0x040506, 0x070809}, {PatternBytes(3, 11)}, 5),
     };
     ExpectAllRead(ReadBmp, seeds);
     WriteFuzzSeeds("BmpFuzz", seeds);

@@ -47,6 +47,13 @@ TEST_F(ScriptTest, PrintJoinsEveryValueThroughTostring) {
     // Whatever the global tostring makes of a value is printed; a value it makes no text of adds nothing.
     ASSERT_EQ(Run("tostring = function(v) if v == 1 then return {} end return 2 end\nprint(1, \"b\", 3)\n"), 0);
     EXPECT_EQ(std::string(console->Line(0)), "22");
+    // A tostring that fails is reported, and its argument adds nothing to a line that still prints.
+    ASSERT_EQ(Run("tostring = function(v) if v == 1 then error(\"no text\") end return v end\n"
+                  "print(\"a\", 1, \"b\")\ndone = 1\n"),
+              0);
+    ExpectGlobals({{"done", "1"}});
+    EXPECT_NE(ErrorLog().find("no text"), std::string::npos);
+    EXPECT_EQ(std::string(console->Line(0)), "ab");
 }
 
 TEST_F(ScriptTest, DostringResultsAndErrors) {

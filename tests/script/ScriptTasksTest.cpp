@@ -140,6 +140,13 @@ TEST_F(ScriptTest, RestoredTasksTakeTheirLocalsFromTheSavedGlobals) {
         EXPECT_EQ(Global(name), "nil") << name;
 }
 
+TEST_F(ScriptTest, ARestoreTaskWithBadNumbersQueuesNothing) {
+    for (const char* call : {"RestoreTask(\"T\", 65536, 256, \"x\", 3)\n", "RestoreTask(\"T\", 65536, 256, 12)\n"}) {
+        EXPECT_NE(Run(std::string("function T() end\n") + call), 0) << call;
+        EXPECT_EQ(taskList.Count(), 0) << call;
+    }
+}
+
 TEST_F(ScriptTest, EngineStartsAndEndsTasksByName) {
     ASSERT_EQ(Run("log = \"\"\n"
                   "function T() log = log .. \"t\" NextTask() end\n"

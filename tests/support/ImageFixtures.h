@@ -50,6 +50,34 @@ inline std::string BmpFile(uint16_t bits, int32_t width, int32_t height, uint32_
     return b.s;
 }
 
+// A BMP with an info header of infoSize bytes (12: the core header, whose palette entries are 3 bytes) and
+// gap bytes of 0xEE between the palette and the pixels, which start where the file header says.
+inline std::string BmpWithHeader(uint32_t infoSize, uint16_t bits, int32_t width, int32_t height,
+                                 const std::vector<uint32_t>& palette, const std::vector<std::vector<uint8_t>>& rows,
+                                 uint32_t gap) {
+    uint32_t entry = infoSize == 12 ? 3 : 4;
+    uint32_t offset = 14 + infoSize + entry * static_cast<uint32_t>(palette.size()) + gap;
+    Bytes b;
+    b.U8('B').U8('M').U32(0).U32(0).U32(offset).U32(infoSize);
+    if (infoSize == 12) {
+        b.U16(static_cast<uint32_t>(width)).U16(static_cast<uint32_t>(height)).U16(1).U16(bits);
+    } else {
+        b.U32(static_cast<uint32_t>(width)).U32(static_cast<uint32_t>(height)).U16(1).U16(bits);
+        b.U32(0).U32(0).U32(2835).U32(2835).U32(static_cast<uint32_t>(palette.size())).U32(0);
+        for (uint32_t i = 40; i < infoSize; ++i) b.U8(0x55);  // masks, colour space, gamma, profile
+    }
+    for (uint32_t c : palette) {
+        b.U8(c).U8(c >> 8).U8(c >> 16);
+        if (entry == 4) b.U8(0);
+    }
+    b.Raw(std::string(gap, '\xEE'));
+    for (const auto& row : rows) {
+        b.Raw(row);
+        for (size_t n = row.size(); n % 4; ++n) b.U8(0);
+    }
+    return b.s;
+}
+
 struct Tga {
     uint8_t idLength = 0;
     uint8_t mapType = 0;

@@ -57,6 +57,15 @@ protected:
         for (const auto& [name, text] : expected) EXPECT_EQ(Global(name), text) << name;
     }
 
+    // The snippet, run as the file test.lua, fails and logs this error text (an argument error names the
+    // file and line of the call after it).
+    void ExpectScriptError(const std::string& snippet, const std::string& error) {
+        std::string before = ErrorLog();
+        EXPECT_NE(Run(snippet), 0) << snippet;
+        std::string added = ErrorLog().substr(before.size());
+        EXPECT_NE(added.find(error), std::string::npos) << snippet << "\n" << added;
+    }
+
     static std::string ErrorLog() {
         std::ifstream in("script_error.log", std::ios::binary);
         std::stringstream all;

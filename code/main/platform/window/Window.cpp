@@ -182,4 +182,21 @@ int ShowNativeMessageBox(const char* text, const char* caption, bool error) {
     return 0;
 }
 
+int ShowNativeOkCancelBox(const char* text, const char* caption) {
+    if (!text) text = "";
+    if (!caption) caption = "Message";
+    if (HasDisplay() && !IsHeadless()) {
+        const SDL_MessageBoxButtonData buttons[2] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"},
+        };
+        SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, nullptr, caption, text, 2, buttons, nullptr};
+        int pressed = 0;
+        // Closing the box without a button counts as Cancel.
+        if (SDL_ShowMessageBox(&box, &pressed) == 0) return pressed == 1 ? 1 : 2;
+    }
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    return 0;
+}
+
 }  // namespace platform

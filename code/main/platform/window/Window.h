@@ -63,5 +63,7 @@ void InstallQuitSignals();
 // The system message box; falls back to standard error when no display can show one. Returns the
 // button pressed, or 0 when no message box was shown.
 int ShowNativeMessageBox(const char* text, const char* caption, bool error);
+// The same with OK and Cancel buttons: 1 OK, 2 Cancel (also a box closed without a button), 0 none shown.
+int ShowNativeOkCancelBox(const char* text, const char* caption);
 
 }  // namespace platform

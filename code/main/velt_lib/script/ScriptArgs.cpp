@@ -1,6 +1,9 @@
 #include "script/ScriptArgs.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 void FormatScriptArgError(char* out, size_t size, const char* function, int index, const char* reason, const char* file,
                           int line) {
@@ -64,6 +67,11 @@ bool GetVectorArg(lua4::State* state, double out[3], int index, int top) {
     return true;
 }
 
+void CheckVectorArg(lua4::State* state, double out[3], int index, int top, bool tableOnly) {
+    if (index > top || (tableOnly && !lua4::IsTable(state, index)) || !GetVectorArg(state, out, index, top))
+        ScriptArgError(state, index, nullptr);
+}
+
 void SetVectorFields(lua4::State* state, const double v[3]) {
     static const char* const kFields[3] = {"x", "y", "z"};
     for (int i = 0; i < 3; ++i) {
@@ -71,4 +79,37 @@ void SetVectorFields(lua4::State* state, const double v[3]) {
         lua4::PushNumber(state, v[i]);
         lua4::SetTable(state, -3);
     }
+}
+
+int TruncateToInt(double v) {
+    if (!(v == v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+int GetIntArg(lua4::State* state, int index, int top) { return TruncateToInt(GetNumberArg(state, index, top)); }
+
+uint32_t ChannelByte(double v) {
+    double scaled = v * 255;
+    if (!(scaled > 0)) return 0;
+    if (scaled >= 255) return 255;
+    return static_cast<uint32_t>(scaled);
+}
+
+size_t JoinScriptArgs(lua4::State* state, int first, char* out, size_t max) {
+    int top = lua4::GetTop(state);
+    size_t used = 0;
+    for (int i = first; i <= top; ++i) {
+        lua4::GetGlobal(state, "tostring");
+        lua4::PushValue(state, i);
+        if (lua4::Call(state, 1, 1) == lua4::kOk && lua4::IsString(state, -1)) {
+            size_t n = std::min(lua4::StrLen(state, -1), max - used);
+            std::memcpy(out + used, lua4::ToString(state, -1), n);
+            used += n;
+        }
+        lua4::SetTop(state, top);  // a failed call leaves no result
+    }
+    out[used] = '\0';
+    return used;
 }

@@ -2,6 +2,9 @@
 // The checks every script function makes of its arguments, and the one message a bad argument gives:
 // it names the function, the argument and the script file and line of the call.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "foundation/Math3D.h"
 #include "lua4/Lua4.h"
 
@@ -23,9 +26,26 @@ void FormatScriptArgError(char* out, size_t size, const char* function, int inde
 // The number at index (strings that convert count); a missing or non-numeric argument is an argument error.
 double GetNumberArg(lua4::State* state, int index, int top);
 
+// A number truncated toward zero and kept within int; NaN gives 0.
+int TruncateToInt(double v);
+// GetNumberArg truncated as TruncateToInt does.
+int GetIntArg(lua4::State* state, int index, int top);
+
+// A colour channel 0..1 as a byte: times 255, truncated; below 0 or not a number 0, above 1 255.
+uint32_t ChannelByte(double v);
+
+// "tostring" of every argument from first on, joined without separators into out (at most max
+// characters and a terminating 0); an argument whose conversion fails or gives no text adds nothing (the
+// failure has been reported). Answers the length.
+size_t JoinScriptArgs(lua4::State* state, int first, char* out, size_t max);
+
 // A vector at index: a table with the number fields x, y, z, or three number arguments. Raises nothing:
 // false when the value is neither (what was read stays in out, the rest 0).
 bool GetVectorArg(lua4::State* state, double out[3], int index, int top);
+
+// GetVectorArg that raises the argument error (no reason) when there is no vector at index; with
+// tableOnly, three loose numbers are refused too.
+void CheckVectorArg(lua4::State* state, double out[3], int index, int top, bool tableOnly);
 
 // Sets x, y, z of the table on top of the stack, which stays there.
 void SetVectorFields(lua4::State* state, const double v[3]);

@@ -8,11 +8,16 @@
 #include "foundation/Console.h"
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
+#include "script/BackgroundFunctions.h"
+#include "script/CoreFunctions.h"
+#include "script/DrawFunctions.h"
+#include "script/ScreenFunctions.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptErrorLog.h"
 #include "script/ScriptLoader.h"
 #include "script/ScriptTasks.h"
 #include "script/SoundFunctions.h"
+#include "script/VectorFunctions.h"
 
 lua4::State* luaState = nullptr;
 std::unique_ptr<MacroList> scriptMacros;
@@ -44,22 +49,8 @@ int Alert(lua4::State* state) {
 }
 
 int Print(lua4::State* state) {
-    int top = lua4::GetTop(state);
     char line[kMaxPrintText + 1];
-    size_t used = 0;
-    for (int i = 1; i <= top; ++i) {
-        lua4::GetGlobal(state, "tostring");
-        lua4::PushValue(state, i);
-        // A failing tostring has been reported already; the print then fails silently as a whole.
-        if (lua4::Call(state, 1, 1) != lua4::kOk) lua4::Error(state, nullptr);
-        if (lua4::IsString(state, -1)) {
-            size_t n = std::min(lua4::StrLen(state, -1), kMaxPrintText - used);
-            std::memcpy(line + used, lua4::ToString(state, -1), n);
-            used += n;
-        }
-        lua4::SetTop(state, -2);
-    }
-    line[used] = '\0';
+    JoinScriptArgs(state, 1, line, kMaxPrintText);
     console->Print(line);
     return 0;
 }
@@ -172,6 +163,15 @@ void RegisterScriptFunctions() {
     lua4::OpenStringLib(luaState);
     lua4::OpenIoLib(luaState);
     groups[kScriptGroupTasks].functions = TaskScriptFunctions();
+    groups[kScriptGroupCore].functions = CoreScriptFunctions();
+    groups[kScriptGroupVector].functions = VectorScriptFunctions();
+    groups[kScriptGroupScreen].functions = ScreenScriptFunctions();
+    groups[kScriptGroupSprite].functions = SpriteScriptFunctions();
+    groups[kScriptGroupColor].functions = ColorScriptFunctions();
+    groups[kScriptGroupFont].functions = FontScriptFunctions();
+    groups[kScriptGroupBackground].functions = BackgroundScriptFunctions();
+    groups[kScriptGroupBitmap].functions = BitmapScriptFunctions();
+    groups[kScriptGroupCamera].functions = CameraScriptFunctions();
     groups[kScriptGroupSound].functions = SoundScriptFunctions();
     for (int group = 0; group < kNumScriptGroups; ++group) RegisterGroup(static_cast<ScriptGroup>(group));
 }

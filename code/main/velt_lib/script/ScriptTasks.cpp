@@ -42,19 +42,29 @@ int NumberArgInRange(lua4::State* state, int index, int top, int low, int high) 
     return static_cast<int>(v);
 }
 
-// CreateTask and RestoreTask: the checks and the new task, or null when the list is full.
-ScriptTask* AddTaskFromArgs(lua4::State* state, int top, bool stackSizesRequired) {
+// What CreateTask and RestoreTask read of their first three arguments, checked.
+struct TaskArgs {
+    const char* name;
+    int machineStack;
+    int slots;
+};
+
+TaskArgs ReadTaskArgs(lua4::State* state, int top, bool stackSizesRequired) {
     const char* name = TaskNameArg(state, top);
     lua4::GetGlobal(state, name);
     bool isFunction = lua4::IsFunction(state, -1);
     lua4::SetTop(state, -2);
     if (!isFunction) ScriptArgError(state, 1, "invalid task name");
-    int machineStack = ScriptTask::kDefaultMachineStack;
-    int slots = ScriptTask::kDefaultValueSlots;
+    TaskArgs args{name, ScriptTask::kDefaultMachineStack, ScriptTask::kDefaultValueSlots};
     if (stackSizesRequired || top >= 2)
-        machineStack = NumberArgInRange(state, 2, top, kMinMachineStack, kMaxMachineStack);
-    if (stackSizesRequired || top >= 3) slots = NumberArgInRange(state, 3, top, kMinValueSlots, kMaxValueSlots);
-    return taskList.Add(state, name, static_cast<size_t>(machineStack), slots);
+        args.machineStack = NumberArgInRange(state, 2, top, kMinMachineStack, kMaxMachineStack);
+    if (stackSizesRequired || top >= 3) args.slots = NumberArgInRange(state, 3, top, kMinValueSlots, kMaxValueSlots);
+    return args;
+}
+
+// The new task, or null when the list is full.
+ScriptTask* AddTask(lua4::State* state, const TaskArgs& args) {
+    return taskList.Add(state, args.name, static_cast<size_t>(args.machineStack), args.slots);
 }
 
 void PushTask(lua4::State* state, ScriptTask* task) {
@@ -66,15 +76,17 @@ void PushTask(lua4::State* state, ScriptTask* task) {
 
 int CreateTask(lua4::State* state) {
     int top = lua4::GetTop(state);
-    PushTask(state, AddTaskFromArgs(state, top, false));
+    PushTask(state, AddTask(state, ReadTaskArgs(state, top, false)));
     return 1;
 }
 
 int RestoreTask(lua4::State* state) {
     int top = lua4::GetTop(state);
-    ScriptTask* task = AddTaskFromArgs(state, top, true);
+    // Every argument is checked before the task is queued: a refused call leaves no task behind.
+    TaskArgs args = ReadTaskArgs(state, top, true);
     int pc = NumberArgInRange(state, 4, top, 0, INT_MAX);
     int locals = NumberArgInRange(state, 5, top, 0, kMaxRestoredLocals);
+    ScriptTask* task = AddTask(state, args);
     if (task) {
         task->pendingPc = pc;
         task->numLocals = locals;

@@ -5,21 +5,14 @@
 
 #include "audio/SoundManager.h"
 #include "foundation/Console.h"
+#include "script/CoreFunctions.h"
 #include "script/ScriptArgs.h"
 
 namespace {
 
 constexpr int32_t kDefaultFadeStep = -300;
 
-// Truncated toward zero and kept within int; NaN gives 0.
-int ToInt(double v) {
-    if (!(v == v)) return 0;
-    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(v);
-}
-
-int IntArg(lua4::State* state, int index) { return ToInt(lua4::ToNumber(state, index)); }
+int IntArg(lua4::State* state, int index) { return TruncateToInt(lua4::ToNumber(state, index)); }
 
 int32_t SaturatedProduct(long long value, int factor) {
     long long product = value * factor;
@@ -218,6 +211,8 @@ int Clear(lua4::State*) {
 
 const ScriptFunctionDef kSoundFunctions[] = {
     {"CHECK", Check},
+    {"Cutscene", ScriptCutscene},
+    {"Choice", ScriptChoice},
     {"PlayMusic", PlayMusic},
     {"RestoreLastMusic", RestoreLastMusic},
     {"SaveLastMusic", SaveLastMusic},
@@ -250,6 +245,6 @@ const ScriptFunctionDef kSoundFunctions[] = {
 
 }  // namespace
 
-int32_t ScriptVolume(double v) { return SaturatedProduct(static_cast<long long>(ToInt(v)) - 100, 30); }
+int32_t ScriptVolume(double v) { return SaturatedProduct(static_cast<long long>(TruncateToInt(v)) - 100, 30); }
 
 std::span<const ScriptFunctionDef> SoundScriptFunctions() { return kSoundFunctions; }

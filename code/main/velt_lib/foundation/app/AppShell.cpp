@@ -37,6 +37,7 @@
 #include "platform/files/PathResolver.h"
 #include "platform/input/InputEvents.h"
 #include "platform/window/Window.h"
+#include "script/CoreFunctions.h"
 #include "script/ScriptHost.h"
 
 double frameTimeHistory[3] = {0.01f, 0.01f, 0.01f};
@@ -123,10 +124,13 @@ void TakeScreenshot() {
     ResetFrameTimer();
 }
 
-// The profiling functions are the scripts' to call; the engine only brackets its own work with them
-// when they are there. Their results are not examined: a script error in them has been reported.
-void CallProfileHook(const char* function, const char* section) {
-    if (ScriptFunctionExists(function)) CallScriptFunction(function, section);
+// The engine brackets its own work with the profiler whose numbers the scripts read in "_profile".
+void ProfileSection(bool enter, const char* section) {
+    if (!luaState) return;
+    if (enter)
+        ProfileEnter(luaState, section, GetTime());
+    else
+        ProfileLeave(luaState, section, GetTime());
 }
 
 }  // namespace
@@ -222,12 +226,12 @@ FixedSteps TakeFixedSteps() {
     while (stepTimer.NextStep()) {
         ++frameCount;
         ++result.steps;
-        CallProfileHook("ProfEnter", "gc");
+        ProfileSection(true, "gc");
         if (!result.collected && frameCount % 5 == 0) {
             CollectScriptGarbage();
             result.collected = true;
         }
-        CallProfileHook("ProfLeave", "gc");
+        ProfileSection(false, "gc");
         GameStep();
     }
     return result;
@@ -308,8 +312,8 @@ void AppRender(bool present) {
         double now = GetTime();
         renderFrameTime = now - lastRenderClock;
         lastRenderClock = now;
-        CallProfileHook("ProfEnter", "granny");
-        CallProfileHook("ProfLeave", "granny");
+        ProfileSection(true, "granny");
+        ProfileSection(false, "granny");
         SetScriptNumber("renderFrameTime", renderFrameTime);
     }
     if (!renderDevice) {

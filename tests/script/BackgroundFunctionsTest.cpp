@@ -223,4 +223,30 @@ TEST_F(BitmapFunctionsTest, CamerasAndTheBackgroundViewport) {
     for (const auto& [snippet, error] : errors) ExpectScriptError(snippet, error);
 }
 
+// BkgLoad loads a description once (the same path again only invalidates the grid); animation frames come
+// back as bitmap values and draw into the background.
+TEST_F(BitmapFunctionsTest, TheBackgroundLoadsAndTakesAnimationFrames) {
+    ScratchDirectory::Write("data/pic.bmp", fixtures::BmpFile(24, 3, 2, 0, {},
+                                                              {{255, 255, 255, 0, 0, 0, 128, 128, 128},
+                                                               {0, 0, 255, 0, 255, 0, 255, 0, 0}}));
+    ScratchDirectory::Write("data/room.bkg", "bitmap data\\pic.bmp\n");
+    ASSERT_EQ(Run("BkgLoad(\"data\\\\room.bkg\") w = BkgBitmapWidth() h = BkgBitmapHeight()\n"), 0) << ErrorLog();
+    ExpectGlobals({{"w", "3"}, {"h", "2"}});
+    EXPECT_STREQ(background.path, "data\\room.bkg");
+    ScratchDirectory::Write("data/room.bkg", "bitmap data\\missing.bmp\n");
+    ASSERT_EQ(Run("BkgLoad(\"data\\\\room.bkg\") w = BkgBitmapWidth()\n"), 0) << ErrorLog();
+    EXPECT_EQ(Global("w"), "3");  // the loaded path is not read again
+
+    ASSERT_EQ(Run("f = BkgLoadAnimFrame(\"data\\\\pic.bmp\", 0, 0) BkgDrawAnimFrame(f, 0, 0) t = tag(f)\n"), 0)
+        << ErrorLog();
+    EXPECT_EQ(Global("t"), std::to_string(bitmapTag));
+    const std::pair<const char*, const char*> errors[] = {
+        {"BkgLoad({})", "bad argument #1 to \"BkgLoad\""},
+        {"BkgLoadAnimFrame(\"data\\\\pic.bmp\", 0)", "bad argument #3 to \"BkgLoadAnimFrame\""},
+        {"BkgDrawAnimFrame(5, 0, 0)", "bad argument #1 to \"BkgDrawAnimFrame\""},
+        {"BkgDrawAnimFrame(f, \"x\", 0)", "bad argument #2 to \"BkgDrawAnimFrame\""},
+    };
+    for (const auto& [snippet, error] : errors) ExpectScriptError(snippet, error);
+}
+
 }  // namespace

@@ -38,14 +38,7 @@ protected:
     }
 
     // Red, green and blue of a back-buffer pixel (x right, y down).
-    static uint32_t Pixel(int x, int y) {
-        Bitmap b;
-        if (!renderDevice->LockBackBuffer(&b, false)) return 0xDEAD;
-        uint32_t value = 0;
-        std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
-        renderDevice->UnlockBackBuffer();
-        return value & 0xFFFFFF;
-    }
+    static uint32_t Pixel(int x, int y) { return devtest::ReadSurfaceValue(renderDevice, false, x, y) & 0xFFFFFF; }
     static int CountPixels(uint32_t rgb, int x0 = 0, int y0 = 0, int x1 = kSize, int y1 = kSize) {
         int count = 0;
         for (int y = y0; y < y1; ++y)

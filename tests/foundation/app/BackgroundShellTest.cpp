@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
+#include "foundation/Memory.h"
 #include "foundation/app/AppShell.h"
 #include "foundation/app/EngineHooks.h"
 #include "graphics/Background.h"
@@ -13,6 +15,7 @@
 #include "graphics/ScreenTiles.h"
 #include "lua4/Lua4.h"
 #include "platform/window/Window.h"
+#include "script/BackgroundFunctions.h"
 #include "script/ScriptHost.h"
 #include "support/DeviceFixture.h"
 
@@ -96,6 +99,12 @@ TEST_F(BackgroundShellTest, TheFrameIsClearedOnlyWhereTheBackgroundLeavesIt) {
     background.image.reset();
     AppRender(false);
     EXPECT_EQ(centre(), 0x3366CCu);
+    // A full-screen bitmap covers the target: only depth is cleared.
+    std::unique_ptr<Bitmap, void (*)(void*)> shown(NewBitmap(renderDevice->backBufferFormat, 1, 1), FreeMemory);
+    fullscreenBitmap = shown.get();
+    EXPECT_EQ(background.FrameClearFlags(), uint32_t{kClearZBuffer});
+    fullscreenBitmap = nullptr;
+    EXPECT_NE(background.FrameClearFlags(), uint32_t{kClearZBuffer});
 }
 
 TEST_F(BackgroundShellTest, AResizeMovesTheTileGridAndTheSceneCamera) {

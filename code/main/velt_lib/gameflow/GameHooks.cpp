@@ -6,10 +6,13 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
+#include "foundation/Memory.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
+#include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
+#include "script/BackgroundFunctions.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptTasks.h"
 
@@ -57,13 +60,41 @@ void GameFrame() {
     background.UpdateFade();
 }
 
+namespace {
+
+// A full-screen bitmap replaces the scene: the back buffer is filled with black and the bitmap copied in
+// centred, clipped to the screen (converted first when its pixels differ from the screen's).
+void DrawFullscreenBitmap(const Bitmap* pBitmap) {
+    Bitmap locked;
+    if (!renderDevice->LockBackBuffer(&locked, true)) return;
+    FillBitmapRect(&locked, 0, 0, static_cast<int32_t>(locked.sx), static_cast<int32_t>(locked.sy), 0);
+    auto x = static_cast<int32_t>((int64_t{locked.sx} - int64_t{pBitmap->sx}) / 2);
+    auto y = static_cast<int32_t>((int64_t{locked.sy} - int64_t{pBitmap->sy}) / 2);
+    if (pBitmap->format == locked.format) {
+        CopyBitmapRect(&locked, pBitmap, x, y);
+    } else if (Bitmap* pConverted = ConvertBitmap(pBitmap, locked.format, 0, 0)) {
+        CopyBitmapRect(&locked, pConverted, x, y);
+        FreeMemory(pConverted);
+    }
+    renderDevice->UnlockBackBuffer();
+}
+
+}  // namespace
+
 void GameRenderFrame() {
     // After a script error the frame stays black under the console's error text.
     if (console->GetState() == Console::kScriptError) {
         if (renderDevice) renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
         return;
     }
-    DrawBackgroundFrame();
+    if (fullscreenBitmap && renderDevice) {
+        background.ApplyMarginViewport();
+        background.UpdateMarginCamera();
+        background.cs.Apply(renderDevice);
+        DrawFullscreenBitmap(fullscreenBitmap);
+    } else {
+        DrawBackgroundFrame();
+    }
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
     DrawBackgroundOverlay();
 }

@@ -1,6 +1,7 @@
 #include "script/BackgroundFunctions.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/FileStream.h"
 #include "foundation/Memory.h"
@@ -49,6 +50,13 @@ void ReadViewport(lua4::State* state, int first, Camera* camera) {
 }
 
 // ---- the background ----
+
+int BkgLoad(lua4::State* state) {
+    const char* path = PathArg(state, 1);
+    screen.Invalidate();
+    if (std::strcmp(path, background.path) != 0) background.Load(path, renderDevice);
+    return 0;
+}
 
 int BkgFree(lua4::State*) {
     background.Free();
@@ -99,6 +107,26 @@ int BkgDraw2(lua4::State*) {
     return 0;
 }
 
+int BkgLoadAnimFrame(lua4::State* state) {
+    int top = lua4::GetTop(state);
+    const char* path = PathArg(state, 1);
+    auto x = static_cast<int32_t>(GetIntArg(state, 2, top));
+    auto y = static_cast<int32_t>(GetIntArg(state, 3, top));
+    // A frame is one engine allocation (picture and depth), freed by the bitmap's collection method.
+    PushBitmap(state, background.LoadAnimFrame(path, x, y), path);
+    return 1;
+}
+
+int BkgDrawAnimFrame(lua4::State* state) {
+    int top = lua4::GetTop(state);
+    const ScriptBitmap* pFrame = GetScriptBitmapArg(state, 1);
+    if (!pFrame) ScriptArgError(state, 1, nullptr);
+    auto x = static_cast<int32_t>(GetIntArg(state, 2, top));
+    auto y = static_cast<int32_t>(GetIntArg(state, 3, top));
+    if (pFrame->pBitmap) background.DrawAnimFrame(pFrame->pBitmap, x, y);
+    return 0;
+}
+
 int BkgSetClearColor(lua4::State* state) {
     uint32_t colour = 0;
     if (!GetColorArg(state, 1, &colour)) ScriptArgError(state, 1, nullptr);
@@ -107,6 +135,7 @@ int BkgSetClearColor(lua4::State* state) {
 }
 
 const ScriptFunctionDef kBackgroundFunctions[] = {
+    {"BkgLoad", BkgLoad},
     {"BkgFree", BkgFree},
     {"BkgSetViewport", BkgSetViewport},
     {"BkgGetViewport", BkgGetViewport},
@@ -114,6 +143,8 @@ const ScriptFunctionDef kBackgroundFunctions[] = {
     {"BkgBitmapHeight", BkgBitmapHeight},
     {"BkgDraw1", BkgDraw1},
     {"BkgDraw2", BkgDraw2},
+    {"BkgLoadAnimFrame", BkgLoadAnimFrame},
+    {"BkgDrawAnimFrame", BkgDrawAnimFrame},
     {"BkgSetClearColor", BkgSetClearColor},
 };
 

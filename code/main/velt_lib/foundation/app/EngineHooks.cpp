@@ -11,6 +11,7 @@
 #include "graphics/TextureCache.h"
 #include "items/Items.h"
 #include "objects/GoList.h"
+#include "script/BackgroundFunctions.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptTasks.h"
 
@@ -36,4 +37,5 @@ void InstallEngineHooks() {
                !(backgroundHooks.fullscreenBitmapShown && backgroundHooks.fullscreenBitmapShown());
     };
     backgroundPassHooks.uploadTile = UploadScreenTile;
+    backgroundHooks.fullscreenBitmapShown = [] { return fullscreenBitmap != nullptr; };
 }

@@ -114,5 +114,7 @@ public:
     PathPos* pWalkers = nullptr;
 };
 
+// Outline vertices are shared only by exactly equal positions.
+bool SameVertexPosition(const Vector3& a, const Vector3& b);
 // True when the point lies inside the device's six frustum planes (refreshed by UpdateFrustumPlanes).
 bool IsPointInFrustum(const Vector3& point);

@@ -22,8 +22,6 @@ constexpr float kSubdivideLimit = 100.0f, kFineSubdivideLimit = 50.0f;
 constexpr uint32_t kZoneColor = 0x88ff0000, kOutlineColor = 0xff0000ff;
 constexpr uint32_t kWhite = 0xffffffff, kBlack = 0xff000000;
 
-bool SamePoint(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 bool NearlySamePoint(const Vector3& a, const Vector3& b) {
     return std::fabs(a.x - b.x) <= kSamePointTolerance && std::fabs(a.y - b.y) <= kSamePointTolerance &&
            std::fabs(a.z - b.z) <= kSamePointTolerance;
@@ -135,8 +133,8 @@ void Area::UpdateEditor(Background* view) {
                 if (v >= 0) {
                     editStart = vertices[v];
                     for (int i = edges.Count() - 2; i >= 0; i -= 2) {
-                        if (SamePoint(vertices[std::abs(int{edges[i]})], editStart) ||
-                            SamePoint(vertices[edges[i + 1]], editStart)) {
+                        if (SameVertexPosition(vertices[std::abs(int{edges[i]})], editStart) ||
+                            SameVertexPosition(vertices[edges[i + 1]], editStart)) {
                             edges.Remove(i + 1);
                             edges.Remove(i);
                         }

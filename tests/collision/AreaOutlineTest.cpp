@@ -83,3 +83,48 @@ TEST_F(CollisionTest, DropLooseVerticesRenumbers) {
     EXPECT_EQ(area.triangles[0].v[1], 2);
     EXPECT_EQ(area.triangles[0].v[2], 4);
 }
+
+TEST_F(CollisionTest, TwoSidedEdgesNeverStartAtVertexZero) {
+    // The first edge of an empty outline: its end becomes vertex 0 so that the start can carry the mark.
+    Area area(0, 0, 0);
+    ASSERT_TRUE(area.AddEditEdge({0, 0, 0}, {4, 0, 0}, true));
+    ASSERT_EQ(area.vertices.Count(), 2);
+    EXPECT_EQ(area.vertices[0].x, 4);
+    EXPECT_EQ(area.vertices[1].x, 0);
+    EXPECT_EQ(area.edges[0], -1);
+    EXPECT_EQ(area.edges[1], 0);
+    // From an existing vertex 0: the edge starts at a copy of it.
+    ASSERT_TRUE(area.AddEditEdge({4, 0, 0}, {4, 0, -4}, true));
+    ASSERT_EQ(area.vertices.Count(), 4);
+    EXPECT_EQ(area.vertices[2].x, 4);
+    EXPECT_EQ(area.edges[2], -2);
+    EXPECT_EQ(area.edges[3], 3);
+    // One-sided edges still share vertex 0.
+    ASSERT_TRUE(area.AddEditEdge({4, 0, 0}, {0, 0, 0}, false));
+    EXPECT_EQ(area.edges[4], 0);
+    EXPECT_EQ(area.edges[5], 1);
+    EXPECT_EQ(area.vertices.Count(), 4);
+
+    // A square drawn two-sided from the start still triangulates, over the outline's vertices.
+    Area square(0, 0, 0);
+    const Vector3 c[4] = {{0, 0, 0}, {8, 0, 0}, {8, 0, -8}, {0, 0, -8}};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(square.AddEditEdge(c[i], c[(i + 1) % 4], true));
+    square.BuildPreview();
+    ASSERT_GE(square.triangles.Count(), 2);
+    for (const AreaTriangle& t : square.triangles)
+        for (int32_t v : t.v) EXPECT_TRUE(v >= 0 && v < square.vertices.Count());
+
+    // Dropping a loose vertex 0 would make the two-sided edge from vertex 1 one-sided: it stays.
+    Area loose(0, 0, 0);
+    for (int i = 0; i < 3; ++i) AddVertex(loose, float(i), 0, 0);
+    loose.edges.Append(-1);
+    loose.edges.Append(2);
+    loose.DropLooseVertices();
+    EXPECT_EQ(loose.vertices.Count(), 3);
+    EXPECT_EQ(loose.edges[0], -1);
+    loose.edges[0] = 1;  // one-sided: vertex 0 goes
+    loose.DropLooseVertices();
+    EXPECT_EQ(loose.vertices.Count(), 2);
+    EXPECT_EQ(loose.edges[0], 0);
+    EXPECT_EQ(loose.edges[1], 1);
+}

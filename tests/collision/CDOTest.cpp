@@ -294,3 +294,23 @@ TEST_F(CDOScriptTest, BadArgumentsAndLongFileNames) {
     EXPECT_TRUE(cdoFileName.empty());
     EXPECT_NE(ConsoleText().find("CDOLoad: the file name is too long"), std::string::npos);
 }
+
+TEST_F(CollisionTest, PrismsNeedSixteenBitIndices) {
+    // Subdividing can leave an outline with more vertices than the prism's indices can number.
+    CDO object;
+    Area* outline = object.GetOutline();
+    outline->vertices.SetSize(32769);
+    outline->vertices[32767] = {1, 0, 0};
+    outline->vertices[32768] = {0, 0, -1};
+    AreaTriangle t;
+    t.v[0] = 0, t.v[1] = 32767, t.v[2] = 32768;
+    outline->triangles.Append(t);
+    EXPECT_FALSE(object.MakePrism());
+    EXPECT_EQ(object.bottom.Count(), 0);
+    EXPECT_EQ(object.walls.Count(), 0);
+    outline->vertices.SetSize(32768);
+    outline->triangles[0].v[2] = 1;
+    outline->vertices[1] = {0, 0, -1};
+    EXPECT_TRUE(object.MakePrism());
+    EXPECT_EQ(object.walls[1], 32767);
+}

@@ -1,9 +1,18 @@
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "collision/Area.h"
+#include "collision/CDO.h"
+#include "foundation/AppState.h"
+#include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "gameflow/GameHooks.h"
 #include "script/BackgroundFunctions.h"
 #include "support/DeviceScriptFixture.h"
 #include "support/ImageFixtures.h"
 #include "support/ScriptTestFixture.h"
+#include "support/SyntheticEvents.h"
 
 TEST_F(ScriptTest, GameUpdateRunsUpdateThenTheTaskPass) {
     ASSERT_EQ(
@@ -44,4 +53,110 @@ TEST_F(DeviceScriptTest, TheFullScreenBitmapIsDrawnCentredOverBlack) {
     EXPECT_EQ(Pixel(kSize - 1, kSize - 1), 0u);
     ASSERT_EQ(Run("SetBkgBitmap(nil)\n"), 0);
     EXPECT_EQ(fullscreenBitmap, nullptr);
+}
+
+namespace {
+
+class BlockEditorModeTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        keyboard.Reset();
+        timerResets = 0;
+        foundationHooks.resetFrameTimer = [] { ++timerResets; };
+    }
+    void TearDown() override {
+        foundationHooks = FoundationHooks{};
+        gameEditorMode = 0;
+        cdoList.Clear();
+        cdoFileName.clear();
+        keyboard.Reset();
+        FreeCommandLine();
+        ScriptTest::TearDown();
+    }
+
+    // A key struck in the pass GameUpdate then runs; what the editor says on standard error.
+    static std::string StrikeAndUpdate(SDL_Scancode key) {
+        synthetic::Press(key);
+        keyboard.Update();
+        testing::internal::CaptureStderr();
+        GameUpdate();
+        keyboard.Update();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    static std::unique_ptr<CDO> Prism(const char* name) {
+        auto object = std::make_unique<CDO>();
+        Area* outline = object->GetOutline();
+        const Vector3 c[3] = {{0, 0, 0}, {6, 0, 0}, {0, 0, -6}};
+        for (int i = 0; i < 3; ++i) outline->AddEditEdge(c[i], c[(i + 1) % 3], false);
+        outline->BuildPreview();
+        EXPECT_TRUE(object->MakePrism());
+        object->SetName(name);
+        return object;
+    }
+
+    static inline int timerResets = 0;
+};
+
+}  // namespace
+
+TEST_F(BlockEditorModeTest, F2SavesF3ReloadsEveryRecordAndTheScriptUpdateWaits) {
+    ASSERT_EQ(Run("updates = 0\nfunction Update() updates = updates + 1 end\n"), 0);
+    gameEditorMode = 2;
+    cdoFileName = "data\\cdo.dat";
+    cdoList.objects.push_back(Prism("gate"));
+    cdoList.objects.push_back(Prism("wall"));
+    cdoList.objects[0]->top[2].y = 14;  // edited in the editor
+    cdoList.objects[1]->bottomCap = 1;
+
+    EXPECT_NE(StrikeAndUpdate(SDL_SCANCODE_F2).find("Bryly: zapisano!"), std::string::npos);
+    EXPECT_EQ(timerResets, 1);
+    const std::string saved = ScratchDirectory::Read("data/cdo.dat");
+    ASSERT_FALSE(saved.empty());
+
+    // Later edits go; f3 brings back what was saved, models built.
+    cdoList.objects[0]->top[2].y = 99;
+    cdoList.objects.push_back(std::make_unique<CDO>());
+    StrikeAndUpdate(SDL_SCANCODE_F3);
+    ASSERT_EQ(cdoList.objects.size(), 2u);
+    EXPECT_EQ(cdoList.objects[0]->top[2].y, 14);
+    EXPECT_STREQ(cdoList.objects[1]->name, "wall");
+    EXPECT_NE(cdoList.objects[1]->pColModel, nullptr);
+    ASSERT_TRUE(SaveCDOFile("data\\again.dat", nullptr));
+    EXPECT_EQ(ScratchDirectory::Read("data/again.dat"), saved);
+
+    // A place the list cannot be written to.
+    cdoFileName = "..\\outside.dat";
+    EXPECT_NE(StrikeAndUpdate(SDL_SCANCODE_F2).find("Bryly: plik cdo.dat tylko do odczytu!"), std::string::npos);
+    EXPECT_EQ(timerResets, 2);
+
+    EXPECT_EQ(Global("updates"), "0");
+    gameEditorMode = 0;
+    GameUpdate();
+    EXPECT_EQ(Global("updates"), "1");
+}
+
+TEST_F(BlockEditorModeTest, TheCommandLineOptionEntersTheModeWithItsFile) {
+    cdoList.objects.push_back(Prism("door"));
+    ASSERT_TRUE(SaveCDOFile("data\\blocks.dat", nullptr));
+    cdoList.Clear();
+    ScratchDirectory::Write("data/lua_scripts/_main.lua", "");
+    const char* words[] = {"veltrane", "-window", "-cdoeditor", "data\\blocks.dat"};
+    SetCommandLine(4, words);
+    GameInit();
+    EXPECT_TRUE(InBlockEditor());
+    EXPECT_EQ(cdoFileName, "data\\blocks.dat");
+    ASSERT_EQ(cdoList.objects.size(), 1u);
+    EXPECT_STREQ(cdoList.objects[0]->name, "door");
+    GameShutdown();
+    EXPECT_FALSE(InBlockEditor());
+
+    // Without a file the mode waits for the one the scripts load.
+    const char* bare[] = {"veltrane", "-cdoeditor", "-window"};
+    SetCommandLine(3, bare);
+    GameInit();
+    EXPECT_TRUE(InBlockEditor());
+    EXPECT_TRUE(cdoFileName.empty());
+    GameShutdown();
 }

@@ -9,6 +9,7 @@
 #include "collision/PathBuffer.h"
 #include "foundation/Math3D.h"
 
+class Background;
 class DataStream;
 class PathPos;
 struct TriNode;
@@ -82,6 +83,19 @@ public:
     // Removes every vertex that no outline edge and no triangle uses, renumbering the others.
     void DropLooseVertices();
 
+    // One frame of the mesh editor on the keyboard and mouse: drawing outline edges on the working plane,
+    // dragging vertices, deleting, the live preview, committing and subdividing. With a view, the arrow
+    // keys pan it.
+    void UpdateEditor(Background* view);
+    // Draws the mesh, the preview, the outline and the editor's markers.
+    void RenderEditor();
+    // The committed triangle under the screen point nearest to origin (the near end of the pick ray when
+    // null), skipping triangles whose flags meet excludeFlags; its point goes to hit. -1 when none.
+    int32_t PickTriangle(int x, int y, const Vector3* origin, Vector3* hit, int32_t excludeFlags);
+    // A vertex in view drawn within pickRadius pixels of the point, other than skipIndex. While an edge is
+    // drawn or the outline has edges, only a vertex at the point's height counts. -1 when none.
+    int32_t PickVertex(const Vector3& point, int32_t skipIndex);
+
     GrowArray<AreaTriangle> triangles;
     GrowArray<Vector3> vertices;
     GrowArray<int16_t> edges;  // outline pairs (start, end); a start -k is a two-sided edge from vertex k
@@ -99,3 +113,8 @@ public:
     PathPos* pDefaultWalker = nullptr;
     PathPos* pWalkers = nullptr;
 };
+
+// Outline vertices are shared only by exactly equal positions.
+bool SameVertexPosition(const Vector3& a, const Vector3& b);
+// True when the point lies inside the device's six frustum planes (refreshed by UpdateFrustumPlanes).
+bool IsPointInFrustum(const Vector3& point);

@@ -12,22 +12,33 @@ constexpr int kMaxOutlineVertex = 32767;  // outline entries are 16 bits
 
 int FindVertex(const GrowArray<Vector3>& vertices, const Vector3& p) {
     for (int i = 0; i < vertices.Count(); ++i)
-        if (vertices[i].x == p.x && vertices[i].y == p.y && vertices[i].z == p.z) return i;
+        if (SameVertexPosition(vertices[i], p)) return i;
     return -1;
 }
 
 }  // namespace
 
+bool SameVertexPosition(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 bool Area::AddEditEdge(const Vector3& start, const Vector3& end, bool twoSided) {
     int s = FindVertex(vertices, start);
-    int e = FindVertex(vertices, end);
+    // A two-sided edge is marked by negating its start, which vertex 0 cannot carry: such an edge starts
+    // at a copy of the vertex instead, and on an empty list its end becomes vertex 0.
+    if (twoSided && s == 0) s = -1;
+    const int e = FindVertex(vertices, end);
+    const bool zeroLength = SameVertexPosition(start, end);
     // Indices the new vertices would take; refused before anything is added.
     int next = vertices.Count();
-    int newS = s >= 0 ? s : next++;
-    int newE = e >= 0 ? e : (start.x == end.x && start.y == end.y && start.z == end.z ? newS : next++);
+    int newS, newE;
+    if (twoSided && s < 0 && e < 0 && next == 0 && !zeroLength) {
+        newE = next++;
+        newS = next++;
+    } else {
+        newS = s >= 0 ? s : next++;
+        newE = e >= 0 ? e : (zeroLength ? newS : next++);
+    }
     if (newS > kMaxOutlineVertex || newE > kMaxOutlineVertex) return false;
-    if (s < 0) vertices.Append(start);
-    if (e < 0 && newE == vertices.Count()) vertices.Append(end);
+    for (int index = vertices.Count(); index < next; ++index) vertices.Append(index == newS ? start : end);
     edges.Append(static_cast<int16_t>(twoSided ? -newS : newS));
     edges.Append(static_cast<int16_t>(newE));
     return true;
@@ -67,6 +78,8 @@ void Area::DropLooseVertices() {
     for (int i = 0; i < vertices.Count();) {
         bool used = false;
         for (int k = 0; k < edges.Count() && !used; ++k) used = std::abs(int{edges[k]}) == i;
+        // Removing vertex 0 would turn a two-sided edge from vertex 1 into a one-sided one from 0.
+        for (int k = 0; k < edges.Count() && !used && i == 0; k += 2) used = edges[k] == -1;
         for (int k = 0; k < triangles.Count() && !used; ++k) {
             const AreaTriangle& t = triangles[k];
             used = t.v[0] == i || t.v[1] == i || t.v[2] == i;

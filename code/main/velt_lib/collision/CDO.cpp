@@ -159,7 +159,9 @@ Area* CDO::GetOutline() {
 }
 
 bool CDO::MakePrism() {
-    if (!pOutline || pOutline->vertices.Count() == 0) return false;
+    // The prism's indices are 16 bits; subdividing can leave an outline with more vertices than that.
+    constexpr int kMaxPrismVertices = 32768;
+    if (!pOutline || pOutline->vertices.Count() == 0 || pOutline->vertices.Count() > kMaxPrismVertices) return false;
     Area& outline = *pOutline;
     walls.Free();
     capEdges.Free();

@@ -12,6 +12,7 @@
 #include "foundation/Math3D.h"
 
 class Area;
+class Background;
 class CollisionModel3D;
 class DataStream;
 
@@ -38,9 +39,17 @@ public:
     Area* GetOutline();
     // Turns the outline into the prism: its vertices become the bottom and, raised by 10, the top; open
     // triangle edges become walls, shared ones cap edges, the triangles caps. False (nothing changed)
-    // without an outline vertex.
+    // without an outline vertex or with more than 16-bit indices can number.
     bool MakePrism();
     void SetName(const char* newName);
+
+    // The collision-block editor, one frame: outlining while the object has no vertices ("e" makes the
+    // prism), else caps, heights and dragging of its vertices.
+    void EditorUpdate(Background* view);
+    // The object's caps, walls and edges (or its outline editor); the current object with its markers.
+    void Draw(bool current);
+    // The first of the points whose screen position lies within pickRadius of (x, y); -1 when none.
+    int32_t PickVertex(const GrowArray<Vector3>& points, int x, int y) const;
 
     GrowArray<int16_t> walls;     // pairs (i, j): a wall between bottom i, j and top i, j
     GrowArray<int16_t> capEdges;  // pairs: inner edges of the cap triangulation, drawn only
@@ -75,6 +84,11 @@ public:
     bool RayCollision(const Vector3& origin, const Vector3& target, Vector3* hit, bool nearest) const;
     // The first object of that name (exact comparison), or null.
     CDO* Find(const char* name) const;
+    // The collision-block editor, one frame: adding ("ins"), choosing ("tab", ctrl and a click) and
+    // removing ("del") objects, and the current object's own editing. The window title shows the
+    // current object's name.
+    void EditorUpdate(Background* view);
+    void Draw() const;
 
     std::vector<std::unique_ptr<CDO>> objects;
     int current = 0;  // the editor's current object

@@ -1,5 +1,7 @@
 #include "gameflow/GameHooks.h"
 
+#include <cstring>
+
 #include "audio/SoundManager.h"
 #include "collision/CDO.h"
 #include "foundation/AppState.h"
@@ -12,6 +14,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
+#include "platform/window/Window.h"
 #include "script/BackgroundFunctions.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptTasks.h"
@@ -23,7 +26,38 @@ namespace {
 constexpr int kKeyBlank = 32;  // held down, it pauses the script tasks
 const char* const kMainScript = "data\\lua_scripts\\_main.lua";
 constexpr int kSoundChannels = 3;
+constexpr int kKeySave = 2, kKeyReload = 3;  // f2, f3
+constexpr int32_t kBlockEditor = 2, kBlockEditorToo = 4;
+
+// Without a camera of its own the background looks down on the working plane from above and in front.
+void GiveTheEditorAView() {
+    Camera& c = background.cs;
+    if (c.sx != 0 || !renderDevice) return;
+    c.pos = {0, 150, 150};
+    c.dir = {0, -1, -1};
+    c.sx = renderDevice->width;
+    c.sy = renderDevice->height - backgroundBottomMargin;
+}
+
+// The collision-block editor's pass: the editing itself, "f2" saves the list file, "f3" reads it again.
+void UpdateBlockEditor() {
+    cdoList.EditorUpdate(&background);
+    if (cdoFileName.empty()) return;
+    if (keyboard.IsStruck(kKeySave)) {
+        const bool saved = SaveCDOFile(cdoFileName.c_str(), nullptr);
+        platform::ShowNativeMessageBox(saved ? "Bryly: zapisano!" : "Bryly: plik cdo.dat tylko do odczytu!", "Message",
+                                       !saved);
+        // The message box stopped the clock of the frame.
+        if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();
+    }
+    if (keyboard.IsStruck(kKeyReload)) LoadCDOFile(cdoFileName.c_str());
+}
+
 }  // namespace
+
+int32_t gameEditorMode = 0;
+
+bool InBlockEditor() { return gameEditorMode == kBlockEditor || gameEditorMode == kBlockEditorToo; }
 
 void GameInit() {
     cheatMode = FindArg("-cheat") ? 1 : 0;
@@ -36,12 +70,27 @@ void GameInit() {
     background.Reset(1.0f);
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
+    if (FindArg("-cdoeditor")) {
+        gameEditorMode = kBlockEditor;
+        // A list file named on the command line wins over one the main script loaded.
+        const char* file = FindArgValue("-cdoeditor");
+        if (file && file[0] != '-') {
+            if (std::strlen(file) <= kMaxCDOFileName) {
+                cdoFileName = file;
+                LoadCDOFile(file);
+            } else if (console) {
+                console->Printf("-cdoeditor: the file name is too long");
+            }
+        }
+        GiveTheEditorAView();
+    }
 }
 
 void GameShutdown() {
     SoundDone();
     cdoList.Clear();
     cdoFileName.clear();
+    gameEditorMode = 0;
 }
 
 void GameStep() {}
@@ -49,7 +98,10 @@ void GameStep() {}
 void GameUpdate() {
     console->HandleKeys(keyboard);
     if (console->GetState() == Console::kTyping || console->GetState() == Console::kScriptError) return;
-    if (CallScriptFunction("Update") != 0) console->SetScriptError();
+    if (InBlockEditor())
+        UpdateBlockEditor();
+    else if (CallScriptFunction("Update") != 0)
+        console->SetScriptError();
     if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
 }
 
@@ -96,6 +148,7 @@ void GameRenderFrame() {
         DrawBackgroundFrame();
     }
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
+    if (InBlockEditor()) cdoList.Draw();
     DrawBackgroundOverlay();
 }
 

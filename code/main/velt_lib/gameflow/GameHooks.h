@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+// The game's editor switch: 2 and 4 run the collision-block editor in place of the game's update. The
+// command-line option "-cdoeditor [FILE]" sets it at start-up.
+extern int32_t gameEditorMode;
+bool InBlockEditor();
+
 void GameInit();
 void GameShutdown();
 void GameStep();

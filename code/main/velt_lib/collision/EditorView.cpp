@@ -1,0 +1,37 @@
+#include "collision/EditorView.h"
+
+#include <algorithm>
+
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
+#include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Projection.h"
+
+namespace {
+
+constexpr int kKeyUp = 140, kKeyDown = 141, kKeyLeft = 142, kKeyRight = 143;
+
+}  // namespace
+
+void MouseImagePoint(int* x, int* y) { background.ScreenToImage(mouse.x, mouse.y, x, y); }
+
+Vector3 MousePlanePoint(float height) {
+    int x, y;
+    MouseImagePoint(&x, &y);
+    Vector3 point;
+    PickPlanePoint(&point, x, y, height);
+    return point;
+}
+
+void PanView(Background* view, int step) {
+    if (!view || !renderDevice) return;
+    Camera& c = view->cs;
+    if (keyboard.IsDown(kKeyLeft)) c.viewLeft -= step;
+    if (keyboard.IsDown(kKeyRight)) c.viewLeft += step;
+    if (keyboard.IsDown(kKeyUp)) c.viewTop -= step;
+    if (keyboard.IsDown(kKeyDown)) c.viewTop += step;
+    c.viewRight = c.viewLeft + renderDevice->width;
+    c.viewBottom = c.viewTop + renderDevice->height - backgroundBottomMargin;
+    c.Apply(renderDevice);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// What the two editors of this folder (the area mesh editor and the collision-block editor) share about
+// the view: the mouse in the full-screen projection coordinates picking works in, the point of a working
+// plane under it, and panning the background's view with the arrow keys.
+
+#include "foundation/Math3D.h"
+
+class Background;
+
+// The mouse position mapped from the inset view (inside the background's margins) to full-screen
+// projection coordinates, as picking expects; the identity without margins.
+void MouseImagePoint(int* x, int* y);
+// The point of the horizontal plane y = height under the mouse.
+Vector3 MousePlanePoint(float height);
+// The arrow keys held move the view's viewport origin by step pixels; the viewport keeps the screen's
+// size and the camera is applied again.
+void PanView(Background* view, int step);

@@ -5,6 +5,7 @@
 #include "foundation/Keyboard.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
+#include "models/CoreModel.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptTasks.h"
 
@@ -20,12 +21,19 @@ const char* const kMainScript = "data\\lua_scripts\\_main.lua";
 }  // namespace
 
 void GameInit() {
+    coreModelCache = new CoreModelCache();
+    coreModelCache->Init();
     cheatMode = FindArg("-cheat") ? 1 : 0;
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
 }
 
-void GameShutdown() {}
+void GameShutdown() {
+    if (!coreModelCache) return;
+    coreModelCache->Shutdown();
+    delete coreModelCache;
+    coreModelCache = nullptr;
+}
 
 void GameStep() {}
 

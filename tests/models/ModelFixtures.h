@@ -83,6 +83,20 @@ inline std::string AnimationList(float duration, const std::vector<std::vector<R
     return text + ")\n";
 }
 
+// The standard model in folder m: a two-bone chain (root at the origin, length 1; bone 1 at x = 1)
+// holding the quad on bone 1, and "move", which carries the chain from x = 0 to x = 4 in 1 s.
+inline void WriteChainModel(const std::string& extraDescription = "", const std::string& texture = "skin.tga none") {
+    ScratchDirectory::Write("m/chain.raw.skl", SkeletonList("Body", {RawBoneText{}, RawBoneText{}}, QuadInfluences(1)));
+    ScratchDirectory::Write("m/quad.raw.msh", "SubMeshCount 1\n" + QuadSubmesh(1, 0, texture));
+    RawBoneText start, end;
+    end.origin[0] = 4;
+    ScratchDirectory::Write("m/move.raw.anm",
+                            AnimationList(1.0f, {{start, RawBoneText{}}, {end, RawBoneText{}}}, {0.0f, 1.0f}));
+    ScratchDirectory::Write(
+        "m/chain.mdl",
+        "(skeleton chain.raw.skl)\n(mesh quad.raw.msh)\n(animation move.raw.anm move)\n" + extraDescription);
+}
+
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,17 +147,7 @@ protected:
         return false;
     }
 
-    // The standard model in folder m: a two-bone chain (root at the origin, length 1; bone 1 at x = 1)
-    // holding the quad on bone 1, and "move", which carries the chain from x = 0 to x = 4 in 1 s.
-    void WriteChainModel(const std::string& extraDescription = "") {
-        Write("m/chain.raw.skl", SkeletonList("Body", {RawBoneText{}, RawBoneText{}}, QuadInfluences(1)));
-        Write("m/quad.raw.msh", "SubMeshCount 1\n" + QuadSubmesh(1, 0));
-        RawBoneText start, end;
-        end.origin[0] = 4;
-        Write("m/move.raw.anm", AnimationList(1.0f, {{start, RawBoneText{}}, {end, RawBoneText{}}}, {0.0f, 1.0f}));
-        Write("m/chain.mdl",
-              "(skeleton chain.raw.skl)\n(mesh quad.raw.msh)\n(animation move.raw.anm move)\n" + extraDescription);
-    }
+    void WriteChainModel(const std::string& extraDescription = "") { modeltest::WriteChainModel(extraDescription); }
 
     ScratchDirectory scratch;
     Console testConsole;

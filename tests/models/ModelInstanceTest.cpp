@@ -247,6 +247,35 @@ TEST_F(ModelTest, BoneChainsNamesAndTheRotationCheck) {
     EXPECT_NEAR(position.x, 2.0f, 1e-5);
 }
 
+struct ChainDrawing {
+    static inline std::vector<std::pair<Vector3, Vector3>> lines;
+    static inline std::vector<Vector3> crosses;
+    static void Line(const Vector3& a, const Vector3& b, uint32_t color) {
+        EXPECT_EQ(color, 0xFFFFFF00u);
+        lines.emplace_back(a, b);
+    }
+    static void Cross(const Vector3& p, uint32_t color, float size) {
+        EXPECT_EQ(color, 0xFFFF0000u);
+        EXPECT_FLOAT_EQ(size, 1.5f);
+        crosses.push_back(p);
+    }
+};
+
+TEST_F(ModelTest, BoneChainsDrawACrossPerLinkAndALineBetweenLinks) {
+    WriteBoneModel();
+    ModelInstance* instance = Create("m\\bones.mdl");
+    ASSERT_NE(instance, nullptr);
+    boneChainDrawHooks.drawLine = ChainDrawing::Line;
+    boneChainDrawHooks.drawCross = ChainDrawing::Cross;
+    instance->DrawBoneChains();
+    boneChainDrawHooks = BoneChainDrawHooks{};
+    // arm 3 links, leg 2, a_b 1 (its only bone is numbered 3: no link 0, nothing drawn).
+    EXPECT_EQ(ChainDrawing::crosses.size(), 5u);
+    ASSERT_EQ(ChainDrawing::lines.size(), 3u);
+    EXPECT_FLOAT_EQ(ChainDrawing::lines[0].first.x, 0.0f);
+    EXPECT_FLOAT_EQ(ChainDrawing::lines[0].second.x, 1.0f);
+}
+
 TEST_F(ModelTest, TextSkeletonBonesStandWhereTheChainPutsThem) {
     // The root at (1, 2, 3), turned a quarter about z, length 4; then a bone of length 2 and a third.
     RawBoneText root;

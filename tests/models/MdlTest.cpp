@@ -423,6 +423,25 @@ TEST_F(MdlTest, MalformedTextFilesAreRefused) {
     EXPECT_NE(Create("m\\x.mdl"), nullptr);
 }
 
+// Lists where the formats want a name read as an empty name; a second "uv" of a vertex replaces the first.
+TEST_F(MdlTest, ListsInPlaceOfNamesAndRepeatedKeysStayInBounds) {
+    Write("m/l.mdl", "(skeleton [x])\n");
+    EXPECT_EQ(FatalOf([&] { Load("m\\l.mdl"); }), "Cal3d file: m\\ load error.");
+    Write("m/l.raw.skl", "(Skeleton SkeletonName (x) BonesCount 1 (Bones end))");
+    Write("m/l.raw.msh",
+          "SubMeshCount 1 (SubMesh id 0 VertexCount 1 FacesCount 0 TextureCoordinateCount 1"
+          " (vertex v 0 uv 0.25 0.5 uv 0.75 1))");
+    Write("m/l.mdl", "(skeleton l.raw.skl)\n(mesh l.raw.msh)\n(animation l.raw.skl (sound 0.5 (x)))\n");
+    bool loaded = false;
+    auto core = Load("m\\l.mdl", &loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_STREQ(core->calCoreModel->BoneName(0), "_0");
+    float u = 0, v = 0;
+    ASSERT_TRUE(core->calCoreModel->GetTextureCoordinate(0, 0, 0, 0, &u, &v));
+    EXPECT_FLOAT_EQ(u, 0.75f);
+    EXPECT_EQ(static_cast<SoundEventData*>(core->anims[0]->events[0].data.get())->name, "");
+}
+
 TEST_F(MdlTest, ASubmeshWithAFaceOutsideItsVerticesIsLeftOut) {
     Write("m/x.raw.skl", SkeletonList("B", {RawBoneText{}}));
     Write("m/x.raw.msh",

@@ -190,6 +190,19 @@ TEST_F(ModelTest, AnAnimationWithoutDurationFiresEachEventOnceAndKeepsItsBox) {
     EXPECT_EQ(Drain(instance).size(), 1u);
 }
 
+TEST_F(ModelTest, AStallOverATinyDurationHandsOutABoundedNumberOfMissedLoops) {
+    RawBoneText bone;
+    Write("m/tiny.raw.anm", AnimationList(1e-6f, {{bone, bone}, {bone, bone}}, {0, 1e-6f}));
+    WriteChainModel("(animation tiny.raw.anm tiny (step 0))\n");
+    ModelInstance* instance = Create("m\\chain.mdl");
+    ASSERT_NE(instance, nullptr);
+    instance->PlayAnimByName(0, "tiny", 0, 0, 1);
+    instance->Update(1.0f);
+    EXPECT_EQ(Drain(instance).size(), 16u);
+    EXPECT_TRUE(instance->SetAnimTime(0, 1e30f));
+    EXPECT_EQ(instance->eventCounters[0][0], 1000000001);  // bounded, not an overflow
+}
+
 // Bones named by the library's saver: chains, duplicates and rest rotations of several sizes.
 void WriteBoneModel() {
     std::filesystem::create_directories("m");

@@ -2,7 +2,9 @@
 // What the two halves of the animation layer share inside it: the library objects behind its classes.
 
 #include <cal3d/cal3d.h>
+#include <cal3d/coretrack.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,17 @@
 
 struct AnimCoreModel::Impl {
     explicit Impl(const std::string& name) : model(name) {}
+    // An animation leaves its tracks to whoever made them.
+    ~Impl() {
+        for (int id = 0; id < model.getCoreAnimationCount(); ++id) {
+            std::list<CalCoreTrack*>& tracks = model.getCoreAnimation(id)->getListCoreTrack();
+            for (CalCoreTrack* track : tracks) {
+                track->destroy();
+                delete track;
+            }
+            tracks.clear();
+        }
+    }
 
     CalCoreBone* CoreBone(int boneId) {
         CalCoreSkeleton* skeleton = model.getCoreSkeleton();

@@ -21,7 +21,7 @@ public:
         const float step = deltaTime * speed;
         if (step == 0.0f) return;
         time += step;
-        if (time >= limit) {
+        if (!(time < limit)) {  // the limit, or a time no longer finite
             time = limit;
             active = false;
         }
@@ -37,6 +37,7 @@ public:
             float sample = 0.0f;
             if (duration > 0.0f) {
                 sample = std::fmod(time, duration);
+                if (!std::isfinite(sample)) sample = 0.0f;
                 // An action that ended on a loop boundary holds its last frame, not its first.
                 if (!active && time > 0.0f && sample == 0.0f) sample = duration;
             }
@@ -90,7 +91,7 @@ public:
         animation = newAnimation;
         fadeIn = newFadeIn;
         fadeOut = newFadeOut;
-        speed = newSpeed;
+        speed = std::isfinite(newSpeed) ? newSpeed : 0.0f;
         limit = newLimit;
         time = 0.0f;
         active = true;
@@ -112,8 +113,11 @@ public:
 
 struct AnimModel::Impl {
     explicit Impl(CalCoreModel* coreModel) : model(coreModel) {
+        // The library model deletes the mixer it holds at the end, but not one it is given a replacement for.
+        CalAbstractMixer* own = model.getAbstractMixer();
         mixer = new ChannelMixer(&model);
-        model.setAbstractMixer(mixer);  // the library model deletes it
+        model.setAbstractMixer(mixer);
+        delete own;
     }
     CalSubmesh* Submesh(int meshIndex, int submeshIndex) {
         if (meshIndex < 0 || static_cast<size_t>(meshIndex) >= meshIds.size()) return nullptr;

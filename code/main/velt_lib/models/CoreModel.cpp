@@ -8,6 +8,7 @@
 #include "anim/AnimModel.h"
 #include "foundation/BinarySearch.h"
 #include "foundation/Console.h"
+#include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
@@ -185,6 +186,26 @@ void DestroyCoreModel(CoreModel* model) {
 }
 
 }  // namespace
+
+std::unique_ptr<Parcon> CoreModelCache::MakeParcon() const {
+    return fileOpener ? std::make_unique<Parcon>(fileOpener) : std::make_unique<Parcon>();
+}
+
+bool CoreModelCache::ReadFile(const char* path, std::vector<uint8_t>* pBytes) const {
+    std::unique_ptr<DataStream> stream;
+    if (fileOpener) {
+        stream = fileOpener(path);
+    } else {
+        auto file = std::make_unique<DataFile>();
+        file->Open(path, 'r');
+        stream = std::move(file);
+    }
+    if (!stream || stream->GetError() != kStreamOk) return false;
+    const int size = stream->Size();
+    pBytes->assign(static_cast<size_t>(size > 0 ? size : 0), 0);
+    if (size > 0) stream->Read(pBytes->data(), size);
+    return true;
+}
 
 void CoreModelCache::Init() {
     pendingInfluences.clear();

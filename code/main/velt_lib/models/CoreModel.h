@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Math3D.h"
+#include "foundation/Parcon.h"
 #include "models/AnimEvent.h"
 
 class AnimCoreModel;
@@ -139,6 +140,13 @@ public:
     bool ParseRawMesh(const char* path, AnimCoreModel* target);
     bool ParseRawAnimation(const char* path, AnimCoreModel* target, int32_t* pAnimId);
 
+    // A new Parcon reading through fileOpener.
+    std::unique_ptr<Parcon> MakeParcon() const;
+    // A model file read whole; false when it cannot be opened.
+    bool ReadFile(const char* path, std::vector<uint8_t>* pBytes) const;
+
+    // Opens the files models are read from; empty: the game's data (loose files and archives).
+    Parcon::FileOpener fileOpener;
     std::vector<RawInfluence> pendingInfluences;
     std::vector<CoreModel*> models;  // sorted by file name without regard to case; owned
 };

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/DataFile.h"
-
 namespace {
 
 uint32_t Word(const uint8_t* p) {
@@ -76,14 +74,4 @@ std::string FormatAnimBoxes(const std::vector<ModelBox>& boxes, uint32_t word) {
 std::string BoxPathOf(const std::string& path) {
     const size_t dot = path.rfind('.');
     return (dot == std::string::npos ? path : path.substr(0, dot)) + ".box";
-}
-
-bool ReadDataFile(const char* path, std::vector<uint8_t>* pBytes) {
-    DataFile file;
-    file.Open(path, 'r');
-    if (file.GetError() != kStreamOk) return false;
-    const int size = file.Size();
-    pBytes->assign(static_cast<size_t>(size > 0 ? size : 0), 0);
-    if (size > 0) file.Read(pBytes->data(), size);
-    return true;
 }

@@ -21,5 +21,3 @@ std::string FormatAnimBoxes(const std::vector<ModelBox>& boxes, uint32_t word);
 
 // The box path of a file: up to its last '.', then ".box" (the whole path when it has none).
 std::string BoxPathOf(const std::string& path);
-// Reads a game file whole (loose or from the archives); false when it cannot be opened.
-bool ReadDataFile(const char* path, std::vector<uint8_t>* pBytes);

@@ -1,5 +1,6 @@
 #include "models/ModelInstance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,9 @@
 BoneChainDrawHooks boneChainDrawHooks;
 
 namespace {
+
+constexpr double kMaxMissedLoops = 16;
+constexpr double kMaxLoopCount = 1e9;
 
 float GameTimeNow() { return modelHooks.gameTime ? static_cast<float>(modelHooks.gameTime()) : 0.0f; }
 
@@ -142,9 +146,9 @@ bool ModelInstance::SetAnimTime(int channel, float time) {
         for (size_t i = 0; i < counters.size() && i < anim->events.size(); ++i) {
             const float eventTime = anim->events[i].time;
             if (D > 0) {
-                const int32_t loops = static_cast<int32_t>(t / D);
-                const float phase = t - static_cast<float>(loops) * D;
-                counters[i] = eventTime < phase ? loops + 1 : loops;
+                const double loops = std::min(std::floor(static_cast<double>(t) / D), kMaxLoopCount);
+                const double phase = t - loops * D;
+                counters[i] = static_cast<int32_t>(eventTime < phase ? loops + 1 : loops);
             } else {
                 counters[i] = eventTime < t ? 1 : 0;
             }
@@ -186,6 +190,12 @@ const AnimEvent* ModelInstance::NextDueEvent(int* pEventIndex, int* pChannel, in
             const bool due =
                 D > 0 ? static_cast<float>(counters[i]) * D + event.time <= t : counters[i] == 0 && event.time <= t;
             if (due) {
+                // A stall hands out each missed loop, but never more than kMaxMissedLoops of them: a tiny
+                // duration must not keep the owner asking for ever.
+                const double behind = (static_cast<double>(t) - event.time) / D - counters[i];
+                if (D > 0 && behind > kMaxMissedLoops)
+                    counters[i] = static_cast<int32_t>(std::min(
+                        std::floor((static_cast<double>(t) - event.time) / D) - kMaxMissedLoops + 1, kMaxLoopCount));
                 ++counters[i];
                 return &event;
             }

@@ -69,15 +69,15 @@ void ReadEvent(ParconCursor c, int32_t kind, ModelAnim* anim) {
     }
     case kEventWater: {
         auto data = std::make_unique<WaterEventData>();
-        std::string classFile = c.NextString(true, nullptr);
-        std::string second = c.NextString(true, nullptr);
+        std::string classFile = c.NextString(true, "");
+        std::string second = c.NextString(true, "");
         data->Set(classFile.c_str(), second.c_str());
         event.data = std::move(data);
         break;
     }
     case kEventSound: {
         auto data = std::make_unique<SoundEventData>();
-        data->SetName(c.NextString(true, nullptr));
+        data->SetName(c.NextString(true, ""));
         if (HasMore(c)) data->value = c.NextInt(false, 0);
         if (HasMore(c)) data->level = c.NextFloat(false, 1.0f);
         event.data = std::move(data);
@@ -97,7 +97,7 @@ void ReadEvent(ParconCursor c, int32_t kind, ModelAnim* anim) {
     }
     case kEventFx: {
         auto data = std::make_unique<FxEventData>();
-        std::string classFile = c.NextString(true, nullptr);
+        std::string classFile = c.NextString(true, "");
         std::string bone;
         float height = 0;
         if (HasMore(c)) {
@@ -117,9 +117,9 @@ void ReadEvent(ParconCursor c, int32_t kind, ModelAnim* anim) {
     anim->events.push_back(std::move(event));
 }
 
-std::vector<uint8_t> ReadLibraryFile(const std::string& path) {
+std::vector<uint8_t> ReadLibraryFile(const CoreModelCache& cache, const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!ReadDataFile(path.c_str(), &bytes)) Fatal("Cal3d file: %s load error.", path.c_str());
+    if (!cache.ReadFile(path.c_str(), &bytes)) Fatal("Cal3d file: %s load error.", path.c_str());
     return bytes;
 }
 
@@ -134,8 +134,8 @@ uint32_t ReadMaterialFlags(ParconCursor c, const char* path) {
         const char* word = node.type == kParconAtom ? node.text : nullptr;
         if (!word) continue;
         if (std::strcmp(word, "blendFunc") == 0) {
-            std::string source = c.NextString(true, nullptr);
-            std::string destination = c.NextString(true, nullptr);
+            std::string source = c.NextString(true, "");
+            std::string destination = c.NextString(true, "");
             const int32_t s = BlendModeFromName(source.c_str());
             const int32_t d = BlendModeFromName(destination.c_str());
             // A factor the table does not know keeps the default blending (its value fits no factor field).
@@ -162,12 +162,12 @@ bool CoreModelCache::LoadMdl(const char* path, CoreModel* model) {
     const std::string prefix = slash == std::string::npos ? std::string() : description.substr(0, slash + 1);
 
     std::vector<uint8_t> bytes;
-    if (ReadDataFile(BoxPathOf(description).c_str(), &bytes) && ParseModelBox(bytes.data(), bytes.size(), &model->box))
+    if (ReadFile(BoxPathOf(description).c_str(), &bytes) && ParseModelBox(bytes.data(), bytes.size(), &model->box))
         model->hasBox = true;
 
-    Parcon parcon;
-    parcon.Parse(path, true);
-    ParconCursor top(parcon.root);
+    std::unique_ptr<Parcon> parcon = MakeParcon();
+    parcon->Parse(path, true);
+    ParconCursor top(parcon->root);
     while (top.Next()) {
         const ParconList* list = top.GetList();
         if (!list) continue;
@@ -175,21 +175,21 @@ bool CoreModelCache::LoadMdl(const char* path, CoreModel* model) {
         const char* keyword = c.ListName();
         if (!keyword) continue;
         if (std::strcmp(keyword, "skeleton") == 0) {
-            const std::string file = prefix + c.NextString(true, nullptr);
+            const std::string file = prefix + c.NextString(true, "");
             if (file.find(".raw") != std::string::npos) {
                 if (!ParseRawSkeleton(file.c_str(), cal)) return false;
             } else {
-                bytes = ReadLibraryFile(file);
+                bytes = ReadLibraryFile(*this, file);
                 if (!cal->LoadSkeleton(bytes.data(), bytes.size()))
                     Fatal("Cal3d parser skeleton: %s load error.", file.c_str());
             }
         } else if (std::strcmp(keyword, "mesh") == 0) {
-            const std::string file = prefix + c.NextString(true, nullptr);
+            const std::string file = prefix + c.NextString(true, "");
             if (file.find(".raw") != std::string::npos) {
                 if (!ParseRawMesh(file.c_str(), cal)) return false;
                 continue;
             }
-            bytes = ReadLibraryFile(file);
+            bytes = ReadLibraryFile(*this, file);
             if (cal->LoadMesh(bytes.data(), bytes.size(), file.c_str()) < 0)
                 Fatal("Cal3d parser mesh: %s load error.", file.c_str());
             while (c.Next()) {
@@ -202,13 +202,13 @@ bool CoreModelCache::LoadMdl(const char* path, CoreModel* model) {
                 cal->AddMaterial(texture ? texture : "", flags);
             }
         } else if (std::strcmp(keyword, "animation") == 0) {
-            const char* fileElement = c.NextString(true, nullptr);
+            const char* fileElement = c.NextString(true, "");
             const std::string file = prefix + fileElement;
             int32_t animId = -1;
             if (file.find(".raw") != std::string::npos) {
                 if (!ParseRawAnimation(file.c_str(), cal, &animId)) return false;
             } else {
-                bytes = ReadLibraryFile(file);
+                bytes = ReadLibraryFile(*this, file);
                 animId = cal->LoadAnimation(bytes.data(), bytes.size(), file.c_str());
                 if (animId < 0) Fatal("Cal3d parser skeleton: %s load error.", file.c_str());
             }
@@ -217,7 +217,7 @@ bool CoreModelCache::LoadMdl(const char* path, CoreModel* model) {
             anim->path = file;
             anim->duration = cal->AnimationDuration(animId);
             const bool named = HasMore(c) && c.list->elements[c.index + 1].type == kParconAtom;
-            anim->name = named ? c.NextString(true, nullptr) : fileElement;
+            anim->name = named ? c.NextString(true, "") : fileElement;
             while (c.Next()) {
                 const ParconList* sub = c.GetList();
                 if (!sub) continue;
@@ -233,15 +233,15 @@ bool CoreModelCache::LoadMdl(const char* path, CoreModel* model) {
                 }
             }
             model->IndexAnimName(anim.get(), anim->weight);
-            if (ReadDataFile(BoxPathOf(file).c_str(), &bytes))
+            if (ReadFile(BoxPathOf(file).c_str(), &bytes))
                 ParseAnimBoxes(bytes.data(), bytes.size(), &anim->boxes, &anim->boxWord);
             model->anims.push_back(std::move(anim));
         } else if (std::strcmp(keyword, "material") == 0) {
-            const std::string file = prefix + c.NextString(true, nullptr);
-            if (ReadDataFile(file.c_str(), &bytes)) cal->LoadMaterial(bytes.data(), bytes.size(), file.c_str());
+            const std::string file = prefix + c.NextString(true, "");
+            if (ReadFile(file.c_str(), &bytes)) cal->LoadMaterial(bytes.data(), bytes.size(), file.c_str());
         } else if (std::strcmp(keyword, "animationGroup") == 0) {
             auto group = std::make_unique<AnimGroup>();
-            group->name = c.NextString(true, nullptr);
+            group->name = c.NextString(true, "");
             while (c.Next()) {
                 const char* animName = AtomText(c);
                 ModelAnim* member = animName ? model->GetAnim(animName) : nullptr;

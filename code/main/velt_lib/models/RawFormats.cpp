@@ -95,10 +95,10 @@ void RelativeTransform(const RawBone* bones, int i, AnimVector* t, AnimQuaternio
 }  // namespace
 
 bool CoreModelCache::ParseRawSkeleton(const char* path, AnimCoreModel* target) {
-    Parcon parcon;
-    parcon.Parse(path, true);
+    std::unique_ptr<Parcon> parcon = MakeParcon();
+    parcon->Parse(path, true);
     std::vector<AnimBoneDef> bones;
-    ParconCursor top(parcon.root);
+    ParconCursor top(parcon->root);
     while (top.Next()) {
         const ParconList* list = top.GetList();
         if (!list || !Is(ParconCursor(list).ListName(), "Skeleton")) continue;
@@ -144,7 +144,7 @@ bool CoreModelCache::ParseRawSkeleton(const char* path, AnimCoreModel* target) {
             }
             const char* key = AtomText(c);
             if (Is(key, "SkeletonName")) {
-                skeletonName = c.NextString(true, nullptr);
+                skeletonName = c.NextString(true, "");
             } else if (Is(key, "SkeletonId")) {
                 c.NextInt(true, -1);
             } else if (Is(key, "BonesCount")) {
@@ -152,13 +152,13 @@ bool CoreModelCache::ParseRawSkeleton(const char* path, AnimCoreModel* target) {
             } else if (Is(key, "Influence")) {
                 RawInfluence influence;
                 influence.submeshId = c.NextInt(true, 0);
-                c.NextString(true, nullptr);
+                c.NextString(true, "");
                 influence.vertexId = c.NextInt(true, 0);
-                c.NextString(true, nullptr);
+                c.NextString(true, "");
                 influence.bone = c.NextInt(true, 0) + static_cast<int32_t>(bones.size());
-                c.NextString(true, nullptr);
+                c.NextString(true, "");
                 influence.weight = c.NextFloat(true, 0);
-                c.NextString(true, nullptr);
+                c.NextString(true, "");
                 influence.extra = c.NextFloat(true, 0);
                 pendingInfluences.push_back(influence);
             }
@@ -168,13 +168,13 @@ bool CoreModelCache::ParseRawSkeleton(const char* path, AnimCoreModel* target) {
 }
 
 bool CoreModelCache::ParseRawMesh(const char* path, AnimCoreModel* target) {
-    Parcon parcon;
-    parcon.Parse(path, true);
+    std::unique_ptr<Parcon> parcon = MakeParcon();
+    parcon->Parse(path, true);
     std::vector<AnimSubmeshDef> submeshes;
     int32_t submeshCount = 0;
     int submeshLists = 0;
     bool sound = true;
-    ParconCursor top(parcon.root);
+    ParconCursor top(parcon->root);
     while (sound && top.Next()) {
         const ParconList* list = top.GetList();
         if (!list) {
@@ -207,6 +207,7 @@ bool CoreModelCache::ParseRawMesh(const char* path, AnimCoreModel* target) {
                         } else if (Is(key, "normal")) {
                             vertex.normal = ReadVector(n);
                         } else if (Is(key, "uv")) {
+                            uvs.clear();  // a second "uv" replaces the first
                             for (int s = 0; s < sub.uvSetCount; ++s) {
                                 uvs.push_back(n.NextFloat(true, 0));
                                 uvs.push_back(n.NextFloat(true, 0));
@@ -215,7 +216,7 @@ bool CoreModelCache::ParseRawMesh(const char* path, AnimCoreModel* target) {
                     }
                     const bool fits = reserved && index >= 0 && index < vertexCount;
                     if (!fits) continue;
-                    for (size_t k = 0; k < uvs.size(); ++k)
+                    for (size_t k = 0; k < uvs.size() && k < static_cast<size_t>(sub.uvSetCount) * 2; ++k)
                         sub.uvs[static_cast<size_t>(index) * static_cast<size_t>(sub.uvSetCount) * 2 + k] = uvs[k];
                     int matches = 0;
                     for (const RawInfluence& in : pendingInfluences) {
@@ -249,7 +250,7 @@ bool CoreModelCache::ParseRawMesh(const char* path, AnimCoreModel* target) {
             } else if (Is(key, "id")) {
                 id = c.NextInt(true, -1);
             } else if (Is(key, "TextureName")) {
-                std::string texture = c.NextString(true, nullptr);
+                std::string texture = c.NextString(true, "");
                 uint32_t flags = kDefaultModelMaterialFlags;
                 if (c.Next()) {
                     if (const ParconList* options = c.GetList()) {
@@ -297,11 +298,11 @@ bool CoreModelCache::ParseRawMesh(const char* path, AnimCoreModel* target) {
 }
 
 bool CoreModelCache::ParseRawAnimation(const char* path, AnimCoreModel* target, int32_t* pAnimId) {
-    Parcon parcon;
-    parcon.Parse(path, true);
+    std::unique_ptr<Parcon> parcon = MakeParcon();
+    parcon->Parse(path, true);
     AnimAnimationDef animation;
     int32_t boneBase = 0;
-    ParconCursor top(parcon.root);
+    ParconCursor top(parcon->root);
     while (top.Next()) {
         const ParconList* list = top.GetList();
         if (!list || !Is(ParconCursor(list).ListName(), "Animation")) continue;
@@ -329,7 +330,7 @@ bool CoreModelCache::ParseRawAnimation(const char* path, AnimCoreModel* target, 
             if (Is(key, "duration")) {
                 duration = c.NextFloat(true, 0);
             } else if (Is(key, "SkeletonName")) {
-                c.NextString(true, nullptr);
+                c.NextString(true, "");
             } else if (Is(key, "SkeletonId")) {
                 c.NextInt(true, 0);
             } else if (Is(key, "Frames")) {

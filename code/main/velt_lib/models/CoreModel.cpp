@@ -235,6 +235,7 @@ ModelInstance* CoreModelCache::CreateModelInstance(const char* fileName) {
         core = models[at];
     } else {
         auto fresh = std::make_unique<CoreModel>(fileName);
+        fresh->owner = this;
         fresh->calCoreModel = std::make_unique<AnimCoreModel>(fileName);
         if (!LoadMdl(fileName, fresh.get())) {
             pendingInfluences.clear();

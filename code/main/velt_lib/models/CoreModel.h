@@ -15,6 +15,7 @@
 #include "models/AnimEvent.h"
 
 class AnimCoreModel;
+class CoreModelCache;
 class ModelInstance;
 
 struct ModelBox {
@@ -99,6 +100,7 @@ public:
     // The group of that exact name: *pGroup receives it when it held non-null on entry; answers a member.
     ModelAnim* PickFromGroup(const char* groupName, const AnimGroup** pGroup, float* pFactor) const;
 
+    CoreModelCache* owner = nullptr;  // the cache that made it, which its instances give it back to
     std::vector<std::unique_ptr<ModelAnim>> anims;
     std::vector<std::unique_ptr<AnimGroup>> groups;
     Vector3 pivot;

@@ -34,7 +34,7 @@ ModelInstance::~ModelInstance() {
 }
 
 void ModelInstance::Release() {
-    if (coreModel && coreModelCache) coreModelCache->Release(coreModel);
+    if (coreModel && coreModel->owner) coreModel->owner->Release(coreModel);
     coreModel = nullptr;
     calModel.reset();
     for (int channel = 0; channel < kChannels; ++channel) ResizeEventCounters(nullptr, channel);

@@ -68,21 +68,25 @@ void AnimCoreModel::Impl::AddFaces(CalCoreMesh* mesh) {
     faces.push_back(std::move(meshFaces));
 }
 
-bool AnimCoreModel::LoadSkeleton(const uint8_t* data, size_t size) {
-    if (!AnimCheckFile(AnimFileKind::kSkeleton, data, size)) return false;
+// Checks the block, then hands it to one of the library's stream readers.
+template <typename Reader>
+auto ReadChecked(AnimFileKind kind, const uint8_t* data, size_t size, Reader read) {
     BlockBuffer buffer(data, size);
     std::istream stream(&buffer);
-    CalCoreSkeletonPtr skeleton = CalLoader::loadCoreSkeleton(stream);
+    return AnimCheckFile(kind, data, size) ? read(stream) : decltype(read(stream))();
+}
+
+bool AnimCoreModel::LoadSkeleton(const uint8_t* data, size_t size) {
+    CalCoreSkeletonPtr skeleton = ReadChecked(AnimFileKind::kSkeleton, data, size,
+                                              [](std::istream& s) { return CalLoader::loadCoreSkeleton(s); });
     if (!skeleton) return false;
     impl->model.setCoreSkeleton(skeleton.get());
     return true;
 }
 
 int AnimCoreModel::LoadMesh(const uint8_t* data, size_t size, const char* name) {
-    if (!AnimCheckFile(AnimFileKind::kMesh, data, size)) return -1;
-    BlockBuffer buffer(data, size);
-    std::istream stream(&buffer);
-    CalCoreMeshPtr mesh = CalLoader::loadCoreMesh(stream);
+    CalCoreMeshPtr mesh =
+        ReadChecked(AnimFileKind::kMesh, data, size, [](std::istream& s) { return CalLoader::loadCoreMesh(s); });
     if (!mesh) return -1;
     if (name) mesh->setName(name);
     impl->AddFaces(mesh.get());
@@ -90,20 +94,16 @@ int AnimCoreModel::LoadMesh(const uint8_t* data, size_t size, const char* name) 
 }
 
 int AnimCoreModel::LoadAnimation(const uint8_t* data, size_t size, const char* name) {
-    if (!AnimCheckFile(AnimFileKind::kAnimation, data, size)) return -1;
-    BlockBuffer buffer(data, size);
-    std::istream stream(&buffer);
-    CalCoreAnimationPtr animation = CalLoader::loadCoreAnimation(stream);
+    CalCoreAnimationPtr animation = ReadChecked(AnimFileKind::kAnimation, data, size,
+                                                [](std::istream& s) { return CalLoader::loadCoreAnimation(s); });
     if (!animation) return -1;
     if (name) animation->setName(name);
     return impl->model.addCoreAnimation(animation.get());
 }
 
 int AnimCoreModel::LoadMaterial(const uint8_t* data, size_t size, const char* name) {
-    if (!AnimCheckFile(AnimFileKind::kMaterial, data, size)) return -1;
-    BlockBuffer buffer(data, size);
-    std::istream stream(&buffer);
-    CalCoreMaterialPtr material = CalLoader::loadCoreMaterial(stream);
+    CalCoreMaterialPtr material = ReadChecked(AnimFileKind::kMaterial, data, size,
+                                              [](std::istream& s) { return CalLoader::loadCoreMaterial(s); });
     if (!material) return -1;
     if (name) material->setName(name);
     return impl->model.addCoreMaterial(material.get());

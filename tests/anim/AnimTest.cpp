@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "anim/AnimCoreModel.h"
@@ -18,12 +19,18 @@
 
 namespace {
 
+// The file's bytes; the file is removed.
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(path.c_str());
+    return bytes;
 }
 
-std::string TempPath(const char* name) { return ::testing::TempDir() + "anim_" + name; }
+// Test programs run in parallel, one process per test: each writes files of its own.
+std::string TempPath(const char* name) {
+    return ::testing::TempDir() + "anim_" + std::to_string(getpid()) + "_" + name;
+}
 
 // Library files written by the library's own saver: a two-bone chain, a triangle on bone 1, a one-track
 // animation and a material with one map.

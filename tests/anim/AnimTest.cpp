@@ -1,9 +1,5 @@
 // The animation layer over the library: file checks before the library's reader, core data built by the
 // engine, the one-channel mixer and skinning.
-#include <cal3d/cal3d.h>
-#include <cal3d/corekeyframe.h>
-#include <cal3d/coretrack.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,74 +28,48 @@ std::string TempPath(const char* name) {
     return ::testing::TempDir() + "anim_" + std::to_string(getpid()) + "_" + name;
 }
 
-// Library files written by the library's own saver: a two-bone chain, a triangle on bone 1, a one-track
+// Library files written by the library's own saver (through the layer): a two-bone chain, a triangle on bone 1, a one-track
 // animation and a material with one map.
 struct LibraryFiles {
     std::vector<uint8_t> skeleton, mesh, animation, material;
 
     LibraryFiles() {
-        CalCoreSkeletonPtr s = new CalCoreSkeleton();
-        for (int i = 0; i < 2; ++i) {
-            auto* bone = new CalCoreBone(i == 0 ? "root" : "arm");
-            bone->setParentId(i - 1);
-            bone->setTranslation(CalVector(i == 0 ? 0.0f : 2.0f, 0, 0));
-            bone->setTranslationBoneSpace(CalVector(i == 0 ? 0.0f : -2.0f, 0, 0));
-            bone->setCoreSkeleton(s.get());
-            s->addCoreBone(bone);
-        }
-        s->getCoreBone(0)->addChildId(1);
-        CalSaver::saveCoreSkeleton(TempPath("s.csf"), s.get());
-        skeleton = ReadBytes(TempPath("s.csf"));
-
-        CalCoreMeshPtr m = new CalCoreMesh();
-        auto* sub = new CalCoreSubmesh();
-        sub->reserve(3, 1, 1, 0);
+        AnimCoreModel core("saved");
+        AnimBoneDef root, arm;
+        root.name = "root";
+        arm.name = "arm";
+        arm.parentId = 0;
+        arm.translation = {2, 0, 0};
+        arm.translationBoneSpace = {-2, 0, 0};
+        core.SetSkeleton({root, arm});
+        AnimSubmeshDef sub;
+        sub.materialThread = 0;
+        sub.uvSetCount = 1;
         const float xs[3][3] = {{2, 0, 0}, {3, 0, 0}, {2, 1, 0}};
         for (int i = 0; i < 3; ++i) {
-            CalCoreSubmesh::Vertex v;
-            v.position = CalVector(xs[i][0], xs[i][1], xs[i][2]);
-            v.normal = CalVector(0, 0, 1);
-            v.collapseId = -1;
-            v.faceCollapseCount = 0;
-            v.vectorInfluence.push_back({1, 1.0f});
-            sub->setVertex(i, v);
-            sub->setTextureCoordinate(i, 0, {0.25f * static_cast<float>(i), 0.5f});
+            AnimVertexDef v;
+            v.position = {xs[i][0], xs[i][1], xs[i][2]};
+            v.normal = {0, 0, 1};
+            v.influences = {{1, 1.0f}};
+            sub.vertices.push_back(v);
+            sub.uvs.insert(sub.uvs.end(), {0.25f * static_cast<float>(i), 0.5f});
         }
-        CalCoreSubmesh::Face face;
-        face.vertexId[0] = 0;
-        face.vertexId[1] = 1;
-        face.vertexId[2] = 2;
-        sub->setFace(0, face);
-        sub->setCoreMaterialThreadId(0);
-        m->addCoreSubmesh(sub);
-        CalSaver::saveCoreMesh(TempPath("m.cmf"), m.get());
-        mesh = ReadBytes(TempPath("m.cmf"));
+        sub.faces = {0, 1, 2};
+        core.AddMesh({sub});
+        AnimAnimationDef move;
+        move.duration = 1;
+        move.tracks = {{1, {{0, {2, 0, 0}, {}}, {1, {6, 0, 0}, {}}}}};
+        core.AddAnimation(move);
+        core.AddMaterial("skin.tga", 0);
+        skeleton = Saved(core.SaveSkeleton(TempPath("s.csf").c_str()), TempPath("s.csf"));
+        mesh = Saved(core.SaveMesh(0, TempPath("m.cmf").c_str()), TempPath("m.cmf"));
+        animation = Saved(core.SaveAnimation(0, TempPath("a.caf").c_str()), TempPath("a.caf"));
+        material = Saved(core.SaveMaterial(0, TempPath("r.crf").c_str()), TempPath("r.crf"));
+    }
 
-        CalCoreAnimationPtr a = new CalCoreAnimation();
-        a->setDuration(1.0f);
-        auto* track = new CalCoreTrack();
-        track->create();
-        track->setCoreBoneId(1);
-        for (int k = 0; k < 2; ++k) {
-            auto* key = new CalCoreKeyframe();
-            key->create();
-            key->setTime(static_cast<float>(k));
-            key->setTranslation(CalVector(2.0f + 4.0f * static_cast<float>(k), 0, 0));
-            key->setRotation(CalQuaternion(0, 0, 0, 1));
-            track->addCoreKeyframe(key);
-        }
-        a->addCoreTrack(track);
-        CalSaver::saveCoreAnimation(TempPath("a.caf"), a.get());
-        animation = ReadBytes(TempPath("a.caf"));
-
-        CalCoreMaterialPtr mat = new CalCoreMaterial();
-        mat->reserve(1);
-        CalCoreMaterial::Map map;
-        map.strFilename = "skin.tga";
-        map.userData = nullptr;
-        mat->setMap(0, map);
-        CalSaver::saveCoreMaterial(TempPath("r.crf"), mat.get());
-        material = ReadBytes(TempPath("r.crf"));
+    static std::vector<uint8_t> Saved(bool saved, const std::string& path) {
+        EXPECT_TRUE(saved) << path;
+        return ReadBytes(path);
     }
 };
 

@@ -1,9 +1,6 @@
 // Model descriptions and the engine's text formats, from fixtures the tests write.
-#include <cal3d/cal3d.h>
-#include <cal3d/corekeyframe.h>
-#include <cal3d/coretrack.h>
-
 #include <cmath>
+#include <filesystem>
 
 #include "ModelFixtures.h"
 #include "anim/AnimCoreModel.h"
@@ -190,55 +187,35 @@ TEST_F(MdlTest, MaterialFlagsOfDescriptionsAndTextMeshes) {
 // Library files written by the library's saver, named by a description.
 void WriteLibraryModel() {
     std::filesystem::create_directories("m");
-    CalCoreSkeletonPtr s = new CalCoreSkeleton();
-    auto* bone = new CalCoreBone("root");
-    bone->setParentId(-1);
-    bone->setCoreSkeleton(s.get());
-    s->addCoreBone(bone);
-    CalSaver::saveCoreSkeleton("m/lib.csf", s.get());
-    CalCoreMeshPtr m = new CalCoreMesh();
+    AnimCoreModel core("lib");
+    AnimBoneDef root;
+    root.name = "root";
+    core.SetSkeleton({root});
+    std::vector<AnimSubmeshDef> submeshes(2);
     for (int k = 0; k < 2; ++k) {
-        auto* sub = new CalCoreSubmesh();
-        sub->reserve(3, 1, 1, 0);
+        AnimSubmeshDef& sub = submeshes[static_cast<size_t>(k)];
+        sub.materialThread = k;
+        sub.uvSetCount = 1;
         for (int i = 0; i < 3; ++i) {
-            CalCoreSubmesh::Vertex v;
-            v.position = CalVector(static_cast<float>(i % 2), static_cast<float>(i / 2), 0);
-            v.normal = CalVector(0, 0, 1);
-            v.collapseId = -1;
-            v.faceCollapseCount = 0;
-            v.vectorInfluence.push_back({0, 1.0f});
-            sub->setVertex(i, v);
-            sub->setTextureCoordinate(i, 0, {0, 0.25f});
+            AnimVertexDef v;
+            v.position = {static_cast<float>(i % 2), static_cast<float>(i / 2), 0};
+            v.normal = {0, 0, 1};
+            v.influences = {{0, 1.0f}};
+            sub.vertices.push_back(v);
+            sub.uvs.insert(sub.uvs.end(), {0, 0.25f});
         }
-        CalCoreSubmesh::Face face;
-        face.vertexId[0] = 0;
-        face.vertexId[1] = 1;
-        face.vertexId[2] = 2;
-        sub->setFace(0, face);
-        sub->setCoreMaterialThreadId(k);
-        m->addCoreSubmesh(sub);
+        sub.faces = {0, 1, 2};
     }
-    CalSaver::saveCoreMesh("m/lib.cmf", m.get());
-    CalCoreAnimationPtr a = new CalCoreAnimation();
-    a->setDuration(2.0f);
-    auto* track = new CalCoreTrack();
-    track->create();
-    track->setCoreBoneId(0);
-    auto* key = new CalCoreKeyframe();
-    key->create();
-    key->setTime(0);
-    key->setTranslation(CalVector(0, 0, 0));
-    key->setRotation(CalQuaternion(0, 0, 0, 1));
-    track->addCoreKeyframe(key);
-    a->addCoreTrack(track);
-    CalSaver::saveCoreAnimation("m/lib.caf", a.get());
-    CalCoreMaterialPtr mat = new CalCoreMaterial();
-    mat->reserve(1);
-    CalCoreMaterial::Map map;
-    map.strFilename = "extra.tga";
-    map.userData = nullptr;
-    mat->setMap(0, map);
-    CalSaver::saveCoreMaterial("m/lib.crf", mat.get());
+    core.AddMesh(submeshes);
+    AnimAnimationDef run;
+    run.duration = 2;
+    run.tracks = {{0, {{0, {}, {}}}}};
+    core.AddAnimation(run);
+    core.AddMaterial("extra.tga", 0);
+    ASSERT_TRUE(core.SaveSkeleton("m/lib.csf"));
+    ASSERT_TRUE(core.SaveMesh(0, "m/lib.cmf"));
+    ASSERT_TRUE(core.SaveAnimation(0, "m/lib.caf"));
+    ASSERT_TRUE(core.SaveMaterial(0, "m/lib.crf"));
 }
 
 TEST_F(MdlTest, LibraryFilesLoadWithTheirMaterialsInOrder) {

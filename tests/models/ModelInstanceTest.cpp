@@ -1,6 +1,4 @@
 // Model instances: placement, playback, boxes, events and bones.
-#include <cal3d/cal3d.h>
-
 #include <cmath>
 #include <filesystem>
 
@@ -211,16 +209,17 @@ void WriteBoneModel() {
         float w;
     } bones[] = {{"arm_0", 0.97f}, {"arm_1", 1.03f}, {"arm_2", 0.98f}, {"leg_0", 1.02f}, {"leg_1", 1},
                  {"spine", 1},     {"_x", 1},        {"a_b_3", 1},     {"spine", 1}};
-    CalCoreSkeletonPtr s = new CalCoreSkeleton();
+    std::vector<AnimBoneDef> defs;
     for (int i = 0; i < 9; ++i) {
-        auto* bone = new CalCoreBone(bones[i].name);
-        bone->setParentId(-1);
-        bone->setTranslation(CalVector(static_cast<float>(i), 1, 0));
-        bone->setRotation(CalQuaternion(0, 0, 0, bones[i].w));
-        bone->setCoreSkeleton(s.get());
-        s->addCoreBone(bone);
+        AnimBoneDef bone;
+        bone.name = bones[i].name;
+        bone.translation = {static_cast<float>(i), 1, 0};
+        bone.rotation = {0, 0, 0, bones[i].w};
+        defs.push_back(bone);
     }
-    CalSaver::saveCoreSkeleton("m/bones.csf", s.get());
+    AnimCoreModel core("bones");
+    core.SetSkeleton(defs);
+    ASSERT_TRUE(core.SaveSkeleton("m/bones.csf"));
     ScratchDirectory::Write("m/bones.mdl", "(skeleton bones.csf)\n");
 }
 

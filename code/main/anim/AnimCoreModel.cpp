@@ -365,6 +365,26 @@ void AnimCoreModel::CreateMaterialThreads() {
     }
 }
 
+bool AnimCoreModel::SaveSkeleton(const char* path) const {
+    CalCoreSkeleton* skeleton = impl->model.getCoreSkeleton();
+    return skeleton && CalSaver::saveCoreSkeleton(path, skeleton);
+}
+
+bool AnimCoreModel::SaveMesh(int meshId, const char* path) const {
+    if (meshId < 0 || meshId >= MeshCount()) return false;
+    return CalSaver::saveCoreMesh(path, impl->model.getCoreMesh(meshId));
+}
+
+bool AnimCoreModel::SaveAnimation(int animationId, const char* path) const {
+    CalCoreAnimation* animation = impl->Animation(animationId);
+    return animation && CalSaver::saveCoreAnimation(path, animation);
+}
+
+bool AnimCoreModel::SaveMaterial(int materialId, const char* path) const {
+    CalCoreMaterial* material = impl->Material(materialId);
+    return material && CalSaver::saveCoreMaterial(path, material);
+}
+
 bool AnimCoreModel::InfluencesFitSkeleton() const {
     const int boneCount = BoneCount();
     for (int m = 0; m < MeshCount(); ++m) {

@@ -81,6 +81,13 @@ public:
     // Thread j, set 0 is material j, for every material.
     void CreateMaterialThreads();
 
+    // Writes the skeleton, a mesh, an animation or a material as a library file with the library's own
+    // saver (tools and tests make library files so); false when it cannot.
+    bool SaveSkeleton(const char* path) const;
+    bool SaveMesh(int meshId, const char* path) const;
+    bool SaveAnimation(int animationId, const char* path) const;
+    bool SaveMaterial(int materialId, const char* path) const;
+
     // Every influence of every mesh names a bone of the skeleton.
     bool InfluencesFitSkeleton() const;
 

@@ -270,6 +270,14 @@ TEST_F(MdlTest, BrokenLibraryFilesAreFatalWithTheirMessages) {
     }
 }
 
+TEST_F(MdlTest, AFatalLoadLeavesNoInfluencesForTheNextDescription) {
+    Write("m/s.raw.skl", SkeletonList("B", {RawBoneText{}}, QuadInfluences(0)));
+    Write("m/f.mdl", "(skeleton s.raw.skl)\n(mesh gone.cmf)\n");
+    EXPECT_EQ(FatalOf([&] { Create("m\\f.mdl"); }), "Cal3d file: m\\gone.cmf load error.");
+    EXPECT_TRUE(cache.pendingInfluences.empty());
+    EXPECT_TRUE(cache.models.empty());
+}
+
 TEST_F(MdlTest, TextSkeletonsChainTheirBonesAndLeaveInfluencesForTheMesh) {
     RawBoneText root;
     root.origin[0] = 1;

@@ -230,14 +230,21 @@ ModelInstance* CoreModelCache::CreateModelInstance(const char* fileName) {
     if (!fileName) return nullptr;
     size_t at = 0;
     CoreModel* core = nullptr;
-    bool loaded = false;
+    bool newlyLoaded = false;
     if (FindModel(models, fileName, &at)) {
         core = models[at];
     } else {
         auto fresh = std::make_unique<CoreModel>(fileName);
         fresh->owner = this;
         fresh->calCoreModel = std::make_unique<AnimCoreModel>(fileName);
-        if (!LoadMdl(fileName, fresh.get())) {
+        bool loaded = false;
+        try {
+            loaded = LoadMdl(fileName, fresh.get());
+        } catch (...) {
+            pendingInfluences.clear();  // no later description may take a failed one's influences
+            throw;
+        }
+        if (!loaded) {
             pendingInfluences.clear();
             return nullptr;
         }
@@ -248,14 +255,14 @@ ModelInstance* CoreModelCache::CreateModelInstance(const char* fileName) {
         }
         core = fresh.release();
         models.insert(models.begin() + static_cast<ptrdiff_t>(at), core);
-        loaded = true;
+        newlyLoaded = true;
     }
     AnimCoreModel* cal = core->calCoreModel.get();
     auto* instance = new ModelInstance();
     instance->coreModel = core;
     ++core->refCount;
     if (core->hasBox) instance->box = core->box;
-    if (loaded) cal->CreateMaterialThreads();
+    if (newlyLoaded) cal->CreateMaterialThreads();
     instance->calModel = std::make_unique<AnimModel>(cal);
     if (!core->materialsMade) {
         core->materialsMade = true;

@@ -34,9 +34,10 @@ ModelInstance::~ModelInstance() {
 }
 
 void ModelInstance::Release() {
+    // The library model refers to the core model's data: it ends first.
+    calModel.reset();
     if (coreModel && coreModel->owner) coreModel->owner->Release(coreModel);
     coreModel = nullptr;
-    calModel.reset();
     for (int channel = 0; channel < kChannels; ++channel) ResizeEventCounters(nullptr, channel);
 }
 

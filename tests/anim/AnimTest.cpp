@@ -242,6 +242,17 @@ TEST(AnimModel, FadeInBlendsFromThePoseShownWhenTheActionStarted) {
     EXPECT_NEAR(ArmX(model), 5.0f, 1e-4);
 }
 
+TEST(AnimModel, FadeOutReturnsToTheRestPoseBeforeTheLimit) {
+    std::unique_ptr<AnimCoreModel> core(LibraryModel());
+    AnimModel model(core.get());
+    model.AttachMesh(0);
+    model.ExecuteAction(0, 0, 0, 0.5f, 1, 1.0f);
+    model.Update(0.5f);  // the fade-out starts: the arm at 4, its own pose
+    EXPECT_NEAR(ArmX(model), 4.0f, 1e-4);
+    model.Update(0.25f);  // half faded: between the animation's 5 and the rest pose's 2
+    EXPECT_NEAR(ArmX(model), 3.5f, 1e-4);
+}
+
 TEST(AnimModel, SkinningMovesVerticesWithTheirBoneAndFillsTheDeviceLayout) {
     std::unique_ptr<AnimCoreModel> core(LibraryModel());
     core->CreateMaterialThreads();

@@ -63,6 +63,26 @@ TEST_F(ModelTest, ScalePivotAndQuarterTurnFormThePreTransform) {
     EXPECT_NEAR(p.z, 0.0f, 1e-5);
 }
 
+TEST_F(ModelTest, TransformedCopiesArePushedAlongTheirNormalsAndRecoloured) {
+    WriteChainModel();
+    ModelInstance* instance = Create("m\\chain.mdl");
+    ASSERT_NE(instance, nullptr);
+    SubmeshBuffer* buffer = instance->GetSubmeshBuffer(0, 0);
+    ASSERT_NE(buffer, nullptr);
+    Matrix4x3 M = Matrix4x3::Identity();
+    M.t.Set(0, 10, 0);
+    TransformSubmeshVertices(buffer, M, 0.5f, 0x80112233, 0.25f, -0.5f);
+    const Vertex3D& v = buffer->vertices[2];
+    const Vertex3D& w = buffer->work[2];
+    EXPECT_FLOAT_EQ(w.x, v.x);
+    EXPECT_FLOAT_EQ(w.y, v.y + 10);
+    EXPECT_FLOAT_EQ(w.z, v.z + 0.5f);  // the quad's normal is +z
+    EXPECT_EQ(w.color, 0x80112233u);
+    EXPECT_FLOAT_EQ(w.u, v.u + 0.25f);
+    EXPECT_FLOAT_EQ(w.v, v.v - 0.5f);
+    EXPECT_EQ(v.color, 0xFFFFFFFFu);  // the skinned vertices stay
+}
+
 TEST_F(ModelTest, PlaybackCutsTheBlendToTheDurationAndPlaysEndlessLimits) {
     WriteChainModel("(animation move.raw.anm idle)\n(animationGroup rest idle 10:3)\n");
     ModelInstance* instance = Create("m\\chain.mdl");

@@ -385,6 +385,8 @@ TEST_F(MdlTest, MalformedTextFilesAreRefused) {
         {"vertices unlike VertexCount", okSkeleton, "SubMeshCount 1\n" + QuadSubmesh(0, 0, "t x", 5), okAnimation},
         {"faces unlike FacesCount", okSkeleton, "SubMeshCount 1\n" + QuadSubmesh(0, 0, "t x", 4, 3), okAnimation},
         {"huge VertexCount", okSkeleton, "SubMeshCount 1\n" + QuadSubmesh(0, 0, "t x", 1 << 30), okAnimation},
+        {"VertexCount raised after the reserve", okSkeleton,
+         "SubMeshCount 1\n(SubMesh VertexCount 0 TextureCoordinateCount 0 VertexCount 9 (vertex v 5))", okAnimation},
         {"frames unlike Frames", okSkeleton, okMesh, AnimationList(1, {{RawBoneText{}}}, {0}, -1, 2)},
         {"frame bones unlike BonesCount", okSkeleton, okMesh, AnimationList(1, {{RawBoneText{}}}, {0}, 2)},
         {"frame of 17 bones", okSkeleton, okMesh, AnimationList(1, {seventeen}, {0})},

@@ -186,6 +186,7 @@ bool CoreModelCache::ParseRawMesh(const char* path, AnimCoreModel* target) {
         AnimSubmeshDef sub;
         int32_t facesCount = 0, vertexCount = 0, id = -1;
         bool reserved = false, badFace = false;
+        int32_t reservedFaces = 0;
         int verticesSet = 0, facesSet = 0;
         ParconCursor c(list);
         while (sound && c.Next()) {
@@ -214,7 +215,7 @@ bool CoreModelCache::ParseRawMesh(const char* path, AnimCoreModel* target) {
                             }
                         }
                     }
-                    const bool fits = reserved && index >= 0 && index < vertexCount;
+                    const bool fits = reserved && index >= 0 && static_cast<size_t>(index) < sub.vertices.size();
                     if (!fits) continue;
                     for (size_t k = 0; k < uvs.size() && k < static_cast<size_t>(sub.uvSetCount) * 2; ++k)
                         sub.uvs[static_cast<size_t>(index) * static_cast<size_t>(sub.uvSetCount) * 2 + k] = uvs[k];
@@ -233,9 +234,10 @@ bool CoreModelCache::ParseRawMesh(const char* path, AnimCoreModel* target) {
                     if (!Is(AtomText(n), "vertices")) continue;
                     int32_t corner[3];
                     for (int32_t& k : corner) k = n.NextInt(true, 0);
-                    if (!reserved || facesSet >= facesCount) continue;
+                    // Against what was reserved: the counts may be given again after it.
+                    if (!reserved || facesSet >= reservedFaces) continue;
                     for (int32_t k : corner) {
-                        if (k < 0 || k >= vertexCount) badFace = true;
+                        if (k < 0 || static_cast<size_t>(k) >= sub.vertices.size()) badFace = true;
                         sub.faces.push_back(k);
                     }
                     ++facesSet;
@@ -274,6 +276,7 @@ bool CoreModelCache::ParseRawMesh(const char* path, AnimCoreModel* target) {
                 sub.vertices.assign(static_cast<size_t>(vertexCount), AnimVertexDef());
                 sub.uvs.assign(static_cast<size_t>(vertexCount) * static_cast<size_t>(sets) * 2, 0.0f);
                 sub.faces.clear();
+                reservedFaces = facesCount;
                 facesSet = 0;
                 verticesSet = 0;
                 reserved = true;

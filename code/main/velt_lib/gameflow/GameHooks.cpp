@@ -21,7 +21,7 @@ const char* const kMainScript = "data\\lua_scripts\\_main.lua";
 }  // namespace
 
 void GameInit() {
-    coreModelCache = new CoreModelCache();
+    if (!coreModelCache) coreModelCache = new CoreModelCache();
     coreModelCache->Init();
     cheatMode = FindArg("-cheat") ? 1 : 0;
     const char* mainScript = FindArgValue("-luamain");

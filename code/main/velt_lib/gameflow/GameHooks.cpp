@@ -14,6 +14,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
+#include "models/CoreModel.h"
 #include "platform/window/Window.h"
 #include "script/BackgroundFunctions.h"
 #include "script/ScriptHost.h"
@@ -60,6 +61,8 @@ int32_t gameEditorMode = 0;
 bool InBlockEditor() { return gameEditorMode == kBlockEditor || gameEditorMode == kBlockEditorToo; }
 
 void GameInit() {
+    if (!coreModelCache) coreModelCache = new CoreModelCache();
+    coreModelCache->Init();
     cheatMode = FindArg("-cheat") ? 1 : 0;
     // Without an audio device the manager stays unready and every sound call is quietly ignored.
     SoundInit(nullptr, nullptr, true, kSoundChannels);
@@ -91,6 +94,11 @@ void GameShutdown() {
     cdoList.Clear();
     cdoFileName.clear();
     gameEditorMode = 0;
+    if (coreModelCache) {
+        coreModelCache->Shutdown();
+        delete coreModelCache;
+        coreModelCache = nullptr;
+    }
 }
 
 void GameStep() {}

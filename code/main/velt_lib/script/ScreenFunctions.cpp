@@ -11,7 +11,6 @@
 #include "script/VectorFunctions.h"
 
 uint32_t ambientColor = 0xFFFFFFFF;
-uint32_t vertexColor = 0xFFFFFFFF;
 
 namespace {
 

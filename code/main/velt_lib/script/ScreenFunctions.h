@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <span>
 
+#include "graphics/DrawGlobals.h"
 #include "script/ScriptHost.h"
 
 // The ambient light colour last set (SetAmbientLight, or a location's light), 0xAARRGGBB.
 extern uint32_t ambientColor;
-// The vertex colour model and object drawing apply (SetVertexColor).
-extern uint32_t vertexColor;
+// The vertex colour model and object drawing apply (SetVertexColor) is graphics' vertexColor.
 
 // GetFPS ... SetVertexColor.
 std::span<const ScriptFunctionDef> ScreenScriptFunctions();

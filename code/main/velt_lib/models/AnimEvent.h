@@ -1,0 +1,102 @@
+#pragma once
+// Timed events of model animations and their data, made by the description reader and handed to the
+// owner of a model instance when they fall due (ModelInstance::NextDueEvent).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/Math3D.h"
+
+enum AnimEventKind : int32_t {
+    kEventStep = 1,
+    kEventWater = 2,
+    kEventSound = 3,
+    kEventAttack = 4,
+    kEventShaftBegin = 6,
+    kEventShaftEnd = 7,
+    kEventMissileHide = 8,
+    kEventMissileWeapon = 9,
+    kEventMissileHand = 10,
+    kEventFx = 11,
+    kEventDie = 12,
+    kEventRotate = 13,
+};
+
+// What models need of the effects and of the location; filled by the game when those exist. A null
+// hook answers as the effects subsystem does when a class cannot be made.
+struct ModelHooks {
+    // The cached effect class of the file, with one more reference when asked; false when it makes none.
+    bool (*getFxClass)(const char* classFile, bool addReference) = nullptr;
+    void (*releaseFxClass)(const char* classFile) = nullptr;
+    // A new effect of the class, started at the position with the direction in the current location and
+    // added to its effect list; null when it cannot be made or there is no location.
+    void* (*spawnFx)(const char* classFile, const Vector3& position, const Vector3& direction) = nullptr;
+    // The game time in seconds.
+    double (*gameTime)() = nullptr;
+};
+extern ModelHooks modelHooks;
+
+class AnimEventData {
+public:
+    virtual ~AnimEventData() = default;
+};
+
+class StepEventData : public AnimEventData {
+public:
+    int32_t value = -1;
+};
+
+class AttackEventData : public AnimEventData {
+public:
+    float value = 1.0f;
+};
+
+class RotateEventData : public AnimEventData {
+public:
+    float value = 1.0f;
+};
+
+class SoundEventData : public AnimEventData {
+public:
+    void SetName(const char* newName) { name = newName ? newName : ""; }
+    std::string name;
+    float level = 1.0f;
+    int32_t value = 0;
+};
+
+// An effect class held with one reference while named.
+class FxClassEventData : public AnimEventData {
+public:
+    ~FxClassEventData() override;
+    // False, with nothing changed, when the class cannot be had.
+    bool SetClass(const char* classFile);
+    const char* ClassName() const { return className.empty() ? nullptr : className.c_str(); }
+
+private:
+    std::string className;
+};
+
+class WaterEventData : public FxClassEventData {
+public:
+    bool Set(const char* classFile, const char* secondWord);
+    std::string second;
+};
+
+class FxEventData : public FxClassEventData {
+public:
+    bool Set(const char* classFile, const char* bone, float newHeight);
+    std::string boneName;  // empty: none
+    float height = 0;
+};
+
+struct AnimEvent {
+    float time = 0;
+    int32_t animId = 0;
+    int32_t kind = 0;
+    int32_t key = 0;  // four characters, first lowest; 0: for every owner
+    std::unique_ptr<AnimEventData> data;
+
+    // For water and effect events: starts an effect of the class at the position; null when none.
+    void* SpawnEffect(const Vector3& position, const Vector3& direction) const;
+};

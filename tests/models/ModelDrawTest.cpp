@@ -1,0 +1,150 @@
+// Model drawing on the real device: the pass rules, one refresh per pose, a quad moved by its bone and a
+// shadow straight down, read back from the frame.
+#include <cmath>
+
+#include "ModelFixtures.h"
+#include "anim/AnimModel.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/DrawGlobals.h"
+#include "graphics/RenderStates.h"
+#include "support/DeviceFixture.h"
+
+namespace {
+
+using modeltest::QuadInfluences;
+using modeltest::QuadSubmesh;
+using modeltest::RawBoneText;
+using modeltest::SkeletonList;
+
+class ModelDrawTest : public devtest::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        renderDevice = pDevice;
+        vertexBuffer3D = buffer3D;
+        // The device's states as the engine's word says them.
+        pDevice->SetRenderState(kRsSrcBlend, 2);
+        pDevice->SetRenderState(kRsDestBlend, 1);
+        pDevice->SetRenderState(kRsAlphaBlendEnable, 0);
+        pDevice->SetRenderState(kRsCullMode, kCullClockwise);
+        renderStateWord = kDefaultRenderStateWord;
+        vertexColor = 0xFFFFFFFF;
+        cache.Init();
+        coreModelCache = &cache;
+        PerspectiveCamera();
+    }
+    void TearDown() override {
+        for (ModelInstance* instance : instances) delete instance;
+        instances.clear();
+        cache.Shutdown();
+        coreModelCache = nullptr;
+        renderDevice = nullptr;
+        vertexBuffer3D = 0;
+        vertexColor = 0xFFFFFFFF;
+    }
+
+    ModelInstance* Create(const char* description, Vector3 position) {
+        ModelInstance* instance = cache.CreateModelInstance(description);
+        if (!instance) return nullptr;
+        instances.push_back(instance);
+        instance->position = position;
+        return instance;
+    }
+    void Draw(ModelInstance* instance, int pass) { instance->Render(instance->GetWorldMatrix(), pass); }
+    void ClearFrame() { pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0); }
+
+    ScratchDirectory scratch;
+    CoreModelCache cache;
+    std::vector<ModelInstance*> instances;
+};
+
+// Ten units in front of the camera one unit is 3.2 pixels: the quads at x = -2 and 2 cover pixels 25 and 38.
+constexpr int kLeft = 25, kRight = 38, kMiddle = 32;
+
+TEST_F(ModelDrawTest, PassesDrawByVertexAlphaAndOwnBlending) {
+    ScratchDirectory::Write("m/two.raw.skl", SkeletonList("B", {RawBoneText{}}, QuadInfluences(0)));
+    ScratchDirectory::Write("m/two.raw.msh", "SubMeshCount 2\n" + QuadSubmesh(-2, 0, "plain.tga [twosided]") +
+                                                 QuadSubmesh(2, 0, "glow.tga [blendFunc one one twosided]"));
+    ScratchDirectory::Write("m/two.mdl", "(skeleton two.raw.skl)\n(mesh two.raw.msh)\n");
+    ModelInstance* instance = Create("m\\two.mdl", {0, 0, -10});
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(instance->HasAlphaSortedSubmesh());
+    const struct {
+        uint32_t color;
+        int pass;
+        uint32_t left, right;
+    } cases[] = {
+        {0xFFFFFFFF, 0, 0xFFFFFF, 0x000000}, {0xFFFFFFFF, 1, 0x000000, 0xFFFFFF}, {0xFFFFFFFF, 2, 0xFFFFFF, 0xFFFFFF},
+        {0x00FFFFFF, 0, 0xFFFFFF, 0x000000}, {0x80FFFFFF, 0, 0x000000, 0x000000}, {0x80FFFFFF, 1, 0x808080, 0x808080},
+        {0x80FFFFFF, 2, 0x808080, 0x808080},
+    };
+    for (const auto& c : cases) {
+        vertexColor = c.color;
+        instance->FillVertexBuffers();  // the colour goes into the vertices at a refresh
+        ClearFrame();
+        Draw(instance, c.pass);
+        EXPECT_TRUE(devtest::SameRgb(Pixel(kLeft, kMiddle), c.left, 3)) << std::hex << c.color << " pass " << c.pass;
+        EXPECT_TRUE(devtest::SameRgb(Pixel(kRight, kMiddle), c.right, 3)) << std::hex << c.color << " pass " << c.pass;
+    }
+}
+
+TEST_F(ModelDrawTest, APoseIsSkinnedOnceAndItsBoneMovesTheQuad) {
+    modeltest::WriteChainModel("", "skin.tga [twosided]");
+    ModelInstance* instance = Create("m\\chain.mdl", {-1, 0, -10});
+    ASSERT_NE(instance, nullptr);
+    const int afterCreate = instance->refreshCount;
+    ClearFrame();
+    Draw(instance, 0);
+    EXPECT_TRUE(devtest::SameRgb(Pixel(kMiddle, kMiddle), 0xFFFFFF));
+    EXPECT_EQ(instance->refreshCount, afterCreate);  // filled at creation, nothing changed since
+
+    // The same pose again only copies: a colour written into the buffers shows.
+    instance->submeshBuffers[0][0].SetColour(0xFF00FF00);
+    ClearFrame();
+    Draw(instance, 0);
+    EXPECT_TRUE(devtest::SameRgb(Pixel(kMiddle, kMiddle), 0x00FF00));
+
+    ASSERT_TRUE(instance->PlayAnimByName(0, "move", 0, 0, 1));
+    EXPECT_TRUE(instance->Update(0.5f));  // the chain moves 2 to the right
+    ClearFrame();
+    Draw(instance, 0);
+    Draw(instance, 0);
+    EXPECT_EQ(instance->refreshCount, afterCreate + 1);
+    EXPECT_TRUE(devtest::SameRgb(Pixel(kMiddle, kMiddle), 0x000000));
+    EXPECT_TRUE(devtest::SameRgb(Pixel(kMiddle + 6, kMiddle), 0xFFFFFF));  // refreshed: vertexColor again
+    EXPECT_FALSE(instance->Update(0.0f));
+}
+
+TEST_F(ModelDrawTest, AShadowStraightDownIsTheFootprint) {
+    modeltest::WriteChainModel();
+    // Facing up, the quad lies flat: its local x and y turn into the ground's diagonals. Centred over 0.
+    const float s = std::sqrt(0.5f);
+    ModelInstance* instance = Create("m\\chain.mdl", {s, 3, -s});
+    ASSERT_NE(instance, nullptr);
+    instance->direction.Set(0, 1, 0);
+    // The camera 10 above the origin looks straight down; the ground at -5 is 15 below the eye.
+    const float zNear = 3;
+    Vector3 eye{0, 0, zNear};
+    pDevice->SetProjection(false, -zNear, -zNear, zNear, zNear, 0, zNear - 1000, &eye);
+    Vector3 position{0, 10 - zNear, 0}, direction{0, 1, 0}, up{0, 0, -1};
+    pDevice->SetView(&position, &direction, &up);
+    pDevice->SetRenderState(kRsCullMode, kCullNone);
+    ClearFrame();
+    instance->BuildProjectedShadow(instance->GetWorldMatrix(), {0, -1, 0}, -5, 0xFF00FF00);
+    const Vertex3D& v = instance->submeshBuffers[0][0].work[2];
+    EXPECT_FLOAT_EQ(v.y, -5.0f);
+    EXPECT_EQ(v.color, 0xFF00FF00u);
+    const Matrix4x3 identity = Matrix4x3::Identity();
+    pDevice->SetWorldMatrix(&identity);
+    pDevice->SetTexture(0, 0);
+    instance->DrawProjectedShadow();
+    EXPECT_TRUE(devtest::SameRgb(Pixel(kMiddle, kMiddle), 0x00FF00));
+    EXPECT_TRUE(devtest::SameRgb(Pixel(kMiddle + 1, kMiddle), 0x00FF00));
+    EXPECT_TRUE(devtest::SameRgb(Pixel(kMiddle, kMiddle + 1), 0x00FF00));
+    // The footprint is the quad turned a quarter: a diamond whose corners lie on the axes.
+    EXPECT_TRUE(devtest::SameRgb(Pixel(kMiddle + 3, kMiddle + 3), 0x000000));
+    EXPECT_TRUE(devtest::SameRgb(Pixel(kMiddle + 8, kMiddle), 0x000000));
+    EXPECT_TRUE(devtest::SameRgb(Pixel(kMiddle, kMiddle - 8), 0x000000));
+}
+
+}  // namespace

@@ -32,8 +32,6 @@ struct ModelHooks {
     // A new effect of the class, started at the position with the direction in the current location and
     // added to its effect list; null when it cannot be made or there is no location.
     void* (*spawnFx)(const char* classFile, const Vector3& position, const Vector3& direction) = nullptr;
-    // The game time in seconds.
-    double (*gameTime)() = nullptr;
 };
 extern ModelHooks modelHooks;
 

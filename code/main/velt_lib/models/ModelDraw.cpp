@@ -9,6 +9,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawGlobals.h"
 #include "graphics/Material.h"
+#include "graphics/Projection.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
@@ -17,28 +18,6 @@
 static_assert(sizeof(AnimVertex) == sizeof(Vertex3D));
 static_assert(offsetof(AnimVertex, color) == offsetof(Vertex3D, color));
 static_assert(offsetof(AnimVertex, u) == offsetof(Vertex3D, u));
-
-namespace {
-
-// The per-draw switch of blending, culling and texture for a material: only the render states that
-// differ from renderStateWord are sent. (The graphics subsystem's ApplyBlendState does the same for every
-// drawer; this is the form the model draw calls.)
-void ApplyMaterialState(const Material* material, bool forceAlpha) {
-    uint32_t word = material->flags ? material->flags : kDefaultRenderStateWord;
-    if (forceAlpha) word = (word & ~kStateFactors) | (5u << 20) | (6u << 16) | kStateBlend;
-    if (word != renderStateWord) {
-        const uint32_t changed = word ^ renderStateWord;
-        if (changed & 0x00F00000u) renderDevice->SetRenderState(kRsSrcBlend, (word >> 20) & 0xF);
-        if (changed & 0x000F0000u) renderDevice->SetRenderState(kRsDestBlend, (word >> 16) & 0xF);
-        if (changed & kStateBlend) renderDevice->SetRenderState(kRsAlphaBlendEnable, (word & kStateBlend) ? 1 : 0);
-        if (changed & kStateTwoSided)
-            renderDevice->SetRenderState(kRsCullMode, (word & kStateTwoSided) ? kCullNone : kCullClockwise);
-        renderStateWord = word;
-    }
-    renderDevice->SetTexture(0, material->texture ? material->texture->texture : 0);
-}
-
-}  // namespace
 
 void ModelInstance::BuildFaceBuffers() {
     if (!calModel) return;
@@ -140,7 +119,7 @@ void ModelInstance::Render(const Matrix4x3& M, int pass) {
                 CopySubmeshVertices(locked, static_cast<int>(mesh), static_cast<int>(sub), &indices, &faceCount);
             renderDevice->UnlockVertexBuffer(vertexBuffer3D);
             if (buffer.material)
-                ApplyMaterialState(buffer.material, translucent);
+                ApplyBlendState(buffer.material, 0, translucent, nullptr);
             else
                 renderDevice->SetTexture(0, 0);
             if (count > 0 && faceCount > 0)

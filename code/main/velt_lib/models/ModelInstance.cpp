@@ -7,16 +7,22 @@
 
 #include "anim/AnimCoreModel.h"
 #include "anim/AnimModel.h"
+#include "foundation/AppState.h"
 #include "foundation/Console.h"
+#include "graphics/DebugDraw.h"
 
 BoneChainDrawHooks boneChainDrawHooks;
+
+void DrawChainLine(const Vector3& from, const Vector3& to, uint32_t argb) { DrawLine3D(&from, &to, argb); }
+void DrawChainCross(const Vector3& point, uint32_t argb, float size) { DrawMarker3D(&point, argb, size); }
+void DrawBoxOutline(const Vector3& min, const Vector3& max, uint32_t argb) { DrawBoxLines3D(&min, &max, argb); }
 
 namespace {
 
 constexpr double kMaxMissedLoops = 16;
 constexpr double kMaxLoopCount = 1e9;
 
-float GameTimeNow() { return modelHooks.gameTime ? static_cast<float>(modelHooks.gameTime()) : 0.0f; }
+float GameTimeNow() { return static_cast<float>(gameTime); }
 
 Vector3 Normalized(Vector3 v) {
     v.Normalize();

@@ -127,11 +127,14 @@ public:
     int32_t refreshCount = 0;  // sub-mesh refreshes from the library, for the developer's statistics
 };
 
-// The debug drawing of bone chains, filled by the debug-drawing code: a line and a point cross in world
-// coordinates. Null: chains are collected but nothing is drawn.
+// The debug drawing of bone chains and boxes in world coordinates: graphics' debug lines, point crosses
+// and box outlines, unless replaced (a test records them instead). Null: collected, nothing drawn.
+void DrawChainLine(const Vector3& from, const Vector3& to, uint32_t argb);
+void DrawChainCross(const Vector3& point, uint32_t argb, float size);
+void DrawBoxOutline(const Vector3& min, const Vector3& max, uint32_t argb);
 struct BoneChainDrawHooks {
-    void (*drawLine)(const Vector3& from, const Vector3& to, uint32_t argb) = nullptr;
-    void (*drawCross)(const Vector3& point, uint32_t argb, float size) = nullptr;
-    void (*drawBoxLines)(const Vector3& min, const Vector3& max, uint32_t argb) = nullptr;
+    void (*drawLine)(const Vector3& from, const Vector3& to, uint32_t argb) = DrawChainLine;
+    void (*drawCross)(const Vector3& point, uint32_t argb, float size) = DrawChainCross;
+    void (*drawBoxLines)(const Vector3& min, const Vector3& max, uint32_t argb) = DrawBoxOutline;
 };
 extern BoneChainDrawHooks boneChainDrawHooks;

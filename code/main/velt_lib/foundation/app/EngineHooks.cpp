@@ -2,6 +2,8 @@
 
 #include "foundation/AppState.h"
 #include "foundation/app/AppShell.h"
+#include "foundation/app/TarnMain.h"
+#include "gameflow/FullscreenVideo.h"
 #include "gameflow/GameHooks.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
@@ -9,6 +11,7 @@
 
 void InstallEngineHooks() {
     foundationHooks.resetFrameTimer = ResetFrameTimer;
+    videoLoopHooks.endFrameCheck = EndFrameCheck;
     displayModeHooks.presentFrame = PresentFrame;
     InstallTextureCacheHooks();
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;

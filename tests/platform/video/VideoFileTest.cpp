@@ -61,6 +61,7 @@ protected:
 struct CodecCase {
     AVCodecID codec;
     int tolerance;
+    int width = 32, height = 32;
 };
 
 class VideoFileCodecTest : public VideoFileTest, public ::testing::WithParamInterface<CodecCase> {};
@@ -68,24 +69,29 @@ class VideoFileCodecTest : public VideoFileTest, public ::testing::WithParamInte
 TEST_P(VideoFileCodecTest, ReadsEveryFrameInOrderTheRightWayUp) {
     avifix::AviSpec spec;
     spec.videoCodec = GetParam().codec;
+    spec.width = GetParam().width;
+    spec.height = GetParam().height;
     ASSERT_TRUE(Make(spec));
     const auto& v = file.Video();
-    EXPECT_EQ(v.width, 32u);
-    EXPECT_EQ(v.height, 32u);
+    EXPECT_EQ(v.width, static_cast<uint32_t>(spec.width));
+    EXPECT_EQ(v.height, static_cast<uint32_t>(spec.height));
     EXPECT_EQ(static_cast<double>(v.rate) / v.scale, 50.0);
     EXPECT_EQ(v.start, 0);
     EXPECT_EQ(v.length, spec.frames);
     EXPECT_FALSE(file.HasAudio());
     for (int i = 0; i < spec.frames; ++i) ExpectFrame(i, GetParam().tolerance);
-    std::vector<uint8_t> pixels(32 * 32 * 4);
-    EXPECT_FALSE(file.ReadFrame(spec.frames, pixels.data(), 32 * 4));
-    EXPECT_FALSE(file.ReadFrame(-1, pixels.data(), 32 * 4));
-    EXPECT_FALSE(file.ReadFrame(0, pixels.data(), 31 * 4)) << "a pitch shorter than a row";
+    std::vector<uint8_t> pixels(v.width * v.height * 4);
+    EXPECT_FALSE(file.ReadFrame(spec.frames, pixels.data(), v.width * 4));
+    EXPECT_FALSE(file.ReadFrame(-1, pixels.data(), v.width * 4));
+    EXPECT_FALSE(file.ReadFrame(0, pixels.data(), v.width * 4 - 4)) << "a pitch shorter than a row";
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, VideoFileCodecTest,
                          ::testing::Values(CodecCase{AV_CODEC_ID_RAWVIDEO, 0}, CodecCase{AV_CODEC_ID_MJPEG, 6},
-                                           CodecCase{AV_CODEC_ID_MPEG4, 8}));
+                                           CodecCase{AV_CODEC_ID_MPEG4, 8},
+                                           // Rows of an odd width: the scaler writes past a row's end.
+                                           CodecCase{AV_CODEC_ID_MJPEG, 8, 13, 22},
+                                           CodecCase{AV_CODEC_ID_RAWVIDEO, 0, 13, 10}));
 
 // Key frames every fifth frame and frames stored out of order: any index still gives its own picture.
 TEST_F(VideoFileTest, ReadsFramesInAnyOrder) {

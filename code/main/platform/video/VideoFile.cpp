@@ -27,8 +27,12 @@ namespace platform::video {
 namespace {
 
 constexpr int kIoBufferSize = 32768;
+constexpr size_t kRowAlign = 64;
 // The bounds of the sound of one video frame, in samples.
 constexpr int64_t kMinPartSamples = 64;
+// Sound at a higher rate is left out, as are runs of sound at a rate this many times off the stream's.
+constexpr int kMaxSampleRate = 384000;
+constexpr int kMaxRateRatio = 16;
 
 void QuietLibraries() {
     // Damaged files are expected and the player reports nothing of them: the libraries say nothing either.
@@ -276,16 +280,21 @@ struct VideoFile::VideoReader {
             sws_getCachedContext(scaler, f->width, f->height, source, static_cast<int>(width), static_cast<int>(height),
                                  AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler) return false;
-        uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-        int strides[4] = {static_cast<int>(pitch), 0, 0, 0};
+        // The scaler writes whole blocks of pixels, past the end of a row of an odd width: it writes into
+        // a buffer of its own with room to spare, and the rows are copied out.
+        const size_t stride = (static_cast<size_t>(width) * 4 + kRowAlign - 1) / kRowAlign * kRowAlign;
+        converted.resize(stride * (height + 1) + kRowAlign);
+        uint8_t* planes[4] = {converted.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {static_cast<int>(stride), 0, 0, 0};
         if (sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
         // A fourth byte in the file is not transparency (32-bit pictures leave it unused): every pixel is opaque.
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(source);
-        if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)) {
-            for (uint32_t y = 0; y < height; ++y) {
-                uint8_t* row = pixels + static_cast<size_t>(y) * pitch;
+        const bool opaque = !desc || !(desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+        for (uint32_t y = 0; y < height; ++y) {
+            uint8_t* row = pixels + static_cast<size_t>(y) * pitch;
+            std::memcpy(row, converted.data() + y * stride, static_cast<size_t>(width) * 4);
+            if (!opaque)
                 for (uint32_t x = 0; x < width; ++x) row[4 * x + 3] = 0xFF;
-            }
         }
         return true;
     }
@@ -299,6 +308,7 @@ struct VideoFile::VideoReader {
     int64_t offset = 0;      // decoder timestamp less frame index
     bool ended = false;
     SwsContext* scaler = nullptr;
+    std::vector<uint8_t> converted;
     uint32_t width = 0, height = 0;
 };
 
@@ -324,6 +334,9 @@ struct VideoFile::AudioReader {
     // The converter for the frame's layout, rate and sample format (which a stream may change).
     bool PrepareConverter(const AVFrame* f) {
         if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 || f->format < 0) return false;
+        // A run at a rate far from the stream's would make a flood of samples out of a few: it is skipped.
+        if (int64_t{f->sample_rate} * kMaxRateRatio < outRate || f->sample_rate > int64_t{outRate} * kMaxRateRatio)
+            return false;
         if (converter && f->format == inFormat && f->sample_rate == inRate &&
             av_channel_layout_compare(&f->ch_layout, &inLayout) == 0)
             return true;
@@ -470,7 +483,7 @@ bool VideoFile::OpenSource() {
     if (!a->decoder.Open(source, AVMEDIA_TYPE_AUDIO)) return true;
     const AVStream* as = a->decoder.stream;
     const AVCodecParameters* ap = as->codecpar;
-    if (ap->sample_rate <= 0 || ap->ch_layout.nb_channels <= 0) return true;
+    if (ap->sample_rate <= 0 || ap->sample_rate > kMaxSampleRate || ap->ch_layout.nb_channels <= 0) return true;
     const bool eightBit = ap->codec_id == AV_CODEC_ID_PCM_U8;
     const int channels = std::min(ap->ch_layout.nb_channels, 2);
     a->outFormat = eightBit ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;

@@ -40,22 +40,16 @@ bool AviPlayer::Start(RenderDevice* device, dsound::SoundDevice* sound, int left
     if (!file.IsOpen() || !device) return false;
 
     frameBuffer.assign(static_cast<size_t>(videoInfo.width) * videoInfo.height * 4, 0);
-    Bitmap b;
-    b.format = kPixelFormatRgb32;
-    b.sx = videoInfo.width;
-    b.sy = videoInfo.height;
-    b.numLevels = 1;
-    b.level[0].pPixels = frameBuffer.data();
-    b.level[0].pitch = videoInfo.width * 4;
-    texture = device->CreateTexture(0, &b, 1, 0);
+    pDevice = device;
+    texture = MakeFrameTexture();
     vertexBuffer = texture ? device->CreateVertexBuffer(kFvfVertex2D, 4, sizeof(Vertex2D)) : 0;
     if (!vertexBuffer) {
         if (texture) device->ReleaseTexture(texture);
         texture = 0;
         frameBuffer.clear();
+        pDevice = nullptr;
         return false;
     }
-    pDevice = device;
     currentFrame = videoInfo.start;
 
     if (file.HasAudio() && sound) StartSound(sound);
@@ -154,13 +148,11 @@ bool AviPlayer::DrawFrame() {
 
 void AviPlayer::Draw() {
     RenderDevice* d = pDevice;
-    Bitmap b;
-    if (d->LockTexture(texture, &b, true)) {
-        const size_t row = static_cast<size_t>(videoInfo.width) * 4;
-        for (uint32_t r = 0; r < videoInfo.height; ++r)
-            std::memcpy(b.level[0].pPixels + r * b.level[0].pitch, frameBuffer.data() + r * row, row);
-        d->UnlockTexture(texture);
-    }
+    // A texture made afresh from the frame costs half of what writing the frame into a locked one does
+    // (bench/VideoBench.cpp): a lock reads the old pixels back first.
+    if (texture) d->ReleaseTexture(texture);
+    texture = MakeFrameTexture();
+    if (!texture) return;
     // After a flip the back buffer holds an older page: the frame goes onto black.
     d->Clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
     int32_t first = 0;
@@ -185,6 +177,17 @@ void AviPlayer::Draw() {
     d->SetRenderState(kRsCullMode, kCullClockwise);
 }
 
+uint32_t AviPlayer::MakeFrameTexture() {
+    Bitmap b;
+    b.format = kPixelFormatRgb32;
+    b.sx = videoInfo.width;
+    b.sy = videoInfo.height;
+    b.numLevels = 1;
+    b.level[0].pPixels = frameBuffer.data();
+    b.level[0].pitch = videoInfo.width * 4;
+    return pDevice->CreateTexture(0, &b, 1, 0);
+}
+
 void AviPlayer::StopSound() {
     if (!soundBuffer) return;
     soundBuffer->Stop();
@@ -200,7 +203,7 @@ void AviPlayer::Stop() {
     activeAviPlayer = nullptr;
     StopSound();
     pDevice->ReleaseVertexBuffer(vertexBuffer);
-    pDevice->ReleaseTexture(texture);
+    if (texture) pDevice->ReleaseTexture(texture);
     vertexBuffer = texture = 0;
     pDevice = nullptr;
     frameBuffer.clear();

@@ -53,7 +53,7 @@ public:
     int32_t currentFrame = 0;                    // the next frame to draw
     StepTimer frameTicker;
     RenderDevice* pDevice = nullptr;  // while started
-    uint32_t texture = 0;
+    uint32_t texture = 0;             // the frame on the device, made again for every frame
     uint32_t vertexBuffer = 0;
 
     std::unique_ptr<platform::dsound::SoundBuffer> soundBuffer;
@@ -74,6 +74,7 @@ private:
     void StopSound();
     void AudioThread();
     void Draw();
+    uint32_t MakeFrameTexture();
 };
 
 extern AviPlayer* activeAviPlayer;

@@ -78,13 +78,19 @@ Bitmap FrameBitmap(std::vector<uint8_t>& pixels) {
     return b;
 }
 
-void BM_FrameToLockedTexture(benchmark::State& state) {
+// The frame's pixels onto the device: written into a locked texture, or as a texture made afresh.
+void FrameToTexture(benchmark::State& state, bool lock) {
     RenderDevice* d = Device();
     if (!d) return state.SkipWithError("no device");
     std::vector<uint8_t> pixels(kWidth * kHeight * 4, 0x40);
     Bitmap frame = FrameBitmap(pixels);
     uint32_t texture = d->CreateTexture(0, &frame, 1, 0);
     for (auto _ : state) {
+        if (!lock) {
+            d->ReleaseTexture(texture);
+            texture = d->CreateTexture(0, &frame, 1, 0);
+            continue;
+        }
         Bitmap b;
         if (!d->LockTexture(texture, &b, true)) return state.SkipWithError("lock failed");
         for (int r = 0; r < kHeight; ++r)
@@ -94,20 +100,7 @@ void BM_FrameToLockedTexture(benchmark::State& state) {
     d->ReleaseTexture(texture);
 }
 
-void BM_FrameToNewTexture(benchmark::State& state) {
-    RenderDevice* d = Device();
-    if (!d) return state.SkipWithError("no device");
-    std::vector<uint8_t> pixels(kWidth * kHeight * 4, 0x40);
-    Bitmap frame = FrameBitmap(pixels);
-    uint32_t texture = d->CreateTexture(0, &frame, 1, 0);
-    for (auto _ : state) {
-        d->ReleaseTexture(texture);
-        texture = d->CreateTexture(0, &frame, 1, 0);
-    }
-    d->ReleaseTexture(texture);
-}
-
-BENCHMARK(BM_FrameToLockedTexture)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameToNewTexture)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameToTexture, LockedTexture, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameToTexture, NewTexture, false)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -28,10 +28,12 @@ protected:
 
     // Calls DrawFrame until it answers false; after every frame drawn, the colour of the top half at
     // (px, py) tells which frame it was. Also checks one pixel of the bottom half and one outside.
-    std::vector<int> PlayThrough(AviPlayer& player, int px, int py, int bottomY, int outsideX, int outsideY) {
+    std::vector<int> PlayThrough(AviPlayer& player, int px, int py, int bottomY, int outsideX, int outsideY,
+                                 int callEveryMs = 0) {
         std::vector<int> shown;
         int drawn = player.currentFrame;
         while (player.DrawFrame()) {
+            if (callEveryMs) std::this_thread::sleep_for(std::chrono::milliseconds(callEveryMs));
             if (player.currentFrame != drawn) {
                 drawn = player.currentFrame;
                 const uint32_t top = Pixel(px, py);
@@ -95,6 +97,17 @@ INSTANTIATE_TEST_SUITE_P(Places, AviPlayerPlaceTest,
                              PlaceCase{0, 0, -1, -1, 16, 4, 28, 40, 40},
                              // Stretched to 48 x 56 at (8, 4): the top half ends at y 32.
                              PlaceCase{8, 4, 48, 56, 9, 5, 58, 7, 30}, PlaceCase{8, 4, 48, 56, 54, 30, 34, 56, 30}));
+
+// A caller slower than the video still gets every frame, one per call.
+TEST_F(AviPlayerTest, ASlowCallerStillDrawsEveryFrame) {
+    avifix::AviSpec spec;
+    spec.frames = 6;
+    const std::string path = Make(spec);
+    AviPlayer player;
+    ASSERT_TRUE(player.Open(path.c_str()));
+    ASSERT_TRUE(player.Start(pDevice, nullptr, 0, 0, -1, -1, 0));
+    EXPECT_EQ(PlayThrough(player, 16, 4, 28, 40, 40, 60), Indices(0, spec.frames));
+}
 
 // A file cut in the middle: the frames before the cut, in order, then the end.
 TEST_F(AviPlayerTest, AReadErrorEndsTheVideo) {

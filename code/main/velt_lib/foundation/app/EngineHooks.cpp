@@ -3,6 +3,8 @@
 #include "bindings/ObjectBindings.h"
 #include "foundation/AppState.h"
 #include "foundation/app/AppShell.h"
+#include "foundation/app/TarnMain.h"
+#include "gameflow/FullscreenVideo.h"
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
@@ -17,6 +19,7 @@
 
 void InstallEngineHooks() {
     foundationHooks.resetFrameTimer = ResetFrameTimer;
+    videoLoopHooks.endFrameCheck = EndFrameCheck;
     displayModeHooks.presentFrame = PresentFrame;
     InstallTextureCacheHooks();
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;

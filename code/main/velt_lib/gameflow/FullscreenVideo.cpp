@@ -1,0 +1,63 @@
+#include "gameflow/FullscreenVideo.h"
+
+#include <chrono>
+#include <thread>
+
+#include "audio/AviPlayer.h"
+#include "audio/SoundManager.h"
+#include "foundation/AppState.h"
+#include "foundation/Clock.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
+#include "gameflow/GameHooks.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Projection.h"
+#include "graphics/RenderStates.h"
+
+VideoLoopHooks videoLoopHooks;
+
+namespace {
+
+// Draws and presents frames until the video ends or a key or the left button is struck; input is
+// sampled on the steps of the main loop's step timer.
+void RunVideoLoop(AviPlayer& player) {
+    for (;;) {
+        const int32_t shown = player.currentFrame;
+        if (!player.DrawFrame()) return;
+        if (player.currentFrame != shown)
+            PresentFrame(true);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // nothing due: no need to spin
+        if (videoLoopHooks.endFrameCheck) videoLoopHooks.endFrameCheck();
+        if (stepTimer.NextStep()) {
+            keyboard.Update();
+            mouse.Update();
+            if (keyboard.IsStruck(kKeyAny) || mouse.IsStruck(kMouseLeft)) return;
+        }
+    }
+}
+
+}  // namespace
+
+void PlayAviFullscreen(const char* path, platform::dsound::SoundDevice* sound, int x, int y, int width, int height) {
+    // An exception out of the loop (the window closed) stops and closes the player on its way out.
+    AviPlayer player;
+    keyboard.Reset();
+    mouse.Reset();
+    if (renderDevice) Begin2D(0, 0);
+    if (player.Open(path)) {
+        // The video starts on the same page every time.
+        if (framePresentedParity) PresentFrame(true);
+        if (renderDevice && player.Start(renderDevice, sound, x, y, width, height, sampleVolume)) {
+            RunVideoLoop(player);
+            if (activeAviPlayer) player.Stop();
+            // The player leaves blending off and culling as the engine has it by default.
+            renderStateWord &= ~(kStateBlend | kStateTwoSided);
+        }
+    }
+    keyboard.Reset();
+    mouse.Reset();
+    if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();
+    if (renderDevice) End2D();
+    player.Close();
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "audio/AviPlayer.h"
+#include "foundation/AppState.h"
+#include "foundation/Clock.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
+#include "gameflow/FullscreenVideo.h"
+#include "support/AviFixtures.h"
+#include "support/DrawFixture.h"
+#include "support/ScratchDirectory.h"
+#include "support/SyntheticEvents.h"
+
+namespace {
+
+enum class Strike { kNone, kKey, kClick, kThrow };
+
+// What the loop's message pump sees: the frames reached, and at the frame asked for, a key, a click or
+// an exception (as closing the window throws).
+struct Pump {
+    std::vector<int> frames;
+    Strike strike = Strike::kNone;
+    int strikeAt = 0;
+    bool struck = false;
+    int timerResets = 0;
+};
+Pump pump;
+
+void PumpMessages() {
+    if (!activeAviPlayer) return;
+    const int frame = activeAviPlayer->currentFrame;
+    if (pump.frames.empty() || pump.frames.back() != frame) pump.frames.push_back(frame);
+    if (pump.struck || frame < pump.strikeAt) return;
+    pump.struck = true;
+    switch (pump.strike) {
+    case Strike::kKey: synthetic::Press(SDL_SCANCODE_SPACE); break;
+    case Strike::kClick:
+        synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, 5, 5));
+        synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, 5, 5));
+        break;
+    case Strike::kThrow: throw std::runtime_error("window closed");
+    case Strike::kNone: break;
+    }
+}
+
+class FullscreenVideoTest : public drawtest::DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        pump = Pump{};
+        savedHooks = foundationHooks;
+        foundationHooks = FoundationHooks{};
+        foundationHooks.resetFrameTimer = [] { ++pump.timerResets; };
+        videoLoopHooks.endFrameCheck = PumpMessages;
+        stepTimer.Start(20);
+        std::filesystem::create_directories("data/video");
+        ASSERT_TRUE(avifix::WriteAvi("data/video/intro.avi", spec));
+    }
+    void TearDown() override {
+        videoLoopHooks = VideoLoopHooks{};
+        foundationHooks = savedHooks;
+        DrawTest::TearDown();
+    }
+
+    ScratchDirectory scratch;
+    avifix::AviSpec spec;  // 12 frames at 50 a second
+    FoundationHooks savedHooks;
+};
+
+TEST_F(FullscreenVideoTest, PlaysToTheEnd) {
+    PlayAviFullscreen("DATA\\VIDEO\\Intro.avi", nullptr, 0, 0, -1, -1);
+    ASSERT_FALSE(pump.frames.empty());
+    EXPECT_EQ(pump.frames.back(), spec.frames);
+    EXPECT_EQ(activeAviPlayer, nullptr);
+    EXPECT_EQ(pump.timerResets, 1);
+}
+
+struct SkipCase {
+    Strike strike;
+    const char* name;
+};
+
+class FullscreenVideoSkipTest : public FullscreenVideoTest, public ::testing::WithParamInterface<SkipCase> {};
+
+// A key or a click ends the video at the next input step (20 a second, 2.5 frames); the strike is
+// forgotten afterwards, so the game does not see it too.
+TEST_P(FullscreenVideoSkipTest, AStrikeEndsTheVideo) {
+    pump.strike = GetParam().strike;
+    pump.strikeAt = 3;
+    PlayAviFullscreen("data\\video\\intro.avi", nullptr, 0, 0, -1, -1);
+    ASSERT_TRUE(pump.struck);
+    EXPECT_LE(pump.frames.back(), 3 + 4);
+    EXPECT_EQ(activeAviPlayer, nullptr);
+    keyboard.Update();
+    mouse.Update();
+    EXPECT_FALSE(keyboard.IsStruck(kKeyAny));
+    EXPECT_FALSE(mouse.IsStruck(kMouseLeft));
+    EXPECT_EQ(pump.timerResets, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strikes, FullscreenVideoSkipTest,
+                         ::testing::Values(SkipCase{Strike::kKey, "key"}, SkipCase{Strike::kClick, "click"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(FullscreenVideoTest, AFileThatCannotPlayReturnsAtOnce) {
+    PlayAviFullscreen("data\\video\\missing.avi", nullptr, 0, 0, -1, -1);
+    EXPECT_TRUE(pump.frames.empty());
+    EXPECT_EQ(pump.timerResets, 1);
+    EXPECT_EQ(activeAviPlayer, nullptr);
+}
+
+TEST_F(FullscreenVideoTest, AnExceptionStopsThePlayerAndPassesOn) {
+    pump.strike = Strike::kThrow;
+    pump.strikeAt = 2;
+    EXPECT_THROW(PlayAviFullscreen("data\\video\\intro.avi", nullptr, 0, 0, -1, -1), std::runtime_error);
+    EXPECT_EQ(activeAviPlayer, nullptr);
+}
+
+}  // namespace

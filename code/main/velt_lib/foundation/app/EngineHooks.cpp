@@ -4,6 +4,7 @@
 #include "foundation/app/AppShell.h"
 #include "gameflow/GameHooks.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/Lights.h"
 #include "graphics/TextureCache.h"
 #include "script/ScriptTasks.h"
 
@@ -11,5 +12,6 @@ void InstallEngineHooks() {
     foundationHooks.resetFrameTimer = ResetFrameTimer;
     displayModeHooks.presentFrame = PresentFrame;
     InstallTextureCacheHooks();
+    InstallLightManagerHooks();
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/Paths.h"
+#include "foundation/WholeFile.h"
 #include "graphics/Camera.h"
-#include "graphics/TextFile.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/DrawFixture.h"
 #include "support/FuzzSeeds.h"

@@ -269,12 +269,7 @@ class LightPixelTest : public drawtest::DrawTest {};
 TEST_F(LightPixelTest, TheSelectedLightLightsOneTriangleAndNotTheOther) {
     LightManager manager;
     manager.Reset();
-    Camera camera;
-    camera.dir = {0, 0, -1};
-    camera.zFar = 1000;
-    camera.sx = camera.sy = kSize;
-    ASSERT_TRUE(camera.Apply(renderDevice));
-    renderDevice->SetWorldMatrix(&identityMatrix);
+    LookDownZ();
     renderDevice->SetRenderState(kRsLighting, 1);
 
     // A red light in front of the left triangle, out of reach of the right one.

@@ -7,7 +7,7 @@
 
 #include "foundation/Paths.h"
 #include "graphics/DebugDraw.h"
-#include "graphics/TextFile.h"
+#include "foundation/WholeFile.h"
 
 CameraPath camPath;
 

@@ -14,7 +14,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
 #include "graphics/ScreenTiles.h"
-#include "graphics/TextFile.h"
+#include "foundation/WholeFile.h"
 
 StandardCameraHooks standardCameraHooks;
 

@@ -1,29 +1,35 @@
-#include "graphics/TextFile.h"
+#include "foundation/WholeFile.h"
 
 #include <cstdio>
 
 #include "foundation/DataFile.h"
 #include "platform/files/PathResolver.h"
 
-bool SaveTextFile(const char* gamePath, const std::string& text) {
+bool SaveGameFile(const char* gamePath, const std::function<void(DataStream*)>& write, std::string* writtenPath) {
     for (const std::string& path : WritableGamePaths(gamePath)) {
         MakeParentFolders(path);
         const std::string temp = path + ".tmp";
         FileStream file;
         file.Open(temp.c_str(), 'c');
         if (file.GetError() != 0) continue;
-        file.Write(text.data(), static_cast<int>(text.size()));
+        write(&file);
         file.Flush();
         bool written = file.GetError() == 0;
         file.Close();
         if (written && std::rename(temp.c_str(), path.c_str()) == 0) {
             pathResolver.ForgetParent(path);
+            if (writtenPath) *writtenPath = path;
             return true;
         }
         std::remove(temp.c_str());
         pathResolver.ForgetParent(temp);
     }
     return false;
+}
+
+bool SaveTextFile(const char* gamePath, const std::string& text) {
+    return SaveGameFile(
+        gamePath, [&](DataStream* stream) { stream->Write(text.data(), static_cast<int>(text.size())); }, nullptr);
 }
 
 bool LoadTextFile(const char* gamePath, std::string* text, size_t maxBytes) {

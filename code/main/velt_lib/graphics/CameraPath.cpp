@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "foundation/Paths.h"
-#include "graphics/DebugDraw.h"
 #include "foundation/WholeFile.h"
+#include "graphics/DebugDraw.h"
 
 CameraPath camPath;
 

@@ -10,11 +10,11 @@
 #include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
+#include "foundation/WholeFile.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
 #include "graphics/ScreenTiles.h"
-#include "foundation/WholeFile.h"
 
 StandardCameraHooks standardCameraHooks;
 

@@ -50,17 +50,6 @@ protected:
         return box;
     }
 
-    // Eye at the origin looking down -z, 90 degrees, near 3: a point at distance d and offset o lands at
-    // 32 + 32 * o / d.
-    static void LookDownZ() {
-        Camera camera;
-        camera.dir = {0, 0, -1};
-        camera.zFar = 1000;
-        camera.sx = camera.sy = kSize;
-        ASSERT_TRUE(camera.Apply(renderDevice));
-        renderDevice->SetWorldMatrix(&identityMatrix);
-    }
-
     // A texture whose texel (x, y) has red 4x and green 4y, 64 x 64.
     static uint32_t RampTexture() {
         std::vector<uint32_t> pixels(64 * 64);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/Background.h"
+#include "graphics/Camera.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
 #include "support/DeviceFixture.h"
@@ -39,6 +40,17 @@ protected:
     static uint32_t Depth(int x, int y) { return SurfaceValue(true, x, y); }
     static uint32_t SurfaceValue(bool depth, int x, int y) {
         return devtest::ReadSurfaceValue(renderDevice, depth, x, y);
+    }
+
+    // Eye at the origin looking down -z, 90 degrees, near 3: a point at distance d and offset o lands at
+    // 32 + 32 * o / d.
+    static void LookDownZ() {
+        Camera camera;
+        camera.dir = {0, 0, -1};
+        camera.zFar = 1000;
+        camera.sx = camera.sy = kSize;
+        ASSERT_TRUE(camera.Apply(renderDevice));
+        renderDevice->SetWorldMatrix(&identityMatrix);
     }
 
     // A texture of one level from ARGB pixels, rows top first.

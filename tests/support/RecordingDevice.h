@@ -2,6 +2,8 @@
 // The real render device behind a wrapper that writes down, as they pass, the calls whose order the engine
 // fixes (render states, stage states, mode sets, vertex buffers).
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,8 +59,17 @@ public:
     int32_t TestBox(const Vector3* a, const Vector3* b, uint32_t f) override { return pInner->TestBox(a, b, f); }
     void LoadTransform(uint32_t s, const Matrix4x3* m) override { pInner->LoadTransform(s, m); }
     void SetMaterial(const DeviceMaterial* m) override { pInner->SetMaterial(m); }
-    void SetLight(uint32_t i, const DeviceLight* l) override { pInner->SetLight(i, l); }
-    void LightEnable(uint32_t i, bool e) override { pInner->LightEnable(i, e); }
+    void SetLight(uint32_t i, const DeviceLight* l) override {
+        if (l) lightsSent[i] = *l;
+        pInner->SetLight(i, l);
+    }
+    void LightEnable(uint32_t i, bool e) override {
+        if (e)
+            lightsOn.insert(i);
+        else
+            lightsOn.erase(i);
+        pInner->LightEnable(i, e);
+    }
     uint32_t CreateVertexBuffer(uint32_t fvf, uint32_t n, uint32_t stride) override {
         calls.push_back("vb " + std::to_string(fvf) + " " + std::to_string(n) + " " + std::to_string(stride));
         return pInner->CreateVertexBuffer(fvf, n, stride);
@@ -84,6 +95,9 @@ public:
     void UnlockTexture(uint32_t h) override { pInner->UnlockTexture(h); }
 
     std::vector<std::string> calls;
+    // Lights are not in calls: the light indices switched on now, and the last record sent per index.
+    std::set<uint32_t> lightsOn;
+    std::map<uint32_t, DeviceLight> lightsSent;
 
 private:
     // The engine reads the device's state from the object it holds: keep this one's copy current.

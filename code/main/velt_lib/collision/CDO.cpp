@@ -10,7 +10,7 @@
 #include "foundation/Console.h"
 #include "foundation/DataFile.h"
 #include "foundation/FileStream.h"
-#include "platform/files/PathResolver.h"
+#include "foundation/WholeFile.h"
 
 CDOList cdoList;
 std::string cdoFileName;
@@ -247,25 +247,8 @@ CDO* CDOList::Find(const char* wanted) const {
 }
 
 bool SaveCDOFile(const char* gamePath, std::string* writtenPath) {
-    for (const std::string& path : WritableGamePaths(gamePath)) {
-        MakeParentFolders(path);
-        const std::string temp = path + ".tmp";
-        FileStream file;
-        file.Open(temp.c_str(), 'c');
-        if (file.GetError() != 0) continue;
-        cdoList.Write(&file);
-        file.Flush();
-        bool written = file.GetError() == 0;
-        file.Close();
-        if (written && std::rename(temp.c_str(), path.c_str()) == 0) {
-            pathResolver.ForgetParent(path);
-            if (writtenPath) *writtenPath = path;
-            return true;
-        }
-        std::remove(temp.c_str());
-        pathResolver.ForgetParent(temp);
-    }
-    return false;
+    return SaveGameFile(
+        gamePath, [](DataStream* stream) { cdoList.Write(stream); }, writtenPath);
 }
 
 void LoadCDOFile(const char* gamePath) {

@@ -10,6 +10,7 @@
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
+#include "graphics/Lights.h"
 #include "graphics/TextureCache.h"
 #include "items/Items.h"
 #include "objects/GoList.h"
@@ -22,6 +23,7 @@ void InstallEngineHooks() {
     videoLoopHooks.endFrameCheck = EndFrameCheck;
     displayModeHooks.presentFrame = PresentFrame;
     InstallTextureCacheHooks();
+    InstallLightManagerHooks();
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
     scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
     objectHooks.drawProgressBar = DrawProgressBar;

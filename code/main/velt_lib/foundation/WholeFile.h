@@ -1,0 +1,18 @@
+#pragma once
+// Whole files the game writes at a game path and small text files it reads back (saved collision data,
+// camera files and the like).
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+class DataStream;
+
+// Writes a new file at the game path (in the game folder, else in the data home when the game folder cannot
+// take it) and renames it over the old one, so a failed save leaves the old file whole. False when no place
+// takes it; writtenPath (when given) receives the real path used.
+bool SaveGameFile(const char* gamePath, const std::function<void(DataStream*)>& write, std::string* writtenPath);
+bool SaveTextFile(const char* gamePath, const std::string& text);
+// The whole file from the game's data (a loose file or an archive entry). False when it does not open, cannot
+// be read, or is longer than maxBytes.
+bool LoadTextFile(const char* gamePath, std::string* text, size_t maxBytes);

@@ -17,7 +17,7 @@ namespace {
 using namespace soundfix;
 
 // The game's script: music for a second and a half, then a looped sample of another rate and channel
-// count for as long, then Exit (where the scripts have it).
+// count for as long, then Exit: the program ends by itself.
 void WriteSoundGame() {
     ScratchDirectory::Write("data/music/theme.ogg", OggBytes(1, 22050, Tone(440, 22050, 4.0)));
     WavSpec sample;
@@ -33,7 +33,7 @@ function Sequence()
     hum = PlaySoundLooped("hum.wav")
     start = currentTime
     while currentTime - start < 1.5 do NextTask() end
-    if Exit then Exit() end
+    Exit()
     finished = 1
     EndTask()
 end
@@ -43,16 +43,13 @@ function Render() end
 )");
 }
 
-// Runs the program in the working directory until a few seconds after it is up, with these
-// environment variables.
+// Runs the program in the working directory, with these environment variables, until it ends by itself
+// (it is killed if it has not after the time-out).
 ProgramRun RunSoundGame(const std::filesystem::path& program,
                         const std::vector<std::pair<std::string, std::string>>& environment) {
-    std::chrono::duration<double> upAt{-1};
-    return RunProgram(program, {"-window", "-size", "320", "240"}, environment, SIGTERM,
-                      [&](const std::string& output, std::chrono::duration<double> elapsed) {
-                          if (upAt.count() < 0 && output.find("OS Version:") != std::string::npos) upAt = elapsed;
-                          return upAt.count() >= 0 && elapsed - upAt > std::chrono::milliseconds(4000);
-                      });
+    return RunProgram(
+        program, {"-window", "-size", "320", "240"}, environment, SIGTERM,
+        [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(20));
 }
 
 // SDL's "disk" audio driver records what the program played.

@@ -35,7 +35,6 @@ int32_t savedMusicVolume = 0;
 
 namespace {
 
-constexpr int kDefaultChannels = 3;
 constexpr int kThreadWaitMs = 100;
 
 std::thread soundThread;

@@ -81,7 +81,7 @@ inline std::string WriteMdl2(const std::vector<MeshSpec>& meshes) {
     return w.bytes;
 }
 
-// A rectangle (x0, z0)-(x1, z1) in the plane y = y of model space (z up), both windings, with the UV set
+// A rectangle (x0, z0)-(x1, z1) in the plane y = y of model space (z up), facing -y, with the UV set
 // (0, 0) at (x0, z0) and (1, 1) at (x1, z1) when uv is set.
 inline MeshSpec Rectangle(const std::string& name, float x0, float z0, float x1, float z1, float y = 0.5f,
                           bool uv = true) {
@@ -92,7 +92,7 @@ inline MeshSpec Rectangle(const std::string& name, float x0, float z0, float x1,
     m.boxMin = {x0, y, z0};
     m.boxMax = {x1, y, z1};
     if (uv) m.uvSets = {{0, 0, 1, 0, 1, 1, 0, 1}};
-    m.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    m.indices = {0, 1, 2, 0, 2, 3};
     return m;
 }
 

@@ -4,6 +4,7 @@
 
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
+#include "bindings/ModelBindings.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
@@ -102,6 +103,7 @@ const ScriptFunctionDef kObjectFunctions[] = {
     {"NewObject", NewObject},
     {"CodeName", CodeName},
     {"MouseOverObject", MouseOverObject},
+    {"LoadModelExt", LoadModelExt},
 };
 
 }  // namespace

@@ -14,6 +14,14 @@ Location::~Location() {
     if (currentLocation == this) SetCurrentLocation(nullptr);
     // The objects go first: their unloads still reach the location.
     goList->Clear();
+    placedObjects.clear();
+}
+
+int32_t Location::AddObject(SceneObject* object) {
+    if (!object) return 0;
+    object->location = this;
+    placedObjects.emplace_back(object);
+    return nextObjectId++;
 }
 
 void Location::DetachGameObject(GameObject* object) {

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Math3D.h"
 #include "models/ModelHooks.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
+#include "objects/SceneObject.h"
 
 class PtrArray;
 
@@ -62,6 +64,10 @@ public:
     RayTestable* RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end, Vector3* hit,
                                 float* distance, bool shadowTest, const void* skip) const;
 
+    // Takes a placed location object (model, dev object) into the location, which owns it from now on; its
+    // location id, counting from 1.
+    int32_t AddObject(SceneObject* object);
+
     // The per-frame update of the location's objects; paused while the game is frozen.
     void Update(bool paused);
 
@@ -78,6 +84,8 @@ public:
     uint8_t forceAlphaHi = kDefaultForceAlphaHi;
     uint8_t forceAlphaVhi = kDefaultForceAlphaVhi;
     std::unique_ptr<GoList> goList;
+    std::vector<std::unique_ptr<SceneObject>> placedObjects;
+    int32_t nextObjectId = 1;
 
     static Vector3 DefaultLightDir();
 };

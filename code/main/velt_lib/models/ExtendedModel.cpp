@@ -15,7 +15,12 @@
 
 namespace {
 
-std::vector<std::unique_ptr<ExtModelDef>> extModelDefs;  // sorted by name without regard to case
+// Sorted by name without regard to case. Made at first use, so it goes before the model cache at exit
+// (its morph animations give their frames back to the cache).
+std::vector<std::unique_ptr<ExtModelDef>>& Registry() {
+    static std::vector<std::unique_ptr<ExtModelDef>> extModelDefs;
+    return extModelDefs;
+}
 
 bool Is(const char* keyword, const char* name) { return std::strcmp(keyword, name) == 0; }
 
@@ -297,6 +302,7 @@ void ExtModelDef::ApplyVariant(PlacedModel& model, const ExtModelVariant& v) {
 }
 
 ExtModelDef* GetExtModelDef(const char* fileName, const ModelLocation* location) {
+    auto& extModelDefs = Registry();
     const char* name = fileName ? fileName : "";
     auto at = std::lower_bound(extModelDefs.begin(), extModelDefs.end(), name,
                                [](const auto& def, const char* n) { return CompareNoCase(def->name, n) < 0; });
@@ -307,12 +313,13 @@ ExtModelDef* GetExtModelDef(const char* fileName, const ModelLocation* location)
 }
 
 void ReleaseExtModelDef(ExtModelDef* definition) {
+    auto& extModelDefs = Registry();
     auto at = std::find_if(extModelDefs.begin(), extModelDefs.end(),
                            [definition](const auto& def) { return def.get() == definition; });
     if (at == extModelDefs.end()) return;
     if (--definition->useCount <= 0) extModelDefs.erase(at);
 }
 
-void FreeExtModelDefs() { extModelDefs.clear(); }
+void FreeExtModelDefs() { Registry().clear(); }
 
-int ExtModelDefCount() { return static_cast<int>(extModelDefs.size()); }
+int ExtModelDefCount() { return static_cast<int>(Registry().size()); }

@@ -160,7 +160,9 @@ TEST_F(ExtModelDefTest, TheRegistrySharesDefinitionsWithoutCase) {
     EXPECT_EQ(ExtModelDefCount(), 1);
 }
 
-TEST_F(ExtModelDefTest, FuzzSeedsRead) {
+using ExtModelDefFuzzSeeds = ExtModelDefTest;
+
+TEST_F(ExtModelDefFuzzSeeds, DefinitionsTheReaderTakes) {
     std::vector<std::string> seeds = {
         "(mdl (fileName m\\tree.mdl) (probability 3) (sizePartition 50 150) (subMesh 0 (frame a.tga) (moveU 1))"
         " (txr snow (subMesh 1 (color 1 1 1))) (actTxr snow) (acceptOnPath HERO) (vMoveDist 1 2))",

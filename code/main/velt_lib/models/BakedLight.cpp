@@ -115,7 +115,7 @@ void BakePointLights(const Mdl2Model& model, const PointLight& light, const Matr
 }
 
 uint32_t RaiseColourToward(uint32_t colour, uint32_t target, float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
+    t = t > 0 ? std::min(t, 1.0f) : 0.0f;  // not a number: 0
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         uint32_t c = (colour >> shift) & 0xFF, g = (target >> shift) & 0xFF;

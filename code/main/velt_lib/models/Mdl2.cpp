@@ -47,6 +47,50 @@ Vector3 ReadVector(DataStream* stream) {
 
 void Transform(const Matrix4x3& m, Vector3& p) { Matrix4x3::TransformPoint(m, p); }
 
+// Frame 0's normals to unit length (zero ones stay zero), four at a time so that the compiler can use
+// packed square roots.
+void NormaliseAll(Vector3* normals, int count) {
+    static_assert(sizeof(Vector3) == 3 * sizeof(float));
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        Vector3* n = normals + k;
+        float scale[4];
+        for (int j = 0; j < 4; ++j) {
+            float length = std::sqrt(n[j].x * n[j].x + n[j].y * n[j].y + n[j].z * n[j].z);
+            scale[j] = length > 0 ? 1.0f / length : 1.0f;
+        }
+        for (int j = 0; j < 4; ++j) n[j] = n[j] * scale[j];
+    }
+    for (; k < count; ++k) {
+        float length = std::sqrt(normals[k].x * normals[k].x + normals[k].y * normals[k].y + normals[k].z * normals[k].z);
+        if (length > 0) normals[k] = normals[k] * (1.0f / length);
+    }
+}
+
+constexpr int kIndexChunk = 4096;
+
+// Low 16 bits of each index; answers the highest. The fixed count lets the compiler vectorise whole chunks.
+template <int N>
+uint32_t NarrowIndices(const int32_t* wide, uint16_t* out) {
+    uint32_t highest = 0;
+    for (int c = 0; c < N; ++c) {
+        uint32_t index = static_cast<uint32_t>(wide[c]) & 0xFFFF;
+        out[c] = static_cast<uint16_t>(index);
+        highest = index > highest ? index : highest;
+    }
+    return highest;
+}
+
+uint32_t NarrowIndices(const int32_t* wide, uint16_t* out, int n) {
+    uint32_t highest = 0;
+    for (int c = 0; c < n; ++c) {
+        uint32_t index = static_cast<uint32_t>(wide[c]) & 0xFFFF;
+        out[c] = static_cast<uint16_t>(index);
+        highest = index > highest ? index : highest;
+    }
+    return highest;
+}
+
 }  // namespace
 
 // ---- Meshes ---------------------------------------------------------------------------------------
@@ -100,24 +144,23 @@ bool Mdl2Mesh::Read(DataStream* stream) {
     ReadArray(stream, positions.data(), frameValues);
     normals.resize(frameValues);
     ReadArray(stream, normals.data(), frameValues);
-    for (int k = 0; k < v; ++k) {
-        float length = normals[k].Length();
-        if (length > 0) normals[k] = normals[k] * (1.0f / length);
-    }
+    NormaliseAll(normals.data(), v);
     for (int set = 0; set < u; ++set) {
         uvSets[set].resize(v);
         ReadArray(stream, uvSets[set].data(), static_cast<size_t>(v));
     }
     colours.resize(v);
     ReadArray(stream, colours.data(), static_cast<size_t>(v));
-    std::vector<int32_t> wide(i);
-    ReadArray(stream, wide.data(), static_cast<size_t>(i));
     indices.resize(i);
-    for (int k = 0; k < i; ++k) {
+    int32_t wide[kIndexChunk];
+    for (int k = 0; k < i; k += kIndexChunk) {
+        int chunk = std::min(i - k, kIndexChunk);
+        ReadArray(stream, wide, static_cast<size_t>(chunk));
         // The engine keeps the low 16 bits; what they give must still name a vertex.
-        indices[k] = static_cast<uint16_t>(wide[k] & 0xFFFF);
-        if (indices[k] >= v) {
-            appLog->Printf("MDL2: mesh \"%s\": index %d names no vertex (%d vertices)\n", name, wide[k], v);
+        uint32_t highest = chunk == kIndexChunk ? NarrowIndices<kIndexChunk>(wide, indices.data() + k)
+                                                : NarrowIndices(wide, indices.data() + k, chunk);
+        if (highest >= static_cast<uint32_t>(v)) {
+            appLog->Printf("MDL2: mesh \"%s\": an index names no vertex (%d vertices)\n", name, v);
             FreeData();
             return false;
         }
@@ -321,8 +364,9 @@ struct BakedExtras {
     const Matrix4x3* matrix;
     const LightManager* lights;
     Vector3 sway;
-    bool swayFromTop;
-    float bottom, top, height;
+    // The sway weight is (z * swayScale + swayOffset) squared: the height above the bottom (or below the
+    // top) over the model's height.
+    float swayScale, swayOffset;
     float fade;
 };
 
@@ -331,8 +375,7 @@ void FillBaked(Vertex3D* out, const FillSource& s, const BakedExtras& e) {
     for (int k = 0; k < s.count; ++k) {
         Vector3 p = s.positions[k];
         if constexpr (kSway) {
-            float h = e.swayFromTop ? e.top - p.z : p.z - e.bottom;
-            float w = h / e.height;
+            float w = p.z * e.swayScale + e.swayOffset;
             p += e.sway * (w * w);
         }
         uint32_t c = e.baked[k];
@@ -366,17 +409,54 @@ BakedFill PickBakedFill(bool uv, bool sway, bool lit, bool faded) {
 
 }  // namespace
 
+void FillMdl2Vertices(const Mdl2Model& model, const Mdl2Mesh& mesh, int i, const Matrix4x3& matrix,
+                      const Mdl2DrawArgs& args, const Mdl2FrameBuffer* link, uint32_t colour, Vertex3D* out) {
+    int n = mesh.vertexCount;
+    bool faded = args.alpha != 255;
+    float fade = faded ? static_cast<float>(args.alpha) / 255.0f : 1.0f;
+    bool lit = args.lights && staticModelHooks.lightCount && staticModelHooks.tintColor &&
+               staticModelHooks.lightCount(args.lights) > 0;
+    float height = model.bboxMax.z - model.bboxMin.z;
+    bool sway = args.sway && height > 0;
+
+    FillSource source;
+    source.positions = link && link->vertexCount >= n ? link->positions.data() : mesh.positions.data();
+    source.normals = mesh.normals.data();
+    source.uvs = mesh.uvSetCount > 0 ? mesh.uvSets[0].data() : nullptr;
+    source.du = args.uvOffsets ? args.uvOffsets[i].u : 0.0f;
+    source.dv = args.uvOffsets ? args.uvOffsets[i].v : 0.0f;
+    source.count = n;
+
+    const uint32_t* baked = nullptr;
+    if (args.baked && colour == 0 && static_cast<size_t>(i) < args.baked->size() &&
+        (*args.baked)[i].size() >= static_cast<size_t>(n))
+        baked = (*args.baked)[i].data();
+    if (!baked) {
+        uint32_t c = colour ? colour : 0xFFFFFFFF;
+        if (source.uvs)
+            FillConstant<true>(out, source, c);
+        else
+            FillConstant<false>(out, source, c);
+        return;
+    }
+    BakedExtras extras;
+    extras.baked = baked;
+    extras.matrix = &matrix;
+    extras.lights = args.lights;
+    extras.sway = sway ? *args.sway : Vector3();
+    bool fromTop = args.swayFromTop == 1;
+    extras.swayScale = sway ? (fromTop ? -1.0f : 1.0f) / height : 0.0f;
+    extras.swayOffset = sway ? (fromTop ? model.bboxMax.z : -model.bboxMin.z) / height : 0.0f;
+    extras.fade = fade;
+    PickBakedFill(source.uvs != nullptr, sway, lit, faded)(out, source, extras);
+}
+
 void DrawMdl2(const Mdl2Model& model, const Matrix4x3& matrix, const Mdl2DrawArgs& args) {
     RenderDevice* device = renderDevice;
     if (!device) return;
     int pass = args.pass == 2 ? 1 : args.pass;
     bool faded = args.alpha != 255;
-    float fade = faded ? static_cast<float>(args.alpha) / 255.0f : 1.0f;
     device->SetWorldMatrix(&matrix);
-    bool lit = args.lights && staticModelHooks.lightCount && staticModelHooks.tintColor &&
-               staticModelHooks.lightCount(args.lights) > 0;
-    float height = model.bboxMax.z - model.bboxMin.z;
-    bool sway = args.sway && height > 0;
 
     const Mdl2FrameBuffer* link = args.frameBuffers;
     int i = 0;
@@ -398,29 +478,7 @@ void DrawMdl2(const Mdl2Model& model, const Matrix4x3& matrix, const Mdl2DrawArg
         auto* out = static_cast<Vertex3D*>(device->LockVertexBuffer(vertexBuffer3D, &first, static_cast<uint32_t>(n)));
         if (!out) continue;
 
-        FillSource source;
-        source.positions = link && link->vertexCount >= n ? link->positions.data() : mesh->positions.data();
-        source.normals = mesh->normals.data();
-        source.uvs = mesh->uvSetCount > 0 ? mesh->uvSets[0].data() : nullptr;
-        source.du = args.uvOffsets ? args.uvOffsets[i].u : 0.0f;
-        source.dv = args.uvOffsets ? args.uvOffsets[i].v : 0.0f;
-        source.count = n;
-
-        const uint32_t* baked = nullptr;
-        if (args.baked && colour == 0 && static_cast<size_t>(i) < args.baked->size() &&
-            (*args.baked)[i].size() >= static_cast<size_t>(n))
-            baked = (*args.baked)[i].data();
-        if (!baked) {
-            uint32_t c = colour ? colour : 0xFFFFFFFF;
-            if (source.uvs)
-                FillConstant<true>(out, source, c);
-            else
-                FillConstant<false>(out, source, c);
-        } else {
-            BakedExtras extras{baked,      &matrix,   args.lights, sway ? *args.sway : Vector3(), args.swayFromTop == 1,
-                               model.bboxMin.z, model.bboxMax.z, height, fade};
-            PickBakedFill(source.uvs != nullptr, sway, lit, faded)(out, source, extras);
-        }
+        FillMdl2Vertices(model, *mesh, i, matrix, args, link, colour, out);
         device->UnlockVertexBuffer(vertexBuffer3D);
         device->DrawIndexedPrimitive(kPrimTriangleList, vertexBuffer3D, static_cast<uint32_t>(first),
                                      static_cast<uint32_t>(n), mesh->indices.data(),

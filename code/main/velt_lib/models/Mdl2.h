@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Math3D.h"
@@ -26,6 +27,27 @@ inline constexpr int kMdl2MaxVertices = 65535;  // indices are 16-bit
 inline constexpr int kMdl2NameUnits = 64;
 inline constexpr int kMdl2HeaderBytes = 32;
 inline constexpr int kMdl2MeshHeaderBytes = 2 * kMdl2NameUnits + 24 + 16;
+
+// Arrays filled from a file right after they are sized: sizing does not zero them first (the elements are
+// plain aggregates, which the copy from the stream brings to life).
+template <typename T>
+struct FillAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = FillAllocator<U>;
+    };
+    FillAllocator() = default;
+    template <typename U>
+    FillAllocator(const FillAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* /*p*/) noexcept {}
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T>
+using FileArray = std::vector<T, FillAllocator<T>>;
 
 struct Mdl2Uv {
     float u = 0, v = 0;
@@ -49,11 +71,11 @@ struct Mdl2Mesh {
     Material material;
     Vector3 bboxMin, bboxMax;
     int32_t vertexCount = 0, indexCount = 0, uvSetCount = 0, frameCount = 0;
-    std::vector<Vector3> positions;  // vertexCount x frameCount, frame by frame
-    std::vector<Vector3> normals;    // frame 0's are unit length
-    std::vector<Mdl2Uv> uvSets[kMdl2MaxUvSets];
-    std::vector<uint32_t> colours;
-    std::vector<uint16_t> indices;
+    FileArray<Vector3> positions;  // vertexCount x frameCount, frame by frame
+    FileArray<Vector3> normals;    // frame 0's are unit length
+    FileArray<Mdl2Uv> uvSets[kMdl2MaxUvSets];
+    FileArray<uint32_t> colours;
+    FileArray<uint16_t> indices;
     Mdl2Mesh* next = nullptr;  // owned by the model
 };
 
@@ -138,6 +160,11 @@ struct Mdl2DrawArgs {
     bool cullTest = false;
     const LightManager* lights = nullptr;
 };
+
+// The vertices of mesh i (at least its vertex count of them) as DrawMdl2 sends them: colour is the mesh's
+// constant colour after the per-mesh colours (0: none), link its frame-buffer link or null.
+void FillMdl2Vertices(const Mdl2Model& model, const Mdl2Mesh& mesh, int i, const Matrix4x3& matrix,
+                      const Mdl2DrawArgs& args, const Mdl2FrameBuffer* link, uint32_t colour, struct Vertex3D* out);
 
 // Fills the device's shared 3D vertex buffer mesh by mesh, one indexed triangle list each.
 void DrawMdl2(const Mdl2Model& model, const Matrix4x3& matrix, const Mdl2DrawArgs& args);

@@ -191,10 +191,11 @@ bool MorphAnim::Update(float dt) {
         elapsed += step;
     passTime += step;
     if (passTime > duration + 1e-6f) passTime = std::fmod(passTime, duration);
-    float p = passTime / frameTime;
     int last = static_cast<int>(frames.size()) - 1;
-    int i0 = std::clamp(static_cast<int>(std::floor(p)), 0, last);
-    int i1 = std::clamp(static_cast<int>(std::ceil(p)), 0, last);
+    float p = std::clamp(passTime / frameTime, 0.0f, static_cast<float>(last));
+    if (std::isnan(p)) p = 0;
+    int i0 = static_cast<int>(std::floor(p));
+    int i1 = static_cast<int>(std::ceil(p));
     blend = i0 == i1 ? 0.0f : std::clamp((passTime - static_cast<float>(i0) * frameTime) / frameTime, 0.0f, 1.0f);
     frameA = frames[i0];
     frameB = frames[i1];

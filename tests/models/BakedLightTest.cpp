@@ -167,6 +167,14 @@ TEST(BakedLightBlock, SizesAreCheckedBeforeUse) {
         });
         EXPECT_EQ(ReadBakedLight(&file.in, *two, nullptr), nullptr);  // cut short
     }
+    {
+        // A huge count with the file ending inside a size: the read stops at once.
+        BlockFile file([&](DataStream* s) {
+            s->WriteI32(0x19000022);
+            s->WriteU8(0);
+        });
+        EXPECT_EQ(ReadBakedLight(&file.in, *two, nullptr), nullptr);
+    }
 }
 
 TEST(BakedLightFuzzSeeds, BlocksForTheGeneratedModels) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "foundation/FileStream.h"
 #include "graphics/TextureCache.h"
@@ -301,4 +304,24 @@ TEST(ModelCache, SharesByNameWithoutCaseAndDeletesAtTheLastRelease) {
     modelCache.Release(missing);
     modelCache.Release(nullptr);
     EXPECT_EQ(modelCache.Count(), before);
+}
+
+// The crate of data/models, as tools/make_crate_mdl2.py writes it.
+TEST(Mdl2Load, TheCrateOfTheDataFolderReads) {
+    const char* root = std::getenv("VELT_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    std::ifstream in(std::string(root) + "/data/models/crate.mdl", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Mdl2Model model;
+    ASSERT_TRUE(ReadBytes(model, bytes));
+    ASSERT_EQ(model.meshCount, 2);
+    EXPECT_STREQ(model.Mesh(0)->name, "crate_top.tga");
+    EXPECT_EQ(model.Mesh(1)->vertexCount, 16);
+    EXPECT_EQ(model.Mesh(1)->indexCount, 24);
+    EXPECT_FLOAT_EQ(model.bboxMin.x, -0.5f);
+    EXPECT_FLOAT_EQ(model.bboxMax.z, 1.0f);
+    // Straight down onto the lid.
+    Vector3 hit;
+    ASSERT_TRUE(model.IntersectRay(Matrix4x3::Identity(), {0.1f, 0.2f, 5}, {0.1f, 0.2f, -5}, &hit, nullptr, nullptr));
+    EXPECT_NEAR(hit.z, 1.0f, 1e-6);
 }

@@ -140,6 +140,10 @@ std::unique_ptr<BakedColours> ReadBakedLight(DataStream* file, const Mdl2Model& 
             break;
         }
         int32_t s = file->ReadI32();
+        if (file->GetError() != kStreamOk) {
+            bad = true;  // cut short inside the size
+            break;
+        }
         if (!bad && s != mesh->ColourBytes()) bad = true;
         if (!bad && sizes) sizes->push_back(s);
         int64_t left = static_cast<int64_t>(file->Size()) - file->Tell();

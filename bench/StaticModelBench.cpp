@@ -85,9 +85,7 @@ const BakedColours& Baked() {
     return baked;
 }
 
-uint32_t Tint(const LightManager*, const Vector3& world, uint32_t c) {
-    return world.x > 64 ? c | 0x00FF0000 : c;
-}
+uint32_t Tint(const LightManager*, const Vector3& world, uint32_t c) { return world.x > 64 ? c | 0x00FF0000 : c; }
 
 // The same vertices written by a plain loop doing the same work: 0 copies, 1 adds the sway, 2 tints each
 // colour at the vertex's world position through the same hook.

@@ -24,7 +24,8 @@ public:
         int take = n < left ? n : left;
         if (take > 0) std::memcpy(dst, bytes.data() + position, static_cast<size_t>(take));
         if (take < n) {
-            std::memset(static_cast<char*>(dst) + (take > 0 ? take : 0), 0, static_cast<size_t>(n - (take > 0 ? take : 0)));
+            std::memset(static_cast<char*>(dst) + (take > 0 ? take : 0), 0,
+                        static_cast<size_t>(n - (take > 0 ? take : 0)));
             error = kStreamReadError;
         }
         position += take > 0 ? take : 0;

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         Parcon parcon(MemoryFileOpener(&files));
         if (!parcon.Parse("def.txt", false)) return 0;
-        for (const ModelLocation* where : {static_cast<const ModelLocation*>(nullptr),
-                                           static_cast<const ModelLocation*>(&location)}) {
+        for (const ModelLocation* where :
+             {static_cast<const ModelLocation*>(nullptr), static_cast<const ModelLocation*>(&location)}) {
             ExtModelDef def;
             def.LoadFrom(parcon.root, where);
             if (def.variants.empty()) continue;
@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             model.Advance(0.05f, true);
             model.definition = nullptr;  // not from the registry
         }
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

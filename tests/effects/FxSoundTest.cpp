@@ -64,8 +64,9 @@ protected:
 
 TEST_F(FxSoundTest, KeysGiveNamesAndOptionalValues) {
     FxSound sound;
-    EXPECT_EQ(LoadKeys(sound, "(sound s\\start.wav) (soundLoop s\\loop.wav 3 0.5) (soundEnd s\\end.wav 1 0.2 90)"
-                              " (other x) (Sound y)"),
+    EXPECT_EQ(LoadKeys(sound,
+                       "(sound s\\start.wav) (soundLoop s\\loop.wav 3 0.5) (soundEnd s\\end.wav 1 0.2 90)"
+                       " (other x) (Sound y)"),
               3);
     EXPECT_EQ(sound.start.name, "s\\start.wav");
     EXPECT_EQ(sound.start.priority, 0);
@@ -115,8 +116,9 @@ TEST_F(FxSoundTest, MorphAnimationsEndWithTheEndSoundOnlyAtAPassEnd) {
     using namespace mdl2test;
     ScratchDirectory::Write("m/a.mdl", WriteMdl2({Rectangle("t", 0, 0, 1, 1)}));
     ScratchDirectory::Write("m/b.mdl", WriteMdl2({Rectangle("t", 0, 0, 2, 1)}));
-    files["anim.txt"] = "(anim (frame m\\a.mdl) (frame m\\b.mdl) (frameTime 0.5) (sound s\\start.wav)"
-                        " (soundLoop s\\loop.wav) (soundEnd s\\end.wav))";
+    files["anim.txt"] =
+        "(anim (frame m\\a.mdl) (frame m\\b.mdl) (frameTime 0.5) (sound s\\start.wav)"
+        " (soundLoop s\\loop.wav) (soundEnd s\\end.wav))";
     Parcon parcon(MemoryFileOpener(&files));
     ASSERT_TRUE(parcon.Parse("anim.txt", true));
     ParconCursor cursor((*parcon.root)[1].list);
@@ -128,8 +130,7 @@ TEST_F(FxSoundTest, MorphAnimationsEndWithTheEndSoundOnlyAtAPassEnd) {
 
     anim.Start({}, 1, 1.0f);
     EXPECT_NE(sound->loop.id, 0);
-    while (anim.Update(0.25f)) {
-    }
+    while (anim.Update(0.25f)) {}
     EXPECT_FALSE(anim.playing);
     EXPECT_EQ(sound->loop.id, 0);
     EXPECT_NE(sound->end.id, 0);

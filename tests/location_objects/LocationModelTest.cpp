@@ -29,8 +29,10 @@ protected:
         SetCurrentLocation(&location);
         location.rectSizeX = 6;
         // Two meshes; the chain runs top, base.
-        ScratchDirectory::Write("m/tree.mdl", WriteMdl2({Rectangle("base.tga", -1, 0, 1, 1), Rectangle("top.tga", -1, 1, 1, 2)}));
-        ScratchDirectory::Write("m/tree1.mdl", WriteMdl2({Rectangle("base.tga", -1, 0, 1, 1), Rectangle("top.tga", -1, 1, 2, 2)}));
+        ScratchDirectory::Write("m/tree.mdl",
+                                WriteMdl2({Rectangle("base.tga", -1, 0, 1, 1), Rectangle("top.tga", -1, 1, 1, 2)}));
+        ScratchDirectory::Write("m/tree1.mdl",
+                                WriteMdl2({Rectangle("base.tga", -1, 0, 1, 1), Rectangle("top.tga", -1, 1, 2, 2)}));
         // A wall 10 x 10 standing across x = 0 (model y = 0 turns into world z = 0; it faces z).
         ScratchDirectory::Write("m/wall.mdl", WriteMdl2({Rectangle("wall.tga", -5, 0, 5, 10, 0)}));
     }
@@ -46,15 +48,14 @@ protected:
 };
 
 TEST_F(LocationModelTest, AVariantIsAppliedInOrder) {
-    ScratchDirectory::Write(
-        "defs/tree.txt",
-        "(mdl (fileName m\\tree.mdl) (size 2) (lightDir 1) (clearPath 1) (mapColor 0 1 0 1)"
-        "  (vMoveDist 2 2) (vMoveSpeed 3) (vMoveType DOWN) (collide 1) (acceptOnPath HERO)"
-        "  (subMesh base.tga (color 1 0 0)) (subMesh top.tga (color 1 1 1))"
-        "  (txr winter (subMesh 1 (color 0 0 1))) (actTxr winter)"
-        "  (anim (name idle) (frame m\\tree.mdl) (frame m\\tree1.mdl) (frameRate 2))"
-        "  (anim (name fall) (frame m\\tree1.mdl) (frame m\\tree.mdl))"
-        "  (dynamicAction (kinds HERO NPC) (onEnter \"Hello\")))");
+    ScratchDirectory::Write("defs/tree.txt",
+                            "(mdl (fileName m\\tree.mdl) (size 2) (lightDir 1) (clearPath 1) (mapColor 0 1 0 1)"
+                            "  (vMoveDist 2 2) (vMoveSpeed 3) (vMoveType DOWN) (collide 1) (acceptOnPath HERO)"
+                            "  (subMesh base.tga (color 1 0 0)) (subMesh top.tga (color 1 1 1))"
+                            "  (txr winter (subMesh 1 (color 0 0 1))) (actTxr winter)"
+                            "  (anim (name idle) (frame m\\tree.mdl) (frame m\\tree1.mdl) (frameRate 2))"
+                            "  (anim (name fall) (frame m\\tree1.mdl) (frame m\\tree.mdl))"
+                            "  (dynamicAction (kinds HERO NPC) (onEnter \"Hello\")))");
     ExtModelDef* def = GetExtModelDef("defs\\tree.txt", &location);
     std::unique_ptr<PlacedModel> placed(def->NewModel(&location));
     auto* model = dynamic_cast<ExtendedModel*>(placed.get());
@@ -115,10 +116,10 @@ TEST_F(LocationModelTest, LocationKeysAndDegenerateMovesUseSoundValues) {
     ASSERT_TRUE(rock.Create("defs\\rock.txt", 0));
     EXPECT_FLOAT_EQ(rock.size, 6);  // the location's square size
     EXPECT_EQ(rock.forceAlpha, 17);
-    EXPECT_FLOAT_EQ(rock.vMoveRate, 0);  // no distance to move: no rate (never NaN)
+    EXPECT_FLOAT_EQ(rock.vMoveRate, 0);             // no distance to move: no rate (never NaN)
     ASSERT_TRUE(bush.Create("defs\\bush.txt", 7));  // out of range: a random one
-    EXPECT_EQ(bush.forceAlpha, 34);                  // no clear path: the high level
-    ASSERT_TRUE(bush.Create("defs\\bush.txt", 0));   // again: still one use
+    EXPECT_EQ(bush.forceAlpha, 34);                 // no clear path: the high level
+    ASSERT_TRUE(bush.Create("defs\\bush.txt", 0));  // again: still one use
     EXPECT_EQ(GetExtModelDef("defs\\bush.txt", nullptr)->useCount, 1);
 }
 

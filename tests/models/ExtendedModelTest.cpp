@@ -18,9 +18,12 @@ namespace {
 class ExtModelDefTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ScratchDirectory::Write("m/tree.mdl", WriteMdl2({Rectangle("bark.tga", 0, 0, 1, 1), Rectangle("leaves.tga", 0, 0, 1, 2)}));
-        ScratchDirectory::Write("m/sway0.mdl", WriteMdl2({Rectangle("bark.tga", 0, 0, 1, 1), Rectangle("leaves.tga", 0, 0, 1, 2)}));
-        ScratchDirectory::Write("m/sway1.mdl", WriteMdl2({Rectangle("bark.tga", 0, 0, 1, 1), Rectangle("leaves.tga", 0, 0, 2, 2)}));
+        ScratchDirectory::Write("m/tree.mdl",
+                                WriteMdl2({Rectangle("bark.tga", 0, 0, 1, 1), Rectangle("leaves.tga", 0, 0, 1, 2)}));
+        ScratchDirectory::Write("m/sway0.mdl",
+                                WriteMdl2({Rectangle("bark.tga", 0, 0, 1, 1), Rectangle("leaves.tga", 0, 0, 1, 2)}));
+        ScratchDirectory::Write("m/sway1.mdl",
+                                WriteMdl2({Rectangle("bark.tga", 0, 0, 1, 1), Rectangle("leaves.tga", 0, 0, 2, 2)}));
     }
     void TearDown() override { FreeExtModelDefs(); }
 

@@ -115,7 +115,7 @@ TEST_F(Mdl2Draw, SwayGrowsWithTheSquareOfTheHeight) {
     args.sway = &sway;
     Draw(args);
     EXPECT_TRUE(devtest::SameRgb(At(40, 38), 0xFFFFFF));  // near the top: moved almost fully
-    EXPECT_EQ(At(33, 11), 0u);                             // the bottom stays
+    EXPECT_EQ(At(33, 11), 0u);                            // the bottom stays
 
     renderDevice->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
     args.swayFromTop = 1;

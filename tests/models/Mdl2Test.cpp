@@ -41,9 +41,9 @@ MeshSpec Triangle(const std::string& name, Vector3 lo, Vector3 hi) {
 
 TEST(Mdl2Load, ChainRunsFromTheLastMeshAndTheBoxIsTheUnion) {
     Mdl2Model model;
-    ASSERT_TRUE(ReadBytes(model, WriteMdl2({Triangle("data\\x.tga", {0, 0, 0}, {1, 1, 1}),
-                                            Triangle("y.tga", {-3, 0.5f, 0}, {0, 2, 1}),
-                                            Triangle("c:\\art\\z.TGA", {0, 0, -4}, {5, 1, 0})})));
+    ASSERT_TRUE(ReadBytes(
+        model, WriteMdl2({Triangle("data\\x.tga", {0, 0, 0}, {1, 1, 1}), Triangle("y.tga", {-3, 0.5f, 0}, {0, 2, 1}),
+                          Triangle("c:\\art\\z.TGA", {0, 0, -4}, {5, 1, 0})})));
     ASSERT_EQ(model.meshCount, 3);
     ASSERT_EQ(model.MeshCountInChain(), 3);
     EXPECT_STREQ(model.Mesh(0)->name, "z.TGA");
@@ -151,8 +151,8 @@ TEST(Mdl2FuzzSeeds, ModelsTheLoaderReads) {
 
 TEST(Mdl2Load, LoadTakesTexturesFromTheModelFolderAndFlagsFromTheMaterialFile) {
     ScratchDirectory scratch;
-    ScratchDirectory::Write("models/hut.mdl",
-                            WriteMdl2({Triangle("c:\\work\\Wall.tga", {0, 0, 0}, {1, 1, 1}), Triangle("roof.tga", {0, 0, 0}, {1, 1, 1})}));
+    ScratchDirectory::Write("models/hut.mdl", WriteMdl2({Triangle("c:\\work\\Wall.tga", {0, 0, 0}, {1, 1, 1}),
+                                                         Triangle("roof.tga", {0, 0, 0}, {1, 1, 1})}));
     ScratchDirectory::Write("models/hut.mat", "roof.tga blendFunc src_alpha one_minus_src_alpha\n");
     ScratchDirectory::Write("flat.mdl", WriteMdl2({Triangle("floor.tga", {0, 0, 0}, {1, 1, 1})}));
     {
@@ -217,10 +217,12 @@ TEST(NumberedName, TakesOneIntegerConversionOrTheTextAsItStands) {
         int i;
         const char* expected;
     } cases[] = {
-        {"w%02d", 3, "w03"},     {"f%d.mdl", 12, "f12.mdl"}, {"100%%_%3d", 7, "100%_  7"},
-        {"%x", 255, "ff"},       {"plain", 4, "plain"},      {"%s", 1, "%s"},
-        {"%d%d", 1, "%d%d"},     {"%n", 1, "%n"},            {"%.5d", 1, "%.5d"},
-        {"%999999d", 1, "%999999d"}, {"end%", 1, "end%"},
+        {"w%02d", 3, "w03"},          {"f%d.mdl", 12, "f12.mdl"},
+        {"100%%_%3d", 7, "100%_  7"}, {"%x", 255, "ff"},
+        {"plain", 4, "plain"},        {"%s", 1, "%s"},
+        {"%d%d", 1, "%d%d"},          {"%n", 1, "%n"},
+        {"%.5d", 1, "%.5d"},          {"%999999d", 1, "%999999d"},
+        {"end%", 1, "end%"},
     };
     CapturedLog log;
     for (const Case& c : cases) EXPECT_EQ(FormatNumberedName(c.mask, c.i), c.expected) << c.mask;

@@ -60,7 +60,7 @@ TEST_F(ModelPartTest, WorldMatrixStandsTheModelUpright) {
     part.direction = {0, 0, 1};
     part.position = {};
     part.Invalidate();
-        // Row by row: the scale's y stretches the world's height.
+    // Row by row: the scale's y stretches the world's height.
     ExpectNear(Apply(part.GetWorldMatrix(), {1, 1, 1}), {2, 3, -4});
 }
 

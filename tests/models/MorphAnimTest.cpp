@@ -24,7 +24,8 @@ protected:
         for (int i = 0; i < 8; ++i)
             ScratchDirectory::Write("a/f" + std::to_string(i) + ".mdl",
                                     WriteMdl2({Rectangle("t.tga", 0, 0, 1.0f + static_cast<float>(i), 1)}));
-        ScratchDirectory::Write("a/two.mdl", WriteMdl2({Rectangle("t.tga", 0, 0, 1, 1), Rectangle("u.tga", 0, 0, 1, 1)}));
+        ScratchDirectory::Write("a/two.mdl",
+                                WriteMdl2({Rectangle("t.tga", 0, 0, 1, 1), Rectangle("u.tga", 0, 0, 1, 1)}));
     }
     void TearDown() override { staticModelHooks = StaticModelHooks{}; }
 

@@ -5,11 +5,11 @@
 
 #include <set>
 
+#include "ParconText.h"
 #include "foundation/FileStream.h"
 #include "foundation/Random.h"
 #include "graphics/TextureCache.h"
 #include "models/SubMeshSettings.h"
-#include "ParconText.h"
 #include "support/CapturedLog.h"
 #include "support/Mdl2Writer.h"
 
@@ -58,7 +58,8 @@ TEST(SubmeshParams, MasksNameNumberedFrames) {
         SubmeshParams params;
         LoadParams(params, c.list);
         ASSERT_EQ(params.frames.size(), c.names.size()) << c.list;
-        for (size_t i = 0; i < c.names.size(); ++i) EXPECT_TRUE(HasTexture(params, static_cast<int>(i), c.names[i])) << c.list;
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_TRUE(HasTexture(params, static_cast<int>(i), c.names[i])) << c.list;
     }
     SubmeshParams many;
     LoadParams(many, "(s (fileNameMask w%d 0 2000000000))");

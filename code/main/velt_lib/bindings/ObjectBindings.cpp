@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "bindings/ModelBindings.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
-#include "bindings/ModelBindings.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"

@@ -14,7 +14,7 @@ struct ParconList;
 class FxSound : public ModelSound {
 public:
     struct Sound {
-        int id = 0;  // the playing source, 0 when none
+        int id = 0;        // the playing source, 0 when none
         std::string name;  // empty: no such sound
         int priority = 0;
         float range = 700.0f;

@@ -26,8 +26,7 @@ public:
     virtual bool CastsShadow() const = 0;
     // True when start-end meets the object nearer than *distance (then updated, with hit when given). skip
     // (an object whose own shadow does not count) is for the object to recognise as itself or a part.
-    virtual bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance,
-                         const void* skip) = 0;
+    virtual bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) = 0;
 };
 
 class Location : public LocationView, public ModelLocation {
@@ -77,7 +76,7 @@ public:
     float rectSizeX = kDefaultRectSize;
     float rectSizeZ = kDefaultRectSize;
     SceneObject* currentObject = nullptr;  // the editor's picked object
-    Vector3 lightDir = DefaultLightDir();   // from the sun into the scene
+    Vector3 lightDir = DefaultLightDir();  // from the sun into the scene
     Vector3 lightColor{1, 1, 1};
     float shadowLight = kDefaultShadowLight;
     uint8_t forceAlphaLo = kDefaultForceAlphaLo;

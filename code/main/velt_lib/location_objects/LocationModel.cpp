@@ -23,8 +23,7 @@ void LocationModel::SetDirection(const Vector3& direction) {
 
 void LocationModel::SetAngle(float degrees) { part.SetHeading(degrees); }
 
-bool LocationModel::RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance,
-                            const void* skip) {
+bool LocationModel::RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) {
     // A model does not shade itself.
     if (hidden || skip == static_cast<const PlacedModel*>(this)) return false;
     return part.IntersectRay(start, end, hit, false, distance);

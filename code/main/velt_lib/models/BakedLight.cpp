@@ -89,7 +89,8 @@ std::unique_ptr<BakedColours> BakeSunLight(const Mdl2Model& model, const Matrix4
             if (location && !noShadow) {
                 f = LightFactorByAngle(n, lightDir, kLightDark, kLightBright);
                 if (args.casters)
-                    f = std::min(f, TraceSunShadow(p, lightDir, shadowLight, args.skipObject, args.casters, args.offset));
+                    f = std::min(f,
+                                 TraceSunShadow(p, lightDir, shadowLight, args.skipObject, args.casters, args.offset));
             }
             colours[k] = noTLight ? PackColor(f, f, f, 1.0f)
                                   : PackColor(f * lightColour.x, f * lightColour.y, f * lightColour.z, 1.0f);
@@ -103,7 +104,8 @@ void BakePointLights(const Mdl2Model& model, const PointLight& light, const Matr
                      const PositionOverride* overrides, int overrideCount) {
     if (!colours) return;
     int i = 0;
-    for (const Mdl2Mesh* mesh = model.meshes; mesh && static_cast<size_t>(i) < colours->size(); mesh = mesh->next, ++i) {
+    for (const Mdl2Mesh* mesh = model.meshes; mesh && static_cast<size_t>(i) < colours->size();
+         mesh = mesh->next, ++i) {
         std::vector<uint32_t>& meshColours = (*colours)[i];
         VertexSource source = SourceOf(mesh, i, matrix, overrides, overrideCount);
         int n = std::min(mesh->vertexCount, static_cast<int>(meshColours.size()));

@@ -44,14 +44,14 @@ float TraceSunShadow(const Vector3& point, const Vector3& lightDir, float shadow
 
 // What the sun baker is given besides the model and its matrix; every pointer may be null.
 struct SunBakeArgs {
-    std::vector<int32_t>* sizes = nullptr;      // receives the byte size of each mesh's array
+    std::vector<int32_t>* sizes = nullptr;  // receives the byte size of each mesh's array
     const void* skipObject = nullptr;
-    const PtrArray* casters = nullptr;          // objects whose shadows count
-    const uint8_t* noShadow = nullptr;          // per mesh
-    const uint8_t* noTLight = nullptr;          // per mesh
+    const PtrArray* casters = nullptr;  // objects whose shadows count
+    const uint8_t* noShadow = nullptr;  // per mesh
+    const uint8_t* noTLight = nullptr;  // per mesh
     const PositionOverride* overrides = nullptr;
     int overrideCount = 0;
-    float offset = 0.1f;                        // shadow rays start this far toward the sun
+    float offset = 0.1f;  // shadow rays start this far toward the sun
 };
 
 std::unique_ptr<BakedColours> BakeSunLight(const Mdl2Model& model, const Matrix4x3& matrix, const SunBakeArgs& args);

@@ -110,8 +110,10 @@ void ReadKey(ExtModelVariant& v, const ParconList* list, const ModelLocation* lo
             v.placeOnVertex = v.placeOnVertex == 7 ? bit : static_cast<uint8_t>(v.placeOnVertex | bit);
     } else if (Is(key, "_maxForceAlpha")) {
         const char* word = item.NextString(true, "");
-        const char* level = Is(word, "vhi") ? "FORCE_ALPHA_VHI" : Is(word, "hi") ? "FORCE_ALPHA_HI"
-                                                                : Is(word, "lo") ? "FORCE_ALPHA_LO" : nullptr;
+        const char* level = Is(word, "vhi")  ? "FORCE_ALPHA_VHI"
+                            : Is(word, "hi") ? "FORCE_ALPHA_HI"
+                            : Is(word, "lo") ? "FORCE_ALPHA_LO"
+                                             : nullptr;
         // The levels belong to a location; read without one, the variant keeps its own rule.
         if (!level)
             v.maxForceAlpha = 0xFF;
@@ -142,8 +144,9 @@ void ReadKey(ExtModelVariant& v, const ParconList* list, const ModelLocation* lo
     } else if (Is(key, "anim")) {
         auto anim = std::make_unique<MorphAnim>();
         if (anim->Load(item)) {
-            auto at = std::lower_bound(v.morphAnims.begin(), v.morphAnims.end(), anim->name,
-                                       [](const auto& a, const std::string& n) { return CompareNoCase(a->name, n) < 0; });
+            auto at =
+                std::lower_bound(v.morphAnims.begin(), v.morphAnims.end(), anim->name,
+                                 [](const auto& a, const std::string& n) { return CompareNoCase(a->name, n) < 0; });
             v.morphAnims.insert(at, std::move(anim));
         }
     } else if (Is(key, "dynamicAction")) {
@@ -278,8 +281,9 @@ void ExtModelDef::ApplyVariant(PlacedModel& model, const ExtModelVariant& v) {
             Vector3 light = location->LightDir();
             model.SetPlacedDirection({light.x, 0, light.z});
         }
-        model.forceAlpha = v.maxForceAlpha != 0 ? v.maxForceAlpha
-                                                : location->ForceAlphaLevel(v.clearPath ? "FORCE_ALPHA_LO" : "FORCE_ALPHA_HI");
+        model.forceAlpha = v.maxForceAlpha != 0
+                               ? v.maxForceAlpha
+                               : location->ForceAlphaLevel(v.clearPath ? "FORCE_ALPHA_LO" : "FORCE_ALPHA_HI");
     }
 
     if (v.hasSubmeshSettings && part.model && part.model->meshCount == v.submeshSet.count) {

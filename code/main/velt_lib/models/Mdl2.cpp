@@ -62,7 +62,8 @@ void NormaliseAll(Vector3* normals, int count) {
         for (int j = 0; j < 4; ++j) n[j] = n[j] * scale[j];
     }
     for (; k < count; ++k) {
-        float length = std::sqrt(normals[k].x * normals[k].x + normals[k].y * normals[k].y + normals[k].z * normals[k].z);
+        float length =
+            std::sqrt(normals[k].x * normals[k].x + normals[k].y * normals[k].y + normals[k].z * normals[k].z);
         if (length > 0) normals[k] = normals[k] * (1.0f / length);
     }
 }
@@ -264,7 +265,8 @@ bool LoadMdl2(Mdl2Model* model, const char* path) {
     model->LoadTextures(directory.c_str());
     for (Mdl2Mesh* mesh = model->meshes; mesh; mesh = mesh->next) {
         std::string key = directory + "\\" + mesh->name;
-        if (const Material* material = FindMaterial(&model->materials, key.c_str())) mesh->material.flags = material->flags;
+        if (const Material* material = FindMaterial(&model->materials, key.c_str()))
+            mesh->material.flags = material->flags;
     }
     return result;
 }
@@ -384,7 +386,8 @@ void FillBaked(Vertex3D* out, const FillSource& s, const BakedExtras& e) {
             Transform(*e.matrix, world);
             c = staticModelHooks.tintColor(e.lights, world, c);
         }
-        if constexpr (kFaded) c = (c & 0x00FFFFFF) | (static_cast<uint32_t>(static_cast<float>(c >> 24) * e.fade) << 24);
+        if constexpr (kFaded)
+            c = (c & 0x00FFFFFF) | (static_cast<uint32_t>(static_cast<float>(c >> 24) * e.fade) << 24);
         FillCommon<kUv>(out[k], s, k, p);
         out[k].color = c;
     }

@@ -145,11 +145,11 @@ using BakedColours = std::vector<std::vector<uint32_t>>;
 
 // What DrawMdl2 is asked to draw; the per-mesh arrays are indexed along the mesh chain.
 struct Mdl2DrawArgs {
-    int pass = 0;                     // 0 opaque, 1 (2) blended or faded, other: everything
+    int pass = 0;  // 0 opaque, 1 (2) blended or faded, other: everything
     const BakedColours* baked = nullptr;
-    uint32_t colour = 0;              // 0: none
-    uint8_t alpha = 255;              // 255: not faded
-    uint32_t materialFlags = 0;       // 0: each mesh's own
+    uint32_t colour = 0;         // 0: none
+    uint8_t alpha = 255;         // 255: not faded
+    uint32_t materialFlags = 0;  // 0: each mesh's own
     bool noTexture = false;
     TextureEntry* const* textures = nullptr;  // null entries: the mesh's own texture
     const Mdl2UvOffset* uvOffsets = nullptr;

@@ -123,8 +123,7 @@ void ModelPart::Draw(const Mdl2DrawArgs& args) {
     }
 }
 
-bool ModelPart::IntersectRay(const Vector3& start, const Vector3& end, Vector3* hit, bool boxOnly,
-                             float* maxDistance) {
+bool ModelPart::IntersectRay(const Vector3& start, const Vector3& end, Vector3* hit, bool boxOnly, float* maxDistance) {
     if (!model) return false;
     float limit = maxDistance ? *maxDistance : 1e9f;
     Vector3 scratch;
@@ -148,7 +147,8 @@ void ModelPart::BuildProjectedShadow(const Matrix4x3& matrix, const Vector3& dir
             // A direction without a vertical part casts nothing onto the level: the vertex keeps its world
             // place, like its neighbours.
             if (dy != 0 && t != 0)
-                p = {w.x + (t / dy) * ((w.x + direction_.x) - w.x), levelY, w.z + (t / dy) * ((w.z + direction_.z) - w.z)};
+                p = {w.x + (t / dy) * ((w.x + direction_.x) - w.x), levelY,
+                     w.z + (t / dy) * ((w.z + direction_.z) - w.z)};
             else
                 p = w;
         }

@@ -64,7 +64,8 @@ bool MorphAnim::Load(ParconCursor& cursor) {
             const char* mask = item.NextString(true, "");
             int first = 0, last = 0;
             if (ReadFrameRange(item, &first, &last))
-                for (int i = first; i <= last; ++i) frames.push_back(modelCache.Get(FormatNumberedName(mask, i).c_str()));
+                for (int i = first; i <= last; ++i)
+                    frames.push_back(modelCache.Get(FormatNumberedName(mask, i).c_str()));
         } else if (std::strcmp(keyword, "updateOutOfScreen") == 0) {
             updateOutOfScreen = item.NextInt(true, 0) != 0;
         } else if (std::strcmp(keyword, "updateBox") == 0) {

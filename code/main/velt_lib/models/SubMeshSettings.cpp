@@ -246,7 +246,8 @@ void SubmeshSet::ApplyAverageColour(BakedColours* colours_, const std::vector<in
 int Mdl2Model::FillSubmeshNames(SubmeshSet* set) const {
     set->Init(meshCount);
     int i = 0;
-    for (const Mdl2Mesh* mesh = meshes; mesh && i < set->count; mesh = mesh->next, ++i) set->entries[i]->name = mesh->name;
+    for (const Mdl2Mesh* mesh = meshes; mesh && i < set->count; mesh = mesh->next, ++i)
+        set->entries[i]->name = mesh->name;
     return meshCount;
 }
 
@@ -300,7 +301,8 @@ void NamedSubmeshSet::ApplyTo(std::unique_ptr<SubmeshSet>& set, int meshCount) c
         set->Init(meshCount);
     }
     for (const auto& entry : entries)
-        if (entry->submeshIndex >= 0 && entry->submeshIndex < meshCount) set->SetEntry(entry->submeshIndex, entry->params);
+        if (entry->submeshIndex >= 0 && entry->submeshIndex < meshCount)
+            set->SetEntry(entry->submeshIndex, entry->params);
 }
 
 void NamedSubmeshSetList::Free() {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,15 +63,15 @@ std::string Model(int meshes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > INT_MAX) return 0;
-    static std::vector<Mdl2Model*> models = [] {
-        std::vector<Mdl2Model*> made;
+    static std::vector<std::unique_ptr<Mdl2Model>> models = [] {
+        std::vector<std::unique_ptr<Mdl2Model>> made;
         for (int meshes = 0; meshes < 8; ++meshes) {
             std::string bytes = Model(meshes);
             FileStream stream;
             stream.OpenMemory(bytes.data(), static_cast<int>(bytes.size()));
-            auto* model = new Mdl2Model;
+            auto model = std::make_unique<Mdl2Model>();
             model->Read(&stream);
-            made.push_back(model);
+            made.push_back(std::move(model));
         }
         return made;
     }();

@@ -70,19 +70,9 @@ void NormaliseAll(Vector3* normals, int count) {
 
 constexpr int kIndexChunk = 4096;
 
-// Low 16 bits of each index; answers the highest. The fixed count lets the compiler vectorise whole chunks.
-template <int N>
-uint32_t NarrowIndices(const int32_t* wide, uint16_t* out) {
-    uint32_t highest = 0;
-    for (int c = 0; c < N; ++c) {
-        uint32_t index = static_cast<uint32_t>(wide[c]) & 0xFFFF;
-        out[c] = static_cast<uint16_t>(index);
-        highest = index > highest ? index : highest;
-    }
-    return highest;
-}
-
-uint32_t NarrowIndices(const int32_t* wide, uint16_t* out, int n) {
+// Low 16 bits of each index; answers the highest. Called with the constant chunk size, the inlined loop has
+// a fixed count the compiler vectorises.
+inline uint32_t NarrowIndices(const int32_t* wide, uint16_t* out, int n) {
     uint32_t highest = 0;
     for (int c = 0; c < n; ++c) {
         uint32_t index = static_cast<uint32_t>(wide[c]) & 0xFFFF;
@@ -158,7 +148,7 @@ bool Mdl2Mesh::Read(DataStream* stream) {
         int chunk = std::min(i - k, kIndexChunk);
         ReadArray(stream, wide, static_cast<size_t>(chunk));
         // The engine keeps the low 16 bits; what they give must still name a vertex.
-        uint32_t highest = chunk == kIndexChunk ? NarrowIndices<kIndexChunk>(wide, indices.data() + k)
+        uint32_t highest = chunk == kIndexChunk ? NarrowIndices(wide, indices.data() + k, kIndexChunk)
                                                 : NarrowIndices(wide, indices.data() + k, chunk);
         if (highest >= static_cast<uint32_t>(v)) {
             appLog->Printf("MDL2: mesh \"%s\": an index names no vertex (%d vertices)\n", name, v);

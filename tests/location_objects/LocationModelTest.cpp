@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "foundation/PtrArray.h"
 #include "location/Location.h"
@@ -103,6 +104,22 @@ TEST_F(LocationModelTest, AVariantIsAppliedInOrder) {
 
     placed.reset();  // the model's use of its definition ends with it
     EXPECT_EQ(ExtModelDefCount(), 0);
+}
+
+TEST_F(LocationModelTest, SizePartitionsScaleInHundredths) {
+    ScratchDirectory::Write("defs/grass.txt", "(mdl (fileName m\\tree.mdl) (size 2) (sizePartition 80 120))");
+    ExtendedModel model;
+    model.SetLocation(&location);
+    std::set<float> scales;
+    for (int k = 0; k < 40; ++k) {
+        ASSERT_TRUE(model.Create("defs\\grass.txt", 0));
+        float s = model.part.scale.x;
+        EXPECT_GE(s, 1.6f - 1e-5f);
+        EXPECT_LE(s, 2.4f + 1e-5f);
+        EXPECT_NEAR(s / 0.02f, std::round(s / 0.02f), 1e-3);
+        scales.insert(s);
+    }
+    EXPECT_GT(scales.size(), 5u);
 }
 
 TEST_F(LocationModelTest, LocationKeysAndDegenerateMovesUseSoundValues) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "foundation/FileStream.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
@@ -10,6 +14,7 @@
 #include "models/ModelHooks.h"
 #include "support/DrawFixture.h"
 #include "support/Mdl2Writer.h"
+#include "support/RecordingDevice.h"
 
 using namespace mdl2test;
 
@@ -185,6 +190,29 @@ TEST_F(Mdl2Draw, LightsTintTheBakedColoursAtWorldPositions) {
     args.lights = nullptr;
     Draw(args);
     EXPECT_TRUE(devtest::SameRgb(At(1, 30), 0x404040, 8));
+}
+
+// Each mesh sets its blending before its vertices go out: a faded mesh turns blending on, the opaque mesh
+// drawn next turns it off again.
+TEST_F(Mdl2Draw, BlendingIsSetPerMeshBeforeItsDraw) {
+    Load({Rectangle("a", 10, 10, 50, 50)});
+    RenderDevice* real = renderDevice;
+    auto recording = std::make_unique<devtest::RecordingDevice>(real);
+    renderDevice = recording.get();
+    Mdl2DrawArgs args;
+    args.pass = 1;
+    args.alpha = 128;
+    Draw(args);
+    args.pass = 0;
+    args.alpha = 255;
+    Draw(args);
+    renderDevice = real;
+    const std::string on = "rs " + std::to_string(kRsAlphaBlendEnable) + "=1";
+    const std::string off = "rs " + std::to_string(kRsAlphaBlendEnable) + "=0";
+    const auto& calls = recording->calls;
+    auto first = std::find(calls.begin(), calls.end(), on);
+    ASSERT_NE(first, calls.end());
+    EXPECT_NE(std::find(first, calls.end(), off), calls.end());
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST(SubmeshParams, AdvanceStepsThroughFramesAndScrolls) {
 
     // Times of 0 or less cannot stall the stepping, and a huge step ends.
     LoadParams(params, "(s (frame a -5) (frame b) (frameRate -2))");
-    EXPECT_GE(params.frameTimes[0], kMinFrameTime);
-    EXPECT_GE(params.frameTimes[1], kMinFrameTime);
+    EXPECT_GE(params.frameTimes[0], kMinSubmeshFrameTime);
+    EXPECT_GE(params.frameTimes[1], kMinSubmeshFrameTime);
     params.Advance(1e30f);
     EXPECT_LT(params.frame, 2);
 }

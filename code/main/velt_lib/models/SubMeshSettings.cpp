@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kDefaultFrameTime = 0.05f;  // the fixed step
 
-float ClampFrameTime(float time) { return time > kMinFrameTime ? time : kMinFrameTime; }
+float ClampFrameTime(float time) { return time > kMinSubmeshFrameTime ? time : kMinSubmeshFrameTime; }
 
 }  // namespace
 

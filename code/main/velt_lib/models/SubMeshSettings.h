@@ -17,7 +17,7 @@ class ParconCursor;
 struct TextureEntry;
 
 // Frame times are kept at least this long, so stepping through frames always ends.
-inline constexpr float kMinFrameTime = 0.001f;
+inline constexpr float kMinSubmeshFrameTime = 0.001f;
 // A frame mask or morph frame list names at most this many files.
 inline constexpr int kMaxNumberedFrames = 1000;
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <AL/al.h>
 
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,14 +23,16 @@ using namespace soundfix;
 // OpenAL Soft renders through its "wave" back end into a file the tests read back.
 // Fixed at the first call, in the build tree (the tests then work in scratch folders).
 const std::filesystem::path& WaveOutput() {
-    static const std::filesystem::path path = std::filesystem::current_path() / "openal-wave-output.wav";
+    static const std::filesystem::path path =
+        std::filesystem::current_path() / ("openal-wave-output-" + std::to_string(getpid()) + ".wav");
     return path;
 }
 
 class SoundSystemTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::filesystem::path config = std::filesystem::current_path() / "openal-wave-output.conf";
+        std::filesystem::path config =
+            std::filesystem::current_path() / ("openal-wave-output-" + std::to_string(getpid()) + ".conf");
         std::ofstream(config) << "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
                               << "[wave]\nfile=" << WaveOutput().string() << "\n";
         setenv("ALSOFT_CONF", config.c_str(), 1);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bindings/ModelBindings.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
 #include "items/Items.h"
@@ -102,6 +103,7 @@ const ScriptFunctionDef kObjectFunctions[] = {
     {"NewObject", NewObject},
     {"CodeName", CodeName},
     {"MouseOverObject", MouseOverObject},
+    {"LoadModelExt", LoadModelExt},
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "location/Location.h"
 
+#include <cstring>
+
+#include "foundation/PtrArray.h"
 #include "objects/GameObject.h"
 
 Location* currentLocation = nullptr;
@@ -11,6 +14,14 @@ Location::~Location() {
     if (currentLocation == this) SetCurrentLocation(nullptr);
     // The objects go first: their unloads still reach the location.
     goList->Clear();
+    placedObjects.clear();
+}
+
+int32_t Location::AddObject(SceneObject* object) {
+    if (!object) return 0;
+    object->location = this;
+    placedObjects.emplace_back(object);
+    return nextObjectId++;
 }
 
 void Location::DetachGameObject(GameObject* object) {
@@ -24,4 +35,45 @@ void Location::Update(bool paused) { goList->UpdateAll(paused); }
 void SetCurrentLocation(Location* location) {
     currentLocation = location;
     goList = location ? location->goList.get() : nullptr;
+}
+
+Vector3 Location::DefaultLightDir() {
+    Vector3 light{0.9f, -1, 0.9f};
+    light.Normalize();
+    return light;
+}
+
+uint8_t Location::ForceAlphaLevel(const char* name) const {
+    if (!name) return 0;
+    if (std::strcmp(name, "FORCE_ALPHA_LO") == 0) return forceAlphaLo;
+    if (std::strcmp(name, "FORCE_ALPHA_HI") == 0) return forceAlphaHi;
+    if (std::strcmp(name, "FORCE_ALPHA_VHI") == 0) return forceAlphaVhi;
+    return 0;
+}
+
+RayTestable* Location::RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end, Vector3* hit,
+                                      float* distance, bool shadowTest, const void* skip) const {
+    if (!objects) return nullptr;
+    float limit = distance ? *distance : 1e9f;
+    RayTestable* nearest = nullptr;
+    for (int i = 0; i < objects->count; ++i) {
+        auto* object = static_cast<RayTestable*>((*objects)[i]);
+        if (!object || (shadowTest && !object->CastsShadow())) continue;
+        if (object->RayTest(start, end, hit, &limit, skip)) nearest = object;
+    }
+    if (nearest && distance) *distance = limit;
+    return nearest;
+}
+
+bool Location::RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end,
+                              const void* skip) const {
+    float distance = 1e9f;
+    return RayTestObjects(objects, start, end, nullptr, &distance, true, skip) != nullptr;
+}
+
+// The terrain tree comes with the grid; until then nothing of the terrain stands in the sun's way.
+bool Location::RayToLight(const Vector3& /*start*/) const { return false; }
+
+void InstallLocationModelHooks() {
+    staticModelHooks.currentLocation = []() -> ModelLocation* { return currentLocation; };
 }

@@ -1,19 +1,42 @@
 #pragma once
 // The location: the place the game runs in, with its object manager. This is its first form: what the game
-// objects reach of it (the manager, the map colour, the square size, the editor's picked object, its path);
-// the grid, buckets and squares come later, and until then detaching an object only clears its location.
+// objects reach of it (the manager, the map colour, the square size, the editor's picked object, its path)
+// and what the static models' light needs (the sun, the shadow factor, the force-alpha levels, the ray
+// tests); the grid, buckets and squares come later, and until then detaching an object only clears its
+// location and the terrain never blocks the way to the sun.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/Math3D.h"
+#include "models/ModelHooks.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
+#include "objects/SceneObject.h"
 
-class Location : public LocationView {
+class PtrArray;
+
+// What the location's ray tests ask of a placed object.
+class RayTestable {
+public:
+    virtual ~RayTestable() = default;
+    // Casts shadows and is not hidden.
+    virtual bool CastsShadow() const = 0;
+    // True when start-end meets the object nearer than *distance (then updated, with hit when given). skip
+    // (an object whose own shadow does not count) is for the object to recognise as itself or a part.
+    virtual bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) = 0;
+};
+
+class Location : public LocationView, public ModelLocation {
 public:
     static constexpr float kDefaultRectSize = 40.0f;
     static constexpr uint32_t kDefaultMapColor = 0xFFFFFFFF;
+    static constexpr float kDefaultShadowLight = 0.5f;
+    static constexpr uint8_t kDefaultForceAlphaLo = 102;
+    static constexpr uint8_t kDefaultForceAlphaHi = 34;
+    static constexpr uint8_t kDefaultForceAlphaVhi = 17;
 
     Location();
     ~Location() override;
@@ -26,6 +49,24 @@ public:
     void DetachGameObject(GameObject* object) override;
     void RemoveFromModelRecords(GameObject* /*object*/) override {}
 
+    // The static models' view of the location.
+    Vector3 LightDir() const override { return lightDir; }
+    Vector3 LightColor() const override { return lightColor; }
+    float ShadowLight() const override { return shadowLight; }
+    uint8_t ForceAlphaLevel(const char* name) const override;
+    bool RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end,
+                        const void* skip) const override;
+    bool RayToLight(const Vector3& start) const override;
+
+    // The nearest object of the list (RayTestable*) that start-end meets within *distance (then updated),
+    // or null. shadowTest considers only the objects that cast shadows.
+    RayTestable* RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end, Vector3* hit,
+                                float* distance, bool shadowTest, const void* skip) const;
+
+    // Takes a placed location object (model, dev object) into the location, which owns it from now on; its
+    // location id, counting from 1.
+    int32_t AddObject(SceneObject* object);
+
     // The per-frame update of the location's objects; paused while the game is frozen.
     void Update(bool paused);
 
@@ -35,7 +76,17 @@ public:
     float rectSizeX = kDefaultRectSize;
     float rectSizeZ = kDefaultRectSize;
     SceneObject* currentObject = nullptr;  // the editor's picked object
+    Vector3 lightDir = DefaultLightDir();  // from the sun into the scene
+    Vector3 lightColor{1, 1, 1};
+    float shadowLight = kDefaultShadowLight;
+    uint8_t forceAlphaLo = kDefaultForceAlphaLo;
+    uint8_t forceAlphaHi = kDefaultForceAlphaHi;
+    uint8_t forceAlphaVhi = kDefaultForceAlphaVhi;
     std::unique_ptr<GoList> goList;
+    std::vector<std::unique_ptr<SceneObject>> placedObjects;
+    int32_t nextObjectId = 1;
+
+    static Vector3 DefaultLightDir();
 };
 
 // The loaded location and its object manager; null when none is loaded.
@@ -43,3 +94,5 @@ extern Location* currentLocation;
 extern GoList* goList;
 // Makes the location current (null: none).
 void SetCurrentLocation(Location* location);
+// Gives the static models the current location (staticModelHooks.currentLocation).
+void InstallLocationModelHooks();

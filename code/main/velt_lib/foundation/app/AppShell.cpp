@@ -34,6 +34,8 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/ScreenTiles.h"
 #include "gui/GuiManager.h"
+#include "models/ExtendedModel.h"
+#include "models/ModelCache.h"
 #include "platform/files/PathResolver.h"
 #include "platform/input/InputEvents.h"
 #include "platform/window/Window.h"
@@ -201,6 +203,9 @@ void AppShutdown() {
     background.Free();
     screen.Free();
     CloseScripting();
+    // The static models hold texture references: they go before the texture cache does.
+    FreeExtModelDefs();
+    modelCache.Clear();
     ShutdownRenderDevice();
 }
 

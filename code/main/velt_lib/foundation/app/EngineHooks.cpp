@@ -1,6 +1,7 @@
 #include "foundation/app/EngineHooks.h"
 
 #include "bindings/ObjectBindings.h"
+#include "effects/FxSound.h"
 #include "foundation/AppState.h"
 #include "foundation/app/AppShell.h"
 #include "foundation/app/TarnMain.h"
@@ -13,6 +14,9 @@
 #include "graphics/Lights.h"
 #include "graphics/TextureCache.h"
 #include "items/Items.h"
+#include "location/Location.h"
+#include "location_objects/LocationModel.h"
+#include "models/ModelHooks.h"
 #include "objects/GoList.h"
 #include "script/BackgroundFunctions.h"
 #include "script/ScriptHost.h"
@@ -43,4 +47,15 @@ void InstallEngineHooks() {
     };
     backgroundPassHooks.uploadTile = UploadScreenTile;
     backgroundHooks.fullscreenBitmapShown = [] { return fullscreenBitmap != nullptr; };
+    // The static models reach the location, its objects and the effects' sounds through these, and the
+    // light manager's software lights for their tint.
+    staticModelHooks.lightCount = [](const LightManager* lights) {
+        return static_cast<int>(lights->NearSoftLights().size());
+    };
+    staticModelHooks.tintColor = [](const LightManager* lights, const Vector3& world, uint32_t colour) {
+        return lights->TintColor(world, colour);
+    };
+    InstallLocationModelHooks();
+    InstallLocationObjectHooks();
+    InstallFxSoundHooks();
 }

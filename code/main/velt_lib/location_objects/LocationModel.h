@@ -1,0 +1,40 @@
+#pragma once
+// The MODEL location object: a placed MDL2 model part lit with its sub-mesh switches, with named texture
+// sets, morph animations and trigger areas; and the EXTENDED_MODEL kind whose look comes from an
+// extended-model definition. First forms: placement, drawing, ray tests and the definitions' values.
+
+#include <string>
+
+#include "location_objects/LocationObject.h"
+#include "models/PlacedModel.h"
+
+class LocationModel : public LocationObject, public PlacedModel {
+public:
+    LocationModel() = default;
+
+    ModelLocation* PlacedLocation() const override { return Owner(); }
+    void SetPlacedDirection(const Vector3& direction) override { SetDirection(direction); }
+    void SetMapIcon(const char* texture, uint32_t colour) override;
+
+    void SetPosition(const Vector3& point) override;
+    void SetDirection(const Vector3& direction) override;
+    void SetAngle(float degrees) override;
+    bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) override;
+    void Render(int pass, uint32_t tint) override;
+    // The sub-mesh set and the morph animation (off screen only when it asks to).
+    void Advance(float dt, bool visible);
+};
+
+class ExtendedModel : public LocationModel {
+public:
+    ExtendedModel() { classFlags |= kLocationClassExtended; }
+    ~ExtendedModel() override;
+
+    // "\"definition\" variant", as the location file keeps them.
+    std::string CreateArgs() const;
+    // Takes the definition of that name and applies its variant (a random one when the index is out of range).
+    bool Create(const char* definitionName, int variantIndex);
+};
+
+// Gives the models the trigger areas and the extended models of this subsystem (placedModelHooks).
+void InstallLocationObjectHooks();

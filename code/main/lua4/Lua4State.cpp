@@ -541,6 +541,26 @@ const char* ToString40(lua_State* L, int index, size_t* length) {
     __builtin_unreachable();
 }
 
+volatile std::sig_atomic_t scriptInterrupt = kNotInterrupted;
+
+[[noreturn]] void RaiseInterrupt(lua_State* L) {
+    StopThisThread(L);  // so that code catching the error stops at its next instruction
+    if (scriptInterrupt == kInterruptSilent) RaiseSilent(L);
+    RaiseError(L, "interrupted");
+}
+
+void LogLine(State* S, const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    if (S && S->hooks.log)
+        S->hooks.log(line);
+    else
+        std::fprintf(stderr, "%s\n", line);
+}
+
 [[noreturn]] void ArgError(lua_State* L, int arg, const char* extra) {
     lua_Debug ar;
     const char* name = "?";
@@ -703,6 +723,13 @@ int ErrorHook(lua_State* L) {
         lua_pushvalue(L, -3);
         reported = lua_pcall(L, 1, 0, 0) == 0;
         S->stackLimit = limit;
+        if (!reported) {
+            // The scripts cannot be told: the reporter itself failed.
+            const char* failure = lua_tostring(L, -1);
+            LogLine(S, "Script error reporter _ERRORMESSAGE failed (%s) while reporting: %s",
+                    failure ? failure : "error object is not a string", message);
+            lua_pop(L, 1);
+        }
     }
     lua_pushlightuserdata(L, reported ? &silentError : &errorInHandler);
     return 1;
@@ -766,7 +793,7 @@ int DoBuffer40(State* S, lua_State* L, const char* text, size_t length, const ch
     int status;
     {
         std::string code, error;
-        bool ok = CompileLua40(std::string_view(text, length), chunkName, code, error);
+        bool ok = CompileLua40(std::string_view(text, length), chunkName, code, error, S->stackLimit);
         job.code = &code;
         job.error = ok ? nullptr : &error;
         // The pushes run protected, so a memory error cannot jump over the strings above.
@@ -826,6 +853,15 @@ void* Allocate(void*, void* block, size_t, size_t size) {
     return std::realloc(block, size);
 }
 
+// Every thread counts its instructions, so an interrupt stops even a loop that calls nothing; threads
+// made later inherit the hook.
+constexpr int kInterruptCount = 1000;
+
+void CountHook(lua_State* L, lua_Debug*) {
+    if (scriptInterrupt != kNotInterrupted) RaiseInterrupt(L);
+    if (lua_gethookcount(L) != kInterruptCount) lua_sethook(L, CountHook, LUA_MASKCOUNT, kInterruptCount);
+}
+
 int Panic(lua_State* L) {
     std::fprintf(stderr, "unprotected error in the Lua 4.0 layer: %s\n", lua_tostring(L, -1));
     return 0;
@@ -841,6 +877,7 @@ State* Open(int) {
         return nullptr;
     }
     lua_atpanic(L, Panic);
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, kInterruptCount);
     S->main = S->L = L;
 
     lua_newtable(L);
@@ -916,8 +953,21 @@ void Close(State* S) {
     if (!S) return;
     CloseTasks(S);
     lua_close(S->main);
+    for (const std::string& path : S->tempFiles) std::remove(path.c_str());
     delete S;
 }
+
+void SetHooks(State* S, const Hooks& hooks) {
+    S->hooks = hooks;
+    S->tempFolder = hooks.tempFolder ? hooks.tempFolder : "";
+    S->hooks.tempFolder = nullptr;
+}
+
+void InterruptScripts(bool silently) { scriptInterrupt = silently ? kInterruptSilent : kInterruptError; }
+
+void StopThisThread(lua_State* L) { lua_sethook(L, CountHook, LUA_MASKCOUNT, 1); }
+void ResumeScripts() { scriptInterrupt = kNotInterrupted; }
+bool ScriptsInterrupted() { return scriptInterrupt != kNotInterrupted; }
 
 int GetTop(State* S) { return lua_gettop(S->L); }
 void SetTop(State* S, int index) { lua_settop(S->L, index); }

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -19,13 +21,24 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ProgramRun {
-    int exitStatus = -1;
-    std::string output;  // standard error: the log goes there
+    int exitStatus = -1;  // 128 + the signal when a signal ended it
+    std::string output;   // standard error: the log goes there
+    bool sawMarker = false;
 };
 
-// Starts the program headless, waits until its log header is out (the engine is up), sends the signal
-// and collects what it wrote until it ends.
-ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
+struct ProgramOptions {
+    std::vector<std::string> args;
+    fs::path folder;                     // the game folder it runs in; empty: the build folder
+    std::string marker = "OS Version:";  // the signals go once this has been logged
+    std::vector<int> signals = {SIGTERM};
+    std::vector<std::pair<std::string, std::string>> environment;  // added to the tests' own
+    int waitMs = 300;                                              // after the marker, before the signals: a few passes
+};
+
+// Starts the program headless, waits until the marker is in its log (the log header by default: the
+// engine is up), sends the signals and collects what it wrote until it ends. A run that does not end
+// within 30 s is killed (exit status 128 + SIGKILL).
+ProgramRun RunProgram(const ProgramOptions& options) {
     fs::path program = fs::current_path() / "bin" / "veltrane";
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
@@ -33,9 +46,10 @@ ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
 
     std::vector<std::string> words = {program.string()};
-    words.insert(words.end(), args.begin(), args.end());
+    words.insert(words.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -46,9 +60,21 @@ ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
     // shows up as leaks of an unknown module; the engine's own memory is checked by the other tests.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 #endif
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const auto& [name, value] : options.environment) replaced |= entry.rfind(name + "=", 0) == 0;
+        if (!replaced) environment.push_back(entry);
+    }
+    for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     pid_t pid = 0;
     ProgramRun run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return run;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) return run;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
 
@@ -63,9 +89,10 @@ ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
             if (n <= 0) break;
             run.output.append(buffer, static_cast<size_t>(n));
         }
-        if (!signalled && run.output.find("OS Version:") != std::string::npos) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it run a few passes
-            kill(pid, signal);
+        if (!signalled && run.output.find(options.marker) != std::string::npos) {
+            run.sawMarker = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.waitMs));
+            for (int signal : options.signals) kill(pid, signal);
             signalled = true;
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -79,6 +106,37 @@ ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }
+
+ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
+    ProgramOptions options;
+    options.args = args;
+    options.signals = {signal};
+    return RunProgram(options);
+}
+
+// A game folder of its own, with a main script, under the build folder; removed afterwards.
+class GameFolder {
+public:
+    explicit GameFolder(const std::string& mainScript) {
+        std::string pattern = (fs::current_path() / "game-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+        path = pattern;
+        if (!mainScript.empty()) Write("data/lua_scripts/_main.lua", mainScript);
+    }
+    ~GameFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    void Write(const std::string& file, const std::string& text) const {
+        fs::create_directories((path / file).parent_path());
+        std::ofstream(path / file) << text;
+    }
+    std::string Read(const std::string& file) const {
+        std::ifstream in(path / file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path path;
+};
 
 TEST(ProgramTest, RunsHeadlessUntilSignalledThenShutsDownCleanly) {
     for (int signal : {SIGTERM, SIGINT}) {

@@ -40,6 +40,16 @@ enum ScriptGroup : int {
 
 void SetScriptFunctionGroup(ScriptGroup group, std::span<const ScriptFunctionDef> functions);
 
+// What scripts ask of the program that only the shell above can do; the shell fills it at start-up.
+struct ScriptHostHooks {
+    // exit(n): shut down normally, then end the process with status n. Unset, the script only stops.
+    void (*requestExit)(int status) = nullptr;
+};
+extern ScriptHostHooks scriptHostHooks;
+
+// A failed engine-to-script call the scripts did not report (they were out of memory): a log line.
+void LogScriptFailure(const char* what, int status);
+
 extern lua4::State* luaState;
 extern std::unique_ptr<MacroList> scriptMacros;
 extern int taskTag, spriteTag, colorTag, fontTag, bitmapTag, cameraTag, particleTag, snowTag, rainTag;
@@ -50,8 +60,9 @@ void RegisterScriptFunctions();
 // Frees the macros, the tasks and the state; nothing without a state.
 void CloseScripting();
 
-// Runs a script file through the loader. A missing file does nothing (status 0); a failing one has been
-// reported and puts the console into its script-error state; out of memory throws. Answers the status.
+// Runs a script file through the loader. A missing file (or one that is no regular file) does nothing
+// but a log line naming it (status 0); a failing one has been reported and puts the console into its
+// script-error state; out of memory throws. Answers the status.
 int RunScriptFile(lua4::State* state, const char* path);
 // dostring's results: nil and the status name on failure; else the chunk's values, or one null userdata.
 int ReturnScriptResults(lua4::State* state, int status, int oldTop);

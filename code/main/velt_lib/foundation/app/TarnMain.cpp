@@ -16,6 +16,7 @@
 #include "graphics/RenderDevice.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
+#include "script/ScriptHost.h"
 
 int videoWidth = 1024;
 int videoHeight = 768;
@@ -37,6 +38,17 @@ void (*messagePumpHook)() = nullptr;
 namespace {
 
 const char kVideoKey[] = "Software\\Corvane\\Veltrane";
+
+// The status exit(n) asked for; the process ends with it once the normal shutdown has run.
+int requestedExitStatus = 0;
+
+void RequestExit(int status) {
+    requestedExitStatus = status;
+    if (quitState == 0) quitState = 1;
+}
+
+// Inside the signal handler: a script that never returns would never let the main loop see the quit.
+void StopScripts() { lua4::InterruptScripts(false); }
 
 }  // namespace
 
@@ -208,7 +220,8 @@ void RunReportingErrors(void (*body)()) {
 int TarnMain(int argc, char** argv) {
     SetCommandLine(argc, argv);
     appLog->Open(nullptr, 'c', true);
-    platform::InstallQuitSignals();
+    platform::InstallQuitSignals(StopScripts);
+    scriptHostHooks.requestExit = RequestExit;
 
     RunReportingErrors(RunEngine);
 
@@ -224,5 +237,5 @@ int TarnMain(int argc, char** argv) {
 
     if (exitMessage[0]) ShowMessageBox(nullptr, exitMessage, "Message", 0);
     FreeCommandLine();
-    return 0;
+    return requestedExitStatus;
 }

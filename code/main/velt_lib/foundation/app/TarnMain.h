@@ -28,7 +28,7 @@ extern int quitState;
 extern bool appInactive;
 extern void (*messagePumpHook)();
 
-// The process entry: returns 0 on every path.
+// The process entry: returns 0, or the status a script gave exit(n) after the normal shutdown.
 int TarnMain(int argc, char** argv);
 
 bool ReadVideoSettings(int* width, int* height, int* bitDepth, int* fsaa);

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -149,6 +150,106 @@ TEST(ProgramTest, RunsHeadlessUntilSignalledThenShutsDownCleanly) {
         EXPECT_NE(run.output.find("BUILD_DATESTRING    May 29, 2003\n"), std::string::npos);
         // A close is no error: nothing is reported at the end.
         EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+    }
+}
+
+// A script that never returns, wherever it runs, or long library work: the first signal stops it with a
+// script error and the normal shutdown runs.
+TEST(ProgramTest, FirstSignalStopsEndlessScriptsAndShutsDown) {
+    const char* scripts[] = {
+        "while 1 do end",
+        "function Update() while 1 do end end function Render() end",
+        "function T() while 1 do end end CreateTask('T') function Update() end function Render() end",
+        "function Update() x = strrep('', 2147483647) end function Render() end",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        GameFolder game(script);
+        ProgramOptions options;
+        options.args = {"-window", "-size", "320", "240"};
+        options.folder = game.path;
+        ProgramRun run = RunProgram(options);
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_NE(game.Read("script_error.log").find("error: interrupted"), std::string::npos) << run.output;
+    }
+}
+
+// exit(n) from a script runs the normal shutdown (which removes tmpname's files) and ends with n.
+TEST(ProgramTest, ExitShutsDownNormallyThenEndsWithItsStatus) {
+    const char* scripts[] = {
+        "name = tmpname() exit(7) print('not reached')",
+        "name = tmpname() function Update() exit(7) end function Render() end",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        GameFolder game(script);
+        ProgramOptions options;
+        options.args = {"-window", "-size", "320", "240"};
+        options.folder = game.path;
+        options.signals = {};
+        options.environment = {{"XDG_DATA_HOME", (game.path / "home").string()}};
+        ProgramRun run = RunProgram(options);
+        EXPECT_EQ(run.exitStatus, 7) << run.output;
+        EXPECT_TRUE(fs::is_directory(game.path / "home/veltrane/tmp")) << run.output;
+        EXPECT_TRUE(fs::is_empty(game.path / "home/veltrane/tmp"));
+        EXPECT_EQ(game.Read("script_error.log"), "");
+    }
+}
+
+// A game folder without data, or a main script without Update and Render, says what was looked for and
+// where, instead of only "attempt to call a nil value" every frame.
+TEST(ProgramTest, MissingGameDataIsNamed) {
+    GameFolder empty("");
+    ProgramOptions options;
+    options.args = {"-window", "-size", "320", "240"};
+    options.folder = empty.path;
+    options.marker = "defines no Render function";
+    ProgramRun run = RunProgram(options);
+    EXPECT_TRUE(run.sawMarker) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+    std::string folder = fs::canonical(empty.path).string();
+    EXPECT_NE(run.output.find("No \"data\" folder in the working folder \"" + folder + "\""), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Script file \"data\\lua_scripts\\_main.lua\" not found"), std::string::npos);
+    EXPECT_NE(run.output.find("defines no Update function (working folder \"" + folder + "\")"), std::string::npos);
+
+    options.args.insert(options.args.end(), {"-luamain", "missing.lua"});
+    options.marker = "defines no Update function";
+    run = RunProgram(options);
+    EXPECT_NE(run.output.find("Script file \"missing.lua\" not found"), std::string::npos) << run.output;
+}
+
+// A FIFO (or device) where a game file should be blocked start-up for ever: it counts as missing.
+TEST(ProgramTest, FifosInPlaceOfGameFilesDoNotBlock) {
+    GameFolder game("");
+    fs::create_directories(game.path / "data/lua_scripts");
+    for (const char* file : {"data/lua_scripts/_main.lua", "data/lua_scripts/def.lua", "History.txt"})
+        ASSERT_EQ(mkfifo((game.path / file).c_str(), 0600), 0) << file;
+    ProgramOptions options;
+    options.args = {"-window", "-size", "320", "240"};
+    options.folder = game.path;
+    options.marker = "defines no Render function";
+    ProgramRun run = RunProgram(options);
+    EXPECT_TRUE(run.sawMarker) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.output.find("_main.lua\" not found or not a regular file"), std::string::npos) << run.output;
+}
+
+// Sizes no window can have in the settings start with the default size instead of failing every start.
+TEST(ProgramTest, OutOfRangeScreenSizeInTheSettingsStillStarts) {
+    for (const char* width : {"4294967295", "0", "40000", "1000000000"}) {
+        SCOPED_TRACE(width);
+        GameFolder game("function Update() end function Render() end");
+        game.Write("config/veltrane/settings", std::string("[Software\\Corvane\\Veltrane]\nScrWidth=dword:") + width +
+                                                   "\nScrHeight=dword:600\nScrBitDepth=dword:32\n");
+        ProgramOptions options;
+        options.args = {"-window"};
+        options.folder = game.path;
+        options.environment = {{"XDG_CONFIG_HOME", (game.path / "config").string()}};
+        ProgramRun run = RunProgram(options);
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("is out of range"), std::string::npos) << run.output;
     }
 }
 

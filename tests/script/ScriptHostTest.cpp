@@ -2,6 +2,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "ScriptTestFixture.h"
 #include "foundation/CapturedLog.h"
@@ -150,6 +152,36 @@ TEST_F(ScriptTest, ScriptsWriteOnlyInTheGameFolderAndTheDataHome) {
     EXPECT_EQ(Global("name").rfind(home + "/veltrane/tmp/", 0), 0u) << Global("name");
     EXPECT_NE(log.written.find("may not write \"../escape.txt\""), std::string::npos) << log.written;
     fs::remove_all(outside);
+}
+
+// In a child process: Update and a task with the address space limited; 0 when both failed for memory
+// and the log says so.
+int RunOutOfMemory() {
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) return 2;
+    std::fclose(statm);
+    rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (512u << 20);
+    rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+    CapturedLog log;
+    int update = CallScriptFunction("Update");
+    int task = RunTasks();
+    bool logged = log.written.find("Script Update ran out of memory") != std::string::npos &&
+                  log.written.find("Script task T ran out of memory") != std::string::npos;
+    return update == lua4::kErrorMemory && task == lua4::kErrorMemory && logged ? 0 : 1;
+}
+
+// The scripts cannot be told they ran out of memory (no reporter runs then): the log is.
+TEST_F(ScriptTest, RunningOutOfMemoryInUpdateOrATaskIsLogged) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves the address space this test limits";
+#else
+    ASSERT_EQ(Run("function Update() local s = strrep('x', 2000000000) end\n"
+                  "function T() local s = strrep('x', 2000000000) end CreateTask('T')\n"),
+              0);
+    EXPECT_EXIT(std::_Exit(RunOutOfMemory()), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(ScriptTest, ArgumentErrorsNameTheCallersFileAndLine) {

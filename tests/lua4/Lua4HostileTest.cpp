@@ -237,6 +237,9 @@ TEST(Lua4HostileTest, ExitAndLostErrorsGoToTheHost) {
     ASSERT_EQ(hookRecord.logged.size(), 1u);
     EXPECT_NE(hookRecord.logged[0].find("broken reporter"), std::string::npos) << hookRecord.logged[0];
     EXPECT_NE(hookRecord.logged[0].find("first"), std::string::npos) << hookRecord.logged[0];
+    EXPECT_EQ(runner.Run("x = ("), lua4::kErrorSyntax);  // reported from the loader
+    ASSERT_EQ(hookRecord.logged.size(), 2u);
+    EXPECT_NE(hookRecord.logged[1].find("broken reporter"), std::string::npos) << hookRecord.logged[1];
 }
 
 // Where the host says no, scripts cannot create, change, rename or remove files; reading stays free, and

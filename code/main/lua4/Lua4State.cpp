@@ -696,6 +696,16 @@ void PushUserTag40(lua_State* L, void* pointer, int tag) {
     lua_pop(L, 1);
 }
 
+// The scripts cannot be told: the reporter itself failed, its error on top (popped).
+static void LogReporterFailure(lua_State* L, const char* message) {
+    void* owner = nullptr;
+    lua_getallocf(L, &owner);
+    const char* failure = lua_tostring(L, -1);
+    LogLine(static_cast<State*>(owner), "Script error reporter _ERRORMESSAGE failed (%s) while reporting: %s",
+            failure ? failure : "error object is not a string", message);
+    lua_pop(L, 1);
+}
+
 int ErrorHook(lua_State* L) {
     void* marker = lua_touserdata(L, 1);
     if (marker == &silentError || marker == &errorInHandler) return 1;
@@ -723,13 +733,7 @@ int ErrorHook(lua_State* L) {
         lua_pushvalue(L, -3);
         reported = lua_pcall(L, 1, 0, 0) == 0;
         S->stackLimit = limit;
-        if (!reported) {
-            // The scripts cannot be told: the reporter itself failed.
-            const char* failure = lua_tostring(L, -1);
-            LogLine(S, "Script error reporter _ERRORMESSAGE failed (%s) while reporting: %s",
-                    failure ? failure : "error object is not a string", message);
-            lua_pop(L, 1);
-        }
+        if (!reported) LogReporterFailure(L, message);
     }
     lua_pushlightuserdata(L, reported ? &silentError : &errorInHandler);
     return 1;
@@ -744,7 +748,7 @@ void ReportError(State*, lua_State* L, const char* message) {
         return;
     }
     lua_pushstring(L, message);
-    if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+    if (lua_pcall(L, 1, 0, 0) != 0) LogReporterFailure(L, message);
 }
 
 namespace {

@@ -153,6 +153,14 @@ TEST(ProgramTest, RunsHeadlessUntilSignalledThenShutsDownCleanly) {
     }
 }
 
+// A small window, in the game folder given.
+ProgramOptions SmallWindowIn(const fs::path& folder) {
+    ProgramOptions options;
+    options.args = {"-window", "-size", "320", "240"};
+    options.folder = folder;
+    return options;
+}
+
 // A script that never returns, wherever it runs, or long library work: the first signal stops it with a
 // script error and the normal shutdown runs.
 TEST(ProgramTest, FirstSignalStopsEndlessScriptsAndShutsDown) {
@@ -165,9 +173,7 @@ TEST(ProgramTest, FirstSignalStopsEndlessScriptsAndShutsDown) {
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
         GameFolder game(script);
-        ProgramOptions options;
-        options.args = {"-window", "-size", "320", "240"};
-        options.folder = game.path;
+        ProgramOptions options = SmallWindowIn(game.path);
         ProgramRun run = RunProgram(options);
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_NE(game.Read("script_error.log").find("error: interrupted"), std::string::npos) << run.output;
@@ -183,9 +189,7 @@ TEST(ProgramTest, ExitShutsDownNormallyThenEndsWithItsStatus) {
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
         GameFolder game(script);
-        ProgramOptions options;
-        options.args = {"-window", "-size", "320", "240"};
-        options.folder = game.path;
+        ProgramOptions options = SmallWindowIn(game.path);
         options.signals = {};
         options.environment = {{"XDG_DATA_HOME", (game.path / "home").string()}};
         ProgramRun run = RunProgram(options);
@@ -200,9 +204,7 @@ TEST(ProgramTest, ExitShutsDownNormallyThenEndsWithItsStatus) {
 // where, instead of only "attempt to call a nil value" every frame.
 TEST(ProgramTest, MissingGameDataIsNamed) {
     GameFolder empty("");
-    ProgramOptions options;
-    options.args = {"-window", "-size", "320", "240"};
-    options.folder = empty.path;
+    ProgramOptions options = SmallWindowIn(empty.path);
     options.marker = "defines no Render function";
     ProgramRun run = RunProgram(options);
     EXPECT_TRUE(run.sawMarker) << run.output;
@@ -225,9 +227,7 @@ TEST(ProgramTest, FifosInPlaceOfGameFilesDoNotBlock) {
     fs::create_directories(game.path / "data/lua_scripts");
     for (const char* file : {"data/lua_scripts/_main.lua", "data/lua_scripts/def.lua", "History.txt"})
         ASSERT_EQ(mkfifo((game.path / file).c_str(), 0600), 0) << file;
-    ProgramOptions options;
-    options.args = {"-window", "-size", "320", "240"};
-    options.folder = game.path;
+    ProgramOptions options = SmallWindowIn(game.path);
     options.marker = "defines no Render function";
     ProgramRun run = RunProgram(options);
     EXPECT_TRUE(run.sawMarker) << run.output;

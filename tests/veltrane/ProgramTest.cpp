@@ -232,7 +232,8 @@ TEST(ProgramTest, FifosInPlaceOfGameFilesDoNotBlock) {
     ProgramRun run = RunProgram(options);
     EXPECT_TRUE(run.sawMarker) << run.output;
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_NE(run.output.find("_main.lua\" not found or not a regular file"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("_main.lua\" not found, unreadable or not a regular file"), std::string::npos)
+        << run.output;
 }
 
 // Sizes no window can have in the settings start with the default size instead of failing every start.

@@ -208,8 +208,9 @@ void CloseScripting() {
 int RunScriptFile(lua4::State* state, const char* path) {
     std::string text;
     if (!LoadLuaFileByName(path, scriptMacros.get(), &text)) {
-        appLog->Printf("Script file \"%s\" not found or not a regular file (as \"%s\", working folder \"%s\")\n",
-                       path ? path : "", path ? pathResolver.Resolve(path).c_str() : "", WorkingFolder().c_str());
+        appLog->Printf(
+            "Script file \"%s\" not found, unreadable or not a regular file (as \"%s\", working folder \"%s\")\n",
+            path ? path : "", path ? pathResolver.Resolve(path).c_str() : "", WorkingFolder().c_str());
         return lua4::kOk;
     }
     char chunkName[kMaxChunkName + 1];

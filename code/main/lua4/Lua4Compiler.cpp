@@ -504,19 +504,19 @@ private:
     int depth = 0;
     const char* stackLimit = nullptr;
 
-    // Bounds the parser's recursion, so a hostile text cannot exhaust the machine stack.
+    // Bounds the parser's recursion, so a hostile text cannot exhaust the machine stack: by depth, and by
+    // the stack a task has left. The 5.1 parser reading the output nests no deeper, in smaller frames,
+    // and may use the reserve below the limit.
     struct Nesting {
         explicit Nesting(Parser& parser) : p(parser) {
             char probe;
-            if (++p.depth > kMaxNesting || (p.stackLimit && &probe < p.stackLimit + kStackReserve))
+            if (++p.depth > kMaxNesting || (p.stackLimit && &probe < p.stackLimit))
                 p.Fail("chunk has too many syntax levels");
         }
         ~Nesting() { --p.depth; }
         Parser& p;
     };
     static constexpr int kMaxNesting = 200;
-    // Room the 5.1 parser needs after this one: it reads the output with as many levels again.
-    static constexpr ptrdiff_t kStackReserve = 0;
 
     std::string Helper(int which) const { return p + "h" + std::to_string(which); }
     const Lexeme& Cur() const { return tokens[index]; }

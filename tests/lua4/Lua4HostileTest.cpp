@@ -95,8 +95,9 @@ TEST(Lua4HostileTest, DeepSourceInATaskIsASyntaxErrorNotAFault) {
                 s, task, [](lua4::State* state, lua4::Task*, void*) { return lua4::CallGlobal(state, "T", 0, 0); },
                 nullptr);
             EXPECT_EQ(status, lua4::kOk);
-            if (runner.alerted.empty()) continue;  // compiled and ran
-            EXPECT_NE(runner.alerted.find("too many syntax levels"), std::string::npos) << runner.alerted;
+            // Compiled and ran, or refused as too deep.
+            if (!runner.alerted.empty())
+                EXPECT_NE(runner.alerted.find("too many syntax levels"), std::string::npos) << runner.alerted;
             lua4::DeleteTask(s, task);
         }
     }

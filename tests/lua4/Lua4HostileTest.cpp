@@ -96,8 +96,9 @@ TEST(Lua4HostileTest, DeepSourceInATaskIsASyntaxErrorNotAFault) {
                 nullptr);
             EXPECT_EQ(status, lua4::kOk);
             // Compiled and ran, or refused as too deep.
-            if (!runner.alerted.empty())
+            if (!runner.alerted.empty()) {
                 EXPECT_NE(runner.alerted.find("too many syntax levels"), std::string::npos) << runner.alerted;
+            }
             lua4::DeleteTask(s, task);
         }
     }

@@ -137,6 +137,7 @@ int ForEach(lua_State* L) {
     lua_settop(L, 2);
     lua_pushnil(L);
     while (lua_next(L, 1)) {
+        CheckInterrupt(L);
         lua_pushvalue(L, 2);
         lua_pushvalue(L, -3);
         lua_pushvalue(L, -3);
@@ -153,6 +154,7 @@ int ForEachI(lua_State* L) {
     CheckType(L, 2, LUA_TFUNCTION);
     int n = CheckN40(L, 1, -kMaxTableN);
     for (int i = 1; i <= n; ++i) {
+        CheckInterrupt(L);  // a C function called here runs no counted instructions
         lua_pushvalue(L, 2);
         lua_pushnumber(L, i);
         lua_rawgeti(L, 1, i);

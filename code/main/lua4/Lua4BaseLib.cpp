@@ -418,10 +418,12 @@ void AuxSort(lua_State* L, int lo, int up) {
         int j = up - 1;
         for (;;) {
             while (lua_rawgeti(L, 1, ++i), SortLess(L, -1, -2)) {
+                CheckInterrupt(L);  // the order function may be a C function, which counts no instructions
                 if (i > up) RaiseError(L, "invalid order function for sorting");
                 lua_pop(L, 1);
             }
             while (lua_rawgeti(L, 1, --j), SortLess(L, -3, -1)) {
+                CheckInterrupt(L);
                 if (j < lo) RaiseError(L, "invalid order function for sorting");
                 lua_pop(L, 1);
             }

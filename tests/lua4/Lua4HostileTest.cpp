@@ -178,6 +178,7 @@ TEST(Lua4HostileTest, InterruptStopsEndlessScripts) {
         "while 1 do call(function() while 1 do end end, {}, 'x') end",
         "foreachi({n = 134217728}, getglobal)",  // a C function: no instruction is counted
         "sort({n = 134217728}, tag)",
+        "sort({n = 134217728}, tonumber)",
         "t = {} for i = 1, 100000 do t[i] = i end while 1 do sort(t, function(a, b) return a > b end) end",
     };
     for (const char* script : scripts) {

@@ -417,6 +417,7 @@ void AuxSort(lua_State* L, int lo, int up) {
         i = lo;
         int j = up - 1;
         for (;;) {
+            CheckInterrupt(L);
             while (lua_rawgeti(L, 1, ++i), SortLess(L, -1, -2)) {
                 CheckInterrupt(L);  // the order function may be a C function, which counts no instructions
                 if (i > up) RaiseError(L, "invalid order function for sorting");

@@ -7,6 +7,7 @@
 #include "collision/Area.h"
 #include "collision/CDO.h"
 #include "collision/CollisionTestUtil.h"
+#include "script/ScriptErrorLog.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {
@@ -282,6 +283,7 @@ TEST_F(CDOScriptTest, BadArgumentsAndLongFileNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         std::filesystem::remove("script_error.log");
+        FlushScriptErrorLog();
         Run(c.script, "a.lua");
         EXPECT_NE(ErrorLog().find(c.message), std::string::npos) << ErrorLog();
     }

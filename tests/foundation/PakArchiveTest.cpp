@@ -156,19 +156,34 @@ TEST(PakArchiveTest, DamagedDirectoryKeepsTheEntriesReadBefore) {
     writer.AddEntry("b.txt", "beta");
     writer.AddEntry("c.txt", "gamma");
     std::string bytes = writer.Build();
+    std::string badName = bytes;
     bytes[writer.GetLayout().directoryRecords[1]] = 'X';  // signature of the second record
+    CapturedLog log;
     PakArchive archive;
     ASSERT_TRUE(archive.OpenMemory(bytes.data(), static_cast<int>(bytes.size()), "test.pak"));
     EXPECT_EQ(archive.GetEntries().size(), 1u);
     EXPECT_EQ(ReadEntry(&archive, "a.txt"), "alpha");
+    EXPECT_NE(log.written.find("test.pak: directory damaged after entry 0 of 3"), std::string::npos) << log.written;
+    // A name length running past the directory.
+    Put16(&badName, writer.GetLayout().directoryRecords[0] + 28, 0xFFFF);
+    log.written.clear();
+    ASSERT_TRUE(archive.OpenMemory(badName.data(), static_cast<int>(badName.size()), "name.pak"));
+    EXPECT_EQ(archive.GetEntries().size(), 0u);
+    EXPECT_NE(log.written.find("name.pak: directory damaged at entry 0 of 3"), std::string::npos) << log.written;
 }
 
 TEST(PakArchiveTest, NotArchives) {
+    PakArchiveWriter writer;
+    writer.AddEntry("a.txt", "alpha");
+    std::string truncated = writer.Build();
+    truncated.resize(truncated.size() - 10);
     const std::string inputs[] = {"", "PK", std::string(100, '\0'),
-                                  std::string("PK\x05\x06", 4) + std::string(18, '\0')};
+                                  std::string("PK\x05\x06", 4) + std::string(18, '\0'), truncated};
     for (const std::string& input : inputs) {
         PakArchive archive;
+        CapturedLog log;
         EXPECT_FALSE(archive.OpenMemory(input.data(), static_cast<int>(input.size()), "bad.pak"));
+        EXPECT_NE(log.written.find("Archive bad.pak is damaged or truncated"), std::string::npos);
         EXPECT_FALSE(archive.OpenEntry("a"));
         EXPECT_EQ(archive.EntrySize(), 0u);
     }

@@ -44,3 +44,28 @@ TEST(ScriptErrorLog, GameFolderThatCannotTakeTheFileFallsBackToTheDataHome) {
     EXPECT_TRUE(written);
     EXPECT_NE(ReadAll(home + "/veltrane/script_error.log").find("error: x"), std::string::npos);
 }
+
+// A failing method errs on every access, a failing task every frame: the same error is counted, not
+// written again, and the file keeps its last part once it reaches its limit.
+TEST(ScriptErrorLog, RepeatsAreCountedAndTheFileStaysBounded) {
+    ScratchDirectory scratch;
+    FlushScriptErrorLog();
+    for (int i = 0; i < 10000; ++i) ASSERT_TRUE(AppendScriptErrorLog("error: again\n"));
+    ASSERT_TRUE(AppendScriptErrorLog("error: other\n"));
+    ASSERT_TRUE(AppendScriptErrorLog("error: other\n"));
+    FlushScriptErrorLog();
+    std::regex entry(kDashes + "\nDate: \\d\\d/\\d\\d/\\d\\d Time: \\d\\d:\\d\\d:\\d\\d\n");
+    EXPECT_EQ(std::regex_replace(ReadAll("script_error.log"), entry, "#"),
+              "#error: again\n(repeated 9999 more times)\n#error: other\n(repeated 1 more times)\n");
+
+    std::filesystem::remove("script_error.log");
+    std::string filler(1000, 'x');
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(AppendScriptErrorLog(("error: " + std::to_string(i) + filler + "\n").c_str()));
+    FlushScriptErrorLog();
+    std::string text = ReadAll("script_error.log");
+    EXPECT_LE(text.size(), kMaxScriptErrorLog + 1100);
+    EXPECT_EQ(text.rfind("(older entries removed)\n" + kDashes, 0), 0u) << text.substr(0, 100);
+    EXPECT_NE(text.find("error: 2999x"), std::string::npos);
+    EXPECT_EQ(text.find("error: 0x"), std::string::npos);
+}

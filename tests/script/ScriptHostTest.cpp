@@ -1,9 +1,14 @@
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "foundation/TextMode.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptLoader.h"
+#include "support/CapturedLog.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {
@@ -104,6 +109,94 @@ TEST_F(ScriptTest, DofileRunsFilesAndIgnoresMissingOnes) {
     ASSERT_EQ(Run("return 1, 2\n"), 0);
     EXPECT_EQ(lua4::GetTop(luaState), 0);  // a file's results are dropped
     EXPECT_EQ(console->GetState(), Console::kClosed);
+}
+
+// dofile of a missing file, a folder or a device does nothing, as before, but leaves a log line.
+TEST_F(ScriptTest, DofileOfWhatIsNoScriptFileIsLogged) {
+    std::filesystem::create_directories("data/folder");
+    CapturedLog log;
+    ASSERT_EQ(Run("dofile('data\\\\missing.lua') dofile('data\\\\folder') dofile('/dev/null') done = 1\n"), 0);
+    EXPECT_EQ(Global("done"), "1");
+    for (const char* name :
+         {"\"data\\missing.lua\" not found", "\"data\\folder\" not found", "\"/dev/null\" not found"})
+        EXPECT_NE(log.written.find(name), std::string::npos) << name << " in " << log.written;
+    EXPECT_NE(log.written.find(std::filesystem::current_path().string()), std::string::npos);
+}
+
+// Scripts create, change, rename and remove files only inside the game folder and the data home, however
+// the path is written; reading stays free, and tmpname's files go to the data home.
+TEST_F(ScriptTest, ScriptsWriteOnlyInTheGameFolderAndTheDataHome) {
+    namespace fs = std::filesystem;
+    fs::path outside = scratch.Path() / ".." / ("outside-" + scratch.Path().filename().string());
+    fs::create_directories(outside);
+    ScratchDirectory::Write((outside / "victim.txt").string(), "mine");
+    fs::create_symlink(outside, "linkdir");
+    fs::create_symlink(outside / "victim.txt", "linkfile");
+    fs::create_symlink(outside / "nothing.txt", "dangling");
+    std::string home = (scratch.Path() / "home").string();
+    fs::create_directories(home + "/veltrane");
+    std::string previousHome = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    RegisterScriptFunctions();  // takes the data home
+    lua4::PushString(luaState, outside.c_str());
+    lua4::SetGlobal(luaState, "outside");
+    lua4::PushString(luaState, (home + "/veltrane").c_str());
+    lua4::SetGlobal(luaState, "home");
+    CapturedLog log;
+    ASSERT_EQ(Run("function try(f, ...) local r = call(f, arg, 'x') refused = refused .. (r and '.' or 'x') end\n"
+                  "refused = ''\n"
+                  "try(writeto, '../escape.txt') try(appendto, outside .. '/victim.txt')\n"
+                  "try(openfile, outside .. '/victim.txt', 'w') try(openfile, 'linkfile', 'a')\n"
+                  "try(openfile, 'linkdir/victim.txt', 'r+') try(writeto, 'dangling')\n"
+                  "try(remove, outside .. '/victim.txt') try(remove, 'linkdir/victim.txt')\n"
+                  "try(rename, outside .. '/victim.txt', 'stolen.txt') try(rename, 'kept.txt', '../moved.txt')\n"
+                  "try(writeto, 'data/../kept.txt') write('kept') writeto()\n"
+                  "try(appendto, home .. '/saved.txt') write('saved') writeto()\n"
+                  "try(readfrom, outside .. '/victim.txt') read_back = read('*a') readfrom()\n"
+                  "name = tmpname()\n"),
+              0)
+        << ErrorLog();
+    ::setenv("XDG_DATA_HOME", previousHome.c_str(), 1);
+    EXPECT_EQ(Global("refused"), "xxxxxxxxxx...");
+    EXPECT_EQ(Global("read_back"), "mine");
+    EXPECT_EQ(ScratchDirectory::Read((outside / "victim.txt").string()), "mine");
+    EXPECT_EQ(ScratchDirectory::Read("kept.txt"), "kept");
+    EXPECT_EQ(ScratchDirectory::Read(home + "/veltrane/saved.txt"), "saved");
+    EXPECT_FALSE(fs::exists(outside / "nothing.txt"));
+    EXPECT_FALSE(fs::exists(scratch.Path() / ".." / "escape.txt"));
+    EXPECT_EQ(Global("name").rfind(home + "/veltrane/tmp/", 0), 0u) << Global("name");
+    EXPECT_NE(log.written.find("may not write \"../escape.txt\""), std::string::npos) << log.written;
+    fs::remove_all(outside);
+}
+
+// In a child process: Update and a task with the address space limited; 0 when both failed for memory
+// and the log says so.
+int RunOutOfMemory() {
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) return 2;
+    std::fclose(statm);
+    rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (512u << 20);
+    rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+    CapturedLog log;
+    int update = CallScriptFunction("Update");
+    int task = RunTasks();
+    bool logged = log.written.find("Script Update ran out of memory") != std::string::npos &&
+                  log.written.find("Script task T ran out of memory") != std::string::npos;
+    return update == lua4::kErrorMemory && task == lua4::kErrorMemory && logged ? 0 : 1;
+}
+
+// The scripts cannot be told they ran out of memory (no reporter runs then): the log is.
+TEST_F(ScriptTest, RunningOutOfMemoryInUpdateOrATaskIsLogged) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves the address space this test limits";
+#else
+    ASSERT_EQ(Run("function Update() local s = strrep('x', 2000000000) end\n"
+                  "function T() local s = strrep('x', 2000000000) end CreateTask('T')\n"),
+              0);
+    EXPECT_EXIT(std::_Exit(RunOutOfMemory()), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(ScriptTest, ArgumentErrorsNameTheCallersFileAndLine) {

@@ -134,6 +134,7 @@ TEST_F(SoundFunctionsTest, SwapSpeechCheckAndClear) {
     EXPECT_EQ(console->NumLines(), 0);
     for (const char* call : {"CHECK(nil)\n", "CHECK()\n"}) {
         std::filesystem::remove("script_error.log");
+        FlushScriptErrorLog();  // the same error twice: logged again, not only counted
         EXPECT_NE(Run(call, "a.lua"), 0);
         EXPECT_NE(ErrorLog().find("bad argument #1 to \"CHECK\"\nfile data\\lua_scripts\\a.lua, line 1"),
                   std::string::npos)

@@ -13,6 +13,7 @@
 
 #include "foundation/Console.h"
 #include "lua4/Lua4.h"
+#include "script/ScriptErrorLog.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptTasks.h"
 #include "support/ScratchDirectory.h"
@@ -60,6 +61,7 @@ protected:
     // The snippet, run as the file test.lua, fails and logs this error text (an argument error names the
     // file and line of the call after it).
     void ExpectScriptError(const std::string& snippet, const std::string& error) {
+        FlushScriptErrorLog();  // the same error as the case before is logged again, not only counted
         std::string before = ErrorLog();
         EXPECT_NE(Run(snippet), 0) << snippet;
         std::string added = ErrorLog().substr(before.size());

@@ -2,24 +2,142 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
-#include "ProgramRun.h"
+extern char** environ;
 
 namespace {
 
-// Starts the program headless, waits until its log header is out (the engine is up) and it has run a
-// few passes, then sends the signal and collects what it wrote until it ends.
-ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
-    std::chrono::duration<double> upAt{-1};
-    return RunProgram(std::filesystem::current_path() / "bin" / "veltrane", args, {}, signal,
-                      [&](const std::string& output, std::chrono::duration<double> elapsed) {
-                          if (upAt.count() < 0 && output.find("OS Version:") != std::string::npos) upAt = elapsed;
-                          return upAt.count() >= 0 && elapsed - upAt > std::chrono::milliseconds(300);
-                      });
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exitStatus = -1;  // 128 + the signal when a signal ended it
+    std::string output;   // standard error: the log goes there
+    bool sawMarker = false;
+};
+
+struct ProgramOptions {
+    std::vector<std::string> args;
+    fs::path folder;                     // the game folder it runs in; empty: the build folder
+    std::string marker = "OS Version:";  // the signals go once this has been logged
+    std::vector<int> signals = {SIGTERM};
+    std::vector<std::pair<std::string, std::string>> environment;  // added to the tests' own
+    int waitMs = 300;                                              // after the marker, before the signals: a few passes
+};
+
+// Starts the program headless, waits until the marker is in its log (the log header by default: the
+// engine is up), sends the signals and collects what it wrote until it ends. A run that does not end
+// within 30 s is killed (exit status 128 + SIGKILL).
+ProgramRun RunProgram(const ProgramOptions& options) {
+    fs::path program = fs::current_path() / "bin" / "veltrane";
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
+
+    std::vector<std::string> words = {program.string()};
+    words.insert(words.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // The GL driver is unloaded before the leak check runs, so what it keeps for the process's lifetime
+    // shows up as leaks of an unknown module; the engine's own memory is checked by the other tests.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const auto& [name, value] : options.environment) replaced |= entry.rfind(name + "=", 0) == 0;
+        if (!replaced) environment.push_back(entry);
+    }
+    for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    ProgramRun run;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) return run;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+
+    bool signalled = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    char buffer[4096];
+    for (;;) {
+        pollfd p = {pipeFds[0], POLLIN, 0};
+        int ready = poll(&p, 1, 100);
+        if (ready > 0) {
+            ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            run.output.append(buffer, static_cast<size_t>(n));
+        }
+        if (!signalled && run.output.find(options.marker) != std::string::npos) {
+            run.sawMarker = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.waitMs));
+            for (int signal : options.signals) kill(pid, signal);
+            signalled = true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            break;
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
 }
+
+ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
+    ProgramOptions options;
+    options.args = args;
+    options.signals = {signal};
+    return RunProgram(options);
+}
+
+// A game folder of its own, with a main script, under the build folder; removed afterwards.
+class GameFolder {
+public:
+    explicit GameFolder(const std::string& mainScript) {
+        std::string pattern = (fs::current_path() / "game-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+        path = pattern;
+        if (!mainScript.empty()) Write("data/lua_scripts/_main.lua", mainScript);
+    }
+    ~GameFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    void Write(const std::string& file, const std::string& text) const {
+        fs::create_directories((path / file).parent_path());
+        std::ofstream(path / file) << text;
+    }
+    std::string Read(const std::string& file) const {
+        std::ifstream in(path / file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path path;
+};
 
 TEST(ProgramTest, RunsHeadlessUntilSignalledThenShutsDownCleanly) {
     for (int signal : {SIGTERM, SIGINT}) {
@@ -32,6 +150,107 @@ TEST(ProgramTest, RunsHeadlessUntilSignalledThenShutsDownCleanly) {
         EXPECT_NE(run.output.find("BUILD_DATESTRING    May 29, 2003\n"), std::string::npos);
         // A close is no error: nothing is reported at the end.
         EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+    }
+}
+
+// A small window, in the game folder given.
+ProgramOptions SmallWindowIn(const fs::path& folder) {
+    ProgramOptions options;
+    options.args = {"-window", "-size", "320", "240"};
+    options.folder = folder;
+    return options;
+}
+
+// A script that never returns, wherever it runs, or long library work: the first signal stops it with a
+// script error and the normal shutdown runs.
+TEST(ProgramTest, FirstSignalStopsEndlessScriptsAndShutsDown) {
+    const char* scripts[] = {
+        "while 1 do end",
+        "function Update() while 1 do end end function Render() end",
+        "function T() while 1 do end end CreateTask('T') function Update() end function Render() end",
+        "function Update() x = strrep('', 2147483647) end function Render() end",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        GameFolder game(script);
+        ProgramOptions options = SmallWindowIn(game.path);
+        ProgramRun run = RunProgram(options);
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_NE(game.Read("script_error.log").find("error: interrupted"), std::string::npos) << run.output;
+    }
+}
+
+// exit(n) from a script runs the normal shutdown (which removes tmpname's files) and ends with n.
+TEST(ProgramTest, ExitShutsDownNormallyThenEndsWithItsStatus) {
+    const char* scripts[] = {
+        "name = tmpname() exit(7) print('not reached')",
+        "name = tmpname() function Update() exit(7) end function Render() end",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        GameFolder game(script);
+        ProgramOptions options = SmallWindowIn(game.path);
+        options.signals = {};
+        options.environment = {{"XDG_DATA_HOME", (game.path / "home").string()}};
+        ProgramRun run = RunProgram(options);
+        EXPECT_EQ(run.exitStatus, 7) << run.output;
+        EXPECT_TRUE(fs::is_directory(game.path / "home/veltrane/tmp")) << run.output;
+        EXPECT_TRUE(fs::is_empty(game.path / "home/veltrane/tmp"));
+        EXPECT_EQ(game.Read("script_error.log"), "");
+    }
+}
+
+// A game folder without data, or a main script without Update and Render, says what was looked for and
+// where, instead of only "attempt to call a nil value" every frame.
+TEST(ProgramTest, MissingGameDataIsNamed) {
+    GameFolder empty("");
+    ProgramOptions options = SmallWindowIn(empty.path);
+    options.marker = "defines no Render function";
+    ProgramRun run = RunProgram(options);
+    EXPECT_TRUE(run.sawMarker) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+    std::string folder = fs::canonical(empty.path).string();
+    EXPECT_NE(run.output.find("No \"data\" folder in the working folder \"" + folder + "\""), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Script file \"data\\lua_scripts\\_main.lua\" not found"), std::string::npos);
+    EXPECT_NE(run.output.find("defines no Update function (working folder \"" + folder + "\")"), std::string::npos);
+
+    options.args.insert(options.args.end(), {"-luamain", "missing.lua"});
+    options.marker = "defines no Update function";
+    run = RunProgram(options);
+    EXPECT_NE(run.output.find("Script file \"missing.lua\" not found"), std::string::npos) << run.output;
+}
+
+// A FIFO (or device) where a game file should be blocked start-up for ever: it counts as missing.
+TEST(ProgramTest, FifosInPlaceOfGameFilesDoNotBlock) {
+    GameFolder game("");
+    fs::create_directories(game.path / "data/lua_scripts");
+    for (const char* file : {"data/lua_scripts/_main.lua", "data/lua_scripts/def.lua", "History.txt"})
+        ASSERT_EQ(mkfifo((game.path / file).c_str(), 0600), 0) << file;
+    ProgramOptions options = SmallWindowIn(game.path);
+    options.marker = "defines no Render function";
+    ProgramRun run = RunProgram(options);
+    EXPECT_TRUE(run.sawMarker) << run.output;
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.output.find("_main.lua\" not found, unreadable or not a regular file"), std::string::npos)
+        << run.output;
+}
+
+// Sizes no window can have in the settings start with the default size instead of failing every start.
+TEST(ProgramTest, OutOfRangeScreenSizeInTheSettingsStillStarts) {
+    for (const char* width : {"4294967295", "0", "40000", "1000000000"}) {
+        SCOPED_TRACE(width);
+        GameFolder game("function Update() end function Render() end");
+        game.Write("config/veltrane/settings", std::string("[Software\\Corvane\\Veltrane]\nScrWidth=dword:") + width +
+                                                   "\nScrHeight=dword:600\nScrBitDepth=dword:32\n");
+        ProgramOptions options;
+        options.args = {"-window"};
+        options.folder = game.path;
+        options.environment = {{"XDG_CONFIG_HOME", (game.path / "config").string()}};
+        ProgramRun run = RunProgram(options);
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("is out of range"), std::string::npos) << run.output;
     }
 }
 

@@ -41,12 +41,29 @@ int BaseErrorMessage(lua_State* L) {
     return 0;
 }
 
+// The n of a table whose elements a function walks or moves: a 5.1 table holds at most 2^26 elements in
+// each of its two parts, so a larger n (either way) only runs on through nils, or past the int range.
+constexpr int kMaxTableN = 1 << 27;
+
+int CheckN40(lua_State* L, int arg, int lowest) {
+    int n = GetN40(L, arg);
+    if (n < lowest || n > kMaxTableN) ArgError(L, arg, "`n' out of range");
+    return n;
+}
+
+// A position whose distance to n is more than a table holds.
+int CheckPosition(lua_State* L, int arg, int n, double pos) {
+    long long position = ToInteger(pos, INT_MIN, INT_MAX);
+    if (position - n > kMaxTableN || n - position > kMaxTableN) ArgError(L, arg, "position out of range");
+    return static_cast<int>(position);
+}
+
 int CallFunction(lua_State* L) {
     CheckMachineStack(L);
     State* S = GetState(L);
     const char* options = OptLString(L, 3, "", nullptr);
     CheckContents(L, 2);
-    int n = GetN40(L, 2);
+    int n = CheckN40(L, 2, 0);
     int savedHandler = 0;
     if (!lua_isnoneornil(L, 4)) {
         GetGlobal40(L, "_ERRORMESSAGE");
@@ -120,6 +137,7 @@ int ForEach(lua_State* L) {
     lua_settop(L, 2);
     lua_pushnil(L);
     while (lua_next(L, 1)) {
+        CheckInterrupt(L);
         lua_pushvalue(L, 2);
         lua_pushvalue(L, -3);
         lua_pushvalue(L, -3);
@@ -134,8 +152,9 @@ int ForEachI(lua_State* L) {
     CheckMachineStack(L);
     CheckContents(L, 1);
     CheckType(L, 2, LUA_TFUNCTION);
-    int n = GetN40(L, 1);
+    int n = CheckN40(L, 1, -kMaxTableN);
     for (int i = 1; i <= n; ++i) {
+        CheckInterrupt(L);  // a C function called here runs no counted instructions
         lua_pushvalue(L, 2);
         lua_pushnumber(L, i);
         lua_rawgeti(L, 1, i);
@@ -321,12 +340,13 @@ int GetNFunction(lua_State* L) {
 int TInsert(lua_State* L) {
     int last = lua_gettop(L);
     CheckContents(L, 1);
-    int n = GetN40(L, 1);
-    int pos = last == 2 ? n + 1 : ToInt(CheckNumber(L, 2));
+    int n = CheckN40(L, 1, -kMaxTableN);
+    int pos = last == 2 ? n + 1 : CheckPosition(L, 2, n, CheckNumber(L, 2));
     lua_pushstring(L, "n");
     lua_pushnumber(L, n + 1);
     lua_rawset(L, 1);
     for (; n >= pos; --n) {
+        CheckInterrupt(L);
         lua_rawgeti(L, 1, n);
         lua_rawseti(L, 1, n + 1);
     }
@@ -337,11 +357,13 @@ int TInsert(lua_State* L) {
 
 int TRemove(lua_State* L) {
     CheckContents(L, 1);
-    int n = GetN40(L, 1);
-    int pos = ToInt(OptNumber(L, 2, n));
+    int n = CheckN40(L, 1, -kMaxTableN);
+    double where = OptNumber(L, 2, n);
     if (n <= 0) return 0;
+    int pos = CheckPosition(L, 2, n, where);
     lua_rawgeti(L, 1, pos);
     for (; pos < n; ++pos) {
+        CheckInterrupt(L);
         lua_rawgeti(L, 1, pos + 1);
         lua_rawseti(L, 1, pos);
     }
@@ -373,6 +395,7 @@ void Set2(lua_State* L, int i, int j) {
 
 void AuxSort(lua_State* L, int lo, int up) {
     while (lo < up) {
+        CheckInterrupt(L);
         lua_rawgeti(L, 1, lo);
         lua_rawgeti(L, 1, up);
         if (SortLess(L, -1, -2))
@@ -401,11 +424,14 @@ void AuxSort(lua_State* L, int lo, int up) {
         i = lo;
         int j = up - 1;
         for (;;) {
+            CheckInterrupt(L);
             while (lua_rawgeti(L, 1, ++i), SortLess(L, -1, -2)) {
+                CheckInterrupt(L);  // the order function may be a C function, which counts no instructions
                 if (i > up) RaiseError(L, "invalid order function for sorting");
                 lua_pop(L, 1);
             }
             while (lua_rawgeti(L, 1, --j), SortLess(L, -3, -1)) {
+                CheckInterrupt(L);
                 if (j < lo) RaiseError(L, "invalid order function for sorting");
                 lua_pop(L, 1);
             }
@@ -434,7 +460,7 @@ void AuxSort(lua_State* L, int lo, int up) {
 int Sort(lua_State* L) {
     CheckMachineStack(L);
     CheckContents(L, 1);
-    int n = GetN40(L, 1);
+    int n = CheckN40(L, 1, -kMaxTableN);
     if (n > 1) {
         if (!lua_isnoneornil(L, 2)) CheckType(L, 2, LUA_TFUNCTION);
         lua_settop(L, 2);

@@ -480,6 +480,8 @@ public:
     Parser(std::vector<Lexeme>& tokens, std::string prefix, std::string_view chunkName)
         : tokens(tokens), p(std::move(prefix)), chunkName(chunkName) {}
 
+    void SetStackLimit(const char* limit) { stackLimit = limit; }
+
     std::string Compile() {
         std::string prelude = "local";
         for (int i = 0; i < kNumCompiledHelpers; ++i) prelude += (i ? ", " : " ") + Helper(i);
@@ -502,11 +504,16 @@ private:
     std::deque<LocalVar> localStore;
     int forCount = 0;
     int depth = 0;
+    const char* stackLimit = nullptr;
 
-    // Bounds the parser's recursion, so a hostile text cannot exhaust the machine stack.
+    // Bounds the parser's recursion, so a hostile text cannot exhaust the machine stack: by depth, and by
+    // the stack a task has left. The 5.1 parser reading the output nests no deeper, in smaller frames,
+    // and may use the reserve below the limit.
     struct Nesting {
         explicit Nesting(Parser& parser) : p(parser) {
-            if (++p.depth > kMaxNesting) p.Fail("chunk has too many syntax levels");
+            char probe;
+            if (++p.depth > kMaxNesting || (p.stackLimit && &probe < p.stackLimit))
+                p.Fail("chunk has too many syntax levels");
         }
         ~Nesting() { --p.depth; }
         Parser& p;
@@ -1362,12 +1369,14 @@ std::string ChoosePrefix(const std::set<std::string>& names) {
 
 }  // namespace
 
-bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error) {
+bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error,
+                  const char* stackLimit) {
     std::vector<Lexeme> tokens;
     std::set<std::string> names;
     Lexer(source).Run(tokens, names);
     try {
         Parser parser(tokens, ChoosePrefix(names), chunkName);
+        parser.SetStackLimit(stackLimit);
         if (tokens[0].type == kLexError) {
             throw SyntaxError{};
         }

@@ -24,7 +24,10 @@ enum CompiledHelper : int {
 
 // On success fills out with 5.1 source and returns true. On a syntax error returns false with the
 // message as the 4.0 parser wrote it ("...;\n  last token read: `x' at line N in <chunk>").
-bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error);
+// stackLimit, when given, is the lowest machine-stack address the parser may reach (a task's stack is
+// small): source nested deeper than the stack left allows is a syntax error too.
+bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error,
+                  const char* stackLimit = nullptr);
 
 // The 4.0 short form of a chunk name ("file `x.lua'", "string \"...\""), at most bufferSize - 1 bytes.
 std::string ChunkId40(std::string_view chunkName, size_t bufferSize);

@@ -6,7 +6,10 @@
 #include "lua4/Lua4.h"
 
 #include <climits>
+#include <csignal>
 #include <exception>
+#include <string>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -35,6 +38,9 @@ struct State {
     int callThreadRef = LUA_NOREF;
     bool globalsTagged = false;  // the table of globals carries a tag, whose methods may act on reads
     TaskSystem* tasks = nullptr;
+    Hooks hooks;
+    std::string tempFolder;              // hooks.tempFolder's copy
+    std::vector<std::string> tempFiles;  // made by tmpname, removed at Close
 };
 
 // Registry keys (addresses of these objects).
@@ -120,6 +126,19 @@ int MathPow(lua_State* L);  // the maths library's "pow" method of the number ta
 // system call for the signal mask on every switch), kept to compare the two.
 enum class TaskSwitch { kUserSpace, kUcontext };
 Task* NewTaskWithSwitch(State* state, size_t machineStackBytes, int valueSlots, TaskSwitch how);
+
+// Set by InterruptScripts: 0 scripts run, else how the next check stops them.
+enum Interrupt : int { kNotInterrupted = 0, kInterruptError = 1, kInterruptSilent = 2 };
+extern volatile std::sig_atomic_t scriptInterrupt;
+[[noreturn]] void RaiseInterrupt(lua_State* L);
+// For the library's loops that run no script code but may run long.
+inline void CheckInterrupt(lua_State* L) {
+    if (scriptInterrupt != kNotInterrupted) [[unlikely]]
+        RaiseInterrupt(L);
+}
+// After an interrupt raised by the thread itself (exit): its very next instruction stops.
+void StopThisThread(lua_State* L);
+void LogLine(State* state, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 void OpenTasks(State* state);
 void CloseTasks(State* state);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <unistd.h>
 
 namespace lua4 {
@@ -79,11 +80,19 @@ int SetReturn(lua_State* L, State* S, FILE* f, int which) {
     return 1;
 }
 
-FILE* OpenNamed(const char* name, const char* mode) {
+// The host decides where scripts may change files; a refusal reads as a failed open.
+bool MayWrite(State* S, const char* path) {
+    if (!S->hooks.mayWrite || S->hooks.mayWrite(path)) return true;
+    errno = EACCES;
+    return false;
+}
+
+FILE* OpenNamed(State* S, const char* name, const char* mode) {
     if (name[0] == '|') {  // a pipe would start a process: not from script data
         errno = EPERM;
         return nullptr;
     }
+    if (std::strpbrk(mode, "wa+") && !MayWrite(S, name)) return nullptr;
     return std::fopen(name, mode);
 }
 
@@ -96,7 +105,7 @@ int Redirect(lua_State* L, int which, const char* mode) {
     } else if (lua_type(L, 1) == LUA_TUSERDATA && TagOf(L, 1) == S->ioTag) {
         current = *static_cast<FILE**>(lua_touserdata(L, 1));
     } else {
-        current = OpenNamed(CheckLString(L, 1, nullptr), mode);
+        current = OpenNamed(S, CheckLString(L, 1, nullptr), mode);
     }
     return SetReturn(L, S, current, which);
 }
@@ -106,14 +115,14 @@ int WriteTo(lua_State* L) { return Redirect(L, kOutput, "w"); }
 
 int AppendTo(lua_State* L) {
     State* S = GetState(L);
-    return SetReturn(L, S, OpenNamed(CheckLString(L, 1, nullptr), "a"), kOutput);
+    return SetReturn(L, S, OpenNamed(S, CheckLString(L, 1, nullptr), "a"), kOutput);
 }
 
 int OpenFile(lua_State* L) {
     State* S = GetState(L);
     const char* name = CheckLString(L, 1, nullptr);
     const char* mode = CheckLString(L, 2, nullptr);
-    FILE* f = OpenNamed(name, mode);
+    FILE* f = OpenNamed(S, name, mode);
     if (!f) return PushResult(L, false);
     PushUserTag40(L, f, S->ioTag);
     return 1;
@@ -159,6 +168,7 @@ bool ReadLine(lua_State* L, FILE* f) {
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (;;) {
+        CheckInterrupt(L);
         char* p = luaL_prepbuffer(&b);
         if (!std::fgets(p, LUAL_BUFFERSIZE, f)) break;
         n = std::strlen(p);
@@ -178,6 +188,7 @@ void ReadAll(lua_State* L, FILE* f) {
     luaL_buffinit(L, &b);
     size_t n;
     do {
+        CheckInterrupt(L);  // a device never ends
         char* p = luaL_prepbuffer(&b);
         n = std::fread(p, 1, LUAL_BUFFERSIZE, f);
         luaL_addsize(&b, n);
@@ -190,6 +201,7 @@ bool ReadChars(lua_State* L, FILE* f, size_t n) {
     luaL_buffinit(L, &b);
     size_t total = 0;
     while (total < n) {
+        CheckInterrupt(L);
         char* p = luaL_prepbuffer(&b);
         size_t want = n - total < LUAL_BUFFERSIZE ? n - total : LUAL_BUFFERSIZE;
         size_t got = std::fread(p, 1, want, f);
@@ -285,22 +297,35 @@ int Seek(lua_State* L) {
     return 1;
 }
 
-int Remove(lua_State* L) { return PushResult(L, std::remove(CheckLString(L, 1, nullptr)) == 0); }
-
-int Rename(lua_State* L) {
-    const char* from = CheckLString(L, 1, nullptr);
-    const char* to = CheckLString(L, 2, nullptr);
-    return PushResult(L, std::rename(from, to) == 0);
+int Remove(lua_State* L) {
+    State* S = GetState(L);
+    const char* path = CheckLString(L, 1, nullptr);
+    return PushResult(L, MayWrite(S, path) && std::remove(path) == 0);
 }
 
-// A name reserved by creating the (empty) file, rather than one another process could take first.
+int Rename(lua_State* L) {
+    State* S = GetState(L);
+    const char* from = CheckLString(L, 1, nullptr);
+    const char* to = CheckLString(L, 2, nullptr);
+    return PushResult(L, MayWrite(S, from) && MayWrite(S, to) && std::rename(from, to) == 0);
+}
+
+// A name reserved by creating the (empty) file, rather than one another process could take first; the
+// host's folder for them when it has one. The state removes them when it closes.
 int TmpName(lua_State* L) {
+    State* S = GetState(L);
     const char* dir = std::getenv("TMPDIR");
+    if (!S->tempFolder.empty()) {
+        dir = S->tempFolder.c_str();
+        std::error_code error;
+        std::filesystem::create_directories(S->tempFolder, error);
+    }
     char name[512];
     std::snprintf(name, sizeof(name), "%s/lua_XXXXXX", dir && *dir ? dir : "/tmp");
     int fd = mkstemp(name);
     if (fd < 0) RaiseError(L, "unable to generate a unique filename");
     close(fd);
+    if (!S->tempFolder.empty()) S->tempFiles.push_back(name);
     lua_pushstring(L, name);
     return 1;
 }
@@ -330,14 +355,24 @@ int Clock(lua_State* L) {
     return 1;
 }
 
+// With a host, exit asks for its shutdown and the script stops here; the host ends with the status.
 int Exit(lua_State* L) {
+    State* S = GetState(L);
+    int status = ToInt(OptNumber(L, 1, EXIT_SUCCESS));
     std::fflush(nullptr);
-    std::exit(ToInt(OptNumber(L, 1, EXIT_SUCCESS)));
+    if (!S->hooks.exit) std::exit(status);
+    S->hooks.exit(status);
+    InterruptScripts(true);
+    RaiseInterrupt(L);
 }
 
+// The "gc" method of file handles. Whatever it is given, it closes an open file handle only, as
+// closefile does: the handle becomes a closed one, so no later use reaches the freed file.
 int CollectFile(lua_State* L) {
+    State* S = GetState(L);
+    if (lua_type(L, 1) != LUA_TUSERDATA || TagOf(L, 1) != S->ioTag) return 0;
     FILE* f = *static_cast<FILE**>(lua_touserdata(L, 1));
-    if (f && f != stdin && f != stdout && f != stderr) std::fclose(f);
+    if (f) CloseFile(L, S, f);
     return 0;
 }
 

@@ -807,6 +807,26 @@ const char* FindGlobalName(lua_State* L) {
     return nullptr;
 }
 
+volatile std::sig_atomic_t scriptInterrupt = kNotInterrupted;
+
+[[noreturn]] void RaiseInterrupt(lua_State* L) {
+    StopThisThread(L);  // so that code catching the error stops at its next instruction
+    if (scriptInterrupt == kInterruptSilent) RaiseSilent(L);
+    RaiseError(L, "interrupted");
+}
+
+void LogLine(State* S, const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    if (S && S->hooks.log)
+        S->hooks.log(line);
+    else
+        std::fprintf(stderr, "%s\n", line);
+}
+
 [[noreturn]] void ArgError(lua_State* L, int arg, const char* extra) {
     lua_Debug ar;
     const char* name = nullptr;
@@ -939,6 +959,16 @@ void PushUserTag40(lua_State* L, void* pointer, int tag) {
     lua_pop(L, 1);
 }
 
+// The scripts cannot be told: the reporter itself failed, its error on top (popped).
+static void LogReporterFailure(lua_State* L, const char* message) {
+    void* owner = nullptr;
+    lua_getallocf(L, &owner);
+    const char* failure = lua_tostring(L, -1);
+    LogLine(static_cast<State*>(owner), "Script error reporter _ERRORMESSAGE failed (%s) while reporting: %s",
+            failure ? failure : "error object is not a string", message);
+    lua_pop(L, 1);
+}
+
 int ErrorHook(lua_State* L) {
     void* marker = lua_touserdata(L, 1);
     if (marker == &silentError || marker == &errorInHandler) return 1;
@@ -966,6 +996,7 @@ int ErrorHook(lua_State* L) {
         lua_pushvalue(L, -3);
         reported = lua_pcall(L, 1, 0, 0) == 0;
         S->stackLimit = limit;
+        if (!reported) LogReporterFailure(L, message);
     }
     lua_pushlightuserdata(L, reported ? &silentError : &errorInHandler);
     return 1;
@@ -980,7 +1011,7 @@ void ReportError(State*, lua_State* L, const char* message) {
         return;
     }
     lua_pushstring(L, message);
-    if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+    if (lua_pcall(L, 1, 0, 0) != 0) LogReporterFailure(L, message);
 }
 
 namespace {
@@ -1032,7 +1063,7 @@ int DoBuffer40(State* S, lua_State* L, const char* text, size_t length, const ch
     int status;
     {
         std::string code, error;
-        bool ok = CompileLua40(std::string_view(text, length), chunkName, code, error);
+        bool ok = CompileLua40(std::string_view(text, length), chunkName, code, error, S->stackLimit);
         job.code = &code;
         job.error = ok ? nullptr : &error;
         // The pushes run protected, so a memory error cannot jump over the strings above.
@@ -1092,6 +1123,15 @@ void* Allocate(void*, void* block, size_t, size_t size) {
     return std::realloc(block, size);
 }
 
+// Every thread counts its instructions, so an interrupt stops even a loop that calls nothing; threads
+// made later inherit the hook.
+constexpr int kInterruptCount = 1000;
+
+void CountHook(lua_State* L, lua_Debug*) {
+    if (scriptInterrupt != kNotInterrupted) RaiseInterrupt(L);
+    if (lua_gethookcount(L) != kInterruptCount) lua_sethook(L, CountHook, LUA_MASKCOUNT, kInterruptCount);
+}
+
 int Panic(lua_State* L) {
     std::fprintf(stderr, "unprotected error in the Lua 4.0 layer: %s\n", lua_tostring(L, -1));
     return 0;
@@ -1107,6 +1147,7 @@ State* Open(int) {
         return nullptr;
     }
     lua_atpanic(L, Panic);
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, kInterruptCount);
     S->main = S->L = L;
 
     lua_newtable(L);
@@ -1188,8 +1229,21 @@ void Close(State* S) {
     if (!S) return;
     CloseTasks(S);
     lua_close(S->main);
+    for (const std::string& path : S->tempFiles) std::remove(path.c_str());
     delete S;
 }
+
+void SetHooks(State* S, const Hooks& hooks) {
+    S->hooks = hooks;
+    S->tempFolder = hooks.tempFolder ? hooks.tempFolder : "";
+    S->hooks.tempFolder = nullptr;
+}
+
+void InterruptScripts(bool silently) { scriptInterrupt = silently ? kInterruptSilent : kInterruptError; }
+
+void StopThisThread(lua_State* L) { lua_sethook(L, CountHook, LUA_MASKCOUNT, 1); }
+void ResumeScripts() { scriptInterrupt = kNotInterrupted; }
+bool ScriptsInterrupted() { return scriptInterrupt != kNotInterrupted; }
 
 int GetTop(State* S) { return lua_gettop(S->L); }
 void SetTop(State* S, int index) { lua_settop(S->L, index); }

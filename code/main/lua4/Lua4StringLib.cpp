@@ -59,7 +59,10 @@ int StrRep(lua_State* L) {
     int n = ToInt(CheckNumber(L, 2));
     luaL_Buffer b;
     luaL_buffinit(L, &b);
-    for (; n > 0; --n) luaL_addlstring(&b, s, length);
+    for (; n > 0; --n) {
+        CheckInterrupt(L);
+        luaL_addlstring(&b, s, length);
+    }
     luaL_pushresult(&b);
     return 1;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -13,6 +14,7 @@
 #include "foundation/app/TarnMain.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -105,6 +107,48 @@ TEST_F(VideoSettingsTest, CommandLineOptions) {
     }
 }
 
+// A size no window can have fell through to "Window creation failed" on every start: the default is used,
+// and the log names the settings file and the value.
+TEST_F(VideoSettingsTest, OutOfRangeSizesFallBackToTheDefault) {
+    struct Case {
+        uint32_t width, height;
+        std::vector<const char*> args;
+        int expectWidth, expectHeight;
+    } cases[] = {
+        {0xFFFFFFFFu, 600, {}, 1024, 768},  // -1
+        {0, 0, {}, 1024, 768},
+        {40000, 600, {}, 1024, 768},
+        {800, 1000000000u, {}, 1024, 768},
+        {800, 600, {}, 800, 600},
+        {800, 600, {"-size", "-1", "600"}, 1024, 768},
+        {800, 600, {"-size", "1e9", "1e9"}, 1024, 768},
+        {800, 600, {"-size", "40000", "480"}, 1024, 768},
+        {800, 600, {"-size", "99999999999999999999", "480"}, 1024, 768},
+        {800, 600, {"-size", "640", "480"}, 640, 480},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        auto key = RegistryKey::Open("Software\\Corvane\\Veltrane", true);
+        ASSERT_TRUE(key);
+        key->WriteDword("ScrWidth", c.width);
+        key->WriteDword("ScrHeight", c.height);
+        key->WriteDword("ScrBitDepth", 32);
+        SetArgs(c.args);
+        CapturedLog log;
+        SettleVideoMode(nullptr);
+        std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                            (c.args.empty() ? "" : std::string(" ") + c.args[1]);
+        EXPECT_EQ(videoWidth, c.expectWidth) << label;
+        EXPECT_EQ(videoHeight, c.expectHeight) << label;
+        if (c.expectWidth == 1024) {
+            bool fromFile = c.args.empty();
+            EXPECT_NE(log.written.find(fromFile ? RegistryKey::SettingsFilePath() : std::string("from -size")),
+                      std::string::npos)
+                << label << ": " << log.written;
+        }
+    }
+}
+
 TEST(CommandLineTest, FindArgIgnoresCaseAndNeverMatchesTheProgram) {
     SetArgs({"-LuaMain", "x.lua", "-cheat"});
     EXPECT_EQ(FindArg("-luamain"), 1);
@@ -140,6 +184,29 @@ TEST(QuitSignalTest, CloseRequestsQuitAndTheNextCheckThrows) {
     EXPECT_EQ(quitState, 2);  // never back
     quitState = 0;
     messagePumpHook = savedHook;
+}
+
+// The first quit signal takes the normal way out and runs the hook (which stops running scripts); a
+// second one ends the process at once, whatever runs.
+TEST(QuitSignalTest, FirstSignalRunsTheHookSecondEndsTheProcess) {
+    static volatile std::sig_atomic_t hookRuns = 0;
+    EXPECT_EXIT(
+        {
+            platform::InstallQuitSignals([] { hookRuns = hookRuns + 1; });
+            std::raise(SIGTERM);
+            std::_Exit(hookRuns == 1 ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+    for (int signal : {SIGTERM, SIGINT}) {
+        EXPECT_EXIT(
+            {
+                platform::InstallQuitSignals(nullptr);
+                std::raise(signal);
+                std::raise(signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(signal), "");
+    }
 }
 
 TEST(ExitMessageTest, OutOfMemoryAlwaysShowsTheBuiltinText) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -66,6 +67,60 @@ TEST_F(RegistryTest, DamagedFileAndUnsafeNames) {
     EXPECT_FALSE(key->WriteString("A=B", "x"));
     EXPECT_FALSE(key->WriteString("Name", "line\n[Other]"));
     EXPECT_FALSE(RegistryKey::Open("Bad]Key", true).has_value());
+}
+
+// The engine owns only its values' lines: everything else stays where it was, and a settings file that is
+// a link stays a link, its target rewritten.
+TEST_F(RegistryTest, WritingKeepsEveryLineTheEngineDoesNotOwn) {
+    fs::create_directories(dir / "real");
+    const std::string original =
+        "; my settings, do not lose\n"
+        "loose line before any section\n"
+        "[Software\\Corvane\\Veltrane]\n"
+        "# width chosen for my monitor\n"
+        "  ScrWidth = dword:0800\n"
+        "a line without equals\n"
+        "\n"
+        "[Other\\Program]\n"
+        "Keep=string:yes\n";
+    std::ofstream(dir / "real/settings.txt") << original;
+    fs::create_directories(dir / "veltrane");
+    fs::create_symlink(dir / "real/settings.txt", dir / "veltrane/settings");
+
+    auto key = RegistryKey::Open("Software\\Corvane\\Veltrane", true);
+    ASSERT_TRUE(key);
+    uint32_t v = 0;
+    EXPECT_TRUE(key->ReadDword("ScrWidth", &v));
+    EXPECT_EQ(v, 800u);  // decimal, not bad octal
+    EXPECT_TRUE(key->WriteDword("ScrWidth", 1280));
+    EXPECT_TRUE(key->WriteDword("ScrHeight", 0x400));
+    ASSERT_TRUE(RegistryKey::Open("New\\Key", true)->WriteString("Name", "text"));
+
+    EXPECT_TRUE(fs::is_symlink(dir / "veltrane/settings"));
+    std::ifstream in(dir / "real/settings.txt");
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text,
+              "; my settings, do not lose\n"
+              "loose line before any section\n"
+              "[Software\\Corvane\\Veltrane]\n"
+              "# width chosen for my monitor\n"
+              "ScrWidth=dword:1280\n"
+              "ScrHeight=dword:1024\n"
+              "a line without equals\n"
+              "\n"
+              "[Other\\Program]\n"
+              "Keep=string:yes\n"
+              "\n"
+              "[New\\Key]\n"
+              "Name=string:text\n");
+    std::ofstream(dir / "real/settings.txt") << "[K]\nA=dword:0x1F\nB=dword:010\nC=dword:0x\n";
+    auto k = RegistryKey::Open("K", false);
+    ASSERT_TRUE(k);
+    EXPECT_TRUE(k->ReadDword("A", &v));
+    EXPECT_EQ(v, 31u);
+    EXPECT_TRUE(k->ReadDword("B", &v));
+    EXPECT_EQ(v, 10u);
+    EXPECT_FALSE(k->ReadDword("C", &v));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "platform/files/PathResolver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,10 +149,30 @@ void PathResolver::ForgetAll() {
     listings.clear();
 }
 
+int OpenRegularFile(const char* realPath, int flags, unsigned newFileMode) {
+    int handle = ::open(realPath, flags | O_NONBLOCK | O_CLOEXEC, newFileMode);
+    if (handle < 0) return -1;
+    struct stat info;
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int error = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+        ::close(handle);
+        errno = error;
+        return -1;
+    }
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
+}
+
 std::FILE* OpenGameFile(std::string_view gamePath, const char* mode) {
-    if (!mode) return nullptr;
+    if (!mode || !*mode) return nullptr;
     std::string real = pathResolver.Resolve(gamePath);
-    std::FILE* file = std::fopen(real.c_str(), mode);
+    bool update = std::strchr(mode, '+') != nullptr;
+    int flags = update ? O_RDWR : O_RDONLY;
+    if (mode[0] == 'w') flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    if (mode[0] == 'a') flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    int handle = OpenRegularFile(real.c_str(), flags);
+    std::FILE* file = handle < 0 ? nullptr : ::fdopen(handle, mode);
+    if (handle >= 0 && !file) ::close(handle);
     if (file && (std::strchr(mode, 'w') || std::strchr(mode, 'a'))) pathResolver.ForgetParent(real);
     return file;
 }
@@ -171,15 +193,33 @@ bool RenameGameFile(std::string_view from, std::string_view to) {
     return true;
 }
 
-namespace {
-
 std::string DataHomeFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/veltrane";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/veltrane";
     return {};
 }
 
-}  // namespace
+bool IsScriptWritablePath(std::string_view path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+    fs::path given(path);
+    fs::path absolute = given.is_absolute() ? given : fs::current_path(error) / given;
+    if (error) return false;
+    // A link whose target is missing would be created wherever it points.
+    if (fs::is_symlink(fs::symlink_status(absolute, error)) && !fs::exists(absolute, error)) return false;
+    fs::path resolved = fs::weakly_canonical(absolute, error);
+    if (error) return false;
+    for (const std::string& root : {std::string("."), DataHomeFolder()}) {
+        if (root.empty()) continue;
+        fs::path realRoot = fs::weakly_canonical(fs::absolute(root, error), error);
+        if (error) continue;
+        // Strictly inside: the root itself is no file to change.
+        auto [rootEnd, pathAt] = std::mismatch(realRoot.begin(), realRoot.end(), resolved.begin(), resolved.end());
+        if (rootEnd == realRoot.end() && pathAt != resolved.end() && !pathAt->empty()) return true;
+    }
+    return false;
+}
 
 std::vector<std::string> WritableGamePaths(std::string_view gamePath) {
     std::string relative(gamePath);

@@ -57,3 +57,14 @@ bool RenameGameFile(std::string_view from, std::string_view to);
 // roots (an absolute path or a ".." component), whoever asked for it.
 std::vector<std::string> WritableGamePaths(std::string_view gamePath);
 void MakeParentFolders(std::string_view realPath);
+// $XDG_DATA_HOME/veltrane (~/.local/share/veltrane); empty when neither variable is set.
+std::string DataHomeFolder();
+
+// True when a file path a script gives (relative to the game folder, or absolute) lies inside the game
+// folder or the data home once "..", and every symbolic link of it, are followed: the only places
+// scripts may create, change, rename or remove files. A link that leads nowhere is refused too.
+bool IsScriptWritablePath(std::string_view path);
+
+// open(2) of a real path that answers only for a regular file: a FIFO, a device or a folder is refused
+// (errno EISDIR, ENXIO or the open's own) without waiting for a writer. Returns the descriptor or -1.
+int OpenRegularFile(const char* realPath, int flags, unsigned newFileMode = 0644);

@@ -1,7 +1,5 @@
 #include "platform/registry/Registry.h"
 
-#include "foundation/CaseFold.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,19 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/CaseFold.h"
+
 namespace {
-
-struct Value {
-    std::string name;
-    std::string typed;  // "dword:1024" or "string:text"
-};
-
-struct Key {
-    std::string path;
-    std::vector<Value> values;
-};
-
-bool SameName(const std::string& a, const std::string& b) { return EqualNoCase(a, b); }
 
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r");
@@ -32,47 +20,102 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-std::vector<Key> LoadFile(const std::string& file) {
-    std::vector<Key> keys;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line.front() == '[' && line.back() == ']') {
-            keys.push_back({line.substr(1, line.size() - 2), {}});
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos || keys.empty()) continue;
-        keys.back().values.push_back({Trim(line.substr(0, eq)), line.substr(eq + 1)});
+bool SameName(const std::string& a, const std::string& b) { return EqualNoCase(a, b); }
+
+// The file as its lines, every one kept as written: comments, lines without "=", anything before the
+// first section and the user's own spacing stay where they are; only the lines of values the engine
+// writes change.
+struct SettingsText {
+    std::vector<std::string> lines;
+
+    static bool IsComment(const std::string& trimmed) {
+        return trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#';
     }
-    return keys;
+    static bool IsSection(const std::string& trimmed) {
+        return trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']';
+    }
+
+    // The line of the section's header; npos when there is none.
+    size_t FindSection(const std::string& path) const {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string t = Trim(lines[i]);
+            if (IsSection(t) && SameName(t.substr(1, t.size() - 2), path)) return i;
+        }
+        return std::string::npos;
+    }
+    // The section's lines: from the header up to the next header.
+    size_t SectionEnd(size_t header) const {
+        size_t i = header + 1;
+        while (i < lines.size() && !IsSection(Trim(lines[i]))) ++i;
+        return i;
+    }
+    // The line holding the value; npos when the section has none. The value text goes to typed.
+    size_t FindValue(size_t header, const std::string& name, std::string* typed) const {
+        for (size_t i = header + 1; i < SectionEnd(header); ++i) {
+            std::string t = Trim(lines[i]);
+            size_t eq = t.find('=');
+            if (IsComment(t) || eq == std::string::npos || !SameName(Trim(t.substr(0, eq)), name)) continue;
+            if (typed) *typed = Trim(t.substr(eq + 1));
+            return i;
+        }
+        return std::string::npos;
+    }
+
+    // Replaces the value's line, or adds one after the section's last value (a new section at the end).
+    void Set(const std::string& path, const std::string& name, const std::string& typed) {
+        size_t header = FindSection(path);
+        if (header == std::string::npos) {
+            if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+            lines.push_back("[" + path + "]");
+            lines.push_back(name + "=" + typed);
+            return;
+        }
+        if (size_t at = FindValue(header, name, nullptr); at != std::string::npos) {
+            std::string t = Trim(lines[at]);
+            lines[at] = Trim(t.substr(0, t.find('='))) + "=" + typed;
+            return;
+        }
+        size_t insertAt = header + 1;
+        for (size_t i = header + 1; i < SectionEnd(header); ++i)
+            if (!IsComment(Trim(lines[i])) && lines[i].find('=') != std::string::npos) insertAt = i + 1;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), name + "=" + typed);
+    }
+    void AddSection(const std::string& path) {
+        if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+        lines.push_back("[" + path + "]");
+    }
+};
+
+SettingsText LoadFile(const std::string& file) {
+    SettingsText text;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) text.lines.push_back(line);
+    return text;
 }
 
-// Written to a temporary file and renamed over the old one, so a crash never leaves half a file.
-bool SaveFile(const std::string& file, const std::vector<Key>& keys) {
+// Written to a temporary file beside the real one and renamed over it, so a crash never leaves half a
+// file; a settings file that is a symbolic link is written through to its target, which keeps its
+// permissions.
+bool SaveFile(const std::string& file, const SettingsText& text) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    std::string temp = file + ".tmp";
+    fs::path target = file;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        target = fs::weakly_canonical(target, ec);
+        if (ec) return false;
+    }
+    fs::create_directories(target.parent_path(), ec);
+    std::string temp = target.string() + ".tmp";
     {
-        std::ofstream out(temp, std::ios::trunc);
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        for (const Key& key : keys) {
-            out << '[' << key.path << "]\n";
-            for (const Value& v : key.values) out << v.name << '=' << v.typed << '\n';
-            out << '\n';
-        }
+        for (const std::string& line : text.lines) out << line << '\n';
         out.flush();
         if (!out) return false;
     }
-    return std::rename(temp.c_str(), file.c_str()) == 0;
-}
-
-Key* FindKey(std::vector<Key>& keys, const std::string& path) {
-    for (Key& key : keys)
-        if (SameName(key.path, path)) return &key;
-    return nullptr;
+    if (fs::exists(target, ec)) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
+    return std::rename(temp.c_str(), target.c_str()) == 0;
 }
 
 bool ValidName(const char* name) {
@@ -103,54 +146,43 @@ std::optional<RegistryKey> RegistryKey::Open(const char* path, bool create) {
     if (!path || !*path) return std::nullopt;
     std::string keyPath = path;
     if (keyPath.find_first_of("[]\n\r") != std::string::npos) return std::nullopt;
-    std::vector<Key> keys = LoadFile(SettingsFilePath());
-    if (!FindKey(keys, keyPath)) {
+    SettingsText text = LoadFile(SettingsFilePath());
+    if (text.FindSection(keyPath) == std::string::npos) {
         if (!create) return std::nullopt;
-        keys.push_back({keyPath, {}});
-        if (!SaveFile(SettingsFilePath(), keys)) return std::nullopt;
+        text.AddSection(keyPath);
+        if (!SaveFile(SettingsFilePath(), text)) return std::nullopt;
     }
     return RegistryKey(keyPath);
 }
 
 bool RegistryKey::Read(const char* name, std::string* typedValue) const {
     if (!ValidName(name)) return false;
-    std::vector<Key> keys = LoadFile(SettingsFilePath());
-    Key* key = FindKey(keys, path);
-    if (!key) return false;
-    for (const Value& v : key->values)
-        if (SameName(v.name, name)) {
-            *typedValue = v.typed;
-            return true;
-        }
-    return false;
+    SettingsText text = LoadFile(SettingsFilePath());
+    size_t header = text.FindSection(path);
+    return header != std::string::npos && text.FindValue(header, name, typedValue) != std::string::npos;
 }
 
 bool RegistryKey::Write(const char* name, const std::string& typedValue) {
     if (!ValidName(name) || typedValue.find_first_of("\n\r") != std::string::npos) return false;
     std::string file = SettingsFilePath();
-    std::vector<Key> keys = LoadFile(file);
-    Key* key = FindKey(keys, path);
-    if (!key) {
-        keys.push_back({path, {}});
-        key = &keys.back();
-    }
-    bool found = false;
-    for (Value& v : key->values)
-        if (SameName(v.name, name)) {
-            v.typed = typedValue;
-            found = true;
-        }
-    if (!found) key->values.push_back({name, typedValue});
-    return SaveFile(file, keys);
+    SettingsText text = LoadFile(file);
+    text.Set(path, name, typedValue);
+    return SaveFile(file, text);
 }
 
 bool RegistryKey::ReadDword(const char* name, uint32_t* out) const {
     std::string typed;
     if (!Read(name, &typed) || typed.rfind("dword:", 0) != 0) return false;
+    // Decimal, or hexadecimal after "0x", as the engine writes them: "0800" is 800, not bad octal.
     const char* digits = typed.c_str() + 6;
+    int base = 10;
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits += 2;
+        base = 16;
+    }
     char* end = nullptr;
     errno = 0;
-    long long v = std::strtoll(digits, &end, 0);
+    long long v = std::strtoll(digits, &end, base);
     if (end == digits || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > UINT32_MAX) return false;
     *out = static_cast<uint32_t>(v);
     return true;

@@ -11,7 +11,19 @@ namespace {
 volatile std::sig_atomic_t quitSignals = 0;
 std::sig_atomic_t quitSignalsSeen = 0;
 
-void OnQuitSignal(int) { quitSignals = quitSignals + 1; }
+void (*firstQuitSignalHook)() = nullptr;
+
+// The first signal asks for a normal shutdown (and stops running scripts through the hook); a second
+// one ends the process at once, as the signal does by default.
+void OnQuitSignal(int signal) {
+    if (quitSignals != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    quitSignals = quitSignals + 1;
+    if (firstQuitSignalHook) firstQuitSignalHook();
+}
 
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -163,7 +175,8 @@ void WaitWindowMessage() {
     }
 }
 
-void InstallQuitSignals() {
+void InstallQuitSignals(void (*onFirstSignal)()) {
+    firstQuitSignalHook = onFirstSignal;
     struct sigaction action = {};
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);

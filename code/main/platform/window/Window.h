@@ -57,8 +57,9 @@ void PollWindowMessages(WindowMessageHandler handler);
 // Sleeps until a message (or a quit signal) arrives.
 void WaitWindowMessage();
 
-// SIGTERM and SIGINT arrive as a kClose message, so they take the normal way out.
-void InstallQuitSignals();
+// SIGTERM and SIGINT arrive as a kClose message, so they take the normal way out; the hook (may be null)
+// runs inside the first signal's handler, so it must be safe there. A second signal ends the process.
+void InstallQuitSignals(void (*onFirstSignal)() = nullptr);
 
 // The system message box; falls back to standard error when no display can show one. Returns the
 // button pressed, or 0 when no message box was shown.

@@ -32,15 +32,16 @@ void FileStream::Open(const char* name, int openMode) {
         flags = O_RDONLY;
         newMode = 'r';
     }
-    int handle = ::open(realPath.c_str(), flags | O_CLOEXEC, 0644);
+    // Only plain files open (Windows refuses folders; a FIFO or device would block or never end), and
+    // positions are 32-bit.
+    int handle = OpenRegularFile(realPath.c_str(), flags);
     if (handle < 0) {
         SetError(kStreamOpenFailed, name);
         return;
     }
     if (flags & O_CREAT) pathResolver.ForgetParent(realPath);
-    // Only plain files open (Windows refuses folders), and positions are 32-bit.
     struct stat info;
-    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT_MAX) {
+    if (::fstat(handle, &info) != 0 || info.st_size > INT_MAX) {
         ::close(handle);
         SetError(kStreamOpenFailed, name);
         return;

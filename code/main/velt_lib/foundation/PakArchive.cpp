@@ -96,7 +96,7 @@ int ZipFile::Start() {
     }
     if (found <= 0) return kDamaged;
     uint8_t record[kEndRecordSize];
-    if (!ReadAt(found, record, kEndRecordSize)) return kErrorIo;
+    if (!ReadAt(found, record, kEndRecordSize)) return kDamaged;  // cut off inside its end record
     uint16_t disk = Get16(record + 4);
     uint16_t directoryDisk = Get16(record + 6);
     uint16_t entriesHere = Get16(record + 8);
@@ -303,7 +303,8 @@ bool PakArchive::Open(const char* archivePath) {
     Close();
     if (!archivePath || std::strlen(archivePath) > kMaxPath) return false;
     zip = std::make_unique<ZipFile>();
-    if (zip->Open(archivePath) != ZipFile::kOk) {
+    if (int result = zip->Open(archivePath); result != ZipFile::kOk) {
+        LogUnreadable(archivePath, result);
         zip.reset();
         return false;
     }
@@ -314,7 +315,8 @@ bool PakArchive::Open(const char* archivePath) {
 bool PakArchive::OpenMemory(const void* block, int size, const char* name) {
     Close();
     zip = std::make_unique<ZipFile>();
-    if (zip->OpenMemory(block, size) != ZipFile::kOk) {
+    if (int result = zip->OpenMemory(block, size); result != ZipFile::kOk) {
+        LogUnreadable(name ? name : "", result);
         zip.reset();
         return false;
     }
@@ -322,11 +324,26 @@ bool PakArchive::OpenMemory(const void* block, int size, const char* name) {
     return ReadDirectory();
 }
 
+// A file that is missing says nothing here (the caller knows what it looked for); one that is there but
+// is no readable archive would otherwise vanish without a trace.
+void PakArchive::LogUnreadable(const char* name, int result) {
+    if (result == ZipFile::kDamaged)
+        appLog->Printf("Archive %s is damaged or truncated (no valid end record): none of its files are used\n", name);
+    else if (result != ZipFile::kErrorIo && result != ZipFile::kBadArgument)
+        appLog->Printf("Archive %s cannot be read (error %d)\n", name, result);
+}
+
 bool PakArchive::ReadDirectory() {
     int count = zip->EntryCount();
     for (int i = 0; i < count; ++i) {
         auto entry = std::make_unique<PakEntry>();
-        if (zip->GetEntryInfo(&entry->info, &entry->name) != ZipFile::kOk) break;
+        if (int result = zip->GetEntryInfo(&entry->info, &entry->name); result != ZipFile::kOk) {
+            appLog->Printf(
+                "Archive %s: directory damaged at entry %d of %d (error %d); the entries from there on "
+                "are not used\n",
+                path.c_str(), i, count, result);
+            break;
+        }
         if (entry->name.size() > kMaxEntryName) {
             appLog->Printf("Archive %s: skipped entry %d, its name is longer than %zu characters\n", path.c_str(), i,
                            kMaxEntryName);
@@ -336,7 +353,15 @@ bool PakArchive::ReadDirectory() {
             entry->index = static_cast<uint32_t>(i);
             entries.push_back(std::move(entry));
         }
-        if (zip->NextEntry() != ZipFile::kOk) break;
+        if (i + 1 < count) {
+            if (int result = zip->NextEntry(); result != ZipFile::kOk) {
+                appLog->Printf(
+                    "Archive %s: directory damaged after entry %d of %d (error %d); the entries from "
+                    "there on are not used\n",
+                    path.c_str(), i, count, result);
+                break;
+            }
+        }
     }
     // Stable, so of two names equal but for case the one earlier in the directory is found.
     std::stable_sort(entries.begin(), entries.end(),

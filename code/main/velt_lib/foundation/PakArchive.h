@@ -139,6 +139,7 @@ public:
     const char* CurrentEntryName() const;
 
 private:
+    static void LogUnreadable(const char* name, int result);
     bool ReadDirectory();
 
     std::unique_ptr<ZipFile> zip;

@@ -8,6 +8,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
+#include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
@@ -15,10 +16,14 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
 #include "models/CoreModel.h"
+#include "platform/files/PathResolver.h"
 #include "platform/window/Window.h"
 #include "script/BackgroundFunctions.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptTasks.h"
+
+#include <filesystem>
+#include <string>
 
 // The game's first form: no locations, GUI or game manager exist yet. What each hook does with the
 // parts that do exist is already in place.
@@ -38,6 +43,24 @@ void GiveTheEditorAView() {
     c.dir = {0, -1, -1};
     c.sx = renderDevice->width;
     c.sy = renderDevice->height - backgroundBottomMargin;
+}
+
+// Said in the log and on the console: without it a missing game tree shows only "attempt to call a nil
+// value" every frame.
+void ReportMissingGameData(const char* mainScript, bool given) {
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    if (!given && !std::filesystem::is_directory(pathResolver.Resolve("data"), error)) {
+        appLog->Printf("No \"data\" folder in the working folder \"%s\": the game starts from its own folder\n",
+                       folder.c_str());
+        console->Printf("No \"data\" folder in \"%s\"", folder.c_str());
+    }
+    for (const char* function : {"Update", "Render"}) {
+        if (ScriptFunctionExists(function)) continue;
+        appLog->Printf("The main script \"%s\" defines no %s function (working folder \"%s\")\n", mainScript, function,
+                       folder.c_str());
+        console->Printf("The main script \"%s\" defines no %s function", mainScript, function);
+    }
 }
 
 // The collision-block editor's pass: the editing itself, "f2" saves the list file, "f3" reads it again.
@@ -73,6 +96,7 @@ void GameInit() {
     background.Reset(1.0f);
     const char* mainScript = FindArgValue("-luamain");
     RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
+    ReportMissingGameData(mainScript ? mainScript : kMainScript, mainScript != nullptr);
     if (FindArg("-cdoeditor")) {
         gameEditorMode = kBlockEditor;
         // A list file named on the command line wins over one the main script loaded.

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "foundation/Console.h"
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
+#include "foundation/Log.h"
+#include "platform/files/PathResolver.h"
 #include "script/BackgroundFunctions.h"
 #include "script/CoreFunctions.h"
 #include "script/DrawFunctions.h"
@@ -20,8 +23,8 @@
 #include "script/VectorFunctions.h"
 
 lua4::State* luaState = nullptr;
-std::unique_ptr<MacroList> scriptMacros;
 ScriptHostHooks scriptHostHooks;
+std::unique_ptr<MacroList> scriptMacros;
 int taskTag = 0, spriteTag = 0, colorTag = 0, fontTag = 0, bitmapTag = 0, cameraTag = 0, particleTag = 0, snowTag = 0,
     rainTag = 0;
 
@@ -91,6 +94,24 @@ int DoString(lua4::State* state) {
     return ReturnScriptResults(state, status, oldTop);
 }
 
+// Where scripts may change files: the game folder and the data home, whatever path they give.
+bool MayScriptWrite(const char* path) {
+    if (IsScriptWritablePath(path)) return true;
+    appLog->Printf("A script may not write \"%s\": only files in the game folder and the data home\n", path);
+    return false;
+}
+
+void RequestExit(int status) {
+    if (scriptHostHooks.requestExit) scriptHostHooks.requestExit(status);
+}
+
+void LogLine(const char* line) { appLog->Printf("%s\n", line); }
+
+std::string WorkingFolder() {
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+}
+
 const ScriptFunctionDef kBaseFunctions[] = {
     {"_ALERT", Alert},
     {"print", Print},
@@ -158,6 +179,14 @@ void RegisterScriptFunctions() {
     if (!luaState) ThrowOutOfMemory();
     taskList.Init(TaskList::kCapacity);
     scriptMacros = LoadMacros(kMacroFile);
+    static std::string tempFolder;
+    tempFolder = DataHomeFolder().empty() ? std::string() : DataHomeFolder() + "/tmp";
+    lua4::Hooks hooks;
+    hooks.exit = RequestExit;
+    hooks.mayWrite = MayScriptWrite;
+    hooks.tempFolder = tempFolder.empty() ? nullptr : tempFolder.c_str();
+    hooks.log = LogLine;
+    lua4::SetHooks(luaState, hooks);
     lua4::OpenBaseLib(luaState);
     lua4::OpenMathLib(luaState);
     lua4::OpenStringLib(luaState);
@@ -183,11 +212,17 @@ void CloseScripting() {
     taskList.Free();
     lua4::Close(luaState);
     luaState = nullptr;
+    FlushScriptErrorLog();
 }
 
 int RunScriptFile(lua4::State* state, const char* path) {
     std::string text;
-    if (!LoadLuaFileByName(path, scriptMacros.get(), &text)) return lua4::kOk;
+    if (!LoadLuaFileByName(path, scriptMacros.get(), &text)) {
+        appLog->Printf(
+            "Script file \"%s\" not found, unreadable or not a regular file (as \"%s\", working folder \"%s\")\n",
+            path ? path : "", path ? pathResolver.Resolve(path).c_str() : "", WorkingFolder().c_str());
+        return lua4::kOk;
+    }
     char chunkName[kMaxChunkName + 1];
     std::snprintf(chunkName, sizeof chunkName, "@%s", path);
     int top = lua4::GetTop(state);
@@ -210,9 +245,15 @@ int ReturnScriptResults(lua4::State* state, int status, int oldTop) {
     return 1;
 }
 
+void LogScriptFailure(const char* what, int status) {
+    if (status == lua4::kErrorMemory) appLog->Printf("Script %s ran out of memory\n", what);
+}
+
 int CallScriptFunction(const char* name) {
     if (!luaState) return lua4::kOk;
-    return lua4::CallGlobal(luaState, name, 0, 0);
+    int status = lua4::CallGlobal(luaState, name, 0, 0);
+    LogScriptFailure(name, status);
+    return status;
 }
 
 int CallScriptFunction(const char* name, const char* textArg) {
@@ -222,7 +263,9 @@ int CallScriptFunction(const char* name, const char* textArg) {
         lua4::PushString(luaState, textArg);
         numArgs = 1;
     }
-    return lua4::CallGlobal(luaState, name, numArgs, 0);
+    int status = lua4::CallGlobal(luaState, name, numArgs, 0);
+    LogScriptFailure(name, status);
+    return status;
 }
 
 bool ScriptFunctionExists(const char* name) {

@@ -41,10 +41,16 @@ enum ScriptGroup : int {
 
 // What the subsystems above the script host hand it: their script functions, by group, registered after
 // the host's own functions of that group. The shell fills this before RegisterScriptFunctions.
+// It also carries what scripts ask of the program that only the shell above can do.
 struct ScriptHostHooks {
     std::span<const ScriptFunctionDef> functionGroups[kNumScriptGroups];
+    // exit(n): shut down normally, then end the process with status n. Unset, the script only stops.
+    void (*requestExit)(int status) = nullptr;
 };
 extern ScriptHostHooks scriptHostHooks;
+
+// A failed engine-to-script call the scripts did not report (they were out of memory): a log line.
+void LogScriptFailure(const char* what, int status);
 
 extern lua4::State* luaState;
 extern std::unique_ptr<MacroList> scriptMacros;
@@ -56,8 +62,9 @@ void RegisterScriptFunctions();
 // Frees the macros, the tasks and the state; nothing without a state.
 void CloseScripting();
 
-// Runs a script file through the loader. A missing file does nothing (status 0); a failing one has been
-// reported and puts the console into its script-error state; out of memory throws. Answers the status.
+// Runs a script file through the loader. A missing file (or one that is no regular file) does nothing
+// but a log line naming it (status 0); a failing one has been reported and puts the console into its
+// script-error state; out of memory throws. Answers the status.
 int RunScriptFile(lua4::State* state, const char* path);
 // dostring's results: nil and the status name on failure; else the chunk's values, or one null userdata.
 int ReturnScriptResults(lua4::State* state, int status, int oldTop);

@@ -229,6 +229,7 @@ int ScriptTask::Resume() {
     if (!state) return -1;
     if (IsRemoved()) return 0;
     result = lua4::ResumeTask(state, pTask, TaskBody, this);
+    if (result == lua4::kErrorMemory) LogScriptFailure(("task " + name).c_str(), result);
     return result;
 }
 

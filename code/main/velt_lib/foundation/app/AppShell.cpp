@@ -195,6 +195,8 @@ void AppInit(void* window, bool fullscreen) {
 }
 
 void AppShutdown() {
+    // Scripts stopped by a quit signal or exit(n) run again for the shutdown; a second signal ends it.
+    lua4::ResumeScripts();
     GameShutdown();
     soundSystem.Shutdown();
     FreePathBuffer(pathBuffer);

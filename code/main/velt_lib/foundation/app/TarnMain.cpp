@@ -16,9 +16,56 @@
 #include "graphics/RenderDevice.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
+#include "script/ScriptHost.h"
 
 char exitMessage[1024] = {};
 void (*messagePumpHook)() = nullptr;
+
+namespace {
+
+// The status exit(n) asked for; the process ends with it once the normal shutdown has run.
+int requestedExitStatus = 0;
+
+void RequestExit(int status) {
+    requestedExitStatus = status;
+    if (quitState == 0) quitState = 1;
+}
+
+// Inside the signal handler: a script that never returns would never let the main loop see the quit.
+void StopScripts() { lua4::InterruptScripts(false); }
+
+}  // namespace
+
+namespace {
+
+constexpr int kDefaultVideoWidth = 1024;
+constexpr int kDefaultVideoHeight = 768;
+constexpr int kMinVideoWidth = 320;
+constexpr int kMinVideoHeight = 200;
+constexpr int kMaxVideoSize = 16384;
+
+// A size no window can have stops every start with "Window creation failed": it falls back to the
+// default, and the log names where it came from.
+void CheckVideoSize(const char* source) {
+    if (videoWidth >= kMinVideoWidth && videoWidth <= kMaxVideoSize && videoHeight >= kMinVideoHeight &&
+        videoHeight <= kMaxVideoSize)
+        return;
+    appLog->Printf("Screen size %dx%d from %s is out of range (%dx%d to %dx%d): using %dx%d\n", videoWidth, videoHeight,
+                   source, kMinVideoWidth, kMinVideoHeight, kMaxVideoSize, kMaxVideoSize, kDefaultVideoWidth,
+                   kDefaultVideoHeight);
+    videoWidth = kDefaultVideoWidth;
+    videoHeight = kDefaultVideoHeight;
+}
+
+// A decimal option value; out-of-range text becomes a value the size check refuses.
+int ParseSizeOption(const char* text) {
+    char* end = nullptr;
+    long long value = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > kMaxVideoSize) return -1;
+    return static_cast<int>(value);
+}
+
+}  // namespace
 
 bool SettleVideoMode(bool* maximize) {
     bool fullscreen = FindArg("-window") == 0;
@@ -29,12 +76,15 @@ bool SettleVideoMode(bool* maximize) {
         videoHeight = height;
         videoBitDepth = static_cast<uint8_t>(bits);
         videoFsaa = fsaa != 0;
+        std::string source = "ScrWidth/ScrHeight in " + RegistryKey::SettingsFilePath();
+        CheckVideoSize(source.c_str());
     }
 
     // Options apply in this order, so later ones win; one whose value words are missing is ignored.
     if (int i = FindArg("-size"); i && i + 2 < argCount) {
-        videoWidth = std::atoi(argValues[i + 1]);
-        videoHeight = std::atoi(argValues[i + 2]);
+        videoWidth = ParseSizeOption(argValues[i + 1]);
+        videoHeight = ParseSizeOption(argValues[i + 2]);
+        CheckVideoSize("-size");
     }
     if (const char* v = FindArgValue("-bit")) videoBitDepth = static_cast<uint8_t>(std::atoi(v));
     if (const char* v = FindArgValue("-fsaa")) videoFsaa = std::atoi(v) != 0;
@@ -122,7 +172,10 @@ void RunEngine() {
     int y = (desktopHeight - videoHeight) / 2;
     PrepareDeviceWindow();  // the window system may fix the window's surfaces when it is made
     if (!CreateMainWindow("Veltrane", fullscreen, x, y, videoWidth, videoHeight)) {
-        appLog->Printf("Window creation failed\n");
+        appLog->Printf(
+            "Window creation failed (%dx%d): change ScrWidth/ScrHeight in %s or start with -size WIDTH "
+            "HEIGHT\n",
+            videoWidth, videoHeight, RegistryKey::SettingsFilePath().c_str());
         InitFailed();
     }
     desktopBitDepth = static_cast<uint8_t>(platform::NativeWindowBitDepth(mainWindow));
@@ -164,7 +217,8 @@ void RunReportingErrors(void (*body)()) {
 int TarnMain(int argc, char** argv) {
     SetCommandLine(argc, argv);
     appLog->Open(nullptr, 'c', true);
-    platform::InstallQuitSignals();
+    platform::InstallQuitSignals(StopScripts);
+    scriptHostHooks.requestExit = RequestExit;
 
     RunReportingErrors(RunEngine);
 
@@ -180,5 +234,5 @@ int TarnMain(int argc, char** argv) {
 
     if (exitMessage[0]) ShowMessageBox(nullptr, exitMessage, "Message", 0);
     FreeCommandLine();
-    return 0;
+    return requestedExitStatus;
 }

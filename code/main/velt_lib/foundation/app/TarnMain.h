@@ -13,7 +13,7 @@ struct WindowMessage;
 extern char exitMessage[1024];
 extern void (*messagePumpHook)();
 
-// The process entry: returns 0 on every path.
+// The process entry: returns 0, or the status a script gave exit(n) after the normal shutdown.
 int TarnMain(int argc, char** argv);
 
 // Applies the registry record and the command-line options to the video-mode globals, as start-up does.

@@ -7,13 +7,17 @@
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
+#include "foundation/KeyMap.h"
 #include "foundation/Keyboard.h"
+#include "foundation/Local.h"
 #include "foundation/Memory.h"
+#include "foundation/Random.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
+#include "graphics/TextureCache.h"
 #include "models/CoreModel.h"
 #include "platform/window/Window.h"
 #include "script/BackgroundFunctions.h"
@@ -29,6 +33,18 @@ const char* const kMainScript = "data\\lua_scripts\\_main.lua";
 constexpr int kSoundChannels = 3;
 constexpr int kKeySave = 2, kKeyReload = 3;  // f2, f3
 constexpr int32_t kBlockEditor = 2, kBlockEditorToo = 4;
+const char* const kRandomTable = "data\\config\\random.bin";
+
+struct ConfigScript {
+    const char* option;
+    const char* global;
+    const char* defaultName;
+};
+constexpr ConfigScript kConfigScripts[] = {
+    {"-config", "qz_config", "config.lua"},
+    {"-config_local", "qz_config_local", "config_local.lua"},
+    {"-config_local2", "qz_config_local2", "config_local2.lua"},
+};
 
 // Without a camera of its own the background looks down on the working plane from above and in front.
 void GiveTheEditorAView() {
@@ -61,18 +77,38 @@ int32_t gameEditorMode = 0;
 bool InBlockEditor() { return gameEditorMode == kBlockEditor || gameEditorMode == kBlockEditorToo; }
 
 void GameInit() {
-    if (!coreModelCache) coreModelCache = new CoreModelCache();
-    coreModelCache->Init();
+    // The configuration scripts are only named here: the main script decides whether to run them.
+    for (const ConfigScript& config : kConfigScripts) {
+        if (FindArg(config.option))
+            lua4::PushString(luaState, FindArgValue(config.option));  // nil when the name is missing
+        else
+            lua4::PushString(luaState, config.defaultName);
+        lua4::SetGlobal(luaState, config.global);
+    }
+    if (FindArg("-lang") && FindArgValue("-lang")) SetLanguageCode(FindArgValue("-lang"));
+    localTable.Init();
     cheatMode = FindArg("-cheat") ? 1 : 0;
+    if (languageCode) {
+        lua4::PushString(luaState, languageCode);
+        lua4::SetGlobal(luaState, "qz_language");
+    }
     // Without an audio device the manager stays unready and every sound call is quietly ignored.
     SoundInit(nullptr, nullptr, true, kSoundChannels);
     RegisterCDOFunctions();
     RegisterScriptClasses();
     RegisterFactoryClasses();
+    game.LoadConfig();
+    randomTable.Load(kRandomTable);
+    if (!coreModelCache) coreModelCache = new CoreModelCache();
+    coreModelCache->Init();
     // From here on the global background is the scene's: its loads keep to the camera and the location.
     background.Reset(1.0f);
-    const char* mainScript = FindArgValue("-luamain");
-    RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
+    // "-luamain" without a file name runs no main script at all.
+    if (!FindArg("-luamain"))
+        RunScriptFile(luaState, kMainScript);
+    else if (const char* mainScript = FindArgValue("-luamain"))
+        RunScriptFile(luaState, mainScript);
+    LoadPendingTextures();
     if (FindArg("-cdoeditor")) {
         gameEditorMode = kBlockEditor;
         // A list file named on the command line wins over one the main script loaded.
@@ -91,6 +127,10 @@ void GameInit() {
 
 void GameShutdown() {
     SoundDone();
+    keyMap.Clear();
+    randomTable.Free();
+    localTable.Clear();
+    SetLanguageCode(nullptr);
     cdoList.Clear();
     cdoFileName.clear();
     gameEditorMode = 0;
@@ -116,6 +156,7 @@ void GameUpdate() {
 void GameFrame() {
     if (console->GetState() != Console::kClosed) return;
     UpdateSounds();
+    textureCache.Purge();
     background.UpdateGamma();
     background.UpdateFade();
 }

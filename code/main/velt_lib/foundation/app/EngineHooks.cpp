@@ -1,6 +1,6 @@
 #include "foundation/app/EngineHooks.h"
 
-#include "bindings/ObjectBindings.h"
+#include "bindings/GameBindings.h"
 #include "foundation/AppState.h"
 #include "foundation/app/AppShell.h"
 #include "foundation/app/TarnMain.h"
@@ -25,7 +25,7 @@ void InstallEngineHooks() {
     InstallTextureCacheHooks();
     InstallLightManagerHooks();
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
-    scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
     objectHooks.drawProgressBar = DrawProgressBar;
     objectHooks.visitedFraction = [] { return game.VisitedFraction(); };
     objectHooks.rerollLoadedItem = RerollLoadedItem;

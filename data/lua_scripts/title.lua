@@ -21,8 +21,8 @@ title = {
 function StartFlyOver()
     CamPathInit()
     local points = {
-        {x = 815, y = 420}, {x = 760, y = 520}, {x = 620, y = 580}, {x = 470, y = 540},
-        {x = 520, y = 430}, {x = 690, y = 380},
+        {x = 815, y = 330}, {x = 760, y = 420}, {x = 620, y = 450}, {x = 470, y = 420},
+        {x = 520, y = 320}, {x = 690, y = 280},
     }
     local i = 1
     while points[i] do
@@ -40,7 +40,7 @@ function StartTitle()
     title.smallFont = CreateFont("data\\fonts\\forge_small.tga", forgeFontChars)
     title.flame = CreateSprite("data\\bitmap\\title\\flame0,data\\bitmap\\title\\flame1,data\\bitmap\\title\\flame2,data\\bitmap\\title\\flame3")
     title.spark = CreateSprite("data\\bitmap\\title\\spark")
-    PlayMusic("data\\music\\title.ogg", -1, musicVolume or 1)
+    PlayMusic("data\\music\\title.ogg", -1, musicVolume or 100)
     StartFlyOver()
     CreateTask("TitleSequence")
 end

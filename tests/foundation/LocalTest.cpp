@@ -76,7 +76,7 @@ TEST_F(LocalTest, TakesTheUtf8SignatureOnce) {
 
 TEST_F(LocalTest, StopsOnMalformedLines) {
     const std::string longKey(1024, 'k');
-    const std::string longValue(7100, 'v');
+    const std::string longValue(7158, 'v');
     struct Case {
         std::string text;
         int line;
@@ -87,8 +87,8 @@ TEST_F(LocalTest, StopsOnMalformedLines) {
         {"key =\n", 1},
         {"key = // nothing after\n", 1},
         {"key : value\n", 1},
-        {longKey + " = v\n", 1},                                      // keys hold at most 1023 characters
-        {std::string(1000, 'k') + " = \"" + longValue + "<>\"\n", 1},  // the voice reference overflows
+        {longKey + " = v\n", 1},                                       // keys hold at most 1023 characters
+        {std::string(1023, 'k') + " = \"" + longValue + "<>\"\n", 1},  // the voice reference overflows
     };
     for (const Case& c : cases) {
         Local fresh;
@@ -123,8 +123,9 @@ TEST_F(LocalTest, CutsOverLongLinesAtTheLimitAndLogsWhere) {
     EXPECT_EQ(std::string(table.Get("quoted", true)), std::string(8191 - 10, 'q'));
     EXPECT_STREQ(table.Get("b", true), "2");
     EXPECT_STREQ(table.Get("c", true), "3");
-    EXPECT_EQ(log.written, "Line 2 of \"strings.txt\" is longer than 8191 characters: cut there\n"
-                           "Line 4 of \"strings.txt\" is longer than 8191 characters: cut there\n");
+    EXPECT_EQ(log.written,
+              "Line 2 of \"strings.txt\" is longer than 8191 characters: cut there\n"
+              "Line 4 of \"strings.txt\" is longer than 8191 characters: cut there\n");
 }
 
 TEST_F(LocalTest, LooksUpWithoutCaseAndByIdentity) {

@@ -148,9 +148,10 @@ TEST(TextToDoubleTest, ReadsOnlyPlainDecimalNumbers) {
         int end;  // characters read
     };
     const Case cases[] = {
-        {"inf", 0, 0},       {"-INFINITY", 0, 0}, {"nan", 0, 0},       {" NaN(1)", 0, 0},   {"0x10", 0, 1},
-        {"0x1p4", 0, 1},     {"-0X1.8", -0.0, 2}, {"1e", 1, 1},        {"2e+", 2, 1},       {".5", 0.5, 2},
-        {"5.", 5, 2},        {"-.", 0, 0},        {"+7.25e-1x", 0.725, 8}, {"\t\n 12", 12, 5}, {"1e400", HUGE_VAL, 5},
+        {"inf", 0, 0},           {"-INFINITY", 0, 0}, {"nan", 0, 0},          {" NaN(1)", 0, 0},
+        {"0x10", 0, 1},          {"0x1p4", 0, 1},     {"-0X1.8", -0.0, 2},    {"1e", 1, 1},
+        {"2e+", 2, 1},           {".5", 0.5, 2},      {"5.", 5, 2},           {"-.", 0, 0},
+        {"+7.25e-1x", 0.725, 8}, {"\t\n 12", 12, 5},  {"1e400", HUGE_VAL, 5},
     };
     for (const Case& c : cases) {
         const char* end = nullptr;

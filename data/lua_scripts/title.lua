@@ -112,9 +112,9 @@ function Render()
         DrawCentred(title.smallFont, height - 200, RGBA(0.85, 0.85, 1), Text("title.tagline"))
     end
     if title.begun then
-        DrawCentred(title.smallFont, 120, RGBA(1, 0.9, 0.6), Text("title.started"))
+        DrawCentred(title.smallFont, 80, RGBA(1, 0.9, 0.6), Text("title.started"))
     elseif title.shown.prompt and mod(floor(currentTime * 2), 2) == 0 then
-        DrawCentred(title.smallFont, 120, RGBA(1, 1, 1), Text("title.prompt"))
+        DrawCentred(title.smallFont, 80, RGBA(1, 1, 1), Text("title.prompt"))
     end
     DrawText(title.smallFont, {x = 16, y = 16, z = 0}, RGBA(0.6, 0.6, 0.7), Text("title.keys"))
     SetBlending("1 0")

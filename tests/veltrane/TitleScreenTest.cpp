@@ -89,20 +89,50 @@ double Power(const std::vector<int16_t>& stereo, size_t first, size_t count, dou
     return (s1 * s1 + s2 * s2 - k * s1 * s2) / double(count) / double(count);
 }
 
+// The name of the game in the warm colour of its font, in its band (rows 100 to 160), where the picture
+// itself has nothing of that colour: how many pixels, and the leftmost and rightmost.
+struct Ink {
+    int pixels = 0, left = kWidth, right = -1;
+};
+Ink TitleInk(const Bitmap& shot, const std::vector<uint32_t>& picture) {
+    auto isTitleInk = [](uint32_t c) {
+        const int r = int(c >> 16), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        return r > 220 && g > 170 && g < 225 && b > 60 && b < 120;
+    };
+    Ink ink;
+    for (int y = 100; y < 160; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (isTitleInk(picture[size_t(y) * kWidth + size_t(x)])) continue;
+            if (!isTitleInk(fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)) & 0xFFFFFF)) continue;
+            ++ink.pixels;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+        }
+    return ink;
+}
+
+// Runs the program in a fresh game folder whose data is the repository's, with the player script.
+ProgramRun RunGame(const std::filesystem::path& data, const char* player, std::vector<std::string> args,
+                   const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::filesystem::create_directory_symlink(data, "data");
+    ScratchDirectory::Write("play.lua", player);
+    const std::filesystem::path program = std::filesystem::current_path().parent_path() / "bin" / "veltrane";
+    std::vector<std::string> words = {"-window", "-size", "1024", "768", "-luamain", "play.lua"};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunProgram(
+        program, words, environment, SIGTERM, [](const std::string&, std::chrono::duration<double>) { return false; },
+        std::chrono::seconds(30));
+}
+
+std::filesystem::path GameData() { return std::filesystem::path(std::getenv("VELT_SOURCE_DIR")) / "data"; }
+
 TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
-    const std::filesystem::path program = std::filesystem::current_path() / "bin" / "veltrane";
-    const std::filesystem::path data = std::filesystem::path(std::getenv("VELT_SOURCE_DIR")) / "data";
-    const std::vector<uint32_t> picture = TitlePicture(data / "bkg" / "title.dat");
+    const std::vector<uint32_t> picture = TitlePicture(GameData() / "bkg" / "title.dat");
     ASSERT_EQ(picture.size(), size_t{kWidth} * kHeight);
 
     ScratchDirectory game;
-    std::filesystem::create_directory_symlink(data, "data");
-    ScratchDirectory::Write("play.lua", kPlayer);
     const std::string recording = (game.Path() / "recording.raw").string();
-    ProgramRun run = RunProgram(
-        program, {"-window", "-size", "1024", "768", "-luamain", "play.lua"},
-        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}}, SIGTERM,
-        [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(30));
+    ProgramRun run = RunGame(GameData(), kPlayer, {}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
     EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
@@ -122,34 +152,25 @@ TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
         for (int x = 0; x < kWidth; x += 8, ++sampled) same += pixel(*first, x, y) == background(x, y);
     EXPECT_GT(same, sampled * 97 / 100) << same << " of " << sampled;
 
-    // The name of the game in the warm colour of its font, centred in its band (rows 100 to 160), where
-    // the picture itself has nothing of that colour.
-    auto isTitleInk = [](uint32_t c) {
-        const int r = int(c >> 16), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-        return r > 220 && g > 170 && g < 225 && b > 60 && b < 120;
-    };
-    int ink = 0, left = kWidth, right = -1;
-    for (int y = 100; y < 160; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            if (isTitleInk(background(x, y))) continue;
-            if (!isTitleInk(pixel(*first, x, y))) continue;
-            ++ink;
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
-    EXPECT_GT(ink, 1500);
-    EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, 8) << left << ".." << right;
-    EXPECT_GT(right - left, 300);
+    // The name of the game, centred.
+    const Ink ink = TitleInk(*first, picture);
+    EXPECT_GT(ink.pixels, 1500);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, kWidth / 2.0, 8) << ink.left << ".." << ink.right;
+    EXPECT_GT(ink.right - ink.left, 340);  // "The Quiet Forge": 15 characters of 24 pixels
 
-    // Clicking put the message of what is to come at the bottom: light text where the blinking prompt
-    // may have been off, in rows 620 to 660.
-    auto lightPixels = [&](const Bitmap& b) {
+    // Clicking put the message of what is to come at the bottom, in its pale gold (the prompt it replaces
+    // is white), in rows 640 to 690.
+    auto messagePixels = [&](const Bitmap& b) {
         int n = 0;
-        for (int y = 620; y < 660; ++y)
-            for (int x = 100; x < 600; ++x) n += (pixel(b, x, y) >> 16) > 200 && background(x, y) >> 16 < 120;
+        for (int y = 640; y < 690; ++y)
+            for (int x = 100; x < 600; ++x) {
+                const uint32_t c = pixel(b, x, y);
+                n += (c >> 16) > 200 && (c & 0xFF) > 110 && (c & 0xFF) < 190 && background(x, y) >> 16 < 120;
+            }
         return n;
     };
-    EXPECT_GT(lightPixels(*second), 400);
+    EXPECT_EQ(messagePixels(*first), 0);
+    EXPECT_GT(messagePixels(*second), 400);
 
     // The ember flies the camera path: the centre of the bright pixels the picture does not have, above
     // the ground and away from the texts and the fire, moved between the shots.
@@ -196,6 +217,35 @@ TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
     }
     EXPECT_GT(loudWindows, windows / 2) << windows;
     EXPECT_GT(ringAfter, 20 * ringBefore) << ringBefore << " " << ringAfter;
+}
+
+// With "-lang pl" the texts come from data\local\pl: the shorter Polish name stands centred.
+TEST(TitleScreenTest, TheTextsAreThoseOfTheLanguageOfTheCommandLine) {
+    const std::vector<uint32_t> picture = TitlePicture(GameData() / "bkg" / "title.dat");
+    ASSERT_EQ(picture.size(), size_t{kWidth} * kHeight);
+    ScratchDirectory game;
+    ProgramRun run = RunGame(GameData(), R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameRender = Render
+function Render()
+    gameRender()
+    if currentTime >= 0.8 then
+        SaveBitmap("pl.tga", GetScreenBitmap())
+        Exit()
+    end
+end
+)",
+                             {"-lang", "pl"}, {{"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    BitmapPtr shot = LoadRgb("pl.tga");
+    ASSERT_TRUE(shot) << run.output;
+    const Ink ink = TitleInk(*shot, picture);
+    EXPECT_GT(ink.pixels, 1000);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, kWidth / 2.0, 8) << ink.left << ".." << ink.right;
+    // "Cicha Kuźnia": 12 characters.
+    EXPECT_GT(ink.right - ink.left, 260);
+    EXPECT_LT(ink.right - ink.left, 300);
 }
 
 }  // namespace

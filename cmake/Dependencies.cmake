@@ -27,3 +27,7 @@ if(NOT VELT_FUZZ)
     message(STATUS "ImageMagick's convert not found: the foreign-picture tests will skip")
   endif()
 endif()
+
+# Not needed by the build: the sample game's generators under tools/ encode its music with oggenc
+# (vorbis-tools); their output is committed in data/.
+find_program(VELT_OGGENC oggenc)

@@ -1,22 +1,20 @@
--- The sample game's main script. The engine runs it once at start, then calls Update once per frame and
--- Render once per drawn frame; script tasks run after Update, each on a stack of its own.
+-- The Quiet Forge: the main script. The engine runs it once at start, then calls Update once per frame
+-- and Render once per drawn frame; script tasks run after Update, each on a stack of its own.
 
-print("Veltrane sample game: scripts are running.")
-
--- A task gives control back every frame and carries on where it left off; a task function that returns
--- starts again from the top, so this one ends itself.
-function Greeter()
-    while currentTime < 2 do
-        NextTask()
+-- The configuration scripts, by the names the command line chose ("-config", "-config_local",
+-- "-config_local2"); one that does not exist is passed over.
+function RunConfig(name)
+    if name then
+        dofile("data\\lua_scripts\\" .. name)
     end
-    print("A script task waited two seconds while the game ran on (frame step " .. frameCount .. ").")
-    EndTask()
 end
 
-CreateTask("Greeter")
+RunConfig(qz_config)
+RunConfig(qz_config_local)
+RunConfig(qz_config_local2)
 
-function Update()
-end
+dofile("data\\lua_scripts\\font_chars.lua")
+dofile("data\\lua_scripts\\title.lua")
 
-function Render()
-end
+print("The Quiet Forge: " .. (qz_language or "default") .. " texts.")
+StartTitle()

@@ -74,10 +74,9 @@ TEST_F(LocalTest, TakesTheUtf8SignatureOnce) {
     EXPECT_EQ(log.written, "UTF8 (Local.Add on loading file \"strings.txt\")\n");  // only the first time
 }
 
-TEST_F(LocalTest, StopsOnMalformedAndOverLongLines) {
+TEST_F(LocalTest, StopsOnMalformedLines) {
     const std::string longKey(1024, 'k');
-    const std::string longValue(8100, 'v');
-    const std::string cutLine = "key = " + std::string(8200, 'x') + "\n";
+    const std::string longValue(7158, 'v');
     struct Case {
         std::string text;
         int line;
@@ -88,9 +87,8 @@ TEST_F(LocalTest, StopsOnMalformedAndOverLongLines) {
         {"key =\n", 1},
         {"key = // nothing after\n", 1},
         {"key : value\n", 1},
-        {longKey + " = v\n", 1},                                      // keys hold at most 1023 characters
-        {std::string(600, 'k') + " = \"" + longValue + "<>\"\n", 1},  // the voice reference overflows
-        {"a = 1\r\n" + cutLine + "b = 2\n", 2},                       // text beyond the line limit
+        {longKey + " = v\n", 1},                                       // keys hold at most 1023 characters
+        {std::string(1023, 'k') + " = \"" + longValue + "<>\"\n", 1},  // the voice reference overflows
     };
     for (const Case& c : cases) {
         Local fresh;
@@ -114,6 +112,20 @@ TEST_F(LocalTest, AcceptsLinesUpToTheLimits) {
     EXPECT_EQ(std::strlen(table.Get("b", true)), 8187u);
     EXPECT_EQ(std::strlen(table.Get("c", true)), 8187u);
     EXPECT_STREQ(table.Get("d", true), "1");
+}
+
+TEST_F(LocalTest, CutsOverLongLinesAtTheLimitAndLogsWhere) {
+    CapturedLog log;
+    const std::string cutLine = "key = " + std::string(8200, 'x') + "\n";
+    const std::string cutQuoted = "quoted = \"" + std::string(9000, 'q') + " end\"\r\n";
+    ReadText(table, "a = 1\r\n" + cutLine + "b = 2\n" + cutQuoted + "c = 3\n");
+    EXPECT_EQ(std::strlen(table.Get("key", true)), 8191u - 6u);  // the line holds 8191 characters
+    EXPECT_EQ(std::string(table.Get("quoted", true)), std::string(8191 - 10, 'q'));
+    EXPECT_STREQ(table.Get("b", true), "2");
+    EXPECT_STREQ(table.Get("c", true), "3");
+    EXPECT_EQ(log.written,
+              "Line 2 of \"strings.txt\" is longer than 8191 characters: cut there\n"
+              "Line 4 of \"strings.txt\" is longer than 8191 characters: cut there\n");
 }
 
 TEST_F(LocalTest, LooksUpWithoutCaseAndByIdentity) {

@@ -240,6 +240,9 @@ TEST_F(ParconCursorTest, GivesTheDefaultForAListAndMovesPastIt) {
     EXPECT_STREQ(cursor.NextString(true, "default"), "c");
     EXPECT_EQ(cursor.NextInt(true, 0), 12);
     EXPECT_EQ(cursor.NextFloat(true, 0), -35.0f);
+    // Only decimal numbers: names and the hexadecimal form read as 0.
+    ParconCursor words(ParseList("(n inf nan 0x1p4 -infinity)"));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(words.NextFloat(true, 9), 0.0f) << i;
 
     ParconCursor lists(ParseList("(a (b) c)"));
     EXPECT_FALSE(lists.IsList());  // on the name

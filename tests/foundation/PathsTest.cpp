@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -137,3 +138,28 @@ TEST(PathsTest, CreatingAndDeletingDirectories) {
 }
 
 }  // namespace
+
+// Numbers in data files are plain decimals: the names and the hexadecimal form that the C library would
+// also read are no number, and each reader stops where the decimal text ends.
+TEST(TextToDoubleTest, ReadsOnlyPlainDecimalNumbers) {
+    struct Case {
+        const char* text;
+        double value;
+        int end;  // characters read
+    };
+    const Case cases[] = {
+        {"inf", 0, 0},           {"-INFINITY", 0, 0}, {"nan", 0, 0},          {" NaN(1)", 0, 0},
+        {"0x10", 0, 1},          {"0x1p4", 0, 1},     {"-0X1.8", -0.0, 2},    {"1e", 1, 1},
+        {"2e+", 2, 1},           {".5", 0.5, 2},      {"5.", 5, 2},           {"-.", 0, 0},
+        {"+7.25e-1x", 0.725, 8}, {"\t\n 12", 12, 5},  {"1e400", HUGE_VAL, 5},
+    };
+    for (const Case& c : cases) {
+        const char* end = nullptr;
+        const double value = TextToDouble(c.text, &end);
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(end - c.text, c.end) << c.text;
+        EXPECT_EQ(TextToDouble(c.text), c.value) << c.text;
+    }
+    const std::string longNumber = std::string(100, '1') + ".5";
+    EXPECT_DOUBLE_EQ(TextToDouble(longNumber.c_str()), 1.1111111111111112e99);
+}

@@ -7,9 +7,13 @@
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
+#include "foundation/KeyMap.h"
+#include "foundation/Local.h"
+#include "foundation/Random.h"
 #include "gameflow/GameHooks.h"
 #include "script/BackgroundFunctions.h"
 #include "support/DeviceScriptFixture.h"
+#include "support/GameTexts.h"
 #include "support/ImageFixtures.h"
 #include "support/ScriptTestFixture.h"
 #include "support/SyntheticEvents.h"
@@ -31,8 +35,50 @@ TEST_F(ScriptTest, GameUpdateRunsUpdateThenTheTaskPass) {
 TEST_F(ScriptTest, GameInitGivesTheMainScriptTheCollisionObjectFunctions) {
     ScratchDirectory::Write("data/lua_scripts/_main.lua",
                             "state = CDOGetState(\"none\")\nknown = type(CDOLoad) == \"function\"\n");
+    WriteGameTexts();
     GameInit();
     ExpectGlobals({{"state", "nil"}, {"known", "1"}});
+    GameShutdown();
+}
+
+// The start-up hands the command line's choices to the main script, reads the texts of the language, the
+// key map of both configuration files and the random table.
+TEST_F(ScriptTest, GameInitHandsTheCommandLineToTheScriptsAndReadsTextsKeysAndRandomTable) {
+    WriteGameTexts("data/local/pl/");
+    ScratchDirectory::Write("data/local/pl/strings.txt", "zor.gameTitle = \"Gra\"\n");
+    ScratchDirectory::Write("data/config/config.txt",
+                            "# keys\n(shortCutKeys (begin enter) (leave esc))\n(other (x f1))\n");
+    ScratchDirectory::Write("data/local/pl/config.txt", "(shortCutKeys (leave f10))\n");
+    ScratchDirectory::Write("data/config/random.bin", std::string(16, '\0'));
+    ScratchDirectory::Write("mine.lua",
+                            "ran = 1 names = format(\"%s|%s|%s|%s\", qz_config, qz_config_local, "
+                            "tostring(qz_config_local2), qz_language)\n");
+    const char* words[] = {"veltrane", "-CONFIG", "mine.lua", "-Lang", "pl", "-luamain", "mine.lua", "-config_local2"};
+    SetCommandLine(8, words);
+    GameInit();
+    ExpectGlobals({{"ran", "1"}, {"names", "mine.lua|config_local.lua|nil|pl"}});
+    EXPECT_STREQ(localTable.Get("zor.gameTitle", true), "Gra");
+    EXPECT_EQ(localTable.Dir(), "data\\local\\pl\\");
+    ASSERT_EQ(keyMap.Count(), 2);
+    KeyBinding leave;
+    ASSERT_NE(keyMap.Find(&leave, "LEAVE", false), nullptr);
+    ASSERT_EQ(leave.Keys().size(), 1u);  // the language's file replaced the binding
+    EXPECT_EQ(leave.Keys()[0], 10);
+    EXPECT_EQ(randomTable.Count(), 4);
+    GameShutdown();
+    EXPECT_EQ(keyMap.Count(), 0);
+    EXPECT_EQ(languageCode, nullptr);
+
+    // Without "-lang" the texts come from data\local itself and qz_language stays undefined; "-luamain"
+    // as the last word runs no main script, not even the default one.
+    WriteGameTexts();
+    ScratchDirectory::Write("data/lua_scripts/_main.lua", "ran = 2\n");
+    const char* bare[] = {"veltrane", "-luamain"};
+    SetCommandLine(2, bare);
+    ASSERT_EQ(Run("ran = nil qz_language = nil\n"), 0);
+    GameInit();
+    ExpectGlobals({{"ran", "nil"}, {"qz_language", "nil"}, {"qz_config", "config.lua"}});
+    EXPECT_EQ(localTable.Dir(), "data\\local\\");
     GameShutdown();
 }
 
@@ -142,6 +188,7 @@ TEST_F(BlockEditorModeTest, TheCommandLineOptionEntersTheModeWithItsFile) {
     ASSERT_TRUE(SaveCDOFile("data\\blocks.dat", nullptr));
     cdoList.Clear();
     ScratchDirectory::Write("data/lua_scripts/_main.lua", "");
+    WriteGameTexts();
     const char* words[] = {"veltrane", "-window", "-cdoeditor", "data\\blocks.dat"};
     SetCommandLine(4, words);
     GameInit();

@@ -236,7 +236,7 @@ TEST(CameraPathTest, DegenerateRotationsAndTimesSampleSoundly) {
     EXPECT_FALSE(path.GetDir(std::nan(""), &q));
 
     // A time per segment that is not positive gives nothing to sample (and no division by it).
-    for (const char* time : {"0", "-1", "nan"}) {
+    for (const char* time : {"0", "-1"}) {
         SCOPED_TRACE(time);
         std::string zero = std::string(time) + text.substr(text.find('\n'));
         ASSERT_TRUE(path.Parse(zero));
@@ -245,6 +245,10 @@ TEST(CameraPathTest, DegenerateRotationsAndTimesSampleSoundly) {
         EXPECT_FALSE(path.GetPos(1, &p));
         EXPECT_FALSE(path.GetDir(1, &q));
     }
+    // Numbers are plain decimals: "nan" is no number, so nothing after it is read and the path is empty.
+    ASSERT_TRUE(path.Parse("nan" + text.substr(text.find('\n'))));
+    EXPECT_EQ(path.count, 0);
+    EXPECT_FALSE(path.Start(0));
 }
 
 TEST(CameraPathTest, ReadingFollowsTheFileAndRefusesACountItCannotHold) {

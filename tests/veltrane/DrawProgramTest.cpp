@@ -10,6 +10,7 @@
 #include "foundation/Memory.h"
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
+#include "support/GameTexts.h"
 #include "support/ImageFixtures.h"
 #include "support/ScratchDirectory.h"
 
@@ -37,6 +38,7 @@ TEST(DrawProgramTest, AScriptDrawsSavesTheScreenAndEndsTheProgram) {
     const std::filesystem::path program = std::filesystem::current_path() / "bin" / "veltrane";
     ScratchDirectory game;
     ScratchDirectory::Write("data/lua_scripts/_main.lua", kDrawingGame);
+    WriteGameTexts();
     // Nothing signals the program: it has to end by itself.
     ProgramRun run = RunProgram(
         program, {"-window", "-size", "320", "240"}, {}, SIGTERM,

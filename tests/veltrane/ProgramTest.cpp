@@ -108,9 +108,10 @@ ProgramRun RunProgram(const ProgramOptions& options) {
     return run;
 }
 
-ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
+ProgramRun RunUntilSignal(const fs::path& folder, const std::vector<std::string>& args, int signal) {
     ProgramOptions options;
     options.args = args;
+    options.folder = folder;
     options.signals = {signal};
     return RunProgram(options);
 }
@@ -118,11 +119,17 @@ ProgramRun RunUntilSignal(const std::vector<std::string>& args, int signal) {
 // A game folder of its own, with a main script, under the build folder; removed afterwards.
 class GameFolder {
 public:
-    explicit GameFolder(const std::string& mainScript) {
+    // With texts, the localised-text files every game's start-up reads are there too.
+    explicit GameFolder(const std::string& mainScript, bool texts = true) {
         std::string pattern = (fs::current_path() / "game-XXXXXX").string();
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
         path = pattern;
         if (!mainScript.empty()) Write("data/lua_scripts/_main.lua", mainScript);
+        if (texts) WriteTexts();
+    }
+    void WriteTexts() const {
+        Write("data/local/strings_errors.txt", "");
+        Write("data/local/strings.txt", "zor.gameTitle = \"Test game\"\n");
     }
     ~GameFolder() {
         std::error_code ignored;
@@ -140,8 +147,9 @@ public:
 };
 
 TEST(ProgramTest, RunsHeadlessUntilSignalledThenShutsDownCleanly) {
+    GameFolder game("function Update() end\nfunction Render() end\n");
     for (int signal : {SIGTERM, SIGINT}) {
-        ProgramRun run = RunUntilSignal({"-window", "-size", "320", "240"}, signal);
+        ProgramRun run = RunUntilSignal(game.path, {"-window", "-size", "320", "240"}, signal);
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_NE(run.output.find("----------------------------------------------------------------\nDate: "),
                   std::string::npos)
@@ -203,16 +211,23 @@ TEST(ProgramTest, ExitShutsDownNormallyThenEndsWithItsStatus) {
 // A game folder without data, or a main script without Update and Render, says what was looked for and
 // where, instead of only "attempt to call a nil value" every frame.
 TEST(ProgramTest, MissingGameDataIsNamed) {
-    GameFolder empty("");
+    // Without a data folder the start-up names it before the first file it cannot open stops the game.
+    GameFolder empty("", false);
     ProgramOptions options = SmallWindowIn(empty.path);
-    options.marker = "defines no Render function";
+    options.marker = "No \"data\" folder";
     ProgramRun run = RunProgram(options);
     EXPECT_TRUE(run.sawMarker) << run.output;
     EXPECT_EQ(run.exitStatus, 0);
     std::string folder = fs::canonical(empty.path).string();
     EXPECT_NE(run.output.find("No \"data\" folder in the working folder \"" + folder + "\""), std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find("Script file \"data\\lua_scripts\\_main.lua\" not found"), std::string::npos);
+
+    empty.WriteTexts();
+    options.marker = "defines no Render function";
+    run = RunProgram(options);
+    EXPECT_TRUE(run.sawMarker) << run.output;
+    EXPECT_NE(run.output.find("Script file \"data\\lua_scripts\\_main.lua\" not found"), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("defines no Update function (working folder \"" + folder + "\")"), std::string::npos);
 
     options.args.insert(options.args.end(), {"-luamain", "missing.lua"});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "support/GameTexts.h"
 #include "support/ScratchDirectory.h"
 #include "support/SoundFixtures.h"
 
@@ -19,6 +20,7 @@ using namespace soundfix;
 // The game's script: music for a second and a half, then a looped sample of another rate and channel
 // count for as long, then Exit: the program ends by itself.
 void WriteSoundGame() {
+    WriteGameTexts();
     ScratchDirectory::Write("data/music/theme.ogg", OggBytes(1, 22050, Tone(440, 22050, 4.0)));
     WavSpec sample;
     sample.channels = 2;

@@ -105,7 +105,10 @@ void Local::Read(DataStream& stream, const char* path) {
         if (!stream.ReadLine(line, kLineLimit)) break;
         ++lineNumber;
         const size_t length = std::strlen(line);
-        if (length != 0 && LineWasCut(stream, lineStart, line, length)) FormatError(path, lineNumber, line);
+        // Shipped text files hold such lines: the text is read as far as the limit, and the log says where.
+        if (length != 0 && LineWasCut(stream, lineStart, line, length))
+            appLog->Printf("Line %d of \"%s\" is longer than %d characters: cut there\n", lineNumber, path,
+                           kLineLimit - 1);
 
         const char* rest = NextToken(key, kLineLimit, line);
         if (!rest) continue;

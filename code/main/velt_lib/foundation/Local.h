@@ -46,7 +46,8 @@ public:
     // "zor.gameTitle" as UTF-8 for the window system: as it is in UTF-8 mode, else read as 8-bit text of the
     // game's code page (Windows-1250). None when the key is missing.
     std::optional<std::string> WindowTitle();
-    // Reads one file into the table (fatal when it cannot be opened or holds a malformed line).
+    // Reads one file into the table (fatal when it cannot be opened or holds a malformed line). A line
+    // over the limit is cut there, with a line in the log.
     void Load(const char* path);
     // Load's work on an open stream; path names the file in messages.
     void Read(DataStream& stream, const char* path);

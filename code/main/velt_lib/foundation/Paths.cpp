@@ -260,11 +260,59 @@ locale_t CLocale() {
 
 }  // namespace
 
-double TextToDouble(const char* text) { return text ? ::strtod_l(text, nullptr, CLocale()) : 0.0; }
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the plain decimal number at the start of text: blanks, an optional sign, digits with an
+// optional fraction, an optional exponent. text itself when no digit is there, so that "inf", "nan" and
+// the letters of "0x1p4" after its "0" are no number.
+const char* DecimalNumberEnd(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* digits = p;
+    while (IsDigit(*p)) ++p;
+    bool any = p != digits;
+    if (*p == '.') {
+        const char* fraction = ++p;
+        while (IsDigit(*p)) ++p;
+        any = any || p != fraction;
+    }
+    if (!any) return text;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (IsDigit(*q)) {
+            while (IsDigit(*q)) ++q;
+            p = q;
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+double TextToDouble(const char* text) { return TextToDouble(text, nullptr); }
 
 double TextToDouble(const char* text, const char** pEnd) {
-    char* end = const_cast<char*>(text);
-    double value = text ? ::strtod_l(text, &end, CLocale()) : 0.0;
+    if (pEnd) *pEnd = text;
+    if (!text) return 0.0;
+    const char* end = DecimalNumberEnd(text);
+    if (end == text) return 0.0;
+    // Only the decimal text itself reaches the converter, which would also read hexadecimal and names.
+    char small[64];
+    std::string large;
+    const auto length = static_cast<size_t>(end - text);
+    char* copy = small;
+    if (length < sizeof small) {
+        std::memcpy(small, text, length);
+        small[length] = '\0';
+    } else {
+        large.assign(text, length);
+        copy = large.data();
+    }
+    const double value = ::strtod_l(copy, nullptr, CLocale());
     if (pEnd) *pEnd = end;
     return value;
 }

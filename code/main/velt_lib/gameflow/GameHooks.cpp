@@ -7,14 +7,18 @@
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
+#include "foundation/KeyMap.h"
 #include "foundation/Keyboard.h"
+#include "foundation/Local.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
+#include "foundation/Random.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
+#include "graphics/TextureCache.h"
 #include "models/CoreModel.h"
 #include "platform/files/PathResolver.h"
 #include "platform/window/Window.h"
@@ -34,6 +38,18 @@ const char* const kMainScript = "data\\lua_scripts\\_main.lua";
 constexpr int kSoundChannels = 3;
 constexpr int kKeySave = 2, kKeyReload = 3;  // f2, f3
 constexpr int32_t kBlockEditor = 2, kBlockEditorToo = 4;
+const char* const kRandomTable = "data\\config\\random.bin";
+
+struct ConfigScript {
+    const char* option;
+    const char* global;
+    const char* defaultName;
+};
+constexpr ConfigScript kConfigScripts[] = {
+    {"-config", "qz_config", "config.lua"},
+    {"-config_local", "qz_config_local", "config_local.lua"},
+    {"-config_local2", "qz_config_local2", "config_local2.lua"},
+};
 
 // Without a camera of its own the background looks down on the working plane from above and in front.
 void GiveTheEditorAView() {
@@ -45,16 +61,24 @@ void GiveTheEditorAView() {
     c.sy = renderDevice->height - backgroundBottomMargin;
 }
 
-// Said in the log and on the console: without it a missing game tree shows only "attempt to call a nil
-// value" every frame.
-void ReportMissingGameData(const char* mainScript, bool given) {
+// Said in the log and on the console: without it a missing game tree shows only a file that cannot be
+// opened, or "attempt to call a nil value" every frame.
+std::string WorkingFolder() {
     std::error_code error;
-    std::string folder = std::filesystem::current_path(error).string();
-    if (!given && !std::filesystem::is_directory(pathResolver.Resolve("data"), error)) {
-        appLog->Printf("No \"data\" folder in the working folder \"%s\": the game starts from its own folder\n",
-                       folder.c_str());
-        console->Printf("No \"data\" folder in \"%s\"", folder.c_str());
-    }
+    return std::filesystem::current_path(error).string();
+}
+
+void ReportMissingDataFolder() {
+    std::error_code error;
+    if (std::filesystem::is_directory(pathResolver.Resolve("data"), error)) return;
+    const std::string folder = WorkingFolder();
+    appLog->Printf("No \"data\" folder in the working folder \"%s\": the game starts from its own folder\n",
+                   folder.c_str());
+    console->Printf("No \"data\" folder in \"%s\"", folder.c_str());
+}
+
+void ReportMissingScriptFunctions(const char* mainScript) {
+    const std::string folder = WorkingFolder();
     for (const char* function : {"Update", "Render"}) {
         if (ScriptFunctionExists(function)) continue;
         appLog->Printf("The main script \"%s\" defines no %s function (working folder \"%s\")\n", mainScript, function,
@@ -84,19 +108,40 @@ int32_t gameEditorMode = 0;
 bool InBlockEditor() { return gameEditorMode == kBlockEditor || gameEditorMode == kBlockEditorToo; }
 
 void GameInit() {
-    if (!coreModelCache) coreModelCache = new CoreModelCache();
-    coreModelCache->Init();
+    ReportMissingDataFolder();
+    // The configuration scripts are only named here: the main script decides whether to run them.
+    for (const ConfigScript& config : kConfigScripts) {
+        if (FindArg(config.option))
+            lua4::PushString(luaState, FindArgValue(config.option));  // nil when the name is missing
+        else
+            lua4::PushString(luaState, config.defaultName);
+        lua4::SetGlobal(luaState, config.global);
+    }
+    if (FindArg("-lang") && FindArgValue("-lang")) SetLanguageCode(FindArgValue("-lang"));
+    localTable.Init();
     cheatMode = FindArg("-cheat") ? 1 : 0;
+    if (languageCode) {
+        lua4::PushString(luaState, languageCode);
+        lua4::SetGlobal(luaState, "qz_language");
+    }
     // Without an audio device the manager stays unready and every sound call is quietly ignored.
     SoundInit(nullptr, nullptr, true, kSoundChannels);
     RegisterCDOFunctions();
     RegisterScriptClasses();
     RegisterFactoryClasses();
+    game.LoadConfig();
+    randomTable.Load(kRandomTable);
+    if (!coreModelCache) coreModelCache = new CoreModelCache();
+    coreModelCache->Init();
     // From here on the global background is the scene's: its loads keep to the camera and the location.
     background.Reset(1.0f);
+    // "-luamain" without a file name runs no main script at all.
     const char* mainScript = FindArgValue("-luamain");
-    RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
-    ReportMissingGameData(mainScript ? mainScript : kMainScript, mainScript != nullptr);
+    if (!FindArg("-luamain") || mainScript) {
+        RunScriptFile(luaState, mainScript ? mainScript : kMainScript);
+        ReportMissingScriptFunctions(mainScript ? mainScript : kMainScript);
+    }
+    LoadPendingTextures();
     if (FindArg("-cdoeditor")) {
         gameEditorMode = kBlockEditor;
         // A list file named on the command line wins over one the main script loaded.
@@ -115,6 +160,10 @@ void GameInit() {
 
 void GameShutdown() {
     SoundDone();
+    keyMap.Clear();
+    randomTable.Free();
+    localTable.Clear();
+    SetLanguageCode(nullptr);
     cdoList.Clear();
     cdoFileName.clear();
     gameEditorMode = 0;
@@ -140,6 +189,7 @@ void GameUpdate() {
 void GameFrame() {
     if (console->GetState() != Console::kClosed) return;
     UpdateSounds();
+    textureCache.Purge();
     background.UpdateGamma();
     background.UpdateFade();
 }

@@ -1,8 +1,12 @@
 #include "gameflow/GameManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "actors/Actors.h"
+#include "foundation/KeyMap.h"
+#include "foundation/Local.h"
+#include "foundation/Parcon.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
 #include "graphics/Vertex.h"
@@ -11,6 +15,25 @@
 #include "objects/Object.h"
 
 GameManager game;
+
+void GameManager::LoadConfig() {
+    ReadConfig("data\\config\\config.txt");
+    ReadConfig(localTable.MakePath("config.txt").c_str());
+}
+
+void GameManager::ReadConfig(const char* path) {
+    Parcon parcon;
+    if (!parcon.Parse(path, false) || !parcon.root) return;
+    ParconCursor lines(parcon.root);
+    // Every top-level list is a key line named by its first word; case matters.
+    while (lines.Next()) {
+        const ParconList* line = lines.GetList();
+        if (!line) continue;
+        ParconCursor values(line);
+        const char* key = values.ListName();
+        if (key && std::strcmp(key, "shortCutKeys") == 0) keyMap.Load(values);
+    }
+}
 
 void DrawProgressBar(int percent, int centreX, int centreY, int width, int height, const char* /*background*/) {
     if (!renderDevice || width <= 0 || height <= 0) return;

@@ -11,6 +11,12 @@ public:
     float VisitedFraction() const { return 0.0f; }
     // Reports a death to the quest tasks waiting for one; there are none yet.
     void OnObjectKilled(GameObject* /*object*/) {}
+
+    // Reads "data\config\config.txt", then the "config.txt" of the language's folder, which overrides or
+    // extends it. First form: only the key map ("shortCutKeys") is taken; other keys wait for their parts.
+    void LoadConfig();
+    // Reads one configuration file; a missing or empty file sets nothing.
+    void ReadConfig(const char* path);
 };
 extern GameManager game;
 

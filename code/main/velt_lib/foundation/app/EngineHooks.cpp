@@ -1,5 +1,6 @@
 #include "foundation/app/EngineHooks.h"
 
+#include "bindings/GameBindings.h"
 #include "bindings/ObjectBindings.h"
 #include "effects/FxSound.h"
 #include "foundation/AppState.h"
@@ -29,7 +30,7 @@ void InstallEngineHooks() {
     InstallTextureCacheHooks();
     InstallLightManagerHooks();
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
-    scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
     objectHooks.drawProgressBar = DrawProgressBar;
     objectHooks.visitedFraction = [] { return game.VisitedFraction(); };
     objectHooks.rerollLoadedItem = RerollLoadedItem;

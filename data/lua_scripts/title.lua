@@ -1,0 +1,122 @@
+-- The title screen: the forge at night with its fire, the name of the game, an ember flying a camera
+-- path round the chimney, the music, and a ring of the hammer when the player begins.
+
+-- A localised text; the key itself when the texts do not have it.
+function Text(key)
+    local text = LocalText(key)
+    if text then
+        return text
+    end
+    return key
+end
+
+title = {
+    shown = {},         -- which lines the sequence has shown so far
+    begun = nil,        -- set while the "begun" message is up
+    emberFrom = nil,    -- when the ember's flight began
+}
+
+-- The ember's flight: key points round the chimney in screen pixels (y up, from the bottom left), a
+-- closed loop the camera path smooths into a spline.
+function StartFlyOver()
+    CamPathInit()
+    local points = {
+        {x = 815, y = 330}, {x = 760, y = 420}, {x = 620, y = 450}, {x = 470, y = 420},
+        {x = 520, y = 320}, {x = 690, y = 280},
+    }
+    local i = 1
+    while points[i] do
+        CamPathAddPoint({x = points[i].x, y = points[i].y, z = 0}, {x = 0, y = 0, z = 1})
+        i = i + 1
+    end
+    CamPathCompile()
+    title.emberFrom = currentTime
+    CamPathStart(currentTime / (flyOverStep or 2))
+end
+
+function StartTitle()
+    BkgLoad("data\\bkg\\title.txt")
+    title.bigFont = CreateFont("data\\fonts\\forge_big.tga", forgeFontChars)
+    title.smallFont = CreateFont("data\\fonts\\forge_small.tga", forgeFontChars)
+    title.flame = CreateSprite("data\\bitmap\\title\\flame0,data\\bitmap\\title\\flame1,data\\bitmap\\title\\flame2,data\\bitmap\\title\\flame3")
+    title.spark = CreateSprite("data\\bitmap\\title\\spark")
+    PlayMusic("data\\music\\title.ogg", -1, musicVolume or 100)
+    StartFlyOver()
+    CreateTask("TitleSequence")
+end
+
+-- What the player sees come in, one line after another, then the prompt until they begin.
+function TitleSequence()
+    WAIT(0.5)
+    title.shown.name = 1
+    WAIT(0.75)
+    title.shown.tagline = 1
+    WAIT(0.75)
+    title.shown.prompt = 1
+    EndTask()
+end
+
+-- The player begins: the hammer rings, and a word says what is to come.
+function TitleBegin()
+    PlaySound("click.wav")
+    title.begun = currentTime
+    if not FindTask("BegunMessage") then
+        CreateTask("BegunMessage")
+    end
+end
+
+function BegunMessage()
+    WAIT(3)
+    title.begun = nil
+    EndTask()
+end
+
+function Update()
+    if KbdStruck("esc") then
+        Exit()
+    end
+    if title.shown.prompt and (KbdStruck("enter") or KbdStruck("space") or MouseStruck("lbutton")) then
+        TitleBegin()
+    end
+end
+
+-- A line of text centred across the screen at height y (from the bottom).
+function DrawCentred(font, y, colour, text)
+    local x = (ScreenWidth() - GetTextWidth(font, 0, text)) / 2
+    DrawText(font, {x = floor(x), y = y, z = 0}, colour, text)
+end
+
+-- The sprite's frame drawn as a w x h rectangle with its bottom-left corner at x, y.
+function DrawSprite(sprite, frame, x, y, w, h, colour)
+    SprSetCurrentFrame(sprite, frame)
+    DrawRectangle({x = x, y = y, z = 0}, w, h, colour)
+end
+
+function Render()
+    local height = ScreenHeight()
+    HUDBegin()
+    SetBlending("sa 1-sa")
+    -- The forge's fire in its door: the background's door stands 650 pixels down the 768 of the picture.
+    DrawSprite(title.flame, mod(floor(currentTime * 10), 4), 698, height - 650, 64, 80, RGBA(1, 1, 1, 0.9))
+    local ember = CamPathGetPos(currentTime / (flyOverStep or 2))
+    if ember then
+        SetBlending("sa 1")
+        DrawSprite(title.spark, 0, ember.x - 8, height - 768 + ember.y - 8, 16, 16, RGBA(1, 0.9, 0.6))
+        SetBlending("sa 1-sa")
+    end
+    SprSetCurrentFrame()
+    if title.shown.name then
+        DrawCentred(title.bigFont, height - 150, RGBA(1, 0.78, 0.35), Text("title.name"))
+    end
+    if title.shown.tagline then
+        DrawCentred(title.smallFont, height - 200, RGBA(0.85, 0.85, 1), Text("title.tagline"))
+    end
+    if title.begun then
+        DrawCentred(title.smallFont, 80, RGBA(1, 0.9, 0.6), Text("title.started"))
+    elseif title.shown.prompt and mod(floor(currentTime * 2), 2) == 0 then
+        DrawCentred(title.smallFont, 80, RGBA(1, 1, 1), Text("title.prompt"))
+    end
+    DrawText(title.smallFont, {x = 16, y = 16, z = 0}, RGBA(0.6, 0.6, 0.7), Text("title.keys"))
+    SetBlending("1 0")
+    HUDEnd()
+end

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bindings/GameBindings.h"
+#include "foundation/Local.h"
+#include "graphics/CameraPath.h"
+#include "support/ScriptTestFixture.h"
+
+namespace {
+
+class GameBindingsTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
+        ScriptTest::SetUp();
+    }
+    void TearDown() override {
+        camPath.Stop();
+        camPath.Clear();
+        localTable.Clear();
+        scriptHostHooks.functionGroups[kScriptGroupGame] = {};
+        ScriptTest::TearDown();
+    }
+};
+
+TEST_F(GameBindingsTest, LocalTextGivesTheTextOrNothing) {
+    localTable.Add("title.name", "The Quiet Forge");
+    ASSERT_EQ(Run("a = LocalText(\"TITLE.NAME\") b = LocalText(\"missing\") c = type(go)\n"), 0) << ErrorLog();
+    ExpectGlobals({{"a", "The Quiet Forge"}, {"b", "nil"}, {"c", "function"}});  // the object functions too
+    ExpectScriptError("LocalText()", "bad argument #1 to \"LocalText\"");
+    ExpectScriptError("LocalText({})", "bad argument #1 to \"LocalText\"");
+}
+
+TEST_F(GameBindingsTest, TheCameraPathIsBuiltStartedAndSampled) {
+    // Four points make no path; the fifth does. The first point added is where the path starts.
+    ASSERT_EQ(Run("CamPathInit()\n"
+                  "local i = 0\n"
+                  "while i < 4 do CamPathAddPoint({x = 10 * i, y = 5, z = 0}, {x = 0, y = 0, z = 1}) i = i + 1 end\n"
+                  "early = CamPathStart(0) none = CamPathGetPos(0)\n"
+                  "CamPathAddPoint({x = 40, y = 20, z = 0}, {x = 0, y = 0, z = 1})\n"
+                  "CamPathCompile()\n"
+                  "started = CamPathStart(100)\n"
+                  "p = CamPathGetPos(100) d, w = CamPathGetDir(100.5)\n"
+                  "px = p.x py = p.y dz = d.z\n"
+                  "CamPathStop() stopped = CamPathGetPos(101)\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"early", "nil"}, {"none", "nil"}, {"started", "1"}, {"stopped", "nil"}});
+    EXPECT_EQ(camPath.count, 5);
+    // The point added last follows the current one, so the path runs 0, 10, 20, 30, 40 (by x).
+    EXPECT_NEAR(std::stod(Global("px")), 0.0, 1e-3);
+    EXPECT_NEAR(std::stod(Global("py")), 5.0, 1e-3);
+    EXPECT_NE(Global("w"), "nil");
+
+    ExpectScriptError("CamPathAddPoint(1, 2, 3, {x = 0, y = 0, z = 1})", "bad argument #1 to \"CamPathAddPoint\"");
+    ExpectScriptError("CamPathAddPoint({x = 1, y = 2, z = 3})", "bad argument #2 to \"CamPathAddPoint\"");
+    ExpectScriptError("CamPathStart()", "bad argument #1 to \"CamPathStart\"");
+    ExpectScriptError("CamPathGetPos(\"soon\")", "bad argument #1 to \"CamPathGetPos\"");
+    // Init empties the path: nothing starts.
+    ASSERT_EQ(Run("CamPathInit() again = CamPathStart(0)\n"), 0);
+    ExpectGlobals({{"again", "nil"}});
+    EXPECT_EQ(camPath.count, 0);
+}
+
+}  // namespace

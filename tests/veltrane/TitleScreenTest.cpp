@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "foundation/Memory.h"
+#include "graphics/Bitmap.h"
+#include "graphics/BitmapFile.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
+
+// Plays the sample game of the repository's data/ headless at 1024 x 768 from a script of the test's own,
+// which runs the game's main script, lets the title sequence play, takes a screenshot, begins as a click
+// would, takes another and ends the program. The pictures are checked against the background's own tile
+// data, and the recorded sound for the hammer's ring after the click.
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+const char* const kPlayer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameRender = Render
+function Render()
+    gameRender()
+    if not firstAt and currentTime >= 2.25 then
+        SaveBitmap("first.tga", GetScreenBitmap())
+        firstAt = currentTime
+        print("shot one")
+        TitleBegin()
+    elseif firstAt and not secondAt and currentTime >= firstAt + 0.6 then
+        SaveBitmap("second.tga", GetScreenBitmap())
+        secondAt = currentTime
+    elseif secondAt and currentTime >= secondAt + 0.3 then
+        Exit()
+    end
+end
+)";
+
+using BitmapPtr = std::unique_ptr<Bitmap, void (*)(Bitmap*)>;
+
+BitmapPtr LoadRgb(const char* path) {
+    BitmapPtr none(nullptr, [](Bitmap* p) { FreeMemory(p); });
+    BitmapPtr file(LoadBitmapFile(path), [](Bitmap* p) { FreeMemory(p); });
+    if (!file) return none;
+    return BitmapPtr(ConvertBitmap(file.get(), kPixelFormatRgb32, 0, 0), [](Bitmap* p) { FreeMemory(p); });
+}
+
+// The picture of the title background as the game's tile data file holds it: 0xRRGGBB per pixel.
+std::vector<uint32_t> TitlePicture(const std::filesystem::path& file) {
+    const std::string bytes = ScratchDirectory::Read(file.string());
+    auto at = [&](size_t offset) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
+        return v;
+    };
+    std::vector<uint32_t> picture;
+    if (bytes.size() < 24 || at(0) != kWidth || at(4) != kHeight || at(8) != 64 || at(12) != 64) return picture;
+    const int tilesX = static_cast<int>(at(16));
+    const size_t record = 64 * 64 * 4 + 40;
+    if (bytes.size() < 24 + record * static_cast<size_t>(tilesX) * at(20)) return picture;
+    picture.resize(size_t{kWidth} * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t tile = static_cast<size_t>(x / 64 + (y / 64) * tilesX);
+            picture[size_t(y) * kWidth + size_t(x)] =
+                at(24 + tile * record + 40 + size_t((y % 64) * 64 + x % 64) * 4) & 0xFFFFFF;
+        }
+    return picture;
+}
+
+// The strength of one frequency in a stretch of the left channel (Goertzel).
+double Power(const std::vector<int16_t>& stereo, size_t first, size_t count, double frequency, int rate) {
+    const double k = 2 * std::cos(2 * M_PI * frequency / rate);
+    double s1 = 0, s2 = 0;
+    for (size_t i = first; i < first + count && 2 * i < stereo.size(); ++i) {
+        const double s = stereo[2 * i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return (s1 * s1 + s2 * s2 - k * s1 * s2) / double(count) / double(count);
+}
+
+// The name of the game in the warm colour of its font, in its band (rows 100 to 160), where the picture
+// itself has nothing of that colour: how many pixels, and the leftmost and rightmost.
+struct Ink {
+    int pixels = 0, left = kWidth, right = -1;
+};
+Ink TitleInk(const Bitmap& shot, const std::vector<uint32_t>& picture) {
+    auto isTitleInk = [](uint32_t c) {
+        const int r = int(c >> 16), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        return r > 220 && g > 170 && g < 225 && b > 60 && b < 120;
+    };
+    Ink ink;
+    for (int y = 100; y < 160; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (isTitleInk(picture[size_t(y) * kWidth + size_t(x)])) continue;
+            if (!isTitleInk(fixtures::PixelAt(shot, uint32_t(x), uint32_t(y)) & 0xFFFFFF)) continue;
+            ++ink.pixels;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+        }
+    return ink;
+}
+
+// Runs the program in a fresh game folder whose data is the repository's, with the player script.
+ProgramRun RunGame(const std::filesystem::path& data, const char* player, std::vector<std::string> args,
+                   const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::filesystem::create_directory_symlink(data, "data");
+    ScratchDirectory::Write("play.lua", player);
+    const std::filesystem::path program = std::filesystem::current_path().parent_path() / "bin" / "veltrane";
+    std::vector<std::string> words = {"-window", "-size", "1024", "768", "-luamain", "play.lua"};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunProgram(
+        program, words, environment, SIGTERM, [](const std::string&, std::chrono::duration<double>) { return false; },
+        std::chrono::seconds(30));
+}
+
+std::filesystem::path GameData() { return std::filesystem::path(std::getenv("VELT_SOURCE_DIR")) / "data"; }
+
+TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
+    const std::vector<uint32_t> picture = TitlePicture(GameData() / "bkg" / "title.dat");
+    ASSERT_EQ(picture.size(), size_t{kWidth} * kHeight);
+
+    ScratchDirectory game;
+    const std::string recording = (game.Path() / "recording.raw").string();
+    ProgramRun run = RunGame(GameData(), kPlayer, {}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+
+    BitmapPtr first = LoadRgb("first.tga"), second = LoadRgb("second.tga");
+    ASSERT_TRUE(first && second) << run.output;
+    ASSERT_EQ(first->sx, uint32_t{kWidth});
+    ASSERT_EQ(first->sy, uint32_t{kHeight});
+    auto pixel = [](const Bitmap& b, int x, int y) {
+        return fixtures::PixelAt(b, uint32_t(x), uint32_t(y)) & 0xFFFFFF;
+    };
+    auto background = [&](int x, int y) { return picture[size_t(y) * kWidth + size_t(x)]; };
+
+    // The background: between the texts the screen is the picture, but for the ember and the fire.
+    int same = 0, sampled = 0;
+    for (int y = 240; y < 560; y += 8)
+        for (int x = 0; x < kWidth; x += 8, ++sampled) same += pixel(*first, x, y) == background(x, y);
+    EXPECT_GT(same, sampled * 97 / 100) << same << " of " << sampled;
+
+    // The name of the game, centred.
+    const Ink ink = TitleInk(*first, picture);
+    EXPECT_GT(ink.pixels, 1500);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, kWidth / 2.0, 8) << ink.left << ".." << ink.right;
+    EXPECT_GT(ink.right - ink.left, 340);  // "The Quiet Forge": 15 characters of 24 pixels
+
+    // Clicking put the message of what is to come at the bottom, in its pale gold (the prompt it replaces
+    // is white), in rows 640 to 690.
+    auto messagePixels = [&](const Bitmap& b) {
+        int n = 0;
+        for (int y = 640; y < 690; ++y)
+            for (int x = 100; x < 600; ++x) {
+                const uint32_t c = pixel(b, x, y);
+                n += (c >> 16) > 200 && (c & 0xFF) > 110 && (c & 0xFF) < 190 && background(x, y) >> 16 < 120;
+            }
+        return n;
+    };
+    EXPECT_EQ(messagePixels(*first), 0);
+    EXPECT_GT(messagePixels(*second), 400);
+
+    // The ember flies the camera path: the centre of the bright pixels the picture does not have, above
+    // the ground and away from the texts and the fire, moved between the shots.
+    auto ember = [&](const Bitmap& b, double* cx, double* cy) {
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = 230; y < 560; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (x > 680 && x < 780 && y > 540) continue;
+                const uint32_t c = pixel(b, x, y);
+                if (c == background(x, y) || (c >> 16) < 200) continue;
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        if (n == 0) return false;
+        *cx = sx / n;
+        *cy = sy / n;
+        return true;
+    };
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_TRUE(ember(*first, &x1, &y1));
+    ASSERT_TRUE(ember(*second, &x2, &y2));
+    EXPECT_GT(std::hypot(x2 - x1, y2 - y1), 10) << x1 << "," << y1 << " -> " << x2 << "," << y2;
+
+    // The sound: music from the start, and the hammer's ring (1320 Hz) only after the click.
+    const std::string bytes = ScratchDirectory::Read(recording);
+    std::vector<int16_t> out(bytes.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    const size_t window = 2205;  // 50 ms of the 44.1 kHz stereo output
+    const size_t windows = out.size() / 2 / window;
+    ASSERT_GT(windows, 30u) << run.output;
+    double ringBefore = 0, ringAfter = 0;
+    size_t loudWindows = 0;
+    const size_t clickWindow = static_cast<size_t>(2.25 / 0.05);
+    for (size_t w = 0; w < windows; ++w) {
+        const double ring = Power(out, w * window, window, 1320, 44100);
+        (w + 10 < clickWindow ? ringBefore : ringAfter) = std::max(w + 10 < clickWindow ? ringBefore : ringAfter, ring);
+        std::vector<int16_t> part(out.begin() + long(2 * w * window), out.begin() + long(2 * (w + 1) * window));
+        double sum = 0;
+        for (int16_t s : part) sum += double(s) * s;
+        loudWindows += std::sqrt(sum / double(part.size())) > 300;
+    }
+    EXPECT_GT(loudWindows, windows / 2) << windows;
+    EXPECT_GT(ringAfter, 20 * ringBefore) << ringBefore << " " << ringAfter;
+}
+
+// With "-lang pl" the texts come from data\local\pl: the shorter Polish name stands centred.
+TEST(TitleScreenTest, TheTextsAreThoseOfTheLanguageOfTheCommandLine) {
+    const std::vector<uint32_t> picture = TitlePicture(GameData() / "bkg" / "title.dat");
+    ASSERT_EQ(picture.size(), size_t{kWidth} * kHeight);
+    ScratchDirectory game;
+    ProgramRun run = RunGame(GameData(), R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameRender = Render
+function Render()
+    gameRender()
+    if currentTime >= 0.8 then
+        SaveBitmap("pl.tga", GetScreenBitmap())
+        Exit()
+    end
+end
+)",
+                             {"-lang", "pl"}, {{"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    BitmapPtr shot = LoadRgb("pl.tga");
+    ASSERT_TRUE(shot) << run.output;
+    const Ink ink = TitleInk(*shot, picture);
+    EXPECT_GT(ink.pixels, 1000);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, kWidth / 2.0, 8) << ink.left << ".." << ink.right;
+    // "Cicha Kuźnia": 12 characters.
+    EXPECT_GT(ink.right - ink.left, 260);
+    EXPECT_LT(ink.right - ink.left, 300);
+}
+
+}  // namespace

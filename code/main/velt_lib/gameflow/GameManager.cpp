@@ -9,6 +9,7 @@
 #include "items/Items.h"
 #include "objects/GameObject.h"
 #include "objects/Object.h"
+#include "objects/Object3D.h"
 
 GameManager game;
 
@@ -37,6 +38,7 @@ void DrawProgressBar(int percent, int centreX, int centreY, int width, int heigh
 void RegisterScriptClasses() {
     RegisterObjectMethods();
     RegisterGameObjectMethods();
+    RegisterObject3DMethods();
 }
 
 void RegisterFactoryClasses() {

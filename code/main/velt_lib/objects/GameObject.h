@@ -90,6 +90,8 @@ public:
         return false;
     }
     virtual bool IsDead() const { return false; }
+    // The state bits of a destroyable object (0x100 dead); 0 for the others.
+    virtual uint32_t StateWord() const { return 0; }
 
     const char* DisableReason() const { return disableReason ? disableReason->c_str() : nullptr; }
     void SetDisableReason(const char* text);

@@ -10,6 +10,7 @@
 #include "objects/GameObject.h"
 #include "objects/Object.h"
 #include "objects/Object3D.h"
+#include "objects/ToDestroy.h"
 
 GameManager game;
 
@@ -39,6 +40,7 @@ void RegisterScriptClasses() {
     RegisterObjectMethods();
     RegisterGameObjectMethods();
     RegisterObject3DMethods();
+    RegisterToDestroyMethods();
 }
 
 void RegisterFactoryClasses() {

@@ -199,6 +199,9 @@ public:
     void OnAdded() override;
     void OnRemoved() override;
     void ClearAttachedParticles() override { ClearAttachedEffects(); }
+    StateRecord* NewStateRecord() const override;
+    void SaveState(StateRecord& record) const override;
+    void RestoreState(const StateRecord& record) override;
     void UpdateVisibility();
     bool UpdateScreenVisibility(const Vector3& min, const Vector3& max);
     void SetAlpha(float a);

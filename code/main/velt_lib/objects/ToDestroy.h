@@ -38,6 +38,9 @@ public:
     ScriptMethod* FindScriptMethod(const char* methodName) override;
     bool IsDead() const override { return (state & kStateDead) != 0; }
     uint32_t StateWord() const override { return state; }
+    StateRecord* NewStateRecord() const override;
+    void SaveState(StateRecord& record) const override;
+    void RestoreState(const StateRecord& record) override;
 
     // The damage operations.
     virtual float Damage(float amount, float a, float b, uint32_t energyType, float c, float d);

@@ -2,12 +2,14 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/AppState.h"
 #include "foundation/Parcon.h"
 #include "objects/DelayedDamage.h"
 #include "objects/Object3DTestUtil.h"
 #include "objects/ToDestroy.h"
+#include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -200,4 +202,26 @@ TEST(ToDestroy, HologramLimit) {
     EXPECT_EQ(location.objects.Get(made[0]->id), nullptr) << "removing the object removes its holograms";
     objectHooks.newHologram = nullptr;
     hologramLinkOf = nullptr;
+}
+
+TEST(Object3DDefinitionFuzzSeeds, EveryKeyLoads) {
+    const std::vector<std::string> seeds = {
+        "(model \"m\\\\chain.mdl\") (shadow 2 5) (drawShadow 0) (transparent 1) (standardAnim \"idle\")\n"
+        "(attachedModel \"a.mdl\" b c \"gun\" 0) (particle s g.txt bone 1 2 3 dir) (cylinderFromPathPos 2)\n"
+        "(cylinderFromPathPosCol 0.5) (manipModel \"x.fxanim\") (layer \"freeze\") (fxStatic \"a.fxanim\" 1.5 n)\n"
+        "(boundingRadius 3) (dieSound \"d.wav\") (hp 40 60) (onDie \"Died\") (itemOnDie 0.25 2) (items 1)\n"
+        "(timeRemoveAfterDie 4) (targetHeight 0.5) (visibleForMissiles 0) (canGetDamage 0)" +
+            std::string(1, '\0') +
+            "(angleUp 20) (angle 45) (scale 2) (pos 1 2 3) (dir 0 0 1) (vup 0 1 0)\n"
+            "(delayDamage 3.00 0.25 0.25 2.00 4.00 0.50 0.50 0.50 en3)",
+        "(hp)",
+        "(fxStatic \"a.fxanim\" (x) bone) (itemOnDie \"data\\\\sword.weapon\" 3)",
+    };
+    for (const std::string& seed : seeds) {
+        const size_t split = seed.find('\0');
+        const std::map<std::string, std::string> files{{"d", seed.substr(0, split)}};
+        Parcon parcon(MemoryFileOpener(&files));
+        EXPECT_TRUE(parcon.Parse("d", true));
+    }
+    WriteFuzzSeeds("Object3DDefinitionFuzz", seeds);
 }

@@ -159,3 +159,11 @@ TEST_F(Object3DMethodsTest, DamageThroughGo) {
     EXPECT_EQ(crate->delayedDamage->energyType, 0x6E65u) << "a short type is zero-padded";
     EXPECT_NE(crate->FindScriptMethod("alpha"), nullptr) << "Object3D's table follows";
 }
+
+TEST_F(Object3DMethodsTest, ShadowsTypeKeepsWithinItsTable) {
+    ASSERT_EQ(Run("a = ShadowsType()\nb = ShadowsType(9)\nc = ShadowsType(-2)\nd = ShadowsType(2.7)\n"), 0)
+        << ErrorLog();
+    ExpectGlobals({{"a", "3"}, {"b", "4"}, {"c", "0"}, {"d", "2"}});
+
+    shadowType = 3;
+}

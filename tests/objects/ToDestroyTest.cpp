@@ -225,3 +225,19 @@ TEST(Object3DDefinitionFuzzSeeds, EveryKeyLoads) {
     }
     WriteFuzzSeeds("Object3DDefinitionFuzz", seeds);
 }
+
+TEST(ToDestroy, CountAliveCountsTheLivingUpToTheMaximum) {
+    TestLocation location;
+    std::vector<ToDestroy*> objects;
+    for (int i = 0; i < 4; ++i) {
+        auto* object = new ToDestroy();
+        if (i == 3) object->kind |= kKindEnemy;
+        location.objects.Add(object);
+        objects.push_back(object);
+    }
+    objects[1]->state |= ToDestroy::kStateDead;
+    location.objects.Add(new Object3D());  // not destroyable
+    EXPECT_EQ(location.objects.CountAlive(kKindObject3D, 100), 3);
+    EXPECT_EQ(location.objects.CountAlive(kKindObject3D, 2), 2);
+    EXPECT_EQ(location.objects.CountAlive(kKindEnemy, 100), 1);
+}

@@ -93,16 +93,22 @@ void Object3D::UpdateVisibility() {
     Vector3 min, max;
     GetBounds(&min, &max);
     Matrix4x3 world;
-    if (GetWorldMatrix(&world)) {
-        if (renderDevice) renderDevice->SetWorldMatrix(&world);
-        UpdateAnimFrame();
+    const bool hasWorld = GetWorldMatrix(&world);
+    if (renderDevice) {
+        // Without a model the bounds are world points: they are tested under no transform.
+        renderDevice->SetWorldMatrix(hasWorld ? &world : &identityMatrix);
     }
+    if (hasWorld) UpdateAnimFrame();
     onScreen = UpdateScreenVisibility(min, max) ? 1 : 0;
     if (!onScreen) return;
     ComputeBoxCorners();
-    const Vector3 aim = BoxPointAt(0.85f);
+    // The point at 0.85 of the box's height, projected under the world transform already in place: the
+    // same point as the world corners give, without setting the device's transform once more.
+    const float t = 0.85f;
+    const Vector3 lower{(min.x + max.x) * 0.5f, min.y, (min.z + max.z) * 0.5f};
+    const Vector3 aim{lower.x, min.y + (max.y - min.y) * t, lower.z};
     Vector3 projected;
-    ProjectWorldToScreen(&projected, &aim);
+    WorldToScreen(&aim, &projected);
     int sx = static_cast<int>(projected.x), sy = static_cast<int>(projected.y);
     background.ImageToScreen(sx, sy, &sx, &sy);
     screenX = sx;

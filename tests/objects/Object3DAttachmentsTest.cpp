@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/AppState.h"
 #include "objects/Object3D.h"
+#include "objects/Object3DTestUtil.h"
 
 namespace {
-
-struct FrameTime {
-    explicit FrameTime(double t) : saved(actFrameTime) { actFrameTime = t; }
-    ~FrameTime() { actFrameTime = saved; }
-    double saved;
-};
 
 // A layer of the tests' own library: it counts its draws.
 class TestLayer : public ObjectModelLayer {
@@ -158,4 +154,32 @@ TEST_F(AttachmentsTest, StaticEffectsRunWhileInALocation) {
     EXPECT_TRUE(made->kill) << "an effect that cannot finish by itself is killed";
     EXPECT_EQ(object.staticEffects[0].effect, nullptr);
     objectEffectHooks.createFx = nullptr;
+}
+
+TEST_F(AttachmentsTest, ParticleSlotsOwnTheirEmitters) {
+    class CountedEmitter : public ObjectEmitter {
+    public:
+        explicit CountedEmitter(int* counter) : freed(counter) {}
+        ~CountedEmitter() override { ++*freed; }
+        void Start(double) override { ++starts; }
+        void Stop() override { ++stops; }
+        int* freed;
+        int starts = 0, stops = 0;
+    };
+    int freed = 0;
+    Object3D object;
+    std::unique_ptr<ObjectEmitter> emitter = std::make_unique<CountedEmitter>(&freed);
+    EXPECT_EQ(object.AttachParticleToBone(emitter, "smoke", "bone"), -1) << "no model: refused, not slot 0";
+    ASSERT_NE(emitter, nullptr) << "a refused emitter stays with the caller";
+    // A slot that holds an emitter frees it when cleared.
+    object.particleSlots[3].emitter = std::move(emitter);
+    object.particleSlots[3].name = "Smoke";
+    EXPECT_EQ(object.FindParticleSlot("smoke"), -1) << "names compare case-sensitively";
+    EXPECT_EQ(object.FindParticleSlot("Smoke"), 3);
+    object.StartParticleSlot(3, 2);
+    object.StopParticleSlot(11);
+    EXPECT_EQ(static_cast<CountedEmitter*>(object.particleSlots[3].emitter.get())->starts, 1);
+    object.ClearParticleSlot(3);
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(object.FindParticleSlot("Smoke"), -1);
 }

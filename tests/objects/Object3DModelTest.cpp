@@ -15,12 +15,6 @@
 
 namespace {
 
-struct FrameTime {
-    explicit FrameTime(double t) : saved(actFrameTime) { actFrameTime = t; }
-    ~FrameTime() { actFrameTime = saved; }
-    double saved;
-};
-
 class Object3DModelTest : public modeltest::ModelTest {
 protected:
     void SetUp() override {
@@ -211,4 +205,27 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     restored->spin = 7;
     restored->RestoreState(plain);
     EXPECT_FLOAT_EQ(restored->spin, 7);
+}
+
+TEST_F(Object3DModelTest, RestoredAnimationDoesNotReplayPassedEvents) {
+    Object3D object;
+    LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
+    object.onScreen = 1;
+    object.PlayAnimByName("spinner", 0, -1, 1);
+    FrameTime frame(0.4);
+    object.AdvanceAnimation();
+    ASSERT_FLOAT_EQ(object.spin, 180);
+    std::unique_ptr<StateRecord> record(object.NewStateRecord());
+    object.SaveState(*record);
+
+    Object3D restored;
+    LoadDefinition(restored, "(model \"m\\\\chain.mdl\")");
+    restored.RestoreState(*record);
+    EXPECT_FLOAT_EQ(restored.spin, 180);
+    restored.spin = 0;
+    restored.onScreen = 1;
+    FrameTime shorter(0.1);
+    restored.AdvanceAnimation();
+    EXPECT_EQ(restored.spin, 0) << "the rotate event at 0.25 s had passed when the game was saved";
+    EXPECT_NEAR(restored.model->channels[0].time, 0.5f, 1e-4f);
 }

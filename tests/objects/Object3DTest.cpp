@@ -12,16 +12,7 @@
 #include "objects/Trajectory.h"
 #include "support/ScratchDirectory.h"
 
-namespace {
-
-// Runs the body with the frame time set, restoring it afterwards.
-struct FrameTime {
-    explicit FrameTime(double t) : saved(actFrameTime) { actFrameTime = t; }
-    ~FrameTime() { actFrameTime = saved; }
-    double saved;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(Object3DPlacement, AnglesPitchAndFacing) {
     struct Case {

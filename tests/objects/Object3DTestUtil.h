@@ -6,10 +6,20 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/AppState.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 #include "objects/Object3D.h"
+
+// Sets the frame time for a scope.
+struct FrameTime {
+    explicit FrameTime(double t) : saved(actFrameTime) { actFrameTime = t; }
+    ~FrameTime() { actFrameTime = saved; }
+    FrameTime(const FrameTime&) = delete;
+    FrameTime& operator=(const FrameTime&) = delete;
+    double saved;
+};
 
 class TestWalker : public WalkerView {
 public:

@@ -14,12 +14,6 @@
 
 namespace {
 
-struct FrameTime {
-    explicit FrameTime(double t) : saved(actFrameTime) { actFrameTime = t; }
-    ~FrameTime() { actFrameTime = saved; }
-    double saved;
-};
-
 class Counted : public ToDestroy {
 public:
     void Die() override {

@@ -23,6 +23,7 @@ public:
     float RectSizeX() const override { return rectSizeX; }
     GoList* Objects() override { return goList.get(); }
     const SceneObject* CurrentObject() const override { return currentObject; }
+    void SetCurrentObject(SceneObject* object) override { currentObject = object; }
     const char* Path() const override { return path.c_str(); }
     void DetachGameObject(GameObject* object) override;
     void RemoveFromModelRecords(GameObject* /*object*/) override {}

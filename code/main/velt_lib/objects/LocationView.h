@@ -37,6 +37,8 @@ public:
     virtual GoList* Objects() = 0;
     // The editor's picked object, or null.
     virtual const SceneObject* CurrentObject() const = 0;
+    // Makes the object the editor's picked object.
+    virtual void SetCurrentObject(SceneObject* /*object*/) {}
     // The path the location was loaded from; empty when none.
     virtual const char* Path() const = 0;
     // Takes a game object out of the location's model list, buckets and squares and clears its location.

@@ -58,7 +58,15 @@ Object3D::Object3D() {
     SetAlpha(1.0f);
 }
 
-Object3D::~Object3D() { Object3D::Unload(); }
+Object3D::~Object3D() {
+    Object3D::Unload();
+    // What an object holds without ever having been loaded (a walker, a throw) goes with it too.
+    DeleteWalker();
+    ClearTrajectory();
+    RemoveAttachedModel(nullptr);
+    delete model;
+    model = nullptr;
+}
 
 void Object3D::Unload() {
     if (loaded) {

@@ -18,26 +18,11 @@ namespace {
 
 Object3D* Self(void* o) { return static_cast<Object3D*>(ScriptSelf(o)); }
 
-// A position given as a vector, or by a name the position resolver knows; false (nothing to do) when the
-// name is unknown or the argument is neither.
-bool PointArg(const ScriptValues& p, int i, Vector3* out) {
-    if (GetArgType(p, i) == kScriptString) return CheckPositionName(GetArgString(p, i), out, 0, 1) == 0;
-    const Vector3* v = GetArgVector(p, i);
-    if (!v) return false;
-    *out = *v;
-    return true;
-}
+bool PointArg(const ScriptValues& p, int i, Vector3* out) { return ScriptPointArg(p, i, 0, 1, out); }
 
 void PlacePos(void* o, ScriptValues& p, ScriptValues&) {
     Vector3 at;
-    if (GetArgType(p, 0) == kScriptString) {
-        if (CheckPositionName(GetArgString(p, 0), &at, GetArgInt(p, 1), GetArgInt(p, 2)) != 0) return;
-    } else if (const Vector3* v = GetArgVector(p, 0)) {
-        at = *v;
-    } else {
-        return;
-    }
-    Self(o)->PlaceOnArea(at, false);
+    if (ScriptPointArg(p, 0, GetArgInt(p, 1), GetArgInt(p, 2), &at)) Self(o)->PlaceOnArea(at, false);
 }
 void Rotate(void* o, ScriptValues& p, ScriptValues&) { Self(o)->RotateBy(GetArgFloat(p, 0)); }
 void Anim(void* o, ScriptValues& p, ScriptValues&) {

@@ -381,7 +381,8 @@ void IsAliveM(void* o, ScriptValues&, ScriptValues& r) {
 }
 void HologramM(void* o, ScriptValues&, ScriptValues&) {
     const Vector3 at = Self(o)->GetPosition();
-    Self(o)->SpawnHologram(at.x, at.y, at.z);
+    GameObject* hologram = Self(o)->SpawnHologram(at.x, at.y, at.z);
+    if (hologram && Self(o)->location) Self(o)->location->SetCurrentObject(hologram);
 }
 
 }  // namespace

@@ -103,3 +103,45 @@ TEST_F(Object3DDrawTest, VisibilityAndScreenPoint) {
     EXPECT_EQ(location.objects.PickByRay({0, 0, 0}, {0, 0, -100}, &hit, &distance), object);
     EXPECT_NEAR(distance, 9.9f, 1e-3f) << "the near face of the box";
 }
+
+TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {
+    auto* object = new Object3D();
+    object->location = &location;
+    object->Load("data\\q.object3d", false);
+    location.objects.Add(object);
+    location.groundHeight = -5.5f;  // the shadow lies half a unit above the surface
+    object->Place(0, 3, 0);
+    object->SetFacing({0, 1, 0});  // facing up, the quad lies flat
+    object->lightDirection = {0, -1, 0};
+    // The camera 10 above the origin looks straight down at the ground 15 below the eye.
+    const float zNear = 3;
+    Vector3 eye{0, 0, zNear};
+    pDevice->SetProjection(false, -zNear, -zNear, zNear, zNear, 0, zNear - 1000, &eye);
+    Vector3 position{0, 10 - zNear, 0}, direction{0, 1, 0}, up{0, 0, -1};
+    pDevice->SetView(&position, &direction, &up);
+    pDevice->SetRenderState(kRsCullMode, kCullNone);
+    pDevice->Clear(kClearTarget | kClearZBuffer, 0xFFFFFFFF, 1.0f, 0);
+
+    const int savedType = shadowType;
+    struct Case {
+        int type;
+        bool casts;
+    };
+    for (const Case& c : {Case{3, false}, Case{4, true}}) {
+        shadowType = c.type;
+        object->UpdateShadow();
+        EXPECT_EQ(object->shadowThisFrame, c.casts ? 1 : 0) << c.type;
+    }
+    shadowType = savedType;
+    const Matrix4x3 identity = Matrix4x3::Identity();
+    pDevice->SetWorldMatrix(&identity);
+    pDevice->SetTexture(0, 0);
+    pDevice->SetRenderState(kRsAlphaBlendEnable, 1);
+    pDevice->SetRenderState(kRsSrcBlend, 5);
+    pDevice->SetRenderState(kRsDestBlend, 6);
+    object->RenderShadow(shadowColor);
+    // 0x4F of black over white: about 0xB0 left of each channel under the footprint, white beside it.
+    const uint32_t under = Pixel(32, 32);
+    EXPECT_TRUE(devtest::SameRgb(under, 0xB0B0B0, 4)) << std::hex << under;
+    EXPECT_TRUE(devtest::SameRgb(Pixel(2, 2), 0xFFFFFF));
+}

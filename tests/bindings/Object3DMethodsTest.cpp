@@ -167,3 +167,31 @@ TEST_F(Object3DMethodsTest, ShadowsTypeKeepsWithinItsTable) {
 
     shadowType = 3;
 }
+
+TEST_F(Object3DMethodsTest, ThrowAndDeathHandlersReachTheScripts) {
+    ASSERT_EQ(Run("steps = 0\nlanded = 0\n"
+                  "function Step(id) steps = steps + 1 end\n"
+                  "function Landed(id) landed = landed + id end\n"
+                  "function Died(id) dead = id end\n"
+                  "go(1, \"evOnUpdateThrow\", \"Step\")\n"
+                  "go(1, \"evOnEndThrow\", \"Landed\", 1)\n"),
+              0)
+        << ErrorLog();
+    ASSERT_TRUE(barrel->ThrowLinear({10, 0, 0}, 5, 30));
+    const double saved = actFrameTime;
+    actFrameTime = 0.5;
+    for (int i = 0; i < 6; ++i) barrel->Update();
+    ASSERT_TRUE(barrel->ThrowLinear({0, 0, 0}, 5, 30));
+    for (int i = 0; i < 6; ++i) barrel->Update();
+    actFrameTime = saved;
+    ExpectGlobals({{"steps", "6"}, {"landed", "1"}});
+    EXPECT_FALSE(barrel->throwEndHandler.name.has_value()) << "a one-shot handler fires once";
+
+    ScratchDirectory::Write("data/obj/crate.todestroy", "(hp 1) (onDie \"Died\")\n");
+    auto* crate = new ToDestroy();
+    crate->location = location.get();
+    crate->Load("data\\obj\\crate.todestroy", false);
+    goList->Add(crate);
+    crate->Damage(5, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Global("dead"), std::to_string(crate->id));
+}

@@ -35,6 +35,16 @@ float FrameTime() { return static_cast<float>(actFrameTime); }
 
 }  // namespace
 
+bool StepToward(float* value, float target, float stepSize) {
+    const float gap = target - *value;
+    if (stepSize >= std::fabs(gap)) {
+        *value = target;
+        return true;
+    }
+    *value += gap > 0 ? stepSize : -stepSize;
+    return false;
+}
+
 bool ShadowTypeEntry::Allows(const GameObject& object) const {
     if (!(object.kind & kindMask)) return false;
     if (excludedState && (object.kind & kKindToDestroy) && (object.StateWord() & excludedState)) return false;
@@ -392,14 +402,8 @@ void Object3D::SetAnimSpeedFade(float factor, float changeTime, float totalTime)
 
 void Object3D::UpdateAnimSpeedFade(float t) {
     if (speedTarget >= 0) {
-        const float stepSize = speedChangeTime > 0 ? t / speedChangeTime : 1e30f;
-        const float gap = speedTarget - animSpeedFactor;
-        if (stepSize >= std::fabs(gap)) {
-            animSpeedFactor = speedTarget;
+        if (StepToward(&animSpeedFactor, speedTarget, speedChangeTime > 0 ? t / speedChangeTime : 1e30f))
             speedTarget = -1;
-        } else {
-            animSpeedFactor += gap > 0 ? stepSize : -stepSize;
-        }
     } else if (speedHoldTime != 0) {
         speedHoldTime -= t;
         if (speedHoldTime <= 0) {

@@ -101,6 +101,9 @@ extern uint32_t fxDetailFlags;
 // Developer switch: draw each object's collision cylinders.
 extern uint8_t showCollisionCylinders;
 
+// Moves the value by the step toward the target; true (the value is the target) once the step reaches it.
+bool StepToward(float* value, float target, float stepSize);
+
 // Starts a variant of the animation group on the model's channel; null (nothing changed) when the model or
 // the variant is missing.
 ModelAnim* PlayModelAnim(ModelInstance* model, const char* name, float blendIn, float limit, float speed, int32_t code1,
@@ -220,6 +223,8 @@ public:
     bool ThrowUp(float height, float gravity, float endOffset);
     bool ThrowLinear(const Vector3& target, float speed, float gravity);
     void SetTrajectory(Trajectory* trajectory);
+    // Makes an initialised trajectory the throw; a failed one is dropped and the object stays unthrown.
+    bool StartThrow(std::unique_ptr<Trajectory> trajectory, bool initialised);
     void ClearTrajectory();
     void StopThrow() { ClearTrajectory(); }
     void UpdateTrajectory();

@@ -157,14 +157,9 @@ float Object3D::FadeAlpha(float target, float time) {
 }
 
 void Object3D::UpdateAlphaFade(float t) {
-    const float stepSize = t / alphaFadeTime;
-    const float gap = alphaFadeTarget - baseAlpha;
-    if (stepSize >= std::fabs(gap)) {
-        SetAlpha(alphaFadeTarget);
-        alphaFadeTime = 0;
-    } else {
-        SetAlpha(baseAlpha + (gap > 0 ? stepSize : -stepSize));
-    }
+    float value = baseAlpha;
+    if (StepToward(&value, alphaFadeTarget, t / alphaFadeTime)) alphaFadeTime = 0;
+    SetAlpha(value);
 }
 
 float Object3D::FadeAlphaFactor(float target, float time) {
@@ -181,14 +176,7 @@ float Object3D::FadeAlphaFactor(float target, float time) {
 }
 
 void Object3D::UpdateAlphaFactorFade(float t) {
-    const float stepSize = t / factorFadeTime;
-    const float gap = factorFadeTarget - alphaFactor;
-    if (stepSize >= std::fabs(gap)) {
-        alphaFactor = factorFadeTarget;
-        factorFadeTime = 0;
-    } else {
-        alphaFactor += gap > 0 ? stepSize : -stepSize;
-    }
+    if (StepToward(&alphaFactor, factorFadeTarget, t / factorFadeTime)) factorFadeTime = 0;
     SetAlpha(baseAlpha);
 }
 
@@ -236,14 +224,9 @@ void Object3D::SetTrajectory(Trajectory* trajectory) {
 
 bool Object3D::ThrowAtAngle(const Vector3& target, float launchAngle, float gravity) {
     ClearTrajectory();
-    auto* arc = new BallisticTrajectory();
-    throwPath = arc;
-    if (!arc->Init(GetPosition(), target, launchAngle, gravity)) {
-        ClearTrajectory();
-        return false;
-    }
-    thrown = 1;
-    return true;
+    auto arc = std::make_unique<BallisticTrajectory>();
+    const bool ok = arc->Init(GetPosition(), target, launchAngle, gravity);
+    return StartThrow(std::move(arc), ok);
 }
 
 bool Object3D::ThrowAuto(const Vector3& target, float gravity, float minimumAngle) {
@@ -265,25 +248,24 @@ bool Object3D::ThrowAuto(const Vector3& target, float gravity, float minimumAngl
 bool Object3D::ThrowUp(float height, float gravity, float endOffset) {
     ClearTrajectory();
     if (!(height > 0)) return false;
-    auto* jump = new JumpTrajectory();
-    throwPath = jump;
-    if (!jump->Init(GetPosition(), height, endOffset, gravity)) {
-        ClearTrajectory();
-        return false;
-    }
-    thrown = 1;
-    return true;
+    auto jump = std::make_unique<JumpTrajectory>();
+    const bool ok = jump->Init(GetPosition(), height, endOffset, gravity);
+    return StartThrow(std::move(jump), ok);
 }
 
 bool Object3D::ThrowLinear(const Vector3& target, float speed, float gravity) {
     ClearTrajectory();
-    auto* line = new LinearTrajectory();
-    throwPath = line;
-    if (!line->Init(GetPosition(), target, speed, gravity)) {
+    auto line = std::make_unique<LinearTrajectory>();
+    const bool ok = line->Init(GetPosition(), target, speed, gravity);
+    return StartThrow(std::move(line), ok);
+}
+
+bool Object3D::StartThrow(std::unique_ptr<Trajectory> trajectory, bool initialised) {
+    if (!initialised) {
         ClearTrajectory();
         return false;
     }
-    thrown = 1;
+    SetTrajectory(trajectory.release());
     return true;
 }
 

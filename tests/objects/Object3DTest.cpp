@@ -151,7 +151,8 @@ TEST(Object3DUpdate, AlphaBytesAndFades) {
         int byte;
         float base;
     };
-    for (const Case& c : {Case{0.5f, 127, 0.5f}, Case{0.999f, 255, 0.999f}, Case{1.5f, 255, 1.5f}, Case{-1, 0, 0}}) {
+    for (const Case& c :
+         {Case{0.5f, 127, 0.5f}, Case{0.999f, 255, 0.999f}, Case{1.5f, 255, 1.5f}, Case{-1, 0, 0}, Case{NAN, 0, 0}}) {
         Object3D object;
         object.SetAlpha(c.alpha);
         EXPECT_EQ(object.byteAlpha, c.byte) << c.alpha;

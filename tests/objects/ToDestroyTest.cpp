@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -153,8 +154,8 @@ TEST(ToDestroy, AimPointAndHealthBar) {
         float hp, maxHp;
         int fill;
     };
-    for (const Bar& b :
-         {Bar{50, 50, 40}, Bar{0, 50, 0}, Bar{25, 50, 20}, Bar{10, 0, 40}, Bar{0, 0, 0}, Bar{60, 50, 40}}) {
+    for (const Bar& b : {Bar{50, 50, 40}, Bar{0, 50, 0}, Bar{25, 50, 20}, Bar{10, 0, 40}, Bar{0, 0, 0}, Bar{60, 50, 40},
+                         Bar{INFINITY, INFINITY, 0}, Bar{NAN, 50, 0}}) {
         object.hp = b.hp;
         object.maxHp = b.maxHp;
         EXPECT_EQ(object.HealthBarFill(40), b.fill) << b.hp << "/" << b.maxHp;

@@ -25,9 +25,16 @@ float FrameTime() { return static_cast<float>(actFrameTime); }
 // alpha x 255 to the nearest byte, an exact half rounding down.
 int32_t AlphaByte(float a) {
     if (a >= 1.0f) return 255;
+    if (!(a > 0)) return 0;
     const float scaled = a * 255.0f;
     const float whole = std::floor(scaled);
     return static_cast<int32_t>(scaled - whole > 0.5f ? whole + 1 : whole);
+}
+
+// A projected coordinate in whole pixels, kept within int; no number gives 0.
+int ScreenCoordinate(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f));
 }
 
 uint32_t OpaqueWithAlpha(int32_t byte) { return static_cast<uint32_t>(byte) << 24 | 0xFFFFFFu; }
@@ -109,7 +116,7 @@ void Object3D::UpdateVisibility() {
     const Vector3 aim{lower.x, min.y + (max.y - min.y) * t, lower.z};
     Vector3 projected;
     WorldToScreen(&aim, &projected);
-    int sx = static_cast<int>(projected.x), sy = static_cast<int>(projected.y);
+    int sx = ScreenCoordinate(projected.x), sy = ScreenCoordinate(projected.y);
     background.ImageToScreen(sx, sy, &sx, &sy);
     screenX = sx;
     screenPoint.x = static_cast<float>(sx);
@@ -138,7 +145,7 @@ bool Object3D::UpdateScreenVisibility(const Vector3& min, const Vector3& max) {
 // ---- transparency ----
 
 void Object3D::SetAlpha(float a) {
-    baseAlpha = a < 0 ? 0.0f : a;
+    baseAlpha = a > 0 ? a : 0.0f;  // below 0, or no number at all
     alpha = baseAlpha * alphaFactor;
     byteAlpha = AlphaByte(alpha);
     if (model) ApplyColour(model, OpaqueWithAlpha(byteAlpha));
@@ -339,7 +346,7 @@ void Object3D::UpdateShadow() {
 
 void Object3D::BuildShadow(const Matrix4x3& world, uint32_t colour) {
     const float ground = (location ? location->SurfaceHeightAt(position.x, position.z) : 0.0f) + 0.5f;
-    const uint32_t a = static_cast<uint32_t>(static_cast<float>(colour >> 24) * alpha) & 0xFF;
+    const uint32_t a = static_cast<uint32_t>(static_cast<float>(colour >> 24) * std::clamp(alpha, 0.0f, 1.0f)) & 0xFF;
     const uint32_t argb = (colour & 0xFFFFFFu) | a << 24;
     model->BuildProjectedShadow(world, lightDirection, ground, argb);
     for (AttachedModel* record : attachedModels) {

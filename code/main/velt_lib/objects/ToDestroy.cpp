@@ -280,7 +280,10 @@ void ToDestroy::ClearHolograms() {
 int ToDestroy::HealthBarFill(int width) const {
     // Clones start with no maximum: such a bar is full while the object lives, empty once it does not.
     if (!(maxHp > 0)) return hp > 0 ? width : 0;
-    const float exact = static_cast<float>(width) * std::clamp(hp / maxHp, 0.0f, 1.0f);
+    // A ratio that is no number (hit points read as "nan" or "inf") draws an empty bar.
+    float ratio = hp / maxHp;
+    ratio = ratio > 0 ? std::min(ratio, 1.0f) : 0.0f;
+    const float exact = static_cast<float>(width) * ratio;
     const float whole = std::floor(exact);
     return static_cast<int>(exact - whole > 0.5f ? whole + 1 : whole);
 }

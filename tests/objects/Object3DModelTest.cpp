@@ -162,7 +162,7 @@ TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
 
 TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     TestLocation location;
-    location.hasGround = false;
+    location.groundHeight = 2;
     auto* object = new ToDestroy();
     object->location = &location;
     LoadDefinition(*object, "(model \"m\\\\chain.mdl\") (hp 30)", "a.todestroy");
@@ -188,6 +188,7 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     location.objects.Add(restored);
     restored->RestoreState(*record);
     EXPECT_FLOAT_EQ(restored->position.x, 1);
+    EXPECT_FLOAT_EQ(restored->position.y, 2) << "a destroyable object stands on the walk surface";
     EXPECT_FLOAT_EQ(restored->baseAlpha, 0.75f);
     EXPECT_FLOAT_EQ(restored->alphaFadeTime, 2) << "the fade resumes";
     ASSERT_NE(restored->throwPath, nullptr);

@@ -135,7 +135,8 @@ void ToDestroy::PlaceOnArea(const Vector3& point, bool keepExact) {
     relinkRequested = 1;
 }
 
-void ToDestroy::Place(float x, float y, float z) { PlaceOnArea({x, y, z}, true); }
+// Standing on the walk area: the point drops onto its surface.
+void ToDestroy::Place(float x, float y, float z) { PlaceOnArea({x, y, z}, false); }
 
 void ToDestroy::UpdateCellLinks() {
     if (!IsDead()) Object3D::UpdateCellLinks();

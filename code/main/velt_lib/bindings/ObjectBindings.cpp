@@ -9,6 +9,7 @@
 #include "location/Location.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
+#include "objects/Object3D.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptClasses.h"
 
@@ -97,6 +98,16 @@ int MouseOverObject(lua4::State* state) {
     return 1;
 }
 
+// With a number the shadow type becomes it, truncated and kept within 0..4; answers the type.
+int ShadowsType(lua4::State* state) {
+    if (lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1)) {
+        const int type = TruncateToInt(lua4::ToNumber(state, 1));
+        shadowType = type < 0 ? 0 : (type > 4 ? 4 : type);
+    }
+    lua4::PushNumber(state, shadowType);
+    return 1;
+}
+
 const ScriptFunctionDef kObjectFunctions[] = {
     {"go", Go},
     {"CreateObject", CreateObject},
@@ -104,6 +115,7 @@ const ScriptFunctionDef kObjectFunctions[] = {
     {"CodeName", CodeName},
     {"MouseOverObject", MouseOverObject},
     {"LoadModelExt", LoadModelExt},
+    {"ShadowsType", ShadowsType},
 };
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "items/Items.h"
 #include "objects/GameObject.h"
 #include "objects/Object.h"
+#include "objects/Object3D.h"
+#include "objects/ToDestroy.h"
 
 GameManager game;
 
@@ -60,6 +62,8 @@ void DrawProgressBar(int percent, int centreX, int centreY, int width, int heigh
 void RegisterScriptClasses() {
     RegisterObjectMethods();
     RegisterGameObjectMethods();
+    RegisterObject3DMethods();
+    RegisterToDestroyMethods();
 }
 
 void RegisterFactoryClasses() {

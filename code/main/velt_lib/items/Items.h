@@ -7,6 +7,7 @@
 
 #include "foundation/Math3D.h"
 #include "objects/GameObject.h"
+#include "objects/ToDestroy.h"
 
 class Item : public GameObject {
 public:
@@ -46,11 +47,14 @@ public:
     uint32_t KindBit() const override { return kKindArmour; }
 };
 
-class Hologram : public GameObject {
+// The decoy that stands for a destroyable object for a while. First form: it carries its link to the object.
+class Hologram : public ToDestroy {
 public:
-    Hologram() { kind |= kKindObject3D | kKindToDestroy | kKindHologram; }
+    Hologram() { kind |= kKindHologram; }
     const char* ClassName() const override { return "Hologram"; }
     uint32_t KindBit() const override { return kKindHologram; }
+
+    HologramLink link;
 };
 
 class ItemGenerator {
@@ -64,6 +68,9 @@ extern ItemGenerator itemGenerator;
 
 // An item read back from a location's object save text: rolled for the level, identified, fully repaired.
 void RerollLoadedItem(GameObject* object, float level);
+
+// What destroyable objects ask of the items: their drop item, its roll, a random item, a new hologram.
+void InstallItemObjectHooks();
 
 // Enters "item", "hiTech", "weapon" and "armour" in the object factory.
 void RegisterItemClasses();

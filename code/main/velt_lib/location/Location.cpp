@@ -27,7 +27,69 @@ int32_t Location::AddObject(SceneObject* object) {
 void Location::DetachGameObject(GameObject* object) {
     if (!object) return;
     if (currentObject == object) currentObject = nullptr;
+    RemoveGameObjectFromBuckets(object);
+    RemoveGameObjectFromRects(object);
     object->location = nullptr;
+}
+
+namespace {
+
+// A walker on flat ground: it never stands on a walk triangle.
+class FlatWalker : public WalkerView {
+public:
+    void Reset() override {}
+    void ClearTriangle() override {}
+    bool Triangle(int32_t* /*reserved*/, Vector3* /*corners*/) const override { return false; }
+};
+
+void FileRecord(std::vector<Location::GridRecord>& records, GameObject* object, float x0, float z0, float x1,
+                float z1) {
+    for (Location::GridRecord& record : records) {
+        if (record.object == object) {
+            record = {object, x0, z0, x1, z1};
+            return;
+        }
+    }
+    records.push_back({object, x0, z0, x1, z1});
+}
+
+}  // namespace
+
+bool Location::DropPoint(const Vector3& point, WalkerView* walker) {
+    if (walker) walker->position = {point.x, 0, point.z};
+    return walker != nullptr;
+}
+
+bool Location::DropOnGround(const Vector3& point, Vector3* out) {
+    if (out) *out = {point.x, 0, point.z};
+    return true;
+}
+
+float Location::SurfaceHeightAt(float /*x*/, float /*z*/) const { return 0.0f; }
+
+WalkerView* Location::NewWalker() {
+    walkers.push_back(std::make_unique<FlatWalker>());
+    return walkers.back().get();
+}
+
+void Location::DeleteWalker(WalkerView* walker) {
+    std::erase_if(walkers, [walker](const std::unique_ptr<WalkerView>& w) { return w.get() == walker; });
+}
+
+void Location::AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) {
+    FileRecord(bucketRecords, object, x0, z0, x1, z1);
+}
+
+void Location::AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) {
+    FileRecord(rectRecords, object, x0, z0, x1, z1);
+}
+
+void Location::RemoveGameObjectFromBuckets(GameObject* object) {
+    std::erase_if(bucketRecords, [object](const GridRecord& r) { return r.object == object; });
+}
+
+void Location::RemoveGameObjectFromRects(GameObject* object) {
+    std::erase_if(rectRecords, [object](const GridRecord& r) { return r.object == object; });
 }
 
 void Location::Update(bool paused) { goList->UpdateAll(paused); }

@@ -45,6 +45,7 @@ public:
     float RectSizeX() const override { return rectSizeX; }
     GoList* Objects() override { return goList.get(); }
     const SceneObject* CurrentObject() const override { return currentObject; }
+    void SetCurrentObject(SceneObject* object) override { currentObject = object; }
     const char* Path() const override { return path.c_str(); }
     void DetachGameObject(GameObject* object) override;
     void RemoveFromModelRecords(GameObject* /*object*/) override {}
@@ -66,6 +67,19 @@ public:
     // Takes a placed location object (model, dev object) into the location, which owns it from now on; its
     // location id, counting from 1.
     int32_t AddObject(SceneObject* object);
+    // First form of the walk surface: flat ground at height 0 under every point, walkers standing on it
+    // without triangles.
+    bool DropPoint(const Vector3& point, WalkerView* walker) override;
+    bool DropOnGround(const Vector3& point, Vector3* out) override;
+    float SurfaceHeightAt(float x, float z) const override;
+    WalkerView* NewWalker() override;
+    void DeleteWalker(WalkerView* walker) override;
+    // First form of the grids: the rectangles objects are filed under are recorded, one per object.
+    void AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) override;
+    void AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) override;
+    void RemoveGameObjectFromBuckets(GameObject* object) override;
+    void RemoveGameObjectFromRects(GameObject* object) override;
+    uint8_t ModelViewFlags() const override { return modelViewFlags; }
 
     // The per-frame update of the location's objects; paused while the game is frozen.
     void Update(bool paused);
@@ -87,6 +101,14 @@ public:
     int32_t nextObjectId = 1;
 
     static Vector3 DefaultLightDir();
+    uint8_t modelViewFlags = 1;
+    struct GridRecord {
+        GameObject* object;
+        float x0, z0, x1, z1;
+    };
+    std::vector<GridRecord> bucketRecords;
+    std::vector<GridRecord> rectRecords;
+    std::vector<std::unique_ptr<WalkerView>> walkers;
 };
 
 // The loaded location and its object manager; null when none is loaded.

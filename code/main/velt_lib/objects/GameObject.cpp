@@ -127,6 +127,14 @@ void GameObject::SetDisableReason(const char* text) {
 
 // ---- script methods ----
 
+bool ScriptPointArg(const ScriptValues& params, int i, int arg1, int arg2, Vector3* out) {
+    if (GetArgType(params, i) == kScriptString) return CheckPositionName(GetArgString(params, i), out, arg1, arg2) == 0;
+    const Vector3* v = GetArgVector(params, i);
+    if (!v) return false;
+    *out = *v;
+    return true;
+}
+
 namespace {
 
 GoList* ManagerOf(GameObject* object) { return object->location ? object->location->Objects() : nullptr; }
@@ -140,17 +148,9 @@ void Reveal(void* o, ScriptValues&, ScriptValues&) {
     if (GoList* list = ManagerOf(self)) list->Enable(self);
 }
 void PlaceAt(void* o, ScriptValues& p, ScriptValues&) {
-    GameObject* self = ScriptSelf(o);
     Vector3 position;
-    if (GetArgType(p, 0) == kScriptString) {
-        // A name no resolver knows fails the method: the object stays where it is.
-        if (CheckPositionName(GetArgString(p, 0), &position, GetArgInt(p, 1), GetArgInt(p, 2)) != 0) return;
-    } else if (const Vector3* v = GetArgVector(p, 0)) {
-        position = *v;
-    } else {
-        return;
-    }
-    self->Place(position.x, position.y, position.z);
+    if (ScriptPointArg(p, 0, GetArgInt(p, 1), GetArgInt(p, 2), &position))
+        ScriptSelf(o)->Place(position.x, position.y, position.z);
 }
 void Move(void* o, ScriptValues& p, ScriptValues&) {
     if (const Vector3* v = GetArgVector(p, 0)) ScriptSelf(o)->MoveBy(v->x, v->y, v->z);

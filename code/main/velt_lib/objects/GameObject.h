@@ -9,6 +9,7 @@
 #include "foundation/PtrArray.h"
 #include "objects/Object.h"
 #include "objects/StateRecord.h"
+#include "script/ScriptClasses.h"
 
 class GameObjectBucket;
 struct GoNameEntry;
@@ -90,6 +91,8 @@ public:
         return false;
     }
     virtual bool IsDead() const { return false; }
+    // The state bits of a destroyable object (0x100 dead); 0 for the others.
+    virtual uint32_t StateWord() const { return 0; }
 
     const char* DisableReason() const { return disableReason ? disableReason->c_str() : nullptr; }
     void SetDisableReason(const char* text);
@@ -112,6 +115,10 @@ public:
 // Builds the method table of GameObject once.
 void RegisterGameObjectMethods();
 extern ScriptClass* gameObjectScriptClass;
+
+// A position argument of a method: a vector, or a name the position resolver knows (looked up with the two
+// integers). False when the name is unknown or the argument is neither; nothing is to be done then.
+bool ScriptPointArg(const ScriptValues& params, int i, int arg1, int arg2, Vector3* out);
 
 // The object behind a method callback's object argument.
 inline GameObject* ScriptSelf(void* object) { return static_cast<GameObject*>(static_cast<Object*>(object)); }

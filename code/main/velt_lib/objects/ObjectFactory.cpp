@@ -12,6 +12,7 @@
 #include "graphics/RenderDevice.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
+#include "objects/Object3D.h"
 #include "platform/files/PathResolver.h"
 
 namespace {
@@ -21,8 +22,9 @@ struct FactoryClass {
     ObjectConstructor construct;
 };
 
+// The object model's own creatable class is always there; the subsystems above add theirs at start-up.
 std::vector<FactoryClass>& FactoryTable() {
-    static std::vector<FactoryClass> table;
+    static std::vector<FactoryClass> table{{"object3d", ConstructObject<Object3D>}};
     return table;
 }
 

@@ -1,5 +1,7 @@
 #include "script/ScriptClasses.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -379,6 +381,13 @@ void PushResult(lua4::State* state, const ScriptValue& value, int* count) {
 
 }  // namespace
 
+namespace {
+// The reason a running callback failed its call with; empty while none did.
+std::string pendingMethodFailure;
+}  // namespace
+
+void FailScriptMethod(const char* reason) { pendingMethodFailure = reason && reason[0] ? reason : "failed"; }
+
 int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int firstArg, const char* bindingName) {
     ScriptClassRegistry::ClearMethodValues(method, false);
     int top = lua4::GetTop(state);
@@ -396,7 +405,16 @@ int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int
             ScriptArgErrorAs(state, bindingName, index, reason);
         }
     }
+    pendingMethodFailure.clear();
     if (method->callback) method->callback(object, method->params, method->results);
+    if (!pendingMethodFailure.empty()) {
+        // Raised from here, which owns nothing: the text goes on the stack frame of the error itself.
+        char reason[kMaxArgErrorText + 1];
+        std::snprintf(reason, sizeof reason, "%s", pendingMethodFailure.c_str());
+        pendingMethodFailure.clear();
+        ScriptClassRegistry::ClearMethodValues(method, false);
+        ScriptArgErrorAs(state, bindingName, firstArg, reason);
+    }
     lua4::CheckStack(state, static_cast<int>(method->results.size()) + 4);
     int count = 0;
     for (const ScriptValue& result : method->results) PushResult(state, result, &count);

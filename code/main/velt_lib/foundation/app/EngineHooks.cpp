@@ -34,6 +34,7 @@ void InstallEngineHooks() {
     objectHooks.drawProgressBar = DrawProgressBar;
     objectHooks.visitedFraction = [] { return game.VisitedFraction(); };
     objectHooks.rerollLoadedItem = RerollLoadedItem;
+    InstallItemObjectHooks();
     // The background owns the gamma fader: bring-up starts from a neutral ramp that is sent whatever the
     // fader held, and a mode change sends the current ramp to the new surface.
     displayModeHooks.resetGamma = [] {

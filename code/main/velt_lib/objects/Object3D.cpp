@@ -1,0 +1,459 @@
+#include "objects/Object3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "anim/AnimModel.h"
+#include "foundation/Angles.h"
+#include "foundation/AppState.h"
+#include "foundation/Exception.h"
+#include "foundation/Parcon.h"
+#include "foundation/Paths.h"
+#include "graphics/RenderDevice.h"
+#include "graphics/TextureCache.h"
+#include "models/CoreModel.h"
+#include "models/ModelInstance.h"
+#include "objects/GoList.h"
+#include "objects/LocationView.h"
+#include "objects/Trajectory.h"
+
+ObjectEffectHooks objectEffectHooks;
+
+const ShadowTypeEntry shadowTypeTable[5] = {
+    {0, 0xFFFFFFFFu}, {kKindHero, 0x100}, {kKindActor, 0x100}, {kKindToDestroy, 0x100}, {0xFFFFFFFFu, 0},
+};
+int shadowType = 3;
+uint32_t fxDetailFlags = 31;
+uint8_t showCollisionCylinders = 0;
+
+namespace {
+
+constexpr const char* kDefaultParticleDirectory = "data\\bitmap\\fx\\particle";
+
+float FrameTime() { return static_cast<float>(actFrameTime); }
+
+}  // namespace
+
+bool StepToward(float* value, float target, float stepSize) {
+    const float gap = target - *value;
+    if (stepSize >= std::fabs(gap)) {
+        *value = target;
+        return true;
+    }
+    *value += gap > 0 ? stepSize : -stepSize;
+    return false;
+}
+
+bool ShadowTypeEntry::Allows(const GameObject& object) const {
+    if (!(object.kind & kindMask)) return false;
+    if (excludedState && (object.kind & kKindToDestroy) && (object.StateWord() & excludedState)) return false;
+    return true;
+}
+
+ModelAnim* PlayModelAnim(ModelInstance* model, const char* name, float blendIn, float limit, float speed, int32_t code1,
+                         int32_t code2, int32_t lowest, int32_t highest) {
+    if (!model || !model->coreModel || !name) return nullptr;
+    if (blendIn == 0 && model->IsAnimating(0)) model->StopAnim(0);
+    ModelAnim* anim = model->coreModel->FindAnim(name, code1, code2, lowest, highest);
+    if (!anim) return nullptr;
+    model->PlayAnim(0, anim, blendIn, limit, speed);
+    return anim;
+}
+
+// ---- construction, definition, copying ----
+
+Object3D::Object3D() {
+    kind |= kKindObject3D;
+    SetAlpha(1.0f);
+}
+
+Object3D::~Object3D() {
+    Object3D::Unload();
+    // What an object holds without ever having been loaded (a walker, a throw) goes with it too.
+    DeleteWalker();
+    ClearTrajectory();
+    RemoveAttachedModel(nullptr);
+    delete model;
+    model = nullptr;
+}
+
+void Object3D::Unload() {
+    if (loaded) {
+        ClearAttachedEffects();
+        ClearStaticFx();
+        ClearEffectClasses();
+        RemoveAttachedModel(nullptr);
+        delete model;
+        model = nullptr;
+        blendedModel = 0;
+        ClearParticleSlots();
+        FloatingOff();
+        DeleteWalker();
+        ClearTrajectory();
+        ClearSounds();
+        standardAnim.reset();
+        ClearModelLayers();
+        particleDefs.clear();
+    }
+    GameObject::Unload();
+}
+
+SceneObject* Object3D::Clone() const {
+    auto* copy = new Object3D();
+    copy->CopyFrom(*this);
+    if (location && location->Objects()) location->Objects()->Add(copy, -1);
+    return copy;
+}
+
+bool Object3D::Load(const char* file, bool skipProperties) {
+    Unload();
+    bool ok = Object::Load(file, true);
+    if (ok && !skipProperties) {
+        if (file) LoadProperties(file);
+        AfterLoad();
+    }
+    return loaded != 0;
+}
+
+bool Object3D::LoadProperty(ParconCursor& cursor) {
+    const char* key = cursor.ListName();
+    if (!key) return GameObject::LoadProperty(cursor);
+    if (std::strcmp(key, "model") == 0) {
+        const char* file = cursor.NextString(true, nullptr);
+        delete model;
+        model = coreModelCache && file ? coreModelCache->CreateModelInstance(file) : nullptr;
+        blendedModel = model && model->HasAlphaSortedSubmesh() ? 1 : 0;
+        if (model) {
+            model->position = position + Vector3{0, heightOffset + floatOffset, 0};
+            model->scale[0] = model->scale[1] = model->scale[2] = scale;
+            model->up = up;
+            SetDirection(direction);
+            model->appliedColor = static_cast<uint32_t>(byteAlpha) << 24 | 0xFFFFFFu;
+        }
+    } else if (std::strcmp(key, "shadow") == 0) {
+        shadowKind = cursor.NextInt(true, 0);
+        if (shadowKind == 2) shadowSize = cursor.NextFloat(true, 0);
+    } else if (std::strcmp(key, "drawShadow") == 0) {
+        drawsShadow = cursor.NextInt(true, 0) != 0;
+    } else if (std::strcmp(key, "transparent") == 0) {
+        attachmentsTransparent = cursor.NextInt(true, 0) != 0;
+    } else if (std::strcmp(key, "standardAnim") == 0) {
+        SetStandardAnim(cursor.NextString(true, nullptr));
+    } else if (std::strcmp(key, "attachedModel") == 0) {
+        std::string file = cursor.NextString(true, "");
+        std::string child = cursor.NextString(true, "");
+        std::string parent = cursor.NextString(true, "");
+        const int count = cursor.list ? cursor.list->Count() : 0;
+        std::optional<std::string> attachName;
+        if (count >= 5) {
+            const char* text = cursor.NextString(true, nullptr);
+            if (text) attachName = text;
+        }
+        int shown = count >= 6 ? cursor.NextInt(true, 1) : 1;
+        AttachModelByName(file.c_str(), child.c_str(), parent.c_str(), attachName ? attachName->c_str() : nullptr,
+                          shown == 0);
+    } else if (std::strcmp(key, "particle") == 0) {
+        ParticleDef def;
+        def.slotName = cursor.NextString(true, "");
+        def.generatorFile = cursor.NextString(true, "");
+        def.boneName = cursor.NextString(true, "");
+        cursor.NextInt(true, 0);
+        def.lifeTime = cursor.NextFloat(true, 0);
+        def.stopTime = cursor.NextFloat(true, 0);
+        const int count = cursor.list ? cursor.list->Count() : 0;
+        const char* directory = count >= 8 ? cursor.NextString(true, nullptr) : nullptr;
+        def.textureDirectory = directory ? directory : kDefaultParticleDirectory;
+        particleDefs.push_back(std::move(def));
+    } else if (std::strcmp(key, "cylinderFromPathPos") == 0) {
+        cylinderRadiusFactor = cursor.NextFloat(true, 0);
+    } else if (std::strcmp(key, "cylinderFromPathPosCol") == 0) {
+        collisionRadiusFactor = cursor.NextFloat(true, 0);
+    } else if (std::strcmp(key, "manipModel") == 0) {
+        AddEffectClass(cursor.NextString(true, nullptr));
+    } else if (std::strcmp(key, "layer") == 0) {
+        if (ModelLayerRef* record = AddModelLayer(cursor.NextString(true, nullptr), 0)) {
+            record->persistent = 1;
+            currentLayer = record->layer;
+        }
+    } else if (std::strcmp(key, "fxStatic") == 0) {
+        std::string effectClass = cursor.NextString(true, "");
+        // The optional values: an element that is not a plain atom counts as absent.
+        std::optional<std::string> second, third;
+        bool secondIsNumber = false;
+        if (cursor.HasNextValue()) {
+            cursor.Next();
+            secondIsNumber = cursor.IsNumber();
+            const ParconNode& node = (*cursor.list)[cursor.index];
+            if (node.text) second = node.text;
+            if (cursor.HasNextValue()) {
+                cursor.Next();
+                const ParconNode& thirdNode = (*cursor.list)[cursor.index];
+                if (thirdNode.text) third = thirdNode.text;
+            }
+        }
+        const float height = second && secondIsNumber ? std::strtof(second->c_str(), nullptr) : 0.0f;
+        const char* bone = second && !secondIsNumber ? second->c_str() : nullptr;
+        AddStaticFx(effectClass.c_str(), third ? third->c_str() : nullptr, height, bone);
+    } else {
+        return GameObject::LoadProperty(cursor);
+    }
+    return true;
+}
+
+void Object3D::AfterLoad() {
+    SetDefaultDisplayName();
+    std::vector<ParticleDef> defs;
+    defs.swap(particleDefs);
+    for (const ParticleDef& def : defs) {
+        if (!objectEffectHooks.createEmitter) continue;
+        std::unique_ptr<ObjectEmitter> emitter(objectEffectHooks.createEmitter(
+            def.generatorFile.c_str(), def.lifeTime, def.stopTime, def.textureDirectory.c_str()));
+        if (!emitter) continue;
+        // Refused (no bone, no free slot): the emitter is freed here.
+        AttachParticleToBone(emitter, def.slotName.c_str(), def.boneName.c_str());
+    }
+    LoadPendingTextures();
+    hudFlag = 0;
+    PlayStandardAnim(0, -1, 1);
+}
+
+void Object3D::SetStandardAnim(const char* text) {
+    if (text)
+        standardAnim = text;
+    else
+        standardAnim.reset();
+}
+
+void Object3D::CopyFrom(const SceneObject& prototype) {
+    GameObject::CopyFrom(prototype);
+    const auto* other = dynamic_cast<const Object3D*>(&prototype);
+    if (!other) return;
+    animateInUpdate = 0;
+    spin = 0;
+    delete model;
+    model = nullptr;
+    if (other->model && other->model->coreModel && coreModelCache)
+        model = coreModelCache->CreateModelInstance(other->model->coreModel->fileName.c_str());
+    for (const AttachedModel* record : other->attachedModels) {
+        if (record->shared || !record->model || !record->model->coreModel) continue;
+        const char* child = record->childBone && record->model->calModel
+                                ? record->model->calModel->BoneName(record->childBone)
+                                : nullptr;
+        const char* parent = record->parentBone && other->model && other->model->calModel
+                                 ? other->model->calModel->BoneName(record->parentBone)
+                                 : nullptr;
+        AttachModelByName(record->model->coreModel->fileName.c_str(), child, parent,
+                          record->name ? record->name->c_str() : nullptr, false);
+    }
+    previousPosition = other->previousPosition;
+    framePosition = other->framePosition;
+    heightOffset = other->heightOffset;
+    floatOffset = other->floatOffset;
+    floating.reset(other->floating ? new FloatingMotion(*other->floating) : nullptr);
+    blendedModel = other->blendedModel;
+    baseAlpha = other->baseAlpha;
+    alpha = other->alpha;
+    byteAlpha = other->byteAlpha;
+    std::copy(std::begin(other->boxCorners), std::end(other->boxCorners), boxCorners);
+    onScreen = other->onScreen;
+    position = other->position;
+    facing = other->facing;
+    up = other->up;
+    attachmentsTransparent = other->attachmentsTransparent;
+    angleUp = other->angleUp;
+    walkerRadius = other->walkerRadius;
+    cylinderRadiusFactor = other->cylinderRadiusFactor;
+    collisionRadiusFactor = other->collisionRadiusFactor;
+    drawsShadow = other->drawsShadow;
+    SetDirectionAndAngle(other->direction);
+    SetScale(other->scale);
+    SetStandardAnim(other->standardAnim ? other->standardAnim->c_str() : nullptr);
+    screenPoint = Vector3();
+    screenX = screenY = 0;
+    particleDefs.clear();
+    if (model) {
+        model->up = up;
+        model->appliedColor = static_cast<uint32_t>(byteAlpha) << 24 | 0xFFFFFFu;
+    }
+    UpdateTransform();
+    for (const ModelLayerRef& record : other->modelLayers) {
+        if (!record.persistent || !record.layer) continue;
+        if (ModelLayerRef* copy = AddModelLayer(record.layer->name, 0)) {
+            copy->persistent = 1;
+            if (other->currentLayer == record.layer) currentLayer = copy->layer;
+        }
+    }
+    CopyStaticFx(*other);
+}
+
+void Object3D::SaveProperties(std::string& out) const {
+    GameObject::SaveProperties(out);
+    out += FormatText(" (angleUp %.3f)\n", angleUp);
+    out += FormatText(" (angle %.3f)\n", angle);
+    out += FormatText(" (scale %.3f)\n", scale);
+    out += FormatText(" (vup %.3f %.3f %.3f)\n", up.x, up.y, up.z);
+    out += FormatText(" (dir %.3f %.3f %.3f)\n", facing.x, facing.y, facing.z);
+    out += FormatText(" (pos %.3f %.3f %.3f)\n", position.x, position.y, position.z);
+}
+
+namespace {
+
+Vector3 ReadVector(ParconCursor& cursor) {
+    Vector3 v;
+    v.x = cursor.NextFloat(true, 0);
+    v.y = cursor.NextFloat(true, 0);
+    v.z = cursor.NextFloat(true, 0);
+    return v;
+}
+
+}  // namespace
+
+bool Object3D::LoadSavedProperty(ParconCursor& cursor) {
+    const char* key = cursor.ListName();
+    if (!key) return GameObject::LoadSavedProperty(cursor);
+    if (std::strcmp(key, "angleUp") == 0) {
+        SetAngleUp(cursor.NextFloat(true, 0));
+    } else if (std::strcmp(key, "angle") == 0) {
+        angle = cursor.NextFloat(true, 0);
+    } else if (std::strcmp(key, "scale") == 0) {
+        SetScale(cursor.NextFloat(true, 0));
+    } else if (std::strcmp(key, "pos") == 0) {
+        Vector3 p = ReadVector(cursor);
+        Vector3 dropped;
+        if (location && location->DropOnGround(p, &dropped)) p = dropped;
+        Place(p.x, p.y, p.z);
+    } else if (std::strcmp(key, "dir") == 0) {
+        SetFacing(ReadVector(cursor));
+    } else if (std::strcmp(key, "vup") == 0) {
+        SetUp(ReadVector(cursor));
+    } else {
+        return GameObject::LoadSavedProperty(cursor);
+    }
+    return true;
+}
+
+// ---- animation ----
+
+void Object3D::UpdateAnimFrame() {
+    if (model) model->UpdateFrame();
+}
+
+bool Object3D::PlayAnim(const char* name, float blendIn, float limit, float speed, int32_t code1, int32_t code2,
+                        int32_t lowest, int32_t highest) {
+    animateInUpdate = 0;
+    spin = 0;
+    ModelAnim* anim = PlayModelAnim(model, name, blendIn, limit, speed, code1, code2, lowest, highest);
+    if (!anim) return false;
+    CopyNameField(animName, kMaxAnimName, anim->name.c_str());
+    animLimit = limit;
+    animSpeed = speed;
+    return true;
+}
+
+bool Object3D::PlayAnimByName(const char* name, float blendIn, float limit, float speed, bool mustExist) {
+    if (model) {
+        if (!name || !model->GetAnim(name)) {
+            // A group name plays one of its members; only a name that is neither is missing.
+            const AnimGroup* group = nullptr;
+            float factor = 0;
+            if (!name || !model->coreModel || !model->coreModel->PickFromGroup(name, &group, &factor)) {
+                if (mustExist) Fatal("Object3D:Cal3D: Cannot find animation- %s", name ? name : "");
+                return false;
+            }
+        }
+        if (blendIn == 0 && model->IsAnimating(0)) model->StopAnim(0);
+        if (!model->PlayAnimByName(0, name, blendIn, limit, speed)) {
+            if (mustExist) Fatal("Object3D:Cal3D: Cannot find animation- %s", name);
+            return false;
+        }
+    }
+    CopyNameField(animName, kMaxAnimName, name);
+    animLimit = limit;
+    animSpeed = speed;
+    return true;
+}
+
+void Object3D::PlayStandardAnim(float blendIn, float limit, float speed) {
+    if (model && standardAnim) PlayAnimByName(standardAnim->c_str(), blendIn, limit, speed);
+}
+
+void Object3D::AdvanceAnimation() {
+    if (model) {
+        const float dt = GetAnimSpeed() * FrameTime();
+        model->Update(dt);
+        for (AttachedModel* record : attachedModels)
+            if (!record->hidden && record->model) record->model->Update(dt);
+    }
+    OnAnimationAdvanced();
+}
+
+void Object3D::SetAnimSpeedFade(float factor, float changeTime, float totalTime) {
+    speedChangeTime = changeTime;
+    speedHoldTime = std::max(totalTime - 2.0f * changeTime, 0.0f);
+    factor = std::clamp(factor, 0.0f, 1.0f);
+    if (changeTime > 0 && std::fabs(factor - animSpeedFactor) >= 0.001f) {
+        speedTarget = factor;
+    } else {
+        animSpeedFactor = factor;
+        speedTarget = -1;
+    }
+}
+
+void Object3D::UpdateAnimSpeedFade(float t) {
+    if (speedTarget >= 0) {
+        if (StepToward(&animSpeedFactor, speedTarget, speedChangeTime > 0 ? t / speedChangeTime : 1e30f))
+            speedTarget = -1;
+    } else if (speedHoldTime != 0) {
+        speedHoldTime -= t;
+        if (speedHoldTime <= 0) {
+            speedHoldTime = 0;
+            speedTarget = 1;
+        }
+    }
+}
+
+void Object3D::ProcessAnimEvents() {
+    if (!model) return;
+    int eventIndex = 0, channel = 0;
+    const int32_t key = GetEventKey();
+    while (const AnimEvent* event = model->NextDueEvent(&eventIndex, &channel, key))
+        OnAnimEvent(event->kind, event->data.get());
+}
+
+bool Object3D::ShowsAnimEffects() const {
+    return (location && location->EditorEnabled()) || (fxDetailFlags & 0x10) != 0;
+}
+
+bool Object3D::OnAnimEvent(int eventKind, const AnimEventData* data) {
+    if (!onScreen) return false;
+    switch (eventKind) {
+    case kEventSound: {
+        const auto* sound = dynamic_cast<const SoundEventData*>(data);
+        if (sound) PlaySound(sound->name.c_str(), 0, 500.0f, sound->level, 0, sound->value);
+        return true;
+    }
+    case kEventRotate: {
+        const auto* rotate = dynamic_cast<const RotateEventData*>(data);
+        if (rotate) spin = rotate->value * 360.0f;
+        return true;
+    }
+    case kEventFx: {
+        const auto* fx = dynamic_cast<const FxEventData*>(data);
+        if (!fx || !ShowsAnimEffects()) return true;
+        ModelBone bone = model && !fx->boneName.empty() ? model->FindBone(fx->boneName.c_str()) : nullptr;
+        if (!objectEffectHooks.spawnFx || !fx->ClassName()) return true;
+        if (bone) {
+            Vector3 at, dir;
+            model->GetBonePosition(bone, &at, &dir);
+            if (fx->height != 0) at.y = position.y + fx->height;
+            if (ObjectFx* made = objectEffectHooks.spawnFx(fx->ClassName(), at, dir))
+                AttachEffect(made, bone, fx->height);
+        } else {
+            objectEffectHooks.spawnFx(fx->ClassName(), BoxPointAt(fx->height), direction);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}

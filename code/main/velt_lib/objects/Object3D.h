@@ -1,0 +1,351 @@
+#pragma once
+// The game object that stands in the world as an animated skeletal model: it owns its model instance and
+// keeps its position, heading, pitch, up vector and scale, its transparency with two fades, its box in the
+// world and its point on the screen, what rides on it (models on bones, particle emitters, effects, sounds,
+// model layers), its animation and animation events, a throw, a floating motion, a remove timer and its
+// shadow. Every object the player sees as a model is one or derives from one.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Math3D.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectEffects.h"
+
+class ModelInstance;
+struct AnimBoneHandle;
+struct ModelAnim;
+class Trajectory;
+class WalkerView;
+using ModelBone = AnimBoneHandle*;
+
+// A model carried on a bone of the object's model.
+struct AttachedModel {
+    ModelInstance* model = nullptr;  // owned unless shared
+    ModelBone childBone = nullptr;   // the attached model's bone fixed to the parent bone
+    ModelBone parentBone = nullptr;  // the object's bone that carries it
+    std::optional<std::string> name;
+    std::optional<std::string> animName;
+    float animLimit = 0, animSpeed = 0;
+    uint8_t hidden = 0;
+    uint8_t transparent = 0;
+    uint8_t shared = 0;  // belongs to someone else and is never deleted here
+    class Object3D* owner = nullptr;
+    std::vector<AttachedModel*> subAttachments;  // not owned: filled and freed by their maker
+};
+
+struct ParticleSlot {
+    std::optional<std::string> name;
+    std::unique_ptr<ObjectEmitter> emitter;
+    ModelBone bone = nullptr;
+};
+
+struct AttachedFx {
+    ModelBone bone = nullptr;
+    ObjectFx* effect = nullptr;  // the effect list owns it
+    float height = 0;
+};
+
+struct StaticFx {
+    ModelBone bone = nullptr;
+    std::string effectClass;
+    float height = 0;
+    ObjectFx* effect = nullptr;
+    std::optional<std::string> effectName;
+};
+
+struct EffectClassRef {
+    std::string key;  // the class file's name without folder and extension
+    std::string classFile;
+};
+
+struct ModelLayerRef {
+    ObjectModelLayer* layer = nullptr;
+    float endTime = 0;  // 0 or less: no end
+    float elapsed = 0;
+    uint8_t persistent = 0;  // from the definition: survives copying
+
+    // Alive while there is no end or it has not passed.
+    bool Advance(float seconds);
+    float Fade() const;
+    void Draw(ModelInstance* model, const Matrix4x3& world, float fade) const;
+};
+
+struct FloatingMotion {
+    float speed = 0;  // cycles per 30 updates
+    float amplitude = 0;
+    float height = 0;
+    float phase = 0;
+};
+
+struct ParticleDef {
+    std::string slotName, generatorFile, boneName;
+    float lifeTime = 0, stopTime = 0;
+    std::string textureDirectory;
+};
+
+// Which objects cast a projected shadow: kind bits wanted, state bits that exclude a destroyable object.
+struct ShadowTypeEntry {
+    uint32_t kindMask;
+    uint32_t excludedState;
+    bool Allows(const GameObject& object) const;
+};
+extern const ShadowTypeEntry shadowTypeTable[5];
+// 0..4, the entry of shadowTypeTable in force; 3 at start.
+extern int shadowType;
+// The effects-detail bits; 0x10 shows the effects of animation events on objects.
+extern uint32_t fxDetailFlags;
+// Developer switch: draw each object's collision cylinders.
+extern uint8_t showCollisionCylinders;
+
+// Moves the value by the step toward the target; true (the value is the target) once the step reaches it.
+bool StepToward(float* value, float target, float stepSize);
+
+// Starts a variant of the animation group on the model's channel; null (nothing changed) when the model or
+// the variant is missing.
+ModelAnim* PlayModelAnim(ModelInstance* model, const char* name, float blendIn, float limit, float speed, int32_t code1,
+                         int32_t code2, int32_t lowest, int32_t highest);
+
+class Object3D : public GameObject {
+public:
+    static constexpr int kParticleSlots = 10;
+    static constexpr int kMaxAnimName = 31;
+    static constexpr float kMaxAngleUp = 89.0f;
+    static constexpr float kEffectsOffScreenLimit = 5.0f;
+
+    Object3D();
+    ~Object3D() override;
+
+    // ---- data and definition ----
+    void Unload() override;
+    SceneObject* Clone() const override;
+    void CopyFrom(const SceneObject& prototype) override;
+    bool Load(const char* file, bool skipProperties) override;
+    const char* ClassName() const override { return "Object3D"; }
+    bool LoadProperty(ParconCursor& cursor) override;
+    void SaveProperties(std::string& out) const override;
+    bool LoadSavedProperty(ParconCursor& cursor) override;
+    uint32_t KindBit() const override { return kKindObject3D; }
+    ScriptMethod* FindScriptMethod(const char* methodName) override;
+    void AfterLoad();
+    void SetStandardAnim(const char* name);
+
+    // ---- animation ----
+    virtual float GetAnimSpeed() const { return animSpeedFactor; }
+    virtual void UpdateAnimFrame();
+    virtual void ProcessAnimEvents();
+    virtual bool OnAnimEvent(int kind, const class AnimEventData* data);
+    virtual bool PlayAnim(const char* animName, float blendIn, float limit, float speed, int32_t code1, int32_t code2,
+                          int32_t lowest, int32_t highest);
+    virtual int32_t GetEventKey() const { return 0; }
+    virtual bool ShowsAnimEffects() const;
+    void OnAnimationAdvanced() override { ProcessAnimEvents(); }
+    // An unknown name is fatal unless mustExist is false: then it answers false with nothing changed.
+    bool PlayAnimByName(const char* animName, float blendIn, float limit, float speed, bool mustExist = true);
+    void PlayStandardAnim(float blendIn, float limit, float speed);
+    void AdvanceAnimation();
+    void SetAnimSpeedFade(float factor, float changeTime, float totalTime);
+    void UpdateAnimSpeedFade(float t);
+
+    // ---- placement, orientation, bounds ----
+    Vector3 GetPosition() const override { return position; }
+    void Place(float x, float y, float z) override;
+    void PlaceOnArea(const Vector3& point, bool keepExact);
+    void UpdateTransform();
+    void SetAngle(float degrees);
+    void RotateBy(float degrees);
+    void TurnToward(const Vector3& point);
+    void SetDirection(const Vector3& v);
+    void SetDirectionAndAngle(const Vector3& v);
+    void SetFacing(const Vector3& v);
+    void SetFacingWithPitch(const Vector3& v);
+    void SetAngleUp(float degrees);
+    void SetUp(const Vector3& v);
+    void SetScale(float s);
+    void CreateWalker();
+    void FollowWalker();
+    virtual float GetRadius() const;
+    void DetachFromLocation() override;
+    void UpdateCellLinks() override;
+    virtual void UpdateRectLinks();
+    void SetDisabled(int flag) override;
+    virtual bool GetWorldMatrix(Matrix4x3* out) const;
+    virtual void GetBounds(Vector3* min, Vector3* max) const;
+    Vector3 BoxPointAt(float t) const;
+    void UpdateBoundsData();
+    // With both outputs: non-zero when the segment meets the box nearer than *distance (narrowed); without
+    // them: whether it crosses the box's lower, upper or diagonal sections.
+    int RayTestBox(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) const;
+    bool RayTest(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) override {
+        return RayTestBox(from, to, hit, distance) != 0;
+    }
+    bool IsOnScreen() const override { return onScreen != 0; }
+    bool PointInside(const Vector3& p) const;
+    float GetFrameMove(char axis) const;
+    int32_t GetAreaTriangle() const;
+    float GetAreaSlope() const;
+    // The corners the box of the model makes in the world, in the order lower face 0..3, upper face 4..7.
+    void ComputeBoxCorners();
+
+    // ---- update and rendering ----
+    void Update() override;
+    void UpdatePaused() override { UpdateVisibility(); }
+    void UpdateShadow() override;
+    void Render(int pass, uint32_t tint) override { RenderObject(pass, tint); }
+    void RenderObject(int pass, uint32_t tint) override;
+    void RenderShadow(uint32_t colour) override;
+    bool IsTransparent() const override { return blendedModel || byteAlpha < 255; }
+    bool UpdatesWhenHidden() const override { return thrown != 0; }
+    void OnAdded() override;
+    void OnRemoved() override;
+    void ClearAttachedParticles() override { ClearAttachedEffects(); }
+    StateRecord* NewStateRecord() const override;
+    void SaveState(StateRecord& record) const override;
+    void RestoreState(const StateRecord& record) override;
+    void UpdateVisibility();
+    bool UpdateScreenVisibility(const Vector3& min, const Vector3& max);
+    void SetAlpha(float a);
+    float FadeAlpha(float target, float time);
+    void UpdateAlphaFade(float t);
+    float FadeAlphaFactor(float target, float time);
+    void UpdateAlphaFactorFade(float t);
+    virtual bool IsFadedOut() const { return alpha < 0.2f; }
+    void FloatingOn(float speed, float amplitude, float height, float phase);
+    void FloatingOff();
+    void UpdateFloating();
+    void SetTimeRemove(float seconds);
+    void SetRemoveTime(float seconds);
+    bool ThrowAtAngle(const Vector3& target, float angle, float gravity);
+    bool ThrowAuto(const Vector3& target, float gravity, float minimumAngle);
+    bool ThrowUp(float height, float gravity, float endOffset);
+    bool ThrowLinear(const Vector3& target, float speed, float gravity);
+    void SetTrajectory(Trajectory* trajectory);
+    // Makes an initialised trajectory the throw; a failed one is dropped and the object stays unthrown.
+    bool StartThrow(std::unique_ptr<Trajectory> trajectory, bool initialised);
+    void ClearTrajectory();
+    void StopThrow() { ClearTrajectory(); }
+    void UpdateTrajectory();
+    virtual bool OnTrajectoryStep();
+    virtual bool OnTrajectoryEnd();
+    bool CastsShadow() const;
+    void BuildShadow(const Matrix4x3& world, uint32_t colour);
+    void DrawModel(int pass, uint32_t tint, const Matrix4x3& world);
+
+    // ---- attachments ----
+    void AttachModelByName(const char* modelFile, const char* childBone, const char* parentBone, const char* attachName,
+                           bool hidden);
+    AttachedModel* AttachModelInstance(ModelInstance* instance, const char* childBone, const char* parentBone,
+                                       const char* attachName, bool shared, bool hidden);
+    AttachedModel* AttachModel(ModelInstance* instance, ModelBone childBone, ModelBone parentBone,
+                               const char* attachName);
+    void DetachModel(AttachedModel* record);
+    void RemoveAttachedModel(const char* attachName);
+    void HideAttachedModel(const char* attachName);
+    void RevealAttachedModel(const char* attachName);
+    AttachedModel* PlayAttachedAnim(AttachedModel* record, const char* animName, float blendIn, float limit,
+                                    float speed);
+    void ReplayAttachedAnims(float blendIn);
+    void AnimAttachedModel(const char* attachName, const char* animName, float blendIn, float limit, float speed);
+    int AttachParticleToBone(std::unique_ptr<ObjectEmitter>& emitter, const char* slotName, const char* boneName);
+    int FindParticleSlot(const char* slotName) const;
+    void ClearParticleSlot(int slot);
+    void ClearParticleSlots();
+    void StartParticleSlot(int slot, double time);
+    void StopParticleSlot(int slot);
+    AttachedFx* AttachEffect(ObjectFx* effect, ModelBone bone, float height);
+    void UpdateAttachedEffects();
+    void MoveAttachedEffects(const Vector3& delta);
+    void ClearAttachedEffects();
+    StaticFx* AddStaticFx(const char* effectClass, const char* effectName, float height, const char* boneName);
+    void CopyStaticFx(const Object3D& prototype);
+    void StartStaticFx(const Vector3& at, const Vector3& direction);
+    void UpdateStaticFx();
+    void StopStaticFx();
+    void StopEffectsByName(const char* effectName);
+    void ClearStaticFx();
+    EffectClassRef* AddEffectClass(const char* classFile);
+    void ClearEffectClasses();
+    int PlaySound(const char* soundName, uint8_t playValue, float range, float gain, uint8_t loop, int priority);
+    bool StopSound(int soundId);
+    void UpdateSounds();
+    void ClearSounds();
+    ModelLayerRef* AddModelLayer(const char* layerName, float duration);
+    void EndModelLayer(const char* layerName);
+    void RemoveModelLayer(const char* layerName);
+    void RemoveModelLayersWithFlag(uint32_t flag);
+    void ClearModelLayers();
+    void UpdateModelLayers();
+    float LayerFade() const;
+    const ModelLayerRef* FindLayerRef(const ObjectModelLayer* layer) const;
+
+    // ---- members ----
+    EventHandler mouseOverHandler, mouseClickHandler, takeHandler, throwEndHandler, throwUpdateHandler, animEndHandler;
+    ModelInstance* model = nullptr;
+    Vector3 previousPosition, framePosition;
+    Trajectory* throwPath = nullptr;
+    uint8_t takeable = 0;
+    int32_t shadowKind = 0;
+    float shadowSize = 0;
+    uint8_t relinkRequested = 1;
+    std::vector<AttachedFx> attachedEffects;
+    std::vector<EffectClassRef> effectClasses;
+    std::vector<StaticFx> staticEffects;
+    std::vector<ParticleDef> particleDefs;
+    float heightOffset = 0;
+    float floatOffset = 0;
+    std::unique_ptr<FloatingMotion> floating;
+    float alphaFadeTarget = 0, alphaFadeTime = 0;
+    float factorFadeTarget = 0, factorFadeTime = 0;
+    int32_t byteAlpha = 255;
+    float removeLimit = 0, removeElapsed = 0;
+    uint8_t blendedModel = 0;
+    float baseAlpha = 1, alpha = 1, alphaFactor = 1;
+    Vector3 boxCorners[8];
+    uint8_t onScreen = 0;
+    std::vector<AttachedModel*> attachedModels;  // sorted by name without regard to case; owned
+    ParticleSlot particleSlots[kParticleSlots];
+    char animName[kMaxAnimName + 1] = {};
+    float animLimit = 0, animSpeed = 0;
+    Vector3 direction{0, 0, 1};
+    Vector3 position;
+    Vector3 screenPoint;
+    Vector3 facing{0, 0, 1};
+    Vector3 up{0, 1, 0};
+    float angle = 0;
+    uint8_t attachmentsTransparent = 0;
+    float scale = 1;
+    uint8_t thrown = 0;
+    float groundRect[4] = {};  // min x, min z, max x, max z
+    int32_t screenX = 0, screenY = 0;
+    float timeOffScreen = 0;
+    float spin = 0;
+    float angleUp = 0;
+    Vector3 boxCentre, boxAxis{0, 1, 0};
+    float boxHeight = 0;
+    float bucketRadius = 0, cylinderRadius = 0, collisionRadius = 0;
+    float collisionRadiusFactor = 0.7f;
+    float cylinderRadiusFactor = 1.0f;
+    int32_t animCode = 0;
+    std::vector<int> sounds;  // ascending
+    float walkerRadius = 0;
+    WalkerView* walker = nullptr;  // the location's
+    std::optional<std::string> standardAnim;
+    uint8_t drawsShadow = 1;
+    uint8_t shadowThisFrame = 0;
+    uint8_t animateInUpdate = 0;
+    std::vector<ModelLayerRef> modelLayers;    // sorted by layer name without regard to case
+    ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none
+    Vector3 lightDirection;
+    float animSpeedFactor = 1;
+    float speedTarget = -1, speedChangeTime = 1, speedHoldTime = 0;
+
+protected:
+    void DeleteWalker();
+};
+
+// Builds the method table of Object3D once.
+void RegisterObject3DMethods();
+extern ScriptClass* object3DScriptClass;

@@ -1,0 +1,310 @@
+// Object3D: the methods scripts call through "go".
+
+#include <string>
+
+#include "foundation/Angles.h"
+#include "models/ModelInstance.h"
+#include "objects/Object3D.h"
+#include "script/ScriptClasses.h"
+
+ScriptClass* object3DScriptClass = nullptr;
+
+ScriptMethod* Object3D::FindScriptMethod(const char* methodName) {
+    if (ScriptMethod* method = ScriptClassRegistry::FindMethod(object3DScriptClass, methodName)) return method;
+    return GameObject::FindScriptMethod(methodName);
+}
+
+namespace {
+
+Object3D* Self(void* o) { return static_cast<Object3D*>(ScriptSelf(o)); }
+
+bool PointArg(const ScriptValues& p, int i, Vector3* out) { return ScriptPointArg(p, i, 0, 1, out); }
+
+void PlacePos(void* o, ScriptValues& p, ScriptValues&) {
+    Vector3 at;
+    if (ScriptPointArg(p, 0, GetArgInt(p, 1), GetArgInt(p, 2), &at)) Self(o)->PlaceOnArea(at, false);
+}
+void Rotate(void* o, ScriptValues& p, ScriptValues&) { Self(o)->RotateBy(GetArgFloat(p, 0)); }
+void Anim(void* o, ScriptValues& p, ScriptValues&) {
+    const char* name = GetArgString(p, 0);
+    if (!Self(o)->PlayAnimByName(name, GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3), false)) {
+        std::string reason = std::string("animation \"") + (name ? name : "") + "\" not found";
+        FailScriptMethod(reason.c_str());
+    }
+}
+void AnimVariant(void* o, ScriptValues& p, ScriptValues&) {
+    Self(o)->PlayAnim(GetArgString(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3), 0, 0, -1, -1);
+}
+void Alpha(void* o, ScriptValues& p, ScriptValues& r) {
+    if (GetArgType(p, 0) == kScriptFloat) Self(o)->SetAlpha(GetArgFloat(p, 0));
+    SetResultFloat(r, 0, Self(o)->baseAlpha);
+}
+void SetPosY(void* o, ScriptValues& p, ScriptValues&) {
+    Self(o)->heightOffset = GetArgFloat(p, 0);
+    Self(o)->UpdateTransform();
+}
+void FloatingOnM(void* o, ScriptValues& p, ScriptValues&) {
+    Self(o)->FloatingOn(GetArgFloat(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3));
+}
+void FloatingOffM(void* o, ScriptValues&, ScriptValues&) { Self(o)->FloatingOff(); }
+void StopAnim(void* o, ScriptValues&, ScriptValues&) {
+    if (Self(o)->model) Self(o)->model->StopAnim(0);
+}
+void IsAnimating(void* o, ScriptValues&, ScriptValues& r) {
+    if (Self(o)->model && Self(o)->model->IsAnimating(0)) SetResultInt(r, 0, 1);
+}
+void Angle(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, HeadingDeg(Self(o)->direction)); }
+void Scale(void* o, ScriptValues& p, ScriptValues& r) {
+    if (GetArgType(p, 0) == kScriptFloat) Self(o)->SetScale(GetArgFloat(p, 0));
+    SetResultFloat(r, 0, Self(o)->scale);
+}
+void PointInsideM(void* o, ScriptValues& p, ScriptValues& r) {
+    const Vector3* v = GetArgVector(p, 0);
+    if (v && Self(o)->PointInside(*v)) SetResultInt(r, 0, 1);
+}
+void OnMouseOver(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireEvent(Self(o)->mouseOverHandler); }
+void OnMouseClick(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireEvent(Self(o)->mouseClickHandler); }
+void OnTake(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireEvent(Self(o)->takeHandler); }
+void SetHandler(EventHandler& handler, const ScriptValues& p) {
+    handler.Set(GetArgType(p, 0) == kScriptString ? GetArgString(p, 0) : nullptr, GetArgInt(p, 1) != 0);
+}
+void EvOnMouseOver(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->mouseOverHandler, p); }
+void EvOnMouseClick(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->mouseClickHandler, p); }
+void EvOnTake(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->takeHandler, p); }
+void EvOnEndThrow(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->throwEndHandler, p); }
+void EvOnUpdateThrow(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->throwUpdateHandler, p); }
+void EvOnEndAnim(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->animEndHandler, p); }
+void AreaM(void* o, ScriptValues&, ScriptValues& r) { SetResultInt(r, 0, Self(o)->GetAreaTriangle()); }
+void ThrowAngle(void* o, ScriptValues& p, ScriptValues& r) {
+    Vector3 target;
+    if (!PointArg(p, 0, &target)) return;
+    if (Self(o)->ThrowAtAngle(target, GetArgFloat(p, 1), GetArgFloat(p, 2))) SetResultInt(r, 0, 1);
+}
+void ThrowUpM(void* o, ScriptValues& p, ScriptValues& r) {
+    const float end = GetArgType(p, 2) == kScriptFloat ? GetArgFloat(p, 2) : 0.0f;
+    if (Self(o)->ThrowUp(GetArgFloat(p, 0), GetArgFloat(p, 1), end)) SetResultInt(r, 0, 1);
+}
+void TimeRemove(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetRemoveTime(GetArgFloat(p, 0)); }
+void AttachModelM(void* o, ScriptValues& p, ScriptValues&) {
+    const char* name = GetArgString(p, 3);
+    Self(o)->AttachModelByName(GetArgString(p, 0), GetArgString(p, 1), GetArgString(p, 2),
+                               name && name[0] ? name : nullptr, false);
+}
+const char* OptionalName(const ScriptValues& p) {
+    return GetArgType(p, 0) == kScriptString ? GetArgString(p, 0) : nullptr;
+}
+void RemoveAttached(void* o, ScriptValues& p, ScriptValues&) { Self(o)->RemoveAttachedModel(OptionalName(p)); }
+void HideAttached(void* o, ScriptValues& p, ScriptValues&) { Self(o)->HideAttachedModel(OptionalName(p)); }
+void RevealAttached(void* o, ScriptValues& p, ScriptValues&) { Self(o)->RevealAttachedModel(OptionalName(p)); }
+void AnimAttached(void* o, ScriptValues& p, ScriptValues&) {
+    Self(o)->AnimAttachedModel(GetArgString(p, 0), GetArgString(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3),
+                               GetArgFloat(p, 4));
+}
+void RemoveAttachedParticle(void* o, ScriptValues& p, ScriptValues&) {
+    const int slot = Self(o)->FindParticleSlot(GetArgString(p, 0));
+    if (slot >= 0) Self(o)->ClearParticleSlot(slot);
+}
+void BoxMiddle(void* o, ScriptValues& p, ScriptValues& r) {
+    SetResultVector(r, 0, Self(o)->BoxPointAt(GetArgFloat(p, 0)));
+}
+void BonePos(void* o, ScriptValues& p, ScriptValues& r) {
+    ModelInstance* model = Self(o)->model;
+    const char* name = GetArgString(p, 0);
+    ModelBone bone = model && name ? model->FindBone(name) : nullptr;
+    if (!bone) return;
+    Vector3 at, dir;
+    model->GetBonePosition(bone, &at, &dir);
+    SetResultVector(r, 0, at);
+}
+void NoEffect(void*, ScriptValues&, ScriptValues&) {}
+void Stop(void* o, ScriptValues&, ScriptValues&) { Self(o)->StopThrow(); }
+void RotateToPoint(void* o, ScriptValues& p, ScriptValues&) {
+    Vector3 point;
+    if (PointArg(p, 0, &point)) Self(o)->TurnToward(point);
+}
+void VUp(void* o, ScriptValues& p, ScriptValues& r) {
+    if (const Vector3* v = GetArgType(p, 0) == kScriptVector ? GetArgVector(p, 0) : nullptr) Self(o)->SetUp(*v);
+    SetResultVector(r, 0, Self(o)->up);
+}
+void VDir(void* o, ScriptValues& p, ScriptValues& r) {
+    if (const Vector3* v = GetArgType(p, 0) == kScriptVector ? GetArgVector(p, 0) : nullptr)
+        Self(o)->SetFacingWithPitch(*v);
+    SetResultVector(r, 0, Self(o)->direction);
+}
+void Speed(void* o, ScriptValues& p, ScriptValues& r) {
+    const char* axis = GetArgString(p, 0);
+    SetResultFloat(r, 0, Self(o)->GetFrameMove(axis ? axis[0] : 0));
+}
+void AngUp(void* o, ScriptValues& p, ScriptValues& r) {
+    if (GetArgType(p, 0) == kScriptFloat) Self(o)->SetAngleUp(GetArgFloat(p, 0));
+    SetResultFloat(r, 0, Self(o)->angleUp);
+}
+void AttachedParticle(void* o, ScriptValues& p, ScriptValues& r) {
+    const int slot =
+        GetArgType(p, 0) == kScriptString ? Self(o)->FindParticleSlot(GetArgString(p, 0)) : GetArgInt(p, 0);
+    if (GetArgType(p, 1) == kScriptInt) {
+        if (GetArgInt(p, 1) != 0)
+            Self(o)->StartParticleSlot(slot, GetArgFloat(p, 2));
+        else
+            Self(o)->StopParticleSlot(slot);
+    }
+    SetResultInt(r, 0, slot);
+}
+void ToTake(void* o, ScriptValues& p, ScriptValues& r) {
+    if (GetArgType(p, 0) == kScriptInt) Self(o)->takeable = GetArgInt(p, 0) != 0;
+    if (Self(o)->takeable) SetResultInt(r, 0, 1);
+}
+void Shadow(void* o, ScriptValues& p, ScriptValues& r) {
+    if (GetArgType(p, 0) == kScriptInt) Self(o)->shadowKind = GetArgInt(p, 0);
+    if (Self(o)->shadowKind != 0) SetResultInt(r, 0, Self(o)->shadowKind);
+}
+void AreaAng(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->GetAreaSlope()); }
+void ChangeAlpha(void* o, ScriptValues& p, ScriptValues&) { Self(o)->FadeAlpha(GetArgFloat(p, 0), GetArgFloat(p, 1)); }
+
+// Shorthands of the table.
+ScriptClassRegistry& R() { return scriptClasses; }
+void Optional(int16_t type) {
+    R().AddParam(type);
+    R().AddParamAlt(kScriptNone);
+}
+void Handler(const char* name, MethodCallback callback) {
+    R().AddMethod(name, callback);
+    Optional(kScriptString);
+    R().AddParam(kScriptInt, ScriptCell::Int(0));
+}
+void AnimParams() {
+    R().AddParam(kScriptString);
+    R().AddParam(kScriptFloat, ScriptCell::Float(0.2f));
+    R().AddParam(kScriptFloat, ScriptCell::Float(1));
+    R().AddParam(kScriptFloat, ScriptCell::Float(1));
+}
+
+}  // namespace
+
+void RegisterObject3DMethods() {
+    if (object3DScriptClass) return;
+    ScriptClassRegistry& r = R();
+    object3DScriptClass = r.BeginClass();
+    r.AddMethod("placePos", PlacePos);
+    r.AddParam(kScriptVector);
+    r.AddParamAlt(kScriptString);
+    r.AddParam(kScriptInt, ScriptCell::Int(0));
+    r.AddParam(kScriptInt, ScriptCell::Int(1));
+    r.AddMethod("rotate", Rotate);
+    r.AddParam(kScriptFloat);
+    r.AddMethod("anim", Anim);
+    AnimParams();
+    r.AddMethod("_anim", AnimVariant);
+    AnimParams();
+    r.AddMethod("alpha", Alpha);
+    Optional(kScriptFloat);
+    r.AddResult(kScriptFloat);
+    r.AddMethod("setPosY", SetPosY);
+    r.AddParam(kScriptFloat);
+    r.AddMethod("floatingOn", FloatingOnM);
+    for (int i = 0; i < 4; ++i) r.AddParam(kScriptFloat);
+    r.AddMethod("floatingOff", FloatingOffM);
+    r.AddMethod("stopAnim", StopAnim);
+    r.AddMethod("isAnimating", IsAnimating);
+    r.AddResult(kScriptInt);
+    r.AddMethod("angle", Angle);
+    r.AddResult(kScriptFloat);
+    r.AddMethod("scale", Scale);
+    Optional(kScriptFloat);
+    r.AddResult(kScriptFloat);
+    r.AddMethod("pointInside", PointInsideM);
+    r.AddParam(kScriptVector);
+    r.AddResult(kScriptInt);
+    r.AddMethod("onMouseOver", OnMouseOver);
+    r.AddMethod("onMouseClick", OnMouseClick);
+    r.AddMethod("onTake", OnTake);
+    Handler("evOnMouseOver", EvOnMouseOver);
+    Handler("evOnMouseClick", EvOnMouseClick);
+    Handler("evOnTake", EvOnTake);
+    Handler("evOnEndThrow", EvOnEndThrow);
+    Handler("evOnUpdateThrow", EvOnUpdateThrow);
+    Handler("evOnEndAnim", EvOnEndAnim);
+    r.AddMethod("area", AreaM);
+    r.AddResult(kScriptInt);
+    r.AddMethod("throwAngle", ThrowAngle);
+    r.AddParam(kScriptVector);
+    r.AddParamAlt(kScriptString);
+    r.AddParam(kScriptFloat);
+    r.AddParam(kScriptFloat, ScriptCell::Float(30));
+    r.AddParam(kScriptInt, ScriptCell::Int(0));
+    r.AddResult(kScriptInt);
+    r.AddMethod("throwUp", ThrowUpM);
+    r.AddParam(kScriptFloat);
+    r.AddParam(kScriptFloat, ScriptCell::Float(30));
+    Optional(kScriptFloat);
+    r.AddParam(kScriptInt, ScriptCell::Int(0));
+    r.AddResult(kScriptInt);
+    r.AddMethod("timeRemove", TimeRemove);
+    r.AddParam(kScriptFloat);
+    r.AddMethod("attachModel", AttachModelM);
+    r.AddParam(kScriptString);
+    r.AddParam(kScriptString);
+    r.AddParam(kScriptString);
+    r.AddParam(kScriptString, ScriptCell::String(""));
+    r.AddMethod("removeAttachedModel", RemoveAttached);
+    Optional(kScriptString);
+    r.AddMethod("hideAttachedModel", HideAttached);
+    Optional(kScriptString);
+    r.AddMethod("revealAttachedModel", RevealAttached);
+    Optional(kScriptString);
+    r.AddMethod("animAttachedModel", AnimAttached);
+    r.AddParam(kScriptString);
+    AnimParams();
+    r.AddMethod("removeAttachedParticle", RemoveAttachedParticle);
+    r.AddParam(kScriptString);
+    r.AddMethod("boxMiddle", BoxMiddle);
+    r.AddParam(kScriptFloat, ScriptCell::Float(0.5f));
+    r.AddResult(kScriptVector);
+    r.AddMethod("bonePos", BonePos);
+    r.AddParam(kScriptString);
+    r.AddResult(kScriptVector);
+    r.AddMethod("addAnimEvent", NoEffect);
+    r.AddParam(kScriptFloat);
+    r.AddParam(kScriptString);
+    r.AddMethod("stop", Stop);
+    r.AddMethod("rotateToPoint", RotateToPoint);
+    r.AddParam(kScriptVector);
+    r.AddParamAlt(kScriptString);
+    r.AddParam(kScriptInt, ScriptCell::Int(0));
+    r.AddMethod("vUp", VUp);
+    Optional(kScriptVector);
+    r.AddResult(kScriptVector);
+    r.AddMethod("vDir", VDir);
+    Optional(kScriptVector);
+    r.AddResult(kScriptVector);
+    r.AddMethod("speed", Speed);
+    r.AddParam(kScriptString, ScriptCell::String(""));
+    r.AddResult(kScriptFloat);
+    r.AddMethod("angUp", AngUp);
+    Optional(kScriptFloat);
+    r.AddResult(kScriptFloat);
+    r.AddMethod("attachedParticle", AttachedParticle);
+    r.AddParam(kScriptInt);
+    r.AddParamAlt(kScriptString);
+    Optional(kScriptInt);
+    r.AddParam(kScriptFloat, ScriptCell::Float(-1));
+    r.AddResult(kScriptInt);
+    for (const char* name : {"throwAccelerate", "throwAccelerateX", "throwAccelerateY"}) {
+        r.AddMethod(name, NoEffect);
+        Optional(kScriptFloat);
+        r.AddResult(kScriptFloat);
+    }
+    r.AddMethod("toTake", ToTake);
+    Optional(kScriptInt);
+    r.AddResult(kScriptInt);
+    r.AddMethod("shadow", Shadow);
+    Optional(kScriptInt);
+    r.AddResult(kScriptInt);
+    r.AddMethod("updateShadow", NoEffect);
+    r.AddMethod("areaAng", AreaAng);
+    r.AddResult(kScriptFloat);
+    r.AddMethod("changeAlpha", ChangeAlpha);
+    r.AddParam(kScriptFloat);
+    r.AddParam(kScriptFloat);
+    ScriptClassRegistry::SortMethods(object3DScriptClass);
+}

@@ -1,0 +1,211 @@
+// Object3D and ToDestroy in saved games.
+
+#include "objects/Object3DState.h"
+
+#include "anim/AnimModel.h"
+#include "models/ModelInstance.h"
+#include "objects/GoList.h"
+#include "objects/LocationView.h"
+#include "objects/Object3D.h"
+#include "objects/ToDestroy.h"
+#include "objects/Trajectory.h"
+
+void Object3DRecord::TakeAnimation(ModelInstance* model, int channel) {
+    if (!model || channel < 0 || channel >= ModelInstance::kChannels) return;
+    const AnimChannel& c = model->channels[channel];
+    if (!c.animName) return;
+    animation = Animation{c.animName, c.time, c.limit, c.speed};
+}
+
+void Object3DRecord::RestoreAnimation(ModelInstance* model, int channel) const {
+    if (!model || !animation || animation->name.empty()) return;
+    if (model->PlayAnimByName(channel, animation->name.c_str(), 0, animation->limit, animation->speed))
+        model->SetAnimTime(channel, animation->time);
+}
+
+void Object3DRecord::TakeThrow(const Trajectory* trajectory) {
+    throwState.reset();
+    if (!trajectory) return;
+    Throw t;
+    t.type = trajectory->type;
+    t.start = trajectory->start;
+    t.target = trajectory->target;
+    t.gravity = trajectory->gravity;
+    t.elapsed = trajectory->elapsed;
+    if (const auto* arc = dynamic_cast<const BallisticTrajectory*>(trajectory))
+        t.angle = arc->angle * 180.0f / 3.14159265f;
+    if (const auto* jump = dynamic_cast<const JumpTrajectory*>(trajectory)) {
+        t.apex = jump->apex;
+        t.endOffset = trajectory->target.y - trajectory->start.y;
+    }
+    if (const auto* line = dynamic_cast<const LinearTrajectory*>(trajectory)) t.speed = line->speed;
+    throwState = t;
+}
+
+Trajectory* Object3DRecord::MakeTrajectory() const {
+    if (!throwState) return nullptr;
+    const Throw& t = *throwState;
+    std::unique_ptr<Trajectory> made;
+    bool ok = false;
+    switch (t.type) {
+    case kTrajectoryBallistic: {
+        auto arc = std::make_unique<BallisticTrajectory>();
+        ok = arc->Init(t.start, t.target, t.angle, t.gravity);
+        made = std::move(arc);
+        break;
+    }
+    case kTrajectoryJump: {
+        auto jump = std::make_unique<JumpTrajectory>();
+        ok = jump->Init(t.start, t.apex, t.endOffset, t.gravity);
+        made = std::move(jump);
+        break;
+    }
+    case kTrajectoryLinear: {
+        auto line = std::make_unique<LinearTrajectory>();
+        ok = line->Init(t.start, t.target, t.speed, t.gravity);
+        made = std::move(line);
+        break;
+    }
+    default: return nullptr;
+    }
+    if (!ok) return nullptr;
+    // Rebuilt from the start and run on by the time it had flown.
+    const float already = made->elapsed;
+    if (t.elapsed > already) made->Advance(t.elapsed - already);
+    return made.release();
+}
+
+void Object3DRecord::TakeAttachedFx(const AttachedFx& record, const ModelInstance* model) {
+    if (!record.effect || !record.effect->IsSaveable()) return;
+    Effect e;
+    if (record.bone && model && model->calModel) e.boneName = model->calModel->BoneName(record.bone);
+    e.height = record.height;
+    effects.push_back(std::move(e));
+}
+
+void Object3DRecord::TakeLayers(const Object3D& object) {
+    for (const ModelLayerRef& layer : object.modelLayers)
+        if (layer.endTime != 0 && layer.layer) layers.push_back({layer.layer->name, layer.endTime, layer.elapsed});
+}
+
+void Object3DRecord::RestoreLayers(Object3D& object) const {
+    if (layers.empty()) return;
+    for (const Layer& saved : layers)
+        if (ModelLayerRef* record = object.AddModelLayer(saved.name.c_str(), saved.endTime)) {
+            record->endTime = saved.endTime;
+            record->elapsed = saved.elapsed;
+        }
+    object.UpdateModelLayers();
+}
+
+// ---- Object3D ----
+
+StateRecord* Object3D::NewStateRecord() const { return new Object3DRecord(); }
+
+void Object3D::SaveState(StateRecord& base) const {
+    auto* record = dynamic_cast<Object3DRecord*>(&base);
+    if (!record || !(record->typeFlags & kRecordObject3D)) return;
+    record->SetClassFile(ClassFile());
+    record->pObject = const_cast<Object3D*>(this);
+    record->savedId = id;
+    record->angleUp = angleUp;
+    record->angle = angle;
+    record->scale = scale;
+    record->position = position;
+    record->facing = facing;
+    record->up = up;
+    record->TakeAnimation(model, 0);
+    record->TakeThrow(throwPath);
+    for (const AttachedFx& fx : attachedEffects) record->TakeAttachedFx(fx, model);
+    record->alphaFadeTarget = alphaFadeTarget;
+    record->alphaFadeTime = alphaFadeTime;
+    record->factorFadeTarget = factorFadeTarget;
+    record->factorFadeTime = factorFadeTime;
+    record->baseAlpha = baseAlpha;
+    record->removeLimit = removeLimit;
+    record->removeElapsed = removeElapsed;
+    record->timeOffScreen = timeOffScreen;
+    record->animSpeedFactor = animSpeedFactor;
+    record->speedTarget = speedTarget;
+    record->speedChangeTime = speedChangeTime;
+    record->speedHoldTime = speedHoldTime;
+    if (walker) record->walkerRadius = walker->radius;
+    record->drawsShadow = drawsShadow;
+    record->spin = spin;
+    record->TakeLayers(*this);
+}
+
+void Object3D::RestoreState(const StateRecord& base) {
+    const auto* record = dynamic_cast<const Object3DRecord*>(&base);
+    if (!record || !(record->typeFlags & kRecordObject3D)) return;
+    SetAngleUp(record->angleUp);
+    angle = record->angle;
+    SetScale(record->scale);
+    Vector3 at = record->position, dropped;
+    if (location && location->DropOnGround(at, &dropped)) at = dropped;
+    Place(at.x, at.y, at.z);
+    SetFacing(record->facing);
+    SetUp(record->up);
+    record->RestoreAnimation(model, 0);
+    if (Trajectory* path = record->MakeTrajectory()) SetTrajectory(path);
+    // Attached effects come back through the effects subsystem, which keeps their state.
+    alphaFadeTarget = record->alphaFadeTarget;
+    alphaFadeTime = record->alphaFadeTime;
+    factorFadeTarget = record->factorFadeTarget;
+    factorFadeTime = record->factorFadeTime;
+    SetAlpha(record->baseAlpha);
+    removeLimit = record->removeLimit;
+    removeElapsed = record->removeElapsed;
+    timeOffScreen = record->timeOffScreen;
+    animSpeedFactor = record->animSpeedFactor;
+    speedTarget = record->speedTarget;
+    speedChangeTime = record->speedChangeTime;
+    speedHoldTime = record->speedHoldTime;
+    if (walker && record->walkerRadius) {
+        walker->radius = *record->walkerRadius;
+        UpdateBoundsData();
+    }
+    drawsShadow = record->drawsShadow;
+    spin = record->spin;
+    record->RestoreLayers(*this);
+}
+
+// ---- ToDestroy ----
+
+StateRecord* ToDestroy::NewStateRecord() const { return new ToDestroyRecord(); }
+
+void ToDestroy::SaveState(StateRecord& base) const {
+    Object3D::SaveState(base);
+    auto* record = dynamic_cast<ToDestroyRecord*>(&base);
+    if (!record || !(record->typeFlags & kRecordDestroyable)) return;
+    record->state = state;
+    record->hologramCount = hologramCounter;
+    record->hp = hp;
+    record->maxHp = maxHp;
+    if (delayedDamage)
+        record->delayedDamage = *delayedDamage;
+    else
+        record->delayedDamage.reset();
+    if (dropItem && dropItem->ClassFile())
+        record->dropItemFile = dropItem->ClassFile();
+    else
+        record->dropItemFile.reset();
+}
+
+void ToDestroy::RestoreState(const StateRecord& base) {
+    Object3D::RestoreState(base);
+    const auto* record = dynamic_cast<const ToDestroyRecord*>(&base);
+    if (!record || !(record->typeFlags & kRecordDestroyable)) return;
+    state = record->state;
+    hologramCounter = record->hologramCount;
+    hp = record->hp;
+    SetMaxHp(record->maxHp);
+    if (record->delayedDamage)
+        delayedDamage = std::make_unique<DelayedDamage>(*record->delayedDamage);
+    else
+        delayedDamage.reset();
+    delete dropItem;
+    dropItem = nullptr;
+    if (record->dropItemFile && location && location->Objects())
+        dropItem = location->Objects()->CreateObject(record->dropItemFile->c_str(), nullptr, false);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The records that hold an Object3D and a destroyable object in a saved game, with the sub-records of the
+// animation, the throw, the attached effects and the model layers, and the helpers that take them from an
+// object and give them back.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Math3D.h"
+#include "objects/DelayedDamage.h"
+#include "objects/StateRecord.h"
+
+class ModelInstance;
+class Object3D;
+class Trajectory;
+struct AttachedFx;
+
+// D_OB3D.
+struct Object3DRecord : StateRecord {
+    struct Animation {
+        std::string name;
+        float time = 0, limit = 0, speed = 0;
+    };
+    struct Throw {
+        int32_t type = 0;
+        Vector3 start, target;
+        float angle = 0;  // ballistic, degrees
+        float apex = 0;   // jump
+        float endOffset = 0;
+        float speed = 0;  // linear
+        float gravity = 0;
+        float elapsed = 0;
+    };
+    struct Layer {
+        std::string name;
+        float endTime = 0, elapsed = 0;
+    };
+    struct Effect {
+        std::string boneName;
+        float height = 0;
+    };
+
+    Object3DRecord() { typeFlags |= kRecordObject3D; }
+
+    // The channel's animation; nothing without a model or an animation.
+    void TakeAnimation(ModelInstance* model, int channel);
+    // Plays the saved animation by name at once and sets its time, so passed events do not fire again.
+    void RestoreAnimation(ModelInstance* model, int channel) const;
+    void TakeThrow(const Trajectory* trajectory);
+    // The saved throw rebuilt and advanced by its saved time; null without one or when it cannot be made.
+    Trajectory* MakeTrajectory() const;
+    void TakeAttachedFx(const AttachedFx& record, const ModelInstance* model);
+    void TakeLayers(const Object3D& object);
+    void RestoreLayers(Object3D& object) const;
+
+    float angleUp = 0, angle = 0, scale = 1;
+    Vector3 position, facing, up;
+    std::optional<Animation> animation;
+    std::optional<Throw> throwState;
+    std::vector<Effect> effects;
+    float alphaFadeTarget = 0, alphaFadeTime = 0, factorFadeTarget = 0, factorFadeTime = 0;
+    float baseAlpha = 1;
+    float removeLimit = 0, removeElapsed = 0;
+    float timeOffScreen = 0;
+    float animSpeedFactor = 1, speedTarget = -1, speedChangeTime = 1, speedHoldTime = 0;
+    std::optional<float> walkerRadius;
+    uint8_t drawsShadow = 1;
+    float spin = 0;
+    std::vector<Layer> layers;
+};
+
+// D_TO_D.
+struct ToDestroyRecord : Object3DRecord {
+    ToDestroyRecord() { typeFlags |= kRecordDestroyable; }
+
+    uint32_t state = 1;
+    float hp = 0, maxHp = 0;
+    int32_t hologramCount = 0;
+    std::optional<DelayedDamage> delayedDamage;
+    std::optional<std::string> dropItemFile;  // the class file of the held drop item
+};

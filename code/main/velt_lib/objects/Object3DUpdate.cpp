@@ -1,0 +1,446 @@
+// Object3D: the per-frame update, visibility, transparency and its fades, floating, the remove timer,
+// throws, the projected shadow and the draw.
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/Angles.h"
+#include "foundation/AppState.h"
+#include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/DrawGlobals.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/Projection.h"
+#include "graphics/RenderDevice.h"
+#include "graphics/Vertex.h"
+#include "models/ModelInstance.h"
+#include "objects/LocationView.h"
+#include "objects/Object3D.h"
+#include "objects/Trajectory.h"
+
+namespace {
+
+float FrameTime() { return static_cast<float>(actFrameTime); }
+
+// alpha x 255 to the nearest byte, an exact half rounding down.
+int32_t AlphaByte(float a) {
+    if (a >= 1.0f) return 255;
+    if (!(a > 0)) return 0;
+    const float scaled = a * 255.0f;
+    const float whole = std::floor(scaled);
+    return static_cast<int32_t>(scaled - whole > 0.5f ? whole + 1 : whole);
+}
+
+// A projected coordinate in whole pixels, kept within int; no number gives 0.
+int ScreenCoordinate(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f));
+}
+
+uint32_t OpaqueWithAlpha(int32_t byte) { return static_cast<uint32_t>(byte) << 24 | 0xFFFFFFu; }
+
+void ApplyColour(ModelInstance* model, uint32_t colour) {
+    model->appliedColor = colour;
+    for (auto& mesh : model->submeshBuffers)
+        for (SubmeshBuffer& buffer : mesh) buffer.SetColour(colour);
+}
+
+}  // namespace
+
+void Object3D::Update() {
+    const float t = FrameTime();
+    if (spin != 0) RotateBy(spin * t);
+    if (alphaFadeTime != 0) UpdateAlphaFade(t);
+    if (factorFadeTime != 0) UpdateAlphaFactorFade(t);
+    UpdateAnimSpeedFade(t);
+    if (removeLimit > 0) {
+        removeElapsed += t;
+        if (removeElapsed >= removeLimit) {
+            removeRequested = 1;
+            return;
+        }
+    }
+    UpdateTrajectory();
+    UpdateVisibility();
+    FollowWalker();
+    if (onScreen) {
+        if (model) {
+            for (ParticleSlot& slot : particleSlots)
+                if (slot.emitter && slot.bone)
+                    model->GetBonePosition(slot.bone, &slot.emitter->position, &slot.emitter->direction);
+        }
+        UpdateFloating();
+    }
+    previousPosition = framePosition;
+    framePosition = GetPosition();
+    if (relinkRequested) {
+        UpdateCellLinks();
+        UpdateRectLinks();
+        relinkRequested = 0;
+    }
+    UpdateAttachedEffects();
+    UpdateStaticFx();
+    if (!onScreen) {
+        timeOffScreen += t;
+        shadowThisFrame = 0;
+    }
+    UpdateSounds();
+    UpdateModelLayers();
+    if (!onScreen && UpdatesWhenHidden()) {
+        UpdateShadow();
+        if (model && model->verticesDirty) model->FillVertexBuffers();
+    }
+    if (animateInUpdate) {
+        AdvanceAnimation();
+        if (!model || !model->IsAnimating(0)) animateInUpdate = 0;
+    }
+}
+
+void Object3D::UpdateVisibility() {
+    Vector3 min, max;
+    GetBounds(&min, &max);
+    Matrix4x3 world;
+    const bool hasWorld = GetWorldMatrix(&world);
+    if (renderDevice) {
+        // Without a model the bounds are world points: they are tested under no transform.
+        renderDevice->SetWorldMatrix(hasWorld ? &world : &identityMatrix);
+    }
+    if (hasWorld) UpdateAnimFrame();
+    onScreen = UpdateScreenVisibility(min, max) ? 1 : 0;
+    if (!onScreen) return;
+    ComputeBoxCorners();
+    // The point at 0.85 of the box's height, projected under the world transform already in place: the
+    // same point as the world corners give, without setting the device's transform once more.
+    const float t = 0.85f;
+    const Vector3 lower{(min.x + max.x) * 0.5f, min.y, (min.z + max.z) * 0.5f};
+    const Vector3 aim{lower.x, min.y + (max.y - min.y) * t, lower.z};
+    Vector3 projected;
+    WorldToScreen(&aim, &projected);
+    int sx = ScreenCoordinate(projected.x), sy = ScreenCoordinate(projected.y);
+    background.ImageToScreen(sx, sy, &sx, &sy);
+    screenX = sx;
+    screenPoint.x = static_cast<float>(sx);
+    screenY = (renderDevice ? renderDevice->height : 0) - sy;
+    screenPoint.y = static_cast<float>(screenY);
+    timeOffScreen = 0;
+}
+
+bool Object3D::UpdateScreenVisibility(const Vector3& min, const Vector3& max) {
+    // The box of a model is in model space; the device tests it under the world matrix just set.
+    const bool visible = renderDevice && renderDevice->TestBox(&min, &max, 0) != 0;
+    if (visible) {
+        ScreenRect rect;
+        BoxScreenRect(&min, &max, &rect);
+        screenRect[0] = rect.left;
+        screenRect[1] = rect.top;
+        screenRect[2] = rect.right;
+        screenRect[3] = rect.bottom;
+    } else {
+        screenRect[0] = screenRect[1] = 10000000;
+        screenRect[2] = screenRect[3] = 1000000;
+    }
+    return visible;
+}
+
+// ---- transparency ----
+
+void Object3D::SetAlpha(float a) {
+    baseAlpha = a > 0 ? a : 0.0f;  // below 0, or no number at all
+    alpha = baseAlpha * alphaFactor;
+    byteAlpha = AlphaByte(alpha);
+    if (model) ApplyColour(model, OpaqueWithAlpha(byteAlpha));
+}
+
+float Object3D::FadeAlpha(float target, float time) {
+    if (target < 0) target = 0;
+    if (time > 0 && std::fabs(target - baseAlpha) >= 0.001f) {
+        alphaFadeTarget = target;
+        alphaFadeTime = time;
+        return time * std::fabs(target - baseAlpha);
+    }
+    SetAlpha(target);
+    alphaFadeTime = 0;
+    return 0;
+}
+
+void Object3D::UpdateAlphaFade(float t) {
+    float value = baseAlpha;
+    if (StepToward(&value, alphaFadeTarget, t / alphaFadeTime)) alphaFadeTime = 0;
+    SetAlpha(value);
+}
+
+float Object3D::FadeAlphaFactor(float target, float time) {
+    if (target < 0) target = 0;
+    if (time > 0 && std::fabs(target - alphaFactor) >= 0.001f) {
+        factorFadeTarget = target;
+        factorFadeTime = time;
+        return time * std::fabs(target - alphaFactor);
+    }
+    alphaFactor = target;
+    factorFadeTime = 0;
+    SetAlpha(baseAlpha);
+    return 0;
+}
+
+void Object3D::UpdateAlphaFactorFade(float t) {
+    if (StepToward(&alphaFactor, factorFadeTarget, t / factorFadeTime)) factorFadeTime = 0;
+    SetAlpha(baseAlpha);
+}
+
+// ---- floating and the remove timer ----
+
+void Object3D::FloatingOn(float speed, float amplitude, float height, float phase) {
+    floating = std::make_unique<FloatingMotion>(FloatingMotion{speed, amplitude, height, phase});
+}
+
+void Object3D::FloatingOff() {
+    floating.reset();
+    floatOffset = 0;
+}
+
+void Object3D::UpdateFloating() {
+    if (!floating) return;
+    floating->phase = std::fmod(floating->phase + floating->speed / 30.0f, 1.0f);
+    floatOffset = floating->height + floating->amplitude * std::sin(2.0f * kPi * floating->phase);
+    UpdateTransform();
+}
+
+void Object3D::SetTimeRemove(float seconds) {
+    removeLimit = seconds;
+    removeElapsed = 0;
+}
+
+void Object3D::SetRemoveTime(float seconds) {
+    if (seconds > 0) persistent = 0;
+    removeLimit = seconds;
+}
+
+// ---- throws ----
+
+void Object3D::ClearTrajectory() {
+    delete throwPath;
+    throwPath = nullptr;
+    thrown = 0;
+}
+
+void Object3D::SetTrajectory(Trajectory* trajectory) {
+    delete throwPath;
+    throwPath = trajectory;
+    thrown = 1;
+}
+
+bool Object3D::ThrowAtAngle(const Vector3& target, float launchAngle, float gravity) {
+    ClearTrajectory();
+    auto arc = std::make_unique<BallisticTrajectory>();
+    const bool ok = arc->Init(GetPosition(), target, launchAngle, gravity);
+    return StartThrow(std::move(arc), ok);
+}
+
+bool Object3D::ThrowAuto(const Vector3& target, float gravity, float minimumAngle) {
+    const Vector3 from = GetPosition();
+    const float dx = target.x - from.x, dz = target.z - from.z;
+    const float d = std::sqrt(dx * dx + dz * dz);
+    float elevation;
+    if (d < 0.0000001f)
+        elevation = target.y >= from.y ? 90.0f : -90.0f;
+    else if (target.y == from.y)
+        elevation = 0;
+    else
+        elevation = std::atan((target.y - from.y) / d) * 180.0f / kPi;
+    const float m = std::clamp(minimumAngle, 0.01f, 80.0f);
+    const float launch = elevation < 0 ? m : std::max(m + 5.0f, elevation + (90.0f - elevation) * 0.2f);
+    return ThrowAtAngle(target, launch, gravity);
+}
+
+bool Object3D::ThrowUp(float height, float gravity, float endOffset) {
+    ClearTrajectory();
+    if (!(height > 0)) return false;
+    auto jump = std::make_unique<JumpTrajectory>();
+    const bool ok = jump->Init(GetPosition(), height, endOffset, gravity);
+    return StartThrow(std::move(jump), ok);
+}
+
+bool Object3D::ThrowLinear(const Vector3& target, float speed, float gravity) {
+    ClearTrajectory();
+    auto line = std::make_unique<LinearTrajectory>();
+    const bool ok = line->Init(GetPosition(), target, speed, gravity);
+    return StartThrow(std::move(line), ok);
+}
+
+bool Object3D::StartThrow(std::unique_ptr<Trajectory> trajectory, bool initialised) {
+    if (!initialised) {
+        ClearTrajectory();
+        return false;
+    }
+    SetTrajectory(trajectory.release());
+    return true;
+}
+
+void Object3D::UpdateTrajectory() {
+    if (!thrown) return;
+    if (!throwPath) {
+        thrown = 0;
+        return;
+    }
+    Trajectory* path = throwPath;
+    switch (path->Advance(FrameTime())) {
+    case kTrajectoryMoving:
+        if (!OnTrajectoryStep()) {
+            OnTrajectoryEnd();
+            if (throwPath == path) {
+                delete throwPath;
+                throwPath = nullptr;
+            }
+        }
+        break;
+    case kTrajectoryArrived:
+        if (OnTrajectoryEnd()) {
+            if (throwPath == path) {
+                delete throwPath;
+                throwPath = nullptr;
+            }
+        } else {
+            OnTrajectoryStep();
+        }
+        break;
+    default: break;
+    }
+}
+
+bool Object3D::OnTrajectoryStep() {
+    if (!throwPath) return true;
+    const Vector3 at = throwPath->current;
+    const Vector3 step = throwPath->step;
+    const bool face = throwPath->faceAlong != 0;
+    Place(at.x, at.y, at.z);
+    if (face && (step.x != 0 || step.y != 0 || step.z != 0)) SetFacingWithPitch(step);
+    FireEvent(throwUpdateHandler);
+    return true;
+}
+
+bool Object3D::OnTrajectoryEnd() {
+    if (thrown && throwPath) {
+        const Vector3 end = throwPath->current;
+        Place(end.x, end.y, end.z);
+    }
+    FireEvent(throwEndHandler);
+    return true;
+}
+
+// ---- shadow ----
+
+bool Object3D::CastsShadow() const {
+    if (!drawsShadow || !model) return false;
+    const int type = std::clamp(shadowType, 0, 4);
+    return shadowTypeTable[type].Allows(*this);
+}
+
+void Object3D::UpdateShadow() {
+    if (!animateInUpdate) AdvanceAnimation();
+    const float wanted = currentLayer ? currentLayer->modelAlpha : 1.0f;
+    if (std::fabs(wanted - alphaFactor) > 0.001f) FadeAlphaFactor(wanted, 0.3f);
+    shadowThisFrame = CastsShadow() ? 1 : 0;
+    Matrix4x3 world;
+    if (shadowThisFrame && GetWorldMatrix(&world)) BuildShadow(world, shadowColor);
+}
+
+void Object3D::BuildShadow(const Matrix4x3& world, uint32_t colour) {
+    const float ground = (location ? location->SurfaceHeightAt(position.x, position.z) : 0.0f) + 0.5f;
+    const uint32_t a = static_cast<uint32_t>(static_cast<float>(colour >> 24) * std::clamp(alpha, 0.0f, 1.0f)) & 0xFF;
+    const uint32_t argb = (colour & 0xFFFFFFu) | a << 24;
+    model->BuildProjectedShadow(world, lightDirection, ground, argb);
+    for (AttachedModel* record : attachedModels) {
+        if (record->hidden || !record->model) continue;
+        Matrix4x3 attachment;
+        model->GetAttachmentMatrix(&attachment, record->parentBone, record->childBone);
+        record->model->BuildProjectedShadow(world * attachment, lightDirection, ground, argb);
+    }
+}
+
+void Object3D::RenderShadow(uint32_t /*colour*/) {
+    if (!shadowThisFrame || !model) return;
+    model->DrawProjectedShadow();
+    for (AttachedModel* record : attachedModels)
+        if (!record->hidden && record->model) record->model->DrawProjectedShadow();
+}
+
+// ---- drawing ----
+
+void Object3D::RenderObject(int pass, uint32_t tint) {
+    Matrix4x3 world;
+    if (GetWorldMatrix(&world)) DrawModel(pass, tint, world);
+}
+
+void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
+    if (!location) return;
+    bool showModels = true, showBones = false;
+    if (location->EditorEnabled()) {
+        showModels = (location->ModelViewFlags() & 1) != 0;
+        showBones = (location->ModelViewFlags() & 2) != 0;
+    }
+    vertexColor = 0xFFFFFFFFu;
+    if (pass > 0) {
+        if (pass == 1 && currentLayer && model) {
+            const float f = LayerFade();
+            if (const ModelLayerRef* record = FindLayerRef(currentLayer)) {
+                record->Draw(model, world, f);
+                if (currentLayer->onAttached) {
+                    for (AttachedModel* attached : attachedModels) {
+                        if (attached->hidden || !attached->model) continue;
+                        Matrix4x3 m;
+                        model->GetAttachmentMatrix(&m, attached->parentBone, attached->childBone);
+                        record->Draw(attached->model, world * m, f);
+                    }
+                }
+            }
+        }
+        vertexColor = 0xFFFFFFFFu;
+        if (showCollisionCylinders && objectEffectHooks.drawCylinder) {
+            location->ApplyObjectLighting(nullptr);
+            const Vector3 base{position.x, boxCentre.y - boxHeight / 2, position.z};
+            objectEffectHooks.drawCylinder(base, collisionRadius, boxHeight, 16, 0x55FF0000u);
+            objectEffectHooks.drawCylinder(position, GetRadius(), 5.0f, 12, 0x4400FF00u);
+            objectEffectHooks.drawCylinder(base, cylinderRadius, boxHeight, 12, 0x33FFFFFFu);
+        }
+    }
+    if (byteAlpha == 0) return;
+    if (pass == 0 && byteAlpha != 255) return;
+    if (pass > 0 && byteAlpha == 255) return;
+    if (tint) {
+        location->ApplyObjectLighting(nullptr);
+    } else {
+        location->ApplyObjectLighting(this);
+        lightDirection = location->ObjectLightDirection(position);
+    }
+    if (tint)
+        vertexColor = tint;
+    else if (byteAlpha != 255)
+        vertexColor = OpaqueWithAlpha(byteAlpha);
+    if (model && showModels) {
+        model->Render(world, pass);
+        for (AttachedModel* attached : attachedModels) {
+            if (attached->hidden || !attached->model) continue;
+            Matrix4x3 m;
+            model->GetAttachmentMatrix(&m, attached->parentBone, attached->childBone);
+            const Matrix4x3 M = world * m;
+            if (vertexColor != attached->model->appliedColor) ApplyColour(attached->model, vertexColor);
+            attached->model->Render(M, pass);
+            for (AttachedModel* sub : attached->subAttachments) {
+                if (!sub || sub->hidden || !sub->model) continue;
+                Matrix4x3 s;
+                model->GetAttachmentMatrix(&s, sub->parentBone, sub->childBone);
+                if (vertexColor != sub->model->appliedColor) ApplyColour(sub->model, vertexColor);
+                sub->model->Render(M * s, pass);
+            }
+        }
+    }
+    vertexColor = 0xFFFFFFFFu;
+    if (model && showBones) {
+        location->ApplyObjectLighting(nullptr);
+        model->DrawBoneChains();
+    }
+}
+
+void Object3D::OnAdded() { StartStaticFx(position, {0, 1, 0}); }
+
+void Object3D::OnRemoved() { StopStaticFx(); }

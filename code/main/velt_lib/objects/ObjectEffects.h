@@ -1,0 +1,84 @@
+#pragma once
+// What a game object asks of the effects that ride on it: running effects, particle emitters and model
+// layers. The effects subsystem builds on the objects, so it implements these interfaces and fills
+// objectEffectHooks at start-up; until it does, no effect, emitter or layer can be made and the objects
+// carry none.
+
+#include <cstdint>
+
+#include "foundation/Math3D.h"
+
+class ModelInstance;
+
+// A running effect of the location's effect list.
+class ObjectFx {
+public:
+    virtual ~ObjectFx() = default;
+    virtual void SetPosition(const Vector3& position) = 0;
+    virtual void SetDirection(const Vector3& direction) = 0;
+    // Moves the effect and carries its existing parts along.
+    virtual void MoveTo(const Vector3& position) = 0;
+    virtual void MoveBy(const Vector3& delta) = 0;
+    // Places the effect and starts it in the current location.
+    virtual void Start(const Vector3& position, const Vector3& direction) = 0;
+    virtual bool IsRunning() const = 0;
+    // False when the effect cannot end by itself.
+    virtual bool Finish() = 0;
+    virtual bool IsSaveable() const = 0;
+    // The effect list deletes the effect once it has finished.
+    virtual void SetAutoDelete(bool on) = 0;
+    // The effect list deletes it at its next update.
+    virtual void SetKill(bool on) = 0;
+
+    uint8_t moveWithModel = 0;     // follows its owner's moves
+    uint8_t attachedToObject = 0;  // updated only while attached effects are shown
+};
+
+// A particle emitter carried on a bone; the slot that holds it owns it.
+class ObjectEmitter {
+public:
+    virtual ~ObjectEmitter() = default;
+    virtual void Start(double time) = 0;
+    virtual void Stop() = 0;
+
+    uint8_t owner = 0;
+    Vector3 position;
+    Vector3 direction;
+};
+
+// A shell drawn over a model for a while (freeze, shield and the like), from the model-layer library.
+class ObjectModelLayer {
+public:
+    static constexpr uint32_t kRemoveOnDie = 1;
+    static constexpr uint32_t kForceAlpha = 2;
+
+    virtual ~ObjectModelLayer() = default;
+    // Draws the layer over every sub-mesh of the model; a fade of 0 or more scales the colour's alpha.
+    virtual void Draw(ModelInstance* model, const Matrix4x3& world, float elapsed, float fade) = 0;
+    bool HasFlag(uint32_t flag) const { return (stateFlags & flag) != 0; }
+
+    const char* name = "";
+    float modelAlpha = 1.0f;  // the model's alpha factor while this layer is current
+    int32_t level = 0;
+    float timeStart = 0;  // seconds of fade-in
+    float timeStop = 0;   // seconds of fade-out
+    uint8_t onAttached = 0;
+    uint32_t stateFlags = 0;
+};
+
+struct ObjectEffectHooks {
+    // A new effect of the class named by the file's extension, added to the current location's effect list;
+    // null when none can be made.
+    ObjectFx* (*createFx)(const char* classFile) = nullptr;
+    // A new effect of the class started at the position with the direction in the current location; null
+    // when none can be made.
+    ObjectFx* (*spawnFx)(const char* classFile, const Vector3& position, const Vector3& direction) = nullptr;
+    // A particle emitter from a generator file, not registered with the particle systems; null when none.
+    ObjectEmitter* (*createEmitter)(const char* generatorFile, float lifeTime, float stopTime,
+                                    const char* textureDirectory) = nullptr;
+    // The loaded layer of that name (any case); null when none.
+    ObjectModelLayer* (*findModelLayer)(const char* name) = nullptr;
+    // Developer drawing of a vertical cylinder (lines).
+    void (*drawCylinder)(const Vector3& base, float radius, float height, int segments, uint32_t argb) = nullptr;
+};
+extern ObjectEffectHooks objectEffectHooks;

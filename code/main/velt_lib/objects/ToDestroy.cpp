@@ -1,0 +1,408 @@
+#include "objects/ToDestroy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/AppState.h"
+#include "foundation/Console.h"
+#include "foundation/Parcon.h"
+#include "foundation/Random.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Projection.h"
+#include "graphics/RenderDevice.h"
+#include "lua4/Lua4.h"
+#include "models/AnimEvent.h"
+#include "objects/GoList.h"
+#include "objects/LocationView.h"
+#include "script/ScriptClasses.h"
+#include "script/ScriptHost.h"
+
+ScriptClass* toDestroyScriptClass = nullptr;
+HologramLink* (*hologramLinkOf)(GameObject* object) = nullptr;
+
+namespace {
+
+float VisitedFraction() { return objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f; }
+
+HologramLink* LinkOf(GameObject* object) { return hologramLinkOf && object ? hologramLinkOf(object) : nullptr; }
+
+}  // namespace
+
+ToDestroy::ToDestroy() { kind |= kKindToDestroy; }
+
+ToDestroy::~ToDestroy() { ToDestroy::Unload(); }
+
+bool ToDestroy::Load(const char* file, bool skipProperties) {
+    Unload();
+    Object3D::Load(file, true);
+    if (!skipProperties) {
+        if (file) LoadProperties(file);
+        AfterLoad();
+    }
+    return loaded != 0;
+}
+
+void ToDestroy::AfterLoad() {
+    Object3D::AfterLoad();
+    CreateWalker();
+    PrepareDropItem();
+}
+
+bool ToDestroy::LoadProperty(ParconCursor& cursor) {
+    const char* key = cursor.ListName();
+    if (!key) return Object3D::LoadProperty(cursor);
+    if (std::strcmp(key, "boundingRadius") == 0) {
+        walkerRadius = cursor.NextFloat(true, 0);
+    } else if (std::strcmp(key, "dieSound") == 0) {
+        const char* file = cursor.NextString(true, nullptr);
+        dieSounds.emplace_back(file ? file : "");
+    } else if (std::strcmp(key, "hp") == 0) {
+        hp = cursor.NextFloat(true, 0);
+        if (cursor.HasNextValue()) hp = RandomFloat(hp, cursor.NextFloat(true, 0));
+        maxHp = hp;
+        SetMaxHp(maxHp);
+    } else if (std::strcmp(key, "onDie") == 0) {
+        const char* name = cursor.NextString(true, nullptr);
+        if (name)
+            dieHandler = name;
+        else
+            dieHandler.reset();
+    } else if (std::strcmp(key, "itemOnDie") == 0) {
+        const char* value = cursor.NextString(true, "");
+        if (cursor.IsNumber() && value && value[0])
+            dropChance = std::strtof(value, nullptr);
+        else if (value)
+            dropItemFile = value;
+        if (cursor.HasNextValue()) dropLevelFactor = cursor.NextFloat(true, 0);
+    } else if (std::strcmp(key, "items") == 0) {
+        dropChance = static_cast<float>(cursor.NextInt(true, 0));
+    } else if (std::strcmp(key, "timeRemoveAfterDie") == 0) {
+        timeRemoveAfterDie = cursor.NextFloat(true, 0);
+    } else if (std::strcmp(key, "targetHeight") == 0) {
+        targetHeight = cursor.NextFloat(true, 0);
+    } else if (std::strcmp(key, "visibleForMissiles") == 0) {
+        visibleForMissiles = cursor.NextInt(true, 0) != 0;
+    } else if (std::strcmp(key, "canGetDamage") == 0) {
+        canGetDamage = cursor.NextInt(true, 0) != 0;
+    } else {
+        return Object3D::LoadProperty(cursor);
+    }
+    return true;
+}
+
+void ToDestroy::Unload() {
+    if (loaded) {
+        dieSounds.clear();
+        delete dropItem;
+        dropItem = nullptr;
+        dropItemFile.reset();
+        ClearHolograms();
+        ClearDelayedDamage();
+    }
+    Object3D::Unload();
+}
+
+void ToDestroy::PrepareDropItem() {
+    delete dropItem;
+    dropItem = nullptr;
+    const float factor = dropLevelFactor != 0 ? dropLevelFactor : 1.0f;
+    if (dropItemFile && location && location->Objects()) {
+        GameObject* item = location->Objects()->CreateObject(dropItemFile->c_str(), nullptr, false);
+        if (item && (item->kind & kKindItem)) {
+            dropItem = item;
+            if (objectHooks.rerollDropItem) objectHooks.rerollDropItem(item, VisitedFraction(), factor);
+        } else {
+            delete item;
+        }
+    }
+    const float r = RandomFloat(0, 1.0f);
+    if (r <= dropChance && objectHooks.generateItem) {
+        if (GameObject* item = objectHooks.generateItem(VisitedFraction(), location, factor)) {
+            delete dropItem;
+            dropItem = item;
+        }
+    }
+}
+
+void ToDestroy::PlaceOnArea(const Vector3& point, bool keepExact) {
+    Object3D::PlaceOnArea(point, keepExact);
+    if (walker) {
+        walker->radius = walkerRadius;
+        walker->acceptMask = kind;
+    }
+    relinkRequested = 1;
+}
+
+// Standing on the walk area: the point drops onto its surface.
+void ToDestroy::Place(float x, float y, float z) { PlaceOnArea({x, y, z}, false); }
+
+void ToDestroy::UpdateCellLinks() {
+    if (!IsDead()) Object3D::UpdateCellLinks();
+}
+
+void ToDestroy::UpdateRectLinks() {
+    if (!IsDead()) Object3D::UpdateRectLinks();
+}
+
+float ToDestroy::Damage(float amount, float, float, uint32_t, float, float) {
+    if (!canGetDamage || IsDead()) return 0;
+    hp = std::max(hp - amount, 0.0f);
+    if (hp > 0)
+        OnHit(0);
+    else
+        Die();
+    return amount;
+}
+
+void ToDestroy::Update() {
+    Object3D::Update();
+    if (removeRequested) return;
+    UpdateBoundsData();
+    if (!delayedDamage) return;
+    const uint8_t saved = canGetDamage;
+    canGetDamage = 1;  // a delayed damage hurts even an object that ignores damage
+    if (IsDead()) {
+        ClearDelayedDamage();
+    } else {
+        const int step = delayedDamage->Advance(static_cast<float>(actFrameTime));
+        if (step == DelayedDamage::kFinished) {
+            ClearDelayedDamage();
+        } else if (step == DelayedDamage::kHurtNow) {
+            const uint32_t type = delayedDamage->energyType;
+            Damage(delayedDamage->RollDamage(), 0, 0, type, 0, 0);
+        }
+    }
+    canGetDamage = saved;
+}
+
+void ToDestroy::Die() {
+    if (dropItem) {
+        Vector3 hero;
+        const bool hasHero = objectHooks.heroPosition && objectHooks.heroPosition(&hero);
+        GameObject* item = dropItem;
+        dropItem = nullptr;
+        const bool dropped = objectHooks.dropItem && objectHooks.dropItem(item, position, hasHero ? &hero : nullptr);
+        if (dropped) {
+            if (item->id <= 0 && location && location->Objects()) location->Objects()->Add(item, -1);
+        } else if (item->id > 0) {
+            item->removeRequested = 1;
+        } else {
+            delete item;
+        }
+    }
+    animSpeedFactor = 1.0f;
+    RemoveModelLayersWithFlag(ObjectModelLayer::kRemoveOnDie);
+    ClearDelayedDamage();
+    // The handler is a script function: a missing one is forgotten, an error in it reported.
+    if (dieHandler && luaState) {
+        const std::string function = *dieHandler;
+        lua4::GetGlobal(luaState, function.c_str());
+        const bool missing = lua4::IsNil(luaState, -1);
+        lua4::SetTop(luaState, -2);
+        if (missing) {
+            dieHandler.reset();
+        } else {
+            lua4::PushNumber(luaState, id);
+            if (lua4::CallGlobal(luaState, function.c_str(), 1, 0) != lua4::kOk && console) console->SetScriptError();
+        }
+    }
+    if (objectHooks.onObjectKilled) objectHooks.onObjectKilled(this);
+}
+
+Vector3 ToDestroy::GetAimPoint() const {
+    if (std::fabs(targetHeight - 0.5f) < 0.0001f) return (boxCorners[0] + boxCorners[6]) * 0.5f;
+    const Vector3 c1 = (boxCorners[0] + boxCorners[2]) * 0.5f;
+    const Vector3 c2 = (boxCorners[4] + boxCorners[6]) * 0.5f;
+    return c1 + (c2 - c1) * targetHeight;
+}
+
+void ToDestroy::StartDelayedDamage(float duration, float minInterval, float maxInterval, float minDamage,
+                                   float maxDamage, uint32_t energyType) {
+    if (!delayedDamage) delayedDamage = std::make_unique<DelayedDamage>();
+    delayedDamage->Init(duration, minInterval, maxInterval, minDamage, maxDamage, energyType);
+}
+
+GameObject* ToDestroy::SpawnHologram(float x, float y, float z) {
+    if (!location || !location->Objects() || !objectHooks.newHologram) return nullptr;
+    GameObject* hologram = objectHooks.newHologram();
+    if (!hologram) return nullptr;
+    hologram->location = location;
+    hologram->Load(nullptr, false);
+    hologram->kind |= KindBit();
+    hologram->Place(x, y, z);
+    if (auto* model3D = dynamic_cast<Object3D*>(hologram)) {
+        model3D->SetAlpha(0);
+        HologramLink* link = LinkOf(hologram);
+        model3D->FadeAlpha(1.0f, link ? link->fadeInTime : 0.0f);
+    }
+    location->Objects()->Add(hologram, -1);
+    LinkHologram(hologram);
+    return hologram;
+}
+
+int ToDestroy::LinkHologram(GameObject* hologram) {
+    if (HologramLink* link = LinkOf(hologram)) link->source = this;
+    hologram->number = ++hologramCounter;
+    holograms.push_back(hologram);
+    if (hologramLimit >= 1 && static_cast<int>(holograms.size()) > hologramLimit) {
+        const size_t expired = holograms.size() - static_cast<size_t>(hologramLimit);
+        for (size_t i = 0; i < expired; ++i) {
+            HologramLink* link = LinkOf(holograms[i]);
+            if (link && link->lifeTime > 0) link->lifeTime = 0;
+        }
+    }
+    return hologram->number;
+}
+
+bool ToDestroy::UnlinkHologram(GameObject* hologram) {
+    if (!hologram) return false;
+    auto it = std::lower_bound(holograms.begin(), holograms.end(), hologram->number,
+                               [](const GameObject* h, int32_t n) { return h->number < n; });
+    if (it == holograms.end() || *it != hologram) return false;
+    holograms.erase(it);
+    if (HologramLink* link = LinkOf(hologram)) link->source = nullptr;
+    return true;
+}
+
+void ToDestroy::ClearHolograms() {
+    std::vector<GameObject*> list;
+    list.swap(holograms);
+    for (GameObject* hologram : list) {
+        if (HologramLink* link = LinkOf(hologram)) link->source = nullptr;
+        if (hologram->id > 0 && hologram->location && hologram->location->Objects())
+            hologram->location->Objects()->Remove(hologram, true);
+        else if (hologram->id <= 0)
+            delete hologram;
+    }
+}
+
+int ToDestroy::HealthBarFill(int width) const {
+    // Clones start with no maximum: such a bar is full while the object lives, empty once it does not.
+    if (!(maxHp > 0)) return hp > 0 ? width : 0;
+    // A ratio that is no number (hit points read as "nan" or "inf") draws an empty bar.
+    float ratio = hp / maxHp;
+    ratio = ratio > 0 ? std::min(ratio, 1.0f) : 0.0f;
+    const float exact = static_cast<float>(width) * ratio;
+    const float whole = std::floor(exact);
+    return static_cast<int>(exact - whole > 0.5f ? whole + 1 : whole);
+}
+
+void ToDestroy::DrawHealthBar(uint32_t rgb, float barAlpha) const {
+    if (!(barAlpha > 0) || !renderDevice) return;
+    barAlpha = std::min(barAlpha, 1.0f);
+    const float w = static_cast<float>(renderDevice->width) * 44.0f / 1024.0f;
+    const float h = static_cast<float>(renderDevice->height) * 9.0f / 768.0f;
+    const float sx = screenPoint.x, sy = screenPoint.y;
+    ScreenRect r;
+    r.left = static_cast<int32_t>(sx - w * 0.5f);
+    r.right = r.left + static_cast<int32_t>(w) - 1;
+    r.top = static_cast<int32_t>(sy + h - 1);
+    r.bottom = static_cast<int32_t>(sy);
+    const uint32_t frameAlpha = static_cast<uint32_t>(204.0f * barAlpha) << 24;
+    renderDevice->SetTexture(0, 0);
+    DrawQuadOutline(&r, (rgb & 0xFFFFFF) | frameAlpha);
+    ScreenRect inner{r.left + 1, r.top - 1, r.right - 1, r.bottom + 1};
+    DrawQuadOutline(&inner, 0x333333u | frameAlpha);
+    if (objectHooks.bindHealthBar) objectHooks.bindHealthBar();
+    ScreenRect bar{inner.left + 1, inner.top - 1, inner.right - 1, inner.bottom + 1};
+    const int fill = HealthBarFill(bar.right - bar.left);
+    ScreenRect filled{bar.left, bar.top, bar.left + fill, bar.bottom};
+    FillRectQuad(&filled, (rgb & 0xFFFFFF) | static_cast<uint32_t>(255.0f * barAlpha) << 24, nullptr, 0);
+    if (bar.left < bar.right) {
+        ScreenRect rest{bar.left + fill + 1, bar.top, bar.right, bar.bottom};
+        FillRectQuad(&rest, 0x333333u | frameAlpha, nullptr, 0);
+    }
+}
+
+SceneObject* ToDestroy::Clone() const {
+    auto* copy = new ToDestroy();
+    copy->CopyFrom(*this);
+    if (location && location->Objects()) location->Objects()->Add(copy, -1);
+    return copy;
+}
+
+void ToDestroy::CopyFrom(const SceneObject& prototype) {
+    Object3D::CopyFrom(prototype);
+    const auto* other = dynamic_cast<const ToDestroy*>(&prototype);
+    if (!other) return;
+    state = 1;
+    walkerRadius = other->walkerRadius;
+    dieSounds = other->dieSounds;
+    dropChance = other->dropChance;
+    dropLevelFactor = other->dropLevelFactor;
+    dropItemFile = other->dropItemFile;
+    timeRemoveAfterDie = other->timeRemoveAfterDie;
+    targetHeight = other->targetHeight;
+    hp = other->hp;
+    canGetDamage = other->canGetDamage;
+    visibleForMissiles = other->visibleForMissiles;
+    CreateWalker();
+    PrepareDropItem();
+}
+
+bool ToDestroy::OnAnimEvent(int eventKind, const AnimEventData* data) {
+    if (eventKind == kEventDie) {
+        Die();
+        return true;
+    }
+    return Object3D::OnAnimEvent(eventKind, data);
+}
+
+bool ToDestroy::ShowsAnimEffects() const { return (state & 0x730) != 0 || Object3D::ShowsAnimEffects(); }
+
+void ToDestroy::OnAdded() {
+    Object3D::OnAdded();
+    CreateWalker();
+}
+
+void ToDestroy::OnRemoved() {
+    ClearHolograms();
+    ClearDelayedDamage();
+    Object3D::OnRemoved();
+}
+
+// ---- script methods ----
+
+ScriptMethod* ToDestroy::FindScriptMethod(const char* methodName) {
+    if (ScriptMethod* method = ScriptClassRegistry::FindMethod(toDestroyScriptClass, methodName)) return method;
+    return Object3D::FindScriptMethod(methodName);
+}
+
+namespace {
+
+ToDestroy* Self(void* o) { return static_cast<ToDestroy*>(ScriptSelf(o)); }
+
+void DamageM(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Damage(GetArgFloat(p, 0), 0, 0, 0, 0, 0); }
+void DelayDamage(void* o, ScriptValues& p, ScriptValues&) {
+    const uint32_t type = GetArgType(p, 5) == kScriptString ? EnergyTagFromText(GetArgString(p, 5)) : 0;
+    Self(o)->StartDelayedDamage(GetArgFloat(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3),
+                                GetArgFloat(p, 4), type);
+}
+void IsAliveM(void* o, ScriptValues&, ScriptValues& r) {
+    if (Self(o)->IsAlive()) SetResultInt(r, 0, 1);
+}
+void HologramM(void* o, ScriptValues&, ScriptValues&) {
+    const Vector3 at = Self(o)->GetPosition();
+    GameObject* hologram = Self(o)->SpawnHologram(at.x, at.y, at.z);
+    if (hologram && Self(o)->location) Self(o)->location->SetCurrentObject(hologram);
+}
+
+}  // namespace
+
+void RegisterToDestroyMethods() {
+    if (toDestroyScriptClass) return;
+    ScriptClassRegistry& r = scriptClasses;
+    toDestroyScriptClass = r.BeginClass();
+    r.AddMethod("damage", DamageM);
+    r.AddParam(kScriptFloat);
+    r.AddMethod("delayDamage", DelayDamage);
+    for (int i = 0; i < 5; ++i) r.AddParam(kScriptFloat);
+    r.AddParam(kScriptString);
+    r.AddParamAlt(kScriptNone);
+    r.AddMethod("isAlive", IsAliveM);
+    r.AddResult(kScriptInt);
+    r.AddMethod("hologram", HologramM);
+    ScriptClassRegistry::SortMethods(toDestroyScriptClass);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The Object3D that can be damaged and die: hit points, a delayed damage that hurts it at random intervals,
+// a script handler and sounds for its death, an item it drops when it dies, decoy holograms that stand in
+// for it, and the point attackers aim at. Chests, mines, moving objects and through them all actors derive
+// from it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "objects/DelayedDamage.h"
+#include "objects/Object3D.h"
+
+class ToDestroy : public Object3D {
+public:
+    static constexpr uint32_t kStateDead = 0x100;
+
+    ToDestroy();
+    ~ToDestroy() override;
+
+    const char* ClassName() const override { return "ToDestroy"; }
+    uint32_t KindBit() const override { return kKindToDestroy; }
+    bool Load(const char* file, bool skipProperties) override;
+    bool LoadProperty(ParconCursor& cursor) override;
+    void Unload() override;
+    void Update() override;
+    SceneObject* Clone() const override;
+    void CopyFrom(const SceneObject& prototype) override;
+    void Place(float x, float y, float z) override;
+    void UpdateCellLinks() override;
+    void UpdateRectLinks() override;
+    bool OnAnimEvent(int kind, const AnimEventData* data) override;
+    bool ShowsAnimEffects() const override;
+    void OnAdded() override;
+    void OnRemoved() override;
+    ScriptMethod* FindScriptMethod(const char* methodName) override;
+    bool IsDead() const override { return (state & kStateDead) != 0; }
+    uint32_t StateWord() const override { return state; }
+    StateRecord* NewStateRecord() const override;
+    void SaveState(StateRecord& record) const override;
+    void RestoreState(const StateRecord& record) override;
+
+    // The damage operations.
+    virtual float Damage(float amount, float a, float b, uint32_t energyType, float c, float d);
+    virtual void TryGuard(const Vector3& /*at*/, GameObject* /*attacker*/, uint32_t /*tag*/, float /*damage*/) {}
+    virtual bool OnHit(int /*arg*/) { return false; }
+    virtual void Die();
+    virtual bool IsAlive() const { return (state & kStateDead) == 0; }
+    virtual void SetMaxHp(float value) { maxHp = value; }
+    virtual Vector3 GetAimPoint() const;
+    virtual void Resurrect() {}
+    virtual int GetHoverText(char* /*buffer*/) { return 0; }
+
+    void AfterLoad();
+    void PrepareDropItem();
+    void PlaceOnArea(const Vector3& point, bool keepExact);
+    void StartDelayedDamage(float duration, float minInterval, float maxInterval, float minDamage, float maxDamage,
+                            uint32_t energyType);
+    void ClearDelayedDamage() { delayedDamage.reset(); }
+    GameObject* SpawnHologram(float x, float y, float z);
+    int LinkHologram(GameObject* hologram);
+    bool UnlinkHologram(GameObject* hologram);
+    void ClearHolograms();
+    // The bar over the object: the colour's RGB, alpha 0..1.
+    void DrawHealthBar(uint32_t rgb, float barAlpha) const;
+    // The filled width of a bar of the inner width: max hp 0 or less counts as full while hp > 0.
+    int HealthBarFill(int width) const;
+
+    uint32_t state = 1;
+    std::vector<std::string> dieSounds;
+    std::vector<GameObject*> holograms;  // ordered by their numbers; the location's manager owns them
+    int32_t hologramCounter = 0;
+    int32_t hologramLimit = -1;
+    float dropChance = 0;
+    float dropLevelFactor = 0;
+    GameObject* dropItem = nullptr;  // owned until dropped
+    std::optional<std::string> dropItemFile;
+    float hp = 0, maxHp = 0;
+    float timeRemoveAfterDie = 0;
+    std::optional<std::string> dieHandler;
+    float targetHeight = 0.65f;
+    std::unique_ptr<DelayedDamage> delayedDamage;
+    uint8_t canGetDamage = 1;
+};
+
+// What a hologram keeps of the object it stands for; the items' hologram class fills these.
+struct HologramLink {
+    ToDestroy* source = nullptr;
+    float lifeTime = 0;  // remaining seconds
+    float fadeInTime = 0;
+};
+// The link of a hologram object; null for an object that is none (the items' class answers it).
+extern HologramLink* (*hologramLinkOf)(GameObject* object);
+
+void RegisterToDestroyMethods();
+extern ScriptClass* toDestroyScriptClass;

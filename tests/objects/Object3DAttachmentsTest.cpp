@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "foundation/AppState.h"
+#include "objects/Object3D.h"
+#include "objects/Object3DTestUtil.h"
+
+namespace {
+
+// A layer of the tests' own library: it counts its draws.
+class TestLayer : public ObjectModelLayer {
+public:
+    TestLayer(const char* layerName, int layerLevel, float start, float stop) {
+        name = layerName;
+        level = layerLevel;
+        timeStart = start;
+        timeStop = stop;
+    }
+    void Draw(ModelInstance*, const Matrix4x3&, float, float) override { ++draws; }
+    int draws = 0;
+};
+
+std::map<std::string, TestLayer*>* library = nullptr;
+
+ObjectModelLayer* FindLayer(const char* name) {
+    auto it = library->find(name);
+    return it == library->end() ? nullptr : it->second;
+}
+
+// An effect of the tests: runs until told to stop, remembers what the object did with it.
+class TestFx : public ObjectFx {
+public:
+    void SetPosition(const Vector3& p) override { position = p; }
+    void SetDirection(const Vector3&) override {}
+    void MoveTo(const Vector3& p) override { position = p; }
+    void MoveBy(const Vector3& d) override { position += d; }
+    void Start(const Vector3& p, const Vector3&) override { position = p; }
+    bool IsRunning() const override { return running; }
+    bool Finish() override { return false; }
+    bool IsSaveable() const override { return false; }
+    void SetAutoDelete(bool on) override { autoDelete = on; }
+    void SetKill(bool on) override { kill = on; }
+    bool running = true, autoDelete = true, kill = false;
+    Vector3 position;
+};
+
+class AttachmentsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        layers = {{"freeze", &freeze}, {"shield", &shield}, {"buried", &buried}};
+        library = &layers;
+        objectEffectHooks.findModelLayer = FindLayer;
+    }
+    void TearDown() override {
+        objectEffectHooks.findModelLayer = nullptr;
+        library = nullptr;
+    }
+    TestLayer freeze{"freeze", 2, 0.5f, 1.0f};
+    TestLayer shield{"shield", 5, 0, 2.0f};
+    TestLayer buried{"buried", -1000, 0, 0};
+    std::map<std::string, TestLayer*> layers;
+};
+
+}  // namespace
+
+TEST_F(AttachmentsTest, LayersByLevelWithFades) {
+    Object3D object;
+    object.onScreen = 1;
+    EXPECT_EQ(object.AddModelLayer("unknown", 1), nullptr);
+    ModelLayerRef* f = object.AddModelLayer("freeze", 3);
+    ASSERT_NE(f, nullptr);
+    FrameTime frame(0.1);
+    object.UpdateModelLayers();
+    EXPECT_EQ(object.currentLayer, &freeze);
+    EXPECT_NEAR(object.modelLayers[0].Fade(), 0.2f, 1e-5f) << "fading in over 0.5 s";
+    object.modelLayers[0].elapsed = 2.75f;
+    EXPECT_NEAR(object.modelLayers[0].Fade(), 0.25f, 1e-5f) << "fading out over its last second";
+
+    // Prolonged: 3 seconds from now.
+    object.modelLayers[0].elapsed = 2;
+    object.AddModelLayer("freeze", 3);
+    EXPECT_FLOAT_EQ(object.modelLayers[0].endTime, 5);
+
+    object.AddModelLayer("shield", 0);
+    object.AddModelLayer("buried", 0);
+    object.UpdateModelLayers();
+    EXPECT_EQ(object.currentLayer, &shield) << "the highest level wins";
+    object.EndModelLayer("shield");
+    EXPECT_NEAR(object.modelLayers[2].endTime, object.modelLayers[2].elapsed + 2, 1e-5f);
+    object.RemoveModelLayer("shield");
+    object.RemoveModelLayer("freeze");
+    EXPECT_EQ(object.currentLayer, nullptr) << "a level of -1000 never becomes current";
+    object.onScreen = 0;
+    object.AddModelLayer("freeze", 0);
+    object.UpdateModelLayers();
+    EXPECT_EQ(object.currentLayer, nullptr) << "off screen: no current layer";
+
+    // Layers that have ended are dropped.
+    object.onScreen = 1;
+    object.AddModelLayer("shield", 0.15f);
+    object.UpdateModelLayers();
+    object.UpdateModelLayers();
+    for (const ModelLayerRef& r : object.modelLayers) EXPECT_NE(r.layer, &shield);
+
+    shield.stateFlags = ObjectModelLayer::kRemoveOnDie;
+    object.AddModelLayer("shield", 0);
+    object.RemoveModelLayersWithFlag(ObjectModelLayer::kRemoveOnDie);
+    for (const ModelLayerRef& r : object.modelLayers) EXPECT_NE(r.layer, &shield);
+}
+
+TEST_F(AttachmentsTest, EffectsLeaveWhenDoneOrLongOffScreen) {
+    Object3D object;
+    TestFx a, b, c;
+    EXPECT_EQ(object.AttachEffect(nullptr, nullptr, 0), nullptr);
+    object.AttachEffect(&a, nullptr, 2);
+    object.AttachEffect(&b, nullptr, 0);
+    object.AttachEffect(&c, nullptr, 0);
+    EXPECT_FALSE(a.autoDelete) << "the effect list leaves it while attached";
+    object.Place(1, 1, 1);
+    object.UpdateAttachedEffects();
+    EXPECT_FLOAT_EQ(a.position.y, 3) << "the object's position raised by the height";
+    b.running = false;
+    object.UpdateAttachedEffects();
+    EXPECT_EQ(object.attachedEffects.size(), 2u);
+    EXPECT_TRUE(b.autoDelete) << "released to the effect list";
+    object.timeOffScreen = 5.1f;
+    object.UpdateAttachedEffects();
+    EXPECT_TRUE(object.attachedEffects.empty());
+    EXPECT_TRUE(a.autoDelete && c.autoDelete);
+}
+
+TEST_F(AttachmentsTest, StaticEffectsRunWhileInALocation) {
+    static TestFx* made = nullptr;
+    objectEffectHooks.createFx = [](const char* file) -> ObjectFx* {
+        if (std::string(file) != "data\\fx\\smoke.fxparticle") return nullptr;
+        made = new TestFx();
+        return made;
+    };
+    Object3D object;
+    object.AddStaticFx("data\\fx\\smoke.fxparticle", "smoke", 1.5f, nullptr);
+    object.AddStaticFx("data\\fx\\none.fxanim", nullptr, 0, nullptr);
+    object.Place(2, 0, 0);
+    object.OnAdded();
+    ASSERT_NE(made, nullptr);
+    std::unique_ptr<TestFx> owned(made);
+    EXPECT_EQ(made->attachedToObject, 1);
+    EXPECT_FALSE(made->autoDelete);
+    object.UpdateStaticFx();
+    EXPECT_FLOAT_EQ(made->position.y, 1.5f);
+    object.StopEffectsByName("smoke");
+    EXPECT_TRUE(made->kill) << "an effect that cannot finish by itself is killed";
+    EXPECT_EQ(object.staticEffects[0].effect, nullptr);
+    objectEffectHooks.createFx = nullptr;
+}
+
+TEST_F(AttachmentsTest, ParticleSlotsOwnTheirEmitters) {
+    class CountedEmitter : public ObjectEmitter {
+    public:
+        explicit CountedEmitter(int* counter) : freed(counter) {}
+        ~CountedEmitter() override { ++*freed; }
+        void Start(double) override { ++starts; }
+        void Stop() override { ++stops; }
+        int* freed;
+        int starts = 0, stops = 0;
+    };
+    int freed = 0;
+    Object3D object;
+    std::unique_ptr<ObjectEmitter> emitter = std::make_unique<CountedEmitter>(&freed);
+    EXPECT_EQ(object.AttachParticleToBone(emitter, "smoke", "bone"), -1) << "no model: refused, not slot 0";
+    ASSERT_NE(emitter, nullptr) << "a refused emitter stays with the caller";
+    // A slot that holds an emitter frees it when cleared.
+    object.particleSlots[3].emitter = std::move(emitter);
+    object.particleSlots[3].name = "Smoke";
+    EXPECT_EQ(object.FindParticleSlot("smoke"), -1) << "names compare case-sensitively";
+    EXPECT_EQ(object.FindParticleSlot("Smoke"), 3);
+    object.StartParticleSlot(3, 2);
+    object.StopParticleSlot(11);
+    EXPECT_EQ(static_cast<CountedEmitter*>(object.particleSlots[3].emitter.get())->starts, 1);
+    object.ClearParticleSlot(3);
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(object.FindParticleSlot("Smoke"), -1);
+}

@@ -1,0 +1,147 @@
+// Object3D drawn on the real device: which pass draws an opaque, a translucent and a hidden object, its
+// visibility and screen point, and picking by ray.
+
+#include <gtest/gtest.h>
+
+#include "../models/ModelFixtures.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/DrawGlobals.h"
+#include "graphics/RenderStates.h"
+#include "objects/Object3D.h"
+#include "objects/Object3DTestUtil.h"
+#include "support/DeviceFixture.h"
+
+namespace {
+
+using modeltest::QuadInfluences;
+using modeltest::QuadSubmesh;
+using modeltest::RawBoneText;
+using modeltest::SkeletonList;
+
+class Object3DDrawTest : public devtest::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        renderDevice = pDevice;
+        vertexBuffer3D = buffer3D;
+        pDevice->SetRenderState(kRsSrcBlend, 2);
+        pDevice->SetRenderState(kRsDestBlend, 1);
+        pDevice->SetRenderState(kRsAlphaBlendEnable, 0);
+        renderStateWord = kDefaultRenderStateWord;
+        vertexColor = 0xFFFFFFFF;
+        cache.Init();
+        coreModelCache = &cache;
+        PerspectiveCamera();
+        ScratchDirectory::Write("m/q.raw.skl", SkeletonList("B", {RawBoneText{}}, QuadInfluences(0)));
+        ScratchDirectory::Write("m/q.raw.msh", "SubMeshCount 1\n" + QuadSubmesh(0, 0, "plain.tga [twosided]"));
+        ScratchDirectory::Write("m/q.mdl", "(skeleton q.raw.skl)\n(mesh q.raw.msh)\n");
+        ScratchDirectory::Write("data/q.object3d", "(model \"m\\\\q.mdl\")");
+    }
+    void TearDown() override {
+        location.objects.Clear();
+        cache.Shutdown();
+        coreModelCache = nullptr;
+        renderDevice = nullptr;
+        vertexBuffer3D = 0;
+        vertexColor = 0xFFFFFFFF;
+    }
+    void ClearFrame() { pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0); }
+    uint32_t Pixel(int x, int y) { return devtest::ReadSurfaceValue(pDevice, false, x, y) & 0xFFFFFF; }
+
+    ScratchDirectory scratch;
+    CoreModelCache cache;
+    TestLocation location;
+};
+
+}  // namespace
+
+TEST_F(Object3DDrawTest, PassesByAlpha) {
+    auto* object = new Object3D();
+    object->location = &location;
+    object->Load("data\\q.object3d", false);
+    ASSERT_NE(object->model, nullptr);
+    location.objects.Add(object);
+    object->Place(0, 0, -10);
+    const struct {
+        float alpha;
+        int pass;
+        uint32_t centre;
+    } cases[] = {
+        {1, 0, 0xFFFFFF}, {1, 1, 0x000000}, {0.5f, 0, 0x000000}, {0.5f, 1, 0x7F7F7F}, {0, 0, 0x000000}, {0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        ClearFrame();
+        object->SetAlpha(c.alpha);
+        object->Render(c.pass, 0);
+        EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), c.centre, 3)) << c.alpha << " pass " << c.pass;
+        EXPECT_EQ(Pixel(5, 5), 0u);
+    }
+    EXPECT_EQ(location.lit.back(), object) << "the object selected its lights";
+}
+
+TEST_F(Object3DDrawTest, VisibilityAndScreenPoint) {
+    auto* object = new Object3D();
+    object->location = &location;
+    object->Load("data\\q.object3d", false);
+    location.objects.Add(object);
+    object->Place(0, 0, -10);
+    object->UpdateVisibility();
+    EXPECT_TRUE(object->onScreen);
+    EXPECT_NEAR(object->screenX, 32, 2);
+    object->Place(0, 0, 50);  // behind the camera
+    object->UpdateVisibility();
+    EXPECT_FALSE(object->onScreen);
+    EXPECT_EQ(object->screenRect[0], 10000000);
+    // Picking answers only objects on screen.
+    Vector3 hit;
+    float distance = 1e7f;
+    EXPECT_EQ(location.objects.PickByRay({0, 0, 0}, {0, 0, 100}, &hit, &distance), nullptr);
+    object->model->box = {{-1, -1, -0.1f}, {1, 1, 0.1f}};  // no box file: the box is given
+    object->Place(0, 0, -10);
+    object->UpdateVisibility();
+    distance = 1e7f;
+    EXPECT_EQ(location.objects.PickByRay({0, 0, 0}, {0, 0, -100}, &hit, &distance), object);
+    EXPECT_NEAR(distance, 9.9f, 1e-3f) << "the near face of the box";
+}
+
+TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {
+    auto* object = new Object3D();
+    object->location = &location;
+    object->Load("data\\q.object3d", false);
+    location.objects.Add(object);
+    location.groundHeight = -5.5f;  // the shadow lies half a unit above the surface
+    object->Place(0, 3, 0);
+    object->SetFacing({0, 1, 0});  // facing up, the quad lies flat
+    object->lightDirection = {0, -1, 0};
+    // The camera 10 above the origin looks straight down at the ground 15 below the eye.
+    const float zNear = 3;
+    Vector3 eye{0, 0, zNear};
+    pDevice->SetProjection(false, -zNear, -zNear, zNear, zNear, 0, zNear - 1000, &eye);
+    Vector3 position{0, 10 - zNear, 0}, direction{0, 1, 0}, up{0, 0, -1};
+    pDevice->SetView(&position, &direction, &up);
+    pDevice->SetRenderState(kRsCullMode, kCullNone);
+    pDevice->Clear(kClearTarget | kClearZBuffer, 0xFFFFFFFF, 1.0f, 0);
+
+    const int savedType = shadowType;
+    struct Case {
+        int type;
+        bool casts;
+    };
+    for (const Case& c : {Case{3, false}, Case{4, true}}) {
+        shadowType = c.type;
+        object->UpdateShadow();
+        EXPECT_EQ(object->shadowThisFrame, c.casts ? 1 : 0) << c.type;
+    }
+    shadowType = savedType;
+    const Matrix4x3 identity = Matrix4x3::Identity();
+    pDevice->SetWorldMatrix(&identity);
+    pDevice->SetTexture(0, 0);
+    pDevice->SetRenderState(kRsAlphaBlendEnable, 1);
+    pDevice->SetRenderState(kRsSrcBlend, 5);
+    pDevice->SetRenderState(kRsDestBlend, 6);
+    object->RenderShadow(shadowColor);
+    // 0x4F of black over white: about 0xB0 left of each channel under the footprint, white beside it.
+    const uint32_t under = Pixel(32, 32);
+    EXPECT_TRUE(devtest::SameRgb(under, 0xB0B0B0, 4)) << std::hex << under;
+    EXPECT_TRUE(devtest::SameRgb(Pixel(2, 2), 0xFFFFFF));
+}

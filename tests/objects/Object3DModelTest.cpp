@@ -1,0 +1,232 @@
+// Object3D with a real skeletal model: definitions, animation and its events, attachments, saved state.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../models/ModelFixtures.h"
+#include "foundation/AppState.h"
+#include "models/AnimEvent.h"
+#include "objects/Object3D.h"
+#include "objects/Object3DState.h"
+#include "objects/Object3DTestUtil.h"
+#include "objects/ToDestroy.h"
+#include "objects/Trajectory.h"
+
+namespace {
+
+class Object3DModelTest : public modeltest::ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        modeltest::WriteChainModel(
+            "(animation move.raw.anm idle)\n"
+            "(animation move.raw.anm walk.fast.left.1)\n"
+            "(animation move.raw.anm walk.fast.left.2)\n"
+            "(animation move.raw.anm walk.slow..1)\n"
+            "(animation move.raw.anm spinner (rotate 0.25 0.5))\n");
+    }
+    // A definition file under data\, made and loaded into the object.
+    template <class T>
+    void LoadDefinition(T& object, const std::string& text, const char* name = "thing.object3d") {
+        Write(std::string("data/") + name, text);
+        EXPECT_EQ(FatalOf([&] { object.Load((std::string("data\\") + name).c_str(), false); }), "");
+    }
+};
+
+}  // namespace
+
+TEST_F(Object3DModelTest, DefinitionKeys) {
+    Object3D object;
+    LoadDefinition(object,
+                   "(model \"m\\\\chain.mdl\") (shadow 2 5) (drawShadow 0) (transparent 1) (standardAnim \"idle\")\n"
+                   "(cylinderFromPathPos 2) (cylinderFromPathPosCol 0.5)\n"
+                   "(attachedModel \"m\\\\chain.mdl\" \"\" \"\")\n"
+                   "(attachedModel \"m\\\\chain.mdl\" \"\" \"\" \"gun\" 0)\n"
+                   "(particle slot gen.txt bone 1 2 3)\n");
+    ASSERT_NE(object.model, nullptr);
+    EXPECT_EQ(object.shadowKind, 2);
+    EXPECT_FLOAT_EQ(object.shadowSize, 5);
+    EXPECT_EQ(object.drawsShadow, 0);
+    EXPECT_EQ(object.attachmentsTransparent, 1);
+    EXPECT_STREQ(object.animName, "idle") << "the standard animation starts on load";
+    EXPECT_FLOAT_EQ(object.cylinderRadiusFactor, 2);
+    EXPECT_FLOAT_EQ(object.collisionRadiusFactor, 0.5f);
+    ASSERT_EQ(object.attachedModels.size(), 2u);
+    EXPECT_FALSE(object.attachedModels[0]->name.has_value()) << "unnamed sorts first";
+    EXPECT_EQ(object.attachedModels[0]->hidden, 0);
+    EXPECT_EQ(object.attachedModels[1]->name.value_or(""), "gun");
+    EXPECT_EQ(object.attachedModels[1]->hidden, 1);
+    EXPECT_EQ(object.attachedModels[1]->transparent, 1);
+    EXPECT_TRUE(object.particleDefs.empty()) << "consumed after loading";
+
+    Object3D kindOne;
+    LoadDefinition(kindOne, "(shadow 1 5)", "one.object3d");
+    EXPECT_EQ(kindOne.shadowKind, 1);
+    EXPECT_FLOAT_EQ(kindOne.shadowSize, 0);
+    EXPECT_EQ(kindOne.model, nullptr);
+    Matrix4x3 world;
+    EXPECT_FALSE(kindOne.GetWorldMatrix(&world));
+    kindOne.AttachModelByName("m\\chain.mdl", nullptr, nullptr, "x", false);
+    EXPECT_TRUE(kindOne.attachedModels.empty()) << "attachments need a model";
+
+    Write("m/empty.mdl", "(scale 2)\n");  // no skeleton: no instance can be made of it
+    Object3D broken;
+    LoadDefinition(broken, "(model \"m\\\\chain.mdl\") (attachedModel \"m\\\\empty.mdl\" \"\" \"\")", "b.object3d");
+    EXPECT_TRUE(broken.attachedModels.empty()) << "a model that cannot be loaded is not attached";
+    EXPECT_TRUE(ConsoleHas("empty.mdl"));
+}
+
+TEST_F(Object3DModelTest, AnimationByNameCodeAndVariant) {
+    Object3D object;
+    LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
+    EXPECT_TRUE(object.PlayAnimByName("walk.slow..1", 0, 2, 1.5f));
+    EXPECT_STREQ(object.animName, "walk.slow..1");
+    EXPECT_FLOAT_EQ(object.animLimit, 2);
+    EXPECT_FLOAT_EQ(object.animSpeed, 1.5f);
+    EXPECT_EQ(FatalOf([&] { object.PlayAnimByName("nothing", 0, 1, 1); }),
+              "Object3D:Cal3D: Cannot find animation- nothing");
+    EXPECT_FALSE(object.PlayAnimByName("nothing", 0, 1, 1, false));
+    EXPECT_STREQ(object.animName, "walk.slow..1") << "a failed start changes nothing";
+
+    object.spin = 10;
+    ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("fast", 4), PackAnimCode("left", 4), 2, 2));
+    EXPECT_STREQ(object.animName, "walk.fast.left.2");
+    EXPECT_EQ(object.spin, 0);
+    ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("slow", 4), PackAnimCode("zzz", 3), -1, -1));
+    EXPECT_STREQ(object.animName, "walk.slow..1") << "code 0 stands in for any code";
+    EXPECT_FALSE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("none", 4), 0, -1, -1));
+
+    Object3D bare;
+    EXPECT_TRUE(bare.PlayAnimByName(std::string(40, 'a').c_str(), 0, 3, 2));
+    EXPECT_EQ(std::string(bare.animName), std::string(31, 'a'));
+}
+
+TEST_F(Object3DModelTest, EventsActOnlyOnScreen) {
+    Object3D object;
+    LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
+    FrameTime frame(0.3);
+    object.PlayAnimByName("spinner", 0, -1, 1);
+    object.onScreen = 0;
+    object.AdvanceAnimation();
+    EXPECT_EQ(object.spin, 0) << "consumed without effect off screen";
+    object.PlayAnimByName("spinner", 0, -1, 1);
+    object.onScreen = 1;
+    object.AdvanceAnimation();
+    EXPECT_FLOAT_EQ(object.spin, 180) << "half a turn a second";
+}
+
+TEST_F(Object3DModelTest, AttachmentsByName) {
+    Object3D object;
+    LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
+    object.AttachModelByName("m\\chain.mdl", nullptr, nullptr, "Gun", false);
+    object.AttachModelByName("m\\chain.mdl", nullptr, nullptr, "gun", false);
+    object.AttachModelByName("m\\chain.mdl", nullptr, "bone", "axe", false);
+    ASSERT_EQ(object.attachedModels.size(), 3u) << "equal names are both kept";
+    EXPECT_EQ(object.attachedModels[0]->name.value_or(""), "axe");
+    object.HideAttachedModel("GUN");
+    int hidden = 0;
+    for (AttachedModel* record : object.attachedModels) hidden += record->hidden;
+    EXPECT_EQ(hidden, 1) << "the one the search finds";
+    object.RevealAttachedModel(nullptr);
+
+    ModelInstance* shared = Create("m\\chain.mdl");
+    ASSERT_NE(object.AttachModel(shared, nullptr, nullptr, "item"), nullptr);
+    shared->appliedColor = 0x80FFFFFF;
+    object.RemoveAttachedModel("nothing");
+    EXPECT_EQ(object.attachedModels.size(), 4u);
+    object.RemoveAttachedModel(nullptr);
+    EXPECT_TRUE(object.attachedModels.empty());
+    EXPECT_EQ(shared->appliedColor, 0xFFFFFFFFu) << "the shared model lives on, reset to opaque white";
+}
+
+TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
+    TestLocation location;
+    auto* object = new Object3D();
+    object->location = &location;
+    LoadDefinition(*object, "(model \"m\\\\chain.mdl\") (standardAnim \"idle\")");
+    location.objects.Add(object);
+    object->Place(3, 4, 5);
+    object->SetAngle(90);
+    object->SetAlpha(0.5f);
+    auto* copy = static_cast<Object3D*>(object->Clone());
+    EXPECT_GT(copy->id, 0);
+    EXPECT_NE(copy->id, object->id);
+    EXPECT_EQ(copy->location, &location);
+    ASSERT_NE(copy->model, nullptr);
+    EXPECT_NE(copy->model, object->model);
+    EXPECT_FLOAT_EQ(copy->position.z, 5);
+    EXPECT_NEAR(copy->direction.z, 1, 1e-6f);
+    EXPECT_EQ(copy->byteAlpha, 127);
+}
+
+TEST_F(Object3DModelTest, SavedStateRoundTrip) {
+    TestLocation location;
+    location.groundHeight = 2;
+    auto* object = new ToDestroy();
+    object->location = &location;
+    LoadDefinition(*object, "(model \"m\\\\chain.mdl\") (hp 30)", "a.todestroy");
+    location.objects.Add(object);
+    object->Place(1, 2, 3);
+    object->PlayAnimByName("idle", 0, -1, 1);
+    object->model->SetAnimTime(0, 0.6f);
+    object->FadeAlpha(0, 2);
+    object->SetAlpha(0.75f);
+    ASSERT_TRUE(object->ThrowLinear({11, 2, 3}, 5, 30));
+    object->throwPath->Advance(1);
+    object->hp = 12;
+    object->StartDelayedDamage(4, 1, 2, 3, 4, EnergyTagFromText("en1"));
+    object->spin = 45;
+
+    std::unique_ptr<StateRecord> record(object->NewStateRecord());
+    object->SaveState(*record);
+    EXPECT_EQ(record->typeFlags, kRecordObject3D | kRecordDestroyable);
+
+    auto* restored = new ToDestroy();
+    restored->location = &location;
+    LoadDefinition(*restored, "(model \"m\\\\chain.mdl\") (hp 30)", "a.todestroy");
+    location.objects.Add(restored);
+    restored->RestoreState(*record);
+    EXPECT_FLOAT_EQ(restored->position.x, 1);
+    EXPECT_FLOAT_EQ(restored->position.y, 2) << "a destroyable object stands on the walk surface";
+    EXPECT_FLOAT_EQ(restored->baseAlpha, 0.75f);
+    EXPECT_FLOAT_EQ(restored->alphaFadeTime, 2) << "the fade resumes";
+    ASSERT_NE(restored->throwPath, nullptr);
+    EXPECT_TRUE(restored->thrown);
+    EXPECT_NEAR(restored->throwPath->current.x, 6, 1e-4f) << "the throw goes on from where it was";
+    EXPECT_NEAR(restored->model->channels[0].time, 0.6f, 1e-4f);
+    EXPECT_FLOAT_EQ(restored->hp, 12);
+    EXPECT_FLOAT_EQ(restored->maxHp, 30);
+    ASSERT_NE(restored->delayedDamage, nullptr);
+    EXPECT_EQ(restored->delayedDamage->energyType, EnergyTagFromText("en1"));
+    EXPECT_FLOAT_EQ(restored->spin, 45);
+
+    // A record not made for an Object3D leaves the object as it is.
+    StateRecord plain;
+    restored->spin = 7;
+    restored->RestoreState(plain);
+    EXPECT_FLOAT_EQ(restored->spin, 7);
+}
+
+TEST_F(Object3DModelTest, RestoredAnimationDoesNotReplayPassedEvents) {
+    Object3D object;
+    LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
+    object.onScreen = 1;
+    object.PlayAnimByName("spinner", 0, -1, 1);
+    FrameTime frame(0.4);
+    object.AdvanceAnimation();
+    ASSERT_FLOAT_EQ(object.spin, 180);
+    std::unique_ptr<StateRecord> record(object.NewStateRecord());
+    object.SaveState(*record);
+
+    Object3D restored;
+    LoadDefinition(restored, "(model \"m\\\\chain.mdl\")");
+    restored.RestoreState(*record);
+    EXPECT_FLOAT_EQ(restored.spin, 180);
+    restored.spin = 0;
+    restored.onScreen = 1;
+    FrameTime shorter(0.1);
+    restored.AdvanceAnimation();
+    EXPECT_EQ(restored.spin, 0) << "the rotate event at 0.25 s had passed when the game was saved";
+    EXPECT_NEAR(restored.model->channels[0].time, 0.5f, 1e-4f);
+}

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "foundation/Angles.h"
+#include "foundation/AppState.h"
+#include "foundation/Exception.h"
+#include "foundation/Parcon.h"
+#include "objects/Object3D.h"
+#include "objects/Object3DTestUtil.h"
+#include "objects/Trajectory.h"
+#include "support/ScratchDirectory.h"
+
+namespace {}  // namespace
+
+TEST(Object3DPlacement, AnglesPitchAndFacing) {
+    struct Case {
+        float angle;
+        Vector3 direction;
+    };
+    for (const Case& c : {Case{90, {0, 0, 1}}, Case{0, {1, 0, 0}}, Case{180, {-1, 0, 0}}, Case{-90, {0, 0, -1}}}) {
+        Object3D object;
+        object.SetAngle(c.angle);
+        EXPECT_NEAR(object.direction.x, c.direction.x, 1e-5f) << c.angle;
+        EXPECT_NEAR(object.direction.z, c.direction.z, 1e-5f) << c.angle;
+        EXPECT_NEAR(std::fmod(HeadingDeg(object.direction) - c.angle + 720.0f, 360.0f), 0, 1e-3f) << c.angle;
+    }
+    struct Pitch {
+        float asked, stored;
+    };
+    for (const Pitch& p : {Pitch{120, 89}, Pitch{-100, -89}, Pitch{30, 30}}) {
+        Object3D object;
+        object.SetAngleUp(p.asked);
+        EXPECT_FLOAT_EQ(object.angleUp, p.stored);
+    }
+    struct Facing {
+        Vector3 v;
+        float pitch;
+    };
+    for (const Facing& f :
+         {Facing{{0, 1, 0}, 89}, Facing{{1, 1, 0}, 45}, Facing{{0, -3, 0}, -89}, Facing{{2, 0, 0}, 0}}) {
+        Object3D object;
+        object.SetFacingWithPitch(f.v);
+        EXPECT_NEAR(object.angleUp, f.pitch, 1e-3f);
+    }
+    Object3D unnormalised;
+    unnormalised.SetFacing({2, 0, 0});
+    EXPECT_FLOAT_EQ(unnormalised.direction.x, 2);
+    EXPECT_FLOAT_EQ(unnormalised.angle, 0);
+}
+
+TEST(Object3DPlacement, VerticalDirectionKeepsTheHeading) {
+    Object3D object;
+    object.SetAngle(90);
+    object.SetDirection({0, 1, 0});
+    object.SetDirection({0, 0, 0});
+    EXPECT_TRUE(std::isfinite(object.direction.x) && std::isfinite(object.direction.z));
+    EXPECT_NEAR(object.direction.z, 1, 1e-6f);
+}
+
+TEST(Object3DPlacement, BoxRadiiAndPoints) {
+    BoxObject object;
+    object.boxMin = {-1, 0, -1};
+    object.boxMax = {1, 2, 1};
+    object.ComputeBoxCorners();
+    object.UpdateBoundsData();
+    EXPECT_NEAR(object.boxHeight, 2, 1e-5f);
+    EXPECT_NEAR(object.cylinderRadius, 1.414f, 1e-3f);
+    EXPECT_NEAR(object.collisionRadius, 0.99f, 1e-3f);
+    EXPECT_FLOAT_EQ(object.bucketRadius, object.cylinderRadius);
+    struct At {
+        float t;
+        Vector3 point;
+    };
+    for (const At& a : {At{0.85f, {0, 1.7f, 0}}, At{0.5f, {0, 1, 0}}, At{0, {0, 0, 0}}, At{1, {0, 2, 0}}}) {
+        const Vector3 p = object.BoxPointAt(a.t);
+        EXPECT_NEAR(p.x, a.point.x, 1e-5f) << a.t;
+        EXPECT_NEAR(p.y, a.point.y, 1e-5f) << a.t;
+        EXPECT_NEAR(p.z, a.point.z, 1e-5f) << a.t;
+    }
+    struct Inside {
+        Vector3 p;
+        bool inside;
+    };
+    for (const Inside& c : {Inside{{0, 1, 0}, true}, Inside{{0, 3, 0}, false}, Inside{{3, 1, 0}, false},
+                            Inside{{0.3f, -1, 0.2f}, false}}) {
+        EXPECT_EQ(object.PointInside(c.p), c.inside) << c.p.x << " " << c.p.y;
+    }
+    // The ray test narrows the distance to the nearest face.
+    Vector3 hit;
+    float distance = 100;
+    EXPECT_TRUE(object.RayTest({0, 1, -10}, {0, 1, 10}, &hit, &distance));
+    EXPECT_NEAR(distance, 9, 1e-3f);
+    EXPECT_FALSE(object.RayTest({0, 1, -10}, {0, 1, 10}, &hit, &distance)) << "nothing nearer than 9";
+}
+
+TEST(Object3DPlacement, PlaceOnAreaKeepsOrMakesAWalker) {
+    TestLocation location;
+    location.groundHeight = 2;
+    Object3D object;
+    object.location = &location;
+    object.PlaceOnArea({5, 10, 5}, false);
+    ASSERT_NE(object.walker, nullptr);
+    EXPECT_FLOAT_EQ(object.position.y, 2) << "dropped onto the walk surface";
+
+    location.hasGround = false;
+    object.PlaceOnArea({9, 9, 9}, false);
+    EXPECT_FLOAT_EQ(object.position.x, 5) << "no surface: the walker stays where it stood";
+
+    object.PlaceOnArea({7, 7, 7}, true);
+    EXPECT_FLOAT_EQ(object.position.y, 7) << "kept exactly";
+    EXPECT_EQ(static_cast<TestWalker*>(object.walker)->resets, 1);
+
+    object.Place(1, 1, 1);
+    EXPECT_EQ(object.walker, nullptr) << "Place throws the walker away";
+    EXPECT_TRUE(location.walkers.empty());
+    object.location = nullptr;
+}
+
+TEST(Object3DPlacement, AreaSlope) {
+    TestLocation location;
+    Object3D object;
+    object.location = &location;
+    object.CreateWalker();
+    auto* walker = static_cast<TestWalker*>(object.walker);
+    EXPECT_EQ(object.GetAreaTriangle(), -1);
+    EXPECT_FLOAT_EQ(object.GetAreaSlope(), 0);
+    walker->onTriangle = true;
+    walker->triangleWord = 7;
+    struct Case {
+        Vector3 a, b, c;
+        float slope;
+    };
+    const float s = std::sqrt(3.0f);
+    // A normal with |x| + |z| = 0.5 answers -30; one with a sum above 1 stays finite (-90).
+    for (const Case& c : {Case{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 0}, Case{{0, 0, 0}, {0, 0, 1}, {s, 1, 0}, -30},
+                          Case{{0, 0, 0}, {0, 1, 0}, {1, 0, -1}, -90}}) {
+        walker->triangle[0] = c.a;
+        walker->triangle[1] = c.b;
+        walker->triangle[2] = c.c;
+        EXPECT_NEAR(object.GetAreaSlope(), c.slope, 0.01f);
+    }
+    EXPECT_EQ(object.GetAreaTriangle(), 7);
+    object.location = nullptr;
+}
+
+TEST(Object3DUpdate, AlphaBytesAndFades) {
+    struct Case {
+        float alpha;
+        int byte;
+        float base;
+    };
+    for (const Case& c :
+         {Case{0.5f, 127, 0.5f}, Case{0.999f, 255, 0.999f}, Case{1.5f, 255, 1.5f}, Case{-1, 0, 0}, Case{NAN, 0, 0}}) {
+        Object3D object;
+        object.SetAlpha(c.alpha);
+        EXPECT_EQ(object.byteAlpha, c.byte) << c.alpha;
+        EXPECT_FLOAT_EQ(object.baseAlpha, c.base);
+    }
+    Object3D object;
+    EXPECT_FLOAT_EQ(object.FadeAlpha(0, 2), 2);
+    object.SetAlpha(0.5f);
+    EXPECT_FLOAT_EQ(object.FadeAlpha(0, 2), 1);
+    FrameTime frame(0.25);
+    for (int i = 0; i < 3; ++i) object.Update();
+    EXPECT_NEAR(object.baseAlpha, 0.125f, 1e-5f);
+    object.Update();
+    EXPECT_FLOAT_EQ(object.baseAlpha, 0);
+    EXPECT_EQ(object.alphaFadeTime, 0);
+    EXPECT_TRUE(object.IsFadedOut());
+}
+
+TEST(Object3DUpdate, RemoveTimerEndsTheUpdate) {
+    Object3D object;
+    object.SetTimeRemove(2);
+    object.spin = 90;
+    FrameTime frame(1.0);
+    object.Update();
+    EXPECT_FALSE(object.removeRequested);
+    object.FadeAlpha(0, 1);
+    object.Update();
+    EXPECT_TRUE(object.removeRequested);
+    EXPECT_NEAR(object.previousPosition.x, 0, 1e-6f);
+}
+
+TEST(Object3DUpdate, AnimationSpeedFade) {
+    Object3D object;
+    object.SetAnimSpeedFade(1.5f, 0, 0);
+    EXPECT_FLOAT_EQ(object.animSpeedFactor, 1) << "clamped, set at once";
+    object.SetAnimSpeedFade(0.2f, 0.5f, 3);
+    FrameTime frame(0.1);
+    std::vector<float> factors;
+    for (int i = 0; i < 35; ++i) {
+        object.UpdateAnimSpeedFade(0.1f);
+        factors.push_back(object.animSpeedFactor);
+    }
+    EXPECT_NEAR(factors[3], 0.2f, 1e-4f) << "down at 2 per second: 0.4 s";
+    EXPECT_NEAR(factors[20], 0.2f, 1e-4f) << "held 2 s after the slowdown";
+    EXPECT_GT(factors[28], 0.3f);
+    EXPECT_NEAR(factors[34], 1.0f, 1e-4f) << "back to normal at the same rate";
+}
+
+TEST(Object3DUpdate, FloatingBobsAroundItsHeight) {
+    Object3D object;
+    object.onScreen = 1;
+    object.FloatingOn(3, 0.5f, 1, 0);
+    float low = 10, high = -10;
+    for (int i = 0; i < 10; ++i) {
+        object.UpdateFloating();
+        low = std::min(low, object.floatOffset);
+        high = std::max(high, object.floatOffset);
+    }
+    // Ten samples of the sine: the extremes at phases 0.2 and 0.7 lie within 0.03 of the bounds.
+    EXPECT_NEAR(low, 0.5f, 0.03f);
+    EXPECT_NEAR(high, 1.5f, 0.03f);
+    EXPECT_GE(low, 0.5f);
+    EXPECT_LE(high, 1.5f);
+    EXPECT_NEAR(object.floating->phase, 0, 1e-4f) << "one cycle every 10 updates";
+    object.FloatingOff();
+    EXPECT_EQ(object.floatOffset, 0);
+}
+
+TEST(Object3DUpdate, ThrowsRunTheirCourse) {
+    Object3D object;
+    EXPECT_FALSE(object.ThrowAtAngle({0, 100, 0}, 45, 30)) << "straight above: no throw";
+    EXPECT_FALSE(object.thrown);
+    EXPECT_FALSE(object.ThrowUp(0, 30, 0));
+    ASSERT_TRUE(object.ThrowLinear({10, 0, 0}, 5, 30));
+    FrameTime frame(0.5);
+    object.Update();
+    EXPECT_FLOAT_EQ(object.position.x, 2.5f);
+    for (int i = 0; i < 3; ++i) object.Update();
+    EXPECT_FLOAT_EQ(object.position.x, 10);
+    EXPECT_EQ(object.throwPath, nullptr);
+    EXPECT_TRUE(object.thrown) << "thrown stays until the next update finds no trajectory";
+    object.Update();
+    EXPECT_FALSE(object.thrown);
+
+    struct Auto {
+        float minimum;
+        Vector3 target;
+        float angle;
+    };
+    for (const Auto& a : {Auto{100, {10, -5, 0}, 80}, Auto{0, {10, -5, 0}, 0.01f}}) {
+        Object3D thrower;
+        ASSERT_TRUE(thrower.ThrowAuto(a.target, 30, a.minimum));
+        EXPECT_NEAR(static_cast<BallisticTrajectory*>(thrower.throwPath)->angle * 180.0f / 3.14159265f, a.angle, 1e-3f);
+    }
+}
+
+TEST(Object3DUpdate, ShadowTable) {
+    struct Case {
+        int type;
+        uint32_t kind;
+        uint32_t state;
+        bool casts;
+    };
+    class Stateful : public Object3D {
+    public:
+        uint32_t StateWord() const override { return state; }
+        uint32_t state = 0;
+    };
+    const Case cases[] = {
+        {0, kKindToDestroy, 0, false},
+        {1, kKindHero | kKindToDestroy, 0, true},
+        {1, kKindHero | kKindToDestroy, 0x100, false},
+        {1, kKindActor | kKindToDestroy, 0, false},
+        {3, kKindToDestroy, 0, true},
+        {3, kKindToDestroy, 0x100, false},
+        {3, kKindObject3D, 0, false},
+        {4, kKindObject3D, 0x100, true},
+    };
+    for (const Case& c : cases) {
+        Stateful object;
+        object.kind |= c.kind;
+        object.state = c.state;
+        EXPECT_EQ(shadowTypeTable[c.type].Allows(object), c.casts) << c.type << " " << c.kind;
+    }
+}
+
+TEST(Object3DDefinition, SaveTextOfAFreshObject) {
+    Object3D object;
+    std::string text;
+    object.SaveProperties(text);
+    EXPECT_NE(text.find(" (angleUp 0.000)\n (angle 0.000)\n (scale 1.000)\n (vup 0.000 1.000 0.000)\n"
+                        " (dir 0.000 0.000 1.000)\n (pos 0.000 0.000 0.000)\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(Object3DDefinition, SavedPropertiesComeBack) {
+    TestLocation location;
+    location.groundHeight = 4;
+    Object3D object;
+    object.location = &location;
+    const std::map<std::string, std::string> files{
+        {"saved", "(angleUp 20) (angle 45) (scale 2) (pos 1 9 3) (vup 0 0 1) (other 1)"}};
+    Parcon parcon(MemoryFileOpener(&files));
+    ASSERT_TRUE(parcon.Parse("saved", true));
+    int known = 0;
+    for (int i = 1; i < parcon.root->Count(); ++i) {
+        ParconCursor cursor((*parcon.root)[i].list);
+        known += object.LoadSavedProperty(cursor) ? 1 : 0;
+    }
+    EXPECT_EQ(known, 5);
+    EXPECT_FLOAT_EQ(object.angleUp, 20);
+    EXPECT_FLOAT_EQ(object.angle, 45);
+    EXPECT_NEAR(object.direction.z, 1, 1e-6f) << "the angle alone leaves the direction";
+    EXPECT_FLOAT_EQ(object.scale, 2);
+    EXPECT_FLOAT_EQ(object.position.y, 4) << "dropped on the ground";
+    EXPECT_FLOAT_EQ(object.up.z, 1);
+    object.location = nullptr;
+}
+
+TEST(Object3DDefinition, GridLinksFollowRelinks) {
+    TestLocation location;
+    auto* object = new BoxObject();
+    object->boxMin = {-1, 0, -1};
+    object->boxMax = {1, 2, 1};
+    location.objects.Add(object);
+    object->ComputeBoxCorners();
+    object->UpdateBoundsData();
+    object->Place(10, 0, 20);
+    object->Update();
+    ASSERT_EQ(location.buckets.count(object), 1u);
+    EXPECT_NEAR(location.buckets[object][0], 10 - 1.41421f, 1e-3f);
+    EXPECT_NEAR(location.rects[object][3], 20 + 0.99f / 4, 1e-3f);
+    EXPECT_FALSE(object->relinkRequested);
+    object->SetDisabled(1);
+    EXPECT_EQ(location.buckets.count(object), 0u);
+    object->SetDisabled(0);
+    EXPECT_TRUE(object->relinkRequested);
+}

@@ -12,6 +12,7 @@
 
 #include "foundation/AppState.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/DrawGlobals.h"
 #include "graphics/RenderDevice.h"
 #include "models/CoreModel.h"
 #include "models/ModelInstance.h"
@@ -78,6 +79,7 @@ struct Scene {
     CoreModelCache cache;
     std::unique_ptr<BenchLocation> location;
     std::vector<ModelInstance*> plain;
+    std::vector<uint32_t> plainColour;  // each instance's vertex colour: every other one half transparent
 };
 
 Scene& GetScene() {
@@ -111,7 +113,13 @@ Scene& GetScene() {
             ModelInstance* instance = scene.cache.CreateModelInstance("m\\c.mdl");
             instance->position = at;
             instance->PlayAnimByName(0, "move", 0, -1, 1);
+            // The same colour as the object's: the translucent half draws in the second pass, blended.
+            const uint32_t colour = i % 2 ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+            instance->appliedColor = colour;
+            for (auto& mesh : instance->submeshBuffers)
+                for (SubmeshBuffer& buffer : mesh) buffer.SetColour(colour);
             scene.plain.push_back(instance);
+            scene.plainColour.push_back(colour);
         }
         actFrameTime = 0.02;
         scene.ready = true;
@@ -155,7 +163,13 @@ void PlainLoop(benchmark::State& state) {
             instance->Update(0.02f);
         }
         for (int pass : {0, 1})
-            for (ModelInstance* instance : s.plain) instance->Render(instance->GetWorldMatrix(), pass);
+            for (size_t i = 0; i < s.plain.size(); ++i) {
+                // Each instance is drawn in its own pass only, as the objects are.
+                if ((pass == 1) != (s.plainColour[i] >> 24 != 0xFF)) continue;
+                vertexColor = s.plainColour[i];
+                s.plain[i]->Render(s.plain[i]->GetWorldMatrix(), pass);
+            }
+        vertexColor = 0xFFFFFFFFu;
         renderDevice->Present(false);
     }
 }

@@ -189,6 +189,8 @@ public:
     float GetAreaSlope() const;
     // The corners the box of the model makes in the world, in the order lower face 0..3, upper face 4..7.
     void ComputeBoxCorners();
+    // The same from bounds already fetched, under the world matrix (none: the bounds are world points).
+    void ComputeBoxCorners(const Vector3& min, const Vector3& max, const Matrix4x3* world);
 
     // ---- update and rendering ----
     void Update() override;

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "../models/ModelFixtures.h"
+#include "anim/AnimModel.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawGlobals.h"
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "objects/Object3D.h"
 #include "objects/Object3DTestUtil.h"
+#include "objects/ObjectEffects.h"
 #include "objects/ToDestroy.h"
 #include "platform/window/Window.h"
 #include "support/DeviceFixture.h"
@@ -109,6 +111,36 @@ TEST_F(Object3DDrawTest, VisibilityAndScreenPoint) {
     distance = 1e7f;
     EXPECT_EQ(location.objects.PickByRay({0, 0, 0}, {0, 0, -100}, &hit, &distance), object);
     EXPECT_NEAR(distance, 9.9f, 1e-3f) << "the near face of the box";
+}
+
+// An emitter in a particle slot follows its bone while the object is on screen, also after its slot was
+// cleared and filled again.
+TEST_F(Object3DDrawTest, ParticleSlotFollowsItsBone) {
+    class StillEmitter : public ObjectEmitter {
+    public:
+        void Start(double) override {}
+        void Stop() override {}
+    };
+    auto* object = new Object3D();
+    object->location = &location;
+    object->Load("data\\q.object3d", false);
+    ASSERT_NE(object->model, nullptr);
+    location.objects.Add(object);
+    object->Place(0, 0, -10);
+    const char* bone = object->model->calModel->BoneName(object->model->calModel->Bone(0));
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<ObjectEmitter> emitter = std::make_unique<StillEmitter>();
+        ObjectEmitter* held = emitter.get();
+        ASSERT_EQ(object->AttachParticleToBone(emitter, "s", bone), 0);
+        const float x = round ? -2.0f : 2.0f;
+        object->Place(x, 0, -10);
+        held->position = {100, 100, 100};
+        object->Update();
+        ASSERT_TRUE(object->onScreen);
+        EXPECT_NEAR(held->position.x, x, 1e-4f) << round;
+        EXPECT_NEAR(held->position.z, -10, 1e-4f) << round;
+        object->ClearParticleSlot(0);
+    }
 }
 
 TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {

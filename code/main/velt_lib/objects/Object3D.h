@@ -309,6 +309,7 @@ public:
     uint8_t onScreen = 0;
     std::vector<AttachedModel*> attachedModels;  // sorted by name without regard to case; owned
     ParticleSlot particleSlots[kParticleSlots];
+    int particleSlotsInUse = 0;  // slots holding an emitter: the update walks the slots only when any does
     char animName[kMaxAnimName + 1] = {};
     float animLimit = 0, animSpeed = 0;
     Vector3 direction{0, 0, 1};

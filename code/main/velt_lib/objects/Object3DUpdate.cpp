@@ -64,7 +64,7 @@ void Object3D::Update() {
     UpdateVisibility();
     FollowWalker();
     if (onScreen) {
-        if (model) {
+        if (model && particleSlotsInUse > 0) {
             for (ParticleSlot& slot : particleSlots)
                 if (slot.emitter && slot.bone)
                     model->GetBonePosition(slot.bone, &slot.emitter->position, &slot.emitter->direction);

@@ -1,6 +1,7 @@
 // 500 animated objects, each with its own instance of one small skinned model: a frame of the object layer
 // (the manager's update, each object's visibility, the opaque and the translucent draw pass) beside the same
-// model updates and draws in a plain loop over the instances. The difference is what the object layer adds.
+// model updates and draws in a plain loop over the instances. Every other object and instance is half
+// transparent and drawn in the second pass. The difference is what the object layer adds.
 
 #include <benchmark/benchmark.h>
 
@@ -79,7 +80,6 @@ struct Scene {
     CoreModelCache cache;
     std::unique_ptr<BenchLocation> location;
     std::vector<ModelInstance*> plain;
-    std::vector<uint32_t> plainColour;  // each instance's vertex colour: every other one half transparent
 };
 
 Scene& GetScene() {
@@ -119,7 +119,6 @@ Scene& GetScene() {
             for (auto& mesh : instance->submeshBuffers)
                 for (SubmeshBuffer& buffer : mesh) buffer.SetColour(colour);
             scene.plain.push_back(instance);
-            scene.plainColour.push_back(colour);
         }
         actFrameTime = 0.02;
         scene.ready = true;
@@ -163,11 +162,11 @@ void PlainLoop(benchmark::State& state) {
             instance->Update(0.02f);
         }
         for (int pass : {0, 1})
-            for (size_t i = 0; i < s.plain.size(); ++i) {
+            for (ModelInstance* instance : s.plain) {
                 // Each instance is drawn in its own pass only, as the objects are.
-                if ((pass == 1) != (s.plainColour[i] >> 24 != 0xFF)) continue;
-                vertexColor = s.plainColour[i];
-                s.plain[i]->Render(s.plain[i]->GetWorldMatrix(), pass);
+                if ((pass == 1) != (instance->appliedColor >> 24 != 0xFF)) continue;
+                vertexColor = instance->appliedColor;
+                instance->Render(instance->GetWorldMatrix(), pass);
             }
         vertexColor = 0xFFFFFFFFu;
         renderDevice->Present(false);

@@ -54,6 +54,16 @@ protected:
         vertexBuffer3D = 0;
         vertexColor = 0xFFFFFFFF;
     }
+    // An object of the quad model, in the location at (0, 0, -10) before the camera.
+    template <class T = Object3D>
+    T* AddQuadObject() {
+        auto* object = new T();
+        object->location = &location;
+        object->Load("data\\q.object3d", false);
+        location.objects.Add(object);
+        object->Place(0, 0, -10);
+        return object;
+    }
     void ClearFrame() { pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0); }
     uint32_t Pixel(int x, int y) { return devtest::ReadSurfaceValue(pDevice, false, x, y) & 0xFFFFFF; }
 
@@ -65,12 +75,8 @@ protected:
 }  // namespace
 
 TEST_F(Object3DDrawTest, PassesByAlpha) {
-    auto* object = new Object3D();
-    object->location = &location;
-    object->Load("data\\q.object3d", false);
+    auto* object = AddQuadObject();
     ASSERT_NE(object->model, nullptr);
-    location.objects.Add(object);
-    object->Place(0, 0, -10);
     const struct {
         float alpha;
         int pass;
@@ -89,11 +95,7 @@ TEST_F(Object3DDrawTest, PassesByAlpha) {
 }
 
 TEST_F(Object3DDrawTest, VisibilityAndScreenPoint) {
-    auto* object = new Object3D();
-    object->location = &location;
-    object->Load("data\\q.object3d", false);
-    location.objects.Add(object);
-    object->Place(0, 0, -10);
+    auto* object = AddQuadObject();
     object->UpdateVisibility();
     EXPECT_TRUE(object->onScreen);
     EXPECT_NEAR(object->screenX, 32, 2);
@@ -121,12 +123,8 @@ TEST_F(Object3DDrawTest, ParticleSlotFollowsItsBone) {
         void Start(double) override {}
         void Stop() override {}
     };
-    auto* object = new Object3D();
-    object->location = &location;
-    object->Load("data\\q.object3d", false);
+    auto* object = AddQuadObject();
     ASSERT_NE(object->model, nullptr);
-    location.objects.Add(object);
-    object->Place(0, 0, -10);
     const char* bone = object->model->calModel->BoneName(object->model->calModel->Bone(0));
     for (int round = 0; round < 2; ++round) {
         std::unique_ptr<ObjectEmitter> emitter = std::make_unique<StillEmitter>();
@@ -144,10 +142,7 @@ TEST_F(Object3DDrawTest, ParticleSlotFollowsItsBone) {
 }
 
 TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {
-    auto* object = new Object3D();
-    object->location = &location;
-    object->Load("data\\q.object3d", false);
-    location.objects.Add(object);
+    auto* object = AddQuadObject();
     location.groundHeight = -5.5f;  // the shadow lies half a unit above the surface
     object->Place(0, 3, 0);
     object->SetFacing({0, 1, 0});  // facing up, the quad lies flat
@@ -201,12 +196,8 @@ TEST_F(Object3DDrawTest, HealthBarPixels) {
     pDevice->SetRenderState(kRsAlphaBlendEnable, 0);
     renderStateWord = kDefaultRenderStateWord;
 
-    auto* object = new ToDestroy();
-    object->location = &location;
-    object->Load("data\\q.object3d", false);
-    location.objects.Add(object);
+    auto* object = AddQuadObject<ToDestroy>();
     PerspectiveCamera();
-    object->Place(0, 0, -10);
     object->UpdateVisibility();
     ASSERT_TRUE(object->onScreen);
     // The bar stands centred on the object's screen point, its lowest row on that point (y up).

@@ -1,6 +1,7 @@
 // 500 animated objects, each with its own instance of one small skinned model: a frame of the object layer
 // (the manager's update, each object's visibility, the opaque and the translucent draw pass) beside the same
-// model updates and draws in a plain loop over the instances. The difference is what the object layer adds.
+// model updates and draws in a plain loop over the instances. Every other object and instance is half
+// transparent and drawn in the second pass. The difference is what the object layer adds.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 
 #include "foundation/AppState.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/DrawGlobals.h"
 #include "graphics/RenderDevice.h"
 #include "models/CoreModel.h"
 #include "models/ModelInstance.h"
@@ -111,6 +113,11 @@ Scene& GetScene() {
             ModelInstance* instance = scene.cache.CreateModelInstance("m\\c.mdl");
             instance->position = at;
             instance->PlayAnimByName(0, "move", 0, -1, 1);
+            // The same colour as the object's: the translucent half draws in the second pass, blended.
+            const uint32_t colour = i % 2 ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+            instance->appliedColor = colour;
+            for (auto& mesh : instance->submeshBuffers)
+                for (SubmeshBuffer& buffer : mesh) buffer.SetColour(colour);
             scene.plain.push_back(instance);
         }
         actFrameTime = 0.02;
@@ -155,7 +162,13 @@ void PlainLoop(benchmark::State& state) {
             instance->Update(0.02f);
         }
         for (int pass : {0, 1})
-            for (ModelInstance* instance : s.plain) instance->Render(instance->GetWorldMatrix(), pass);
+            for (ModelInstance* instance : s.plain) {
+                // Each instance is drawn in its own pass only, as the objects are.
+                if ((pass == 1) != (instance->appliedColor >> 24 != 0xFF)) continue;
+                vertexColor = instance->appliedColor;
+                instance->Render(instance->GetWorldMatrix(), pass);
+            }
+        vertexColor = 0xFFFFFFFFu;
         renderDevice->Present(false);
     }
 }

@@ -1,14 +1,23 @@
 // Object3D drawn on the real device: which pass draws an opaque, a translucent and a hidden object, its
-// visibility and screen point, and picking by ray.
+// visibility and screen point, picking by ray, and a destroyable object's health bar.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "../models/ModelFixtures.h"
+#include "anim/AnimModel.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawGlobals.h"
+#include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "objects/Object3D.h"
 #include "objects/Object3DTestUtil.h"
+#include "objects/ObjectEffects.h"
+#include "objects/ToDestroy.h"
+#include "platform/window/Window.h"
 #include "support/DeviceFixture.h"
 
 namespace {
@@ -45,6 +54,16 @@ protected:
         vertexBuffer3D = 0;
         vertexColor = 0xFFFFFFFF;
     }
+    // An object of the quad model, in the location at (0, 0, -10) before the camera.
+    template <class T = Object3D>
+    T* AddQuadObject() {
+        auto* object = new T();
+        object->location = &location;
+        object->Load("data\\q.object3d", false);
+        location.objects.Add(object);
+        object->Place(0, 0, -10);
+        return object;
+    }
     void ClearFrame() { pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0); }
     uint32_t Pixel(int x, int y) { return devtest::ReadSurfaceValue(pDevice, false, x, y) & 0xFFFFFF; }
 
@@ -56,12 +75,8 @@ protected:
 }  // namespace
 
 TEST_F(Object3DDrawTest, PassesByAlpha) {
-    auto* object = new Object3D();
-    object->location = &location;
-    object->Load("data\\q.object3d", false);
+    auto* object = AddQuadObject();
     ASSERT_NE(object->model, nullptr);
-    location.objects.Add(object);
-    object->Place(0, 0, -10);
     const struct {
         float alpha;
         int pass;
@@ -80,11 +95,7 @@ TEST_F(Object3DDrawTest, PassesByAlpha) {
 }
 
 TEST_F(Object3DDrawTest, VisibilityAndScreenPoint) {
-    auto* object = new Object3D();
-    object->location = &location;
-    object->Load("data\\q.object3d", false);
-    location.objects.Add(object);
-    object->Place(0, 0, -10);
+    auto* object = AddQuadObject();
     object->UpdateVisibility();
     EXPECT_TRUE(object->onScreen);
     EXPECT_NEAR(object->screenX, 32, 2);
@@ -104,11 +115,34 @@ TEST_F(Object3DDrawTest, VisibilityAndScreenPoint) {
     EXPECT_NEAR(distance, 9.9f, 1e-3f) << "the near face of the box";
 }
 
+// An emitter in a particle slot follows its bone while the object is on screen, also after its slot was
+// cleared and filled again.
+TEST_F(Object3DDrawTest, ParticleSlotFollowsItsBone) {
+    class StillEmitter : public ObjectEmitter {
+    public:
+        void Start(double) override {}
+        void Stop() override {}
+    };
+    auto* object = AddQuadObject();
+    ASSERT_NE(object->model, nullptr);
+    const char* bone = object->model->calModel->BoneName(object->model->calModel->Bone(0));
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<ObjectEmitter> emitter = std::make_unique<StillEmitter>();
+        ObjectEmitter* held = emitter.get();
+        ASSERT_EQ(object->AttachParticleToBone(emitter, "s", bone), 0);
+        const float x = round ? -2.0f : 2.0f;
+        object->Place(x, 0, -10);
+        held->position = {100, 100, 100};
+        object->Update();
+        ASSERT_TRUE(object->onScreen);
+        EXPECT_NEAR(held->position.x, x, 1e-4f) << round;
+        EXPECT_NEAR(held->position.z, -10, 1e-4f) << round;
+        object->ClearParticleSlot(0);
+    }
+}
+
 TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {
-    auto* object = new Object3D();
-    object->location = &location;
-    object->Load("data\\q.object3d", false);
-    location.objects.Add(object);
+    auto* object = AddQuadObject();
     location.groundHeight = -5.5f;  // the shadow lies half a unit above the surface
     object->Place(0, 3, 0);
     object->SetFacing({0, 1, 0});  // facing up, the quad lies flat
@@ -144,4 +178,71 @@ TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {
     const uint32_t under = Pixel(32, 32);
     EXPECT_TRUE(devtest::SameRgb(under, 0xB0B0B0, 4)) << std::hex << under;
     EXPECT_TRUE(devtest::SameRgb(Pixel(2, 2), 0xFFFFFF));
+}
+
+TEST_F(Object3DDrawTest, HealthBarPixels) {
+    // The bar is 44 x 9 pixels of a 1024 x 768 screen, scaled with the screen: the shared window would
+    // make it under 3 pixels wide, so this test draws on a window of that size.
+    constexpr int kWidth = 1024, kHeight = 768;
+    static void* own = platform::CreateNativeWindow("health bar", false, 0, 0, kWidth, kHeight);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(pDevice->SetDisplayMode(own, pDevice->pAdapterList, -1, kModeStencil), 0);
+    ASSERT_EQ(pDevice->width, kWidth);
+    ASSERT_EQ(pDevice->height, kHeight);
+    // A mode set drops the device's resources and states: the vertex buffer is made again.
+    vertexBuffer3D = pDevice->CreateVertexBuffer(kFvfVertex3D, 1024, sizeof(Vertex3D));
+    ASSERT_NE(vertexBuffer3D, 0u);
+    pDevice->SetRenderState(kRsCullMode, kCullNone);
+    pDevice->SetRenderState(kRsAlphaBlendEnable, 0);
+    renderStateWord = kDefaultRenderStateWord;
+
+    auto* object = AddQuadObject<ToDestroy>();
+    PerspectiveCamera();
+    object->UpdateVisibility();
+    ASSERT_TRUE(object->onScreen);
+    // The bar stands centred on the object's screen point, its lowest row on that point (y up).
+    const int centreX = static_cast<int>(object->screenPoint.x);
+    const int row = kHeight - 1 - static_cast<int>(object->screenPoint.y) - 4;  // the bar's middle, y down
+    EXPECT_NEAR(centreX, kWidth / 2, 2);
+
+    // Pixels of the bar's middle row in red (the filled part) and in the dark grey of the empty part.
+    std::vector<uint32_t> line(kWidth);
+    auto readRow = [&] {
+        Bitmap b;
+        ASSERT_TRUE(pDevice->LockBackBuffer(&b, false));
+        std::memcpy(line.data(), b.level[0].pPixels + static_cast<size_t>(row) * b.level[0].pitch, kWidth * 4);
+        pDevice->UnlockBackBuffer();
+    };
+    auto count = [&](uint32_t rgb, int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) n += devtest::SameRgb(line[x], rgb, 3) ? 1 : 0;
+        return n;
+    };
+    // x0 = sx - 22 and x1 = x0 + 43: the outline in the colour, inside it one in grey, and inside that
+    // the bar of 40 pixels from x0 + 2: the fill covers x0 + 2 to x0 + 2 + f, the grey the rest, where f is
+    // the 39 pixels of the bar's span times hp / max hp.
+    const int x0 = centreX - 22, x1 = x0 + 43, barLeft = x0 + 2, barRight = x1 - 2;
+    struct Case {
+        float hp, maxHp;
+        int fill;
+    };
+    // A maximum of 0 or less (as clones start) draws a full bar while the object lives and an empty one
+    // once it does not, never a ratio of infinity or no number.
+    for (const Case& c :
+         {Case{50, 50, 39}, Case{0, 50, 0}, Case{25, 50, 19}, Case{10, 0, 39}, Case{0, 0, 0}, Case{10, -5, 39}}) {
+        pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        object->hp = c.hp;
+        object->maxHp = c.maxHp;
+        Begin2D(0, 0);
+        object->DrawHealthBar(0xFF0000, 1);
+        readRow();
+        const std::string what = std::to_string(c.hp) + "/" + std::to_string(c.maxHp);
+        EXPECT_EQ(count(0xFF0000, barLeft, barLeft + c.fill + 1), c.fill + 1) << what;
+        EXPECT_EQ(count(0x333333, barLeft + c.fill + 1, barRight + 1), 39 - c.fill) << what;
+        EXPECT_TRUE(devtest::SameRgb(line[x0], 0xFF0000)) << what;
+        EXPECT_TRUE(devtest::SameRgb(line[x1], 0xFF0000)) << what;
+        EXPECT_TRUE(devtest::SameRgb(line[x0 + 1], 0x333333)) << what;
+        EXPECT_TRUE(devtest::SameRgb(line[x1 - 1], 0x333333)) << what;
+        EXPECT_EQ(count(0xFF0000, 0, x0) + count(0xFF0000, x1 + 1, kWidth), 0) << what << ": nothing beside the bar";
+    }
 }

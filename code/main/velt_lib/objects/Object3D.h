@@ -189,6 +189,8 @@ public:
     float GetAreaSlope() const;
     // The corners the box of the model makes in the world, in the order lower face 0..3, upper face 4..7.
     void ComputeBoxCorners();
+    // The same from bounds already fetched, under the world matrix (none: the bounds are world points).
+    void ComputeBoxCorners(const Vector3& min, const Vector3& max, const Matrix4x3* world);
 
     // ---- update and rendering ----
     void Update() override;
@@ -307,6 +309,7 @@ public:
     uint8_t onScreen = 0;
     std::vector<AttachedModel*> attachedModels;  // sorted by name without regard to case; owned
     ParticleSlot particleSlots[kParticleSlots];
+    int particleSlotsInUse = 0;  // slots holding an emitter: the update walks the slots only when any does
     char animName[kMaxAnimName + 1] = {};
     float animLimit = 0, animSpeed = 0;
     Vector3 direction{0, 0, 1};

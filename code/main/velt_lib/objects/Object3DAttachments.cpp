@@ -199,6 +199,7 @@ int Object3D::AttachParticleToBone(std::unique_ptr<ObjectEmitter>& emitter, cons
         slot.bone = bone;
         model->GetBonePosition(bone, &emitter->position, &emitter->direction);
         slot.emitter = std::move(emitter);
+        ++particleSlotsInUse;
         return i;
     }
     return -1;
@@ -213,6 +214,7 @@ int Object3D::FindParticleSlot(const char* slotName) const {
 
 void Object3D::ClearParticleSlot(int slot) {
     if (slot < 0 || slot >= kParticleSlots) return;
+    if (particleSlots[slot].emitter && particleSlotsInUse > 0) --particleSlotsInUse;
     particleSlots[slot].emitter.reset();
     particleSlots[slot].name.reset();
     particleSlots[slot].bone = nullptr;

@@ -210,15 +210,36 @@ void Object3D::GetBounds(Vector3* min, Vector3* max) const {
 void Object3D::ComputeBoxCorners() {
     Vector3 min, max;
     GetBounds(&min, &max);
-    Matrix4x3 world = Matrix4x3::Identity();
+    Matrix4x3 world;
     // Without a model the box is the position itself, with no transform.
     const bool transform = GetWorldMatrix(&world);
-    const Vector3 corners[8] = {{min.x, min.y, min.z}, {max.x, min.y, min.z}, {max.x, min.y, max.z},
-                                {min.x, min.y, max.z}, {min.x, max.y, min.z}, {max.x, max.y, min.z},
-                                {max.x, max.y, max.z}, {min.x, max.y, max.z}};
-    for (int k = 0; k < 8; ++k) {
-        boxCorners[k] = corners[k];
-        if (transform) Matrix4x3::TransformPoint(world, boxCorners[k]);
+    ComputeBoxCorners(min, max, transform ? &world : nullptr);
+}
+
+void Object3D::ComputeBoxCorners(const Vector3& min, const Vector3& max, const Matrix4x3* world) {
+    // Which of min (0) and max (1) each corner takes on x, y and z.
+    static constexpr int kSides[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1},
+                                         {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}};
+    if (!world) {
+        for (int k = 0; k < 8; ++k)
+            boxCorners[k] = {kSides[k][0] ? max.x : min.x, kSides[k][1] ? max.y : min.y, kSides[k][2] ? max.z : min.z};
+    } else {
+        // The products of the matrix's columns with the two values of each axis are formed once and
+        // summed in the order a point transform sums them: every corner is the transformed point exactly.
+        const Matrix4x3& m = *world;
+        Vector3 px[2], py[2], pz[2];
+        for (int side = 0; side < 2; ++side) {
+            const Vector3& b = side ? max : min;
+            px[side] = {m.m[0][0] * b.x, m.m[1][0] * b.x, m.m[2][0] * b.x};
+            py[side] = {m.m[0][1] * b.y, m.m[1][1] * b.y, m.m[2][1] * b.y};
+            pz[side] = {m.m[0][2] * b.z, m.m[1][2] * b.z, m.m[2][2] * b.z};
+        }
+        for (int k = 0; k < 8; ++k) {
+            const Vector3& x = px[kSides[k][0]];
+            const Vector3& y = py[kSides[k][1]];
+            const Vector3& z = pz[kSides[k][2]];
+            boxCorners[k] = {x.x + y.x + z.x + m.t.x, x.y + y.y + z.y + m.t.y, x.z + y.z + z.z + m.t.z};
+        }
     }
     groundRect[0] = groundRect[1] = 10000000.0f;
     groundRect[2] = groundRect[3] = -10000000.0f;

@@ -64,7 +64,7 @@ void Object3D::Update() {
     UpdateVisibility();
     FollowWalker();
     if (onScreen) {
-        if (model) {
+        if (model && particleSlotsInUse > 0) {
             for (ParticleSlot& slot : particleSlots)
                 if (slot.emitter && slot.bone)
                     model->GetBonePosition(slot.bone, &slot.emitter->position, &slot.emitter->direction);
@@ -108,7 +108,7 @@ void Object3D::UpdateVisibility() {
     if (hasWorld) UpdateAnimFrame();
     onScreen = UpdateScreenVisibility(min, max) ? 1 : 0;
     if (!onScreen) return;
-    ComputeBoxCorners();
+    ComputeBoxCorners(min, max, hasWorld ? &world : nullptr);
     // The point at 0.85 of the box's height, projected under the world transform already in place: the
     // same point as the world corners give, without setting the device's transform once more.
     const float t = 0.85f;

@@ -1,10 +1,12 @@
 // The positional sounds of an Object3D on the real sound system, rendered by OpenAL into a file.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "audio/SoundSystem.h"
 #include "objects/Object3D.h"
@@ -16,10 +18,13 @@ namespace {
 class Object3DSoundTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::filesystem::path config = std::filesystem::current_path() / "object-sound-output.conf";
-        std::ofstream(config) << "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
-                              << "[wave]\nfile="
-                              << (std::filesystem::current_path() / "object-sound-output.wav").string() << "\n";
+        const std::filesystem::path config =
+            std::filesystem::current_path() / ("object-sound-output-" + std::to_string(getpid()) + ".conf");
+        std::ofstream(config)
+            << "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
+            << "[wave]\nfile="
+            << (std::filesystem::current_path() / ("object-sound-output-" + std::to_string(getpid()) + ".wav")).string()
+            << "\n";
         setenv("ALSOFT_CONF", config.c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
     }

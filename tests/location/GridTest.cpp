@@ -168,7 +168,7 @@ TEST(Grid, FreeLeavesAReusableLocation) {
 }
 
 TEST(Grid, EffectsDetailLevels) {
-    const std::pair<int, int> levels[] = {{1, 0}, {2, 1}, {3, 23}, {4, 31}};
+    const std::pair<int, uint32_t> levels[] = {{1, 0u}, {2, 1u}, {3, 23u}, {4, 31u}};
     for (auto [level, flags] : levels) {
         SetFxDetail(level);
         EXPECT_EQ(fxDetailFlags, flags);
@@ -176,10 +176,10 @@ TEST(Grid, EffectsDetailLevels) {
     }
     SetFxDetail(2);
     SetFxDetail(7);
-    EXPECT_EQ(fxDetailFlags, 1) << "an unknown level changes nothing";
-    fxDetailFlags = 5;
+    EXPECT_EQ(fxDetailFlags, 1u) << "an unknown level changes nothing";
+    fxDetailFlags = 5u;
     EXPECT_EQ(GetFxDetail(), 4);
-    EXPECT_EQ(fxDetailFlags, 31);
+    EXPECT_EQ(fxDetailFlags, 31u);
 }
 
 TEST(GridVertex, HeightAndShadowPoint) {

@@ -11,8 +11,6 @@
 Location* currentLocation = nullptr;
 GoList* goList = nullptr;
 
-int fxDetailFlags = 31;
-
 void SetFxDetail(int level) {
     switch (level) {
     case 1: fxDetailFlags = 0; break;
@@ -476,4 +474,5 @@ bool Location::RayToLight(const Vector3& start) const { return !rects.empty() &&
 
 void InstallLocationModelHooks() {
     staticModelHooks.currentLocation = []() -> ModelLocation* { return currentLocation; };
+    staticModelHooks.fxDetailFlags = []() { return fxDetailFlags; };
 }

@@ -18,6 +18,7 @@
 #include "models/ModelHooks.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
+#include "objects/Object3D.h"
 #include "objects/SceneObject.h"
 
 class PtrArray;
@@ -160,9 +161,8 @@ private:
     void FileInBuckets(GameObject* object, float x0, float z0, float x1, float z1, bool add);
 };
 
-// The effects-detail bits: 1 water layer, 2 waves, 4 terrain-effect animation, 8 animated terrain effects,
-// 16 object effects.
-extern int fxDetailFlags;
+// The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect
+// animation, 8 animated terrain effects, 16 object effects.
 // Levels 1..4 (0, 1, 23 and 31); other levels change nothing.
 void SetFxDetail(int level);
 // The level of fxDetailFlags; an unknown value becomes 31 (level 4).

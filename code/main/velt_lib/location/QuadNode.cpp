@@ -44,6 +44,32 @@ void MergeShadow(QuadNode& into, const QuadNode& from, bool first) {
 
 Vector3 Middle(const Vector3& a, const Vector3& b) { return (a + b) * 0.5f; }
 
+// Whether the segment from-to can meet the box (grown by a little for the triangle tests' tolerance) nearer
+// than nearest: whole blocks of squares are skipped with this one test.
+bool SegmentMayMeetBox(const Vector3& from, const Vector3& to, const Vector3& boxMin, const Vector3& boxMax,
+                       float nearest) {
+    const float grow = 1e-3f;
+    float enter = 0, leave = 1;
+    const float f[3] = {from.x, from.y, from.z}, t[3] = {to.x, to.y, to.z};
+    const float lo[3] = {boxMin.x - grow, boxMin.y - grow, boxMin.z - grow};
+    const float hi[3] = {boxMax.x + grow, boxMax.y + grow, boxMax.z + grow};
+    for (int axis = 0; axis < 3; ++axis) {
+        float d = t[axis] - f[axis];
+        if (d == 0) {
+            if (f[axis] < lo[axis] || f[axis] > hi[axis]) return false;
+            continue;
+        }
+        float a = (lo[axis] - f[axis]) / d, b = (hi[axis] - f[axis]) / d;
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+        if (!(enter <= leave)) return false;
+    }
+    // Not a number anywhere (a box never updated, a fuzzed segment): no skipping on its account.
+    float length = (to - from).Length();
+    return !(enter * length * 0.999f > nearest);
+}
+
 }  // namespace
 
 void ShadowGroundPoint(const Vector3& point, const Vector3& end, float* x, float* z) {
@@ -200,6 +226,7 @@ int QuadInnerNode::SetCulled2(int value) {
 bool QuadInnerNode::Pick(const Vector3& from, const Vector3& to, Vector3* hit, float* nearest, int* square, int* vertex,
                          int* cell, bool visibleOnly) {
     if (visibleOnly && visibility == 0) return false;
+    if (!SegmentMayMeetBox(from, to, boundsMin, boundsMax, *nearest)) return false;
     for (QuadNode* child : children) {
         if (!child) continue;
         Vector3 childHit;
@@ -242,6 +269,7 @@ void WalkInnerNode::UpdateBounds() {
 bool WalkInnerNode::RayTest(const Vector3& from, const Vector3& to, Vector3* hit, float* nearest, const void** triangle,
                             bool visibleOnly) {
     if (visibleOnly && visibility == 0) return false;
+    if (!SegmentMayMeetBox(from, to, boundsMin, boundsMax, *nearest)) return false;
     bool found = false;
     for (QuadNode* child : children) {
         if (!child) continue;

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <random>
 
+#include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
 #include "support/CapturedLog.h"
+#include "support/DeviceFixture.h"
 
 namespace {
 
@@ -443,6 +445,56 @@ TEST(GridLists, GameObjectsAreFiledUnderTheSquaresAndBucketsOfTheirBox) {
     location.RemoveGameObjectFromBuckets(object);
     for (const auto& rect : location.rects) EXPECT_TRUE(rect->gameObjects.empty());
     for (const auto& bucket : location.gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class GridCullTest : public devtest::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        renderDevice = pDevice;
+        // Looking straight down on the origin from 50 units up, 90 degrees wide.
+        const float zNear = 3, zFar = 1000, w = 2 * zNear;
+        Vector3 eye{0, 0, zNear};
+        pDevice->SetProjection(false, -w / 2, -w / 2, w / 2, w / 2, 0, zNear - zFar, &eye);
+        Vector3 position{0, 50, 0}, direction{0, 1, 0}, up{0, 0, 1};
+        pDevice->SetView(&position, &direction, &up);
+    }
+    void TearDown() override { renderDevice = nullptr; }
+};
+
+TEST_F(GridCullTest, InsideBlocksSetTheirSquaresAndOutsideBlocksLeaveThemAlone) {
+    Location location;
+    location.CreateGrid(32, 32, 10, 10, 1);
+    const int untouched = 7;
+    location.terrainTree->SetCulled(untouched);
+    location.terrainTree->Cull();
+    int inside = 0, outside = 0, partly = 0;
+    for (QuadNode* node : location.terrainNodes) {
+        int parent = node->pParent->visibility;
+        if (parent == 0) {
+            EXPECT_EQ(node->visibility, untouched);
+        } else if (parent == 1) {
+            EXPECT_EQ(node->visibility, 1);
+        }
+        inside += node->visibility == 1;
+        outside += node->visibility == 0;
+        partly += node->visibility == 2;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
+    EXPECT_GT(partly, 0);
+    EXPECT_NE(location.RectAtPoint(1, 1)->visibility, 0);
+    EXPECT_NE(location.RectAtPoint(-155, -155)->visibility, 1);
+
+    // A fresh grid: squares show on the map from their first time in view.
+    location.CreateGrid(32, 32, 10, 10, 1);
+    location.terrainTree->Cull();
+    EXPECT_TRUE(location.RectAtPoint(1, 1)->revealIcon.shown);
+    EXPECT_FALSE(location.RectAtPoint(-155, -155)->revealIcon.shown);
 }
 
 }  // namespace

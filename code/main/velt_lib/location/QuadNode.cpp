@@ -111,6 +111,11 @@ void QuadNode::FlagHeightDirty() {
     for (QuadNode* node = this; node; node = node->pParent) node->heightDirty = 1;
 }
 
+void QuadNode::GrowBox(const Vector3& p) {
+    boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z)};
+    boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};
+}
+
 void QuadNode::ShadowFromBox() {
     Vector3 light = pLocation ? pLocation->lightDir : Location::DefaultLightDir();
     shadowMinX = shadowMinZ = 1e30f;
@@ -285,12 +290,8 @@ bool WalkInnerNode::RayTest(const Vector3& from, const Vector3& to, Vector3* hit
 }
 
 void WalkNode::UpdateBounds() {
-    boundsMin = {1e9f, 1e9f, 1e9f};
-    boundsMax = {-1e9f, -1e9f, -1e9f};
-    for (const Vector3* c : {&cornerA, &cornerB, &cornerC, &cornerD}) {
-        boundsMin = {std::min(boundsMin.x, c->x), std::min(boundsMin.y, c->y), std::min(boundsMin.z, c->z)};
-        boundsMax = {std::max(boundsMax.x, c->x), std::max(boundsMax.y, c->y), std::max(boundsMax.z, c->z)};
-    }
+    ResetBox(1e9f);
+    for (const Vector3* c : {&cornerA, &cornerB, &cornerC, &cornerD}) GrowBox(*c);
     centre = Middle(boundsMin, boundsMax);
 }
 

@@ -58,6 +58,12 @@ public:
     }
     // The shadow rectangle from the box, projected along the location's light onto height 0.
     void ShadowFromBox();
+    // Starts the box empty (from start to -start) and grows it to take in points.
+    void ResetBox(float start) {
+        boundsMin = {start, start, start};
+        boundsMax = {-start, -start, -start};
+    }
+    void GrowBox(const Vector3& p);
 
     Vector3 boundsMin;
     Vector3 boundsMax;

@@ -40,15 +40,10 @@ void TerrainRect::UpdateWaterCorners() {
 }
 
 void TerrainRect::UpdateBounds() {
-    boundsMin = {1e7f, 1e7f, 1e7f};
-    boundsMax = {-1e7f, -1e7f, -1e7f};
-    auto merge = [this](const Vector3& p) {
-        boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z)};
-        boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};
-    };
-    for (int i = 0; i < 4; ++i) merge(Corner(i));
+    ResetBox(1e7f);
+    for (int i = 0; i < 4; ++i) GrowBox(Corner(i));
     if (hasWater)
-        for (const Vector3& w : waterCorners) merge(w);
+        for (const Vector3& w : waterCorners) GrowBox(w);
     centre = (boundsMin + boundsMax) * 0.5f;
     ShadowFromBox();
 }

@@ -375,6 +375,70 @@ TEST(GridSquare, CornersTakeTheLowestStep) {
     EXPECT_FLOAT_EQ(rect.groundCorners[2].x, 5);
 }
 
+TEST(GridSquare, LayerRotationsAndGroundKeyVotes) {
+    const float a = 1.0f / 32, b = 31.0f / 32;
+    const float expected[5][8] = {{a, a, b, a, b, b, a, b},
+                                  {b, a, b, b, a, b, a, a},
+                                  {b, b, a, b, a, a, b, a},
+                                  {a, b, a, a, b, a, b, b},
+                                  {a, a, b, a, b, b, a, b}};
+    const int rotations[5] = {0, 1, 2, 3, 9};
+    for (int i = 0; i < 5; ++i) {
+        float uv[8];
+        TerrainRect::SetLayerRotation(uv, rotations[i]);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(uv[k], expected[i][k]) << "rotation " << rotations[i] << " value " << k;
+    }
+
+    Location location;
+    location.CreateGrid(1, 1, 10, 10, 1);
+    const TerrainRect& rect = *location.rects[0];
+    struct {
+        int keys[4];
+        int tileKeys[4];
+        int answer;
+    } cases[] = {
+        {{3, 3, 5, 5}, {0, 0, 0, 0}, 3},
+        {{7, 2, 9, 4}, {0, 0, 0, 0}, 2},
+        {{1, 1, 1, 6}, {6, 6, 0, 0}, 6},  // the tile's key stands in for the vertex's
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 4; ++i) {
+            TerrainVertex& v = *location.vertices[static_cast<size_t>(rect.corners[i])];
+            v.groundKey = c.keys[i];
+            v.tileGroundKey = c.tileKeys[i];
+        }
+        EXPECT_EQ(rect.GroundKey(), c.answer);
+    }
+}
+
+TEST(GridVertex, ShadowFromTheTerrainAndSurroundingsAfterAHeightChange) {
+    Location location;
+    location.CreateGrid(4, 4, 10, 10, 1);
+    location.heightStep = 10;
+    // A wall along the sun's side (the light falls toward +x, +z): column 0 rises 100.
+    for (int row = 0; row <= 4; ++row) {
+        TerrainVertex& v = *location.VertexAt(0, row);
+        v.heightSteps = 10;
+        v.UpdateHeight();
+        v.UpdateSurroundings(false);
+    }
+    EXPECT_EQ(location.RectAt(0, 2)->maxStep, 10);
+    EXPECT_EQ(location.RectAt(0, 2)->minStep, 0);
+    EXPECT_FLOAT_EQ(location.CellAt(0, 3)->centre.y, 100) << "the half-cells over the vertex follow it";
+    EXPECT_FLOAT_EQ(location.CellAt(1, 3)->centre.y, 50);
+    location.terrainTree->UpdateBounds();
+
+    TerrainVertex& shaded = *location.VertexAt(2, 4);
+    TerrainVertex& lit = *location.VertexAt(2, 0);  // the sun comes from beyond the grid's near edge
+    shaded.ComputeShadow(location.lightDir, 0.5f, nullptr);
+    lit.ComputeShadow(location.lightDir, 0.5f, nullptr);
+    EXPECT_EQ(shaded.staticLight, 0.5f);
+    EXPECT_EQ(lit.staticLight, 1.0f);
+    shaded.ComputeShadow(location.lightDir, 0, nullptr);
+    EXPECT_EQ(shaded.staticLight, 0.0f);
+    EXPECT_EQ(shaded.color, PackColor(0.25f, 0.25f, 0.25f, 1)) << "never darker than the lowest light";
+}
+
 GameObject* WithId(std::vector<std::unique_ptr<GameObject>>& keep, int32_t id) {
     keep.push_back(std::make_unique<GameObject>());
     keep.back()->id = id;

@@ -175,3 +175,31 @@ bool TerrainRect::AddGameObject(GameObject* object) { return InsertById(gameObje
 bool TerrainRect::RemoveGameObject(GameObject* object) { return RemoveById(gameObjects, object); }
 bool TerrainRect::AddPathObject(SceneObject* object) { return InsertById(pathObjects, object); }
 bool TerrainRect::RemovePathObject(SceneObject* object) { return RemoveById(pathObjects, object); }
+
+void TerrainRect::SetLayerRotation(float* coordinates, int rotation) {
+    const float a = 1.0f / 32, b = 31.0f / 32;
+    // Corner 0's place for each rotation; the others follow it round the square.
+    const float ring[4][2] = {{a, a}, {b, a}, {b, b}, {a, b}};
+    int first = rotation >= 1 && rotation <= 3 ? rotation : 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        coordinates[2 * corner] = ring[(first + corner) % 4][0];
+        coordinates[2 * corner + 1] = ring[(first + corner) % 4][1];
+    }
+}
+
+int TerrainRect::GroundKey() const {
+    int keys[4];
+    for (int i = 0; i < 4; ++i) {
+        const TerrainVertex& v = *pLocation->vertices[static_cast<size_t>(corners[i])];
+        keys[i] = v.tileGroundKey ? v.tileGroundKey : v.groundKey;
+    }
+    int best = keys[0], bestVotes = 0;
+    for (int key : keys) {
+        int votes = static_cast<int>(std::count(std::begin(keys), std::end(keys), key));
+        if (votes > bestVotes || (votes == bestVotes && key < best)) {
+            best = key;
+            bestVotes = votes;
+        }
+    }
+    return best;
+}

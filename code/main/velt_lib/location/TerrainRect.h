@@ -32,6 +32,10 @@ public:
     // minStep, maxStep and the ground quad from the corner vertices, then the water corners.
     void UpdateCorners();
     void UpdateWaterCorners();
+    // The texture coordinates of corners 0..3 (u, v pairs) for a layer turned by rotation quarter turns.
+    static void SetLayerRotation(float* coordinates, int rotation);
+    // The ground key most corners give (their tile's key, else their own); a tie goes to the smaller key.
+    int GroundKey() const;
     // Shows the square (its icons and frame) on the location map.
     void SetRevealed(bool flag);
     // True when the corner heights differ by more than 0.9 squares.

@@ -68,6 +68,31 @@ void TerrainVertex::UpdateColor() {
     color = PackColor(l * c.x, l * c.y, l * c.z, 1);
 }
 
+void TerrainVertex::ComputeShadow(const Vector3& lightDir, float shadowValue, const PtrArray* objects) {
+    if (!pLocation) return;
+    Vector3 start = position - lightDir * 0.1f;
+    Vector3 end = start - lightDir * kShadowRayLength;
+    bool blocked = (shadowValue != 0 && objects && pLocation->RayTestObjects(objects, start, end, nullptr)) ||
+                   pLocation->RayToLight(start);
+    staticLight = blocked ? shadowValue : 1.0f;
+    UpdateColor();
+}
+
+void TerrainVertex::UpdateSurroundings(bool keepHeights) {
+    if (!pLocation) return;
+    for (int r = 2 * row - 1; r <= 2 * row + 1; ++r)
+        for (int c = 2 * column - 1; c <= 2 * column + 1; ++c)
+            if (TerrainCell* cell = pLocation->CellAt(c, r)) cell->Update(keepHeights);
+    for (int r = row - 1; r <= row; ++r) {
+        for (int c = column - 1; c <= column; ++c) {
+            if (TerrainRect* rect = pLocation->RectAt(c, r)) {
+                rect->UpdateCorners();
+                rect->FlagHeightDirty();
+            }
+        }
+    }
+}
+
 void TerrainCell::Update(bool /*keepHeights*/) {
     if (!pLocation) return;
     int c0 = column / 2, r0 = row / 2;

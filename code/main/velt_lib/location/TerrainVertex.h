@@ -7,6 +7,7 @@
 #include "foundation/Math3D.h"
 
 class Location;
+class PtrArray;
 class SceneObject;
 
 class TerrainVertex {
@@ -17,6 +18,12 @@ public:
     void UpdateNormal();
     // The colour from the two light factors, never darker than the location's lowest light.
     void UpdateColor();
+    // staticLight from a ray toward the sun: shadowValue when the terrain or one of the objects (RayTestable*,
+    // the placed objects over the shadow point; none when shadowValue is 0) is in the way, else 1. Then the
+    // colour.
+    void ComputeShadow(const Vector3& lightDir, float shadowValue, const PtrArray* objects);
+    // Brings the half-cells and squares around the vertex in step after its height changed.
+    void UpdateSurroundings(bool keepHeights);
 
     int column = 0, row = 0;
     Vector3 position;

@@ -439,6 +439,36 @@ TEST(GridVertex, ShadowFromTheTerrainAndSurroundingsAfterAHeightChange) {
     EXPECT_EQ(shaded.color, PackColor(0.25f, 0.25f, 0.25f, 1)) << "never darker than the lowest light";
 }
 
+TEST(GridSquare, MapFramesLieOverTheBorderSquaresTurnedOutward) {
+    Location location;
+    location.CreateGrid(4, 3, 10, 10, 1);
+    struct {
+        int column, row;
+        bool corner;
+        float angle;
+    } cases[] = {{0, 0, true, 180},  {3, 0, true, -90},  {0, 2, true, 90},  {3, 2, true, 0},
+                 {0, 1, false, 180}, {1, 0, false, -90}, {2, 2, false, 90}, {3, 1, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << ", " << c.row);
+        const TerrainRect& rect = *location.RectAt(c.column, c.row);
+        ASSERT_NE(rect.pMapFrame, nullptr);
+        EXPECT_EQ(rect.pMapFrame->cornerTexture, c.corner);
+        EXPECT_EQ(rect.pMapFrame->angle, c.angle);
+        // The quad covers the square: its corners are the square's, each once.
+        int seen = 0;
+        for (const Vector3& corner : rect.pMapFrame->corners) {
+            for (int i = 0; i < 4; ++i) {
+                const Vector3& v = location.vertices[static_cast<size_t>(rect.corners[i])]->position;
+                if (std::fabs(corner.x - v.x) < 1e-3f && std::fabs(corner.z - v.z) < 1e-3f) seen |= 1 << i;
+            }
+        }
+        EXPECT_EQ(seen, 15);
+    }
+    EXPECT_EQ(location.RectAt(1, 1)->pMapFrame, nullptr);
+    location.RectAt(0, 0)->SetRevealed(true);
+    EXPECT_TRUE(location.RectAt(0, 0)->pMapFrame->shown);
+}
+
 GameObject* WithId(std::vector<std::unique_ptr<GameObject>>& keep, int32_t id) {
     keep.push_back(std::make_unique<GameObject>());
     keep.back()->id = id;

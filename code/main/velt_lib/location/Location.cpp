@@ -173,6 +173,12 @@ void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFa
     for (auto& rect : rects) {
         rect->UpdateCorners();
         Vector3 centre = (rect->groundCorners[0] + rect->groundCorners[2]) * 0.5f;
+        int sideX = rect->column == 0 ? -1 : rect->column == w - 1 ? 1 : 0;
+        int sideZ = rect->row == 0 ? -1 : rect->row == h - 1 ? 1 : 0;
+        if (sideX || sideZ) {
+            rect->pMapFrame = std::make_unique<MapFrame>();
+            rect->pMapFrame->Build(centre, sideX, sideZ, this);
+        }
         rect->revealIcon.UpdateQuad(centre, 0, 1.0f, 8, 8, this);
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Angles.h"
 #include "foundation/Geometry.h"
 #include "location/Location.h"
 #include "location/ObjectBuckets.h"
@@ -89,10 +90,25 @@ void TerrainRect::RenderSecondPass() {
     if (mapVisibility) tileIcon.Draw();
 }
 
+void MapFrame::Build(const Vector3& centre, int sideX, int sideZ, const Location* location) {
+    pLocation = location;
+    cornerTexture = sideX != 0 && sideZ != 0;
+    if (cornerTexture)
+        angle = sideX == -1 && sideZ == -1 ? 180 : sideZ == -1 ? -90 : sideX == -1 ? 90 : 0;
+    else
+        angle = sideX == -1 ? 180 : sideZ == -1 ? -90 : sideZ == 1 ? 90 : 0;
+    float s = location->rectSizeX;
+    Vector3 c{centre.x, 0, centre.z};
+    Vector3 e = PointOnCircleXZ(c, angle, s / 2);
+    corners[0] = RotateAroundY(PointOnCircleXZ(e, angle, s / 2), -90, e);
+    for (int i = 1; i < 4; ++i) corners[i] = PointOnCircleXZ(corners[i - 1], angle + 90 * i, s);
+}
+
 void TerrainRect::SetRevealed(bool flag) {
     uint8_t shown = flag ? 1 : 0;
     if (revealIcon.shown == shown) return;
     tileIcon.shown = shown;
+    if (pMapFrame) pMapFrame->shown = shown;
     revealIcon.shown = shown;
 }
 

@@ -3,6 +3,7 @@
 // its neighbours, its walk-surface leaf and the two object lists kept sorted by id.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "location/QuadNode.h"
@@ -10,6 +11,18 @@
 
 class GameObject;
 class TerrainRectMesh;
+
+// The map's frame beside a border square: a quad of one square over it, turned to face out of the grid.
+struct MapFrame {
+    // sideX, sideZ: -1, 0 or +1, the grid's border the square lies on along x and z.
+    void Build(const Vector3& centre, int sideX, int sideZ, const Location* location);
+
+    bool cornerTexture = false;  // the map's corner texture, else its edge texture
+    float angle = 0;
+    Vector3 corners[4];
+    uint8_t shown = 0;
+    const Location* pLocation = nullptr;
+};
 
 class TerrainRect : public QuadNode {
 public:
@@ -63,6 +76,7 @@ public:
     int column = 0, row = 0;
     void* pCover = nullptr;  // the bridge covering the square
     WalkNode walkNode;
+    std::unique_ptr<MapFrame> pMapFrame;  // border squares only
     MapIcon tileIcon;
     MapIcon revealIcon;
     std::vector<GameObject*> gameObjects;

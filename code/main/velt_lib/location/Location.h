@@ -1,9 +1,9 @@
 #pragma once
-// The location: the place the game runs in, with its object manager. This is its first form: what the game
-// objects reach of it (the manager, the map colour, the square size, the editor's picked object, its path)
-// and what the static models' light needs (the sun, the shadow factor, the force-alpha levels, the ray
-// tests); the grid, buckets and squares come later, and until then detaching an object only clears its
-// location and the terrain never blocks the way to the sun.
+// The location: the place the game runs in, with its object manager, its height grid of vertices, squares
+// and half-cells, the three quadtrees over them (terrain, walk surface, object buckets) and the two object
+// grids. What the game objects reach of it (the manager, the map colour, the square size, the editor's
+// picked object, its path) and what the static models' light needs (the sun, the shadow factor, the
+// force-alpha levels, the ray tests, the terrain between a point and the sun) go through the two views.
 
 #include <cstdint>
 #include <memory>
@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "foundation/Math3D.h"
+#include "location/ObjectBuckets.h"
+#include "location/QuadNode.h"
+#include "location/TerrainRect.h"
+#include "location/TerrainVertex.h"
 #include "models/ModelHooks.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
+#include "objects/Object3D.h"
 #include "objects/SceneObject.h"
 
 class PtrArray;
@@ -84,6 +89,23 @@ public:
     // The per-frame update of the location's objects; paused while the game is frozen.
     void Update(bool paused);
 
+    // A new, empty grid of w x h squares of sizeX x sizeZ, centred on the origin. Sizes below 1 or above
+    // kMaxGridSide are ignored (with a log line) and leave the location as it was.
+    static constexpr int kMaxGridSide = 4096;
+    void CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFactor);
+    // Releases the grid, the trees, the buckets and every object, leaving the location as constructed.
+    void Free();
+    // Null outside the grid.
+    TerrainVertex* VertexAt(int column, int row) const;
+    TerrainRect* RectAt(int column, int row) const;
+    TerrainCell* CellAt(int column, int row) const;
+    // The square under the x/z point, or null.
+    TerrainRect* RectAtPoint(float x, float z) const;
+    GameObjectBucket* GameObjectBucketAt(float x, float z) const;
+    // The nearest square met by from-to: its index, the nearest corner vertex and half-cell; false when none.
+    bool Pick(const Vector3& from, const Vector3& to, Vector3* hit, int* square, int* vertex, int* cell,
+              bool visibleOnly) const;
+
     std::string name;
     std::string path;
     uint32_t mapColor = kDefaultMapColor;
@@ -109,7 +131,42 @@ public:
     std::vector<GridRecord> bucketRecords;
     std::vector<GridRecord> rectRecords;
     std::vector<std::unique_ptr<WalkerView>> walkers;
+
+    // The grid (empty until CreateGrid).
+    int numRectsX = 0, numRectsZ = 0;
+    int numVertsX = 0, numVertsZ = 0;
+    float heightStep = 0;
+    float minLight = 0.25f;
+    std::vector<std::unique_ptr<TerrainVertex>> vertices;  // row x (w + 1) + column
+    std::vector<std::unique_ptr<TerrainRect>> rects;       // row x w + column
+    std::vector<std::unique_ptr<TerrainCell>> cells;       // row x (2w + 1) + column
+    Vector3 boundsMin, boundsMax;
+    std::unique_ptr<QuadInnerNode> terrainTree;
+    std::unique_ptr<WalkInnerNode> walkTree;
+    std::unique_ptr<QuadInnerNode> bucketTree;
+    // Every node of each tree, level by level from the top, leaves included.
+    std::vector<QuadNode*> terrainNodes, walkNodes, bucketNodes;
+    uint8_t treeLevels = 0;
+    uint8_t terrainTopX = 0, terrainTopZ = 0;
+    uint8_t bucketTopX = 0, bucketTopZ = 0;
+    int numGameBucketsX = 0, numGameBucketsZ = 0;
+    std::vector<std::unique_ptr<GameObjectBucket>> gameObjectBuckets;
+    int numObjectBucketsX = 0, numObjectBucketsZ = 0;
+    std::vector<std::unique_ptr<ObjectBucket>> objectBuckets;
+
+private:
+    // The inner nodes of the three trees (the leaves belong to the squares and buckets).
+    std::vector<std::unique_ptr<QuadNode>> innerNodes;
+    void FileInRects(GameObject* object, float x0, float z0, float x1, float z1, bool add);
+    void FileInBuckets(GameObject* object, float x0, float z0, float x1, float z1, bool add);
 };
+
+// The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect
+// animation, 8 animated terrain effects, 16 object effects.
+// Levels 1..4 (0, 1, 23 and 31); other levels change nothing.
+void SetFxDetail(int level);
+// The level of fxDetailFlags; an unknown value becomes 31 (level 4).
+int GetFxDetail();
 
 // The loaded location and its object manager; null when none is loaded.
 extern Location* currentLocation;

@@ -1,0 +1,69 @@
+#pragma once
+// The coarse object grids of a location: game objects and placed objects filed by 3 x 3 squares, and the
+// id-sorted lists that they and the squares keep (never an object twice, never a negative id).
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "location/QuadNode.h"
+#include "objects/GameObject.h"
+#include "objects/SceneObject.h"
+
+inline int32_t ListId(const GameObject* object) { return object->id; }
+inline int32_t ListId(const SceneObject* object) { return object->GetNumber(); }
+
+// Inserts the object at its place by id; false for a negative id or an object already there.
+template <class T>
+bool InsertById(std::vector<T*>& list, T* object) {
+    if (!object || ListId(object) < 0) return false;
+    int32_t id = ListId(object);
+    auto at = std::lower_bound(list.begin(), list.end(), id, [](const T* o, int32_t v) { return ListId(o) < v; });
+    for (auto it = at; it != list.end() && ListId(*it) == id; ++it)
+        if (*it == object) return false;
+    list.insert(at, object);
+    return true;
+}
+
+template <class T>
+bool RemoveById(std::vector<T*>& list, T* object) {
+    if (!object || ListId(object) < 0) return false;
+    auto it = std::find(list.begin(), list.end(), object);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+class GameObjectBucket {
+public:
+    bool Add(GameObject* object) { return InsertById(gameObjects, object); }
+    bool Remove(GameObject* object) { return RemoveById(gameObjects, object); }
+    void FreeList() { gameObjects.clear(); }
+    // Every object the filter accepts, merged into the id-sorted list.
+    template <class Filter>
+    void CollectGameObjects(std::vector<GameObject*>& list, Filter&& filter) const {
+        for (GameObject* object : gameObjects)
+            if (filter(object)) InsertById(list, object);
+    }
+
+    float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+    std::vector<GameObject*> gameObjects;
+    int column = 0, row = 0;
+};
+
+class ObjectBucket : public QuadNode {
+public:
+    ObjectBucket() : QuadNode(kBucket) {}
+
+    void UpdateBounds() override;
+    // The bucket's objects merged into the id-sorted list, when the bucket is in view.
+    void CollectVisible(std::vector<SceneObject*>& list) override;
+
+    bool Add(SceneObject* object);
+    bool Remove(SceneObject* object);
+
+    float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+    std::vector<SceneObject*> objects;
+    std::vector<SceneObject*> surfaceObjects;
+    int column = 0, row = 0;
+};

@@ -1,0 +1,78 @@
+// Location grids of fuzzed sizes, square sizes and heights, then picks, sun rays, point queries and object
+// filing over them. The first two bytes pick the sides (some outside the allowed range), the next twelve the
+// square sizes and height factor as raw floats, the rest the vertex heights and the rays.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "location/Location.h"
+#include "objects/GameObject.h"
+
+namespace {
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    float Float() {
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(Byte()) << (8 * i);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+};
+
+// Sides from -2 to 40, and now and then one past the limit.
+int Side(uint8_t b) { return b == 255 ? Location::kMaxGridSide + 1 : b % 43 - 2; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Reader in{data, size};
+    Location location;
+    int w = Side(in.Byte()), h = Side(in.Byte());
+    float sizeX = in.Float(), sizeZ = in.Float(), factor = in.Float();
+    location.CreateGrid(w, h, sizeX, sizeZ, factor);
+    for (auto& v : location.vertices) {
+        v->heightSteps = static_cast<int8_t>(in.Byte());
+        v->heightKind = static_cast<int8_t>(in.Byte() % 4);
+        v->UpdateHeight();
+    }
+    for (auto& v : location.vertices) v->UpdateNormal();
+    for (auto& cell : location.cells) cell->Update(false);
+    for (auto& rect : location.rects) {
+        rect->UpdateCorners();
+        rect->FlagBoundsDirty();
+    }
+    location.terrainTree->UpdateBounds();
+    location.terrainTree->UpdateBounds2();
+    GameObject object;
+    object.id = 1;
+    while (in.at < in.size) {
+        Vector3 from{in.Float(), in.Float(), in.Float()};
+        Vector3 to{in.Float(), in.Float(), in.Float()};
+        Vector3 hit;
+        int square = -1, vertex = -1, cell = -1;
+        if (location.Pick(from, to, &hit, &square, &vertex, &cell, in.Byte() & 1)) {
+            if (square < 0 || static_cast<size_t>(square) >= location.rects.size()) __builtin_trap();
+        }
+        location.RayToLight(from);
+        location.RectAtPoint(from.x, from.z);
+        location.GameObjectBucketAt(to.x, to.z);
+        location.AddGameObjectToRects(&object, from.x, from.z, to.x, to.z);
+        location.AddGameObjectToBuckets(&object, from.x, from.z, to.x, to.z);
+        if (!location.rects.empty()) {
+            float nearest = 1e30f;
+            location.rects[static_cast<size_t>(in.Byte()) % location.rects.size()]->CollideSegment(from, to, from, to,
+                                                                                                   &hit, &nearest);
+        }
+    }
+    location.RemoveGameObjectFromRects(&object);
+    location.RemoveGameObjectFromBuckets(&object);
+    location.Free();
+    return 0;
+}

@@ -70,7 +70,7 @@ public:
     virtual void UpdateBounds() { boundsMin = boundsMax = position; }
     // Whether the object is in view (recorded); its distance to the camera, the render list's key.
     virtual bool UpdateVisibility();
-    void UpdateCameraDistance();
+    void UpdateCameraDistance(const Vector3& eye) { cameraDistance = (position - eye).Length(); }
     // Bounds and shadow rectangle again, then the buckets.
     void UpdateCells();
     // Files the object again in the object buckets its rectangle touches and, when it controls paths, in the

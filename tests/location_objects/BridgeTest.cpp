@@ -21,6 +21,7 @@
 #include "location_objects/DevObject.h"
 #include "location_objects/LocationModel.h"
 #include "models/ModelCache.h"
+#include "support/FuzzSeeds.h"
 #include "support/Mdl2Writer.h"
 #include "support/ScratchDirectory.h"
 #include "support/SyntheticEvents.h"
@@ -630,6 +631,27 @@ TEST(BoxShadowRect, ProjectsTheBoxAlongTheLight) {
         EXPECT_FLOAT_EQ(x1, c.maxX);
         EXPECT_FLOAT_EQ(z1, c.maxZ);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using BridgeDefinitionFuzzSeeds = BridgeTest;
+
+TEST_F(BridgeDefinitionFuzzSeeds, DefinitionsTheReaderTakes) {
+    std::vector<std::string> seeds = {
+        kThreeByTwo,
+        "(name span) (model m\\deck.mdl) (size 3 3 1 3 1 2 5 2 1 3 1) (pillar 1 m\\pillar.mdl)"
+        " (pillarBase 1 m\\base.mdl) (roof m\\roof.mdl) (mapTexture icon) (mapColor 0 0 1 1) (groundType ROCK)",
+        "(model m\\deck.mdl) (size 1 4 1 6 4 1) (subMesh rail.tga (color 1 0 0)) (subMesh 1 (moveU 0.5))",
+    };
+    for (const std::string& seed : seeds) {
+        BridgeDef def;
+        def.Load(Def("seed.txt", seed).c_str());
+        EXPECT_GT(def.sizeX, 0);
+    }
+    WriteFuzzSeeds("BridgeDefinitionFuzz", seeds);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ Location::~Location() {
     if (currentLocation == this) SetCurrentLocation(nullptr);
     // The objects go first: their unloads still reach the location.
     goList->Clear();
-    placedObjects.clear();
+    FreeObjects();
     Free();
 }
 
@@ -250,16 +250,21 @@ void Location::Free() {
     bucketNodes.clear();
     innerNodes.clear();
     rects.clear();
+    FreeTileTables();
     gameObjectBuckets.clear();
     objectBuckets.clear();
+    bridgeDefs.Free();
+    textureGroups.Free();
     bucketRecords.clear();
     rectRecords.clear();
     currentObject = nullptr;
     goList->Clear();
-    placedObjects.clear();
+    ClearObjectCells();
+    FreeObjects();
     for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get()), bucketTree.get()})
         std::fill(std::begin(root->children), std::end(root->children), nullptr);
-    nextObjectId = 1;
+    nextObjectId = 0;
+    renderListDirty = 1;
     numRectsX = numRectsZ = numVertsX = numVertsZ = 0;
     numGameBucketsX = numGameBucketsZ = numObjectBucketsX = numObjectBucketsZ = 0;
     treeLevels = terrainTopX = terrainTopZ = bucketTopX = bucketTopZ = 0;
@@ -307,13 +312,6 @@ bool Location::Pick(const Vector3& from, const Vector3& to, Vector3* hit, int* s
     if (vertex) *vertex = v;
     if (cell) *cell = c;
     return found != -1;
-}
-
-int32_t Location::AddObject(SceneObject* object) {
-    if (!object) return 0;
-    object->location = this;
-    placedObjects.emplace_back(object);
-    return nextObjectId++;
 }
 
 void Location::DetachGameObject(GameObject* object) {

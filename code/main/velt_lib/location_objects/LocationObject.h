@@ -8,17 +8,12 @@
 
 #include "foundation/Math3D.h"
 #include "location/Location.h"
+#include "location/PlacedObject.h"
 #include "objects/SceneObject.h"
 
-enum LocationObjectClassFlags : uint32_t {
-    kLocationClassExtended = 2,
-    kLocationClassBridgePart = 4,
-    kLocationClassDevModel = 0x10,
-};
-
-class LocationObject : public SceneObject, public RayTestable {
+class LocationObject : public PlacedObject {
 public:
-    LocationObject() { familyFlags |= kFamilyLocationObject; }
+    LocationObject() = default;
 
     virtual void SetPosition(const Vector3& point) { position = point; }
     Vector3 GetPosition() const { return position; }
@@ -32,9 +27,8 @@ public:
     virtual void SetAngle(float /*degrees*/) {}
     virtual void OnMoved() {}
     virtual void SetHidden(bool hide) { hidden = hide; }
-    void SetName(const char* text) { name = text ? text : ""; }
     // The location the object stands in (null: none).
-    virtual void SetLocation(Location* newLocation) {
+    void SetLocation(Location* newLocation) override {
         owner = newLocation;
         location = newLocation;
     }
@@ -46,10 +40,6 @@ public:
         return false;
     }
 
-    int32_t locationId = 0;  // 0 or negative until the location adds the object
-    std::string name;
-    uint32_t classFlags = 0;
-    bool hidden = false;
     bool castShadow = true;
     uint8_t fadeAlpha = 255;  // 255 never fades
     float addY = 0;

@@ -10,10 +10,12 @@
 #include "foundation/Random.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
+#include "location/BridgeDefinition.h"
 #include "location/Location.h"
 #include "location/PlacedObject.h"
 #include "location/TileTables.h"
 #include "support/DeviceFixture.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -45,25 +47,29 @@ public:
     void Detach() override {
         if (tally) ++tally->detaches;
     }
-    DevObject* ShownDevObject() const override { return dev; }
-    bool ShowsMouseAction() const override { return mouseAction; }
 
     float distance;
     Tally* tally;
     bool visible = true;
-    DevObject* dev = nullptr;
-    bool mouseAction = false;
 };
 
-// The dev objects are opaque to the location: any distinct addresses stand for them.
-char devMarks[4];
-DevObject* Dev(int i) { return reinterpret_cast<DevObject*>(&devMarks[i]); }
+class TestDevObject : public DevObjectView {
+public:
+    Vector3 GetPosition() const override { return Vector3(); }
+    const char* GetName() const override { return nullptr; }
+};
 
-TestObject* DevModel(DevObject* dev, bool mouseAction) {
+// Four dev objects: 0, 1 and 3 MOUSE_ACTIONs, 2 a point.
+DevObjectView* Dev(int i) {
+    static TestDevObject objects[4];
+    for (int k = 0; k < 4; ++k) objects[k].kindFlags = k == 2 ? kDevPoint : kDevMouseAction | kDevPoint;
+    return &objects[i];
+}
+
+TestObject* DevModel(DevObjectView* dev) {
     auto* model = new TestObject();
     model->classFlags |= kLocationClassDevModel;
-    model->dev = dev;
-    model->mouseAction = mouseAction;
+    model->devObject = dev;
     return model;
 }
 
@@ -84,8 +90,8 @@ std::vector<std::string> Names(const std::vector<PlacedObject*>& list) {
 TEST(LocationRegistry, IdsCountFromOneAndSortObjectsIntoTheirLists) {
     Location location;
     auto* first = new TestObject("first");
-    auto* pointer = DevModel(Dev(0), false);
-    auto* action = DevModel(Dev(1), true);
+    auto* pointer = DevModel(Dev(2));
+    auto* action = DevModel(Dev(1));
     auto* second = new TestObject("second");
     EXPECT_EQ(location.AddObject(first), 1);
     EXPECT_EQ(location.AddObject(pointer), 2);
@@ -97,7 +103,7 @@ TEST(LocationRegistry, IdsCountFromOneAndSortObjectsIntoTheirLists) {
 
     EXPECT_EQ(location.objects, (std::vector<PlacedObject*>{first, second}));
     EXPECT_EQ(location.devModels, (std::vector<PlacedObject*>{pointer, action}));
-    EXPECT_EQ(location.mouseActionObjects, std::vector<DevObject*>{Dev(1)});
+    EXPECT_EQ(location.mouseActionObjects, std::vector<DevObjectView*>{Dev(1)});
     EXPECT_EQ(location.objectsByName.size(), 4u);
     EXPECT_FALSE(location.objectsByNameSorted);
 
@@ -112,7 +118,7 @@ TEST(LocationRegistry, RemovalHandsBackOrDeletesAndIdsAreNeverReused) {
     Location location;
     auto* kept = new TestObject("kept", 0, &tally);
     auto* moved = new TestObject("moved", 0, &tally);
-    auto* action = DevModel(Dev(2), true);
+    auto* action = DevModel(Dev(3));
     location.AddObject(kept);
     location.AddObject(moved);
     location.AddObject(action);
@@ -252,7 +258,7 @@ TEST(LocationRegistry, TheEditorDrawsEveryShownObjectAndDevModelFarthestFirst) {
     hidden->hidden = true;
     auto* outOfView = new TestObject("outOfView", 6);
     outOfView->visible = false;
-    auto* dev = DevModel(Dev(3), true);
+    auto* dev = DevModel(Dev(3));
     dev->distance = 0.6f;
     for (PlacedObject* object : std::vector<PlacedObject*>{near, far, hidden, outOfView, dev})
         location.AddObject(object);
@@ -305,10 +311,10 @@ TEST_F(RenderListViewTest, OutsideTheEditorOnlyObjectsOfBucketsInViewAreDrawn) {
     auto* corner = new TestObject("corner", 9);
     auto* hidden = new TestObject("hidden", 9);
     hidden->hidden = true;
-    auto* shown = DevModel(Dev(0), true);
-    auto* unseen = DevModel(Dev(1), true);
+    auto* shown = DevModel(Dev(0));
+    auto* unseen = DevModel(Dev(1));
     unseen->visible = false;
-    auto* pointer = DevModel(Dev(2), false);
+    auto* pointer = DevModel(Dev(2));
     Place(location, centre, 1, 1);
     Place(location, beside, -12, 8);
     Place(location, corner, -155, -155);
@@ -316,12 +322,12 @@ TEST_F(RenderListViewTest, OutsideTheEditorOnlyObjectsOfBucketsInViewAreDrawn) {
     location.AddObject(shown);
     location.AddObject(unseen);
     location.AddObject(pointer);
-    corner->inView = 1;
+    corner->inView = true;
 
     location.RebuildRenderList();
     EXPECT_EQ(location.renderList, (std::vector<PlacedObject*>{beside, centre}));
-    EXPECT_EQ(corner->inView, 0) << "objects of buckets out of view are not in view";
-    EXPECT_EQ(location.visibleMouseActions, std::vector<DevObject*>{Dev(0)});
+    EXPECT_FALSE(corner->inView) << "objects of buckets out of view are not in view";
+    EXPECT_EQ(location.visibleMouseActions, std::vector<DevObjectView*>{Dev(0)});
 
     location.editor = true;
     location.renderListDirty = 1;
@@ -336,13 +342,13 @@ TEST(LocationRegistry, FreeReleasesEveryObjectAndRestartsIds) {
     Location location;
     location.CreateGrid(2, 2, 10, 10, 1);
     auto* object = new TestObject("a", 0, &tally);
-    auto* model = DevModel(Dev(0), true);
+    auto* model = DevModel(Dev(0));
     location.AddObject(object);
     location.AddObject(model);
     location.AddGroundType(3, "sand", 1);
     location.AddModelTile("tile", 0, 0, 1, 1, 0, 0, 0, 0, nullptr);
     location.AddTextureRecord("data\\bitmap\\terrain\\grass", 1, 1, 1, 1, 1);
-    location.GetBridgeDef("bridge.txt")->refCount = 1;
+    location.bridgeDefs.push_back(std::make_unique<BridgeDef>());
     location.currentObject = object;
     location.Free();
 
@@ -358,7 +364,7 @@ TEST(LocationRegistry, FreeReleasesEveryObjectAndRestartsIds) {
     EXPECT_TRUE(location.modelTiles.tiles.empty());
     EXPECT_EQ(location.textureRecords.Count(), 0);
     EXPECT_TRUE(location.textureGroups.groups.empty());
-    EXPECT_TRUE(location.bridgeDefs.defs.empty());
+    EXPECT_TRUE(location.bridgeDefs.empty());
     EXPECT_EQ(location.AddObject(new TestObject("b")), 1) << "ids start again";
 }
 
@@ -546,46 +552,31 @@ TEST(TileTables, GroundTypeNamesInAnyCase) {
     EXPECT_EQ(GroundTypeName(-1), nullptr);
 }
 
-namespace {
-
-int definitionLoads = 0;
-
-class CountingDef : public BridgeDefRecord {
-public:
-    bool Load(const char* /*path*/) override {
-        ++definitionLoads;
-        return false;
-    }
-};
-
-}  // namespace
-
 TEST(TileTables, BridgeDefinitionsAreSharedAndDestroyedWithTheirLastUser) {
-    bridgeDefHooks.create = []() -> BridgeDefRecord* { return new CountingDef; };
-    definitionLoads = 0;
+    ScratchDirectory scratch;
+    for (const char* file : {"data/bridges/stone.txt", "data/bridges/arch.txt", "data/bridges/zig.txt"})
+        ScratchDirectory::Write(file, "(name \"bridge\")\n(size 1 1 1)\n");
     Location location;
-    BridgeDefRecord* def = location.GetBridgeDef("data\\bridges\\Stone.txt");
+    BridgeDef* def = location.GetBridgeDef("data\\bridges\\Stone.txt");
     ASSERT_NE(def, nullptr);
-    EXPECT_NE(dynamic_cast<CountingDef*>(def), nullptr);
     ++def->refCount;
     EXPECT_EQ(location.GetBridgeDef("DATA\\BRIDGES\\stone.TXT"), def) << "one definition whatever the case";
     ++def->refCount;
-    EXPECT_EQ(definitionLoads, 1) << "a definition that failed to load stays cached";
-    location.GetBridgeDef("data\\bridges\\arch.txt")->refCount = 1;
     location.GetBridgeDef("data\\bridges\\zig.txt")->refCount = 1;
+    location.GetBridgeDef("data\\bridges\\arch.txt")->refCount = 1;
     std::vector<std::string> paths;
-    for (const auto& d : location.bridgeDefs.defs) paths.push_back(d->filePath);
+    for (const auto& d : location.bridgeDefs) paths.push_back(d->path);
     EXPECT_EQ(paths, (std::vector<std::string>{"data\\bridges\\arch.txt", "data\\bridges\\Stone.txt",
                                                "data\\bridges\\zig.txt"}));
 
     location.ReleaseBridgeDef("data\\bridges\\stone.txt");
-    EXPECT_EQ(location.bridgeDefs.Find("data\\bridges\\STONE.txt"), def) << "used twice, released once";
+    ASSERT_EQ(location.bridgeDefs.size(), 3u) << "used twice, released once: still cached";
+    EXPECT_EQ(location.bridgeDefs[1].get(), def);
     EXPECT_EQ(def->refCount, 1);
-    location.ReleaseBridgeDef("data\\bridges\\stone.txt");
-    EXPECT_EQ(location.bridgeDefs.Find("data\\bridges\\stone.txt"), nullptr);
+    location.ReleaseBridgeDef("data\\bridges\\STONE.txt");
+    EXPECT_EQ(location.bridgeDefs.size(), 2u);
     location.ReleaseBridgeDef("data\\bridges\\unknown.txt");
     location.ReleaseBridgeDef(nullptr);
-    EXPECT_EQ(location.bridgeDefs.defs.size(), 2u);
+    EXPECT_EQ(location.bridgeDefs.size(), 2u);
     EXPECT_EQ(location.GetBridgeDef(nullptr), nullptr);
-    bridgeDefHooks = BridgeDefHooks{};
 }

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "foundation/Math3D.h"
+#include "location/BridgeDefinition.h"
+#include "location/BridgeView.h"
+#include "location/DevObjectView.h"
 #include "location/ObjectBuckets.h"
 #include "location/QuadNode.h"
 #include "location/TerrainRect.h"
@@ -22,7 +25,6 @@
 #include "objects/Object3D.h"
 #include "objects/SceneObject.h"
 
-class DevObject;
 class PlacedObject;
 class PtrArray;
 
@@ -152,7 +154,8 @@ public:
     int numObjectBucketsX = 0, numObjectBucketsZ = 0;
     std::vector<std::unique_ptr<ObjectBucket>> objectBuckets;
 
-    // Registries of placed objects, the render list, the bridge definitions, ground types and tile tables.
+    // Registries of placed objects, the render list, ground types and tile tables (the bridge definitions'
+    // counts are kept by GetBridgeDef and ReleaseBridgeDef below).
     // Takes a placed object into the location, which owns it from now on: its id (counting from 1, never
     // reused), or 0 for null or an object the location already holds.
     int32_t AddObject(PlacedObject* object);
@@ -174,10 +177,6 @@ public:
     void RebuildRenderList();
     // Farthest first; equal distances keep their order, an unknown distance (NaN) counts as farthest.
     static void SortByCameraDistance(std::vector<PlacedObject*>& list);
-    // The cached bridge definition of that file (case ignored), loaded and cached when new; the caller
-    // counts its reference. ReleaseBridgeDef gives one back.
-    BridgeDefRecord* GetBridgeDef(const char* file);
-    void ReleaseBridgeDef(const char* file);
     GroundTypeEntry* AddGroundType(int32_t key, const char* text, int32_t groundType);
     GroundTypeEntry* FindGroundType(int32_t key) const;
     // FindGroundType, or a new entry (key, no name, type 0).
@@ -197,20 +196,47 @@ public:
     // The model tiles, texture records and ground types.
     void FreeTileTables();
 
-    int32_t nextObjectId = 0;                    // the last id handed out
-    std::vector<PlacedObject*> objects;          // not dev models, by id
-    std::vector<PlacedObject*> devModels;        // by id
-    std::vector<DevObject*> mouseActionObjects;  // the MOUSE_ACTION dev objects of the dev models
-    std::vector<PlacedObject*> objectsByName;    // every placed object, sorted by name on demand
+    int32_t nextObjectId = 0;                        // the last id handed out
+    std::vector<PlacedObject*> objects;              // not dev models, by id
+    std::vector<PlacedObject*> devModels;            // by id
+    std::vector<DevObjectView*> mouseActionObjects;  // the MOUSE_ACTION dev objects of the dev models
+    std::vector<PlacedObject*> objectsByName;        // every placed object, sorted by name on demand
     uint8_t objectsByNameSorted = 1;
     std::vector<PlacedObject*> renderList;  // farthest first
-    std::vector<DevObject*> visibleMouseActions;
+    std::vector<DevObjectView*> visibleMouseActions;
     uint8_t renderListDirty = 1;
-    BridgeDefCache bridgeDefs;
     GroundTypeTable groundTypes;
     TextureGroupList textureGroups;
     TextureRecordTable textureRecords;
     ModelTileTable modelTiles;
+
+    // Bridges: the definitions they share (a counted cache), the bridges in the order added and their
+    // registration on the half-cells and squares they cover.
+    BridgeDef* GetBridgeDef(const char* name);
+    void ReleaseBridgeDef(const char* name);
+    BridgeView* LoadBridge(const char* name);
+    BridgeView* CreateBridge(BridgeDef* definition);
+    void AdoptBridge(BridgeView* bridge);
+    TerrainCell* FindBridgeCell(const BridgeView* bridge) const;
+    void RemoveBridgeFromGrid(BridgeView* bridge);
+    void DeleteBridge(BridgeView* bridge);
+    // The half-cell takes the bridge and every square it covers from there records the bridge and its kind.
+    bool PlaceBridgeInCells(BridgeView* bridge, int cell);
+    // Detaches, releases and deletes every bridge, then the definitions.
+    void FreeBridges();
+    int32_t nextBridgeId = 0;
+    std::vector<std::unique_ptr<BridgeView>> bridges;
+    std::vector<std::unique_ptr<BridgeDef>> bridgeDefs;  // by path, without regard to case
+    BridgeView* heldBridge = nullptr;                    // the editor's held bridge
+
+    // Developer objects, in the order added; the location deletes them.
+    void AddDevObject(DevObjectView* object);
+    void RemoveDevObject(DevObjectView* object, bool destroy);
+    // Appends every developer object sharing a kind bit with the mask, in list order; how many.
+    int CollectDevObjects(uint32_t kindMask, std::vector<DevObjectView*>& list) const;
+    void FreeDevObjects();
+    std::vector<std::unique_ptr<DevObjectView>> devObjects;
+    int32_t nextDevObjectId = 0;
 
 private:
     // The inner nodes of the three trees (the leaves belong to the squares and buckets).

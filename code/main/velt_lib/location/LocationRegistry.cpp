@@ -61,7 +61,7 @@ int32_t Location::AddObject(PlacedObject* object) {
     object->SetLocation(this);
     if (object->IsDevModel()) {
         devModels.push_back(object);
-        if (object->ShowsMouseAction()) mouseActionObjects.push_back(object->ShownDevObject());
+        if (DevObjectView* action = object->MouseAction()) mouseActionObjects.push_back(action);
     } else {
         objects.push_back(object);
     }
@@ -106,7 +106,7 @@ bool Location::RemoveObjectById(int32_t id, bool deleteObject) {
         objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(index));
     } else if ((object = FindById(devModels, id, &index))) {
         devModels.erase(devModels.begin() + static_cast<std::ptrdiff_t>(index));
-        if (object->ShowsMouseAction()) EraseFirst(mouseActionObjects, object->ShownDevObject());
+        if (DevObjectView* action = object->MouseAction()) EraseFirst(mouseActionObjects, action);
     } else {
         return false;
     }
@@ -192,7 +192,7 @@ void Location::RebuildRenderList() {
             renderList.push_back(object);
         }
     } else {
-        for (PlacedObject* object : objects) object->inView = 0;
+        for (PlacedObject* object : objects) object->inView = false;
         std::vector<SceneObject*> visible;
         bucketTree->CollectVisible(visible);
         for (SceneObject* scene : visible) {
@@ -202,14 +202,44 @@ void Location::RebuildRenderList() {
             renderList.push_back(object);
         }
         for (PlacedObject* model : devModels)
-            if (model->ShowsMouseAction() && passes(model)) visibleMouseActions.push_back(model->ShownDevObject());
+            if (model->MouseAction() && passes(model)) visibleMouseActions.push_back(model->MouseAction());
     }
     SortByCameraDistance(renderList);
 }
 
-BridgeDefRecord* Location::GetBridgeDef(const char* file) { return bridgeDefs.Get(file); }
+namespace {
 
-void Location::ReleaseBridgeDef(const char* file) { bridgeDefs.Release(file); }
+// The index of the definition of that file in the path-sorted cache (true), or where it would go (false).
+bool SearchBridgeDef(const std::vector<std::unique_ptr<BridgeDef>>& defs, const char* file, size_t* index) {
+    auto at = std::lower_bound(defs.begin(), defs.end(), file, [](const std::unique_ptr<BridgeDef>& d, const char* f) {
+        return CompareNoCase(d->path, f) < 0;
+    });
+    *index = static_cast<size_t>(at - defs.begin());
+    return at != defs.end() && EqualNoCase((*at)->path, file);
+}
+
+}  // namespace
+
+// The cached definition of that file (case ignored), or a new one loaded from it and cached even when loading
+// fails. The caller counts its reference.
+BridgeDef* Location::GetBridgeDef(const char* name) {
+    if (!name) return nullptr;
+    size_t index;
+    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
+    auto def = std::make_unique<BridgeDef>();
+    def->path = name;
+    def->Load(name);
+    // Loading may have read other definitions, even this one: the place is found again.
+    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
+    return bridgeDefs.insert(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index), std::move(def))->get();
+}
+
+// One reference less; at 0 or below the definition is destroyed. An unknown name does nothing.
+void Location::ReleaseBridgeDef(const char* name) {
+    size_t index;
+    if (!name || !SearchBridgeDef(bridgeDefs, name, &index)) return;
+    if (--bridgeDefs[index]->refCount <= 0) bridgeDefs.erase(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index));
+}
 
 GroundTypeEntry* Location::AddGroundType(int32_t key, const char* text, int32_t groundType) {
     return groundTypes.Add(key, text, groundType);

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "location/DevObjectView.h"
 #include "location/Location.h"
 #include "objects/SceneObject.h"
-
-class DevObject;
 
 enum LocationObjectClassFlags : uint32_t {
     kLocationClassExtended = 2,
@@ -32,10 +31,13 @@ public:
     virtual void UpdateCameraDistance() {}
     // Forgets the half-cells the object was registered in.
     virtual void ClearCellList() {}
-    // A dev model's dev object, and whether that is a MOUSE_ACTION; null and false for other objects.
-    virtual DevObject* ShownDevObject() const { return nullptr; }
-    virtual bool ShowsMouseAction() const { return false; }
+    // In the editor: 1 picked or box-selected, 2 in the picked object's group, 0 neither.
+    virtual int SelectionState() const { return 0; }
 
+    // A dev model's dev object when it is a MOUSE_ACTION, else null.
+    DevObjectView* MouseAction() const {
+        return devObject && (devObject->kindFlags & kDevMouseAction) ? devObject : nullptr;
+    }
     void SetName(const char* text) { name = text ? text : ""; }
     bool IsDevModel() const { return (classFlags & kLocationClassDevModel) != 0; }
 
@@ -43,5 +45,6 @@ public:
     std::string name;        // empty: unnamed
     uint32_t classFlags = 0;
     bool hidden = false;
-    uint8_t inView = 0;
+    bool inView = false;
+    DevObjectView* devObject = nullptr;  // a dev model's dev object
 };

@@ -8,8 +8,6 @@
 #include "graphics/TextureCache.h"
 #include "location/TerrainRect.h"
 
-BridgeDefHooks bridgeDefHooks;
-
 namespace {
 
 const char* const kGroundTypeNames[kNumGroundTypes] = {"GROUND",   "SAND",  "ROCK", "GRASS", "SWAMP", "METAL",
@@ -164,36 +162,4 @@ const TextureGroup* TextureGroupList::Find(int group) const {
     for (const TextureGroup& record : groups)
         if (record.group == group) return &record;
     return nullptr;
-}
-
-bool BridgeDefCache::Search(const char* path, size_t* index) const {
-    auto at = std::lower_bound(
-        defs.begin(), defs.end(), path,
-        [](const std::unique_ptr<BridgeDefRecord>& d, const char* p) { return CompareNoCase(d->filePath, p) < 0; });
-    *index = static_cast<size_t>(at - defs.begin());
-    return at != defs.end() && EqualNoCase((*at)->filePath, path);
-}
-
-BridgeDefRecord* BridgeDefCache::Find(const char* path) const {
-    size_t index;
-    return path && Search(path, &index) ? defs[index].get() : nullptr;
-}
-
-BridgeDefRecord* BridgeDefCache::Get(const char* path) {
-    if (!path) return nullptr;
-    size_t index;
-    if (Search(path, &index)) return defs[index].get();
-    std::unique_ptr<BridgeDefRecord> def(bridgeDefHooks.create ? bridgeDefHooks.create() : nullptr);
-    if (!def) def = std::make_unique<BridgeDefRecord>();
-    def->filePath = path;
-    def->Load(path);
-    // Loading may have read other definitions, even this one: the place is found again.
-    if (Search(path, &index)) return defs[index].get();
-    return defs.insert(defs.begin() + static_cast<std::ptrdiff_t>(index), std::move(def))->get();
-}
-
-void BridgeDefCache::Release(const char* path) {
-    size_t index;
-    if (!path || !Search(path, &index)) return;
-    if (--defs[index]->refCount <= 0) defs.erase(defs.begin() + static_cast<std::ptrdiff_t>(index));
 }

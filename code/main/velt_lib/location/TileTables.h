@@ -1,7 +1,7 @@
 #pragma once
 // The terrain tables of a location: its ground types by key, the model tiles that give raised squares their
-// shapes, the texture records that texture the squares with their texture groups, and the cache of bridge
-// definitions the bridges share. Names stay in data form; the bridge cache compares them without case.
+// shapes, and the texture records that texture the squares with their texture groups. Names stay in data
+// form.
 
 #include <cstdint>
 #include <memory>
@@ -109,44 +109,4 @@ public:
     void Free() { groups.clear(); }
 
     std::vector<TextureGroup> groups;
-};
-
-// What the bridge cache keeps of a bridge definition: the file it came from (the key) and how many bridges
-// use it. The bridges' code derives the whole definition from it and installs bridgeDefHooks.create.
-class BridgeDefRecord {
-public:
-    BridgeDefRecord() = default;
-    virtual ~BridgeDefRecord() = default;
-    BridgeDefRecord(const BridgeDefRecord&) = delete;
-    BridgeDefRecord& operator=(const BridgeDefRecord&) = delete;
-
-    // Reads the definition; the cache keeps it whatever this answers.
-    virtual bool Load(const char* /*path*/) { return true; }
-
-    std::string filePath;
-    int32_t refCount = 0;
-};
-
-struct BridgeDefHooks {
-    // A new, empty definition; null hook: a bare record that reads nothing.
-    BridgeDefRecord* (*create)() = nullptr;
-};
-extern BridgeDefHooks bridgeDefHooks;
-
-// Bridge definitions sorted by file path without regard to case.
-class BridgeDefCache {
-public:
-    // The cached definition of that path, or a new one loaded from it and inserted at its place (kept even
-    // when loading fails). The caller counts its reference. Null for a null path.
-    BridgeDefRecord* Get(const char* path);
-    BridgeDefRecord* Find(const char* path) const;
-    // One reference less; at 0 or below the definition is destroyed. An unknown path does nothing.
-    void Release(const char* path);
-    void Free() { defs.clear(); }
-
-    std::vector<std::unique_ptr<BridgeDefRecord>> defs;
-
-private:
-    // The index of the path's definition (true) or where it would go (false).
-    bool Search(const char* path, size_t* index) const;
 };

@@ -2,10 +2,12 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "foundation/AppState.h"
 #include "foundation/Exception.h"
 #include "foundation/Random.h"
 #include "graphics/DisplayMode.h"
@@ -47,9 +49,23 @@ public:
     void Detach() override {
         if (tally) ++tally->detaches;
     }
+    int SelectionState() const override { return selection; }
+    void Render(int pass, uint32_t tint) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s %d %08X", name.c_str(), pass, tint);
+        if (draws) draws->push_back(text);
+    }
+    void RenderOverlay() override {
+        if (draws) draws->push_back(name + " overlay");
+    }
+    void DrawBounds() override {
+        if (draws) draws->push_back(name + " bounds");
+    }
 
     float distance;
     Tally* tally;
+    int selection = 0;
+    std::vector<std::string>* draws = nullptr;
     bool visible = true;
 };
 
@@ -274,6 +290,61 @@ TEST(LocationRegistry, TheEditorDrawsEveryShownObjectAndDevModelFarthestFirst) {
     location.renderListDirty = 1;
     location.RebuildRenderList();
     EXPECT_EQ(location.renderList, (std::vector<PlacedObject*>{dev, near, far}));
+}
+
+TEST(LocationRegistry, ObjectListsDrawInTheirOrderTintedBySelectionInTheEditor) {
+    EditorLocation location;
+    std::vector<std::string> draws;
+    std::vector<PlacedObject*> list;
+    // Selection states: a picked, b in its group, c another state, d none, e the current object.
+    const int states[] = {1, 2, 3, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        auto* object = new TestObject(std::string(1, static_cast<char>('a' + i)).c_str());
+        object->selection = states[i];
+        object->draws = &draws;
+        location.AddObject(object);
+        list.push_back(object);
+    }
+    location.currentObject = list[4];
+
+    struct Case {
+        bool editor;
+        uint8_t mapImage, groupImage, placeable, bounds;
+        int pass;
+        bool backwards;
+        std::vector<std::string> draws;
+    };
+    const Case cases[] = {
+        {false, 0, 0, 0, 0, 1, false, {"a 1 00000000", "b 1 00000000", "c 1 00000000", "d 1 00000000", "e 1 00000000"}},
+        {false, 0, 0, 0, 1, 0, true, {"e 0 00000000", "d 0 00000000", "c 0 00000000", "b 0 00000000", "a 0 00000000"}},
+        {true, 0, 0, 0, 0, 0, false, {"a 0 FF0000FF", "b 0 FF0099BB", "d 0 00000000", "e 0 FFFF0000"}},
+        {true, 1, 0, 1, 0, 2, true, {"e 2 00000000", "d 2 00000000", "c 2 00000000", "b 2 00000000", "a 2 00000000"}},
+        {true, 0, 1, 0, 0, 0, false, {"a 0 FF0000FF", "b 0 FF0099BB"}},
+        {true,
+         0,
+         0,
+         0,
+         1,
+         0,
+         false,
+         {"a 0 FF0000FF", "a bounds", "b 0 FF0099BB", "b bounds", "c bounds", "d 0 00000000", "d bounds",
+          "e 0 FFFF0000", "e bounds"}},
+        {true, 0, 0, 0, 1, 1, false, {"a 1 FF0000FF", "b 1 FF0099BB", "d 1 00000000", "e 1 FFFF0000"}},
+    };
+    for (const Case& c : cases) {
+        location.editor = c.editor;
+        location.mapImageMode = c.mapImage;
+        location.groupImageMode = c.groupImage;
+        location.heldPlaceable = c.placeable;
+        showBounds = c.bounds;
+        draws.clear();
+        location.DrawObjectList(list, c.pass, c.backwards);
+        EXPECT_EQ(draws, c.draws) << "editor " << c.editor << " pass " << c.pass << " backwards " << c.backwards;
+    }
+    showBounds = 0;
+    draws.clear();
+    location.DrawObjectOverlays(list);
+    EXPECT_EQ(draws, (std::vector<std::string>{"a overlay", "b overlay", "c overlay", "d overlay", "e overlay"}));
 }
 
 namespace {

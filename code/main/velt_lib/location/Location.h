@@ -177,6 +177,11 @@ public:
     void RebuildRenderList();
     // Farthest first; equal distances keep their order, an unknown distance (NaN) counts as farthest.
     static void SortByCameraDistance(std::vector<PlacedObject*>& list);
+    // Draws the objects in the pass, from the last to the first when backwards; in the editor tinted by their
+    // selection state (the editor switches below).
+    void DrawObjectList(const std::vector<PlacedObject*>& list, int pass, bool backwards);
+    // The editor overlay of every object, in order.
+    void DrawObjectOverlays(const std::vector<PlacedObject*>& list);
     GroundTypeEntry* AddGroundType(int32_t key, const char* text, int32_t groundType);
     GroundTypeEntry* FindGroundType(int32_t key) const;
     // FindGroundType, or a new entry (key, no name, type 0).
@@ -205,6 +210,9 @@ public:
     std::vector<PlacedObject*> renderList;  // farthest first
     std::vector<DevObjectView*> visibleMouseActions;
     uint8_t renderListDirty = 1;
+    // The editor's drawing switches: selected objects drawn untinted (mapImageMode), unselected objects not
+    // drawn (groupImageMode), the current object untinted (heldPlaceable).
+    uint8_t mapImageMode = 0, groupImageMode = 0, heldPlaceable = 0;
     GroundTypeTable groundTypes;
     TextureGroupList textureGroups;
     TextureRecordTable textureRecords;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/AppState.h"
 #include "foundation/CaseFold.h"
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
@@ -152,6 +153,31 @@ void Location::FreeObjects() {
 void Location::SortByCameraDistance(std::vector<PlacedObject*>& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const PlacedObject* a, const PlacedObject* b) { return SortDistance(a) > SortDistance(b); });
+}
+
+void Location::DrawObjectList(const std::vector<PlacedObject*>& list, int pass, bool backwards) {
+    constexpr uint32_t kPickedTint = 0xFF0000FF, kGroupTint = 0xFF0099BB, kCurrentTint = 0xFFFF0000;
+    const bool editor = EditorEnabled();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        PlacedObject* object = list[backwards ? n - 1 - i : i];
+        if (!editor) {
+            object->Render(pass, 0);
+        } else if (int state = object->SelectionState(); state != 0) {
+            if (mapImageMode)
+                object->Render(pass, 0);
+            else if (state == 1 || state == 2)
+                object->Render(pass, state == 1 ? kPickedTint : kGroupTint);
+        } else if (!groupImageMode) {
+            object->Render(pass, object == currentObject && !heldPlaceable ? kCurrentTint : 0);
+        }
+        if (!backwards && showBounds && pass == 0) object->DrawBounds();
+    }
+    if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
+}
+
+void Location::DrawObjectOverlays(const std::vector<PlacedObject*>& list) {
+    for (PlacedObject* object : list) object->RenderOverlay();
 }
 
 void Location::RebuildRenderList() {

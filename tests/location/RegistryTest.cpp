@@ -18,6 +18,7 @@
 #include "location/TileTables.h"
 #include "support/DeviceFixture.h"
 #include "support/ScratchDirectory.h"
+#include "support/TopDownView.h"
 
 namespace {
 
@@ -355,11 +356,7 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         renderDevice = pDevice;
-        const float zNear = 3, zFar = 1000, w = 2 * zNear;
-        Vector3 eye{0, 0, zNear};
-        pDevice->SetProjection(false, -w / 2, -w / 2, w / 2, w / 2, 0, zNear - zFar, &eye);
-        Vector3 position{0, 50, 0}, direction{0, 1, 0}, up{0, 0, 1};
-        pDevice->SetView(&position, &direction, &up);
+        LookStraightDown(pDevice);
     }
     void TearDown() override { renderDevice = nullptr; }
 

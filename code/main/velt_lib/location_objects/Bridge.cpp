@@ -21,7 +21,8 @@ constexpr int kMaxPillarSegments = 1024;
 void AddPart(Location* location, BridgeModel* part) {
     part->SetLocation(location);
     if (!location) return;
-    part->locationId = location->AddObject(part);
+    location->AddObject(part);
+    // The buckets keep their objects in id order.
     if (part->number < 0) part->number = part->locationId;
 }
 
@@ -32,7 +33,7 @@ void DeletePart(BridgeModel* part) {
     part->RemoveFromPathSquares();
     part->pBridge = nullptr;
     Location* owner = part->Owner();
-    if (!owner || !owner->DeletePlacedObject(part)) delete part;
+    if (!owner || !owner->RemoveObjectById(part->locationId, true)) delete part;
 }
 
 // A new part showing the named model, scaled to the location's squares.
@@ -171,7 +172,7 @@ void Bridge::TakePartsFrom(Location* from) {
         if (part->Owner() != from) continue;
         part->RemoveFromBuckets();
         part->RemoveFromPathSquares();
-        from->TakePlacedObject(part);
+        from->RemoveObjectById(part->locationId, false);
         part->number = -1;
         AddPart(location, part);
         part->UpdateCells();

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 6: {
             std::string name = in.Text();
-            GroundTypeFromName(name.c_str());
+            location.AddTextureGroup(name.c_str(), in.Int(), in.Byte() & 1);
             break;
         }
         case 7: {

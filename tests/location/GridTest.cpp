@@ -13,7 +13,6 @@
 #include "objects/GameObject.h"
 #include "support/CapturedLog.h"
 #include "support/DeviceFixture.h"
-#include "support/TopDownView.h"
 
 namespace {
 
@@ -551,7 +550,7 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         renderDevice = pDevice;
-        LookStraightDown(pDevice);
+        TopDownCamera();
     }
     void TearDown() override { renderDevice = nullptr; }
 };

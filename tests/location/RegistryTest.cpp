@@ -18,7 +18,6 @@
 #include "location/TileTables.h"
 #include "support/DeviceFixture.h"
 #include "support/ScratchDirectory.h"
-#include "support/TopDownView.h"
 
 namespace {
 
@@ -356,7 +355,7 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         renderDevice = pDevice;
-        LookStraightDown(pDevice);
+        TopDownCamera();
     }
     void TearDown() override { renderDevice = nullptr; }
 
@@ -603,21 +602,6 @@ TEST(TileTables, GroundTypesStaySortedByKey) {
     EXPECT_EQ(location.GroundTypeFor(5), made);
     EXPECT_EQ(location.GroundTypeFor(1)->name, "sand");
     EXPECT_EQ(location.groundTypes.entries.size(), 4u);
-}
-
-TEST(TileTables, GroundTypeNamesInAnyCase) {
-    struct Case {
-        const char* name;
-        int type;
-    };
-    for (const Case& c : {Case{"GROUND", 0}, Case{"sand", 1}, Case{"Rock", 2}, Case{"GRASS", 3}, Case{"swamp", 4},
-                          Case{"METAL", 5}, Case{"concrete", 6}, Case{"ALIEN", 7}, Case{"sNoW", 8}, Case{"WATER", 9},
-                          Case{"tech", 10}, Case{"LAVA", 0}, Case{"", 0}, Case{nullptr, 0}, Case{"TECHNO", 0}}) {
-        EXPECT_EQ(GroundTypeFromName(c.name), c.type) << (c.name ? c.name : "(null)");
-    }
-    for (int type = 0; type < kNumGroundTypes; ++type) EXPECT_EQ(GroundTypeFromName(GroundTypeName(type)), type);
-    EXPECT_EQ(GroundTypeName(11), nullptr);
-    EXPECT_EQ(GroundTypeName(-1), nullptr);
 }
 
 TEST(TileTables, BridgeDefinitionsAreSharedAndDestroyedWithTheirLastUser) {

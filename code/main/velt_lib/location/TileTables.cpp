@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "foundation/CaseFold.h"
 #include "foundation/Random.h"
 #include "graphics/TextureCache.h"
 #include "location/TerrainRect.h"
 
 namespace {
-
-const char* const kGroundTypeNames[kNumGroundTypes] = {"GROUND",   "SAND",  "ROCK", "GRASS", "SWAMP", "METAL",
-                                                       "CONCRETE", "ALIEN", "SNOW", "WATER", "TECH"};
 
 // The corner values turned by rotation r: value k goes to position (r + k) mod 4.
 template <class T>
@@ -19,32 +15,26 @@ void Turn(const T c[4], int r, T out[4]) {
     for (int k = 0; k < 4; ++k) out[(r + k) % 4] = c[k];
 }
 
+using GroundTypeEntries = std::vector<std::unique_ptr<GroundTypeEntry>>;
+
+// The first entry whose key is not below key.
+GroundTypeEntries::const_iterator FirstAtOrAbove(const GroundTypeEntries& entries, int32_t key) {
+    return std::lower_bound(entries.begin(), entries.end(), key,
+                            [](const std::unique_ptr<GroundTypeEntry>& e, int32_t k) { return e->key < k; });
+}
+
 }  // namespace
-
-int GroundTypeFromName(const char* name) {
-    if (!name) return 0;
-    for (int type = 0; type < kNumGroundTypes; ++type)
-        if (EqualNoCase(name, kGroundTypeNames[type])) return type;
-    return 0;
-}
-
-const char* GroundTypeName(int groundType) {
-    return groundType >= 0 && groundType < kNumGroundTypes ? kGroundTypeNames[groundType] : nullptr;
-}
 
 GroundTypeEntry* GroundTypeTable::Add(int32_t key, const char* name, int32_t groundType) {
     auto entry = std::make_unique<GroundTypeEntry>();
     entry->key = key;
     entry->name = name ? name : "";
     entry->groundType = groundType;
-    auto at = std::lower_bound(entries.begin(), entries.end(), key,
-                               [](const std::unique_ptr<GroundTypeEntry>& e, int32_t k) { return e->key < k; });
-    return entries.insert(at, std::move(entry))->get();
+    return entries.insert(FirstAtOrAbove(entries, key), std::move(entry))->get();
 }
 
 GroundTypeEntry* GroundTypeTable::Find(int32_t key) const {
-    auto at = std::lower_bound(entries.begin(), entries.end(), key,
-                               [](const std::unique_ptr<GroundTypeEntry>& e, int32_t k) { return e->key < k; });
+    auto at = FirstAtOrAbove(entries, key);
     return at != entries.end() && (*at)->key == key ? at->get() : nullptr;
 }
 

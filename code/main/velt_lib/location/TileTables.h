@@ -10,17 +10,10 @@
 
 struct TextureEntry;
 
-// The eleven ground types, "GROUND" 0 to "TECH" 10.
-constexpr int kNumGroundTypes = 11;
-// The type of a ground name, in any case; 0 (GROUND) for null or an unknown name.
-int GroundTypeFromName(const char* name);
-// The name of ground type 0..10, null for any other.
-const char* GroundTypeName(int groundType);
-
 struct GroundTypeEntry {
-    int32_t key = 0;   // the ground key the vertices and model tiles carry
-    std::string name;  // from the location file; empty when none
-    int32_t groundType = 0;
+    int32_t key = 0;         // the ground key the vertices and model tiles carry
+    std::string name;        // from the location file; empty when none
+    int32_t groundType = 0;  // 0..10, GROUND to TECH
 };
 
 // Ground types sorted by key.

@@ -220,6 +220,37 @@ TEST_F(BridgeTest, ADeckIsBuiltTurnedAndScaled) {
     EXPECT_FALSE(loose.Load("bridges\\b1.txt", true));
 }
 
+TEST_F(BridgeTest, LoadingWithoutPartsTakesTheDefinitionOnly) {
+    std::string name = Def("entry.txt", "(model m\\deck.mdl) (size 1 1 1) (pillar 1 m\\pillar.mdl)");
+    Bridge bridge;
+    bridge.location = &location;
+    ASSERT_TRUE(bridge.Load(name.c_str(), false));
+    ASSERT_TRUE(bridge.Load(name.c_str(), false));  // again: still one use
+    EXPECT_EQ(bridge.deck, nullptr);
+    EXPECT_NE(bridge.pillarModel, nullptr);
+    ASSERT_EQ(location.bridgeDefs.size(), 1u);
+    EXPECT_EQ(location.bridgeDefs[0]->refCount, 1);
+    // Built again from the definition it holds.
+    bridge.Create(location.bridgeDefs[0].get());
+    EXPECT_NE(bridge.deck, nullptr);
+    EXPECT_EQ(location.bridgeDefs[0]->refCount, 1);
+    bridge.Free();
+    EXPECT_TRUE(location.bridgeDefs.empty());
+}
+
+TEST_F(BridgeTest, ABridgeWithoutLocationLeavesTheCachedDefinition) {
+    Bridge* bridge = Load("(model m\\deck.mdl) (size 1 1 1)");
+    ASSERT_NE(bridge, nullptr);
+    BridgeDef* def = bridge->definition;
+    bridge->Detach();
+    bridge->location = nullptr;
+    bridge->Free();
+    // Only its use ended: the cache still holds the definition, and frees it with the location.
+    ASSERT_EQ(location.bridgeDefs.size(), 1u);
+    EXPECT_EQ(location.bridgeDefs[0].get(), def);
+    EXPECT_EQ(def->refCount, 0);
+}
+
 TEST_F(BridgeTest, RotationWrapsAndSwapsTheOddSides) {
     Bridge* bridge = Load(kThreeByTwo);
     ASSERT_NE(bridge, nullptr);

@@ -99,13 +99,18 @@ bool Bridge::Load(const char* definitionPath, bool create) {
         Create(def);
         return true;
     }
-    definition = def;
+    // The parts come from the location file. The new use is taken before the old one ends: the two may be
+    // the same definition.
     ++def->refCount;
+    Free();
+    definition = def;
     if (!def->pillarModel.empty()) pillarModel = modelCache.Get(def->pillarModel.c_str());
     return true;
 }
 
 void Bridge::Create(BridgeDef* def) {
+    // The new use is taken before the old one ends: the two may be the same definition.
+    if (def) ++def->refCount;
     Free();
     if (!def) return;
     const float scale = location ? location->rectSizeX : Location::kDefaultRectSize;
@@ -119,7 +124,6 @@ void Bridge::Create(BridgeDef* def) {
     deck->part.SetHeading(90);
     AddPart(location, deck);
     definition = def;
-    ++def->refCount;
     xOdd = def->xOdd;
     zOdd = def->zOdd;
     if (!def->pillarBaseModel.empty()) {

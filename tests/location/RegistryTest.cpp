@@ -42,7 +42,7 @@ public:
         inView = visible;
         return visible;
     }
-    void UpdateCameraDistance() override { cameraDistance = distance; }
+    void UpdateCameraDistance(const Vector3& /*eye*/) override { cameraDistance = distance; }
     void ClearCellList() override {
         if (tally) ++tally->cellClears;
     }

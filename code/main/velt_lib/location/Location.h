@@ -253,6 +253,9 @@ private:
     void FileInBuckets(GameObject* object, float x0, float z0, float x1, float z1, bool add);
 };
 
+// The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.
+bool CoveredRange(float origin, float step, int count, float a, float b, int* first, int* last);
+
 // The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect
 // animation, 8 animated terrain effects, 16 object effects.
 // Levels 1..4 (0, 1, 23 and 31); other levels change nothing.

@@ -1,5 +1,6 @@
 #include "location_objects/LocationModel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "location_objects/AreaTrigger.h"
@@ -27,6 +28,19 @@ bool LocationModel::RayTest(const Vector3& start, const Vector3& end, Vector3* h
     // A model does not shade itself.
     if (hidden || skip == static_cast<const PlacedModel*>(this)) return false;
     return part.IntersectRay(start, end, hit, false, distance);
+}
+
+void LocationModel::UpdateBounds() {
+    if (!part.model) {
+        LocationObject::UpdateBounds();
+        return;
+    }
+    part.GetWorldMatrix();
+    boundsMin = boundsMax = part.corners[0];
+    for (const Vector3& corner : part.corners) {
+        boundsMin = {std::min(boundsMin.x, corner.x), std::min(boundsMin.y, corner.y), std::min(boundsMin.z, corner.z)};
+        boundsMax = {std::max(boundsMax.x, corner.x), std::max(boundsMax.y, corner.y), std::max(boundsMax.z, corner.z)};
+    }
 }
 
 void LocationModel::Render(int pass, uint32_t tint) {

@@ -3,10 +3,9 @@
 #include <vector>
 
 #include "graphics/Background.h"
-#include "graphics/DisplayMode.h"
 #include "location/Location.h"
 #include "location_objects/LocationObject.h"
-#include "support/DeviceFixture.h"
+#include "support/SceneDeviceFixture.h"
 
 namespace {
 
@@ -15,17 +14,15 @@ public:
     bool EditorEnabled() const override { return true; }
 };
 
-class RenderOrderTest : public devtest::DeviceTest {
+class RenderOrderTest : public devtest::SceneDeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        renderDevice = pDevice;
-        TopDownCamera();
+        SceneDeviceTest::SetUp();
         savedEye = background.cs.pos;
     }
     void TearDown() override {
-        renderDevice = nullptr;
         background.cs.pos = savedEye;
+        SceneDeviceTest::TearDown();
     }
     Vector3 savedEye;
 };

@@ -24,7 +24,7 @@ public:
     virtual void SetLocation(Location* newLocation) { location = newLocation; }
     // Whether the object is in view; the answer is kept in inView.
     virtual bool UpdateVisibility() {
-        inView = 1;
+        inView = true;
         return true;
     }
     // Stores the object's distance to the camera's eye in cameraDistance, the render list's sort key.

@@ -47,7 +47,7 @@ class FuzzObject : public PlacedObject {
 public:
     bool CastsShadow() const override { return false; }
     bool RayTest(const Vector3&, const Vector3&, Vector3*, float*, const void*) override { return false; }
-    void UpdateCameraDistance() override { cameraDistance = distance; }
+    void UpdateCameraDistance(const Vector3& /*eye*/) override { cameraDistance = distance; }
     float distance = 0;
 };
 

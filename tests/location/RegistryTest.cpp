@@ -16,7 +16,7 @@
 #include "location/Location.h"
 #include "location/PlacedObject.h"
 #include "location/TileTables.h"
-#include "support/DeviceFixture.h"
+#include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -42,7 +42,7 @@ public:
         inView = visible;
         return visible;
     }
-    void UpdateCameraDistance() override { cameraDistance = distance; }
+    void UpdateCameraDistance(const Vector3& /*eye*/) override { cameraDistance = distance; }
     void ClearCellList() override {
         if (tally) ++tally->cellClears;
     }
@@ -350,15 +350,8 @@ TEST(LocationRegistry, ObjectListsDrawInTheirOrderTintedBySelectionInTheEditor) 
 namespace {
 
 // The object buckets in view of a camera straight above the origin decide what is drawn outside the editor.
-class RenderListViewTest : public devtest::DeviceTest {
+class RenderListViewTest : public devtest::SceneDeviceTest {
 protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        renderDevice = pDevice;
-        TopDownCamera();
-    }
-    void TearDown() override { renderDevice = nullptr; }
-
     // Adds the object and files it in the bucket under the point.
     static void Place(EditorLocation& location, TestObject* object, float x, float z) {
         location.AddObject(object);

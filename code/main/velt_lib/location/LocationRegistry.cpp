@@ -9,6 +9,7 @@
 #include "foundation/CaseFold.h"
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
+#include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
 #include "location/Location.h"
@@ -205,16 +206,18 @@ void Location::RebuildRenderList() {
     visibleMouseActions.clear();
     renderList.clear();
 
+    // The scene camera every view uses.
+    const Vector3 eye = background.cs.pos;
     auto passes = [](PlacedObject* object) { return object->UpdateVisibility() && !object->hidden; };
     if (EditorEnabled()) {
         for (PlacedObject* object : objects) {
             if (!passes(object)) continue;
-            object->UpdateCameraDistance();
+            object->UpdateCameraDistance(eye);
             renderList.push_back(object);
         }
         for (PlacedObject* object : devModels) {
             if (!passes(object)) continue;
-            object->UpdateCameraDistance();
+            object->UpdateCameraDistance(eye);
             renderList.push_back(object);
         }
     } else {
@@ -224,7 +227,7 @@ void Location::RebuildRenderList() {
         for (SceneObject* scene : visible) {
             auto* object = dynamic_cast<PlacedObject*>(scene);
             if (!object || !passes(object)) continue;
-            object->UpdateCameraDistance();
+            object->UpdateCameraDistance(eye);
             renderList.push_back(object);
         }
         for (PlacedObject* model : devModels)

@@ -24,11 +24,11 @@ public:
     virtual void SetLocation(Location* newLocation) { location = newLocation; }
     // Whether the object is in view; the answer is kept in inView.
     virtual bool UpdateVisibility() {
-        inView = 1;
+        inView = true;
         return true;
     }
-    // Stores the object's distance to the camera in cameraDistance, the render list's sort key.
-    virtual void UpdateCameraDistance() {}
+    // Stores the object's distance to the camera's eye in cameraDistance, the render list's sort key.
+    virtual void UpdateCameraDistance(const Vector3& /*eye*/) {}
     // Forgets the half-cells the object was registered in.
     virtual void ClearCellList() {}
     // In the editor: 1 picked or box-selected, 2 in the picked object's group, 0 neither.

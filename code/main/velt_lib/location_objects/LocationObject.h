@@ -64,6 +64,7 @@ public:
     virtual void UpdateBounds() { boundsMin = boundsMax = position; }
     // Whether the object is in view (recorded).
     bool UpdateVisibility() override;
+    void UpdateCameraDistance(const Vector3& eye) override { cameraDistance = (position - eye).Length(); }
     // Bounds and shadow rectangle again, then the buckets.
     void UpdateCells();
     // Files the object again in the object buckets its rectangle touches and, when it controls paths, in the

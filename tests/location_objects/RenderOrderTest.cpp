@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "graphics/Background.h"
+#include "location/Location.h"
+#include "location_objects/LocationObject.h"
+#include "support/SceneDeviceFixture.h"
+
+namespace {
+
+class EditorLocation : public Location {
+public:
+    bool EditorEnabled() const override { return true; }
+};
+
+class RenderOrderTest : public devtest::SceneDeviceTest {
+protected:
+    void SetUp() override {
+        SceneDeviceTest::SetUp();
+        savedEye = background.cs.pos;
+    }
+    void TearDown() override {
+        background.cs.pos = savedEye;
+        SceneDeviceTest::TearDown();
+    }
+    Vector3 savedEye;
+};
+
+}  // namespace
+
+TEST_F(RenderOrderTest, PlacedObjectsInViewDrawFarthestFromTheSceneCameraFirst) {
+    EditorLocation location;
+    location.CreateGrid(32, 32, 10, 10, 1);
+    background.cs.pos = {0, 10, 0};
+    std::vector<PlacedObject*> placed;
+    for (const Vector3& at :
+         {Vector3{0, 10, 0.5f}, Vector3{0, 10, -30}, Vector3{0.75f, 10, 0}, Vector3{5, 0, 0}, Vector3{-150, 0, -150}}) {
+        auto* object = new LocationObject;
+        location.AddObject(object);
+        object->number = object->locationId;
+        object->SetPosition(at);
+        object->UpdateCells();
+        placed.push_back(object);
+    }
+    location.RebuildRenderList();
+    EXPECT_EQ(location.renderList, (std::vector<PlacedObject*>{placed[1], placed[3], placed[2], placed[0]}))
+        << "nearer than a unit apart, in order all the same; the one out of view left out";
+    EXPECT_FLOAT_EQ(placed[3]->cameraDistance, Vector3(5, -10, 0).Length());
+}

@@ -11,6 +11,7 @@
 #include "graphics/RenderDevice.h"
 #include "graphics/Vertex.h"
 #include "items/Items.h"
+#include "objects/Chest.h"
 #include "objects/GameObject.h"
 #include "objects/Object.h"
 #include "objects/Object3D.h"
@@ -64,6 +65,7 @@ void RegisterScriptClasses() {
     RegisterGameObjectMethods();
     RegisterObject3DMethods();
     RegisterToDestroyMethods();
+    RegisterChestMethods();
 }
 
 void RegisterFactoryClasses() {

@@ -13,6 +13,7 @@
 #include "items/Items.h"
 #include "objects/Chest.h"
 #include "objects/GameObject.h"
+#include "objects/MovingObject.h"
 #include "objects/Object.h"
 #include "objects/Object3D.h"
 #include "objects/ToDestroy.h"
@@ -66,6 +67,7 @@ void RegisterScriptClasses() {
     RegisterObject3DMethods();
     RegisterToDestroyMethods();
     RegisterChestMethods();
+    RegisterMovingObjectMethods();
 }
 
 void RegisterFactoryClasses() {

@@ -6,24 +6,20 @@
 #include <memory>
 #include <string>
 
+#include "bindings/GoTestFixture.h"
 #include "bindings/ObjectBindings.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"
 #include "objects/MovingObject.h"
-#include "support/ScriptTestFixture.h"
 
 namespace {
 
-class MovingObjectMethodsTest : public ScriptTest {
+class MovingObjectMethodsTest : public GoTest {
 protected:
     void SetUp() override {
-        scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
-        ScriptTest::SetUp();
-        RegisterScriptClasses();
-        location = std::make_unique<Location>();
-        SetCurrentLocation(location.get());
+        GoTest::SetUp();
         mover = new MovingObject();
         goList->Add(mover, -1);
         ASSERT_EQ(mover->id, 1);
@@ -35,15 +31,6 @@ protected:
             return 0;
         };
     }
-    void TearDown() override {
-        SetCurrentLocation(nullptr);
-        location.reset();
-        foundationHooks.resolvePositionName = nullptr;
-        scriptHostHooks.functionGroups[kScriptGroupGame] = {};
-        ScriptTest::TearDown();
-    }
-
-    std::unique_ptr<Location> location;
     MovingObject* mover = nullptr;
 };
 

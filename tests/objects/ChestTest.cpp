@@ -11,6 +11,7 @@
 #include "../models/ModelFixtures.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
+#include "foundation/Parcon.h"
 #include "lua4/Lua4.h"
 #include "models/AnimEvent.h"
 #include "models/ModelInstance.h"
@@ -18,6 +19,7 @@
 #include "objects/Object3DTestUtil.h"
 #include "objects/ObjectsTestUtil.h"
 #include "script/ScriptHost.h"
+#include "support/FuzzSeeds.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {
@@ -293,4 +295,19 @@ TEST_F(ChestScripts, DieHandlerRunsProtected) {
         }
         EXPECT_EQ(lua4::GetTop(luaState), 0) << "the stack is left as found";
     }
+}
+
+TEST(ChestMovingObjectFuzzSeeds, DefinitionsParse) {
+    const std::vector<std::string> seeds = {
+        "(fxDieEmpty \"smoke.fxparticle\") (fxDieFull \"gold.fxparticle\") (fxDieFull \"none.txt\") (hp 3)\n"
+        "(rotateSpeed 90) (timeRemoveAfterDie 0) (boundingRadius 2)",
+        "(rotateSpeed nan) (fxDieEmpty)",
+        "(rotateSpeed 1e30) (fxDieFull \"a.fxanim\") (fxDieFull \"a.fxanim\")",
+    };
+    for (const std::string& seed : seeds) {
+        const std::map<std::string, std::string> files{{"d", seed}};
+        Parcon parcon(MemoryFileOpener(&files));
+        EXPECT_TRUE(parcon.Parse("d", true));
+    }
+    WriteFuzzSeeds("ChestMovingObjectFuzz", seeds);
 }

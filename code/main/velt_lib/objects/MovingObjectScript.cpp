@@ -49,12 +49,9 @@ void IsRotating(void* o, ScriptValues&, ScriptValues& r) {
 void StopMoving(void* o, ScriptValues&, ScriptValues&) {
     if (Self(o)->OnStopMoving()) Self(o)->moveState = MovingObject::kIdle;
 }
-void SetHandler(EventHandler& handler, const ScriptValues& p) {
-    handler.Set(GetArgType(p, 0) == kScriptString ? GetArgString(p, 0) : nullptr, GetArgInt(p, 1) != 0);
-}
-void EvOnStartMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->startHandler, p); }
-void EvOnStopMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->stopHandler, p); }
-void EvOnUpdateMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->updateHandler, p); }
+void EvOnStartMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->startHandler, p); }
+void EvOnStopMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->stopHandler, p); }
+void EvOnUpdateMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->updateHandler, p); }
 void MovingSpeed(void* o, ScriptValues& p, ScriptValues& r) {
     if (GetArgType(p, 0) == kScriptFloat) Self(o)->movingSpeed = GetArgFloat(p, 0);
     SetResultFloat(r, 0, Self(o)->movingSpeed);
@@ -64,22 +61,11 @@ void StopMovingOnEnd(void* o, ScriptValues& p, ScriptValues& r) {
     SetResultInt(r, 0, Self(o)->stopOnEnd);
 }
 
-ScriptClassRegistry& R() { return scriptClasses; }
-void Optional(int16_t type) {
-    R().AddParam(type);
-    R().AddParamAlt(kScriptNone);
-}
-void Handler(const char* name, MethodCallback callback) {
-    R().AddMethod(name, callback);
-    Optional(kScriptString);
-    R().AddParam(kScriptInt, ScriptCell::Int(0));
-}
-
 }  // namespace
 
 void RegisterMovingObjectMethods() {
     if (movingObjectScriptClass) return;
-    ScriptClassRegistry& r = R();
+    ScriptClassRegistry& r = scriptClasses;
     movingObjectScriptClass = r.BeginClass();
     r.AddMethod("place", Place);
     r.AddParam(kScriptVector);
@@ -103,14 +89,14 @@ void RegisterMovingObjectMethods() {
     r.AddMethod("isRotating", IsRotating);
     r.AddResult(kScriptInt);
     r.AddMethod("stopMoving", StopMoving);
-    Handler("evOnStartMoving", EvOnStartMoving);
-    Handler("evOnStopMoving", EvOnStopMoving);
-    Handler("evOnUpdateMoving", EvOnUpdateMoving);
+    AddHandlerMethod("evOnStartMoving", EvOnStartMoving);
+    AddHandlerMethod("evOnStopMoving", EvOnStopMoving);
+    AddHandlerMethod("evOnUpdateMoving", EvOnUpdateMoving);
     r.AddMethod("movingSpeed", MovingSpeed);
-    Optional(kScriptFloat);
+    AddOptionalScriptParam(kScriptFloat);
     r.AddResult(kScriptFloat);
     r.AddMethod("stopMovingOnEnd", StopMovingOnEnd);
-    Optional(kScriptInt);
+    AddOptionalScriptParam(kScriptInt);
     r.AddResult(kScriptInt);
     ScriptClassRegistry::SortMethods(movingObjectScriptClass);
 }

@@ -264,6 +264,10 @@ void Location::Free() {
     numGameBucketsX = numGameBucketsZ = numObjectBucketsX = numObjectBucketsZ = 0;
     treeLevels = terrainTopX = terrainTopZ = bucketTopX = bucketTopZ = 0;
     heightStep = 0;
+    // The walk area's triangles hang on the squares: gone with them, the walkers off the mesh.
+    walkArea.Clear();
+    walkArea.ResnapWalkers();
+    walkAreaLinked = 0;
 }
 
 TerrainVertex* Location::VertexAt(int column, int row) const {

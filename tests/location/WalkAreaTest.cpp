@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "location/BridgeView.h"
+#include "location/DevObjectView.h"
 #include "location/Location.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/WalkGrid.h"
@@ -16,6 +18,26 @@
 namespace {
 
 using walkgrid::kWall;
+
+// A bridge whose deck has no model: its surface is the deck's position.
+class FlatDeck : public BridgeView {
+public:
+    explicit FlatDeck(float height) : deck{0, height, 0} {}
+    ModelPart* DeckPart() const override { return nullptr; }
+    Vector3 DeckPosition() const override { return deck; }
+    void Place(const BridgePick& /*pick*/, float /*height*/) override {}
+    void Detach() override {}
+    void Free() override {}
+    Vector3 deck;
+};
+
+class Teleport : public DevObjectView {
+public:
+    Teleport(const Vector3& at, uint32_t kinds) : position(at) { kindFlags = kinds; }
+    Vector3 GetPosition() const override { return position; }
+    const char* GetName() const override { return nullptr; }
+    Vector3 position;
+};
 
 struct BuildCase {
     const char* name;
@@ -209,6 +231,92 @@ TEST(WalkArea, RebuildsPutTheWalkersOnTheNewTriangles) {
         EXPECT_EQ(stays->pTri, nullptr);
         EXPECT_EQ(location.walkAreaLinked, 0);
         walkgrid::DeleteWalkers(location);
+    }
+}
+
+// A river bed (vertex columns 2..4 low) between two banks at height 2; a bridge covers squares 1..4.
+TEST(WalkArea, BridgeDecksJoinTheGroundWithinASixthOfAStep) {
+    struct Case {
+        const char* name;
+        float deck;
+        int8_t middleKind;  // the cover kind of square 2
+        bool crosses;
+        float bankVertex;  // the walk vertex over a bank vertex the deck shares
+    };
+    const Case cases[] = {
+        {"deck level with the banks", 2.0f, 1, true, 2.0f},
+        {"deck just above the banks", 2.1f, 1, true, 2.13f},
+        {"deck a sixth of a step above", 2.2f, 1, false, 2.0f},
+        {"no upper level in the middle (4)", 2.1f, 4, false, 2.13f},
+        {"no upper level in the middle (5)", 2.1f, 5, false, 2.13f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Location location;
+        walkgrid::Make(location, 6, 1, [](int column, int) { return column >= 2 && column <= 4 ? -3.0f : 2.0f; });
+        FlatDeck bridge(c.deck);
+        for (int column = 1; column <= 4; ++column) {
+            location.RectAt(column, 0)->pCover = &bridge;
+            location.RectAt(column, 0)->coverKind = column == 2 ? c.middleKind : 1;
+        }
+        location.BuildWalkArea(true);
+        const TerrainRect* middle = location.RectAt(2, 0);
+        EXPECT_EQ(middle->groundWalkable, 0);  // covered ground is never walked
+        EXPECT_EQ(middle->upperWalkable, c.middleKind == 1 ? 1 : 0);
+        // Bank vertex column 1: shared when the deck comes close, else a vertex of its own over it.
+        const TerrainVertex& bank = *location.VertexAt(1, 0);
+        bool shared = c.deck - 2.0f <= 0.15f;
+        EXPECT_EQ(bank.upperWalkIndex == bank.walkIndex, shared);
+        EXPECT_FLOAT_EQ(location.walkArea.vertices[bank.walkIndex].y, c.bankVertex);
+        // Over the river bed the deck always has its own vertices, 0.03 above it.
+        const TerrainVertex& bed = *location.VertexAt(3, 0);
+        EXPECT_GE(bed.upperWalkIndex, static_cast<int>(location.vertices.size()));
+        EXPECT_FLOAT_EQ(location.walkArea.vertices[bed.upperWalkIndex].y, c.deck + 0.03f);
+        EXPECT_EQ(location.walkArea.vertices[bed.walkIndex].y, -3.0f);
+        EXPECT_EQ(location.RectAt(0, 0)->openSides[TerrainRect::kRight], shared ? 1 : 0);
+        EXPECT_EQ(location.FindRectPath(location.RectAt(0, 0), location.RectAt(5, 0), nullptr, 6, 0), c.crosses);
+        // The deck's triangles stand on it.
+        if (middle->upperWalkable) {
+            Vector3 hit;
+            AreaTriangle* triangle = nullptr;
+            ASSERT_TRUE(walkgrid::DropAt(location, 2, 0, 0.5f, 0.3f, &hit, &triangle));
+            EXPECT_NEAR(hit.y, c.deck + 0.03f, 0.01f);
+        }
+    }
+}
+
+// A wall ring cuts the grid into an inner island and the outside; the first teleport on walkable ground
+// decides which one stays.
+TEST(WalkArea, SquaresNoWalkReachesFromTheFirstTeleportAreCulled) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::pair<int, int>, uint32_t>> devObjects;  // square, kinds
+        bool islandKept, outsideKept;
+    };
+    const Case cases[] = {
+        {"no teleport", {}, true, true},
+        {"no teleport among other dev objects", {{{3, 3}, kDevPoint | kDevArea}}, true, true},
+        {"teleport on the island", {{{3, 3}, kDevTeleport}}, true, false},
+        {"teleport outside", {{{0, 0}, kDevTeleport}, {{3, 3}, kDevTeleport}}, false, true},
+        {"the first teleport on a wall is passed over", {{{2, 2}, kDevTeleport}, {{4, 4}, kDevTeleport}}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Location location;
+        walkgrid::Make(location, 8, 8, [](int column, int row) {
+            bool ring = ((column == 2 || column == 6) && row >= 2 && row <= 6) ||
+                        ((row == 2 || row == 6) && column >= 2 && column <= 6);
+            return ring ? kWall : 0.0f;
+        });
+        for (auto [square, kinds] : c.devObjects)
+            location.AddDevObject(new Teleport(walkgrid::Centre(location, square.first, square.second), kinds));
+        location.BuildWalkArea(true);
+        EXPECT_EQ(location.RectAt(3, 3)->walkTriangleIndex1 >= 0, c.islandKept);
+        EXPECT_EQ(location.RectAt(0, 0)->walkTriangleIndex1 >= 0, c.outsideKept);
+        int kept = 0;
+        for (auto& rect : location.rects) kept += rect->groundWalkable ? 1 : 0;
+        EXPECT_EQ(location.walkArea.triangles.Count(), 2 * kept);
+        EXPECT_EQ(location.FindRectPath(location.RectAt(3, 3), location.RectAt(0, 0), nullptr, 10, 0), false);
     }
 }
 

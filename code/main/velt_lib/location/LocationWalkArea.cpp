@@ -7,6 +7,7 @@
 
 #include "collision/Area.h"
 #include "location/Location.h"
+#include "models/ModelPart.h"
 
 namespace {
 
@@ -26,12 +27,33 @@ float RoundToThousandths(float value) {
     return read;
 }
 
-// The ground type of a square's walk triangles. The square keeps only its ground key until the location's
-// ground-type table is there, so every square walks as plain ground.
-int32_t GroundTypeOf(const TerrainRect& /*rect*/) { return 0; }
+constexpr float kProbeOffset = 0.01f;
+constexpr float kProbeReach = 10000.0f;
 
-// A covering bridge's upper level. Squares carry no bridge decks yet, so no square has one.
-bool HasUpperLevel(const TerrainRect& /*rect*/) { return false; }
+// The ground type of a square's walk triangles: the covering bridge's when it gives one; otherwise plain
+// ground, the square's ground key having no table of types to look up yet.
+int32_t GroundTypeOf(const TerrainRect& rect) {
+    if (rect.pCover && rect.pCover->GroundType() >= 0) return rect.pCover->GroundType();
+    return 0;
+}
+
+// A covering bridge gives the square an upper level unless its footprint says otherwise there (the
+// objects on the half-cells that would block it do not take part yet).
+bool HasUpperLevel(const TerrainRect& rect) {
+    return rect.pCover && rect.coverKind != kCoverNoUpper && rect.coverKind != kCoverHeightNoUpper;
+}
+
+// The deck surface over a point just inside the square: where a vertical line meets the deck's model, else
+// the deck's own position.
+Vector3 DeckSurface(const TerrainRect& rect, const Vector3& probe) {
+    ModelPart* deck = rect.pCover->DeckPart();
+    Vector3 hit;
+    float reach = 2 * kProbeReach;
+    if (deck &&
+        deck->IntersectRay({probe.x, -kProbeReach, probe.z}, {probe.x, kProbeReach, probe.z}, &hit, false, &reach))
+        return hit;
+    return rect.pCover->DeckPosition();
+}
 
 // The walk indices of a square's corners: the ground ones when it is ground-walkable, else the upper ones;
 // false when it has neither level.
@@ -85,7 +107,10 @@ void Location::BuildWalkArea(bool link) {
                 if (rect && rect->upperWalkable) deck = rect;
             }
         if (!deck) continue;
-        v->upperPosition = v->position;
+        Vector3 probe = v->position;
+        probe.x += deck->column < v->column ? -kProbeOffset : kProbeOffset;
+        probe.z += deck->row < v->row ? -kProbeOffset : kProbeOffset;
+        v->upperPosition = {v->position.x, DeckSurface(*deck, probe).y, v->position.z};
         v->upperWalkIndex =
             v->upperPosition.y > v->position.y + kSharedDeckSteps * heightStep ? walkCount++ : v->walkIndex;
     }
@@ -190,8 +215,10 @@ int Location::CullUnreachableSquares() {
 }
 
 std::vector<Vector3> Location::TeleportPoints() const {
-    // The location keeps no dev objects yet: no teleports.
-    return {};
+    std::vector<Vector3> points;
+    for (const auto& object : devObjects)
+        if (object && (object->kindFlags & kDevTeleport) != 0) points.push_back(object->GetPosition());
+    return points;
 }
 
 void Location::LinkTriangles(AreaTriangle* p, AreaTriangle* q) {

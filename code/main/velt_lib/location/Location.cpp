@@ -43,6 +43,8 @@ Location::~Location() {
     if (currentLocation == this) SetCurrentLocation(nullptr);
     // The objects go first: their unloads still reach the location.
     goList->Clear();
+    // The bridges forget their parts before the location deletes them.
+    FreeBridges();
     placedObjects.clear();
     Free();
 }
@@ -241,6 +243,8 @@ void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFa
 }
 
 void Location::Free() {
+    FreeBridges();
+    FreeDevObjects();
     for (auto& cell : cells)
         if (cell) cell->ClearSlots();
     vertices.clear();
@@ -264,6 +268,10 @@ void Location::Free() {
     numGameBucketsX = numGameBucketsZ = numObjectBucketsX = numObjectBucketsZ = 0;
     treeLevels = terrainTopX = terrainTopZ = bucketTopX = bucketTopZ = 0;
     heightStep = 0;
+    // The walk area's triangles hang on the squares: gone with them, the walkers off the mesh.
+    walkArea.Clear();
+    walkArea.ResnapWalkers();
+    walkAreaLinked = 0;
 }
 
 TerrainVertex* Location::VertexAt(int column, int row) const {

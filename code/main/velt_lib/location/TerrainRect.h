@@ -9,6 +9,7 @@
 #include "location/QuadNode.h"
 #include "objects/SceneObject.h"
 
+class BridgeView;
 class GameObject;
 class TerrainRectMesh;
 
@@ -74,13 +75,24 @@ public:
     Vector3 groundCorners[4];
     Vector3 waterCorners[4];
     int column = 0, row = 0;
-    void* pCover = nullptr;  // the bridge covering the square
+    // The bridge covering the square and the cover kind of its footprint there.
+    BridgeView* pCover = nullptr;
+    int8_t coverKind = 0;
     WalkNode walkNode;
     std::unique_ptr<MapFrame> pMapFrame;  // border squares only
     MapIcon tileIcon;
     MapIcon revealIcon;
     std::vector<GameObject*> gameObjects;
     std::vector<SceneObject*> pathObjects;
+
+    // Walk area and path search: the walk levels, the sides shared with each neighbour (indexed like
+    // neighbours: left, right, up, down), the breadth-first level and the two walk triangles (the first
+    // borders the up and right sides, the second the down and left ones).
+    int groundWalkable = 0;
+    uint8_t upperWalkable = 0;
+    uint8_t openSides[4] = {};
+    int searchLevel = 0;
+    int walkTriangleIndex1 = -1, walkTriangleIndex2 = -1;
 
 private:
     // The corner vertices' position i.

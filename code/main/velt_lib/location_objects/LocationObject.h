@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/Math3D.h"
 #include "location/Location.h"
@@ -15,6 +16,14 @@ enum LocationObjectClassFlags : uint32_t {
     kLocationClassBridgePart = 4,
     kLocationClassDevModel = 0x10,
 };
+
+class ObjectBucket;
+class ObjectGroup;
+
+// The x/z rectangle covered by the eight corners of the box minimum..maximum projected along direction onto
+// the height levelY.
+void BoxShadowRect(const Vector3& minimum, const Vector3& maximum, float* minX, float* minZ, float* maxX, float* maxZ,
+                   float levelY, const Vector3& direction);
 
 class LocationObject : public SceneObject, public RayTestable {
 public:
@@ -46,6 +55,39 @@ public:
         return false;
     }
 
+    // Selection, parts and the grid.
+    // 1 when the location's picked object, 2 when in the picked object's group, else 0.
+    virtual int SelectionState() const;
+    // The object that stands for it in picking, grouping and turning (a bridge part gives its deck).
+    virtual LocationObject* GetRootObject() { return this; }
+    // Appends the object's extra parts.
+    virtual void CollectParts(std::vector<LocationObject*>& /*list*/) {}
+    // The editor's turn by a step; answers the angle turned in degrees.
+    virtual float RotateStep(int /*step*/) { return 0; }
+    // After its position or direction changed.
+    virtual void OnTransformChanged() {}
+    // The box around the object in the world (lowest and highest y, the x/z rectangle).
+    virtual void UpdateBounds() { boundsMin = boundsMax = position; }
+    // Whether the object is in view (recorded); its distance to the camera, the render list's key.
+    virtual bool UpdateVisibility();
+    void UpdateCameraDistance();
+    // Bounds and shadow rectangle again, then the buckets.
+    void UpdateCells();
+    // Files the object again in the object buckets its rectangle touches and, when it controls paths, in the
+    // path lists of the squares under it.
+    void RegisterInLocation();
+    void RemoveFromBuckets();
+    void RemoveFromPathSquares();
+    // Forgets the half-cells the object was registered in.
+    void ClearCellList() { cellCount = 0; }
+    // True when it makes the ground level, or the upper level, of the squares under it unwalkable.
+    virtual bool ClearsPath() const { return false; }
+    virtual bool ClearsUpperPath() const { return false; }
+    // Re-applies its settings after loading.
+    virtual void Refresh(int /*flags*/) {}
+    // Leaves its group and its squares.
+    virtual void Free();
+
     int32_t locationId = 0;  // 0 or negative until the location adds the object
     std::string name;
     uint32_t classFlags = 0;
@@ -54,7 +96,20 @@ public:
     uint8_t fadeAlpha = 255;  // 255 never fades
     float addY = 0;
     Vector3 position;
+    ObjectGroup* group = nullptr;
+    bool surface = false;  // a solid walkable surface (bridge parts)
+    bool inView = false;
+    Vector3 boundsMin, boundsMax;
+    float shadowX0 = 0, shadowZ0 = 0, shadowX1 = 0, shadowZ1 = 0;
+    uint32_t acceptMask = 0;
+    bool controlPath = false;
+    int cellCount = 0;
+    std::vector<ObjectBucket*> buckets;     // the buckets it is filed in
+    std::vector<TerrainRect*> pathSquares;  // the squares whose path lists hold it
 
 private:
     Location* owner = nullptr;
 };
+
+// The object of the list with that location id, or null.
+LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, int32_t id);

@@ -16,6 +16,7 @@
 #include "location/BridgeDefinition.h"
 #include "location/BridgeView.h"
 #include "location/DevObjectView.h"
+#include "location/LocationWalker.h"
 #include "location/ObjectBuckets.h"
 #include "location/QuadNode.h"
 #include "location/TerrainRect.h"
@@ -135,7 +136,6 @@ public:
     };
     std::vector<GridRecord> bucketRecords;
     std::vector<GridRecord> rectRecords;
-    std::vector<std::unique_ptr<WalkerView>> walkers;
 
     // The grid (empty until CreateGrid).
     int numRectsX = 0, numRectsZ = 0;
@@ -246,6 +246,18 @@ public:
     void FreeDevObjects();
     std::vector<std::unique_ptr<DevObjectView>> devObjects;
     int32_t nextDevObjectId = 0;
+
+    // Game objects walking on the walk area (moving objects): each object's walker stands for one of the
+    // walk area's walkers, and their paths are the location's path buffers. Declared after the walk area,
+    // so the walkers leave it before it goes.
+    bool WalkAreaLinked() const override { return walkAreaLinked != 0; }
+    PathView* NewPath(int capacity) override;
+    void DeletePath(PathView* path) override;
+    bool DropPointOnArea(const Vector3& point, Vector3* out, AreaTriangle** triangle) override;
+    bool FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* triangle, PathView* path,
+                  int radius) override;
+    bool RequestPath(WalkerView* walker, float distance, int radius) override;
+    std::vector<std::unique_ptr<LocationWalker>> areaWalkers;
 
 private:
     // The inner nodes of the three trees (the leaves belong to the squares and buckets).

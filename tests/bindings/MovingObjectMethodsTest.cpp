@@ -113,4 +113,12 @@ TEST_F(MovingObjectMethodsTest, StopHandlerKeepsTheObjectMovingThroughStopMoving
         << ErrorLog();
     EXPECT_EQ(Global("r"), "idle");
     EXPECT_FALSE(mover->stopHandler.name.has_value()) << "no name clears the handler";
+
+    // A one-shot handler is spent before its function runs, so one the function sets in its place stays.
+    ASSERT_EQ(Run("function Once(id, state) go(id, \"evOnStopMoving\", \"Again\") end\n"
+                  "go(1, \"evOnStopMoving\", \"Once\", 1) go(1, \"stopMoving\")"),
+              0)
+        << ErrorLog();
+    EXPECT_EQ(mover->stopHandler.name.value_or(""), "Again");
+    EXPECT_EQ(mover->stopHandler.oneShot, 0);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../models/ModelFixtures.h"
 #include "collision/PathPos.h"
 #include "foundation/AppState.h"
 #include "location/Location.h"
@@ -19,9 +20,12 @@ namespace {
 
 using walkgrid::kWall;
 
-class WalkingScene : public testing::Test {
+class WalkingScene : public modeltest::ModelTest {
 protected:
     void SetUp() override {
+        ModelTest::SetUp();
+        modeltest::WriteChainModel("(animation move.raw.anm walk)\n");
+        Write("data/walker.mov", "(model \"m\\\\chain.mdl\") (rotateSpeed 180)");
         savedFrameTime = actFrameTime;
         actFrameTime = 0.05;
         // 14 x 9 squares; a wall across columns 6 and 7 with a gap of three squares in rows 3 to 5.
@@ -30,10 +34,16 @@ protected:
         location.BuildWalkArea(true);
         ASSERT_TRUE(location.walkAreaLinked);
     }
-    void TearDown() override { actFrameTime = savedFrameTime; }
+    void TearDown() override {
+        location.goList->Clear();
+        actFrameTime = savedFrameTime;
+        ModelTest::TearDown();
+    }
 
     MovingObject* AddMover(int column, int row, float radius) {
         auto* mover = new MovingObject();
+        mover->location = &location;
+        mover->Load("data\\walker.mov", false);
         mover->walkerRadius = radius;
         location.goList->Add(mover, -1);
         mover->PlaceOnArea(walkgrid::Centre(location, column, row), false);
@@ -63,6 +73,7 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
     for (const Walk& w : walks) {
         MovingObject* mover = AddMover(w.fromColumn, w.fromRow, kRadius);
         const Vector3 target = walkgrid::Centre(location, w.toColumn, w.toRow);
+        ASSERT_NE(mover->model, nullptr);
         ASSERT_TRUE(mover->WalkTo(target, 20, 0, true)) << w.fromColumn << "," << w.fromRow;
         EXPECT_EQ(mover->moveState, MovingObject::kWalk);
         movers.push_back(mover);
@@ -101,5 +112,6 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
         EXPECT_EQ(movers[i]->moveState, MovingObject::kIdle);
         EXPECT_LT(std::hypot(movers[i]->position.x - targets[i].x, movers[i]->position.z - targets[i].z), 1.0f)
             << "arrived at " << targets[i].x << ", " << targets[i].z;
+        EXPECT_NEAR(movers[i]->model->position.x, movers[i]->position.x, 1e-4f) << "the model went along";
     }
 }

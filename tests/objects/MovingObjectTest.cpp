@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "../models/ModelFixtures.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "lua4/Lua4.h"
+#include "models/ModelInstance.h"
 #include "objects/MovingObject.h"
 #include "objects/Object3DTestUtil.h"
 #include "script/ScriptHost.h"
@@ -115,6 +117,16 @@ public:
 class Mover : public MovingObject {
 public:
     void StartMoveAnim() override { ++moveAnims; }
+    int moveAnims = 0;
+};
+
+// A mover whose movement animation is a single play of "walk", as the actor classes start theirs.
+class Walker : public MovingObject {
+public:
+    void StartMoveAnim() override {
+        ++moveAnims;
+        PlayAnimByName("walk", 0, 1.0f, 1.0f);
+    }
     int moveAnims = 0;
 };
 
@@ -250,6 +262,16 @@ TEST(MovingObject, StraightMoveEndsExactlyOnItsTarget) {
     EXPECT_EQ(mover->keepAnimation, 0);
     mover->Update();
     EXPECT_EQ(mover->moveAnims, 4);
+
+    // A move to where it stands names no direction: it keeps the one it had and ends in place.
+    const Vector3 here = mover->walker->position;
+    const float heading = mover->targetHeading;
+    mover->MoveTo(here, 1, 0, true);
+    EXPECT_EQ(mover->targetHeading, heading);
+    mover->Update();
+    EXPECT_EQ(mover->moveState, MovingObject::kIdle);
+    EXPECT_EQ(mover->position.x, here.x);
+    EXPECT_EQ(mover->position.z, here.z);
 }
 
 TEST(MovingObject, WalksFollowTheFoundPath) {
@@ -410,4 +432,88 @@ TEST_F(MovingObjectEvents, HandlersGetTheIdAndTheMoveStateByName) {
     EXPECT_TRUE(mover->OnStopMoving());
     EXPECT_EQ(console->GetState(), Console::kScriptError) << "the error was reported through the host";
     EXPECT_EQ(lua4::GetTop(luaState), 0);
+}
+
+namespace {
+
+class MovingObjectModelTest : public modeltest::ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        modeltest::WriteChainModel("(animation move.raw.anm walk)\n(animation move.raw.anm idle)\n");
+        Write("data/walker.mov", "(model \"m\\\\chain.mdl\") (rotateSpeed 90)");
+    }
+    void TearDown() override {
+        location.objects.Clear();
+        ModelTest::TearDown();
+    }
+    template <class T>
+    T* Add(const Vector3& at) {
+        auto* mover = new T();
+        mover->location = &location;
+        mover->Load("data\\walker.mov", false);
+        location.objects.Add(mover, -1);
+        mover->PlaceOnArea(at, false);
+        return mover;
+    }
+    // One frame as the location runs it: the visible pass advances the animation, then the update.
+    static void Frame(MovingObject* mover) {
+        mover->TickVisible();
+        mover->Update();
+    }
+    static bool Animating(const MovingObject* mover) { return mover->model && mover->model->IsAnimating(0); }
+
+    PathLocation location;
+};
+
+}  // namespace
+
+TEST_F(MovingObjectModelTest, MovementAnimationsOnTheModel) {
+    FrameTime frame(0.25);
+    auto* mover = Add<MovingObject>({0, 0, 0});
+    ASSERT_NE(mover->model, nullptr);
+    mover->MoveTo({100, 0, 0}, 1, 0, false);
+    EXPECT_STREQ(mover->animName, "walk");
+    EXPECT_TRUE(Animating(mover));
+    for (int i = 0; i < 8; ++i) Frame(mover);
+    EXPECT_TRUE(Animating(mover)) << "the straight move's walk runs without end";
+
+    auto* walker = Add<Walker>({0, 0, 20});
+    ASSERT_TRUE(walker->WalkTo({100, 0, 20}, 1, 0, false));
+    EXPECT_EQ(walker->moveAnims, 1);
+    EXPECT_STREQ(walker->animName, "walk");
+    for (int i = 0; i < 3; ++i) Frame(walker);
+    EXPECT_EQ(walker->moveAnims, 1) << "no restart while it plays";
+    for (int i = 0; i < 3; ++i) Frame(walker);
+    EXPECT_EQ(walker->moveAnims, 2) << "started again once the single play ended";
+
+    auto* kept = Add<Walker>({0, 0, 40});
+    kept->PlayAnimByName("idle", 0, 0.5f, 1.0f);
+    ASSERT_TRUE(kept->WalkTo({100, 0, 40}, 1, 0, true));
+    for (int i = 0; i < 8; ++i) Frame(kept);
+    EXPECT_EQ(kept->moveAnims, 0) << "a kept animation is never touched";
+    EXPECT_STREQ(kept->animName, "idle");
+}
+
+TEST_F(MovingObjectModelTest, RestoredWalkKeepsTheSavedAnimation) {
+    FrameTime frame(0.25);
+    auto* walker = Add<Walker>({0, 0, 0});
+    ASSERT_TRUE(walker->WalkTo({30, 0, 0}, 4, 0, false));
+    walker->PlayAnimByName("idle", 0, -1.0f, 1.0f);
+    Frame(walker);
+    std::unique_ptr<StateRecord> record(walker->NewStateRecord());
+    walker->SaveState(*record);
+
+    auto* restored = Add<Walker>({0, 0, 0});
+    restored->RestoreState(*record);
+    EXPECT_EQ(restored->moveState, MovingObject::kWalk);
+    auto playing = [&] {
+        return std::string(restored->model->channels[0].animName ? restored->model->channels[0].animName : "");
+    };
+    EXPECT_EQ(playing(), "idle") << "the saved animation plays";
+    EXPECT_TRUE(Animating(restored));
+    for (int i = 0; i < 40 && restored->IsMoving(); ++i) Frame(restored);
+    EXPECT_NEAR(restored->position.x, 30, 1e-4f);
+    EXPECT_EQ(restored->moveAnims, 0);
+    EXPECT_EQ(playing(), "idle");
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "collision/PathBuffer.h"
@@ -116,6 +117,69 @@ TEST_F(Path, SquareSearchWindowNeighbourOrderAndTies) {
         EXPECT_EQ(location.IsReachable(walkgrid::Centre(location, c.start.first, c.start.second),
                                        walkgrid::Centre(location, c.goal.first, c.goal.second), c.radius, 0),
                   c.found);
+    }
+}
+
+// The reference: levels breadth-first from the start inside the window, then back from the goal to the
+// first neighbour (left, right, up, down) of the lowest lower level.
+Squares BreadthFirstPath(const Location& location, const TerrainRect* start, const TerrainRect* goal, int radius,
+                         int mask) {
+    const int w = location.numRectsX, h = location.numRectsZ;
+    auto inside = [&](const TerrainRect* r) {
+        return std::abs(r->column - start->column) <= radius && std::abs(r->row - start->row) <= radius;
+    };
+    auto open = [&](const TerrainRect* r) {
+        auto* t = static_cast<const AreaTriangle*>(r->walkNode.pTriangle1);
+        return t && (mask == 0 || (t->zone & mask) != 0);
+    };
+    std::vector<int> level(static_cast<size_t>(w * h), -1);
+    auto at = [&](const TerrainRect* r) -> int& { return level[static_cast<size_t>(r->row * w + r->column)]; };
+    std::vector<const TerrainRect*> queue{start};
+    at(start) = 0;
+    for (size_t i = 0; i < queue.size(); ++i)
+        for (int side = 0; side < 4; ++side) {
+            const TerrainRect* n = queue[i]->neighbours[side];
+            if (!n || !queue[i]->openSides[side] || !inside(n) || !open(n) || at(n) >= 0) continue;
+            at(n) = at(queue[i]) + 1;
+            queue.push_back(n);
+        }
+    if (!inside(goal) || at(goal) < 0) return {};
+    Squares path{{goal->column, goal->row}};
+    for (const TerrainRect* r = goal; at(r) > 0;) {
+        const TerrainRect* best = nullptr;
+        for (int side = 0; side < 4; ++side) {
+            const TerrainRect* n = r->neighbours[side];
+            if (n && r->openSides[side] && inside(n) && at(n) >= 0 && at(n) < at(r) && (!best || at(n) < at(best)))
+                best = n;
+        }
+        r = best;
+        path.insert(path.begin(), {r->column, r->row});
+    }
+    return path;
+}
+
+// Random walls and zones: every search gives the breadth-first path, or fails where that finds none.
+TEST_F(Path, SquareSearchGivesTheBreadthFirstPath) {
+    std::mt19937 random(5);
+    for (int grid = 0; grid < 6; ++grid) {
+        std::uniform_int_distribution<int> percent(0, 99);
+        walkgrid::Make(location, 24, 20, [&](int, int) { return percent(random) < 3 + grid * 2 ? kWall : 0.0f; });
+        location.BuildWalkArea(true);
+        for (auto& rect : location.rects)
+            if (rect->walkNode.pTriangle1 && percent(random) < 10) First(rect.get())->zone = 2;
+        std::uniform_int_distribution<int> column(0, 23), row(0, 19), radius(0, 24), mask(0, 3);
+        std::vector<TerrainRect*> list;
+        for (int i = 0; i < 300; ++i) {
+            TerrainRect* a = At(column(random), row(random));
+            TerrainRect* b = At(column(random), row(random));
+            int r = radius(random), m = mask(random);
+            Squares expected = BreadthFirstPath(location, a, b, r, m);
+            SCOPED_TRACE(testing::Message() << grid << ": " << a->column << "," << a->row << " -> " << b->column << ","
+                                            << b->row << " radius " << r << " mask " << m);
+            list.clear();
+            ASSERT_EQ(location.FindRectPath(a, b, &list, r, m), !expected.empty());
+            EXPECT_EQ(Columns(list), expected);
+        }
     }
 }
 

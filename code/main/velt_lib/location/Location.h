@@ -204,12 +204,28 @@ public:
     TerrainRect* RectUnderTriangle(const AreaTriangle* triangle) const;
 
     // The breadth-first search shared by the searches and the culling: from start (level 0) over the
-    // window's squares whose level is below 0, through open sides, each level in the other frontier, until
-    // goal (when given) is entered or a level adds nothing. lastFrontier / lastCount: where the last
-    // non-empty level lies. kFull when a level outgrows its frontier.
+    // window's open squares not yet visited, through open sides, each level in the other frontier, until goal
+    // (when given) is entered or a level adds nothing. Open: walkable under the mask (0: any), or with
+    // byWalkLevel, having a walk level. lastFrontier / lastCount: where the last non-empty level lies. kFull
+    // when a level outgrows its frontier.
+    struct RectSearch {
+        RectWindow window;
+        int mask = 0;
+        bool byWalkLevel = false;
+    };
     enum class FloodResult { kFound, kExhausted, kFull };
-    FloodResult FloodRects(TerrainRect* start, const RectWindow& window, const TerrainRect* goal, int* lastFrontier,
+    FloodResult FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal, int* lastFrontier,
                            int* lastCount);
+    // The search toward a goal: squares in order of their distance from the start plus their distance to the
+    // goal in squares, in the two frontiers (that sum kept, that sum raised by two), every square of the
+    // goal's sum taken before it ends. The squares on the shortest paths then hold their distances from the
+    // start as the breadth-first levels would, so the walk back from the goal is the same, at a fraction of
+    // the squares visited.
+    FloodResult GuidedRectSearch(TerrainRect* start, const RectSearch& search, const TerrainRect* goal);
+    // The square's level in the last search: the one it was given, else -1 when open and 10000000 when
+    // closed. Squares take their first level when the search first looks at them, so a search costs what it
+    // visits, not its whole window.
+    static int RectLevel(TerrainRect* rect, const RectSearch& search);
     // The positions of the location's teleports, in dev-object order.
     std::vector<Vector3> TeleportPoints() const;
 

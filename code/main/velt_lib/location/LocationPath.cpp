@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "collision/Area.h"
 #include "collision/PathBuffer.h"
@@ -13,6 +14,8 @@
 #include "location/Location.h"
 
 TerrainRect* frontiers[2][kFrontierCapacity];
+// The current search; squares with another stamp have not been looked at by it.
+static uint32_t rectSearchStamp = 0;
 
 namespace {
 
@@ -22,6 +25,9 @@ constexpr float kResampleStride = 2.0f;
 constexpr float kSidestepAngle = 45.0f;
 constexpr float kDetourLimit = 1.8f;
 constexpr int kSides[4] = {TerrainRect::kLeft, TerrainRect::kRight, TerrainRect::kUp, TerrainRect::kDown};
+// The column and row steps to the neighbour on each side.
+constexpr int kSideColumn[4] = {-1, 1, 0, 0};
+constexpr int kSideRow[4] = {0, 0, -1, 1};
 
 const AreaTriangle* FirstTriangle(const TerrainRect* rect) {
     return static_cast<const AreaTriangle*>(rect->walkNode.pTriangle1);
@@ -29,22 +35,17 @@ const AreaTriangle* FirstTriangle(const TerrainRect* rect) {
 AreaTriangle* Triangle(const void* pointer) { return static_cast<AreaTriangle*>(const_cast<void*>(pointer)); }
 
 bool WalkableUnder(const TerrainRect* rect, int mask) {
-    if (rect->walkTriangleIndex1 < 0 || !FirstTriangle(rect)) return false;
+    if (rect->walkTriangleIndex1 < 0 || !rect->walkNode.pTriangle1) return false;
     return mask == 0 || (FirstTriangle(rect)->zone & mask) != 0;
 }
 
-bool Inside(const Location::RectWindow& w, const TerrainRect* rect) {
-    return rect->column >= w.minColumn && rect->column <= w.maxColumn && rect->row >= w.minRow && rect->row <= w.maxRow;
+bool Inside(const Location::RectWindow& w, int column, int row) {
+    return column >= w.minColumn && column <= w.maxColumn && row >= w.minRow && row <= w.maxRow;
 }
-
-// The window's squares get -1 when walkable under the mask, else the closed level; the start 0.
-void OpenWindow(Location& location, const Location::RectWindow& w, TerrainRect* start, int mask) {
-    for (int row = w.minRow; row <= w.maxRow; ++row)
-        for (int column = w.minColumn; column <= w.maxColumn; ++column) {
-            TerrainRect* rect = location.RectAt(column, row);
-            rect->searchLevel = WalkableUnder(rect, mask) ? -1 : kClosedLevel;
-        }
-    start->searchLevel = 0;
+bool Inside(const Location::RectWindow& w, const TerrainRect* rect) { return Inside(w, rect->column, rect->row); }
+// The neighbour on the side lies in the window (told from the square's own place, sparing a visit).
+bool NeighbourInside(const Location::RectWindow& w, const TerrainRect* rect, int side) {
+    return Inside(w, rect->column + kSideColumn[side], rect->row + kSideRow[side]);
 }
 
 Location::RectWindow WindowAround(const Location& location, const TerrainRect* rect, int radius) {
@@ -120,8 +121,71 @@ void Resample(PathBuffer* t, PathBuffer* o, int32_t acceptMask) {
 
 }  // namespace
 
-Location::FloodResult Location::FloodRects(TerrainRect* start, const RectWindow& window, const TerrainRect* goal,
+int Location::RectLevel(TerrainRect* rect, const RectSearch& search) {
+    if (rect->searchStamp != rectSearchStamp) {
+        rect->searchStamp = rectSearchStamp;
+        bool open = search.byWalkLevel ? rect->groundWalkable || rect->upperWalkable : WalkableUnder(rect, search.mask);
+        rect->searchLevel = open ? -1 : kClosedLevel;
+    }
+    return rect->searchLevel;
+}
+
+namespace {
+
+// A new search stamp with the start at level 0; when the count wraps round, no square may keep a stamp that
+// looks current.
+void BeginSearch(std::vector<std::unique_ptr<TerrainRect>>& rects, TerrainRect* start) {
+    if (++rectSearchStamp == 0) {
+        for (auto& rect : rects) rect->searchStamp = 0;
+        rectSearchStamp = 1;
+    }
+    start->searchStamp = rectSearchStamp;
+    start->searchLevel = 0;
+}
+
+}  // namespace
+
+Location::FloodResult Location::GuidedRectSearch(TerrainRect* start, const RectSearch& search,
+                                                 const TerrainRect* goal) {
+    BeginSearch(rects, start);
+    if (start == goal) return FloodResult::kFound;
+    auto estimate = [goal](const TerrainRect* rect) {
+        return std::abs(rect->column - goal->column) + std::abs(rect->row - goal->row);
+    };
+    int current = 0, counts[2] = {1, 0};
+    frontiers[0][0] = start;
+    bool found = false;
+    for (int sum = estimate(start);; sum += 2) {
+        const int next = current ^ 1;
+        // The current frontier grows while it is taken: a step toward the goal keeps the sum.
+        for (int i = 0; i < counts[current]; ++i) {
+            TerrainRect* rect = frontiers[current][i];
+            const int level = rect->searchLevel, toGoal = estimate(rect);
+            if (level + toGoal != sum) continue;  // reached again by a shorter way since
+            const int column = rect->column, row = rect->row;
+            for (int side : kSides) {
+                const int c = column + kSideColumn[side], r = row + kSideRow[side];
+                if (!rect->openSides[side] || !Inside(search.window, c, r)) continue;
+                TerrainRect* neighbour = rects[static_cast<size_t>(r) * numRectsX + c].get();
+                const int known = RectLevel(neighbour, search);
+                if (known == kClosedLevel || (known >= 0 && known <= level + 1)) continue;
+                const int frontier = estimate(neighbour) < toGoal ? current : next;
+                if (counts[frontier] == kFrontierCapacity) return FloodResult::kFull;
+                frontiers[frontier][counts[frontier]++] = neighbour;
+                neighbour->searchLevel = level + 1;
+                found = found || neighbour == goal;
+            }
+        }
+        if (found) return FloodResult::kFound;
+        if (counts[next] == 0) return FloodResult::kExhausted;
+        counts[current] = 0;
+        current = next;
+    }
+}
+
+Location::FloodResult Location::FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal,
                                            int* lastFrontier, int* lastCount) {
+    BeginSearch(rects, start);
     int current = 0, count = 1;
     frontiers[0][0] = start;
     FloodResult result = FloodResult::kExhausted;
@@ -132,11 +196,13 @@ Location::FloodResult Location::FloodRects(TerrainRect* start, const RectWindow&
             int next = current ^ 1, nextCount = 0;
             for (int i = 0; i < count && result == FloodResult::kExhausted; ++i) {
                 TerrainRect* rect = frontiers[current][i];
+                const int column = rect->column, row = rect->row;
                 for (int side : kSides) {
-                    TerrainRect* neighbour = rect->neighbours[side];
-                    if (!neighbour || !rect->openSides[side] || !Inside(window, neighbour) ||
-                        neighbour->searchLevel >= 0)
-                        continue;
+                    const int c = column + kSideColumn[side], r = row + kSideRow[side];
+                    if (!rect->openSides[side] || !Inside(search.window, c, r)) continue;
+                    // The square array is compact: cheaper to reach than the square's own neighbour links.
+                    TerrainRect* neighbour = rects[static_cast<size_t>(r) * numRectsX + c].get();
+                    if (RectLevel(neighbour, search) >= 0) continue;
                     if (nextCount == kFrontierCapacity) {
                         result = FloodResult::kFull;
                         break;
@@ -166,11 +232,11 @@ bool Location::FindRectPath(TerrainRect* start, TerrainRect* goal, std::vector<T
     if (!start || !goal || radius < 0 || std::abs(goal->column - start->column) > radius ||
         std::abs(goal->row - start->row) > radius)
         return false;
-    const RectWindow window = WindowAround(*this, start, radius);
-    OpenWindow(*this, window, start, mask);
-    if (FloodRects(start, window, goal, nullptr, nullptr) != FloodResult::kFound) return false;
+    const RectSearch search{WindowAround(*this, start, radius), mask, false};
+    if (GuidedRectSearch(start, search, goal) != FloodResult::kFound) return false;
     if (!out) return true;
-    // Back from the goal, each time to the lowest lower level (the first of equals in the side order).
+    // Back from the goal, each time to the lowest lower level (the first of equals in the side order): the
+    // neighbours one square nearer the start.
     out->clear();
     TerrainRect* rect = goal;
     out->push_back(rect);
@@ -178,10 +244,10 @@ bool Location::FindRectPath(TerrainRect* start, TerrainRect* goal, std::vector<T
         TerrainRect* best = nullptr;
         for (int side : kSides) {
             TerrainRect* neighbour = rect->neighbours[side];
-            if (!neighbour || !rect->openSides[side] || !Inside(window, neighbour) || neighbour->searchLevel < 0 ||
-                neighbour->searchLevel >= rect->searchLevel)
-                continue;
-            if (!best || neighbour->searchLevel < best->searchLevel) best = neighbour;
+            if (!neighbour || !rect->openSides[side] || !NeighbourInside(search.window, rect, side)) continue;
+            int level = RectLevel(neighbour, search);
+            if (level < 0 || level >= rect->searchLevel) continue;
+            if (!best || level < best->searchLevel) best = neighbour;
         }
         if (!best) {
             out->clear();
@@ -210,9 +276,8 @@ TerrainRect* Location::PickFarRect(TerrainRect* start, RectWindow* window, int r
     const RectWindow searched{
         std::max(window->minColumn, start->column - radius), std::max(window->minRow, start->row - radius),
         std::min(window->maxColumn, start->column + radius), std::min(window->maxRow, start->row + radius)};
-    OpenWindow(*this, searched, start, mask);
     int frontier = 0, count = 0;
-    if (FloodRects(start, searched, nullptr, &frontier, &count) == FloodResult::kFull) return nullptr;
+    if (FloodRects(start, {searched, mask, false}, nullptr, &frontier, &count) == FloodResult::kFull) return nullptr;
     return frontiers[frontier][RandomInt(0, count - 1)];
 }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kClosedLevel = 10000000;
 constexpr int32_t kWaterGroundType = 9;
 constexpr float kDeckLift = 0.03f;         // a bridge surface's walk vertices float this much above it
 constexpr float kSharedDeckSteps = 0.15f;  // a deck within this many height steps of the ground shares it
@@ -199,14 +198,12 @@ int Location::CullUnreachableSquares() {
         }
     }
     if (!seed) return 0;
-    for (auto& rect : rects) rect->searchLevel = rect->groundWalkable || rect->upperWalkable ? -1 : kClosedLevel;
-    seed->searchLevel = 0;
-    RectWindow all{0, 0, numRectsX - 1, numRectsZ - 1};
+    const RectSearch search{{0, 0, numRectsX - 1, numRectsZ - 1}, 0, true};
     // A flood that outgrows the frontiers could not tell reachable squares from the others: keep them all.
-    if (FloodRects(seed, all, nullptr, nullptr, nullptr) == FloodResult::kFull) return 0;
+    if (FloodRects(seed, search, nullptr, nullptr, nullptr) == FloodResult::kFull) return 0;
     int removed = 0;
     for (auto& rect : rects) {
-        if (!(rect->groundWalkable || rect->upperWalkable) || rect->searchLevel >= 0) continue;
+        if (!(rect->groundWalkable || rect->upperWalkable) || RectLevel(rect.get(), search) >= 0) continue;
         rect->groundWalkable = 0;
         rect->upperWalkable = 0;
         ++removed;

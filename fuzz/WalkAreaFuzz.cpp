@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!pathBuffer) pathBuffer = NewPathBuffer(kSharedPathPoints);
     if (!detourPathBuffer) detourPathBuffer = NewPathBuffer(kSharedPathPoints);
     Reader in{data, size};
-    Location location;
+    // One location for every run (making one costs far more than a run): each run makes a new grid.
+    static Location& location = *new Location();
+    location.devObjects.clear();
     int w = 1 + in.Byte() % 12, h = 1 + in.Byte() % 12;
     location.CreateGrid(w, h, kSquare, kSquare, 0.1f + in.Byte() / 64.0f);
     for (auto& v : location.vertices) {
@@ -148,5 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (PathPos* walker : walkers) location.walkArea.DeletePathPos(walker);
     for (PathBuffer* path : paths) FreePathBuffer(path);
+    for (auto& rect : location.rects) rect->pCover = nullptr;  // the bridge goes with this run
     return 0;
 }

@@ -183,6 +183,19 @@ TEST_F(Path, SquareSearchGivesTheBreadthFirstPath) {
     }
 }
 
+// On a wide open grid every square has the same sum of distances to a far corner: the search still keeps
+// within its frontiers.
+TEST_F(Path, SquareSearchAcrossAWideOpenGrid) {
+    Build(150, 150);
+    std::vector<TerrainRect*> list;
+    ASSERT_TRUE(location.FindRectPath(At(0, 0), At(149, 149), &list, 149, 0));
+    EXPECT_EQ(list.size(), 299u);
+    // Ties go left first from the goal: from the start the path runs down the first column, then along the
+    // last row.
+    EXPECT_EQ(list[150]->column, 1);
+    EXPECT_EQ(list[150]->row, 149);
+}
+
 // Zones close squares under a mask: a closed goal is never reached, a closed start still searches outward.
 TEST_F(Path, ZoneMaskClosesSquaresButNotTheStart) {
     Build(5, 1);

@@ -152,14 +152,17 @@ Location::FloodResult Location::GuidedRectSearch(TerrainRect* start, const RectS
     auto estimate = [goal](const TerrainRect* rect) {
         return std::abs(rect->column - goal->column) + std::abs(rect->row - goal->row);
     };
-    int current = 0, counts[2] = {1, 0};
+    // Each frontier is a ring: the squares of the current sum are taken from its head while the steps toward
+    // the goal join at its tail, so it holds only the squares still to take, never the whole sum.
+    int current = 0, heads[2] = {0, 0}, counts[2] = {1, 0};
     frontiers[0][0] = start;
     bool found = false;
     for (int sum = estimate(start);; sum += 2) {
         const int next = current ^ 1;
-        // The current frontier grows while it is taken: a step toward the goal keeps the sum.
-        for (int i = 0; i < counts[current]; ++i) {
-            TerrainRect* rect = frontiers[current][i];
+        while (counts[current] > 0) {
+            TerrainRect* rect = frontiers[current][heads[current]];
+            heads[current] = (heads[current] + 1) % kFrontierCapacity;
+            --counts[current];
             const int level = rect->searchLevel, toGoal = estimate(rect);
             if (level + toGoal != sum) continue;  // reached again by a shorter way since
             const int column = rect->column, row = rect->row;
@@ -171,14 +174,15 @@ Location::FloodResult Location::GuidedRectSearch(TerrainRect* start, const RectS
                 if (known == kClosedLevel || (known >= 0 && known <= level + 1)) continue;
                 const int frontier = estimate(neighbour) < toGoal ? current : next;
                 if (counts[frontier] == kFrontierCapacity) return FloodResult::kFull;
-                frontiers[frontier][counts[frontier]++] = neighbour;
+                frontiers[frontier][(heads[frontier] + counts[frontier]) % kFrontierCapacity] = neighbour;
+                ++counts[frontier];
                 neighbour->searchLevel = level + 1;
                 found = found || neighbour == goal;
             }
         }
         if (found) return FloodResult::kFound;
         if (counts[next] == 0) return FloodResult::kExhausted;
-        counts[current] = 0;
+        heads[current] = 0;
         current = next;
     }
 }

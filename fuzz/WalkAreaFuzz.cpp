@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "collision/PathBuffer.h"
-#include "location/BridgeView.h"
-#include "location/DevObjectView.h"
 #include "location/Location.h"
+#include "support/WalkGrid.h"
 
 namespace {
 
@@ -24,32 +23,13 @@ struct Reader {
     float Signed(float range) { return (static_cast<int>(Byte()) - 128) * range / 128.0f; }
 };
 
-class FlatDeck : public BridgeView {
-public:
-    ModelPart* DeckPart() const override { return nullptr; }
-    Vector3 DeckPosition() const override { return deck; }
-    void Place(const BridgePick& /*pick*/, float /*height*/) override {}
-    void Detach() override {}
-    void Free() override {}
-    Vector3 deck;
-};
-
-class Marker : public DevObjectView {
-public:
-    Vector3 GetPosition() const override { return position; }
-    const char* GetName() const override { return nullptr; }
-    Vector3 position;
-};
-
-constexpr float kSquare = 10.0f;
-
 TerrainRect* SquareOf(Location& location, Reader& in) {
     return location.RectAt(in.Byte() % location.numRectsX, in.Byte() % location.numRectsZ);
 }
 
 // A point anywhere over the grid and a little beyond.
 Vector3 PointOf(const Location& location, Reader& in) {
-    float halfX = location.numRectsX * kSquare * 0.6f, halfZ = location.numRectsZ * kSquare * 0.6f;
+    float halfX = location.numRectsX * walkgrid::kSquare * 0.6f, halfZ = location.numRectsZ * walkgrid::kSquare * 0.6f;
     return {in.Signed(halfX), in.Signed(20), in.Signed(halfZ)};
 }
 
@@ -63,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Location& location = *new Location();
     location.devObjects.clear();
     int w = 1 + in.Byte() % 12, h = 1 + in.Byte() % 12;
-    location.CreateGrid(w, h, kSquare, kSquare, 0.1f + in.Byte() / 64.0f);
+    location.CreateGrid(w, h, walkgrid::kSquare, walkgrid::kSquare, 0.1f + in.Byte() / 64.0f);
     for (auto& v : location.vertices) {
         uint8_t b = in.Byte();
         v->position.y = v->basePosition.y = b >= 240 ? 100.0f : (b % 64) * 0.37f - 6.0f;
@@ -75,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (auto& corner : rect->waterCorners) corner = {0, (water >> 1) * 0.1f - 4.0f, 0};
     }
     // A bridge over a run of squares with a kind for each.
-    FlatDeck bridge;
+    walkgrid::FlatDeck bridge;
     bridge.deck = {in.Signed(50), in.Signed(8), in.Signed(50)};
     int runLength = in.Byte() % 6;
     TerrainRect* run = SquareOf(location, in);
@@ -84,10 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         run->coverKind = static_cast<int8_t>(in.Byte() % 7);
     }
     for (int count = in.Byte() % 4; count > 0; --count) {
-        auto* marker = new Marker();
-        marker->kindFlags = in.Byte() & 1 ? kDevTeleport : kDevPoint;
-        marker->position = PointOf(location, in);
-        location.AddDevObject(marker);
+        uint32_t kinds = in.Byte() & 1 ? kDevTeleport : kDevPoint;
+        location.AddDevObject(new walkgrid::DevMarker(PointOf(location, in), kinds));
     }
     bool link = in.Byte() & 1;
     location.BuildWalkArea(link);

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "location/BridgeView.h"
-#include "location/DevObjectView.h"
 #include "location/Location.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/WalkGrid.h"
@@ -19,25 +17,8 @@ namespace {
 
 using walkgrid::kWall;
 
-// A bridge whose deck has no model: its surface is the deck's position.
-class FlatDeck : public BridgeView {
-public:
-    explicit FlatDeck(float height) : deck{0, height, 0} {}
-    ModelPart* DeckPart() const override { return nullptr; }
-    Vector3 DeckPosition() const override { return deck; }
-    void Place(const BridgePick& /*pick*/, float /*height*/) override {}
-    void Detach() override {}
-    void Free() override {}
-    Vector3 deck;
-};
-
-class Teleport : public DevObjectView {
-public:
-    Teleport(const Vector3& at, uint32_t kinds) : position(at) { kindFlags = kinds; }
-    Vector3 GetPosition() const override { return position; }
-    const char* GetName() const override { return nullptr; }
-    Vector3 position;
-};
+using walkgrid::DevMarker;
+using walkgrid::FlatDeck;
 
 struct BuildCase {
     const char* name;
@@ -309,7 +290,7 @@ TEST(WalkArea, SquaresNoWalkReachesFromTheFirstTeleportAreCulled) {
             return ring ? kWall : 0.0f;
         });
         for (auto [square, kinds] : c.devObjects)
-            location.AddDevObject(new Teleport(walkgrid::Centre(location, square.first, square.second), kinds));
+            location.AddDevObject(new DevMarker(walkgrid::Centre(location, square.first, square.second), kinds));
         location.BuildWalkArea(true);
         EXPECT_EQ(location.RectAt(3, 3)->walkTriangleIndex1 >= 0, c.islandKept);
         EXPECT_EQ(location.RectAt(0, 0)->walkTriangleIndex1 >= 0, c.outsideKept);

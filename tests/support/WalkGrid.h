@@ -5,12 +5,35 @@
 #include <functional>
 
 #include "collision/PathBuffer.h"
+#include "location/BridgeView.h"
+#include "location/DevObjectView.h"
 #include "location/Location.h"
 
 namespace walkgrid {
 
 constexpr float kSquare = 10.0f;
 constexpr float kWall = 100.0f;
+
+// A bridge whose deck has no model: its surface is the deck's position.
+class FlatDeck : public BridgeView {
+public:
+    explicit FlatDeck(float height = 0) : deck{0, height, 0} {}
+    ModelPart* DeckPart() const override { return nullptr; }
+    Vector3 DeckPosition() const override { return deck; }
+    void Place(const BridgePick& /*pick*/, float /*height*/) override {}
+    void Detach() override {}
+    void Free() override {}
+    Vector3 deck;
+};
+
+// A developer object of the given kinds at a point (teleports: kDevTeleport).
+class DevMarker : public DevObjectView {
+public:
+    DevMarker(const Vector3& at, uint32_t kinds) : position(at) { kindFlags = kinds; }
+    Vector3 GetPosition() const override { return position; }
+    const char* GetName() const override { return nullptr; }
+    Vector3 position;
+};
 
 // Sets every vertex's height (position and base) from height(column, row) and refreshes the squares.
 inline void SetHeights(Location& location, const std::function<float(int, int)>& height) {

@@ -418,6 +418,29 @@ TEST_F(Path, SmoothingShortensThePathAndShiftShowsItUnsmoothed) {
     FreePathBuffer(held);
 }
 
+// A walk longer than the 50 resampling steps: the corners of the first pass still ahead follow the last
+// step taken, never one behind it.
+TEST_F(Path, ResamplingNeverStepsBack) {
+    Build(24, 1);
+    for (float start : {0.1f, 0.25f, 0.4f, 0.55f, 0.7f, 0.85f}) {
+        SCOPED_TRACE(start);
+        PathPos* walker = walkgrid::WalkerAt(location, 0, 0, start, 0.6f);
+        Vector3 goal;
+        AreaTriangle* goalTriangle = nullptr;
+        ASSERT_TRUE(walkgrid::DropAt(location, 23, 0, 0.9f, 0.3f, &goal, &goalTriangle));
+        PathBuffer* out = NewPathBuffer(kSharedPathPoints);
+        ASSERT_TRUE(location.FindPath(walker, goal, goalTriangle, out, 24));
+        ASSERT_GT(pathBuffer->len, 51);
+        for (int i = 1; i < pathBuffer->len; ++i) EXPECT_GT(pathBuffer->points[i].x, pathBuffer->points[i - 1].x) << i;
+        EXPECT_EQ(pathBuffer->points[pathBuffer->len - 1].x, goal.x);
+        // The walk itself is one straight line.
+        for (int i = 1; i < out->len; ++i) EXPECT_GT(out->points[i].x, out->points[i - 1].x) << i;
+        EXPECT_EQ(out->points[out->len - 1].x, goal.x);
+        FreePathBuffer(out);
+        location.walkArea.DeletePathPos(walker);
+    }
+}
+
 // A triangle the walk may not enter in the middle of the chain: the straight walks cannot reach even the
 // next point, and both passes end with the path copied.
 TEST_F(Path, SmoothingEndsWhenNotEvenTheNextPointIsReachable) {

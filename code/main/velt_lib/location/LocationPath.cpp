@@ -15,7 +15,8 @@
 
 TerrainRect* frontiers[2][kFrontierCapacity];
 // The current search; squares with another stamp have not been looked at by it.
-static uint32_t rectSearchStamp = 0;
+// 64 bits never wrap, so a square of any location never keeps a stamp that looks current.
+static uint64_t rectSearchStamp = 0;
 
 namespace {
 
@@ -132,14 +133,9 @@ int Location::RectLevel(TerrainRect* rect, const RectSearch& search) {
 
 namespace {
 
-// A new search stamp with the start at level 0; when the count wraps round, no square may keep a stamp that
-// looks current.
-void BeginSearch(std::vector<std::unique_ptr<TerrainRect>>& rects, TerrainRect* start) {
-    if (++rectSearchStamp == 0) {
-        for (auto& rect : rects) rect->searchStamp = 0;
-        rectSearchStamp = 1;
-    }
-    start->searchStamp = rectSearchStamp;
+// A new search stamp with the start at level 0.
+void BeginSearch(TerrainRect* start) {
+    start->searchStamp = ++rectSearchStamp;
     start->searchLevel = 0;
 }
 
@@ -147,7 +143,7 @@ void BeginSearch(std::vector<std::unique_ptr<TerrainRect>>& rects, TerrainRect* 
 
 Location::FloodResult Location::GuidedRectSearch(TerrainRect* start, const RectSearch& search,
                                                  const TerrainRect* goal) {
-    BeginSearch(rects, start);
+    BeginSearch(start);
     if (start == goal) return FloodResult::kFound;
     auto estimate = [goal](const TerrainRect* rect) {
         return std::abs(rect->column - goal->column) + std::abs(rect->row - goal->row);
@@ -189,7 +185,7 @@ Location::FloodResult Location::GuidedRectSearch(TerrainRect* start, const RectS
 
 Location::FloodResult Location::FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal,
                                            int* lastFrontier, int* lastCount) {
-    BeginSearch(rects, start);
+    BeginSearch(start);
     int current = 0, count = 1;
     frontiers[0][0] = start;
     FloodResult result = FloodResult::kExhausted;

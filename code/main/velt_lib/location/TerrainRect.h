@@ -92,7 +92,7 @@ public:
     uint8_t upperWalkable = 0;
     uint8_t openSides[4] = {};
     int searchLevel = 0;
-    uint32_t searchStamp = 0;  // the search searchLevel belongs to
+    uint64_t searchStamp = 0;  // the search searchLevel belongs to
     int walkTriangleIndex1 = -1, walkTriangleIndex2 = -1;
 
 private:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../models/ModelFixtures.h"
+#include "bindings/GoTestFixture.h"
 #include "bindings/ObjectBindings.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
@@ -13,33 +14,18 @@
 #include "objects/Object3D.h"
 #include "objects/ToDestroy.h"
 #include "script/ScriptClasses.h"
-#include "support/ScriptTestFixture.h"
 
 namespace {
 
-class Object3DMethodsTest : public ScriptTest {
+class Object3DMethodsTest : public GoTest {
 protected:
     void SetUp() override {
-        scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
-        ScriptTest::SetUp();
-        RegisterScriptClasses();
-        RegisterFactoryClasses();
-        location = std::make_unique<Location>();
-        SetCurrentLocation(location.get());
+        GoTest::SetUp();
         ScratchDirectory::Write("data/obj/barrel.object3d", "(name \"Barrel\")\n");
         barrel = static_cast<Object3D*>(goList->CreateObject("data\\obj\\barrel.object3d", nullptr, true));
         ASSERT_NE(barrel, nullptr);
         ASSERT_EQ(barrel->id, 1);
     }
-    void TearDown() override {
-        SetCurrentLocation(nullptr);
-        location.reset();
-        foundationHooks.resolvePositionName = nullptr;
-        scriptHostHooks.functionGroups[kScriptGroupGame] = {};
-        ScriptTest::TearDown();
-    }
-
-    std::unique_ptr<Location> location;
     Object3D* barrel = nullptr;
 };
 

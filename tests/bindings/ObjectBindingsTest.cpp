@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bindings/GoTestFixture.h"
 #include "bindings/ObjectBindings.h"
 #include "foundation/AppState.h"
 #include "foundation/Local.h"
@@ -10,7 +11,6 @@
 #include "location/Location.h"
 #include "objects/GameObject.h"
 #include "script/ScriptClasses.h"
-#include "support/ScriptTestFixture.h"
 
 namespace {
 
@@ -25,33 +25,19 @@ public:
     int updates = 0;
 };
 
-class ObjectBindingsTest : public ScriptTest {
+class ObjectBindingsTest : public GoTest {
 protected:
     void SetUp() override {
-        scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
-        ScriptTest::SetUp();
-        RegisterScriptClasses();
-        RegisterFactoryClasses();
+        GoTest::SetUp();
         RegisterObjectClass("placed", [] { return static_cast<GameObject*>(new Placed()); });
-        location = std::make_unique<Location>();
         location->name = "swamp";
         location->path = "data\\locations\\swamp";
-        SetCurrentLocation(location.get());
         ScratchDirectory::Write("data/obj/crate.placed", "(name \"Crate\")\n(codeName \"CR8\")\n");
         ScratchDirectory::Write("data/obj/orc.enemy", "(name \"Orc\")\n");
         ScratchDirectory::Write("data/obj/sword.weapon", "(name \"Sword\")\n");
         crate = static_cast<Placed*>(goList->CreateObject("data\\obj\\crate.placed", nullptr, true));
         ASSERT_NE(crate, nullptr);
     }
-    void TearDown() override {
-        SetCurrentLocation(nullptr);
-        location.reset();
-        foundationHooks.resolvePositionName = nullptr;
-        scriptHostHooks.functionGroups[kScriptGroupGame] = {};
-        ScriptTest::TearDown();
-    }
-
-    std::unique_ptr<Location> location;
     Placed* crate = nullptr;
 };
 

@@ -25,6 +25,10 @@ struct AreaTriangle {
     int32_t type = 0;
     int32_t flags = 0;  // drop tests and picking skip triangles whose flags meet their exclude mask
     int32_t zone = 0;   // bit set of zones; -1 is every zone
+
+    // Walk-area build: the three corners, the ground type and the flags of a new triangle, with no
+    // neighbours, costs, path link or centroid, open to every zone.
+    void Set(int32_t v0, int32_t v1, int32_t v2, int32_t groundType, int32_t triangleFlags);
 };
 
 struct AreaTypeEntry {
@@ -113,6 +117,14 @@ public:
     PathPos* pDefaultWalker = nullptr;
     PathPos* pWalkers = nullptr;
 };
+
+// Walk-area build: x, y and z exactly equal; the distance between two points.
+inline bool Vec3Equal(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+float Vec3Distance(const Vector3& a, const Vector3& b);
+// Links p and q across every edge they share: each edge of p without a neighbour, in order, takes the
+// first edge of q running between the same two positions the other way (q's neighbour there is
+// overwritten), and both get the crossing cost centroid - edge middle - centroid.
+void LinkTrianglePair(AreaTriangle& p, AreaTriangle& q, const GrowArray<Vector3>& vertices);
 
 // Outline vertices are shared only by exactly equal positions.
 bool SameVertexPosition(const Vector3& a, const Vector3& b);

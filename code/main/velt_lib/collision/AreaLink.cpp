@@ -7,11 +7,9 @@
 
 namespace {
 
-bool SamePosition(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 // Two distinct corners and the face up: y of (b - a) x (c - b) above 0.
 bool IsWalkable(const Vector3& a, const Vector3& b, const Vector3& c) {
-    if (SamePosition(a, b) || SamePosition(b, c) || SamePosition(a, c)) return false;
+    if (Vec3Equal(a, b) || Vec3Equal(b, c) || Vec3Equal(a, c)) return false;
     return Cross(b - a, c - b).y > 0;
 }
 
@@ -34,30 +32,40 @@ void Area::Link() {
         t.centroid = (vertices[t.v[0]] + vertices[t.v[1]] + vertices[t.v[2]]) * third;
         for (AreaTriangle*& neighbour : t.pNeighbour) neighbour = nullptr;
     }
-    // Adjacency by position: edge k of i matched by the first edge m of j walked the other way.
+    // Adjacency by position, each pair once.
     const int n = triangles.Count();
-    for (int i = 0; i < n; ++i) {
-        AreaTriangle& ti = triangles[i];
-        for (int j = i + 1; j < n; ++j) {
-            AreaTriangle& tj = triangles[j];
-            for (int k = 0; k < 3; ++k) {
-                if (ti.pNeighbour[k]) continue;
-                const Vector3& start = vertices[ti.v[k]];
-                const Vector3& end = vertices[ti.v[(k + 1) % 3]];
-                for (int m = 0; m < 3; ++m) {
-                    if (!SamePosition(start, vertices[tj.v[(m + 1) % 3]]) || !SamePosition(end, vertices[tj.v[m]]))
-                        continue;
-                    ti.pNeighbour[k] = &tj;
-                    tj.pNeighbour[m] = &ti;
-                    Vector3 mid = (start + end) * 0.5f;
-                    float cost = (ti.centroid - mid).Length() + (mid - tj.centroid).Length();
-                    ti.cost[k] = cost;
-                    tj.cost[m] = cost;
-                    break;
-                }
-            }
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) LinkTrianglePair(triangles[i], triangles[j], vertices);
+}
+
+float Vec3Distance(const Vector3& a, const Vector3& b) { return (a - b).Length(); }
+
+void LinkTrianglePair(AreaTriangle& p, AreaTriangle& q, const GrowArray<Vector3>& vertices) {
+    for (int k = 0; k < 3; ++k) {
+        if (p.pNeighbour[k]) continue;
+        const Vector3& start = vertices[p.v[k]];
+        const Vector3& end = vertices[p.v[(k + 1) % 3]];
+        for (int m = 0; m < 3; ++m) {
+            if (!Vec3Equal(start, vertices[q.v[(m + 1) % 3]]) || !Vec3Equal(end, vertices[q.v[m]])) continue;
+            p.pNeighbour[k] = &q;
+            q.pNeighbour[m] = &p;
+            Vector3 mid = (start + end) * 0.5f;
+            float cost = Vec3Distance(p.centroid, mid) + Vec3Distance(mid, q.centroid);
+            p.cost[k] = cost;
+            q.cost[m] = cost;
+            break;
         }
     }
+}
+
+void AreaTriangle::Set(int32_t v0, int32_t v1, int32_t v2, int32_t groundType, int32_t triangleFlags) {
+    *this = AreaTriangle();
+    v[0] = v0;
+    v[1] = v1;
+    v[2] = v2;
+    type = groundType;
+    flags = triangleFlags;
+    zone = -1;
 }
 
 namespace {

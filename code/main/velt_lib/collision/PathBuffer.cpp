@@ -7,6 +7,9 @@
 
 static_assert(sizeof(PathBuffer) % alignof(PathPoint) == 0, "points follow the header directly");
 
+PathBuffer* pathBuffer = nullptr;
+PathBuffer* detourPathBuffer = nullptr;
+
 PathBuffer* NewPathBuffer(int points) {
     if (points < 2) points = 2;
     size_t bytes = sizeof(PathBuffer) + sizeof(PathPoint) * static_cast<size_t>(points);

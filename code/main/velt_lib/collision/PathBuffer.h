@@ -24,6 +24,13 @@ struct PathBuffer {
 PathBuffer* NewPathBuffer(int points);
 void FreePathBuffer(PathBuffer* buffer);
 
+// The path finder's shared scratch buffers (1024 points each, main thread only): pathBuffer made by the
+// application start-up, detourPathBuffer, the path request's detours, by the game start-up. Null until
+// then; the path operations refuse to run without them.
+constexpr int kSharedPathPoints = 1024;
+extern PathBuffer* pathBuffer;
+extern PathBuffer* detourPathBuffer;
+
 struct Vector3;
 
 // The summed distances between consecutive points; 0 for fewer than two.

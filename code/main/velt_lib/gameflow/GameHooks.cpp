@@ -4,6 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "collision/CDO.h"
+#include "collision/PathBuffer.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
@@ -127,6 +128,7 @@ void GameInit() {
     // Without an audio device the manager stays unready and every sound call is quietly ignored.
     SoundInit(nullptr, nullptr, true, kSoundChannels);
     RegisterCDOFunctions();
+    if (!detourPathBuffer) detourPathBuffer = NewPathBuffer(kSharedPathPoints);
     RegisterScriptClasses();
     RegisterFactoryClasses();
     game.LoadConfig();
@@ -167,6 +169,8 @@ void GameShutdown() {
     cdoList.Clear();
     cdoFileName.clear();
     gameEditorMode = 0;
+    FreePathBuffer(detourPathBuffer);
+    detourPathBuffer = nullptr;
     if (coreModelCache) {
         coreModelCache->Shutdown();
         delete coreModelCache;

@@ -11,7 +11,9 @@
 #include "graphics/RenderDevice.h"
 #include "graphics/Vertex.h"
 #include "items/Items.h"
+#include "objects/Chest.h"
 #include "objects/GameObject.h"
+#include "objects/MovingObject.h"
 #include "objects/Object.h"
 #include "objects/Object3D.h"
 #include "objects/ToDestroy.h"
@@ -64,6 +66,8 @@ void RegisterScriptClasses() {
     RegisterGameObjectMethods();
     RegisterObject3DMethods();
     RegisterToDestroyMethods();
+    RegisterChestMethods();
+    RegisterMovingObjectMethods();
 }
 
 void RegisterFactoryClasses() {

@@ -273,6 +273,10 @@ void Location::Free() {
     numGameBucketsX = numGameBucketsZ = numObjectBucketsX = numObjectBucketsZ = 0;
     treeLevels = terrainTopX = terrainTopZ = bucketTopX = bucketTopZ = 0;
     heightStep = 0;
+    // The walk area's triangles hang on the squares: gone with them, the walkers off the mesh.
+    walkArea.Clear();
+    walkArea.ResnapWalkers();
+    walkAreaLinked = 0;
 }
 
 TerrainVertex* Location::VertexAt(int column, int row) const {
@@ -328,14 +332,6 @@ void Location::DetachGameObject(GameObject* object) {
 
 namespace {
 
-// A walker on flat ground: it never stands on a walk triangle.
-class FlatWalker : public WalkerView {
-public:
-    void Reset() override {}
-    void ClearTriangle() override {}
-    bool Triangle(int32_t* /*reserved*/, Vector3* /*corners*/) const override { return false; }
-};
-
 void FileRecord(std::vector<Location::GridRecord>& records, GameObject* object, float x0, float z0, float x1,
                 float z1) {
     for (Location::GridRecord& record : records) {
@@ -360,15 +356,6 @@ bool Location::DropOnGround(const Vector3& point, Vector3* out) {
 }
 
 float Location::SurfaceHeightAt(float /*x*/, float /*z*/) const { return 0.0f; }
-
-WalkerView* Location::NewWalker() {
-    walkers.push_back(std::make_unique<FlatWalker>());
-    return walkers.back().get();
-}
-
-void Location::DeleteWalker(WalkerView* walker) {
-    std::erase_if(walkers, [walker](const std::unique_ptr<WalkerView>& w) { return w.get() == walker; });
-}
 
 namespace {
 

@@ -85,6 +85,16 @@ public:
     std::vector<GameObject*> gameObjects;
     std::vector<SceneObject*> pathObjects;
 
+    // Walk area and path search: the walk levels, the sides shared with each neighbour (indexed like
+    // neighbours: left, right, up, down), the breadth-first level and the two walk triangles (the first
+    // borders the up and right sides, the second the down and left ones).
+    int groundWalkable = 0;
+    uint8_t upperWalkable = 0;
+    uint8_t openSides[4] = {};
+    int searchLevel = 0;
+    uint64_t searchStamp = 0;  // the search searchLevel belongs to
+    int walkTriangleIndex1 = -1, walkTriangleIndex2 = -1;
+
 private:
     // The corner vertices' position i.
     const Vector3& Corner(int i) const;

@@ -41,6 +41,12 @@ public:
     uint8_t heightMode = 0;
     Location* pLocation = nullptr;
     float shadowX = 0, shadowZ = 0;
+
+    // Walk area: the ground walk index, the upper one (-1 when none; the ground one when a bridge surface
+    // meets the ground here) and the surface above the vertex.
+    int walkIndex = -1;
+    int upperWalkIndex = -1;
+    Vector3 upperPosition;
 };
 
 class TerrainCell {

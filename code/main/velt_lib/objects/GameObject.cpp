@@ -135,6 +135,21 @@ bool ScriptPointArg(const ScriptValues& params, int i, int arg1, int arg2, Vecto
     return true;
 }
 
+void AddOptionalScriptParam(int16_t type) {
+    scriptClasses.AddParam(type);
+    scriptClasses.AddParamAlt(kScriptNone);
+}
+
+void AddHandlerMethod(const char* name, MethodCallback callback) {
+    scriptClasses.AddMethod(name, callback);
+    AddOptionalScriptParam(kScriptString);
+    scriptClasses.AddParam(kScriptInt, ScriptCell::Int(0));
+}
+
+void SetHandlerFromArgs(EventHandler& handler, const ScriptValues& params) {
+    handler.Set(GetArgType(params, 0) == kScriptString ? GetArgString(params, 0) : nullptr, GetArgInt(params, 1) != 0);
+}
+
 namespace {
 
 GoList* ManagerOf(GameObject* object) { return object->location ? object->location->Objects() : nullptr; }

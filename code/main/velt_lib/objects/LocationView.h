@@ -9,6 +9,7 @@
 class GameObject;
 class GoList;
 class SceneObject;
+struct AreaTriangle;  // a triangle of the location's walk area; only the location looks inside
 
 // A walker: the place of an object on the location's walkable area.
 class WalkerView {
@@ -23,6 +24,22 @@ public:
     Vector3 position;
     float radius = 0;
     uint32_t acceptMask = 0;
+
+    // Walking along found paths (moving objects).
+    // The unit direction of the segment the walker follows.
+    Vector3 direction{0, 0, 1};
+};
+
+// Walking along found paths (moving objects): a path the location finds for a walker, a fixed number of
+// points each on a triangle of the walk area. The walker that walks it does not own it.
+class PathView {
+public:
+    virtual ~PathView() = default;
+    virtual void Clear() = 0;
+    virtual int Length() const = 0;
+    virtual int Capacity() const = 0;
+    // The point at the index (0 <= index < Length()).
+    virtual Vector3 Point(int index) const = 0;
 };
 
 class LocationView {
@@ -73,4 +90,27 @@ public:
     virtual uint8_t ModelViewFlags() const { return 1; }
     // The location editor is on.
     virtual bool EditorEnabled() const { return false; }
+
+    // Walking along found paths (moving objects). A location without a linked walk area finds no path.
+    // The walk area is built and linked, so paths can be found on it.
+    virtual bool WalkAreaLinked() const { return false; }
+    // A new empty path of that many points, owned by the caller until DeletePath; null without a walk area.
+    virtual PathView* NewPath(int /*capacity*/) { return nullptr; }
+    virtual void DeletePath(PathView* /*path*/) {}
+    // Drops the point onto the walk surface: the point on it and its triangle; false when there is none.
+    virtual bool DropPointOnArea(const Vector3& /*point*/, Vector3* /*out*/, AreaTriangle** /*triangle*/) {
+        return false;
+    }
+    // Finds a path from the walker to the point on the goal triangle within the radius in terrain squares
+    // and starts the walker on it; false (the walker reset) when there is none.
+    virtual bool FindPath(WalkerView* /*walker*/, const Vector3& /*point*/, AreaTriangle* /*triangle*/,
+                          PathView* /*path*/, int /*radius*/) {
+        return false;
+    }
+    // Advances the walker along its path by the distance, stepping round other walkers (re-planning within
+    // the radius in squares); false once the walk has ended.
+    virtual bool RequestPath(WalkerView* /*walker*/, float /*distance*/, int /*radius*/) { return false; }
+    // Developer drawing of walk paths: switched on, and one path drawn.
+    virtual bool PathDisplayOn() const { return false; }
+    virtual void DrawPath(const PathView* /*path*/) {}
 };

@@ -65,15 +65,12 @@ void PointInsideM(void* o, ScriptValues& p, ScriptValues& r) {
 void OnMouseOver(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireEvent(Self(o)->mouseOverHandler); }
 void OnMouseClick(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireEvent(Self(o)->mouseClickHandler); }
 void OnTake(void* o, ScriptValues&, ScriptValues&) { Self(o)->FireEvent(Self(o)->takeHandler); }
-void SetHandler(EventHandler& handler, const ScriptValues& p) {
-    handler.Set(GetArgType(p, 0) == kScriptString ? GetArgString(p, 0) : nullptr, GetArgInt(p, 1) != 0);
-}
-void EvOnMouseOver(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->mouseOverHandler, p); }
-void EvOnMouseClick(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->mouseClickHandler, p); }
-void EvOnTake(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->takeHandler, p); }
-void EvOnEndThrow(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->throwEndHandler, p); }
-void EvOnUpdateThrow(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->throwUpdateHandler, p); }
-void EvOnEndAnim(void* o, ScriptValues& p, ScriptValues&) { SetHandler(Self(o)->animEndHandler, p); }
+void EvOnMouseOver(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->mouseOverHandler, p); }
+void EvOnMouseClick(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->mouseClickHandler, p); }
+void EvOnTake(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->takeHandler, p); }
+void EvOnEndThrow(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->throwEndHandler, p); }
+void EvOnUpdateThrow(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->throwUpdateHandler, p); }
+void EvOnEndAnim(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->animEndHandler, p); }
 void AreaM(void* o, ScriptValues&, ScriptValues& r) { SetResultInt(r, 0, Self(o)->GetAreaTriangle()); }
 void ThrowAngle(void* o, ScriptValues& p, ScriptValues& r) {
     Vector3 target;
@@ -163,15 +160,6 @@ void ChangeAlpha(void* o, ScriptValues& p, ScriptValues&) { Self(o)->FadeAlpha(G
 
 // Shorthands of the table.
 ScriptClassRegistry& R() { return scriptClasses; }
-void Optional(int16_t type) {
-    R().AddParam(type);
-    R().AddParamAlt(kScriptNone);
-}
-void Handler(const char* name, MethodCallback callback) {
-    R().AddMethod(name, callback);
-    Optional(kScriptString);
-    R().AddParam(kScriptInt, ScriptCell::Int(0));
-}
 void AnimParams() {
     R().AddParam(kScriptString);
     R().AddParam(kScriptFloat, ScriptCell::Float(0.2f));
@@ -197,7 +185,7 @@ void RegisterObject3DMethods() {
     r.AddMethod("_anim", AnimVariant);
     AnimParams();
     r.AddMethod("alpha", Alpha);
-    Optional(kScriptFloat);
+    AddOptionalScriptParam(kScriptFloat);
     r.AddResult(kScriptFloat);
     r.AddMethod("setPosY", SetPosY);
     r.AddParam(kScriptFloat);
@@ -210,7 +198,7 @@ void RegisterObject3DMethods() {
     r.AddMethod("angle", Angle);
     r.AddResult(kScriptFloat);
     r.AddMethod("scale", Scale);
-    Optional(kScriptFloat);
+    AddOptionalScriptParam(kScriptFloat);
     r.AddResult(kScriptFloat);
     r.AddMethod("pointInside", PointInsideM);
     r.AddParam(kScriptVector);
@@ -218,12 +206,12 @@ void RegisterObject3DMethods() {
     r.AddMethod("onMouseOver", OnMouseOver);
     r.AddMethod("onMouseClick", OnMouseClick);
     r.AddMethod("onTake", OnTake);
-    Handler("evOnMouseOver", EvOnMouseOver);
-    Handler("evOnMouseClick", EvOnMouseClick);
-    Handler("evOnTake", EvOnTake);
-    Handler("evOnEndThrow", EvOnEndThrow);
-    Handler("evOnUpdateThrow", EvOnUpdateThrow);
-    Handler("evOnEndAnim", EvOnEndAnim);
+    AddHandlerMethod("evOnMouseOver", EvOnMouseOver);
+    AddHandlerMethod("evOnMouseClick", EvOnMouseClick);
+    AddHandlerMethod("evOnTake", EvOnTake);
+    AddHandlerMethod("evOnEndThrow", EvOnEndThrow);
+    AddHandlerMethod("evOnUpdateThrow", EvOnUpdateThrow);
+    AddHandlerMethod("evOnEndAnim", EvOnEndAnim);
     r.AddMethod("area", AreaM);
     r.AddResult(kScriptInt);
     r.AddMethod("throwAngle", ThrowAngle);
@@ -236,7 +224,7 @@ void RegisterObject3DMethods() {
     r.AddMethod("throwUp", ThrowUpM);
     r.AddParam(kScriptFloat);
     r.AddParam(kScriptFloat, ScriptCell::Float(30));
-    Optional(kScriptFloat);
+    AddOptionalScriptParam(kScriptFloat);
     r.AddParam(kScriptInt, ScriptCell::Int(0));
     r.AddResult(kScriptInt);
     r.AddMethod("timeRemove", TimeRemove);
@@ -247,11 +235,11 @@ void RegisterObject3DMethods() {
     r.AddParam(kScriptString);
     r.AddParam(kScriptString, ScriptCell::String(""));
     r.AddMethod("removeAttachedModel", RemoveAttached);
-    Optional(kScriptString);
+    AddOptionalScriptParam(kScriptString);
     r.AddMethod("hideAttachedModel", HideAttached);
-    Optional(kScriptString);
+    AddOptionalScriptParam(kScriptString);
     r.AddMethod("revealAttachedModel", RevealAttached);
-    Optional(kScriptString);
+    AddOptionalScriptParam(kScriptString);
     r.AddMethod("animAttachedModel", AnimAttached);
     r.AddParam(kScriptString);
     AnimParams();
@@ -272,33 +260,33 @@ void RegisterObject3DMethods() {
     r.AddParamAlt(kScriptString);
     r.AddParam(kScriptInt, ScriptCell::Int(0));
     r.AddMethod("vUp", VUp);
-    Optional(kScriptVector);
+    AddOptionalScriptParam(kScriptVector);
     r.AddResult(kScriptVector);
     r.AddMethod("vDir", VDir);
-    Optional(kScriptVector);
+    AddOptionalScriptParam(kScriptVector);
     r.AddResult(kScriptVector);
     r.AddMethod("speed", Speed);
     r.AddParam(kScriptString, ScriptCell::String(""));
     r.AddResult(kScriptFloat);
     r.AddMethod("angUp", AngUp);
-    Optional(kScriptFloat);
+    AddOptionalScriptParam(kScriptFloat);
     r.AddResult(kScriptFloat);
     r.AddMethod("attachedParticle", AttachedParticle);
     r.AddParam(kScriptInt);
     r.AddParamAlt(kScriptString);
-    Optional(kScriptInt);
+    AddOptionalScriptParam(kScriptInt);
     r.AddParam(kScriptFloat, ScriptCell::Float(-1));
     r.AddResult(kScriptInt);
     for (const char* name : {"throwAccelerate", "throwAccelerateX", "throwAccelerateY"}) {
         r.AddMethod(name, NoEffect);
-        Optional(kScriptFloat);
+        AddOptionalScriptParam(kScriptFloat);
         r.AddResult(kScriptFloat);
     }
     r.AddMethod("toTake", ToTake);
-    Optional(kScriptInt);
+    AddOptionalScriptParam(kScriptInt);
     r.AddResult(kScriptInt);
     r.AddMethod("shadow", Shadow);
-    Optional(kScriptInt);
+    AddOptionalScriptParam(kScriptInt);
     r.AddResult(kScriptInt);
     r.AddMethod("updateShadow", NoEffect);
     r.AddMethod("areaAng", AreaAng);

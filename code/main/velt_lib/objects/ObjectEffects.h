@@ -5,9 +5,12 @@
 // carry none.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/Math3D.h"
 
+class LocationView;
 class ModelInstance;
 
 // A running effect of the location's effect list.
@@ -80,5 +83,11 @@ struct ObjectEffectHooks {
     ObjectModelLayer* (*findModelLayer)(const char* name) = nullptr;
     // Developer drawing of a vertical cylinder (lines).
     void (*drawCylinder)(const Vector3& base, float radius, float height, int segments, uint32_t argb) = nullptr;
+
+    // Named effect lists (chests): one effect of every class of the list started at the position with the
+    // direction in the location's effect list, deleted once finished when autoDelete is set; the number
+    // started.
+    int (*spawnNamed)(const std::vector<std::string>& classFiles, const Vector3& position, const Vector3& direction,
+                      bool autoDelete, LocationView* location) = nullptr;
 };
 extern ObjectEffectHooks objectEffectHooks;

@@ -10,6 +10,7 @@
 #include "foundation/Parcon.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderDevice.h"
+#include "objects/Chest.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
@@ -22,9 +23,9 @@ struct FactoryClass {
     ObjectConstructor construct;
 };
 
-// The object model's own creatable class is always there; the subsystems above add theirs at start-up.
+// The object model's own creatable classes are always there; the subsystems above add theirs at start-up.
 std::vector<FactoryClass>& FactoryTable() {
-    static std::vector<FactoryClass> table{{"object3d", ConstructObject<Object3D>}};
+    static std::vector<FactoryClass> table{{"object3d", ConstructObject<Object3D>}, {"chest", ConstructObject<Chest>}};
     return table;
 }
 

@@ -48,7 +48,6 @@ double frameSteps = 0.2;
 const float fixedStepTime = 0.05f;
 double lastRenderClock = 0;
 
-PathBuffer* pathBuffer = nullptr;
 PathBuffer* pathBuffer2 = nullptr;
 
 namespace {
@@ -178,7 +177,7 @@ void AppInit(void* window, bool fullscreen) {
     platform::GetCursorClientPos(window, &cursorX, &cursorY);
     mouse.SetPos(cursorX, cursorY, window);
 
-    pathBuffer = NewPathBuffer(1024);
+    pathBuffer = NewPathBuffer(kSharedPathPoints);
     pathBuffer2 = NewPathBuffer(1024);
     soundSystem.Init();
     GameInit();

@@ -18,7 +18,6 @@ extern double frameSteps;
 extern const float fixedStepTime;
 extern double lastRenderClock;
 
-extern PathBuffer* pathBuffer;
 extern PathBuffer* pathBuffer2;
 
 void AppInit(void* window, bool fullscreen);

@@ -1,0 +1,238 @@
+// The walk area built from the grid: two triangles over every walkable square, a second level over the
+// bridge decks, the sides each square shares with its neighbours (the graph the path search runs on), the
+// squares no walk reaches from the first teleport taken out, and the triangle links on request.
+
+#include <charconv>
+#include <cstdio>
+
+#include "collision/Area.h"
+#include "location/Location.h"
+#include "models/ModelPart.h"
+
+namespace {
+
+constexpr int32_t kWaterGroundType = 9;
+constexpr float kDeckLift = 0.03f;         // a bridge surface's walk vertices float this much above it
+constexpr float kSharedDeckSteps = 0.15f;  // a deck within this many height steps of the ground shares it
+
+// The value as "%.3f" prints it, read back: in the C locale whatever the user's, with printf's rounding.
+float RoundToThousandths(float value) {
+    char text[64];
+    std::to_chars_result printed =
+        std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 3);
+    if (printed.ec != std::errc()) return value;
+    float read = value;
+    std::from_chars(text, printed.ptr, read);
+    return read;
+}
+
+constexpr float kProbeOffset = 0.01f;
+constexpr float kProbeReach = 10000.0f;
+
+// The ground type of a square's walk triangles: the covering bridge's when it gives one; otherwise plain
+// ground, the square's ground key having no table of types to look up yet.
+int32_t GroundTypeOf(const TerrainRect& rect) {
+    if (rect.pCover && rect.pCover->GroundType() >= 0) return rect.pCover->GroundType();
+    return 0;
+}
+
+// A covering bridge gives the square an upper level unless its footprint says otherwise there (the
+// objects on the half-cells that would block it do not take part yet).
+bool HasUpperLevel(const TerrainRect& rect) {
+    return rect.pCover && rect.coverKind != kCoverNoUpper && rect.coverKind != kCoverHeightNoUpper;
+}
+
+// The deck surface over a point just inside the square: where a vertical line meets the deck's model, else
+// the deck's own position.
+Vector3 DeckSurface(const TerrainRect& rect, const Vector3& probe) {
+    ModelPart* deck = rect.pCover->DeckPart();
+    Vector3 hit;
+    float reach = 2 * kProbeReach;
+    if (deck &&
+        deck->IntersectRay({probe.x, -kProbeReach, probe.z}, {probe.x, kProbeReach, probe.z}, &hit, false, &reach))
+        return hit;
+    return rect.pCover->DeckPosition();
+}
+
+// The walk indices of a square's corners: the ground ones when it is ground-walkable, else the upper ones;
+// false when it has neither level.
+bool WalkCorners(const Location& location, const TerrainRect& rect, int out[4]) {
+    if (!rect.groundWalkable && !rect.upperWalkable) return false;
+    for (int i = 0; i < 4; ++i) {
+        const TerrainVertex& v = *location.vertices[static_cast<size_t>(rect.corners[i])];
+        out[i] = rect.groundWalkable ? v.walkIndex : v.upperWalkIndex;
+    }
+    return true;
+}
+
+// The walk node's corners from the two walk triangles: (corner 2, 1, 0) and (corner 3, 2, 0).
+void LinkWalkTriangles(TerrainRect& rect, const Area& area) {
+    const auto* first = static_cast<const AreaTriangle*>(rect.walkNode.pTriangle1);
+    const auto* second = static_cast<const AreaTriangle*>(rect.walkNode.pTriangle2);
+    if (!first || !second) return;
+    rect.walkNode.cornerA = area.vertices[first->v[2]];
+    rect.walkNode.cornerB = area.vertices[first->v[1]];
+    rect.walkNode.cornerC = area.vertices[first->v[0]];
+    rect.walkNode.cornerD = area.vertices[second->v[0]];
+}
+
+}  // namespace
+
+void Location::BuildWalkArea(bool link) {
+    // Squares: their levels.
+    int levels = 0;
+    for (auto& rect : rects) {
+        rect->walkNode.pTriangle1 = rect->walkNode.pTriangle2 = nullptr;
+        rect->walkTriangleIndex1 = rect->walkTriangleIndex2 = -1;
+        rect->groundWalkable = rect->IsBlocked() ? 0 : 1;
+        rect->upperWalkable = HasUpperLevel(*rect) ? 1 : 0;
+        levels += (rect->groundWalkable ? 1 : 0) + (rect->upperWalkable ? 1 : 0);
+    }
+    // Ground vertices, heights to the thousandth; every vertex has a ground walk index.
+    int walkCount = 0;
+    for (auto& v : vertices) {
+        v->basePosition.y = RoundToThousandths(v->basePosition.y);
+        v->position.y = RoundToThousandths(v->position.y);
+        v->walkIndex = walkCount++;
+        v->upperWalkIndex = -1;
+        v->upperPosition = v->position;
+    }
+    // Upper vertices: a deck close to the ground shares the ground vertex, a higher one gets its own.
+    for (auto& v : vertices) {
+        const TerrainRect* deck = nullptr;
+        for (int row = v->row - 1; row <= v->row && !deck; ++row)
+            for (int column = v->column - 1; column <= v->column && !deck; ++column) {
+                const TerrainRect* rect = RectAt(column, row);
+                if (rect && rect->upperWalkable) deck = rect;
+            }
+        if (!deck) continue;
+        Vector3 probe = v->position;
+        probe.x += deck->column < v->column ? -kProbeOffset : kProbeOffset;
+        probe.z += deck->row < v->row ? -kProbeOffset : kProbeOffset;
+        v->upperPosition = {v->position.x, DeckSurface(*deck, probe).y, v->position.z};
+        v->upperWalkIndex =
+            v->upperPosition.y > v->position.y + kSharedDeckSteps * heightStep ? walkCount++ : v->walkIndex;
+    }
+    // Open sides: the two squares share both walk vertices of their common edge.
+    for (auto& rect : rects) {
+        std::fill(std::begin(rect->openSides), std::end(rect->openSides), 0);
+        int a[4];
+        if (!WalkCorners(*this, *rect, a)) continue;
+        for (int side = 0; side < 4; ++side) {
+            int b[4];
+            const TerrainRect* neighbour = rect->neighbours[side];
+            if (!neighbour || !WalkCorners(*this, *neighbour, b)) continue;
+            bool open = false;
+            switch (side) {
+            case TerrainRect::kLeft: open = a[0] == b[1] && a[3] == b[2]; break;
+            case TerrainRect::kUp: open = a[0] == b[3] && a[1] == b[2]; break;
+            case TerrainRect::kRight: open = a[1] == b[0] && a[2] == b[3]; break;
+            case TerrainRect::kDown: open = a[2] == b[1] && a[3] == b[0]; break;
+            default: break;
+            }
+            rect->openSides[side] = open ? 1 : 0;
+        }
+    }
+    // Culling, then the triangles: ground first, then the decks, which take over the square's slots.
+    levels -= CullUnreachableSquares();
+    walkArea.Clear();
+    walkArea.triangles.SetSize(2 * levels);
+    walkArea.realTriangleCount = 2 * levels;
+    int next = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (auto& rect : rects) {
+            if (pass == 0 ? !rect->groundWalkable : !rect->upperWalkable) continue;
+            int c[4];
+            for (int i = 0; i < 4; ++i) {
+                const TerrainVertex& v = *vertices[static_cast<size_t>(rect->corners[i])];
+                c[i] = pass == 0 ? v.walkIndex : v.upperWalkIndex;
+            }
+            int32_t type = GroundTypeOf(*rect);
+            walkArea.triangles[next].Set(c[2], c[1], c[0], type, 0);
+            walkArea.triangles[next + 1].Set(c[3], c[2], c[0], type, 0);
+            rect->walkTriangleIndex1 = next;
+            rect->walkTriangleIndex2 = next + 1;
+            rect->walkNode.pTriangle1 = &walkArea.triangles[next];
+            rect->walkNode.pTriangle2 = &walkArea.triangles[next + 1];
+            next += 2;
+        }
+    }
+    // Vertices: one per walk index; a deck above a shared ground vertex lifts it.
+    walkArea.vertices.SetSize(walkCount);
+    for (auto& v : vertices) {
+        bool deckAbove = v->upperWalkIndex == v->walkIndex && v->position.y < v->upperPosition.y;
+        walkArea.vertices[v->walkIndex] = deckAbove ? v->upperPosition + Vector3{0, kDeckLift, 0} : v->position;
+    }
+    for (auto& v : vertices)
+        if (v->upperWalkIndex >= 0 && v->upperWalkIndex != v->walkIndex)
+            walkArea.vertices[v->upperWalkIndex] = v->upperPosition + Vector3{0, kDeckLift, 0};
+    // The walk leaves; water above the walk surface at any corner makes both triangles water.
+    for (auto& rect : rects) {
+        LinkWalkTriangles(*rect, walkArea);
+        if (!rect->walkNode.pTriangle1 || rect->hasWater == 0) continue;
+        const Vector3* walkCorners[4] = {&rect->walkNode.cornerA, &rect->walkNode.cornerB, &rect->walkNode.cornerC,
+                                         &rect->walkNode.cornerD};
+        bool flooded = false;
+        for (int k = 0; k < 4; ++k) flooded = flooded || rect->waterCorners[k].y > walkCorners[k]->y;
+        if (!flooded) continue;
+        walkArea.triangles[rect->walkTriangleIndex1].type = kWaterGroundType;
+        walkArea.triangles[rect->walkTriangleIndex2].type = kWaterGroundType;
+    }
+    for (auto& rect : rects) rect->walkNode.FlagBoundsDirty();
+    if (walkTree) walkTree->UpdateBounds();
+    walkArea.edges.Free();
+    if (link) LinkWalkArea();
+    // The old triangles are gone: every walker is put back on the new ones (or off the mesh), linked or not.
+    walkArea.ResnapWalkers();
+    walkAreaLinked = link ? 1 : 0;
+}
+
+int Location::CullUnreachableSquares() {
+    // The seed: the first teleport standing on a square with a walk level.
+    TerrainRect* seed = nullptr;
+    for (const Vector3& point : TeleportPoints()) {
+        TerrainRect* rect = RectAtPoint(point.x, point.z);
+        if (rect && (rect->groundWalkable || rect->upperWalkable)) {
+            seed = rect;
+            break;
+        }
+    }
+    if (!seed) return 0;
+    const RectSearch search{{0, 0, numRectsX - 1, numRectsZ - 1}, 0, true};
+    // A flood that outgrows the frontiers could not tell reachable squares from the others: keep them all.
+    if (FloodRects(seed, search, nullptr, nullptr, nullptr) == FloodResult::kFull) return 0;
+    int removed = 0;
+    for (auto& rect : rects) {
+        if (!(rect->groundWalkable || rect->upperWalkable) || RectLevel(rect.get(), search) >= 0) continue;
+        rect->groundWalkable = 0;
+        rect->upperWalkable = 0;
+        ++removed;
+    }
+    return removed;
+}
+
+std::vector<Vector3> Location::TeleportPoints() const {
+    std::vector<Vector3> points;
+    for (const auto& object : devObjects)
+        if (object && (object->kindFlags & kDevTeleport) != 0) points.push_back(object->GetPosition());
+    return points;
+}
+
+void Location::LinkTriangles(AreaTriangle* p, AreaTriangle* q) {
+    if (p && q) LinkTrianglePair(*p, *q, walkArea.vertices);
+}
+
+void Location::LinkWalkArea() {
+    for (auto& rect : rects) {
+        auto* first = static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle1));
+        auto* second = static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle2));
+        if (!first) continue;
+        LinkTriangles(first, second);
+        const TerrainRect* right = rect->neighbours[TerrainRect::kRight];
+        if (rect->openSides[TerrainRect::kRight] && right && right->walkNode.pTriangle2)
+            LinkTriangles(first, static_cast<AreaTriangle*>(const_cast<void*>(right->walkNode.pTriangle2)));
+        const TerrainRect* down = rect->neighbours[TerrainRect::kDown];
+        if (rect->openSides[TerrainRect::kDown] && down && down->walkNode.pTriangle1)
+            LinkTriangles(second, static_cast<AreaTriangle*>(const_cast<void*>(down->walkNode.pTriangle1)));
+    }
+}

@@ -1,0 +1,102 @@
+// MovingObject: the methods scripts call through "go". Its table is searched before those of the
+// destroyable objects, so its "place" stands on the walk area.
+
+#include "foundation/Angles.h"
+#include "objects/MovingObject.h"
+#include "script/ScriptClasses.h"
+
+ScriptClass* movingObjectScriptClass = nullptr;
+
+ScriptMethod* MovingObject::FindScriptMethod(const char* methodName) {
+    if (ScriptMethod* method = ScriptClassRegistry::FindMethod(movingObjectScriptClass, methodName)) return method;
+    return ToDestroy::FindScriptMethod(methodName);
+}
+
+namespace {
+
+MovingObject* Self(void* o) { return static_cast<MovingObject*>(ScriptSelf(o)); }
+
+// A name no resolver knows fails the method: nothing moves or turns.
+void Place(void* o, ScriptValues& p, ScriptValues&) {
+    Vector3 at;
+    if (ScriptPointArg(p, 0, GetArgInt(p, 2), GetArgInt(p, 3), &at)) Self(o)->PlaceOnArea(at, GetArgInt(p, 1) != 0);
+}
+void Rotate(void* o, ScriptValues& p, ScriptValues&) {
+    Self(o)->RotateBy(GetArgFloat(p, 0));
+    if (GetArgInt(p, 1) != 0) Self(o)->TurnNow();
+}
+void RotateToPoint(void* o, ScriptValues& p, ScriptValues&) {
+    Vector3 point;
+    if (!ScriptPointArg(p, 0, 0, 1, &point)) return;
+    Self(o)->TurnTowards(point);
+    if (GetArgInt(p, 1) != 0) Self(o)->TurnNow();
+}
+void Angle(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->heading); }
+void IsMoving(void* o, ScriptValues&, ScriptValues& r) {
+    if (Self(o)->IsMoving()) SetResultInt(r, 0, 1);
+}
+void MovingState(void* o, ScriptValues&, ScriptValues& r) {
+    switch (Self(o)->moveState) {
+    case MovingObject::kIdle: SetResultString(r, 0, "idle"); break;
+    case MovingObject::kMove: SetResultString(r, 0, "move"); break;
+    case MovingObject::kWalk: SetResultString(r, 0, "walk"); break;
+    default: SetResultString(r, 0, "unknow"); break;
+    }
+}
+void IsRotating(void* o, ScriptValues&, ScriptValues& r) {
+    if (Self(o)->heading != Self(o)->targetHeading) SetResultInt(r, 0, 1);
+}
+void StopMoving(void* o, ScriptValues&, ScriptValues&) {
+    if (Self(o)->OnStopMoving()) Self(o)->moveState = MovingObject::kIdle;
+}
+void EvOnStartMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->startHandler, p); }
+void EvOnStopMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->stopHandler, p); }
+void EvOnUpdateMoving(void* o, ScriptValues& p, ScriptValues&) { SetHandlerFromArgs(Self(o)->updateHandler, p); }
+void MovingSpeed(void* o, ScriptValues& p, ScriptValues& r) {
+    if (GetArgType(p, 0) == kScriptFloat) Self(o)->movingSpeed = GetArgFloat(p, 0);
+    SetResultFloat(r, 0, Self(o)->movingSpeed);
+}
+void StopMovingOnEnd(void* o, ScriptValues& p, ScriptValues& r) {
+    if (GetArgType(p, 0) == kScriptInt) Self(o)->stopOnEnd = GetArgInt(p, 0) != 0;
+    SetResultInt(r, 0, Self(o)->stopOnEnd);
+}
+
+}  // namespace
+
+void RegisterMovingObjectMethods() {
+    if (movingObjectScriptClass) return;
+    ScriptClassRegistry& r = scriptClasses;
+    movingObjectScriptClass = r.BeginClass();
+    r.AddMethod("place", Place);
+    r.AddParam(kScriptVector);
+    r.AddParamAlt(kScriptString);
+    r.AddParam(kScriptInt, ScriptCell::Int(0));
+    r.AddParam(kScriptInt, ScriptCell::Int(0));
+    r.AddParam(kScriptInt, ScriptCell::Int(1));
+    r.AddMethod("rotate", Rotate);
+    r.AddParam(kScriptFloat);
+    r.AddParam(kScriptInt, ScriptCell::Int(0));
+    r.AddMethod("rotateToPoint", RotateToPoint);
+    r.AddParam(kScriptVector);
+    r.AddParamAlt(kScriptString);
+    r.AddParam(kScriptInt, ScriptCell::Int(0));
+    r.AddMethod("angle", Angle);
+    r.AddResult(kScriptFloat);
+    r.AddMethod("isMoving", IsMoving);
+    r.AddResult(kScriptInt);
+    r.AddMethod("movingState", MovingState);
+    r.AddResult(kScriptString);
+    r.AddMethod("isRotating", IsRotating);
+    r.AddResult(kScriptInt);
+    r.AddMethod("stopMoving", StopMoving);
+    AddHandlerMethod("evOnStartMoving", EvOnStartMoving);
+    AddHandlerMethod("evOnStopMoving", EvOnStopMoving);
+    AddHandlerMethod("evOnUpdateMoving", EvOnUpdateMoving);
+    r.AddMethod("movingSpeed", MovingSpeed);
+    AddOptionalScriptParam(kScriptFloat);
+    r.AddResult(kScriptFloat);
+    r.AddMethod("stopMovingOnEnd", StopMovingOnEnd);
+    AddOptionalScriptParam(kScriptInt);
+    r.AddResult(kScriptInt);
+    ScriptClassRegistry::SortMethods(movingObjectScriptClass);
+}

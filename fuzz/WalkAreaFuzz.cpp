@@ -1,0 +1,133 @@
+// Walk areas built from small fuzzed grids (heights, walls, water, a bridge with cover kinds, teleports and
+// other developer objects), linked or not, then square searches, reachability, far squares, random targets,
+// paths into buffers of fuzzed sizes and walking steps between walkers at fuzzed points.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "collision/PathBuffer.h"
+#include "location/Location.h"
+#include "support/WalkGrid.h"
+
+namespace {
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    bool More() const { return at < size; }
+    // -range..range in steps of range / 64.
+    float Signed(float range) { return (static_cast<int>(Byte()) - 128) * range / 128.0f; }
+};
+
+TerrainRect* SquareOf(Location& location, Reader& in) {
+    return location.RectAt(in.Byte() % location.numRectsX, in.Byte() % location.numRectsZ);
+}
+
+// A point anywhere over the grid and a little beyond.
+Vector3 PointOf(const Location& location, Reader& in) {
+    float halfX = location.numRectsX * walkgrid::kSquare * 0.6f, halfZ = location.numRectsZ * walkgrid::kSquare * 0.6f;
+    return {in.Signed(halfX), in.Signed(20), in.Signed(halfZ)};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!pathBuffer) pathBuffer = NewPathBuffer(kSharedPathPoints);
+    if (!detourPathBuffer) detourPathBuffer = NewPathBuffer(kSharedPathPoints);
+    Reader in{data, size};
+    // One location for every run (making one costs far more than a run): each run makes a new grid.
+    static Location& location = *new Location();
+    location.devObjects.clear();
+    int w = 1 + in.Byte() % 12, h = 1 + in.Byte() % 12;
+    location.CreateGrid(w, h, walkgrid::kSquare, walkgrid::kSquare, 0.1f + in.Byte() / 64.0f);
+    for (auto& v : location.vertices) {
+        uint8_t b = in.Byte();
+        v->position.y = v->basePosition.y = b >= 240 ? 100.0f : (b % 64) * 0.37f - 6.0f;
+    }
+    for (auto& rect : location.rects) {
+        rect->UpdateCorners();
+        uint8_t water = in.Byte();
+        rect->hasWater = water & 1;
+        for (auto& corner : rect->waterCorners) corner = {0, (water >> 1) * 0.1f - 4.0f, 0};
+    }
+    // A bridge over a run of squares with a kind for each.
+    walkgrid::FlatDeck bridge;
+    bridge.deck = {in.Signed(50), in.Signed(8), in.Signed(50)};
+    int runLength = in.Byte() % 6;
+    TerrainRect* run = SquareOf(location, in);
+    for (int i = 0; i < runLength && run; ++i, run = run->neighbours[TerrainRect::kRight]) {
+        run->pCover = &bridge;
+        run->coverKind = static_cast<int8_t>(in.Byte() % 7);
+    }
+    for (int count = in.Byte() % 4; count > 0; --count) {
+        uint32_t kinds = in.Byte() & 1 ? kDevTeleport : kDevPoint;
+        location.AddDevObject(new walkgrid::DevMarker(PointOf(location, in), kinds));
+    }
+    bool link = in.Byte() & 1;
+    location.BuildWalkArea(link);
+    if (in.Byte() & 1) location.BuildWalkArea(!link);  // a rebuild over walkers of the first one
+
+    std::vector<PathPos*> walkers;
+    std::vector<PathBuffer*> paths;
+    while (in.More()) {
+        switch (in.Byte() % 7) {
+        case 0: {
+            std::vector<TerrainRect*> list;
+            TerrainRect* start = SquareOf(location, in);
+            TerrainRect* goal = SquareOf(location, in);
+            location.FindRectPath(start, goal, in.Byte() & 1 ? &list : nullptr, in.Byte() % 16 - 1, in.Byte() % 4);
+            break;
+        }
+        case 1:
+            location.IsReachable(PointOf(location, in), PointOf(location, in), in.Byte() % 16, in.Byte() % 4);
+            break;
+        case 2: {
+            Location::RectWindow window{in.Byte() % 16 - 2, in.Byte() % 16 - 2, in.Byte() % 16 - 2, in.Byte() % 16 - 2};
+            location.PickFarRect(SquareOf(location, in), &window, in.Byte() % 16 - 1, in.Byte() % 4);
+            break;
+        }
+        case 3: {
+            Vector3 out, away = PointOf(location, in);
+            location.FindRandomWalkTarget(&out, PointOf(location, in), PointOf(location, in), in.Byte(), in.Byte(),
+                                          in.Byte() % 4, in.Byte() & 1 ? &away : nullptr);
+            break;
+        }
+        case 4: {
+            // A new walker with a path of its own toward a dropped point.
+            if (walkers.size() >= 6) break;
+            PathPos* walker = location.walkArea.NewPathPos();
+            walker->radius = in.Byte() % 16;
+            walker->acceptMask = in.Byte() % 4;
+            location.DropOnWalkArea(PointOf(location, in), &walker->pos, &walker->pTri);
+            walkers.push_back(walker);
+            paths.push_back(NewPathBuffer(2 + in.Byte() % 40));
+            break;
+        }
+        case 5: {
+            if (walkers.empty()) break;
+            size_t i = in.Byte() % walkers.size();
+            Vector3 goal;
+            AreaTriangle* triangle = nullptr;
+            if (location.DropOnWalkArea(PointOf(location, in), &goal, &triangle))
+                location.FindPath(walkers[i], goal, triangle, paths[i], in.Byte() % 16);
+            break;
+        }
+        case 6: {
+            if (walkers.empty()) break;
+            size_t i = in.Byte() % walkers.size();
+            float step = in.Byte() * 0.25f;
+            int radius = in.Byte() % 16;
+            for (int frame = 0; frame < 64 && location.RequestPath(walkers[i], step, radius); ++frame) {}
+            break;
+        }
+        }
+    }
+    for (PathPos* walker : walkers) location.walkArea.DeletePathPos(walker);
+    for (PathBuffer* path : paths) FreePathBuffer(path);
+    for (auto& rect : location.rects) rect->pCover = nullptr;  // the bridge goes with this run
+    return 0;
+}

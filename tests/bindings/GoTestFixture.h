@@ -1,0 +1,34 @@
+#pragma once
+// A script state with the game's object bindings and a current location of its own, for the tests that
+// call object methods through "go" as the game's scripts do.
+
+#include <memory>
+
+#include "bindings/ObjectBindings.h"
+#include "foundation/Angles.h"
+#include "foundation/AppState.h"
+#include "gameflow/GameManager.h"
+#include "location/Location.h"
+#include "script/ScriptHost.h"
+#include "support/ScriptTestFixture.h"
+
+class GoTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
+        ScriptTest::SetUp();
+        RegisterScriptClasses();
+        RegisterFactoryClasses();
+        location = std::make_unique<Location>();
+        SetCurrentLocation(location.get());
+    }
+    void TearDown() override {
+        SetCurrentLocation(nullptr);
+        location.reset();
+        foundationHooks.resolvePositionName = nullptr;
+        scriptHostHooks.functionGroups[kScriptGroupGame] = {};
+        ScriptTest::TearDown();
+    }
+
+    std::unique_ptr<Location> location;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// Location grids for the walk-area and path tests, built in code: square size 10, one height step of 1,
+// heights per vertex; a raised vertex ("wall") blocks the four squares around it.
+
+#include <functional>
+
+#include "collision/PathBuffer.h"
+#include "location/BridgeView.h"
+#include "location/DevObjectView.h"
+#include "location/Location.h"
+
+namespace walkgrid {
+
+constexpr float kSquare = 10.0f;
+constexpr float kWall = 100.0f;
+
+// A bridge whose deck has no model: its surface is the deck's position.
+class FlatDeck : public BridgeView {
+public:
+    explicit FlatDeck(float height = 0) : deck{0, height, 0} {}
+    ModelPart* DeckPart() const override { return nullptr; }
+    Vector3 DeckPosition() const override { return deck; }
+    void Place(const BridgePick& /*pick*/, float /*height*/) override {}
+    void Detach() override {}
+    void Free() override {}
+    Vector3 deck;
+};
+
+// A developer object of the given kinds at a point (teleports: kDevTeleport).
+class DevMarker : public DevObjectView {
+public:
+    DevMarker(const Vector3& at, uint32_t kinds) : position(at) { kindFlags = kinds; }
+    Vector3 GetPosition() const override { return position; }
+    const char* GetName() const override { return nullptr; }
+    Vector3 position;
+};
+
+// Sets every vertex's height (position and base) from height(column, row) and refreshes the squares.
+inline void SetHeights(Location& location, const std::function<float(int, int)>& height) {
+    for (auto& v : location.vertices) v->position.y = v->basePosition.y = height(v->column, v->row);
+    for (auto& rect : location.rects) rect->UpdateCorners();
+}
+
+// A w x h grid, flat unless height is given.
+inline void Make(Location& location, int w, int h, const std::function<float(int, int)>& height = nullptr) {
+    location.CreateGrid(w, h, kSquare, kSquare, 0.1f);
+    SetHeights(
+        location, height ? height : [](int, int) { return 0.0f; });
+}
+
+// The middle of square (column, row) at ground height, and the walk triangle there.
+inline Vector3 Centre(const Location& location, int column, int row) {
+    const TerrainRect* rect = location.RectAt(column, row);
+    return (rect->groundCorners[0] + rect->groundCorners[2]) * 0.5f;
+}
+
+// A point of square (column, row) at fractions (fx, fz) of its sides, dropped onto the walk area.
+inline bool DropAt(Location& location, int column, int row, float fx, float fz, Vector3* point,
+                   AreaTriangle** triangle) {
+    const TerrainRect* rect = location.RectAt(column, row);
+    Vector3 p = location.vertices[static_cast<size_t>(rect->corners[0])]->position;
+    p.x += fx * kSquare;
+    p.z += fz * kSquare;
+    return location.DropOnWalkArea(p, point, triangle);
+}
+
+// A walker of the location's walk area standing at (fx, fz) of square (column, row).
+inline PathPos* WalkerAt(Location& location, int column, int row, float fx = 0.5f, float fz = 0.25f, float radius = 0) {
+    PathPos* walker = location.walkArea.NewPathPos();
+    DropAt(location, column, row, fx, fz, &walker->pos, &walker->pTri);
+    walker->radius = radius;
+    return walker;
+}
+
+// Deletes every walker of the location's walk area.
+inline void DeleteWalkers(Location& location) {
+    while (location.walkArea.pWalkers) location.walkArea.DeletePathPos(location.walkArea.pWalkers);
+}
+
+// The shared path buffers as the start-ups make them.
+struct SharedBuffers {
+    SharedBuffers() {
+        pathBuffer = NewPathBuffer(kSharedPathPoints);
+        detourPathBuffer = NewPathBuffer(kSharedPathPoints);
+    }
+    ~SharedBuffers() {
+        FreePathBuffer(pathBuffer);
+        FreePathBuffer(detourPathBuffer);
+        pathBuffer = detourPathBuffer = nullptr;
+    }
+};
+
+}  // namespace walkgrid

@@ -33,7 +33,9 @@ int Side(uint8_t b) { return b == 255 ? Location::kMaxGridSide + 1 : b % 43 - 2;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader in{data, size};
-    Location location;
+    // One location for every run, emptied by Free: a new one per run would spend most of the run making
+    // and clearing the object manager's tables.
+    static Location& location = *new Location;
     int w = Side(in.Byte()), h = Side(in.Byte());
     float sizeX = in.Float(), sizeZ = in.Float(), factor = in.Float();
     location.CreateGrid(w, h, sizeX, sizeZ, factor);

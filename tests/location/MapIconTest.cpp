@@ -98,6 +98,7 @@ protected:
 
 TEST_F(MapIconDeviceTest, AShownIconIsDrawnInItsColour) {
     Location location;
+    location.rectSizeX = 40;
     MapIcon icon;
     ASSERT_TRUE(icon.SetTexture("data\\bitmap\\icon"));
     ASSERT_NE(icon.pTexture, nullptr);

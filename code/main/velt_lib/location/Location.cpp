@@ -1,11 +1,19 @@
 #include "location/Location.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <strings.h>
 
 #include "foundation/Log.h"
 #include "foundation/PtrArray.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/Lights.h"
+#include "graphics/RenderDevice.h"
+#include "graphics/TextureCache.h"
+#include "location/RectMesh.h"
 #include "objects/GameObject.h"
 
 Location* currentLocation = nullptr;
@@ -37,6 +45,8 @@ Location::Location()
       walkTree(std::make_unique<WalkInnerNode>()),
       bucketTree(std::make_unique<QuadInnerNode>()) {
     goList->location = this;
+    SetSmokeColor(255, 255, 255);
+    SetWaterColor(0, 34, 153);
 }
 
 Location::~Location() {
@@ -254,6 +264,16 @@ void Location::Free() {
     objectBuckets.clear();
     bucketRecords.clear();
     rectRecords.clear();
+    for (int i = 0; i < numWaterTextures && i < kMaxWaterTextures; ++i)
+        if (waterTextures[i]) textureCache.Release(waterTextures[i]);
+    std::fill(std::begin(waterTextures), std::end(waterTextures), nullptr);
+    numWaterTextures = 0;
+    waterTextureIndex = -1;
+    textureGroups.clear();
+    groundTypeKeys.clear();
+    for (DevObjectRecord* object : devObjects) object->devLocation = nullptr;
+    devObjects.clear();
+    nextDevObjectId = 0;
     currentObject = nullptr;
     goList->Clear();
     placedObjects.clear();
@@ -347,17 +367,188 @@ void FileRecord(std::vector<Location::GridRecord>& records, GameObject* object, 
 
 }  // namespace
 
-bool Location::DropPoint(const Vector3& point, WalkerView* walker) {
-    if (walker) walker->position = {point.x, 0, point.z};
-    return walker != nullptr;
+int Location::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
+    TerrainRect* rect = RectAtPoint(point.x, point.z);
+    if (!rect) return 0;
+    const Vector3 top{point.x, 100000, point.z}, bottom{point.x, -100000, point.z};
+    float nearest = 1e30f;
+    Vector3 walkPoint;
+    const void* walkTriangle = nullptr;
+    bool onWalk = rect->walkNode.RayTest(top, bottom, &walkPoint, &nearest, &walkTriangle, false);
+    if (groundHit) {
+        float groundNearest = 1e30f;
+        Vector3 ground;
+        if (!rect->RaySurface(top, bottom, &ground, &groundNearest)) return 0;
+        *groundHit = ground;
+        // A walk triangle above the ground (a bridge deck) is where the point lands.
+        if (onWalk && walkPoint.y >= ground.y) {
+            if (walkHit) *walkHit = walkPoint;
+            if (triangle) *triangle = walkTriangle;
+            return 2;
+        }
+        return 1;
+    }
+    if (!onWalk) return 0;
+    if (walkHit) *walkHit = walkPoint;
+    if (triangle) *triangle = walkTriangle;
+    return 2;
 }
 
-bool Location::DropOnGround(const Vector3& point, Vector3* out) {
-    if (out) *out = {point.x, 0, point.z};
+bool Location::DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const {
+    TerrainRect* rect = RectAtPoint(point.x, point.z);
+    if (!rect) return false;
+    const float x0 = rect->groundCorners[0].x, z0 = rect->groundCorners[0].z;
+    const float x1 = rect->groundCorners[2].x, z1 = rect->groundCorners[2].z;
+    Vector3 p = point;
+    const float margin = 0.1f;
+    if (x1 - x0 > 2 * margin) p.x = std::clamp(p.x, x0 + margin, x1 - margin);
+    if (z1 - z0 > 2 * margin) p.z = std::clamp(p.z, z0 + margin, z1 - margin);
+    // Off the square's diagonal, where its two walk triangles meet.
+    if (std::fabs((p.x - x0) - (p.z - z0)) < 0.01f) p.x += 0.05f;
+    Vector3 hit;
+    const void* found = nullptr;
+    if (DropPoint(p, nullptr, &hit, &found) != 2) return false;
+    if (out) *out = hit;
+    if (triangle) *triangle = found;
     return true;
 }
 
-float Location::SurfaceHeightAt(float /*x*/, float /*z*/) const { return 0.0f; }
+bool Location::DropPoint(const Vector3& point, WalkerView* walker) {
+    Vector3 hit;
+    if (DropPoint(point, nullptr, &hit, nullptr) != 2) return false;
+    if (walker) walker->position = hit;
+    return true;
+}
+
+bool Location::DropOnGround(const Vector3& point, Vector3* out) { return DropOnGround(point, out, nullptr); }
+
+float Location::SurfaceHeightAt(float x, float z) const {
+    TerrainRect* rect = RectAtPoint(x, z);
+    if (!rect) return 0.0f;
+    const Vector3 top{x, 100000, z}, bottom{x, -100000, z};
+    float nearest = 1e30f;
+    Vector3 hit;
+    if (rect->walkNode.RayTest(top, bottom, &hit, &nearest, nullptr, false)) return hit.y;
+    nearest = 1e30f;
+    if (rect->RaySurface(top, bottom, &hit, &nearest)) return hit.y;
+    return rect->groundCorners[0].y;
+}
+
+TerrainRect* Location::RectOfTriangle(const AreaTriangle* triangle) const {
+    if (!triangle) return nullptr;
+    return RectAtPoint(triangle->centroid.x, triangle->centroid.z);
+}
+
+void Location::CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,
+                                    const Vector3& maximum) const {
+    for (const auto& object : placedObjects) {
+        if (object.get() == currentObject) continue;
+        auto* placed = dynamic_cast<RayTestable*>(object.get());
+        float lo[2], hi[2];
+        if (!placed || !placed->ShadowRect(lo, hi)) continue;
+        if (lo[0] <= maximum.x && hi[0] >= minimum.x && lo[1] <= maximum.z && hi[1] >= minimum.z)
+            list.push_back(placed);
+    }
+}
+
+int Location::CollectDevObjects(uint32_t kindMask, std::vector<DevObjectRecord*>& list) const {
+    int count = 0;
+    for (DevObjectRecord* object : devObjects) {
+        if (object->kindFlags & kindMask) {
+            list.push_back(object);
+            ++count;
+        }
+    }
+    return count;
+}
+
+void Location::AddDevObject(DevObjectRecord* object) {
+    if (!object) return;
+    object->devId = nextDevObjectId++;
+    object->devLocation = this;
+    devObjects.push_back(object);
+}
+
+void Location::ApplyObjectLighting(const GameObject* object) {
+    // Choosing lights changes only the object's own light set.
+    ApplySceneObjectLighting(const_cast<GameObject*>(object));
+}
+
+void Location::ApplySceneObjectLighting(SceneObject* object) {
+    RenderDevice* device = renderDevice;
+    if (!object || !pLightManager) {
+        if (device) device->SetRenderState(kRsLighting, 0);
+        lastLightingFamily = 0;
+        return;
+    }
+    if (object->familyFlags != lastLightingFamily) {
+        lastLightingFamily = object->familyFlags;
+        bool on = (object->familyFlags & kFamilyGameObject) != 0;
+        if (device) device->SetRenderState(kRsLighting, on ? 1 : 0);
+        if (!on) return;
+    }
+    object->SelectLights(pLightManager);
+}
+
+void Location::AddTextureGroup(const char* groupName, int index, bool keepExisting) {
+    if (index < 0) return;
+    for (TextureGroup& group : textureGroups) {
+        if (group.index != index) continue;
+        if (keepExisting)
+            group.keepExisting = true;
+        else
+            group.name = groupName ? groupName : "";
+        return;
+    }
+    textureGroups.push_back({index, groupName ? groupName : "", keepExisting});
+}
+
+void Location::SetSmokeColor(int r, int g, int b) {
+    const int rgb[3] = {r, g, b};
+    for (int i = 0; i < 3; ++i) smokeColor[i] = static_cast<float>(std::clamp(rgb[i], 0, 255)) / 255.0f;
+}
+
+void Location::SetWaterColor(int r, int g, int b) {
+    waterColor[0] = std::clamp(r, 0, 255);
+    waterColor[1] = std::clamp(g, 0, 255);
+    waterColor[2] = std::clamp(b, 0, 255);
+    auto lightByte = [](float f) { return static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const uint32_t light[4] = {255, lightByte(lightColor.x), lightByte(lightColor.y), lightByte(lightColor.z)};
+    // Deep water: the colour under the light, nearly opaque; shallow water: the same, faint.
+    uint32_t channels[4] = {0xDD, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) channels[i + 1] = static_cast<uint32_t>(waterColor[i]) * light[i + 1] / 255;
+    auto pack = [](const uint32_t c[4]) { return c[0] << 24 | c[1] << 16 | c[2] << 8 | c[3]; };
+    waterColorLow = pack(channels);
+    waterColorHigh = (waterColorLow & 0x00FFFFFF) | 0x60000000u;
+    // The moving layer: halfway toward the light where the light is brighter, then halfway toward white.
+    uint32_t high[4];
+    for (int i = 0; i < 4; ++i) {
+        uint32_t c = channels[i];
+        if (light[i] > c) c = static_cast<uint32_t>(c + (light[i] - c) * 0.5f);
+        high[i] = static_cast<uint32_t>(c + (255 - c) * 0.5f);
+    }
+    waterOverlayColor = pack(high);
+}
+
+void Location::RenderTerrain(int pass) {
+    if (rects.empty()) return;
+    terrainTree->Render(pass);
+}
+
+int Location::GroundTypeOfKey(int key) const {
+    auto it = std::lower_bound(groundTypeKeys.begin(), groundTypeKeys.end(), key,
+                               [](const std::pair<int, int>& e, int k) { return e.first < k; });
+    return it != groundTypeKeys.end() && it->first == key ? it->second : 0;
+}
+
+int GroundTypeFromName(const char* name) {
+    static const char* const kNames[] = {"GROUND",   "SAND",  "ROCK", "GRASS", "SWAMP", "METAL",
+                                         "CONCRETE", "ALIEN", "SNOW", "WATER", "TECH"};
+    if (!name) return -1;
+    for (int i = 0; i < 11; ++i)
+        if (strcasecmp(name, kNames[i]) == 0) return i;
+    return -1;
+}
 
 WalkerView* Location::NewWalker() {
     walkers.push_back(std::make_unique<FlatWalker>());

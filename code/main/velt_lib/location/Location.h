@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "collision/Area.h"
 #include "foundation/Math3D.h"
 #include "location/ObjectBuckets.h"
 #include "location/QuadNode.h"
@@ -22,6 +23,8 @@
 #include "objects/SceneObject.h"
 
 class PtrArray;
+class LightManager;
+struct TextureEntry;
 
 // What the location's ray tests ask of a placed object.
 class RayTestable {
@@ -32,11 +35,33 @@ public:
     // True when start-end meets the object nearer than *distance (then updated, with hit when given). skip
     // (an object whose own shadow does not count) is for the object to recognise as itself or a part.
     virtual bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) = 0;
+    // The x/z rectangle (minimum x, z and maximum x, z) the object's shadow covers on the ground; false
+    // when the object keeps none.
+    virtual bool ShadowRect(float /*min*/[2], float /*max*/[2]) const { return false; }
+    // Lying over a half-cell, the object makes the ground (upper) level of the squares there unwalkable.
+    virtual bool ClearsPath() const { return false; }
+    virtual bool ClearsUpperPath() const { return false; }
+    // With path control on, the zone bits walkers on the squares under the object must accept (into mask).
+    virtual bool PathControl(int32_t* /*mask*/) const { return false; }
 };
+
+// What the location keeps of a dev object (markers, lights, mouse actions shown by dev models): its kind
+// bits and the id and location the location gives it.
+class DevObjectRecord {
+public:
+    virtual ~DevObjectRecord() = default;
+    uint32_t kindFlags = 0;
+    int32_t devId = 0;
+    Location* devLocation = nullptr;
+};
+
+// The ground types of the walk surface: "GROUND" 0 .. "TECH" 10, without regard to case; -1 for any other
+// name.
+int GroundTypeFromName(const char* name);
 
 class Location : public LocationView, public ModelLocation {
 public:
-    static constexpr float kDefaultRectSize = 40.0f;
+    static constexpr float kDefaultRectSize = 1.0f;
     static constexpr uint32_t kDefaultMapColor = 0xFFFFFFFF;
     static constexpr float kDefaultShadowLight = 0.5f;
     static constexpr uint8_t kDefaultForceAlphaLo = 102;
@@ -153,6 +178,62 @@ public:
     std::vector<std::unique_ptr<GameObjectBucket>> gameObjectBuckets;
     int numObjectBucketsX = 0, numObjectBucketsZ = 0;
     std::vector<std::unique_ptr<ObjectBucket>> objectBuckets;
+
+    // Terrain drawing, water and the grid's queries.
+    static constexpr int kMaxWaterTextures = 50;
+    // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
+    // (only with groundHit), 0 for nothing or outside the grid.
+    int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
+    // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
+    bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
+    TerrainRect* RectAt(float x, float z) const { return RectAtPoint(x, z); }
+    // The square under the triangle's centroid (the mean of its corners, kept by the linked walk area);
+    // null for no triangle or outside the grid.
+    TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const;
+    // The placed objects other than the editor's current one whose shadow rectangle meets the x/z
+    // rectangle minimum..maximum (edges included).
+    void CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum, const Vector3& maximum) const;
+    // The dev objects sharing a kind bit with the mask, in the location's order; how many were appended.
+    int CollectDevObjects(uint32_t kindMask, std::vector<DevObjectRecord*>& list) const;
+    // Gives the dev object the next dev id and this location; the location does not own it.
+    void AddDevObject(DevObjectRecord* object);
+    // Device lighting for drawing the object (null: off): on for game objects, which then choose their
+    // lights from the location's light manager; off for the others.
+    void ApplyObjectLighting(const GameObject* object) override;
+    void ApplySceneObjectLighting(SceneObject* object);
+    // Records a texture group; index below 0 adds nothing.
+    void AddTextureGroup(const char* groupName, int index, bool keepExisting);
+    void SetSmokeColor(int r, int g, int b);
+    // The water colour, and from it and the light colour the low, high and overlay water colours.
+    void SetWaterColor(int r, int g, int b);
+    // Draws the terrain tree's squares: pass 0 the ground, pass 1 the overlays and water.
+    void RenderTerrain(int pass);
+    // The ground type key gives (0 when unknown).
+    int GroundTypeOfKey(int key) const;
+
+    uint8_t showRectObjects = 0;  // 1 mesh normals, 2 squares holding game objects
+    LightManager* pLightManager = nullptr;
+    uint32_t lastLightingFamily = 0;
+    float smokeColor[3] = {1, 1, 1};
+    int waterColor[3] = {0, 34, 153};
+    uint32_t waterColorLow = 0, waterColorHigh = 0, waterOverlayColor = 0;
+    TextureEntry* waterTextures[kMaxWaterTextures] = {};
+    int numWaterTextures = 0;
+    int waterTextureIndex = -1;
+    struct TextureGroup {
+        int index;
+        std::string name;
+        bool keepExisting;
+    };
+    std::vector<TextureGroup> textureGroups;
+    std::vector<DevObjectRecord*> devObjects;
+    int32_t nextDevObjectId = 0;
+    // Ground key to ground type, sorted by key.
+    std::vector<std::pair<int, int>> groundTypeKeys;
+    bool renderListDirty = true;
+    // Chooses a square's texture layers again from its corners' ground keys (square index); the tile tables
+    // set it.
+    void (*textureRectHook)(Location* location, int square) = nullptr;
 
 private:
     // The inner nodes of the three trees (the leaves belong to the squares and buckets).

@@ -116,24 +116,32 @@ void QuadNode::GrowBox(const Vector3& p) {
     boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};
 }
 
-void QuadNode::ShadowFromBox() {
-    Vector3 light = pLocation ? pLocation->lightDir : Location::DefaultLightDir();
-    shadowMinX = shadowMinZ = 1e30f;
-    shadowMaxX = shadowMaxZ = -1e30f;
+void QuadNode::BoxShadowRect(const Vector3& boxMin, const Vector3& boxMax, const Vector3& light, float outMin[2],
+                             float outMax[2]) {
+    outMin[0] = outMin[1] = 1e30f;
+    outMax[0] = outMax[1] = -1e30f;
     for (int i = 0; i < 8; ++i) {
-        Vector3 corner{(i & 1) ? boundsMax.x : boundsMin.x, (i & 2) ? boundsMax.y : boundsMin.y,
-                       (i & 4) ? boundsMax.z : boundsMin.z};
+        Vector3 corner{(i & 1) ? boxMax.x : boxMin.x, (i & 2) ? boxMax.y : boxMin.y, (i & 4) ? boxMax.z : boxMin.z};
         float x = corner.x, z = corner.z;
         if (light.y != 0 && corner.y != 0) {
             float t = -corner.y / light.y;
             x += t * light.x;
             z += t * light.z;
         }
-        shadowMinX = std::min(shadowMinX, x);
-        shadowMaxX = std::max(shadowMaxX, x);
-        shadowMinZ = std::min(shadowMinZ, z);
-        shadowMaxZ = std::max(shadowMaxZ, z);
+        outMin[0] = std::min(outMin[0], x);
+        outMax[0] = std::max(outMax[0], x);
+        outMin[1] = std::min(outMin[1], z);
+        outMax[1] = std::max(outMax[1], z);
     }
+}
+
+void QuadNode::ShadowFromBox() {
+    float lo[2], hi[2];
+    BoxShadowRect(boundsMin, boundsMax, pLocation ? pLocation->lightDir : Location::DefaultLightDir(), lo, hi);
+    shadowMinX = lo[0];
+    shadowMinZ = lo[1];
+    shadowMaxX = hi[0];
+    shadowMaxZ = hi[1];
 }
 
 void QuadInnerNode::RenderSecondPass() {

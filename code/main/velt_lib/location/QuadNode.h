@@ -58,6 +58,9 @@ public:
     }
     // The shadow rectangle from the box, projected along the location's light onto height 0.
     void ShadowFromBox();
+    // The x/z rectangle (min, max) the box's corners cover when projected along light onto height 0.
+    static void BoxShadowRect(const Vector3& boxMin, const Vector3& boxMax, const Vector3& light, float outMin[2],
+                              float outMax[2]);
     // Starts the box empty (from start to -start) and grows it to take in points.
     void ResetBox(float start) {
         boundsMin = {start, start, start};

@@ -4,6 +4,7 @@
 
 #include "graphics/DrawHelpers.h"
 #include "location/Location.h"
+#include "location/RectMesh.h"
 #include "models/BakedLight.h"
 
 void TerrainVertex::UpdateHeight() {
@@ -88,6 +89,7 @@ void TerrainVertex::UpdateSurroundings(bool keepHeights) {
             if (TerrainRect* rect = pLocation->RectAt(c, r)) {
                 rect->UpdateCorners();
                 rect->FlagHeightDirty();
+                rect->RebuildMesh();
             }
         }
     }
@@ -159,4 +161,39 @@ bool TerrainCell::HoldsOverObject(const SceneObject* object) const {
     for (const SceneObject* slot : overObjects)
         if (slot && (!object || slot == object)) return true;
     return false;
+}
+
+void TerrainVertex::UpdateTileGroundKey() {
+    tileGroundKey = 0;
+    if (!pLocation) return;
+    for (int c = column - 1; c <= column; ++c) {
+        for (int r = row - 1; r <= row; ++r) {
+            const TerrainRect* rect = pLocation->RectAt(c, r);
+            if (rect && rect->pMesh && rect->pMesh->tile && rect->pMesh->tile->groundKey != 0) {
+                tileGroundKey = rect->pMesh->tile->groundKey;
+                return;
+            }
+        }
+    }
+}
+
+namespace {
+
+template <class Test>
+bool SomeOverObject(SceneObject* const (&slots)[TerrainCell::kMaxOverObjects], Test test) {
+    for (SceneObject* object : slots) {
+        auto* placed = dynamic_cast<RayTestable*>(object);
+        if (placed && test(*placed)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TerrainCell::OverBlocksPath() const {
+    return SomeOverObject(overObjects, [](const RayTestable& o) { return o.ClearsPath(); });
+}
+
+bool TerrainCell::OverBlocksUpperPath() const {
+    return SomeOverObject(overObjects, [](const RayTestable& o) { return o.ClearsUpperPath(); });
 }

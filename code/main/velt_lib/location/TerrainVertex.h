@@ -24,6 +24,8 @@ public:
     void ComputeShadow(const Vector3& lightDir, float shadowValue, const PtrArray* objects);
     // Brings the half-cells and squares around the vertex in step after its height changed.
     void UpdateSurroundings(bool keepHeights);
+    // tileGroundKey from the first of the up to four squares around the vertex whose tile gives a key.
+    void UpdateTileGroundKey();
 
     int column = 0, row = 0;
     Vector3 position;
@@ -59,6 +61,9 @@ public:
     bool HasFreeOverSlot() const;
     // Some over slot is taken and, when object is given, holds it.
     bool HoldsOverObject(const SceneObject* object) const;
+    // Some over object makes the ground (upper) level unwalkable.
+    bool OverBlocksPath() const;
+    bool OverBlocksUpperPath() const;
 
     int column = 0, row = 0;
     Vector3 centre;

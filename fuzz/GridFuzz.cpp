@@ -26,8 +26,9 @@ struct Reader {
     }
 };
 
-// Sides from -2 to 40, and now and then one past the limit.
-int Side(uint8_t b) { return b == 255 ? Location::kMaxGridSide + 1 : b % 43 - 2; }
+// Sides from -2 to 12 (enough for three tree levels above the squares and buckets; bigger grids only
+// repeat the work), and now and then one past the limit.
+int Side(uint8_t b) { return b == 255 ? Location::kMaxGridSide + 1 : b % 15 - 2; }
 
 }  // namespace
 
@@ -64,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         location.RayToLight(from);
         location.RectAtPoint(from.x, from.z);
+        Vector3 ground, walk;
+        location.DropPoint(from, &ground, &walk, nullptr);
+        location.DropOnGround(to, &walk, nullptr);
+        location.SurfaceHeightAt(to.x, from.z);
         location.GameObjectBucketAt(to.x, to.z);
         location.AddGameObjectToRects(&object, from.x, from.z, to.x, to.z);
         location.AddGameObjectToBuckets(&object, from.x, from.z, to.x, to.z);

@@ -269,6 +269,10 @@ void Location::Free() {
     std::fill(std::begin(waterTextures), std::end(waterTextures), nullptr);
     numWaterTextures = 0;
     waterTextureIndex = -1;
+    for (TextureEntry** texture : {&mapEdgeTexture, &mapCornerTexture}) {
+        if (*texture) textureCache.Release(*texture);
+        *texture = nullptr;
+    }
     textureGroups.clear();
     groundTypeKeys.clear();
     for (DevObjectRecord* object : devObjects) object->devLocation = nullptr;

@@ -43,6 +43,15 @@ public:
     virtual bool ClearsUpperPath() const { return false; }
     // With path control on, the zone bits walkers on the squares under the object must accept (into mask).
     virtual bool PathControl(int32_t* /*mask*/) const { return false; }
+    // A solid surface that can be walked on (bridge parts).
+    virtual bool IsSurface() const { return false; }
+    // The lowest and highest y of the object's box; false when it keeps none.
+    virtual bool BoxYRange(float* /*lowest*/, float* /*highest*/) const { return false; }
+    // Standing on a half-cell: the object's position and its height above the half-cell; false for an
+    // object that does not stand (then never moved by the half-cell).
+    virtual bool StandingPlace(Vector3* /*position*/, float* /*heightOffset*/) const { return false; }
+    virtual void SetHeightOffset(float /*heightOffset*/) {}
+    virtual void PlaceStanding(const Vector3& /*position*/) {}
 };
 
 // What the location keeps of a dev object (markers, lights, mouse actions shown by dev models): its kind
@@ -211,7 +220,9 @@ public:
     // The ground type key gives (0 when unknown).
     int GroundTypeOfKey(int key) const;
 
-    uint8_t showRectObjects = 0;  // 1 mesh normals, 2 squares holding game objects
+    uint8_t showRectObjects = 0;               // 1 mesh normals, 2 squares holding game objects
+    TextureEntry* mapEdgeTexture = nullptr;    // the map frame beside edge squares, held
+    TextureEntry* mapCornerTexture = nullptr;  // and beside corner squares
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};

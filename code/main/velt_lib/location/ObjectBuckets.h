@@ -59,8 +59,12 @@ public:
     // The bucket's objects merged into the id-sorted list, when the bucket is in view.
     void CollectVisible(std::vector<SceneObject*>& list) override;
 
+    // Files a placed object (a walkable surface also in surfaceObjects); false for a negative id or a
+    // double.
     bool Add(SceneObject* object);
     bool Remove(SceneObject* object);
+    // The surface objects merged into the id-sorted list, in view or not.
+    void CollectLocationObjects(std::vector<SceneObject*>& list) const;
 
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     std::vector<SceneObject*> objects;

@@ -106,18 +106,41 @@ void TerrainRect::SetCulled(int value) {
     if (!revealIcon.shown && visibility != 0) SetRevealed(true);
 }
 
+namespace {
+
+bool FrameTextureLoaded(const MapFrame* frame) {
+    const TextureEntry* texture = frame ? frame->Texture() : nullptr;
+    return texture && texture->texture != 0;
+}
+
+}  // namespace
+
 int TerrainRect::Cull2() {
-    if (!tileIcon.pTexture) return mapVisibility = 0;
+    if (!tileIcon.pTexture && !FrameTextureLoaded(pMapFrame.get())) return mapVisibility = 0;
     return QuadNode::Cull2();
 }
 
 int TerrainRect::SetCulled2(int value) {
-    if (!tileIcon.pTexture) return mapVisibility = 0;
+    if (!tileIcon.pTexture && !FrameTextureLoaded(pMapFrame.get())) return mapVisibility = 0;
     return QuadNode::SetCulled2(value);
 }
 
 void TerrainRect::RenderSecondPass() {
-    if (mapVisibility) tileIcon.Draw();
+    if (!mapVisibility) return;
+    if (pMapFrame) pMapFrame->Draw();
+    tileIcon.Draw();
+}
+
+TextureEntry* MapFrame::Texture() const {
+    if (!pLocation) return nullptr;
+    return cornerTexture ? pLocation->mapCornerTexture : pLocation->mapEdgeTexture;
+}
+
+void MapFrame::Draw() const {
+    TextureEntry* texture = Texture();
+    if (!texture || texture->texture == 0 || !shown || !renderDevice) return;
+    renderDevice->SetTexture(0, texture->texture);
+    DrawQuadPlain(corners[0], corners[1], corners[2], corners[3], pLocation->mapColor);
 }
 
 void MapFrame::Build(const Vector3& centre, int sideX, int sideZ, const Location* location) {

@@ -18,6 +18,10 @@ struct TextureEntry;
 struct MapFrame {
     // sideX, sideZ: -1, 0 or +1, the grid's border the square lies on along x and z.
     void Build(const Vector3& centre, int sideX, int sideZ, const Location* location);
+    // The location's edge or corner texture, or null.
+    TextureEntry* Texture() const;
+    // The quad in the map colour, when shown and the texture is loaded.
+    void Draw() const;
 
     bool cornerTexture = false;  // the map's corner texture, else its edge texture
     float angle = 0;

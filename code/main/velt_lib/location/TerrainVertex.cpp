@@ -95,7 +95,7 @@ void TerrainVertex::UpdateSurroundings(bool keepHeights) {
     }
 }
 
-void TerrainCell::Update(bool /*keepHeights*/) {
+void TerrainCell::Update(bool keepHeights) {
     if (!pLocation) return;
     int c0 = column / 2, r0 = row / 2;
     int c1 = c0 + column % 2, r1 = r0 + row % 2;
@@ -110,6 +110,17 @@ void TerrainCell::Update(bool /*keepHeights*/) {
         }
     }
     if (n) centre = sum / static_cast<float>(n);
+    // The objects standing here keep their height above the half-cell, or follow it.
+    for (SceneObject* object : vertexObjects) {
+        auto* placed = dynamic_cast<RayTestable*>(object);
+        Vector3 position;
+        float offset = 0;
+        if (!placed || !placed->StandingPlace(&position, &offset)) continue;
+        if (keepHeights)
+            placed->SetHeightOffset(position.y - centre.y);
+        else
+            placed->PlaceStanding({centre.x, centre.y + offset, centre.z});
+    }
 }
 
 void TerrainCell::ClearSlots() {

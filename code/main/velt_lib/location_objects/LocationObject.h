@@ -46,6 +46,15 @@ public:
         return false;
     }
 
+    // Standing on a half-cell: moved with it, or keeping its place when the half-cell's height is kept.
+    bool StandingPlace(Vector3* place, float* heightOffset) const override {
+        *place = GetPosition();
+        *heightOffset = addY;
+        return true;
+    }
+    void SetHeightOffset(float heightOffset) override { addY = heightOffset; }
+    void PlaceStanding(const Vector3& place) override { PlaceAt(place); }
+
     int32_t locationId = 0;  // 0 or negative until the location adds the object
     std::string name;
     uint32_t classFlags = 0;

@@ -264,6 +264,8 @@ void Location::Free() {
     objectBuckets.clear();
     bucketRecords.clear();
     rectRecords.clear();
+    objectBucketLinks.clear();
+    pathRectLinks.clear();
     for (int i = 0; i < numWaterTextures && i < kMaxWaterTextures; ++i)
         if (waterTextures[i]) textureCache.Release(waterTextures[i]);
     std::fill(std::begin(waterTextures), std::end(waterTextures), nullptr);
@@ -603,6 +605,72 @@ void Location::FileInBuckets(GameObject* object, float x0, float z0, float x1, f
             GameObjectBucket* bucket = gameObjectBuckets[static_cast<size_t>(r) * numGameBucketsX + c].get();
             add ? bucket->Add(object) : bucket->Remove(object);
         }
+    }
+}
+
+void Location::AddObjectToBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum) {
+    if (!object) return;
+    RemoveObjectFromBuckets(object);
+    int c0, c1, r0, r1;
+    if (objectBuckets.empty() ||
+        !CoveredRange(boundsMin.x, 3 * rectSizeX, numObjectBucketsX, minimum.x, maximum.x, &c0, &c1) ||
+        !CoveredRange(boundsMin.z, 3 * rectSizeZ, numObjectBucketsZ, minimum.z, maximum.z, &r0, &r1))
+        return;
+    std::vector<ObjectBucket*>& links = objectBucketLinks[object];
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            ObjectBucket* bucket = objectBuckets[static_cast<size_t>(r) * numObjectBucketsX + c].get();
+            bucket->Add(object);
+            links.push_back(bucket);
+        }
+    }
+}
+
+void Location::RemoveObjectFromBuckets(SceneObject* object) {
+    auto it = objectBucketLinks.find(object);
+    if (it == objectBucketLinks.end()) return;
+    for (ObjectBucket* bucket : it->second) bucket->Remove(object);
+    objectBucketLinks.erase(it);
+}
+
+void Location::AddObjectToPathRects(SceneObject* object, float x0, float z0, float x1, float z1) {
+    if (!object) return;
+    RemoveObjectFromPathRects(object);
+    int c0, c1, r0, r1;
+    if (rects.empty() || !CoveredRange(boundsMin.x, rectSizeX, numRectsX, x0, x1, &c0, &c1) ||
+        !CoveredRange(boundsMin.z, rectSizeZ, numRectsZ, z0, z1, &r0, &r1))
+        return;
+    std::vector<TerrainRect*>& links = pathRectLinks[object];
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            TerrainRect* rect = RectAt(c, r);
+            rect->AddPathObject(object);
+            links.push_back(rect);
+            rect->UpdateWalkZone();
+        }
+    }
+}
+
+void Location::RemoveObjectFromPathRects(SceneObject* object) {
+    auto it = pathRectLinks.find(object);
+    if (it == pathRectLinks.end()) return;
+    for (TerrainRect* rect : it->second) rect->RemovePathObject(object);
+    pathRectLinks.erase(it);
+}
+
+bool Location::PlaceObjectInCells(SceneObject* object, int cellIndex, bool upper) {
+    if (!object || cellIndex < 0 || static_cast<size_t>(cellIndex) >= cells.size()) return false;
+    TerrainCell& cell = *cells[static_cast<size_t>(cellIndex)];
+    if (upper) return cell.AddOverObject(object);
+    if (cell.HasVertexObject()) return false;
+    return cell.AddVertexObject(object);
+}
+
+void Location::RemoveObjectFromCells(SceneObject* object) {
+    if (!object) return;
+    for (auto& cell : cells) {
+        cell->RemoveVertexObject(object);
+        cell->RemoveOverObject(object);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "collision/Area.h"
@@ -242,6 +243,20 @@ public:
     // Ground key to ground type, sorted by key.
     std::vector<std::pair<int, int>> groundTypeKeys;
     bool renderListDirty = true;
+    // Placed objects in the object buckets under their box, and path-controlling objects in the squares
+    // under their rectangle (their walk zones then recomputed); each first taken out of where it was.
+    void AddObjectToBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum);
+    void RemoveObjectFromBuckets(SceneObject* object);
+    void AddObjectToPathRects(SceneObject* object, float x0, float z0, float x1, float z1);
+    void RemoveObjectFromPathRects(SceneObject* object);
+    // Places the object in the half-cell (row x (2w + 1) + column): on the ground level as its standing
+    // object, which a half-cell holding one refuses; on the upper level over it. False for no object, an
+    // index outside the half-cells or a full or taken half-cell.
+    bool PlaceObjectInCells(SceneObject* object, int cellIndex, bool upper);
+    // Takes the object out of every half-cell.
+    void RemoveObjectFromCells(SceneObject* object);
+    std::unordered_map<const SceneObject*, std::vector<ObjectBucket*>> objectBucketLinks;
+    std::unordered_map<const SceneObject*, std::vector<TerrainRect*>> pathRectLinks;
     // Chooses a square's texture layers again from its corners' ground keys (square index); the tile tables
     // set it.
     void (*textureRectHook)(Location* location, int square) = nullptr;

@@ -273,6 +273,14 @@ int32_t TerrainRect::ComputeZone() const {
     return zone;
 }
 
+void TerrainRect::UpdateWalkZone() {
+    if (!walkNode.pTriangle1) return;
+    const int32_t zone = ComputeZone();
+    // The walk leaf holds the square's two triangles of the walk area.
+    for (const void* triangle : {walkNode.pTriangle1, walkNode.pTriangle2})
+        if (triangle) static_cast<AreaTriangle*>(const_cast<void*>(triangle))->zone = zone;
+}
+
 int TerrainRect::GetGroundType() const { return pLocation ? pLocation->GroundTypeOfKey(GroundKey()) : 0; }
 
 void TerrainRect::RebuildMesh() {

@@ -67,6 +67,8 @@ public:
     bool IsUpperBlocked() const;
     // The zone bits every path-controlling object on the square accepts (-1 with none).
     int32_t ComputeZone() const;
+    // Both walk triangles over the square take the zone (when the square has them).
+    void UpdateWalkZone();
     // The ground type of the square's ground key (0 when the key is unknown).
     int GetGroundType() const;
     // Replaces the mesh by one from the tile (none: no mesh and no map icon), then the corner vertices'

@@ -81,6 +81,14 @@ protected:
         const TerrainRect& rect = *location.rects[0];
         for (int i = 0; i < 4; ++i) out[i] = rect.groundCorners[i] + Vector3{0, heights[i], 0};
     }
+    // The mesh of the tile fitted to the square with its corners at the heights and upright normals.
+    void Fit(TerrainRectMesh& mesh, const float heights[4], int rotation = 0, const ModelTile* with = nullptr) {
+        Vector3 corners[4];
+        Corners(heights, corners);
+        mesh.location = &location;
+        mesh.Init(with ? with : &tile, rotation, corners, up);
+    }
+    static constexpr float kFlat[4] = {0, 0, 0, 0};
 
     ScratchDirectory scratch;
     Location location;
@@ -103,10 +111,9 @@ TEST_F(RectMeshTest, HeightsAreInterpolatedBilinearlyBetweenTheCorners) {
     };
     for (const Case& c : cases) {
         TerrainRectMesh mesh;
-        mesh.location = &location;
+        Fit(mesh, c.heights);
         Vector3 corners[4];
         Corners(c.heights, corners);
-        mesh.Init(&tile, 0, corners, up);
         ASSERT_NE(mesh.deformed[0], nullptr);
         EXPECT_NEAR(Bent(mesh, 1, 1).y, c.centre, 1e-5);
         // Model (-0.5, -0.5) stands upright at world (-5, 5): corner 3 (column 0, row 1).
@@ -121,12 +128,8 @@ TEST_F(RectMeshTest, HeightsAreInterpolatedBilinearlyBetweenTheCorners) {
 }
 
 TEST_F(RectMeshTest, NormalsTurnTowardTheCornerNormals) {
-    const float flat[4] = {0, 0, 0, 0};
-    Vector3 corners[4];
-    Corners(flat, corners);
     TerrainRectMesh mesh;
-    mesh.location = &location;
-    mesh.Init(&tile, 0, corners, up);
+    Fit(mesh, kFlat);
     // Model z up becomes world y up, left as it is by upright corners.
     Vector3 n = mesh.Normals(0)[4];
     EXPECT_NEAR(n.x, 0, 1e-5);
@@ -136,6 +139,8 @@ TEST_F(RectMeshTest, NormalsTurnTowardTheCornerNormals) {
     Vector3 lean{1, 1, 0};
     lean.Normalize();
     const Vector3 leaning[4] = {lean, lean, lean, lean};
+    Vector3 corners[4];
+    Corners(kFlat, corners);
     mesh.Build(corners, leaning);
     n = mesh.Normals(0)[4];
     EXPECT_NEAR(n.x, lean.x, 1e-4);
@@ -153,12 +158,8 @@ TEST_F(RectMeshTest, NormalsTurnTowardTheCornerNormals) {
 }
 
 TEST_F(RectMeshTest, RotationTurnsTheFacingAQuarterClockwise) {
-    const float flat[4] = {0, 0, 0, 0};
-    Vector3 corners[4];
-    Corners(flat, corners);
     TerrainRectMesh mesh;
-    mesh.location = &location;
-    mesh.Init(&tile, 1, corners, up);
+    Fit(mesh, kFlat, 1);
     // The model's +y edge (its back, facing (0, 0, -1) when upright) turns by -90 degrees about y.
     Vector3 back = Bent(mesh, 1, 2);  // model (0, 0.5)
     Vector3 direction = back - Bent(mesh, 1, 1);
@@ -181,12 +182,8 @@ TEST_F(RectMeshTest, BorderNormalsAreFlattenedOncePerModelLoad) {
     out.Normalize();
     ScratchDirectory::Write("m/lean.mdl", WriteMdl2({Lattice("ground", 0, out)}));
     tile.meshName = "m\\lean.mdl";
-    const float flat[4] = {0, 0, 0, 0};
-    Vector3 corners[4];
-    Corners(flat, corners);
     TerrainRectMesh first;
-    first.location = &location;
-    first.Init(&tile, 0, corners, up);
+    Fit(first, kFlat);
     const Mdl2Mesh* shared = first.model->Mesh(0);
     EXPECT_NEAR(shared->normals[0].x, 0, 1e-6);  // model x -0.5: the smallest x
     EXPECT_NEAR(shared->normals[0].z, 1, 1e-6);
@@ -195,8 +192,7 @@ TEST_F(RectMeshTest, BorderNormalsAreFlattenedOncePerModelLoad) {
     // A second holder finds the model in use and leaves it alone.
     const_cast<Mdl2Mesh*>(shared)->normals[0] = out;
     TerrainRectMesh second;
-    second.location = &location;
-    second.Init(&tile, 0, corners, up);
+    Fit(second, kFlat);
     EXPECT_EQ(second.model, first.model);
     EXPECT_NEAR(shared->normals[0].x, out.x, 1e-6);
 
@@ -206,18 +202,14 @@ TEST_F(RectMeshTest, BorderNormalsAreFlattenedOncePerModelLoad) {
     ModelTile layered = tile;
     layered.drawMode = 1;
     TerrainRectMesh third;
-    third.location = &location;
-    third.Init(&layered, 0, corners, up);
+    Fit(third, kFlat, 0, &layered);
     EXPECT_NEAR(third.model->Mesh(0)->normals[0].x, out.x, 1e-6);
 }
 
 TEST_F(RectMeshTest, RaysMeetTheBentCopies) {
     const float heights[4] = {0, 0, 0, 4};
-    Vector3 corners[4];
-    Corners(heights, corners);
     TerrainRectMesh mesh;
-    mesh.location = &location;
-    mesh.Init(&tile, 0, corners, up);
+    Fit(mesh, heights);
 
     // Down through the centre: the upper mesh (one unit above the ground mesh) is met first.
     float nearest = 1e9f;
@@ -237,12 +229,8 @@ TEST_F(RectMeshTest, RaysMeetTheBentCopies) {
 
 TEST_F(RectMeshTest, BakedLightWithAndWithoutTheShadowsOfPlacedObjects) {
     location.lightDir = {0, -1, 0};
-    const float flat[4] = {0, 0, 0, 0};
-    Vector3 corners[4];
-    Corners(flat, corners);
     TerrainRectMesh mesh;
-    mesh.location = &location;
-    mesh.Init(&tile, 0, corners, up);
+    Fit(mesh, kFlat);
     ASSERT_NE(mesh.bakedColours, nullptr);
     ASSERT_EQ(mesh.bakedColours->size(), 2u);
     EXPECT_EQ(mesh.bakedSizes, (std::vector<int32_t>{36, 36}));
@@ -281,12 +269,8 @@ TEST_F(RectMeshTest, BakedLightWithAndWithoutTheShadowsOfPlacedObjects) {
 
 TEST_F(RectMeshTest, AModelOfThreeMeshesUsesOnlyTheFirstTwo) {
     tile.meshName = "m\\three.mdl";
-    const float flat[4] = {0, 0, 0, 0};
-    Vector3 corners[4];
-    Corners(flat, corners);
     TerrainRectMesh mesh;
-    mesh.location = &location;
-    mesh.Init(&tile, 0, corners, up);
+    Fit(mesh, kFlat);
     ASSERT_EQ(mesh.model->MeshCountInChain(), 3);
     EXPECT_NE(mesh.deformed[0], nullptr);
     EXPECT_NE(mesh.deformed[1], nullptr);
@@ -302,12 +286,8 @@ TEST_F(RectMeshTest, AModelOfThreeMeshesUsesOnlyTheFirstTwo) {
 }
 
 TEST_F(RectMeshTest, FreeGivesTheModelBack) {
-    const float flat[4] = {0, 0, 0, 0};
-    Vector3 corners[4];
-    Corners(flat, corners);
     TerrainRectMesh mesh;
-    mesh.location = &location;
-    mesh.Init(&tile, 0, corners, up);
+    Fit(mesh, kFlat);
     EXPECT_EQ(modelCache.Count(), 1);
     mesh.Free();
     EXPECT_EQ(modelCache.Count(), 0);

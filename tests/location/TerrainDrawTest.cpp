@@ -69,14 +69,7 @@ protected:
         rect = location.rects[0].get();
         for (auto& v : location.vertices) v->color = 0xFFFFFFFF;
         rect->visibility = 1;
-        // Looking straight down on the origin from 50 units up, 90 degrees wide.
-        const float zNear = 3, zFar = 1000, w = 2 * zNear;
-        Vector3 eye{0, 0, zNear};
-        pDevice->SetProjection(false, -w / 2, -w / 2, w / 2, w / 2, 0, zNear - zFar, &eye);
-        Vector3 position{0, 50, 0}, direction{0, 1, 0}, up{0, 0, 1};
-        pDevice->SetView(&position, &direction, &up);
-        Matrix4x3 identity = Matrix4x3::Identity();
-        pDevice->SetWorldMatrix(&identity);
+        TopDownCamera();
         // The game's state: textures and alphas modulated by the vertex colours, back faces culled, no
         // lighting.
         pDevice->SetTextureStageState(0, kTssColorArg1, kTaTexture);

@@ -129,6 +129,18 @@ protected:
         pDevice->SetWorldMatrix(&identity);
     }
 
+    // Looking straight down on the origin from height, 90 degrees wide (the view spans 2 x height at ground
+    // level); the world matrix is the identity.
+    void TopDownCamera(float height = 50) {
+        const float zNear = 3, zFar = 1000, w = 2 * zNear;
+        Vector3 eye{0, 0, zNear};
+        pDevice->SetProjection(false, -w / 2, -w / 2, w / 2, w / 2, 0, zNear - zFar, &eye);
+        Vector3 position{0, height, 0}, direction{0, 1, 0}, up{0, 0, 1};
+        pDevice->SetView(&position, &direction, &up);
+        Matrix4x3 identity = Matrix4x3::Identity();
+        pDevice->SetWorldMatrix(&identity);
+    }
+
     // A world-space triangle facing +z (towards the camera), counter-clockwise seen from the camera.
     void WorldTriangle(const Vector3 corners[3], uint32_t color, Vector3 normal = {0, 0, 1}) {
         int32_t first = 0;

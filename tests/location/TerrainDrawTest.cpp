@@ -227,3 +227,46 @@ TEST_F(TerrainDrawTest, ATileMeshAloneWithTheLayersOrInTheBaseTexture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TerrainDrawTest, BucketsDrawTheirBoxesFilledWhenTheyHoldObjects) {
+    SetBlendingString("sa 1-sa");
+    auto drawBucket = [&] {
+        pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        ASSERT_TRUE(pDevice->BeginScene());
+        location.gameObjectBuckets[0]->DrawDebug();
+        location.objectBuckets[0]->DrawDebug();
+        pDevice->EndScene();
+    };
+    // Empty: only the edges, far from the middle of the view.
+    location.objectBuckets[0]->visibility = 0;
+    drawBucket();
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000000));
+
+    // Holding a game object: the faint red fill.
+    GameObject object;
+    object.id = 1;
+    location.gameObjectBuckets[0]->Add(&object);
+    drawBucket();
+    const uint32_t filled = Pixel(32, 32);
+    EXPECT_GE(devtest::Channel(filled, 16), 0x30);
+    EXPECT_EQ(filled & 0xFFFF, 0u);
+    location.gameObjectBuckets[0]->Remove(&object);
+
+    // An object bucket in view holding a placed object: the faint magenta fill.
+    SceneObject placed;
+    placed.number = 2;
+    location.objectBuckets[0]->Add(&placed);
+    location.objectBuckets[0]->boundsMin.y = -2;
+    location.objectBuckets[0]->boundsMax.y = 2;
+    location.objectBuckets[0]->visibility = 1;
+    drawBucket();
+    const uint32_t magenta = Pixel(32, 32);
+    EXPECT_GE(devtest::Channel(magenta, 16), 0x30);
+    EXPECT_EQ(devtest::Channel(magenta, 16), devtest::Channel(magenta, 0));
+    EXPECT_EQ(devtest::Channel(magenta, 8), 0);
+    location.objectBuckets[0]->Remove(&placed);
+}
+
+}  // namespace

@@ -2,7 +2,41 @@
 
 #include <algorithm>
 
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/RenderDevice.h"
 #include "location/Location.h"
+
+namespace {
+
+// Debug drawing in world coordinates, untextured.
+bool BeginDebugDraw() {
+    if (!renderDevice) return false;
+    Matrix4x3 identity = Matrix4x3::Identity();
+    renderDevice->SetWorldMatrix(&identity);
+    renderDevice->SetTexture(0, 0);
+    return true;
+}
+
+}  // namespace
+
+void GameObjectBucket::DrawDebug() const {
+    if (!BeginDebugDraw()) return;
+    const float x0 = minX + 0.3f, x1 = maxX - 0.3f, z0 = minZ + 0.3f, z1 = maxZ - 0.3f;
+    const uint32_t colour = gameObjects.empty() ? 0xFF33AA22 : 0xFFFF0000;
+    const Vector3 upperMin{x0, 0, z0}, upperMax{x1, 2, z1}, lowerMin{x0, -2, z0}, lowerMax{x1, 0, z1};
+    DrawBoxLines3D(&upperMin, &upperMax, colour);
+    DrawBoxLines3D(&lowerMin, &lowerMax, colour);
+    if (gameObjects.empty()) return;
+    DrawBox(&lowerMin, &upperMax, 0x33FF0000, nullptr);
+}
+
+void ObjectBucket::DrawDebug() const {
+    if (visibility == 0 || !BeginDebugDraw()) return;
+    const uint32_t colour = objects.empty() ? 0xFF3333FF : surfaceObjects.empty() ? 0xFFAA33FF : 0xFFFF00FF;
+    DrawBoxLines3D(&boundsMin, &boundsMax, colour);
+    if (!objects.empty()) DrawBox(&boundsMin, &boundsMax, 0x33FF00FF, nullptr);
+}
 
 void ObjectBucket::UpdateBounds() {
     // x and z stay as the grid made them; y spans the boxes of the location objects filed here.

@@ -231,8 +231,14 @@ TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
     EXPECT_FLOAT_EQ(location.smokeColor[0], 0);
     EXPECT_FLOAT_EQ(location.smokeColor[1], 0.2f);
     EXPECT_FLOAT_EQ(location.smokeColor[2], 1);
-    // A new location's water: (0, 34, 153) under white light.
+    // A new location: squares of 1 x 1, the map colour, white smoke, no water frame, and the water
+    // (0, 34, 153) under white light.
     Location fresh;
+    EXPECT_EQ(fresh.rectSizeX, 1.0f);
+    EXPECT_EQ(fresh.rectSizeZ, 1.0f);
+    EXPECT_EQ(fresh.mapColor, 0xAAFFEEBBu);
+    EXPECT_EQ(fresh.smokeColor[1], 1.0f);
+    EXPECT_EQ(fresh.waterTextureIndex, -1);
     EXPECT_EQ(fresh.waterColorLow, 0xDD002299u);
     EXPECT_EQ(fresh.waterColorHigh, 0x60002299u);
     EXPECT_EQ(fresh.waterOverlayColor >> 24, 246u);

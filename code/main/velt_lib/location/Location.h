@@ -72,7 +72,7 @@ int GroundTypeFromName(const char* name);
 class Location : public LocationView, public ModelLocation {
 public:
     static constexpr float kDefaultRectSize = 1.0f;
-    static constexpr uint32_t kDefaultMapColor = 0xFFFFFFFF;
+    static constexpr uint32_t kDefaultMapColor = 0xAAFFEEBB;
     static constexpr float kDefaultShadowLight = 0.5f;
     static constexpr uint8_t kDefaultForceAlphaLo = 102;
     static constexpr uint8_t kDefaultForceAlphaHi = 34;

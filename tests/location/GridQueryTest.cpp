@@ -406,6 +406,42 @@ TEST_F(GridQuery, PlacedObjectsInBucketsPathSquaresAndHalfCells) {
     EXPECT_FALSE(location.cells[index]->HoldsOverObject(nullptr));
 }
 
+TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks) {
+    location.CreateGrid(12, 12, 10, 10, 1);  // 4 x 4 buckets
+    GameObject object;
+    object.id = 5;
+    location.AddGameObjectToRects(&object, -15, -15, 4, 4);
+    EXPECT_EQ(object.squares.count, 9);
+    EXPECT_EQ(static_cast<TerrainRect*>(object.squares[0]), location.RectAt(4, 4));
+    EXPECT_EQ(location.RectAt(6, 6)->gameObjects, (std::vector<GameObject*>{&object}));
+
+    // A box over every bucket: filed in the first nine only, so that each one holding it is in its links.
+    location.AddGameObjectToBuckets(&object, -100, -100, 100, 100);
+    EXPECT_EQ(object.numBuckets, GameObject::kMaxBuckets);
+    int holding = 0;
+    for (auto& bucket : location.gameObjectBuckets) holding += !bucket->gameObjects.empty();
+    EXPECT_EQ(holding, GameObject::kMaxBuckets);
+    for (int i = 0; i < object.numBuckets; ++i)
+        EXPECT_EQ(object.buckets[i]->gameObjects, (std::vector<GameObject*>{&object}));
+
+    location.RemoveGameObjectFromBuckets(&object);
+    location.RemoveGameObjectFromRects(&object);
+    EXPECT_EQ(object.numBuckets, 0);
+    EXPECT_EQ(object.squares.count, 0);
+    for (auto& bucket : location.gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
+    for (auto& rect : location.rects) EXPECT_TRUE(rect->gameObjects.empty());
+
+    // Free drops the links of the location's own objects before they go (nothing reaches the freed
+    // buckets and squares).
+    auto* owned = new GameObject;
+    location.goList->Add(owned);
+    location.AddGameObjectToBuckets(owned, 0, 0, 1, 1);
+    location.AddGameObjectToRects(owned, 0, 0, 1, 1);
+    ASSERT_EQ(owned->numBuckets, 1);
+    location.Free();
+    EXPECT_EQ(location.goList->Get(1, false), nullptr);
+}
+
 TEST_F(GridQuery, StandingObjectsFollowTheirHalfCell) {
     Placed standing, over;
     TerrainCell* cell = location.CellAt(2, 2);  // on vertex (1, 1)

@@ -262,8 +262,7 @@ void Location::Free() {
     rects.clear();
     gameObjectBuckets.clear();
     objectBuckets.clear();
-    bucketRecords.clear();
-    rectRecords.clear();
+    goList->DropGridLinksAll();
     objectBucketLinks.clear();
     pathRectLinks.clear();
     for (int i = 0; i < numWaterTextures && i < kMaxWaterTextures; ++i)
@@ -359,17 +358,6 @@ public:
     void ClearTriangle() override {}
     bool Triangle(int32_t* /*reserved*/, Vector3* /*corners*/) const override { return false; }
 };
-
-void FileRecord(std::vector<Location::GridRecord>& records, GameObject* object, float x0, float z0, float x1,
-                float z1) {
-    for (Location::GridRecord& record : records) {
-        if (record.object == object) {
-            record = {object, x0, z0, x1, z1};
-            return;
-        }
-    }
-    records.push_back({object, x0, z0, x1, z1});
-}
 
 }  // namespace
 
@@ -577,36 +565,7 @@ bool CoveredRange(float origin, float step, int count, float a, float b, int* fi
     return true;
 }
 
-const Location::GridRecord* FindRecord(const std::vector<Location::GridRecord>& records, const GameObject* object) {
-    for (const Location::GridRecord& record : records)
-        if (record.object == object) return &record;
-    return nullptr;
-}
-
 }  // namespace
-
-void Location::FileInRects(GameObject* object, float x0, float z0, float x1, float z1, bool add) {
-    int c0, c1, r0, r1;
-    if (rects.empty() || !CoveredRange(boundsMin.x, rectSizeX, numRectsX, x0, x1, &c0, &c1) ||
-        !CoveredRange(boundsMin.z, rectSizeZ, numRectsZ, z0, z1, &r0, &r1))
-        return;
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
-            add ? RectAt(c, r)->AddGameObject(object) : RectAt(c, r)->RemoveGameObject(object);
-}
-
-void Location::FileInBuckets(GameObject* object, float x0, float z0, float x1, float z1, bool add) {
-    int c0, c1, r0, r1;
-    if (gameObjectBuckets.empty() || !CoveredRange(boundsMin.x, 3 * rectSizeX, numGameBucketsX, x0, x1, &c0, &c1) ||
-        !CoveredRange(boundsMin.z, 3 * rectSizeZ, numGameBucketsZ, z0, z1, &r0, &r1))
-        return;
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-            GameObjectBucket* bucket = gameObjectBuckets[static_cast<size_t>(r) * numGameBucketsX + c].get();
-            add ? bucket->Add(object) : bucket->Remove(object);
-        }
-    }
-}
 
 void Location::AddObjectToBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum) {
     if (!object) return;
@@ -675,27 +634,52 @@ void Location::RemoveObjectFromCells(SceneObject* object) {
 }
 
 void Location::AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) {
+    if (!object) return;
     RemoveGameObjectFromBuckets(object);
-    FileRecord(bucketRecords, object, x0, z0, x1, z1);
-    FileInBuckets(object, x0, z0, x1, z1, true);
-}
-
-void Location::AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) {
-    RemoveGameObjectFromRects(object);
-    FileRecord(rectRecords, object, x0, z0, x1, z1);
-    FileInRects(object, x0, z0, x1, z1, true);
+    int c0, c1, r0, r1;
+    if (gameObjectBuckets.empty() || !CoveredRange(boundsMin.x, 3 * rectSizeX, numGameBucketsX, x0, x1, &c0, &c1) ||
+        !CoveredRange(boundsMin.z, 3 * rectSizeZ, numGameBucketsZ, z0, z1, &r0, &r1))
+        return;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            // The object keeps nine bucket links: a box over more buckets is filed in the first nine only,
+            // so that every bucket holding it can be told when it moves or goes.
+            if (object->numBuckets >= GameObject::kMaxBuckets) return;
+            GameObjectBucket* bucket = gameObjectBuckets[static_cast<size_t>(r) * numGameBucketsX + c].get();
+            bucket->Add(object);
+            object->buckets[object->numBuckets++] = bucket;
+        }
+    }
 }
 
 void Location::RemoveGameObjectFromBuckets(GameObject* object) {
-    if (const GridRecord* record = FindRecord(bucketRecords, object))
-        FileInBuckets(object, record->x0, record->z0, record->x1, record->z1, false);
-    std::erase_if(bucketRecords, [object](const GridRecord& r) { return r.object == object; });
+    if (!object) return;
+    for (int i = 0; i < object->numBuckets; ++i) object->buckets[i]->Remove(object);
+    std::fill(std::begin(object->buckets), std::end(object->buckets), nullptr);
+    object->numBuckets = 0;
+}
+
+void Location::AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) {
+    if (!object) return;
+    RemoveGameObjectFromRects(object);
+    int c0, c1, r0, r1;
+    if (rects.empty() || !CoveredRange(boundsMin.x, rectSizeX, numRectsX, x0, x1, &c0, &c1) ||
+        !CoveredRange(boundsMin.z, rectSizeZ, numRectsZ, z0, z1, &r0, &r1))
+        return;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            TerrainRect* rect = RectAt(c, r);
+            rect->AddGameObject(object);
+            object->squares.Append(rect);
+        }
+    }
 }
 
 void Location::RemoveGameObjectFromRects(GameObject* object) {
-    if (const GridRecord* record = FindRecord(rectRecords, object))
-        FileInRects(object, record->x0, record->z0, record->x1, record->z1, false);
-    std::erase_if(rectRecords, [object](const GridRecord& r) { return r.object == object; });
+    if (!object) return;
+    for (int i = 0; i < object->squares.count; ++i)
+        static_cast<TerrainRect*>(object->squares[i])->RemoveGameObject(object);
+    object->squares.Free();
 }
 
 void Location::Update(bool paused) { goList->UpdateAll(paused); }

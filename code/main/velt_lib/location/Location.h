@@ -107,14 +107,15 @@ public:
     // Takes a placed location object (model, dev object) into the location, which owns it from now on; its
     // location id, counting from 1.
     int32_t AddObject(SceneObject* object);
-    // First form of the walk surface: flat ground at height 0 under every point, walkers standing on it
+    // The walk surface under the point (no walk triangles: nothing); walkers are the first form, standing
     // without triangles.
     bool DropPoint(const Vector3& point, WalkerView* walker) override;
     bool DropOnGround(const Vector3& point, Vector3* out) override;
     float SurfaceHeightAt(float x, float z) const override;
     WalkerView* NewWalker() override;
     void DeleteWalker(WalkerView* walker) override;
-    // First form of the grids: the rectangles objects are filed under are recorded, one per object.
+    // Files the object in the buckets (at most nine) and squares its rectangle touches, recorded in the
+    // object's links; each first takes it out of where it was.
     void AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) override;
     void AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) override;
     void RemoveGameObjectFromBuckets(GameObject* object) override;
@@ -159,12 +160,6 @@ public:
 
     static Vector3 DefaultLightDir();
     uint8_t modelViewFlags = 1;
-    struct GridRecord {
-        GameObject* object;
-        float x0, z0, x1, z1;
-    };
-    std::vector<GridRecord> bucketRecords;
-    std::vector<GridRecord> rectRecords;
     std::vector<std::unique_ptr<WalkerView>> walkers;
 
     // The grid (empty until CreateGrid).
@@ -264,8 +259,6 @@ public:
 private:
     // The inner nodes of the three trees (the leaves belong to the squares and buckets).
     std::vector<std::unique_ptr<QuadNode>> innerNodes;
-    void FileInRects(GameObject* object, float x0, float z0, float x1, float z1, bool add);
-    void FileInBuckets(GameObject* object, float x0, float z0, float x1, float z1, bool add);
 };
 
 // The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect

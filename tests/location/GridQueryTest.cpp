@@ -24,7 +24,7 @@ public:
         number = id;
     }
     bool CastsShadow() const override { return true; }
-    bool RayTest(const Vector3&, const Vector3&, Vector3*, float*, const void*) override { return false; }
+    bool RayTest(const Vector3&, const Vector3&, Vector3*, float*, const void*) override { return blocks; }
     bool ShadowRect(float min[2], float max[2]) const override {
         min[0] = shadow[0];
         min[1] = shadow[1];
@@ -39,6 +39,11 @@ public:
         return control;
     }
     bool IsSurface() const override { return surface; }
+    bool BoxRect(float min[2], float max[2]) const override {
+        min[0] = min[1] = -box;
+        max[0] = max[1] = box;
+        return box > 0;
+    }
     bool BoxYRange(float* lo, float* hi) const override {
         *lo = boxY[0];
         *hi = boxY[1];
@@ -57,6 +62,8 @@ public:
     bool clears = false, clearsUpper = false, control = false, surface = false;
     int32_t accept = -1;
     float boxY[2] = {};
+    float box = 0;  // half the side of the x/z box around the origin; 0: none
+    bool blocks = false;
     Vector3 position;
     float addY = 0;
     int selections = 0;
@@ -440,6 +447,26 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     ASSERT_EQ(owned->numBuckets, 1);
     location.Free();
     EXPECT_EQ(location.goList->Get(1, false), nullptr);
+}
+
+TEST_F(GridQuery, VertexShadowsFromTheObjectsOverTheShadowPoint) {
+    // The vertex at the origin with the sun straight above: its shadow point is the origin.
+    location.lightDir = {0, -1, 0};
+    TerrainVertex& vertex = *location.VertexAt(1, 1);
+    vertex.UpdateHeight();
+    auto* roof = new Placed;
+    roof->blocks = true;
+    location.AddObject(roof);
+    vertex.ComputeShadow(location.lightDir, 0.5f);
+    EXPECT_EQ(vertex.staticLight, 1.0f) << "the roof keeps no box: not collected";
+    roof->box = 1;
+    vertex.ComputeShadow(location.lightDir, 0.5f);
+    EXPECT_EQ(vertex.staticLight, 0.5f);
+    vertex.ComputeShadow(location.lightDir, 0);
+    EXPECT_EQ(vertex.staticLight, 1.0f) << "a shadow value of 0 tests the terrain alone";
+    location.currentObject = roof;
+    vertex.ComputeShadow(location.lightDir, 0.5f);
+    EXPECT_EQ(vertex.staticLight, 1.0f) << "the editor's current object casts no shadow here";
 }
 
 TEST_F(GridQuery, StandingObjectsFollowTheirHalfCell) {

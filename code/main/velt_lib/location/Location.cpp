@@ -445,6 +445,16 @@ void Location::CollectShadowCasters(std::vector<RayTestable*>& list, const Vecto
     }
 }
 
+void Location::CollectObjectsOverPoint(float x, float z, PtrArray& list) const {
+    for (const auto& object : placedObjects) {
+        if (object.get() == currentObject) continue;
+        auto* placed = dynamic_cast<RayTestable*>(object.get());
+        float lo[2], hi[2];
+        if (placed && placed->BoxRect(lo, hi) && x >= lo[0] && x <= hi[0] && z >= lo[1] && z <= hi[1])
+            list.Append(placed);
+    }
+}
+
 int Location::CollectDevObjects(uint32_t kindMask, std::vector<DevObjectRecord*>& list) const {
     int count = 0;
     for (DevObjectRecord* object : devObjects) {

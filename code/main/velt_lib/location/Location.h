@@ -39,6 +39,8 @@ public:
     // The x/z rectangle (minimum x, z and maximum x, z) the object's shadow covers on the ground; false
     // when the object keeps none.
     virtual bool ShadowRect(float /*min*/[2], float /*max*/[2]) const { return false; }
+    // The x/z rectangle (minimum x, z and maximum x, z) of the object's box; false when it keeps none.
+    virtual bool BoxRect(float /*min*/[2], float /*max*/[2]) const { return false; }
     // Lying over a half-cell, the object makes the ground (upper) level of the squares there unwalkable.
     virtual bool ClearsPath() const { return false; }
     virtual bool ClearsUpperPath() const { return false; }
@@ -198,6 +200,9 @@ public:
     // The placed objects other than the editor's current one whose shadow rectangle meets the x/z
     // rectangle minimum..maximum (edges included).
     void CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum, const Vector3& maximum) const;
+    // The placed objects other than the editor's current one whose box rectangle holds the x/z point (edges
+    // included), as RayTestable*.
+    void CollectObjectsOverPoint(float x, float z, PtrArray& list) const;
     // The dev objects sharing a kind bit with the mask, in the location's order; how many were appended.
     int CollectDevObjects(uint32_t kindMask, std::vector<DevObjectRecord*>& list) const;
     // Gives the dev object the next dev id and this location; the location does not own it.

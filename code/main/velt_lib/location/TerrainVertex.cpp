@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/PtrArray.h"
 #include "graphics/DrawHelpers.h"
 #include "location/Location.h"
 #include "location/RectMesh.h"
@@ -77,6 +78,13 @@ void TerrainVertex::ComputeShadow(const Vector3& lightDir, float shadowValue, co
                    pLocation->RayToLight(start);
     staticLight = blocked ? shadowValue : 1.0f;
     UpdateColor();
+}
+
+void TerrainVertex::ComputeShadow(const Vector3& lightDir, float shadowValue) {
+    if (!pLocation) return;
+    PtrArray objects;
+    if (shadowValue != 0) pLocation->CollectObjectsOverPoint(shadowX, shadowZ, objects);
+    ComputeShadow(lightDir, shadowValue, &objects);
 }
 
 void TerrainVertex::UpdateSurroundings(bool keepHeights) {

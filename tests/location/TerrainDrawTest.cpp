@@ -196,9 +196,15 @@ TEST_F(TerrainDrawTest, ATileMeshAloneWithTheLayersOrInTheBaseTexture) {
     tile.drawMode = 0;
     location.lightDir = {0, -1, 0};
     rect->layers[0] = Texture("t\\red");
+    tile.mapTexture = "t\\blue";
     rect->SetTile(&tile, 0, false);
     ASSERT_NE(rect->pMesh, nullptr);
     EXPECT_TRUE(rect->IsBlocked()) << "a square with a tile mesh is never walkable";
+    // The tile's map icon lies on the square's centre.
+    ASSERT_NE(rect->tileIcon.pTexture, nullptr);
+    Vector3 middle = (rect->tileIcon.corners[0] + rect->tileIcon.corners[2]) * 0.5f;
+    EXPECT_NEAR(middle.x, 0, 1e-3);
+    EXPECT_NEAR(middle.z, 0, 1e-3);
 
     // Mode 0: the mesh alone, lit white by the sun from above; the layers are not drawn.
     Draw(0);
@@ -220,6 +226,7 @@ TEST_F(TerrainDrawTest, ATileMeshAloneWithTheLayersOrInTheBaseTexture) {
     // Removing the tile removes the mesh; the layers draw alone again.
     rect->SetTile(nullptr, 0, false);
     EXPECT_EQ(rect->pMesh, nullptr);
+    EXPECT_EQ(rect->tileIcon.pTexture, nullptr);
     EXPECT_EQ(modelCache.Count(), 0);
     for (auto& v : location.vertices) v->color = 0xFF00FF00;
     Draw(0);

@@ -1,5 +1,5 @@
-// Location grids of fuzzed sizes, square sizes and heights, then picks, sun rays, point queries and object
-// filing over them. The first two bytes pick the sides (some outside the allowed range), the next twelve the
+// Location grids of fuzzed sizes, square sizes and heights, then picks, sun rays, drops, point queries and
+// the filing of game objects and placed objects over them. The first two bytes pick the sides (some outside the allowed range), the next twelve the
 // square sizes and height factor as raw floats, the rest the vertex heights and the rays.
 
 #include <cstddef>
@@ -26,14 +26,17 @@ struct Reader {
     }
 };
 
-// Sides from -2 to 40, and now and then one past the limit.
-int Side(uint8_t b) { return b == 255 ? Location::kMaxGridSide + 1 : b % 43 - 2; }
+// Sides from -2 to 12 (enough for three tree levels above the squares and buckets; bigger grids only
+// repeat the work), and now and then one past the limit.
+int Side(uint8_t b) { return b == 255 ? Location::kMaxGridSide + 1 : b % 15 - 2; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader in{data, size};
-    Location location;
+    // One location for every run, emptied by Free: a new one per run would spend most of the run making
+    // and clearing the object manager's tables.
+    static Location& location = *new Location;
     int w = Side(in.Byte()), h = Side(in.Byte());
     float sizeX = in.Float(), sizeZ = in.Float(), factor = in.Float();
     location.CreateGrid(w, h, sizeX, sizeZ, factor);
@@ -52,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     location.terrainTree->UpdateBounds2();
     GameObject object;
     object.id = 1;
+    SceneObject placed;
+    placed.familyFlags = kFamilyLocationObject;
+    placed.number = 1;
     while (in.at < in.size) {
         Vector3 from{in.Float(), in.Float(), in.Float()};
         Vector3 to{in.Float(), in.Float(), in.Float()};
@@ -62,9 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         location.RayToLight(from);
         location.RectAtPoint(from.x, from.z);
+        Vector3 ground, walk;
+        location.DropPoint(from, &ground, &walk, nullptr);
+        location.DropOnGround(to, &walk, nullptr);
+        location.SurfaceHeightAt(to.x, from.z);
         location.GameObjectBucketAt(to.x, to.z);
         location.AddGameObjectToRects(&object, from.x, from.z, to.x, to.z);
         location.AddGameObjectToBuckets(&object, from.x, from.z, to.x, to.z);
+        location.AddObjectToBuckets(&placed, from, to);
+        location.AddObjectToPathRects(&placed, from.x, from.z, to.x, to.z);
+        location.PlaceObjectInCells(&placed, static_cast<int>(in.Byte()) - 8, in.Byte() & 1);
+        location.bucketTree->UpdateBounds();
         if (!location.rects.empty()) {
             float nearest = 1e30f;
             location.rects[static_cast<size_t>(in.Byte()) % location.rects.size()]->CollideSegment(from, to, from, to,
@@ -73,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     location.RemoveGameObjectFromRects(&object);
     location.RemoveGameObjectFromBuckets(&object);
+    location.RemoveObjectFromBuckets(&placed);
+    location.RemoveObjectFromPathRects(&placed);
+    location.RemoveObjectFromCells(&placed);
     location.Free();
     return 0;
 }

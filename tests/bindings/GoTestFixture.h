@@ -20,6 +20,9 @@ protected:
         RegisterScriptClasses();
         RegisterFactoryClasses();
         location = std::make_unique<Location>();
+        // Flat walkable ground at height 0 from -16 to 16 on both axes.
+        location->CreateGrid(32, 32, 32, 32, 0.1f);
+        location->BuildWalkArea(true);
         SetCurrentLocation(location.get());
     }
     void TearDown() override {

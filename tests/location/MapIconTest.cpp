@@ -82,22 +82,12 @@ protected:
         textureCache.pDevice = nullptr;
     }
 
-    // Looking straight down on the origin from 50 units up, 90 degrees wide.
-    void TopDownCamera() {
-        const float zNear = 3, zFar = 1000, w = 2 * zNear;
-        Vector3 eye{0, 0, zNear};
-        pDevice->SetProjection(false, -w / 2, -w / 2, w / 2, w / 2, 0, zNear - zFar, &eye);
-        Vector3 position{0, 50, 0}, direction{0, 1, 0}, up{0, 0, 1};
-        pDevice->SetView(&position, &direction, &up);
-        Matrix4x3 identity = Matrix4x3::Identity();
-        pDevice->SetWorldMatrix(&identity);
-    }
-
     ScratchDirectory scratch;
 };
 
 TEST_F(MapIconDeviceTest, AShownIconIsDrawnInItsColour) {
     Location location;
+    location.rectSizeX = 40;
     MapIcon icon;
     ASSERT_TRUE(icon.SetTexture("data\\bitmap\\icon"));
     ASSERT_NE(icon.pTexture, nullptr);

@@ -1,11 +1,20 @@
 #include "location/Location.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <strings.h>
 
 #include "foundation/Log.h"
 #include "foundation/PtrArray.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/Lights.h"
+#include "graphics/RenderDevice.h"
+#include "graphics/TextureCache.h"
+#include "location/PlacedObject.h"
+#include "location/RectMesh.h"
 #include "objects/GameObject.h"
 
 Location* currentLocation = nullptr;
@@ -37,6 +46,8 @@ Location::Location()
       walkTree(std::make_unique<WalkInnerNode>()),
       bucketTree(std::make_unique<QuadInnerNode>()) {
     goList->location = this;
+    SetSmokeColor(255, 255, 255);
+    SetWaterColor(0, 34, 153);
 }
 
 Location::~Location() {
@@ -259,8 +270,18 @@ void Location::Free() {
     objectBuckets.clear();
     bridgeDefs.clear();
     textureGroups.Free();
-    bucketRecords.clear();
-    rectRecords.clear();
+    goList->DropGridLinksAll();
+    objectBucketLinks.clear();
+    pathRectLinks.clear();
+    for (int i = 0; i < numWaterTextures && i < kMaxWaterTextures; ++i)
+        if (waterTextures[i]) textureCache.Release(waterTextures[i]);
+    std::fill(std::begin(waterTextures), std::end(waterTextures), nullptr);
+    numWaterTextures = 0;
+    waterTextureIndex = -1;
+    for (TextureEntry** texture : {&mapEdgeTexture, &mapCornerTexture}) {
+        if (*texture) textureCache.Release(*texture);
+        *texture = nullptr;
+    }
     currentObject = nullptr;
     goList->Clear();
     ClearObjectCells();
@@ -330,42 +351,163 @@ void Location::DetachGameObject(GameObject* object) {
     object->location = nullptr;
 }
 
-namespace {
-
-void FileRecord(std::vector<Location::GridRecord>& records, GameObject* object, float x0, float z0, float x1,
-                float z1) {
-    for (Location::GridRecord& record : records) {
-        if (record.object == object) {
-            record = {object, x0, z0, x1, z1};
-            return;
+int Location::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
+    TerrainRect* rect = RectAtPoint(point.x, point.z);
+    if (!rect) return 0;
+    const Vector3 top{point.x, 100000, point.z}, bottom{point.x, -100000, point.z};
+    float nearest = 1e30f;
+    Vector3 walkPoint;
+    const void* walkTriangle = nullptr;
+    bool onWalk = rect->walkNode.RayTest(top, bottom, &walkPoint, &nearest, &walkTriangle, false);
+    if (groundHit) {
+        float groundNearest = 1e30f;
+        Vector3 ground;
+        if (!rect->RaySurface(top, bottom, &ground, &groundNearest)) return 0;
+        *groundHit = ground;
+        // A walk triangle above the ground (a bridge deck) is where the point lands.
+        if (onWalk && walkPoint.y >= ground.y) {
+            if (walkHit) *walkHit = walkPoint;
+            if (triangle) *triangle = walkTriangle;
+            return 2;
         }
+        return 1;
     }
-    records.push_back({object, x0, z0, x1, z1});
+    if (!onWalk) return 0;
+    if (walkHit) *walkHit = walkPoint;
+    if (triangle) *triangle = walkTriangle;
+    return 2;
 }
 
-}  // namespace
-
-bool Location::DropPoint(const Vector3& point, WalkerView* walker) {
-    if (walker) walker->position = {point.x, 0, point.z};
-    return walker != nullptr;
-}
-
-bool Location::DropOnGround(const Vector3& point, Vector3* out) {
-    if (out) *out = {point.x, 0, point.z};
+bool Location::DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const {
+    TerrainRect* rect = RectAtPoint(point.x, point.z);
+    if (!rect) return false;
+    const float x0 = rect->groundCorners[0].x, z0 = rect->groundCorners[0].z;
+    const float x1 = rect->groundCorners[2].x, z1 = rect->groundCorners[2].z;
+    Vector3 p = point;
+    const float margin = 0.1f;
+    if (x1 - x0 > 2 * margin) p.x = std::clamp(p.x, x0 + margin, x1 - margin);
+    if (z1 - z0 > 2 * margin) p.z = std::clamp(p.z, z0 + margin, z1 - margin);
+    // Off the square's diagonal, where its two walk triangles meet.
+    if (std::fabs((p.x - x0) - (p.z - z0)) < 0.01f) p.x += 0.05f;
+    Vector3 hit;
+    const void* found = nullptr;
+    if (DropPoint(p, nullptr, &hit, &found) != 2) return false;
+    if (out) *out = hit;
+    if (triangle) *triangle = found;
     return true;
 }
 
-float Location::SurfaceHeightAt(float /*x*/, float /*z*/) const { return 0.0f; }
-
-namespace {
-
-const Location::GridRecord* FindRecord(const std::vector<Location::GridRecord>& records, const GameObject* object) {
-    for (const Location::GridRecord& record : records)
-        if (record.object == object) return &record;
-    return nullptr;
+bool Location::DropPoint(const Vector3& point, WalkerView* walker) {
+    Vector3 hit;
+    const bool found = DropPoint(point, nullptr, &hit, nullptr) == 2;
+    if (!walker) return found;
+    // Without a walk surface under it the walker stands at the point, off the walk area.
+    walker->position = found ? hit : point;
+    // The location's walkers look for their triangle again at their next walk operation.
+    if (auto* onArea = dynamic_cast<LocationWalker*>(walker)) onArea->Replaced();
+    return found;
 }
 
-}  // namespace
+bool Location::DropOnGround(const Vector3& point, Vector3* out) { return DropOnGround(point, out, nullptr); }
+
+float Location::SurfaceHeightAt(float x, float z) const {
+    TerrainRect* rect = RectAtPoint(x, z);
+    if (!rect) return 0.0f;
+    const Vector3 top{x, 100000, z}, bottom{x, -100000, z};
+    float nearest = 1e30f;
+    Vector3 hit;
+    if (rect->walkNode.RayTest(top, bottom, &hit, &nearest, nullptr, false)) return hit.y;
+    nearest = 1e30f;
+    if (rect->RaySurface(top, bottom, &hit, &nearest)) return hit.y;
+    return rect->groundCorners[0].y;
+}
+
+TerrainRect* Location::RectOfTriangle(const AreaTriangle* triangle) const {
+    if (!triangle) return nullptr;
+    return RectAtPoint(triangle->centroid.x, triangle->centroid.z);
+}
+
+void Location::CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,
+                                    const Vector3& maximum) const {
+    for (PlacedObject* placed : objects) {
+        if (static_cast<SceneObject*>(placed) == currentObject) continue;
+        float lo[2], hi[2];
+        if (!placed->ShadowRect(lo, hi)) continue;
+        if (lo[0] <= maximum.x && hi[0] >= minimum.x && lo[1] <= maximum.z && hi[1] >= minimum.z)
+            list.push_back(placed);
+    }
+}
+
+void Location::CollectObjectsOverPoint(float x, float z, PtrArray& list) const {
+    for (PlacedObject* placed : objects) {
+        if (static_cast<SceneObject*>(placed) == currentObject) continue;
+        float lo[2], hi[2];
+        if (placed->BoxRect(lo, hi) && x >= lo[0] && x <= hi[0] && z >= lo[1] && z <= hi[1])
+            list.Append(static_cast<RayTestable*>(placed));
+    }
+}
+
+void Location::ApplyObjectLighting(const GameObject* object) {
+    // Choosing lights changes only the object's own light set.
+    ApplySceneObjectLighting(const_cast<GameObject*>(object));
+}
+
+void Location::ApplySceneObjectLighting(SceneObject* object) {
+    RenderDevice* device = renderDevice;
+    if (!object || !pLightManager) {
+        if (device) device->SetRenderState(kRsLighting, 0);
+        lastLightingFamily = 0;
+        return;
+    }
+    if (object->familyFlags != lastLightingFamily) {
+        lastLightingFamily = object->familyFlags;
+        bool on = (object->familyFlags & kFamilyGameObject) != 0;
+        if (device) device->SetRenderState(kRsLighting, on ? 1 : 0);
+        if (!on) return;
+    }
+    object->SelectLights(pLightManager);
+}
+
+void Location::SetSmokeColor(int r, int g, int b) {
+    const int rgb[3] = {r, g, b};
+    for (int i = 0; i < 3; ++i) smokeColor[i] = static_cast<float>(std::clamp(rgb[i], 0, 255)) / 255.0f;
+}
+
+void Location::SetWaterColor(int r, int g, int b) {
+    waterColor[0] = std::clamp(r, 0, 255);
+    waterColor[1] = std::clamp(g, 0, 255);
+    waterColor[2] = std::clamp(b, 0, 255);
+    auto lightByte = [](float f) { return static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const uint32_t light[4] = {255, lightByte(lightColor.x), lightByte(lightColor.y), lightByte(lightColor.z)};
+    // Deep water: the colour under the light, nearly opaque; shallow water: the same, faint.
+    uint32_t channels[4] = {0xDD, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) channels[i + 1] = static_cast<uint32_t>(waterColor[i]) * light[i + 1] / 255;
+    auto pack = [](const uint32_t c[4]) { return c[0] << 24 | c[1] << 16 | c[2] << 8 | c[3]; };
+    waterColorLow = pack(channels);
+    waterColorHigh = (waterColorLow & 0x00FFFFFF) | 0x60000000u;
+    // The moving layer: halfway toward the light where the light is brighter, then halfway toward white.
+    uint32_t high[4];
+    for (int i = 0; i < 4; ++i) {
+        uint32_t c = channels[i];
+        if (light[i] > c) c = static_cast<uint32_t>(c + (light[i] - c) * 0.5f);
+        high[i] = static_cast<uint32_t>(c + (255 - c) * 0.5f);
+    }
+    waterOverlayColor = pack(high);
+}
+
+void Location::RenderTerrain(int pass) {
+    if (rects.empty()) return;
+    terrainTree->Render(pass);
+}
+
+int GroundTypeFromName(const char* name) {
+    static const char* const kNames[] = {"GROUND",   "SAND",  "ROCK", "GRASS", "SWAMP", "METAL",
+                                         "CONCRETE", "ALIEN", "SNOW", "WATER", "TECH"};
+    if (!name) return -1;
+    for (int i = 0; i < 11; ++i)
+        if (strcasecmp(name, kNames[i]) == 0) return i;
+    return -1;
+}
 
 bool CoveredRange(float origin, float step, int count, float a, float b, int* first, int* last) {
     float lo = std::floor((std::min(a, b) - origin) / step), hi = std::floor((std::max(a, b) - origin) / step);
@@ -375,51 +517,136 @@ bool CoveredRange(float origin, float step, int count, float a, float b, int* fi
     return true;
 }
 
-void Location::FileInRects(GameObject* object, float x0, float z0, float x1, float z1, bool add) {
+void Location::FileInObjectBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum,
+                                   std::vector<ObjectBucket*>& links) {
+    UnfileFromObjectBuckets(object, links);
     int c0, c1, r0, r1;
-    if (rects.empty() || !CoveredRange(boundsMin.x, rectSizeX, numRectsX, x0, x1, &c0, &c1) ||
-        !CoveredRange(boundsMin.z, rectSizeZ, numRectsZ, z0, z1, &r0, &r1))
+    if (!object || objectBuckets.empty() ||
+        !CoveredRange(boundsMin.x, 3 * rectSizeX, numObjectBucketsX, minimum.x, maximum.x, &c0, &c1) ||
+        !CoveredRange(boundsMin.z, 3 * rectSizeZ, numObjectBucketsZ, minimum.z, maximum.z, &r0, &r1))
         return;
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
-            add ? RectAt(c, r)->AddGameObject(object) : RectAt(c, r)->RemoveGameObject(object);
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            ObjectBucket* bucket = objectBuckets[static_cast<size_t>(r) * numObjectBucketsX + c].get();
+            if (bucket->Add(object)) links.push_back(bucket);
+        }
+    }
 }
 
-void Location::FileInBuckets(GameObject* object, float x0, float z0, float x1, float z1, bool add) {
+void Location::UnfileFromObjectBuckets(SceneObject* object, std::vector<ObjectBucket*>& links) {
+    for (ObjectBucket* bucket : links) bucket->Remove(object);
+    links.clear();
+}
+
+void Location::FileInPathRects(SceneObject* object, float x0, float z0, float x1, float z1,
+                               std::vector<TerrainRect*>& links) {
+    UnfileFromPathRects(object, links);
+    int c0, c1, r0, r1;
+    if (!object || rects.empty() || !CoveredRange(boundsMin.x, rectSizeX, numRectsX, x0, x1, &c0, &c1) ||
+        !CoveredRange(boundsMin.z, rectSizeZ, numRectsZ, z0, z1, &r0, &r1))
+        return;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            TerrainRect* rect = RectAt(c, r);
+            if (!rect->AddPathObject(object)) continue;
+            links.push_back(rect);
+            rect->UpdateWalkZone();
+        }
+    }
+}
+
+void Location::UnfileFromPathRects(SceneObject* object, std::vector<TerrainRect*>& links) {
+    for (TerrainRect* rect : links) rect->RemovePathObject(object);
+    links.clear();
+}
+
+void Location::AddObjectToBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum) {
+    if (!object) return;
+    FileInObjectBuckets(object, minimum, maximum, objectBucketLinks[object]);
+}
+
+void Location::RemoveObjectFromBuckets(SceneObject* object) {
+    auto it = objectBucketLinks.find(object);
+    if (it == objectBucketLinks.end()) return;
+    UnfileFromObjectBuckets(object, it->second);
+    objectBucketLinks.erase(it);
+}
+
+void Location::AddObjectToPathRects(SceneObject* object, float x0, float z0, float x1, float z1) {
+    if (!object) return;
+    FileInPathRects(object, x0, z0, x1, z1, pathRectLinks[object]);
+}
+
+void Location::RemoveObjectFromPathRects(SceneObject* object) {
+    auto it = pathRectLinks.find(object);
+    if (it == pathRectLinks.end()) return;
+    UnfileFromPathRects(object, it->second);
+    pathRectLinks.erase(it);
+}
+
+bool Location::PlaceObjectInCells(SceneObject* object, int cellIndex, bool upper) {
+    if (!object || cellIndex < 0 || static_cast<size_t>(cellIndex) >= cells.size()) return false;
+    TerrainCell& cell = *cells[static_cast<size_t>(cellIndex)];
+    if (upper) return cell.AddOverObject(object);
+    if (cell.HasVertexObject()) return false;
+    return cell.AddVertexObject(object);
+}
+
+void Location::RemoveObjectFromCells(SceneObject* object) {
+    if (!object) return;
+    for (auto& cell : cells) {
+        cell->RemoveVertexObject(object);
+        cell->RemoveOverObject(object);
+    }
+}
+
+void Location::AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) {
+    if (!object) return;
+    RemoveGameObjectFromBuckets(object);
     int c0, c1, r0, r1;
     if (gameObjectBuckets.empty() || !CoveredRange(boundsMin.x, 3 * rectSizeX, numGameBucketsX, x0, x1, &c0, &c1) ||
         !CoveredRange(boundsMin.z, 3 * rectSizeZ, numGameBucketsZ, z0, z1, &r0, &r1))
         return;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
+            // The object keeps nine bucket links: a box over more buckets is filed in the first nine only,
+            // so that every bucket holding it can be told when it moves or goes.
+            if (object->numBuckets >= GameObject::kMaxBuckets) return;
             GameObjectBucket* bucket = gameObjectBuckets[static_cast<size_t>(r) * numGameBucketsX + c].get();
-            add ? bucket->Add(object) : bucket->Remove(object);
+            bucket->Add(object);
+            object->buckets[object->numBuckets++] = bucket;
         }
     }
 }
 
-void Location::AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) {
-    RemoveGameObjectFromBuckets(object);
-    FileRecord(bucketRecords, object, x0, z0, x1, z1);
-    FileInBuckets(object, x0, z0, x1, z1, true);
+void Location::RemoveGameObjectFromBuckets(GameObject* object) {
+    if (!object) return;
+    for (int i = 0; i < object->numBuckets; ++i) object->buckets[i]->Remove(object);
+    std::fill(std::begin(object->buckets), std::end(object->buckets), nullptr);
+    object->numBuckets = 0;
 }
 
 void Location::AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) {
+    if (!object) return;
     RemoveGameObjectFromRects(object);
-    FileRecord(rectRecords, object, x0, z0, x1, z1);
-    FileInRects(object, x0, z0, x1, z1, true);
-}
-
-void Location::RemoveGameObjectFromBuckets(GameObject* object) {
-    if (const GridRecord* record = FindRecord(bucketRecords, object))
-        FileInBuckets(object, record->x0, record->z0, record->x1, record->z1, false);
-    std::erase_if(bucketRecords, [object](const GridRecord& r) { return r.object == object; });
+    int c0, c1, r0, r1;
+    if (rects.empty() || !CoveredRange(boundsMin.x, rectSizeX, numRectsX, x0, x1, &c0, &c1) ||
+        !CoveredRange(boundsMin.z, rectSizeZ, numRectsZ, z0, z1, &r0, &r1))
+        return;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            TerrainRect* rect = RectAt(c, r);
+            rect->AddGameObject(object);
+            object->squares.Append(rect);
+        }
+    }
 }
 
 void Location::RemoveGameObjectFromRects(GameObject* object) {
-    if (const GridRecord* record = FindRecord(rectRecords, object))
-        FileInRects(object, record->x0, record->z0, record->x1, record->z1, false);
-    std::erase_if(rectRecords, [object](const GridRecord& r) { return r.object == object; });
+    if (!object) return;
+    for (int i = 0; i < object->squares.count; ++i)
+        static_cast<TerrainRect*>(object->squares[i])->RemoveGameObject(object);
+    object->squares.Free();
 }
 
 void Location::Update(bool paused) { goList->UpdateAll(paused); }

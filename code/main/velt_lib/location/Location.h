@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "collision/Area.h"
@@ -30,6 +31,8 @@
 
 class PlacedObject;
 class PtrArray;
+class LightManager;
+struct TextureEntry;
 
 // What the location's ray tests ask of a placed object.
 class RayTestable {
@@ -40,12 +43,35 @@ public:
     // True when start-end meets the object nearer than *distance (then updated, with hit when given). skip
     // (an object whose own shadow does not count) is for the object to recognise as itself or a part.
     virtual bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) = 0;
+    // The x/z rectangle (minimum x, z and maximum x, z) the object's shadow covers on the ground; false
+    // when the object keeps none.
+    virtual bool ShadowRect(float /*min*/[2], float /*max*/[2]) const { return false; }
+    // The x/z rectangle (minimum x, z and maximum x, z) of the object's box; false when it keeps none.
+    virtual bool BoxRect(float /*min*/[2], float /*max*/[2]) const { return false; }
+    // Lying over a half-cell, the object makes the ground (upper) level of the squares there unwalkable.
+    virtual bool ClearsPath() const { return false; }
+    virtual bool ClearsUpperPath() const { return false; }
+    // With path control on, the zone bits walkers on the squares under the object must accept (into mask).
+    virtual bool PathControl(int32_t* /*mask*/) const { return false; }
+    // A solid surface that can be walked on (bridge parts).
+    virtual bool IsSurface() const { return false; }
+    // The lowest and highest y of the object's box; false when it keeps none.
+    virtual bool BoxYRange(float* /*lowest*/, float* /*highest*/) const { return false; }
+    // Standing on a half-cell: the object's position and its height above the half-cell; false for an
+    // object that does not stand (then never moved by the half-cell).
+    virtual bool StandingPlace(Vector3* /*position*/, float* /*heightOffset*/) const { return false; }
+    virtual void SetHeightOffset(float /*heightOffset*/) {}
+    virtual void PlaceStanding(const Vector3& /*position*/) {}
 };
+
+// The ground types of the walk surface: "GROUND" 0 .. "TECH" 10, without regard to case; -1 for any other
+// name.
+int GroundTypeFromName(const char* name);
 
 class Location : public LocationView, public ModelLocation {
 public:
-    static constexpr float kDefaultRectSize = 40.0f;
-    static constexpr uint32_t kDefaultMapColor = 0xFFFFFFFF;
+    static constexpr float kDefaultRectSize = 1.0f;
+    static constexpr uint32_t kDefaultMapColor = 0xAAFFEEBB;
     static constexpr float kDefaultShadowLight = 0.5f;
     static constexpr uint8_t kDefaultForceAlphaLo = 102;
     static constexpr uint8_t kDefaultForceAlphaHi = 34;
@@ -77,14 +103,15 @@ public:
     RayTestable* RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end, Vector3* hit,
                                 float* distance, bool shadowTest, const void* skip) const;
 
-    // First form of the walk surface: flat ground at height 0 under every point, walkers standing on it
-    // without triangles.
+    // The objects' view of the walk surface: the point dropped onto the walk triangles (the walker moved
+    // there) or onto the ground.
     bool DropPoint(const Vector3& point, WalkerView* walker) override;
     bool DropOnGround(const Vector3& point, Vector3* out) override;
     float SurfaceHeightAt(float x, float z) const override;
     WalkerView* NewWalker() override;
     void DeleteWalker(WalkerView* walker) override;
-    // First form of the grids: the rectangles objects are filed under are recorded, one per object.
+    // Files the object in the buckets (at most nine) and squares its rectangle touches, recorded in the
+    // object's links; each first takes it out of where it was.
     void AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) override;
     void AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) override;
     void RemoveGameObjectFromBuckets(GameObject* object) override;
@@ -127,12 +154,6 @@ public:
 
     static Vector3 DefaultLightDir();
     uint8_t modelViewFlags = 1;
-    struct GridRecord {
-        GameObject* object;
-        float x0, z0, x1, z1;
-    };
-    std::vector<GridRecord> bucketRecords;
-    std::vector<GridRecord> rectRecords;
 
     // The grid (empty until CreateGrid).
     int numRectsX = 0, numRectsZ = 0;
@@ -334,12 +355,76 @@ public:
                   int radius) override;
     bool RequestPath(WalkerView* walker, float distance, int radius) override;
     std::vector<std::unique_ptr<LocationWalker>> areaWalkers;
+    // Terrain drawing, water and the grid's queries.
+    static constexpr int kMaxWaterTextures = 50;
+    // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
+    // (only with groundHit), 0 for nothing or outside the grid.
+    int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
+    // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
+    bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
+    TerrainRect* RectAt(float x, float z) const { return RectAtPoint(x, z); }
+    // The square under the triangle's centroid (the mean of its corners, kept by the linked walk area);
+    // null for no triangle or outside the grid.
+    TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const;
+    // The placed objects other than the editor's current one whose shadow rectangle meets the x/z
+    // rectangle minimum..maximum (edges included).
+    void CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum, const Vector3& maximum) const;
+    // The placed objects other than the editor's current one whose box rectangle holds the x/z point (edges
+    // included), as RayTestable*.
+    void CollectObjectsOverPoint(float x, float z, PtrArray& list) const;
+    // Device lighting for drawing the object (null: off): on for game objects, which then choose their
+    // lights from the location's light manager; off for the others.
+    void ApplyObjectLighting(const GameObject* object) override;
+    void ApplySceneObjectLighting(SceneObject* object);
+    void SetSmokeColor(int r, int g, int b);
+    // The water colour, and from it and the light colour the low, high and overlay water colours.
+    void SetWaterColor(int r, int g, int b);
+    // Draws the terrain tree's squares: pass 0 the ground, pass 1 the overlays and water.
+    void RenderTerrain(int pass);
+    // The ground type the key gives (0 when unknown).
+    int GroundTypeOfKey(int key) const {
+        const GroundTypeEntry* entry = FindGroundType(key);
+        return entry ? entry->groundType : 0;
+    }
+
+    uint8_t showRectObjects = 0;               // 1 mesh normals, 2 squares holding game objects
+    TextureEntry* mapEdgeTexture = nullptr;    // the map frame beside edge squares, held
+    TextureEntry* mapCornerTexture = nullptr;  // and beside corner squares
+    LightManager* pLightManager = nullptr;
+    uint32_t lastLightingFamily = 0;
+    float smokeColor[3] = {1, 1, 1};
+    int waterColor[3] = {0, 34, 153};
+    uint32_t waterColorLow = 0, waterColorHigh = 0, waterOverlayColor = 0;
+    TextureEntry* waterTextures[kMaxWaterTextures] = {};
+    int numWaterTextures = 0;
+    int waterTextureIndex = -1;
+    // Placed objects in the object buckets under their box, and path-controlling objects in the squares
+    // under their rectangle (their walk zones then recomputed); each first taken out of where it was.
+    // The filing itself, into links the caller keeps (the placed objects keep their own).
+    void FileInObjectBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum,
+                             std::vector<ObjectBucket*>& links);
+    static void UnfileFromObjectBuckets(SceneObject* object, std::vector<ObjectBucket*>& links);
+    void FileInPathRects(SceneObject* object, float x0, float z0, float x1, float z1, std::vector<TerrainRect*>& links);
+    static void UnfileFromPathRects(SceneObject* object, std::vector<TerrainRect*>& links);
+    void AddObjectToBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum);
+    void RemoveObjectFromBuckets(SceneObject* object);
+    void AddObjectToPathRects(SceneObject* object, float x0, float z0, float x1, float z1);
+    void RemoveObjectFromPathRects(SceneObject* object);
+    // Places the object in the half-cell (row x (2w + 1) + column): on the ground level as its standing
+    // object, which a half-cell holding one refuses; on the upper level over it. False for no object, an
+    // index outside the half-cells or a full or taken half-cell.
+    bool PlaceObjectInCells(SceneObject* object, int cellIndex, bool upper);
+    // Takes the object out of every half-cell.
+    void RemoveObjectFromCells(SceneObject* object);
+    std::unordered_map<const SceneObject*, std::vector<ObjectBucket*>> objectBucketLinks;
+    std::unordered_map<const SceneObject*, std::vector<TerrainRect*>> pathRectLinks;
+    // Chooses a square's texture layers again from its corners' ground keys (square index); the tile tables
+    // set it.
+    void (*textureRectHook)(Location* location, int square) = nullptr;
 
 private:
     // The inner nodes of the three trees (the leaves belong to the squares and buckets).
     std::vector<std::unique_ptr<QuadNode>> innerNodes;
-    void FileInRects(GameObject* object, float x0, float z0, float x1, float z1, bool add);
-    void FileInBuckets(GameObject* object, float x0, float z0, float x1, float z1, bool add);
 };
 
 // The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.

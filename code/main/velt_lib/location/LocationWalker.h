@@ -29,6 +29,9 @@ public:
     PathPos* Sync();
     // Takes the walk area's position and direction back.
     void Pull();
+    // The object placed the walker anew (also where it already stood): its next operation drops it onto the
+    // walk area.
+    void Replaced() { dropped = false; }
 
     Location* location;
     PathPos* areaWalker;

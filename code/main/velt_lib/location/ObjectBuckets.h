@@ -46,6 +46,10 @@ public:
             if (filter(object)) InsertById(list, object);
     }
 
+    // The bucket's rectangle shrunk by 0.3 as two boxes (0..2 and -2..0 high), red when it holds game
+    // objects (then also filled faintly), green when empty.
+    void DrawDebug() const;
+
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     std::vector<GameObject*> gameObjects;
     int column = 0, row = 0;
@@ -59,8 +63,15 @@ public:
     // The bucket's objects merged into the id-sorted list, when the bucket is in view.
     void CollectVisible(std::vector<SceneObject*>& list) override;
 
+    // Files a placed object (a walkable surface also in surfaceObjects); false for a negative id or a
+    // double.
     bool Add(SceneObject* object);
     bool Remove(SceneObject* object);
+    // The surface objects merged into the id-sorted list, in view or not.
+    void CollectLocationObjects(std::vector<SceneObject*>& list) const;
+    // The node box's edges, when in view: blue when empty, violet without surfaces, magenta with them;
+    // filled faintly when it holds objects.
+    void DrawDebug() const;
 
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     std::vector<SceneObject*> objects;

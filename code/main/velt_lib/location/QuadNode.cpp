@@ -1,6 +1,7 @@
 #include "location/QuadNode.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/Geometry.h"
 #include "graphics/DisplayMode.h"
@@ -116,24 +117,28 @@ void QuadNode::GrowBox(const Vector3& p) {
     boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};
 }
 
-void QuadNode::ShadowFromBox() {
-    Vector3 light = pLocation ? pLocation->lightDir : Location::DefaultLightDir();
-    shadowMinX = shadowMinZ = 1e30f;
-    shadowMaxX = shadowMaxZ = -1e30f;
+void BoxShadowRect(const Vector3& minimum, const Vector3& maximum, float* minX, float* minZ, float* maxX, float* maxZ,
+                   float levelY, const Vector3& direction) {
+    *minX = *minZ = INFINITY;
+    *maxX = *maxZ = -INFINITY;
     for (int i = 0; i < 8; ++i) {
-        Vector3 corner{(i & 1) ? boundsMax.x : boundsMin.x, (i & 2) ? boundsMax.y : boundsMin.y,
-                       (i & 4) ? boundsMax.z : boundsMin.z};
-        float x = corner.x, z = corner.z;
-        if (light.y != 0 && corner.y != 0) {
-            float t = -corner.y / light.y;
-            x += t * light.x;
-            z += t * light.z;
-        }
-        shadowMinX = std::min(shadowMinX, x);
-        shadowMaxX = std::max(shadowMaxX, x);
-        shadowMinZ = std::min(shadowMinZ, z);
-        shadowMaxZ = std::max(shadowMaxZ, z);
+        Vector3 corner{i & 1 ? maximum.x : minimum.x, i & 2 ? maximum.y : minimum.y, i & 4 ? maximum.z : minimum.z};
+        if (std::fabs(direction.y) > 1e-6f) corner = corner + direction * ((levelY - corner.y) / direction.y);
+        *minX = std::min(*minX, corner.x);
+        *minZ = std::min(*minZ, corner.z);
+        *maxX = std::max(*maxX, corner.x);
+        *maxZ = std::max(*maxZ, corner.z);
     }
+}
+
+void QuadNode::ShadowFromBox() {
+    float lo[2], hi[2];
+    BoxShadowRect(boundsMin, boundsMax, &lo[0], &lo[1], &hi[0], &hi[1], 0,
+                  pLocation ? pLocation->lightDir : Location::DefaultLightDir());
+    shadowMinX = lo[0];
+    shadowMinZ = lo[1];
+    shadowMaxX = hi[0];
+    shadowMaxZ = hi[1];
 }
 
 void QuadInnerNode::RenderSecondPass() {

@@ -11,6 +11,11 @@
 class Location;
 class SceneObject;
 
+// The x/z rectangle covered by the eight corners of the box minimum..maximum projected along direction onto
+// the height levelY; a light along the ground leaves the corners where they are.
+void BoxShadowRect(const Vector3& minimum, const Vector3& maximum, float* minX, float* minZ, float* maxX, float* maxZ,
+                   float levelY, const Vector3& direction);
+
 class QuadNode {
 public:
     enum Kind : uint8_t { kBucket = 0, kInner = 1, kSquare = 2, kWalkInner = 4, kWalkLeaf = 8 };

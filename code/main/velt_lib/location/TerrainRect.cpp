@@ -5,9 +5,28 @@
 
 #include "foundation/Angles.h"
 #include "foundation/Geometry.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Lights.h"
+#include "graphics/RenderDevice.h"
+#include "graphics/RenderStates.h"
+#include "graphics/TextureCache.h"
 #include "location/Location.h"
 #include "location/ObjectBuckets.h"
+#include "location/RectMesh.h"
 #include "location/TerrainVertex.h"
+#include "objects/Object3D.h"
+
+TerrainRect::TerrainRect() : QuadNode(kSquare) {
+    for (float* uv : layerUvs) SetLayerRotation(uv, 0);
+}
+
+TerrainRect::~TerrainRect() {
+    if (pMesh) {
+        pMesh->Free();
+        delete pMesh;
+    }
+}
 
 const Vector3& TerrainRect::Corner(int i) const {
     return pLocation->vertices[static_cast<size_t>(corners[i])]->position;
@@ -42,7 +61,12 @@ void TerrainRect::UpdateWaterCorners() {
 
 void TerrainRect::UpdateBounds() {
     ResetBox(1e7f);
-    for (int i = 0; i < 4; ++i) GrowBox(Corner(i));
+    if (pMesh) {
+        GrowBox(pMesh->boxMin);
+        GrowBox(pMesh->boxMax);
+    }
+    if (!pMesh || (pMesh->tile && pMesh->tile->drawMode == 1))
+        for (int i = 0; i < 4; ++i) GrowBox(Corner(i));
     if (hasWater)
         for (const Vector3& w : waterCorners) GrowBox(w);
     centre = (boundsMin + boundsMax) * 0.5f;
@@ -51,9 +75,15 @@ void TerrainRect::UpdateBounds() {
 
 void TerrainRect::UpdateBounds2() {
     float lo = 1e7f, hi = -1e7f;
-    for (int i = 0; i < 4; ++i) {
-        lo = std::min(lo, Corner(i).y);
-        hi = std::max(hi, Corner(i).y);
+    if (pMesh) {
+        lo = pMesh->boxMin.y;
+        hi = pMesh->boxMax.y;
+    }
+    if (!pMesh || (pMesh->tile && pMesh->tile->drawMode == 1)) {
+        for (int i = 0; i < 4; ++i) {
+            lo = std::min(lo, Corner(i).y);
+            hi = std::max(hi, Corner(i).y);
+        }
     }
     if (hasWater)
         for (const Vector3& w : waterCorners) {
@@ -76,18 +106,41 @@ void TerrainRect::SetCulled(int value) {
     if (!revealIcon.shown && visibility != 0) SetRevealed(true);
 }
 
+namespace {
+
+bool FrameTextureLoaded(const MapFrame* frame) {
+    const TextureEntry* texture = frame ? frame->Texture() : nullptr;
+    return texture && texture->texture != 0;
+}
+
+}  // namespace
+
 int TerrainRect::Cull2() {
-    if (!tileIcon.pTexture) return mapVisibility = 0;
+    if (!tileIcon.pTexture && !FrameTextureLoaded(pMapFrame.get())) return mapVisibility = 0;
     return QuadNode::Cull2();
 }
 
 int TerrainRect::SetCulled2(int value) {
-    if (!tileIcon.pTexture) return mapVisibility = 0;
+    if (!tileIcon.pTexture && !FrameTextureLoaded(pMapFrame.get())) return mapVisibility = 0;
     return QuadNode::SetCulled2(value);
 }
 
 void TerrainRect::RenderSecondPass() {
-    if (mapVisibility) tileIcon.Draw();
+    if (!mapVisibility) return;
+    if (pMapFrame) pMapFrame->Draw();
+    tileIcon.Draw();
+}
+
+TextureEntry* MapFrame::Texture() const {
+    if (!pLocation) return nullptr;
+    return cornerTexture ? pLocation->mapCornerTexture : pLocation->mapEdgeTexture;
+}
+
+void MapFrame::Draw() const {
+    TextureEntry* texture = Texture();
+    if (!texture || texture->texture == 0 || !shown || !renderDevice) return;
+    renderDevice->SetTexture(0, texture->texture);
+    DrawQuadPlain(corners[0], corners[1], corners[2], corners[3], pLocation->mapColor);
 }
 
 void MapFrame::Build(const Vector3& centre, int sideX, int sideZ, const Location* location) {
@@ -133,7 +186,7 @@ bool TerrainRect::Pick(const Vector3& from, const Vector3& to, Vector3* hit, flo
                        int* cell, bool visibleOnly) {
     if (visibleOnly && visibility == 0) return false;
     Vector3 point;
-    if (!RayGround(from, to, &point, nearest)) return false;
+    if (!RaySurface(from, to, &point, nearest)) return false;
     if (hit) *hit = point;
     if (square) *square = row * pLocation->numRectsX + column;
     if (vertex) {
@@ -166,6 +219,7 @@ bool TerrainRect::Pick(const Vector3& from, const Vector3& to, Vector3* hit, flo
 bool TerrainRect::HitTestPoint(const Vector3& from, const Vector3& to, float groundX, float groundZ) {
     if (!ShadowContains(groundX, groundZ)) return false;
     float nearest = 1e30f;
+    if (pMesh) return pMesh->IntersectRay(from, to, nullptr, &nearest);
     return RayGround(from, to, nullptr, &nearest);
 }
 
@@ -174,7 +228,25 @@ bool TerrainRect::CollideSegment(const Vector3& from, const Vector3& to, const V
     if (boxMax.x < boundsMin.x || boxMin.x > boundsMax.x || boxMax.y < boundsMin.y || boxMin.y > boundsMax.y ||
         boxMax.z < boundsMin.z || boxMin.z > boundsMax.z)
         return false;
+    return RaySurface(from, to, hit, nearest);
+}
+
+bool TerrainRect::RaySurface(const Vector3& from, const Vector3& to, Vector3* hit, float* nearest) const {
+    if (pMesh) {
+        Vector3 point;
+        if (!pMesh->IntersectRay(from, to, &point, nearest)) return false;
+        if (hit) *hit = point;
+        return true;
+    }
     return RayGround(from, to, hit, nearest);
+}
+
+template <class Test>
+bool TerrainRect::AnyHalfCell(Test test) const {
+    for (int c = 2 * column; c <= 2 * column + 2; ++c)
+        for (int r = 2 * row; r <= 2 * row + 2; ++r)
+            if (const TerrainCell* cell = pLocation->CellAt(c, r); cell && test(*cell)) return true;
+    return false;
 }
 
 bool TerrainRect::IsBlocked() const {
@@ -184,7 +256,132 @@ bool TerrainRect::IsBlocked() const {
         lo = std::min(lo, Corner(i).y);
         hi = std::max(hi, Corner(i).y);
     }
-    return hi - lo > 0.9f * pLocation->rectSizeX;
+    if (hi - lo > 0.9f * pLocation->rectSizeX) return true;
+    return AnyHalfCell([](const TerrainCell& cell) { return cell.OverBlocksPath(); });
+}
+
+bool TerrainRect::IsUpperBlocked() const {
+    return AnyHalfCell([](const TerrainCell& cell) { return cell.OverBlocksUpperPath(); });
+}
+
+int32_t TerrainRect::ComputeZone() const {
+    int32_t zone = -1;
+    for (SceneObject* object : pathObjects) {
+        int32_t mask = 0;
+        if (auto* placed = dynamic_cast<RayTestable*>(object); placed && placed->PathControl(&mask)) zone &= mask;
+    }
+    return zone;
+}
+
+void TerrainRect::UpdateWalkZone() {
+    if (!walkNode.pTriangle1) return;
+    const int32_t zone = ComputeZone();
+    // The walk leaf holds the square's two triangles of the walk area.
+    for (const void* triangle : {walkNode.pTriangle1, walkNode.pTriangle2})
+        if (triangle) static_cast<AreaTriangle*>(const_cast<void*>(triangle))->zone = zone;
+}
+
+int TerrainRect::GetGroundType() const { return pLocation ? pLocation->GroundTypeOfKey(GroundKey()) : 0; }
+
+void TerrainRect::RebuildMesh() {
+    if (!pMesh || !pLocation) return;
+    Vector3 normals[4];
+    for (int i = 0; i < 4; ++i) normals[i] = pLocation->vertices[static_cast<size_t>(corners[i])]->normal;
+    pMesh->Build(groundCorners, normals);
+}
+
+void TerrainRect::SetTile(const ModelTile* tile, int rotation, bool updateNeighbours) {
+    if (!pLocation) return;
+    if (pMesh) {
+        pMesh->Free();
+        delete pMesh;
+        pMesh = nullptr;
+    }
+    if (!tile || tile->meshName.empty()) {
+        tileIcon.SetTexture(nullptr);
+    } else {
+        pMesh = new TerrainRectMesh();
+        pMesh->location = pLocation;
+        Vector3 normals[4];
+        for (int i = 0; i < 4; ++i) normals[i] = pLocation->vertices[static_cast<size_t>(corners[i])]->normal;
+        pMesh->Init(tile, rotation, groundCorners, normals);
+        if (!tile->mapTexture.empty() && tileIcon.SetTexture(tile->mapTexture.c_str()))
+            tileIcon.Place((groundCorners[0] + groundCorners[2]) * 0.5f, -90.0f * rotation - 90.0f, 1.0f, pLocation);
+        else if (tile->mapTexture.empty())
+            tileIcon.SetTexture(nullptr);
+    }
+    FlagHeightDirty();
+    FlagBoundsDirty();
+    for (int i = 0; i < 4; ++i) pLocation->vertices[static_cast<size_t>(corners[i])]->UpdateTileGroundKey();
+    if (updateNeighbours && pLocation->textureRectHook)
+        for (int r = row - 1; r <= row + 1; ++r)
+            for (int c = column - 1; c <= column + 1; ++c)
+                if (pLocation->RectAt(c, r)) pLocation->textureRectHook(pLocation, r * pLocation->numRectsX + c);
+}
+
+void TerrainRect::Render(int pass) {
+    if (visibility == 0 || !pLocation) return;
+    RenderDevice* device = renderDevice;
+    if (!device) return;
+    LightManager* lights = pLocation->pLightManager;
+    if (pass == 0) {
+        SetBlendingString("1 0");
+        bool tinted = false;
+        if (lights) {
+            Vector3 middle = (boundsMin + boundsMax) * 0.5f;
+            tinted = lights->CollectSoftwareLights(middle, (boundsMax - boundsMin).Length() * 0.5f, 3) > 0;
+        }
+        int drawMode = 1;
+        if (pMesh) {
+            pMesh->Draw(TerrainRectMesh::kAllMeshes, nullptr, lights);
+            drawMode = pMesh->tile ? pMesh->tile->drawMode : 0;
+        }
+        if (drawMode == 2 && layers[0] && pMesh) {
+            pMesh->Draw(TerrainRectMesh::kAllMeshes, layers[0], lights);
+        } else if (drawMode == 1 && layers[0]) {
+            Vector3 quad[4];
+            uint32_t colours[4];
+            for (int i = 0; i < 4; ++i) {
+                quad[i] = pMesh ? groundCorners[i] : Corner(i);
+                colours[i] = pLocation->vertices[static_cast<size_t>(corners[i])]->color;
+                if (tinted) colours[i] = lights->TintColor(quad[i], colours[i]);
+            }
+            for (int layer = 0; layer < 4 && layers[layer]; ++layer) {
+                if (layer == 1) SetBlendingString("sa 1-sa");
+                device->SetTexture(0, layers[layer]->texture);
+                DrawQuadColorsUvFlipped(quad[0], quad[1], quad[2], quad[3], colours, layerUvs[layer]);
+            }
+        }
+        if (lights) lights->ClearSoftwareLights();
+        return;
+    }
+    if (pass != 1) return;
+    if ((pLocation->showRectObjects & 2) && !gameObjects.empty()) {
+        device->SetTexture(0, 0);
+        const Vector3 up{0, 0.1f, 0};
+        DrawQuadPlainFlipped(Corner(0) + up, Corner(1) + up, Corner(2) + up, Corner(3) + up, 0x55FF5555);
+    }
+    if (!hasWater) return;
+    uint32_t colours[4];
+    for (int i = 0; i < 4; ++i)
+        colours[i] = pLocation->vertices[static_cast<size_t>(corners[i])]->heightSteps < waterLevel
+                         ? pLocation->waterColorLow
+                         : pLocation->waterColorHigh;
+    const float x0 = waterCorners[0].x * 0.01f, z0 = waterCorners[0].z * 0.02f;
+    const float x2 = waterCorners[2].x * 0.01f, z2 = waterCorners[2].z * 0.02f;
+    const float uv[8] = {x0, z0, x2, z0, x2, z2, x0, z2};
+    device->SetTexture(0, 0);
+    DrawQuadColorsUvFlipped(waterCorners[0], waterCorners[1], waterCorners[2], waterCorners[3], colours, uv);
+    if (fxDetailFlags & 1) {
+        const uint32_t overlay = (pLocation->waterOverlayColor & 0x00FFFFFF) | 0x44000000u;
+        const uint32_t overlayColours[4] = {overlay, overlay, overlay, overlay};
+        const int frame = pLocation->waterTextureIndex;
+        TextureEntry* texture = frame >= 0 && frame < pLocation->numWaterTextures && frame < Location::kMaxWaterTextures
+                                    ? pLocation->waterTextures[frame]
+                                    : nullptr;
+        device->SetTexture(0, texture ? texture->texture : 0);
+        DrawQuadColorsUvFlipped(waterCorners[0], waterCorners[1], waterCorners[2], waterCorners[3], overlayColours, uv);
+    }
 }
 
 bool TerrainRect::AddGameObject(GameObject* object) { return InsertById(gameObjects, object); }

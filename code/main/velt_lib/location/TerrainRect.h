@@ -12,11 +12,17 @@
 class BridgeView;
 class GameObject;
 class TerrainRectMesh;
+struct ModelTile;
+struct TextureEntry;
 
 // The map's frame beside a border square: a quad of one square over it, turned to face out of the grid.
 struct MapFrame {
     // sideX, sideZ: -1, 0 or +1, the grid's border the square lies on along x and z.
     void Build(const Vector3& centre, int sideX, int sideZ, const Location* location);
+    // The location's edge or corner texture, or null.
+    TextureEntry* Texture() const;
+    // The quad in the map colour, when shown and the texture is loaded.
+    void Draw() const;
 
     bool cornerTexture = false;  // the map's corner texture, else its edge texture
     float angle = 0;
@@ -29,7 +35,8 @@ class TerrainRect : public QuadNode {
 public:
     enum Side { kLeft = 0, kRight = 1, kUp = 2, kDown = 3 };
 
-    TerrainRect() : QuadNode(kSquare) {}
+    TerrainRect();
+    ~TerrainRect() override;
 
     void SetLocation(Location* location) override;
     void UpdateBounds() override;
@@ -42,6 +49,8 @@ public:
               bool visibleOnly) override;
     bool HitTestPoint(const Vector3& from, const Vector3& to, float groundX, float groundZ) override;
     void RenderSecondPass() override;
+    // Pass 0: the mesh and the ground layers; pass 1: the game-object outline and the water.
+    void Render(int pass) override;
 
     // minStep, maxStep and the ground quad from the corner vertices, then the water corners.
     void UpdateCorners();
@@ -52,8 +61,24 @@ public:
     int GroundKey() const;
     // Shows the square (its icons and frame) on the location map.
     void SetRevealed(bool flag);
-    // True when the corner heights differ by more than 0.9 squares.
+    // True when the square has a mesh or a bridge over it, its corner heights differ by more than 0.9
+    // squares, or an object over one of its half-cells clears the ground path.
     bool IsBlocked() const;
+    // An object over one of its half-cells clears the upper (bridge) path.
+    bool IsUpperBlocked() const;
+    // The zone bits every path-controlling object on the square accepts (-1 with none).
+    int32_t ComputeZone() const;
+    // Both walk triangles over the square take the zone (when the square has them).
+    void UpdateWalkZone();
+    // The ground type of the square's ground key (0 when the key is unknown).
+    int GetGroundType() const;
+    // Replaces the mesh by one from the tile (none: no mesh and no map icon), then the corner vertices'
+    // tile ground keys and, with updateNeighbours, the layers of the 3 x 3 squares around.
+    void SetTile(const ModelTile* tile, int rotation, bool updateNeighbours);
+    // Fits the mesh again to the square's ground corners and its corner vertices' normals.
+    void RebuildMesh();
+    // The ground triangles, or the mesh when there is one.
+    bool RaySurface(const Vector3& from, const Vector3& to, Vector3* hit, float* nearest) const;
     // The nearer of the two ground triangles that from-to meets within *nearest (then updated).
     bool CollideSegment(const Vector3& from, const Vector3& to, const Vector3& boxMin, const Vector3& boxMax,
                         Vector3* hit, float* nearest) const;
@@ -67,6 +92,8 @@ public:
     bool RemovePathObject(SceneObject* object);
 
     int corners[4] = {-1, -1, -1, -1};
+    float layerUvs[4][8] = {};
+    TextureEntry* layers[4] = {};  // 0 the base, 1..3 blended over it; null ends the list
     TerrainRectMesh* pMesh = nullptr;
     TerrainRect* neighbours[4] = {};
     uint8_t hasWater = 0;
@@ -96,6 +123,9 @@ public:
     int walkTriangleIndex1 = -1, walkTriangleIndex2 = -1;
 
 private:
+    // Some half-cell of the 3 x 3 around the square (corners, edge middles, centre) answers test.
+    template <class Test>
+    bool AnyHalfCell(Test test) const;
     // The corner vertices' position i.
     const Vector3& Corner(int i) const;
     bool RayGround(const Vector3& from, const Vector3& to, Vector3* hit, float* nearest) const;

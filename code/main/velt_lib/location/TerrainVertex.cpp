@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "foundation/PtrArray.h"
 #include "graphics/DrawHelpers.h"
 #include "location/Location.h"
+#include "location/RectMesh.h"
 #include "models/BakedLight.h"
 
 void TerrainVertex::UpdateHeight() {
@@ -78,6 +80,13 @@ void TerrainVertex::ComputeShadow(const Vector3& lightDir, float shadowValue, co
     UpdateColor();
 }
 
+void TerrainVertex::ComputeShadow(const Vector3& lightDir, float shadowValue) {
+    if (!pLocation) return;
+    PtrArray objects;
+    if (shadowValue != 0) pLocation->CollectObjectsOverPoint(shadowX, shadowZ, objects);
+    ComputeShadow(lightDir, shadowValue, &objects);
+}
+
 void TerrainVertex::UpdateSurroundings(bool keepHeights) {
     if (!pLocation) return;
     for (int r = 2 * row - 1; r <= 2 * row + 1; ++r)
@@ -88,12 +97,13 @@ void TerrainVertex::UpdateSurroundings(bool keepHeights) {
             if (TerrainRect* rect = pLocation->RectAt(c, r)) {
                 rect->UpdateCorners();
                 rect->FlagHeightDirty();
+                rect->RebuildMesh();
             }
         }
     }
 }
 
-void TerrainCell::Update(bool /*keepHeights*/) {
+void TerrainCell::Update(bool keepHeights) {
     if (!pLocation) return;
     int c0 = column / 2, r0 = row / 2;
     int c1 = c0 + column % 2, r1 = r0 + row % 2;
@@ -108,6 +118,17 @@ void TerrainCell::Update(bool /*keepHeights*/) {
         }
     }
     if (n) centre = sum / static_cast<float>(n);
+    // The objects standing here keep their height above the half-cell, or follow it.
+    for (SceneObject* object : vertexObjects) {
+        auto* placed = dynamic_cast<RayTestable*>(object);
+        Vector3 position;
+        float offset = 0;
+        if (!placed || !placed->StandingPlace(&position, &offset)) continue;
+        if (keepHeights)
+            placed->SetHeightOffset(position.y - centre.y);
+        else
+            placed->PlaceStanding({centre.x, centre.y + offset, centre.z});
+    }
 }
 
 void TerrainCell::ClearSlots() {
@@ -159,4 +180,39 @@ bool TerrainCell::HoldsOverObject(const SceneObject* object) const {
     for (const SceneObject* slot : overObjects)
         if (slot && (!object || slot == object)) return true;
     return false;
+}
+
+void TerrainVertex::UpdateTileGroundKey() {
+    tileGroundKey = 0;
+    if (!pLocation) return;
+    for (int c = column - 1; c <= column; ++c) {
+        for (int r = row - 1; r <= row; ++r) {
+            const TerrainRect* rect = pLocation->RectAt(c, r);
+            if (rect && rect->pMesh && rect->pMesh->tile && rect->pMesh->tile->groundKey != 0) {
+                tileGroundKey = rect->pMesh->tile->groundKey;
+                return;
+            }
+        }
+    }
+}
+
+namespace {
+
+template <class Test>
+bool SomeOverObject(SceneObject* const (&slots)[TerrainCell::kMaxOverObjects], Test test) {
+    for (SceneObject* object : slots) {
+        auto* placed = dynamic_cast<RayTestable*>(object);
+        if (placed && test(*placed)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TerrainCell::OverBlocksPath() const {
+    return SomeOverObject(overObjects, [](const RayTestable& o) { return o.ClearsPath(); });
+}
+
+bool TerrainCell::OverBlocksUpperPath() const {
+    return SomeOverObject(overObjects, [](const RayTestable& o) { return o.ClearsUpperPath(); });
 }

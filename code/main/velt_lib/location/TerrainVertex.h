@@ -23,8 +23,13 @@ public:
     // the placed objects over the shadow point; none when shadowValue is 0) is in the way, else 1. Then the
     // colour.
     void ComputeShadow(const Vector3& lightDir, float shadowValue, const PtrArray* objects);
+    // The same with the location's placed objects over the shadow point (other than the editor's current
+    // one); only the terrain when shadowValue is 0.
+    void ComputeShadow(const Vector3& lightDir, float shadowValue);
     // Brings the half-cells and squares around the vertex in step after its height changed.
     void UpdateSurroundings(bool keepHeights);
+    // tileGroundKey from the first of the up to four squares around the vertex whose tile gives a key.
+    void UpdateTileGroundKey();
 
     int column = 0, row = 0;
     Vector3 position;
@@ -66,6 +71,9 @@ public:
     bool HasFreeOverSlot() const;
     // Some over slot is taken and, when object is given, holds it.
     bool HoldsOverObject(const SceneObject* object) const;
+    // Some over object makes the ground (upper) level unwalkable.
+    bool OverBlocksPath() const;
+    bool OverBlocksUpperPath() const;
 
     int column = 0, row = 0;
     Vector3 centre;

@@ -6,21 +6,6 @@
 #include "location/ObjectBuckets.h"
 #include "location/TerrainRect.h"
 
-void BoxShadowRect(const Vector3& minimum, const Vector3& maximum, float* minX, float* minZ, float* maxX, float* maxZ,
-                   float levelY, const Vector3& direction) {
-    *minX = *minZ = INFINITY;
-    *maxX = *maxZ = -INFINITY;
-    for (int i = 0; i < 8; ++i) {
-        Vector3 corner{i & 1 ? maximum.x : minimum.x, i & 2 ? maximum.y : minimum.y, i & 4 ? maximum.z : minimum.z};
-        // A light along the ground casts no shadow onto a level: the corner stays where it is.
-        if (std::fabs(direction.y) > 1e-6f) corner = corner + direction * ((levelY - corner.y) / direction.y);
-        *minX = std::min(*minX, corner.x);
-        *minZ = std::min(*minZ, corner.z);
-        *maxX = std::max(*maxX, corner.x);
-        *maxZ = std::max(*maxZ, corner.z);
-    }
-}
-
 int LocationObject::SelectionState() const {
     const Location* where = Owner();
     if (!where || !where->currentObject) return 0;
@@ -53,40 +38,13 @@ void LocationObject::RegisterInLocation() {
     RemoveFromPathSquares();
     Location* where = Owner();
     if (!where || GetNumber() < 0) return;
-    int c0, c1, r0, r1;
-    if (!where->objectBuckets.empty() &&
-        CoveredRange(where->boundsMin.x, 3 * where->rectSizeX, where->numObjectBucketsX, boundsMin.x, boundsMax.x, &c0,
-                     &c1) &&
-        CoveredRange(where->boundsMin.z, 3 * where->rectSizeZ, where->numObjectBucketsZ, boundsMin.z, boundsMax.z, &r0,
-                     &r1)) {
-        for (int r = r0; r <= r1; ++r) {
-            for (int c = c0; c <= c1; ++c) {
-                ObjectBucket* bucket =
-                    where->objectBuckets[static_cast<size_t>(r) * where->numObjectBucketsX + c].get();
-                if (!bucket->Add(this)) continue;
-                if (surface) InsertById(bucket->surfaceObjects, static_cast<SceneObject*>(this));
-                buckets.push_back(bucket);
-            }
-        }
-    }
-    if (controlPath && !where->rects.empty() &&
-        CoveredRange(where->boundsMin.x, where->rectSizeX, where->numRectsX, boundsMin.x, boundsMax.x, &c0, &c1) &&
-        CoveredRange(where->boundsMin.z, where->rectSizeZ, where->numRectsZ, boundsMin.z, boundsMax.z, &r0, &r1)) {
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                if (where->RectAt(c, r)->AddPathObject(this)) pathSquares.push_back(where->RectAt(c, r));
-    }
+    where->FileInObjectBuckets(this, boundsMin, boundsMax, buckets);
+    if (controlPath) where->FileInPathRects(this, boundsMin.x, boundsMin.z, boundsMax.x, boundsMax.z, pathSquares);
 }
 
-void LocationObject::RemoveFromBuckets() {
-    for (ObjectBucket* bucket : buckets) bucket->Remove(this);
-    buckets.clear();
-}
+void LocationObject::RemoveFromBuckets() { Location::UnfileFromObjectBuckets(this, buckets); }
 
-void LocationObject::RemoveFromPathSquares() {
-    for (TerrainRect* square : pathSquares) square->RemovePathObject(this);
-    pathSquares.clear();
-}
+void LocationObject::RemoveFromPathSquares() { Location::UnfileFromPathRects(this, pathSquares); }
 
 void LocationObject::Free() {
     // Groups come with the editor's object groups; until then no object is in one.

@@ -15,11 +15,6 @@
 class ObjectBucket;
 class ObjectGroup;
 
-// The x/z rectangle covered by the eight corners of the box minimum..maximum projected along direction onto
-// the height levelY.
-void BoxShadowRect(const Vector3& minimum, const Vector3& maximum, float* minX, float* minZ, float* maxX, float* maxZ,
-                   float levelY, const Vector3& direction);
-
 class LocationObject : public PlacedObject {
 public:
     LocationObject() = default;
@@ -75,13 +70,43 @@ public:
     // Forgets the half-cells the object was registered in.
     void ClearCellList() override { cellCount = 0; }
     // True when it makes the ground level, or the upper level, of the squares under it unwalkable.
-    virtual bool ClearsPath() const { return false; }
-    virtual bool ClearsUpperPath() const { return false; }
+    bool ClearsPath() const override { return false; }
+    bool ClearsUpperPath() const override { return false; }
     // Re-applies its settings after loading.
     virtual void Refresh(int /*flags*/) {}
     // Leaves its group and its squares.
     virtual void Free();
 
+    // Standing on a half-cell: moved with it, or keeping its place when the half-cell's height is kept.
+    bool StandingPlace(Vector3* place, float* heightOffset) const override {
+        *place = GetPosition();
+        *heightOffset = addY;
+        return true;
+    }
+    void SetHeightOffset(float heightOffset) override { addY = heightOffset; }
+    void PlaceStanding(const Vector3& place) override { PlaceAt(place); }
+
+    // What the grid asks of it: its shadow and box rectangles, its height range, the zone bits it demands
+    // of walkers when it controls paths, and whether it is a walkable surface.
+    bool ShadowRect(float minimum[2], float maximum[2]) const override {
+        minimum[0] = shadowX0, minimum[1] = shadowZ0, maximum[0] = shadowX1, maximum[1] = shadowZ1;
+        return true;
+    }
+    bool BoxRect(float minimum[2], float maximum[2]) const override {
+        minimum[0] = boundsMin.x, minimum[1] = boundsMin.z, maximum[0] = boundsMax.x, maximum[1] = boundsMax.z;
+        return true;
+    }
+    bool BoxYRange(float* lowest, float* highest) const override {
+        *lowest = boundsMin.y;
+        *highest = boundsMax.y;
+        return true;
+    }
+    bool PathControl(int32_t* mask) const override {
+        if (!controlPath) return false;
+        *mask = static_cast<int32_t>(acceptMask);
+        return true;
+    }
+    bool IsSurface() const override { return surface; }
     bool castShadow = true;
     uint8_t fadeAlpha = 255;  // 255 never fades
     float addY = 0;

@@ -49,8 +49,7 @@ void ModelPart::Release() {
     shadowBuffer.reset();
 }
 
-const Matrix4x3& ModelPart::GetWorldMatrix() {
-    if (matrixValid) return worldMatrix;
+Matrix4x3 PlacementMatrix(const Vector3& scale, const Vector3& up, const Vector3& direction, const Vector3& position) {
     // Models are authored z up: a turn by -pi/2 about x stands them upright, then the scale.
     const float a = -kPi / 2;
     const float c = std::cos(a), s = std::sin(a);
@@ -72,7 +71,14 @@ const Matrix4x3& ModelPart::GetWorldMatrix() {
         orientation.m[2][k] = columns[k].z;
     }
     orientation.t = position;
-    Matrix4x3::Multiply(worldMatrix, orientation, base);
+    Matrix4x3 out;
+    Matrix4x3::Multiply(out, orientation, base);
+    return out;
+}
+
+const Matrix4x3& ModelPart::GetWorldMatrix() {
+    if (matrixValid) return worldMatrix;
+    worldMatrix = PlacementMatrix(scale, up, direction, position);
     matrixValid = true;
     if (!IsLightingSuppressed()) {
         FreeLighting();

@@ -13,6 +13,10 @@
 
 inline constexpr uint32_t kShadowColor = 0x4F000000;
 
+// The placement of a z-up model: stood upright (-pi/2 about x), its rows scaled, then turned to face
+// direction with up, then moved to position.
+Matrix4x3 PlacementMatrix(const Vector3& scale, const Vector3& up, const Vector3& direction, const Vector3& position);
+
 class ModelPart {
 public:
     ModelPart() = default;

@@ -88,6 +88,11 @@ int32_t GoNameIndex::FindId(const char* name) {
 }
 
 void GoNameIndex::Clear() {
+    // Nothing handed out since the last clear or sort: every entry is empty already.
+    if (used == 0 && holes == 0) {
+        sorted = true;
+        return;
+    }
     for (int i = 0; i < kCapacity; ++i) {
         entries[i] = GoNameEntry();
         order[i] = &entries[i];

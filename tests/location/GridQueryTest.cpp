@@ -1,0 +1,466 @@
+// What the grid answers the rest of the engine: drops onto the walk surface and the ground, surface heights,
+// the square of a walk triangle, shadow casters and dev objects, object lighting, texture groups, colours
+// and ground-type names; the squares' path rules, ground types and tiles; the buckets' heights and surface
+// objects; objects standing on half-cells.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "graphics/Lights.h"
+#include "location/Location.h"
+#include "location/PlacedObject.h"
+#include "location/RectMesh.h"
+#include "models/ModelCache.h"
+#include "objects/GameObject.h"
+
+namespace {
+
+// A placed object with what the grid asks of it set by the test.
+class Placed : public PlacedObject {
+public:
+    explicit Placed(int32_t id = 0) {
+        familyFlags = kFamilyLocationObject;
+        number = id;
+    }
+    bool CastsShadow() const override { return true; }
+    bool RayTest(const Vector3&, const Vector3&, Vector3*, float*, const void*) override { return blocks; }
+    bool ShadowRect(float min[2], float max[2]) const override {
+        min[0] = shadow[0];
+        min[1] = shadow[1];
+        max[0] = shadow[2];
+        max[1] = shadow[3];
+        return true;
+    }
+    bool ClearsPath() const override { return clears; }
+    bool ClearsUpperPath() const override { return clearsUpper; }
+    bool PathControl(int32_t* mask) const override {
+        *mask = accept;
+        return control;
+    }
+    bool IsSurface() const override { return surface; }
+    bool BoxRect(float min[2], float max[2]) const override {
+        min[0] = min[1] = -box;
+        max[0] = max[1] = box;
+        return box > 0;
+    }
+    bool BoxYRange(float* lo, float* hi) const override {
+        *lo = boxY[0];
+        *hi = boxY[1];
+        return true;
+    }
+    bool StandingPlace(Vector3* place, float* offset) const override {
+        *place = position;
+        *offset = addY;
+        return true;
+    }
+    void SetHeightOffset(float offset) override { addY = offset; }
+    void PlaceStanding(const Vector3& place) override { position = place; }
+    void SelectLights(void* /*lightSet*/) override { ++selections; }
+
+    float shadow[4] = {};
+    bool clears = false, clearsUpper = false, control = false, surface = false;
+    int32_t accept = -1;
+    float boxY[2] = {};
+    float box = 0;  // half the side of the x/z box around the origin; 0: none
+    bool blocks = false;
+    Vector3 position;
+    float addY = 0;
+    int selections = 0;
+};
+
+class GridQuery : public ::testing::Test {
+protected:
+    void SetUp() override { location.CreateGrid(2, 2, 10, 10, 1); }
+    TerrainRect& Square(int column, int row) { return *location.RectAt(column, row); }
+    Location location;
+};
+
+TEST_F(GridQuery, SurfaceHeightsFollowTheGroundTrianglesAndTheWalkSurfaceAboveThem) {
+    // Square (1, 1) runs over x and z 0..10; its corner 2 (10, 10) raised to 4.
+    location.VertexAt(2, 2)->position.y = 4;
+    EXPECT_NEAR(location.SurfaceHeightAt(5, 5), 2, 1e-4) << "on the 0-2 diagonal";
+    // The vertical ray runs from 100000 down to -100000: heights come within float steps of that length.
+    EXPECT_NEAR(location.SurfaceHeightAt(9, 1), 0.4f, 1e-2) << "triangle 0-1-2";
+    EXPECT_EQ(location.SurfaceHeightAt(50, 5), 0) << "outside the grid";
+
+    // No walk triangles: nothing to drop onto, except the ground when it is asked for.
+    Vector3 ground, walk;
+    EXPECT_EQ(location.DropPoint({5, 0, 5}, nullptr, &walk, nullptr), 0);
+    EXPECT_EQ(location.DropPoint({5, 0, 5}, &ground, &walk, nullptr), 1);
+    EXPECT_NEAR(ground.y, 2, 1e-4);
+    EXPECT_EQ(location.DropPoint({-50, 0, 5}, &ground, &walk, nullptr), 0);
+    EXPECT_FALSE(location.DropOnGround({5, 0, 5}, &walk, nullptr));
+
+    // A deck at height 6 over the square: the walk surface wins.
+    WalkNode& deck = Square(1, 1).walkNode;
+    AreaTriangle triangles[2];
+    deck.pTriangle1 = &triangles[0];
+    deck.pTriangle2 = &triangles[1];
+    deck.cornerA = {0, 6, 0};
+    deck.cornerB = {10, 6, 0};
+    deck.cornerC = {10, 6, 10};
+    deck.cornerD = {0, 6, 10};
+    const void* triangle = nullptr;
+    EXPECT_EQ(location.DropPoint({7, 0, 2}, nullptr, &walk, &triangle), 2);
+    EXPECT_NEAR(walk.y, 6, 1e-4);
+    EXPECT_EQ(triangle, &triangles[0]);
+    EXPECT_EQ(location.DropPoint({2, 0, 7}, &ground, &walk, &triangle), 2);
+    EXPECT_EQ(triangle, &triangles[1]);
+    EXPECT_NEAR(location.SurfaceHeightAt(5, 5), 6, 1e-4);
+
+    // Dropping on the ground moves the point 0.1 inside its square, and off the diagonal.
+    Vector3 dropped;
+    ASSERT_TRUE(location.DropOnGround({0, 0, 0}, &dropped, &triangle));
+    EXPECT_NEAR(dropped.x, 0.15f, 1e-5);
+    EXPECT_NEAR(dropped.z, 0.1f, 1e-5);
+    ASSERT_TRUE(location.DropOnGround({9.98f, 0, 3}, &dropped, nullptr));
+    EXPECT_NEAR(dropped.x, 9.9f, 1e-5);
+    EXPECT_NEAR(dropped.z, 3, 1e-5);
+    EXPECT_FALSE(location.DropOnGround({0, 0, 25}, &dropped, nullptr));
+
+    // The objects' view: a walker lands on the deck.
+    WalkerView* walker = location.NewWalker();
+    EXPECT_TRUE(location.DropPoint(Vector3{4, 0, 8}, walker));
+    EXPECT_NEAR(walker->position.y, 6, 1e-4);
+    EXPECT_FALSE(location.DropPoint(Vector3{-4, 0, 8}, walker)) << "square (0, 1) has no walk triangles";
+}
+
+TEST_F(GridQuery, TheSquareOfAWalkTriangle) {
+    AreaTriangle triangle;
+    triangle.centroid = {-3, 1, 4};
+    EXPECT_EQ(location.RectOfTriangle(&triangle), &Square(0, 1));
+    triangle.centroid = {30, 0, 0};
+    EXPECT_EQ(location.RectOfTriangle(&triangle), nullptr);
+    EXPECT_EQ(location.RectOfTriangle(nullptr), nullptr);
+    EXPECT_EQ(location.RectAt(5.0f, -5.0f), &Square(1, 0));
+}
+
+TEST_F(GridQuery, ShadowCastersOverlapTheRectangleEdgesIncluded) {
+    struct Case {
+        float shadow[4];
+        bool found;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1}, true},    // inside
+        {{-5, -5, 0, 0}, true},  // touching the minimum corner
+        {{10, 2, 12, 3}, true},  // touching the maximum x edge
+        {{10.1f, 0, 12, 3}, false}, {{0, -3, 1, -0.1f}, false},
+    };
+    std::vector<Placed*> placed;
+    for (const Case& c : cases) {
+        auto* object = new Placed;
+        std::copy(std::begin(c.shadow), std::end(c.shadow), object->shadow);
+        location.AddObject(object);
+        placed.push_back(object);
+    }
+    std::vector<RayTestable*> list;
+    location.CollectShadowCasters(list, {0, 0, 0}, {10, 0, 10});
+    std::vector<RayTestable*> expected;
+    for (size_t i = 0; i < placed.size(); ++i)
+        if (cases[i].found) expected.push_back(placed[i]);
+    EXPECT_EQ(list, expected);
+
+    // The editor's current object is left out; the list is appended to.
+    location.currentObject = placed[0];
+    location.CollectShadowCasters(list, {0, 0, 0}, {10, 0, 10});
+    EXPECT_EQ(list.size(), expected.size() * 2 - 1);
+}
+
+TEST_F(GridQuery, ObjectLightingSwitchesWithTheFamilyAndLetsGameObjectsChooseLights) {
+    Placed model;
+    Placed actor;
+    actor.familyFlags = kFamilyGameObject;
+    // Without a light manager the lighting stays off.
+    location.ApplySceneObjectLighting(&actor);
+    EXPECT_EQ(actor.selections, 0);
+    EXPECT_EQ(location.lastLightingFamily, 0u);
+
+    LightManager lights;
+    location.pLightManager = &lights;
+    location.ApplySceneObjectLighting(&actor);
+    EXPECT_EQ(actor.selections, 1);
+    EXPECT_EQ(location.lastLightingFamily, kFamilyGameObject);
+    location.ApplySceneObjectLighting(&actor);  // the same family: lights chosen again
+    EXPECT_EQ(actor.selections, 2);
+    location.ApplySceneObjectLighting(&model);  // a location object switches lighting off, no lights
+    EXPECT_EQ(model.selections, 0);
+    EXPECT_EQ(location.lastLightingFamily, kFamilyLocationObject);
+    location.ApplySceneObjectLighting(&model);  // the same family again: now it chooses
+    EXPECT_EQ(model.selections, 1);
+    location.ApplySceneObjectLighting(nullptr);
+    EXPECT_EQ(location.lastLightingFamily, 0u);
+}
+
+TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
+    const char* names[] = {"GROUND",   "sand",  "Rock", "GRASS", "SWAMP", "METAL",
+                           "CONCRETE", "ALIEN", "snow", "WATER", "TECH"};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(GroundTypeFromName(names[i]), i) << names[i];
+    EXPECT_EQ(GroundTypeFromName("LAVA"), -1);
+    EXPECT_EQ(GroundTypeFromName(nullptr), -1);
+
+    location.AddTextureGroup("grass", 2, false);
+    location.AddTextureGroup(nullptr, 2, true);   // kept, marked
+    location.AddTextureGroup("rock", -1, false);  // nothing
+    location.AddTextureGroup(nullptr, 5, true);
+    ASSERT_EQ(location.textureGroups.groups.size(), 2u);
+    EXPECT_EQ(location.textureGroups.groups[0].name, "grass");
+    EXPECT_TRUE(location.textureGroups.groups[0].keepExisting);
+    location.AddTextureGroup("sand", 5, false);  // renamed
+    EXPECT_EQ(location.textureGroups.groups[1].name, "sand");
+
+    location.SetSmokeColor(-20, 51, 300);
+    EXPECT_FLOAT_EQ(location.smokeColor[0], 0);
+    EXPECT_FLOAT_EQ(location.smokeColor[1], 0.2f);
+    EXPECT_FLOAT_EQ(location.smokeColor[2], 1);
+    // A new location: squares of 1 x 1, the map colour, white smoke, no water frame, and the water
+    // (0, 34, 153) under white light.
+    Location fresh;
+    EXPECT_EQ(fresh.rectSizeX, 1.0f);
+    EXPECT_EQ(fresh.rectSizeZ, 1.0f);
+    EXPECT_EQ(fresh.mapColor, 0xAAFFEEBBu);
+    EXPECT_EQ(fresh.smokeColor[1], 1.0f);
+    EXPECT_EQ(fresh.waterTextureIndex, -1);
+    EXPECT_EQ(fresh.waterColorLow, 0xDD002299u);
+    EXPECT_EQ(fresh.waterColorHigh, 0x60002299u);
+    EXPECT_EQ(fresh.waterOverlayColor >> 24, 246u);
+    // The light colour darkens the water.
+    location.lightColor = {0.5f, 1, 1};
+    location.SetWaterColor(200, 100, 50);
+    EXPECT_EQ(location.waterColorLow, 0xDD646432u);
+}
+
+TEST_F(GridQuery, PathRulesOfTheSquares) {
+    TerrainRect& square = Square(1, 0);
+    EXPECT_FALSE(square.IsBlocked());
+    EXPECT_FALSE(square.IsUpperBlocked());
+    // An object over the half-cell (2, 1) in the middle of the edge the square shares with (0, 0).
+    Placed blocker;
+    TerrainCell* centre = location.CellAt(2, 1);
+    ASSERT_TRUE(centre->AddOverObject(&blocker));
+    EXPECT_FALSE(square.IsBlocked());
+    blocker.clears = true;
+    EXPECT_TRUE(square.IsBlocked());
+    EXPECT_TRUE(Square(0, 0).IsBlocked()) << "the half-cell lies on both squares";
+    EXPECT_FALSE(Square(0, 1).IsBlocked());
+    EXPECT_FALSE(square.IsUpperBlocked());
+    blocker.clearsUpper = true;
+    EXPECT_TRUE(square.IsUpperBlocked());
+    // Standing objects take no part.
+    centre->RemoveOverObject(&blocker);
+    centre->AddVertexObject(&blocker);
+    EXPECT_FALSE(square.IsBlocked());
+    centre->RemoveVertexObject(&blocker);
+
+    // Zones: the accept masks of the path-controlling objects, ANDed.
+    Placed a(1), b(2), c(3);
+    a.control = b.control = true;
+    a.accept = 0b1110;
+    b.accept = 0b0111;
+    c.accept = 0;  // no path control: ignored
+    EXPECT_EQ(square.ComputeZone(), -1);
+    for (Placed* p : {&a, &b, &c}) square.AddPathObject(p);
+    EXPECT_EQ(square.ComputeZone(), 0b0110);
+}
+
+std::vector<int> rehookedSquares;  // the squares the texture hook was called for, in order
+
+TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
+    location.AddGroundType(1, "", 3);
+    location.AddGroundType(5, "", 9);
+    TerrainRect& square = Square(0, 0);
+    EXPECT_EQ(square.GetGroundType(), 3) << "every vertex starts with ground key 1";
+    for (int i : {0, 1, 2}) location.vertices[square.corners[i]]->groundKey = 5;
+    EXPECT_EQ(square.GetGroundType(), 9);
+    location.vertices[square.corners[0]]->groundKey = 7;
+    location.vertices[square.corners[1]]->groundKey = 7;
+    EXPECT_EQ(square.GetGroundType(), 0) << "key 7 (two corners) wins and is unknown";
+
+    // A tile with a ground key gives it to the corners of its square; removing it takes it back.
+    ModelTile tile;
+    tile.meshName = "m\\none.mdl";  // not there: an empty model, but a mesh all the same
+    tile.groundKey = 5;
+    rehookedSquares.clear();
+    location.textureRectHook = [](Location* /*owner*/, int index) { rehookedSquares.push_back(index); };
+    Square(1, 1).SetTile(&tile, 2, true);
+    ASSERT_NE(Square(1, 1).pMesh, nullptr);
+    EXPECT_TRUE(Square(1, 1).IsBlocked());
+    EXPECT_EQ(location.VertexAt(2, 2)->tileGroundKey, 5);
+    EXPECT_EQ(location.VertexAt(1, 1)->tileGroundKey, 5);
+    EXPECT_EQ(location.VertexAt(0, 0)->tileGroundKey, 0);
+    // The 3 x 3 squares around (1, 1) that lie in the grid, row by row.
+    EXPECT_EQ(rehookedSquares, (std::vector<int>{0, 1, 2, 3}));
+
+    ModelTile none;
+    Square(1, 1).SetTile(&none, 0, false);
+    EXPECT_EQ(Square(1, 1).pMesh, nullptr);
+    EXPECT_EQ(Square(1, 1).tileIcon.pTexture, nullptr);
+    EXPECT_EQ(location.VertexAt(2, 2)->tileGroundKey, 0);
+    EXPECT_EQ(modelCache.Count(), 0);
+}
+
+TEST_F(GridQuery, BucketHeightsAndSurfaceObjects) {
+    location.CreateGrid(6, 3, 10, 10, 1);  // two buckets
+    ObjectBucket& bucket = *location.objectBuckets[0];
+    bucket.UpdateBounds();
+    EXPECT_EQ(bucket.boundsMin.y, 0);
+    EXPECT_EQ(bucket.boundsMax.y, 0);
+
+    Placed low(4), high(2), deck(7), effect(9);
+    low.boxY[0] = -3;
+    low.boxY[1] = 1;
+    high.boxY[0] = 2;
+    high.boxY[1] = 8;
+    deck.surface = true;
+    effect.familyFlags = kFamilyEffect;  // no location-object bit: neither height nor surface
+    effect.surface = true;
+    effect.boxY[1] = 50;
+    for (Placed* p : {&low, &high, &deck, &effect}) ASSERT_TRUE(bucket.Add(p));
+    EXPECT_TRUE(bucket.heightDirty);
+    bucket.UpdateBounds();
+    EXPECT_EQ(bucket.boundsMin.y, -3);
+    EXPECT_EQ(bucket.boundsMax.y, 8);
+    EXPECT_EQ(bucket.surfaceObjects, (std::vector<SceneObject*>{&deck}));
+
+    // Collected whether in view or not, merged in id order without doubles.
+    Placed other(5);
+    other.surface = true;
+    ObjectBucket& next = *location.objectBuckets.back();
+    ASSERT_NE(&next, &bucket);
+    next.Add(&other);
+    next.Add(&deck);
+    std::vector<SceneObject*> list;
+    bucket.CollectLocationObjects(list);
+    next.CollectLocationObjects(list);
+    EXPECT_EQ(list, (std::vector<SceneObject*>{&other, &deck}));
+
+    // Removing a surface object takes it out of both lists; an ordinary one leaves the surfaces alone.
+    EXPECT_TRUE(bucket.Remove(&low));
+    EXPECT_EQ(bucket.surfaceObjects.size(), 1u);
+    EXPECT_TRUE(bucket.Remove(&deck));
+    EXPECT_TRUE(bucket.surfaceObjects.empty());
+    EXPECT_FALSE(bucket.Remove(&deck));
+}
+
+TEST_F(GridQuery, PlacedObjectsInBucketsPathSquaresAndHalfCells) {
+    location.CreateGrid(6, 3, 10, 10, 1);  // two buckets side by side, each 30 units wide
+    Placed gate(3), wall(1);
+    gate.control = true;
+    gate.accept = 0b0101;
+    // Across the buckets' border at x = 0, then moved into the second one only.
+    location.AddObjectToBuckets(&gate, {-1, 0, -1}, {1, 3, 1});
+    EXPECT_EQ(location.objectBuckets[0]->objects, (std::vector<SceneObject*>{&gate}));
+    EXPECT_EQ(location.objectBuckets[1]->objects, (std::vector<SceneObject*>{&gate}));
+    location.AddObjectToBuckets(&gate, {5, 0, 5}, {6, 3, 6});
+    EXPECT_TRUE(location.objectBuckets[0]->objects.empty());
+    EXPECT_EQ(location.objectBuckets[1]->objects.size(), 1u);
+    location.AddObjectToBuckets(&wall, {-100, 0, -100}, {-50, 0, -50});  // outside: nowhere
+    EXPECT_EQ(location.objectBuckets[0]->objects.size(), 0u);
+    location.RemoveObjectFromBuckets(&gate);
+    EXPECT_TRUE(location.objectBuckets[1]->objects.empty());
+
+    // A path-controlling object on squares with walk triangles sets their zones.
+    AreaTriangle triangles[2];
+    TerrainRect* square = location.RectAtPoint(5, 5);
+    square->walkNode.pTriangle1 = &triangles[0];
+    square->walkNode.pTriangle2 = &triangles[1];
+    location.AddObjectToPathRects(&gate, 1, 1, 12, 6);
+    EXPECT_EQ(triangles[0].zone, 0b0101);
+    EXPECT_EQ(triangles[1].zone, 0b0101);
+    EXPECT_EQ(location.RectAtPoint(15, 1)->pathObjects, (std::vector<SceneObject*>{&gate}));
+    location.RemoveObjectFromPathRects(&gate);
+    EXPECT_TRUE(square->pathObjects.empty());
+    EXPECT_TRUE(location.RectAtPoint(15, 1)->pathObjects.empty());
+    EXPECT_EQ(square->ComputeZone(), -1);
+
+    // Half-cells: one standing object each on the ground level, up to four over it.
+    const int index = 3 * 13 + 4;
+    EXPECT_TRUE(location.PlaceObjectInCells(&wall, index, false));
+    EXPECT_FALSE(location.PlaceObjectInCells(&gate, index, false)) << "the ground place is taken";
+    EXPECT_TRUE(location.PlaceObjectInCells(&gate, index, true));
+    EXPECT_FALSE(location.PlaceObjectInCells(&gate, -1, false));
+    EXPECT_FALSE(location.PlaceObjectInCells(&gate, 13 * 7, false));
+    EXPECT_FALSE(location.PlaceObjectInCells(nullptr, index, false));
+    location.RemoveObjectFromCells(&wall);
+    location.RemoveObjectFromCells(&gate);
+    EXPECT_FALSE(location.cells[index]->HasVertexObject());
+    EXPECT_FALSE(location.cells[index]->HoldsOverObject(nullptr));
+}
+
+TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks) {
+    location.CreateGrid(12, 12, 10, 10, 1);  // 4 x 4 buckets
+    GameObject object;
+    object.id = 5;
+    location.AddGameObjectToRects(&object, -15, -15, 4, 4);
+    EXPECT_EQ(object.squares.count, 9);
+    EXPECT_EQ(static_cast<TerrainRect*>(object.squares[0]), location.RectAt(4, 4));
+    EXPECT_EQ(location.RectAt(6, 6)->gameObjects, (std::vector<GameObject*>{&object}));
+
+    // A box over every bucket: filed in the first nine only, so that each one holding it is in its links.
+    location.AddGameObjectToBuckets(&object, -100, -100, 100, 100);
+    EXPECT_EQ(object.numBuckets, GameObject::kMaxBuckets);
+    int holding = 0;
+    for (auto& bucket : location.gameObjectBuckets) holding += !bucket->gameObjects.empty();
+    EXPECT_EQ(holding, GameObject::kMaxBuckets);
+    for (int i = 0; i < object.numBuckets; ++i)
+        EXPECT_EQ(object.buckets[i]->gameObjects, (std::vector<GameObject*>{&object}));
+
+    location.RemoveGameObjectFromBuckets(&object);
+    location.RemoveGameObjectFromRects(&object);
+    EXPECT_EQ(object.numBuckets, 0);
+    EXPECT_EQ(object.squares.count, 0);
+    for (auto& bucket : location.gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
+    for (auto& rect : location.rects) EXPECT_TRUE(rect->gameObjects.empty());
+
+    // Free drops the links of the location's own objects before they go (nothing reaches the freed
+    // buckets and squares).
+    auto* owned = new GameObject;
+    location.goList->Add(owned);
+    location.AddGameObjectToBuckets(owned, 0, 0, 1, 1);
+    location.AddGameObjectToRects(owned, 0, 0, 1, 1);
+    ASSERT_EQ(owned->numBuckets, 1);
+    location.Free();
+    EXPECT_EQ(location.goList->Get(1, false), nullptr);
+}
+
+TEST_F(GridQuery, VertexShadowsFromTheObjectsOverTheShadowPoint) {
+    // The vertex at the origin with the sun straight above: its shadow point is the origin.
+    location.lightDir = {0, -1, 0};
+    TerrainVertex& vertex = *location.VertexAt(1, 1);
+    vertex.UpdateHeight();
+    auto* roof = new Placed;
+    roof->blocks = true;
+    location.AddObject(roof);
+    vertex.ComputeShadow(location.lightDir, 0.5f);
+    EXPECT_EQ(vertex.staticLight, 1.0f) << "the roof keeps no box: not collected";
+    roof->box = 1;
+    vertex.ComputeShadow(location.lightDir, 0.5f);
+    EXPECT_EQ(vertex.staticLight, 0.5f);
+    vertex.ComputeShadow(location.lightDir, 0);
+    EXPECT_EQ(vertex.staticLight, 1.0f) << "a shadow value of 0 tests the terrain alone";
+    location.currentObject = roof;
+    vertex.ComputeShadow(location.lightDir, 0.5f);
+    EXPECT_EQ(vertex.staticLight, 1.0f) << "the editor's current object casts no shadow here";
+}
+
+TEST_F(GridQuery, StandingObjectsFollowTheirHalfCell) {
+    Placed standing, over;
+    TerrainCell* cell = location.CellAt(2, 2);  // on vertex (1, 1)
+    ASSERT_TRUE(cell->AddVertexObject(&standing));
+    ASSERT_TRUE(cell->AddOverObject(&over));
+    standing.addY = 0.5f;
+    over.position = {1, 1, 1};
+    location.VertexAt(1, 1)->position.y = 3;
+    cell->Update(false);
+    EXPECT_NEAR(standing.position.y, 3.5f, 1e-5);
+    EXPECT_NEAR(standing.position.x, cell->centre.x, 1e-5);
+    EXPECT_NEAR(over.position.y, 1, 1e-5) << "objects over the half-cell are not moved";
+    // Keeping heights: the object stays and its offset is measured again.
+    location.VertexAt(1, 1)->position.y = 1;
+    cell->Update(true);
+    EXPECT_NEAR(standing.position.y, 3.5f, 1e-5);
+    EXPECT_NEAR(standing.addY, 2.5f, 1e-5);
+}
+
+}  // namespace

@@ -241,6 +241,7 @@ void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFa
 }
 
 void Location::Free() {
+    FreeWaveEmitters();
     for (auto& cell : cells)
         if (cell) cell->ClearSlots();
     vertices.clear();

@@ -15,6 +15,8 @@
 #include "location/QuadNode.h"
 #include "location/TerrainRect.h"
 #include "location/TerrainVertex.h"
+#include "location/WaveEmitter.h"
+#include "location/WaveRings.h"
 #include "models/ModelHooks.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
@@ -153,6 +155,16 @@ public:
     std::vector<std::unique_ptr<GameObjectBucket>> gameObjectBuckets;
     int numObjectBucketsX = 0, numObjectBucketsZ = 0;
     std::vector<std::unique_ptr<ObjectBucket>> objectBuckets;
+
+    // Water wave emitters along the shores (owned) and the rings they spawn.
+    std::vector<std::unique_ptr<WaveEmitter>> waveEmitters;
+    WaveRings waveRings;
+    // Takes the emitter into the location (owned from now on), which it then spawns its rings on.
+    WaveEmitter* AddWaveEmitter(std::unique_ptr<WaveEmitter> emitter);
+    // Every emitter's step with the chance the fixed step gives.
+    void StepWaveEmitters(int chance);
+    // Deletes the emitters and the rings (with the grid the emitters stand on).
+    void FreeWaveEmitters();
 
 private:
     // The inner nodes of the three trees (the leaves belong to the squares and buckets).

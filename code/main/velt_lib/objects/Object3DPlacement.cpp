@@ -224,7 +224,7 @@ void Object3D::ComputeBoxCorners(const Vector3& min, const Vector3& max, const M
         for (int k = 0; k < 8; ++k)
             boxCorners[k] = {kSides[k][0] ? max.x : min.x, kSides[k][1] ? max.y : min.y, kSides[k][2] ? max.z : min.z};
     } else {
-        TransformBoxCorners(min, max, *world, kSides, boxCorners);
+        TransformBoxCorners(min, max, *world, boxCorners);
     }
     groundRect[0] = groundRect[1] = 10000000.0f;
     groundRect[2] = groundRect[3] = -10000000.0f;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Angles.h"
@@ -131,6 +132,38 @@ TEST(Angles, BoxCornersAndBounds) {
     for (const Vector3& p : points) ExpandBounds(&p, &lo, &hi);
     ExpectNear(lo, -4, -2, -6, 0);
     ExpectNear(hi, 1, 5, 3, 0);
+}
+
+// Both corner orders under a matrix that turns, scales and moves: each corner is bit for bit the point
+// TransformPoint gives, at the place its order says.
+TEST(Angles, TransformedCornersAreThePointTransformsInTheirOrder) {
+    const Vector3 mn{-0.3f, 1.7f, -2.9f}, mx{4.1f, 3.3f, 0.7f};
+    Matrix4x3 m;
+    const float a = 0.61f, c = std::cos(a), s = std::sin(a);
+    m.m[0][0] = 1.3f * c;
+    m.m[0][2] = 1.3f * s;
+    m.m[1][1] = 0.7f;
+    m.m[1][0] = 0.2f;
+    m.m[2][0] = -s;
+    m.m[2][2] = c;
+    m.t = {10.1f, -20.3f, 30.7f};
+    // 1 where the corner takes the maximum on x, y, z.
+    const int segmentOrder[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1},
+                                    {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}};
+    const int boxOrder[8][3] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}};
+    Vector3 segment[8], box[8];
+    TransformBoxCorners(mn, mx, m, segment);
+    BoxCornersTransformed(&mn, &mx, &m, box, true);
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        for (const auto& [corners, sides] : {std::pair{segment, segmentOrder[k]}, std::pair{box, boxOrder[k]}}) {
+            Vector3 p{sides[0] ? mx.x : mn.x, sides[1] ? mx.y : mn.y, sides[2] ? mx.z : mn.z};
+            Matrix4x3::TransformPoint(m, p);
+            EXPECT_EQ(corners[k].x, p.x);
+            EXPECT_EQ(corners[k].y, p.y);
+            EXPECT_EQ(corners[k].z, p.z);
+        }
+    }
 }
 
 TEST(Angles, SegmentTests) {

@@ -115,6 +115,50 @@ TEST_F(ModelDrawTest, APoseIsSkinnedOnceAndItsBoneMovesTheQuad) {
     EXPECT_FALSE(instance->Update(0.0f));
 }
 
+// A model of an opaque and a blended quad on one moving bone, drawn as the frame draws it: the opaque pass,
+// then the blended one. Each quad shows where the pose of that frame puts it, also after an update that
+// changed nothing, and after a change followed by such an update before any draw.
+TEST_F(ModelDrawTest, OpaqueAndBlendedSubmeshesBothFollowThePose) {
+    ScratchDirectory::Write("m/mixed.raw.skl", SkeletonList("Body", {RawBoneText{}, RawBoneText{}}, QuadInfluences(1)));
+    ScratchDirectory::Write("m/mixed.raw.msh", "SubMeshCount 2\n" + QuadSubmesh(-2, 0, "plain.tga [twosided]") +
+                                                   QuadSubmesh(4, 0, "glow.tga [blendFunc one one twosided]"));
+    RawBoneText start, end;
+    end.origin[0] = 4;
+    ScratchDirectory::Write(
+        "m/move.raw.anm", modeltest::AnimationList(1.0f, {{start, RawBoneText{}}, {end, RawBoneText{}}}, {0.0f, 1.0f}));
+    ScratchDirectory::Write("m/mixed.mdl",
+                            "(skeleton mixed.raw.skl)\n(mesh mixed.raw.msh)\n(animation move.raw.anm move)\n");
+    ModelInstance* instance = Create("m\\mixed.mdl", {0, 0, -10});
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->PlayAnimByName(0, "move", 0, 0, 1));
+    // Each step advances the animation (a unit of x is 3.2 pixels); shift is where the chain then stands,
+    // skins how many sub-meshes the frame skins (each once per pose, none for an unchanged one).
+    const struct {
+        std::vector<float> updates;
+        float shift;
+        int skins;
+    } frames[] = {{{}, 0, 0}, {{0.5f}, 2, 2}, {{0.0f}, 2, 0}, {{0.25f, 0.0f}, 3, 2}};
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.shift);
+        for (float seconds : frame.updates) instance->Update(seconds);
+        const int before = instance->refreshCount;
+        ClearFrame();
+        Draw(instance, 0);
+        Draw(instance, 1);
+        EXPECT_EQ(instance->refreshCount - before, frame.skins);
+        // Two pixels right of each quad's centre (-2 + shift opaque, 4 + shift blended): inside the quad where
+        // the pose of the frame puts it, outside where the pose a unit before would.
+        const int opaque = kMiddle + 2 + static_cast<int>(std::lround((-2 + frame.shift) * 3.2f));
+        const int blended = kMiddle + 2 + static_cast<int>(std::lround((4 + frame.shift) * 3.2f));
+        EXPECT_TRUE(devtest::SameRgb(Pixel(opaque, kMiddle), 0xFFFFFF));
+        EXPECT_TRUE(devtest::SameRgb(Pixel(blended, kMiddle), 0xFFFFFF));
+        // Where the blended quad stood before the chain moved is empty once it moved on.
+        if (frame.shift == 2) {
+            EXPECT_TRUE(devtest::SameRgb(Pixel(kMiddle + 13, kMiddle), 0x000000));
+        }
+    }
+}
+
 TEST_F(ModelDrawTest, AShadowStraightDownIsTheFootprint) {
     modeltest::WriteChainModel();
     // Facing up, the quad lies flat: its local x and y turn into the ground's diagonals. Centred over 0.

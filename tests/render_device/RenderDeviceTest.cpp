@@ -122,6 +122,54 @@ TEST_F(DeviceTest, TransformedPointsLandWhereTheScreenMappingSays) {
     EXPECT_FLOAT_EQ(pDevice->screen.offsetY, 32.0f);
 }
 
+// The world-to-camera matrix and its inverse, asked for any number of times, follow every change of the
+// world, view and projection: none of them leaves a matrix formed before it in place.
+TEST_F(DeviceTest, WorldToCameraFollowsEveryTransformChange) {
+    PerspectiveCamera();
+    auto expectCurrent = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int asked = 0; asked < 2; ++asked) {
+            pDevice->UpdateWorldToScreen();
+            pDevice->UpdateScreenToWorld();
+        }
+        const Matrix4x3 expected = pDevice->projection * (pDevice->view * pDevice->world);
+        const Matrix4x3 inverse = Matrix4x3::Inverse(expected);
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(pDevice->worldToCamera.m[i][k], expected.m[i][k]);
+                EXPECT_EQ(pDevice->cameraToWorld.m[i][k], inverse.m[i][k]);
+            }
+            EXPECT_EQ((&pDevice->worldToCamera.t.x)[i], (&expected.t.x)[i]);
+            EXPECT_EQ((&pDevice->cameraToWorld.t.x)[i], (&inverse.t.x)[i]);
+        }
+    };
+    expectCurrent("first");
+    Matrix4x3 world = Matrix4x3::Identity();
+    world.m[0][0] = 2;
+    world.t = {1, -2, -5};
+    pDevice->SetWorldMatrix(&world);
+    expectCurrent("world");
+    Vector3 position{3, 1, -2}, direction{0.6f, 0, 0.8f}, up{0, 1, 0};
+    pDevice->SetView(&position, &direction, &up);
+    expectCurrent("view");
+    Vector3 eye{0, 0, 5};
+    pDevice->SetProjection(false, -4, -3, 4, 3, 0, -500, &eye);
+    expectCurrent("projection");
+    pDevice->SetProjection(true, -32, -32, 32, 32, 0.01f, -1.01f, &eye);
+    expectCurrent("parallel projection");
+    // The box test answers by the same transforms.
+    Vector3 inside{-0.5f, -0.5f, -0.5f}, outside{0.5f, 0.5f, 0.5f};
+    PerspectiveCamera();
+    world = Matrix4x3::Identity();
+    world.t = {0, 0, -10};  // ahead
+    pDevice->SetWorldMatrix(&world);
+    EXPECT_NE(pDevice->TestBox(&inside, &outside, 0), 0);
+    world.t = {0, 0, 50};  // behind the eye
+    pDevice->SetWorldMatrix(&world);
+    EXPECT_EQ(pDevice->TestBox(&inside, &outside, 0), 0);
+    expectCurrent("box test");
+}
+
 // The depth that ProcessVertices reports is the depth the buffer holds: backgrounds calibrate by it.
 TEST_F(DeviceTest, ProcessedDepthMatchesTheDepthBuffer) {
     PerspectiveCamera();

@@ -191,6 +191,10 @@ private:
     Matrix4 worldGl, viewGl, projectionGl;
     Matrix4 rawProjection;  // as last given to SetTransform, depth 0..1
     bool frustumDirty = true;
+    // worldToCamera and cameraToWorld as last formed: each is formed again only after the world, view or
+    // projection changed, however often the engine asks for it in between.
+    bool worldToCameraDirty = true;
+    bool cameraToWorldDirty = true;
     bool pretransformedMode = false;  // GL currently set up for screen-space vertices
     bool matricesDirty = true;
 

@@ -83,7 +83,7 @@ void GlRenderDevice::SetProjection(bool isParallel, float left, float bottom, fl
     rawProjection = g;
     for (int r = 0; r < 4; ++r) rawProjection.m[r][2] = (g.m[r][2] + g.m[r][3]) * 0.5f;
     UpdateScreenMapping();
-    matricesDirty = frustumDirty = true;
+    matricesDirty = frustumDirty = worldToCameraDirty = cameraToWorldDirty = true;
 }
 
 void GlRenderDevice::SetView(const Vector3* pPosition, const Vector3* pDirection, const Vector3* pUp) {
@@ -103,14 +103,14 @@ void GlRenderDevice::SetView(const Vector3* pPosition, const Vector3* pDirection
            -(z.x * pPosition->x + z.y * pPosition->y + z.z * pPosition->z)};
     view = v;
     viewGl = Matrix4::From(v);
-    matricesDirty = frustumDirty = lightsDirty = true;
+    matricesDirty = frustumDirty = lightsDirty = worldToCameraDirty = cameraToWorldDirty = true;
 }
 
 void GlRenderDevice::SetWorldMatrix(const Matrix4x3* pMatrix) {
     if (!pMatrix) return;
     world = *pMatrix;
     worldGl = Matrix4::From(*pMatrix);
-    matricesDirty = frustumDirty = true;
+    matricesDirty = frustumDirty = worldToCameraDirty = cameraToWorldDirty = true;
 }
 
 void GlRenderDevice::LoadTransform(uint32_t state, const Matrix4x3* pMatrix) {
@@ -197,9 +197,18 @@ void GlRenderDevice::UpdateScreenMapping() {
     screen.offsetZ = viewport.minZ + range * k / (1 + k);
 }
 
-void GlRenderDevice::UpdateWorldToScreen() { worldToCamera = projection * (view * world); }
+void GlRenderDevice::UpdateWorldToScreen() {
+    if (!worldToCameraDirty) return;
+    worldToCamera = projection * (view * world);
+    worldToCameraDirty = false;
+}
 
-void GlRenderDevice::UpdateScreenToWorld() { cameraToWorld = Matrix4x3::Inverse(projection * (view * world)); }
+void GlRenderDevice::UpdateScreenToWorld() {
+    if (!cameraToWorldDirty) return;
+    UpdateWorldToScreen();
+    cameraToWorld = Matrix4x3::Inverse(worldToCamera);
+    cameraToWorldDirty = false;
+}
 
 void GlRenderDevice::UpdateFrustumPlanes() {
     frustumDirty = false;

@@ -90,6 +90,14 @@ Vector3* BoxCornersTransformed(const Vector3* min, const Vector3* max, const Mat
                                bool transform) {
     const Vector3& a = *min;
     const Vector3& b = *max;
+    if (transform) {
+        // Formed in the segment tests' order; here each face runs the other way round from its first corner.
+        Vector3 c[8];
+        TransformBoxCorners(a, b, *m, c);
+        static constexpr int kFrom[8] = {0, 3, 2, 1, 4, 7, 6, 5};
+        for (int i = 0; i < 8; ++i) out[i] = c[kFrom[i]];
+        return out;
+    }
     out[0] = {a.x, a.y, a.z};
     out[1] = {a.x, a.y, b.z};
     out[2] = {b.x, a.y, b.z};
@@ -98,9 +106,28 @@ Vector3* BoxCornersTransformed(const Vector3* min, const Vector3* max, const Mat
     out[5] = {a.x, b.y, b.z};
     out[6] = {b.x, b.y, b.z};
     out[7] = {b.x, b.y, a.z};
-    if (transform)
-        for (int i = 0; i < 8; ++i) Matrix4x3::TransformPoint(*m, out[i]);
     return out;
+}
+
+void TransformBoxCorners(const Vector3& min, const Vector3& max, const Matrix4x3& m, Vector3 out[8]) {
+    // Each product summed in the order a point transform sums it: ((x + y) + z) + t.
+    const Vector3 x0{m.m[0][0] * min.x, m.m[1][0] * min.x, m.m[2][0] * min.x};
+    const Vector3 x1{m.m[0][0] * max.x, m.m[1][0] * max.x, m.m[2][0] * max.x};
+    const Vector3 y0{m.m[0][1] * min.y, m.m[1][1] * min.y, m.m[2][1] * min.y};
+    const Vector3 y1{m.m[0][1] * max.y, m.m[1][1] * max.y, m.m[2][1] * max.y};
+    const Vector3 z0{m.m[0][2] * min.z, m.m[1][2] * min.z, m.m[2][2] * min.z};
+    const Vector3 z1{m.m[0][2] * max.z, m.m[1][2] * max.z, m.m[2][2] * max.z};
+    auto corner = [&m](const Vector3& x, const Vector3& y, const Vector3& z) {
+        return Vector3{x.x + y.x + z.x + m.t.x, x.y + y.y + z.y + m.t.y, x.z + y.z + z.z + m.t.z};
+    };
+    out[0] = corner(x0, y0, z0);
+    out[1] = corner(x1, y0, z0);
+    out[2] = corner(x1, y0, z1);
+    out[3] = corner(x0, y0, z1);
+    out[4] = corner(x0, y1, z0);
+    out[5] = corner(x1, y1, z0);
+    out[6] = corner(x1, y1, z1);
+    out[7] = corner(x0, y1, z1);
 }
 
 void ExpandBounds(const Vector3* p, Vector3* min, Vector3* max) {

@@ -39,6 +39,9 @@ Vector3 LerpDirection(Vector3 a, Vector3 b, float t);
 // (x,y,z) (x,y,Z) (X,y,Z) (X,y,z) (x,Y,z) (x,Y,Z) (X,Y,Z) (X,Y,z); with transform each becomes R*p + t of m.
 Vector3* BoxCornersTransformed(const Vector3* min, const Vector3* max, const Matrix4x3* m, Vector3 out[8],
                                bool transform);
+// Corners of the box (min, max) under m in the segment tests' order (below); every corner is exactly the
+// point TransformPoint gives, the column products formed once.
+void TransformBoxCorners(const Vector3& min, const Vector3& max, const Matrix4x3& m, Vector3 out[8]);
 void ExpandBounds(const Vector3* p, Vector3* min, Vector3* max);
 // The axis-aligned box around the box's corners transformed by m.
 void TransformBounds(Vector3* min, Vector3* max, const Matrix4x3* m);

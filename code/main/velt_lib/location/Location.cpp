@@ -256,6 +256,7 @@ void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFa
 void Location::Free() {
     FreeBridges();
     FreeDevObjects();
+    FreeWaveEmitters();
     for (auto& cell : cells)
         if (cell) cell->ClearSlots();
     vertices.clear();

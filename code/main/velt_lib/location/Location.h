@@ -23,6 +23,8 @@
 #include "location/TerrainRect.h"
 #include "location/TerrainVertex.h"
 #include "location/TileTables.h"
+#include "location/WaveEmitter.h"
+#include "location/WaveRings.h"
 #include "models/ModelHooks.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
@@ -164,6 +166,17 @@ public:
     std::vector<std::unique_ptr<TerrainRect>> rects;       // row x w + column
     std::vector<std::unique_ptr<TerrainCell>> cells;       // row x (2w + 1) + column
     Vector3 boundsMin, boundsMax;
+
+    // Water wave emitters along the shores (owned) and the rings they spawn.
+    std::vector<std::unique_ptr<WaveEmitter>> waveEmitters;
+    WaveRings waveRings;
+    // Takes the emitter into the location (owned from now on), which it then spawns its rings on.
+    WaveEmitter* AddWaveEmitter(std::unique_ptr<WaveEmitter> emitter);
+    // Every emitter's step with the chance the fixed step gives.
+    void StepWaveEmitters(int chance);
+    // Deletes the emitters and the rings (with the grid the emitters stand on).
+    void FreeWaveEmitters();
+
     std::unique_ptr<QuadInnerNode> terrainTree;
     std::unique_ptr<WalkInnerNode> walkTree;
     std::unique_ptr<QuadInnerNode> bucketTree;

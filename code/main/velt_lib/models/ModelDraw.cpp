@@ -66,9 +66,14 @@ Vertex3D* ModelInstance::GetSubmeshVertices(int mesh, int submesh, int* pVertexC
     SubmeshBuffer* buffer = GetSubmeshBuffer(mesh, submesh);
     if (!buffer) return nullptr;
     if (verticesDirty) {
+        ++pose;
+        verticesDirty = false;
+    }
+    if (buffer->skinnedPose != pose) {
         ++refreshCount;
         buffer->vertexCount =
             calModel->Skin(mesh, submesh, reinterpret_cast<AnimVertex*>(buffer->vertices.data()), vertexColor);
+        buffer->skinnedPose = pose;
     }
     if (pVertexCount) *pVertexCount = buffer->vertexCount;
     if (pIndices) *pIndices = buffer->indices;
@@ -128,7 +133,6 @@ void ModelInstance::Render(const Matrix4x3& M, int pass) {
                                                    static_cast<uint32_t>(faceCount) * 3);
         }
     }
-    verticesDirty = false;
 }
 
 bool ModelInstance::HasAlphaSortedSubmesh() const {

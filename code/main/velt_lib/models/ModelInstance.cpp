@@ -86,7 +86,8 @@ const Matrix4x3& ModelInstance::GetWorldMatrix() {
 bool ModelInstance::Update(float seconds) {
     if (!calModel) return false;
     const bool changed = calModel->Update(seconds);
-    verticesDirty = changed;
+    // A pose not yet skinned stays pending through updates that change nothing.
+    if (changed) verticesDirty = true;
     if (changed) {
         if (channelAnims[0]) channels[0].time = calModel->ChannelTime(0);
         lastChangeTime = GameTimeNow();
@@ -138,7 +139,7 @@ bool ModelInstance::IsAnimating(int channel) const { return calModel && calModel
 bool ModelInstance::SetAnimTime(int channel, float time) {
     if (!calModel || channel < 0 || channel >= kChannels) return false;
     const bool changed = calModel->SetAnimTime(channel, time);
-    verticesDirty = changed;
+    if (changed) verticesDirty = true;
     if (!changed) return false;
     ModelAnim* anim = channelAnims[channel];
     if (anim) {

@@ -41,6 +41,7 @@ struct SubmeshBuffer {
     const uint16_t* indices = nullptr;  // owned by the core model
     int32_t faceCount = 0;
     Material* material = nullptr;
+    uint32_t skinnedPose = 0;  // the instance's pose the vertices were skinned in
 
     void SetColour(uint32_t argb);
     // Projects the vertices along the light onto the level y = groundHeight into work (see the draw).
@@ -122,7 +123,10 @@ public:
     Matrix4x3 worldMatrix = Matrix4x3::Identity();
     bool worldMatrixValid = false;
     std::vector<std::vector<SubmeshBuffer>> submeshBuffers;
+    // Set by a pose change (or by hand, to skin again): the next sub-mesh fetched opens a new pose, and
+    // each sub-mesh is skinned once in it when it is next fetched, whatever pass draws it.
     bool verticesDirty = true;
+    uint32_t pose = 1;
     uint32_t appliedColor = 0xFFFFFFFF;
     int32_t refreshCount = 0;  // sub-mesh refreshes from the library, for the developer's statistics
 };

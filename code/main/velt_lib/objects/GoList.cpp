@@ -161,6 +161,7 @@ int32_t GoList::Add(GameObject* object, int /*slot*/) {
     int s = 0;
     while (s < kMaxObjects && slots[s].object) ++s;
     if (s == kMaxObjects) FatalCantAdd("MAIN");
+    if (s >= slotsEnd) slotsEnd = s + 1;
     GoSlot& slot = slots[s];
     // Ids stay positive: a slot's generation wraps before the id would overflow.
     constexpr int32_t kMaxGeneration = (INT32_MAX - kMaxObjects) / kMaxObjects;
@@ -227,6 +228,7 @@ void GoList::Clear() {
         object->pNameEntry = nullptr;
         delete object;
     }
+    slotsEnd = 0;
     enabledIndex.Clear();
     disabledIndex.Clear();
     Clear3DList();
@@ -247,7 +249,7 @@ void GoList::RemoveNonpersistent() {
 }
 
 void GoList::UpdateAll(bool paused) {
-    for (int s = 0; s < kMaxObjects; ++s) {
+    for (int s = 0; s < slotsEnd; ++s) {
         const GoSlot& slot = slots[s];
         GameObject* object = slot.object;
         if (!object || slot.hidden) continue;

@@ -174,6 +174,7 @@ private:
     void DrawProgress(int percent) const;
 
     std::unique_ptr<GoSlot[]> slots;
+    int slotsEnd = 0;  // one past the highest slot filled since the last Clear: the per-frame pass stops there
     GoNameIndex enabledIndex;
     GoNameIndex disabledIndex;
     std::unique_ptr<GameObject*[]> list3D;

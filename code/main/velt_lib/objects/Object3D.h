@@ -235,6 +235,10 @@ public:
     bool CastsShadow() const;
     void BuildShadow(const Matrix4x3& world, uint32_t colour);
     void DrawModel(int pass, uint32_t tint, const Matrix4x3& world);
+    // Whether DrawModel draws the model in this pass (by the byte alpha), and whether the pass draws
+    // anything of its own besides (the current layer, the debug cylinders).
+    bool DrawsModelInPass(int pass) const;
+    bool DrawsExtrasInPass(int pass) const;
 
     // ---- attachments ----
     void AttachModelByName(const char* modelFile, const char* childBone, const char* parentBone, const char* attachName,

@@ -224,22 +224,7 @@ void Object3D::ComputeBoxCorners(const Vector3& min, const Vector3& max, const M
         for (int k = 0; k < 8; ++k)
             boxCorners[k] = {kSides[k][0] ? max.x : min.x, kSides[k][1] ? max.y : min.y, kSides[k][2] ? max.z : min.z};
     } else {
-        // The products of the matrix's columns with the two values of each axis are formed once and
-        // summed in the order a point transform sums them: every corner is the transformed point exactly.
-        const Matrix4x3& m = *world;
-        Vector3 px[2], py[2], pz[2];
-        for (int side = 0; side < 2; ++side) {
-            const Vector3& b = side ? max : min;
-            px[side] = {m.m[0][0] * b.x, m.m[1][0] * b.x, m.m[2][0] * b.x};
-            py[side] = {m.m[0][1] * b.y, m.m[1][1] * b.y, m.m[2][1] * b.y};
-            pz[side] = {m.m[0][2] * b.z, m.m[1][2] * b.z, m.m[2][2] * b.z};
-        }
-        for (int k = 0; k < 8; ++k) {
-            const Vector3& x = px[kSides[k][0]];
-            const Vector3& y = py[kSides[k][1]];
-            const Vector3& z = pz[kSides[k][2]];
-            boxCorners[k] = {x.x + y.x + z.x + m.t.x, x.y + y.y + z.y + m.t.y, x.z + y.z + z.z + m.t.z};
-        }
+        TransformBoxCorners(min, max, *world, boxCorners);
     }
     groundRect[0] = groundRect[1] = 10000000.0f;
     groundRect[2] = groundRect[3] = -10000000.0f;

@@ -367,8 +367,24 @@ void Object3D::RenderShadow(uint32_t /*colour*/) {
 // ---- drawing ----
 
 void Object3D::RenderObject(int pass, uint32_t tint) {
+    // A pass that would draw nothing of this object does not form its world matrix.
+    if (!location || (!DrawsModelInPass(pass) && !DrawsExtrasInPass(pass))) {
+        vertexColor = 0xFFFFFFFFu;
+        return;
+    }
     Matrix4x3 world;
     if (GetWorldMatrix(&world)) DrawModel(pass, tint, world);
+}
+
+bool Object3D::DrawsModelInPass(int pass) const {
+    if (byteAlpha == 0) return false;
+    if (pass == 0) return byteAlpha == 255;
+    return pass < 0 || byteAlpha != 255;
+}
+
+bool Object3D::DrawsExtrasInPass(int pass) const {
+    if (pass <= 0) return false;
+    return (pass == 1 && currentLayer && model) || (showCollisionCylinders && objectEffectHooks.drawCylinder);
 }
 
 void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
@@ -403,9 +419,7 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
             objectEffectHooks.drawCylinder(base, cylinderRadius, boxHeight, 12, 0x33FFFFFFu);
         }
     }
-    if (byteAlpha == 0) return;
-    if (pass == 0 && byteAlpha != 255) return;
-    if (pass > 0 && byteAlpha == 255) return;
+    if (!DrawsModelInPass(pass)) return;
     if (tint) {
         location->ApplyObjectLighting(nullptr);
     } else {

@@ -6,20 +6,12 @@
 #include "foundation/CaseFold.h"
 #include "foundation/Parcon.h"
 #include "graphics/DrawHelpers.h"
+#include "location/Location.h"
 #include "models/ModelParcon.h"
 
 namespace {
 
 bool Is(const char* keyword, const char* name) { return std::strcmp(keyword, name) == 0; }
-
-// The ground types by name, without regard to case; -1 for an unknown name.
-int GroundTypeOfName(const char* name) {
-    static const char* const kNames[] = {"GROUND",   "SAND",  "ROCK", "GRASS", "SWAMP", "METAL",
-                                         "CONCRETE", "ALIEN", "SNOW", "WATER", "TECH"};
-    for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
-        if (EqualNoCase(name, kNames[i])) return i;
-    return -1;
-}
 
 int8_t ToSignedByte(int32_t value) { return static_cast<int8_t>(value); }
 
@@ -83,7 +75,7 @@ void BridgeDef::LoadFrom(const ParconList* root) {
             float r = item.NextFloat(true, 0), g = item.NextFloat(true, 0), b = item.NextFloat(true, 0);
             mapColor = PackColor(r, g, b, item.NextFloat(true, 0));
         } else if (Is(key, "groundType")) {
-            groundType = GroundTypeOfName(item.NextString(true, ""));
+            groundType = GroundTypeFromName(item.NextString(true, ""));
         } else if (Is(key, "subMesh")) {
             // The set takes the deck model's meshes, so "model" comes first.
             if (ReadSubmeshEntry(submeshSet, item, model, sized)) hasSubmeshSettings = true;

@@ -255,6 +255,8 @@ void Location::Free() {
     bucketRecords.clear();
     rectRecords.clear();
     currentObject = nullptr;
+    boxSelection.reset();
+    heldObject = nullptr;
     goList->Clear();
     placedObjects.clear();
     for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get()), bucketTree.get()})

@@ -1,5 +1,6 @@
 #include "location_objects/LocationModel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "location_objects/AreaTrigger.h"
@@ -46,6 +47,17 @@ void LocationModel::Render(int pass, uint32_t tint) {
 void LocationModel::Advance(float dt, bool visible) {
     if (submeshSet) submeshSet->Update(dt, nullptr);
     UpdateAnimation(dt, visible);
+}
+
+bool LocationModel::GetBounds(Vector3* min, Vector3* max) {
+    if (!part.model) return false;
+    part.UpdateBounds();
+    *min = *max = part.corners[0];
+    for (const Vector3& c : part.corners) {
+        *min = {std::min(min->x, c.x), std::min(min->y, c.y), std::min(min->z, c.z)};
+        *max = {std::max(max->x, c.x), std::max(max->y, c.y), std::max(max->z, c.z)};
+    }
+    return true;
 }
 
 ExtendedModel::~ExtendedModel() {

@@ -1,0 +1,406 @@
+// Object groups on a generated location: membership in id order, recentring, members that follow a moved or
+// turned member with their cells and buckets, and group files written and read back (dev areas with their
+// corners, hand-edited ids, unreadable files, a save that cannot be written).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/Angles.h"
+#include "location/Location.h"
+#include "location_objects/DevArea.h"
+#include "location_objects/LocationEntries.h"
+#include "location_objects/LocationModel.h"
+#include "location_objects/ObjectGroup.h"
+#include "support/DecimalCommaLocale.h"
+#include "support/FuzzSeeds.h"
+#include "support/Mdl2Writer.h"
+#include "support/ScratchDirectory.h"
+
+using namespace mdl2test;
+
+namespace {
+
+class ObjectGroupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallLocationModelHooks();
+        InstallLocationObjectHooks();
+        SetCurrentLocation(&location);
+        // 12 x 12 squares of 10: x and z run from -60 to 60; the object buckets are 30 across.
+        location.CreateGrid(12, 12, 10, 10, 0.5f);
+        // A post 2 across and 20 high (model z up).
+        ScratchDirectory::Write("m/post.mdl", WriteMdl2({Rectangle("post.tga", -1, 0, 1, 20, 0)}));
+    }
+    void TearDown() override {
+        location.Free();
+        SetCurrentLocation(nullptr);
+        staticModelHooks = StaticModelHooks{};
+        placedModelHooks = PlacedModelHooks{};
+    }
+
+    LocationModel* Model(Vector3 at, const char* name = nullptr) {
+        auto* model = new LocationModel;
+        model->part.SetModelByName("m\\post.mdl");
+        model->SetLocation(&location);
+        model->SetPosition(at);
+        model->SetName(name);
+        AddPlacedObject(&location, model);
+        model->Refresh(0);
+        return model;
+    }
+
+    // A dev model showing the dev object.
+    DevModel* Dev(DevObject* object, Vector3 at) {
+        auto* model = new DevModel;
+        model->SetLocation(&location);
+        model->SetPosition(at);
+        model->pDevObject.reset(object);
+        object->pModel = model;
+        AddPlacedObject(&location, model);
+        AddDevObject(&location, object);
+        model->Refresh(0);
+        return model;
+    }
+
+    // An area with corners at the points; its dev model stands at the first point.
+    DevArea* Area(const std::vector<Vector3>& points) {
+        auto* area = new DevArea;
+        Dev(area, points.front());
+        area->corners.assign(points.size(), nullptr);
+        for (size_t i = 0; i < points.size(); ++i) {
+            auto* corner = new DevAreaPoint;
+            Dev(corner, points[i]);
+            area->SetPoint(corner, static_cast<int>(i));
+        }
+        return area;
+    }
+
+    static bool InBucket(const LocationObject* object, const ObjectBucket* bucket) {
+        return std::find(bucket->objects.begin(), bucket->objects.end(), object) != bucket->objects.end();
+    }
+    ObjectBucket* BucketAt(float x, float z) {
+        int c = static_cast<int>(std::floor((x + 60) / 30)), r = static_cast<int>(std::floor((z + 60) / 30));
+        return location.objectBuckets[static_cast<size_t>(r * location.numObjectBucketsX + c)].get();
+    }
+    static void ExpectNear(const Vector3& a, const Vector3& b) {
+        EXPECT_NEAR(a.x, b.x, 1e-3f);
+        EXPECT_NEAR(a.y, b.y, 1e-3f);
+        EXPECT_NEAR(a.z, b.z, 1e-3f);
+    }
+    int PlacedCount() const { return static_cast<int>(location.placedObjects.size()); }
+
+    ScratchDirectory scratch;
+    Location location;
+};
+
+TEST_F(ObjectGroupTest, MembersAreKeptInIdOrderAndFoundByBinarySearch) {
+    LocationModel* a = Model({0, 0, 0});
+    LocationModel* b = Model({10, 0, 0});
+    LocationModel* c = Model({20, 0, 0});
+    auto* group = new ObjectGroup;
+    group->Add(c);
+    group->Add(a);
+    group->Add(b);
+    group->Add(a);  // already a member
+    group->Add(nullptr);
+    ASSERT_EQ(group->Count(), 3);
+    EXPECT_EQ(group->Members()[0].object, a);
+    EXPECT_EQ(group->Members()[1].object, b);
+    EXPECT_EQ(group->Members()[2].object, c);
+    EXPECT_EQ(a->pGroup, group);
+
+    struct Case {
+        int32_t id;
+        LocationObject* found;
+    } cases[] = {{a->locationId, a}, {b->locationId, b}, {c->locationId, c}, {0, nullptr}, {99, nullptr}};
+    for (const Case& k : cases) EXPECT_EQ(group->FindMember(k.id), k.found) << k.id;
+
+    group->Remove(b);
+    EXPECT_EQ(b->pGroup, nullptr);
+    EXPECT_EQ(group->FindMember(b->locationId), nullptr);
+    group->Remove(b);  // not a member: nothing
+    EXPECT_EQ(group->Count(), 2);
+    // The members keep the group: the last to leave deletes it (checked by the sanitizers).
+    a->LeaveGroup();
+    EXPECT_EQ(c->pGroup, group);
+    c->LeaveGroup();
+    EXPECT_EQ(c->pGroup, nullptr);
+}
+
+TEST_F(ObjectGroupTest, AnObjectMovesFromOneGroupToAnother) {
+    LocationModel* a = Model({0, 0, 0});
+    LocationModel* b = Model({10, 0, 0});
+    auto* first = new ObjectGroup;
+    first->AddAll({a, b});
+    auto* second = new ObjectGroup;
+    second->Add(b);
+    EXPECT_EQ(b->pGroup, second);
+    EXPECT_EQ(first->Count(), 1);
+    EXPECT_EQ(first->FindMember(b->locationId), nullptr);
+    // Moving the last member away deletes the old group.
+    second->Add(a);
+    EXPECT_EQ(a->pGroup, second);
+    EXPECT_EQ(second->Count(), 2);
+}
+
+TEST_F(ObjectGroupTest, RecentreGivesOffsetsFromTheMiddleOfThePositions) {
+    struct Case {
+        std::vector<Vector3> positions;
+        std::vector<Vector3> offsets;
+    } cases[] = {
+        {{{7, 3, -5}}, {{0, 0, 0}}},
+        {{{0, 0, 0}, {10, 4, -20}}, {{-5, -2, 10}, {5, 2, -10}}},
+        {{{-10, 0, 0}, {0, 0, 10}, {30, 6, 0}}, {{-20, -3, -5}, {-10, -3, 5}, {20, 3, -5}}},
+    };
+    for (const Case& k : cases) {
+        std::vector<LocationObject*> objects;
+        for (const Vector3& p : k.positions) objects.push_back(Model(p));
+        auto* group = new ObjectGroup;
+        group->AddAll(objects);
+        ASSERT_EQ(group->Count(), static_cast<int>(k.offsets.size()));
+        for (size_t i = 0; i < k.offsets.size(); ++i) ExpectNear(group->Members()[i].offset, k.offsets[i]);
+        group->DeleteMembers(&location);
+    }
+}
+
+TEST_F(ObjectGroupTest, MovedMemberTakesTheOthersAlongWithTheirBuckets) {
+    LocationModel* a = Model({-45, 0, -45});
+    LocationModel* b = Model({-35, 0, -40});
+    LocationModel* c = Model({-45, 5, -30});
+    auto* group = new ObjectGroup;
+    group->AddAll({a, b, c});
+    ASSERT_TRUE(InBucket(b, BucketAt(-35, -40)));
+
+    const Vector3 move{60, 2, 50};
+    a->SetPosition(a->GetPosition() + move);
+    group->MoveMembers(a);
+    ExpectNear(b->GetPosition(), Vector3{-35, 0, -40} + move);
+    ExpectNear(c->GetPosition(), Vector3{-45, 5, -30} + move);
+    // Bounds and buckets follow: out of the old bucket, into the new one.
+    EXPECT_NEAR(b->boundsMin.x, 24, 1e-3f);
+    EXPECT_NEAR(b->boundsMax.x, 26, 1e-3f);
+    EXPECT_FALSE(InBucket(b, BucketAt(-35, -40)));
+    EXPECT_TRUE(InBucket(b, BucketAt(25, 10)));
+    EXPECT_TRUE(InBucket(a, BucketAt(15, 5)));
+
+    // An object outside the group moves nothing.
+    LocationModel* outsider = Model({0, 0, 0});
+    group->MoveMembers(outsider);
+    ExpectNear(b->GetPosition(), Vector3{-35, 0, -40} + move);
+}
+
+TEST_F(ObjectGroupTest, TurnedMemberSwingsTheOthersRoundItAndTurnsThem) {
+    LocationModel* pivot = Model({0, 0, 0});
+    LocationModel* east = Model({20, 0, 0});
+    LocationModel* north = Model({0, 3, 10});
+    const Vector3 eastDirection = east->part.direction;
+    auto* group = new ObjectGroup;
+    group->AddAll({pivot, east, north});
+    pivot->SetAngle(90);
+    group->RotateMembers(pivot, 90);
+
+    // Heading 90 runs along +z: what lay along +x now lies along +z, what lay along +z along -x.
+    ExpectNear(east->GetPosition(), {0, 0, 20});
+    ExpectNear(north->GetPosition(), {-10, 3, 0});
+    ExpectNear(east->part.direction, RotateAroundY(eastDirection, 90, Vector3()));
+    EXPECT_TRUE(InBucket(east, BucketAt(0, 20)));
+    EXPECT_FALSE(InBucket(east, BucketAt(20, 0)) && !InBucket(east, BucketAt(0, 20)));
+    // Recentred round the new positions.
+    EXPECT_NEAR(group->Members()[1].offset.z, 10, 1e-3f);
+}
+
+TEST_F(ObjectGroupTest, DeleteMembersRemovesThemFromTheLocation) {
+    LocationModel* a = Model({0, 0, 0});
+    LocationModel* b = Model({10, 0, 0});
+    Model({20, 0, 0});
+    location.currentObject = b;
+    ObjectBucket* bucket = BucketAt(10, 0);
+    auto* group = new ObjectGroup;
+    group->AddAll({a, b});
+    group->DeleteMembers(&location);
+    EXPECT_EQ(group->Count(), 0);
+    delete group;
+    EXPECT_EQ(PlacedCount(), 1);
+    EXPECT_EQ(location.currentObject, nullptr);
+    EXPECT_TRUE(bucket->objects.size() == 1);
+}
+
+TEST_F(ObjectGroupTest, SelectionStateOfThePickedObjectAndItsGroup) {
+    LocationModel* a = Model({0, 0, 0});
+    LocationModel* b = Model({10, 0, 0});
+    LocationModel* alone = Model({20, 0, 0});
+    auto* group = new ObjectGroup;
+    group->AddAll({a, b});
+    EXPECT_EQ(a->SelectionState(), 0);
+    location.currentObject = a;
+    EXPECT_EQ(a->SelectionState(), 1);
+    EXPECT_EQ(b->SelectionState(), 2);
+    EXPECT_EQ(alone->SelectionState(), 0);
+    location.currentObject = alone;
+    EXPECT_EQ(b->SelectionState(), 0);
+}
+
+// A group of two posts and an area of three corners, saved with the held post first.
+class GroupFileTest : public ObjectGroupTest {
+protected:
+    void MakeGroup() {
+        post = Model({-20, 0, 10}, "gate");
+        Model({5, 0, 10});  // not in the group
+        area = Area({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}});
+        LocationModel* far = Model({30, 0, 30});
+        group = new ObjectGroup;
+        // A corner stands for its area.
+        group->BuildFromSelection({area->corners[1]->pModel, far, post});
+    }
+
+    LocationModel* post = nullptr;
+    DevArea* area = nullptr;
+    ObjectGroup* group = nullptr;
+};
+
+TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
+    MakeGroup();
+    ASSERT_EQ(group->Count(), 3);  // the area's model, the far post and the gate post
+    EXPECT_EQ(group->FindMember(area->corners[1]->pModel->locationId), nullptr);
+    ASSERT_TRUE(group->Save(post, "prefab\\gate.gr"));
+    const std::string text = ScratchDirectory::Read("prefab/gate.gr");
+    // The held object first; the area's corners follow their area.
+    EXPECT_EQ(text.rfind("(obj MODEL (init \"m\\post.mdl\")\n (_name \"gate\")\n", 0), 0u) << text;
+    EXPECT_NE(text.find(" (devObj AREA\n"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n') > 0, true);
+    size_t objEntries = 0;
+    for (size_t at = text.find("(obj "); at != std::string::npos; at = text.find("(obj ", at + 1)) ++objEntries;
+    EXPECT_EQ(objEntries, 6u);  // two posts, the area and its three corners
+
+    // Into a fresh location.
+    Location other;
+    other.CreateGrid(12, 12, 10, 10, 0.5f);
+    SetCurrentLocation(&other);
+    ObjectGroup* loaded = other.LoadGroup("PREFAB\\Gate.GR");  // found whatever the case
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(other.placedObjects.size(), 6u);
+    auto* first = dynamic_cast<LocationModel*>(other.heldObject);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name, "gate");
+    EXPECT_EQ(other.currentObject, first);
+    EXPECT_EQ(first->pGroup, loaded);
+    EXPECT_EQ(loaded->Count(), 3);
+    ExpectNear(first->GetPosition(), {-20, 0, 10});
+    // Added (new ids from 1) and refreshed: bounds and buckets.
+    EXPECT_EQ(first->locationId, 1);
+    EXPECT_NEAR(first->boundsMax.y, 20, 1e-3f);
+    EXPECT_FALSE(first->buckets.empty());
+
+    // The area's corners are resolved to the corner points read with it, in order.
+    ASSERT_EQ(other.devObjects.size(), 4u);
+    DevArea* readArea = nullptr;
+    for (DevObject* object : other.devObjects)
+        if (auto* a = dynamic_cast<DevArea*>(object)) readArea = a;
+    ASSERT_NE(readArea, nullptr);
+    ASSERT_EQ(readArea->corners.size(), 3u);
+    const Vector3 expected[] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_NE(readArea->corners[i], nullptr);
+        EXPECT_EQ(readArea->corners[i]->pArea, readArea);
+        ExpectNear(readArea->corners[i]->GetPosition(), expected[i]);
+    }
+    EXPECT_EQ(readArea->pModel->pGroup, loaded);
+    SetCurrentLocation(&location);
+    other.Free();
+}
+
+TEST_F(GroupFileTest, NumbersAreWrittenWithAPointInAnyLocale) {
+    MakeGroup();
+    post->SetPosition({-20.5f, 0.25f, 10});
+    ASSERT_TRUE(UseDecimalCommaLocale());
+    bool saved = group->Save(post, "g.gr");
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_TRUE(saved);
+    EXPECT_NE(ScratchDirectory::Read("g.gr").find(" (pos -20.500 0.250 10.000)\n"), std::string::npos);
+}
+
+TEST_F(GroupFileTest, AreaPointIdsThatNameNoCornerStayUnset) {
+    // Point ids that name nothing, a plain model, and a corner: only the corner is taken.
+    ScratchDirectory::Write("hand.gr",
+                            "(obj DEV_MODEL (init \"\") (_id 5) (pos 1 0 1) (devObj AREA (points 7 9 6 5)))\n"
+                            "(obj DEV_MODEL (init \"\") (_id 7) (pos 2 0 2) (devObj AREA_POINT))\n"
+                            "(obj MODEL (init \"m\\post.mdl\") (_id 9) (pos 3 0 3))\n");
+    ObjectGroup* loaded = location.LoadGroup("hand.gr");
+    ASSERT_NE(loaded, nullptr);
+    DevArea* readArea = dynamic_cast<DevArea*>(location.devObjects.front());
+    ASSERT_NE(readArea, nullptr);
+    ASSERT_EQ(readArea->corners.size(), 4u);
+    EXPECT_NE(readArea->corners[0], nullptr);
+    EXPECT_EQ(readArea->corners[1], nullptr);  // a plain model
+    EXPECT_EQ(readArea->corners[2], nullptr);  // no object of the file
+    EXPECT_EQ(readArea->corners[3], nullptr);  // the area's own model, not a corner
+    std::vector<LocationObject*> parts;
+    readArea->pModel->CollectParts(parts);
+    EXPECT_EQ(parts.size(), 1u);
+    // Written back, the unset corners are left out.
+    ASSERT_TRUE(loaded->Save(readArea->pModel, "back.gr"));
+    EXPECT_NE(ScratchDirectory::Read("back.gr").find("  (points 2)\n"), std::string::npos);
+}
+
+TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
+    MakeGroup();
+    location.heldObject = nullptr;
+    location.currentObject = post;
+    ScratchDirectory::Write("empty.gr", "");
+    ScratchDirectory::Write("unknown.gr", "(obj model (init \"m\\post.mdl\"))\n(gr 1 2)\n(brid)\n");
+    ScratchDirectory::Write("failing.gr", "(obj TE_NOTHING (init 1))\n(obj DEV_MODEL_X)\n");
+    const int before = PlacedCount();
+    for (const char* name : {"missing.gr", "empty.gr", "unknown.gr", "failing.gr"}) {
+        EXPECT_EQ(location.LoadGroup(name), nullptr) << name;
+        EXPECT_EQ(PlacedCount(), before) << name;
+        EXPECT_EQ(location.currentObject, post) << name;
+        EXPECT_TRUE(location.devObjects.size() == 4u) << name;
+    }
+}
+
+TEST_F(GroupFileTest, AFailedSaveKeepsTheOldFile) {
+    MakeGroup();
+    ScratchDirectory::Write("keep.gr", "OLD");
+    // Neither the game folder (its temporary name is taken by a folder) nor the data home takes the file.
+    std::filesystem::create_directories("keep.gr.tmp");
+    const char* home = std::getenv("XDG_DATA_HOME");
+    const std::string saved = home ? home : "";
+    setenv("XDG_DATA_HOME", "/dev/null/veltrane-home", 1);
+    bool written = group->Save(post, "keep.gr");
+    if (home)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ScratchDirectory::Read("keep.gr"), "OLD");
+    // Outside the game folder nothing is written at all.
+    EXPECT_FALSE(group->Save(post, "..\\escape.gr"));
+    EXPECT_FALSE(std::filesystem::exists("../escape.gr"));
+}
+
+// Seeds of the group-file fuzzer: a saved group and a hand-edited one.
+TEST_F(GroupFileTest, GroupFileFuzzSeeds) {
+    MakeGroup();
+    ASSERT_TRUE(group->Save(post, "seed.gr"));
+    const std::string saved = ScratchDirectory::Read("seed.gr");
+    const std::string edited =
+        "(obj DEV_MODEL (init \"\") (_id 5) (devObj AREA (points 7 5 -1 99999)))\n"
+        "(obj DEV_MODEL (init \"\") (_id 7) (devObj AREA_POINT))\n"
+        "(obj DEV_MODEL (init \"\") (_id 8) (devObj AREA (points 7)))\n";
+    Location other;
+    other.CreateGrid(4, 4, 10, 10, 0.5f);
+    for (const std::string& seed : {saved, edited}) {
+        ScratchDirectory::Write("s.gr", seed);
+        EXPECT_NE(other.LoadGroup("s.gr"), nullptr);
+    }
+    WriteFuzzSeeds("GroupFileFuzz", {saved, edited});
+}
+
+}  // namespace

@@ -35,8 +35,9 @@ protected:
         SetCurrentLocation(&location);
         // 12 x 12 squares of 10: x and z run from -60 to 60; the object buckets are 30 across.
         location.CreateGrid(12, 12, 10, 10, 0.5f);
-        // A post 2 across and 20 high (model z up).
-        ScratchDirectory::Write("m/post.mdl", WriteMdl2({Rectangle("post.tga", -1, 0, 1, 20, 0)}));
+        // A post 2 x 2 across and 20 high (model z up).
+        ScratchDirectory::Write(
+            "m/post.mdl", WriteMdl2({Rectangle("post.tga", -1, 0, 1, 20, -1), Rectangle("post.tga", -1, 0, 1, 20, 1)}));
     }
     void TearDown() override {
         location.Free();

@@ -387,7 +387,9 @@ TEST_F(GroupFileTest, AFailedSaveKeepsTheOldFile) {
 }
 
 // Seeds of the group-file fuzzer: a saved group and a hand-edited one.
-TEST_F(GroupFileTest, GroupFileFuzzSeeds) {
+class GroupFileFuzzSeeds : public GroupFileTest {};
+
+TEST_F(GroupFileFuzzSeeds, SavedAndHandEditedGroupsLoad) {
     MakeGroup();
     ASSERT_TRUE(group->Save(post, "seed.gr"));
     const std::string saved = ScratchDirectory::Read("seed.gr");

@@ -167,13 +167,17 @@ LocationObject* ObjectGroup::Load(Location* location, const char* fileName) {
     if (!location || !fileName) return nullptr;
     Parcon parcon;
     if (!parcon.Parse(fileName, false)) return nullptr;
+    return LoadFrom(location, parcon.root);
+}
 
+LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root) {
+    if (!location) return nullptr;
     // Everything read stays owned here until the location takes it, so a fatal error on the way (a value the
     // file lacks) leaves nothing half added.
     std::vector<std::unique_ptr<LocationObject>> created;
     std::vector<LocationObject*> objects;
     std::vector<DevObject*> devObjects;
-    ParconCursor entries(parcon.root);
+    ParconCursor entries(root);
     while (entries.Next()) {
         if (!entries.IsList()) continue;
         ParconCursor entry(entries.GetList());

@@ -13,6 +13,7 @@
 class Bridge;
 class Location;
 class LocationObject;
+struct ParconList;
 
 class ObjectGroup {
 public:
@@ -51,15 +52,16 @@ public:
     // Reads a group file into the location and this group; the first object created, or null when the file
     // cannot be read (the location unchanged).
     LocationObject* Load(Location* location, const char* fileName);
+    // The same from a parsed group file.
+    LocationObject* LoadFrom(Location* location, const ParconList* root);
+    // The group file's text: the held object and its parts, every other member with its parts, then the
+    // bridge of the first bridge part met.
+    std::string Text(LocationObject* held) const;
 
     int Count() const { return static_cast<int>(members.size()); }
     const std::vector<Member>& Members() const { return members; }
 
 private:
-    // The group text: entries of the held object and its parts, then of every other member with its parts,
-    // then the bridge of the first bridge part met.
-    std::string Text(LocationObject* held) const;
-
     std::vector<Member> members;  // sorted by the members' location ids
 };
 

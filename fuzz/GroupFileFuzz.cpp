@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 box.Begin({-50, 0, -50});
                 box.Update({50, 0, 50});
                 box.MakeGroup();
-                if (first->pGroup) first->pGroup->DeleteMembers(&location);
+                if (first->group) first->group->DeleteMembers(&location);
             }
         }
     } catch (const Exception&) {}

@@ -51,10 +51,9 @@ protected:
         auto* model = new DevModel;
         model->SetLocation(&location);
         model->SetPosition(at);
-        model->pDevObject.reset(object);
-        object->pModel = model;
+        model->SetDevObject(object);
         AddPlacedObject(&location, model);
-        AddDevObject(&location, object);
+        location.AddDevObject(object);
         model->Refresh(0);
         return model;
     }
@@ -163,19 +162,19 @@ TEST_F(BoxSelectionTest, MakeGroupGroupsTheRootsAndResets) {
     box.MakeGroup();
     EXPECT_EQ(box.active, 0);
     EXPECT_TRUE(box.selected.empty());
-    ASSERT_NE(a->pGroup, nullptr);
-    EXPECT_EQ(b->pGroup, a->pGroup);
+    ASSERT_NE(a->group, nullptr);
+    EXPECT_EQ(b->group, a->group);
     // The corner brought its area into the group, not itself.
-    EXPECT_EQ(areaModel->pGroup, a->pGroup);
-    EXPECT_EQ(cornerModel->pGroup, nullptr);
-    EXPECT_EQ(a->pGroup->Count(), 3);
+    EXPECT_EQ(areaModel->group, a->group);
+    EXPECT_EQ(cornerModel->group, nullptr);
+    EXPECT_EQ(a->group->Count(), 3);
 
     // An empty selection makes no group.
     box.Begin({30, 0, 30});
     box.Update({40, 0, 40});
     box.MakeGroup();
     LocationModel* lone = Model({35, 0, 35});
-    EXPECT_EQ(lone->pGroup, nullptr);
+    EXPECT_EQ(lone->group, nullptr);
 }
 
 TEST_F(BoxSelectionTest, ARemovedObjectLeavesTheSelection) {

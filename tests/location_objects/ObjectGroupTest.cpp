@@ -62,10 +62,9 @@ protected:
         auto* model = new DevModel;
         model->SetLocation(&location);
         model->SetPosition(at);
-        model->pDevObject.reset(object);
-        object->pModel = model;
+        model->SetDevObject(object);
         AddPlacedObject(&location, model);
-        AddDevObject(&location, object);
+        location.AddDevObject(object);
         model->Refresh(0);
         return model;
     }
@@ -115,7 +114,7 @@ TEST_F(ObjectGroupTest, MembersAreKeptInIdOrderAndFoundByBinarySearch) {
     EXPECT_EQ(group->Members()[0].object, a);
     EXPECT_EQ(group->Members()[1].object, b);
     EXPECT_EQ(group->Members()[2].object, c);
-    EXPECT_EQ(a->pGroup, group);
+    EXPECT_EQ(a->group, group);
 
     struct Case {
         int32_t id;
@@ -124,15 +123,15 @@ TEST_F(ObjectGroupTest, MembersAreKeptInIdOrderAndFoundByBinarySearch) {
     for (const Case& k : cases) EXPECT_EQ(group->FindMember(k.id), k.found) << k.id;
 
     group->Remove(b);
-    EXPECT_EQ(b->pGroup, nullptr);
+    EXPECT_EQ(b->group, nullptr);
     EXPECT_EQ(group->FindMember(b->locationId), nullptr);
     group->Remove(b);  // not a member: nothing
     EXPECT_EQ(group->Count(), 2);
     // The members keep the group: the last to leave deletes it (checked by the sanitizers).
     a->LeaveGroup();
-    EXPECT_EQ(c->pGroup, group);
+    EXPECT_EQ(c->group, group);
     c->LeaveGroup();
-    EXPECT_EQ(c->pGroup, nullptr);
+    EXPECT_EQ(c->group, nullptr);
 }
 
 TEST_F(ObjectGroupTest, AnObjectMovesFromOneGroupToAnother) {
@@ -142,12 +141,12 @@ TEST_F(ObjectGroupTest, AnObjectMovesFromOneGroupToAnother) {
     first->AddAll({a, b});
     auto* second = new ObjectGroup;
     second->Add(b);
-    EXPECT_EQ(b->pGroup, second);
+    EXPECT_EQ(b->group, second);
     EXPECT_EQ(first->Count(), 1);
     EXPECT_EQ(first->FindMember(b->locationId), nullptr);
     // Moving the last member away deletes the old group.
     second->Add(a);
-    EXPECT_EQ(a->pGroup, second);
+    EXPECT_EQ(a->group, second);
     EXPECT_EQ(second->Count(), 2);
 }
 
@@ -291,7 +290,7 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->name, "gate");
     EXPECT_EQ(other.currentObject, first);
-    EXPECT_EQ(first->pGroup, loaded);
+    EXPECT_EQ(first->group, loaded);
     EXPECT_EQ(loaded->Count(), 3);
     ExpectNear(first->GetPosition(), {-20, 0, 10});
     // Added (new ids from 1) and refreshed: bounds and buckets.
@@ -302,8 +301,8 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
     // The area's corners are resolved to the corner points read with it, in order.
     ASSERT_EQ(other.devObjects.size(), 4u);
     DevArea* readArea = nullptr;
-    for (DevObject* object : other.devObjects)
-        if (auto* a = dynamic_cast<DevArea*>(object)) readArea = a;
+    for (auto& object : other.devObjects)
+        if (auto* a = dynamic_cast<DevArea*>(object.get())) readArea = a;
     ASSERT_NE(readArea, nullptr);
     ASSERT_EQ(readArea->corners.size(), 3u);
     const Vector3 expected[] = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
@@ -312,7 +311,7 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
         EXPECT_EQ(readArea->corners[i]->pArea, readArea);
         ExpectNear(readArea->corners[i]->GetPosition(), expected[i]);
     }
-    EXPECT_EQ(readArea->pModel->pGroup, loaded);
+    EXPECT_EQ(readArea->pModel->group, loaded);
     SetCurrentLocation(&location);
     other.Free();
 }
@@ -335,7 +334,7 @@ TEST_F(GroupFileTest, AreaPointIdsThatNameNoCornerStayUnset) {
                             "(obj MODEL (init \"m\\post.mdl\") (_id 9) (pos 3 0 3))\n");
     ObjectGroup* loaded = location.LoadGroup("hand.gr");
     ASSERT_NE(loaded, nullptr);
-    DevArea* readArea = dynamic_cast<DevArea*>(location.devObjects.front());
+    DevArea* readArea = dynamic_cast<DevArea*>(location.devObjects.front().get());
     ASSERT_NE(readArea, nullptr);
     ASSERT_EQ(readArea->corners.size(), 4u);
     EXPECT_NE(readArea->corners[0], nullptr);

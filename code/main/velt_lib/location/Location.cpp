@@ -43,6 +43,8 @@ Location::~Location() {
     if (currentLocation == this) SetCurrentLocation(nullptr);
     // The objects go first: their unloads still reach the location.
     goList->Clear();
+    // The bridges forget their parts before the location deletes them.
+    FreeBridges();
     placedObjects.clear();
     Free();
 }
@@ -241,6 +243,8 @@ void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFa
 }
 
 void Location::Free() {
+    FreeBridges();
+    FreeDevObjects();
     for (auto& cell : cells)
         if (cell) cell->ClearSlots();
     vertices.clear();

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "foundation/Math3D.h"
+#include "location/BridgeDefinition.h"
+#include "location/BridgeView.h"
+#include "location/DevObjectView.h"
 #include "location/ObjectBuckets.h"
 #include "location/QuadNode.h"
 #include "location/TerrainRect.h"
@@ -174,7 +177,33 @@ public:
     // failing creation arguments. Dev objects of dev models are appended to devObjects.
     LocationObject* CreateObjectFromEntry(ParconCursor& cursor, std::vector<DevObject*>* devObjects);
     LocationObject* heldObject = nullptr;  // the editor's held object
-    std::vector<DevObject*> devObjects;    // the dev objects given to the location (their dev models own them)
+
+    // Bridges: the definitions they share (a counted cache), the bridges in the order added and their
+    // registration on the half-cells and squares they cover.
+    BridgeDef* GetBridgeDef(const char* name);
+    void ReleaseBridgeDef(const char* name);
+    BridgeView* LoadBridge(const char* name);
+    BridgeView* CreateBridge(BridgeDef* definition);
+    void AdoptBridge(BridgeView* bridge);
+    TerrainCell* FindBridgeCell(const BridgeView* bridge) const;
+    void RemoveBridgeFromGrid(BridgeView* bridge);
+    void DeleteBridge(BridgeView* bridge);
+    // The half-cell takes the bridge and every square it covers from there records the bridge and its kind.
+    bool PlaceBridgeInCells(BridgeView* bridge, int cell);
+    // Detaches, releases and deletes every bridge, then the definitions.
+    void FreeBridges();
+    int32_t nextBridgeId = 0;
+    std::vector<std::unique_ptr<BridgeView>> bridges;
+    std::vector<std::unique_ptr<BridgeDef>> bridgeDefs;  // by path, without regard to case
+    BridgeView* heldBridge = nullptr;                    // the editor's held bridge
+
+    // Developer objects, in the order added; the location deletes them.
+    void AddDevObject(DevObjectView* object);
+    void RemoveDevObject(DevObjectView* object, bool destroy);
+    // Appends every developer object sharing a kind bit with the mask, in list order; how many.
+    int CollectDevObjects(uint32_t kindMask, std::vector<DevObjectView*>& list) const;
+    void FreeDevObjects();
+    std::vector<std::unique_ptr<DevObjectView>> devObjects;
     int32_t nextDevObjectId = 0;
 
 private:

@@ -9,6 +9,7 @@
 #include "location/QuadNode.h"
 #include "objects/SceneObject.h"
 
+class BridgeView;
 class GameObject;
 class TerrainRectMesh;
 
@@ -74,7 +75,9 @@ public:
     Vector3 groundCorners[4];
     Vector3 waterCorners[4];
     int column = 0, row = 0;
-    void* pCover = nullptr;  // the bridge covering the square
+    // The bridge covering the square and the cover kind of its footprint there.
+    BridgeView* pCover = nullptr;
+    int8_t coverKind = 0;
     WalkNode walkNode;
     std::unique_ptr<MapFrame> pMapFrame;  // border squares only
     MapIcon tileIcon;

@@ -6,6 +6,7 @@
 
 #include "foundation/Math3D.h"
 
+class BridgeView;
 class Location;
 class PtrArray;
 class SceneObject;
@@ -64,6 +65,6 @@ public:
     Vector3 centre;
     SceneObject* vertexObjects[kMaxVertexObjects] = {};
     SceneObject* overObjects[kMaxOverObjects] = {};
-    void* bridge = nullptr;
+    BridgeView* bridge = nullptr;  // the bridge placed from this half-cell
     Location* pLocation = nullptr;
 };

@@ -72,7 +72,7 @@ void DevArea::ResolvePoints(const std::vector<LocationObject*>& objects) {
     corners.assign(pointIds.size(), nullptr);
     for (size_t i = 0; i < pointIds.size(); ++i) {
         auto* model = dynamic_cast<DevModel*>(FindObjectInList(objects, pointIds[i]));
-        auto* corner = model ? dynamic_cast<DevAreaPoint*>(model->pDevObject.get()) : nullptr;
+        auto* corner = model ? dynamic_cast<DevAreaPoint*>(model->pDevObject) : nullptr;
         // An id that names no corner point of the file (a hand-edited file) leaves the corner unset.
         if (corner) SetPoint(corner, static_cast<int>(i));
     }
@@ -85,5 +85,5 @@ DevAreaPoint::~DevAreaPoint() {
 }
 
 LocationObject* DevAreaPoint::GetModel() const {
-    return pArea && pArea->pModel ? static_cast<LocationObject*>(pArea->pModel) : DevObject::GetModel();
+    return pArea && pArea->pModel ? pArea->pModel : DevObject::GetModel();
 }

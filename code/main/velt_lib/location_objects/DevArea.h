@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "location_objects/DevObject.h"
+#include "location_objects/DevModel.h"
 
 class DevAreaPoint;
 
 class DevArea : public DevObject {
 public:
-    DevArea() { kindFlags |= kDevArea; }
+    DevArea() : DevObject(kDevArea) {}
     ~DevArea() override;
 
     const char* GetClassName() const override { return "AREA"; }
@@ -21,7 +21,8 @@ public:
     bool ReadProperty(ParconCursor& cursor) override;
     // The dev models of the corners that are set.
     void CollectParts(std::vector<LocationObject*>& list) override;
-    void OnDetach() override;
+    // Forgets the corners (without touching them).
+    void OnDetach();
     // The corner of that number; an index outside the corners read is ignored.
     void SetPoint(DevAreaPoint* corner, int index);
     // Resolves the point ids read from a file among the objects read with it: a corner whose id names no dev
@@ -38,13 +39,13 @@ public:
 
 class DevAreaPoint : public DevObject {
 public:
-    DevAreaPoint() { kindFlags |= kDevAreaPoint; }
+    DevAreaPoint() : DevObject(kDevAreaPoint) {}
     ~DevAreaPoint() override;
 
     const char* GetClassName() const override { return "AREA_POINT"; }
     // The area's model when the point belongs to an area that has one, so that selections take the area.
     LocationObject* GetModel() const override;
-    void OnDetach() override { pArea = nullptr; }
+    void OnDetach() { pArea = nullptr; }
 
     DevArea* pArea = nullptr;
 };

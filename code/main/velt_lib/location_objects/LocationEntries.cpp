@@ -11,7 +11,7 @@
 #include "foundation/Paths.h"
 #include "location/Location.h"
 #include "location_objects/BoxSelection.h"
-#include "location_objects/DevObject.h"
+#include "location_objects/DevModel.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
 
@@ -20,12 +20,6 @@ LocationObject* CreateLocationObject(const char* typeName) {
     if (std::strcmp(typeName, "MODEL") == 0) return new LocationModel;
     if (std::strcmp(typeName, "EXTENDED_MODEL") == 0) return new ExtendedModel;
     if (std::strcmp(typeName, "DEV_MODEL") == 0) return new DevModel;
-    return nullptr;
-}
-
-LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, int32_t id) {
-    for (LocationObject* object : list)
-        if (object->locationId == id) return object;
     return nullptr;
 }
 

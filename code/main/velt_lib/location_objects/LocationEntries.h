@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "location_objects/LocationObject.h"
+
 class Location;
 class LocationObject;
 
 // A new object of the type ("MODEL", "EXTENDED_MODEL", "DEV_MODEL", compared exactly), or null.
 LocationObject* CreateLocationObject(const char* typeName);
-// The first object of the list with that location id, or null.
-LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, int32_t id);
 // Adds the object to the location, which owns it from now on, and gives it its id (also its number); the id.
 int32_t AddPlacedObject(Location* location, LocationObject* object);

@@ -49,15 +49,17 @@ void LocationModel::Advance(float dt, bool visible) {
     UpdateAnimation(dt, visible);
 }
 
-bool LocationModel::GetBounds(Vector3* min, Vector3* max) {
-    if (!part.model) return false;
-    part.UpdateBounds();
-    *min = *max = part.corners[0];
-    for (const Vector3& c : part.corners) {
-        *min = {std::min(min->x, c.x), std::min(min->y, c.y), std::min(min->z, c.z)};
-        *max = {std::max(max->x, c.x), std::max(max->y, c.y), std::max(max->z, c.z)};
+void LocationModel::UpdateBounds() {
+    if (!part.model) {
+        LocationObject::UpdateBounds();
+        return;
     }
-    return true;
+    part.UpdateBounds();
+    boundsMin = boundsMax = part.corners[0];
+    for (const Vector3& c : part.corners) {
+        boundsMin = {std::min(boundsMin.x, c.x), std::min(boundsMin.y, c.y), std::min(boundsMin.z, c.z)};
+        boundsMax = {std::max(boundsMax.x, c.x), std::max(boundsMax.y, c.y), std::max(boundsMax.z, c.z)};
+    }
 }
 
 ExtendedModel::~ExtendedModel() {

@@ -24,8 +24,8 @@ public:
     // The sub-mesh set and the morph animation (off screen only when it asks to).
     void Advance(float dt, bool visible);
 
-    // Bounds for groups and the selection: the world box of the model part (none without a model).
-    bool GetBounds(Vector3* min, Vector3* max) override;
+    // The world box of the model part (the position alone without a model).
+    void UpdateBounds() override;
     // The "obj" entry: "MODEL" with the model file as its one creation argument.
     const char* GetClassName() const override { return "MODEL"; }
     std::string GetCreateArgs() const override;

@@ -22,10 +22,15 @@ class ObjectBucket;
 class ObjectGroup;
 class ParconCursor;
 
+// The x/z rectangle covered by the eight corners of the box minimum..maximum projected along direction onto
+// the height levelY.
+void BoxShadowRect(const Vector3& minimum, const Vector3& maximum, float* minX, float* minZ, float* maxX, float* maxZ,
+                   float levelY, const Vector3& direction);
+
 class LocationObject : public SceneObject, public RayTestable {
 public:
     LocationObject() { familyFlags |= kFamilyLocationObject; }
-    ~LocationObject() override { LeaveGroup(); }
+    ~LocationObject() override { Free(); }
 
     virtual void SetPosition(const Vector3& point) { position = point; }
     Vector3 GetPosition() const { return position; }
@@ -53,26 +58,43 @@ public:
         return false;
     }
 
-    // Groups, the editor's selection and the object's cells: what a group moves and turns, what the box
-    // selection compares, what a loaded group refreshes.
-    // The object a selection or group takes in its place (a part of something bigger gives its root).
-    virtual LocationObject* GetRootObject() { return this; }
-    // Appends the object's further parts, which travel with it into group files.
-    virtual void CollectParts(std::vector<LocationObject*>& /*list*/) {}
-    // 1 picked or in the location's box selection, 2 in the picked object's group, 0 otherwise.
+    // Selection, parts and the grid.
+    // 1 when the location's picked object, 2 when in the picked object's group, else 0.
     virtual int SelectionState() const;
-    int IsSelected() const override { return SelectionState(); }
-    // Re-applies the object's settings after loading: bounds, then cells and buckets.
+    // The object that stands for it in picking, grouping and turning (a bridge part gives its deck).
+    virtual LocationObject* GetRootObject() { return this; }
+    // Appends the object's extra parts.
+    virtual void CollectParts(std::vector<LocationObject*>& /*list*/) {}
+    // The editor's turn by a step; answers the angle turned in degrees.
+    virtual float RotateStep(int /*step*/) { return 0; }
+    // After its position or direction changed.
+    virtual void OnTransformChanged() {}
+    // The box around the object in the world (lowest and highest y, the x/z rectangle).
+    virtual void UpdateBounds() { boundsMin = boundsMax = position; }
+    // Whether the object is in view (recorded); its distance to the camera, the render list's key.
+    virtual bool UpdateVisibility();
+    void UpdateCameraDistance();
+    // Bounds and shadow rectangle again, then the buckets.
+    void UpdateCells();
+    // Files the object again in the object buckets its rectangle touches and, when it controls paths, in the
+    // path lists of the squares under it.
+    void RegisterInLocation();
+    void RemoveFromBuckets();
+    void RemoveFromPathSquares();
+    // Forgets the half-cells the object was registered in.
+    void ClearCellList() { cellCount = 0; }
+    // True when it makes the ground level, or the upper level, of the squares under it unwalkable.
+    virtual bool ClearsPath() const { return false; }
+    virtual bool ClearsUpperPath() const { return false; }
+    // Re-applies its settings after loading: bounds, then cells and buckets.
     virtual void Refresh(int keepLighting);
+    // Leaves its group and its squares.
+    virtual void Free();
+
+    // Groups and the location text.
+    int IsSelected() const override { return SelectionState(); }
     // Takes the object out of its group; the last member to leave deletes the group.
     void LeaveGroup();
-    // The box the object's body fills; false when it has none.
-    virtual bool GetBounds(Vector3* /*min*/, Vector3* /*max*/) { return false; }
-    // Recomputes boundsMin/boundsMax (the position alone without a box).
-    virtual void UpdateCells();
-    // Files the object in the object buckets its bounds cover (only those), when it has a location.
-    virtual void RegisterInLocation();
-    void RemoveFromBuckets();
     // The object's "obj" entry of the location text: class name, creation arguments ("init"), properties.
     virtual const char* GetClassName() const { return "-"; }
     virtual std::string GetCreateArgs() const { return {}; }
@@ -87,9 +109,6 @@ public:
     virtual void SetScale(const Vector3& /*scale*/) {}
     float moveX = 0, moveY = 0, moveZ = 0;
     float angUp = 0;
-    ObjectGroup* pGroup = nullptr;
-    Vector3 boundsMin, boundsMax;
-    std::vector<ObjectBucket*> buckets;
     bool keepLighting = false;
     int32_t loadId = -1;  // the id the object had in the file it was read from
 
@@ -101,7 +120,20 @@ public:
     uint8_t fadeAlpha = 255;  // 255 never fades
     float addY = 0;
     Vector3 position;
+    ObjectGroup* group = nullptr;
+    bool surface = false;  // a solid walkable surface (bridge parts)
+    bool inView = false;
+    Vector3 boundsMin, boundsMax;
+    float shadowX0 = 0, shadowZ0 = 0, shadowX1 = 0, shadowZ1 = 0;
+    uint32_t acceptMask = 0;
+    bool controlPath = false;
+    int cellCount = 0;
+    std::vector<ObjectBucket*> buckets;     // the buckets it is filed in
+    std::vector<TerrainRect*> pathSquares;  // the squares whose path lists hold it
 
 private:
     Location* owner = nullptr;
 };
+
+// The object of the list with that location id, or null.
+LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, int32_t id);

@@ -11,6 +11,7 @@
 #include "foundation/WholeFile.h"
 #include "location/Location.h"
 #include "location_objects/BoxSelection.h"
+#include "location_objects/Bridge.h"
 #include "location_objects/DevArea.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationObject.h"
@@ -32,10 +33,10 @@ void Reregister(LocationObject* object) {
 
 void ObjectGroup::Add(LocationObject* object) {
     if (!object || FindMember(object->locationId) == object) return;
-    if (object->pGroup) object->pGroup->Remove(object);
+    if (object->group) object->group->Remove(object);
     // The object may have been the last member of its old group, which is gone now.
     members.insert(LowerById(members, object->locationId), Member{object, Vector3()});
-    object->pGroup = this;
+    object->group = this;
 }
 
 void ObjectGroup::AddAll(const std::vector<LocationObject*>& objects) {
@@ -53,11 +54,11 @@ void ObjectGroup::Remove(LocationObject* object) {
     auto it = std::find_if(members.begin(), members.end(), [object](const Member& m) { return m.object == object; });
     if (it == members.end()) return;
     members.erase(it);
-    object->pGroup = nullptr;
+    object->group = nullptr;
 }
 
 void ObjectGroup::Clear() {
-    for (Member& member : members) member.object->pGroup = nullptr;
+    for (Member& member : members) member.object->group = nullptr;
     members.clear();
 }
 
@@ -65,7 +66,7 @@ void ObjectGroup::DeleteMembers(Location* location) {
     // The records go first: a member's release must not find itself in this group.
     std::vector<Member> leaving;
     leaving.swap(members);
-    for (Member& member : leaving) member.object->pGroup = nullptr;
+    for (Member& member : leaving) member.object->group = nullptr;
     for (Member& member : leaving) {
         if (location)
             location->RemoveObject(member.object, true);
@@ -194,7 +195,7 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
 
     for (DevObject* devObject : devObjects) {
         if (auto* area = dynamic_cast<DevArea*>(devObject)) area->ResolvePoints(objects);
-        AddDevObject(location, devObject);
+        location->AddDevObject(devObject);
     }
     for (std::unique_ptr<LocationObject>& object : created) AddPlacedObject(location, object.release());
 
@@ -203,19 +204,12 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
     return objects.front();
 }
 
-Bridge* OwnerBridge(const LocationObject* /*object*/) { return nullptr; }
+Bridge* OwnerBridge(const LocationObject* object) {
+    const auto* part = dynamic_cast<const BridgeModel*>(object);
+    return part ? part->pBridge : nullptr;
+}
 
 // The location objects' side of groups and selection.
-
-int LocationObject::SelectionState() const {
-    const Location* where = Owner();
-    if (!where) return 0;
-    if (where->currentObject == this) return 1;
-    if (const BoxSelection* box = where->boxSelection.get(); box && box->active && box->IndexOf(this)) return 1;
-    const auto* picked = dynamic_cast<const LocationObject*>(where->currentObject);
-    if (picked && pGroup && picked->pGroup == pGroup) return 2;
-    return 0;
-}
 
 void LocationObject::Refresh(int keep) {
     keepLighting = keep != 0;
@@ -225,18 +219,15 @@ void LocationObject::Refresh(int keep) {
 }
 
 void LocationObject::LeaveGroup() {
-    ObjectGroup* group = pGroup;
-    if (!group) return;
-    group->Remove(this);
-    if (group->Count() == 0) delete group;
+    ObjectGroup* left = group;
+    if (!left) return;
+    left->Remove(this);
+    if (left->Count() == 0) delete left;
 }
 
-void LocationObject::UpdateCells() {
-    Vector3 lo, hi;
-    if (!GetBounds(&lo, &hi)) lo = hi = GetPosition();
-    boundsMin = lo;
-    boundsMax = hi;
-}
+// Least forms of the grid operations groups need: bounds, then the object buckets (dev models and hidden
+// objects in none).
+void LocationObject::UpdateCells() { UpdateBounds(); }
 
 void LocationObject::RemoveFromBuckets() {
     for (ObjectBucket* bucket : buckets) bucket->Remove(this);
@@ -246,7 +237,8 @@ void LocationObject::RemoveFromBuckets() {
 void LocationObject::RegisterInLocation() {
     RemoveFromBuckets();
     Location* where = Owner();
-    if (!where || hidden || where->objectBuckets.empty() || GetNumber() < 0) return;
+    if (!where || hidden || (classFlags & kLocationClassDevModel) || where->objectBuckets.empty() || GetNumber() < 0)
+        return;
     const float step = 3 * where->rectSizeX, stepZ = 3 * where->rectSizeZ;
     auto range = [](float origin, float size, int count, float a, float b, int* first, int* last) {
         float lo = std::floor((a - origin) / size), hi = std::floor((b - origin) / size);

@@ -16,6 +16,7 @@
 #include "graphics/TextureCache.h"
 #include "items/Items.h"
 #include "location/Location.h"
+#include "location_objects/Bridge.h"
 #include "location_objects/LocationModel.h"
 #include "models/ModelHooks.h"
 #include "objects/GoList.h"
@@ -59,5 +60,6 @@ void InstallEngineHooks() {
     };
     InstallLocationModelHooks();
     InstallLocationObjectHooks();
+    InstallBridgeHooks();
     InstallFxSoundHooks();
 }

@@ -1,0 +1,40 @@
+#pragma once
+// What the location knows of its developer objects (points, teleports, areas, light points...): records of
+// their own, each shown by a developer model placed in the location, kept in the location's developer-object
+// list. The objects themselves are in location_objects/DevObject.h.
+
+#include <cstdint>
+
+#include "foundation/Math3D.h"
+
+class Location;
+
+// The kind bits; each kind of developer object sets exactly its own.
+enum DevObjectKind : uint32_t {
+    kDevPoint = 0x1,
+    kDevSoundPoint = 0x2,
+    kDevLightPoint = 0x4,
+    kDevArea = 0x8,
+    kDevAreaPoint = 0x10,
+    kDevTeleport = 0x20,
+    kDevMouseAction = 0x40,
+    kDevFxPoint = 0x80,
+    kDevPathCleaner = 0x100,
+};
+
+class DevObjectView {
+public:
+    DevObjectView() = default;
+    virtual ~DevObjectView() = default;
+    DevObjectView(const DevObjectView&) = delete;
+    DevObjectView& operator=(const DevObjectView&) = delete;
+
+    // The position of the object's model; (0, 0, 0) without one.
+    virtual Vector3 GetPosition() const = 0;
+    // The model's name; null without a model.
+    virtual const char* GetName() const = 0;
+
+    int32_t id = 0;          // given by the location
+    uint32_t kindFlags = 0;  // DevObjectKind bits
+    Location* pLocation = nullptr;
+};

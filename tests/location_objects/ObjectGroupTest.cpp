@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "foundation/Angles.h"
+#include "foundation/Exception.h"
+#include "foundation/Paths.h"
 #include "location/Location.h"
+#include "location_objects/Bridge.h"
 #include "location_objects/DevArea.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
@@ -95,6 +98,32 @@ protected:
         EXPECT_NEAR(a.z, b.z, 1e-3f);
     }
     int PlacedCount() const { return static_cast<int>(location.placedObjects.size()); }
+
+    // A bridge of the location with a deck and a roof at the point, turned by the quarter turns.
+    Bridge* MakeBridge(Vector3 at, int8_t rotation = 0) {
+        auto def = std::make_unique<BridgeDef>();
+        def->path = "bridges\\stone.txt";
+        def->refCount = 1;
+        auto* bridge = new Bridge;
+        bridge->location = &location;
+        bridge->definition = def.get();
+        bridge->rotation = rotation;
+        bridge->xOdd = 1;
+        location.bridgeDefs.push_back(std::move(def));
+        for (BridgeModel** slot : {&bridge->deck, &bridge->roof}) {
+            auto* part = new BridgeModel;
+            part->part.SetModelByName("m\\post.mdl");
+            part->SetLocation(&location);
+            part->SetPosition(at);
+            part->pBridge = bridge;
+            AddPlacedObject(&location, part);
+            part->Refresh(0);
+            *slot = part;
+        }
+        bridge->id = ++location.nextBridgeId;
+        location.bridges.emplace_back(bridge);
+        return bridge;
+    }
 
     ScratchDirectory scratch;
     Location location;
@@ -216,6 +245,36 @@ TEST_F(ObjectGroupTest, TurnedMemberSwingsTheOthersRoundItAndTurnsThem) {
     EXPECT_NEAR(group->Members()[1].offset.z, 10, 1e-3f);
 }
 
+TEST_F(ObjectGroupTest, PartsOfTwoBridgesKeepTheFirstBridges) {
+    Bridge* first = MakeBridge({0, 0, 0});
+    Bridge* second = MakeBridge({30, 0, 0});
+    LocationModel* post = Model({10, 0, 10});
+    auto* loose = new BridgeModel;  // a bridge part of no bridge
+    loose->SetLocation(&location);
+    AddPlacedObject(&location, loose);
+    struct Case {
+        const char* what;
+        std::vector<LocationObject*> selection;
+        std::vector<LocationObject*> members;
+    } cases[] = {
+        {"the roof stands for its deck", {first->roof, post}, {first->deck, post}},
+        {"the second bridge is left out", {second->roof, first->deck, post, second->deck}, {second->deck, post}},
+        {"the first met decides", {first->roof, second->deck}, {first->deck}},
+        {"a part without a bridge never joins", {loose, post}, {post}},
+    };
+    for (const Case& k : cases) {
+        auto* group = new ObjectGroup;
+        EXPECT_TRUE(group->BuildFromSelection(k.selection));
+        std::vector<LocationObject*> members;
+        for (const ObjectGroup::Member& m : group->Members()) members.push_back(m.object);
+        std::vector<LocationObject*> want = k.members;
+        std::sort(want.begin(), want.end(), [](auto* a, auto* b) { return a->locationId < b->locationId; });
+        EXPECT_EQ(members, want) << k.what;
+        group->Clear();
+        delete group;
+    }
+}
+
 TEST_F(ObjectGroupTest, DeleteMembersRemovesThemFromTheLocation) {
     LocationModel* a = Model({0, 0, 0});
     LocationModel* b = Model({10, 0, 0});
@@ -316,6 +375,59 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
     other.Free();
 }
 
+TEST_F(GroupFileTest, ABridgeIsWrittenAfterEveryObjectAndReadBackWithItsParts) {
+    MakeGroup();
+    Bridge* bridge = MakeBridge({-40, 0, -40}, 2);
+    group->Add(Model({40, 0, 40}));  // a later id than the bridge parts
+    group->Add(bridge->roof->GetRootObject());
+    ASSERT_EQ(bridge->deck->group, group);
+    ASSERT_TRUE(group->Save(post, "bridge.gr"));
+    const std::string text = ScratchDirectory::Read("bridge.gr");
+    const size_t brid = text.find("(brid ");
+    ASSERT_NE(brid, std::string::npos) << text;
+    EXPECT_EQ(text.find("(obj ", brid), std::string::npos) << text;  // after every "obj" entry
+    // Definition, bridge id, deck, roof, no pillar base, no segments, rotation 2, x odd, z even.
+    EXPECT_EQ(text.substr(brid), FormatText("(brid \"bridges\\stone.txt\" %d %d %d 0 0 2 1 0)\n", bridge->id,
+                                            bridge->deck->locationId, bridge->roof->locationId))
+        << text;
+
+    Location other;
+    other.CreateGrid(12, 12, 10, 10, 0.5f);
+    ASSERT_NE(other.LoadGroup("bridge.gr"), nullptr);
+    ASSERT_EQ(other.bridges.size(), 1u);
+    auto* read = dynamic_cast<Bridge*>(other.bridges.front().get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->id, 1);
+    EXPECT_EQ(read->location, &other);
+    EXPECT_EQ(read->rotation, 2);
+    EXPECT_EQ(read->xOdd, 1);
+    ASSERT_NE(read->deck, nullptr);
+    ASSERT_NE(read->roof, nullptr);
+    EXPECT_EQ(read->deck->pBridge, read);
+    EXPECT_EQ(read->roof->pBridge, read);
+    EXPECT_EQ(read->roof->fadeAlpha, other.forceAlphaHi);
+    EXPECT_TRUE(read->segments.empty());
+    // The deck is the group's member; the roof travels as its part.
+    EXPECT_NE(read->deck->group, nullptr);
+    EXPECT_EQ(read->roof->group, nullptr);
+    other.Free();
+}
+
+TEST_F(GroupFileTest, ABridgeEntryNamingNoBridgePartIsDropped) {
+    // The roof id names a plain model: the bridge is given up and the deck keeps no link to it.
+    ScratchDirectory::Write("bad.gr",
+                            "(obj BRIDGE_MODEL (init \"m\\post.mdl\") (_id 3))\n"
+                            "(obj MODEL (init \"m\\post.mdl\") (_id 4))\n"
+                            "(brid \"bridges\\stone.txt\" 1 3 4 0 0 0 0 0)\n"
+                            "(brid \"bridges\\stone.txt\" 2 3 0 0 2 3 77 1 1 1)\n");
+    ASSERT_NE(location.LoadGroup("bad.gr"), nullptr);
+    EXPECT_TRUE(location.bridges.empty());
+    auto* deck = dynamic_cast<BridgeModel*>(location.heldObject);
+    ASSERT_NE(deck, nullptr);
+    EXPECT_EQ(deck->pBridge, nullptr);
+    EXPECT_EQ(location.heldBridge, nullptr);
+}
+
 TEST_F(GroupFileTest, NumbersAreWrittenWithAPointInAnyLocale) {
     MakeGroup();
     post->SetPosition({-20.5f, 0.25f, 10});
@@ -354,7 +466,8 @@ TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
     location.heldObject = nullptr;
     location.currentObject = post;
     ScratchDirectory::Write("empty.gr", "");
-    ScratchDirectory::Write("unknown.gr", "(obj model (init \"m\\post.mdl\"))\n(gr 1 2)\n(brid)\n");
+    ScratchDirectory::Write("unknown.gr",
+                            "(obj model (init \"m\\post.mdl\"))\n(gr 1 2)\n(brid \"b\" 1 0 0 0 0 0 0 0)\n");
     ScratchDirectory::Write("failing.gr", "(obj TE_NOTHING (init 1))\n(obj DEV_MODEL_X)\n");
     const int before = PlacedCount();
     for (const char* name : {"missing.gr", "empty.gr", "unknown.gr", "failing.gr"}) {
@@ -362,6 +475,22 @@ TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
         EXPECT_EQ(PlacedCount(), before) << name;
         EXPECT_EQ(location.currentObject, post) << name;
         EXPECT_TRUE(location.devObjects.size() == 4u) << name;
+    }
+}
+
+TEST_F(GroupFileTest, AnEntryCutShortIsFatalAndAddsNothing) {
+    MakeGroup();
+    const int before = PlacedCount();
+    // A value the file lacks is the reader's fatal error; what was read before it is not left behind.
+    for (
+        const char* text :
+        {"(obj MODEL (init \"m\\post.mdl\") (_id 1))\n(obj BRIDGE_MODEL (_id 2))\n(brid \"b\" 1 2)\n",
+         "(obj DEV_MODEL (init \"\") (_id 1) (devObj AREA (points 1)))\n(obj MODEL (init \"m\\post.mdl\") (pos 1 2))\n"}) {
+        ScratchDirectory::Write("cut.gr", text);
+        EXPECT_THROW(location.LoadGroup("cut.gr"), Exception) << text;
+        EXPECT_EQ(PlacedCount(), before);
+        EXPECT_EQ(location.devObjects.size(), 4u);
+        EXPECT_TRUE(location.bridges.empty());
     }
 }
 

@@ -176,6 +176,11 @@ public:
     // The placed object of an "obj" entry (cursor on its keyword), not yet added; null for an unknown class or
     // failing creation arguments. Dev objects of dev models are appended to devObjects.
     LocationObject* CreateObjectFromEntry(ParconCursor& cursor, std::vector<DevObject*>* devObjects);
+    // The bridge of a "brid" entry (cursor on its keyword), its part ids resolved among the objects read from
+    // the same file, not yet added; null when an id names no bridge part of them.
+    BridgeView* CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<LocationObject*>& objects);
+    // Appends one "brid" entry; without its parts the segment count is 0 and no segment ids follow.
+    static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
     LocationObject* heldObject = nullptr;  // the editor's held object
 
     // Bridges: the definitions they share (a counted cache), the bridges in the order added and their

@@ -11,6 +11,7 @@
 #include "foundation/Paths.h"
 #include "location/Location.h"
 #include "location_objects/BoxSelection.h"
+#include "location_objects/Bridge.h"
 #include "location_objects/DevModel.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
@@ -19,6 +20,7 @@ LocationObject* CreateLocationObject(const char* typeName) {
     if (!typeName) return nullptr;
     if (std::strcmp(typeName, "MODEL") == 0) return new LocationModel;
     if (std::strcmp(typeName, "EXTENDED_MODEL") == 0) return new ExtendedModel;
+    if (std::strcmp(typeName, "BRIDGE_MODEL") == 0) return new BridgeModel;
     if (std::strcmp(typeName, "DEV_MODEL") == 0) return new DevModel;
     return nullptr;
 }
@@ -126,6 +128,85 @@ LocationObject* Location::CreateObjectFromEntry(ParconCursor& cursor, std::vecto
     return object.release();
 }
 
+namespace {
+
+// The bridge part of the objects read with that file id; null for an id of 0 or less. False when the id names
+// no bridge part of them.
+bool ClaimBridgePart(const std::vector<LocationObject*>& objects, int32_t id, Bridge* bridge, BridgeModel** part) {
+    *part = nullptr;
+    if (id <= 0) return true;
+    auto* found = dynamic_cast<BridgeModel*>(FindObjectInList(objects, id));
+    if (!found || !(found->classFlags & kLocationClassBridgePart)) return false;
+    found->pBridge = bridge;
+    *part = found;
+    return true;
+}
+
+}  // namespace
+
+BridgeView* Location::CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<LocationObject*>& objects) {
+    auto bridge = std::make_unique<Bridge>();
+    // Given up on the way (an id that names no bridge part, a value the entry lacks): the parts it claimed
+    // keep no link to it, and it deletes none of them.
+    struct GiveUp {
+        std::unique_ptr<Bridge>& bridge;
+        ~GiveUp() {
+            if (!bridge) return;
+            ReleaseClaimedParts(bridge.get());
+        }
+    } giveUp{bridge};
+    bridge->location = this;
+    const char* definition = cursor.NextString(true, "");
+    bridge->Load(definition, false);
+    bridge->id = cursor.NextInt(true, 0);
+    const int32_t deckId = cursor.NextInt(true, 0), roofId = cursor.NextInt(true, 0);
+    const int32_t baseId = cursor.NextInt(true, 0), count = cursor.NextInt(true, 0);
+    bool claimed = ClaimBridgePart(objects, deckId, bridge.get(), &bridge->deck) &&
+                   ClaimBridgePart(objects, roofId, bridge.get(), &bridge->roof) &&
+                   ClaimBridgePart(objects, baseId, bridge.get(), &bridge->pillarBase);
+    for (int32_t i = 0; claimed && i < count; ++i) {
+        BridgeModel* segment = nullptr;
+        claimed = ClaimBridgePart(objects, cursor.NextInt(true, 0), bridge.get(), &segment);
+        if (segment) bridge->segments.push_back(segment);
+    }
+    if (claimed) {
+        bridge->rotation = static_cast<int8_t>(cursor.NextInt(true, 0) & 0xff);
+        bridge->xOdd = cursor.NextInt(true, 0) != 0;
+        bridge->zOdd = cursor.NextInt(true, 0) != 0;
+    }
+    if (!claimed) return nullptr;
+    if (const BridgeDef* def = bridge->definition) {
+        if (bridge->deck) {
+            if (!def->mapTexture.empty()) bridge->deck->SetMapIcon(def->mapTexture.c_str(), def->mapColor);
+            bridge->deck->OnTransformChanged();
+        }
+    }
+    if (bridge->roof) bridge->roof->fadeAlpha = forceAlphaHi;
+    return bridge.release();
+}
+
+void Location::WriteBridgeEntry(std::string& file, const BridgeView* view, bool withParts) {
+    const auto* bridge = dynamic_cast<const Bridge*>(view);
+    if (!bridge) return;
+    auto idOf = [](const BridgeModel* part) { return part ? part->locationId : 0; };
+    const int count = withParts ? static_cast<int>(bridge->segments.size()) : 0;
+    file += FormatText("(brid \"%s\" %d %d %d %d %d", bridge->definition ? bridge->definition->path.c_str() : "",
+                       bridge->id, idOf(bridge->deck), idOf(bridge->roof), idOf(bridge->pillarBase), count);
+    for (int i = 0; i < count; ++i) file += FormatText(" %d", idOf(bridge->segments[static_cast<size_t>(i)]));
+    file += FormatText(" %d %d %d)\n", bridge->rotation, bridge->xOdd, bridge->zOdd);
+}
+
+// Parts claimed by a bridge that is given up keep no link to it.
+void ReleaseClaimedParts(Bridge* bridge) {
+    if (!bridge) return;
+    for (BridgeModel* part : {bridge->deck, bridge->roof, bridge->pillarBase})
+        if (part && part->pBridge == bridge) part->pBridge = nullptr;
+    for (BridgeModel* part : bridge->segments)
+        if (part->pBridge == bridge) part->pBridge = nullptr;
+    bridge->deck = bridge->roof = bridge->pillarBase = nullptr;
+    bridge->segments.clear();
+}
+
 void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     if (!object) return;
     if (currentObject == object) currentObject = nullptr;
@@ -159,6 +240,7 @@ ObjectGroup* Location::LoadGroup(const char* fileName) {
     if (!first) return nullptr;
     heldObject = first;
     currentObject = first;
+    if (Bridge* bridge = OwnerBridge(first)) heldBridge = bridge;
     // The members keep the group from now on.
     if (group->Count() == 0) return nullptr;
     return group.release();

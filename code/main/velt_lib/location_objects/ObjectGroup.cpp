@@ -156,6 +156,8 @@ std::string ObjectGroup::Text(LocationObject* held) const {
         write(member.object);
         if (!bridge) bridge = OwnerBridge(member.object);
     }
+    // The bridge after every object its ids name, without its pillar segments (placing makes them again).
+    if (bridge) Location::WriteBridgeEntry(text, bridge, false);
     return text;
 }
 
@@ -178,6 +180,14 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
     std::vector<std::unique_ptr<LocationObject>> created;
     std::vector<LocationObject*> objects;
     std::vector<DevObject*> devObjects;
+    std::vector<std::unique_ptr<BridgeView>> bridges;
+    // A bridge given up on the way lets its parts go before they are deleted.
+    struct Release {
+        std::vector<std::unique_ptr<BridgeView>>& bridges;
+        ~Release() {
+            for (auto& bridge : bridges) ReleaseClaimedParts(dynamic_cast<Bridge*>(bridge.get()));
+        }
+    } release{bridges};
     ParconCursor entries(root);
     while (entries.Next()) {
         if (!entries.IsList()) continue;
@@ -189,15 +199,24 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
                 created.emplace_back(object);
                 objects.push_back(object);
             }
+        } else if (std::strcmp(keyword, "brid") == 0) {
+            if (BridgeView* bridge = location->CreateBridgeFromEntry(entry, objects)) bridges.emplace_back(bridge);
         }
     }
-    if (created.empty()) return nullptr;
+    if (created.empty()) return nullptr;  // the bridges read (none can have parts) go with their guard
 
     for (DevObject* devObject : devObjects) {
         if (auto* area = dynamic_cast<DevArea*>(devObject)) area->ResolvePoints(objects);
         location->AddDevObject(devObject);
     }
     for (std::unique_ptr<LocationObject>& object : created) AddPlacedObject(location, object.release());
+    // New bridges of this location: the next bridge ids, in the order read.
+    for (std::unique_ptr<BridgeView>& bridge : bridges) {
+        bridge->location = location;
+        bridge->id = ++location->nextBridgeId;
+        location->bridges.push_back(std::move(bridge));
+    }
+    bridges.clear();
 
     BuildFromSelection(objects);
     for (LocationObject* object : objects) object->Refresh(0);

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)installed;
-    static Location location;
+    // A location of its own for each input, so that every run frees what it made.
+    Location location;
     location.CreateGrid(8, 8, 10, 10, 0.5f);
     SetCurrentLocation(&location);
     std::map<std::string, std::string> files{{"group.gr", std::string(reinterpret_cast<const char*>(data), size)}};
@@ -42,11 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 box.Begin({-50, 0, -50});
                 box.Update({50, 0, 50});
                 box.MakeGroup();
-                if (first->group) first->group->DeleteMembers(&location);
+                if (ObjectGroup* last = first->group) {
+                    last->DeleteMembers(&location);
+                    delete last;
+                }
             }
         }
     } catch (const Exception&) {}
-    location.Free();
     SetCurrentLocation(nullptr);
     return 0;
 }

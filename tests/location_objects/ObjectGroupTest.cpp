@@ -173,7 +173,7 @@ TEST_F(ObjectGroupTest, AnObjectMovesFromOneGroupToAnother) {
     EXPECT_EQ(b->group, second);
     EXPECT_EQ(first->Count(), 1);
     EXPECT_EQ(first->FindMember(b->locationId), nullptr);
-    // Moving the last member away deletes the old group.
+    // Moving the last member away deletes the old group (checked by the sanitizers).
     second->Add(a);
     EXPECT_EQ(a->group, second);
     EXPECT_EQ(second->Count(), 2);

@@ -33,8 +33,8 @@ void Reregister(LocationObject* object) {
 
 void ObjectGroup::Add(LocationObject* object) {
     if (!object || FindMember(object->locationId) == object) return;
-    if (object->group) object->group->Remove(object);
-    // The object may have been the last member of its old group, which is gone now.
+    // Its old group loses it, and is gone when it was the last member.
+    object->LeaveGroup();
     members.insert(LowerById(members, object->locationId), Member{object, Vector3()});
     object->group = this;
 }

@@ -14,58 +14,19 @@
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
+#include "location_objects/PlacedObjectTest.h"
 #include "support/DrawFixture.h"
-#include "support/Mdl2Writer.h"
-#include "support/ScratchDirectory.h"
-
-using namespace mdl2test;
 
 namespace {
 
-class BoxSelectionTest : public ::testing::Test {
+class BoxSelectionTest : public PlacedObjectTest {
 protected:
-    void SetUp() override {
-        InstallLocationModelHooks();
-        InstallLocationObjectHooks();
-        location.CreateGrid(12, 12, 10, 10, 0.5f);
-        // A post 2 x 2 across and 20 high (model z up).
-        ScratchDirectory::Write(
-            "m/post.mdl", WriteMdl2({Rectangle("post.tga", -1, 0, 1, 20, -1), Rectangle("post.tga", -1, 0, 1, 20, 1)}));
-    }
-    void TearDown() override {
-        location.Free();
-        staticModelHooks = StaticModelHooks{};
-        placedModelHooks = PlacedModelHooks{};
-    }
-
-    LocationModel* Model(Vector3 at) {
-        auto* model = new LocationModel;
-        model->part.SetModelByName("m\\post.mdl");
-        model->SetLocation(&location);
-        model->SetPosition(at);
-        AddPlacedObject(&location, model);
-        model->Refresh(0);
-        return model;
-    }
-    DevModel* Dev(DevObject* object, Vector3 at) {
-        auto* model = new DevModel;
-        model->SetLocation(&location);
-        model->SetPosition(at);
-        model->SetDevObject(object);
-        AddPlacedObject(&location, model);
-        location.AddDevObject(object);
-        model->Refresh(0);
-        return model;
-    }
     std::vector<LocationObject*> Drag(Vector3 from, Vector3 to) {
         BoxSelection& box = EditorBoxSelection(location);
         box.Begin(from);
         box.Update(to);
         return box.selected;
     }
-
-    ScratchDirectory scratch;
-    Location location;
 };
 
 TEST_F(BoxSelectionTest, WhatADragSelects) {
@@ -175,6 +136,24 @@ TEST_F(BoxSelectionTest, MakeGroupGroupsTheRootsAndResets) {
     box.MakeGroup();
     LocationModel* lone = Model({35, 0, 35});
     EXPECT_EQ(lone->group, nullptr);
+}
+
+TEST_F(BoxSelectionTest, GroupingPartsOfTwoBridgesKeepsTheFirstBridges) {
+    Bridge* first = MakeBridge({-3, 0, 0});
+    Bridge* second = MakeBridge({3, 0, 0});
+    LocationModel* post = Model({0, 0, 3});
+    BoxSelection& box = EditorBoxSelection(location);
+    box.Begin({-5, 0, -5});
+    box.Update({5, 0, 5});
+    ASSERT_EQ(box.selected.size(), 5u);
+    box.MakeGroup();
+    ObjectGroup* group = post->group;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Count(), 2);
+    EXPECT_EQ(first->deck->group, group);
+    EXPECT_EQ(first->roof->group, nullptr);  // a part of the deck's bridge
+    EXPECT_EQ(second->deck->group, nullptr);
+    EXPECT_EQ(second->roof->group, nullptr);
 }
 
 TEST_F(BoxSelectionTest, ARemovedObjectLeavesTheSelection) {

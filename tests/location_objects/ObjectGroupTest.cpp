@@ -176,6 +176,44 @@ TEST_F(ObjectGroupTest, PartsOfTwoBridgesKeepTheFirstBridges) {
     }
 }
 
+TEST_F(ObjectGroupTest, APlacedBridgeTakesItsGroupAlongAndAFreedOneDeletesIt) {
+    Bridge* bridge = MakeBridge({0, 0, 0});
+    LocationModel* post = Model({10, 0, 0});
+    LocationModel* other = Model({-10, 0, 5});
+    LocationModel* outsider = Model({30, 0, 30});
+    auto* group = new ObjectGroup;
+    group->BuildFromSelection({bridge->roof, post, other});
+    ASSERT_EQ(bridge->deck->group, group);
+
+    BridgePick pick;
+    pick.point = {20, 0, 20};
+    pick.location = &location;
+    bridge->Place(pick, 5);
+    ExpectNear(bridge->deck->GetPosition(), {20, 5, 20});
+    ExpectNear(post->GetPosition(), {30, 5, 20});
+    ExpectNear(other->GetPosition(), {10, 5, 25});
+    EXPECT_TRUE(InBucket(post, BucketAt(30, 20)));
+
+    const int before = PlacedCount();
+    bridge->Free();
+    // Deck, roof and the two other members are gone; the outsider stays.
+    EXPECT_EQ(PlacedCount(), before - 4);
+    EXPECT_EQ(bridge->deck, nullptr);
+    EXPECT_EQ(outsider->group, nullptr);
+    EXPECT_EQ(location.placedObjects.back().get(), outsider);
+}
+
+TEST_F(ObjectGroupTest, ABridgeForgetsADeckItsGroupDeletes) {
+    Bridge* bridge = MakeBridge({0, 0, 0});
+    auto* group = new ObjectGroup;
+    group->BuildFromSelection({bridge->deck, Model({10, 0, 0})});
+    group->DeleteMembers(&location);
+    delete group;
+    EXPECT_EQ(bridge->deck, nullptr);
+    ASSERT_NE(bridge->roof, nullptr);
+    EXPECT_EQ(bridge->roof->pBridge, bridge);
+}
+
 TEST_F(ObjectGroupTest, DeleteMembersRemovesThemFromTheLocation) {
     LocationModel* a = Model({0, 0, 0});
     LocationModel* b = Model({10, 0, 0});
@@ -367,8 +405,8 @@ TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
     location.heldObject = nullptr;
     location.currentObject = post;
     ScratchDirectory::Write("empty.gr", "");
-    ScratchDirectory::Write("unknown.gr",
-                            "(obj model (init \"m\\post.mdl\"))\n(gr 1 2)\n(brid \"b\" 1 0 0 0 0 0 0 0)\n");
+    ScratchDirectory::Write(
+        "unknown.gr", "(obj model (init \"m\\post.mdl\"))\n(gr 1 2)\n(brid \"bridges\\stone.txt\" 1 0 0 0 0 0 0 0)\n");
     ScratchDirectory::Write("failing.gr", "(obj TE_NOTHING (init 1))\n(obj DEV_MODEL_X)\n");
     const int before = PlacedCount();
     for (const char* name : {"missing.gr", "empty.gr", "unknown.gr", "failing.gr"}) {
@@ -385,7 +423,7 @@ TEST_F(GroupFileTest, AnEntryCutShortIsFatalAndAddsNothing) {
     // A value the file lacks is the reader's fatal error; what was read before it is not left behind.
     for (
         const char* text :
-        {"(obj MODEL (init \"m\\post.mdl\") (_id 1))\n(obj BRIDGE_MODEL (_id 2))\n(brid \"b\" 1 2)\n",
+        {"(obj MODEL (init \"m\\post.mdl\") (_id 1))\n(obj BRIDGE_MODEL (_id 2))\n(brid \"bridges\\stone.txt\" 1 2)\n",
          "(obj DEV_MODEL (init \"\") (_id 1) (devObj AREA (points 1)))\n(obj MODEL (init \"m\\post.mdl\") (pos 1 2))\n"}) {
         ScratchDirectory::Write("cut.gr", text);
         EXPECT_THROW(location.LoadGroup("cut.gr"), Exception) << text;

@@ -30,6 +30,8 @@ protected:
         // A post 2 x 2 across and 20 high (model z up).
         ScratchDirectory::Write("m/post.mdl", mdl2test::WriteMdl2({mdl2test::Rectangle("post.tga", -1, 0, 1, 20, -1),
                                                                    mdl2test::Rectangle("post.tga", -1, 0, 1, 20, 1)}));
+        // The bridges' definition.
+        ScratchDirectory::Write("bridges/stone.txt", "(name \"stone\") (model \"m\\post.mdl\") (size 1 1 3)\n");
     }
     void TearDown() override {
         location.Free();

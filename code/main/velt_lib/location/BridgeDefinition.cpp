@@ -1,9 +1,133 @@
 #include "location/BridgeDefinition.h"
 
-void BridgeDef::Free() {}
-bool BridgeDef::Load(const char* /*fileName*/) { return true; }
-void BridgeDef::LoadFrom(const ParconList* /*root*/) {}
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/CaseFold.h"
+#include "foundation/Parcon.h"
+#include "foundation/Tokenizer.h"
+#include "graphics/DrawHelpers.h"
+#include "models/ModelCache.h"
+
+namespace {
+
+bool Is(const char* keyword, const char* name) { return std::strcmp(keyword, name) == 0; }
+
+// The number of elements after the cursor's position.
+int ValuesLeft(const ParconCursor& cursor) {
+    return cursor.list ? std::max(cursor.list->Count() - cursor.index - 1, 0) : 0;
+}
+
+// The ground types by name, without regard to case; -1 for an unknown name.
+int GroundTypeOfName(const char* name) {
+    static const char* const kNames[] = {"GROUND",   "SAND",  "ROCK", "GRASS", "SWAMP", "METAL",
+                                         "CONCRETE", "ALIEN", "SNOW", "WATER", "TECH"};
+    for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
+        if (EqualNoCase(name, kNames[i])) return i;
+    return -1;
+}
+
+int8_t ToSignedByte(int32_t value) { return static_cast<int8_t>(value); }
+
+}  // namespace
+
+void BridgeDef::Free() {
+    name.clear();
+    model.clear();
+    pillarModel.clear();
+    pillarBaseModel.clear();
+    roofModel.clear();
+    mapTexture.clear();
+    submeshSet.Free();
+}
+
 int BridgeDef::CellKind(int x, int z) const {
     if (x < 0 || z < 0 || x >= sizeX || z >= sizeZ) return 0;
     return footprint[x * kMaxSizeZ + z];
+}
+
+bool BridgeDef::Load(const char* fileName) {
+    path = fileName ? fileName : "";
+    Parcon parcon;
+    parcon.Parse(path.c_str(), true);
+    LoadFrom(parcon.root);
+    return true;
+}
+
+void BridgeDef::LoadFrom(const ParconList* root) {
+    bool sized = false;
+    ParconCursor top(root);
+    while (top.Next()) {
+        ParconCursor item(top.GetList());
+        const char* key = item.ListName();
+        if (!key) continue;
+        if (Is(key, "name")) {
+            name = item.NextString(true, "");
+        } else if (Is(key, "model")) {
+            model = item.NextString(true, "");
+        } else if (Is(key, "size")) {
+            std::fill(std::begin(footprint), std::end(footprint), int8_t{0});
+            sizeX = sizeZ = 0;
+            int left = ValuesLeft(item);
+            if (left < 2) continue;
+            int32_t sx = item.NextInt(true, 0), sz = item.NextInt(true, 0);
+            if (sx < 0 || sz < 0 || sx > kMaxSizeX || sz > kMaxSizeZ || left - 2 < sx * sz) continue;
+            sizeX = ToSignedByte(sx);
+            sizeZ = ToSignedByte(sz);
+            for (int z = 0; z < sz; ++z)
+                for (int x = 0; x < sx; ++x) footprint[x * kMaxSizeZ + z] = ToSignedByte(item.NextInt(true, 0));
+        } else if (Is(key, "pillar") || Is(key, "pillarBase")) {
+            int32_t n = item.NextInt(true, 0);
+            std::string file = n > 0 ? item.NextString(true, "") : "";
+            (Is(key, "pillar") ? pillarCount : pillarBaseCount) = ToSignedByte(n);
+            (Is(key, "pillar") ? pillarModel : pillarBaseModel) = file;
+        } else if (Is(key, "roof")) {
+            roofModel = item.NextString(true, "");
+        } else if (Is(key, "mapTexture")) {
+            mapTexture = item.NextString(true, "");
+        } else if (Is(key, "mapColor")) {
+            float r = item.NextFloat(true, 0), g = item.NextFloat(true, 0), b = item.NextFloat(true, 0);
+            mapColor = PackColor(r, g, b, item.NextFloat(true, 0));
+        } else if (Is(key, "groundType")) {
+            groundType = GroundTypeOfName(item.NextString(true, ""));
+        } else if (Is(key, "subMesh")) {
+            if (!sized) {
+                // The set takes the deck model's meshes, so "model" comes first.
+                if (model.empty()) continue;
+                Mdl2Model* deck = modelCache.Get(model.c_str());
+                deck->FillSubmeshNames(&submeshSet);
+                modelCache.Release(deck);
+                sized = true;
+            }
+            if (!item.Next()) continue;
+            const ParconNode& node = (*item.list)[item.index];
+            if (node.type != kParconAtom || !node.text) continue;
+            int index = item.IsInt() && node.text[0] ? TextToInt(node.text) : submeshSet.FindByName(node.text);
+            if (submeshSet.LoadEntry(index, item)) hasSubmeshSettings = true;
+        }
+    }
+    if (hasSubmeshSettings) submeshSet.RefreshFlags();
+    xOdd = sizeX & 1;
+    zOdd = sizeZ & 1;
+}
+
+void BridgeDef::CopyFrom(const BridgeDef& other) {
+    name = other.name;
+    path = other.path;
+    model = other.model;
+    sizeX = other.sizeX;
+    sizeZ = other.sizeZ;
+    std::copy(std::begin(other.footprint), std::end(other.footprint), std::begin(footprint));
+    pillarCount = other.pillarCount;
+    pillarModel = other.pillarModel;
+    pillarBaseCount = other.pillarBaseCount;
+    pillarBaseModel = other.pillarBaseModel;
+    roofModel = other.roofModel;
+    xOdd = other.xOdd;
+    zOdd = other.zOdd;
+    mapTexture = other.mapTexture;
+    mapColor = other.mapColor;
+    groundType = other.groundType;
+    submeshSet.CopyFrom(other.submeshSet);
+    hasSubmeshSettings = other.hasSubmeshSettings;
 }

@@ -30,6 +30,8 @@ public:
     bool Load(const char* fileName);
     // Reads the entries of a parsed file.
     void LoadFrom(const ParconList* root);
+    // Everything but the reference count.
+    void CopyFrom(const BridgeDef& other);
     // The cover kind of footprint cell (x, z); 0 outside the footprint.
     int CellKind(int x, int z) const;
 

@@ -51,6 +51,11 @@ public:
     BridgeView(const BridgeView&) = delete;
     BridgeView& operator=(const BridgeView&) = delete;
 
+    // Takes the definition from the location's cache; with create also builds the parts. False without a
+    // location.
+    virtual bool Load(const char* definitionPath, bool create) = 0;
+    // Builds the parts of a definition the location's cache holds.
+    virtual void Create(BridgeDef* def) = 0;
     // The deck part's model (null without a deck): the upper walk level lies on it.
     virtual ModelPart* DeckPart() const = 0;
     // The deck's position; (0, 0, 0) without a deck.
@@ -61,6 +66,8 @@ public:
     virtual void Detach() = 0;
     // Releases the definition and deletes the parts.
     virtual void Free() = 0;
+    // Moves the parts the other location holds into the bridge's location (a bridge adopted from there).
+    virtual void TakePartsFrom(Location* from) = 0;
 
     // The squares the bridge covers when placed from half-cell (c, r), with their kinds; optionally the
     // squares just beyond the footprint's edges, the height of the ground at its ends and the deck height the

@@ -376,16 +376,6 @@ void Location::DeleteWalker(WalkerView* walker) {
 
 namespace {
 
-// The range of grid cells of size step from origin that x0..x1 covers, limited to 0..count-1; false when
-// none.
-bool CoveredRange(float origin, float step, int count, float a, float b, int* first, int* last) {
-    float lo = std::floor((std::min(a, b) - origin) / step), hi = std::floor((std::max(a, b) - origin) / step);
-    if (!(hi >= 0 && lo < count)) return false;
-    *first = static_cast<int>(std::max(lo, 0.0f));
-    *last = static_cast<int>(std::min(hi, static_cast<float>(count - 1)));
-    return true;
-}
-
 const Location::GridRecord* FindRecord(const std::vector<Location::GridRecord>& records, const GameObject* object) {
     for (const Location::GridRecord& record : records)
         if (record.object == object) return &record;
@@ -393,6 +383,14 @@ const Location::GridRecord* FindRecord(const std::vector<Location::GridRecord>& 
 }
 
 }  // namespace
+
+bool CoveredRange(float origin, float step, int count, float a, float b, int* first, int* last) {
+    float lo = std::floor((std::min(a, b) - origin) / step), hi = std::floor((std::max(a, b) - origin) / step);
+    if (!(hi >= 0 && lo < count)) return false;
+    *first = static_cast<int>(std::max(lo, 0.0f));
+    *last = static_cast<int>(std::min(hi, static_cast<float>(count - 1)));
+    return true;
+}
 
 void Location::FileInRects(GameObject* object, float x0, float z0, float x1, float z1, bool add) {
     int c0, c1, r0, r1;

@@ -197,6 +197,10 @@ public:
     bool PlaceBridgeInCells(BridgeView* bridge, int cell);
     // Detaches, releases and deletes every bridge, then the definitions.
     void FreeBridges();
+    // Takes a placed object out of the location without deleting it: the caller owns it (null when the
+    // location does not hold it). DeletePlacedObject deletes it; false when the location does not hold it.
+    SceneObject* TakePlacedObject(SceneObject* object);
+    bool DeletePlacedObject(SceneObject* object);
     int32_t nextBridgeId = 0;
     std::vector<std::unique_ptr<BridgeView>> bridges;
     std::vector<std::unique_ptr<BridgeDef>> bridgeDefs;  // by path, without regard to case
@@ -217,6 +221,9 @@ private:
     void FileInRects(GameObject* object, float x0, float z0, float x1, float z1, bool add);
     void FileInBuckets(GameObject* object, float x0, float z0, float x1, float z1, bool add);
 };
+
+// The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.
+bool CoveredRange(float origin, float step, int count, float a, float b, int* first, int* last);
 
 // The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect
 // animation, 8 animated terrain effects, 16 object effects.

@@ -38,13 +38,12 @@ public:
     ModelPart* DeckPart() const override;
     Vector3 DeckPosition() const override;
 
-    // Takes the definition from the location's cache; with create also builds the parts. False without a
-    // location.
-    bool Load(const char* definitionPath, bool create);
+    bool Load(const char* definitionPath, bool create) override;
     // Builds the deck, roof and pillar-base parts of the definition and takes the pillar model.
-    void Create(BridgeDef* def);
+    void Create(BridgeDef* def) override;
     void Free() override;
     void Detach() override;
+    void TakePartsFrom(Location* from) override;
     // Hides the roof and the pillar base and deletes the pillar segments.
     void RemovePillars();
     // Turns by quarter turns (negative ones wrap upward).

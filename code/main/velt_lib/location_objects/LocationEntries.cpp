@@ -152,7 +152,7 @@ BridgeView* Location::CreateBridgeFromEntry(ParconCursor& cursor, const std::vec
         std::unique_ptr<Bridge>& bridge;
         ~GiveUp() {
             if (!bridge) return;
-            ReleaseClaimedParts(bridge.get());
+            bridge->Detach();
         }
     } giveUp{bridge};
     bridge->location = this;
@@ -194,17 +194,6 @@ void Location::WriteBridgeEntry(std::string& file, const BridgeView* view, bool 
                        bridge->id, idOf(bridge->deck), idOf(bridge->roof), idOf(bridge->pillarBase), count);
     for (int i = 0; i < count; ++i) file += FormatText(" %d", idOf(bridge->segments[static_cast<size_t>(i)]));
     file += FormatText(" %d %d %d)\n", bridge->rotation, bridge->xOdd, bridge->zOdd);
-}
-
-// Parts claimed by a bridge that is given up keep no link to it.
-void ReleaseClaimedParts(Bridge* bridge) {
-    if (!bridge) return;
-    for (BridgeModel* part : {bridge->deck, bridge->roof, bridge->pillarBase})
-        if (part && part->pBridge == bridge) part->pBridge = nullptr;
-    for (BridgeModel* part : bridge->segments)
-        if (part->pBridge == bridge) part->pBridge = nullptr;
-    bridge->deck = bridge->roof = bridge->pillarBase = nullptr;
-    bridge->segments.clear();
 }
 
 void Location::RemoveObject(LocationObject* object, bool deleteIt) {

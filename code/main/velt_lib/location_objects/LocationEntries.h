@@ -7,14 +7,11 @@
 
 #include "location_objects/LocationObject.h"
 
-class Bridge;
 class Location;
 class LocationObject;
 
 // A new object of the type ("MODEL", "EXTENDED_MODEL", "BRIDGE_MODEL", "DEV_MODEL", compared
 // exactly), or null.
 LocationObject* CreateLocationObject(const char* typeName);
-// The parts a bridge read from a file claimed no longer point at it, and it forgets them.
-void ReleaseClaimedParts(Bridge* bridge);
 // Adds the object to the location, which owns it from now on, and gives it its id (also its number); the id.
 int32_t AddPlacedObject(Location* location, LocationObject* object);

@@ -30,6 +30,19 @@ bool LocationModel::RayTest(const Vector3& start, const Vector3& end, Vector3* h
     return part.IntersectRay(start, end, hit, false, distance);
 }
 
+void LocationModel::UpdateBounds() {
+    if (!part.model) {
+        LocationObject::UpdateBounds();
+        return;
+    }
+    part.GetWorldMatrix();
+    boundsMin = boundsMax = part.corners[0];
+    for (const Vector3& corner : part.corners) {
+        boundsMin = {std::min(boundsMin.x, corner.x), std::min(boundsMin.y, corner.y), std::min(boundsMin.z, corner.z)};
+        boundsMax = {std::max(boundsMax.x, corner.x), std::max(boundsMax.y, corner.y), std::max(boundsMax.z, corner.z)};
+    }
+}
+
 void LocationModel::Render(int pass, uint32_t tint) {
     if (hidden || !part.model) return;
     Mdl2DrawArgs args;
@@ -47,19 +60,6 @@ void LocationModel::Render(int pass, uint32_t tint) {
 void LocationModel::Advance(float dt, bool visible) {
     if (submeshSet) submeshSet->Update(dt, nullptr);
     UpdateAnimation(dt, visible);
-}
-
-void LocationModel::UpdateBounds() {
-    if (!part.model) {
-        LocationObject::UpdateBounds();
-        return;
-    }
-    part.UpdateBounds();
-    boundsMin = boundsMax = part.corners[0];
-    for (const Vector3& c : part.corners) {
-        boundsMin = {std::min(boundsMin.x, c.x), std::min(boundsMin.y, c.y), std::min(boundsMin.z, c.z)};
-        boundsMax = {std::max(boundsMax.x, c.x), std::max(boundsMax.y, c.y), std::max(boundsMax.z, c.z)};
-    }
 }
 
 ExtendedModel::~ExtendedModel() {

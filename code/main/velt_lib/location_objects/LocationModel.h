@@ -21,11 +21,11 @@ public:
     void SetAngle(float degrees) override;
     bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) override;
     void Render(int pass, uint32_t tint) override;
+    // The world box of the model part (the position without a model).
+    void UpdateBounds() override;
     // The sub-mesh set and the morph animation (off screen only when it asks to).
     void Advance(float dt, bool visible);
 
-    // The world box of the model part (the position alone without a model).
-    void UpdateBounds() override;
     // The "obj" entry: "MODEL" with the model file as its one creation argument.
     const char* GetClassName() const override { return "MODEL"; }
     std::string GetCreateArgs() const override;

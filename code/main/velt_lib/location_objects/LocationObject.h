@@ -30,7 +30,8 @@ void BoxShadowRect(const Vector3& minimum, const Vector3& maximum, float* minX, 
 class LocationObject : public SceneObject, public RayTestable {
 public:
     LocationObject() { familyFlags |= kFamilyLocationObject; }
-    ~LocationObject() override { Free(); }
+    // Leaves its group; the location takes it out of its squares and buckets before deleting it.
+    ~LocationObject() override { LeaveGroup(); }
 
     virtual void SetPosition(const Vector3& point) { position = point; }
     Vector3 GetPosition() const { return position; }
@@ -73,7 +74,7 @@ public:
     virtual void UpdateBounds() { boundsMin = boundsMax = position; }
     // Whether the object is in view (recorded); its distance to the camera, the render list's key.
     virtual bool UpdateVisibility();
-    void UpdateCameraDistance();
+    void UpdateCameraDistance(const Vector3& eye) { cameraDistance = (position - eye).Length(); }
     // Bounds and shadow rectangle again, then the buckets.
     void UpdateCells();
     // Files the object again in the object buckets its rectangle touches and, when it controls paths, in the

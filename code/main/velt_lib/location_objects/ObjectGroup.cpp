@@ -68,6 +68,14 @@ void ObjectGroup::DeleteMembers(Location* location) {
     leaving.swap(members);
     for (Member& member : leaving) member.object->group = nullptr;
     for (Member& member : leaving) {
+        // A bridge keeps no part that goes with the group.
+        if (auto* part = dynamic_cast<BridgeModel*>(member.object); part && part->pBridge) {
+            Bridge* bridge = part->pBridge;
+            for (BridgeModel** slot : {&bridge->deck, &bridge->roof, &bridge->pillarBase})
+                if (*slot == part) *slot = nullptr;
+            std::erase(bridge->segments, part);
+            part->pBridge = nullptr;
+        }
         if (location)
             location->RemoveObject(member.object, true);
         else
@@ -185,7 +193,7 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
     struct Release {
         std::vector<std::unique_ptr<BridgeView>>& bridges;
         ~Release() {
-            for (auto& bridge : bridges) ReleaseClaimedParts(dynamic_cast<Bridge*>(bridge.get()));
+            for (auto& bridge : bridges) bridge->Detach();
         }
     } release{bridges};
     ParconCursor entries(root);
@@ -242,38 +250,4 @@ void LocationObject::LeaveGroup() {
     if (!left) return;
     left->Remove(this);
     if (left->Count() == 0) delete left;
-}
-
-// Least forms of the grid operations groups need: bounds, then the object buckets (dev models and hidden
-// objects in none).
-void LocationObject::UpdateCells() { UpdateBounds(); }
-
-void LocationObject::RemoveFromBuckets() {
-    for (ObjectBucket* bucket : buckets) bucket->Remove(this);
-    buckets.clear();
-}
-
-void LocationObject::RegisterInLocation() {
-    RemoveFromBuckets();
-    Location* where = Owner();
-    if (!where || hidden || (classFlags & kLocationClassDevModel) || where->objectBuckets.empty() || GetNumber() < 0)
-        return;
-    const float step = 3 * where->rectSizeX, stepZ = 3 * where->rectSizeZ;
-    auto range = [](float origin, float size, int count, float a, float b, int* first, int* last) {
-        float lo = std::floor((a - origin) / size), hi = std::floor((b - origin) / size);
-        if (!(hi >= 0 && lo < count)) return false;
-        *first = static_cast<int>(std::max(lo, 0.0f));
-        *last = static_cast<int>(std::min(hi, static_cast<float>(count - 1)));
-        return true;
-    };
-    int c0, c1, r0, r1;
-    if (!range(where->boundsMin.x, step, where->numObjectBucketsX, boundsMin.x, boundsMax.x, &c0, &c1) ||
-        !range(where->boundsMin.z, stepZ, where->numObjectBucketsZ, boundsMin.z, boundsMax.z, &r0, &r1))
-        return;
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-            ObjectBucket* bucket = where->objectBuckets[static_cast<size_t>(r) * where->numObjectBucketsX + c].get();
-            if (bucket->Add(this)) buckets.push_back(bucket);
-        }
-    }
 }

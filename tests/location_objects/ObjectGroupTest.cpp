@@ -214,6 +214,47 @@ TEST_F(ObjectGroupTest, ABridgeForgetsADeckItsGroupDeletes) {
     EXPECT_EQ(bridge->roof->pBridge, bridge);
 }
 
+TEST_F(ObjectGroupTest, AreaCornersAreSetByNumber) {
+    DevArea* area = Area({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}});
+    DevArea* other = Area({{30, 0, 0}});
+    DevAreaPoint* loose = other->corners[0];
+    DevAreaPoint* second = area->corners[1];
+    struct Case {
+        int index;
+        bool taken;
+    } cases[] = {{-1, false}, {3, false}, {1, true}};
+    for (const Case& k : cases) {
+        area->SetPoint(loose, k.index);
+        EXPECT_EQ(area->corners.size(), 3u) << k.index;
+        EXPECT_EQ(area->corners[1] == loose, k.taken) << k.index;
+        EXPECT_EQ(loose->pArea == area, k.taken) << k.index;
+    }
+    // The corner left its other area, and the corner it replaced belongs to none.
+    EXPECT_EQ(other->corners[0], nullptr);
+    EXPECT_EQ(second->pArea, nullptr);
+    // A corner's model stands for its area in selections and groups.
+    EXPECT_EQ(loose->pModel->GetRootObject(), area->pModel);
+    std::vector<LocationObject*> parts;
+    area->pModel->CollectParts(parts);
+    EXPECT_EQ(parts, (std::vector<LocationObject*>{area->corners[0]->pModel, loose->pModel, area->corners[2]->pModel}));
+}
+
+TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
+    LocationModel* post = Model({10, 0, 0});
+    location.currentObject = post;
+    location.heldObject = post;
+    const int32_t id = post->locationId;
+    location.RemoveObject(post, false);
+    std::unique_ptr<LocationModel> kept(post);
+    EXPECT_EQ(location.currentObject, nullptr);
+    EXPECT_EQ(location.heldObject, nullptr);
+    EXPECT_EQ(post->Owner(), nullptr);
+    EXPECT_TRUE(post->buckets.empty());
+    EXPECT_FALSE(InBucket(post, BucketAt(10, 0)));
+    AddPlacedObject(&location, kept.release());
+    EXPECT_GT(post->locationId, id);
+}
+
 TEST_F(ObjectGroupTest, DeleteMembersRemovesThemFromTheLocation) {
     LocationModel* a = Model({0, 0, 0});
     LocationModel* b = Model({10, 0, 0});

@@ -202,17 +202,17 @@ void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     if (heldObject == object) heldObject = nullptr;
     if (boxSelection) std::erase(boxSelection->selected, object);
     object->RemoveFromBuckets();
-    for (auto it = placedObjects.begin(); it != placedObjects.end(); ++it) {
-        if (it->get() != object) continue;
-        if (!deleteIt) {
-            it->release();
-            object->SetLocation(nullptr);
-            object->locationId = 0;
-        }
-        placedObjects.erase(it);
+    object->RemoveFromPathSquares();
+    if (deleteIt) {
+        // An object the location does not hold is deleted all the same.
+        if (!DeletePlacedObject(object)) delete object;
         return;
     }
-    if (deleteIt) delete object;
+    if (TakePlacedObject(object)) {
+        object->SetLocation(nullptr);
+        object->locationId = 0;
+        object->number = -1;
+    }
 }
 
 int32_t AddPlacedObject(Location* location, LocationObject* object) {
@@ -224,6 +224,7 @@ int32_t AddPlacedObject(Location* location, LocationObject* object) {
 
 ObjectGroup* Location::LoadGroup(const char* fileName) {
     heldObject = nullptr;
+    heldBridge = nullptr;
     auto group = std::make_unique<ObjectGroup>();
     LocationObject* first = group->Load(this, fileName);
     if (!first) return nullptr;

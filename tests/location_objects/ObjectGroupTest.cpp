@@ -38,7 +38,11 @@ TEST_F(ObjectGroupTest, MembersAreKeptInIdOrderAndFoundByBinarySearch) {
     group->Add(c);
     group->Add(a);
     group->Add(b);
-    group->Add(a);  // already a member
+    group->Add(a);       // already a member
+    LocationModel twin;  // another object of the same id
+    twin.locationId = a->locationId;
+    group->Add(&twin);
+    EXPECT_EQ(twin.group, nullptr);
     group->Add(nullptr);
     ASSERT_EQ(group->Count(), 3);
     EXPECT_EQ(group->Members()[0].object, a);
@@ -241,10 +245,14 @@ TEST_F(ObjectGroupTest, AreaCornersAreSetByNumber) {
 
 TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     LocationModel* post = Model({10, 0, 0});
+    auto* group = new ObjectGroup;
+    group->AddAll({post, Model({20, 0, 0})});
     location.currentObject = post;
     location.heldObject = post;
     const int32_t id = post->locationId;
     location.RemoveObject(post, false);
+    EXPECT_EQ(post->group, nullptr);
+    EXPECT_EQ(group->Count(), 1);
     std::unique_ptr<LocationModel> kept(post);
     EXPECT_EQ(location.currentObject, nullptr);
     EXPECT_EQ(location.heldObject, nullptr);

@@ -209,6 +209,8 @@ void Location::RemoveObject(LocationObject* object, bool deleteIt) {
         return;
     }
     if (TakePlacedObject(object)) {
+        // Its id goes, and with it its place in the group's order.
+        object->LeaveGroup();
         object->SetLocation(nullptr);
         object->locationId = 0;
         object->number = -1;

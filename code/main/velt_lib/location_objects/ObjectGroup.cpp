@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
 #include <memory>
 
 #include "foundation/Angles.h"
@@ -32,7 +31,8 @@ void Reregister(LocationObject* object) {
 }  // namespace
 
 void ObjectGroup::Add(LocationObject* object) {
-    if (!object || FindMember(object->locationId) == object) return;
+    // A member of the same id is taken for the object itself.
+    if (!object || FindMember(object->locationId)) return;
     // Its old group loses it, and is gone when it was the last member.
     object->LeaveGroup();
     members.insert(LowerById(members, object->locationId), Member{object, Vector3()});

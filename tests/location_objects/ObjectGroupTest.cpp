@@ -101,6 +101,7 @@ TEST_F(ObjectGroupTest, RecentreGivesOffsetsFromTheMiddleOfThePositions) {
         ASSERT_EQ(group->Count(), static_cast<int>(k.offsets.size()));
         for (size_t i = 0; i < k.offsets.size(); ++i) ExpectNear(group->Members()[i].offset, k.offsets[i]);
         group->DeleteMembers(&location);
+        delete group;
     }
 }
 

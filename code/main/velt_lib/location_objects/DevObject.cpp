@@ -5,7 +5,12 @@
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "location_objects/DevArea.h"
+#include "location_objects/DevModel.h"
 #include "location_objects/LocationObject.h"
+
+DevObject::~DevObject() {
+    if (auto* model = dynamic_cast<DevModel*>(pModel); model && model->pDevObject == this) model->pDevObject = nullptr;
+}
 
 Vector3 DevObject::GetPosition() const { return pModel ? pModel->GetPosition() : Vector3{}; }
 

@@ -21,6 +21,8 @@ public:
     LocationObject* pModel = nullptr;  // the developer model showing it
 
     // The devObj section of the model's "obj" entry, and what groups take of the object.
+    // Its model no longer shows it (the location frees its dev objects before its models).
+    ~DevObject() override;
     virtual const char* GetClassName() const { return "BASE_OBJECT"; }
     // The own lines of the devObj section, each beginning with two blanks.
     virtual void Write(std::string& text) const;

@@ -13,6 +13,7 @@
 #include "objects/GameObject.h"
 #include "support/CapturedLog.h"
 #include "support/DeviceFixture.h"
+#include "support/TopDownView.h"
 
 namespace {
 
@@ -550,12 +551,7 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         renderDevice = pDevice;
-        // Looking straight down on the origin from 50 units up, 90 degrees wide.
-        const float zNear = 3, zFar = 1000, w = 2 * zNear;
-        Vector3 eye{0, 0, zNear};
-        pDevice->SetProjection(false, -w / 2, -w / 2, w / 2, w / 2, 0, zNear - zFar, &eye);
-        Vector3 position{0, 50, 0}, direction{0, 1, 0}, up{0, 0, 1};
-        pDevice->SetView(&position, &direction, &up);
+        LookStraightDown(pDevice);
     }
     void TearDown() override { renderDevice = nullptr; }
 };

@@ -92,8 +92,7 @@ protected:
     }
     int CellIndex(int column, int row) const { return row * (2 * location.numRectsX + 1) + column; }
     bool Holds(const SceneObject* object) const {
-        return std::any_of(location.placedObjects.begin(), location.placedObjects.end(),
-                           [object](const auto& o) { return o.get() == object; });
+        return std::find(location.objects.begin(), location.objects.end(), object) != location.objects.end();
     }
 
     ScratchDirectory scratch;
@@ -219,6 +218,37 @@ TEST_F(BridgeTest, ADeckIsBuiltTurnedAndScaled) {
     // Without a location nothing is loaded.
     Bridge loose;
     EXPECT_FALSE(loose.Load("bridges\\b1.txt", true));
+}
+
+TEST_F(BridgeTest, LoadingWithoutPartsTakesTheDefinitionOnly) {
+    std::string name = Def("entry.txt", "(model m\\deck.mdl) (size 1 1 1) (pillar 1 m\\pillar.mdl)");
+    Bridge bridge;
+    bridge.location = &location;
+    ASSERT_TRUE(bridge.Load(name.c_str(), false));
+    ASSERT_TRUE(bridge.Load(name.c_str(), false));  // again: still one use
+    EXPECT_EQ(bridge.deck, nullptr);
+    EXPECT_NE(bridge.pillarModel, nullptr);
+    ASSERT_EQ(location.bridgeDefs.size(), 1u);
+    EXPECT_EQ(location.bridgeDefs[0]->refCount, 1);
+    // Built again from the definition it holds.
+    bridge.Create(location.bridgeDefs[0].get());
+    EXPECT_NE(bridge.deck, nullptr);
+    EXPECT_EQ(location.bridgeDefs[0]->refCount, 1);
+    bridge.Free();
+    EXPECT_TRUE(location.bridgeDefs.empty());
+}
+
+TEST_F(BridgeTest, ABridgeWithoutLocationLeavesTheCachedDefinition) {
+    Bridge* bridge = Load("(model m\\deck.mdl) (size 1 1 1)");
+    ASSERT_NE(bridge, nullptr);
+    BridgeDef* def = bridge->definition;
+    bridge->Detach();
+    bridge->location = nullptr;
+    bridge->Free();
+    // Only its use ended: the cache still holds the definition, and frees it with the location.
+    ASSERT_EQ(location.bridgeDefs.size(), 1u);
+    EXPECT_EQ(location.bridgeDefs[0].get(), def);
+    EXPECT_EQ(def->refCount, 0);
 }
 
 TEST_F(BridgeTest, RotationWrapsAndSwapsTheOddSides) {
@@ -409,11 +439,11 @@ TEST_F(BridgeTest, PillarSegments) {
         Bridge* bridge = Load(std::string("(model m\\deck.mdl) (size 1 1 1) (roof m\\roof.mdl) ") + c.parts);
         ASSERT_NE(bridge, nullptr);
         const float pickY = 2, deckY = pickY + c.deckSteps * step;
-        size_t before = location.placedObjects.size();
+        size_t before = location.objects.size();
         for (int again = 0; again < 2; ++again) {
             bridge->Place(Pick(3, 3, pickY), deckY);  // a second placement replaces the segments
             ASSERT_EQ(bridge->segments.size(), static_cast<size_t>(c.segments));
-            EXPECT_EQ(location.placedObjects.size(), before + c.segments);
+            EXPECT_EQ(location.objects.size(), before + c.segments);
         }
         for (int k = 0; k < c.segments; ++k) {
             EXPECT_FLOAT_EQ(bridge->segments[k]->GetPosition().y, deckY - (k + 1) * step);
@@ -432,7 +462,7 @@ TEST_F(BridgeTest, PillarSegments) {
         bridge->RemovePillars();
         EXPECT_TRUE(bridge->segments.empty());
         EXPECT_TRUE(bridge->roof->hidden);
-        EXPECT_EQ(location.placedObjects.size(), before);
+        EXPECT_EQ(location.objects.size(), before);
         for (BridgeModel* s : segments) EXPECT_FALSE(Holds(s));
     }
 }
@@ -504,7 +534,7 @@ TEST_F(BridgeTest, RegistrationOnTheGrid) {
     location.DeleteBridge(bridge);
     EXPECT_EQ(location.heldBridge, nullptr);
     EXPECT_EQ(location.RectAt(2, 3)->pCover, nullptr);
-    EXPECT_TRUE(location.placedObjects.empty());
+    EXPECT_TRUE(location.objects.empty());
     EXPECT_TRUE(location.bridges.empty());
 }
 
@@ -538,7 +568,7 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     EXPECT_EQ(bridge->segments.size(), segments);
     EXPECT_TRUE(Holds(deck));
     EXPECT_EQ(deck->Owner(), &location);
-    EXPECT_EQ(other->placedObjects.size(), 2u);  // the other bridge's deck and roof
+    EXPECT_EQ(other->objects.size(), 2u);  // the other bridge's deck and roof
     EXPECT_FALSE(deck->buckets.empty());
     EXPECT_EQ(bridge->definition->refCount, 1);
     EXPECT_EQ(bridge->definition->sizeX, 3);
@@ -578,7 +608,7 @@ TEST_F(BridgeTest, FreeingTheLocationFreesItsBridges) {
     location.Free();
     EXPECT_TRUE(location.bridges.empty());
     EXPECT_TRUE(location.bridgeDefs.empty());
-    EXPECT_TRUE(location.placedObjects.empty());
+    EXPECT_TRUE(location.objects.empty());
     EXPECT_EQ(location.nextBridgeId, 0);
     // Reusable: a new grid takes bridges again, counting from 1.
     location.CreateGrid(4, 4, 10, 10, 0.5f);

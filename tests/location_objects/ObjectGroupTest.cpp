@@ -205,7 +205,7 @@ TEST_F(ObjectGroupTest, APlacedBridgeTakesItsGroupAlongAndAFreedOneDeletesIt) {
     EXPECT_EQ(PlacedCount(), before - 4);
     EXPECT_EQ(bridge->deck, nullptr);
     EXPECT_EQ(outsider->group, nullptr);
-    EXPECT_EQ(location.placedObjects.back().get(), outsider);
+    EXPECT_EQ(location.objects.back(), outsider);
 }
 
 TEST_F(ObjectGroupTest, ABridgeForgetsADeckItsGroupDeletes) {
@@ -333,7 +333,7 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
     SetCurrentLocation(&other);
     ObjectGroup* loaded = other.LoadGroup("PREFAB\\Gate.GR");  // found whatever the case
     ASSERT_NE(loaded, nullptr);
-    ASSERT_EQ(other.placedObjects.size(), 6u);
+    ASSERT_EQ(other.objects.size() + other.devModels.size(), 6u);
     auto* first = dynamic_cast<LocationModel*>(other.heldObject);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->name, "gate");

@@ -34,6 +34,7 @@ int rewindCutsceneKey = 128;  // "enter"
 
 uint8_t cheatMode = 0;
 unsigned char framePresentedParity = 0;
+uint8_t showBounds = 0;
 
 FoundationHooks foundationHooks;
 

@@ -49,6 +49,9 @@ extern uint8_t cheatMode;
 // Flips with every presented frame.
 extern unsigned char framePresentedParity;
 
+// A developer switch: while set, object lists drawn forwards also draw each object's bounds in pass 0.
+extern uint8_t showBounds;
+
 // The video-mode record of the settings ("ScrWidth", "ScrHeight", "ScrBitDepth", "fsaa").
 bool ReadVideoSettings(int* width, int* height, int* bitDepth, int* fsaa);
 bool WriteVideoSettings(int width, int height, int bitDepth, int fsaa);

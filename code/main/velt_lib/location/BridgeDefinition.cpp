@@ -5,18 +5,12 @@
 
 #include "foundation/CaseFold.h"
 #include "foundation/Parcon.h"
-#include "foundation/Tokenizer.h"
 #include "graphics/DrawHelpers.h"
-#include "models/ModelCache.h"
+#include "models/ModelParcon.h"
 
 namespace {
 
 bool Is(const char* keyword, const char* name) { return std::strcmp(keyword, name) == 0; }
-
-// The number of elements after the cursor's position.
-int ValuesLeft(const ParconCursor& cursor) {
-    return cursor.list ? std::max(cursor.list->Count() - cursor.index - 1, 0) : 0;
-}
 
 // The ground types by name, without regard to case; -1 for an unknown name.
 int GroundTypeOfName(const char* name) {
@@ -91,19 +85,8 @@ void BridgeDef::LoadFrom(const ParconList* root) {
         } else if (Is(key, "groundType")) {
             groundType = GroundTypeOfName(item.NextString(true, ""));
         } else if (Is(key, "subMesh")) {
-            if (!sized) {
-                // The set takes the deck model's meshes, so "model" comes first.
-                if (model.empty()) continue;
-                Mdl2Model* deck = modelCache.Get(model.c_str());
-                deck->FillSubmeshNames(&submeshSet);
-                modelCache.Release(deck);
-                sized = true;
-            }
-            if (!item.Next()) continue;
-            const ParconNode& node = (*item.list)[item.index];
-            if (node.type != kParconAtom || !node.text) continue;
-            int index = item.IsInt() && node.text[0] ? TextToInt(node.text) : submeshSet.FindByName(node.text);
-            if (submeshSet.LoadEntry(index, item)) hasSubmeshSettings = true;
+            // The set takes the deck model's meshes, so "model" comes first.
+            if (ReadSubmeshEntry(submeshSet, item, model, sized)) hasSubmeshSettings = true;
         }
     }
     if (hasSubmeshSettings) submeshSet.RefreshFlags();

@@ -53,9 +53,9 @@ public:
 
     // Takes the definition from the location's cache; with create also builds the parts. False without a
     // location.
-    virtual bool Load(const char* definitionPath, bool create) = 0;
+    virtual bool Load(const char* /*definitionPath*/, bool /*create*/) { return false; }
     // Builds the parts of a definition the location's cache holds.
-    virtual void Create(BridgeDef* def) = 0;
+    virtual void Create(BridgeDef* /*def*/) {}
     // The deck part's model (null without a deck): the upper walk level lies on it.
     virtual ModelPart* DeckPart() const = 0;
     // The deck's position; (0, 0, 0) without a deck.
@@ -67,7 +67,7 @@ public:
     // Releases the definition and deletes the parts.
     virtual void Free() = 0;
     // Moves the parts the other location holds into the bridge's location (a bridge adopted from there).
-    virtual void TakePartsFrom(Location* from) = 0;
+    virtual void TakePartsFrom(Location* /*from*/) {}
 
     // The squares the bridge covers when placed from half-cell (c, r), with their kinds; optionally the
     // squares just beyond the footprint's edges, the height of the ground at its ends and the deck height the

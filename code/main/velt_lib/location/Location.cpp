@@ -45,7 +45,7 @@ Location::~Location() {
     goList->Clear();
     // The bridges forget their parts before the location deletes them.
     FreeBridges();
-    placedObjects.clear();
+    FreeObjects();
     Free();
 }
 
@@ -254,18 +254,23 @@ void Location::Free() {
     bucketNodes.clear();
     innerNodes.clear();
     rects.clear();
+    FreeTileTables();
     gameObjectBuckets.clear();
     objectBuckets.clear();
+    bridgeDefs.clear();
+    textureGroups.Free();
     bucketRecords.clear();
     rectRecords.clear();
     currentObject = nullptr;
     boxSelection.reset();
     heldObject = nullptr;
     goList->Clear();
-    placedObjects.clear();
+    ClearObjectCells();
+    FreeObjects();
     for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get()), bucketTree.get()})
         std::fill(std::begin(root->children), std::end(root->children), nullptr);
-    nextObjectId = 1;
+    nextObjectId = 0;
+    renderListDirty = 1;
     numRectsX = numRectsZ = numVertsX = numVertsZ = 0;
     numGameBucketsX = numGameBucketsZ = numObjectBucketsX = numObjectBucketsZ = 0;
     treeLevels = terrainTopX = terrainTopZ = bucketTopX = bucketTopZ = 0;
@@ -313,13 +318,6 @@ bool Location::Pick(const Vector3& from, const Vector3& to, Vector3* hit, int* s
     if (vertex) *vertex = v;
     if (cell) *cell = c;
     return found != -1;
-}
-
-int32_t Location::AddObject(SceneObject* object) {
-    if (!object) return 0;
-    object->location = this;
-    placedObjects.emplace_back(object);
-    return nextObjectId++;
 }
 
 void Location::DetachGameObject(GameObject* object) {

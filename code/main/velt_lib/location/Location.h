@@ -18,6 +18,7 @@
 #include "location/QuadNode.h"
 #include "location/TerrainRect.h"
 #include "location/TerrainVertex.h"
+#include "location/TileTables.h"
 #include "models/ModelHooks.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
@@ -28,6 +29,7 @@ class BoxSelection;
 class DevObject;
 class ObjectGroup;
 class LocationObject;
+class PlacedObject;
 class PtrArray;
 class ParconCursor;
 
@@ -77,9 +79,6 @@ public:
     RayTestable* RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end, Vector3* hit,
                                 float* distance, bool shadowTest, const void* skip) const;
 
-    // Takes a placed location object (model, dev object) into the location, which owns it from now on; its
-    // location id, counting from 1.
-    int32_t AddObject(SceneObject* object);
     // First form of the walk surface: flat ground at height 0 under every point, walkers standing on it
     // without triangles.
     bool DropPoint(const Vector3& point, WalkerView* walker) override;
@@ -127,8 +126,6 @@ public:
     uint8_t forceAlphaHi = kDefaultForceAlphaHi;
     uint8_t forceAlphaVhi = kDefaultForceAlphaVhi;
     std::unique_ptr<GoList> goList;
-    std::vector<std::unique_ptr<SceneObject>> placedObjects;
-    int32_t nextObjectId = 1;
 
     static Vector3 DefaultLightDir();
     uint8_t modelViewFlags = 1;
@@ -183,6 +180,70 @@ public:
     static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
     LocationObject* heldObject = nullptr;  // the editor's held object
 
+    // Registries of placed objects, the render list, ground types and tile tables (the bridge definitions'
+    // counts are kept by GetBridgeDef and ReleaseBridgeDef below).
+    // Takes a placed object into the location, which owns it from now on: its id (counting from 1, never
+    // reused), or 0 for null or an object the location already holds.
+    int32_t AddObject(PlacedObject* object);
+    // Null for 0 or an id never handed out.
+    PlacedObject* FindObject(int32_t id) const;
+    // Name order without regard to case, unnamed objects last.
+    void SortObjectsByName();
+    PlacedObject* FindObjectByName(const char* text);
+    // Renames the object (when given) and flags the name indexes unsorted.
+    void RenameObject(PlacedObject* object, const char* text);
+    // Takes the object of that id out of the location: deleted with deleteObject, else handed back without
+    // location and id. False when the location does not hold it.
+    bool RemoveObjectById(int32_t id, bool deleteObject);
+    // Every object of objects forgets its half-cells.
+    void ClearObjectCells();
+    // Detaches and deletes every placed object and empties the lists.
+    void FreeObjects();
+    // When renderListDirty: the objects in view, farthest first.
+    void RebuildRenderList();
+    // Farthest first; equal distances keep their order, an unknown distance (NaN) counts as farthest.
+    static void SortByCameraDistance(std::vector<PlacedObject*>& list);
+    // Draws the objects in the pass, from the last to the first when backwards; in the editor tinted by their
+    // selection state (the editor switches below).
+    void DrawObjectList(const std::vector<PlacedObject*>& list, int pass, bool backwards);
+    // The editor overlay of every object, in order.
+    void DrawObjectOverlays(const std::vector<PlacedObject*>& list);
+    GroundTypeEntry* AddGroundType(int32_t key, const char* text, int32_t groundType);
+    GroundTypeEntry* FindGroundType(int32_t key) const;
+    // FindGroundType, or a new entry (key, no name, type 0).
+    GroundTypeEntry* GroundTypeFor(int32_t key);
+    void FreeGroundTypes() { groundTypes.Free(); }
+    ModelTile* AddModelTile(const char* meshName, int tileSet, int corner0, int corner1, int corner2, int corner3,
+                            int groundKey, int drawMode, int byHeightKind, const char* mapTexture);
+    const ModelTile* FindModelTile(int tileSet, int c0, int c1, int c2, int c3, int byHeightKind, int* rotation) const;
+    // A record with the texture and the corner codes, its codes' texture groups added; nothing when the
+    // table is full.
+    void AddTextureRecord(const char* textureName, int c0, int c1, int c2, int c3, int weight);
+    const TextureRecord* ChooseRectTexture(int c0, int c1, int c2, int c3, float* uv, int* rotation,
+                                           const TextureEntry* current, bool backwards) const;
+    void AddTextureGroup(const char* text, int group, bool keepExisting) {
+        textureGroups.Add(text, group, keepExisting);
+    }
+    // The model tiles, texture records and ground types.
+    void FreeTileTables();
+
+    int32_t nextObjectId = 0;                        // the last id handed out
+    std::vector<PlacedObject*> objects;              // not dev models, by id
+    std::vector<PlacedObject*> devModels;            // by id
+    std::vector<DevObjectView*> mouseActionObjects;  // the MOUSE_ACTION dev objects of the dev models
+    std::vector<PlacedObject*> objectsByName;        // every placed object, sorted by name on demand
+    uint8_t objectsByNameSorted = 1;
+    std::vector<PlacedObject*> renderList;  // farthest first
+    std::vector<DevObjectView*> visibleMouseActions;
+    uint8_t renderListDirty = 1;
+    // The editor's drawing switches: selected objects drawn untinted (mapImageMode), unselected objects not
+    // drawn (groupImageMode), the current object untinted (heldPlaceable).
+    uint8_t mapImageMode = 0, groupImageMode = 0, heldPlaceable = 0;
+    GroundTypeTable groundTypes;
+    TextureGroupList textureGroups;
+    TextureRecordTable textureRecords;
+    ModelTileTable modelTiles;
+
     // Bridges: the definitions they share (a counted cache), the bridges in the order added and their
     // registration on the half-cells and squares they cover.
     BridgeDef* GetBridgeDef(const char* name);
@@ -197,10 +258,6 @@ public:
     bool PlaceBridgeInCells(BridgeView* bridge, int cell);
     // Detaches, releases and deletes every bridge, then the definitions.
     void FreeBridges();
-    // Takes a placed object out of the location without deleting it: the caller owns it (null when the
-    // location does not hold it). DeletePlacedObject deletes it; false when the location does not hold it.
-    SceneObject* TakePlacedObject(SceneObject* object);
-    bool DeletePlacedObject(SceneObject* object);
     int32_t nextBridgeId = 0;
     std::vector<std::unique_ptr<BridgeView>> bridges;
     std::vector<std::unique_ptr<BridgeDef>> bridgeDefs;  // by path, without regard to case

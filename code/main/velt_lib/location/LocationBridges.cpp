@@ -1,5 +1,5 @@
-// The location's bridges and developer objects: the counted cache of bridge definitions, the bridge list with
-// the half-cells and squares each bridge is registered on, and the developer-object list.
+// The location's bridges and developer objects: the bridge list with the half-cells and squares each bridge is
+// registered on (the definitions' cache is with the other registries), and the developer-object list.
 
 #include <algorithm>
 
@@ -19,23 +19,6 @@ bool Holds(const std::vector<std::unique_ptr<BridgeDef>>& defs, const BridgeDef*
 }
 
 }  // namespace
-
-BridgeDef* Location::GetBridgeDef(const char* name) {
-    if (!name) return nullptr;
-    auto at = FindDef(bridgeDefs, name);
-    if (at != bridgeDefs.end() && EqualNoCase((*at)->path, name)) return at->get();
-    auto def = std::make_unique<BridgeDef>();
-    // A definition that fails to load stays cached all the same.
-    def->Load(name);
-    return bridgeDefs.insert(at, std::move(def))->get();
-}
-
-void Location::ReleaseBridgeDef(const char* name) {
-    if (!name) return;
-    auto at = FindDef(bridgeDefs, name);
-    if (at == bridgeDefs.end() || !EqualNoCase((*at)->path, name)) return;
-    if (--(*at)->refCount <= 0) bridgeDefs.erase(at);
-}
 
 BridgeView* Location::LoadBridge(const char* name) {
     if (!bridgeHooks.newBridge) return nullptr;
@@ -165,22 +148,6 @@ void Location::FreeBridges() {
     bridges.clear();
     bridgeDefs.clear();
     nextBridgeId = 0;
-}
-
-SceneObject* Location::TakePlacedObject(SceneObject* object) {
-    auto it =
-        std::find_if(placedObjects.begin(), placedObjects.end(), [object](const auto& o) { return o.get() == object; });
-    if (!object || it == placedObjects.end()) return nullptr;
-    it->release();
-    placedObjects.erase(it);
-    if (currentObject == object) currentObject = nullptr;
-    return object;
-}
-
-bool Location::DeletePlacedObject(SceneObject* object) {
-    SceneObject* taken = TakePlacedObject(object);
-    delete taken;
-    return taken != nullptr;
 }
 
 void Location::AddDevObject(DevObjectView* object) {

@@ -45,11 +45,11 @@ void BoxSelection::Collect() {
             selected.push_back(object);
     };
     // The placed objects with their bounds as they stand, then the dev models, which refresh theirs first.
-    for (bool devModels : {false, true}) {
-        for (auto& owned : location->placedObjects) {
-            auto* object = dynamic_cast<LocationObject*>(owned.get());
-            if (!object || ((object->classFlags & kLocationClassDevModel) != 0) != devModels) continue;
-            if (devModels) object->UpdateCells();
+    for (PlacedObject* placed : location->objects)
+        if (auto* object = dynamic_cast<LocationObject*>(placed)) take(object);
+    for (PlacedObject* placed : location->devModels) {
+        if (auto* object = dynamic_cast<LocationObject*>(placed)) {
+            object->UpdateCells();
             take(object);
         }
     }

@@ -22,7 +22,8 @@ constexpr int kMaxPillarSegments = 1024;
 void AddPart(Location* location, BridgeModel* part) {
     part->SetLocation(location);
     if (!location) return;
-    part->locationId = location->AddObject(part);
+    location->AddObject(part);
+    // The buckets keep their objects in id order.
     if (part->number < 0) part->number = part->locationId;
 }
 
@@ -33,7 +34,7 @@ void DeletePart(BridgeModel* part) {
     part->RemoveFromPathSquares();
     part->pBridge = nullptr;
     Location* owner = part->Owner();
-    if (!owner || !owner->DeletePlacedObject(part)) delete part;
+    if (!owner || !owner->RemoveObjectById(part->locationId, true)) delete part;
 }
 
 // A new part showing the named model, scaled to the location's squares.
@@ -99,13 +100,18 @@ bool Bridge::Load(const char* definitionPath, bool create) {
         Create(def);
         return true;
     }
-    definition = def;
+    // The parts come from the location file. The new use is taken before the old one ends: the two may be
+    // the same definition.
     ++def->refCount;
+    Free();
+    definition = def;
     if (!def->pillarModel.empty()) pillarModel = modelCache.Get(def->pillarModel.c_str());
     return true;
 }
 
 void Bridge::Create(BridgeDef* def) {
+    // The new use is taken before the old one ends: the two may be the same definition.
+    if (def) ++def->refCount;
     Free();
     if (!def) return;
     const float scale = location ? location->rectSizeX : Location::kDefaultRectSize;
@@ -119,7 +125,6 @@ void Bridge::Create(BridgeDef* def) {
     deck->part.SetHeading(90);
     AddPart(location, deck);
     definition = def;
-    ++def->refCount;
     xOdd = def->xOdd;
     zOdd = def->zOdd;
     if (!def->pillarBaseModel.empty()) {
@@ -179,7 +184,7 @@ void Bridge::TakePartsFrom(Location* from) {
         if (part->Owner() != from) continue;
         part->RemoveFromBuckets();
         part->RemoveFromPathSquares();
-        from->TakePlacedObject(part);
+        from->RemoveObjectById(part->locationId, false);
         part->number = -1;
         AddPart(location, part);
         part->UpdateCells();

@@ -13,10 +13,12 @@ DevModel::~DevModel() {
     // A dev object the location was given is the location's; one it never had goes with its model.
     if (!pDevObject->pLocation) delete pDevObject;
     pDevObject = nullptr;
+    devObject = nullptr;
 }
 
 void DevModel::SetDevObject(DevObject* object) {
     pDevObject = object;
+    devObject = object;
     if (object) object->pModel = this;
 }
 
@@ -42,6 +44,7 @@ bool DevModel::ReadProperty(ParconCursor& cursor, std::vector<DevObject*>* devOb
         delete pDevObject;
     }
     pDevObject = object.release();
+    devObject = pDevObject;
     if (devObjects) devObjects->push_back(pDevObject);
     return true;
 }

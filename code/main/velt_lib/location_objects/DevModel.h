@@ -26,5 +26,5 @@ public:
     // Shows the dev object (linked both ways).
     void SetDevObject(DevObject* object);
 
-    DevObject* pDevObject = nullptr;
+    DevObject* pDevObject = nullptr;  // the same object as devObject, as a dev object
 };

@@ -9,7 +9,10 @@
 #include "location_objects/LocationObject.h"
 
 DevObject::~DevObject() {
-    if (auto* model = dynamic_cast<DevModel*>(pModel); model && model->pDevObject == this) model->pDevObject = nullptr;
+    if (auto* model = dynamic_cast<DevModel*>(pModel); model && model->pDevObject == this) {
+        model->pDevObject = nullptr;
+        model->devObject = nullptr;
+    }
 }
 
 Vector3 DevObject::GetPosition() const { return pModel ? pModel->GetPosition() : Vector3{}; }

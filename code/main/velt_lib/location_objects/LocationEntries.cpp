@@ -203,23 +203,16 @@ void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     if (boxSelection) std::erase(boxSelection->selected, object);
     object->RemoveFromBuckets();
     object->RemoveFromPathSquares();
-    if (deleteIt) {
-        // An object the location does not hold is deleted all the same.
-        if (!DeletePlacedObject(object)) delete object;
-        return;
-    }
-    if (TakePlacedObject(object)) {
-        // Its id goes, and with it its place in the group's order.
-        object->LeaveGroup();
-        object->SetLocation(nullptr);
-        object->locationId = 0;
-        object->number = -1;
-    }
+    // Its id goes, and with it its place in the group's order.
+    if (!deleteIt) object->LeaveGroup();
+    // By id only when the id is this object's: an object the location does not hold is deleted all the same.
+    const bool held = FindObject(object->locationId) == object && RemoveObjectById(object->locationId, deleteIt);
+    if (!held && deleteIt) delete object;
+    if (!deleteIt) object->number = -1;
 }
 
 int32_t AddPlacedObject(Location* location, LocationObject* object) {
-    object->SetLocation(location);
-    object->locationId = location->AddObject(object);
+    location->AddObject(object);
     object->number = object->locationId;
     return object->locationId;
 }

@@ -9,13 +9,8 @@
 
 #include "foundation/Math3D.h"
 #include "location/Location.h"
+#include "location/PlacedObject.h"
 #include "objects/SceneObject.h"
-
-enum LocationObjectClassFlags : uint32_t {
-    kLocationClassExtended = 2,
-    kLocationClassBridgePart = 4,
-    kLocationClassDevModel = 0x10,
-};
 
 class DevObject;
 class ObjectBucket;
@@ -27,9 +22,9 @@ class ParconCursor;
 void BoxShadowRect(const Vector3& minimum, const Vector3& maximum, float* minX, float* minZ, float* maxX, float* maxZ,
                    float levelY, const Vector3& direction);
 
-class LocationObject : public SceneObject, public RayTestable {
+class LocationObject : public PlacedObject {
 public:
-    LocationObject() { familyFlags |= kFamilyLocationObject; }
+    LocationObject() = default;
     // Leaves its group; the location takes it out of its squares and buckets before deleting it.
     ~LocationObject() override { LeaveGroup(); }
 
@@ -45,9 +40,8 @@ public:
     virtual void SetAngle(float /*degrees*/) {}
     virtual void OnMoved() {}
     virtual void SetHidden(bool hide) { hidden = hide; }
-    void SetName(const char* text) { name = text ? text : ""; }
     // The location the object stands in (null: none).
-    virtual void SetLocation(Location* newLocation) {
+    void SetLocation(Location* newLocation) override {
         owner = newLocation;
         location = newLocation;
     }
@@ -61,7 +55,7 @@ public:
 
     // Selection, parts and the grid.
     // 1 when the location's picked object, 2 when in the picked object's group, else 0.
-    virtual int SelectionState() const;
+    int SelectionState() const override;
     // The object that stands for it in picking, grouping and turning (a bridge part gives its deck).
     virtual LocationObject* GetRootObject() { return this; }
     // Appends the object's extra parts.
@@ -72,9 +66,8 @@ public:
     virtual void OnTransformChanged() {}
     // The box around the object in the world (lowest and highest y, the x/z rectangle).
     virtual void UpdateBounds() { boundsMin = boundsMax = position; }
-    // Whether the object is in view (recorded); its distance to the camera, the render list's key.
-    virtual bool UpdateVisibility();
-    void UpdateCameraDistance(const Vector3& eye) { cameraDistance = (position - eye).Length(); }
+    // Whether the object is in view (recorded).
+    bool UpdateVisibility() override;
     // Bounds and shadow rectangle again, then the buckets.
     void UpdateCells();
     // Files the object again in the object buckets its rectangle touches and, when it controls paths, in the
@@ -83,7 +76,7 @@ public:
     void RemoveFromBuckets();
     void RemoveFromPathSquares();
     // Forgets the half-cells the object was registered in.
-    void ClearCellList() { cellCount = 0; }
+    void ClearCellList() override { cellCount = 0; }
     // True when it makes the ground level, or the upper level, of the squares under it unwalkable.
     virtual bool ClearsPath() const { return false; }
     virtual bool ClearsUpperPath() const { return false; }
@@ -113,17 +106,12 @@ public:
     bool keepLighting = false;
     int32_t loadId = -1;  // the id the object had in the file it was read from
 
-    int32_t locationId = 0;  // 0 or negative until the location adds the object
-    std::string name;
-    uint32_t classFlags = 0;
-    bool hidden = false;
     bool castShadow = true;
     uint8_t fadeAlpha = 255;  // 255 never fades
     float addY = 0;
     Vector3 position;
     ObjectGroup* group = nullptr;
     bool surface = false;  // a solid walkable surface (bridge parts)
-    bool inView = false;
     Vector3 boundsMin, boundsMax;
     float shadowX0 = 0, shadowZ0 = 0, shadowX1 = 0, shadowZ1 = 0;
     uint32_t acceptMask = 0;

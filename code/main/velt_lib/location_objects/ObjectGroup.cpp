@@ -220,9 +220,8 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
     for (std::unique_ptr<LocationObject>& object : created) AddPlacedObject(location, object.release());
     // New bridges of this location: the next bridge ids, in the order read.
     for (std::unique_ptr<BridgeView>& bridge : bridges) {
-        bridge->location = location;
-        bridge->id = ++location->nextBridgeId;
-        location->bridges.push_back(std::move(bridge));
+        bridge->location = nullptr;
+        location->AdoptBridge(bridge.release());
     }
     bridges.clear();
 

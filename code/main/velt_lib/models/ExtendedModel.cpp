@@ -8,10 +8,9 @@
 #include "foundation/CaseFold.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
-#include "foundation/Tokenizer.h"
 #include "graphics/DrawHelpers.h"
-#include "models/ModelCache.h"
 #include "models/ModelHooks.h"
+#include "models/ModelParcon.h"
 
 namespace {
 
@@ -24,11 +23,6 @@ std::vector<std::unique_ptr<ExtModelDef>>& Registry() {
 
 bool Is(const char* keyword, const char* name) { return std::strcmp(keyword, name) == 0; }
 
-// The number of elements after the cursor's position.
-int ValuesLeft(const ParconCursor& cursor) {
-    return cursor.list ? std::max(cursor.list->Count() - cursor.index - 1, 0) : 0;
-}
-
 int32_t PathKindBit(const char* word) {
     static const struct {
         const char* name;
@@ -39,22 +33,6 @@ int32_t PathKindBit(const char* word) {
     return 0;
 }
 
-void ReadSubMesh(ExtModelVariant& v, ParconCursor& item, bool& sized) {
-    if (!sized) {
-        // The set takes the size and mesh names of the variant's model, so "fileName" comes first.
-        if (v.fileName.empty()) return;
-        Mdl2Model* model = modelCache.Get(v.fileName.c_str());
-        model->FillSubmeshNames(&v.submeshSet);
-        modelCache.Release(model);
-        sized = true;
-    }
-    if (!item.Next()) return;
-    const ParconNode& node = item.list->elements[item.index];
-    if (node.type != kParconAtom || !node.text) return;
-    int index = item.IsInt() && node.text[0] ? TextToInt(node.text) : v.submeshSet.FindByName(node.text);
-    if (v.submeshSet.LoadEntry(index, item)) v.hasSubmeshSettings = true;
-}
-
 void ReadKey(ExtModelVariant& v, const ParconList* list, const ModelLocation* location, bool& sized) {
     ParconCursor item(list);
     const char* key = item.ListName();
@@ -62,7 +40,8 @@ void ReadKey(ExtModelVariant& v, const ParconList* list, const ModelLocation* lo
     if (Is(key, "fileName")) {
         v.fileName = item.NextString(true, "");
     } else if (Is(key, "subMesh")) {
-        ReadSubMesh(v, item, sized);
+        // The set takes the size and mesh names of the variant's model, so "fileName" comes first.
+        if (ReadSubmeshEntry(v.submeshSet, item, v.fileName, sized)) v.hasSubmeshSettings = true;
     } else if (Is(key, "txr")) {
         v.namedSets.LoadSet(item);
     } else if (Is(key, "actTxr")) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small reading helpers the model file readers share.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/Parcon.h"
@@ -12,6 +13,9 @@ inline const char* AtomText(const ParconCursor& c) {
     const ParconNode& node = (*c.list)[c.index];
     return node.type == kParconAtom ? node.text : nullptr;
 }
+
+// The number of elements after the cursor's position.
+inline int ValuesLeft(const ParconCursor& c) { return c.list ? std::max(c.list->Count() - c.index - 1, 0) : 0; }
 
 // Another element follows the cursor.
 inline bool HasMore(const ParconCursor& c) { return c.list && c.index + 1 < c.list->Count(); }

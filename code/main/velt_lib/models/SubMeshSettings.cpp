@@ -9,8 +9,10 @@
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
+#include "foundation/Tokenizer.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/TextureCache.h"
+#include "models/ModelCache.h"
 
 namespace {
 
@@ -339,4 +341,19 @@ bool NamedSubmeshSetList::Apply(std::unique_ptr<SubmeshSet>& set, int meshCount,
     found->ApplyTo(set, meshCount);
     appliedName = name;
     return true;
+}
+
+bool ReadSubmeshEntry(SubmeshSet& set, ParconCursor& cursor, const std::string& modelFile, bool& sized) {
+    if (!sized) {
+        if (modelFile.empty()) return false;
+        Mdl2Model* model = modelCache.Get(modelFile.c_str());
+        model->FillSubmeshNames(&set);
+        modelCache.Release(model);
+        sized = true;
+    }
+    if (!cursor.Next()) return false;
+    const ParconNode& node = (*cursor.list)[cursor.index];
+    if (node.type != kParconAtom || !node.text) return false;
+    int index = cursor.IsInt() && node.text[0] ? TextToInt(node.text) : set.FindByName(node.text);
+    return set.LoadEntry(index, cursor);
 }

@@ -21,6 +21,12 @@ inline constexpr float kMinSubmeshFrameTime = 0.001f;
 // A frame mask or morph frame list names at most this many files.
 inline constexpr int kMaxNumberedFrames = 1000;
 
+// A "subMesh" entry (cursor standing on its keyword) into the set of a definition: before the first one the
+// set is sized from the named model (sized becomes true; the entry is skipped while there is no model name),
+// then the entry named by its index or its mesh name (without regard to case) is read. True when an entry of
+// the set was read; an entry that names no mesh of the set is skipped.
+bool ReadSubmeshEntry(SubmeshSet& set, ParconCursor& cursor, const std::string& modelFile, bool& sized);
+
 // The frame range of a ("mask" [n] or [first last]) list, cursor standing before n; false for an empty
 // range. Ranges longer than kMaxNumberedFrames are cut (logged).
 bool ReadFrameRange(ParconCursor& cursor, int* first, int* last);

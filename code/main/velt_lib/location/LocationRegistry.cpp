@@ -1,0 +1,309 @@
+// The location's registries: its placed objects by id and by name, the render list, the bridge
+// definitions, the ground types and the tile tables.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "foundation/AppState.h"
+#include "foundation/CaseFold.h"
+#include "foundation/Exception.h"
+#include "foundation/Log.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/RenderDevice.h"
+#include "location/Location.h"
+#include "location/PlacedObject.h"
+
+namespace {
+
+// The object of that id in an id-sorted list, or null.
+PlacedObject* FindById(const std::vector<PlacedObject*>& list, int32_t id, size_t* index = nullptr) {
+    auto at = std::lower_bound(list.begin(), list.end(), id,
+                               [](const PlacedObject* o, int32_t v) { return o->locationId < v; });
+    if (at == list.end() || (*at)->locationId != id) return nullptr;
+    if (index) *index = static_cast<size_t>(at - list.begin());
+    return *at;
+}
+
+// Names without regard to case; a named object before an unnamed one, two unnamed ones equal.
+int CompareNames(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : (a.empty() ? 256 : -256);
+    return CompareNoCase(a, b);
+}
+
+template <class T>
+void EraseFirst(std::vector<T*>& list, const T* value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) list.erase(it);
+}
+
+// The distance the render list sorts by: an unknown one as the farthest.
+float SortDistance(const PlacedObject* object) {
+    float d = object->cameraDistance;
+    return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
+}
+
+}  // namespace
+
+int32_t Location::AddObject(PlacedObject* object) {
+    if (!object) return 0;
+    // An object held twice would be deleted twice: a second add is a caller's fault, refused.
+    auto* holder = dynamic_cast<Location*>(object->location);
+    bool held = object->locationId > 0 && (FindObject(object->locationId) == object ||
+                                           (holder && holder->FindObject(object->locationId) == object));
+#ifndef NDEBUG
+    VELT_ASSERT(!held);
+#endif
+    if (held) {
+        if (appLog) appLog->Printf("Location::AddObject: object %d is already placed\n", object->locationId);
+        return 0;
+    }
+    object->locationId = ++nextObjectId;
+    object->SetLocation(this);
+    if (object->IsDevModel()) {
+        devModels.push_back(object);
+        if (DevObjectView* action = object->MouseAction()) mouseActionObjects.push_back(action);
+    } else {
+        objects.push_back(object);
+    }
+    objectsByName.push_back(object);
+    objectsByNameSorted = 0;
+    return object->locationId;
+}
+
+PlacedObject* Location::FindObject(int32_t id) const {
+    if (id == 0 || id > nextObjectId) return nullptr;
+    if (PlacedObject* object = FindById(objects, id)) return object;
+    return FindById(devModels, id);
+}
+
+void Location::SortObjectsByName() {
+    std::stable_sort(objectsByName.begin(), objectsByName.end(),
+                     [](const PlacedObject* a, const PlacedObject* b) { return CompareNames(a->name, b->name) < 0; });
+    objectsByNameSorted = 1;
+}
+
+PlacedObject* Location::FindObjectByName(const char* text) {
+    // Unnamed objects are not looked up.
+    if (!text || !*text) return nullptr;
+    if (!objectsByNameSorted) SortObjectsByName();
+    const std::string key = text;
+    auto at =
+        std::lower_bound(objectsByName.begin(), objectsByName.end(), key,
+                         [](const PlacedObject* o, const std::string& k) { return CompareNames(o->name, k) < 0; });
+    return at != objectsByName.end() && CompareNames((*at)->name, key) == 0 ? *at : nullptr;
+}
+
+void Location::RenameObject(PlacedObject* object, const char* text) {
+    if (object) object->SetName(text);
+    objectsByNameSorted = 0;
+}
+
+bool Location::RemoveObjectById(int32_t id, bool deleteObject) {
+    if (id == 0 || id > nextObjectId) return false;
+    size_t index;
+    PlacedObject* object = FindById(objects, id, &index);
+    if (object) {
+        objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(index));
+    } else if ((object = FindById(devModels, id, &index))) {
+        devModels.erase(devModels.begin() + static_cast<std::ptrdiff_t>(index));
+        if (DevObjectView* action = object->MouseAction()) EraseFirst(mouseActionObjects, action);
+    } else {
+        return false;
+    }
+    renderList.clear();
+    visibleMouseActions.clear();
+    renderListDirty = 1;
+    EraseFirst(objectsByName, object);
+    if (deleteObject) {
+        // The editor's pick would point at a deleted object.
+        if (currentObject == object) currentObject = nullptr;
+        delete object;
+    } else {
+        object->SetLocation(nullptr);
+        object->locationId = 0;
+    }
+    return true;
+}
+
+void Location::ClearObjectCells() {
+    for (PlacedObject* object : objects) object->ClearCellList();
+}
+
+void Location::FreeObjects() {
+    objectsByName.clear();
+    objectsByNameSorted = 1;
+    for (PlacedObject* object : objects) object->Detach();
+    for (PlacedObject* object : devModels) object->Detach();
+    for (PlacedObject* object : objects) {
+        if (currentObject == object) currentObject = nullptr;
+        delete object;
+    }
+    objects.clear();
+    renderList.clear();
+    for (PlacedObject* object : devModels) {
+        if (currentObject == object) currentObject = nullptr;
+        delete object;
+    }
+    devModels.clear();
+    mouseActionObjects.clear();
+    visibleMouseActions.clear();
+}
+
+void Location::SortByCameraDistance(std::vector<PlacedObject*>& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const PlacedObject* a, const PlacedObject* b) { return SortDistance(a) > SortDistance(b); });
+}
+
+void Location::DrawObjectList(const std::vector<PlacedObject*>& list, int pass, bool backwards) {
+    constexpr uint32_t kPickedTint = 0xFF0000FF, kGroupTint = 0xFF0099BB, kCurrentTint = 0xFFFF0000;
+    const bool editor = EditorEnabled();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        PlacedObject* object = list[backwards ? n - 1 - i : i];
+        if (!editor) {
+            object->Render(pass, 0);
+        } else if (int state = object->SelectionState(); state != 0) {
+            if (mapImageMode)
+                object->Render(pass, 0);
+            else if (state == 1 || state == 2)
+                object->Render(pass, state == 1 ? kPickedTint : kGroupTint);
+        } else if (!groupImageMode) {
+            object->Render(pass, object == currentObject && !heldPlaceable ? kCurrentTint : 0);
+        }
+        if (!backwards && showBounds && pass == 0) object->DrawBounds();
+    }
+    if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
+}
+
+void Location::DrawObjectOverlays(const std::vector<PlacedObject*>& list) {
+    for (PlacedObject* object : list) object->RenderOverlay();
+}
+
+void Location::RebuildRenderList() {
+    bool prepared = false;
+    for (QuadNode* root : {static_cast<QuadNode*>(terrainTree.get()), static_cast<QuadNode*>(bucketTree.get())}) {
+        if (!root->boundsDirty && !root->heightDirty) continue;
+        if (!prepared) {
+            prepared = true;
+            if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
+        }
+        if (root->boundsDirty) {
+            root->UpdateBounds();
+            root->boundsDirty = root->heightDirty = 0;
+        }
+        if (root->heightDirty) {
+            root->UpdateBounds2();
+            root->heightDirty = 0;
+        }
+    }
+    if (!renderListDirty) return;
+    renderListDirty = 0;
+    terrainTree->Cull();
+    bucketTree->Cull();
+    walkTree->Cull();
+    visibleMouseActions.clear();
+    renderList.clear();
+
+    auto passes = [](PlacedObject* object) { return object->UpdateVisibility() && !object->hidden; };
+    if (EditorEnabled()) {
+        for (PlacedObject* object : objects) {
+            if (!passes(object)) continue;
+            object->UpdateCameraDistance();
+            renderList.push_back(object);
+        }
+        for (PlacedObject* object : devModels) {
+            if (!passes(object)) continue;
+            object->UpdateCameraDistance();
+            renderList.push_back(object);
+        }
+    } else {
+        for (PlacedObject* object : objects) object->inView = false;
+        std::vector<SceneObject*> visible;
+        bucketTree->CollectVisible(visible);
+        for (SceneObject* scene : visible) {
+            auto* object = dynamic_cast<PlacedObject*>(scene);
+            if (!object || !passes(object)) continue;
+            object->UpdateCameraDistance();
+            renderList.push_back(object);
+        }
+        for (PlacedObject* model : devModels)
+            if (model->MouseAction() && passes(model)) visibleMouseActions.push_back(model->MouseAction());
+    }
+    SortByCameraDistance(renderList);
+}
+
+namespace {
+
+// The index of the definition of that file in the path-sorted cache (true), or where it would go (false).
+bool SearchBridgeDef(const std::vector<std::unique_ptr<BridgeDef>>& defs, const char* file, size_t* index) {
+    auto at = std::lower_bound(defs.begin(), defs.end(), file, [](const std::unique_ptr<BridgeDef>& d, const char* f) {
+        return CompareNoCase(d->path, f) < 0;
+    });
+    *index = static_cast<size_t>(at - defs.begin());
+    return at != defs.end() && EqualNoCase((*at)->path, file);
+}
+
+}  // namespace
+
+// The cached definition of that file (case ignored), or a new one loaded from it and cached even when loading
+// fails. The caller counts its reference.
+BridgeDef* Location::GetBridgeDef(const char* name) {
+    if (!name) return nullptr;
+    size_t index;
+    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
+    auto def = std::make_unique<BridgeDef>();
+    def->path = name;
+    def->Load(name);
+    // Loading may have read other definitions, even this one: the place is found again.
+    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
+    return bridgeDefs.insert(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index), std::move(def))->get();
+}
+
+// One reference less; at 0 or below the definition is destroyed. An unknown name does nothing.
+void Location::ReleaseBridgeDef(const char* name) {
+    size_t index;
+    if (!name || !SearchBridgeDef(bridgeDefs, name, &index)) return;
+    if (--bridgeDefs[index]->refCount <= 0) bridgeDefs.erase(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+GroundTypeEntry* Location::AddGroundType(int32_t key, const char* text, int32_t groundType) {
+    return groundTypes.Add(key, text, groundType);
+}
+
+GroundTypeEntry* Location::FindGroundType(int32_t key) const { return groundTypes.Find(key); }
+
+GroundTypeEntry* Location::GroundTypeFor(int32_t key) {
+    GroundTypeEntry* entry = FindGroundType(key);
+    return entry ? entry : AddGroundType(key, nullptr, 0);
+}
+
+ModelTile* Location::AddModelTile(const char* meshName, int tileSet, int corner0, int corner1, int corner2, int corner3,
+                                  int groundKey, int drawMode, int byHeightKind, const char* mapTexture) {
+    const int corners[4] = {corner0, corner1, corner2, corner3};
+    return modelTiles.Add(meshName, tileSet, corners, groundKey, drawMode, byHeightKind, mapTexture);
+}
+
+const ModelTile* Location::FindModelTile(int tileSet, int c0, int c1, int c2, int c3, int byHeightKind,
+                                         int* rotation) const {
+    const int corners[4] = {c0, c1, c2, c3};
+    return modelTiles.Find(tileSet, corners, byHeightKind, rotation);
+}
+
+void Location::AddTextureRecord(const char* textureName, int c0, int c1, int c2, int c3, int weight) {
+    const int corners[4] = {c0, c1, c2, c3};
+    if (!textureRecords.Add(textureName, corners, weight)) return;
+    for (int code : corners) AddTextureGroup(nullptr, code > 0 ? (code - 1) / 10 : -1, true);
+}
+
+const TextureRecord* Location::ChooseRectTexture(int c0, int c1, int c2, int c3, float* uv, int* rotation,
+                                                 const TextureEntry* current, bool backwards) const {
+    const int corners[4] = {c0, c1, c2, c3};
+    return textureRecords.Choose(corners, uv, rotation, current, backwards);
+}
+
+void Location::FreeTileTables() {
+    modelTiles.Free();
+    textureRecords.Free();
+    groundTypes.Free();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What the location's registries, render list and buckets ask of a placed object (a model, a dev model, a
+// bridge part). The placed objects build on the location, so the location knows them through this base,
+// from which LocationObject derives.
+
+#include <cstdint>
+#include <string>
+
+#include "location/DevObjectView.h"
+#include "location/Location.h"
+#include "objects/SceneObject.h"
+
+enum LocationObjectClassFlags : uint32_t {
+    kLocationClassExtended = 2,
+    kLocationClassBridgePart = 4,
+    kLocationClassDevModel = 0x10,
+};
+
+class PlacedObject : public SceneObject, public RayTestable {
+public:
+    PlacedObject() { familyFlags |= kFamilyLocationObject; }
+
+    // The location the object stands in (null: none).
+    virtual void SetLocation(Location* newLocation) { location = newLocation; }
+    // Whether the object is in view; the answer is kept in inView.
+    virtual bool UpdateVisibility() {
+        inView = 1;
+        return true;
+    }
+    // Stores the object's distance to the camera in cameraDistance, the render list's sort key.
+    virtual void UpdateCameraDistance() {}
+    // Forgets the half-cells the object was registered in.
+    virtual void ClearCellList() {}
+    // In the editor: 1 picked or box-selected, 2 in the picked object's group, 0 neither.
+    virtual int SelectionState() const { return 0; }
+
+    // A dev model's dev object when it is a MOUSE_ACTION, else null.
+    DevObjectView* MouseAction() const {
+        return devObject && (devObject->kindFlags & kDevMouseAction) ? devObject : nullptr;
+    }
+    void SetName(const char* text) { name = text ? text : ""; }
+    bool IsDevModel() const { return (classFlags & kLocationClassDevModel) != 0; }
+
+    int32_t locationId = 0;  // 0 or negative until the location adds the object
+    std::string name;        // empty: unnamed
+    uint32_t classFlags = 0;
+    bool hidden = false;
+    bool inView = false;
+    DevObjectView* devObject = nullptr;  // a dev model's dev object
+};

@@ -1,0 +1,166 @@
+// The location's tables and registries as the location files fill them: model tiles, texture records and
+// ground types of fuzzed integers (any int, as a file may hold), lookups of squares of any corner values, and
+// placed objects added, renamed, removed and sorted by fuzzed camera distances (NaN and infinities too).
+// Each input is a list of operations: one byte picks the operation, the bytes after it its arguments.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "location/Location.h"
+#include "location/PlacedObject.h"
+
+namespace {
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    bool More() const { return at < size; }
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    uint32_t Word() {
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(Byte()) << (8 * i);
+        return bits;
+    }
+    // Small values most of the time, any int now and then.
+    int Int() {
+        uint8_t b = Byte();
+        return b < 250 ? b % 16 - 4 : static_cast<int>(Word());
+    }
+    float Float() {
+        uint32_t bits = Word();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    std::string Text() {
+        std::string text;
+        for (uint8_t n = Byte() % 12; n > 0; --n) text += static_cast<char>(Byte());
+        return text;
+    }
+};
+
+class FuzzObject : public PlacedObject {
+public:
+    bool CastsShadow() const override { return false; }
+    bool RayTest(const Vector3&, const Vector3&, Vector3*, float*, const void*) override { return false; }
+    void UpdateCameraDistance() override { cameraDistance = distance; }
+    float distance = 0;
+};
+
+class FuzzLocation : public Location {
+public:
+    bool EditorEnabled() const override { return editor; }
+    bool editor = false;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Reader in{data, size};
+    // One location for the whole run: making one costs more than most inputs.
+    static FuzzLocation& location = *new FuzzLocation;
+    location.editor = false;
+    std::vector<FuzzObject*> made;  // every object added once, held or handed back
+    while (in.More()) {
+        switch (in.Byte() % 10) {
+        case 0: {
+            std::string mesh = in.Text(), map = in.Text();
+            int set = in.Int(), c[4] = {in.Int(), in.Int(), in.Int(), in.Int()};
+            location.AddModelTile(mesh.c_str(), set, c[0], c[1], c[2], c[3], in.Int(), in.Int(), in.Int(), map.c_str());
+            break;
+        }
+        case 1: {
+            std::string name = in.Text();
+            int c[4] = {in.Int(), in.Int(), in.Int(), in.Int()};
+            location.AddTextureRecord(name.c_str(), c[0], c[1], c[2], c[3], in.Int());
+            break;
+        }
+        case 2: {
+            std::string name = in.Text();
+            location.AddGroundType(in.Int(), in.Byte() & 1 ? name.c_str() : nullptr, in.Int());
+            break;
+        }
+        case 3: {
+            int set = in.Int(), c[4] = {in.Int(), in.Int(), in.Int(), in.Int()}, rotation = -1;
+            const ModelTile* tile = location.FindModelTile(set, c[0], c[1], c[2], c[3], in.Byte() & 1, &rotation);
+            if (tile && (rotation < 0 || rotation > 3)) __builtin_trap();
+            break;
+        }
+        case 4: {
+            int c[4] = {in.Int(), in.Int(), in.Int(), in.Int()}, rotation = -1;
+            float uv[8];
+            const TextureEntry* current = nullptr;
+            if (int count = location.textureRecords.Count(); count > 0 && (in.Byte() & 1))
+                current = location.textureRecords[in.Byte() % count].texture;
+            const TextureRecord* record =
+                location.ChooseRectTexture(c[0], c[1], c[2], c[3], uv, &rotation, current, in.Byte() & 1);
+            if (record && (rotation < 0 || rotation > 3)) __builtin_trap();
+            break;
+        }
+        case 5: {
+            int key = in.Int();
+            location.FindGroundType(key);
+            location.GroundTypeFor(key);
+            break;
+        }
+        case 6: {
+            std::string name = in.Text();
+            GroundTypeFromName(name.c_str());
+            break;
+        }
+        case 7: {
+            // A new object, or one made before (held, removed or deleted objects are not reused).
+            auto* object = new FuzzObject;
+            object->distance = in.Float();
+            object->hidden = in.Byte() & 1;
+            if (in.Byte() & 1) object->classFlags |= kLocationClassDevModel;
+            std::string name = in.Text();
+            object->SetName(name.c_str());
+            if (location.AddObject(object) == 0) {
+                delete object;
+                break;
+            }
+            made.push_back(object);
+            // A second add of a held object is refused; one handed back comes in again.
+            if (in.Byte() & 1) location.AddObject(made[in.Byte() % made.size()]);
+            break;
+        }
+        case 8: {
+            int id = in.Int();
+            bool remove = in.Byte() & 1;
+            std::string name = in.Text();
+            if (PlacedObject* object = location.FindObject(id)) location.RenameObject(object, name.c_str());
+            location.FindObjectByName(name.c_str());
+            // Objects handed back stay owned by the list of made ones and are deleted with it.
+            if (remove) location.RemoveObjectById(id, false);
+            break;
+        }
+        default: {
+            location.renderListDirty = 1;
+            location.editor = in.Byte() & 1;
+            location.RebuildRenderList();
+            for (size_t i = 1; i < location.renderList.size(); ++i)
+                if (location.renderList[i - 1]->cameraDistance < location.renderList[i]->cameraDistance)
+                    __builtin_trap();
+            break;
+        }
+        }
+    }
+    // The location deletes what it holds; the objects handed back are the caller's.
+    std::vector<FuzzObject*> handedBack;
+    for (FuzzObject* object : made)
+        if (location.FindObject(object->locationId) != object) handedBack.push_back(object);
+    // What Free does to the registries and tables (the whole of it costs more than most inputs).
+    location.ClearObjectCells();
+    location.FreeObjects();
+    location.FreeTileTables();
+    location.textureGroups.Free();
+    location.nextObjectId = 0;
+    location.renderListDirty = 1;
+    for (FuzzObject* object : handedBack) delete object;
+    return 0;
+}

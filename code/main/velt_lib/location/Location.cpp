@@ -284,6 +284,8 @@ void Location::Free() {
         *texture = nullptr;
     }
     currentObject = nullptr;
+    boxSelection.reset();
+    heldObject = nullptr;
     goList->Clear();
     ClearObjectCells();
     FreeObjects();

@@ -31,10 +31,15 @@
 #include "objects/Object3D.h"
 #include "objects/SceneObject.h"
 
+class BoxSelection;
+class DevObject;
+class ObjectGroup;
+class LocationObject;
 class PlacedObject;
 class PtrArray;
 class LightManager;
 struct TextureEntry;
+class ParconCursor;
 
 // What the location's ray tests ask of a placed object.
 class RayTestable {
@@ -189,6 +194,27 @@ public:
     std::vector<std::unique_ptr<GameObjectBucket>> gameObjectBuckets;
     int numObjectBucketsX = 0, numObjectBucketsZ = 0;
     std::vector<std::unique_ptr<ObjectBucket>> objectBuckets;
+
+    // Object groups and the editor's box selection. The selection is made by the location objects on first use
+    // (EditorBoxSelection); the location frees it with its objects.
+    std::unique_ptr<BoxSelection, void (*)(BoxSelection*)> boxSelection{nullptr, nullptr};
+    // Clears every editor reference to the placed object, takes it out of its cells and buckets and out of the
+    // location; deletes it when asked, else leaves it without location and id.
+    void RemoveObject(LocationObject* object, bool deleteIt);
+    // Drops the held object and loads the group file into the location: the group (owned by its members), or
+    // null when nothing could be read. The first object becomes the held and current object.
+    ObjectGroup* LoadGroup(const char* fileName);
+    // Appends one "obj" entry of the location text for the object to the file's text.
+    static void WriteObjectEntry(std::string& file, LocationObject* object);
+    // The placed object of an "obj" entry (cursor on its keyword), not yet added; null for an unknown class or
+    // failing creation arguments. Dev objects of dev models are appended to devObjects.
+    LocationObject* CreateObjectFromEntry(ParconCursor& cursor, std::vector<DevObject*>* devObjects);
+    // The bridge of a "brid" entry (cursor on its keyword), its part ids resolved among the objects read from
+    // the same file, not yet added; null when an id names no bridge part of them.
+    BridgeView* CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<LocationObject*>& objects);
+    // Appends one "brid" entry; without its parts the segment count is 0 and no segment ids follow.
+    static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
+    LocationObject* heldObject = nullptr;  // the editor's held object
 
     // Registries of placed objects, the render list, ground types and tile tables (the bridge definitions'
     // counts are kept by GetBridgeDef and ReleaseBridgeDef below).

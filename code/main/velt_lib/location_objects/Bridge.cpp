@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "location/BridgeDefinition.h"
 #include "location/Location.h"
+#include "location_objects/ObjectGroup.h"
 #include "models/ModelCache.h"
 
 namespace {
@@ -149,7 +150,14 @@ void Bridge::Free() {
             --definition->refCount;
         definition = nullptr;
     }
-    // Object groups come with the editor; no part is in one yet.
+    // The deck and the roof leave their groups, and the rest of such a group goes with the bridge.
+    for (BridgeModel* part : {deck, roof}) {
+        ObjectGroup* partGroup = part ? part->group : nullptr;
+        if (!partGroup) continue;
+        partGroup->Remove(part);
+        partGroup->DeleteMembers(location);
+        delete partGroup;
+    }
     for (BridgeModel* segment : segments) DeletePart(segment);
     segments.clear();
     DeletePart(deck);
@@ -213,6 +221,8 @@ void Bridge::Place(const BridgePick& pick, float height) {
     if (!deck) return;
     deck->SetPosition({pick.point.x, height, pick.point.z});
     deck->UpdateCells();
+    // The deck's group follows it.
+    if (deck->group) deck->group->MoveMembers(deck);
     deck->OnTransformChanged();
     const Vector3 direction = deck->part.direction;
     if (roof) PlacePart(roof, deck->GetPosition(), direction);

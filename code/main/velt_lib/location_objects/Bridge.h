@@ -24,6 +24,8 @@ public:
     LocationObject* GetRootObject() override;
     void CollectParts(std::vector<LocationObject*>& list) override;
     void OnTransformChanged() override;
+    // Its "obj" entry of the location text.
+    const char* GetClassName() const override { return "BRIDGE_MODEL"; }
 
     Bridge* pBridge = nullptr;
 };

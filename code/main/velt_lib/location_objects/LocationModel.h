@@ -25,6 +25,17 @@ public:
     void UpdateBounds() override;
     // The sub-mesh set and the morph animation (off screen only when it asks to).
     void Advance(float dt, bool visible);
+
+    // The "obj" entry: "MODEL" with the model file as its one creation argument.
+    const char* GetClassName() const override { return "MODEL"; }
+    std::string GetCreateArgs() const override;
+    bool CreateFromArgs(ParconCursor& cursor) override;
+    Vector3 GetDirection() const override { return part.direction; }
+    Vector3 GetScale() const override { return part.scale; }
+    void SetScale(const Vector3& scale) override {
+        part.scale = scale;
+        part.Invalidate();
+    }
 };
 
 class ExtendedModel : public LocationModel {
@@ -36,6 +47,9 @@ public:
     std::string CreateArgs() const;
     // Takes the definition of that name and applies its variant (a random one when the index is out of range).
     bool Create(const char* definitionName, int variantIndex);
+    const char* GetClassName() const override { return "EXTENDED_MODEL"; }
+    std::string GetCreateArgs() const override { return CreateArgs(); }
+    bool CreateFromArgs(ParconCursor& cursor) override;
 };
 
 // Gives the models the trigger areas and the extended models of this subsystem (placedModelHooks).

@@ -5,11 +5,13 @@
 
 #include "location/ObjectBuckets.h"
 #include "location/TerrainRect.h"
+#include "location_objects/BoxSelection.h"
 
 int LocationObject::SelectionState() const {
     const Location* where = Owner();
-    if (!where || !where->currentObject) return 0;
+    if (!where) return 0;
     if (where->currentObject == this) return 1;
+    if (const BoxSelection* box = where->boxSelection.get(); box && box->active && box->IndexOf(this)) return 1;
     const auto* picked = dynamic_cast<const LocationObject*>(where->currentObject);
     return group && picked && picked->group == group ? 2 : 0;
 }
@@ -47,8 +49,7 @@ void LocationObject::RemoveFromBuckets() { Location::UnfileFromObjectBuckets(thi
 void LocationObject::RemoveFromPathSquares() { Location::UnfileFromPathRects(this, pathSquares); }
 
 void LocationObject::Free() {
-    // Groups come with the editor's object groups; until then no object is in one.
-    group = nullptr;
+    LeaveGroup();
     RemoveFromPathSquares();
 }
 

@@ -12,12 +12,16 @@
 #include "location/PlacedObject.h"
 #include "objects/SceneObject.h"
 
+class DevObject;
 class ObjectBucket;
 class ObjectGroup;
+class ParconCursor;
 
 class LocationObject : public PlacedObject {
 public:
     LocationObject() = default;
+    // Leaves its group; the location takes it out of its squares and buckets before deleting it.
+    ~LocationObject() override { LeaveGroup(); }
 
     virtual void SetPosition(const Vector3& point) { position = point; }
     Vector3 GetPosition() const { return position; }
@@ -72,8 +76,8 @@ public:
     // True when it makes the ground level, or the upper level, of the squares under it unwalkable.
     bool ClearsPath() const override { return false; }
     bool ClearsUpperPath() const override { return false; }
-    // Re-applies its settings after loading.
-    virtual void Refresh(int /*flags*/) {}
+    // Re-applies its settings after loading: bounds, then cells and buckets.
+    virtual void Refresh(int keepLighting);
     // Leaves its group and its squares.
     virtual void Free();
 
@@ -107,6 +111,28 @@ public:
         return true;
     }
     bool IsSurface() const override { return surface; }
+
+    // Groups and the location text.
+    int IsSelected() const override { return SelectionState(); }
+    // Takes the object out of its group; the last member to leave deletes the group.
+    void LeaveGroup();
+    // The object's "obj" entry of the location text: class name, creation arguments ("init"), properties.
+    virtual const char* GetClassName() const { return "-"; }
+    virtual std::string GetCreateArgs() const { return {}; }
+    virtual bool CreateFromArgs(ParconCursor& /*cursor*/) { return false; }
+    // The common properties, each line beginning with a blank; numbers in the C locale.
+    virtual void WriteProperties(std::string& text) const;
+    // One property list (cursor on its key); false for a key the object does not know. Dev objects a dev
+    // model makes are appended to devObjects.
+    virtual bool ReadProperty(ParconCursor& cursor, std::vector<DevObject*>* devObjects);
+    virtual Vector3 GetDirection() const { return {1, 0, 0}; }
+    virtual Vector3 GetScale() const { return {1, 1, 1}; }
+    virtual void SetScale(const Vector3& /*scale*/) {}
+    float moveX = 0, moveY = 0, moveZ = 0;
+    float angUp = 0;
+    bool keepLighting = false;
+    int32_t loadId = -1;  // the id the object had in the file it was read from
+
     bool castShadow = true;
     uint8_t fadeAlpha = 255;  // 255 never fades
     float addY = 0;

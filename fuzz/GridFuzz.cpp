@@ -7,24 +7,13 @@
 #include <cstring>
 #include <memory>
 
+#include "FuzzReader.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
 
 namespace {
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    float Float() {
-        uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(Byte()) << (8 * i);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-};
+using Reader = FuzzReader;
 
 // Sides from -2 to 12 (enough for three tree levels above the squares and buckets; bigger grids only
 // repeat the work), and now and then one past the limit.

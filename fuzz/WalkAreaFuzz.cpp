@@ -7,21 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzReader.h"
 #include "collision/PathBuffer.h"
 #include "location/Location.h"
 #include "support/WalkGrid.h"
 
 namespace {
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    bool More() const { return at < size; }
-    // -range..range in steps of range / 64.
-    float Signed(float range) { return (static_cast<int>(Byte()) - 128) * range / 128.0f; }
-};
+using Reader = FuzzReader;
 
 TerrainRect* SquareOf(Location& location, Reader& in) {
     return location.RectAt(in.Byte() % location.numRectsX, in.Byte() % location.numRectsZ);

@@ -13,6 +13,7 @@
 #include "objects/GameObject.h"
 #include "support/CapturedLog.h"
 #include "support/DeviceFixture.h"
+#include "support/SceneDeviceFixture.h"
 
 namespace {
 
@@ -545,15 +546,7 @@ TEST(GridLists, GameObjectsAreFiledUnderTheSquaresAndBucketsOfTheirBox) {
 
 namespace {
 
-class GridCullTest : public devtest::DeviceTest {
-protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        renderDevice = pDevice;
-        TopDownCamera();
-    }
-    void TearDown() override { renderDevice = nullptr; }
-};
+class GridCullTest : public devtest::SceneDeviceTest {};
 
 TEST_F(GridCullTest, InsideBlocksSetTheirSquaresAndOutsideBlocksLeaveThemAlone) {
     Location location;

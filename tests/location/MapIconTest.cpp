@@ -7,8 +7,8 @@
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
 #include "objects/SceneObject.h"
-#include "support/DeviceFixture.h"
 #include "support/ImageFixtures.h"
+#include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -64,24 +64,14 @@ TEST(MapIcon, UpdateQuadLaysARectangleOnTheGroundAroundTheObject) {
     EXPECT_FALSE(icon.SetTexture(nullptr));
 }
 
-class MapIconDeviceTest : public devtest::DeviceTest {
+class MapIconDeviceTest : public devtest::EngineDrawingTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        textureCache.pDevice = pDevice;
-        renderDevice = pDevice;
-        vertexBuffer3D = buffer3D;
+        EngineDrawingTest::SetUp();
         // An 8 x 8 white picture.
         std::vector<std::vector<uint8_t>> rows(8, std::vector<uint8_t>(24, 0xFF));
         ScratchDirectory::Write("data/bitmap/icon.bmp", fixtures::BmpFile(24, 8, 8, 0, {}, rows));
     }
-    void TearDown() override {
-        renderDevice = nullptr;
-        vertexBuffer3D = 0;
-        textureCache.Clear();
-        textureCache.pDevice = nullptr;
-    }
-
     ScratchDirectory scratch;
 };
 

@@ -16,8 +16,8 @@
 #include "models/ModelCache.h"
 #include "objects/GameObject.h"
 #include "objects/Object3D.h"
-#include "support/DeviceFixture.h"
 #include "support/Mdl2Writer.h"
+#include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
 
 using namespace mdl2test;
@@ -54,13 +54,10 @@ MeshSpec Plate(const std::string& name, float z) {
     return m;
 }
 
-class TerrainDrawTest : public devtest::DeviceTest {
+class TerrainDrawTest : public devtest::EngineDrawingTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        textureCache.pDevice = pDevice;
-        renderDevice = pDevice;
-        vertexBuffer3D = buffer3D;
+        EngineDrawingTest::SetUp();
         ScratchDirectory::Write("t/red.tga", PlainTga(0xFFFF0000));
         ScratchDirectory::Write("t/green.tga", PlainTga(0x8000FF00));
         ScratchDirectory::Write("t/blue.tga", PlainTga(0xFF0000FF));
@@ -85,10 +82,7 @@ protected:
         for (TextureEntry* t : held) textureCache.Release(t);
         location.Free();
         modelCache.Clear();
-        renderDevice = nullptr;
-        vertexBuffer3D = 0;
-        textureCache.Clear();
-        textureCache.pDevice = nullptr;
+        EngineDrawingTest::TearDown();
         fxDetailFlags = 31;
     }
 

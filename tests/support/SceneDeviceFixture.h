@@ -3,6 +3,7 @@
 // up: what the location's culling and render-list tests see through.
 
 #include "graphics/DisplayMode.h"
+#include "graphics/TextureCache.h"
 #include "support/DeviceFixture.h"
 
 namespace devtest {
@@ -15,6 +16,24 @@ protected:
         TopDownCamera();
     }
     void TearDown() override { renderDevice = nullptr; }
+};
+
+// The real device as the engine's renderDevice, texture cache device and immediate 3D buffer: what the
+// terrain and map drawing draw through. The camera is the test's.
+class EngineDrawingTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        textureCache.pDevice = pDevice;
+        renderDevice = pDevice;
+        vertexBuffer3D = buffer3D;
+    }
+    void TearDown() override {
+        renderDevice = nullptr;
+        vertexBuffer3D = 0;
+        textureCache.Clear();
+        textureCache.pDevice = nullptr;
+    }
 };
 
 }  // namespace devtest

@@ -4,6 +4,7 @@
 // transparent and drawn in the second pass. The difference is what the object layer adds.
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -128,52 +129,75 @@ Scene& GetScene() {
     return scene;
 }
 
-void ObjectLayer(benchmark::State& state) {
-    Scene& s = GetScene();
-    if (!s.ready) {
-        state.SkipWithError("no render device");
-        return;
-    }
+// One frame of the objects: update, visibility and both draw passes through the object manager.
+void ObjectFrame(Scene& s) {
     GoList& list = s.location->objects;
-    for (auto _ : state) {
-        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
-        list.UpdateAll(false);
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+    list.UpdateAll(false);
+    for (int i = 0; i < list.Count3D(); ++i)
+        if (GameObject* object = list.Entry3D(i)) object->TickVisible();
+    for (int pass : {0, 1})
         for (int i = 0; i < list.Count3D(); ++i)
-            if (GameObject* object = list.Entry3D(i)) object->TickVisible();
-        for (int pass : {0, 1})
-            for (int i = 0; i < list.Count3D(); ++i)
-                if (GameObject* object = list.Entry3D(i)) object->Render(pass, 0);
-        renderDevice->Present(false);
-    }
+            if (GameObject* object = list.Entry3D(i)) object->Render(pass, 0);
+    renderDevice->Present(false);
 }
 
-void PlainLoop(benchmark::State& state) {
+// The same model work in a plain loop.
+void PlainFrame(Scene& s) {
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+    for (ModelInstance* instance : s.plain) {
+        const Matrix4x3& world = instance->GetWorldMatrix();
+        renderDevice->SetWorldMatrix(&world);
+        if (renderDevice->TestBox(&instance->box.min, &instance->box.max, 0) != 0) instance->UpdateFrame();
+        instance->Update(0.02f);
+    }
+    for (int pass : {0, 1})
+        for (ModelInstance* instance : s.plain) {
+            // Each instance is drawn in its own pass only, as the objects are.
+            if ((pass == 1) != (instance->appliedColor >> 24 != 0xFF)) continue;
+            vertexColor = instance->appliedColor;
+            instance->Render(instance->GetWorldMatrix(), pass);
+        }
+    vertexColor = 0xFFFFFFFFu;
+    renderDevice->Present(false);
+}
+
+template <void (*Frame)(Scene&)>
+void Frames(benchmark::State& state) {
     Scene& s = GetScene();
     if (!s.ready) {
         state.SkipWithError("no render device");
         return;
     }
-    for (auto _ : state) {
-        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
-        for (ModelInstance* instance : s.plain) {
-            const Matrix4x3& world = instance->GetWorldMatrix();
-            renderDevice->SetWorldMatrix(&world);
-            if (renderDevice->TestBox(&instance->box.min, &instance->box.max, 0) != 0) instance->UpdateFrame();
-            instance->Update(0.02f);
-        }
-        for (int pass : {0, 1})
-            for (ModelInstance* instance : s.plain) {
-                // Each instance is drawn in its own pass only, as the objects are.
-                if ((pass == 1) != (instance->appliedColor >> 24 != 0xFF)) continue;
-                vertexColor = instance->appliedColor;
-                instance->Render(instance->GetWorldMatrix(), pass);
-            }
-        vertexColor = 0xFFFFFFFFu;
-        renderDevice->Present(false);
-    }
+    for (auto _ : state) Frame(s);
 }
 
-BENCHMARK(ObjectLayer)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond);
+// Both frames in turn, each timed on its own: on a shared machine the two see the same load, so the ratio
+// of their times (the counter "ratio") is steadier than that of two separate runs.
+void ObjectLayerOverPlainLoop(benchmark::State& state) {
+    Scene& s = GetScene();
+    if (!s.ready) {
+        state.SkipWithError("no render device");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration objects{}, plain{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ObjectFrame(s);
+        const auto t1 = Clock::now();
+        PlainFrame(s);
+        objects += t1 - t0;
+        plain += Clock::now() - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["objectLayerMs"] = std::chrono::duration<double, std::milli>(objects).count() / n;
+    state.counters["plainLoopMs"] = std::chrono::duration<double, std::milli>(plain).count() / n;
+    state.counters["ratio"] = plain.count() > 0 ? static_cast<double>(objects.count()) / plain.count() : 0;
+}
+
+BENCHMARK(Frames<ObjectFrame>)->Name("ObjectLayer")->Unit(benchmark::kMillisecond);
+BENCHMARK(Frames<PlainFrame>)->Name("PlainLoop")->Unit(benchmark::kMillisecond);
+BENCHMARK(ObjectLayerOverPlainLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

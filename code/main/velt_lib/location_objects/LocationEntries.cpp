@@ -203,6 +203,8 @@ void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     if (boxSelection) std::erase(boxSelection->selected, object);
     object->RemoveFromBuckets();
     object->RemoveFromPathSquares();
+    RemoveObjectFromCells(object);
+    object->ClearCellList();
     // Its id goes, and with it its place in the group's order.
     if (!deleteIt) object->LeaveGroup();
     // By id only when the id is this object's: an object the location does not hold is deleted all the same.

@@ -182,8 +182,8 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
         auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(to->walkNode.pTriangle1));
         if (!w.walker->pTri || !s.location.FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius)) {
             TerrainRect* from = w.back ? w.ends.second : w.ends.first;
-            s.location.DropOnWalkArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
-                                      &w.walker->pos, &w.walker->pTri);
+            s.location.DropPointOnArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
+                                       &w.walker->pos, &w.walker->pTri);
             s.location.FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius);
         }
         w.back = !w.back;
@@ -191,7 +191,7 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
     for (int i = 0; i < kWalkers; ++i) {
         Walk w{s.location.walkArea.NewPathPos(), NewPathBuffer(kSharedPathPoints), s.pairs[static_cast<size_t>(i)]};
         w.walker->radius = 4;
-        s.location.DropOnWalkArea(
+        s.location.DropPointOnArea(
             walkgrid::Centre(s.location, w.ends.first->column, w.ends.first->row) + Vector3{1, 0, -1}, &w.walker->pos,
             &w.walker->pTri);
         plan(w);

@@ -52,7 +52,7 @@ struct Scene {
     void Replan(size_t i, Plan plan) {
         Vector3 goal;
         AreaTriangle* triangle = nullptr;
-        if (location.DropOnWalkArea(goals[i], &goal, &triangle)) plan(goal, triangle);
+        if (location.DropPointOnArea(goals[i], &goal, &triangle)) plan(goal, triangle);
         std::swap(starts[i], goals[i]);
     }
 };

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             PathPos* walker = location.walkArea.NewPathPos();
             walker->radius = in.Byte() % 16;
             walker->acceptMask = in.Byte() % 4;
-            location.DropOnWalkArea(PointOf(location, in), &walker->pos, &walker->pTri);
+            location.DropPointOnArea(PointOf(location, in), &walker->pos, &walker->pTri);
             walkers.push_back(walker);
             paths.push_back(NewPathBuffer(2 + in.Byte() % 40));
             break;
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t i = in.Byte() % walkers.size();
             Vector3 goal;
             AreaTriangle* triangle = nullptr;
-            if (location.DropOnWalkArea(PointOf(location, in), &goal, &triangle))
+            if (location.DropPointOnArea(PointOf(location, in), &goal, &triangle))
                 location.FindPath(walkers[i], goal, triangle, paths[i], in.Byte() % 16);
             break;
         }

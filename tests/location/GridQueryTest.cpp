@@ -128,11 +128,21 @@ TEST_F(GridQuery, SurfaceHeightsFollowTheGroundTrianglesAndTheWalkSurfaceAboveTh
 }
 
 TEST_F(GridQuery, TheSquareOfAWalkTriangle) {
+    // The mean of the corners decides, not the centroid (which a walk area built without links leaves 0).
+    location.walkArea.vertices.SetSize(4);
+    location.walkArea.vertices[0] = {-9, 0, 1};
+    location.walkArea.vertices[1] = {-1, 0, 1};
+    location.walkArea.vertices[2] = {-1, 3, 9};
+    location.walkArea.vertices[3] = {30, 0, 0};
     AreaTriangle triangle;
-    triangle.centroid = {-3, 1, 4};
+    triangle.Set(0, 1, 2, 0, 0);
     EXPECT_EQ(location.RectOfTriangle(&triangle), &Square(0, 1));
-    triangle.centroid = {30, 0, 0};
-    EXPECT_EQ(location.RectOfTriangle(&triangle), nullptr);
+    triangle.Set(0, 1, 3, 0, 0);
+    EXPECT_EQ(location.RectOfTriangle(&triangle), &Square(1, 1)) << "mean (6.67, 0.67)";
+    triangle.Set(3, 3, 3, 0, 0);
+    EXPECT_EQ(location.RectOfTriangle(&triangle), nullptr) << "outside the grid";
+    triangle.Set(0, 1, 4, 0, 0);
+    EXPECT_EQ(location.RectOfTriangle(&triangle), nullptr) << "a corner the walk area does not hold";
     EXPECT_EQ(location.RectOfTriangle(nullptr), nullptr);
     EXPECT_EQ(location.RectAt(5.0f, -5.0f), &Square(1, 0));
 }

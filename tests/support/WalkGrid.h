@@ -61,7 +61,7 @@ inline bool DropAt(Location& location, int column, int row, float fx, float fz, 
     Vector3 p = location.vertices[static_cast<size_t>(rect->corners[0])]->position;
     p.x += fx * kSquare;
     p.z += fz * kSquare;
-    return location.DropOnWalkArea(p, point, triangle);
+    return location.DropPointOnArea(p, point, triangle);
 }
 
 // A walker of the location's walk area standing at (fx, fz) of square (column, row).

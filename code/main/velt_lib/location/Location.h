@@ -291,11 +291,6 @@ public:
                             float* score);
     // One walking step of distance: false when the walk has ended (also short of an occupied goal).
     bool RequestPath(PathPos* walker, float distance, int radius);
-    // The walk triangle under the point (the square's walk triangles hit vertically): its point and
-    // triangle; false when none.
-    bool DropOnWalkArea(const Vector3& point, Vector3* hit, AreaTriangle** triangle);
-    // The square under the triangle's middle, or null.
-    TerrainRect* RectUnderTriangle(const AreaTriangle* triangle) const;
 
     // The breadth-first search shared by the searches and the culling: from start (level 0) over the
     // window's open squares not yet visited, through open sides, each level in the other frontier, until goal
@@ -320,8 +315,6 @@ public:
     // closed. Squares take their first level when the search first looks at them, so a search costs what it
     // visits, not its whole window.
     static int RectLevel(TerrainRect* rect, const RectSearch& search);
-    // The positions of the location's teleports, in dev-object order.
-    std::vector<Vector3> TeleportPoints() const;
 
     static constexpr uint32_t kWalkPreviewColor = 0x8000FF00;
     static constexpr uint32_t kWalkTriangleColor = 0x800000FF;
@@ -363,6 +356,8 @@ public:
     bool WalkAreaLinked() const override { return walkAreaLinked != 0; }
     PathView* NewPath(int capacity) override;
     void DeletePath(PathView* path) override;
+    // The walk triangle under the point (DropPoint without the ground): its point and triangle; false when
+    // none.
     bool DropPointOnArea(const Vector3& point, Vector3* out, AreaTriangle** triangle) override;
     bool FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* triangle, PathView* path,
                   int radius) override;
@@ -376,8 +371,8 @@ public:
     // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
     bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
     TerrainRect* RectAt(float x, float z) const { return RectAtPoint(x, z); }
-    // The square under the triangle's centroid (the mean of its corners, kept by the linked walk area);
-    // null for no triangle or outside the grid.
+    // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
+    // the walk area does not hold or outside the grid.
     TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const;
     // The placed objects other than the editor's current one whose shadow rectangle meets the x/z
     // rectangle minimum..maximum (edges included).

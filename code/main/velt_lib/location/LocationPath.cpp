@@ -310,20 +310,9 @@ bool Location::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const V
     return true;
 }
 
-TerrainRect* Location::RectUnderTriangle(const AreaTriangle* triangle) const {
-    if (!triangle) return nullptr;
-    float x = 0, z = 0;
-    for (int32_t index : triangle->v) {
-        if (index < 0 || index >= walkArea.vertices.Count()) return nullptr;
-        x += walkArea.vertices[index].x;
-        z += walkArea.vertices[index].z;
-    }
-    return RectAtPoint(x / 3, z / 3);
-}
-
 AreaTriangle* Location::FindTrianglePath(AreaTriangle* start, AreaTriangle* goal, int radius, int mask) {
-    TerrainRect* startRect = RectUnderTriangle(start);
-    TerrainRect* goalRect = RectUnderTriangle(goal);
+    TerrainRect* startRect = RectOfTriangle(start);
+    TerrainRect* goalRect = RectOfTriangle(goal);
     std::vector<TerrainRect*> squares;
     if (!startRect || !goalRect || !FindRectPath(startRect, goalRect, &squares, radius, mask)) return nullptr;
     start->pPathNext = nullptr;
@@ -447,18 +436,6 @@ PathPos* FindWalkerAtPoint(const std::vector<PathPos*>& walkers, const Vector3& 
     return best;
 }
 
-bool Location::DropOnWalkArea(const Vector3& point, Vector3* hit, AreaTriangle** triangle) {
-    TerrainRect* rect = RectAtPoint(point.x, point.z);
-    if (!rect) return false;
-    float nearest = 1e30f;
-    const void* met = nullptr;
-    if (!rect->walkNode.RayTest({point.x, 100000.0f, point.z}, {point.x, -100000.0f, point.z}, hit, &nearest, &met,
-                                false))
-        return false;
-    *triangle = Triangle(met);
-    return true;
-}
-
 bool Location::RequestPath(PathPos* walker, float distance, int radius) {
     if (!walker) return false;
     const PathPos kept = *walker;
@@ -479,7 +456,7 @@ bool Location::RequestPath(PathPos* walker, float distance, int radius) {
     for (float angle : {side * kSidestepAngle, -side * kSidestepAngle}) {
         Vector3 dropped;
         AreaTriangle* triangle = nullptr;
-        if (!DropOnWalkArea(RotateAroundY(walker->pos, angle, kept.pos), &dropped, &triangle)) continue;
+        if (!DropPointOnArea(RotateAroundY(walker->pos, angle, kept.pos), &dropped, &triangle)) continue;
         float d = Vec3Distance(walker->pos, dropped);
         int detourRadius = static_cast<int>(d * 1.5f / rectSizeX) + 1;
         detourPathBuffer->len = 0;

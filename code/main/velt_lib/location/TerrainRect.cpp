@@ -281,7 +281,24 @@ void TerrainRect::UpdateWalkZone() {
         if (triangle) static_cast<AreaTriangle*>(const_cast<void*>(triangle))->zone = zone;
 }
 
-int TerrainRect::GetGroundType() const { return pLocation ? pLocation->GroundTypeOfKey(GroundKey()) : 0; }
+int TerrainRect::GetGroundType() const {
+    if (pCover && pCover->GroundType() >= 0) return pCover->GroundType();
+    return pLocation ? pLocation->GroundTypeOfKey(GroundKey()) : 0;
+}
+
+void TerrainRect::LinkWalkTriangles() {
+    const auto* first = static_cast<const AreaTriangle*>(walkNode.pTriangle1);
+    const auto* second = static_cast<const AreaTriangle*>(walkNode.pTriangle2);
+    if (!first || !second || !pLocation) return;
+    // The triangles may come from a stored walk area: their indices are checked against its vertices.
+    const GrowArray<Vector3>& points = pLocation->walkArea.vertices;
+    for (int32_t index : {first->v[0], first->v[1], first->v[2], second->v[0]})
+        if (index < 0 || index >= points.Count()) return;
+    walkNode.cornerA = points[first->v[2]];
+    walkNode.cornerB = points[first->v[1]];
+    walkNode.cornerC = points[first->v[0]];
+    walkNode.cornerD = points[second->v[0]];
+}
 
 void TerrainRect::RebuildMesh() {
     if (!pMesh || !pLocation) return;

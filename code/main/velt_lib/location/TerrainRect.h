@@ -70,8 +70,12 @@ public:
     int32_t ComputeZone() const;
     // Both walk triangles over the square take the zone (when the square has them).
     void UpdateWalkZone();
-    // The ground type of the square's ground key (0 when the key is unknown).
+    // The covering bridge's ground type when it gives one, else the ground type of the square's ground key
+    // (0 when the key is unknown).
     int GetGroundType() const;
+    // The walk leaf's corners from the location's walk area through the two walk triangles (corner 2, 1, 0
+    // of the first, corner 0 of the second); nothing unless both are set and their corners exist.
+    void LinkWalkTriangles();
     // Replaces the mesh by one from the tile (none: no mesh and no map icon), then the corner vertices'
     // tile ground keys and, with updateNeighbours, the layers of the 3 x 3 squares around.
     void SetTile(const ModelTile* tile, int rotation, bool updateNeighbours);

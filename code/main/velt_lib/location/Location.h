@@ -234,7 +234,11 @@ public:
     void AddTextureGroup(const char* text, int group, bool keepExisting) {
         textureGroups.Add(text, group, keepExisting);
     }
-    // The model tiles, texture records and ground types.
+    // Chooses the base texture layer of the square (row x w + column) from its corners' ground keys (their
+    // tiles' keys where they give one; the keys are texture codes): a non-zero step moves it to the next alternative record (the previous one below 0);
+    // with step 0 a base layer of a record for those codes is kept unless force is set. No record: no base.
+    void TextureRect(int square, int step, bool force);
+    // The model tiles, texture records and ground types (the squares' layers taken from the records go too).
     void FreeTileTables();
 
     int32_t nextObjectId = 0;                        // the last id handed out
@@ -426,9 +430,6 @@ public:
     void RemoveObjectFromCells(SceneObject* object);
     std::unordered_map<const SceneObject*, std::vector<ObjectBucket*>> objectBucketLinks;
     std::unordered_map<const SceneObject*, std::vector<TerrainRect*>> pathRectLinks;
-    // Chooses a square's texture layers again from its corners' ground keys (square index); the tile tables
-    // set it.
-    void (*textureRectHook)(Location* location, int square) = nullptr;
 
 private:
     // The inner nodes of the three trees (the leaves belong to the squares and buckets).

@@ -330,10 +330,10 @@ void TerrainRect::SetTile(const ModelTile* tile, int rotation, bool updateNeighb
     FlagHeightDirty();
     FlagBoundsDirty();
     for (int i = 0; i < 4; ++i) pLocation->vertices[static_cast<size_t>(corners[i])]->UpdateTileGroundKey();
-    if (updateNeighbours && pLocation->textureRectHook)
+    if (updateNeighbours)
         for (int r = row - 1; r <= row + 1; ++r)
             for (int c = column - 1; c <= column + 1; ++c)
-                if (pLocation->RectAt(c, r)) pLocation->textureRectHook(pLocation, r * pLocation->numRectsX + c);
+                if (pLocation->RectAt(c, r)) pLocation->TextureRect(r * pLocation->numRectsX + c, 0, false);
 }
 
 void TerrainRect::Render(int pass) {
@@ -417,12 +417,14 @@ void TerrainRect::SetLayerRotation(float* coordinates, int rotation) {
     }
 }
 
+int TerrainRect::CornerKey(int i) const {
+    const TerrainVertex& v = *pLocation->vertices[static_cast<size_t>(corners[i])];
+    return v.tileGroundKey ? v.tileGroundKey : v.groundKey;
+}
+
 int TerrainRect::GroundKey() const {
     int keys[4];
-    for (int i = 0; i < 4; ++i) {
-        const TerrainVertex& v = *pLocation->vertices[static_cast<size_t>(corners[i])];
-        keys[i] = v.tileGroundKey ? v.tileGroundKey : v.groundKey;
-    }
+    for (int i = 0; i < 4; ++i) keys[i] = CornerKey(i);
     int best = keys[0], bestVotes = 0;
     for (int key : keys) {
         int votes = static_cast<int>(std::count(std::begin(keys), std::end(keys), key));

@@ -57,6 +57,8 @@ public:
     void UpdateWaterCorners();
     // The texture coordinates of corners 0..3 (u, v pairs) for a layer turned by rotation quarter turns.
     static void SetLayerRotation(float* coordinates, int rotation);
+    // Corner i's ground key: its tile's when the tile gives one, else its own.
+    int CornerKey(int i) const;
     // The ground key most corners give (their tile's key, else their own); a tie goes to the smaller key.
     int GroundKey() const;
     // Shows the square (its icons and frame) on the location map.

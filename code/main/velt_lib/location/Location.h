@@ -235,8 +235,9 @@ public:
         textureGroups.Add(text, group, keepExisting);
     }
     // Chooses the base texture layer of the square (row x w + column) from its corners' ground keys (their
-    // tiles' keys where they give one; the keys are texture codes): a non-zero step moves it to the next alternative record (the previous one below 0);
-    // with step 0 a base layer of a record for those codes is kept unless force is set. No record: no base.
+    // tiles' keys where they give one; the keys are texture codes): a non-zero step moves it to the next
+    // alternative record (the previous one below 0); with step 0 a base layer of a record for those codes is
+    // kept unless force is set. No record: no base.
     void TextureRect(int square, int step, bool force);
     // The model tiles, texture records and ground types (the squares' layers taken from the records go too).
     void FreeTileTables();
@@ -288,9 +289,10 @@ public:
     // false after resetting the walker.
     bool FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out, int radius);
     bool FindPathFor(PathPos* walker, const PathPos* goal, PathBuffer* out, int radius);
-    // The walker overlapping walker most deeply (at probe, when given, which also leaves the walker's own
-    // radius out), or null; every overlapping walker into overlapping, its gap plus twice its radius into
-    // score.
+    // Of the walkers of the game objects filed in the 3 x 3 game-object buckets around the walker (around
+    // probe, when given, which also leaves the walker's own radius out), in id order: the one overlapping
+    // walker most deeply, or null; every overlapping one into overlapping, its gap plus twice its radius
+    // into score.
     PathPos* AvoidObstacles(const PathPos* walker, const Vector3* probe, std::vector<PathPos*>* overlapping,
                             float* score);
     // One walking step of distance: false when the walk has ended (also short of an occupied goal).

@@ -171,6 +171,7 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
     Scene& s = TheScene();
     struct Walk {
         PathPos* walker;
+        Object3D* object;  // the walker's, filed in the buckets after each step as a moving object files itself
         PathBuffer* path;
         std::pair<TerrainRect*, TerrainRect*> ends;
         bool back = false;
@@ -182,30 +183,31 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
         auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(to->walkNode.pTriangle1));
         if (!w.walker->pTri || !s.location.FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius)) {
             TerrainRect* from = w.back ? w.ends.second : w.ends.first;
-            s.location.DropOnWalkArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
-                                      &w.walker->pos, &w.walker->pTri);
+            s.location.DropPointOnArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
+                                       &w.walker->pos, &w.walker->pTri);
             s.location.FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius);
         }
         w.back = !w.back;
     };
     for (int i = 0; i < kWalkers; ++i) {
-        Walk w{s.location.walkArea.NewPathPos(), NewPathBuffer(kSharedPathPoints), s.pairs[static_cast<size_t>(i)]};
-        w.walker->radius = 4;
-        s.location.DropOnWalkArea(
-            walkgrid::Centre(s.location, w.ends.first->column, w.ends.first->row) + Vector3{1, 0, -1}, &w.walker->pos,
-            &w.walker->pTri);
+        const auto& ends = s.pairs[static_cast<size_t>(i)];
+        Object3D* object = nullptr;
+        PathPos* walker = walkgrid::ObjectWalkerAtPoint(
+            s.location, walkgrid::Centre(s.location, ends.first->column, ends.first->row) + Vector3{1, 0, -1}, 4,
+            &object);
+        Walk w{walker, object, NewPathBuffer(kSharedPathPoints), ends};
         plan(w);
         walks.push_back(w);
     }
     for (auto _ : state) {
-        for (Walk& w : walks)
+        for (Walk& w : walks) {
             if (!s.location.RequestPath(w.walker, 1.5f, kPlanningRadius)) plan(w);
+            walkgrid::File(s.location, w.object);
+        }
     }
     state.SetItemsProcessed(state.iterations() * kWalkers);
-    for (Walk& w : walks) {
-        s.location.walkArea.DeletePathPos(w.walker);
-        FreePathBuffer(w.path);
-    }
+    for (Walk& w : walks) FreePathBuffer(w.path);
+    s.location.goList->Clear();  // the objects with their walkers
 }
 
 BENCHMARK(BM_FindRectPath);

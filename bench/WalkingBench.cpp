@@ -1,7 +1,8 @@
 // Game objects walking on a location's walk area, side by side with the same walks made on the walk area's
 // own walkers: one walking step per walker and frame through the objects' walkers (each step first brings
 // every walker of the location up to what its object wrote) against the location's step on the area
-// walkers directly. A walk that ends is planned again back to where it started, the same in both.
+// walkers directly. A walk that ends is planned again back to where it started, the same in both; after each
+// step the object is filed in the buckets under its walker, as a moving object files itself.
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,8 @@ struct Scene {
             location.goList->Add(mover, -1);
             const int row = (i * 7) % kSide;
             mover->PlaceOnArea(walkgrid::Centre(location, 0, row), false);
+            static_cast<LocationWalker*>(mover->walker)->Sync();
+            walkgrid::File(location, mover);
             movers.push_back(mover);
             starts.push_back(walkgrid::Centre(location, 0, row));
             goals.push_back(walkgrid::Centre(location, kSide - 1, (row + kSide / 2) % kSide));
@@ -52,7 +55,7 @@ struct Scene {
     void Replan(size_t i, Plan plan) {
         Vector3 goal;
         AreaTriangle* triangle = nullptr;
-        if (location.DropOnWalkArea(goals[i], &goal, &triangle)) plan(goal, triangle);
+        if (location.DropPointOnArea(goals[i], &goal, &triangle)) plan(goal, triangle);
         std::swap(starts[i], goals[i]);
     }
 };
@@ -71,6 +74,7 @@ void BM_WalkStepThroughObjects(benchmark::State& state) {
                 scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
                     location.FindPath(walker, goal, triangle, scene.paths[i].get(), kRadius);
                 });
+            walkgrid::File(location, scene.movers[i]);
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(scene.movers.size()));
@@ -96,6 +100,7 @@ void BM_WalkStepOnAreaWalkers(benchmark::State& state) {
                 scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
                     location.FindPath(walkers[i], goal, triangle, buffer(i), kRadius);
                 });
+            walkgrid::File(location, scene.movers[i]);
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(walkers.size()));

@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.Byte() & 1) location.BuildWalkArea(!link);  // a rebuild over walkers of the first one
 
     std::vector<PathPos*> walkers;
+    std::vector<Object3D*> objects;  // the walker's game object, or null for a walker of the walk area only
     std::vector<PathBuffer*> paths;
     while (in.More()) {
         switch (in.Byte() % 7) {
@@ -92,11 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 4: {
             // A new walker with a path of its own toward a dropped point.
             if (walkers.size() >= 6) break;
-            PathPos* walker = location.walkArea.NewPathPos();
-            walker->radius = in.Byte() % 16;
-            walker->acceptMask = in.Byte() % 4;
-            location.DropOnWalkArea(PointOf(location, in), &walker->pos, &walker->pTri);
+            const float radius = in.Byte() % 16;
+            const int32_t mask = in.Byte() % 4;
+            Object3D* object = nullptr;
+            PathPos* walker = nullptr;
+            if (in.Byte() & 1) {
+                walker = walkgrid::ObjectWalkerAtPoint(location, PointOf(location, in), radius, &object);
+            } else {
+                walker = location.walkArea.NewPathPos();
+                walker->radius = radius;
+                location.DropPointOnArea(PointOf(location, in), &walker->pos, &walker->pTri);
+            }
+            walker->acceptMask = mask;
             walkers.push_back(walker);
+            objects.push_back(object);
             paths.push_back(NewPathBuffer(2 + in.Byte() % 40));
             break;
         }
@@ -105,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t i = in.Byte() % walkers.size();
             Vector3 goal;
             AreaTriangle* triangle = nullptr;
-            if (location.DropOnWalkArea(PointOf(location, in), &goal, &triangle))
+            if (location.DropPointOnArea(PointOf(location, in), &goal, &triangle))
                 location.FindPath(walkers[i], goal, triangle, paths[i], in.Byte() % 16);
             break;
         }
@@ -114,12 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t i = in.Byte() % walkers.size();
             float step = in.Byte() * 0.25f;
             int radius = in.Byte() % 16;
-            for (int frame = 0; frame < 64 && location.RequestPath(walkers[i], step, radius); ++frame) {}
+            for (int frame = 0; frame < 64 && location.RequestPath(walkers[i], step, radius); ++frame)
+                if (objects[i]) walkgrid::File(location, objects[i]);
             break;
         }
         }
     }
-    for (PathPos* walker : walkers) location.walkArea.DeletePathPos(walker);
+    for (size_t i = 0; i < walkers.size(); ++i)
+        if (!objects[i]) location.walkArea.DeletePathPos(walkers[i]);
+    location.goList->Clear();  // the objects with their walkers
     for (PathBuffer* path : paths) FreePathBuffer(path);
     for (auto& rect : location.rects) rect->pCover = nullptr;  // the bridge goes with this run
     return 0;

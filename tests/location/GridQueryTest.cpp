@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -128,11 +129,21 @@ TEST_F(GridQuery, SurfaceHeightsFollowTheGroundTrianglesAndTheWalkSurfaceAboveTh
 }
 
 TEST_F(GridQuery, TheSquareOfAWalkTriangle) {
+    // The mean of the corners decides, not the centroid (which a walk area built without links leaves 0).
+    location.walkArea.vertices.SetSize(4);
+    location.walkArea.vertices[0] = {-9, 0, 1};
+    location.walkArea.vertices[1] = {-1, 0, 1};
+    location.walkArea.vertices[2] = {-1, 3, 9};
+    location.walkArea.vertices[3] = {30, 0, 0};
     AreaTriangle triangle;
-    triangle.centroid = {-3, 1, 4};
+    triangle.Set(0, 1, 2, 0, 0);
     EXPECT_EQ(location.RectOfTriangle(&triangle), &Square(0, 1));
-    triangle.centroid = {30, 0, 0};
-    EXPECT_EQ(location.RectOfTriangle(&triangle), nullptr);
+    triangle.Set(0, 1, 3, 0, 0);
+    EXPECT_EQ(location.RectOfTriangle(&triangle), &Square(1, 1)) << "mean (6.67, 0.67)";
+    triangle.Set(3, 3, 3, 0, 0);
+    EXPECT_EQ(location.RectOfTriangle(&triangle), nullptr) << "outside the grid";
+    triangle.Set(0, 1, 4, 0, 0);
+    EXPECT_EQ(location.RectOfTriangle(&triangle), nullptr) << "a corner the walk area does not hold";
     EXPECT_EQ(location.RectOfTriangle(nullptr), nullptr);
     EXPECT_EQ(location.RectAt(5.0f, -5.0f), &Square(1, 0));
 }
@@ -264,8 +275,6 @@ TEST_F(GridQuery, PathRulesOfTheSquares) {
     EXPECT_EQ(square.ComputeZone(), 0b0110);
 }
 
-std::vector<int> rehookedSquares;  // the squares the texture hook was called for, in order
-
 TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
     location.AddGroundType(1, "", 3);
     location.AddGroundType(5, "", 9);
@@ -281,16 +290,23 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
     ModelTile tile;
     tile.meshName = "m\\none.mdl";  // not there: an empty model, but a mesh all the same
     tile.groundKey = 5;
-    rehookedSquares.clear();
-    location.textureRectHook = [](Location* /*owner*/, int index) { rehookedSquares.push_back(index); };
+    location.AddTextureRecord("t\\five", 5, 5, 5, 5, 1);
+    location.AddTextureRecord("t\\shore", 5, 5, 1, 1, 1);
     Square(1, 1).SetTile(&tile, 2, true);
     ASSERT_NE(Square(1, 1).pMesh, nullptr);
     EXPECT_TRUE(Square(1, 1).IsBlocked());
     EXPECT_EQ(location.VertexAt(2, 2)->tileGroundKey, 5);
     EXPECT_EQ(location.VertexAt(1, 1)->tileGroundKey, 5);
     EXPECT_EQ(location.VertexAt(0, 0)->tileGroundKey, 0);
-    // The 3 x 3 squares around (1, 1) that lie in the grid, row by row.
-    EXPECT_EQ(rehookedSquares, (std::vector<int>{0, 1, 2, 3}));
+    // The squares around (1, 1) take their base layers from their corners' keys again: (1, 1) from the tile's
+    // key at every corner, (0, 1) from keys 1, 5, 5, 1 (the shore record turned three quarters), (0, 0) has
+    // no record for its keys 7, 7, 5, 1.
+    EXPECT_EQ(Square(1, 1).layers[0], location.textureRecords[0].texture);
+    EXPECT_EQ(Square(0, 1).layers[0], location.textureRecords[1].texture);
+    float turned[8];
+    TerrainRect::SetLayerRotation(turned, 3);
+    EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), Square(0, 1).layerUvs[0]));
+    EXPECT_EQ(Square(0, 0).layers[0], nullptr);
 
     ModelTile none;
     Square(1, 1).SetTile(&none, 0, false);
@@ -298,6 +314,8 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
     EXPECT_EQ(Square(1, 1).tileIcon.pTexture, nullptr);
     EXPECT_EQ(location.VertexAt(2, 2)->tileGroundKey, 0);
     EXPECT_EQ(modelCache.Count(), 0);
+    location.FreeTileTables();
+    EXPECT_EQ(Square(1, 1).layers[0], nullptr) << "the records' textures went with them";
 }
 
 TEST_F(GridQuery, BucketHeightsAndSurfaceObjects) {

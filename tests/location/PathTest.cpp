@@ -476,7 +476,7 @@ TEST_F(Path, SmoothingEndsWhenNotEvenTheNextPointIsReachable) {
 TEST_F(Path, RequestPathStopsShortOfAnOccupiedGoal) {
     Build(8, 1);
     PathPos* walker = walkgrid::WalkerAt(location, 0, 0, 0.5f, 0.4f, 4);
-    PathPos* holder = walkgrid::WalkerAt(location, 6, 0, 0.5f, 0.4f, 4);
+    PathPos* holder = walkgrid::ObjectWalkerAt(location, 6, 0, 0.5f, 0.4f, 4);
     PathBuffer* path = NewPathBuffer(64);
     ASSERT_TRUE(location.FindPath(walker, holder->pos, holder->pTri, path, 10));
     int steps = 0;
@@ -498,7 +498,8 @@ TEST_F(Path, RequestPathSidestepsOnlyWithAShortDetour) {
         const char* name;
         std::vector<std::pair<int, int>> walls;
         float step, radius;
-        bool sidestepped;  // the walker leaves its straight line
+        bool sidestepped;           // the walker leaves its straight line
+        bool objectBlocker = true;  // the other walker is a game object's, filed in the buckets
     };
     // Wall rows on both sides of the walkers' row (4): squares of rows 2, 3, 5 and 6 are blocked, from
     // column lastWall on the way round through rows 2 and 3 is open.
@@ -512,12 +513,14 @@ TEST_F(Path, RequestPathSidestepsOnlyWithAShortDetour) {
         {"open ground, long steps", {}, 40, 30, true},
         {"the side points off the walk area", band(16), 8, 12, false},
         {"the way round too long", band(8), 40, 30, false},
+        {"only game objects' walkers are stepped round", {}, 3, 6, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Build(16, 9, c.walls);
         PathPos* walker = walkgrid::WalkerAt(location, 1, 4, 0.5f, 0.5f, c.radius);
-        PathPos* blocker = walkgrid::WalkerAt(location, 6, 4, 0.3f, 0.4f, c.radius);
+        PathPos* blocker = c.objectBlocker ? walkgrid::ObjectWalkerAt(location, 6, 4, 0.3f, 0.4f, c.radius)
+                                           : walkgrid::WalkerAt(location, 6, 4, 0.3f, 0.4f, c.radius);
         Vector3 goal;
         AreaTriangle* goalTriangle = nullptr;
         ASSERT_TRUE(walkgrid::DropAt(location, 14, 4, 0.6f, 0.5f, &goal, &goalTriangle));
@@ -535,7 +538,8 @@ TEST_F(Path, RequestPathSidestepsOnlyWithAShortDetour) {
         EXPECT_EQ(left, c.sidestepped);
         EXPECT_TRUE(arrived);
         location.walkArea.DeletePathPos(walker);
-        location.walkArea.DeletePathPos(blocker);
+        if (!c.objectBlocker) location.walkArea.DeletePathPos(blocker);
+        walkgrid::DeleteWalkers(location);
         FreePathBuffer(path);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -551,6 +552,55 @@ TEST(TileTables, TexturePicksFollowTheWeightsAndStepThroughAlternatives) {
 
     location.Free();
     EXPECT_EQ(static_cast<size_t>(textureCache.entries.count), entriesBefore) << "every texture given back";
+}
+
+TEST(TileTables, SquaresTakeTheirBaseLayerFromTheirCornersKeys) {
+    Location location;
+    location.CreateGrid(2, 1, 10, 10, 1);  // every vertex starts with key 1
+    for (const char* name : {"t\\a", "t\\b", "t\\c"}) location.AddTextureRecord(name, 1, 1, 1, 1, 1);
+    location.AddTextureRecord("t\\edge", 1, 1, 3, 3, 1);
+    const TextureEntry* a = location.textureRecords[0].texture;
+    const TextureEntry* b = location.textureRecords[1].texture;
+    const TextureEntry* c = location.textureRecords[2].texture;
+    const TextureEntry* edge = location.textureRecords[3].texture;
+    TerrainRect& square = *location.RectAt(0, 0);
+    {
+        FixedRandom random({0.0f});
+        location.TextureRect(0, 0, false);
+        EXPECT_EQ(square.layers[0], a);
+    }
+    {
+        // Kept while its record fits the corners, though the draw would give another; force draws again.
+        FixedRandom random({0.99f});
+        location.TextureRect(0, 0, false);
+        EXPECT_EQ(square.layers[0], a);
+        location.TextureRect(0, 0, true);
+        EXPECT_EQ(square.layers[0], c);
+    }
+    // Steps go round the alternatives, both ways.
+    struct Step {
+        int step;
+        const TextureEntry* expected;
+    };
+    for (const Step& s : {Step{1, a}, Step{1, b}, Step{-1, a}, Step{-1, c}}) {
+        location.TextureRect(0, s.step, false);
+        EXPECT_EQ(square.layers[0], s.expected) << s.step;
+    }
+    // Key 3 at corners 1 and 2: only the edge record fits, turned a quarter.
+    location.VertexAt(1, 0)->groundKey = location.VertexAt(1, 1)->groundKey = 3;
+    location.TextureRect(0, 0, false);
+    EXPECT_EQ(square.layers[0], edge);
+    float turned[8];
+    TerrainRect::SetLayerRotation(turned, 1);
+    EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), square.layerUvs[0]));
+    // No record for the keys: no base layer; squares outside the grid change nothing.
+    location.VertexAt(0, 0)->groundKey = 9;
+    location.TextureRect(0, 1, false);
+    EXPECT_EQ(square.layers[0], nullptr);
+    location.TextureRect(-1, 0, true);
+    location.TextureRect(2, 0, true);
+    EXPECT_EQ(location.RectAt(1, 0)->layers[0], nullptr);
+    location.Free();
 }
 
 TEST(TileTables, TheTextureTableHoldsAtMost2000Records) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "location/Location.h"
+#include "location/PlacedObject.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/WalkGrid.h"
 
@@ -185,7 +186,7 @@ TEST(WalkArea, LinksOnlyOnRequest) {
         EXPECT_EQ(location.RectAt(2, 0)->walkNode.pTriangle1, nullptr);
         for (const AreaTriangle* n : beside->pNeighbour)
             if (n) {
-                EXPECT_NE(location.RectUnderTriangle(n), location.RectAt(2, 0));
+                EXPECT_NE(location.RectOfTriangle(n), location.RectAt(2, 0));
             }
     }
 }
@@ -206,7 +207,7 @@ TEST(WalkArea, RebuildsPutTheWalkersOnTheNewTriangles) {
         const AreaTriangle* begin = location.walkArea.triangles.begin();
         const AreaTriangle* end = location.walkArea.triangles.end();
         EXPECT_TRUE(stays->pTri >= begin && stays->pTri < end);
-        EXPECT_EQ(location.RectUnderTriangle(stays->pTri), location.RectAt(0, 0));
+        EXPECT_EQ(location.RectOfTriangle(stays->pTri), location.RectAt(0, 0));
         EXPECT_EQ(loses->pTri, nullptr);
         location.Free();
         EXPECT_EQ(stays->pTri, nullptr);
@@ -299,6 +300,74 @@ TEST(WalkArea, SquaresNoWalkReachesFromTheFirstTeleportAreCulled) {
         EXPECT_EQ(location.walkArea.triangles.Count(), 2 * kept);
         EXPECT_EQ(location.FindRectPath(location.RectAt(3, 3), location.RectAt(0, 0), nullptr, 10, 0), false);
     }
+}
+
+// A placed object with the path rules the test gives it.
+class PathRules : public PlacedObject {
+public:
+    explicit PathRules(int32_t id) { number = id; }
+    bool CastsShadow() const override { return false; }
+    bool RayTest(const Vector3&, const Vector3&, Vector3*, float*, const void*) override { return false; }
+    bool ClearsUpperPath() const override { return clearsUpper; }
+    bool PathControl(int32_t* mask) const override {
+        *mask = accept;
+        return control;
+    }
+    bool clearsUpper = false, control = false;
+    int32_t accept = -1;
+};
+
+// A row of five squares: a bridge over squares 1 and 2 (only the first one's definition gives a ground type),
+// ground key 5 at the corners of square 4, a gate that lets zones 1 and 3 pass over squares 3 and 4.
+TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
+    Location location;
+    walkgrid::Make(location, 5, 1);
+    location.AddGroundType(1, "", 3);  // every vertex's key to begin with
+    location.AddGroundType(5, "", 10);
+    for (int column : {4, 5})
+        for (int row : {0, 1}) location.VertexAt(column, row)->groundKey = 5;
+    BridgeDef rock, plain;
+    rock.groundType = 6;
+    FlatDeck typed, untyped;
+    typed.definition = &rock;
+    untyped.definition = &plain;
+    for (int column : {1, 2}) {
+        location.RectAt(column, 0)->pCover = column == 1 ? &typed : &untyped;
+        location.RectAt(column, 0)->coverKind = 1;
+    }
+    PathRules gate(1);
+    gate.control = true;
+    gate.accept = 0b0101;
+    const Vector3 from = walkgrid::Centre(location, 3, 0), to = walkgrid::Centre(location, 4, 0);
+    location.AddObjectToPathRects(&gate, from.x, from.z - 1, to.x, to.z + 1);
+    location.BuildWalkArea(true);
+
+    const int32_t types[] = {3, 6, 3, 3, 10};  // square 3: keys 1 and 5 tie, the smaller wins
+    const int32_t zones[] = {-1, -1, -1, 0b0101, 0b0101};
+    for (int column = 0; column < 5; ++column) {
+        SCOPED_TRACE(column);
+        const TerrainRect* rect = location.RectAt(column, 0);
+        ASSERT_GE(rect->walkTriangleIndex1, 0);
+        for (int index : {rect->walkTriangleIndex1, rect->walkTriangleIndex2}) {
+            EXPECT_EQ(location.walkArea.triangles[index].type, types[column]);
+            EXPECT_EQ(location.walkArea.triangles[index].zone, zones[column]);
+        }
+    }
+    EXPECT_FALSE(location.FindRectPath(location.RectAt(0, 0), location.RectAt(4, 0), nullptr, 5, 0b0010));
+    EXPECT_TRUE(location.FindRectPath(location.RectAt(0, 0), location.RectAt(4, 0), nullptr, 5, 0b0100));
+
+    // An object over the middle half-cell of square 2 that clears the upper path: the deck there is gone.
+    PathRules railing(2);
+    railing.clearsUpper = true;
+    ASSERT_TRUE(location.CellAt(5, 1)->AddOverObject(&railing));
+    location.BuildWalkArea(true);
+    EXPECT_EQ(location.RectAt(2, 0)->upperWalkable, 0);
+    EXPECT_EQ(location.RectAt(2, 0)->walkTriangleIndex1, -1);
+    EXPECT_EQ(location.RectAt(1, 0)->upperWalkable, 1);
+    EXPECT_EQ(location.walkArea.triangles.Count(), 8);
+    EXPECT_FALSE(location.FindRectPath(location.RectAt(0, 0), location.RectAt(4, 0), nullptr, 5, 0));
+    location.CellAt(5, 1)->RemoveOverObject(&railing);
+    location.RemoveObjectFromPathRects(&gate);
 }
 
 TEST(WalkArea, WithoutATeleportNothingIsCulled) {

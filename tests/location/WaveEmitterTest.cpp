@@ -67,6 +67,27 @@ TEST(WaveEmitter, TheBoxReachesTwoSquaresAndFollowsTheVertexItStandsAt) {
     EXPECT_TRUE(location.waveEmitters.empty());
 }
 
+TEST(WaveEmitter, AVertexKeepsItsShoreEmittersOnePerSideUntilTheyGo) {
+    Location location;
+    location.CreateGrid(2, 2, 10, 10, 1);
+    TerrainVertex* vertex = location.VertexAt(1, 1);
+    WaveEmitter* made[2] = {};
+    for (int side : {1, 3}) {
+        auto emitter = std::make_unique<WaveEmitter>();
+        emitter->pVertex = vertex;
+        emitter->SetSide(side);
+        made[side / 2] = location.AddWaveEmitter(std::move(emitter));
+    }
+    location.AddWaveEmitter(std::make_unique<WaveEmitter>());  // standing at no vertex: no slot
+    EXPECT_EQ(vertex->waveEmitters[0], nullptr);
+    EXPECT_EQ(vertex->waveEmitters[1], made[0]);
+    EXPECT_EQ(vertex->waveEmitters[2], nullptr);
+    EXPECT_EQ(vertex->waveEmitters[3], made[1]);
+    EXPECT_EQ(location.VertexAt(0, 0)->waveEmitters[0], nullptr);
+    location.FreeWaveEmitters();
+    for (WaveEmitter* slot : vertex->waveEmitters) EXPECT_EQ(slot, nullptr) << "no slot outlives its emitter";
+}
+
 // The device looks straight down on the origin from 50 units up; the emitters live in a 4 x 4 grid of
 // 10-unit squares. Waves are on, the random table is fixed by each test.
 class WaveEmitterViewTest : public devtest::DeviceTest {

@@ -8,6 +8,9 @@
 #include "location/BridgeView.h"
 #include "location/DevObjectView.h"
 #include "location/Location.h"
+#include "location/LocationWalker.h"
+#include "objects/GoList.h"
+#include "objects/Object3D.h"
 
 namespace walkgrid {
 
@@ -61,7 +64,7 @@ inline bool DropAt(Location& location, int column, int row, float fx, float fz, 
     Vector3 p = location.vertices[static_cast<size_t>(rect->corners[0])]->position;
     p.x += fx * kSquare;
     p.z += fz * kSquare;
-    return location.DropOnWalkArea(p, point, triangle);
+    return location.DropPointOnArea(p, point, triangle);
 }
 
 // A walker of the location's walk area standing at (fx, fz) of square (column, row).
@@ -72,8 +75,42 @@ inline PathPos* WalkerAt(Location& location, int column, int row, float fx = 0.5
     return walker;
 }
 
+// Files the object in the game-object buckets under its walker's circle, as objects file themselves when they
+// move: the walkers there are the ones others step round.
+inline void File(Location& location, Object3D* object) {
+    const PathPos* walker = static_cast<LocationWalker*>(object->walker)->areaWalker;
+    const float r = walker->radius;
+    location.AddGameObjectToBuckets(object, walker->pos.x - r, walker->pos.z - r, walker->pos.x + r, walker->pos.z + r);
+}
+
+// The walk area's walker of a new game object (the location's object manager holds it) dropped onto the walk
+// area at the point (off it where there is none), filed in the buckets; the object into *made when asked.
+inline PathPos* ObjectWalkerAtPoint(Location& location, const Vector3& point, float radius, Object3D** made = nullptr) {
+    auto* object = new Object3D();
+    object->location = &location;
+    location.goList->Add(object, -1);
+    object->walkerRadius = radius;
+    object->CreateWalker();
+    location.DropPoint(point, object->walker);
+    PathPos* walker = static_cast<LocationWalker*>(object->walker)->Sync();
+    File(location, object);
+    if (made) *made = object;
+    return walker;
+}
+
+// The same standing at (fx, fz) of square (column, row).
+inline PathPos* ObjectWalkerAt(Location& location, int column, int row, float fx, float fz, float radius,
+                               Object3D** made = nullptr) {
+    const TerrainRect* rect = location.RectAt(column, row);
+    Vector3 p = location.vertices[static_cast<size_t>(rect->corners[0])]->position;
+    p.x += fx * kSquare;
+    p.z += fz * kSquare;
+    return ObjectWalkerAtPoint(location, p, radius, made);
+}
+
 // Deletes every walker of the location's walk area.
 inline void DeleteWalkers(Location& location) {
+    location.goList->Clear();  // the objects' walkers first, with their objects
     while (location.walkArea.pWalkers) location.walkArea.DeletePathPos(location.walkArea.pWalkers);
 }
 

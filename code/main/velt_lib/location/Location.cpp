@@ -427,7 +427,14 @@ float Location::SurfaceHeightAt(float x, float z) const {
 
 TerrainRect* Location::RectOfTriangle(const AreaTriangle* triangle) const {
     if (!triangle) return nullptr;
-    return RectAtPoint(triangle->centroid.x, triangle->centroid.z);
+    // From the corners themselves: a walk area built without links keeps no centroids.
+    float x = 0, z = 0;
+    for (int32_t index : triangle->v) {
+        if (index < 0 || index >= walkArea.vertices.Count()) return nullptr;
+        x += walkArea.vertices[index].x;
+        z += walkArea.vertices[index].z;
+    }
+    return RectAtPoint(x / 3, z / 3);
 }
 
 void Location::CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,

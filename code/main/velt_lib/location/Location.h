@@ -260,7 +260,12 @@ public:
     void AddTextureGroup(const char* text, int group, bool keepExisting) {
         textureGroups.Add(text, group, keepExisting);
     }
-    // The model tiles, texture records and ground types.
+    // Chooses the base texture layer of the square (row x w + column) from its corners' ground keys (their
+    // tiles' keys where they give one; the keys are texture codes): a non-zero step moves it to the next
+    // alternative record (the previous one below 0); with step 0 a base layer of a record for those codes is
+    // kept unless force is set. No record: no base.
+    void TextureRect(int square, int step, bool force);
+    // The model tiles, texture records and ground types (the squares' layers taken from the records go too).
     void FreeTileTables();
 
     int32_t nextObjectId = 0;                        // the last id handed out
@@ -310,18 +315,14 @@ public:
     // false after resetting the walker.
     bool FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out, int radius);
     bool FindPathFor(PathPos* walker, const PathPos* goal, PathBuffer* out, int radius);
-    // The walker overlapping walker most deeply (at probe, when given, which also leaves the walker's own
-    // radius out), or null; every overlapping walker into overlapping, its gap plus twice its radius into
-    // score.
+    // Of the walkers of the game objects filed in the 3 x 3 game-object buckets around the walker (around
+    // probe, when given, which also leaves the walker's own radius out), in id order: the one overlapping
+    // walker most deeply, or null; every overlapping one into overlapping, its gap plus twice its radius
+    // into score.
     PathPos* AvoidObstacles(const PathPos* walker, const Vector3* probe, std::vector<PathPos*>* overlapping,
                             float* score);
     // One walking step of distance: false when the walk has ended (also short of an occupied goal).
     bool RequestPath(PathPos* walker, float distance, int radius);
-    // The walk triangle under the point (the square's walk triangles hit vertically): its point and
-    // triangle; false when none.
-    bool DropOnWalkArea(const Vector3& point, Vector3* hit, AreaTriangle** triangle);
-    // The square under the triangle's middle, or null.
-    TerrainRect* RectUnderTriangle(const AreaTriangle* triangle) const;
 
     // The breadth-first search shared by the searches and the culling: from start (level 0) over the
     // window's open squares not yet visited, through open sides, each level in the other frontier, until goal
@@ -346,8 +347,6 @@ public:
     // closed. Squares take their first level when the search first looks at them, so a search costs what it
     // visits, not its whole window.
     static int RectLevel(TerrainRect* rect, const RectSearch& search);
-    // The positions of the location's teleports, in dev-object order.
-    std::vector<Vector3> TeleportPoints() const;
 
     static constexpr uint32_t kWalkPreviewColor = 0x8000FF00;
     static constexpr uint32_t kWalkTriangleColor = 0x800000FF;
@@ -389,6 +388,8 @@ public:
     bool WalkAreaLinked() const override { return walkAreaLinked != 0; }
     PathView* NewPath(int capacity) override;
     void DeletePath(PathView* path) override;
+    // The walk triangle under the point (DropPoint without the ground): its point and triangle; false when
+    // none.
     bool DropPointOnArea(const Vector3& point, Vector3* out, AreaTriangle** triangle) override;
     bool FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* triangle, PathView* path,
                   int radius) override;
@@ -402,8 +403,8 @@ public:
     // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
     bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
     TerrainRect* RectAt(float x, float z) const { return RectAtPoint(x, z); }
-    // The square under the triangle's centroid (the mean of its corners, kept by the linked walk area);
-    // null for no triangle or outside the grid.
+    // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
+    // the walk area does not hold or outside the grid.
     TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const;
     // The placed objects other than the editor's current one whose shadow rectangle meets the x/z
     // rectangle minimum..maximum (edges included).
@@ -457,9 +458,6 @@ public:
     void RemoveObjectFromCells(SceneObject* object);
     std::unordered_map<const SceneObject*, std::vector<ObjectBucket*>> objectBucketLinks;
     std::unordered_map<const SceneObject*, std::vector<TerrainRect*>> pathRectLinks;
-    // Chooses a square's texture layers again from its corners' ground keys (square index); the tile tables
-    // set it.
-    void (*textureRectHook)(Location* location, int square) = nullptr;
 
 private:
     // The inner nodes of the three trees (the leaves belong to the squares and buckets).

@@ -12,6 +12,8 @@
 #include "foundation/Keyboard.h"
 #include "foundation/Random.h"
 #include "location/Location.h"
+#include "location/LocationWalker.h"
+#include "objects/Object3D.h"
 
 TerrainRect* frontiers[2][kFrontierCapacity];
 // The current search; squares with another stamp have not been looked at by it.
@@ -310,20 +312,9 @@ bool Location::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const V
     return true;
 }
 
-TerrainRect* Location::RectUnderTriangle(const AreaTriangle* triangle) const {
-    if (!triangle) return nullptr;
-    float x = 0, z = 0;
-    for (int32_t index : triangle->v) {
-        if (index < 0 || index >= walkArea.vertices.Count()) return nullptr;
-        x += walkArea.vertices[index].x;
-        z += walkArea.vertices[index].z;
-    }
-    return RectAtPoint(x / 3, z / 3);
-}
-
 AreaTriangle* Location::FindTrianglePath(AreaTriangle* start, AreaTriangle* goal, int radius, int mask) {
-    TerrainRect* startRect = RectUnderTriangle(start);
-    TerrainRect* goalRect = RectUnderTriangle(goal);
+    TerrainRect* startRect = RectOfTriangle(start);
+    TerrainRect* goalRect = RectOfTriangle(goal);
     std::vector<TerrainRect*> squares;
     if (!startRect || !goalRect || !FindRectPath(startRect, goalRect, &squares, radius, mask)) return nullptr;
     start->pPathNext = nullptr;
@@ -406,22 +397,25 @@ PathPos* Location::AvoidObstacles(const PathPos* walker, const Vector3* probe, s
     const Vector3& at = probe ? *probe : walker->pos;
     const GameObjectBucket* bucket = GameObjectBucketAt(at.x, at.z);
     if (!bucket) return nullptr;
-    // The walkers standing in the 3 x 3 buckets around it.
-    const GameObjectBucket* corner[2] = {
-        gameObjectBuckets[static_cast<size_t>(std::max(bucket->row - 1, 0) * numGameBucketsX +
-                                              std::max(bucket->column - 1, 0))]
-            .get(),
-        gameObjectBuckets[static_cast<size_t>(std::min(bucket->row + 1, numGameBucketsZ - 1) * numGameBucketsX +
-                                              std::min(bucket->column + 1, numGameBucketsX - 1))]
-            .get()};
+    // The objects with walkers filed in the 3 x 3 buckets around it, by id; the list is shared and kept
+    // between calls for its room.
+    static std::vector<GameObject*> nearby;
+    nearby.clear();
+    for (int row = std::max(bucket->row - 1, 0); row <= std::min(bucket->row + 1, numGameBucketsZ - 1); ++row)
+        for (int column = std::max(bucket->column - 1, 0); column <= std::min(bucket->column + 1, numGameBucketsX - 1);
+             ++column)
+            gameObjectBuckets[static_cast<size_t>(row) * numGameBucketsX + column]->CollectGameObjects(
+                nearby, [](const GameObject* object) {
+                    return (object->kind & kKindObject3D) != 0 && static_cast<const Object3D*>(object)->walker;
+                });
     const float ownRadius = probe ? 0.0f : walker->radius;
     PathPos* best = nullptr;
     float bestGap = 0;
-    for (PathPos* other = walkArea.pWalkers; other; other = other->pNext) {
+    for (GameObject* object : nearby) {
+        const auto* own = dynamic_cast<const LocationWalker*>(static_cast<Object3D*>(object)->walker);
+        if (!own || own->location != this) continue;
+        PathPos* other = own->areaWalker;
         if (other == walker || other->radius <= 0) continue;
-        if (other->pos.x < corner[0]->minX || other->pos.x > corner[1]->maxX || other->pos.z < corner[0]->minZ ||
-            other->pos.z > corner[1]->maxZ)
-            continue;
         float gap = Vec3Distance(other->pos, walker->pos) - (ownRadius + other->radius) * 0.5f;
         if (gap >= 0) continue;
         if (overlapping) overlapping->push_back(other);
@@ -447,18 +441,6 @@ PathPos* FindWalkerAtPoint(const std::vector<PathPos*>& walkers, const Vector3& 
     return best;
 }
 
-bool Location::DropOnWalkArea(const Vector3& point, Vector3* hit, AreaTriangle** triangle) {
-    TerrainRect* rect = RectAtPoint(point.x, point.z);
-    if (!rect) return false;
-    float nearest = 1e30f;
-    const void* met = nullptr;
-    if (!rect->walkNode.RayTest({point.x, 100000.0f, point.z}, {point.x, -100000.0f, point.z}, hit, &nearest, &met,
-                                false))
-        return false;
-    *triangle = Triangle(met);
-    return true;
-}
-
 bool Location::RequestPath(PathPos* walker, float distance, int radius) {
     if (!walker) return false;
     const PathPos kept = *walker;
@@ -479,7 +461,7 @@ bool Location::RequestPath(PathPos* walker, float distance, int radius) {
     for (float angle : {side * kSidestepAngle, -side * kSidestepAngle}) {
         Vector3 dropped;
         AreaTriangle* triangle = nullptr;
-        if (!DropOnWalkArea(RotateAroundY(walker->pos, angle, kept.pos), &dropped, &triangle)) continue;
+        if (!DropPointOnArea(RotateAroundY(walker->pos, angle, kept.pos), &dropped, &triangle)) continue;
         float d = Vec3Distance(walker->pos, dropped);
         int detourRadius = static_cast<int>(d * 1.5f / rectSizeX) + 1;
         detourPathBuffer->len = 0;

@@ -305,7 +305,32 @@ const TextureRecord* Location::ChooseRectTexture(int c0, int c1, int c2, int c3,
     return textureRecords.Choose(corners, uv, rotation, current, backwards);
 }
 
+void Location::TextureRect(int square, int step, bool force) {
+    if (square < 0 || static_cast<size_t>(square) >= rects.size()) return;
+    TerrainRect& rect = *rects[static_cast<size_t>(square)];
+    int codes[4];
+    for (int i = 0; i < 4; ++i) codes[i] = rect.CornerKey(i);
+    TextureEntry* current = rect.layers[0];
+    if (step == 0 && !force && current) {
+        // Kept while a record for these codes, turned any way, gives the base layer's texture.
+        for (int i = 0; i < textureRecords.Count(); ++i) {
+            const TextureRecord& record = textureRecords[i];
+            if (record.texture != current) continue;
+            for (int r = 0; r < 4; ++r) {
+                bool same = true;
+                for (int k = 0; k < 4 && same; ++k) same = record.corners[(r + k) % 4] == codes[k];
+                if (same) return;
+            }
+        }
+    }
+    const TextureRecord* record = ChooseRectTexture(codes[0], codes[1], codes[2], codes[3], rect.layerUvs[0], nullptr,
+                                                    step != 0 ? current : nullptr, step < 0);
+    rect.layers[0] = record ? record->texture : nullptr;
+}
+
 void Location::FreeTileTables() {
+    // The squares' layers are the records' textures.
+    for (auto& rect : rects) std::fill(std::begin(rect->layers), std::end(rect->layers), nullptr);
     modelTiles.Free();
     textureRecords.Free();
     groundTypes.Free();

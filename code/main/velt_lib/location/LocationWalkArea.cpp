@@ -29,17 +29,11 @@ float RoundToThousandths(float value) {
 constexpr float kProbeOffset = 0.01f;
 constexpr float kProbeReach = 10000.0f;
 
-// The ground type of a square's walk triangles: the covering bridge's when it gives one; otherwise plain
-// ground, the square's ground key having no table of types to look up yet.
-int32_t GroundTypeOf(const TerrainRect& rect) {
-    if (rect.pCover && rect.pCover->GroundType() >= 0) return rect.pCover->GroundType();
-    return 0;
-}
-
-// A covering bridge gives the square an upper level unless its footprint says otherwise there (the
-// objects on the half-cells that would block it do not take part yet).
+// A covering bridge gives the square an upper level unless its footprint says otherwise there or an object
+// over one of its half-cells clears the upper path.
 bool HasUpperLevel(const TerrainRect& rect) {
-    return rect.pCover && rect.coverKind != kCoverNoUpper && rect.coverKind != kCoverHeightNoUpper;
+    return rect.pCover && rect.coverKind != kCoverNoUpper && rect.coverKind != kCoverHeightNoUpper &&
+           !rect.IsUpperBlocked();
 }
 
 // The deck surface over a point just inside the square: where a vertical line meets the deck's model, else
@@ -63,17 +57,6 @@ bool WalkCorners(const Location& location, const TerrainRect& rect, int out[4]) 
         out[i] = rect.groundWalkable ? v.walkIndex : v.upperWalkIndex;
     }
     return true;
-}
-
-// The walk node's corners from the two walk triangles: (corner 2, 1, 0) and (corner 3, 2, 0).
-void LinkWalkTriangles(TerrainRect& rect, const Area& area) {
-    const auto* first = static_cast<const AreaTriangle*>(rect.walkNode.pTriangle1);
-    const auto* second = static_cast<const AreaTriangle*>(rect.walkNode.pTriangle2);
-    if (!first || !second) return;
-    rect.walkNode.cornerA = area.vertices[first->v[2]];
-    rect.walkNode.cornerB = area.vertices[first->v[1]];
-    rect.walkNode.cornerC = area.vertices[first->v[0]];
-    rect.walkNode.cornerD = area.vertices[second->v[0]];
 }
 
 }  // namespace
@@ -147,7 +130,7 @@ void Location::BuildWalkArea(bool link) {
                 const TerrainVertex& v = *vertices[static_cast<size_t>(rect->corners[i])];
                 c[i] = pass == 0 ? v.walkIndex : v.upperWalkIndex;
             }
-            int32_t type = GroundTypeOf(*rect);
+            const int32_t type = rect->GetGroundType();
             walkArea.triangles[next].Set(c[2], c[1], c[0], type, 0);
             walkArea.triangles[next + 1].Set(c[3], c[2], c[0], type, 0);
             rect->walkTriangleIndex1 = next;
@@ -166,9 +149,10 @@ void Location::BuildWalkArea(bool link) {
     for (auto& v : vertices)
         if (v->upperWalkIndex >= 0 && v->upperWalkIndex != v->walkIndex)
             walkArea.vertices[v->upperWalkIndex] = v->upperPosition + Vector3{0, kDeckLift, 0};
-    // The walk leaves; water above the walk surface at any corner makes both triangles water.
+    // The walk leaves and their zones; water above the walk surface at any corner makes both triangles water.
     for (auto& rect : rects) {
-        LinkWalkTriangles(*rect, walkArea);
+        rect->LinkWalkTriangles();
+        rect->UpdateWalkZone();
         if (!rect->walkNode.pTriangle1 || rect->hasWater == 0) continue;
         const Vector3* walkCorners[4] = {&rect->walkNode.cornerA, &rect->walkNode.cornerB, &rect->walkNode.cornerC,
                                          &rect->walkNode.cornerD};
@@ -190,7 +174,10 @@ void Location::BuildWalkArea(bool link) {
 int Location::CullUnreachableSquares() {
     // The seed: the first teleport standing on a square with a walk level.
     TerrainRect* seed = nullptr;
-    for (const Vector3& point : TeleportPoints()) {
+    std::vector<DevObjectView*> teleports;
+    CollectDevObjects(kDevTeleport, teleports);
+    for (const DevObjectView* teleport : teleports) {
+        const Vector3 point = teleport->GetPosition();
         TerrainRect* rect = RectAtPoint(point.x, point.z);
         if (rect && (rect->groundWalkable || rect->upperWalkable)) {
             seed = rect;
@@ -209,13 +196,6 @@ int Location::CullUnreachableSquares() {
         ++removed;
     }
     return removed;
-}
-
-std::vector<Vector3> Location::TeleportPoints() const {
-    std::vector<Vector3> points;
-    for (const auto& object : devObjects)
-        if (object && (object->kindFlags & kDevTeleport) != 0) points.push_back(object->GetPosition());
-    return points;
 }
 
 void Location::LinkTriangles(AreaTriangle* p, AreaTriangle* q) {

@@ -28,7 +28,7 @@ PathPos* LocationWalker::Sync() {
         // Placed since: the walker stands where the walk area is under it, or off it where there is none.
         Vector3 hit;
         AreaTriangle* triangle = nullptr;
-        if (location->DropOnWalkArea(position, &hit, &triangle)) {
+        if (location->DropPointOnArea(position, &hit, &triangle)) {
             position = hit;
             areaWalker->pTri = triangle;
         } else {
@@ -81,7 +81,10 @@ PathView* Location::NewPath(int capacity) { return new LocationPath(capacity); }
 void Location::DeletePath(PathView* path) { delete path; }
 
 bool Location::DropPointOnArea(const Vector3& point, Vector3* out, AreaTriangle** triangle) {
-    return DropOnWalkArea(point, out, triangle);
+    const void* met = nullptr;
+    if (DropPoint(point, nullptr, out, &met) != 2) return false;
+    if (triangle) *triangle = static_cast<AreaTriangle*>(const_cast<void*>(met));
+    return true;
 }
 
 bool Location::FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* triangle, PathView* path, int radius) {

@@ -281,7 +281,24 @@ void TerrainRect::UpdateWalkZone() {
         if (triangle) static_cast<AreaTriangle*>(const_cast<void*>(triangle))->zone = zone;
 }
 
-int TerrainRect::GetGroundType() const { return pLocation ? pLocation->GroundTypeOfKey(GroundKey()) : 0; }
+int TerrainRect::GetGroundType() const {
+    if (pCover && pCover->GroundType() >= 0) return pCover->GroundType();
+    return pLocation ? pLocation->GroundTypeOfKey(GroundKey()) : 0;
+}
+
+void TerrainRect::LinkWalkTriangles() {
+    const auto* first = static_cast<const AreaTriangle*>(walkNode.pTriangle1);
+    const auto* second = static_cast<const AreaTriangle*>(walkNode.pTriangle2);
+    if (!first || !second || !pLocation) return;
+    // The triangles may come from a stored walk area: their indices are checked against its vertices.
+    const GrowArray<Vector3>& points = pLocation->walkArea.vertices;
+    for (int32_t index : {first->v[0], first->v[1], first->v[2], second->v[0]})
+        if (index < 0 || index >= points.Count()) return;
+    walkNode.cornerA = points[first->v[2]];
+    walkNode.cornerB = points[first->v[1]];
+    walkNode.cornerC = points[first->v[0]];
+    walkNode.cornerD = points[second->v[0]];
+}
 
 void TerrainRect::RebuildMesh() {
     if (!pMesh || !pLocation) return;
@@ -313,10 +330,10 @@ void TerrainRect::SetTile(const ModelTile* tile, int rotation, bool updateNeighb
     FlagHeightDirty();
     FlagBoundsDirty();
     for (int i = 0; i < 4; ++i) pLocation->vertices[static_cast<size_t>(corners[i])]->UpdateTileGroundKey();
-    if (updateNeighbours && pLocation->textureRectHook)
+    if (updateNeighbours)
         for (int r = row - 1; r <= row + 1; ++r)
             for (int c = column - 1; c <= column + 1; ++c)
-                if (pLocation->RectAt(c, r)) pLocation->textureRectHook(pLocation, r * pLocation->numRectsX + c);
+                if (pLocation->RectAt(c, r)) pLocation->TextureRect(r * pLocation->numRectsX + c, 0, false);
 }
 
 void TerrainRect::Render(int pass) {
@@ -400,12 +417,14 @@ void TerrainRect::SetLayerRotation(float* coordinates, int rotation) {
     }
 }
 
+int TerrainRect::CornerKey(int i) const {
+    const TerrainVertex& v = *pLocation->vertices[static_cast<size_t>(corners[i])];
+    return v.tileGroundKey ? v.tileGroundKey : v.groundKey;
+}
+
 int TerrainRect::GroundKey() const {
     int keys[4];
-    for (int i = 0; i < 4; ++i) {
-        const TerrainVertex& v = *pLocation->vertices[static_cast<size_t>(corners[i])];
-        keys[i] = v.tileGroundKey ? v.tileGroundKey : v.groundKey;
-    }
+    for (int i = 0; i < 4; ++i) keys[i] = CornerKey(i);
     int best = keys[0], bestVotes = 0;
     for (int key : keys) {
         int votes = static_cast<int>(std::count(std::begin(keys), std::end(keys), key));

@@ -57,6 +57,8 @@ public:
     void UpdateWaterCorners();
     // The texture coordinates of corners 0..3 (u, v pairs) for a layer turned by rotation quarter turns.
     static void SetLayerRotation(float* coordinates, int rotation);
+    // Corner i's ground key: its tile's when the tile gives one, else its own.
+    int CornerKey(int i) const;
     // The ground key most corners give (their tile's key, else their own); a tie goes to the smaller key.
     int GroundKey() const;
     // Shows the square (its icons and frame) on the location map.
@@ -70,8 +72,12 @@ public:
     int32_t ComputeZone() const;
     // Both walk triangles over the square take the zone (when the square has them).
     void UpdateWalkZone();
-    // The ground type of the square's ground key (0 when the key is unknown).
+    // The covering bridge's ground type when it gives one, else the ground type of the square's ground key
+    // (0 when the key is unknown).
     int GetGroundType() const;
+    // The walk leaf's corners from the location's walk area through the two walk triangles (corner 2, 1, 0
+    // of the first, corner 0 of the second); nothing unless both are set and their corners exist.
+    void LinkWalkTriangles();
     // Replaces the mesh by one from the tile (none: no mesh and no map icon), then the corner vertices'
     // tile ground keys and, with updateNeighbours, the layers of the 3 x 3 squares around.
     void SetTile(const ModelTile* tile, int rotation, bool updateNeighbours);

@@ -10,6 +10,7 @@ class BridgeView;
 class Location;
 class PtrArray;
 class SceneObject;
+class WaveEmitter;
 
 class TerrainVertex {
 public:
@@ -46,6 +47,8 @@ public:
     uint8_t heightMode = 0;
     Location* pLocation = nullptr;
     float shadowX = 0, shadowZ = 0;
+    // The shore's wave emitters standing at the vertex, one per side the waves come from (the location's).
+    WaveEmitter* waveEmitters[4] = {};
 
     // Walk area: the ground walk index, the upper one (-1 when none; the ground one when a bridge surface
     // meets the ground here) and the surface above the vertex.

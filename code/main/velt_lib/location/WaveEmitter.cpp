@@ -1,5 +1,7 @@
 #include "location/WaveEmitter.h"
 
+#include <algorithm>
+
 #include "foundation/AppState.h"
 #include "foundation/Random.h"
 #include "graphics/DebugDraw.h"
@@ -103,6 +105,8 @@ WaveEmitter* Location::AddWaveEmitter(std::unique_ptr<WaveEmitter> emitter) {
     if (!emitter) return nullptr;
     emitter->pLocation = this;
     emitter->UpdateBox();
+    // An emitter standing at a vertex takes the vertex's slot for its side.
+    if (emitter->pVertex && emitter->side < 4) emitter->pVertex->waveEmitters[emitter->side] = emitter.get();
     waveEmitters.push_back(std::move(emitter));
     return waveEmitters.back().get();
 }
@@ -112,6 +116,7 @@ void Location::StepWaveEmitters(int chance) {
 }
 
 void Location::FreeWaveEmitters() {
+    for (auto& vertex : vertices) std::fill(std::begin(vertex->waveEmitters), std::end(vertex->waveEmitters), nullptr);
     waveEmitters.clear();
     waveRings.Clear();
 }

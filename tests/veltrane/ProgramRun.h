@@ -19,22 +19,28 @@
 extern char** environ;
 
 struct ProgramRun {
-    int exitStatus = -1;
-    std::string output;
+    int exitStatus = -1;  // 128 + the signal when a signal ended it
+    std::string output;   // standard error: the log goes there
+    bool signalled = false;
 };
 
-// program: the path of the program. signalWhen sees the output so far and the time since start; the
-// run is killed after timeout in any case.
-inline ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                             const std::vector<std::pair<std::string, std::string>>& environment, int signal,
-                             const std::function<bool(const std::string&, std::chrono::duration<double>)>& signalWhen,
-                             std::chrono::seconds timeout = std::chrono::seconds(30)) {
+using SignalCondition = std::function<bool(const std::string&, std::chrono::duration<double>)>;
+
+// program: the path of the program, run in folder (empty: this process's folder) with the variables of
+// environment added to this process's own. signalWhen sees the output so far and the time since start;
+// once it holds, the signals go in order. The run is killed after timeout in any case.
+inline ProgramRun RunProgramIn(const std::filesystem::path& program, const std::filesystem::path& folder,
+                               const std::vector<std::string>& args,
+                               const std::vector<std::pair<std::string, std::string>>& environment,
+                               const std::vector<int>& signals, const SignalCondition& signalWhen,
+                               std::chrono::seconds timeout = std::chrono::seconds(30)) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
     std::vector<std::string> words = {program.string()};
     words.insert(words.end(), args.begin(), args.end());
@@ -42,16 +48,28 @@ inline ProgramRun RunProgram(const std::filesystem::path& program, const std::ve
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<std::pair<std::string, std::string>> added = {{"SDL_VIDEODRIVER", "offscreen"}};
 #if defined(__SANITIZE_ADDRESS__)
     // The GL driver is unloaded before the leak check runs, so what it keeps for the process's lifetime
     // shows up as leaks of an unknown module; the engine's own memory is checked by the other tests.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    added.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
 #endif
+    added.insert(added.end(), environment.begin(), environment.end());
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const auto& [name, value] : added) replaced |= entry.rfind(name + "=", 0) == 0;
+        if (!replaced) variables.push_back(entry);
+    }
+    for (const auto& [name, value] : added) variables.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : variables) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     pid_t pid = 0;
     ProgramRun run;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {
@@ -59,7 +77,6 @@ inline ProgramRun RunProgram(const std::filesystem::path& program, const std::ve
         return run;
     }
 
-    bool signalled = false;
     auto start = std::chrono::steady_clock::now();
     char buffer[4096];
     for (;;) {
@@ -71,9 +88,9 @@ inline ProgramRun RunProgram(const std::filesystem::path& program, const std::ve
             run.output.append(buffer, static_cast<size_t>(n));
         }
         auto elapsed = std::chrono::steady_clock::now() - start;
-        if (!signalled && signalWhen(run.output, elapsed)) {
-            kill(pid, signal);
-            signalled = true;
+        if (!run.signalled && signalWhen(run.output, elapsed)) {
+            for (int signal : signals) kill(pid, signal);
+            run.signalled = true;
         }
         if (elapsed > timeout) {
             kill(pid, SIGKILL);
@@ -85,4 +102,12 @@ inline ProgramRun RunProgram(const std::filesystem::path& program, const std::ve
     waitpid(pid, &status, 0);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+// The same in this process's folder with one signal.
+inline ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                             const std::vector<std::pair<std::string, std::string>>& environment, int signal,
+                             const SignalCondition& signalWhen,
+                             std::chrono::seconds timeout = std::chrono::seconds(30)) {
+    return RunProgramIn(program, {}, args, environment, {signal}, signalWhen, timeout);
 }

@@ -15,17 +15,11 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+#include "ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-    int exitStatus = -1;  // 128 + the signal when a signal ended it
-    std::string output;   // standard error: the log goes there
-    bool sawMarker = false;
-};
 
 struct ProgramOptions {
     std::vector<std::string> args;
@@ -38,74 +32,15 @@ struct ProgramOptions {
 
 // Starts the program headless, waits until the marker is in its log (the log header by default: the
 // engine is up), sends the signals and collects what it wrote until it ends. A run that does not end
-// within 30 s is killed (exit status 128 + SIGKILL).
+// within 30 s is killed (exit status 128 + SIGKILL); signalled tells whether the marker came.
 ProgramRun RunProgram(const ProgramOptions& options) {
-    fs::path program = fs::current_path() / "bin" / "veltrane";
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
-
-    std::vector<std::string> words = {program.string()};
-    words.insert(words.end(), options.args.begin(), options.args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#if defined(__SANITIZE_ADDRESS__)
-    // The GL driver is unloaded before the leak check runs, so what it keeps for the process's lifetime
-    // shows up as leaks of an unknown module; the engine's own memory is checked by the other tests.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-#endif
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        bool replaced = false;
-        for (const auto& [name, value] : options.environment) replaced |= entry.rfind(name + "=", 0) == 0;
-        if (!replaced) environment.push_back(entry);
-    }
-    for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    ProgramRun run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) return run;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-
-    bool signalled = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    char buffer[4096];
-    for (;;) {
-        pollfd p = {pipeFds[0], POLLIN, 0};
-        int ready = poll(&p, 1, 100);
-        if (ready > 0) {
-            ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            run.output.append(buffer, static_cast<size_t>(n));
-        }
-        if (!signalled && run.output.find(options.marker) != std::string::npos) {
-            run.sawMarker = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(options.waitMs));
-            for (int signal : options.signals) kill(pid, signal);
-            signalled = true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            break;
-        }
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+    auto markerSeen = [&options](const std::string& output, std::chrono::duration<double>) {
+        if (output.find(options.marker) == std::string::npos) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.waitMs));
+        return true;
+    };
+    return RunProgramIn(fs::current_path() / "bin" / "veltrane", options.folder, options.args, options.environment,
+                        options.signals, markerSeen);
 }
 
 ProgramRun RunUntilSignal(const fs::path& folder, const std::vector<std::string>& args, int signal) {
@@ -216,7 +151,7 @@ TEST(ProgramTest, MissingGameDataIsNamed) {
     ProgramOptions options = SmallWindowIn(empty.path);
     options.marker = "No \"data\" folder";
     ProgramRun run = RunProgram(options);
-    EXPECT_TRUE(run.sawMarker) << run.output;
+    EXPECT_TRUE(run.signalled) << run.output;
     EXPECT_EQ(run.exitStatus, 0);
     std::string folder = fs::canonical(empty.path).string();
     EXPECT_NE(run.output.find("No \"data\" folder in the working folder \"" + folder + "\""), std::string::npos)
@@ -225,7 +160,7 @@ TEST(ProgramTest, MissingGameDataIsNamed) {
     empty.WriteTexts();
     options.marker = "defines no Render function";
     run = RunProgram(options);
-    EXPECT_TRUE(run.sawMarker) << run.output;
+    EXPECT_TRUE(run.signalled) << run.output;
     EXPECT_NE(run.output.find("Script file \"data\\lua_scripts\\_main.lua\" not found"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("defines no Update function (working folder \"" + folder + "\")"), std::string::npos);
@@ -245,7 +180,7 @@ TEST(ProgramTest, FifosInPlaceOfGameFilesDoNotBlock) {
     ProgramOptions options = SmallWindowIn(game.path);
     options.marker = "defines no Render function";
     ProgramRun run = RunProgram(options);
-    EXPECT_TRUE(run.sawMarker) << run.output;
+    EXPECT_TRUE(run.signalled) << run.output;
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_NE(run.output.find("_main.lua\" not found, unreadable or not a regular file"), std::string::npos)
         << run.output;

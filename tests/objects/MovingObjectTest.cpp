@@ -49,6 +49,8 @@ public:
 // following the path shows), and its walkers step along their paths without meeting each other.
 class PathLocation : public TestLocation {
 public:
+    // The objects give their paths back while this location can still take them.
+    ~PathLocation() override { objects.Clear(); }
     bool WalkAreaLinked() const override { return linked; }
     PathView* NewPath(int capacity) override {
         ++livePaths;

@@ -193,8 +193,9 @@ TEST(ToDestroy, HologramLimit) {
     EXPECT_TRUE(object->UnlinkHologram(made[1]));
     EXPECT_EQ(made[1]->link.source, nullptr);
     EXPECT_FALSE(object->UnlinkHologram(made[1]));
+    const auto oldestId = made[0]->id;
     location.objects.Remove(object, true);
-    EXPECT_EQ(location.objects.Get(made[0]->id), nullptr) << "removing the object removes its holograms";
+    EXPECT_EQ(location.objects.Get(oldestId), nullptr) << "removing the object removes its holograms";
     objectHooks.newHologram = nullptr;
     hologramLinkOf = nullptr;
 }

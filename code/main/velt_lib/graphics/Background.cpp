@@ -325,10 +325,12 @@ TileDataStatus ReadTileData(DataStream* stream, int32_t tx, int32_t ty, TileData
     if (int64_t{h.tilesX} != (int64_t{h.width} + h.tx - 1) / h.tx ||
         int64_t{h.tilesY} != (int64_t{h.height} + h.ty - 1) / h.ty)
         return TileDataStatus::kInvalid;
-    int64_t recordSize = int64_t{h.tx} * h.ty * 4 + kTileRecordHeaderSize;
-    int64_t bytes = recordSize * h.tilesX * h.tilesY;
-    if (recordSize > INT32_MAX || bytes > int64_t{stream->Size()} - kTileDataHeaderSize)
+    // Compared by division first: the product of a tile size and counts from the file can overflow.
+    const int64_t recordSize = int64_t{h.tx} * h.ty * 4 + kTileRecordHeaderSize;
+    const int64_t available = int64_t{stream->Size()} - kTileDataHeaderSize;
+    if (recordSize > INT32_MAX || available < 0 || int64_t{h.tilesX} * h.tilesY > available / recordSize)
         return TileDataStatus::kInvalid;
+    const int64_t bytes = recordSize * h.tilesX * h.tilesY;
     pRecords->resize(static_cast<size_t>(bytes));
     stream->Read(pRecords->data(), static_cast<int>(bytes));
     if (stream->GetError() != kStreamOk) {

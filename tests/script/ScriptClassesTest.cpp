@@ -47,8 +47,7 @@ void BuildTestClass() {
     r.AddParam(kScriptVector);
     r.AddParamAlt(kScriptString);
     r.AddMethod("optionalText", Record);
-    r.AddParam(kScriptString);
-    r.AddParamAlt(kScriptNone);
+    r.AddOptionalParam(kScriptString);
     r.AddMethod("withDefault", Record);
     r.AddParam(kScriptInt, ScriptCell::Int(1));
     r.AddMethod("intOrFloat", Record);

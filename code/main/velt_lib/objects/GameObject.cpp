@@ -135,14 +135,9 @@ bool ScriptPointArg(const ScriptValues& params, int i, int arg1, int arg2, Vecto
     return true;
 }
 
-void AddOptionalScriptParam(int16_t type) {
-    scriptClasses.AddParam(type);
-    scriptClasses.AddParamAlt(kScriptNone);
-}
-
 void AddHandlerMethod(const char* name, MethodCallback callback) {
     scriptClasses.AddMethod(name, callback);
-    AddOptionalScriptParam(kScriptString);
+    scriptClasses.AddOptionalParam(kScriptString);
     scriptClasses.AddParam(kScriptInt, ScriptCell::Int(0));
 }
 
@@ -192,8 +187,7 @@ void RegisterGameObjectMethods() {
     ScriptClassRegistry& r = scriptClasses;
     gameObjectScriptClass = r.BeginClass();
     r.AddMethod("hide", Hide);
-    r.AddParam(kScriptString);
-    r.AddParamAlt(kScriptNone);
+    r.AddOptionalParam(kScriptString);
     r.AddMethod("reveal", Reveal);
     r.AddMethod("place", PlaceAt);
     r.AddParam(kScriptVector);
@@ -205,12 +199,10 @@ void RegisterGameObjectMethods() {
     r.AddMethod("pos", Pos);
     r.AddResult(kScriptVector);
     r.AddMethod("capacity", Capacity);
-    r.AddParam(kScriptInt);
-    r.AddParamAlt(kScriptNone);
+    r.AddOptionalParam(kScriptInt);
     r.AddResult(kScriptInt);
     r.AddMethod("active", Active);
-    r.AddParam(kScriptInt);
-    r.AddParamAlt(kScriptNone);
+    r.AddOptionalParam(kScriptInt);
     r.AddResult(kScriptInt);
     r.AddMethod("isType", IsType);
     r.AddParam(kScriptString);

@@ -122,7 +122,6 @@ bool ScriptPointArg(const ScriptValues& params, int i, int arg1, int arg2, Vecto
 
 // Method-table shorthands: a parameter that may also be missing or nil; a method that sets a handler (a
 // function name or nothing, then a one-shot integer, 0 by default); and the handler such a method sets.
-void AddOptionalScriptParam(int16_t type);
 void AddHandlerMethod(const char* name, MethodCallback callback);
 void SetHandlerFromArgs(EventHandler& handler, const ScriptValues& params);
 

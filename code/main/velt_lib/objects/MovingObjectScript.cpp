@@ -93,10 +93,10 @@ void RegisterMovingObjectMethods() {
     AddHandlerMethod("evOnStopMoving", EvOnStopMoving);
     AddHandlerMethod("evOnUpdateMoving", EvOnUpdateMoving);
     r.AddMethod("movingSpeed", MovingSpeed);
-    AddOptionalScriptParam(kScriptFloat);
+    r.AddOptionalParam(kScriptFloat);
     r.AddResult(kScriptFloat);
     r.AddMethod("stopMovingOnEnd", StopMovingOnEnd);
-    AddOptionalScriptParam(kScriptInt);
+    r.AddOptionalParam(kScriptInt);
     r.AddResult(kScriptInt);
     ScriptClassRegistry::SortMethods(movingObjectScriptClass);
 }

@@ -262,8 +262,7 @@ void RegisterObjectMethods() {
     r.AddMethod("name", Name);
     r.AddResult(kScriptString);
     r.AddMethod("nameVis", NameVis);
-    r.AddParam(kScriptString);
-    r.AddParamAlt(kScriptNone);
+    r.AddOptionalParam(kScriptString);
     r.AddResult(kScriptString);
     r.AddMethod("remove", Remove);
     r.AddMethod("update", UpdateOnce);
@@ -276,12 +275,10 @@ void RegisterObjectMethods() {
     r.AddMethod("setRenderHUD", SetRenderHud);
     r.AddParam(kScriptInt, ScriptCell::Int(1));
     r.AddMethod("persistent", Persistent);
-    r.AddParam(kScriptInt);
-    r.AddParamAlt(kScriptNone);
+    r.AddOptionalParam(kScriptInt);
     r.AddResult(kScriptInt);
     r.AddMethod("evOnRemove", EvOnRemove);
-    r.AddParam(kScriptString);
-    r.AddParamAlt(kScriptNone);
+    r.AddOptionalParam(kScriptString);
     r.AddMethod("type", Type);
     r.AddResult(kScriptString);
     r.AddMethod("file", File);

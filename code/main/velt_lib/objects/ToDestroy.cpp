@@ -399,8 +399,7 @@ void RegisterToDestroyMethods() {
     r.AddParam(kScriptFloat);
     r.AddMethod("delayDamage", DelayDamage);
     for (int i = 0; i < 5; ++i) r.AddParam(kScriptFloat);
-    r.AddParam(kScriptString);
-    r.AddParamAlt(kScriptNone);
+    r.AddOptionalParam(kScriptString);
     r.AddMethod("isAlive", IsAliveM);
     r.AddResult(kScriptInt);
     r.AddMethod("hologram", HologramM);

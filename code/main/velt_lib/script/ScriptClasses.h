@@ -110,6 +110,11 @@ public:
     void AddParam(int16_t type, const ScriptCell& defaultValue);
     void AddParamAlt(int16_t type);
     void AddParamAlt(int16_t type, const ScriptCell& defaultValue);
+    // A parameter of the type that may also be left out.
+    void AddOptionalParam(int16_t type) {
+        AddParam(type);
+        AddParamAlt(kScriptNone);
+    }
     void AddResult(int16_t type);
     // Orders the methods by name without regard to case.
     static void SortMethods(ScriptClass* scriptClass);

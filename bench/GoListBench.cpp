@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "device_api/RenderDevice.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 #include "location/Location.h"
 #include "platform/window/Window.h"
 

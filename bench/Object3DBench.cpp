@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawGlobals.h"
-#include "graphics/RenderDevice.h"
 #include "models/CoreModel.h"
 #include "models/ModelInstance.h"
 #include "objects/GoList.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/RenderDevice.h"
+#include "device_api/RenderDevice.h"
 #include "platform/window/Window.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "anim/AnimCoreModel.h"
 #include "anim/AnimModel.h"
-#include "graphics/Vertex.h"
+#include "device_api/Vertex.h"
 #include "models/CoreModel.h"
 #include "models/ModelInstance.h"
 

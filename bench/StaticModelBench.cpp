@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "device_api/Vertex.h"
 #include "foundation/FileStream.h"
-#include "graphics/Vertex.h"
 #include "models/Mdl2.h"
 #include "models/ModelHooks.h"
 

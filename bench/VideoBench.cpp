@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/RenderDevice.h"
+#include "device_api/RenderDevice.h"
 #include "platform/video/VideoFile.h"
 #include "platform/window/Window.h"
 #include "support/AviFixtures.h"

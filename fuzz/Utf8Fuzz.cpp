@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/Utf8.h"
+#include "base/Utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text(data, data + size);

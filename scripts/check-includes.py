@@ -1,27 +1,43 @@
 #!/usr/bin/env python3
-"""Fails on any include that reaches upward: a library of code/main/Layers.txt including a header of a
-library above it (one it does not build on, directly or through others), and a test including what its
-folder's library does not build on (tests may also use the ports below everything). Lists each offending
-include as file:line and exits 1; exits 0 when there is none."""
+"""Fails on any include that reaches upward, in two passes over code/main/Layers.txt, where each library
+is one folder named like it.
+
+File pass: a library's file including a header of a library above it (one it does not build on, directly
+or through others), and a test including what its folder's library does not build on (tests may also use
+the ports below everything), also through the tests/support headers it includes.
+
+Folder pass: read by folder, no folder of code/main includes a folder whose library is above its own,
+no two folders include each other, and every folder holding sources is a library's (or a program's).
+
+Lists each offence and exits 1; exits 0 when there is none."""
 import os
 import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CODE = os.path.join(ROOT, "code", "main")
+TESTS = os.path.join(ROOT, "tests")
 INCLUDE_ROOTS = [CODE, os.path.join(CODE, "velt_lib")]
 # Ports every test may use besides what its library builds on: windows, files, the real render device.
 TEST_PORTS = {"base", "platform", "device_api", "render_device"}
+# Program folders and the library each program is built on.
+PROGRAMS = {"veltrane": "app", "lua4/run": "lua4"}
+INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
 
 
 def read_layers():
-    layers = []  # (name, [paths], [deps]) lowest first
+    layers = []  # (name, folder, [deps]) lowest first
     with open(os.path.join(CODE, "Layers.txt"), encoding="utf-8") as table:
         for line in table:
             if not re.match(r"^[a-z0-9_]+ *\|", line):
                 continue
-            name, paths, deps = (field.strip() for field in line.rstrip("\n").split("|"))
-            layers.append((name, paths.split(), deps.split()))
+            fields = [field.strip() for field in line.rstrip("\n").split("|")]
+            if len(fields) != 3 or len(fields[1].split()) != 1:
+                sys.exit(f"Layers.txt: '{line.strip()}' must be: name | one folder | libraries it builds on")
+            name, folder, deps = fields
+            if os.path.basename(folder) != name:
+                sys.exit(f"Layers.txt: library {name} lives in {folder}; its folder must be named {name}")
+            layers.append((name, folder, deps.split()))
     return layers
 
 
@@ -41,14 +57,16 @@ def closure(layers):
     return result
 
 
-def owner_of(rel, layers):
-    """The library whose most specific path names rel (a path below code/main), or None."""
-    best, best_len = None, -1
-    for name, paths, _ in layers:
-        for p in paths:
-            if (rel == p or rel.startswith(p + "/")) and len(p) > best_len:
-                best, best_len = name, len(p)
-    return best
+def folder_of(rel, layers):
+    """The library or program folder holding rel (a path below code/main), and its library; (None, None)
+    when no library's folder holds it."""
+    for prog, lib in PROGRAMS.items():
+        if rel.startswith(prog + "/"):
+            return prog, lib
+    for name, folder, _ in layers:
+        if rel.startswith(folder + "/"):
+            return folder, name
+    return None, None
 
 
 def resolve(include, including_dir):
@@ -57,6 +75,14 @@ def resolve(include, including_dir):
         if os.path.isfile(path) and path.startswith(CODE + os.sep):
             return os.path.relpath(path, CODE)
     return None
+
+
+def includes(path):
+    with open(path, encoding="utf-8", errors="replace") as source:
+        for number, line in enumerate(source, 1):
+            m = INCLUDE.match(line)
+            if m:
+                yield number, m.group(1)
 
 
 def sources(top):
@@ -71,45 +97,75 @@ def main():
     below = closure(layers)
     offences = []
 
-    def check(path, module, allowed):
-        with open(path, encoding="utf-8", errors="replace") as source:
-            for number, line in enumerate(source, 1):
-                m = re.match(r'\s*#\s*include\s*"([^"]+)"', line)
-                if not m:
-                    continue
-                target = resolve(m.group(1), os.path.dirname(path))
-                if target is None:
-                    continue
-                other = owner_of(target, layers)
-                if other is None or other == module or other in allowed:
-                    continue
-                offences.append(f"{os.path.relpath(path, ROOT)}:{number}: includes \"{m.group(1)}\" "
-                                f"({other}), which {module} does not build on")
-
+    # File pass over the engine and its ports.
+    edges = {}  # (from folder, to folder) -> first include seen, "file:line"
     for path in sources(CODE):
         rel = os.path.relpath(path, CODE)
-        module = owner_of(rel, layers)
-        if module is not None:
-            check(path, module, below[module])
-
-    tests = os.path.join(ROOT, "tests")
-    for path in sources(tests):
-        rel_dir = os.path.relpath(os.path.dirname(path), tests)
-        if rel_dir == "." or rel_dir.split("/")[0] == "support":
+        folder, module = folder_of(rel, layers)
+        if module is None:
+            offences.append(f"code/main/{rel}: lies in no library folder of code/main/Layers.txt")
             continue
-        module = "app" if rel_dir.split("/")[0] == "veltrane" else (
-            owner_of("velt_lib/" + rel_dir, layers) or owner_of(rel_dir, layers))
+        for number, include in includes(path):
+            target = resolve(include, os.path.dirname(path))
+            if target is None:
+                continue
+            to_folder, other = folder_of(target, layers)
+            if other is None:
+                continue
+            if to_folder != folder:
+                edges.setdefault((folder, to_folder), f"code/main/{rel}:{number}")
+            if other != module and other not in below[module]:
+                offences.append(f"code/main/{rel}:{number}: includes \"{include}\" ({other}), "
+                                f"which {module} does not build on")
+
+    # Folder pass: the same graph read by folder.
+    library_of_folder = {folder: name for name, folder, _ in layers}
+    library_of_folder.update(PROGRAMS)
+    for (a, b), where in sorted(edges.items()):
+        la, lb = library_of_folder[a], library_of_folder[b]
+        if lb != la and lb not in below[la]:
+            offences.append(f"folder {a} ({la}) includes folder {b} ({lb}), a library above it (first at {where})")
+        if (b, a) in edges and a < b:
+            offences.append(f"folders {a} and {b} include each other ({where}; {edges[(b, a)]})")
+
+    # Tests, following what the tests/support headers they include bring along.
+    def check_test(path, module, allowed, chain, seen):
+        for number, include in includes(path):
+            here = f"{os.path.relpath(path, ROOT)}:{number}"
+            if include.startswith("support/"):
+                header = os.path.join(TESTS, include)
+                if os.path.isfile(header) and header not in seen:
+                    seen.add(header)
+                    check_test(header, module, allowed, chain + [here], seen)
+                continue
+            target = resolve(include, os.path.dirname(path))
+            if target is None:
+                continue
+            _, other = folder_of(target, layers)
+            if other is None or other == module or other in allowed:
+                continue
+            through = "".join(f" (through {c})" for c in chain)
+            offences.append(f"{here}: includes \"{include}\" ({other}), which the {module} tests "
+                            f"do not build on{through}")
+
+    for path in sources(TESTS):
+        rel_dir = os.path.relpath(os.path.dirname(path), TESTS)
+        top = rel_dir.split("/")[0]
+        if rel_dir == "." or top == "support":
+            continue
+        module = "app" if top == "veltrane" else (
+            folder_of("velt_lib/" + rel_dir + "/x", layers)[1] or folder_of(rel_dir + "/x", layers)[1])
         if module is None:
             offences.append(f"{os.path.relpath(path, ROOT)}: no library of code/main/Layers.txt matches its folder")
             continue
-        check(path, module, below[module] | TEST_PORTS)
+        check_test(path, module, below[module] | TEST_PORTS, [], set())
 
     for offence in offences:
         print(offence)
     if offences:
-        print(f"check-includes: {len(offences)} upward include(s); the order is code/main/Layers.txt")
+        print(f"check-includes: {len(offences)} offence(s); the order is code/main/Layers.txt")
         return 1
-    print("check-includes: no upward include")
+    print("check-includes: no upward include, by file or by folder")
     return 0
 
 

@@ -10,7 +10,7 @@
 #include "foundation/Mouse.h"
 #include "graphics/Camera.h"
 #include "support/DrawFixture.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 
 struct Pixel2 {
     int x, y;

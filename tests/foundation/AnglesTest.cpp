@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/Utf8.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
-#include "foundation/Utf8.h"
 
 namespace {
 

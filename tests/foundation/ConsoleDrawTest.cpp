@@ -8,7 +8,7 @@
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
 #include "support/DeviceFixture.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "foundation/Console.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "foundation/KeyMap.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/Keyboard.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 
 namespace {
 

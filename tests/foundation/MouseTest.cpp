@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Mouse.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 
 namespace {
 

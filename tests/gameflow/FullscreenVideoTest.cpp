@@ -14,7 +14,7 @@
 #include "support/AviFixtures.h"
 #include "support/DrawFixture.h"
 #include "support/ScratchDirectory.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 
 namespace {
 

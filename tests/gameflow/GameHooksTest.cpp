@@ -16,7 +16,7 @@
 #include "support/GameTexts.h"
 #include "support/ImageFixtures.h"
 #include "support/ScriptTestFixture.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 
 TEST_F(ScriptTest, GameUpdateRunsUpdateThenTheTaskPass) {
     ASSERT_EQ(

@@ -19,7 +19,7 @@
 #include "support/DrawFixture.h"
 #include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 
 // The least object the camera traces: its kind bits and where it stands.
 class GameObject {

@@ -12,7 +12,7 @@
 #include "collision/PathBuffer.h"
 #include "foundation/Random.h"
 #include "location/Location.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 #include "support/WalkGrid.h"
 
 namespace {

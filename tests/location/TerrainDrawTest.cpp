@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "device_api/RenderDevice.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"

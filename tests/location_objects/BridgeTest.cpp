@@ -24,7 +24,7 @@
 #include "support/FuzzSeeds.h"
 #include "support/Mdl2Writer.h"
 #include "support/ScratchDirectory.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 
 using namespace mdl2test;
 

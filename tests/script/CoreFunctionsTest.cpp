@@ -7,7 +7,7 @@
 #include "foundation/Mouse.h"
 #include "script/CoreFunctions.h"
 #include "support/ScriptTestFixture.h"
-#include "support/SyntheticEvents.h"
+#include "support/SyntheticInput.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/RenderDevice.h"
+#include "device_api/RenderDevice.h"
 #include "platform/window/Window.h"
 
 namespace devtest {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 namespace mdl2test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/RenderDevice.h"
+#include "device_api/RenderDevice.h"
 
 namespace devtest {
 

@@ -5,10 +5,6 @@
 
 #include <cstring>
 
-#include "foundation/Keyboard.h"
-#include "foundation/Mouse.h"
-#include "platform/window/Window.h"
-
 namespace synthetic {
 
 inline SDL_Event Key(bool down, SDL_Scancode scancode, Uint16 mod = 0, bool repeat = false) {
@@ -55,20 +51,6 @@ inline SDL_Event Wheel(int dy, bool flipped = false, int dx = 0) {
     e.wheel.y = dy;
     e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
     return e;
-}
-
-// As the window's message handler passes an input event on.
-inline void Feed(const SDL_Event& event, Keyboard& keys = keyboard, Mouse& pointer = mouse) {
-    platform::WindowMessage message;
-    message.kind = platform::WindowMessageKind::kInput;
-    message.nativeEvent = &event;
-    keys.HandleMessage(message);
-    pointer.HandleMessage(message);
-}
-
-inline void Press(SDL_Scancode scancode, Keyboard& keys = keyboard, Uint16 mod = 0) {
-    Feed(Key(true, scancode, mod), keys);
-    Feed(Key(false, scancode, mod), keys);
 }
 
 }  // namespace synthetic

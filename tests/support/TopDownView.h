@@ -2,8 +2,8 @@
 // The device's view straight down on the origin from 50 units up, 90 degrees wide (it sees about 50 units
 // to each side at ground level): what the location tests cull against.
 
-#include "foundation/Math3D.h"
-#include "graphics/RenderDevice.h"
+#include "base/Math3D.h"
+#include "device_api/RenderDevice.h"
 
 inline void LookStraightDown(RenderDevice* device) {
     const float zNear = 3, zFar = 1000, w = 2 * zNear;

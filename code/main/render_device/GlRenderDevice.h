@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "graphics/RenderDevice.h"
+#include "device_api/RenderDevice.h"
 #include "render_device/GlFunctions.h"
 
 struct SDL_Window;

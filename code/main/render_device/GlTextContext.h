@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graphics/DeviceContext.h"
+#include "device_api/DeviceContext.h"
 #include "render_device/GlFunctions.h"
 
 typedef struct _TTF_Font TTF_Font;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/input/InputEvents.h"
+#include "platform/window/Window.h"
 #include "support/SyntheticEvents.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 
 PathResolver pathResolver;
 

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "foundation/Utf8.h"
+#include "base/Utf8.h"
 
 namespace platform {
 namespace {

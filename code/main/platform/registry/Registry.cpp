@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/Bitmap.h"
-#include "graphics/RenderDevice.h"
-#include "graphics/Vertex.h"
+#include "device_api/Bitmap.h"
+#include "device_api/RenderDevice.h"
+#include "device_api/Vertex.h"
 
 namespace dsound = platform::dsound;
 

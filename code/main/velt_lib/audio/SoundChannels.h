@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "audio/WaveReader.h"
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "platform/dsound/DirectSound.h"
 
 namespace platform {

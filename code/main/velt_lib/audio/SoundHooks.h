@@ -3,7 +3,7 @@
 // be null: the sound code then does without (no listening point: placed samples keep their volume
 // and pan).
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 struct SoundHooks {
     // The listening point (the focus point of the current location's camera) and the camera's view

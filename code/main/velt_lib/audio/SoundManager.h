@@ -15,7 +15,7 @@
 #include <mutex>
 
 #include "audio/SoundChannels.h"
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "platform/dsound/DirectSound.h"
 #include "platform/sync/Event.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "platform/files/PathResolver.h"
 
 SoundSystem soundSystem;

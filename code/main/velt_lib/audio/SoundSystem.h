@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 // One decoded WAV file, kept per set for reuse; identified by its name (compared without regard to case).
 class SoundBuffer {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "bindings/ModelBindings.h"
+#include "device_api/RenderDevice.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "base/Math3D.h"
 #include "collision/GrowArray.h"
 #include "collision/PathBuffer.h"
-#include "foundation/Math3D.h"
 
 class Background;
 class DataStream;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Math3D.h"
 #include "collision/GrowArray.h"
-#include "foundation/Math3D.h"
 
 class Area;
 class Background;

@@ -3,7 +3,7 @@
 // the view: the mouse in the full-screen projection coordinates picking works in, the point of a working
 // plane under it, and panning the background's view with the arrow keys.
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 class Background;
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "foundation/Memory.h"
 
 static_assert(sizeof(PathBuffer) % alignof(PathPoint) == 0, "points follow the header directly");

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/Math3D.h"
 #include "collision/PathBuffer.h"
-#include "foundation/Math3D.h"
 
 class PathPos {
 public:

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "models/MorphAnim.h"
 
 struct ParconList;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 // The engine's single-precision pi; degrees become radians as angle * kPi / 180.
 constexpr float kPi = 3.14159265358979f;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 // Requested video mode; the display-mode code reads it at bring-up and writes it back after a change.
 extern int videoWidth;

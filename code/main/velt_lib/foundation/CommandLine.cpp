@@ -1,6 +1,6 @@
 #include "foundation/CommandLine.h"
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 
 #include <cstdlib>
 #include <cstring>

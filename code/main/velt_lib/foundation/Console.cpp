@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device_api/DeviceContext.h"
+#include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "foundation/FileStream.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "graphics/DeviceContext.h"
-#include "graphics/RenderDevice.h"
 #include "platform/input/InputEvents.h"
 
 namespace {

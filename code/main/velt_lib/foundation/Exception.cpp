@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 
 Exception::Exception(int code_, const char* text) : code(code_) {
     if (text) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "foundation/CommandLine.h"
 #include "foundation/DataFile.h"
 #include "foundation/Log.h"

@@ -1,7 +1,7 @@
 #include "foundation/KeyMap.h"
 
+#include "base/CaseFold.h"
 #include "foundation/BinarySearch.h"
-#include "foundation/CaseFold.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
 

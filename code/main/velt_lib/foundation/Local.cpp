@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/CaseFold.h"
 #include "foundation/AppState.h"
-#include "foundation/CaseFold.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Log.h"

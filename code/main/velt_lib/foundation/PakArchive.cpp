@@ -6,7 +6,7 @@
 #include <new>
 #include <zlib.h>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "foundation/Log.h"
 #include "platform/files/PathResolver.h"
 

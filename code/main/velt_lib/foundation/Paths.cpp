@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "platform/files/PathResolver.h"
 
 namespace {

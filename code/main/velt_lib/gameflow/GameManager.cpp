@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "actors/Actors.h"
+#include "device_api/RenderDevice.h"
+#include "device_api/Vertex.h"
 #include "foundation/KeyMap.h"
 #include "foundation/Local.h"
 #include "foundation/Parcon.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
-#include "graphics/Vertex.h"
 #include "items/Items.h"
 #include "objects/Chest.h"
 #include "objects/GameObject.h"

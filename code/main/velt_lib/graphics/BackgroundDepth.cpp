@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Memory.h"
 #include "graphics/Background.h"
@@ -14,7 +15,6 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/Projection.h"
-#include "graphics/RenderDevice.h"
 #include "graphics/ScreenTiles.h"
 
 namespace {

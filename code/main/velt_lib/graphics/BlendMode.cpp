@@ -1,6 +1,6 @@
 #include "graphics/BlendMode.h"
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "platform/files/PathResolver.h"
 
 int32_t BlendModeFromName(const char* name) {

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/Angles.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Paths.h"
 #include "graphics/Background.h"
 #include "graphics/DescriptionFile.h"
-#include "graphics/RenderDevice.h"
 
 void MultiplyMatrix4x4(Matrix4* out, const Matrix4* a, const Matrix4* b) { *out = *a * *b; }
 

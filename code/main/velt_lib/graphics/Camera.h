@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 class DataStream;
 class RenderDevice;

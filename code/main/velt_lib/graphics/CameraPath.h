@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 struct PathPoint {
     float x = 0, y = 0, z = 0;

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
+#include "device_api/Vertex.h"
 #include "graphics/Projection.h"
-#include "graphics/Vertex.h"
 
 // The game camera's eye, for quads that turn to face it. Filled by the location layer; false (or no hook)
 // while no location is loaded, and the upright quads then draw nothing.

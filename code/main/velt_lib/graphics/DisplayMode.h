@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "graphics/RenderDevice.h"
+#include "device_api/RenderDevice.h"
 
 extern RenderDevice* renderDevice;  // null before SetDisplayMode and after ShutdownRenderDevice
 extern uint8_t stencilRequested;    // every mode set asks for a stencil buffer

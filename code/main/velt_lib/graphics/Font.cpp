@@ -5,13 +5,13 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "base/Utf8.h"
 #include "foundation/Angles.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Memory.h"
 #include "foundation/Paths.h"
 #include "foundation/TextMode.h"
-#include "foundation/Utf8.h"
 #include "graphics/BitmapFile.h"
 #include "graphics/DisplayMode.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Math3D.h"
-#include "graphics/Vertex.h"
+#include "base/Math3D.h"
+#include "device_api/Vertex.h"
 
 class DataStream;
 struct Bitmap;

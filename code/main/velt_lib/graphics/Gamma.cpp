@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 
 void GammaFader::SetValue(int index, float newValue, float seconds) {
     if (index < 0 || index >= kNumGammaValues) return;

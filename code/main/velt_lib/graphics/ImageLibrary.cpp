@@ -1,7 +1,7 @@
 #include "graphics/ImageLibrary.h"
 
+#include "base/CaseFold.h"
 #include "foundation/BinarySearch.h"
-#include "foundation/CaseFold.h"
 #include "foundation/Paths.h"
 #include "graphics/TextureCache.h"
 #include "platform/files/PathResolver.h"

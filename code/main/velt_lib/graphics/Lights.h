@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Math3D.h"
-#include "graphics/RenderDevice.h"
+#include "base/Math3D.h"
+#include "device_api/RenderDevice.h"
 
 // The engine's distance attenuation of a point light, 0..1: 0 beyond the range, else a0 + a1 f + a2 f^2
 // with f = 1 - distance / range. A light without a positive range lights nothing.

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/CaseFold.h"
 #include "foundation/BinarySearch.h"
-#include "foundation/CaseFold.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/Paths.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/Exception.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 class GameObject;  // the object model's; the camera only hands it on
 struct ParconList;

@@ -4,13 +4,13 @@
 #include <new>
 #include <string>
 
+#include "base/CaseFold.h"
+#include "device_api/RenderDevice.h"
 #include "foundation/BinarySearch.h"
-#include "foundation/CaseFold.h"
 #include "foundation/DataFile.h"
 #include "foundation/Memory.h"
 #include "graphics/BitmapFile.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 #include "platform/files/PathResolver.h"
 
 TextureCacheHooks textureCacheHooks;

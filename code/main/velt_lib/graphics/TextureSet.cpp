@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "device_api/RenderDevice.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 #include "graphics/TextureCache.h"
 
 namespace {

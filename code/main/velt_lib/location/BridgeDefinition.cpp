@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "foundation/Parcon.h"
 #include "graphics/DrawHelpers.h"
 #include "location/Location.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 class BridgeDef;
 class Location;

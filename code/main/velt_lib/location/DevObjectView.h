@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 class Location;
 

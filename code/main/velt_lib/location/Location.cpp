@@ -6,12 +6,12 @@
 #include <functional>
 #include <strings.h>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/Log.h"
 #include "foundation/PtrArray.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Lights.h"
-#include "graphics/RenderDevice.h"
 #include "graphics/TextureCache.h"
 #include "location/PlacedObject.h"
 #include "location/RectMesh.h"

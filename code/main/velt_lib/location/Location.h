@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Math3D.h"
 #include "collision/Area.h"
 #include "collision/PathPos.h"
-#include "foundation/Math3D.h"
 #include "location/BridgeDefinition.h"
 #include "location/BridgeView.h"
 #include "location/DevObjectView.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "location/Location.h"
 
 namespace {

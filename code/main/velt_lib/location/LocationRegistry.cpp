@@ -5,13 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "base/CaseFold.h"
+#include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
-#include "foundation/CaseFold.h"
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 #include "location/Location.h"
 #include "location/PlacedObject.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "base/Math3D.h"
 #include "collision/PathBuffer.h"
-#include "foundation/Math3D.h"
 #include "objects/LocationView.h"
 
 class Location;

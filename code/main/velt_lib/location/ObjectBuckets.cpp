@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "device_api/RenderDevice.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 #include "location/Location.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/Geometry.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 #include "location/Location.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 class Location;
 class SceneObject;

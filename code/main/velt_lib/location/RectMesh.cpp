@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device_api/RenderDevice.h"
+#include "device_api/Vertex.h"
 #include "foundation/Angles.h"
 #include "foundation/Geometry.h"
 #include "foundation/PtrArray.h"
@@ -11,8 +13,6 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Lights.h"
 #include "graphics/Projection.h"
-#include "graphics/RenderDevice.h"
-#include "graphics/Vertex.h"
 #include "location/Location.h"
 #include "models/BakedLight.h"
 #include "models/ModelCache.h"

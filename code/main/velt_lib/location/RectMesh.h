@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "location/TileTables.h"
 #include "models/Mdl2.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/Angles.h"
 #include "foundation/Geometry.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Lights.h"
-#include "graphics/RenderDevice.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "foundation/Random.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
-#include "graphics/RenderDevice.h"
 #include "location/Location.h"
 #include "location/TerrainVertex.h"
 #include "objects/Object3D.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 struct WaveRing {
     Vector3 start;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 enum AnimEventKind : int32_t {
     kEventStep = 1,

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "models/Mdl2.h"
 
 class DataStream;

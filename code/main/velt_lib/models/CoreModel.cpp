@@ -6,8 +6,8 @@
 
 #include "anim/AnimCoreModel.h"
 #include "anim/AnimModel.h"
+#include "base/CaseFold.h"
 #include "foundation/BinarySearch.h"
-#include "foundation/CaseFold.h"
 #include "foundation/Console.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "foundation/Parcon.h"
 #include "models/AnimEvent.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
 #include "graphics/DrawHelpers.h"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device_api/Vertex.h"
 #include "foundation/DataFile.h"
 #include "foundation/Geometry.h"
 #include "foundation/Log.h"
@@ -14,7 +15,6 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
-#include "graphics/Vertex.h"
 #include "models/ModelHooks.h"
 
 StaticModelHooks staticModelHooks;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "foundation/PtrArray.h"
 #include "graphics/Material.h"
 

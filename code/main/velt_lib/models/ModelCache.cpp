@@ -1,7 +1,7 @@
 #include "models/ModelCache.h"
 
+#include "base/CaseFold.h"
 #include "foundation/BinarySearch.h"
-#include "foundation/CaseFold.h"
 #include "models/Mdl2.h"
 
 ModelCache modelCache;

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "anim/AnimModel.h"
+#include "device_api/RenderDevice.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawGlobals.h"
 #include "graphics/Material.h"
 #include "graphics/Projection.h"
-#include "graphics/RenderDevice.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "models/ModelInstance.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/Math3D.h"
 #include "foundation/Geometry.h"
-#include "foundation/Math3D.h"
 #include "models/Mdl2.h"
 
 inline constexpr uint32_t kShadowColor = 0x4F000000;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "models/BakedLight.h"
 #include "models/ModelHooks.h"
 

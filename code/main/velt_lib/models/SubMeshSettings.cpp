@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/CaseFold.h"
 #include "foundation/Angles.h"
-#include "foundation/CaseFold.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "objects/GoList.h"

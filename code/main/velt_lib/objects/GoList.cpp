@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "foundation/Exception.h"
 #include "foundation/Local.h"
 #include "objects/GameObject.h"

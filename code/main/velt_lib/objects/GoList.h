@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "objects/StateRecord.h"
 
 class GameObject;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 class GameObject;
 class GoList;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "objects/Object3DState.h"
 #include "objects/ToDestroy.h"
 

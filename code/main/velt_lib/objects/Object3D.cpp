@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "anim/AnimModel.h"
+#include "device_api/RenderDevice.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
-#include "graphics/RenderDevice.h"
 #include "graphics/TextureCache.h"
 #include "models/CoreModel.h"
 #include "models/ModelInstance.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectEffects.h"
 

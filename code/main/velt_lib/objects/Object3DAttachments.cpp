@@ -5,8 +5,8 @@
 
 #include "anim/AnimModel.h"
 #include "audio/SoundSystem.h"
+#include "base/CaseFold.h"
 #include "foundation/AppState.h"
-#include "foundation/CaseFold.h"
 #include "foundation/Console.h"
 #include "foundation/Paths.h"
 #include "graphics/TextureCache.h"

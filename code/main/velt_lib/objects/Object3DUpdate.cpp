@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "device_api/RenderDevice.h"
+#include "device_api/Vertex.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "graphics/Background.h"
@@ -11,8 +13,6 @@
 #include "graphics/DrawGlobals.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
-#include "graphics/RenderDevice.h"
-#include "graphics/Vertex.h"
 #include "models/ModelInstance.h"
 #include "objects/LocationView.h"
 #include "objects/Object3D.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
+#include "device_api/RenderDevice.h"
 #include "foundation/Parcon.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 #include "objects/Chest.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"

@@ -1,10 +1,10 @@
 #include "objects/SceneObject.h"
 
+#include "device_api/RenderDevice.h"
+#include "device_api/Vertex.h"
 #include "foundation/Angles.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 #include "graphics/TextureCache.h"
-#include "graphics/Vertex.h"
 #include "objects/LocationView.h"
 
 bool MapIcon::SetTexture(const char* name) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/Parcon.h"
@@ -11,7 +12,6 @@
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
-#include "graphics/RenderDevice.h"
 #include "lua4/Lua4.h"
 #include "models/AnimEvent.h"
 #include "objects/GoList.h"

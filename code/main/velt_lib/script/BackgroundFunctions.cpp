@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/FileStream.h"
 #include "foundation/Memory.h"
 #include "graphics/Background.h"
@@ -11,7 +12,6 @@
 #include "graphics/Camera.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
-#include "graphics/RenderDevice.h"
 #include "graphics/ScreenTiles.h"
 #include "platform/files/PathResolver.h"
 #include "script/DrawFunctions.h"

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "foundation/Clock.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "graphics/DisplayMode.h"
-#include "graphics/RenderDevice.h"
 #include "platform/window/Window.h"
 #include "script/ScriptArgs.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device_api/RenderDevice.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
 #include "graphics/Projection.h"
-#include "graphics/RenderDevice.h"
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
 #include "script/ScriptArgs.h"

@@ -1,10 +1,10 @@
 #include "script/ScreenFunctions.h"
 
+#include "device_api/RenderDevice.h"
 #include "foundation/Clock.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
-#include "graphics/RenderDevice.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "script/ScriptArgs.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "lua4/Lua4.h"
 
 // Longest argument-error text; longer ones are cut.

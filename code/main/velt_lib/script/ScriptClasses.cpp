@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptHost.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "lua4/Lua4.h"
 
 // Value types as the method tables declare them.

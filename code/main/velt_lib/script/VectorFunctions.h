@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 #include "script/ScriptHost.h"
 
 std::span<const ScriptFunctionDef> VectorScriptFunctions();

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "foundation/Math3D.h"
-#include "graphics/Bitmap.h"
-#include "graphics/DeviceContext.h"
-#include "graphics/Vertex.h"
+#include "base/Math3D.h"
+#include "device_api/Bitmap.h"
+#include "device_api/DeviceContext.h"
+#include "device_api/Vertex.h"
 
 // ---- Records handed to the device ---------------------------------------------------------------
 

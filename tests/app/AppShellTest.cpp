@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "app/AppShell.h"
 #include "foundation/Clock.h"
-#include "foundation/app/AppShell.h"
 #include "lua4/Lua4.h"
 #include "script/ScriptHost.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 namespace {
 

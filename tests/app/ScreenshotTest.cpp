@@ -4,11 +4,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/AppShell.h"
+#include "app/TarnMain.h"
 #include "foundation/Console.h"
 #include "foundation/FileStream.h"
 #include "foundation/Memory.h"
-#include "foundation/app/AppShell.h"
-#include "foundation/app/TarnMain.h"
 #include "graphics/Background.h"
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"

@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/TarnMain.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
-#include "foundation/app/TarnMain.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 #include "support/CapturedLog.h"

@@ -1,4 +1,4 @@
-#include "foundation/CaseFold.h"
+#include "base/CaseFold.h"
 
 #include <algorithm>
 

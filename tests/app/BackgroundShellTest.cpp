@@ -5,11 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include "app/AppShell.h"
+#include "app/EngineHooks.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/Memory.h"
-#include "foundation/app/AppShell.h"
-#include "foundation/app/EngineHooks.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/ScreenTiles.h"

@@ -1,4 +1,4 @@
-#include "foundation/app/AppShell.h"
+#include "app/AppShell.h"
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/EngineHooks.h"
+#include "app/TarnMain.h"
 #include "audio/SoundSystem.h"
 #include "collision/PathBuffer.h"
 #include "effects/ClothFunctions.h"
@@ -25,8 +27,6 @@
 #include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
-#include "foundation/app/EngineHooks.h"
-#include "foundation/app/TarnMain.h"
 #include "gameflow/GameHooks.h"
 #include "graphics/Background.h"
 #include "graphics/Bitmap.h"

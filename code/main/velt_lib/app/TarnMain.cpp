@@ -1,4 +1,4 @@
-#include "foundation/app/TarnMain.h"
+#include "app/TarnMain.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,13 +7,13 @@
 #include <new>
 #include <string>
 
+#include "app/AppShell.h"
+#include "device_api/RenderDevice.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Log.h"
 #include "foundation/Mouse.h"
-#include "foundation/app/AppShell.h"
-#include "graphics/RenderDevice.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 #include "script/ScriptHost.h"

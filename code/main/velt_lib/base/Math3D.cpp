@@ -1,4 +1,4 @@
-#include "foundation/Math3D.h"
+#include "base/Math3D.h"
 
 #include <cmath>
 

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,8 +43,23 @@ public:
     GoList objects;
 };
 
+// The benchmark's model files live in a temporary folder of their own, removed when the program ends.
+struct ScratchFolder {
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-object3d-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
 void Write(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    if (std::filesystem::path(path).has_parent_path())
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -57,8 +74,8 @@ void WriteModel() {
     };
     std::string influences;
     for (int i = 0; i < 4; ++i) influences += " Influence 0 v " + std::to_string(10 + i) + " b 1 w 1.0 x 0\n";
-    Write("bench-object3d/m/c.raw.skl", "(Skeleton SkeletonName Body SkeletonId 7 BonesCount 2\n" + influences +
-                                            "(Bones\n" + bones("0 0 0", "0 0 0") + "))\n");
+    Write("m/c.raw.skl", "(Skeleton SkeletonName Body SkeletonId 7 BonesCount 2\n" + influences + "(Bones\n" +
+                             bones("0 0 0", "0 0 0") + "))\n");
     std::string mesh =
         "SubMeshCount 1\n(SubMesh id 0 VertexCount 4 FacesCount 2 Material TextureName s.tga none "
         "TextureCoordinateCount 1\n";
@@ -67,13 +84,13 @@ void WriteModel() {
         mesh += " (vertex v " + std::to_string(i) + " OryginalId " + std::to_string(10 + i) + " position " +
                 std::to_string(corners[i][0]) + " " + std::to_string(corners[i][1]) + " 0 normal 0 0 1 uv 0 0)\n";
     mesh += " (face vertices 0 1 2) (face vertices 0 2 3))\n";
-    Write("bench-object3d/m/q.raw.msh", mesh);
-    Write("bench-object3d/m/move.raw.anm",
+    Write("m/q.raw.msh", mesh);
+    Write("m/move.raw.anm",
           "(Animation duration 1 SkeletonName Body SkeletonId 7 Frames 2 BonesCount 2\n"
           " (Frame time 0\n" +
               bones("0 0 0", "0 0 0") + ")\n (Frame time 1\n" + bones("1 0 0", "0 0 0") + "))\n");
-    Write("bench-object3d/m/c.mdl", "(skeleton c.raw.skl)\n(mesh q.raw.msh)\n(animation move.raw.anm move)\n");
-    Write("bench-object3d/thing.object3d", "(model \"m\\\\c.mdl\") (standardAnim \"move\")\n");
+    Write("m/c.mdl", "(skeleton c.raw.skl)\n(mesh q.raw.msh)\n(animation move.raw.anm move)\n");
+    Write("thing.object3d", "(model \"m\\\\c.mdl\") (standardAnim \"move\")\n");
 }
 
 struct Scene {
@@ -93,8 +110,9 @@ Scene& GetScene() {
         if (!window) return false;
         SetDisplayMode(window, false);
         if (!renderDevice) return false;
+        static ScratchFolder folder;
+        std::filesystem::current_path(folder.path);
         WriteModel();
-        std::filesystem::current_path("bench-object3d");
         scene.cache.Init();
         coreModelCache = &scene.cache;
         const float zNear = 3;

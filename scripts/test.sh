@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the layout and include-order checks, the fuzz targets on their
 # seed corpora within one time budget (clang with AddressSanitizer and UndefinedBehaviorSanitizer; see
-# scripts/fuzz.sh), then the whole GoogleTest suite through CTest.
+# scripts/fuzz.sh), then the whole GoogleTest suite through CTest; last, that the run left the work tree as
+# it found it (tests and benchmarks write only under the build tree or a temporary folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tree_before=$(git status --porcelain --untracked-files=all 2>/dev/null || true)
 bash scripts/setup.sh
 jobs=$(nproc)
 
@@ -18,5 +20,14 @@ if compgen -G "fuzz/*Fuzz.cpp" >/dev/null; then
   bash scripts/fuzz.sh
 fi
 
-cd build
-ctest --output-on-failure -j"$jobs"
+(cd build && ctest --output-on-failure -j"$jobs")
+
+# Silent when clean, so that CTest's summary stays the last thing printed.
+if git rev-parse --git-dir >/dev/null 2>&1; then
+  made=$(comm -13 <(sort <<<"$tree_before") <(git status --porcelain --untracked-files=all | sort))
+  if [ -n "$made" ]; then
+    echo "test: the run changed the work tree; tests and benchmarks write only under the build tree or a temporary folder:"
+    echo "$made"
+    exit 1
+  fi
+fi

@@ -116,7 +116,10 @@ function Render()
     elseif title.shown.prompt and mod(floor(currentTime * 2), 2) == 0 then
         DrawCentred(title.smallFont, 80, RGBA(1, 1, 1), Text("title.prompt"))
     end
-    DrawText(title.smallFont, {x = 16, y = 16, z = 0}, RGBA(0.6, 0.6, 0.7), Text("title.keys"))
+    -- The keys at the bottom right: the console writes its lines from the bottom left.
+    local keys = Text("title.keys")
+    local keysX = ScreenWidth() - 16 - GetTextWidth(title.smallFont, 0, keys)
+    DrawText(title.smallFont, {x = floor(keysX), y = 16, z = 0}, RGBA(0.6, 0.6, 0.7), keys)
     SetBlending("1 0")
     HUDEnd()
 end

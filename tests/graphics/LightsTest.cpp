@@ -22,6 +22,8 @@ TEST(PointLightFactorTest, FallsFromFullToNothingAtTheRange) {
         {0, 1, 0.75f, 250, 250.0f / 3, 1},              // f = 2/3: exactly 1
         {0, 1, 0.75f, 250, 125, 0.5f + 0.75f * 0.25f},  // f = 0.5
         {0, 1, 0.75f, 250, 250, 0},                     // at the range
+        {0.25f, 1, 1, 100, 100, 0.25f},                 // exactly at the range: the constant term still
+        {0.25f, 1, 1, 100, 100.01f, 0},                 // only beyond it, nothing
         {0, 1, 0.75f, 250, 251, 0},                     // beyond it
         {-1, 0.5f, 0, 100, 10, 0},                      // below 0 gives 0
         {0.5f, 0, 0, 100, 99, 0.5f},                    // constant inside the range

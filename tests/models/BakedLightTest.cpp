@@ -177,7 +177,7 @@ TEST(BakedLightBlock, SizesAreCheckedBeforeUse) {
     }
 }
 
-TEST(BakedLightFuzzSeeds, BlocksForTheGeneratedModels) {
+TEST(BakedLightFuzzSeeds, BlocksForTheGeneratedModelsReadAsExpected) {
     // The fuzz target's first byte is the mesh count of its generated model (4 vertices a mesh).
     ByteWriter block;
     block.I32(2);
@@ -185,5 +185,24 @@ TEST(BakedLightFuzzSeeds, BlocksForTheGeneratedModels) {
         block.I32(16);
         for (int k = 0; k < 4; ++k) block.U32(0xFF808080);
     }
-    WriteFuzzSeeds("BakedLightFuzz", {std::string(1, '\2') + block.bytes, std::string(1, '\0') + std::string(4, '\0')});
+    const std::vector<std::string> seeds = {std::string(1, '\2') + block.bytes,
+                                            std::string(1, '\0') + std::string(4, '\0')};
+
+    // Each seed reads for its model as the target reads it: the grey block whole, the empty one as nothing.
+    auto read = [](const std::string& seed, std::vector<int32_t>* sizes) {
+        auto model = MakeModel(seed[0]);
+        FileStream stream;
+        stream.OpenMemory(seed.data() + 1, static_cast<int>(seed.size() - 1));
+        auto colours = ReadBakedLight(&stream, *model, sizes);
+        EXPECT_EQ(stream.Tell(), static_cast<int>(seed.size() - 1)) << "the block is read to its end";
+        return colours;
+    };
+    std::vector<int32_t> sizes;
+    auto grey = read(seeds[0], &sizes);
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(*grey, (BakedColours{std::vector<uint32_t>(4, 0xFF808080), std::vector<uint32_t>(4, 0xFF808080)}));
+    EXPECT_EQ(sizes, (std::vector<int32_t>{16, 16}));
+    EXPECT_EQ(read(seeds[1], nullptr), nullptr);
+
+    WriteFuzzSeeds("BakedLightFuzz", seeds);
 }

@@ -94,7 +94,7 @@ TEST(Mdl2Load, BadCountsGiveTheEmptyModel) {
         size_t extraBytes;
     };
     const Case cases[] = {
-        {"more than 65535 vertices", 65536, 0, 0, 1, 65536 * 28},
+        {"more than 65536 vertices", 65537, 0, 0, 1, 65537 * 28},
         {"more than four UV sets", 1, 0, 5, 1, 64},
         {"negative vertices", -1, 0, 0, 1, 0},
         {"negative indices", 1, -3, 0, 1, 32},
@@ -119,6 +119,20 @@ TEST(Mdl2Load, BadCountsGiveTheEmptyModel) {
         EXPECT_EQ(model.meshCount, 0) << c.what;
         EXPECT_NE(log.written.find("MDL2"), std::string::npos) << c.what;
     }
+}
+
+// 16-bit indices address 65,536 vertices: a mesh of exactly that many loads, its last vertex reachable.
+TEST(Mdl2Load, AMeshOf65536VerticesLoads) {
+    MeshSpec m = Triangle("t.tga", {0, 0, 0}, {1, 1, 1});
+    m.positions.resize(65536);
+    for (size_t k = 0; k < m.positions.size(); ++k) m.positions[k] = {static_cast<float>(k), 0, 0};
+    m.indices = {0, 1, 65535};
+    Mdl2Model model;
+    ASSERT_TRUE(ReadBytes(model, WriteMdl2({m})));
+    ASSERT_EQ(model.meshCount, 1);
+    EXPECT_EQ(model.meshes[0].vertexCount, 65536);
+    EXPECT_EQ(model.meshes[0].indices[2], 65535);
+    EXPECT_FLOAT_EQ(model.meshes[0].positions[65535].x, 65535.0f);
 }
 
 TEST(Mdl2Load, AnIndexNamingNoVertexOrAWrongMagicGivesTheEmptyModel) {

@@ -131,6 +131,29 @@ TEST_F(GoListTest, NamesAreFoundWithoutRegardToCaseAndHiddenOnesApart) {
     EXPECT_EQ(list->FindActorByName("Guard"), guard);
 }
 
+// Each name index forgets the object removed, not its name: namesakes, hidden or not, are still found.
+TEST_F(GoListTest, RemovingAnObjectLeavesItsNamesakesFound) {
+    Probe* first = NewProbe("Twin");
+    Probe* second = NewProbe("twin");
+    Probe* hidden = NewProbe("TWIN");
+    list->Add(first);
+    list->Add(second);
+    list->Add(hidden);
+    list->Disable(hidden, "resting");
+
+    list->Remove(first, true);
+    EXPECT_EQ(list->FindId("twin"), second->id);
+    EXPECT_EQ(list->FindDisabledId("twin"), hidden->id);
+    list->Remove(second, true);
+    EXPECT_EQ(list->FindId("twin"), 0);
+    EXPECT_EQ(list->FindDisabledId("twin"), hidden->id);
+
+    list->Enable(hidden);
+    list->Remove(hidden, true);
+    EXPECT_EQ(list->FindId("twin"), 0);
+    EXPECT_EQ(list->FindDisabledId("twin"), 0);
+}
+
 TEST_F(GoListTest, NameIndexReusesEmptiedEntriesOnceFull) {
     GoNameIndex index;
     std::vector<std::unique_ptr<Probe>> probes;

@@ -1,7 +1,7 @@
 #pragma once
 // Seed inputs for a fuzz target, checked by a test and written where the fuzzer finds them: into
-// $VELT_FUZZ_SEED_DIR when that is set (fuzz/<target>.seed.sh sets it), else under fuzz-corpus/<target>/ in
-// the working directory (the build tree).
+// $VELT_FUZZ_SEED_DIR when that is set (fuzz/<target>.seed.sh sets it), else under fuzz-corpus/<target>/ of
+// the tests' scratch folder in the build tree.
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchDirectory.h"
+
 inline void WriteFuzzSeeds(const char* target, const std::vector<std::string>& seeds) {
     const char* seedDir = std::getenv("VELT_FUZZ_SEED_DIR");
     const std::filesystem::path dir =
-        seedDir && *seedDir ? std::filesystem::path(seedDir) : std::filesystem::path("fuzz-corpus") / target;
+        seedDir && *seedDir ? std::filesystem::path(seedDir) : ScratchDirectory::Base() / "fuzz-corpus" / target;
     std::filesystem::create_directories(dir);
     for (size_t i = 0; i < seeds.size(); ++i) {
         const std::string name = std::string(target) + (i < 10 ? "-0" : "-") + std::to_string(i);

@@ -1,6 +1,7 @@
 #pragma once
-// A fresh directory under the build tree made the working directory for one test, removed afterwards.
-// Game paths are relative to the working directory, as in the game.
+// A fresh directory under the build tree ($VELT_TEST_SCRATCH, set by the tests' main; else the system's
+// temporary folder) made the working directory for one test, removed afterwards. Game paths are relative
+// to the working directory, as in the game.
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,9 @@ class ScratchDirectory {
 public:
     ScratchDirectory() {
         previous = std::filesystem::current_path();
-        std::string pattern = (previous / "scratch-XXXXXX").string();
+        const std::filesystem::path base = Base();
+        std::filesystem::create_directories(base);
+        std::string pattern = (base / "scratch-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
         path = pattern;
         std::filesystem::current_path(path);
@@ -31,6 +34,13 @@ public:
     }
 
     const std::filesystem::path& Path() const { return path; }
+
+    // Where scratch folders are made: never the folder the test program was started in.
+    static std::filesystem::path Base() {
+        const char* base = std::getenv("VELT_TEST_SCRATCH");
+        return base && *base ? std::filesystem::path(base)
+                             : std::filesystem::temp_directory_path() / "veltrane-test-scratch";
+    }
 
     // Writes a file (real path with "/"), making its folders.
     static void Write(const std::string& file, const std::string& bytes) {

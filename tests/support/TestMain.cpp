@@ -1,5 +1,5 @@
-// The main of every test program: tests run headless, and whatever they write to the settings or the
-// data home stays inside the build tree, never in the user's own folders.
+// The main of every test program: tests run headless, and whatever they write (settings, the data home,
+// scratch folders, fuzz seeds) stays inside the build tree, never in the user's own folders or the sources.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,9 +9,12 @@ int main(int argc, char** argv) {
     const std::string home = VELT_TEST_BINARY_DIR "/test-home";
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    // Scratch folders of the tests (ScratchDirectory, FuzzSeeds), whatever folder the program runs in.
+    setenv("VELT_TEST_SCRATCH", (home + "/scratch").c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("VELT_SOURCE_DIR", VELT_TEST_SOURCE_DIR, 0);
+    setenv("VELT_BUILD_DIR", VELT_TEST_BINARY_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -35,7 +35,7 @@ end
 )";
 
 TEST(DrawProgramTest, AScriptDrawsSavesTheScreenAndEndsTheProgram) {
-    const std::filesystem::path program = std::filesystem::current_path() / "bin" / "veltrane";
+    const std::filesystem::path program = VeltraneProgram();
     ScratchDirectory game;
     ScratchDirectory::Write("data/lua_scripts/_main.lua", kDrawingGame);
     WriteGameTexts();

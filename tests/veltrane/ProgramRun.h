@@ -24,6 +24,13 @@ struct ProgramRun {
     bool signalled = false;
 };
 
+// The program built beside the tests ($VELT_BUILD_DIR/bin/veltrane, set by the tests' main), whatever
+// folder the test runs in.
+inline std::filesystem::path VeltraneProgram() {
+    const char* build = std::getenv("VELT_BUILD_DIR");
+    return std::filesystem::path(build && *build ? build : ".") / "bin" / "veltrane";
+}
+
 using SignalCondition = std::function<bool(const std::string&, std::chrono::duration<double>)>;
 
 // program: the path of the program, run in folder (empty: this process's folder) with the variables of

@@ -39,8 +39,8 @@ ProgramRun RunProgram(const ProgramOptions& options) {
         std::this_thread::sleep_for(std::chrono::milliseconds(options.waitMs));
         return true;
     };
-    return RunProgramIn(fs::current_path() / "bin" / "veltrane", options.folder, options.args, options.environment,
-                        options.signals, markerSeen);
+    return RunProgramIn(VeltraneProgram(), options.folder, options.args, options.environment, options.signals,
+                        markerSeen);
 }
 
 ProgramRun RunUntilSignal(const fs::path& folder, const std::vector<std::string>& args, int signal) {

@@ -56,7 +56,7 @@ ProgramRun RunSoundGame(const std::filesystem::path& program,
 
 // SDL's "disk" audio driver records what the program played.
 TEST(SoundProgramTest, AScriptPlaysMusicThenALoopedSampleThatTheOutputRecords) {
-    const std::filesystem::path program = std::filesystem::current_path() / "bin" / "veltrane";
+    const std::filesystem::path program = VeltraneProgram();
     ScratchDirectory game;
     WriteSoundGame();
     const std::string recording = (game.Path() / "recording.raw").string();
@@ -92,7 +92,7 @@ TEST(SoundProgramTest, AScriptPlaysMusicThenALoopedSampleThatTheOutputRecords) {
 }
 
 TEST(SoundProgramTest, WithoutAnAudioDeviceTheGameRunsOnSilently) {
-    const std::filesystem::path program = std::filesystem::current_path() / "bin" / "veltrane";
+    const std::filesystem::path program = VeltraneProgram();
     ScratchDirectory game;
     WriteSoundGame();
     ProgramRun run =

@@ -116,7 +116,7 @@ ProgramRun RunGame(const std::filesystem::path& data, const char* player, std::v
                    const std::vector<std::pair<std::string, std::string>>& environment) {
     std::filesystem::create_directory_symlink(data, "data");
     ScratchDirectory::Write("play.lua", player);
-    const std::filesystem::path program = std::filesystem::current_path().parent_path() / "bin" / "veltrane";
+    const std::filesystem::path program = VeltraneProgram();
     std::vector<std::string> words = {"-window", "-size", "1024", "768", "-luamain", "play.lua"};
     words.insert(words.end(), args.begin(), args.end());
     return RunProgram(
@@ -171,6 +171,21 @@ TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
     };
     EXPECT_EQ(messagePixels(*first), 0);
     EXPECT_GT(messagePixels(*second), 400);
+
+    // The key hint stands at the bottom right, in its grey-blue, clear of the console's lines at the bottom
+    // left.
+    auto hintPixels = [&](const Bitmap& b, int x0, int x1) {
+        int n = 0;
+        for (int y = 700; y < kHeight; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t c = pixel(b, x, y);
+                const uint32_t r = c >> 16, g = (c >> 8) & 0xFF, bl = c & 0xFF;
+                n += r > 130 && r < 170 && g > 130 && g < 170 && bl > r + 12 && bl < 200;
+            }
+        return n;
+    };
+    EXPECT_GT(hintPixels(*first, kWidth / 2, kWidth), 100);
+    EXPECT_EQ(hintPixels(*first, 0, kWidth / 3), 0);
 
     // The ember flies the camera path: the centre of the bright pixels the picture does not have, above
     // the ground and away from the texts and the fire, moved between the shots.

@@ -48,8 +48,6 @@ double frameSteps = 0.2;
 const float fixedStepTime = 0.05f;
 double lastRenderClock = 0;
 
-PathBuffer* pathBuffer2 = nullptr;
-
 namespace {
 
 // The limits of one frame time, as the float constants they always were.
@@ -178,7 +176,6 @@ void AppInit(void* window, bool fullscreen) {
     mouse.SetPos(cursorX, cursorY, window);
 
     pathBuffer = NewPathBuffer(kSharedPathPoints);
-    pathBuffer2 = NewPathBuffer(1024);
     soundSystem.Init();
     GameInit();
     RegisterClothFunctions();
@@ -199,8 +196,7 @@ void AppShutdown() {
     GameShutdown();
     soundSystem.Shutdown();
     FreePathBuffer(pathBuffer);
-    FreePathBuffer(pathBuffer2);
-    pathBuffer = pathBuffer2 = nullptr;
+    pathBuffer = nullptr;
     background.Free();
     screen.Free();
     CloseScripting();

@@ -10,15 +10,12 @@
 namespace platform {
 struct WindowMessage;
 }
-struct PathBuffer;
 
 extern double frameTimeHistory[3];  // the last three clamped raw frame times, oldest first
 extern double lastFrameClock;
 extern double frameSteps;
 extern const float fixedStepTime;
 extern double lastRenderClock;
-
-extern PathBuffer* pathBuffer2;
 
 void AppInit(void* window, bool fullscreen);
 void AppShutdown();

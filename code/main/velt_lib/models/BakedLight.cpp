@@ -6,13 +6,10 @@
 #include "foundation/Angles.h"
 #include "foundation/DataStream.h"
 #include "graphics/DrawHelpers.h"
+#include "graphics/Lights.h"
 #include "models/ModelHooks.h"
 
-float PointLight::FactorAt(float distance) const {
-    if (!(distance <= range) || range <= 0) return 0.0f;
-    float f = 1.0f - distance / range;
-    return std::clamp(a0 + a1 * f + a2 * f * f, 0.0f, 1.0f);
-}
+float PointLight::FactorAt(float distance) const { return PointLightFactor(a0, a1, a2, range, distance); }
 
 float LightFactorByAngle(const Vector3& normal, const Vector3& lightDir, float dark, float bright) {
     float a = AngleBetween(normal, lightDir);

@@ -23,7 +23,7 @@ class LightManager;
 struct TextureEntry;
 
 inline constexpr int kMdl2MaxUvSets = 4;
-inline constexpr int kMdl2MaxVertices = 65535;  // indices are 16-bit
+inline constexpr int kMdl2MaxVertices = 65536;  // what 16-bit indices (0 to 65535) can address
 inline constexpr int kMdl2NameUnits = 64;
 inline constexpr int kMdl2HeaderBytes = 32;
 inline constexpr int kMdl2MeshHeaderBytes = 2 * kMdl2NameUnits + 24 + 16;

@@ -35,15 +35,16 @@ Letterbox FitLetterbox(int frameWidth, int frameHeight, int areaWidth, int areaH
     return box;
 }
 
+// Both ways a pixel is taken at its centre (twice the coordinate plus one, over twice the size), so a
+// frame pixel sent to the area comes back as itself wherever the frame is shown at least at its size.
 void AreaToFrame(const Letterbox& box, int* pX, int* pY) {
-    *pX = Rescale(int64_t{*pX} - box.x, box.width, box.frameWidth);
-    *pY = Rescale(int64_t{*pY} - box.y, box.height, box.frameHeight);
+    *pX = Rescale(2 * (int64_t{*pX} - box.x) + 1, 2 * int64_t{box.width}, box.frameWidth);
+    *pY = Rescale(2 * (int64_t{*pY} - box.y) + 1, 2 * int64_t{box.height}, box.frameHeight);
 }
 
 void FrameToArea(const Letterbox& box, int* pX, int* pY) {
-    // Twice the coordinate plus one: the centre of the pixel.
-    *pX = box.x + Rescale(2 * int64_t{std::clamp(*pX, 0, std::max(box.frameWidth - 1, 0))} + 1, 2 * int64_t{box.frameWidth},
-                          box.width);
-    *pY = box.y + Rescale(2 * int64_t{std::clamp(*pY, 0, std::max(box.frameHeight - 1, 0))} + 1,
-                          2 * int64_t{box.frameHeight}, box.height);
+    const int64_t x = std::clamp(*pX, 0, std::max(box.frameWidth - 1, 0));
+    const int64_t y = std::clamp(*pY, 0, std::max(box.frameHeight - 1, 0));
+    *pX = box.x + Rescale(2 * x + 1, 2 * int64_t{box.frameWidth}, box.width);
+    *pY = box.y + Rescale(2 * y + 1, 2 * int64_t{box.frameHeight}, box.height);
 }

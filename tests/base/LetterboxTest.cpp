@@ -13,9 +13,9 @@ TEST(LetterboxTest, TheFrameFillsOneSideOfTheAreaCentredWithItsAspectKept) {
         {1024, 768, 1280, 1024, 0, 32, 1280, 960},  // a taller area: bars above and below
         {1024, 768, 800, 480, 80, 0, 640, 480},     // smaller and wider: bars left and right
         {1024, 768, 1920, 1080, 240, 0, 1440, 1080},
-        {640, 480, 1366, 768, 171, 0, 1024, 768},   // an odd bar: the extra pixel goes right
-        {1000, 1, 10, 10, 0, 4, 10, 1},             // never thinner than a pixel; the odd row goes below
-        {1024, 768, 0, 768, 0, 0, 0, 0},            // nothing to show in
+        {640, 480, 1366, 768, 171, 0, 1024, 768},  // an odd bar: the extra pixel goes right
+        {1000, 1, 10, 10, 0, 4, 10, 1},            // never thinner than a pixel; the odd row goes below
+        {1024, 768, 0, 768, 0, 0, 0, 0},           // nothing to show in
         {0, 768, 1024, 768, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -34,9 +34,9 @@ TEST(LetterboxTest, AreaPointsMapToTheFramePixelUnderThemAndBarsToTheEdge) {
     struct Case {
         int areaX, areaY, frameX, frameY;
     } cases[] = {
-        {0, 32, 0, 0},         {1279, 991, 1023, 767}, {500, 332, 400, 240},  {501, 333, 401, 241},
-        {502, 334, 402, 242},  {503, 335, 402, 242},   {640, 5, 512, 0},      {640, 1020, 512, 767},
-        {-40, -40, 0, 0},      {5000, 5000, 1023, 767},
+        {0, 32, 0, 0},        {1279, 991, 1023, 767},  {500, 332, 400, 240}, {501, 333, 401, 241},
+        {502, 334, 402, 242}, {503, 335, 402, 242},    {640, 5, 512, 0},     {640, 1020, 512, 767},
+        {-40, -40, 0, 0},     {5000, 5000, 1023, 767},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.areaX << "," << c.areaY);
@@ -49,8 +49,8 @@ TEST(LetterboxTest, AreaPointsMapToTheFramePixelUnderThemAndBarsToTheEdge) {
 
 // Placing the cursor at a frame pixel puts it where the way back finds that pixel, scaled up or down.
 TEST(LetterboxTest, FramePointsGoToTheAreaAndBackToThemselves) {
-    for (const Letterbox& box : {FitLetterbox(1024, 768, 1280, 1024), FitLetterbox(640, 480, 1366, 768),
-                                 FitLetterbox(1024, 768, 1024, 768)}) {
+    for (const Letterbox& box :
+         {FitLetterbox(1024, 768, 1280, 1024), FitLetterbox(640, 480, 1366, 768), FitLetterbox(1024, 768, 1024, 768)}) {
         for (int fx = 0; fx < box.frameWidth; fx += 7) {
             int x = fx, y = fx * box.frameHeight / box.frameWidth;
             const int fy = y;

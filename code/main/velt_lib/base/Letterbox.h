@@ -4,8 +4,8 @@
 // positions back by the same rule, so both agree to the pixel.
 
 struct Letterbox {
-    int x = 0, y = 0;               // the frame's top left corner in the area
-    int width = 0, height = 0;      // its size there
+    int x = 0, y = 0;           // the frame's top left corner in the area
+    int width = 0, height = 0;  // its size there
     int frameWidth = 0, frameHeight = 0;
 };
 

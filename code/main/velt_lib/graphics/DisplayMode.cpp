@@ -67,18 +67,20 @@ void SetModeTheDisplayLacks(void* window, int level, uint32_t flags, ModeSearch 
     const platform::DesktopMode desktop = platform::GetDesktopMode();
     if (SetFirstScaledMode(window, level, flags)) {
         if (appLog)
-            appLog->Printf("SetDisplayMode() : full screen %dx%d cannot be set (%s): shown scaled on the desktop's full "
-                           "screen, %dx%d\n",
-                           videoWidth, videoHeight, why, desktop.width, desktop.height);
+            appLog->Printf(
+                "SetDisplayMode() : full screen %dx%d cannot be set (%s): shown scaled on the desktop's full "
+                "screen, %dx%d\n",
+                videoWidth, videoHeight, why, desktop.width, desktop.height);
         return;
     }
     platform::MakeNativeWindowWindowed(window, (desktop.width - videoWidth) / 2, (desktop.height - videoHeight) / 2,
                                        videoWidth, videoHeight);
     if (SetFirstMode(window, false, level, flags) != ModeSearch::kSet) return;
     if (appLog)
-        appLog->Printf("SetDisplayMode() : full screen %dx%d cannot be set (%s), nor the desktop's full screen: "
-                       "running in a window\n",
-                       videoWidth, videoHeight, why);
+        appLog->Printf(
+            "SetDisplayMode() : full screen %dx%d cannot be set (%s), nor the desktop's full screen: "
+            "running in a window\n",
+            videoWidth, videoHeight, why);
     // In a window the system's cursor is the player's, as with -window.
     platform::ShowSystemCursor(true);
     cursorShown = true;

@@ -420,7 +420,7 @@ bool GlRenderDevice::CreateMultisampleTarget(bool alpha) {
     bool complete = MakeFrame(0, alpha, &msaa.resolveFrame, &msaa.resolveColour, &msaa.resolveDepth) &&
                     MakeFrame(samples, alpha, &msaa.frame, &msaa.colour, &msaa.depth);
     if (!complete) {
-        // Drawing goes to the window, without antialiasing.
+        // Drawing goes on without antialiasing, to the window or the scaled frame.
         DestroyMultisampleTarget();
         return false;
     }

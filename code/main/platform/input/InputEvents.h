@@ -50,10 +50,10 @@ struct InputEvent {
     int numChars = 0;
     uint16_t chars[kMaxEventChars] = {};
 
-    // Mouse: the position in the pixels of the window's frame (client pixels unless the frame is shown
-    // scaled; not for the wheel), the button concerned (1 left, 2 right,
-    // 4 middle), the buttons held after a move (-1 when the event does not say), the wheel direction
-    // (+1 away from the user, -1 toward).
+    // Mouse: the position in the pixels of the window's frame (its client pixels unless the frame is
+    // shown scaled; not for the wheel), the button concerned (1 left, 2 right, 4 middle), the buttons
+    // held after a move (-1 when the event does not say), the wheel direction (+1 away from the user, -1
+    // toward).
     int x = 0, y = 0;
     int button = 0;
     int heldButtons = -1;

@@ -18,6 +18,8 @@ pkg_check_modules(CAL3D REQUIRED IMPORTED_TARGET cal3d)
 if(NOT VELT_FUZZ)
   # The sound tests encode their Ogg Vorbis fixtures.
   pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+  # The desktop test of the program looks at an X server's screen and clicks on it (XTest).
+  pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)
   # The image tests make their foreign pictures with ImageMagick's convert at run time (package

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format python3 git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
-  libgl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libglx-mesa0 mesa-utils xvfb xauth
+  libgl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libglx-mesa0 mesa-utils xvfb xauth libxtst-dev
   zlib1g-dev libjpeg62-turbo-dev locales
   liblua5.1-0-dev libboost-context-dev
   libopenal-dev libalut-dev libvorbis-dev

@@ -1,15 +1,18 @@
 #include "graphics/DisplayMode.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
+#include "support/CapturedLog.h"
 #include "support/DeviceFixture.h"
 #include "support/RecordingDevice.h"
 
@@ -50,13 +53,20 @@ protected:
     }
 
     // Brings the device up through a recorder.
-    RecordingDevice* BringUp(bool fullscreen) {
+    RecordingDevice* BringUp(bool fullscreen, bool refuseScaled = false) {
         RenderDevice* pReal = nullptr;
         CreateRenderDevice(&pReal);
         auto* pRecorder = new RecordingDevice(pReal);
+        pRecorder->refuseScaled = refuseScaled;
         renderDevice = pRecorder;
         SetDisplayMode(window, fullscreen);
         return pRecorder;
+    }
+
+    // The frame point the window gives for a client point.
+    std::pair<int, int> FramePoint(int x, int y) {
+        platform::ClientToFramePoint(window, &x, &y);
+        return {x, y};
     }
 
     static int32_t ModeIndex(uint32_t w, uint32_t h, uint32_t bits) {
@@ -134,15 +144,105 @@ TEST_F(DisplayModeTest, FullScreenBringUpSetsTheModeAndHidesTheCursor) {
     EXPECT_TRUE(cursorShown);
 }
 
-TEST_F(DisplayModeTest, NoModeOfTheWantedSizeIsFatal) {
+// A full-screen mode the display does not offer is shown scaled on the desktop's full screen, and the
+// window gives mouse positions in the mode's pixels; where the window system will not give the desktop's
+// full screen either, the mode gets a centred window. The log says which and why; the settings keep what
+// the player chose.
+TEST_F(DisplayModeTest, AModeTheDisplayLacksIsShownScaledElseInAWindow) {
+    ASSERT_TRUE(WriteVideoSettings(1234, 567, 32, 0));
     videoWidth = 1234;
     videoHeight = 567;
+    {
+        CapturedLog log;
+        RecordingDevice* pDevice = BringUp(true);
+        ASSERT_FALSE(pDevice->calls.empty());
+        EXPECT_EQ(pDevice->calls[0], "scaled 1234x567");  // no mode of the list was tried: none has that size
+        EXPECT_EQ(pDevice->scaled, 1);
+        EXPECT_EQ(pDevice->mode, -1);
+        EXPECT_EQ(pDevice->width, 1234);
+        EXPECT_EQ(pDevice->height, 567);
+        EXPECT_FALSE(cursorShown);
+        EXPECT_NE(log.written.find("SetDisplayMode() : full screen 1234x567 cannot be set (the display offers no "
+                                   "such mode): shown scaled on the desktop's full screen"),
+                  std::string::npos)
+            << log.written;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(window), &w, &h);
+        // The frame is wider than the window: bars above and below, which give the frame's edge rows.
+        const int step = 1234 / w + 1;  // frame pixels per window pixel, at most
+        const auto [topX, topY] = FramePoint(w / 2, 0);
+        const auto [bottomX, bottomY] = FramePoint(w - 1, h - 1);
+        const auto [cx, cy] = FramePoint(w / 2, h / 2);
+        EXPECT_EQ(topY, 0);
+        EXPECT_EQ(bottomY, 566);
+        EXPECT_NEAR(bottomX, 1233, step);
+        EXPECT_NEAR(topX, 617, step);
+        EXPECT_NEAR(cx, 617, step);
+        EXPECT_NEAR(cy, 283, step);
+        ShutdownRenderDevice();
+        EXPECT_EQ(FramePoint(w - 1, h - 1), std::make_pair(w - 1, h - 1));  // the window's own pixels again
+    }
+    {
+        CapturedLog log;
+        RecordingDevice* pDevice = BringUp(true, true);
+        // Every adapter level was asked for the scaled frame, then the first for a window.
+        const std::vector<std::string> expected = {"scaled 1234x567", "scaled 1234x567", "scaled 1234x567", "mode -1"};
+        ASSERT_GE(pDevice->calls.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(pDevice->calls.begin(), pDevice->calls.begin() + 4), expected);
+        EXPECT_EQ(pDevice->scaled, 0);
+        EXPECT_TRUE(cursorShown);
+        EXPECT_NE(log.written.find("SetDisplayMode() : full screen 1234x567 cannot be set (the display offers no "
+                                   "such mode), nor the desktop's full screen: running in a window"),
+                  std::string::npos)
+            << log.written;
+        auto* pWindow = static_cast<SDL_Window*>(window);
+        EXPECT_EQ(SDL_GetWindowFlags(pWindow) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS), 0u);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(pWindow, &w, &h);
+        EXPECT_EQ(w, 1234);
+        EXPECT_EQ(h, 567);
+        EXPECT_EQ(FramePoint(1000, 500), std::make_pair(1000, 500));
+    }
+    int w = 0, h = 0, bits = 0, fsaa = -1;
+    ASSERT_TRUE(ReadVideoSettings(&w, &h, &bits, &fsaa));
+    EXPECT_EQ(w, 1234);
+    EXPECT_EQ(h, 567);
+}
+
+// "Could not set video mode." stays for a start where no window of any kind can be had.
+TEST_F(DisplayModeTest, NoWindowOfAnyKindIsFatal) {
     try {
-        BringUp(true);
+        RenderDevice* pReal = nullptr;
+        CreateRenderDevice(&pReal);
+        renderDevice = new RecordingDevice(pReal);
+        SetDisplayMode(nullptr, true);
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.message, "Could not set video mode.");
     }
+}
+
+// A change that keeps the window (mode -1, here switching antialiasing on) keeps a scaled frame at its
+// size, and the settings get that size, not the desktop's; a mode of the list leaves it.
+TEST_F(DisplayModeTest, AScaledFrameStaysThroughAChangeThatKeepsTheWindow) {
+    videoWidth = 1234;
+    videoHeight = 567;
+    RecordingDevice* pDevice = BringUp(true);
+    ASSERT_EQ(pDevice->scaled, 1);
+    ASSERT_TRUE(ChangeDisplayMode(-1, true, false));
+    EXPECT_EQ(pDevice->scaled, 1);
+    EXPECT_EQ(pDevice->width, 1234);
+    EXPECT_NE(pDevice->rasterCaps & kRasterCapsAntialiasSortIndependent, 0u);
+    int w = 0, h = 0, bits = 0, fsaa = -1;
+    ASSERT_TRUE(ReadVideoSettings(&w, &h, &bits, &fsaa));
+    EXPECT_EQ(w, 1234);
+    EXPECT_EQ(h, 567);
+    EXPECT_EQ(fsaa, 1);
+
+    ASSERT_TRUE(ChangeDisplayMode(ModeIndex(640, 480, 32), false, false));
+    EXPECT_EQ(pDevice->scaled, 0);
+    EXPECT_EQ(pDevice->width, 640);
+    EXPECT_EQ(FramePoint(20, 30), std::make_pair(20, 30));
 }
 
 TEST_F(DisplayModeTest, FindDisplayModeByLevelSizeAndDepth) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "foundation/AppState.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
+#include "graphics/DisplayMode.h"
 #include "script/CoreFunctions.h"
 #include "support/ScriptTestFixture.h"
 #include "support/SyntheticInput.h"
@@ -139,6 +141,23 @@ TEST_F(CoreFunctionsTest, MessageBoxJoinsItsArgumentsAndResetsInput) {
     EXPECT_NE(shown.find("LUA Message: 12x"), std::string::npos) << shown;
     ExpectGlobals({{"r", "0"}, {"a", "nil"}});
     EXPECT_EQ(quitState, 0);
+
+    // Full screen, a display mode's or the desktop's with the game scaled on it, shows no box at all.
+    RenderDevice* pDevice = nullptr;
+    CreateRenderDevice(&pDevice);
+    ASSERT_NE(pDevice, nullptr);
+    renderDevice = pDevice;
+    for (auto [mode, scaled] : {std::pair<int32_t, uint8_t>{0, 0}, {-1, 1}}) {
+        pDevice->mode = mode;
+        pDevice->scaled = scaled;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(Run("r = MsgBox(\"full\")\n"), 0) << ErrorLog();
+        shown = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown.find("LUA Message"), std::string::npos) << shown;
+        ExpectGlobals({{"r", "nil"}});
+    }
+    renderDevice = nullptr;
+    pDevice->Release();
 }
 
 TEST(ParseKeyArg, TakesNamesAndPunctuation) {

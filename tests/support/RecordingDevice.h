@@ -25,6 +25,11 @@ public:
         calls.push_back("mode " + std::to_string(m));
         return Synced(pInner->SetDisplayMode(w, a, m, f));
     }
+    int32_t SetScaledDisplayMode(void* w, AdapterInfo* a, int32_t width, int32_t height, uint32_t f) override {
+        calls.push_back("scaled " + std::to_string(width) + "x" + std::to_string(height));
+        if (refuseScaled) return 2;
+        return Synced(pInner->SetScaledDisplayMode(w, a, width, height, f));
+    }
     bool GetInterface(uint32_t id, void** pp) override { return pInner->GetInterface(id, pp); }
     void WindowResized(int32_t w, int32_t h) override { pInner->WindowResized(w, h), Sync(); }
     void WindowMoved(int32_t x, int32_t y) override { pInner->WindowMoved(x, y); }
@@ -95,6 +100,8 @@ public:
     void UnlockTexture(uint32_t h) override { pInner->UnlockTexture(h); }
 
     std::vector<std::string> calls;
+    // Stands for a window system that will not give the desktop's full screen.
+    bool refuseScaled = false;
     // Lights are not in calls: the light indices switched on now, and the last record sent per index.
     std::set<uint32_t> lightsOn;
     std::map<uint32_t, DeviceLight> lightsSent;

@@ -34,8 +34,9 @@ inline std::filesystem::path VeltraneProgram() {
 using SignalCondition = std::function<bool(const std::string&, std::chrono::duration<double>)>;
 
 // program: the path of the program, run in folder (empty: this process's folder) with the variables of
-// environment added to this process's own. signalWhen sees the output so far and the time since start;
-// once it holds, the signals go in order. The run is killed after timeout in any case.
+// environment added to this process's own and to the headless video driver (which they may replace).
+// signalWhen sees the output so far and the time since start; once it holds, the signals go in order.
+// The run is killed after timeout in any case.
 inline ProgramRun RunProgramIn(const std::filesystem::path& program, const std::filesystem::path& folder,
                                const std::vector<std::string>& args,
                                const std::vector<std::pair<std::string, std::string>>& environment,
@@ -55,13 +56,19 @@ inline ProgramRun RunProgramIn(const std::filesystem::path& program, const std::
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    std::vector<std::pair<std::string, std::string>> added = {{"SDL_VIDEODRIVER", "offscreen"}};
+    // The caller's variables win over these defaults.
+    std::vector<std::pair<std::string, std::string>> added = environment;
+    auto addDefault = [&](const char* name, const char* value) {
+        for (const auto& entry : environment)
+            if (entry.first == name) return;
+        added.push_back({name, value});
+    };
+    addDefault("SDL_VIDEODRIVER", "offscreen");
 #if defined(__SANITIZE_ADDRESS__)
     // The GL driver is unloaded before the leak check runs, so what it keeps for the process's lifetime
     // shows up as leaks of an unknown module; the engine's own memory is checked by the other tests.
-    added.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+    addDefault("ASAN_OPTIONS", "detect_leaks=0");
 #endif
-    added.insert(added.end(), environment.begin(), environment.end());
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;

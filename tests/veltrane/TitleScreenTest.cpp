@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
+#include "TitlePicture.h"
 #include "foundation/Memory.h"
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
@@ -24,7 +25,11 @@
 
 namespace {
 
-constexpr int kWidth = 1024, kHeight = 768;
+using title::BitmapPtr;
+using title::kHeight;
+using title::kWidth;
+using title::LoadRgb;
+using title::TitlePicture;
 
 const char* const kPlayer = R"(
 dofile("data\\lua_scripts\\_main.lua")
@@ -44,38 +49,6 @@ function Render()
     end
 end
 )";
-
-using BitmapPtr = std::unique_ptr<Bitmap, void (*)(Bitmap*)>;
-
-BitmapPtr LoadRgb(const char* path) {
-    BitmapPtr none(nullptr, [](Bitmap* p) { FreeMemory(p); });
-    BitmapPtr file(LoadBitmapFile(path), [](Bitmap* p) { FreeMemory(p); });
-    if (!file) return none;
-    return BitmapPtr(ConvertBitmap(file.get(), kPixelFormatRgb32, 0, 0), [](Bitmap* p) { FreeMemory(p); });
-}
-
-// The picture of the title background as the game's tile data file holds it: 0xRRGGBB per pixel.
-std::vector<uint32_t> TitlePicture(const std::filesystem::path& file) {
-    const std::string bytes = ScratchDirectory::Read(file.string());
-    auto at = [&](size_t offset) {
-        uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[offset + static_cast<size_t>(i)]);
-        return v;
-    };
-    std::vector<uint32_t> picture;
-    if (bytes.size() < 24 || at(0) != kWidth || at(4) != kHeight || at(8) != 64 || at(12) != 64) return picture;
-    const int tilesX = static_cast<int>(at(16));
-    const size_t record = 64 * 64 * 4 + 40;
-    if (bytes.size() < 24 + record * static_cast<size_t>(tilesX) * at(20)) return picture;
-    picture.resize(size_t{kWidth} * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const size_t tile = static_cast<size_t>(x / 64 + (y / 64) * tilesX);
-            picture[size_t(y) * kWidth + size_t(x)] =
-                at(24 + tile * record + 40 + size_t((y % 64) * 64 + x % 64) * 4) & 0xFFFFFF;
-        }
-    return picture;
-}
 
 // The strength of one frequency in a stretch of the left channel (Goertzel).
 double Power(const std::vector<int16_t>& stereo, size_t first, size_t count, double frequency, int rate) {
@@ -124,15 +97,14 @@ ProgramRun RunGame(const std::filesystem::path& data, const char* player, std::v
         std::chrono::seconds(30));
 }
 
-std::filesystem::path GameData() { return std::filesystem::path(std::getenv("VELT_SOURCE_DIR")) / "data"; }
-
 TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
-    const std::vector<uint32_t> picture = TitlePicture(GameData() / "bkg" / "title.dat");
+    const std::vector<uint32_t> picture = TitlePicture(title::GameData() / "bkg" / "title.dat");
     ASSERT_EQ(picture.size(), size_t{kWidth} * kHeight);
 
     ScratchDirectory game;
     const std::string recording = (game.Path() / "recording.raw").string();
-    ProgramRun run = RunGame(GameData(), kPlayer, {}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}});
+    ProgramRun run =
+        RunGame(title::GameData(), kPlayer, {}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
     EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
@@ -236,10 +208,10 @@ TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
 
 // With "-lang pl" the texts come from data\local\pl: the shorter Polish name stands centred.
 TEST(TitleScreenTest, TheTextsAreThoseOfTheLanguageOfTheCommandLine) {
-    const std::vector<uint32_t> picture = TitlePicture(GameData() / "bkg" / "title.dat");
+    const std::vector<uint32_t> picture = TitlePicture(title::GameData() / "bkg" / "title.dat");
     ASSERT_EQ(picture.size(), size_t{kWidth} * kHeight);
     ScratchDirectory game;
-    ProgramRun run = RunGame(GameData(), R"(
+    ProgramRun run = RunGame(title::GameData(), R"(
 dofile("data\\lua_scripts\\_main.lua")
 gameRender = Render
 function Render()

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/Letterbox.h"
 #include "render_device/GlTextContext.h"
 
 namespace render_gl {
@@ -172,12 +173,22 @@ bool GlRenderDevice::CreateContext(SDL_Window* pWindow) {
     return true;
 }
 
+bool GlRenderDevice::KnowsAdapter(const AdapterInfo* pAdapterInfo) const {
+    return std::any_of(adapters.begin(), adapters.end(), [&](auto& p) { return p.get() == pAdapterInfo; });
+}
+
+bool GlRenderDevice::TakeWindow(SDL_Window* pWindow) {
+    if (pWindow != pSdlWindow || !glContext) return CreateContext(pWindow);
+    SDL_GL_MakeCurrent(pSdlWindow, static_cast<SDL_GLContext>(glContext));
+    // Like any mode set, this one takes the device's resources with it.
+    ReleaseResources();
+    return true;
+}
+
 int32_t GlRenderDevice::SetDisplayMode(void* pWindow, AdapterInfo* pAdapterInfo, int32_t newMode, uint32_t flags) {
     // Everything is checked before anything changes, so a refusal leaves the old mode working.
     auto* pNewWindow = static_cast<SDL_Window*>(pWindow);
-    if (!pNewWindow || !pAdapterInfo) return 1;
-    bool known = std::any_of(adapters.begin(), adapters.end(), [&](auto& p) { return p.get() == pAdapterInfo; });
-    if (!known) return 1;
+    if (!pNewWindow || !pAdapterInfo || !KnowsAdapter(pAdapterInfo)) return 1;
     if (newMode >= 0 && static_cast<uint32_t>(newMode) >= pAdapterInfo->numModes) return 1;
     if (newMode < 0 && !pAdapterInfo->windowed) return 1;
 
@@ -194,23 +205,55 @@ int32_t GlRenderDevice::SetDisplayMode(void* pWindow, AdapterInfo* pAdapterInfo,
         SDL_SetWindowFullscreen(pNewWindow, 0);
     }
 
-    if (pNewWindow != pSdlWindow || !glContext) {
-        if (!CreateContext(pNewWindow)) return 3;
-    } else {
-        SDL_GL_MakeCurrent(pSdlWindow, static_cast<SDL_GLContext>(glContext));
-        // Like any mode set, this one takes the device's resources with it.
-        ReleaseResources();
-    }
+    if (!TakeWindow(pNewWindow)) return 3;
 
     window = pWindow;
     pAdapter = pAdapterInfo;
     mode = newMode;
+    scaled = 0;
     RefreshDrawableSize();
     if (fullscreen) {
         // Headless drivers keep the window's size; the mode's size is what the engine lays out for.
         width = static_cast<int32_t>(pAdapterInfo->modes[newMode].width);
         height = static_cast<int32_t>(pAdapterInfo->modes[newMode].height);
     }
+    FinishModeSet(flags);
+    return 0;
+}
+
+int32_t GlRenderDevice::SetScaledDisplayMode(void* pWindow, AdapterInfo* pAdapterInfo, int32_t frameWidth,
+                                             int32_t frameHeight, uint32_t flags) {
+    auto* pNewWindow = static_cast<SDL_Window*>(pWindow);
+    if (!pNewWindow || !pAdapterInfo || !KnowsAdapter(pAdapterInfo) || !pAdapterInfo->windowed) return 1;
+    if (frameWidth <= 0 || frameHeight <= 0) return 1;
+    if (glContext) {
+        // What a frame needs is known from the context there is: refuse before anything changes.
+        GLint maxSize = 0;
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+        if (!gl.framebufferMultisample || frameWidth > maxSize || frameHeight > maxSize) return 2;
+    }
+    if (SDL_SetWindowFullscreen(pNewWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return 2;
+    if (!TakeWindow(pNewWindow)) return 3;
+
+    width = frameWidth;
+    height = frameHeight;
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    if (!gl.framebufferMultisample ||
+        !MakeFrame(0, alphaBits >= 8, &scaledFrame.frame, &scaledFrame.colour, &scaledFrame.depth)) {
+        DestroyScaledFrame();
+        RefreshDrawableSize();
+        return 2;
+    }
+    window = pWindow;
+    pAdapter = pAdapterInfo;
+    mode = -1;
+    scaled = 1;
+    FinishModeSet(flags);
+    return 0;
+}
+
+void GlRenderDevice::FinishModeSet(uint32_t flags) {
     GLint alphaBits = 0, depth = 0, stencil = 0;
     glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
     if (flags & kModeAntialias) CreateMultisampleTarget(alphaBits >= 8);
@@ -221,7 +264,6 @@ int32_t GlRenderDevice::SetDisplayMode(void* pWindow, AdapterInfo* pAdapterInfo,
     depthBits = depth;
     stencilBits = stencil;
     ResetStates();
-    return 0;
 }
 
 void GlRenderDevice::RefreshDrawableSize() {
@@ -234,6 +276,7 @@ void GlRenderDevice::RefreshDrawableSize() {
 
 void GlRenderDevice::ReleaseResources() {
     DestroyMultisampleTarget();
+    DestroyScaledFrame();
     for (auto& [handle, texture] : textures) glDeleteTextures(1, &texture.name);
     textures.clear();
     vertexBuffers.clear();
@@ -253,7 +296,8 @@ bool GlRenderDevice::GetInterface(uint32_t id, void** ppInterface) {
 }
 
 void GlRenderDevice::WindowResized(int32_t w, int32_t h) {
-    if (!glContext || mode >= 0 || w <= 0 || h <= 0) return;
+    // A scaled frame keeps its size: Present fits it to the window as the window is.
+    if (!glContext || mode >= 0 || scaled || w <= 0 || h <= 0) return;
     RefreshDrawableSize();
     if (msaa.frame) CreateMultisampleTarget(msaa.alpha);
     Viewport full{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};
@@ -286,6 +330,16 @@ void GlRenderDevice::SetPresentInterval() {
 void GlRenderDevice::Present(bool waitVsync) {
     if (!glContext) return;
     static_cast<void>(waitVsync);
+    if (scaledFrame.frame) {
+        // The gamma pass works on the frame's own pixels, before it is scaled.
+        if (msaa.frame) ResolveMultisample(scaledFrame.frame, GL_COLOR_BUFFER_BIT);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, scaledFrame.frame);
+        if (!gammaIdentity) ApplyGammaPass();
+        ShowScaledFrame();
+        SDL_GL_SwapWindow(pSdlWindow);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, DrawFrame());
+        return;
+    }
     if (msaa.frame) {
         ResolveMultisample(0, GL_COLOR_BUFFER_BIT);
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -325,6 +379,36 @@ void GlRenderDevice::ApplyGammaPass() {
     EndOverlay();
 }
 
+// A framebuffer of the device's size with colour and depth-stencil buffers (samples 0: not multisampled),
+// left bound, cleared to black.
+bool GlRenderDevice::MakeFrame(GLsizei samples, bool alpha, GLuint* pFrame, GLuint* pColour, GLuint* pDepth) {
+    gl.GenFramebuffers(1, pFrame);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, *pFrame);
+    gl.GenRenderbuffers(1, pColour);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, *pColour);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, alpha ? GL_RGBA8 : GL_RGB8, width, height);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, *pColour);
+    gl.GenRenderbuffers(1, pDepth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, *pDepth);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, *pDepth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    return true;
+}
+
+void GlRenderDevice::DestroyScaledFrame() {
+    if (!scaledFrame.frame && !scaledFrame.colour) return;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLuint buffers[2] = {scaledFrame.colour, scaledFrame.depth};
+    gl.DeleteFramebuffers(1, &scaledFrame.frame);
+    gl.DeleteRenderbuffers(2, buffers);
+    scaledFrame = FrameTarget{};
+}
+
 bool GlRenderDevice::CreateMultisampleTarget(bool alpha) {
     DestroyMultisampleTarget();
     if (!gl.framebufferMultisample || width <= 0 || height <= 0) return false;
@@ -332,31 +416,14 @@ bool GlRenderDevice::CreateMultisampleTarget(bool alpha) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     GLsizei samples = std::min<GLsizei>(maxSamples, kAntialiasSamples);
     if (samples < 2) return false;
-    auto makeFrame = [&](GLsizei n, GLuint* pFrame, GLuint* pColour, GLuint* pDepth) {
-        gl.GenFramebuffers(1, pFrame);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, *pFrame);
-        gl.GenRenderbuffers(1, pColour);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, *pColour);
-        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, alpha ? GL_RGBA8 : GL_RGB8, width, height);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, *pColour);
-        gl.GenRenderbuffers(1, pDepth);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, *pDepth);
-        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH24_STENCIL8, width, height);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, *pDepth);
-        return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    };
     msaa.alpha = alpha;
-    bool complete = makeFrame(0, &msaa.resolveFrame, &msaa.resolveColour, &msaa.resolveDepth) &&
-                    makeFrame(samples, &msaa.frame, &msaa.colour, &msaa.depth);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    bool complete = MakeFrame(0, alpha, &msaa.resolveFrame, &msaa.resolveColour, &msaa.resolveDepth) &&
+                    MakeFrame(samples, alpha, &msaa.frame, &msaa.colour, &msaa.depth);
     if (!complete) {
-        // Drawing goes to the window, without antialiasing.
+        // Drawing goes on without antialiasing, to the window or the scaled frame.
         DestroyMultisampleTarget();
         return false;
     }
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     return true;
 }
 
@@ -365,7 +432,7 @@ void GlRenderDevice::DestroyMultisampleTarget() {
         msaa = MultisampleTarget{};
         return;
     }
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, scaledFrame.frame);
     const GLuint frames[2] = {msaa.frame, msaa.resolveFrame};
     const GLuint buffers[4] = {msaa.colour, msaa.depth, msaa.resolveColour, msaa.resolveDepth};
     gl.DeleteFramebuffers(2, frames);
@@ -374,6 +441,27 @@ void GlRenderDevice::DestroyMultisampleTarget() {
 }
 
 void GlRenderDevice::ResolveMultisample(GLuint target, GLbitfield mask) {
+    BlitFrame(msaa.frame, target, 0, 0, width, height, mask, GL_NEAREST);
+}
+
+void GlRenderDevice::ShowScaledFrame() {
+    int areaWidth = 0, areaHeight = 0;
+    SDL_GL_GetDrawableSize(pSdlWindow, &areaWidth, &areaHeight);
+    const Letterbox box = FitLetterbox(width, height, areaWidth, areaHeight);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);  // the bars
+    glPopAttrib();
+    const GLint bottom = areaHeight - box.y - box.height;
+    BlitFrame(scaledFrame.frame, 0, box.x, bottom, box.x + box.width, bottom + box.height, GL_COLOR_BUFFER_BIT,
+              GL_LINEAR);
+}
+
+void GlRenderDevice::BlitFrame(GLuint from, GLuint to, GLint x0, GLint y0, GLint x1, GLint y1, GLbitfield mask,
+                               GLenum filter) {
     // Blits pass the scissor test and the write masks: open both for the copy.
     GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST), depthMask = GL_TRUE;
     GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
@@ -382,10 +470,10 @@ void GlRenderDevice::ResolveMultisample(GLuint target, GLbitfield mask) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msaa.frame);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, mask, GL_NEAREST);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, msaa.frame);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    gl.BlitFramebuffer(0, 0, width, height, x0, y0, x1, y1, mask, filter);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, DrawFrame());
     if (scissor) glEnable(GL_SCISSOR_TEST);
     glDepthMask(depthMask);
     glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);

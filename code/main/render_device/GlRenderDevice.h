@@ -62,6 +62,8 @@ public:
     void Release() override;
     bool Init() override;
     int32_t SetDisplayMode(void* window, AdapterInfo* pAdapterInfo, int32_t mode, uint32_t flags) override;
+    int32_t SetScaledDisplayMode(void* window, AdapterInfo* pAdapterInfo, int32_t width, int32_t height,
+                                 uint32_t flags) override;
     bool GetInterface(uint32_t id, void** ppInterface) override;
     void WindowResized(int32_t w, int32_t h) override;
     void WindowMoved(int32_t x, int32_t y) override;
@@ -128,6 +130,11 @@ private:
     };
 
     bool CreateContext(SDL_Window* pWindow);
+    bool KnowsAdapter(const AdapterInfo* pAdapterInfo) const;
+    // Makes the window the one drawn into: a new context for a new window, else the old resources go.
+    bool TakeWindow(SDL_Window* pWindow);
+    // The rest of a mode set, once the window and the frame's size are settled.
+    void FinishModeSet(uint32_t flags);
     void BuildAdapters();
     void ReleaseResources();
     void ResetStates();
@@ -168,6 +175,21 @@ private:
     void DestroyMultisampleTarget();
     // Copies the multisampled frame's buffers in mask, resolved, into target (0: the window).
     void ResolveMultisample(GLuint target, GLbitfield mask);
+
+    // A scaled mode draws into a frame of the mode's size (when antialiased, its resolved pixels are
+    // copied there), which Present shows scaled in the window.
+    struct FrameTarget {
+        GLuint frame = 0, colour = 0, depth = 0;
+    };
+    FrameTarget scaledFrame;
+    bool MakeFrame(GLsizei samples, bool alpha, GLuint* pFrame, GLuint* pColour, GLuint* pDepth);
+    void DestroyScaledFrame();
+    // The framebuffer drawing goes to: 0 is the window.
+    GLuint DrawFrame() const { return msaa.frame ? msaa.frame : scaledFrame.frame; }
+    // Copies the buffers in mask from one framebuffer's whole frame into a rectangle of another (GL's
+    // coordinates, y up), past the scissor test and the write masks.
+    void BlitFrame(GLuint from, GLuint to, GLint x0, GLint y0, GLint x1, GLint y1, GLbitfield mask, GLenum filter);
+    void ShowScaledFrame();
 
     std::vector<std::unique_ptr<AdapterInfo>> adapters;
     std::vector<DisplayModeInfo> modeList;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input/InputEvents.h"
@@ -81,6 +82,40 @@ TEST(InputEventsTest, KeysWithoutAScanCodeOfTheirsGiveNone) {
     using platform::ScanCodeOfNativeKey;
     EXPECT_EQ(ScanCodeOfNativeKey(SDL_SCANCODE_KP_8) + 256, ScanCodeOfNativeKey(SDL_SCANCODE_UP));
     EXPECT_EQ(ScanCodeOfNativeKey(SDL_SCANCODE_LCTRL) + 256, ScanCodeOfNativeKey(SDL_SCANCODE_RCTRL));
+}
+
+// A window whose frame is shown scaled gives mouse positions in the frame's pixels: here a 100 x 50 frame
+// in a 200 x 200 window, twice its size between bars 50 pixels high.
+TEST(InputEventsTest, MousePositionsAreInThePixelsOfTheWindowsFrame) {
+    std::string error;
+    ASSERT_TRUE(platform::InitVideo(&error)) << error;
+    void* window = platform::CreateNativeWindow("frame", false, 0, 0, 200, 200);
+    ASSERT_NE(window, nullptr);
+    const Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(window));
+    auto translated = [&](SDL_Event e, Uint32 windowId) {
+        e.motion.windowID = windowId;  // the same place in a button event
+        InputEvent event;
+        EXPECT_TRUE(TranslateInputEvent(&e, &event));
+        return std::make_pair(event.x, event.y);
+    };
+    EXPECT_EQ(translated(synthetic::Motion(41, 71), id), std::make_pair(41, 71));  // not scaled yet
+
+    platform::SetNativeWindowFrameSize(window, 100, 50);
+    struct Case {
+        int x, y, frameX, frameY;
+    } cases[] = {{41, 71, 20, 10}, {0, 50, 0, 0}, {199, 149, 99, 49}, {120, 10, 60, 0}, {120, 190, 60, 49}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(translated(synthetic::Motion(c.x, c.y), id), std::make_pair(c.frameX, c.frameY));
+        EXPECT_EQ(translated(synthetic::Button(true, SDL_BUTTON_LEFT, c.x, c.y), id),
+                  std::make_pair(c.frameX, c.frameY));
+    }
+    EXPECT_EQ(translated(synthetic::Motion(41, 71), 0), std::make_pair(41, 71));  // no window of ours
+    platform::SetNativeWindowFrameSize(window, 0, 0);
+    EXPECT_EQ(translated(synthetic::Motion(41, 71), id), std::make_pair(41, 71));
+
+    platform::DestroyNativeWindow(window);
+    platform::ShutdownVideo();
 }
 
 TEST(InputEventsTest, TextInputIsOnOnceVideoIsUp) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "base/Utf8.h"
+#include "platform/window/Window.h"
 
 namespace platform {
 namespace {
@@ -208,6 +209,7 @@ bool TranslateInputEvent(const void* nativeEvent, InputEvent* pEvent) {
         pEvent->kind = InputEventKind::kMouseMove;
         pEvent->x = event.motion.x;
         pEvent->y = event.motion.y;
+        ClientToFramePoint(SDL_GetWindowFromID(event.motion.windowID), &pEvent->x, &pEvent->y);
         pEvent->heldButtons = HeldButtons(event.motion.state);
         return true;
     case SDL_MOUSEBUTTONDOWN:
@@ -222,6 +224,7 @@ bool TranslateInputEvent(const void* nativeEvent, InputEvent* pEvent) {
         pEvent->button = bit;
         pEvent->x = event.button.x;
         pEvent->y = event.button.y;
+        ClientToFramePoint(SDL_GetWindowFromID(event.button.windowID), &pEvent->x, &pEvent->y);
         return true;
     }
     case SDL_MOUSEWHEEL: {
@@ -238,6 +241,7 @@ bool TranslateInputEvent(const void* nativeEvent, InputEvent* pEvent) {
 
 void WarpCursor(void* window, int x, int y) {
     if (!window || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    FrameToClientPoint(window, &x, &y);
     SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y);
 }
 
@@ -249,6 +253,7 @@ bool GetCursorClientPos(void* window, int* pX, int* pY) {
     SDL_GetWindowPosition(static_cast<SDL_Window*>(window), &windowX, &windowY);
     *pX = globalX - windowX;
     *pY = globalY - windowY;
+    ClientToFramePoint(window, pX, pY);
     return true;
 }
 

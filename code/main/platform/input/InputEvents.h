@@ -50,9 +50,10 @@ struct InputEvent {
     int numChars = 0;
     uint16_t chars[kMaxEventChars] = {};
 
-    // Mouse: the position in client pixels (not for the wheel), the button concerned (1 left, 2 right,
-    // 4 middle), the buttons held after a move (-1 when the event does not say), the wheel direction
-    // (+1 away from the user, -1 toward).
+    // Mouse: the position in the pixels of the window's frame (its client pixels unless the frame is
+    // shown scaled; not for the wheel), the button concerned (1 left, 2 right, 4 middle), the buttons
+    // held after a move (-1 when the event does not say), the wheel direction (+1 away from the user, -1
+    // toward).
     int x = 0, y = 0;
     int button = 0;
     int heldButtons = -1;
@@ -65,9 +66,9 @@ bool TranslateInputEvent(const void* nativeEvent, InputEvent* pEvent);
 // The set-1 scan code (+256 extended) of a native key code (an SDL scancode); 0 when it has none.
 int ScanCodeOfNativeKey(int nativeKey);
 
-// Moves the system cursor to the client point (x, y) of the window.
+// Moves the system cursor to the point (x, y) of the window's frame.
 void WarpCursor(void* window, int x, int y);
-// The cursor position in the window's client coordinates; false (0, 0) when it cannot be read.
+// The cursor position in the window's frame; false (0, 0) when it cannot be read.
 bool GetCursorClientPos(void* window, int* pX, int* pY);
 
 }  // namespace platform

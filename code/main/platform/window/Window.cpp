@@ -5,8 +5,26 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Letterbox.h"
+
 namespace platform {
 namespace {
+
+// The size of the frames shown scaled in a window, kept with the window.
+constexpr const char* kFrameSizeKey = "velt.frameSize";
+struct FrameSize {
+    int width = 0, height = 0;
+};
+
+// The window's letterbox in its client area; false when its frames are not scaled.
+bool WindowLetterbox(SDL_Window* window, Letterbox* pBox) {
+    const auto* pFrame = window ? static_cast<const FrameSize*>(SDL_GetWindowData(window, kFrameSizeKey)) : nullptr;
+    if (!pFrame) return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    *pBox = FitLetterbox(pFrame->width, pFrame->height, w, h);
+    return true;
+}
 
 volatile std::sig_atomic_t quitSignals = 0;
 std::sig_atomic_t quitSignalsSeen = 0;
@@ -139,7 +157,9 @@ void ShowNativeWindow(void* window, bool maximized) {
 }
 
 void DestroyNativeWindow(void* window) {
-    if (window) SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+    if (!window) return;
+    SetNativeWindowFrameSize(window, 0, 0);
+    SDL_DestroyWindow(static_cast<SDL_Window*>(window));
 }
 
 int NativeWindowBitDepth(void* window) {
@@ -158,6 +178,34 @@ void SetNativeWindowSize(void* window, int width, int height) {
     if (!w || width <= 0 || height <= 0) return;
     SDL_SetWindowFullscreen(w, 0);
     SDL_SetWindowSize(w, width, height);
+}
+
+void MakeNativeWindowWindowed(void* window, int x, int y, int width, int height) {
+    auto* w = static_cast<SDL_Window*>(window);
+    if (!w || width <= 0 || height <= 0) return;
+    SDL_SetWindowFullscreen(w, 0);
+    SDL_SetWindowAlwaysOnTop(w, SDL_FALSE);
+    SDL_SetWindowBordered(w, SDL_TRUE);
+    SDL_SetWindowResizable(w, SDL_TRUE);
+    SDL_SetWindowSize(w, width, height);
+    SDL_SetWindowPosition(w, x, y);
+}
+
+void SetNativeWindowFrameSize(void* window, int width, int height) {
+    auto* w = static_cast<SDL_Window*>(window);
+    if (!w) return;
+    FrameSize* pNew = width > 0 && height > 0 ? new FrameSize{width, height} : nullptr;
+    delete static_cast<FrameSize*>(SDL_SetWindowData(w, kFrameSizeKey, pNew));
+}
+
+void ClientToFramePoint(void* window, int* pX, int* pY) {
+    Letterbox box;
+    if (WindowLetterbox(static_cast<SDL_Window*>(window), &box)) AreaToFrame(box, pX, pY);
+}
+
+void FrameToClientPoint(void* window, int* pX, int* pY) {
+    Letterbox box;
+    if (WindowLetterbox(static_cast<SDL_Window*>(window), &box)) FrameToArea(box, pX, pY);
 }
 
 void ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

@@ -49,6 +49,17 @@ int NativeWindowBitDepth(void* window);
 void SetNativeWindowTitle(void* window, const char* utf8Title);
 // Leaves full screen and gives the window this client size.
 void SetNativeWindowSize(void* window, int width, int height);
+// Makes the window what CreateNativeWindow makes for a window, whatever it was made as: captioned,
+// resizable, not on top, its client area width x height at (x, y).
+void MakeNativeWindowWindowed(void* window, int x, int y, int width, int height);
+
+// The game's frames are width x height and shown in the window scaled, their aspect kept (a Letterbox of
+// the window's client area): mouse positions are then given, and the cursor placed, in the frame's
+// pixels. 0 x 0: the window's own pixels again.
+void SetNativeWindowFrameSize(void* window, int width, int height);
+// A client point of the window as a point of its frame, and back; unchanged when the frame is unscaled.
+void ClientToFramePoint(void* window, int* pX, int* pY);
+void FrameToClientPoint(void* window, int* pX, int* pY);
 
 void ShowSystemCursor(bool show);
 

@@ -297,6 +297,13 @@ public:
     // window: the opaque native window of platform/window. mode < 0: windowed. Answers 0 when done;
     // any other value is a refusal, and the device keeps its previous mode and resources.
     virtual int32_t SetDisplayMode(void* window, AdapterInfo* pAdapterInfo, int32_t mode, uint32_t flags) = 0;
+    // For a display that cannot switch to a mode: the window takes the desktop's full screen at the
+    // desktop's own mode, and frames of width x height are shown in it scaled, their aspect kept, with
+    // black bars (a Letterbox). To the engine the device is one of that size: viewports, surface locks
+    // and screenshots are in the frame's pixels. mode stays -1, scaled is set. The adapter must render
+    // into windows. Answers as SetDisplayMode.
+    virtual int32_t SetScaledDisplayMode(void* window, AdapterInfo* pAdapterInfo, int32_t width, int32_t height,
+                                         uint32_t flags) = 0;
     virtual bool GetInterface(uint32_t id, void** ppInterface) = 0;
     virtual void WindowResized(int32_t width, int32_t height) = 0;
     virtual void WindowMoved(int32_t x, int32_t y) = 0;
@@ -364,6 +371,7 @@ public:
     AdapterInfo* pAdapterList = nullptr;
     AdapterInfo* pAdapter = nullptr;  // current adapter, null before a mode is set
     int32_t mode = -1;                // index into pAdapter->modes; < 0 windowed
+    uint8_t scaled = 0;               // non-zero: the frame is shown scaled on the desktop (SetScaledDisplayMode)
     uint32_t rasterCaps = 0;
     uint32_t textureFilterCaps = 0;
     uint32_t maxActiveLights = 0;

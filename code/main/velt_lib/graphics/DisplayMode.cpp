@@ -23,6 +23,71 @@ static uint32_t ModeFlags(bool fsaa) {
     return flags;
 }
 
+namespace {
+
+enum class ModeSearch { kSet, kNotOffered, kRefused };
+
+// Sets the wanted mode on the first adapter from the wanted level down that offers and takes it.
+ModeSearch SetFirstMode(void* window, bool fullscreen, int level, uint32_t flags) {
+    bool offered = false;
+    for (; level >= 0; --level) {
+        AdapterInfo* pAdapter = nullptr;
+        int32_t mode = -1;
+        if (!FindDisplayMode(renderDevice, fullscreen, static_cast<int8_t>(level), &pAdapter, &mode,
+                             static_cast<uint32_t>(videoWidth), static_cast<uint32_t>(videoHeight), videoBitDepth))
+            continue;
+        offered = true;
+        if (renderDevice->SetDisplayMode(window, pAdapter, mode, flags) == 0) return ModeSearch::kSet;
+    }
+    return offered ? ModeSearch::kRefused : ModeSearch::kNotOffered;
+}
+
+bool SetFirstScaledMode(void* window, int level, uint32_t flags) {
+    for (; level >= 0; --level) {
+        AdapterInfo* pAdapter = nullptr;
+        int32_t mode = -1;
+        if (FindDisplayMode(renderDevice, false, static_cast<int8_t>(level), &pAdapter, &mode, 0, 0, 0) &&
+            renderDevice->SetScaledDisplayMode(window, pAdapter, videoWidth, videoHeight, flags) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Where the frame is shown scaled, the window gives mouse positions in the frame's pixels.
+void FollowFrame(void* window) {
+    bool scaled = renderDevice && renderDevice->scaled;
+    platform::SetNativeWindowFrameSize(window, scaled ? renderDevice->width : 0, scaled ? renderDevice->height : 0);
+}
+
+// Most desktops today cannot switch the display to another mode (or have no mode of the game's size):
+// the game is then shown scaled on the desktop's full screen, or in a window when even that fails, rather
+// than not at all. The settings keep the mode the player chose.
+void SetModeTheDisplayLacks(void* window, int level, uint32_t flags, ModeSearch search) {
+    const char* why = search == ModeSearch::kNotOffered ? "the display offers no such mode" : "the display refused it";
+    const platform::DesktopMode desktop = platform::GetDesktopMode();
+    if (SetFirstScaledMode(window, level, flags)) {
+        if (appLog)
+            appLog->Printf(
+                "SetDisplayMode() : full screen %dx%d cannot be set (%s): shown scaled on the desktop's full "
+                "screen, %dx%d\n",
+                videoWidth, videoHeight, why, desktop.width, desktop.height);
+        return;
+    }
+    platform::MakeNativeWindowWindowed(window, (desktop.width - videoWidth) / 2, (desktop.height - videoHeight) / 2,
+                                       videoWidth, videoHeight);
+    if (SetFirstMode(window, false, level, flags) != ModeSearch::kSet) return;
+    if (appLog)
+        appLog->Printf(
+            "SetDisplayMode() : full screen %dx%d cannot be set (%s), nor the desktop's full screen: "
+            "running in a window\n",
+            videoWidth, videoHeight, why);
+    // In a window the system's cursor is the player's, as with -window.
+    platform::ShowSystemCursor(true);
+    cursorShown = true;
+}
+
+}  // namespace
+
 void SetDisplayMode(void* window, bool fullscreen) {
     if (!renderDevice) CreateRenderDevice(&renderDevice);
     if (!renderDevice || !renderDevice->Init()) Fatal("%s", GetBuiltinText("Errors", "InitializationFailed"));
@@ -36,20 +101,13 @@ void SetDisplayMode(void* window, bool fullscreen) {
         platform::ShowSystemCursor(false);
         cursorShown = false;
     }
-    for (; level >= 0; --level) {
-        AdapterInfo* pAdapter = nullptr;
-        int32_t mode = -1;
-        if (FindDisplayMode(renderDevice, fullscreen, static_cast<int8_t>(level), &pAdapter, &mode,
-                            static_cast<uint32_t>(videoWidth), static_cast<uint32_t>(videoHeight), videoBitDepth) &&
-            renderDevice->SetDisplayMode(window, pAdapter, mode, flags) == 0) {
-            if (appLog)
-                appLog->Printf("SetDisplayMode() : \"%s\" %dx%dx%d\n", renderDevice->pAdapter->name,
-                               renderDevice->width, renderDevice->height,
-                               static_cast<int>(renderDevice->backBufferFormat.bitsPerPixel));
-            break;
-        }
-    }
+    ModeSearch search = SetFirstMode(window, fullscreen, level, flags);
+    if (search != ModeSearch::kSet && fullscreen) SetModeTheDisplayLacks(window, level, flags, search);
     if (!renderDevice->pAdapter) Fatal("%s", GetBuiltinText("Errors", "KeyBadDisplayMode"));
+    if (appLog)
+        appLog->Printf("SetDisplayMode() : \"%s\" %dx%dx%d\n", renderDevice->pAdapter->name, renderDevice->width,
+                       renderDevice->height, static_cast<int>(renderDevice->backBufferFormat.bitsPerPixel));
+    FollowFrame(window);
 
     ApplyDefaultRenderStates();
     if (displayModeHooks.resetGamma) displayModeHooks.resetGamma();
@@ -118,11 +176,18 @@ bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload) {
         displayModeHooks.numCachedTextures() > kLoadScreenTextureCount)
         displayModeHooks.showLoadScreen();
 
-    // A refused mode leaves the device, the settings and every handle as they were.
-    if (renderDevice->SetDisplayMode(mainWindow, renderDevice->pAdapter, mode, ModeFlags(fsaa)) != 0) {
+    // A refused mode leaves the device, the settings and every handle as they were. A frame shown scaled
+    // stays so through a change that keeps the window (mode -1, such as switching antialiasing): the
+    // settings keep the frame's size, not the desktop's.
+    int32_t result = renderDevice->scaled && mode < 0
+                         ? renderDevice->SetScaledDisplayMode(mainWindow, renderDevice->pAdapter, renderDevice->width,
+                                                              renderDevice->height, ModeFlags(fsaa))
+                         : renderDevice->SetDisplayMode(mainWindow, renderDevice->pAdapter, mode, ModeFlags(fsaa));
+    if (result != 0) {
         if (appLog) appLog->Printf("ChangeDisplayMode() : mode %d refused\n", mode);
         return false;
     }
+    FollowFrame(mainWindow);
     videoWidth = renderDevice->width;
     videoHeight = renderDevice->height;
     videoBitDepth = static_cast<uint8_t>(renderDevice->backBufferFormat.bitsPerPixel & 0xFF);
@@ -182,6 +247,7 @@ void ShutdownRenderDevice() {
     vertexBuffer3D = vertexBuffer2D = 0;
     if (displayModeHooks.clearTextureCache) displayModeHooks.clearTextureCache();
     if (renderDevice) {
+        if (renderDevice->scaled) platform::SetNativeWindowFrameSize(renderDevice->window, 0, 0);
         renderDevice->Release();
         renderDevice = nullptr;
     }

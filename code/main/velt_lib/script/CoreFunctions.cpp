@@ -30,8 +30,9 @@ void ResetInput() {
 }
 
 int MsgBox(lua4::State* state) {
-    // Full screen shows no box: a message box would drop the game out of its display mode.
-    if (renderDevice && renderDevice->mode >= 0) return 0;
+    // Full screen shows no box: a message box would drop the game out of its display mode, or stay
+    // hidden behind the game's topmost window on the desktop's full screen while the game waits for it.
+    if (renderDevice && (renderDevice->mode >= 0 || renderDevice->scaled)) return 0;
     char text[kMaxMessageText + 1];
     JoinScriptArgs(state, 1, text, kMaxMessageText);
     int button = platform::ShowNativeOkCancelBox(text, "LUA Message");

@@ -202,7 +202,7 @@ TEST_P(DesktopStartTest, TheTitleScreenFillsTheScreenAndAClickReachesTheScriptAt
         }
         return false;  // the script ends the program
     };
-    const std::filesystem::path program = std::filesystem::current_path().parent_path() / "bin" / "veltrane";
+    const std::filesystem::path program = VeltraneProgram();
     ProgramRun run = RunProgramIn(program, {}, {"-luamain", "play.lua"},
                                   {{"DISPLAY", x.Name()},
                                    {"SDL_VIDEODRIVER", "x11"},

@@ -12,6 +12,7 @@
 #include "foundation/Memory.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/ScreenTiles.h"
 #include "lua4/Lua4.h"
 #include "platform/window/Window.h"

@@ -1,3 +1,4 @@
+#include "graphics/GraphicsHooks.h"
 #include "graphics/ScreenTiles.h"
 
 #include <gtest/gtest.h>

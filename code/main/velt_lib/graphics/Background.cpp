@@ -14,13 +14,13 @@
 #include "graphics/BitmapFile.h"
 #include "graphics/DescriptionFile.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/ScreenTiles.h"
 
 Background background;
 int32_t backgroundBottomMargin = 0;
 uint8_t old2dMode = 0;
-BackgroundHooks backgroundHooks;
 
 void EngineMemoryDeleter::operator()(void* pointer) const { FreeMemory(pointer); }
 

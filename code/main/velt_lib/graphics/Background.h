@@ -38,14 +38,6 @@ struct BackgroundPlacement {
     Background* pBackground = nullptr;
 };
 
-// What the background needs of the subsystems above graphics; the shell fills them, a null hook is skipped.
-struct BackgroundHooks {
-    void (*reloadLocation)(const char* path) = nullptr;  // "trn": that location becomes the current one
-    void (*enableLocation)(bool enable) = nullptr;       // the margins leave a view (or none) to draw into
-    bool (*fullscreenBitmapShown)() = nullptr;           // a full-screen bitmap replaces the scene
-};
-extern BackgroundHooks backgroundHooks;
-
 // ---- The tile data file -------------------------------------------------------------------------------
 // Little-endian: int32 width, height, tx, ty, tilesX, tilesY, then tilesX * tilesY records of
 // int32 minLayer, int32 maxLayer, uint32 layerMask[8], and tx * ty pixels of blue, green, red, layer bytes.

@@ -7,11 +7,10 @@
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Font.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/Projection.h"
 #include "graphics/ScreenTiles.h"
 #include "graphics/TextureSet.h"
-
-BackgroundPassHooks backgroundPassHooks;
 
 unsigned GetScreenWidth() { return static_cast<unsigned>(renderDevice->width); }
 

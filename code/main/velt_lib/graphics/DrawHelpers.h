@@ -44,12 +44,5 @@ void DrawTextW(Font* font, Vector3 position, float scaleX, float scaleY, float s
                const uint16_t* text);
 
 // The background's tile passes around the 3D scene, as the game's render draws them.
-struct BackgroundPassHooks {
-    // The global background holds tile data and no full-screen bitmap hides it.
-    bool (*tilesShown)() = nullptr;
-    void (*uploadTile)(ScreenTile* cell, int column, int row) = nullptr;  // the background's tile upload
-    void (*fillParticleBuffers)() = nullptr;
-};
-extern BackgroundPassHooks backgroundPassHooks;
 void DrawBackgroundPass1();
 void DrawBackgroundPass2();

@@ -6,7 +6,7 @@
 #include "foundation/Angles.h"
 #include "foundation/DataStream.h"
 #include "graphics/DrawHelpers.h"
-#include "models/ModelHooks.h"
+#include "models/ModelLocation.h"
 
 float PointLight::FactorAt(float distance) const {
     if (!(distance <= range) || range <= 0) return 0.0f;

@@ -10,7 +10,6 @@
 #include "foundation/DataFile.h"
 #include "foundation/Memory.h"
 #include "graphics/BitmapFile.h"
-#include "graphics/DisplayMode.h"
 #include "graphics/GraphicsHooks.h"
 #include "platform/files/PathResolver.h"
 

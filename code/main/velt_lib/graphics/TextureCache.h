@@ -57,8 +57,8 @@ private:
 
 extern TextureCache textureCache;
 
-// The cache follows the display: the display-mode code gives it the device at every mode set, has it reload
-// its textures (this) when a mode change asks for it, and clears it when the device shuts down.
+// Queues every entry again and loads them: a mode change that reloads calls it. The display-mode code also
+// gives the cache the device at every mode set and clears it when the device shuts down.
 void ReloadCachedTextures();
 
 // Loads what the texture cache has queued, from the game's data (loose files or archives).

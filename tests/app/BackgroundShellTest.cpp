@@ -1,4 +1,4 @@
-// What the shell does for the background: the gamma hooks of bring-up and mode changes, the frame timer
+// What the shell does for the background: the gamma of bring-up and mode changes, the frame timer
 // of a mode change, clearing only what the background leaves, and following a window resize with the tile
 // grid and the scene camera.
 #include <gtest/gtest.h>

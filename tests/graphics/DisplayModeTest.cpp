@@ -321,7 +321,6 @@ TEST_F(DisplayModeTest, ReloadFollowsTheDisplayAndAnyChangeShowsTheLoadScreenAbo
     BringUp(true);
     displayModeHooks.showLoadScreen = [] { hookCalls.push_back("load screen"); };
     displayModeHooks.locationModeChanged = [] { hookCalls.push_back("location"); };
-    displayModeHooks.applyGammaNow = [] { hookCalls.push_back("gamma"); };
     displayModeHooks.requestTimerReset = [] { hookCalls.push_back("timer"); };
     int32_t mode = ModeIndex(640, 480, 32);
     struct Case {
@@ -329,9 +328,9 @@ TEST_F(DisplayModeTest, ReloadFollowsTheDisplayAndAnyChangeShowsTheLoadScreenAbo
         bool reload;
         std::vector<std::string> expected;
     } cases[] = {
-        {200, true, {"location", "gamma", "timer"}},
-        {201, true, {"load screen", "location", "gamma", "timer"}},
-        {500, false, {"load screen", "gamma", "timer"}},
+        {200, true, {"location", "timer"}},
+        {201, true, {"load screen", "location", "timer"}},
+        {500, false, {"load screen", "timer"}},
     };
     // Entries without files: a reload queues them again and finds nothing, so the handle the first one
     // holds is gone afterwards (it is no real texture, and is never released).

@@ -28,14 +28,7 @@ void InstallEngineHooks() {
     // foundation
     foundationHooks.resetFrameTimer = ResetFrameTimer;
 
-    // graphics. The background owns the gamma fader: bring-up starts from a neutral ramp that is sent
-    // whatever the fader held, and a mode change sends the current ramp to the new surface.
-    displayModeHooks.resetGamma = [] {
-        background.SetGamma(-1.0f, -1.0f);
-        background.SetGamma(0, 0);
-        background.UpdateGamma();
-    };
-    displayModeHooks.applyGammaNow = [] { background.ApplyGammaNow(); };
+    // graphics
     displayModeHooks.requestTimerReset = ResetFrameTimer;
     displayModeHooks.presentFrame = PresentFrame;
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;

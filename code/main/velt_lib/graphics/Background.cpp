@@ -434,6 +434,13 @@ void Background::ApplyGammaNow() {
     gammaFader.dirty = 0;
 }
 
+void Background::ResetGamma() {
+    // Away from the neutral values and back, so that the fader sees a change and sends the ramp.
+    SetGamma(-1.0f, -1.0f);
+    SetGamma(0, 0);
+    UpdateGamma();
+}
+
 // ---- The frame ----------------------------------------------------------------------------------------
 
 uint32_t Background::FrameClearFlags() const {

@@ -138,6 +138,8 @@ public:
     void SetGamma(float base, float brightness);
     // The current ramp to the display (after a display-mode change).
     void ApplyGammaNow();
+    // A neutral ramp, rebuilt and sent whatever the fader held (the device's bring-up).
+    void ResetGamma();
 
     // ---- Depth and drawing (BackgroundDepth.cpp) ----
     // The screen depth of each layer with the current camera applied. False when the device cannot

@@ -6,6 +6,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
+#include "graphics/Background.h"
 #include "graphics/Font.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
@@ -55,7 +56,7 @@ void SetDisplayMode(void* window, bool fullscreen) {
     if (!renderDevice->pAdapter) Fatal("%s", GetBuiltinText("Errors", "KeyBadDisplayMode"));
 
     ApplyDefaultRenderStates();
-    if (displayModeHooks.resetGamma) displayModeHooks.resetGamma();
+    background.ResetGamma();  // the background owns the gamma fader
 }
 
 bool FindDisplayMode(RenderDevice* pDevice, bool fullscreen, int8_t level, AdapterInfo** ppAdapter, int32_t* pMode,
@@ -142,7 +143,7 @@ bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload) {
         if (displayModeHooks.locationModeChanged) displayModeHooks.locationModeChanged();
     }
     framePresentedParity = 0;
-    if (displayModeHooks.applyGammaNow) displayModeHooks.applyGammaNow();
+    background.ApplyGammaNow();
     if (displayModeHooks.requestTimerReset) displayModeHooks.requestTimerReset();
     displayModeChanged = true;
     return true;

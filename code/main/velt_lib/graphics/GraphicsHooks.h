@@ -1,7 +1,8 @@
 #pragma once
 // What graphics asks of the libraries above it. Only app/EngineHooks.cpp (InstallEngineHooks) fills
 // these, at start-up; a test may fill one for its fixture. A hook left null is skipped. What graphics
-// does to its own parts (the texture cache, the fonts, the lights) on a mode change it calls directly.
+// does to its own parts (the texture cache, the fonts, the lights, the gamma) on a mode change it calls
+// directly.
 
 class CameraLocation;
 class RenderDevice;
@@ -10,10 +11,6 @@ struct Vector3;
 
 // What a display-mode set or change asks of the libraries above graphics.
 struct DisplayModeHooks {
-    // Bring-up: a neutral gamma ramp, rebuilt and sent. Filled by app (the background's gamma fader).
-    void (*resetGamma)() = nullptr;
-    // After a change: the current gamma ramp to the new surface. Filled by app (the background's fader).
-    void (*applyGammaNow)() = nullptr;
     // "data\bitmap\load_screen", 2 frames, "C_DrawTextWait". Filled by gameflow once its load screen exists.
     void (*showLoadScreen)() = nullptr;
     // The current location, when one is loaded, follows the new mode. Filled by location once it does.

@@ -9,7 +9,6 @@
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
-#include "graphics/Background.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
 #include "items/Items.h"
@@ -33,11 +32,6 @@ void InstallEngineHooks() {
     displayModeHooks.presentFrame = PresentFrame;
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
     backgroundHooks.fullscreenBitmapShown = [] { return fullscreenBitmap != nullptr; };
-    backgroundPassHooks.tilesShown = [] {
-        return !background.tileData.empty() &&
-               !(backgroundHooks.fullscreenBitmapShown && backgroundHooks.fullscreenBitmapShown());
-    };
-    backgroundPassHooks.uploadTile = UploadScreenTile;
 
     // script
     scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();

@@ -141,13 +141,17 @@ void DrawTextW(Font* font, Vector3 position, float scaleX, float scaleY, float s
 
 namespace {
 
-bool TilesShown() { return !old2dMode && backgroundPassHooks.tilesShown && backgroundPassHooks.tilesShown(); }
+bool TilesShown() {
+    return !old2dMode && !background.tileData.empty() &&
+           !(backgroundHooks.fullscreenBitmapShown && backgroundHooks.fullscreenBitmapShown());
+}
 
 }  // namespace
 
-void DrawBackgroundPass1() {
-    if (TilesShown())
-        screen.ForEachVisible(backgroundPassHooks.uploadTile, -background.cs.viewLeft, -background.cs.viewTop);
+void DrawBackgroundPass1() { DrawBackgroundPass1(UploadScreenTile); }
+
+void DrawBackgroundPass1(TileUpload upload) {
+    if (TilesShown()) screen.ForEachVisible(upload, -background.cs.viewLeft, -background.cs.viewTop);
     renderDevice->SetWorldMatrix(&identityMatrix);
     if (backgroundPassHooks.fillParticleBuffers) backgroundPassHooks.fillParticleBuffers();
 }

@@ -1,12 +1,11 @@
 #pragma once
 // What graphics asks of the libraries above it. Only app/EngineHooks.cpp (InstallEngineHooks) fills
 // these, at start-up; a test may fill one for its fixture. A hook left null is skipped. What graphics
-// does to its own parts (the texture cache, the fonts, the lights, the gamma) on a mode change it calls
-// directly.
+// does to its own parts (the texture cache, the fonts, the lights, the gamma, the background's tiles) it
+// calls directly.
 
 class CameraLocation;
 class RenderDevice;
-struct ScreenTile;
 struct Vector3;
 
 // What a display-mode set or change asks of the libraries above graphics.
@@ -41,13 +40,8 @@ struct BackgroundHooks {
 };
 extern BackgroundHooks backgroundHooks;
 
-// The background's tile passes around the 3D scene (graphics/DrawHelpers.h), as the game's render draws
-// them.
+// What the background's tile passes around the 3D scene (graphics/DrawHelpers.h) ask.
 struct BackgroundPassHooks {
-    // The global background holds tile data and no full-screen bitmap hides it. Filled by app.
-    bool (*tilesShown)() = nullptr;
-    // The background's tile upload (UploadScreenTile). Filled by app; a test records the uploads.
-    void (*uploadTile)(ScreenTile* cell, int column, int row) = nullptr;
     // The particles' vertex buffers. Filled by effects once its particles exist.
     void (*fillParticleBuffers)() = nullptr;
 };

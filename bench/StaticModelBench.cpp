@@ -12,7 +12,7 @@
 #include "device_api/Vertex.h"
 #include "foundation/FileStream.h"
 #include "models/Mdl2.h"
-#include "models/ModelHooks.h"
+#include "models/ModelsHooks.h"
 
 namespace {
 

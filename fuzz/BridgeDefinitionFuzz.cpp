@@ -14,11 +14,12 @@
 #include "foundation/Parcon.h"
 #include "location/BridgeDefinition.h"
 #include "location/Location.h"
+#include "location/LocationHooks.h"
 #include "location_objects/Bridge.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool installed = [] {
-        InstallBridgeHooks();
+        bridgeHooks.newBridge = NewBridge;
         return true;
     }();
     (void)installed;

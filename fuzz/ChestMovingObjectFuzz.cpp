@@ -14,6 +14,7 @@
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 #include "models/AnimEvent.h"
+#include "models/ModelsHooks.h"
 #include "objects/Chest.h"
 #include "objects/MovingObject.h"
 

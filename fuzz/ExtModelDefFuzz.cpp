@@ -12,10 +12,12 @@
 #include "location/Location.h"
 #include "location_objects/LocationModel.h"
 #include "models/ExtendedModel.h"
+#include "models/ModelsHooks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool installed = [] {
-        InstallLocationObjectHooks();
+        placedModelHooks.newTrigger = NewAreaTrigger;
+        placedModelHooks.newExtendedModel = NewExtendedModel;
         return true;
     }();
     (void)installed;

@@ -14,11 +14,15 @@
 #include "location_objects/LocationModel.h"
 #include "location_objects/LocationObject.h"
 #include "location_objects/ObjectGroup.h"
+#include "models/ModelsHooks.h"
+#include "objects/Object3D.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool installed = [] {
-        InstallLocationModelHooks();
-        InstallLocationObjectHooks();
+        staticModelHooks.currentLocation = CurrentLocationForModels;
+        staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
+        placedModelHooks.newTrigger = NewAreaTrigger;
+        placedModelHooks.newExtendedModel = NewExtendedModel;
         return true;
     }();
     (void)installed;

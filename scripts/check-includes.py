@@ -9,6 +9,10 @@ the ports below everything), also through the tests/support headers it includes.
 Folder pass: read by folder, no folder of code/main includes a folder whose library is above its own,
 no two folders include each other, and every folder holding sources is a library's (or a program's).
 
+Hooks pass: a library that reaches up declares its hooks structs (struct ...Hooks) in one header,
+<folder>/<Library>Hooks.h (location_objects: LocationObjectsHooks.h), and in code/main only
+app/EngineHooks.cpp assigns a hook (someHooks.field = ..., someHooks = ...). Tests may fill hooks.
+
 Lists each offence and exits 1; exits 0 when there is none."""
 import os
 import re
@@ -23,6 +27,9 @@ TEST_PORTS = {"base", "platform", "device_api", "render_device"}
 # Program folders and the library each program is built on.
 PROGRAMS = {"veltrane": "app", "lua4/run": "lua4"}
 INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
+HOOKS_STRUCT = re.compile(r"\bstruct\s+(\w*Hooks)\s*(?:final\s*)?[{:]")
+HOOK_WRITE = re.compile(r"\b([a-z]\w*Hooks)\s*(?:\.\s*\w+\s*(?:\[[^\]]*\]\s*)?)?=(?!=)")
+HOOKS_FILLER = "velt_lib/app/EngineHooks.cpp"
 
 
 def read_layers():
@@ -90,6 +97,31 @@ def sources(top):
         for f in sorted(files):
             if f.endswith((".h", ".hpp", ".cpp", ".c")):
                 yield os.path.join(folder, f)
+
+
+def hooks_header(folder, library):
+    """Where a library's hooks structs are declared: <folder>/<Library>Hooks.h."""
+    return f"{folder}/{''.join(part.capitalize() for part in library.split('_'))}Hooks.h"
+
+
+def check_hooks(layers):
+    offences = []
+    for path in sources(CODE):
+        rel = os.path.relpath(path, CODE)
+        folder, library = folder_of(rel, layers)
+        if library is None:
+            continue
+        with open(path, encoding="utf-8", errors="replace") as source:
+            for number, line in enumerate(source, 1):
+                code = line.split("//", 1)[0]
+                m = HOOKS_STRUCT.search(code)
+                if m and rel != hooks_header(folder, library):
+                    offences.append(f"code/main/{rel}:{number}: struct {m.group(1)} is declared outside "
+                                    f"code/main/{hooks_header(folder, library)}")
+                for m in HOOK_WRITE.finditer(code) if rel != HOOKS_FILLER else []:
+                    offences.append(f"code/main/{rel}:{number}: assigns {m.group(1)}; only "
+                                    f"code/main/{HOOKS_FILLER} fills hooks")
+    return offences
 
 
 def main():
@@ -160,12 +192,14 @@ def main():
             continue
         check_test(path, module, below[module] | TEST_PORTS, [], set())
 
+    offences += check_hooks(layers)
+
     for offence in offences:
         print(offence)
     if offences:
         print(f"check-includes: {len(offences)} offence(s); the order is code/main/Layers.txt")
         return 1
-    print("check-includes: no upward include, by file or by folder")
+    print("check-includes: no upward include, by file or by folder; every hook in its header, filled in one place")
     return 0
 
 

@@ -1,5 +1,6 @@
-// What the shell does for the background: the gamma hooks of bring-up and mode changes, clearing only
-// what the background leaves, and following a window resize with the tile grid and the scene camera.
+// What the shell does for the background: the gamma of bring-up and mode changes, the frame timer
+// of a mode change, clearing only what the background leaves, and following a window resize with the tile
+// grid and the scene camera.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "foundation/Memory.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/ScreenTiles.h"
 #include "lua4/Lua4.h"
 #include "platform/window/Window.h"
@@ -68,6 +70,17 @@ TEST_F(BackgroundShellTest, BringUpSendsANeutralRampAndAModeChangeTheCurrentOne)
     EXPECT_EQ(RampStart(), 32767);
     ASSERT_TRUE(ChangeDisplayMode(-1, false, false));
     EXPECT_EQ(RampStart(), 32767);
+}
+
+// The time a mode change takes is no frame time: the next frame starts from the timer's fresh values.
+TEST_F(BackgroundShellTest, AModeChangeRestartsTheFrameTimer) {
+    SetDisplayMode(window, false);
+    ASSERT_NE(renderDevice, nullptr);
+    actFrameTime = 5;
+    renderFrameTime = 5;
+    ASSERT_TRUE(ChangeDisplayMode(-1, false, false));
+    EXPECT_FLOAT_EQ(static_cast<float>(actFrameTime), 0.01f);
+    EXPECT_FLOAT_EQ(static_cast<float>(renderFrameTime), 0.1f);
 }
 
 TEST_F(BackgroundShellTest, TheFrameIsClearedOnlyWhereTheBackgroundLeavesIt) {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/SoundHooks.h"
+#include "audio/AudioHooks.h"
 #include "audio/SoundManager.h"
 #include "foundation/Console.h"
 #include "support/ScratchDirectory.h"

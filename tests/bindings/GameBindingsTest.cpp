@@ -5,6 +5,7 @@
 #include "bindings/GameBindings.h"
 #include "foundation/Local.h"
 #include "graphics/CameraPath.h"
+#include "script/ScriptHooks.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {

@@ -7,8 +7,10 @@
 #include "bindings/ObjectBindings.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
+#include "foundation/FoundationHooks.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"
+#include "script/ScriptHooks.h"
 #include "script/ScriptHost.h"
 #include "support/ScriptTestFixture.h"
 

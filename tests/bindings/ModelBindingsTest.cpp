@@ -4,7 +4,9 @@
 #include "location/Location.h"
 #include "location_objects/LocationModel.h"
 #include "models/ExtendedModel.h"
-#include "models/ModelHooks.h"
+#include "models/ModelsHooks.h"
+#include "objects/Object3D.h"
+#include "script/ScriptHooks.h"
 #include "support/Mdl2Writer.h"
 #include "support/ScriptTestFixture.h"
 
@@ -15,8 +17,10 @@ protected:
     void SetUp() override {
         scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
         ScriptTest::SetUp();
-        InstallLocationModelHooks();
-        InstallLocationObjectHooks();
+        staticModelHooks.currentLocation = CurrentLocationForModels;
+        staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
+        placedModelHooks.newTrigger = NewAreaTrigger;
+        placedModelHooks.newExtendedModel = NewExtendedModel;
         location = std::make_unique<Location>();
         SetCurrentLocation(location.get());
         ScratchDirectory::Write("m/tree.mdl", mdl2test::WriteMdl2({mdl2test::Rectangle("bark.tga", 0, 0, 1, 1)}));

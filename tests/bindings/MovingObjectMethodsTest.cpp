@@ -10,6 +10,7 @@
 #include "bindings/ObjectBindings.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
+#include "foundation/FoundationHooks.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"
 #include "objects/MovingObject.h"

@@ -5,6 +5,7 @@
 #include "bindings/GoTestFixture.h"
 #include "bindings/ObjectBindings.h"
 #include "foundation/AppState.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/Local.h"
 #include "gameflow/GameManager.h"
 #include "items/Items.h"

@@ -12,7 +12,7 @@
 #include "audio/SoundSystem.h"
 #include "effects/FxSound.h"
 #include "foundation/Parcon.h"
-#include "models/ModelHooks.h"
+#include "models/ModelsHooks.h"
 #include "models/MorphAnim.h"
 #include "support/Mdl2Writer.h"
 #include "support/ScratchDirectory.h"
@@ -117,7 +117,7 @@ TEST_F(FxSoundTest, StartLoopAndEnd) {
 }
 
 TEST_F(FxSoundTest, MorphAnimationsEndWithTheEndSoundOnlyAtAPassEnd) {
-    InstallFxSoundHooks();
+    staticModelHooks.newModelSound = NewFxSound;
     using namespace mdl2test;
     ScratchDirectory::Write("m/a.mdl", WriteMdl2({Rectangle("t", 0, 0, 1, 1)}));
     ScratchDirectory::Write("m/b.mdl", WriteMdl2({Rectangle("t", 0, 0, 2, 1)}));

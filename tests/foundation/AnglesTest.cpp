@@ -8,6 +8,7 @@
 #include "base/Utf8.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
+#include "foundation/FoundationHooks.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "foundation/Memory.h"
 #include "foundation/Mouse.h"
 #include "graphics/DebugDraw.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/ScreenTiles.h"
 #include "support/DrawFixture.h"
 #include "support/FuzzSeeds.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/Camera.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/Material.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"

@@ -12,6 +12,9 @@
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
+#include "graphics/GraphicsHooks.h"
+#include "graphics/Lights.h"
+#include "graphics/TextureCache.h"
 #include "support/CapturedLog.h"
 #include "support/DeviceFixture.h"
 #include "support/RecordingDevice.h"
@@ -410,39 +413,48 @@ TEST_F(DisplayModeTest, RefusedModeChangesNothing) {
     EXPECT_EQ(w, 800);
 }
 
-TEST_F(DisplayModeTest, ReloadRunsTheHooksAndAnyChangeShowsTheLoadScreenAboveTwoHundredTextures) {
+// A reload gives the texture cache the new device and has it load its textures again, and empties the
+// game's lights; any change shows the load screen first when more than 200 textures are cached.
+TEST_F(DisplayModeTest, ReloadFollowsTheDisplayAndAnyChangeShowsTheLoadScreenAboveTwoHundredTextures) {
     videoWidth = 800;
     videoHeight = 600;
     BringUp(true);
-    static int numTextures = 0;
-    displayModeHooks.numCachedTextures = [] { return numTextures; };
     displayModeHooks.showLoadScreen = [] { hookCalls.push_back("load screen"); };
-    displayModeHooks.reloadFonts = [] { hookCalls.push_back("fonts"); };
-    displayModeHooks.reloadTextures = [] { hookCalls.push_back("textures"); };
-    displayModeHooks.resetLights = [] { hookCalls.push_back("lights"); };
     displayModeHooks.locationModeChanged = [] { hookCalls.push_back("location"); };
-    displayModeHooks.applyGammaNow = [] { hookCalls.push_back("gamma"); };
     displayModeHooks.requestTimerReset = [] { hookCalls.push_back("timer"); };
-    displayModeHooks.setTextureCacheDevice = [](RenderDevice* p) {
-        hookCalls.push_back(p == renderDevice ? "cache device" : "cache other");
-    };
     int32_t mode = ModeIndex(640, 480, 32);
     struct Case {
         int textures;
         bool reload;
         std::vector<std::string> expected;
     } cases[] = {
-        {200, true, {"cache device", "fonts", "textures", "lights", "location", "gamma", "timer"}},
-        {201, true, {"load screen", "cache device", "fonts", "textures", "lights", "location", "gamma", "timer"}},
-        {500, false, {"load screen", "cache device", "gamma", "timer"}},
+        {200, true, {"location", "timer"}},
+        {201, true, {"load screen", "location", "timer"}},
+        {500, false, {"load screen", "timer"}},
     };
+    // Entries without files: a reload queues them again and finds nothing, so the handle the first one
+    // holds is gone afterwards (it is no real texture, and is never released).
+    constexpr uint32_t kStaleHandle = 0x7FFF0000u;
+    DeviceLight light;
+    FillPointLight(&light, {0, 0, 0}, 0xFFFFFFFF, 100, 0, 1, 0.75f, 0.4f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.textures);
-        numTextures = c.textures;
+        while (textureCache.entries.count < c.textures)
+            textureCache.Get(0, ("t" + std::to_string(textureCache.entries.count)).c_str());
+        TextureEntry* first = static_cast<TextureEntry*>(textureCache.entries[0]);
+        first->texture = kStaleHandle;
+        textureCache.pDevice = nullptr;
+        lightManager.Reset();
+        lightManager.Add(&light, 0);
         hookCalls.clear();
         ASSERT_TRUE(ChangeDisplayMode(mode, false, c.reload));
         EXPECT_EQ(hookCalls, c.expected);
+        EXPECT_EQ(textureCache.pDevice, renderDevice);
+        EXPECT_EQ(first->texture, c.reload ? 0u : kStaleHandle);
+        EXPECT_EQ(lightManager.NumLights(), c.reload ? 0 : 1);
+        first->texture = 0;
     }
+    lightManager.Reset();
 }
 
 }  // namespace

@@ -263,9 +263,8 @@ TEST_F(FontTest, ReloadGivesEachPageItsOwnPaintedImage) {
         EXPECT_EQ(Texel(font.pages[page].texture, 2, 1), kBackground);
     }
     // The display-mode change reloads the global fonts.
-    InstallFontHooks();
     cFont = &font;
-    displayModeHooks.reloadFonts();
+    ReloadGlobalFonts();
     cFont = nullptr;
     EXPECT_EQ(Texel(font.pages[1].texture, 1, 1), 0xFF00FF00u);
 }

@@ -306,17 +306,14 @@ TEST_F(LightPixelTest, TheSelectedLightLightsOneTriangleAndNotTheOther) {
     manager.Clear();
 }
 
-TEST_F(LightPixelTest, TheDisplayModeHookResetsTheGamesLights) {
-    InstallLightManagerHooks();
+TEST_F(LightPixelTest, AResetEmptiesTheGamesLightsAndTakesTheDevicesCap) {
     DeviceLight light;
     FillPointLight(&light, {0, 0, 0}, 0xFFFFFFFF, 100, 0, 1, 0.75f, 0.4f);
     lightManager.Add(&light, 0);
     ASSERT_EQ(lightManager.NumLights(), 1);
-    ASSERT_NE(displayModeHooks.resetLights, nullptr);
-    displayModeHooks.resetLights();  // what a mode change with reload calls
+    lightManager.Reset();  // what a mode change with reload calls (DisplayModeTest shows it does)
     EXPECT_EQ(lightManager.NumLights(), 0);
     EXPECT_EQ(lightManager.MaxActive(), static_cast<int>(std::min<uint32_t>(renderDevice->maxActiveLights, 8)));
-    displayModeHooks = DisplayModeHooks{};
 }
 
 }  // namespace

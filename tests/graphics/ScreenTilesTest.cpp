@@ -1,3 +1,4 @@
+#include "graphics/GraphicsHooks.h"
 #include "graphics/ScreenTiles.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ protected:
     void TearDown() override {
         screen.Free();
         backgroundPassHooks = BackgroundPassHooks{};
+        background.tileData.clear();
         old2dMode = 0;
         DrawTest::TearDown();
     }
@@ -50,6 +52,7 @@ protected:
     }
 
     static float DepthAt(int x, int y) { return static_cast<float>(Depth(x, y) / 4294967296.0); }
+    static void RecordUpload(ScreenTile*, int column, int row) { uploads.emplace_back(column, row); }
 
     static inline std::vector<std::pair<int, int>> uploads;
     static inline int particleFills = 0;
@@ -94,12 +97,11 @@ TEST_F(ScreenTilesTest, TheGridFollowsTheScreenAndTheViewport) {
 
 TEST_F(ScreenTilesTest, WithoutCellsNothingIsTouched) {
     ASSERT_TRUE(screen.Init(16, 16));
-    backgroundPassHooks.tilesShown = [] { return true; };
-    backgroundPassHooks.uploadTile = [](ScreenTile*, int c, int r) { uploads.emplace_back(c, r); };
+    background.tileData = {0};  // tiles to show
     backgroundPassHooks.fillParticleBuffers = [] { ++particleFills; };
     screen.Invalidate();
     screen.DrawRect(0, 0, 64, 64);
-    DrawBackgroundPass1();
+    DrawBackgroundPass1(RecordUpload);
     DrawBackgroundPass2();
     EXPECT_TRUE(uploads.empty());
     EXPECT_EQ(particleFills, 1);  // the particles are filled whatever the background does
@@ -124,15 +126,15 @@ TEST_F(ScreenTilesTest, TwoPassesLayTheTilesAndRedrawTheNearerLayersOfCoveredCel
     ASSERT_TRUE(screen.Init(16, 16));
     MakeCells();
     screen.SetViewport(16, 0, 80, 64);
-    backgroundPassHooks.tilesShown = [] { return true; };
-    backgroundPassHooks.uploadTile = [](ScreenTile* cell, int c, int r) {
-        uploads.emplace_back(c, r);
+    background.tileData = {0};  // tiles to show
+    auto upload = [](ScreenTile* cell, int c, int r) {
+        RecordUpload(cell, c, r);
         cell->shownCol = c;
         cell->shownRow = r;
     };
     renderDevice->SetRenderState(kRsZEnable, 1);
 
-    DrawBackgroundPass1();
+    DrawBackgroundPass1(upload);
     // Every tile in view, in background coordinates, row by row.
     ASSERT_EQ(uploads.size(), 16u);
     EXPECT_EQ(uploads.front(), std::make_pair(1, 0));
@@ -157,7 +159,7 @@ TEST_F(ScreenTilesTest, TwoPassesLayTheTilesAndRedrawTheNearerLayersOfCoveredCel
     // Once backgrounds are drawn by copying, the passes stay off.
     old2dMode = 1;
     uploads.clear();
-    DrawBackgroundPass1();
+    DrawBackgroundPass1(upload);
     EXPECT_TRUE(uploads.empty());
 }
 

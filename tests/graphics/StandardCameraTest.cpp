@@ -1,3 +1,4 @@
+#include "graphics/GraphicsHooks.h"
 #include "graphics/StandardCamera.h"
 
 #include <gtest/gtest.h>

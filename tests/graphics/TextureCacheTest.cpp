@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/FileStream.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/TextureCache.h"
 #include "support/DeviceFixture.h"
 #include "support/ImageFixtures.h"

@@ -5,6 +5,7 @@
 #include "actors/Actors.h"
 #include "items/Items.h"
 #include "location/Location.h"
+#include "objects/ObjectsHooks.h"
 #include "support/ScratchDirectory.h"
 
 TEST(ObjectFactory, ActorAndItemClassesCarryTheKindsOfTheirChain) {

@@ -8,7 +8,8 @@
 #include "foundation/FileStream.h"
 #include "location/Location.h"
 #include "models/BakedLight.h"
-#include "models/ModelHooks.h"
+#include "models/ModelLocation.h"
+#include "objects/Object3D.h"
 #include "support/Mdl2Writer.h"
 
 using namespace mdl2test;
@@ -18,7 +19,8 @@ namespace {
 class LocationLight : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallLocationModelHooks();
+        staticModelHooks.currentLocation = CurrentLocationForModels;
+        staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
         SetCurrentLocation(&location);
         // Mesh 0 faces the sun (its normals point up), mesh 1 faces away from it (normals down).
         MeshSpec up = Rectangle("up", 0, 0, 1, 1), down = Rectangle("down", 0, 0, 1, 1);

@@ -12,7 +12,8 @@
 #include "location/RectMesh.h"
 #include "models/BakedLight.h"
 #include "models/ModelCache.h"
-#include "models/ModelHooks.h"
+#include "models/ModelsHooks.h"
+#include "objects/Object3D.h"
 #include "support/Mdl2Writer.h"
 #include "support/ScratchDirectory.h"
 
@@ -63,7 +64,8 @@ public:
 class RectMeshTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallLocationModelHooks();
+        staticModelHooks.currentLocation = CurrentLocationForModels;
+        staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
         SetCurrentLocation(&location);
         location.CreateGrid(1, 1, 10, 10, 1);
         ScratchDirectory::Write("m/flat.mdl", WriteMdl2({Lattice("upper", 0.1f), Lattice("ground", 0)}));

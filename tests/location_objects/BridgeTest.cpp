@@ -17,6 +17,7 @@
 #include "foundation/Keyboard.h"
 #include "location/BridgeDefinition.h"
 #include "location/Location.h"
+#include "location/LocationHooks.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/DevObject.h"
 #include "location_objects/LocationModel.h"
@@ -47,7 +48,7 @@ std::string Describe(const std::vector<CoveredCell>& cells) {
 class BridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallBridgeHooks();
+        bridgeHooks.newBridge = NewBridge;
         ScratchDirectory::Write("m/deck.mdl",
                                 WriteMdl2({Rectangle("deck.tga", -1, 0, 1, 1), Rectangle("rail.tga", -1, 1, 1, 2)}));
         ScratchDirectory::Write("m/pillar.mdl", WriteMdl2({Rectangle("stone.tga", -0.2f, 0, 0.2f, 1)}));

@@ -14,7 +14,8 @@
 #include "models/BakedLight.h"
 #include "models/ExtendedModel.h"
 #include "models/ModelCache.h"
-#include "models/ModelHooks.h"
+#include "models/ModelsHooks.h"
+#include "objects/Object3D.h"
 #include "support/Mdl2Writer.h"
 #include "support/ScratchDirectory.h"
 
@@ -25,8 +26,10 @@ namespace {
 class LocationModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallLocationModelHooks();
-        InstallLocationObjectHooks();
+        staticModelHooks.currentLocation = CurrentLocationForModels;
+        staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
+        placedModelHooks.newTrigger = NewAreaTrigger;
+        placedModelHooks.newExtendedModel = NewExtendedModel;
         SetCurrentLocation(&location);
         location.rectSizeX = 6;
         // Two meshes; the chain runs top, base.

@@ -15,15 +15,18 @@
 #include "location_objects/DevArea.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
-#include "models/ModelHooks.h"
+#include "models/ModelsHooks.h"
+#include "objects/Object3D.h"
 #include "support/Mdl2Writer.h"
 #include "support/ScratchDirectory.h"
 
 class PlacedObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallLocationModelHooks();
-        InstallLocationObjectHooks();
+        staticModelHooks.currentLocation = CurrentLocationForModels;
+        staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
+        placedModelHooks.newTrigger = NewAreaTrigger;
+        placedModelHooks.newExtendedModel = NewExtendedModel;
         SetCurrentLocation(&location);
         // 12 x 12 squares of 10: x and z run from -60 to 60; the object buckets are 30 across.
         location.CreateGrid(12, 12, 10, 10, 0.5f);

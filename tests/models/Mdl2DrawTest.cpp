@@ -11,7 +11,7 @@
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
 #include "models/Mdl2.h"
-#include "models/ModelHooks.h"
+#include "models/ModelsHooks.h"
 #include "support/DrawFixture.h"
 #include "support/Mdl2Writer.h"
 #include "support/RecordingDevice.h"

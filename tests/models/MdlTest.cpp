@@ -5,6 +5,7 @@
 #include "ModelFixtures.h"
 #include "anim/AnimCoreModel.h"
 #include "models/ModelBoxFile.h"
+#include "models/ModelsHooks.h"
 
 namespace {
 

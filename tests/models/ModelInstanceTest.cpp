@@ -297,10 +297,7 @@ TEST_F(ModelTest, BoneChainsDrawACrossPerLinkAndALineBetweenLinks) {
     WriteBoneModel();
     ModelInstance* instance = Create("m\\bones.mdl");
     ASSERT_NE(instance, nullptr);
-    boneChainDrawHooks.drawLine = ChainDrawing::Line;
-    boneChainDrawHooks.drawCross = ChainDrawing::Cross;
-    instance->DrawBoneChains();
-    boneChainDrawHooks = BoneChainDrawHooks{};
+    instance->DrawBoneChains({ChainDrawing::Line, ChainDrawing::Cross});
     // arm 3 links, leg 2, a_b 1 (its only bone is numbered 3: no link 0, nothing drawn).
     EXPECT_EQ(ChainDrawing::crosses.size(), 5u);
     ASSERT_EQ(ChainDrawing::lines.size(), 3u);

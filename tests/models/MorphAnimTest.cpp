@@ -6,7 +6,7 @@
 #include "ParconText.h"
 #include "models/Mdl2.h"
 #include "models/ModelCache.h"
-#include "models/ModelHooks.h"
+#include "models/ModelsHooks.h"
 #include "models/MorphAnim.h"
 #include "support/CapturedLog.h"
 #include "support/Mdl2Writer.h"

@@ -9,6 +9,7 @@
 #include "foundation/Local.h"
 #include "foundation/Parcon.h"
 #include "objects/GoList.h"
+#include "objects/ObjectsHooks.h"
 #include "objects/ObjectsTestUtil.h"
 #include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"

@@ -7,6 +7,7 @@
 #include "foundation/AppState.h"
 #include "objects/Object3D.h"
 #include "objects/Object3DTestUtil.h"
+#include "objects/ObjectsHooks.h"
 
 namespace {
 

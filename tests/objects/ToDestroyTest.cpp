@@ -9,6 +9,7 @@
 #include "foundation/Parcon.h"
 #include "objects/DelayedDamage.h"
 #include "objects/Object3DTestUtil.h"
+#include "objects/ObjectsHooks.h"
 #include "objects/ToDestroy.h"
 #include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
@@ -164,7 +165,7 @@ TEST(ToDestroy, AimPointAndHealthBar) {
 
 TEST(ToDestroy, HologramLimit) {
     TestLocation location;
-    hologramLinkOf = [](GameObject* o) -> HologramLink* {
+    objectHooks.hologramLinkOf = [](GameObject* o) -> HologramLink* {
         auto* h = dynamic_cast<TestHologram*>(o);
         return h ? &h->link : nullptr;
     };
@@ -197,7 +198,7 @@ TEST(ToDestroy, HologramLimit) {
     location.objects.Remove(object, true);
     EXPECT_EQ(location.objects.Get(oldestId), nullptr) << "removing the object removes its holograms";
     objectHooks.newHologram = nullptr;
-    hologramLinkOf = nullptr;
+    objectHooks.hologramLinkOf = nullptr;
 }
 
 TEST(Object3DDefinitionFuzzSeeds, EveryKeyLoads) {

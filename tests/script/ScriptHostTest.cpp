@@ -7,6 +7,7 @@
 
 #include "foundation/TextMode.h"
 #include "script/ScriptArgs.h"
+#include "script/ScriptHooks.h"
 #include "script/ScriptLoader.h"
 #include "support/CapturedLog.h"
 #include "support/ScriptTestFixture.h"

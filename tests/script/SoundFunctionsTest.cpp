@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "audio/SoundHooks.h"
+#include "audio/AudioHooks.h"
 #include "audio/SoundManager.h"
 #include "support/ScriptTestFixture.h"
 #include "support/SoundManagerSetup.h"

@@ -9,6 +9,7 @@
 
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
 #include "support/DeviceFixture.h"
@@ -23,7 +24,6 @@ protected:
         void* window = devtest::SharedWindow();
         ASSERT_NE(window, nullptr);
         displayModeHooks = DisplayModeHooks{};
-        InstallTextureCacheHooks();
         SetDisplayMode(window, false);
         ASSERT_NE(renderDevice, nullptr);
         background = Background{};

@@ -11,6 +11,7 @@
 #include "graphics/Background.h"
 #include "graphics/Camera.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/Projection.h"
 #include "support/DeviceFixture.h"
 

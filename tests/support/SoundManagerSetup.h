@@ -6,7 +6,7 @@
 #include <mutex>
 #include <span>
 
-#include "audio/SoundHooks.h"
+#include "audio/AudioHooks.h"
 #include "audio/SoundManager.h"
 #include "support/ScratchDirectory.h"
 #include "support/SoundFixtures.h"

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lua4/Lua4Hooks.h"
+
 namespace lua4 {
 
 struct State;
@@ -164,23 +166,7 @@ bool GetFrameInfo(State* state, int level, FrameInfo& info);
 // false when that function has no such active local.
 bool SetFrameLocal(State* state, int level, int localIndex);
 
-// ---- what the host decides ----
-// The host's part in what scripts do to the process and its files; every member may be null, which keeps
-// the standalone behaviour (exit ends the process at once, files anywhere, temporary files in $TMPDIR or
-// /tmp, diagnostics to standard error).
-struct Hooks {
-    // exit(n): the host asks for its own shutdown and ends with status n afterwards. The script stops
-    // there: from then on script code fails silently (see InterruptScripts).
-    void (*exit)(int status) = nullptr;
-    // True when a script may create, change, rename or remove the file at path (as the script wrote it);
-    // false refuses it as a failed open.
-    bool (*mayWrite)(const char* path) = nullptr;
-    // The folder tmpname makes its files in; they are removed when the state closes.
-    const char* tempFolder = nullptr;
-    // A line for the host's log about what the scripts cannot be told: an error of the error reporter
-    // itself, a file that could not be read.
-    void (*log)(const char* line) = nullptr;
-};
+// ---- what the host decides (lua4/Lua4Hooks.h) ----
 void SetHooks(State* state, const Hooks& hooks);
 
 // Stops every running script: from the next count of instructions on (and in the library's long loops)

@@ -1,5 +1,6 @@
 #pragma once
-// Where lower subsystems ask something of higher ones, they declare a hooks struct; the shell, which
-// sees every subsystem, fills them all here.
+// Where a lower library must call a higher one, it declares hooks in its <library>/<Library>Hooks.h; the
+// shell, which sees every library, fills them all here and nowhere else. Called first thing at start-up
+// (AppInit), before anything can reach a hook. A hook no library fills yet stays null and is skipped.
 
 void InstallEngineHooks();

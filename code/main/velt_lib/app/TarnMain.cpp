@@ -26,10 +26,14 @@ namespace {
 // The status exit(n) asked for; the process ends with it once the normal shutdown has run.
 int requestedExitStatus = 0;
 
+}  // namespace
+
 void RequestExit(int status) {
     requestedExitStatus = status;
     if (quitState == 0) quitState = 1;
 }
+
+namespace {
 
 // Inside the signal handler: a script that never returns would never let the main loop see the quit.
 void StopScripts() { lua4::InterruptScripts(false); }
@@ -218,7 +222,6 @@ int TarnMain(int argc, char** argv) {
     SetCommandLine(argc, argv);
     appLog->Open(nullptr, 'c', true);
     platform::InstallQuitSignals(StopScripts);
-    scriptHostHooks.requestExit = RequestExit;
 
     RunReportingErrors(RunEngine);
 

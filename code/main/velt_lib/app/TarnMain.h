@@ -15,6 +15,8 @@ extern void (*messagePumpHook)();
 
 // The process entry: returns 0, or the status a script gave exit(n) after the normal shutdown.
 int TarnMain(int argc, char** argv);
+// A script's exit(n): the normal shutdown starts, and TarnMain then returns n.
+void RequestExit(int status);
 
 // Applies the registry record and the command-line options to the video-mode globals, as start-up does.
 // Returns whether the program runs full screen; maximize tells whether "-maximize" was given.

@@ -7,14 +7,13 @@
 #include <span>
 #include <thread>
 
-#include "audio/SoundHooks.h"
+#include "audio/AudioHooks.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 
 namespace dsound = platform::dsound;
 
-SoundHooks soundHooks;
 const char kNoOutputDevice[] = "no output";
 
 SoundManager* soundManager = nullptr;

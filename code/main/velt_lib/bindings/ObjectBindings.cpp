@@ -10,6 +10,7 @@
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
+#include "objects/ObjectsHooks.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptClasses.h"
 

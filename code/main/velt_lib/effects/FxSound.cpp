@@ -4,7 +4,6 @@
 
 #include "audio/SoundSystem.h"
 #include "foundation/Parcon.h"
-#include "models/ModelHooks.h"
 
 bool FxSound::LoadKey(const ParconList* list) {
     ParconCursor item(list);
@@ -69,6 +68,4 @@ void FxSound::Update(const Vector3& position) {
     }
 }
 
-void InstallFxSoundHooks() {
-    staticModelHooks.newModelSound = []() -> ModelSound* { return new FxSound; };
-}
+ModelSound* NewFxSound() { return new FxSound; }

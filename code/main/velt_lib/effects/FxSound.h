@@ -40,5 +40,5 @@ private:
     static void Play(Sound& sound, bool looping, const Vector3& position);
 };
 
-// Gives the morph animations their sound part (staticModelHooks.newModelSound).
-void InstallFxSoundHooks();
+// A new sound part of a morph animation (staticModelHooks.newModelSound).
+ModelSound* NewFxSound();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/AppState.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/Geometry.h"
 
 namespace {

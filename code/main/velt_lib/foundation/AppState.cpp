@@ -36,8 +36,6 @@ uint8_t cheatMode = 0;
 unsigned char framePresentedParity = 0;
 uint8_t showBounds = 0;
 
-FoundationHooks foundationHooks;
-
 namespace {
 
 const char kVideoKey[] = "Software\\Corvane\\Veltrane";

@@ -55,13 +55,3 @@ extern uint8_t showBounds;
 // The video-mode record of the settings ("ScrWidth", "ScrHeight", "ScrBitDepth", "fsaa").
 bool ReadVideoSettings(int* width, int* height, int* bitDepth, int* fsaa);
 bool WriteVideoSettings(int width, int height, int bitDepth, int fsaa);
-
-// What foundation code asks of the subsystems above it. The shell fills these at start-up; each may be
-// null (a test, or a part that does not exist yet), and callers then do without.
-struct FoundationHooks {
-    // The shell's frame timer starts again (after a pause such as the console being open).
-    void (*resetFrameTimer)() = nullptr;
-    // A named position of the current location; 0 and the position when found.
-    int (*resolvePositionName)(const char* name, Vector3* out, int arg1, int arg2) = nullptr;
-};
-extern FoundationHooks foundationHooks;

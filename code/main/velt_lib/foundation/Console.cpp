@@ -9,6 +9,7 @@
 #include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "foundation/FileStream.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "platform/input/InputEvents.h"

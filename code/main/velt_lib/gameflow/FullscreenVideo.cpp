@@ -7,14 +7,14 @@
 #include "audio/SoundManager.h"
 #include "foundation/AppState.h"
 #include "foundation/Clock.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "gameflow/GameHooks.h"
+#include "gameflow/GameflowHooks.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
-
-VideoLoopHooks videoLoopHooks;
 
 namespace {
 

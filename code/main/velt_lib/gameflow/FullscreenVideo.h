@@ -8,13 +8,6 @@ namespace platform::dsound {
 class SoundDevice;
 }
 
-// What the video loop needs of the shell above it, filled at start-up; null is skipped.
-struct VideoLoopHooks {
-    // The once-per-frame message pump and quit check; closing the window throws out of the video.
-    void (*endFrameCheck)() = nullptr;
-};
-extern VideoLoopHooks videoLoopHooks;
-
 // Plays the AVI file at path (a game path) into the rectangle (x, y, width, height) of the screen, a
 // negative width or height being the video's own, with its sound on sound (null: silent) at the sample
 // volume. Returns at once when the file cannot be played. Afterwards keyboard, mouse and the frame timer

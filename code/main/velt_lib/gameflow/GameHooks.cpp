@@ -9,6 +9,7 @@
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/KeyMap.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Local.h"

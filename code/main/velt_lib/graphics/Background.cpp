@@ -14,13 +14,13 @@
 #include "graphics/BitmapFile.h"
 #include "graphics/DescriptionFile.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/ScreenTiles.h"
 
 Background background;
 int32_t backgroundBottomMargin = 0;
 uint8_t old2dMode = 0;
-BackgroundHooks backgroundHooks;
 
 void EngineMemoryDeleter::operator()(void* pointer) const { FreeMemory(pointer); }
 
@@ -432,6 +432,13 @@ void Background::SetGamma(float base, float brightness) {
 void Background::ApplyGammaNow() {
     ApplyGammaRamp(gammaFader.ramp);
     gammaFader.dirty = 0;
+}
+
+void Background::ResetGamma() {
+    // Away from the neutral values and back, so that the fader sees a change and sends the ramp.
+    SetGamma(-1.0f, -1.0f);
+    SetGamma(0, 0);
+    UpdateGamma();
 }
 
 // ---- The frame ----------------------------------------------------------------------------------------

@@ -38,14 +38,6 @@ struct BackgroundPlacement {
     Background* pBackground = nullptr;
 };
 
-// What the background needs of the subsystems above graphics; the shell fills them, a null hook is skipped.
-struct BackgroundHooks {
-    void (*reloadLocation)(const char* path) = nullptr;  // "trn": that location becomes the current one
-    void (*enableLocation)(bool enable) = nullptr;       // the margins leave a view (or none) to draw into
-    bool (*fullscreenBitmapShown)() = nullptr;           // a full-screen bitmap replaces the scene
-};
-extern BackgroundHooks backgroundHooks;
-
 // ---- The tile data file -------------------------------------------------------------------------------
 // Little-endian: int32 width, height, tx, ty, tilesX, tilesY, then tilesX * tilesY records of
 // int32 minLayer, int32 maxLayer, uint32 layerMask[8], and tx * ty pixels of blue, green, red, layer bytes.
@@ -146,6 +138,8 @@ public:
     void SetGamma(float base, float brightness);
     // The current ramp to the display (after a display-mode change).
     void ApplyGammaNow();
+    // A neutral ramp, rebuilt and sent whatever the fader held (the device's bring-up).
+    void ResetGamma();
 
     // ---- Depth and drawing (BackgroundDepth.cpp) ----
     // The screen depth of each layer with the current camera applied. False when the device cannot

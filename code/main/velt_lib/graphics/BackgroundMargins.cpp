@@ -6,6 +6,7 @@
 #include "graphics/Background.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 

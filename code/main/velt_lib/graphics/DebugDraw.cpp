@@ -4,8 +4,7 @@
 
 #include "foundation/Angles.h"
 #include "graphics/DisplayMode.h"
-
-DrawingHooks drawingHooks;
+#include "graphics/GraphicsHooks.h"
 
 namespace {
 

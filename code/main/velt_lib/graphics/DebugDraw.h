@@ -10,13 +10,6 @@
 #include "device_api/Vertex.h"
 #include "graphics/Projection.h"
 
-// The game camera's eye, for quads that turn to face it. Filled by the location layer; false (or no hook)
-// while no location is loaded, and the upright quads then draw nothing.
-struct DrawingHooks {
-    bool (*gameCameraEye)(Vector3* out) = nullptr;
-};
-extern DrawingHooks drawingHooks;
-
 // A textured rectangle in screen pixels (y down), clipped to the screen with the texture following.
 void DrawScreenQuad(float x0, float y0, float x1, float y1, float z);
 // The four vertices DrawScreenQuad draws on a screen of width x height; false when nothing is visible.

@@ -6,7 +6,12 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
+#include "graphics/Background.h"
+#include "graphics/Font.h"
+#include "graphics/GraphicsHooks.h"
+#include "graphics/Lights.h"
 #include "graphics/ScreenTiles.h"
+#include "graphics/TextureCache.h"
 #include "platform/window/Window.h"
 
 RenderDevice* renderDevice = nullptr;
@@ -15,7 +20,6 @@ uint8_t stencilShadows = 0;
 uint32_t vertexBuffer3D = 0;
 uint32_t vertexBuffer2D = 0;
 uint32_t renderStateWord = kDefaultRenderStateWord;
-DisplayModeHooks displayModeHooks;
 
 static uint32_t ModeFlags(bool fsaa) {
     uint32_t flags = fsaa ? uint32_t{kModeAntialias} : 0u;
@@ -110,7 +114,7 @@ void SetDisplayMode(void* window, bool fullscreen) {
     FollowFrame(window);
 
     ApplyDefaultRenderStates();
-    if (displayModeHooks.resetGamma) displayModeHooks.resetGamma();
+    background.ResetGamma();  // the background owns the gamma fader
 }
 
 bool FindDisplayMode(RenderDevice* pDevice, bool fullscreen, int8_t level, AdapterInfo** ppAdapter, int32_t* pMode,
@@ -165,15 +169,14 @@ void ApplyDefaultRenderStates() {
     d->SetRenderState(kRsNormalizeNormals, 1);
     vertexBuffer3D = d->CreateVertexBuffer(kFvfVertex3D, kVertexBuffer3DSize, sizeof(Vertex3D));
     vertexBuffer2D = d->CreateVertexBuffer(kFvfVertex2D, kVertexBuffer2DSize, sizeof(Vertex2D));
-    if (displayModeHooks.setTextureCacheDevice) displayModeHooks.setTextureCacheDevice(d);
+    textureCache.pDevice = d;
     renderStateWord = kDefaultRenderStateWord;
 }
 
 bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload) {
     if (!renderDevice || !renderDevice->pAdapter) return false;
     if (framePresentedParity && displayModeHooks.presentFrame) displayModeHooks.presentFrame(true);
-    if (displayModeHooks.numCachedTextures && displayModeHooks.showLoadScreen &&
-        displayModeHooks.numCachedTextures() > kLoadScreenTextureCount)
+    if (displayModeHooks.showLoadScreen && textureCache.entries.count > kLoadScreenTextureCount)
         displayModeHooks.showLoadScreen();
 
     // A refused mode leaves the device, the settings and every handle as they were. A frame shown scaled
@@ -198,14 +201,14 @@ bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload) {
     ApplyDefaultRenderStates();
 
     if (reload) {
-        if (displayModeHooks.reloadFonts) displayModeHooks.reloadFonts();
-        if (displayModeHooks.reloadTextures) displayModeHooks.reloadTextures();
+        ReloadGlobalFonts();
+        ReloadCachedTextures();
         screen.Resize();
-        if (displayModeHooks.resetLights) displayModeHooks.resetLights();
+        lightManager.Reset();  // the location adds its lights again
         if (displayModeHooks.locationModeChanged) displayModeHooks.locationModeChanged();
     }
     framePresentedParity = 0;
-    if (displayModeHooks.applyGammaNow) displayModeHooks.applyGammaNow();
+    background.ApplyGammaNow();
     if (displayModeHooks.requestTimerReset) displayModeHooks.requestTimerReset();
     displayModeChanged = true;
     return true;
@@ -245,7 +248,8 @@ void ShutdownRenderDevice() {
         if (vertexBuffer2D) renderDevice->ReleaseVertexBuffer(vertexBuffer2D);
     }
     vertexBuffer3D = vertexBuffer2D = 0;
-    if (displayModeHooks.clearTextureCache) displayModeHooks.clearTextureCache();
+    textureCache.Clear();
+    textureCache.pDevice = nullptr;
     if (renderDevice) {
         if (renderDevice->scaled) platform::SetNativeWindowFrameSize(renderDevice->window, 0, 0);
         renderDevice->Release();

@@ -22,25 +22,6 @@ inline constexpr uint32_t kDefaultRenderStateWord = 0x00210000;
 // Above this many cached textures a mode change with reload shows the load screen first.
 inline constexpr int kLoadScreenTextureCount = 200;
 
-// What a mode set does to the parts of graphics that follow the display and to the subsystems above
-// graphics: the shell fills these at start-up (the texture cache installs its own), and a hook left
-// null is skipped.
-struct DisplayModeHooks {
-    void (*setTextureCacheDevice)(RenderDevice* pDevice) = nullptr;  // after every mode set
-    void (*resetGamma)() = nullptr;                                  // bring-up: a neutral ramp, rebuilt and sent
-    void (*applyGammaNow)() = nullptr;  // after a change: the current ramp to the new surface
-    int (*numCachedTextures)() = nullptr;
-    void (*showLoadScreen)() = nullptr;         // "data\bitmap\load_screen", 2 frames, "C_DrawTextWait"
-    void (*reloadFonts)() = nullptr;            // the global fonts' textures
-    void (*reloadTextures)() = nullptr;         // the texture cache: requeue every entry and load them
-    void (*resetLights)() = nullptr;            // the game's light manager
-    void (*locationModeChanged)() = nullptr;    // the current location, when one is loaded
-    void (*requestTimerReset)() = nullptr;      // the pause is not frame time
-    void (*clearTextureCache)() = nullptr;      // shutdown: every device texture released
-    void (*presentFrame)(bool flag) = nullptr;  // the game's present, so a change starts on an even frame
-};
-extern DisplayModeHooks displayModeHooks;
-
 // Creates the device when there is none and sets the wanted mode (videoWidth, videoHeight,
 // videoBitDepth, videoFsaa), trying lower adapter levels in turn. Failure is fatal.
 void SetDisplayMode(void* window, bool fullscreen);

@@ -7,11 +7,10 @@
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Font.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/Projection.h"
 #include "graphics/ScreenTiles.h"
 #include "graphics/TextureSet.h"
-
-BackgroundPassHooks backgroundPassHooks;
 
 unsigned GetScreenWidth() { return static_cast<unsigned>(renderDevice->width); }
 
@@ -142,13 +141,17 @@ void DrawTextW(Font* font, Vector3 position, float scaleX, float scaleY, float s
 
 namespace {
 
-bool TilesShown() { return !old2dMode && backgroundPassHooks.tilesShown && backgroundPassHooks.tilesShown(); }
+bool TilesShown() {
+    return !old2dMode && !background.tileData.empty() &&
+           !(backgroundHooks.fullscreenBitmapShown && backgroundHooks.fullscreenBitmapShown());
+}
 
 }  // namespace
 
-void DrawBackgroundPass1() {
-    if (TilesShown())
-        screen.ForEachVisible(backgroundPassHooks.uploadTile, -background.cs.viewLeft, -background.cs.viewTop);
+void DrawBackgroundPass1() { DrawBackgroundPass1(UploadScreenTile); }
+
+void DrawBackgroundPass1(TileUpload upload) {
+    if (TilesShown()) screen.ForEachVisible(upload, -background.cs.viewLeft, -background.cs.viewTop);
     renderDevice->SetWorldMatrix(&identityMatrix);
     if (backgroundPassHooks.fillParticleBuffers) backgroundPassHooks.fillParticleBuffers();
 }

@@ -43,13 +43,10 @@ void DrawTextf(Font* font, Vector3 position, float scaleX, float scaleY, float s
 void DrawTextW(Font* font, Vector3 position, float scaleX, float scaleY, float spacing, uint32_t colour,
                const uint16_t* text);
 
-// The background's tile passes around the 3D scene, as the game's render draws them.
-struct BackgroundPassHooks {
-    // The global background holds tile data and no full-screen bitmap hides it.
-    bool (*tilesShown)() = nullptr;
-    void (*uploadTile)(ScreenTile* cell, int column, int row) = nullptr;  // the background's tile upload
-    void (*fillParticleBuffers)() = nullptr;
-};
-extern BackgroundPassHooks backgroundPassHooks;
+// The background's tile passes around the 3D scene, as the game's render draws them. They draw while the
+// global background holds tile data and no full-screen bitmap hides it. The first pass brings each visible
+// cell up to date through upload: the background's tile upload (UploadScreenTile), or a test's recorder.
+using TileUpload = void (*)(ScreenTile* cell, int column, int row);
+void DrawBackgroundPass1(TileUpload upload);
 void DrawBackgroundPass1();
 void DrawBackgroundPass2();

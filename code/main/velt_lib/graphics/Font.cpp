@@ -387,15 +387,7 @@ void Font::DrawTextUnicode(const Vector3* position, float extraSpacing, uint32_t
     DrawCodes(text, count, position, extraSpacing, colour, true);
 }
 
-void InstallFontHooks() {
-    displayModeHooks.reloadFonts = [] {
-        if (cFont) cFont->ReloadTextures();
-        if (cFontSmall && cFontSmall != cFont) cFontSmall->ReloadTextures();
-    };
+void ReloadGlobalFonts() {
+    if (cFont) cFont->ReloadTextures();
+    if (cFontSmall && cFontSmall != cFont) cFontSmall->ReloadTextures();
 }
-
-namespace {
-
-const bool fontHooksInstalled = (InstallFontHooks(), true);
-
-}  // namespace

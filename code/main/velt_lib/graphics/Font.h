@@ -116,6 +116,5 @@ int32_t ScanFontImage(Bitmap* pBitmap, const std::function<bool(int32_t left, in
 // The engine's two global fonts, set by the scripts; a display-mode change reloads their textures.
 extern Font* cFont;
 extern Font* cFontSmall;
-// A display-mode change reloads the global fonts' textures. Installed when the program starts; tests that
-// reset the hooks install them again.
-void InstallFontHooks();
+// Reloads the global fonts' textures, as a display-mode change with reload does.
+void ReloadGlobalFonts();

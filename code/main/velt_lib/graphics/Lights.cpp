@@ -267,7 +267,3 @@ void LightManager::EnableDynamic(bool on) {
     ClearSoftwareLights();
     SetActiveCap(dynamicOff ? maxWithoutDynamic : maxWithDynamic);
 }
-
-void InstallLightManagerHooks() {
-    displayModeHooks.resetLights = [] { lightManager.Reset(); };
-}

@@ -107,6 +107,3 @@ private:
 
 // The game's light manager.
 extern LightManager lightManager;
-
-// A display-mode change resets the game's light manager (the location then adds its lights again).
-void InstallLightManagerHooks();

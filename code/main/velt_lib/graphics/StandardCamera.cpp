@@ -13,10 +13,9 @@
 #include "foundation/WholeFile.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/Projection.h"
 #include "graphics/ScreenTiles.h"
-
-StandardCameraHooks standardCameraHooks;
 
 namespace {
 

@@ -43,12 +43,6 @@ public:
 inline constexpr uint32_t kCameraObject3D = 0x1;
 inline constexpr uint32_t kCameraActor = 0x200;
 
-// What the camera needs of the layers above graphics that is not its own location's.
-struct StandardCameraHooks {
-    CameraLocation* (*currentLocation)() = nullptr;  // null while no location is loaded
-};
-extern StandardCameraHooks standardCameraHooks;
-
 // The standard values' list in a standard-camera file and in location files.
 inline constexpr char kStandardCameraKeyword[] = "standardCamRxPoxY";
 

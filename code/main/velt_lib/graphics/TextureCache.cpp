@@ -10,10 +10,8 @@
 #include "foundation/DataFile.h"
 #include "foundation/Memory.h"
 #include "graphics/BitmapFile.h"
-#include "graphics/DisplayMode.h"
+#include "graphics/GraphicsHooks.h"
 #include "platform/files/PathResolver.h"
-
-TextureCacheHooks textureCacheHooks;
 
 TextureCache textureCache;
 
@@ -36,8 +34,6 @@ void RemoveAt(PtrArray& array, int index) {
     std::memmove(array.data + index, array.data + index + 1, sizeof(void*) * size_t(array.count - index - 1));
     --array.count;
 }
-
-const bool displayHooksInstalled = (InstallTextureCacheHooks(), true);
 
 }  // namespace
 
@@ -173,17 +169,9 @@ void TextureCache::RequeueAll() {
     }
 }
 
-void InstallTextureCacheHooks() {
-    displayModeHooks.setTextureCacheDevice = [](RenderDevice* pDevice) { textureCache.pDevice = pDevice; };
-    displayModeHooks.numCachedTextures = [] { return textureCache.entries.count; };
-    displayModeHooks.reloadTextures = [] {
-        textureCache.RequeueAll();
-        LoadPendingTextures();
-    };
-    displayModeHooks.clearTextureCache = [] {
-        textureCache.Clear();
-        textureCache.pDevice = nullptr;
-    };
+void ReloadCachedTextures() {
+    textureCache.RequeueAll();
+    LoadPendingTextures();
 }
 
 void LoadPendingTextures() {

@@ -20,14 +20,6 @@ struct TextureEntry {
     int32_t width = 0, height = 0;  // of the image the texture was made from; 0 until loaded
 };
 
-// What the cache asks of the subsystems above graphics; filled by the shell, null hooks are skipped.
-struct TextureCacheHooks {
-    // True while a script task runs. The cache then frees nothing (a task may give a texture back and
-    // take it again within its step); Purge removes what is left once per frame.
-    bool (*isScriptTaskRunning)() = nullptr;
-};
-extern TextureCacheHooks textureCacheHooks;
-
 class TextureCache {
 public:
     TextureCache();
@@ -65,10 +57,9 @@ private:
 
 extern TextureCache textureCache;
 
-// The cache follows the display: it learns the device at every mode set, reloads its textures when a mode
-// change asks for it, and lets every device texture go when the device shuts down. Installed into
-// displayModeHooks when the program starts; tests that reset the hooks install them again.
-void InstallTextureCacheHooks();
+// Queues every entry again and loads them: a mode change that reloads calls it. The display-mode code also
+// gives the cache the device at every mode set and clears it when the device shuts down.
+void ReloadCachedTextures();
 
 // Loads what the texture cache has queued, from the game's data (loose files or archives).
 void LoadPendingTextures();

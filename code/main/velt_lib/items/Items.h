@@ -69,8 +69,5 @@ extern ItemGenerator itemGenerator;
 // An item read back from a location's object save text: rolled for the level, identified, fully repaired.
 void RerollLoadedItem(GameObject* object, float level);
 
-// What destroyable objects ask of the items: their drop item, its roll, a random item, a new hologram.
-void InstallItemObjectHooks();
-
 // Enters "item", "hiTech", "weapon" and "armour" in the object factory.
 void RegisterItemClasses();

@@ -5,8 +5,6 @@
 #include "location/BridgeDefinition.h"
 #include "location/Location.h"
 
-BridgeHooks bridgeHooks;
-
 int BridgeView::CoverKindAt(int dx, int dz) const {
     if (!definition) return 0;
     int sx = definition->sizeX, sz = definition->sizeZ;

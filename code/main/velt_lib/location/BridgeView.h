@@ -2,7 +2,7 @@
 // What the location's grid knows of a bridge: the bridge placed from a half-cell and covering squares, with
 // its definition, id, quarter turns and deck. The bridge itself, with its deck, roof and pillar parts, is a
 // placed-object matter (location_objects/Bridge.h); the location reaches it through this base and makes new
-// ones through bridgeHooks.
+// ones through bridgeHooks (location/LocationHooks.h).
 
 #include <cstdint>
 #include <vector>
@@ -85,9 +85,3 @@ public:
     uint8_t xOdd = 0, zOdd = 0;       // swapped by every odd quarter turn
     Location* location = nullptr;
 };
-
-struct BridgeHooks {
-    // A new empty bridge (the bridges of the placed objects).
-    BridgeView* (*newBridge)() = nullptr;
-};
-extern BridgeHooks bridgeHooks;

@@ -702,7 +702,4 @@ bool Location::RayTestObjects(const PtrArray* objects, const Vector3& start, con
 
 bool Location::RayToLight(const Vector3& start) const { return !rects.empty() && terrainTree->RayToLight(start); }
 
-void InstallLocationModelHooks() {
-    staticModelHooks.currentLocation = []() -> ModelLocation* { return currentLocation; };
-    staticModelHooks.fxDetailFlags = []() { return fxDetailFlags; };
-}
+ModelLocation* CurrentLocationForModels() { return currentLocation; }

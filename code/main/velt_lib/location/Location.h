@@ -25,7 +25,7 @@
 #include "location/TileTables.h"
 #include "location/WaveEmitter.h"
 #include "location/WaveRings.h"
-#include "models/ModelHooks.h"
+#include "models/ModelLocation.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 #include "objects/Object3D.h"
@@ -486,5 +486,5 @@ PathPos* FindWalkerAtPoint(const std::vector<PathPos*>& walkers, const Vector3& 
 
 // Makes the location current (null: none).
 void SetCurrentLocation(Location* location);
-// Gives the static models the current location (staticModelHooks.currentLocation).
-void InstallLocationModelHooks();
+// The current location as the static models see it (staticModelHooks.currentLocation); null when none.
+ModelLocation* CurrentLocationForModels();

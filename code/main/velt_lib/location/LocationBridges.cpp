@@ -5,6 +5,7 @@
 
 #include "base/CaseFold.h"
 #include "location/Location.h"
+#include "location/LocationHooks.h"
 
 namespace {
 

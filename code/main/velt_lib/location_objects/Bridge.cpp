@@ -289,6 +289,4 @@ int Bridge::GetSelectionState() const {
     return state;
 }
 
-void InstallBridgeHooks() {
-    bridgeHooks.newBridge = []() -> BridgeView* { return new Bridge; };
-}
+BridgeView* NewBridge() { return new Bridge; }

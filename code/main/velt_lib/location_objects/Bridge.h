@@ -66,5 +66,5 @@ public:
 // Every bridge of a location is a Bridge.
 inline Bridge* AsBridge(BridgeView* view) { return static_cast<Bridge*>(view); }
 
-// Lets the location make bridges (bridgeHooks).
-void InstallBridgeHooks();
+// A new empty bridge, as the location makes them (bridgeHooks.newBridge).
+BridgeView* NewBridge();

@@ -86,11 +86,10 @@ bool ExtendedModel::Create(const char* definitionName, int variantIndex) {
     return part.model != nullptr;
 }
 
-void InstallLocationObjectHooks() {
-    placedModelHooks.newTrigger = []() -> ModelTrigger* { return new AreaTrigger; };
-    placedModelHooks.newExtendedModel = [](ModelLocation* location) -> PlacedModel* {
-        auto* model = new ExtendedModel;
-        model->SetLocation(dynamic_cast<Location*>(location));
-        return model;
-    };
+ModelTrigger* NewAreaTrigger() { return new AreaTrigger; }
+
+PlacedModel* NewExtendedModel(ModelLocation* location) {
+    auto* model = new ExtendedModel;
+    model->SetLocation(dynamic_cast<Location*>(location));
+    return model;
 }

@@ -52,5 +52,7 @@ public:
     bool CreateFromArgs(ParconCursor& cursor) override;
 };
 
-// Gives the models the trigger areas and the extended models of this subsystem (placedModelHooks).
-void InstallLocationObjectHooks();
+// The trigger areas and the extended models the placed models make (placedModelHooks): a new trigger area,
+// and a new extended model of the location.
+ModelTrigger* NewAreaTrigger();
+PlacedModel* NewExtendedModel(ModelLocation* location);

@@ -1,6 +1,6 @@
 #include "models/AnimEvent.h"
 
-ModelHooks modelHooks;
+#include "models/ModelsHooks.h"
 
 FxClassEventData::~FxClassEventData() {
     if (!className.empty() && modelHooks.releaseFxClass) modelHooks.releaseFxClass(className.c_str());

@@ -23,18 +23,6 @@ enum AnimEventKind : int32_t {
     kEventRotate = 13,
 };
 
-// What models need of the effects and of the location; filled by the game when those exist. A null
-// hook answers as the effects subsystem does when a class cannot be made.
-struct ModelHooks {
-    // The cached effect class of the file, with one more reference when asked; false when it makes none.
-    bool (*getFxClass)(const char* classFile, bool addReference) = nullptr;
-    void (*releaseFxClass)(const char* classFile) = nullptr;
-    // A new effect of the class, started at the position with the direction in the current location and
-    // added to its effect list; null when it cannot be made or there is no location.
-    void* (*spawnFx)(const char* classFile, const Vector3& position, const Vector3& direction) = nullptr;
-};
-extern ModelHooks modelHooks;
-
 class AnimEventData {
 public:
     virtual ~AnimEventData() = default;

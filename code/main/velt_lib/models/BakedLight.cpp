@@ -7,7 +7,7 @@
 #include "foundation/DataStream.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Lights.h"
-#include "models/ModelHooks.h"
+#include "models/ModelLocation.h"
 
 float PointLight::FactorAt(float distance) const { return PointLightFactor(a0, a1, a2, range, distance); }
 

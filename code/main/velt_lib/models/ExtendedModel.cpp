@@ -9,7 +9,7 @@
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
 #include "graphics/DrawHelpers.h"
-#include "models/ModelHooks.h"
+#include "models/ModelLocation.h"
 #include "models/ModelParcon.h"
 
 namespace {

@@ -15,9 +15,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
-#include "models/ModelHooks.h"
-
-StaticModelHooks staticModelHooks;
+#include "models/ModelsHooks.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "anim/AnimModel.h"
 #include "device_api/RenderDevice.h"
+#include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawGlobals.h"
 #include "graphics/Material.h"
@@ -100,9 +101,9 @@ int ModelInstance::GetSubmeshVertexCount(int mesh, int submesh) const {
 void ModelInstance::Render(const Matrix4x3& M, int pass) {
     if (!renderDevice) return;
     renderDevice->SetWorldMatrix(&M);
-    if (showBoxes && boneChainDrawHooks.drawBoxLines) {
+    if (showBoxes) {
         renderDevice->SetTexture(0, 0);
-        boneChainDrawHooks.drawBoxLines(box.min, box.max, 0xFFFFFFFF);
+        DrawBoxLines3D(&box.min, &box.max, 0xFFFFFFFF);
     }
     if (!calModel) return;
     const bool translucent = IsTranslucentColor(vertexColor);
@@ -162,7 +163,7 @@ void ModelInstance::DrawProjectedShadow() {
     }
 }
 
-void ModelInstance::DrawBoneChains() {
+void ModelInstance::DrawBoneChains(const BoneChainDrawing& drawing) {
     std::vector<BoneChain> chains;
     if (!CollectBoneChain(&chains)) return;
     if (renderDevice) {
@@ -184,8 +185,8 @@ void ModelInstance::DrawBoneChains() {
             }
             Vector3 position;
             GetBonePosition(bone, &position, nullptr);
-            if (hasPrevious && boneChainDrawHooks.drawLine) boneChainDrawHooks.drawLine(previous, position, 0xFFFFFF00);
-            if (boneChainDrawHooks.drawCross) boneChainDrawHooks.drawCross(position, 0xFFFF0000, 1.5f);
+            if (hasPrevious && drawing.drawLine) drawing.drawLine(previous, position, 0xFFFFFF00);
+            if (drawing.drawCross) drawing.drawCross(position, 0xFFFF0000, 1.5f);
             previous = position;
             hasPrevious = true;
         }

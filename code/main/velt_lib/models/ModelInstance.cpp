@@ -11,11 +11,8 @@
 #include "foundation/Console.h"
 #include "graphics/DebugDraw.h"
 
-BoneChainDrawHooks boneChainDrawHooks;
-
 void DrawChainLine(const Vector3& from, const Vector3& to, uint32_t argb) { DrawLine3D(&from, &to, argb); }
 void DrawChainCross(const Vector3& point, uint32_t argb, float size) { DrawMarker3D(&point, argb, size); }
-void DrawBoxOutline(const Vector3& min, const Vector3& max, uint32_t argb) { DrawBoxLines3D(&min, &max, argb); }
 
 namespace {
 

@@ -58,6 +58,15 @@ struct BoneChain {
     int32_t count = 0;
 };
 
+// The developer drawing of bone chains in world coordinates: graphics' debug lines and point crosses,
+// unless the caller draws them its own way (a test records them).
+void DrawChainLine(const Vector3& from, const Vector3& to, uint32_t argb);
+void DrawChainCross(const Vector3& point, uint32_t argb, float size);
+struct BoneChainDrawing {
+    void (*drawLine)(const Vector3& from, const Vector3& to, uint32_t argb) = DrawChainLine;
+    void (*drawCross)(const Vector3& point, uint32_t argb, float size) = DrawChainCross;
+};
+
 class ModelInstance {
 public:
     static constexpr int kChannels = 1;
@@ -93,8 +102,8 @@ public:
     SubmeshBuffer* GetSubmeshBuffer(int mesh, int submesh);
     void Render(const Matrix4x3& M, int pass);
     bool HasAlphaSortedSubmesh() const;
-    // Developer drawing of the numbered bone chains: lines and crosses through the hook below.
-    void DrawBoneChains();
+    // Developer drawing of the numbered bone chains: a line between links and a cross at each.
+    void DrawBoneChains(const BoneChainDrawing& drawing = {});
 
     // Bones.
     ModelBone FindBone(const char* name) const;
@@ -130,15 +139,3 @@ public:
     uint32_t appliedColor = 0xFFFFFFFF;
     int32_t refreshCount = 0;  // sub-mesh refreshes from the library, for the developer's statistics
 };
-
-// The debug drawing of bone chains and boxes in world coordinates: graphics' debug lines, point crosses
-// and box outlines, unless replaced (a test records them instead). Null: collected, nothing drawn.
-void DrawChainLine(const Vector3& from, const Vector3& to, uint32_t argb);
-void DrawChainCross(const Vector3& point, uint32_t argb, float size);
-void DrawBoxOutline(const Vector3& min, const Vector3& max, uint32_t argb);
-struct BoneChainDrawHooks {
-    void (*drawLine)(const Vector3& from, const Vector3& to, uint32_t argb) = DrawChainLine;
-    void (*drawCross)(const Vector3& point, uint32_t argb, float size) = DrawChainCross;
-    void (*drawBoxLines)(const Vector3& min, const Vector3& max, uint32_t argb) = DrawBoxOutline;
-};
-extern BoneChainDrawHooks boneChainDrawHooks;

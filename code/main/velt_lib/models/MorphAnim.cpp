@@ -8,7 +8,7 @@
 #include "foundation/Parcon.h"
 #include "models/Mdl2.h"
 #include "models/ModelCache.h"
-#include "models/ModelHooks.h"
+#include "models/ModelsHooks.h"
 #include "models/SubMeshSettings.h"
 
 MorphAnim::MorphAnim() {

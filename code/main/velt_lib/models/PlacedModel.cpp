@@ -5,9 +5,7 @@
 
 #include "base/CaseFold.h"
 #include "models/BakedLight.h"
-#include "models/ModelHooks.h"
-
-PlacedModelHooks placedModelHooks;
+#include "models/ModelLocation.h"
 
 void PlacedModelPart::BakeLighting(const Matrix4x3& matrix) {
     if (!model) return;

@@ -26,13 +26,6 @@ public:
     virtual std::unique_ptr<ModelTrigger> Clone() const = 0;
 };
 
-struct PlacedModelHooks {
-    ModelTrigger* (*newTrigger)() = nullptr;
-    // A new extended model (a location object) for the location, or null.
-    PlacedModel* (*newExtendedModel)(ModelLocation* location) = nullptr;
-};
-extern PlacedModelHooks placedModelHooks;
-
 // The part of a placed model: its light follows the owner's sub-mesh switches and average colours, its
 // lighting can be switched off, and a flat shadow follows each bounds update.
 class PlacedModelPart : public ModelPart {

@@ -6,8 +6,10 @@
 #include "models/AnimEvent.h"
 #include "models/CoreModel.h"
 #include "models/ModelInstance.h"
+#include "models/ModelsHooks.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
+#include "objects/ObjectsHooks.h"
 #include "script/ScriptClasses.h"
 
 ScriptClass* chestScriptClass = nullptr;

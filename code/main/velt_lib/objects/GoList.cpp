@@ -10,8 +10,6 @@
 #include "objects/GameObject.h"
 #include "objects/LocationView.h"
 
-ObjectHooks objectHooks;
-
 void FatalCantAdd(const char* listName) {
     // The format is a localised text: only its first "%s" takes the list's name, any other "%" stays as
     // written, so a translation cannot make the formatting read arguments that are not there.

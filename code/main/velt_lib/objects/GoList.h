@@ -53,34 +53,6 @@ private:
     int holes = 0;  // entries emptied since the last sort
 };
 
-// What the manager asks of the subsystems above it; filled by the shell, each may be null.
-struct ObjectHooks {
-    // Draws a progress frame at once.
-    void (*drawProgressBar)(int percent, int centreX, int centreY, int width, int height,
-                            const char* background) = nullptr;
-    // The fraction of the game's locations visited, the level items are rolled for.
-    float (*visitedFraction)() = nullptr;
-    // An item read from the object save text: re-rolled for the level, identified and fully repaired.
-    void (*rerollLoadedItem)(GameObject* item, float level) = nullptr;
-
-    // What destroyable objects ask at their death and for their loot.
-    // The hero's position (the actor the location camera follows); false when there is none.
-    bool (*heroPosition)(Vector3* out) = nullptr;
-    // Drops the item into the world near the position, thrown toward the point when there is one.
-    bool (*dropItem)(GameObject* item, const Vector3& position, const Vector3* toward) = nullptr;
-    // Re-rolls an item made to be dropped for the level with the level factor; false when it is no item.
-    bool (*rerollDropItem)(GameObject* item, float level, float levelFactor) = nullptr;
-    // A new random item for the level, not in any location; null when none is made.
-    GameObject* (*generateItem)(float level, LocationView* location, float levelFactor) = nullptr;
-    // A death reported to the quests.
-    void (*onObjectKilled)(GameObject* object) = nullptr;
-    // A new, unloaded decoy hologram; null when the class is missing.
-    GameObject* (*newHologram)() = nullptr;
-    // Binds frame 0 of the health-bar sprite to stage 0; false when there is none.
-    bool (*bindHealthBar)() = nullptr;
-};
-extern ObjectHooks objectHooks;
-
 // The factory: class names (any case) and the constructors behind them. Each subsystem that has creatable
 // classes registers them at start-up.
 using ObjectConstructor = GameObject* (*)();

@@ -16,9 +16,8 @@
 #include "models/ModelInstance.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
+#include "objects/ObjectsHooks.h"
 #include "objects/Trajectory.h"
-
-ObjectEffectHooks objectEffectHooks;
 
 const ShadowTypeEntry shadowTypeTable[5] = {
     {0, 0xFFFFFFFFu}, {kKindHero, 0x100}, {kKindActor, 0x100}, {kKindToDestroy, 0x100}, {0xFFFFFFFFu, 0},

@@ -13,7 +13,9 @@
 #include "models/AnimEvent.h"
 #include "models/CoreModel.h"
 #include "models/ModelInstance.h"
+#include "models/ModelsHooks.h"
 #include "objects/Object3D.h"
+#include "objects/ObjectsHooks.h"
 
 namespace {
 

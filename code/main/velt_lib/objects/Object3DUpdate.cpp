@@ -16,6 +16,7 @@
 #include "models/ModelInstance.h"
 #include "objects/LocationView.h"
 #include "objects/Object3D.h"
+#include "objects/ObjectsHooks.h"
 #include "objects/Trajectory.h"
 
 namespace {

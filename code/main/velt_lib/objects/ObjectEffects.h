@@ -1,8 +1,8 @@
 #pragma once
 // What a game object asks of the effects that ride on it: running effects, particle emitters and model
-// layers. The effects subsystem builds on the objects, so it implements these interfaces and fills
-// objectEffectHooks at start-up; until it does, no effect, emitter or layer can be made and the objects
-// carry none.
+// layers. The effects library builds on the objects, so it implements these interfaces and is reached through
+// objectEffectHooks (objects/ObjectsHooks.h); until it is, no effect, emitter or layer can be made and the
+// objects carry none.
 
 #include <cstdint>
 #include <string>
@@ -68,26 +68,3 @@ public:
     uint8_t onAttached = 0;
     uint32_t stateFlags = 0;
 };
-
-struct ObjectEffectHooks {
-    // A new effect of the class named by the file's extension, added to the current location's effect list;
-    // null when none can be made.
-    ObjectFx* (*createFx)(const char* classFile) = nullptr;
-    // A new effect of the class started at the position with the direction in the current location; null
-    // when none can be made.
-    ObjectFx* (*spawnFx)(const char* classFile, const Vector3& position, const Vector3& direction) = nullptr;
-    // A particle emitter from a generator file, not registered with the particle systems; null when none.
-    ObjectEmitter* (*createEmitter)(const char* generatorFile, float lifeTime, float stopTime,
-                                    const char* textureDirectory) = nullptr;
-    // The loaded layer of that name (any case); null when none.
-    ObjectModelLayer* (*findModelLayer)(const char* name) = nullptr;
-    // Developer drawing of a vertical cylinder (lines).
-    void (*drawCylinder)(const Vector3& base, float radius, float height, int segments, uint32_t argb) = nullptr;
-
-    // Named effect lists (chests): one effect of every class of the list started at the position with the
-    // direction in the location's effect list, deleted once finished when autoDelete is set; the number
-    // started.
-    int (*spawnNamed)(const std::vector<std::string>& classFiles, const Vector3& position, const Vector3& direction,
-                      bool autoDelete, LocationView* location) = nullptr;
-};
-extern ObjectEffectHooks objectEffectHooks;

@@ -14,6 +14,7 @@
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
+#include "objects/ObjectsHooks.h"
 #include "platform/files/PathResolver.h"
 
 namespace {

@@ -16,17 +16,19 @@
 #include "models/AnimEvent.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
+#include "objects/ObjectsHooks.h"
 #include "script/ScriptClasses.h"
 #include "script/ScriptHost.h"
 
 ScriptClass* toDestroyScriptClass = nullptr;
-HologramLink* (*hologramLinkOf)(GameObject* object) = nullptr;
 
 namespace {
 
 float VisitedFraction() { return objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f; }
 
-HologramLink* LinkOf(GameObject* object) { return hologramLinkOf && object ? hologramLinkOf(object) : nullptr; }
+HologramLink* LinkOf(GameObject* object) {
+    return objectHooks.hologramLinkOf && object ? objectHooks.hologramLinkOf(object) : nullptr;
+}
 
 }  // namespace
 

@@ -91,8 +91,6 @@ struct HologramLink {
     float lifeTime = 0;  // remaining seconds
     float fadeInTime = 0;
 };
-// The link of a hologram object; null for an object that is none (the items' class answers it).
-extern HologramLink* (*hologramLinkOf)(GameObject* object);
 
 void RegisterToDestroyMethods();
 extern ScriptClass* toDestroyScriptClass;

@@ -5,6 +5,7 @@
 #include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "foundation/Clock.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "graphics/DisplayMode.h"

@@ -17,13 +17,13 @@
 #include "script/ScreenFunctions.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptErrorLog.h"
+#include "script/ScriptHooks.h"
 #include "script/ScriptLoader.h"
 #include "script/ScriptTasks.h"
 #include "script/SoundFunctions.h"
 #include "script/VectorFunctions.h"
 
 lua4::State* luaState = nullptr;
-ScriptHostHooks scriptHostHooks;
 std::unique_ptr<MacroList> scriptMacros;
 int taskTag = 0, spriteTag = 0, colorTag = 0, fontTag = 0, bitmapTag = 0, cameraTag = 0, particleTag = 0, snowTag = 0,
     rainTag = 0;

@@ -18,7 +18,7 @@ struct ScriptFunctionDef {
 };
 
 // The registration groups, in registration order. A group holds the script host's own functions and those
-// that subsystems above it give through scriptHostHooks; the tags are made in any case.
+// that the libraries above it give through scriptHostHooks; the tags are made in any case.
 enum ScriptGroup : int {
     kScriptGroupBase,        // _ALERT, print, dofile, dostring
     kScriptGroupTasks,       // taskTag; CreateTask ... EnableTasks
@@ -38,16 +38,6 @@ enum ScriptGroup : int {
     kScriptGroupGame,        // the game API: go, CreateObject, NewObject, CodeName, MouseOverObject ...
     kNumScriptGroups
 };
-
-// What the subsystems above the script host hand it: their script functions, by group, registered after
-// the host's own functions of that group. The shell fills this before RegisterScriptFunctions.
-// It also carries what scripts ask of the program that only the shell above can do.
-struct ScriptHostHooks {
-    std::span<const ScriptFunctionDef> functionGroups[kNumScriptGroups];
-    // exit(n): shut down normally, then end the process with status n. Unset, the script only stops.
-    void (*requestExit)(int status) = nullptr;
-};
-extern ScriptHostHooks scriptHostHooks;
 
 // A failed engine-to-script call the scripts did not report (they were out of memory): a log line.
 void LogScriptFailure(const char* what, int status);

@@ -1,14 +1,12 @@
 #pragma once
-// What the static models need of the subsystems above them: the location their light and shadows come
-// from, the dynamic lights, the morph sounds and the effects detail. The location and the shell fill
-// these at start-up; a hook left null is skipped (no location, no lights, no sound).
+// The location as the static models see it: the light baker, the extended models and the morph sounds
+// reach the current one through staticModelHooks.currentLocation (models/ModelsHooks.h).
 
 #include <cstdint>
 
 #include "base/Math3D.h"
+#include "models/ModelsHooks.h"
 
-class LightManager;
-class ModelSound;
 class PtrArray;
 
 // The location as the light baker and the extended models see it; the location implements it.
@@ -34,19 +32,6 @@ public:
     // True when the terrain blocks the way from start towards the sun.
     virtual bool RayToLight(const Vector3& start) const = 0;
 };
-
-struct StaticModelHooks {
-    ModelLocation* (*currentLocation)() = nullptr;
-    // The dynamic lights: how many there are and a colour tinted by them at a world position.
-    int (*lightCount)(const LightManager* lights) = nullptr;
-    uint32_t (*tintColor)(const LightManager* lights, const Vector3& world, uint32_t colour) = nullptr;
-    // The sound part of a morph animation.
-    ModelSound* (*newModelSound)() = nullptr;
-    bool (*locationEditorEnabled)() = nullptr;
-    // The effects-detail bits; all set (31) without the hook.
-    uint32_t (*fxDetailFlags)() = nullptr;
-};
-extern StaticModelHooks staticModelHooks;
 
 // The current location of the hooks, or null.
 inline ModelLocation* CurrentModelLocation() {

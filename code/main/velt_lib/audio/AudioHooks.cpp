@@ -1,0 +1,3 @@
+#include "audio/AudioHooks.h"
+
+SoundHooks soundHooks;

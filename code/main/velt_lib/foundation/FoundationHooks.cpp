@@ -1,0 +1,3 @@
+#include "foundation/FoundationHooks.h"
+
+FoundationHooks foundationHooks;

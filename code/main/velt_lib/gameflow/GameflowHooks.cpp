@@ -1,0 +1,3 @@
+#include "gameflow/GameflowHooks.h"
+
+VideoLoopHooks videoLoopHooks;

@@ -1,0 +1,3 @@
+#include "location/LocationHooks.h"
+
+BridgeHooks bridgeHooks;

@@ -1,0 +1,5 @@
+#include "models/ModelsHooks.h"
+
+StaticModelHooks staticModelHooks;
+ModelHooks modelHooks;
+PlacedModelHooks placedModelHooks;

@@ -1,0 +1,4 @@
+#include "objects/ObjectsHooks.h"
+
+ObjectHooks objectHooks;
+ObjectEffectHooks objectEffectHooks;

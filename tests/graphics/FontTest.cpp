@@ -302,8 +302,7 @@ TEST(FontFuzzSeeds, LoadAndAreWritten) {
     FontImage wide(64, 32);
     wide.Ruler(2, 9).Separator(5, 2).Separator(12, 2).Separator(20, 12).Separator(30, 12).Ink(1, 3, 4, 9);
     std::vector<std::string> seeds = {std::string(1, '\0') + TwoCells().File(),
-                                      std::string(1, '\1') + OnePixelCell().File(),
-                                      std::string(1, '\0') + wide.File()};
+                                      std::string(1, '\1') + OnePixelCell().File(), std::string(1, '\0') + wide.File()};
     const size_t numFonts = seeds.size();
     // Font images go through the image readers: headers that lie are no font.
     for (const fixtures::LyingImage& image : fixtures::LyingImages()) {

@@ -82,9 +82,9 @@ TEST_F(DrawFunctionsTest, SpriteFramesThatDoNotLoadAreLogged) {
               0)
         << ErrorLog();
     ExpectGlobals({{"n", "3"}, {"w", "2"}, {"gone", "0"}});
-    for (const char* line : {"Texture \"data\\tex\\gone\" not loaded: no readable",
-                             "Texture \"data\\tex\\lying\" not loaded: no readable",
-                             "Frame list cut at 259 characters, after \"data\\tex\\pair,xxxx"})
+    for (const char* line :
+         {"Texture \"data\\tex\\gone\" not loaded: no readable", "Texture \"data\\tex\\lying\" not loaded: no readable",
+          "Frame list cut at 259 characters, after \"data\\tex\\pair,xxxx"})
         EXPECT_NE(log.written.find(line), std::string::npos) << line << "\n" << log.written;
     EXPECT_EQ(log.written.find("\"data\\tex\\pair\" not loaded"), std::string::npos) << log.written;
 }

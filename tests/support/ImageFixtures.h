@@ -210,8 +210,8 @@ inline std::vector<LyingImage> LyingImages() {
     files.push_back({"huge bmp", bmp.s, ReadBmp});
     std::string cutBmp = BmpFile(24, 1, 2, 0, {}, {{1, 2, 3}, {4, 5, 6}});
     files.push_back({"bmp cut short", cutBmp.substr(0, cutBmp.size() - 4), ReadBmp});
-    files.push_back({"vqm levels past the end", VqmFile(kPixelFormatArgb32, 0x4000, 0x4000, {0x10000}, std::string(64, 'v')),
-                     ReadVqm});
+    files.push_back({"vqm levels past the end",
+                     VqmFile(kPixelFormatArgb32, 0x4000, 0x4000, {0x10000}, std::string(64, 'v')), ReadVqm});
     return files;
 }
 

@@ -101,9 +101,7 @@ void TakeScreenshot() {
     // WriteTga flushes and reports a short write itself; the writer logs a refusal.
     GameWrite result = ReplaceGameFile(
         name.c_str(),
-        [&backBuffer](DataStream* stream) {
-            return WriteTga(stream, &backBuffer, 0, backBuffer.format.bitsPerPixel);
-        },
+        [&backBuffer](DataStream* stream) { return WriteTga(stream, &backBuffer, 0, backBuffer.format.bitsPerPixel); },
         &writtenPath);
     bool written = result == GameWrite::kWritten;
     if (result == GameWrite::kFailed) appLog->Printf("Could not write the screenshot \"%s\"\n", name.c_str());

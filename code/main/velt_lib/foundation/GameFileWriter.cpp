@@ -137,8 +137,8 @@ int OpenPlainAt(int folder, const char* name, int flags) {
 
 }  // namespace
 
-GameWrite ReplaceGameFile(const char* gamePath, const std::function<bool(DataStream*)>& write,
-                          std::string* writtenPath, GameWriteOptions options) {
+GameWrite ReplaceGameFile(const char* gamePath, const std::function<bool(DataStream*)>& write, std::string* writtenPath,
+                          GameWriteOptions options) {
     return ForEachPlace(gamePath, options, [&](Place& place) {
         const std::string temporary = place.name + ".tmp";
         const int folder = place.folder.Get();

@@ -224,9 +224,10 @@ void Background::LoadTileData(const char* name, bool fullDepth, const char* desc
         }
         file.Open(builtPath.empty() ? name : builtPath.c_str(), 'r');
         if (file.GetError() != kStreamOk) {
-            Fatal("Background::Load() : missing tile data \"%s\" (built from \"%s\" and \"%s\" when they can be "
-                  "read)\nfile \"%s\", line %d",
-                  name, picturePath.c_str(), depthPath.c_str(), descriptionPath, line);
+            Fatal(
+                "Background::Load() : missing tile data \"%s\" (built from \"%s\" and \"%s\" when they can be "
+                "read)\nfile \"%s\", line %d",
+                name, picturePath.c_str(), depthPath.c_str(), descriptionPath, line);
         }
     }
     TileDataHeader header;
@@ -234,9 +235,10 @@ void Background::LoadTileData(const char* name, bool fullDepth, const char* desc
     switch (ReadTileData(&file, screen.tx, screen.ty, &header, &records)) {
     case TileDataStatus::kOk: break;
     case TileDataStatus::kTileSizeDiffers:
-        Fatal("Background::Load() : tile data \"%s\" has tiles of %d x %d pixels, the screen's are %d x %d\nfile "
-              "\"%s\", line %d",
-              name, header.tx, header.ty, screen.tx, screen.ty, descriptionPath, line);
+        Fatal(
+            "Background::Load() : tile data \"%s\" has tiles of %d x %d pixels, the screen's are %d x %d\nfile "
+            "\"%s\", line %d",
+            name, header.tx, header.ty, screen.tx, screen.ty, descriptionPath, line);
     case TileDataStatus::kInvalid:
         Fatal("Background::Load() : invalid tile data \"%s\"\nfile \"%s\", line %d", name, descriptionPath, line);
     }

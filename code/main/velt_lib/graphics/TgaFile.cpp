@@ -124,7 +124,8 @@ uint32_t ReadTga(DataStream* stream, Bitmap* pBitmap, void* block) {
     uint32_t bytes = depth / 8;
     // The header's size is believed only as far as the file can hold the pixels: plain pixels (and those of
     // types read as zeros) take their bytes, run-length rows at least one packet per 128 pixels.
-    uint64_t pixelBytes = rle ? uint64_t{rows} * ((columns + 127) / 128) * (1 + bytes) : uint64_t{rows} * columns * bytes;
+    uint64_t pixelBytes =
+        rle ? uint64_t{rows} * ((columns + 127) / 128) * (1 + bytes) : uint64_t{rows} * columns * bytes;
     if (uint64_t{kHeaderSize} + idLength + mapBytes + pixelBytes > static_cast<uint64_t>(std::max(stream->Size(), 0)))
         return 0;
 

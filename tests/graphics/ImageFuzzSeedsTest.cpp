@@ -107,6 +107,7 @@ TEST(JpegFuzzSeeds, ReadAsBitmapsAndAreWritten) {
         JpegFile(17, 9, 3, PatternBytes(17 * 9 * 3, 3), 50),
     };
     ExpectAllRead(ReadJpeg, seeds);
+    AddLyingImages(ReadJpeg, &seeds);
     WriteFuzzSeeds("JpegFuzz", seeds);
 }
 

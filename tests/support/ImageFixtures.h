@@ -210,6 +210,10 @@ inline std::vector<LyingImage> LyingImages() {
     files.push_back({"huge bmp", bmp.s, ReadBmp});
     std::string cutBmp = BmpFile(24, 1, 2, 0, {}, {{1, 2, 3}, {4, 5, 6}});
     files.push_back({"bmp cut short", cutBmp.substr(0, cutBmp.size() - 4), ReadBmp});
+    std::string jpeg = JpegFile(8, 8, 3, std::vector<uint8_t>(8 * 8 * 3, 0x40));
+    size_t frame = jpeg.find("\xFF\xC0");  // the frame header: 26000 x 26000, 2 GB were it believed
+    if (frame != std::string::npos) jpeg.replace(frame + 5, 4, "\x65\x90\x65\x90");
+    files.push_back({"huge jpeg", jpeg, ReadJpeg});
     files.push_back({"vqm levels past the end",
                      VqmFile(kPixelFormatArgb32, 0x4000, 0x4000, {0x10000}, std::string(64, 'v')), ReadVqm});
     return files;

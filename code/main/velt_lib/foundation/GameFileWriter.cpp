@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -78,7 +79,7 @@ Opened OpenPlace(const fs::path& root, const fs::path& inRoot, bool makeFolders,
         }
         if (next < 0) {
             if (!IsLinkAt(folder.Get(), name)) return Opened::kFailed;
-            LogRefusal(place->realPath, "a folder of the path is a symbolic link that leads nowhere");
+            LogRefusal(place->realPath, "a folder of the path is a symbolic link that leads nowhere or was just made");
             return Opened::kRefused;
         }
         folder = Descriptor(next);
@@ -95,8 +96,7 @@ Opened OpenPlace(const fs::path& root, const fs::path& inRoot, bool makeFolders,
 
 // Tries the places of a game path in order (the game folder, then the data home) until use accepts one.
 // A refusal ends the search: the file is not put elsewhere.
-template <typename Use>
-GameWrite ForEachPlace(const char* gamePath, const GameWriteOptions& options, Use use) {
+GameWrite ForEachPlace(const char* gamePath, const GameWriteOptions& options, const std::function<bool(Place&)>& use) {
     std::string relative = gamePath ? gamePath : "";
     for (char& c : relative)
         if (c == '\\') c = '/';

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <utility>
 
 #include "coldet/ColDet.h"
 #include "collision/Area.h"
 #include "collision/CDO.h"
 #include "collision/CollisionTestUtil.h"
 #include "script/ScriptErrorLog.h"
+#include "support/CapturedLog.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {
@@ -193,6 +197,43 @@ TEST_F(CollisionTest, DamagedCDOFilesGiveAnEmptyList) {
     ScratchDirectory::Write("data/good.dat", good);
     LoadCDOFile("data\\good.dat");
     EXPECT_EQ(cdoList.objects.size(), 1u);
+    cdoList.Clear();
+}
+
+// A point past float range (or not a number) made every ray hit at its own origin: such files are refused,
+// in the log with the file's name.
+TEST_F(CollisionTest, PointsThatAreNoUsableCoordinatesAreRefusedWithAMessage) {
+    const std::string good =
+        Bytes().I32(1).Raw(WallRecord(true, "ok").data.data(), WallRecord(true, "ok").data.size()).data;
+    constexpr size_t kFirstBottomX = 4 + 4 + 4 + 4 + 4 + 4, kSecondTopZ = kFirstBottomX + 4 + 2 * 12 + 5 * 4;
+    auto patched = [&](size_t offset, float value) {
+        std::string b = good;
+        std::memcpy(b.data() + offset, &value, 4);
+        return b;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (auto [offset, value] :
+         {std::pair{kFirstBottomX, 3.0e38f}, std::pair{kFirstBottomX, -inf},
+          std::pair{kSecondTopZ, std::numeric_limits<float>::quiet_NaN()}, std::pair{kSecondTopZ, -2.0e9f}}) {
+        SCOPED_TRACE(value);
+        CapturedLog log;
+        ScratchDirectory::Write("data/far.dat", patched(offset, value));
+        LoadCDOFile("data\\far.dat");
+        EXPECT_TRUE(cdoList.objects.empty());
+        EXPECT_EQ(
+            log.written,
+            "Collision objects \"data\\far.dat\" not loaded: a point is no number or lies beyond 1e9 on an axis\n");
+        Vector3 hit;
+        EXPECT_FALSE(cdoList.RayCollision({-100, 1, -1}, {100, 1, -1}, &hit, true));
+    }
+    // The limit itself is a coordinate like any other.
+    ScratchDirectory::Write("data/far.dat", patched(kFirstBottomX, -kMaxCDOCoordinate));
+    LoadCDOFile("data\\far.dat");
+    EXPECT_EQ(cdoList.objects.size(), 1u);
+
+    CapturedLog log;
+    LoadCDOFile("data\\missing.dat");
+    EXPECT_EQ(log.written, "Collision objects \"data\\missing.dat\" not loaded: the file is missing or unreadable\n");
     cdoList.Clear();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,33 @@ TEST_F(BackgroundFile, AMissingTileDataFileIsBuiltFromItsSourcePictures) {
     }
 }
 
+// Missing tile data that cannot be built names the data file and the line that asks for it; a link in its
+// place is not written through, whatever it points at.
+TEST_F(BackgroundFile, MissingTileDataThatCannotBeBuiltIsNamedWithItsLine) {
+    Background b;
+    EXPECT_EQ(LoadText(&b, "\nbackground data/bkg/gone.dat\n"),
+              "Background::Load() : missing tile data \"data/bkg/gone.dat\" could not be built: Could not open "
+              "\"data_src/bkg/gone.tga\".\nfile \"bkg\\room.bkg\", line 2");
+
+    ScratchDirectory::Write("data_src/bkg/hall.tga", Tga(4, 2, std::vector<uint32_t>(8, 0x102030), false));
+    ScratchDirectory::Write("data_src/bkg/hall_g.tga", Tga(4, 2, std::vector<uint32_t>(8, 0x050505), false));
+    std::filesystem::create_directories("data/bkg");
+    std::filesystem::create_directories("outside");
+    const std::filesystem::path target = std::filesystem::absolute("outside/hall.dat");
+    std::filesystem::create_symlink(target, "data/bkg/hall.dat");
+    EXPECT_EQ(LoadText(&b, "background data/bkg/hall.dat\n"),
+              "Background::Load() : missing tile data \"data/bkg/hall.dat\" (built from \"data_src/bkg/hall.tga\" and "
+              "\"data_src/bkg/hall_g.tga\" when they can be read)\nfile \"bkg\\room.bkg\", line 1");
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    // Without the link the same build writes the file and loads it.
+    std::filesystem::remove("data/bkg/hall.dat");
+    b.sceneOnly = 1;
+    ASSERT_EQ(LoadText(&b, "background data/bkg/hall.dat\n"), "");
+    EXPECT_EQ(b.dataWidth, 4);
+    EXPECT_TRUE(std::filesystem::is_regular_file("data/bkg/hall.dat"));
+}
+
 TEST_F(BackgroundFile, TileDataHeadersAreCheckedBeforeAnythingIsAllocated) {
     const std::string record(64 * 64 * 4 + 40, '\0');
     struct Case {
@@ -303,8 +331,10 @@ TEST_F(BackgroundFile, TileDataHeadersAreCheckedBeforeAnythingIsAllocated) {
     Background b;
     EXPECT_EQ(LoadText(&b, "\nbackground bad.dat\n"),
               "Background::Load() : invalid tile data \"bad.dat\"\nfile \"bkg\\room.bkg\", line 2");
+    // Tiles of another size are the data's fault, named as such.
     EXPECT_EQ(LoadText(&b, "background small.dat\n"),
-              "Assertion failed!\ncode\\main\\velt_lib\\Background(1068) : tx == screen.tx && ty == screen.ty");
+              "Background::Load() : tile data \"small.dat\" has tiles of 32 x 32 pixels, the screen's are 64 x 64\n"
+              "file \"bkg\\room.bkg\", line 1");
     EXPECT_TRUE(b.tileData.empty());
 
     // The map of changed tiles covers the reference screen, which a description cannot make unbounded.

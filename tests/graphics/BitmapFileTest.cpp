@@ -125,13 +125,40 @@ TEST(ReadBmp, DeclinesWhatItCannotHold) {
     }
 }
 
-TEST(ReadBmp, ATruncatedFileLeavesTheMissingRowsZero) {
+// A header is believed only as far as the file holds its pixels: a few hundred bytes must not become a
+// bitmap of gigabytes, and a file cut short is no image.
+TEST(ImageReaders, DeclineHeadersThatClaimMorePixelsThanTheFileHolds) {
+    for (const LyingImage& file : LyingImages()) {
+        SCOPED_TRACE(file.name);
+        ReadResult r = RunReader(file.reader, file.bytes);
+        EXPECT_EQ(r.positionAfterSize, 0);
+        EXPECT_EQ(r.errorAfterSize, kStreamOk);
+        if (file.cutShort) {
+            EXPECT_GT(r.sizeCall, 0u);
+            EXPECT_EQ(r.size, 0u);
+        } else {
+            EXPECT_EQ(r.sizeCall, 0u);
+        }
+    }
+
+    // Through the loader that is the one message a modder sees.
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("huge.tga", LyingImages().front().bytes);
+    try {
+        FreeMemory(LoadBitmapFile("huge.tga"));
+        ADD_FAILURE() << "loaded";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.message, "Could not load bitmap file \"huge.tga\".");
+    }
+}
+
+TEST(ReadBmp, TheLastRowMayComeWithoutItsPadding) {
     std::string file = BmpFile(24, 1, 2, 0, {}, {{1, 2, 3}, {4, 5, 6}});
-    file.resize(file.size() - 4);  // the top row is gone
+    file.resize(file.size() - 1);
     ReadResult r = RunReader(ReadBmp, file);
     ASSERT_EQ(r.size, 16u);
     EXPECT_EQ(PixelAt(r.bitmap, 0, 1), 0x030201u);
-    EXPECT_EQ(PixelAt(r.bitmap, 0, 0), 0u);
+    EXPECT_EQ(PixelAt(r.bitmap, 0, 0), 0x060504u);
 }
 
 TEST(ReadBmp, TakesThePixelsFromTheFileHeadersOffsetForEveryHeaderSize) {

@@ -300,10 +300,19 @@ TEST_F(FontTest, ScriptTextIsScaledAndCut) {
 TEST(FontFuzzSeeds, LoadAndAreWritten) {
     FontImage wide(64, 32);
     wide.Ruler(2, 9).Separator(5, 2).Separator(12, 2).Separator(20, 12).Separator(30, 12).Ink(1, 3, 4, 9);
-    const std::vector<std::string> seeds = {std::string(1, '\0') + TwoCells().File(),
-                                            std::string(1, '\1') + OnePixelCell().File(),
-                                            std::string(1, '\0') + wide.File()};
-    for (const std::string& seed : seeds) {
+    std::vector<std::string> seeds = {std::string(1, '\0') + TwoCells().File(),
+                                      std::string(1, '\1') + OnePixelCell().File(), std::string(1, '\0') + wide.File()};
+    const size_t numFonts = seeds.size();
+    // Font images go through the image readers: headers that lie are no font.
+    for (const fixtures::LyingImage& image : fixtures::LyingImages()) {
+        seeds.push_back(std::string(1, '\0') + image.bytes);
+        FileStream stream;
+        stream.OpenMemory(image.bytes.data(), static_cast<int>(image.bytes.size()));
+        Font font;
+        EXPECT_THROW(font.LoadFrom(&stream, "seed.tga", "AB"), Exception) << image.name;
+    }
+    for (size_t i = 0; i < numFonts; ++i) {
+        const std::string& seed = seeds[i];
         utf8TextMode = seed[0] & 1;
         FileStream stream;
         stream.OpenMemory(seed.data() + 1, static_cast<int>(seed.size() - 1));

@@ -35,6 +35,12 @@ void ExpectAllRead(BitmapReader reader, const std::vector<std::string>& files) {
     }
 }
 
+// The files whose headers lie (refused by the reader, see BitmapFileTest) seed the fuzzer too.
+void AddLyingImages(BitmapReader reader, std::vector<std::string>* seeds) {
+    for (const LyingImage& file : LyingImages())
+        if (file.reader == reader) seeds->push_back(file.bytes);
+}
+
 TEST(BmpFuzzSeeds, ReadAsBitmapsAndAreWritten) {
     std::vector<uint32_t> palette(256);
     for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010203u;
@@ -48,6 +54,7 @@ TEST(BmpFuzzSeeds, ReadAsBitmapsAndAreWritten) {
         BmpWithHeader(124, 8, 3, 1, {0x010203, 0x040506, 0x070809}, {PatternBytes(3, 11)}, 5),
     };
     ExpectAllRead(ReadBmp, seeds);
+    AddLyingImages(ReadBmp, &seeds);
     WriteFuzzSeeds("BmpFuzz", seeds);
 }
 
@@ -66,13 +73,14 @@ TEST(TgaFuzzSeeds, ReadAsBitmapsAndAreWritten) {
     Tga mapped;
     mapped.type = 9, mapped.depth = 8, mapped.mapType = 1, mapped.mapLength = 3, mapped.mapBits = 16;
     mapped.map = Pattern(6, 6), mapped.idLength = 2, mapped.width = 5, mapped.height = 1;
-    mapped.pixels = "\x82\x01\x01\x02\x00";
+    mapped.pixels = std::string("\x82\x01\x01\x02\x00", 5);
     seeds.push_back(mapped.Build());
     Tga rle16;
     rle16.type = 10, rle16.depth = 16, rle16.descriptor = 0x01, rle16.width = 2, rle16.height = 2;
     rle16.pixels = "\x81\x12\x80\x01" + Pattern(4, 7);
     seeds.push_back(rle16.Build());
     ExpectAllRead(ReadTga, seeds);
+    AddLyingImages(ReadTga, &seeds);
     WriteFuzzSeeds("TgaFuzz", seeds);
 }
 
@@ -88,6 +96,7 @@ TEST(VqmFuzzSeeds, ReadAsBitmapsAndAreWritten) {
         VqmFile(kPixelFormatAlpha8, 5, 1, {5}, Pattern(5, 6)),
     };
     ExpectAllRead(ReadVqm, seeds);
+    AddLyingImages(ReadVqm, &seeds);
     WriteFuzzSeeds("VqmFuzz", seeds);
 }
 
@@ -98,6 +107,7 @@ TEST(JpegFuzzSeeds, ReadAsBitmapsAndAreWritten) {
         JpegFile(17, 9, 3, PatternBytes(17 * 9 * 3, 3), 50),
     };
     ExpectAllRead(ReadJpeg, seeds);
+    AddLyingImages(ReadJpeg, &seeds);
     WriteFuzzSeeds("JpegFuzz", seeds);
 }
 

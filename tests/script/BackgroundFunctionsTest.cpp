@@ -13,8 +13,10 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
+#include "platform/files/PathResolver.h"
 #include "script/BackgroundFunctions.h"
 #include "script/ScreenFunctions.h"
+#include "support/CapturedLog.h"
 #include "support/DeviceScriptFixture.h"
 #include "support/ImageFixtures.h"
 
@@ -144,9 +146,19 @@ TEST_F(BitmapFunctionsTest, BitmapsLoadSaveAndShowTheScreen) {
         {"SetBkgOrigin(1)", "bad argument #2 to \"SetBkgOrigin\""},
     };
     for (const auto& [snippet, error] : errors) ExpectScriptError(snippet, error);
-    // A path that leaves the game folder writes nothing.
+    // A path that leaves the game folder writes nothing; a refusal and a failure are one log line each.
+    CapturedLog log;
     ASSERT_EQ(Run("SaveBitmap(\"../escaped.tga\", b)\n"), 0);
     EXPECT_FALSE(std::filesystem::exists("../escaped.tga"));
+    EXPECT_EQ(log.written,
+              "Not writing \"../escaped.tga\": the path leads out of the game folder; the engine writes only in the "
+              "game folder and the data home\n");
+    log.written.clear();
+    // No folder "none" in the game folder, and a folder in the file's place in the data home.
+    std::filesystem::create_directories(DataHomeFolder() + "/none/x.tga");
+    ASSERT_EQ(Run("SaveBitmap(\"none\\\\x.tga\", b)\n"), 0);
+    std::filesystem::remove_all(DataHomeFolder() + "/none");
+    EXPECT_EQ(log.written, "SaveBitmap could not write \"none\\x.tga\"\n");
 }
 
 TEST_F(BitmapFunctionsTest, TheShownBitmapIsHeldUntilReplacedOrCleared) {

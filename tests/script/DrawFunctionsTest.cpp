@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/CapturedLog.h"
 #include "support/DeviceScriptFixture.h"
 #include "support/FontFixtures.h"
 #include "support/ImageFixtures.h"
@@ -67,6 +68,25 @@ TEST_F(DrawFunctionsTest, SpritesDrawTheirFramesAndRefuseFramesTheyLack) {
         {"CreateSprite({})", "bad argument #1 to \"CreateSprite\""},
     };
     for (const auto& [snippet, error] : errors) ExpectScriptError(snippet, error);
+}
+
+// Frames that do not load and a frame list cut short each tell the log, naming what was lost.
+TEST_F(DrawFunctionsTest, SpriteFramesThatDoNotLoadAreLogged) {
+    ScratchDirectory::Write("data/tex/pair.bmp", fixtures::BmpFile(24, 2, 1, 0, {}, {{0, 255, 255, 255, 255, 0}}));
+    ScratchDirectory::Write("data/tex/lying.tga", fixtures::LyingImages().front().bytes);
+    CapturedLog log;
+    ASSERT_EQ(Run("s = CreateSprite(\"data\\\\tex\\\\pair,data\\\\tex\\\\gone;data\\\\tex\\\\lying\")\n"
+                  "long = CreateSprite(\"data\\\\tex\\\\pair,\" .. strrep(\"x\", 300))\n"
+                  "ReloadAllTextures()\n"
+                  "n = SprNumFrames(s) w = SprWidth(s, 0) gone = SprWidth(s, 1)\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"n", "3"}, {"w", "2"}, {"gone", "0"}});
+    for (const char* line :
+         {"Texture \"data\\tex\\gone\" not loaded: no readable", "Texture \"data\\tex\\lying\" not loaded: no readable",
+          "Frame list cut at 259 characters, after \"data\\tex\\pair,xxxx"})
+        EXPECT_NE(log.written.find(line), std::string::npos) << line << "\n" << log.written;
+    EXPECT_EQ(log.written.find("\"data\\tex\\pair\" not loaded"), std::string::npos) << log.written;
 }
 
 TEST_F(DrawFunctionsTest, TextDrawsInEachLayout) {

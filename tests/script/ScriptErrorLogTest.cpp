@@ -45,6 +45,19 @@ TEST(ScriptErrorLog, GameFolderThatCannotTakeTheFileFallsBackToTheDataHome) {
     EXPECT_NE(ReadAll(home + "/veltrane/script_error.log").find("error: x"), std::string::npos);
 }
 
+// The text of every script error is the script's to choose: a link in the log's place must not carry it
+// into a file outside the game folder.
+TEST(ScriptErrorLog, ALinkInTheLogsPlaceIsNotWrittenThrough) {
+    ScratchDirectory scratch;
+    const std::filesystem::path outside = scratch.Path().string() + "-outside";
+    ScratchDirectory::Write(outside.string(), "keep\n");
+    std::filesystem::create_symlink(outside, "script_error.log");
+    EXPECT_FALSE(AppendScriptErrorLog("error: echo evil >> ~/.profile\n"));
+    FlushScriptErrorLog();
+    EXPECT_EQ(ReadAll(outside), "keep\n");
+    std::filesystem::remove(outside);
+}
+
 // A failing method errs on every access, a failing task every frame: the same error is counted, not
 // written again, and the file keeps its last part once it reaches its limit.
 TEST(ScriptErrorLog, RepeatsAreCountedAndTheFileStaysBounded) {

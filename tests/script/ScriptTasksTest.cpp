@@ -1,6 +1,7 @@
 #include <string>
 
 #include "foundation/Exception.h"
+#include "support/CapturedLog.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {
@@ -101,6 +102,7 @@ TEST_F(ScriptTest, AnErrorInATaskStopsThePass) {
 }
 
 TEST_F(ScriptTest, TheListHoldsAtMost256TasksAndShowsRemovedOnesAsEmptyNames) {
+    CapturedLog log;
     ASSERT_EQ(Run("function T() NextTask() end\n"
                   "function Other() NextTask() end\n"
                   "CreateTask(\"Other\")\n"
@@ -121,6 +123,8 @@ TEST_F(ScriptTest, TheListHoldsAtMost256TasksAndShowsRemovedOnesAsEmptyNames) {
                    {"past", "nil"},
                    {"negative", "nil"},
                    {"notANumber", "nil"}});
+    // The task refused is one log line.
+    EXPECT_EQ(log.written, "Task \"T\" not created: 256 tasks are there, the most there can be\n");
     EXPECT_EQ(RunTasks(), 0);
     EXPECT_EQ(taskList.Count(), 255);
 }

@@ -180,6 +180,45 @@ inline void SetPixel(Bitmap* b, uint32_t x, uint32_t y, uint32_t v) {
     for (uint32_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// Files whose headers claim more pixels than they hold, and the reader that would take them were the
+// header true. The first ones are refused before anything is allocated; cutShort only on reading.
+struct LyingImage {
+    const char* name;
+    std::string bytes;
+    BitmapReader reader;
+    bool cutShort = false;
+};
+
+inline std::vector<LyingImage> LyingImages() {
+    std::vector<LyingImage> files;
+    Tga huge;  // 32767 x 16000 at 32 bits in 218 bytes: a 2 GB bitmap were it believed
+    huge.width = 32767, huge.height = 16000, huge.depth = 32, huge.pixels = std::string(200, '\x55');
+    files.push_back({"huge tga", huge.Build(), ReadTga});
+    Tga hugeRle = huge;
+    hugeRle.type = 10;
+    files.push_back({"huge run-length tga", hugeRle.Build(), ReadTga});
+    Tga cut;
+    cut.width = 4, cut.height = 4, cut.pixels = std::string(4 * 3 * 3, '\x11');  // three rows of four
+    files.push_back({"tga cut short", cut.Build(), ReadTga});
+    Tga cutRle = cut;
+    // Enough bytes for one packet a row, but each zero byte starts a packet of one pixel: four of sixteen.
+    cutRle.type = 10, cutRle.pixels = std::string(16, '\x00');
+    files.push_back({"run-length tga cut short", cutRle.Build(), ReadTga, true});
+    Bytes bmp;  // 23000 x 23000 at 24 bits in 154 bytes
+    bmp.U8('B').U8('M').U32(154).U32(0).U32(54).U32(40).U32(23000).U32(23000).U16(1).U16(24);
+    bmp.U32(0).U32(0).U32(2835).U32(2835).U32(0).U32(0).Raw(std::string(100, '\x66'));
+    files.push_back({"huge bmp", bmp.s, ReadBmp});
+    std::string cutBmp = BmpFile(24, 1, 2, 0, {}, {{1, 2, 3}, {4, 5, 6}});
+    files.push_back({"bmp cut short", cutBmp.substr(0, cutBmp.size() - 4), ReadBmp});
+    std::string jpeg = JpegFile(8, 8, 3, std::vector<uint8_t>(8 * 8 * 3, 0x40));
+    size_t frame = jpeg.find("\xFF\xC0");  // the frame header: 26000 x 26000, 2 GB were it believed
+    if (frame != std::string::npos) jpeg.replace(frame + 5, 4, "\x65\x90\x65\x90");
+    files.push_back({"huge jpeg", jpeg, ReadJpeg});
+    files.push_back({"vqm levels past the end",
+                     VqmFile(kPixelFormatArgb32, 0x4000, 0x4000, {0x10000}, std::string(64, 'v')), ReadVqm});
+    return files;
+}
+
 // A bitmap of one level owning its block.
 struct OwnedBitmap {
     Bitmap bitmap;

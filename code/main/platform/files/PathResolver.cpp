@@ -199,6 +199,30 @@ std::string DataHomeFolder() {
     return {};
 }
 
+namespace {
+
+// The folders files may be written in, absolute with every link followed: the game folder (the working
+// directory), then the data home when one is set.
+std::vector<std::filesystem::path> WritableRoots() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> roots;
+    for (const std::string& root : {std::string("."), DataHomeFolder()}) {
+        if (root.empty()) continue;
+        std::error_code error;
+        fs::path real = fs::weakly_canonical(fs::absolute(root, error), error);
+        if (!error) roots.push_back(std::move(real));
+    }
+    return roots;
+}
+
+}  // namespace
+
+std::filesystem::path PathWithin(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    std::filesystem::path relative = path.lexically_relative(folder);
+    if (relative.empty() || *relative.begin() == "..") return {};
+    return relative;
+}
+
 bool IsScriptWritablePath(std::string_view path) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -210,13 +234,10 @@ bool IsScriptWritablePath(std::string_view path) {
     if (fs::is_symlink(fs::symlink_status(absolute, error)) && !fs::exists(absolute, error)) return false;
     fs::path resolved = fs::weakly_canonical(absolute, error);
     if (error) return false;
-    for (const std::string& root : {std::string("."), DataHomeFolder()}) {
-        if (root.empty()) continue;
-        fs::path realRoot = fs::weakly_canonical(fs::absolute(root, error), error);
-        if (error) continue;
-        // Strictly inside: the root itself is no file to change.
-        auto [rootEnd, pathAt] = std::mismatch(realRoot.begin(), realRoot.end(), resolved.begin(), resolved.end());
-        if (rootEnd == realRoot.end() && pathAt != resolved.end() && !pathAt->empty()) return true;
+    // Strictly inside: the root itself is no file to change.
+    for (const fs::path& root : WritableRoots()) {
+        fs::path inside = PathWithin(root, resolved);
+        if (!inside.empty() && inside != ".") return true;
     }
     return false;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ std::vector<std::string> WritableGamePaths(std::string_view gamePath);
 void MakeParentFolders(std::string_view realPath);
 // $XDG_DATA_HOME/veltrane (~/.local/share/veltrane); empty when neither variable is set.
 std::string DataHomeFolder();
+
+// Where path (absolute, links followed) lies below folder, as a relative path: "." for the folder itself,
+// empty when it lies outside.
+std::filesystem::path PathWithin(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 // True when a file path a script gives (relative to the game folder, or absolute) lies inside the game
 // folder or the data home once "..", and every symbolic link of it, are followed: the only places

@@ -20,8 +20,8 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
 #include "foundation/Exception.h"
-#include "foundation/FileStream.h"
 #include "foundation/FileSystem.h"
+#include "foundation/GameFileWriter.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Log.h"
 #include "foundation/Mouse.h"
@@ -36,7 +36,6 @@
 #include "gui/GuiManager.h"
 #include "models/ExtendedModel.h"
 #include "models/ModelCache.h"
-#include "platform/files/PathResolver.h"
 #include "platform/input/InputEvents.h"
 #include "platform/window/Window.h"
 #include "script/CoreFunctions.h"
@@ -88,31 +87,22 @@ void WriteLogHeader() {
     if (uname(&system) == 0) appLog->Printf("OS Version:         %s %s\n", system.sysname, system.release);
 }
 
-// Writes the back buffer as a TGA file. Skipped without a message when the back buffer cannot be read or
-// no file can be made; a file that could not be written whole is removed and named in the log.
+// Writes the back buffer as a TGA file. Skipped when the back buffer cannot be read; a file that could not
+// be written is named in the log and leaves nothing behind.
 void TakeScreenshot() {
     screenshotRequested = false;
     std::string name = ScreenshotFileName(screenshotName);
     Bitmap backBuffer;
     if (!renderDevice || !renderDevice->LockBackBuffer(&backBuffer, false)) return;
 
-    bool written = false;
     std::string writtenPath;
-    for (const std::string& path : WritableGamePaths(name)) {
-        MakeParentFolders(path);
-        FileStream file;
-        file.Open(path.c_str(), 'c');
-        if (file.GetError() != 0) continue;
-        // WriteTga flushes and reports a short write itself.
-        written = WriteTga(&file, &backBuffer, 0, backBuffer.format.bitsPerPixel);
-        file.Close();
-        if (!written) {
-            std::remove(path.c_str());
-            appLog->Printf("Could not write the screenshot \"%s\"\n", path.c_str());
-        }
-        writtenPath = path;
-        break;
-    }
+    // WriteTga flushes and reports a short write itself; the writer logs a refusal.
+    GameWrite result = ReplaceGameFile(
+        name.c_str(),
+        [&backBuffer](DataStream* stream) { return WriteTga(stream, &backBuffer, 0, backBuffer.format.bitsPerPixel); },
+        &writtenPath);
+    bool written = result == GameWrite::kWritten;
+    if (result == GameWrite::kFailed) appLog->Printf("Could not write the screenshot \"%s\"\n", name.c_str());
     renderDevice->UnlockBackBuffer();
     if (!written) return;
 

@@ -10,6 +10,7 @@
 #include "foundation/Console.h"
 #include "foundation/DataFile.h"
 #include "foundation/FileStream.h"
+#include "foundation/Log.h"
 #include "foundation/WholeFile.h"
 
 CDOList cdoList;
@@ -43,6 +44,12 @@ void ReadPoints(DataStream* stream, GrowArray<Vector3>& out, int32_t count) {
         v.y = stream->ReadF32();
         v.z = stream->ReadF32();
     }
+}
+
+bool PointsUsable(const GrowArray<Vector3>& points) {
+    for (const Vector3& v : points)
+        if (!UsableCDOPoint(v)) return false;
+    return true;
 }
 
 bool IndicesWithin(const GrowArray<int16_t>& indices, int count) {
@@ -85,7 +92,13 @@ void CDO::Free() {
 
 void CDO::SetName(const char* newName) { std::snprintf(name, sizeof name, "%s", newName ? newName : ""); }
 
-bool CDO::Read(DataStream* stream) {
+bool UsableCDOPoint(const Vector3& point) {
+    // Written so that a NaN fails too.
+    return std::fabs(point.x) <= kMaxCDOCoordinate && std::fabs(point.y) <= kMaxCDOCoordinate &&
+           std::fabs(point.z) <= kMaxCDOCoordinate;
+}
+
+bool CDO::Read(DataStream* stream, const char** failure) {
     Free();
     int32_t wallWord = stream->ReadI32();
     const bool hasName = (wallWord & kNameBit) != 0;
@@ -115,7 +128,15 @@ bool CDO::Read(DataStream* stream) {
     const int vertexCount = bottom.Count();
     ok = ok && stream->GetError() == 0 && IndicesWithin(walls, vertexCount) && IndicesWithin(capEdges, vertexCount) &&
          IndicesWithin(caps, vertexCount);
-    if (!ok) Free();
+    if (ok && !(PointsUsable(bottom) && PointsUsable(top))) {
+        if (failure) *failure = "a point is no number or lies beyond 1e9 on an axis";
+        Free();
+        return false;
+    }
+    if (!ok) {
+        if (failure) *failure = "the file is damaged";
+        Free();
+    }
     return ok;
 }
 
@@ -190,19 +211,21 @@ void CDOList::Clear() {
     current = 0;
 }
 
-bool CDOList::Read(DataStream* stream) {
+bool CDOList::Read(DataStream* stream, const char** failure) {
     Clear();
     int32_t count = stream->ReadI32();
     // The smallest record: five counts and the two cap bytes.
     constexpr int64_t kMinRecord = 5 * 4 + 2;
+    const char* what = "the file is damaged";
     bool ok = stream->GetError() == 0 && count >= 0 && count * kMinRecord <= BytesLeft(stream);
     for (int32_t i = 0; ok && i < count; ++i) {
         objects.push_back(std::make_unique<CDO>());
-        ok = objects.back()->Read(stream);
+        ok = objects.back()->Read(stream, &what);
     }
     if (ok) return true;
     Clear();
-    if (console) console->Printf("Collision objects not loaded: the file is damaged");
+    if (failure) *failure = what;
+    if (console) console->Printf("Collision objects not loaded: %s", what);
     return false;
 }
 
@@ -255,7 +278,10 @@ void LoadCDOFile(const char* gamePath) {
     cdoList.Clear();
     DataFile file;
     file.Open(gamePath, 'r');
-    if (file.GetError() != 0) return;
-    if (cdoList.Read(&file)) cdoList.BuildAll();
-    file.Close();
+    const char* failure = "the file is missing or unreadable";
+    if (file.GetError() == 0 && cdoList.Read(&file, &failure)) {
+        cdoList.BuildAll();
+        return;
+    }
+    appLog->Printf("Collision objects \"%s\" not loaded: %s\n", gamePath, failure);
 }

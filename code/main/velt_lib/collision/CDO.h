@@ -29,8 +29,9 @@ public:
     void Free();
     // One record of the list file. False (the object emptied) when the record is cut short or damaged:
     // walls, cap edges or caps not in whole pairs and triples, unequal bottom and top counts, an index
-    // outside the vertices. Names longer than 31 characters are cut.
-    bool Read(DataStream* stream);
+    // outside the vertices, a point that is no usable coordinate (UsableCDOPoint). Names longer than 31
+    // characters are cut. failure (when given) receives what was wrong.
+    bool Read(DataStream* stream, const char** failure = nullptr);
     void Write(DataStream* stream) const;
     // The collision model of the walls and the caps switched on; none without walls.
     void BuildCollisionModel();
@@ -75,8 +76,8 @@ class CDOList {
 public:
     void Clear();
     // The record count and that many records. A damaged or short file leaves the list empty, says so
-    // on the console and answers false.
-    bool Read(DataStream* stream);
+    // on the console and answers false; failure (when given) receives what was wrong.
+    bool Read(DataStream* stream, const char** failure = nullptr);
     void Write(DataStream* stream) const;
     void BuildAll();
     // The ray from origin toward target, up to target, against every enabled object: the first hit, or
@@ -103,8 +104,14 @@ extern std::string cdoFileName;
 // game folder cannot take it) and renames it over the old one, so a failed save leaves the old file
 // whole. False when no place could take it; writtenPath (when given) receives the real path used.
 bool SaveCDOFile(const char* gamePath, std::string* writtenPath);
-// Reads the game path into cdoList and builds the models; the list stays empty when it does not open.
+// Reads the game path into cdoList and builds the models; the list stays empty, with a log line naming the
+// file, when it does not open or is damaged.
 void LoadCDOFile(const char* gamePath);
+
+// Points beyond this distance on any axis, or not numbers at all, make the ray tests' products overflow
+// (every ray then hits at its own origin): the list file may not hold them.
+inline constexpr float kMaxCDOCoordinate = 1.0e9f;
+bool UsableCDOPoint(const Vector3& point);
 
 // Registers CDOLoad, CDOFree, CDORayCol, CDOSetState and CDOGetState on the script state.
 void RegisterCDOFunctions();

@@ -46,9 +46,22 @@ void FileStream::Open(const char* name, int openMode) {
         SetError(kStreamOpenFailed, name);
         return;
     }
+    Adopt(handle, newMode, static_cast<int>(info.st_size));
+}
+
+void FileStream::OpenForWriting(int handle) {
+    Close();
+    if (handle < 0) {
+        SetError(kStreamOpenFailed, nullptr);
+        return;
+    }
+    Adopt(handle, 'w', 0);
+}
+
+void FileStream::Adopt(int handle, int newMode, int fileSize) {
     fd = handle;
     mode = newMode;
-    size = static_cast<int>(info.st_size);
+    size = fileSize;
     position = 0;
     bufferStart = 0;
     bufferCount = 0;

@@ -18,6 +18,8 @@ public:
     virtual void Open(const char* name, int mode);
     // Serves size bytes of block for reading; the stream does not own the block. Null only closes.
     virtual void OpenMemory(const void* block, int size);
+    // Writes into a new, empty file the caller opened for writing; the stream closes the descriptor.
+    void OpenForWriting(int handle);
 
     void Close() override;
     void Read(void* dst, int n) override;
@@ -33,6 +35,7 @@ public:
     bool IsMemory() const { return memory != nullptr; }
 
 private:
+    void Adopt(int handle, int newMode, int fileSize);
     // Whole transfers at a file position; the number of bytes moved (short on end of file or error).
     int ReadAt(int pos, char* dst, int n);
     bool WriteAt(int pos, const char* src, int n);

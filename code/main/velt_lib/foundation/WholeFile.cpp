@@ -1,30 +1,14 @@
 #include "foundation/WholeFile.h"
 
-#include <cstdio>
-
 #include "foundation/DataFile.h"
-#include "platform/files/PathResolver.h"
+#include "foundation/GameFileWriter.h"
 
 bool SaveGameFile(const char* gamePath, const std::function<void(DataStream*)>& write, std::string* writtenPath) {
-    for (const std::string& path : WritableGamePaths(gamePath)) {
-        MakeParentFolders(path);
-        const std::string temp = path + ".tmp";
-        FileStream file;
-        file.Open(temp.c_str(), 'c');
-        if (file.GetError() != 0) continue;
-        write(&file);
-        file.Flush();
-        bool written = file.GetError() == 0;
-        file.Close();
-        if (written && std::rename(temp.c_str(), path.c_str()) == 0) {
-            pathResolver.ForgetParent(path);
-            if (writtenPath) *writtenPath = path;
-            return true;
-        }
-        std::remove(temp.c_str());
-        pathResolver.ForgetParent(temp);
-    }
-    return false;
+    auto writeAll = [&write](DataStream* stream) {
+        write(stream);
+        return true;
+    };
+    return ReplaceGameFile(gamePath, writeAll, writtenPath) == GameWrite::kWritten;
 }
 
 bool SaveTextFile(const char* gamePath, const std::string& text) {

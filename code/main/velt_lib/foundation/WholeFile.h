@@ -8,9 +8,10 @@
 
 class DataStream;
 
-// Writes a new file at the game path (in the game folder, else in the data home when the game folder cannot
-// take it) and renames it over the old one, so a failed save leaves the old file whole. False when no place
-// takes it; writtenPath (when given) receives the real path used.
+// Writes a new file at the game path through ReplaceGameFile (foundation/GameFileWriter.h): in the game
+// folder, else in the data home when the game folder cannot take it, renamed over the old one, never
+// outside those folders. False when refused or no place takes it; writtenPath (when given) receives the
+// real path used.
 bool SaveGameFile(const char* gamePath, const std::function<void(DataStream*)>& write, std::string* writtenPath);
 bool SaveTextFile(const char* gamePath, const std::string& text);
 // The whole file from the game's data (a loose file or an archive entry). False when it does not open, cannot

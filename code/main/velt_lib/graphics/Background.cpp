@@ -9,6 +9,7 @@
 
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
+#include "foundation/GameFileWriter.h"
 #include "foundation/Memory.h"
 #include "foundation/Tokenizer.h"
 #include "graphics/BitmapFile.h"
@@ -209,17 +210,35 @@ void Background::LoadTileData(const char* name, bool fullDepth, const char* desc
     DataFile file;
     file.Open(name, 'r');
     if (file.GetError() != kStreamOk) {
-        BuildTileData(name, SourcePath(name, "tga", true).c_str(), SourcePath(name, "_g.tga", false).c_str(), kTileSize,
-                      kTileSize, fullDepth);
-        file.Open(name, 'r');
-        if (file.GetError() != kStreamOk) Fatal("Could not open \"%s\".", name);
+        // Missing tile data is built from its source pictures; what goes wrong there names the data file
+        // and the line that asked for it, not only the picture.
+        const std::string picturePath = SourcePath(name, "tga", true);
+        const std::string depthPath = SourcePath(name, "_g.tga", false);
+        std::string builtPath;
+        try {
+            BuildTileData(name, picturePath.c_str(), depthPath.c_str(), kTileSize, kTileSize, fullDepth, &builtPath);
+        } catch (const Exception& e) {
+            if (e.code != kErrorPlain || e.message[0] == '\0') throw;  // running out of memory, or quitting
+            Fatal("Background::Load() : missing tile data \"%s\" could not be built: %s\nfile \"%s\", line %d", name,
+                  e.message, descriptionPath, line);
+        }
+        file.Open(builtPath.empty() ? name : builtPath.c_str(), 'r');
+        if (file.GetError() != kStreamOk) {
+            Fatal(
+                "Background::Load() : missing tile data \"%s\" (built from \"%s\" and \"%s\" when they can be "
+                "read)\nfile \"%s\", line %d",
+                name, picturePath.c_str(), depthPath.c_str(), descriptionPath, line);
+        }
     }
     TileDataHeader header;
     std::vector<uint8_t> records;
     switch (ReadTileData(&file, screen.tx, screen.ty, &header, &records)) {
     case TileDataStatus::kOk: break;
     case TileDataStatus::kTileSizeDiffers:
-        Assert("tx == screen.tx && ty == screen.ty", "code\\main\\velt_lib\\Background", 1068);
+        Fatal(
+            "Background::Load() : tile data \"%s\" has tiles of %d x %d pixels, the screen's are %d x %d\nfile "
+            "\"%s\", line %d",
+            name, header.tx, header.ty, screen.tx, screen.ty, descriptionPath, line);
     case TileDataStatus::kInvalid:
         Fatal("Background::Load() : invalid tile data \"%s\"\nfile \"%s\", line %d", name, descriptionPath, line);
     }
@@ -341,7 +360,7 @@ TileDataStatus ReadTileData(DataStream* stream, int32_t tx, int32_t ty, TileData
 }
 
 bool BuildTileData(const char* dataPath, const char* picturePath, const char* depthPath, int32_t tx, int32_t ty,
-                   bool fullDepth) {
+                   bool fullDepth, std::string* writtenPath) {
     if (tx <= 0 || ty <= 0) return false;
     BitmapPtr picture(LoadBitmapFile(picturePath));
     if (!(picture->format == kPixelFormatArgb32)) {
@@ -380,35 +399,38 @@ bool BuildTileData(const char* dataPath, const char* picturePath, const char* de
     tileBitmap.level[0].pPixels = reinterpret_cast<uint8_t*>(tile.data());
     tileBitmap.level[0].pitch = static_cast<uint32_t>(tx) * 4;
 
-    DataFile out;
-    out.Open(dataPath, 'c');
-    if (out.GetError() != kStreamOk) return true;  // the caller's reopening reports it
-    for (int32_t value : {h.width, h.height, h.tx, h.ty, h.tilesX, h.tilesY}) out.WriteI32(value);
-    auto put32 = [](uint8_t* p, uint32_t v) {
-        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    for (int32_t r = 0; r < h.tilesY; ++r) {
-        for (int32_t c = 0; c < h.tilesX; ++c) {
-            std::fill(tile.begin(), tile.end(), 0u);
-            Bitmap view;
-            SubBitmap(&view, picture.get(), c * tx, r * ty, tx, ty);
-            if (view.sx > 0 && view.sy > 0) CopyBitmapRect(&tileBitmap, &view, 0, 0);
-            int32_t minLayer = 255, maxLayer = 0;
-            uint32_t mask[8] = {};
-            for (uint32_t p : tile) {
-                auto layer = static_cast<int32_t>(p >> 24);
-                minLayer = std::min(minLayer, layer);
-                maxLayer = std::max(maxLayer, layer);
-                mask[layer / 32] |= 1u << (layer % 32);
+    // Where the file cannot be made nothing is written; the caller's reopening reports it.
+    ReplaceGameFile(
+        dataPath,
+        [&](DataStream* out) {
+            for (int32_t value : {h.width, h.height, h.tx, h.ty, h.tilesX, h.tilesY}) out->WriteI32(value);
+            auto put32 = [](uint8_t* p, uint32_t v) {
+                for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+            };
+            for (int32_t r = 0; r < h.tilesY; ++r) {
+                for (int32_t c = 0; c < h.tilesX; ++c) {
+                    std::fill(tile.begin(), tile.end(), 0u);
+                    Bitmap view;
+                    SubBitmap(&view, picture.get(), c * tx, r * ty, tx, ty);
+                    if (view.sx > 0 && view.sy > 0) CopyBitmapRect(&tileBitmap, &view, 0, 0);
+                    int32_t minLayer = 255, maxLayer = 0;
+                    uint32_t mask[8] = {};
+                    for (uint32_t p : tile) {
+                        auto layer = static_cast<int32_t>(p >> 24);
+                        minLayer = std::min(minLayer, layer);
+                        maxLayer = std::max(maxLayer, layer);
+                        mask[layer / 32] |= 1u << (layer % 32);
+                    }
+                    put32(record.data(), static_cast<uint32_t>(minLayer));
+                    put32(record.data() + 4, static_cast<uint32_t>(maxLayer));
+                    for (int i = 0; i < 8; ++i) put32(record.data() + 8 + 4 * i, mask[i]);
+                    for (size_t i = 0; i < pixels; ++i) put32(record.data() + kTileRecordHeaderSize + 4 * i, tile[i]);
+                    out->Write(record.data(), static_cast<int>(record.size()));
+                }
             }
-            put32(record.data(), static_cast<uint32_t>(minLayer));
-            put32(record.data() + 4, static_cast<uint32_t>(maxLayer));
-            for (int i = 0; i < 8; ++i) put32(record.data() + 8 + 4 * i, mask[i]);
-            for (size_t i = 0; i < pixels; ++i) put32(record.data() + kTileRecordHeaderSize + 4 * i, tile[i]);
-            out.Write(record.data(), static_cast<int>(record.size()));
-        }
-    }
-    out.Close();
+            return true;
+        },
+        writtenPath);
     return true;
 }
 

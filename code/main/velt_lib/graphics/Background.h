@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/Bitmap.h"
@@ -59,10 +60,11 @@ enum class TileDataStatus { kOk, kTileSizeDiffers, kInvalid };
 TileDataStatus ReadTileData(DataStream* stream, int32_t tx, int32_t ty, TileDataHeader* pHeader,
                             std::vector<uint8_t>* pRecords);
 // Cuts a picture and its depth picture (8-bit palette, or 24 or 32 bits whose first byte is the layer)
-// into tiles and writes the tile data file. Without fullDepth the layers keep their upper six bits. False,
-// and no file, when the depth picture has another format.
+// into tiles and writes the tile data file (through the engine's writer: in the game folder, else the data
+// home). Without fullDepth the layers keep their upper six bits. False, and no file, when the depth
+// picture has another format. writtenPath (when given) receives the real path of the file written.
 bool BuildTileData(const char* dataPath, const char* picturePath, const char* depthPath, int32_t tx, int32_t ty,
-                   bool fullDepth);
+                   bool fullDepth, std::string* writtenPath = nullptr);
 
 // The depth bitmap an animation frame of the depth-blit mode carries (in its palette field), or null.
 const Bitmap* FrameDepth(const Bitmap* pFrame);

@@ -2,6 +2,7 @@
 // of its longer versions (52, 56, 108 and 124 bytes, which today's tools write), or the 12-byte core
 // header of the oldest files.
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/DataStream.h"
@@ -81,13 +82,17 @@ uint32_t ReadBmp(DataStream* stream, Bitmap* pBitmap, void* block) {
     if (l.width <= 0 || l.height == 0 || l.height == INT32_MIN) return 0;
     uint32_t rows = topDown ? static_cast<uint32_t>(-l.height) : static_cast<uint32_t>(l.height);
 
+    // Rows are stored in whole 4-byte words; the last one may come without its padding. A header whose
+    // pixels cannot be in the file is not believed.
+    uint64_t used = uint64_t{static_cast<uint32_t>(l.width)} * (l.bits / 8);
+    uint64_t stored = (used + 3) & ~uint64_t{3};
+    if (l.pixelOffset + stored * (rows - 1) + used > static_cast<uint64_t>(std::max(stream->Size(), 0))) return 0;
+
     uint64_t size = LayoutBitmap(pBitmap, l.bits == 24 ? kPixelFormatRgb24 : kPixelFormatPalette8,
                                  static_cast<uint32_t>(l.width), rows, 1);
     if (size == 0 || !block) return static_cast<uint32_t>(size);
     PlaceBitmapLevels(pBitmap, block);
 
-    uint64_t stored = uint64_t{static_cast<uint32_t>(l.width)} * (l.bits / 8);
-    stored = (stored + 3) & ~uint64_t{3};
     if (l.bits == 8) {
         uint8_t entries[256 * 4] = {};
         stream->Seek(static_cast<int>(l.paletteOffset));
@@ -103,8 +108,10 @@ uint32_t ReadBmp(DataStream* stream, Bitmap* pBitmap, void* block) {
     for (uint32_t i = 0; i < rows; ++i) {
         uint32_t row = topDown ? i : rows - 1 - i;
         uint8_t* dst = level.pPixels + size_t{row} * level.pitch;
-        stream->Read(dst, static_cast<int>(stored));
-        std::memset(dst + stored, 0, level.pitch - stored);
+        stream->Read(dst, static_cast<int>(used));
+        if (i + 1 < rows) stream->Seek(stream->Tell() + static_cast<int>(stored - used));
+        std::memset(dst + used, 0, level.pitch - used);
     }
-    return static_cast<uint32_t>(size);
+    // A file that ends early is no image (the reader declines).
+    return stream->GetError() == kStreamOk ? static_cast<uint32_t>(size) : 0;
 }

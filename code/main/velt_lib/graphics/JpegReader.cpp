@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -102,6 +103,14 @@ bool DecodeJpeg(JpegJob* job) {
     cinfo->src = &job->source.pub;
     jpeg_read_header(cinfo, TRUE);
     if (cinfo->out_color_space != JCS_RGB && cinfo->out_color_space != JCS_GRAYSCALE) return false;
+    // Every 8 x 8 block of a component takes at least one bit in its first scan: a header whose blocks
+    // cannot be in the file is not believed, so a few bytes cannot ask for a bitmap of gigabytes.
+    uint64_t fewestBlocks = UINT64_MAX;
+    for (int i = 0; i < cinfo->num_components; ++i) {
+        const jpeg_component_info& c = cinfo->comp_info[i];
+        fewestBlocks = std::min(fewestBlocks, uint64_t{c.width_in_blocks} * c.height_in_blocks);
+    }
+    if (fewestBlocks / 8 > static_cast<uint64_t>(std::max(job->source.stream->Size(), 0))) return false;
     uint64_t size = LayoutBitmap(job->pBitmap, kPixelFormatRgb24, cinfo->image_width, cinfo->image_height, 1);
     if (size == 0) return false;
     job->size = static_cast<uint32_t>(size);

@@ -8,6 +8,7 @@
 #include "device_api/RenderDevice.h"
 #include "foundation/BinarySearch.h"
 #include "foundation/DataFile.h"
+#include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "graphics/BitmapFile.h"
 #include "graphics/GraphicsHooks.h"
@@ -128,7 +129,13 @@ void TextureCache::LoadPending(FileStream* stream, const char* directory) {
                 break;
             }
         }
-        if (!block) continue;  // not found: no texture, no report
+        if (!block) {
+            // The texture stays blank; the name is what a modder needs to find it.
+            if (pEntry->name[0] != '\0')
+                appLog->Printf("Texture \"%s%s\" not loaded: no readable .vqm, .bmp, .jpg or .tga file of that name\n",
+                               prefix.c_str(), pEntry->name);
+            continue;
+        }
         // 32-bit TGA pictures always carry alpha in their fourth byte, whatever their descriptor says.
         if (kind->reader == ReadTga && bitmap.format.bitsPerPixel == 32) {
             bitmap.format.alphaMask = 0xFF000000;

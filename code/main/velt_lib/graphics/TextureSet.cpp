@@ -4,6 +4,7 @@
 #include <string>
 
 #include "device_api/RenderDevice.h"
+#include "foundation/Log.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
 
@@ -19,6 +20,8 @@ void TextureSet::Parse(const char* list) {
     Clear();
     if (!list) return;
     std::string text(list, strnlen(list, kMaxListLength));
+    if (list[text.size()] != '\0')
+        appLog->Printf("Frame list cut at %zu characters, after \"%s\"\n", kMaxListLength, text.c_str());
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find_first_of(",;", start);

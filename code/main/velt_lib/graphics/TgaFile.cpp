@@ -69,10 +69,12 @@ void ReadTgaPalette(DataStream* stream, uint32_t* palette, uint32_t length, uint
     }
 }
 
-// Run-length packets fill one row at a time: a packet that reaches the row's end is cut there.
-void ReadTgaRleRow(DataStream* stream, uint8_t* row, uint32_t width, uint32_t bytes) {
+// Run-length packets fill one row at a time: a packet that reaches the row's end is cut there. False when
+// the file ends first.
+bool ReadTgaRleRow(DataStream* stream, uint8_t* row, uint32_t width, uint32_t bytes) {
     uint32_t x = 0;
     while (x < width) {
+        if (stream->GetError() != kStreamOk) return false;
         uint8_t header = stream->ReadU8();
         uint32_t count = std::min<uint32_t>((header & 0x7F) + 1, width - x);
         uint8_t* dst = row + size_t{x} * bytes;
@@ -85,6 +87,7 @@ void ReadTgaRleRow(DataStream* stream, uint8_t* row, uint32_t width, uint32_t by
         }
         x += count;
     }
+    return stream->GetError() == kStreamOk;
 }
 
 // Buffered bytes go out now, so that a full disk shows as an error here and not later.
@@ -113,12 +116,24 @@ uint32_t ReadTga(DataStream* stream, Bitmap* pBitmap, void* block) {
     if (!TgaPixelFormat(depth, attributes, &format)) return 0;
     if (width <= 0 || height <= 0) return 0;
 
-    uint64_t size = LayoutBitmap(pBitmap, format, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1);
+    uint32_t mapBytes = mapLength * ((mapEntryBits + 7u) / 8);
+    bool plain = depth == 8 ? type == kTgaColourMapped || type == kTgaGrey : type == kTgaTrueColour;
+    bool rle = depth == 8 ? type == kTgaColourMappedRle || type == kTgaGreyRle : type == kTgaTrueColourRle;
+    auto rows = static_cast<uint32_t>(height);
+    auto columns = static_cast<uint32_t>(width);
+    uint32_t bytes = depth / 8;
+    // The header's size is believed only as far as the file can hold the pixels: plain pixels (and those of
+    // types read as zeros) take their bytes, run-length rows at least one packet per 128 pixels.
+    uint64_t pixelBytes =
+        rle ? uint64_t{rows} * ((columns + 127) / 128) * (1 + bytes) : uint64_t{rows} * columns * bytes;
+    if (uint64_t{kHeaderSize} + idLength + mapBytes + pixelBytes > static_cast<uint64_t>(std::max(stream->Size(), 0)))
+        return 0;
+
+    uint64_t size = LayoutBitmap(pBitmap, format, columns, rows, 1);
     if (size == 0 || !block) return static_cast<uint32_t>(size);
     PlaceBitmapLevels(pBitmap, block);
 
     stream->Seek(kHeaderSize + idLength);
-    uint32_t mapBytes = mapLength * ((mapEntryBits + 7u) / 8);
     bool grey = type == kTgaGrey || type == kTgaGreyRle;
     if (depth == 8 && grey) {
         for (uint32_t i = 0; i < 256; ++i) pBitmap->pPalette[i] = 0xFF000000u + i * 0x010101u;
@@ -129,12 +144,7 @@ uint32_t ReadTga(DataStream* stream, Bitmap* pBitmap, void* block) {
         stream->Seek(stream->Tell() + static_cast<int>(mapBytes));
     }
 
-    bool plain = depth == 8 ? type == kTgaColourMapped || type == kTgaGrey : type == kTgaTrueColour;
-    bool rle = depth == 8 ? type == kTgaColourMappedRle || type == kTgaGreyRle : type == kTgaTrueColourRle;
     BitmapLevel& level = pBitmap->level[0];
-    auto rows = static_cast<uint32_t>(height);
-    auto columns = static_cast<uint32_t>(width);
-    uint32_t bytes = depth / 8;
     if (!plain && !rle) {
         std::memset(level.pPixels, 0, size_t{rows} * level.pitch);
         return static_cast<uint32_t>(size);
@@ -142,11 +152,9 @@ uint32_t ReadTga(DataStream* stream, Bitmap* pBitmap, void* block) {
     for (uint32_t i = 0; i < rows; ++i) {
         uint8_t* row = level.pPixels + size_t{top ? i : rows - 1 - i} * level.pitch;
         std::memset(row + size_t{columns} * bytes, 0, level.pitch - size_t{columns} * bytes);
-        if (plain) {
-            stream->Read(row, static_cast<int>(columns * bytes));
-        } else {
-            ReadTgaRleRow(stream, row, columns, bytes);
-        }
+        if (plain) stream->Read(row, static_cast<int>(columns * bytes));
+        // A file that ends before its last pixel is no image (the reader declines).
+        if (plain ? stream->GetError() != kStreamOk : !ReadTgaRleRow(stream, row, columns, bytes)) return 0;
     }
     return static_cast<uint32_t>(size);
 }

@@ -82,6 +82,14 @@ uint64_t LayoutVqm(const VqmHeader& v, Bitmap* pBitmap) {
     return offset > kMaxBitmapBytes ? 0 : offset;
 }
 
+// The bytes the file stores after the header: the palette and every level.
+uint64_t StoredBytes(const VqmHeader& v) {
+    uint64_t bytes = v.format.format == kPixelPalette8 ? kPaletteBytes : 0;
+    bool blocks = IsBlockFormat(v.format.format);
+    for (uint32_t i = 0; i < v.numLevels; ++i) bytes += uint64_t{v.size[i]} * (blocks ? 1 : v.height >> i);
+    return bytes;
+}
+
 }  // namespace
 
 uint32_t ReadVqm(DataStream* stream, Bitmap* pBitmap, void* block) {
@@ -90,6 +98,8 @@ uint32_t ReadVqm(DataStream* stream, Bitmap* pBitmap, void* block) {
     VqmHeader v;
     uint64_t size = 0;
     if (ReadVqmHeader(stream, &v)) size = LayoutVqm(v, pBitmap);
+    // The levels' sizes are believed only as far as the file holds what they say.
+    if (size != 0 && !HasBytes(stream, StoredBytes(v))) size = 0;
     if (size == 0 || !block) {
         stream->Seek(start);
         if (size == 0) *pBitmap = Bitmap{};
@@ -117,5 +127,5 @@ uint32_t ReadVqm(DataStream* stream, Bitmap* pBitmap, void* block) {
             std::memset(row + v.size[i], 0, level.pitch - v.size[i]);
         }
     }
-    return static_cast<uint32_t>(size);
+    return stream->GetError() == kStreamOk ? static_cast<uint32_t>(size) : 0;
 }

@@ -1,6 +1,5 @@
 // The object factory and the object save text of GoList.
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,13 +8,13 @@
 #include "base/CaseFold.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/Parcon.h"
+#include "foundation/WholeFile.h"
 #include "graphics/DisplayMode.h"
 #include "objects/Chest.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
 #include "objects/ObjectsHooks.h"
-#include "platform/files/PathResolver.h"
 
 namespace {
 
@@ -34,24 +33,6 @@ std::vector<FactoryClass>& FactoryTable() {
 constexpr int kProgressWidth = 160;
 constexpr int kProgressHeight = 20;
 constexpr int kProgressRaise = 20;
-
-// Writes the whole text to a temporary file beside the real one and renames it over it, so a failed save
-// never leaves a cut or empty file behind. True once one of the places took the file.
-bool ReplaceFile(const std::string& realPath, const std::string& text) {
-    MakeParentFolders(realPath);
-    std::string temporary = realPath + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fflush(file) == 0 && written;
-    if (std::fclose(file) != 0) written = false;
-    if (!written || std::rename(temporary.c_str(), realPath.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    pathResolver.ForgetParent(realPath);
-    return true;
-}
 
 }  // namespace
 
@@ -113,10 +94,7 @@ std::string GoList::SaveText() const {
 
 bool GoList::SaveAll(const char* path) const {
     if (!path) return false;
-    std::string text = SaveText();
-    for (const std::string& realPath : WritableGamePaths(path))
-        if (ReplaceFile(realPath, text)) return true;
-    return false;
+    return SaveTextFile(path, SaveText());
 }
 
 void GoList::DrawProgress(int percent) const {

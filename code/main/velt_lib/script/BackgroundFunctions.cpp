@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "device_api/RenderDevice.h"
-#include "foundation/FileStream.h"
+#include "foundation/GameFileWriter.h"
+#include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "graphics/Background.h"
 #include "graphics/Bitmap.h"
@@ -348,18 +349,14 @@ Camera* GetCameraArg(lua4::State* state, int index) {
 }
 
 bool SaveBitmapFile(const char* path, const Bitmap* pBitmap) {
-    bool first = true;
-    for (const std::string& realPath : WritableGamePaths(path ? path : "")) {
-        // The game folder takes the file where the script says; only the data home gets folders made.
-        if (!first) MakeParentFolders(realPath);
-        first = false;
-        FileStream file;
-        file.Open(realPath.c_str(), 'c');
-        if (file.GetError() != 0) continue;
-        bool written = WriteTga(&file, pBitmap, 0, pBitmap->format.bitsPerPixel);
-        file.Close();
-        if (!written) std::remove(realPath.c_str());
-        return written;
-    }
-    return false;
+    GameWriteOptions options;
+    // The game folder takes the file where the script says; only the data home gets folders made.
+    options.makeGameFolders = false;
+    auto writeTga = [pBitmap](DataStream* stream) {
+        return pBitmap && WriteTga(stream, pBitmap, 0, pBitmap->format.bitsPerPixel);
+    };
+    GameWrite result = ReplaceGameFile(path, writeTga, nullptr, options);
+    // A refusal is logged where it is decided.
+    if (result == GameWrite::kFailed) appLog->Printf("SaveBitmap could not write \"%s\"\n", path ? path : "");
+    return result == GameWrite::kWritten;
 }

@@ -1,7 +1,6 @@
 #include "script/ScriptErrorLog.h"
 
-#include "platform/files/PathResolver.h"
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -9,6 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
+
+#include "foundation/DataStream.h"
+#include "foundation/GameFileWriter.h"
 
 namespace {
 
@@ -22,14 +25,10 @@ struct Repeats {
 } repeats;
 
 std::FILE* OpenLog(std::string* openedPath) {
-    for (const std::string& path : WritableGamePaths(kLogName)) {
-        MakeParentFolders(path);
-        if (std::FILE* file = std::fopen(path.c_str(), "a")) {
-            *openedPath = path;
-            return file;
-        }
-    }
-    return nullptr;
+    int handle = AppendGameFile(kLogName, openedPath);
+    std::FILE* file = handle < 0 ? nullptr : ::fdopen(handle, "a");
+    if (handle >= 0 && !file) ::close(handle);
+    return file;
 }
 
 // Keeps the last half of the file, from the first entry that starts in it; written aside and renamed
@@ -40,16 +39,14 @@ void KeepLastPart(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(in), {});
     }
-    size_t start = text.find(kEntryStart, text.size() - kMaxScriptErrorLog / 2);
+    size_t start = text.find(kEntryStart, text.size() - std::min<size_t>(text.size(), kMaxScriptErrorLog / 2));
     if (start == std::string::npos) start = text.size();
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << "(older entries removed)\n";
-        out.write(text.data() + start, static_cast<std::streamsize>(text.size() - start));
-        if (!out) return;
-    }
-    std::rename(temp.c_str(), path.c_str());
+    ReplaceGameFile(kLogName, [&](DataStream* stream) {
+        static const char kCut[] = "(older entries removed)\n";
+        stream->Write(kCut, sizeof kCut - 1);
+        stream->Write(text.data() + start, static_cast<int>(text.size() - start));
+        return true;
+    });
 }
 
 void WriteRepeats(std::FILE* file) {
@@ -72,7 +69,7 @@ bool AppendScriptErrorLog(const char* message) {
     if (std::filesystem::file_size(path, error) >= kMaxScriptErrorLog) {
         std::fclose(file);
         KeepLastPart(path);
-        if (!(file = std::fopen(path.c_str(), "a"))) return false;
+        if (!(file = OpenLog(&path))) return false;
     }
     WriteRepeats(file);
     std::time_t now = std::time(nullptr);

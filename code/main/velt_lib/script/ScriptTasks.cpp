@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/Log.h"
 #include "script/ScriptArgs.h"
 
 TaskList taskList;
@@ -63,8 +64,16 @@ TaskArgs ReadTaskArgs(lua4::State* state, int top, bool stackSizesRequired) {
 }
 
 // The new task, or null when the list is full.
+// A task that cannot be made is nil to the script and one log line.
 ScriptTask* AddTask(lua4::State* state, const TaskArgs& args) {
-    return taskList.Add(state, args.name, static_cast<size_t>(args.machineStack), args.slots);
+    const bool full = taskList.Count() >= taskList.Capacity();
+    ScriptTask* task = taskList.Add(state, args.name, static_cast<size_t>(args.machineStack), args.slots);
+    if (!task && full)
+        appLog->Printf("Task \"%s\" not created: %d tasks are there, the most there can be\n", args.name,
+                       taskList.Capacity());
+    else if (!task)
+        appLog->Printf("Task \"%s\" not created: its thread could not be made\n", args.name);
+    return task;
 }
 
 void PushTask(lua4::State* state, ScriptTask* task) {

@@ -62,6 +62,7 @@ public:
     int RunAll();
 
     int Count() const { return static_cast<int>(items.size()); }
+    int Capacity() const { return capacity; }
     ScriptTask* Item(int index) const { return items[static_cast<size_t>(index)].get(); }
 
     ScriptTask* current = nullptr;  // the running task; null outside tasks

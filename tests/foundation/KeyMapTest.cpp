@@ -119,6 +119,14 @@ TEST_F(KeyMapTest, LaterBindingsReplaceTheirNamesakesInPlaceAndClonesCopyKeys) {
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "C", "d"}));
     EXPECT_EQ(map[2].Keys(), std::vector<int32_t>{'q'});
 
+    // A list's bindings go in together, as adding them one by one would: the last of a name wins.
+    LoadConfig("(shortCutKeys (e 1) (B 2) (e 3) (E 4) () (A 5))");
+    names.clear();
+    for (int i = 0; i < map.Count(); ++i) names.emplace_back(map[i].Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "d", "E"}));
+    EXPECT_EQ(map[4].Keys(), std::vector<int32_t>{'4'});
+    EXPECT_EQ(map[2].Keys(), std::vector<int32_t>{'q'});
+
     std::unique_ptr<KeyBinding> named = map[2].Clone(true);
     std::unique_ptr<KeyBinding> unnamed = map[2].Clone(false);
     EXPECT_STREQ(named->Name(), "C");

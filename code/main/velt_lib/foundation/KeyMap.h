@@ -54,7 +54,8 @@ public:
     // returned; null, with out untouched, when there is none.
     KeyBinding* Find(KeyBinding* out, const char* action, bool copyName) const;
     // From the "shortCutKeys" list: every element after the cursor's position that is a list is one
-    // binding (lists without a name are passed over); later lists of an action replace earlier ones.
+    // binding (lists without a name are passed over); later lists of an action replace earlier ones. A quit
+    // signal stops the reading, with a line in the log: the program is closing.
     void Load(ParconCursor list);
     void Clear() { bindings.clear(); }
 

@@ -186,6 +186,16 @@ TEST(ProgramTest, FifosInPlaceOfGameFilesDoNotBlock) {
         << run.output;
 }
 
+// A script opening a FIFO (twice, so the first signal cannot break the wait) blocked the whole program
+// past SIGTERM: script files open only as regular files, and the open fails at once.
+TEST(ProgramTest, ScriptOpensOfAFifoDoNotBlock) {
+    GameFolder game("readfrom('pipe') readfrom('pipe') appendto('pipe') function Update() end function Render() end");
+    ASSERT_EQ(mkfifo((game.path / "pipe").c_str(), 0600), 0);
+    ProgramRun run = RunProgram(SmallWindowIn(game.path));
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(game.Read("script_error.log"), "");
+}
+
 // Sizes no window can have in the settings start with the default size instead of failing every start.
 TEST(ProgramTest, OutOfRangeScreenSizeInTheSettingsStillStarts) {
     for (const char* width : {"4294967295", "0", "40000", "1000000000"}) {

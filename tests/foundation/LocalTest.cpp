@@ -225,7 +225,7 @@ TEST_F(LocalFilesTest, ReadsDataLocalItselfWithoutALanguageAndStopsOnAMissingFil
 
 namespace {
 
-// Inputs of fuzz/LocalFuzz.cpp: one strings file each.
+// Inputs of fuzz/LocalFuzz.cpp: up to two strings files separated by a NUL byte, read in order.
 TEST(LocalFuzzSeeds, ReadAsExpectedAndAreWritten) {
     struct Seed {
         std::string input;
@@ -238,11 +238,15 @@ TEST(LocalFuzzSeeds, ReadAsExpectedAndAreWritten) {
         {"key=\"x\"\n", true},
         {"key = \n", true},
         {std::string(1030, 'k') + " = v\n", true},
+        {std::string("a = 1\nB = 2\nb = 3\0A = 4\nc = \"<>\"\nc = 5\n", 32), false},
     };
     std::vector<std::string> inputs;
     for (const Seed& seed : seeds) {
         Local table;
-        EXPECT_EQ(!FatalText(table, seed.input).empty(), seed.fatal) << seed.input.substr(0, 80);
+        const size_t split = seed.input.find('\0');
+        std::string fatal = FatalText(table, seed.input.substr(0, split));
+        if (fatal.empty() && split != std::string::npos) fatal = FatalText(table, seed.input.substr(split + 1));
+        EXPECT_EQ(!fatal.empty(), seed.fatal) << seed.input.substr(0, 80);
         inputs.push_back(seed.input);
     }
     utf8TextMode = 0;

@@ -1,5 +1,7 @@
 #include "foundation/KeyMap.h"
 
+#include <cstring>
+
 #include "base/CaseFold.h"
 #include "foundation/BinarySearch.h"
 #include "foundation/Keyboard.h"
@@ -76,6 +78,19 @@ void KeyMap::Add(std::unique_ptr<KeyBinding> binding) {
         bindings[static_cast<size_t>(index)] = std::move(binding);
     else
         bindings.insert(bindings.begin() + index, std::move(binding));
+}
+
+void KeyMap::LoadConfig(const ParconList* root) {
+    if (!root) return;
+    ParconCursor lines(root);
+    // Every top-level list is a key line named by its first word.
+    while (lines.Next()) {
+        const ParconList* line = lines.GetList();
+        if (!line) continue;
+        ParconCursor values(line);
+        const char* key = values.ListName();
+        if (key && std::strcmp(key, "shortCutKeys") == 0) Load(values);
+    }
 }
 
 KeyBinding* KeyMap::Find(KeyBinding* out, const char* action, bool copyName) const {

@@ -2,7 +2,7 @@
 // the operating-system functions 4.0 kept here, and the stack-traceback error reporter.
 // Left out on purpose: `execute' and "|command" file names (no data file may start a process),
 // `debug' (an interactive prompt on standard input) and `setlocale' (it would change how every
-// number in the program is read and written).
+// number in the program is read and written). Files open only when they are regular files.
 
 #include "lua4/Lua4Compiler.h"
 #include "lua4/Lua4Internal.h"
@@ -167,7 +167,8 @@ bool ReadWord(lua_State* L, FILE* f) {
     return lua_objlen(L, -1) > 0;
 }
 
-// A line as far as its line feed, which is dropped; zero bytes are part of the line.
+// A line as far as its line feed, which is dropped; zero bytes are part of the line (4.0 cut the line at
+// its first zero byte and joined what it had to the next line).
 bool ReadLine(lua_State* L, FILE* f) {
     luaL_Buffer b;
     luaL_buffinit(L, &b);

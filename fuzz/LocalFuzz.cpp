@@ -1,23 +1,36 @@
-// The localised-text reader over arbitrary bytes: the input is one strings file. Malformed lines stop with
-// the engine exception; anything else (a crash, a sanitizer report) is a fault. Lookups of the keys read
-// follow, with and without a player identity.
+// The localised-text reader over arbitrary bytes: the input holds up to two strings files separated by a NUL
+// byte, read in order into one table as "strings_errors.txt" and "strings.txt" are. Malformed lines stop with
+// the engine exception; anything else (a crash, a sanitizer report, a table out of order or holding a key
+// twice) is a fault. Lookups of the keys read follow, with and without a player identity.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "base/CaseFold.h"
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
 #include "foundation/Local.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const char* text = reinterpret_cast<const char*>(data);
+    const size_t first = std::find(text, text + size, '\0') - text;
     Local table;
-    FileStream stream;
-    stream.OpenMemory(data, static_cast<int>(size));
     try {
-        table.Read(stream, "strings.txt");
+        FileStream stream;
+        stream.OpenMemory(text, static_cast<int>(first));
+        table.Read(stream, "strings_errors.txt");
+        if (first < size) {
+            FileStream second;
+            second.OpenMemory(text + first + 1, static_cast<int>(size - first - 1));
+            table.Read(second, "strings.txt");
+        }
     } catch (const Exception&) {}
+    for (size_t i = 1; i < table.Count(); ++i) {
+        if (CompareNoCase(table.Pairs()[i - 1].key, table.Pairs()[i].key) >= 0) __builtin_trap();
+    }
 
     // Every key again, in other letters and through an identity.
     for (size_t i = 0; i < table.Count(); ++i) {

@@ -8,6 +8,7 @@
 #include "foundation/KeyMap.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
+#include "support/FuzzSeeds.h"
 #include "support/SyntheticInput.h"
 
 namespace {
@@ -119,6 +120,14 @@ TEST_F(KeyMapTest, LaterBindingsReplaceTheirNamesakesInPlaceAndClonesCopyKeys) {
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "C", "d"}));
     EXPECT_EQ(map[2].Keys(), std::vector<int32_t>{'q'});
 
+    // A list's bindings go in together, as adding them one by one would: the last of a name wins.
+    LoadConfig("(shortCutKeys (e 1) (B 2) (e 3) (E 4) () (A 5))");
+    names.clear();
+    for (int i = 0; i < map.Count(); ++i) names.emplace_back(map[i].Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "d", "E"}));
+    EXPECT_EQ(map[4].Keys(), std::vector<int32_t>{'4'});
+    EXPECT_EQ(map[2].Keys(), std::vector<int32_t>{'q'});
+
     std::unique_ptr<KeyBinding> named = map[2].Clone(true);
     std::unique_ptr<KeyBinding> unnamed = map[2].Clone(false);
     EXPECT_STREQ(named->Name(), "C");
@@ -128,6 +137,36 @@ TEST_F(KeyMapTest, LaterBindingsReplaceTheirNamesakesInPlaceAndClonesCopyKeys) {
     unnamed->AddKey(6);
     EXPECT_EQ(unnamed->Keys(), (std::vector<int32_t>{5, 6}));
     EXPECT_EQ(map[2].Keys(), std::vector<int32_t>{'q'});
+}
+
+// Inputs of fuzz/KeyMapFuzz.cpp: up to two configuration files separated by a NUL byte, loaded in order.
+TEST(KeyMapFuzzSeeds, LoadAsExpectedAndAreWritten) {
+    using namespace std::string_literals;
+    struct Seed {
+        std::string input;
+        int bindings;
+    };
+    const std::vector<Seed> seeds = {
+        {"(shortCutKeys (begin enter space) (leave esc) (picture f12))", 3},
+        {"(other (x a))\n(shortCutKeys (Use e) (use u) () ((nested) k) (jump space (ignored list) w))\n", 2},
+        {"(shortCutKeys (a 1) (b 2))\0(shortCutKeys (B 3) (c nokey 4))"s, 3},
+        {"(shortCutKeys (a 1)) (shortCutKeys (A 2) (z))\0(shortCutKeys"s, 2},
+        {"(shortCutKeys [x y] (\"quoted name\" \"lshift\") (5 6 7))", 2},
+    };
+    std::vector<std::string> inputs;
+    for (const Seed& seed : seeds) {
+        KeyMap map;
+        const size_t split = seed.input.find('\0');
+        for (const std::string& text :
+             {seed.input.substr(0, split), split == std::string::npos ? std::string() : seed.input.substr(split + 1)}) {
+            std::map<std::string, std::string> files{{"config.txt", text}};
+            Parcon parcon{MemoryFileOpener(&files)};
+            if (parcon.Parse("config.txt", false)) map.LoadConfig(parcon.root);
+        }
+        EXPECT_EQ(map.Count(), seed.bindings) << seed.input;
+        inputs.push_back(seed.input);
+    }
+    WriteFuzzSeeds("KeyMapFuzz", inputs);
 }
 
 }  // namespace

@@ -157,6 +157,30 @@ TEST_F(LocalTest, LooksUpWithoutCaseAndByIdentity) {
     EXPECT_EQ(table.Get("msg.hi", true), nullptr);
 }
 
+// A file's pairs go in together; the table must be what adding them one by one gives: the last of a key
+// (in any letters) wins, in its own spelling, over the file's earlier ones and the table's.
+TEST_F(LocalTest, ReadingAFileEqualsAddingItsPairsInOrder) {
+    const char* keys[] = {"b", "A", "c.x", "B", "a", "C.X", "d", "c.X", "b", "e"};
+    Local oneByOne;
+    oneByOne.Add("a", "before");
+    oneByOne.Add("z", "kept");
+    table.Add("a", "before");
+    table.Add("z", "kept");
+    std::string text;
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        text += std::string(keys[i]) + " = v" + std::to_string(i) + "\n";
+        oneByOne.Add(keys[i], ("v" + std::to_string(i)).c_str());
+    }
+    ReadText(table, text);
+    ASSERT_EQ(table.Count(), oneByOne.Count());
+    for (size_t i = 0; i < table.Count(); ++i) {
+        EXPECT_EQ(table.Pairs()[i].key, oneByOne.Pairs()[i].key);
+        EXPECT_EQ(table.Pairs()[i].text, oneByOne.Pairs()[i].text);
+    }
+    EXPECT_STREQ(table.Get("c.x", true), "v7");
+    EXPECT_EQ(table.Pairs()[2].key, "c.X");
+}
+
 // Local::Init reads data\local\<language>\ under the working directory.
 class LocalFilesTest : public LocalTest {
 protected:
@@ -201,7 +225,7 @@ TEST_F(LocalFilesTest, ReadsDataLocalItselfWithoutALanguageAndStopsOnAMissingFil
 
 namespace {
 
-// Inputs of fuzz/LocalFuzz.cpp: one strings file each.
+// Inputs of fuzz/LocalFuzz.cpp: up to two strings files separated by a NUL byte, read in order.
 TEST(LocalFuzzSeeds, ReadAsExpectedAndAreWritten) {
     struct Seed {
         std::string input;
@@ -214,11 +238,15 @@ TEST(LocalFuzzSeeds, ReadAsExpectedAndAreWritten) {
         {"key=\"x\"\n", true},
         {"key = \n", true},
         {std::string(1030, 'k') + " = v\n", true},
+        {std::string("a = 1\nB = 2\nb = 3\0A = 4\nc = \"<>\"\nc = 5\n", 32), false},
     };
     std::vector<std::string> inputs;
     for (const Seed& seed : seeds) {
         Local table;
-        EXPECT_EQ(!FatalText(table, seed.input).empty(), seed.fatal) << seed.input.substr(0, 80);
+        const size_t split = seed.input.find('\0');
+        std::string fatal = FatalText(table, seed.input.substr(0, split));
+        if (fatal.empty() && split != std::string::npos) fatal = FatalText(table, seed.input.substr(split + 1));
+        EXPECT_EQ(!fatal.empty(), seed.fatal) << seed.input.substr(0, 80);
         inputs.push_back(seed.input);
     }
     utf8TextMode = 0;

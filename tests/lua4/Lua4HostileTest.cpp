@@ -13,6 +13,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -279,6 +280,57 @@ TEST(Lua4HostileTest, HostDecidesWhereScriptsWrite) {
     std::ifstream in(root / "kept");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
     fs::remove_all(root);
+}
+
+// Script files open only when they are regular files, checked without waiting: a FIFO blocked the whole
+// program until a writer came, and /dev/zero never ends a line. Anything else fails as an open does.
+TEST(Lua4HostileTest, ScriptFilesOpenOnlyAsRegularFiles) {
+    fs::path root = fs::temp_directory_path() / ("lua4-fifo-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0600), 0);
+    const std::string fifo = (root / "fifo").string();
+    // Each open must fail at once; lua4run fails on an assert, and a hang is killed.
+    RunResult run = RunScriptProgram("fifo = '" + fifo + "'\n" + R"(
+        local opens = {readfrom, appendto, writeto}
+        for i = 1, 3 do
+            local f, message = opens[i](fifo)
+            assert(f == nil and message == 'No such device or address')
+        end
+        local modes = {'r', 'w', 'a', 'r+'}
+        for i = 1, 4 do assert(openfile(fifo, modes[i]) == nil) end
+        assert(readfrom('/dev/zero') == nil)
+        assert(openfile('/dev/zero', 'r') == nil)
+    )");
+    EXPECT_FALSE(run.signalled);
+    EXPECT_EQ(run.exitStatus, 0);
+
+    ScriptRunner runner;
+    lua4::PushString(runner.state, root.c_str());
+    lua4::SetGlobal(runner.state, "folder");
+    ASSERT_EQ(runner.Run("print(readfrom(folder)) print(openfile(folder, 'r')) print(openfile(folder .. '/x', 'q'))"),
+              lua4::kOk)
+        << runner.alerted;
+    EXPECT_EQ(runner.printed, "nil\tIs a directory\t21\nnil\tIs a directory\t21\nnil\tInvalid argument\t22\n");
+    EXPECT_FALSE(fs::exists(root / "x"));
+    fs::remove_all(root);
+}
+
+// read("*l") takes a line as far as its line feed, zero bytes and all: it used to cut the line at the zero
+// and join what was left of it to the next line.
+TEST(Lua4HostileTest, LinesKeepTheirZeroBytes) {
+    fs::path file = fs::temp_directory_path() / ("lua4-zero-" + std::to_string(getpid()));
+    std::ofstream(file, std::ios::binary) << std::string("ab\0cd\nline2\n\0\n\nlast", 20);
+    ScriptRunner runner;
+    lua4::PushString(runner.state, file.c_str());
+    lua4::SetGlobal(runner.state, "file");
+    ASSERT_EQ(runner.Run("readfrom(file) local z = strchar(0) "
+                         "print(read('*l') == 'ab' .. z .. 'cd', read('*l'), read('*l') == z, read('*l') == '', "
+                         "read('*l'), read('*l') == nil) readfrom()"),
+              lua4::kOk)
+        << runner.alerted;
+    EXPECT_EQ(runner.printed, "1\tline2\t1\t1\tlast\t1\n");
+    fs::remove(file);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "audio/AudioHooks.h"
 #include "audio/SoundManager.h"
+#include "script/SoundFunctions.h"
 #include "support/ScriptTestFixture.h"
 #include "support/SoundManagerSetup.h"
 
@@ -72,6 +73,32 @@ TEST_F(SoundFunctionsTest, FadeAndGlobalVolumesReadAndSet) {
                    {"h", "-700"}});
     EXPECT_EQ(sampleVolume, -2000);
     EXPECT_EQ(musicStream->volumeBias, -1200);
+}
+
+// Volumes beyond any use (-1/0 and the like) are held to the mixer's range before the manager adds its
+// biases to them: the sums overflowed a signed int (caught under the undefined-behaviour sanitizer).
+TEST_F(SoundFunctionsTest, VolumesBeyondTheMixersRangeAreHeldToIt) {
+    ASSERT_EQ(Run("PlayMusic(\"data\\\\music\\\\a.ogg\")\nSetGlobalMusicFade(1)\nf = OutFadeMusic(-1/0)\n"
+                  "m = SetGlobalMusicVolume(-1/0)\ns = SetGlobalVolume(-1e300)\nSetMusicVolume(-1/0)\n"),
+              0);
+    ExpectGlobals({{"f", "-10000"}, {"m", "-10000"}, {"s", "-10000"}});
+    EXPECT_EQ(musicStream->volumeBias, -10000 - 10000 - 600);
+    EXPECT_EQ(musicStream->volume, -10000);
+    ASSERT_EQ(Run("SetMusicVolume(1/0)\nFadeOutMusic(-1/0)\n"), 0);
+    EXPECT_EQ(musicStream->volume, 10000);  // with the biases: -100 dB, as far down as the mixer goes
+    EXPECT_EQ(musicStream->fadeStep, -10000);
+
+    ASSERT_EQ(Run("SetGlobalVolume(0)\na = PlaySound(\"beep.wav\", 0, 100)\nb = PlaySound(\"beep.wav\", 0, 1e300)\n"
+                  "SetVolume(a, -1e300)\n"),
+              0);
+    EXPECT_EQ(ChannelOf(GlobalInt("a"))->volume, -10000);
+    EXPECT_EQ(ChannelOf(GlobalInt("b"))->volume, 10000);
+    ASSERT_EQ(Run("PlaySpeak(\"data\\\\music\\\\a.ogg\", -1/0)\n"), 0);
+    ASSERT_NE(speechStream, nullptr);
+    EXPECT_EQ(speechStream->volume, -10000);
+    EXPECT_EQ(ScriptVolume(-1e300), -10000);
+    EXPECT_EQ(ScriptVolume(50), -1500);
+    EXPECT_EQ(ScriptVolume(1e300), 10000);
 }
 
 TEST_F(SoundFunctionsTest, SamplesTakeClassesVolumesPansAndPositions) {

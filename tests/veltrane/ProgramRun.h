@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +23,7 @@ struct ProgramRun {
     int exitStatus = -1;  // 128 + the signal when a signal ended it
     std::string output;   // standard error: the log goes there
     bool signalled = false;
+    long peakResidentKb = 0;  // the most memory it held resident at once
 };
 
 // The program built beside the tests ($VELT_BUILD_DIR/bin/veltrane, set by the tests' main), whatever
@@ -113,7 +115,9 @@ inline ProgramRun RunProgramIn(const std::filesystem::path& program, const std::
     }
     close(pipeFds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage = {};
+    wait4(pid, &status, 0, &usage);
+    run.peakResidentKb = usage.ru_maxrss;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }

@@ -186,6 +186,16 @@ TEST(ProgramTest, FifosInPlaceOfGameFilesDoNotBlock) {
         << run.output;
 }
 
+// A script opening a FIFO (twice, so the first signal cannot break the wait) blocked the whole program
+// past SIGTERM: script files open only as regular files, and the open fails at once.
+TEST(ProgramTest, ScriptOpensOfAFifoDoNotBlock) {
+    GameFolder game("readfrom('pipe') readfrom('pipe') appendto('pipe') function Update() end function Render() end");
+    ASSERT_EQ(mkfifo((game.path / "pipe").c_str(), 0600), 0);
+    ProgramRun run = RunProgram(SmallWindowIn(game.path));
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(game.Read("script_error.log"), "");
+}
+
 // Sizes no window can have in the settings start with the default size instead of failing every start.
 TEST(ProgramTest, OutOfRangeScreenSizeInTheSettingsStillStarts) {
     for (const char* width : {"4294967295", "0", "40000", "1000000000"}) {
@@ -202,6 +212,62 @@ TEST(ProgramTest, OutOfRangeScreenSizeInTheSettingsStillStarts) {
         EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("is out of range"), std::string::npos) << run.output;
     }
+}
+
+// Texts and key actions by the hundred thousand, duplicates among them (in other letters too), load at once.
+// A load that inserts each entry into the sorted table would take most of a minute here.
+TEST(ProgramTest, LargeTextAndKeyMapTablesLoadQuickly) {
+    constexpr int kEntries = 150000;
+    GameFolder game("exit(5)");
+    std::string texts = "zor.gameTitle = \"Test game\"\n";
+    std::string keys = "(shortCutKeys\n";
+    for (int i = 0; i < kEntries; ++i) {
+        const int n = static_cast<int>((i * 7919LL) % (kEntries / 2));  // every name comes twice
+        texts += (i % 2 ? "TEXT." : "text.") + std::to_string(n) + " = \"line " + std::to_string(i) + "\"\n";
+        keys += "  (" + std::string(i % 2 ? "ACTION" : "action") + std::to_string(n) + " enter space)\n";
+    }
+    game.Write("data/local/strings.txt", texts);
+    game.Write("data/config/config.txt", keys + ")\n");
+    ProgramOptions options = SmallWindowIn(game.path);
+    options.signals = {};
+    const auto start = std::chrono::steady_clock::now();
+    ProgramRun run = RunProgram(options);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exitStatus, 5) << run.output;  // the main script ran: both tables were read
+    EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// A quit signal while a huge text table loads stops the load: the normal shutdown runs at once.
+TEST(ProgramTest, QuitSignalStopsAHugeTextLoad) {
+    GameFolder game("function Update() end function Render() end");
+    std::string texts;
+    for (int i = 0; i < 1500000; ++i) texts += "text." + std::to_string(i) + " = \"a line of text\"\n";
+    game.Write("data/local/strings.txt", texts);
+    ProgramOptions options = SmallWindowIn(game.path);
+    options.waitMs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ProgramRun run = RunProgram(options);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("strings.txt\" stopped at line "), std::string::npos) << run.output;
+    EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// Headless, a game whose script failed shows the error on the console every frame, as fast as frames go:
+// its memory must stay flat.
+TEST(ProgramTest, HeadlessRunKeepsItsMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory hides the program's";
+#endif
+    GameFolder game("function Update() end function Render() end x = nil + 1");
+    // Ten seconds, the program's log read all the while.
+    const auto tenSeconds = [](const std::string&, std::chrono::duration<double> elapsed) {
+        return elapsed > std::chrono::seconds(10);
+    };
+    ProgramRun run = RunProgramIn(fs::current_path() / "bin" / "veltrane", game.path, {}, {}, {SIGTERM}, tenSeconds);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(game.Read("script_error.log").find("error:"), std::string::npos);
+    EXPECT_LT(run.peakResidentKb, 300 * 1024);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the operating-system functions 4.0 kept here, and the stack-traceback error reporter.
 // Left out on purpose: `execute' and "|command" file names (no data file may start a process),
 // `debug' (an interactive prompt on standard input) and `setlocale' (it would change how every
-// number in the program is read and written).
+// number in the program is read and written). Files open only when they are regular files.
 
 #include "lua4/Lua4Compiler.h"
 #include "lua4/Lua4Internal.h"
@@ -15,6 +15,8 @@
 #include <ctime>
 #include <filesystem>
 #include <unistd.h>
+
+#include "platform/files/PathResolver.h"
 
 namespace lua4 {
 
@@ -93,7 +95,9 @@ FILE* OpenNamed(State* S, const char* name, const char* mode) {
         return nullptr;
     }
     if (std::strpbrk(mode, "wa+") && !MayWrite(S, name)) return nullptr;
-    return std::fopen(name, mode);
+    // Only regular files: a FIFO would block the whole program until another process came, and a device
+    // such as /dev/zero never ends.
+    return OpenRegularStream(name, mode);
 }
 
 int Redirect(lua_State* L, int which, const char* mode) {
@@ -163,24 +167,22 @@ bool ReadWord(lua_State* L, FILE* f) {
     return lua_objlen(L, -1) > 0;
 }
 
+// A line as far as its line feed, which is dropped; zero bytes are part of the line (4.0 cut the line at
+// its first zero byte and joined what it had to the next line).
 bool ReadLine(lua_State* L, FILE* f) {
-    size_t n = 0;
     luaL_Buffer b;
     luaL_buffinit(L, &b);
-    for (;;) {
-        CheckInterrupt(L);
-        char* p = luaL_prepbuffer(&b);
-        if (!std::fgets(p, LUAL_BUFFERSIZE, f)) break;
-        n = std::strlen(p);
-        if (n == 0 || p[n - 1] != '\n') {
-            luaL_addsize(&b, n);
-        } else {
-            luaL_addsize(&b, n - 1);
-            break;
-        }
+    bool any = false;
+    for (size_t n = 0;; ++n) {
+        if (n % LUAL_BUFFERSIZE == 0) CheckInterrupt(L);
+        int c = std::getc(f);
+        if (c == EOF) break;
+        any = true;
+        if (c == '\n') break;
+        luaL_addchar(&b, static_cast<char>(c));
     }
     luaL_pushresult(&b);
-    return n > 0;
+    return any;
 }
 
 void ReadAll(lua_State* L, FILE* f) {

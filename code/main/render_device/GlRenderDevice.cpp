@@ -316,7 +316,7 @@ void GlRenderDevice::EndScene() {}
 // headless run has no refresh to wait for and stays uncapped.
 void GlRenderDevice::SetPresentInterval() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    bool headless = !driver || SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+    headless = !driver || SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
     if (headless) {
         SDL_GL_SetSwapInterval(0);
         swapInterval = 0;
@@ -345,6 +345,9 @@ void GlRenderDevice::Present(bool waitVsync) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     if (!gammaIdentity) ApplyGammaPass();
+    // The offscreen driver draws into a pbuffer, whose swap does nothing, not even the flush a swap
+    // implies: the driver would then gather every frame's commands, and their data, without end.
+    if (headless) glFlush();
     SDL_GL_SwapWindow(pSdlWindow);
     if (msaa.frame) gl.BindFramebuffer(GL_FRAMEBUFFER, msaa.frame);
 }

@@ -162,6 +162,8 @@ private:
     void* glContext = nullptr;
     bool ownsContext = false;
     int swapInterval = 0;
+    // No real display: the swap presents nothing, so Present must hand the frame to the driver itself.
+    bool headless = false;
 
     // Full-screen antialiasing: frames are drawn into a multisampled framebuffer, resolved into the
     // window's on Present; surface locks read a resolved copy. frame 0: drawing goes to the window.

@@ -163,16 +163,30 @@ int OpenRegularFile(const char* realPath, int flags, unsigned newFileMode) {
     return handle;
 }
 
-std::FILE* OpenGameFile(std::string_view gamePath, const char* mode) {
-    if (!mode || !*mode) return nullptr;
-    std::string real = pathResolver.Resolve(gamePath);
+std::FILE* OpenRegularStream(const char* realPath, const char* mode) {
+    if (!mode || mode[0] == '\0' || !std::strchr("rwa", mode[0])) {
+        errno = EINVAL;
+        return nullptr;
+    }
     bool update = std::strchr(mode, '+') != nullptr;
     int flags = update ? O_RDWR : O_RDONLY;
     if (mode[0] == 'w') flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
     if (mode[0] == 'a') flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-    int handle = OpenRegularFile(real.c_str(), flags);
-    std::FILE* file = handle < 0 ? nullptr : ::fdopen(handle, mode);
-    if (handle >= 0 && !file) ::close(handle);
+    int handle = OpenRegularFile(realPath, flags);
+    if (handle < 0) return nullptr;
+    std::FILE* file = ::fdopen(handle, mode);
+    if (!file) {
+        int error = errno;
+        ::close(handle);
+        errno = error;
+    }
+    return file;
+}
+
+std::FILE* OpenGameFile(std::string_view gamePath, const char* mode) {
+    if (!mode || !*mode) return nullptr;
+    std::string real = pathResolver.Resolve(gamePath);
+    std::FILE* file = OpenRegularStream(real.c_str(), mode);
     if (file && (std::strchr(mode, 'w') || std::strchr(mode, 'a'))) pathResolver.ForgetParent(real);
     return file;
 }

@@ -73,3 +73,6 @@ bool IsScriptWritablePath(std::string_view path);
 // open(2) of a real path that answers only for a regular file: a FIFO, a device or a folder is refused
 // (errno EISDIR, ENXIO or the open's own) without waiting for a writer. Returns the descriptor or -1.
 int OpenRegularFile(const char* realPath, int flags, unsigned newFileMode = 0644);
+// The same as a stream, opened with an fopen mode ("r", "w", "a", each with "+" and "b"); errno EINVAL for
+// any other mode.
+std::FILE* OpenRegularStream(const char* realPath, const char* mode);

@@ -232,6 +232,8 @@ void InstallQuitSignals(void (*onFirstSignal)()) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+bool QuitSignalReceived() { return quitSignals != 0; }
+
 int ShowNativeMessageBox(const char* text, const char* caption, bool error) {
     if (!text) text = "";
     if (!caption) caption = "Message";

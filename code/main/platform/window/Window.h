@@ -71,6 +71,8 @@ void WaitWindowMessage();
 // SIGTERM and SIGINT arrive as a kClose message, so they take the normal way out; the hook (may be null)
 // runs inside the first signal's handler, so it must be safe there. A second signal ends the process.
 void InstallQuitSignals(void (*onFirstSignal)() = nullptr);
+// True once a quit signal has come: long loads ask it to stop early, as the program is closing.
+bool QuitSignalReceived();
 
 // The system message box; falls back to standard error when no display can show one. Returns the
 // button pressed, or 0 when no message box was shown.

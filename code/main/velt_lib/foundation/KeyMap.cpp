@@ -1,18 +1,25 @@
 #include "foundation/KeyMap.h"
 
+#include <cstring>
+
 #include "base/CaseFold.h"
 #include "foundation/BinarySearch.h"
 #include "foundation/Keyboard.h"
+#include "foundation/Log.h"
 #include "foundation/Parcon.h"
+#include "foundation/SortedTable.h"
+#include "platform/window/Window.h"
 
 KeyMap keyMap;
 
 namespace {
 
 // Bindings are sorted by name; an unnamed one sorts as the empty name.
+const char* SortName(const std::unique_ptr<KeyBinding>& binding) { return binding->Name() ? binding->Name() : ""; }
+
 int CompareAction(const void* key, const void* element) {
-    const char* name = (*static_cast<const std::unique_ptr<KeyBinding>*>(element))->Name();
-    return CompareNoCase(static_cast<const char*>(key), name ? name : "");
+    return CompareNoCase(static_cast<const char*>(key),
+                         SortName(*static_cast<const std::unique_ptr<KeyBinding>*>(element)));
 }
 
 }  // namespace
@@ -73,6 +80,19 @@ void KeyMap::Add(std::unique_ptr<KeyBinding> binding) {
         bindings.insert(bindings.begin() + index, std::move(binding));
 }
 
+void KeyMap::LoadConfig(const ParconList* root) {
+    if (!root) return;
+    ParconCursor lines(root);
+    // Every top-level list is a key line named by its first word.
+    while (lines.Next()) {
+        const ParconList* line = lines.GetList();
+        if (!line) continue;
+        ParconCursor values(line);
+        const char* key = values.ListName();
+        if (key && std::strcmp(key, "shortCutKeys") == 0) Load(values);
+    }
+}
+
 KeyBinding* KeyMap::Find(KeyBinding* out, const char* action, bool copyName) const {
     if (!out || !action) return nullptr;
     int index = 0;
@@ -82,12 +102,22 @@ KeyBinding* KeyMap::Find(KeyBinding* out, const char* action, bool copyName) con
 }
 
 void KeyMap::Load(ParconCursor list) {
+    // The list's bindings go into the map together (one sort, not one insertion each).
+    std::vector<std::unique_ptr<KeyBinding>> added;
     while (list.Next()) {
+        if (platform::QuitSignalReceived()) {
+            appLog->Printf("Reading the key map stopped: the program is closing\n");
+            break;
+        }
         const ParconList* element = list.GetList();
         if (!element) continue;
         auto binding = std::make_unique<KeyBinding>();
         binding->Load(ParconCursor(element));
         // A list without a name of its own names no action.
-        if (binding->Name()) Add(std::move(binding));
+        if (binding->Name()) added.push_back(std::move(binding));
     }
+    MergeIntoSorted(bindings, std::move(added),
+                    [](const std::unique_ptr<KeyBinding>& a, const std::unique_ptr<KeyBinding>& b) {
+                        return CompareNoCase(SortName(a), SortName(b)) < 0;
+                    });
 }

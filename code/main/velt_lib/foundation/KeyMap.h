@@ -10,6 +10,7 @@
 #include <vector>
 
 class ParconCursor;
+struct ParconList;
 
 class KeyBinding {
 public:
@@ -54,8 +55,11 @@ public:
     // returned; null, with out untouched, when there is none.
     KeyBinding* Find(KeyBinding* out, const char* action, bool copyName) const;
     // From the "shortCutKeys" list: every element after the cursor's position that is a list is one
-    // binding (lists without a name are passed over); later lists of an action replace earlier ones.
+    // binding (lists without a name are passed over); later lists of an action replace earlier ones. A quit
+    // signal stops the reading, with a line in the log: the program is closing.
     void Load(ParconCursor list);
+    // From a game configuration: Load of every top-level list named "shortCutKeys" (case matters), in order.
+    void LoadConfig(const ParconList* root);
     void Clear() { bindings.clear(); }
 
     int Count() const { return static_cast<int>(bindings.size()); }

@@ -11,6 +11,7 @@
 #include "foundation/Exception.h"
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
+#include "foundation/SortedTable.h"
 #include "foundation/Tokenizer.h"
 #include "platform/files/PathResolver.h"
 #include "platform/window/Window.h"
@@ -99,8 +100,14 @@ void Local::Read(DataStream& stream, const char* path) {
     char* value = equals + kLineLimit;
     std::string expanded;
 
+    // The file's pairs go into the table together (one sort, not one insertion each).
+    std::vector<LocalPair> added;
     int lineNumber = 0;
     for (;;) {
+        if (platform::QuitSignalReceived()) {
+            appLog->Printf("Reading \"%s\" stopped at line %d: the program is closing\n", path, lineNumber + 1);
+            break;
+        }
         const int lineStart = stream.Tell();
         if (!stream.ReadLine(line, kLineLimit)) break;
         ++lineNumber;
@@ -127,8 +134,9 @@ void Local::Read(DataStream& stream, const char* path) {
             if (expanded.size() > kMaxValue) FormatError(path, lineNumber, line);
             text = expanded.c_str();
         }
-        Add(key, text);
+        added.push_back(LocalPair{key, text});
     }
+    AddAll(std::move(added));
 }
 
 std::vector<LocalPair>::iterator Local::Search(const char* key, bool* found) {
@@ -155,6 +163,12 @@ void Local::Add(const char* key, const char* text) {
     } else {
         pairs.insert(it, LocalPair{key, text});
     }
+}
+
+void Local::AddAll(std::vector<LocalPair> added) {
+    // The new spelling of a key comes with its pair.
+    MergeIntoSorted(pairs, std::move(added),
+                    [](const LocalPair& a, const LocalPair& b) { return CompareNoCase(a.key, b.key) < 0; });
 }
 
 const char* Local::Get(const char* key, bool quiet) {

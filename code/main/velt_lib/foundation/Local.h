@@ -46,13 +46,17 @@ public:
     // "zor.gameTitle" as UTF-8 for the window system: as it is in UTF-8 mode, else read as 8-bit text of the
     // game's code page (Windows-1250). None when the key is missing.
     std::optional<std::string> WindowTitle();
-    // Reads one file into the table (fatal when it cannot be opened or holds a malformed line). A line
-    // over the limit is cut there, with a line in the log.
+    // Reads one file into the table (fatal when it cannot be opened or holds a malformed line, and then
+    // nothing of the file is taken). A line over the limit is cut there, with a line in the log. A quit
+    // signal stops the reading, with a line in the log: the program is closing and must not wait for a
+    // long file.
     void Load(const char* path);
     // Load's work on an open stream; path names the file in messages.
     void Read(DataStream& stream, const char* path);
     // Adds or replaces a pair; the new key's spelling is kept.
     void Add(const char* key, const char* text);
+    // Add of every pair in order, at the cost of one sort: of pairs with the same key the last wins.
+    void AddAll(std::vector<LocalPair> added);
     // The text for key; a missing key gives null when quiet, else "-- not found --: <key>" (the key only when
     // shorter than 103 characters), valid until the next missing lookup.
     const char* Get(const char* key, bool quiet);

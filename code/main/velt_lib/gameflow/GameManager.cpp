@@ -1,7 +1,6 @@
 #include "gameflow/GameManager.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "actors/Actors.h"
 #include "device_api/RenderDevice.h"
@@ -28,15 +27,7 @@ void GameManager::LoadConfig() {
 void GameManager::ReadConfig(const char* path) {
     Parcon parcon;
     if (!parcon.Parse(path, false) || !parcon.root) return;
-    ParconCursor lines(parcon.root);
-    // Every top-level list is a key line named by its first word; case matters.
-    while (lines.Next()) {
-        const ParconList* line = lines.GetList();
-        if (!line) continue;
-        ParconCursor values(line);
-        const char* key = values.ListName();
-        if (key && std::strcmp(key, "shortCutKeys") == 0) keyMap.Load(values);
-    }
+    keyMap.LoadConfig(parcon.root);
 }
 
 void DrawProgressBar(int percent, int centreX, int centreY, int width, int height, const char* /*background*/) {

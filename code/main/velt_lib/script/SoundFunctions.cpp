@@ -1,10 +1,12 @@
 #include "script/SoundFunctions.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "audio/SoundManager.h"
 #include "foundation/Console.h"
+#include "platform/dsound/DirectSound.h"
 #include "script/CoreFunctions.h"
 #include "script/ScriptArgs.h"
 
@@ -13,6 +15,16 @@ namespace {
 constexpr int32_t kDefaultFadeStep = -300;
 
 int IntArg(lua4::State* state, int index) { return TruncateToInt(lua4::ToNumber(state, index)); }
+
+// A volume in hundredths of a decibel, kept within the mixer's range either side of full (what lies
+// beyond is silent or refused alike) before the manager adds its biases to it: a script's -1/0 would
+// overflow those sums.
+int32_t ClampVolume(long long volume) {
+    constexpr long long kLimit = -platform::dsound::kVolumeMin;
+    return static_cast<int32_t>(std::clamp(volume, -kLimit, kLimit));
+}
+
+int32_t VolumeArg(lua4::State* state, int index) { return ClampVolume(IntArg(state, index)); }
 
 int32_t SaturatedProduct(long long value, int factor) {
     long long product = value * factor;
@@ -90,12 +102,12 @@ int IsMusicPlaying(lua4::State* state) {
 }
 
 int FadeOutMusic(lua4::State* state) {
-    FadeOutMusicStream(lua4::IsNumber(state, 1) ? IntArg(state, 1) : kDefaultFadeStep);
+    FadeOutMusicStream(lua4::IsNumber(state, 1) ? VolumeArg(state, 1) : kDefaultFadeStep);
     return 0;
 }
 
 int OutFadeMusic(lua4::State* state) {
-    if (lua4::IsNumber(state, 1)) SetMusicFade(IntArg(state, 1));
+    if (lua4::IsNumber(state, 1)) SetMusicFade(VolumeArg(state, 1));
     lua4::PushNumber(state, GetMusicFade());
     return 1;
 }
@@ -158,7 +170,7 @@ int StopSound(lua4::State* state) {
 // Without an argument only reads (a positive value does); a given value above 0 counts as full.
 int32_t GlobalVolumeArg(lua4::State* state) {
     if (lua4::GetTop(state) < 1) return 1;
-    int v = IntArg(state, 1);
+    int32_t v = VolumeArg(state, 1);
     return v > 0 ? 0 : v;
 }
 
@@ -187,7 +199,7 @@ int SwapSoundChannels(lua4::State* state) {
 
 int PlaySpeak(lua4::State* state) {
     int top = lua4::GetTop(state);
-    if (top >= 1) PlaySpeech(lua4::ToString(state, 1), top >= 2 ? IntArg(state, 2) : 0);
+    if (top >= 1) PlaySpeech(lua4::ToString(state, 1), top >= 2 ? VolumeArg(state, 2) : 0);
     return 0;
 }
 
@@ -245,6 +257,6 @@ const ScriptFunctionDef kSoundFunctions[] = {
 
 }  // namespace
 
-int32_t ScriptVolume(double v) { return SaturatedProduct(static_cast<long long>(TruncateToInt(v)) - 100, 30); }
+int32_t ScriptVolume(double v) { return ClampVolume((static_cast<long long>(TruncateToInt(v)) - 100) * 30); }
 
 std::span<const ScriptFunctionDef> SoundScriptFunctions() { return kSoundFunctions; }

@@ -7,7 +7,8 @@
 
 #include "script/ScriptHost.h"
 
-// A script volume 0 (silent end) .. 100 (full), truncated, in hundredths of a decibel: (v - 100) x 30.
+// A script volume 0 (silent end) .. 100 (full), truncated, in hundredths of a decibel: (v - 100) x 30,
+// kept within -10000 .. 10000.
 int32_t ScriptVolume(double v);
 
 std::span<const ScriptFunctionDef> SoundScriptFunctions();

@@ -10,8 +10,8 @@ class SoundDevice;
 
 // What the video loop needs of the shell above it, filled at start-up; null is skipped.
 struct VideoLoopHooks {
-    // The once-per-frame message pump and quit check; closing the window throws out of the video.
-    void (*endFrameCheck)() = nullptr;
+    // The once-per-frame message pump and quit check; false once quitting, which ends the video.
+    bool (*endFrameCheck)() = nullptr;
 };
 extern VideoLoopHooks videoLoopHooks;
 

@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kDefaultParticleDirectory = "data\\bitmap\\fx\\particle";
 
-float FrameTime() { return static_cast<float>(actFrameTime); }
+float FrameTime() { return static_cast<float>(frameClock.actFrameTime); }
 
 }  // namespace
 

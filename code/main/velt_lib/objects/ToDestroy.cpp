@@ -166,7 +166,7 @@ void ToDestroy::Update() {
     if (IsDead()) {
         ClearDelayedDamage();
     } else {
-        const int step = delayedDamage->Advance(static_cast<float>(actFrameTime));
+        const int step = delayedDamage->Advance(static_cast<float>(frameClock.actFrameTime));
         if (step == DelayedDamage::kFinished) {
             ClearDelayedDamage();
         } else if (step == DelayedDamage::kHurtNow) {

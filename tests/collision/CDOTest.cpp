@@ -218,7 +218,8 @@ class CDOScriptTest : public CollisionTest {
 protected:
     void SetUp() override {
         CollisionTest::SetUp();
-        RegisterCDOFunctions();
+        scriptHostHooks.functionGroups[kScriptGroupCollision] = CDOScriptFunctions();
+        RegisterScriptFunctions();
         cdoList.Clear();
         cdoList.objects.push_back(SquarePrism(10, 0, 2, "far"));
         cdoList.objects.push_back(SquarePrism(4, 0, 2, "Door"));
@@ -226,6 +227,7 @@ protected:
         cdoList.Clear();
     }
     void TearDown() override {
+        scriptHostHooks.functionGroups[kScriptGroupCollision] = {};
         cdoList.Clear();
         cdoFileName.clear();
         CollisionTest::TearDown();

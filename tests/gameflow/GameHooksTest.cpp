@@ -33,12 +33,15 @@ TEST_F(ScriptTest, TheGameUpdateRunsUpdateThenTheTaskPass) {
 }
 
 TEST_F(ScriptTest, GameInitGivesTheMainScriptTheCollisionObjectFunctions) {
+    scriptHostHooks.functionGroups[kScriptGroupCollision] = CDOScriptFunctions();
+    RegisterScriptFunctions();
     ScratchDirectory::Write("data/lua_scripts/_main.lua",
                             "state = CDOGetState(\"none\")\nknown = type(CDOLoad) == \"function\"\n");
     WriteGameTexts();
     GameInit();
     ExpectGlobals({{"state", "nil"}, {"known", "1"}});
     GameShutdown();
+    scriptHostHooks.functionGroups[kScriptGroupCollision] = {};
 }
 
 // The start-up hands the command line's choices to the main script, reads the texts of the language, the

@@ -16,7 +16,6 @@
 #include "app/TarnMain.h"
 #include "audio/SoundSystem.h"
 #include "collision/PathBuffer.h"
-#include "effects/ClothFunctions.h"
 #include "foundation/Clock.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
@@ -185,7 +184,6 @@ void AppInit(void* window, bool fullscreen, std::unique_ptr<Resources>& resource
     soundSystem.Init();
     resources = std::make_unique<Resources>();
     GameInit();
-    RegisterClothFunctions();
 
     stepTimer.Start(20.0);
     frameClock.gameTime = 0;

@@ -4,6 +4,8 @@
 #include "app/TarnMain.h"
 #include "bindings/GameBindings.h"
 #include "bindings/ObjectBindings.h"
+#include "collision/CDO.h"
+#include "effects/ClothFunctions.h"
 #include "effects/FxSound.h"
 #include "foundation/AppState.h"
 #include "gameflow/FullscreenVideo.h"
@@ -32,6 +34,8 @@ void InstallEngineHooks() {
     InstallLightManagerHooks();
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
     scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupCollision] = CDOScriptFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupCloth] = ClothScriptFunctions();
     objectHooks.drawProgressBar = DrawProgressBar;
     objectHooks.visitedFraction = [] { return game.VisitedFraction(); };
     objectHooks.rerollLoadedItem = RerollLoadedItem;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class Area;
 class Background;
 class CollisionModel3D;
 class DataStream;
+struct ScriptFunctionDef;
 
 class CDO {
 public:
@@ -106,5 +108,6 @@ bool SaveCDOFile(const char* gamePath, std::string* writtenPath);
 // Reads the game path into cdoList and builds the models; the list stays empty when it does not open.
 void LoadCDOFile(const char* gamePath);
 
-// Registers CDOLoad, CDOFree, CDORayCol, CDOSetState and CDOGetState on the script state.
-void RegisterCDOFunctions();
+// The script functions CDOLoad, CDOFree, CDORayCol, CDOSetState and CDOGetState: the script host's
+// collision group.
+std::span<const ScriptFunctionDef> CDOScriptFunctions();

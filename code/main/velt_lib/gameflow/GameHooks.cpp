@@ -126,7 +126,6 @@ void GameInit() {
     }
     // Without an audio device the manager stays unready and every sound call is quietly ignored.
     SoundInit(nullptr, nullptr, true, kSoundChannels);
-    RegisterCDOFunctions();
     if (!detourPathBuffer) detourPathBuffer = NewPathBuffer(kSharedPathPoints);
     RegisterScriptClasses();
     RegisterFactoryClasses();

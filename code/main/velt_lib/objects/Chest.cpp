@@ -128,5 +128,5 @@ void Chest::CopyFrom(const SceneObject& prototype) {
 
 void RegisterChestMethods() {
     if (chestScriptClass) return;
-    chestScriptClass = scriptClasses.BeginClass();
+    chestScriptClass = scriptClasses.AddClass({});
 }

@@ -97,6 +97,22 @@ TEST_F(AppShellTest, CutsceneCatchUpOncePerMultipleOf15) {
     EXPECT_FALSE(CutsceneCatchUp());
 }
 
+// The loop draws the catch-up pass's frame in its own render stage, then starts the clock again: no
+// second frame is drawn from inside the update.
+TEST_F(AppShellTest, ACatchUpPassStartsTheClockAgainAfterItsFrame) {
+    ASSERT_EQ(lua4::DoString(luaState, "function Update() end"), 0);
+    cutsceneMode = true;
+    frameClock.frameCount = 14;
+    stepTimer.startTime -= 0.051;
+    fpsCounter.Reset();
+    ASSERT_TRUE(RunFrame(game));
+    ASSERT_EQ(frameClock.frameCount, 15);
+    EXPECT_EQ(frameClock.cutsceneCatchUpStep, 15);
+    EXPECT_EQ(fpsCounter.frames, 1);  // one frame, drawn once
+    EXPECT_FLOAT_EQ(static_cast<float>(frameClock.renderFrameTime), 0.1f);
+    EXPECT_FLOAT_EQ(static_cast<float>(frameClock.actFrameTime), 0.01f);
+}
+
 TEST_F(AppShellTest, ScreenshotNames) {
     EXPECT_EQ(NextScreenshotName("scr"), "scr_00001");
     EXPECT_EQ(NextScreenshotName("scr_00001"), "scr_00002");

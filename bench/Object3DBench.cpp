@@ -139,7 +139,7 @@ Scene& GetScene() {
                 for (SubmeshBuffer& buffer : mesh) buffer.SetColour(colour);
             scene.plain.push_back(instance);
         }
-        actFrameTime = 0.02;
+        frameClock.actFrameTime = 0.02;
         scene.ready = true;
         return true;
     }();

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     modelHooks.getFxClass = GetFxClass;
     modelHooks.releaseFxClass = ReleaseFxClass;
     files["def"] = std::string(reinterpret_cast<const char*>(data), size);
-    actFrameTime = 0.05;
+    frameClock.actFrameTime = 0.05;
     {
         FromMemory<Chest> chest;
         FromMemory<MovingObject> mover;

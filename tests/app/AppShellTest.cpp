@@ -4,6 +4,7 @@
 
 #include "app/AppShell.h"
 #include "foundation/Clock.h"
+#include "gameflow/GameHooks.h"
 #include "lua4/Lua4.h"
 #include "script/ScriptHost.h"
 
@@ -13,36 +14,37 @@ class AppShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterScriptFunctions();
-        timeScale = 1.0;
-        frameCount = 0;
-        gameTime = 0;
+        frameClock.timeScale = 1.0;
+        frameClock.frameCount = 0;
+        frameClock.gameTime = 0;
         cutsceneMode = false;
         ResetFrameTimer();
     }
     void TearDown() override {
-        timeScale = 1.0;
+        frameClock.timeScale = 1.0;
         cutsceneMode = false;
     }
+    Game game;
 };
 
 TEST_F(AppShellTest, FrameTimeIsClampedAndSmoothedOverThreeFrames) {
-    double t = lastFrameClock;
+    double t = frameClock.lastFrameClock;
     EXPECT_NEAR(MeasureFrame(t += 0.01), 0.01, 1e-9);
     MeasureFrame(t += 0.01);
     double dt = MeasureFrame(t += 0.4);
     EXPECT_DOUBLE_EQ(dt, static_cast<double>(0.2f));  // one slow frame adds at most 0.2 s
-    EXPECT_NEAR(actFrameTime, (0.01 + 0.01 + 0.2) / 3, 1e-7);
-    EXPECT_NEAR(frameSteps, actFrameTime / 0.05, 1e-6);
-    EXPECT_DOUBLE_EQ(GetScriptNumber("actFrameTime"), actFrameTime);
+    EXPECT_NEAR(frameClock.actFrameTime, (0.01 + 0.01 + 0.2) / 3, 1e-7);
+    EXPECT_NEAR(frameClock.frameSteps, frameClock.actFrameTime / 0.05, 1e-6);
+    EXPECT_DOUBLE_EQ(GetScriptNumber("actFrameTime"), frameClock.actFrameTime);
 
     // A frame measured as no time at all still counts as a tenth of a millisecond.
     dt = MeasureFrame(t);
     EXPECT_DOUBLE_EQ(dt, static_cast<double>(0.0001f));
 
-    timeScale = 0;
+    frameClock.timeScale = 0;
     MeasureFrame(t += 0.02);
-    EXPECT_EQ(actFrameTime, 0.0);
-    EXPECT_EQ(frameSteps, 0.0);
+    EXPECT_EQ(frameClock.actFrameTime, 0.0);
+    EXPECT_EQ(frameClock.frameSteps, 0.0);
 }
 
 TEST_F(AppShellTest, StepsOwedPerPassAndGarbageEveryFifthStep) {
@@ -60,11 +62,11 @@ TEST_F(AppShellTest, StepsOwedPerPassAndGarbageEveryFifthStep) {
     for (const Case& c : cases) {
         stepTimer.Start(20.0);
         stepTimer.startTime -= c.owedSeconds;
-        frameCount = c.startCount;
-        FixedSteps result = TakeFixedSteps();
+        frameClock.frameCount = c.startCount;
+        FixedSteps result = TakeFixedSteps(game);
         EXPECT_EQ(result.steps, c.steps) << c.owedSeconds;
         EXPECT_EQ(result.collected, c.collected) << c.owedSeconds << " from " << c.startCount;
-        EXPECT_EQ(frameCount, c.startCount + c.steps);
+        EXPECT_EQ(frameClock.frameCount, c.startCount + c.steps);
     }
 }
 
@@ -72,27 +74,43 @@ TEST_F(AppShellTest, ResetForgetsTheTimeThatPassed) {
     stepTimer.Start(20.0);
     stepTimer.startTime -= 5.0;
     ResetFrameTimer();
-    EXPECT_EQ(TakeFixedSteps().steps, 0);
-    EXPECT_FLOAT_EQ(static_cast<float>(actFrameTime), 0.01f);
-    EXPECT_FLOAT_EQ(static_cast<float>(renderFrameTime), 0.1f);
-    EXPECT_NEAR(GetTime() - lastFrameClock, 0.01, 0.005);
+    EXPECT_EQ(TakeFixedSteps(game).steps, 0);
+    EXPECT_FLOAT_EQ(static_cast<float>(frameClock.actFrameTime), 0.01f);
+    EXPECT_FLOAT_EQ(static_cast<float>(frameClock.renderFrameTime), 0.1f);
+    EXPECT_NEAR(GetTime() - frameClock.lastFrameClock, 0.01, 0.005);
 }
 
 // In cutscene mode the catch-up render and timer reset happen once per newly reached multiple of 15,
 // so the steps keep coming afterwards.
 TEST_F(AppShellTest, CutsceneCatchUpOncePerMultipleOf15) {
     cutsceneMode = true;
-    frameCount = 15;
+    frameClock.frameCount = 15;
     EXPECT_TRUE(CutsceneCatchUp());
     EXPECT_FALSE(CutsceneCatchUp());  // still 15: no second reset
     stepTimer.startTime -= 0.051;
-    EXPECT_EQ(TakeFixedSteps().steps, 1);
+    EXPECT_EQ(TakeFixedSteps(game).steps, 1);
     EXPECT_FALSE(CutsceneCatchUp());
-    frameCount = 30;
+    frameClock.frameCount = 30;
     EXPECT_TRUE(CutsceneCatchUp());
     cutsceneMode = false;
-    frameCount = 45;
+    frameClock.frameCount = 45;
     EXPECT_FALSE(CutsceneCatchUp());
+}
+
+// The loop draws the catch-up pass's frame in its own render stage, then starts the clock again: no
+// second frame is drawn from inside the update.
+TEST_F(AppShellTest, ACatchUpPassStartsTheClockAgainAfterItsFrame) {
+    ASSERT_EQ(lua4::DoString(luaState, "function Update() end"), 0);
+    cutsceneMode = true;
+    frameClock.frameCount = 14;
+    stepTimer.startTime -= 0.051;
+    fpsCounter.Reset();
+    ASSERT_TRUE(RunFrame(game));
+    ASSERT_EQ(frameClock.frameCount, 15);
+    EXPECT_EQ(frameClock.cutsceneCatchUpStep, 15);
+    EXPECT_EQ(fpsCounter.frames, 1);  // one frame, drawn once
+    EXPECT_FLOAT_EQ(static_cast<float>(frameClock.renderFrameTime), 0.1f);
+    EXPECT_FLOAT_EQ(static_cast<float>(frameClock.actFrameTime), 0.01f);
 }
 
 TEST_F(AppShellTest, ScreenshotNames) {
@@ -112,13 +130,13 @@ TEST_F(AppShellTest, ScreenshotNames) {
 }
 
 TEST_F(AppShellTest, NothingIsRenderedBeforeTheFirstStep) {
-    frameCount = 0;
-    renderFrameTime = 0.5;
-    AppRender(true);
-    EXPECT_EQ(renderFrameTime, 0.5);
-    frameCount = 1;
-    AppRender(true);
-    EXPECT_LT(renderFrameTime, 0.5);
+    frameClock.frameCount = 0;
+    frameClock.renderFrameTime = 0.5;
+    RenderFrame(game);
+    EXPECT_EQ(frameClock.renderFrameTime, 0.5);
+    frameClock.frameCount = 1;
+    RenderFrame(game);
+    EXPECT_LT(frameClock.renderFrameTime, 0.5);
 }
 
 }  // namespace
@@ -129,13 +147,13 @@ namespace {
 TEST_F(AppShellTest, GameTimeKeepsToTheClockHoweverFastThePasses) {
     ASSERT_EQ(lua4::DoString(luaState, "function Update() end"), 0);
     ResetFrameTimer();
-    gameTime = 0;
+    frameClock.gameTime = 0;
     double start = GetTime();
-    for (int pass = 0; pass < 200; ++pass) AppUpdate();
+    for (int pass = 0; pass < 200; ++pass) ASSERT_TRUE(RunFrame(game));
     double elapsed = GetTime() - start;
     // The first pass also counts the hundredth of a second the timer reset assumes.
-    EXPECT_LE(gameTime, elapsed + 0.01 + 1e-3);
-    EXPECT_GE(gameTime, 200 * static_cast<double>(0.0001f) - 1e-9);
+    EXPECT_LE(frameClock.gameTime, elapsed + 0.01 + 1e-3);
+    EXPECT_GE(frameClock.gameTime, 200 * static_cast<double>(0.0001f) - 1e-9);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/Memory.h"
+#include "gameflow/GameHooks.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/GraphicsHooks.h"
@@ -43,7 +44,7 @@ protected:
         old2dMode = 0;
         screen.Free();
         displayModeHooks = DisplayModeHooks{};
-        frameCount = 0;
+        frameClock.frameCount = 0;
     }
     static uint16_t RampStart() {
         void* pInterface = nullptr;
@@ -55,6 +56,7 @@ protected:
         return ramp[0];
     }
     void* window = nullptr;
+    Game game;
 };
 
 TEST_F(BackgroundShellTest, BringUpSendsANeutralRampAndAModeChangeTheCurrentOne) {
@@ -76,11 +78,11 @@ TEST_F(BackgroundShellTest, BringUpSendsANeutralRampAndAModeChangeTheCurrentOne)
 TEST_F(BackgroundShellTest, AModeChangeRestartsTheFrameTimer) {
     SetDisplayMode(window, false);
     ASSERT_NE(renderDevice, nullptr);
-    actFrameTime = 5;
-    renderFrameTime = 5;
+    frameClock.actFrameTime = 5;
+    frameClock.renderFrameTime = 5;
     ASSERT_TRUE(ChangeDisplayMode(-1, false, false));
-    EXPECT_FLOAT_EQ(static_cast<float>(actFrameTime), 0.01f);
-    EXPECT_FLOAT_EQ(static_cast<float>(renderFrameTime), 0.1f);
+    EXPECT_FLOAT_EQ(static_cast<float>(frameClock.actFrameTime), 0.01f);
+    EXPECT_FLOAT_EQ(static_cast<float>(frameClock.renderFrameTime), 0.1f);
 }
 
 TEST_F(BackgroundShellTest, TheFrameIsClearedOnlyWhereTheBackgroundLeavesIt) {
@@ -91,7 +93,7 @@ TEST_F(BackgroundShellTest, TheFrameIsClearedOnlyWhereTheBackgroundLeavesIt) {
     if (luaState) {
         ASSERT_EQ(lua4::DoString(luaState, "function Render() end"), 0);
     }
-    frameCount = 1;
+    frameClock.frameCount = 1;
     quitState = 0;
     background.clearColor = 0xFF3366CC;
     auto centre = [] {
@@ -107,10 +109,10 @@ TEST_F(BackgroundShellTest, TheFrameIsClearedOnlyWhereTheBackgroundLeavesIt) {
     old2dMode = 1;
     background.image.reset(NewBitmap(renderDevice->backBufferFormat, 1, 1));
     renderDevice->Clear(kClearTarget, 0xFF00FF00, 1, 0);
-    AppRender(false);
+    RenderFrame(game);
     EXPECT_EQ(centre(), 0x00FF00u);
     background.image.reset();
-    AppRender(false);
+    RenderFrame(game);
     EXPECT_EQ(centre(), 0x3366CCu);
     // A full-screen bitmap covers the target: only depth is cleared.
     std::unique_ptr<Bitmap, void (*)(void*)> shown(NewBitmap(renderDevice->backBufferFormat, 1, 1), FreeMemory);

@@ -9,6 +9,7 @@
 #include "foundation/Console.h"
 #include "foundation/FileStream.h"
 #include "foundation/Memory.h"
+#include "gameflow/GameHooks.h"
 #include "graphics/Background.h"
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 // The frame is rendered through the real device, F12's request writes it as a TGA file in the game
 // folder, and the file holds the frame's pixels.
 TEST(ScreenshotTest, RequestedShotWritesTheFrameAsTga) {
+    Game game;
     void* window = devtest::SharedWindow();
     ASSERT_NE(window, nullptr);
     mainWindow = window;
@@ -37,12 +39,12 @@ TEST(ScreenshotTest, RequestedShotWritesTheFrameAsTga) {
 
     console->Init(64, 4096);
     background.clearColor = 0xFF3366CC;
-    frameCount = 1;
+    frameClock.frameCount = 1;
     quitState = 0;
     screenshotName[0] = '\0';
     std::snprintf(screenshotName, sizeof screenshotName, "%s", NextScreenshotName("scr").c_str());
     screenshotRequested = true;
-    AppRender(true);
+    PresentRenderedFrame(RenderFrame(game));
     EXPECT_FALSE(screenshotRequested);
 
     ASSERT_TRUE(fs::exists(folder / "scr_00001.tga"));
@@ -64,13 +66,13 @@ TEST(ScreenshotTest, RequestedShotWritesTheFrameAsTga) {
     // A name that would leave the game folder is refused: nothing is written anywhere.
     std::snprintf(screenshotName, sizeof screenshotName, "%s", "..\\outside");
     screenshotRequested = true;
-    AppRender(true);
+    PresentRenderedFrame(RenderFrame(game));
     EXPECT_FALSE(fs::exists(folder.parent_path() / "outside.tga"));
 
     fs::current_path(previous);
     fs::remove_all(folder);
     ShutdownRenderDevice();
-    frameCount = 0;
+    frameClock.frameCount = 0;
 }
 
 }  // namespace

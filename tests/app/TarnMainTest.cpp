@@ -162,24 +162,19 @@ TEST(CommandLineTest, FindArgIgnoresCaseAndNeverMatchesTheProgram) {
     EXPECT_EQ(argValues, nullptr);
 }
 
-TEST(QuitSignalTest, CloseRequestsQuitAndTheNextCheckThrows) {
+TEST(QuitSignalTest, CloseRequestsQuitAndTheNextCheckEndsTheLoop) {
     quitState = 0;
     void (*savedHook)() = messagePumpHook;
     messagePumpHook = nullptr;
-    EndFrameCheck();  // nothing pending
+    EXPECT_TRUE(EndFrameCheck());  // nothing pending
 
     platform::WindowMessage close;
     close.kind = platform::WindowMessageKind::kClose;
     EXPECT_TRUE(HandleWindowMessage(close));
     EXPECT_EQ(quitState, 1);
-    try {
-        EndFrameCheck();
-        ADD_FAILURE() << "EndFrameCheck did not throw";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.code, 0);
-        EXPECT_STREQ(e.message, "");
-    }
+    EXPECT_FALSE(EndFrameCheck());  // a quit is no exception
     EXPECT_EQ(quitState, 2);
+    EXPECT_FALSE(EndFrameCheck());  // and stays a quit
     EXPECT_TRUE(HandleWindowMessage(close));
     EXPECT_EQ(quitState, 2);  // never back
     quitState = 0;

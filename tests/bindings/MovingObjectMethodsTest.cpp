@@ -96,14 +96,14 @@ TEST_F(MovingObjectMethodsTest, StopHandlerKeepsTheObjectMovingThroughStopMoving
             "go(1, \"evOnStopMoving\", \"Stopped\")\n"),
         0)
         << ErrorLog();
-    const double savedFrameTime = actFrameTime;
-    actFrameTime = 1.0;
+    const double savedFrameTime = frameClock.actFrameTime;
+    frameClock.actFrameTime = 1.0;
     mover->MoveTo({3, 0, 0}, 2, 0, true);
     mover->Update();
     mover->Update();
     EXPECT_FLOAT_EQ(mover->position.x, 3);
     EXPECT_EQ(mover->moveState, MovingObject::kMove) << "the handler kept it in its move state";
-    actFrameTime = savedFrameTime;
+    frameClock.actFrameTime = savedFrameTime;
     ExpectGlobals({{"log", "start:MOVE stop:MOVE "}});
 
     ASSERT_EQ(Run("go(1, \"stopMoving\") r = go(1, \"movingState\")"), 0) << ErrorLog();

@@ -164,12 +164,12 @@ TEST_F(Object3DMethodsTest, ThrowAndDeathHandlersReachTheScripts) {
               0)
         << ErrorLog();
     ASSERT_TRUE(barrel->ThrowLinear({10, 0, 0}, 5, 30));
-    const double saved = actFrameTime;
-    actFrameTime = 0.5;
+    const double saved = frameClock.actFrameTime;
+    frameClock.actFrameTime = 0.5;
     for (int i = 0; i < 6; ++i) barrel->Update();
     ASSERT_TRUE(barrel->ThrowLinear({0, 0, 0}, 5, 30));
     for (int i = 0; i < 6; ++i) barrel->Update();
-    actFrameTime = saved;
+    frameClock.actFrameTime = saved;
     ExpectGlobals({{"steps", "6"}, {"landed", "1"}});
     EXPECT_FALSE(barrel->throwEndHandler.name.has_value()) << "a one-shot handler fires once";
 

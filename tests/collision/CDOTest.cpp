@@ -11,6 +11,7 @@
 #include "collision/CDO.h"
 #include "collision/CollisionTestUtil.h"
 #include "script/ScriptErrorLog.h"
+#include "script/ScriptHooks.h"
 #include "support/CapturedLog.h"
 #include "support/ScriptTestFixture.h"
 
@@ -259,7 +260,8 @@ class CDOScriptTest : public CollisionTest {
 protected:
     void SetUp() override {
         CollisionTest::SetUp();
-        RegisterCDOFunctions();
+        scriptHostHooks.functionGroups[kScriptGroupCollision] = CDOScriptFunctions();
+        RegisterScriptFunctions();
         cdoList.Clear();
         cdoList.objects.push_back(SquarePrism(10, 0, 2, "far"));
         cdoList.objects.push_back(SquarePrism(4, 0, 2, "Door"));
@@ -267,6 +269,7 @@ protected:
         cdoList.Clear();
     }
     void TearDown() override {
+        scriptHostHooks.functionGroups[kScriptGroupCollision] = {};
         cdoList.Clear();
         cdoFileName.clear();
         CollisionTest::TearDown();

@@ -20,10 +20,10 @@
 
 namespace {
 
-enum class Strike { kNone, kKey, kClick, kThrow };
+enum class Strike { kNone, kKey, kClick, kQuit, kThrow };
 
-// What the loop's message pump sees: the frames reached, and at the frame asked for, a key, a click or
-// an exception (as closing the window throws).
+// What the loop's message pump sees: the frames reached, and at the frame asked for, a key, a click, a
+// quit (the window closed) or an exception (a fatal error).
 struct Pump {
     std::vector<int> frames;
     Strike strike = Strike::kNone;
@@ -33,11 +33,11 @@ struct Pump {
 };
 Pump pump;
 
-void PumpMessages() {
-    if (!activeAviPlayer) return;
+bool PumpMessages() {
+    if (!activeAviPlayer) return true;
     const int frame = activeAviPlayer->currentFrame;
     if (pump.frames.empty() || pump.frames.back() != frame) pump.frames.push_back(frame);
-    if (pump.struck || frame < pump.strikeAt) return;
+    if (pump.struck || frame < pump.strikeAt) return true;
     pump.struck = true;
     switch (pump.strike) {
     case Strike::kKey: synthetic::Press(SDL_SCANCODE_SPACE); break;
@@ -45,9 +45,11 @@ void PumpMessages() {
         synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, 5, 5));
         synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, 5, 5));
         break;
-    case Strike::kThrow: throw std::runtime_error("window closed");
+    case Strike::kQuit: return false;
+    case Strike::kThrow: throw std::runtime_error("fatal");
     case Strike::kNone: break;
     }
+    return true;
 }
 
 class FullscreenVideoTest : public drawtest::DrawTest {
@@ -89,7 +91,7 @@ struct SkipCase {
 
 class FullscreenVideoSkipTest : public FullscreenVideoTest, public ::testing::WithParamInterface<SkipCase> {};
 
-// A key or a click ends the video at the next input step (20 a second, 2.5 frames); the strike is
+// A key or a click ends the video at the next input step (20 a second, 2.5 frames), a quit at once; the strike is
 // forgotten afterwards, so the game does not see it too.
 TEST_P(FullscreenVideoSkipTest, AStrikeEndsTheVideo) {
     pump.strike = GetParam().strike;
@@ -106,7 +108,8 @@ TEST_P(FullscreenVideoSkipTest, AStrikeEndsTheVideo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strikes, FullscreenVideoSkipTest,
-                         ::testing::Values(SkipCase{Strike::kKey, "key"}, SkipCase{Strike::kClick, "click"}),
+                         ::testing::Values(SkipCase{Strike::kKey, "key"}, SkipCase{Strike::kClick, "click"},
+                                           SkipCase{Strike::kQuit, "quit"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(FullscreenVideoTest, AFileThatCannotPlayReturnsAtOnce) {

@@ -13,33 +13,37 @@
 #include "foundation/Random.h"
 #include "gameflow/GameHooks.h"
 #include "script/BackgroundFunctions.h"
+#include "script/ScriptHooks.h"
 #include "support/DeviceScriptFixture.h"
 #include "support/GameTexts.h"
 #include "support/ImageFixtures.h"
 #include "support/ScriptTestFixture.h"
 #include "support/SyntheticInput.h"
 
-TEST_F(ScriptTest, GameUpdateRunsUpdateThenTheTaskPass) {
+TEST_F(ScriptTest, TheGameUpdateRunsUpdateThenTheTaskPass) {
     ASSERT_EQ(
         Run("log = \"\"\n"
             "function Update() log = log .. \"u\" end\n"
             "function T() while 1 do log = log .. \"t\" if strlen(log) > 3 then error(\"stop\") end NextTask() end end\n"
             "CreateTask(\"T\")\n"),
         0);
-    GameUpdate();
-    GameUpdate();
+    Game().Update();
+    Game().Update();
     EXPECT_EQ(console->GetState(), Console::kScriptError);
-    GameUpdate();  // nothing runs after a script error
+    Game().Update();  // nothing runs after a script error
     EXPECT_EQ(Global("log"), "utut");
 }
 
 TEST_F(ScriptTest, GameInitGivesTheMainScriptTheCollisionObjectFunctions) {
+    scriptHostHooks.functionGroups[kScriptGroupCollision] = CDOScriptFunctions();
+    RegisterScriptFunctions();
     ScratchDirectory::Write("data/lua_scripts/_main.lua",
                             "state = CDOGetState(\"none\")\nknown = type(CDOLoad) == \"function\"\n");
     WriteGameTexts();
     GameInit();
     ExpectGlobals({{"state", "nil"}, {"known", "1"}});
     GameShutdown();
+    scriptHostHooks.functionGroups[kScriptGroupCollision] = {};
 }
 
 // The start-up hands the command line's choices to the main script, reads the texts of the language, the
@@ -91,7 +95,7 @@ TEST_F(DeviceScriptTest, TheFullScreenBitmapIsDrawnCentredOverBlack) {
     renderDevice->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
     ASSERT_EQ(Run("b = LoadBitmap(\"data\\\\pic.bmp\") SetBkgBitmap(b)\n"), 0) << ErrorLog();
     ASSERT_NE(fullscreenBitmap, nullptr);
-    GameRenderFrame();
+    Game().Render();
     const int x = (kSize - 3) / 2, y = (kSize - 2) / 2;
     EXPECT_EQ(Pixel(x, y), 0xFF0000u);
     EXPECT_EQ(Pixel(x, y + 1), 0xFFFFFFu);
@@ -122,12 +126,12 @@ protected:
         ScriptTest::TearDown();
     }
 
-    // A key struck in the pass GameUpdate then runs; what the editor says on standard error.
+    // A key struck in the pass the game update then runs; what the editor says on standard error.
     static std::string StrikeAndUpdate(SDL_Scancode key) {
         synthetic::Press(key);
         keyboard.Update();
         testing::internal::CaptureStderr();
-        GameUpdate();
+        Game().Update();
         keyboard.Update();
         return testing::internal::GetCapturedStderr();
     }
@@ -180,7 +184,7 @@ TEST_F(BlockEditorModeTest, F2SavesF3ReloadsEveryRecordAndTheScriptUpdateWaits) 
 
     EXPECT_EQ(Global("updates"), "0");
     gameEditorMode = 0;
-    GameUpdate();
+    Game().Update();
     EXPECT_EQ(Global("updates"), "1");
 }
 

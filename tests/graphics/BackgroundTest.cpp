@@ -426,7 +426,7 @@ protected:
         background = Background{};
         old2dMode = 0;
         screen.Free();
-        actFrameTime = 0;
+        frameClock.actFrameTime = 0;
         DrawTest::TearDown();
     }
 
@@ -815,7 +815,7 @@ TEST_F(BackgroundDraw, TheFadeMovesEachChannelAndBlendsTheFrameTowardItsColour) 
     b.SetFade(0xFF000000, 0);
     EXPECT_EQ(b.fadeColor, 0xFF000000u);
     b.SetFade(0x00000000, 2);
-    actFrameTime = 1;
+    frameClock.actFrameTime = 1;
     b.UpdateFade();
     EXPECT_EQ(b.fadeColor, 0x7F000000u);
     b.UpdateFade();
@@ -823,7 +823,7 @@ TEST_F(BackgroundDraw, TheFadeMovesEachChannelAndBlendsTheFrameTowardItsColour) 
     EXPECT_EQ(b.fadeSpeed, 0);
     b.SetFade(0xFF204080, 0);
     b.SetFade(0x80A0C000, 4);
-    actFrameTime = 1;
+    frameClock.actFrameTime = 1;
     b.UpdateFade();  // a quarter: each channel truncated on its own
     EXPECT_EQ(b.fadeColor, 0xDF406060u);
 
@@ -848,7 +848,7 @@ TEST_F(BackgroundDraw, GammaFadesReachTheDisplayRamp) {
     ASSERT_TRUE(pGamma->GetGammaRamp(ramp));
     EXPECT_EQ(ramp[0], 32767);
     b.SetGammaValue(kGammaBrightness, 0, 2);
-    actFrameTime = 1;
+    frameClock.actFrameTime = 1;
     b.UpdateGamma();
     ASSERT_TRUE(pGamma->GetGammaRamp(ramp));
     EXPECT_NEAR(ramp[0], 16383, 1);

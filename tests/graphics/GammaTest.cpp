@@ -53,10 +53,10 @@ TEST(GammaRamp, OffsetsBendOneChannelEach) {
 class GammaFaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedFrameTime = actFrameTime;
-        actFrameTime = 0.05;
+        savedFrameTime = frameClock.actFrameTime;
+        frameClock.actFrameTime = 0.05;
     }
-    void TearDown() override { actFrameTime = savedFrameTime; }
+    void TearDown() override { frameClock.actFrameTime = savedFrameTime; }
 
     GammaFader fader;
     double savedFrameTime = 0;

@@ -68,8 +68,8 @@ protected:
         background.cs.sx = background.cs.sy = kSize;
         background.cs.zFar = 100000;
         screen.Resize();
-        timeScale = 1;
-        actFrameTime = 0.05;
+        frameClock.timeScale = 1;
+        frameClock.actFrameTime = 0.05;
         keyboard.Reset();
         mouse.Reset();
         currentStandIn = &location;

@@ -26,8 +26,8 @@ protected:
         ModelTest::SetUp();
         modeltest::WriteChainModel("(animation move.raw.anm walk)\n");
         Write("data/walker.mov", "(model \"m\\\\chain.mdl\") (rotateSpeed 180)");
-        savedFrameTime = actFrameTime;
-        actFrameTime = 0.05;
+        savedFrameTime = frameClock.actFrameTime;
+        frameClock.actFrameTime = 0.05;
         // 14 x 9 squares; a wall across columns 6 and 7 with a gap of three squares in rows 3 to 5.
         walkgrid::Make(location, 14, 9,
                        [](int column, int row) { return column == 7 && (row <= 2 || row >= 7) ? kWall : 0.0f; });
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override {
         location.goList->Clear();
-        actFrameTime = savedFrameTime;
+        frameClock.actFrameTime = savedFrameTime;
         ModelTest::TearDown();
     }
 

@@ -99,14 +99,14 @@ protected:
         LookStraightDown(pDevice);
         location.CreateGrid(4, 4, 10, 10, 1);
         savedFlags = fxDetailFlags;
-        savedFrame = frameCount;
+        savedFrame = frameClock.frameCount;
         fxDetailFlags = 31;
     }
     void TearDown() override {
         renderDevice = nullptr;
         vertexBuffer3D = 0;
         fxDetailFlags = savedFlags;
-        frameCount = savedFrame;
+        frameClock.frameCount = savedFrame;
         randomTable.Free();
     }
 
@@ -141,7 +141,7 @@ TEST_F(WaveEmitterViewTest, VisibilityIsTestedOnScheduleAndKeptBetween) {
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
-        frameCount = s.step;
+        frameClock.frameCount = s.step;
         emitter->ownPosition = s.at;
         emitter->UpdateBox();
         EXPECT_EQ(emitter->IsVisible(), s.answer);
@@ -152,7 +152,7 @@ TEST_F(WaveEmitterViewTest, VisibilityIsTestedOnScheduleAndKeptBetween) {
 TEST_F(WaveEmitterViewTest, RingsSpawnOnlyWithWavesOnInViewAndLinked) {
     WaveEmitter* first = Add({-5, 0, 0}, 2);
     WaveEmitter* second = Add({5, 0, 0}, 2);
-    frameCount = 1;  // a tested step
+    frameClock.frameCount = 1;  // a tested step
     // Chance 0: every step of a visible, linked emitter spawns; the unlinked second never does.
     for (int step = 0; step < 3; ++step) location.StepWaveEmitters(0);
     EXPECT_EQ(location.waveRings.rings.size(), 0u);
@@ -217,7 +217,7 @@ TEST_F(WaveEmitterViewTest, TheRingDirectionBlendsTheTwoEmittersDirections) {
     WaveEmitter* first = Add({-5, 0, 0}, 0);
     WaveEmitter* second = Add({5, 0, 10}, 0);
     first->pNext = second;
-    frameCount = 1;
+    frameClock.frameCount = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firstSide << " " << c.secondSide);
         first->SetSide(c.firstSide);

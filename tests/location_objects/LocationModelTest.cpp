@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "foundation/Parcon.h"
 #include "foundation/PtrArray.h"
 #include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
@@ -141,6 +145,31 @@ TEST_F(LocationModelTest, LocationKeysAndDegenerateMovesUseSoundValues) {
     EXPECT_EQ(bush.forceAlpha, 34);                 // no clear path: the high level
     ASSERT_TRUE(bush.Create("defs\\bush.txt", 0));  // again: still one use
     EXPECT_EQ(GetExtModelDef("defs\\bush.txt", nullptr)->useCount, 1);
+}
+
+// Each key of an object's entry sets its value; one the object does not know is left to the caller.
+TEST_F(LocationModelTest, ObjectEntryKeysSetTheirValues) {
+    const std::map<std::string, std::string> files{
+        {"o", "(_name rock) (_hide 1) (_addY 0.5) (_moveX 1) (_moveY 2) (_moveZ 3) (_angUp 4) (pos 1 2 3) (shine 1)"}};
+    Parcon parcon(MemoryFileOpener(&files));
+    ASSERT_TRUE(parcon.Parse("o", true));
+    LocationModel model;
+    model.SetLocation(&location);
+    std::string known;
+    for (int i = 1; i < parcon.root->Count(); ++i) {
+        ParconCursor cursor((*parcon.root)[i].list);
+        known += model.LocationObject::ReadProperty(cursor, nullptr) ? '1' : '0';
+    }
+    EXPECT_EQ(known, "111111110");
+    EXPECT_EQ(model.name, "rock");
+    EXPECT_TRUE(model.hidden);
+    EXPECT_FLOAT_EQ(model.addY, 0.5f);
+    EXPECT_FLOAT_EQ(model.moveX, 1);
+    EXPECT_FLOAT_EQ(model.moveY, 2);
+    EXPECT_FLOAT_EQ(model.moveZ, 3);
+    EXPECT_FLOAT_EQ(model.angUp, 4);
+    const Vector3 at = model.GetPosition();
+    EXPECT_EQ((std::vector<float>{at.x, at.y, at.z}), (std::vector<float>{1, 2, 3}));
 }
 
 TEST_F(LocationModelTest, OtherModelsCastShadowsButNotOnThemselves) {

@@ -14,8 +14,8 @@
 
 // Sets the frame time for a scope.
 struct FrameTime {
-    explicit FrameTime(double t) : saved(actFrameTime) { actFrameTime = t; }
-    ~FrameTime() { actFrameTime = saved; }
+    explicit FrameTime(double t) : saved(frameClock.actFrameTime) { frameClock.actFrameTime = t; }
+    ~FrameTime() { frameClock.actFrameTime = saved; }
     FrameTime(const FrameTime&) = delete;
     FrameTime& operator=(const FrameTime&) = delete;
     double saved;

@@ -1,6 +1,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "foundation/Exception.h"
 
 #include "script/ScriptClasses.h"
 #include "support/ScriptTestFixture.h"
@@ -40,36 +43,17 @@ void MakeVector(void*, ScriptValues&, ScriptValues& r) { SetResultVector(r, 0, V
 
 ScriptClass* testClass = nullptr;
 
+const ScriptMethodRow kTestMethods[] = {
+    {"place", Record, "v|s"},      {"optionalText", Record, "s?"},     {"withDefault", Record, "i=1"},
+    {"intOrFloat", Record, "i|f"}, {"needsInt", Record, "f i"},        {"vectorOnly", Record, "v"},
+    {"colour", Record, "c"},       {"results", SetSeven, "", "f i s"}, {"vector", MakeVector, "", "v"},
+};
+// Added after the sort: the next lookup sorts again.
+const ScriptMethodRow kLateMethods[] = {{"late", Record, "i"}};
+
 void BuildTestClass() {
-    ScriptClassRegistry& r = scriptClasses;
-    testClass = r.BeginClass();
-    r.AddMethod("place", Record);
-    r.AddParam(kScriptVector);
-    r.AddParamAlt(kScriptString);
-    r.AddMethod("optionalText", Record);
-    r.AddOptionalParam(kScriptString);
-    r.AddMethod("withDefault", Record);
-    r.AddParam(kScriptInt, ScriptCell::Int(1));
-    r.AddMethod("intOrFloat", Record);
-    r.AddParam(kScriptInt);
-    r.AddParamAlt(kScriptFloat);
-    r.AddMethod("needsInt", Record);
-    r.AddParam(kScriptFloat);
-    r.AddParam(kScriptInt);
-    r.AddMethod("vectorOnly", Record);
-    r.AddParam(kScriptVector);
-    r.AddMethod("colour", Record);
-    r.AddParam(kScriptColor);
-    r.AddMethod("results", SetSeven);
-    r.AddResult(kScriptFloat);
-    r.AddResult(kScriptInt);
-    r.AddResult(kScriptString);
-    r.AddMethod("vector", MakeVector);
-    r.AddResult(kScriptVector);
-    ScriptClassRegistry::SortMethods(testClass);
-    // Added after the sort: the next lookup sorts again.
-    r.AddMethod("late", Record);
-    r.AddParam(kScriptInt);
+    testClass = scriptClasses.AddClass(kTestMethods);
+    ScriptClassRegistry::AddMethods(testClass, kLateMethods);
 }
 
 // call(method, args...): the dispatch of "go" without objects.
@@ -155,9 +139,11 @@ TEST_F(ScriptClassesTest, ResultsUnsetOrOfAnotherTypeAreNil) {
 // The table grows with its methods: no class has a ceiling at 96.
 TEST(ScriptClassRegistry, ManyMethodsAllFound) {
     ScriptClassRegistry registry;
-    ScriptClass* big = registry.BeginClass();
-    for (int i = 0; i < 300; ++i) registry.AddMethod(("m" + std::to_string(i)).c_str(), Record);
-    ScriptClassRegistry::SortMethods(big);
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("m" + std::to_string(i));
+    std::vector<ScriptMethodRow> rows;
+    for (const std::string& name : names) rows.push_back({name.c_str(), Record});
+    ScriptClass* big = registry.AddClass(rows);
     EXPECT_EQ(big->Count(), 300);
     for (int i = 0; i < 300; ++i) {
         std::string name = "M" + std::to_string(i);
@@ -166,12 +152,44 @@ TEST(ScriptClassRegistry, ManyMethodsAllFound) {
         EXPECT_EQ(method->name, "m" + std::to_string(i));
     }
     EXPECT_EQ(ScriptClassRegistry::FindMethod(big, "m300"), nullptr);
-    // Building steps without their cursor do nothing.
-    ScriptClassRegistry empty;
-    empty.AddMethod("x", Record);
-    empty.AddParam(kScriptInt);
-    empty.AddResult(kScriptInt);
-    EXPECT_EQ(empty.NumClasses(), 0);
+}
+
+// A row reads as the chain of slots it stands for: types, alternatives, a missing argument and defaults
+// of each type; a list that does not read is fatal, naming the method.
+TEST(ScriptClassRegistry, RowsReadTheirParameterAndResultLists) {
+    ScriptClassRegistry registry;
+    const ScriptMethodRow rows[] = {{"m", Record, "v|s|i f? i=-3 f=0.5 s= s=abc c=0xff00ff00", "i v"}};
+    ScriptMethod* method = registry.AddClass(rows)->methods[0].get();
+    ASSERT_EQ(method->params.size(), 7u);
+    const ScriptValue& place = method->params[0];
+    EXPECT_EQ(place.type, kScriptVector);
+    ASSERT_EQ(place.alternatives.size(), 2u);
+    EXPECT_EQ(place.alternatives[0].type, kScriptString);
+    EXPECT_EQ(place.alternatives[1].type, kScriptInt);
+    EXPECT_FALSE(place.hasDefault);
+    ASSERT_EQ(method->params[1].alternatives.size(), 1u);
+    EXPECT_EQ(method->params[1].alternatives[0].type, kScriptNone);
+    EXPECT_EQ(method->params[2].GetInt(), -3);
+    EXPECT_FLOAT_EQ(method->params[3].GetFloat(), 0.5f);
+    EXPECT_STREQ(method->params[4].GetString(), "");
+    EXPECT_STREQ(method->params[5].GetString(), "abc");
+    EXPECT_EQ(method->params[6].GetColor(), 0xff00ff00u);
+    for (int i = 2; i < 7; ++i) EXPECT_TRUE(method->params[static_cast<size_t>(i)].ownDefault) << i;
+    ASSERT_EQ(method->results.size(), 2u);
+    EXPECT_EQ(method->results[0].type, kScriptInt);
+    EXPECT_EQ(method->results[1].type, kScriptVector);
+
+    for (const char* bad : {"x", "i|", "i=", "i=1.5", "f=one", "v=1", "i?x", "ii"}) {
+        const ScriptMethodRow badRow[] = {{"bad", Record, bad}};
+        try {
+            registry.AddClass(badRow);
+            ADD_FAILURE() << bad << " was read";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.message).find("\"bad\""), std::string::npos) << e.message;
+        }
+    }
+    const ScriptMethodRow badResult[] = {{"bad", Record, "", "iv"}};
+    EXPECT_THROW(registry.AddClass(badResult), Exception);
 }
 
 TEST(ScriptValue, SettersAndGettersFollowTheDeclaredType) {

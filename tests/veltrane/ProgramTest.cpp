@@ -123,20 +123,26 @@ TEST(ProgramTest, FirstSignalStopsEndlessScriptsAndShutsDown) {
     }
 }
 
-// exit(n) from a script runs the normal shutdown (which removes tmpname's files) and ends with n.
+// exit(n) from a script runs the normal shutdown (which removes tmpname's files) and ends with n; the
+// game's Exit() (what Esc calls in the game's scripts) ends the same way with 0.
 TEST(ProgramTest, ExitShutsDownNormallyThenEndsWithItsStatus) {
-    const char* scripts[] = {
-        "name = tmpname() exit(7) print('not reached')",
-        "name = tmpname() function Update() exit(7) end function Render() end",
+    struct Case {
+        const char* script;
+        int status;
+    } cases[] = {
+        {"name = tmpname() exit(7) print('not reached')", 7},
+        {"name = tmpname() function Update() exit(7) end function Render() end", 7},
+        {"name = tmpname() function Update() Exit() end function Render() end", 0},
     };
-    for (const char* script : scripts) {
+    for (const auto& [script, status] : cases) {
         SCOPED_TRACE(script);
         GameFolder game(script);
         ProgramOptions options = SmallWindowIn(game.path);
         options.signals = {};
         options.environment = {{"XDG_DATA_HOME", (game.path / "home").string()}};
         ProgramRun run = RunProgram(options);
-        EXPECT_EQ(run.exitStatus, 7) << run.output;
+        EXPECT_EQ(run.exitStatus, status) << run.output;
+        EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;  // no error at the end
         EXPECT_TRUE(fs::is_directory(game.path / "home/veltrane/tmp")) << run.output;
         EXPECT_TRUE(fs::is_empty(game.path / "home/veltrane/tmp"));
         EXPECT_EQ(game.Read("script_error.log"), "");

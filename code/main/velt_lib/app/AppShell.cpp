@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "app/EngineHooks.h"
+#include "app/Resources.h"
 #include "app/TarnMain.h"
 #include "audio/SoundSystem.h"
 #include "collision/PathBuffer.h"
-#include "effects/ClothFunctions.h"
 #include "foundation/Clock.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
@@ -34,27 +34,16 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/ScreenTiles.h"
 #include "gui/GuiManager.h"
-#include "models/ExtendedModel.h"
-#include "models/ModelCache.h"
 #include "platform/input/InputEvents.h"
 #include "platform/window/Window.h"
 #include "script/CoreFunctions.h"
 #include "script/ScriptHost.h"
-
-double frameTimeHistory[3] = {0.01f, 0.01f, 0.01f};
-double lastFrameClock = 0;
-double frameSteps = 0.2;
-const float fixedStepTime = 0.05f;
-double lastRenderClock = 0;
 
 namespace {
 
 // The limits of one frame time, as the float constants they always were.
 constexpr double kMaxFrameTime = 0.2f;
 constexpr double kMinFrameTime = 0.0001f;
-
-// The step count at which cutscene mode last drew and reset; -1 before the first time.
-int cutsceneCatchUpStep = -1;
 
 void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 
@@ -122,21 +111,34 @@ void ProfileSection(bool enter, const char* section) {
         ProfileLeave(luaState, section, GetTime());
 }
 
+// One stage of the frame, measured for the scripts' "_profile" under its name.
+class ProfileScope {
+public:
+    explicit ProfileScope(const char* section) : section(section) { ProfileSection(true, section); }
+    ~ProfileScope() { ProfileSection(false, section); }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+
+private:
+    const char* section;
+};
+
 }  // namespace
 
 void ResetFrameTimer() {
     stepTimer.Restart();
-    lastRenderClock = GetTime();
-    renderFrameTime = 0.1f;
-    actFrameTime = 0.01f;
-    for (double& entry : frameTimeHistory) entry = actFrameTime;
-    lastFrameClock = GetTime() - actFrameTime;
-    frameSteps = actFrameTime / fixedStepTime;
+    frameClock.lastRenderClock = GetTime();
+    frameClock.renderFrameTime = 0.1f;
+    frameClock.actFrameTime = 0.01f;
+    for (double& entry : frameClock.history) entry = frameClock.actFrameTime;
+    frameClock.lastFrameClock = GetTime() - frameClock.actFrameTime;
+    frameClock.frameSteps = frameClock.actFrameTime / FrameClock::kFixedStepTime;
 }
 
-void AppInit(void* window, bool fullscreen) {
+void AppInit(void* window, bool fullscreen, std::unique_ptr<Resources>& resources) {
     InstallEngineHooks();
     CopyText(appModeName, sizeof appModeName, "normal");
+    frameClock = FrameClock{};  // a second start (the game restarted) begins as the first did
     ResetFrameTimer();
     fileSystem.ReadCdPath();
     WriteLogHeader();
@@ -153,8 +155,8 @@ void AppInit(void* window, bool fullscreen) {
     RegisterScriptFunctions();
     SetScriptNumber("currentTime", 0);
     SetScriptNumber("frameCount", 0);
-    SetScriptNumber("frameTime", fixedStepTime);
-    SetScriptNumber("actFrameTime", actFrameTime);
+    SetScriptNumber("frameTime", FrameClock::kFixedStepTime);
+    SetScriptNumber("actFrameTime", frameClock.actFrameTime);
     SetScriptNumber("renderFrameTime", 0);
     SetScriptNumber("saveAllFrames", 0);
 
@@ -167,20 +169,19 @@ void AppInit(void* window, bool fullscreen) {
 
     pathBuffer = NewPathBuffer(kSharedPathPoints);
     soundSystem.Init();
+    resources = std::make_unique<Resources>();
     GameInit();
-    RegisterClothFunctions();
 
     stepTimer.Start(20.0);
-    gameTime = 0;
-    frameCount = 0;
-    lastRenderClock = GetTime();
-    renderFrameTime = 0;
+    frameClock.gameTime = 0;
+    frameClock.frameCount = 0;
+    frameClock.lastRenderClock = GetTime();
+    frameClock.renderFrameTime = 0;
     CopyText(screenshotName, sizeof screenshotName, "scr");
-    cutsceneCatchUpStep = -1;
     ResetFrameTimer();
 }
 
-void AppShutdown() {
+void AppShutdown(std::unique_ptr<Resources>& resources) {
     // Scripts stopped by a quit signal or exit(n) run again for the shutdown; a second signal ends it.
     lua4::ResumeScripts();
     GameShutdown();
@@ -190,50 +191,48 @@ void AppShutdown() {
     background.Free();
     screen.Free();
     CloseScripting();
-    // The static models hold texture references: they go before the texture cache does.
-    FreeExtModelDefs();
-    modelCache.Clear();
+    resources.reset();
     ShutdownRenderDevice();
 }
 
 double MeasureFrame(double now) {
-    double dt = now - lastFrameClock;
+    FrameClock& clock = frameClock;
+    double dt = now - clock.lastFrameClock;
     if (dt > kMaxFrameTime) dt = kMaxFrameTime;
-    lastFrameClock = now;
+    clock.lastFrameClock = now;
     if (dt < kMinFrameTime) dt = kMinFrameTime;
 
-    actFrameTime = (dt + frameTimeHistory[1] + frameTimeHistory[2]) / 3.0;
-    frameTimeHistory[0] = frameTimeHistory[1];
-    frameTimeHistory[1] = frameTimeHistory[2];
-    frameTimeHistory[2] = dt;
+    clock.actFrameTime = (dt + clock.history[1] + clock.history[2]) / 3.0;
+    clock.history[0] = clock.history[1];
+    clock.history[1] = clock.history[2];
+    clock.history[2] = dt;
 
-    actFrameTime *= timeScale;
-    frameSteps = actFrameTime / fixedStepTime;
-    SetScriptNumber("actFrameTime", actFrameTime);
+    clock.actFrameTime *= clock.timeScale;
+    clock.frameSteps = clock.actFrameTime / FrameClock::kFixedStepTime;
+    SetScriptNumber("actFrameTime", clock.actFrameTime);
     return dt;
 }
 
-FixedSteps TakeFixedSteps() {
+FixedSteps TakeFixedSteps(Game& game) {
     FixedSteps result;
     while (stepTimer.NextStep()) {
-        ++frameCount;
+        ++frameClock.frameCount;
         ++result.steps;
         ProfileSection(true, "gc");
-        if (!result.collected && frameCount % 5 == 0) {
+        if (!result.collected && frameClock.frameCount % 5 == 0) {
             CollectScriptGarbage();
             result.collected = true;
         }
         ProfileSection(false, "gc");
-        GameStep();
+        game.Step();
     }
     return result;
 }
 
 bool CutsceneCatchUp() {
-    if (!cutsceneMode || frameCount % 15 != 0 || frameCount == cutsceneCatchUpStep) return false;
-    cutsceneCatchUpStep = frameCount;
-    AppRender(true);
-    ResetFrameTimer();
+    FrameClock& clock = frameClock;
+    if (!cutsceneMode || clock.frameCount % 15 != 0 || clock.frameCount == clock.cutsceneCatchUpStep) return false;
+    clock.cutsceneCatchUpStep = clock.frameCount;
     return true;
 }
 
@@ -248,82 +247,118 @@ std::string ScreenshotFileName(const char* name) {
     return hasExtension ? file : file + ".tga";
 }
 
-void AppUpdate() {
-    // A pass shorter than the shortest frame time would still count as that much game time, so game
-    // time would run ahead of the clock (by up to a hundred times while nothing is drawn yet): such a
-    // pass waits out the rest first.
-    double now = GetTime();
-    if (double elapsed = now - lastFrameClock; elapsed >= 0 && elapsed < kMinFrameTime) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameTime - elapsed));
-        now = GetTime();
-    }
-    double dt = MeasureFrame(now);
+bool TakeMessages(FrameInput* input) {
     displayModeChanged = false;
-    EndFrameCheck();
+    if (!EndFrameCheck()) return false;
     keyboard.Update();
     mouse.Update();
-
-    bool skip = cutsceneMode && rewindCutsceneKey != kNoKey && keyboard.IsStruck(rewindCutsceneKey) && !choiceMode;
+    input->skipCutscene =
+        cutsceneMode && rewindCutsceneKey != kNoKey && keyboard.IsStruck(rewindCutsceneKey) && !choiceMode;
     if (keyboard.IsStruck(kKeyF12)) {
         CopyText(screenshotName, sizeof screenshotName, NextScreenshotName(screenshotName).c_str());
         screenshotRequested = true;
     }
+    return true;
+}
 
-    SetScriptNumber("currentTime", gameTime);
-    SetScriptNumber("frameCount", frameCount);
+void AdvanceClock() {
+    // A pass shorter than the shortest frame time would still count as that much game time, so game
+    // time would run ahead of the clock (by up to a hundred times while nothing is drawn yet): such a
+    // pass waits out the rest first.
+    double now = GetTime();
+    if (double elapsed = now - frameClock.lastFrameClock; elapsed >= 0 && elapsed < kMinFrameTime) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kMinFrameTime - elapsed));
+        now = GetTime();
+    }
+    double dt = MeasureFrame(now);
+    SetScriptNumber("currentTime", frameClock.gameTime);
+    SetScriptNumber("frameCount", frameClock.frameCount);
     SetScriptNumber("saveAllFrames", 0);
-    gameTime += dt;
+    frameClock.gameTime += dt;
+}
 
-    TakeFixedSteps();
-
+bool UpdateFrame(Game& game, const FrameInput& input) {
     if (appModeName[0])
         gui.SetCursor(appModeName);
     else
         gui.HideCursor(nullptr);
     gui.SetHint(nullptr, 0, 1);
 
-    GameUpdate();
-    GameFrame();
+    game.Update();
     soundSystem.Update();
 
-    if (skip) {
-        renderFrameTime = fixedStepTime;
-        SetScriptNumber("renderFrameTime", renderFrameTime);
-    }
-    CutsceneCatchUp();
-    if (skip) {
-        EndFrameCheck();
+    if (input.skipCutscene) {
+        frameClock.renderFrameTime = FrameClock::kFixedStepTime;
+        SetScriptNumber("renderFrameTime", frameClock.renderFrameTime);
+        if (!EndFrameCheck()) return false;
         // Striking the skip key during a cutscene acts as a click: down on even steps, up on odd ones.
-        mouse.FeedLeftButton(frameCount % 2 == 0, mouse.x, mouse.y);
+        mouse.FeedLeftButton(frameClock.frameCount % 2 == 0, mouse.x, mouse.y);
     }
+    return true;
 }
 
-void AppRender(bool present) {
-    if (quitState != 0 || frameCount == 0) return;
+RenderedFrame RenderFrame(Game& game) {
+    if (quitState != 0 || frameClock.frameCount == 0) return RenderedFrame::kNone;
     if (console->GetState() != Console::kTyping) {
         double now = GetTime();
-        renderFrameTime = now - lastRenderClock;
-        lastRenderClock = now;
+        frameClock.renderFrameTime = now - frameClock.lastRenderClock;
+        frameClock.lastRenderClock = now;
         ProfileSection(true, "granny");
         ProfileSection(false, "granny");
-        SetScriptNumber("renderFrameTime", renderFrameTime);
+        SetScriptNumber("renderFrameTime", frameClock.renderFrameTime);
     }
     if (!renderDevice) {
         if (screenshotRequested) TakeScreenshot();
-        fpsCounter.CountFrame();
-        return;
+        return RenderedFrame::kNotDrawn;
     }
     int32_t status = renderDevice->CheckDevice();
-    if (status != 0 && status != 8) {
-        fpsCounter.CountFrame();
-        return;
-    }
+    if (status != 0 && status != 8) return RenderedFrame::kNotDrawn;
     if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
-    GameRenderFrame();
+    game.Render();
     if (screenshotRequested) TakeScreenshot();
     console->DrawOverlay(renderDevice);
-    if (present) PresentFrame(true);
+    return RenderedFrame::kDrawn;
+}
+
+void PresentRenderedFrame(RenderedFrame frame) {
+    if (frame == RenderedFrame::kNone) return;
+    if (frame == RenderedFrame::kDrawn) PresentFrame(true);
     fpsCounter.CountFrame();
+}
+
+bool RunFrame(Game& game) {
+    FrameInput input;
+    {
+        ProfileScope scope("messages");
+        if (!TakeMessages(&input)) return false;
+    }
+    {
+        ProfileScope scope("clock");
+        AdvanceClock();
+    }
+    {
+        ProfileScope scope("step");
+        TakeFixedSteps(game);
+    }
+    bool catchUp = false;
+    {
+        ProfileScope scope("update");
+        if (!UpdateFrame(game, input)) return false;
+        catchUp = CutsceneCatchUp();
+    }
+    RenderedFrame frame = RenderedFrame::kNone;
+    {
+        ProfileScope scope("render");
+        frame = RenderFrame(game);
+    }
+    {
+        ProfileScope scope("present");
+        PresentRenderedFrame(frame);
+    }
+    // In a cutscene the clock starts again after the frame of every 15th step, so a cutscene's slow
+    // frames never leave a burst of steps owed.
+    if (catchUp) ResetFrameTimer();
+    return true;
 }
 
 void OnWindowMovedOrResized(const platform::WindowMessage& message) {

@@ -1,8 +1,9 @@
 #pragma once
-// The application shell: brings the engine up and down in a fixed order, and supplies the two calls the
-// main loop repeats for ever. It also keeps the program's time: the smoothed frame time every moving
-// thing scales by, the game time and the fixed 20 Hz step count, published to the scripts every pass.
+// The application shell: brings the engine up and down in a fixed order and runs the frame. RunFrame is
+// the main loop's one pass and the place that tells its order: messages, clock, fixed steps, update,
+// render, present. The shell also keeps the frame clock and publishes it to the scripts every pass.
 
+#include <memory>
 #include <string>
 
 #include "foundation/AppState.h"
@@ -10,20 +11,31 @@
 namespace platform {
 struct WindowMessage;
 }
+class Game;
+class Resources;
 
-extern double frameTimeHistory[3];  // the last three clamped raw frame times, oldest first
-extern double lastFrameClock;
-extern double frameSteps;
-extern const float fixedStepTime;
-extern double lastRenderClock;
-
-void AppInit(void* window, bool fullscreen);
-void AppShutdown();
-void AppUpdate();
-void AppRender(bool present);
+// Start-up makes the caches' owner (before the game's start-up loads anything); shutdown lets it go
+// once the scripts and the game's objects are gone and before the device is.
+void AppInit(void* window, bool fullscreen, std::unique_ptr<Resources>& resources);
+void AppShutdown(std::unique_ptr<Resources>& resources);
 void ResetFrameTimer();
 
-// The pieces of a pass, each usable on its own.
+// One pass of the main loop; false once a quit has been asked for, so the loop ends and the normal
+// shutdown runs.
+bool RunFrame(Game& game);
+
+// The stages of a pass, each usable on its own.
+
+struct FrameInput {
+    bool skipCutscene = false;  // the cutscene's skip key was struck this pass
+};
+// Messages: the window's messages and the quit check, then this pass's keyboard and mouse, the
+// screenshot key and the cutscene's skip key. False when quitting.
+bool TakeMessages(FrameInput* input);
+
+// Clock: measures the pass (waiting out one shorter than the shortest frame time), publishes the clock
+// to the scripts and moves the game time on.
+void AdvanceClock();
 
 // Measures the frame ending at 'now' (seconds of GetTime): clamps it, smooths it over three frames,
 // scales it and publishes it. Returns the clamped raw frame time.
@@ -33,12 +45,26 @@ struct FixedSteps {
     int steps = 0;
     bool collected = false;  // the script state's garbage was collected in one of them
 };
-// Takes every 50 ms step the step timer owes.
-FixedSteps TakeFixedSteps();
+// Steps: takes every 50 ms step the step timer owes, the game's step in each.
+FixedSteps TakeFixedSteps(Game& game);
 
-// In cutscene mode the frame is drawn and the timer reset each time the step count reaches a new
-// multiple of 15; true when that happened in this call.
+// Update: the GUI's cursor and hint, the game's update, the sound system; a struck cutscene skip key
+// then acts as a click. False when quitting.
+bool UpdateFrame(Game& game, const FrameInput& input);
+
+// In cutscene mode the frame clock starts again after the frame each time the step count reaches a new
+// multiple of 15; true when this pass is such a one.
 bool CutsceneCatchUp();
+
+// Render: what it leaves to the present stage.
+enum class RenderedFrame {
+    kNone,      // nothing (quitting, or before the first step)
+    kNotDrawn,  // the device could not draw: the frame counts, nothing is shown
+    kDrawn,     // the frame is drawn and is shown
+};
+RenderedFrame RenderFrame(Game& game);
+// Present: shows a drawn frame and counts it.
+void PresentRenderedFrame(RenderedFrame frame);
 
 // The name of the next numbered screenshot after 'name': base "scr", five digits.
 std::string NextScreenshotName(const char* name);

@@ -4,6 +4,8 @@
 #include "app/TarnMain.h"
 #include "bindings/GameBindings.h"
 #include "bindings/ObjectBindings.h"
+#include "collision/CDO.h"
+#include "effects/ClothFunctions.h"
 #include "effects/FxSound.h"
 #include "foundation/FoundationHooks.h"
 #include "gameflow/GameHooks.h"
@@ -35,6 +37,8 @@ void InstallEngineHooks() {
 
     // script
     scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupCollision] = CDOScriptFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupCloth] = ClothScriptFunctions();
     scriptHostHooks.requestExit = RequestExit;
 
     // models: the location their light and shadows come from, the light manager's software lights for

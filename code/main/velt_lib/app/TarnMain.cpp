@@ -4,16 +4,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "app/AppShell.h"
+#include "app/Resources.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Log.h"
 #include "foundation/Mouse.h"
+#include "gameflow/GameHooks.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 #include "script/ScriptHost.h"
@@ -135,12 +138,10 @@ void PumpMessages() {
     }
 }
 
-void EndFrameCheck() {
+bool EndFrameCheck() {
     if (messagePumpHook) messagePumpHook();
-    if (quitState == 1) {
-        quitState = 2;
-        Fatal(nullptr);
-    }
+    if (quitState == 1) quitState = 2;
+    return quitState == 0;
 }
 
 int ShowMessageBox(void*, const char* text, const char* caption, unsigned flags) {
@@ -157,7 +158,8 @@ namespace {
 
 [[noreturn]] void InitFailed() { Fatal("%s", GetBuiltinText("Errors", "InitializationFailed")); }
 
-// Everything between start-up and the end of the main loop; an engine exception leaves it.
+// Everything between start-up and shutdown. A quit ends the main loop; a fatal error (an engine
+// exception) leaves it, and the shutdown runs either way.
 void RunEngine() {
     std::string error;
     if (!platform::InitVideo(&error)) {
@@ -187,16 +189,16 @@ void RunEngine() {
     platform::ShowNativeWindow(mainWindow, maximize);
     messagePumpHook = PumpMessages;
 
+    std::unique_ptr<Resources> resources;
     try {
-        AppInit(mainWindow, fullscreen);
-        for (;;) {
-            AppUpdate();
-            AppRender(true);
-        }
+        AppInit(mainWindow, fullscreen, resources);
+        Game game;
+        while (RunFrame(game)) {}
     } catch (...) {
-        AppShutdown();
+        AppShutdown(resources);
         throw;
     }
+    AppShutdown(resources);
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ void* CreateMainWindow(const char* title, bool fullscreen, int x, int y, int wid
 // Reacts to one window message; true when it is handled (closing), false when it goes on to input.
 bool HandleWindowMessage(const platform::WindowMessage& message);
 void PumpMessages();
-void EndFrameCheck();
+// Pumps the messages and looks at the quit signal: false once a quit has been asked for (the quit is
+// then under way), true while the program runs on.
+bool EndFrameCheck();
 
 int ShowMessageBox(void* owner, const char* text, const char* caption, unsigned flags);
 

@@ -209,7 +209,7 @@ int SoundManager::PlaySampleEx(const char* name, bool loop, int8_t sampleClass, 
 
     WaveChannel* channel = channels[index].get();
     channel->Stop();
-    lastStartTime = static_cast<float>(gameTime);
+    lastStartTime = static_cast<float>(frameClock.gameTime);
     if (channel->Load(name) < 0) {
         Report("Wave file not found! %s", name ? name : "");
         return -1;

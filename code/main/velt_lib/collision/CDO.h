@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class Area;
 class Background;
 class CollisionModel3D;
 class DataStream;
+struct ScriptFunctionDef;
 
 class CDO {
 public:
@@ -113,5 +115,6 @@ void LoadCDOFile(const char* gamePath);
 inline constexpr float kMaxCDOCoordinate = 1.0e9f;
 bool UsableCDOPoint(const Vector3& point);
 
-// Registers CDOLoad, CDOFree, CDORayCol, CDOSetState and CDOGetState on the script state.
-void RegisterCDOFunctions();
+// The script functions CDOLoad, CDOFree, CDORayCol, CDOSetState and CDOGetState: the script host's
+// collision group.
+std::span<const ScriptFunctionDef> CDOScriptFunctions();

@@ -72,10 +72,4 @@ const ScriptFunctionDef kCDOFunctions[] = {
 
 }  // namespace
 
-void RegisterCDOFunctions() {
-    if (!luaState) return;
-    for (const ScriptFunctionDef& def : kCDOFunctions) {
-        lua4::PushHostFunction(luaState, def.function, def.name);
-        lua4::SetGlobal(luaState, def.name);
-    }
-}
+std::span<const ScriptFunctionDef> CDOScriptFunctions() { return kCDOFunctions; }

@@ -1,3 +1,5 @@
 #include "effects/ClothFunctions.h"
 
-void RegisterClothFunctions() {}
+#include "script/ScriptHost.h"
+
+std::span<const ScriptFunctionDef> ClothScriptFunctions() { return {}; }

@@ -1,3 +1,9 @@
 #pragma once
-// Registers the cloth script functions; they come with the effects, until then nothing is registered.
-void RegisterClothFunctions();
+// The cloth script functions, the script host's cloth group; they come with the effects, until then the
+// group is empty.
+
+#include <span>
+
+struct ScriptFunctionDef;
+
+std::span<const ScriptFunctionDef> ClothScriptFunctions();

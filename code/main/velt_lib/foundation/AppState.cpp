@@ -17,11 +17,7 @@ bool cursorShown = true;
 int quitState = 0;
 bool appInactive = false;
 
-double actFrameTime = 0.01f;
-double timeScale = 1.0;
-double gameTime = 0;
-int frameCount = 0;
-double renderFrameTime = 0;
+FrameClock frameClock;
 bool displayModeChanged = false;
 
 char screenshotName[256] = "scr";

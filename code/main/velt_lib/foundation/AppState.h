@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/Math3D.h"
+#include "foundation/FrameClock.h"
 
 // Requested video mode; the display-mode code reads it at bring-up and writes it back after a change.
 extern int videoWidth;
@@ -22,17 +23,10 @@ extern const bool desktopFsaa;
 
 extern void* mainWindow;
 extern bool cursorShown;
-// 0 running, 1 quit requested, 2 quitting (the exception has been thrown).
+// 0 running, 1 quit requested, 2 quitting (the main loop has ended).
 extern int quitState;
 extern bool appInactive;
 
-// The frame clock: the smoothed frame time every moving thing scales by, the game time, the fixed
-// 20 Hz step count and the time between drawn frames.
-extern double actFrameTime;
-extern double timeScale;
-extern double gameTime;
-extern int frameCount;
-extern double renderFrameTime;
 // Set by a display-mode change; the shell resets the frame timer at its next pass.
 extern bool displayModeChanged;
 

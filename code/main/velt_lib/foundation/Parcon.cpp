@@ -374,3 +374,11 @@ int32_t ParconCursor::NextInt(bool required, int32_t defaultValue) {
     const ParconNode* node = Advance(required);
     return node && node->type == kParconAtom ? TextToInt(node->text) : defaultValue;
 }
+
+Vector3 ReadParconVector(ParconCursor& values) {
+    Vector3 v;
+    v.x = values.NextFloat(true, 0);
+    v.y = values.NextFloat(true, 0);
+    v.z = values.NextFloat(true, 0);
+    return v;
+}

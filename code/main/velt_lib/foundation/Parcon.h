@@ -13,12 +13,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <memory_resource>
 #include <string>
 #include <vector>
+
+#include "base/Math3D.h"
 
 class DataStream;
 struct ParconList;
@@ -122,6 +125,26 @@ private:
     const ParconNode* Advance(bool required);
     [[noreturn]] void ReportMissingData() const;
 };
+
+// Three required numbers: x, y and z.
+Vector3 ReadParconVector(ParconCursor& values);
+
+// One key of a definition file and what reads its values into the target: a loader's keys are a table of
+// these, one row a key, that a new key joins by one more row.
+template <class Target>
+struct ParconKey {
+    const char* name;  // compared exactly
+    void (*read)(Target& target, ParconCursor& values);
+};
+
+// The row of keys named key; null when none is (or key is null).
+template <class Target, size_t N>
+const ParconKey<Target>* FindParconKey(const ParconKey<Target> (&keys)[N], const char* key) {
+    if (!key) return nullptr;
+    for (const ParconKey<Target>& row : keys)
+        if (std::strcmp(row.name, key) == 0) return &row;
+    return nullptr;
+}
 
 // An opener serving files held in memory, by exact name (parsing generated text, tests, tools); files must
 // outlive every Parcon that uses the opener.

@@ -18,8 +18,8 @@
 
 namespace {
 
-// Draws and presents frames until the video ends or a key or the left button is struck; input is
-// sampled on the steps of the main loop's step timer.
+// Draws and presents frames until the video ends, a key or the left button is struck or the program
+// quits; input is sampled on the steps of the main loop's step timer.
 void RunVideoLoop(AviPlayer& player) {
     for (;;) {
         const int32_t shown = player.currentFrame;
@@ -28,7 +28,7 @@ void RunVideoLoop(AviPlayer& player) {
             PresentFrame(true);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(1));  // nothing due: no need to spin
-        if (videoLoopHooks.endFrameCheck) videoLoopHooks.endFrameCheck();
+        if (videoLoopHooks.endFrameCheck && !videoLoopHooks.endFrameCheck()) return;
         if (stepTimer.NextStep()) {
             keyboard.Update();
             mouse.Update();
@@ -40,7 +40,7 @@ void RunVideoLoop(AviPlayer& player) {
 }  // namespace
 
 void PlayAviFullscreen(const char* path, platform::dsound::SoundDevice* sound, int x, int y, int width, int height) {
-    // An exception out of the loop (the window closed) stops and closes the player on its way out.
+    // An exception out of the loop (a fatal error) stops and closes the player on its way out.
     AviPlayer player;
     keyboard.Reset();
     mouse.Reset();

@@ -21,7 +21,6 @@
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
-#include "models/CoreModel.h"
 #include "platform/files/PathResolver.h"
 #include "platform/window/Window.h"
 #include "script/BackgroundFunctions.h"
@@ -128,14 +127,11 @@ void GameInit() {
     }
     // Without an audio device the manager stays unready and every sound call is quietly ignored.
     SoundInit(nullptr, nullptr, true, kSoundChannels);
-    RegisterCDOFunctions();
     if (!detourPathBuffer) detourPathBuffer = NewPathBuffer(kSharedPathPoints);
     RegisterScriptClasses();
     RegisterFactoryClasses();
     game.LoadConfig();
     randomTable.Load(kRandomTable);
-    if (!coreModelCache) coreModelCache = new CoreModelCache();
-    coreModelCache->Init();
     // From here on the global background is the scene's: its loads keep to the camera and the location.
     background.Reset(1.0f);
     // "-luamain" without a file name runs no main script at all.
@@ -172,26 +168,19 @@ void GameShutdown() {
     gameEditorMode = 0;
     FreePathBuffer(detourPathBuffer);
     detourPathBuffer = nullptr;
-    if (coreModelCache) {
-        coreModelCache->Shutdown();
-        delete coreModelCache;
-        coreModelCache = nullptr;
-    }
 }
 
-void GameStep() {}
+void Game::Step() {}
 
-void GameUpdate() {
+void Game::Update() {
     console->HandleKeys(keyboard);
-    if (console->GetState() == Console::kTyping || console->GetState() == Console::kScriptError) return;
-    if (InBlockEditor())
-        UpdateBlockEditor();
-    else if (CallScriptFunction("Update") != 0)
-        console->SetScriptError();
-    if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
-}
-
-void GameFrame() {
+    if (console->GetState() != Console::kTyping && console->GetState() != Console::kScriptError) {
+        if (InBlockEditor())
+            UpdateBlockEditor();
+        else if (CallScriptFunction("Update") != 0)
+            console->SetScriptError();
+        if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
+    }
     if (console->GetState() != Console::kClosed) return;
     UpdateSounds();
     textureCache.Purge();
@@ -220,7 +209,7 @@ void DrawFullscreenBitmap(const Bitmap* pBitmap) {
 
 }  // namespace
 
-void GameRenderFrame() {
+void Game::Render() {
     // After a script error the frame stays black under the console's error text.
     if (console->GetState() == Console::kScriptError) {
         if (renderDevice) renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);

@@ -1,5 +1,6 @@
 #pragma once
-// The game's hooks that the application shell calls at fixed points of start-up, the pass and shutdown.
+// The game as the application shell sees it: its start-up and shutdown at fixed points of the shell's,
+// and the game's three stages of the frame.
 
 #include <cstdint>
 
@@ -10,8 +11,16 @@ bool InBlockEditor();
 
 void GameInit();
 void GameShutdown();
-void GameStep();
-void GameUpdate();
-void GameFrame();
-void GameRenderFrame();
 void PresentFrame(bool flag);
+
+class Game {
+public:
+    // One fixed 20 Hz step of the game's own: none yet; the current location's late tick goes here.
+    void Step();
+    // Once a pass after the steps: the console's keys, then the script "Update" and the script tasks
+    // (or the collision-block editor); then the per-frame update: sounds, the texture cache's purge,
+    // the gamma fader and the screen fade, unless the console is open.
+    void Update();
+    // The scene or the full-screen bitmap, the script "Render", the editor's drawing and the overlay.
+    void Render();
+};

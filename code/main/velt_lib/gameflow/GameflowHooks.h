@@ -3,8 +3,8 @@
 // these, at start-up; a test may fill one for its fixture. A null hook is skipped.
 
 struct VideoLoopHooks {
-    // The once-per-frame message pump and quit check of the full-screen video loop; closing the window
-    // throws out of the video. Filled by app.
-    void (*endFrameCheck)() = nullptr;
+    // The once-per-frame message pump and quit check of the full-screen video loop; false once quitting,
+    // which ends the video. Filled by app.
+    bool (*endFrameCheck)() = nullptr;
 };
 extern VideoLoopHooks videoLoopHooks;

@@ -154,7 +154,7 @@ void Background::UpdateFade() {
         fadeSpeed = 0;
         return;
     }
-    fadeProgress += static_cast<float>(fadeSpeed * actFrameTime);
+    fadeProgress += static_cast<float>(fadeSpeed * frameClock.actFrameTime);
     if (fadeProgress >= 1) {
         fadeColor = fadeTarget;
         fadeSpeed = 0;

@@ -23,7 +23,7 @@ void GammaFader::SetValue(int index, float newValue, float seconds) {
 void GammaFader::Update() {
     for (int i = 0; i < kNumGammaValues; ++i) {
         if (speed[i] == 0) continue;
-        float step = static_cast<float>(speed[i] * actFrameTime);
+        float step = static_cast<float>(speed[i] * frameClock.actFrameTime);
         if (std::fabs(target[i] - value[i]) > std::fabs(step)) {
             value[i] += step;
         } else {

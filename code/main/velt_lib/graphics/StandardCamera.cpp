@@ -47,7 +47,8 @@ void FlagCurrentLocation() {
 // The frame time in 50 ms steps, without the game's time scale: the camera turns and walks at the
 // player's pace even in slow motion.
 float FrameSteps() {
-    double frame = timeScale > 0 ? actFrameTime / timeScale : renderFrameTime;
+    double frame =
+        frameClock.timeScale > 0 ? frameClock.actFrameTime / frameClock.timeScale : frameClock.renderFrameTime;
     return static_cast<float>(frame / 0.05);
 }
 

@@ -48,7 +48,7 @@ void WaveEmitter::Move(const Vector3& offset) {
 
 bool WaveEmitter::IsVisible() {
     const int divisor = visible ? 5 : 2;
-    if (frameCount % divisor == 0) return visible != 0;
+    if (frameClock.frameCount % divisor == 0) return visible != 0;
     bool inView = false;
     if (renderDevice) {
         // The box is in world coordinates, whatever object was transformed last.

@@ -47,42 +47,28 @@ void LocationObject::WriteProperties(std::string& text) const {
 }
 
 bool LocationObject::ReadProperty(ParconCursor& cursor, std::vector<DevObject*>* /*devObjects*/) {
-    const char* key = cursor.ListName();
-    if (!key) return false;
-    ParconCursor& values = cursor;
-    auto vector3 = [&values]() {
-        float x = values.NextFloat(true, 0);
-        float y = values.NextFloat(true, 0);
-        float z = values.NextFloat(true, 0);
-        return Vector3{x, y, z};
+    // Inside the class's own scope, so the readers reach what the keys set.
+    static constexpr ParconKey<LocationObject> kKeys[] = {
+        {"_name", [](LocationObject& o, ParconCursor& c) { o.SetName(c.NextString(true, "")); }},
+        {"_id", [](LocationObject& o, ParconCursor& c) { o.locationId = c.NextInt(true, 0); }},
+        {"_hide", [](LocationObject& o, ParconCursor& c) { o.hidden = c.NextInt(true, 0) != 0; }},
+        {"_addY", [](LocationObject& o, ParconCursor& c) { o.addY = c.NextFloat(true, 0); }},
+        {"_moveX", [](LocationObject& o, ParconCursor& c) { o.moveX = c.NextFloat(true, 0); }},
+        {"_moveY", [](LocationObject& o, ParconCursor& c) { o.moveY = c.NextFloat(true, 0); }},
+        {"_moveZ", [](LocationObject& o, ParconCursor& c) { o.moveZ = c.NextFloat(true, 0); }},
+        {"_angUp", [](LocationObject& o, ParconCursor& c) { o.angUp = c.NextFloat(true, 0); }},
+        {"pos", [](LocationObject& o, ParconCursor& c) { o.SetPosition(ReadParconVector(c)); }},
+        {"dir",
+         [](LocationObject& o, ParconCursor& c) {
+             Vector3 d = ReadParconVector(c);
+             if (d.x == 0 && d.z == 0) d.x = 0.01f;
+             o.SetDirection(d);
+         }},
+        {"scale", [](LocationObject& o, ParconCursor& c) { o.SetScale(ReadParconVector(c)); }},
     };
-    if (std::strcmp(key, "_name") == 0) {
-        SetName(values.NextString(true, ""));
-    } else if (std::strcmp(key, "_id") == 0) {
-        locationId = values.NextInt(true, 0);
-    } else if (std::strcmp(key, "_hide") == 0) {
-        hidden = values.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "_addY") == 0) {
-        addY = values.NextFloat(true, 0);
-    } else if (std::strcmp(key, "_moveX") == 0) {
-        moveX = values.NextFloat(true, 0);
-    } else if (std::strcmp(key, "_moveY") == 0) {
-        moveY = values.NextFloat(true, 0);
-    } else if (std::strcmp(key, "_moveZ") == 0) {
-        moveZ = values.NextFloat(true, 0);
-    } else if (std::strcmp(key, "_angUp") == 0) {
-        angUp = values.NextFloat(true, 0);
-    } else if (std::strcmp(key, "pos") == 0) {
-        SetPosition(vector3());
-    } else if (std::strcmp(key, "dir") == 0) {
-        Vector3 d = vector3();
-        if (d.x == 0 && d.z == 0) d.x = 0.01f;
-        SetDirection(d);
-    } else if (std::strcmp(key, "scale") == 0) {
-        SetScale(vector3());
-    } else {
-        return false;
-    }
+    const ParconKey<LocationObject>* key = FindParconKey(kKeys, cursor.ListName());
+    if (!key) return false;
+    key->read(*this, cursor);
     return true;
 }
 

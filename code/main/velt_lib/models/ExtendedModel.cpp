@@ -33,112 +33,140 @@ int32_t PathKindBit(const char* word) {
     return 0;
 }
 
+// What a variant's keys read into: the variant, and what its reading needs besides.
+struct VariantReading {
+    ExtModelVariant& v;
+    const ModelLocation* location;  // null: read without a location
+    bool& sized;                    // the sub-mesh set has taken the model's size
+};
+
+bool ReadFlag(ParconCursor& item) { return item.NextInt(true, 0) != 0; }
+
+// One value, or two: the range of a random pick.
+void ReadRange(ParconCursor& item, float* low, float* high) {
+    bool two = ValuesLeft(item) >= 2;
+    *low = item.NextFloat(true, 0);
+    *high = two ? item.NextFloat(true, 0) : *low;
+}
+
+using VariantKey = ParconKey<VariantReading>;
+
+const VariantKey kVariantKeys[] = {
+    {"fileName", [](VariantReading& r, ParconCursor& item) { r.v.fileName = item.NextString(true, ""); }},
+    // The set takes the size and mesh names of the variant's model, so "fileName" comes first.
+    {"subMesh",
+     [](VariantReading& r, ParconCursor& item) {
+         if (ReadSubmeshEntry(r.v.submeshSet, item, r.v.fileName, r.sized)) r.v.hasSubmeshSettings = true;
+     }},
+    {"txr", [](VariantReading& r, ParconCursor& item) { r.v.namedSets.LoadSet(item); }},
+    {"actTxr", [](VariantReading& r, ParconCursor& item) { r.v.actTxr = item.NextString(true, ""); }},
+    {"size", [](VariantReading& r, ParconCursor& item) { r.v.size = item.NextFloat(true, 0); }},
+    {"autoSize",
+     [](VariantReading& r, ParconCursor& item) {
+         r.v.autoSize = ReadFlag(item);
+         if (r.location) r.v.size = r.location->RectSizeX();
+     }},
+    {"sizePartition",
+     [](VariantReading& r, ParconCursor& item) {
+         r.v.sizeMin = static_cast<int16_t>(item.NextInt(true, 0));
+         r.v.sizeMax = static_cast<int16_t>(item.NextInt(true, 0));
+     }},
+    {"changeDir", [](VariantReading& r, ParconCursor& item) { r.v.changeDir = ReadFlag(item); }},
+    {"probability", [](VariantReading& r, ParconCursor& item) { r.v.probability = item.NextInt(true, 0); }},
+    {"fillType",
+     [](VariantReading& r, ParconCursor& item) {
+         const char* word = item.NextString(true, "");
+         if (Is(word, "no")) {
+             r.v.fillType = 0;
+         } else if (Is(word, "circle") || Is(word, "model")) {
+             r.v.fillType = Is(word, "circle") ? 1 : 2;
+             r.v.fillValue = item.NextFloat(true, 0);
+         }
+     }},
+    {"transparent", [](VariantReading& r, ParconCursor& item) { r.v.transparent = ReadFlag(item); }},
+    {"clearPath", [](VariantReading& r, ParconCursor& item) { r.v.clearPath = ReadFlag(item); }},
+    {"collide", [](VariantReading& r, ParconCursor& item) { r.v.collide = ReadFlag(item); }},
+    {"controlPath", [](VariantReading& r, ParconCursor& item) { r.v.controlPath = ReadFlag(item); }},
+    {"placeWherever", [](VariantReading& r, ParconCursor& item) { r.v.placeWherever = ReadFlag(item); }},
+    {"dynamicShadow", [](VariantReading& r, ParconCursor& item) { r.v.dynamicShadow = ReadFlag(item); }},
+    {"removeOutOfTrn", [](VariantReading& r, ParconCursor& item) { r.v.removeOutOfTrn = ReadFlag(item); }},
+    {"placeOnVertex",
+     [](VariantReading& r, ParconCursor& item) {
+         const char* word = item.NextString(true, "");
+         uint8_t bit = Is(word, "main") ? 1 : Is(word, "midle") ? 2 : Is(word, "edge") ? 4 : 0;
+         if (Is(word, "all"))
+             r.v.placeOnVertex = 7;
+         else if (bit)
+             r.v.placeOnVertex = r.v.placeOnVertex == 7 ? bit : static_cast<uint8_t>(r.v.placeOnVertex | bit);
+     }},
+    {"_maxForceAlpha",
+     [](VariantReading& r, ParconCursor& item) {
+         const char* word = item.NextString(true, "");
+         const char* level = Is(word, "vhi")  ? "FORCE_ALPHA_VHI"
+                             : Is(word, "hi") ? "FORCE_ALPHA_HI"
+                             : Is(word, "lo") ? "FORCE_ALPHA_LO"
+                                              : nullptr;
+         // The levels belong to a location; read without one, the variant keeps its own rule.
+         if (!level)
+             r.v.maxForceAlpha = 0xFF;
+         else if (r.location)
+             r.v.maxForceAlpha = r.location->ForceAlphaLevel(level);
+     }},
+    {"shadowFromBox",
+     [](VariantReading& r, ParconCursor& item) {
+         r.v.shadowFromBox = ReadFlag(item);
+         if (r.v.shadowFromBox) r.v.lightDir = true;
+     }},
+    {"lightDir", [](VariantReading& r, ParconCursor& item) { r.v.lightDir = ReadFlag(item); }},
+    {"mapTexture", [](VariantReading& r, ParconCursor& item) { r.v.mapTexture = item.NextString(true, ""); }},
+    {"mapColor",
+     [](VariantReading& r, ParconCursor& item) {
+         float red = item.NextFloat(true, 0), green = item.NextFloat(true, 0), blue = item.NextFloat(true, 0);
+         r.v.mapColor = PackColor(red, green, blue, item.NextFloat(true, 0));
+     }},
+    {"vMoveSpeed",
+     [](VariantReading& r, ParconCursor& item) { ReadRange(item, &r.v.vMoveSpeedMin, &r.v.vMoveSpeedMax); }},
+    {"vMoveDist", [](VariantReading& r, ParconCursor& item) { ReadRange(item, &r.v.vMoveDistMin, &r.v.vMoveDistMax); }},
+    {"vMoveType",
+     [](VariantReading& r, ParconCursor& item) {
+         const char* word = item.NextString(true, "");
+         if (EqualNoCase(word, "UP")) r.v.vMoveType = 0;
+         if (EqualNoCase(word, "DOWN")) r.v.vMoveType = 1;
+     }},
+    {"shadowTolerance",
+     [](VariantReading& r, ParconCursor& item) { r.v.shadowTolerance = static_cast<float>(item.NextInt(true, 0)); }},
+    {"anim",
+     [](VariantReading& r, ParconCursor& item) {
+         auto anim = std::make_unique<MorphAnim>();
+         if (!anim->Load(item)) return;
+         auto at = std::lower_bound(r.v.morphAnims.begin(), r.v.morphAnims.end(), anim->name,
+                                    [](const auto& a, const std::string& n) { return CompareNoCase(a->name, n) < 0; });
+         r.v.morphAnims.insert(at, std::move(anim));
+     }},
+    {"dynamicAction",
+     [](VariantReading& r, ParconCursor& item) {
+         if (!placedModelHooks.newTrigger) return;
+         std::unique_ptr<ModelTrigger> trigger(placedModelHooks.newTrigger());
+         trigger->Load(item);
+         r.v.triggers.push_back(std::move(trigger));
+     }},
+    {"acceptOnPath",
+     [](VariantReading& r, ParconCursor& item) {
+         r.v.pathKinds = 0;
+         while (item.HasNextValue()) r.v.pathKinds |= PathKindBit(item.NextString(true, ""));
+     }},
+    {"exceptOnPath",
+     [](VariantReading& r, ParconCursor& item) {
+         while (item.HasNextValue()) r.v.pathKinds ^= PathKindBit(item.NextString(true, ""));
+     }},
+};
+
+// An unknown key is skipped.
 void ReadKey(ExtModelVariant& v, const ParconList* list, const ModelLocation* location, bool& sized) {
     ParconCursor item(list);
-    const char* key = item.ListName();
-    if (!key) return;
-    if (Is(key, "fileName")) {
-        v.fileName = item.NextString(true, "");
-    } else if (Is(key, "subMesh")) {
-        // The set takes the size and mesh names of the variant's model, so "fileName" comes first.
-        if (ReadSubmeshEntry(v.submeshSet, item, v.fileName, sized)) v.hasSubmeshSettings = true;
-    } else if (Is(key, "txr")) {
-        v.namedSets.LoadSet(item);
-    } else if (Is(key, "actTxr")) {
-        v.actTxr = item.NextString(true, "");
-    } else if (Is(key, "size")) {
-        v.size = item.NextFloat(true, 0);
-    } else if (Is(key, "autoSize")) {
-        v.autoSize = item.NextInt(true, 0) != 0;
-        if (location) v.size = location->RectSizeX();
-    } else if (Is(key, "sizePartition")) {
-        v.sizeMin = static_cast<int16_t>(item.NextInt(true, 0));
-        v.sizeMax = static_cast<int16_t>(item.NextInt(true, 0));
-    } else if (Is(key, "changeDir")) {
-        v.changeDir = item.NextInt(true, 0) != 0;
-    } else if (Is(key, "probability")) {
-        v.probability = item.NextInt(true, 0);
-    } else if (Is(key, "fillType")) {
-        const char* word = item.NextString(true, "");
-        if (Is(word, "no")) {
-            v.fillType = 0;
-        } else if (Is(word, "circle") || Is(word, "model")) {
-            v.fillType = Is(word, "circle") ? 1 : 2;
-            v.fillValue = item.NextFloat(true, 0);
-        }
-    } else if (Is(key, "transparent")) {
-        v.transparent = item.NextInt(true, 0) != 0;
-    } else if (Is(key, "clearPath")) {
-        v.clearPath = item.NextInt(true, 0) != 0;
-    } else if (Is(key, "collide")) {
-        v.collide = item.NextInt(true, 0) != 0;
-    } else if (Is(key, "controlPath")) {
-        v.controlPath = item.NextInt(true, 0) != 0;
-    } else if (Is(key, "placeWherever")) {
-        v.placeWherever = item.NextInt(true, 0) != 0;
-    } else if (Is(key, "dynamicShadow")) {
-        v.dynamicShadow = item.NextInt(true, 0) != 0;
-    } else if (Is(key, "removeOutOfTrn")) {
-        v.removeOutOfTrn = item.NextInt(true, 0) != 0;
-    } else if (Is(key, "placeOnVertex")) {
-        const char* word = item.NextString(true, "");
-        uint8_t bit = Is(word, "main") ? 1 : Is(word, "midle") ? 2 : Is(word, "edge") ? 4 : 0;
-        if (Is(word, "all"))
-            v.placeOnVertex = 7;
-        else if (bit)
-            v.placeOnVertex = v.placeOnVertex == 7 ? bit : static_cast<uint8_t>(v.placeOnVertex | bit);
-    } else if (Is(key, "_maxForceAlpha")) {
-        const char* word = item.NextString(true, "");
-        const char* level = Is(word, "vhi")  ? "FORCE_ALPHA_VHI"
-                            : Is(word, "hi") ? "FORCE_ALPHA_HI"
-                            : Is(word, "lo") ? "FORCE_ALPHA_LO"
-                                             : nullptr;
-        // The levels belong to a location; read without one, the variant keeps its own rule.
-        if (!level)
-            v.maxForceAlpha = 0xFF;
-        else if (location)
-            v.maxForceAlpha = location->ForceAlphaLevel(level);
-    } else if (Is(key, "shadowFromBox")) {
-        v.shadowFromBox = item.NextInt(true, 0) != 0;
-        if (v.shadowFromBox) v.lightDir = true;
-    } else if (Is(key, "lightDir")) {
-        v.lightDir = item.NextInt(true, 0) != 0;
-    } else if (Is(key, "mapTexture")) {
-        v.mapTexture = item.NextString(true, "");
-    } else if (Is(key, "mapColor")) {
-        float r = item.NextFloat(true, 0), g = item.NextFloat(true, 0), b = item.NextFloat(true, 0);
-        v.mapColor = PackColor(r, g, b, item.NextFloat(true, 0));
-    } else if (Is(key, "vMoveSpeed") || Is(key, "vMoveDist")) {
-        bool two = ValuesLeft(item) >= 2;
-        float low = item.NextFloat(true, 0);
-        float high = two ? item.NextFloat(true, 0) : low;
-        (Is(key, "vMoveSpeed") ? v.vMoveSpeedMin : v.vMoveDistMin) = low;
-        (Is(key, "vMoveSpeed") ? v.vMoveSpeedMax : v.vMoveDistMax) = high;
-    } else if (Is(key, "vMoveType")) {
-        const char* word = item.NextString(true, "");
-        if (EqualNoCase(word, "UP")) v.vMoveType = 0;
-        if (EqualNoCase(word, "DOWN")) v.vMoveType = 1;
-    } else if (Is(key, "shadowTolerance")) {
-        v.shadowTolerance = static_cast<float>(item.NextInt(true, 0));
-    } else if (Is(key, "anim")) {
-        auto anim = std::make_unique<MorphAnim>();
-        if (anim->Load(item)) {
-            auto at =
-                std::lower_bound(v.morphAnims.begin(), v.morphAnims.end(), anim->name,
-                                 [](const auto& a, const std::string& n) { return CompareNoCase(a->name, n) < 0; });
-            v.morphAnims.insert(at, std::move(anim));
-        }
-    } else if (Is(key, "dynamicAction")) {
-        if (placedModelHooks.newTrigger) {
-            std::unique_ptr<ModelTrigger> trigger(placedModelHooks.newTrigger());
-            trigger->Load(item);
-            v.triggers.push_back(std::move(trigger));
-        }
-    } else if (Is(key, "acceptOnPath")) {
-        v.pathKinds = 0;
-        while (item.HasNextValue()) v.pathKinds |= PathKindBit(item.NextString(true, ""));
-    } else if (Is(key, "exceptOnPath")) {
-        while (item.HasNextValue()) v.pathKinds ^= PathKindBit(item.NextString(true, ""));
+    if (const VariantKey* key = FindParconKey(kVariantKeys, item.ListName())) {
+        VariantReading reading{v, location, sized};
+        key->read(reading, item);
     }
 }
 

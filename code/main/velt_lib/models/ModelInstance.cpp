@@ -19,7 +19,7 @@ namespace {
 constexpr double kMaxMissedLoops = 16;
 constexpr double kMaxLoopCount = 1e9;
 
-float GameTimeNow() { return static_cast<float>(gameTime); }
+float GameTimeNow() { return static_cast<float>(frameClock.gameTime); }
 
 Vector3 Normalized(Vector3 v) {
     v.Normalize();

@@ -130,5 +130,5 @@ void Chest::CopyFrom(const SceneObject& prototype) {
 
 void RegisterChestMethods() {
     if (chestScriptClass) return;
-    chestScriptClass = scriptClasses.BeginClass();
+    chestScriptClass = scriptClasses.AddClass({});
 }

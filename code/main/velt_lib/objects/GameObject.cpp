@@ -10,8 +10,6 @@
 #include "objects/LocationView.h"
 #include "script/ScriptClasses.h"
 
-ScriptClass* gameObjectScriptClass = nullptr;
-
 namespace {
 
 struct KindName {
@@ -123,89 +121,4 @@ void GameObject::SetDisableReason(const char* text) {
         disableReason = text;
     else
         disableReason.reset();
-}
-
-// ---- script methods ----
-
-bool ScriptPointArg(const ScriptValues& params, int i, int arg1, int arg2, Vector3* out) {
-    if (GetArgType(params, i) == kScriptString) return CheckPositionName(GetArgString(params, i), out, arg1, arg2) == 0;
-    const Vector3* v = GetArgVector(params, i);
-    if (!v) return false;
-    *out = *v;
-    return true;
-}
-
-void AddHandlerMethod(const char* name, MethodCallback callback) {
-    scriptClasses.AddMethod(name, callback);
-    scriptClasses.AddOptionalParam(kScriptString);
-    scriptClasses.AddParam(kScriptInt, ScriptCell::Int(0));
-}
-
-void SetHandlerFromArgs(EventHandler& handler, const ScriptValues& params) {
-    handler.Set(GetArgType(params, 0) == kScriptString ? GetArgString(params, 0) : nullptr, GetArgInt(params, 1) != 0);
-}
-
-namespace {
-
-GoList* ManagerOf(GameObject* object) { return object->location ? object->location->Objects() : nullptr; }
-
-void Hide(void* o, ScriptValues& p, ScriptValues&) {
-    GameObject* self = ScriptSelf(o);
-    if (GoList* list = ManagerOf(self)) list->Disable(self, GetArgString(p, 0));
-}
-void Reveal(void* o, ScriptValues&, ScriptValues&) {
-    GameObject* self = ScriptSelf(o);
-    if (GoList* list = ManagerOf(self)) list->Enable(self);
-}
-void PlaceAt(void* o, ScriptValues& p, ScriptValues&) {
-    Vector3 position;
-    if (ScriptPointArg(p, 0, GetArgInt(p, 1), GetArgInt(p, 2), &position))
-        ScriptSelf(o)->Place(position.x, position.y, position.z);
-}
-void Move(void* o, ScriptValues& p, ScriptValues&) {
-    if (const Vector3* v = GetArgVector(p, 0)) ScriptSelf(o)->MoveBy(v->x, v->y, v->z);
-}
-void Pos(void* o, ScriptValues&, ScriptValues& r) { SetResultVector(r, 0, ScriptSelf(o)->GetPosition()); }
-void Capacity(void* o, ScriptValues& p, ScriptValues& r) {
-    GameObject* self = ScriptSelf(o);
-    if (GetArgType(p, 0) == kScriptInt) self->capacity = GetArgInt(p, 0);
-    SetResultInt(r, 0, self->capacity);
-}
-void Active(void* o, ScriptValues& p, ScriptValues& r) {
-    GameObject* self = ScriptSelf(o);
-    if (GetArgType(p, 0) == kScriptInt) self->active = GetArgInt(p, 0) != 0;
-    if (self->active) SetResultInt(r, 0, 1);
-}
-void IsType(void* o, ScriptValues& p, ScriptValues& r) {
-    if (ScriptSelf(o)->kind & KindBitFromName(GetArgString(p, 0))) SetResultInt(r, 0, 1);
-}
-
-}  // namespace
-
-void RegisterGameObjectMethods() {
-    if (gameObjectScriptClass) return;
-    ScriptClassRegistry& r = scriptClasses;
-    gameObjectScriptClass = r.BeginClass();
-    r.AddMethod("hide", Hide);
-    r.AddOptionalParam(kScriptString);
-    r.AddMethod("reveal", Reveal);
-    r.AddMethod("place", PlaceAt);
-    r.AddParam(kScriptVector);
-    r.AddParamAlt(kScriptString);
-    r.AddParam(kScriptInt, ScriptCell::Int(0));
-    r.AddParam(kScriptInt, ScriptCell::Int(1));
-    r.AddMethod("move", Move);
-    r.AddParam(kScriptVector);
-    r.AddMethod("pos", Pos);
-    r.AddResult(kScriptVector);
-    r.AddMethod("capacity", Capacity);
-    r.AddOptionalParam(kScriptInt);
-    r.AddResult(kScriptInt);
-    r.AddMethod("active", Active);
-    r.AddOptionalParam(kScriptInt);
-    r.AddResult(kScriptInt);
-    r.AddMethod("isType", IsType);
-    r.AddParam(kScriptString);
-    r.AddResult(kScriptInt);
-    ScriptClassRegistry::SortMethods(gameObjectScriptClass);
 }

@@ -120,9 +120,8 @@ extern ScriptClass* gameObjectScriptClass;
 // integers). False when the name is unknown or the argument is neither; nothing is to be done then.
 bool ScriptPointArg(const ScriptValues& params, int i, int arg1, int arg2, Vector3* out);
 
-// Method-table shorthands: a parameter that may also be missing or nil; a method that sets a handler (a
-// function name or nothing, then a one-shot integer, 0 by default); and the handler such a method sets.
-void AddHandlerMethod(const char* name, MethodCallback callback);
+// What a method that sets a handler sets, from its parameters "s? i=0": a function name or nothing, then a
+// one-shot integer.
 void SetHandlerFromArgs(EventHandler& handler, const ScriptValues& params);
 
 // The object behind a method callback's object argument.

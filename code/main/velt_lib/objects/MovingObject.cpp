@@ -18,7 +18,7 @@
 
 namespace {
 
-float FrameSeconds() { return static_cast<float>(actFrameTime); }
+float FrameSeconds() { return static_cast<float>(frameClock.actFrameTime); }
 
 }  // namespace
 

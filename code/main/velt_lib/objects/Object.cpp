@@ -12,8 +12,6 @@
 #include "script/ScriptClasses.h"
 #include "script/ScriptHost.h"
 
-ScriptClass* objectScriptClass = nullptr;
-
 void EventHandler::Set(const char* newName, bool newOneShot) {
     if (newName)
         name = newName;
@@ -218,70 +216,4 @@ std::string Object::EscapedClassFile() const {
             out += '\\';  // a lone one is doubled; one at the very end stays single
     }
     return out;
-}
-
-// ---- script methods ----
-
-namespace {
-
-Object* Self(void* object) { return static_cast<Object*>(object); }
-
-void PrintName(void* o, ScriptValues&, ScriptValues&) {
-    if (console) console->Printf("%s", Self(o)->name);
-}
-void Rename(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetName(GetArgString(p, 0)); }
-void Name(void* o, ScriptValues&, ScriptValues& r) { SetResultString(r, 0, Self(o)->name); }
-void NameVis(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptString) Self(o)->SetDisplayName(GetArgString(p, 0));
-    SetResultString(r, 0, Self(o)->DisplayName());
-}
-void Remove(void* o, ScriptValues&, ScriptValues&) { Self(o)->removeRequested = 1; }
-void UpdateOnce(void* o, ScriptValues&, ScriptValues&) { Self(o)->Update(); }
-void SetUpdate(void* o, ScriptValues& p, ScriptValues&) { Self(o)->updateFlag = GetArgInt(p, 0) != 0; }
-void RenderOnce(void* o, ScriptValues&, ScriptValues&) { Self(o)->RenderObject(0, 0); }
-void SetRender(void* o, ScriptValues& p, ScriptValues&) { Self(o)->renderFlag = GetArgInt(p, 0) != 0; }
-void RenderHudOnce(void* o, ScriptValues&, ScriptValues&) { Self(o)->RenderHud(); }
-void SetRenderHud(void* o, ScriptValues& p, ScriptValues&) { Self(o)->hudFlag = GetArgInt(p, 0) != 0; }
-void Persistent(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptInt) Self(o)->persistent = GetArgInt(p, 0) != 0;
-    SetResultInt(r, 0, Self(o)->persistent);
-}
-void EvOnRemove(void* o, ScriptValues& p, ScriptValues&) { Self(o)->removeHandler.Set(GetArgString(p, 0), false); }
-void Type(void* o, ScriptValues&, ScriptValues& r) { SetResultString(r, 0, Self(o)->ClassName()); }
-void File(void* o, ScriptValues&, ScriptValues& r) { SetResultString(r, 0, Self(o)->EscapedClassFile().c_str()); }
-
-}  // namespace
-
-void RegisterObjectMethods() {
-    if (objectScriptClass) return;
-    ScriptClassRegistry& r = scriptClasses;
-    objectScriptClass = r.BeginClass();
-    r.AddMethod("PrintName", PrintName);
-    r.AddMethod("rename", Rename);
-    r.AddParam(kScriptString);
-    r.AddMethod("name", Name);
-    r.AddResult(kScriptString);
-    r.AddMethod("nameVis", NameVis);
-    r.AddOptionalParam(kScriptString);
-    r.AddResult(kScriptString);
-    r.AddMethod("remove", Remove);
-    r.AddMethod("update", UpdateOnce);
-    r.AddMethod("setUpdate", SetUpdate);
-    r.AddParam(kScriptInt, ScriptCell::Int(1));
-    r.AddMethod("render", RenderOnce);
-    r.AddMethod("setRender", SetRender);
-    r.AddParam(kScriptInt, ScriptCell::Int(1));
-    r.AddMethod("renderHUD", RenderHudOnce);
-    r.AddMethod("setRenderHUD", SetRenderHud);
-    r.AddParam(kScriptInt, ScriptCell::Int(1));
-    r.AddMethod("persistent", Persistent);
-    r.AddOptionalParam(kScriptInt);
-    r.AddResult(kScriptInt);
-    r.AddMethod("evOnRemove", EvOnRemove);
-    r.AddOptionalParam(kScriptString);
-    r.AddMethod("type", Type);
-    r.AddResult(kScriptString);
-    r.AddMethod("file", File);
-    r.AddResult(kScriptString);
-    ScriptClassRegistry::SortMethods(objectScriptClass);
 }

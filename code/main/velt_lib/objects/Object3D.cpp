@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* kDefaultParticleDirectory = "data\\bitmap\\fx\\particle";
 
-float FrameTime() { return static_cast<float>(actFrameTime); }
+float FrameTime() { return static_cast<float>(frameClock.actFrameTime); }
 
 }  // namespace
 
@@ -116,87 +116,94 @@ bool Object3D::Load(const char* file, bool skipProperties) {
 }
 
 bool Object3D::LoadProperty(ParconCursor& cursor) {
-    const char* key = cursor.ListName();
+    // Inside the class's own scope, so the readers reach what the keys set.
+    static constexpr ParconKey<Object3D> kKeys[] = {
+        {"model",
+         [](Object3D& o, ParconCursor& c) {
+             const char* file = c.NextString(true, nullptr);
+             delete o.model;
+             o.model = coreModelCache && file ? coreModelCache->CreateModelInstance(file) : nullptr;
+             o.blendedModel = o.model && o.model->HasAlphaSortedSubmesh() ? 1 : 0;
+             if (!o.model) return;
+             o.model->position = o.position + Vector3{0, o.heightOffset + o.floatOffset, 0};
+             o.model->scale[0] = o.model->scale[1] = o.model->scale[2] = o.scale;
+             o.model->up = o.up;
+             o.SetDirection(o.direction);
+             o.model->appliedColor = static_cast<uint32_t>(o.byteAlpha) << 24 | 0xFFFFFFu;
+         }},
+        {"shadow",
+         [](Object3D& o, ParconCursor& c) {
+             o.shadowKind = c.NextInt(true, 0);
+             if (o.shadowKind == 2) o.shadowSize = c.NextFloat(true, 0);
+         }},
+        {"drawShadow", [](Object3D& o, ParconCursor& c) { o.drawsShadow = c.NextInt(true, 0) != 0; }},
+        {"transparent", [](Object3D& o, ParconCursor& c) { o.attachmentsTransparent = c.NextInt(true, 0) != 0; }},
+        {"standardAnim", [](Object3D& o, ParconCursor& c) { o.SetStandardAnim(c.NextString(true, nullptr)); }},
+        {"attachedModel",
+         [](Object3D& o, ParconCursor& c) {
+             std::string file = c.NextString(true, "");
+             std::string child = c.NextString(true, "");
+             std::string parent = c.NextString(true, "");
+             const int count = c.list ? c.list->Count() : 0;
+             std::optional<std::string> attachName;
+             if (count >= 5) {
+                 const char* text = c.NextString(true, nullptr);
+                 if (text) attachName = text;
+             }
+             int shown = count >= 6 ? c.NextInt(true, 1) : 1;
+             o.AttachModelByName(file.c_str(), child.c_str(), parent.c_str(),
+                                 attachName ? attachName->c_str() : nullptr, shown == 0);
+         }},
+        {"particle",
+         [](Object3D& o, ParconCursor& c) {
+             ParticleDef def;
+             def.slotName = c.NextString(true, "");
+             def.generatorFile = c.NextString(true, "");
+             def.boneName = c.NextString(true, "");
+             c.NextInt(true, 0);
+             def.lifeTime = c.NextFloat(true, 0);
+             def.stopTime = c.NextFloat(true, 0);
+             const int count = c.list ? c.list->Count() : 0;
+             const char* directory = count >= 8 ? c.NextString(true, nullptr) : nullptr;
+             def.textureDirectory = directory ? directory : kDefaultParticleDirectory;
+             o.particleDefs.push_back(std::move(def));
+         }},
+        {"cylinderFromPathPos", [](Object3D& o, ParconCursor& c) { o.cylinderRadiusFactor = c.NextFloat(true, 0); }},
+        {"cylinderFromPathPosCol",
+         [](Object3D& o, ParconCursor& c) { o.collisionRadiusFactor = c.NextFloat(true, 0); }},
+        {"manipModel", [](Object3D& o, ParconCursor& c) { o.AddEffectClass(c.NextString(true, nullptr)); }},
+        {"layer",
+         [](Object3D& o, ParconCursor& c) {
+             if (ModelLayerRef* record = o.AddModelLayer(c.NextString(true, nullptr), 0)) {
+                 record->persistent = 1;
+                 o.currentLayer = record->layer;
+             }
+         }},
+        {"fxStatic",
+         [](Object3D& o, ParconCursor& c) {
+             std::string effectClass = c.NextString(true, "");
+             // The optional values: an element that is not a plain atom counts as absent.
+             std::optional<std::string> second, third;
+             bool secondIsNumber = false;
+             if (c.HasNextValue()) {
+                 c.Next();
+                 secondIsNumber = c.IsNumber();
+                 const ParconNode& node = (*c.list)[c.index];
+                 if (node.text) second = node.text;
+                 if (c.HasNextValue()) {
+                     c.Next();
+                     const ParconNode& thirdNode = (*c.list)[c.index];
+                     if (thirdNode.text) third = thirdNode.text;
+                 }
+             }
+             const float height = second && secondIsNumber ? std::strtof(second->c_str(), nullptr) : 0.0f;
+             const char* bone = second && !secondIsNumber ? second->c_str() : nullptr;
+             o.AddStaticFx(effectClass.c_str(), third ? third->c_str() : nullptr, height, bone);
+         }},
+    };
+    const ParconKey<Object3D>* key = FindParconKey(kKeys, cursor.ListName());
     if (!key) return GameObject::LoadProperty(cursor);
-    if (std::strcmp(key, "model") == 0) {
-        const char* file = cursor.NextString(true, nullptr);
-        delete model;
-        model = coreModelCache && file ? coreModelCache->CreateModelInstance(file) : nullptr;
-        blendedModel = model && model->HasAlphaSortedSubmesh() ? 1 : 0;
-        if (model) {
-            model->position = position + Vector3{0, heightOffset + floatOffset, 0};
-            model->scale[0] = model->scale[1] = model->scale[2] = scale;
-            model->up = up;
-            SetDirection(direction);
-            model->appliedColor = static_cast<uint32_t>(byteAlpha) << 24 | 0xFFFFFFu;
-        }
-    } else if (std::strcmp(key, "shadow") == 0) {
-        shadowKind = cursor.NextInt(true, 0);
-        if (shadowKind == 2) shadowSize = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "drawShadow") == 0) {
-        drawsShadow = cursor.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "transparent") == 0) {
-        attachmentsTransparent = cursor.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "standardAnim") == 0) {
-        SetStandardAnim(cursor.NextString(true, nullptr));
-    } else if (std::strcmp(key, "attachedModel") == 0) {
-        std::string file = cursor.NextString(true, "");
-        std::string child = cursor.NextString(true, "");
-        std::string parent = cursor.NextString(true, "");
-        const int count = cursor.list ? cursor.list->Count() : 0;
-        std::optional<std::string> attachName;
-        if (count >= 5) {
-            const char* text = cursor.NextString(true, nullptr);
-            if (text) attachName = text;
-        }
-        int shown = count >= 6 ? cursor.NextInt(true, 1) : 1;
-        AttachModelByName(file.c_str(), child.c_str(), parent.c_str(), attachName ? attachName->c_str() : nullptr,
-                          shown == 0);
-    } else if (std::strcmp(key, "particle") == 0) {
-        ParticleDef def;
-        def.slotName = cursor.NextString(true, "");
-        def.generatorFile = cursor.NextString(true, "");
-        def.boneName = cursor.NextString(true, "");
-        cursor.NextInt(true, 0);
-        def.lifeTime = cursor.NextFloat(true, 0);
-        def.stopTime = cursor.NextFloat(true, 0);
-        const int count = cursor.list ? cursor.list->Count() : 0;
-        const char* directory = count >= 8 ? cursor.NextString(true, nullptr) : nullptr;
-        def.textureDirectory = directory ? directory : kDefaultParticleDirectory;
-        particleDefs.push_back(std::move(def));
-    } else if (std::strcmp(key, "cylinderFromPathPos") == 0) {
-        cylinderRadiusFactor = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "cylinderFromPathPosCol") == 0) {
-        collisionRadiusFactor = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "manipModel") == 0) {
-        AddEffectClass(cursor.NextString(true, nullptr));
-    } else if (std::strcmp(key, "layer") == 0) {
-        if (ModelLayerRef* record = AddModelLayer(cursor.NextString(true, nullptr), 0)) {
-            record->persistent = 1;
-            currentLayer = record->layer;
-        }
-    } else if (std::strcmp(key, "fxStatic") == 0) {
-        std::string effectClass = cursor.NextString(true, "");
-        // The optional values: an element that is not a plain atom counts as absent.
-        std::optional<std::string> second, third;
-        bool secondIsNumber = false;
-        if (cursor.HasNextValue()) {
-            cursor.Next();
-            secondIsNumber = cursor.IsNumber();
-            const ParconNode& node = (*cursor.list)[cursor.index];
-            if (node.text) second = node.text;
-            if (cursor.HasNextValue()) {
-                cursor.Next();
-                const ParconNode& thirdNode = (*cursor.list)[cursor.index];
-                if (thirdNode.text) third = thirdNode.text;
-            }
-        }
-        const float height = second && secondIsNumber ? std::strtof(second->c_str(), nullptr) : 0.0f;
-        const char* bone = second && !secondIsNumber ? second->c_str() : nullptr;
-        AddStaticFx(effectClass.c_str(), third ? third->c_str() : nullptr, height, bone);
-    } else {
-        return GameObject::LoadProperty(cursor);
-    }
+    key->read(*this, cursor);
     return true;
 }
 
@@ -296,18 +303,6 @@ void Object3D::SaveProperties(std::string& out) const {
     out += FormatText(" (pos %.3f %.3f %.3f)\n", position.x, position.y, position.z);
 }
 
-namespace {
-
-Vector3 ReadVector(ParconCursor& cursor) {
-    Vector3 v;
-    v.x = cursor.NextFloat(true, 0);
-    v.y = cursor.NextFloat(true, 0);
-    v.z = cursor.NextFloat(true, 0);
-    return v;
-}
-
-}  // namespace
-
 bool Object3D::LoadSavedProperty(ParconCursor& cursor) {
     const char* key = cursor.ListName();
     if (!key) return GameObject::LoadSavedProperty(cursor);
@@ -318,14 +313,14 @@ bool Object3D::LoadSavedProperty(ParconCursor& cursor) {
     } else if (std::strcmp(key, "scale") == 0) {
         SetScale(cursor.NextFloat(true, 0));
     } else if (std::strcmp(key, "pos") == 0) {
-        Vector3 p = ReadVector(cursor);
+        Vector3 p = ReadParconVector(cursor);
         Vector3 dropped;
         if (location && location->DropOnGround(p, &dropped)) p = dropped;
         Place(p.x, p.y, p.z);
     } else if (std::strcmp(key, "dir") == 0) {
-        SetFacing(ReadVector(cursor));
+        SetFacing(ReadParconVector(cursor));
     } else if (std::strcmp(key, "vup") == 0) {
-        SetUp(ReadVector(cursor));
+        SetUp(ReadParconVector(cursor));
     } else {
         return GameObject::LoadSavedProperty(cursor);
     }

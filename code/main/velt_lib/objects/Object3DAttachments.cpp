@@ -482,7 +482,7 @@ void Object3D::ClearModelLayers() {
 
 void Object3D::UpdateModelLayers() {
     currentLayer = nullptr;
-    const float t = static_cast<float>(actFrameTime);
+    const float t = static_cast<float>(frameClock.actFrameTime);
     std::erase_if(modelLayers, [t](ModelLayerRef& r) { return !r.Advance(t); });
     if (!onScreen) return;
     int bestLevel = -1000;

@@ -21,7 +21,7 @@
 
 namespace {
 
-float FrameTime() { return static_cast<float>(actFrameTime); }
+float FrameTime() { return static_cast<float>(frameClock.actFrameTime); }
 
 // alpha x 255 to the nearest byte, an exact half rounding down.
 int32_t AlphaByte(float a) {

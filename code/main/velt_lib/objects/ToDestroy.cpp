@@ -20,8 +20,6 @@
 #include "script/ScriptClasses.h"
 #include "script/ScriptHost.h"
 
-ScriptClass* toDestroyScriptClass = nullptr;
-
 namespace {
 
 float VisitedFraction() { return objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f; }
@@ -168,7 +166,7 @@ void ToDestroy::Update() {
     if (IsDead()) {
         ClearDelayedDamage();
     } else {
-        const int step = delayedDamage->Advance(static_cast<float>(actFrameTime));
+        const int step = delayedDamage->Advance(static_cast<float>(frameClock.actFrameTime));
         if (step == DelayedDamage::kFinished) {
             ClearDelayedDamage();
         } else if (step == DelayedDamage::kHurtNow) {
@@ -363,47 +361,4 @@ void ToDestroy::OnRemoved() {
     ClearHolograms();
     ClearDelayedDamage();
     Object3D::OnRemoved();
-}
-
-// ---- script methods ----
-
-ScriptMethod* ToDestroy::FindScriptMethod(const char* methodName) {
-    if (ScriptMethod* method = ScriptClassRegistry::FindMethod(toDestroyScriptClass, methodName)) return method;
-    return Object3D::FindScriptMethod(methodName);
-}
-
-namespace {
-
-ToDestroy* Self(void* o) { return static_cast<ToDestroy*>(ScriptSelf(o)); }
-
-void DamageM(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Damage(GetArgFloat(p, 0), 0, 0, 0, 0, 0); }
-void DelayDamage(void* o, ScriptValues& p, ScriptValues&) {
-    const uint32_t type = GetArgType(p, 5) == kScriptString ? EnergyTagFromText(GetArgString(p, 5)) : 0;
-    Self(o)->StartDelayedDamage(GetArgFloat(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3),
-                                GetArgFloat(p, 4), type);
-}
-void IsAliveM(void* o, ScriptValues&, ScriptValues& r) {
-    if (Self(o)->IsAlive()) SetResultInt(r, 0, 1);
-}
-void HologramM(void* o, ScriptValues&, ScriptValues&) {
-    const Vector3 at = Self(o)->GetPosition();
-    GameObject* hologram = Self(o)->SpawnHologram(at.x, at.y, at.z);
-    if (hologram && Self(o)->location) Self(o)->location->SetCurrentObject(hologram);
-}
-
-}  // namespace
-
-void RegisterToDestroyMethods() {
-    if (toDestroyScriptClass) return;
-    ScriptClassRegistry& r = scriptClasses;
-    toDestroyScriptClass = r.BeginClass();
-    r.AddMethod("damage", DamageM);
-    r.AddParam(kScriptFloat);
-    r.AddMethod("delayDamage", DelayDamage);
-    for (int i = 0; i < 5; ++i) r.AddParam(kScriptFloat);
-    r.AddOptionalParam(kScriptString);
-    r.AddMethod("isAlive", IsAliveM);
-    r.AddResult(kScriptInt);
-    r.AddMethod("hologram", HologramM);
-    ScriptClassRegistry::SortMethods(toDestroyScriptClass);
 }

@@ -3,11 +3,15 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "base/CaseFold.h"
+#include "foundation/Exception.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptHost.h"
 
@@ -139,59 +143,107 @@ void ScriptValue::Clear(bool freeDefault) {
 
 // ---- the registry ----
 
-ScriptClass* ScriptClassRegistry::BeginClass() {
-    classes.push_back(std::make_unique<ScriptClass>());
-    currentClass = classes.back().get();
-    currentMethod = nullptr;
-    currentValue = nullptr;
-    return currentClass;
+ScriptClass* ScriptClassRegistry::AddClass(std::span<const ScriptMethodRow> rows) {
+    ScriptClass* scriptClass = classes.emplace_back(std::make_unique<ScriptClass>()).get();
+    AddMethods(scriptClass, rows);
+    SortMethods(scriptClass);
+    return scriptClass;
 }
 
-void ScriptClassRegistry::AddMethod(const char* name, MethodCallback callback) {
-    if (!currentClass || !name) return;
-    auto method = std::make_unique<ScriptMethod>();
-    method->name = name;
-    method->callback = callback;
-    currentMethod = method.get();
-    currentValue = nullptr;
-    currentClass->methods.push_back(std::move(method));
-    currentClass->sorted = false;
+namespace {
+
+int16_t TypeOfLetter(char letter) {
+    switch (letter) {
+    case 'i': return kScriptInt;
+    case 'f': return kScriptFloat;
+    case 's': return kScriptString;
+    case 'v': return kScriptVector;
+    case 'c': return kScriptColor;
+    default: return kScriptNone;
+    }
 }
 
-void ScriptClassRegistry::AddParamValue(int16_t type, const ScriptCell* defaultValue) {
-    if (!currentMethod) return;
-    ScriptValue& value = currentMethod->params.emplace_back();
-    value.type = type;
-    if (defaultValue) {
-        value.defaultValue = *defaultValue;
+[[noreturn]] void BadRow(const ScriptMethodRow& row, std::string_view word) {
+    Fatal("The script method \"%s\" has a parameter or result \"%.*s\" that does not read", row.name,
+          static_cast<int>(word.size()), word.data());
+}
+
+// The default of the declared type, written after "=".
+ScriptCell ReadDefault(const ScriptMethodRow& row, std::string_view word, int16_t type, std::string_view text) {
+    if (type == kScriptString) return ScriptCell::String(std::string(text).c_str());
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (type == kScriptFloat) {
+        float value = 0;
+        auto [end, error] = std::from_chars(first, last, value);
+        if (error != std::errc() || end != last) BadRow(row, word);
+        return ScriptCell::Float(value);
+    }
+    if (type == kScriptInt || type == kScriptColor) {
+        int64_t value = 0;
+        const bool hex = text.size() > 2 && text[0] == '0' && text[1] == 'x';
+        auto [end, error] = std::from_chars(first + (hex ? 2 : 0), last, value, hex ? 16 : 10);
+        if (error != std::errc() || end != last || value < INT32_MIN || value > UINT32_MAX) BadRow(row, word);
+        return type == kScriptInt ? ScriptCell::Int(static_cast<int32_t>(value))
+                                  : ScriptCell::Color(static_cast<uint32_t>(value));
+    }
+    BadRow(row, word);
+}
+
+// One parameter: its type, its alternatives, "?" and a default.
+void AddParam(ScriptMethod& method, const ScriptMethodRow& row, std::string_view word) {
+    ScriptValue& value = method.params.emplace_back();
+    value.type = TypeOfLetter(word[0]);
+    if (value.type == kScriptNone) BadRow(row, word);
+    size_t at = 1;
+    while (at + 1 < word.size() && word[at] == '|') {
+        ScriptValueAlt& alt = value.alternatives.emplace_back();
+        alt.type = TypeOfLetter(word[at + 1]);
+        if (alt.type == kScriptNone) BadRow(row, word);
+        at += 2;
+    }
+    if (at < word.size() && word[at] == '?') {
+        value.alternatives.emplace_back();  // no type: the argument may be missing or nil
+        ++at;
+    }
+    if (at < word.size() && word[at] == '=') {
+        value.defaultValue = ReadDefault(row, word, value.type, word.substr(at + 1));
         value.ownDefault = value.hasDefault = true;
+        at = word.size();
     }
-    currentValue = &value;
+    if (at != word.size()) BadRow(row, word);
 }
 
-void ScriptClassRegistry::AddParam(int16_t type) { AddParamValue(type, nullptr); }
-void ScriptClassRegistry::AddParam(int16_t type, const ScriptCell& defaultValue) { AddParamValue(type, &defaultValue); }
-
-void ScriptClassRegistry::AddAlternative(int16_t type, const ScriptCell* defaultValue) {
-    if (!currentValue) return;
-    ScriptValueAlt& alt = currentValue->alternatives.emplace_back();
-    alt.type = type;
-    if (defaultValue) {
-        alt.defaultValue = *defaultValue;
-        alt.hasDefault = currentValue->hasDefault = true;
+// The words of a list, separated by spaces.
+std::vector<std::string_view> Words(const char* list) {
+    std::vector<std::string_view> words;
+    std::string_view text = list ? list : "";
+    while (!text.empty()) {
+        const size_t end = text.find(' ');
+        if (end != 0) words.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
     }
+    return words;
 }
 
-void ScriptClassRegistry::AddParamAlt(int16_t type) { AddAlternative(type, nullptr); }
-void ScriptClassRegistry::AddParamAlt(int16_t type, const ScriptCell& defaultValue) {
-    AddAlternative(type, &defaultValue);
-}
+}  // namespace
 
-void ScriptClassRegistry::AddResult(int16_t type) {
-    if (!currentMethod) return;
-    ScriptValue& value = currentMethod->results.emplace_back();
-    value.type = type;
-    currentValue = &value;
+void ScriptClassRegistry::AddMethods(ScriptClass* scriptClass, std::span<const ScriptMethodRow> rows) {
+    if (!scriptClass) return;
+    for (const ScriptMethodRow& row : rows) {
+        auto method = std::make_unique<ScriptMethod>();
+        method->name = row.name;
+        method->callback = row.callback;
+        for (std::string_view word : Words(row.params)) AddParam(*method, row, word);
+        for (std::string_view word : Words(row.results)) {
+            ScriptValue& value = method->results.emplace_back();
+            value.type = word.size() == 1 ? TypeOfLetter(word[0]) : int16_t{kScriptNone};
+            if (value.type == kScriptNone) BadRow(row, word);
+        }
+        scriptClass->methods.push_back(std::move(method));
+        scriptClass->sorted = false;
+    }
 }
 
 void ScriptClassRegistry::SortMethods(ScriptClass* scriptClass) {
@@ -232,12 +284,7 @@ void ScriptClassRegistry::ClearMethodValues(ScriptMethod* method, bool freeDefau
     ClearValues(method->results, freeDefaults);
 }
 
-void ScriptClassRegistry::FreeAll() {
-    classes.clear();
-    currentClass = nullptr;
-    currentMethod = nullptr;
-    currentValue = nullptr;
-}
+void ScriptClassRegistry::FreeAll() { classes.clear(); }
 
 // ---- accessors ----
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,18 @@ struct ScriptMethod {
     ScriptValues results;
 };
 
+// One method as one row of its class's table: the name the scripts call, the function, the parameters
+// and the results. params lists the parameters, separated by spaces: each is a type letter (i int,
+// f float, s string, v vector, c colour), then its alternatives ("v|s": a vector, or a position's name),
+// then "?" when it may be left out, then "=value" for a default of its type ("i=0", "f=0.2", "s=" an
+// empty text). results lists the result types the same way; empty for none.
+struct ScriptMethodRow {
+    const char* name;
+    MethodCallback callback;
+    const char* params = "";
+    const char* results = "";
+};
+
 // One class's table. It grows with its methods: no class has a fixed ceiling.
 struct ScriptClass {
     std::vector<std::unique_ptr<ScriptMethod>> methods;
@@ -103,19 +116,11 @@ struct ScriptClass {
 
 class ScriptClassRegistry {
 public:
-    // Building, during start-up. Each step without the cursor it needs does nothing.
-    ScriptClass* BeginClass();
-    void AddMethod(const char* name, MethodCallback callback);
-    void AddParam(int16_t type);
-    void AddParam(int16_t type, const ScriptCell& defaultValue);
-    void AddParamAlt(int16_t type);
-    void AddParamAlt(int16_t type, const ScriptCell& defaultValue);
-    // A parameter of the type that may also be left out.
-    void AddOptionalParam(int16_t type) {
-        AddParam(type);
-        AddParamAlt(kScriptNone);
-    }
-    void AddResult(int16_t type);
+    // Building, during start-up: a new class with its methods, a row each, sorted. A row whose lists do
+    // not read as above is fatal, naming the method.
+    ScriptClass* AddClass(std::span<const ScriptMethodRow> rows);
+    // More methods for a class; it is sorted again at its next lookup.
+    static void AddMethods(ScriptClass* scriptClass, std::span<const ScriptMethodRow> rows);
     // Orders the methods by name without regard to case.
     static void SortMethods(ScriptClass* scriptClass);
 
@@ -130,13 +135,7 @@ public:
     int NumClasses() const { return static_cast<int>(classes.size()); }
 
 private:
-    void AddParamValue(int16_t type, const ScriptCell* defaultValue);
-    void AddAlternative(int16_t type, const ScriptCell* defaultValue);
-
     std::vector<std::unique_ptr<ScriptClass>> classes;
-    ScriptClass* currentClass = nullptr;
-    ScriptMethod* currentMethod = nullptr;
-    ScriptValue* currentValue = nullptr;
 };
 
 extern ScriptClassRegistry scriptClasses;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "foundation/Console.h"
@@ -124,7 +125,8 @@ struct GroupSlot {
     std::span<const ScriptFunctionDef> functions;
 };
 
-GroupSlot groups[kNumScriptGroups] = {
+// One slot a group, in the order of ScriptGroup.
+GroupSlot groups[] = {
     {nullptr, kBaseFunctions},
     {&taskTag, {}},
     {nullptr, {}},
@@ -141,7 +143,10 @@ GroupSlot groups[kNumScriptGroups] = {
     {&rainTag, {}},
     {nullptr, {}},
     {nullptr, {}},
+    {nullptr, {}},
+    {nullptr, {}},
 };
+static_assert(std::size(groups) == kNumScriptGroups, "one slot for every ScriptGroup");
 
 void RegisterGroup(ScriptGroup group) {
     const GroupSlot& slot = groups[group];

@@ -36,6 +36,8 @@ enum ScriptGroup : int {
     kScriptGroupRain,        // rainTag; CreateRain, RainGc ... RainRender
     kScriptGroupSound,       // CHECK, Cutscene, Choice, PlayMusic ... Clear
     kScriptGroupGame,        // the game API: go, CreateObject, NewObject, CodeName, MouseOverObject ...
+    kScriptGroupCollision,   // the collision objects: CDOLoad ... CDOGetState
+    kScriptGroupCloth,       // the cloth functions (none yet)
     kNumScriptGroups
 };
 

@@ -158,141 +158,61 @@ void Shadow(void* o, ScriptValues& p, ScriptValues& r) {
 void AreaAng(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->GetAreaSlope()); }
 void ChangeAlpha(void* o, ScriptValues& p, ScriptValues&) { Self(o)->FadeAlpha(GetArgFloat(p, 0), GetArgFloat(p, 1)); }
 
-// Shorthands of the table.
-ScriptClassRegistry& R() { return scriptClasses; }
-void AnimParams() {
-    R().AddParam(kScriptString);
-    R().AddParam(kScriptFloat, ScriptCell::Float(0.2f));
-    R().AddParam(kScriptFloat, ScriptCell::Float(1));
-    R().AddParam(kScriptFloat, ScriptCell::Float(1));
-}
+const ScriptMethodRow kObject3DMethods[] = {
+    {"placePos", PlacePos, "v|s i=0 i=1"},
+    {"rotate", Rotate, "f"},
+    {"anim", Anim, "s f=0.2 f=1 f=1"},
+    {"_anim", AnimVariant, "s f=0.2 f=1 f=1"},
+    {"alpha", Alpha, "f?", "f"},
+    {"setPosY", SetPosY, "f"},
+    {"floatingOn", FloatingOnM, "f f f f"},
+    {"floatingOff", FloatingOffM},
+    {"stopAnim", StopAnim},
+    {"isAnimating", IsAnimating, "", "i"},
+    {"angle", Angle, "", "f"},
+    {"scale", Scale, "f?", "f"},
+    {"pointInside", PointInsideM, "v", "i"},
+    {"onMouseOver", OnMouseOver},
+    {"onMouseClick", OnMouseClick},
+    {"onTake", OnTake},
+    {"evOnMouseOver", EvOnMouseOver, "s? i=0"},
+    {"evOnMouseClick", EvOnMouseClick, "s? i=0"},
+    {"evOnTake", EvOnTake, "s? i=0"},
+    {"evOnEndThrow", EvOnEndThrow, "s? i=0"},
+    {"evOnUpdateThrow", EvOnUpdateThrow, "s? i=0"},
+    {"evOnEndAnim", EvOnEndAnim, "s? i=0"},
+    {"area", AreaM, "", "i"},
+    {"throwAngle", ThrowAngle, "v|s f f=30 i=0", "i"},
+    {"throwUp", ThrowUpM, "f f=30 f? i=0", "i"},
+    {"timeRemove", TimeRemove, "f"},
+    {"attachModel", AttachModelM, "s s s s="},
+    {"removeAttachedModel", RemoveAttached, "s?"},
+    {"hideAttachedModel", HideAttached, "s?"},
+    {"revealAttachedModel", RevealAttached, "s?"},
+    {"animAttachedModel", AnimAttached, "s s f=0.2 f=1 f=1"},
+    {"removeAttachedParticle", RemoveAttachedParticle, "s"},
+    {"boxMiddle", BoxMiddle, "f=0.5", "v"},
+    {"bonePos", BonePos, "s", "v"},
+    {"addAnimEvent", NoEffect, "f s"},
+    {"stop", Stop},
+    {"rotateToPoint", RotateToPoint, "v|s i=0"},
+    {"vUp", VUp, "v?", "v"},
+    {"vDir", VDir, "v?", "v"},
+    {"speed", Speed, "s=", "f"},
+    {"angUp", AngUp, "f?", "f"},
+    {"attachedParticle", AttachedParticle, "i|s i? f=-1", "i"},
+    {"throwAccelerate", NoEffect, "f?", "f"},
+    {"throwAccelerateX", NoEffect, "f?", "f"},
+    {"throwAccelerateY", NoEffect, "f?", "f"},
+    {"toTake", ToTake, "i?", "i"},
+    {"shadow", Shadow, "i?", "i"},
+    {"updateShadow", NoEffect},
+    {"areaAng", AreaAng, "", "f"},
+    {"changeAlpha", ChangeAlpha, "f f"},
+};
 
 }  // namespace
 
 void RegisterObject3DMethods() {
-    if (object3DScriptClass) return;
-    ScriptClassRegistry& r = R();
-    object3DScriptClass = r.BeginClass();
-    r.AddMethod("placePos", PlacePos);
-    r.AddParam(kScriptVector);
-    r.AddParamAlt(kScriptString);
-    r.AddParam(kScriptInt, ScriptCell::Int(0));
-    r.AddParam(kScriptInt, ScriptCell::Int(1));
-    r.AddMethod("rotate", Rotate);
-    r.AddParam(kScriptFloat);
-    r.AddMethod("anim", Anim);
-    AnimParams();
-    r.AddMethod("_anim", AnimVariant);
-    AnimParams();
-    r.AddMethod("alpha", Alpha);
-    r.AddOptionalParam(kScriptFloat);
-    r.AddResult(kScriptFloat);
-    r.AddMethod("setPosY", SetPosY);
-    r.AddParam(kScriptFloat);
-    r.AddMethod("floatingOn", FloatingOnM);
-    for (int i = 0; i < 4; ++i) r.AddParam(kScriptFloat);
-    r.AddMethod("floatingOff", FloatingOffM);
-    r.AddMethod("stopAnim", StopAnim);
-    r.AddMethod("isAnimating", IsAnimating);
-    r.AddResult(kScriptInt);
-    r.AddMethod("angle", Angle);
-    r.AddResult(kScriptFloat);
-    r.AddMethod("scale", Scale);
-    r.AddOptionalParam(kScriptFloat);
-    r.AddResult(kScriptFloat);
-    r.AddMethod("pointInside", PointInsideM);
-    r.AddParam(kScriptVector);
-    r.AddResult(kScriptInt);
-    r.AddMethod("onMouseOver", OnMouseOver);
-    r.AddMethod("onMouseClick", OnMouseClick);
-    r.AddMethod("onTake", OnTake);
-    AddHandlerMethod("evOnMouseOver", EvOnMouseOver);
-    AddHandlerMethod("evOnMouseClick", EvOnMouseClick);
-    AddHandlerMethod("evOnTake", EvOnTake);
-    AddHandlerMethod("evOnEndThrow", EvOnEndThrow);
-    AddHandlerMethod("evOnUpdateThrow", EvOnUpdateThrow);
-    AddHandlerMethod("evOnEndAnim", EvOnEndAnim);
-    r.AddMethod("area", AreaM);
-    r.AddResult(kScriptInt);
-    r.AddMethod("throwAngle", ThrowAngle);
-    r.AddParam(kScriptVector);
-    r.AddParamAlt(kScriptString);
-    r.AddParam(kScriptFloat);
-    r.AddParam(kScriptFloat, ScriptCell::Float(30));
-    r.AddParam(kScriptInt, ScriptCell::Int(0));
-    r.AddResult(kScriptInt);
-    r.AddMethod("throwUp", ThrowUpM);
-    r.AddParam(kScriptFloat);
-    r.AddParam(kScriptFloat, ScriptCell::Float(30));
-    r.AddOptionalParam(kScriptFloat);
-    r.AddParam(kScriptInt, ScriptCell::Int(0));
-    r.AddResult(kScriptInt);
-    r.AddMethod("timeRemove", TimeRemove);
-    r.AddParam(kScriptFloat);
-    r.AddMethod("attachModel", AttachModelM);
-    r.AddParam(kScriptString);
-    r.AddParam(kScriptString);
-    r.AddParam(kScriptString);
-    r.AddParam(kScriptString, ScriptCell::String(""));
-    r.AddMethod("removeAttachedModel", RemoveAttached);
-    r.AddOptionalParam(kScriptString);
-    r.AddMethod("hideAttachedModel", HideAttached);
-    r.AddOptionalParam(kScriptString);
-    r.AddMethod("revealAttachedModel", RevealAttached);
-    r.AddOptionalParam(kScriptString);
-    r.AddMethod("animAttachedModel", AnimAttached);
-    r.AddParam(kScriptString);
-    AnimParams();
-    r.AddMethod("removeAttachedParticle", RemoveAttachedParticle);
-    r.AddParam(kScriptString);
-    r.AddMethod("boxMiddle", BoxMiddle);
-    r.AddParam(kScriptFloat, ScriptCell::Float(0.5f));
-    r.AddResult(kScriptVector);
-    r.AddMethod("bonePos", BonePos);
-    r.AddParam(kScriptString);
-    r.AddResult(kScriptVector);
-    r.AddMethod("addAnimEvent", NoEffect);
-    r.AddParam(kScriptFloat);
-    r.AddParam(kScriptString);
-    r.AddMethod("stop", Stop);
-    r.AddMethod("rotateToPoint", RotateToPoint);
-    r.AddParam(kScriptVector);
-    r.AddParamAlt(kScriptString);
-    r.AddParam(kScriptInt, ScriptCell::Int(0));
-    r.AddMethod("vUp", VUp);
-    r.AddOptionalParam(kScriptVector);
-    r.AddResult(kScriptVector);
-    r.AddMethod("vDir", VDir);
-    r.AddOptionalParam(kScriptVector);
-    r.AddResult(kScriptVector);
-    r.AddMethod("speed", Speed);
-    r.AddParam(kScriptString, ScriptCell::String(""));
-    r.AddResult(kScriptFloat);
-    r.AddMethod("angUp", AngUp);
-    r.AddOptionalParam(kScriptFloat);
-    r.AddResult(kScriptFloat);
-    r.AddMethod("attachedParticle", AttachedParticle);
-    r.AddParam(kScriptInt);
-    r.AddParamAlt(kScriptString);
-    r.AddOptionalParam(kScriptInt);
-    r.AddParam(kScriptFloat, ScriptCell::Float(-1));
-    r.AddResult(kScriptInt);
-    for (const char* name : {"throwAccelerate", "throwAccelerateX", "throwAccelerateY"}) {
-        r.AddMethod(name, NoEffect);
-        r.AddOptionalParam(kScriptFloat);
-        r.AddResult(kScriptFloat);
-    }
-    r.AddMethod("toTake", ToTake);
-    r.AddOptionalParam(kScriptInt);
-    r.AddResult(kScriptInt);
-    r.AddMethod("shadow", Shadow);
-    r.AddOptionalParam(kScriptInt);
-    r.AddResult(kScriptInt);
-    r.AddMethod("updateShadow", NoEffect);
-    r.AddMethod("areaAng", AreaAng);
-    r.AddResult(kScriptFloat);
-    r.AddMethod("changeAlpha", ChangeAlpha);
-    r.AddParam(kScriptFloat);
-    r.AddParam(kScriptFloat);
-    ScriptClassRegistry::SortMethods(object3DScriptClass);
+    if (!object3DScriptClass) object3DScriptClass = scriptClasses.AddClass(kObject3DMethods);
 }

@@ -61,42 +61,24 @@ void StopMovingOnEnd(void* o, ScriptValues& p, ScriptValues& r) {
     SetResultInt(r, 0, Self(o)->stopOnEnd);
 }
 
+const ScriptMethodRow kMovingObjectMethods[] = {
+    {"place", Place, "v|s i=0 i=0 i=1"},
+    {"rotate", Rotate, "f i=0"},
+    {"rotateToPoint", RotateToPoint, "v|s i=0"},
+    {"angle", Angle, "", "f"},
+    {"isMoving", IsMoving, "", "i"},
+    {"movingState", MovingState, "", "s"},
+    {"isRotating", IsRotating, "", "i"},
+    {"stopMoving", StopMoving},
+    {"evOnStartMoving", EvOnStartMoving, "s? i=0"},
+    {"evOnStopMoving", EvOnStopMoving, "s? i=0"},
+    {"evOnUpdateMoving", EvOnUpdateMoving, "s? i=0"},
+    {"movingSpeed", MovingSpeed, "f?", "f"},
+    {"stopMovingOnEnd", StopMovingOnEnd, "i?", "i"},
+};
+
 }  // namespace
 
 void RegisterMovingObjectMethods() {
-    if (movingObjectScriptClass) return;
-    ScriptClassRegistry& r = scriptClasses;
-    movingObjectScriptClass = r.BeginClass();
-    r.AddMethod("place", Place);
-    r.AddParam(kScriptVector);
-    r.AddParamAlt(kScriptString);
-    r.AddParam(kScriptInt, ScriptCell::Int(0));
-    r.AddParam(kScriptInt, ScriptCell::Int(0));
-    r.AddParam(kScriptInt, ScriptCell::Int(1));
-    r.AddMethod("rotate", Rotate);
-    r.AddParam(kScriptFloat);
-    r.AddParam(kScriptInt, ScriptCell::Int(0));
-    r.AddMethod("rotateToPoint", RotateToPoint);
-    r.AddParam(kScriptVector);
-    r.AddParamAlt(kScriptString);
-    r.AddParam(kScriptInt, ScriptCell::Int(0));
-    r.AddMethod("angle", Angle);
-    r.AddResult(kScriptFloat);
-    r.AddMethod("isMoving", IsMoving);
-    r.AddResult(kScriptInt);
-    r.AddMethod("movingState", MovingState);
-    r.AddResult(kScriptString);
-    r.AddMethod("isRotating", IsRotating);
-    r.AddResult(kScriptInt);
-    r.AddMethod("stopMoving", StopMoving);
-    AddHandlerMethod("evOnStartMoving", EvOnStartMoving);
-    AddHandlerMethod("evOnStopMoving", EvOnStopMoving);
-    AddHandlerMethod("evOnUpdateMoving", EvOnUpdateMoving);
-    r.AddMethod("movingSpeed", MovingSpeed);
-    r.AddOptionalParam(kScriptFloat);
-    r.AddResult(kScriptFloat);
-    r.AddMethod("stopMovingOnEnd", StopMovingOnEnd);
-    r.AddOptionalParam(kScriptInt);
-    r.AddResult(kScriptInt);
-    ScriptClassRegistry::SortMethods(movingObjectScriptClass);
+    if (!movingObjectScriptClass) movingObjectScriptClass = scriptClasses.AddClass(kMovingObjectMethods);
 }

@@ -1,0 +1,136 @@
+// The shell's run as the program has it, in the test's own process: start-up, the main loop, and the
+// shutdown that empties every cache, more than once in one process as a restart of the game does.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+
+#include "../models/ModelFixtures.h"
+#include "app/AppShell.h"
+#include "app/Resources.h"
+#include "app/TarnMain.h"
+#include "foundation/AppState.h"
+#include "foundation/CommandLine.h"
+#include "gameflow/GameHooks.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/TextureCache.h"
+#include "models/CoreModel.h"
+#include "models/ExtendedModel.h"
+#include "models/ModelCache.h"
+#include "models/ModelInstance.h"
+#include "script/ScriptHost.h"
+#include "support/DeviceFixture.h"
+#include "support/GameTexts.h"
+#include "support/ScratchDirectory.h"
+#include "support/SyntheticEvents.h"
+
+namespace {
+
+class MainLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = devtest::SharedWindow();
+        ASSERT_NE(window, nullptr);
+        mainWindow = window;
+        quitState = 0;
+        WriteGameTexts();
+        ScratchDirectory::Write("m/chain.raw.skl", modeltest::SkeletonList("Body", {modeltest::RawBoneText{}}));
+        ScratchDirectory::Write("m/chain.mdl", "(skeleton chain.raw.skl)\n");
+    }
+    void TearDown() override {
+        if (resources) AppShutdown(resources);
+        messagePumpHook = nullptr;
+        quitState = 0;
+        mainWindow = nullptr;
+        FreeCommandLine();
+    }
+    void Start(const char* mainScript) {
+        ScratchDirectory::Write("data/lua_scripts/_main.lua", mainScript);
+        const char* words[] = {"veltrane", "-window"};
+        SetCommandLine(2, words);
+        AppInit(window, false, resources);
+        messagePumpHook = PumpMessages;
+    }
+    // Passes until the loop ends; the number of passes it took, or -1 when it did not end.
+    static int RunUntilQuit(Game& game, int maxPasses) {
+        for (int pass = 1; pass <= maxPasses; ++pass)
+            if (!RunFrame(game)) return pass;
+        return -1;
+    }
+
+    ScratchDirectory scratch;
+    void* window = nullptr;
+    std::unique_ptr<Resources> resources;
+};
+
+// A restart of the game from its menu starts and shuts down the engine again in the same process: each
+// shutdown leaves every cache empty, and the next start works on fresh ones.
+TEST_F(MainLoopTest, StartingAndShuttingDownTwiceEmptiesEveryCacheEachTime) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Start("function Update() end function Render() end");
+        ASSERT_NE(resources, nullptr);
+        ASSERT_NE(coreModelCache, nullptr);
+        EXPECT_TRUE(coreModelCache->models.empty());
+        EXPECT_EQ(modelCache.Count(), 0);
+        EXPECT_EQ(ExtModelDefCount(), 0);
+
+        // Something in every cache: a core model, a static model and an extended-model definition (both
+        // cached empty when their files are missing) and a texture entry.
+        ModelInstance* instance = coreModelCache->CreateModelInstance("m\\chain.mdl");
+        ASSERT_NE(instance, nullptr);
+        modelCache.Get("m\\missing.mdl2");
+        GetExtModelDef("m\\missing.ext", nullptr);
+        textureCache.Get(0, "m\\missing");
+        Game game;
+        for (int pass = 0; pass < 3; ++pass) ASSERT_TRUE(RunFrame(game));
+        EXPECT_EQ(coreModelCache->models.size(), 1u);
+        delete instance;  // an instance goes with its object, before the shutdown
+
+        AppShutdown(resources);
+        EXPECT_EQ(resources, nullptr);
+        EXPECT_EQ(coreModelCache, nullptr);
+        EXPECT_EQ(modelCache.Count(), 0);
+        EXPECT_EQ(ExtModelDefCount(), 0);
+        EXPECT_EQ(textureCache.entries.count, 0);
+        EXPECT_EQ(renderDevice, nullptr);
+        EXPECT_EQ(luaState, nullptr);
+    }
+}
+
+// Esc through the scripts' Exit(), Exit() on its own and the window's close (what a quit signal
+// becomes) each end the loop by its answer, with no exception; the shutdown then runs as usual.
+TEST_F(MainLoopTest, AQuitEndsTheLoopWithoutAnException) {
+    enum class Quit { kEsc, kExit, kClose };
+    for (Quit quit : {Quit::kEsc, Quit::kExit, Quit::kClose}) {
+        SCOPED_TRACE(static_cast<int>(quit));
+        Start(quit == Quit::kExit
+                  ? "passes = 0 function Update() passes = passes + 1 if passes == 3 then Exit() end end"
+                  : "function Update() if KbdStruck('esc') then Exit() end end");
+        Game game;
+        ASSERT_TRUE(RunFrame(game));
+        if (quit == Quit::kEsc) {
+            SDL_Event down = synthetic::Key(true, SDL_SCANCODE_ESCAPE);
+            SDL_Event up = synthetic::Key(false, SDL_SCANCODE_ESCAPE);
+            ASSERT_EQ(SDL_PushEvent(&down), 1);
+            ASSERT_EQ(SDL_PushEvent(&up), 1);
+        } else if (quit == Quit::kClose) {
+            platform::WindowMessage close;
+            close.kind = platform::WindowMessageKind::kClose;
+            HandleWindowMessage(close);
+        }
+        int passes = 0;
+        ASSERT_NO_THROW(passes = RunUntilQuit(game, 100));
+        EXPECT_GT(passes, 0);
+        EXPECT_LE(passes, 4);
+        EXPECT_EQ(quitState, 2);
+        EXPECT_FALSE(RunFrame(game));  // the quit holds
+
+        AppShutdown(resources);
+        EXPECT_EQ(renderDevice, nullptr);
+        quitState = 0;
+    }
+}
+
+}  // namespace

@@ -30,8 +30,10 @@
 #include <filesystem>
 #include <string>
 
-// The game's first form: no locations, GUI or game manager exist yet. What each hook does with the
-// parts that do exist is already in place.
+// The game's start-up, shutdown and stages over the parts that exist: the script host and its tasks, the
+// collision-block editor, sound, the background and the game manager (which reads the key map of the
+// configuration). No location is loaded while the game runs yet (location files are not read), and the
+// GUI manager has no windows; their calls come here as those parts arrive.
 
 namespace {
 constexpr int kKeyBlank = 32;  // held down, it pauses the script tasks

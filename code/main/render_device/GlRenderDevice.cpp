@@ -45,6 +45,25 @@ private:
     GlRenderDevice* pDevice;
 };
 
+class GlRenderDevice::PicturesObject final : public DevicePictures {
+public:
+    explicit PicturesObject(GlRenderDevice* pOwner) : pDevice(pOwner) {}
+    uint32_t CreatePicture(const Bitmap* pBitmap, uint32_t kind) override {
+        return pDevice->CreatePicture(pBitmap, kind);
+    }
+    bool UpdatePicture(uint32_t handle, const Bitmap* pBitmap, const PictureRect& rect) override {
+        return pDevice->UpdatePicture(handle, pBitmap, rect);
+    }
+    bool DrawPictures(uint32_t colour, uint32_t depth, const PictureRect& source, const PictureRect& target) override {
+        return pDevice->DrawPictures(colour, depth, source, target);
+    }
+    void ReleasePicture(uint32_t handle) override { pDevice->ReleasePicture(handle); }
+    void Release() override {}
+
+private:
+    GlRenderDevice* pDevice;
+};
+
 namespace {
 
 // Names of the three adapters; all draw through the same context, the level only tells the engine
@@ -79,6 +98,7 @@ namespace render_gl {
 GlRenderDevice::GlRenderDevice() {
     pGamma = std::make_unique<GammaObject>(this);
     pTransforms = std::make_unique<TransformsObject>(this);
+    pPictures = std::make_unique<PicturesObject>(this);
     for (int i = 0; i < 256; ++i) {
         gammaRamp[i] = gammaRamp[256 + i] = gammaRamp[512 + i] = static_cast<uint16_t>(i * 257);
     }
@@ -236,6 +256,7 @@ void GlRenderDevice::ReleaseResources() {
     DestroyMultisampleTarget();
     for (auto& [handle, texture] : textures) glDeleteTextures(1, &texture.name);
     textures.clear();
+    ReleasePictures();
     vertexBuffers.clear();
     arraysValid = false;
     for (auto& stage : stages) stage.texture = 0;
@@ -249,6 +270,7 @@ bool GlRenderDevice::GetInterface(uint32_t id, void** ppInterface) {
     if (!glContext) return false;
     if (id == kInterfaceGammaControl) *ppInterface = pGamma.get();
     if (id == kInterfaceTransforms) *ppInterface = pTransforms.get();
+    if (id == kInterfacePictures) *ppInterface = pPictures.get();
     return *ppInterface != nullptr;
 }
 
@@ -291,6 +313,9 @@ void GlRenderDevice::Present(bool waitVsync) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     if (!gammaIdentity) ApplyGammaPass();
+    // A headless window's swap shows nothing and sends nothing on: without the flush the frames would pile
+    // up unrasterised, and their memory with them, until something read a surface back.
+    glFlush();
     SDL_GL_SwapWindow(pSdlWindow);
     if (msaa.frame) gl.BindFramebuffer(GL_FRAMEBUFFER, msaa.frame);
 }

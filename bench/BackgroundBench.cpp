@@ -1,0 +1,154 @@
+// The sample game's title background at 1024 x 768: a frame that puts its picture and depth into the frame
+// (as the game's render does before the scene) beside a frame that draws the same picture as one textured
+// quad without depth, the cheapest way to cover the screen with it. Each frame ends with glFinish, so the
+// rasteriser's work is counted. Run from anywhere: the sample game's data is read from the source tree.
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "device_api/RenderDevice.h"
+#include "foundation/Exception.h"
+#include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/ScreenTiles.h"
+#include "platform/files/PathResolver.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+struct Scene {
+    bool ready = false;
+    uint32_t texture = 0;  // the forge's picture as a texture of one level
+};
+
+void BackgroundFrame(Scene&);
+void TexturedQuadFrame(Scene&);
+
+// After a frame over black, the back buffer holds the picture's pixels along its diagonal.
+bool ShowsPicture(void (*frame)(Scene&), Scene& s, const Bitmap& picture) {
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+    frame(s);
+    Bitmap locked;
+    if (!renderDevice->LockBackBuffer(&locked, false)) return false;
+    bool same = true;
+    for (uint32_t i = 0; i < 16 && same; ++i) {
+        uint32_t x = (picture.sx - 1) * i / 15, y = (picture.sy - 1) * i / 15, a = 0, b = 0;
+        std::memcpy(&a, locked.level[0].pPixels + y * locked.level[0].pitch + x * 4, 4);
+        std::memcpy(&b, picture.level[0].pPixels + y * picture.level[0].pitch + x * 4, 4);
+        same = (a & 0xFFFFFF) == (b & 0xFFFFFF);
+    }
+    renderDevice->UnlockBackBuffer();
+    return same;
+}
+
+Scene& GetScene() {
+    static Scene scene;
+    static bool made = [] {
+        std::string error;
+        if (!platform::InitVideo(&error)) return false;
+        PrepareDeviceWindow();
+        void* window = platform::CreateNativeWindow("bench", false, 0, 0, kWidth, kHeight);
+        if (!window) return false;
+        SetDisplayMode(window, false);
+        if (!renderDevice || renderDevice->width != kWidth || renderDevice->height != kHeight) return false;
+        std::filesystem::current_path(VELT_SOURCE_DIR);
+        pathResolver.ForgetAll();
+        if (!screen.Init(64, 64)) return false;
+        background.Reset(1.0f);  // as the game's start-up: the global background's loads are scene-only
+        try {
+            background.Load("data\\bkg\\title.txt", renderDevice);
+        } catch (const Exception&) {
+            return false;
+        }
+        // The title places the forge, which carries the picture and depth the frames draw.
+        if (!old2dMode || background.placements.empty()) return false;
+        const Background& forge = *background.placements.front().pBackground;
+        if (!forge.image || !forge.depth) return false;
+        scene.texture = renderDevice->CreateTexture(0, forge.image.get(), 1, 0);
+        // Both frames must show the picture, or the comparison means nothing.
+        scene.ready = scene.texture != 0 && ShowsPicture(BackgroundFrame, scene, *forge.image) &&
+                      ShowsPicture(TexturedQuadFrame, scene, *forge.image);
+        return scene.ready;
+    }();
+    (void)made;
+    return scene;
+}
+
+void BackgroundFrame(Scene&) {
+    if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1, 0);
+    DrawBackgroundFrame();
+    glFinish();
+}
+
+void TexturedQuadFrame(Scene& s) {
+    RenderDevice* d = renderDevice;
+    d->SetRenderState(kRsZEnable, 0);
+    d->SetRenderState(kRsZWriteEnable, 0);
+    d->SetRenderState(kRsAlphaBlendEnable, 0);
+    d->SetRenderState(kRsCullMode, kCullNone);
+    d->SetTextureStageState(0, kTssMinFilter, kFilterPoint);
+    d->SetTextureStageState(0, kTssMagFilter, kFilterPoint);
+    d->SetTextureStageState(0, kTssMipFilter, kMipNone);
+    d->SetTexture(0, s.texture);
+    int32_t first = 0;
+    if (auto* v = static_cast<Vertex2D*>(d->LockVertexBuffer(vertexBuffer2D, &first, 4))) {
+        const float w = kWidth, h = kHeight;
+        v[0] = {0, 0, 0, 1, 0, 0};
+        v[1] = {w, 0, 0, 1, 1, 0};
+        v[2] = {w, h, 0, 1, 1, 1};
+        v[3] = {0, h, 0, 1, 0, 1};
+        d->UnlockVertexBuffer(vertexBuffer2D);
+        d->DrawPrimitive(kPrimTriangleFan, vertexBuffer2D, static_cast<uint32_t>(first), 4);
+    }
+    d->SetTexture(0, 0);
+    d->SetRenderState(kRsZEnable, 1);
+    d->SetRenderState(kRsZWriteEnable, 1);
+    glFinish();
+}
+
+template <void (*Frame)(Scene&)>
+void Frames(benchmark::State& state) {
+    Scene& s = GetScene();
+    if (!s.ready) {
+        state.SkipWithError("no render device or no title background");
+        return;
+    }
+    for (auto _ : state) Frame(s);
+}
+
+// Both frames in turn, each timed on its own: on a shared machine the two see the same load, so the ratio
+// of their times (the counter "ratio") is steadier than that of two separate runs.
+void BackgroundOverTexturedQuad(benchmark::State& state) {
+    Scene& s = GetScene();
+    if (!s.ready) {
+        state.SkipWithError("no render device or no title background");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration withDepth{}, quad{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        BackgroundFrame(s);
+        const auto t1 = Clock::now();
+        TexturedQuadFrame(s);
+        withDepth += t1 - t0;
+        quad += Clock::now() - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["backgroundMs"] = std::chrono::duration<double, std::milli>(withDepth).count() / n;
+    state.counters["texturedQuadMs"] = std::chrono::duration<double, std::milli>(quad).count() / n;
+    state.counters["ratio"] = quad.count() > 0 ? static_cast<double>(withDepth.count()) / quad.count() : 0;
+}
+
+BENCHMARK(Frames<BackgroundFrame>)->Name("BackgroundWithDepth")->Unit(benchmark::kMillisecond);
+BENCHMARK(Frames<TexturedQuadFrame>)->Name("TexturedQuad")->Unit(benchmark::kMillisecond);
+BENCHMARK(BackgroundOverTexturedQuad)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -6,11 +6,11 @@
 
 #include <GL/gl.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "SideBySide.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/Exception.h"
 #include "graphics/Background.h"
@@ -123,28 +123,15 @@ void Frames(benchmark::State& state) {
     for (auto _ : state) Frame(s);
 }
 
-// Both frames in turn, each timed on its own: on a shared machine the two see the same load, so the ratio
-// of their times (the counter "ratio") is steadier than that of two separate runs.
+// Both frames in turn (bench/SideBySide.h), the counter "ratio" the background's time over the quad's.
 void BackgroundOverTexturedQuad(benchmark::State& state) {
     Scene& s = GetScene();
     if (!s.ready) {
         state.SkipWithError("no render device or no title background");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration withDepth{}, quad{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        BackgroundFrame(s);
-        const auto t1 = Clock::now();
-        TexturedQuadFrame(s);
-        withDepth += t1 - t0;
-        quad += Clock::now() - t1;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["backgroundMs"] = std::chrono::duration<double, std::milli>(withDepth).count() / n;
-    state.counters["texturedQuadMs"] = std::chrono::duration<double, std::milli>(quad).count() / n;
-    state.counters["ratio"] = quad.count() > 0 ? static_cast<double>(withDepth.count()) / quad.count() : 0;
+    bench::SideBySide(
+        state, [&] { BackgroundFrame(s); }, [&] { TexturedQuadFrame(s); }, "backgroundMs", "texturedQuadMs");
 }
 
 BENCHMARK(Frames<BackgroundFrame>)->Name("BackgroundWithDepth")->Unit(benchmark::kMillisecond);

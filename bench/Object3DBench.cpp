@@ -4,7 +4,6 @@
 // transparent and drawn in the second pass. The difference is what the object layer adds.
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SideBySide.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "graphics/DisplayMode.h"
@@ -172,28 +172,15 @@ void Frames(benchmark::State& state) {
     for (auto _ : state) Frame(s);
 }
 
-// Both frames in turn, each timed on its own: on a shared machine the two see the same load, so the ratio
-// of their times (the counter "ratio") is steadier than that of two separate runs.
+// Both frames in turn (bench/SideBySide.h), the counter "ratio" the object layer's time over the loop's.
 void ObjectLayerOverPlainLoop(benchmark::State& state) {
     Scene& s = GetScene();
     if (!s.ready) {
         state.SkipWithError("no render device");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration objects{}, plain{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ObjectFrame(s);
-        const auto t1 = Clock::now();
-        PlainFrame(s);
-        objects += t1 - t0;
-        plain += Clock::now() - t1;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["objectLayerMs"] = std::chrono::duration<double, std::milli>(objects).count() / n;
-    state.counters["plainLoopMs"] = std::chrono::duration<double, std::milli>(plain).count() / n;
-    state.counters["ratio"] = plain.count() > 0 ? static_cast<double>(objects.count()) / plain.count() : 0;
+    bench::SideBySide(
+        state, [&] { ObjectFrame(s); }, [&] { PlainFrame(s); }, "objectLayerMs", "plainLoopMs");
 }
 
 BENCHMARK(Frames<ObjectFrame>)->Name("ObjectLayer")->Unit(benchmark::kMillisecond);

@@ -510,6 +510,7 @@ void GlRenderDevice::UnlockSurface(Surface surface) {
     lockedSurface = Surface::kNone;
     if (!lockForWrite) return;
     bool depth = surface == Surface::kDepth;
+    if (depth && WriteLockedDepthAsPicture()) return;
     FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
     BeginOverlay();
     if (depth) {
@@ -526,6 +527,19 @@ void GlRenderDevice::UnlockSurface(Surface surface) {
     glDrawPixels(width, height, depth ? GL_DEPTH_COMPONENT : GL_BGRA,
                  depth ? GL_UNSIGNED_INT : GL_UNSIGNED_INT_8_8_8_8_REV, lockBuffer.data());
     EndOverlay();
+}
+
+// Drawn as pixels, raw depth values pass through conversions that leave some of them one off in the last
+// bit; a depth picture lands exactly.
+bool GlRenderDevice::WriteLockedDepthAsPicture() {
+    Bitmap b;
+    DescribeSurface(&b, kDepthFormat32, lockBuffer.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    uint32_t picture = CreatePicture(&b, kPictureDepth);
+    if (!picture) return false;
+    const PictureRect all{0, 0, width, height};
+    bool drawn = DrawPictures(0, picture, all, all);
+    ReleasePicture(picture);
+    return drawn;
 }
 
 bool GlRenderDevice::LockBackBuffer(Bitmap* pBitmap, bool write) { return LockSurface(pBitmap, write, Surface::kBack); }

@@ -231,6 +231,7 @@ private:
     enum class Surface { kNone, kBack, kDepth };
     bool LockSurface(Bitmap* pBitmap, bool write, Surface surface);
     void UnlockSurface(Surface surface);
+    bool WriteLockedDepthAsPicture();
     std::vector<uint8_t> lockBuffer;
     Surface lockedSurface = Surface::kNone;
     bool lockForWrite = false;

@@ -53,7 +53,8 @@ public:
 
 private:
     uint32_t handle = 0;
-    const Bitmap* pSent = nullptr;  // the bitmap the picture holds
+    const Bitmap* pSent = nullptr;  // the bitmap the picture holds, and its size then
+    uint32_t sentWidth = 0, sentHeight = 0;
     bool changed = false;
     int32_t changedX0 = 0, changedY0 = 0, changedX1 = 0, changedY1 = 0;
 };

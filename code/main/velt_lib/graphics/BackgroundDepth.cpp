@@ -316,6 +316,8 @@ BackgroundPicture& BackgroundPicture::operator=(BackgroundPicture&& other) noexc
     Forget();
     handle = std::exchange(other.handle, 0);
     pSent = std::exchange(other.pSent, nullptr);
+    sentWidth = other.sentWidth;
+    sentHeight = other.sentHeight;
     changed = std::exchange(other.changed, false);
     changedX0 = other.changedX0;
     changedY0 = other.changedY0;
@@ -360,10 +362,12 @@ void BackgroundPicture::Forget() {
 
 uint32_t BackgroundPicture::Send(DevicePictures* pPictures, const Bitmap* pBitmap, uint32_t kind) {
     if (!pBitmap) return 0;
-    if (handle && pSent != pBitmap) Forget();
+    if (handle && (pSent != pBitmap || sentWidth != pBitmap->sx || sentHeight != pBitmap->sy)) Forget();
     if (!handle) {
         handle = pPictures->CreatePicture(pBitmap, kind);
         pSent = handle ? pBitmap : nullptr;
+        sentWidth = pBitmap->sx;
+        sentHeight = pBitmap->sy;
         changed = false;
         return handle;
     }

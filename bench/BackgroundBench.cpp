@@ -1,7 +1,10 @@
 // The sample game's title background at 1024 x 768: a frame that puts its picture and depth into the frame
 // (as the game's render does before the scene) beside a frame that draws the same picture as one textured
-// quad without depth, the cheapest way to cover the screen with it. Each frame ends with glFinish, so the
-// rasteriser's work is counted. Run from anywhere: the sample game's data is read from the source tree.
+// quad without depth, the cheapest way to cover the screen with it. Each frame clears what the engine's frame
+// rule clears for it: the title's, the depth buffer (its placed forge carries the depth, the scene's own
+// background none); the quad's, the depth buffer too, as for any background with a picture and no depth.
+// Each frame ends with glFinish, so the rasteriser's work is counted. The sample game's data is read from the
+// source tree.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -89,6 +92,7 @@ void BackgroundFrame(Scene&) {
 
 void TexturedQuadFrame(Scene& s) {
     RenderDevice* d = renderDevice;
+    d->Clear(kClearZBuffer, 0xFF000000, 1, 0);
     d->SetRenderState(kRsZEnable, 0);
     d->SetRenderState(kRsZWriteEnable, 0);
     d->SetRenderState(kRsAlphaBlendEnable, 0);

@@ -117,29 +117,15 @@ void TexturedQuadFrame(Scene& s) {
     glFinish();
 }
 
-template <void (*Frame)(Scene&)>
-void Frames(benchmark::State& state) {
-    Scene& s = GetScene();
-    if (!s.ready) {
-        state.SkipWithError("no render device or no title background");
-        return;
-    }
-    for (auto _ : state) Frame(s);
-}
-
-// Both frames in turn (bench/SideBySide.h), the counter "ratio" the background's time over the quad's.
+// Both frames in turn, the counter "ratio" the background's time over the quad's.
 void BackgroundOverTexturedQuad(benchmark::State& state) {
-    Scene& s = GetScene();
-    if (!s.ready) {
-        state.SkipWithError("no render device or no title background");
-        return;
-    }
-    bench::SideBySide(
-        state, [&] { BackgroundFrame(s); }, [&] { TexturedQuadFrame(s); }, "backgroundMs", "texturedQuadMs");
+    bench::SideBySide<Scene, GetScene, BackgroundFrame, TexturedQuadFrame>(state, "backgroundMs", "texturedQuadMs");
 }
 
-BENCHMARK(Frames<BackgroundFrame>)->Name("BackgroundWithDepth")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frames<TexturedQuadFrame>)->Name("TexturedQuad")->Unit(benchmark::kMillisecond);
+BENCHMARK((bench::Frames<Scene, GetScene, BackgroundFrame>))
+    ->Name("BackgroundWithDepth")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK((bench::Frames<Scene, GetScene, TexturedQuadFrame>))->Name("TexturedQuad")->Unit(benchmark::kMillisecond);
 BENCHMARK(BackgroundOverTexturedQuad)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -162,29 +162,13 @@ void PlainFrame(Scene& s) {
     renderDevice->Present(false);
 }
 
-template <void (*Frame)(Scene&)>
-void Frames(benchmark::State& state) {
-    Scene& s = GetScene();
-    if (!s.ready) {
-        state.SkipWithError("no render device");
-        return;
-    }
-    for (auto _ : state) Frame(s);
-}
-
-// Both frames in turn (bench/SideBySide.h), the counter "ratio" the object layer's time over the loop's.
+// Both frames in turn, the counter "ratio" the object layer's time over the loop's.
 void ObjectLayerOverPlainLoop(benchmark::State& state) {
-    Scene& s = GetScene();
-    if (!s.ready) {
-        state.SkipWithError("no render device");
-        return;
-    }
-    bench::SideBySide(
-        state, [&] { ObjectFrame(s); }, [&] { PlainFrame(s); }, "objectLayerMs", "plainLoopMs");
+    bench::SideBySide<Scene, GetScene, ObjectFrame, PlainFrame>(state, "objectLayerMs", "plainLoopMs");
 }
 
-BENCHMARK(Frames<ObjectFrame>)->Name("ObjectLayer")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frames<PlainFrame>)->Name("PlainLoop")->Unit(benchmark::kMillisecond);
+BENCHMARK((bench::Frames<Scene, GetScene, ObjectFrame>))->Name("ObjectLayer")->Unit(benchmark::kMillisecond);
+BENCHMARK((bench::Frames<Scene, GetScene, PlainFrame>))->Name("PlainLoop")->Unit(benchmark::kMillisecond);
 BENCHMARK(ObjectLayerOverPlainLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

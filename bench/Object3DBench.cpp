@@ -4,7 +4,6 @@
 // transparent and drawn in the second pass. The difference is what the object layer adds.
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "SideBySide.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "graphics/DisplayMode.h"
@@ -180,42 +180,13 @@ void PlainFrame(Scene& s) {
     renderDevice->Present(false);
 }
 
-template <void (*Frame)(Scene&)>
-void Frames(benchmark::State& state) {
-    Scene& s = GetScene();
-    if (!s.ready) {
-        state.SkipWithError("no render device");
-        return;
-    }
-    for (auto _ : state) Frame(s);
-}
-
-// Both frames in turn, each timed on its own: on a shared machine the two see the same load, so the ratio
-// of their times (the counter "ratio") is steadier than that of two separate runs.
+// Both frames in turn, the counter "ratio" the object layer's time over the loop's.
 void ObjectLayerOverPlainLoop(benchmark::State& state) {
-    Scene& s = GetScene();
-    if (!s.ready) {
-        state.SkipWithError("no render device");
-        return;
-    }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration objects{}, plain{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ObjectFrame(s);
-        const auto t1 = Clock::now();
-        PlainFrame(s);
-        objects += t1 - t0;
-        plain += Clock::now() - t1;
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["objectLayerMs"] = std::chrono::duration<double, std::milli>(objects).count() / n;
-    state.counters["plainLoopMs"] = std::chrono::duration<double, std::milli>(plain).count() / n;
-    state.counters["ratio"] = plain.count() > 0 ? static_cast<double>(objects.count()) / plain.count() : 0;
+    bench::SideBySide<Scene, GetScene, ObjectFrame, PlainFrame>(state, "objectLayerMs", "plainLoopMs");
 }
 
-BENCHMARK(Frames<ObjectFrame>)->Name("ObjectLayer")->Unit(benchmark::kMillisecond);
-BENCHMARK(Frames<PlainFrame>)->Name("PlainLoop")->Unit(benchmark::kMillisecond);
+BENCHMARK((bench::Frames<Scene, GetScene, ObjectFrame>))->Name("ObjectLayer")->Unit(benchmark::kMillisecond);
+BENCHMARK((bench::Frames<Scene, GetScene, PlainFrame>))->Name("PlainLoop")->Unit(benchmark::kMillisecond);
 BENCHMARK(ObjectLayerOverPlainLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -661,6 +661,172 @@ TEST_F(BackgroundDraw, PicturesFollowTheViewAndTheirOrigin) {
     }
 }
 
+// Both surfaces, lent whole and copied, rows top first.
+std::vector<uint32_t> LockedSurface(bool depth) {
+    Bitmap b;
+    std::vector<uint32_t> out;
+    if (!(depth ? renderDevice->LockDepthBuffer(&b, false) : renderDevice->LockBackBuffer(&b, false))) return out;
+    for (uint32_t y = 0; y < b.sy; ++y) {
+        const auto* row = b.level[0].pPixels + size_t{y} * b.level[0].pitch;
+        for (uint32_t x = 0; x < b.sx; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, row + 4 * x, 4);
+            out.push_back(depth ? v : v & 0xFFFFFF);
+        }
+    }
+    depth ? renderDevice->UnlockDepthBuffer() : renderDevice->UnlockBackBuffer();
+    return out;
+}
+
+// What the copies into locked surfaces would leave in a frame cleared to black and the farthest depth: the
+// copies run on bitmaps of the screen's size in memory.
+std::vector<uint32_t> CopiedSurface(const Background& b, bool depth) {
+    std::vector<uint32_t> pixels(size_t{kWide} * kHigh, depth ? 0xFFFFFFFFu : 0u);
+    Bitmap screenCopy;
+    screenCopy.format = depth ? b.depthFormat : renderDevice->backBufferFormat;
+    screenCopy.sx = kWide;
+    screenCopy.sy = kHigh;
+    screenCopy.numLevels = 1;
+    screenCopy.level[0].pPixels = reinterpret_cast<uint8_t*>(pixels.data());
+    screenCopy.level[0].pitch = kWide * 4;
+    depth ? b.DrawDepthToZBuffer(&screenCopy) : b.DrawImageToScreen(&screenCopy);
+    if (!depth)
+        for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+// The number of pixels where two surfaces differ, the first few of them reported.
+int Differences(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& expected, const char* what) {
+    if (shown.size() != expected.size()) return -1;
+    int count = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] != expected[i] && ++count <= 3)
+            ADD_FAILURE() << what << " at " << i % kWide << "," << i / kWide << ": " << std::hex << shown[i]
+                          << ", expected " << expected[i];
+    return count;
+}
+
+// A picture and depth that differ from pixel to pixel, so that any pixel taken from the wrong place shows.
+void WritePatternRoom() {
+    ScratchDirectory::Write("pic.bmp", Bmp24(kWide, kHigh, Fill<uint32_t>(kWide, kHigh, [](int x, int y) {
+                                                 return static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y) << 8 |
+                                                        static_cast<uint32_t>((x * 7 + y * 3) & 0xFF);
+                                             })));
+    ScratchDirectory::Write(
+        "depth.bmp", Bmp8(kWide, kHigh, Fill<uint8_t>(kWide, kHigh, [](int x, int y) { return (x + 3 * y) & 0xFF; })));
+    ScratchDirectory::Write("room.txt",
+                            "bitmap pic.bmp\ngradient depth.bmp\nsx 320\nsy 240\ncamera\n pos 0 0 10\n"
+                            " aim 0 0 0\n fov 60\n aspect 0.75\n p0 -1 -1 0\n p1 1 -1 0\n p2 -1 1 0\n"
+                            " dist -8\nend\n");
+}
+
+// The frame gets exactly the pixels and depth values the copies through locked surfaces would give it,
+// however the view shows and scales the picture.
+TEST_F(BackgroundDraw, FramesHoldWhatTheCopiesIntoLockedSurfacesWouldHold) {
+    WritePatternRoom();
+    ASSERT_EQ(LoadFile(&background, "room.txt", renderDevice), "");
+    ASSERT_TRUE(background.image);
+    ASSERT_TRUE(background.depth);
+    struct Case {
+        int32_t originX, originY, viewLeft, viewTop, viewWidth, viewHeight, bottomMargin;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, kWide, kHigh, 0},     // at its size
+        {10, 5, 0, 0, kWide, kHigh, 0},    // moved in
+        {0, 0, 100, 30, kWide, kHigh, 0},  // shown from inside
+        {-30, 0, 0, 0, kWide, kHigh, 0},   // starting left of the view
+        {0, 0, 0, 0, 200, 150, 0},         // enlarged
+        {0, 0, 7, 3, 401, 299, 0},         // reduced, by fractions
+        {0, 0, 0, 0, kWide, kHigh, 40},    // squeezed above a bottom margin
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.originX << " " << c.originY << " " << c.viewLeft << " " << c.viewTop
+                                          << " " << c.viewWidth << "x" << c.viewHeight << " " << c.bottomMargin);
+        backgroundBottomMargin = c.bottomMargin;
+        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+        DrawBackgroundFrame();
+        background.originX = c.originX;
+        background.originY = c.originY;
+        background.cs.viewLeft = c.viewLeft;
+        background.cs.viewTop = c.viewTop;
+        background.cs.viewRight = c.viewLeft + c.viewWidth;
+        background.cs.viewBottom = c.viewTop + c.viewHeight;
+        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+        DrawBackgroundFrame();
+        EXPECT_EQ(Differences(LockedSurface(false), CopiedSurface(background, false), "colour"), 0);
+        EXPECT_EQ(Differences(LockedSurface(true), CopiedSurface(background, true), "depth"), 0);
+    }
+    backgroundBottomMargin = 0;
+}
+
+// An animated background: a frame drawn into it shows, picture and depth, in the next frame; locks taken
+// after the background read what it put there.
+TEST_F(BackgroundDraw, AnimationFramesShowInTheNextFrameAndLocksReadTheBackground) {
+    WritePatternRoom();
+    ASSERT_EQ(LoadFile(&background, "room.txt", renderDevice), "");
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+    DrawBackgroundFrame();
+    EXPECT_EQ(Differences(LockedSurface(false), CopiedSurface(background, false), "colour"), 0);
+    EXPECT_EQ(Differences(LockedSurface(true), CopiedSurface(background, true), "depth"), 0);
+
+    // Frames with their own layers (250 over the top half, 20 below), one partly off the picture's left edge.
+    ScratchDirectory::Write(
+        "frame.tga",
+        Tga(40, 40, Fill<uint32_t>(40, 40, [](int, int y) { return (y < 20 ? 250u : 20u) << 24 | 0xFFFF00u; }), true));
+    for (int x : {60, -15}) {
+        Bitmap* frame = background.LoadAnimFrame("frame.tga", x, 100);
+        ASSERT_NE(frame, nullptr);
+        background.DrawAnimFrame(frame, x, 100);
+        FreeMemory(frame);
+    }
+    DrawFrame();  // the wall at z = 3 lies between the two layers
+    EXPECT_EQ(CountPixels(0xFFFF00, 60, 100, 100, 120), 40 * 20);
+    EXPECT_EQ(CountPixels(0x00FF00, 60, 120, 100, 140), 40 * 20);
+    EXPECT_EQ(CountPixels(0xFFFF00, 0, 100, 25, 120), 25 * 20);
+    // Without the wall, the frame holds exactly the changed picture and depth.
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+    DrawBackgroundFrame();
+    EXPECT_EQ(Differences(LockedSurface(false), CopiedSurface(background, false), "colour"), 0);
+    EXPECT_EQ(Differences(LockedSurface(true), CopiedSurface(background, true), "depth"), 0);
+    EXPECT_EQ(Pixel(61, 101), 0xFFFF00u);
+    EXPECT_EQ(Depth(61, 101), background.depthTable[250]);
+}
+
+// The device keeps the pictures it can: a mode set or a new device makes them again, and a picture the
+// device cannot keep goes through the locks.
+TEST_F(BackgroundDraw, PicturesOutliveTheirDeviceAndThoseTheDeviceRefusesGoThroughTheLocks) {
+    WritePatternRoom();
+    ASSERT_EQ(LoadFile(&background, "room.txt", renderDevice), "");
+    DrawBackgroundFrame();
+    ShutdownRenderDevice();
+    SetDisplayMode(WideWindow(), false);
+    ASSERT_NE(renderDevice, nullptr);
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+    DrawBackgroundFrame();
+    EXPECT_EQ(Differences(LockedSurface(false), CopiedSurface(background, false), "colour"), 0);
+    EXPECT_EQ(Differences(LockedSurface(true), CopiedSurface(background, true), "depth"), 0);
+    ASSERT_EQ(renderDevice->SetDisplayMode(WideWindow(), renderDevice->pAdapter, -1, kModeStencil), 0);
+    ApplyDefaultRenderStates();
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+    DrawBackgroundFrame();
+    EXPECT_EQ(Differences(LockedSurface(false), CopiedSurface(background, false), "colour"), 0);
+
+    // Wider than any texture: the picture is copied through the locked back buffer, the depth still drawn.
+    constexpr uint32_t kTooWide = 65536;
+    background.image.reset(NewBitmap(renderDevice->backBufferFormat, kTooWide, 2));
+    ASSERT_TRUE(background.image);
+    FillBitmapRect(background.image.get(), kTooWide - kWide, 0, kWide, 2, 0xFF0000);
+    background.cs.viewLeft = static_cast<int32_t>(kTooWide) - kWide;
+    background.cs.viewRight = static_cast<int32_t>(kTooWide);
+    background.originY = 0;
+    background.cs.viewTop = 0;
+    background.cs.viewBottom = 2;
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+    DrawBackgroundFrame();
+    EXPECT_EQ(CountPixels(0xFF0000, 0, 0, kWide, kHigh), kWide * kHigh);
+    EXPECT_EQ(Differences(LockedSurface(false), CopiedSurface(background, false), "colour"), 0);
+}
+
 TEST_F(BackgroundDraw, CalibrationNeedsARowOf256PixelsAndAHeight) {
     WriteRoom();
     Background b;

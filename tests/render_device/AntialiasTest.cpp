@@ -1,6 +1,10 @@
 // Full-screen antialiasing through a multisampled frame, and how frames are presented.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <tuple>
+#include <vector>
+
 #include "render_device/GlRenderDevice.h"
 #include "support/DeviceFixture.h"
 
@@ -76,6 +80,34 @@ TEST_F(AntialiasTest, SurfacesStayReadableAndWritableWhileAntialiased) {
     pDevice->WindowResized(devtest::kWindowSize, devtest::kWindowSize);
     EXPECT_NE(pDevice->rasterCaps & kRasterCapsAntialiasSortIndependent, 0u);
     EXPECT_GT(SoftenedEdgePixels(), 40);
+}
+
+// Pictures drawn into the multisampled frame keep their colour and depth, and the depth hides what is behind.
+TEST_F(AntialiasTest, PicturesLandInTheAntialiasedFrame) {
+    Antialiased();
+    pDevice->SetRenderState(kRsAntialias, 2);
+    pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    DevicePictures* pPictures = nullptr;
+    ASSERT_TRUE(pDevice->GetInterface(kInterfacePictures, reinterpret_cast<void**>(&pPictures)));
+    std::vector<uint32_t> colours(64 * 64, 0xFFFF0000u), depths(64 * 64, 0x40000040u);
+    Bitmap colour, depth;
+    for (auto [pBitmap, pixels, format] :
+         {std::tuple{&colour, &colours, kPixelFormatRgb32},
+          std::tuple{&depth, &depths, PixelFormat{32, kPixelMasks, 0xFFFFFFFFu, 32}}}) {
+        pBitmap->format = format;
+        pBitmap->sx = pBitmap->sy = 64;
+        pBitmap->numLevels = 1;
+        pBitmap->level[0].pPixels = reinterpret_cast<uint8_t*>(pixels->data());
+        pBitmap->level[0].pitch = 64 * 4;
+    }
+    uint32_t colourPicture = pPictures->CreatePicture(&colour, kPictureColour);
+    uint32_t depthPicture = pPictures->CreatePicture(&depth, kPictureDepth);
+    ASSERT_TRUE(pPictures->DrawPictures(colourPicture, depthPicture, {0, 0, 32, 64}, {0, 0, 32, 64}));
+    EXPECT_EQ(Pixel(10, 10), 0xFF0000u);
+    EXPECT_EQ(Depth(10, 10), 0x40000040u);
+    ScreenRect(0, 0, 64, 64, 0xFF0000FF, 0.5f);
+    EXPECT_EQ(Pixel(10, 10), 0xFF0000u);
+    EXPECT_EQ(Pixel(40, 10), 0x0000FFu);
 }
 
 TEST_F(AntialiasTest, HeadlessRunsPresentUncapped) {

@@ -455,6 +455,32 @@ TEST_F(DeviceTest, DepthWrittenThroughTheLockHidesLaterTriangles) {
     EXPECT_TRUE(SameRgb(Pixel(10, 10), 0xFF0000, 0));
 }
 
+// Every depth value written through the lock reads back unchanged, to the last bit.
+TEST_F(DeviceTest, DepthValuesWrittenThroughTheLockReadBackUnchanged) {
+    Bitmap depth;
+    ASSERT_TRUE(pDevice->LockDepthBuffer(&depth, true));
+    auto valueAt = [](uint32_t x, uint32_t y) {
+        uint32_t depth24 = ((y * kWindowSize + x) * 2654435761u >> 8) & 0xFFFFFF;
+        return depth24 << 8 | depth24 >> 16;  // as the lock lends a 24-bit depth
+    };
+    for (uint32_t y = 0; y < depth.sy; ++y)
+        for (uint32_t x = 0; x < depth.sx; ++x) {
+            uint32_t v = valueAt(x, y);
+            std::memcpy(depth.level[0].pPixels + y * depth.level[0].pitch + x * 4, &v, 4);
+        }
+    pDevice->UnlockDepthBuffer();
+    ASSERT_TRUE(pDevice->LockDepthBuffer(&depth, false));
+    int wrong = 0;
+    for (uint32_t y = 0; y < depth.sy; ++y)
+        for (uint32_t x = 0; x < depth.sx; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, depth.level[0].pPixels + y * depth.level[0].pitch + x * 4, 4);
+            wrong += v != valueAt(x, y);
+        }
+    pDevice->UnlockDepthBuffer();
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(DeviceTest, BackBufferWrittenThroughTheLock) {
     Bitmap b;
     ASSERT_TRUE(pDevice->LockBackBuffer(&b, true));

@@ -24,7 +24,16 @@ bool GlFunctions::Load() {
         Fetch(&BindRenderbuffer, "glBindRenderbuffer") &&
         Fetch(&RenderbufferStorageMultisample, "glRenderbufferStorageMultisample") &&
         Fetch(&FramebufferRenderbuffer, "glFramebufferRenderbuffer") && Fetch(&BlitFramebuffer, "glBlitFramebuffer");
+    programs = Fetch(&CreateShader, "glCreateShader") && Fetch(&ShaderSource, "glShaderSource") &&
+               Fetch(&CompileShader, "glCompileShader") && Fetch(&GetShaderiv, "glGetShaderiv") &&
+               Fetch(&DeleteShader, "glDeleteShader") && Fetch(&CreateProgram, "glCreateProgram") &&
+               Fetch(&AttachShader, "glAttachShader") && Fetch(&LinkProgram, "glLinkProgram") &&
+               Fetch(&GetProgramiv, "glGetProgramiv") && Fetch(&DeleteProgram, "glDeleteProgram") &&
+               Fetch(&UseProgram, "glUseProgram") && Fetch(&GetUniformLocation, "glGetUniformLocation") &&
+               Fetch(&Uniform1i, "glUniform1i") && Fetch(&Uniform4f, "glUniform4f") &&
+               Fetch(&MultiTexCoord2f, "glMultiTexCoord2f");
     s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
+    floatDepthTextures = SDL_GL_ExtensionSupported("GL_ARB_depth_buffer_float") == SDL_TRUE;
     return ok;
 }
 

@@ -46,6 +46,25 @@ private:
     GlRenderDevice* pDevice;
 };
 
+class GlRenderDevice::PicturesObject final : public DevicePictures {
+public:
+    explicit PicturesObject(GlRenderDevice* pOwner) : pDevice(pOwner) {}
+    uint32_t CreatePicture(const Bitmap* pBitmap, uint32_t kind) override {
+        return pDevice->CreatePicture(pBitmap, kind);
+    }
+    bool UpdatePicture(uint32_t handle, const Bitmap* pBitmap, const PictureRect& rect) override {
+        return pDevice->UpdatePicture(handle, pBitmap, rect);
+    }
+    bool DrawPictures(uint32_t colour, uint32_t depth, const PictureRect& source, const PictureRect& target) override {
+        return pDevice->DrawPictures(colour, depth, source, target);
+    }
+    void ReleasePicture(uint32_t handle) override { pDevice->ReleasePicture(handle); }
+    void Release() override {}
+
+private:
+    GlRenderDevice* pDevice;
+};
+
 namespace {
 
 // Names of the three adapters; all draw through the same context, the level only tells the engine
@@ -80,6 +99,7 @@ namespace render_gl {
 GlRenderDevice::GlRenderDevice() {
     pGamma = std::make_unique<GammaObject>(this);
     pTransforms = std::make_unique<TransformsObject>(this);
+    pPictures = std::make_unique<PicturesObject>(this);
     for (int i = 0; i < 256; ++i) {
         gammaRamp[i] = gammaRamp[256 + i] = gammaRamp[512 + i] = static_cast<uint16_t>(i * 257);
     }
@@ -279,6 +299,7 @@ void GlRenderDevice::ReleaseResources() {
     DestroyScaledFrame();
     for (auto& [handle, texture] : textures) glDeleteTextures(1, &texture.name);
     textures.clear();
+    ReleasePictures();
     vertexBuffers.clear();
     arraysValid = false;
     for (auto& stage : stages) stage.texture = 0;
@@ -292,6 +313,7 @@ bool GlRenderDevice::GetInterface(uint32_t id, void** ppInterface) {
     if (!glContext) return false;
     if (id == kInterfaceGammaControl) *ppInterface = pGamma.get();
     if (id == kInterfaceTransforms) *ppInterface = pTransforms.get();
+    if (id == kInterfacePictures) *ppInterface = pPictures.get();
     return *ppInterface != nullptr;
 }
 
@@ -576,6 +598,7 @@ void GlRenderDevice::UnlockSurface(Surface surface) {
     lockedSurface = Surface::kNone;
     if (!lockForWrite) return;
     bool depth = surface == Surface::kDepth;
+    if (depth && WriteLockedDepthAsPicture()) return;
     FlipRows(lockBuffer.data(), static_cast<size_t>(width) * 4, static_cast<size_t>(height));
     BeginOverlay();
     if (depth) {
@@ -592,6 +615,19 @@ void GlRenderDevice::UnlockSurface(Surface surface) {
     glDrawPixels(width, height, depth ? GL_DEPTH_COMPONENT : GL_BGRA,
                  depth ? GL_UNSIGNED_INT : GL_UNSIGNED_INT_8_8_8_8_REV, lockBuffer.data());
     EndOverlay();
+}
+
+// Drawn as pixels, raw depth values pass through conversions that leave some of them one off in the last
+// bit; a depth picture lands exactly.
+bool GlRenderDevice::WriteLockedDepthAsPicture() {
+    Bitmap b;
+    DescribeSurface(&b, kDepthFormat32, lockBuffer.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    uint32_t picture = CreatePicture(&b, kPictureDepth);
+    if (!picture) return false;
+    const PictureRect all{0, 0, width, height};
+    bool drawn = DrawPictures(0, picture, all, all);
+    ReleasePicture(picture);
+    return drawn;
 }
 
 bool GlRenderDevice::LockBackBuffer(Bitmap* pBitmap, bool write) { return LockSurface(pBitmap, write, Surface::kBack); }

@@ -49,6 +49,26 @@ struct Texture {
     bool lockedForWrite = false;
 };
 
+// How a bitmap's pixels go up: GL's format, type and internal format, or through the generic converter to
+// 32-bit BGRA.
+struct UploadFormat {
+    GLenum format = 0, type = 0;
+    GLint internalFormat = 0;
+    bool convert = false;
+};
+UploadFormat ChooseUpload(const PixelFormat& f);
+// width x height pixels of a level to tightly packed 32-bit BGRA.
+void ConvertLevel(const Bitmap& b, const BitmapLevel& level, uint32_t w, uint32_t h, std::vector<uint8_t>* pOut);
+
+// A picture kept for drawing with its depth (DevicePictures).
+struct Picture {
+    GLuint name = 0;
+    uint32_t width = 0, height = 0;
+    bool depth = false;
+    PixelFormat format;  // of the bitmaps it is sent from
+    UploadFormat upload;
+};
+
 struct LightSlot {
     DeviceLight light;
     bool enabled = false;
@@ -113,6 +133,10 @@ public:
     bool SetRawTransform(uint32_t state, const Matrix4* pMatrix);
     bool GetRawTransform(uint32_t state, Matrix4* pMatrix) const;
     bool ProcessVertices(const Vector3* pIn, ScreenVertex* pOut, uint32_t count);
+    uint32_t CreatePicture(const Bitmap* pBitmap, uint32_t kind);
+    bool UpdatePicture(uint32_t handle, const Bitmap* pBitmap, const PictureRect& rect);
+    bool DrawPictures(uint32_t colour, uint32_t depth, const PictureRect& source, const PictureRect& target);
+    void ReleasePicture(uint32_t handle);
     bool SetGammaRamp(const uint16_t ramp[768]);
     void GetGammaRamp(uint16_t ramp[768]) const;
     // Puts GL into pixel coordinates (y down) for drawing outside the device's state; RestoreState undoes it.
@@ -231,9 +255,24 @@ private:
     enum class Surface { kNone, kBack, kDepth };
     bool LockSurface(Bitmap* pBitmap, bool write, Surface surface);
     void UnlockSurface(Surface surface);
+    bool WriteLockedDepthAsPicture();
     std::vector<uint8_t> lockBuffer;
     Surface lockedSurface = Surface::kNone;
     bool lockForWrite = false;
+
+    // Pictures and the two programs that draw them: one for pictures shown at their size, one that picks
+    // the pixels of a scaled picture exactly as the engine's bitmap scaling does.
+    struct PictureProgram {
+        GLuint program = 0;
+        GLint sizes = -1, mapX = -1, mapY = -1, origin = -1;
+    };
+    std::unordered_map<uint32_t, Picture> pictures;
+    std::array<PictureProgram, 2> pictureProgram{};
+    bool pictureProgramsFailed = false;
+    Picture* FindPicture(uint32_t handle);
+    bool SendPictureRect(const Picture& picture, const Bitmap& b, const PictureRect& rect);
+    const PictureProgram* GetPictureProgram(bool scaled);
+    void ReleasePictures();
 
     std::array<uint16_t, 768> gammaRamp{};
     bool gammaIdentity = true;
@@ -244,8 +283,10 @@ private:
 
     class GammaObject;
     class TransformsObject;
+    class PicturesObject;
     std::unique_ptr<GammaControl> pGamma;
     std::unique_ptr<DeviceTransforms> pTransforms;
+    std::unique_ptr<DevicePictures> pPictures;
 };
 
 }  // namespace render_gl

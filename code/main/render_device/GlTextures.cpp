@@ -24,11 +24,7 @@ uint32_t ReadPixel(const uint8_t* p, uint32_t bytes) {
     return v;
 }
 
-struct UploadFormat {
-    GLenum format = 0, type = 0;
-    GLint internalFormat = 0;
-    bool convert = false;  // through the generic converter to 32-bit BGRA
-};
+}  // namespace
 
 UploadFormat ChooseUpload(const PixelFormat& f) {
     if (f.format == kPixelPalette8) return {GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, GL_RGBA8, true};
@@ -46,7 +42,6 @@ UploadFormat ChooseUpload(const PixelFormat& f) {
     return {GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, internal, true};
 }
 
-// One level to tightly packed 32-bit BGRA.
 void ConvertLevel(const Bitmap& b, const BitmapLevel& level, uint32_t w, uint32_t h, std::vector<uint8_t>* pOut) {
     const PixelFormat& f = b.format;
     pOut->resize(static_cast<size_t>(w) * h * 4);
@@ -68,6 +63,8 @@ void ConvertLevel(const Bitmap& b, const BitmapLevel& level, uint32_t w, uint32_
         }
     }
 }
+
+namespace {
 
 void UploadLevel(GLint index, GLint internalFormat, uint32_t w, uint32_t h, const UploadFormat& u, uint32_t bytes,
                  const uint8_t* pPixels, uint32_t pitch, std::vector<uint8_t>* pScratch) {

@@ -257,6 +257,7 @@ inline constexpr uint32_t kTextureFilterCapsLinearMip = 0x20020;
 enum DeviceInterfaceId : uint32_t {
     kInterfaceGammaControl = 1,  // GammaControl: the display's gamma ramp
     kInterfaceTransforms = 2,    // DeviceTransforms: raw transforms and vertex processing
+    kInterfacePictures = 3,      // DevicePictures: pictures kept by the device, drawn with their depth
 };
 
 class GammaControl {
@@ -283,6 +284,40 @@ public:
     // Transforms points exactly as drawing would (world, view, projection, viewport): the depth it
     // answers is the value the depth test sees.
     virtual bool ProcessVertices(const Vector3* pIn, ScreenVertex* pOut, uint32_t count) = 0;
+    virtual void Release() = 0;
+};
+
+// A rectangle of pixels, y down.
+struct PictureRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+
+    bool operator==(const PictureRect&) const = default;
+};
+
+enum PictureKind : uint32_t {
+    kPictureColour = 0,  // pixels in a format textures take
+    kPictureDepth = 1,   // raw depth-buffer values in the format a depth-buffer lock lends (16 or 32 bits)
+};
+
+// Pictures the device keeps for drawing every frame, sent once and again only where they change. A draw
+// puts a colour picture and a depth picture into the frame together, as one quad that writes them as they
+// stand (no depth test, blending, fog or stencil): what writing them through the surface locks does,
+// without reading the buffers back and sending them whole each frame.
+class DevicePictures {
+public:
+    virtual ~DevicePictures() = default;
+    // A picture of the bitmap's size holding its pixels; 0 when the device cannot keep it (size, format).
+    // Handles are never given out twice, not even by a later device: one that outlived its device is unknown.
+    virtual uint32_t CreatePicture(const Bitmap* pBitmap, uint32_t kind) = 0;
+    // Sends a rectangle of the bitmap (the picture's size and format) again. False for an unknown handle.
+    virtual bool UpdatePicture(uint32_t handle, const Bitmap* pBitmap, const PictureRect& rect) = 0;
+    // Draws the source rectangle of the pictures (colour, depth; either 0 for none) onto the target rectangle
+    // of the screen, scaled as the engine's bitmap scaling picks pixels: target pixel i shows source pixel
+    // (i * floor(65536 * source width / target width)) >> 16, rows alike. False, and nothing drawn, for an
+    // unknown handle (a mode set releases every picture) or a rectangle outside its picture or the screen.
+    virtual bool DrawPictures(uint32_t colour, uint32_t depth, const PictureRect& source,
+                              const PictureRect& target) = 0;
+    virtual void ReleasePicture(uint32_t handle) = 0;
     virtual void Release() = 0;
 };
 

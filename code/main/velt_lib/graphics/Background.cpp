@@ -52,6 +52,8 @@ void Background::Free() {
     changedTiles.shrink_to_fit();
     image.reset();
     depth.reset();
+    imagePicture.Forget();
+    depthPicture.Forget();
     tilesX = tilesY = 0;
     tileWidth = tileHeight = 0;
     tileRecordSize = 0;

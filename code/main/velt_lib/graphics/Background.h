@@ -7,9 +7,10 @@
 //
 // Drawing (BackgroundDepth.cpp): the depth picture holds a layer per pixel, 0 farthest to 255 nearest.
 // Loading maps the layers to screen depths with the camera, measures what the depth buffer stores for
-// each, and converts the depth picture into those raw values; each frame the picture is copied into the
-// back buffer and the depth into the depth buffer before the scene is drawn with the ordinary depth test
-// (the depth-blit mode, old2dMode). The tile mode draws the tile data through the screen tile grid.
+// each, and converts the depth picture into those raw values; each frame the picture goes into the back
+// buffer and the depth into the depth buffer before the scene is drawn with the ordinary depth test (the
+// depth-blit mode, old2dMode): as pictures the device keeps, or where it cannot, through surface locks.
+// The tile mode draws the tile data through the screen tile grid.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "graphics/Gamma.h"
 
 class DataStream;
+class DevicePictures;
 class RenderDevice;
 struct ScreenTile;
 class Background;
@@ -31,6 +33,32 @@ struct EngineMemoryDeleter {
     void operator()(void* pointer) const;
 };
 using BitmapPtr = std::unique_ptr<Bitmap, EngineMemoryDeleter>;
+
+// A background's picture or depth as a picture the device keeps (depth-blit mode): sent whole once, then
+// only where frames changed it, and drawn each frame in place of copies through the surface locks. Owns
+// its handles; one the device no longer knows (a mode set, a new device) is made again.
+class BackgroundPicture {
+public:
+    BackgroundPicture() = default;
+    BackgroundPicture(BackgroundPicture&& other) noexcept;
+    BackgroundPicture& operator=(BackgroundPicture&& other) noexcept;
+    ~BackgroundPicture();
+
+    // The bitmap changed in this rectangle since it was sent.
+    void Changed(int32_t x, int32_t y, uint32_t width, uint32_t height);
+    // The bitmap was replaced: the device's picture goes.
+    void Forget();
+    // The device's picture of the bitmap, brought up to date (made when there is none, or when it is not of
+    // this bitmap); 0 when the device cannot keep it.
+    uint32_t Send(DevicePictures* pPictures, const Bitmap* pBitmap, uint32_t kind);
+
+private:
+    uint32_t handle = 0;
+    const Bitmap* pSent = nullptr;  // the bitmap the picture holds, and its size then
+    uint32_t sentWidth = 0, sentHeight = 0;
+    bool changed = false;
+    int32_t changedX0 = 0, changedY0 = 0, changedX1 = 0, changedY1 = 0;
+};
 
 // A background stacked below the previous one; the background is not owned.
 struct BackgroundPlacement {
@@ -107,6 +135,7 @@ struct BackgroundFields {
     GammaFader gammaFader;
     uint32_t fadeColor = 0, fadeStart = 0, fadeTarget = 0;
     float fadeSpeed = 0, fadeProgress = 0;
+    BackgroundPicture imagePicture, depthPicture;  // image and depth as the device keeps them
 };
 
 class Background : public BackgroundFields {

@@ -1,6 +1,7 @@
 // The background's depth: the screen depth and the raw depth-buffer value of each layer, the conversion of
 // depth pictures into raw values, the copies into the frame, the tile uploads and the animation frames.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -184,6 +185,8 @@ void Background::PrepareDepth(RenderDevice* pDevice) {
         tileData.clear();
         tileData.shrink_to_fit();
     }
+    imagePicture.Forget();
+    depthPicture.Forget();
 }
 
 void Background::RebuildFromTiles(RenderDevice* pDevice) {
@@ -219,42 +222,85 @@ void Background::RebuildFromTiles(RenderDevice* pDevice) {
 
 namespace {
 
-// The shown part of a picture whose top-left corner lies at (originX, originY) of the camera's reference
-// screen, scaled onto the screen's width and height less the bottom margin.
-void CopyShownPart(const Background& b, const Bitmap* pPicture, Bitmap* pTarget) {
-    if (!pPicture || !pTarget || !renderDevice) return;
+// Where the shown part of a picture of width x height whose top-left corner lies at (originX, originY) of
+// the camera's reference screen goes, scaled onto the screen's width and height less the bottom margin:
+// its rectangle in the picture and on the screen, both still to be clipped. False when none of it shows.
+bool ShownPart(const Background& b, uint32_t width, uint32_t height, PictureRect* pSource, PictureRect* pTarget) {
+    if (!renderDevice) return false;
     const Camera& cs = b.cs;
     int32_t W = renderDevice->width, H = renderDevice->height - b.BottomMargin();
     int32_t viewW = cs.viewRight - cs.viewLeft, viewH = cs.viewBottom - cs.viewTop;
-    if (W <= 0 || H <= 0 || viewW <= 0 || viewH <= 0) return;
+    if (W <= 0 || H <= 0 || viewW <= 0 || viewH <= 0) return false;
     float sx = static_cast<float>(W) / static_cast<float>(viewW);
     float sy = static_cast<float>(H) / static_cast<float>(viewH);
     auto ox = static_cast<int32_t>(static_cast<float>(b.originX - cs.viewLeft) * sx);
     auto oy = static_cast<int32_t>(static_cast<float>(b.originY - cs.viewTop) * sy);
-    auto pw = static_cast<int32_t>(sx * static_cast<float>(pPicture->sx));
-    auto ph = static_cast<int32_t>(sy * static_cast<float>(pPicture->sy));
-    if (-ox >= pw || cs.viewRight < b.originX || -oy >= ph || cs.viewBottom < b.originY) return;
+    auto pw = static_cast<int32_t>(sx * static_cast<float>(width));
+    auto ph = static_cast<int32_t>(sy * static_cast<float>(height));
+    if (-ox >= pw || cs.viewRight < b.originX || -oy >= ph || cs.viewBottom < b.originY) return false;
 
-    int32_t srcX = cs.viewLeft - b.originX, srcY = cs.viewTop - b.originY, srcW = viewW, srcH = viewH;
-    int32_t dstX = 0, dstY = 0, dstW = W, dstH = H;
+    PictureRect& src = *pSource;
+    PictureRect& dst = *pTarget;
+    src = {cs.viewLeft - b.originX, cs.viewTop - b.originY, viewW, viewH};
+    dst = {0, 0, W, H};
     if (ox > 0) {
-        srcX = 0;
-        srcW -= static_cast<int32_t>(static_cast<float>(ox) / sx);
-        dstX = ox;
-        dstW -= ox;
+        src.x = 0;
+        src.width -= static_cast<int32_t>(static_cast<float>(ox) / sx);
+        dst.x = ox;
+        dst.width -= ox;
     }
     if (oy > 0) {
-        srcY = 0;
-        srcH -= static_cast<int32_t>(static_cast<float>(oy) / sy);
-        dstY = oy;
-        dstH -= oy;
+        src.y = 0;
+        src.height -= static_cast<int32_t>(static_cast<float>(oy) / sy);
+        dst.y = oy;
+        dst.height -= oy;
     }
-    if (ox + pw < W) dstW -= W - (ox + pw);
-    if (oy + ph < H) dstH -= H - (oy + ph);
+    if (ox + pw < W) dst.width -= W - (ox + pw);
+    if (oy + ph < H) dst.height -= H - (oy + ph);
+    return true;
+}
+
+void CopyShownPart(const Background& b, const Bitmap* pPicture, Bitmap* pTarget) {
+    PictureRect source, target;
+    if (!pPicture || !pTarget || !ShownPart(b, pPicture->sx, pPicture->sy, &source, &target)) return;
     Bitmap src, dst;
-    SubBitmap(&src, pPicture, srcX, srcY, srcW, srcH);
-    SubBitmap(&dst, pTarget, dstX, dstY, dstW, dstH);
+    SubBitmap(&src, pPicture, source.x, source.y, source.width, source.height);
+    SubBitmap(&dst, pTarget, target.x, target.y, target.width, target.height);
     ScaleBitmap(&dst, &src, nullptr);
+}
+
+// The shown part of a picture clipped as the copy through a locked surface clips it; false when nothing
+// is left to draw.
+bool ClippedShownPart(const Background& b, const Bitmap* pPicture, PictureRect* pSource, PictureRect* pTarget) {
+    return pPicture && ShownPart(b, pPicture->sx, pPicture->sy, pSource, pTarget) &&
+           ClipRect(&pSource->x, &pSource->y, &pSource->width, &pSource->height, pPicture->sx, pPicture->sy) &&
+           ClipRect(&pTarget->x, &pTarget->y, &pTarget->width, &pTarget->height,
+                    static_cast<uint32_t>(renderDevice->width), static_cast<uint32_t>(renderDevice->height));
+}
+
+// Picture and depth of one background as the device's pictures: false when the device cannot keep one of
+// them, and the frame must go through the surface locks.
+bool DrawAsPictures(Background& b, DevicePictures* pPictures) {
+    PictureRect imageSource, imageTarget, depthSource, depthTarget;
+    bool showImage = ClippedShownPart(b, b.image.get(), &imageSource, &imageTarget);
+    bool showDepth = ClippedShownPart(b, b.depth.get(), &depthSource, &depthTarget);
+    // A mode set or a new device since the last frame leaves the handles unknown: they are made again once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        uint32_t image = showImage ? b.imagePicture.Send(pPictures, b.image.get(), kPictureColour) : 0;
+        uint32_t depth = showDepth ? b.depthPicture.Send(pPictures, b.depth.get(), kPictureDepth) : 0;
+        if ((showImage && !image) || (showDepth && !depth)) return false;
+        bool drawn = true;
+        if (image && depth && imageSource == depthSource && imageTarget == depthTarget) {
+            drawn = pPictures->DrawPictures(image, depth, imageSource, imageTarget);
+        } else {
+            if (image) drawn = pPictures->DrawPictures(image, 0, imageSource, imageTarget);
+            if (depth && drawn) drawn = pPictures->DrawPictures(0, depth, depthSource, depthTarget);
+        }
+        if (drawn) return true;
+        b.imagePicture.Forget();
+        b.depthPicture.Forget();
+    }
+    return false;
 }
 
 }  // namespace
@@ -262,6 +308,80 @@ void CopyShownPart(const Background& b, const Bitmap* pPicture, Bitmap* pTarget)
 void Background::DrawImageToScreen(Bitmap* pBackBuffer) const { CopyShownPart(*this, image.get(), pBackBuffer); }
 
 void Background::DrawDepthToZBuffer(Bitmap* pDepthBuffer) const { CopyShownPart(*this, depth.get(), pDepthBuffer); }
+
+BackgroundPicture::BackgroundPicture(BackgroundPicture&& other) noexcept { *this = std::move(other); }
+
+BackgroundPicture& BackgroundPicture::operator=(BackgroundPicture&& other) noexcept {
+    if (this == &other) return *this;
+    Forget();
+    handle = std::exchange(other.handle, 0);
+    pSent = std::exchange(other.pSent, nullptr);
+    sentWidth = other.sentWidth;
+    sentHeight = other.sentHeight;
+    changed = std::exchange(other.changed, false);
+    changedX0 = other.changedX0;
+    changedY0 = other.changedY0;
+    changedX1 = other.changedX1;
+    changedY1 = other.changedY1;
+    return *this;
+}
+
+BackgroundPicture::~BackgroundPicture() { Forget(); }
+
+void BackgroundPicture::Changed(int32_t x, int32_t y, uint32_t width, uint32_t height) {
+    if (!handle || width == 0 || height == 0) return;
+    int64_t x1 = int64_t{x} + width, y1 = int64_t{y} + height;
+    auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    if (!changed) {
+        changedX0 = x;
+        changedY0 = y;
+        changedX1 = clamp(x1);
+        changedY1 = clamp(y1);
+    } else {
+        changedX0 = std::min(changedX0, x);
+        changedY0 = std::min(changedY0, y);
+        changedX1 = std::max(changedX1, clamp(x1));
+        changedY1 = std::max(changedY1, clamp(y1));
+    }
+    changed = true;
+}
+
+void BackgroundPicture::Forget() {
+    if (handle && renderDevice) {
+        void* pInterface = nullptr;
+        if (renderDevice->GetInterface(kInterfacePictures, &pInterface) && pInterface) {
+            auto* pPictures = static_cast<DevicePictures*>(pInterface);
+            pPictures->ReleasePicture(handle);
+            pPictures->Release();
+        }
+    }
+    handle = 0;
+    pSent = nullptr;
+    changed = false;
+}
+
+uint32_t BackgroundPicture::Send(DevicePictures* pPictures, const Bitmap* pBitmap, uint32_t kind) {
+    if (!pBitmap) return 0;
+    if (handle && (pSent != pBitmap || sentWidth != pBitmap->sx || sentHeight != pBitmap->sy)) Forget();
+    if (!handle) {
+        handle = pPictures->CreatePicture(pBitmap, kind);
+        pSent = handle ? pBitmap : nullptr;
+        sentWidth = pBitmap->sx;
+        sentHeight = pBitmap->sy;
+        changed = false;
+        return handle;
+    }
+    if (changed) {
+        int32_t x = changedX0, y = changedY0, w = changedX1 - changedX0, h = changedY1 - changedY0;
+        changed = false;
+        if (ClipRect(&x, &y, &w, &h, pBitmap->sx, pBitmap->sy) &&
+            !pPictures->UpdatePicture(handle, pBitmap, {x, y, w, h})) {
+            Forget();
+            return Send(pPictures, pBitmap, kind);
+        }
+    }
+    return handle;
+}
 
 void DrawBackgroundFrame() {
     RenderDevice* d = renderDevice;
@@ -284,6 +404,17 @@ void DrawBackgroundFrame() {
             draw(b);
         }
     };
+    // The device's pictures where it keeps them: no surface is read back, and nothing is sent unless a
+    // frame changed it.
+    void* pInterface = nullptr;
+    if (d->GetInterface(kInterfacePictures, &pInterface) && pInterface) {
+        auto* pPictures = static_cast<DevicePictures*>(pInterface);
+        bool drawn = true;
+        each([&](Background& b) { drawn = drawn && DrawAsPictures(b, pPictures); });
+        pPictures->Release();
+        if (drawn) return;
+    }
+    // The copies through the locks also write anything the pictures drew before one was refused.
     Bitmap locked;
     if (d->LockBackBuffer(&locked, true)) {
         each([&](const Background& b) { b.DrawImageToScreen(&locked); });
@@ -469,5 +600,9 @@ void Background::DrawAnimFrame(const Bitmap* pFrame, int32_t x, int32_t y) {
     }
     if (!image) return;
     CopyBitmapRect(image.get(), pFrame, x, y);
-    if (const Bitmap* pDepth = FrameDepth(pFrame); pDepth && depth) CopyBitmapRect(depth.get(), pDepth, x, y);
+    imagePicture.Changed(x, y, pFrame->sx, pFrame->sy);
+    if (const Bitmap* pDepth = FrameDepth(pFrame); pDepth && depth) {
+        CopyBitmapRect(depth.get(), pDepth, x, y);
+        depthPicture.Changed(x, y, pDepth->sx, pDepth->sy);
+    }
 }

@@ -261,6 +261,17 @@ void FillBitmapRect(Bitmap* pDst, int32_t x, int32_t y, int32_t width, int32_t h
     }
 }
 
+bool ClipRect(int32_t* pX, int32_t* pY, int32_t* pWidth, int32_t* pHeight, uint32_t sx, uint32_t sy) {
+    if (int64_t{*pX} >= sx || int64_t{*pY} >= sy) return false;
+    int64_t dx, dy, w, h, skipX, skipY;
+    if (!ClipSpan(*pX, *pWidth, sx, &dx, &w, &skipX) || !ClipSpan(*pY, *pHeight, sy, &dy, &h, &skipY)) return false;
+    *pX = static_cast<int32_t>(dx);
+    *pY = static_cast<int32_t>(dy);
+    *pWidth = static_cast<int32_t>(w);
+    *pHeight = static_cast<int32_t>(h);
+    return true;
+}
+
 Bitmap* SubBitmap(Bitmap* pOut, const Bitmap* pSrc, int32_t x, int32_t y, int32_t width, int32_t height) {
     Bitmap& out = *pOut;
     const Bitmap& s = *pSrc;
@@ -269,12 +280,10 @@ Bitmap* SubBitmap(Bitmap* pOut, const Bitmap* pSrc, int32_t x, int32_t y, int32_
     out.pPalette = s.pPalette;
     out.level[0].pitch = s.level[0].pitch;
     out.numLevels = 1;
-    if (int64_t{x} >= s.sx || int64_t{y} >= s.sy) return pOut;
-    int64_t dx, dy, w, h, skipX, skipY;
-    if (!ClipSpan(x, width, s.sx, &dx, &w, &skipX) || !ClipSpan(y, height, s.sy, &dy, &h, &skipY)) return pOut;
-    out.sx = static_cast<uint32_t>(w);
-    out.sy = static_cast<uint32_t>(h);
+    if (!ClipRect(&x, &y, &width, &height, s.sx, s.sy)) return pOut;
+    out.sx = static_cast<uint32_t>(width);
+    out.sy = static_cast<uint32_t>(height);
     out.level[0].pPixels =
-        s.level[0].pPixels + size_t(dy) * s.level[0].pitch + size_t(dx) * ((s.format.bitsPerPixel + 7) / 8);
+        s.level[0].pPixels + size_t(y) * s.level[0].pitch + size_t(x) * ((s.format.bitsPerPixel + 7) / 8);
     return pOut;
 }

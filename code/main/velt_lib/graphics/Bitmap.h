@@ -52,5 +52,8 @@ Bitmap* NewBitmap(const PixelFormat& format, uint32_t width, uint32_t height, si
 void CopyBitmapRect(Bitmap* pDst, const Bitmap* pSrc, int32_t x, int32_t y);
 // Fills a rectangle of dst, clipped, with a raw pixel value (2, 3 or 4 bytes per pixel only).
 void FillBitmapRect(Bitmap* pDst, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t value);
+// The part of the rectangle (x, y, width, height) inside a bitmap of sx x sy, as SubBitmap takes it; false,
+// and the rectangle unchanged, when nothing is left.
+bool ClipRect(int32_t* pX, int32_t* pY, int32_t* pWidth, int32_t* pHeight, uint32_t sx, uint32_t sy);
 // Makes out a view (owning nothing) of the clipped rectangle of src; 0 x 0 when nothing is left.
 Bitmap* SubBitmap(Bitmap* pOut, const Bitmap* pSrc, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -41,9 +41,9 @@ struct Scene {
         location.BuildWalkArea(true);
         pathBuffer = NewPathBuffer(kSharedPathPoints);
         detourPathBuffer = NewPathBuffer(kSharedPathPoints);
-        cost.assign(location.rects.size(), 0);
-        seen.assign(location.rects.size(), 0);
-        closed.assign(location.rects.size(), 0);
+        cost.assign(location.Grid().rects.size(), 0);
+        seen.assign(location.Grid().rects.size(), 0);
+        closed.assign(location.Grid().rects.size(), 0);
         std::uniform_int_distribution<int> across(0, kSide - 1), near(-kPlanningRadius, kPlanningRadius);
         std::vector<TerrainRect*> list;
         auto collect = [&](Pairs& out, int radius, auto pick) {
@@ -60,14 +60,14 @@ struct Scene {
             }
         };
         collect(pairs, kPlanningRadius, [&] {
-            TerrainRect* a = location.RectAt(across(random), across(random));
-            TerrainRect* b = location.RectAt(a->column + near(random), a->row + near(random));
+            TerrainRect* a = location.Grid().RectAt(across(random), across(random));
+            TerrainRect* b = location.Grid().RectAt(a->column + near(random), a->row + near(random));
             bool apart = b && std::abs(a->column - b->column) + std::abs(a->row - b->row) >= 6;
             return std::make_pair(a, apart ? b : nullptr);
         });
         collect(farPairs, kSide, [&] {
-            TerrainRect* a = location.RectAt(across(random), across(random));
-            TerrainRect* b = location.RectAt(across(random), across(random));
+            TerrainRect* a = location.Grid().RectAt(across(random), across(random));
+            TerrainRect* b = location.Grid().RectAt(across(random), across(random));
             return std::make_pair(a, std::abs(a->column - b->column) >= kSide / 4 ? b : nullptr);
         });
     }

@@ -17,12 +17,13 @@ namespace {
 using Reader = FuzzReader;
 
 TerrainRect* SquareOf(Location& location, Reader& in) {
-    return location.RectAt(in.Byte() % location.numRectsX, in.Byte() % location.numRectsZ);
+    return location.Grid().RectAt(in.Byte() % location.Grid().numRectsX, in.Byte() % location.Grid().numRectsZ);
 }
 
 // A point anywhere over the grid and a little beyond.
 Vector3 PointOf(const Location& location, Reader& in) {
-    float halfX = location.numRectsX * walkgrid::kSquare * 0.6f, halfZ = location.numRectsZ * walkgrid::kSquare * 0.6f;
+    float halfX = location.Grid().numRectsX * walkgrid::kSquare * 0.6f,
+          halfZ = location.Grid().numRectsZ * walkgrid::kSquare * 0.6f;
     return {in.Signed(halfX), in.Signed(20), in.Signed(halfZ)};
 }
 
@@ -37,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     location.devObjects.clear();
     int w = 1 + in.Byte() % 12, h = 1 + in.Byte() % 12;
     location.CreateGrid(w, h, walkgrid::kSquare, walkgrid::kSquare, 0.1f + in.Byte() / 64.0f);
-    for (auto& v : location.vertices) {
+    for (auto& v : location.Grid().vertices) {
         uint8_t b = in.Byte();
         v->position.y = v->basePosition.y = b >= 240 ? 100.0f : (b % 64) * 0.37f - 6.0f;
     }
-    for (auto& rect : location.rects) {
+    for (auto& rect : location.Grid().rects) {
         rect->UpdateCorners();
         uint8_t water = in.Byte();
         rect->hasWater = water & 1;
@@ -134,6 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!objects[i]) location.walkArea.DeletePathPos(walkers[i]);
     location.goList->Clear();  // the objects with their walkers
     for (PathBuffer* path : paths) FreePathBuffer(path);
-    for (auto& rect : location.rects) rect->pCover = nullptr;  // the bridge goes with this run
+    for (auto& rect : location.Grid().rects) rect->pCover = nullptr;  // the bridge goes with this run
     return 0;
 }

@@ -35,7 +35,7 @@ protected:
         });
         location.BuildWalkArea(true);
     }
-    TerrainRect* At(int column, int row) { return location.RectAt(column, row); }
+    TerrainRect* At(int column, int row) { return location.Grid().RectAt(column, row); }
     static AreaTriangle* First(const TerrainRect* rect) {
         return static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle1));
     }
@@ -124,7 +124,7 @@ TEST_F(Path, SquareSearchWindowNeighbourOrderAndTies) {
 // first neighbour (left, right, up, down) of the lowest lower level.
 Squares BreadthFirstPath(const Location& location, const TerrainRect* start, const TerrainRect* goal, int radius,
                          int mask) {
-    const int w = location.numRectsX, h = location.numRectsZ;
+    const int w = location.Grid().numRectsX, h = location.Grid().numRectsZ;
     auto inside = [&](const TerrainRect* r) {
         return std::abs(r->column - start->column) <= radius && std::abs(r->row - start->row) <= radius;
     };
@@ -165,7 +165,7 @@ TEST_F(Path, SquareSearchGivesTheBreadthFirstPath) {
         std::uniform_int_distribution<int> percent(0, 99);
         walkgrid::Make(location, 24, 20, [&](int, int) { return percent(random) < 3 + grid * 2 ? kWall : 0.0f; });
         location.BuildWalkArea(true);
-        for (auto& rect : location.rects)
+        for (auto& rect : location.Grid().rects)
             if (rect->walkNode.pTriangle1 && percent(random) < 10) First(rect.get())->zone = 2;
         std::uniform_int_distribution<int> column(0, 23), row(0, 19), radius(0, 24), mask(0, 3);
         std::vector<TerrainRect*> list;
@@ -275,7 +275,7 @@ TEST_F(Path, RandomWalkTargetsLieOnTheWalkAreaAtLeastOneSquareAway) {
             Vector3 target;
             ASSERT_TRUE(
                 location.FindRandomWalkTarget(&target, centre, centre, c.areaRadius, c.walkDistance, 0, c.awayFrom));
-            const TerrainRect* rect = location.RectAtPoint(target.x, target.z);
+            const TerrainRect* rect = location.Grid().RectAtPoint(target.x, target.z);
             ASSERT_NE(rect, nullptr);
             EXPECT_EQ(std::abs(rect->column - 3) + std::abs(rect->row - 3), c.levels);
             EXPECT_FLOAT_EQ(target.y, 0);

@@ -357,9 +357,9 @@ protected:
     static void Place(EditorLocation& location, TestObject* object, float x, float z) {
         location.AddObject(object);
         object->number = object->locationId;
-        int c = static_cast<int>((x - location.boundsMin.x) / (3 * location.rectSizeX));
-        int r = static_cast<int>((z - location.boundsMin.z) / (3 * location.rectSizeZ));
-        location.objectBuckets[static_cast<size_t>(r * location.numObjectBucketsX + c)]->Add(object);
+        int c = static_cast<int>((x - location.Grid().boundsMin.x) / (3 * location.Grid().rectSizeX));
+        int r = static_cast<int>((z - location.Grid().boundsMin.z) / (3 * location.Grid().rectSizeZ));
+        location.Grid().objectBuckets[static_cast<size_t>(r * location.Grid().numObjectBucketsX + c)]->Add(object);
     }
 };
 
@@ -563,7 +563,7 @@ TEST(TileTables, SquaresTakeTheirBaseLayerFromTheirCornersKeys) {
     const TextureEntry* b = location.textureRecords[1].texture;
     const TextureEntry* c = location.textureRecords[2].texture;
     const TextureEntry* edge = location.textureRecords[3].texture;
-    TerrainRect& square = *location.RectAt(0, 0);
+    TerrainRect& square = *location.Grid().RectAt(0, 0);
     {
         FixedRandom random({0.0f});
         location.TextureRect(0, 0, false);
@@ -587,19 +587,19 @@ TEST(TileTables, SquaresTakeTheirBaseLayerFromTheirCornersKeys) {
         EXPECT_EQ(square.layers[0], s.expected) << s.step;
     }
     // Key 3 at corners 1 and 2: only the edge record fits, turned a quarter.
-    location.VertexAt(1, 0)->groundKey = location.VertexAt(1, 1)->groundKey = 3;
+    location.Grid().VertexAt(1, 0)->groundKey = location.Grid().VertexAt(1, 1)->groundKey = 3;
     location.TextureRect(0, 0, false);
     EXPECT_EQ(square.layers[0], edge);
     float turned[8];
     TerrainRect::SetLayerRotation(turned, 1);
     EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), square.layerUvs[0]));
     // No record for the keys: no base layer; squares outside the grid change nothing.
-    location.VertexAt(0, 0)->groundKey = 9;
+    location.Grid().VertexAt(0, 0)->groundKey = 9;
     location.TextureRect(0, 1, false);
     EXPECT_EQ(square.layers[0], nullptr);
     location.TextureRect(-1, 0, true);
     location.TextureRect(2, 0, true);
-    EXPECT_EQ(location.RectAt(1, 0)->layers[0], nullptr);
+    EXPECT_EQ(location.Grid().RectAt(1, 0)->layers[0], nullptr);
     location.Free();
 }
 

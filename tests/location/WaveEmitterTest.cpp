@@ -55,7 +55,7 @@ TEST(WaveEmitter, TheBoxReachesTwoSquaresAndFollowsTheVertexItStandsAt) {
     EXPECT_EQ(emitter->boxMin.z, -3 - 20.0f);
 
     // At a vertex: a move changes only the emitter's own position; the box stays around the vertex.
-    TerrainVertex* vertex = location.VertexAt(1, 1);
+    TerrainVertex* vertex = location.Grid().VertexAt(1, 1);
     ASSERT_NE(vertex, nullptr);
     emitter->pVertex = vertex;
     emitter->Move({100, 0, 0});
@@ -70,7 +70,7 @@ TEST(WaveEmitter, TheBoxReachesTwoSquaresAndFollowsTheVertexItStandsAt) {
 TEST(WaveEmitter, AVertexKeepsItsShoreEmittersOnePerSideUntilTheyGo) {
     Location location;
     location.CreateGrid(2, 2, 10, 10, 1);
-    TerrainVertex* vertex = location.VertexAt(1, 1);
+    TerrainVertex* vertex = location.Grid().VertexAt(1, 1);
     WaveEmitter* made[2] = {};
     for (int side : {1, 3}) {
         auto emitter = std::make_unique<WaveEmitter>();
@@ -83,7 +83,7 @@ TEST(WaveEmitter, AVertexKeepsItsShoreEmittersOnePerSideUntilTheyGo) {
     EXPECT_EQ(vertex->waveEmitters[1], made[0]);
     EXPECT_EQ(vertex->waveEmitters[2], nullptr);
     EXPECT_EQ(vertex->waveEmitters[3], made[1]);
-    EXPECT_EQ(location.VertexAt(0, 0)->waveEmitters[0], nullptr);
+    EXPECT_EQ(location.Grid().VertexAt(0, 0)->waveEmitters[0], nullptr);
     location.FreeWaveEmitters();
     for (WaveEmitter* slot : vertex->waveEmitters) EXPECT_EQ(slot, nullptr) << "no slot outlives its emitter";
 }
@@ -228,15 +228,15 @@ TEST_F(WaveEmitterViewTest, TheRingDirectionBlendsTheTwoEmittersDirections) {
         ASSERT_EQ(location.waveRings.rings.size(), 1u);
         const WaveRing& ring = location.waveRings.rings[0];
         const Vector3 p{0, 0, 5};
-        const Vector3 d = RingDirection(ring, p, location.rectSizeX);
+        const Vector3 d = RingDirection(ring, p, location.Grid().rectSizeX);
         EXPECT_NEAR(d.x, c.direction.x, 1e-5f);
         EXPECT_NEAR(d.y, 0.0f, 1e-5f);
         EXPECT_NEAR(d.z, c.direction.z, 1e-5f);
         // The start lies behind p, raised by (0.01 + 0.3) height steps.
-        const Vector3 start = p - c.direction * (0.3f * location.rectSizeX);
+        const Vector3 start = p - c.direction * (0.3f * location.Grid().rectSizeX);
         EXPECT_NEAR(ring.start.x, start.x, 1e-4f);
         EXPECT_NEAR(ring.start.z, start.z, 1e-4f);
-        EXPECT_NEAR(ring.start.y, 0.31f * location.heightStep, 1e-4f);
+        EXPECT_NEAR(ring.start.y, 0.31f * location.Grid().heightStep, 1e-4f);
         EXPECT_FLOAT_EQ(ring.size, 23 * WaveRings::kSizeScale);
         EXPECT_FALSE(std::isnan(ring.end.x) || std::isnan(ring.start.x));
     }
@@ -250,7 +250,7 @@ TEST_F(WaveEmitterViewTest, TheEditorLinesShowTheDirectionAndTheLink) {
     // A pixel of the colour near where the world point lands on the screen.
     auto shows = [&](const Vector3& world, uint32_t colour) {
         pDevice->SetWorldMatrix(&identityMatrix);
-        Vector3 raised{world.x, world.y + 0.3f * location.heightStep, world.z}, screen;
+        Vector3 raised{world.x, world.y + 0.3f * location.Grid().heightStep, world.z}, screen;
         WorldToScreen(&raised, &screen);
         const int x = static_cast<int>(std::lround(screen.x)), y = static_cast<int>(std::lround(screen.y));
         for (int dy = -1; dy <= 1; ++dy)

@@ -80,17 +80,17 @@ protected:
         BridgePick pick;
         pick.column = column;
         pick.row = row;
-        pick.point = location.CellAt(column, row)->centre;
+        pick.point = location.Grid().CellAt(column, row)->centre;
         pick.point.y = y;
         pick.location = &location;
         return pick;
     }
     void Raise(int column, int row, int8_t steps) {
-        TerrainVertex* v = location.VertexAt(column, row);
+        TerrainVertex* v = location.Grid().VertexAt(column, row);
         v->heightSteps = steps;
         v->UpdateHeight();
     }
-    int CellIndex(int column, int row) const { return row * (2 * location.numRectsX + 1) + column; }
+    int CellIndex(int column, int row) const { return row * (2 * location.Grid().numRectsX + 1) + column; }
     bool Holds(const SceneObject* object) const {
         return std::find(location.objects.begin(), location.objects.end(), object) != location.objects.end();
     }
@@ -349,7 +349,7 @@ TEST_F(BridgeTest, EndAndDeckHeights) {
     ASSERT_NE(other, nullptr);
     other->Place(Pick(11, 5), 40);
     location.PlaceBridgeInCells(other, CellIndex(11, 5));
-    ASSERT_EQ(location.RectAt(5, 2)->pCover, other);
+    ASSERT_EQ(location.Grid().RectAt(5, 2)->pCover, other);
     end = deck = kNoHeight;
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, &end, &deck);
     EXPECT_EQ(deck, kNoHeight);  // square (5, 2) touches the end at column 4, not the middle at 3
@@ -358,14 +358,14 @@ TEST_F(BridgeTest, EndAndDeckHeights) {
     other->Place(Pick(7, 5), 30);
     location.RemoveBridgeFromGrid(other);
     location.PlaceBridgeInCells(other, CellIndex(7, 5));
-    ASSERT_EQ(location.RectAt(3, 2)->pCover, other);
+    ASSERT_EQ(location.Grid().RectAt(3, 2)->pCover, other);
     deck = kNoHeight;
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, &end, &deck);
     EXPECT_FLOAT_EQ(deck, 30.0f);
 }
 
 TEST_F(BridgeTest, TryPlaceValidityAndHeight) {
-    const int cellsPerRow = 2 * location.numRectsX + 1;
+    const int cellsPerRow = 2 * location.Grid().numRectsX + 1;
     // A covered neighbourhood: a 1 x 1 bridge on square (4, 3) with its deck at 25.
     Bridge* blocker = Load("(model m\\deck.mdl) (size 1 1 3)");
     ASSERT_NE(blocker, nullptr);
@@ -397,8 +397,8 @@ TEST_F(BridgeTest, TryPlaceValidityAndHeight) {
         EXPECT_EQ(bridge->TryPlace(Pick(c.column, c.row, 0)), c.valid);
         // Placed in every case.
         Vector3 at = bridge->deck->GetPosition();
-        EXPECT_FLOAT_EQ(at.x, location.CellAt(c.column, c.row)->centre.x);
-        EXPECT_FLOAT_EQ(at.z, location.CellAt(c.column, c.row)->centre.z);
+        EXPECT_FLOAT_EQ(at.x, location.Grid().CellAt(c.column, c.row)->centre.x);
+        EXPECT_FLOAT_EQ(at.z, location.Grid().CellAt(c.column, c.row)->centre.z);
         EXPECT_FLOAT_EQ(at.y, c.height);
         location.DeleteBridge(bridge);
     }
@@ -432,7 +432,7 @@ TEST_F(BridgeTest, PillarSegments) {
         {"below the pick", "(pillar 1 m\\pillar.mdl) (pillarBase 1 m\\base.mdl)", -1, 0, false},
         {"no pillar model", "(pillar 0) (pillarBase 1 m\\base.mdl)", 5, 0, true},
     };
-    const float step = location.heightStep;
+    const float step = location.Grid().heightStep;
     ASSERT_FLOAT_EQ(step, 5.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,7 +472,7 @@ TEST_F(BridgeTest, AnAbsurdDeckHeightCutsThePillar) {
     ASSERT_NE(bridge, nullptr);
     bridge->Place(Pick(3, 3, 0), 1e30f);
     EXPECT_EQ(bridge->segments.size(), 1024u);
-    location.heightStep = 0;
+    location.Grid().heightStep = 0;
     bridge->Place(Pick(3, 3, 0), 50);
     EXPECT_TRUE(bridge->segments.empty());
 }
@@ -507,25 +507,25 @@ TEST_F(BridgeTest, DefinitionCacheCounts) {
 }
 
 TEST_F(BridgeTest, RegistrationOnTheGrid) {
-    const int cellsPerRow = 2 * location.numRectsX + 1;
+    const int cellsPerRow = 2 * location.Grid().numRectsX + 1;
     Bridge* bridge = Load("(model m\\deck.mdl) (size 3 1 1 6 4)");
     ASSERT_NE(bridge, nullptr);
     const int cell = 7 * cellsPerRow + 7;
     EXPECT_TRUE(location.PlaceBridgeInCells(bridge, cell));
     EXPECT_FALSE(location.PlaceBridgeInCells(bridge, -1));
     EXPECT_FALSE(location.PlaceBridgeInCells(nullptr, cell));
-    EXPECT_EQ(location.FindBridgeCell(bridge), location.CellAt(7, 7));
-    EXPECT_EQ(location.RectAt(2, 3)->pCover, bridge);
-    EXPECT_EQ(location.RectAt(2, 3)->coverKind, 1);
-    EXPECT_EQ(location.RectAt(3, 3)->pCover, nullptr);  // kind 6 counts for the height only
-    EXPECT_EQ(location.RectAt(4, 3)->coverKind, 4);
+    EXPECT_EQ(location.FindBridgeCell(bridge), location.Grid().CellAt(7, 7));
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->pCover, bridge);
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->coverKind, 1);
+    EXPECT_EQ(location.Grid().RectAt(3, 3)->pCover, nullptr);  // kind 6 counts for the height only
+    EXPECT_EQ(location.Grid().RectAt(4, 3)->coverKind, 4);
     EXPECT_EQ(bridge->GroundType(), -1);
 
     // Turned while registered, it is still taken off every square it was on.
     bridge->Rotate(1);
     location.RemoveBridgeFromGrid(bridge);
     EXPECT_EQ(location.FindBridgeCell(bridge), nullptr);
-    for (const auto& square : location.rects) {
+    for (const auto& square : location.Grid().rects) {
         EXPECT_EQ(square->pCover, nullptr);
         EXPECT_EQ(square->coverKind, 0);
     }
@@ -533,7 +533,7 @@ TEST_F(BridgeTest, RegistrationOnTheGrid) {
     location.heldBridge = bridge;
     location.DeleteBridge(bridge);
     EXPECT_EQ(location.heldBridge, nullptr);
-    EXPECT_EQ(location.RectAt(2, 3)->pCover, nullptr);
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->pCover, nullptr);
     EXPECT_TRUE(location.objects.empty());
     EXPECT_TRUE(location.bridges.empty());
 }
@@ -547,8 +547,8 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     BridgePick pick = Pick(7, 6, 0);
     pick.location = other.get();
     bridge->Place(pick, 12);
-    other->PlaceBridgeInCells(bridge, 6 * (2 * other->numRectsX + 1) + 7);
-    ASSERT_EQ(other->RectAt(2, 2)->pCover, bridge);
+    other->PlaceBridgeInCells(bridge, 6 * (2 * other->Grid().numRectsX + 1) + 7);
+    ASSERT_EQ(other->Grid().RectAt(2, 2)->pCover, bridge);
     BridgeModel* deck = bridge->deck;
     const size_t segments = bridge->segments.size();
     ASSERT_GT(segments, 0u);
@@ -562,7 +562,7 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     ASSERT_EQ(other->bridges.size(), 1u);
     EXPECT_NE(other->bridges[0].get(), bridge);
     EXPECT_EQ(other->FindBridgeCell(bridge), nullptr);
-    EXPECT_EQ(other->RectAt(2, 2)->pCover, nullptr);
+    EXPECT_EQ(other->Grid().RectAt(2, 2)->pCover, nullptr);
     // Intact: the same parts, now held and filed by this location; the definition's use moved along.
     EXPECT_EQ(bridge->deck, deck);
     EXPECT_EQ(bridge->segments.size(), segments);
@@ -604,7 +604,7 @@ TEST_F(BridgeTest, FreeingTheLocationFreesItsBridges) {
     Bridge* bridge = Load("(model m\\deck.mdl) (size 1 1 1) (roof m\\roof.mdl) (pillar 1 m\\pillar.mdl)");
     ASSERT_NE(bridge, nullptr);
     bridge->Place(Pick(3, 3, 0), 12);
-    location.PlaceBridgeInCells(bridge, 3 * (2 * location.numRectsX + 1) + 3);
+    location.PlaceBridgeInCells(bridge, 3 * (2 * location.Grid().numRectsX + 1) + 3);
     location.Free();
     EXPECT_TRUE(location.bridges.empty());
     EXPECT_TRUE(location.bridgeDefs.empty());

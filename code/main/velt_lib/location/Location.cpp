@@ -40,11 +40,7 @@ int GetFxDetail() {
     }
 }
 
-Location::Location()
-    : goList(std::make_unique<GoList>()),
-      terrainTree(std::make_unique<QuadInnerNode>()),
-      walkTree(std::make_unique<WalkInnerNode>()),
-      bucketTree(std::make_unique<QuadInnerNode>()) {
+Location::Location() : goList(std::make_unique<GoList>()) {
     goList->location = this;
     SetSmokeColor(255, 255, 255);
     SetWaterColor(0, 34, 153);
@@ -60,215 +56,21 @@ Location::~Location() {
     Free();
 }
 
-namespace {
-
-// Builds a tree over an nx x nz grid of leaves (row by row): inner nodes from makeInner, the levels from the
-// top down into nodes, each node under its parent. Answers the number of levels above the leaves.
-int BuildTree(QuadInnerNode& root, const std::vector<QuadNode*>& leaves, int nx, int nz,
-              const std::function<QuadNode*()>& makeInner, std::vector<QuadNode*>& nodes, uint8_t* topX,
-              uint8_t* topZ) {
-    int n = std::max(nx, nz);
-    int levels = 30;
-    for (int l = 0; l < 30; ++l) {
-        if (static_cast<int64_t>(n) <= 2 * (int64_t{1} << l)) {
-            levels = l;
-            break;
-        }
-    }
-    size_t aboveStart = 0;
-    int aboveWidth = 0;
-    for (int l = levels; l >= 0; --l) {
-        int across = static_cast<int>((nx + (1 << l) - 1) >> l);
-        int down = static_cast<int>((nz + (1 << l) - 1) >> l);
-        size_t start = nodes.size();
-        if (l == levels) {
-            *topX = static_cast<uint8_t>(across);
-            *topZ = static_cast<uint8_t>(down);
-        }
-        for (int r = 0; r < down; ++r) {
-            for (int c = 0; c < across; ++c) {
-                QuadNode* node = l == 0 ? leaves[static_cast<size_t>(r) * nx + c] : makeInner();
-                if (l == levels) {
-                    root.children[r * 2 + c] = node;
-                    node->pParent = &root;
-                } else {
-                    auto* parent = static_cast<QuadInnerNode*>(
-                        nodes[aboveStart + static_cast<size_t>(c / 2) + static_cast<size_t>(r / 2) * aboveWidth]);
-                    parent->children[(r % 2) * 2 + (c % 2)] = node;
-                    node->pParent = parent;
-                }
-                nodes.push_back(node);
-            }
-        }
-        aboveStart = start;
-        aboveWidth = across;
-    }
-    return levels;
-}
-
-}  // namespace
-
 void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFactor) {
     if (w < 1 || h < 1 || w > kMaxGridSide || h > kMaxGridSide) {
         if (appLog) appLog->Printf("Location grid %d x %d ignored: sides run from 1 to %d\n", w, h, kMaxGridSide);
         return;
     }
     Free();
-    const size_t sw = static_cast<size_t>(w), sh = static_cast<size_t>(h);
-    numRectsX = w;
-    numRectsZ = h;
-    rectSizeX = sizeX;
-    rectSizeZ = sizeZ;
-    numVertsX = w + 1;
-    numVertsZ = h + 1;
-    vertices.resize((sw + 1) * (sh + 1));
-    cells.resize((2 * sw + 1) * (2 * sh + 1));
-    rects.resize(sw * sh);
-
-    for (int row = 0; row < h; ++row) {
-        for (int column = 0; column < w; ++column) {
-            auto rect = std::make_unique<TerrainRect>();
-            rect->pLocation = this;
-            rect->boundsDirty = 1;
-            rect->column = column;
-            rect->row = row;
-            rect->corners[0] = row * (w + 1) + column;
-            rect->corners[1] = row * (w + 1) + column + 1;
-            rect->corners[2] = (row + 1) * (w + 1) + column + 1;
-            rect->corners[3] = (row + 1) * (w + 1) + column;
-            rects[static_cast<size_t>(row) * sw + column] = std::move(rect);
-        }
-    }
-    for (int row = 0; row < h; ++row) {
-        for (int column = 0; column < w; ++column) {
-            TerrainRect* rect = RectAt(column, row);
-            rect->neighbours[TerrainRect::kLeft] = RectAt(column - 1, row);
-            rect->neighbours[TerrainRect::kRight] = RectAt(column + 1, row);
-            rect->neighbours[TerrainRect::kUp] = RectAt(column, row - 1);
-            rect->neighbours[TerrainRect::kDown] = RectAt(column, row + 1);
-        }
-    }
-
-    const float W = w * sizeX, H = h * sizeZ;
-    for (int row = 0; row <= h; ++row) {
-        for (int column = 0; column <= w; ++column) {
-            auto vertex = std::make_unique<TerrainVertex>();
-            int index = row * (w + 1) + column;
-            vertex->pLocation = this;
-            vertex->column = column;
-            vertex->row = row;
-            vertex->basePosition = {-W / 2 + W * column / w, 0, -H / 2 + H * row / h};
-            vertex->position = vertex->basePosition;
-            vertex->groundKey = 1;
-            vertex->leftIndex = column >= 1 ? index - 1 : -1;
-            vertex->upIndex = row >= 1 ? index - (w + 1) : -1;
-            vertex->rightIndex = column < w ? index + 1 : -1;
-            vertex->downIndex = row < h ? index + (w + 1) : -1;
-            vertices[static_cast<size_t>(index)] = std::move(vertex);
-        }
-    }
-    boundsMin = vertices.front()->position;
-    boundsMax = vertices.back()->position;
-    for (auto& vertex : vertices) vertex->UpdateNormal();
-
-    for (int row = 0; row <= 2 * h; ++row) {
-        for (int column = 0; column <= 2 * w; ++column) {
-            auto cell = std::make_unique<TerrainCell>();
-            cell->pLocation = this;
-            cell->column = column;
-            cell->row = row;
-            cell->Update(false);
-            cells[static_cast<size_t>(row) * (2 * sw + 1) + column] = std::move(cell);
-        }
-    }
-    heightStep = (sizeX + sizeZ) * 0.5f * heightFactor;
-
-    for (auto& rect : rects) {
-        rect->UpdateCorners();
-        Vector3 centre = (rect->groundCorners[0] + rect->groundCorners[2]) * 0.5f;
-        int sideX = rect->column == 0 ? -1 : rect->column == w - 1 ? 1 : 0;
-        int sideZ = rect->row == 0 ? -1 : rect->row == h - 1 ? 1 : 0;
-        if (sideX || sideZ) {
-            rect->pMapFrame = std::make_unique<MapFrame>();
-            rect->pMapFrame->Build(centre, sideX, sideZ, this);
-        }
-        rect->revealIcon.UpdateQuad(centre, 0, 1.0f, 8, 8, this);
-    }
-
-    const Vector3 origin = vertices.front()->position;
-    numGameBucketsX = numObjectBucketsX = (w + 2) / 3;
-    numGameBucketsZ = numObjectBucketsZ = (h + 2) / 3;
-    for (int r = 0; r < numGameBucketsZ; ++r) {
-        for (int c = 0; c < numGameBucketsX; ++c) {
-            auto bucket = std::make_unique<GameObjectBucket>();
-            bucket->column = c;
-            bucket->row = r;
-            bucket->minX = origin.x + 3 * c * sizeX;
-            bucket->maxX = origin.x + 3 * (c + 1) * sizeX;
-            bucket->minZ = origin.z + 3 * r * sizeZ;
-            bucket->maxZ = origin.z + 3 * (r + 1) * sizeZ;
-            auto objectBucket = std::make_unique<ObjectBucket>();
-            objectBucket->column = c;
-            objectBucket->row = r;
-            objectBucket->minX = bucket->minX;
-            objectBucket->maxX = bucket->maxX;
-            objectBucket->minZ = bucket->minZ;
-            objectBucket->maxZ = bucket->maxZ;
-            objectBucket->boundsDirty = 1;
-            objectBucket->boundsMin = {bucket->minX, 0, bucket->minZ};
-            objectBucket->boundsMax = {bucket->maxX, 0, bucket->maxZ};
-            gameObjectBuckets.push_back(std::move(bucket));
-            objectBuckets.push_back(std::move(objectBucket));
-        }
-    }
-
-    auto makeInner = [this]() -> QuadNode* {
-        innerNodes.push_back(std::make_unique<QuadInnerNode>());
-        return innerNodes.back().get();
-    };
-    auto makeWalkInner = [this]() -> QuadNode* {
-        innerNodes.push_back(std::make_unique<WalkInnerNode>());
-        return innerNodes.back().get();
-    };
-    std::vector<QuadNode*> leaves;
-    for (auto& bucket : objectBuckets) leaves.push_back(bucket.get());
-    treeLevels = static_cast<uint8_t>(BuildTree(*bucketTree, leaves, numObjectBucketsX, numObjectBucketsZ, makeInner,
-                                                bucketNodes, &bucketTopX, &bucketTopZ));
-    bucketTree->SetLocation(this);
-    bucketTree->visibility = 1;
-    bucketTree->UpdateBounds();
-
-    leaves.clear();
-    for (auto& rect : rects) leaves.push_back(rect.get());
-    BuildTree(*terrainTree, leaves, w, h, makeInner, terrainNodes, &terrainTopX, &terrainTopZ);
-    leaves.clear();
-    for (auto& rect : rects) leaves.push_back(&rect->walkNode);
-    uint8_t walkTopX = 0, walkTopZ = 0;
-    treeLevels =
-        static_cast<uint8_t>(BuildTree(*walkTree, leaves, w, h, makeWalkInner, walkNodes, &walkTopX, &walkTopZ));
-    for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get())}) {
-        root->SetLocation(this);
-        root->visibility = 1;
-        root->UpdateBounds();
-    }
+    grid.Create(this, w, h, sizeX, sizeZ, heightFactor);
 }
 
 void Location::Free() {
     FreeBridges();
     FreeDevObjects();
     FreeWaveEmitters();
-    for (auto& cell : cells)
-        if (cell) cell->ClearSlots();
-    vertices.clear();
-    cells.clear();
-    terrainNodes.clear();
-    walkNodes.clear();
-    bucketNodes.clear();
-    innerNodes.clear();
-    rects.clear();
+    grid.Free();
     FreeTileTables();
-    gameObjectBuckets.clear();
-    objectBuckets.clear();
     bridgeDefs.clear();
     textureGroups.Free();
     goList->DropGridLinksAll();
@@ -289,61 +91,12 @@ void Location::Free() {
     goList->Clear();
     ClearObjectCells();
     FreeObjects();
-    for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get()), bucketTree.get()})
-        std::fill(std::begin(root->children), std::end(root->children), nullptr);
     nextObjectId = 0;
     renderListDirty = 1;
-    numRectsX = numRectsZ = numVertsX = numVertsZ = 0;
-    numGameBucketsX = numGameBucketsZ = numObjectBucketsX = numObjectBucketsZ = 0;
-    treeLevels = terrainTopX = terrainTopZ = bucketTopX = bucketTopZ = 0;
-    heightStep = 0;
     // The walk area's triangles hang on the squares: gone with them, the walkers off the mesh.
     walkArea.Clear();
     walkArea.ResnapWalkers();
     walkAreaLinked = 0;
-}
-
-TerrainVertex* Location::VertexAt(int column, int row) const {
-    if (column < 0 || row < 0 || column >= numVertsX || row >= numVertsZ) return nullptr;
-    return vertices[static_cast<size_t>(row) * numVertsX + column].get();
-}
-
-TerrainRect* Location::RectAt(int column, int row) const {
-    if (column < 0 || row < 0 || column >= numRectsX || row >= numRectsZ) return nullptr;
-    return rects[static_cast<size_t>(row) * numRectsX + column].get();
-}
-
-TerrainCell* Location::CellAt(int column, int row) const {
-    int across = 2 * numRectsX + 1;
-    if (numRectsX == 0 || column < 0 || row < 0 || column >= across || row > 2 * numRectsZ) return nullptr;
-    return cells[static_cast<size_t>(row) * across + column].get();
-}
-
-TerrainRect* Location::RectAtPoint(float x, float z) const {
-    if (rects.empty()) return nullptr;
-    float c = std::floor((x - boundsMin.x) / rectSizeX), r = std::floor((z - boundsMin.z) / rectSizeZ);
-    if (!(c >= 0 && r >= 0 && c < numRectsX && r < numRectsZ)) return nullptr;
-    return RectAt(static_cast<int>(c), static_cast<int>(r));
-}
-
-GameObjectBucket* Location::GameObjectBucketAt(float x, float z) const {
-    if (gameObjectBuckets.empty()) return nullptr;
-    float c = std::floor((x - boundsMin.x) / (3 * rectSizeX)), r = std::floor((z - boundsMin.z) / (3 * rectSizeZ));
-    if (!(c >= 0 && r >= 0 && c < numGameBucketsX && r < numGameBucketsZ)) return nullptr;
-    return gameObjectBuckets[static_cast<size_t>(r) * numGameBucketsX + static_cast<size_t>(c)].get();
-}
-
-bool Location::Pick(const Vector3& from, const Vector3& to, Vector3* hit, int* square, int* vertex, int* cell,
-                    bool visibleOnly) const {
-    float nearest = 1e30f;
-    int found = -1;
-    int v = -1, c = -1;
-    if (rects.empty()) return false;
-    terrainTree->Pick(from, to, hit, &nearest, &found, &v, &c, visibleOnly);
-    if (square) *square = found;
-    if (vertex) *vertex = v;
-    if (cell) *cell = c;
-    return found != -1;
 }
 
 void Location::DetachGameObject(GameObject* object) {
@@ -355,7 +108,7 @@ void Location::DetachGameObject(GameObject* object) {
 }
 
 int Location::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
-    TerrainRect* rect = RectAtPoint(point.x, point.z);
+    TerrainRect* rect = grid.RectAtPoint(point.x, point.z);
     if (!rect) return 0;
     const Vector3 top{point.x, 100000, point.z}, bottom{point.x, -100000, point.z};
     float nearest = 1e30f;
@@ -382,7 +135,7 @@ int Location::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkH
 }
 
 bool Location::DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const {
-    TerrainRect* rect = RectAtPoint(point.x, point.z);
+    TerrainRect* rect = grid.RectAtPoint(point.x, point.z);
     if (!rect) return false;
     const float x0 = rect->groundCorners[0].x, z0 = rect->groundCorners[0].z;
     const float x1 = rect->groundCorners[2].x, z1 = rect->groundCorners[2].z;
@@ -414,7 +167,7 @@ bool Location::DropPoint(const Vector3& point, WalkerView* walker) {
 bool Location::DropOnGround(const Vector3& point, Vector3* out) { return DropOnGround(point, out, nullptr); }
 
 float Location::SurfaceHeightAt(float x, float z) const {
-    TerrainRect* rect = RectAtPoint(x, z);
+    TerrainRect* rect = grid.RectAtPoint(x, z);
     if (!rect) return 0.0f;
     const Vector3 top{x, 100000, z}, bottom{x, -100000, z};
     float nearest = 1e30f;
@@ -434,7 +187,7 @@ TerrainRect* Location::RectOfTriangle(const AreaTriangle* triangle) const {
         x += walkArea.vertices[index].x;
         z += walkArea.vertices[index].z;
     }
-    return RectAtPoint(x / 3, z / 3);
+    return grid.RectAtPoint(x / 3, z / 3);
 }
 
 void Location::CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,
@@ -506,8 +259,8 @@ void Location::SetWaterColor(int r, int g, int b) {
 }
 
 void Location::RenderTerrain(int pass) {
-    if (rects.empty()) return;
-    terrainTree->Render(pass);
+    if (grid.rects.empty()) return;
+    grid.terrainTree->Render(pass);
 }
 
 int GroundTypeFromName(const char* name) {
@@ -531,13 +284,13 @@ void Location::FileInObjectBuckets(SceneObject* object, const Vector3& minimum, 
                                    std::vector<ObjectBucket*>& links) {
     UnfileFromObjectBuckets(object, links);
     int c0, c1, r0, r1;
-    if (!object || objectBuckets.empty() ||
-        !CoveredRange(boundsMin.x, 3 * rectSizeX, numObjectBucketsX, minimum.x, maximum.x, &c0, &c1) ||
-        !CoveredRange(boundsMin.z, 3 * rectSizeZ, numObjectBucketsZ, minimum.z, maximum.z, &r0, &r1))
+    if (!object || grid.objectBuckets.empty() ||
+        !CoveredRange(grid.boundsMin.x, 3 * grid.rectSizeX, grid.numObjectBucketsX, minimum.x, maximum.x, &c0, &c1) ||
+        !CoveredRange(grid.boundsMin.z, 3 * grid.rectSizeZ, grid.numObjectBucketsZ, minimum.z, maximum.z, &r0, &r1))
         return;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            ObjectBucket* bucket = objectBuckets[static_cast<size_t>(r) * numObjectBucketsX + c].get();
+            ObjectBucket* bucket = grid.objectBuckets[static_cast<size_t>(r) * grid.numObjectBucketsX + c].get();
             if (bucket->Add(object)) links.push_back(bucket);
         }
     }
@@ -552,12 +305,13 @@ void Location::FileInPathRects(SceneObject* object, float x0, float z0, float x1
                                std::vector<TerrainRect*>& links) {
     UnfileFromPathRects(object, links);
     int c0, c1, r0, r1;
-    if (!object || rects.empty() || !CoveredRange(boundsMin.x, rectSizeX, numRectsX, x0, x1, &c0, &c1) ||
-        !CoveredRange(boundsMin.z, rectSizeZ, numRectsZ, z0, z1, &r0, &r1))
+    if (!object || grid.rects.empty() ||
+        !CoveredRange(grid.boundsMin.x, grid.rectSizeX, grid.numRectsX, x0, x1, &c0, &c1) ||
+        !CoveredRange(grid.boundsMin.z, grid.rectSizeZ, grid.numRectsZ, z0, z1, &r0, &r1))
         return;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            TerrainRect* rect = RectAt(c, r);
+            TerrainRect* rect = grid.RectAt(c, r);
             if (!rect->AddPathObject(object)) continue;
             links.push_back(rect);
             rect->UpdateWalkZone();
@@ -595,8 +349,8 @@ void Location::RemoveObjectFromPathRects(SceneObject* object) {
 }
 
 bool Location::PlaceObjectInCells(SceneObject* object, int cellIndex, bool upper) {
-    if (!object || cellIndex < 0 || static_cast<size_t>(cellIndex) >= cells.size()) return false;
-    TerrainCell& cell = *cells[static_cast<size_t>(cellIndex)];
+    if (!object || cellIndex < 0 || static_cast<size_t>(cellIndex) >= grid.cells.size()) return false;
+    TerrainCell& cell = *grid.cells[static_cast<size_t>(cellIndex)];
     if (upper) return cell.AddOverObject(object);
     if (cell.HasVertexObject()) return false;
     return cell.AddVertexObject(object);
@@ -604,7 +358,7 @@ bool Location::PlaceObjectInCells(SceneObject* object, int cellIndex, bool upper
 
 void Location::RemoveObjectFromCells(SceneObject* object) {
     if (!object) return;
-    for (auto& cell : cells) {
+    for (auto& cell : grid.cells) {
         cell->RemoveVertexObject(object);
         cell->RemoveOverObject(object);
     }
@@ -614,15 +368,16 @@ void Location::AddGameObjectToBuckets(GameObject* object, float x0, float z0, fl
     if (!object) return;
     RemoveGameObjectFromBuckets(object);
     int c0, c1, r0, r1;
-    if (gameObjectBuckets.empty() || !CoveredRange(boundsMin.x, 3 * rectSizeX, numGameBucketsX, x0, x1, &c0, &c1) ||
-        !CoveredRange(boundsMin.z, 3 * rectSizeZ, numGameBucketsZ, z0, z1, &r0, &r1))
+    if (grid.gameObjectBuckets.empty() ||
+        !CoveredRange(grid.boundsMin.x, 3 * grid.rectSizeX, grid.numGameBucketsX, x0, x1, &c0, &c1) ||
+        !CoveredRange(grid.boundsMin.z, 3 * grid.rectSizeZ, grid.numGameBucketsZ, z0, z1, &r0, &r1))
         return;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             // The object keeps nine bucket links: a box over more buckets is filed in the first nine only,
             // so that every bucket holding it can be told when it moves or goes.
             if (object->numBuckets >= GameObject::kMaxBuckets) return;
-            GameObjectBucket* bucket = gameObjectBuckets[static_cast<size_t>(r) * numGameBucketsX + c].get();
+            GameObjectBucket* bucket = grid.gameObjectBuckets[static_cast<size_t>(r) * grid.numGameBucketsX + c].get();
             bucket->Add(object);
             object->buckets[object->numBuckets++] = bucket;
         }
@@ -640,12 +395,12 @@ void Location::AddGameObjectToRects(GameObject* object, float x0, float z0, floa
     if (!object) return;
     RemoveGameObjectFromRects(object);
     int c0, c1, r0, r1;
-    if (rects.empty() || !CoveredRange(boundsMin.x, rectSizeX, numRectsX, x0, x1, &c0, &c1) ||
-        !CoveredRange(boundsMin.z, rectSizeZ, numRectsZ, z0, z1, &r0, &r1))
+    if (grid.rects.empty() || !CoveredRange(grid.boundsMin.x, grid.rectSizeX, grid.numRectsX, x0, x1, &c0, &c1) ||
+        !CoveredRange(grid.boundsMin.z, grid.rectSizeZ, grid.numRectsZ, z0, z1, &r0, &r1))
         return;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            TerrainRect* rect = RectAt(c, r);
+            TerrainRect* rect = grid.RectAt(c, r);
             rect->AddGameObject(object);
             object->squares.Append(rect);
         }
@@ -700,7 +455,9 @@ bool Location::RayTestObjects(const PtrArray* objects, const Vector3& start, con
     return RayTestObjects(objects, start, end, nullptr, &distance, true, skip) != nullptr;
 }
 
-bool Location::RayToLight(const Vector3& start) const { return !rects.empty() && terrainTree->RayToLight(start); }
+bool Location::RayToLight(const Vector3& start) const {
+    return !grid.rects.empty() && grid.terrainTree->RayToLight(start);
+}
 
 void InstallLocationModelHooks() {
     staticModelHooks.currentLocation = []() -> ModelLocation* { return currentLocation; };

@@ -20,6 +20,7 @@
 #include "location/LocationWalker.h"
 #include "location/ObjectBuckets.h"
 #include "location/QuadNode.h"
+#include "location/TerrainGrid.h"
 #include "location/TerrainRect.h"
 #include "location/TerrainVertex.h"
 #include "location/TileTables.h"
@@ -77,7 +78,7 @@ int GroundTypeFromName(const char* name);
 
 class Location : public LocationView, public ModelLocation {
 public:
-    static constexpr float kDefaultRectSize = 1.0f;
+    static constexpr float kDefaultRectSize = TerrainGrid::kDefaultRectSize;
     static constexpr uint32_t kDefaultMapColor = 0xAAFFEEBB;
     static constexpr float kDefaultShadowLight = 0.5f;
     static constexpr uint8_t kDefaultForceAlphaLo = 102;
@@ -88,7 +89,7 @@ public:
     ~Location() override;
 
     uint32_t MapColor() const override { return mapColor; }
-    float RectSizeX() const override { return rectSizeX; }
+    float RectSizeX() const override { return grid.rectSizeX; }
     GoList* Objects() override { return goList.get(); }
     const SceneObject* CurrentObject() const override { return currentObject; }
     void SetCurrentObject(SceneObject* object) override { currentObject = object; }
@@ -128,28 +129,19 @@ public:
     // The per-frame update of the location's objects; paused while the game is frozen.
     void Update(bool paused);
 
-    // A new, empty grid of w x h squares of sizeX x sizeZ, centred on the origin. Sizes below 1 or above
-    // kMaxGridSide are ignored (with a log line) and leave the location as it was.
-    static constexpr int kMaxGridSide = 4096;
+    // The height grid, its trees and bucket grids.
+    TerrainGrid& Grid() { return grid; }
+    const TerrainGrid& Grid() const { return grid; }
+    // A new, empty grid of w x h squares of sizeX x sizeZ, centred on the origin (the location freed first).
+    // Sizes below 1 or above kMaxGridSide are ignored (with a log line) and leave the location as it was.
+    static constexpr int kMaxGridSide = TerrainGrid::kMaxGridSide;
     void CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFactor);
     // Releases the grid, the trees, the buckets and every object, leaving the location as constructed.
     void Free();
-    // Null outside the grid.
-    TerrainVertex* VertexAt(int column, int row) const;
-    TerrainRect* RectAt(int column, int row) const;
-    TerrainCell* CellAt(int column, int row) const;
-    // The square under the x/z point, or null.
-    TerrainRect* RectAtPoint(float x, float z) const;
-    GameObjectBucket* GameObjectBucketAt(float x, float z) const;
-    // The nearest square met by from-to: its index, the nearest corner vertex and half-cell; false when none.
-    bool Pick(const Vector3& from, const Vector3& to, Vector3* hit, int* square, int* vertex, int* cell,
-              bool visibleOnly) const;
 
     std::string name;
     std::string path;
     uint32_t mapColor = kDefaultMapColor;
-    float rectSizeX = kDefaultRectSize;
-    float rectSizeZ = kDefaultRectSize;
     SceneObject* currentObject = nullptr;  // the editor's picked object
     Vector3 lightDir = DefaultLightDir();  // from the sun into the scene
     Vector3 lightColor{1, 1, 1};
@@ -162,16 +154,12 @@ public:
     static Vector3 DefaultLightDir();
     uint8_t modelViewFlags = 1;
 
-    // The grid (empty until CreateGrid).
-    int numRectsX = 0, numRectsZ = 0;
-    int numVertsX = 0, numVertsZ = 0;
-    float heightStep = 0;
     float minLight = 0.25f;
-    std::vector<std::unique_ptr<TerrainVertex>> vertices;  // row x (w + 1) + column
-    std::vector<std::unique_ptr<TerrainRect>> rects;       // row x w + column
-    std::vector<std::unique_ptr<TerrainCell>> cells;       // row x (2w + 1) + column
-    Vector3 boundsMin, boundsMax;
 
+private:
+    TerrainGrid grid;  // empty until CreateGrid
+
+public:
     // Water wave emitters along the shores (owned) and the rings they spawn.
     std::vector<std::unique_ptr<WaveEmitter>> waveEmitters;
     WaveRings waveRings;
@@ -181,19 +169,6 @@ public:
     void StepWaveEmitters(int chance);
     // Deletes the emitters and the rings (with the grid the emitters stand on).
     void FreeWaveEmitters();
-
-    std::unique_ptr<QuadInnerNode> terrainTree;
-    std::unique_ptr<WalkInnerNode> walkTree;
-    std::unique_ptr<QuadInnerNode> bucketTree;
-    // Every node of each tree, level by level from the top, leaves included.
-    std::vector<QuadNode*> terrainNodes, walkNodes, bucketNodes;
-    uint8_t treeLevels = 0;
-    uint8_t terrainTopX = 0, terrainTopZ = 0;
-    uint8_t bucketTopX = 0, bucketTopZ = 0;
-    int numGameBucketsX = 0, numGameBucketsZ = 0;
-    std::vector<std::unique_ptr<GameObjectBucket>> gameObjectBuckets;
-    int numObjectBucketsX = 0, numObjectBucketsZ = 0;
-    std::vector<std::unique_ptr<ObjectBucket>> objectBuckets;
 
     // Object groups and the editor's box selection. The selection is made by the location objects on first use
     // (EditorBoxSelection); the location frees it with its objects.
@@ -402,7 +377,6 @@ public:
     int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
     // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
     bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
-    TerrainRect* RectAt(float x, float z) const { return RectAtPoint(x, z); }
     // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
     // the walk area does not hold or outside the grid.
     TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const;
@@ -458,10 +432,6 @@ public:
     void RemoveObjectFromCells(SceneObject* object);
     std::unordered_map<const SceneObject*, std::vector<ObjectBucket*>> objectBucketLinks;
     std::unordered_map<const SceneObject*, std::vector<TerrainRect*>> pathRectLinks;
-
-private:
-    // The inner nodes of the three trees (the leaves belong to the squares and buckets).
-    std::vector<std::unique_ptr<QuadNode>> innerNodes;
 };
 
 // The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.

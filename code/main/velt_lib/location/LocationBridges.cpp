@@ -82,10 +82,10 @@ void Location::AdoptBridge(BridgeView* bridge) {
 
 TerrainCell* Location::FindBridgeCell(const BridgeView* bridge) const {
     if (!bridge) return nullptr;
-    const int columns = 2 * numRectsX + 1, rows = 2 * numRectsZ + 1;
-    for (int c = 0; c < columns && !cells.empty(); ++c)
+    const int columns = 2 * grid.numRectsX + 1, rows = 2 * grid.numRectsZ + 1;
+    for (int c = 0; c < columns && !grid.cells.empty(); ++c)
         for (int r = 0; r < rows; ++r)
-            if (CellAt(c, r)->bridge == bridge) return CellAt(c, r);
+            if (grid.CellAt(c, r)->bridge == bridge) return grid.CellAt(c, r);
     return nullptr;
 }
 
@@ -93,13 +93,13 @@ void Location::RemoveBridgeFromGrid(BridgeView* bridge) {
     if (!bridge) return;
     // The bridge's parts never stand in the half-cells' object slots: only the bridge slot holds it.
     std::vector<CoveredCell> covered;
-    for (auto& cell : cells) {
+    for (auto& cell : grid.cells) {
         if (cell->bridge != bridge) continue;
         cell->bridge = nullptr;
         covered.clear();
         bridge->GetCoveredCells(cell->column, cell->row, &covered, nullptr, nullptr, nullptr);
         for (const CoveredCell& record : covered) {
-            TerrainRect* square = RectAt(record.column, record.row);
+            TerrainRect* square = grid.RectAt(record.column, record.row);
             if (square && square->pCover == bridge) {
                 square->pCover = nullptr;
                 square->coverKind = 0;
@@ -107,7 +107,7 @@ void Location::RemoveBridgeFromGrid(BridgeView* bridge) {
         }
     }
     // A bridge turned while registered covers other squares now: none may keep pointing at it.
-    for (auto& square : rects) {
+    for (auto& square : grid.rects) {
         if (square->pCover != bridge) continue;
         square->pCover = nullptr;
         square->coverKind = 0;
@@ -123,13 +123,13 @@ void Location::DeleteBridge(BridgeView* bridge) {
 }
 
 bool Location::PlaceBridgeInCells(BridgeView* bridge, int cell) {
-    if (!bridge || cell < 0 || static_cast<size_t>(cell) >= cells.size()) return false;
-    TerrainCell* home = cells[static_cast<size_t>(cell)].get();
+    if (!bridge || cell < 0 || static_cast<size_t>(cell) >= grid.cells.size()) return false;
+    TerrainCell* home = grid.cells[static_cast<size_t>(cell)].get();
     home->bridge = bridge;
     std::vector<CoveredCell> covered;
     bridge->GetCoveredCells(home->column, home->row, &covered, nullptr, nullptr, nullptr);
     for (const CoveredCell& record : covered) {
-        TerrainRect* square = RectAt(record.column, record.row);
+        TerrainRect* square = grid.RectAt(record.column, record.row);
         square->pCover = bridge;
         square->coverKind = static_cast<int8_t>(record.kind);
     }
@@ -137,8 +137,8 @@ bool Location::PlaceBridgeInCells(BridgeView* bridge, int cell) {
 }
 
 void Location::FreeBridges() {
-    for (auto& cell : cells) cell->bridge = nullptr;
-    for (auto& square : rects) {
+    for (auto& cell : grid.cells) cell->bridge = nullptr;
+    for (auto& square : grid.rects) {
         square->pCover = nullptr;
         square->coverKind = 0;
     }

@@ -53,8 +53,8 @@ bool NeighbourInside(const Location::RectWindow& w, const TerrainRect* rect, int
 
 Location::RectWindow WindowAround(const Location& location, const TerrainRect* rect, int radius) {
     return {std::max(rect->column - radius, 0), std::max(rect->row - radius, 0),
-            std::min(rect->column + radius, location.numRectsX - 1),
-            std::min(rect->row + radius, location.numRectsZ - 1)};
+            std::min(rect->column + radius, location.Grid().numRectsX - 1),
+            std::min(rect->row + radius, location.Grid().numRectsZ - 1)};
 }
 
 Vector3 PositionOf(const PathPoint& p) { return {p.x, p.y, p.z}; }
@@ -167,7 +167,7 @@ Location::FloodResult Location::GuidedRectSearch(TerrainRect* start, const RectS
             for (int side : kSides) {
                 const int c = column + kSideColumn[side], r = row + kSideRow[side];
                 if (!rect->openSides[side] || !Inside(search.window, c, r)) continue;
-                TerrainRect* neighbour = rects[static_cast<size_t>(r) * numRectsX + c].get();
+                TerrainRect* neighbour = grid.rects[static_cast<size_t>(r) * grid.numRectsX + c].get();
                 const int known = RectLevel(neighbour, search);
                 if (known == kClosedLevel || (known >= 0 && known <= level + 1)) continue;
                 const int frontier = estimate(neighbour) < toGoal ? current : next;
@@ -203,7 +203,7 @@ Location::FloodResult Location::FloodRects(TerrainRect* start, const RectSearch&
                     const int c = column + kSideColumn[side], r = row + kSideRow[side];
                     if (!rect->openSides[side] || !Inside(search.window, c, r)) continue;
                     // The square array is compact: cheaper to reach than the square's own neighbour links.
-                    TerrainRect* neighbour = rects[static_cast<size_t>(r) * numRectsX + c].get();
+                    TerrainRect* neighbour = grid.rects[static_cast<size_t>(r) * grid.numRectsX + c].get();
                     if (RectLevel(neighbour, search) >= 0) continue;
                     if (nextCount == kFrontierCapacity) {
                         result = FloodResult::kFull;
@@ -263,8 +263,8 @@ bool Location::FindRectPath(TerrainRect* start, TerrainRect* goal, std::vector<T
 }
 
 bool Location::IsReachable(const Vector3& a, const Vector3& b, int radius, int mask) {
-    TerrainRect* start = RectAtPoint(a.x, a.z);
-    TerrainRect* goal = RectAtPoint(b.x, b.z);
+    TerrainRect* start = grid.RectAtPoint(a.x, a.z);
+    TerrainRect* goal = grid.RectAtPoint(b.x, b.z);
     return start && goal && FindRectPath(start, goal, nullptr, radius, mask);
 }
 
@@ -272,8 +272,8 @@ TerrainRect* Location::PickFarRect(TerrainRect* start, RectWindow* window, int r
     if (!start || !window || radius < 0) return nullptr;
     window->minColumn = std::max(window->minColumn, 0);
     window->minRow = std::max(window->minRow, 0);
-    window->maxColumn = std::min(window->maxColumn, numRectsX - 1);
-    window->maxRow = std::min(window->maxRow, numRectsZ - 1);
+    window->maxColumn = std::min(window->maxColumn, grid.numRectsX - 1);
+    window->maxRow = std::min(window->maxRow, grid.numRectsZ - 1);
     if (!Inside(*window, start)) return nullptr;
     const RectWindow searched{
         std::max(window->minColumn, start->column - radius), std::max(window->minRow, start->row - radius),
@@ -285,10 +285,10 @@ TerrainRect* Location::PickFarRect(TerrainRect* start, RectWindow* window, int r
 
 bool Location::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const Vector3& start, float areaRadius,
                                     float walkDistance, int mask, const Vector3* awayFrom) {
-    TerrainRect* startRect = RectAtPoint(start.x, start.z);
-    TerrainRect* centreRect = RectAtPoint(centre.x, centre.z);
+    TerrainRect* startRect = grid.RectAtPoint(start.x, start.z);
+    TerrainRect* centreRect = grid.RectAtPoint(centre.x, centre.z);
     if (!out || !startRect || !centreRect) return false;
-    int n = static_cast<int>(std::max(1.0f, areaRadius / rectSizeX));
+    int n = static_cast<int>(std::max(1.0f, areaRadius / grid.rectSizeX));
     RectWindow window{centreRect->column - n, centreRect->row - n, centreRect->column + n, centreRect->row + n};
     if (awayFrom) {
         if (start.x > awayFrom->x)
@@ -300,7 +300,7 @@ bool Location::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const V
         else
             window.maxRow = centreRect->row;
     }
-    int m = static_cast<int>(std::max(1.0f, walkDistance / rectSizeX));
+    int m = static_cast<int>(std::max(1.0f, walkDistance / grid.rectSizeX));
     TerrainRect* target = PickFarRect(startRect, &window, m, mask);
     if (!target) return false;
     float x = RandomFloat(target->boundsMin.x, target->boundsMax.x);
@@ -395,16 +395,16 @@ PathPos* Location::AvoidObstacles(const PathPos* walker, const Vector3* probe, s
                                   float* score) {
     if (!walker) return nullptr;
     const Vector3& at = probe ? *probe : walker->pos;
-    const GameObjectBucket* bucket = GameObjectBucketAt(at.x, at.z);
+    const GameObjectBucket* bucket = grid.GameObjectBucketAt(at.x, at.z);
     if (!bucket) return nullptr;
     // The objects with walkers filed in the 3 x 3 buckets around it, by id; the list is shared and kept
     // between calls for its room.
     static std::vector<GameObject*> nearby;
     nearby.clear();
-    for (int row = std::max(bucket->row - 1, 0); row <= std::min(bucket->row + 1, numGameBucketsZ - 1); ++row)
-        for (int column = std::max(bucket->column - 1, 0); column <= std::min(bucket->column + 1, numGameBucketsX - 1);
-             ++column)
-            gameObjectBuckets[static_cast<size_t>(row) * numGameBucketsX + column]->CollectGameObjects(
+    for (int row = std::max(bucket->row - 1, 0); row <= std::min(bucket->row + 1, grid.numGameBucketsZ - 1); ++row)
+        for (int column = std::max(bucket->column - 1, 0);
+             column <= std::min(bucket->column + 1, grid.numGameBucketsX - 1); ++column)
+            grid.gameObjectBuckets[static_cast<size_t>(row) * grid.numGameBucketsX + column]->CollectGameObjects(
                 nearby, [](const GameObject* object) {
                     return (object->kind & kKindObject3D) != 0 && static_cast<const Object3D*>(object)->walker;
                 });
@@ -463,7 +463,7 @@ bool Location::RequestPath(PathPos* walker, float distance, int radius) {
         AreaTriangle* triangle = nullptr;
         if (!DropPointOnArea(RotateAroundY(walker->pos, angle, kept.pos), &dropped, &triangle)) continue;
         float d = Vec3Distance(walker->pos, dropped);
-        int detourRadius = static_cast<int>(d * 1.5f / rectSizeX) + 1;
+        int detourRadius = static_cast<int>(d * 1.5f / grid.rectSizeX) + 1;
         detourPathBuffer->len = 0;
         PathPos* spare = walkArea.GetDefaultWalker();
         spare->pos = walker->pos;

@@ -183,7 +183,8 @@ void Location::DrawObjectOverlays(const std::vector<PlacedObject*>& list) {
 
 void Location::RebuildRenderList() {
     bool prepared = false;
-    for (QuadNode* root : {static_cast<QuadNode*>(terrainTree.get()), static_cast<QuadNode*>(bucketTree.get())}) {
+    for (QuadNode* root :
+         {static_cast<QuadNode*>(grid.terrainTree.get()), static_cast<QuadNode*>(grid.bucketTree.get())}) {
         if (!root->boundsDirty && !root->heightDirty) continue;
         if (!prepared) {
             prepared = true;
@@ -200,9 +201,9 @@ void Location::RebuildRenderList() {
     }
     if (!renderListDirty) return;
     renderListDirty = 0;
-    terrainTree->Cull();
-    bucketTree->Cull();
-    walkTree->Cull();
+    grid.terrainTree->Cull();
+    grid.bucketTree->Cull();
+    grid.walkTree->Cull();
     visibleMouseActions.clear();
     renderList.clear();
 
@@ -223,7 +224,7 @@ void Location::RebuildRenderList() {
     } else {
         for (PlacedObject* object : objects) object->inView = false;
         std::vector<SceneObject*> visible;
-        bucketTree->CollectVisible(visible);
+        grid.bucketTree->CollectVisible(visible);
         for (SceneObject* scene : visible) {
             auto* object = dynamic_cast<PlacedObject*>(scene);
             if (!object || !passes(object)) continue;
@@ -306,8 +307,8 @@ const TextureRecord* Location::ChooseRectTexture(int c0, int c1, int c2, int c3,
 }
 
 void Location::TextureRect(int square, int step, bool force) {
-    if (square < 0 || static_cast<size_t>(square) >= rects.size()) return;
-    TerrainRect& rect = *rects[static_cast<size_t>(square)];
+    if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
+    TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
     int codes[4];
     for (int i = 0; i < 4; ++i) codes[i] = rect.CornerKey(i);
     TextureEntry* current = rect.layers[0];
@@ -330,7 +331,7 @@ void Location::TextureRect(int square, int step, bool force) {
 
 void Location::FreeTileTables() {
     // The squares' layers are the records' textures.
-    for (auto& rect : rects) std::fill(std::begin(rect->layers), std::end(rect->layers), nullptr);
+    for (auto& rect : grid.rects) std::fill(std::begin(rect->layers), std::end(rect->layers), nullptr);
     modelTiles.Free();
     textureRecords.Free();
     groundTypes.Free();

@@ -35,7 +35,7 @@ void WaveEmitter::SetSide(int newSide) {
 Vector3 WaveEmitter::Position() const { return pVertex ? pVertex->position : ownPosition; }
 
 void WaveEmitter::UpdateBox() {
-    const float reach = 2 * (pLocation ? pLocation->rectSizeX : Location::kDefaultRectSize);
+    const float reach = 2 * (pLocation ? pLocation->Grid().rectSizeX : Location::kDefaultRectSize);
     const Vector3 p = Position();
     boxMin = {p.x - reach, p.y - reach, p.z - reach};
     boxMax = {p.x + reach, p.y + reach, p.z + reach};
@@ -75,10 +75,10 @@ void WaveEmitter::Step(int chance) {
         d.Normalize();
     else
         d = direction;
-    const float rectSize = pLocation->rectSizeX;
+    const float rectSize = pLocation->Grid().rectSizeX;
     const Vector3 end = p + d * (rectSize * 0.9f);
     Vector3 start = p - d * (rectSize * 0.3f);
-    start.y += (RandomFloat(0.01f, 0.12f) + 0.3f) * pLocation->heightStep;
+    start.y += (RandomFloat(0.01f, 0.12f) + 0.3f) * pLocation->Grid().heightStep;
     pLocation->waveRings.AddRing(start, end, RandomFloat(17, 29));
 }
 
@@ -86,7 +86,7 @@ void WaveEmitter::DrawDebug() {
     if (!pLocation) return;
     pLocation->ApplyObjectLighting(nullptr);
     if (renderDevice) renderDevice->SetTexture(0, 0);
-    const float raise = 0.3f * pLocation->heightStep;
+    const float raise = 0.3f * pLocation->Grid().heightStep;
     Vector3 from = Position();
     Vector3 to = from + direction * 10;
     to.y = from.y + raise;
@@ -116,7 +116,8 @@ void Location::StepWaveEmitters(int chance) {
 }
 
 void Location::FreeWaveEmitters() {
-    for (auto& vertex : vertices) std::fill(std::begin(vertex->waveEmitters), std::end(vertex->waveEmitters), nullptr);
+    for (auto& vertex : grid.vertices)
+        std::fill(std::begin(vertex->waveEmitters), std::end(vertex->waveEmitters), nullptr);
     waveEmitters.clear();
     waveRings.Clear();
 }

@@ -50,7 +50,7 @@ struct Scene {
             while (out.size() < kPairs) {
                 auto [a, b] = pick();
                 if (!a || !b || !a->groundWalkable || !b->groundWalkable) continue;
-                if (!location.FindRectPath(a, b, &list, radius, 0)) continue;
+                if (!location.Paths().FindRectPath(a, b, &list, radius, 0)) continue;
                 int steps = AStar(a, b, radius);
                 if (steps != static_cast<int>(list.size())) {
                     std::fprintf(stderr, "square search %zu squares, A* %d\n", list.size(), steps);
@@ -131,7 +131,7 @@ void FindRectPaths(benchmark::State& state, const Pairs& pairs, int radius) {
     size_t i = 0;
     for (auto _ : state) {
         auto [a, b] = pairs[i++ % pairs.size()];
-        benchmark::DoNotOptimize(s.location.FindRectPath(a, b, &list, radius, 0));
+        benchmark::DoNotOptimize(s.location.Paths().FindRectPath(a, b, &list, radius, 0));
     }
 }
 void PlainAStar(benchmark::State& state, const Pairs& pairs, int radius) {
@@ -159,7 +159,7 @@ void BM_FindPathSmoothed(benchmark::State& state) {
         walker->pTri = static_cast<AreaTriangle*>(const_cast<void*>(a->walkNode.pTriangle1));
         Vector3 goal = walkgrid::Centre(s.location, b->column, b->row) + Vector3{1, 0, -1};
         auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(b->walkNode.pTriangle1));
-        benchmark::DoNotOptimize(s.location.FindPath(walker, goal, goalTriangle, path, kPlanningRadius));
+        benchmark::DoNotOptimize(s.location.Paths().FindPath(walker, goal, goalTriangle, path, kPlanningRadius));
     }
     s.location.walkArea.DeletePathPos(walker);
     FreePathBuffer(path);
@@ -181,11 +181,11 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
         TerrainRect* to = w.back ? w.ends.first : w.ends.second;
         Vector3 goal = walkgrid::Centre(s.location, to->column, to->row) + Vector3{1, 0, -1};
         auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(to->walkNode.pTriangle1));
-        if (!w.walker->pTri || !s.location.FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius)) {
+        if (!w.walker->pTri || !s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius)) {
             TerrainRect* from = w.back ? w.ends.second : w.ends.first;
             s.location.DropPointOnArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
                                        &w.walker->pos, &w.walker->pTri);
-            s.location.FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius);
+            s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius);
         }
         w.back = !w.back;
     };
@@ -201,7 +201,7 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (Walk& w : walks) {
-            if (!s.location.RequestPath(w.walker, 1.5f, kPlanningRadius)) plan(w);
+            if (!s.location.Paths().RequestPath(w.walker, 1.5f, kPlanningRadius)) plan(w);
             walkgrid::File(s.location, w.object);
         }
     }

@@ -74,21 +74,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::vector<TerrainRect*> list;
             TerrainRect* start = SquareOf(location, in);
             TerrainRect* goal = SquareOf(location, in);
-            location.FindRectPath(start, goal, in.Byte() & 1 ? &list : nullptr, in.Byte() % 16 - 1, in.Byte() % 4);
+            location.Paths().FindRectPath(start, goal, in.Byte() & 1 ? &list : nullptr, in.Byte() % 16 - 1,
+                                          in.Byte() % 4);
             break;
         }
         case 1:
-            location.IsReachable(PointOf(location, in), PointOf(location, in), in.Byte() % 16, in.Byte() % 4);
+            location.Paths().IsReachable(PointOf(location, in), PointOf(location, in), in.Byte() % 16, in.Byte() % 4);
             break;
         case 2: {
-            Location::RectWindow window{in.Byte() % 16 - 2, in.Byte() % 16 - 2, in.Byte() % 16 - 2, in.Byte() % 16 - 2};
-            location.PickFarRect(SquareOf(location, in), &window, in.Byte() % 16 - 1, in.Byte() % 4);
+            PathFinder::RectWindow window{in.Byte() % 16 - 2, in.Byte() % 16 - 2, in.Byte() % 16 - 2,
+                                          in.Byte() % 16 - 2};
+            location.Paths().PickFarRect(SquareOf(location, in), &window, in.Byte() % 16 - 1, in.Byte() % 4);
             break;
         }
         case 3: {
             Vector3 out, away = PointOf(location, in);
-            location.FindRandomWalkTarget(&out, PointOf(location, in), PointOf(location, in), in.Byte(), in.Byte(),
-                                          in.Byte() % 4, in.Byte() & 1 ? &away : nullptr);
+            location.Paths().FindRandomWalkTarget(&out, PointOf(location, in), PointOf(location, in), in.Byte(),
+                                                  in.Byte(), in.Byte() % 4, in.Byte() & 1 ? &away : nullptr);
             break;
         }
         case 4: {
@@ -117,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Vector3 goal;
             AreaTriangle* triangle = nullptr;
             if (location.DropPointOnArea(PointOf(location, in), &goal, &triangle))
-                location.FindPath(walkers[i], goal, triangle, paths[i], in.Byte() % 16);
+                location.Paths().FindPath(walkers[i], goal, triangle, paths[i], in.Byte() % 16);
             break;
         }
         case 6: {
@@ -125,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t i = in.Byte() % walkers.size();
             float step = in.Byte() * 0.25f;
             int radius = in.Byte() % 16;
-            for (int frame = 0; frame < 64 && location.RequestPath(walkers[i], step, radius); ++frame)
+            for (int frame = 0; frame < 64 && location.Paths().RequestPath(walkers[i], step, radius); ++frame)
                 if (objects[i]) walkgrid::File(location, objects[i]);
             break;
         }

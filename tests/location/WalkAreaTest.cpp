@@ -256,8 +256,9 @@ TEST(WalkArea, BridgeDecksJoinTheGroundWithinASixthOfAStep) {
         EXPECT_FLOAT_EQ(location.walkArea.vertices[bed.upperWalkIndex].y, c.deck + 0.03f);
         EXPECT_EQ(location.walkArea.vertices[bed.walkIndex].y, -3.0f);
         EXPECT_EQ(location.Grid().RectAt(0, 0)->openSides[TerrainRect::kRight], shared ? 1 : 0);
-        EXPECT_EQ(location.FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(5, 0), nullptr, 6, 0),
-                  c.crosses);
+        EXPECT_EQ(
+            location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(5, 0), nullptr, 6, 0),
+            c.crosses);
         // The deck's triangles stand on it.
         if (middle->upperWalkable) {
             Vector3 hit;
@@ -299,8 +300,9 @@ TEST(WalkArea, SquaresNoWalkReachesFromTheFirstTeleportAreCulled) {
         int kept = 0;
         for (auto& rect : location.Grid().rects) kept += rect->groundWalkable ? 1 : 0;
         EXPECT_EQ(location.walkArea.triangles.Count(), 2 * kept);
-        EXPECT_EQ(location.FindRectPath(location.Grid().RectAt(3, 3), location.Grid().RectAt(0, 0), nullptr, 10, 0),
-                  false);
+        EXPECT_EQ(
+            location.Paths().FindRectPath(location.Grid().RectAt(3, 3), location.Grid().RectAt(0, 0), nullptr, 10, 0),
+            false);
     }
 }
 
@@ -355,8 +357,10 @@ TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
             EXPECT_EQ(location.walkArea.triangles[index].zone, zones[column]);
         }
     }
-    EXPECT_FALSE(location.FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0b0010));
-    EXPECT_TRUE(location.FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0b0100));
+    EXPECT_FALSE(
+        location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0b0010));
+    EXPECT_TRUE(
+        location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0b0100));
 
     // An object over the middle half-cell of square 2 that clears the upper path: the deck there is gone.
     PathRules railing(2);
@@ -367,7 +371,8 @@ TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
     EXPECT_EQ(location.Grid().RectAt(2, 0)->walkTriangleIndex1, -1);
     EXPECT_EQ(location.Grid().RectAt(1, 0)->upperWalkable, 1);
     EXPECT_EQ(location.walkArea.triangles.Count(), 8);
-    EXPECT_FALSE(location.FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0));
+    EXPECT_FALSE(
+        location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0));
     location.Grid().CellAt(5, 1)->RemoveOverObject(&railing);
     location.RemoveObjectFromPathRects(&gate);
 }
@@ -384,7 +389,8 @@ TEST(WalkArea, WithoutATeleportNothingIsCulled) {
     EXPECT_EQ(location.CullUnreachableSquares(), 0);
     EXPECT_TRUE(location.Grid().RectAt(3, 3)->groundWalkable);
     EXPECT_TRUE(location.Grid().RectAt(0, 0)->groundWalkable);
-    EXPECT_FALSE(location.FindRectPath(location.Grid().RectAt(3, 3), location.Grid().RectAt(0, 0), nullptr, 10, 0));
+    EXPECT_FALSE(
+        location.Paths().FindRectPath(location.Grid().RectAt(3, 3), location.Grid().RectAt(0, 0), nullptr, 10, 0));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "location/DevObjectView.h"
 #include "location/LocationWalker.h"
 #include "location/ObjectBuckets.h"
+#include "location/PathFinder.h"
 #include "location/QuadNode.h"
 #include "location/TerrainGrid.h"
 #include "location/TerrainRect.h"
@@ -259,76 +260,26 @@ public:
     TextureGroupList textureGroups;
     TextureRecordTable textureRecords;
     ModelTileTable modelTiles;
-    // Walk area and path finding. The build makes two triangles per walkable square (and per bridge deck
-    // over one) and the square graph the searches run on; the searches are breadth-first over the squares
-    // of a window of radius squares around the start, their results carried over to the triangles and
-    // smoothed by straight walks. They share the frontiers, the squares' levels and the two path buffers.
-    struct RectWindow {
-        int minColumn, minRow, maxColumn, maxRow;  // inclusive
-    };
+    // The walk area: two triangles per walkable square (and per bridge deck over one) and the square graph
+    // the path finder's searches run on.
     void BuildWalkArea(bool link);
     // Removes the walk levels of the squares no walk reaches from the first teleport on walkable ground;
     // answers how many.
     int CullUnreachableSquares();
     void LinkTriangles(AreaTriangle* p, AreaTriangle* q);
     void LinkWalkArea();
-    // True when goal is reached from start within radius squares through squares walkable under the
-    // zone mask (0: any); out (when given) then runs from start to goal.
-    bool FindRectPath(TerrainRect* start, TerrainRect* goal, std::vector<TerrainRect*>* out, int radius, int mask);
-    bool IsReachable(const Vector3& a, const Vector3& b, int radius, int mask);
-    // A random square of the farthest breadth-first level from start inside window (clamped in place).
-    TerrainRect* PickFarRect(TerrainRect* start, RectWindow* window, int radius, int mask);
-    bool FindRandomWalkTarget(Vector3* out, const Vector3& centre, const Vector3& start, float areaRadius,
-                              float walkDistance, int mask, const Vector3* awayFrom);
-    // The start triangle with the path links set along the chain to goal, or null.
-    AreaTriangle* FindTrianglePath(AreaTriangle* start, AreaTriangle* goal, int radius, int mask);
-    // The walker's position, the middles of the edges the chain crosses and the goal, into out (which
-    // ends at its capacity); false with out empty when there is no chain.
-    bool BuildPathPoints(const PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out,
-                         int radius, int mask);
-    // Plans the walker's path to goal into out (smoothed unless "shift" is held) and starts it there;
-    // false after resetting the walker.
-    bool FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out, int radius);
-    bool FindPathFor(PathPos* walker, const PathPos* goal, PathBuffer* out, int radius);
-    // Of the walkers of the game objects filed in the 3 x 3 game-object buckets around the walker (around
-    // probe, when given, which also leaves the walker's own radius out), in id order: the one overlapping
-    // walker most deeply, or null; every overlapping one into overlapping, its gap plus twice its radius
-    // into score.
-    PathPos* AvoidObstacles(const PathPos* walker, const Vector3* probe, std::vector<PathPos*>* overlapping,
-                            float* score);
-    // One walking step of distance: false when the walk has ended (also short of an occupied goal).
-    bool RequestPath(PathPos* walker, float distance, int radius);
-
-    // The breadth-first search shared by the searches and the culling: from start (level 0) over the
-    // window's open squares not yet visited, through open sides, each level in the other frontier, until goal
-    // (when given) is entered or a level adds nothing. Open: walkable under the mask (0: any), or with
-    // byWalkLevel, having a walk level. lastFrontier / lastCount: where the last non-empty level lies. kFull
-    // when a level outgrows its frontier.
-    struct RectSearch {
-        RectWindow window;
-        int mask = 0;
-        bool byWalkLevel = false;
-    };
-    enum class FloodResult { kFound, kExhausted, kFull };
-    FloodResult FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal, int* lastFrontier,
-                           int* lastCount);
-    // The search toward a goal: squares in order of their distance from the start plus their distance to the
-    // goal in squares, in the two frontiers (that sum kept, that sum raised by two), every square of the
-    // goal's sum taken before it ends. The squares on the shortest paths then hold their distances from the
-    // start as the breadth-first levels would, so the walk back from the goal is the same, at a fraction of
-    // the squares visited.
-    FloodResult GuidedRectSearch(TerrainRect* start, const RectSearch& search, const TerrainRect* goal);
-    // The square's level in the last search: the one it was given, else -1 when open and 10000000 when
-    // closed. Squares take their first level when the search first looks at them, so a search costs what it
-    // visits, not its whole window.
-    static int RectLevel(TerrainRect* rect, const RectSearch& search);
-
+    // The path finder over the grid and the walk area.
+    PathFinder& Paths() { return paths; }
     static constexpr uint32_t kWalkPreviewColor = 0x8000FF00;
     static constexpr uint32_t kWalkTriangleColor = 0x800000FF;
     static constexpr uint32_t kWalkHoverColor = 0x80FFFF00;
     Area walkArea{kWalkPreviewColor, kWalkTriangleColor, kWalkHoverColor};
     uint8_t walkAreaLinked = 0;
 
+private:
+    PathFinder paths{*this};
+
+public:
     // Bridges: the definitions they share (a counted cache), the bridges in the order added and their
     // registration on the half-cells and squares they cover.
     BridgeDef* GetBridgeDef(const char* name);
@@ -447,9 +398,6 @@ int GetFxDetail();
 // The loaded location and its object manager; null when none is loaded.
 extern Location* currentLocation;
 extern GoList* goList;
-// The breadth-first frontiers of the square searches (current and next level), shared and not reentrant.
-constexpr int kFrontierCapacity = 16384;
-extern TerrainRect* frontiers[2][kFrontierCapacity];
 // The walker of the list whose half-radius circle holds the point most deeply (the first found when
 // firstOnly), or null.
 PathPos* FindWalkerAtPoint(const std::vector<PathPos*>& walkers, const Vector3& point, bool firstOnly);

@@ -185,12 +185,12 @@ int Location::CullUnreachableSquares() {
         }
     }
     if (!seed) return 0;
-    const RectSearch search{{0, 0, grid.numRectsX - 1, grid.numRectsZ - 1}, 0, true};
+    const PathFinder::RectSearch search{{0, 0, grid.numRectsX - 1, grid.numRectsZ - 1}, 0, true};
     // A flood that outgrows the frontiers could not tell reachable squares from the others: keep them all.
-    if (FloodRects(seed, search, nullptr, nullptr, nullptr) == FloodResult::kFull) return 0;
+    if (paths.FloodRects(seed, search, nullptr, nullptr, nullptr) == PathFinder::FloodResult::kFull) return 0;
     int removed = 0;
     for (auto& rect : grid.rects) {
-        if (!(rect->groundWalkable || rect->upperWalkable) || RectLevel(rect.get(), search) >= 0) continue;
+        if (!(rect->groundWalkable || rect->upperWalkable) || paths.RectLevel(rect.get(), search) >= 0) continue;
         rect->groundWalkable = 0;
         rect->upperWalkable = 0;
         ++removed;

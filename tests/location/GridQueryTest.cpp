@@ -232,14 +232,14 @@ TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
     EXPECT_EQ(fresh.Grid().rectSizeZ, 1.0f);
     EXPECT_EQ(fresh.mapColor, 0xAAFFEEBBu);
     EXPECT_EQ(fresh.smokeColor[1], 1.0f);
-    EXPECT_EQ(fresh.waterTextureIndex, -1);
-    EXPECT_EQ(fresh.waterColorLow, 0xDD002299u);
-    EXPECT_EQ(fresh.waterColorHigh, 0x60002299u);
-    EXPECT_EQ(fresh.waterOverlayColor >> 24, 246u);
+    EXPECT_EQ(fresh.Water().waterTextureIndex, -1);
+    EXPECT_EQ(fresh.Water().waterColorLow, 0xDD002299u);
+    EXPECT_EQ(fresh.Water().waterColorHigh, 0x60002299u);
+    EXPECT_EQ(fresh.Water().waterOverlayColor >> 24, 246u);
     // The light colour darkens the water.
     location.lightColor = {0.5f, 1, 1};
-    location.SetWaterColor(200, 100, 50);
-    EXPECT_EQ(location.waterColorLow, 0xDD646432u);
+    location.Water().SetWaterColor(200, 100, 50);
+    EXPECT_EQ(location.Water().waterColorLow, 0xDD646432u);
 }
 
 TEST_F(GridQuery, PathRulesOfTheSquares) {

@@ -138,11 +138,11 @@ TEST_F(TerrainDrawTest, WaterInItsDepthColoursAndTheMovingLayer) {
     rect->waterLevel = 2;
     rect->UpdateCorners();
     EXPECT_NEAR(rect->waterCorners[0].y, 2.3f * location.Grid().heightStep, 1e-3);
-    location.SetWaterColor(0, 0, 255);
-    EXPECT_EQ(location.waterColorLow, 0xDD0000FFu);
-    EXPECT_EQ(location.waterColorHigh, 0x600000FFu);
+    location.Water().SetWaterColor(0, 0, 255);
+    EXPECT_EQ(location.Water().waterColorLow, 0xDD0000FFu);
+    EXPECT_EQ(location.Water().waterColorHigh, 0x600000FFu);
     // Halfway toward the white light where it is brighter, then halfway toward white.
-    EXPECT_EQ(location.waterOverlayColor, 0xF6BFBFFFu);
+    EXPECT_EQ(location.Water().waterOverlayColor, 0xF6BFBFFFu);
 
     // Without the moving layer: deep water (every vertex below the level) in waterColorLow, blended.
     fxDetailFlags = 0;
@@ -157,10 +157,10 @@ TEST_F(TerrainDrawTest, WaterInItsDepthColoursAndTheMovingLayer) {
 
     // The moving layer: drawn again in the overlay colour at alpha 0x44 in the current water frame (the
     // location holds and releases its water frames).
-    location.waterTextures[0] = textureCache.Get(0, "t\\blue");
+    location.Water().waterTextures[0] = textureCache.Get(0, "t\\blue");
     LoadPendingTextures();
-    location.numWaterTextures = 1;
-    location.waterTextureIndex = 0;
+    location.Water().numWaterTextures = 1;
+    location.Water().waterTextureIndex = 0;
     fxDetailFlags = 1;
     Draw(1);
     // 0x60 blue, then blue 0xFF x 0x44 / 255 over it.

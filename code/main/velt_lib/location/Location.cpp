@@ -43,7 +43,7 @@ int GetFxDetail() {
 Location::Location() : goList(std::make_unique<GoList>()) {
     goList->location = this;
     SetSmokeColor(255, 255, 255);
-    SetWaterColor(0, 34, 153);
+    water.SetWaterColor(0, 34, 153);
 }
 
 Location::~Location() {
@@ -68,7 +68,7 @@ void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFa
 void Location::Free() {
     FreeBridges();
     FreeDevObjects();
-    FreeWaveEmitters();
+    water.FreeWaveEmitters();
     grid.Free();
     FreeTileTables();
     bridgeDefs.clear();
@@ -76,11 +76,7 @@ void Location::Free() {
     goList->DropGridLinksAll();
     objectBucketLinks.clear();
     pathRectLinks.clear();
-    for (int i = 0; i < numWaterTextures && i < kMaxWaterTextures; ++i)
-        if (waterTextures[i]) textureCache.Release(waterTextures[i]);
-    std::fill(std::begin(waterTextures), std::end(waterTextures), nullptr);
-    numWaterTextures = 0;
-    waterTextureIndex = -1;
+    water.ReleaseTextures();
     for (TextureEntry** texture : {&mapEdgeTexture, &mapCornerTexture}) {
         if (*texture) textureCache.Release(*texture);
         *texture = nullptr;
@@ -234,28 +230,6 @@ void Location::ApplySceneObjectLighting(SceneObject* object) {
 void Location::SetSmokeColor(int r, int g, int b) {
     const int rgb[3] = {r, g, b};
     for (int i = 0; i < 3; ++i) smokeColor[i] = static_cast<float>(std::clamp(rgb[i], 0, 255)) / 255.0f;
-}
-
-void Location::SetWaterColor(int r, int g, int b) {
-    waterColor[0] = std::clamp(r, 0, 255);
-    waterColor[1] = std::clamp(g, 0, 255);
-    waterColor[2] = std::clamp(b, 0, 255);
-    auto lightByte = [](float f) { return static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    const uint32_t light[4] = {255, lightByte(lightColor.x), lightByte(lightColor.y), lightByte(lightColor.z)};
-    // Deep water: the colour under the light, nearly opaque; shallow water: the same, faint.
-    uint32_t channels[4] = {0xDD, 0, 0, 0};
-    for (int i = 0; i < 3; ++i) channels[i + 1] = static_cast<uint32_t>(waterColor[i]) * light[i + 1] / 255;
-    auto pack = [](const uint32_t c[4]) { return c[0] << 24 | c[1] << 16 | c[2] << 8 | c[3]; };
-    waterColorLow = pack(channels);
-    waterColorHigh = (waterColorLow & 0x00FFFFFF) | 0x60000000u;
-    // The moving layer: halfway toward the light where the light is brighter, then halfway toward white.
-    uint32_t high[4];
-    for (int i = 0; i < 4; ++i) {
-        uint32_t c = channels[i];
-        if (light[i] > c) c = static_cast<uint32_t>(c + (light[i] - c) * 0.5f);
-        high[i] = static_cast<uint32_t>(c + (255 - c) * 0.5f);
-    }
-    waterOverlayColor = pack(high);
 }
 
 void Location::RenderTerrain(int pass) {

@@ -18,6 +18,7 @@
 #include "location/BridgeView.h"
 #include "location/DevObjectView.h"
 #include "location/LocationWalker.h"
+#include "location/LocationWater.h"
 #include "location/ObjectBuckets.h"
 #include "location/PathFinder.h"
 #include "location/QuadNode.h"
@@ -133,6 +134,9 @@ public:
     // The height grid, its trees and bucket grids.
     TerrainGrid& Grid() { return grid; }
     const TerrainGrid& Grid() const { return grid; }
+    // The water colours and textures, the shore wave emitters and their rings.
+    LocationWater& Water() { return water; }
+    const LocationWater& Water() const { return water; }
     // A new, empty grid of w x h squares of sizeX x sizeZ, centred on the origin (the location freed first).
     // Sizes below 1 or above kMaxGridSide are ignored (with a log line) and leave the location as it was.
     static constexpr int kMaxGridSide = TerrainGrid::kMaxGridSide;
@@ -159,18 +163,9 @@ public:
 
 private:
     TerrainGrid grid;  // empty until CreateGrid
+    LocationWater water{*this};
 
 public:
-    // Water wave emitters along the shores (owned) and the rings they spawn.
-    std::vector<std::unique_ptr<WaveEmitter>> waveEmitters;
-    WaveRings waveRings;
-    // Takes the emitter into the location (owned from now on), which it then spawns its rings on.
-    WaveEmitter* AddWaveEmitter(std::unique_ptr<WaveEmitter> emitter);
-    // Every emitter's step with the chance the fixed step gives.
-    void StepWaveEmitters(int chance);
-    // Deletes the emitters and the rings (with the grid the emitters stand on).
-    void FreeWaveEmitters();
-
     // Object groups and the editor's box selection. The selection is made by the location objects on first use
     // (EditorBoxSelection); the location frees it with its objects.
     std::unique_ptr<BoxSelection, void (*)(BoxSelection*)> boxSelection{nullptr, nullptr};
@@ -322,7 +317,6 @@ public:
     bool RequestPath(WalkerView* walker, float distance, int radius) override;
     std::vector<std::unique_ptr<LocationWalker>> areaWalkers;
     // Terrain drawing, water and the grid's queries.
-    static constexpr int kMaxWaterTextures = 50;
     // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
     // (only with groundHit), 0 for nothing or outside the grid.
     int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
@@ -342,8 +336,6 @@ public:
     void ApplyObjectLighting(const GameObject* object) override;
     void ApplySceneObjectLighting(SceneObject* object);
     void SetSmokeColor(int r, int g, int b);
-    // The water colour, and from it and the light colour the low, high and overlay water colours.
-    void SetWaterColor(int r, int g, int b);
     // Draws the terrain tree's squares: pass 0 the ground, pass 1 the overlays and water.
     void RenderTerrain(int pass);
     // The ground type the key gives (0 when unknown).
@@ -358,11 +350,6 @@ public:
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
-    int waterColor[3] = {0, 34, 153};
-    uint32_t waterColorLow = 0, waterColorHigh = 0, waterOverlayColor = 0;
-    TextureEntry* waterTextures[kMaxWaterTextures] = {};
-    int numWaterTextures = 0;
-    int waterTextureIndex = -1;
     // Placed objects in the object buckets under their box, and path-controlling objects in the squares
     // under their rectangle (their walk zones then recomputed); each first taken out of where it was.
     // The filing itself, into links the caller keeps (the placed objects keep their own).

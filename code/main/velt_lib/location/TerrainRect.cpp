@@ -383,20 +383,21 @@ void TerrainRect::Render(int pass) {
     uint32_t colours[4];
     for (int i = 0; i < 4; ++i)
         colours[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->heightSteps < waterLevel
-                         ? pLocation->waterColorLow
-                         : pLocation->waterColorHigh;
+                         ? pLocation->Water().waterColorLow
+                         : pLocation->Water().waterColorHigh;
     const float x0 = waterCorners[0].x * 0.01f, z0 = waterCorners[0].z * 0.02f;
     const float x2 = waterCorners[2].x * 0.01f, z2 = waterCorners[2].z * 0.02f;
     const float uv[8] = {x0, z0, x2, z0, x2, z2, x0, z2};
     device->SetTexture(0, 0);
     DrawQuadColorsUvFlipped(waterCorners[0], waterCorners[1], waterCorners[2], waterCorners[3], colours, uv);
     if (fxDetailFlags & 1) {
-        const uint32_t overlay = (pLocation->waterOverlayColor & 0x00FFFFFF) | 0x44000000u;
+        const uint32_t overlay = (pLocation->Water().waterOverlayColor & 0x00FFFFFF) | 0x44000000u;
         const uint32_t overlayColours[4] = {overlay, overlay, overlay, overlay};
-        const int frame = pLocation->waterTextureIndex;
-        TextureEntry* texture = frame >= 0 && frame < pLocation->numWaterTextures && frame < Location::kMaxWaterTextures
-                                    ? pLocation->waterTextures[frame]
-                                    : nullptr;
+        const int frame = pLocation->Water().waterTextureIndex;
+        TextureEntry* texture =
+            frame >= 0 && frame < pLocation->Water().numWaterTextures && frame < LocationWater::kMaxWaterTextures
+                ? pLocation->Water().waterTextures[frame]
+                : nullptr;
         device->SetTexture(0, texture ? texture->texture : 0);
         DrawQuadColorsUvFlipped(waterCorners[0], waterCorners[1], waterCorners[2], waterCorners[3], overlayColours, uv);
     }

@@ -79,7 +79,7 @@ void WaveEmitter::Step(int chance) {
     const Vector3 end = p + d * (rectSize * 0.9f);
     Vector3 start = p - d * (rectSize * 0.3f);
     start.y += (RandomFloat(0.01f, 0.12f) + 0.3f) * pLocation->Grid().heightStep;
-    pLocation->waveRings.AddRing(start, end, RandomFloat(17, 29));
+    pLocation->Water().waveRings.AddRing(start, end, RandomFloat(17, 29));
 }
 
 void WaveEmitter::DrawDebug() {
@@ -99,25 +99,4 @@ void WaveEmitter::DrawDebug() {
     } else {
         DrawLine3D(&from, &to, PackColor(1, 0, 0.5f, 1));
     }
-}
-
-WaveEmitter* Location::AddWaveEmitter(std::unique_ptr<WaveEmitter> emitter) {
-    if (!emitter) return nullptr;
-    emitter->pLocation = this;
-    emitter->UpdateBox();
-    // An emitter standing at a vertex takes the vertex's slot for its side.
-    if (emitter->pVertex && emitter->side < 4) emitter->pVertex->waveEmitters[emitter->side] = emitter.get();
-    waveEmitters.push_back(std::move(emitter));
-    return waveEmitters.back().get();
-}
-
-void Location::StepWaveEmitters(int chance) {
-    for (const auto& emitter : waveEmitters) emitter->Step(chance);
-}
-
-void Location::FreeWaveEmitters() {
-    for (auto& vertex : grid.vertices)
-        std::fill(std::begin(vertex->waveEmitters), std::end(vertex->waveEmitters), nullptr);
-    waveEmitters.clear();
-    waveRings.Clear();
 }

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader in{data, size};
     // One location for every run (making one costs far more than a run): each run makes a new grid.
     static Location& location = *new Location();
-    location.devObjects.clear();
+    location.DevObjects().objects.clear();
     int w = 1 + in.Byte() % 12, h = 1 + in.Byte() % 12;
     location.CreateGrid(w, h, walkgrid::kSquare, walkgrid::kSquare, 0.1f + in.Byte() / 64.0f);
     for (auto& v : location.Grid().vertices) {
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int count = in.Byte() % 4; count > 0; --count) {
         uint32_t kinds = in.Byte() & 1 ? kDevTeleport : kDevPoint;
-        location.AddDevObject(new walkgrid::DevMarker(PointOf(location, in), kinds));
+        location.DevObjects().Add(new walkgrid::DevMarker(PointOf(location, in), kinds));
     }
     bool link = in.Byte() & 1;
     location.BuildWalkArea(link);

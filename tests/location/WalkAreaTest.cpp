@@ -293,7 +293,7 @@ TEST(WalkArea, SquaresNoWalkReachesFromTheFirstTeleportAreCulled) {
             return ring ? kWall : 0.0f;
         });
         for (auto [square, kinds] : c.devObjects)
-            location.AddDevObject(new DevMarker(walkgrid::Centre(location, square.first, square.second), kinds));
+            location.DevObjects().Add(new DevMarker(walkgrid::Centre(location, square.first, square.second), kinds));
         location.BuildWalkArea(true);
         EXPECT_EQ(location.Grid().RectAt(3, 3)->walkTriangleIndex1 >= 0, c.islandKept);
         EXPECT_EQ(location.Grid().RectAt(0, 0)->walkTriangleIndex1 >= 0, c.outsideKept);

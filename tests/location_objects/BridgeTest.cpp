@@ -625,22 +625,22 @@ TEST_F(BridgeTest, DeveloperObjectsByKind) {
     teleport->pModel = model;
     auto* light = new DevObject(kDevLightPoint);
     auto* second = new DevObject(kDevTeleport | kDevPoint);
-    for (DevObject* object : {teleport, light, second}) location.AddDevObject(object);
+    for (DevObject* object : {teleport, light, second}) location.DevObjects().Add(object);
     EXPECT_EQ(second->id, 3);
     EXPECT_EQ(second->pLocation, &location);
     std::vector<DevObjectView*> found;
-    EXPECT_EQ(location.CollectDevObjects(kDevTeleport, found), 2);
+    EXPECT_EQ(location.DevObjects().Collect(kDevTeleport, found), 2);
     EXPECT_EQ(found, (std::vector<DevObjectView*>{teleport, second}));
     EXPECT_FLOAT_EQ(found[0]->GetPosition().x, 4);
     EXPECT_FLOAT_EQ(found[0]->GetPosition().z, -3);
     EXPECT_FLOAT_EQ(found[1]->GetPosition().x, 0);  // no model
     EXPECT_EQ(found[1]->GetName(), nullptr);
-    location.RemoveDevObject(light, true);
+    location.DevObjects().Remove(light, true);
     found.clear();
-    EXPECT_EQ(location.CollectDevObjects(0xFF, found), 2);
+    EXPECT_EQ(location.DevObjects().Collect(0xFF, found), 2);
     location.Free();
-    EXPECT_TRUE(location.devObjects.empty());
-    EXPECT_EQ(location.nextDevObjectId, 0);
+    EXPECT_TRUE(location.DevObjects().objects.empty());
+    EXPECT_EQ(location.DevObjects().nextId, 0);
 }
 
 TEST(BoxShadowRect, ProjectsTheBoxAlongTheLight) {

@@ -351,9 +351,9 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
     EXPECT_FALSE(first->buckets.empty());
 
     // The area's corners are resolved to the corner points read with it, in order.
-    ASSERT_EQ(other.devObjects.size(), 4u);
+    ASSERT_EQ(other.DevObjects().objects.size(), 4u);
     DevArea* readArea = nullptr;
-    for (auto& object : other.devObjects)
+    for (auto& object : other.DevObjects().objects)
         if (auto* a = dynamic_cast<DevArea*>(object.get())) readArea = a;
     ASSERT_NE(readArea, nullptr);
     ASSERT_EQ(readArea->corners.size(), 3u);
@@ -439,7 +439,7 @@ TEST_F(GroupFileTest, AreaPointIdsThatNameNoCornerStayUnset) {
                             "(obj MODEL (init \"m\\post.mdl\") (_id 9) (pos 3 0 3))\n");
     ObjectGroup* loaded = location.LoadGroup("hand.gr");
     ASSERT_NE(loaded, nullptr);
-    DevArea* readArea = dynamic_cast<DevArea*>(location.devObjects.front().get());
+    DevArea* readArea = dynamic_cast<DevArea*>(location.DevObjects().objects.front().get());
     ASSERT_NE(readArea, nullptr);
     ASSERT_EQ(readArea->corners.size(), 4u);
     EXPECT_NE(readArea->corners[0], nullptr);
@@ -467,7 +467,7 @@ TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
         EXPECT_EQ(location.LoadGroup(name), nullptr) << name;
         EXPECT_EQ(PlacedCount(), before) << name;
         EXPECT_EQ(location.currentObject, post) << name;
-        EXPECT_TRUE(location.devObjects.size() == 4u) << name;
+        EXPECT_TRUE(location.DevObjects().objects.size() == 4u) << name;
     }
 }
 
@@ -482,7 +482,7 @@ TEST_F(GroupFileTest, AnEntryCutShortIsFatalAndAddsNothing) {
         ScratchDirectory::Write("cut.gr", text);
         EXPECT_THROW(location.LoadGroup("cut.gr"), Exception) << text;
         EXPECT_EQ(PlacedCount(), before);
-        EXPECT_EQ(location.devObjects.size(), 4u);
+        EXPECT_EQ(location.DevObjects().objects.size(), 4u);
         EXPECT_TRUE(location.bridges.empty());
     }
 }

@@ -58,7 +58,7 @@ protected:
         model->SetPosition(at);
         model->SetDevObject(object);
         AddPlacedObject(&location, model);
-        location.AddDevObject(object);
+        location.DevObjects().Add(object);
         model->Refresh(0);
         return model;
     }

@@ -67,7 +67,7 @@ void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFa
 
 void Location::Free() {
     FreeBridges();
-    FreeDevObjects();
+    devObjects.Free();
     water.FreeWaveEmitters();
     grid.Free();
     FreeTileTables();

@@ -16,6 +16,7 @@
 #include "collision/PathPos.h"
 #include "location/BridgeDefinition.h"
 #include "location/BridgeView.h"
+#include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
@@ -294,15 +295,14 @@ public:
     std::vector<std::unique_ptr<BridgeDef>> bridgeDefs;  // by path, without regard to case
     BridgeView* heldBridge = nullptr;                    // the editor's held bridge
 
-    // Developer objects, in the order added; the location deletes them.
-    void AddDevObject(DevObjectView* object);
-    void RemoveDevObject(DevObjectView* object, bool destroy);
-    // Appends every developer object sharing a kind bit with the mask, in list order; how many.
-    int CollectDevObjects(uint32_t kindMask, std::vector<DevObjectView*>& list) const;
-    void FreeDevObjects();
-    std::vector<std::unique_ptr<DevObjectView>> devObjects;
-    int32_t nextDevObjectId = 0;
+    // The developer objects.
+    DevObjectRegistry& DevObjects() { return devObjects; }
+    const DevObjectRegistry& DevObjects() const { return devObjects; }
 
+private:
+    DevObjectRegistry devObjects{*this};
+
+public:
     // Game objects walking on the walk area (moving objects): each object's walker stands for one of the
     // walk area's walkers, and their paths are the location's path buffers. Declared after the walk area,
     // so the walkers leave it before it goes.

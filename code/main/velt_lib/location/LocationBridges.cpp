@@ -1,5 +1,5 @@
-// The location's bridges and developer objects: the bridge list with the half-cells and squares each bridge is
-// registered on (the definitions' cache is with the other registries), and the developer-object list.
+// The location's bridges: the bridge list with the half-cells and squares each bridge is registered on (the
+// definitions' cache is with the other registries).
 
 #include <algorithm>
 
@@ -148,33 +148,4 @@ void Location::FreeBridges() {
     bridges.clear();
     bridgeDefs.clear();
     nextBridgeId = 0;
-}
-
-void Location::AddDevObject(DevObjectView* object) {
-    if (!object) return;
-    object->id = ++nextDevObjectId;
-    object->pLocation = this;
-    devObjects.emplace_back(object);
-}
-
-void Location::RemoveDevObject(DevObjectView* object, bool destroy) {
-    auto it = std::find_if(devObjects.begin(), devObjects.end(), [object](const auto& o) { return o.get() == object; });
-    if (!object || it == devObjects.end()) return;
-    if (!destroy) it->release();
-    devObjects.erase(it);
-}
-
-int Location::CollectDevObjects(uint32_t kindMask, std::vector<DevObjectView*>& list) const {
-    int added = 0;
-    for (const auto& object : devObjects) {
-        if (!(object->kindFlags & kindMask)) continue;
-        list.push_back(object.get());
-        ++added;
-    }
-    return added;
-}
-
-void Location::FreeDevObjects() {
-    devObjects.clear();
-    nextDevObjectId = 0;
 }

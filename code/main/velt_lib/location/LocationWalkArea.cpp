@@ -175,7 +175,7 @@ int Location::CullUnreachableSquares() {
     // The seed: the first teleport standing on a square with a walk level.
     TerrainRect* seed = nullptr;
     std::vector<DevObjectView*> teleports;
-    CollectDevObjects(kDevTeleport, teleports);
+    devObjects.Collect(kDevTeleport, teleports);
     for (const DevObjectView* teleport : teleports) {
         const Vector3 point = teleport->GetPosition();
         TerrainRect* rect = grid.RectAtPoint(point.x, point.z);

@@ -215,7 +215,7 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
 
     for (DevObject* devObject : devObjects) {
         if (auto* area = dynamic_cast<DevArea*>(devObject)) area->ResolvePoints(objects);
-        location->AddDevObject(devObject);
+        location->DevObjects().Add(devObject);
     }
     for (std::unique_ptr<LocationObject>& object : created) AddPlacedObject(location, object.release());
     location->SortObjectsByName();

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         v.UpdateHeight();
     }
     BridgeDef* cached = def.get();
-    location.bridgeDefs.push_back(std::move(def));
-    auto* bridge = static_cast<Bridge*>(location.CreateBridge(cached));
+    location.Bridges().bridgeDefs.push_back(std::move(def));
+    auto* bridge = static_cast<Bridge*>(location.Bridges().CreateBridge(cached));
     const int columns = 2 * location.Grid().numRectsX + 1;
     for (size_t i = 0; i < 6; ++i) {
         const int c = static_cast<int>(byte(i * 7)) % (columns + 4) - 2;
@@ -58,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pick.location = &location;
         bridge->TryPlace(pick);
         if (c >= 0 && r >= 0 && c < columns && r <= 2 * location.Grid().numRectsZ)
-            location.PlaceBridgeInCells(bridge, r * columns + c);
-        if (i % 2) location.RemoveBridgeFromGrid(bridge);
+            location.Bridges().PlaceBridgeInCells(bridge, r * columns + c);
+        if (i % 2) location.Bridges().RemoveBridgeFromGrid(bridge);
     }
-    location.DeleteBridge(bridge);
+    location.Bridges().DeleteBridge(bridge);
     return 0;
 }

@@ -409,7 +409,7 @@ TEST(LocationRegistry, FreeReleasesEveryObjectAndRestartsIds) {
     location.AddGroundType(3, "sand", 1);
     location.AddModelTile("tile", 0, 0, 1, 1, 0, 0, 0, 0, nullptr);
     location.AddTextureRecord("data\\bitmap\\terrain\\grass", 1, 1, 1, 1, 1);
-    location.bridgeDefs.push_back(std::make_unique<BridgeDef>());
+    location.Bridges().bridgeDefs.push_back(std::make_unique<BridgeDef>());
     location.currentObject = object;
     location.Free();
 
@@ -425,7 +425,7 @@ TEST(LocationRegistry, FreeReleasesEveryObjectAndRestartsIds) {
     EXPECT_TRUE(location.modelTiles.tiles.empty());
     EXPECT_EQ(location.textureRecords.Count(), 0);
     EXPECT_TRUE(location.textureGroups.groups.empty());
-    EXPECT_TRUE(location.bridgeDefs.empty());
+    EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
     EXPECT_EQ(location.AddObject(new TestObject("b")), 1) << "ids start again";
 }
 
@@ -652,26 +652,26 @@ TEST(TileTables, BridgeDefinitionsAreSharedAndDestroyedWithTheirLastUser) {
     for (const char* file : {"data/bridges/stone.txt", "data/bridges/arch.txt", "data/bridges/zig.txt"})
         ScratchDirectory::Write(file, "(name \"bridge\")\n(size 1 1 1)\n");
     Location location;
-    BridgeDef* def = location.GetBridgeDef("data\\bridges\\Stone.txt");
+    BridgeDef* def = location.Bridges().GetBridgeDef("data\\bridges\\Stone.txt");
     ASSERT_NE(def, nullptr);
     ++def->refCount;
-    EXPECT_EQ(location.GetBridgeDef("DATA\\BRIDGES\\stone.TXT"), def) << "one definition whatever the case";
+    EXPECT_EQ(location.Bridges().GetBridgeDef("DATA\\BRIDGES\\stone.TXT"), def) << "one definition whatever the case";
     ++def->refCount;
-    location.GetBridgeDef("data\\bridges\\zig.txt")->refCount = 1;
-    location.GetBridgeDef("data\\bridges\\arch.txt")->refCount = 1;
+    location.Bridges().GetBridgeDef("data\\bridges\\zig.txt")->refCount = 1;
+    location.Bridges().GetBridgeDef("data\\bridges\\arch.txt")->refCount = 1;
     std::vector<std::string> paths;
-    for (const auto& d : location.bridgeDefs) paths.push_back(d->path);
+    for (const auto& d : location.Bridges().bridgeDefs) paths.push_back(d->path);
     EXPECT_EQ(paths, (std::vector<std::string>{"data\\bridges\\arch.txt", "data\\bridges\\Stone.txt",
                                                "data\\bridges\\zig.txt"}));
 
-    location.ReleaseBridgeDef("data\\bridges\\stone.txt");
-    ASSERT_EQ(location.bridgeDefs.size(), 3u) << "used twice, released once: still cached";
-    EXPECT_EQ(location.bridgeDefs[1].get(), def);
+    location.Bridges().ReleaseBridgeDef("data\\bridges\\stone.txt");
+    ASSERT_EQ(location.Bridges().bridgeDefs.size(), 3u) << "used twice, released once: still cached";
+    EXPECT_EQ(location.Bridges().bridgeDefs[1].get(), def);
     EXPECT_EQ(def->refCount, 1);
-    location.ReleaseBridgeDef("data\\bridges\\STONE.txt");
-    EXPECT_EQ(location.bridgeDefs.size(), 2u);
-    location.ReleaseBridgeDef("data\\bridges\\unknown.txt");
-    location.ReleaseBridgeDef(nullptr);
-    EXPECT_EQ(location.bridgeDefs.size(), 2u);
-    EXPECT_EQ(location.GetBridgeDef(nullptr), nullptr);
+    location.Bridges().ReleaseBridgeDef("data\\bridges\\STONE.txt");
+    EXPECT_EQ(location.Bridges().bridgeDefs.size(), 2u);
+    location.Bridges().ReleaseBridgeDef("data\\bridges\\unknown.txt");
+    location.Bridges().ReleaseBridgeDef(nullptr);
+    EXPECT_EQ(location.Bridges().bridgeDefs.size(), 2u);
+    EXPECT_EQ(location.Bridges().GetBridgeDef(nullptr), nullptr);
 }

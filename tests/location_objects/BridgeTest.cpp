@@ -72,7 +72,7 @@ protected:
     Bridge* Load(const std::string& text, Location& where) {
         static int serial = 0;
         std::string name = Def("b" + std::to_string(++serial) + ".txt", text);
-        return AsBridge(where.LoadBridge(name.c_str()));
+        return AsBridge(where.Bridges().LoadBridge(name.c_str()));
     }
     Bridge* Load(const std::string& text) { return Load(text, location); }
 
@@ -228,14 +228,14 @@ TEST_F(BridgeTest, LoadingWithoutPartsTakesTheDefinitionOnly) {
     ASSERT_TRUE(bridge.Load(name.c_str(), false));  // again: still one use
     EXPECT_EQ(bridge.deck, nullptr);
     EXPECT_NE(bridge.pillarModel, nullptr);
-    ASSERT_EQ(location.bridgeDefs.size(), 1u);
-    EXPECT_EQ(location.bridgeDefs[0]->refCount, 1);
+    ASSERT_EQ(location.Bridges().bridgeDefs.size(), 1u);
+    EXPECT_EQ(location.Bridges().bridgeDefs[0]->refCount, 1);
     // Built again from the definition it holds.
-    bridge.Create(location.bridgeDefs[0].get());
+    bridge.Create(location.Bridges().bridgeDefs[0].get());
     EXPECT_NE(bridge.deck, nullptr);
-    EXPECT_EQ(location.bridgeDefs[0]->refCount, 1);
+    EXPECT_EQ(location.Bridges().bridgeDefs[0]->refCount, 1);
     bridge.Free();
-    EXPECT_TRUE(location.bridgeDefs.empty());
+    EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
 }
 
 TEST_F(BridgeTest, ABridgeWithoutLocationLeavesTheCachedDefinition) {
@@ -246,8 +246,8 @@ TEST_F(BridgeTest, ABridgeWithoutLocationLeavesTheCachedDefinition) {
     bridge->location = nullptr;
     bridge->Free();
     // Only its use ended: the cache still holds the definition, and frees it with the location.
-    ASSERT_EQ(location.bridgeDefs.size(), 1u);
-    EXPECT_EQ(location.bridgeDefs[0].get(), def);
+    ASSERT_EQ(location.Bridges().bridgeDefs.size(), 1u);
+    EXPECT_EQ(location.Bridges().bridgeDefs[0].get(), def);
     EXPECT_EQ(def->refCount, 0);
 }
 
@@ -348,7 +348,7 @@ TEST_F(BridgeTest, EndAndDeckHeights) {
     Bridge* other = Load("(model m\\deck.mdl) (size 1 1 1)");
     ASSERT_NE(other, nullptr);
     other->Place(Pick(11, 5), 40);
-    location.PlaceBridgeInCells(other, CellIndex(11, 5));
+    location.Bridges().PlaceBridgeInCells(other, CellIndex(11, 5));
     ASSERT_EQ(location.Grid().RectAt(5, 2)->pCover, other);
     end = deck = kNoHeight;
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, &end, &deck);
@@ -356,8 +356,8 @@ TEST_F(BridgeTest, EndAndDeckHeights) {
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, nullptr, &deck);
     EXPECT_FLOAT_EQ(deck, 40.0f);  // without the end output every kind asks
     other->Place(Pick(7, 5), 30);
-    location.RemoveBridgeFromGrid(other);
-    location.PlaceBridgeInCells(other, CellIndex(7, 5));
+    location.Bridges().RemoveBridgeFromGrid(other);
+    location.Bridges().PlaceBridgeInCells(other, CellIndex(7, 5));
     ASSERT_EQ(location.Grid().RectAt(3, 2)->pCover, other);
     deck = kNoHeight;
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, &end, &deck);
@@ -370,7 +370,7 @@ TEST_F(BridgeTest, TryPlaceValidityAndHeight) {
     Bridge* blocker = Load("(model m\\deck.mdl) (size 1 1 3)");
     ASSERT_NE(blocker, nullptr);
     blocker->Place(Pick(9, 7), 25);
-    location.PlaceBridgeInCells(blocker, 7 * cellsPerRow + 9);
+    location.Bridges().PlaceBridgeInCells(blocker, 7 * cellsPerRow + 9);
     Raise(6, 6, 2);  // an end vertex of the last case
 
     struct Case {
@@ -400,7 +400,7 @@ TEST_F(BridgeTest, TryPlaceValidityAndHeight) {
         EXPECT_FLOAT_EQ(at.x, location.Grid().CellAt(c.column, c.row)->centre.x);
         EXPECT_FLOAT_EQ(at.z, location.Grid().CellAt(c.column, c.row)->centre.z);
         EXPECT_FLOAT_EQ(at.y, c.height);
-        location.DeleteBridge(bridge);
+        location.Bridges().DeleteBridge(bridge);
     }
     Bridge bare;
     EXPECT_FALSE(bare.TryPlace(Pick(3, 3)));
@@ -479,31 +479,31 @@ TEST_F(BridgeTest, AnAbsurdDeckHeightCutsThePillar) {
 
 TEST_F(BridgeTest, DefinitionCacheCounts) {
     std::string name = Def("shared.txt", kThreeByTwo);
-    BridgeDef* def = location.GetBridgeDef(name.c_str());
+    BridgeDef* def = location.Bridges().GetBridgeDef(name.c_str());
     ASSERT_NE(def, nullptr);
-    EXPECT_EQ(location.GetBridgeDef("BRIDGES\\Shared.TXT"), def);  // case ignored
+    EXPECT_EQ(location.Bridges().GetBridgeDef("BRIDGES\\Shared.TXT"), def);  // case ignored
     EXPECT_EQ(def->refCount, 0);
-    Bridge* a = AsBridge(location.LoadBridge(name.c_str()));
-    Bridge* b = AsBridge(location.LoadBridge(name.c_str()));
+    Bridge* a = AsBridge(location.Bridges().LoadBridge(name.c_str()));
+    Bridge* b = AsBridge(location.Bridges().LoadBridge(name.c_str()));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->definition, def);
     EXPECT_EQ(def->refCount, 2);
     EXPECT_EQ(b->id, 2);
-    location.DeleteBridge(a);
-    ASSERT_EQ(location.bridgeDefs.size(), 1u);
+    location.Bridges().DeleteBridge(a);
+    ASSERT_EQ(location.Bridges().bridgeDefs.size(), 1u);
     EXPECT_EQ(def->refCount, 1);
-    location.DeleteBridge(b);
-    EXPECT_TRUE(location.bridgeDefs.empty());
-    EXPECT_EQ(location.bridges.size(), 0u);
+    location.Bridges().DeleteBridge(b);
+    EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
+    EXPECT_EQ(location.Bridges().bridges.size(), 0u);
 
     // Kept sorted by file name without regard to case; a definition that reads nothing stays cached.
-    for (const char* file : {"b.txt", "C.txt", "a.txt"}) location.GetBridgeDef(Def(file, "(junk").c_str());
-    ASSERT_EQ(location.bridgeDefs.size(), 3u);
-    EXPECT_EQ(location.bridgeDefs[0]->path, "bridges\\a.txt");
-    EXPECT_EQ(location.bridgeDefs[2]->path, "bridges\\C.txt");
-    location.ReleaseBridgeDef("bridges\\unknown.txt");
-    location.ReleaseBridgeDef("BRIDGES\\B.TXT");  // unused: released at once
-    EXPECT_EQ(location.bridgeDefs.size(), 2u);
+    for (const char* file : {"b.txt", "C.txt", "a.txt"}) location.Bridges().GetBridgeDef(Def(file, "(junk").c_str());
+    ASSERT_EQ(location.Bridges().bridgeDefs.size(), 3u);
+    EXPECT_EQ(location.Bridges().bridgeDefs[0]->path, "bridges\\a.txt");
+    EXPECT_EQ(location.Bridges().bridgeDefs[2]->path, "bridges\\C.txt");
+    location.Bridges().ReleaseBridgeDef("bridges\\unknown.txt");
+    location.Bridges().ReleaseBridgeDef("BRIDGES\\B.TXT");  // unused: released at once
+    EXPECT_EQ(location.Bridges().bridgeDefs.size(), 2u);
 }
 
 TEST_F(BridgeTest, RegistrationOnTheGrid) {
@@ -511,10 +511,10 @@ TEST_F(BridgeTest, RegistrationOnTheGrid) {
     Bridge* bridge = Load("(model m\\deck.mdl) (size 3 1 1 6 4)");
     ASSERT_NE(bridge, nullptr);
     const int cell = 7 * cellsPerRow + 7;
-    EXPECT_TRUE(location.PlaceBridgeInCells(bridge, cell));
-    EXPECT_FALSE(location.PlaceBridgeInCells(bridge, -1));
-    EXPECT_FALSE(location.PlaceBridgeInCells(nullptr, cell));
-    EXPECT_EQ(location.FindBridgeCell(bridge), location.Grid().CellAt(7, 7));
+    EXPECT_TRUE(location.Bridges().PlaceBridgeInCells(bridge, cell));
+    EXPECT_FALSE(location.Bridges().PlaceBridgeInCells(bridge, -1));
+    EXPECT_FALSE(location.Bridges().PlaceBridgeInCells(nullptr, cell));
+    EXPECT_EQ(location.Bridges().FindBridgeCell(bridge), location.Grid().CellAt(7, 7));
     EXPECT_EQ(location.Grid().RectAt(2, 3)->pCover, bridge);
     EXPECT_EQ(location.Grid().RectAt(2, 3)->coverKind, 1);
     EXPECT_EQ(location.Grid().RectAt(3, 3)->pCover, nullptr);  // kind 6 counts for the height only
@@ -523,19 +523,19 @@ TEST_F(BridgeTest, RegistrationOnTheGrid) {
 
     // Turned while registered, it is still taken off every square it was on.
     bridge->Rotate(1);
-    location.RemoveBridgeFromGrid(bridge);
-    EXPECT_EQ(location.FindBridgeCell(bridge), nullptr);
+    location.Bridges().RemoveBridgeFromGrid(bridge);
+    EXPECT_EQ(location.Bridges().FindBridgeCell(bridge), nullptr);
     for (const auto& square : location.Grid().rects) {
         EXPECT_EQ(square->pCover, nullptr);
         EXPECT_EQ(square->coverKind, 0);
     }
-    location.PlaceBridgeInCells(bridge, cell);
-    location.heldBridge = bridge;
-    location.DeleteBridge(bridge);
-    EXPECT_EQ(location.heldBridge, nullptr);
+    location.Bridges().PlaceBridgeInCells(bridge, cell);
+    location.Bridges().heldBridge = bridge;
+    location.Bridges().DeleteBridge(bridge);
+    EXPECT_EQ(location.Bridges().heldBridge, nullptr);
     EXPECT_EQ(location.Grid().RectAt(2, 3)->pCover, nullptr);
     EXPECT_TRUE(location.objects.empty());
-    EXPECT_TRUE(location.bridges.empty());
+    EXPECT_TRUE(location.Bridges().bridges.empty());
 }
 
 TEST_F(BridgeTest, AdoptionByAnotherLocation) {
@@ -543,25 +543,26 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     other->CreateGrid(8, 8, 10, 10, 0.5f);
     Bridge* bridge = Load(std::string(kThreeByTwo) + " (roof m\\roof.mdl) (pillar 1 m\\pillar.mdl)", *other);
     ASSERT_NE(bridge, nullptr);
-    other->LoadBridge(other->bridgeDefs[0]->path.c_str());  // a second bridge keeps the definition there
+    other->Bridges().LoadBridge(
+        other->Bridges().bridgeDefs[0]->path.c_str());  // a second bridge keeps the definition there
     BridgePick pick = Pick(7, 6, 0);
     pick.location = other.get();
     bridge->Place(pick, 12);
-    other->PlaceBridgeInCells(bridge, 6 * (2 * other->Grid().numRectsX + 1) + 7);
+    other->Bridges().PlaceBridgeInCells(bridge, 6 * (2 * other->Grid().numRectsX + 1) + 7);
     ASSERT_EQ(other->Grid().RectAt(2, 2)->pCover, bridge);
     BridgeModel* deck = bridge->deck;
     const size_t segments = bridge->segments.size();
     ASSERT_GT(segments, 0u);
 
-    location.LoadBridge(Def("first.txt", "(model m\\deck.mdl)").c_str());
-    location.AdoptBridge(bridge);
+    location.Bridges().LoadBridge(Def("first.txt", "(model m\\deck.mdl)").c_str());
+    location.Bridges().AdoptBridge(bridge);
     EXPECT_EQ(bridge->location, &location);
     EXPECT_EQ(bridge->id, 2);
-    ASSERT_EQ(location.bridges.size(), 2u);
-    EXPECT_EQ(location.bridges[1].get(), bridge);
-    ASSERT_EQ(other->bridges.size(), 1u);
-    EXPECT_NE(other->bridges[0].get(), bridge);
-    EXPECT_EQ(other->FindBridgeCell(bridge), nullptr);
+    ASSERT_EQ(location.Bridges().bridges.size(), 2u);
+    EXPECT_EQ(location.Bridges().bridges[1].get(), bridge);
+    ASSERT_EQ(other->Bridges().bridges.size(), 1u);
+    EXPECT_NE(other->Bridges().bridges[0].get(), bridge);
+    EXPECT_EQ(other->Bridges().FindBridgeCell(bridge), nullptr);
     EXPECT_EQ(other->Grid().RectAt(2, 2)->pCover, nullptr);
     // Intact: the same parts, now held and filed by this location; the definition's use moved along.
     EXPECT_EQ(bridge->deck, deck);
@@ -572,15 +573,15 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     EXPECT_FALSE(deck->buckets.empty());
     EXPECT_EQ(bridge->definition->refCount, 1);
     EXPECT_EQ(bridge->definition->sizeX, 3);
-    ASSERT_EQ(other->bridgeDefs.size(), 1u);  // still used there
-    EXPECT_EQ(other->bridgeDefs[0]->refCount, 1);
-    EXPECT_NE(other->bridgeDefs[0].get(), bridge->definition);
+    ASSERT_EQ(other->Bridges().bridgeDefs.size(), 1u);  // still used there
+    EXPECT_EQ(other->Bridges().bridgeDefs[0]->refCount, 1);
+    EXPECT_NE(other->Bridges().bridgeDefs[0].get(), bridge->definition);
 
     // The other location goes; the bridge lives on here.
     other.reset();
     EXPECT_EQ(bridge->TryPlace(Pick(7, 6, 0)), true);
-    location.DeleteBridge(bridge);
-    EXPECT_EQ(location.bridgeDefs.size(), 1u);
+    location.Bridges().DeleteBridge(bridge);
+    EXPECT_EQ(location.Bridges().bridgeDefs.size(), 1u);
 }
 
 TEST_F(BridgeTest, SelectionStateOfTheWholeBridge) {
@@ -604,12 +605,12 @@ TEST_F(BridgeTest, FreeingTheLocationFreesItsBridges) {
     Bridge* bridge = Load("(model m\\deck.mdl) (size 1 1 1) (roof m\\roof.mdl) (pillar 1 m\\pillar.mdl)");
     ASSERT_NE(bridge, nullptr);
     bridge->Place(Pick(3, 3, 0), 12);
-    location.PlaceBridgeInCells(bridge, 3 * (2 * location.Grid().numRectsX + 1) + 3);
+    location.Bridges().PlaceBridgeInCells(bridge, 3 * (2 * location.Grid().numRectsX + 1) + 3);
     location.Free();
-    EXPECT_TRUE(location.bridges.empty());
-    EXPECT_TRUE(location.bridgeDefs.empty());
+    EXPECT_TRUE(location.Bridges().bridges.empty());
+    EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
     EXPECT_TRUE(location.objects.empty());
-    EXPECT_EQ(location.nextBridgeId, 0);
+    EXPECT_EQ(location.Bridges().nextBridgeId, 0);
     // Reusable: a new grid takes bridges again, counting from 1.
     location.CreateGrid(4, 4, 10, 10, 0.5f);
     Bridge* again = Load("(model m\\deck.mdl) (size 1 1 1)");

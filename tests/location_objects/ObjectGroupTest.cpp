@@ -387,8 +387,8 @@ TEST_F(GroupFileTest, ABridgeIsWrittenAfterEveryObjectAndReadBackWithItsParts) {
     Location other;
     other.CreateGrid(12, 12, 10, 10, 0.5f);
     ASSERT_NE(other.LoadGroup("bridge.gr"), nullptr);
-    ASSERT_EQ(other.bridges.size(), 1u);
-    auto* read = dynamic_cast<Bridge*>(other.bridges.front().get());
+    ASSERT_EQ(other.Bridges().bridges.size(), 1u);
+    auto* read = dynamic_cast<Bridge*>(other.Bridges().bridges.front().get());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->id, 1);
     EXPECT_EQ(read->location, &other);
@@ -414,11 +414,11 @@ TEST_F(GroupFileTest, ABridgeEntryNamingNoBridgePartIsDropped) {
                             "(brid \"bridges\\stone.txt\" 1 3 4 0 0 0 0 0)\n"
                             "(brid \"bridges\\stone.txt\" 2 3 0 0 2 3 77 1 1 1)\n");
     ASSERT_NE(location.LoadGroup("bad.gr"), nullptr);
-    EXPECT_TRUE(location.bridges.empty());
+    EXPECT_TRUE(location.Bridges().bridges.empty());
     auto* deck = dynamic_cast<BridgeModel*>(location.heldObject);
     ASSERT_NE(deck, nullptr);
     EXPECT_EQ(deck->pBridge, nullptr);
-    EXPECT_EQ(location.heldBridge, nullptr);
+    EXPECT_EQ(location.Bridges().heldBridge, nullptr);
 }
 
 TEST_F(GroupFileTest, NumbersAreWrittenWithAPointInAnyLocale) {
@@ -483,7 +483,7 @@ TEST_F(GroupFileTest, AnEntryCutShortIsFatalAndAddsNothing) {
         EXPECT_THROW(location.LoadGroup("cut.gr"), Exception) << text;
         EXPECT_EQ(PlacedCount(), before);
         EXPECT_EQ(location.DevObjects().objects.size(), 4u);
-        EXPECT_TRUE(location.bridges.empty());
+        EXPECT_TRUE(location.Bridges().bridges.empty());
     }
 }
 

@@ -100,7 +100,7 @@ protected:
         bridge->definition = def.get();
         bridge->rotation = rotation;
         bridge->xOdd = 1;
-        location.bridgeDefs.push_back(std::move(def));
+        location.Bridges().bridgeDefs.push_back(std::move(def));
         for (BridgeModel** slot : {&bridge->deck, &bridge->roof}) {
             auto* part = new BridgeModel;
             part->part.SetModelByName("m\\post.mdl");
@@ -111,8 +111,8 @@ protected:
             part->Refresh(0);
             *slot = part;
         }
-        bridge->id = ++location.nextBridgeId;
-        location.bridges.emplace_back(bridge);
+        bridge->id = ++location.Bridges().nextBridgeId;
+        location.Bridges().bridges.emplace_back(bridge);
         return bridge;
     }
 

@@ -51,7 +51,7 @@ Location::~Location() {
     // The objects go first: their unloads still reach the location.
     goList->Clear();
     // The bridges forget their parts before the location deletes them.
-    FreeBridges();
+    bridges.FreeBridges();
     FreeObjects();
     Free();
 }
@@ -66,12 +66,11 @@ void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFa
 }
 
 void Location::Free() {
-    FreeBridges();
+    bridges.FreeBridges();
     devObjects.Free();
     water.FreeWaveEmitters();
     grid.Free();
     FreeTileTables();
-    bridgeDefs.clear();
     textureGroups.Free();
     goList->DropGridLinksAll();
     objectBucketLinks.clear();

@@ -18,6 +18,7 @@
 #include "location/BridgeView.h"
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
+#include "location/LocationBridges.h"
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
 #include "location/ObjectBuckets.h"
@@ -188,8 +189,7 @@ public:
     static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
     LocationObject* heldObject = nullptr;  // the editor's held object
 
-    // Registries of placed objects, the render list, ground types and tile tables (the bridge definitions'
-    // counts are kept by GetBridgeDef and ReleaseBridgeDef below).
+    // Registries of placed objects, the render list, ground types and tile tables.
     // Takes a placed object into the location, which owns it from now on: its id (counting from 1, never
     // reused), or 0 for null or an object the location already holds.
     int32_t AddObject(PlacedObject* object);
@@ -276,25 +276,14 @@ private:
     PathFinder paths{*this};
 
 public:
-    // Bridges: the definitions they share (a counted cache), the bridges in the order added and their
-    // registration on the half-cells and squares they cover.
-    BridgeDef* GetBridgeDef(const char* name);
-    void ReleaseBridgeDef(const char* name);
-    BridgeView* LoadBridge(const char* name);
-    BridgeView* CreateBridge(BridgeDef* definition);
-    void AdoptBridge(BridgeView* bridge);
-    TerrainCell* FindBridgeCell(const BridgeView* bridge) const;
-    void RemoveBridgeFromGrid(BridgeView* bridge);
-    void DeleteBridge(BridgeView* bridge);
-    // The half-cell takes the bridge and every square it covers from there records the bridge and its kind.
-    bool PlaceBridgeInCells(BridgeView* bridge, int cell);
-    // Detaches, releases and deletes every bridge, then the definitions.
-    void FreeBridges();
-    int32_t nextBridgeId = 0;
-    std::vector<std::unique_ptr<BridgeView>> bridges;
-    std::vector<std::unique_ptr<BridgeDef>> bridgeDefs;  // by path, without regard to case
-    BridgeView* heldBridge = nullptr;                    // the editor's held bridge
+    // The bridges and the definitions they share.
+    LocationBridges& Bridges() { return bridges; }
+    const LocationBridges& Bridges() const { return bridges; }
 
+private:
+    LocationBridges bridges{*this};
+
+public:
     // The developer objects.
     DevObjectRegistry& DevObjects() { return devObjects; }
     const DevObjectRegistry& DevObjects() const { return devObjects; }

@@ -1,5 +1,4 @@
-// The location's bridges: the bridge list with the half-cells and squares each bridge is registered on (the
-// definitions' cache is with the other registries).
+#include "location/LocationBridges.h"
 
 #include <algorithm>
 
@@ -8,10 +7,13 @@
 
 namespace {
 
-auto FindDef(std::vector<std::unique_ptr<BridgeDef>>& defs, const char* name) {
-    return std::lower_bound(defs.begin(), defs.end(), name, [](const std::unique_ptr<BridgeDef>& def, const char* n) {
-        return CompareNoCase(def->path, n) < 0;
+// The index of the definition of that file in the path-sorted cache (true), or where it would go (false).
+bool SearchBridgeDef(const std::vector<std::unique_ptr<BridgeDef>>& defs, const char* file, size_t* index) {
+    auto at = std::lower_bound(defs.begin(), defs.end(), file, [](const std::unique_ptr<BridgeDef>& d, const char* f) {
+        return CompareNoCase(d->path, f) < 0;
     });
+    *index = static_cast<size_t>(at - defs.begin());
+    return at != defs.end() && EqualNoCase((*at)->path, file);
 }
 
 bool Holds(const std::vector<std::unique_ptr<BridgeDef>>& defs, const BridgeDef* def) {
@@ -20,67 +22,89 @@ bool Holds(const std::vector<std::unique_ptr<BridgeDef>>& defs, const BridgeDef*
 
 }  // namespace
 
-BridgeView* Location::LoadBridge(const char* name) {
+// The cached definition of that file (case ignored), or a new one loaded from it and cached even when loading
+// fails. The caller counts its reference.
+BridgeDef* LocationBridges::GetBridgeDef(const char* name) {
+    if (!name) return nullptr;
+    size_t index;
+    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
+    auto def = std::make_unique<BridgeDef>();
+    def->path = name;
+    def->Load(name);
+    // Loading may have read other definitions, even this one: the place is found again.
+    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
+    return bridgeDefs.insert(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index), std::move(def))->get();
+}
+
+// One reference less; at 0 or below the definition is destroyed. An unknown name does nothing.
+void LocationBridges::ReleaseBridgeDef(const char* name) {
+    size_t index;
+    if (!name || !SearchBridgeDef(bridgeDefs, name, &index)) return;
+    if (--bridgeDefs[index]->refCount <= 0) bridgeDefs.erase(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+BridgeView* LocationBridges::LoadBridge(const char* name) {
     if (!bridgeHooks.newBridge) return nullptr;
     std::unique_ptr<BridgeView> bridge(bridgeHooks.newBridge());
-    bridge->location = this;
+    bridge->location = &location;
     if (!bridge->Load(name, true)) return nullptr;
     bridge->id = ++nextBridgeId;
     bridges.push_back(std::move(bridge));
     return bridges.back().get();
 }
 
-BridgeView* Location::CreateBridge(BridgeDef* definition) {
+BridgeView* LocationBridges::CreateBridge(BridgeDef* definition) {
     if (!bridgeHooks.newBridge || !definition) return nullptr;
     std::unique_ptr<BridgeView> bridge(bridgeHooks.newBridge());
-    bridge->location = this;
+    bridge->location = &location;
     bridge->Create(definition);
     bridge->id = ++nextBridgeId;
     bridges.push_back(std::move(bridge));
     return bridges.back().get();
 }
 
-void Location::AdoptBridge(BridgeView* bridge) {
+void LocationBridges::AdoptBridge(BridgeView* bridge) {
     if (!bridge) return;
     std::unique_ptr<BridgeView> owned;
     Location* from = bridge->location;
     if (from) {
-        from->RemoveBridgeFromGrid(bridge);
-        if (from->heldBridge == bridge) from->heldBridge = nullptr;
-        auto it = std::find_if(from->bridges.begin(), from->bridges.end(),
+        from->Bridges().RemoveBridgeFromGrid(bridge);
+        if (from->Bridges().heldBridge == bridge) from->Bridges().heldBridge = nullptr;
+        auto it = std::find_if(from->Bridges().bridges.begin(), from->Bridges().bridges.end(),
                                [bridge](const auto& b) { return b.get() == bridge; });
-        if (it != from->bridges.end()) {
+        if (it != from->Bridges().bridges.end()) {
             owned = std::move(*it);
-            from->bridges.erase(it);
+            from->Bridges().bridges.erase(it);
         }
     }
     if (!owned) owned.reset(bridge);
     // The definition's use moves into this location's cache, so that it lives as long as the bridge does.
     BridgeDef* def = bridge->definition;
     if (def && !Holds(bridgeDefs, def)) {
-        auto at = FindDef(bridgeDefs, def->path.c_str());
+        size_t index;
         BridgeDef* mine;
-        if (at != bridgeDefs.end() && EqualNoCase((*at)->path, def->path)) {
-            mine = at->get();
+        if (SearchBridgeDef(bridgeDefs, def->path.c_str(), &index)) {
+            mine = bridgeDefs[index].get();
         } else {
             auto copy = std::make_unique<BridgeDef>();
             copy->CopyFrom(*def);
-            mine = bridgeDefs.insert(at, std::move(copy))->get();
+            mine = bridgeDefs.insert(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index), std::move(copy))->get();
         }
         ++mine->refCount;
-        if (from && Holds(from->bridgeDefs, def))
-            from->ReleaseBridgeDef(def->path.c_str());
+        if (from && Holds(from->Bridges().bridgeDefs, def))
+            from->Bridges().ReleaseBridgeDef(def->path.c_str());
         else
             --def->refCount;
         bridge->definition = mine;
     }
-    bridge->location = this;
-    if (from && from != this) bridge->TakePartsFrom(from);
+    bridge->location = &location;
+    if (from && from != &location) bridge->TakePartsFrom(from);
     bridge->id = ++nextBridgeId;
     bridges.push_back(std::move(owned));
 }
 
-TerrainCell* Location::FindBridgeCell(const BridgeView* bridge) const {
+TerrainCell* LocationBridges::FindBridgeCell(const BridgeView* bridge) const {
+    const TerrainGrid& grid = location.Grid();
     if (!bridge) return nullptr;
     const int columns = 2 * grid.numRectsX + 1, rows = 2 * grid.numRectsZ + 1;
     for (int c = 0; c < columns && !grid.cells.empty(); ++c)
@@ -89,7 +113,8 @@ TerrainCell* Location::FindBridgeCell(const BridgeView* bridge) const {
     return nullptr;
 }
 
-void Location::RemoveBridgeFromGrid(BridgeView* bridge) {
+void LocationBridges::RemoveBridgeFromGrid(BridgeView* bridge) {
+    TerrainGrid& grid = location.Grid();
     if (!bridge) return;
     // The bridge's parts never stand in the half-cells' object slots: only the bridge slot holds it.
     std::vector<CoveredCell> covered;
@@ -114,7 +139,7 @@ void Location::RemoveBridgeFromGrid(BridgeView* bridge) {
     }
 }
 
-void Location::DeleteBridge(BridgeView* bridge) {
+void LocationBridges::DeleteBridge(BridgeView* bridge) {
     if (!bridge) return;
     if (heldBridge == bridge) heldBridge = nullptr;
     RemoveBridgeFromGrid(bridge);
@@ -122,7 +147,8 @@ void Location::DeleteBridge(BridgeView* bridge) {
     if (it != bridges.end()) bridges.erase(it);
 }
 
-bool Location::PlaceBridgeInCells(BridgeView* bridge, int cell) {
+bool LocationBridges::PlaceBridgeInCells(BridgeView* bridge, int cell) {
+    TerrainGrid& grid = location.Grid();
     if (!bridge || cell < 0 || static_cast<size_t>(cell) >= grid.cells.size()) return false;
     TerrainCell* home = grid.cells[static_cast<size_t>(cell)].get();
     home->bridge = bridge;
@@ -136,7 +162,8 @@ bool Location::PlaceBridgeInCells(BridgeView* bridge, int cell) {
     return true;
 }
 
-void Location::FreeBridges() {
+void LocationBridges::FreeBridges() {
+    TerrainGrid& grid = location.Grid();
     for (auto& cell : grid.cells) cell->bridge = nullptr;
     for (auto& square : grid.rects) {
         square->pCover = nullptr;

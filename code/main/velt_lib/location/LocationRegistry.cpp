@@ -237,40 +237,6 @@ void Location::RebuildRenderList() {
     SortByCameraDistance(renderList);
 }
 
-namespace {
-
-// The index of the definition of that file in the path-sorted cache (true), or where it would go (false).
-bool SearchBridgeDef(const std::vector<std::unique_ptr<BridgeDef>>& defs, const char* file, size_t* index) {
-    auto at = std::lower_bound(defs.begin(), defs.end(), file, [](const std::unique_ptr<BridgeDef>& d, const char* f) {
-        return CompareNoCase(d->path, f) < 0;
-    });
-    *index = static_cast<size_t>(at - defs.begin());
-    return at != defs.end() && EqualNoCase((*at)->path, file);
-}
-
-}  // namespace
-
-// The cached definition of that file (case ignored), or a new one loaded from it and cached even when loading
-// fails. The caller counts its reference.
-BridgeDef* Location::GetBridgeDef(const char* name) {
-    if (!name) return nullptr;
-    size_t index;
-    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
-    auto def = std::make_unique<BridgeDef>();
-    def->path = name;
-    def->Load(name);
-    // Loading may have read other definitions, even this one: the place is found again.
-    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
-    return bridgeDefs.insert(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index), std::move(def))->get();
-}
-
-// One reference less; at 0 or below the definition is destroyed. An unknown name does nothing.
-void Location::ReleaseBridgeDef(const char* name) {
-    size_t index;
-    if (!name || !SearchBridgeDef(bridgeDefs, name, &index)) return;
-    if (--bridgeDefs[index]->refCount <= 0) bridgeDefs.erase(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
 GroundTypeEntry* Location::AddGroundType(int32_t key, const char* text, int32_t groundType) {
     return groundTypes.Add(key, text, groundType);
 }

@@ -94,7 +94,7 @@ Vector3 Bridge::DeckPosition() const { return deck ? deck->GetPosition() : Vecto
 
 bool Bridge::Load(const char* definitionPath, bool create) {
     if (!location) return false;
-    BridgeDef* def = location->GetBridgeDef(definitionPath);
+    BridgeDef* def = location->Bridges().GetBridgeDef(definitionPath);
     if (!def) return false;
     if (create) {
         Create(def);
@@ -145,7 +145,7 @@ void Bridge::Free() {
     if (definition) {
         // The definition belongs to a location's cache: without a location only this bridge's use ends.
         if (location)
-            location->ReleaseBridgeDef(definition->path.c_str());
+            location->Bridges().ReleaseBridgeDef(definition->path.c_str());
         else
             --definition->refCount;
         definition = nullptr;

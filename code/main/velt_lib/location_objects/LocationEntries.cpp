@@ -221,13 +221,13 @@ int32_t AddPlacedObject(Location* location, LocationObject* object) {
 
 ObjectGroup* Location::LoadGroup(const char* fileName) {
     heldObject = nullptr;
-    heldBridge = nullptr;
+    bridges.heldBridge = nullptr;
     auto group = std::make_unique<ObjectGroup>();
     LocationObject* first = group->Load(this, fileName);
     if (!first) return nullptr;
     heldObject = first;
     currentObject = first;
-    if (Bridge* bridge = OwnerBridge(first)) heldBridge = bridge;
+    if (Bridge* bridge = OwnerBridge(first)) bridges.heldBridge = bridge;
     // The members keep the group from now on.
     if (group->Count() == 0) return nullptr;
     return group.release();

@@ -222,7 +222,7 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
     // New bridges of this location: the next bridge ids, in the order read.
     for (std::unique_ptr<BridgeView>& bridge : bridges) {
         bridge->location = nullptr;
-        location->AdoptBridge(bridge.release());
+        location->Bridges().AdoptBridge(bridge.release());
     }
     bridges.clear();
 

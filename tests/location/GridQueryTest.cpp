@@ -211,15 +211,15 @@ TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
     EXPECT_EQ(GroundTypeFromName("LAVA"), -1);
     EXPECT_EQ(GroundTypeFromName(nullptr), -1);
 
-    location.AddTextureGroup("grass", 2, false);
-    location.AddTextureGroup(nullptr, 2, true);   // kept, marked
-    location.AddTextureGroup("rock", -1, false);  // nothing
-    location.AddTextureGroup(nullptr, 5, true);
-    ASSERT_EQ(location.textureGroups.groups.size(), 2u);
-    EXPECT_EQ(location.textureGroups.groups[0].name, "grass");
-    EXPECT_TRUE(location.textureGroups.groups[0].keepExisting);
-    location.AddTextureGroup("sand", 5, false);  // renamed
-    EXPECT_EQ(location.textureGroups.groups[1].name, "sand");
+    location.Tiles().AddTextureGroup("grass", 2, false);
+    location.Tiles().AddTextureGroup(nullptr, 2, true);   // kept, marked
+    location.Tiles().AddTextureGroup("rock", -1, false);  // nothing
+    location.Tiles().AddTextureGroup(nullptr, 5, true);
+    ASSERT_EQ(location.Tiles().textureGroups.groups.size(), 2u);
+    EXPECT_EQ(location.Tiles().textureGroups.groups[0].name, "grass");
+    EXPECT_TRUE(location.Tiles().textureGroups.groups[0].keepExisting);
+    location.Tiles().AddTextureGroup("sand", 5, false);  // renamed
+    EXPECT_EQ(location.Tiles().textureGroups.groups[1].name, "sand");
 
     location.SetSmokeColor(-20, 51, 300);
     EXPECT_FLOAT_EQ(location.smokeColor[0], 0);
@@ -276,8 +276,8 @@ TEST_F(GridQuery, PathRulesOfTheSquares) {
 }
 
 TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
-    location.AddGroundType(1, "", 3);
-    location.AddGroundType(5, "", 9);
+    location.Tiles().AddGroundType(1, "", 3);
+    location.Tiles().AddGroundType(5, "", 9);
     TerrainRect& square = Square(0, 0);
     EXPECT_EQ(square.GetGroundType(), 3) << "every vertex starts with ground key 1";
     for (int i : {0, 1, 2}) location.Grid().vertices[square.corners[i]]->groundKey = 5;
@@ -290,8 +290,8 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
     ModelTile tile;
     tile.meshName = "m\\none.mdl";  // not there: an empty model, but a mesh all the same
     tile.groundKey = 5;
-    location.AddTextureRecord("t\\five", 5, 5, 5, 5, 1);
-    location.AddTextureRecord("t\\shore", 5, 5, 1, 1, 1);
+    location.Tiles().AddTextureRecord("t\\five", 5, 5, 5, 5, 1);
+    location.Tiles().AddTextureRecord("t\\shore", 5, 5, 1, 1, 1);
     Square(1, 1).SetTile(&tile, 2, true);
     ASSERT_NE(Square(1, 1).pMesh, nullptr);
     EXPECT_TRUE(Square(1, 1).IsBlocked());
@@ -301,8 +301,8 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
     // The squares around (1, 1) take their base layers from their corners' keys again: (1, 1) from the tile's
     // key at every corner, (0, 1) from keys 1, 5, 5, 1 (the shore record turned three quarters), (0, 0) has
     // no record for its keys 7, 7, 5, 1.
-    EXPECT_EQ(Square(1, 1).layers[0], location.textureRecords[0].texture);
-    EXPECT_EQ(Square(0, 1).layers[0], location.textureRecords[1].texture);
+    EXPECT_EQ(Square(1, 1).layers[0], location.Tiles().textureRecords[0].texture);
+    EXPECT_EQ(Square(0, 1).layers[0], location.Tiles().textureRecords[1].texture);
     float turned[8];
     TerrainRect::SetLayerRotation(turned, 3);
     EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), Square(0, 1).layerUvs[0]));

@@ -326,8 +326,8 @@ public:
 TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
     Location location;
     walkgrid::Make(location, 5, 1);
-    location.AddGroundType(1, "", 3);  // every vertex's key to begin with
-    location.AddGroundType(5, "", 10);
+    location.Tiles().AddGroundType(1, "", 3);  // every vertex's key to begin with
+    location.Tiles().AddGroundType(5, "", 10);
     for (int column : {4, 5})
         for (int row : {0, 1}) location.Grid().VertexAt(column, row)->groundKey = 5;
     BridgeDef rock, plain;

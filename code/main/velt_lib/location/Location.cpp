@@ -71,7 +71,7 @@ void Location::Free() {
     water.FreeWaveEmitters();
     grid.Free();
     FreeTileTables();
-    textureGroups.Free();
+    tileTables.textureGroups.Free();
     goList->DropGridLinksAll();
     objectBucketLinks.clear();
     pathRectLinks.clear();

@@ -216,22 +216,9 @@ public:
     void DrawObjectList(const std::vector<PlacedObject*>& list, int pass, bool backwards);
     // The editor overlay of every object, in order.
     void DrawObjectOverlays(const std::vector<PlacedObject*>& list);
-    GroundTypeEntry* AddGroundType(int32_t key, const char* text, int32_t groundType);
-    GroundTypeEntry* FindGroundType(int32_t key) const;
-    // FindGroundType, or a new entry (key, no name, type 0).
-    GroundTypeEntry* GroundTypeFor(int32_t key);
-    void FreeGroundTypes() { groundTypes.Free(); }
-    ModelTile* AddModelTile(const char* meshName, int tileSet, int corner0, int corner1, int corner2, int corner3,
-                            int groundKey, int drawMode, int byHeightKind, const char* mapTexture);
-    const ModelTile* FindModelTile(int tileSet, int c0, int c1, int c2, int c3, int byHeightKind, int* rotation) const;
-    // A record with the texture and the corner codes, its codes' texture groups added; nothing when the
-    // table is full.
-    void AddTextureRecord(const char* textureName, int c0, int c1, int c2, int c3, int weight);
-    const TextureRecord* ChooseRectTexture(int c0, int c1, int c2, int c3, float* uv, int* rotation,
-                                           const TextureEntry* current, bool backwards) const;
-    void AddTextureGroup(const char* text, int group, bool keepExisting) {
-        textureGroups.Add(text, group, keepExisting);
-    }
+    // The ground types, model tiles, texture records and texture groups.
+    TileTables& Tiles() { return tileTables; }
+    const TileTables& Tiles() const { return tileTables; }
     // Chooses the base texture layer of the square (row x w + column) from its corners' ground keys (their
     // tiles' keys where they give one; the keys are texture codes): a non-zero step moves it to the next
     // alternative record (the previous one below 0); with step 0 a base layer of a record for those codes is
@@ -252,10 +239,11 @@ public:
     // The editor's drawing switches: selected objects drawn untinted (mapImageMode), unselected objects not
     // drawn (groupImageMode), the current object untinted (heldPlaceable).
     uint8_t mapImageMode = 0, groupImageMode = 0, heldPlaceable = 0;
-    GroundTypeTable groundTypes;
-    TextureGroupList textureGroups;
-    TextureRecordTable textureRecords;
-    ModelTileTable modelTiles;
+
+private:
+    TileTables tileTables;
+
+public:
     // The walk area: two triangles per walkable square (and per bridge deck over one) and the square graph
     // the path finder's searches run on.
     void BuildWalkArea(bool link);
@@ -327,11 +315,6 @@ public:
     void SetSmokeColor(int r, int g, int b);
     // Draws the terrain tree's squares: pass 0 the ground, pass 1 the overlays and water.
     void RenderTerrain(int pass);
-    // The ground type the key gives (0 when unknown).
-    int GroundTypeOfKey(int key) const {
-        const GroundTypeEntry* entry = FindGroundType(key);
-        return entry ? entry->groundType : 0;
-    }
 
     uint8_t showRectObjects = 0;               // 1 mesh normals, 2 squares holding game objects
     TextureEntry* mapEdgeTexture = nullptr;    // the map frame beside edge squares, held

@@ -237,41 +237,6 @@ void Location::RebuildRenderList() {
     SortByCameraDistance(renderList);
 }
 
-GroundTypeEntry* Location::AddGroundType(int32_t key, const char* text, int32_t groundType) {
-    return groundTypes.Add(key, text, groundType);
-}
-
-GroundTypeEntry* Location::FindGroundType(int32_t key) const { return groundTypes.Find(key); }
-
-GroundTypeEntry* Location::GroundTypeFor(int32_t key) {
-    GroundTypeEntry* entry = FindGroundType(key);
-    return entry ? entry : AddGroundType(key, nullptr, 0);
-}
-
-ModelTile* Location::AddModelTile(const char* meshName, int tileSet, int corner0, int corner1, int corner2, int corner3,
-                                  int groundKey, int drawMode, int byHeightKind, const char* mapTexture) {
-    const int corners[4] = {corner0, corner1, corner2, corner3};
-    return modelTiles.Add(meshName, tileSet, corners, groundKey, drawMode, byHeightKind, mapTexture);
-}
-
-const ModelTile* Location::FindModelTile(int tileSet, int c0, int c1, int c2, int c3, int byHeightKind,
-                                         int* rotation) const {
-    const int corners[4] = {c0, c1, c2, c3};
-    return modelTiles.Find(tileSet, corners, byHeightKind, rotation);
-}
-
-void Location::AddTextureRecord(const char* textureName, int c0, int c1, int c2, int c3, int weight) {
-    const int corners[4] = {c0, c1, c2, c3};
-    if (!textureRecords.Add(textureName, corners, weight)) return;
-    for (int code : corners) AddTextureGroup(nullptr, code > 0 ? (code - 1) / 10 : -1, true);
-}
-
-const TextureRecord* Location::ChooseRectTexture(int c0, int c1, int c2, int c3, float* uv, int* rotation,
-                                                 const TextureEntry* current, bool backwards) const {
-    const int corners[4] = {c0, c1, c2, c3};
-    return textureRecords.Choose(corners, uv, rotation, current, backwards);
-}
-
 void Location::TextureRect(int square, int step, bool force) {
     if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
     TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
@@ -280,8 +245,8 @@ void Location::TextureRect(int square, int step, bool force) {
     TextureEntry* current = rect.layers[0];
     if (step == 0 && !force && current) {
         // Kept while a record for these codes, turned any way, gives the base layer's texture.
-        for (int i = 0; i < textureRecords.Count(); ++i) {
-            const TextureRecord& record = textureRecords[i];
+        for (int i = 0; i < tileTables.textureRecords.Count(); ++i) {
+            const TextureRecord& record = tileTables.textureRecords[i];
             if (record.texture != current) continue;
             for (int r = 0; r < 4; ++r) {
                 bool same = true;
@@ -290,15 +255,13 @@ void Location::TextureRect(int square, int step, bool force) {
             }
         }
     }
-    const TextureRecord* record = ChooseRectTexture(codes[0], codes[1], codes[2], codes[3], rect.layerUvs[0], nullptr,
-                                                    step != 0 ? current : nullptr, step < 0);
+    const TextureRecord* record = tileTables.ChooseRectTexture(codes[0], codes[1], codes[2], codes[3], rect.layerUvs[0],
+                                                               nullptr, step != 0 ? current : nullptr, step < 0);
     rect.layers[0] = record ? record->texture : nullptr;
 }
 
 void Location::FreeTileTables() {
     // The squares' layers are the records' textures.
     for (auto& rect : grid.rects) std::fill(std::begin(rect->layers), std::end(rect->layers), nullptr);
-    modelTiles.Free();
-    textureRecords.Free();
-    groundTypes.Free();
+    tileTables.Free();
 }

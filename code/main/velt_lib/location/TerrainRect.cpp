@@ -283,7 +283,7 @@ void TerrainRect::UpdateWalkZone() {
 
 int TerrainRect::GetGroundType() const {
     if (pCover && pCover->GroundType() >= 0) return pCover->GroundType();
-    return pLocation ? pLocation->GroundTypeOfKey(GroundKey()) : 0;
+    return pLocation ? pLocation->Tiles().GroundTypeOfKey(GroundKey()) : 0;
 }
 
 void TerrainRect::LinkWalkTriangles() {

@@ -194,7 +194,7 @@ TEST_F(BridgeTest, ADeckIsBuiltTurnedAndScaled) {
         " (pillarBase 1 m\\base.mdl) (pillar 1 m\\pillar.mdl) (mapColor 0 0 1 1)");
     ASSERT_NE(bridge, nullptr);
     ASSERT_NE(bridge->deck, nullptr);
-    EXPECT_EQ(bridge->id, 1);
+    EXPECT_EQ(bridge->id.Value(), 1);
     EXPECT_EQ(bridge->deck->name, "span");
     EXPECT_EQ(bridge->deck->classFlags & kLocationClassBridgePart, kLocationClassBridgePart);
     EXPECT_TRUE(bridge->deck->surface);
@@ -488,7 +488,7 @@ TEST_F(BridgeTest, DefinitionCacheCounts) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->definition, def);
     EXPECT_EQ(def->refCount, 2);
-    EXPECT_EQ(b->id, 2);
+    EXPECT_EQ(b->id.Value(), 2);
     location.Bridges().DeleteBridge(a);
     ASSERT_EQ(location.Bridges().bridgeDefs.size(), 1u);
     EXPECT_EQ(def->refCount, 1);
@@ -557,7 +557,7 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     location.Bridges().LoadBridge(Def("first.txt", "(model m\\deck.mdl)").c_str());
     location.Bridges().AdoptBridge(bridge);
     EXPECT_EQ(bridge->location, &location);
-    EXPECT_EQ(bridge->id, 2);
+    EXPECT_EQ(bridge->id.Value(), 2);
     ASSERT_EQ(location.Bridges().bridges.size(), 2u);
     EXPECT_EQ(location.Bridges().bridges[1].get(), bridge);
     ASSERT_EQ(other->Bridges().bridges.size(), 1u);
@@ -615,7 +615,7 @@ TEST_F(BridgeTest, FreeingTheLocationFreesItsBridges) {
     location.CreateGrid(4, 4, 10, 10, 0.5f);
     Bridge* again = Load("(model m\\deck.mdl) (size 1 1 1)");
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->id, 1);
+    EXPECT_EQ(again->id.Value(), 1);
 }
 
 TEST_F(BridgeTest, DeveloperObjectsByKind) {
@@ -627,7 +627,7 @@ TEST_F(BridgeTest, DeveloperObjectsByKind) {
     auto* light = new DevObject(kDevLightPoint);
     auto* second = new DevObject(kDevTeleport | kDevPoint);
     for (DevObject* object : {teleport, light, second}) location.DevObjects().Add(object);
-    EXPECT_EQ(second->id, 3);
+    EXPECT_EQ(second->id.Value(), 3);
     EXPECT_EQ(second->pLocation, &location);
     std::vector<DevObjectView*> found;
     EXPECT_EQ(location.DevObjects().Collect(kDevTeleport, found), 2);

@@ -380,7 +380,7 @@ TEST_F(GroupFileTest, ABridgeIsWrittenAfterEveryObjectAndReadBackWithItsParts) {
     ASSERT_NE(brid, std::string::npos) << text;
     EXPECT_EQ(text.find("(obj ", brid), std::string::npos) << text;  // after every "obj" entry
     // Definition, bridge id, deck, roof, no pillar base, no segments, rotation 2, x odd, z even.
-    EXPECT_EQ(text.substr(brid), FormatText("(brid \"bridges\\stone.txt\" %d %d %d 0 0 2 1 0)\n", bridge->id,
+    EXPECT_EQ(text.substr(brid), FormatText("(brid \"bridges\\stone.txt\" %d %d %d 0 0 2 1 0)\n", bridge->id.Value(),
                                             bridge->deck->locationId, bridge->roof->locationId))
         << text;
 
@@ -390,7 +390,7 @@ TEST_F(GroupFileTest, ABridgeIsWrittenAfterEveryObjectAndReadBackWithItsParts) {
     ASSERT_EQ(other.Bridges().bridges.size(), 1u);
     auto* read = dynamic_cast<Bridge*>(other.Bridges().bridges.front().get());
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->id, 1);
+    EXPECT_EQ(read->id.Value(), 1);
     EXPECT_EQ(read->location, &other);
     EXPECT_EQ(read->rotation, 2);
     EXPECT_EQ(read->xOdd, 1);

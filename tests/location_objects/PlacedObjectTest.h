@@ -111,7 +111,7 @@ protected:
             part->Refresh(0);
             *slot = part;
         }
-        bridge->id = ++location.Bridges().nextBridgeId;
+        bridge->id = BridgeId{++location.Bridges().nextBridgeId};
         location.Bridges().bridges.emplace_back(bridge);
         return bridge;
     }

@@ -4,7 +4,7 @@
 
 void DevObjectRegistry::Add(DevObjectView* object) {
     if (!object) return;
-    object->id = ++nextId;
+    object->id = DevObjectId{++nextId};
     object->pLocation = &location;
     objects.emplace_back(object);
 }

@@ -48,7 +48,7 @@ BridgeView* LocationBridges::LoadBridge(const char* name) {
     std::unique_ptr<BridgeView> bridge(bridgeHooks.newBridge());
     bridge->location = &location;
     if (!bridge->Load(name, true)) return nullptr;
-    bridge->id = ++nextBridgeId;
+    bridge->id = BridgeId{++nextBridgeId};
     bridges.push_back(std::move(bridge));
     return bridges.back().get();
 }
@@ -58,7 +58,7 @@ BridgeView* LocationBridges::CreateBridge(BridgeDef* definition) {
     std::unique_ptr<BridgeView> bridge(bridgeHooks.newBridge());
     bridge->location = &location;
     bridge->Create(definition);
-    bridge->id = ++nextBridgeId;
+    bridge->id = BridgeId{++nextBridgeId};
     bridges.push_back(std::move(bridge));
     return bridges.back().get();
 }
@@ -99,7 +99,7 @@ void LocationBridges::AdoptBridge(BridgeView* bridge) {
     }
     bridge->location = &location;
     if (from && from != &location) bridge->TakePartsFrom(from);
-    bridge->id = ++nextBridgeId;
+    bridge->id = BridgeId{++nextBridgeId};
     bridges.push_back(std::move(owned));
 }
 

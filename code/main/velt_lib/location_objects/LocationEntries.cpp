@@ -158,7 +158,7 @@ BridgeView* Location::CreateBridgeFromEntry(ParconCursor& cursor, const std::vec
     bridge->location = this;
     const char* definition = cursor.NextString(true, "");
     bridge->Load(definition, false);
-    bridge->id = cursor.NextInt(true, 0);
+    bridge->id = BridgeId{cursor.NextInt(true, 0)};
     const int32_t deckId = cursor.NextInt(true, 0), roofId = cursor.NextInt(true, 0);
     const int32_t baseId = cursor.NextInt(true, 0), count = cursor.NextInt(true, 0);
     bool claimed = ClaimBridgePart(objects, deckId, bridge.get(), &bridge->deck) &&
@@ -191,7 +191,7 @@ void Location::WriteBridgeEntry(std::string& file, const BridgeView* view, bool 
     auto idOf = [](const BridgeModel* part) { return part ? part->locationId : 0; };
     const int count = withParts ? static_cast<int>(bridge->segments.size()) : 0;
     file += FormatText("(brid \"%s\" %d %d %d %d %d", bridge->definition ? bridge->definition->path.c_str() : "",
-                       bridge->id, idOf(bridge->deck), idOf(bridge->roof), idOf(bridge->pillarBase), count);
+                       bridge->id.Value(), idOf(bridge->deck), idOf(bridge->roof), idOf(bridge->pillarBase), count);
     for (int i = 0; i < count; ++i) file += FormatText(" %d", idOf(bridge->segments[static_cast<size_t>(i)]));
     file += FormatText(" %d %d %d)\n", bridge->rotation, bridge->xOdd, bridge->zOdd);
 }

@@ -124,13 +124,22 @@ PathFinder::RectWindow PathFinder::WindowAround(const TerrainRect* rect, int rad
             std::min(rect->column + radius, grid.numRectsX - 1), std::min(rect->row + radius, grid.numRectsZ - 1)};
 }
 
-int PathFinder::RectLevel(TerrainRect* rect, const RectSearch& search) const {
-    if (rect->searchStamp != searchStamp) {
-        rect->searchStamp = searchStamp;
+namespace {
+
+// RectLevel for the search of that stamp.
+int LevelIn(TerrainRect* rect, const PathFinder::RectSearch& search, uint64_t stamp) {
+    if (rect->searchStamp != stamp) {
+        rect->searchStamp = stamp;
         bool open = search.byWalkLevel ? rect->groundWalkable || rect->upperWalkable : WalkableUnder(rect, search.mask);
         rect->searchLevel = open ? -1 : kClosedLevel;
     }
     return rect->searchLevel;
+}
+
+}  // namespace
+
+int PathFinder::RectLevel(TerrainRect* rect, const RectSearch& search) const {
+    return LevelIn(rect, search, searchStamp);
 }
 
 void PathFinder::BeginSearch(TerrainRect* start) {
@@ -140,9 +149,12 @@ void PathFinder::BeginSearch(TerrainRect* start) {
 
 PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const RectSearch& search,
                                                      const TerrainRect* goal) {
-    const TerrainGrid& grid = location.Grid();
+    // The square array is compact and the search reads it for every step: kept at hand.
+    const std::unique_ptr<TerrainRect>* const squares = location.Grid().rects.data();
+    const size_t across = static_cast<size_t>(location.Grid().numRectsX);
     Frontier* const frontiers = frontierStore.get();
     BeginSearch(start);
+    const uint64_t stamp = searchStamp;
     if (start == goal) return FloodResult::kFound;
     auto estimate = [goal](const TerrainRect* rect) {
         return std::abs(rect->column - goal->column) + std::abs(rect->row - goal->row);
@@ -164,8 +176,8 @@ PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const R
             for (int side : kSides) {
                 const int c = column + kSideColumn[side], r = row + kSideRow[side];
                 if (!rect->openSides[side] || !Inside(search.window, c, r)) continue;
-                TerrainRect* neighbour = grid.rects[static_cast<size_t>(r) * grid.numRectsX + c].get();
-                const int known = RectLevel(neighbour, search);
+                TerrainRect* neighbour = squares[static_cast<size_t>(r) * across + static_cast<size_t>(c)].get();
+                const int known = LevelIn(neighbour, search, stamp);
                 if (known == kClosedLevel || (known >= 0 && known <= level + 1)) continue;
                 const int frontier = estimate(neighbour) < toGoal ? current : next;
                 if (counts[frontier] == kFrontierCapacity) return FloodResult::kFull;
@@ -184,9 +196,12 @@ PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const R
 
 PathFinder::FloodResult PathFinder::FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal,
                                                int* lastFrontier, int* lastCount) {
-    const TerrainGrid& grid = location.Grid();
+    // The square array is compact and the search reads it for every step: kept at hand.
+    const std::unique_ptr<TerrainRect>* const squares = location.Grid().rects.data();
+    const size_t across = static_cast<size_t>(location.Grid().numRectsX);
     Frontier* const frontiers = frontierStore.get();
     BeginSearch(start);
+    const uint64_t stamp = searchStamp;
     int current = 0, count = 1;
     frontiers[0][0] = start;
     FloodResult result = FloodResult::kExhausted;
@@ -202,8 +217,8 @@ PathFinder::FloodResult PathFinder::FloodRects(TerrainRect* start, const RectSea
                     const int c = column + kSideColumn[side], r = row + kSideRow[side];
                     if (!rect->openSides[side] || !Inside(search.window, c, r)) continue;
                     // The square array is compact: cheaper to reach than the square's own neighbour links.
-                    TerrainRect* neighbour = grid.rects[static_cast<size_t>(r) * grid.numRectsX + c].get();
-                    if (RectLevel(neighbour, search) >= 0) continue;
+                    TerrainRect* neighbour = squares[static_cast<size_t>(r) * across + static_cast<size_t>(c)].get();
+                    if (LevelIn(neighbour, search, stamp) >= 0) continue;
                     if (nextCount == kFrontierCapacity) {
                         result = FloodResult::kFull;
                         break;

@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         location.Grid().GameObjectBucketAt(to.x, to.z);
         location.AddGameObjectToRects(&object, from.x, from.z, to.x, to.z);
         location.AddGameObjectToBuckets(&object, from.x, from.z, to.x, to.z);
-        location.AddObjectToBuckets(&placed, from, to);
-        location.AddObjectToPathRects(&placed, from.x, from.z, to.x, to.z);
-        location.PlaceObjectInCells(&placed, static_cast<int>(in.Byte()) - 8, in.Byte() & 1);
+        location.Filing().AddObjectToBuckets(&placed, from, to);
+        location.Filing().AddObjectToPathRects(&placed, from.x, from.z, to.x, to.z);
+        location.Filing().PlaceObjectInCells(&placed, static_cast<int>(in.Byte()) - 8, in.Byte() & 1);
         location.Grid().bucketTree->UpdateBounds();
         if (!location.Grid().rects.empty()) {
             float nearest = 1e30f;
@@ -76,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     location.RemoveGameObjectFromRects(&object);
     location.RemoveGameObjectFromBuckets(&object);
-    location.RemoveObjectFromBuckets(&placed);
-    location.RemoveObjectFromPathRects(&placed);
-    location.RemoveObjectFromCells(&placed);
+    location.Filing().RemoveObjectFromBuckets(&placed);
+    location.Filing().RemoveObjectFromPathRects(&placed);
+    location.Filing().RemoveObjectFromCells(&placed);
     location.Free();
     return 0;
 }

@@ -367,15 +367,15 @@ TEST_F(GridQuery, PlacedObjectsInBucketsPathSquaresAndHalfCells) {
     gate.control = true;
     gate.accept = 0b0101;
     // Across the buckets' border at x = 0, then moved into the second one only.
-    location.AddObjectToBuckets(&gate, {-1, 0, -1}, {1, 3, 1});
+    location.Filing().AddObjectToBuckets(&gate, {-1, 0, -1}, {1, 3, 1});
     EXPECT_EQ(location.Grid().objectBuckets[0]->objects, (std::vector<SceneObject*>{&gate}));
     EXPECT_EQ(location.Grid().objectBuckets[1]->objects, (std::vector<SceneObject*>{&gate}));
-    location.AddObjectToBuckets(&gate, {5, 0, 5}, {6, 3, 6});
+    location.Filing().AddObjectToBuckets(&gate, {5, 0, 5}, {6, 3, 6});
     EXPECT_TRUE(location.Grid().objectBuckets[0]->objects.empty());
     EXPECT_EQ(location.Grid().objectBuckets[1]->objects.size(), 1u);
-    location.AddObjectToBuckets(&wall, {-100, 0, -100}, {-50, 0, -50});  // outside: nowhere
+    location.Filing().AddObjectToBuckets(&wall, {-100, 0, -100}, {-50, 0, -50});  // outside: nowhere
     EXPECT_EQ(location.Grid().objectBuckets[0]->objects.size(), 0u);
-    location.RemoveObjectFromBuckets(&gate);
+    location.Filing().RemoveObjectFromBuckets(&gate);
     EXPECT_TRUE(location.Grid().objectBuckets[1]->objects.empty());
 
     // A path-controlling object on squares with walk triangles sets their zones.
@@ -383,25 +383,25 @@ TEST_F(GridQuery, PlacedObjectsInBucketsPathSquaresAndHalfCells) {
     TerrainRect* square = location.Grid().RectAtPoint(5, 5);
     square->walkNode.pTriangle1 = &triangles[0];
     square->walkNode.pTriangle2 = &triangles[1];
-    location.AddObjectToPathRects(&gate, 1, 1, 12, 6);
+    location.Filing().AddObjectToPathRects(&gate, 1, 1, 12, 6);
     EXPECT_EQ(triangles[0].zone, 0b0101);
     EXPECT_EQ(triangles[1].zone, 0b0101);
     EXPECT_EQ(location.Grid().RectAtPoint(15, 1)->pathObjects, (std::vector<SceneObject*>{&gate}));
-    location.RemoveObjectFromPathRects(&gate);
+    location.Filing().RemoveObjectFromPathRects(&gate);
     EXPECT_TRUE(square->pathObjects.empty());
     EXPECT_TRUE(location.Grid().RectAtPoint(15, 1)->pathObjects.empty());
     EXPECT_EQ(square->ComputeZone(), -1);
 
     // Half-cells: one standing object each on the ground level, up to four over it.
     const int index = 3 * 13 + 4;
-    EXPECT_TRUE(location.PlaceObjectInCells(&wall, index, false));
-    EXPECT_FALSE(location.PlaceObjectInCells(&gate, index, false)) << "the ground place is taken";
-    EXPECT_TRUE(location.PlaceObjectInCells(&gate, index, true));
-    EXPECT_FALSE(location.PlaceObjectInCells(&gate, -1, false));
-    EXPECT_FALSE(location.PlaceObjectInCells(&gate, 13 * 7, false));
-    EXPECT_FALSE(location.PlaceObjectInCells(nullptr, index, false));
-    location.RemoveObjectFromCells(&wall);
-    location.RemoveObjectFromCells(&gate);
+    EXPECT_TRUE(location.Filing().PlaceObjectInCells(&wall, index, false));
+    EXPECT_FALSE(location.Filing().PlaceObjectInCells(&gate, index, false)) << "the ground place is taken";
+    EXPECT_TRUE(location.Filing().PlaceObjectInCells(&gate, index, true));
+    EXPECT_FALSE(location.Filing().PlaceObjectInCells(&gate, -1, false));
+    EXPECT_FALSE(location.Filing().PlaceObjectInCells(&gate, 13 * 7, false));
+    EXPECT_FALSE(location.Filing().PlaceObjectInCells(nullptr, index, false));
+    location.Filing().RemoveObjectFromCells(&wall);
+    location.Filing().RemoveObjectFromCells(&gate);
     EXPECT_FALSE(location.Grid().cells[index]->HasVertexObject());
     EXPECT_FALSE(location.Grid().cells[index]->HoldsOverObject(nullptr));
 }

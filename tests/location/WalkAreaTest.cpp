@@ -343,7 +343,7 @@ TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
     gate.control = true;
     gate.accept = 0b0101;
     const Vector3 from = walkgrid::Centre(location, 3, 0), to = walkgrid::Centre(location, 4, 0);
-    location.AddObjectToPathRects(&gate, from.x, from.z - 1, to.x, to.z + 1);
+    location.Filing().AddObjectToPathRects(&gate, from.x, from.z - 1, to.x, to.z + 1);
     location.BuildWalkArea(true);
 
     const int32_t types[] = {3, 6, 3, 3, 10};  // square 3: keys 1 and 5 tie, the smaller wins
@@ -374,7 +374,7 @@ TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
     EXPECT_FALSE(
         location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0));
     location.Grid().CellAt(5, 1)->RemoveOverObject(&railing);
-    location.RemoveObjectFromPathRects(&gate);
+    location.Filing().RemoveObjectFromPathRects(&gate);
 }
 
 TEST(WalkArea, WithoutATeleportNothingIsCulled) {

@@ -251,8 +251,8 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     location.currentObject = post;
     location.heldObject = post;
     const int32_t id = post->locationId;
-    ASSERT_TRUE(location.PlaceObjectInCells(post, 0, false));
-    ASSERT_TRUE(location.PlaceObjectInCells(post, 1, true));
+    ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 0, false));
+    ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 1, true));
     location.RemoveObject(post, false);
     EXPECT_FALSE(location.Grid().cells[0]->HasVertexObject()) << "out of the half-cells too";
     EXPECT_EQ(location.Grid().cells[1]->overObjects[0], nullptr);

@@ -22,6 +22,7 @@
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
 #include "location/ObjectBuckets.h"
+#include "location/ObjectFiling.h"
 #include "location/PathFinder.h"
 #include "location/QuadNode.h"
 #include "location/TerrainGrid.h"
@@ -124,10 +125,14 @@ public:
     void DeleteWalker(WalkerView* walker) override;
     // Files the object in the buckets (at most nine) and squares its rectangle touches, recorded in the
     // object's links; each first takes it out of where it was.
-    void AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) override;
-    void AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) override;
-    void RemoveGameObjectFromBuckets(GameObject* object) override;
-    void RemoveGameObjectFromRects(GameObject* object) override;
+    void AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) override {
+        filing.AddGameObjectToBuckets(object, x0, z0, x1, z1);
+    }
+    void AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) override {
+        filing.AddGameObjectToRects(object, x0, z0, x1, z1);
+    }
+    void RemoveGameObjectFromBuckets(GameObject* object) override { ObjectFiling::RemoveGameObjectFromBuckets(object); }
+    void RemoveGameObjectFromRects(GameObject* object) override { ObjectFiling::RemoveGameObjectFromRects(object); }
     uint8_t ModelViewFlags() const override { return modelViewFlags; }
 
     // The per-frame update of the location's objects; paused while the game is frozen.
@@ -166,6 +171,7 @@ public:
 private:
     TerrainGrid grid;  // empty until CreateGrid
     LocationWater water{*this};
+    ObjectFiling filing{grid};
 
 public:
     // Object groups and the editor's box selection. The selection is made by the location objects on first use
@@ -322,26 +328,8 @@ public:
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
-    // Placed objects in the object buckets under their box, and path-controlling objects in the squares
-    // under their rectangle (their walk zones then recomputed); each first taken out of where it was.
-    // The filing itself, into links the caller keeps (the placed objects keep their own).
-    void FileInObjectBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum,
-                             std::vector<ObjectBucket*>& links);
-    static void UnfileFromObjectBuckets(SceneObject* object, std::vector<ObjectBucket*>& links);
-    void FileInPathRects(SceneObject* object, float x0, float z0, float x1, float z1, std::vector<TerrainRect*>& links);
-    static void UnfileFromPathRects(SceneObject* object, std::vector<TerrainRect*>& links);
-    void AddObjectToBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum);
-    void RemoveObjectFromBuckets(SceneObject* object);
-    void AddObjectToPathRects(SceneObject* object, float x0, float z0, float x1, float z1);
-    void RemoveObjectFromPathRects(SceneObject* object);
-    // Places the object in the half-cell (row x (2w + 1) + column): on the ground level as its standing
-    // object, which a half-cell holding one refuses; on the upper level over it. False for no object, an
-    // index outside the half-cells or a full or taken half-cell.
-    bool PlaceObjectInCells(SceneObject* object, int cellIndex, bool upper);
-    // Takes the object out of every half-cell.
-    void RemoveObjectFromCells(SceneObject* object);
-    std::unordered_map<const SceneObject*, std::vector<ObjectBucket*>> objectBucketLinks;
-    std::unordered_map<const SceneObject*, std::vector<TerrainRect*>> pathRectLinks;
+    // The filing of placed and game objects in the grid's buckets, squares and half-cells.
+    ObjectFiling& Filing() { return filing; }
 };
 
 // The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.

@@ -203,7 +203,7 @@ void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     if (boxSelection) std::erase(boxSelection->selected, object);
     object->RemoveFromBuckets();
     object->RemoveFromPathSquares();
-    RemoveObjectFromCells(object);
+    filing.RemoveObjectFromCells(object);
     object->ClearCellList();
     // Its id goes, and with it its place in the group's order.
     if (!deleteIt) object->LeaveGroup();

@@ -40,13 +40,14 @@ void LocationObject::RegisterInLocation() {
     RemoveFromPathSquares();
     Location* where = Owner();
     if (!where || GetNumber() < 0) return;
-    where->FileInObjectBuckets(this, boundsMin, boundsMax, buckets);
-    if (controlPath) where->FileInPathRects(this, boundsMin.x, boundsMin.z, boundsMax.x, boundsMax.z, pathSquares);
+    where->Filing().FileInObjectBuckets(this, boundsMin, boundsMax, buckets);
+    if (controlPath)
+        where->Filing().FileInPathRects(this, boundsMin.x, boundsMin.z, boundsMax.x, boundsMax.z, pathSquares);
 }
 
-void LocationObject::RemoveFromBuckets() { Location::UnfileFromObjectBuckets(this, buckets); }
+void LocationObject::RemoveFromBuckets() { ObjectFiling::UnfileFromObjectBuckets(this, buckets); }
 
-void LocationObject::RemoveFromPathSquares() { Location::UnfileFromPathRects(this, pathSquares); }
+void LocationObject::RemoveFromPathSquares() { ObjectFiling::UnfileFromPathRects(this, pathSquares); }
 
 void LocationObject::Free() {
     LeaveGroup();

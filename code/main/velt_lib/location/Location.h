@@ -157,18 +157,18 @@ public:
     SceneObject* currentObject = nullptr;  // the editor's picked object
     Vector3 lightDir = DefaultLightDir();  // from the sun into the scene
     Vector3 lightColor{1, 1, 1};
-    float shadowLight = kDefaultShadowLight;
-    uint8_t forceAlphaLo = kDefaultForceAlphaLo;
     uint8_t forceAlphaHi = kDefaultForceAlphaHi;
-    uint8_t forceAlphaVhi = kDefaultForceAlphaVhi;
     std::unique_ptr<GoList> goList;
 
     static Vector3 DefaultLightDir();
-    uint8_t modelViewFlags = 1;
 
     float minLight = 0.25f;
 
 private:
+    float shadowLight = kDefaultShadowLight;
+    uint8_t forceAlphaLo = kDefaultForceAlphaLo;
+    uint8_t forceAlphaVhi = kDefaultForceAlphaVhi;
+    uint8_t modelViewFlags = 1;
     TerrainGrid grid;  // empty until CreateGrid
     LocationWater water{*this};
     ObjectFiling filing{grid};
@@ -298,7 +298,11 @@ public:
     bool FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* triangle, PathView* path,
                   int radius) override;
     bool RequestPath(WalkerView* walker, float distance, int radius) override;
+
+private:
     std::vector<std::unique_ptr<LocationWalker>> areaWalkers;
+
+public:
     // Terrain drawing, water and the grid's queries.
     // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
     // (only with groundHit), 0 for nothing or outside the grid.

@@ -29,10 +29,10 @@ struct Scene {
 
     Scene() {
         location.CreateGrid(kSide, kSide, kSquare, kSquare, 1);
-        for (auto& v : location.vertices)
+        for (auto& v : location.Grid().vertices)
             v->position.y = 20 + std::sin(v->column * 0.21f) * 15 + std::cos(v->row * 0.17f) * 12;
-        for (auto& rect : location.rects) rect->FlagBoundsDirty();
-        location.terrainTree->UpdateBounds();
+        for (auto& rect : location.Grid().rects) rect->FlagBoundsDirty();
+        location.Grid().terrainTree->UpdateBounds();
         std::mt19937 random(3);
         float half = kSide * kSquare / 2;
         std::uniform_real_distribution<float> across(-half, half);
@@ -59,14 +59,14 @@ struct Scene {
     int TreePick(size_t i) const {
         int square = -1;
         Vector3 hit;
-        location.Pick(picks[i].first, picks[i].second, &hit, &square, nullptr, nullptr, false);
+        location.Grid().Pick(picks[i].first, picks[i].second, &hit, &square, nullptr, nullptr, false);
         return square;
     }
     int BrutePick(size_t i) const {
         float nearest = 1e30f;
         int square = -1;
         Vector3 hit;
-        for (const auto& rect : location.rects) {
+        for (const auto& rect : location.Grid().rects) {
             int found = -1;
             if (rect->Pick(picks[i].first, picks[i].second, &hit, &nearest, &found, nullptr, nullptr, false))
                 square = found;
@@ -75,7 +75,7 @@ struct Scene {
     }
     bool BruteSun(const Vector3& point) const {
         Vector3 end = point - location.lightDir * 100000.0f, hit;
-        for (const auto& rect : location.rects) {
+        for (const auto& rect : location.Grid().rects) {
             float nearest = 1e30f;
             if (rect->CollideSegment(point, end, {-1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, 1e9f}, &hit, &nearest))
                 return true;
@@ -120,7 +120,7 @@ void BM_BoxQueryBuckets(benchmark::State& state) {
         list.clear();
         for (float z = p.z - 30; z <= p.z + 30 + 3 * kSquare; z += 3 * kSquare)
             for (float x = p.x - 30; x <= p.x + 30 + 3 * kSquare; x += 3 * kSquare)
-                if (GameObjectBucket* bucket = s.location.GameObjectBucketAt(x, z))
+                if (GameObjectBucket* bucket = s.location.Grid().GameObjectBucketAt(x, z))
                     bucket->CollectGameObjects(list, [](const GameObject*) { return true; });
         benchmark::DoNotOptimize(list.data());
     }

@@ -41,16 +41,16 @@ struct Scene {
         location.BuildWalkArea(true);
         pathBuffer = NewPathBuffer(kSharedPathPoints);
         detourPathBuffer = NewPathBuffer(kSharedPathPoints);
-        cost.assign(location.rects.size(), 0);
-        seen.assign(location.rects.size(), 0);
-        closed.assign(location.rects.size(), 0);
+        cost.assign(location.Grid().rects.size(), 0);
+        seen.assign(location.Grid().rects.size(), 0);
+        closed.assign(location.Grid().rects.size(), 0);
         std::uniform_int_distribution<int> across(0, kSide - 1), near(-kPlanningRadius, kPlanningRadius);
         std::vector<TerrainRect*> list;
         auto collect = [&](Pairs& out, int radius, auto pick) {
             while (out.size() < kPairs) {
                 auto [a, b] = pick();
                 if (!a || !b || !a->groundWalkable || !b->groundWalkable) continue;
-                if (!location.FindRectPath(a, b, &list, radius, 0)) continue;
+                if (!location.Paths().FindRectPath(a, b, &list, radius, 0)) continue;
                 int steps = AStar(a, b, radius);
                 if (steps != static_cast<int>(list.size())) {
                     std::fprintf(stderr, "square search %zu squares, A* %d\n", list.size(), steps);
@@ -60,14 +60,14 @@ struct Scene {
             }
         };
         collect(pairs, kPlanningRadius, [&] {
-            TerrainRect* a = location.RectAt(across(random), across(random));
-            TerrainRect* b = location.RectAt(a->column + near(random), a->row + near(random));
+            TerrainRect* a = location.Grid().RectAt(across(random), across(random));
+            TerrainRect* b = location.Grid().RectAt(a->column + near(random), a->row + near(random));
             bool apart = b && std::abs(a->column - b->column) + std::abs(a->row - b->row) >= 6;
             return std::make_pair(a, apart ? b : nullptr);
         });
         collect(farPairs, kSide, [&] {
-            TerrainRect* a = location.RectAt(across(random), across(random));
-            TerrainRect* b = location.RectAt(across(random), across(random));
+            TerrainRect* a = location.Grid().RectAt(across(random), across(random));
+            TerrainRect* b = location.Grid().RectAt(across(random), across(random));
             return std::make_pair(a, std::abs(a->column - b->column) >= kSide / 4 ? b : nullptr);
         });
     }
@@ -131,7 +131,7 @@ void FindRectPaths(benchmark::State& state, const Pairs& pairs, int radius) {
     size_t i = 0;
     for (auto _ : state) {
         auto [a, b] = pairs[i++ % pairs.size()];
-        benchmark::DoNotOptimize(s.location.FindRectPath(a, b, &list, radius, 0));
+        benchmark::DoNotOptimize(s.location.Paths().FindRectPath(a, b, &list, radius, 0));
     }
 }
 void PlainAStar(benchmark::State& state, const Pairs& pairs, int radius) {
@@ -159,7 +159,7 @@ void BM_FindPathSmoothed(benchmark::State& state) {
         walker->pTri = static_cast<AreaTriangle*>(const_cast<void*>(a->walkNode.pTriangle1));
         Vector3 goal = walkgrid::Centre(s.location, b->column, b->row) + Vector3{1, 0, -1};
         auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(b->walkNode.pTriangle1));
-        benchmark::DoNotOptimize(s.location.FindPath(walker, goal, goalTriangle, path, kPlanningRadius));
+        benchmark::DoNotOptimize(s.location.Paths().FindPath(walker, goal, goalTriangle, path, kPlanningRadius));
     }
     s.location.walkArea.DeletePathPos(walker);
     FreePathBuffer(path);
@@ -181,11 +181,11 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
         TerrainRect* to = w.back ? w.ends.first : w.ends.second;
         Vector3 goal = walkgrid::Centre(s.location, to->column, to->row) + Vector3{1, 0, -1};
         auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(to->walkNode.pTriangle1));
-        if (!w.walker->pTri || !s.location.FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius)) {
+        if (!w.walker->pTri || !s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius)) {
             TerrainRect* from = w.back ? w.ends.second : w.ends.first;
             s.location.DropPointOnArea(walkgrid::Centre(s.location, from->column, from->row) + Vector3{1, 0, -1},
                                        &w.walker->pos, &w.walker->pTri);
-            s.location.FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius);
+            s.location.Paths().FindPath(w.walker, goal, goalTriangle, w.path, kPlanningRadius);
         }
         w.back = !w.back;
     };
@@ -201,7 +201,7 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (Walk& w : walks) {
-            if (!s.location.RequestPath(w.walker, 1.5f, kPlanningRadius)) plan(w);
+            if (!s.location.Paths().RequestPath(w.walker, 1.5f, kPlanningRadius)) plan(w);
             walkgrid::File(s.location, w.object);
         }
     }

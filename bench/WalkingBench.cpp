@@ -92,13 +92,13 @@ void BM_WalkStepOnAreaWalkers(benchmark::State& state) {
     auto buffer = [&](size_t i) { return static_cast<LocationPath*>(scene.paths[i].get())->buffer; };
     for (size_t i = 0; i < walkers.size(); ++i)
         scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
-            location.FindPath(walkers[i], goal, triangle, buffer(i), kRadius);
+            location.Paths().FindPath(walkers[i], goal, triangle, buffer(i), kRadius);
         });
     for (auto _ : state) {
         for (size_t i = 0; i < walkers.size(); ++i) {
-            if (!location.RequestPath(walkers[i], kStep, kRadius))
+            if (!location.Paths().RequestPath(walkers[i], kStep, kRadius))
                 scene.Replan(i, [&](const Vector3& goal, AreaTriangle* triangle) {
-                    location.FindPath(walkers[i], goal, triangle, buffer(i), kRadius);
+                    location.Paths().FindPath(walkers[i], goal, triangle, buffer(i), kRadius);
                 });
             walkgrid::File(location, scene.movers[i]);
         }

@@ -29,19 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int w = Side(in.Byte()), h = Side(in.Byte());
     float sizeX = in.Float(), sizeZ = in.Float(), factor = in.Float();
     location.CreateGrid(w, h, sizeX, sizeZ, factor);
-    for (auto& v : location.vertices) {
+    for (auto& v : location.Grid().vertices) {
         v->heightSteps = static_cast<int8_t>(in.Byte());
         v->heightKind = static_cast<int8_t>(in.Byte() % 4);
         v->UpdateHeight();
     }
-    for (auto& v : location.vertices) v->UpdateNormal();
-    for (auto& cell : location.cells) cell->Update(false);
-    for (auto& rect : location.rects) {
+    for (auto& v : location.Grid().vertices) v->UpdateNormal();
+    for (auto& cell : location.Grid().cells) cell->Update(false);
+    for (auto& rect : location.Grid().rects) {
         rect->UpdateCorners();
         rect->FlagBoundsDirty();
     }
-    location.terrainTree->UpdateBounds();
-    location.terrainTree->UpdateBounds2();
+    location.Grid().terrainTree->UpdateBounds();
+    location.Grid().terrainTree->UpdateBounds2();
     GameObject object;
     object.id = 1;
     SceneObject placed;
@@ -52,33 +52,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Vector3 to{in.Float(), in.Float(), in.Float()};
         Vector3 hit;
         int square = -1, vertex = -1, cell = -1;
-        if (location.Pick(from, to, &hit, &square, &vertex, &cell, in.Byte() & 1)) {
-            if (square < 0 || static_cast<size_t>(square) >= location.rects.size()) __builtin_trap();
+        if (location.Grid().Pick(from, to, &hit, &square, &vertex, &cell, in.Byte() & 1)) {
+            if (square < 0 || static_cast<size_t>(square) >= location.Grid().rects.size()) __builtin_trap();
         }
         location.RayToLight(from);
-        location.RectAtPoint(from.x, from.z);
+        location.Grid().RectAtPoint(from.x, from.z);
         Vector3 ground, walk;
         location.DropPoint(from, &ground, &walk, nullptr);
         location.DropOnGround(to, &walk, nullptr);
         location.SurfaceHeightAt(to.x, from.z);
-        location.GameObjectBucketAt(to.x, to.z);
+        location.Grid().GameObjectBucketAt(to.x, to.z);
         location.AddGameObjectToRects(&object, from.x, from.z, to.x, to.z);
         location.AddGameObjectToBuckets(&object, from.x, from.z, to.x, to.z);
-        location.AddObjectToBuckets(&placed, from, to);
-        location.AddObjectToPathRects(&placed, from.x, from.z, to.x, to.z);
-        location.PlaceObjectInCells(&placed, static_cast<int>(in.Byte()) - 8, in.Byte() & 1);
-        location.bucketTree->UpdateBounds();
-        if (!location.rects.empty()) {
+        location.Filing().AddObjectToBuckets(&placed, from, to);
+        location.Filing().AddObjectToPathRects(&placed, from.x, from.z, to.x, to.z);
+        location.Filing().PlaceObjectInCells(&placed, static_cast<int>(in.Byte()) - 8, in.Byte() & 1);
+        location.Grid().bucketTree->UpdateBounds();
+        if (!location.Grid().rects.empty()) {
             float nearest = 1e30f;
-            location.rects[static_cast<size_t>(in.Byte()) % location.rects.size()]->CollideSegment(from, to, from, to,
-                                                                                                   &hit, &nearest);
+            location.Grid().rects[static_cast<size_t>(in.Byte()) % location.Grid().rects.size()]->CollideSegment(
+                from, to, from, to, &hit, &nearest);
         }
     }
     location.RemoveGameObjectFromRects(&object);
     location.RemoveGameObjectFromBuckets(&object);
-    location.RemoveObjectFromBuckets(&placed);
-    location.RemoveObjectFromPathRects(&placed);
-    location.RemoveObjectFromCells(&placed);
+    location.Filing().RemoveObjectFromBuckets(&placed);
+    location.Filing().RemoveObjectFromPathRects(&placed);
+    location.Filing().RemoveObjectFromCells(&placed);
     location.Free();
     return 0;
 }

@@ -44,23 +44,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 0: {
             std::string mesh = in.Text(), map = in.Text();
             int set = in.Int(), c[4] = {in.Int(), in.Int(), in.Int(), in.Int()};
-            location.AddModelTile(mesh.c_str(), set, c[0], c[1], c[2], c[3], in.Int(), in.Int(), in.Int(), map.c_str());
+            location.Tiles().AddModelTile(mesh.c_str(), set, c[0], c[1], c[2], c[3], in.Int(), in.Int(), in.Int(),
+                                          map.c_str());
             break;
         }
         case 1: {
             std::string name = in.Text();
             int c[4] = {in.Int(), in.Int(), in.Int(), in.Int()};
-            location.AddTextureRecord(name.c_str(), c[0], c[1], c[2], c[3], in.Int());
+            location.Tiles().AddTextureRecord(name.c_str(), c[0], c[1], c[2], c[3], in.Int());
             break;
         }
         case 2: {
             std::string name = in.Text();
-            location.AddGroundType(in.Int(), in.Byte() & 1 ? name.c_str() : nullptr, in.Int());
+            location.Tiles().AddGroundType(in.Int(), in.Byte() & 1 ? name.c_str() : nullptr, in.Int());
             break;
         }
         case 3: {
             int set = in.Int(), c[4] = {in.Int(), in.Int(), in.Int(), in.Int()}, rotation = -1;
-            const ModelTile* tile = location.FindModelTile(set, c[0], c[1], c[2], c[3], in.Byte() & 1, &rotation);
+            const ModelTile* tile =
+                location.Tiles().FindModelTile(set, c[0], c[1], c[2], c[3], in.Byte() & 1, &rotation);
             if (tile && (rotation < 0 || rotation > 3)) __builtin_trap();
             break;
         }
@@ -68,22 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int c[4] = {in.Int(), in.Int(), in.Int(), in.Int()}, rotation = -1;
             float uv[8];
             const TextureEntry* current = nullptr;
-            if (int count = location.textureRecords.Count(); count > 0 && (in.Byte() & 1))
-                current = location.textureRecords[in.Byte() % count].texture;
+            if (int count = location.Tiles().textureRecords.Count(); count > 0 && (in.Byte() & 1))
+                current = location.Tiles().textureRecords[in.Byte() % count].texture;
             const TextureRecord* record =
-                location.ChooseRectTexture(c[0], c[1], c[2], c[3], uv, &rotation, current, in.Byte() & 1);
+                location.Tiles().ChooseRectTexture(c[0], c[1], c[2], c[3], uv, &rotation, current, in.Byte() & 1);
             if (record && (rotation < 0 || rotation > 3)) __builtin_trap();
             break;
         }
         case 5: {
             int key = in.Int();
-            location.FindGroundType(key);
-            location.GroundTypeFor(key);
+            location.Tiles().FindGroundType(key);
+            location.Tiles().GroundTypeFor(key);
             break;
         }
         case 6: {
             std::string name = in.Text();
-            location.AddTextureGroup(name.c_str(), in.Int(), in.Byte() & 1);
+            location.Tiles().AddTextureGroup(name.c_str(), in.Int(), in.Byte() & 1);
             break;
         }
         case 7: {
@@ -132,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     location.ClearObjectCells();
     location.FreeObjects();
     location.FreeTileTables();
-    location.textureGroups.Free();
+    location.Tiles().textureGroups.Free();
     location.nextObjectId = 0;
     location.renderListDirty = 1;
     for (FuzzObject* object : handedBack) delete object;

@@ -17,12 +17,13 @@ namespace {
 using Reader = FuzzReader;
 
 TerrainRect* SquareOf(Location& location, Reader& in) {
-    return location.RectAt(in.Byte() % location.numRectsX, in.Byte() % location.numRectsZ);
+    return location.Grid().RectAt(in.Byte() % location.Grid().numRectsX, in.Byte() % location.Grid().numRectsZ);
 }
 
 // A point anywhere over the grid and a little beyond.
 Vector3 PointOf(const Location& location, Reader& in) {
-    float halfX = location.numRectsX * walkgrid::kSquare * 0.6f, halfZ = location.numRectsZ * walkgrid::kSquare * 0.6f;
+    float halfX = location.Grid().numRectsX * walkgrid::kSquare * 0.6f,
+          halfZ = location.Grid().numRectsZ * walkgrid::kSquare * 0.6f;
     return {in.Signed(halfX), in.Signed(20), in.Signed(halfZ)};
 }
 
@@ -34,14 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reader in{data, size};
     // One location for every run (making one costs far more than a run): each run makes a new grid.
     static Location& location = *new Location();
-    location.devObjects.clear();
+    location.DevObjects().objects.clear();
     int w = 1 + in.Byte() % 12, h = 1 + in.Byte() % 12;
     location.CreateGrid(w, h, walkgrid::kSquare, walkgrid::kSquare, 0.1f + in.Byte() / 64.0f);
-    for (auto& v : location.vertices) {
+    for (auto& v : location.Grid().vertices) {
         uint8_t b = in.Byte();
         v->position.y = v->basePosition.y = b >= 240 ? 100.0f : (b % 64) * 0.37f - 6.0f;
     }
-    for (auto& rect : location.rects) {
+    for (auto& rect : location.Grid().rects) {
         rect->UpdateCorners();
         uint8_t water = in.Byte();
         rect->hasWater = water & 1;
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int count = in.Byte() % 4; count > 0; --count) {
         uint32_t kinds = in.Byte() & 1 ? kDevTeleport : kDevPoint;
-        location.AddDevObject(new walkgrid::DevMarker(PointOf(location, in), kinds));
+        location.DevObjects().Add(new walkgrid::DevMarker(PointOf(location, in), kinds));
     }
     bool link = in.Byte() & 1;
     location.BuildWalkArea(link);
@@ -73,21 +74,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::vector<TerrainRect*> list;
             TerrainRect* start = SquareOf(location, in);
             TerrainRect* goal = SquareOf(location, in);
-            location.FindRectPath(start, goal, in.Byte() & 1 ? &list : nullptr, in.Byte() % 16 - 1, in.Byte() % 4);
+            location.Paths().FindRectPath(start, goal, in.Byte() & 1 ? &list : nullptr, in.Byte() % 16 - 1,
+                                          in.Byte() % 4);
             break;
         }
         case 1:
-            location.IsReachable(PointOf(location, in), PointOf(location, in), in.Byte() % 16, in.Byte() % 4);
+            location.Paths().IsReachable(PointOf(location, in), PointOf(location, in), in.Byte() % 16, in.Byte() % 4);
             break;
         case 2: {
-            Location::RectWindow window{in.Byte() % 16 - 2, in.Byte() % 16 - 2, in.Byte() % 16 - 2, in.Byte() % 16 - 2};
-            location.PickFarRect(SquareOf(location, in), &window, in.Byte() % 16 - 1, in.Byte() % 4);
+            PathFinder::RectWindow window{in.Byte() % 16 - 2, in.Byte() % 16 - 2, in.Byte() % 16 - 2,
+                                          in.Byte() % 16 - 2};
+            location.Paths().PickFarRect(SquareOf(location, in), &window, in.Byte() % 16 - 1, in.Byte() % 4);
             break;
         }
         case 3: {
             Vector3 out, away = PointOf(location, in);
-            location.FindRandomWalkTarget(&out, PointOf(location, in), PointOf(location, in), in.Byte(), in.Byte(),
-                                          in.Byte() % 4, in.Byte() & 1 ? &away : nullptr);
+            location.Paths().FindRandomWalkTarget(&out, PointOf(location, in), PointOf(location, in), in.Byte(),
+                                                  in.Byte(), in.Byte() % 4, in.Byte() & 1 ? &away : nullptr);
             break;
         }
         case 4: {
@@ -116,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Vector3 goal;
             AreaTriangle* triangle = nullptr;
             if (location.DropPointOnArea(PointOf(location, in), &goal, &triangle))
-                location.FindPath(walkers[i], goal, triangle, paths[i], in.Byte() % 16);
+                location.Paths().FindPath(walkers[i], goal, triangle, paths[i], in.Byte() % 16);
             break;
         }
         case 6: {
@@ -124,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t i = in.Byte() % walkers.size();
             float step = in.Byte() * 0.25f;
             int radius = in.Byte() % 16;
-            for (int frame = 0; frame < 64 && location.RequestPath(walkers[i], step, radius); ++frame)
+            for (int frame = 0; frame < 64 && location.Paths().RequestPath(walkers[i], step, radius); ++frame)
                 if (objects[i]) walkgrid::File(location, objects[i]);
             break;
         }
@@ -134,6 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!objects[i]) location.walkArea.DeletePathPos(walkers[i]);
     location.goList->Clear();  // the objects with their walkers
     for (PathBuffer* path : paths) FreePathBuffer(path);
-    for (auto& rect : location.rects) rect->pCover = nullptr;  // the bridge goes with this run
+    for (auto& rect : location.Grid().rects) rect->pCover = nullptr;  // the bridge goes with this run
     return 0;
 }

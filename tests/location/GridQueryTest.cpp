@@ -74,13 +74,13 @@ public:
 class GridQuery : public ::testing::Test {
 protected:
     void SetUp() override { location.CreateGrid(2, 2, 10, 10, 1); }
-    TerrainRect& Square(int column, int row) { return *location.RectAt(column, row); }
+    TerrainRect& Square(int column, int row) { return *location.Grid().RectAt(column, row); }
     Location location;
 };
 
 TEST_F(GridQuery, SurfaceHeightsFollowTheGroundTrianglesAndTheWalkSurfaceAboveThem) {
     // Square (1, 1) runs over x and z 0..10; its corner 2 (10, 10) raised to 4.
-    location.VertexAt(2, 2)->position.y = 4;
+    location.Grid().VertexAt(2, 2)->position.y = 4;
     EXPECT_NEAR(location.SurfaceHeightAt(5, 5), 2, 1e-4) << "on the 0-2 diagonal";
     // The vertical ray runs from 100000 down to -100000: heights come within float steps of that length.
     EXPECT_NEAR(location.SurfaceHeightAt(9, 1), 0.4f, 1e-2) << "triangle 0-1-2";
@@ -145,7 +145,7 @@ TEST_F(GridQuery, TheSquareOfAWalkTriangle) {
     triangle.Set(0, 1, 4, 0, 0);
     EXPECT_EQ(location.RectOfTriangle(&triangle), nullptr) << "a corner the walk area does not hold";
     EXPECT_EQ(location.RectOfTriangle(nullptr), nullptr);
-    EXPECT_EQ(location.RectAt(5.0f, -5.0f), &Square(1, 0));
+    EXPECT_EQ(location.Grid().RectAt(5.0f, -5.0f), &Square(1, 0));
 }
 
 TEST_F(GridQuery, ShadowCastersOverlapTheRectangleEdgesIncluded) {
@@ -211,15 +211,15 @@ TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
     EXPECT_EQ(GroundTypeFromName("LAVA"), -1);
     EXPECT_EQ(GroundTypeFromName(nullptr), -1);
 
-    location.AddTextureGroup("grass", 2, false);
-    location.AddTextureGroup(nullptr, 2, true);   // kept, marked
-    location.AddTextureGroup("rock", -1, false);  // nothing
-    location.AddTextureGroup(nullptr, 5, true);
-    ASSERT_EQ(location.textureGroups.groups.size(), 2u);
-    EXPECT_EQ(location.textureGroups.groups[0].name, "grass");
-    EXPECT_TRUE(location.textureGroups.groups[0].keepExisting);
-    location.AddTextureGroup("sand", 5, false);  // renamed
-    EXPECT_EQ(location.textureGroups.groups[1].name, "sand");
+    location.Tiles().AddTextureGroup("grass", 2, false);
+    location.Tiles().AddTextureGroup(nullptr, 2, true);   // kept, marked
+    location.Tiles().AddTextureGroup("rock", -1, false);  // nothing
+    location.Tiles().AddTextureGroup(nullptr, 5, true);
+    ASSERT_EQ(location.Tiles().textureGroups.groups.size(), 2u);
+    EXPECT_EQ(location.Tiles().textureGroups.groups[0].name, "grass");
+    EXPECT_TRUE(location.Tiles().textureGroups.groups[0].keepExisting);
+    location.Tiles().AddTextureGroup("sand", 5, false);  // renamed
+    EXPECT_EQ(location.Tiles().textureGroups.groups[1].name, "sand");
 
     location.SetSmokeColor(-20, 51, 300);
     EXPECT_FLOAT_EQ(location.smokeColor[0], 0);
@@ -228,18 +228,18 @@ TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
     // A new location: squares of 1 x 1, the map colour, white smoke, no water frame, and the water
     // (0, 34, 153) under white light.
     Location fresh;
-    EXPECT_EQ(fresh.rectSizeX, 1.0f);
-    EXPECT_EQ(fresh.rectSizeZ, 1.0f);
+    EXPECT_EQ(fresh.Grid().rectSizeX, 1.0f);
+    EXPECT_EQ(fresh.Grid().rectSizeZ, 1.0f);
     EXPECT_EQ(fresh.mapColor, 0xAAFFEEBBu);
     EXPECT_EQ(fresh.smokeColor[1], 1.0f);
-    EXPECT_EQ(fresh.waterTextureIndex, -1);
-    EXPECT_EQ(fresh.waterColorLow, 0xDD002299u);
-    EXPECT_EQ(fresh.waterColorHigh, 0x60002299u);
-    EXPECT_EQ(fresh.waterOverlayColor >> 24, 246u);
+    EXPECT_EQ(fresh.Water().waterTextureIndex, -1);
+    EXPECT_EQ(fresh.Water().waterColorLow, 0xDD002299u);
+    EXPECT_EQ(fresh.Water().waterColorHigh, 0x60002299u);
+    EXPECT_EQ(fresh.Water().waterOverlayColor >> 24, 246u);
     // The light colour darkens the water.
     location.lightColor = {0.5f, 1, 1};
-    location.SetWaterColor(200, 100, 50);
-    EXPECT_EQ(location.waterColorLow, 0xDD646432u);
+    location.Water().SetWaterColor(200, 100, 50);
+    EXPECT_EQ(location.Water().waterColorLow, 0xDD646432u);
 }
 
 TEST_F(GridQuery, PathRulesOfTheSquares) {
@@ -248,7 +248,7 @@ TEST_F(GridQuery, PathRulesOfTheSquares) {
     EXPECT_FALSE(square.IsUpperBlocked());
     // An object over the half-cell (2, 1) in the middle of the edge the square shares with (0, 0).
     Placed blocker;
-    TerrainCell* centre = location.CellAt(2, 1);
+    TerrainCell* centre = location.Grid().CellAt(2, 1);
     ASSERT_TRUE(centre->AddOverObject(&blocker));
     EXPECT_FALSE(square.IsBlocked());
     blocker.clears = true;
@@ -276,33 +276,33 @@ TEST_F(GridQuery, PathRulesOfTheSquares) {
 }
 
 TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
-    location.AddGroundType(1, "", 3);
-    location.AddGroundType(5, "", 9);
+    location.Tiles().AddGroundType(1, "", 3);
+    location.Tiles().AddGroundType(5, "", 9);
     TerrainRect& square = Square(0, 0);
     EXPECT_EQ(square.GetGroundType(), 3) << "every vertex starts with ground key 1";
-    for (int i : {0, 1, 2}) location.vertices[square.corners[i]]->groundKey = 5;
+    for (int i : {0, 1, 2}) location.Grid().vertices[square.corners[i]]->groundKey = 5;
     EXPECT_EQ(square.GetGroundType(), 9);
-    location.vertices[square.corners[0]]->groundKey = 7;
-    location.vertices[square.corners[1]]->groundKey = 7;
+    location.Grid().vertices[square.corners[0]]->groundKey = 7;
+    location.Grid().vertices[square.corners[1]]->groundKey = 7;
     EXPECT_EQ(square.GetGroundType(), 0) << "key 7 (two corners) wins and is unknown";
 
     // A tile with a ground key gives it to the corners of its square; removing it takes it back.
     ModelTile tile;
     tile.meshName = "m\\none.mdl";  // not there: an empty model, but a mesh all the same
     tile.groundKey = 5;
-    location.AddTextureRecord("t\\five", 5, 5, 5, 5, 1);
-    location.AddTextureRecord("t\\shore", 5, 5, 1, 1, 1);
+    location.Tiles().AddTextureRecord("t\\five", 5, 5, 5, 5, 1);
+    location.Tiles().AddTextureRecord("t\\shore", 5, 5, 1, 1, 1);
     Square(1, 1).SetTile(&tile, 2, true);
     ASSERT_NE(Square(1, 1).pMesh, nullptr);
     EXPECT_TRUE(Square(1, 1).IsBlocked());
-    EXPECT_EQ(location.VertexAt(2, 2)->tileGroundKey, 5);
-    EXPECT_EQ(location.VertexAt(1, 1)->tileGroundKey, 5);
-    EXPECT_EQ(location.VertexAt(0, 0)->tileGroundKey, 0);
+    EXPECT_EQ(location.Grid().VertexAt(2, 2)->tileGroundKey, 5);
+    EXPECT_EQ(location.Grid().VertexAt(1, 1)->tileGroundKey, 5);
+    EXPECT_EQ(location.Grid().VertexAt(0, 0)->tileGroundKey, 0);
     // The squares around (1, 1) take their base layers from their corners' keys again: (1, 1) from the tile's
     // key at every corner, (0, 1) from keys 1, 5, 5, 1 (the shore record turned three quarters), (0, 0) has
     // no record for its keys 7, 7, 5, 1.
-    EXPECT_EQ(Square(1, 1).layers[0], location.textureRecords[0].texture);
-    EXPECT_EQ(Square(0, 1).layers[0], location.textureRecords[1].texture);
+    EXPECT_EQ(Square(1, 1).layers[0], location.Tiles().textureRecords[0].texture);
+    EXPECT_EQ(Square(0, 1).layers[0], location.Tiles().textureRecords[1].texture);
     float turned[8];
     TerrainRect::SetLayerRotation(turned, 3);
     EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), Square(0, 1).layerUvs[0]));
@@ -312,7 +312,7 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
     Square(1, 1).SetTile(&none, 0, false);
     EXPECT_EQ(Square(1, 1).pMesh, nullptr);
     EXPECT_EQ(Square(1, 1).tileIcon.pTexture, nullptr);
-    EXPECT_EQ(location.VertexAt(2, 2)->tileGroundKey, 0);
+    EXPECT_EQ(location.Grid().VertexAt(2, 2)->tileGroundKey, 0);
     EXPECT_EQ(modelCache.Count(), 0);
     location.FreeTileTables();
     EXPECT_EQ(Square(1, 1).layers[0], nullptr) << "the records' textures went with them";
@@ -320,7 +320,7 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
 
 TEST_F(GridQuery, BucketHeightsAndSurfaceObjects) {
     location.CreateGrid(6, 3, 10, 10, 1);  // two buckets
-    ObjectBucket& bucket = *location.objectBuckets[0];
+    ObjectBucket& bucket = *location.Grid().objectBuckets[0];
     bucket.UpdateBounds();
     EXPECT_EQ(bucket.boundsMin.y, 0);
     EXPECT_EQ(bucket.boundsMax.y, 0);
@@ -344,7 +344,7 @@ TEST_F(GridQuery, BucketHeightsAndSurfaceObjects) {
     // Collected whether in view or not, merged in id order without doubles.
     Placed other(5);
     other.surface = true;
-    ObjectBucket& next = *location.objectBuckets.back();
+    ObjectBucket& next = *location.Grid().objectBuckets.back();
     ASSERT_NE(&next, &bucket);
     next.Add(&other);
     next.Add(&deck);
@@ -367,43 +367,43 @@ TEST_F(GridQuery, PlacedObjectsInBucketsPathSquaresAndHalfCells) {
     gate.control = true;
     gate.accept = 0b0101;
     // Across the buckets' border at x = 0, then moved into the second one only.
-    location.AddObjectToBuckets(&gate, {-1, 0, -1}, {1, 3, 1});
-    EXPECT_EQ(location.objectBuckets[0]->objects, (std::vector<SceneObject*>{&gate}));
-    EXPECT_EQ(location.objectBuckets[1]->objects, (std::vector<SceneObject*>{&gate}));
-    location.AddObjectToBuckets(&gate, {5, 0, 5}, {6, 3, 6});
-    EXPECT_TRUE(location.objectBuckets[0]->objects.empty());
-    EXPECT_EQ(location.objectBuckets[1]->objects.size(), 1u);
-    location.AddObjectToBuckets(&wall, {-100, 0, -100}, {-50, 0, -50});  // outside: nowhere
-    EXPECT_EQ(location.objectBuckets[0]->objects.size(), 0u);
-    location.RemoveObjectFromBuckets(&gate);
-    EXPECT_TRUE(location.objectBuckets[1]->objects.empty());
+    location.Filing().AddObjectToBuckets(&gate, {-1, 0, -1}, {1, 3, 1});
+    EXPECT_EQ(location.Grid().objectBuckets[0]->objects, (std::vector<SceneObject*>{&gate}));
+    EXPECT_EQ(location.Grid().objectBuckets[1]->objects, (std::vector<SceneObject*>{&gate}));
+    location.Filing().AddObjectToBuckets(&gate, {5, 0, 5}, {6, 3, 6});
+    EXPECT_TRUE(location.Grid().objectBuckets[0]->objects.empty());
+    EXPECT_EQ(location.Grid().objectBuckets[1]->objects.size(), 1u);
+    location.Filing().AddObjectToBuckets(&wall, {-100, 0, -100}, {-50, 0, -50});  // outside: nowhere
+    EXPECT_EQ(location.Grid().objectBuckets[0]->objects.size(), 0u);
+    location.Filing().RemoveObjectFromBuckets(&gate);
+    EXPECT_TRUE(location.Grid().objectBuckets[1]->objects.empty());
 
     // A path-controlling object on squares with walk triangles sets their zones.
     AreaTriangle triangles[2];
-    TerrainRect* square = location.RectAtPoint(5, 5);
+    TerrainRect* square = location.Grid().RectAtPoint(5, 5);
     square->walkNode.pTriangle1 = &triangles[0];
     square->walkNode.pTriangle2 = &triangles[1];
-    location.AddObjectToPathRects(&gate, 1, 1, 12, 6);
+    location.Filing().AddObjectToPathRects(&gate, 1, 1, 12, 6);
     EXPECT_EQ(triangles[0].zone, 0b0101);
     EXPECT_EQ(triangles[1].zone, 0b0101);
-    EXPECT_EQ(location.RectAtPoint(15, 1)->pathObjects, (std::vector<SceneObject*>{&gate}));
-    location.RemoveObjectFromPathRects(&gate);
+    EXPECT_EQ(location.Grid().RectAtPoint(15, 1)->pathObjects, (std::vector<SceneObject*>{&gate}));
+    location.Filing().RemoveObjectFromPathRects(&gate);
     EXPECT_TRUE(square->pathObjects.empty());
-    EXPECT_TRUE(location.RectAtPoint(15, 1)->pathObjects.empty());
+    EXPECT_TRUE(location.Grid().RectAtPoint(15, 1)->pathObjects.empty());
     EXPECT_EQ(square->ComputeZone(), -1);
 
     // Half-cells: one standing object each on the ground level, up to four over it.
     const int index = 3 * 13 + 4;
-    EXPECT_TRUE(location.PlaceObjectInCells(&wall, index, false));
-    EXPECT_FALSE(location.PlaceObjectInCells(&gate, index, false)) << "the ground place is taken";
-    EXPECT_TRUE(location.PlaceObjectInCells(&gate, index, true));
-    EXPECT_FALSE(location.PlaceObjectInCells(&gate, -1, false));
-    EXPECT_FALSE(location.PlaceObjectInCells(&gate, 13 * 7, false));
-    EXPECT_FALSE(location.PlaceObjectInCells(nullptr, index, false));
-    location.RemoveObjectFromCells(&wall);
-    location.RemoveObjectFromCells(&gate);
-    EXPECT_FALSE(location.cells[index]->HasVertexObject());
-    EXPECT_FALSE(location.cells[index]->HoldsOverObject(nullptr));
+    EXPECT_TRUE(location.Filing().PlaceObjectInCells(&wall, index, false));
+    EXPECT_FALSE(location.Filing().PlaceObjectInCells(&gate, index, false)) << "the ground place is taken";
+    EXPECT_TRUE(location.Filing().PlaceObjectInCells(&gate, index, true));
+    EXPECT_FALSE(location.Filing().PlaceObjectInCells(&gate, -1, false));
+    EXPECT_FALSE(location.Filing().PlaceObjectInCells(&gate, 13 * 7, false));
+    EXPECT_FALSE(location.Filing().PlaceObjectInCells(nullptr, index, false));
+    location.Filing().RemoveObjectFromCells(&wall);
+    location.Filing().RemoveObjectFromCells(&gate);
+    EXPECT_FALSE(location.Grid().cells[index]->HasVertexObject());
+    EXPECT_FALSE(location.Grid().cells[index]->HoldsOverObject(nullptr));
 }
 
 TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks) {
@@ -412,14 +412,14 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     object.id = 5;
     location.AddGameObjectToRects(&object, -15, -15, 4, 4);
     EXPECT_EQ(object.squares.count, 9);
-    EXPECT_EQ(static_cast<TerrainRect*>(object.squares[0]), location.RectAt(4, 4));
-    EXPECT_EQ(location.RectAt(6, 6)->gameObjects, (std::vector<GameObject*>{&object}));
+    EXPECT_EQ(static_cast<TerrainRect*>(object.squares[0]), location.Grid().RectAt(4, 4));
+    EXPECT_EQ(location.Grid().RectAt(6, 6)->gameObjects, (std::vector<GameObject*>{&object}));
 
     // A box over every bucket: filed in the first nine only, so that each one holding it is in its links.
     location.AddGameObjectToBuckets(&object, -100, -100, 100, 100);
     EXPECT_EQ(object.numBuckets, GameObject::kMaxBuckets);
     int holding = 0;
-    for (auto& bucket : location.gameObjectBuckets) holding += !bucket->gameObjects.empty();
+    for (auto& bucket : location.Grid().gameObjectBuckets) holding += !bucket->gameObjects.empty();
     EXPECT_EQ(holding, GameObject::kMaxBuckets);
     for (int i = 0; i < object.numBuckets; ++i)
         EXPECT_EQ(object.buckets[i]->gameObjects, (std::vector<GameObject*>{&object}));
@@ -428,8 +428,8 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     location.RemoveGameObjectFromRects(&object);
     EXPECT_EQ(object.numBuckets, 0);
     EXPECT_EQ(object.squares.count, 0);
-    for (auto& bucket : location.gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
-    for (auto& rect : location.rects) EXPECT_TRUE(rect->gameObjects.empty());
+    for (auto& bucket : location.Grid().gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
+    for (auto& rect : location.Grid().rects) EXPECT_TRUE(rect->gameObjects.empty());
 
     // Free drops the links of the location's own objects before they go (nothing reaches the freed
     // buckets and squares).
@@ -445,7 +445,7 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
 TEST_F(GridQuery, VertexShadowsFromTheObjectsOverTheShadowPoint) {
     // The vertex at the origin with the sun straight above: its shadow point is the origin.
     location.lightDir = {0, -1, 0};
-    TerrainVertex& vertex = *location.VertexAt(1, 1);
+    TerrainVertex& vertex = *location.Grid().VertexAt(1, 1);
     vertex.UpdateHeight();
     auto* roof = new Placed;
     roof->blocks = true;
@@ -464,18 +464,18 @@ TEST_F(GridQuery, VertexShadowsFromTheObjectsOverTheShadowPoint) {
 
 TEST_F(GridQuery, StandingObjectsFollowTheirHalfCell) {
     Placed standing, over;
-    TerrainCell* cell = location.CellAt(2, 2);  // on vertex (1, 1)
+    TerrainCell* cell = location.Grid().CellAt(2, 2);  // on vertex (1, 1)
     ASSERT_TRUE(cell->AddVertexObject(&standing));
     ASSERT_TRUE(cell->AddOverObject(&over));
     standing.addY = 0.5f;
     over.position = {1, 1, 1};
-    location.VertexAt(1, 1)->position.y = 3;
+    location.Grid().VertexAt(1, 1)->position.y = 3;
     cell->Update(false);
     EXPECT_NEAR(standing.position.y, 3.5f, 1e-5);
     EXPECT_NEAR(standing.position.x, cell->centre.x, 1e-5);
     EXPECT_NEAR(over.position.y, 1, 1e-5) << "objects over the half-cell are not moved";
     // Keeping heights: the object stays and its offset is measured again.
-    location.VertexAt(1, 1)->position.y = 1;
+    location.Grid().VertexAt(1, 1)->position.y = 1;
     cell->Update(true);
     EXPECT_NEAR(standing.position.y, 3.5f, 1e-5);
     EXPECT_NEAR(standing.addY, 2.5f, 1e-5);

@@ -37,47 +37,49 @@ TEST(Grid, CreateGridCountsLevelsAndTops) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         Location location;
         location.CreateGrid(c.w, c.h, 10, 10, 0.5f);
-        EXPECT_EQ(location.vertices.size(), c.vertices);
-        EXPECT_EQ(location.cells.size(), c.cells);
-        EXPECT_EQ(location.rects.size(), c.squares);
-        EXPECT_EQ(location.numGameBucketsX, c.buckets[0]);
-        EXPECT_EQ(location.numGameBucketsZ, c.buckets[1]);
-        EXPECT_EQ(location.numObjectBucketsX, c.buckets[0]);
-        EXPECT_EQ(location.objectBuckets.size(), location.gameObjectBuckets.size());
-        EXPECT_EQ(location.treeLevels, c.levels);
-        EXPECT_EQ(location.terrainTopX, c.terrainTop[0]);
-        EXPECT_EQ(location.terrainTopZ, c.terrainTop[1]);
-        EXPECT_EQ(location.bucketTopX, c.bucketTop[0]);
-        EXPECT_EQ(location.bucketTopZ, c.bucketTop[1]);
-        EXPECT_EQ(location.heightStep, 5.0f);
-        EXPECT_EQ(location.terrainNodes.size(), location.walkNodes.size());
+        EXPECT_EQ(location.Grid().vertices.size(), c.vertices);
+        EXPECT_EQ(location.Grid().cells.size(), c.cells);
+        EXPECT_EQ(location.Grid().rects.size(), c.squares);
+        EXPECT_EQ(location.Grid().numGameBucketsX, c.buckets[0]);
+        EXPECT_EQ(location.Grid().numGameBucketsZ, c.buckets[1]);
+        EXPECT_EQ(location.Grid().numObjectBucketsX, c.buckets[0]);
+        EXPECT_EQ(location.Grid().objectBuckets.size(), location.Grid().gameObjectBuckets.size());
+        EXPECT_EQ(location.Grid().treeLevels, c.levels);
+        EXPECT_EQ(location.Grid().terrainTopX, c.terrainTop[0]);
+        EXPECT_EQ(location.Grid().terrainTopZ, c.terrainTop[1]);
+        EXPECT_EQ(location.Grid().bucketTopX, c.bucketTop[0]);
+        EXPECT_EQ(location.Grid().bucketTopZ, c.bucketTop[1]);
+        EXPECT_EQ(location.Grid().heightStep, 5.0f);
+        EXPECT_EQ(location.Grid().terrainNodes.size(), location.Grid().walkNodes.size());
         // Every square hangs in both terrain trees, under a parent that lists it in the slot of its place.
-        for (const auto& rect : location.rects) {
+        for (const auto& rect : location.Grid().rects) {
             auto* parent = static_cast<QuadInnerNode*>(rect->pParent);
             ASSERT_NE(parent, nullptr);
-            int slot = c.levels == 0 && parent == location.terrainTree.get() ? rect->row * 2 + rect->column
-                                                                             : (rect->row % 2) * 2 + rect->column % 2;
+            int slot = c.levels == 0 && parent == location.Grid().terrainTree.get()
+                           ? rect->row * 2 + rect->column
+                           : (rect->row % 2) * 2 + rect->column % 2;
             EXPECT_EQ(parent->children[slot], rect.get());
             EXPECT_NE(rect->walkNode.pParent, nullptr);
             EXPECT_EQ(rect->walkNode.pParent->kind, QuadNode::kWalkInner);
             EXPECT_EQ(rect->pLocation, &location);
         }
         // The lists run from the top down: leaves last, in row order.
-        size_t leaves = location.terrainNodes.size() - c.squares;
-        for (size_t i = 0; i < c.squares; ++i) EXPECT_EQ(location.terrainNodes[leaves + i], location.rects[i].get());
-        for (size_t i = 0; i < leaves; ++i) EXPECT_EQ(location.terrainNodes[i]->kind, QuadNode::kInner);
+        size_t leaves = location.Grid().terrainNodes.size() - c.squares;
+        for (size_t i = 0; i < c.squares; ++i)
+            EXPECT_EQ(location.Grid().terrainNodes[leaves + i], location.Grid().rects[i].get());
+        for (size_t i = 0; i < leaves; ++i) EXPECT_EQ(location.Grid().terrainNodes[i]->kind, QuadNode::kInner);
     }
 }
 
 TEST(Grid, OneSquareHasNoNeighboursAndTheTreesOneTopNode) {
     Location location;
     location.CreateGrid(1, 1, 10, 10, 1);
-    const TerrainRect& rect = *location.rects[0];
+    const TerrainRect& rect = *location.Grid().rects[0];
     for (TerrainRect* neighbour : rect.neighbours) EXPECT_EQ(neighbour, nullptr);
-    EXPECT_EQ(location.terrainTree->children[0], &rect);
-    EXPECT_EQ(location.walkTree->children[0], &rect.walkNode);
-    EXPECT_EQ(location.bucketTree->children[0], location.objectBuckets[0].get());
-    for (int slot = 1; slot < 4; ++slot) EXPECT_EQ(location.terrainTree->children[slot], nullptr);
+    EXPECT_EQ(location.Grid().terrainTree->children[0], &rect);
+    EXPECT_EQ(location.Grid().walkTree->children[0], &rect.walkNode);
+    EXPECT_EQ(location.Grid().bucketTree->children[0], location.Grid().objectBuckets[0].get());
+    for (int slot = 1; slot < 4; ++slot) EXPECT_EQ(location.Grid().terrainTree->children[slot], nullptr);
     EXPECT_EQ(rect.corners[0], 0);
     EXPECT_EQ(rect.corners[1], 1);
     EXPECT_EQ(rect.corners[2], 3);
@@ -87,32 +89,32 @@ TEST(Grid, OneSquareHasNoNeighboursAndTheTreesOneTopNode) {
 TEST(Grid, NeighboursAndBucketsOfAWiderGrid) {
     Location location;
     location.CreateGrid(4, 2, 10, 10, 1);
-    TerrainRect* rect = location.RectAt(1, 0);
-    EXPECT_EQ(rect->neighbours[TerrainRect::kLeft], location.RectAt(0, 0));
-    EXPECT_EQ(rect->neighbours[TerrainRect::kRight], location.RectAt(2, 0));
+    TerrainRect* rect = location.Grid().RectAt(1, 0);
+    EXPECT_EQ(rect->neighbours[TerrainRect::kLeft], location.Grid().RectAt(0, 0));
+    EXPECT_EQ(rect->neighbours[TerrainRect::kRight], location.Grid().RectAt(2, 0));
     EXPECT_EQ(rect->neighbours[TerrainRect::kUp], nullptr);
-    EXPECT_EQ(rect->neighbours[TerrainRect::kDown], location.RectAt(1, 1));
+    EXPECT_EQ(rect->neighbours[TerrainRect::kDown], location.Grid().RectAt(1, 1));
     // The two buckets are the bucket tree's top children.
-    EXPECT_EQ(location.bucketTree->children[0], location.objectBuckets[0].get());
-    EXPECT_EQ(location.bucketTree->children[1], location.objectBuckets[1].get());
-    EXPECT_EQ(location.bucketNodes.size(), 2u);
+    EXPECT_EQ(location.Grid().bucketTree->children[0], location.Grid().objectBuckets[0].get());
+    EXPECT_EQ(location.Grid().bucketTree->children[1], location.Grid().objectBuckets[1].get());
+    EXPECT_EQ(location.Grid().bucketNodes.size(), 2u);
 }
 
 TEST(Grid, BucketRectanglesReachBeyondTheLastSquares) {
     Location location;
     location.CreateGrid(10, 10, 2, 3, 1);
-    const GameObjectBucket& last = *location.gameObjectBuckets.back();
+    const GameObjectBucket& last = *location.Grid().gameObjectBuckets.back();
     EXPECT_EQ(last.column, 3);
     EXPECT_EQ(last.row, 3);
     EXPECT_FLOAT_EQ(last.minX, -10 + 9 * 2);
     EXPECT_FLOAT_EQ(last.maxX, -10 + 12 * 2);  // two squares beyond the grid's edge at x = 10
     EXPECT_FLOAT_EQ(last.minZ, -15 + 9 * 3);
     EXPECT_FLOAT_EQ(last.maxZ, -15 + 12 * 3);
-    const ObjectBucket& bucket = *location.objectBuckets.back();
+    const ObjectBucket& bucket = *location.Grid().objectBuckets.back();
     EXPECT_FLOAT_EQ(bucket.minX, last.minX);
     EXPECT_FLOAT_EQ(bucket.boundsMax.z, last.maxZ);
-    EXPECT_EQ(location.GameObjectBucketAt(9.5f, 14.5f), &last);
-    EXPECT_EQ(location.GameObjectBucketAt(-10.5f, 0), nullptr);
+    EXPECT_EQ(location.Grid().GameObjectBucketAt(9.5f, 14.5f), &last);
+    EXPECT_EQ(location.Grid().GameObjectBucketAt(-10.5f, 0), nullptr);
 }
 
 TEST(Grid, VerticesAreCentredOnTheOrigin) {
@@ -121,21 +123,21 @@ TEST(Grid, VerticesAreCentredOnTheOrigin) {
     const float expected[] = {-10, 0, 10};
     for (int row = 0; row <= 2; ++row) {
         for (int column = 0; column <= 2; ++column) {
-            const TerrainVertex* v = location.VertexAt(column, row);
+            const TerrainVertex* v = location.Grid().VertexAt(column, row);
             EXPECT_EQ(v->position.x, expected[column]);
             EXPECT_EQ(v->position.z, expected[row]);
             EXPECT_EQ(v->groundKey, 1);
         }
     }
-    const TerrainVertex* middle = location.VertexAt(1, 1);
+    const TerrainVertex* middle = location.Grid().VertexAt(1, 1);
     EXPECT_EQ(middle->leftIndex, 3);
     EXPECT_EQ(middle->upIndex, 1);
     EXPECT_EQ(middle->rightIndex, 5);
     EXPECT_EQ(middle->downIndex, 7);
-    EXPECT_EQ(location.VertexAt(0, 0)->leftIndex, -1);
-    EXPECT_EQ(location.VertexAt(2, 2)->downIndex, -1);
-    EXPECT_EQ(location.boundsMin.x, -10);
-    EXPECT_EQ(location.boundsMax.z, 10);
+    EXPECT_EQ(location.Grid().VertexAt(0, 0)->leftIndex, -1);
+    EXPECT_EQ(location.Grid().VertexAt(2, 2)->downIndex, -1);
+    EXPECT_EQ(location.Grid().boundsMin.x, -10);
+    EXPECT_EQ(location.Grid().boundsMax.z, 10);
 }
 
 TEST(Grid, SizesOutsideTheLimitsLeaveTheGridAsItWas) {
@@ -144,12 +146,12 @@ TEST(Grid, SizesOutsideTheLimitsLeaveTheGridAsItWas) {
     location.CreateGrid(3, 2, 10, 10, 1);
     for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {4097, 1}, {1, 1 << 20}, {1 << 30, 1 << 30}}) {
         location.CreateGrid(w, h, 1, 1, 1);
-        EXPECT_EQ(location.numRectsX, 3);
-        EXPECT_EQ(location.rects.size(), 6u);
+        EXPECT_EQ(location.Grid().numRectsX, 3);
+        EXPECT_EQ(location.Grid().rects.size(), 6u);
     }
     EXPECT_NE(log.written.find("ignored"), std::string::npos);
     location.CreateGrid(4096, 1, 1, 1, 1);
-    EXPECT_EQ(location.rects.size(), 4096u);
+    EXPECT_EQ(location.Grid().rects.size(), 4096u);
 }
 
 TEST(Grid, FreeLeavesAReusableLocation) {
@@ -158,16 +160,16 @@ TEST(Grid, FreeLeavesAReusableLocation) {
     auto* object = new GameObject();
     location.goList->Add(object);
     location.Free();
-    EXPECT_TRUE(location.vertices.empty());
-    EXPECT_TRUE(location.rects.empty());
-    EXPECT_TRUE(location.terrainNodes.empty());
-    EXPECT_TRUE(location.objectBuckets.empty());
+    EXPECT_TRUE(location.Grid().vertices.empty());
+    EXPECT_TRUE(location.Grid().rects.empty());
+    EXPECT_TRUE(location.Grid().terrainNodes.empty());
+    EXPECT_TRUE(location.Grid().objectBuckets.empty());
     EXPECT_EQ(location.goList->Get(1), nullptr);
-    for (QuadNode* child : location.terrainTree->children) EXPECT_EQ(child, nullptr);
+    for (QuadNode* child : location.Grid().terrainTree->children) EXPECT_EQ(child, nullptr);
     EXPECT_FALSE(location.RayToLight({0, 1, 0}));
     location.CreateGrid(2, 3, 5, 5, 1);
-    EXPECT_EQ(location.rects.size(), 6u);
-    EXPECT_EQ(location.VertexAt(2, 3)->position.x, 5);
+    EXPECT_EQ(location.Grid().rects.size(), 6u);
+    EXPECT_EQ(location.Grid().VertexAt(2, 3)->position.x, 5);
 }
 
 TEST(Grid, EffectsDetailLevels) {
@@ -188,8 +190,8 @@ TEST(Grid, EffectsDetailLevels) {
 TEST(GridVertex, HeightAndShadowPoint) {
     Location location;
     location.CreateGrid(2, 2, 10, 10, 1);
-    location.heightStep = 4;
-    TerrainVertex& v = *location.VertexAt(1, 1);
+    location.Grid().heightStep = 4;
+    TerrainVertex& v = *location.Grid().VertexAt(1, 1);
     v.UpdateHeight();
     EXPECT_EQ(v.shadowX, v.position.x) << "a vertex at height 0 is its own shadow point";
     EXPECT_EQ(v.shadowZ, v.position.z);
@@ -209,14 +211,14 @@ TEST(GridVertex, HeightAndShadowPoint) {
 TEST(GridVertex, NormalsOnLevelGroundAndAtARaisedCorner) {
     Location location;
     location.CreateGrid(3, 3, 10, 10, 1);
-    for (const auto& v : location.vertices) {
+    for (const auto& v : location.Grid().vertices) {
         EXPECT_NEAR(v->normal.x, 0, 1e-6);
         EXPECT_NEAR(v->normal.y, 1, 1e-6);
         EXPECT_NEAR(v->normal.z, 0, 1e-6);
     }
     // The corner vertex takes its normal from its one quadrant: right raised by one square.
-    TerrainVertex& corner = *location.VertexAt(0, 0);
-    location.VertexAt(1, 0)->position.y = 10;
+    TerrainVertex& corner = *location.Grid().VertexAt(0, 0);
+    location.Grid().VertexAt(1, 0)->position.y = 10;
     corner.UpdateNormal();
     EXPECT_NEAR(corner.normal.x, -0.3251f, 1e-3);
     EXPECT_NEAR(corner.normal.y, 0.8881f, 1e-3);
@@ -226,7 +228,7 @@ TEST(GridVertex, NormalsOnLevelGroundAndAtARaisedCorner) {
 TEST(GridVertex, ColourTakesTheDarkerLightAboveTheFloor) {
     Location location;
     location.CreateGrid(1, 1, 10, 10, 1);
-    TerrainVertex& v = *location.vertices[0];
+    TerrainVertex& v = *location.Grid().vertices[0];
     v.lightFactor = 0.9f;
     v.staticLight = 0.5f;
     v.UpdateColor();
@@ -242,7 +244,7 @@ TEST(GridVertex, ColourTakesTheDarkerLightAboveTheFloor) {
 TEST(GridCell, SlotsAndCentres) {
     Location location;
     location.CreateGrid(2, 2, 10, 10, 1);
-    TerrainCell& cell = *location.CellAt(1, 1);
+    TerrainCell& cell = *location.Grid().CellAt(1, 1);
     SceneObject objects[5];
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(cell.AddVertexObject(&objects[i]));
     EXPECT_FALSE(cell.AddVertexObject(&objects[3])) << "three stand on a half-cell";
@@ -261,19 +263,19 @@ TEST(GridCell, SlotsAndCentres) {
     EXPECT_FALSE(cell.HoldsOverObject(nullptr));
 
     // A square's centre averages its four corners; the last corner's half-cell sits on one vertex.
-    location.VertexAt(0, 0)->position.y = 8;
-    location.VertexAt(1, 0)->position.y = 4;
+    location.Grid().VertexAt(0, 0)->position.y = 8;
+    location.Grid().VertexAt(1, 0)->position.y = 4;
     cell.Update(false);
     EXPECT_FLOAT_EQ(cell.centre.x, -5);
     EXPECT_FLOAT_EQ(cell.centre.y, 3);
     EXPECT_FLOAT_EQ(cell.centre.z, -5);
-    TerrainCell& edge = *location.CellAt(1, 0);
+    TerrainCell& edge = *location.Grid().CellAt(1, 0);
     edge.Update(false);
     EXPECT_FLOAT_EQ(edge.centre.y, 6);
-    TerrainCell& last = *location.CellAt(4, 4);
+    TerrainCell& last = *location.Grid().CellAt(4, 4);
     EXPECT_FLOAT_EQ(last.centre.x, 10);
     EXPECT_FLOAT_EQ(last.centre.z, 10);
-    EXPECT_EQ(location.CellAt(5, 0), nullptr);
+    EXPECT_EQ(location.Grid().CellAt(5, 0), nullptr);
 }
 
 // A valley of three squares: the outer vertex columns stand 100 high, so a level ray at height 70 meets
@@ -281,11 +283,11 @@ TEST(GridCell, SlotsAndCentres) {
 void MakeValley(Location& location) {
     location.CreateGrid(3, 1, 10, 10, 1);
     for (int row = 0; row <= 1; ++row) {
-        location.VertexAt(0, row)->position.y = 100;
-        location.VertexAt(3, row)->position.y = 100;
+        location.Grid().VertexAt(0, row)->position.y = 100;
+        location.Grid().VertexAt(3, row)->position.y = 100;
     }
-    for (auto& rect : location.rects) rect->FlagBoundsDirty();
-    location.terrainTree->UpdateBounds();
+    for (auto& rect : location.Grid().rects) rect->FlagBoundsDirty();
+    location.Grid().terrainTree->UpdateBounds();
 }
 
 TEST(GridTree, PickAnswersTheNearerSquareInEitherDirection) {
@@ -299,19 +301,19 @@ TEST(GridTree, PickAnswersTheNearerSquareInEitherDirection) {
     for (const auto& c : cases) {
         Vector3 hit;
         int square = -1, vertex = -1, cell = -1;
-        ASSERT_TRUE(location.Pick(c.from, c.to, &hit, &square, &vertex, &cell, false));
+        ASSERT_TRUE(location.Grid().Pick(c.from, c.to, &hit, &square, &vertex, &cell, false));
         EXPECT_EQ(square, c.square);
         EXPECT_NEAR(hit.x, c.x, 1e-3);
-        EXPECT_EQ(location.vertices[static_cast<size_t>(vertex)]->column, c.square == 0 ? 0 : 3);
-        EXPECT_EQ(location.cells[static_cast<size_t>(cell)]->column, c.square == 0 ? 1 : 5);
+        EXPECT_EQ(location.Grid().vertices[static_cast<size_t>(vertex)]->column, c.square == 0 ? 0 : 3);
+        EXPECT_EQ(location.Grid().cells[static_cast<size_t>(cell)]->column, c.square == 0 ? 1 : 5);
     }
     Vector3 hit;
     int square = -1;
-    EXPECT_FALSE(location.Pick({-40, 150, 0}, {40, 150, 0}, &hit, &square, nullptr, nullptr, false));
+    EXPECT_FALSE(location.Grid().Pick({-40, 150, 0}, {40, 150, 0}, &hit, &square, nullptr, nullptr, false));
     EXPECT_EQ(square, -1);
     // Nothing is in view until culled: the visible-only pick finds nothing.
-    location.terrainTree->SetCulled(0);
-    EXPECT_FALSE(location.Pick({-40, 50, 1}, {40, 50, 1}, &hit, &square, nullptr, nullptr, true));
+    location.Grid().terrainTree->SetCulled(0);
+    EXPECT_FALSE(location.Grid().Pick({-40, 50, 1}, {40, 50, 1}, &hit, &square, nullptr, nullptr, true));
 }
 
 TEST(GridTree, SunRaysMatchATestOfEverySquare) {
@@ -319,16 +321,16 @@ TEST(GridTree, SunRaysMatchATestOfEverySquare) {
     location.CreateGrid(12, 12, 10, 10, 1);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> height(0, 60);
-    for (auto& v : location.vertices) v->position.y = height(random) * (v->column % 4 == 0);
-    for (auto& rect : location.rects) rect->FlagBoundsDirty();
-    location.terrainTree->UpdateBounds();
+    for (auto& v : location.Grid().vertices) v->position.y = height(random) * (v->column % 4 == 0);
+    for (auto& rect : location.Grid().rects) rect->FlagBoundsDirty();
+    location.Grid().terrainTree->UpdateBounds();
     std::uniform_real_distribution<float> across(-60, 60);
     int shaded = 0;
     for (int i = 0; i < 300; ++i) {
         Vector3 point{across(random), height(random) * 0.5f + 0.01f, across(random)};
         Vector3 end = point - location.lightDir * 100000.0f;
         bool brute = false;
-        for (const auto& rect : location.rects) {
+        for (const auto& rect : location.Grid().rects) {
             float nearest = 1e30f;
             Vector3 hit;
             brute |= rect->CollideSegment(point, end, {-1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, 1e9f}, &hit, &nearest);
@@ -343,30 +345,30 @@ TEST(GridTree, SunRaysMatchATestOfEverySquare) {
 TEST(GridTree, MapPassShowsNothingWithoutTileIcons) {
     Location location;
     location.CreateGrid(4, 4, 10, 10, 1);
-    EXPECT_EQ(location.terrainTree->SetCulled2(1), 0);
-    for (QuadNode* node : location.terrainNodes) EXPECT_EQ(node->mapVisibility, 0);
-    location.terrainTree->SetCulled(1);
-    for (QuadNode* node : location.terrainNodes) EXPECT_EQ(node->visibility, 1);
-    EXPECT_TRUE(location.rects[5]->revealIcon.shown) << "a square once in view shows on the map";
+    EXPECT_EQ(location.Grid().terrainTree->SetCulled2(1), 0);
+    for (QuadNode* node : location.Grid().terrainNodes) EXPECT_EQ(node->mapVisibility, 0);
+    location.Grid().terrainTree->SetCulled(1);
+    for (QuadNode* node : location.Grid().terrainNodes) EXPECT_EQ(node->visibility, 1);
+    EXPECT_TRUE(location.Grid().rects[5]->revealIcon.shown) << "a square once in view shows on the map";
 }
 
 TEST(GridSquare, WalkableUpToNineTenthsOfASquare) {
     Location location;
     location.CreateGrid(2, 1, 10, 10, 1);
-    TerrainRect& rect = *location.rects[0];
-    location.VertexAt(0, 0)->position.y = 9;
+    TerrainRect& rect = *location.Grid().rects[0];
+    location.Grid().VertexAt(0, 0)->position.y = 9;
     EXPECT_FALSE(rect.IsBlocked());
-    location.VertexAt(0, 0)->position.y = 9.01f;
+    location.Grid().VertexAt(0, 0)->position.y = 9.01f;
     EXPECT_TRUE(rect.IsBlocked());
-    EXPECT_FALSE(location.rects[1]->IsBlocked());
+    EXPECT_FALSE(location.Grid().rects[1]->IsBlocked());
 }
 
 TEST(GridSquare, CornersTakeTheLowestStep) {
     Location location;
     location.CreateGrid(1, 1, 10, 10, 0.2f);
     const int8_t steps[] = {3, 5, 2, 4};
-    for (int i = 0; i < 4; ++i) location.vertices[static_cast<size_t>(i)]->heightSteps = steps[i];
-    TerrainRect& rect = *location.rects[0];
+    for (int i = 0; i < 4; ++i) location.Grid().vertices[static_cast<size_t>(i)]->heightSteps = steps[i];
+    TerrainRect& rect = *location.Grid().rects[0];
     rect.waterLevel = 4;
     rect.UpdateCorners();
     EXPECT_EQ(rect.minStep, 2);
@@ -392,7 +394,7 @@ TEST(GridSquare, LayerRotationsAndGroundKeyVotes) {
 
     Location location;
     location.CreateGrid(1, 1, 10, 10, 1);
-    const TerrainRect& rect = *location.rects[0];
+    const TerrainRect& rect = *location.Grid().rects[0];
     struct {
         int keys[4];
         int tileKeys[4];
@@ -404,7 +406,7 @@ TEST(GridSquare, LayerRotationsAndGroundKeyVotes) {
     };
     for (const auto& c : cases) {
         for (int i = 0; i < 4; ++i) {
-            TerrainVertex& v = *location.vertices[static_cast<size_t>(rect.corners[i])];
+            TerrainVertex& v = *location.Grid().vertices[static_cast<size_t>(rect.corners[i])];
             v.groundKey = c.keys[i];
             v.tileGroundKey = c.tileKeys[i];
         }
@@ -415,22 +417,22 @@ TEST(GridSquare, LayerRotationsAndGroundKeyVotes) {
 TEST(GridVertex, ShadowFromTheTerrainAndSurroundingsAfterAHeightChange) {
     Location location;
     location.CreateGrid(4, 4, 10, 10, 1);
-    location.heightStep = 10;
+    location.Grid().heightStep = 10;
     // A wall along the sun's side (the light falls toward +x, +z): column 0 rises 100.
     for (int row = 0; row <= 4; ++row) {
-        TerrainVertex& v = *location.VertexAt(0, row);
+        TerrainVertex& v = *location.Grid().VertexAt(0, row);
         v.heightSteps = 10;
         v.UpdateHeight();
         v.UpdateSurroundings(false);
     }
-    EXPECT_EQ(location.RectAt(0, 2)->maxStep, 10);
-    EXPECT_EQ(location.RectAt(0, 2)->minStep, 0);
-    EXPECT_FLOAT_EQ(location.CellAt(0, 3)->centre.y, 100) << "the half-cells over the vertex follow it";
-    EXPECT_FLOAT_EQ(location.CellAt(1, 3)->centre.y, 50);
-    location.terrainTree->UpdateBounds();
+    EXPECT_EQ(location.Grid().RectAt(0, 2)->maxStep, 10);
+    EXPECT_EQ(location.Grid().RectAt(0, 2)->minStep, 0);
+    EXPECT_FLOAT_EQ(location.Grid().CellAt(0, 3)->centre.y, 100) << "the half-cells over the vertex follow it";
+    EXPECT_FLOAT_EQ(location.Grid().CellAt(1, 3)->centre.y, 50);
+    location.Grid().terrainTree->UpdateBounds();
 
-    TerrainVertex& shaded = *location.VertexAt(2, 4);
-    TerrainVertex& lit = *location.VertexAt(2, 0);  // the sun comes from beyond the grid's near edge
+    TerrainVertex& shaded = *location.Grid().VertexAt(2, 4);
+    TerrainVertex& lit = *location.Grid().VertexAt(2, 0);  // the sun comes from beyond the grid's near edge
     shaded.ComputeShadow(location.lightDir, 0.5f, nullptr);
     lit.ComputeShadow(location.lightDir, 0.5f, nullptr);
     EXPECT_EQ(shaded.staticLight, 0.5f);
@@ -451,7 +453,7 @@ TEST(GridSquare, MapFramesLieOverTheBorderSquaresTurnedOutward) {
                  {0, 1, false, 180}, {1, 0, false, -90}, {2, 2, false, 90}, {3, 1, false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.column << ", " << c.row);
-        const TerrainRect& rect = *location.RectAt(c.column, c.row);
+        const TerrainRect& rect = *location.Grid().RectAt(c.column, c.row);
         ASSERT_NE(rect.pMapFrame, nullptr);
         EXPECT_EQ(rect.pMapFrame->cornerTexture, c.corner);
         EXPECT_EQ(rect.pMapFrame->angle, c.angle);
@@ -459,15 +461,15 @@ TEST(GridSquare, MapFramesLieOverTheBorderSquaresTurnedOutward) {
         int seen = 0;
         for (const Vector3& corner : rect.pMapFrame->corners) {
             for (int i = 0; i < 4; ++i) {
-                const Vector3& v = location.vertices[static_cast<size_t>(rect.corners[i])]->position;
+                const Vector3& v = location.Grid().vertices[static_cast<size_t>(rect.corners[i])]->position;
                 if (std::fabs(corner.x - v.x) < 1e-3f && std::fabs(corner.z - v.z) < 1e-3f) seen |= 1 << i;
             }
         }
         EXPECT_EQ(seen, 15);
     }
-    EXPECT_EQ(location.RectAt(1, 1)->pMapFrame, nullptr);
-    location.RectAt(0, 0)->SetRevealed(true);
-    EXPECT_TRUE(location.RectAt(0, 0)->pMapFrame->shown);
+    EXPECT_EQ(location.Grid().RectAt(1, 1)->pMapFrame, nullptr);
+    location.Grid().RectAt(0, 0)->SetRevealed(true);
+    EXPECT_TRUE(location.Grid().RectAt(0, 0)->pMapFrame->shown);
 }
 
 GameObject* WithId(std::vector<std::unique_ptr<GameObject>>& keep, int32_t id) {
@@ -526,20 +528,20 @@ TEST(GridLists, GameObjectsAreFiledUnderTheSquaresAndBucketsOfTheirBox) {
     GameObject* object = WithId(keep, 4);
     location.AddGameObjectToRects(object, -15, -25, -5, -25);   // squares 1 and 2 of row 0
     location.AddGameObjectToBuckets(object, -15, -25, 5, -25);  // buckets 0 and 1
-    EXPECT_EQ(location.RectAt(0, 0)->gameObjects.size(), 0u);
-    EXPECT_EQ(location.RectAt(1, 0)->gameObjects.size(), 1u);
-    EXPECT_EQ(location.RectAt(2, 0)->gameObjects.size(), 1u);
-    EXPECT_EQ(location.RectAt(3, 0)->gameObjects.size(), 0u);
-    EXPECT_EQ(location.gameObjectBuckets[0]->gameObjects.size(), 1u);
-    EXPECT_EQ(location.gameObjectBuckets[1]->gameObjects.size(), 1u);
+    EXPECT_EQ(location.Grid().RectAt(0, 0)->gameObjects.size(), 0u);
+    EXPECT_EQ(location.Grid().RectAt(1, 0)->gameObjects.size(), 1u);
+    EXPECT_EQ(location.Grid().RectAt(2, 0)->gameObjects.size(), 1u);
+    EXPECT_EQ(location.Grid().RectAt(3, 0)->gameObjects.size(), 0u);
+    EXPECT_EQ(location.Grid().gameObjectBuckets[0]->gameObjects.size(), 1u);
+    EXPECT_EQ(location.Grid().gameObjectBuckets[1]->gameObjects.size(), 1u);
     // Moving refiles it; removal empties every square it was in.
     location.AddGameObjectToRects(object, 25, 25, 100, 100);
-    EXPECT_EQ(location.RectAt(1, 0)->gameObjects.size(), 0u);
-    EXPECT_EQ(location.RectAt(5, 5)->gameObjects.size(), 1u);
+    EXPECT_EQ(location.Grid().RectAt(1, 0)->gameObjects.size(), 0u);
+    EXPECT_EQ(location.Grid().RectAt(5, 5)->gameObjects.size(), 1u);
     location.RemoveGameObjectFromRects(object);
     location.RemoveGameObjectFromBuckets(object);
-    for (const auto& rect : location.rects) EXPECT_TRUE(rect->gameObjects.empty());
-    for (const auto& bucket : location.gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
+    for (const auto& rect : location.Grid().rects) EXPECT_TRUE(rect->gameObjects.empty());
+    for (const auto& bucket : location.Grid().gameObjectBuckets) EXPECT_TRUE(bucket->gameObjects.empty());
 }
 
 }  // namespace
@@ -552,10 +554,10 @@ TEST_F(GridCullTest, InsideBlocksSetTheirSquaresAndOutsideBlocksLeaveThemAlone) 
     Location location;
     location.CreateGrid(32, 32, 10, 10, 1);
     const int untouched = 7;
-    location.terrainTree->SetCulled(untouched);
-    location.terrainTree->Cull();
+    location.Grid().terrainTree->SetCulled(untouched);
+    location.Grid().terrainTree->Cull();
     int inside = 0, outside = 0, partly = 0;
-    for (QuadNode* node : location.terrainNodes) {
+    for (QuadNode* node : location.Grid().terrainNodes) {
         int parent = node->pParent->visibility;
         if (parent == 0) {
             EXPECT_EQ(node->visibility, untouched);
@@ -569,14 +571,14 @@ TEST_F(GridCullTest, InsideBlocksSetTheirSquaresAndOutsideBlocksLeaveThemAlone) 
     EXPECT_GT(inside, 0);
     EXPECT_GT(outside, 0);
     EXPECT_GT(partly, 0);
-    EXPECT_NE(location.RectAtPoint(1, 1)->visibility, 0);
-    EXPECT_NE(location.RectAtPoint(-155, -155)->visibility, 1);
+    EXPECT_NE(location.Grid().RectAtPoint(1, 1)->visibility, 0);
+    EXPECT_NE(location.Grid().RectAtPoint(-155, -155)->visibility, 1);
 
     // A fresh grid: squares show on the map from their first time in view.
     location.CreateGrid(32, 32, 10, 10, 1);
-    location.terrainTree->Cull();
-    EXPECT_TRUE(location.RectAtPoint(1, 1)->revealIcon.shown);
-    EXPECT_FALSE(location.RectAtPoint(-155, -155)->revealIcon.shown);
+    location.Grid().terrainTree->Cull();
+    EXPECT_TRUE(location.Grid().RectAtPoint(1, 1)->revealIcon.shown);
+    EXPECT_FALSE(location.Grid().RectAtPoint(-155, -155)->revealIcon.shown);
 }
 
 }  // namespace

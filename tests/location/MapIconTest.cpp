@@ -37,8 +37,8 @@ TEST(MapIcon, UpdateQuadLaysARectangleOnTheGroundAroundTheObject) {
     };
     for (const Case& c : cases) {
         Location location;
-        location.rectSizeX = c.rectSize;
-        location.rectSizeZ = 1000;  // never used
+        location.Grid().rectSizeX = c.rectSize;
+        location.Grid().rectSizeZ = 1000;  // never used
         MapIcon icon;
         icon.UpdateQuad(c.pos, c.angle, c.scale, c.width, c.height, &location);
         for (int i = 0; i < 4; ++i) ExpectCorner(icon.corners[i], c.corners[i], i);
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(MapIconDeviceTest, AShownIconIsDrawnInItsColour) {
     Location location;
-    location.rectSizeX = 40;
+    location.Grid().rectSizeX = 40;
     MapIcon icon;
     ASSERT_TRUE(icon.SetTexture("data\\bitmap\\icon"));
     ASSERT_NE(icon.pTexture, nullptr);

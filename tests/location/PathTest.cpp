@@ -35,7 +35,7 @@ protected:
         });
         location.BuildWalkArea(true);
     }
-    TerrainRect* At(int column, int row) { return location.RectAt(column, row); }
+    TerrainRect* At(int column, int row) { return location.Grid().RectAt(column, row); }
     static AreaTriangle* First(const TerrainRect* rect) {
         return static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle1));
     }
@@ -100,8 +100,8 @@ TEST_F(Path, SquareSearchWindowNeighbourOrderAndTies) {
         SCOPED_TRACE(c.name);
         Build(c.w, c.h, c.walls);
         std::vector<TerrainRect*> list{At(0, 0)};
-        bool found = location.FindRectPath(At(c.start.first, c.start.second), At(c.goal.first, c.goal.second), &list,
-                                           c.radius, 0);
+        bool found = location.Paths().FindRectPath(At(c.start.first, c.start.second), At(c.goal.first, c.goal.second),
+                                                   &list, c.radius, 0);
         EXPECT_EQ(found, c.found);
         if (!c.path.empty()) {
             EXPECT_EQ(Columns(list), c.path);
@@ -114,8 +114,8 @@ TEST_F(Path, SquareSearchWindowNeighbourOrderAndTies) {
                 EXPECT_EQ(std::abs(list[i]->column - list[i - 1]->column) + std::abs(list[i]->row - list[i - 1]->row),
                           1);
         }
-        EXPECT_EQ(location.IsReachable(walkgrid::Centre(location, c.start.first, c.start.second),
-                                       walkgrid::Centre(location, c.goal.first, c.goal.second), c.radius, 0),
+        EXPECT_EQ(location.Paths().IsReachable(walkgrid::Centre(location, c.start.first, c.start.second),
+                                               walkgrid::Centre(location, c.goal.first, c.goal.second), c.radius, 0),
                   c.found);
     }
 }
@@ -124,7 +124,7 @@ TEST_F(Path, SquareSearchWindowNeighbourOrderAndTies) {
 // first neighbour (left, right, up, down) of the lowest lower level.
 Squares BreadthFirstPath(const Location& location, const TerrainRect* start, const TerrainRect* goal, int radius,
                          int mask) {
-    const int w = location.numRectsX, h = location.numRectsZ;
+    const int w = location.Grid().numRectsX, h = location.Grid().numRectsZ;
     auto inside = [&](const TerrainRect* r) {
         return std::abs(r->column - start->column) <= radius && std::abs(r->row - start->row) <= radius;
     };
@@ -165,7 +165,7 @@ TEST_F(Path, SquareSearchGivesTheBreadthFirstPath) {
         std::uniform_int_distribution<int> percent(0, 99);
         walkgrid::Make(location, 24, 20, [&](int, int) { return percent(random) < 3 + grid * 2 ? kWall : 0.0f; });
         location.BuildWalkArea(true);
-        for (auto& rect : location.rects)
+        for (auto& rect : location.Grid().rects)
             if (rect->walkNode.pTriangle1 && percent(random) < 10) First(rect.get())->zone = 2;
         std::uniform_int_distribution<int> column(0, 23), row(0, 19), radius(0, 24), mask(0, 3);
         std::vector<TerrainRect*> list;
@@ -177,7 +177,7 @@ TEST_F(Path, SquareSearchGivesTheBreadthFirstPath) {
             SCOPED_TRACE(testing::Message() << grid << ": " << a->column << "," << a->row << " -> " << b->column << ","
                                             << b->row << " radius " << r << " mask " << m);
             list.clear();
-            ASSERT_EQ(location.FindRectPath(a, b, &list, r, m), !expected.empty());
+            ASSERT_EQ(location.Paths().FindRectPath(a, b, &list, r, m), !expected.empty());
             EXPECT_EQ(Columns(list), expected);
         }
     }
@@ -188,7 +188,7 @@ TEST_F(Path, SquareSearchGivesTheBreadthFirstPath) {
 TEST_F(Path, SquareSearchAcrossAWideOpenGrid) {
     Build(150, 150);
     std::vector<TerrainRect*> list;
-    ASSERT_TRUE(location.FindRectPath(At(0, 0), At(149, 149), &list, 149, 0));
+    ASSERT_TRUE(location.Paths().FindRectPath(At(0, 0), At(149, 149), &list, 149, 0));
     EXPECT_EQ(list.size(), 299u);
     // Ties go left first from the goal: from the start the path runs down the first column, then along the
     // last row.
@@ -201,11 +201,11 @@ TEST_F(Path, ZoneMaskClosesSquaresButNotTheStart) {
     Build(5, 1);
     First(At(2, 0))->zone = 2;
     First(At(0, 0))->zone = 2;
-    EXPECT_FALSE(location.FindRectPath(At(0, 0), At(2, 0), nullptr, 5, 1));
-    EXPECT_FALSE(location.FindRectPath(At(0, 0), At(4, 0), nullptr, 5, 1));  // behind the closed square
-    EXPECT_TRUE(location.FindRectPath(At(0, 0), At(1, 0), nullptr, 5, 1));   // the closed start searches
-    EXPECT_TRUE(location.FindRectPath(At(0, 0), At(4, 0), nullptr, 5, 2 | 1));
-    EXPECT_TRUE(location.FindRectPath(At(0, 0), At(4, 0), nullptr, 5, 0));
+    EXPECT_FALSE(location.Paths().FindRectPath(At(0, 0), At(2, 0), nullptr, 5, 1));
+    EXPECT_FALSE(location.Paths().FindRectPath(At(0, 0), At(4, 0), nullptr, 5, 1));  // behind the closed square
+    EXPECT_TRUE(location.Paths().FindRectPath(At(0, 0), At(1, 0), nullptr, 5, 1));   // the closed start searches
+    EXPECT_TRUE(location.Paths().FindRectPath(At(0, 0), At(4, 0), nullptr, 5, 2 | 1));
+    EXPECT_TRUE(location.Paths().FindRectPath(At(0, 0), At(4, 0), nullptr, 5, 0));
     EXPECT_EQ(At(2, 0)->searchLevel, 2);
 }
 
@@ -213,7 +213,7 @@ TEST_F(Path, PickFarRectTakesTheLastLevel) {
     struct Case {
         const char* name;
         std::pair<int, int> start;
-        Location::RectWindow window;
+        PathFinder::RectWindow window;
         int radius;
         bool found;
         std::pair<int, int> far;
@@ -227,8 +227,8 @@ TEST_F(Path, PickFarRectTakesTheLastLevel) {
     };
     for (const Case& c : corridor) {
         SCOPED_TRACE(c.name);
-        Location::RectWindow window = c.window;
-        TerrainRect* far = location.PickFarRect(At(c.start.first, c.start.second), &window, c.radius, 0);
+        PathFinder::RectWindow window = c.window;
+        TerrainRect* far = location.Paths().PickFarRect(At(c.start.first, c.start.second), &window, c.radius, 0);
         ASSERT_EQ(far != nullptr, c.found);
         if (far) {
             EXPECT_EQ(std::make_pair(far->column, far->row), c.far);
@@ -239,14 +239,14 @@ TEST_F(Path, PickFarRectTakesTheLastLevel) {
     }
     // An isolated start is its own farthest square: walls block its left and upper neighbours.
     Build(5, 5, {{3, 5}, {5, 3}});
-    Location::RectWindow window{0, 0, 4, 4};
+    PathFinder::RectWindow window{0, 0, 4, 4};
     ASSERT_TRUE(At(4, 4)->groundWalkable);
-    EXPECT_EQ(location.PickFarRect(At(4, 4), &window, 5, 0), At(4, 4));
+    EXPECT_EQ(location.Paths().PickFarRect(At(4, 4), &window, 5, 0), At(4, 4));
     // Among several squares of the last level any may come.
     Build(3, 3);
     window = {0, 0, 2, 2};
     for (int i = 0; i < 20; ++i) {
-        TerrainRect* far = location.PickFarRect(At(1, 1), &window, 1, 0);
+        TerrainRect* far = location.Paths().PickFarRect(At(1, 1), &window, 1, 0);
         ASSERT_NE(far, nullptr);
         EXPECT_EQ(std::abs(far->column - 1) + std::abs(far->row - 1), 2);
     }
@@ -273,9 +273,9 @@ TEST_F(Path, RandomWalkTargetsLieOnTheWalkAreaAtLeastOneSquareAway) {
         SCOPED_TRACE(c.name);
         for (int i = 0; i < 10; ++i) {
             Vector3 target;
-            ASSERT_TRUE(
-                location.FindRandomWalkTarget(&target, centre, centre, c.areaRadius, c.walkDistance, 0, c.awayFrom));
-            const TerrainRect* rect = location.RectAtPoint(target.x, target.z);
+            ASSERT_TRUE(location.Paths().FindRandomWalkTarget(&target, centre, centre, c.areaRadius, c.walkDistance, 0,
+                                                              c.awayFrom));
+            const TerrainRect* rect = location.Grid().RectAtPoint(target.x, target.z);
             ASSERT_NE(rect, nullptr);
             EXPECT_EQ(std::abs(rect->column - 3) + std::abs(rect->row - 3), c.levels);
             EXPECT_FLOAT_EQ(target.y, 0);
@@ -285,7 +285,7 @@ TEST_F(Path, RandomWalkTargetsLieOnTheWalkAreaAtLeastOneSquareAway) {
         }
     }
     Vector3 target;
-    EXPECT_FALSE(location.FindRandomWalkTarget(&target, centre, {1000, 0, 1000}, 10, 10, 0, nullptr));
+    EXPECT_FALSE(location.Paths().FindRandomWalkTarget(&target, centre, {1000, 0, 1000}, 10, 10, 0, nullptr));
 }
 
 TEST_F(Path, PointsThroughTheMiddlesOfTheEdgesCrossed) {
@@ -310,7 +310,7 @@ TEST_F(Path, PointsThroughTheMiddlesOfTheEdgesCrossed) {
         ASSERT_TRUE(
             walkgrid::DropAt(location, c.goalSquare.first, c.goalSquare.second, c.fx, c.fz, &goal, &goalTriangle));
         PathBuffer* out = NewPathBuffer(64);
-        ASSERT_TRUE(location.BuildPathPoints(walker, goal, goalTriangle, out, 5, 0));
+        ASSERT_TRUE(location.Paths().BuildPathPoints(walker, goal, goalTriangle, out, 5, 0));
         if (c.points) {
             EXPECT_EQ(out->len, c.points);
         }
@@ -337,7 +337,7 @@ TEST_F(Path, PointsThroughTheMiddlesOfTheEdgesCrossed) {
         }
         // A buffer too small for the path ends at its capacity.
         PathBuffer* small = NewPathBuffer(2);
-        EXPECT_TRUE(location.BuildPathPoints(walker, goal, goalTriangle, small, 5, 0));
+        EXPECT_TRUE(location.Paths().BuildPathPoints(walker, goal, goalTriangle, small, 5, 0));
         EXPECT_EQ(small->len, std::min(2, out->len));
         FreePathBuffer(small);
         FreePathBuffer(out);
@@ -347,9 +347,9 @@ TEST_F(Path, PointsThroughTheMiddlesOfTheEdgesCrossed) {
     PathPos* walker = walkgrid::WalkerAt(location, 0, 0);
     PathBuffer* out = NewPathBuffer(8);
     out->len = 3;
-    EXPECT_FALSE(location.BuildPathPoints(walker, {}, First(At(3, 1)), out, 1, 0));
+    EXPECT_FALSE(location.Paths().BuildPathPoints(walker, {}, First(At(3, 1)), out, 1, 0));
     EXPECT_EQ(out->len, 0);
-    EXPECT_EQ(location.FindTrianglePath(walker->pTri, nullptr, 5, 0), nullptr);
+    EXPECT_EQ(location.Paths().FindTrianglePath(walker->pTri, nullptr, 5, 0), nullptr);
     FreePathBuffer(out);
 }
 
@@ -359,7 +359,7 @@ TEST_F(Path, TriangleChainRunsThroughBothTrianglesWhereNeeded) {
     // out by the down side (the second).
     AreaTriangle* start = First(At(0, 0));
     AreaTriangle* goal = First(At(0, 2));
-    ASSERT_EQ(location.FindTrianglePath(start, goal, 3, 0), start);
+    ASSERT_EQ(location.Paths().FindTrianglePath(start, goal, 3, 0), start);
     std::vector<const AreaTriangle*> chain;
     for (const AreaTriangle* t = start; t && chain.size() < 20; t = t->pPathNext) chain.push_back(t);
     std::vector<const AreaTriangle*> expected{First(At(0, 0)), Second(At(0, 0)), First(At(0, 1)), Second(At(0, 1)),
@@ -375,10 +375,10 @@ TEST_F(Path, SmoothingShortensThePathAndShiftShowsItUnsmoothed) {
     ASSERT_TRUE(walkgrid::DropAt(location, 6, 3, 0.6f, 0.4f, &goal, &goalTriangle));
     PathPos* walker = walkgrid::WalkerAt(location, 0, 4, 0.5f, 0.4f);
     PathBuffer* raw = NewPathBuffer(kSharedPathPoints);
-    ASSERT_TRUE(location.BuildPathPoints(walker, goal, goalTriangle, raw, 10, 0));
+    ASSERT_TRUE(location.Paths().BuildPathPoints(walker, goal, goalTriangle, raw, 10, 0));
 
     PathBuffer* smooth = NewPathBuffer(kSharedPathPoints);
-    ASSERT_TRUE(location.FindPath(walker, goal, goalTriangle, smooth, 10));
+    ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, smooth, 10));
     EXPECT_EQ(walker->pPath, smooth);
     EXPECT_LT(PathLength(smooth), PathLength(raw) * 0.9f);
     EXPECT_EQ(smooth->points[smooth->len - 1].x, goal.x);
@@ -401,7 +401,7 @@ TEST_F(Path, SmoothingShortensThePathAndShiftShowsItUnsmoothed) {
     keyboard.Update();
     ASSERT_TRUE(keyboard.IsDown(kKeyShift));
     PathBuffer* held = NewPathBuffer(kSharedPathPoints);
-    ASSERT_TRUE(location.FindPath(walker, goal, goalTriangle, held, 10));
+    ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, held, 10));
     ASSERT_EQ(held->len, raw->len);
     for (int i = 0; i < raw->len; ++i) {
         EXPECT_EQ(held->points[i].x, raw->points[i].x);
@@ -411,7 +411,7 @@ TEST_F(Path, SmoothingShortensThePathAndShiftShowsItUnsmoothed) {
     keyboard.Update();
     // No way there: the walker is reset.
     ASSERT_TRUE(walkgrid::DropAt(location, 6, 3, 0.5f, 0.5f, &goal, &goalTriangle));
-    EXPECT_FALSE(location.FindPath(walker, goal, goalTriangle, held, 2));
+    EXPECT_FALSE(location.Paths().FindPath(walker, goal, goalTriangle, held, 2));
     EXPECT_EQ(walker->pPath, nullptr);
     FreePathBuffer(raw);
     FreePathBuffer(smooth);
@@ -429,7 +429,7 @@ TEST_F(Path, ResamplingNeverStepsBack) {
         AreaTriangle* goalTriangle = nullptr;
         ASSERT_TRUE(walkgrid::DropAt(location, 23, 0, 0.9f, 0.3f, &goal, &goalTriangle));
         PathBuffer* out = NewPathBuffer(kSharedPathPoints);
-        ASSERT_TRUE(location.FindPath(walker, goal, goalTriangle, out, 24));
+        ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, out, 24));
         ASSERT_GT(pathBuffer->len, 51);
         for (int i = 1; i < pathBuffer->len; ++i) EXPECT_GT(pathBuffer->points[i].x, pathBuffer->points[i - 1].x) << i;
         EXPECT_EQ(pathBuffer->points[pathBuffer->len - 1].x, goal.x);
@@ -452,9 +452,9 @@ TEST_F(Path, SmoothingEndsWhenNotEvenTheNextPointIsReachable) {
     AreaTriangle* goalTriangle = nullptr;
     ASSERT_TRUE(walkgrid::DropAt(location, 4, 0, 0.6f, 0.4f, &goal, &goalTriangle));
     PathBuffer* raw = NewPathBuffer(64);
-    ASSERT_TRUE(location.BuildPathPoints(walker, goal, goalTriangle, raw, 5, 1));
+    ASSERT_TRUE(location.Paths().BuildPathPoints(walker, goal, goalTriangle, raw, 5, 1));
     PathBuffer* out = NewPathBuffer(64);
-    ASSERT_TRUE(location.FindPath(walker, goal, goalTriangle, out, 5));
+    ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, out, 5));
     ASSERT_GE(out->len, 2);
     EXPECT_EQ(out->points[0].x, walker->pos.x);
     EXPECT_EQ(out->points[out->len - 1].x, goal.x);
@@ -478,10 +478,10 @@ TEST_F(Path, RequestPathStopsShortOfAnOccupiedGoal) {
     PathPos* walker = walkgrid::WalkerAt(location, 0, 0, 0.5f, 0.4f, 4);
     PathPos* holder = walkgrid::ObjectWalkerAt(location, 6, 0, 0.5f, 0.4f, 4);
     PathBuffer* path = NewPathBuffer(64);
-    ASSERT_TRUE(location.FindPath(walker, holder->pos, holder->pTri, path, 10));
+    ASSERT_TRUE(location.Paths().FindPath(walker, holder->pos, holder->pTri, path, 10));
     int steps = 0;
     Vector3 before = walker->pos;
-    while (location.RequestPath(walker, 1.0f, 10) && steps < 200) {
+    while (location.Paths().RequestPath(walker, 1.0f, 10) && steps < 200) {
         before = walker->pos;
         ++steps;
     }
@@ -525,11 +525,11 @@ TEST_F(Path, RequestPathSidestepsOnlyWithAShortDetour) {
         AreaTriangle* goalTriangle = nullptr;
         ASSERT_TRUE(walkgrid::DropAt(location, 14, 4, 0.6f, 0.5f, &goal, &goalTriangle));
         PathBuffer* path = NewPathBuffer(256);
-        ASSERT_TRUE(location.FindPath(walker, goal, goalTriangle, path, 16));
+        ASSERT_TRUE(location.Paths().FindPath(walker, goal, goalTriangle, path, 16));
         const float lineZ = walker->pos.z;
         bool left = false, arrived = false;
         for (int step = 0; step < 400; ++step) {
-            if (!location.RequestPath(walker, c.step, 16)) {
+            if (!location.Paths().RequestPath(walker, c.step, 16)) {
                 arrived = Vec3Distance(walker->pos, goal) < 0.01f;
                 break;
             }

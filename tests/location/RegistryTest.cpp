@@ -357,9 +357,9 @@ protected:
     static void Place(EditorLocation& location, TestObject* object, float x, float z) {
         location.AddObject(object);
         object->number = object->locationId;
-        int c = static_cast<int>((x - location.boundsMin.x) / (3 * location.rectSizeX));
-        int r = static_cast<int>((z - location.boundsMin.z) / (3 * location.rectSizeZ));
-        location.objectBuckets[static_cast<size_t>(r * location.numObjectBucketsX + c)]->Add(object);
+        int c = static_cast<int>((x - location.Grid().boundsMin.x) / (3 * location.Grid().rectSizeX));
+        int r = static_cast<int>((z - location.Grid().boundsMin.z) / (3 * location.Grid().rectSizeZ));
+        location.Grid().objectBuckets[static_cast<size_t>(r * location.Grid().numObjectBucketsX + c)]->Add(object);
     }
 };
 
@@ -406,10 +406,10 @@ TEST(LocationRegistry, FreeReleasesEveryObjectAndRestartsIds) {
     auto* model = DevModel(Dev(0));
     location.AddObject(object);
     location.AddObject(model);
-    location.AddGroundType(3, "sand", 1);
-    location.AddModelTile("tile", 0, 0, 1, 1, 0, 0, 0, 0, nullptr);
-    location.AddTextureRecord("data\\bitmap\\terrain\\grass", 1, 1, 1, 1, 1);
-    location.bridgeDefs.push_back(std::make_unique<BridgeDef>());
+    location.Tiles().AddGroundType(3, "sand", 1);
+    location.Tiles().AddModelTile("tile", 0, 0, 1, 1, 0, 0, 0, 0, nullptr);
+    location.Tiles().AddTextureRecord("data\\bitmap\\terrain\\grass", 1, 1, 1, 1, 1);
+    location.Bridges().bridgeDefs.push_back(std::make_unique<BridgeDef>());
     location.currentObject = object;
     location.Free();
 
@@ -421,11 +421,11 @@ TEST(LocationRegistry, FreeReleasesEveryObjectAndRestartsIds) {
     EXPECT_TRUE(location.objectsByName.empty());
     EXPECT_TRUE(location.mouseActionObjects.empty());
     EXPECT_EQ(location.currentObject, nullptr);
-    EXPECT_TRUE(location.groundTypes.entries.empty());
-    EXPECT_TRUE(location.modelTiles.tiles.empty());
-    EXPECT_EQ(location.textureRecords.Count(), 0);
-    EXPECT_TRUE(location.textureGroups.groups.empty());
-    EXPECT_TRUE(location.bridgeDefs.empty());
+    EXPECT_TRUE(location.Tiles().groundTypes.entries.empty());
+    EXPECT_TRUE(location.Tiles().modelTiles.tiles.empty());
+    EXPECT_EQ(location.Tiles().textureRecords.Count(), 0);
+    EXPECT_TRUE(location.Tiles().textureGroups.groups.empty());
+    EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
     EXPECT_EQ(location.AddObject(new TestObject("b")), 1) << "ids start again";
 }
 
@@ -457,10 +457,10 @@ TEST(TileTables, ModelTilesMatchTheSquareAtTheFirstRotationThatFits) {
     };
     for (const Case& c : cases) {
         Location location;
-        location.AddModelTile("mesh", 2, c.tile[0], c.tile[1], c.tile[2], c.tile[3], 4, 1, 0, "map");
+        location.Tiles().AddModelTile("mesh", 2, c.tile[0], c.tile[1], c.tile[2], c.tile[3], 4, 1, 0, "map");
         int rotation = -1;
         const ModelTile* tile =
-            location.FindModelTile(2, c.square[0], c.square[1], c.square[2], c.square[3], 0, &rotation);
+            location.Tiles().FindModelTile(2, c.square[0], c.square[1], c.square[2], c.square[3], 0, &rotation);
         EXPECT_EQ(tile != nullptr, c.rotation >= 0) << c.square[0] << " " << c.square[1] << " " << c.square[3];
         if (tile) {
             EXPECT_EQ(rotation, c.rotation) << c.tile[0] << c.tile[1] << c.tile[2] << c.tile[3];
@@ -470,42 +470,42 @@ TEST(TileTables, ModelTilesMatchTheSquareAtTheFirstRotationThatFits) {
 
 TEST(TileTables, ModelTilesOfOtherSetsOrKindsStayOutAndEqualTilesAreDrawn) {
     Location location;
-    location.AddModelTile("otherSet", 1, 0, 0, 1, 1, 0, 0, 0, nullptr);
-    location.AddModelTile("byKind", 0, 0, 0, 1, 1, 0, 0, 1, nullptr);
-    location.AddModelTile("turned", 0, 1, 0, 0, 1, 0, 0, 0, nullptr);
-    location.AddModelTile("first", 0, 0, 0, 1, 1, 3, 2, 0, "icons\\hill");
-    location.AddModelTile("second", 0, 0, 0, 1, 1, 0, 0, 0, nullptr);
+    location.Tiles().AddModelTile("otherSet", 1, 0, 0, 1, 1, 0, 0, 0, nullptr);
+    location.Tiles().AddModelTile("byKind", 0, 0, 0, 1, 1, 0, 0, 1, nullptr);
+    location.Tiles().AddModelTile("turned", 0, 1, 0, 0, 1, 0, 0, 0, nullptr);
+    location.Tiles().AddModelTile("first", 0, 0, 0, 1, 1, 3, 2, 0, "icons\\hill");
+    location.Tiles().AddModelTile("second", 0, 0, 0, 1, 1, 0, 0, 0, nullptr);
     int rotation = -1;
     {
         FixedRandom random({0.99f});
-        EXPECT_EQ(location.FindModelTile(0, 2, 2, 3, 3, 0, &rotation)->meshName, "second");
+        EXPECT_EQ(location.Tiles().FindModelTile(0, 2, 2, 3, 3, 0, &rotation)->meshName, "second");
         EXPECT_EQ(rotation, 0) << "rotation 0 fits before the turned tile's 1";
     }
     {
         FixedRandom random({0.0f});
-        const ModelTile* tile = location.FindModelTile(0, 2, 2, 3, 3, 0, &rotation);
+        const ModelTile* tile = location.Tiles().FindModelTile(0, 2, 2, 3, 3, 0, &rotation);
         EXPECT_EQ(tile->meshName, "first");
         EXPECT_EQ(tile->groundKey, 3);
         EXPECT_EQ(tile->drawMode, 2);
         EXPECT_EQ(tile->mapTexture, "icons\\hill");
     }
-    EXPECT_EQ(location.FindModelTile(1, 2, 2, 3, 3, 0, &rotation)->meshName, "otherSet");
-    EXPECT_EQ(location.FindModelTile(0, 2, 2, 3, 3, 1, &rotation)->meshName, "byKind");
-    EXPECT_EQ(location.FindModelTile(3, 2, 2, 3, 3, 0, &rotation), nullptr);
+    EXPECT_EQ(location.Tiles().FindModelTile(1, 2, 2, 3, 3, 0, &rotation)->meshName, "otherSet");
+    EXPECT_EQ(location.Tiles().FindModelTile(0, 2, 2, 3, 3, 1, &rotation)->meshName, "byKind");
+    EXPECT_EQ(location.Tiles().FindModelTile(3, 2, 2, 3, 3, 0, &rotation), nullptr);
 }
 
 TEST(TileTables, TexturePicksFollowTheWeightsAndStepThroughAlternatives) {
     const size_t entriesBefore = static_cast<size_t>(textureCache.entries.count);
     Location location;
-    location.AddTextureRecord("t\\heavy", 1, 1, 12, 12, 3);
-    location.AddTextureRecord("t\\light", 1, 1, 12, 12, 1);
-    location.AddTextureRecord("t\\third", 1, 1, 12, 12, 0);
-    location.AddTextureRecord("t\\zeroA", 25, 25, 25, 25, 0);
-    location.AddTextureRecord("t\\zeroB", 25, 25, 25, 25, 0);
-    location.AddTextureRecord("t\\other", 0, 0, 0, 0, 5);
-    const TextureEntry* heavy = location.textureRecords[0].texture;
-    const TextureEntry* light = location.textureRecords[1].texture;
-    const TextureEntry* third = location.textureRecords[2].texture;
+    location.Tiles().AddTextureRecord("t\\heavy", 1, 1, 12, 12, 3);
+    location.Tiles().AddTextureRecord("t\\light", 1, 1, 12, 12, 1);
+    location.Tiles().AddTextureRecord("t\\third", 1, 1, 12, 12, 0);
+    location.Tiles().AddTextureRecord("t\\zeroA", 25, 25, 25, 25, 0);
+    location.Tiles().AddTextureRecord("t\\zeroB", 25, 25, 25, 25, 0);
+    location.Tiles().AddTextureRecord("t\\other", 0, 0, 0, 0, 5);
+    const TextureEntry* heavy = location.Tiles().textureRecords[0].texture;
+    const TextureEntry* light = location.Tiles().textureRecords[1].texture;
+    const TextureEntry* third = location.Tiles().textureRecords[2].texture;
 
     // Drawn values run from 1 to the total weight (4): 1..3 the first, 4 the second.
     struct Draw {
@@ -514,13 +514,14 @@ TEST(TileTables, TexturePicksFollowTheWeightsAndStepThroughAlternatives) {
     };
     for (const Draw& d : {Draw{0.0f, heavy}, Draw{0.6f, heavy}, Draw{0.99f, light}}) {
         FixedRandom random({d.fraction});
-        EXPECT_EQ(location.ChooseRectTexture(1, 1, 12, 12, nullptr, nullptr, nullptr, false)->texture, d.expected)
+        EXPECT_EQ(location.Tiles().ChooseRectTexture(1, 1, 12, 12, nullptr, nullptr, nullptr, false)->texture,
+                  d.expected)
             << d.fraction;
     }
     {
         FixedRandom random({0.5f});
-        EXPECT_EQ(location.ChooseRectTexture(25, 25, 25, 25, nullptr, nullptr, nullptr, false)->texture,
-                  location.textureRecords[3].texture)
+        EXPECT_EQ(location.Tiles().ChooseRectTexture(25, 25, 25, 25, nullptr, nullptr, nullptr, false)->texture,
+                  location.Tiles().textureRecords[3].texture)
             << "all weights 0: the first";
     }
 
@@ -532,22 +533,22 @@ TEST(TileTables, TexturePicksFollowTheWeightsAndStepThroughAlternatives) {
     };
     for (const Step& s : {Step{heavy, false, light}, Step{light, false, third}, Step{third, false, heavy},
                           Step{heavy, true, third}, Step{third, true, light}}) {
-        EXPECT_EQ(location.ChooseRectTexture(1, 1, 12, 12, nullptr, nullptr, s.current, s.backwards)->texture,
+        EXPECT_EQ(location.Tiles().ChooseRectTexture(1, 1, 12, 12, nullptr, nullptr, s.current, s.backwards)->texture,
                   s.expected);
     }
 
     // The codes turned: (12, 1, 1, 12) reads (1, 1, 12, 12) after three quarter turns.
     float uv[8] = {}, expectedUv[8] = {};
     int rotation = -1;
-    ASSERT_NE(location.ChooseRectTexture(12, 1, 1, 12, uv, &rotation, heavy, false), nullptr);
+    ASSERT_NE(location.Tiles().ChooseRectTexture(12, 1, 1, 12, uv, &rotation, heavy, false), nullptr);
     EXPECT_EQ(rotation, 3);
     TerrainRect::SetLayerRotation(expectedUv, 3);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(uv[i], expectedUv[i]) << i;
-    EXPECT_EQ(location.ChooseRectTexture(1, 12, 1, 12, uv, &rotation, nullptr, false), nullptr);
+    EXPECT_EQ(location.Tiles().ChooseRectTexture(1, 12, 1, 12, uv, &rotation, nullptr, false), nullptr);
 
     // The codes' texture groups: (c - 1) / 10 for c > 0.
     std::vector<int> groups;
-    for (const TextureGroup& group : location.textureGroups.groups) groups.push_back(group.group);
+    for (const TextureGroup& group : location.Tiles().textureGroups.groups) groups.push_back(group.group);
     EXPECT_EQ(groups, (std::vector<int>{0, 1, 2}));
 
     location.Free();
@@ -557,13 +558,13 @@ TEST(TileTables, TexturePicksFollowTheWeightsAndStepThroughAlternatives) {
 TEST(TileTables, SquaresTakeTheirBaseLayerFromTheirCornersKeys) {
     Location location;
     location.CreateGrid(2, 1, 10, 10, 1);  // every vertex starts with key 1
-    for (const char* name : {"t\\a", "t\\b", "t\\c"}) location.AddTextureRecord(name, 1, 1, 1, 1, 1);
-    location.AddTextureRecord("t\\edge", 1, 1, 3, 3, 1);
-    const TextureEntry* a = location.textureRecords[0].texture;
-    const TextureEntry* b = location.textureRecords[1].texture;
-    const TextureEntry* c = location.textureRecords[2].texture;
-    const TextureEntry* edge = location.textureRecords[3].texture;
-    TerrainRect& square = *location.RectAt(0, 0);
+    for (const char* name : {"t\\a", "t\\b", "t\\c"}) location.Tiles().AddTextureRecord(name, 1, 1, 1, 1, 1);
+    location.Tiles().AddTextureRecord("t\\edge", 1, 1, 3, 3, 1);
+    const TextureEntry* a = location.Tiles().textureRecords[0].texture;
+    const TextureEntry* b = location.Tiles().textureRecords[1].texture;
+    const TextureEntry* c = location.Tiles().textureRecords[2].texture;
+    const TextureEntry* edge = location.Tiles().textureRecords[3].texture;
+    TerrainRect& square = *location.Grid().RectAt(0, 0);
     {
         FixedRandom random({0.0f});
         location.TextureRect(0, 0, false);
@@ -587,26 +588,27 @@ TEST(TileTables, SquaresTakeTheirBaseLayerFromTheirCornersKeys) {
         EXPECT_EQ(square.layers[0], s.expected) << s.step;
     }
     // Key 3 at corners 1 and 2: only the edge record fits, turned a quarter.
-    location.VertexAt(1, 0)->groundKey = location.VertexAt(1, 1)->groundKey = 3;
+    location.Grid().VertexAt(1, 0)->groundKey = location.Grid().VertexAt(1, 1)->groundKey = 3;
     location.TextureRect(0, 0, false);
     EXPECT_EQ(square.layers[0], edge);
     float turned[8];
     TerrainRect::SetLayerRotation(turned, 1);
     EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), square.layerUvs[0]));
     // No record for the keys: no base layer; squares outside the grid change nothing.
-    location.VertexAt(0, 0)->groundKey = 9;
+    location.Grid().VertexAt(0, 0)->groundKey = 9;
     location.TextureRect(0, 1, false);
     EXPECT_EQ(square.layers[0], nullptr);
     location.TextureRect(-1, 0, true);
     location.TextureRect(2, 0, true);
-    EXPECT_EQ(location.RectAt(1, 0)->layers[0], nullptr);
+    EXPECT_EQ(location.Grid().RectAt(1, 0)->layers[0], nullptr);
     location.Free();
 }
 
 TEST(TileTables, TheTextureTableHoldsAtMost2000Records) {
     Location location;
-    for (int i = 0; i < TextureRecordTable::kMaxRecords + 5; ++i) location.AddTextureRecord("t\\many", 1, 1, 1, 1, 1);
-    EXPECT_EQ(location.textureRecords.Count(), 2000);
+    for (int i = 0; i < TextureRecordTable::kMaxRecords + 5; ++i)
+        location.Tiles().AddTextureRecord("t\\many", 1, 1, 1, 1, 1);
+    EXPECT_EQ(location.Tiles().textureRecords.Count(), 2000);
     EXPECT_EQ(textureCache.Get(0, "t\\many")->refCount, 2001) << "the records beyond the table took nothing";
     textureCache.Release(textureCache.Get(0, "t\\many"));
     textureCache.Release(textureCache.Get(0, "t\\many"));
@@ -628,23 +630,23 @@ TEST(TileTables, TextureGroupsKeepOrRenameExistingRecords) {
 
 TEST(TileTables, GroundTypesStaySortedByKey) {
     Location location;
-    location.AddGroundType(7, "rock", 2);
-    location.AddGroundType(1, "sand", 1);
-    location.AddGroundType(4, nullptr, 9);
+    location.Tiles().AddGroundType(7, "rock", 2);
+    location.Tiles().AddGroundType(1, "sand", 1);
+    location.Tiles().AddGroundType(4, nullptr, 9);
     std::vector<int> keys;
-    for (const auto& entry : location.groundTypes.entries) keys.push_back(entry->key);
+    for (const auto& entry : location.Tiles().groundTypes.entries) keys.push_back(entry->key);
     EXPECT_EQ(keys, (std::vector<int>{1, 4, 7}));
-    EXPECT_EQ(location.FindGroundType(7)->name, "rock");
-    EXPECT_EQ(location.FindGroundType(4)->groundType, 9);
-    EXPECT_EQ(location.FindGroundType(5), nullptr);
+    EXPECT_EQ(location.Tiles().FindGroundType(7)->name, "rock");
+    EXPECT_EQ(location.Tiles().FindGroundType(4)->groundType, 9);
+    EXPECT_EQ(location.Tiles().FindGroundType(5), nullptr);
 
-    GroundTypeEntry* made = location.GroundTypeFor(5);
+    GroundTypeEntry* made = location.Tiles().GroundTypeFor(5);
     EXPECT_EQ(made->key, 5);
     EXPECT_EQ(made->name, "");
     EXPECT_EQ(made->groundType, 0);
-    EXPECT_EQ(location.GroundTypeFor(5), made);
-    EXPECT_EQ(location.GroundTypeFor(1)->name, "sand");
-    EXPECT_EQ(location.groundTypes.entries.size(), 4u);
+    EXPECT_EQ(location.Tiles().GroundTypeFor(5), made);
+    EXPECT_EQ(location.Tiles().GroundTypeFor(1)->name, "sand");
+    EXPECT_EQ(location.Tiles().groundTypes.entries.size(), 4u);
 }
 
 TEST(TileTables, BridgeDefinitionsAreSharedAndDestroyedWithTheirLastUser) {
@@ -652,26 +654,26 @@ TEST(TileTables, BridgeDefinitionsAreSharedAndDestroyedWithTheirLastUser) {
     for (const char* file : {"data/bridges/stone.txt", "data/bridges/arch.txt", "data/bridges/zig.txt"})
         ScratchDirectory::Write(file, "(name \"bridge\")\n(size 1 1 1)\n");
     Location location;
-    BridgeDef* def = location.GetBridgeDef("data\\bridges\\Stone.txt");
+    BridgeDef* def = location.Bridges().GetBridgeDef("data\\bridges\\Stone.txt");
     ASSERT_NE(def, nullptr);
     ++def->refCount;
-    EXPECT_EQ(location.GetBridgeDef("DATA\\BRIDGES\\stone.TXT"), def) << "one definition whatever the case";
+    EXPECT_EQ(location.Bridges().GetBridgeDef("DATA\\BRIDGES\\stone.TXT"), def) << "one definition whatever the case";
     ++def->refCount;
-    location.GetBridgeDef("data\\bridges\\zig.txt")->refCount = 1;
-    location.GetBridgeDef("data\\bridges\\arch.txt")->refCount = 1;
+    location.Bridges().GetBridgeDef("data\\bridges\\zig.txt")->refCount = 1;
+    location.Bridges().GetBridgeDef("data\\bridges\\arch.txt")->refCount = 1;
     std::vector<std::string> paths;
-    for (const auto& d : location.bridgeDefs) paths.push_back(d->path);
+    for (const auto& d : location.Bridges().bridgeDefs) paths.push_back(d->path);
     EXPECT_EQ(paths, (std::vector<std::string>{"data\\bridges\\arch.txt", "data\\bridges\\Stone.txt",
                                                "data\\bridges\\zig.txt"}));
 
-    location.ReleaseBridgeDef("data\\bridges\\stone.txt");
-    ASSERT_EQ(location.bridgeDefs.size(), 3u) << "used twice, released once: still cached";
-    EXPECT_EQ(location.bridgeDefs[1].get(), def);
+    location.Bridges().ReleaseBridgeDef("data\\bridges\\stone.txt");
+    ASSERT_EQ(location.Bridges().bridgeDefs.size(), 3u) << "used twice, released once: still cached";
+    EXPECT_EQ(location.Bridges().bridgeDefs[1].get(), def);
     EXPECT_EQ(def->refCount, 1);
-    location.ReleaseBridgeDef("data\\bridges\\STONE.txt");
-    EXPECT_EQ(location.bridgeDefs.size(), 2u);
-    location.ReleaseBridgeDef("data\\bridges\\unknown.txt");
-    location.ReleaseBridgeDef(nullptr);
-    EXPECT_EQ(location.bridgeDefs.size(), 2u);
-    EXPECT_EQ(location.GetBridgeDef(nullptr), nullptr);
+    location.Bridges().ReleaseBridgeDef("data\\bridges\\STONE.txt");
+    EXPECT_EQ(location.Bridges().bridgeDefs.size(), 2u);
+    location.Bridges().ReleaseBridgeDef("data\\bridges\\unknown.txt");
+    location.Bridges().ReleaseBridgeDef(nullptr);
+    EXPECT_EQ(location.Bridges().bridgeDefs.size(), 2u);
+    EXPECT_EQ(location.Bridges().GetBridgeDef(nullptr), nullptr);
 }

@@ -45,7 +45,7 @@ TEST(WalkArea, BlockedSquaresGetNoTrianglesAndCloseTheSidesTowardThem) {
         EXPECT_EQ(location.walkArea.triangles.Count(), c.triangles);
         EXPECT_EQ(location.walkArea.realTriangleCount, c.triangles);
         EXPECT_EQ(location.walkArea.vertices.Count(), (c.w + 1) * (c.h + 1));
-        for (auto& rect : location.rects) {
+        for (auto& rect : location.Grid().rects) {
             bool blocked = c.wallColumn >= 0 && (rect->column == c.wallColumn || rect->column == c.wallColumn - 1) &&
                            (rect->row == c.wallRow || rect->row == c.wallRow - 1);
             EXPECT_EQ(rect->groundWalkable, blocked ? 0 : 1);
@@ -58,7 +58,7 @@ TEST(WalkArea, BlockedSquaresGetNoTrianglesAndCloseTheSidesTowardThem) {
             }
         }
         if (c.closedColumn >= 0) {
-            EXPECT_EQ(location.RectAt(c.closedColumn, c.closedRow)->openSides[c.closedSide], 0);
+            EXPECT_EQ(location.Grid().RectAt(c.closedColumn, c.closedRow)->openSides[c.closedSide], 0);
         }
     }
 }
@@ -69,7 +69,7 @@ TEST(WalkArea, EachSquareHasTwoUpFacingTrianglesCutFromCorner0To2) {
     location.BuildWalkArea(false);
     const Area& area = location.walkArea;
     int next = 0;
-    for (auto& rect : location.rects) {
+    for (auto& rect : location.Grid().rects) {
         const int* c = rect->corners;
         const AreaTriangle& first = area.triangles[rect->walkTriangleIndex1];
         const AreaTriangle& second = area.triangles[rect->walkTriangleIndex2];
@@ -92,8 +92,8 @@ TEST(WalkArea, EachSquareHasTwoUpFacingTrianglesCutFromCorner0To2) {
             EXPECT_EQ(t->pPathNext, nullptr);
         }
         // The walk leaf's corners are the square's corners, so its ray test meets the triangles.
-        EXPECT_EQ(rect->walkNode.cornerA.y, location.vertices[static_cast<size_t>(c[0])]->position.y);
-        EXPECT_EQ(rect->walkNode.cornerC.y, location.vertices[static_cast<size_t>(c[2])]->position.y);
+        EXPECT_EQ(rect->walkNode.cornerA.y, location.Grid().vertices[static_cast<size_t>(c[0])]->position.y);
+        EXPECT_EQ(rect->walkNode.cornerC.y, location.Grid().vertices[static_cast<size_t>(c[2])]->position.y);
         Vector3 hit;
         AreaTriangle* triangle = nullptr;
         ASSERT_TRUE(walkgrid::DropAt(location, rect->column, rect->row, 0.8f, 0.2f, &hit, &triangle));
@@ -120,7 +120,7 @@ TEST(WalkArea, HeightsAreRoundedToThousandthsInTheCLocale) {
     std::setlocale(LC_NUMERIC, "C");
     for (size_t i = 0; i < std::size(heights); ++i) {
         SCOPED_TRACE(heights[i]);
-        const TerrainVertex& v = *location.vertices[i];
+        const TerrainVertex& v = *location.Grid().vertices[i];
         EXPECT_EQ(v.position.y, expected[i]);
         EXPECT_EQ(v.basePosition.y, expected[i]);
         EXPECT_EQ(location.walkArea.vertices[v.walkIndex].y, expected[i]);
@@ -145,15 +145,15 @@ TEST(WalkArea, WaterAboveTheWalkSurfaceAtAnyCornerMakesBothTrianglesWater) {
         SCOPED_TRACE(c.name);
         Location location;
         walkgrid::Make(location, 2, 2, [](int column, int row) { return column * 0.5f + row; });
-        TerrainRect* rect = location.RectAt(1, 1);
+        TerrainRect* rect = location.Grid().RectAt(1, 1);
         rect->hasWater = c.hasWater;
         for (int k = 0; k < 4; ++k)
             rect->waterCorners[k] =
-                location.vertices[static_cast<size_t>(rect->corners[k])]->position + Vector3{0, c.lift[k], 0};
+                location.Grid().vertices[static_cast<size_t>(rect->corners[k])]->position + Vector3{0, c.lift[k], 0};
         location.BuildWalkArea(true);
         EXPECT_EQ(location.walkArea.triangles[rect->walkTriangleIndex1].type, c.type);
         EXPECT_EQ(location.walkArea.triangles[rect->walkTriangleIndex2].type, c.type);
-        EXPECT_EQ(location.walkArea.triangles[location.RectAt(0, 0)->walkTriangleIndex1].type, 0);
+        EXPECT_EQ(location.walkArea.triangles[location.Grid().RectAt(0, 0)->walkTriangleIndex1].type, 0);
     }
 }
 
@@ -172,8 +172,8 @@ TEST(WalkArea, LinksOnlyOnRequest) {
         if (!link) continue;
         // Across the shared side of two squares: the first triangle of the left one and the second of the
         // right one, at the cost centroid - middle - centroid with the centroids left at the origin.
-        const TerrainRect* left = location.RectAt(0, 1);
-        const TerrainRect* right = location.RectAt(1, 1);
+        const TerrainRect* left = location.Grid().RectAt(0, 1);
+        const TerrainRect* right = location.Grid().RectAt(1, 1);
         const auto* a = static_cast<const AreaTriangle*>(left->walkNode.pTriangle1);
         const auto* b = static_cast<const AreaTriangle*>(right->walkNode.pTriangle2);
         int edge = a->pNeighbour[0] == b ? 0 : a->pNeighbour[1] == b ? 1 : a->pNeighbour[2] == b ? 2 : -1;
@@ -182,11 +182,11 @@ TEST(WalkArea, LinksOnlyOnRequest) {
             (location.walkArea.vertices[a->v[edge]] + location.walkArea.vertices[a->v[(edge + 1) % 3]]) * 0.5f;
         EXPECT_FLOAT_EQ(a->cost[edge], 2 * middle.Length());
         // Nothing links toward the blocked corner squares.
-        const auto* beside = static_cast<const AreaTriangle*>(location.RectAt(1, 0)->walkNode.pTriangle1);
-        EXPECT_EQ(location.RectAt(2, 0)->walkNode.pTriangle1, nullptr);
+        const auto* beside = static_cast<const AreaTriangle*>(location.Grid().RectAt(1, 0)->walkNode.pTriangle1);
+        EXPECT_EQ(location.Grid().RectAt(2, 0)->walkNode.pTriangle1, nullptr);
         for (const AreaTriangle* n : beside->pNeighbour)
             if (n) {
-                EXPECT_NE(location.RectOfTriangle(n), location.RectAt(2, 0));
+                EXPECT_NE(location.RectOfTriangle(n), location.Grid().RectAt(2, 0));
             }
     }
 }
@@ -207,7 +207,7 @@ TEST(WalkArea, RebuildsPutTheWalkersOnTheNewTriangles) {
         const AreaTriangle* begin = location.walkArea.triangles.begin();
         const AreaTriangle* end = location.walkArea.triangles.end();
         EXPECT_TRUE(stays->pTri >= begin && stays->pTri < end);
-        EXPECT_EQ(location.RectOfTriangle(stays->pTri), location.RectAt(0, 0));
+        EXPECT_EQ(location.RectOfTriangle(stays->pTri), location.Grid().RectAt(0, 0));
         EXPECT_EQ(loses->pTri, nullptr);
         location.Free();
         EXPECT_EQ(stays->pTri, nullptr);
@@ -238,25 +238,27 @@ TEST(WalkArea, BridgeDecksJoinTheGroundWithinASixthOfAStep) {
         walkgrid::Make(location, 6, 1, [](int column, int) { return column >= 2 && column <= 4 ? -3.0f : 2.0f; });
         FlatDeck bridge(c.deck);
         for (int column = 1; column <= 4; ++column) {
-            location.RectAt(column, 0)->pCover = &bridge;
-            location.RectAt(column, 0)->coverKind = column == 2 ? c.middleKind : 1;
+            location.Grid().RectAt(column, 0)->pCover = &bridge;
+            location.Grid().RectAt(column, 0)->coverKind = column == 2 ? c.middleKind : 1;
         }
         location.BuildWalkArea(true);
-        const TerrainRect* middle = location.RectAt(2, 0);
+        const TerrainRect* middle = location.Grid().RectAt(2, 0);
         EXPECT_EQ(middle->groundWalkable, 0);  // covered ground is never walked
         EXPECT_EQ(middle->upperWalkable, c.middleKind == 1 ? 1 : 0);
         // Bank vertex column 1: shared when the deck comes close, else a vertex of its own over it.
-        const TerrainVertex& bank = *location.VertexAt(1, 0);
+        const TerrainVertex& bank = *location.Grid().VertexAt(1, 0);
         bool shared = c.deck - 2.0f <= 0.15f;
         EXPECT_EQ(bank.upperWalkIndex == bank.walkIndex, shared);
         EXPECT_FLOAT_EQ(location.walkArea.vertices[bank.walkIndex].y, c.bankVertex);
         // Over the river bed the deck always has its own vertices, 0.03 above it.
-        const TerrainVertex& bed = *location.VertexAt(3, 0);
-        EXPECT_GE(bed.upperWalkIndex, static_cast<int>(location.vertices.size()));
+        const TerrainVertex& bed = *location.Grid().VertexAt(3, 0);
+        EXPECT_GE(bed.upperWalkIndex, static_cast<int>(location.Grid().vertices.size()));
         EXPECT_FLOAT_EQ(location.walkArea.vertices[bed.upperWalkIndex].y, c.deck + 0.03f);
         EXPECT_EQ(location.walkArea.vertices[bed.walkIndex].y, -3.0f);
-        EXPECT_EQ(location.RectAt(0, 0)->openSides[TerrainRect::kRight], shared ? 1 : 0);
-        EXPECT_EQ(location.FindRectPath(location.RectAt(0, 0), location.RectAt(5, 0), nullptr, 6, 0), c.crosses);
+        EXPECT_EQ(location.Grid().RectAt(0, 0)->openSides[TerrainRect::kRight], shared ? 1 : 0);
+        EXPECT_EQ(
+            location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(5, 0), nullptr, 6, 0),
+            c.crosses);
         // The deck's triangles stand on it.
         if (middle->upperWalkable) {
             Vector3 hit;
@@ -291,14 +293,16 @@ TEST(WalkArea, SquaresNoWalkReachesFromTheFirstTeleportAreCulled) {
             return ring ? kWall : 0.0f;
         });
         for (auto [square, kinds] : c.devObjects)
-            location.AddDevObject(new DevMarker(walkgrid::Centre(location, square.first, square.second), kinds));
+            location.DevObjects().Add(new DevMarker(walkgrid::Centre(location, square.first, square.second), kinds));
         location.BuildWalkArea(true);
-        EXPECT_EQ(location.RectAt(3, 3)->walkTriangleIndex1 >= 0, c.islandKept);
-        EXPECT_EQ(location.RectAt(0, 0)->walkTriangleIndex1 >= 0, c.outsideKept);
+        EXPECT_EQ(location.Grid().RectAt(3, 3)->walkTriangleIndex1 >= 0, c.islandKept);
+        EXPECT_EQ(location.Grid().RectAt(0, 0)->walkTriangleIndex1 >= 0, c.outsideKept);
         int kept = 0;
-        for (auto& rect : location.rects) kept += rect->groundWalkable ? 1 : 0;
+        for (auto& rect : location.Grid().rects) kept += rect->groundWalkable ? 1 : 0;
         EXPECT_EQ(location.walkArea.triangles.Count(), 2 * kept);
-        EXPECT_EQ(location.FindRectPath(location.RectAt(3, 3), location.RectAt(0, 0), nullptr, 10, 0), false);
+        EXPECT_EQ(
+            location.Paths().FindRectPath(location.Grid().RectAt(3, 3), location.Grid().RectAt(0, 0), nullptr, 10, 0),
+            false);
     }
 }
 
@@ -322,52 +326,55 @@ public:
 TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
     Location location;
     walkgrid::Make(location, 5, 1);
-    location.AddGroundType(1, "", 3);  // every vertex's key to begin with
-    location.AddGroundType(5, "", 10);
+    location.Tiles().AddGroundType(1, "", 3);  // every vertex's key to begin with
+    location.Tiles().AddGroundType(5, "", 10);
     for (int column : {4, 5})
-        for (int row : {0, 1}) location.VertexAt(column, row)->groundKey = 5;
+        for (int row : {0, 1}) location.Grid().VertexAt(column, row)->groundKey = 5;
     BridgeDef rock, plain;
     rock.groundType = 6;
     FlatDeck typed, untyped;
     typed.definition = &rock;
     untyped.definition = &plain;
     for (int column : {1, 2}) {
-        location.RectAt(column, 0)->pCover = column == 1 ? &typed : &untyped;
-        location.RectAt(column, 0)->coverKind = 1;
+        location.Grid().RectAt(column, 0)->pCover = column == 1 ? &typed : &untyped;
+        location.Grid().RectAt(column, 0)->coverKind = 1;
     }
     PathRules gate(1);
     gate.control = true;
     gate.accept = 0b0101;
     const Vector3 from = walkgrid::Centre(location, 3, 0), to = walkgrid::Centre(location, 4, 0);
-    location.AddObjectToPathRects(&gate, from.x, from.z - 1, to.x, to.z + 1);
+    location.Filing().AddObjectToPathRects(&gate, from.x, from.z - 1, to.x, to.z + 1);
     location.BuildWalkArea(true);
 
     const int32_t types[] = {3, 6, 3, 3, 10};  // square 3: keys 1 and 5 tie, the smaller wins
     const int32_t zones[] = {-1, -1, -1, 0b0101, 0b0101};
     for (int column = 0; column < 5; ++column) {
         SCOPED_TRACE(column);
-        const TerrainRect* rect = location.RectAt(column, 0);
+        const TerrainRect* rect = location.Grid().RectAt(column, 0);
         ASSERT_GE(rect->walkTriangleIndex1, 0);
         for (int index : {rect->walkTriangleIndex1, rect->walkTriangleIndex2}) {
             EXPECT_EQ(location.walkArea.triangles[index].type, types[column]);
             EXPECT_EQ(location.walkArea.triangles[index].zone, zones[column]);
         }
     }
-    EXPECT_FALSE(location.FindRectPath(location.RectAt(0, 0), location.RectAt(4, 0), nullptr, 5, 0b0010));
-    EXPECT_TRUE(location.FindRectPath(location.RectAt(0, 0), location.RectAt(4, 0), nullptr, 5, 0b0100));
+    EXPECT_FALSE(
+        location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0b0010));
+    EXPECT_TRUE(
+        location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0b0100));
 
     // An object over the middle half-cell of square 2 that clears the upper path: the deck there is gone.
     PathRules railing(2);
     railing.clearsUpper = true;
-    ASSERT_TRUE(location.CellAt(5, 1)->AddOverObject(&railing));
+    ASSERT_TRUE(location.Grid().CellAt(5, 1)->AddOverObject(&railing));
     location.BuildWalkArea(true);
-    EXPECT_EQ(location.RectAt(2, 0)->upperWalkable, 0);
-    EXPECT_EQ(location.RectAt(2, 0)->walkTriangleIndex1, -1);
-    EXPECT_EQ(location.RectAt(1, 0)->upperWalkable, 1);
+    EXPECT_EQ(location.Grid().RectAt(2, 0)->upperWalkable, 0);
+    EXPECT_EQ(location.Grid().RectAt(2, 0)->walkTriangleIndex1, -1);
+    EXPECT_EQ(location.Grid().RectAt(1, 0)->upperWalkable, 1);
     EXPECT_EQ(location.walkArea.triangles.Count(), 8);
-    EXPECT_FALSE(location.FindRectPath(location.RectAt(0, 0), location.RectAt(4, 0), nullptr, 5, 0));
-    location.CellAt(5, 1)->RemoveOverObject(&railing);
-    location.RemoveObjectFromPathRects(&gate);
+    EXPECT_FALSE(
+        location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0));
+    location.Grid().CellAt(5, 1)->RemoveOverObject(&railing);
+    location.Filing().RemoveObjectFromPathRects(&gate);
 }
 
 TEST(WalkArea, WithoutATeleportNothingIsCulled) {
@@ -380,9 +387,10 @@ TEST(WalkArea, WithoutATeleportNothingIsCulled) {
     });
     location.BuildWalkArea(true);
     EXPECT_EQ(location.CullUnreachableSquares(), 0);
-    EXPECT_TRUE(location.RectAt(3, 3)->groundWalkable);
-    EXPECT_TRUE(location.RectAt(0, 0)->groundWalkable);
-    EXPECT_FALSE(location.FindRectPath(location.RectAt(3, 3), location.RectAt(0, 0), nullptr, 10, 0));
+    EXPECT_TRUE(location.Grid().RectAt(3, 3)->groundWalkable);
+    EXPECT_TRUE(location.Grid().RectAt(0, 0)->groundWalkable);
+    EXPECT_FALSE(
+        location.Paths().FindRectPath(location.Grid().RectAt(3, 3), location.Grid().RectAt(0, 0), nullptr, 10, 0));
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
         for (MovingObject* mover : movers) {
             // Nobody walks through the wall.
             const float x = mover->position.x, z = mover->position.z;
-            const TerrainRect* rect = location.RectAtPoint(x, z);
+            const TerrainRect* rect = location.Grid().RectAtPoint(x, z);
             ASSERT_NE(rect, nullptr);
             EXPECT_TRUE((rect->row >= 3 && rect->row <= 5) || rect->column < 6 || rect->column > 7)
                 << "frame " << frames << " at " << x << ", " << z;

@@ -44,7 +44,7 @@ TEST(WaveEmitter, TheBoxReachesTwoSquaresAndFollowsTheVertexItStandsAt) {
     location.CreateGrid(4, 4, 10, 10, 1);
     auto own = std::make_unique<WaveEmitter>();
     own->ownPosition = {5, 1, -5};
-    WaveEmitter* emitter = location.AddWaveEmitter(std::move(own));
+    WaveEmitter* emitter = location.Water().AddWaveEmitter(std::move(own));
     ASSERT_NE(emitter, nullptr);
     EXPECT_EQ(emitter->pLocation, &location);
     EXPECT_EQ(emitter->boxMin.x, 5 - 20.0f);
@@ -55,7 +55,7 @@ TEST(WaveEmitter, TheBoxReachesTwoSquaresAndFollowsTheVertexItStandsAt) {
     EXPECT_EQ(emitter->boxMin.z, -3 - 20.0f);
 
     // At a vertex: a move changes only the emitter's own position; the box stays around the vertex.
-    TerrainVertex* vertex = location.VertexAt(1, 1);
+    TerrainVertex* vertex = location.Grid().VertexAt(1, 1);
     ASSERT_NE(vertex, nullptr);
     emitter->pVertex = vertex;
     emitter->Move({100, 0, 0});
@@ -64,27 +64,27 @@ TEST(WaveEmitter, TheBoxReachesTwoSquaresAndFollowsTheVertexItStandsAt) {
     EXPECT_EQ(emitter->boxMin.x, vertex->position.x - 20);
 
     location.Free();
-    EXPECT_TRUE(location.waveEmitters.empty());
+    EXPECT_TRUE(location.Water().waveEmitters.empty());
 }
 
 TEST(WaveEmitter, AVertexKeepsItsShoreEmittersOnePerSideUntilTheyGo) {
     Location location;
     location.CreateGrid(2, 2, 10, 10, 1);
-    TerrainVertex* vertex = location.VertexAt(1, 1);
+    TerrainVertex* vertex = location.Grid().VertexAt(1, 1);
     WaveEmitter* made[2] = {};
     for (int side : {1, 3}) {
         auto emitter = std::make_unique<WaveEmitter>();
         emitter->pVertex = vertex;
         emitter->SetSide(side);
-        made[side / 2] = location.AddWaveEmitter(std::move(emitter));
+        made[side / 2] = location.Water().AddWaveEmitter(std::move(emitter));
     }
-    location.AddWaveEmitter(std::make_unique<WaveEmitter>());  // standing at no vertex: no slot
+    location.Water().AddWaveEmitter(std::make_unique<WaveEmitter>());  // standing at no vertex: no slot
     EXPECT_EQ(vertex->waveEmitters[0], nullptr);
     EXPECT_EQ(vertex->waveEmitters[1], made[0]);
     EXPECT_EQ(vertex->waveEmitters[2], nullptr);
     EXPECT_EQ(vertex->waveEmitters[3], made[1]);
-    EXPECT_EQ(location.VertexAt(0, 0)->waveEmitters[0], nullptr);
-    location.FreeWaveEmitters();
+    EXPECT_EQ(location.Grid().VertexAt(0, 0)->waveEmitters[0], nullptr);
+    location.Water().FreeWaveEmitters();
     for (WaveEmitter* slot : vertex->waveEmitters) EXPECT_EQ(slot, nullptr) << "no slot outlives its emitter";
 }
 
@@ -114,7 +114,7 @@ protected:
         auto emitter = std::make_unique<WaveEmitter>();
         emitter->ownPosition = position;
         emitter->SetSide(side);
-        return location.AddWaveEmitter(std::move(emitter));
+        return location.Water().AddWaveEmitter(std::move(emitter));
     }
 
     Location location;
@@ -154,12 +154,12 @@ TEST_F(WaveEmitterViewTest, RingsSpawnOnlyWithWavesOnInViewAndLinked) {
     WaveEmitter* second = Add({5, 0, 0}, 2);
     frameClock.frameCount = 1;  // a tested step
     // Chance 0: every step of a visible, linked emitter spawns; the unlinked second never does.
-    for (int step = 0; step < 3; ++step) location.StepWaveEmitters(0);
-    EXPECT_EQ(location.waveRings.rings.size(), 0u);
+    for (int step = 0; step < 3; ++step) location.Water().StepWaveEmitters(0);
+    EXPECT_EQ(location.Water().waveRings.rings.size(), 0u);
     first->pNext = second;
-    for (int step = 0; step < 3; ++step) location.StepWaveEmitters(0);
-    EXPECT_EQ(location.waveRings.rings.size(), 3u);
-    for (const WaveRing& ring : location.waveRings.rings) {
+    for (int step = 0; step < 3; ++step) location.Water().StepWaveEmitters(0);
+    EXPECT_EQ(location.Water().waveRings.rings.size(), 3u);
+    for (const WaveRing& ring : location.Water().waveRings.rings) {
         EXPECT_GE(ring.size, 17 * WaveRings::kSizeScale);
         EXPECT_LE(ring.size, 29 * WaveRings::kSizeScale);
     }
@@ -175,14 +175,14 @@ TEST_F(WaveEmitterViewTest, RingsSpawnOnlyWithWavesOnInViewAndLinked) {
                 {"no location", 31, {-5, 0, 0}, false}};
     for (const auto& c : idle) {
         SCOPED_TRACE(c.name);
-        location.waveRings.Clear();
+        location.Water().waveRings.Clear();
         fxDetailFlags = c.flags;
         first->ownPosition = c.at;
         first->UpdateBox();
         first->pLocation = c.hasLocation ? &location : nullptr;
         first->visible = 0;
         first->Step(0);
-        EXPECT_TRUE(location.waveRings.rings.empty());
+        EXPECT_TRUE(location.Water().waveRings.rings.empty());
     }
 
     // A chance of 3 spawns when the draw gives 0 only.
@@ -190,13 +190,13 @@ TEST_F(WaveEmitterViewTest, RingsSpawnOnlyWithWavesOnInViewAndLinked) {
     first->pLocation = &location;
     first->ownPosition = {-5, 0, 0};
     first->UpdateBox();
-    location.waveRings.Clear();
+    location.Water().waveRings.Clear();
     randomTable.SetValues({0.5f});  // RandomInt (0, 3) gives 1 (1.5, the half rounding down)
     first->Step(3);
-    EXPECT_TRUE(location.waveRings.rings.empty());
+    EXPECT_TRUE(location.Water().waveRings.rings.empty());
     randomTable.SetValues({0.0f, 0.5f, 0.0f, 0.5f});
     first->Step(3);
-    EXPECT_EQ(location.waveRings.rings.size(), 1u);
+    EXPECT_EQ(location.Water().waveRings.rings.size(), 1u);
 }
 
 // The ring's direction from where it runs to: end = p + d x 0.9 square, p half-way at t = 0.5.
@@ -222,21 +222,21 @@ TEST_F(WaveEmitterViewTest, TheRingDirectionBlendsTheTwoEmittersDirections) {
         SCOPED_TRACE(testing::Message() << c.firstSide << " " << c.secondSide);
         first->SetSide(c.firstSide);
         second->SetSide(c.secondSide);
-        location.waveRings.Clear();
+        location.Water().waveRings.Clear();
         randomTable.SetValues({0.5f, 0.0f, 0.5f});
         first->Step(0);
-        ASSERT_EQ(location.waveRings.rings.size(), 1u);
-        const WaveRing& ring = location.waveRings.rings[0];
+        ASSERT_EQ(location.Water().waveRings.rings.size(), 1u);
+        const WaveRing& ring = location.Water().waveRings.rings[0];
         const Vector3 p{0, 0, 5};
-        const Vector3 d = RingDirection(ring, p, location.rectSizeX);
+        const Vector3 d = RingDirection(ring, p, location.Grid().rectSizeX);
         EXPECT_NEAR(d.x, c.direction.x, 1e-5f);
         EXPECT_NEAR(d.y, 0.0f, 1e-5f);
         EXPECT_NEAR(d.z, c.direction.z, 1e-5f);
         // The start lies behind p, raised by (0.01 + 0.3) height steps.
-        const Vector3 start = p - c.direction * (0.3f * location.rectSizeX);
+        const Vector3 start = p - c.direction * (0.3f * location.Grid().rectSizeX);
         EXPECT_NEAR(ring.start.x, start.x, 1e-4f);
         EXPECT_NEAR(ring.start.z, start.z, 1e-4f);
-        EXPECT_NEAR(ring.start.y, 0.31f * location.heightStep, 1e-4f);
+        EXPECT_NEAR(ring.start.y, 0.31f * location.Grid().heightStep, 1e-4f);
         EXPECT_FLOAT_EQ(ring.size, 23 * WaveRings::kSizeScale);
         EXPECT_FALSE(std::isnan(ring.end.x) || std::isnan(ring.start.x));
     }
@@ -250,7 +250,7 @@ TEST_F(WaveEmitterViewTest, TheEditorLinesShowTheDirectionAndTheLink) {
     // A pixel of the colour near where the world point lands on the screen.
     auto shows = [&](const Vector3& world, uint32_t colour) {
         pDevice->SetWorldMatrix(&identityMatrix);
-        Vector3 raised{world.x, world.y + 0.3f * location.heightStep, world.z}, screen;
+        Vector3 raised{world.x, world.y + 0.3f * location.Grid().heightStep, world.z}, screen;
         WorldToScreen(&raised, &screen);
         const int x = static_cast<int>(std::lround(screen.x)), y = static_cast<int>(std::lround(screen.y));
         for (int dy = -1; dy <= 1; ++dy)

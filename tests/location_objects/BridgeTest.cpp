@@ -73,7 +73,7 @@ protected:
     Bridge* Load(const std::string& text, Location& where) {
         static int serial = 0;
         std::string name = Def("b" + std::to_string(++serial) + ".txt", text);
-        return AsBridge(where.LoadBridge(name.c_str()));
+        return AsBridge(where.Bridges().LoadBridge(name.c_str()));
     }
     Bridge* Load(const std::string& text) { return Load(text, location); }
 
@@ -81,17 +81,17 @@ protected:
         BridgePick pick;
         pick.column = column;
         pick.row = row;
-        pick.point = location.CellAt(column, row)->centre;
+        pick.point = location.Grid().CellAt(column, row)->centre;
         pick.point.y = y;
         pick.location = &location;
         return pick;
     }
     void Raise(int column, int row, int8_t steps) {
-        TerrainVertex* v = location.VertexAt(column, row);
+        TerrainVertex* v = location.Grid().VertexAt(column, row);
         v->heightSteps = steps;
         v->UpdateHeight();
     }
-    int CellIndex(int column, int row) const { return row * (2 * location.numRectsX + 1) + column; }
+    int CellIndex(int column, int row) const { return row * (2 * location.Grid().numRectsX + 1) + column; }
     bool Holds(const SceneObject* object) const {
         return std::find(location.objects.begin(), location.objects.end(), object) != location.objects.end();
     }
@@ -195,7 +195,7 @@ TEST_F(BridgeTest, ADeckIsBuiltTurnedAndScaled) {
         " (pillarBase 1 m\\base.mdl) (pillar 1 m\\pillar.mdl) (mapColor 0 0 1 1)");
     ASSERT_NE(bridge, nullptr);
     ASSERT_NE(bridge->deck, nullptr);
-    EXPECT_EQ(bridge->id, 1);
+    EXPECT_EQ(bridge->id.Value(), 1);
     EXPECT_EQ(bridge->deck->name, "span");
     EXPECT_EQ(bridge->deck->classFlags & kLocationClassBridgePart, kLocationClassBridgePart);
     EXPECT_TRUE(bridge->deck->surface);
@@ -229,14 +229,14 @@ TEST_F(BridgeTest, LoadingWithoutPartsTakesTheDefinitionOnly) {
     ASSERT_TRUE(bridge.Load(name.c_str(), false));  // again: still one use
     EXPECT_EQ(bridge.deck, nullptr);
     EXPECT_NE(bridge.pillarModel, nullptr);
-    ASSERT_EQ(location.bridgeDefs.size(), 1u);
-    EXPECT_EQ(location.bridgeDefs[0]->refCount, 1);
+    ASSERT_EQ(location.Bridges().bridgeDefs.size(), 1u);
+    EXPECT_EQ(location.Bridges().bridgeDefs[0]->refCount, 1);
     // Built again from the definition it holds.
-    bridge.Create(location.bridgeDefs[0].get());
+    bridge.Create(location.Bridges().bridgeDefs[0].get());
     EXPECT_NE(bridge.deck, nullptr);
-    EXPECT_EQ(location.bridgeDefs[0]->refCount, 1);
+    EXPECT_EQ(location.Bridges().bridgeDefs[0]->refCount, 1);
     bridge.Free();
-    EXPECT_TRUE(location.bridgeDefs.empty());
+    EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
 }
 
 TEST_F(BridgeTest, ABridgeWithoutLocationLeavesTheCachedDefinition) {
@@ -247,8 +247,8 @@ TEST_F(BridgeTest, ABridgeWithoutLocationLeavesTheCachedDefinition) {
     bridge->location = nullptr;
     bridge->Free();
     // Only its use ended: the cache still holds the definition, and frees it with the location.
-    ASSERT_EQ(location.bridgeDefs.size(), 1u);
-    EXPECT_EQ(location.bridgeDefs[0].get(), def);
+    ASSERT_EQ(location.Bridges().bridgeDefs.size(), 1u);
+    EXPECT_EQ(location.Bridges().bridgeDefs[0].get(), def);
     EXPECT_EQ(def->refCount, 0);
 }
 
@@ -349,29 +349,29 @@ TEST_F(BridgeTest, EndAndDeckHeights) {
     Bridge* other = Load("(model m\\deck.mdl) (size 1 1 1)");
     ASSERT_NE(other, nullptr);
     other->Place(Pick(11, 5), 40);
-    location.PlaceBridgeInCells(other, CellIndex(11, 5));
-    ASSERT_EQ(location.RectAt(5, 2)->pCover, other);
+    location.Bridges().PlaceBridgeInCells(other, CellIndex(11, 5));
+    ASSERT_EQ(location.Grid().RectAt(5, 2)->pCover, other);
     end = deck = kNoHeight;
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, &end, &deck);
     EXPECT_EQ(deck, kNoHeight);  // square (5, 2) touches the end at column 4, not the middle at 3
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, nullptr, &deck);
     EXPECT_FLOAT_EQ(deck, 40.0f);  // without the end output every kind asks
     other->Place(Pick(7, 5), 30);
-    location.RemoveBridgeFromGrid(other);
-    location.PlaceBridgeInCells(other, CellIndex(7, 5));
-    ASSERT_EQ(location.RectAt(3, 2)->pCover, other);
+    location.Bridges().RemoveBridgeFromGrid(other);
+    location.Bridges().PlaceBridgeInCells(other, CellIndex(7, 5));
+    ASSERT_EQ(location.Grid().RectAt(3, 2)->pCover, other);
     deck = kNoHeight;
     bridge->GetCoveredCells(7, 7, nullptr, nullptr, &end, &deck);
     EXPECT_FLOAT_EQ(deck, 30.0f);
 }
 
 TEST_F(BridgeTest, TryPlaceValidityAndHeight) {
-    const int cellsPerRow = 2 * location.numRectsX + 1;
+    const int cellsPerRow = 2 * location.Grid().numRectsX + 1;
     // A covered neighbourhood: a 1 x 1 bridge on square (4, 3) with its deck at 25.
     Bridge* blocker = Load("(model m\\deck.mdl) (size 1 1 3)");
     ASSERT_NE(blocker, nullptr);
     blocker->Place(Pick(9, 7), 25);
-    location.PlaceBridgeInCells(blocker, 7 * cellsPerRow + 9);
+    location.Bridges().PlaceBridgeInCells(blocker, 7 * cellsPerRow + 9);
     Raise(6, 6, 2);  // an end vertex of the last case
 
     struct Case {
@@ -398,10 +398,10 @@ TEST_F(BridgeTest, TryPlaceValidityAndHeight) {
         EXPECT_EQ(bridge->TryPlace(Pick(c.column, c.row, 0)), c.valid);
         // Placed in every case.
         Vector3 at = bridge->deck->GetPosition();
-        EXPECT_FLOAT_EQ(at.x, location.CellAt(c.column, c.row)->centre.x);
-        EXPECT_FLOAT_EQ(at.z, location.CellAt(c.column, c.row)->centre.z);
+        EXPECT_FLOAT_EQ(at.x, location.Grid().CellAt(c.column, c.row)->centre.x);
+        EXPECT_FLOAT_EQ(at.z, location.Grid().CellAt(c.column, c.row)->centre.z);
         EXPECT_FLOAT_EQ(at.y, c.height);
-        location.DeleteBridge(bridge);
+        location.Bridges().DeleteBridge(bridge);
     }
     Bridge bare;
     EXPECT_FALSE(bare.TryPlace(Pick(3, 3)));
@@ -433,7 +433,7 @@ TEST_F(BridgeTest, PillarSegments) {
         {"below the pick", "(pillar 1 m\\pillar.mdl) (pillarBase 1 m\\base.mdl)", -1, 0, false},
         {"no pillar model", "(pillar 0) (pillarBase 1 m\\base.mdl)", 5, 0, true},
     };
-    const float step = location.heightStep;
+    const float step = location.Grid().heightStep;
     ASSERT_FLOAT_EQ(step, 5.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,70 +473,70 @@ TEST_F(BridgeTest, AnAbsurdDeckHeightCutsThePillar) {
     ASSERT_NE(bridge, nullptr);
     bridge->Place(Pick(3, 3, 0), 1e30f);
     EXPECT_EQ(bridge->segments.size(), 1024u);
-    location.heightStep = 0;
+    location.Grid().heightStep = 0;
     bridge->Place(Pick(3, 3, 0), 50);
     EXPECT_TRUE(bridge->segments.empty());
 }
 
 TEST_F(BridgeTest, DefinitionCacheCounts) {
     std::string name = Def("shared.txt", kThreeByTwo);
-    BridgeDef* def = location.GetBridgeDef(name.c_str());
+    BridgeDef* def = location.Bridges().GetBridgeDef(name.c_str());
     ASSERT_NE(def, nullptr);
-    EXPECT_EQ(location.GetBridgeDef("BRIDGES\\Shared.TXT"), def);  // case ignored
+    EXPECT_EQ(location.Bridges().GetBridgeDef("BRIDGES\\Shared.TXT"), def);  // case ignored
     EXPECT_EQ(def->refCount, 0);
-    Bridge* a = AsBridge(location.LoadBridge(name.c_str()));
-    Bridge* b = AsBridge(location.LoadBridge(name.c_str()));
+    Bridge* a = AsBridge(location.Bridges().LoadBridge(name.c_str()));
+    Bridge* b = AsBridge(location.Bridges().LoadBridge(name.c_str()));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->definition, def);
     EXPECT_EQ(def->refCount, 2);
-    EXPECT_EQ(b->id, 2);
-    location.DeleteBridge(a);
-    ASSERT_EQ(location.bridgeDefs.size(), 1u);
+    EXPECT_EQ(b->id.Value(), 2);
+    location.Bridges().DeleteBridge(a);
+    ASSERT_EQ(location.Bridges().bridgeDefs.size(), 1u);
     EXPECT_EQ(def->refCount, 1);
-    location.DeleteBridge(b);
-    EXPECT_TRUE(location.bridgeDefs.empty());
-    EXPECT_EQ(location.bridges.size(), 0u);
+    location.Bridges().DeleteBridge(b);
+    EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
+    EXPECT_EQ(location.Bridges().bridges.size(), 0u);
 
     // Kept sorted by file name without regard to case; a definition that reads nothing stays cached.
-    for (const char* file : {"b.txt", "C.txt", "a.txt"}) location.GetBridgeDef(Def(file, "(junk").c_str());
-    ASSERT_EQ(location.bridgeDefs.size(), 3u);
-    EXPECT_EQ(location.bridgeDefs[0]->path, "bridges\\a.txt");
-    EXPECT_EQ(location.bridgeDefs[2]->path, "bridges\\C.txt");
-    location.ReleaseBridgeDef("bridges\\unknown.txt");
-    location.ReleaseBridgeDef("BRIDGES\\B.TXT");  // unused: released at once
-    EXPECT_EQ(location.bridgeDefs.size(), 2u);
+    for (const char* file : {"b.txt", "C.txt", "a.txt"}) location.Bridges().GetBridgeDef(Def(file, "(junk").c_str());
+    ASSERT_EQ(location.Bridges().bridgeDefs.size(), 3u);
+    EXPECT_EQ(location.Bridges().bridgeDefs[0]->path, "bridges\\a.txt");
+    EXPECT_EQ(location.Bridges().bridgeDefs[2]->path, "bridges\\C.txt");
+    location.Bridges().ReleaseBridgeDef("bridges\\unknown.txt");
+    location.Bridges().ReleaseBridgeDef("BRIDGES\\B.TXT");  // unused: released at once
+    EXPECT_EQ(location.Bridges().bridgeDefs.size(), 2u);
 }
 
 TEST_F(BridgeTest, RegistrationOnTheGrid) {
-    const int cellsPerRow = 2 * location.numRectsX + 1;
+    const int cellsPerRow = 2 * location.Grid().numRectsX + 1;
     Bridge* bridge = Load("(model m\\deck.mdl) (size 3 1 1 6 4)");
     ASSERT_NE(bridge, nullptr);
     const int cell = 7 * cellsPerRow + 7;
-    EXPECT_TRUE(location.PlaceBridgeInCells(bridge, cell));
-    EXPECT_FALSE(location.PlaceBridgeInCells(bridge, -1));
-    EXPECT_FALSE(location.PlaceBridgeInCells(nullptr, cell));
-    EXPECT_EQ(location.FindBridgeCell(bridge), location.CellAt(7, 7));
-    EXPECT_EQ(location.RectAt(2, 3)->pCover, bridge);
-    EXPECT_EQ(location.RectAt(2, 3)->coverKind, 1);
-    EXPECT_EQ(location.RectAt(3, 3)->pCover, nullptr);  // kind 6 counts for the height only
-    EXPECT_EQ(location.RectAt(4, 3)->coverKind, 4);
+    EXPECT_TRUE(location.Bridges().PlaceBridgeInCells(bridge, cell));
+    EXPECT_FALSE(location.Bridges().PlaceBridgeInCells(bridge, -1));
+    EXPECT_FALSE(location.Bridges().PlaceBridgeInCells(nullptr, cell));
+    EXPECT_EQ(location.Bridges().FindBridgeCell(bridge), location.Grid().CellAt(7, 7));
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->pCover, bridge);
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->coverKind, 1);
+    EXPECT_EQ(location.Grid().RectAt(3, 3)->pCover, nullptr);  // kind 6 counts for the height only
+    EXPECT_EQ(location.Grid().RectAt(4, 3)->coverKind, 4);
     EXPECT_EQ(bridge->GroundType(), -1);
 
     // Turned while registered, it is still taken off every square it was on.
     bridge->Rotate(1);
-    location.RemoveBridgeFromGrid(bridge);
-    EXPECT_EQ(location.FindBridgeCell(bridge), nullptr);
-    for (const auto& square : location.rects) {
+    location.Bridges().RemoveBridgeFromGrid(bridge);
+    EXPECT_EQ(location.Bridges().FindBridgeCell(bridge), nullptr);
+    for (const auto& square : location.Grid().rects) {
         EXPECT_EQ(square->pCover, nullptr);
         EXPECT_EQ(square->coverKind, 0);
     }
-    location.PlaceBridgeInCells(bridge, cell);
-    location.heldBridge = bridge;
-    location.DeleteBridge(bridge);
-    EXPECT_EQ(location.heldBridge, nullptr);
-    EXPECT_EQ(location.RectAt(2, 3)->pCover, nullptr);
+    location.Bridges().PlaceBridgeInCells(bridge, cell);
+    location.Bridges().heldBridge = bridge;
+    location.Bridges().DeleteBridge(bridge);
+    EXPECT_EQ(location.Bridges().heldBridge, nullptr);
+    EXPECT_EQ(location.Grid().RectAt(2, 3)->pCover, nullptr);
     EXPECT_TRUE(location.objects.empty());
-    EXPECT_TRUE(location.bridges.empty());
+    EXPECT_TRUE(location.Bridges().bridges.empty());
 }
 
 TEST_F(BridgeTest, AdoptionByAnotherLocation) {
@@ -544,26 +544,27 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     other->CreateGrid(8, 8, 10, 10, 0.5f);
     Bridge* bridge = Load(std::string(kThreeByTwo) + " (roof m\\roof.mdl) (pillar 1 m\\pillar.mdl)", *other);
     ASSERT_NE(bridge, nullptr);
-    other->LoadBridge(other->bridgeDefs[0]->path.c_str());  // a second bridge keeps the definition there
+    other->Bridges().LoadBridge(
+        other->Bridges().bridgeDefs[0]->path.c_str());  // a second bridge keeps the definition there
     BridgePick pick = Pick(7, 6, 0);
     pick.location = other.get();
     bridge->Place(pick, 12);
-    other->PlaceBridgeInCells(bridge, 6 * (2 * other->numRectsX + 1) + 7);
-    ASSERT_EQ(other->RectAt(2, 2)->pCover, bridge);
+    other->Bridges().PlaceBridgeInCells(bridge, 6 * (2 * other->Grid().numRectsX + 1) + 7);
+    ASSERT_EQ(other->Grid().RectAt(2, 2)->pCover, bridge);
     BridgeModel* deck = bridge->deck;
     const size_t segments = bridge->segments.size();
     ASSERT_GT(segments, 0u);
 
-    location.LoadBridge(Def("first.txt", "(model m\\deck.mdl)").c_str());
-    location.AdoptBridge(bridge);
+    location.Bridges().LoadBridge(Def("first.txt", "(model m\\deck.mdl)").c_str());
+    location.Bridges().AdoptBridge(bridge);
     EXPECT_EQ(bridge->location, &location);
-    EXPECT_EQ(bridge->id, 2);
-    ASSERT_EQ(location.bridges.size(), 2u);
-    EXPECT_EQ(location.bridges[1].get(), bridge);
-    ASSERT_EQ(other->bridges.size(), 1u);
-    EXPECT_NE(other->bridges[0].get(), bridge);
-    EXPECT_EQ(other->FindBridgeCell(bridge), nullptr);
-    EXPECT_EQ(other->RectAt(2, 2)->pCover, nullptr);
+    EXPECT_EQ(bridge->id.Value(), 2);
+    ASSERT_EQ(location.Bridges().bridges.size(), 2u);
+    EXPECT_EQ(location.Bridges().bridges[1].get(), bridge);
+    ASSERT_EQ(other->Bridges().bridges.size(), 1u);
+    EXPECT_NE(other->Bridges().bridges[0].get(), bridge);
+    EXPECT_EQ(other->Bridges().FindBridgeCell(bridge), nullptr);
+    EXPECT_EQ(other->Grid().RectAt(2, 2)->pCover, nullptr);
     // Intact: the same parts, now held and filed by this location; the definition's use moved along.
     EXPECT_EQ(bridge->deck, deck);
     EXPECT_EQ(bridge->segments.size(), segments);
@@ -573,15 +574,15 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     EXPECT_FALSE(deck->buckets.empty());
     EXPECT_EQ(bridge->definition->refCount, 1);
     EXPECT_EQ(bridge->definition->sizeX, 3);
-    ASSERT_EQ(other->bridgeDefs.size(), 1u);  // still used there
-    EXPECT_EQ(other->bridgeDefs[0]->refCount, 1);
-    EXPECT_NE(other->bridgeDefs[0].get(), bridge->definition);
+    ASSERT_EQ(other->Bridges().bridgeDefs.size(), 1u);  // still used there
+    EXPECT_EQ(other->Bridges().bridgeDefs[0]->refCount, 1);
+    EXPECT_NE(other->Bridges().bridgeDefs[0].get(), bridge->definition);
 
     // The other location goes; the bridge lives on here.
     other.reset();
     EXPECT_EQ(bridge->TryPlace(Pick(7, 6, 0)), true);
-    location.DeleteBridge(bridge);
-    EXPECT_EQ(location.bridgeDefs.size(), 1u);
+    location.Bridges().DeleteBridge(bridge);
+    EXPECT_EQ(location.Bridges().bridgeDefs.size(), 1u);
 }
 
 TEST_F(BridgeTest, SelectionStateOfTheWholeBridge) {
@@ -605,17 +606,17 @@ TEST_F(BridgeTest, FreeingTheLocationFreesItsBridges) {
     Bridge* bridge = Load("(model m\\deck.mdl) (size 1 1 1) (roof m\\roof.mdl) (pillar 1 m\\pillar.mdl)");
     ASSERT_NE(bridge, nullptr);
     bridge->Place(Pick(3, 3, 0), 12);
-    location.PlaceBridgeInCells(bridge, 3 * (2 * location.numRectsX + 1) + 3);
+    location.Bridges().PlaceBridgeInCells(bridge, 3 * (2 * location.Grid().numRectsX + 1) + 3);
     location.Free();
-    EXPECT_TRUE(location.bridges.empty());
-    EXPECT_TRUE(location.bridgeDefs.empty());
+    EXPECT_TRUE(location.Bridges().bridges.empty());
+    EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
     EXPECT_TRUE(location.objects.empty());
-    EXPECT_EQ(location.nextBridgeId, 0);
+    EXPECT_EQ(location.Bridges().nextBridgeId, 0);
     // Reusable: a new grid takes bridges again, counting from 1.
     location.CreateGrid(4, 4, 10, 10, 0.5f);
     Bridge* again = Load("(model m\\deck.mdl) (size 1 1 1)");
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->id, 1);
+    EXPECT_EQ(again->id.Value(), 1);
 }
 
 TEST_F(BridgeTest, DeveloperObjectsByKind) {
@@ -626,22 +627,22 @@ TEST_F(BridgeTest, DeveloperObjectsByKind) {
     teleport->pModel = model;
     auto* light = new DevObject(kDevLightPoint);
     auto* second = new DevObject(kDevTeleport | kDevPoint);
-    for (DevObject* object : {teleport, light, second}) location.AddDevObject(object);
-    EXPECT_EQ(second->id, 3);
+    for (DevObject* object : {teleport, light, second}) location.DevObjects().Add(object);
+    EXPECT_EQ(second->id.Value(), 3);
     EXPECT_EQ(second->pLocation, &location);
     std::vector<DevObjectView*> found;
-    EXPECT_EQ(location.CollectDevObjects(kDevTeleport, found), 2);
+    EXPECT_EQ(location.DevObjects().Collect(kDevTeleport, found), 2);
     EXPECT_EQ(found, (std::vector<DevObjectView*>{teleport, second}));
     EXPECT_FLOAT_EQ(found[0]->GetPosition().x, 4);
     EXPECT_FLOAT_EQ(found[0]->GetPosition().z, -3);
     EXPECT_FLOAT_EQ(found[1]->GetPosition().x, 0);  // no model
     EXPECT_EQ(found[1]->GetName(), nullptr);
-    location.RemoveDevObject(light, true);
+    location.DevObjects().Remove(light, true);
     found.clear();
-    EXPECT_EQ(location.CollectDevObjects(0xFF, found), 2);
+    EXPECT_EQ(location.DevObjects().Collect(0xFF, found), 2);
     location.Free();
-    EXPECT_TRUE(location.devObjects.empty());
-    EXPECT_EQ(location.nextDevObjectId, 0);
+    EXPECT_TRUE(location.DevObjects().objects.empty());
+    EXPECT_EQ(location.DevObjects().nextId, 0);
 }
 
 TEST(BoxShadowRect, ProjectsTheBoxAlongTheLight) {

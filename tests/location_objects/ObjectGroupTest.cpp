@@ -251,11 +251,11 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     location.currentObject = post;
     location.heldObject = post;
     const int32_t id = post->locationId;
-    ASSERT_TRUE(location.PlaceObjectInCells(post, 0, false));
-    ASSERT_TRUE(location.PlaceObjectInCells(post, 1, true));
+    ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 0, false));
+    ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 1, true));
     location.RemoveObject(post, false);
-    EXPECT_FALSE(location.cells[0]->HasVertexObject()) << "out of the half-cells too";
-    EXPECT_EQ(location.cells[1]->overObjects[0], nullptr);
+    EXPECT_FALSE(location.Grid().cells[0]->HasVertexObject()) << "out of the half-cells too";
+    EXPECT_EQ(location.Grid().cells[1]->overObjects[0], nullptr);
     EXPECT_EQ(post->group, nullptr);
     EXPECT_EQ(group->Count(), 1);
     std::unique_ptr<LocationModel> kept(post);
@@ -351,9 +351,9 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
     EXPECT_FALSE(first->buckets.empty());
 
     // The area's corners are resolved to the corner points read with it, in order.
-    ASSERT_EQ(other.devObjects.size(), 4u);
+    ASSERT_EQ(other.DevObjects().objects.size(), 4u);
     DevArea* readArea = nullptr;
-    for (auto& object : other.devObjects)
+    for (auto& object : other.DevObjects().objects)
         if (auto* a = dynamic_cast<DevArea*>(object.get())) readArea = a;
     ASSERT_NE(readArea, nullptr);
     ASSERT_EQ(readArea->corners.size(), 3u);
@@ -380,17 +380,17 @@ TEST_F(GroupFileTest, ABridgeIsWrittenAfterEveryObjectAndReadBackWithItsParts) {
     ASSERT_NE(brid, std::string::npos) << text;
     EXPECT_EQ(text.find("(obj ", brid), std::string::npos) << text;  // after every "obj" entry
     // Definition, bridge id, deck, roof, no pillar base, no segments, rotation 2, x odd, z even.
-    EXPECT_EQ(text.substr(brid), FormatText("(brid \"bridges\\stone.txt\" %d %d %d 0 0 2 1 0)\n", bridge->id,
+    EXPECT_EQ(text.substr(brid), FormatText("(brid \"bridges\\stone.txt\" %d %d %d 0 0 2 1 0)\n", bridge->id.Value(),
                                             bridge->deck->locationId, bridge->roof->locationId))
         << text;
 
     Location other;
     other.CreateGrid(12, 12, 10, 10, 0.5f);
     ASSERT_NE(other.LoadGroup("bridge.gr"), nullptr);
-    ASSERT_EQ(other.bridges.size(), 1u);
-    auto* read = dynamic_cast<Bridge*>(other.bridges.front().get());
+    ASSERT_EQ(other.Bridges().bridges.size(), 1u);
+    auto* read = dynamic_cast<Bridge*>(other.Bridges().bridges.front().get());
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->id, 1);
+    EXPECT_EQ(read->id.Value(), 1);
     EXPECT_EQ(read->location, &other);
     EXPECT_EQ(read->rotation, 2);
     EXPECT_EQ(read->xOdd, 1);
@@ -414,11 +414,11 @@ TEST_F(GroupFileTest, ABridgeEntryNamingNoBridgePartIsDropped) {
                             "(brid \"bridges\\stone.txt\" 1 3 4 0 0 0 0 0)\n"
                             "(brid \"bridges\\stone.txt\" 2 3 0 0 2 3 77 1 1 1)\n");
     ASSERT_NE(location.LoadGroup("bad.gr"), nullptr);
-    EXPECT_TRUE(location.bridges.empty());
+    EXPECT_TRUE(location.Bridges().bridges.empty());
     auto* deck = dynamic_cast<BridgeModel*>(location.heldObject);
     ASSERT_NE(deck, nullptr);
     EXPECT_EQ(deck->pBridge, nullptr);
-    EXPECT_EQ(location.heldBridge, nullptr);
+    EXPECT_EQ(location.Bridges().heldBridge, nullptr);
 }
 
 TEST_F(GroupFileTest, NumbersAreWrittenWithAPointInAnyLocale) {
@@ -439,7 +439,7 @@ TEST_F(GroupFileTest, AreaPointIdsThatNameNoCornerStayUnset) {
                             "(obj MODEL (init \"m\\post.mdl\") (_id 9) (pos 3 0 3))\n");
     ObjectGroup* loaded = location.LoadGroup("hand.gr");
     ASSERT_NE(loaded, nullptr);
-    DevArea* readArea = dynamic_cast<DevArea*>(location.devObjects.front().get());
+    DevArea* readArea = dynamic_cast<DevArea*>(location.DevObjects().objects.front().get());
     ASSERT_NE(readArea, nullptr);
     ASSERT_EQ(readArea->corners.size(), 4u);
     EXPECT_NE(readArea->corners[0], nullptr);
@@ -467,7 +467,7 @@ TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
         EXPECT_EQ(location.LoadGroup(name), nullptr) << name;
         EXPECT_EQ(PlacedCount(), before) << name;
         EXPECT_EQ(location.currentObject, post) << name;
-        EXPECT_TRUE(location.devObjects.size() == 4u) << name;
+        EXPECT_TRUE(location.DevObjects().objects.size() == 4u) << name;
     }
 }
 
@@ -482,8 +482,8 @@ TEST_F(GroupFileTest, AnEntryCutShortIsFatalAndAddsNothing) {
         ScratchDirectory::Write("cut.gr", text);
         EXPECT_THROW(location.LoadGroup("cut.gr"), Exception) << text;
         EXPECT_EQ(PlacedCount(), before);
-        EXPECT_EQ(location.devObjects.size(), 4u);
-        EXPECT_TRUE(location.bridges.empty());
+        EXPECT_EQ(location.DevObjects().objects.size(), 4u);
+        EXPECT_TRUE(location.Bridges().bridges.empty());
     }
 }
 

@@ -61,7 +61,7 @@ protected:
         model->SetPosition(at);
         model->SetDevObject(object);
         AddPlacedObject(&location, model);
-        location.AddDevObject(object);
+        location.DevObjects().Add(object);
         model->Refresh(0);
         return model;
     }
@@ -84,7 +84,7 @@ protected:
     }
     ObjectBucket* BucketAt(float x, float z) {
         int c = static_cast<int>(std::floor((x + 60) / 30)), r = static_cast<int>(std::floor((z + 60) / 30));
-        return location.objectBuckets[static_cast<size_t>(r * location.numObjectBucketsX + c)].get();
+        return location.Grid().objectBuckets[static_cast<size_t>(r * location.Grid().numObjectBucketsX + c)].get();
     }
     static void ExpectNear(const Vector3& a, const Vector3& b) {
         EXPECT_NEAR(a.x, b.x, 1e-3f);
@@ -103,7 +103,7 @@ protected:
         bridge->definition = def.get();
         bridge->rotation = rotation;
         bridge->xOdd = 1;
-        location.bridgeDefs.push_back(std::move(def));
+        location.Bridges().bridgeDefs.push_back(std::move(def));
         for (BridgeModel** slot : {&bridge->deck, &bridge->roof}) {
             auto* part = new BridgeModel;
             part->part.SetModelByName("m\\post.mdl");
@@ -114,8 +114,8 @@ protected:
             part->Refresh(0);
             *slot = part;
         }
-        bridge->id = ++location.nextBridgeId;
-        location.bridges.emplace_back(bridge);
+        bridge->id = BridgeId{++location.Bridges().nextBridgeId};
+        location.Bridges().bridges.emplace_back(bridge);
         return bridge;
     }
 

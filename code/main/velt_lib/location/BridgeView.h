@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Handle.h"
+
 #include "base/Math3D.h"
 
 class BridgeDef;
@@ -44,6 +46,8 @@ enum BridgeCoverKind : int8_t {
 inline constexpr float kNoHeight = -100000000.0f;
 inline constexpr float kNoHeightLimit = -10000000.0f;
 
+using BridgeId = Handle<struct BridgeIdTag>;
+
 class BridgeView {
 public:
     BridgeView() = default;
@@ -79,7 +83,7 @@ public:
     // The ground type the bridge gives the squares it covers; -1 when the definition gives none.
     int GroundType() const;
 
-    int32_t id = 0;
+    BridgeId id;                      // given by the location
     BridgeDef* definition = nullptr;  // one counted use of the location's cached definition
     int8_t rotation = 0;              // quarter turns, 0..3
     uint8_t xOdd = 0, zOdd = 0;       // swapped by every odd quarter turn

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/Handle.h"
 #include "base/Math3D.h"
 
 class Location;
@@ -22,6 +23,8 @@ enum DevObjectKind : uint32_t {
     kDevPathCleaner = 0x100,
 };
 
+using DevObjectId = Handle<struct DevObjectIdTag>;
+
 class DevObjectView {
 public:
     DevObjectView() = default;
@@ -34,7 +37,7 @@ public:
     // The model's name; null without a model.
     virtual const char* GetName() const = 0;
 
-    int32_t id = 0;          // given by the location
+    DevObjectId id;          // given by the location
     uint32_t kindFlags = 0;  // DevObjectKind bits
     Location* pLocation = nullptr;
 };

@@ -16,10 +16,16 @@
 #include "collision/PathPos.h"
 #include "location/BridgeDefinition.h"
 #include "location/BridgeView.h"
+#include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
+#include "location/LocationBridges.h"
 #include "location/LocationWalker.h"
+#include "location/LocationWater.h"
 #include "location/ObjectBuckets.h"
+#include "location/ObjectFiling.h"
+#include "location/PathFinder.h"
 #include "location/QuadNode.h"
+#include "location/TerrainGrid.h"
 #include "location/TerrainRect.h"
 #include "location/TerrainVertex.h"
 #include "location/TileTables.h"
@@ -77,7 +83,7 @@ int GroundTypeFromName(const char* name);
 
 class Location : public LocationView, public ModelLocation {
 public:
-    static constexpr float kDefaultRectSize = 1.0f;
+    static constexpr float kDefaultRectSize = TerrainGrid::kDefaultRectSize;
     static constexpr uint32_t kDefaultMapColor = 0xAAFFEEBB;
     static constexpr float kDefaultShadowLight = 0.5f;
     static constexpr uint8_t kDefaultForceAlphaLo = 102;
@@ -88,7 +94,7 @@ public:
     ~Location() override;
 
     uint32_t MapColor() const override { return mapColor; }
-    float RectSizeX() const override { return rectSizeX; }
+    float RectSizeX() const override { return grid.rectSizeX; }
     GoList* Objects() override { return goList.get(); }
     const SceneObject* CurrentObject() const override { return currentObject; }
     void SetCurrentObject(SceneObject* object) override { currentObject = object; }
@@ -119,82 +125,55 @@ public:
     void DeleteWalker(WalkerView* walker) override;
     // Files the object in the buckets (at most nine) and squares its rectangle touches, recorded in the
     // object's links; each first takes it out of where it was.
-    void AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) override;
-    void AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) override;
-    void RemoveGameObjectFromBuckets(GameObject* object) override;
-    void RemoveGameObjectFromRects(GameObject* object) override;
+    void AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) override {
+        filing.AddGameObjectToBuckets(object, x0, z0, x1, z1);
+    }
+    void AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) override {
+        filing.AddGameObjectToRects(object, x0, z0, x1, z1);
+    }
+    void RemoveGameObjectFromBuckets(GameObject* object) override { ObjectFiling::RemoveGameObjectFromBuckets(object); }
+    void RemoveGameObjectFromRects(GameObject* object) override { ObjectFiling::RemoveGameObjectFromRects(object); }
     uint8_t ModelViewFlags() const override { return modelViewFlags; }
 
     // The per-frame update of the location's objects; paused while the game is frozen.
     void Update(bool paused);
 
-    // A new, empty grid of w x h squares of sizeX x sizeZ, centred on the origin. Sizes below 1 or above
-    // kMaxGridSide are ignored (with a log line) and leave the location as it was.
-    static constexpr int kMaxGridSide = 4096;
+    // The height grid, its trees and bucket grids.
+    TerrainGrid& Grid() { return grid; }
+    const TerrainGrid& Grid() const { return grid; }
+    // The water colours and textures, the shore wave emitters and their rings.
+    LocationWater& Water() { return water; }
+    const LocationWater& Water() const { return water; }
+    // A new, empty grid of w x h squares of sizeX x sizeZ, centred on the origin (the location freed first).
+    // Sizes below 1 or above kMaxGridSide are ignored (with a log line) and leave the location as it was.
+    static constexpr int kMaxGridSide = TerrainGrid::kMaxGridSide;
     void CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFactor);
     // Releases the grid, the trees, the buckets and every object, leaving the location as constructed.
     void Free();
-    // Null outside the grid.
-    TerrainVertex* VertexAt(int column, int row) const;
-    TerrainRect* RectAt(int column, int row) const;
-    TerrainCell* CellAt(int column, int row) const;
-    // The square under the x/z point, or null.
-    TerrainRect* RectAtPoint(float x, float z) const;
-    GameObjectBucket* GameObjectBucketAt(float x, float z) const;
-    // The nearest square met by from-to: its index, the nearest corner vertex and half-cell; false when none.
-    bool Pick(const Vector3& from, const Vector3& to, Vector3* hit, int* square, int* vertex, int* cell,
-              bool visibleOnly) const;
 
     std::string name;
     std::string path;
     uint32_t mapColor = kDefaultMapColor;
-    float rectSizeX = kDefaultRectSize;
-    float rectSizeZ = kDefaultRectSize;
     SceneObject* currentObject = nullptr;  // the editor's picked object
     Vector3 lightDir = DefaultLightDir();  // from the sun into the scene
     Vector3 lightColor{1, 1, 1};
-    float shadowLight = kDefaultShadowLight;
-    uint8_t forceAlphaLo = kDefaultForceAlphaLo;
     uint8_t forceAlphaHi = kDefaultForceAlphaHi;
-    uint8_t forceAlphaVhi = kDefaultForceAlphaVhi;
     std::unique_ptr<GoList> goList;
 
     static Vector3 DefaultLightDir();
-    uint8_t modelViewFlags = 1;
 
-    // The grid (empty until CreateGrid).
-    int numRectsX = 0, numRectsZ = 0;
-    int numVertsX = 0, numVertsZ = 0;
-    float heightStep = 0;
     float minLight = 0.25f;
-    std::vector<std::unique_ptr<TerrainVertex>> vertices;  // row x (w + 1) + column
-    std::vector<std::unique_ptr<TerrainRect>> rects;       // row x w + column
-    std::vector<std::unique_ptr<TerrainCell>> cells;       // row x (2w + 1) + column
-    Vector3 boundsMin, boundsMax;
 
-    // Water wave emitters along the shores (owned) and the rings they spawn.
-    std::vector<std::unique_ptr<WaveEmitter>> waveEmitters;
-    WaveRings waveRings;
-    // Takes the emitter into the location (owned from now on), which it then spawns its rings on.
-    WaveEmitter* AddWaveEmitter(std::unique_ptr<WaveEmitter> emitter);
-    // Every emitter's step with the chance the fixed step gives.
-    void StepWaveEmitters(int chance);
-    // Deletes the emitters and the rings (with the grid the emitters stand on).
-    void FreeWaveEmitters();
+private:
+    float shadowLight = kDefaultShadowLight;
+    uint8_t forceAlphaLo = kDefaultForceAlphaLo;
+    uint8_t forceAlphaVhi = kDefaultForceAlphaVhi;
+    uint8_t modelViewFlags = 1;
+    TerrainGrid grid;  // empty until CreateGrid
+    LocationWater water{*this};
+    ObjectFiling filing{grid};
 
-    std::unique_ptr<QuadInnerNode> terrainTree;
-    std::unique_ptr<WalkInnerNode> walkTree;
-    std::unique_ptr<QuadInnerNode> bucketTree;
-    // Every node of each tree, level by level from the top, leaves included.
-    std::vector<QuadNode*> terrainNodes, walkNodes, bucketNodes;
-    uint8_t treeLevels = 0;
-    uint8_t terrainTopX = 0, terrainTopZ = 0;
-    uint8_t bucketTopX = 0, bucketTopZ = 0;
-    int numGameBucketsX = 0, numGameBucketsZ = 0;
-    std::vector<std::unique_ptr<GameObjectBucket>> gameObjectBuckets;
-    int numObjectBucketsX = 0, numObjectBucketsZ = 0;
-    std::vector<std::unique_ptr<ObjectBucket>> objectBuckets;
-
+public:
     // Object groups and the editor's box selection. The selection is made by the location objects on first use
     // (EditorBoxSelection); the location frees it with its objects.
     std::unique_ptr<BoxSelection, void (*)(BoxSelection*)> boxSelection{nullptr, nullptr};
@@ -216,8 +195,7 @@ public:
     static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
     LocationObject* heldObject = nullptr;  // the editor's held object
 
-    // Registries of placed objects, the render list, ground types and tile tables (the bridge definitions'
-    // counts are kept by GetBridgeDef and ReleaseBridgeDef below).
+    // Registries of placed objects, the render list, ground types and tile tables.
     // Takes a placed object into the location, which owns it from now on: its id (counting from 1, never
     // reused), or 0 for null or an object the location already holds.
     int32_t AddObject(PlacedObject* object);
@@ -244,22 +222,9 @@ public:
     void DrawObjectList(const std::vector<PlacedObject*>& list, int pass, bool backwards);
     // The editor overlay of every object, in order.
     void DrawObjectOverlays(const std::vector<PlacedObject*>& list);
-    GroundTypeEntry* AddGroundType(int32_t key, const char* text, int32_t groundType);
-    GroundTypeEntry* FindGroundType(int32_t key) const;
-    // FindGroundType, or a new entry (key, no name, type 0).
-    GroundTypeEntry* GroundTypeFor(int32_t key);
-    void FreeGroundTypes() { groundTypes.Free(); }
-    ModelTile* AddModelTile(const char* meshName, int tileSet, int corner0, int corner1, int corner2, int corner3,
-                            int groundKey, int drawMode, int byHeightKind, const char* mapTexture);
-    const ModelTile* FindModelTile(int tileSet, int c0, int c1, int c2, int c3, int byHeightKind, int* rotation) const;
-    // A record with the texture and the corner codes, its codes' texture groups added; nothing when the
-    // table is full.
-    void AddTextureRecord(const char* textureName, int c0, int c1, int c2, int c3, int weight);
-    const TextureRecord* ChooseRectTexture(int c0, int c1, int c2, int c3, float* uv, int* rotation,
-                                           const TextureEntry* current, bool backwards) const;
-    void AddTextureGroup(const char* text, int group, bool keepExisting) {
-        textureGroups.Add(text, group, keepExisting);
-    }
+    // The ground types, model tiles, texture records and texture groups.
+    TileTables& Tiles() { return tileTables; }
+    const TileTables& Tiles() const { return tileTables; }
     // Chooses the base texture layer of the square (row x w + column) from its corners' ground keys (their
     // tiles' keys where they give one; the keys are texture codes): a non-zero step moves it to the next
     // alternative record (the previous one below 0); with step 0 a base layer of a record for those codes is
@@ -280,108 +245,47 @@ public:
     // The editor's drawing switches: selected objects drawn untinted (mapImageMode), unselected objects not
     // drawn (groupImageMode), the current object untinted (heldPlaceable).
     uint8_t mapImageMode = 0, groupImageMode = 0, heldPlaceable = 0;
-    GroundTypeTable groundTypes;
-    TextureGroupList textureGroups;
-    TextureRecordTable textureRecords;
-    ModelTileTable modelTiles;
-    // Walk area and path finding. The build makes two triangles per walkable square (and per bridge deck
-    // over one) and the square graph the searches run on; the searches are breadth-first over the squares
-    // of a window of radius squares around the start, their results carried over to the triangles and
-    // smoothed by straight walks. They share the frontiers, the squares' levels and the two path buffers.
-    struct RectWindow {
-        int minColumn, minRow, maxColumn, maxRow;  // inclusive
-    };
+
+private:
+    TileTables tileTables;
+
+public:
+    // The walk area: two triangles per walkable square (and per bridge deck over one) and the square graph
+    // the path finder's searches run on.
     void BuildWalkArea(bool link);
     // Removes the walk levels of the squares no walk reaches from the first teleport on walkable ground;
     // answers how many.
     int CullUnreachableSquares();
     void LinkTriangles(AreaTriangle* p, AreaTriangle* q);
     void LinkWalkArea();
-    // True when goal is reached from start within radius squares through squares walkable under the
-    // zone mask (0: any); out (when given) then runs from start to goal.
-    bool FindRectPath(TerrainRect* start, TerrainRect* goal, std::vector<TerrainRect*>* out, int radius, int mask);
-    bool IsReachable(const Vector3& a, const Vector3& b, int radius, int mask);
-    // A random square of the farthest breadth-first level from start inside window (clamped in place).
-    TerrainRect* PickFarRect(TerrainRect* start, RectWindow* window, int radius, int mask);
-    bool FindRandomWalkTarget(Vector3* out, const Vector3& centre, const Vector3& start, float areaRadius,
-                              float walkDistance, int mask, const Vector3* awayFrom);
-    // The start triangle with the path links set along the chain to goal, or null.
-    AreaTriangle* FindTrianglePath(AreaTriangle* start, AreaTriangle* goal, int radius, int mask);
-    // The walker's position, the middles of the edges the chain crosses and the goal, into out (which
-    // ends at its capacity); false with out empty when there is no chain.
-    bool BuildPathPoints(const PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out,
-                         int radius, int mask);
-    // Plans the walker's path to goal into out (smoothed unless "shift" is held) and starts it there;
-    // false after resetting the walker.
-    bool FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out, int radius);
-    bool FindPathFor(PathPos* walker, const PathPos* goal, PathBuffer* out, int radius);
-    // Of the walkers of the game objects filed in the 3 x 3 game-object buckets around the walker (around
-    // probe, when given, which also leaves the walker's own radius out), in id order: the one overlapping
-    // walker most deeply, or null; every overlapping one into overlapping, its gap plus twice its radius
-    // into score.
-    PathPos* AvoidObstacles(const PathPos* walker, const Vector3* probe, std::vector<PathPos*>* overlapping,
-                            float* score);
-    // One walking step of distance: false when the walk has ended (also short of an occupied goal).
-    bool RequestPath(PathPos* walker, float distance, int radius);
-
-    // The breadth-first search shared by the searches and the culling: from start (level 0) over the
-    // window's open squares not yet visited, through open sides, each level in the other frontier, until goal
-    // (when given) is entered or a level adds nothing. Open: walkable under the mask (0: any), or with
-    // byWalkLevel, having a walk level. lastFrontier / lastCount: where the last non-empty level lies. kFull
-    // when a level outgrows its frontier.
-    struct RectSearch {
-        RectWindow window;
-        int mask = 0;
-        bool byWalkLevel = false;
-    };
-    enum class FloodResult { kFound, kExhausted, kFull };
-    FloodResult FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal, int* lastFrontier,
-                           int* lastCount);
-    // The search toward a goal: squares in order of their distance from the start plus their distance to the
-    // goal in squares, in the two frontiers (that sum kept, that sum raised by two), every square of the
-    // goal's sum taken before it ends. The squares on the shortest paths then hold their distances from the
-    // start as the breadth-first levels would, so the walk back from the goal is the same, at a fraction of
-    // the squares visited.
-    FloodResult GuidedRectSearch(TerrainRect* start, const RectSearch& search, const TerrainRect* goal);
-    // The square's level in the last search: the one it was given, else -1 when open and 10000000 when
-    // closed. Squares take their first level when the search first looks at them, so a search costs what it
-    // visits, not its whole window.
-    static int RectLevel(TerrainRect* rect, const RectSearch& search);
-
+    // The path finder over the grid and the walk area.
+    PathFinder& Paths() { return paths; }
     static constexpr uint32_t kWalkPreviewColor = 0x8000FF00;
     static constexpr uint32_t kWalkTriangleColor = 0x800000FF;
     static constexpr uint32_t kWalkHoverColor = 0x80FFFF00;
     Area walkArea{kWalkPreviewColor, kWalkTriangleColor, kWalkHoverColor};
     uint8_t walkAreaLinked = 0;
 
-    // Bridges: the definitions they share (a counted cache), the bridges in the order added and their
-    // registration on the half-cells and squares they cover.
-    BridgeDef* GetBridgeDef(const char* name);
-    void ReleaseBridgeDef(const char* name);
-    BridgeView* LoadBridge(const char* name);
-    BridgeView* CreateBridge(BridgeDef* definition);
-    void AdoptBridge(BridgeView* bridge);
-    TerrainCell* FindBridgeCell(const BridgeView* bridge) const;
-    void RemoveBridgeFromGrid(BridgeView* bridge);
-    void DeleteBridge(BridgeView* bridge);
-    // The half-cell takes the bridge and every square it covers from there records the bridge and its kind.
-    bool PlaceBridgeInCells(BridgeView* bridge, int cell);
-    // Detaches, releases and deletes every bridge, then the definitions.
-    void FreeBridges();
-    int32_t nextBridgeId = 0;
-    std::vector<std::unique_ptr<BridgeView>> bridges;
-    std::vector<std::unique_ptr<BridgeDef>> bridgeDefs;  // by path, without regard to case
-    BridgeView* heldBridge = nullptr;                    // the editor's held bridge
+private:
+    PathFinder paths{*this};
 
-    // Developer objects, in the order added; the location deletes them.
-    void AddDevObject(DevObjectView* object);
-    void RemoveDevObject(DevObjectView* object, bool destroy);
-    // Appends every developer object sharing a kind bit with the mask, in list order; how many.
-    int CollectDevObjects(uint32_t kindMask, std::vector<DevObjectView*>& list) const;
-    void FreeDevObjects();
-    std::vector<std::unique_ptr<DevObjectView>> devObjects;
-    int32_t nextDevObjectId = 0;
+public:
+    // The bridges and the definitions they share.
+    LocationBridges& Bridges() { return bridges; }
+    const LocationBridges& Bridges() const { return bridges; }
 
+private:
+    LocationBridges bridges{*this};
+
+public:
+    // The developer objects.
+    DevObjectRegistry& DevObjects() { return devObjects; }
+    const DevObjectRegistry& DevObjects() const { return devObjects; }
+
+private:
+    DevObjectRegistry devObjects{*this};
+
+public:
     // Game objects walking on the walk area (moving objects): each object's walker stands for one of the
     // walk area's walkers, and their paths are the location's path buffers. Declared after the walk area,
     // so the walkers leave it before it goes.
@@ -394,15 +298,17 @@ public:
     bool FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* triangle, PathView* path,
                   int radius) override;
     bool RequestPath(WalkerView* walker, float distance, int radius) override;
+
+private:
     std::vector<std::unique_ptr<LocationWalker>> areaWalkers;
+
+public:
     // Terrain drawing, water and the grid's queries.
-    static constexpr int kMaxWaterTextures = 50;
     // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
     // (only with groundHit), 0 for nothing or outside the grid.
     int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
     // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
     bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
-    TerrainRect* RectAt(float x, float z) const { return RectAtPoint(x, z); }
     // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
     // the walk area does not hold or outside the grid.
     TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const;
@@ -417,15 +323,8 @@ public:
     void ApplyObjectLighting(const GameObject* object) override;
     void ApplySceneObjectLighting(SceneObject* object);
     void SetSmokeColor(int r, int g, int b);
-    // The water colour, and from it and the light colour the low, high and overlay water colours.
-    void SetWaterColor(int r, int g, int b);
     // Draws the terrain tree's squares: pass 0 the ground, pass 1 the overlays and water.
     void RenderTerrain(int pass);
-    // The ground type the key gives (0 when unknown).
-    int GroundTypeOfKey(int key) const {
-        const GroundTypeEntry* entry = FindGroundType(key);
-        return entry ? entry->groundType : 0;
-    }
 
     uint8_t showRectObjects = 0;               // 1 mesh normals, 2 squares holding game objects
     TextureEntry* mapEdgeTexture = nullptr;    // the map frame beside edge squares, held
@@ -433,35 +332,8 @@ public:
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
-    int waterColor[3] = {0, 34, 153};
-    uint32_t waterColorLow = 0, waterColorHigh = 0, waterOverlayColor = 0;
-    TextureEntry* waterTextures[kMaxWaterTextures] = {};
-    int numWaterTextures = 0;
-    int waterTextureIndex = -1;
-    // Placed objects in the object buckets under their box, and path-controlling objects in the squares
-    // under their rectangle (their walk zones then recomputed); each first taken out of where it was.
-    // The filing itself, into links the caller keeps (the placed objects keep their own).
-    void FileInObjectBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum,
-                             std::vector<ObjectBucket*>& links);
-    static void UnfileFromObjectBuckets(SceneObject* object, std::vector<ObjectBucket*>& links);
-    void FileInPathRects(SceneObject* object, float x0, float z0, float x1, float z1, std::vector<TerrainRect*>& links);
-    static void UnfileFromPathRects(SceneObject* object, std::vector<TerrainRect*>& links);
-    void AddObjectToBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum);
-    void RemoveObjectFromBuckets(SceneObject* object);
-    void AddObjectToPathRects(SceneObject* object, float x0, float z0, float x1, float z1);
-    void RemoveObjectFromPathRects(SceneObject* object);
-    // Places the object in the half-cell (row x (2w + 1) + column): on the ground level as its standing
-    // object, which a half-cell holding one refuses; on the upper level over it. False for no object, an
-    // index outside the half-cells or a full or taken half-cell.
-    bool PlaceObjectInCells(SceneObject* object, int cellIndex, bool upper);
-    // Takes the object out of every half-cell.
-    void RemoveObjectFromCells(SceneObject* object);
-    std::unordered_map<const SceneObject*, std::vector<ObjectBucket*>> objectBucketLinks;
-    std::unordered_map<const SceneObject*, std::vector<TerrainRect*>> pathRectLinks;
-
-private:
-    // The inner nodes of the three trees (the leaves belong to the squares and buckets).
-    std::vector<std::unique_ptr<QuadNode>> innerNodes;
+    // The filing of placed and game objects in the grid's buckets, squares and half-cells.
+    ObjectFiling& Filing() { return filing; }
 };
 
 // The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.
@@ -477,9 +349,6 @@ int GetFxDetail();
 // The loaded location and its object manager; null when none is loaded.
 extern Location* currentLocation;
 extern GoList* goList;
-// The breadth-first frontiers of the square searches (current and next level), shared and not reentrant.
-constexpr int kFrontierCapacity = 16384;
-extern TerrainRect* frontiers[2][kFrontierCapacity];
 // The walker of the list whose half-radius circle holds the point most deeply (the first found when
 // firstOnly), or null.
 PathPos* FindWalkerAtPoint(const std::vector<PathPos*>& walkers, const Vector3& point, bool firstOnly);

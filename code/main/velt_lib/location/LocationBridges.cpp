@@ -1,5 +1,4 @@
-// The location's bridges and developer objects: the bridge list with the half-cells and squares each bridge is
-// registered on (the definitions' cache is with the other registries), and the developer-object list.
+#include "location/LocationBridges.h"
 
 #include <algorithm>
 
@@ -9,10 +8,13 @@
 
 namespace {
 
-auto FindDef(std::vector<std::unique_ptr<BridgeDef>>& defs, const char* name) {
-    return std::lower_bound(defs.begin(), defs.end(), name, [](const std::unique_ptr<BridgeDef>& def, const char* n) {
-        return CompareNoCase(def->path, n) < 0;
+// The index of the definition of that file in the path-sorted cache (true), or where it would go (false).
+bool SearchBridgeDef(const std::vector<std::unique_ptr<BridgeDef>>& defs, const char* file, size_t* index) {
+    auto at = std::lower_bound(defs.begin(), defs.end(), file, [](const std::unique_ptr<BridgeDef>& d, const char* f) {
+        return CompareNoCase(d->path, f) < 0;
     });
+    *index = static_cast<size_t>(at - defs.begin());
+    return at != defs.end() && EqualNoCase((*at)->path, file);
 }
 
 bool Holds(const std::vector<std::unique_ptr<BridgeDef>>& defs, const BridgeDef* def) {
@@ -21,86 +23,109 @@ bool Holds(const std::vector<std::unique_ptr<BridgeDef>>& defs, const BridgeDef*
 
 }  // namespace
 
-BridgeView* Location::LoadBridge(const char* name) {
+// The cached definition of that file (case ignored), or a new one loaded from it and cached even when loading
+// fails. The caller counts its reference.
+BridgeDef* LocationBridges::GetBridgeDef(const char* name) {
+    if (!name) return nullptr;
+    size_t index;
+    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
+    auto def = std::make_unique<BridgeDef>();
+    def->path = name;
+    def->Load(name);
+    // Loading may have read other definitions, even this one: the place is found again.
+    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
+    return bridgeDefs.insert(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index), std::move(def))->get();
+}
+
+// One reference less; at 0 or below the definition is destroyed. An unknown name does nothing.
+void LocationBridges::ReleaseBridgeDef(const char* name) {
+    size_t index;
+    if (!name || !SearchBridgeDef(bridgeDefs, name, &index)) return;
+    if (--bridgeDefs[index]->refCount <= 0) bridgeDefs.erase(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+BridgeView* LocationBridges::LoadBridge(const char* name) {
     if (!bridgeHooks.newBridge) return nullptr;
     std::unique_ptr<BridgeView> bridge(bridgeHooks.newBridge());
-    bridge->location = this;
+    bridge->location = &location;
     if (!bridge->Load(name, true)) return nullptr;
-    bridge->id = ++nextBridgeId;
+    bridge->id = BridgeId{++nextBridgeId};
     bridges.push_back(std::move(bridge));
     return bridges.back().get();
 }
 
-BridgeView* Location::CreateBridge(BridgeDef* definition) {
+BridgeView* LocationBridges::CreateBridge(BridgeDef* definition) {
     if (!bridgeHooks.newBridge || !definition) return nullptr;
     std::unique_ptr<BridgeView> bridge(bridgeHooks.newBridge());
-    bridge->location = this;
+    bridge->location = &location;
     bridge->Create(definition);
-    bridge->id = ++nextBridgeId;
+    bridge->id = BridgeId{++nextBridgeId};
     bridges.push_back(std::move(bridge));
     return bridges.back().get();
 }
 
-void Location::AdoptBridge(BridgeView* bridge) {
+void LocationBridges::AdoptBridge(BridgeView* bridge) {
     if (!bridge) return;
     std::unique_ptr<BridgeView> owned;
     Location* from = bridge->location;
     if (from) {
-        from->RemoveBridgeFromGrid(bridge);
-        if (from->heldBridge == bridge) from->heldBridge = nullptr;
-        auto it = std::find_if(from->bridges.begin(), from->bridges.end(),
+        from->Bridges().RemoveBridgeFromGrid(bridge);
+        if (from->Bridges().heldBridge == bridge) from->Bridges().heldBridge = nullptr;
+        auto it = std::find_if(from->Bridges().bridges.begin(), from->Bridges().bridges.end(),
                                [bridge](const auto& b) { return b.get() == bridge; });
-        if (it != from->bridges.end()) {
+        if (it != from->Bridges().bridges.end()) {
             owned = std::move(*it);
-            from->bridges.erase(it);
+            from->Bridges().bridges.erase(it);
         }
     }
     if (!owned) owned.reset(bridge);
     // The definition's use moves into this location's cache, so that it lives as long as the bridge does.
     BridgeDef* def = bridge->definition;
     if (def && !Holds(bridgeDefs, def)) {
-        auto at = FindDef(bridgeDefs, def->path.c_str());
+        size_t index;
         BridgeDef* mine;
-        if (at != bridgeDefs.end() && EqualNoCase((*at)->path, def->path)) {
-            mine = at->get();
+        if (SearchBridgeDef(bridgeDefs, def->path.c_str(), &index)) {
+            mine = bridgeDefs[index].get();
         } else {
             auto copy = std::make_unique<BridgeDef>();
             copy->CopyFrom(*def);
-            mine = bridgeDefs.insert(at, std::move(copy))->get();
+            mine = bridgeDefs.insert(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index), std::move(copy))->get();
         }
         ++mine->refCount;
-        if (from && Holds(from->bridgeDefs, def))
-            from->ReleaseBridgeDef(def->path.c_str());
+        if (from && Holds(from->Bridges().bridgeDefs, def))
+            from->Bridges().ReleaseBridgeDef(def->path.c_str());
         else
             --def->refCount;
         bridge->definition = mine;
     }
-    bridge->location = this;
-    if (from && from != this) bridge->TakePartsFrom(from);
-    bridge->id = ++nextBridgeId;
+    bridge->location = &location;
+    if (from && from != &location) bridge->TakePartsFrom(from);
+    bridge->id = BridgeId{++nextBridgeId};
     bridges.push_back(std::move(owned));
 }
 
-TerrainCell* Location::FindBridgeCell(const BridgeView* bridge) const {
+TerrainCell* LocationBridges::FindBridgeCell(const BridgeView* bridge) const {
+    const TerrainGrid& grid = location.Grid();
     if (!bridge) return nullptr;
-    const int columns = 2 * numRectsX + 1, rows = 2 * numRectsZ + 1;
-    for (int c = 0; c < columns && !cells.empty(); ++c)
+    const int columns = 2 * grid.numRectsX + 1, rows = 2 * grid.numRectsZ + 1;
+    for (int c = 0; c < columns && !grid.cells.empty(); ++c)
         for (int r = 0; r < rows; ++r)
-            if (CellAt(c, r)->bridge == bridge) return CellAt(c, r);
+            if (grid.CellAt(c, r)->bridge == bridge) return grid.CellAt(c, r);
     return nullptr;
 }
 
-void Location::RemoveBridgeFromGrid(BridgeView* bridge) {
+void LocationBridges::RemoveBridgeFromGrid(BridgeView* bridge) {
+    TerrainGrid& grid = location.Grid();
     if (!bridge) return;
     // The bridge's parts never stand in the half-cells' object slots: only the bridge slot holds it.
     std::vector<CoveredCell> covered;
-    for (auto& cell : cells) {
+    for (auto& cell : grid.cells) {
         if (cell->bridge != bridge) continue;
         cell->bridge = nullptr;
         covered.clear();
         bridge->GetCoveredCells(cell->column, cell->row, &covered, nullptr, nullptr, nullptr);
         for (const CoveredCell& record : covered) {
-            TerrainRect* square = RectAt(record.column, record.row);
+            TerrainRect* square = grid.RectAt(record.column, record.row);
             if (square && square->pCover == bridge) {
                 square->pCover = nullptr;
                 square->coverKind = 0;
@@ -108,14 +133,14 @@ void Location::RemoveBridgeFromGrid(BridgeView* bridge) {
         }
     }
     // A bridge turned while registered covers other squares now: none may keep pointing at it.
-    for (auto& square : rects) {
+    for (auto& square : grid.rects) {
         if (square->pCover != bridge) continue;
         square->pCover = nullptr;
         square->coverKind = 0;
     }
 }
 
-void Location::DeleteBridge(BridgeView* bridge) {
+void LocationBridges::DeleteBridge(BridgeView* bridge) {
     if (!bridge) return;
     if (heldBridge == bridge) heldBridge = nullptr;
     RemoveBridgeFromGrid(bridge);
@@ -123,23 +148,25 @@ void Location::DeleteBridge(BridgeView* bridge) {
     if (it != bridges.end()) bridges.erase(it);
 }
 
-bool Location::PlaceBridgeInCells(BridgeView* bridge, int cell) {
-    if (!bridge || cell < 0 || static_cast<size_t>(cell) >= cells.size()) return false;
-    TerrainCell* home = cells[static_cast<size_t>(cell)].get();
+bool LocationBridges::PlaceBridgeInCells(BridgeView* bridge, int cell) {
+    TerrainGrid& grid = location.Grid();
+    if (!bridge || cell < 0 || static_cast<size_t>(cell) >= grid.cells.size()) return false;
+    TerrainCell* home = grid.cells[static_cast<size_t>(cell)].get();
     home->bridge = bridge;
     std::vector<CoveredCell> covered;
     bridge->GetCoveredCells(home->column, home->row, &covered, nullptr, nullptr, nullptr);
     for (const CoveredCell& record : covered) {
-        TerrainRect* square = RectAt(record.column, record.row);
+        TerrainRect* square = grid.RectAt(record.column, record.row);
         square->pCover = bridge;
         square->coverKind = static_cast<int8_t>(record.kind);
     }
     return true;
 }
 
-void Location::FreeBridges() {
-    for (auto& cell : cells) cell->bridge = nullptr;
-    for (auto& square : rects) {
+void LocationBridges::FreeBridges() {
+    TerrainGrid& grid = location.Grid();
+    for (auto& cell : grid.cells) cell->bridge = nullptr;
+    for (auto& square : grid.rects) {
         square->pCover = nullptr;
         square->coverKind = 0;
     }
@@ -149,33 +176,4 @@ void Location::FreeBridges() {
     bridges.clear();
     bridgeDefs.clear();
     nextBridgeId = 0;
-}
-
-void Location::AddDevObject(DevObjectView* object) {
-    if (!object) return;
-    object->id = ++nextDevObjectId;
-    object->pLocation = this;
-    devObjects.emplace_back(object);
-}
-
-void Location::RemoveDevObject(DevObjectView* object, bool destroy) {
-    auto it = std::find_if(devObjects.begin(), devObjects.end(), [object](const auto& o) { return o.get() == object; });
-    if (!object || it == devObjects.end()) return;
-    if (!destroy) it->release();
-    devObjects.erase(it);
-}
-
-int Location::CollectDevObjects(uint32_t kindMask, std::vector<DevObjectView*>& list) const {
-    int added = 0;
-    for (const auto& object : devObjects) {
-        if (!(object->kindFlags & kindMask)) continue;
-        list.push_back(object.get());
-        ++added;
-    }
-    return added;
-}
-
-void Location::FreeDevObjects() {
-    devObjects.clear();
-    nextDevObjectId = 0;
 }

@@ -183,7 +183,8 @@ void Location::DrawObjectOverlays(const std::vector<PlacedObject*>& list) {
 
 void Location::RebuildRenderList() {
     bool prepared = false;
-    for (QuadNode* root : {static_cast<QuadNode*>(terrainTree.get()), static_cast<QuadNode*>(bucketTree.get())}) {
+    for (QuadNode* root :
+         {static_cast<QuadNode*>(grid.terrainTree.get()), static_cast<QuadNode*>(grid.bucketTree.get())}) {
         if (!root->boundsDirty && !root->heightDirty) continue;
         if (!prepared) {
             prepared = true;
@@ -200,9 +201,9 @@ void Location::RebuildRenderList() {
     }
     if (!renderListDirty) return;
     renderListDirty = 0;
-    terrainTree->Cull();
-    bucketTree->Cull();
-    walkTree->Cull();
+    grid.terrainTree->Cull();
+    grid.bucketTree->Cull();
+    grid.walkTree->Cull();
     visibleMouseActions.clear();
     renderList.clear();
 
@@ -223,7 +224,7 @@ void Location::RebuildRenderList() {
     } else {
         for (PlacedObject* object : objects) object->inView = false;
         std::vector<SceneObject*> visible;
-        bucketTree->CollectVisible(visible);
+        grid.bucketTree->CollectVisible(visible);
         for (SceneObject* scene : visible) {
             auto* object = dynamic_cast<PlacedObject*>(scene);
             if (!object || !passes(object)) continue;
@@ -236,85 +237,16 @@ void Location::RebuildRenderList() {
     SortByCameraDistance(renderList);
 }
 
-namespace {
-
-// The index of the definition of that file in the path-sorted cache (true), or where it would go (false).
-bool SearchBridgeDef(const std::vector<std::unique_ptr<BridgeDef>>& defs, const char* file, size_t* index) {
-    auto at = std::lower_bound(defs.begin(), defs.end(), file, [](const std::unique_ptr<BridgeDef>& d, const char* f) {
-        return CompareNoCase(d->path, f) < 0;
-    });
-    *index = static_cast<size_t>(at - defs.begin());
-    return at != defs.end() && EqualNoCase((*at)->path, file);
-}
-
-}  // namespace
-
-// The cached definition of that file (case ignored), or a new one loaded from it and cached even when loading
-// fails. The caller counts its reference.
-BridgeDef* Location::GetBridgeDef(const char* name) {
-    if (!name) return nullptr;
-    size_t index;
-    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
-    auto def = std::make_unique<BridgeDef>();
-    def->path = name;
-    def->Load(name);
-    // Loading may have read other definitions, even this one: the place is found again.
-    if (SearchBridgeDef(bridgeDefs, name, &index)) return bridgeDefs[index].get();
-    return bridgeDefs.insert(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index), std::move(def))->get();
-}
-
-// One reference less; at 0 or below the definition is destroyed. An unknown name does nothing.
-void Location::ReleaseBridgeDef(const char* name) {
-    size_t index;
-    if (!name || !SearchBridgeDef(bridgeDefs, name, &index)) return;
-    if (--bridgeDefs[index]->refCount <= 0) bridgeDefs.erase(bridgeDefs.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
-GroundTypeEntry* Location::AddGroundType(int32_t key, const char* text, int32_t groundType) {
-    return groundTypes.Add(key, text, groundType);
-}
-
-GroundTypeEntry* Location::FindGroundType(int32_t key) const { return groundTypes.Find(key); }
-
-GroundTypeEntry* Location::GroundTypeFor(int32_t key) {
-    GroundTypeEntry* entry = FindGroundType(key);
-    return entry ? entry : AddGroundType(key, nullptr, 0);
-}
-
-ModelTile* Location::AddModelTile(const char* meshName, int tileSet, int corner0, int corner1, int corner2, int corner3,
-                                  int groundKey, int drawMode, int byHeightKind, const char* mapTexture) {
-    const int corners[4] = {corner0, corner1, corner2, corner3};
-    return modelTiles.Add(meshName, tileSet, corners, groundKey, drawMode, byHeightKind, mapTexture);
-}
-
-const ModelTile* Location::FindModelTile(int tileSet, int c0, int c1, int c2, int c3, int byHeightKind,
-                                         int* rotation) const {
-    const int corners[4] = {c0, c1, c2, c3};
-    return modelTiles.Find(tileSet, corners, byHeightKind, rotation);
-}
-
-void Location::AddTextureRecord(const char* textureName, int c0, int c1, int c2, int c3, int weight) {
-    const int corners[4] = {c0, c1, c2, c3};
-    if (!textureRecords.Add(textureName, corners, weight)) return;
-    for (int code : corners) AddTextureGroup(nullptr, code > 0 ? (code - 1) / 10 : -1, true);
-}
-
-const TextureRecord* Location::ChooseRectTexture(int c0, int c1, int c2, int c3, float* uv, int* rotation,
-                                                 const TextureEntry* current, bool backwards) const {
-    const int corners[4] = {c0, c1, c2, c3};
-    return textureRecords.Choose(corners, uv, rotation, current, backwards);
-}
-
 void Location::TextureRect(int square, int step, bool force) {
-    if (square < 0 || static_cast<size_t>(square) >= rects.size()) return;
-    TerrainRect& rect = *rects[static_cast<size_t>(square)];
+    if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
+    TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
     int codes[4];
     for (int i = 0; i < 4; ++i) codes[i] = rect.CornerKey(i);
     TextureEntry* current = rect.layers[0];
     if (step == 0 && !force && current) {
         // Kept while a record for these codes, turned any way, gives the base layer's texture.
-        for (int i = 0; i < textureRecords.Count(); ++i) {
-            const TextureRecord& record = textureRecords[i];
+        for (int i = 0; i < tileTables.textureRecords.Count(); ++i) {
+            const TextureRecord& record = tileTables.textureRecords[i];
             if (record.texture != current) continue;
             for (int r = 0; r < 4; ++r) {
                 bool same = true;
@@ -323,15 +255,13 @@ void Location::TextureRect(int square, int step, bool force) {
             }
         }
     }
-    const TextureRecord* record = ChooseRectTexture(codes[0], codes[1], codes[2], codes[3], rect.layerUvs[0], nullptr,
-                                                    step != 0 ? current : nullptr, step < 0);
+    const TextureRecord* record = tileTables.ChooseRectTexture(codes[0], codes[1], codes[2], codes[3], rect.layerUvs[0],
+                                                               nullptr, step != 0 ? current : nullptr, step < 0);
     rect.layers[0] = record ? record->texture : nullptr;
 }
 
 void Location::FreeTileTables() {
     // The squares' layers are the records' textures.
-    for (auto& rect : rects) std::fill(std::begin(rect->layers), std::end(rect->layers), nullptr);
-    modelTiles.Free();
-    textureRecords.Free();
-    groundTypes.Free();
+    for (auto& rect : grid.rects) std::fill(std::begin(rect->layers), std::end(rect->layers), nullptr);
+    tileTables.Free();
 }

@@ -53,7 +53,7 @@ Vector3 DeckSurface(const TerrainRect& rect, const Vector3& probe) {
 bool WalkCorners(const Location& location, const TerrainRect& rect, int out[4]) {
     if (!rect.groundWalkable && !rect.upperWalkable) return false;
     for (int i = 0; i < 4; ++i) {
-        const TerrainVertex& v = *location.vertices[static_cast<size_t>(rect.corners[i])];
+        const TerrainVertex& v = *location.Grid().vertices[static_cast<size_t>(rect.corners[i])];
         out[i] = rect.groundWalkable ? v.walkIndex : v.upperWalkIndex;
     }
     return true;
@@ -64,7 +64,7 @@ bool WalkCorners(const Location& location, const TerrainRect& rect, int out[4]) 
 void Location::BuildWalkArea(bool link) {
     // Squares: their levels.
     int levels = 0;
-    for (auto& rect : rects) {
+    for (auto& rect : grid.rects) {
         rect->walkNode.pTriangle1 = rect->walkNode.pTriangle2 = nullptr;
         rect->walkTriangleIndex1 = rect->walkTriangleIndex2 = -1;
         rect->groundWalkable = rect->IsBlocked() ? 0 : 1;
@@ -73,7 +73,7 @@ void Location::BuildWalkArea(bool link) {
     }
     // Ground vertices, heights to the thousandth; every vertex has a ground walk index.
     int walkCount = 0;
-    for (auto& v : vertices) {
+    for (auto& v : grid.vertices) {
         v->basePosition.y = RoundToThousandths(v->basePosition.y);
         v->position.y = RoundToThousandths(v->position.y);
         v->walkIndex = walkCount++;
@@ -81,11 +81,11 @@ void Location::BuildWalkArea(bool link) {
         v->upperPosition = v->position;
     }
     // Upper vertices: a deck close to the ground shares the ground vertex, a higher one gets its own.
-    for (auto& v : vertices) {
+    for (auto& v : grid.vertices) {
         const TerrainRect* deck = nullptr;
         for (int row = v->row - 1; row <= v->row && !deck; ++row)
             for (int column = v->column - 1; column <= v->column && !deck; ++column) {
-                const TerrainRect* rect = RectAt(column, row);
+                const TerrainRect* rect = grid.RectAt(column, row);
                 if (rect && rect->upperWalkable) deck = rect;
             }
         if (!deck) continue;
@@ -94,10 +94,10 @@ void Location::BuildWalkArea(bool link) {
         probe.z += deck->row < v->row ? -kProbeOffset : kProbeOffset;
         v->upperPosition = {v->position.x, DeckSurface(*deck, probe).y, v->position.z};
         v->upperWalkIndex =
-            v->upperPosition.y > v->position.y + kSharedDeckSteps * heightStep ? walkCount++ : v->walkIndex;
+            v->upperPosition.y > v->position.y + kSharedDeckSteps * grid.heightStep ? walkCount++ : v->walkIndex;
     }
     // Open sides: the two squares share both walk vertices of their common edge.
-    for (auto& rect : rects) {
+    for (auto& rect : grid.rects) {
         std::fill(std::begin(rect->openSides), std::end(rect->openSides), 0);
         int a[4];
         if (!WalkCorners(*this, *rect, a)) continue;
@@ -123,11 +123,11 @@ void Location::BuildWalkArea(bool link) {
     walkArea.realTriangleCount = 2 * levels;
     int next = 0;
     for (int pass = 0; pass < 2; ++pass) {
-        for (auto& rect : rects) {
+        for (auto& rect : grid.rects) {
             if (pass == 0 ? !rect->groundWalkable : !rect->upperWalkable) continue;
             int c[4];
             for (int i = 0; i < 4; ++i) {
-                const TerrainVertex& v = *vertices[static_cast<size_t>(rect->corners[i])];
+                const TerrainVertex& v = *grid.vertices[static_cast<size_t>(rect->corners[i])];
                 c[i] = pass == 0 ? v.walkIndex : v.upperWalkIndex;
             }
             const int32_t type = rect->GetGroundType();
@@ -142,15 +142,15 @@ void Location::BuildWalkArea(bool link) {
     }
     // Vertices: one per walk index; a deck above a shared ground vertex lifts it.
     walkArea.vertices.SetSize(walkCount);
-    for (auto& v : vertices) {
+    for (auto& v : grid.vertices) {
         bool deckAbove = v->upperWalkIndex == v->walkIndex && v->position.y < v->upperPosition.y;
         walkArea.vertices[v->walkIndex] = deckAbove ? v->upperPosition + Vector3{0, kDeckLift, 0} : v->position;
     }
-    for (auto& v : vertices)
+    for (auto& v : grid.vertices)
         if (v->upperWalkIndex >= 0 && v->upperWalkIndex != v->walkIndex)
             walkArea.vertices[v->upperWalkIndex] = v->upperPosition + Vector3{0, kDeckLift, 0};
     // The walk leaves and their zones; water above the walk surface at any corner makes both triangles water.
-    for (auto& rect : rects) {
+    for (auto& rect : grid.rects) {
         rect->LinkWalkTriangles();
         rect->UpdateWalkZone();
         if (!rect->walkNode.pTriangle1 || rect->hasWater == 0) continue;
@@ -162,8 +162,8 @@ void Location::BuildWalkArea(bool link) {
         walkArea.triangles[rect->walkTriangleIndex1].type = kWaterGroundType;
         walkArea.triangles[rect->walkTriangleIndex2].type = kWaterGroundType;
     }
-    for (auto& rect : rects) rect->walkNode.FlagBoundsDirty();
-    if (walkTree) walkTree->UpdateBounds();
+    for (auto& rect : grid.rects) rect->walkNode.FlagBoundsDirty();
+    if (grid.walkTree) grid.walkTree->UpdateBounds();
     walkArea.edges.Free();
     if (link) LinkWalkArea();
     // The old triangles are gone: every walker is put back on the new ones (or off the mesh), linked or not.
@@ -175,22 +175,22 @@ int Location::CullUnreachableSquares() {
     // The seed: the first teleport standing on a square with a walk level.
     TerrainRect* seed = nullptr;
     std::vector<DevObjectView*> teleports;
-    CollectDevObjects(kDevTeleport, teleports);
+    devObjects.Collect(kDevTeleport, teleports);
     for (const DevObjectView* teleport : teleports) {
         const Vector3 point = teleport->GetPosition();
-        TerrainRect* rect = RectAtPoint(point.x, point.z);
+        TerrainRect* rect = grid.RectAtPoint(point.x, point.z);
         if (rect && (rect->groundWalkable || rect->upperWalkable)) {
             seed = rect;
             break;
         }
     }
     if (!seed) return 0;
-    const RectSearch search{{0, 0, numRectsX - 1, numRectsZ - 1}, 0, true};
+    const PathFinder::RectSearch search{{0, 0, grid.numRectsX - 1, grid.numRectsZ - 1}, 0, true};
     // A flood that outgrows the frontiers could not tell reachable squares from the others: keep them all.
-    if (FloodRects(seed, search, nullptr, nullptr, nullptr) == FloodResult::kFull) return 0;
+    if (paths.FloodRects(seed, search, nullptr, nullptr, nullptr) == PathFinder::FloodResult::kFull) return 0;
     int removed = 0;
-    for (auto& rect : rects) {
-        if (!(rect->groundWalkable || rect->upperWalkable) || RectLevel(rect.get(), search) >= 0) continue;
+    for (auto& rect : grid.rects) {
+        if (!(rect->groundWalkable || rect->upperWalkable) || paths.RectLevel(rect.get(), search) >= 0) continue;
         rect->groundWalkable = 0;
         rect->upperWalkable = 0;
         ++removed;
@@ -203,7 +203,7 @@ void Location::LinkTriangles(AreaTriangle* p, AreaTriangle* q) {
 }
 
 void Location::LinkWalkArea() {
-    for (auto& rect : rects) {
+    for (auto& rect : grid.rects) {
         auto* first = static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle1));
         auto* second = static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle2));
         if (!first) continue;

@@ -91,7 +91,7 @@ bool Location::FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* 
     auto* own = dynamic_cast<LocationWalker*>(walker);
     auto* buffer = dynamic_cast<LocationPath*>(path);
     if (!own || own->location != this || !buffer) return false;
-    const bool found = FindPath(own->Sync(), point, triangle, buffer->buffer, radius);
+    const bool found = paths.FindPath(own->Sync(), point, triangle, buffer->buffer, radius);
     own->Pull();
     return found;
 }
@@ -101,7 +101,7 @@ bool Location::RequestPath(WalkerView* walker, float distance, int radius) {
     if (!own || own->location != this) return false;
     // The others as their objects left them: the sidesteps measure against them.
     for (const auto& other : areaWalkers) other->Sync();
-    const bool walking = RequestPath(own->areaWalker, distance, radius);
+    const bool walking = paths.RequestPath(own->areaWalker, distance, radius);
     own->Pull();
     return walking;
 }

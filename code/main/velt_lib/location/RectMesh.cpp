@@ -52,7 +52,8 @@ void TerrainRectMesh::Init(const ModelTile* newTile, int newRotation, const Vect
     // squares meet without a seam in the light.
     if (tile->drawMode != 1 && model->refCount == 1) FlattenBorderNormals();
     scale = location
-                ? Vector3{location->rectSizeX, (location->rectSizeX + location->rectSizeZ) / 2, location->rectSizeZ}
+                ? Vector3{location->Grid().rectSizeX, (location->Grid().rectSizeX + location->Grid().rectSizeZ) / 2,
+                          location->Grid().rectSizeZ}
                 : Vector3{1, 1, 1};
     rotation = static_cast<uint8_t>(newRotation & 3);
     Build(corners, normals);
@@ -93,7 +94,7 @@ void TerrainRectMesh::MakeUVs(int meshIndex) {
     FreeUVs();
     BuildMatrix(&matrix, Vector3(), FacingOf(rotation));
     const Mdl2Mesh* mesh = Mesh(meshIndex);
-    const float size = location->rectSizeX;
+    const float size = location->Grid().rectSizeX;
     if (!mesh || !(size != 0)) return;
     const float h = -0.5f * size;
     uvs.resize(static_cast<size_t>(mesh->vertexCount));

@@ -29,7 +29,7 @@ TerrainRect::~TerrainRect() {
 }
 
 const Vector3& TerrainRect::Corner(int i) const {
-    return pLocation->vertices[static_cast<size_t>(corners[i])]->position;
+    return pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->position;
 }
 
 void TerrainRect::SetLocation(Location* location) {
@@ -40,7 +40,7 @@ void TerrainRect::SetLocation(Location* location) {
 void TerrainRect::UpdateCorners() {
     if (!pLocation) return;
     const TerrainVertex* v[4];
-    for (int i = 0; i < 4; ++i) v[i] = pLocation->vertices[static_cast<size_t>(corners[i])].get();
+    for (int i = 0; i < 4; ++i) v[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])].get();
     minStep = maxStep = v[0]->heightSteps;
     for (const TerrainVertex* vertex : v) {
         minStep = std::min(minStep, vertex->heightSteps);
@@ -48,14 +48,14 @@ void TerrainRect::UpdateCorners() {
     }
     for (int i = 0; i < 4; ++i) {
         const Vector3& base = v[i]->basePosition;
-        groundCorners[i] = {base.x, base.y + minStep * pLocation->heightStep, base.z};
+        groundCorners[i] = {base.x, base.y + minStep * pLocation->Grid().heightStep, base.z};
     }
     UpdateWaterCorners();
 }
 
 void TerrainRect::UpdateWaterCorners() {
     if (!pLocation) return;
-    float raise = (waterLevel - minStep + 0.3f) * pLocation->heightStep;
+    float raise = (waterLevel - minStep + 0.3f) * pLocation->Grid().heightStep;
     for (int i = 0; i < 4; ++i) waterCorners[i] = groundCorners[i] + Vector3{0, raise, 0};
 }
 
@@ -150,7 +150,7 @@ void MapFrame::Build(const Vector3& centre, int sideX, int sideZ, const Location
         angle = sideX == -1 && sideZ == -1 ? 180 : sideZ == -1 ? -90 : sideX == -1 ? 90 : 0;
     else
         angle = sideX == -1 ? 180 : sideZ == -1 ? -90 : sideZ == 1 ? 90 : 0;
-    float s = location->rectSizeX;
+    float s = location->Grid().rectSizeX;
     Vector3 c{centre.x, 0, centre.z};
     Vector3 e = PointOnCircleXZ(c, angle, s / 2);
     corners[0] = RotateAroundY(PointOnCircleXZ(e, angle, s / 2), -90, e);
@@ -188,7 +188,7 @@ bool TerrainRect::Pick(const Vector3& from, const Vector3& to, Vector3* hit, flo
     Vector3 point;
     if (!RaySurface(from, to, &point, nearest)) return false;
     if (hit) *hit = point;
-    if (square) *square = row * pLocation->numRectsX + column;
+    if (square) *square = row * pLocation->Grid().numRectsX + column;
     if (vertex) {
         float best = 1e7f;
         for (int i = 0; i < 4; ++i) {
@@ -201,11 +201,11 @@ bool TerrainRect::Pick(const Vector3& from, const Vector3& to, Vector3* hit, flo
     }
     if (cell) {
         float best = 1e7f;
-        int cellsAcross = 2 * pLocation->numRectsX + 1;
+        int cellsAcross = 2 * pLocation->Grid().numRectsX + 1;
         for (int c = 2 * column; c <= 2 * column + 2; ++c) {
             for (int r = 2 * row; r <= 2 * row + 2; ++r) {
                 int index = r * cellsAcross + c;
-                float d = (pLocation->cells[static_cast<size_t>(index)]->centre - point).Length();
+                float d = (pLocation->Grid().cells[static_cast<size_t>(index)]->centre - point).Length();
                 if (d < best) {
                     best = d;
                     *cell = index;
@@ -245,7 +245,7 @@ template <class Test>
 bool TerrainRect::AnyHalfCell(Test test) const {
     for (int c = 2 * column; c <= 2 * column + 2; ++c)
         for (int r = 2 * row; r <= 2 * row + 2; ++r)
-            if (const TerrainCell* cell = pLocation->CellAt(c, r); cell && test(*cell)) return true;
+            if (const TerrainCell* cell = pLocation->Grid().CellAt(c, r); cell && test(*cell)) return true;
     return false;
 }
 
@@ -256,7 +256,7 @@ bool TerrainRect::IsBlocked() const {
         lo = std::min(lo, Corner(i).y);
         hi = std::max(hi, Corner(i).y);
     }
-    if (hi - lo > 0.9f * pLocation->rectSizeX) return true;
+    if (hi - lo > 0.9f * pLocation->Grid().rectSizeX) return true;
     return AnyHalfCell([](const TerrainCell& cell) { return cell.OverBlocksPath(); });
 }
 
@@ -283,7 +283,7 @@ void TerrainRect::UpdateWalkZone() {
 
 int TerrainRect::GetGroundType() const {
     if (pCover && pCover->GroundType() >= 0) return pCover->GroundType();
-    return pLocation ? pLocation->GroundTypeOfKey(GroundKey()) : 0;
+    return pLocation ? pLocation->Tiles().GroundTypeOfKey(GroundKey()) : 0;
 }
 
 void TerrainRect::LinkWalkTriangles() {
@@ -303,7 +303,7 @@ void TerrainRect::LinkWalkTriangles() {
 void TerrainRect::RebuildMesh() {
     if (!pMesh || !pLocation) return;
     Vector3 normals[4];
-    for (int i = 0; i < 4; ++i) normals[i] = pLocation->vertices[static_cast<size_t>(corners[i])]->normal;
+    for (int i = 0; i < 4; ++i) normals[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->normal;
     pMesh->Build(groundCorners, normals);
 }
 
@@ -320,7 +320,7 @@ void TerrainRect::SetTile(const ModelTile* tile, int rotation, bool updateNeighb
         pMesh = new TerrainRectMesh();
         pMesh->location = pLocation;
         Vector3 normals[4];
-        for (int i = 0; i < 4; ++i) normals[i] = pLocation->vertices[static_cast<size_t>(corners[i])]->normal;
+        for (int i = 0; i < 4; ++i) normals[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->normal;
         pMesh->Init(tile, rotation, groundCorners, normals);
         if (!tile->mapTexture.empty() && tileIcon.SetTexture(tile->mapTexture.c_str()))
             tileIcon.Place((groundCorners[0] + groundCorners[2]) * 0.5f, -90.0f * rotation - 90.0f, 1.0f, pLocation);
@@ -329,11 +329,12 @@ void TerrainRect::SetTile(const ModelTile* tile, int rotation, bool updateNeighb
     }
     FlagHeightDirty();
     FlagBoundsDirty();
-    for (int i = 0; i < 4; ++i) pLocation->vertices[static_cast<size_t>(corners[i])]->UpdateTileGroundKey();
+    for (int i = 0; i < 4; ++i) pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->UpdateTileGroundKey();
     if (updateNeighbours)
         for (int r = row - 1; r <= row + 1; ++r)
             for (int c = column - 1; c <= column + 1; ++c)
-                if (pLocation->RectAt(c, r)) pLocation->TextureRect(r * pLocation->numRectsX + c, 0, false);
+                if (pLocation->Grid().RectAt(c, r))
+                    pLocation->TextureRect(r * pLocation->Grid().numRectsX + c, 0, false);
 }
 
 void TerrainRect::Render(int pass) {
@@ -360,7 +361,7 @@ void TerrainRect::Render(int pass) {
             uint32_t colours[4];
             for (int i = 0; i < 4; ++i) {
                 quad[i] = pMesh ? groundCorners[i] : Corner(i);
-                colours[i] = pLocation->vertices[static_cast<size_t>(corners[i])]->color;
+                colours[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->color;
                 if (tinted) colours[i] = lights->TintColor(quad[i], colours[i]);
             }
             for (int layer = 0; layer < 4 && layers[layer]; ++layer) {
@@ -381,21 +382,22 @@ void TerrainRect::Render(int pass) {
     if (!hasWater) return;
     uint32_t colours[4];
     for (int i = 0; i < 4; ++i)
-        colours[i] = pLocation->vertices[static_cast<size_t>(corners[i])]->heightSteps < waterLevel
-                         ? pLocation->waterColorLow
-                         : pLocation->waterColorHigh;
+        colours[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->heightSteps < waterLevel
+                         ? pLocation->Water().waterColorLow
+                         : pLocation->Water().waterColorHigh;
     const float x0 = waterCorners[0].x * 0.01f, z0 = waterCorners[0].z * 0.02f;
     const float x2 = waterCorners[2].x * 0.01f, z2 = waterCorners[2].z * 0.02f;
     const float uv[8] = {x0, z0, x2, z0, x2, z2, x0, z2};
     device->SetTexture(0, 0);
     DrawQuadColorsUvFlipped(waterCorners[0], waterCorners[1], waterCorners[2], waterCorners[3], colours, uv);
     if (fxDetailFlags & 1) {
-        const uint32_t overlay = (pLocation->waterOverlayColor & 0x00FFFFFF) | 0x44000000u;
+        const uint32_t overlay = (pLocation->Water().waterOverlayColor & 0x00FFFFFF) | 0x44000000u;
         const uint32_t overlayColours[4] = {overlay, overlay, overlay, overlay};
-        const int frame = pLocation->waterTextureIndex;
-        TextureEntry* texture = frame >= 0 && frame < pLocation->numWaterTextures && frame < Location::kMaxWaterTextures
-                                    ? pLocation->waterTextures[frame]
-                                    : nullptr;
+        const int frame = pLocation->Water().waterTextureIndex;
+        TextureEntry* texture =
+            frame >= 0 && frame < pLocation->Water().numWaterTextures && frame < LocationWater::kMaxWaterTextures
+                ? pLocation->Water().waterTextures[frame]
+                : nullptr;
         device->SetTexture(0, texture ? texture->texture : 0);
         DrawQuadColorsUvFlipped(waterCorners[0], waterCorners[1], waterCorners[2], waterCorners[3], overlayColours, uv);
     }
@@ -418,7 +420,7 @@ void TerrainRect::SetLayerRotation(float* coordinates, int rotation) {
 }
 
 int TerrainRect::CornerKey(int i) const {
-    const TerrainVertex& v = *pLocation->vertices[static_cast<size_t>(corners[i])];
+    const TerrainVertex& v = *pLocation->Grid().vertices[static_cast<size_t>(corners[i])];
     return v.tileGroundKey ? v.tileGroundKey : v.groundKey;
 }
 

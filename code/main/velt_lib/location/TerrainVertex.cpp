@@ -10,7 +10,7 @@
 
 void TerrainVertex::UpdateHeight() {
     if (!pLocation) return;
-    float step = pLocation->heightStep;
+    float step = pLocation->Grid().heightStep;
     float y = heightSteps * step + basePosition.y;
     if (heightKind == 2) y += 0.5f * step;
     if (heightKind == 3) y += 0.75f * step;
@@ -32,7 +32,7 @@ void TerrainVertex::UpdateHeight() {
 
 void TerrainVertex::UpdateNormal() {
     if (!pLocation) return;
-    const auto& vertices = pLocation->vertices;
+    const auto& vertices = pLocation->Grid().vertices;
     auto at = [&](int index) -> const Vector3& { return vertices[static_cast<size_t>(index)]->position; };
     // Quadrants left-up, up-right, right-down, down-left, each with its diagonal vertex.
     const int quadrants[4][2] = {
@@ -91,10 +91,10 @@ void TerrainVertex::UpdateSurroundings(bool keepHeights) {
     if (!pLocation) return;
     for (int r = 2 * row - 1; r <= 2 * row + 1; ++r)
         for (int c = 2 * column - 1; c <= 2 * column + 1; ++c)
-            if (TerrainCell* cell = pLocation->CellAt(c, r)) cell->Update(keepHeights);
+            if (TerrainCell* cell = pLocation->Grid().CellAt(c, r)) cell->Update(keepHeights);
     for (int r = row - 1; r <= row; ++r) {
         for (int c = column - 1; c <= column; ++c) {
-            if (TerrainRect* rect = pLocation->RectAt(c, r)) {
+            if (TerrainRect* rect = pLocation->Grid().RectAt(c, r)) {
                 rect->UpdateCorners();
                 rect->FlagHeightDirty();
                 rect->RebuildMesh();
@@ -111,7 +111,7 @@ void TerrainCell::Update(bool keepHeights) {
     int n = 0;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            const TerrainVertex* v = pLocation->VertexAt(c, r);
+            const TerrainVertex* v = pLocation->Grid().VertexAt(c, r);
             if (!v) continue;
             sum += v->position;
             ++n;
@@ -187,7 +187,7 @@ void TerrainVertex::UpdateTileGroundKey() {
     if (!pLocation) return;
     for (int c = column - 1; c <= column; ++c) {
         for (int r = row - 1; r <= row; ++r) {
-            const TerrainRect* rect = pLocation->RectAt(c, r);
+            const TerrainRect* rect = pLocation->Grid().RectAt(c, r);
             if (rect && rect->pMesh && rect->pMesh->tile && rect->pMesh->tile->groundKey != 0) {
                 tileGroundKey = rect->pMesh->tile->groundKey;
                 return;

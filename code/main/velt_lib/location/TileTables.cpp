@@ -153,3 +153,45 @@ const TextureGroup* TextureGroupList::Find(int group) const {
         if (record.group == group) return &record;
     return nullptr;
 }
+
+GroundTypeEntry* TileTables::AddGroundType(int32_t key, const char* text, int32_t groundType) {
+    return groundTypes.Add(key, text, groundType);
+}
+
+GroundTypeEntry* TileTables::FindGroundType(int32_t key) const { return groundTypes.Find(key); }
+
+GroundTypeEntry* TileTables::GroundTypeFor(int32_t key) {
+    GroundTypeEntry* entry = FindGroundType(key);
+    return entry ? entry : AddGroundType(key, nullptr, 0);
+}
+
+ModelTile* TileTables::AddModelTile(const char* meshName, int tileSet, int corner0, int corner1, int corner2,
+                                    int corner3, int groundKey, int drawMode, int byHeightKind,
+                                    const char* mapTexture) {
+    const int corners[4] = {corner0, corner1, corner2, corner3};
+    return modelTiles.Add(meshName, tileSet, corners, groundKey, drawMode, byHeightKind, mapTexture);
+}
+
+const ModelTile* TileTables::FindModelTile(int tileSet, int c0, int c1, int c2, int c3, int byHeightKind,
+                                           int* rotation) const {
+    const int corners[4] = {c0, c1, c2, c3};
+    return modelTiles.Find(tileSet, corners, byHeightKind, rotation);
+}
+
+void TileTables::AddTextureRecord(const char* textureName, int c0, int c1, int c2, int c3, int weight) {
+    const int corners[4] = {c0, c1, c2, c3};
+    if (!textureRecords.Add(textureName, corners, weight)) return;
+    for (int code : corners) AddTextureGroup(nullptr, code > 0 ? (code - 1) / 10 : -1, true);
+}
+
+const TextureRecord* TileTables::ChooseRectTexture(int c0, int c1, int c2, int c3, float* uv, int* rotation,
+                                                   const TextureEntry* current, bool backwards) const {
+    const int corners[4] = {c0, c1, c2, c3};
+    return textureRecords.Choose(corners, uv, rotation, current, backwards);
+}
+
+void TileTables::Free() {
+    modelTiles.Free();
+    textureRecords.Free();
+    groundTypes.Free();
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The terrain tables of a location: its ground types by key, the model tiles that give raised squares their
 // shapes, and the texture records that texture the squares with their texture groups. Names stay in data
-// form.
+// form. TileTables owns the four; the location reaches them through Location::Tiles().
 
 #include <cstdint>
 #include <memory>
@@ -102,4 +102,37 @@ public:
     void Free() { groups.clear(); }
 
     std::vector<TextureGroup> groups;
+};
+
+// The location's tile tables: the ground types, the model tiles, the texture records and their groups.
+class TileTables {
+public:
+    GroundTypeEntry* AddGroundType(int32_t key, const char* text, int32_t groundType);
+    GroundTypeEntry* FindGroundType(int32_t key) const;
+    // FindGroundType, or a new entry (key, no name, type 0).
+    GroundTypeEntry* GroundTypeFor(int32_t key);
+    // The ground type the key gives (0 when unknown).
+    int GroundTypeOfKey(int key) const {
+        const GroundTypeEntry* entry = FindGroundType(key);
+        return entry ? entry->groundType : 0;
+    }
+    void FreeGroundTypes() { groundTypes.Free(); }
+    ModelTile* AddModelTile(const char* meshName, int tileSet, int corner0, int corner1, int corner2, int corner3,
+                            int groundKey, int drawMode, int byHeightKind, const char* mapTexture);
+    const ModelTile* FindModelTile(int tileSet, int c0, int c1, int c2, int c3, int byHeightKind, int* rotation) const;
+    // A record with the texture and the corner codes, its codes' texture groups added; nothing when the
+    // table is full.
+    void AddTextureRecord(const char* textureName, int c0, int c1, int c2, int c3, int weight);
+    const TextureRecord* ChooseRectTexture(int c0, int c1, int c2, int c3, float* uv, int* rotation,
+                                           const TextureEntry* current, bool backwards) const;
+    void AddTextureGroup(const char* text, int group, bool keepExisting) {
+        textureGroups.Add(text, group, keepExisting);
+    }
+    // The model tiles, texture records and ground types (the texture groups stay).
+    void Free();
+
+    GroundTypeTable groundTypes;
+    TextureGroupList textureGroups;
+    TextureRecordTable textureRecords;
+    ModelTileTable modelTiles;
 };

@@ -35,7 +35,7 @@ void WaveEmitter::SetSide(int newSide) {
 Vector3 WaveEmitter::Position() const { return pVertex ? pVertex->position : ownPosition; }
 
 void WaveEmitter::UpdateBox() {
-    const float reach = 2 * (pLocation ? pLocation->rectSizeX : Location::kDefaultRectSize);
+    const float reach = 2 * (pLocation ? pLocation->Grid().rectSizeX : Location::kDefaultRectSize);
     const Vector3 p = Position();
     boxMin = {p.x - reach, p.y - reach, p.z - reach};
     boxMax = {p.x + reach, p.y + reach, p.z + reach};
@@ -75,18 +75,18 @@ void WaveEmitter::Step(int chance) {
         d.Normalize();
     else
         d = direction;
-    const float rectSize = pLocation->rectSizeX;
+    const float rectSize = pLocation->Grid().rectSizeX;
     const Vector3 end = p + d * (rectSize * 0.9f);
     Vector3 start = p - d * (rectSize * 0.3f);
-    start.y += (RandomFloat(0.01f, 0.12f) + 0.3f) * pLocation->heightStep;
-    pLocation->waveRings.AddRing(start, end, RandomFloat(17, 29));
+    start.y += (RandomFloat(0.01f, 0.12f) + 0.3f) * pLocation->Grid().heightStep;
+    pLocation->Water().waveRings.AddRing(start, end, RandomFloat(17, 29));
 }
 
 void WaveEmitter::DrawDebug() {
     if (!pLocation) return;
     pLocation->ApplyObjectLighting(nullptr);
     if (renderDevice) renderDevice->SetTexture(0, 0);
-    const float raise = 0.3f * pLocation->heightStep;
+    const float raise = 0.3f * pLocation->Grid().heightStep;
     Vector3 from = Position();
     Vector3 to = from + direction * 10;
     to.y = from.y + raise;
@@ -99,24 +99,4 @@ void WaveEmitter::DrawDebug() {
     } else {
         DrawLine3D(&from, &to, PackColor(1, 0, 0.5f, 1));
     }
-}
-
-WaveEmitter* Location::AddWaveEmitter(std::unique_ptr<WaveEmitter> emitter) {
-    if (!emitter) return nullptr;
-    emitter->pLocation = this;
-    emitter->UpdateBox();
-    // An emitter standing at a vertex takes the vertex's slot for its side.
-    if (emitter->pVertex && emitter->side < 4) emitter->pVertex->waveEmitters[emitter->side] = emitter.get();
-    waveEmitters.push_back(std::move(emitter));
-    return waveEmitters.back().get();
-}
-
-void Location::StepWaveEmitters(int chance) {
-    for (const auto& emitter : waveEmitters) emitter->Step(chance);
-}
-
-void Location::FreeWaveEmitters() {
-    for (auto& vertex : vertices) std::fill(std::begin(vertex->waveEmitters), std::end(vertex->waveEmitters), nullptr);
-    waveEmitters.clear();
-    waveRings.Clear();
 }

@@ -94,7 +94,7 @@ Vector3 Bridge::DeckPosition() const { return deck ? deck->GetPosition() : Vecto
 
 bool Bridge::Load(const char* definitionPath, bool create) {
     if (!location) return false;
-    BridgeDef* def = location->GetBridgeDef(definitionPath);
+    BridgeDef* def = location->Bridges().GetBridgeDef(definitionPath);
     if (!def) return false;
     if (create) {
         Create(def);
@@ -114,7 +114,7 @@ void Bridge::Create(BridgeDef* def) {
     if (def) ++def->refCount;
     Free();
     if (!def) return;
-    const float scale = location ? location->rectSizeX : Location::kDefaultRectSize;
+    const float scale = location ? location->Grid().rectSizeX : Location::kDefaultRectSize;
     deck = NewPart(this, def->model, scale);
     deck->SetName(def->name.c_str());
     deck->SetMapIcon(def->mapTexture.empty() ? nullptr : def->mapTexture.c_str(), def->mapColor);
@@ -145,7 +145,7 @@ void Bridge::Free() {
     if (definition) {
         // The definition belongs to a location's cache: without a location only this bridge's use ends.
         if (location)
-            location->ReleaseBridgeDef(definition->path.c_str());
+            location->Bridges().ReleaseBridgeDef(definition->path.c_str());
         else
             --definition->refCount;
         definition = nullptr;
@@ -229,7 +229,7 @@ void Bridge::Place(const BridgePick& pick, float height) {
 
     const float depth = height - pick.point.y - 0.01f;
     if (depth < 0) return;
-    const float step = location ? location->heightStep : 0.0f;
+    const float step = location ? location->Grid().heightStep : 0.0f;
     int count = 0;
     if (step > 0) {
         const float steps = std::min(depth / step, static_cast<float>(kMaxPillarSegments + 128));
@@ -265,9 +265,10 @@ bool Bridge::TryPlace(const BridgePick& pick) {
     const bool useEnds = !keyboard.IsDown(kKeyAlt);
     GetCoveredCells(pick.column, pick.row, &covered, &border, useEnds ? &endHeight : nullptr, &deckHeight);
     for (const CoveredCell& cell : covered)
-        if (location->RectAt(cell.column, cell.row)->coverKind > 0) valid = false;
+        if (location->Grid().RectAt(cell.column, cell.row)->coverKind > 0) valid = false;
     for (const CoveredCell& cell : border)
-        if (cell.kind == kCoverKeepClear && location->RectAt(cell.column, cell.row)->coverKind > 0) valid = false;
+        if (cell.kind == kCoverKeepClear && location->Grid().RectAt(cell.column, cell.row)->coverKind > 0)
+            valid = false;
     const float height = deckHeight > kNoHeightLimit  ? deckHeight
                          : endHeight > kNoHeightLimit ? endHeight
                                                       : pick.point.y;

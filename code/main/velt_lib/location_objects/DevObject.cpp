@@ -19,12 +19,12 @@ Vector3 DevObject::GetPosition() const { return pModel ? pModel->GetPosition() :
 
 const char* DevObject::GetName() const { return pModel ? pModel->name.c_str() : nullptr; }
 
-void DevObject::Write(std::string& text) const { text += FormatText("  (id %d)\n", id); }
+void DevObject::Write(std::string& text) const { text += FormatText("  (id %d)\n", id.Value()); }
 
 bool DevObject::ReadProperty(ParconCursor& cursor) {
     const char* key = cursor.ListName();
     if (!key || std::strcmp(key, "id") != 0) return false;
-    id = cursor.NextInt(true, 0);
+    id = DevObjectId{cursor.NextInt(true, 0)};
     return true;
 }
 

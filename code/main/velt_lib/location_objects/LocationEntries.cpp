@@ -144,7 +144,7 @@ BridgeView* Location::CreateBridgeFromEntry(ParconCursor& cursor, const std::vec
     bridge->location = this;
     const char* definition = cursor.NextString(true, "");
     bridge->Load(definition, false);
-    bridge->id = cursor.NextInt(true, 0);
+    bridge->id = BridgeId{cursor.NextInt(true, 0)};
     const int32_t deckId = cursor.NextInt(true, 0), roofId = cursor.NextInt(true, 0);
     const int32_t baseId = cursor.NextInt(true, 0), count = cursor.NextInt(true, 0);
     bool claimed = ClaimBridgePart(objects, deckId, bridge.get(), &bridge->deck) &&
@@ -177,7 +177,7 @@ void Location::WriteBridgeEntry(std::string& file, const BridgeView* view, bool 
     auto idOf = [](const BridgeModel* part) { return part ? part->locationId : 0; };
     const int count = withParts ? static_cast<int>(bridge->segments.size()) : 0;
     file += FormatText("(brid \"%s\" %d %d %d %d %d", bridge->definition ? bridge->definition->path.c_str() : "",
-                       bridge->id, idOf(bridge->deck), idOf(bridge->roof), idOf(bridge->pillarBase), count);
+                       bridge->id.Value(), idOf(bridge->deck), idOf(bridge->roof), idOf(bridge->pillarBase), count);
     for (int i = 0; i < count; ++i) file += FormatText(" %d", idOf(bridge->segments[static_cast<size_t>(i)]));
     file += FormatText(" %d %d %d)\n", bridge->rotation, bridge->xOdd, bridge->zOdd);
 }
@@ -189,7 +189,7 @@ void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     if (boxSelection) std::erase(boxSelection->selected, object);
     object->RemoveFromBuckets();
     object->RemoveFromPathSquares();
-    RemoveObjectFromCells(object);
+    filing.RemoveObjectFromCells(object);
     object->ClearCellList();
     // Its id goes, and with it its place in the group's order.
     if (!deleteIt) object->LeaveGroup();
@@ -207,13 +207,13 @@ int32_t AddPlacedObject(Location* location, LocationObject* object) {
 
 ObjectGroup* Location::LoadGroup(const char* fileName) {
     heldObject = nullptr;
-    heldBridge = nullptr;
+    bridges.heldBridge = nullptr;
     auto group = std::make_unique<ObjectGroup>();
     LocationObject* first = group->Load(this, fileName);
     if (!first) return nullptr;
     heldObject = first;
     currentObject = first;
-    if (Bridge* bridge = OwnerBridge(first)) heldBridge = bridge;
+    if (Bridge* bridge = OwnerBridge(first)) bridges.heldBridge = bridge;
     // The members keep the group from now on.
     if (group->Count() == 0) return nullptr;
     return group.release();

@@ -26,7 +26,7 @@ void LocationObject::UpdateCells() {
     const Location* where = Owner();
     // The shadow falls down to the lowest ground at most; the object's own rectangle is part of it.
     Vector3 light = where ? where->lightDir : Location::DefaultLightDir();
-    float level = where ? std::min(where->boundsMin.y, boundsMin.y) : boundsMin.y;
+    float level = where ? std::min(where->Grid().boundsMin.y, boundsMin.y) : boundsMin.y;
     BoxShadowRect(boundsMin, boundsMax, &shadowX0, &shadowZ0, &shadowX1, &shadowZ1, level, light);
     shadowX0 = std::min(shadowX0, boundsMin.x);
     shadowZ0 = std::min(shadowZ0, boundsMin.z);
@@ -40,13 +40,14 @@ void LocationObject::RegisterInLocation() {
     RemoveFromPathSquares();
     Location* where = Owner();
     if (!where || GetNumber() < 0) return;
-    where->FileInObjectBuckets(this, boundsMin, boundsMax, buckets);
-    if (controlPath) where->FileInPathRects(this, boundsMin.x, boundsMin.z, boundsMax.x, boundsMax.z, pathSquares);
+    where->Filing().FileInObjectBuckets(this, boundsMin, boundsMax, buckets);
+    if (controlPath)
+        where->Filing().FileInPathRects(this, boundsMin.x, boundsMin.z, boundsMax.x, boundsMax.z, pathSquares);
 }
 
-void LocationObject::RemoveFromBuckets() { Location::UnfileFromObjectBuckets(this, buckets); }
+void LocationObject::RemoveFromBuckets() { ObjectFiling::UnfileFromObjectBuckets(this, buckets); }
 
-void LocationObject::RemoveFromPathSquares() { Location::UnfileFromPathRects(this, pathSquares); }
+void LocationObject::RemoveFromPathSquares() { ObjectFiling::UnfileFromPathRects(this, pathSquares); }
 
 void LocationObject::Free() {
     LeaveGroup();

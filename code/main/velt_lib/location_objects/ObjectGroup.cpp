@@ -215,14 +215,14 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
 
     for (DevObject* devObject : devObjects) {
         if (auto* area = dynamic_cast<DevArea*>(devObject)) area->ResolvePoints(objects);
-        location->AddDevObject(devObject);
+        location->DevObjects().Add(devObject);
     }
     for (std::unique_ptr<LocationObject>& object : created) AddPlacedObject(location, object.release());
     location->SortObjectsByName();
     // New bridges of this location: the next bridge ids, in the order read.
     for (std::unique_ptr<BridgeView>& bridge : bridges) {
         bridge->location = nullptr;
-        location->AdoptBridge(bridge.release());
+        location->Bridges().AdoptBridge(bridge.release());
     }
     bridges.clear();
 

@@ -13,12 +13,8 @@
 #include "foundation/Random.h"
 #include "location/Location.h"
 #include "location/LocationWalker.h"
+#include "location/PathFinder.h"
 #include "objects/Object3D.h"
-
-TerrainRect* frontiers[2][kFrontierCapacity];
-// The current search; squares with another stamp have not been looked at by it.
-// 64 bits never wrap, so a square of any location never keeps a stamp that looks current.
-static uint64_t rectSearchStamp = 0;
 
 namespace {
 
@@ -42,19 +38,13 @@ bool WalkableUnder(const TerrainRect* rect, int mask) {
     return mask == 0 || (FirstTriangle(rect)->zone & mask) != 0;
 }
 
-bool Inside(const Location::RectWindow& w, int column, int row) {
+bool Inside(const PathFinder::RectWindow& w, int column, int row) {
     return column >= w.minColumn && column <= w.maxColumn && row >= w.minRow && row <= w.maxRow;
 }
-bool Inside(const Location::RectWindow& w, const TerrainRect* rect) { return Inside(w, rect->column, rect->row); }
+bool Inside(const PathFinder::RectWindow& w, const TerrainRect* rect) { return Inside(w, rect->column, rect->row); }
 // The neighbour on the side lies in the window (told from the square's own place, sparing a visit).
-bool NeighbourInside(const Location::RectWindow& w, const TerrainRect* rect, int side) {
+bool NeighbourInside(const PathFinder::RectWindow& w, const TerrainRect* rect, int side) {
     return Inside(w, rect->column + kSideColumn[side], rect->row + kSideRow[side]);
-}
-
-Location::RectWindow WindowAround(const Location& location, const TerrainRect* rect, int radius) {
-    return {std::max(rect->column - radius, 0), std::max(rect->row - radius, 0),
-            std::min(rect->column + radius, location.numRectsX - 1),
-            std::min(rect->row + radius, location.numRectsZ - 1)};
 }
 
 Vector3 PositionOf(const PathPoint& p) { return {p.x, p.y, p.z}; }
@@ -124,28 +114,47 @@ void Resample(PathBuffer* t, PathBuffer* o, int32_t acceptMask) {
 
 }  // namespace
 
-int Location::RectLevel(TerrainRect* rect, const RectSearch& search) {
-    if (rect->searchStamp != rectSearchStamp) {
-        rect->searchStamp = rectSearchStamp;
+PathFinder::PathFinder(Location& location) : location(location), frontierStore(std::make_unique<Frontier[]>(2)) {}
+
+PathFinder::~PathFinder() = default;
+
+PathFinder::RectWindow PathFinder::WindowAround(const TerrainRect* rect, int radius) const {
+    const TerrainGrid& grid = location.Grid();
+    return {std::max(rect->column - radius, 0), std::max(rect->row - radius, 0),
+            std::min(rect->column + radius, grid.numRectsX - 1), std::min(rect->row + radius, grid.numRectsZ - 1)};
+}
+
+namespace {
+
+// RectLevel for the search of that stamp.
+int LevelIn(TerrainRect* rect, const PathFinder::RectSearch& search, uint64_t stamp) {
+    if (rect->searchStamp != stamp) {
+        rect->searchStamp = stamp;
         bool open = search.byWalkLevel ? rect->groundWalkable || rect->upperWalkable : WalkableUnder(rect, search.mask);
         rect->searchLevel = open ? -1 : kClosedLevel;
     }
     return rect->searchLevel;
 }
 
-namespace {
+}  // namespace
 
-// A new search stamp with the start at level 0.
-void BeginSearch(TerrainRect* start) {
-    start->searchStamp = ++rectSearchStamp;
+int PathFinder::RectLevel(TerrainRect* rect, const RectSearch& search) const {
+    return LevelIn(rect, search, searchStamp);
+}
+
+void PathFinder::BeginSearch(TerrainRect* start) {
+    start->searchStamp = ++searchStamp;
     start->searchLevel = 0;
 }
 
-}  // namespace
-
-Location::FloodResult Location::GuidedRectSearch(TerrainRect* start, const RectSearch& search,
-                                                 const TerrainRect* goal) {
+PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const RectSearch& search,
+                                                     const TerrainRect* goal) {
+    // The square array is compact and the search reads it for every step: kept at hand.
+    const std::unique_ptr<TerrainRect>* const squares = location.Grid().rects.data();
+    const size_t across = static_cast<size_t>(location.Grid().numRectsX);
+    Frontier* const frontiers = frontierStore.get();
     BeginSearch(start);
+    const uint64_t stamp = searchStamp;
     if (start == goal) return FloodResult::kFound;
     auto estimate = [goal](const TerrainRect* rect) {
         return std::abs(rect->column - goal->column) + std::abs(rect->row - goal->row);
@@ -167,8 +176,8 @@ Location::FloodResult Location::GuidedRectSearch(TerrainRect* start, const RectS
             for (int side : kSides) {
                 const int c = column + kSideColumn[side], r = row + kSideRow[side];
                 if (!rect->openSides[side] || !Inside(search.window, c, r)) continue;
-                TerrainRect* neighbour = rects[static_cast<size_t>(r) * numRectsX + c].get();
-                const int known = RectLevel(neighbour, search);
+                TerrainRect* neighbour = squares[static_cast<size_t>(r) * across + static_cast<size_t>(c)].get();
+                const int known = LevelIn(neighbour, search, stamp);
                 if (known == kClosedLevel || (known >= 0 && known <= level + 1)) continue;
                 const int frontier = estimate(neighbour) < toGoal ? current : next;
                 if (counts[frontier] == kFrontierCapacity) return FloodResult::kFull;
@@ -185,9 +194,14 @@ Location::FloodResult Location::GuidedRectSearch(TerrainRect* start, const RectS
     }
 }
 
-Location::FloodResult Location::FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal,
-                                           int* lastFrontier, int* lastCount) {
+PathFinder::FloodResult PathFinder::FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal,
+                                               int* lastFrontier, int* lastCount) {
+    // The square array is compact and the search reads it for every step: kept at hand.
+    const std::unique_ptr<TerrainRect>* const squares = location.Grid().rects.data();
+    const size_t across = static_cast<size_t>(location.Grid().numRectsX);
+    Frontier* const frontiers = frontierStore.get();
     BeginSearch(start);
+    const uint64_t stamp = searchStamp;
     int current = 0, count = 1;
     frontiers[0][0] = start;
     FloodResult result = FloodResult::kExhausted;
@@ -203,8 +217,8 @@ Location::FloodResult Location::FloodRects(TerrainRect* start, const RectSearch&
                     const int c = column + kSideColumn[side], r = row + kSideRow[side];
                     if (!rect->openSides[side] || !Inside(search.window, c, r)) continue;
                     // The square array is compact: cheaper to reach than the square's own neighbour links.
-                    TerrainRect* neighbour = rects[static_cast<size_t>(r) * numRectsX + c].get();
-                    if (RectLevel(neighbour, search) >= 0) continue;
+                    TerrainRect* neighbour = squares[static_cast<size_t>(r) * across + static_cast<size_t>(c)].get();
+                    if (LevelIn(neighbour, search, stamp) >= 0) continue;
                     if (nextCount == kFrontierCapacity) {
                         result = FloodResult::kFull;
                         break;
@@ -229,12 +243,12 @@ Location::FloodResult Location::FloodRects(TerrainRect* start, const RectSearch&
     return result;
 }
 
-bool Location::FindRectPath(TerrainRect* start, TerrainRect* goal, std::vector<TerrainRect*>* out, int radius,
-                            int mask) {
+bool PathFinder::FindRectPath(TerrainRect* start, TerrainRect* goal, std::vector<TerrainRect*>* out, int radius,
+                              int mask) {
     if (!start || !goal || radius < 0 || std::abs(goal->column - start->column) > radius ||
         std::abs(goal->row - start->row) > radius)
         return false;
-    const RectSearch search{WindowAround(*this, start, radius), mask, false};
+    const RectSearch search{WindowAround(start, radius), mask, false};
     if (GuidedRectSearch(start, search, goal) != FloodResult::kFound) return false;
     if (!out) return true;
     // Back from the goal, each time to the lowest lower level (the first of equals in the side order): the
@@ -262,18 +276,21 @@ bool Location::FindRectPath(TerrainRect* start, TerrainRect* goal, std::vector<T
     return true;
 }
 
-bool Location::IsReachable(const Vector3& a, const Vector3& b, int radius, int mask) {
-    TerrainRect* start = RectAtPoint(a.x, a.z);
-    TerrainRect* goal = RectAtPoint(b.x, b.z);
+bool PathFinder::IsReachable(const Vector3& a, const Vector3& b, int radius, int mask) {
+    const TerrainGrid& grid = location.Grid();
+    TerrainRect* start = grid.RectAtPoint(a.x, a.z);
+    TerrainRect* goal = grid.RectAtPoint(b.x, b.z);
     return start && goal && FindRectPath(start, goal, nullptr, radius, mask);
 }
 
-TerrainRect* Location::PickFarRect(TerrainRect* start, RectWindow* window, int radius, int mask) {
+TerrainRect* PathFinder::PickFarRect(TerrainRect* start, RectWindow* window, int radius, int mask) {
+    const TerrainGrid& grid = location.Grid();
+    Frontier* const frontiers = frontierStore.get();
     if (!start || !window || radius < 0) return nullptr;
     window->minColumn = std::max(window->minColumn, 0);
     window->minRow = std::max(window->minRow, 0);
-    window->maxColumn = std::min(window->maxColumn, numRectsX - 1);
-    window->maxRow = std::min(window->maxRow, numRectsZ - 1);
+    window->maxColumn = std::min(window->maxColumn, grid.numRectsX - 1);
+    window->maxRow = std::min(window->maxRow, grid.numRectsZ - 1);
     if (!Inside(*window, start)) return nullptr;
     const RectWindow searched{
         std::max(window->minColumn, start->column - radius), std::max(window->minRow, start->row - radius),
@@ -283,12 +300,13 @@ TerrainRect* Location::PickFarRect(TerrainRect* start, RectWindow* window, int r
     return frontiers[frontier][RandomInt(0, count - 1)];
 }
 
-bool Location::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const Vector3& start, float areaRadius,
-                                    float walkDistance, int mask, const Vector3* awayFrom) {
-    TerrainRect* startRect = RectAtPoint(start.x, start.z);
-    TerrainRect* centreRect = RectAtPoint(centre.x, centre.z);
+bool PathFinder::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const Vector3& start, float areaRadius,
+                                      float walkDistance, int mask, const Vector3* awayFrom) {
+    const TerrainGrid& grid = location.Grid();
+    TerrainRect* startRect = grid.RectAtPoint(start.x, start.z);
+    TerrainRect* centreRect = grid.RectAtPoint(centre.x, centre.z);
     if (!out || !startRect || !centreRect) return false;
-    int n = static_cast<int>(std::max(1.0f, areaRadius / rectSizeX));
+    int n = static_cast<int>(std::max(1.0f, areaRadius / grid.rectSizeX));
     RectWindow window{centreRect->column - n, centreRect->row - n, centreRect->column + n, centreRect->row + n};
     if (awayFrom) {
         if (start.x > awayFrom->x)
@@ -300,7 +318,7 @@ bool Location::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const V
         else
             window.maxRow = centreRect->row;
     }
-    int m = static_cast<int>(std::max(1.0f, walkDistance / rectSizeX));
+    int m = static_cast<int>(std::max(1.0f, walkDistance / grid.rectSizeX));
     TerrainRect* target = PickFarRect(startRect, &window, m, mask);
     if (!target) return false;
     float x = RandomFloat(target->boundsMin.x, target->boundsMax.x);
@@ -312,9 +330,9 @@ bool Location::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const V
     return true;
 }
 
-AreaTriangle* Location::FindTrianglePath(AreaTriangle* start, AreaTriangle* goal, int radius, int mask) {
-    TerrainRect* startRect = RectOfTriangle(start);
-    TerrainRect* goalRect = RectOfTriangle(goal);
+AreaTriangle* PathFinder::FindTrianglePath(AreaTriangle* start, AreaTriangle* goal, int radius, int mask) {
+    TerrainRect* startRect = location.RectOfTriangle(start);
+    TerrainRect* goalRect = location.RectOfTriangle(goal);
     std::vector<TerrainRect*> squares;
     if (!startRect || !goalRect || !FindRectPath(startRect, goalRect, &squares, radius, mask)) return nullptr;
     start->pPathNext = nullptr;
@@ -339,8 +357,8 @@ AreaTriangle* Location::FindTrianglePath(AreaTriangle* start, AreaTriangle* goal
     return start;
 }
 
-bool Location::BuildPathPoints(const PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out,
-                               int radius, int mask) {
+bool PathFinder::BuildPathPoints(const PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle,
+                                 PathBuffer* out, int radius, int mask) {
     if (!out) return false;
     out->len = 0;
     if (!walker || !walker->pTri) return false;
@@ -348,22 +366,23 @@ bool Location::BuildPathPoints(const PathPos* walker, const Vector3& goal, AreaT
     if (!triangle) return false;
     Append(out, walker->pos, walker->pTri);
     // Each triangle of the chain appears once, so the chain is no longer than the mesh.
-    for (int steps = walkArea.triangles.Count(); steps >= 0 && out->len < out->capacity; --steps) {
+    for (int steps = location.walkArea.triangles.Count(); steps >= 0 && out->len < out->capacity; --steps) {
         AreaTriangle* next = triangle->pPathNext;
         if (!next) {
             Append(out, goal, triangle);
             break;
         }
         int edge = triangle->pNeighbour[0] == next ? 0 : triangle->pNeighbour[1] == next ? 1 : 2;
-        const Vector3& a = walkArea.vertices[triangle->v[edge]];
-        const Vector3& b = walkArea.vertices[triangle->v[(edge + 1) % 3]];
+        const Vector3& a = location.walkArea.vertices[triangle->v[edge]];
+        const Vector3& b = location.walkArea.vertices[triangle->v[(edge + 1) % 3]];
         Append(out, (a + b) * 0.5f, triangle);
         triangle = next;
     }
     return true;
 }
 
-bool Location::FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out, int radius) {
+bool PathFinder::FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goalTriangle, PathBuffer* out,
+                          int radius) {
     if (!walker) return false;
     bool found = false;
     if (walker->pTri && out) {
@@ -372,9 +391,9 @@ bool Location::FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goal
         if (keyboard.IsDown(kKeyShift) || out == pathBuffer) {
             found = BuildPathPoints(walker, goal, goalTriangle, out, radius, mask);
         } else if (pathBuffer && BuildPathPoints(walker, goal, goalTriangle, pathBuffer, radius, mask)) {
-            SmoothPass(walkArea, pathBuffer, out, mask);
+            SmoothPass(location.walkArea, pathBuffer, out, mask);
             Resample(pathBuffer, out, walker->acceptMask);
-            SmoothPass(walkArea, pathBuffer, out, mask);
+            SmoothPass(location.walkArea, pathBuffer, out, mask);
             found = true;
         }
     }
@@ -386,25 +405,25 @@ bool Location::FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* goal
     return true;
 }
 
-bool Location::FindPathFor(PathPos* walker, const PathPos* goal, PathBuffer* out, int radius) {
+bool PathFinder::FindPathFor(PathPos* walker, const PathPos* goal, PathBuffer* out, int radius) {
     if (!goal) return false;
     return FindPath(walker, goal->pos, goal->pTri, out, radius);
 }
 
-PathPos* Location::AvoidObstacles(const PathPos* walker, const Vector3* probe, std::vector<PathPos*>* overlapping,
-                                  float* score) {
+PathPos* PathFinder::AvoidObstacles(const PathPos* walker, const Vector3* probe, std::vector<PathPos*>* overlapping,
+                                    float* score) {
+    const TerrainGrid& grid = location.Grid();
     if (!walker) return nullptr;
     const Vector3& at = probe ? *probe : walker->pos;
-    const GameObjectBucket* bucket = GameObjectBucketAt(at.x, at.z);
+    const GameObjectBucket* bucket = grid.GameObjectBucketAt(at.x, at.z);
     if (!bucket) return nullptr;
     // The objects with walkers filed in the 3 x 3 buckets around it, by id; the list is shared and kept
     // between calls for its room.
-    static std::vector<GameObject*> nearby;
     nearby.clear();
-    for (int row = std::max(bucket->row - 1, 0); row <= std::min(bucket->row + 1, numGameBucketsZ - 1); ++row)
-        for (int column = std::max(bucket->column - 1, 0); column <= std::min(bucket->column + 1, numGameBucketsX - 1);
-             ++column)
-            gameObjectBuckets[static_cast<size_t>(row) * numGameBucketsX + column]->CollectGameObjects(
+    for (int row = std::max(bucket->row - 1, 0); row <= std::min(bucket->row + 1, grid.numGameBucketsZ - 1); ++row)
+        for (int column = std::max(bucket->column - 1, 0);
+             column <= std::min(bucket->column + 1, grid.numGameBucketsX - 1); ++column)
+            grid.gameObjectBuckets[static_cast<size_t>(row) * grid.numGameBucketsX + column]->CollectGameObjects(
                 nearby, [](const GameObject* object) {
                     return (object->kind & kKindObject3D) != 0 && static_cast<const Object3D*>(object)->walker;
                 });
@@ -413,7 +432,7 @@ PathPos* Location::AvoidObstacles(const PathPos* walker, const Vector3* probe, s
     float bestGap = 0;
     for (GameObject* object : nearby) {
         const auto* own = dynamic_cast<const LocationWalker*>(static_cast<Object3D*>(object)->walker);
-        if (!own || own->location != this) continue;
+        if (!own || own->location != &location) continue;
         PathPos* other = own->areaWalker;
         if (other == walker || other->radius <= 0) continue;
         float gap = Vec3Distance(other->pos, walker->pos) - (ownRadius + other->radius) * 0.5f;
@@ -441,7 +460,8 @@ PathPos* FindWalkerAtPoint(const std::vector<PathPos*>& walkers, const Vector3& 
     return best;
 }
 
-bool Location::RequestPath(PathPos* walker, float distance, int radius) {
+bool PathFinder::RequestPath(PathPos* walker, float distance, int radius) {
+    const TerrainGrid& grid = location.Grid();
     if (!walker) return false;
     const PathPos kept = *walker;
     if (!walker->Advance(distance)) return false;
@@ -461,11 +481,11 @@ bool Location::RequestPath(PathPos* walker, float distance, int radius) {
     for (float angle : {side * kSidestepAngle, -side * kSidestepAngle}) {
         Vector3 dropped;
         AreaTriangle* triangle = nullptr;
-        if (!DropPointOnArea(RotateAroundY(walker->pos, angle, kept.pos), &dropped, &triangle)) continue;
+        if (!location.DropPointOnArea(RotateAroundY(walker->pos, angle, kept.pos), &dropped, &triangle)) continue;
         float d = Vec3Distance(walker->pos, dropped);
-        int detourRadius = static_cast<int>(d * 1.5f / rectSizeX) + 1;
+        int detourRadius = static_cast<int>(d * 1.5f / grid.rectSizeX) + 1;
         detourPathBuffer->len = 0;
-        PathPos* spare = walkArea.GetDefaultWalker();
+        PathPos* spare = location.walkArea.GetDefaultWalker();
         spare->pos = walker->pos;
         spare->pTri = walker->pTri;
         if (!FindPath(spare, dropped, triangle, detourPathBuffer, detourRadius) ||

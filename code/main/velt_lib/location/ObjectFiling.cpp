@@ -1,0 +1,146 @@
+#include "location/ObjectFiling.h"
+
+#include <algorithm>
+
+#include "location/Location.h"
+#include "objects/GameObject.h"
+
+void ObjectFiling::FileInObjectBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum,
+                                       std::vector<ObjectBucket*>& links) {
+    TerrainGrid& grid = *pGrid;
+    UnfileFromObjectBuckets(object, links);
+    int c0, c1, r0, r1;
+    if (!object || grid.objectBuckets.empty() ||
+        !CoveredRange(grid.boundsMin.x, 3 * grid.rectSizeX, grid.numObjectBucketsX, minimum.x, maximum.x, &c0, &c1) ||
+        !CoveredRange(grid.boundsMin.z, 3 * grid.rectSizeZ, grid.numObjectBucketsZ, minimum.z, maximum.z, &r0, &r1))
+        return;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            ObjectBucket* bucket = grid.objectBuckets[static_cast<size_t>(r) * grid.numObjectBucketsX + c].get();
+            if (bucket->Add(object)) links.push_back(bucket);
+        }
+    }
+}
+
+void ObjectFiling::UnfileFromObjectBuckets(SceneObject* object, std::vector<ObjectBucket*>& links) {
+    for (ObjectBucket* bucket : links) bucket->Remove(object);
+    links.clear();
+}
+
+void ObjectFiling::FileInPathRects(SceneObject* object, float x0, float z0, float x1, float z1,
+                                   std::vector<TerrainRect*>& links) {
+    TerrainGrid& grid = *pGrid;
+    UnfileFromPathRects(object, links);
+    int c0, c1, r0, r1;
+    if (!object || grid.rects.empty() ||
+        !CoveredRange(grid.boundsMin.x, grid.rectSizeX, grid.numRectsX, x0, x1, &c0, &c1) ||
+        !CoveredRange(grid.boundsMin.z, grid.rectSizeZ, grid.numRectsZ, z0, z1, &r0, &r1))
+        return;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            TerrainRect* rect = grid.RectAt(c, r);
+            if (!rect->AddPathObject(object)) continue;
+            links.push_back(rect);
+            rect->UpdateWalkZone();
+        }
+    }
+}
+
+void ObjectFiling::UnfileFromPathRects(SceneObject* object, std::vector<TerrainRect*>& links) {
+    for (TerrainRect* rect : links) rect->RemovePathObject(object);
+    links.clear();
+}
+
+void ObjectFiling::AddObjectToBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum) {
+    if (!object) return;
+    FileInObjectBuckets(object, minimum, maximum, objectBucketLinks[object]);
+}
+
+void ObjectFiling::RemoveObjectFromBuckets(SceneObject* object) {
+    auto it = objectBucketLinks.find(object);
+    if (it == objectBucketLinks.end()) return;
+    UnfileFromObjectBuckets(object, it->second);
+    objectBucketLinks.erase(it);
+}
+
+void ObjectFiling::AddObjectToPathRects(SceneObject* object, float x0, float z0, float x1, float z1) {
+    if (!object) return;
+    FileInPathRects(object, x0, z0, x1, z1, pathRectLinks[object]);
+}
+
+void ObjectFiling::RemoveObjectFromPathRects(SceneObject* object) {
+    auto it = pathRectLinks.find(object);
+    if (it == pathRectLinks.end()) return;
+    UnfileFromPathRects(object, it->second);
+    pathRectLinks.erase(it);
+}
+
+bool ObjectFiling::PlaceObjectInCells(SceneObject* object, int cellIndex, bool upper) {
+    TerrainGrid& grid = *pGrid;
+    if (!object || cellIndex < 0 || static_cast<size_t>(cellIndex) >= grid.cells.size()) return false;
+    TerrainCell& cell = *grid.cells[static_cast<size_t>(cellIndex)];
+    if (upper) return cell.AddOverObject(object);
+    if (cell.HasVertexObject()) return false;
+    return cell.AddVertexObject(object);
+}
+
+void ObjectFiling::RemoveObjectFromCells(SceneObject* object) {
+    TerrainGrid& grid = *pGrid;
+    if (!object) return;
+    for (auto& cell : grid.cells) {
+        cell->RemoveVertexObject(object);
+        cell->RemoveOverObject(object);
+    }
+}
+
+void ObjectFiling::AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) {
+    TerrainGrid& grid = *pGrid;
+    if (!object) return;
+    RemoveGameObjectFromBuckets(object);
+    int c0, c1, r0, r1;
+    if (grid.gameObjectBuckets.empty() ||
+        !CoveredRange(grid.boundsMin.x, 3 * grid.rectSizeX, grid.numGameBucketsX, x0, x1, &c0, &c1) ||
+        !CoveredRange(grid.boundsMin.z, 3 * grid.rectSizeZ, grid.numGameBucketsZ, z0, z1, &r0, &r1))
+        return;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            // The object keeps nine bucket links: a box over more buckets is filed in the first nine only,
+            // so that every bucket holding it can be told when it moves or goes.
+            if (object->numBuckets >= GameObject::kMaxBuckets) return;
+            GameObjectBucket* bucket = grid.gameObjectBuckets[static_cast<size_t>(r) * grid.numGameBucketsX + c].get();
+            bucket->Add(object);
+            object->buckets[object->numBuckets++] = bucket;
+        }
+    }
+}
+
+void ObjectFiling::RemoveGameObjectFromBuckets(GameObject* object) {
+    if (!object) return;
+    for (int i = 0; i < object->numBuckets; ++i) object->buckets[i]->Remove(object);
+    std::fill(std::begin(object->buckets), std::end(object->buckets), nullptr);
+    object->numBuckets = 0;
+}
+
+void ObjectFiling::AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) {
+    TerrainGrid& grid = *pGrid;
+    if (!object) return;
+    RemoveGameObjectFromRects(object);
+    int c0, c1, r0, r1;
+    if (grid.rects.empty() || !CoveredRange(grid.boundsMin.x, grid.rectSizeX, grid.numRectsX, x0, x1, &c0, &c1) ||
+        !CoveredRange(grid.boundsMin.z, grid.rectSizeZ, grid.numRectsZ, z0, z1, &r0, &r1))
+        return;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            TerrainRect* rect = grid.RectAt(c, r);
+            rect->AddGameObject(object);
+            object->squares.Append(rect);
+        }
+    }
+}
+
+void ObjectFiling::RemoveGameObjectFromRects(GameObject* object) {
+    if (!object) return;
+    for (int i = 0; i < object->squares.count; ++i)
+        static_cast<TerrainRect*>(object->squares[i])->RemoveGameObject(object);
+    object->squares.Free();
+}

@@ -1,0 +1,287 @@
+#include "location/TerrainGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "location/Location.h"
+
+TerrainGrid::TerrainGrid()
+    : terrainTree(std::make_unique<QuadInnerNode>()),
+      walkTree(std::make_unique<WalkInnerNode>()),
+      bucketTree(std::make_unique<QuadInnerNode>()) {}
+
+TerrainGrid::~TerrainGrid() = default;
+
+namespace {
+
+// Builds a tree over an nx x nz grid of leaves (row by row): inner nodes from makeInner, the levels from the
+// top down into nodes, each node under its parent. Answers the number of levels above the leaves.
+int BuildTree(QuadInnerNode& root, const std::vector<QuadNode*>& leaves, int nx, int nz,
+              const std::function<QuadNode*()>& makeInner, std::vector<QuadNode*>& nodes, uint8_t* topX,
+              uint8_t* topZ) {
+    int n = std::max(nx, nz);
+    int levels = 30;
+    for (int l = 0; l < 30; ++l) {
+        if (static_cast<int64_t>(n) <= 2 * (int64_t{1} << l)) {
+            levels = l;
+            break;
+        }
+    }
+    size_t aboveStart = 0;
+    int aboveWidth = 0;
+    for (int l = levels; l >= 0; --l) {
+        int across = static_cast<int>((nx + (1 << l) - 1) >> l);
+        int down = static_cast<int>((nz + (1 << l) - 1) >> l);
+        size_t start = nodes.size();
+        if (l == levels) {
+            *topX = static_cast<uint8_t>(across);
+            *topZ = static_cast<uint8_t>(down);
+        }
+        for (int r = 0; r < down; ++r) {
+            for (int c = 0; c < across; ++c) {
+                QuadNode* node = l == 0 ? leaves[static_cast<size_t>(r) * nx + c] : makeInner();
+                if (l == levels) {
+                    root.children[r * 2 + c] = node;
+                    node->pParent = &root;
+                } else {
+                    auto* parent = static_cast<QuadInnerNode*>(
+                        nodes[aboveStart + static_cast<size_t>(c / 2) + static_cast<size_t>(r / 2) * aboveWidth]);
+                    parent->children[(r % 2) * 2 + (c % 2)] = node;
+                    node->pParent = parent;
+                }
+                nodes.push_back(node);
+            }
+        }
+        aboveStart = start;
+        aboveWidth = across;
+    }
+    return levels;
+}
+
+}  // namespace
+
+void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor) {
+    const size_t sw = static_cast<size_t>(w), sh = static_cast<size_t>(h);
+    numRectsX = w;
+    numRectsZ = h;
+    rectSizeX = sizeX;
+    rectSizeZ = sizeZ;
+    numVertsX = w + 1;
+    numVertsZ = h + 1;
+    vertices.resize((sw + 1) * (sh + 1));
+    cells.resize((2 * sw + 1) * (2 * sh + 1));
+    rects.resize(sw * sh);
+    CreateSquares(location, w, h);
+    CreateVertices(location, w, h, sizeX, sizeZ);
+    CreateCells(location, w, h);
+    heightStep = (sizeX + sizeZ) * 0.5f * heightFactor;
+    FinishSquares(location, w, h);
+    CreateBuckets(w, h, sizeX, sizeZ);
+    CreateTrees(location, w, h);
+}
+
+// The squares and their neighbours.
+void TerrainGrid::CreateSquares(Location* location, int w, int h) {
+    const size_t sw = static_cast<size_t>(w);
+    for (int row = 0; row < h; ++row) {
+        for (int column = 0; column < w; ++column) {
+            auto rect = std::make_unique<TerrainRect>();
+            rect->pLocation = location;
+            rect->boundsDirty = 1;
+            rect->column = column;
+            rect->row = row;
+            rect->corners[0] = row * (w + 1) + column;
+            rect->corners[1] = row * (w + 1) + column + 1;
+            rect->corners[2] = (row + 1) * (w + 1) + column + 1;
+            rect->corners[3] = (row + 1) * (w + 1) + column;
+            rects[static_cast<size_t>(row) * sw + column] = std::move(rect);
+        }
+    }
+    for (int row = 0; row < h; ++row) {
+        for (int column = 0; column < w; ++column) {
+            TerrainRect* rect = RectAt(column, row);
+            rect->neighbours[TerrainRect::kLeft] = RectAt(column - 1, row);
+            rect->neighbours[TerrainRect::kRight] = RectAt(column + 1, row);
+            rect->neighbours[TerrainRect::kUp] = RectAt(column, row - 1);
+            rect->neighbours[TerrainRect::kDown] = RectAt(column, row + 1);
+        }
+    }
+}
+
+void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ) {
+    const float W = w * sizeX, H = h * sizeZ;
+    for (int row = 0; row <= h; ++row) {
+        for (int column = 0; column <= w; ++column) {
+            auto vertex = std::make_unique<TerrainVertex>();
+            int index = row * (w + 1) + column;
+            vertex->pLocation = location;
+            vertex->column = column;
+            vertex->row = row;
+            vertex->basePosition = {-W / 2 + W * column / w, 0, -H / 2 + H * row / h};
+            vertex->position = vertex->basePosition;
+            vertex->groundKey = 1;
+            vertex->leftIndex = column >= 1 ? index - 1 : -1;
+            vertex->upIndex = row >= 1 ? index - (w + 1) : -1;
+            vertex->rightIndex = column < w ? index + 1 : -1;
+            vertex->downIndex = row < h ? index + (w + 1) : -1;
+            vertices[static_cast<size_t>(index)] = std::move(vertex);
+        }
+    }
+    boundsMin = vertices.front()->position;
+    boundsMax = vertices.back()->position;
+    for (auto& vertex : vertices) vertex->UpdateNormal();
+}
+
+void TerrainGrid::CreateCells(Location* location, int w, int h) {
+    const size_t sw = static_cast<size_t>(w);
+    for (int row = 0; row <= 2 * h; ++row) {
+        for (int column = 0; column <= 2 * w; ++column) {
+            auto cell = std::make_unique<TerrainCell>();
+            cell->pLocation = location;
+            cell->column = column;
+            cell->row = row;
+            cell->Update(false);
+            cells[static_cast<size_t>(row) * (2 * sw + 1) + column] = std::move(cell);
+        }
+    }
+}
+
+// The squares' corners from the vertices (with the height step), their map frames and reveal icons.
+void TerrainGrid::FinishSquares(Location* location, int w, int h) {
+    for (auto& rect : rects) {
+        rect->UpdateCorners();
+        Vector3 centre = (rect->groundCorners[0] + rect->groundCorners[2]) * 0.5f;
+        int sideX = rect->column == 0 ? -1 : rect->column == w - 1 ? 1 : 0;
+        int sideZ = rect->row == 0 ? -1 : rect->row == h - 1 ? 1 : 0;
+        if (sideX || sideZ) {
+            rect->pMapFrame = std::make_unique<MapFrame>();
+            rect->pMapFrame->Build(centre, sideX, sideZ, location);
+        }
+        rect->revealIcon.UpdateQuad(centre, 0, 1.0f, 8, 8, location);
+    }
+}
+
+void TerrainGrid::CreateBuckets(int w, int h, float sizeX, float sizeZ) {
+    const Vector3 origin = vertices.front()->position;
+    numGameBucketsX = numObjectBucketsX = (w + 2) / 3;
+    numGameBucketsZ = numObjectBucketsZ = (h + 2) / 3;
+    for (int r = 0; r < numGameBucketsZ; ++r) {
+        for (int c = 0; c < numGameBucketsX; ++c) {
+            auto bucket = std::make_unique<GameObjectBucket>();
+            bucket->column = c;
+            bucket->row = r;
+            bucket->minX = origin.x + 3 * c * sizeX;
+            bucket->maxX = origin.x + 3 * (c + 1) * sizeX;
+            bucket->minZ = origin.z + 3 * r * sizeZ;
+            bucket->maxZ = origin.z + 3 * (r + 1) * sizeZ;
+            auto objectBucket = std::make_unique<ObjectBucket>();
+            objectBucket->column = c;
+            objectBucket->row = r;
+            objectBucket->minX = bucket->minX;
+            objectBucket->maxX = bucket->maxX;
+            objectBucket->minZ = bucket->minZ;
+            objectBucket->maxZ = bucket->maxZ;
+            objectBucket->boundsDirty = 1;
+            objectBucket->boundsMin = {bucket->minX, 0, bucket->minZ};
+            objectBucket->boundsMax = {bucket->maxX, 0, bucket->maxZ};
+            gameObjectBuckets.push_back(std::move(bucket));
+            objectBuckets.push_back(std::move(objectBucket));
+        }
+    }
+}
+
+void TerrainGrid::CreateTrees(Location* location, int w, int h) {
+    auto makeInner = [this]() -> QuadNode* {
+        innerNodes.push_back(std::make_unique<QuadInnerNode>());
+        return innerNodes.back().get();
+    };
+    auto makeWalkInner = [this]() -> QuadNode* {
+        innerNodes.push_back(std::make_unique<WalkInnerNode>());
+        return innerNodes.back().get();
+    };
+    std::vector<QuadNode*> leaves;
+    for (auto& bucket : objectBuckets) leaves.push_back(bucket.get());
+    treeLevels = static_cast<uint8_t>(BuildTree(*bucketTree, leaves, numObjectBucketsX, numObjectBucketsZ, makeInner,
+                                                bucketNodes, &bucketTopX, &bucketTopZ));
+    bucketTree->SetLocation(location);
+    bucketTree->visibility = 1;
+    bucketTree->UpdateBounds();
+
+    leaves.clear();
+    for (auto& rect : rects) leaves.push_back(rect.get());
+    BuildTree(*terrainTree, leaves, w, h, makeInner, terrainNodes, &terrainTopX, &terrainTopZ);
+    leaves.clear();
+    for (auto& rect : rects) leaves.push_back(&rect->walkNode);
+    uint8_t walkTopX = 0, walkTopZ = 0;
+    treeLevels =
+        static_cast<uint8_t>(BuildTree(*walkTree, leaves, w, h, makeWalkInner, walkNodes, &walkTopX, &walkTopZ));
+    for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get())}) {
+        root->SetLocation(location);
+        root->visibility = 1;
+        root->UpdateBounds();
+    }
+}
+
+void TerrainGrid::Free() {
+    for (auto& cell : cells)
+        if (cell) cell->ClearSlots();
+    vertices.clear();
+    cells.clear();
+    terrainNodes.clear();
+    walkNodes.clear();
+    bucketNodes.clear();
+    innerNodes.clear();
+    rects.clear();
+    gameObjectBuckets.clear();
+    objectBuckets.clear();
+    for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get()), bucketTree.get()})
+        std::fill(std::begin(root->children), std::end(root->children), nullptr);
+    numRectsX = numRectsZ = numVertsX = numVertsZ = 0;
+    numGameBucketsX = numGameBucketsZ = numObjectBucketsX = numObjectBucketsZ = 0;
+    treeLevels = terrainTopX = terrainTopZ = bucketTopX = bucketTopZ = 0;
+    heightStep = 0;
+}
+
+TerrainVertex* TerrainGrid::VertexAt(int column, int row) const {
+    if (column < 0 || row < 0 || column >= numVertsX || row >= numVertsZ) return nullptr;
+    return vertices[static_cast<size_t>(row) * numVertsX + column].get();
+}
+
+TerrainRect* TerrainGrid::RectAt(int column, int row) const {
+    if (column < 0 || row < 0 || column >= numRectsX || row >= numRectsZ) return nullptr;
+    return rects[static_cast<size_t>(row) * numRectsX + column].get();
+}
+
+TerrainCell* TerrainGrid::CellAt(int column, int row) const {
+    int across = 2 * numRectsX + 1;
+    if (numRectsX == 0 || column < 0 || row < 0 || column >= across || row > 2 * numRectsZ) return nullptr;
+    return cells[static_cast<size_t>(row) * across + column].get();
+}
+
+TerrainRect* TerrainGrid::RectAtPoint(float x, float z) const {
+    if (rects.empty()) return nullptr;
+    float c = std::floor((x - boundsMin.x) / rectSizeX), r = std::floor((z - boundsMin.z) / rectSizeZ);
+    if (!(c >= 0 && r >= 0 && c < numRectsX && r < numRectsZ)) return nullptr;
+    return RectAt(static_cast<int>(c), static_cast<int>(r));
+}
+
+GameObjectBucket* TerrainGrid::GameObjectBucketAt(float x, float z) const {
+    if (gameObjectBuckets.empty()) return nullptr;
+    float c = std::floor((x - boundsMin.x) / (3 * rectSizeX)), r = std::floor((z - boundsMin.z) / (3 * rectSizeZ));
+    if (!(c >= 0 && r >= 0 && c < numGameBucketsX && r < numGameBucketsZ)) return nullptr;
+    return gameObjectBuckets[static_cast<size_t>(r) * numGameBucketsX + static_cast<size_t>(c)].get();
+}
+
+bool TerrainGrid::Pick(const Vector3& from, const Vector3& to, Vector3* hit, int* square, int* vertex, int* cell,
+                       bool visibleOnly) const {
+    float nearest = 1e30f;
+    int found = -1;
+    int v = -1, c = -1;
+    if (rects.empty()) return false;
+    terrainTree->Pick(from, to, hit, &nearest, &found, &v, &c, visibleOnly);
+    if (square) *square = found;
+    if (vertex) *vertex = v;
+    if (cell) *cell = c;
+    return found != -1;
+}

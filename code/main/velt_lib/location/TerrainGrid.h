@@ -1,0 +1,81 @@
+#pragma once
+// The location's height grid. It owns the vertices, the squares and the half-cells, the three quadtrees
+// built over them (terrain, walk surface, object buckets) with their inner nodes, and the two bucket grids
+// (game objects and placed objects, one bucket per 3 x 3 squares). It answers the grid's lookups and picks;
+// what is filed in the buckets and squares is the location's business.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/Math3D.h"
+#include "location/ObjectBuckets.h"
+#include "location/QuadNode.h"
+#include "location/TerrainRect.h"
+#include "location/TerrainVertex.h"
+
+class Location;
+
+class TerrainGrid {
+public:
+    static constexpr float kDefaultRectSize = 1.0f;
+    static constexpr int kMaxGridSide = 4096;
+
+    TerrainGrid();
+    ~TerrainGrid();
+    TerrainGrid(const TerrainGrid&) = delete;
+    TerrainGrid& operator=(const TerrainGrid&) = delete;
+
+    // A new grid of w x h squares of sizeX x sizeZ, centred on the origin, its elements and trees seeing
+    // location. The sides must lie in 1..kMaxGridSide and the grid be empty (the location checks and frees).
+    void Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor);
+    // Releases every element, node and bucket; the square sizes stay as they were.
+    void Free();
+
+    // Null outside the grid.
+    TerrainVertex* VertexAt(int column, int row) const;
+    TerrainRect* RectAt(int column, int row) const;
+    TerrainCell* CellAt(int column, int row) const;
+    // The square under the x/z point, or null.
+    TerrainRect* RectAtPoint(float x, float z) const;
+    TerrainRect* RectAt(float x, float z) const { return RectAtPoint(x, z); }
+    GameObjectBucket* GameObjectBucketAt(float x, float z) const;
+    // The nearest square met by from-to: its index, the nearest corner vertex and half-cell; false when none.
+    bool Pick(const Vector3& from, const Vector3& to, Vector3* hit, int* square, int* vertex, int* cell,
+              bool visibleOnly) const;
+
+    int numRectsX = 0, numRectsZ = 0;
+    int numVertsX = 0, numVertsZ = 0;
+    float rectSizeX = kDefaultRectSize;
+    float rectSizeZ = kDefaultRectSize;
+    float heightStep = 0;
+    std::vector<std::unique_ptr<TerrainVertex>> vertices;  // row x (w + 1) + column
+    std::vector<std::unique_ptr<TerrainRect>> rects;       // row x w + column
+    std::vector<std::unique_ptr<TerrainCell>> cells;       // row x (2w + 1) + column
+    Vector3 boundsMin, boundsMax;
+
+    std::unique_ptr<QuadInnerNode> terrainTree;
+    std::unique_ptr<WalkInnerNode> walkTree;
+    std::unique_ptr<QuadInnerNode> bucketTree;
+    // Every node of each tree, level by level from the top, leaves included.
+    std::vector<QuadNode*> terrainNodes, walkNodes, bucketNodes;
+    uint8_t treeLevels = 0;
+    uint8_t terrainTopX = 0, terrainTopZ = 0;
+    uint8_t bucketTopX = 0, bucketTopZ = 0;
+    int numGameBucketsX = 0, numGameBucketsZ = 0;
+    std::vector<std::unique_ptr<GameObjectBucket>> gameObjectBuckets;
+    int numObjectBucketsX = 0, numObjectBucketsZ = 0;
+    std::vector<std::unique_ptr<ObjectBucket>> objectBuckets;
+
+private:
+    // The phases of Create, in order.
+    void CreateSquares(Location* location, int w, int h);
+    void CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ);
+    void CreateCells(Location* location, int w, int h);
+    void FinishSquares(Location* location, int w, int h);
+    void CreateBuckets(int w, int h, float sizeX, float sizeZ);
+    void CreateTrees(Location* location, int w, int h);
+
+    // The inner nodes of the three trees (the leaves belong to the squares and buckets).
+    std::vector<std::unique_ptr<QuadNode>> innerNodes;
+};

@@ -1,7 +1,8 @@
 #pragma once
-// The objects placed in a location (models, dev objects, bridge parts). This is their first form: what the
-// static models and the location's ray tests need of them (placement, names, hiding, the fade alpha and the
-// shadow switch); squares, buckets, groups and saved state come with the location's grid.
+// The base of the objects placed in a location (models, dev objects, bridge parts): placement, names,
+// hiding, the fade alpha and the shadow switch, their half-cells, buckets and path squares in the grid,
+// group membership, and the properties of their "obj" entries. The location's update and passes, its
+// files and its editor's bindings come with the placed-objects subsystem.
 
 #include <cstdint>
 #include <string>

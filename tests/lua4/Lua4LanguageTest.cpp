@@ -93,7 +93,7 @@ const ErrorCase syntaxErrors[] = {
      "`end' expected (to close `if' at line 1);\n  last token read: `<eof>' at line 3 in string "
      "\"if x then...\""},
     {"x = \"abc", "unfinished string;\n  last token read: `\"abc' at line 1 in string \"x = \"abc\""},
-    {"f() = 1", "<name> expected;\n  last token read: `=' at line 1 in string \"f() = 1\""},
+    {"f() = 1", "<statement> expected;\n  last token read: `=' at line 1 in string \"f() = 1\""},
     {"x", "`=' expected;\n  last token read: `<eof>' at line 1 in string \"x\""},
     {"break", "no loop to break;\n  last token read: `break' at line 1 in string \"break\""},
     {"for i in t do end", "`=' or `,' expected;\n  last token read: `in' at line 1 in string \"for i in t do end\""},
@@ -161,8 +161,11 @@ const ErrorCase runtimeErrors[] = {
     {"call(strsub, {})", "bad argument #1 to `strsub' (string expected, got no value)"},
     {"local t, k = {}, 'z' local x = t[k] + 1", "attempt to perform arithmetic on a nil value"},
     {"local t = {} t[1]()", "attempt to call a nil value"},
-    {"local x = 'x' > 1", "attempt to compare string with number"},
+    // `a > b' is `b < a' in 4.0, `a <= b' is `not (b < a)', `a >= b' is `not (a < b)'.
+    {"local x = 'x' > 1", "attempt to compare number with string"},
     {"local x = 1 >= 'x'", "attempt to compare number with string"},
+    {"local x = 1 <= 'x'", "attempt to compare string with number"},
+    {"local x = {} < {}", "attempt to compare two table values"},
     {"for i = 1, 3 do i = 'a' end", "`for' index must be a number"},
     {"error(nil)", "bad argument #1 to `error' (string expected, got nil)"},
     {"next({a = 1}, 'zz')", "invalid key for `next'"},

@@ -19,6 +19,7 @@ enum CompiledHelper : int {
     kHelperPow,         // `a ^ b': the "pow" tag method (the number tag's comes from the maths library)
     kHelperForStep,     // a steered numeric for's step: checks the counter is still a number
     kHelperTable,       // gives a constructed table the default table tag
+    kHelperData,        // builds deep constant tables, with the default table tag, from a string
     kNumCompiledHelpers
 };
 
@@ -28,6 +29,9 @@ enum CompiledHelper : int {
 // small): source nested deeper than the stack left allows is a syntax error too.
 bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error,
                   const char* stackLimit = nullptr);
+
+// A syntax error as 4.0 words it: "message;\n  last token read: `token' at line N in <chunk>".
+std::string SyntaxError40(std::string_view message, std::string_view token, int line, std::string_view chunkName);
 
 // The 4.0 short form of a chunk name ("file `x.lua'", "string \"...\""), at most bufferSize - 1 bytes.
 std::string ChunkId40(std::string_view chunkName, size_t bufferSize);

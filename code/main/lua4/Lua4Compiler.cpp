@@ -522,16 +522,39 @@ public:
     std::string Compile() {
         std::string prelude = "local";
         for (int i = 0; i < kNumCompiledHelpers; ++i) prelude += (i ? ", " : " ") + Helper(i);
-        // The main chunk runs as a function the prelude returns, which holds the helpers as upvalues: its
-        // locals and registers are the script's alone, as many as a function's.
-        prelude += " = ...; return function()";
-        out.Put(prelude);
+        prelude += " = ...;";
+        size_t preludeSlot = out.Slot();
         FuncState main;
         fs = &main;
         Chunk();
         if (Tok() != kEos) Fail("<eof> expected");
-        out.Put("end");
+        // The helpers take 5.1 locals and registers of the main chunk. Where the script needs them, its
+        // main chunk is a function the prelude returns, which holds the helpers as upvalues: it has as many
+        // as any function, for two levels of 5.1's nesting.
+        returnsMain = mainLocals + kNumCompiledHelpers > kMaxLocals ||
+                      mainLocals + mainWidest + kNumCompiledHelpers + kRegisterReserve > kMaxRegisters;
+        if (returnsMain) {
+            out.Prefix(preludeSlot, prelude + " return function()");
+            out.Put("end");
+        } else {
+            out.Prefix(preludeSlot, prelude);
+        }
         return out.Join();
+    }
+
+    bool ReturnsMain() const { return returnsMain; }
+
+private:
+    // What the main chunk needs of 5.1: its most locals at once, and its longest list of values (call
+    // arguments, values or variables of an assignment), which take as many registers.
+    int mainLocals = 0;
+    int mainWidest = 0;
+    bool returnsMain = false;
+    static constexpr int kMaxRegisters = 249;
+    static constexpr int kRegisterReserve = 32;  // the other temporaries of an expression
+
+    void NoteWidth(int width) {
+        if (!fs->parent && width > mainWidest) mainWidest = width;
     }
 
 private:
@@ -544,7 +567,7 @@ private:
     std::deque<LocalVar> localStore;
     int forCount = 0;
     int depth = 0;
-    int constructors = 0;  // open table constructors, which 4.0 bounds by its stack, not by nesting
+    int constructors = 0;  // open table constructors (two levels each), which 4.0 bounds by its stack
     const char* stackLimit = nullptr;
 
     // Bounds the parser's recursion, so a hostile text cannot exhaust the machine stack: by depth, and by
@@ -553,7 +576,7 @@ private:
     struct Nesting {
         explicit Nesting(Parser& parser) : p(parser) {
             char probe;
-            if (++p.depth - p.constructors > kMaxNesting || (p.stackLimit && &probe < p.stackLimit))
+            if (++p.depth - 2 * p.constructors > kMaxNesting || (p.stackLimit && &probe < p.stackLimit))
                 p.Fail("chunk has too many syntax levels");
         }
         ~Nesting() { --p.depth; }
@@ -661,6 +684,7 @@ private:
     // spend more on a loop's own variables and must stay within 5.1's limit too.
     void CheckLocalLimit(int new40, int new51) {
         int active = static_cast<int>(fs->actives.size());
+        if (!fs->parent && active + fs->hidden51 + new51 > mainLocals) mainLocals = active + fs->hidden51 + new51;
         if (active + fs->hidden40 + new40 > kMaxLocals || active + fs->hidden51 + new51 > kMaxLocals)
             Fail("too many local variables (limit=" + std::to_string(kMaxLocals) + ")");
     }
@@ -951,13 +975,16 @@ private:
         if (v.isCall) return;
         if (!v.isVar) Fail("syntax error");
         if (v.local) v.local->assigned = true;
+        int variables = 1;
         while (Tok() == ',') {
             PutToken(",");
             Advance();
             ExprInfo next = PrimaryExp();
             if (!next.isVar) Fail("syntax error");
             if (next.local) next.local->assigned = true;
+            ++variables;
         }
+        NoteWidth(2 * variables);  // a field takes its table and key
         PutToken("=");
         Check('=');
         ExprList();
@@ -973,6 +1000,7 @@ private:
             Advance();
             list.push_back(Expr(Ctx::kValue));
         }
+        NoteWidth(static_cast<int>(list.size()));
         return list;
     }
 
@@ -1108,7 +1136,7 @@ private:
                     ExprInfo right = SubExpr(op.left, Ctx::kValue);
                     ToValue(right);
                     names += "\\n" + right.shown;
-                    ++operands;
+                    NoteWidth(++operands + 1);
                 }
                 out.Prefix(e.slot, Helper(kHelperConcat) + "(\"" + names + "\",");
                 out.Put(")");
@@ -1523,7 +1551,7 @@ std::string ChoosePrefix(const std::set<std::string>& names) {
 }  // namespace
 
 bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error,
-                  const char* stackLimit) {
+                  const char* stackLimit, bool* returnsMain) {
     std::vector<Lexeme> tokens;
     std::set<std::string> names;
     Lexer(source).Run(tokens, names);
@@ -1534,6 +1562,7 @@ bool CompileLua40(std::string_view source, std::string_view chunkName, std::stri
             throw SyntaxError{};
         }
         out = parser.Compile();
+        if (returnsMain) *returnsMain = parser.ReturnsMain();
         return true;
     } catch (const SyntaxError& e) {
         if (e.message.empty()) {

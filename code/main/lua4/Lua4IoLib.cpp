@@ -428,7 +428,7 @@ int ErrorFb(lua_State* L) {
         std::snprintf(buffer, sizeof(buffer), "%4d:  ", level - 1);
         luaL_addstring(&b, buffer);
         lua_getinfo(L, "Snlf", &ar);
-        bool isMain = IsMainChunk(L);
+        bool isMain = IsMainChunk(L) || std::strcmp(ar.what, "main") == 0;
         const char* namewhat = ar.namewhat ? ar.namewhat : "";
         if (!ar.name && !isMain) {  // called from C: named by a global, if one holds it
             lua_getinfo(L, "f", &ar);

@@ -655,6 +655,7 @@ struct LoadJob {
     const char* chunkName;
     const std::string* code;
     const std::string* error;
+    bool returnsMain;
     int status;
     int ref;
 };
@@ -704,15 +705,17 @@ int LoadJobRun(lua_State* L) {
     }
     PushRegistry(L, &proxyKey);  // not the thread's globals, which may be the bare table
     lua_setfenv(L, -2);
-    PushRegistry(L, &helpersKey);
-    for (int i = 1; i <= kNumCompiledHelpers; ++i) lua_rawgeti(L, -i, i);
-    lua_remove(L, -kNumCompiledHelpers - 1);
-    lua_call(L, kNumCompiledHelpers, 1);
-    PushRegistry(L, &mainChunksKey);  // tracebacks call it the main chunk
-    lua_pushvalue(L, -2);
-    lua_pushboolean(L, 1);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    if (job->returnsMain) {
+        PushRegistry(L, &helpersKey);
+        for (int i = 1; i <= kNumCompiledHelpers; ++i) lua_rawgeti(L, -i, i);
+        lua_remove(L, -kNumCompiledHelpers - 1);
+        lua_call(L, kNumCompiledHelpers, 1);
+        PushRegistry(L, &mainChunksKey);  // tracebacks call it the main chunk
+        lua_pushvalue(L, -2);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    }
     job->ref = luaL_ref(L, LUA_REGISTRYINDEX);
     job->status = kOk;
     return 0;
@@ -1226,11 +1229,12 @@ int DoBuffer40(State* S, lua_State* L, const char* text, size_t length, const ch
         ReportError(S, L, "precompiled 4.0 chunks cannot be loaded");
         return kErrorSyntax;
     }
-    LoadJob job{text, length, chunkName, nullptr, nullptr, kOk, LUA_NOREF};
+    LoadJob job{text, length, chunkName, nullptr, nullptr, false, kOk, LUA_NOREF};
     int status;
     {
         std::string code, error;
-        bool ok = CompileLua40(std::string_view(text, length), chunkName, code, error, S->stackLimit);
+        bool ok = CompileLua40(std::string_view(text, length), chunkName, code, error, S->stackLimit,
+                               &job.returnsMain);
         job.code = &code;
         job.error = ok ? nullptr : &error;
         // The pushes run protected, so a memory error cannot jump over the strings above.
@@ -1243,7 +1247,11 @@ int DoBuffer40(State* S, lua_State* L, const char* text, size_t length, const ch
     if (job.status != kOk) return job.status;
     lua_rawgeti(L, LUA_REGISTRYINDEX, job.ref);
     luaL_unref(L, LUA_REGISTRYINDEX, job.ref);
-    return Protected(S, L, 0, LUA_MULTRET);
+    if (job.returnsMain) return Protected(S, L, 0, LUA_MULTRET);
+    PushRegistry(L, &helpersKey);
+    for (int i = 1; i <= kNumCompiledHelpers; ++i) lua_rawgeti(L, -i, i);
+    lua_remove(L, -kNumCompiledHelpers - 1);
+    return Protected(S, L, kNumCompiledHelpers, LUA_MULTRET);
 }
 
 int DoFile40(State* S, lua_State* L, const char* path) {

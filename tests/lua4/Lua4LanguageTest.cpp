@@ -70,8 +70,7 @@ const ScriptCase semanticCases[] = {
      "print(1 < n, 1 > n, 1 <= n, 1 >= n, n <= 1, n >= 1, 'a' <= 'b', f(2) <= f(1), s)",
      "nil\tnil\t1\t1\t1\t1\t1\tnil\t21\n"},
     {"a list part may end with a comma before the record part, and the other way round",
-     "local a, b, c = {1, 2, ; n = 5}, {x = 1, ; 'a'}, {;} print(a[2], a.n, b.x, b[1], next(c))",
-     "2\t5\t1\ta\tnil\n"},
+     "local a, b, c = {1, 2, ; n = 5}, {x = 1, ; 'a'}, {;} print(a[2], a.n, b.x, b[1], next(c))", "2\t5\t1\ta\tnil\n"},
     {"a first line starting with # is skipped by dostring too", "print(dostring('#!/bin/lua4\\nreturn 7'))", "7\n"},
     {"a call with a nil handler reports nothing", "print(call(error, {'x'}, 'x', nil))", "nil\n"},
 };
@@ -140,7 +139,8 @@ TEST(Lua4Language, DeepNestingIsASyntaxErrorNotAFault) {
         std::string out, error;
         EXPECT_FALSE(lua4::CompileLua40(code, "=deep", out, error));
         // Constructors hold a slot each of 4.0's stack, so they run out of that first.
-        const char* expected = open[0] == '{' ? "function or expression too complex;" : "chunk has too many syntax levels;";
+        const char* expected =
+            open[0] == '{' ? "function or expression too complex;" : "chunk has too many syntax levels;";
         EXPECT_EQ(error.rfind(expected, 0), 0u) << error.substr(0, 100);
     }
 }

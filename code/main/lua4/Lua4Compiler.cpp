@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <set>
@@ -1375,17 +1376,19 @@ private:
     }
 
     // A constructor's contents as the data helper reads them: '{' entries '}', an entry being 'L' value
-    // (the next list item) or 'R' key value; a value is 'n' number ';', 's' length ':' bytes, 'z' (nil)
-    // or a table.
+    // (the next list item) or 'R' key value; a value is 'n' hexadecimal bits of the double ';', 's' length
+    // ':' bytes, 'z' (nil) or a table.
     struct TableData {
         bool constant = true;
         std::string text = "{";
         int depth = 1;
     };
 
-    static std::string NumberData(double value) {
+    static std::string NumberData(double value) {  // the bits in hexadecimal: exact, whatever the locale
+        unsigned long long bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
         char buffer[40];
-        std::snprintf(buffer, sizeof(buffer), "n%.17g;", value);
+        std::snprintf(buffer, sizeof(buffer), "n%llx;", bits);
         return buffer;
     }
     static std::string StringData(const std::string& value) { return "s" + std::to_string(value.size()) + ":" + value; }

@@ -487,9 +487,11 @@ int DataHelper(lua_State* L) {  // (text), the default tag's metatable as upvalu
         char kind = *p++;
         if (kind == 'n') {
             char* stop = nullptr;
-            double number = std::strtod(p, &stop);  // the string ends in a NUL, as every Lua string does
+            unsigned long long bits = std::strtoull(p, &stop, 16);  // Lua strings end in a NUL
             if (stop == p || stop >= end || *stop != ';') malformed();
             p = stop + 1;
+            double number = 0;
+            std::memcpy(&number, &bits, sizeof(number));
             lua_pushnumber(L, number);
         } else if (kind == 's') {
             char* stop = nullptr;
@@ -697,9 +699,9 @@ int LoadJobRun(lua_State* L) {
     if (status != 0) {
         job->status = status == LUA_ERRMEM ? kErrorMemory : kErrorSyntax;
         char message[512];
-        std::snprintf(message, sizeof(message), "%s",
-                      status == LUA_ERRMEM ? lua_tostring(L, -1)
-                                           : LoadError40(lua_tostring(L, -1), job->chunkName).c_str());
+        std::snprintf(
+            message, sizeof(message), "%s",
+            status == LUA_ERRMEM ? lua_tostring(L, -1) : LoadError40(lua_tostring(L, -1), job->chunkName).c_str());
         ReportError(nullptr, L, message);
         return 0;
     }
@@ -1233,8 +1235,7 @@ int DoBuffer40(State* S, lua_State* L, const char* text, size_t length, const ch
     int status;
     {
         std::string code, error;
-        bool ok = CompileLua40(std::string_view(text, length), chunkName, code, error, S->stackLimit,
-                               &job.returnsMain);
+        bool ok = CompileLua40(std::string_view(text, length), chunkName, code, error, S->stackLimit, &job.returnsMain);
         job.code = &code;
         job.error = ok ? nullptr : &error;
         // The pushes run protected, so a memory error cannot jump over the strings above.

@@ -546,19 +546,6 @@ public:
     bool ReturnsMain() const { return returnsMain; }
 
 private:
-    // What the main chunk needs of 5.1: its most locals at once, and its longest list of values (call
-    // arguments, values or variables of an assignment), which take as many registers.
-    int mainLocals = 0;
-    int mainWidest = 0;
-    bool returnsMain = false;
-    static constexpr int kMaxRegisters = 249;
-    static constexpr int kRegisterReserve = 32;  // the other temporaries of an expression
-
-    void NoteWidth(int width) {
-        if (!fs->parent && width > mainWidest) mainWidest = width;
-    }
-
-private:
     std::vector<Lexeme>& tokens;
     std::string p;
     std::string_view chunkName;
@@ -570,6 +557,17 @@ private:
     int depth = 0;
     int constructors = 0;  // open table constructors (two levels each), which 4.0 bounds by its stack
     const char* stackLimit = nullptr;
+    // What the main chunk needs of 5.1: its most locals at once, and its longest list of values (call
+    // arguments, values or variables of an assignment), which take as many registers.
+    int mainLocals = 0;
+    int mainWidest = 0;
+    bool returnsMain = false;
+    static constexpr int kMaxRegisters = 249;
+    static constexpr int kRegisterReserve = 32;  // the other temporaries of an expression
+
+    void NoteWidth(int width) {
+        if (!fs->parent && width > mainWidest) mainWidest = width;
+    }
 
     // Bounds the parser's recursion, so a hostile text cannot exhaust the machine stack: by depth, and by
     // the stack a task has left. The 5.1 parser reading the output nests no deeper, in smaller frames,

@@ -65,6 +65,14 @@ const ScriptCase semanticCases[] = {
      "aZb\t2\t2\t\n"},
     {"> and >= keep their meaning", "print(2 > 1, 1 > 2, 2 >= 2, 1 >= 2, 'b' > 'a', 'a' >= 'b', (3 > 2) + 1)",
      "1\tnil\t1\tnil\t1\tnil\t2\n"},
+    {"<= is not (b < a) and >= not (a < b), so a NaN makes both true; operands still run in order",
+     "local n = 0/0 s = '' function f(x) s = s .. x return x end "
+     "print(1 < n, 1 > n, 1 <= n, 1 >= n, n <= 1, n >= 1, 'a' <= 'b', f(2) <= f(1), s)",
+     "nil\tnil\t1\t1\t1\t1\t1\tnil\t21\n"},
+    {"a list part may end with a comma before the record part, and the other way round",
+     "local a, b, c = {1, 2, ; n = 5}, {x = 1, ; 'a'}, {;} print(a[2], a.n, b.x, b[1], next(c))", "2\t5\t1\ta\tnil\n"},
+    {"a first line starting with # is skipped by dostring too", "print(dostring('#!/bin/lua4\\nreturn 7'))", "7\n"},
+    {"a call with a nil handler reports nothing", "print(call(error, {'x'}, 'x', nil))", "nil\n"},
 };
 
 TEST(Lua4Language, ScriptsMean4_0) {
@@ -93,7 +101,7 @@ const ErrorCase syntaxErrors[] = {
      "`end' expected (to close `if' at line 1);\n  last token read: `<eof>' at line 3 in string "
      "\"if x then...\""},
     {"x = \"abc", "unfinished string;\n  last token read: `\"abc' at line 1 in string \"x = \"abc\""},
-    {"f() = 1", "<name> expected;\n  last token read: `=' at line 1 in string \"f() = 1\""},
+    {"f() = 1", "<statement> expected;\n  last token read: `=' at line 1 in string \"f() = 1\""},
     {"x", "`=' expected;\n  last token read: `<eof>' at line 1 in string \"x\""},
     {"break", "no loop to break;\n  last token read: `break' at line 1 in string \"break\""},
     {"for i in t do end", "`=' or `,' expected;\n  last token read: `in' at line 1 in string \"for i in t do end\""},
@@ -106,6 +114,12 @@ const ErrorCase syntaxErrors[] = {
     {"local a x = %a",
      "upvalue must be global or local to immediately outer scope;\n  last token read: `a' at line 1 in string "
      "\"local a x = %a\""},
+    {"x = 1;;", "<statement> expected;\n  last token read: `;' at line 1 in string \"x = 1;;\""},
+    {"x = 1; ; y = 2", "<statement> expected;\n  last token read: `;' at line 1 in string \"x = 1; ; y = 2\""},
+    {"x = 1\n# y", "<statement> expected;\n  last token read: `#' at line 2 in string \"x = 1...\""},
+    {"x = {x = 2, 1}", "<name> or `[' expected;\n  last token read: `1' at line 1 in string \"x = {x = 2, 1}\""},
+    {"x = {;;}", "invalid constructor syntax;\n  last token read: `;' at line 1 in string \"x = {;;}\""},
+    {"x = 1 \f", "invalid control char;\n  last token read: `0x0C' at line 1 in string \"x = 1 \f\""},
 };
 
 TEST(Lua4Language, SyntaxErrorsReadAs4_0) {
@@ -124,8 +138,83 @@ TEST(Lua4Language, DeepNestingIsASyntaxErrorNotAFault) {
         for (int i = 0; i < 100000; ++i) code += open;
         std::string out, error;
         EXPECT_FALSE(lua4::CompileLua40(code, "=deep", out, error));
-        EXPECT_EQ(error.rfind("chunk has too many syntax levels;", 0), 0u) << error.substr(0, 100);
+        // Constructors hold a slot each of 4.0's stack, so they run out of that first.
+        const char* expected =
+            open[0] == '{' ? "function or expression too complex;" : "chunk has too many syntax levels;";
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << error.substr(0, 100);
     }
+}
+
+std::string Nested(const char* open, const char* inner, const char* close, int depth) {
+    std::string code;
+    for (int i = 0; i < depth; ++i) code += open;
+    code += inner;
+    for (int i = 0; i < depth; ++i) code += close;
+    return code;
+}
+
+std::string Locals(int count) {
+    std::string code;
+    for (int i = 1; i <= count; ++i) code += "local a" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    return code;
+}
+
+// 4.0's limits, and 5.1's where they are lower (the README lists them), with 4.0's errors.
+TEST(Lua4Language, LimitsAre4_0s) {
+    struct Case {
+        const char* what;
+        std::string code;
+        const char* printed;
+    };
+    const Case fits[] = {
+        {"200 locals in the main chunk", Locals(200) + "print(a1, a200)", "1\t200\n"},
+        {"200 locals in a function", "function f(p)\n" + Locals(199) + "return a199 end print(f())", "199\n"},
+        {"249 nested constant constructors, tagged, each holding its items",
+         "t = " + Nested("{1, 'a\\n'; [-2] = nil, n = 2, [3] = ", "{1, 'a\\n'; n = 2}", "}", 248) +
+             "\nlocal n = 0 while t do assert(t[1] == 1 and t[2] == 'a\\n' and t.n == 2 and tag(t) == tag({})) "
+             "t = t[3] n = n + 1 end print(n)",
+         "249\n"},
+        {"197 levels of parentheses, negations and calls (5.1's nesting)",
+         "function f(x) return x end print(" + Nested("(", "1", ")", 197) + ", " + Nested("- ", "1", "", 197) + ", " +
+             Nested("f(", "1", ")", 196) + ")",
+         "1\t-1\t1\n"},
+        {"248 call arguments (5.1's registers) and 250 concatenated operands",
+         "function f(...) return arg.n end n = f(1" + Nested(", 1", "", "", 247) + ") print(n, strlen('a'" +
+             Nested(" .. 'b'", "", "", 249) + "))",
+         "248\t250\n"},
+    };
+    for (const Case& c : fits) {
+        SCOPED_TRACE(c.what);
+        ScriptRunner runner;
+        EXPECT_EQ(runner.Run(c.code), lua4::kOk) << runner.alerted.substr(0, 200);
+        EXPECT_EQ(runner.printed, c.printed);
+    }
+
+    // Deep constant data is read from a string that keeps the lines it spanned.
+    ScriptRunner runner;
+    EXPECT_EQ(runner.Run("t = " + Nested("{\n", "1", "\n}", 40) + "\nerror('e')", "@t.lua"), lua4::kErrorRun);
+    EXPECT_NE(runner.alerted.find("main of file `t.lua' at line 82"), std::string::npos) << runner.alerted;
+
+    const Case refused[] = {
+        {"201 locals", Locals(201), "too many local variables (limit=200);\n  last token read: `=' at line 201"},
+        {"201 locals counting a loop's own", "function f()\n" + Locals(197) + "for i = 1, 2 do end end",
+         "too many local variables (limit=200);\n  last token read: `do' at line 199"},
+        {"250 nested constructors", "t = " + Nested("{", "", "}", 250),
+         "function or expression too complex;\n  last token read: `{' at line 1"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        std::string out, error;
+        EXPECT_FALSE(lua4::CompileLua40(c.code, "=t", out, error));
+        EXPECT_EQ(error.rfind(std::string(c.printed) + " in t", 0), 0u) << error;
+    }
+
+    // Where 5.1 stops first (nested constructors that hold values it must compute), its error reads as 4.0's.
+    runner.alerted.clear();
+    EXPECT_EQ(runner.Run("x = 1 t = " + Nested("{x, ", "", "}", 150)), lua4::kErrorSyntax);
+    EXPECT_EQ(runner.alerted.rfind("error: function or expression too complex;\n  last token read: `", 0), 0u)
+        << runner.alerted;
+    EXPECT_NE(runner.alerted.find("' at line 1 in string \"x = 1 t = {x, {x,"), std::string::npos) << runner.alerted;
 }
 
 TEST(Lua4Language, SyntaxErrorReachesErrorMessageAndGivesStatus3) {
@@ -161,10 +250,14 @@ const ErrorCase runtimeErrors[] = {
     {"call(strsub, {})", "bad argument #1 to `strsub' (string expected, got no value)"},
     {"local t, k = {}, 'z' local x = t[k] + 1", "attempt to perform arithmetic on a nil value"},
     {"local t = {} t[1]()", "attempt to call a nil value"},
-    {"local x = 'x' > 1", "attempt to compare string with number"},
+    // `a > b' is `b < a' in 4.0, `a <= b' is `not (b < a)', `a >= b' is `not (a < b)'.
+    {"local x = 'x' > 1", "attempt to compare number with string"},
     {"local x = 1 >= 'x'", "attempt to compare number with string"},
+    {"local x = 1 <= 'x'", "attempt to compare string with number"},
+    {"local x = {} < {}", "attempt to compare two table values"},
     {"for i = 1, 3 do i = 'a' end", "`for' index must be a number"},
     {"error(nil)", "bad argument #1 to `error' (string expected, got nil)"},
+    {"call(print, {}, nil)", "bad argument #3 to `call' (string expected, got nil)"},
     {"next({a = 1}, 'zz')", "invalid key for `next'"},
     {"read('%d')", "read patterns are deprecated"},
     {"local x = nil ^ 2", "bad argument #1 to `pow' (number expected, got nil)"},

@@ -163,10 +163,19 @@ TEST(Lua4State, EngineExceptionCrossesNoLuaFrame) {
     ScriptRunner runner;
     lua4::State* s = runner.state;
     lua4::Register(s, "Boom", ThrowingHost);
-    // The script cannot swallow it with call(..., "x"); it comes back once the protected call is over.
-    EXPECT_THROW(runner.Run("call(Boom, {}, 'x') print('after')"), std::runtime_error);
-    EXPECT_EQ(runner.printed, "after\n");
-    EXPECT_EQ(runner.alerted, "");
+    // The script cannot swallow it with call(..., "x"), a handler or dostring: it stops at once, and the
+    // exception comes back once the engine's protected call is over.
+    for (const char* script :
+         {"call(Boom, {}, 'x') print('after')", "call(Boom, {}, 'x', function(m) print('handled') end) print('after')",
+          "call(function() call(Boom, {}, 'x') print('inner') end, {}, 'x') print('after')",
+          "print(dostring('Boom()')) print('after')",
+          "function _ERRORMESSAGE(m) print('reported') Boom() end call(Boom, {}, 'x') print('after')"}) {
+        SCOPED_TRACE(script);
+        runner.printed.clear();
+        EXPECT_THROW(runner.Run(script), std::runtime_error);
+        EXPECT_EQ(runner.printed, "");
+        EXPECT_EQ(runner.alerted, "");
+    }
     EXPECT_EQ(runner.Run("print('still usable')"), lua4::kOk);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct ScriptCase {
@@ -52,6 +54,11 @@ const ScriptCase tableCases[] = {
      "settagmethod(tag({}), 'add', function(a, b) return 'sum' end) "
      "settagmethod(tag({}), 'function', function(self, x) return x * 2 end) local c = {} print(c + 1, 1 + c, c(4))",
      "sum\tsum\t8\n"},
+    {"4.0 converts the left operand of arithmetic and concatenation before it looks for the method",
+     "local g = newtag() local m = settag({}, g) local show = function(a, b) return type(a) .. ' ' .. type(b) end "
+     "settagmethod(g, 'add', show) settagmethod(g, 'mul', show) settagmethod(g, 'concat', show) "
+     "print('10' + m, '2' * m, m + '10', 'x' + m, 1 .. m, m .. 1)",
+     "number table\tnumber table\ttable string\tstring table\tstring table\ttable number\n"},
 };
 
 TEST(Lua4TagMethods, TablesBehaveAs4_0) {
@@ -60,6 +67,27 @@ TEST(Lua4TagMethods, TablesBehaveAs4_0) {
         ScriptRunner runner;
         EXPECT_EQ(runner.Run(std::string(readOnlyPrelude) + c.code), lua4::kOk) << runner.alerted;
         EXPECT_EQ(runner.printed, c.printed);
+    }
+}
+
+// Runaway recursion through a tag method ends as plain recursion does, and the traceback names the
+// method by its event, as 4.0's did for a function no global holds.
+TEST(Lua4TagMethods, RunawayRecursionIsAStackOverflowNamedByTheEvent) {
+    const char* const cases[][2] = {
+        {"index", "t[k .. 'x']"},  // a 5.1 metamethod of its own
+        {"gettable", "t[k]"},      // through the layer's glue, as every access runs it
+        {"add", "t + 1"},
+    };
+    for (const auto& [event, access] : cases) {
+        SCOPED_TRACE(event);
+        ScriptRunner runner;
+        std::string script = std::string("local g = newtag() local t = settag({}, g)\nsettagmethod(g, '") + event +
+                             "', function(t, k)\n  return " + access + " end)\nx = t + t.a\n";
+        EXPECT_EQ(runner.Run(script, "@x.lua"), lua4::kErrorRun);
+        std::string top = std::string("error: stack overflow\nstack traceback:\n   1:  `") + event +
+                          "' tag method at line 3 [file `x.lua']\n";
+        EXPECT_EQ(runner.alerted.rfind(top, 0), 0u) << runner.alerted.substr(0, 300);
+        EXPECT_NE(runner.alerted.find("main of file `x.lua' at line 4\n"), std::string::npos);
     }
 }
 

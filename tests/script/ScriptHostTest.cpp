@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "foundation/Exception.h"
 #include "foundation/TextMode.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptHooks.h"
@@ -72,6 +73,37 @@ TEST_F(ScriptTest, DostringResultsAndErrors) {
         {{"a", "userdata"}, {"b", "nil"}, {"c", "1"}, {"d", "2"}, {"e", "nil"}, {"f", "syntax error"}, {"g", "6"}});
     EXPECT_NE(ErrorLog().find("error:"), std::string::npos);
     EXPECT_NE(console->GetState(), Console::kScriptError);  // dostring reports but never fails its caller
+}
+
+// A fatal error the engine raises inside a script stops the script at once, whatever the script set up to
+// catch errors; the engine gets it back when the script's entry returns.
+TEST_F(ScriptTest, AFatalEngineErrorStopsTheScriptThroughAnyHandler) {
+    static int calls = 0;
+    calls = 0;
+    lua4::Register(luaState, "Boom", [](lua4::State*) -> int { ThrowError(kErrorPlain, "%s", "bad data"); });
+    lua4::Register(luaState, "Count", [](lua4::State*) {
+        ++calls;
+        return 0;
+    });
+    const char* scripts[] = {
+        "call(function() Boom() end, {}, \"x\", function(m) Count() end)\nCount() after = 1\n",
+        "call(Boom, {}, \"x\", nil)\nCount() after = 1\n",
+        "dostring(\"Boom()\")\nCount() after = 1\n",
+        "call(dostring, {\"call(Boom, {}, 'x')\"}, \"x\")\nCount() after = 1\n",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        try {
+            Run(script);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.message, "bad data");
+        }
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(Global("after"), "nil");
+    }
+    EXPECT_EQ(Run("after = 1\n"), 0);  // the scripts go on afterwards
+    EXPECT_EQ(Global("after"), "1");
 }
 
 TEST_F(ScriptTest, FileErrorsAreLoggedShownAndStopTheScripts) {

@@ -149,6 +149,20 @@ TEST(ProgramTest, ExitShutsDownNormallyThenEndsWithItsStatus) {
     }
 }
 
+// A fatal data error inside a script's protected call is no script error the script may catch: the
+// script stops there, its handler and the rest unrun, and the program shows the message.
+TEST(ProgramTest, AFatalDataErrorStopsTheScriptThroughItsHandlers) {
+    GameFolder game(
+        "call(function() BkgLoad('data\\\\missing.bkg') end, {}, 'x', function(m) writeto('handled.txt') end)\n"
+        "writeto('reached.txt')\nfunction Update() end function Render() end\n");
+    ProgramOptions options = SmallWindowIn(game.path);
+    options.signals = {};
+    ProgramRun run = RunProgram(options);
+    EXPECT_NE(run.output.find("Message: Could not open \"data\\missing.bkg\"."), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(game.path / "handled.txt"));
+    EXPECT_FALSE(fs::exists(game.path / "reached.txt"));
+}
+
 // A game folder without data, or a main script without Update and Render, says what was looked for and
 // where, instead of only "attempt to call a nil value" every frame.
 TEST(ProgramTest, MissingGameDataIsNamed) {

@@ -61,11 +61,12 @@ int CheckPosition(lua_State* L, int arg, int n, double pos) {
 int CallFunction(lua_State* L) {
     CheckMachineStack(L);
     State* S = GetState(L);
-    const char* options = OptLString(L, 3, "", nullptr);
+    // An option or handler given as nil is given all the same: a bad option, a handler that reports nothing.
+    const char* options = lua_isnone(L, 3) ? "" : CheckLString(L, 3, nullptr);
     CheckContents(L, 2);
     int n = CheckN40(L, 2, 0);
     int savedHandler = 0;
-    if (!lua_isnoneornil(L, 4)) {
+    if (!lua_isnone(L, 4)) {
         GetGlobal40(L, "_ERRORMESSAGE");
         savedHandler = lua_gettop(L);
         lua_pushvalue(L, 4);
@@ -81,7 +82,7 @@ int CallFunction(lua_State* L) {
         SetGlobal40(L, "_ERRORMESSAGE");
     }
     if (status != kOk) {
-        if (std::strchr(options, 'x')) {
+        if (std::strchr(options, 'x') && !ExceptionPending(L)) {
             lua_pushnil(L);
             return 1;
         }
@@ -111,7 +112,9 @@ int CopyTagMethodsFunction(lua_State* L) {
 int DoFileFunction(lua_State* L) {
     int oldTop = lua_gettop(L);
     const char* path = OptLString(L, 1, nullptr, nullptr);
-    return PassResults(L, DoFile40(GetState(L), L, path), oldTop);
+    int status = DoFile40(GetState(L), L, path);
+    if (ExceptionPending(L)) RaiseSilent(L);
+    return PassResults(L, status, oldTop);
 }
 
 int DoStringFunction(lua_State* L) {
@@ -119,7 +122,9 @@ int DoStringFunction(lua_State* L) {
     size_t length = 0;
     const char* text = CheckLString(L, 1, &length);
     const char* name = OptLString(L, 2, text, nullptr);
-    return PassResults(L, DoBuffer40(GetState(L), L, text, length, name), oldTop);
+    int status = DoBuffer40(GetState(L), L, text, length, name);
+    if (ExceptionPending(L)) RaiseSilent(L);
+    return PassResults(L, status, oldTop);
 }
 
 int ErrorFunction(lua_State* L) {

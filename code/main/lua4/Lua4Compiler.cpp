@@ -1,9 +1,11 @@
 #include "lua4/Lua4Compiler.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <set>
@@ -14,6 +16,15 @@ namespace lua4 {
 std::string FormatNumber40(double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "%.16g", value);
+    return buffer;
+}
+
+std::string SyntaxError40(std::string_view message, std::string_view token, int line, std::string_view chunkName) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof(buffer), "%.*s;\n  last token read: `%.*s' at line %d in %.80s",
+                  static_cast<int>(std::min<size_t>(message.size(), 99)), message.data(),
+                  static_cast<int>(std::min<size_t>(token.size(), 30)), token.data(), line,
+                  ChunkId40(chunkName, 80).c_str());
     return buffer;
 }
 
@@ -80,6 +91,24 @@ enum Token : int {
     kLexError
 };
 
+// Appends byte c to a 5.1 string literal; a physical line break keeps the line count of the text.
+void AddEscaped(std::string& literal, int c, bool physicalNewline) {
+    switch (c) {
+    case '"': literal += "\\\""; return;
+    case '\\': literal += "\\\\"; return;
+    case '\n': literal += physicalNewline ? "\\\n" : "\\n"; return;
+    default: break;
+    }
+    if (c < 32 || c == 127) {
+        literal += '\\';
+        literal += static_cast<char>('0' + c / 100);
+        literal += static_cast<char>('0' + c / 10 % 10);
+        literal += static_cast<char>('0' + c % 10);
+    } else {
+        literal += static_cast<char>(c);
+    }
+}
+
 const char* const reservedWords[] = {"and",      "break",  "do",   "else",  "elseif", "end", "for",
                                      "function", "if",     "in",   "local", "nil",    "not", "or",
                                      "repeat",   "return", "then", "until", "while"};
@@ -95,7 +124,12 @@ struct Lexeme {
 
 class Lexer {
 public:
-    explicit Lexer(std::string_view src) : src(src) {}
+    explicit Lexer(std::string_view src) : src(src) {
+        // 4.0's lexer skips a first line that starts with `#' (a "#!" line) in every chunk; its line break stays.
+        if (Cur() == '#') {
+            while (Cur() != -1 && Cur() != '\n') ++pos;
+        }
+    }
 
     void Run(std::vector<Lexeme>& tokens, std::set<std::string>& names) {
         for (;;) {
@@ -122,23 +156,6 @@ private:
         t.emit = message;
         t.text = std::move(buffered);
         return t;
-    }
-
-    static void AddEscaped(std::string& literal, int c, bool physicalNewline) {
-        switch (c) {
-        case '"': literal += "\\\""; return;
-        case '\\': literal += "\\\\"; return;
-        case '\n': literal += physicalNewline ? "\\\n" : "\\n"; return;
-        default: break;
-        }
-        if (c < 32 || c == 127) {
-            literal += '\\';
-            literal += static_cast<char>('0' + c / 100);
-            literal += static_cast<char>('0' + c / 10 % 10);
-            literal += static_cast<char>('0' + c % 10);
-        } else {
-            literal += static_cast<char>(c);
-        }
     }
 
     Lexeme Next() {
@@ -197,6 +214,12 @@ private:
             default:
                 if (std::isdigit(c)) return Number(t);
                 if (std::isalpha(c) || c == '_') return Name(t);
+                if (std::iscntrl(c)) {  // a form feed or vertical tab too: 4.0 skips only ' ', tab and CR
+                    char shown[8];
+                    std::snprintf(shown, sizeof(shown), "0x%02X", c);
+                    ++pos;
+                    return Error("invalid control char", shown);
+                }
                 return Single(t, c);
             }
         }
@@ -388,6 +411,8 @@ struct FuncState {
     std::vector<std::pair<std::string, std::string>> upvalues;  // source name, wrapper parameter
     std::vector<std::string> captures;                          // what the wrapper is called with
     int loops = 0;
+    int hidden40 = 0;  // the active loops' own locals in 4.0 (a numeric for's limit and step...)
+    int hidden51 = 0;  // and in the 5.1 text
 };
 
 // Output in pieces: a slot is an empty piece that a construct fills once it knows what it needs
@@ -417,6 +442,17 @@ public:
         return slot;
     }
     void Prefix(size_t slot, std::string_view text) { parts[slot] = " " + std::string(text) + " " + parts[slot]; }
+    // Drops everything written from the slot on (the slot itself emptied); answers how many lines it held.
+    int Truncate(size_t slot) {
+        int lines = 0;
+        for (size_t i = slot; i < parts.size(); ++i) {
+            for (char c : parts[i]) lines += c == '\n';
+        }
+        parts.resize(slot + 1);
+        parts[slot].clear();
+        line -= lines;
+        return lines;
+    }
     std::string Join() const {
         std::string result;
         size_t total = 0;
@@ -441,6 +477,8 @@ struct ExprInfo {
     bool isAndOr = false;
     bool isNumber = false;   // a constant 5.1 folds (a numeral, or arithmetic on numerals)
     bool isLiteral = false;  // a number as written, negated or in parentheses: 4.0 folds only these
+    std::string data;        // a constant a data constructor can hold (see TableData), or empty
+    int dataDepth = 0;       // for a constant table: how deep its constructors nest
     double number = 0;
     LocalVar* local = nullptr;
     std::string shown;  // how 4.0 names the value in errors ("local x", "global x", "field x"), or empty
@@ -486,13 +524,26 @@ public:
         std::string prelude = "local";
         for (int i = 0; i < kNumCompiledHelpers; ++i) prelude += (i ? ", " : " ") + Helper(i);
         prelude += " = ...;";
-        out.Put(prelude);
+        size_t preludeSlot = out.Slot();
         FuncState main;
         fs = &main;
         Chunk();
         if (Tok() != kEos) Fail("<eof> expected");
+        // The helpers take 5.1 locals and registers of the main chunk. Where the script needs them, its
+        // main chunk is a function the prelude returns, which holds the helpers as upvalues: it has as many
+        // as any function, for two levels of 5.1's nesting.
+        returnsMain = mainLocals + kNumCompiledHelpers > kMaxLocals ||
+                      mainLocals + mainWidest + kNumCompiledHelpers + kRegisterReserve > kMaxRegisters;
+        if (returnsMain) {
+            out.Prefix(preludeSlot, prelude + " return function()");
+            out.Put("end");
+        } else {
+            out.Prefix(preludeSlot, prelude);
+        }
         return out.Join();
     }
+
+    bool ReturnsMain() const { return returnsMain; }
 
 private:
     std::vector<Lexeme>& tokens;
@@ -504,7 +555,19 @@ private:
     std::deque<LocalVar> localStore;
     int forCount = 0;
     int depth = 0;
+    int constructors = 0;  // open table constructors (two levels each), which 4.0 bounds by its stack
     const char* stackLimit = nullptr;
+    // What the main chunk needs of 5.1: its most locals at once, and its longest list of values (call
+    // arguments, values or variables of an assignment), which take as many registers.
+    int mainLocals = 0;
+    int mainWidest = 0;
+    bool returnsMain = false;
+    static constexpr int kMaxRegisters = 249;
+    static constexpr int kRegisterReserve = 32;  // the other temporaries of an expression
+
+    void NoteWidth(int width) {
+        if (!fs->parent && width > mainWidest) mainWidest = width;
+    }
 
     // Bounds the parser's recursion, so a hostile text cannot exhaust the machine stack: by depth, and by
     // the stack a task has left. The 5.1 parser reading the output nests no deeper, in smaller frames,
@@ -512,13 +575,20 @@ private:
     struct Nesting {
         explicit Nesting(Parser& parser) : p(parser) {
             char probe;
-            if (++p.depth > kMaxNesting || (p.stackLimit && &probe < p.stackLimit))
+            if (++p.depth - 2 * p.constructors > kMaxNesting || (p.stackLimit && &probe < p.stackLimit))
                 p.Fail("chunk has too many syntax levels");
         }
         ~Nesting() { --p.depth; }
         Parser& p;
     };
     static constexpr int kMaxNesting = 200;
+    static constexpr int kMaxLocals = 200;        // 4.0's, and 5.1's for the text it is given
+    static constexpr int kMaxConstructors = 249;  // nested constructors in 4.0's stack of 250
+    // Constant constructors nested this deep become data read by a helper: 5.1 nests its own constructors
+    // no deeper than its registers and parser allow (about 120).
+    static constexpr int kDataDepth = 32;
+    // A concatenation of more operands is joined in parts, so that 5.1 has registers for them.
+    static constexpr int kConcatPart = 120;
     static constexpr double kMaxIntegerConstant = (1 << 25) - 1;
 
     std::string Helper(int which) const { return p + "h" + std::to_string(which); }
@@ -537,10 +607,7 @@ private:
     }
 
     std::string Format(const std::string& message, const std::string& token, int line) const {
-        char buffer[400];
-        std::snprintf(buffer, sizeof(buffer), "%.99s;\n  last token read: `%.30s' at line %d in %.80s", message.c_str(),
-                      token.c_str(), line, ChunkId40(chunkName, 80).c_str());
-        return buffer;
+        return SyntaxError40(message, token, line, chunkName);
     }
 
     static std::string TokenText(const Lexeme& t) {
@@ -610,6 +677,15 @@ private:
     std::string FieldText(const std::string& name) const {
         if (Is51Keyword(name)) return "[\"" + name + "\"]";
         return "." + name;
+    }
+
+    // 4.0 counts each local as it is declared (n of them pending in the statement); the 5.1 text may
+    // spend more on a loop's own variables and must stay within 5.1's limit too.
+    void CheckLocalLimit(int new40, int new51) {
+        int active = static_cast<int>(fs->actives.size());
+        if (!fs->parent && active + fs->hidden51 + new51 > mainLocals) mainLocals = active + fs->hidden51 + new51;
+        if (active + fs->hidden40 + new40 > kMaxLocals || active + fs->hidden51 + new51 > kMaxLocals)
+            Fail("too many local variables (limit=" + std::to_string(kMaxLocals) + ")");
     }
 
     void EnterLocal(const std::string& name, LocalVar*& out) {
@@ -734,7 +810,9 @@ private:
             PutToken("break");
             Advance();
             return true;
-        default: ExprStat(); return false;
+        case kName:
+        case '%': ExprStat(); return false;
+        default: Fail("<statement> expected");
         }
     }
 
@@ -783,12 +861,17 @@ private:
             }
             out.To(Line());
             size_t doSlot = out.Slot();
+            CheckLocalLimit(3, 4);  // 4.0: the counter, limit and step; 5.1 keeps three of its own
             Check(kDo);
             LocalVar* counter = nullptr;
             EnterLocal(name, counter);
             fs->actives.push_back(counter);
             ++fs->loops;
+            fs->hidden40 += 2;
+            fs->hidden51 += 3;
             Block();
+            fs->hidden40 -= 2;
+            fs->hidden51 -= 3;
             --fs->loops;
             out.To(Line());
             size_t endSlot = out.Slot();
@@ -821,11 +904,16 @@ private:
             Expr(Ctx::kValue);
             out.Put(")");
             PutToken("do local " + key->emitted + " = " + hidden);
+            CheckLocalLimit(4, 6);  // 4.0: table, index, key, value; 5.1: three of its own, the copied key too
             Check(kDo);
             fs->actives.push_back(key);
             fs->actives.push_back(value);
             ++fs->loops;
+            fs->hidden40 += 2;
+            fs->hidden51 += 4;
             Block();
+            fs->hidden40 -= 2;
+            fs->hidden51 -= 4;
             --fs->loops;
             PutToken("end");
             CheckMatch(kEnd, kFor, line);
@@ -857,6 +945,7 @@ private:
         do {
             LocalVar* v = nullptr;
             EnterLocal(CheckName(), v);
+            CheckLocalLimit(static_cast<int>(vars.size()) + 1, static_cast<int>(vars.size()) + 1);
             if (!vars.empty()) out.Put(",");
             out.Put(v->emitted);
             vars.push_back(v);
@@ -885,13 +974,16 @@ private:
         if (v.isCall) return;
         if (!v.isVar) Fail("syntax error");
         if (v.local) v.local->assigned = true;
+        int variables = 1;
         while (Tok() == ',') {
             PutToken(",");
             Advance();
             ExprInfo next = PrimaryExp();
             if (!next.isVar) Fail("syntax error");
             if (next.local) next.local->assigned = true;
+            ++variables;
         }
+        NoteWidth(2 * variables);  // a field takes its table and key
         PutToken("=");
         Check('=');
         ExprList();
@@ -907,6 +999,7 @@ private:
             Advance();
             list.push_back(Expr(Ctx::kValue));
         }
+        NoteWidth(static_cast<int>(list.size()));
         return list;
     }
 
@@ -936,6 +1029,7 @@ private:
                 if (operand.number != 0) out.Prefix(operand.slot, "-");
                 e.isNumber = e.isLiteral = true;
                 e.number = operand.number == 0 ? 0.0 : -operand.number;
+                e.data = NumberData(e.number);
             } else if (operand.isNumber && operand.number == 0) {
                 KeepNegativeZero(operand.slot, "-");
             } else {
@@ -955,6 +1049,7 @@ private:
             double leftNumber = e.number;
             e.shown.clear();
             e.isCall = e.isVar = e.isNumber = e.isLiteral = false;
+            e.data.clear();
             e.local = nullptr;
             switch (op.kind) {
             case BinOp::kArith: {
@@ -1004,19 +1099,20 @@ private:
             }
             case BinOp::kCompare: {
                 ToValue(e);
-                // 5.1 turns `a > b' into `b < a' and names the operands' types in that order in its error:
-                // `not (a <= b)' and `not (a < b)' compare the same way and keep them in source order.
+                // 4.0 compiles `a <= b' as `not (b < a)' and `a >= b' as `not (a < b)', which decides NaN
+                // results and the order of the types in the error; 5.1 compiles `a > b' as `b < a'. The
+                // operands are still evaluated in source order.
                 const char* text = op.text;
-                bool flipped = Tok() == '>' || Tok() == kGe;
-                if (flipped) {
+                bool negated = Tok() == kLe || Tok() == kGe;
+                if (negated) {
                     out.Prefix(e.slot, "not (");
-                    text = Tok() == '>' ? "<=" : "<";
+                    text = Tok() == kLe ? ">" : "<";
                 }
                 PutToken(text);
                 Advance();
                 ExprInfo right = SubExpr(op.right, Ctx::kValue);
                 ToValue(right);
-                if (flipped) out.Put(")");
+                if (negated) out.Put(")");
                 e.isBool = true;
                 e.isAndOr = false;
                 break;
@@ -1025,12 +1121,21 @@ private:
                 // The helper's first argument names the operands for its error message, one per line.
                 ToValue(e);
                 std::string names = leftShown;
+                int operands = 1;
                 while (Tok() == kConcat) {
+                    if (operands == kConcatPart) {
+                        // The operands so far are joined first, and stand as one (nameless) operand after.
+                        out.Prefix(e.slot, Helper(kHelperConcat) + "(\"" + names + "\",");
+                        out.Put(")");
+                        names.clear();
+                        operands = 1;
+                    }
                     PutToken(",");
                     Advance();
                     ExprInfo right = SubExpr(op.left, Ctx::kValue);
                     ToValue(right);
                     names += "\\n" + right.shown;
+                    NoteWidth(++operands + 1);
                 }
                 out.Prefix(e.slot, Helper(kHelperConcat) + "(\"" + names + "\",");
                 out.Put(")");
@@ -1101,20 +1206,25 @@ private:
             PutToken(Cur().emit);
             e.isNumber = e.isLiteral = true;
             e.number = Cur().number;
+            e.data = NumberData(e.number);
             Advance();
             return e;
-        case kString:
+        case kString: {
             PutToken(Cur().emit);
+            const std::string& text = Cur().text;  // with its delimiters: "x", 'x' or [[x]]
+            size_t delimiter = text[0] == '[' ? 2 : 1;
+            e.data = StringData(text.substr(delimiter, text.size() - 2 * delimiter));
             Advance();
             return e;
+        }
         case kNil:
             PutToken("nil");
+            e.data = "z";
             Advance();
             return e;
         case '{': {
             size_t slot = out.Slot();
-            Constructor();
-            TagNewTable(slot, false);
+            NewTable(slot, false, e);
             return e;
         }
         case kFunction:
@@ -1228,8 +1338,8 @@ private:
         }
         case '{': {
             size_t slot = out.Slot();  // on the callee's line, where 5.1 wants the call's `('
-            Constructor();
-            TagNewTable(slot, true);
+            ExprInfo table;
+            NewTable(slot, true, table);
             return;
         }
         case kString:
@@ -1240,65 +1350,135 @@ private:
         }
     }
 
-    // A new table takes the default table tag, whose methods act on every untagged table.
-    void TagNewTable(size_t slot, bool asArguments) {
-        out.Prefix(slot, (asArguments ? "(" : "") + Helper(kHelperTable) + "(");
-        out.Put(asArguments ? "))" : ")");
+    // A new table takes the default table tag, whose methods act on every untagged table. `h{...}' holds
+    // one register below the table, where `h({...})' would also cost 5.1 a level of nesting.
+    void NewTable(size_t slot, bool asArguments, ExprInfo& e) {
+        TableData table = Constructor();
+        if (table.constant && table.depth >= kDataDepth) {
+            // Deep constant data (as tools write it) is read by a helper from a string: 5.1 could not nest
+            // its constructors this deep. The string keeps the line breaks the constructor spanned.
+            int lines = out.Truncate(slot);
+            std::string literal = "\"";
+            for (char c : table.text) AddEscaped(literal, static_cast<unsigned char>(c), false);
+            for (int i = 0; i < lines; ++i) AddEscaped(literal, '\n', true);
+            literal += '"';
+            out.Put((asArguments ? "(" : "") + Helper(kHelperData) + "(" + literal + ")" + (asArguments ? ")" : ""));
+        } else {
+            out.Prefix(slot, (asArguments ? "(" : "") + Helper(kHelperTable));
+            if (asArguments) out.Put(")");
+        }
+        if (table.constant) {
+            e.data = std::move(table.text);
+            e.dataDepth = table.depth;
+        }
+    }
+
+    // A constructor's contents as the data helper reads them: '{' entries '}', an entry being 'L' value
+    // (the next list item) or 'R' key value; a value is 'n' hexadecimal bits of the double ';', 's' length
+    // ':' bytes, 'z' (nil) or a table.
+    struct TableData {
+        bool constant = true;
+        std::string text = "{";
+        int depth = 1;
+    };
+
+    static std::string NumberData(double value) {  // the bits in hexadecimal: exact, whatever the locale
+        unsigned long long bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        char buffer[40];
+        std::snprintf(buffer, sizeof(buffer), "n%llx;", bits);
+        return buffer;
+    }
+    static std::string StringData(const std::string& value) { return "s" + std::to_string(value.size()) + ":" + value; }
+
+    void AddData(TableData& table, const ExprInfo& value) {
+        if (value.data.empty() && table.constant) {
+            table.constant = false;
+            std::string().swap(table.text);
+        }
+        if (!table.constant) return;
+        table.text += value.data;
+        if (value.dataDepth + 1 > table.depth) table.depth = value.dataDepth + 1;
     }
 
     // 4.0: '{' part [';' part] '}', a part being a list or a record, never mixed.
-    void Constructor() {
+    TableData Constructor() {
+        ++constructors;
         Nesting nesting(*this);
+        // Each open constructor holds a slot of 4.0's stack of 250.
+        if (constructors > kMaxConstructors) Fail("function or expression too complex");
         int line = Line();
         PutToken("{");
         Check('{');
-        int firstKind = ConstructorPart();
+        TableData table;
+        bool separated = false;  // the first part ended with a comma, which 5.1 takes as the separator
+        int firstKind = ConstructorPart(separated, table);
         if (Tok() == ';') {
-            if (firstKind > 0) PutToken(";");
+            // 5.1 refuses `, ;': a part that ended with a comma is already separated from the next.
+            if (firstKind == kListPart || firstKind == kRecordPart) {
+                if (!separated) PutToken(";");
+            }
             Advance();
-            int secondKind = ConstructorPart();
-            if ((firstKind == 2) == (secondKind == 2) && firstKind != 0 && secondKind != 0)
-                Fail("invalid constructor syntax");
+            int secondKind = ConstructorPart(separated, table);
+            if (firstKind == secondKind) Fail("invalid constructor syntax");
         }
         PutToken("}");
         CheckMatch('}', '{', line);
+        if (table.constant) table.text += '}';
+        --constructors;
+        return table;
     }
 
-    // 0: empty; 1: list; 2: record.
-    int ConstructorPart() {
-        if (Tok() == ';' || Tok() == '}') return 0;
+    // As 4.0 tells the parts apart: a list, a record, or an empty part named by the token that ends it.
+    static constexpr int kListPart = 0;
+    static constexpr int kRecordPart = 1;
+
+    int ConstructorPart(bool& separated, TableData& table) {
+        separated = false;
+        if (Tok() == ';' || Tok() == '}') return Tok();
         bool record = Tok() == '[' || (Tok() == kName && LookAhead().type == '=');
         for (;;) {
             if (record) {
+                ExprInfo key;
                 if (Tok() == kName) {
                     out.To(Line());
                     std::string name = CheckName();
                     out.Put(Is51Keyword(name) ? "[\"" + name + "\"]" : name);
+                    key.data = StringData(name);
                 } else if (Tok() == '[') {
                     PutToken("[");
                     Advance();
-                    Expr(Ctx::kValue);
+                    key = Expr(Ctx::kValue);
+                    if (key.data == "z" || key.dataDepth > 0) key.data.clear();  // as written, for 5.1's error
                     PutToken("]");
                     Check(']');
                 } else {
-                    Fail("<name> expected");
+                    Fail("<name> or `[' expected");
                 }
                 PutToken("=");
                 Check('=');
-                Expr(Ctx::kValue);
+                ExprInfo value = Expr(Ctx::kValue);
+                if (table.constant) table.text += 'R';
+                AddData(table, key);
+                AddData(table, value);
             } else {
                 ExprInfo item = Expr(Ctx::kValue);
                 if (item.isCall) {  // 4.0 keeps one value of a call in a constructor
                     out.Prefix(item.slot, "(");
                     out.Put(")");
                 }
+                if (table.constant) table.text += 'L';
+                AddData(table, item);
             }
             if (Tok() != ',') break;
             PutToken(",");
             Advance();
-            if (Tok() == ';' || Tok() == '}') break;
+            if (Tok() == ';' || Tok() == '}') {
+                separated = true;
+                break;
+            }
         }
-        return record ? 2 : 1;
+        return record ? kRecordPart : kListPart;
     }
 
     void FunctionBody(bool needSelf, int line) {
@@ -1311,6 +1491,7 @@ private:
         Check('(');
         std::string params;
         auto addParam = [&](const std::string& name) {
+            CheckLocalLimit(1, 1);
             LocalVar* v = nullptr;
             EnterLocal(name, v);
             child.actives.push_back(v);
@@ -1322,6 +1503,7 @@ private:
             for (;;) {
                 if (Tok() == kDots) {
                     Advance();
+                    CheckLocalLimit(1, 1);  // arg
                     if (!params.empty()) params += ", ";
                     params += "...";
                     break;
@@ -1370,7 +1552,7 @@ std::string ChoosePrefix(const std::set<std::string>& names) {
 }  // namespace
 
 bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error,
-                  const char* stackLimit) {
+                  const char* stackLimit, bool* returnsMain) {
     std::vector<Lexeme> tokens;
     std::set<std::string> names;
     Lexer(source).Run(tokens, names);
@@ -1381,14 +1563,12 @@ bool CompileLua40(std::string_view source, std::string_view chunkName, std::stri
             throw SyntaxError{};
         }
         out = parser.Compile();
+        if (returnsMain) *returnsMain = parser.ReturnsMain();
         return true;
     } catch (const SyntaxError& e) {
         if (e.message.empty()) {
             const Lexeme& t = tokens[0];
-            char buffer[400];
-            std::snprintf(buffer, sizeof(buffer), "%.99s;\n  last token read: `%.30s' at line %d in %.80s",
-                          t.emit.c_str(), t.text.c_str(), t.endLine, ChunkId40(chunkName, 80).c_str());
-            error = buffer;
+            error = SyntaxError40(t.emit, t.text, t.endLine, chunkName);
         } else {
             error = e.message;
         }

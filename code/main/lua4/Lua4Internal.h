@@ -54,6 +54,7 @@ extern char weakRefsKey;     // unlocked references
 extern char freeRefsKey;     // released reference numbers
 extern char silentError;     // error value of an error already reported
 extern char errorInHandler;  // error value of an error raised while reporting one
+extern char mainChunksKey;   // weak set of the chunks' main functions
 
 inline int AbsIndex(lua_State* L, int index) {
     return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;
@@ -106,6 +107,14 @@ const char* TypeName40(int type40);
 // The name of a global holding the value on top (popped), as 4.0 names a function its caller does not;
 // null when there is none.
 const char* FindGlobalName(lua_State* L);
+// The event of a tag method that is the value on top (popped), as 4.0 names a function no global holds
+// ("index"); null when it is none.
+const char* FindTagMethodEvent(lua_State* L);
+// Whether the function on top (popped) is a chunk's main function (5.1 sees an ordinary function).
+bool IsMainChunk(lua_State* L);
+// An engine exception thrown in a host function waits to be re-thrown: the script must stop, whatever
+// it set up to catch errors.
+bool ExceptionPending(lua_State* L);
 [[noreturn]] void RaiseError(lua_State* L, const char* format, ...);  // no position is added, as in 4.0
 [[noreturn]] void RaiseSilent(lua_State* L);
 bool IsStringOrNumber(lua_State* L, int index);

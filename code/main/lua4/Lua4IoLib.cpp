@@ -429,12 +429,18 @@ int ErrorFb(lua_State* L) {
         }
         std::snprintf(buffer, sizeof(buffer), "%4d:  ", level - 1);
         luaL_addstring(&b, buffer);
-        lua_getinfo(L, "Snl", &ar);
+        lua_getinfo(L, "Snlf", &ar);
+        bool isMain = IsMainChunk(L) || std::strcmp(ar.what, "main") == 0;
         const char* namewhat = ar.namewhat ? ar.namewhat : "";
-        if (!ar.name && std::strcmp(ar.what, "main") != 0) {  // called from C: named by a global, if one holds it
+        if (!ar.name && !isMain) {  // called from C: named by a global, if one holds it
             lua_getinfo(L, "f", &ar);
             ar.name = FindGlobalName(L);
             namewhat = "global";
+            if (!ar.name) {  // else by the event, if it is a tag method
+                lua_getinfo(L, "f", &ar);
+                ar.name = FindTagMethodEvent(L);
+                namewhat = "tag method";
+            }
         }
         bool isC = std::strcmp(ar.what, "C") == 0;
         char shortSource[64];
@@ -445,8 +451,10 @@ int ErrorFb(lua_State* L) {
             std::snprintf(buffer, sizeof(buffer), "function `%.50s'", ar.name);
         } else if (ar.name && (std::strcmp(namewhat, "field") == 0 || std::strcmp(namewhat, "method") == 0)) {
             std::snprintf(buffer, sizeof(buffer), "method `%.50s'", ar.name);
+        } else if (ar.name && std::strcmp(namewhat, "tag method") == 0) {
+            std::snprintf(buffer, sizeof(buffer), "`%.50s' tag method", ar.name);
         } else {
-            if (std::strcmp(ar.what, "main") == 0) {
+            if (isMain) {
                 std::snprintf(buffer, sizeof(buffer), "main of %.70s", shortSource);
             } else if (isC) {
                 std::snprintf(buffer, sizeof(buffer), "%.70s", shortSource);

@@ -4,6 +4,7 @@
 #include "lua4/Lua4Compiler.h"
 #include "lua4/Lua4Internal.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -25,6 +26,7 @@ char weakRefsKey;
 char freeRefsKey;
 char silentError;
 char errorInHandler;
+char mainChunksKey;
 static char contentsKey;  // a table whose tag has "gettable" or "settable" methods: the table holding its contents
 
 namespace {
@@ -233,12 +235,20 @@ void AddTagTable(lua_State* L, int mt, int index) {
     lua_pop(L, 1);
 }
 
+// How ArithmeticTm hands the operands over (its upvalue 3).
+enum ArithmeticKind { kArithBinary, kArithConverting, kArithUnary };
+
 int ArithmeticTm(lua_State* L) {
     CheckMachineStack(L);
-    bool unary = lua_toboolean(L, lua_upvalueindex(3));
+    int kind = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
     lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushvalue(L, 1);
-    if (unary)
+    // 4.0 converts the left operand of + - * / to a number before it looks for a method: "10" + m hands
+    // the method 10. The right one stays as written.
+    if (kind == kArithConverting && lua_type(L, 1) == LUA_TSTRING && lua_isnumber(L, 1))
+        lua_pushnumber(L, lua_tonumber(L, 1));
+    else
+        lua_pushvalue(L, 1);
+    if (kind == kArithUnary)
         lua_pushnil(L);
     else
         lua_pushvalue(L, 2);
@@ -283,7 +293,7 @@ void Apply51(lua_State* L, int mt, int event) {
             break;
         }
         lua_pushstring(L, eventNames[event]);
-        lua_pushboolean(L, event == 10);
+        lua_pushinteger(L, event == 10 ? kArithUnary : event <= 8 ? kArithConverting : kArithBinary);
         lua_pushcclosure(L, ArithmeticTm, 3);
         lua_setfield(L, mt, metaNames[event - 5]);
         break;
@@ -387,6 +397,8 @@ void ConcatValues(lua_State* L, int first, int last, const char* names) {
                 int bad = IsStringOrNumber(L, last - 1) ? last : last - 1;
                 OperandError(L, "concat", bad == last - 1 || lastIsOperand ? names : nullptr, bad - first, bad);
             }
+            // 4.0 turns a left number into its text before it looks for the method: 1 .. m hands it "1".
+            if (lua_type(L, last - 1) == LUA_TNUMBER) ToString40(L, last - 1, nullptr);
             lua_pushvalue(L, last - 1);
             lua_pushvalue(L, last);
             lua_pushstring(L, "concat");
@@ -446,6 +458,87 @@ int ForInHelper(lua_State* L) {
 int TableHelper(lua_State* L) {  // (table), the default tag's metatable as upvalue 1
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_setmetatable(L, 1);
+    return 1;
+}
+
+// Builds the tables a deep constant constructor wrote as data (see the compiler's TableData), each with
+// the default table tag. The text comes from the compiler alone; it is still read with every bound checked.
+int DataHelper(lua_State* L) {  // (text), the default tag's metatable as upvalue 1
+    constexpr int kMaxDepth = 256;
+    enum Store : unsigned char { kRoot, kListItem, kRecordValue };
+    Store store[kMaxDepth];  // how each open table is stored in the one around it when it closes
+    int next[kMaxDepth];     // each open table's next list index
+    size_t length = 0;
+    const char* p = luaL_checklstring(L, 1, &length);
+    const char* end = p + length;
+    int depth = 0;
+    auto malformed = [L]() { RaiseError(L, "malformed table data"); };
+    auto open = [&](Store how) {
+        if (depth == kMaxDepth || !lua_checkstack(L, 4)) malformed();
+        lua_newtable(L);
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_setmetatable(L, -2);
+        store[depth] = how;
+        next[depth++] = 1;
+    };
+    // Pushes a scalar (answers true), or opens a table (answers false).
+    auto value = [&](Store how) {
+        if (p == end) malformed();
+        char kind = *p++;
+        if (kind == 'n') {
+            char* stop = nullptr;
+            unsigned long long bits = std::strtoull(p, &stop, 16);  // Lua strings end in a NUL
+            if (stop == p || stop >= end || *stop != ';') malformed();
+            p = stop + 1;
+            double number = 0;
+            std::memcpy(&number, &bits, sizeof(number));
+            lua_pushnumber(L, number);
+        } else if (kind == 's') {
+            char* stop = nullptr;
+            unsigned long size = std::strtoul(p, &stop, 10);
+            if (stop == p || stop >= end || *stop != ':' || size > static_cast<size_t>(end - stop - 1)) malformed();
+            lua_pushlstring(L, stop + 1, size);
+            p = stop + 1 + size;
+        } else if (kind == 'z') {
+            lua_pushnil(L);
+        } else if (kind == '{') {
+            open(how);
+            return false;
+        } else {
+            malformed();
+        }
+        return true;
+    };
+    lua_settop(L, 1);
+    if (p == end || *p++ != '{') malformed();
+    open(kRoot);
+    while (depth > 0) {
+        if (p == end) malformed();
+        char entry = *p++;
+        if (entry == '}') {
+            --depth;
+            if (store[depth] == kListItem)
+                lua_rawseti(L, -2, next[depth - 1]++);
+            else if (store[depth] == kRecordValue)
+                lua_rawset(L, -3);
+        } else if (entry == 'L') {
+            if (!value(kListItem)) continue;
+            if (lua_isnil(L, -1))
+                lua_pop(L, 1);  // a nil item still takes its index
+            else
+                lua_rawseti(L, -2, next[depth - 1]);
+            ++next[depth - 1];
+        } else if (entry == 'R') {
+            if (!value(kRoot) || lua_isnil(L, -1)) malformed();  // keys are numbers or strings
+            if (!value(kRecordValue)) continue;
+            if (lua_isnil(L, -1))
+                lua_pop(L, 2);
+            else
+                lua_rawset(L, -3);
+        } else {
+            malformed();
+        }
+    }
     return 1;
 }
 
@@ -564,10 +657,37 @@ struct LoadJob {
     const char* chunkName;
     const std::string* code;
     const std::string* error;
+    bool returnsMain;
     int status;
     int ref;
 };
 
+// A limit of 5.1's own that the compiler did not foresee, in 4.0's form. 5.1 writes
+// "chunk:line: message near 'token'" (the line is the script's: the text keeps its lines).
+std::string LoadError40(const char* message, const char* chunkName) {
+    const char* text = message;
+    int line = 0;
+    for (const char* c = message; *c; ++c) {  // the first ":digits: "
+        if (*c != ':' || !std::isdigit(static_cast<unsigned char>(c[1]))) continue;
+        char* stop = nullptr;
+        long number = std::strtol(c + 1, &stop, 10);
+        if (stop[0] == ':' && stop[1] == ' ') {
+            line = static_cast<int>(number);
+            text = stop + 2;
+            break;
+        }
+    }
+    std::string body = text, token = "<eof>";
+    size_t near = body.rfind(" near '");
+    if (near != std::string::npos && body.size() > near + 8 && body.back() == '\'') {
+        token = body.substr(near + 7, body.size() - near - 8);
+        body.resize(near);
+    }
+    if (body.find("local variables") != std::string::npos) body = "too many local variables (limit=200)";
+    return SyntaxError40(body, token, line, chunkName);
+}
+
+// Loads the chunk and makes its main function: the compiled text returns it, holding the helpers.
 int LoadJobRun(lua_State* L) {
     LoadJob* job = static_cast<LoadJob*>(lua_touserdata(L, 1));
     if (job->error) {
@@ -578,11 +698,26 @@ int LoadJobRun(lua_State* L) {
     int status = luaL_loadbuffer(L, job->code->data(), job->code->size(), job->chunkName);
     if (status != 0) {
         job->status = status == LUA_ERRMEM ? kErrorMemory : kErrorSyntax;
-        ReportError(nullptr, L, lua_tostring(L, -1));
+        char message[512];
+        std::snprintf(
+            message, sizeof(message), "%s",
+            status == LUA_ERRMEM ? lua_tostring(L, -1) : LoadError40(lua_tostring(L, -1), job->chunkName).c_str());
+        ReportError(nullptr, L, message);
         return 0;
     }
     PushRegistry(L, &proxyKey);  // not the thread's globals, which may be the bare table
     lua_setfenv(L, -2);
+    if (job->returnsMain) {
+        PushRegistry(L, &helpersKey);
+        for (int i = 1; i <= kNumCompiledHelpers; ++i) lua_rawgeti(L, -i, i);
+        lua_remove(L, -kNumCompiledHelpers - 1);
+        lua_call(L, kNumCompiledHelpers, 1);
+        PushRegistry(L, &mainChunksKey);  // tracebacks call it the main chunk
+        lua_pushvalue(L, -2);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    }
     job->ref = luaL_ref(L, LUA_REGISTRYINDEX);
     job->status = kOk;
     return 0;
@@ -609,6 +744,7 @@ constexpr int kFirstUserUpvalue = 5;
 int HostTrampoline(lua_State* L) {
     CheckMachineStack(L);
     State* S = static_cast<State*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (S->pendingException) RaiseSilent(L);  // the script is being stopped: no more engine work
     HostFunction function = reinterpret_cast<HostFunction>(lua_touserdata(L, lua_upvalueindex(2)));
     int numUser = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
     // 4.0 hands a C closure its upvalues after its arguments; the fourth is the function's own name.
@@ -625,7 +761,12 @@ int HostTrampoline(lua_State* L) {
     }
     --S->hostDepth;
     S->L = outer;
-    if (results < 0) RaiseSilent(L);
+    if (results < 0 || S->pendingException) {  // its own or one from a script it ran (dostring...)
+        // Nothing the script set up (call with "x", dostring, handlers) may catch it: its next instruction
+        // stops it again, until the engine's own call returns and re-throws.
+        StopThisThread(L);
+        RaiseSilent(L);
+    }
     return results;
 }
 
@@ -634,7 +775,8 @@ int HostTrampoline(lua_State* L) {
 bool IsLayerFunction(lua_CFunction f) {
     return f && (f == ErrorHook || f == ConcatHelper || f == ForInHelper || f == ForNumHelper || f == PassHelper ||
                  f == PowHelper || f == ForStepHelper || f == RawNext || f == ArithmeticTm || f == GlobalIndexTm ||
-                 f == GlobalNewIndexTm || f == LoadJobRun || f == ContentsGet || f == ContentsSet || f == TableHelper);
+                 f == GlobalNewIndexTm || f == LoadJobRun || f == ContentsGet || f == ContentsSet || f == TableHelper ||
+                 f == DataHelper);
 }
 
 // ---- shared helpers ----
@@ -788,6 +930,34 @@ const char* ToString40(lua_State* L, int index, size_t* length) {
     lua_pushlightuserdata(L, &silentError);
     lua_error(L);
     __builtin_unreachable();
+}
+
+bool IsMainChunk(lua_State* L) {
+    PushRegistry(L, &mainChunksKey);
+    lua_insert(L, -2);
+    lua_rawget(L, -2);
+    bool isMain = lua_toboolean(L, -1);
+    lua_pop(L, 2);
+    return isMain;
+}
+
+const char* FindTagMethodEvent(lua_State* L) {
+    void* owner = nullptr;
+    lua_getallocf(L, &owner);
+    int lastTag = static_cast<State*>(owner)->lastTag;
+    for (const char* event : eventNames) {  // 4.0's order: event by event, each over all tags
+        for (int tag = 0; tag <= lastTag; ++tag) {
+            if (!PushTagMethod(L, tag, event)) continue;
+            bool same = lua_rawequal(L, -1, -2);
+            lua_pop(L, 1);
+            if (same) {
+                lua_pop(L, 1);
+                return event;
+            }
+        }
+    }
+    lua_pop(L, 1);
+    return nullptr;
 }
 
 // The name of a global holding the value on top (popped), as 4.0 names functions no call site names;
@@ -975,6 +1145,8 @@ int ErrorHook(lua_State* L) {
     const char* message = lua_tostring(L, 1);
     if (!message) message = "(error object is not a string)";
     message = StripPosition(L, message);
+    // Recursion through metamethods ends at 5.1's limit of nested C calls; 4.0 ran out of stack there.
+    if (std::strcmp(message, "C stack overflow") == 0) message = "stack overflow";
     char translated[1024];
     if (std::strlen(message) < sizeof(translated) - 8) {
         Translate(message, translated, sizeof(translated));
@@ -1059,11 +1231,11 @@ int DoBuffer40(State* S, lua_State* L, const char* text, size_t length, const ch
         ReportError(S, L, "precompiled 4.0 chunks cannot be loaded");
         return kErrorSyntax;
     }
-    LoadJob job{text, length, chunkName, nullptr, nullptr, kOk, LUA_NOREF};
+    LoadJob job{text, length, chunkName, nullptr, nullptr, false, kOk, LUA_NOREF};
     int status;
     {
         std::string code, error;
-        bool ok = CompileLua40(std::string_view(text, length), chunkName, code, error, S->stackLimit);
+        bool ok = CompileLua40(std::string_view(text, length), chunkName, code, error, S->stackLimit, &job.returnsMain);
         job.code = &code;
         job.error = ok ? nullptr : &error;
         // The pushes run protected, so a memory error cannot jump over the strings above.
@@ -1076,6 +1248,7 @@ int DoBuffer40(State* S, lua_State* L, const char* text, size_t length, const ch
     if (job.status != kOk) return job.status;
     lua_rawgeti(L, LUA_REGISTRYINDEX, job.ref);
     luaL_unref(L, LUA_REGISTRYINDEX, job.ref);
+    if (job.returnsMain) return Protected(S, L, 0, LUA_MULTRET);
     PushRegistry(L, &helpersKey);
     for (int i = 1; i <= kNumCompiledHelpers; ++i) lua_rawgeti(L, -i, i);
     lua_remove(L, -kNumCompiledHelpers - 1);
@@ -1091,12 +1264,8 @@ int DoFile40(State* S, lua_State* L, const char* path) {
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.insert(text.end(), buffer, buffer + got);
     if (file != stdin) std::fclose(file);
-    size_t start = 0;
-    if (!text.empty() && text[0] == '#') {  // a "#!" first line; its line break stays
-        while (start < text.size() && text[start] != '\n') ++start;
-    }
-    std::string chunkName = std::string("@") + (path ? path : "(stdin)");
-    return DoBuffer40(S, L, text.data() + start, text.size() - start, chunkName.c_str());
+    std::string chunkName = std::string("@") + (path ? path : "(stdin)");  // a "#!" first line: the compiler skips it
+    return DoBuffer40(S, L, text.data(), text.size(), chunkName.c_str());
 }
 
 int PassResults(lua_State* L, int status, int oldTop) {
@@ -1112,6 +1281,12 @@ int PassResults(lua_State* L, int status, int oldTop) {
 }
 
 // ---- facade ----
+
+bool ExceptionPending(lua_State* L) {
+    void* owner = nullptr;
+    lua_getallocf(L, &owner);
+    return static_cast<bool>(static_cast<State*>(owner)->pendingException);
+}
 
 namespace {
 
@@ -1129,6 +1304,7 @@ constexpr int kInterruptCount = 1000;
 
 void CountHook(lua_State* L, lua_Debug*) {
     if (scriptInterrupt != kNotInterrupted) RaiseInterrupt(L);
+    if (lua_gethookcount(L) == 1 && ExceptionPending(L)) RaiseSilent(L);
     if (lua_gethookcount(L) != kInterruptCount) lua_sethook(L, CountHook, LUA_MASKCOUNT, kInterruptCount);
 }
 
@@ -1206,10 +1382,15 @@ State* Open(int) {
     PushTagTable(L, kTypeTable);
     lua_pushcclosure(L, TableHelper, 1);
     lua_rawseti(L, -2, kHelperTable + 1);
+    PushTagTable(L, kTypeTable);
+    lua_pushcclosure(L, DataHelper, 1);
+    lua_rawseti(L, -2, kHelperData + 1);
     SetRegistry(L, &helpersKey);
 
     lua_newtable(L);
     SetRegistry(L, &refsKey);
+    PushWeakTable(L, "k");
+    SetRegistry(L, &mainChunksKey);
     PushWeakTable(L, "v");
     SetRegistry(L, &weakRefsKey);
     lua_newtable(L);

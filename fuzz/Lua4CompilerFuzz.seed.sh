@@ -1,6 +1,6 @@
 #!/bin/sh
-# Seeds for fuzz_Lua4CompilerFuzz: the Lua 4.0 reference scripts. Run from the repository root.
+# Seeds for fuzz_Lua4CompilerFuzz: the Lua 4.0 reference scripts.
 set -e
-out=fuzz/corpus/Lua4CompilerFuzz
+out=${1:-"$(dirname "$0")/corpus/Lua4CompilerFuzz"}
 mkdir -p "$out"
-for f in ../shared/lua40/*.lua; do cp "$f" "$out/"; done
+for f in "$(dirname "$0")"/../../shared/lua40/*.lua; do cp "$f" "$out/"; done

@@ -1,9 +1,8 @@
 #!/bin/sh
 # Seeds for fuzz_Lua4LibFuzz: every library function once with a few arguments, and a few runs of them.
-# Each statement is four bytes or more: shape, function, argument count, argument values. Run from the
-# repository root.
+# Each statement is four bytes or more: shape, function, argument count, argument values.
 set -e
-out=fuzz/corpus/Lua4LibFuzz
+out=${1:-"$(dirname "$0")/corpus/Lua4LibFuzz"}
 mkdir -p "$out"
 f=0
 while [ $f -lt 49 ]; do

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "EngineDevice.h"
 #include "SideBySide.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/Exception.h"
@@ -54,13 +55,7 @@ bool ShowsPicture(void (*frame)(Scene&), Scene& s, const Bitmap& picture) {
 Scene& GetScene() {
     static Scene scene;
     static bool made = [] {
-        std::string error;
-        if (!platform::InitVideo(&error)) return false;
-        PrepareDeviceWindow();
-        void* window = platform::CreateNativeWindow("bench", false, 0, 0, kWidth, kHeight);
-        if (!window) return false;
-        SetDisplayMode(window, false);
-        if (!renderDevice || renderDevice->width != kWidth || renderDevice->height != kHeight) return false;
+        if (!bench::OpenEngineDevice(kWidth, kHeight)) return false;
         std::filesystem::current_path(VELT_SOURCE_DIR);
         pathResolver.ForgetAll();
         if (!screen.Init(64, 64)) return false;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineDevice.h"
 #include "SideBySide.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
@@ -103,13 +104,7 @@ struct Scene {
 Scene& GetScene() {
     static Scene scene;
     static bool made = [] {
-        std::string error;
-        if (!platform::InitVideo(&error)) return false;
-        PrepareDeviceWindow();
-        void* window = platform::CreateNativeWindow("bench", false, 0, 0, 256, 256);
-        if (!window) return false;
-        SetDisplayMode(window, false);
-        if (!renderDevice) return false;
+        if (!bench::OpenEngineDevice(256, 256)) return false;
         static ScratchFolder folder;
         std::filesystem::current_path(folder.path);
         WriteModel();

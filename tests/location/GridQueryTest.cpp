@@ -163,7 +163,7 @@ TEST_F(GridQuery, ShadowCastersOverlapTheRectangleEdgesIncluded) {
     for (const Case& c : cases) {
         auto* object = new Placed;
         std::copy(std::begin(c.shadow), std::end(c.shadow), object->shadow);
-        location.AddObject(object);
+        location.Placed().Add(object);
         placed.push_back(object);
     }
     std::vector<RayTestable*> list;
@@ -449,7 +449,7 @@ TEST_F(GridQuery, VertexShadowsFromTheObjectsOverTheShadowPoint) {
     vertex.UpdateHeight();
     auto* roof = new Placed;
     roof->blocks = true;
-    location.AddObject(roof);
+    location.Placed().Add(roof);
     vertex.ComputeShadow(location.lightDir, 0.5f);
     EXPECT_EQ(vertex.staticLight, 1.0f) << "the roof keeps no box: not collected";
     roof->box = 1;

@@ -240,7 +240,7 @@ TEST_F(RectMeshTest, BakedLightWithAndWithoutTheShadowsOfPlacedObjects) {
     EXPECT_EQ((*mesh.bakedColours)[0][4], 0xFFFFFFFFu) << "facing the sun";
 
     auto* blocker = new Blocker;
-    location.AddObject(blocker);
+    location.Placed().Add(blocker);
     // Away from the footprint: no shadow.
     blocker->rect[0] = blocker->rect[1] = 100;
     blocker->rect[2] = blocker->rect[3] = 200;

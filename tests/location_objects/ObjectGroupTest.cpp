@@ -205,7 +205,7 @@ TEST_F(ObjectGroupTest, APlacedBridgeTakesItsGroupAlongAndAFreedOneDeletesIt) {
     EXPECT_EQ(PlacedCount(), before - 4);
     EXPECT_EQ(bridge->deck, nullptr);
     EXPECT_EQ(outsider->group, nullptr);
-    EXPECT_EQ(location.objects.back(), outsider);
+    EXPECT_EQ(location.Placed().objects.back(), outsider);
 }
 
 TEST_F(ObjectGroupTest, ABridgeForgetsADeckItsGroupDeletes) {
@@ -249,7 +249,7 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     auto* group = new ObjectGroup;
     group->AddAll({post, Model({20, 0, 0})});
     location.currentObject = post;
-    location.heldObject = post;
+    location.Placed().heldObject = post;
     const int32_t id = post->locationId;
     ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 0, false));
     ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 1, true));
@@ -260,7 +260,7 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     EXPECT_EQ(group->Count(), 1);
     std::unique_ptr<LocationModel> kept(post);
     EXPECT_EQ(location.currentObject, nullptr);
-    EXPECT_EQ(location.heldObject, nullptr);
+    EXPECT_EQ(location.Placed().heldObject, nullptr);
     EXPECT_EQ(post->Owner(), nullptr);
     EXPECT_TRUE(post->buckets.empty());
     EXPECT_FALSE(InBucket(post, BucketAt(10, 0)));
@@ -337,8 +337,8 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
     SetCurrentLocation(&other);
     ObjectGroup* loaded = other.LoadGroup("PREFAB\\Gate.GR");  // found whatever the case
     ASSERT_NE(loaded, nullptr);
-    ASSERT_EQ(other.objects.size() + other.devModels.size(), 6u);
-    auto* first = dynamic_cast<LocationModel*>(other.heldObject);
+    ASSERT_EQ(other.Placed().objects.size() + other.Placed().devModels.size(), 6u);
+    auto* first = dynamic_cast<LocationModel*>(other.Placed().heldObject);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->name, "gate");
     EXPECT_EQ(other.currentObject, first);
@@ -415,7 +415,7 @@ TEST_F(GroupFileTest, ABridgeEntryNamingNoBridgePartIsDropped) {
                             "(brid \"bridges\\stone.txt\" 2 3 0 0 2 3 77 1 1 1)\n");
     ASSERT_NE(location.LoadGroup("bad.gr"), nullptr);
     EXPECT_TRUE(location.Bridges().bridges.empty());
-    auto* deck = dynamic_cast<BridgeModel*>(location.heldObject);
+    auto* deck = dynamic_cast<BridgeModel*>(location.Placed().heldObject);
     ASSERT_NE(deck, nullptr);
     EXPECT_EQ(deck->pBridge, nullptr);
     EXPECT_EQ(location.Bridges().heldBridge, nullptr);
@@ -456,7 +456,7 @@ TEST_F(GroupFileTest, AreaPointIdsThatNameNoCornerStayUnset) {
 
 TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
     MakeGroup();
-    location.heldObject = nullptr;
+    location.Placed().heldObject = nullptr;
     location.currentObject = post;
     ScratchDirectory::Write("empty.gr", "");
     ScratchDirectory::Write(

@@ -52,7 +52,7 @@ Location::~Location() {
     goList->Clear();
     // The bridges forget their parts before the location deletes them.
     bridges.FreeBridges();
-    FreeObjects();
+    placed.Free();
     Free();
 }
 
@@ -80,13 +80,13 @@ void Location::Free() {
         *texture = nullptr;
     }
     currentObject = nullptr;
-    boxSelection.reset();
-    heldObject = nullptr;
+    placed.boxSelection.reset();
+    placed.heldObject = nullptr;
     goList->Clear();
-    ClearObjectCells();
-    FreeObjects();
-    nextObjectId = 0;
-    renderListDirty = 1;
+    placed.ClearCells();
+    placed.Free();
+    placed.nextObjectId = 0;
+    placed.renderListDirty = 1;
     // The walk area's triangles hang on the squares: gone with them, the walkers off the mesh.
     walkArea.Clear();
     walkArea.ResnapWalkers();
@@ -186,21 +186,21 @@ TerrainRect* Location::RectOfTriangle(const AreaTriangle* triangle) const {
 
 void Location::CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,
                                     const Vector3& maximum) const {
-    for (PlacedObject* placed : objects) {
-        if (static_cast<SceneObject*>(placed) == currentObject) continue;
+    for (PlacedObject* object : placed.objects) {
+        if (static_cast<SceneObject*>(object) == currentObject) continue;
         float lo[2], hi[2];
-        if (!placed->ShadowRect(lo, hi)) continue;
+        if (!object->ShadowRect(lo, hi)) continue;
         if (lo[0] <= maximum.x && hi[0] >= minimum.x && lo[1] <= maximum.z && hi[1] >= minimum.z)
-            list.push_back(placed);
+            list.push_back(object);
     }
 }
 
 void Location::CollectObjectsOverPoint(float x, float z, PtrArray& list) const {
-    for (PlacedObject* placed : objects) {
-        if (static_cast<SceneObject*>(placed) == currentObject) continue;
+    for (PlacedObject* object : placed.objects) {
+        if (static_cast<SceneObject*>(object) == currentObject) continue;
         float lo[2], hi[2];
-        if (placed->BoxRect(lo, hi) && x >= lo[0] && x <= hi[0] && z >= lo[1] && z <= hi[1])
-            list.Append(static_cast<RayTestable*>(placed));
+        if (object->BoxRect(lo, hi) && x >= lo[0] && x <= hi[0] && z >= lo[1] && z <= hi[1])
+            list.Append(static_cast<RayTestable*>(object));
     }
 }
 

@@ -24,6 +24,7 @@
 #include "location/ObjectBuckets.h"
 #include "location/ObjectFiling.h"
 #include "location/PathFinder.h"
+#include "location/PlacedObjects.h"
 #include "location/QuadNode.h"
 #include "location/TerrainGrid.h"
 #include "location/TerrainRect.h"
@@ -174,9 +175,6 @@ private:
     ObjectFiling filing{grid};
 
 public:
-    // Object groups and the editor's box selection. The selection is made by the location objects on first use
-    // (EditorBoxSelection); the location frees it with its objects.
-    std::unique_ptr<BoxSelection, void (*)(BoxSelection*)> boxSelection{nullptr, nullptr};
     // Clears every editor reference to the placed object, takes it out of its cells and buckets and out of the
     // location; deletes it when asked, else leaves it without location and id.
     void RemoveObject(LocationObject* object, bool deleteIt);
@@ -193,35 +191,10 @@ public:
     BridgeView* CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<LocationObject*>& objects);
     // Appends one "brid" entry; without its parts the segment count is 0 and no segment ids follow.
     static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
-    LocationObject* heldObject = nullptr;  // the editor's held object
 
-    // Registries of placed objects, the render list, ground types and tile tables.
-    // Takes a placed object into the location, which owns it from now on: its id (counting from 1, never
-    // reused), or 0 for null or an object the location already holds.
-    int32_t AddObject(PlacedObject* object);
-    // Null for 0 or an id never handed out.
-    PlacedObject* FindObject(int32_t id) const;
-    // Name order without regard to case, unnamed objects last.
-    void SortObjectsByName();
-    PlacedObject* FindObjectByName(const char* text);
-    // Renames the object (when given) and flags the name indexes unsorted.
-    void RenameObject(PlacedObject* object, const char* text);
-    // Takes the object of that id out of the location: deleted with deleteObject, else handed back without
-    // location and id. False when the location does not hold it.
-    bool RemoveObjectById(int32_t id, bool deleteObject);
-    // Every object of objects forgets its half-cells.
-    void ClearObjectCells();
-    // Detaches and deletes every placed object and empties the lists.
-    void FreeObjects();
-    // When renderListDirty: the objects in view, farthest first.
-    void RebuildRenderList();
-    // Farthest first; equal distances keep their order, an unknown distance (NaN) counts as farthest.
-    static void SortByCameraDistance(std::vector<PlacedObject*>& list);
-    // Draws the objects in the pass, from the last to the first when backwards; in the editor tinted by their
-    // selection state (the editor switches below).
-    void DrawObjectList(const std::vector<PlacedObject*>& list, int pass, bool backwards);
-    // The editor overlay of every object, in order.
-    void DrawObjectOverlays(const std::vector<PlacedObject*>& list);
+    // The placed objects: their ids, name order and render list, and the editor's hold on them.
+    PlacedObjects& Placed() { return placed; }
+    const PlacedObjects& Placed() const { return placed; }
     // The ground types, model tiles, texture records and texture groups.
     TileTables& Tiles() { return tileTables; }
     const TileTables& Tiles() const { return tileTables; }
@@ -233,21 +206,9 @@ public:
     // The model tiles, texture records and ground types (the squares' layers taken from the records go too).
     void FreeTileTables();
 
-    int32_t nextObjectId = 0;                        // the last id handed out
-    std::vector<PlacedObject*> objects;              // not dev models, by id
-    std::vector<PlacedObject*> devModels;            // by id
-    std::vector<DevObjectView*> mouseActionObjects;  // the MOUSE_ACTION dev objects of the dev models
-    std::vector<PlacedObject*> objectsByName;        // every placed object, sorted by name on demand
-    uint8_t objectsByNameSorted = 1;
-    std::vector<PlacedObject*> renderList;  // farthest first
-    std::vector<DevObjectView*> visibleMouseActions;
-    uint8_t renderListDirty = 1;
-    // The editor's drawing switches: selected objects drawn untinted (mapImageMode), unselected objects not
-    // drawn (groupImageMode), the current object untinted (heldPlaceable).
-    uint8_t mapImageMode = 0, groupImageMode = 0, heldPlaceable = 0;
-
 private:
     TileTables tileTables;
+    PlacedObjects placed{*this};
 
 public:
     // The walk area: two triangles per walkable square (and per bridge deck over one) and the square graph

@@ -185,8 +185,8 @@ void Location::WriteBridgeEntry(std::string& file, const BridgeView* view, bool 
 void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     if (!object) return;
     if (currentObject == object) currentObject = nullptr;
-    if (heldObject == object) heldObject = nullptr;
-    if (boxSelection) std::erase(boxSelection->selected, object);
+    if (placed.heldObject == object) placed.heldObject = nullptr;
+    if (placed.boxSelection) std::erase(placed.boxSelection->selected, object);
     object->RemoveFromBuckets();
     object->RemoveFromPathSquares();
     filing.RemoveObjectFromCells(object);
@@ -194,24 +194,24 @@ void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     // Its id goes, and with it its place in the group's order.
     if (!deleteIt) object->LeaveGroup();
     // By id only when the id is this object's: an object the location does not hold is deleted all the same.
-    const bool held = FindObject(object->locationId) == object && RemoveObjectById(object->locationId, deleteIt);
+    const bool held = placed.Find(object->locationId) == object && placed.RemoveById(object->locationId, deleteIt);
     if (!held && deleteIt) delete object;
     if (!deleteIt) object->number = -1;
 }
 
 int32_t AddPlacedObject(Location* location, LocationObject* object) {
-    location->AddObject(object);
+    location->Placed().Add(object);
     object->number = object->locationId;
     return object->locationId;
 }
 
 ObjectGroup* Location::LoadGroup(const char* fileName) {
-    heldObject = nullptr;
+    placed.heldObject = nullptr;
     bridges.heldBridge = nullptr;
     auto group = std::make_unique<ObjectGroup>();
     LocationObject* first = group->Load(this, fileName);
     if (!first) return nullptr;
-    heldObject = first;
+    placed.heldObject = first;
     currentObject = first;
     if (Bridge* bridge = OwnerBridge(first)) bridges.heldBridge = bridge;
     // The members keep the group from now on.

@@ -11,7 +11,8 @@ int LocationObject::SelectionState() const {
     const Location* where = Owner();
     if (!where) return 0;
     if (where->currentObject == this) return 1;
-    if (const BoxSelection* box = where->boxSelection.get(); box && box->active && box->IndexOf(this)) return 1;
+    if (const BoxSelection* box = where->Placed().boxSelection.get(); box && box->active && box->IndexOf(this))
+        return 1;
     const auto* picked = dynamic_cast<const LocationObject*>(where->currentObject);
     return group && picked && picked->group == group ? 2 : 0;
 }

@@ -218,7 +218,7 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
         location->DevObjects().Add(devObject);
     }
     for (std::unique_ptr<LocationObject>& object : created) AddPlacedObject(location, object.release());
-    location->SortObjectsByName();
+    location->Placed().SortByName();
     // New bridges of this location: the next bridge ids, in the order read.
     for (std::unique_ptr<BridgeView>& bridge : bridges) {
         bridge->location = nullptr;

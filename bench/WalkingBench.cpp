@@ -32,7 +32,7 @@ struct Scene {
         // Pillars every fourth vertex of every fourth row: the walks wind between them.
         walkgrid::Make(location, kSide, kSide,
                        [](int column, int row) { return column % 4 == 2 && row % 4 == 2 ? walkgrid::kWall : 0.0f; });
-        location.BuildWalkArea(true);
+        location.WalkArea().Build(true);
         for (int i = 0; i < count; ++i) {
             auto* mover = new MovingObject();
             mover->walkerRadius = 4;

@@ -130,11 +130,11 @@ TEST_F(GridQuery, SurfaceHeightsFollowTheGroundTrianglesAndTheWalkSurfaceAboveTh
 
 TEST_F(GridQuery, TheSquareOfAWalkTriangle) {
     // The mean of the corners decides, not the centroid (which a walk area built without links leaves 0).
-    location.walkArea.vertices.SetSize(4);
-    location.walkArea.vertices[0] = {-9, 0, 1};
-    location.walkArea.vertices[1] = {-1, 0, 1};
-    location.walkArea.vertices[2] = {-1, 3, 9};
-    location.walkArea.vertices[3] = {30, 0, 0};
+    location.WalkArea().area.vertices.SetSize(4);
+    location.WalkArea().area.vertices[0] = {-9, 0, 1};
+    location.WalkArea().area.vertices[1] = {-1, 0, 1};
+    location.WalkArea().area.vertices[2] = {-1, 3, 9};
+    location.WalkArea().area.vertices[3] = {30, 0, 0};
     AreaTriangle triangle;
     triangle.Set(0, 1, 2, 0, 0);
     EXPECT_EQ(location.RectOfTriangle(&triangle), &Square(0, 1));

@@ -69,7 +69,7 @@ inline bool DropAt(Location& location, int column, int row, float fx, float fz, 
 
 // A walker of the location's walk area standing at (fx, fz) of square (column, row).
 inline PathPos* WalkerAt(Location& location, int column, int row, float fx = 0.5f, float fz = 0.25f, float radius = 0) {
-    PathPos* walker = location.walkArea.NewPathPos();
+    PathPos* walker = location.WalkArea().area.NewPathPos();
     DropAt(location, column, row, fx, fz, &walker->pos, &walker->pTri);
     walker->radius = radius;
     return walker;
@@ -111,7 +111,7 @@ inline PathPos* ObjectWalkerAt(Location& location, int column, int row, float fx
 // Deletes every walker of the location's walk area.
 inline void DeleteWalkers(Location& location) {
     location.goList->Clear();  // the objects' walkers first, with their objects
-    while (location.walkArea.pWalkers) location.walkArea.DeletePathPos(location.walkArea.pWalkers);
+    while (location.WalkArea().area.pWalkers) location.WalkArea().area.DeletePathPos(location.WalkArea().area.pWalkers);
 }
 
 // The shared path buffers as the start-ups make them.

@@ -89,8 +89,6 @@ void Location::Free() {
     placed.renderListDirty = 1;
     // The walk area's triangles hang on the squares: gone with them, the walkers off the mesh.
     walkArea.Clear();
-    walkArea.ResnapWalkers();
-    walkAreaLinked = 0;
 }
 
 void Location::DetachGameObject(GameObject* object) {
@@ -177,9 +175,9 @@ TerrainRect* Location::RectOfTriangle(const AreaTriangle* triangle) const {
     // From the corners themselves: a walk area built without links keeps no centroids.
     float x = 0, z = 0;
     for (int32_t index : triangle->v) {
-        if (index < 0 || index >= walkArea.vertices.Count()) return nullptr;
-        x += walkArea.vertices[index].x;
-        z += walkArea.vertices[index].z;
+        if (index < 0 || index >= walkArea.area.vertices.Count()) return nullptr;
+        x += walkArea.area.vertices[index].x;
+        z += walkArea.area.vertices[index].z;
     }
     return grid.RectAtPoint(x / 3, z / 3);
 }

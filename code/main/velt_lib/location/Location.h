@@ -19,6 +19,7 @@
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
 #include "location/LocationBridges.h"
+#include "location/LocationWalkArea.h"
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
 #include "location/ObjectBuckets.h"
@@ -211,23 +212,14 @@ private:
     PlacedObjects placed{*this};
 
 public:
-    // The walk area: two triangles per walkable square (and per bridge deck over one) and the square graph
-    // the path finder's searches run on.
-    void BuildWalkArea(bool link);
-    // Removes the walk levels of the squares no walk reaches from the first teleport on walkable ground;
-    // answers how many.
-    int CullUnreachableSquares();
-    void LinkTriangles(AreaTriangle* p, AreaTriangle* q);
-    void LinkWalkArea();
+    // The walk area, its links and the objects' walkers on it.
+    LocationWalkArea& WalkArea() { return walkArea; }
+    const LocationWalkArea& WalkArea() const { return walkArea; }
     // The path finder over the grid and the walk area.
     PathFinder& Paths() { return paths; }
-    static constexpr uint32_t kWalkPreviewColor = 0x8000FF00;
-    static constexpr uint32_t kWalkTriangleColor = 0x800000FF;
-    static constexpr uint32_t kWalkHoverColor = 0x80FFFF00;
-    Area walkArea{kWalkPreviewColor, kWalkTriangleColor, kWalkHoverColor};
-    uint8_t walkAreaLinked = 0;
 
 private:
+    LocationWalkArea walkArea{*this};
     PathFinder paths{*this};
 
 public:
@@ -248,9 +240,8 @@ private:
 
 public:
     // Game objects walking on the walk area (moving objects): each object's walker stands for one of the
-    // walk area's walkers, and their paths are the location's path buffers. Declared after the walk area,
-    // so the walkers leave it before it goes.
-    bool WalkAreaLinked() const override { return walkAreaLinked != 0; }
+    // walk area's walkers, and their paths are the location's path buffers.
+    bool WalkAreaLinked() const override { return walkArea.linked != 0; }
     PathView* NewPath(int capacity) override;
     void DeletePath(PathView* path) override;
     // The walk triangle under the point (DropPoint without the ground): its point and triangle; false when
@@ -260,10 +251,6 @@ public:
                   int radius) override;
     bool RequestPath(WalkerView* walker, float distance, int radius) override;
 
-private:
-    std::vector<std::unique_ptr<LocationWalker>> areaWalkers;
-
-public:
     // Terrain drawing, water and the grid's queries.
     // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
     // (only with groundHit), 0 for nothing or outside the grid.

@@ -291,7 +291,7 @@ void TerrainRect::LinkWalkTriangles() {
     const auto* second = static_cast<const AreaTriangle*>(walkNode.pTriangle2);
     if (!first || !second || !pLocation) return;
     // The triangles may come from a stored walk area: their indices are checked against its vertices.
-    const GrowArray<Vector3>& points = pLocation->walkArea.vertices;
+    const GrowArray<Vector3>& points = pLocation->WalkArea().area.vertices;
     for (int32_t index : {first->v[0], first->v[1], first->v[2], second->v[0]})
         if (index < 0 || index >= points.Count()) return;
     walkNode.cornerA = points[first->v[2]];

@@ -207,7 +207,7 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kWalkers);
     for (Walk& w : walks) FreePathBuffer(w.path);
-    s.location.goList->Clear();  // the objects with their walkers
+    s.location.Objects()->Clear();  // the objects with their walkers
 }
 
 BENCHMARK(BM_FindRectPath);

@@ -37,7 +37,7 @@ struct Scene {
             auto* mover = new MovingObject();
             mover->walkerRadius = 4;
             mover->pathRadius = kRadius;
-            location.goList->Add(mover, -1);
+            location.Objects()->Add(mover, -1);
             const int row = (i * 7) % kSide;
             mover->PlaceOnArea(walkgrid::Centre(location, 0, row), false);
             static_cast<LocationWalker*>(mover->walker)->Sync();

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (size_t i = 0; i < walkers.size(); ++i)
         if (!objects[i]) location.WalkArea().area.DeletePathPos(walkers[i]);
-    location.goList->Clear();  // the objects with their walkers
+    location.Objects()->Clear();  // the objects with their walkers
     for (PathBuffer* path : paths) FreePathBuffer(path);
     for (auto& rect : location.Grid().rects) rect->pCover = nullptr;  // the bridge goes with this run
     return 0;

@@ -231,7 +231,7 @@ TEST_F(RectMeshTest, RaysMeetTheBentCopies) {
 }
 
 TEST_F(RectMeshTest, BakedLightWithAndWithoutTheShadowsOfPlacedObjects) {
-    location.lightDir = {0, -1, 0};
+    location.SetLightDir({0, -1, 0});
     TerrainRectMesh mesh;
     Fit(mesh, kFlat);
     ASSERT_NE(mesh.bakedColours, nullptr);
@@ -252,10 +252,10 @@ TEST_F(RectMeshTest, BakedLightWithAndWithoutTheShadowsOfPlacedObjects) {
     mesh.ComputeLighting(true);
     EXPECT_EQ((*mesh.bakedColours)[0][4], 0xFF7F7F7Fu);
     // Not the editor's current object, nor without shadows asked for.
-    location.currentObject = blocker;
+    location.SetCurrentObject(blocker);
     mesh.ComputeLighting(true);
     EXPECT_EQ((*mesh.bakedColours)[0][4], 0xFFFFFFFFu);
-    location.currentObject = nullptr;
+    location.SetCurrentObject(nullptr);
     mesh.ComputeLighting(false);
     EXPECT_EQ((*mesh.bakedColours)[0][4], 0xFFFFFFFFu);
 

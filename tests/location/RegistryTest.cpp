@@ -159,10 +159,10 @@ TEST(LocationRegistry, RemovalHandsBackOrDeletesAndIdsAreNeverReused) {
     EXPECT_TRUE(location.Placed().devModels.empty());
     EXPECT_TRUE(location.Placed().mouseActionObjects.empty()) << "its mouse action leaves with the dev model";
 
-    location.currentObject = kept;
+    location.SetCurrentObject(kept);
     EXPECT_TRUE(location.Placed().RemoveById(1, true));
     EXPECT_EQ(tally.deaths, 1);
-    EXPECT_EQ(location.currentObject, nullptr) << "the editor's pick does not outlive the object";
+    EXPECT_EQ(location.CurrentObject(), nullptr) << "the editor's pick does not outlive the object";
     for (int id : {0, 5, 99}) EXPECT_FALSE(location.Placed().RemoveById(id, true)) << id;
     EXPECT_EQ(location.Placed().objects, std::vector<PlacedObject*>{moved});
 }
@@ -306,7 +306,7 @@ TEST(LocationRegistry, ObjectListsDrawInTheirOrderTintedBySelectionInTheEditor) 
         location.Placed().Add(object);
         list.push_back(object);
     }
-    location.currentObject = list[4];
+    location.SetCurrentObject(list[4]);
 
     struct Case {
         bool editor;
@@ -410,7 +410,7 @@ TEST(LocationRegistry, FreeReleasesEveryObjectAndRestartsIds) {
     location.Tiles().AddModelTile("tile", 0, 0, 1, 1, 0, 0, 0, 0, nullptr);
     location.Tiles().AddTextureRecord("data\\bitmap\\terrain\\grass", 1, 1, 1, 1, 1);
     location.Bridges().bridgeDefs.push_back(std::make_unique<BridgeDef>());
-    location.currentObject = object;
+    location.SetCurrentObject(object);
     location.Free();
 
     EXPECT_EQ(tally.cellClears, 1);
@@ -420,7 +420,7 @@ TEST(LocationRegistry, FreeReleasesEveryObjectAndRestartsIds) {
     EXPECT_TRUE(location.Placed().devModels.empty());
     EXPECT_TRUE(location.Placed().objectsByName.empty());
     EXPECT_TRUE(location.Placed().mouseActionObjects.empty());
-    EXPECT_EQ(location.currentObject, nullptr);
+    EXPECT_EQ(location.CurrentObject(), nullptr);
     EXPECT_TRUE(location.Tiles().groundTypes.entries.empty());
     EXPECT_TRUE(location.Tiles().modelTiles.tiles.empty());
     EXPECT_EQ(location.Tiles().textureRecords.Count(), 0);

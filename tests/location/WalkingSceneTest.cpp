@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(location.WalkArea().linked);
     }
     void TearDown() override {
-        location.goList->Clear();
+        location.Objects()->Clear();
         frameClock.actFrameTime = savedFrameTime;
         ModelTest::TearDown();
     }
@@ -45,7 +45,7 @@ protected:
         mover->location = &location;
         mover->Load("data\\walker.mov", false);
         mover->walkerRadius = radius;
-        location.goList->Add(mover, -1);
+        location.Objects()->Add(mover, -1);
         mover->PlaceOnArea(walkgrid::Centre(location, column, row), false);
         return mover;
     }

@@ -592,14 +592,14 @@ TEST_F(BridgeTest, SelectionStateOfTheWholeBridge) {
     bridge->Place(Pick(3, 3, 0), 12);
     ASSERT_FALSE(bridge->segments.empty());
     EXPECT_EQ(bridge->deck->SelectionState(), 0);
-    location.currentObject = bridge->segments[0];
+    location.SetCurrentObject(bridge->segments[0]);
     EXPECT_EQ(bridge->GetSelectionState(), 1);
     EXPECT_EQ(bridge->roof->SelectionState(), 1);
     EXPECT_EQ(bridge->roof->GetRootObject(), bridge->deck);
     std::vector<LocationObject*> parts;
     bridge->deck->CollectParts(parts);
     EXPECT_EQ(parts, std::vector<LocationObject*>{bridge->roof});
-    location.currentObject = nullptr;
+    location.SetCurrentObject(nullptr);
     EXPECT_EQ(bridge->GetSelectionState(), 0);
 }
 

@@ -248,7 +248,7 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     LocationModel* post = Model({10, 0, 0});
     auto* group = new ObjectGroup;
     group->AddAll({post, Model({20, 0, 0})});
-    location.currentObject = post;
+    location.SetCurrentObject(post);
     location.Placed().heldObject = post;
     const int32_t id = post->locationId;
     ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 0, false));
@@ -259,7 +259,7 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     EXPECT_EQ(post->group, nullptr);
     EXPECT_EQ(group->Count(), 1);
     std::unique_ptr<LocationModel> kept(post);
-    EXPECT_EQ(location.currentObject, nullptr);
+    EXPECT_EQ(location.CurrentObject(), nullptr);
     EXPECT_EQ(location.Placed().heldObject, nullptr);
     EXPECT_EQ(post->Owner(), nullptr);
     EXPECT_TRUE(post->buckets.empty());
@@ -272,7 +272,7 @@ TEST_F(ObjectGroupTest, DeleteMembersRemovesThemFromTheLocation) {
     LocationModel* a = Model({0, 0, 0});
     LocationModel* b = Model({10, 0, 0});
     Model({20, 0, 0});
-    location.currentObject = b;
+    location.SetCurrentObject(b);
     ObjectBucket* bucket = BucketAt(10, 0);
     auto* group = new ObjectGroup;
     group->AddAll({a, b});
@@ -280,7 +280,7 @@ TEST_F(ObjectGroupTest, DeleteMembersRemovesThemFromTheLocation) {
     EXPECT_EQ(group->Count(), 0);
     delete group;
     EXPECT_EQ(PlacedCount(), 1);
-    EXPECT_EQ(location.currentObject, nullptr);
+    EXPECT_EQ(location.CurrentObject(), nullptr);
     EXPECT_TRUE(bucket->objects.size() == 1);
 }
 
@@ -291,11 +291,11 @@ TEST_F(ObjectGroupTest, SelectionStateOfThePickedObjectAndItsGroup) {
     auto* group = new ObjectGroup;
     group->AddAll({a, b});
     EXPECT_EQ(a->SelectionState(), 0);
-    location.currentObject = a;
+    location.SetCurrentObject(a);
     EXPECT_EQ(a->SelectionState(), 1);
     EXPECT_EQ(b->SelectionState(), 2);
     EXPECT_EQ(alone->SelectionState(), 0);
-    location.currentObject = alone;
+    location.SetCurrentObject(alone);
     EXPECT_EQ(b->SelectionState(), 0);
 }
 
@@ -341,7 +341,7 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
     auto* first = dynamic_cast<LocationModel*>(other.Placed().heldObject);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->name, "gate");
-    EXPECT_EQ(other.currentObject, first);
+    EXPECT_EQ(other.CurrentObject(), first);
     EXPECT_EQ(first->group, loaded);
     EXPECT_EQ(loaded->Count(), 3);
     ExpectNear(first->GetPosition(), {-20, 0, 10});
@@ -398,7 +398,7 @@ TEST_F(GroupFileTest, ABridgeIsWrittenAfterEveryObjectAndReadBackWithItsParts) {
     ASSERT_NE(read->roof, nullptr);
     EXPECT_EQ(read->deck->pBridge, read);
     EXPECT_EQ(read->roof->pBridge, read);
-    EXPECT_EQ(read->roof->fadeAlpha, other.forceAlphaHi);
+    EXPECT_EQ(read->roof->fadeAlpha, other.ForceAlphaHi());
     EXPECT_TRUE(read->segments.empty());
     // The deck is the group's member; the roof travels as its part.
     EXPECT_NE(read->deck->group, nullptr);
@@ -457,7 +457,7 @@ TEST_F(GroupFileTest, AreaPointIdsThatNameNoCornerStayUnset) {
 TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
     MakeGroup();
     location.Placed().heldObject = nullptr;
-    location.currentObject = post;
+    location.SetCurrentObject(post);
     ScratchDirectory::Write("empty.gr", "");
     ScratchDirectory::Write(
         "unknown.gr", "(obj model (init \"m\\post.mdl\"))\n(gr 1 2)\n(brid \"bridges\\stone.txt\" 1 0 0 0 0 0 0 0)\n");
@@ -466,7 +466,7 @@ TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
     for (const char* name : {"missing.gr", "empty.gr", "unknown.gr", "failing.gr"}) {
         EXPECT_EQ(location.LoadGroup(name), nullptr) << name;
         EXPECT_EQ(PlacedCount(), before) << name;
-        EXPECT_EQ(location.currentObject, post) << name;
+        EXPECT_EQ(location.CurrentObject(), post) << name;
         EXPECT_TRUE(location.DevObjects().objects.size() == 4u) << name;
     }
 }

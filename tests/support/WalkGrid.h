@@ -88,7 +88,7 @@ inline void File(Location& location, Object3D* object) {
 inline PathPos* ObjectWalkerAtPoint(Location& location, const Vector3& point, float radius, Object3D** made = nullptr) {
     auto* object = new Object3D();
     object->location = &location;
-    location.goList->Add(object, -1);
+    location.Objects()->Add(object, -1);
     object->walkerRadius = radius;
     object->CreateWalker();
     location.DropPoint(point, object->walker);
@@ -110,7 +110,7 @@ inline PathPos* ObjectWalkerAt(Location& location, int column, int row, float fx
 
 // Deletes every walker of the location's walk area.
 inline void DeleteWalkers(Location& location) {
-    location.goList->Clear();  // the objects' walkers first, with their objects
+    location.Objects()->Clear();  // the objects' walkers first, with their objects
     while (location.WalkArea().area.pWalkers) location.WalkArea().area.DeletePathPos(location.WalkArea().area.pWalkers);
 }
 

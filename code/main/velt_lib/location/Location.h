@@ -95,18 +95,19 @@ public:
     Location();
     ~Location() override;
 
-    uint32_t MapColor() const override { return mapColor; }
+    // final: the location's own parts call these without a virtual call.
+    uint32_t MapColor() const final { return mapColor; }
     float RectSizeX() const override { return grid.rectSizeX; }
-    GoList* Objects() override { return goList.get(); }
-    const SceneObject* CurrentObject() const override { return currentObject; }
-    void SetCurrentObject(SceneObject* object) override { currentObject = object; }
+    GoList* Objects() final { return goList.get(); }
+    const SceneObject* CurrentObject() const final { return currentObject; }
+    void SetCurrentObject(SceneObject* object) final { currentObject = object; }
     const char* Path() const override { return path.c_str(); }
     void DetachGameObject(GameObject* object) override;
     void RemoveFromModelRecords(GameObject* /*object*/) override {}
 
     // The static models' view of the location.
-    Vector3 LightDir() const override { return lightDir; }
-    Vector3 LightColor() const override { return lightColor; }
+    Vector3 LightDir() const final { return lightDir; }
+    Vector3 LightColor() const final { return lightColor; }
     float ShadowLight() const override { return shadowLight; }
     uint8_t ForceAlphaLevel(const char* name) const override;
     bool RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end,
@@ -153,6 +154,23 @@ public:
     // Releases the grid, the trees, the buckets and every object, leaving the location as constructed.
     void Free();
 
+    // The location's name and its folder's game path, as the location file gives them.
+    const std::string& Name() const { return name; }
+    void SetName(std::string text) { name = std::move(text); }
+    void SetPath(std::string text) { path = std::move(text); }
+    void SetMapColor(uint32_t color) { mapColor = color; }
+    // The sun: its direction from the sun into the scene, and its colour.
+    void SetLightDir(const Vector3& direction) { lightDir = direction; }
+    void SetLightColor(const Vector3& color) { lightColor = color; }
+    // The fade alpha of bridge roofs (FORCE_ALPHA_HI).
+    uint8_t ForceAlphaHi() const { return forceAlphaHi; }
+    // The darkest the sun leaves a terrain vertex.
+    float MinLight() const { return minLight; }
+    void SetMinLight(float light) { minLight = light; }
+
+    static Vector3 DefaultLightDir();
+
+private:
     std::string name;
     std::string path;
     uint32_t mapColor = kDefaultMapColor;
@@ -161,9 +179,6 @@ public:
     Vector3 lightColor{1, 1, 1};
     uint8_t forceAlphaHi = kDefaultForceAlphaHi;
     std::unique_ptr<GoList> goList;
-
-    static Vector3 DefaultLightDir();
-
     float minLight = 0.25f;
 
 private:
@@ -274,14 +289,32 @@ public:
     // Draws the terrain tree's squares: pass 0 the ground, pass 1 the overlays and water.
     void RenderTerrain(int pass);
 
-    uint8_t showRectObjects = 0;               // 1 mesh normals, 2 squares holding game objects
-    TextureEntry* mapEdgeTexture = nullptr;    // the map frame beside edge squares, held
-    TextureEntry* mapCornerTexture = nullptr;  // and beside corner squares
+    // The filing of placed and game objects in the grid's buckets, squares and half-cells.
+    ObjectFiling& Filing() { return filing; }
+
+    // Debug views of the squares: 1 mesh normals, 2 squares holding game objects.
+    uint8_t ShowRectObjects() const { return showRectObjects; }
+    void SetShowRectObjects(uint8_t flags) { showRectObjects = flags; }
+    // The map frame's textures beside edge and corner squares; the location holds them from now on (releasing
+    // them when freed).
+    TextureEntry* MapEdgeTexture() const { return mapEdgeTexture; }
+    TextureEntry* MapCornerTexture() const { return mapCornerTexture; }
+    void SetMapFrameTextures(TextureEntry* edge, TextureEntry* corner);
+    // The lights game objects choose theirs from (null: drawn unlit).
+    LightManager* Lights() const { return pLightManager; }
+    void SetLights(LightManager* lights) { pLightManager = lights; }
+    // The object family device lighting was last set for (0: none since it was switched off).
+    uint32_t LastLightingFamily() const { return lastLightingFamily; }
+    // The smoke colour, red, green and blue from 0 to 1.
+    const float* SmokeColor() const { return smokeColor; }
+
+private:
+    uint8_t showRectObjects = 0;
+    TextureEntry* mapEdgeTexture = nullptr;
+    TextureEntry* mapCornerTexture = nullptr;
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
-    // The filing of placed and game objects in the grid's buckets, squares and half-cells.
-    ObjectFiling& Filing() { return filing; }
 };
 
 // The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.

@@ -134,7 +134,7 @@ void Bridge::Create(BridgeDef* def) {
     if (!def->roofModel.empty()) {
         roof = NewPart(this, def->roofModel, scale);
         // A roof fades when it hides the hero.
-        roof->fadeAlpha = location ? location->forceAlphaHi : Location::kDefaultForceAlphaHi;
+        roof->fadeAlpha = location ? location->ForceAlphaHi() : Location::kDefaultForceAlphaHi;
         AddPart(location, roof);
     }
     if (!def->pillarModel.empty()) pillarModel = modelCache.Get(def->pillarModel.c_str());

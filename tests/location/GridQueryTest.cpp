@@ -230,8 +230,8 @@ TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
     Location fresh;
     EXPECT_EQ(fresh.Grid().rectSizeX, 1.0f);
     EXPECT_EQ(fresh.Grid().rectSizeZ, 1.0f);
-    EXPECT_EQ(fresh.mapColor, 0xAAFFEEBBu);
-    EXPECT_EQ(fresh.smokeColor[1], 1.0f);
+    EXPECT_EQ(fresh.MapColor(), 0xAAFFEEBBu);
+    EXPECT_EQ(fresh.SmokeColor()[1], 1.0f);
     EXPECT_EQ(fresh.Water().waterTextureIndex, -1);
     EXPECT_EQ(fresh.Water().waterColorLow, 0xDD002299u);
     EXPECT_EQ(fresh.Water().waterColorHigh, 0x60002299u);

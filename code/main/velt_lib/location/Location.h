@@ -180,8 +180,6 @@ private:
     uint8_t forceAlphaHi = kDefaultForceAlphaHi;
     std::unique_ptr<GoList> goList;
     float minLight = 0.25f;
-
-private:
     float shadowLight = kDefaultShadowLight;
     uint8_t forceAlphaLo = kDefaultForceAlphaLo;
     uint8_t forceAlphaVhi = kDefaultForceAlphaVhi;

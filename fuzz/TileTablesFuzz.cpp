@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (in.Byte() & 1) object->classFlags |= kLocationClassDevModel;
             std::string name = in.Text();
             object->SetName(name.c_str());
-            if (location.Placed().Add(object) == 0) {
+            if (!location.Placed().Add(object)) {
                 delete object;
                 break;
             }
@@ -109,10 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int id = in.Int();
             bool remove = in.Byte() & 1;
             std::string name = in.Text();
-            if (PlacedObject* object = location.Placed().Find(id)) location.Placed().Rename(object, name.c_str());
+            if (PlacedObject* object = location.Placed().Find(PlacedObjectId{id}))
+                location.Placed().Rename(object, name.c_str());
             location.Placed().FindByName(name.c_str());
             // Objects handed back stay owned by the list of made ones and are deleted with it.
-            if (remove) location.Placed().RemoveById(id, false);
+            if (remove) location.Placed().RemoveById(PlacedObjectId{id}, false);
             break;
         }
         default: {

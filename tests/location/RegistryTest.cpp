@@ -110,12 +110,12 @@ TEST(LocationRegistry, IdsCountFromOneAndSortObjectsIntoTheirLists) {
     auto* pointer = DevModel(Dev(2));
     auto* action = DevModel(Dev(1));
     auto* second = new TestObject("second");
-    EXPECT_EQ(location.Placed().Add(first), 1);
-    EXPECT_EQ(location.Placed().Add(pointer), 2);
-    EXPECT_EQ(location.Placed().Add(action), 3);
-    EXPECT_EQ(location.Placed().Add(second), 4);
-    EXPECT_EQ(location.Placed().Add(nullptr), 0);
-    EXPECT_EQ(second->locationId, 4);
+    EXPECT_EQ(location.Placed().Add(first).Value(), 1);
+    EXPECT_EQ(location.Placed().Add(pointer).Value(), 2);
+    EXPECT_EQ(location.Placed().Add(action).Value(), 3);
+    EXPECT_EQ(location.Placed().Add(second).Value(), 4);
+    EXPECT_EQ(location.Placed().Add(nullptr).Value(), 0);
+    EXPECT_EQ(second->locationId.Value(), 4);
     EXPECT_EQ(second->location, &location);
 
     EXPECT_EQ(location.Placed().objects, (std::vector<PlacedObject*>{first, second}));
@@ -124,10 +124,10 @@ TEST(LocationRegistry, IdsCountFromOneAndSortObjectsIntoTheirLists) {
     EXPECT_EQ(location.Placed().objectsByName.size(), 4u);
     EXPECT_FALSE(location.Placed().objectsByNameSorted);
 
-    for (int id = 1; id <= 4; ++id) EXPECT_EQ(location.Placed().Find(id)->locationId, id);
-    EXPECT_EQ(location.Placed().Find(0), nullptr);
-    EXPECT_EQ(location.Placed().Find(5), nullptr);
-    EXPECT_EQ(location.Placed().Find(-1), nullptr);
+    for (int id = 1; id <= 4; ++id) EXPECT_EQ(location.Placed().Find(PlacedObjectId{id})->locationId.Value(), id);
+    EXPECT_EQ(location.Placed().Find(PlacedObjectId{0}), nullptr);
+    EXPECT_EQ(location.Placed().Find(PlacedObjectId{5}), nullptr);
+    EXPECT_EQ(location.Placed().Find(PlacedObjectId{-1}), nullptr);
 }
 
 TEST(LocationRegistry, RemovalHandsBackOrDeletesAndIdsAreNeverReused) {
@@ -142,28 +142,28 @@ TEST(LocationRegistry, RemovalHandsBackOrDeletesAndIdsAreNeverReused) {
     location.Placed().renderListDirty = 0;
     location.Placed().renderList = {kept, moved};
 
-    EXPECT_TRUE(location.Placed().RemoveById(2, false));
+    EXPECT_TRUE(location.Placed().RemoveById(PlacedObjectId{2}, false));
     EXPECT_EQ(tally.deaths, 0);
     EXPECT_EQ(moved->location, nullptr);
-    EXPECT_EQ(moved->locationId, 0);
+    EXPECT_EQ(moved->locationId.Value(), 0);
     EXPECT_TRUE(location.Placed().renderList.empty());
     EXPECT_TRUE(location.Placed().renderListDirty);
     EXPECT_EQ(location.Placed().objectsByName, (std::vector<PlacedObject*>{kept, action}));
-    EXPECT_FALSE(location.Placed().RemoveById(2, false)) << "an id is not found twice";
+    EXPECT_FALSE(location.Placed().RemoveById(PlacedObjectId{2}, false)) << "an id is not found twice";
 
-    EXPECT_EQ(location.Placed().Add(moved), 4) << "added again: a new id";
-    EXPECT_EQ(location.Placed().Find(2), nullptr);
-    EXPECT_EQ(location.Placed().Find(4), moved);
+    EXPECT_EQ(location.Placed().Add(moved).Value(), 4) << "added again: a new id";
+    EXPECT_EQ(location.Placed().Find(PlacedObjectId{2}), nullptr);
+    EXPECT_EQ(location.Placed().Find(PlacedObjectId{4}), moved);
 
-    EXPECT_TRUE(location.Placed().RemoveById(3, true));
+    EXPECT_TRUE(location.Placed().RemoveById(PlacedObjectId{3}, true));
     EXPECT_TRUE(location.Placed().devModels.empty());
     EXPECT_TRUE(location.Placed().mouseActionObjects.empty()) << "its mouse action leaves with the dev model";
 
     location.SetCurrentObject(kept);
-    EXPECT_TRUE(location.Placed().RemoveById(1, true));
+    EXPECT_TRUE(location.Placed().RemoveById(PlacedObjectId{1}, true));
     EXPECT_EQ(tally.deaths, 1);
     EXPECT_EQ(location.CurrentObject(), nullptr) << "the editor's pick does not outlive the object";
-    for (int id : {0, 5, 99}) EXPECT_FALSE(location.Placed().RemoveById(id, true)) << id;
+    for (int id : {0, 5, 99}) EXPECT_FALSE(location.Placed().RemoveById(PlacedObjectId{id}, true)) << id;
     EXPECT_EQ(location.Placed().objects, std::vector<PlacedObject*>{moved});
 }
 
@@ -171,10 +171,10 @@ TEST(LocationRegistry, ASecondAddOfAHeldObjectIsRefused) {
     Tally tally;
     Location here, there;
     auto* object = new TestObject("once", 0, &tally);
-    ASSERT_EQ(here.Placed().Add(object), 1);
+    ASSERT_EQ(here.Placed().Add(object).Value(), 1);
 #ifdef NDEBUG
-    EXPECT_EQ(here.Placed().Add(object), 0);
-    EXPECT_EQ(there.Placed().Add(object), 0) << "held by another location";
+    EXPECT_EQ(here.Placed().Add(object).Value(), 0);
+    EXPECT_EQ(there.Placed().Add(object).Value(), 0) << "held by another location";
 #else
     EXPECT_THROW(here.Placed().Add(object), Exception);
     EXPECT_THROW(there.Placed().Add(object), Exception);
@@ -182,7 +182,7 @@ TEST(LocationRegistry, ASecondAddOfAHeldObjectIsRefused) {
     EXPECT_EQ(here.Placed().objects.size(), 1u);
     EXPECT_EQ(here.Placed().objectsByName.size(), 1u);
     EXPECT_TRUE(there.Placed().objects.empty());
-    EXPECT_EQ(object->locationId, 1);
+    EXPECT_EQ(object->locationId.Value(), 1);
     EXPECT_EQ(object->location, &here);
     here.Free();
     EXPECT_EQ(tally.deaths, 1) << "deleted once";
@@ -191,7 +191,7 @@ TEST(LocationRegistry, ASecondAddOfAHeldObjectIsRefused) {
     auto* wanderer = new TestObject("wanderer");
     here.Placed().Add(wanderer);
     here.Placed().RemoveById(wanderer->locationId, false);
-    EXPECT_EQ(there.Placed().Add(wanderer), 1);
+    EXPECT_EQ(there.Placed().Add(wanderer).Value(), 1);
 }
 
 TEST(LocationRegistry, NamesSortWithoutCaseAndUnnamedObjectsLast) {
@@ -255,7 +255,7 @@ TEST(LocationRegistry, TheRenderListSortsFarthestFirstBelowOneUnitToo) {
     for (int i = 0; i < 2000; ++i) {
         objects.push_back(std::make_unique<TestObject>());
         objects.back()->cameraDistance = static_cast<float>((i * 7919) % 300) * 0.01f;
-        objects.back()->locationId = i;
+        objects.back()->locationId = PlacedObjectId{i};
         list.push_back(objects.back().get());
     }
     PlacedObjects::SortByCameraDistance(list);
@@ -356,7 +356,7 @@ protected:
     // Adds the object and files it in the bucket under the point.
     static void Place(EditorLocation& location, TestObject* object, float x, float z) {
         location.Placed().Add(object);
-        object->number = object->locationId;
+        object->number = object->locationId.Value();
         int c = static_cast<int>((x - location.Grid().boundsMin.x) / (3 * location.Grid().rectSizeX));
         int r = static_cast<int>((z - location.Grid().boundsMin.z) / (3 * location.Grid().rectSizeZ));
         location.Grid().objectBuckets[static_cast<size_t>(r * location.Grid().numObjectBucketsX + c)]->Add(object);
@@ -426,7 +426,7 @@ TEST(LocationRegistry, FreeReleasesEveryObjectAndRestartsIds) {
     EXPECT_EQ(location.Tiles().textureRecords.Count(), 0);
     EXPECT_TRUE(location.Tiles().textureGroups.groups.empty());
     EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
-    EXPECT_EQ(location.Placed().Add(new TestObject("b")), 1) << "ids start again";
+    EXPECT_EQ(location.Placed().Add(new TestObject("b")).Value(), 1) << "ids start again";
 }
 
 namespace {

@@ -51,10 +51,14 @@ TEST_F(ObjectGroupTest, MembersAreKeptInIdOrderAndFoundByBinarySearch) {
     EXPECT_EQ(a->group, group);
 
     struct Case {
-        int32_t id;
+        PlacedObjectId id;
         LocationObject* found;
-    } cases[] = {{a->locationId, a}, {b->locationId, b}, {c->locationId, c}, {0, nullptr}, {99, nullptr}};
-    for (const Case& k : cases) EXPECT_EQ(group->FindMember(k.id), k.found) << k.id;
+    } cases[] = {{a->locationId, a},
+                 {b->locationId, b},
+                 {c->locationId, c},
+                 {PlacedObjectId{0}, nullptr},
+                 {PlacedObjectId{99}, nullptr}};
+    for (const Case& k : cases) EXPECT_EQ(group->FindMember(k.id), k.found) << k.id.Value();
 
     group->Remove(b);
     EXPECT_EQ(b->group, nullptr);
@@ -250,7 +254,7 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     group->AddAll({post, Model({20, 0, 0})});
     location.SetCurrentObject(post);
     location.Placed().heldObject = post;
-    const int32_t id = post->locationId;
+    const int32_t id = post->locationId.Value();
     ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 0, false));
     ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 1, true));
     location.RemoveObject(post, false);
@@ -265,7 +269,7 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     EXPECT_TRUE(post->buckets.empty());
     EXPECT_FALSE(InBucket(post, BucketAt(10, 0)));
     AddPlacedObject(&location, kept.release());
-    EXPECT_GT(post->locationId, id);
+    EXPECT_GT(post->locationId.Value(), id);
 }
 
 TEST_F(ObjectGroupTest, DeleteMembersRemovesThemFromTheLocation) {
@@ -346,7 +350,7 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(loaded->Count(), 3);
     ExpectNear(first->GetPosition(), {-20, 0, 10});
     // Added (new ids from 1) and refreshed: bounds and buckets.
-    EXPECT_EQ(first->locationId, 1);
+    EXPECT_EQ(first->locationId.Value(), 1);
     EXPECT_NEAR(first->boundsMax.y, 20, 1e-3f);
     EXPECT_FALSE(first->buckets.empty());
 
@@ -381,7 +385,7 @@ TEST_F(GroupFileTest, ABridgeIsWrittenAfterEveryObjectAndReadBackWithItsParts) {
     EXPECT_EQ(text.find("(obj ", brid), std::string::npos) << text;  // after every "obj" entry
     // Definition, bridge id, deck, roof, no pillar base, no segments, rotation 2, x odd, z even.
     EXPECT_EQ(text.substr(brid), FormatText("(brid \"bridges\\stone.txt\" %d %d %d 0 0 2 1 0)\n", bridge->id.Value(),
-                                            bridge->deck->locationId, bridge->roof->locationId))
+                                            bridge->deck->locationId.Value(), bridge->roof->locationId.Value()))
         << text;
 
     Location other;

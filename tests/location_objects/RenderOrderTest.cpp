@@ -38,7 +38,7 @@ TEST_F(RenderOrderTest, PlacedObjectsInViewDrawFarthestFromTheSceneCameraFirst) 
          {Vector3{0, 10, 0.5f}, Vector3{0, 10, -30}, Vector3{0.75f, 10, 0}, Vector3{5, 0, 0}, Vector3{-150, 0, -150}}) {
         auto* object = new LocationObject;
         location.Placed().Add(object);
-        object->number = object->locationId;
+        object->number = object->locationId.Value();
         object->SetPosition(at);
         object->UpdateCells();
         placed.push_back(object);

@@ -17,6 +17,6 @@ int LoadModelExt(lua4::State* state) {
         return 1;
     }
     model->locationId = currentLocation->Placed().Add(model);
-    lua4::PushNumber(state, model->locationId);
+    lua4::PushNumber(state, model->locationId.Value());
     return 1;
 }

@@ -18,9 +18,9 @@
 namespace {
 
 // The object of that id in an id-sorted list, or null.
-PlacedObject* FindById(const std::vector<PlacedObject*>& list, int32_t id, size_t* index = nullptr) {
+PlacedObject* FindById(const std::vector<PlacedObject*>& list, PlacedObjectId id, size_t* index = nullptr) {
     auto at = std::lower_bound(list.begin(), list.end(), id,
-                               [](const PlacedObject* o, int32_t v) { return o->locationId < v; });
+                               [](const PlacedObject* o, PlacedObjectId v) { return o->locationId < v; });
     if (at == list.end() || (*at)->locationId != id) return nullptr;
     if (index) *index = static_cast<size_t>(at - list.begin());
     return *at;
@@ -46,20 +46,20 @@ float SortDistance(const PlacedObject* object) {
 
 }  // namespace
 
-int32_t PlacedObjects::Add(PlacedObject* object) {
-    if (!object) return 0;
+PlacedObjectId PlacedObjects::Add(PlacedObject* object) {
+    if (!object) return {};
     // An object held twice would be deleted twice: a second add is a caller's fault, refused.
     auto* holder = dynamic_cast<Location*>(object->location);
-    bool held = object->locationId > 0 &&
+    bool held = object->locationId.Value() > 0 &&
                 (Find(object->locationId) == object || (holder && holder->Placed().Find(object->locationId) == object));
 #ifndef NDEBUG
     VELT_ASSERT(!held);
 #endif
     if (held) {
-        if (appLog) appLog->Printf("PlacedObjects::Add: object %d is already placed\n", object->locationId);
-        return 0;
+        if (appLog) appLog->Printf("PlacedObjects::Add: object %d is already placed\n", object->locationId.Value());
+        return {};
     }
-    object->locationId = ++nextObjectId;
+    object->locationId = PlacedObjectId{++nextObjectId};
     object->SetLocation(&location);
     if (object->IsDevModel()) {
         devModels.push_back(object);
@@ -72,8 +72,8 @@ int32_t PlacedObjects::Add(PlacedObject* object) {
     return object->locationId;
 }
 
-PlacedObject* PlacedObjects::Find(int32_t id) const {
-    if (id == 0 || id > nextObjectId) return nullptr;
+PlacedObject* PlacedObjects::Find(PlacedObjectId id) const {
+    if (!id || id.Value() > nextObjectId) return nullptr;
     if (PlacedObject* object = FindById(objects, id)) return object;
     return FindById(devModels, id);
 }
@@ -100,8 +100,8 @@ void PlacedObjects::Rename(PlacedObject* object, const char* text) {
     objectsByNameSorted = 0;
 }
 
-bool PlacedObjects::RemoveById(int32_t id, bool deleteObject) {
-    if (id == 0 || id > nextObjectId) return false;
+bool PlacedObjects::RemoveById(PlacedObjectId id, bool deleteObject) {
+    if (!id || id.Value() > nextObjectId) return false;
     size_t index;
     PlacedObject* object = FindById(objects, id, &index);
     if (object) {
@@ -122,7 +122,7 @@ bool PlacedObjects::RemoveById(int32_t id, bool deleteObject) {
         delete object;
     } else {
         object->SetLocation(nullptr);
-        object->locationId = 0;
+        object->locationId = {};
     }
     return true;
 }

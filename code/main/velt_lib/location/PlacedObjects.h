@@ -8,11 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "base/Handle.h"
+
 class BoxSelection;
 class DevObjectView;
 class Location;
 class LocationObject;
 class PlacedObject;
+
+// The id of a placed object: files and scripts see its number (PlacedObjectId::Value()).
+using PlacedObjectId = Handle<struct PlacedObjectIdTag>;
 
 class PlacedObjects {
 public:
@@ -22,9 +27,9 @@ public:
 
     // Takes a placed object into the location, which owns it from now on: its id, or 0 for null or an object
     // a location already holds.
-    int32_t Add(PlacedObject* object);
+    PlacedObjectId Add(PlacedObject* object);
     // Null for 0 or an id never handed out.
-    PlacedObject* Find(int32_t id) const;
+    PlacedObject* Find(PlacedObjectId id) const;
     // Name order without regard to case, unnamed objects last.
     void SortByName();
     PlacedObject* FindByName(const char* text);
@@ -32,7 +37,7 @@ public:
     void Rename(PlacedObject* object, const char* text);
     // Takes the object of that id out of the location: deleted with deleteObject, else handed back without
     // location and id. False when the location does not hold it.
-    bool RemoveById(int32_t id, bool deleteObject);
+    bool RemoveById(PlacedObjectId id, bool deleteObject);
     // Every object of objects forgets its half-cells.
     void ClearCells();
     // Detaches and deletes every placed object and empties the lists (the ids go on counting).
@@ -47,7 +52,7 @@ public:
     // The editor overlay of every object, in order.
     void DrawOverlays(const std::vector<PlacedObject*>& list);
 
-    int32_t nextObjectId = 0;                        // the last id handed out
+    int32_t nextObjectId = 0;                        // the number of the last id handed out
     std::vector<PlacedObject*> objects;              // not dev models, by id
     std::vector<PlacedObject*> devModels;            // by id
     std::vector<DevObjectView*> mouseActionObjects;  // the MOUSE_ACTION dev objects of the dev models

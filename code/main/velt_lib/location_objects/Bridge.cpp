@@ -24,7 +24,7 @@ void AddPart(Location* location, BridgeModel* part) {
     if (!location) return;
     location->Placed().Add(part);
     // The buckets keep their objects in id order.
-    if (part->number < 0) part->number = part->locationId;
+    if (part->number < 0) part->number = part->locationId.Value();
 }
 
 // Takes the part out of the grid and out of the location that holds it, and deletes it.

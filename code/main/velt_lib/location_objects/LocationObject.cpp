@@ -55,7 +55,7 @@ void LocationObject::Free() {
     RemoveFromPathSquares();
 }
 
-LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, int32_t id) {
+LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, PlacedObjectId id) {
     for (LocationObject* object : list)
         if (object && object->locationId == id) return object;
     return nullptr;

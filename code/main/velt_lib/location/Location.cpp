@@ -223,14 +223,6 @@ void Location::ApplySceneObjectLighting(SceneObject* object) {
     object->SelectLights(pLightManager);
 }
 
-void Location::SetMapFrameTextures(TextureEntry* edge, TextureEntry* corner) {
-    // Each slot holds one use of its texture, the new one handed over by the caller.
-    for (TextureEntry* old : {mapEdgeTexture, mapCornerTexture})
-        if (old) textureCache.Release(old);
-    mapEdgeTexture = edge;
-    mapCornerTexture = corner;
-}
-
 void Location::SetSmokeColor(int r, int g, int b) {
     const int rgb[3] = {r, g, b};
     for (int i = 0; i < 3; ++i) smokeColor[i] = static_cast<float>(std::clamp(rgb[i], 0, 255)) / 255.0f;

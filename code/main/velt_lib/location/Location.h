@@ -166,7 +166,6 @@ public:
     uint8_t ForceAlphaHi() const { return forceAlphaHi; }
     // The darkest the sun leaves a terrain vertex.
     float MinLight() const { return minLight; }
-    void SetMinLight(float light) { minLight = light; }
 
     static Vector3 DefaultLightDir();
 
@@ -293,11 +292,9 @@ public:
     // Debug views of the squares: 1 mesh normals, 2 squares holding game objects.
     uint8_t ShowRectObjects() const { return showRectObjects; }
     void SetShowRectObjects(uint8_t flags) { showRectObjects = flags; }
-    // The map frame's textures beside edge and corner squares; the location holds them from now on (releasing
-    // them when freed).
+    // The map frame's textures beside edge and corner squares, held (released when the location is freed).
     TextureEntry* MapEdgeTexture() const { return mapEdgeTexture; }
     TextureEntry* MapCornerTexture() const { return mapCornerTexture; }
-    void SetMapFrameTextures(TextureEntry* edge, TextureEntry* corner);
     // The lights game objects choose theirs from (null: drawn unlit).
     LightManager* Lights() const { return pLightManager; }
     void SetLights(LightManager* lights) { pLightManager = lights; }

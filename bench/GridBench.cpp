@@ -74,7 +74,7 @@ struct Scene {
         return square;
     }
     bool BruteSun(const Vector3& point) const {
-        Vector3 end = point - location.lightDir * 100000.0f, hit;
+        Vector3 end = point - location.LightDir() * 100000.0f, hit;
         for (const auto& rect : location.Grid().rects) {
             float nearest = 1e30f;
             if (rect->CollideSegment(point, end, {-1e9f, -1e9f, -1e9f}, {1e9f, 1e9f, 1e9f}, &hit, &nearest))

@@ -38,7 +38,7 @@ struct Scene {
         std::mt19937 random(11);
         std::uniform_int_distribution<int> percent(0, 99);
         walkgrid::Make(location, kSide, kSide, [&](int, int) { return percent(random) < 4 ? walkgrid::kWall : 0.0f; });
-        location.BuildWalkArea(true);
+        location.WalkArea().Build(true);
         pathBuffer = NewPathBuffer(kSharedPathPoints);
         detourPathBuffer = NewPathBuffer(kSharedPathPoints);
         cost.assign(location.Grid().rects.size(), 0);
@@ -150,7 +150,7 @@ void BM_PlainAStarAcross(benchmark::State& state) { PlainAStar(state, TheScene()
 // Planning a walker's smoothed path between the pairs' squares.
 void BM_FindPathSmoothed(benchmark::State& state) {
     Scene& s = TheScene();
-    PathPos* walker = s.location.walkArea.NewPathPos();
+    PathPos* walker = s.location.WalkArea().area.NewPathPos();
     PathBuffer* path = NewPathBuffer(kSharedPathPoints);
     size_t i = 0;
     for (auto _ : state) {
@@ -161,7 +161,7 @@ void BM_FindPathSmoothed(benchmark::State& state) {
         auto* goalTriangle = static_cast<AreaTriangle*>(const_cast<void*>(b->walkNode.pTriangle1));
         benchmark::DoNotOptimize(s.location.Paths().FindPath(walker, goal, goalTriangle, path, kPlanningRadius));
     }
-    s.location.walkArea.DeletePathPos(walker);
+    s.location.WalkArea().area.DeletePathPos(walker);
     FreePathBuffer(path);
 }
 
@@ -207,7 +207,7 @@ void BM_RequestPathPerWalker(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kWalkers);
     for (Walk& w : walks) FreePathBuffer(w.path);
-    s.location.goList->Clear();  // the objects with their walkers
+    s.location.Objects()->Clear();  // the objects with their walkers
 }
 
 BENCHMARK(BM_FindRectPath);

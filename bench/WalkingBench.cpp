@@ -32,12 +32,12 @@ struct Scene {
         // Pillars every fourth vertex of every fourth row: the walks wind between them.
         walkgrid::Make(location, kSide, kSide,
                        [](int column, int row) { return column % 4 == 2 && row % 4 == 2 ? walkgrid::kWall : 0.0f; });
-        location.BuildWalkArea(true);
+        location.WalkArea().Build(true);
         for (int i = 0; i < count; ++i) {
             auto* mover = new MovingObject();
             mover->walkerRadius = 4;
             mover->pathRadius = kRadius;
-            location.goList->Add(mover, -1);
+            location.Objects()->Add(mover, -1);
             const int row = (i * 7) % kSide;
             mover->PlaceOnArea(walkgrid::Centre(location, 0, row), false);
             static_cast<LocationWalker*>(mover->walker)->Sync();

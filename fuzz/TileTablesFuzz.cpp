@@ -96,31 +96,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (in.Byte() & 1) object->classFlags |= kLocationClassDevModel;
             std::string name = in.Text();
             object->SetName(name.c_str());
-            if (location.AddObject(object) == 0) {
+            if (!location.Placed().Add(object)) {
                 delete object;
                 break;
             }
             made.push_back(object);
             // A second add of a held object is refused; one handed back comes in again.
-            if (in.Byte() & 1) location.AddObject(made[in.Byte() % made.size()]);
+            if (in.Byte() & 1) location.Placed().Add(made[in.Byte() % made.size()]);
             break;
         }
         case 8: {
             int id = in.Int();
             bool remove = in.Byte() & 1;
             std::string name = in.Text();
-            if (PlacedObject* object = location.FindObject(id)) location.RenameObject(object, name.c_str());
-            location.FindObjectByName(name.c_str());
+            if (PlacedObject* object = location.Placed().Find(PlacedObjectId{id}))
+                location.Placed().Rename(object, name.c_str());
+            location.Placed().FindByName(name.c_str());
             // Objects handed back stay owned by the list of made ones and are deleted with it.
-            if (remove) location.RemoveObjectById(id, false);
+            if (remove) location.Placed().RemoveById(PlacedObjectId{id}, false);
             break;
         }
         default: {
-            location.renderListDirty = 1;
+            location.Placed().renderListDirty = 1;
             location.editor = in.Byte() & 1;
-            location.RebuildRenderList();
-            for (size_t i = 1; i < location.renderList.size(); ++i)
-                if (location.renderList[i - 1]->cameraDistance < location.renderList[i]->cameraDistance)
+            location.Placed().RebuildRenderList();
+            for (size_t i = 1; i < location.Placed().renderList.size(); ++i)
+                if (location.Placed().renderList[i - 1]->cameraDistance <
+                    location.Placed().renderList[i]->cameraDistance)
                     __builtin_trap();
             break;
         }
@@ -129,14 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The location deletes what it holds; the objects handed back are the caller's.
     std::vector<FuzzObject*> handedBack;
     for (FuzzObject* object : made)
-        if (location.FindObject(object->locationId) != object) handedBack.push_back(object);
+        if (location.Placed().Find(object->locationId) != object) handedBack.push_back(object);
     // What Free does to the registries and tables (the whole of it costs more than most inputs).
-    location.ClearObjectCells();
-    location.FreeObjects();
+    location.Placed().ClearCells();
+    location.Placed().Free();
     location.FreeTileTables();
     location.Tiles().textureGroups.Free();
-    location.nextObjectId = 0;
-    location.renderListDirty = 1;
+    location.Placed().nextObjectId = 0;
+    location.Placed().renderListDirty = 1;
     for (FuzzObject* object : handedBack) delete object;
     return 0;
 }

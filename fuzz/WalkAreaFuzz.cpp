@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         location.DevObjects().Add(new walkgrid::DevMarker(PointOf(location, in), kinds));
     }
     bool link = in.Byte() & 1;
-    location.BuildWalkArea(link);
-    if (in.Byte() & 1) location.BuildWalkArea(!link);  // a rebuild over walkers of the first one
+    location.WalkArea().Build(link);
+    if (in.Byte() & 1) location.WalkArea().Build(!link);  // a rebuild over walkers of the first one
 
     std::vector<PathPos*> walkers;
     std::vector<Object3D*> objects;  // the walker's game object, or null for a walker of the walk area only
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (in.Byte() & 1) {
                 walker = walkgrid::ObjectWalkerAtPoint(location, PointOf(location, in), radius, &object);
             } else {
-                walker = location.walkArea.NewPathPos();
+                walker = location.WalkArea().area.NewPathPos();
                 walker->radius = radius;
                 location.DropPointOnArea(PointOf(location, in), &walker->pos, &walker->pTri);
             }
@@ -134,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     for (size_t i = 0; i < walkers.size(); ++i)
-        if (!objects[i]) location.walkArea.DeletePathPos(walkers[i]);
-    location.goList->Clear();  // the objects with their walkers
+        if (!objects[i]) location.WalkArea().area.DeletePathPos(walkers[i]);
+    location.Objects()->Clear();  // the objects with their walkers
     for (PathBuffer* path : paths) FreePathBuffer(path);
     for (auto& rect : location.Grid().rects) rect->pCover = nullptr;  // the bridge goes with this run
     return 0;

@@ -24,7 +24,7 @@ protected:
         location = std::make_unique<Location>();
         // Flat walkable ground at height 0 from -16 to 16 on both axes.
         location->CreateGrid(32, 32, 32, 32, 0.1f);
-        location->BuildWalkArea(true);
+        location->WalkArea().Build(true);
         SetCurrentLocation(location.get());
     }
     void TearDown() override {

@@ -48,10 +48,10 @@ TEST_F(ModelBindingsTest, LoadModelExtPlacesAModelOfTheDefinition) {
               0)
         << ErrorLog();
     ExpectGlobals({{"a", "1"}, {"b", "2"}, {"c", "nil"}});
-    ASSERT_EQ(location->objects.size(), 2u);
-    auto* model = dynamic_cast<ExtendedModel*>(location->objects[1]);
+    ASSERT_EQ(location->Placed().objects.size(), 2u);
+    auto* model = dynamic_cast<ExtendedModel*>(location->Placed().objects[1]);
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->locationId, 2);
+    EXPECT_EQ(model->locationId.Value(), 2);
     EXPECT_EQ(model->definition->useCount, 2);
     EXPECT_NE(Run("LoadModelExt()"), 0);
 }

@@ -31,8 +31,8 @@ protected:
     void SetUp() override {
         GoTest::SetUp();
         RegisterObjectClass("placed", [] { return static_cast<GameObject*>(new Placed()); });
-        location->name = "swamp";
-        location->path = "data\\locations\\swamp";
+        location->SetName("swamp");
+        location->SetPath("data\\locations\\swamp");
         ScratchDirectory::Write("data/obj/crate.placed", "(name \"Crate\")\n(codeName \"CR8\")\n");
         ScratchDirectory::Write("data/obj/orc.enemy", "(name \"Orc\")\n");
         ScratchDirectory::Write("data/obj/sword.weapon", "(name \"Sword\")\n");
@@ -169,7 +169,7 @@ TEST_F(ObjectBindingsTest, CreatingAndNamingObjects) {
     auto* sword = dynamic_cast<Weapon*>(goList->Get(4));
     ASSERT_NE(sword, nullptr);
     EXPECT_EQ(sword->unidentified, 0);
-    EXPECT_EQ(location->currentObject, sword) << "the select flag makes it the location's current object";
+    EXPECT_EQ(location->CurrentObject(), sword) << "the select flag makes it the location's current object";
     EXPECT_EQ(sword->kind, kKindObject3D | kKindItem | kKindWeapon);
 
     EXPECT_NE(Run("CreateObject({})"), 0);

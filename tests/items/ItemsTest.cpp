@@ -61,8 +61,8 @@ TEST(ObjectSaveText, ItemsAreRolledAgainIdentifiedAndRepaired) {
     objectHooks.rerollLoadedItem = RerollLoadedItem;
     objectHooks.visitedFraction = [] { return 0.75f; };
     Location location;
-    location.goList->LoadAll("data\\loc.dyn");
-    auto* ring = dynamic_cast<WornItem*>(location.goList->Get(1));
+    location.Objects()->LoadAll("data\\loc.dyn");
+    auto* ring = dynamic_cast<WornItem*>(location.Objects()->Get(1));
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->unidentified, 0);
     EXPECT_EQ(ring->durability, 10);
@@ -74,6 +74,6 @@ TEST(ObjectSaveText, ItemsAreRolledAgainIdentifiedAndRepaired) {
     SetCurrentLocation(&location);
     auto* dropped = new Item();
     EXPECT_TRUE(dropped->Drop({1, 2, 3}, 50, 2, nullptr));
-    EXPECT_EQ(location.goList->Get(dropped->id), dropped);
+    EXPECT_EQ(location.Objects()->Get(dropped->id), dropped);
     SetCurrentLocation(nullptr);
 }

@@ -130,11 +130,11 @@ TEST_F(GridQuery, SurfaceHeightsFollowTheGroundTrianglesAndTheWalkSurfaceAboveTh
 
 TEST_F(GridQuery, TheSquareOfAWalkTriangle) {
     // The mean of the corners decides, not the centroid (which a walk area built without links leaves 0).
-    location.walkArea.vertices.SetSize(4);
-    location.walkArea.vertices[0] = {-9, 0, 1};
-    location.walkArea.vertices[1] = {-1, 0, 1};
-    location.walkArea.vertices[2] = {-1, 3, 9};
-    location.walkArea.vertices[3] = {30, 0, 0};
+    location.WalkArea().area.vertices.SetSize(4);
+    location.WalkArea().area.vertices[0] = {-9, 0, 1};
+    location.WalkArea().area.vertices[1] = {-1, 0, 1};
+    location.WalkArea().area.vertices[2] = {-1, 3, 9};
+    location.WalkArea().area.vertices[3] = {30, 0, 0};
     AreaTriangle triangle;
     triangle.Set(0, 1, 2, 0, 0);
     EXPECT_EQ(location.RectOfTriangle(&triangle), &Square(0, 1));
@@ -163,7 +163,7 @@ TEST_F(GridQuery, ShadowCastersOverlapTheRectangleEdgesIncluded) {
     for (const Case& c : cases) {
         auto* object = new Placed;
         std::copy(std::begin(c.shadow), std::end(c.shadow), object->shadow);
-        location.AddObject(object);
+        location.Placed().Add(object);
         placed.push_back(object);
     }
     std::vector<RayTestable*> list;
@@ -174,7 +174,7 @@ TEST_F(GridQuery, ShadowCastersOverlapTheRectangleEdgesIncluded) {
     EXPECT_EQ(list, expected);
 
     // The editor's current object is left out; the list is appended to.
-    location.currentObject = placed[0];
+    location.SetCurrentObject(placed[0]);
     location.CollectShadowCasters(list, {0, 0, 0}, {10, 0, 10});
     EXPECT_EQ(list.size(), expected.size() * 2 - 1);
 }
@@ -186,22 +186,22 @@ TEST_F(GridQuery, ObjectLightingSwitchesWithTheFamilyAndLetsGameObjectsChooseLig
     // Without a light manager the lighting stays off.
     location.ApplySceneObjectLighting(&actor);
     EXPECT_EQ(actor.selections, 0);
-    EXPECT_EQ(location.lastLightingFamily, 0u);
+    EXPECT_EQ(location.LastLightingFamily(), 0u);
 
     LightManager lights;
-    location.pLightManager = &lights;
+    location.SetLights(&lights);
     location.ApplySceneObjectLighting(&actor);
     EXPECT_EQ(actor.selections, 1);
-    EXPECT_EQ(location.lastLightingFamily, kFamilyGameObject);
+    EXPECT_EQ(location.LastLightingFamily(), kFamilyGameObject);
     location.ApplySceneObjectLighting(&actor);  // the same family: lights chosen again
     EXPECT_EQ(actor.selections, 2);
     location.ApplySceneObjectLighting(&model);  // a location object switches lighting off, no lights
     EXPECT_EQ(model.selections, 0);
-    EXPECT_EQ(location.lastLightingFamily, kFamilyLocationObject);
+    EXPECT_EQ(location.LastLightingFamily(), kFamilyLocationObject);
     location.ApplySceneObjectLighting(&model);  // the same family again: now it chooses
     EXPECT_EQ(model.selections, 1);
     location.ApplySceneObjectLighting(nullptr);
-    EXPECT_EQ(location.lastLightingFamily, 0u);
+    EXPECT_EQ(location.LastLightingFamily(), 0u);
 }
 
 TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
@@ -222,22 +222,22 @@ TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {
     EXPECT_EQ(location.Tiles().textureGroups.groups[1].name, "sand");
 
     location.SetSmokeColor(-20, 51, 300);
-    EXPECT_FLOAT_EQ(location.smokeColor[0], 0);
-    EXPECT_FLOAT_EQ(location.smokeColor[1], 0.2f);
-    EXPECT_FLOAT_EQ(location.smokeColor[2], 1);
+    EXPECT_FLOAT_EQ(location.SmokeColor()[0], 0);
+    EXPECT_FLOAT_EQ(location.SmokeColor()[1], 0.2f);
+    EXPECT_FLOAT_EQ(location.SmokeColor()[2], 1);
     // A new location: squares of 1 x 1, the map colour, white smoke, no water frame, and the water
     // (0, 34, 153) under white light.
     Location fresh;
     EXPECT_EQ(fresh.Grid().rectSizeX, 1.0f);
     EXPECT_EQ(fresh.Grid().rectSizeZ, 1.0f);
-    EXPECT_EQ(fresh.mapColor, 0xAAFFEEBBu);
-    EXPECT_EQ(fresh.smokeColor[1], 1.0f);
+    EXPECT_EQ(fresh.MapColor(), 0xAAFFEEBBu);
+    EXPECT_EQ(fresh.SmokeColor()[1], 1.0f);
     EXPECT_EQ(fresh.Water().waterTextureIndex, -1);
     EXPECT_EQ(fresh.Water().waterColorLow, 0xDD002299u);
     EXPECT_EQ(fresh.Water().waterColorHigh, 0x60002299u);
     EXPECT_EQ(fresh.Water().waterOverlayColor >> 24, 246u);
     // The light colour darkens the water.
-    location.lightColor = {0.5f, 1, 1};
+    location.SetLightColor({0.5f, 1, 1});
     location.Water().SetWaterColor(200, 100, 50);
     EXPECT_EQ(location.Water().waterColorLow, 0xDD646432u);
 }
@@ -434,31 +434,31 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     // Free drops the links of the location's own objects before they go (nothing reaches the freed
     // buckets and squares).
     auto* owned = new GameObject;
-    location.goList->Add(owned);
+    location.Objects()->Add(owned);
     location.AddGameObjectToBuckets(owned, 0, 0, 1, 1);
     location.AddGameObjectToRects(owned, 0, 0, 1, 1);
     ASSERT_EQ(owned->numBuckets, 1);
     location.Free();
-    EXPECT_EQ(location.goList->Get(1, false), nullptr);
+    EXPECT_EQ(location.Objects()->Get(1, false), nullptr);
 }
 
 TEST_F(GridQuery, VertexShadowsFromTheObjectsOverTheShadowPoint) {
     // The vertex at the origin with the sun straight above: its shadow point is the origin.
-    location.lightDir = {0, -1, 0};
+    location.SetLightDir({0, -1, 0});
     TerrainVertex& vertex = *location.Grid().VertexAt(1, 1);
     vertex.UpdateHeight();
     auto* roof = new Placed;
     roof->blocks = true;
-    location.AddObject(roof);
-    vertex.ComputeShadow(location.lightDir, 0.5f);
+    location.Placed().Add(roof);
+    vertex.ComputeShadow(location.LightDir(), 0.5f);
     EXPECT_EQ(vertex.staticLight, 1.0f) << "the roof keeps no box: not collected";
     roof->box = 1;
-    vertex.ComputeShadow(location.lightDir, 0.5f);
+    vertex.ComputeShadow(location.LightDir(), 0.5f);
     EXPECT_EQ(vertex.staticLight, 0.5f);
-    vertex.ComputeShadow(location.lightDir, 0);
+    vertex.ComputeShadow(location.LightDir(), 0);
     EXPECT_EQ(vertex.staticLight, 1.0f) << "a shadow value of 0 tests the terrain alone";
-    location.currentObject = roof;
-    vertex.ComputeShadow(location.lightDir, 0.5f);
+    location.SetCurrentObject(roof);
+    vertex.ComputeShadow(location.LightDir(), 0.5f);
     EXPECT_EQ(vertex.staticLight, 1.0f) << "the editor's current object casts no shadow here";
 }
 

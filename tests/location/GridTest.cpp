@@ -158,13 +158,13 @@ TEST(Grid, FreeLeavesAReusableLocation) {
     Location location;
     location.CreateGrid(5, 4, 10, 10, 1);
     auto* object = new GameObject();
-    location.goList->Add(object);
+    location.Objects()->Add(object);
     location.Free();
     EXPECT_TRUE(location.Grid().vertices.empty());
     EXPECT_TRUE(location.Grid().rects.empty());
     EXPECT_TRUE(location.Grid().terrainNodes.empty());
     EXPECT_TRUE(location.Grid().objectBuckets.empty());
-    EXPECT_EQ(location.goList->Get(1), nullptr);
+    EXPECT_EQ(location.Objects()->Get(1), nullptr);
     for (QuadNode* child : location.Grid().terrainTree->children) EXPECT_EQ(child, nullptr);
     EXPECT_FALSE(location.RayToLight({0, 1, 0}));
     location.CreateGrid(2, 3, 5, 5, 1);
@@ -203,9 +203,9 @@ TEST(GridVertex, HeightAndShadowPoint) {
     v.UpdateHeight();
     EXPECT_FLOAT_EQ(v.position.y, 10);
     // Along the light down to the ground: the light falls toward +x, +z.
-    float t = -10 / location.lightDir.y;
-    EXPECT_NEAR(v.shadowX, t * location.lightDir.x, 1e-4);
-    EXPECT_NEAR(v.shadowZ, t * location.lightDir.z, 1e-4);
+    float t = -10 / location.LightDir().y;
+    EXPECT_NEAR(v.shadowX, t * location.LightDir().x, 1e-4);
+    EXPECT_NEAR(v.shadowZ, t * location.LightDir().z, 1e-4);
 }
 
 TEST(GridVertex, NormalsOnLevelGroundAndAtARaisedCorner) {
@@ -236,7 +236,7 @@ TEST(GridVertex, ColourTakesTheDarkerLightAboveTheFloor) {
     v.staticLight = 0.1f;
     v.UpdateColor();
     EXPECT_EQ(v.color, PackColor(0.25f, 0.25f, 0.25f, 1));
-    location.lightColor = {1, 0, 0.5f};
+    location.SetLightColor({1, 0, 0.5f});
     v.UpdateColor();
     EXPECT_EQ(v.color, PackColor(0.25f, 0, 0.125f, 1));
 }
@@ -328,7 +328,7 @@ TEST(GridTree, SunRaysMatchATestOfEverySquare) {
     int shaded = 0;
     for (int i = 0; i < 300; ++i) {
         Vector3 point{across(random), height(random) * 0.5f + 0.01f, across(random)};
-        Vector3 end = point - location.lightDir * 100000.0f;
+        Vector3 end = point - location.LightDir() * 100000.0f;
         bool brute = false;
         for (const auto& rect : location.Grid().rects) {
             float nearest = 1e30f;
@@ -433,11 +433,11 @@ TEST(GridVertex, ShadowFromTheTerrainAndSurroundingsAfterAHeightChange) {
 
     TerrainVertex& shaded = *location.Grid().VertexAt(2, 4);
     TerrainVertex& lit = *location.Grid().VertexAt(2, 0);  // the sun comes from beyond the grid's near edge
-    shaded.ComputeShadow(location.lightDir, 0.5f, nullptr);
-    lit.ComputeShadow(location.lightDir, 0.5f, nullptr);
+    shaded.ComputeShadow(location.LightDir(), 0.5f, nullptr);
+    lit.ComputeShadow(location.LightDir(), 0.5f, nullptr);
     EXPECT_EQ(shaded.staticLight, 0.5f);
     EXPECT_EQ(lit.staticLight, 1.0f);
-    shaded.ComputeShadow(location.lightDir, 0, nullptr);
+    shaded.ComputeShadow(location.LightDir(), 0, nullptr);
     EXPECT_EQ(shaded.staticLight, 0.0f);
     EXPECT_EQ(shaded.color, PackColor(0.25f, 0.25f, 0.25f, 1)) << "never darker than the lowest light";
 }

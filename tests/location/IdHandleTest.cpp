@@ -6,13 +6,18 @@
 
 #include "location/BridgeView.h"
 #include "location/DevObjectView.h"
+#include "location/PlacedObjects.h"
 
 // One kind of id cannot stand for another, nor a bare number for either, while each keeps its 32 bits.
 static_assert(!std::is_convertible_v<int32_t, BridgeId>);
 static_assert(!std::is_constructible_v<BridgeId, DevObjectId>);
 static_assert(!std::is_constructible_v<DevObjectId, BridgeId>);
 static_assert(!std::is_convertible_v<BridgeId, int32_t>);
-static_assert(sizeof(BridgeId) == 4 && sizeof(DevObjectId) == 4);
+static_assert(!std::is_convertible_v<int32_t, PlacedObjectId>);
+static_assert(!std::is_constructible_v<PlacedObjectId, BridgeId>);
+static_assert(!std::is_constructible_v<PlacedObjectId, DevObjectId>);
+static_assert(!std::is_constructible_v<BridgeId, PlacedObjectId>);
+static_assert(sizeof(BridgeId) == 4 && sizeof(DevObjectId) == 4 && sizeof(PlacedObjectId) == 4);
 
 TEST(Handle, KeepsTheNumberFilesAndScriptsSee) {
     const BridgeId none, first{1}, last{INT32_MAX}, negative{-7};

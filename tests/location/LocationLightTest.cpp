@@ -55,8 +55,8 @@ TEST_F(LocationLight, DefaultsOfANewLocation) {
 
 TEST_F(LocationLight, TheSunLightsByAngleAndColour) {
     // The identity keeps model y as y: the normals stay as stored.
-    location.lightDir = {0, -1, 0};
-    location.lightColor = {1.0f, 0.5f, 0.0f};
+    location.SetLightDir({0, -1, 0});
+    location.SetLightColor({1.0f, 0.5f, 0.0f});
     auto colours = BakeSunLight(model, Matrix4x3::Identity(), SunBakeArgs{});
     EXPECT_EQ((*colours)[0][0], 0xFFFF7F00u);  // facing the sun: 1.0 x the light colour
     EXPECT_EQ((*colours)[1][0], 0xFF4C2600u);  // facing away: 0.3 x the light colour

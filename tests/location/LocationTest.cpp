@@ -6,19 +6,19 @@
 TEST(Location, ObjectsBelongToTheLocationUntilTheyAreDetached) {
     auto location = std::make_unique<Location>();
     SetCurrentLocation(location.get());
-    EXPECT_EQ(goList, location->goList.get());
+    EXPECT_EQ(goList, location->Objects());
     auto* kept = new GameObject();
     auto* taken = new GameObject();
     goList->Add(kept);
     goList->Add(taken);
     EXPECT_EQ(kept->location, location.get());
-    location->currentObject = taken;
+    location->SetCurrentObject(taken);
     EXPECT_EQ(taken->IsSelected(), 1);
     EXPECT_EQ(kept->IsSelected(), 0);
 
     goList->Remove(taken, false);  // handed back: out of the location
     EXPECT_EQ(taken->location, nullptr);
-    EXPECT_EQ(location->currentObject, nullptr) << "a detached object is no longer the editor's pick";
+    EXPECT_EQ(location->CurrentObject(), nullptr) << "a detached object is no longer the editor's pick";
     delete taken;
 
     kept->removeRequested = 1;

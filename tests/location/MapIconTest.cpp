@@ -46,13 +46,13 @@ TEST(MapIcon, UpdateQuadLaysARectangleOnTheGroundAroundTheObject) {
 
     // The colour: the location's default at the first placement, kept afterwards; nothing without a location.
     Location location;
-    location.mapColor = 0xFF112233;
+    location.SetMapColor(0xFF112233);
     MapIcon icon;
     icon.UpdateQuad({}, 0, 1, 8, 8, nullptr);
     EXPECT_EQ(icon.color, 0u);
     icon.UpdateQuad({}, 0, 1, 8, 8, &location);
     EXPECT_EQ(icon.color, 0xFF112233u);
-    location.mapColor = 0xFF445566;
+    location.SetMapColor(0xFF445566);
     icon.UpdateQuad({}, 0, 1, 8, 8, &location);
     EXPECT_EQ(icon.color, 0xFF112233u);
     // Without a texture an icon is neither placed nor shown.

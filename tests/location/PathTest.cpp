@@ -33,7 +33,7 @@ protected:
                 if (c == column && r == row) return kWall;
             return 0.0f;
         });
-        location.BuildWalkArea(true);
+        location.WalkArea().Build(true);
     }
     TerrainRect* At(int column, int row) { return location.Grid().RectAt(column, row); }
     static AreaTriangle* First(const TerrainRect* rect) {
@@ -48,7 +48,7 @@ protected:
         for (int i = 1; i < path->len; ++i) {
             scratch->len = 0;
             float length = 0;
-            EXPECT_TRUE(location.walkArea.WalkStraight(path->points[i - 1], path->points[i], length, scratch, 0))
+            EXPECT_TRUE(location.WalkArea().area.WalkStraight(path->points[i - 1], path->points[i], length, scratch, 0))
                 << "segment " << i;
         }
         FreePathBuffer(scratch);
@@ -164,7 +164,7 @@ TEST_F(Path, SquareSearchGivesTheBreadthFirstPath) {
     for (int grid = 0; grid < 6; ++grid) {
         std::uniform_int_distribution<int> percent(0, 99);
         walkgrid::Make(location, 24, 20, [&](int, int) { return percent(random) < 3 + grid * 2 ? kWall : 0.0f; });
-        location.BuildWalkArea(true);
+        location.WalkArea().Build(true);
         for (auto& rect : location.Grid().rects)
             if (rect->walkNode.pTriangle1 && percent(random) < 10) First(rect.get())->zone = 2;
         std::uniform_int_distribution<int> column(0, 23), row(0, 19), radius(0, 24), mask(0, 3);
@@ -324,8 +324,9 @@ TEST_F(Path, PointsThroughTheMiddlesOfTheEdgesCrossed) {
             const AreaTriangle* u = out->points[i + 1].pTri;
             int edge = t->pNeighbour[0] == u ? 0 : t->pNeighbour[1] == u ? 1 : t->pNeighbour[2] == u ? 2 : -1;
             ASSERT_GE(edge, 0) << i;
-            Vector3 middle =
-                (location.walkArea.vertices[t->v[edge]] + location.walkArea.vertices[t->v[(edge + 1) % 3]]) * 0.5f;
+            Vector3 middle = (location.WalkArea().area.vertices[t->v[edge]] +
+                              location.WalkArea().area.vertices[t->v[(edge + 1) % 3]]) *
+                             0.5f;
             EXPECT_EQ(out->points[i].x, middle.x);
             EXPECT_EQ(out->points[i].z, middle.z);
         }
@@ -341,7 +342,7 @@ TEST_F(Path, PointsThroughTheMiddlesOfTheEdgesCrossed) {
         EXPECT_EQ(small->len, std::min(2, out->len));
         FreePathBuffer(small);
         FreePathBuffer(out);
-        location.walkArea.DeletePathPos(walker);
+        location.WalkArea().area.DeletePathPos(walker);
     }
     // No chain: an empty buffer.
     PathPos* walker = walkgrid::WalkerAt(location, 0, 0);
@@ -437,7 +438,7 @@ TEST_F(Path, ResamplingNeverStepsBack) {
         for (int i = 1; i < out->len; ++i) EXPECT_GT(out->points[i].x, out->points[i - 1].x) << i;
         EXPECT_EQ(out->points[out->len - 1].x, goal.x);
         FreePathBuffer(out);
-        location.walkArea.DeletePathPos(walker);
+        location.WalkArea().area.DeletePathPos(walker);
     }
 }
 
@@ -537,8 +538,8 @@ TEST_F(Path, RequestPathSidestepsOnlyWithAShortDetour) {
         }
         EXPECT_EQ(left, c.sidestepped);
         EXPECT_TRUE(arrived);
-        location.walkArea.DeletePathPos(walker);
-        if (!c.objectBlocker) location.walkArea.DeletePathPos(blocker);
+        location.WalkArea().area.DeletePathPos(walker);
+        if (!c.objectBlocker) location.WalkArea().area.DeletePathPos(blocker);
         walkgrid::DeleteWalkers(location);
         FreePathBuffer(path);
     }

@@ -231,7 +231,7 @@ TEST_F(RectMeshTest, RaysMeetTheBentCopies) {
 }
 
 TEST_F(RectMeshTest, BakedLightWithAndWithoutTheShadowsOfPlacedObjects) {
-    location.lightDir = {0, -1, 0};
+    location.SetLightDir({0, -1, 0});
     TerrainRectMesh mesh;
     Fit(mesh, kFlat);
     ASSERT_NE(mesh.bakedColours, nullptr);
@@ -240,7 +240,7 @@ TEST_F(RectMeshTest, BakedLightWithAndWithoutTheShadowsOfPlacedObjects) {
     EXPECT_EQ((*mesh.bakedColours)[0][4], 0xFFFFFFFFu) << "facing the sun";
 
     auto* blocker = new Blocker;
-    location.AddObject(blocker);
+    location.Placed().Add(blocker);
     // Away from the footprint: no shadow.
     blocker->rect[0] = blocker->rect[1] = 100;
     blocker->rect[2] = blocker->rect[3] = 200;
@@ -252,10 +252,10 @@ TEST_F(RectMeshTest, BakedLightWithAndWithoutTheShadowsOfPlacedObjects) {
     mesh.ComputeLighting(true);
     EXPECT_EQ((*mesh.bakedColours)[0][4], 0xFF7F7F7Fu);
     // Not the editor's current object, nor without shadows asked for.
-    location.currentObject = blocker;
+    location.SetCurrentObject(blocker);
     mesh.ComputeLighting(true);
     EXPECT_EQ((*mesh.bakedColours)[0][4], 0xFFFFFFFFu);
-    location.currentObject = nullptr;
+    location.SetCurrentObject(nullptr);
     mesh.ComputeLighting(false);
     EXPECT_EQ((*mesh.bakedColours)[0][4], 0xFFFFFFFFu);
 

@@ -110,24 +110,24 @@ TEST(LocationRegistry, IdsCountFromOneAndSortObjectsIntoTheirLists) {
     auto* pointer = DevModel(Dev(2));
     auto* action = DevModel(Dev(1));
     auto* second = new TestObject("second");
-    EXPECT_EQ(location.AddObject(first), 1);
-    EXPECT_EQ(location.AddObject(pointer), 2);
-    EXPECT_EQ(location.AddObject(action), 3);
-    EXPECT_EQ(location.AddObject(second), 4);
-    EXPECT_EQ(location.AddObject(nullptr), 0);
-    EXPECT_EQ(second->locationId, 4);
+    EXPECT_EQ(location.Placed().Add(first).Value(), 1);
+    EXPECT_EQ(location.Placed().Add(pointer).Value(), 2);
+    EXPECT_EQ(location.Placed().Add(action).Value(), 3);
+    EXPECT_EQ(location.Placed().Add(second).Value(), 4);
+    EXPECT_EQ(location.Placed().Add(nullptr).Value(), 0);
+    EXPECT_EQ(second->locationId.Value(), 4);
     EXPECT_EQ(second->location, &location);
 
-    EXPECT_EQ(location.objects, (std::vector<PlacedObject*>{first, second}));
-    EXPECT_EQ(location.devModels, (std::vector<PlacedObject*>{pointer, action}));
-    EXPECT_EQ(location.mouseActionObjects, std::vector<DevObjectView*>{Dev(1)});
-    EXPECT_EQ(location.objectsByName.size(), 4u);
-    EXPECT_FALSE(location.objectsByNameSorted);
+    EXPECT_EQ(location.Placed().objects, (std::vector<PlacedObject*>{first, second}));
+    EXPECT_EQ(location.Placed().devModels, (std::vector<PlacedObject*>{pointer, action}));
+    EXPECT_EQ(location.Placed().mouseActionObjects, std::vector<DevObjectView*>{Dev(1)});
+    EXPECT_EQ(location.Placed().objectsByName.size(), 4u);
+    EXPECT_FALSE(location.Placed().objectsByNameSorted);
 
-    for (int id = 1; id <= 4; ++id) EXPECT_EQ(location.FindObject(id)->locationId, id);
-    EXPECT_EQ(location.FindObject(0), nullptr);
-    EXPECT_EQ(location.FindObject(5), nullptr);
-    EXPECT_EQ(location.FindObject(-1), nullptr);
+    for (int id = 1; id <= 4; ++id) EXPECT_EQ(location.Placed().Find(PlacedObjectId{id})->locationId.Value(), id);
+    EXPECT_EQ(location.Placed().Find(PlacedObjectId{0}), nullptr);
+    EXPECT_EQ(location.Placed().Find(PlacedObjectId{5}), nullptr);
+    EXPECT_EQ(location.Placed().Find(PlacedObjectId{-1}), nullptr);
 }
 
 TEST(LocationRegistry, RemovalHandsBackOrDeletesAndIdsAreNeverReused) {
@@ -136,89 +136,89 @@ TEST(LocationRegistry, RemovalHandsBackOrDeletesAndIdsAreNeverReused) {
     auto* kept = new TestObject("kept", 0, &tally);
     auto* moved = new TestObject("moved", 0, &tally);
     auto* action = DevModel(Dev(3));
-    location.AddObject(kept);
-    location.AddObject(moved);
-    location.AddObject(action);
-    location.renderListDirty = 0;
-    location.renderList = {kept, moved};
+    location.Placed().Add(kept);
+    location.Placed().Add(moved);
+    location.Placed().Add(action);
+    location.Placed().renderListDirty = 0;
+    location.Placed().renderList = {kept, moved};
 
-    EXPECT_TRUE(location.RemoveObjectById(2, false));
+    EXPECT_TRUE(location.Placed().RemoveById(PlacedObjectId{2}, false));
     EXPECT_EQ(tally.deaths, 0);
     EXPECT_EQ(moved->location, nullptr);
-    EXPECT_EQ(moved->locationId, 0);
-    EXPECT_TRUE(location.renderList.empty());
-    EXPECT_TRUE(location.renderListDirty);
-    EXPECT_EQ(location.objectsByName, (std::vector<PlacedObject*>{kept, action}));
-    EXPECT_FALSE(location.RemoveObjectById(2, false)) << "an id is not found twice";
+    EXPECT_EQ(moved->locationId.Value(), 0);
+    EXPECT_TRUE(location.Placed().renderList.empty());
+    EXPECT_TRUE(location.Placed().renderListDirty);
+    EXPECT_EQ(location.Placed().objectsByName, (std::vector<PlacedObject*>{kept, action}));
+    EXPECT_FALSE(location.Placed().RemoveById(PlacedObjectId{2}, false)) << "an id is not found twice";
 
-    EXPECT_EQ(location.AddObject(moved), 4) << "added again: a new id";
-    EXPECT_EQ(location.FindObject(2), nullptr);
-    EXPECT_EQ(location.FindObject(4), moved);
+    EXPECT_EQ(location.Placed().Add(moved).Value(), 4) << "added again: a new id";
+    EXPECT_EQ(location.Placed().Find(PlacedObjectId{2}), nullptr);
+    EXPECT_EQ(location.Placed().Find(PlacedObjectId{4}), moved);
 
-    EXPECT_TRUE(location.RemoveObjectById(3, true));
-    EXPECT_TRUE(location.devModels.empty());
-    EXPECT_TRUE(location.mouseActionObjects.empty()) << "its mouse action leaves with the dev model";
+    EXPECT_TRUE(location.Placed().RemoveById(PlacedObjectId{3}, true));
+    EXPECT_TRUE(location.Placed().devModels.empty());
+    EXPECT_TRUE(location.Placed().mouseActionObjects.empty()) << "its mouse action leaves with the dev model";
 
-    location.currentObject = kept;
-    EXPECT_TRUE(location.RemoveObjectById(1, true));
+    location.SetCurrentObject(kept);
+    EXPECT_TRUE(location.Placed().RemoveById(PlacedObjectId{1}, true));
     EXPECT_EQ(tally.deaths, 1);
-    EXPECT_EQ(location.currentObject, nullptr) << "the editor's pick does not outlive the object";
-    for (int id : {0, 5, 99}) EXPECT_FALSE(location.RemoveObjectById(id, true)) << id;
-    EXPECT_EQ(location.objects, std::vector<PlacedObject*>{moved});
+    EXPECT_EQ(location.CurrentObject(), nullptr) << "the editor's pick does not outlive the object";
+    for (int id : {0, 5, 99}) EXPECT_FALSE(location.Placed().RemoveById(PlacedObjectId{id}, true)) << id;
+    EXPECT_EQ(location.Placed().objects, std::vector<PlacedObject*>{moved});
 }
 
 TEST(LocationRegistry, ASecondAddOfAHeldObjectIsRefused) {
     Tally tally;
     Location here, there;
     auto* object = new TestObject("once", 0, &tally);
-    ASSERT_EQ(here.AddObject(object), 1);
+    ASSERT_EQ(here.Placed().Add(object).Value(), 1);
 #ifdef NDEBUG
-    EXPECT_EQ(here.AddObject(object), 0);
-    EXPECT_EQ(there.AddObject(object), 0) << "held by another location";
+    EXPECT_EQ(here.Placed().Add(object).Value(), 0);
+    EXPECT_EQ(there.Placed().Add(object).Value(), 0) << "held by another location";
 #else
-    EXPECT_THROW(here.AddObject(object), Exception);
-    EXPECT_THROW(there.AddObject(object), Exception);
+    EXPECT_THROW(here.Placed().Add(object), Exception);
+    EXPECT_THROW(there.Placed().Add(object), Exception);
 #endif
-    EXPECT_EQ(here.objects.size(), 1u);
-    EXPECT_EQ(here.objectsByName.size(), 1u);
-    EXPECT_TRUE(there.objects.empty());
-    EXPECT_EQ(object->locationId, 1);
+    EXPECT_EQ(here.Placed().objects.size(), 1u);
+    EXPECT_EQ(here.Placed().objectsByName.size(), 1u);
+    EXPECT_TRUE(there.Placed().objects.empty());
+    EXPECT_EQ(object->locationId.Value(), 1);
     EXPECT_EQ(object->location, &here);
     here.Free();
     EXPECT_EQ(tally.deaths, 1) << "deleted once";
 
     // Handed back, the object may be added anywhere again.
     auto* wanderer = new TestObject("wanderer");
-    here.AddObject(wanderer);
-    here.RemoveObjectById(wanderer->locationId, false);
-    EXPECT_EQ(there.AddObject(wanderer), 1);
+    here.Placed().Add(wanderer);
+    here.Placed().RemoveById(wanderer->locationId, false);
+    EXPECT_EQ(there.Placed().Add(wanderer).Value(), 1);
 }
 
 TEST(LocationRegistry, NamesSortWithoutCaseAndUnnamedObjectsLast) {
     Location location;
     for (const char* text : std::vector<const char*>{"", "Zed", "ABD", nullptr, "abc", "abc2", "aBc"})
-        location.AddObject(new TestObject(text));
-    auto* found = location.FindObjectByName("ABC2");
-    EXPECT_TRUE(location.objectsByNameSorted);
+        location.Placed().Add(new TestObject(text));
+    auto* found = location.Placed().FindByName("ABC2");
+    EXPECT_TRUE(location.Placed().objectsByNameSorted);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->name, "abc2");
-    std::vector<std::string> sorted = Names(location.objectsByName);
+    std::vector<std::string> sorted = Names(location.Placed().objectsByName);
     EXPECT_EQ(std::vector<std::string>(sorted.begin(), sorted.begin() + 5),
               (std::vector<std::string>{"abc", "aBc", "abc2", "ABD", "Zed"}))
         << "equal names keep the order they were added in";
     EXPECT_EQ(sorted[5], "");
     EXPECT_EQ(sorted[6], "");
-    EXPECT_EQ(location.FindObjectByName("zed")->name, "Zed");
-    EXPECT_EQ(location.FindObjectByName("ab"), nullptr);
-    EXPECT_EQ(location.FindObjectByName(""), nullptr) << "unnamed objects are not looked up";
-    EXPECT_EQ(location.FindObjectByName(nullptr), nullptr);
+    EXPECT_EQ(location.Placed().FindByName("zed")->name, "Zed");
+    EXPECT_EQ(location.Placed().FindByName("ab"), nullptr);
+    EXPECT_EQ(location.Placed().FindByName(""), nullptr) << "unnamed objects are not looked up";
+    EXPECT_EQ(location.Placed().FindByName(nullptr), nullptr);
 
-    location.RenameObject(found, "Aardvark");
-    EXPECT_FALSE(location.objectsByNameSorted);
-    EXPECT_EQ(location.FindObjectByName("aardvark"), found);
-    EXPECT_EQ(location.objectsByName.front(), found);
-    location.RenameObject(nullptr, "x");
-    EXPECT_FALSE(location.objectsByNameSorted) << "flagged unsorted even without an object";
+    location.Placed().Rename(found, "Aardvark");
+    EXPECT_FALSE(location.Placed().objectsByNameSorted);
+    EXPECT_EQ(location.Placed().FindByName("aardvark"), found);
+    EXPECT_EQ(location.Placed().objectsByName.front(), found);
+    location.Placed().Rename(nullptr, "x");
+    EXPECT_FALSE(location.Placed().objectsByNameSorted) << "flagged unsorted even without an object";
 }
 
 TEST(LocationRegistry, TheRenderListSortsFarthestFirstBelowOneUnitToo) {
@@ -245,7 +245,7 @@ TEST(LocationRegistry, TheRenderListSortsFarthestFirstBelowOneUnitToo) {
             list.push_back(objects.back().get());
         }
         for (int i : c.order) expected.push_back(list[static_cast<size_t>(i)]);
-        Location::SortByCameraDistance(list);
+        PlacedObjects::SortByCameraDistance(list);
         EXPECT_EQ(list, expected) << c.distances.size() << " distances from " << c.distances[0];
     }
 
@@ -255,10 +255,10 @@ TEST(LocationRegistry, TheRenderListSortsFarthestFirstBelowOneUnitToo) {
     for (int i = 0; i < 2000; ++i) {
         objects.push_back(std::make_unique<TestObject>());
         objects.back()->cameraDistance = static_cast<float>((i * 7919) % 300) * 0.01f;
-        objects.back()->locationId = i;
+        objects.back()->locationId = PlacedObjectId{i};
         list.push_back(objects.back().get());
     }
-    Location::SortByCameraDistance(list);
+    PlacedObjects::SortByCameraDistance(list);
     for (size_t i = 1; i < list.size(); ++i) {
         ASSERT_GE(list[i - 1]->cameraDistance, list[i]->cameraDistance) << i;
         if (list[i - 1]->cameraDistance == list[i]->cameraDistance) {
@@ -278,19 +278,19 @@ TEST(LocationRegistry, TheEditorDrawsEveryShownObjectAndDevModelFarthestFirst) {
     auto* dev = DevModel(Dev(3));
     dev->distance = 0.6f;
     for (PlacedObject* object : std::vector<PlacedObject*>{near, far, hidden, outOfView, dev})
-        location.AddObject(object);
+        location.Placed().Add(object);
 
-    location.RebuildRenderList();
-    EXPECT_EQ(location.renderList, (std::vector<PlacedObject*>{far, dev, near}));
-    EXPECT_TRUE(location.visibleMouseActions.empty()) << "in the editor dev models are drawn instead";
-    EXPECT_FALSE(location.renderListDirty);
+    location.Placed().RebuildRenderList();
+    EXPECT_EQ(location.Placed().renderList, (std::vector<PlacedObject*>{far, dev, near}));
+    EXPECT_TRUE(location.Placed().visibleMouseActions.empty()) << "in the editor dev models are drawn instead";
+    EXPECT_FALSE(location.Placed().renderListDirty);
 
     far->distance = 0.1f;
-    location.RebuildRenderList();
-    EXPECT_EQ(location.renderList.front(), far) << "not rebuilt until flagged";
-    location.renderListDirty = 1;
-    location.RebuildRenderList();
-    EXPECT_EQ(location.renderList, (std::vector<PlacedObject*>{dev, near, far}));
+    location.Placed().RebuildRenderList();
+    EXPECT_EQ(location.Placed().renderList.front(), far) << "not rebuilt until flagged";
+    location.Placed().renderListDirty = 1;
+    location.Placed().RebuildRenderList();
+    EXPECT_EQ(location.Placed().renderList, (std::vector<PlacedObject*>{dev, near, far}));
 }
 
 TEST(LocationRegistry, ObjectListsDrawInTheirOrderTintedBySelectionInTheEditor) {
@@ -303,10 +303,10 @@ TEST(LocationRegistry, ObjectListsDrawInTheirOrderTintedBySelectionInTheEditor) 
         auto* object = new TestObject(std::string(1, static_cast<char>('a' + i)).c_str());
         object->selection = states[i];
         object->draws = &draws;
-        location.AddObject(object);
+        location.Placed().Add(object);
         list.push_back(object);
     }
-    location.currentObject = list[4];
+    location.SetCurrentObject(list[4]);
 
     struct Case {
         bool editor;
@@ -334,17 +334,17 @@ TEST(LocationRegistry, ObjectListsDrawInTheirOrderTintedBySelectionInTheEditor) 
     };
     for (const Case& c : cases) {
         location.editor = c.editor;
-        location.mapImageMode = c.mapImage;
-        location.groupImageMode = c.groupImage;
-        location.heldPlaceable = c.placeable;
+        location.Placed().mapImageMode = c.mapImage;
+        location.Placed().groupImageMode = c.groupImage;
+        location.Placed().heldPlaceable = c.placeable;
         showBounds = c.bounds;
         draws.clear();
-        location.DrawObjectList(list, c.pass, c.backwards);
+        location.Placed().DrawList(list, c.pass, c.backwards);
         EXPECT_EQ(draws, c.draws) << "editor " << c.editor << " pass " << c.pass << " backwards " << c.backwards;
     }
     showBounds = 0;
     draws.clear();
-    location.DrawObjectOverlays(list);
+    location.Placed().DrawOverlays(list);
     EXPECT_EQ(draws, (std::vector<std::string>{"a overlay", "b overlay", "c overlay", "d overlay", "e overlay"}));
 }
 
@@ -355,8 +355,8 @@ class RenderListViewTest : public devtest::SceneDeviceTest {
 protected:
     // Adds the object and files it in the bucket under the point.
     static void Place(EditorLocation& location, TestObject* object, float x, float z) {
-        location.AddObject(object);
-        object->number = object->locationId;
+        location.Placed().Add(object);
+        object->number = object->locationId.Value();
         int c = static_cast<int>((x - location.Grid().boundsMin.x) / (3 * location.Grid().rectSizeX));
         int r = static_cast<int>((z - location.Grid().boundsMin.z) / (3 * location.Grid().rectSizeZ));
         location.Grid().objectBuckets[static_cast<size_t>(r * location.Grid().numObjectBucketsX + c)]->Add(object);
@@ -380,20 +380,20 @@ TEST_F(RenderListViewTest, OutsideTheEditorOnlyObjectsOfBucketsInViewAreDrawn) {
     Place(location, beside, -12, 8);
     Place(location, corner, -155, -155);
     Place(location, hidden, 2, 2);
-    location.AddObject(shown);
-    location.AddObject(unseen);
-    location.AddObject(pointer);
+    location.Placed().Add(shown);
+    location.Placed().Add(unseen);
+    location.Placed().Add(pointer);
     corner->inView = true;
 
-    location.RebuildRenderList();
-    EXPECT_EQ(location.renderList, (std::vector<PlacedObject*>{beside, centre}));
+    location.Placed().RebuildRenderList();
+    EXPECT_EQ(location.Placed().renderList, (std::vector<PlacedObject*>{beside, centre}));
     EXPECT_FALSE(corner->inView) << "objects of buckets out of view are not in view";
-    EXPECT_EQ(location.visibleMouseActions, std::vector<DevObjectView*>{Dev(0)});
+    EXPECT_EQ(location.Placed().visibleMouseActions, std::vector<DevObjectView*>{Dev(0)});
 
     location.editor = true;
-    location.renderListDirty = 1;
-    location.RebuildRenderList();
-    EXPECT_EQ(location.renderList, (std::vector<PlacedObject*>{corner, beside, centre, shown, pointer}));
+    location.Placed().renderListDirty = 1;
+    location.Placed().RebuildRenderList();
+    EXPECT_EQ(location.Placed().renderList, (std::vector<PlacedObject*>{corner, beside, centre, shown, pointer}));
 }
 
 }  // namespace
@@ -404,29 +404,29 @@ TEST(LocationRegistry, FreeReleasesEveryObjectAndRestartsIds) {
     location.CreateGrid(2, 2, 10, 10, 1);
     auto* object = new TestObject("a", 0, &tally);
     auto* model = DevModel(Dev(0));
-    location.AddObject(object);
-    location.AddObject(model);
+    location.Placed().Add(object);
+    location.Placed().Add(model);
     location.Tiles().AddGroundType(3, "sand", 1);
     location.Tiles().AddModelTile("tile", 0, 0, 1, 1, 0, 0, 0, 0, nullptr);
     location.Tiles().AddTextureRecord("data\\bitmap\\terrain\\grass", 1, 1, 1, 1, 1);
     location.Bridges().bridgeDefs.push_back(std::make_unique<BridgeDef>());
-    location.currentObject = object;
+    location.SetCurrentObject(object);
     location.Free();
 
     EXPECT_EQ(tally.cellClears, 1);
     EXPECT_EQ(tally.detaches, 1);
     EXPECT_EQ(tally.deaths, 1);
-    EXPECT_TRUE(location.objects.empty());
-    EXPECT_TRUE(location.devModels.empty());
-    EXPECT_TRUE(location.objectsByName.empty());
-    EXPECT_TRUE(location.mouseActionObjects.empty());
-    EXPECT_EQ(location.currentObject, nullptr);
+    EXPECT_TRUE(location.Placed().objects.empty());
+    EXPECT_TRUE(location.Placed().devModels.empty());
+    EXPECT_TRUE(location.Placed().objectsByName.empty());
+    EXPECT_TRUE(location.Placed().mouseActionObjects.empty());
+    EXPECT_EQ(location.CurrentObject(), nullptr);
     EXPECT_TRUE(location.Tiles().groundTypes.entries.empty());
     EXPECT_TRUE(location.Tiles().modelTiles.tiles.empty());
     EXPECT_EQ(location.Tiles().textureRecords.Count(), 0);
     EXPECT_TRUE(location.Tiles().textureGroups.groups.empty());
     EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
-    EXPECT_EQ(location.AddObject(new TestObject("b")), 1) << "ids start again";
+    EXPECT_EQ(location.Placed().Add(new TestObject("b")).Value(), 1) << "ids start again";
 }
 
 namespace {

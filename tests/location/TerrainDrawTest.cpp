@@ -175,7 +175,7 @@ TEST_F(TerrainDrawTest, SquaresHoldingGameObjectsAreOutlinedOnRequest) {
     SetBlendingString("sa 1-sa");
     Draw(1);
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x000000));
-    location.showRectObjects = 2;
+    location.SetShowRectObjects(2);
     Draw(1);
     // 0x55FF5555 over black.
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x551C1C, 3));
@@ -188,7 +188,7 @@ TEST_F(TerrainDrawTest, ATileMeshAloneWithTheLayersOrInTheBaseTexture) {
     ModelTile tile;
     tile.meshName = "m\\tile.mdl";
     tile.drawMode = 0;
-    location.lightDir = {0, -1, 0};
+    location.SetLightDir({0, -1, 0});
     rect->layers[0] = Texture("t\\red");
     tile.mapTexture = "t\\blue";
     rect->SetTile(&tile, 0, false);

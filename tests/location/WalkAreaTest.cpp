@@ -41,10 +41,10 @@ TEST(WalkArea, BlockedSquaresGetNoTrianglesAndCloseTheSidesTowardThem) {
         Location location;
         walkgrid::Make(location, c.w, c.h,
                        [&](int column, int row) { return column == c.wallColumn && row == c.wallRow ? kWall : 0.0f; });
-        location.BuildWalkArea(true);
-        EXPECT_EQ(location.walkArea.triangles.Count(), c.triangles);
-        EXPECT_EQ(location.walkArea.realTriangleCount, c.triangles);
-        EXPECT_EQ(location.walkArea.vertices.Count(), (c.w + 1) * (c.h + 1));
+        location.WalkArea().Build(true);
+        EXPECT_EQ(location.WalkArea().area.triangles.Count(), c.triangles);
+        EXPECT_EQ(location.WalkArea().area.realTriangleCount, c.triangles);
+        EXPECT_EQ(location.WalkArea().area.vertices.Count(), (c.w + 1) * (c.h + 1));
         for (auto& rect : location.Grid().rects) {
             bool blocked = c.wallColumn >= 0 && (rect->column == c.wallColumn || rect->column == c.wallColumn - 1) &&
                            (rect->row == c.wallRow || rect->row == c.wallRow - 1);
@@ -66,8 +66,8 @@ TEST(WalkArea, BlockedSquaresGetNoTrianglesAndCloseTheSidesTowardThem) {
 TEST(WalkArea, EachSquareHasTwoUpFacingTrianglesCutFromCorner0To2) {
     Location location;
     walkgrid::Make(location, 3, 2, [](int column, int row) { return column * 0.5f + row * 0.25f; });
-    location.BuildWalkArea(false);
-    const Area& area = location.walkArea;
+    location.WalkArea().Build(false);
+    const Area& area = location.WalkArea().area;
     int next = 0;
     for (auto& rect : location.Grid().rects) {
         const int* c = rect->corners;
@@ -116,14 +116,14 @@ TEST(WalkArea, HeightsAreRoundedToThousandthsInTheCLocale) {
     ASSERT_TRUE(UseDecimalCommaLocale());
     Location location;
     walkgrid::Make(location, 2, 1, [&](int column, int row) { return heights[row * 3 + column]; });
-    location.BuildWalkArea(true);
+    location.WalkArea().Build(true);
     std::setlocale(LC_NUMERIC, "C");
     for (size_t i = 0; i < std::size(heights); ++i) {
         SCOPED_TRACE(heights[i]);
         const TerrainVertex& v = *location.Grid().vertices[i];
         EXPECT_EQ(v.position.y, expected[i]);
         EXPECT_EQ(v.basePosition.y, expected[i]);
-        EXPECT_EQ(location.walkArea.vertices[v.walkIndex].y, expected[i]);
+        EXPECT_EQ(location.WalkArea().area.vertices[v.walkIndex].y, expected[i]);
     }
 }
 
@@ -150,10 +150,10 @@ TEST(WalkArea, WaterAboveTheWalkSurfaceAtAnyCornerMakesBothTrianglesWater) {
         for (int k = 0; k < 4; ++k)
             rect->waterCorners[k] =
                 location.Grid().vertices[static_cast<size_t>(rect->corners[k])]->position + Vector3{0, c.lift[k], 0};
-        location.BuildWalkArea(true);
-        EXPECT_EQ(location.walkArea.triangles[rect->walkTriangleIndex1].type, c.type);
-        EXPECT_EQ(location.walkArea.triangles[rect->walkTriangleIndex2].type, c.type);
-        EXPECT_EQ(location.walkArea.triangles[location.Grid().RectAt(0, 0)->walkTriangleIndex1].type, 0);
+        location.WalkArea().Build(true);
+        EXPECT_EQ(location.WalkArea().area.triangles[rect->walkTriangleIndex1].type, c.type);
+        EXPECT_EQ(location.WalkArea().area.triangles[rect->walkTriangleIndex2].type, c.type);
+        EXPECT_EQ(location.WalkArea().area.triangles[location.Grid().RectAt(0, 0)->walkTriangleIndex1].type, 0);
     }
 }
 
@@ -162,10 +162,10 @@ TEST(WalkArea, LinksOnlyOnRequest) {
         SCOPED_TRACE(link);
         Location location;
         walkgrid::Make(location, 3, 3, [](int column, int row) { return column == 3 && row == 0 ? kWall : 0.0f; });
-        location.BuildWalkArea(link);
-        EXPECT_EQ(location.walkAreaLinked, link ? 1 : 0);
+        location.WalkArea().Build(link);
+        EXPECT_EQ(location.WalkArea().linked, link ? 1 : 0);
         int linkedEdges = 0;
-        for (const AreaTriangle& t : location.walkArea.triangles)
+        for (const AreaTriangle& t : location.WalkArea().area.triangles)
             for (const AreaTriangle* n : t.pNeighbour) linkedEdges += n ? 1 : 0;
         // 8 walkable squares: 8 diagonals and 10 shared sides, each linked from both triangles.
         EXPECT_EQ(linkedEdges, link ? 2 * (8 + 10) : 0);
@@ -179,7 +179,8 @@ TEST(WalkArea, LinksOnlyOnRequest) {
         int edge = a->pNeighbour[0] == b ? 0 : a->pNeighbour[1] == b ? 1 : a->pNeighbour[2] == b ? 2 : -1;
         ASSERT_GE(edge, 0);
         Vector3 middle =
-            (location.walkArea.vertices[a->v[edge]] + location.walkArea.vertices[a->v[(edge + 1) % 3]]) * 0.5f;
+            (location.WalkArea().area.vertices[a->v[edge]] + location.WalkArea().area.vertices[a->v[(edge + 1) % 3]]) *
+            0.5f;
         EXPECT_FLOAT_EQ(a->cost[edge], 2 * middle.Length());
         // Nothing links toward the blocked corner squares.
         const auto* beside = static_cast<const AreaTriangle*>(location.Grid().RectAt(1, 0)->walkNode.pTriangle1);
@@ -197,21 +198,21 @@ TEST(WalkArea, RebuildsPutTheWalkersOnTheNewTriangles) {
         SCOPED_TRACE(link);
         Location location;
         walkgrid::Make(location, 3, 3);
-        location.BuildWalkArea(true);
+        location.WalkArea().Build(true);
         PathPos* stays = walkgrid::WalkerAt(location, 0, 0);
         PathPos* loses = walkgrid::WalkerAt(location, 2, 2);
         ASSERT_NE(stays->pTri, nullptr);
         ASSERT_NE(loses->pTri, nullptr);
         walkgrid::SetHeights(location, [](int column, int row) { return column == 3 && row == 3 ? kWall : 0.0f; });
-        location.BuildWalkArea(link);
-        const AreaTriangle* begin = location.walkArea.triangles.begin();
-        const AreaTriangle* end = location.walkArea.triangles.end();
+        location.WalkArea().Build(link);
+        const AreaTriangle* begin = location.WalkArea().area.triangles.begin();
+        const AreaTriangle* end = location.WalkArea().area.triangles.end();
         EXPECT_TRUE(stays->pTri >= begin && stays->pTri < end);
         EXPECT_EQ(location.RectOfTriangle(stays->pTri), location.Grid().RectAt(0, 0));
         EXPECT_EQ(loses->pTri, nullptr);
         location.Free();
         EXPECT_EQ(stays->pTri, nullptr);
-        EXPECT_EQ(location.walkAreaLinked, 0);
+        EXPECT_EQ(location.WalkArea().linked, 0);
         walkgrid::DeleteWalkers(location);
     }
 }
@@ -241,7 +242,7 @@ TEST(WalkArea, BridgeDecksJoinTheGroundWithinASixthOfAStep) {
             location.Grid().RectAt(column, 0)->pCover = &bridge;
             location.Grid().RectAt(column, 0)->coverKind = column == 2 ? c.middleKind : 1;
         }
-        location.BuildWalkArea(true);
+        location.WalkArea().Build(true);
         const TerrainRect* middle = location.Grid().RectAt(2, 0);
         EXPECT_EQ(middle->groundWalkable, 0);  // covered ground is never walked
         EXPECT_EQ(middle->upperWalkable, c.middleKind == 1 ? 1 : 0);
@@ -249,12 +250,12 @@ TEST(WalkArea, BridgeDecksJoinTheGroundWithinASixthOfAStep) {
         const TerrainVertex& bank = *location.Grid().VertexAt(1, 0);
         bool shared = c.deck - 2.0f <= 0.15f;
         EXPECT_EQ(bank.upperWalkIndex == bank.walkIndex, shared);
-        EXPECT_FLOAT_EQ(location.walkArea.vertices[bank.walkIndex].y, c.bankVertex);
+        EXPECT_FLOAT_EQ(location.WalkArea().area.vertices[bank.walkIndex].y, c.bankVertex);
         // Over the river bed the deck always has its own vertices, 0.03 above it.
         const TerrainVertex& bed = *location.Grid().VertexAt(3, 0);
         EXPECT_GE(bed.upperWalkIndex, static_cast<int>(location.Grid().vertices.size()));
-        EXPECT_FLOAT_EQ(location.walkArea.vertices[bed.upperWalkIndex].y, c.deck + 0.03f);
-        EXPECT_EQ(location.walkArea.vertices[bed.walkIndex].y, -3.0f);
+        EXPECT_FLOAT_EQ(location.WalkArea().area.vertices[bed.upperWalkIndex].y, c.deck + 0.03f);
+        EXPECT_EQ(location.WalkArea().area.vertices[bed.walkIndex].y, -3.0f);
         EXPECT_EQ(location.Grid().RectAt(0, 0)->openSides[TerrainRect::kRight], shared ? 1 : 0);
         EXPECT_EQ(
             location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(5, 0), nullptr, 6, 0),
@@ -294,12 +295,12 @@ TEST(WalkArea, SquaresNoWalkReachesFromTheFirstTeleportAreCulled) {
         });
         for (auto [square, kinds] : c.devObjects)
             location.DevObjects().Add(new DevMarker(walkgrid::Centre(location, square.first, square.second), kinds));
-        location.BuildWalkArea(true);
+        location.WalkArea().Build(true);
         EXPECT_EQ(location.Grid().RectAt(3, 3)->walkTriangleIndex1 >= 0, c.islandKept);
         EXPECT_EQ(location.Grid().RectAt(0, 0)->walkTriangleIndex1 >= 0, c.outsideKept);
         int kept = 0;
         for (auto& rect : location.Grid().rects) kept += rect->groundWalkable ? 1 : 0;
-        EXPECT_EQ(location.walkArea.triangles.Count(), 2 * kept);
+        EXPECT_EQ(location.WalkArea().area.triangles.Count(), 2 * kept);
         EXPECT_EQ(
             location.Paths().FindRectPath(location.Grid().RectAt(3, 3), location.Grid().RectAt(0, 0), nullptr, 10, 0),
             false);
@@ -344,7 +345,7 @@ TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
     gate.accept = 0b0101;
     const Vector3 from = walkgrid::Centre(location, 3, 0), to = walkgrid::Centre(location, 4, 0);
     location.Filing().AddObjectToPathRects(&gate, from.x, from.z - 1, to.x, to.z + 1);
-    location.BuildWalkArea(true);
+    location.WalkArea().Build(true);
 
     const int32_t types[] = {3, 6, 3, 3, 10};  // square 3: keys 1 and 5 tie, the smaller wins
     const int32_t zones[] = {-1, -1, -1, 0b0101, 0b0101};
@@ -353,8 +354,8 @@ TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
         const TerrainRect* rect = location.Grid().RectAt(column, 0);
         ASSERT_GE(rect->walkTriangleIndex1, 0);
         for (int index : {rect->walkTriangleIndex1, rect->walkTriangleIndex2}) {
-            EXPECT_EQ(location.walkArea.triangles[index].type, types[column]);
-            EXPECT_EQ(location.walkArea.triangles[index].zone, zones[column]);
+            EXPECT_EQ(location.WalkArea().area.triangles[index].type, types[column]);
+            EXPECT_EQ(location.WalkArea().area.triangles[index].zone, zones[column]);
         }
     }
     EXPECT_FALSE(
@@ -366,11 +367,11 @@ TEST(WalkArea, TrianglesTakeTheSquaresGroundTypesZonesAndUpperPathRules) {
     PathRules railing(2);
     railing.clearsUpper = true;
     ASSERT_TRUE(location.Grid().CellAt(5, 1)->AddOverObject(&railing));
-    location.BuildWalkArea(true);
+    location.WalkArea().Build(true);
     EXPECT_EQ(location.Grid().RectAt(2, 0)->upperWalkable, 0);
     EXPECT_EQ(location.Grid().RectAt(2, 0)->walkTriangleIndex1, -1);
     EXPECT_EQ(location.Grid().RectAt(1, 0)->upperWalkable, 1);
-    EXPECT_EQ(location.walkArea.triangles.Count(), 8);
+    EXPECT_EQ(location.WalkArea().area.triangles.Count(), 8);
     EXPECT_FALSE(
         location.Paths().FindRectPath(location.Grid().RectAt(0, 0), location.Grid().RectAt(4, 0), nullptr, 5, 0));
     location.Grid().CellAt(5, 1)->RemoveOverObject(&railing);
@@ -385,8 +386,8 @@ TEST(WalkArea, WithoutATeleportNothingIsCulled) {
                     ((row == 2 || row == 6) && column >= 2 && column <= 6);
         return ring ? kWall : 0.0f;
     });
-    location.BuildWalkArea(true);
-    EXPECT_EQ(location.CullUnreachableSquares(), 0);
+    location.WalkArea().Build(true);
+    EXPECT_EQ(location.WalkArea().CullUnreachableSquares(), 0);
     EXPECT_TRUE(location.Grid().RectAt(3, 3)->groundWalkable);
     EXPECT_TRUE(location.Grid().RectAt(0, 0)->groundWalkable);
     EXPECT_FALSE(

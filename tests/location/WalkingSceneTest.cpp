@@ -31,11 +31,11 @@ protected:
         // 14 x 9 squares; a wall across columns 6 and 7 with a gap of three squares in rows 3 to 5.
         walkgrid::Make(location, 14, 9,
                        [](int column, int row) { return column == 7 && (row <= 2 || row >= 7) ? kWall : 0.0f; });
-        location.BuildWalkArea(true);
-        ASSERT_TRUE(location.walkAreaLinked);
+        location.WalkArea().Build(true);
+        ASSERT_TRUE(location.WalkArea().linked);
     }
     void TearDown() override {
-        location.goList->Clear();
+        location.Objects()->Clear();
         frameClock.actFrameTime = savedFrameTime;
         ModelTest::TearDown();
     }
@@ -45,7 +45,7 @@ protected:
         mover->location = &location;
         mover->Load("data\\walker.mov", false);
         mover->walkerRadius = radius;
-        location.goList->Add(mover, -1);
+        location.Objects()->Add(mover, -1);
         mover->PlaceOnArea(walkgrid::Centre(location, column, row), false);
         return mover;
     }

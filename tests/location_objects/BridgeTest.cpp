@@ -93,7 +93,8 @@ protected:
     }
     int CellIndex(int column, int row) const { return row * (2 * location.Grid().numRectsX + 1) + column; }
     bool Holds(const SceneObject* object) const {
-        return std::find(location.objects.begin(), location.objects.end(), object) != location.objects.end();
+        return std::find(location.Placed().objects.begin(), location.Placed().objects.end(), object) !=
+               location.Placed().objects.end();
     }
 
     ScratchDirectory scratch;
@@ -440,11 +441,11 @@ TEST_F(BridgeTest, PillarSegments) {
         Bridge* bridge = Load(std::string("(model m\\deck.mdl) (size 1 1 1) (roof m\\roof.mdl) ") + c.parts);
         ASSERT_NE(bridge, nullptr);
         const float pickY = 2, deckY = pickY + c.deckSteps * step;
-        size_t before = location.objects.size();
+        size_t before = location.Placed().objects.size();
         for (int again = 0; again < 2; ++again) {
             bridge->Place(Pick(3, 3, pickY), deckY);  // a second placement replaces the segments
             ASSERT_EQ(bridge->segments.size(), static_cast<size_t>(c.segments));
-            EXPECT_EQ(location.objects.size(), before + c.segments);
+            EXPECT_EQ(location.Placed().objects.size(), before + c.segments);
         }
         for (int k = 0; k < c.segments; ++k) {
             EXPECT_FLOAT_EQ(bridge->segments[k]->GetPosition().y, deckY - (k + 1) * step);
@@ -463,7 +464,7 @@ TEST_F(BridgeTest, PillarSegments) {
         bridge->RemovePillars();
         EXPECT_TRUE(bridge->segments.empty());
         EXPECT_TRUE(bridge->roof->hidden);
-        EXPECT_EQ(location.objects.size(), before);
+        EXPECT_EQ(location.Placed().objects.size(), before);
         for (BridgeModel* s : segments) EXPECT_FALSE(Holds(s));
     }
 }
@@ -535,7 +536,7 @@ TEST_F(BridgeTest, RegistrationOnTheGrid) {
     location.Bridges().DeleteBridge(bridge);
     EXPECT_EQ(location.Bridges().heldBridge, nullptr);
     EXPECT_EQ(location.Grid().RectAt(2, 3)->pCover, nullptr);
-    EXPECT_TRUE(location.objects.empty());
+    EXPECT_TRUE(location.Placed().objects.empty());
     EXPECT_TRUE(location.Bridges().bridges.empty());
 }
 
@@ -570,7 +571,7 @@ TEST_F(BridgeTest, AdoptionByAnotherLocation) {
     EXPECT_EQ(bridge->segments.size(), segments);
     EXPECT_TRUE(Holds(deck));
     EXPECT_EQ(deck->Owner(), &location);
-    EXPECT_EQ(other->objects.size(), 2u);  // the other bridge's deck and roof
+    EXPECT_EQ(other->Placed().objects.size(), 2u);  // the other bridge's deck and roof
     EXPECT_FALSE(deck->buckets.empty());
     EXPECT_EQ(bridge->definition->refCount, 1);
     EXPECT_EQ(bridge->definition->sizeX, 3);
@@ -591,14 +592,14 @@ TEST_F(BridgeTest, SelectionStateOfTheWholeBridge) {
     bridge->Place(Pick(3, 3, 0), 12);
     ASSERT_FALSE(bridge->segments.empty());
     EXPECT_EQ(bridge->deck->SelectionState(), 0);
-    location.currentObject = bridge->segments[0];
+    location.SetCurrentObject(bridge->segments[0]);
     EXPECT_EQ(bridge->GetSelectionState(), 1);
     EXPECT_EQ(bridge->roof->SelectionState(), 1);
     EXPECT_EQ(bridge->roof->GetRootObject(), bridge->deck);
     std::vector<LocationObject*> parts;
     bridge->deck->CollectParts(parts);
     EXPECT_EQ(parts, std::vector<LocationObject*>{bridge->roof});
-    location.currentObject = nullptr;
+    location.SetCurrentObject(nullptr);
     EXPECT_EQ(bridge->GetSelectionState(), 0);
 }
 
@@ -610,7 +611,7 @@ TEST_F(BridgeTest, FreeingTheLocationFreesItsBridges) {
     location.Free();
     EXPECT_TRUE(location.Bridges().bridges.empty());
     EXPECT_TRUE(location.Bridges().bridgeDefs.empty());
-    EXPECT_TRUE(location.objects.empty());
+    EXPECT_TRUE(location.Placed().objects.empty());
     EXPECT_EQ(location.Bridges().nextBridgeId, 0);
     // Reusable: a new grid takes bridges again, counting from 1.
     location.CreateGrid(4, 4, 10, 10, 0.5f);
@@ -622,7 +623,7 @@ TEST_F(BridgeTest, FreeingTheLocationFreesItsBridges) {
 TEST_F(BridgeTest, DeveloperObjectsByKind) {
     auto* model = new LocationModel;
     model->SetPosition({4, 1, -3});
-    location.AddObject(model);
+    location.Placed().Add(model);
     auto* teleport = new DevObject(kDevTeleport);
     teleport->pModel = model;
     auto* light = new DevObject(kDevLightPoint);

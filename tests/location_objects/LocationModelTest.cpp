@@ -74,7 +74,7 @@ TEST_F(LocationModelTest, AVariantIsAppliedInOrder) {
 
     ASSERT_NE(model->part.model, nullptr);
     EXPECT_FLOAT_EQ(model->part.scale.x, 2);
-    Vector3 light = location.lightDir;
+    Vector3 light = location.LightDir();
     EXPECT_FLOAT_EQ(model->part.direction.x, light.x);
     EXPECT_FLOAT_EQ(model->part.direction.y, 0);
     EXPECT_EQ(model->forceAlpha, 102);  // clear path: the location's low level
@@ -178,17 +178,17 @@ TEST_F(LocationModelTest, OtherModelsCastShadowsButNotOnThemselves) {
     wall.part.SetModelByName("m\\wall.mdl");
     wall.SetPosition({0, 0, 0});
     wall.part.UpdateBounds();
-    location.lightDir = {0, 0, 1};  // the sun shines along +z: points behind the wall (z > 0) are shaded
+    location.SetLightDir({0, 0, 1});  // the sun shines along +z: points behind the wall (z > 0) are shaded
     PtrArray casters;
     casters.Append(static_cast<RayTestable*>(&wall));
 
-    EXPECT_FLOAT_EQ(TraceSunShadow({0, 5, 5}, location.lightDir, 0.5f, nullptr, &casters, 0.1f), 0.5f);
-    EXPECT_FLOAT_EQ(TraceSunShadow({0, 5, -5}, location.lightDir, 0.5f, nullptr, &casters, 0.1f), 1.0f);
-    EXPECT_FLOAT_EQ(TraceSunShadow({20, 5, 5}, location.lightDir, 0.5f, nullptr, &casters, 0.1f), 1.0f);
+    EXPECT_FLOAT_EQ(TraceSunShadow({0, 5, 5}, location.LightDir(), 0.5f, nullptr, &casters, 0.1f), 0.5f);
+    EXPECT_FLOAT_EQ(TraceSunShadow({0, 5, -5}, location.LightDir(), 0.5f, nullptr, &casters, 0.1f), 1.0f);
+    EXPECT_FLOAT_EQ(TraceSunShadow({20, 5, 5}, location.LightDir(), 0.5f, nullptr, &casters, 0.1f), 1.0f);
     const PlacedModel* self = &wall;
-    EXPECT_FLOAT_EQ(TraceSunShadow({0, 5, 5}, location.lightDir, 0.5f, self, &casters, 0.1f), 1.0f);
+    EXPECT_FLOAT_EQ(TraceSunShadow({0, 5, 5}, location.LightDir(), 0.5f, self, &casters, 0.1f), 1.0f);
     wall.SetHidden(true);
-    EXPECT_FLOAT_EQ(TraceSunShadow({0, 5, 5}, location.lightDir, 0.5f, nullptr, &casters, 0.1f), 1.0f);
+    EXPECT_FLOAT_EQ(TraceSunShadow({0, 5, 5}, location.LightDir(), 0.5f, nullptr, &casters, 0.1f), 1.0f);
     wall.SetHidden(false);
 
     // The nearest of several objects answers, with its distance.

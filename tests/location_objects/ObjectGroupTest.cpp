@@ -51,10 +51,14 @@ TEST_F(ObjectGroupTest, MembersAreKeptInIdOrderAndFoundByBinarySearch) {
     EXPECT_EQ(a->group, group);
 
     struct Case {
-        int32_t id;
+        PlacedObjectId id;
         LocationObject* found;
-    } cases[] = {{a->locationId, a}, {b->locationId, b}, {c->locationId, c}, {0, nullptr}, {99, nullptr}};
-    for (const Case& k : cases) EXPECT_EQ(group->FindMember(k.id), k.found) << k.id;
+    } cases[] = {{a->locationId, a},
+                 {b->locationId, b},
+                 {c->locationId, c},
+                 {PlacedObjectId{0}, nullptr},
+                 {PlacedObjectId{99}, nullptr}};
+    for (const Case& k : cases) EXPECT_EQ(group->FindMember(k.id), k.found) << k.id.Value();
 
     group->Remove(b);
     EXPECT_EQ(b->group, nullptr);
@@ -205,7 +209,7 @@ TEST_F(ObjectGroupTest, APlacedBridgeTakesItsGroupAlongAndAFreedOneDeletesIt) {
     EXPECT_EQ(PlacedCount(), before - 4);
     EXPECT_EQ(bridge->deck, nullptr);
     EXPECT_EQ(outsider->group, nullptr);
-    EXPECT_EQ(location.objects.back(), outsider);
+    EXPECT_EQ(location.Placed().objects.back(), outsider);
 }
 
 TEST_F(ObjectGroupTest, ABridgeForgetsADeckItsGroupDeletes) {
@@ -248,9 +252,9 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     LocationModel* post = Model({10, 0, 0});
     auto* group = new ObjectGroup;
     group->AddAll({post, Model({20, 0, 0})});
-    location.currentObject = post;
-    location.heldObject = post;
-    const int32_t id = post->locationId;
+    location.SetCurrentObject(post);
+    location.Placed().heldObject = post;
+    const int32_t id = post->locationId.Value();
     ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 0, false));
     ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 1, true));
     location.RemoveObject(post, false);
@@ -259,20 +263,20 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     EXPECT_EQ(post->group, nullptr);
     EXPECT_EQ(group->Count(), 1);
     std::unique_ptr<LocationModel> kept(post);
-    EXPECT_EQ(location.currentObject, nullptr);
-    EXPECT_EQ(location.heldObject, nullptr);
+    EXPECT_EQ(location.CurrentObject(), nullptr);
+    EXPECT_EQ(location.Placed().heldObject, nullptr);
     EXPECT_EQ(post->Owner(), nullptr);
     EXPECT_TRUE(post->buckets.empty());
     EXPECT_FALSE(InBucket(post, BucketAt(10, 0)));
     AddPlacedObject(&location, kept.release());
-    EXPECT_GT(post->locationId, id);
+    EXPECT_GT(post->locationId.Value(), id);
 }
 
 TEST_F(ObjectGroupTest, DeleteMembersRemovesThemFromTheLocation) {
     LocationModel* a = Model({0, 0, 0});
     LocationModel* b = Model({10, 0, 0});
     Model({20, 0, 0});
-    location.currentObject = b;
+    location.SetCurrentObject(b);
     ObjectBucket* bucket = BucketAt(10, 0);
     auto* group = new ObjectGroup;
     group->AddAll({a, b});
@@ -280,7 +284,7 @@ TEST_F(ObjectGroupTest, DeleteMembersRemovesThemFromTheLocation) {
     EXPECT_EQ(group->Count(), 0);
     delete group;
     EXPECT_EQ(PlacedCount(), 1);
-    EXPECT_EQ(location.currentObject, nullptr);
+    EXPECT_EQ(location.CurrentObject(), nullptr);
     EXPECT_TRUE(bucket->objects.size() == 1);
 }
 
@@ -291,11 +295,11 @@ TEST_F(ObjectGroupTest, SelectionStateOfThePickedObjectAndItsGroup) {
     auto* group = new ObjectGroup;
     group->AddAll({a, b});
     EXPECT_EQ(a->SelectionState(), 0);
-    location.currentObject = a;
+    location.SetCurrentObject(a);
     EXPECT_EQ(a->SelectionState(), 1);
     EXPECT_EQ(b->SelectionState(), 2);
     EXPECT_EQ(alone->SelectionState(), 0);
-    location.currentObject = alone;
+    location.SetCurrentObject(alone);
     EXPECT_EQ(b->SelectionState(), 0);
 }
 
@@ -337,16 +341,16 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
     SetCurrentLocation(&other);
     ObjectGroup* loaded = other.LoadGroup("PREFAB\\Gate.GR");  // found whatever the case
     ASSERT_NE(loaded, nullptr);
-    ASSERT_EQ(other.objects.size() + other.devModels.size(), 6u);
-    auto* first = dynamic_cast<LocationModel*>(other.heldObject);
+    ASSERT_EQ(other.Placed().objects.size() + other.Placed().devModels.size(), 6u);
+    auto* first = dynamic_cast<LocationModel*>(other.Placed().heldObject);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->name, "gate");
-    EXPECT_EQ(other.currentObject, first);
+    EXPECT_EQ(other.CurrentObject(), first);
     EXPECT_EQ(first->group, loaded);
     EXPECT_EQ(loaded->Count(), 3);
     ExpectNear(first->GetPosition(), {-20, 0, 10});
     // Added (new ids from 1) and refreshed: bounds and buckets.
-    EXPECT_EQ(first->locationId, 1);
+    EXPECT_EQ(first->locationId.Value(), 1);
     EXPECT_NEAR(first->boundsMax.y, 20, 1e-3f);
     EXPECT_FALSE(first->buckets.empty());
 
@@ -381,7 +385,7 @@ TEST_F(GroupFileTest, ABridgeIsWrittenAfterEveryObjectAndReadBackWithItsParts) {
     EXPECT_EQ(text.find("(obj ", brid), std::string::npos) << text;  // after every "obj" entry
     // Definition, bridge id, deck, roof, no pillar base, no segments, rotation 2, x odd, z even.
     EXPECT_EQ(text.substr(brid), FormatText("(brid \"bridges\\stone.txt\" %d %d %d 0 0 2 1 0)\n", bridge->id.Value(),
-                                            bridge->deck->locationId, bridge->roof->locationId))
+                                            bridge->deck->locationId.Value(), bridge->roof->locationId.Value()))
         << text;
 
     Location other;
@@ -398,7 +402,7 @@ TEST_F(GroupFileTest, ABridgeIsWrittenAfterEveryObjectAndReadBackWithItsParts) {
     ASSERT_NE(read->roof, nullptr);
     EXPECT_EQ(read->deck->pBridge, read);
     EXPECT_EQ(read->roof->pBridge, read);
-    EXPECT_EQ(read->roof->fadeAlpha, other.forceAlphaHi);
+    EXPECT_EQ(read->roof->fadeAlpha, other.ForceAlphaHi());
     EXPECT_TRUE(read->segments.empty());
     // The deck is the group's member; the roof travels as its part.
     EXPECT_NE(read->deck->group, nullptr);
@@ -415,7 +419,7 @@ TEST_F(GroupFileTest, ABridgeEntryNamingNoBridgePartIsDropped) {
                             "(brid \"bridges\\stone.txt\" 2 3 0 0 2 3 77 1 1 1)\n");
     ASSERT_NE(location.LoadGroup("bad.gr"), nullptr);
     EXPECT_TRUE(location.Bridges().bridges.empty());
-    auto* deck = dynamic_cast<BridgeModel*>(location.heldObject);
+    auto* deck = dynamic_cast<BridgeModel*>(location.Placed().heldObject);
     ASSERT_NE(deck, nullptr);
     EXPECT_EQ(deck->pBridge, nullptr);
     EXPECT_EQ(location.Bridges().heldBridge, nullptr);
@@ -456,8 +460,8 @@ TEST_F(GroupFileTest, AreaPointIdsThatNameNoCornerStayUnset) {
 
 TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
     MakeGroup();
-    location.heldObject = nullptr;
-    location.currentObject = post;
+    location.Placed().heldObject = nullptr;
+    location.SetCurrentObject(post);
     ScratchDirectory::Write("empty.gr", "");
     ScratchDirectory::Write(
         "unknown.gr", "(obj model (init \"m\\post.mdl\"))\n(gr 1 2)\n(brid \"bridges\\stone.txt\" 1 0 0 0 0 0 0 0)\n");
@@ -466,7 +470,7 @@ TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
     for (const char* name : {"missing.gr", "empty.gr", "unknown.gr", "failing.gr"}) {
         EXPECT_EQ(location.LoadGroup(name), nullptr) << name;
         EXPECT_EQ(PlacedCount(), before) << name;
-        EXPECT_EQ(location.currentObject, post) << name;
+        EXPECT_EQ(location.CurrentObject(), post) << name;
         EXPECT_TRUE(location.DevObjects().objects.size() == 4u) << name;
     }
 }

@@ -91,7 +91,9 @@ protected:
         EXPECT_NEAR(a.y, b.y, 1e-3f);
         EXPECT_NEAR(a.z, b.z, 1e-3f);
     }
-    int PlacedCount() const { return static_cast<int>(location.objects.size() + location.devModels.size()); }
+    int PlacedCount() const {
+        return static_cast<int>(location.Placed().objects.size() + location.Placed().devModels.size());
+    }
 
     // A bridge of the location with a deck and a roof at the point, turned by the quarter turns.
     Bridge* MakeBridge(Vector3 at, int8_t rotation = 0) {

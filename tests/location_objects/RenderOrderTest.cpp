@@ -37,14 +37,14 @@ TEST_F(RenderOrderTest, PlacedObjectsInViewDrawFarthestFromTheSceneCameraFirst) 
     for (const Vector3& at :
          {Vector3{0, 10, 0.5f}, Vector3{0, 10, -30}, Vector3{0.75f, 10, 0}, Vector3{5, 0, 0}, Vector3{-150, 0, -150}}) {
         auto* object = new LocationObject;
-        location.AddObject(object);
-        object->number = object->locationId;
+        location.Placed().Add(object);
+        object->number = object->locationId.Value();
         object->SetPosition(at);
         object->UpdateCells();
         placed.push_back(object);
     }
-    location.RebuildRenderList();
-    EXPECT_EQ(location.renderList, (std::vector<PlacedObject*>{placed[1], placed[3], placed[2], placed[0]}))
+    location.Placed().RebuildRenderList();
+    EXPECT_EQ(location.Placed().renderList, (std::vector<PlacedObject*>{placed[1], placed[3], placed[2], placed[0]}))
         << "nearer than a unit apart, in order all the same; the one out of view left out";
     EXPECT_FLOAT_EQ(placed[3]->cameraDistance, Vector3(5, -10, 0).Length());
 }

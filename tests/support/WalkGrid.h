@@ -69,7 +69,7 @@ inline bool DropAt(Location& location, int column, int row, float fx, float fz, 
 
 // A walker of the location's walk area standing at (fx, fz) of square (column, row).
 inline PathPos* WalkerAt(Location& location, int column, int row, float fx = 0.5f, float fz = 0.25f, float radius = 0) {
-    PathPos* walker = location.walkArea.NewPathPos();
+    PathPos* walker = location.WalkArea().area.NewPathPos();
     DropAt(location, column, row, fx, fz, &walker->pos, &walker->pTri);
     walker->radius = radius;
     return walker;
@@ -88,7 +88,7 @@ inline void File(Location& location, Object3D* object) {
 inline PathPos* ObjectWalkerAtPoint(Location& location, const Vector3& point, float radius, Object3D** made = nullptr) {
     auto* object = new Object3D();
     object->location = &location;
-    location.goList->Add(object, -1);
+    location.Objects()->Add(object, -1);
     object->walkerRadius = radius;
     object->CreateWalker();
     location.DropPoint(point, object->walker);
@@ -110,8 +110,8 @@ inline PathPos* ObjectWalkerAt(Location& location, int column, int row, float fx
 
 // Deletes every walker of the location's walk area.
 inline void DeleteWalkers(Location& location) {
-    location.goList->Clear();  // the objects' walkers first, with their objects
-    while (location.walkArea.pWalkers) location.walkArea.DeletePathPos(location.walkArea.pWalkers);
+    location.Objects()->Clear();  // the objects' walkers first, with their objects
+    while (location.WalkArea().area.pWalkers) location.WalkArea().area.DeletePathPos(location.WalkArea().area.pWalkers);
 }
 
 // The shared path buffers as the start-ups make them.

@@ -16,7 +16,7 @@ int LoadModelExt(lua4::State* state) {
         lua4::PushNil(state);
         return 1;
     }
-    model->locationId = currentLocation->AddObject(model);
-    lua4::PushNumber(state, model->locationId);
+    model->locationId = currentLocation->Placed().Add(model);
+    lua4::PushNumber(state, model->locationId.Value());
     return 1;
 }

@@ -64,8 +64,8 @@ int NewObject(lua4::State* state) {
         itemGenerator.Reroll(item, level, 1.0f, -1.0f, 1.0f);
         item->SetUnidentified(false);
     }
-    object->OnEnterLocation(currentLocation->name.c_str());
-    if (select) currentLocation->currentObject = object;
+    object->OnEnterLocation(currentLocation->Name().c_str());
+    if (select) currentLocation->SetCurrentObject(object);
     lua4::PushNumber(state, object->id);
     return 1;
 }

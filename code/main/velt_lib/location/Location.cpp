@@ -52,7 +52,7 @@ Location::~Location() {
     goList->Clear();
     // The bridges forget their parts before the location deletes them.
     bridges.FreeBridges();
-    FreeObjects();
+    placed.Free();
     Free();
 }
 
@@ -80,17 +80,15 @@ void Location::Free() {
         *texture = nullptr;
     }
     currentObject = nullptr;
-    boxSelection.reset();
-    heldObject = nullptr;
+    placed.boxSelection.reset();
+    placed.heldObject = nullptr;
     goList->Clear();
-    ClearObjectCells();
-    FreeObjects();
-    nextObjectId = 0;
-    renderListDirty = 1;
+    placed.ClearCells();
+    placed.Free();
+    placed.nextObjectId = 0;
+    placed.renderListDirty = 1;
     // The walk area's triangles hang on the squares: gone with them, the walkers off the mesh.
     walkArea.Clear();
-    walkArea.ResnapWalkers();
-    walkAreaLinked = 0;
 }
 
 void Location::DetachGameObject(GameObject* object) {
@@ -177,30 +175,30 @@ TerrainRect* Location::RectOfTriangle(const AreaTriangle* triangle) const {
     // From the corners themselves: a walk area built without links keeps no centroids.
     float x = 0, z = 0;
     for (int32_t index : triangle->v) {
-        if (index < 0 || index >= walkArea.vertices.Count()) return nullptr;
-        x += walkArea.vertices[index].x;
-        z += walkArea.vertices[index].z;
+        if (index < 0 || index >= walkArea.area.vertices.Count()) return nullptr;
+        x += walkArea.area.vertices[index].x;
+        z += walkArea.area.vertices[index].z;
     }
     return grid.RectAtPoint(x / 3, z / 3);
 }
 
 void Location::CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,
                                     const Vector3& maximum) const {
-    for (PlacedObject* placed : objects) {
-        if (static_cast<SceneObject*>(placed) == currentObject) continue;
+    for (PlacedObject* object : placed.objects) {
+        if (static_cast<SceneObject*>(object) == currentObject) continue;
         float lo[2], hi[2];
-        if (!placed->ShadowRect(lo, hi)) continue;
+        if (!object->ShadowRect(lo, hi)) continue;
         if (lo[0] <= maximum.x && hi[0] >= minimum.x && lo[1] <= maximum.z && hi[1] >= minimum.z)
-            list.push_back(placed);
+            list.push_back(object);
     }
 }
 
 void Location::CollectObjectsOverPoint(float x, float z, PtrArray& list) const {
-    for (PlacedObject* placed : objects) {
-        if (static_cast<SceneObject*>(placed) == currentObject) continue;
+    for (PlacedObject* object : placed.objects) {
+        if (static_cast<SceneObject*>(object) == currentObject) continue;
         float lo[2], hi[2];
-        if (placed->BoxRect(lo, hi) && x >= lo[0] && x <= hi[0] && z >= lo[1] && z <= hi[1])
-            list.Append(static_cast<RayTestable*>(placed));
+        if (object->BoxRect(lo, hi) && x >= lo[0] && x <= hi[0] && z >= lo[1] && z <= hi[1])
+            list.Append(static_cast<RayTestable*>(object));
     }
 }
 
@@ -256,7 +254,7 @@ void Location::Update(bool paused) { goList->UpdateAll(paused); }
 
 void SetCurrentLocation(Location* location) {
     currentLocation = location;
-    goList = location ? location->goList.get() : nullptr;
+    goList = location ? location->Objects() : nullptr;
 }
 
 Vector3 Location::DefaultLightDir() {

@@ -19,11 +19,13 @@
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
 #include "location/LocationBridges.h"
+#include "location/LocationWalkArea.h"
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
 #include "location/ObjectBuckets.h"
 #include "location/ObjectFiling.h"
 #include "location/PathFinder.h"
+#include "location/PlacedObjects.h"
 #include "location/QuadNode.h"
 #include "location/TerrainGrid.h"
 #include "location/TerrainRect.h"
@@ -93,18 +95,19 @@ public:
     Location();
     ~Location() override;
 
-    uint32_t MapColor() const override { return mapColor; }
+    // final: the location's own parts call these without a virtual call.
+    uint32_t MapColor() const final { return mapColor; }
     float RectSizeX() const override { return grid.rectSizeX; }
-    GoList* Objects() override { return goList.get(); }
-    const SceneObject* CurrentObject() const override { return currentObject; }
-    void SetCurrentObject(SceneObject* object) override { currentObject = object; }
+    GoList* Objects() final { return goList.get(); }
+    const SceneObject* CurrentObject() const final { return currentObject; }
+    void SetCurrentObject(SceneObject* object) final { currentObject = object; }
     const char* Path() const override { return path.c_str(); }
     void DetachGameObject(GameObject* object) override;
     void RemoveFromModelRecords(GameObject* /*object*/) override {}
 
     // The static models' view of the location.
-    Vector3 LightDir() const override { return lightDir; }
-    Vector3 LightColor() const override { return lightColor; }
+    Vector3 LightDir() const final { return lightDir; }
+    Vector3 LightColor() const final { return lightColor; }
     float ShadowLight() const override { return shadowLight; }
     uint8_t ForceAlphaLevel(const char* name) const override;
     bool RayTestObjects(const PtrArray* objects, const Vector3& start, const Vector3& end,
@@ -151,6 +154,22 @@ public:
     // Releases the grid, the trees, the buckets and every object, leaving the location as constructed.
     void Free();
 
+    // The location's name and its folder's game path, as the location file gives them.
+    const std::string& Name() const { return name; }
+    void SetName(std::string text) { name = std::move(text); }
+    void SetPath(std::string text) { path = std::move(text); }
+    void SetMapColor(uint32_t color) { mapColor = color; }
+    // The sun: its direction from the sun into the scene, and its colour.
+    void SetLightDir(const Vector3& direction) { lightDir = direction; }
+    void SetLightColor(const Vector3& color) { lightColor = color; }
+    // The fade alpha of bridge roofs (FORCE_ALPHA_HI).
+    uint8_t ForceAlphaHi() const { return forceAlphaHi; }
+    // The darkest the sun leaves a terrain vertex.
+    float MinLight() const { return minLight; }
+
+    static Vector3 DefaultLightDir();
+
+private:
     std::string name;
     std::string path;
     uint32_t mapColor = kDefaultMapColor;
@@ -159,12 +178,7 @@ public:
     Vector3 lightColor{1, 1, 1};
     uint8_t forceAlphaHi = kDefaultForceAlphaHi;
     std::unique_ptr<GoList> goList;
-
-    static Vector3 DefaultLightDir();
-
     float minLight = 0.25f;
-
-private:
     float shadowLight = kDefaultShadowLight;
     uint8_t forceAlphaLo = kDefaultForceAlphaLo;
     uint8_t forceAlphaVhi = kDefaultForceAlphaVhi;
@@ -174,9 +188,6 @@ private:
     ObjectFiling filing{grid};
 
 public:
-    // Object groups and the editor's box selection. The selection is made by the location objects on first use
-    // (EditorBoxSelection); the location frees it with its objects.
-    std::unique_ptr<BoxSelection, void (*)(BoxSelection*)> boxSelection{nullptr, nullptr};
     // Clears every editor reference to the placed object, takes it out of its cells and buckets and out of the
     // location; deletes it when asked, else leaves it without location and id.
     void RemoveObject(LocationObject* object, bool deleteIt);
@@ -193,35 +204,10 @@ public:
     BridgeView* CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<LocationObject*>& objects);
     // Appends one "brid" entry; without its parts the segment count is 0 and no segment ids follow.
     static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
-    LocationObject* heldObject = nullptr;  // the editor's held object
 
-    // Registries of placed objects, the render list, ground types and tile tables.
-    // Takes a placed object into the location, which owns it from now on: its id (counting from 1, never
-    // reused), or 0 for null or an object the location already holds.
-    int32_t AddObject(PlacedObject* object);
-    // Null for 0 or an id never handed out.
-    PlacedObject* FindObject(int32_t id) const;
-    // Name order without regard to case, unnamed objects last.
-    void SortObjectsByName();
-    PlacedObject* FindObjectByName(const char* text);
-    // Renames the object (when given) and flags the name indexes unsorted.
-    void RenameObject(PlacedObject* object, const char* text);
-    // Takes the object of that id out of the location: deleted with deleteObject, else handed back without
-    // location and id. False when the location does not hold it.
-    bool RemoveObjectById(int32_t id, bool deleteObject);
-    // Every object of objects forgets its half-cells.
-    void ClearObjectCells();
-    // Detaches and deletes every placed object and empties the lists.
-    void FreeObjects();
-    // When renderListDirty: the objects in view, farthest first.
-    void RebuildRenderList();
-    // Farthest first; equal distances keep their order, an unknown distance (NaN) counts as farthest.
-    static void SortByCameraDistance(std::vector<PlacedObject*>& list);
-    // Draws the objects in the pass, from the last to the first when backwards; in the editor tinted by their
-    // selection state (the editor switches below).
-    void DrawObjectList(const std::vector<PlacedObject*>& list, int pass, bool backwards);
-    // The editor overlay of every object, in order.
-    void DrawObjectOverlays(const std::vector<PlacedObject*>& list);
+    // The placed objects: their ids, name order and render list, and the editor's hold on them.
+    PlacedObjects& Placed() { return placed; }
+    const PlacedObjects& Placed() const { return placed; }
     // The ground types, model tiles, texture records and texture groups.
     TileTables& Tiles() { return tileTables; }
     const TileTables& Tiles() const { return tileTables; }
@@ -233,40 +219,19 @@ public:
     // The model tiles, texture records and ground types (the squares' layers taken from the records go too).
     void FreeTileTables();
 
-    int32_t nextObjectId = 0;                        // the last id handed out
-    std::vector<PlacedObject*> objects;              // not dev models, by id
-    std::vector<PlacedObject*> devModels;            // by id
-    std::vector<DevObjectView*> mouseActionObjects;  // the MOUSE_ACTION dev objects of the dev models
-    std::vector<PlacedObject*> objectsByName;        // every placed object, sorted by name on demand
-    uint8_t objectsByNameSorted = 1;
-    std::vector<PlacedObject*> renderList;  // farthest first
-    std::vector<DevObjectView*> visibleMouseActions;
-    uint8_t renderListDirty = 1;
-    // The editor's drawing switches: selected objects drawn untinted (mapImageMode), unselected objects not
-    // drawn (groupImageMode), the current object untinted (heldPlaceable).
-    uint8_t mapImageMode = 0, groupImageMode = 0, heldPlaceable = 0;
-
 private:
     TileTables tileTables;
+    PlacedObjects placed{*this};
 
 public:
-    // The walk area: two triangles per walkable square (and per bridge deck over one) and the square graph
-    // the path finder's searches run on.
-    void BuildWalkArea(bool link);
-    // Removes the walk levels of the squares no walk reaches from the first teleport on walkable ground;
-    // answers how many.
-    int CullUnreachableSquares();
-    void LinkTriangles(AreaTriangle* p, AreaTriangle* q);
-    void LinkWalkArea();
+    // The walk area, its links and the objects' walkers on it.
+    LocationWalkArea& WalkArea() { return walkArea; }
+    const LocationWalkArea& WalkArea() const { return walkArea; }
     // The path finder over the grid and the walk area.
     PathFinder& Paths() { return paths; }
-    static constexpr uint32_t kWalkPreviewColor = 0x8000FF00;
-    static constexpr uint32_t kWalkTriangleColor = 0x800000FF;
-    static constexpr uint32_t kWalkHoverColor = 0x80FFFF00;
-    Area walkArea{kWalkPreviewColor, kWalkTriangleColor, kWalkHoverColor};
-    uint8_t walkAreaLinked = 0;
 
 private:
+    LocationWalkArea walkArea{*this};
     PathFinder paths{*this};
 
 public:
@@ -287,9 +252,8 @@ private:
 
 public:
     // Game objects walking on the walk area (moving objects): each object's walker stands for one of the
-    // walk area's walkers, and their paths are the location's path buffers. Declared after the walk area,
-    // so the walkers leave it before it goes.
-    bool WalkAreaLinked() const override { return walkAreaLinked != 0; }
+    // walk area's walkers, and their paths are the location's path buffers.
+    bool WalkAreaLinked() const override { return walkArea.linked != 0; }
     PathView* NewPath(int capacity) override;
     void DeletePath(PathView* path) override;
     // The walk triangle under the point (DropPoint without the ground): its point and triangle; false when
@@ -299,10 +263,6 @@ public:
                   int radius) override;
     bool RequestPath(WalkerView* walker, float distance, int radius) override;
 
-private:
-    std::vector<std::unique_ptr<LocationWalker>> areaWalkers;
-
-public:
     // Terrain drawing, water and the grid's queries.
     // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
     // (only with groundHit), 0 for nothing or outside the grid.
@@ -326,14 +286,30 @@ public:
     // Draws the terrain tree's squares: pass 0 the ground, pass 1 the overlays and water.
     void RenderTerrain(int pass);
 
-    uint8_t showRectObjects = 0;               // 1 mesh normals, 2 squares holding game objects
-    TextureEntry* mapEdgeTexture = nullptr;    // the map frame beside edge squares, held
-    TextureEntry* mapCornerTexture = nullptr;  // and beside corner squares
+    // The filing of placed and game objects in the grid's buckets, squares and half-cells.
+    ObjectFiling& Filing() { return filing; }
+
+    // Debug views of the squares: 1 mesh normals, 2 squares holding game objects.
+    uint8_t ShowRectObjects() const { return showRectObjects; }
+    void SetShowRectObjects(uint8_t flags) { showRectObjects = flags; }
+    // The map frame's textures beside edge and corner squares, held (released when the location is freed).
+    TextureEntry* MapEdgeTexture() const { return mapEdgeTexture; }
+    TextureEntry* MapCornerTexture() const { return mapCornerTexture; }
+    // The lights game objects choose theirs from (null: drawn unlit).
+    LightManager* Lights() const { return pLightManager; }
+    void SetLights(LightManager* lights) { pLightManager = lights; }
+    // The object family device lighting was last set for (0: none since it was switched off).
+    uint32_t LastLightingFamily() const { return lastLightingFamily; }
+    // The smoke colour, red, green and blue from 0 to 1.
+    const float* SmokeColor() const { return smokeColor; }
+
+private:
+    uint8_t showRectObjects = 0;
+    TextureEntry* mapEdgeTexture = nullptr;
+    TextureEntry* mapCornerTexture = nullptr;
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
-    // The filing of placed and game objects in the grid's buckets, squares and half-cells.
-    ObjectFiling& Filing() { return filing; }
 };
 
 // The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.

@@ -7,6 +7,7 @@
 
 #include "collision/Area.h"
 #include "location/Location.h"
+#include "location/LocationWalkArea.h"
 #include "models/ModelPart.h"
 
 namespace {
@@ -61,7 +62,8 @@ bool WalkCorners(const Location& location, const TerrainRect& rect, int out[4]) 
 
 }  // namespace
 
-void Location::BuildWalkArea(bool link) {
+void LocationWalkArea::Build(bool link) {
+    TerrainGrid& grid = location.Grid();
     // Squares: their levels.
     int levels = 0;
     for (auto& rect : grid.rects) {
@@ -100,11 +102,11 @@ void Location::BuildWalkArea(bool link) {
     for (auto& rect : grid.rects) {
         std::fill(std::begin(rect->openSides), std::end(rect->openSides), 0);
         int a[4];
-        if (!WalkCorners(*this, *rect, a)) continue;
+        if (!WalkCorners(location, *rect, a)) continue;
         for (int side = 0; side < 4; ++side) {
             int b[4];
             const TerrainRect* neighbour = rect->neighbours[side];
-            if (!neighbour || !WalkCorners(*this, *neighbour, b)) continue;
+            if (!neighbour || !WalkCorners(location, *neighbour, b)) continue;
             bool open = false;
             switch (side) {
             case TerrainRect::kLeft: open = a[0] == b[1] && a[3] == b[2]; break;
@@ -118,9 +120,9 @@ void Location::BuildWalkArea(bool link) {
     }
     // Culling, then the triangles: ground first, then the decks, which take over the square's slots.
     levels -= CullUnreachableSquares();
-    walkArea.Clear();
-    walkArea.triangles.SetSize(2 * levels);
-    walkArea.realTriangleCount = 2 * levels;
+    area.Clear();
+    area.triangles.SetSize(2 * levels);
+    area.realTriangleCount = 2 * levels;
     int next = 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (auto& rect : grid.rects) {
@@ -131,24 +133,24 @@ void Location::BuildWalkArea(bool link) {
                 c[i] = pass == 0 ? v.walkIndex : v.upperWalkIndex;
             }
             const int32_t type = rect->GetGroundType();
-            walkArea.triangles[next].Set(c[2], c[1], c[0], type, 0);
-            walkArea.triangles[next + 1].Set(c[3], c[2], c[0], type, 0);
+            area.triangles[next].Set(c[2], c[1], c[0], type, 0);
+            area.triangles[next + 1].Set(c[3], c[2], c[0], type, 0);
             rect->walkTriangleIndex1 = next;
             rect->walkTriangleIndex2 = next + 1;
-            rect->walkNode.pTriangle1 = &walkArea.triangles[next];
-            rect->walkNode.pTriangle2 = &walkArea.triangles[next + 1];
+            rect->walkNode.pTriangle1 = &area.triangles[next];
+            rect->walkNode.pTriangle2 = &area.triangles[next + 1];
             next += 2;
         }
     }
     // Vertices: one per walk index; a deck above a shared ground vertex lifts it.
-    walkArea.vertices.SetSize(walkCount);
+    area.vertices.SetSize(walkCount);
     for (auto& v : grid.vertices) {
         bool deckAbove = v->upperWalkIndex == v->walkIndex && v->position.y < v->upperPosition.y;
-        walkArea.vertices[v->walkIndex] = deckAbove ? v->upperPosition + Vector3{0, kDeckLift, 0} : v->position;
+        area.vertices[v->walkIndex] = deckAbove ? v->upperPosition + Vector3{0, kDeckLift, 0} : v->position;
     }
     for (auto& v : grid.vertices)
         if (v->upperWalkIndex >= 0 && v->upperWalkIndex != v->walkIndex)
-            walkArea.vertices[v->upperWalkIndex] = v->upperPosition + Vector3{0, kDeckLift, 0};
+            area.vertices[v->upperWalkIndex] = v->upperPosition + Vector3{0, kDeckLift, 0};
     // The walk leaves and their zones; water above the walk surface at any corner makes both triangles water.
     for (auto& rect : grid.rects) {
         rect->LinkWalkTriangles();
@@ -159,23 +161,24 @@ void Location::BuildWalkArea(bool link) {
         bool flooded = false;
         for (int k = 0; k < 4; ++k) flooded = flooded || rect->waterCorners[k].y > walkCorners[k]->y;
         if (!flooded) continue;
-        walkArea.triangles[rect->walkTriangleIndex1].type = kWaterGroundType;
-        walkArea.triangles[rect->walkTriangleIndex2].type = kWaterGroundType;
+        area.triangles[rect->walkTriangleIndex1].type = kWaterGroundType;
+        area.triangles[rect->walkTriangleIndex2].type = kWaterGroundType;
     }
     for (auto& rect : grid.rects) rect->walkNode.FlagBoundsDirty();
     if (grid.walkTree) grid.walkTree->UpdateBounds();
-    walkArea.edges.Free();
-    if (link) LinkWalkArea();
+    area.edges.Free();
+    if (link) Link();
     // The old triangles are gone: every walker is put back on the new ones (or off the mesh), linked or not.
-    walkArea.ResnapWalkers();
-    walkAreaLinked = link ? 1 : 0;
+    area.ResnapWalkers();
+    linked = link ? 1 : 0;
 }
 
-int Location::CullUnreachableSquares() {
+int LocationWalkArea::CullUnreachableSquares() {
+    TerrainGrid& grid = location.Grid();
     // The seed: the first teleport standing on a square with a walk level.
     TerrainRect* seed = nullptr;
     std::vector<DevObjectView*> teleports;
-    devObjects.Collect(kDevTeleport, teleports);
+    location.DevObjects().Collect(kDevTeleport, teleports);
     for (const DevObjectView* teleport : teleports) {
         const Vector3 point = teleport->GetPosition();
         TerrainRect* rect = grid.RectAtPoint(point.x, point.z);
@@ -187,10 +190,12 @@ int Location::CullUnreachableSquares() {
     if (!seed) return 0;
     const PathFinder::RectSearch search{{0, 0, grid.numRectsX - 1, grid.numRectsZ - 1}, 0, true};
     // A flood that outgrows the frontiers could not tell reachable squares from the others: keep them all.
-    if (paths.FloodRects(seed, search, nullptr, nullptr, nullptr) == PathFinder::FloodResult::kFull) return 0;
+    if (location.Paths().FloodRects(seed, search, nullptr, nullptr, nullptr) == PathFinder::FloodResult::kFull)
+        return 0;
     int removed = 0;
     for (auto& rect : grid.rects) {
-        if (!(rect->groundWalkable || rect->upperWalkable) || paths.RectLevel(rect.get(), search) >= 0) continue;
+        if (!(rect->groundWalkable || rect->upperWalkable) || location.Paths().RectLevel(rect.get(), search) >= 0)
+            continue;
         rect->groundWalkable = 0;
         rect->upperWalkable = 0;
         ++removed;
@@ -198,11 +203,12 @@ int Location::CullUnreachableSquares() {
     return removed;
 }
 
-void Location::LinkTriangles(AreaTriangle* p, AreaTriangle* q) {
-    if (p && q) LinkTrianglePair(*p, *q, walkArea.vertices);
+void LocationWalkArea::LinkTriangles(AreaTriangle* p, AreaTriangle* q) {
+    if (p && q) LinkTrianglePair(*p, *q, area.vertices);
 }
 
-void Location::LinkWalkArea() {
+void LocationWalkArea::Link() {
+    TerrainGrid& grid = location.Grid();
     for (auto& rect : grid.rects) {
         auto* first = static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle1));
         auto* second = static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle2));
@@ -215,4 +221,10 @@ void Location::LinkWalkArea() {
         if (rect->openSides[TerrainRect::kDown] && down && down->walkNode.pTriangle1)
             LinkTriangles(second, static_cast<AreaTriangle*>(const_cast<void*>(down->walkNode.pTriangle1)));
     }
+}
+
+void LocationWalkArea::Clear() {
+    area.Clear();
+    area.ResnapWalkers();
+    linked = 0;
 }

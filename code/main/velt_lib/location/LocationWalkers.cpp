@@ -8,9 +8,9 @@
 #include "location/Location.h"
 #include "location/LocationWalker.h"
 
-LocationWalker::LocationWalker(Location* owner) : location(owner), areaWalker(owner->walkArea.NewPathPos()) {}
+LocationWalker::LocationWalker(Location* owner) : location(owner), areaWalker(owner->WalkArea().area.NewPathPos()) {}
 
-LocationWalker::~LocationWalker() { location->walkArea.DeletePathPos(areaWalker); }
+LocationWalker::~LocationWalker() { location->WalkArea().area.DeletePathPos(areaWalker); }
 
 void LocationWalker::Reset() { areaWalker->Reset(); }
 
@@ -52,7 +52,7 @@ bool LocationWalker::Triangle(int32_t* reserved, Vector3 corners[3]) const {
     const PathPos* walker = const_cast<LocationWalker*>(this)->Sync();
     const AreaTriangle* triangle = walker->pTri;
     if (!triangle) return false;
-    const GrowArray<Vector3>& vertices = location->walkArea.vertices;
+    const GrowArray<Vector3>& vertices = location->WalkArea().area.vertices;
     for (int k = 0; k < 3; ++k) {
         const int v = triangle->v[k];
         if (v < 0 || v >= vertices.Count()) return false;
@@ -67,14 +67,22 @@ Vector3 LocationPath::Point(int index) const {
     return {point.x, point.y, point.z};
 }
 
-WalkerView* Location::NewWalker() {
-    areaWalkers.push_back(std::make_unique<LocationWalker>(this));
-    return areaWalkers.back().get();
+LocationWalker* LocationWalkArea::NewWalker() {
+    walkers.push_back(std::make_unique<LocationWalker>(&location));
+    return walkers.back().get();
 }
 
-void Location::DeleteWalker(WalkerView* walker) {
-    std::erase_if(areaWalkers, [walker](const std::unique_ptr<LocationWalker>& w) { return w.get() == walker; });
+void LocationWalkArea::DeleteWalker(const WalkerView* walker) {
+    std::erase_if(walkers, [walker](const std::unique_ptr<LocationWalker>& w) { return w.get() == walker; });
 }
+
+void LocationWalkArea::SyncWalkers() {
+    for (const auto& walker : walkers) walker->Sync();
+}
+
+WalkerView* Location::NewWalker() { return walkArea.NewWalker(); }
+
+void Location::DeleteWalker(WalkerView* walker) { walkArea.DeleteWalker(walker); }
 
 PathView* Location::NewPath(int capacity) { return new LocationPath(capacity); }
 
@@ -100,7 +108,7 @@ bool Location::RequestPath(WalkerView* walker, float distance, int radius) {
     auto* own = dynamic_cast<LocationWalker*>(walker);
     if (!own || own->location != this) return false;
     // The others as their objects left them: the sidesteps measure against them.
-    for (const auto& other : areaWalkers) other->Sync();
+    walkArea.SyncWalkers();
     const bool walking = paths.RequestPath(own->areaWalker, distance, radius);
     own->Pull();
     return walking;

@@ -12,8 +12,8 @@ void LocationWater::SetWaterColor(int r, int g, int b) {
     waterColor[1] = std::clamp(g, 0, 255);
     waterColor[2] = std::clamp(b, 0, 255);
     auto lightByte = [](float f) { return static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    const uint32_t light[4] = {255, lightByte(location.lightColor.x), lightByte(location.lightColor.y),
-                               lightByte(location.lightColor.z)};
+    const uint32_t light[4] = {255, lightByte(location.LightColor().x), lightByte(location.LightColor().y),
+                               lightByte(location.LightColor().z)};
     // Deep water: the colour under the light, nearly opaque; shallow water: the same, faint.
     uint32_t channels[4] = {0xDD, 0, 0, 0};
     for (int i = 0; i < 3; ++i) channels[i + 1] = static_cast<uint32_t>(waterColor[i]) * light[i + 1] / 255;

@@ -366,15 +366,15 @@ bool PathFinder::BuildPathPoints(const PathPos* walker, const Vector3& goal, Are
     if (!triangle) return false;
     Append(out, walker->pos, walker->pTri);
     // Each triangle of the chain appears once, so the chain is no longer than the mesh.
-    for (int steps = location.walkArea.triangles.Count(); steps >= 0 && out->len < out->capacity; --steps) {
+    for (int steps = location.WalkArea().area.triangles.Count(); steps >= 0 && out->len < out->capacity; --steps) {
         AreaTriangle* next = triangle->pPathNext;
         if (!next) {
             Append(out, goal, triangle);
             break;
         }
         int edge = triangle->pNeighbour[0] == next ? 0 : triangle->pNeighbour[1] == next ? 1 : 2;
-        const Vector3& a = location.walkArea.vertices[triangle->v[edge]];
-        const Vector3& b = location.walkArea.vertices[triangle->v[(edge + 1) % 3]];
+        const Vector3& a = location.WalkArea().area.vertices[triangle->v[edge]];
+        const Vector3& b = location.WalkArea().area.vertices[triangle->v[(edge + 1) % 3]];
         Append(out, (a + b) * 0.5f, triangle);
         triangle = next;
     }
@@ -391,9 +391,9 @@ bool PathFinder::FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* go
         if (keyboard.IsDown(kKeyShift) || out == pathBuffer) {
             found = BuildPathPoints(walker, goal, goalTriangle, out, radius, mask);
         } else if (pathBuffer && BuildPathPoints(walker, goal, goalTriangle, pathBuffer, radius, mask)) {
-            SmoothPass(location.walkArea, pathBuffer, out, mask);
+            SmoothPass(location.WalkArea().area, pathBuffer, out, mask);
             Resample(pathBuffer, out, walker->acceptMask);
-            SmoothPass(location.walkArea, pathBuffer, out, mask);
+            SmoothPass(location.WalkArea().area, pathBuffer, out, mask);
             found = true;
         }
     }
@@ -485,7 +485,7 @@ bool PathFinder::RequestPath(PathPos* walker, float distance, int radius) {
         float d = Vec3Distance(walker->pos, dropped);
         int detourRadius = static_cast<int>(d * 1.5f / grid.rectSizeX) + 1;
         detourPathBuffer->len = 0;
-        PathPos* spare = location.walkArea.GetDefaultWalker();
+        PathPos* spare = location.WalkArea().area.GetDefaultWalker();
         spare->pos = walker->pos;
         spare->pTri = walker->pTri;
         if (!FindPath(spare, dropped, triangle, detourPathBuffer, detourRadius) ||

@@ -41,8 +41,8 @@ public:
     void SetName(const char* text) { name = text ? text : ""; }
     bool IsDevModel() const { return (classFlags & kLocationClassDevModel) != 0; }
 
-    int32_t locationId = 0;  // 0 or negative until the location adds the object
-    std::string name;        // empty: unnamed
+    PlacedObjectId locationId;  // 0 or negative until the location adds the object (read from a file)
+    std::string name;           // empty: unnamed
     uint32_t classFlags = 0;
     bool hidden = false;
     bool inView = false;

@@ -92,7 +92,7 @@ void QuadNode::Cull() { visibility = TestView(boundsMin, boundsMax); }
 int QuadNode::Cull2() { return mapVisibility = TestView(boundsMin, boundsMax); }
 
 bool QuadNode::RayToLight(const Vector3& point, const float* ground) {
-    Vector3 lightDir = pLocation ? pLocation->lightDir : Location::DefaultLightDir();
+    Vector3 lightDir = pLocation ? pLocation->LightDir() : Location::DefaultLightDir();
     Vector3 end = point - lightDir * 100000.0f;
     float x, z;
     if (ground) {
@@ -134,7 +134,7 @@ void BoxShadowRect(const Vector3& minimum, const Vector3& maximum, float* minX, 
 void QuadNode::ShadowFromBox() {
     float lo[2], hi[2];
     BoxShadowRect(boundsMin, boundsMax, &lo[0], &lo[1], &hi[0], &hi[1], 0,
-                  pLocation ? pLocation->lightDir : Location::DefaultLightDir());
+                  pLocation ? pLocation->LightDir() : Location::DefaultLightDir());
     shadowMinX = lo[0];
     shadowMinZ = lo[1];
     shadowMaxX = hi[0];

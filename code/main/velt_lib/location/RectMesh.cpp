@@ -154,7 +154,7 @@ void TerrainRectMesh::Build(const Vector3 c[4], const Vector3 m[4]) {
         }
         deformed[i] = std::move(copy);
     }
-    const Vector3 light = location ? location->lightDir : Location::DefaultLightDir();
+    const Vector3 light = location ? location->LightDir() : Location::DefaultLightDir();
     BoxShadowRect(boxMin, boxMax, &footprintMin[0], &footprintMin[1], &footprintMax[0], &footprintMax[1], 0, light);
     ComputeLighting(false);
 }
@@ -236,7 +236,7 @@ void TerrainRectMesh::Draw(uint8_t meshSelect, const TextureEntry* texture, cons
         device->DrawIndexedPrimitive(kPrimTriangleList, vertexBuffer3D, static_cast<uint32_t>(first),
                                      static_cast<uint32_t>(n), mesh->indices.data(),
                                      static_cast<uint32_t>(mesh->indexCount));
-        if (location && (location->showRectObjects & 1)) {
+        if (location && (location->ShowRectObjects() & 1)) {
             device->SetTexture(0, 0);
             const uint32_t normalColour = PackColor(1, 0.5f, 0.5f, 1);
             for (int k = 0; k < n; ++k) {

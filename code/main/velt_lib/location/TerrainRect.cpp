@@ -133,14 +133,14 @@ void TerrainRect::RenderSecondPass() {
 
 TextureEntry* MapFrame::Texture() const {
     if (!pLocation) return nullptr;
-    return cornerTexture ? pLocation->mapCornerTexture : pLocation->mapEdgeTexture;
+    return cornerTexture ? pLocation->MapCornerTexture() : pLocation->MapEdgeTexture();
 }
 
 void MapFrame::Draw() const {
     TextureEntry* texture = Texture();
     if (!texture || texture->texture == 0 || !shown || !renderDevice) return;
     renderDevice->SetTexture(0, texture->texture);
-    DrawQuadPlain(corners[0], corners[1], corners[2], corners[3], pLocation->mapColor);
+    DrawQuadPlain(corners[0], corners[1], corners[2], corners[3], pLocation->MapColor());
 }
 
 void MapFrame::Build(const Vector3& centre, int sideX, int sideZ, const Location* location) {
@@ -291,7 +291,7 @@ void TerrainRect::LinkWalkTriangles() {
     const auto* second = static_cast<const AreaTriangle*>(walkNode.pTriangle2);
     if (!first || !second || !pLocation) return;
     // The triangles may come from a stored walk area: their indices are checked against its vertices.
-    const GrowArray<Vector3>& points = pLocation->walkArea.vertices;
+    const GrowArray<Vector3>& points = pLocation->WalkArea().area.vertices;
     for (int32_t index : {first->v[0], first->v[1], first->v[2], second->v[0]})
         if (index < 0 || index >= points.Count()) return;
     walkNode.cornerA = points[first->v[2]];
@@ -341,7 +341,7 @@ void TerrainRect::Render(int pass) {
     if (visibility == 0 || !pLocation) return;
     RenderDevice* device = renderDevice;
     if (!device) return;
-    LightManager* lights = pLocation->pLightManager;
+    LightManager* lights = pLocation->Lights();
     if (pass == 0) {
         SetBlendingString("1 0");
         bool tinted = false;
@@ -374,7 +374,7 @@ void TerrainRect::Render(int pass) {
         return;
     }
     if (pass != 1) return;
-    if ((pLocation->showRectObjects & 2) && !gameObjects.empty()) {
+    if ((pLocation->ShowRectObjects() & 2) && !gameObjects.empty()) {
         device->SetTexture(0, 0);
         const Vector3 up{0, 0.1f, 0};
         DrawQuadPlainFlipped(Corner(0) + up, Corner(1) + up, Corner(2) + up, Corner(3) + up, 0x55FF5555);

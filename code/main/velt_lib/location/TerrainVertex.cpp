@@ -15,7 +15,7 @@ void TerrainVertex::UpdateHeight() {
     if (heightKind == 2) y += 0.5f * step;
     if (heightKind == 3) y += 0.75f * step;
     position.y = y;
-    const Vector3& light = pLocation->lightDir;
+    const Vector3 light = pLocation->LightDir();
     volatile float sum = y + light.y;  // the light's y as the sum leaves it in single precision
     float d = sum - y;
     if (d == 0) {
@@ -59,14 +59,14 @@ void TerrainVertex::UpdateNormal() {
         sum.Normalize();
         normal = sum * -1.0f;
     }
-    lightFactor = LightFactorByAngle(normal, pLocation->lightDir, kLightDark, kLightBright);
+    lightFactor = LightFactorByAngle(normal, pLocation->LightDir(), kLightDark, kLightBright);
     UpdateColor();
 }
 
 void TerrainVertex::UpdateColor() {
     if (!pLocation) return;
-    float l = std::max(std::min(lightFactor, staticLight), pLocation->minLight);
-    const Vector3& c = pLocation->lightColor;
+    float l = std::max(std::min(lightFactor, staticLight), pLocation->MinLight());
+    const Vector3 c = pLocation->LightColor();
     color = PackColor(l * c.x, l * c.y, l * c.z, 1);
 }
 

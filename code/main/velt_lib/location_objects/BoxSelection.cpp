@@ -45,9 +45,9 @@ void BoxSelection::Collect() {
             selected.push_back(object);
     };
     // The placed objects with their bounds as they stand, then the dev models, which refresh theirs first.
-    for (PlacedObject* placed : location->objects)
+    for (PlacedObject* placed : location->Placed().objects)
         if (auto* object = dynamic_cast<LocationObject*>(placed)) take(object);
-    for (PlacedObject* placed : location->devModels) {
+    for (PlacedObject* placed : location->Placed().devModels) {
         if (auto* object = dynamic_cast<LocationObject*>(placed)) {
             object->UpdateCells();
             take(object);
@@ -85,7 +85,8 @@ void BoxSelection::Reset() {
 }
 
 BoxSelection& EditorBoxSelection(Location& location) {
-    if (!location.boxSelection) location.boxSelection = {new BoxSelection, [](BoxSelection* box) { delete box; }};
-    location.boxSelection->location = &location;
-    return *location.boxSelection;
+    if (!location.Placed().boxSelection)
+        location.Placed().boxSelection = {new BoxSelection, [](BoxSelection* box) { delete box; }};
+    location.Placed().boxSelection->location = &location;
+    return *location.Placed().boxSelection;
 }

@@ -22,9 +22,9 @@ constexpr int kMaxPillarSegments = 1024;
 void AddPart(Location* location, BridgeModel* part) {
     part->SetLocation(location);
     if (!location) return;
-    location->AddObject(part);
+    location->Placed().Add(part);
     // The buckets keep their objects in id order.
-    if (part->number < 0) part->number = part->locationId;
+    if (part->number < 0) part->number = part->locationId.Value();
 }
 
 // Takes the part out of the grid and out of the location that holds it, and deletes it.
@@ -34,7 +34,7 @@ void DeletePart(BridgeModel* part) {
     part->RemoveFromPathSquares();
     part->pBridge = nullptr;
     Location* owner = part->Owner();
-    if (!owner || !owner->RemoveObjectById(part->locationId, true)) delete part;
+    if (!owner || !owner->Placed().RemoveById(part->locationId, true)) delete part;
 }
 
 // A new part showing the named model, scaled to the location's squares.
@@ -134,7 +134,7 @@ void Bridge::Create(BridgeDef* def) {
     if (!def->roofModel.empty()) {
         roof = NewPart(this, def->roofModel, scale);
         // A roof fades when it hides the hero.
-        roof->fadeAlpha = location ? location->forceAlphaHi : Location::kDefaultForceAlphaHi;
+        roof->fadeAlpha = location ? location->ForceAlphaHi() : Location::kDefaultForceAlphaHi;
         AddPart(location, roof);
     }
     if (!def->pillarModel.empty()) pillarModel = modelCache.Get(def->pillarModel.c_str());
@@ -184,7 +184,7 @@ void Bridge::TakePartsFrom(Location* from) {
         if (part->Owner() != from) continue;
         part->RemoveFromBuckets();
         part->RemoveFromPathSquares();
-        from->RemoveObjectById(part->locationId, false);
+        from->Placed().RemoveById(part->locationId, false);
         part->number = -1;
         AddPart(location, part);
         part->UpdateCells();

@@ -18,7 +18,7 @@ void DevArea::Write(std::string& text) const {
     if (!actionFileName.empty()) text += FormatText("  (actionFileName \"%s\")\n", actionFileName.c_str());
     text += "  (points";
     for (const DevAreaPoint* corner : corners)
-        if (corner && corner->pModel) text += FormatText(" %d", corner->pModel->locationId);
+        if (corner && corner->pModel) text += FormatText(" %d", corner->pModel->locationId.Value());
     text += ")\n";
 }
 
@@ -71,7 +71,7 @@ void DevArea::ResolvePoints(const std::vector<LocationObject*>& objects) {
     lastPosition = GetPosition();
     corners.assign(pointIds.size(), nullptr);
     for (size_t i = 0; i < pointIds.size(); ++i) {
-        auto* model = dynamic_cast<DevModel*>(FindObjectInList(objects, pointIds[i]));
+        auto* model = dynamic_cast<DevModel*>(FindObjectInList(objects, PlacedObjectId{pointIds[i]}));
         auto* corner = model ? dynamic_cast<DevAreaPoint*>(model->pDevObject) : nullptr;
         // An id that names no corner point of the file (a hand-edited file) leaves the corner unset.
         if (corner) SetPoint(corner, static_cast<int>(i));

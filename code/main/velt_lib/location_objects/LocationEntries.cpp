@@ -27,7 +27,7 @@ LocationObject* CreateLocationObject(const char* typeName) {
 
 void LocationObject::WriteProperties(std::string& text) const {
     if (!name.empty()) text += FormatText(" (_name \"%s\")\n", name.c_str());
-    text += FormatText(" (_id %d)\n", locationId);
+    text += FormatText(" (_id %d)\n", locationId.Value());
     text += FormatText(" (_hide %d)\n", hidden ? 1 : 0);
     text += FormatText(" (_addY %.3f)\n", addY);
     text += FormatText(" (_moveX %.3f)\n", moveX);
@@ -50,7 +50,7 @@ bool LocationObject::ReadProperty(ParconCursor& cursor, std::vector<DevObject*>*
     // Inside the class's own scope, so the readers reach what the keys set.
     static constexpr ParconKey<LocationObject> kKeys[] = {
         {"_name", [](LocationObject& o, ParconCursor& c) { o.SetName(c.NextString(true, "")); }},
-        {"_id", [](LocationObject& o, ParconCursor& c) { o.locationId = c.NextInt(true, 0); }},
+        {"_id", [](LocationObject& o, ParconCursor& c) { o.locationId = PlacedObjectId{c.NextInt(true, 0)}; }},
         {"_hide", [](LocationObject& o, ParconCursor& c) { o.hidden = c.NextInt(true, 0) != 0; }},
         {"_addY", [](LocationObject& o, ParconCursor& c) { o.addY = c.NextFloat(true, 0); }},
         {"_moveX", [](LocationObject& o, ParconCursor& c) { o.moveX = c.NextFloat(true, 0); }},
@@ -110,7 +110,7 @@ LocationObject* Location::CreateObjectFromEntry(ParconCursor& cursor, std::vecto
         ParconCursor property(at.GetList());
         object->ReadProperty(property, devObjects);
     }
-    object->loadId = object->locationId;
+    object->loadId = object->locationId.Value();
     return object.release();
 }
 
@@ -121,7 +121,7 @@ namespace {
 bool ClaimBridgePart(const std::vector<LocationObject*>& objects, int32_t id, Bridge* bridge, BridgeModel** part) {
     *part = nullptr;
     if (id <= 0) return true;
-    auto* found = dynamic_cast<BridgeModel*>(FindObjectInList(objects, id));
+    auto* found = dynamic_cast<BridgeModel*>(FindObjectInList(objects, PlacedObjectId{id}));
     if (!found || !(found->classFlags & kLocationClassBridgePart)) return false;
     found->pBridge = bridge;
     *part = found;
@@ -174,7 +174,7 @@ BridgeView* Location::CreateBridgeFromEntry(ParconCursor& cursor, const std::vec
 void Location::WriteBridgeEntry(std::string& file, const BridgeView* view, bool withParts) {
     const auto* bridge = dynamic_cast<const Bridge*>(view);
     if (!bridge) return;
-    auto idOf = [](const BridgeModel* part) { return part ? part->locationId : 0; };
+    auto idOf = [](const BridgeModel* part) { return part ? part->locationId.Value() : 0; };
     const int count = withParts ? static_cast<int>(bridge->segments.size()) : 0;
     file += FormatText("(brid \"%s\" %d %d %d %d %d", bridge->definition ? bridge->definition->path.c_str() : "",
                        bridge->id.Value(), idOf(bridge->deck), idOf(bridge->roof), idOf(bridge->pillarBase), count);
@@ -185,8 +185,8 @@ void Location::WriteBridgeEntry(std::string& file, const BridgeView* view, bool 
 void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     if (!object) return;
     if (currentObject == object) currentObject = nullptr;
-    if (heldObject == object) heldObject = nullptr;
-    if (boxSelection) std::erase(boxSelection->selected, object);
+    if (placed.heldObject == object) placed.heldObject = nullptr;
+    if (placed.boxSelection) std::erase(placed.boxSelection->selected, object);
     object->RemoveFromBuckets();
     object->RemoveFromPathSquares();
     filing.RemoveObjectFromCells(object);
@@ -194,24 +194,24 @@ void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     // Its id goes, and with it its place in the group's order.
     if (!deleteIt) object->LeaveGroup();
     // By id only when the id is this object's: an object the location does not hold is deleted all the same.
-    const bool held = FindObject(object->locationId) == object && RemoveObjectById(object->locationId, deleteIt);
+    const bool held = placed.Find(object->locationId) == object && placed.RemoveById(object->locationId, deleteIt);
     if (!held && deleteIt) delete object;
     if (!deleteIt) object->number = -1;
 }
 
 int32_t AddPlacedObject(Location* location, LocationObject* object) {
-    location->AddObject(object);
-    object->number = object->locationId;
-    return object->locationId;
+    location->Placed().Add(object);
+    object->number = object->locationId.Value();
+    return object->locationId.Value();
 }
 
 ObjectGroup* Location::LoadGroup(const char* fileName) {
-    heldObject = nullptr;
+    placed.heldObject = nullptr;
     bridges.heldBridge = nullptr;
     auto group = std::make_unique<ObjectGroup>();
     LocationObject* first = group->Load(this, fileName);
     if (!first) return nullptr;
-    heldObject = first;
+    placed.heldObject = first;
     currentObject = first;
     if (Bridge* bridge = OwnerBridge(first)) bridges.heldBridge = bridge;
     // The members keep the group from now on.

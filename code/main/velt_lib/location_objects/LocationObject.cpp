@@ -10,9 +10,10 @@
 int LocationObject::SelectionState() const {
     const Location* where = Owner();
     if (!where) return 0;
-    if (where->currentObject == this) return 1;
-    if (const BoxSelection* box = where->boxSelection.get(); box && box->active && box->IndexOf(this)) return 1;
-    const auto* picked = dynamic_cast<const LocationObject*>(where->currentObject);
+    if (where->CurrentObject() == this) return 1;
+    if (const BoxSelection* box = where->Placed().boxSelection.get(); box && box->active && box->IndexOf(this))
+        return 1;
+    const auto* picked = dynamic_cast<const LocationObject*>(where->CurrentObject());
     return group && picked && picked->group == group ? 2 : 0;
 }
 
@@ -25,7 +26,7 @@ void LocationObject::UpdateCells() {
     UpdateBounds();
     const Location* where = Owner();
     // The shadow falls down to the lowest ground at most; the object's own rectangle is part of it.
-    Vector3 light = where ? where->lightDir : Location::DefaultLightDir();
+    Vector3 light = where ? where->LightDir() : Location::DefaultLightDir();
     float level = where ? std::min(where->Grid().boundsMin.y, boundsMin.y) : boundsMin.y;
     BoxShadowRect(boundsMin, boundsMax, &shadowX0, &shadowZ0, &shadowX1, &shadowZ1, level, light);
     shadowX0 = std::min(shadowX0, boundsMin.x);
@@ -54,7 +55,7 @@ void LocationObject::Free() {
     RemoveFromPathSquares();
 }
 
-LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, int32_t id) {
+LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, PlacedObjectId id) {
     for (LocationObject* object : list)
         if (object && object->locationId == id) return object;
     return nullptr;

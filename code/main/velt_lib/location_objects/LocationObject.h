@@ -153,4 +153,4 @@ private:
 };
 
 // The object of the list with that location id, or null.
-LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, int32_t id);
+LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, PlacedObjectId id);

@@ -17,9 +17,9 @@
 
 namespace {
 
-auto LowerById(std::vector<ObjectGroup::Member>& members, int32_t id) {
+auto LowerById(std::vector<ObjectGroup::Member>& members, PlacedObjectId id) {
     return std::lower_bound(members.begin(), members.end(), id,
-                            [](const ObjectGroup::Member& m, int32_t v) { return m.object->locationId < v; });
+                            [](const ObjectGroup::Member& m, PlacedObjectId v) { return m.object->locationId < v; });
 }
 
 // The mover's cells and buckets after it moved or turned.
@@ -44,9 +44,9 @@ void ObjectGroup::AddAll(const std::vector<LocationObject*>& objects) {
     Recentre();
 }
 
-LocationObject* ObjectGroup::FindMember(int32_t id) const {
+LocationObject* ObjectGroup::FindMember(PlacedObjectId id) const {
     auto at = std::lower_bound(members.begin(), members.end(), id,
-                               [](const Member& m, int32_t v) { return m.object->locationId < v; });
+                               [](const Member& m, PlacedObjectId v) { return m.object->locationId < v; });
     return at != members.end() && at->object->locationId == id ? at->object : nullptr;
 }
 
@@ -218,7 +218,7 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
         location->DevObjects().Add(devObject);
     }
     for (std::unique_ptr<LocationObject>& object : created) AddPlacedObject(location, object.release());
-    location->SortObjectsByName();
+    location->Placed().SortByName();
     // New bridges of this location: the next bridge ids, in the order read.
     for (std::unique_ptr<BridgeView>& bridge : bridges) {
         bridge->location = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Math3D.h"
+#include "location/PlacedObjects.h"
 
 class Bridge;
 class Location;
@@ -34,7 +35,7 @@ public:
     // Each object's root joins; bridge parts only of the first bridge met. Always true.
     bool BuildFromSelection(const std::vector<LocationObject*>& objects);
     // The member with that location id (binary search), or null.
-    LocationObject* FindMember(int32_t id) const;
+    LocationObject* FindMember(PlacedObjectId id) const;
     // Not a member: nothing.
     void Remove(LocationObject* object);
     // Every member leaves (its group pointer cleared); the group itself stays.

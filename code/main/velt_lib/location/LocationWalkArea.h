@@ -1,0 +1,49 @@
+#pragma once
+// The location's walk area: two triangles per walkable square (and per bridge deck over one), the sides
+// each square shares with its neighbours (the square graph the path finder's searches run on), whether the
+// triangles are linked, and the walkers the game objects walk it with. The walkers are declared after the
+// area, so they leave it before it goes.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "collision/Area.h"
+#include "location/LocationWalker.h"
+
+class Location;
+
+class LocationWalkArea {
+public:
+    static constexpr uint32_t kPreviewColor = 0x8000FF00;
+    static constexpr uint32_t kTriangleColor = 0x800000FF;
+    static constexpr uint32_t kHoverColor = 0x80FFFF00;
+
+    explicit LocationWalkArea(Location& location) : location(location) {}
+    LocationWalkArea(const LocationWalkArea&) = delete;
+    LocationWalkArea& operator=(const LocationWalkArea&) = delete;
+
+    // Builds the area from the location's grid, its bridges and teleports; links the triangles when asked.
+    // Every walker is put back on the new triangles (or off the mesh).
+    void Build(bool link);
+    // Removes the walk levels of the squares no walk reaches from the first teleport on walkable ground;
+    // answers how many.
+    int CullUnreachableSquares();
+    void LinkTriangles(AreaTriangle* p, AreaTriangle* q);
+    void Link();
+    // Empties the area (its triangles hang on the squares), the walkers off the mesh.
+    void Clear();
+
+    // A game object's walker on the area, owned here until deleted.
+    LocationWalker* NewWalker();
+    void DeleteWalker(const WalkerView* walker);
+    // Gives every walker's area side what its object wrote.
+    void SyncWalkers();
+
+    Area area{kPreviewColor, kTriangleColor, kHoverColor};
+    uint8_t linked = 0;
+
+private:
+    Location& location;
+    std::vector<std::unique_ptr<LocationWalker>> walkers;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// The location's placed objects (models, dev models, bridge parts). It owns them and hands out their ids
+// (counting from 1, never reused until the location is freed); it keeps them by id, in name order on demand
+// and, for drawing, in the render list of those in view, farthest first. It also holds the editor's side of
+// them: the held object, the box selection and the drawing switches.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/Handle.h"
+
+class BoxSelection;
+class DevObjectView;
+class Location;
+class LocationObject;
+class PlacedObject;
+
+// The id of a placed object: files and scripts see its number (PlacedObjectId::Value()).
+using PlacedObjectId = Handle<struct PlacedObjectIdTag>;
+
+class PlacedObjects {
+public:
+    explicit PlacedObjects(Location& location) : location(location) {}
+    PlacedObjects(const PlacedObjects&) = delete;
+    PlacedObjects& operator=(const PlacedObjects&) = delete;
+
+    // Takes a placed object into the location, which owns it from now on: its id, or 0 for null or an object
+    // a location already holds.
+    PlacedObjectId Add(PlacedObject* object);
+    // Null for 0 or an id never handed out.
+    PlacedObject* Find(PlacedObjectId id) const;
+    // Name order without regard to case, unnamed objects last.
+    void SortByName();
+    PlacedObject* FindByName(const char* text);
+    // Renames the object (when given) and flags the name order unsorted.
+    void Rename(PlacedObject* object, const char* text);
+    // Takes the object of that id out of the location: deleted with deleteObject, else handed back without
+    // location and id. False when the location does not hold it.
+    bool RemoveById(PlacedObjectId id, bool deleteObject);
+    // Every object of objects forgets its half-cells.
+    void ClearCells();
+    // Detaches and deletes every placed object and empties the lists (the ids go on counting).
+    void Free();
+    // When renderListDirty: the objects in view, farthest first.
+    void RebuildRenderList();
+    // Farthest first; equal distances keep their order, an unknown distance (NaN) counts as farthest.
+    static void SortByCameraDistance(std::vector<PlacedObject*>& list);
+    // Draws the objects in the pass, from the last to the first when backwards; in the editor tinted by their
+    // selection state (the editor switches below).
+    void DrawList(const std::vector<PlacedObject*>& list, int pass, bool backwards);
+    // The editor overlay of every object, in order.
+    void DrawOverlays(const std::vector<PlacedObject*>& list);
+
+    int32_t nextObjectId = 0;                        // the number of the last id handed out
+    std::vector<PlacedObject*> objects;              // not dev models, by id
+    std::vector<PlacedObject*> devModels;            // by id
+    std::vector<DevObjectView*> mouseActionObjects;  // the MOUSE_ACTION dev objects of the dev models
+    std::vector<PlacedObject*> objectsByName;        // every placed object, sorted by name on demand
+    uint8_t objectsByNameSorted = 1;
+    std::vector<PlacedObject*> renderList;  // farthest first
+    std::vector<DevObjectView*> visibleMouseActions;
+    uint8_t renderListDirty = 1;
+    // The editor's drawing switches: selected objects drawn untinted (mapImageMode), unselected objects not
+    // drawn (groupImageMode), the current object untinted (heldPlaceable).
+    uint8_t mapImageMode = 0, groupImageMode = 0, heldPlaceable = 0;
+    LocationObject* heldObject = nullptr;  // the editor's held object
+    // The editor's box selection, made by the location objects on first use (EditorBoxSelection) and freed
+    // with the location's objects.
+    std::unique_ptr<BoxSelection, void (*)(BoxSelection*)> boxSelection{nullptr, nullptr};
+
+private:
+    Location& location;
+};

@@ -61,7 +61,7 @@ TEST_F(Object3DMethodsTest, ValuesAnswerAsTheTableSays) {
     }
     EXPECT_EQ(barrel->baseAlpha, 0.5f);
     EXPECT_EQ(barrel->byteAlpha, 127);
-    EXPECT_TRUE(barrel->thrown);
+    EXPECT_TRUE(barrel->Throw().InFlight());
 }
 
 TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
@@ -96,7 +96,7 @@ TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
     EXPECT_EQ(Global("r"), "nil");
     EXPECT_FLOAT_EQ(barrel->position.x, before.x);
     EXPECT_FLOAT_EQ(barrel->direction.x, direction.x);
-    EXPECT_FALSE(barrel->thrown);
+    EXPECT_FALSE(barrel->Throw().InFlight());
 }
 
 TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {

@@ -173,7 +173,7 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     object->FadeAlpha(0, 2);
     object->SetAlpha(0.75f);
     ASSERT_TRUE(object->ThrowLinear({11, 2, 3}, 5, 30));
-    object->throwPath->Advance(1);
+    object->Throw().Path()->Advance(1);
     object->hp = 12;
     object->StartDelayedDamage(4, 1, 2, 3, 4, EnergyTagFromText("en1"));
     object->spin = 45;
@@ -191,9 +191,9 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     EXPECT_FLOAT_EQ(restored->position.y, 2) << "a destroyable object stands on the walk surface";
     EXPECT_FLOAT_EQ(restored->baseAlpha, 0.75f);
     EXPECT_FLOAT_EQ(restored->alphaFadeTime, 2) << "the fade resumes";
-    ASSERT_NE(restored->throwPath, nullptr);
-    EXPECT_TRUE(restored->thrown);
-    EXPECT_NEAR(restored->throwPath->current.x, 6, 1e-4f) << "the throw goes on from where it was";
+    ASSERT_NE(restored->Throw().Path(), nullptr);
+    EXPECT_TRUE(restored->Throw().InFlight());
+    EXPECT_NEAR(restored->Throw().Path()->current.x, 6, 1e-4f) << "the throw goes on from where it was";
     EXPECT_NEAR(restored->model->channels[0].time, 0.6f, 1e-4f);
     EXPECT_FLOAT_EQ(restored->hp, 12);
     EXPECT_FLOAT_EQ(restored->maxHp, 30);

@@ -237,9 +237,9 @@ void MovingObject::RenderObject(int pass, uint32_t tint) {
 
 bool MovingObject::OnTrajectoryStep() {
     Object3D::OnTrajectoryStep();
-    if (walker && throwPath) {
+    if (walker && Throw().Path()) {
         walker->Reset();
-        walker->position = throwPath->current;
+        walker->position = Throw().Path()->current;
         walker->ClearTriangle();
     }
     return true;

@@ -14,11 +14,11 @@
 #include "base/Math3D.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectEffects.h"
+#include "objects/ObjectThrow.h"
 
 class ModelInstance;
 struct AnimBoneHandle;
 struct ModelAnim;
-class Trajectory;
 class WalkerView;
 using ModelBone = AnimBoneHandle*;
 
@@ -200,7 +200,7 @@ public:
     void RenderObject(int pass, uint32_t tint) override;
     void RenderShadow(uint32_t colour) override;
     bool IsTransparent() const override { return blendedModel || byteAlpha < 255; }
-    bool UpdatesWhenHidden() const override { return thrown != 0; }
+    bool UpdatesWhenHidden() const override { return flight.InFlight(); }
     void OnAdded() override;
     void OnRemoved() override;
     void ClearAttachedParticles() override { ClearAttachedEffects(); }
@@ -230,6 +230,7 @@ public:
     void ClearTrajectory();
     void StopThrow() { ClearTrajectory(); }
     void UpdateTrajectory();
+    const ObjectThrow& Throw() const { return flight; }
     virtual bool OnTrajectoryStep();
     virtual bool OnTrajectoryEnd();
     bool CastsShadow() const;
@@ -291,7 +292,6 @@ public:
     EventHandler mouseOverHandler, mouseClickHandler, takeHandler, throwEndHandler, throwUpdateHandler, animEndHandler;
     ModelInstance* model = nullptr;
     Vector3 previousPosition, framePosition;
-    Trajectory* throwPath = nullptr;
     uint8_t takeable = 0;
     int32_t shadowKind = 0;
     float shadowSize = 0;
@@ -324,7 +324,6 @@ public:
     float angle = 0;
     uint8_t attachmentsTransparent = 0;
     float scale = 1;
-    uint8_t thrown = 0;
     float groundRect[4] = {};  // min x, min z, max x, max z
     int32_t screenX = 0, screenY = 0;
     float timeOffScreen = 0;
@@ -351,6 +350,9 @@ public:
 
 protected:
     void DeleteWalker();
+
+private:
+    ObjectThrow flight;
 };
 
 // Builds the method table of Object3D once.

@@ -115,7 +115,7 @@ void Object3D::SaveState(StateRecord& base) const {
     record->facing = facing;
     record->up = up;
     record->TakeAnimation(model, 0);
-    record->TakeThrow(throwPath);
+    record->TakeThrow(flight.Path());
     for (const AttachedFx& fx : attachedEffects) record->TakeAttachedFx(fx, model);
     record->alphaFadeTarget = alphaFadeTarget;
     record->alphaFadeTime = alphaFadeTime;

@@ -218,17 +218,9 @@ void Object3D::SetRemoveTime(float seconds) {
 
 // ---- throws ----
 
-void Object3D::ClearTrajectory() {
-    delete throwPath;
-    throwPath = nullptr;
-    thrown = 0;
-}
+void Object3D::ClearTrajectory() { flight.Clear(); }
 
-void Object3D::SetTrajectory(Trajectory* trajectory) {
-    delete throwPath;
-    throwPath = trajectory;
-    thrown = 1;
-}
+void Object3D::SetTrajectory(Trajectory* trajectory) { flight.Start(std::unique_ptr<Trajectory>(trajectory)); }
 
 bool Object3D::ThrowAtAngle(const Vector3& target, float launchAngle, float gravity) {
     ClearTrajectory();
@@ -278,28 +270,23 @@ bool Object3D::StartThrow(std::unique_ptr<Trajectory> trajectory, bool initialis
 }
 
 void Object3D::UpdateTrajectory() {
-    if (!thrown) return;
-    if (!throwPath) {
-        thrown = 0;
+    if (!flight.InFlight()) return;
+    Trajectory* path = flight.Path();
+    if (!path) {
+        flight.Land();
         return;
     }
-    Trajectory* path = throwPath;
     switch (path->Advance(FrameTime())) {
     case kTrajectoryMoving:
         if (!OnTrajectoryStep()) {
             OnTrajectoryEnd();
-            if (throwPath == path) {
-                delete throwPath;
-                throwPath = nullptr;
-            }
+            // A handler may have started another throw: that one stays.
+            if (flight.Path() == path) flight.DropPath();
         }
         break;
     case kTrajectoryArrived:
         if (OnTrajectoryEnd()) {
-            if (throwPath == path) {
-                delete throwPath;
-                throwPath = nullptr;
-            }
+            if (flight.Path() == path) flight.DropPath();
         } else {
             OnTrajectoryStep();
         }
@@ -309,10 +296,11 @@ void Object3D::UpdateTrajectory() {
 }
 
 bool Object3D::OnTrajectoryStep() {
-    if (!throwPath) return true;
-    const Vector3 at = throwPath->current;
-    const Vector3 step = throwPath->step;
-    const bool face = throwPath->faceAlong != 0;
+    const Trajectory* path = flight.Path();
+    if (!path) return true;
+    const Vector3 at = path->current;
+    const Vector3 step = path->step;
+    const bool face = path->faceAlong != 0;
     Place(at.x, at.y, at.z);
     if (face && (step.x != 0 || step.y != 0 || step.z != 0)) SetFacingWithPitch(step);
     FireEvent(throwUpdateHandler);
@@ -320,8 +308,8 @@ bool Object3D::OnTrajectoryStep() {
 }
 
 bool Object3D::OnTrajectoryEnd() {
-    if (thrown && throwPath) {
-        const Vector3 end = throwPath->current;
+    if (flight.InFlight() && flight.Path()) {
+        const Vector3 end = flight.Path()->current;
         Place(end.x, end.y, end.z);
     }
     FireEvent(throwEndHandler);

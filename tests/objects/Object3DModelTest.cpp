@@ -48,16 +48,16 @@ TEST_F(Object3DModelTest, DefinitionKeys) {
     EXPECT_EQ(object.shadowKind, 2);
     EXPECT_FLOAT_EQ(object.shadowSize, 5);
     EXPECT_EQ(object.drawsShadow, 0);
-    EXPECT_EQ(object.attachmentsTransparent, 1);
+    EXPECT_EQ(object.Attached().Transparent(), 1);
     EXPECT_STREQ(object.animName, "idle") << "the standard animation starts on load";
     EXPECT_FLOAT_EQ(object.cylinderRadiusFactor, 2);
     EXPECT_FLOAT_EQ(object.collisionRadiusFactor, 0.5f);
-    ASSERT_EQ(object.attachedModels.size(), 2u);
-    EXPECT_FALSE(object.attachedModels[0]->name.has_value()) << "unnamed sorts first";
-    EXPECT_EQ(object.attachedModels[0]->hidden, 0);
-    EXPECT_EQ(object.attachedModels[1]->name.value_or(""), "gun");
-    EXPECT_EQ(object.attachedModels[1]->hidden, 1);
-    EXPECT_EQ(object.attachedModels[1]->transparent, 1);
+    ASSERT_EQ(object.Attached().Models().size(), 2u);
+    EXPECT_FALSE(object.Attached().Models()[0]->name.has_value()) << "unnamed sorts first";
+    EXPECT_EQ(object.Attached().Models()[0]->hidden, 0);
+    EXPECT_EQ(object.Attached().Models()[1]->name.value_or(""), "gun");
+    EXPECT_EQ(object.Attached().Models()[1]->hidden, 1);
+    EXPECT_EQ(object.Attached().Models()[1]->transparent, 1);
     EXPECT_TRUE(object.particleDefs.empty()) << "consumed after loading";
 
     Object3D kindOne;
@@ -68,12 +68,12 @@ TEST_F(Object3DModelTest, DefinitionKeys) {
     Matrix4x3 world;
     EXPECT_FALSE(kindOne.GetWorldMatrix(&world));
     kindOne.AttachModelByName("m\\chain.mdl", nullptr, nullptr, "x", false);
-    EXPECT_TRUE(kindOne.attachedModels.empty()) << "attachments need a model";
+    EXPECT_TRUE(kindOne.Attached().Models().empty()) << "attachments need a model";
 
     Write("m/empty.mdl", "(scale 2)\n");  // no skeleton: no instance can be made of it
     Object3D broken;
     LoadDefinition(broken, "(model \"m\\\\chain.mdl\") (attachedModel \"m\\\\empty.mdl\" \"\" \"\")", "b.object3d");
-    EXPECT_TRUE(broken.attachedModels.empty()) << "a model that cannot be loaded is not attached";
+    EXPECT_TRUE(broken.Attached().Models().empty()) << "a model that cannot be loaded is not attached";
     EXPECT_TRUE(ConsoleHas("empty.mdl"));
 }
 
@@ -122,11 +122,11 @@ TEST_F(Object3DModelTest, AttachmentsByName) {
     object.AttachModelByName("m\\chain.mdl", nullptr, nullptr, "Gun", false);
     object.AttachModelByName("m\\chain.mdl", nullptr, nullptr, "gun", false);
     object.AttachModelByName("m\\chain.mdl", nullptr, "bone", "axe", false);
-    ASSERT_EQ(object.attachedModels.size(), 3u) << "equal names are both kept";
-    EXPECT_EQ(object.attachedModels[0]->name.value_or(""), "axe");
+    ASSERT_EQ(object.Attached().Models().size(), 3u) << "equal names are both kept";
+    EXPECT_EQ(object.Attached().Models()[0]->name.value_or(""), "axe");
     object.HideAttachedModel("GUN");
     int hidden = 0;
-    for (AttachedModel* record : object.attachedModels) hidden += record->hidden;
+    for (AttachedModel* record : object.Attached().Models()) hidden += record->hidden;
     EXPECT_EQ(hidden, 1) << "the one the search finds";
     object.RevealAttachedModel(nullptr);
 
@@ -134,9 +134,9 @@ TEST_F(Object3DModelTest, AttachmentsByName) {
     ASSERT_NE(object.AttachModel(shared, nullptr, nullptr, "item"), nullptr);
     shared->appliedColor = 0x80FFFFFF;
     object.RemoveAttachedModel("nothing");
-    EXPECT_EQ(object.attachedModels.size(), 4u);
+    EXPECT_EQ(object.Attached().Models().size(), 4u);
     object.RemoveAttachedModel(nullptr);
-    EXPECT_TRUE(object.attachedModels.empty());
+    EXPECT_TRUE(object.Attached().Models().empty());
     EXPECT_EQ(shared->appliedColor, 0xFFFFFFFFu) << "the shared model lives on, reset to opaque white";
 }
 

@@ -13,35 +13,13 @@
 
 #include "base/Math3D.h"
 #include "objects/GameObject.h"
+#include "objects/ObjectAttachments.h"
 #include "objects/ObjectEffects.h"
 #include "objects/ObjectThrow.h"
 
 class ModelInstance;
-struct AnimBoneHandle;
 struct ModelAnim;
 class WalkerView;
-using ModelBone = AnimBoneHandle*;
-
-// A model carried on a bone of the object's model.
-struct AttachedModel {
-    ModelInstance* model = nullptr;  // owned unless shared
-    ModelBone childBone = nullptr;   // the attached model's bone fixed to the parent bone
-    ModelBone parentBone = nullptr;  // the object's bone that carries it
-    std::optional<std::string> name;
-    std::optional<std::string> animName;
-    float animLimit = 0, animSpeed = 0;
-    uint8_t hidden = 0;
-    uint8_t transparent = 0;
-    uint8_t shared = 0;  // belongs to someone else and is never deleted here
-    class Object3D* owner = nullptr;
-    std::vector<AttachedModel*> subAttachments;  // not owned: filled and freed by their maker
-};
-
-struct ParticleSlot {
-    std::optional<std::string> name;
-    std::unique_ptr<ObjectEmitter> emitter;
-    ModelBone bone = nullptr;
-};
 
 struct AttachedFx {
     ModelBone bone = nullptr;
@@ -111,7 +89,7 @@ ModelAnim* PlayModelAnim(ModelInstance* model, const char* name, float blendIn, 
 
 class Object3D : public GameObject {
 public:
-    static constexpr int kParticleSlots = 10;
+    static constexpr int kParticleSlots = ObjectAttachments::kParticleSlots;
     static constexpr int kMaxAnimName = 31;
     static constexpr float kMaxAngleUp = 89.0f;
     static constexpr float kEffectsOffScreenLimit = 5.0f;
@@ -287,6 +265,8 @@ public:
     void UpdateModelLayers();
     float LayerFade() const;
     const ModelLayerRef* FindLayerRef(const ObjectModelLayer* layer) const;
+    ObjectAttachments& Attached() { return attached; }
+    const ObjectAttachments& Attached() const { return attached; }
 
     // ---- members ----
     EventHandler mouseOverHandler, mouseClickHandler, takeHandler, throwEndHandler, throwUpdateHandler, animEndHandler;
@@ -311,9 +291,6 @@ public:
     float baseAlpha = 1, alpha = 1, alphaFactor = 1;
     Vector3 boxCorners[8];
     uint8_t onScreen = 0;
-    std::vector<AttachedModel*> attachedModels;  // sorted by name without regard to case; owned
-    ParticleSlot particleSlots[kParticleSlots];
-    int particleSlotsInUse = 0;  // slots holding an emitter: the update walks the slots only when any does
     char animName[kMaxAnimName + 1] = {};
     float animLimit = 0, animSpeed = 0;
     Vector3 direction{0, 0, 1};
@@ -322,7 +299,6 @@ public:
     Vector3 facing{0, 0, 1};
     Vector3 up{0, 1, 0};
     float angle = 0;
-    uint8_t attachmentsTransparent = 0;
     float scale = 1;
     float groundRect[4] = {};  // min x, min z, max x, max z
     int32_t screenX = 0, screenY = 0;
@@ -353,6 +329,7 @@ protected:
 
 private:
     ObjectThrow flight;
+    ObjectAttachments attached;
 };
 
 // Builds the method table of Object3D once.

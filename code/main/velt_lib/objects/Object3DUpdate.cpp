@@ -65,10 +65,12 @@ void Object3D::Update() {
     UpdateVisibility();
     FollowWalker();
     if (onScreen) {
-        if (model && particleSlotsInUse > 0) {
-            for (ParticleSlot& slot : particleSlots)
+        if (model && attached.AnySlotInUse()) {
+            for (int i = 0; i < kParticleSlots; ++i) {
+                ParticleSlot& slot = attached.Slot(i);
                 if (slot.emitter && slot.bone)
                     model->GetBonePosition(slot.bone, &slot.emitter->position, &slot.emitter->direction);
+            }
         }
         UpdateFloating();
     }
@@ -338,7 +340,7 @@ void Object3D::BuildShadow(const Matrix4x3& world, uint32_t colour) {
     const uint32_t a = static_cast<uint32_t>(static_cast<float>(colour >> 24) * std::clamp(alpha, 0.0f, 1.0f)) & 0xFF;
     const uint32_t argb = (colour & 0xFFFFFFu) | a << 24;
     model->BuildProjectedShadow(world, lightDirection, ground, argb);
-    for (AttachedModel* record : attachedModels) {
+    for (AttachedModel* record : attached.Models()) {
         if (record->hidden || !record->model) continue;
         Matrix4x3 attachment;
         model->GetAttachmentMatrix(&attachment, record->parentBone, record->childBone);
@@ -349,7 +351,7 @@ void Object3D::BuildShadow(const Matrix4x3& world, uint32_t colour) {
 void Object3D::RenderShadow(uint32_t /*colour*/) {
     if (!shadowThisFrame || !model) return;
     model->DrawProjectedShadow();
-    for (AttachedModel* record : attachedModels)
+    for (AttachedModel* record : attached.Models())
         if (!record->hidden && record->model) record->model->DrawProjectedShadow();
 }
 
@@ -390,11 +392,11 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
             if (const ModelLayerRef* record = FindLayerRef(currentLayer)) {
                 record->Draw(model, world, f);
                 if (currentLayer->onAttached) {
-                    for (AttachedModel* attached : attachedModels) {
-                        if (attached->hidden || !attached->model) continue;
+                    for (AttachedModel* carried : attached.Models()) {
+                        if (carried->hidden || !carried->model) continue;
                         Matrix4x3 m;
-                        model->GetAttachmentMatrix(&m, attached->parentBone, attached->childBone);
-                        record->Draw(attached->model, world * m, f);
+                        model->GetAttachmentMatrix(&m, carried->parentBone, carried->childBone);
+                        record->Draw(carried->model, world * m, f);
                     }
                 }
             }
@@ -421,14 +423,14 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
         vertexColor = OpaqueWithAlpha(byteAlpha);
     if (model && showModels) {
         model->Render(world, pass);
-        for (AttachedModel* attached : attachedModels) {
-            if (attached->hidden || !attached->model) continue;
+        for (AttachedModel* carried : attached.Models()) {
+            if (carried->hidden || !carried->model) continue;
             Matrix4x3 m;
-            model->GetAttachmentMatrix(&m, attached->parentBone, attached->childBone);
+            model->GetAttachmentMatrix(&m, carried->parentBone, carried->childBone);
             const Matrix4x3 M = world * m;
-            if (vertexColor != attached->model->appliedColor) ApplyColour(attached->model, vertexColor);
-            attached->model->Render(M, pass);
-            for (AttachedModel* sub : attached->subAttachments) {
+            if (vertexColor != carried->model->appliedColor) ApplyColour(carried->model, vertexColor);
+            carried->model->Render(M, pass);
+            for (AttachedModel* sub : carried->subAttachments) {
                 if (!sub || sub->hidden || !sub->model) continue;
                 Matrix4x3 s;
                 model->GetAttachmentMatrix(&s, sub->parentBone, sub->childBone);

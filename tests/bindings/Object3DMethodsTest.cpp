@@ -24,7 +24,7 @@ protected:
         ScratchDirectory::Write("data/obj/barrel.object3d", "(name \"Barrel\")\n");
         barrel = static_cast<Object3D*>(goList->CreateObject("data\\obj\\barrel.object3d", nullptr, true));
         ASSERT_NE(barrel, nullptr);
-        ASSERT_EQ(barrel->id, 1);
+        ASSERT_EQ(barrel->id, GameObjectId(1));
     }
     Object3D* barrel = nullptr;
 };
@@ -108,7 +108,7 @@ TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {
     ScratchDirectory::Write("data/obj/walker.object3d", "(model \"m\\\\chain.mdl\")\n");
     auto* walker = static_cast<Object3D*>(goList->CreateObject("data\\obj\\walker.object3d", nullptr, true));
     ASSERT_NE(walker->model, nullptr);
-    const std::string self = std::to_string(walker->id);
+    const std::string self = std::to_string(walker->id.Value());
     ASSERT_EQ(Run("go(" + self + ", \"anim\", \"idle\", 0, 2, 1)\nr = go(" + self + ", \"isAnimating\")\n"), 0)
         << ErrorLog();
     EXPECT_EQ(Global("r"), "1");
@@ -129,7 +129,7 @@ TEST_F(Object3DMethodsTest, DamageThroughGo) {
     crate->location = location.get();
     crate->Load("data\\obj\\crate.todestroy", false);
     goList->Add(crate);
-    const std::string self = std::to_string(crate->id);
+    const std::string self = std::to_string(crate->id.Value());
     ASSERT_EQ(Run("a = go(" + self +
                   ", \"isAlive\")\n"
                   "go(" +
@@ -179,5 +179,5 @@ TEST_F(Object3DMethodsTest, ThrowAndDeathHandlersReachTheScripts) {
     crate->Load("data\\obj\\crate.todestroy", false);
     goList->Add(crate);
     crate->Damage(5, 0, 0, 0, 0, 0);
-    EXPECT_EQ(Global("dead"), std::to_string(crate->id));
+    EXPECT_EQ(Global("dead"), std::to_string(crate->id.Value()));
 }

@@ -150,7 +150,7 @@ TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
     object->SetAngle(90);
     object->SetAlpha(0.5f);
     auto* copy = static_cast<Object3D*>(object->Clone());
-    EXPECT_GT(copy->id, 0);
+    EXPECT_GT(copy->id.Value(), 0);
     EXPECT_NE(copy->id, object->id);
     EXPECT_EQ(copy->location, &location);
     ASSERT_NE(copy->model, nullptr);

@@ -107,7 +107,7 @@ void Object3D::SaveState(StateRecord& base) const {
     if (!record || !(record->typeFlags & kRecordObject3D)) return;
     record->SetClassFile(ClassFile());
     record->pObject = const_cast<Object3D*>(this);
-    record->savedId = id;
+    record->savedId = id.Value();
     record->angleUp = angleUp;
     record->angle = angle;
     record->scale = scale;

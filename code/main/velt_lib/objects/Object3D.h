@@ -271,13 +271,12 @@ public:
     // ---- members ----
     EventHandler mouseOverHandler, mouseClickHandler, takeHandler, throwEndHandler, throwUpdateHandler, animEndHandler;
     ModelInstance* model = nullptr;
-    Vector3 previousPosition, framePosition;
+    Vector3 previousPosition;
     uint8_t takeable = 0;
     int32_t shadowKind = 0;
     float shadowSize = 0;
     uint8_t relinkRequested = 1;
     std::vector<AttachedFx> attachedEffects;
-    std::vector<EffectClassRef> effectClasses;
     std::vector<StaticFx> staticEffects;
     std::vector<ParticleDef> particleDefs;
     float heightOffset = 0;
@@ -287,8 +286,7 @@ public:
     float factorFadeTarget = 0, factorFadeTime = 0;
     int32_t byteAlpha = 255;
     float removeLimit = 0, removeElapsed = 0;
-    uint8_t blendedModel = 0;
-    float baseAlpha = 1, alpha = 1, alphaFactor = 1;
+    float baseAlpha = 1, alpha = 1;
     Vector3 boxCorners[8];
     uint8_t onScreen = 0;
     char animName[kMaxAnimName + 1] = {};
@@ -300,24 +298,20 @@ public:
     Vector3 up{0, 1, 0};
     float angle = 0;
     float scale = 1;
-    float groundRect[4] = {};  // min x, min z, max x, max z
-    int32_t screenX = 0, screenY = 0;
+    int32_t screenX = 0;
     float timeOffScreen = 0;
     float spin = 0;
     float angleUp = 0;
-    Vector3 boxCentre, boxAxis{0, 1, 0};
     float boxHeight = 0;
     float bucketRadius = 0, cylinderRadius = 0, collisionRadius = 0;
     float collisionRadiusFactor = 0.7f;
     float cylinderRadiusFactor = 1.0f;
-    int32_t animCode = 0;
     std::vector<int> sounds;  // ascending
     float walkerRadius = 0;
     WalkerView* walker = nullptr;  // the location's
     std::optional<std::string> standardAnim;
     uint8_t drawsShadow = 1;
     uint8_t shadowThisFrame = 0;
-    uint8_t animateInUpdate = 0;
     std::vector<ModelLayerRef> modelLayers;    // sorted by layer name without regard to case
     ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none
     Vector3 lightDirection;
@@ -330,6 +324,15 @@ protected:
 private:
     ObjectThrow flight;
     ObjectAttachments attached;
+    Vector3 framePosition;  // where the last update left the object; previousPosition is the one before
+    std::vector<EffectClassRef> effectClasses;
+    uint8_t blendedModel = 0;  // the model has alpha-sorted submeshes
+    float alphaFactor = 1;     // the current model layer's factor on the alpha
+    float groundRect[4] = {};  // min x, min z, max x, max z
+    int32_t screenY = 0;
+    Vector3 boxCentre, boxAxis{0, 1, 0};
+    int32_t animCode = 0;
+    uint8_t animateInUpdate = 0;  // the update advances the animation until it stops
 };
 
 // Builds the method table of Object3D once.

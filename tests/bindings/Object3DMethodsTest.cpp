@@ -141,8 +141,8 @@ TEST_F(Object3DMethodsTest, DamageThroughGo) {
         << ErrorLog();
     EXPECT_EQ(Global("a"), "1");
     EXPECT_FLOAT_EQ(crate->hp, 6);
-    ASSERT_NE(crate->delayedDamage, nullptr);
-    EXPECT_EQ(crate->delayedDamage->energyType, 0x6E65u) << "a short type is zero-padded";
+    ASSERT_NE(crate->Delayed(), nullptr);
+    EXPECT_EQ(crate->Delayed()->energyType, 0x6E65u) << "a short type is zero-padded";
     EXPECT_NE(crate->FindScriptMethod("alpha"), nullptr) << "Object3D's table follows";
 }
 

@@ -197,8 +197,8 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     EXPECT_NEAR(restored->model->channels[0].time, 0.6f, 1e-4f);
     EXPECT_FLOAT_EQ(restored->hp, 12);
     EXPECT_FLOAT_EQ(restored->maxHp, 30);
-    ASSERT_NE(restored->delayedDamage, nullptr);
-    EXPECT_EQ(restored->delayedDamage->energyType, EnergyTagFromText("en1"));
+    ASSERT_NE(restored->Delayed(), nullptr);
+    EXPECT_EQ(restored->Delayed()->energyType, EnergyTagFromText("en1"));
     EXPECT_FLOAT_EQ(restored->spin, 45);
 
     // A record not made for an Object3D leaves the object as it is.

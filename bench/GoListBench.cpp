@@ -59,7 +59,7 @@ void BM_FindIdLinearScan(benchmark::State& state) {
     Fixture& f = Shared();
     size_t i = 0;
     for (auto _ : state) {
-        int32_t id = 0;
+        GameObjectId id;
         for (const Counter* object : f.objects) {
             if (EqualNoCase(object->name, f.names[i])) {
                 id = object->id;

@@ -43,7 +43,7 @@ struct Scene {
         }
         for (int i = 0; i < 4000; ++i) {
             objects.push_back(std::make_unique<GameObject>());
-            objects.back()->id = i;
+            objects.back()->id = GameObjectId(i);
             float x = across(random), z = across(random);
             boxes.push_back({x - 5, z - 5, x + 5, z + 5});
             location.AddGameObjectToBuckets(objects.back().get(), x - 5, z - 5, x + 5, z + 5);

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     location.Grid().terrainTree->UpdateBounds();
     location.Grid().terrainTree->UpdateBounds2();
     GameObject object;
-    object.id = 1;
+    object.id = GameObjectId(1);
     SceneObject placed;
     placed.familyFlags = kFamilyLocationObject;
     placed.number = 1;

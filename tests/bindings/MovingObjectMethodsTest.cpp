@@ -23,7 +23,7 @@ protected:
         GoTest::SetUp();
         mover = new MovingObject();
         goList->Add(mover, -1);
-        ASSERT_EQ(mover->id, 1);
+        ASSERT_EQ(mover->id, GameObjectId(1));
         mover->PlaceOnArea({0, 0, 0}, false);
         foundationHooks.resolvePositionName = [](const char* name, Vector3* out, int, int) {
             out->Set(0, 0, 0);

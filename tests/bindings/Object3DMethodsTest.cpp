@@ -24,7 +24,7 @@ protected:
         ScratchDirectory::Write("data/obj/barrel.object3d", "(name \"Barrel\")\n");
         barrel = static_cast<Object3D*>(goList->CreateObject("data\\obj\\barrel.object3d", nullptr, true));
         ASSERT_NE(barrel, nullptr);
-        ASSERT_EQ(barrel->id, 1);
+        ASSERT_EQ(barrel->id, GameObjectId(1));
     }
     Object3D* barrel = nullptr;
 };
@@ -61,7 +61,7 @@ TEST_F(Object3DMethodsTest, ValuesAnswerAsTheTableSays) {
     }
     EXPECT_EQ(barrel->baseAlpha, 0.5f);
     EXPECT_EQ(barrel->byteAlpha, 127);
-    EXPECT_TRUE(barrel->thrown);
+    EXPECT_TRUE(barrel->Throw().InFlight());
 }
 
 TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
@@ -96,7 +96,7 @@ TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
     EXPECT_EQ(Global("r"), "nil");
     EXPECT_FLOAT_EQ(barrel->position.x, before.x);
     EXPECT_FLOAT_EQ(barrel->direction.x, direction.x);
-    EXPECT_FALSE(barrel->thrown);
+    EXPECT_FALSE(barrel->Throw().InFlight());
 }
 
 TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {
@@ -108,7 +108,7 @@ TEST_F(Object3DMethodsTest, UnknownAnimationIsAScriptError) {
     ScratchDirectory::Write("data/obj/walker.object3d", "(model \"m\\\\chain.mdl\")\n");
     auto* walker = static_cast<Object3D*>(goList->CreateObject("data\\obj\\walker.object3d", nullptr, true));
     ASSERT_NE(walker->model, nullptr);
-    const std::string self = std::to_string(walker->id);
+    const std::string self = std::to_string(walker->id.Value());
     ASSERT_EQ(Run("go(" + self + ", \"anim\", \"idle\", 0, 2, 1)\nr = go(" + self + ", \"isAnimating\")\n"), 0)
         << ErrorLog();
     EXPECT_EQ(Global("r"), "1");
@@ -129,7 +129,7 @@ TEST_F(Object3DMethodsTest, DamageThroughGo) {
     crate->location = location.get();
     crate->Load("data\\obj\\crate.todestroy", false);
     goList->Add(crate);
-    const std::string self = std::to_string(crate->id);
+    const std::string self = std::to_string(crate->id.Value());
     ASSERT_EQ(Run("a = go(" + self +
                   ", \"isAlive\")\n"
                   "go(" +
@@ -141,8 +141,8 @@ TEST_F(Object3DMethodsTest, DamageThroughGo) {
         << ErrorLog();
     EXPECT_EQ(Global("a"), "1");
     EXPECT_FLOAT_EQ(crate->hp, 6);
-    ASSERT_NE(crate->delayedDamage, nullptr);
-    EXPECT_EQ(crate->delayedDamage->energyType, 0x6E65u) << "a short type is zero-padded";
+    ASSERT_NE(crate->Delayed(), nullptr);
+    EXPECT_EQ(crate->Delayed()->energyType, 0x6E65u) << "a short type is zero-padded";
     EXPECT_NE(crate->FindScriptMethod("alpha"), nullptr) << "Object3D's table follows";
 }
 
@@ -179,5 +179,5 @@ TEST_F(Object3DMethodsTest, ThrowAndDeathHandlersReachTheScripts) {
     crate->Load("data\\obj\\crate.todestroy", false);
     goList->Add(crate);
     crate->Damage(5, 0, 0, 0, 0, 0);
-    EXPECT_EQ(Global("dead"), std::to_string(crate->id));
+    EXPECT_EQ(Global("dead"), std::to_string(crate->id.Value()));
 }

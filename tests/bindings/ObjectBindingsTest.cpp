@@ -120,15 +120,15 @@ TEST_F(ObjectBindingsTest, GameObjectMethodsAnswerThroughGo) {
                    {"e4", "nil"}});
 
     ASSERT_EQ(Run("go(2, \"hide\", \"resting\")\n"), 0) << ErrorLog();
-    EXPECT_EQ(goList->Get(2), nullptr);
-    ASSERT_NE(goList->GetDisabled(2), nullptr);
-    EXPECT_STREQ(goList->GetDisabled(2)->DisableReason(), "resting");
+    EXPECT_EQ(goList->Get(GameObjectId(2)), nullptr);
+    ASSERT_NE(goList->GetDisabled(GameObjectId(2)), nullptr);
+    EXPECT_STREQ(goList->GetDisabled(GameObjectId(2))->DisableReason(), "resting");
     // go reaches objects in play only; the method itself brings a hidden one back.
-    GameObject* hidden = goList->GetDisabled(2);
+    GameObject* hidden = goList->GetDisabled(GameObjectId(2));
     ScriptMethod* reveal = hidden->FindScriptMethod("reveal");
     ASSERT_NE(reveal, nullptr);
     reveal->callback(static_cast<Object*>(hidden), reveal->params, reveal->results);
-    EXPECT_NE(goList->Get(2), nullptr) << "reveal brings it back into play";
+    EXPECT_NE(goList->Get(GameObjectId(2)), nullptr) << "reveal brings it back into play";
 }
 
 TEST_F(ObjectBindingsTest, GoReportsWhatItCannotCall) {
@@ -165,8 +165,8 @@ TEST_F(ObjectBindingsTest, CreatingAndNamingObjects) {
               0)
         << ErrorLog();
     ExpectGlobals({{"a", "2"}, {"b", "3"}, {"c", "nil"}, {"d", "nil"}, {"e", "4"}, {"cn", "CR8"}, {"m", "nil"}});
-    EXPECT_STREQ(goList->Get(3)->ClassName(), "Enemy");
-    auto* sword = dynamic_cast<Weapon*>(goList->Get(4));
+    EXPECT_STREQ(goList->Get(GameObjectId(3))->ClassName(), "Enemy");
+    auto* sword = dynamic_cast<Weapon*>(goList->Get(GameObjectId(4)));
     ASSERT_NE(sword, nullptr);
     EXPECT_EQ(sword->unidentified, 0);
     EXPECT_EQ(location->CurrentObject(), sword) << "the select flag makes it the location's current object";

@@ -62,7 +62,7 @@ TEST(ObjectSaveText, ItemsAreRolledAgainIdentifiedAndRepaired) {
     objectHooks.visitedFraction = [] { return 0.75f; };
     Location location;
     location.Objects()->LoadAll("data\\loc.dyn");
-    auto* ring = dynamic_cast<WornItem*>(location.Objects()->Get(1));
+    auto* ring = dynamic_cast<WornItem*>(location.Objects()->Get(GameObjectId(1)));
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->unidentified, 0);
     EXPECT_EQ(ring->durability, 10);

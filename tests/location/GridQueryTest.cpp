@@ -409,7 +409,7 @@ TEST_F(GridQuery, PlacedObjectsInBucketsPathSquaresAndHalfCells) {
 TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks) {
     location.CreateGrid(12, 12, 10, 10, 1);  // 4 x 4 buckets
     GameObject object;
-    object.id = 5;
+    object.id = GameObjectId(5);
     location.AddGameObjectToRects(&object, -15, -15, 4, 4);
     EXPECT_EQ(object.squares.count, 9);
     EXPECT_EQ(static_cast<TerrainRect*>(object.squares[0]), location.Grid().RectAt(4, 4));
@@ -439,7 +439,7 @@ TEST_F(GridQuery, GameObjectsRecordTheirBucketsAndSquaresAndKeepNineBucketLinks)
     location.AddGameObjectToRects(owned, 0, 0, 1, 1);
     ASSERT_EQ(owned->numBuckets, 1);
     location.Free();
-    EXPECT_EQ(location.Objects()->Get(1, false), nullptr);
+    EXPECT_EQ(location.Objects()->Get(GameObjectId(1), false), nullptr);
 }
 
 TEST_F(GridQuery, VertexShadowsFromTheObjectsOverTheShadowPoint) {

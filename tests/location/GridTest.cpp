@@ -164,7 +164,7 @@ TEST(Grid, FreeLeavesAReusableLocation) {
     EXPECT_TRUE(location.Grid().rects.empty());
     EXPECT_TRUE(location.Grid().terrainNodes.empty());
     EXPECT_TRUE(location.Grid().objectBuckets.empty());
-    EXPECT_EQ(location.Objects()->Get(1), nullptr);
+    EXPECT_EQ(location.Objects()->Get(GameObjectId(1)), nullptr);
     for (QuadNode* child : location.Grid().terrainTree->children) EXPECT_EQ(child, nullptr);
     EXPECT_FALSE(location.RayToLight({0, 1, 0}));
     location.CreateGrid(2, 3, 5, 5, 1);
@@ -474,7 +474,7 @@ TEST(GridSquare, MapFramesLieOverTheBorderSquaresTurnedOutward) {
 
 GameObject* WithId(std::vector<std::unique_ptr<GameObject>>& keep, int32_t id) {
     keep.push_back(std::make_unique<GameObject>());
-    keep.back()->id = id;
+    keep.back()->id = GameObjectId(id);
     return keep.back().get();
 }
 

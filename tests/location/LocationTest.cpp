@@ -23,7 +23,7 @@ TEST(Location, ObjectsBelongToTheLocationUntilTheyAreDetached) {
 
     kept->removeRequested = 1;
     location->Update(false);
-    EXPECT_EQ(goList->Get(1), nullptr);
+    EXPECT_EQ(goList->Get(GameObjectId(1)), nullptr);
 
     goList->Add(new GameObject());
     location.reset();  // frees its objects first, then forgets itself as the current location

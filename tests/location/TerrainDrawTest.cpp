@@ -170,7 +170,7 @@ TEST_F(TerrainDrawTest, WaterInItsDepthColoursAndTheMovingLayer) {
 
 TEST_F(TerrainDrawTest, SquaresHoldingGameObjectsAreOutlinedOnRequest) {
     GameObject object;
-    object.id = 3;
+    object.id = GameObjectId(3);
     ASSERT_TRUE(rect->AddGameObject(&object));
     SetBlendingString("sa 1-sa");
     Draw(1);
@@ -247,7 +247,7 @@ TEST_F(TerrainDrawTest, BucketsDrawTheirBoxesFilledWhenTheyHoldObjects) {
 
     // Holding a game object: the faint red fill.
     GameObject object;
-    object.id = 1;
+    object.id = GameObjectId(1);
     location.Grid().gameObjectBuckets[0]->Add(&object);
     drawBucket();
     const uint32_t filled = Pixel(32, 32);

@@ -125,7 +125,7 @@ TEST_F(ChestTest, FactoryKeysAndEffectClassReferences) {
     EXPECT_EQ(EffectLog::references["smoke.fxparticle"], 2);
 
     auto* copy = static_cast<Chest*>(chest->Clone());
-    EXPECT_GT(copy->id, 0) << "the clone joins the chest's location";
+    EXPECT_GT(copy->id.Value(), 0) << "the clone joins the chest's location";
     EXPECT_EQ(copy->dieEffectsFull, chest->dieEffectsFull);
     EXPECT_EQ(copy->hasIdle, 1);
     EXPECT_EQ(EffectLog::references["smoke.fxparticle"], 4);
@@ -207,7 +207,7 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
         if (c.withItem) {
             ASSERT_EQ(droppedItems.size(), 1u);
             EXPECT_EQ(droppedItems[0], item);
-            EXPECT_GT(item->id, 0) << "the dropped item joins the location";
+            EXPECT_GT(item->id.Value(), 0) << "the dropped item joins the location";
             EXPECT_EQ(chest->dropItem, nullptr);
         } else {
             EXPECT_TRUE(droppedItems.empty());
@@ -293,7 +293,7 @@ TEST_F(ChestScripts, DieHandlerRunsProtected) {
         EXPECT_TRUE(chest->IsDead());
         EXPECT_EQ(console->GetState() == Console::kScriptError, c.scriptError);
         if (!c.scriptError) {
-            ExpectGlobals({{"brokenId", std::to_string(chest->id).c_str()}});
+            ExpectGlobals({{"brokenId", std::to_string(chest->id.Value()).c_str()}});
         }
         EXPECT_EQ(lua4::GetTop(luaState), 0) << "the stack is left as found";
     }

@@ -42,31 +42,31 @@ protected:
 
 TEST_F(GoListTest, IdsCarryTheSlotsGeneration) {
     Probe* first = NewProbe("first");
-    EXPECT_EQ(list->Add(first), 1);
+    EXPECT_EQ(list->Add(first), GameObjectId(1));
     EXPECT_EQ(first->added, 1);
     list->Remove(first, true);
     Probe* second = NewProbe("second");
-    EXPECT_EQ(list->Add(second), 4097);
-    EXPECT_EQ(list->Get(1, true), nullptr) << "the old id names nothing";
-    EXPECT_EQ(list->Get(1, false), second) << "a loose lookup ignores the generation";
-    EXPECT_EQ(list->Get(4097, true), second);
-    EXPECT_EQ(list->Get(0), nullptr);
-    EXPECT_EQ(list->Get(-4095), nullptr);
-    EXPECT_EQ(list->Get(4097, true, kKindActor), nullptr) << "the kind mask must share a bit";
+    EXPECT_EQ(list->Add(second), GameObjectId(4097));
+    EXPECT_EQ(list->Get(GameObjectId(1), true), nullptr) << "the old id names nothing";
+    EXPECT_EQ(list->Get(GameObjectId(1), false), second) << "a loose lookup ignores the generation";
+    EXPECT_EQ(list->Get(GameObjectId(4097), true), second);
+    EXPECT_EQ(list->Get(GameObjectId(0)), nullptr);
+    EXPECT_EQ(list->Get(GameObjectId(-4095)), nullptr);
+    EXPECT_EQ(list->Get(GameObjectId(4097), true, kKindActor), nullptr) << "the kind mask must share a bit";
 
     // Fill every slot: the last one answers to id 4096 and to 8192 once it is taken again.
     for (int i = 1; i < GoList::kMaxObjects; ++i) list->Add(NewProbe("filler"));
-    GameObject* last = list->Get(4096, true);
+    GameObject* last = list->Get(GameObjectId(4096), true);
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->id, 4096);
+    EXPECT_EQ(last->id, GameObjectId(4096));
     list->Remove(last, true);
     Probe* again = NewProbe("again");
-    EXPECT_EQ(list->Add(again), 8192);
-    EXPECT_EQ(list->Get(8192), again);
+    EXPECT_EQ(list->Add(again), GameObjectId(8192));
+    EXPECT_EQ(list->Get(GameObjectId(8192)), again);
 
     // Clear keeps the generations: ids keep growing.
     list->Clear();
-    EXPECT_EQ(list->Add(NewProbe("after")), 8193);
+    EXPECT_EQ(list->Add(NewProbe("after")), GameObjectId(8193));
 }
 
 TEST_F(GoListTest, FullManagerOrSubListStopsWithTheLocalisedError) {
@@ -101,7 +101,7 @@ TEST_F(GoListTest, NamesAreFoundWithoutRegardToCaseAndHiddenOnesApart) {
     list->Add(barrel);
     list->Add(guard);
     EXPECT_EQ(list->FindId("bARREL"), barrel->id);
-    EXPECT_EQ(list->FindId("nobody"), 0);
+    EXPECT_EQ(list->FindId("nobody"), GameObjectId(0));
     EXPECT_EQ(list->Find3DByName("Barrel"), barrel);
     EXPECT_EQ(list->Find3DByName("barrel"), nullptr) << "the sub-list lookups compare exactly";
     EXPECT_EQ(list->FindActorByName("Guard"), guard);
@@ -110,13 +110,13 @@ TEST_F(GoListTest, NamesAreFoundWithoutRegardToCaseAndHiddenOnesApart) {
     // The index keeps the name the object had when it was added.
     barrel->SetName("Renamed");
     EXPECT_EQ(list->FindId("barrel"), barrel->id);
-    EXPECT_EQ(list->FindId("Renamed"), 0);
+    EXPECT_EQ(list->FindId("Renamed"), GameObjectId(0));
 
     list->Disable(guard, "asleep");
     EXPECT_EQ(list->Get(guard->id), nullptr);
     EXPECT_EQ(list->GetDisabled(guard->id), guard);
     EXPECT_EQ(list->GetDisabled(barrel->id), nullptr);
-    EXPECT_EQ(list->FindId("guard"), 0);
+    EXPECT_EQ(list->FindId("guard"), GameObjectId(0));
     EXPECT_EQ(list->FindDisabledId("GUARD"), guard->id);
     EXPECT_EQ(list->FindActorByName("Guard"), nullptr) << "hidden objects leave the sub-lists";
     EXPECT_STREQ(guard->DisableReason(), "asleep");
@@ -146,13 +146,13 @@ TEST_F(GoListTest, RemovingAnObjectLeavesItsNamesakesFound) {
     EXPECT_EQ(list->FindId("twin"), second->id);
     EXPECT_EQ(list->FindDisabledId("twin"), hidden->id);
     list->Remove(second, true);
-    EXPECT_EQ(list->FindId("twin"), 0);
+    EXPECT_EQ(list->FindId("twin"), GameObjectId(0));
     EXPECT_EQ(list->FindDisabledId("twin"), hidden->id);
 
     list->Enable(hidden);
     list->Remove(hidden, true);
-    EXPECT_EQ(list->FindId("twin"), 0);
-    EXPECT_EQ(list->FindDisabledId("twin"), 0);
+    EXPECT_EQ(list->FindId("twin"), GameObjectId(0));
+    EXPECT_EQ(list->FindDisabledId("twin"), GameObjectId(0));
 }
 
 TEST_F(GoListTest, NameIndexReusesEmptiedEntriesOnceFull) {
@@ -160,25 +160,25 @@ TEST_F(GoListTest, NameIndexReusesEmptiedEntriesOnceFull) {
     std::vector<std::unique_ptr<Probe>> probes;
     for (int i = 0; i < GoNameIndex::kCapacity; ++i) {
         probes.push_back(std::make_unique<Probe>());
-        probes.back()->id = i + 1;
+        probes.back()->id = GameObjectId(i + 1);
         probes.back()->SetName(("n" + std::to_string(i)).c_str());
         index.Add(probes.back().get());
     }
     Probe late;
-    late.id = 9999;
+    late.id = GameObjectId(9999);
     late.SetName("late");
     index.Add(&late);
     EXPECT_EQ(late.pNameEntry, nullptr) << "a full index leaves the object without an entry";
     index.Remove(probes[10].get());
     index.Add(&late);
     EXPECT_NE(late.pNameEntry, nullptr);
-    EXPECT_EQ(index.FindId("LATE"), 9999);
-    EXPECT_EQ(index.FindId("n10"), 0);
-    EXPECT_EQ(index.FindId("n4095"), 4096);
+    EXPECT_EQ(index.FindId("LATE"), GameObjectId(9999));
+    EXPECT_EQ(index.FindId("n10"), GameObjectId(0));
+    EXPECT_EQ(index.FindId("n4095"), GameObjectId(4096));
     // Entries do not move when the index sorts: removal through an object's entry stays right.
     index.Remove(probes[4095].get());
-    EXPECT_EQ(index.FindId("n4095"), 0);
-    EXPECT_EQ(index.FindId("n4094"), 4095);
+    EXPECT_EQ(index.FindId("n4095"), GameObjectId(0));
+    EXPECT_EQ(index.FindId("n4094"), GameObjectId(4095));
 }
 
 TEST_F(GoListTest, RemovalLeavesHolesThatRebuildCompacts) {
@@ -222,26 +222,26 @@ TEST_F(GoListTest, UpdatePassRemovesWhatAskedAndUpdatesTheRest) {
     auto* spawner = new Spawner();
     spawner->list = list.get();
     list->Add(spawner);  // slot 4094; its child takes slot 4095
-    Probe* hidden = list->Get(3)->kind == 0 ? static_cast<Probe*>(list->Get(3)) : nullptr;
+    Probe* hidden = list->Get(GameObjectId(3))->kind == 0 ? static_cast<Probe*>(list->Get(GameObjectId(3))) : nullptr;
     ASSERT_NE(hidden, nullptr);
     list->Disable(hidden, nullptr);
 
     list->UpdateAll(false);
-    EXPECT_EQ(static_cast<Probe*>(list->Get(1))->updates, 1);
+    EXPECT_EQ(static_cast<Probe*>(list->Get(GameObjectId(1)))->updates, 1);
     EXPECT_EQ(hidden->updates, 0) << "hidden objects are not updated";
     ASSERT_NE(spawner->child, nullptr);
-    EXPECT_EQ(spawner->child->id, 4096);
+    EXPECT_EQ(spawner->child->id, GameObjectId(4096));
     EXPECT_EQ(spawner->child->updates, 1) << "added during the pass to a later slot: updated in it";
 
-    Probe* leaving = static_cast<Probe*>(list->Get(5));
+    Probe* leaving = static_cast<Probe*>(list->Get(GameObjectId(5)));
     leaving->removeRequested = 1;
-    int leavingId = leaving->id;
+    GameObjectId leavingId = leaving->id;
     spawner->child->removeRequested = 1;
     list->UpdateAll(true);
     EXPECT_EQ(list->Get(leavingId), nullptr);
-    EXPECT_EQ(list->Get(4096), nullptr) << "slot 4095 is removed on request like any other";
-    EXPECT_EQ(static_cast<Probe*>(list->Get(1))->pausedUpdates, 1);
-    EXPECT_EQ(static_cast<Probe*>(list->Get(1))->updates, 1);
+    EXPECT_EQ(list->Get(GameObjectId(4096)), nullptr) << "slot 4095 is removed on request like any other";
+    EXPECT_EQ(static_cast<Probe*>(list->Get(GameObjectId(1)))->pausedUpdates, 1);
+    EXPECT_EQ(static_cast<Probe*>(list->Get(GameObjectId(1)))->updates, 1);
 }
 
 TEST_F(GoListTest, RemoveNonpersistentAndActors) {
@@ -250,7 +250,7 @@ TEST_F(GoListTest, RemoveNonpersistentAndActors) {
     drop->persistent = 0;
     Probe* actor = NewProbe("actor", kKindActor);
     for (Probe* p : {keep, drop, actor}) list->Add(p);
-    int dropId = drop->id, actorId = actor->id, keepId = keep->id;
+    GameObjectId dropId = drop->id, actorId = actor->id, keepId = keep->id;
     list->RemoveNonpersistent();
     EXPECT_EQ(list->Get(dropId), nullptr);
     list->RemoveActors();
@@ -283,7 +283,7 @@ TEST_F(GoListTest, FactoryBuildsByExtensionOrClassNameInAnyCase) {
     GameObject* named = list->CreateObject("data\\obj\\thing.PROBE3D", "Probe", false);
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->kind, 0u) << "the class name given wins over the extension";
-    EXPECT_EQ(named->id, -1);
+    EXPECT_EQ(named->id, GameObjectId(-1));
     EXPECT_EQ(named->location, nullptr);
     delete named;
 
@@ -317,15 +317,15 @@ TEST_F(GoListTest, SaveTextRoundTripsWithFreshIdsWithoutHiddenObjects) {
     GoList loaded;
     loaded.Add(NewProbe("first"));
     loaded.LoadAll("data\\p\\objects.dyn");
-    auto* a = static_cast<Probe*>(loaded.Get(2));
-    auto* b = static_cast<Probe*>(loaded.Get(3));
+    auto* a = static_cast<Probe*>(loaded.Get(GameObjectId(2)));
+    auto* b = static_cast<Probe*>(loaded.Get(GameObjectId(3)));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_STREQ(a->name, "One");
     EXPECT_EQ(a->tag, 11);
     EXPECT_STREQ(b->name, "Two");
     EXPECT_EQ(b->tag, 22);
-    EXPECT_EQ(loaded.Get(4), nullptr);
+    EXPECT_EQ(loaded.Get(GameObjectId(4)), nullptr);
     EXPECT_EQ(bars, (std::vector<int>{0, 20, 40, 60, 80, 100}));  // five top-level elements
 
     bars.clear();

@@ -162,7 +162,7 @@ TEST(MovingObject, DefinitionAndCopy) {
     prototype->pathRadius = 5;
     prototype->SetTargetHeading(30);
     auto* copy = static_cast<MovingObject*>(prototype->Clone());
-    EXPECT_GT(copy->id, 0);
+    EXPECT_GT(copy->id.Value(), 0);
     EXPECT_FLOAT_EQ(copy->movingSpeed, 3);
     EXPECT_EQ(copy->keepAnimation, 1);
     EXPECT_EQ(copy->moveState, MovingObject::kIdle);
@@ -401,7 +401,7 @@ TEST_F(MovingObjectEvents, HandlersGetTheIdAndTheMoveStateByName) {
     FrameTime frame(1.0);
     PathLocation location;
     Mover* mover = AddMover(location, {0, 0, 0});
-    const std::string id = std::to_string(mover->id);
+    const std::string id = std::to_string(mover->id.Value());
     mover->startHandler.Set("Note", false);
     mover->stopHandler.Set("Note", false);
     mover->updateHandler.Set("Note", true);

@@ -173,13 +173,13 @@ TEST_F(AttachmentsTest, ParticleSlotsOwnTheirEmitters) {
     EXPECT_EQ(object.AttachParticleToBone(emitter, "smoke", "bone"), -1) << "no model: refused, not slot 0";
     ASSERT_NE(emitter, nullptr) << "a refused emitter stays with the caller";
     // A slot that holds an emitter frees it when cleared.
-    object.particleSlots[3].emitter = std::move(emitter);
-    object.particleSlots[3].name = "Smoke";
+    object.Attached().Slot(3).emitter = std::move(emitter);
+    object.Attached().Slot(3).name = "Smoke";
     EXPECT_EQ(object.FindParticleSlot("smoke"), -1) << "names compare case-sensitively";
     EXPECT_EQ(object.FindParticleSlot("Smoke"), 3);
     object.StartParticleSlot(3, 2);
     object.StopParticleSlot(11);
-    EXPECT_EQ(static_cast<CountedEmitter*>(object.particleSlots[3].emitter.get())->starts, 1);
+    EXPECT_EQ(static_cast<CountedEmitter*>(object.Attached().Slot(3).emitter.get())->starts, 1);
     object.ClearParticleSlot(3);
     EXPECT_EQ(freed, 1);
     EXPECT_EQ(object.FindParticleSlot("Smoke"), -1);

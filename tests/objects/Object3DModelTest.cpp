@@ -48,16 +48,16 @@ TEST_F(Object3DModelTest, DefinitionKeys) {
     EXPECT_EQ(object.shadowKind, 2);
     EXPECT_FLOAT_EQ(object.shadowSize, 5);
     EXPECT_EQ(object.drawsShadow, 0);
-    EXPECT_EQ(object.attachmentsTransparent, 1);
+    EXPECT_EQ(object.Attached().Transparent(), 1);
     EXPECT_STREQ(object.animName, "idle") << "the standard animation starts on load";
     EXPECT_FLOAT_EQ(object.cylinderRadiusFactor, 2);
     EXPECT_FLOAT_EQ(object.collisionRadiusFactor, 0.5f);
-    ASSERT_EQ(object.attachedModels.size(), 2u);
-    EXPECT_FALSE(object.attachedModels[0]->name.has_value()) << "unnamed sorts first";
-    EXPECT_EQ(object.attachedModels[0]->hidden, 0);
-    EXPECT_EQ(object.attachedModels[1]->name.value_or(""), "gun");
-    EXPECT_EQ(object.attachedModels[1]->hidden, 1);
-    EXPECT_EQ(object.attachedModels[1]->transparent, 1);
+    ASSERT_EQ(object.Attached().Models().size(), 2u);
+    EXPECT_FALSE(object.Attached().Models()[0]->name.has_value()) << "unnamed sorts first";
+    EXPECT_EQ(object.Attached().Models()[0]->hidden, 0);
+    EXPECT_EQ(object.Attached().Models()[1]->name.value_or(""), "gun");
+    EXPECT_EQ(object.Attached().Models()[1]->hidden, 1);
+    EXPECT_EQ(object.Attached().Models()[1]->transparent, 1);
     EXPECT_TRUE(object.particleDefs.empty()) << "consumed after loading";
 
     Object3D kindOne;
@@ -68,12 +68,12 @@ TEST_F(Object3DModelTest, DefinitionKeys) {
     Matrix4x3 world;
     EXPECT_FALSE(kindOne.GetWorldMatrix(&world));
     kindOne.AttachModelByName("m\\chain.mdl", nullptr, nullptr, "x", false);
-    EXPECT_TRUE(kindOne.attachedModels.empty()) << "attachments need a model";
+    EXPECT_TRUE(kindOne.Attached().Models().empty()) << "attachments need a model";
 
     Write("m/empty.mdl", "(scale 2)\n");  // no skeleton: no instance can be made of it
     Object3D broken;
     LoadDefinition(broken, "(model \"m\\\\chain.mdl\") (attachedModel \"m\\\\empty.mdl\" \"\" \"\")", "b.object3d");
-    EXPECT_TRUE(broken.attachedModels.empty()) << "a model that cannot be loaded is not attached";
+    EXPECT_TRUE(broken.Attached().Models().empty()) << "a model that cannot be loaded is not attached";
     EXPECT_TRUE(ConsoleHas("empty.mdl"));
 }
 
@@ -122,11 +122,11 @@ TEST_F(Object3DModelTest, AttachmentsByName) {
     object.AttachModelByName("m\\chain.mdl", nullptr, nullptr, "Gun", false);
     object.AttachModelByName("m\\chain.mdl", nullptr, nullptr, "gun", false);
     object.AttachModelByName("m\\chain.mdl", nullptr, "bone", "axe", false);
-    ASSERT_EQ(object.attachedModels.size(), 3u) << "equal names are both kept";
-    EXPECT_EQ(object.attachedModels[0]->name.value_or(""), "axe");
+    ASSERT_EQ(object.Attached().Models().size(), 3u) << "equal names are both kept";
+    EXPECT_EQ(object.Attached().Models()[0]->name.value_or(""), "axe");
     object.HideAttachedModel("GUN");
     int hidden = 0;
-    for (AttachedModel* record : object.attachedModels) hidden += record->hidden;
+    for (AttachedModel* record : object.Attached().Models()) hidden += record->hidden;
     EXPECT_EQ(hidden, 1) << "the one the search finds";
     object.RevealAttachedModel(nullptr);
 
@@ -134,9 +134,9 @@ TEST_F(Object3DModelTest, AttachmentsByName) {
     ASSERT_NE(object.AttachModel(shared, nullptr, nullptr, "item"), nullptr);
     shared->appliedColor = 0x80FFFFFF;
     object.RemoveAttachedModel("nothing");
-    EXPECT_EQ(object.attachedModels.size(), 4u);
+    EXPECT_EQ(object.Attached().Models().size(), 4u);
     object.RemoveAttachedModel(nullptr);
-    EXPECT_TRUE(object.attachedModels.empty());
+    EXPECT_TRUE(object.Attached().Models().empty());
     EXPECT_EQ(shared->appliedColor, 0xFFFFFFFFu) << "the shared model lives on, reset to opaque white";
 }
 
@@ -150,7 +150,7 @@ TEST_F(Object3DModelTest, CloneJoinsTheLocation) {
     object->SetAngle(90);
     object->SetAlpha(0.5f);
     auto* copy = static_cast<Object3D*>(object->Clone());
-    EXPECT_GT(copy->id, 0);
+    EXPECT_GT(copy->id.Value(), 0);
     EXPECT_NE(copy->id, object->id);
     EXPECT_EQ(copy->location, &location);
     ASSERT_NE(copy->model, nullptr);
@@ -173,7 +173,7 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     object->FadeAlpha(0, 2);
     object->SetAlpha(0.75f);
     ASSERT_TRUE(object->ThrowLinear({11, 2, 3}, 5, 30));
-    object->throwPath->Advance(1);
+    object->Throw().Path()->Advance(1);
     object->hp = 12;
     object->StartDelayedDamage(4, 1, 2, 3, 4, EnergyTagFromText("en1"));
     object->spin = 45;
@@ -191,14 +191,14 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     EXPECT_FLOAT_EQ(restored->position.y, 2) << "a destroyable object stands on the walk surface";
     EXPECT_FLOAT_EQ(restored->baseAlpha, 0.75f);
     EXPECT_FLOAT_EQ(restored->alphaFadeTime, 2) << "the fade resumes";
-    ASSERT_NE(restored->throwPath, nullptr);
-    EXPECT_TRUE(restored->thrown);
-    EXPECT_NEAR(restored->throwPath->current.x, 6, 1e-4f) << "the throw goes on from where it was";
+    ASSERT_NE(restored->Throw().Path(), nullptr);
+    EXPECT_TRUE(restored->Throw().InFlight());
+    EXPECT_NEAR(restored->Throw().Path()->current.x, 6, 1e-4f) << "the throw goes on from where it was";
     EXPECT_NEAR(restored->model->channels[0].time, 0.6f, 1e-4f);
     EXPECT_FLOAT_EQ(restored->hp, 12);
     EXPECT_FLOAT_EQ(restored->maxHp, 30);
-    ASSERT_NE(restored->delayedDamage, nullptr);
-    EXPECT_EQ(restored->delayedDamage->energyType, EnergyTagFromText("en1"));
+    ASSERT_NE(restored->Delayed(), nullptr);
+    EXPECT_EQ(restored->Delayed()->energyType, EnergyTagFromText("en1"));
     EXPECT_FLOAT_EQ(restored->spin, 45);
 
     // A record not made for an Object3D leaves the object as it is.

@@ -224,7 +224,7 @@ TEST(Object3DUpdate, FloatingBobsAroundItsHeight) {
 TEST(Object3DUpdate, ThrowsRunTheirCourse) {
     Object3D object;
     EXPECT_FALSE(object.ThrowAtAngle({0, 100, 0}, 45, 30)) << "straight above: no throw";
-    EXPECT_FALSE(object.thrown);
+    EXPECT_FALSE(object.Throw().InFlight());
     EXPECT_FALSE(object.ThrowUp(0, 30, 0));
     ASSERT_TRUE(object.ThrowLinear({10, 0, 0}, 5, 30));
     FrameTime frame(0.5);
@@ -232,10 +232,10 @@ TEST(Object3DUpdate, ThrowsRunTheirCourse) {
     EXPECT_FLOAT_EQ(object.position.x, 2.5f);
     for (int i = 0; i < 3; ++i) object.Update();
     EXPECT_FLOAT_EQ(object.position.x, 10);
-    EXPECT_EQ(object.throwPath, nullptr);
-    EXPECT_TRUE(object.thrown) << "thrown stays until the next update finds no trajectory";
+    EXPECT_EQ(object.Throw().Path(), nullptr);
+    EXPECT_TRUE(object.Throw().InFlight()) << "thrown stays until the next update finds no trajectory";
     object.Update();
-    EXPECT_FALSE(object.thrown);
+    EXPECT_FALSE(object.Throw().InFlight());
 
     struct Auto {
         float minimum;
@@ -245,7 +245,8 @@ TEST(Object3DUpdate, ThrowsRunTheirCourse) {
     for (const Auto& a : {Auto{100, {10, -5, 0}, 80}, Auto{0, {10, -5, 0}, 0.01f}}) {
         Object3D thrower;
         ASSERT_TRUE(thrower.ThrowAuto(a.target, 30, a.minimum));
-        EXPECT_NEAR(static_cast<BallisticTrajectory*>(thrower.throwPath)->angle * 180.0f / 3.14159265f, a.angle, 1e-3f);
+        EXPECT_NEAR(static_cast<BallisticTrajectory*>(thrower.Throw().Path())->angle * 180.0f / 3.14159265f, a.angle,
+                    1e-3f);
     }
 }
 

@@ -112,14 +112,14 @@ TEST(Object, ClassFileForScriptTextDoublesSingleBackslashes) {
 TEST(Object, CopyTakesTheDefinitionButNotTheIdentity) {
     Probe prototype(kKindObject3D);
     prototype.Load("data\\p.probe", true);
-    prototype.id = 17;
+    prototype.id = GameObjectId(17);
     prototype.SetDisplayName("shown");
     prototype.capacity = 4;
     prototype.removeRequested = 1;
     prototype.removeHandler.Set("OnGone", true);
     Probe copy;
     copy.CopyFrom(prototype);
-    EXPECT_EQ(copy.id, -1);
+    EXPECT_EQ(copy.id, GameObjectId(-1));
     EXPECT_STREQ(copy.name, "p");
     EXPECT_STREQ(copy.DisplayName(), "shown");
     EXPECT_EQ(copy.kind, prototype.kind);
@@ -169,7 +169,7 @@ using ObjectEvents = ScriptTest;
 TEST_F(ObjectEvents, HandlersFireOnceOrAreForgottenWhenTheFunctionIsMissing) {
     ASSERT_EQ(Run("calls = 0\nfunction OnHit(id) calls = calls + 1; lastId = id end\n"), 0);
     Probe object;
-    object.id = 4097;
+    object.id = GameObjectId(4097);
     EventHandler oneShot;
     oneShot.Set("OnHit", true);
     object.FireEvent(oneShot);

@@ -93,9 +93,9 @@ TEST(ToDestroy, DelayedDamageTiming) {
     object.Update();
     object.Update();  // interval and duration run out in one step: it still hurts
     EXPECT_FLOAT_EQ(object.hp, 98);
-    ASSERT_NE(object.delayedDamage, nullptr);
+    ASSERT_NE(object.Delayed(), nullptr);
     object.Update();
-    EXPECT_EQ(object.delayedDamage, nullptr) << "the next step ends it";
+    EXPECT_EQ(object.Delayed(), nullptr) << "the next step ends it";
     EXPECT_EQ(object.canGetDamage, 0);
 
     Counted late;
@@ -104,7 +104,7 @@ TEST(ToDestroy, DelayedDamageTiming) {
     late.Update();
     late.Update();
     late.Update();
-    EXPECT_EQ(late.delayedDamage, nullptr) << "an interval longer than the duration never hurts";
+    EXPECT_EQ(late.Delayed(), nullptr) << "an interval longer than the duration never hurts";
     EXPECT_FLOAT_EQ(late.hp, 10);
 }
 

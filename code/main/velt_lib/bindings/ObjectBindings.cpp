@@ -29,7 +29,7 @@ int Go(lua4::State* state) {
         char detail[kMaxArgErrorText + 1];
         const char* locationPath = object->location ? object->location->Path() : "";
         std::snprintf(detail, sizeof detail, "function \"%s\" not found in object \"%s\" <%d> (%s) [%s]", methodName,
-                      object->name, object->id, object->ClassName(), locationPath ? locationPath : "");
+                      object->name, object->id.Value(), object->ClassName(), locationPath ? locationPath : "");
         ScriptArgError(state, 2, detail);
     }
     // A script error leaves this frame without unwinding it: nothing here may own memory.
@@ -45,7 +45,7 @@ int CreateObject(lua4::State* state) {
     const char* className = top >= 2 && lua4::IsString(state, 2) ? lua4::ToString(state, 2) : nullptr;
     GameObject* object = goList->CreateObject(lua4::ToString(state, 1), className, true);
     if (object)
-        lua4::PushNumber(state, object->id);
+        lua4::PushNumber(state, object->id.Value());
     else
         lua4::PushNil(state);
     return 1;
@@ -66,7 +66,7 @@ int NewObject(lua4::State* state) {
     }
     object->OnEnterLocation(currentLocation->Name().c_str());
     if (select) currentLocation->SetCurrentObject(object);
-    lua4::PushNumber(state, object->id);
+    lua4::PushNumber(state, object->id.Value());
     return 1;
 }
 
@@ -93,7 +93,7 @@ int MouseOverObject(lua4::State* state) {
     float distance = kPickDistance;
     GameObject* object = ViewRay(&from, &to) ? goList->PickByRay(from, to, &hit, &distance) : nullptr;
     if (object)
-        lua4::PushNumber(state, object->id);
+        lua4::PushNumber(state, object->id.Value());
     else
         lua4::PushNil(state);
     return 1;
@@ -126,7 +126,7 @@ GameObject* ArgObject(lua4::State* state, int index, bool raise) {
     if (goList && index <= lua4::GetTop(state)) {
         int type = lua4::GetType(state, index);
         if (type == lua4::kTypeNumber)
-            object = goList->Get(TruncateScriptNumber(lua4::ToNumber(state, index)), true, 0);
+            object = goList->Get(GameObjectId(TruncateScriptNumber(lua4::ToNumber(state, index))), true, 0);
         else if (type == lua4::kTypeString)
             object = goList->Get(goList->FindId(lua4::ToString(state, index)), true, 0);
     }

@@ -7,7 +7,7 @@ ItemGenerator itemGenerator;
 
 bool Item::Drop(const Vector3& position, float /*height*/, int /*rings*/, const Vector3* /*towardPoint*/) {
     Place(position.x, position.y, position.z);
-    if (id <= 0 && goList) goList->Add(this, -1);
+    if (id.Value() <= 0 && goList) goList->Add(this, -1);
     return true;
 }
 

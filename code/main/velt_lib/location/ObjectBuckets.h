@@ -10,7 +10,7 @@
 #include "objects/GameObject.h"
 #include "objects/SceneObject.h"
 
-inline int32_t ListId(const GameObject* object) { return object->id; }
+inline int32_t ListId(const GameObject* object) { return object->id.Value(); }
 inline int32_t ListId(const SceneObject* object) { return object->GetNumber(); }
 
 // Inserts the object at its place by id; false for a negative id or an object already there.

@@ -101,12 +101,12 @@ void GameObject::MoveBy(float dx, float dy, float dz) {
     Place(p.x + dx, p.y + dy, p.z + dz);
 }
 
-void GameObject::SaveProperties(std::string& out) const { out += FormatText(" (id %d)\n", id); }
+void GameObject::SaveProperties(std::string& out) const { out += FormatText(" (id %d)\n", id.Value()); }
 
 bool GameObject::LoadSavedProperty(ParconCursor& cursor) {
     const char* key = cursor.ListName();
     if (!key || std::strcmp(key, "id") != 0) return false;
-    id = cursor.NextInt(true, 0);
+    id = GameObjectId(cursor.NextInt(true, 0));
     return true;
 }
 

@@ -38,7 +38,7 @@ GoNameIndex::GoNameIndex()
 }
 
 void GoNameIndex::Add(GameObject* object) {
-    if (!object || object->id == 0) return;
+    if (!object || !object->id) return;
     GoNameEntry* entry = nullptr;
     if (used < kCapacity) {
         entry = order[used++];
@@ -60,7 +60,7 @@ void GoNameIndex::Remove(GameObject* object) {
     if (!entry) return;
     entry->hasName = false;
     entry->name[0] = '\0';
-    entry->id = 0;
+    entry->id = GameObjectId();
     object->pNameEntry = nullptr;
     sorted = false;
     ++holes;
@@ -74,14 +74,14 @@ void GoNameIndex::Sort() {
     sorted = true;
 }
 
-int32_t GoNameIndex::FindId(const char* name) {
-    if (!name) return 0;
+GameObjectId GoNameIndex::FindId(const char* name) {
+    if (!name) return GameObjectId();
     if (!sorted) Sort();
     GoNameEntry** end = order.get() + used;
     GoNameEntry** it = std::lower_bound(order.get(), end, name, [](const GoNameEntry* entry, const char* key) {
         return CompareNoCase(entry->name, key) < 0;
     });
-    if (it == end || CompareNoCase((*it)->name, name) != 0) return 0;
+    if (it == end || CompareNoCase((*it)->name, name) != 0) return GameObjectId();
     return (*it)->id;
 }
 
@@ -108,18 +108,20 @@ GoList::GoList()
 
 GoList::~GoList() { Clear(); }
 
-GameObject* GoList::Lookup(int32_t id, bool exact, uint32_t kindMask, bool hidden) const {
-    if (id <= 0) return nullptr;
-    GameObject* object = slots[(id - 1) % kMaxObjects].object;
+GameObject* GoList::Lookup(GameObjectId id, bool exact, uint32_t kindMask, bool hidden) const {
+    if (id.Value() <= 0) return nullptr;
+    GameObject* object = slots[(id.Value() - 1) % kMaxObjects].object;
     if (!object || (object->disabled != 0) != hidden) return nullptr;
     if (exact && object->id != id) return nullptr;
     if (kindMask && !(object->kind & kindMask)) return nullptr;
     return object;
 }
 
-GameObject* GoList::Get(int32_t id, bool exact, uint32_t kindMask) const { return Lookup(id, exact, kindMask, false); }
+GameObject* GoList::Get(GameObjectId id, bool exact, uint32_t kindMask) const {
+    return Lookup(id, exact, kindMask, false);
+}
 
-GameObject* GoList::GetDisabled(int32_t id, bool exact, uint32_t kindMask) const {
+GameObject* GoList::GetDisabled(GameObjectId id, bool exact, uint32_t kindMask) const {
     return Lookup(id, exact, kindMask, true);
 }
 
@@ -155,7 +157,7 @@ GameObject* GoList::PickByRay(const Vector3& from, const Vector3& to, Vector3* h
     return picked;
 }
 
-int32_t GoList::Add(GameObject* object, int /*slot*/) {
+GameObjectId GoList::Add(GameObject* object, int /*slot*/) {
     int s = 0;
     while (s < kMaxObjects && slots[s].object) ++s;
     if (s == kMaxObjects) FatalCantAdd("MAIN");
@@ -164,7 +166,7 @@ int32_t GoList::Add(GameObject* object, int /*slot*/) {
     // Ids stay positive: a slot's generation wraps before the id would overflow.
     constexpr int32_t kMaxGeneration = (INT32_MAX - kMaxObjects) / kMaxObjects;
     if (slot.generation > kMaxGeneration) slot.generation = 0;
-    object->id = s + 1 + slot.generation * kMaxObjects;
+    object->id = GameObjectId(s + 1 + slot.generation * kMaxObjects);
     slot.object = object;
     slot.hidden = object->disabled != 0;
     object->pSlot = &slot;

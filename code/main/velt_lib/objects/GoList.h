@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/Math3D.h"
+#include "objects/Object.h"
 #include "objects/StateRecord.h"
 
 class GameObject;
@@ -24,7 +25,7 @@ struct GoSlot {
 };
 
 struct GoNameEntry {
-    int32_t id = 0;
+    GameObjectId id;
     bool hasName = false;  // an entry without a name is empty
     char name[32] = {};
 };
@@ -39,7 +40,7 @@ public:
     void Add(GameObject* object);
     void Remove(GameObject* object);
     void Sort();
-    int32_t FindId(const char* name);
+    GameObjectId FindId(const char* name);
     void Clear();
 
     int Used() const { return used; }
@@ -75,10 +76,10 @@ public:
     GoList& operator=(const GoList&) = delete;
 
     // Ids and lookups. Ids of 0 or below name nothing; the slot of an id is (id - 1) mod 4096.
-    GameObject* Get(int32_t id, bool exact = true, uint32_t kindMask = 0) const;
-    GameObject* GetDisabled(int32_t id, bool exact = true, uint32_t kindMask = 0) const;
-    int32_t FindId(const char* name) { return enabledIndex.FindId(name); }
-    int32_t FindDisabledId(const char* name) { return disabledIndex.FindId(name); }
+    GameObject* Get(GameObjectId id, bool exact = true, uint32_t kindMask = 0) const;
+    GameObject* GetDisabled(GameObjectId id, bool exact = true, uint32_t kindMask = 0) const;
+    GameObjectId FindId(const char* name) { return enabledIndex.FindId(name); }
+    GameObjectId FindDisabledId(const char* name) { return disabledIndex.FindId(name); }
     // Exact (case-sensitive) name in the sub-list; null for a null name.
     GameObject* Find3DByName(const char* name) const;
     GameObject* FindActorByName(const char* name) const;
@@ -88,7 +89,7 @@ public:
     GameObject* PickByRay(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) const;
 
     // Adding, removing, hiding. A full manager is fatal ("err.olst.CantAdd", "MAIN").
-    int32_t Add(GameObject* object, int slot = -1);
+    GameObjectId Add(GameObject* object, int slot = -1);
     void Remove(GameObject* object, bool deleteObject);
     void Disable(GameObject* object, const char* reason);
     void Enable(GameObject* object);
@@ -140,7 +141,7 @@ public:
     bool dirty = false;
 
 private:
-    GameObject* Lookup(int32_t id, bool exact, uint32_t kindMask, bool hidden) const;
+    GameObject* Lookup(GameObjectId id, bool exact, uint32_t kindMask, bool hidden) const;
     bool AddToList(bool actors, GameObject* object);
     void RemoveFromList(bool actors, GameObject* object);
     void DrawProgress(int percent) const;

@@ -106,7 +106,7 @@ bool MovingObject::FireMoveEvent(EventHandler& handler) {
     const std::string function = *handler.name;
     // Forgotten before the call, so a handler the function sets in its place stays.
     if (handler.oneShot) handler.Forget();
-    lua4::PushNumber(luaState, id);
+    lua4::PushNumber(luaState, id.Value());
     lua4::PushString(luaState, MoveStateEventName(moveState));
     // A failing function has been reported; the game's scripts stop as after any script error.
     if (lua4::CallGlobal(luaState, function.c_str(), 2, 0) != lua4::kOk && console) console->SetScriptError();
@@ -237,9 +237,9 @@ void MovingObject::RenderObject(int pass, uint32_t tint) {
 
 bool MovingObject::OnTrajectoryStep() {
     Object3D::OnTrajectoryStep();
-    if (walker && throwPath) {
+    if (walker && Throw().Path()) {
         walker->Reset();
-        walker->position = throwPath->current;
+        walker->position = Throw().Path()->current;
         walker->ClearTriangle();
     }
     return true;

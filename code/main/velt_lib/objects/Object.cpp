@@ -71,7 +71,7 @@ void Object::CopyFrom(const SceneObject& prototype) {
     SceneObject::CopyFrom(prototype);
     const auto* other = dynamic_cast<const Object*>(&prototype);
     if (!other) return;
-    id = -1;
+    id = GameObjectId(-1);
     std::memcpy(codeName, other->codeName, sizeof codeName);
     std::memcpy(fileBaseName, other->fileBaseName, sizeof fileBaseName);
     std::memcpy(name, other->name, sizeof name);
@@ -164,7 +164,7 @@ void Object::FireEvent(EventHandler& handler) {
     }
     std::string function = *handler.name;
     if (handler.oneShot) handler.Forget();
-    lua4::PushNumber(luaState, id);
+    lua4::PushNumber(luaState, id.Value());
     if (lua4::CallGlobal(luaState, function.c_str(), 1, 0) != lua4::kOk && console) console->SetScriptError();
 }
 
@@ -175,7 +175,7 @@ bool Object::CallScriptFunction(const char* functionName) {
     bool missing = lua4::IsNil(luaState, -1);
     lua4::SetTop(luaState, -2);
     if (!missing) {
-        lua4::PushNumber(luaState, id);
+        lua4::PushNumber(luaState, id.Value());
         if (lua4::CallGlobal(luaState, functionName, 1, 0) != lua4::kOk && console) console->SetScriptError();
     }
     return true;

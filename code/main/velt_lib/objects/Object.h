@@ -8,12 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "base/Handle.h"
 #include "objects/SceneObject.h"
 
 class ParconCursor;
 struct ParconList;
 struct ScriptClass;
 struct ScriptMethod;
+
+// The id of a game object in its location's object manager; files and scripts see the number.
+using GameObjectId = Handle<struct GameObjectIdTag>;
 
 // A script callback named by a global function; a one-shot handler forgets the name when it fires.
 struct EventHandler {
@@ -75,7 +79,7 @@ public:
     const char* ClassFile() const { return classFile ? classFile->c_str() : nullptr; }
 
     EventHandler removeHandler;
-    int32_t id = -1;
+    GameObjectId id{-1};  // -1 until the object manager takes it
     char codeName[kMaxCodeName + 1] = {};
     char fileBaseName[kMaxFileBaseName + 1] = {};
     char name[kMaxName + 1] = {};

@@ -137,7 +137,7 @@ bool Object3D::LoadProperty(ParconCursor& cursor) {
              if (o.shadowKind == 2) o.shadowSize = c.NextFloat(true, 0);
          }},
         {"drawShadow", [](Object3D& o, ParconCursor& c) { o.drawsShadow = c.NextInt(true, 0) != 0; }},
-        {"transparent", [](Object3D& o, ParconCursor& c) { o.attachmentsTransparent = c.NextInt(true, 0) != 0; }},
+        {"transparent", [](Object3D& o, ParconCursor& c) { o.attached.SetTransparent(c.NextInt(true, 0) != 0); }},
         {"standardAnim", [](Object3D& o, ParconCursor& c) { o.SetStandardAnim(c.NextString(true, nullptr)); }},
         {"attachedModel",
          [](Object3D& o, ParconCursor& c) {
@@ -241,7 +241,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     model = nullptr;
     if (other->model && other->model->coreModel && coreModelCache)
         model = coreModelCache->CreateModelInstance(other->model->coreModel->fileName.c_str());
-    for (const AttachedModel* record : other->attachedModels) {
+    for (const AttachedModel* record : other->attached.Models()) {
         if (record->shared || !record->model || !record->model->coreModel) continue;
         const char* child = record->childBone && record->model->calModel
                                 ? record->model->calModel->BoneName(record->childBone)
@@ -266,7 +266,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     position = other->position;
     facing = other->facing;
     up = other->up;
-    attachmentsTransparent = other->attachmentsTransparent;
+    attached.SetTransparent(other->attached.Transparent());
     angleUp = other->angleUp;
     walkerRadius = other->walkerRadius;
     cylinderRadiusFactor = other->cylinderRadiusFactor;
@@ -376,7 +376,7 @@ void Object3D::AdvanceAnimation() {
     if (model) {
         const float dt = GetAnimSpeed() * FrameTime();
         model->Update(dt);
-        for (AttachedModel* record : attachedModels)
+        for (AttachedModel* record : attached.Models())
             if (!record->hidden && record->model) record->model->Update(dt);
     }
     OnAnimationAdvanced();

@@ -13,35 +13,13 @@
 
 #include "base/Math3D.h"
 #include "objects/GameObject.h"
+#include "objects/ObjectAttachments.h"
 #include "objects/ObjectEffects.h"
+#include "objects/ObjectThrow.h"
 
 class ModelInstance;
-struct AnimBoneHandle;
 struct ModelAnim;
-class Trajectory;
 class WalkerView;
-using ModelBone = AnimBoneHandle*;
-
-// A model carried on a bone of the object's model.
-struct AttachedModel {
-    ModelInstance* model = nullptr;  // owned unless shared
-    ModelBone childBone = nullptr;   // the attached model's bone fixed to the parent bone
-    ModelBone parentBone = nullptr;  // the object's bone that carries it
-    std::optional<std::string> name;
-    std::optional<std::string> animName;
-    float animLimit = 0, animSpeed = 0;
-    uint8_t hidden = 0;
-    uint8_t transparent = 0;
-    uint8_t shared = 0;  // belongs to someone else and is never deleted here
-    class Object3D* owner = nullptr;
-    std::vector<AttachedModel*> subAttachments;  // not owned: filled and freed by their maker
-};
-
-struct ParticleSlot {
-    std::optional<std::string> name;
-    std::unique_ptr<ObjectEmitter> emitter;
-    ModelBone bone = nullptr;
-};
 
 struct AttachedFx {
     ModelBone bone = nullptr;
@@ -111,7 +89,7 @@ ModelAnim* PlayModelAnim(ModelInstance* model, const char* name, float blendIn, 
 
 class Object3D : public GameObject {
 public:
-    static constexpr int kParticleSlots = 10;
+    static constexpr int kParticleSlots = ObjectAttachments::kParticleSlots;
     static constexpr int kMaxAnimName = 31;
     static constexpr float kMaxAngleUp = 89.0f;
     static constexpr float kEffectsOffScreenLimit = 5.0f;
@@ -200,7 +178,7 @@ public:
     void RenderObject(int pass, uint32_t tint) override;
     void RenderShadow(uint32_t colour) override;
     bool IsTransparent() const override { return blendedModel || byteAlpha < 255; }
-    bool UpdatesWhenHidden() const override { return thrown != 0; }
+    bool UpdatesWhenHidden() const override { return flight.InFlight(); }
     void OnAdded() override;
     void OnRemoved() override;
     void ClearAttachedParticles() override { ClearAttachedEffects(); }
@@ -230,6 +208,7 @@ public:
     void ClearTrajectory();
     void StopThrow() { ClearTrajectory(); }
     void UpdateTrajectory();
+    const ObjectThrow& Throw() const { return flight; }
     virtual bool OnTrajectoryStep();
     virtual bool OnTrajectoryEnd();
     bool CastsShadow() const;
@@ -286,18 +265,18 @@ public:
     void UpdateModelLayers();
     float LayerFade() const;
     const ModelLayerRef* FindLayerRef(const ObjectModelLayer* layer) const;
+    ObjectAttachments& Attached() { return attached; }
+    const ObjectAttachments& Attached() const { return attached; }
 
     // ---- members ----
     EventHandler mouseOverHandler, mouseClickHandler, takeHandler, throwEndHandler, throwUpdateHandler, animEndHandler;
     ModelInstance* model = nullptr;
-    Vector3 previousPosition, framePosition;
-    Trajectory* throwPath = nullptr;
+    Vector3 previousPosition;
     uint8_t takeable = 0;
     int32_t shadowKind = 0;
     float shadowSize = 0;
     uint8_t relinkRequested = 1;
     std::vector<AttachedFx> attachedEffects;
-    std::vector<EffectClassRef> effectClasses;
     std::vector<StaticFx> staticEffects;
     std::vector<ParticleDef> particleDefs;
     float heightOffset = 0;
@@ -307,13 +286,9 @@ public:
     float factorFadeTarget = 0, factorFadeTime = 0;
     int32_t byteAlpha = 255;
     float removeLimit = 0, removeElapsed = 0;
-    uint8_t blendedModel = 0;
-    float baseAlpha = 1, alpha = 1, alphaFactor = 1;
+    float baseAlpha = 1, alpha = 1;
     Vector3 boxCorners[8];
     uint8_t onScreen = 0;
-    std::vector<AttachedModel*> attachedModels;  // sorted by name without regard to case; owned
-    ParticleSlot particleSlots[kParticleSlots];
-    int particleSlotsInUse = 0;  // slots holding an emitter: the update walks the slots only when any does
     char animName[kMaxAnimName + 1] = {};
     float animLimit = 0, animSpeed = 0;
     Vector3 direction{0, 0, 1};
@@ -322,27 +297,21 @@ public:
     Vector3 facing{0, 0, 1};
     Vector3 up{0, 1, 0};
     float angle = 0;
-    uint8_t attachmentsTransparent = 0;
     float scale = 1;
-    uint8_t thrown = 0;
-    float groundRect[4] = {};  // min x, min z, max x, max z
-    int32_t screenX = 0, screenY = 0;
+    int32_t screenX = 0;
     float timeOffScreen = 0;
     float spin = 0;
     float angleUp = 0;
-    Vector3 boxCentre, boxAxis{0, 1, 0};
     float boxHeight = 0;
     float bucketRadius = 0, cylinderRadius = 0, collisionRadius = 0;
     float collisionRadiusFactor = 0.7f;
     float cylinderRadiusFactor = 1.0f;
-    int32_t animCode = 0;
     std::vector<int> sounds;  // ascending
     float walkerRadius = 0;
     WalkerView* walker = nullptr;  // the location's
     std::optional<std::string> standardAnim;
     uint8_t drawsShadow = 1;
     uint8_t shadowThisFrame = 0;
-    uint8_t animateInUpdate = 0;
     std::vector<ModelLayerRef> modelLayers;    // sorted by layer name without regard to case
     ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none
     Vector3 lightDirection;
@@ -351,6 +320,19 @@ public:
 
 protected:
     void DeleteWalker();
+
+private:
+    ObjectThrow flight;
+    ObjectAttachments attached;
+    Vector3 framePosition;  // where the last update left the object; previousPosition is the one before
+    std::vector<EffectClassRef> effectClasses;
+    uint8_t blendedModel = 0;  // the model has alpha-sorted submeshes
+    float alphaFactor = 1;     // the current model layer's factor on the alpha
+    float groundRect[4] = {};  // min x, min z, max x, max z
+    int32_t screenY = 0;
+    Vector3 boxCentre, boxAxis{0, 1, 0};
+    int32_t animCode = 0;
+    uint8_t animateInUpdate = 0;  // the update advances the animation until it stops
 };
 
 // Builds the method table of Object3D once.

@@ -19,37 +19,6 @@
 
 namespace {
 
-// Null names sort before every other name.
-int CompareAttachName(const std::optional<std::string>& a, const char* b) {
-    if (!a) return b ? -1 : 0;
-    if (!b) return 1;
-    return CompareNoCase(*a, b);
-}
-
-// The first record whose name is not below the name (the insertion point before equal names).
-std::vector<AttachedModel*>::iterator LowerBound(std::vector<AttachedModel*>& list, const char* name) {
-    return std::lower_bound(list.begin(), list.end(), name, [](const AttachedModel* record, const char* key) {
-        return CompareAttachName(record->name, key) < 0;
-    });
-}
-
-// The record of that name, or null (one of several equal names).
-AttachedModel* FindAttached(std::vector<AttachedModel*>& list, const char* name) {
-    auto it = LowerBound(list, name);
-    return it != list.end() && CompareAttachName((*it)->name, name) == 0 ? *it : nullptr;
-}
-
-void ResetColour(ModelInstance* model) {
-    model->appliedColor = 0xFFFFFFFFu;
-    for (auto& mesh : model->submeshBuffers)
-        for (SubmeshBuffer& buffer : mesh) buffer.SetColour(0xFFFFFFFFu);
-}
-
-void FreeRecord(AttachedModel* record) {
-    if (!record->shared) delete record->model;
-    delete record;
-}
-
 // The effect list deletes the effect once it has finished.
 void Release(AttachedFx& record) {
     if (record.effect) record.effect->SetAutoDelete(true);
@@ -92,9 +61,8 @@ AttachedModel* Object3D::AttachModelInstance(ModelInstance* instance, const char
     if (attachName) record->name = attachName;
     record->hidden = hidden ? 1 : 0;
     record->shared = shared ? 1 : 0;
-    record->transparent = attachmentsTransparent;
     record->owner = this;
-    attachedModels.insert(LowerBound(attachedModels, attachName), record);
+    attached.AddModel(record);
     PlayAttachedAnim(record, "idle", 0, 1, 1);
     return record;
 }
@@ -108,50 +76,19 @@ AttachedModel* Object3D::AttachModel(ModelInstance* instance, ModelBone childBon
     record->parentBone = parentBone;
     if (attachName) record->name = attachName;
     record->shared = 1;
-    record->transparent = attachmentsTransparent;
     record->owner = this;
-    attachedModels.insert(LowerBound(attachedModels, attachName), record);
+    attached.AddModel(record);
     PlayAttachedAnim(record, "idle", 0, 1, 1);
     return record;
 }
 
-void Object3D::DetachModel(AttachedModel* record) {
-    std::erase(attachedModels, record);
-    if (record) FreeRecord(record);
-}
+void Object3D::DetachModel(AttachedModel* record) { attached.DetachModel(record); }
 
-void Object3D::RemoveAttachedModel(const char* attachName) {
-    if (attachName) {
-        auto it = LowerBound(attachedModels, attachName);
-        if (it == attachedModels.end() || CompareAttachName((*it)->name, attachName) != 0) return;
-        AttachedModel* record = *it;
-        attachedModels.erase(it);
-        if (record->model) ResetColour(record->model);
-        FreeRecord(record);
-        return;
-    }
-    for (AttachedModel* record : attachedModels) {
-        if (record->model) ResetColour(record->model);
-        FreeRecord(record);
-    }
-    attachedModels.clear();
-}
+void Object3D::RemoveAttachedModel(const char* attachName) { attached.RemoveModels(attachName); }
 
-void Object3D::HideAttachedModel(const char* attachName) {
-    if (!attachName) {
-        for (AttachedModel* record : attachedModels) record->hidden = 1;
-    } else if (AttachedModel* record = FindAttached(attachedModels, attachName)) {
-        record->hidden = 1;
-    }
-}
+void Object3D::HideAttachedModel(const char* attachName) { attached.SetHidden(attachName, true); }
 
-void Object3D::RevealAttachedModel(const char* attachName) {
-    if (!attachName) {
-        for (AttachedModel* record : attachedModels) record->hidden = 0;
-    } else if (AttachedModel* record = FindAttached(attachedModels, attachName)) {
-        record->hidden = 0;
-    }
-}
+void Object3D::RevealAttachedModel(const char* attachName) { attached.SetHidden(attachName, false); }
 
 AttachedModel* Object3D::PlayAttachedAnim(AttachedModel* record, const char* name, float blendIn, float limit,
                                           float speed) {
@@ -166,7 +103,7 @@ AttachedModel* Object3D::PlayAttachedAnim(AttachedModel* record, const char* nam
 }
 
 void Object3D::ReplayAttachedAnims(float blendIn) {
-    for (AttachedModel* record : attachedModels) {
+    for (AttachedModel* record : attached.Models()) {
         if (!record->animName || !record->model || !record->model->coreModel) continue;
         ModelAnim* anim = record->model->coreModel->FindAnim(record->animName->c_str(), 0, animCode, -1, -1);
         if (anim) record->model->PlayAnim(0, anim, blendIn, record->animLimit, record->animSpeed);
@@ -174,7 +111,7 @@ void Object3D::ReplayAttachedAnims(float blendIn) {
 }
 
 void Object3D::AnimAttachedModel(const char* attachName, const char* name, float blendIn, float limit, float speed) {
-    AttachedModel* record = FindAttached(attachedModels, attachName);
+    AttachedModel* record = attached.FindModel(attachName);
     if (!record || !record->model || !name) return;
     record->model->PlayAnimByName(0, name, blendIn, limit, speed);
     record->animName = name;
@@ -188,52 +125,28 @@ int Object3D::AttachParticleToBone(std::unique_ptr<ObjectEmitter>& emitter, cons
                                    const char* boneName) {
     // Without a model there is no bone to carry it: refused like any other slot failure.
     if (!model || !emitter) return -1;
-    for (int i = 0; i < kParticleSlots; ++i) {
-        ParticleSlot& slot = particleSlots[i];
-        if (slot.emitter) continue;
-        ModelBone bone = boneName ? model->FindBone(boneName) : nullptr;
-        if (!bone) continue;
-        emitter->owner = 1;
-        if (slotName)
-            slot.name = slotName;
-        else
-            slot.name.reset();
-        slot.bone = bone;
-        model->GetBonePosition(bone, &emitter->position, &emitter->direction);
-        slot.emitter = std::move(emitter);
-        ++particleSlotsInUse;
-        return i;
+    const int i = attached.FillSlot(emitter, slotName, boneName ? model->FindBone(boneName) : nullptr);
+    if (i >= 0) {
+        ParticleSlot& slot = attached.Slot(i);
+        model->GetBonePosition(slot.bone, &slot.emitter->position, &slot.emitter->direction);
     }
-    return -1;
+    return i;
 }
 
-int Object3D::FindParticleSlot(const char* slotName) const {
-    if (!slotName) return -1;
-    for (int i = 0; i < kParticleSlots; ++i)
-        if (particleSlots[i].name && *particleSlots[i].name == slotName) return i;
-    return -1;
-}
+int Object3D::FindParticleSlot(const char* slotName) const { return attached.FindSlot(slotName); }
 
-void Object3D::ClearParticleSlot(int slot) {
-    if (slot < 0 || slot >= kParticleSlots) return;
-    if (particleSlots[slot].emitter && particleSlotsInUse > 0) --particleSlotsInUse;
-    particleSlots[slot].emitter.reset();
-    particleSlots[slot].name.reset();
-    particleSlots[slot].bone = nullptr;
-}
+void Object3D::ClearParticleSlot(int slot) { attached.ClearSlot(slot); }
 
-void Object3D::ClearParticleSlots() {
-    for (int i = 0; i < kParticleSlots; ++i) ClearParticleSlot(i);
-}
+void Object3D::ClearParticleSlots() { attached.ClearSlots(); }
 
 void Object3D::StartParticleSlot(int slot, double time) {
-    if (slot < 0 || slot >= kParticleSlots || !particleSlots[slot].emitter) return;
-    particleSlots[slot].emitter->Start(time);
+    if (slot < 0 || slot >= kParticleSlots || !attached.Slot(slot).emitter) return;
+    attached.Slot(slot).emitter->Start(time);
 }
 
 void Object3D::StopParticleSlot(int slot) {
-    if (slot < 0 || slot >= kParticleSlots || !particleSlots[slot].emitter) return;
-    particleSlots[slot].emitter->Stop();
+    if (slot < 0 || slot >= kParticleSlots || !attached.Slot(slot).emitter) return;
+    attached.Slot(slot).emitter->Stop();
 }
 
 // ---- attached effects ----

@@ -107,7 +107,7 @@ void Object3D::SaveState(StateRecord& base) const {
     if (!record || !(record->typeFlags & kRecordObject3D)) return;
     record->SetClassFile(ClassFile());
     record->pObject = const_cast<Object3D*>(this);
-    record->savedId = id;
+    record->savedId = id.Value();
     record->angleUp = angleUp;
     record->angle = angle;
     record->scale = scale;
@@ -115,7 +115,7 @@ void Object3D::SaveState(StateRecord& base) const {
     record->facing = facing;
     record->up = up;
     record->TakeAnimation(model, 0);
-    record->TakeThrow(throwPath);
+    record->TakeThrow(flight.Path());
     for (const AttachedFx& fx : attachedEffects) record->TakeAttachedFx(fx, model);
     record->alphaFadeTarget = alphaFadeTarget;
     record->alphaFadeTime = alphaFadeTime;

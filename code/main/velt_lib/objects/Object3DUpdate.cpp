@@ -65,10 +65,12 @@ void Object3D::Update() {
     UpdateVisibility();
     FollowWalker();
     if (onScreen) {
-        if (model && particleSlotsInUse > 0) {
-            for (ParticleSlot& slot : particleSlots)
+        if (model && attached.AnySlotInUse()) {
+            for (int i = 0; i < kParticleSlots; ++i) {
+                ParticleSlot& slot = attached.Slot(i);
                 if (slot.emitter && slot.bone)
                     model->GetBonePosition(slot.bone, &slot.emitter->position, &slot.emitter->direction);
+            }
         }
         UpdateFloating();
     }
@@ -218,17 +220,9 @@ void Object3D::SetRemoveTime(float seconds) {
 
 // ---- throws ----
 
-void Object3D::ClearTrajectory() {
-    delete throwPath;
-    throwPath = nullptr;
-    thrown = 0;
-}
+void Object3D::ClearTrajectory() { flight.Clear(); }
 
-void Object3D::SetTrajectory(Trajectory* trajectory) {
-    delete throwPath;
-    throwPath = trajectory;
-    thrown = 1;
-}
+void Object3D::SetTrajectory(Trajectory* trajectory) { flight.Start(std::unique_ptr<Trajectory>(trajectory)); }
 
 bool Object3D::ThrowAtAngle(const Vector3& target, float launchAngle, float gravity) {
     ClearTrajectory();
@@ -278,28 +272,23 @@ bool Object3D::StartThrow(std::unique_ptr<Trajectory> trajectory, bool initialis
 }
 
 void Object3D::UpdateTrajectory() {
-    if (!thrown) return;
-    if (!throwPath) {
-        thrown = 0;
+    if (!flight.InFlight()) return;
+    Trajectory* path = flight.Path();
+    if (!path) {
+        flight.Land();
         return;
     }
-    Trajectory* path = throwPath;
     switch (path->Advance(FrameTime())) {
     case kTrajectoryMoving:
         if (!OnTrajectoryStep()) {
             OnTrajectoryEnd();
-            if (throwPath == path) {
-                delete throwPath;
-                throwPath = nullptr;
-            }
+            // A handler may have started another throw: that one stays.
+            if (flight.Path() == path) flight.DropPath();
         }
         break;
     case kTrajectoryArrived:
         if (OnTrajectoryEnd()) {
-            if (throwPath == path) {
-                delete throwPath;
-                throwPath = nullptr;
-            }
+            if (flight.Path() == path) flight.DropPath();
         } else {
             OnTrajectoryStep();
         }
@@ -309,10 +298,11 @@ void Object3D::UpdateTrajectory() {
 }
 
 bool Object3D::OnTrajectoryStep() {
-    if (!throwPath) return true;
-    const Vector3 at = throwPath->current;
-    const Vector3 step = throwPath->step;
-    const bool face = throwPath->faceAlong != 0;
+    const Trajectory* path = flight.Path();
+    if (!path) return true;
+    const Vector3 at = path->current;
+    const Vector3 step = path->step;
+    const bool face = path->faceAlong != 0;
     Place(at.x, at.y, at.z);
     if (face && (step.x != 0 || step.y != 0 || step.z != 0)) SetFacingWithPitch(step);
     FireEvent(throwUpdateHandler);
@@ -320,8 +310,8 @@ bool Object3D::OnTrajectoryStep() {
 }
 
 bool Object3D::OnTrajectoryEnd() {
-    if (thrown && throwPath) {
-        const Vector3 end = throwPath->current;
+    if (flight.InFlight() && flight.Path()) {
+        const Vector3 end = flight.Path()->current;
         Place(end.x, end.y, end.z);
     }
     FireEvent(throwEndHandler);
@@ -350,7 +340,7 @@ void Object3D::BuildShadow(const Matrix4x3& world, uint32_t colour) {
     const uint32_t a = static_cast<uint32_t>(static_cast<float>(colour >> 24) * std::clamp(alpha, 0.0f, 1.0f)) & 0xFF;
     const uint32_t argb = (colour & 0xFFFFFFu) | a << 24;
     model->BuildProjectedShadow(world, lightDirection, ground, argb);
-    for (AttachedModel* record : attachedModels) {
+    for (AttachedModel* record : attached.Models()) {
         if (record->hidden || !record->model) continue;
         Matrix4x3 attachment;
         model->GetAttachmentMatrix(&attachment, record->parentBone, record->childBone);
@@ -361,7 +351,7 @@ void Object3D::BuildShadow(const Matrix4x3& world, uint32_t colour) {
 void Object3D::RenderShadow(uint32_t /*colour*/) {
     if (!shadowThisFrame || !model) return;
     model->DrawProjectedShadow();
-    for (AttachedModel* record : attachedModels)
+    for (AttachedModel* record : attached.Models())
         if (!record->hidden && record->model) record->model->DrawProjectedShadow();
 }
 
@@ -402,11 +392,11 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
             if (const ModelLayerRef* record = FindLayerRef(currentLayer)) {
                 record->Draw(model, world, f);
                 if (currentLayer->onAttached) {
-                    for (AttachedModel* attached : attachedModels) {
-                        if (attached->hidden || !attached->model) continue;
+                    for (AttachedModel* carried : attached.Models()) {
+                        if (carried->hidden || !carried->model) continue;
                         Matrix4x3 m;
-                        model->GetAttachmentMatrix(&m, attached->parentBone, attached->childBone);
-                        record->Draw(attached->model, world * m, f);
+                        model->GetAttachmentMatrix(&m, carried->parentBone, carried->childBone);
+                        record->Draw(carried->model, world * m, f);
                     }
                 }
             }
@@ -433,14 +423,14 @@ void Object3D::DrawModel(int pass, uint32_t tint, const Matrix4x3& world) {
         vertexColor = OpaqueWithAlpha(byteAlpha);
     if (model && showModels) {
         model->Render(world, pass);
-        for (AttachedModel* attached : attachedModels) {
-            if (attached->hidden || !attached->model) continue;
+        for (AttachedModel* carried : attached.Models()) {
+            if (carried->hidden || !carried->model) continue;
             Matrix4x3 m;
-            model->GetAttachmentMatrix(&m, attached->parentBone, attached->childBone);
+            model->GetAttachmentMatrix(&m, carried->parentBone, carried->childBone);
             const Matrix4x3 M = world * m;
-            if (vertexColor != attached->model->appliedColor) ApplyColour(attached->model, vertexColor);
-            attached->model->Render(M, pass);
-            for (AttachedModel* sub : attached->subAttachments) {
+            if (vertexColor != carried->model->appliedColor) ApplyColour(carried->model, vertexColor);
+            carried->model->Render(M, pass);
+            for (AttachedModel* sub : carried->subAttachments) {
                 if (!sub || sub->hidden || !sub->model) continue;
                 Matrix4x3 s;
                 model->GetAttachmentMatrix(&s, sub->parentBone, sub->childBone);

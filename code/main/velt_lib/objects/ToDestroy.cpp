@@ -185,8 +185,8 @@ void ToDestroy::Die() {
         dropItem = nullptr;
         const bool dropped = objectHooks.dropItem && objectHooks.dropItem(item, position, hasHero ? &hero : nullptr);
         if (dropped) {
-            if (item->id <= 0 && location && location->Objects()) location->Objects()->Add(item, -1);
-        } else if (item->id > 0) {
+            if (item->id.Value() <= 0 && location && location->Objects()) location->Objects()->Add(item, -1);
+        } else if (item->id.Value() > 0) {
             item->removeRequested = 1;
         } else {
             delete item;
@@ -204,7 +204,7 @@ void ToDestroy::Die() {
         if (missing) {
             dieHandler.reset();
         } else {
-            lua4::PushNumber(luaState, id);
+            lua4::PushNumber(luaState, id.Value());
             if (lua4::CallGlobal(luaState, function.c_str(), 1, 0) != lua4::kOk && console) console->SetScriptError();
         }
     }
@@ -271,9 +271,9 @@ void ToDestroy::ClearHolograms() {
     list.swap(holograms);
     for (GameObject* hologram : list) {
         if (HologramLink* link = LinkOf(hologram)) link->source = nullptr;
-        if (hologram->id > 0 && hologram->location && hologram->location->Objects())
+        if (hologram->id.Value() > 0 && hologram->location && hologram->location->Objects())
             hologram->location->Objects()->Remove(hologram, true);
-        else if (hologram->id <= 0)
+        else if (hologram->id.Value() <= 0)
             delete hologram;
     }
 }

@@ -59,6 +59,8 @@ public:
     void StartDelayedDamage(float duration, float minInterval, float maxInterval, float minDamage, float maxDamage,
                             uint32_t energyType);
     void ClearDelayedDamage() { delayedDamage.reset(); }
+    // The delayed damage running on the object; null when none is.
+    const DelayedDamage* Delayed() const { return delayedDamage.get(); }
     GameObject* SpawnHologram(float x, float y, float z);
     int LinkHologram(GameObject* hologram);
     bool UnlinkHologram(GameObject* hologram);
@@ -81,8 +83,10 @@ public:
     float timeRemoveAfterDie = 0;
     std::optional<std::string> dieHandler;
     float targetHeight = 0.65f;
-    std::unique_ptr<DelayedDamage> delayedDamage;
     uint8_t canGetDamage = 1;
+
+private:
+    std::unique_ptr<DelayedDamage> delayedDamage;
 };
 
 // What a hologram keeps of the object it stands for; the items' hologram class fills these.

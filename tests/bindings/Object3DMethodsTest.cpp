@@ -140,7 +140,7 @@ TEST_F(Object3DMethodsTest, DamageThroughGo) {
               0)
         << ErrorLog();
     EXPECT_EQ(Global("a"), "1");
-    EXPECT_FLOAT_EQ(crate->hp, 6);
+    EXPECT_FLOAT_EQ(crate->Vitals().Hp(), 6);
     ASSERT_NE(crate->Delayed(), nullptr);
     EXPECT_EQ(crate->Delayed()->energyType, 0x6E65u) << "a short type is zero-padded";
     EXPECT_NE(crate->FindScriptMethod("alpha"), nullptr) << "Object3D's table follows";

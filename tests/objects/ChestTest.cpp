@@ -116,8 +116,8 @@ TEST_F(ChestTest, FactoryKeysAndEffectClassReferences) {
     ASSERT_NE(chest, nullptr) << "the extension chest, in any case, makes a chest";
     EXPECT_STREQ(chest->ClassName(), "Chest");
     EXPECT_EQ(chest->kind & 0xFFFF, kKindObject3D | kKindToDestroy | kKindChest);
-    EXPECT_FLOAT_EQ(chest->dropChance, 0);
-    EXPECT_FLOAT_EQ(chest->timeRemoveAfterDie, 0.5f);
+    EXPECT_FLOAT_EQ(chest->Vitals().DropChance(), 0);
+    EXPECT_FLOAT_EQ(chest->Vitals().TimeRemoveAfterDie(), 0.5f);
     EXPECT_EQ(chest->hasIdle, 1);
     EXPECT_EQ(chest->dieEffectsEmpty, std::vector<std::string>{"smoke.fxparticle"})
         << "a class no cache makes is ignored";
@@ -246,7 +246,7 @@ TEST_F(ChestTest, BrokenChestFadesOutAfterItsDieAnimationThenGoes) {
         SCOPED_TRACE(c.name);
         Chest* chest = Make("(model \"m\\\\chain.mdl\")");
         ASSERT_NE(chest, nullptr);
-        chest->timeRemoveAfterDie = c.timeRemoveAfterDie;
+        chest->Vitals().SetTimeRemoveAfterDie(c.timeRemoveAfterDie);
         chest->SetAlpha(c.alphaBefore);
         chest->Die();
         int frames = 0;
@@ -288,7 +288,7 @@ TEST_F(ChestScripts, DieHandlerRunsProtected) {
         SCOPED_TRACE(c.handler);
         auto* chest = new Chest();
         location.objects.Add(chest, -1);
-        chest->dieHandler = c.handler;
+        chest->Vitals().SetDieHandler(c.handler);
         chest->Die();
         EXPECT_TRUE(chest->IsDead());
         EXPECT_EQ(console->GetState() == Console::kScriptError, c.scriptError);

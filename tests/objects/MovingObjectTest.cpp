@@ -152,7 +152,7 @@ TEST(MovingObject, DefinitionAndCopy) {
     EXPECT_STREQ(prototype->ClassName(), "MovingObject");
     EXPECT_EQ(prototype->kind & 0xFFFF, kKindObject3D | kKindToDestroy | kKindMovingObject);
     EXPECT_FLOAT_EQ(prototype->rotateSpeed, 120);
-    EXPECT_FLOAT_EQ(prototype->hp, 5);
+    EXPECT_FLOAT_EQ(prototype->Vitals().Hp(), 5);
     EXPECT_EQ(prototype->pathRadius, 12);
     EXPECT_FLOAT_EQ(prototype->heading, 90);
 

@@ -231,8 +231,8 @@ TEST_F(Object3DDrawTest, HealthBarPixels) {
     for (const Case& c :
          {Case{50, 50, 39}, Case{0, 50, 0}, Case{25, 50, 19}, Case{10, 0, 39}, Case{0, 0, 0}, Case{10, -5, 39}}) {
         pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-        object->hp = c.hp;
-        object->maxHp = c.maxHp;
+        object->Vitals().SetHp(c.hp);
+        object->Vitals().SetMaxHp(c.maxHp);
         Begin2D(0, 0);
         object->DrawHealthBar(0xFF0000, 1);
         readRow();

@@ -174,7 +174,7 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     object->SetAlpha(0.75f);
     ASSERT_TRUE(object->ThrowLinear({11, 2, 3}, 5, 30));
     object->Throw().Path()->Advance(1);
-    object->hp = 12;
+    object->Vitals().SetHp(12);
     object->StartDelayedDamage(4, 1, 2, 3, 4, EnergyTagFromText("en1"));
     object->spin = 45;
 
@@ -195,8 +195,8 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     EXPECT_TRUE(restored->Throw().InFlight());
     EXPECT_NEAR(restored->Throw().Path()->current.x, 6, 1e-4f) << "the throw goes on from where it was";
     EXPECT_NEAR(restored->model->channels[0].time, 0.6f, 1e-4f);
-    EXPECT_FLOAT_EQ(restored->hp, 12);
-    EXPECT_FLOAT_EQ(restored->maxHp, 30);
+    EXPECT_FLOAT_EQ(restored->Vitals().Hp(), 12);
+    EXPECT_FLOAT_EQ(restored->Vitals().MaxHp(), 30);
     ASSERT_NE(restored->Delayed(), nullptr);
     EXPECT_EQ(restored->Delayed()->energyType, EnergyTagFromText("en1"));
     EXPECT_FLOAT_EQ(restored->spin, 45);

@@ -45,67 +45,67 @@ TEST(ToDestroy, DefinitionKeys) {
     ScratchDirectory::Write("data/b.todestroy", "(hp 40 60) (items 1) (onDie \"Died\")");
     ToDestroy a;
     a.Load("data\\a.todestroy", false);
-    EXPECT_FLOAT_EQ(a.hp, 50);
-    EXPECT_FLOAT_EQ(a.maxHp, 50);
-    EXPECT_FLOAT_EQ(a.dropChance, 0.25f);
-    EXPECT_FLOAT_EQ(a.dropLevelFactor, 2);
+    EXPECT_FLOAT_EQ(a.Vitals().Hp(), 50);
+    EXPECT_FLOAT_EQ(a.Vitals().MaxHp(), 50);
+    EXPECT_FLOAT_EQ(a.Vitals().DropChance(), 0.25f);
+    EXPECT_FLOAT_EQ(a.Vitals().DropLevelFactor(), 2);
     EXPECT_FLOAT_EQ(a.targetHeight, 0.4f);
-    EXPECT_EQ(a.canGetDamage, 0);
+    EXPECT_FALSE(a.Vitals().CanGetDamage());
     EXPECT_FLOAT_EQ(a.walkerRadius, 3);
-    EXPECT_EQ(a.dieSounds.size(), 2u);
+    EXPECT_EQ(a.Vitals().DieSounds().size(), 2u);
     ToDestroy b;
     b.Load("data\\b.todestroy", false);
-    EXPECT_GE(b.hp, 40);
-    EXPECT_LE(b.hp, 60);
-    EXPECT_FLOAT_EQ(b.maxHp, b.hp);
-    EXPECT_FLOAT_EQ(b.dropChance, 1);
-    EXPECT_EQ(b.dieHandler.value_or(""), "Died");
+    EXPECT_GE(b.Vitals().Hp(), 40);
+    EXPECT_LE(b.Vitals().Hp(), 60);
+    EXPECT_FLOAT_EQ(b.Vitals().MaxHp(), b.Vitals().Hp());
+    EXPECT_FLOAT_EQ(b.Vitals().DropChance(), 1);
+    EXPECT_EQ(b.Vitals().DieHandler().value_or(""), "Died");
 }
 
 TEST(ToDestroy, DamageAndDeath) {
     Counted object;
-    object.hp = 5;
+    object.Vitals().SetHp(5);
     EXPECT_FLOAT_EQ(object.Damage(2, 0, 0, 0, 0, 0), 2);
     EXPECT_EQ(object.hits, 1);
     EXPECT_FLOAT_EQ(object.Damage(10, 0, 0, 0, 0, 0), 10);
-    EXPECT_FLOAT_EQ(object.hp, 0);
+    EXPECT_FLOAT_EQ(object.Vitals().Hp(), 0);
     EXPECT_EQ(object.deaths, 1);
     object.state |= ToDestroy::kStateDead;
     EXPECT_FLOAT_EQ(object.Damage(1, 0, 0, 0, 0, 0), 0) << "the dead take no damage";
     Counted shielded;
-    shielded.hp = 5;
-    shielded.canGetDamage = 0;
+    shielded.Vitals().SetHp(5);
+    shielded.Vitals().SetCanGetDamage(false);
     EXPECT_FLOAT_EQ(shielded.Damage(1, 0, 0, 0, 0, 0), 0);
-    EXPECT_FLOAT_EQ(shielded.hp, 5);
+    EXPECT_FLOAT_EQ(shielded.Vitals().Hp(), 5);
 }
 
 TEST(ToDestroy, DelayedDamageTiming) {
     // min = max so every draw is known: intervals of 1 s, 1 hp a time, for 2 s.
     Counted object;
-    object.hp = 100;
-    object.canGetDamage = 0;  // delayed damage hurts even so
+    object.Vitals().SetHp(100);
+    object.Vitals().SetCanGetDamage(false);  // delayed damage hurts even so
     object.StartDelayedDamage(2, 1, 1, 1, 1, EnergyTagFromText("en2"));
     FrameTime frame(0.5);
     object.Update();
-    EXPECT_FLOAT_EQ(object.hp, 100);
+    EXPECT_FLOAT_EQ(object.Vitals().Hp(), 100);
     object.Update();
-    EXPECT_FLOAT_EQ(object.hp, 99);
+    EXPECT_FLOAT_EQ(object.Vitals().Hp(), 99);
     object.Update();
     object.Update();  // interval and duration run out in one step: it still hurts
-    EXPECT_FLOAT_EQ(object.hp, 98);
+    EXPECT_FLOAT_EQ(object.Vitals().Hp(), 98);
     ASSERT_NE(object.Delayed(), nullptr);
     object.Update();
     EXPECT_EQ(object.Delayed(), nullptr) << "the next step ends it";
-    EXPECT_EQ(object.canGetDamage, 0);
+    EXPECT_FALSE(object.Vitals().CanGetDamage());
 
     Counted late;
-    late.hp = 10;
+    late.Vitals().SetHp(10);
     late.StartDelayedDamage(1, 3, 3, 5, 5, 0);
     late.Update();
     late.Update();
     late.Update();
     EXPECT_EQ(late.Delayed(), nullptr) << "an interval longer than the duration never hurts";
-    EXPECT_FLOAT_EQ(late.hp, 10);
+    EXPECT_FLOAT_EQ(late.Vitals().Hp(), 10);
 }
 
 TEST(ToDestroy, DelayedDamageLineRoundTrip) {
@@ -157,8 +157,8 @@ TEST(ToDestroy, AimPointAndHealthBar) {
     };
     for (const Bar& b : {Bar{50, 50, 40}, Bar{0, 50, 0}, Bar{25, 50, 20}, Bar{10, 0, 40}, Bar{0, 0, 0}, Bar{60, 50, 40},
                          Bar{INFINITY, INFINITY, 0}, Bar{NAN, 50, 0}}) {
-        object.hp = b.hp;
-        object.maxHp = b.maxHp;
+        object.Vitals().SetHp(b.hp);
+        object.Vitals().SetMaxHp(b.maxHp);
         EXPECT_EQ(object.HealthBarFill(40), b.fill) << b.hp << "/" << b.maxHp;
     }
 }

@@ -34,8 +34,8 @@ bool ModelAnimating(const ModelInstance* model) { return model && model->IsAnima
 
 Chest::Chest() {
     kind |= kKindChest;
-    dropChance = 0;
-    timeRemoveAfterDie = 0.5f;
+    Vitals().SetDropChance(0);
+    Vitals().SetTimeRemoveAfterDie(0.5f);
 }
 
 Chest::~Chest() { Chest::Unload(); }
@@ -99,6 +99,7 @@ void Chest::Die() {
 
 void Chest::Update() {
     // Once the die animation has ended the broken chest fades out and is removed when transparent.
+    const float timeRemoveAfterDie = Vitals().TimeRemoveAfterDie();
     if (IsDead() && timeRemoveAfterDie != 0 && removeLimit <= 0 && !ModelAnimating(model)) {
         // A chest already transparent takes no time to fade: it gets no remove time and stays.
         SetTimeRemove(FadeAlpha(0, timeRemoveAfterDie));

@@ -180,10 +180,10 @@ void ToDestroy::SaveState(StateRecord& base) const {
     if (!record || !(record->typeFlags & kRecordDestroyable)) return;
     record->state = state;
     record->hologramCount = hologramCounter;
-    record->hp = hp;
-    record->maxHp = maxHp;
-    if (delayedDamage)
-        record->delayedDamage = *delayedDamage;
+    record->hp = vitals.Hp();
+    record->maxHp = vitals.MaxHp();
+    if (const DelayedDamage* delayed = vitals.Delayed())
+        record->delayedDamage = *delayed;
     else
         record->delayedDamage.reset();
     if (dropItem && dropItem->ClassFile())
@@ -198,12 +198,12 @@ void ToDestroy::RestoreState(const StateRecord& base) {
     if (!record || !(record->typeFlags & kRecordDestroyable)) return;
     state = record->state;
     hologramCounter = record->hologramCount;
-    hp = record->hp;
+    vitals.SetHp(record->hp);
     SetMaxHp(record->maxHp);
     if (record->delayedDamage)
-        delayedDamage = std::make_unique<DelayedDamage>(*record->delayedDamage);
+        vitals.RestoreDelayed(*record->delayedDamage);
     else
-        delayedDamage.reset();
+        vitals.ClearDelayed();
     delete dropItem;
     dropItem = nullptr;
     if (record->dropItemFile && location && location->Objects())

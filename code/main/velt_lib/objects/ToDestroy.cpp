@@ -57,35 +57,36 @@ bool ToDestroy::LoadProperty(ParconCursor& cursor) {
         walkerRadius = cursor.NextFloat(true, 0);
     } else if (std::strcmp(key, "dieSound") == 0) {
         const char* file = cursor.NextString(true, nullptr);
-        dieSounds.emplace_back(file ? file : "");
+        vitals.AddDieSound(file ? file : "");
     } else if (std::strcmp(key, "hp") == 0) {
-        hp = cursor.NextFloat(true, 0);
+        float hp = cursor.NextFloat(true, 0);
         if (cursor.HasNextValue()) hp = RandomFloat(hp, cursor.NextFloat(true, 0));
-        maxHp = hp;
-        SetMaxHp(maxHp);
+        vitals.SetHp(hp);
+        vitals.SetMaxHp(hp);
+        SetMaxHp(hp);
     } else if (std::strcmp(key, "onDie") == 0) {
         const char* name = cursor.NextString(true, nullptr);
         if (name)
-            dieHandler = name;
+            vitals.SetDieHandler(name);
         else
-            dieHandler.reset();
+            vitals.SetDieHandler(std::nullopt);
     } else if (std::strcmp(key, "itemOnDie") == 0) {
         const char* value = cursor.NextString(true, "");
         if (cursor.IsNumber() && value && value[0])
-            dropChance = std::strtof(value, nullptr);
+            vitals.SetDropChance(std::strtof(value, nullptr));
         else if (value)
-            dropItemFile = value;
-        if (cursor.HasNextValue()) dropLevelFactor = cursor.NextFloat(true, 0);
+            vitals.SetDropItemFile(value);
+        if (cursor.HasNextValue()) vitals.SetDropLevelFactor(cursor.NextFloat(true, 0));
     } else if (std::strcmp(key, "items") == 0) {
-        dropChance = static_cast<float>(cursor.NextInt(true, 0));
+        vitals.SetDropChance(static_cast<float>(cursor.NextInt(true, 0)));
     } else if (std::strcmp(key, "timeRemoveAfterDie") == 0) {
-        timeRemoveAfterDie = cursor.NextFloat(true, 0);
+        vitals.SetTimeRemoveAfterDie(cursor.NextFloat(true, 0));
     } else if (std::strcmp(key, "targetHeight") == 0) {
         targetHeight = cursor.NextFloat(true, 0);
     } else if (std::strcmp(key, "visibleForMissiles") == 0) {
         visibleForMissiles = cursor.NextInt(true, 0) != 0;
     } else if (std::strcmp(key, "canGetDamage") == 0) {
-        canGetDamage = cursor.NextInt(true, 0) != 0;
+        vitals.SetCanGetDamage(cursor.NextInt(true, 0) != 0);
     } else {
         return Object3D::LoadProperty(cursor);
     }
@@ -94,10 +95,10 @@ bool ToDestroy::LoadProperty(ParconCursor& cursor) {
 
 void ToDestroy::Unload() {
     if (loaded) {
-        dieSounds.clear();
+        vitals.ClearDieSounds();
         delete dropItem;
         dropItem = nullptr;
-        dropItemFile.reset();
+        vitals.SetDropItemFile(std::nullopt);
         ClearHolograms();
         ClearDelayedDamage();
     }
@@ -107,9 +108,9 @@ void ToDestroy::Unload() {
 void ToDestroy::PrepareDropItem() {
     delete dropItem;
     dropItem = nullptr;
-    const float factor = dropLevelFactor != 0 ? dropLevelFactor : 1.0f;
-    if (dropItemFile && location && location->Objects()) {
-        GameObject* item = location->Objects()->CreateObject(dropItemFile->c_str(), nullptr, false);
+    const float factor = vitals.DropLevelFactor() != 0 ? vitals.DropLevelFactor() : 1.0f;
+    if (vitals.DropItemFile() && location && location->Objects()) {
+        GameObject* item = location->Objects()->CreateObject(vitals.DropItemFile()->c_str(), nullptr, false);
         if (item && (item->kind & kKindItem)) {
             dropItem = item;
             if (objectHooks.rerollDropItem) objectHooks.rerollDropItem(item, VisitedFraction(), factor);
@@ -118,7 +119,7 @@ void ToDestroy::PrepareDropItem() {
         }
     }
     const float r = RandomFloat(0, 1.0f);
-    if (r <= dropChance && objectHooks.generateItem) {
+    if (r <= vitals.DropChance() && objectHooks.generateItem) {
         if (GameObject* item = objectHooks.generateItem(VisitedFraction(), location, factor)) {
             delete dropItem;
             dropItem = item;
@@ -147,9 +148,9 @@ void ToDestroy::UpdateRectLinks() {
 }
 
 float ToDestroy::Damage(float amount, float, float, uint32_t, float, float) {
-    if (!canGetDamage || IsDead()) return 0;
-    hp = std::max(hp - amount, 0.0f);
-    if (hp > 0)
+    if (!vitals.CanGetDamage() || IsDead()) return 0;
+    vitals.SetHp(std::max(vitals.Hp() - amount, 0.0f));
+    if (vitals.Hp() > 0)
         OnHit(0);
     else
         Die();
@@ -160,21 +161,22 @@ void ToDestroy::Update() {
     Object3D::Update();
     if (removeRequested) return;
     UpdateBoundsData();
-    if (!delayedDamage) return;
-    const uint8_t saved = canGetDamage;
-    canGetDamage = 1;  // a delayed damage hurts even an object that ignores damage
+    DelayedDamage* delayed = vitals.Delayed();
+    if (!delayed) return;
+    const bool saved = vitals.CanGetDamage();
+    vitals.SetCanGetDamage(true);  // a delayed damage hurts even an object that ignores damage
     if (IsDead()) {
         ClearDelayedDamage();
     } else {
-        const int step = delayedDamage->Advance(static_cast<float>(frameClock.actFrameTime));
+        const int step = delayed->Advance(static_cast<float>(frameClock.actFrameTime));
         if (step == DelayedDamage::kFinished) {
             ClearDelayedDamage();
         } else if (step == DelayedDamage::kHurtNow) {
-            const uint32_t type = delayedDamage->energyType;
-            Damage(delayedDamage->RollDamage(), 0, 0, type, 0, 0);
+            const uint32_t type = delayed->energyType;
+            Damage(delayed->RollDamage(), 0, 0, type, 0, 0);
         }
     }
-    canGetDamage = saved;
+    vitals.SetCanGetDamage(saved);
 }
 
 void ToDestroy::Die() {
@@ -196,13 +198,13 @@ void ToDestroy::Die() {
     RemoveModelLayersWithFlag(ObjectModelLayer::kRemoveOnDie);
     ClearDelayedDamage();
     // The handler is a script function: a missing one is forgotten, an error in it reported.
-    if (dieHandler && luaState) {
-        const std::string function = *dieHandler;
+    if (vitals.DieHandler() && luaState) {
+        const std::string function = *vitals.DieHandler();
         lua4::GetGlobal(luaState, function.c_str());
         const bool missing = lua4::IsNil(luaState, -1);
         lua4::SetTop(luaState, -2);
         if (missing) {
-            dieHandler.reset();
+            vitals.SetDieHandler(std::nullopt);
         } else {
             lua4::PushNumber(luaState, id.Value());
             if (lua4::CallGlobal(luaState, function.c_str(), 1, 0) != lua4::kOk && console) console->SetScriptError();
@@ -220,8 +222,7 @@ Vector3 ToDestroy::GetAimPoint() const {
 
 void ToDestroy::StartDelayedDamage(float duration, float minInterval, float maxInterval, float minDamage,
                                    float maxDamage, uint32_t energyType) {
-    if (!delayedDamage) delayedDamage = std::make_unique<DelayedDamage>();
-    delayedDamage->Init(duration, minInterval, maxInterval, minDamage, maxDamage, energyType);
+    vitals.StartDelayed(duration, minInterval, maxInterval, minDamage, maxDamage, energyType);
 }
 
 GameObject* ToDestroy::SpawnHologram(float x, float y, float z) {
@@ -280,6 +281,7 @@ void ToDestroy::ClearHolograms() {
 
 int ToDestroy::HealthBarFill(int width) const {
     // Clones start with no maximum: such a bar is full while the object lives, empty once it does not.
+    const float hp = vitals.Hp(), maxHp = vitals.MaxHp();
     if (!(maxHp > 0)) return hp > 0 ? width : 0;
     // A ratio that is no number (hit points read as "nan" or "inf") draws an empty bar.
     float ratio = hp / maxHp;
@@ -329,14 +331,8 @@ void ToDestroy::CopyFrom(const SceneObject& prototype) {
     if (!other) return;
     state = 1;
     walkerRadius = other->walkerRadius;
-    dieSounds = other->dieSounds;
-    dropChance = other->dropChance;
-    dropLevelFactor = other->dropLevelFactor;
-    dropItemFile = other->dropItemFile;
-    timeRemoveAfterDie = other->timeRemoveAfterDie;
+    vitals.CopyDefinition(other->vitals);
     targetHeight = other->targetHeight;
-    hp = other->hp;
-    canGetDamage = other->canGetDamage;
     visibleForMissiles = other->visibleForMissiles;
     CreateWalker();
     PrepareDropItem();

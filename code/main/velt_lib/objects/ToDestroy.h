@@ -1,17 +1,13 @@
 #pragma once
-// The Object3D that can be damaged and die: hit points, a delayed damage that hurts it at random intervals,
-// a script handler and sounds for its death, an item it drops when it dies, decoy holograms that stand in
-// for it, and the point attackers aim at. Chests, mines, moving objects and through them all actors derive
-// from it.
+// The Object3D that can be damaged and die. Its hit points, delayed damage and death and drop data are its
+// vitals (ObjectVitals); it keeps the item it drops when it dies, decoy holograms that stand in for it, and
+// the point attackers aim at. Chests, mines, moving objects and through them all actors derive from it.
 
 #include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
-#include "objects/DelayedDamage.h"
 #include "objects/Object3D.h"
+#include "objects/ObjectVitals.h"
 
 class ToDestroy : public Object3D {
 public:
@@ -48,7 +44,7 @@ public:
     virtual bool OnHit(int /*arg*/) { return false; }
     virtual void Die();
     virtual bool IsAlive() const { return (state & kStateDead) == 0; }
-    virtual void SetMaxHp(float value) { maxHp = value; }
+    virtual void SetMaxHp(float value) { vitals.SetMaxHp(value); }
     virtual Vector3 GetAimPoint() const;
     virtual void Resurrect() {}
     virtual int GetHoverText(char* /*buffer*/) { return 0; }
@@ -58,9 +54,12 @@ public:
     void PlaceOnArea(const Vector3& point, bool keepExact);
     void StartDelayedDamage(float duration, float minInterval, float maxInterval, float minDamage, float maxDamage,
                             uint32_t energyType);
-    void ClearDelayedDamage() { delayedDamage.reset(); }
+    void ClearDelayedDamage() { vitals.ClearDelayed(); }
     // The delayed damage running on the object; null when none is.
-    const DelayedDamage* Delayed() const { return delayedDamage.get(); }
+    const DelayedDamage* Delayed() const { return vitals.Delayed(); }
+    // Hit points, the damage flag, the delayed damage, the death and drop data.
+    ObjectVitals& Vitals() { return vitals; }
+    const ObjectVitals& Vitals() const { return vitals; }
     GameObject* SpawnHologram(float x, float y, float z);
     int LinkHologram(GameObject* hologram);
     bool UnlinkHologram(GameObject* hologram);
@@ -71,22 +70,14 @@ public:
     int HealthBarFill(int width) const;
 
     uint32_t state = 1;
-    std::vector<std::string> dieSounds;
     std::vector<GameObject*> holograms;  // ordered by their numbers; the location's manager owns them
     int32_t hologramCounter = 0;
     int32_t hologramLimit = -1;
-    float dropChance = 0;
-    float dropLevelFactor = 0;
     GameObject* dropItem = nullptr;  // owned until dropped
-    std::optional<std::string> dropItemFile;
-    float hp = 0, maxHp = 0;
-    float timeRemoveAfterDie = 0;
-    std::optional<std::string> dieHandler;
     float targetHeight = 0.65f;
-    uint8_t canGetDamage = 1;
 
 private:
-    std::unique_ptr<DelayedDamage> delayedDamage;
+    ObjectVitals vitals;
 };
 
 // What a hologram keeps of the object it stands for; the items' hologram class fills these.

@@ -208,17 +208,18 @@ TEST(Object3DUpdate, FloatingBobsAroundItsHeight) {
     float low = 10, high = -10;
     for (int i = 0; i < 10; ++i) {
         object.UpdateFloating();
-        low = std::min(low, object.floatOffset);
-        high = std::max(high, object.floatOffset);
+        low = std::min(low, object.Floating().Offset());
+        high = std::max(high, object.Floating().Offset());
     }
     // Ten samples of the sine: the extremes at phases 0.2 and 0.7 lie within 0.03 of the bounds.
     EXPECT_NEAR(low, 0.5f, 0.03f);
     EXPECT_NEAR(high, 1.5f, 0.03f);
     EXPECT_GE(low, 0.5f);
     EXPECT_LE(high, 1.5f);
-    EXPECT_NEAR(object.floating->phase, 0, 1e-4f) << "one cycle every 10 updates";
+    ASSERT_NE(object.Floating().Motion(), nullptr);
+    EXPECT_NEAR(object.Floating().Motion()->phase, 0, 1e-4f) << "one cycle every 10 updates";
     object.FloatingOff();
-    EXPECT_EQ(object.floatOffset, 0);
+    EXPECT_EQ(object.Floating().Offset(), 0);
 }
 
 TEST(Object3DUpdate, ThrowsRunTheirCourse) {

@@ -125,7 +125,7 @@ bool Object3D::LoadProperty(ParconCursor& cursor) {
              o.model = coreModelCache && file ? coreModelCache->CreateModelInstance(file) : nullptr;
              o.blendedModel = o.model && o.model->HasAlphaSortedSubmesh() ? 1 : 0;
              if (!o.model) return;
-             o.model->position = o.position + Vector3{0, o.heightOffset + o.floatOffset, 0};
+             o.model->position = o.position + Vector3{0, o.heightOffset + o.Floating().Offset(), 0};
              o.model->scale[0] = o.model->scale[1] = o.model->scale[2] = o.scale;
              o.model->up = o.up;
              o.SetDirection(o.direction);
@@ -255,8 +255,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     previousPosition = other->previousPosition;
     framePosition = other->framePosition;
     heightOffset = other->heightOffset;
-    floatOffset = other->floatOffset;
-    floating.reset(other->floating ? new FloatingMotion(*other->floating) : nullptr);
+    floating = other->floating;
     blendedModel = other->blendedModel;
     baseAlpha = other->baseAlpha;
     alpha = other->alpha;

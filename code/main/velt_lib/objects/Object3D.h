@@ -15,6 +15,7 @@
 #include "objects/GameObject.h"
 #include "objects/ObjectAttachments.h"
 #include "objects/ObjectEffects.h"
+#include "objects/ObjectFloating.h"
 #include "objects/ObjectThrow.h"
 
 class ModelInstance;
@@ -50,13 +51,6 @@ struct ModelLayerRef {
     bool Advance(float seconds);
     float Fade() const;
     void Draw(ModelInstance* model, const Matrix4x3& world, float fade) const;
-};
-
-struct FloatingMotion {
-    float speed = 0;  // cycles per 30 updates
-    float amplitude = 0;
-    float height = 0;
-    float phase = 0;
 };
 
 struct ParticleDef {
@@ -196,6 +190,7 @@ public:
     void FloatingOn(float speed, float amplitude, float height, float phase);
     void FloatingOff();
     void UpdateFloating();
+    const ObjectFloating& Floating() const { return floating; }
     void SetTimeRemove(float seconds);
     void SetRemoveTime(float seconds);
     bool ThrowAtAngle(const Vector3& target, float angle, float gravity);
@@ -280,8 +275,6 @@ public:
     std::vector<StaticFx> staticEffects;
     std::vector<ParticleDef> particleDefs;
     float heightOffset = 0;
-    float floatOffset = 0;
-    std::unique_ptr<FloatingMotion> floating;
     float alphaFadeTarget = 0, alphaFadeTime = 0;
     float factorFadeTarget = 0, factorFadeTime = 0;
     int32_t byteAlpha = 255;
@@ -324,6 +317,7 @@ protected:
 private:
     ObjectThrow flight;
     ObjectAttachments attached;
+    ObjectFloating floating;
     Vector3 framePosition;  // where the last update left the object; previousPosition is the one before
     std::vector<EffectClassRef> effectClasses;
     uint8_t blendedModel = 0;  // the model has alpha-sorted submeshes

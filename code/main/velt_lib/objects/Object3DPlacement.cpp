@@ -23,7 +23,7 @@ Vector3 Midpoint(const Vector3& a, const Vector3& b) { return (a + b) * 0.5f; }
 }  // namespace
 
 void Object3D::UpdateTransform() {
-    const Vector3 p = position + Vector3{0, heightOffset + floatOffset, 0};
+    const Vector3 p = position + Vector3{0, heightOffset + floating.Offset(), 0};
     if (model) {
         MoveAttachedEffects(p - model->position);
         model->position = p;

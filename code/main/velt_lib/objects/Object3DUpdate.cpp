@@ -193,19 +193,13 @@ void Object3D::UpdateAlphaFactorFade(float t) {
 // ---- floating and the remove timer ----
 
 void Object3D::FloatingOn(float speed, float amplitude, float height, float phase) {
-    floating = std::make_unique<FloatingMotion>(FloatingMotion{speed, amplitude, height, phase});
+    floating.Start(speed, amplitude, height, phase);
 }
 
-void Object3D::FloatingOff() {
-    floating.reset();
-    floatOffset = 0;
-}
+void Object3D::FloatingOff() { floating.Stop(); }
 
 void Object3D::UpdateFloating() {
-    if (!floating) return;
-    floating->phase = std::fmod(floating->phase + floating->speed / 30.0f, 1.0f);
-    floatOffset = floating->height + floating->amplitude * std::sin(2.0f * kPi * floating->phase);
-    UpdateTransform();
+    if (floating.Step()) UpdateTransform();
 }
 
 void Object3D::SetTimeRemove(float seconds) {

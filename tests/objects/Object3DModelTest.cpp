@@ -190,7 +190,7 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     EXPECT_FLOAT_EQ(restored->position.x, 1);
     EXPECT_FLOAT_EQ(restored->position.y, 2) << "a destroyable object stands on the walk surface";
     EXPECT_FLOAT_EQ(restored->baseAlpha, 0.75f);
-    EXPECT_FLOAT_EQ(restored->alphaFadeTime, 2) << "the fade resumes";
+    EXPECT_FLOAT_EQ(restored->AlphaFade().Time(), 2) << "the fade resumes";
     ASSERT_NE(restored->Throw().Path(), nullptr);
     EXPECT_TRUE(restored->Throw().InFlight());
     EXPECT_NEAR(restored->Throw().Path()->current.x, 6, 1e-4f) << "the throw goes on from where it was";

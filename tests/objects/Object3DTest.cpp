@@ -167,7 +167,7 @@ TEST(Object3DUpdate, AlphaBytesAndFades) {
     EXPECT_NEAR(object.baseAlpha, 0.125f, 1e-5f);
     object.Update();
     EXPECT_FLOAT_EQ(object.baseAlpha, 0);
-    EXPECT_EQ(object.alphaFadeTime, 0);
+    EXPECT_EQ(object.AlphaFade().Time(), 0);
     EXPECT_TRUE(object.IsFadedOut());
 }
 

@@ -184,7 +184,7 @@ TEST(ToDestroy, HologramLimit) {
         EXPECT_EQ(h->link.source, object);
         EXPECT_TRUE(h->kind & kKindToDestroy);
         EXPECT_EQ(h->byteAlpha, 0) << "it fades in";
-        EXPECT_FLOAT_EQ(h->alphaFadeTarget, 1);
+        EXPECT_FLOAT_EQ(h->AlphaFade().Target(), 1);
         h->link.lifeTime = 10;
         made.push_back(h);
     }

@@ -15,6 +15,7 @@
 #include "objects/GameObject.h"
 #include "objects/ObjectAttachments.h"
 #include "objects/ObjectEffects.h"
+#include "objects/ObjectFade.h"
 #include "objects/ObjectFloating.h"
 #include "objects/ObjectThrow.h"
 
@@ -186,6 +187,8 @@ public:
     void UpdateAlphaFade(float t);
     float FadeAlphaFactor(float target, float time);
     void UpdateAlphaFactorFade(float t);
+    const ObjectFade& AlphaFade() const { return alphaFade; }
+    const ObjectFade& FactorFade() const { return factorFade; }
     virtual bool IsFadedOut() const { return alpha < 0.2f; }
     void FloatingOn(float speed, float amplitude, float height, float phase);
     void FloatingOff();
@@ -275,8 +278,6 @@ public:
     std::vector<StaticFx> staticEffects;
     std::vector<ParticleDef> particleDefs;
     float heightOffset = 0;
-    float alphaFadeTarget = 0, alphaFadeTime = 0;
-    float factorFadeTarget = 0, factorFadeTime = 0;
     int32_t byteAlpha = 255;
     float removeLimit = 0, removeElapsed = 0;
     float baseAlpha = 1, alpha = 1;
@@ -318,6 +319,7 @@ private:
     ObjectThrow flight;
     ObjectAttachments attached;
     ObjectFloating floating;
+    ObjectFade alphaFade, factorFade;
     Vector3 framePosition;  // where the last update left the object; previousPosition is the one before
     std::vector<EffectClassRef> effectClasses;
     uint8_t blendedModel = 0;  // the model has alpha-sorted submeshes

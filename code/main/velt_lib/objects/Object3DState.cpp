@@ -117,10 +117,10 @@ void Object3D::SaveState(StateRecord& base) const {
     record->TakeAnimation(model, 0);
     record->TakeThrow(flight.Path());
     for (const AttachedFx& fx : attachedEffects) record->TakeAttachedFx(fx, model);
-    record->alphaFadeTarget = alphaFadeTarget;
-    record->alphaFadeTime = alphaFadeTime;
-    record->factorFadeTarget = factorFadeTarget;
-    record->factorFadeTime = factorFadeTime;
+    record->alphaFadeTarget = alphaFade.Target();
+    record->alphaFadeTime = alphaFade.Time();
+    record->factorFadeTarget = factorFade.Target();
+    record->factorFadeTime = factorFade.Time();
     record->baseAlpha = baseAlpha;
     record->removeLimit = removeLimit;
     record->removeElapsed = removeElapsed;
@@ -149,10 +149,8 @@ void Object3D::RestoreState(const StateRecord& base) {
     record->RestoreAnimation(model, 0);
     if (Trajectory* path = record->MakeTrajectory()) SetTrajectory(path);
     // Attached effects come back through the effects subsystem, which keeps their state.
-    alphaFadeTarget = record->alphaFadeTarget;
-    alphaFadeTime = record->alphaFadeTime;
-    factorFadeTarget = record->factorFadeTarget;
-    factorFadeTime = record->factorFadeTime;
+    alphaFade.Start(record->alphaFadeTarget, record->alphaFadeTime);
+    factorFade.Start(record->factorFadeTarget, record->factorFadeTime);
     SetAlpha(record->baseAlpha);
     removeLimit = record->removeLimit;
     removeElapsed = record->removeElapsed;

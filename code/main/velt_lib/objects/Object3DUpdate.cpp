@@ -51,8 +51,8 @@ void ApplyColour(ModelInstance* model, uint32_t colour) {
 void Object3D::Update() {
     const float t = FrameTime();
     if (spin != 0) RotateBy(spin * t);
-    if (alphaFadeTime != 0) UpdateAlphaFade(t);
-    if (factorFadeTime != 0) UpdateAlphaFactorFade(t);
+    if (alphaFade.Running()) UpdateAlphaFade(t);
+    if (factorFade.Running()) UpdateAlphaFactorFade(t);
     UpdateAnimSpeedFade(t);
     if (removeLimit > 0) {
         removeElapsed += t;
@@ -157,36 +157,34 @@ void Object3D::SetAlpha(float a) {
 float Object3D::FadeAlpha(float target, float time) {
     if (target < 0) target = 0;
     if (time > 0 && std::fabs(target - baseAlpha) >= 0.001f) {
-        alphaFadeTarget = target;
-        alphaFadeTime = time;
+        alphaFade.Start(target, time);
         return time * std::fabs(target - baseAlpha);
     }
     SetAlpha(target);
-    alphaFadeTime = 0;
+    alphaFade.Stop();
     return 0;
 }
 
 void Object3D::UpdateAlphaFade(float t) {
     float value = baseAlpha;
-    if (StepToward(&value, alphaFadeTarget, t / alphaFadeTime)) alphaFadeTime = 0;
+    if (StepToward(&value, alphaFade.Target(), t / alphaFade.Time())) alphaFade.Stop();
     SetAlpha(value);
 }
 
 float Object3D::FadeAlphaFactor(float target, float time) {
     if (target < 0) target = 0;
     if (time > 0 && std::fabs(target - alphaFactor) >= 0.001f) {
-        factorFadeTarget = target;
-        factorFadeTime = time;
+        factorFade.Start(target, time);
         return time * std::fabs(target - alphaFactor);
     }
     alphaFactor = target;
-    factorFadeTime = 0;
+    factorFade.Stop();
     SetAlpha(baseAlpha);
     return 0;
 }
 
 void Object3D::UpdateAlphaFactorFade(float t) {
-    if (StepToward(&alphaFactor, factorFadeTarget, t / factorFadeTime)) factorFadeTime = 0;
+    if (StepToward(&alphaFactor, factorFade.Target(), t / factorFade.Time())) factorFade.Stop();
     SetAlpha(baseAlpha);
 }
 

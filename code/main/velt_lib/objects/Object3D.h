@@ -279,7 +279,7 @@ public:
     std::vector<ParticleDef> particleDefs;
     float heightOffset = 0;
     int32_t byteAlpha = 255;
-    float removeLimit = 0, removeElapsed = 0;
+    float removeLimit = 0;
     float baseAlpha = 1, alpha = 1;
     Vector3 boxCorners[8];
     uint8_t onScreen = 0;
@@ -310,7 +310,6 @@ public:
     ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none
     Vector3 lightDirection;
     float animSpeedFactor = 1;
-    float speedTarget = -1, speedChangeTime = 1, speedHoldTime = 0;
 
 protected:
     void DeleteWalker();
@@ -320,6 +319,10 @@ private:
     ObjectAttachments attached;
     ObjectFloating floating;
     ObjectFade alphaFade, factorFade;
+    float removeElapsed = 0;  // seconds counted toward removeLimit
+    // The animation speed fade: the factor it runs toward (-1: none), the seconds it takes, and how long
+    // the factor is held before it runs back to 1.
+    float speedTarget = -1, speedChangeTime = 1, speedHoldTime = 0;
     Vector3 framePosition;  // where the last update left the object; previousPosition is the one before
     std::vector<EffectClassRef> effectClasses;
     uint8_t blendedModel = 0;  // the model has alpha-sorted submeshes

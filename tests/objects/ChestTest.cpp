@@ -186,7 +186,7 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
         ASSERT_NE(chest->walker, nullptr);
         ASSERT_FLOAT_EQ(chest->walker->radius, 3);
         auto* item = new Probe(kKindItem);
-        if (c.withItem) chest->dropItem = item;
+        if (c.withItem) chest->SetDropItem(item);
 
         EXPECT_FLOAT_EQ(chest->Damage(1, 0, 0, 0, 0, 0), 1);
         EXPECT_STREQ(chest->animName, "hit");
@@ -208,7 +208,7 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
             ASSERT_EQ(droppedItems.size(), 1u);
             EXPECT_EQ(droppedItems[0], item);
             EXPECT_GT(item->id.Value(), 0) << "the dropped item joins the location";
-            EXPECT_EQ(chest->dropItem, nullptr);
+            EXPECT_EQ(chest->DropItem(), nullptr);
         } else {
             EXPECT_TRUE(droppedItems.empty());
             delete item;

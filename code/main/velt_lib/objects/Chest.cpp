@@ -91,7 +91,7 @@ void Chest::Die() {
     state = kStateDead;
     if (walker) walker->radius = 0;
     bucketRadius = 0;
-    const std::vector<std::string>& effects = dropItem ? dieEffectsFull : dieEffectsEmpty;
+    const std::vector<std::string>& effects = DropItem() ? dieEffectsFull : dieEffectsEmpty;
     if (!effects.empty() && objectEffectHooks.spawnNamed)
         objectEffectHooks.spawnNamed(effects, position, direction, true, location);
     ToDestroy::Die();

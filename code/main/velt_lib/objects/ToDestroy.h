@@ -60,6 +60,13 @@ public:
     // Hit points, the damage flag, the delayed damage, the death and drop data.
     ObjectVitals& Vitals() { return vitals; }
     const ObjectVitals& Vitals() const { return vitals; }
+    // The item the object drops when it dies; null when none.
+    GameObject* DropItem() const { return dropItem; }
+    // The object owns the item from now until it drops it; the one it held before goes.
+    void SetDropItem(GameObject* item) {
+        if (item != dropItem) delete dropItem;
+        dropItem = item;
+    }
     GameObject* SpawnHologram(float x, float y, float z);
     int LinkHologram(GameObject* hologram);
     bool UnlinkHologram(GameObject* hologram);
@@ -73,11 +80,11 @@ public:
     std::vector<GameObject*> holograms;  // ordered by their numbers; the location's manager owns them
     int32_t hologramCounter = 0;
     int32_t hologramLimit = -1;
-    GameObject* dropItem = nullptr;  // owned until dropped
     float targetHeight = 0.65f;
 
 private:
     ObjectVitals vitals;
+    GameObject* dropItem = nullptr;  // owned until dropped
 };
 
 // What a hologram keeps of the object it stands for; the items' hologram class fills these.

@@ -237,3 +237,15 @@ void PlacedObjects::RebuildRenderList() {
     }
     SortByCameraDistance(renderList);
 }
+
+void PlacedObjects::TickAll() {
+    std::vector<PlacedObjectId> ids;
+    ids.reserve(objects.size());
+    for (const PlacedObject* object : objects) ids.push_back(object->locationId);
+    for (PlacedObjectId id : ids) {
+        PlacedObject* object = FindById(objects, id);
+        if (!object) continue;
+        if (object->inView) object->TickVisible();
+        object->Tick();
+    }
+}

@@ -214,8 +214,10 @@ void LocationModel::SaveState(S_MODEL& record) const {
 
 void LocationModel::RestoreState(const S_MODEL& record) {
     if (record.anim) {
-        if (PlayAnim(record.anim->name.c_str(), record.anim->repeats, record.anim->speed))
-            AdvanceAnim(record.anim->elapsed);
+        // The time saved is the animation's own, which runs at its speed.
+        const float speed = record.anim->speed;
+        if (PlayAnim(record.anim->name.c_str(), record.anim->repeats, speed))
+            AdvanceAnim(speed > 0 ? record.anim->elapsed / speed : record.anim->elapsed);
     } else {
         StopAnim();
     }

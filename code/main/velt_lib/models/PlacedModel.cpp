@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "base/CaseFold.h"
 #include "foundation/Console.h"
@@ -11,7 +12,9 @@
 
 void PlacedModelPart::SetModelByName(const char* fileName) {
     if (fileName && std::strpbrk(fileName, "\"\r\n")) {
-        if (console) console->Printf("Model file name refused (quote or line break): %s", fileName);
+        std::string shown = fileName;
+        std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        if (console) console->Printf("Model file name refused (a quote or line break in it): %s", shown.c_str());
         return;
     }
     ModelPart::SetModelByName(fileName);

@@ -15,7 +15,7 @@ class DataStream;
 
 class LocationModel : public LocationObject, public PlacedModel {
 public:
-    LocationModel() = default;
+    LocationModel() { classFlags |= kLocationClassModel; }
 
     ModelLocation* PlacedLocation() const override { return Owner(); }
     void SetPlacedDirection(const Vector3& direction) override { SetDirection(direction); }

@@ -16,6 +16,7 @@
 #include "models/ParconText.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
+#include "support/FuzzSeeds.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {
@@ -269,6 +270,33 @@ TEST_F(AreaTriggerTest, AHandlerDeletingTheOwnerEndsThePass) {
     location().Update(false);
     EXPECT_EQ(TakeLog(), "in:2," + std::to_string(first) + ";first:3;");
     EXPECT_EQ(location().Placed().objects.size(), 1u);
+}
+
+// Lists the reader takes, each followed (after a zero byte) by walks of four bytes: a walker appears as a
+// hero (0x10 << 8), moves in and out, is deleted; bit 0x80 of the last byte updates, 0x40 with calls.
+using AreaTriggerFuzzSeeds = AreaTriggerTest;
+
+TEST_F(AreaTriggerFuzzSeeds, ListsTheReaderTakesAndWalksThroughThem) {
+    const std::string walk("\x00\x10\x08\xC0"   // walker 0 appears at the origin
+                           "\xA0\x05\x03\xC0"   // moves a little
+                           "\xA0\x70\x70\xC0"   // far away
+                           "\x01\x10\x08\x80"   // walker 1 appears, unfired
+                           "\x60\x02\x04\x04"   // a point of an outline at (4, 4)
+                           "\x21\x00\x00\xC0"   // walker 1 deleted
+                           "\x80\x03\xFD\xC0",  // the owner moves
+                           28);
+    const std::string lists[] = {
+        "(objects HERO) (dist 10) (funcIn In) (funcOut Out) (funcInFirst In) (funcOutLast Out) (evInside In)",
+        "(objects HERO NPC) (noObjects ENEMY) (dist 20 circle) (funcIn Kill) (evInside Kill)",
+        "(objects HERO) (dist 5 RECT) (funcIn Drop) (funcOut Out)",
+        "(objects ACTOR HERO) (funcOutLast Missing) (evInside Drop)",
+    };
+    std::vector<std::string> seeds;
+    for (const std::string& list : lists) {
+        EXPECT_NE(Read(list)->objectMask, 0u) << list;
+        seeds.push_back(list + std::string(1, '\0') + walk);
+    }
+    WriteFuzzSeeds("AreaTriggerFuzz", seeds);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineDevice.h"
+#include "ScratchFolder.h"
 #include "SideBySide.h"
 #include "device_api/RenderDevice.h"
 #include "location/Location.h"
@@ -24,20 +25,6 @@ namespace {
 
 constexpr int kModels = 500;
 
-// The benchmark's model file lives in a temporary folder of its own, removed when the program ends.
-struct ScratchFolder {
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-placed-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
-
 struct Scene {
     bool ready = false;
     std::unique_ptr<Location> location;
@@ -48,7 +35,7 @@ Scene& GetScene() {
     static Scene scene;
     static bool made = [] {
         if (!bench::OpenEngineDevice(256, 256)) return false;
-        static ScratchFolder folder;
+        static bench::ScratchFolder folder("veltrane-placed-bench");
         std::filesystem::current_path(folder.path);
         std::filesystem::create_directories("m");
         using mdl2test::Rectangle;

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::map<std::string, std::string> files{
         {"trigger.txt", "(dynamicAction " + std::string(reinterpret_cast<const char*>(data), textSize) + ")"}};
 
-    Location location;
+    // One location for every run, freed after each (making one is the dearest part of a run).
+    static Location location;
     SetCurrentLocation(&location);
     auto* owner = new LocationModel;
     owner->SetLocation(&location);
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         Parcon parcon(MemoryFileOpener(&files));
         if (!parcon.Parse("trigger.txt", false)) {
+            location.Free();
             SetCurrentLocation(nullptr);
             return 0;
         }
@@ -81,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
     } catch (const Exception&) {
+        location.Free();
         SetCurrentLocation(nullptr);
         return 0;
     }

@@ -110,18 +110,15 @@ TEST_F(ModelBindingsTest, AnimationsTexturesAndPathKindsOfModelsByIdNameOrGroupM
 
     struct Case {
         const char* snippet;
-        int id;            // the model expected to play, 0 none
-        float runLength;   // passes x its length
+        int id;           // the model expected to play, 0 none
+        float runLength;  // passes x its length
         float speed;
     };
     const Case cases[] = {
-        {"PlayMDLAnim(1, nil, \"FALL\")", 1, 1, 1},
-        {"PlayMDLAnim(1, nil, \"fall\", 3, 2)", 1, 3, 2},
-        {"PlayMDLAnim(\"door\", 3, \"fall\")", 2, 1, 1},
-        {"PlayMDLAnim(\"LONE\", nil, \"fall\", 2)", 4, 2, 1},
+        {"PlayMDLAnim(1, nil, \"FALL\")", 1, 1, 1},      {"PlayMDLAnim(1, nil, \"fall\", 3, 2)", 1, 3, 2},
+        {"PlayMDLAnim(\"door\", 3, \"fall\")", 2, 1, 1}, {"PlayMDLAnim(\"LONE\", nil, \"fall\", 2)", 4, 2, 1},
         {"PlayMDLAnim(\"lone\", 1, \"fall\")", 4, 1, 1},  // 1 has no group: argument 1 alone
-        {"PlayMDLAnim(1, nil, \"sway\")", 0, 0, 0},
-        {"PlayMDLAnim(99, nil, \"fall\")", 0, 0, 0},
+        {"PlayMDLAnim(1, nil, \"sway\")", 0, 0, 0},      {"PlayMDLAnim(99, nil, \"fall\")", 0, 0, 0},
         {"PlayMDLAnim(5, nil, \"fall\")", 0, 0, 0},
     };
     for (const Case& c : cases) {

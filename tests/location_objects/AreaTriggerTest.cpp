@@ -99,23 +99,27 @@ TEST_F(AreaTriggerTest, UpdatesReportArrivalsStaysAndDeparturesInOrder) {
     };
     // A hero (game object 1) stands inside from the start; the owner is placed object 1.
     const Case cases[] = {
-        {"staying: one arrival, inside at both updates", kAllHandlers, nullptr, "in:1,1;first:1;ins:1,1;",
-         "ins:1,1;"},
+        {"staying: one arrival, inside at both updates", kAllHandlers, nullptr, "in:1,1;first:1;ins:1,1;", "ins:1,1;"},
         {"the last leaves: out before last", kAllHandlers,
-         [](AreaTriggerTest& t, AreaTrigger&) { t.At(1)->position = {11, 0, 0}; }, "in:1,1;first:1;ins:1,1;",
-         "out:1,1;last:1;"},
+         [](AreaTriggerTest& t, AreaTrigger&) {
+             t.At(1)->position = {11, 0, 0};
+         },
+         "in:1,1;first:1;ins:1,1;", "out:1,1;last:1;"},
         {"a second comes: in, no first", kAllHandlers, [](AreaTriggerTest& t, AreaTrigger&) { t.Put(kKindHero, 3, 3); },
          "in:1,1;first:1;ins:1,1;", "in:1,2;ins:1,1;ins:1,2;"},
         {"deleted inside: no out, but the area is empty", kAllHandlers,
          [](AreaTriggerTest& t, AreaTrigger&) { t.location().Objects()->Remove(t.At(1), true); },
          "in:1,1;first:1;ins:1,1;", "last:1;"},
-        {"after ClearInside every occupant arrives again, and the area counts as having been empty",
-         kAllHandlers, [](AreaTriggerTest&, AreaTrigger& trigger) { trigger.ClearInside(); },
-         "in:1,1;first:1;ins:1,1;", "in:1,1;first:1;ins:1,1;"},
+        {"after ClearInside every occupant arrives again, and the area counts as having been empty", kAllHandlers,
+         [](AreaTriggerTest&, AreaTrigger& trigger) { trigger.ClearInside(); }, "in:1,1;first:1;ins:1,1;",
+         "in:1,1;first:1;ins:1,1;"},
         {"turned into a kind not watched: gone without an out", kAllHandlers,
          [](AreaTriggerTest& t, AreaTrigger&) { t.At(1)->kind = kKindNpc; }, "in:1,1;first:1;ins:1,1;", "last:1;"},
         {"a handler whose global is nil is skipped for good", "(objects HERO) (funcOut Gone) (funcOutLast Last)",
-         [](AreaTriggerTest& t, AreaTrigger&) { t.At(1)->position = {500, 0, 0}; }, "", "last:1;"},
+         [](AreaTriggerTest& t, AreaTrigger&) {
+             t.At(1)->position = {500, 0, 0};
+         },
+         "", "last:1;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,8 +158,8 @@ TEST_F(AreaTriggerTest, WhoCountsAsInside) {
         {"a hologram, though objects lists it", "(objects HERO HOLOGRAM)", kKindHologram, 0, 0, false},
         {"the square's corner is inside", "(objects HERO) (dist 10)", kKindHero, 10, -10, true},
         {"beyond the square", "(objects HERO) (dist 10)", kKindHero, 10.01f, 0, false},
-        {"\"circle\" in lower case: right at the radius is outside", "(objects HERO) (dist 10 circle)", kKindHero,
-         10, 0, false},
+        {"\"circle\" in lower case: right at the radius is outside", "(objects HERO) (dist 10 circle)", kKindHero, 10,
+         0, false},
         {"within the circle", "(objects HERO) (dist 10 CiRcLe)", kKindHero, 7, 7, true},
         {"the square's corner is outside the circle", "(objects HERO) (dist 10 CIRCLE)", kKindHero, 9, 9, false},
         {"an unknown shape word keeps the square", "(objects HERO) (dist 10 round)", kKindHero, 9, 9, true},
@@ -277,14 +281,15 @@ TEST_F(AreaTriggerTest, AHandlerDeletingTheOwnerEndsThePass) {
 using AreaTriggerFuzzSeeds = AreaTriggerTest;
 
 TEST_F(AreaTriggerFuzzSeeds, ListsTheReaderTakesAndWalksThroughThem) {
-    const std::string walk("\x00\x10\x08\xC0"   // walker 0 appears at the origin
-                           "\xA0\x05\x03\xC0"   // moves a little
-                           "\xA0\x70\x70\xC0"   // far away
-                           "\x01\x10\x08\x80"   // walker 1 appears, unfired
-                           "\x60\x02\x04\x04"   // a point of an outline at (4, 4)
-                           "\x21\x00\x00\xC0"   // walker 1 deleted
-                           "\x80\x03\xFD\xC0",  // the owner moves
-                           28);
+    const std::string walk(
+        "\x00\x10\x08\xC0"   // walker 0 appears at the origin
+        "\xA0\x05\x03\xC0"   // moves a little
+        "\xA0\x70\x70\xC0"   // far away
+        "\x01\x10\x08\x80"   // walker 1 appears, unfired
+        "\x60\x02\x04\x04"   // a point of an outline at (4, 4)
+        "\x21\x00\x00\xC0"   // walker 1 deleted
+        "\x80\x03\xFD\xC0",  // the owner moves
+        28);
     const std::string lists[] = {
         "(objects HERO) (dist 10) (funcIn In) (funcOut Out) (funcInFirst In) (funcOutLast Out) (evInside In)",
         "(objects HERO NPC) (noObjects ENEMY) (dist 20 circle) (funcIn Kill) (evInside Kill)",

@@ -91,8 +91,8 @@ TEST_F(LocationModelEdit, TurnSteps) {
         float turn;
     };
     const Case cases[] = {
-        {0, 1, 3},     {0, -1, -3},   {10, 6, 22.5f}, {10, -6, -22.5f}, {10, 4, 0},  {10, 5, 0},   {10, 0, 0},
-        {10, 2, 0},    {90, 14, 90},  {120, -14, -30}, {100, 14, 80},   {0, 14, 90}, {0, -14, -90}, {-30, 14, 30},
+        {0, 1, 3},  {0, -1, -3},  {10, 6, 22.5f},  {10, -6, -22.5f}, {10, 4, 0},  {10, 5, 0},    {10, 0, 0},
+        {10, 2, 0}, {90, 14, 90}, {120, -14, -30}, {100, 14, 80},    {0, 14, 90}, {0, -14, -90}, {-30, 14, 30},
     };
     LocationModel* model = NewModel("m\\rock.mdl");
     for (const Case& c : cases) {
@@ -115,11 +115,11 @@ TEST_F(LocationModelEdit, ScaleSteps) {
         Vector3 result;
     };
     const Case cases[] = {
-        {{0.7f, 1, 1}, 2 | 4, {0.5f, 1, 1}},          // shrinking stops at 0.5
-        {{1, 1, 1}, 1 | 0x1C, {1.5f, 1.5f, 1.5f}},    // growing every axis
-        {{2, 2, 2}, 1 | 2 | 8, {2, 2.5f, 2}},         // grow wins over shrink
+        {{0.7f, 1, 1}, 2 | 4, {0.5f, 1, 1}},        // shrinking stops at 0.5
+        {{1, 1, 1}, 1 | 0x1C, {1.5f, 1.5f, 1.5f}},  // growing every axis
+        {{2, 2, 2}, 1 | 2 | 8, {2, 2.5f, 2}},       // grow wins over shrink
         {{0.7f, 3, 0.2f}, 2 | 0x1C, {0.5f, 2.5f, 0.5f}},
-        {{1, 2, 3}, 0x1C, {1, 2, 3}},                  // no direction: nothing
+        {{1, 2, 3}, 0x1C, {1, 2, 3}},  // no direction: nothing
     };
     LocationModel* model = NewModel("m\\rock.mdl");
     for (const Case& c : cases) {

@@ -32,9 +32,10 @@ LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise) {
         return nullptr;
     }
     if (!currentLocation) return nullptr;
-    PlacedObject* found = type == lua4::kTypeNumber
-                              ? currentLocation->Placed().Find(PlacedObjectId{TruncateToInt(lua4::ToNumber(state, index))})
-                              : currentLocation->Placed().FindByName(lua4::ToString(state, index));
+    PlacedObject* found =
+        type == lua4::kTypeNumber
+            ? currentLocation->Placed().Find(PlacedObjectId{TruncateToInt(lua4::ToNumber(state, index))})
+            : currentLocation->Placed().FindByName(lua4::ToString(state, index));
     return dynamic_cast<LocationObject*>(found);
 }
 

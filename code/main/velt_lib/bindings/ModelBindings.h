@@ -20,8 +20,7 @@ LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise);
 // The first member, in the group's order, of the group of the object at groupIndex (as ArgLocationObject,
 // never raising) that carries one of the class bits and whose name is the text at nameIndex (any case).
 // None when the object has no group or the name is no text (the error then when raise is set).
-LocationObject* ArgLocationSubObject(lua4::State* state, int groupIndex, int nameIndex, uint32_t classMask,
-                                     bool raise);
+LocationObject* ArgLocationSubObject(lua4::State* state, int groupIndex, int nameIndex, uint32_t classMask, bool raise);
 
 // LoadModel, PlayMDLAnim, MDLTexture, AddToAcceptPath, SubFromAcceptPath.
 std::span<const ScriptFunctionDef> ModelBindingFunctions();

@@ -106,8 +106,7 @@ std::vector<int32_t> AreaTrigger::CollectInside(Location& location) const {
         GameObject* object = slot.object;
         if (!object || slot.hidden || !Accepts(object->kind)) continue;
         Vector3 p = object->GetPosition();
-        if (p.x < centre.x - dist || p.x > centre.x + dist || p.z < centre.z - dist || p.z > centre.z + dist)
-            continue;
+        if (p.x < centre.x - dist || p.x > centre.x + dist || p.z < centre.z - dist || p.z > centre.z + dist) continue;
         if (shape == kCircle && Dot(p - centre, p - centre) >= distSquared) continue;
         if (!polygon.empty() && !PointInPolygon2D(p.x, p.z, outline)) continue;
         ids.push_back(object->id.Value());
@@ -136,7 +135,8 @@ int PushCallArgs(lua4::State* state, void* data) {
 bool AreaTrigger::CallFor(GuiHandler& handler, Location& location, int32_t objectId) {
     CallArgs args{ownerId, 0};
     // An object that is gone is not passed; the owner's id still is.
-    if (objectId != 0 && location.Objects() && location.Objects()->Get(GameObjectId{objectId})) args.objectId = objectId;
+    if (objectId != 0 && location.Objects() && location.Objects()->Get(GameObjectId{objectId}))
+        args.objectId = objectId;
     bool destroyed = false;
     bool* outer = destroyedFlag;
     destroyedFlag = &destroyed;

@@ -68,7 +68,9 @@ public:
     // (a restored state).
     bool StopAnim();
     void AdvanceAnim(float time);
-    const char* GetTextureName() const { return namedSets.appliedName.empty() ? nullptr : namedSets.appliedName.c_str(); }
+    const char* GetTextureName() const {
+        return namedSets.appliedName.empty() ? nullptr : namedSets.appliedName.c_str();
+    }
     // True when the model has something a saved state keeps.
     bool HasState() const { return !anims.empty() || !triggers.empty() || GetTextureName(); }
     void SaveState(S_MODEL& record) const;

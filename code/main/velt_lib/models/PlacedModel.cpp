@@ -13,7 +13,8 @@
 void PlacedModelPart::SetModelByName(const char* fileName) {
     if (fileName && std::strpbrk(fileName, "\"\r\n")) {
         std::string shown = fileName;
-        std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        std::replace_if(
+            shown.begin(), shown.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
         if (console) console->Printf("Model file name refused (a quote or line break in it): %s", shown.c_str());
         return;
     }

@@ -228,15 +228,23 @@ TEST_F(AreaTriggerTest, CopiesTakeTheSettingsButNotTheOccupants) {
     EXPECT_TRUE(area->polygon.empty());
 }
 
-// A trigger destroyed with people inside (its model freed with the location) calls no script: the
-// handlers would run against a location being taken apart.
-TEST_F(AreaTriggerTest, DestroyedWithOccupantsItCallsNoScript) {
+// A model taken out of its location forgets who was in its areas, silently; a trigger destroyed with people
+// inside (its model freed with the location) calls no script either: the handlers would run against a
+// location being taken apart.
+TEST_F(AreaTriggerTest, DetachedOrDestroyedWithOccupantsItCallsNoScript) {
     auto trigger = Read(kAllHandlers);
     Put(kKindHero, 0, 0);
     trigger->Update(&location(), owner, true);
     TakeLog();
     trigger.reset();
+    EXPECT_EQ(TakeLog(), "");
+
     owner->triggers.push_back(Read(kAllHandlers));
+    ASSERT_TRUE(owner->UpdateTriggers(true));
+    EXPECT_EQ(TakeLog(), "in:1,1;first:1;ins:1,1;");
+    owner->Detach();
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_TRUE(dynamic_cast<AreaTrigger*>(owner->triggers[0].get())->inside.empty());
     ASSERT_TRUE(owner->UpdateTriggers(true));
     EXPECT_EQ(TakeLog(), "in:1,1;first:1;ins:1,1;");
     location().Free();

@@ -51,8 +51,8 @@ public:
     void DrawList(const std::vector<PlacedObject*>& list, int pass, bool backwards);
     // The editor overlay of every object, in order.
     void DrawOverlays(const std::vector<PlacedObject*>& list);
-    // The per-frame update of the objects (not dev models), and of those in view their drawn-frame update.
-    // Scripts the objects call may remove objects: each is found again by its id.
+    // The per-frame update of the objects, then of the dev models; then the drawn-frame update of those in
+    // the render list.
     void TickAll();
 
     int32_t nextObjectId = 0;                        // the number of the last id handed out

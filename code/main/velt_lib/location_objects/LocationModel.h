@@ -44,8 +44,6 @@ public:
     bool UpdateTriggers(bool fire);
     // Every trigger area forgets its occupants without script calls.
     void ResetTriggers();
-    // After a saved state was restored: the trigger areas learn who stands inside without reporting it.
-    void LearnOccupants() { UpdateTriggers(false); }
 
     // The editor's turns: a step of 1 turns 3 degrees, 4|2 22.5 degrees, 8|4|2 to the next multiple of 90
     // (the sign giving the sense); 4 alone nothing. Answers the turn.

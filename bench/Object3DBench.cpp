@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EngineDevice.h"
+#include "ScratchFolder.h"
 #include "SideBySide.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
@@ -42,20 +43,6 @@ public:
     void DetachGameObject(GameObject* object) override { object->location = nullptr; }
     void RemoveFromModelRecords(GameObject*) override {}
     GoList objects;
-};
-
-// The benchmark's model files live in a temporary folder of their own, removed when the program ends.
-struct ScratchFolder {
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-object3d-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
 };
 
 void Write(const std::string& path, const std::string& text) {
@@ -105,7 +92,7 @@ Scene& GetScene() {
     static Scene scene;
     static bool made = [] {
         if (!bench::OpenEngineDevice(256, 256)) return false;
-        static ScratchFolder folder;
+        static bench::ScratchFolder folder("veltrane-object3d-bench");
         std::filesystem::current_path(folder.path);
         WriteModel();
         scene.cache.Init();

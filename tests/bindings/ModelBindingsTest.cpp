@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "bindings/GameBindings.h"
+#include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
 #include "location/Location.h"
 #include "location_objects/LocationModel.h"
+#include "location_objects/ObjectGroup.h"
 #include "models/ExtendedModel.h"
 #include "models/ModelsHooks.h"
 #include "objects/Object3D.h"
@@ -15,7 +18,7 @@ namespace {
 class ModelBindingsTest : public ScriptTest {
 protected:
     void SetUp() override {
-        scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
+        scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
         ScriptTest::SetUp();
         staticModelHooks.currentLocation = CurrentLocationForModels;
         staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
@@ -26,6 +29,10 @@ protected:
         ScratchDirectory::Write("m/tree.mdl", mdl2test::WriteMdl2({mdl2test::Rectangle("bark.tga", 0, 0, 1, 1)}));
         ScratchDirectory::Write("defs/tree.txt", "(mdl (fileName m\\tree.mdl))");
         ScratchDirectory::Write("defs/empty.txt", "(mdl (size 2))");
+        ScratchDirectory::Write("m/tree1.mdl", mdl2test::WriteMdl2({mdl2test::Rectangle("bark.tga", 0, 0, 2, 1)}));
+        ScratchDirectory::Write("defs/anim.txt",
+                                "(mdl (fileName m\\tree.mdl) (txr winter (subMesh 0 (color 0 0 1)))"
+                                "  (anim (name Fall) (frame m\\tree.mdl) (frame m\\tree1.mdl)))");
     }
     void TearDown() override {
         SetCurrentLocation(nullptr);
@@ -54,4 +61,96 @@ TEST_F(ModelBindingsTest, LoadModelExtPlacesAModelOfTheDefinition) {
     EXPECT_EQ(model->locationId.Value(), 2);
     EXPECT_EQ(model->definition->useCount, 2);
     EXPECT_NE(Run("LoadModelExt()"), 0);
+}
+
+TEST_F(ModelBindingsTest, LoadModelPlacesAPlainModelAndHoldsItWhenAsked) {
+    location->CreateGrid(4, 4, 10, 10, 1);
+    ASSERT_EQ(Run("a = LoadModel(\"m\\\\tree.mdl\")\n"
+                  "b = LoadModel(\"m\\\\tree.mdl\", 2, 0, {x = 1, y = 2, z = 3}, {x = 1, y = 0, z = 0})\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"a", "1"}, {"b", "2"}});
+    auto* a = dynamic_cast<LocationModel*>(location->Placed().Find(PlacedObjectId{1}));
+    auto* b = dynamic_cast<LocationModel*>(location->Placed().Find(PlacedObjectId{2}));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a->part.model, nullptr);
+    EXPECT_FLOAT_EQ(a->part.scale.y, 12);
+    EXPECT_FLOAT_EQ(a->size, 12);
+    EXPECT_FLOAT_EQ(b->part.scale.z, 2);
+    EXPECT_FLOAT_EQ(b->size, 2);
+    EXPECT_FLOAT_EQ(b->GetPosition().y, 2);
+    EXPECT_FLOAT_EQ(b->GetDirection().x, 1);
+    // b was not to be held: the editor dropped a and holds nothing.
+    EXPECT_EQ(location->Placed().heldObject, nullptr);
+    EXPECT_EQ(location->CurrentObject(), a);
+    ExpectScriptError("LoadModel({})", "bad argument #1 to \"LoadModel\"");
+
+    SetCurrentLocation(nullptr);
+    ASSERT_EQ(Run("c = LoadModel(\"m\\\\tree.mdl\")"), 0) << ErrorLog();
+    ExpectGlobals({{"c", "nil"}});
+}
+
+TEST_F(ModelBindingsTest, AnimationsTexturesAndPathKindsOfModelsByIdNameOrGroupMember) {
+    // 1 and 2 animated models, 2 named "Door" and grouped with 3; 4 named "lone", 5 no model at all.
+    ASSERT_EQ(Run("for i = 1, 4 do LoadModelExt(\"defs\\\\anim.txt\") end"), 0) << ErrorLog();
+    auto model = [&](int id) { return dynamic_cast<LocationModel*>(location->Placed().Find(PlacedObjectId{id})); };
+    for (int id = 1; id <= 4; ++id) {
+        ASSERT_NE(model(id), nullptr);
+        model(id)->StopAnim();
+    }
+    location->Placed().Rename(model(2), "Door");
+    location->Placed().Rename(model(4), "lone");
+    auto* group = new ObjectGroup;
+    group->Add(model(2));
+    group->Add(model(3));
+    auto* plain = new LocationObject;
+    location->Placed().Add(plain);
+    location->Placed().Rename(plain, "Door");  // not a model: never the group's Door
+
+    struct Case {
+        const char* snippet;
+        int id;           // the model expected to play, 0 none
+        float runLength;  // passes x its length
+        float speed;
+    };
+    const Case cases[] = {
+        {"PlayMDLAnim(1, nil, \"FALL\")", 1, 1, 1},      {"PlayMDLAnim(1, nil, \"fall\", 3, 2)", 1, 3, 2},
+        {"PlayMDLAnim(\"door\", 3, \"fall\")", 2, 1, 1}, {"PlayMDLAnim(\"LONE\", nil, \"fall\", 2)", 4, 2, 1},
+        {"PlayMDLAnim(\"lone\", 1, \"fall\")", 4, 1, 1},  // 1 has no group: argument 1 alone
+        {"PlayMDLAnim(1, nil, \"sway\")", 0, 0, 0},      {"PlayMDLAnim(99, nil, \"fall\")", 0, 0, 0},
+        {"PlayMDLAnim(5, nil, \"fall\")", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.snippet);
+        for (int id = 1; id <= 4; ++id) model(id)->StopAnim();
+        ASSERT_EQ(Run(c.snippet), 0) << ErrorLog();
+        for (int id = 1; id <= 4; ++id) {
+            MorphAnim* anim = model(id)->currentAnim;
+            EXPECT_EQ(anim != nullptr, id == c.id) << id;
+            if (!anim || id != c.id) continue;
+            EXPECT_EQ(anim->name, "Fall");
+            EXPECT_FLOAT_EQ(anim->runLength, c.runLength * anim->duration);
+            EXPECT_FLOAT_EQ(anim->speed, c.speed);
+        }
+    }
+    ExpectScriptError("PlayMDLAnim({}, nil, \"fall\")", "bad argument #1 to \"PlayMDLAnim\"");
+    ExpectScriptError("PlayMDLAnim(1)", "bad argument #3 to \"PlayMDLAnim\"");
+
+    ASSERT_EQ(Run("t = MDLTexture(1, nil, \"WINTER\")\n"
+                  "u = MDLTexture(1)\n"
+                  "v = MDLTexture(\"door\", 3)\n"
+                  "w = MDLTexture(1, nil, \"summer\")\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"t", "WINTER"}, {"u", "WINTER"}, {"v", "nil"}, {"w", "WINTER"}});
+
+    ASSERT_EQ(Run("AddToAcceptPath(1, nil, \"HERO\", \"ENEMY\", \"NOKIND\", 7)\n"
+                  "AddToAcceptPath(\"door\", 3, \"NPC\")\n"
+                  "SubFromAcceptPath(1, nil, \"enemy\")\n"),
+              0)
+        << ErrorLog();
+    EXPECT_EQ(model(1)->acceptMask, uint32_t{kKindHero});
+    EXPECT_EQ(model(2)->acceptMask, uint32_t{kKindNpc});
+    EXPECT_EQ(plain->acceptMask, 0u);
 }

@@ -63,7 +63,7 @@ TEST_F(LocationModelTest, AVariantIsAppliedInOrder) {
                             "  (txr winter (subMesh 1 (color 0 0 1))) (actTxr winter)"
                             "  (anim (name idle) (frame m\\tree.mdl) (frame m\\tree1.mdl) (frameRate 2))"
                             "  (anim (name fall) (frame m\\tree1.mdl) (frame m\\tree.mdl))"
-                            "  (dynamicAction (kinds HERO NPC) (onEnter \"Hello\")))");
+                            "  (dynamicAction (objects HERO NPC) (funcIn \"Hello\")))");
     ExtModelDef* def = GetExtModelDef("defs\\tree.txt", &location);
     std::unique_ptr<PlacedModel> placed(def->NewModel(&location));
     auto* model = dynamic_cast<ExtendedModel*>(placed.get());
@@ -105,9 +105,8 @@ TEST_F(LocationModelTest, AVariantIsAppliedInOrder) {
     ASSERT_EQ(model->triggers.size(), 1u);
     const auto* trigger = dynamic_cast<const AreaTrigger*>(model->triggers[0].get());
     ASSERT_NE(trigger, nullptr);
-    ASSERT_NE(trigger->Find("kinds"), nullptr);
-    EXPECT_EQ(trigger->Find("kinds")->values, (std::vector<std::string>{"HERO", "NPC"}));
-    EXPECT_EQ(trigger->Find("onEnter")->values[0], "Hello");
+    EXPECT_EQ(trigger->objectMask, uint32_t{kKindHero | kKindNpc});
+    EXPECT_EQ(trigger->funcIn.name, "Hello");
 
     placed.reset();  // the model's use of its definition ends with it
     EXPECT_EQ(ExtModelDefCount(), 0);

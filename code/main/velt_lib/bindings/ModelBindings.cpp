@@ -1,8 +1,12 @@
 #include "bindings/ModelBindings.h"
 
+#include "base/CaseFold.h"
 #include "location/Location.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
+#include "location_objects/ObjectGroup.h"
 #include "models/ExtendedModel.h"
+#include "objects/GameObject.h"
 #include "script/ScriptArgs.h"
 
 int LoadModelExt(lua4::State* state) {
@@ -20,3 +24,142 @@ int LoadModelExt(lua4::State* state) {
     lua4::PushNumber(state, model->locationId.Value());
     return 1;
 }
+
+LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise) {
+    const int type = index <= lua4::GetTop(state) ? lua4::GetType(state, index) : lua4::kTypeNil;
+    if (type != lua4::kTypeNumber && type != lua4::kTypeString) {
+        if (raise) ScriptArgError(state, index, nullptr);
+        return nullptr;
+    }
+    if (!currentLocation) return nullptr;
+    PlacedObject* found =
+        type == lua4::kTypeNumber
+            ? currentLocation->Placed().Find(PlacedObjectId{TruncateToInt(lua4::ToNumber(state, index))})
+            : currentLocation->Placed().FindByName(lua4::ToString(state, index));
+    return dynamic_cast<LocationObject*>(found);
+}
+
+LocationObject* ArgLocationSubObject(lua4::State* state, int groupIndex, int nameIndex, uint32_t classMask,
+                                     bool raise) {
+    LocationObject* object = ArgLocationObject(state, groupIndex, false);
+    if (!object || !object->group) return nullptr;
+    if (nameIndex > lua4::GetTop(state) || lua4::GetType(state, nameIndex) != lua4::kTypeString) {
+        if (raise) ScriptArgError(state, nameIndex, nullptr);
+        return nullptr;
+    }
+    const char* name = lua4::ToString(state, nameIndex);
+    for (const ObjectGroup::Member& member : object->group->Members())
+        if ((member.object->classFlags & classMask) && EqualNoCase(member.object->name.c_str(), name))
+            return member.object;
+    return nullptr;
+}
+
+namespace {
+
+// The model of the first two arguments: a member of the second's group named by the first, else the
+// first alone (its type checked).
+LocationModel* ModelArg(lua4::State* state) {
+    LocationObject* object = ArgLocationSubObject(state, 2, 1, kLocationClassModel, false);
+    if (!object) object = ArgLocationObject(state, 1, true);
+    if (!object || !(object->classFlags & kLocationClassModel)) return nullptr;
+    return dynamic_cast<LocationModel*>(object);
+}
+
+// A vector table at index, when there is one.
+bool OptionalVector(lua4::State* state, int index, Vector3* out) {
+    if (index > lua4::GetTop(state) || lua4::GetType(state, index) != lua4::kTypeTable) return false;
+    double v[3];
+    if (!GetVectorArg(state, v, index, lua4::GetTop(state))) return false;
+    *out = ToVector3(v);
+    return true;
+}
+
+// (file, size 12, select 1, position, direction): a new model in the current location; its id.
+int LoadModel(lua4::State* state) {
+    const int top = lua4::GetTop(state);
+    if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
+    if (!currentLocation) return 0;
+    const float size = top >= 2 && lua4::IsNumber(state, 2) ? static_cast<float>(lua4::ToNumber(state, 2)) : 12.0f;
+    const bool select = !(top >= 3 && lua4::IsNumber(state, 3) && lua4::ToNumber(state, 3) == 0);
+    PlacedObjects& placed = currentLocation->Placed();
+    // What the editor held is dropped.
+    placed.heldObject = nullptr;
+    currentLocation->Bridges().heldBridge = nullptr;
+    auto* model = new LocationModel;
+    model->SetLocation(currentLocation);
+    model->part.SetModelByName(lua4::ToString(state, 1));
+    model->SetScale({size, size, size});
+    model->size = size;
+    const int32_t id = AddPlacedObject(currentLocation, model);
+    Vector3 v;
+    if (OptionalVector(state, 4, &v)) model->PlaceAt(v);
+    if (OptionalVector(state, 5, &v)) model->SetDirection(v);
+    if (select) {
+        placed.heldObject = model;
+        currentLocation->SetCurrentObject(model);
+    }
+    lua4::PushNumber(state, id);
+    return 1;
+}
+
+// (model or member name, group object, animation, repeats 1, speed 1).
+int PlayMDLAnim(lua4::State* state) {
+    LocationModel* model = ModelArg(state);
+    if (!model) return 0;
+    const int top = lua4::GetTop(state);
+    if (top < 3 || !lua4::IsString(state, 3)) ScriptArgError(state, 3, nullptr);
+    const float repeats = top >= 4 && lua4::IsNumber(state, 4) ? static_cast<float>(lua4::ToNumber(state, 4)) : 1.0f;
+    const float speed = top >= 5 && lua4::IsNumber(state, 5) ? static_cast<float>(lua4::ToNumber(state, 5)) : 1.0f;
+    model->PlayAnim(lua4::ToString(state, 3), repeats, speed);
+    return 0;
+}
+
+// (model or member name, group object, texture set or nothing): the name of the set shown, or nothing.
+int MDLTexture(lua4::State* state) {
+    LocationModel* model = ModelArg(state);
+    if (!model) return 0;
+    if (lua4::GetTop(state) >= 3 && lua4::IsString(state, 3)) model->SetTexture(lua4::ToString(state, 3));
+    const char* name = model->GetTextureName();
+    if (!name) return 0;
+    lua4::PushString(state, name);
+    return 1;
+}
+
+// The kind bits the texts from argument 3 on name.
+uint32_t KindArgs(lua4::State* state) {
+    uint32_t bits = 0;
+    for (int i = 3; i <= lua4::GetTop(state); ++i)
+        if (lua4::GetType(state, i) == lua4::kTypeString) bits |= KindBitFromName(lua4::ToString(state, i));
+    return bits;
+}
+
+// The object kinds that may use the model's path; the squares under it are filed again.
+int AddToAcceptPath(lua4::State* state) {
+    if (!currentLocation) return 0;
+    LocationModel* model = ModelArg(state);
+    if (!model) return 0;
+    model->acceptMask |= KindArgs(state);
+    model->RegisterInLocation();
+    return 0;
+}
+
+int SubFromAcceptPath(lua4::State* state) {
+    if (!currentLocation) return 0;
+    LocationModel* model = ModelArg(state);
+    if (!model) return 0;
+    model->acceptMask &= ~KindArgs(state);
+    model->RegisterInLocation();
+    return 0;
+}
+
+const ScriptFunctionDef kModelFunctions[] = {
+    {"LoadModel", LoadModel},
+    {"PlayMDLAnim", PlayMDLAnim},
+    {"MDLTexture", MDLTexture},
+    {"AddToAcceptPath", AddToAcceptPath},
+    {"SubFromAcceptPath", SubFromAcceptPath},
+};
+
+}  // namespace
+
+std::span<const ScriptFunctionDef> ModelBindingFunctions() { return kModelFunctions; }

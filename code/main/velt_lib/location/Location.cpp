@@ -250,7 +250,10 @@ bool CoveredRange(float origin, float step, int count, float a, float b, int* fi
     return true;
 }
 
-void Location::Update(bool paused) { goList->UpdateAll(paused); }
+void Location::Update(bool paused) {
+    goList->UpdateAll(paused);
+    if (!paused) placed.TickAll();
+}
 
 void SetCurrentLocation(Location* location) {
     currentLocation = location;

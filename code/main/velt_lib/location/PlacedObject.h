@@ -11,6 +11,7 @@
 #include "objects/SceneObject.h"
 
 enum LocationObjectClassFlags : uint32_t {
+    kLocationClassModel = 1,
     kLocationClassExtended = 2,
     kLocationClassBridgePart = 4,
     kLocationClassDevModel = 0x10,

@@ -237,3 +237,15 @@ void PlacedObjects::RebuildRenderList() {
     }
     SortByCameraDistance(renderList);
 }
+
+void PlacedObjects::TickAll() {
+    // Each object is found again by its id: a script an object calls may remove objects.
+    std::vector<PlacedObjectId> ids;
+    ids.reserve(objects.size() + devModels.size());
+    for (const PlacedObject* object : objects) ids.push_back(object->locationId);
+    for (const PlacedObject* object : devModels) ids.push_back(object->locationId);
+    for (PlacedObjectId id : ids)
+        if (PlacedObject* object = Find(id)) object->Tick();
+    // A removal empties the render list.
+    for (size_t i = 0; i < renderList.size(); ++i) renderList[i]->TickVisible();
+}

@@ -51,6 +51,9 @@ public:
     void DrawList(const std::vector<PlacedObject*>& list, int pass, bool backwards);
     // The editor overlay of every object, in order.
     void DrawOverlays(const std::vector<PlacedObject*>& list);
+    // The per-frame update of the objects, then of the dev models; then the drawn-frame update of those in
+    // the render list.
+    void TickAll();
 
     int32_t nextObjectId = 0;                        // the number of the last id handed out
     std::vector<PlacedObject*> objects;              // not dev models, by id

@@ -1,9 +1,13 @@
 #include "location_objects/LocationModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "foundation/Angles.h"
+#include "foundation/FrameClock.h"
 #include "location_objects/AreaTrigger.h"
+#include "models/BakedLight.h"
 #include "models/ExtendedModel.h"
 
 void LocationModel::SetMapIcon(const char* texture, uint32_t colour) {
@@ -54,12 +58,170 @@ void LocationModel::Render(int pass, uint32_t tint) {
         args.uvOffsets = submeshSet->uvOffsets.data();
         args.meshColours = submeshSet->colours.data();
     }
+    if (vMoveRate != 0) args.sway = &swayOffset;
+    args.swayFromTop = vMoveType;
+    if (Owner()) args.lights = Owner()->Lights();
     part.Draw(args);
 }
 
 void LocationModel::Advance(float dt, bool visible) {
     if (submeshSet) submeshSet->Update(dt, nullptr);
-    UpdateAnimation(dt, visible);
+    if (UpdateAnimation(dt, visible)) UpdateCells();
+}
+
+float LocationModel::GroundHeight(float x, float z) const { return Owner() ? Owner()->SurfaceHeightAt(x, z) : 0; }
+
+void LocationModel::Tick() {
+    Advance(static_cast<float>(frameClock.actFrameTime), inView);
+    UpdateTriggers(true);
+}
+
+void LocationModel::TickVisible() {
+    if (vMoveRate == 0) return;
+    swayOffset = {std::sin(vMoveRate * static_cast<float>(frameClock.gameTime)) * vMoveDistance, 0, 0};
+}
+
+void LocationModel::Detach() {
+    LocationObject::Detach();
+    ResetTriggers();
+}
+
+bool LocationModel::UpdateTriggers(bool fire) {
+    // By index: a script may add trigger areas; one that deletes the model (and its areas) ends the pass.
+    for (size_t i = 0; i < triggers.size(); ++i) {
+        auto* trigger = dynamic_cast<AreaTrigger*>(triggers[i].get());
+        if (trigger && !trigger->Update(Owner(), this, fire)) return false;
+    }
+    return true;
+}
+
+void LocationModel::ResetTriggers() {
+    for (auto& trigger : triggers)
+        if (auto* area = dynamic_cast<AreaTrigger*>(trigger.get())) area->ClearInside();
+}
+
+float LocationModel::RotateStep(int step) {
+    if (step == 0) return 0;
+    const float sense = step > 0 ? 1.0f : -1.0f;
+    const int n = std::abs(step);
+    float turn = 0;
+    if ((n & 4) && (n & 2) && (n & 8)) {
+        float h = HeadingDeg(part.direction);
+        if (sense > 0) {
+            if (static_cast<int>(h) != 0) h -= std::floor(h / 90) * 90;
+            turn = 90 - h;
+        } else {
+            h -= std::floor(h / 90) * 90;
+            turn = static_cast<int>(h) == 0 ? -90.0f : -h;
+        }
+    } else if ((n & 4) && (n & 2)) {
+        turn = 22.5f * sense;
+    } else if (!(n & 4) && (n & 1)) {
+        turn = 3 * sense;
+    }
+    if (turn != 0) {
+        part.SetHeading(turn);
+        OnTransformChanged();
+        RegisterInLocation();
+    }
+    return turn;
+}
+
+void LocationModel::EditScale(int flags) {
+    Vector3 scale = GetScale();
+    const float delta = (flags & 1) ? 0.5f : (flags & 2) ? -0.5f : 0.0f;
+    if (delta == 0) return;
+    float* axes[3] = {&scale.x, &scale.y, &scale.z};
+    for (int k = 0; k < 3; ++k)
+        if (flags & (4 << k)) *axes[k] = delta > 0 ? *axes[k] + delta : std::max(*axes[k] + delta, 0.5f);
+    SetScale(scale);
+    OnTransformChanged();
+    RegisterInLocation();
+}
+
+void LocationModel::SetModelAngle(float degrees) {
+    part.SetHeading(degrees);
+    RegisterInLocation();
+}
+
+bool LocationModel::GetCoveredCells(int column, int row, std::vector<CoveredCell>* cells) const {
+    const Location* where = Owner();
+    if (!where || column < 0 || row < 0 || column > 2 * where->Grid().numRectsX || row > 2 * where->Grid().numRectsZ)
+        return false;
+    CoveredCell cell;
+    cell.column = static_cast<int16_t>(column);
+    cell.row = static_cast<int16_t>(row);
+    cells->push_back(cell);
+    return true;
+}
+
+void LocationModel::ComputeLighting() {
+    if (!part.model) return;
+    part.FreeLighting();
+    part.BakeLighting(part.GetWorldMatrix());
+}
+
+bool LocationModel::LoadLighting(DataStream* file) {
+    // The matrix brought up to date without a bake: the file's colours are to replace it.
+    const bool keep = keepLighting, off = lightingOff;
+    keepLighting = lightingOff = true;
+    if (part.model) part.GetWorldMatrix();
+    keepLighting = keep;
+    lightingOff = off;
+    part.FreeLighting();
+    if (file && part.model) {
+        part.bakedColours = ReadBakedLight(file, *part.model, &part.bakedSizes);
+        if (part.bakedColours) return true;
+        part.bakedSizes.clear();
+    }
+    ComputeLighting();
+    return false;
+}
+
+void LocationModel::SaveLighting(DataStream* file) const {
+    if (file) WriteBakedLight(file, part.bakedColours.get(), part.bakedSizes);
+}
+
+bool LocationModel::StopAnim() {
+    if (!currentAnim) return false;
+    currentAnim = nullptr;
+    part.frameBuffer.reset();
+    if (part.model) {
+        part.modelBoxMin = part.model->bboxMin;
+        part.modelBoxMax = part.model->bboxMax;
+        part.UpdateBounds();
+    }
+    UpdateCells();
+    return true;
+}
+
+void LocationModel::AdvanceAnim(float time) {
+    MorphAnim* anim = currentAnim;
+    if (!anim) return;
+    if (UpdateAnimation(time, true)) UpdateCells();
+    anim->playing = anim->elapsed < anim->runLength;
+}
+
+void LocationModel::SaveState(S_MODEL& record) const {
+    record.anim.reset();
+    record.texture.reset();
+    if (const MorphAnim* anim = currentAnim) {
+        float repeats = anim->duration > 0 ? anim->runLength / anim->duration : 0;
+        record.anim = S_MODEL::Anim{anim->name, anim->elapsed, repeats, anim->speed};
+    }
+    if (const char* name = GetTextureName()) record.texture = name;
+}
+
+void LocationModel::RestoreState(const S_MODEL& record) {
+    if (record.anim) {
+        // The time saved is the animation's own, which runs at its speed.
+        const float speed = record.anim->speed;
+        if (PlayAnim(record.anim->name.c_str(), record.anim->repeats, speed))
+            AdvanceAnim(speed > 0 ? record.anim->elapsed / speed : record.anim->elapsed);
+    } else {
+        StopAnim();
+    }
+    if (record.texture) SetTexture(record.texture->c_str());
 }
 
 ExtendedModel::~ExtendedModel() {

@@ -4,13 +4,18 @@
 // extended-model definition. First forms: placement, drawing, ray tests and the definitions' values.
 
 #include <string>
+#include <vector>
 
+#include "location/BridgeView.h"
 #include "location_objects/LocationObject.h"
+#include "location_objects/ModelState.h"
 #include "models/PlacedModel.h"
+
+class DataStream;
 
 class LocationModel : public LocationObject, public PlacedModel {
 public:
-    LocationModel() = default;
+    LocationModel() { classFlags |= kLocationClassModel; }
 
     ModelLocation* PlacedLocation() const override { return Owner(); }
     void SetPlacedDirection(const Vector3& direction) override { SetDirection(direction); }
@@ -23,8 +28,53 @@ public:
     void Render(int pass, uint32_t tint) override;
     // The world box of the model part (the position without a model).
     void UpdateBounds() override;
-    // The sub-mesh set and the morph animation (off screen only when it asks to).
+    // The sub-mesh set and the morph animation (off screen only when it asks to); a box the animation
+    // moved is filed again.
     void Advance(float dt, bool visible);
+    float GroundHeight(float x, float z) const override;
+
+    // Every frame: the animation by the frame time, then the trigger areas with their script calls.
+    void Tick() override;
+    // Every drawn frame: the sway of the model's top.
+    void TickVisible() override;
+    // Out of the location: the trigger areas forget who was inside, silently.
+    void Detach() override;
+    // Updates every trigger area with this model as owner; false when a script deleted the model (then
+    // nothing of it may be touched).
+    bool UpdateTriggers(bool fire);
+    // Every trigger area forgets its occupants without script calls.
+    void ResetTriggers();
+
+    // The editor's turns: a step of 1 turns 3 degrees, 4|2 22.5 degrees, 8|4|2 to the next multiple of 90
+    // (the sign giving the sense); 4 alone nothing. Answers the turn.
+    float RotateStep(int step) override;
+    // Bit 1 grows (wins), bit 2 shrinks, by 0.5, never below 0.5; bits 4, 8 and 0x10 pick x, y and z.
+    void EditScale(int flags);
+    // Turns the model about the vertical axis by degrees, untilted.
+    void SetModelAngle(float degrees);
+    // The one half-cell the model stands on, when it lies in the grid (columns 0..2w, rows 0..2h).
+    bool GetCoveredCells(int column, int row, std::vector<CoveredCell>* cells) const;
+
+    // The baked light: from the location's light file (false, and a fresh bake, when there is none or its
+    // block does not fit the model), or written to it.
+    bool LoadLighting(DataStream* file);
+    void SaveLighting(DataStream* file) const;
+    // A fresh bake with the model's shadow tolerance.
+    void ComputeLighting();
+
+    // The playing animation: stopped (the model's own box back), or advanced without the visibility test
+    // (a restored state).
+    bool StopAnim();
+    void AdvanceAnim(float time);
+    const char* GetTextureName() const {
+        return namedSets.appliedName.empty() ? nullptr : namedSets.appliedName.c_str();
+    }
+    // True when the model has something a saved state keeps.
+    bool HasState() const { return !anims.empty() || !triggers.empty() || GetTextureName(); }
+    void SaveState(S_MODEL& record) const;
+    void RestoreState(const S_MODEL& record);
+
+    Vector3 swayOffset;
 
     // The "obj" entry: "MODEL" with the model file as its one creation argument.
     const char* GetClassName() const override { return "MODEL"; }

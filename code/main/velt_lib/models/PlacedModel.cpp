@@ -2,10 +2,24 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <string>
 
 #include "base/CaseFold.h"
+#include "foundation/Console.h"
 #include "models/BakedLight.h"
 #include "models/ModelLocation.h"
+
+void PlacedModelPart::SetModelByName(const char* fileName) {
+    if (fileName && std::strpbrk(fileName, "\"\r\n")) {
+        std::string shown = fileName;
+        std::replace_if(
+            shown.begin(), shown.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        if (console) console->Printf("Model file name refused (a quote or line break in it): %s", shown.c_str());
+        return;
+    }
+    ModelPart::SetModelByName(fileName);
+}
 
 void PlacedModelPart::BakeLighting(const Matrix4x3& matrix) {
     if (!model) return;
@@ -27,7 +41,7 @@ bool PlacedModelPart::IsLightingSuppressed() const { return owner->lightingOff; 
 void PlacedModelPart::UpdateBoundsWith(Matrix4x3 matrix) {
     ModelPart::UpdateBoundsWith(matrix);
     ModelLocation* location = owner->PlacedLocation();
-    if (owner->flatShadow && location)
+    if (owner->dynamicShadow && location)
         BuildProjectedShadow(matrix, location->LightDir(),
                              owner->GroundHeight(position.x, position.z) + kFlatShadowLift);
 }
@@ -42,15 +56,16 @@ bool PlacedModel::SetTexture(const char* name) {
     return namedSets.Apply(submeshSet, meshCount, name);
 }
 
-void PlacedModel::PlayAnim(const char* name, float limit, float speed) {
-    if (!name) return;
+bool PlacedModel::PlayAnim(const char* name, float limit, float speed) {
+    if (!name) return false;
     for (auto& anim : anims) {
         if (!EqualNoCase(anim->name, name)) continue;
         int repeats = limit >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(limit);
         anim->StartFrom(currentAnim != anim.get() ? currentAnim : nullptr, part.position, repeats, speed);
         currentAnim = anim.get();
-        return;
+        return true;
     }
+    return false;
 }
 
 void PlacedModel::FreeAnimations() {
@@ -58,14 +73,16 @@ void PlacedModel::FreeAnimations() {
     anims.clear();
 }
 
-void PlacedModel::UpdateAnimation(float dt, bool visible) {
+bool PlacedModel::UpdateAnimation(float dt, bool visible) {
     MorphAnim* anim = currentAnim;
-    if (!anim || (!visible && !anim->updateOutOfScreen)) return;
-    if (!anim->Update(dt)) return;
+    if (!anim || (!visible && !anim->updateOutOfScreen)) return false;
+    if (!anim->Update(dt)) return false;
     if (!part.frameBuffer) part.frameBuffer = std::make_unique<Mdl2FrameBuffer>();
     anim->LerpMesh(part.frameBuffer.get());
     if (anim->updateBox) {
         anim->LerpBox(&part.modelBoxMin, &part.modelBoxMax);
         part.UpdateBounds();
+        return true;
     }
+    return false;
 }

@@ -31,6 +31,9 @@ public:
 class PlacedModelPart : public ModelPart {
 public:
     explicit PlacedModelPart(PlacedModel* owner_) : owner(owner_) {}
+    // A file name holding a double quote or a line break could not be written back into the model's
+    // entry: it is refused with a console line, the model left as it was.
+    void SetModelByName(const char* fileName) override;
     void BakeLighting(const Matrix4x3& matrix) override;
     bool IsLightingSuppressed() const override;
     void UpdateBoundsWith(Matrix4x3 matrix) override;
@@ -60,11 +63,13 @@ public:
 
     // Applies the named sub-mesh set; false when there is none of that name.
     bool SetTexture(const char* name);
-    // Starts the morph animation of that name (without regard to case) from the pose shown now.
-    void PlayAnim(const char* name, float limit, float speed);
+    // Starts the morph animation of that name (without regard to case) from the pose shown now; false
+    // (nothing changed) when the model has none of that name.
+    bool PlayAnim(const char* name, float limit, float speed);
     void FreeAnimations();
-    // Advances the current animation (off screen only when it asks to) and moves the part's vertices.
-    void UpdateAnimation(float dt, bool visible);
+    // Advances the current animation (off screen only when it asks to) and moves the part's vertices;
+    // true when it moved the model's box.
+    bool UpdateAnimation(float dt, bool visible);
 
     PlacedModelPart part;
     std::unique_ptr<SubmeshSet> submeshSet;
@@ -73,7 +78,6 @@ public:
     MorphAnim* currentAnim = nullptr;
     std::vector<std::unique_ptr<ModelTrigger>> triggers;
     bool lightingOff = false;  // the object flag that suppresses lighting
-    bool flatShadow = false;
     // Written by the extended-model definitions.
     float size = 0;
     ExtModelDef* definition = nullptr;
@@ -87,6 +91,6 @@ public:
     bool controlPath = false;
     int32_t pathKinds = 0;
     bool placeWherever = false;
-    bool dynamicShadow = false;
+    bool dynamicShadow = false;  // a flat shadow on the ground under the model
     uint8_t forceAlpha = 0;
 };

@@ -43,6 +43,8 @@ public:
     uint32_t KindBit() const override { return kKindActor; }
     // The moving object's update, then the AI's.
     void Update() override;
+    // Not dead, and with hit points left (the death that follows the last hit may still be to come).
+    bool IsAlive() const override { return MovingObject::IsAlive() && Vitals().Hp() > 0; }
 
     // Walks over the walk area to the point; false when there is no path.
     bool WalkTo(const Vector3& point) {

@@ -49,13 +49,21 @@ void LocationQueries::AlertActorsAround(const Vector3& centre, float radius, uin
                                         float damage) {
     const Vector3 minimum{centre.x - radius, centre.y, centre.z - radius};
     const Vector3 maximum{centre.x + radius, centre.y, centre.z + radius};
+    // The buckets hold objects a bucket's width beyond the box: each actor's own place must be in it.
+    struct Wanted {
+        uint32_t kindMask;
+        Vector3 minimum, maximum;
+    } wanted{kindMask, minimum, maximum};
     std::vector<GameObject*> actors;
     CollectGameObjectsInBox(minimum, maximum, actors,
-                            [](GameObject* object, void* mask) {
-                                return (object->kind & *static_cast<uint32_t*>(mask)) != 0 &&
-                                       (object->kind & kKindActor) != 0;
+                            [](GameObject* object, void* data) {
+                                const auto& w = *static_cast<const Wanted*>(data);
+                                if (!(object->kind & w.kindMask) || !(object->kind & kKindActor)) return false;
+                                const Vector3 p = object->GetPosition();
+                                return p.x >= w.minimum.x && p.x <= w.maximum.x && p.z >= w.minimum.z &&
+                                       p.z <= w.maximum.z;
                             },
-                            &kindMask);
+                            &wanted);
     // By id: the damage may kill an actor and its death take another out of the location before its turn.
     std::vector<GameObjectId> ids;
     for (GameObject* actor : actors) ids.push_back(actor->id);

@@ -43,8 +43,8 @@ TEST_F(SpatialQuery, HeightsBlendTheCornersAndAreZeroOutside) {
         EXPECT_EQ(std::memcmp(cached, rect->groundCorners, sizeof cached), 0);
     }
     // A quarter of the way across square (1, 1) in x, half-way in z.
-    EXPECT_FLOAT_EQ(queries.HeightAt(-2.5f, 0), 0.75f * 0.5f * (Height(1, 1) + Height(1, 2)) +
-                                                    0.25f * 0.5f * (Height(2, 1) + Height(2, 2)));
+    EXPECT_FLOAT_EQ(queries.HeightAt(-2.5f, 0),
+                    0.75f * 0.5f * (Height(1, 1) + Height(1, 2)) + 0.25f * 0.5f * (Height(2, 1) + Height(2, 2)));
     for (const auto& [x, z] : {std::pair{-15.5f, 0.0f}, {0.0f, 15.0f}, {40.0f, 40.0f}, {0.0f, -100.0f}})
         EXPECT_EQ(queries.HeightAt(x, z), 0.0f) << x << ", " << z;
     EXPECT_EQ(queries.GroundHeightUnderRect(nullptr, 0, 0), 0.0f);

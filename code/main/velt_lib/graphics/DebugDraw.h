@@ -48,4 +48,4 @@ void DrawBillboardQuad(const Vector3* bottomCentre, float width, float height, f
 void DrawUprightQuadOneColor(const Vector3* base, float width, float height, uint32_t colour, const float* uv);
 void DrawUprightQuad(const Vector3* base, float width, float height, const uint32_t* colours, const float* uv);
 bool RayTestUprightQuad(const Vector3* p0, const Vector3* p1, const Vector3* base, float width, float height,
-                            Vector3* hit);
+                        Vector3* hit);

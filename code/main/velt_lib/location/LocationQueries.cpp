@@ -55,15 +55,15 @@ void LocationQueries::AlertActorsAround(const Vector3& centre, float radius, uin
         Vector3 minimum, maximum;
     } wanted{kindMask, minimum, maximum};
     std::vector<GameObject*> actors;
-    CollectGameObjectsInBox(minimum, maximum, actors,
-                            [](GameObject* object, void* data) {
-                                const auto& w = *static_cast<const Wanted*>(data);
-                                if (!(object->kind & w.kindMask) || !(object->kind & kKindActor)) return false;
-                                const Vector3 p = object->GetPosition();
-                                return p.x >= w.minimum.x && p.x <= w.maximum.x && p.z >= w.minimum.z &&
-                                       p.z <= w.maximum.z;
-                            },
-                            &wanted);
+    CollectGameObjectsInBox(
+        minimum, maximum, actors,
+        [](GameObject* object, void* data) {
+            const auto& w = *static_cast<const Wanted*>(data);
+            if (!(object->kind & w.kindMask) || !(object->kind & kKindActor)) return false;
+            const Vector3 p = object->GetPosition();
+            return p.x >= w.minimum.x && p.x <= w.maximum.x && p.z >= w.minimum.z && p.z <= w.maximum.z;
+        },
+        &wanted);
     // By id: the damage may kill an actor and its death take another out of the location before its turn.
     std::vector<GameObjectId> ids;
     for (GameObject* actor : actors) ids.push_back(actor->id);

@@ -85,10 +85,8 @@ void ObjectFiling::RemoveObjectFromCells(SceneObject* object) {
     if (!object) return;
     // Every place: a half-cell an object covers several times holds it in several.
     for (auto& cell : grid.cells) {
-        while (cell->RemoveVertexObject(object)) {
-        }
-        while (cell->RemoveOverObject(object)) {
-        }
+        while (cell->RemoveVertexObject(object)) {}
+        while (cell->RemoveOverObject(object)) {}
     }
 }
 

@@ -37,8 +37,8 @@ public:
 
     // The half-cells (column, row) the object covers when it stands on half-cell (column, row), appended to
     // cells; false where it may not stand. ignoreRules skips its placement rules; fill asks for its whole area.
-    virtual bool GetCoveredCells(int /*column*/, int /*row*/, std::vector<CoveredCell>& /*cells*/,
-                                 bool /*ignoreRules*/, bool /*fill*/) {
+    virtual bool GetCoveredCells(int /*column*/, int /*row*/, std::vector<CoveredCell>& /*cells*/, bool /*ignoreRules*/,
+                                 bool /*fill*/) {
         return true;
     }
 

@@ -16,7 +16,8 @@ TerrainCell* TerrainGrid::CellAtPoint(float x, float z) const {
     const int column = nearest((x - boundsMin.x) / (rectSizeX * 0.5f));
     const int row = nearest((z - boundsMin.z) / (rectSizeZ * 0.5f));
     if (column < 0 || row < 0 || column > 2 * numRectsX || row > 2 * numRectsZ) return nullptr;
-    return cells[static_cast<size_t>(row) * (2 * static_cast<size_t>(numRectsX) + 1) + static_cast<size_t>(column)].get();
+    return cells[static_cast<size_t>(row) * (2 * static_cast<size_t>(numRectsX) + 1) + static_cast<size_t>(column)]
+        .get();
 }
 
 int TerrainGrid::RectIndexAt(float x, float z, int* column, int* row) const {
@@ -40,8 +41,7 @@ namespace {
 bool ClampBox(const TerrainGrid& grid, float& minX, float& minZ, float& maxX, float& maxZ) {
     constexpr float kInset = 0.001f;
     if (grid.rects.empty()) return false;
-    if (!(minX <= grid.boundsMax.x && minZ <= grid.boundsMax.z && maxX >= grid.boundsMin.x &&
-          maxZ >= grid.boundsMin.z))
+    if (!(minX <= grid.boundsMax.x && minZ <= grid.boundsMax.z && maxX >= grid.boundsMin.x && maxZ >= grid.boundsMin.z))
         return false;
     minX = std::max(minX, grid.boundsMin.x + kInset);
     minZ = std::max(minZ, grid.boundsMin.z + kInset);
@@ -85,7 +85,8 @@ bool HasUpperSurface(const TerrainRect* rect) {
 TerrainRect* TerrainGrid::NearestUpperRect(const Vector3& point) const {
     int column = 0, row = 0;
     const int index = RectIndexAt(point.x, point.z, &column, &row);
-    if (index >= 0 && HasUpperSurface(rects[static_cast<size_t>(index)].get())) return rects[static_cast<size_t>(index)].get();
+    if (index >= 0 && HasUpperSurface(rects[static_cast<size_t>(index)].get()))
+        return rects[static_cast<size_t>(index)].get();
     if (column < -1 || row < -1) return nullptr;  // no square of the 3 x 3 around it lies in the grid
     TerrainRect* found = nullptr;
     float nearest = 1e8f;

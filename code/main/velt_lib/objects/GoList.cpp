@@ -153,7 +153,8 @@ GameObject* GoList::PickByRay(const Vector3& from, const Vector3& to, Vector3* h
     GameObject* picked = nullptr;
     for (int i = 0; i < count3D; ++i) {
         GameObject* object = list3D[i];
-        if (object && object != excluded && object->IsOnScreen() && object->RayTest(from, to, hit, distance)) picked = object;
+        if (object && object != excluded && object->IsOnScreen() && object->RayTest(from, to, hit, distance))
+            picked = object;
     }
     return picked;
 }

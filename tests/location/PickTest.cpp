@@ -7,11 +7,15 @@
 #include <cmath>
 #include <vector>
 
+#include "../models/ModelFixtures.h"
+#include "foundation/Mouse.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
 #include "location/Location.h"
 #include "location/PlacedObject.h"
+#include "objects/Object3D.h"
 #include "support/SceneDeviceFixture.h"
+#include "support/ScratchDirectory.h"
 #include "support/WalkGrid.h"
 
 namespace {
@@ -35,6 +39,7 @@ protected:
     }
     // The pixel the world point is seen at.
     static void PixelOf(const Vector3& world, int* x, int* y) {
+        renderDevice->SetWorldMatrix(&identityMatrix);
         Vector3 screen;
         WorldToScreen(&world, &screen);
         *x = static_cast<int>(std::lround(screen.x));
@@ -142,6 +147,69 @@ TEST_F(PickTest, ClicksOnSteepSquaresSnapToTheNearestWalkableSquareWithinTwo) {
     Vector3 ground;
     EXPECT_FALSE(location.Picks().SnapToWalkArea({0, 0, 0}, &ground, nullptr));
     EXPECT_TRUE(location.Picks().SnapToWalkArea({-12, 0, -12}, &ground, nullptr));
+}
+
+// Game objects of a quad model (a box 6 across, given) on the ground in view.
+class GameObjectPickTest : public PickTest {
+protected:
+    void SetUp() override {
+        PickTest::SetUp();
+        cache.Init();
+        coreModelCache = &cache;
+        using namespace modeltest;
+        ScratchDirectory::Write("m/q.raw.skl", SkeletonList("B", {RawBoneText{}}, QuadInfluences(0)));
+        ScratchDirectory::Write("m/q.raw.msh", "SubMeshCount 1\n" + QuadSubmesh(0, 0, "plain.tga [twosided]"));
+        ScratchDirectory::Write("m/q.mdl", "(skeleton q.raw.skl)\n(mesh q.raw.msh)\n");
+        ScratchDirectory::Write("data/q.object3d", "(model \"m\\\\q.mdl\")");
+        Build([](int, int) { return 0.0f; });
+    }
+    void TearDown() override {
+        location.Objects()->Clear();
+        cache.Shutdown();
+        coreModelCache = nullptr;
+        PickTest::TearDown();
+    }
+    Object3D* Stand(float x, float z) {
+        auto* object = new Object3D();
+        object->location = &location;
+        EXPECT_TRUE(object->Load("data\\q.object3d", false));
+        location.Objects()->Add(object, -1);
+        object->model->box = {{-3, -3, -3}, {3, 3, 3}};
+        object->Place(x, 0, z);
+        object->UpdateVisibility();
+        return object;
+    }
+
+    ScratchDirectory scratch;
+    CoreModelCache cache;
+};
+
+TEST_F(GameObjectPickTest, TheNearestObjectInViewUnderTheMouseOtherThanTheExcludedOne) {
+    Object3D* crate = Stand(-20, 10);
+    Object3D* barrel = Stand(15, -5);
+    ASSERT_TRUE(crate->IsOnScreen());
+    ASSERT_TRUE(barrel->IsOnScreen());
+    const LocationPicks& picks = location.Picks();
+    PixelOf({-20, 0, 10}, &mouse.x, &mouse.y);
+    float distance = 1e6f;
+    EXPECT_EQ(picks.PickGameObject(nullptr, nullptr, &distance), crate);
+    Vector3 eye;
+    GetCameraWorldPos(&eye);
+    EXPECT_LT(distance, (Vector3{-20, 0, 10} - eye).Length()) << "its top is nearer than the ground";
+    EXPECT_EQ(picks.PickGameObject(crate, nullptr, nullptr), nullptr) << "excluded";
+    // Not nearer than the distance given.
+    distance = 10;
+    EXPECT_EQ(picks.PickGameObject(nullptr, nullptr, &distance), nullptr);
+    EXPECT_FLOAT_EQ(distance, 10);
+    // A segment of the caller's: from the camera to a point under the barrel.
+    const Vector3 under{15, -1, -5};
+    EXPECT_EQ(picks.PickGameObject(nullptr, &under, nullptr), barrel);
+    // Over bare ground: none; an object out of view neither.
+    PixelOf({0, 0, 30}, &mouse.x, &mouse.y);
+    EXPECT_EQ(picks.PickGameObject(nullptr, nullptr, nullptr), nullptr);
+    barrel->onScreen = 0;
+    EXPECT_EQ(picks.PickGameObject(nullptr, &under, nullptr), nullptr);
+    mouse.x = mouse.y = 0;
 }
 
 // A placed object covering the half-cells of a plus round the one it stands on (the centre too).

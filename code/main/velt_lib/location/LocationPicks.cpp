@@ -73,7 +73,9 @@ GameObject* LocationPicks::PickGameObject(const GameObject* excluded, const Vect
     MouseRay(mouse.x, mouse.y, &from, &to);
     if (end) to = *end;
     float nearest = distance ? *distance : 1e30f;
-    GameObject* picked = location.Objects()->PickByRay(from, to, nullptr, &nearest, excluded);
+    // With a hit point asked for, each test narrows the distance: the nearest object wins.
+    Vector3 hit;
+    GameObject* picked = location.Objects()->PickByRay(from, to, &hit, &nearest, excluded);
     if (picked && distance) *distance = nearest;
     return picked;
 }
@@ -90,7 +92,8 @@ DevObjectView* LocationPicks::PickMouseAction(const Vector3* end, float* distanc
         if (!action || std::find(placed.visibleMouseActions.begin(), placed.visibleMouseActions.end(), action) ==
                            placed.visibleMouseActions.end())
             continue;
-        if (model->RayTest(from, to, nullptr, &nearest, nullptr)) picked = action;
+        Vector3 hit;
+        if (model->RayTest(from, to, &hit, &nearest, nullptr)) picked = action;
     }
     if (picked && distance) *distance = nearest;
     return picked;

@@ -27,11 +27,12 @@ class Covering : public LocationObject {
 public:
     bool GetCoveredCells(int column, int row, std::vector<CoveredCell>& list, bool, bool) override {
         if (refuse) return false;
+        // Kept to 16 bits as the records are: a far offset wraps round to some half-cell number.
         for (const auto& [dc, dr] : offsets)
             list.push_back({static_cast<int16_t>(column + dc), static_cast<int16_t>(row + dr), 0});
         return true;
     }
-    std::vector<std::pair<int, int>> offsets;
+    std::vector<std::pair<int16_t, int16_t>> offsets;
     bool refuse = false;
 };
 
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {"props.txt", std::string(reinterpret_cast<const char*>(data) + in.at, textLength)}};
     in.at += textLength;
 
-    Location location;
+    // One location for every run, its grid made again (which frees what the run before left): a new one per
+    // run would spend most of the run making and clearing the object manager's tables.
+    static Location& location = *new Location;
     location.CreateGrid(6, 6, 10, 10, 0.5f);
     for (auto& v : location.Grid().vertices) v->position.y = v->basePosition.y = in.Signed(40);
     for (auto& rect : location.Grid().rects) {
@@ -85,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         object->SetAngle(in.Signed(360));
         object->Refresh(0);
         object->RegisterInLocation();
-        for (int n = in.Byte() % 6; n > 0; --n) object->offsets.push_back({in.Int(), in.Int()});
+        for (int n = in.Byte() % 6; n > 0; --n)
+            object->offsets.push_back({static_cast<int16_t>(in.Int()), static_cast<int16_t>(in.Int())});
         object->refuse = in.Byte() == 7;
     }
 

@@ -4,14 +4,17 @@
 #include <cmath>
 
 #include "foundation/Mouse.h"
+#include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
 #include "location/Location.h"
 #include "location/PlacedObject.h"
 
-void LocationPicks::MouseRay(int x, int y, Vector3* from, Vector3* to) {
+bool LocationPicks::MouseRay(int x, int y, Vector3* from, Vector3* to) {
+    if (!renderDevice) return false;
     GetCameraWorldPos(from);
     PickPlanePoint(to, x, y, -10000);
+    return true;
 }
 
 bool LocationPicks::PickTerrain(int x, int y, Vector3* hit, int* square, int* vertex, int* cell,
@@ -19,7 +22,7 @@ bool LocationPicks::PickTerrain(int x, int y, Vector3* hit, int* square, int* ve
     const TerrainGrid& grid = location.Grid();
     if (grid.rects.empty()) return false;
     Vector3 from, to;
-    MouseRay(x, y, &from, &to);
+    if (!MouseRay(x, y, &from, &to)) return false;
     float nearest = distance ? *distance : 1e30f;
     int found = -1;
     if (!grid.terrainTree->Pick(from, to, hit, &nearest, &found, vertex, cell, true) || found < 0) return false;
@@ -32,7 +35,7 @@ bool LocationPicks::PickGround(int x, int y, Vector3* ground, int* square, float
     const TerrainGrid& grid = location.Grid();
     if (grid.rects.empty()) return false;
     Vector3 from, to, point;
-    MouseRay(x, y, &from, &to);
+    if (!MouseRay(x, y, &from, &to)) return false;
     float nearest = distance ? *distance : 1e30f;
     if (!grid.walkTree->RayTest(from, to, &point, &nearest, nullptr, true)) return false;
     if (ground) *ground = point;
@@ -70,7 +73,7 @@ bool LocationPicks::SnapToWalkArea(const Vector3& point, Vector3* ground, Terrai
 
 GameObject* LocationPicks::PickGameObject(const GameObject* excluded, const Vector3* end, float* distance) const {
     Vector3 from, to;
-    MouseRay(mouse.x, mouse.y, &from, &to);
+    if (!MouseRay(mouse.x, mouse.y, &from, &to)) return nullptr;
     if (end) to = *end;
     float nearest = distance ? *distance : 1e30f;
     // With a hit point asked for, each test narrows the distance: the nearest object wins.
@@ -82,7 +85,7 @@ GameObject* LocationPicks::PickGameObject(const GameObject* excluded, const Vect
 
 DevObjectView* LocationPicks::PickMouseAction(const Vector3* end, float* distance) const {
     Vector3 from, to;
-    MouseRay(mouse.x, mouse.y, &from, &to);
+    if (!MouseRay(mouse.x, mouse.y, &from, &to)) return nullptr;
     if (end) to = *end;
     float nearest = distance ? *distance : 1e30f;
     DevObjectView* picked = nullptr;

@@ -21,8 +21,9 @@ public:
     LocationPicks(const LocationPicks&) = delete;
     LocationPicks& operator=(const LocationPicks&) = delete;
 
-    // The ray under the screen pixel: from the camera to the point under it at height -10000.
-    static void MouseRay(int x, int y, Vector3* from, Vector3* to);
+    // The ray under the screen pixel: from the camera to the point under it at height -10000; false (and
+    // every pick nothing) without a render device.
+    static bool MouseRay(int x, int y, Vector3* from, Vector3* to);
     // The nearest square in view that the ray under the pixel meets within *distance (then shortened; null:
     // any distance): the point, the square's index, its nearest corner vertex and half-cell.
     bool PickTerrain(int x, int y, Vector3* hit, int* square, int* vertex, int* cell, float* distance) const;

@@ -114,7 +114,7 @@ TEST(Grid, BucketRectanglesReachBeyondTheLastSquares) {
     EXPECT_FLOAT_EQ(bucket.minX, last.minX);
     EXPECT_FLOAT_EQ(bucket.boundsMax.z, last.maxZ);
     EXPECT_EQ(location.Grid().GameObjectBucketAt(9.5f, 14.5f), &last);
-    EXPECT_EQ(location.Grid().GameObjectBucketAt(-10.5f, 0), nullptr);
+    EXPECT_EQ(location.Grid().GameObjectBucketAt(-16.5f, 0), nullptr) << "a whole bucket before the origin";
 }
 
 TEST(Grid, VerticesAreCentredOnTheOrigin) {

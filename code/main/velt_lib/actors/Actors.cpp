@@ -1,6 +1,36 @@
 #include "actors/Actors.h"
 
+#include "foundation/FrameClock.h"
+#include "foundation/Random.h"
 #include "objects/GoList.h"
+
+void Ai::InvestigatePoint(const Vector3& target, float delayFactor) {
+    actor.Stop();
+    point = target;
+    delay = static_cast<float>(RandomInt(50, 150)) / 100.0f * delayFactor;
+    pending = true;
+}
+
+void Ai::Update(float seconds) {
+    if (!pending) return;
+    delay -= seconds;
+    if (delay > 0) return;
+    pending = false;
+    actor.WalkTo(point);
+}
+
+void Actor::Update() {
+    MovingObject::Update();
+    // The update may have asked for the actor's removal: its AI waits for no one then.
+    if (ai && !removeRequested) ai->Update(static_cast<float>(frameClock.actFrameTime));
+}
+
+void AlertActor(GameObject* object, const Vector3& point, float delayFactor, float damage) {
+    if (!object || !(object->kind & kKindActor)) return;
+    auto* actor = static_cast<Actor*>(object);
+    if (damage != 0) actor->Damage(damage, 0, 0, 0, 0, 0);
+    if (actor->IsAlive() && actor->GetAi()) actor->GetAi()->InvestigatePoint(point, delayFactor);
+}
 
 void RegisterActorClasses() {
     RegisterObjectClass("actor", ConstructObject<Actor>);

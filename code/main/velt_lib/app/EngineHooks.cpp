@@ -1,5 +1,6 @@
 #include "app/EngineHooks.h"
 
+#include "actors/Actors.h"
 #include "app/AppShell.h"
 #include "app/TarnMain.h"
 #include "bindings/GameBindings.h"
@@ -77,6 +78,7 @@ void InstallEngineHooks() {
 
     // location
     bridgeHooks.newBridge = NewBridge;
+    actorHooks.alert = AlertActor;
 
     // gameflow
     videoLoopHooks.endFrameCheck = EndFrameCheck;

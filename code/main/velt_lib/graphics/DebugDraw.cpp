@@ -189,7 +189,7 @@ void DrawBoxLines3D(const Vector3* min, const Vector3* max, uint32_t colour) {
     DrawIndexed(kPrimLineList, first, 8, kEdges, 24);
 }
 
-void DrawBoxCorners(const Vector3 corners[8], uint32_t colour, const Matrix4x3* transform) {
+void DrawSolidBox(const Vector3 corners[8], uint32_t colour, const Matrix4x3* transform) {
     static constexpr uint16_t kFaces[36] = {5, 2, 6, 5, 1, 2, 6, 3, 7, 6, 2, 3, 7, 0, 4, 7, 3, 0,
                                             4, 1, 5, 4, 0, 1, 4, 6, 7, 4, 5, 6, 0, 2, 1, 0, 3, 2};
     int32_t first = 0;
@@ -206,7 +206,7 @@ void DrawBoxCorners(const Vector3 corners[8], uint32_t colour, const Matrix4x3* 
 void DrawBox(const Vector3* min, const Vector3* max, uint32_t colour, const Matrix4x3* transform) {
     Vector3 corners[8];
     BoxCorners(min, max, corners, false);
-    DrawBoxCorners(corners, colour, transform);
+    DrawSolidBox(corners, colour, transform);
 }
 
 void DrawCross3D(const Vector3* from, const Vector3* to, const Vector3* up, uint32_t colour, float halfWidth) {
@@ -353,8 +353,8 @@ void DrawUprightQuadOneColor(const Vector3* base, float width, float height, uin
     DrawUprightQuad(base, width, height, colours, uv);
 }
 
-bool SegmentHitsUprightQuad(const Vector3* p0, const Vector3* p1, const Vector3* base, float width, float height,
-                            Vector3* hit) {
+bool RayTestUprightQuad(const Vector3* p0, const Vector3* p1, const Vector3* base, float width, float height,
+                        Vector3* hit) {
     Vector3 c[4];
     if (!UprightCorners(base, width, height, c)) return false;
     return SegmentHitsQuad(p0, p1, &c[0], &c[1], &c[2], &c[3], hit);

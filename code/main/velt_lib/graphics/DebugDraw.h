@@ -34,7 +34,7 @@ void DrawQuadColorsUvFlipped(Vector3 c0, Vector3 c1, Vector3 c2, Vector3 c3, con
                              const float uv[8]);
 void DrawQuadPlainFlipped(Vector3 c0, Vector3 c1, Vector3 c2, Vector3 c3, uint32_t colour);
 void DrawBox(const Vector3* min, const Vector3* max, uint32_t colour, const Matrix4x3* transform);
-void DrawBoxCorners(const Vector3 corners[8], uint32_t colour, const Matrix4x3* transform);
+void DrawSolidBox(const Vector3 corners[8], uint32_t colour, const Matrix4x3* transform);
 // A rectangle in the x-y plane turned by angleDegrees about its centre.
 void DrawRotatedRect(const Vector3* corner, float width, float height, float angleDegrees, uint32_t colour,
                      const float* uv);
@@ -47,5 +47,5 @@ void DrawBillboardQuad(const Vector3* bottomCentre, float width, float height, f
 // Vertical rectangles standing on base, turned about the vertical to face the game camera.
 void DrawUprightQuadOneColor(const Vector3* base, float width, float height, uint32_t colour, const float* uv);
 void DrawUprightQuad(const Vector3* base, float width, float height, const uint32_t* colours, const float* uv);
-bool SegmentHitsUprightQuad(const Vector3* p0, const Vector3* p1, const Vector3* base, float width, float height,
-                            Vector3* hit);
+bool RayTestUprightQuad(const Vector3* p0, const Vector3* p1, const Vector3* base, float width, float height,
+                        Vector3* hit);

@@ -128,9 +128,12 @@ int Location::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkH
 
 bool Location::DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const {
     TerrainRect* rect = grid.RectAtPoint(point.x, point.z);
-    if (!rect) return false;
-    const float x0 = rect->groundCorners[0].x, z0 = rect->groundCorners[0].z;
-    const float x1 = rect->groundCorners[2].x, z1 = rect->groundCorners[2].z;
+    return rect && DropInSquare(*rect, point, out, triangle);
+}
+
+bool Location::DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const {
+    const float x0 = rect.groundCorners[0].x, z0 = rect.groundCorners[0].z;
+    const float x1 = rect.groundCorners[2].x, z1 = rect.groundCorners[2].z;
     Vector3 p = point;
     const float margin = 0.1f;
     if (x1 - x0 > 2 * margin) p.x = std::clamp(p.x, x0 + margin, x1 - margin);
@@ -240,14 +243,6 @@ int GroundTypeFromName(const char* name) {
     for (int i = 0; i < 11; ++i)
         if (strcasecmp(name, kNames[i]) == 0) return i;
     return -1;
-}
-
-bool CoveredRange(float origin, float step, int count, float a, float b, int* first, int* last) {
-    float lo = std::floor((std::min(a, b) - origin) / step), hi = std::floor((std::max(a, b) - origin) / step);
-    if (!(hi >= 0 && lo < count)) return false;
-    *first = static_cast<int>(std::max(lo, 0.0f));
-    *last = static_cast<int>(std::min(hi, static_cast<float>(count - 1)));
-    return true;
 }
 
 void Location::Update(bool paused) {

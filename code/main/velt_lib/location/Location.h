@@ -19,6 +19,8 @@
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
 #include "location/LocationBridges.h"
+#include "location/LocationPicks.h"
+#include "location/LocationQueries.h"
 #include "location/LocationWalkArea.h"
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
@@ -269,6 +271,8 @@ public:
     int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
     // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
     bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
+    // The same for the point moved inside the given square.
+    bool DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const;
     // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
     // the walk area does not hold or outside the grid.
     TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const;
@@ -303,7 +307,19 @@ public:
     // The smoke colour, red, green and blue from 0 to 1.
     const float* SmokeColor() const { return smokeColor; }
 
+    // Heights, the game objects in a box and the actors alerted round a point.
+    LocationQueries& Queries() { return queries; }
+    const LocationQueries& Queries() const { return queries; }
+    // The mouse picks and the placement of objects in half-cells.
+    LocationPicks& Picks() { return picks; }
+    const LocationPicks& Picks() const { return picks; }
+    // Lets go of what the editor holds: a held bridge is removed and deleted, else a held object with its
+    // whole group (or alone), then a held game object; with a current object the frame timer starts again.
+    void DiscardHeldObject();
+
 private:
+    LocationQueries queries{*this};
+    LocationPicks picks{*this};
     uint8_t showRectObjects = 0;
     TextureEntry* mapEdgeTexture = nullptr;
     TextureEntry* mapCornerTexture = nullptr;
@@ -311,9 +327,6 @@ private:
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
 };
-
-// The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.
-bool CoveredRange(float origin, float step, int count, float a, float b, int* first, int* last);
 
 // The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect
 // animation, 8 animated terrain effects, 16 object effects.

@@ -157,6 +157,7 @@ bool LocationBridges::PlaceBridgeInCells(BridgeView* bridge, int cell) {
     bridge->GetCoveredCells(home->column, home->row, &covered, nullptr, nullptr, nullptr);
     for (const CoveredCell& record : covered) {
         TerrainRect* square = grid.RectAt(record.column, record.row);
+        if (!square) continue;  // a footprint reaching past the grid's edge
         square->pCover = bridge;
         square->coverKind = static_cast<int8_t>(record.kind);
     }

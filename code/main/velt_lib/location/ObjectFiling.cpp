@@ -9,13 +9,11 @@ void ObjectFiling::FileInObjectBuckets(SceneObject* object, const Vector3& minim
                                        std::vector<ObjectBucket*>& links) {
     TerrainGrid& grid = *pGrid;
     UnfileFromObjectBuckets(object, links);
-    int c0, c1, r0, r1;
-    if (!object || grid.objectBuckets.empty() ||
-        !CoveredRange(grid.boundsMin.x, 3 * grid.rectSizeX, grid.numObjectBucketsX, minimum.x, maximum.x, &c0, &c1) ||
-        !CoveredRange(grid.boundsMin.z, 3 * grid.rectSizeZ, grid.numObjectBucketsZ, minimum.z, maximum.z, &r0, &r1))
-        return;
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
+    ObjectBucket *first = nullptr, *last = nullptr;
+    if (object) grid.GetObjectBucketRange(&first, &last, minimum.x, minimum.z, maximum.x, maximum.z);
+    if (!first || !last) return;
+    for (int r = first->row; r <= last->row; ++r) {
+        for (int c = first->column; c <= last->column; ++c) {
             ObjectBucket* bucket = grid.objectBuckets[static_cast<size_t>(r) * grid.numObjectBucketsX + c].get();
             if (bucket->Add(object)) links.push_back(bucket);
         }
@@ -31,13 +29,11 @@ void ObjectFiling::FileInPathRects(SceneObject* object, float x0, float z0, floa
                                    std::vector<TerrainRect*>& links) {
     TerrainGrid& grid = *pGrid;
     UnfileFromPathRects(object, links);
-    int c0, c1, r0, r1;
-    if (!object || grid.rects.empty() ||
-        !CoveredRange(grid.boundsMin.x, grid.rectSizeX, grid.numRectsX, x0, x1, &c0, &c1) ||
-        !CoveredRange(grid.boundsMin.z, grid.rectSizeZ, grid.numRectsZ, z0, z1, &r0, &r1))
-        return;
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
+    TerrainRect *first = nullptr, *last = nullptr;
+    if (object) grid.GetRectRange(&first, &last, x0, z0, x1, z1);
+    if (!first || !last) return;
+    for (int r = first->row; r <= last->row; ++r) {
+        for (int c = first->column; c <= last->column; ++c) {
             TerrainRect* rect = grid.RectAt(c, r);
             if (!rect->AddPathObject(object)) continue;
             links.push_back(rect);
@@ -87,9 +83,10 @@ bool ObjectFiling::PlaceObjectInCells(SceneObject* object, int cellIndex, bool u
 void ObjectFiling::RemoveObjectFromCells(SceneObject* object) {
     TerrainGrid& grid = *pGrid;
     if (!object) return;
+    // Every place: a half-cell an object covers several times holds it in several.
     for (auto& cell : grid.cells) {
-        cell->RemoveVertexObject(object);
-        cell->RemoveOverObject(object);
+        while (cell->RemoveVertexObject(object)) {}
+        while (cell->RemoveOverObject(object)) {}
     }
 }
 
@@ -97,13 +94,11 @@ void ObjectFiling::AddGameObjectToBuckets(GameObject* object, float x0, float z0
     TerrainGrid& grid = *pGrid;
     if (!object) return;
     RemoveGameObjectFromBuckets(object);
-    int c0, c1, r0, r1;
-    if (grid.gameObjectBuckets.empty() ||
-        !CoveredRange(grid.boundsMin.x, 3 * grid.rectSizeX, grid.numGameBucketsX, x0, x1, &c0, &c1) ||
-        !CoveredRange(grid.boundsMin.z, 3 * grid.rectSizeZ, grid.numGameBucketsZ, z0, z1, &r0, &r1))
-        return;
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
+    GameObjectBucket *first = nullptr, *last = nullptr;
+    grid.GetGameObjectBucketRange(&first, &last, x0, z0, x1, z1);
+    if (!first || !last) return;
+    for (int r = first->row; r <= last->row; ++r) {
+        for (int c = first->column; c <= last->column; ++c) {
             // The object keeps nine bucket links: a box over more buckets is filed in the first nine only,
             // so that every bucket holding it can be told when it moves or goes.
             if (object->numBuckets >= GameObject::kMaxBuckets) return;
@@ -125,12 +120,11 @@ void ObjectFiling::AddGameObjectToRects(GameObject* object, float x0, float z0, 
     TerrainGrid& grid = *pGrid;
     if (!object) return;
     RemoveGameObjectFromRects(object);
-    int c0, c1, r0, r1;
-    if (grid.rects.empty() || !CoveredRange(grid.boundsMin.x, grid.rectSizeX, grid.numRectsX, x0, x1, &c0, &c1) ||
-        !CoveredRange(grid.boundsMin.z, grid.rectSizeZ, grid.numRectsZ, z0, z1, &r0, &r1))
-        return;
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
+    TerrainRect *first = nullptr, *last = nullptr;
+    grid.GetRectRange(&first, &last, x0, z0, x1, z1);
+    if (!first || !last) return;
+    for (int r = first->row; r <= last->row; ++r) {
+        for (int c = first->column; c <= last->column; ++c) {
             TerrainRect* rect = grid.RectAt(c, r);
             rect->AddGameObject(object);
             object->squares.Append(rect);

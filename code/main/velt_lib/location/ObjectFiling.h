@@ -37,7 +37,7 @@ public:
     // object, which a half-cell holding one refuses; on the upper level over it. False for no object, an
     // index outside the half-cells or a full or taken half-cell.
     bool PlaceObjectInCells(SceneObject* object, int cellIndex, bool upper);
-    // Takes the object out of every half-cell.
+    // Takes the object out of every place of every half-cell.
     void RemoveObjectFromCells(SceneObject* object);
     // Game objects in the buckets (at most nine) and squares their rectangle touches, recorded in the
     // object's links.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "location/DevObjectView.h"
 #include "location/Location.h"
@@ -34,6 +35,13 @@ public:
     virtual void ClearCellList() {}
     // In the editor: 1 picked or box-selected, 2 in the picked object's group, 0 neither.
     virtual int SelectionState() const { return 0; }
+
+    // The half-cells (column, row) the object covers when it stands on half-cell (column, row), appended to
+    // cells; false where it may not stand. ignoreRules skips its placement rules; fill asks for its whole area.
+    virtual bool GetCoveredCells(int /*column*/, int /*row*/, std::vector<CoveredCell>& /*cells*/, bool /*ignoreRules*/,
+                                 bool /*fill*/) {
+        return true;
+    }
 
     // A dev model's dev object when it is a MOUSE_ACTION, else null.
     DevObjectView* MouseAction() const {

@@ -267,9 +267,9 @@ TerrainRect* TerrainGrid::RectAtPoint(float x, float z) const {
 }
 
 GameObjectBucket* TerrainGrid::GameObjectBucketAt(float x, float z) const {
-    if (gameObjectBuckets.empty()) return nullptr;
-    float c = std::floor((x - boundsMin.x) / (3 * rectSizeX)), r = std::floor((z - boundsMin.z) / (3 * rectSizeZ));
-    if (!(c >= 0 && r >= 0 && c < numGameBucketsX && r < numGameBucketsZ)) return nullptr;
+    int c = TruncatedIndex((x - boundsMin.x) / (3 * rectSizeX)),
+        r = TruncatedIndex((z - boundsMin.z) / (3 * rectSizeZ));
+    if (gameObjectBuckets.empty() || c < 0 || r < 0 || c >= numGameBucketsX || r >= numGameBucketsZ) return nullptr;
     return gameObjectBuckets[static_cast<size_t>(r) * numGameBucketsX + static_cast<size_t>(c)].get();
 }
 

@@ -16,6 +16,9 @@
 
 class Location;
 
+// f truncated toward zero as a grid index; beyond +-1e9 (and NaN, below) it stays +-1e9, outside every grid.
+inline int TruncatedIndex(float f) { return f > -1e9f ? (f < 1e9f ? static_cast<int>(f) : 1000000000) : -1000000000; }
+
 class TerrainGrid {
 public:
     static constexpr float kDefaultRectSize = 1.0f;
@@ -40,6 +43,22 @@ public:
     TerrainRect* RectAtPoint(float x, float z) const;
     TerrainRect* RectAt(float x, float z) const { return RectAtPoint(x, z); }
     GameObjectBucket* GameObjectBucketAt(float x, float z) const;
+    // The half-cell nearest the point (half-way between two: the lower); null outside, never clamped.
+    TerrainCell* CellAtPoint(float x, float z) const;
+    // The index of the square under the point, -1 outside. Column and row (always written) are truncated
+    // toward zero, so a point less than a square before the origin still counts as column or row 0.
+    int RectIndexAt(float x, float z, int* column, int* row) const;
+    ObjectBucket* ObjectBucketAt(float x, float z) const;
+    // The cells under the two corners of the box clamped 0.001 inside the grid; nothing is written for a box
+    // wholly outside (callers start from null).
+    void GetRectRange(TerrainRect** first, TerrainRect** last, float minX, float minZ, float maxX, float maxZ) const;
+    void GetGameObjectBucketRange(GameObjectBucket** first, GameObjectBucket** last, float minX, float minZ, float maxX,
+                                  float maxZ) const;
+    void GetObjectBucketRange(ObjectBucket** first, ObjectBucket** last, float minX, float minZ, float maxX,
+                              float maxZ) const;
+    // The point's own square when a walk surface is laid over it, else the one of the 3 x 3 around it whose
+    // surface centre is nearest (the first found on a tie); null when none.
+    TerrainRect* NearestUpperRect(const Vector3& point) const;
     // The nearest square met by from-to: its index, the nearest corner vertex and half-cell; false when none.
     bool Pick(const Vector3& from, const Vector3& to, Vector3* hit, int* square, int* vertex, int* cell,
               bool visibleOnly) const;

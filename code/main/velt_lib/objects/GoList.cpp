@@ -148,11 +148,13 @@ int GoList::CountAlive(uint32_t kindMask, int maximum) const {
     return count;
 }
 
-GameObject* GoList::PickByRay(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) const {
+GameObject* GoList::PickByRay(const Vector3& from, const Vector3& to, Vector3* hit, float* distance,
+                              const GameObject* excluded) const {
     GameObject* picked = nullptr;
     for (int i = 0; i < count3D; ++i) {
         GameObject* object = list3D[i];
-        if (object && object->IsOnScreen() && object->RayTest(from, to, hit, distance)) picked = object;
+        if (object && object != excluded && object->IsOnScreen() && object->RayTest(from, to, hit, distance))
+            picked = object;
     }
     return picked;
 }

@@ -85,8 +85,9 @@ public:
     GameObject* FindActorByName(const char* name) const;
     // Living destroyable objects of the kinds, counted up to maximum.
     int CountAlive(uint32_t kindMask, int maximum) const;
-    // The nearest on-screen object of the OBJECT3D list the segment hits within *distance.
-    GameObject* PickByRay(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) const;
+    // The nearest on-screen object of the OBJECT3D list (other than excluded) the segment hits within *distance.
+    GameObject* PickByRay(const Vector3& from, const Vector3& to, Vector3* hit, float* distance,
+                          const GameObject* excluded = nullptr) const;
 
     // Adding, removing, hiding. A full manager is fatal ("err.olst.CantAdd", "MAIN").
     GameObjectId Add(GameObject* object, int slot = -1);

@@ -1,0 +1,74 @@
+#include "location/LocationQueries.h"
+
+#include <cmath>
+
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+
+float LocationQueries::GroundHeightUnderRect(const TerrainRect* rect, float x, float z) const {
+    if (!rect) return 0.0f;
+    const TerrainGrid& grid = location.Grid();
+    Vector3 c[4];
+    for (int i = 0; i < 4; ++i) {
+        const TerrainVertex* vertex = grid.VertexAt(rect->column + (i == 1 || i == 2), rect->row + (i >= 2));
+        if (!vertex) return 0.0f;
+        c[i] = vertex->position;
+    }
+    const float width = std::fabs(c[1].x - c[0].x), depth = std::fabs(c[2].z - c[1].z);
+    const float u = width > 0 ? std::fabs(x - c[0].x) / width : 0.0f;
+    const float v = depth > 0 ? 1 - std::fabs(c[2].z - z) / depth : 0.0f;
+    return (1 - u) * (1 - v) * c[0].y + u * (1 - v) * c[1].y + u * v * c[2].y + (1 - u) * v * c[3].y;
+}
+
+float LocationQueries::HeightAt(float x, float z) const {
+    return GroundHeightUnderRect(location.Grid().RectAtPoint(x, z), x, z);
+}
+
+int LocationQueries::CollectGameObjectsInBox(const Vector3& minimum, const Vector3& maximum,
+                                             std::vector<GameObject*>& list, Filter filter, void* data) const {
+    const TerrainGrid& grid = location.Grid();
+    if (grid.gameObjectBuckets.empty()) return static_cast<int>(list.size());
+    int firstColumn = 0, firstRow = 0, lastColumn = grid.numGameBucketsX - 1, lastRow = grid.numGameBucketsZ - 1;
+    if (const GameObjectBucket* first = grid.GameObjectBucketAt(minimum.x, minimum.z)) {
+        firstColumn = first->column;
+        firstRow = first->row;
+    }
+    if (const GameObjectBucket* last = grid.GameObjectBucketAt(maximum.x, maximum.z)) {
+        lastColumn = last->column;
+        lastRow = last->row;
+    }
+    auto accepts = [filter, data](GameObject* object) { return !filter || filter(object, data); };
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            grid.gameObjectBuckets[static_cast<size_t>(row) * grid.numGameBucketsX + column]->CollectGameObjects(
+                list, accepts);
+    return static_cast<int>(list.size());
+}
+
+void LocationQueries::AlertActorsAround(const Vector3& centre, float radius, uint32_t kindMask, float delayFactor,
+                                        float damage) {
+    const Vector3 minimum{centre.x - radius, centre.y, centre.z - radius};
+    const Vector3 maximum{centre.x + radius, centre.y, centre.z + radius};
+    // The buckets hold objects a bucket's width beyond the box: each actor's own place must be in it.
+    struct Wanted {
+        uint32_t kindMask;
+        Vector3 minimum, maximum;
+    } wanted{kindMask, minimum, maximum};
+    std::vector<GameObject*> actors;
+    CollectGameObjectsInBox(
+        minimum, maximum, actors,
+        [](GameObject* object, void* data) {
+            const auto& w = *static_cast<const Wanted*>(data);
+            if (!(object->kind & w.kindMask) || !(object->kind & kKindActor)) return false;
+            const Vector3 p = object->GetPosition();
+            return p.x >= w.minimum.x && p.x <= w.maximum.x && p.z >= w.minimum.z && p.z <= w.maximum.z;
+        },
+        &wanted);
+    // By id: the damage may kill an actor and its death take another out of the location before its turn.
+    std::vector<GameObjectId> ids;
+    for (GameObject* actor : actors) ids.push_back(actor->id);
+    for (GameObjectId id : ids) {
+        GameObject* actor = location.Objects()->Get(id);
+        if (actor && actorHooks.alert) actorHooks.alert(actor, centre, delayFactor, damage);
+    }
+}

@@ -1,0 +1,110 @@
+// The grid's lookups by point and by box, and the nearest square with a walk surface over it.
+
+#include <algorithm>
+#include <cmath>
+
+#include "location/TerrainGrid.h"
+
+TerrainCell* TerrainGrid::CellAtPoint(float x, float z) const {
+    if (cells.empty()) return nullptr;
+    // Rounded to the nearest node; exactly half-way rounds down.
+    auto nearest = [](float f) {
+        if (!(f > -1e9f && f < 1e9f)) return -1;
+        const float below = std::floor(f);
+        return static_cast<int>(f - below > 0.5f ? below + 1 : below);
+    };
+    const int column = nearest((x - boundsMin.x) / (rectSizeX * 0.5f));
+    const int row = nearest((z - boundsMin.z) / (rectSizeZ * 0.5f));
+    if (column < 0 || row < 0 || column > 2 * numRectsX || row > 2 * numRectsZ) return nullptr;
+    return cells[static_cast<size_t>(row) * (2 * static_cast<size_t>(numRectsX) + 1) + static_cast<size_t>(column)]
+        .get();
+}
+
+int TerrainGrid::RectIndexAt(float x, float z, int* column, int* row) const {
+    const int c = TruncatedIndex((x - boundsMin.x) / rectSizeX), r = TruncatedIndex((z - boundsMin.z) / rectSizeZ);
+    if (column) *column = c;
+    if (row) *row = r;
+    if (c < 0 || r < 0 || c >= numRectsX || r >= numRectsZ) return -1;
+    return r * numRectsX + c;
+}
+
+ObjectBucket* TerrainGrid::ObjectBucketAt(float x, float z) const {
+    const int c = TruncatedIndex((x - boundsMin.x) / (3 * rectSizeX));
+    const int r = TruncatedIndex((z - boundsMin.z) / (3 * rectSizeZ));
+    if (objectBuckets.empty() || c < 0 || r < 0 || c >= numObjectBucketsX || r >= numObjectBucketsZ) return nullptr;
+    return objectBuckets[static_cast<size_t>(r) * numObjectBucketsX + static_cast<size_t>(c)].get();
+}
+
+namespace {
+
+// The box clamped 0.001 inside the grid's extent; false when it lies wholly outside (or is not a number).
+bool ClampBox(const TerrainGrid& grid, float& minX, float& minZ, float& maxX, float& maxZ) {
+    constexpr float kInset = 0.001f;
+    if (grid.rects.empty()) return false;
+    if (!(minX <= grid.boundsMax.x && minZ <= grid.boundsMax.z && maxX >= grid.boundsMin.x && maxZ >= grid.boundsMin.z))
+        return false;
+    minX = std::max(minX, grid.boundsMin.x + kInset);
+    minZ = std::max(minZ, grid.boundsMin.z + kInset);
+    maxX = std::min(maxX, grid.boundsMax.x - kInset);
+    maxZ = std::min(maxZ, grid.boundsMax.z - kInset);
+    return true;
+}
+
+}  // namespace
+
+void TerrainGrid::GetRectRange(TerrainRect** first, TerrainRect** last, float minX, float minZ, float maxX,
+                               float maxZ) const {
+    if (!ClampBox(*this, minX, minZ, maxX, maxZ)) return;
+    const int a = RectIndexAt(minX, minZ, nullptr, nullptr), b = RectIndexAt(maxX, maxZ, nullptr, nullptr);
+    *first = a < 0 ? nullptr : rects[static_cast<size_t>(a)].get();
+    *last = b < 0 ? nullptr : rects[static_cast<size_t>(b)].get();
+}
+
+void TerrainGrid::GetGameObjectBucketRange(GameObjectBucket** first, GameObjectBucket** last, float minX, float minZ,
+                                           float maxX, float maxZ) const {
+    if (!ClampBox(*this, minX, minZ, maxX, maxZ)) return;
+    *first = GameObjectBucketAt(minX, minZ);
+    *last = GameObjectBucketAt(maxX, maxZ);
+}
+
+void TerrainGrid::GetObjectBucketRange(ObjectBucket** first, ObjectBucket** last, float minX, float minZ, float maxX,
+                                       float maxZ) const {
+    if (!ClampBox(*this, minX, minZ, maxX, maxZ)) return;
+    *first = ObjectBucketAt(minX, minZ);
+    *last = ObjectBucketAt(maxX, maxZ);
+}
+
+namespace {
+
+bool HasUpperSurface(const TerrainRect* rect) {
+    return rect && (rect->walkNode.pTriangle1 || rect->walkNode.pTriangle2);
+}
+
+}  // namespace
+
+TerrainRect* TerrainGrid::NearestUpperRect(const Vector3& point) const {
+    int column = 0, row = 0;
+    const int index = RectIndexAt(point.x, point.z, &column, &row);
+    if (index >= 0 && HasUpperSurface(rects[static_cast<size_t>(index)].get()))
+        return rects[static_cast<size_t>(index)].get();
+    if (column < -1 || row < -1) return nullptr;  // no square of the 3 x 3 around it lies in the grid
+    TerrainRect* found = nullptr;
+    float nearest = 1e8f;
+    const int lastColumn = static_cast<int>(std::min<int64_t>(int64_t{column} + 2, numRectsX)) - 1;
+    const int lastRow = static_cast<int>(std::min<int64_t>(int64_t{row} + 2, numRectsZ)) - 1;
+    for (int r = std::max(row - 1, 0); r <= lastRow; ++r) {
+        for (int c = std::max(column - 1, 0); c <= lastColumn; ++c) {
+            TerrainRect* rect = RectAt(c, r);
+            if (!HasUpperSurface(rect)) continue;
+            const WalkNode& surface = rect->walkNode;
+            const Vector3 centre = (surface.cornerA + surface.cornerB + surface.cornerC + surface.cornerD) * 0.25f;
+            const Vector3 d = centre - point;
+            const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (distance < nearest) {
+                nearest = distance;
+                found = rect;
+            }
+        }
+    }
+    return found;
+}

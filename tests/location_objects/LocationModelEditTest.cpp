@@ -143,7 +143,7 @@ TEST_F(LocationModelEdit, CoversTheOneHalfCellInsideTheGrid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.column << ", " << c.row);
         std::vector<CoveredCell> cells;
-        EXPECT_EQ(model->GetCoveredCells(c.column, c.row, &cells), c.covered);
+        EXPECT_EQ(model->GetCoveredCells(c.column, c.row, cells), c.covered);
         ASSERT_EQ(cells.size(), c.covered ? 1u : 0u);
         if (!c.covered) continue;
         EXPECT_EQ(cells[0].column, c.column);
@@ -151,7 +151,7 @@ TEST_F(LocationModelEdit, CoversTheOneHalfCellInsideTheGrid) {
     }
     LocationModel loose;
     std::vector<CoveredCell> cells;
-    EXPECT_FALSE(loose.GetCoveredCells(0, 0, &cells));
+    EXPECT_FALSE(loose.GetCoveredCells(0, 0, cells));
 }
 
 TEST_F(LocationModelEdit, AnimationsByNameInAnyCaseAndTheirBoxUndoneWhenStopped) {

@@ -144,14 +144,15 @@ void LocationModel::SetModelAngle(float degrees) {
     RegisterInLocation();
 }
 
-bool LocationModel::GetCoveredCells(int column, int row, std::vector<CoveredCell>* cells) const {
+bool LocationModel::GetCoveredCells(int column, int row, std::vector<CoveredCell>& cells, bool /*ignoreRules*/,
+                                    bool /*fill*/) {
     const Location* where = Owner();
     if (!where || column < 0 || row < 0 || column > 2 * where->Grid().numRectsX || row > 2 * where->Grid().numRectsZ)
         return false;
     CoveredCell cell;
     cell.column = static_cast<int16_t>(column);
     cell.row = static_cast<int16_t>(row);
-    cells->push_back(cell);
+    cells.push_back(cell);
     return true;
 }
 

@@ -53,7 +53,8 @@ public:
     // Turns the model about the vertical axis by degrees, untilted.
     void SetModelAngle(float degrees);
     // The one half-cell the model stands on, when it lies in the grid (columns 0..2w, rows 0..2h).
-    bool GetCoveredCells(int column, int row, std::vector<CoveredCell>* cells) const;
+    bool GetCoveredCells(int column, int row, std::vector<CoveredCell>& cells, bool ignoreRules = false,
+                         bool fill = false) override;
 
     // The baked light: from the location's light file (false, and a fresh bake, when there is none or its
     // block does not fit the model), or written to it.

@@ -19,6 +19,7 @@
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
 #include "location/LocationBridges.h"
+#include "location/LocationLook.h"
 #include "location/LocationWalkArea.h"
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
@@ -38,6 +39,7 @@
 #include "objects/LocationView.h"
 #include "objects/Object3D.h"
 #include "objects/SceneObject.h"
+#include "audio/SoundSystem.h"
 
 class BoxSelection;
 class DevObject;
@@ -310,6 +312,46 @@ private:
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
+
+public:
+    // The developer objects' registry, as the rest of the engine asks it.
+    void AddDevObject(DevObjectView* object) { devObjects.Add(object); }
+    DevObjectView* FindDevObjectByName(const char* text) { return devObjects.FindByName(text); }
+    DevObjectView* FindDevObject(DevObjectId id) const { return devObjects.Find(id); }
+    void RenameDevObject(DevObjectView* object, const char* text) { devObjects.Rename(object, text); }
+    // The position of the POINT of that name; (0, 0, 0) for a missing one or another kind.
+    Vector3 GetPointPosition(const char* text) { return devObjects.PointPosition(text); }
+    // The map view: the squares' icons, the shown placed objects' icons (as UpdateMapVisibility left them)
+    // and the game objects'.
+    void DrawMapIcons();
+    // Marks the placed objects the map shows: in view, not hidden and with an icon shown.
+    void UpdateMapVisibility();
+
+    // The light colour (0xAARRGGBB): the sun light, the ambient colour (0.55 of the light), the water
+    // colours and every object's colours follow it.
+    void SetLightColor(uint32_t argb);
+    uint32_t LightArgb() const { return look.lightArgb; }
+    void SetWaterColor(int r, int g, int b);
+    void SetFog(int32_t start, int32_t end);
+    void SetBkgColor(uint32_t argb) { look.bkgColor = argb; }
+    // The game's light manager takes the sun and the location's light points (while current).
+    void SetupLights();
+    void ReleaseLights();
+    void ApplyColoursToObjects();
+    // Updates and drawing on or off (the 2D background does it as its margins leave a view or none).
+    void Enable(bool on);
+    void EnableEditor(bool on);
+    // Outside the editor the camera keeps within the "_edge_0" / "_edge_1" points' rectangle.
+    void UpdateCameraLimits();
+    bool EditorEnabled() const override { return locationEditorEnabled != 0; }
+    // The editor's texture brush group: only a group some tile uses is taken.
+    void SetActiveGroupTexture(int id);
+    void SetTextureBrushGroup(int group);
+    LocationLook& Look() { return look; }
+    const LocationLook& Look() const { return look; }
+
+private:
+    LocationLook look;
 };
 
 // The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.

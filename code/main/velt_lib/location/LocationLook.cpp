@@ -118,9 +118,8 @@ void Location::UpdateCameraLimits() {
 }
 
 void Location::SetActiveGroupTexture(int id) {
-    const TextureGroup* group = tileTables.textureGroups.Find(id);
-    if (!group) return;
-    look.activeTextureGroup = group;
+    if (!tileTables.textureGroups.Find(id)) return;
+    look.activeTextureGroup = id;
     look.activeTextureBase = id * 10;
 }
 

@@ -9,8 +9,6 @@
 #include "device_api/RenderDevice.h"
 #include "graphics/StandardCamera.h"
 
-struct TextureGroup;
-
 // The farthest a location's fog reaches, and the scene camera's far distance outside a location.
 inline constexpr int32_t fogMax = 2000;
 
@@ -39,7 +37,7 @@ struct LocationLook {
     uint32_t bkgColor = 0;
     uint8_t viewChanged = 1;  // what is in view must be worked out again
     CameraArea cameraArea;
-    const TextureGroup* activeTextureGroup = nullptr;
+    int32_t activeTextureGroup = -1;  // the group's id; -1 none
     int32_t activeTextureBase = 0;
     int32_t brushValue = -1;  // group x 10 + a digit 1..10; -1 none
     int32_t brushGroupBase = 0;

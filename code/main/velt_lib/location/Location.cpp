@@ -6,6 +6,7 @@
 #include <functional>
 #include <strings.h>
 
+#include "audio/StepSounds.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/Log.h"
 #include "foundation/PtrArray.h"
@@ -234,11 +235,9 @@ void Location::RenderTerrain(int pass) {
 }
 
 int GroundTypeFromName(const char* name) {
-    static const char* const kNames[] = {"GROUND",   "SAND",  "ROCK", "GRASS", "SWAMP", "METAL",
-                                         "CONCRETE", "ALIEN", "SNOW", "WATER", "TECH"};
     if (!name) return -1;
-    for (int i = 0; i < 11; ++i)
-        if (strcasecmp(name, kNames[i]) == 0) return i;
+    for (int i = 0; i < kNumStepSurfaces; ++i)
+        if (strcasecmp(name, kStepSurfaceNames[i]) == 0) return i;
     return -1;
 }
 

@@ -372,8 +372,42 @@ public:
     // that shares its row or column (any of the eight with diagonals); null when none.
     TerrainRect* FindNeighbourRect(const TerrainRect* rect, int value, bool diagonals) const;
 
+    // Entering and leaving: the sound set heard, the camera's far distance, the game objects told, the
+    // switches, the music, the lights and, at start, the location's title on the HUD (removed without one).
+    void Start();
+    void Stop();
+    // After the display mode changed: the lights again and the view rebuilt.
+    void OnDisplayModeChanged();
+    // The name and its localised text ("trnName." and the name; none when the texts have no such key);
+    // null clears both. The same for the bio (region) name with "bioName.".
+    void SetLocalName(const char* text);
+    void SetBioName(const char* text);
+    // The name, else the file's short name.
+    const char* GetName() const { return name.empty() ? shortName.c_str() : name.c_str(); }
+    void SetShortName(std::string text) { shortName = std::move(text); }
+    // Null when there is none.
+    const char* LocalName() const { return hasLocalName ? localName.c_str() : nullptr; }
+    const char* BioName() const { return bioName.empty() ? nullptr : bioName.c_str(); }
+    const char* LocalBioName() const { return hasLocalBioName ? localBioName.c_str() : nullptr; }
+    // The music file; null or "" leaves none. SetMusic also stops what plays and plays the new one.
+    void SetMusicName(const char* text);
+    void SetMusic(const char* text);
+    const char* Music() const { return music.empty() ? nullptr : music.c_str(); }
+    // A footstep on the ground type (0..10) walking or running, falling back on the other gait of the
+    // ground and then on GROUND walking; the sound's id, 0 when none plays.
+    int PlayStepSound(const Vector3& position, int groundType, bool running);
+    // The ground type's name, null outside 0..10.
+    static const char* GroundTypeName(int groundType);
+    // On a switch from previous: a held game object or extended model comes along (with a new id).
+    void TakeCurrentObject(Location* previous);
+    SoundSet& Sounds() { return soundSet; }
+
 private:
     LocationLook look;
+    std::string shortName;
+    std::string localName, bioName, localBioName, music;
+    bool hasLocalName = false, hasLocalBioName = false;
+    SoundSet soundSet;
 };
 
 // The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.

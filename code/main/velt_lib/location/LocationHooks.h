@@ -22,7 +22,5 @@ struct LocationHooks {
     // app with the bindings' call-outs.
     void (*hudText)(const char* text, float time, uint32_t colour, bool flag, const char* key) = nullptr;
     void (*mouseText)(const char* text) = nullptr;
-    // The 2D background leaves a view for the location to draw into.
-    bool (*threeDViewShown)() = nullptr;
 };
 extern LocationHooks locationHooks;

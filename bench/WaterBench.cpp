@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "location/Location.h"
 #include "SideBySide.h"
+#include "location/Location.h"
 
 namespace {
 

@@ -42,7 +42,9 @@ void CheckWater(const Location& location) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes in{data, size};
     const int w = 1 + in.Next() % 12, h = 1 + in.Next() % 12;
-    Location location;
+    // One location for every run: making a location's object lists costs far more than a run; a new grid
+    // frees everything the last run left.
+    static Location& location = *new Location;
     location.CreateGrid(w, h, 10, 10, 1);
     for (auto& vertex : location.Grid().vertices) {
         vertex->heightSteps = static_cast<int8_t>(in.Next());

@@ -44,8 +44,15 @@ TEST_F(LocationBindingsTest, WithoutALocationTheyAnswerNothing) {
                   "SetActGroupTxr(3)\n"),
               0)
         << ErrorLog();
-    ExpectGlobals({{"a", "nil"}, {"b", "nil"}, {"c", "nil"}, {"d", "nil"}, {"e", "nil"}, {"f", "nil"},
-                   {"g", "nil"}, {"h", "nil"}, {"n", "0"}});
+    ExpectGlobals({{"a", "nil"},
+                   {"b", "nil"},
+                   {"c", "nil"},
+                   {"d", "nil"},
+                   {"e", "nil"},
+                   {"f", "nil"},
+                   {"g", "nil"},
+                   {"h", "nil"},
+                   {"n", "0"}});
     EXPECT_EQ(locationEditorEnabled, 1);
 }
 
@@ -157,7 +164,8 @@ TEST_F(LocationBindingsTest, HudAndMouseTextsReachTheScripts) {
         const char* flagSeen;
         const char* keySeen;
     };
-    for (const Case& c : {Case{"The Quiet Forge", false, nullptr, "nil", "nil"}, Case{"Level up", true, "k", "1", "k"}}) {
+    for (const Case& c :
+         {Case{"The Quiet Forge", false, nullptr, "nil", "nil"}, Case{"Level up", true, "k", "1", "k"}}) {
         CallHudText(c.text, 2.5f, 0xFFF5E0AA, c.flag, c.key);
         ExpectGlobals({{"ht", c.text}, {"hs", "2.5"}, {"hf", c.flagSeen}, {"hk", c.keySeen}, {"removed", "nil"}});
         lua4::GetGlobal(luaState, "hc");

@@ -58,8 +58,8 @@ TEST(DevRegistry, NamesAreFoundInAnyCaseAndOnlyPointsGiveAPosition) {
         Vector3 position;
     };
     const Case cases[] = {
-        {"door", door, {1, 2, 3}},   {"DOOR", door, {1, 2, 3}}, {"gate", gate, {7, 8, 9}},
-        {"BELL", bell, {0, 0, 0}},   // a sound point: no position
+        {"door", door, {1, 2, 3}},       {"DOOR", door, {1, 2, 3}},     {"gate", gate, {7, 8, 9}},
+        {"BELL", bell, {0, 0, 0}},  // a sound point: no position
         {"nothing", nullptr, {0, 0, 0}}, {nullptr, unnamed, {0, 0, 0}}, {"", unnamed, {0, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -139,8 +139,7 @@ TEST(LocationGround, ShoreEmittersFormOneLineRoundTheBasinAndGeneratorsKeepTheir
     ASSERT_EQ(shore.size(), 12u);
     for (WaveEmitter* e : shore) {
         // Interior vertices only, each emitter on its vertex's side slot, facing the higher ground.
-        EXPECT_TRUE(e->pVertex->column >= 1 && e->pVertex->column <= 3 && e->pVertex->row >= 1 &&
-                    e->pVertex->row <= 3);
+        EXPECT_TRUE(e->pVertex->column >= 1 && e->pVertex->column <= 3 && e->pVertex->row >= 1 && e->pVertex->row <= 3);
         EXPECT_EQ(e->pVertex->waveEmitters[e->side], e);
     }
     // Following the links from any emitter goes once round the whole shore.

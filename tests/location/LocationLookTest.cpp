@@ -54,7 +54,7 @@ TEST_F(LocationLookTest, FogKeepsSignsAndLimits) {
         bool on;
     };
     const Case cases[] = {
-        {300, 5000, 300, 2000, 0.15f, 1, 2000, true},        // the end limited by fogMax
+        {300, 5000, 300, 2000, 0.15f, 1, 2000, true},         // the end limited by fogMax
         {-900, -1250, -900, -1250, -0.72f, -1, 1250, false},  // a negative start: off, distances kept
         {1500, 1000, 1000, 1000, 1, 1, 1000, true},           // the start limited by the end
         {500, 0, 0, 0, 0, 1, 0, false},                       // an end of 0: no ratio, fog off
@@ -82,7 +82,7 @@ TEST_F(LocationLookTest, GreyLightGivesAmbientSeventyAndDarkerWater) {
     auto* object = new CountingObject;
     location.Placed().Add(object);
     location.SetLightColor(0xFF808080u);
-    EXPECT_EQ(ambientColor, 0xFF464646u);  // 128 x 0.55 = 70
+    EXPECT_EQ(ambientColor, 0xFF464646u);                    // 128 x 0.55 = 70
     EXPECT_EQ(location.Water().waterColorLow, 0xDD00114Cu);  // (0, 17, 76), alpha 221
     EXPECT_EQ(location.Water().waterColorHigh, 0x6000114Cu);
     EXPECT_EQ(object->colourUpdates, 1);

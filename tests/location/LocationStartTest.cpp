@@ -89,7 +89,7 @@ TEST_F(LocationStartTest, NamesTakeTheirLocalisedTexts) {
     const std::string longName(200, 'x');
     const Case cases[] = {
         {"forge", "The Quiet Forge"},
-        {"cellar", nullptr},  // no text: no display name, never the not-found text
+        {"cellar", nullptr},                // no text: no display name, never the not-found text
         {longName.c_str(), "A long road"},  // looked up whole, however long
     };
     for (const Case& c : cases) {
@@ -156,8 +156,7 @@ TEST_F(LocationStartTest, StartHearsTheLocationAndShowsItsTitleStopLetsGo) {
 
 TEST_F(LocationStartTest, MusicPlaysStopsAndFadesWithTheLocation) {
     ASSERT_TRUE(soundfix::StartTestSoundManager());
-    ScratchDirectory::Write("data/music/forge.ogg",
-                            soundfix::OggBytes(1, 22050, soundfix::Tone(440, 22050, 0.5)));
+    ScratchDirectory::Write("data/music/forge.ogg", soundfix::OggBytes(1, 22050, soundfix::Tone(440, 22050, 0.5)));
     Location location;
     location.SetMusic("data\\music\\forge.ogg");
     EXPECT_TRUE(IsMusicStreamPlaying());

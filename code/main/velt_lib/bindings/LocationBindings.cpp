@@ -161,7 +161,9 @@ int NamePair(lua4::State* state, void (Location::*set)(const char*), const char*
     return 2;
 }
 
-const char* NameOrNull(const Location* location) { return location->Name().empty() ? nullptr : location->Name().c_str(); }
+const char* NameOrNull(const Location* location) {
+    return location->Name().empty() ? nullptr : location->Name().c_str();
+}
 
 int TrnName(lua4::State* state) {
     if (!currentLocation) return 0;
@@ -188,8 +190,7 @@ int SetStepSound(lua4::State* state) {
     const int top = lua4::GetTop(state);
     if (top < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
     int slot = 2 * GroundTypeFromName(lua4::ToString(state, 1));
-    if (top >= 2 && lua4::GetType(state, 2) == lua4::kTypeNumber)
-        slot = TruncateToInt(lua4::ToNumber(state, 2) + slot);
+    if (top >= 2 && lua4::GetType(state, 2) == lua4::kTypeNumber) slot = TruncateToInt(lua4::ToNumber(state, 2) + slot);
     if (slot < 0 || slot >= 2 * kNumStepSurfaces) return 0;
     if (top < 3 || lua4::GetType(state, 3) != lua4::kTypeString) ScriptArgError(state, 3, nullptr);
     const int a = GetIntArg(state, 4, top);

@@ -48,9 +48,8 @@ void DevObjectRegistry::Free() {
 }
 
 void DevObjectRegistry::Sort() {
-    std::stable_sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) {
-        return CompareDevNames(a->GetName(), b->GetName()) < 0;
-    });
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const auto& a, const auto& b) { return CompareDevNames(a->GetName(), b->GetName()) < 0; });
     sorted = 1;
 }
 

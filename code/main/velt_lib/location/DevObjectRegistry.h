@@ -39,8 +39,8 @@ public:
     Vector3 PointPosition(const char* name);
 
     std::vector<std::unique_ptr<DevObjectView>> objects;
-    int32_t nextId = 0;   // the last id handed out
-    uint8_t sorted = 0;   // objects is in name order
+    int32_t nextId = 0;  // the last id handed out
+    uint8_t sorted = 0;  // objects is in name order
 
 private:
     Location& location;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "audio/SoundSystem.h"
 #include "base/Math3D.h"
 #include "collision/Area.h"
 #include "collision/PathPos.h"
@@ -39,7 +40,6 @@
 #include "objects/LocationView.h"
 #include "objects/Object3D.h"
 #include "objects/SceneObject.h"
-#include "audio/SoundSystem.h"
 
 class BoxSelection;
 class DevObject;

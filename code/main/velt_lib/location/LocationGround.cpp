@@ -21,6 +21,34 @@ bool SharedEdge(const TerrainRect& a, const TerrainRect& b, int shared[2]) {
     return n == 2;
 }
 
+// Both vertices the neighbouring squares share lie above the height; false for squares without an edge.
+bool EdgeAbove(const TerrainGrid& grid, const TerrainRect& a, const TerrainRect& b, int height) {
+    int shared[2];
+    return SharedEdge(a, b, shared) && grid.vertices[static_cast<size_t>(shared[0])]->heightSteps > height &&
+           grid.vertices[static_cast<size_t>(shared[1])]->heightSteps > height;
+}
+
+// Depth first from start: pass(square, the square it came from; null for the start) answers whether the
+// walk goes on from the square. The path is kept in the squares' parents and visit values, so every square
+// is visited once and the walk needs no memory of its own.
+template <class Pass>
+void WalkSquares(const Location& location, TerrainRect* start, bool spread, Pass pass) {
+    start->floodVisit = 1;
+    start->floodParent = nullptr;
+    pass(start, nullptr);
+    for (TerrainRect* current = start; current;) {
+        TerrainRect* next = spread ? location.FindNeighbourRect(current, 0, false) : nullptr;
+        if (!next) {
+            current = current->floodParent;
+            continue;
+        }
+        next->floodVisit = 1;
+        if (!pass(next, current)) continue;
+        next->floodParent = current;
+        current = next;
+    }
+}
+
 // The vertex's neighbour on the side: 0 -x, 1 -z, 2 +x, 3 +z.
 int NeighbourIndex(const TerrainVertex& v, int side) {
     switch (side) {
@@ -62,72 +90,36 @@ TerrainRect* Location::FindNeighbourRect(const TerrainRect* rect, int value, boo
 void Location::FloodWater(int square, int depth, bool spread) {
     if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
     if (spread) ClearRectVisits(0);
-    TerrainRect* current = grid.rects[static_cast<size_t>(square)].get();
-    const int level = depth + current->minStep;
-    // Fills the square reached from (null: the start) unless its water would not rise above it or the
-    // edge it is reached over holds the water back; true when it is filled.
-    auto fill = [&](TerrainRect* rect, TerrainRect* from) {
-        rect->floodVisit = 1;
-        int e = level - rect->minStep;
-        int shared[2];
-        if (from && SharedEdge(*rect, *from, shared) &&
-            grid.vertices[static_cast<size_t>(shared[0])]->heightSteps >= level &&
-            grid.vertices[static_cast<size_t>(shared[1])]->heightSteps >= level)
-            e = 0;
-        if (e <= 0) return false;
-        rect->floodParent = from;
+    TerrainRect* start = grid.rects[static_cast<size_t>(square)].get();
+    const int level = depth + start->minStep;
+    // Filled unless the water would not rise above the square or the edge it comes over holds it back.
+    WalkSquares(*this, start, spread, [&](TerrainRect* rect, const TerrainRect* from) {
+        const int e = level - rect->minStep;
+        if (e <= 0 || (from && EdgeAbove(grid, *rect, *from, level - 1))) return false;
         rect->hasWater = WaterDepthByte(e);
         rect->waterLevel = WaterLevelByte(level);
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
         return true;
-    };
-    current->floodParent = nullptr;
-    fill(current, nullptr);
-    // Depth first, the path kept in the squares' parents; every square is visited once.
-    while (current) {
-        TerrainRect* next = spread ? FindNeighbourRect(current, 0, false) : nullptr;
-        if (next) {
-            if (fill(next, current)) current = next;
-        } else {
-            current = current->floodParent;
-        }
-    }
+    });
     SetWaterWavesGenerators();
 }
 
 void Location::DrainWater(int square, bool spread) {
     if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
-    TerrainRect* current = grid.rects[static_cast<size_t>(square)].get();
-    if (!current->hasWater) return;
+    TerrainRect* start = grid.rects[static_cast<size_t>(square)].get();
+    if (!start->hasWater) return;
     if (spread) ClearRectVisits(0);
-    const int8_t level = current->waterLevel;
-    auto dry = [&](TerrainRect* rect, TerrainRect* from) {
-        rect->floodVisit = 1;
-        if (from) {
-            int shared[2];
-            if (!SharedEdge(*rect, *from, shared)) return false;
-            if (grid.vertices[static_cast<size_t>(shared[0])]->heightSteps > level &&
-                grid.vertices[static_cast<size_t>(shared[1])]->heightSteps > level)
-                return false;
-            if (!rect->hasWater || rect->waterLevel != level) return false;
-        }
-        rect->floodParent = from;
+    const int8_t level = start->waterLevel;
+    // Dried when it holds water of the same level, reached over an edge that dips to the level.
+    WalkSquares(*this, start, spread, [&](TerrainRect* rect, const TerrainRect* from) {
+        if (from && (EdgeAbove(grid, *rect, *from, level) || !rect->hasWater || rect->waterLevel != level))
+            return false;
         rect->hasWater = 0;
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
         return true;
-    };
-    current->floodParent = nullptr;
-    dry(current, nullptr);
-    while (current) {
-        TerrainRect* next = spread ? FindNeighbourRect(current, 0, false) : nullptr;
-        if (next) {
-            if (dry(next, current)) current = next;
-        } else {
-            current = current->floodParent;
-        }
-    }
+    });
     SetWaterWavesGenerators();
 }
 
@@ -137,7 +129,8 @@ void Location::SetWaterWavesGenerators() {
     std::erase_if(emitters, [](const auto& e) { return e->pVertex != nullptr; });
     for (const auto& e : emitters)
         if (e->pNext && e->pNext->pVertex) e->pNext = nullptr;
-    for (auto& vertex : grid.vertices) std::fill(std::begin(vertex->waveEmitters), std::end(vertex->waveEmitters), nullptr);
+    for (auto& vertex : grid.vertices)
+        std::fill(std::begin(vertex->waveEmitters), std::end(vertex->waveEmitters), nullptr);
 
     // A vertex under the water of its square with a neighbour rising above it has an emitter on that side.
     const int w = grid.numRectsX, h = grid.numRectsZ;

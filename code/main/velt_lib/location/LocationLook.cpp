@@ -54,8 +54,7 @@ void Location::SetLightColor(uint32_t argb) {
     if (pLightManager) pLightManager->Update(&sun);
 
     uint32_t ambient = 0xFF000000u;
-    for (int i = 0; i < 3; ++i)
-        ambient |= static_cast<uint32_t>(static_cast<float>(rgb[i]) * 0.55f) << (16 - 8 * i);
+    for (int i = 0; i < 3; ++i) ambient |= static_cast<uint32_t>(static_cast<float>(rgb[i]) * 0.55f) << (16 - 8 * i);
     ambientColor = ambient;
     if (renderDevice) renderDevice->SetRenderState(kRsAmbient, ambient);
 
@@ -134,8 +133,7 @@ void Location::UpdateMapVisibility() {
     if (!grid.rects.empty()) grid.terrainTree->Cull2();
     for (PlacedObject* object : placed.objects) {
         const bool before = object->inView;
-        object->mapVisible =
-            !object->hidden && object->mapIcon.IsShown() && object->UpdateVisibility() ? 1 : 0;
+        object->mapVisible = !object->hidden && object->mapIcon.IsShown() && object->UpdateVisibility() ? 1 : 0;
         object->inView = before;
     }
 }

@@ -50,7 +50,8 @@ void Location::Start() {
 
     std::string title;
     const bool hasTitle = LocalText("trnName.", GetName(), &title);
-    if (locationHooks.hudText) locationHooks.hudText(hasTitle ? title.c_str() : nullptr, -1.0f, kTitleColour, false, nullptr);
+    if (locationHooks.hudText)
+        locationHooks.hudText(hasTitle ? title.c_str() : nullptr, -1.0f, kTitleColour, false, nullptr);
 }
 
 void Location::Stop() {

@@ -56,8 +56,8 @@ WaveEmitter* LocationWater::AddWaveEmitter(const Vector3& position, const Vector
 }
 
 void LocationWater::RemoveWaveEmitter(WaveEmitter* emitter) {
-    auto it = std::find_if(waveEmitters.begin(), waveEmitters.end(),
-                           [emitter](const auto& e) { return e.get() == emitter; });
+    auto it =
+        std::find_if(waveEmitters.begin(), waveEmitters.end(), [emitter](const auto& e) { return e.get() == emitter; });
     if (!emitter || it == waveEmitters.end()) return;
     if (emitter->pVertex && emitter->side < 4 && emitter->pVertex->waveEmitters[emitter->side] == emitter)
         emitter->pVertex->waveEmitters[emitter->side] = nullptr;

@@ -51,6 +51,6 @@ public:
     uint32_t classFlags = 0;
     bool hidden = false;
     bool inView = false;
-    uint8_t mapVisible = 0;  // shown on the map (UpdateMapVisibility)
+    uint8_t mapVisible = 0;              // shown on the map (UpdateMapVisibility)
     DevObjectView* devObject = nullptr;  // a dev model's dev object
 };

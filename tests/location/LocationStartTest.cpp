@@ -154,6 +154,18 @@ TEST_F(LocationStartTest, StartHearsTheLocationAndShowsItsTitleStopLetsGo) {
     other.Stop();
 }
 
+TEST_F(LocationStartTest, AStartedLocationFreedLeavesNoLightOrSoundSetBehind) {
+    {
+        Location location;
+        location.CreateGrid(4, 4, 10, 10, 1);
+        location.Start();
+        ASSERT_EQ(testLights.NumLights(), 1);
+        ASSERT_EQ(soundSystem.currentSet, &location.Sounds());
+    }
+    EXPECT_EQ(testLights.NumLights(), 0);
+    EXPECT_EQ(soundSystem.currentSet, nullptr);
+}
+
 TEST_F(LocationStartTest, MusicPlaysStopsAndFadesWithTheLocation) {
     ASSERT_TRUE(soundfix::StartTestSoundManager());
     ScratchDirectory::Write("data/music/forge.ogg", soundfix::OggBytes(1, 22050, soundfix::Tone(440, 22050, 0.5)));

@@ -49,6 +49,9 @@ Location::Location() : goList(std::make_unique<GoList>()) {
 
 Location::~Location() {
     if (currentLocation == this) SetCurrentLocation(nullptr);
+    // Neither the light manager nor the sound system may keep the sun or the sound set of a freed location.
+    ReleaseLights();
+    soundSystem.DetachSoundSet(&soundSet);
     // The objects go first: their unloads still reach the location.
     goList->Clear();
     // The bridges forget their parts before the location deletes them.

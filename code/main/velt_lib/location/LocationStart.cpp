@@ -45,7 +45,16 @@ void Location::Start() {
     Enable(background.marginsActive != 0);
     if (!music.empty()) PlayMusicFile(music.c_str(), kEndlessMusic, 1);
     SetupLights();
-    placed.renderListDirty = 1;
+    // Everything is looked at once as the editor sees it (hidden kinds included), then the render list.
+    if (!grid.rects.empty()) {
+        const uint8_t editor = locationEditorEnabled;
+        locationEditorEnabled = 1;
+        placed.renderListDirty = 1;
+        placed.RebuildRenderList();
+        locationEditorEnabled = editor;
+        placed.renderListDirty = 1;
+        placed.RebuildRenderList();
+    }
     look.viewChanged = 1;
 
     std::string title;

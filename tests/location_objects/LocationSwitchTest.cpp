@@ -41,6 +41,7 @@ TEST(LocationSwitch, AHeldGameObjectOrExtendedModelComesAlongWithANewId) {
     }
 
     // A game object leaves the old list without being deleted and takes the new list's first free slot.
+    after.Objects()->Add(new GameObject());
     auto* walker = new GameObject();
     before.Objects()->Add(walker);
     before.Objects()->Add(new GameObject());
@@ -48,7 +49,7 @@ TEST(LocationSwitch, AHeldGameObjectOrExtendedModelComesAlongWithANewId) {
     after.TakeCurrentObject(&before);
     EXPECT_EQ(after.CurrentObject(), walker);
     EXPECT_EQ(before.CurrentObject(), nullptr);
-    EXPECT_EQ(after.Objects()->Get(GameObjectId(1)), walker);
+    EXPECT_EQ(after.Objects()->Get(GameObjectId(2)), walker);
     EXPECT_EQ(before.Objects()->Get(GameObjectId(1)), nullptr);
 
     // Nothing from itself, from none or when nothing is held.

@@ -28,10 +28,10 @@ struct Basin {
         }
         for (auto& rect : location.Grid().rects) rect->UpdateCorners();
         centre = (kSide / 2) * kSide + kSide / 2 + 10;
-        location.FloodWater(centre, 10, true);
+        location.Ground().FloodWater(centre, 10, true);
         int wet = 0;
         for (auto& rect : location.Grid().rects) wet += rect->hasWater ? 1 : 0;
-        location.DrainWater(centre, true);
+        location.Ground().DrainWater(centre, true);
         // The island stays dry, everything else floods.
         ready = wet > kSide * kSide / 2 && wet < kSide * kSide;
     }
@@ -43,8 +43,8 @@ Basin& TheBasin() {
 }
 
 void FloodAndDrain(Basin& b) {
-    b.location.FloodWater(b.centre, 10, true);
-    b.location.DrainWater(b.centre, true);
+    b.location.Ground().FloodWater(b.centre, 10, true);
+    b.location.Ground().DrainWater(b.centre, true);
 }
 
 void PlainLoop(Basin& b) {
@@ -56,14 +56,14 @@ void PlainLoop(Basin& b) {
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
     }
-    b.location.SetWaterWavesGenerators();
+    b.location.Ground().SetWaterWavesGenerators();
     for (auto& rect : b.location.Grid().rects) {
         if (!rect->hasWater) continue;
         rect->hasWater = 0;
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
     }
-    b.location.SetWaterWavesGenerators();
+    b.location.Ground().SetWaterWavesGenerators();
 }
 
 void BM_FloodBasin(benchmark::State& state) { bench::Frames<Basin, TheBasin, FloodAndDrain>(state); }

@@ -62,15 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t op = in.Next();
         const int square = static_cast<int>(in.Next()) - 8;  // a few outside the grid too
         switch (op % 5) {
-        case 0: location.FloodWater(square % (squares + 16), static_cast<int8_t>(in.Next()), op & 8); break;
-        case 1: location.DrainWater(square % (squares + 16), op & 8); break;
-        case 2: location.FillTexture(static_cast<int>(in.Next() % 5) * 10 - 10, op & 8); break;
+        case 0: location.Ground().FloodWater(square % (squares + 16), static_cast<int8_t>(in.Next()), op & 8); break;
+        case 1: location.Ground().DrainWater(square % (squares + 16), op & 8); break;
+        case 2: location.Ground().FillTexture(static_cast<int>(in.Next() % 5) * 10 - 10, op & 8); break;
         case 3: location.TextureRect(square, static_cast<int8_t>(in.Next()) % 3, op & 8); break;
         default: {
             const size_t i = static_cast<size_t>(in.Next()) % location.Grid().vertices.size();
             location.Grid().vertices[i]->heightSteps = static_cast<int8_t>(in.Next());
             for (auto& rect : location.Grid().rects) rect->UpdateCorners();
-            location.SetWaterWavesGenerators();
+            location.Ground().SetWaterWavesGenerators();
         }
         }
         CheckWater(location);

@@ -41,7 +41,7 @@ TEST(LocationGround, SquaresDrawALayerForEachLargerCode) {
     TerrainRect& square = *location.Grid().RectAt(0, 0);
 
     // One code everywhere: one layer.
-    location.FillTexture(10, false);
+    location.Ground().FillTexture(10, false);
     EXPECT_EQ(square.layers[0], ten);
     EXPECT_EQ(square.layers[1], nullptr);
 
@@ -49,7 +49,7 @@ TEST(LocationGround, SquaresDrawALayerForEachLargerCode) {
     // the corner (a record's first corner).
     const int codes[4] = {10, 10, 20, 30};
     for (int i = 0; i < 4; ++i) location.Grid().vertices[static_cast<size_t>(square.corners[i])]->groundKey = codes[i];
-    location.FillTexture(-1, false);
+    location.Ground().FillTexture(-1, false);
     EXPECT_EQ(square.layers[0], ten);
     EXPECT_EQ(square.layers[1], twenty);
     EXPECT_EQ(square.layers[2], thirty);
@@ -62,13 +62,13 @@ TEST(LocationGround, SquaresDrawALayerForEachLargerCode) {
 
     // An overlay code without a record leaves its place to the next code.
     location.Grid().vertices[static_cast<size_t>(square.corners[2])]->groundKey = 25;
-    location.FillTexture(-1, false);
+    location.Ground().FillTexture(-1, false);
     EXPECT_EQ(square.layers[0], ten);
     EXPECT_EQ(square.layers[1], thirty);
     EXPECT_EQ(square.layers[2], nullptr);
     // A vertex's tile code wins over its own.
     location.Grid().vertices[static_cast<size_t>(square.corners[2])]->tileGroundKey = 20;
-    location.FillTexture(-1, false);
+    location.Ground().FillTexture(-1, false);
     EXPECT_EQ(square.layers[1], twenty);
     EXPECT_EQ(square.layers[2], thirty);
 }
@@ -79,27 +79,27 @@ TEST(LocationGround, WaterStopsAtEdgesItDoesNotRiseAboveAndDrainsByLevel) {
     location.CreateGrid(5, 1, 10, 10, 1);
     SetHeights(location, {0, 0, 3, 0, 0, 0, 0, 0, 3, 0, 0, 0});
 
-    location.FloodWater(0, 2, false);
+    location.Ground().FloodWater(0, 2, false);
     EXPECT_EQ(Depths(location), (std::vector<int>{2, 0, 0, 0, 0})) << "without spread only the square";
-    location.FloodWater(0, 2, true);
+    location.Ground().FloodWater(0, 2, true);
     EXPECT_EQ(Depths(location), (std::vector<int>{2, 2, 0, 0, 0})) << "held back by the wall's edge";
     // The level is kept as the flood level minus 1.
     EXPECT_EQ(Levels(location), (std::vector<int>{1, 1, -1, -1, -1}));
     // Water 1 step deep on the other side runs over the wall's foot into the wall's square.
-    location.FloodWater(4, 1, true);
+    location.Ground().FloodWater(4, 1, true);
     EXPECT_EQ(Depths(location), (std::vector<int>{2, 2, 1, 1, 1}));
     EXPECT_EQ(Levels(location), (std::vector<int>{1, 1, 0, 0, 0}));
 
-    location.DrainWater(4, true);
+    location.Ground().DrainWater(4, true);
     EXPECT_EQ(Depths(location), (std::vector<int>{2, 2, 0, 0, 0})) << "another level stays wet";
-    location.DrainWater(0, false);
+    location.Ground().DrainWater(0, false);
     EXPECT_EQ(Depths(location), (std::vector<int>{0, 2, 0, 0, 0}));
-    location.DrainWater(2, true);  // dry: nothing
+    location.Ground().DrainWater(2, true);  // dry: nothing
     EXPECT_EQ(Depths(location), (std::vector<int>{0, 2, 0, 0, 0}));
     // Outside the grid nothing happens.
-    location.FloodWater(-1, 2, true);
-    location.FloodWater(5, 2, true);
-    location.DrainWater(99, true);
+    location.Ground().FloodWater(-1, 2, true);
+    location.Ground().FloodWater(5, 2, true);
+    location.Ground().DrainWater(99, true);
     EXPECT_EQ(Depths(location), (std::vector<int>{0, 2, 0, 0, 0}));
 }
 
@@ -107,14 +107,14 @@ TEST(LocationGround, WaterLevelsStayWithinTheirBytes) {
     Location location;
     location.CreateGrid(2, 1, 10, 10, 1);
     SetHeights(location, {120, 120, 120, 120, 120, 120});
-    location.FloodWater(0, 400, true);
+    location.Ground().FloodWater(0, 400, true);
     for (const auto& rect : location.Grid().rects) {
         EXPECT_EQ(rect->hasWater, 255);
         EXPECT_EQ(rect->waterLevel, 127);
     }
     SetHeights(location, {-128, -128, -128, -128, -128, -128});
-    location.DrainWater(0, true);
-    location.FloodWater(0, 1, true);
+    location.Ground().DrainWater(0, true);
+    location.Ground().FloodWater(0, 1, true);
     for (const auto& rect : location.Grid().rects) {
         EXPECT_EQ(rect->hasWater, 1);
         EXPECT_EQ(rect->waterLevel, -128) << "L - 1 below the lowest height stays at it";
@@ -131,7 +131,7 @@ TEST(LocationGround, ShoreEmittersFormOneLineRoundTheBasinAndGeneratorsKeepTheir
     SetHeights(location, heights);
     WaveEmitter* generator = location.Water().AddWaveEmitter(Vector3{1, 2, 3}, Vector3{1, 0, 0});
 
-    location.FloodWater(5, 2, true);
+    location.Ground().FloodWater(5, 2, true);
     EXPECT_EQ(Depths(location), std::vector<int>(16, 2));
     std::vector<WaveEmitter*> shore;
     for (const auto& e : location.Water().waveEmitters)
@@ -150,14 +150,14 @@ TEST(LocationGround, ShoreEmittersFormOneLineRoundTheBasinAndGeneratorsKeepTheir
     EXPECT_EQ(seen.size(), 12u);
 
     // Draining takes the shore away; the generator keeps its emitter, which keeps its place.
-    location.DrainWater(5, true);
+    location.Ground().DrainWater(5, true);
     ASSERT_EQ(location.Water().waveEmitters.size(), 1u);
     EXPECT_EQ(location.Water().waveEmitters[0].get(), generator);
     for (const auto& vertex : location.Grid().vertices)
         for (WaveEmitter* slot : vertex->waveEmitters) EXPECT_EQ(slot, nullptr);
 
     // Flooding one corner square alone: only its vertex (1, 1) faces the shore, on two sides.
-    location.FloodWater(5, 2, false);
+    location.Ground().FloodWater(5, 2, false);
     std::vector<WaveEmitter*> corner;
     for (const auto& emitter : location.Water().waveEmitters)
         if (emitter->pVertex) corner.push_back(emitter.get());
@@ -180,13 +180,13 @@ TEST(LocationGround, SquaresTakeTheGroundModelTheirCornersFit) {
     };
     // Heights 4, 4, 5, 5: the ramp of set 0; set 1 asks for kinds, which are all -1.
     for (const Case& c : {Case{0, false, true}, Case{1, false, false}, Case{1, true, false}}) {
-        location.UpdateRectGroundModelAt(0, 0, c.key, c.useKinds);
+        location.Ground().UpdateRectGroundModelAt(0, 0, c.key, c.useKinds);
         EXPECT_EQ(location.Grid().RectAt(0, 0)->pMesh != nullptr, c.mesh) << c.key << " " << c.useKinds;
     }
     // Kinds above 3 count as 3: 7 at one corner fits the set-1 tile's (0, 0, 0, 3) turned.
     for (auto& vertex : location.Grid().vertices) vertex->heightKind = 0;
     location.Grid().VertexAt(1, 1)->heightKind = 7;
-    location.UpdateRectGroundModelAt(0, 0, 1, true);
+    location.Ground().UpdateRectGroundModelAt(0, 0, 1, true);
     ASSERT_NE(location.Grid().RectAt(0, 0)->pMesh, nullptr);
-    location.UpdateRectGroundModelAt(5, 0, 1, true);  // outside: nothing
+    location.Ground().UpdateRectGroundModelAt(5, 0, 1, true);  // outside: nothing
 }

@@ -20,6 +20,7 @@
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
 #include "location/LocationBridges.h"
+#include "location/LocationGround.h"
 #include "location/LocationLook.h"
 #include "location/LocationWalkArea.h"
 #include "location/LocationWalker.h"
@@ -350,27 +351,8 @@ public:
     LocationLook& Look() { return look; }
     const LocationLook& Look() const { return look; }
 
-    // The squares' texture layers: every vertex's base code becomes code (when 0 or more), then each square
-    // chooses its layers again (TextureRect), row by row.
-    void FillTexture(int code, bool force);
-    // TextureRect of the square at (column, row); nothing outside the grid.
-    void TextureRectAt(int column, int row, bool force);
-    // Floods the square with water depth steps above its lowest corner; with spread the water runs on over
-    // every edge it rises above. Then the shore's wave emitters again.
-    void FloodWater(int square, int depth, bool spread);
-    // Dries the square; with spread every square it reaches at the same water level. Then the shore again.
-    void DrainWater(int square, bool spread);
-    // The wave emitters along every shore, made again and linked into shore lines; emitters of their own
-    // (wave generators) stay.
-    void SetWaterWavesGenerators();
-    // The square's ground model from its corners (height kinds with useKinds, else height steps) and the
-    // tile set key; nothing outside the grid.
-    void UpdateRectGroundModel(int square, int key, bool useKinds);
-    void UpdateRectGroundModelAt(int column, int row, int key, bool useKinds);
-    void ClearRectVisits(int value);
-    // The first square of the 3 x 3 around it (row by row) other than itself whose visit value is value and
-    // that shares its row or column (any of the eight with diagonals); null when none.
-    TerrainRect* FindNeighbourRect(const TerrainRect* rect, int value, bool diagonals) const;
+    // The ground's texture fills, water areas, shores and ground models.
+    LocationGround& Ground() { return ground; }
 
     // Entering and leaving: the sound set heard, the camera's far distance, the game objects told, the
     // switches, the music, the lights and, at start, the location's title on the HUD (removed without one).
@@ -404,6 +386,7 @@ public:
 
 private:
     LocationLook look;
+    LocationGround ground{*this};
     std::string shortName;
     std::string localName, bioName, localBioName, music;
     bool hasLocalName = false, hasLocalBioName = false;

@@ -1,6 +1,8 @@
 // The location's ground: filling the texture layers, flooding and draining water, the shore's wave
 // emitters and the squares' ground models.
 
+#include "location/LocationGround.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -32,12 +34,12 @@ bool EdgeAbove(const TerrainGrid& grid, const TerrainRect& a, const TerrainRect&
 // walk goes on from the square. The path is kept in the squares' parents and visit values, so every square
 // is visited once and the walk needs no memory of its own.
 template <class Pass>
-void WalkSquares(const Location& location, TerrainRect* start, bool spread, Pass pass) {
+void WalkSquares(const LocationGround& ground, TerrainRect* start, bool spread, Pass pass) {
     start->floodVisit = 1;
     start->floodParent = nullptr;
     pass(start, nullptr);
     for (TerrainRect* current = start; current;) {
-        TerrainRect* next = spread ? location.FindNeighbourRect(current, 0, false) : nullptr;
+        TerrainRect* next = spread ? ground.FindNeighbourRect(current, 0, false) : nullptr;
         if (!next) {
             current = current->floodParent;
             continue;
@@ -61,23 +63,27 @@ int NeighbourIndex(const TerrainVertex& v, int side) {
 
 }  // namespace
 
-void Location::TextureRectAt(int column, int row, bool force) {
+void LocationGround::TextureRectAt(int column, int row, bool force) {
+    TerrainGrid& grid = location.Grid();
     if (!grid.RectAt(column, row)) return;
-    TextureRect(row * grid.numRectsX + column, 0, force);
+    location.TextureRect(row * grid.numRectsX + column, 0, force);
 }
 
-void Location::FillTexture(int code, bool force) {
+void LocationGround::FillTexture(int code, bool force) {
+    TerrainGrid& grid = location.Grid();
     if (code >= 0)
         for (auto& vertex : grid.vertices) vertex->groundKey = code;
     for (int row = 0; row < grid.numRectsZ; ++row)
         for (int column = 0; column < grid.numRectsX; ++column) TextureRectAt(column, row, force);
 }
 
-void Location::ClearRectVisits(int value) {
+void LocationGround::ClearRectVisits(int value) {
+    TerrainGrid& grid = location.Grid();
     for (auto& rect : grid.rects) rect->floodVisit = value;
 }
 
-TerrainRect* Location::FindNeighbourRect(const TerrainRect* rect, int value, bool diagonals) const {
+TerrainRect* LocationGround::FindNeighbourRect(const TerrainRect* rect, int value, bool diagonals) const {
+    TerrainGrid& grid = location.Grid();
     for (int dr = -1; dr <= 1; ++dr)
         for (int dc = -1; dc <= 1; ++dc) {
             if ((dr == 0 && dc == 0) || (!diagonals && dr != 0 && dc != 0)) continue;
@@ -87,7 +93,8 @@ TerrainRect* Location::FindNeighbourRect(const TerrainRect* rect, int value, boo
     return nullptr;
 }
 
-void Location::FloodWater(int square, int depth, bool spread) {
+void LocationGround::FloodWater(int square, int depth, bool spread) {
+    TerrainGrid& grid = location.Grid();
     if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
     if (spread) ClearRectVisits(0);
     TerrainRect* start = grid.rects[static_cast<size_t>(square)].get();
@@ -105,7 +112,8 @@ void Location::FloodWater(int square, int depth, bool spread) {
     SetWaterWavesGenerators();
 }
 
-void Location::DrainWater(int square, bool spread) {
+void LocationGround::DrainWater(int square, bool spread) {
+    TerrainGrid& grid = location.Grid();
     if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
     TerrainRect* start = grid.rects[static_cast<size_t>(square)].get();
     if (!start->hasWater) return;
@@ -123,7 +131,9 @@ void Location::DrainWater(int square, bool spread) {
     SetWaterWavesGenerators();
 }
 
-void Location::SetWaterWavesGenerators() {
+void LocationGround::SetWaterWavesGenerators() {
+    TerrainGrid& grid = location.Grid();
+    LocationWater& water = location.Water();
     // The shore's emitters go; the wave generators' own stay.
     auto& emitters = water.waveEmitters;
     std::erase_if(emitters, [](const auto& e) { return e->pVertex != nullptr; });
@@ -175,7 +185,9 @@ void Location::SetWaterWavesGenerators() {
             }
 }
 
-void Location::UpdateRectGroundModel(int square, int key, bool useKinds) {
+void LocationGround::UpdateRectGroundModel(int square, int key, bool useKinds) {
+    TerrainGrid& grid = location.Grid();
+    const TileTables& tileTables = location.Tiles();
     if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
     TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
     int c[4];
@@ -188,7 +200,8 @@ void Location::UpdateRectGroundModel(int square, int key, bool useKinds) {
     rect.SetTile(tile, rotation, true);
 }
 
-void Location::UpdateRectGroundModelAt(int column, int row, int key, bool useKinds) {
+void LocationGround::UpdateRectGroundModelAt(int column, int row, int key, bool useKinds) {
+    TerrainGrid& grid = location.Grid();
     if (!grid.RectAt(column, row)) return;
     UpdateRectGroundModel(row * grid.numRectsX + column, key, useKinds);
 }

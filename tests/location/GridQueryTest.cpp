@@ -291,22 +291,25 @@ TEST_F(GridQuery, GroundTypesTilesAndTheirGroundKeys) {
     tile.meshName = "m\\none.mdl";  // not there: an empty model, but a mesh all the same
     tile.groundKey = 5;
     location.Tiles().AddTextureRecord("t\\five", 5, 5, 5, 5, 1);
-    location.Tiles().AddTextureRecord("t\\shore", 5, 5, 1, 1, 1);
+    location.Tiles().AddTextureRecord("t\\shore", 5, 5, 0, 0, 1);
+    location.Tiles().AddTextureRecord("t\\one", 1, 1, 1, 1, 1);
     Square(1, 1).SetTile(&tile, 2, true);
     ASSERT_NE(Square(1, 1).pMesh, nullptr);
     EXPECT_TRUE(Square(1, 1).IsBlocked());
     EXPECT_EQ(location.Grid().VertexAt(2, 2)->tileGroundKey, 5);
     EXPECT_EQ(location.Grid().VertexAt(1, 1)->tileGroundKey, 5);
     EXPECT_EQ(location.Grid().VertexAt(0, 0)->tileGroundKey, 0);
-    // The squares around (1, 1) take their base layers from their corners' keys again: (1, 1) from the tile's
-    // key at every corner, (0, 1) from keys 1, 5, 5, 1 (the shore record turned three quarters), (0, 0) has
-    // no record for its keys 7, 7, 5, 1.
+    // The squares around (1, 1) take their layers from their corners' keys again: (1, 1) from the tile's
+    // key at every corner, (0, 1) from keys 1, 5, 5, 1 (key 1's record under the shore record turned three
+    // quarters), (0, 0) has no record for its smallest key, 1, 5, 7, 7.
     EXPECT_EQ(Square(1, 1).layers[0], location.Tiles().textureRecords[0].texture);
-    EXPECT_EQ(Square(0, 1).layers[0], location.Tiles().textureRecords[1].texture);
+    EXPECT_EQ(Square(0, 1).layers[0], location.Tiles().textureRecords[2].texture);
+    EXPECT_EQ(Square(0, 1).layers[1], location.Tiles().textureRecords[1].texture);
     float turned[8];
     TerrainRect::SetLayerRotation(turned, 3);
-    EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), Square(0, 1).layerUvs[0]));
-    EXPECT_EQ(Square(0, 0).layers[0], nullptr);
+    EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), Square(0, 1).layerUvs[1]));
+    EXPECT_EQ(Square(0, 0).layers[0], location.Tiles().textureRecords[2].texture);
+    EXPECT_EQ(Square(0, 0).layers[1], nullptr);
 
     ModelTile none;
     Square(1, 1).SetTile(&none, 0, false);

@@ -6,6 +6,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
+#include "location/PlacedObject.h"
 #include "objects/SceneObject.h"
 #include "support/ImageFixtures.h"
 #include "support/SceneDeviceFixture.h"
@@ -103,4 +104,45 @@ TEST_F(MapIconDeviceTest, AShownIconIsDrawnInItsColour) {
 
     icon.ReleaseTexture();
     EXPECT_EQ(icon.pTexture, nullptr);
+}
+
+namespace {
+
+class IconObject : public PlacedObject {
+public:
+    bool CastsShadow() const override { return false; }
+    bool RayTest(const Vector3&, const Vector3&, Vector3*, float*, const void*) override { return false; }
+};
+
+}  // namespace
+
+TEST_F(MapIconDeviceTest, TheMapDrawsTheIconsOfThePlacedObjectsItShows) {
+    Location location;
+    location.Grid().rectSizeX = 40;
+    // Two icons on one place: the later one (red) covers the earlier (green) unless the map leaves it out.
+    IconObject* objects[2] = {new IconObject, new IconObject};
+    const uint32_t colours[2] = {0xFF00FF00, 0xFFFF0000};
+    for (int i = 0; i < 2; ++i) {
+        location.Placed().Add(objects[i]);
+        ASSERT_TRUE(objects[i]->mapIcon.SetTexture("data\\bitmap\\icon"));
+        objects[i]->mapIcon.color = colours[i];
+        objects[i]->mapIcon.shown = 1;
+        objects[i]->mapIcon.Place({0, 7, 0}, 0, 1, &location);
+    }
+    struct Case {
+        bool hidden;
+        uint32_t seen;
+    };
+    for (const Case& c : {Case{true, 0x00FF00}, Case{false, 0xFF0000}}) {
+        objects[1]->hidden = c.hidden;
+        objects[1]->inView = true;
+        location.UpdateMapVisibility();
+        EXPECT_EQ(objects[1]->mapVisible, c.hidden ? 0 : 1);
+        EXPECT_TRUE(objects[1]->inView) << "the object's own visibility is left as it was";
+        TopDownCamera();
+        ASSERT_TRUE(pDevice->BeginScene());
+        location.DrawMapIcons();
+        pDevice->EndScene();
+        EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), c.seen)) << c.hidden;
+    }
 }

@@ -559,7 +559,7 @@ TEST(TileTables, SquaresTakeTheirBaseLayerFromTheirCornersKeys) {
     Location location;
     location.CreateGrid(2, 1, 10, 10, 1);  // every vertex starts with key 1
     for (const char* name : {"t\\a", "t\\b", "t\\c"}) location.Tiles().AddTextureRecord(name, 1, 1, 1, 1, 1);
-    location.Tiles().AddTextureRecord("t\\edge", 1, 1, 3, 3, 1);
+    location.Tiles().AddTextureRecord("t\\edge", 0, 0, 3, 3, 1);
     const TextureEntry* a = location.Tiles().textureRecords[0].texture;
     const TextureEntry* b = location.Tiles().textureRecords[1].texture;
     const TextureEntry* c = location.Tiles().textureRecords[2].texture;
@@ -587,15 +587,17 @@ TEST(TileTables, SquaresTakeTheirBaseLayerFromTheirCornersKeys) {
         location.TextureRect(0, s.step, false);
         EXPECT_EQ(square.layers[0], s.expected) << s.step;
     }
-    // Key 3 at corners 1 and 2: only the edge record fits, turned a quarter.
+    // Key 3 at corners 1 and 2: the base stays, the edge record lies over it, turned a quarter.
     location.Grid().VertexAt(1, 0)->groundKey = location.Grid().VertexAt(1, 1)->groundKey = 3;
     location.TextureRect(0, 0, false);
-    EXPECT_EQ(square.layers[0], edge);
+    EXPECT_EQ(square.layers[0], c);
+    EXPECT_EQ(square.layers[1], edge);
+    EXPECT_EQ(square.layers[2], nullptr);
     float turned[8];
     TerrainRect::SetLayerRotation(turned, 1);
-    EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), square.layerUvs[0]));
-    // No record for the keys: no base layer; squares outside the grid change nothing.
-    location.Grid().VertexAt(0, 0)->groundKey = 9;
+    EXPECT_TRUE(std::equal(std::begin(turned), std::end(turned), square.layerUvs[1]));
+    // No record for the smallest key: no base layer; squares outside the grid change nothing.
+    location.Grid().VertexAt(0, 0)->groundKey = location.Grid().VertexAt(0, 1)->groundKey = 9;
     location.TextureRect(0, 1, false);
     EXPECT_EQ(square.layers[0], nullptr);
     location.TextureRect(-1, 0, true);

@@ -4,6 +4,7 @@
 #include "app/AppShell.h"
 #include "app/TarnMain.h"
 #include "bindings/GameBindings.h"
+#include "bindings/LocationBindings.h"
 #include "bindings/ObjectBindings.h"
 #include "collision/CDO.h"
 #include "effects/ClothFunctions.h"
@@ -35,6 +36,9 @@ void InstallEngineHooks() {
     displayModeHooks.presentFrame = PresentFrame;
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
     backgroundHooks.fullscreenBitmapShown = [] { return fullscreenBitmap != nullptr; };
+    backgroundHooks.enableLocation = [](bool enable) {
+        if (currentLocation) currentLocation->Enable(enable);
+    };
 
     // script
     scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
@@ -53,6 +57,7 @@ void InstallEngineHooks() {
     };
     staticModelHooks.newModelSound = NewFxSound;
     staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
+    staticModelHooks.locationEditorEnabled = [] { return locationEditorEnabled != 0; };
     placedModelHooks.newTrigger = NewAreaTrigger;
     placedModelHooks.newExtendedModel = NewExtendedModel;
 
@@ -79,6 +84,13 @@ void InstallEngineHooks() {
     // location
     bridgeHooks.newBridge = NewBridge;
     actorHooks.alert = AlertActor;
+    // the game's light manager, and the HUD and mouse-over texts through the scripts
+    locationHooks.lightManager = [] { return &lightManager; };
+    locationHooks.hudText = CallHudText;
+    locationHooks.mouseText = CallMouseText;
+    displayModeHooks.locationModeChanged = [] {
+        if (currentLocation) currentLocation->OnDisplayModeChanged();
+    };
 
     // gameflow
     videoLoopHooks.endFrameCheck = EndFrameCheck;

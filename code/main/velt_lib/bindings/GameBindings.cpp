@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bindings/LocationBindings.h"
 #include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
 #include "foundation/Local.h"
@@ -101,8 +102,8 @@ std::span<const ScriptFunctionDef> CameraPathBindingFunctions() { return kCamera
 std::span<const ScriptFunctionDef> GameBindingFunctions() {
     static const std::vector<ScriptFunctionDef> all = [] {
         std::vector<ScriptFunctionDef> list;
-        for (auto group :
-             {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions()})
+        for (auto group : {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(),
+                           ModelBindingFunctions(), LocationBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

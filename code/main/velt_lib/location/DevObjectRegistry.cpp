@@ -2,11 +2,26 @@
 
 #include <algorithm>
 
+#include "base/CaseFold.h"
+#include "location/Location.h"
+
+namespace {
+
+// Without regard to case; an unnamed object (null or "") before every named one, two unnamed ones equal.
+int CompareDevNames(const char* a, const char* b) {
+    const bool aNamed = a && *a, bNamed = b && *b;
+    if (!aNamed || !bNamed) return aNamed == bNamed ? 0 : (aNamed ? 1 : -1);
+    return CompareNoCase(a, b);
+}
+
+}  // namespace
+
 void DevObjectRegistry::Add(DevObjectView* object) {
     if (!object) return;
     object->id = DevObjectId{++nextId};
     object->pLocation = &location;
     objects.emplace_back(object);
+    sorted = 0;
 }
 
 void DevObjectRegistry::Remove(DevObjectView* object, bool destroy) {
@@ -29,4 +44,36 @@ int DevObjectRegistry::Collect(uint32_t kindMask, std::vector<DevObjectView*>& l
 void DevObjectRegistry::Free() {
     objects.clear();
     nextId = 0;
+    sorted = 0;
+}
+
+void DevObjectRegistry::Sort() {
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const auto& a, const auto& b) { return CompareDevNames(a->GetName(), b->GetName()) < 0; });
+    sorted = 1;
+}
+
+DevObjectView* DevObjectRegistry::FindByName(const char* name) {
+    if (!sorted) Sort();
+    auto at = std::lower_bound(objects.begin(), objects.end(), name, [](const auto& object, const char* key) {
+        return CompareDevNames(object->GetName(), key) < 0;
+    });
+    return at != objects.end() && CompareDevNames((*at)->GetName(), name) == 0 ? at->get() : nullptr;
+}
+
+DevObjectView* DevObjectRegistry::Find(DevObjectId id) const {
+    for (const auto& object : objects)
+        if (object->id == id) return object.get();
+    return nullptr;
+}
+
+void DevObjectRegistry::Rename(DevObjectView* object, const char* name) {
+    if (object) object->SetName(name);
+    sorted = 0;
+    location.Placed().objectsByNameSorted = 0;
+}
+
+Vector3 DevObjectRegistry::PointPosition(const char* name) {
+    const DevObjectView* object = FindByName(name);
+    return object && (object->kindFlags & kDevPoint) ? object->GetPosition() : Vector3{};
 }

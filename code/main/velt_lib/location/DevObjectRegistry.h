@@ -25,8 +25,22 @@ public:
     // Deletes them all and starts the ids again.
     void Free();
 
+    // Puts the list in name order (without regard to case, unnamed objects first).
+    void Sort();
+    // The object of that name (any case; null or "" finds an unnamed one), sorting first when needed; with
+    // several of one name, the one the search lands on. Null when none.
+    DevObjectView* FindByName(const char* name);
+    // The object of that id in list order, or null.
+    DevObjectView* Find(DevObjectId id) const;
+    // Renames the object; both name orders (the developer objects' and the placed objects', whose
+    // developer model carries the name) are sorted again at their next search.
+    void Rename(DevObjectView* object, const char* name);
+    // The position of the POINT of that name; (0, 0, 0) when there is none or the object is another kind.
+    Vector3 PointPosition(const char* name);
+
     std::vector<std::unique_ptr<DevObjectView>> objects;
     int32_t nextId = 0;  // the last id handed out
+    uint8_t sorted = 0;  // objects is in name order
 
 private:
     Location& location;

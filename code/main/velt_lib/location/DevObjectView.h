@@ -9,6 +9,7 @@
 #include "base/Math3D.h"
 
 class Location;
+struct DeviceLight;
 
 // The kind bits; each kind of developer object sets exactly its own.
 enum DevObjectKind : uint32_t {
@@ -36,6 +37,10 @@ public:
     virtual Vector3 GetPosition() const = 0;
     // The model's name; null without a model.
     virtual const char* GetName() const = 0;
+    // Gives the model the name (the registry's Rename keeps its name order right).
+    virtual void SetName(const char* /*name*/) {}
+    // A LIGHT_POINT's light record for the light manager while its dynamic light is on; else null.
+    virtual const DeviceLight* DynamicLight() const { return nullptr; }
 
     DevObjectId id;          // given by the location
     uint32_t kindFlags = 0;  // DevObjectKind bits

@@ -6,6 +6,7 @@
 #include <functional>
 #include <strings.h>
 
+#include "audio/StepSounds.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/Log.h"
 #include "foundation/PtrArray.h"
@@ -48,6 +49,9 @@ Location::Location() : goList(std::make_unique<GoList>()) {
 
 Location::~Location() {
     if (currentLocation == this) SetCurrentLocation(nullptr);
+    // Neither the light manager nor the sound system may keep the sun or the sound set of a freed location.
+    ReleaseLights();
+    soundSystem.DetachSoundSet(&soundSet);
     // The objects go first: their unloads still reach the location.
     goList->Clear();
     // The bridges forget their parts before the location deletes them.
@@ -237,11 +241,9 @@ void Location::RenderTerrain(int pass) {
 }
 
 int GroundTypeFromName(const char* name) {
-    static const char* const kNames[] = {"GROUND",   "SAND",  "ROCK", "GRASS", "SWAMP", "METAL",
-                                         "CONCRETE", "ALIEN", "SNOW", "WATER", "TECH"};
     if (!name) return -1;
-    for (int i = 0; i < 11; ++i)
-        if (strcasecmp(name, kNames[i]) == 0) return i;
+    for (int i = 0; i < kNumStepSurfaces; ++i)
+        if (strcasecmp(name, kStepSurfaceNames[i]) == 0) return i;
     return -1;
 }
 

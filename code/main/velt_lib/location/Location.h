@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "audio/SoundSystem.h"
 #include "base/Math3D.h"
 #include "collision/Area.h"
 #include "collision/PathPos.h"
@@ -21,6 +22,8 @@
 #include "location/LocationBridges.h"
 #include "location/LocationPicks.h"
 #include "location/LocationQueries.h"
+#include "location/LocationGround.h"
+#include "location/LocationLook.h"
 #include "location/LocationWalkArea.h"
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
@@ -326,6 +329,84 @@ private:
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
+
+public:
+    // The developer objects' registry, as the rest of the engine asks it.
+    void AddDevObject(DevObjectView* object) { devObjects.Add(object); }
+    DevObjectView* FindDevObjectByName(const char* text) { return devObjects.FindByName(text); }
+    DevObjectView* FindDevObject(DevObjectId id) const { return devObjects.Find(id); }
+    void RenameDevObject(DevObjectView* object, const char* text) { devObjects.Rename(object, text); }
+    // The position of the POINT of that name; (0, 0, 0) for a missing one or another kind.
+    Vector3 GetPointPosition(const char* text) { return devObjects.PointPosition(text); }
+    // The map view: the squares' icons, the shown placed objects' icons (as UpdateMapVisibility left them)
+    // and the game objects'.
+    void DrawMapIcons();
+    // Marks the placed objects the map shows: in view, not hidden and with an icon shown.
+    void UpdateMapVisibility();
+
+    // The light colour (0xAARRGGBB): the sun light, the ambient colour (0.55 of the light), the water
+    // colours and every object's colours follow it.
+    void SetLightColor(uint32_t argb);
+    uint32_t LightArgb() const { return look.lightArgb; }
+    void SetWaterColor(int r, int g, int b);
+    void SetFog(int32_t start, int32_t end);
+    void SetBkgColor(uint32_t argb) { look.bkgColor = argb; }
+    // The game's light manager takes the sun and the location's light points (while current).
+    void SetupLights();
+    void ReleaseLights();
+    void ApplyColoursToObjects();
+    // Updates and drawing on or off (the 2D background does it as its margins leave a view or none).
+    void Enable(bool on);
+    void EnableEditor(bool on);
+    // Outside the editor the camera keeps within the "_edge_0" / "_edge_1" points' rectangle.
+    void UpdateCameraLimits();
+    bool EditorEnabled() const override { return locationEditorEnabled != 0; }
+    // The editor's texture brush group: only a group some tile uses is taken.
+    void SetActiveGroupTexture(int id);
+    void SetTextureBrushGroup(int group);
+    LocationLook& Look() { return look; }
+    const LocationLook& Look() const { return look; }
+
+    // The ground's texture fills, water areas, shores and ground models.
+    LocationGround& Ground() { return ground; }
+
+    // Entering and leaving: the sound set heard, the camera's far distance, the game objects told, the
+    // switches, the music, the lights and, at start, the location's title on the HUD (removed without one).
+    void Start();
+    void Stop();
+    // After the display mode changed: the lights again and the view rebuilt.
+    void OnDisplayModeChanged();
+    // The name and its localised text ("trnName." and the name; none when the texts have no such key);
+    // null clears both. The same for the bio (region) name with "bioName.".
+    void SetLocalName(const char* text);
+    void SetBioName(const char* text);
+    // The name, else the file's short name.
+    const char* GetName() const { return name.empty() ? shortName.c_str() : name.c_str(); }
+    void SetShortName(std::string text) { shortName = std::move(text); }
+    // Null when there is none.
+    const char* LocalName() const { return hasLocalName ? localName.c_str() : nullptr; }
+    const char* BioName() const { return bioName.empty() ? nullptr : bioName.c_str(); }
+    const char* LocalBioName() const { return hasLocalBioName ? localBioName.c_str() : nullptr; }
+    // The music file; null or "" leaves none. SetMusic also stops what plays and plays the new one.
+    void SetMusicName(const char* text);
+    void SetMusic(const char* text);
+    const char* Music() const { return music.empty() ? nullptr : music.c_str(); }
+    // A footstep on the ground type (0..10) walking or running, falling back on the other gait of the
+    // ground and then on GROUND walking; the sound's id, 0 when none plays.
+    int PlayStepSound(const Vector3& position, int groundType, bool running);
+    // The ground type's name, null outside 0..10.
+    static const char* GroundTypeName(int groundType);
+    // On a switch from previous: a held game object or extended model comes along (with a new id).
+    void TakeCurrentObject(Location* previous);
+    SoundSet& Sounds() { return soundSet; }
+
+private:
+    LocationLook look;
+    LocationGround ground{*this};
+    std::string shortName;
+    std::string localName, bioName, localBioName, music;
+    bool hasLocalName = false, hasLocalBioName = false;
+    SoundSet soundSet;
 };
 
 // The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect

@@ -2,3 +2,4 @@
 
 BridgeHooks bridgeHooks;
 ActorHooks actorHooks;
+LocationHooks locationHooks;

@@ -2,6 +2,8 @@
 // What the location asks of the libraries above it. Only app/EngineHooks.cpp (InstallEngineHooks)
 // fills these, at start-up; a test may fill one for its fixture. A null hook makes nothing.
 
+#include <cstdint>
+
 class BridgeView;
 class GameObject;
 struct Vector3;
@@ -19,3 +21,15 @@ struct ActorHooks {
     void (*alert)(GameObject* actor, const Vector3& point, float delayFactor, float damage) = nullptr;
 };
 extern ActorHooks actorHooks;
+class LightManager;
+
+// What the location's start, stop and light ask of the game.
+struct LocationHooks {
+    // The game's light manager, which a current location registers its lights with. Filled by app.
+    LightManager* (*lightManager)() = nullptr;
+    // The HUD message (null text: removed) and the mouse-over text, through the game's scripts. Filled by
+    // app with the bindings' call-outs.
+    void (*hudText)(const char* text, float time, uint32_t colour, bool flag, const char* key) = nullptr;
+    void (*mouseText)(const char* text) = nullptr;
+};
+extern LocationHooks locationHooks;

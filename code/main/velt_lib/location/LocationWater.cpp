@@ -48,6 +48,25 @@ WaveEmitter* LocationWater::AddWaveEmitter(std::unique_ptr<WaveEmitter> emitter)
     return waveEmitters.back().get();
 }
 
+WaveEmitter* LocationWater::AddWaveEmitter(const Vector3& position, const Vector3& direction) {
+    auto emitter = std::make_unique<WaveEmitter>();
+    emitter->ownPosition = position;
+    emitter->direction = direction;
+    return AddWaveEmitter(std::move(emitter));
+}
+
+void LocationWater::RemoveWaveEmitter(WaveEmitter* emitter) {
+    auto it =
+        std::find_if(waveEmitters.begin(), waveEmitters.end(), [emitter](const auto& e) { return e.get() == emitter; });
+    if (!emitter || it == waveEmitters.end()) return;
+    if (emitter->pVertex && emitter->side < 4 && emitter->pVertex->waveEmitters[emitter->side] == emitter)
+        emitter->pVertex->waveEmitters[emitter->side] = nullptr;
+    // No emitter left links to it.
+    for (const auto& other : waveEmitters)
+        if (other->pNext == emitter) other->pNext = nullptr;
+    waveEmitters.erase(it);
+}
+
 void LocationWater::StepWaveEmitters(int chance) {
     for (const auto& emitter : waveEmitters) emitter->Step(chance);
 }

@@ -29,6 +29,11 @@ public:
 
     // Takes the emitter into the location (owned from now on), which it then spawns its rings on.
     WaveEmitter* AddWaveEmitter(std::unique_ptr<WaveEmitter> emitter);
+    // A new emitter of its own (no vertex, no links, side 0) at the position, its waves running along the
+    // direction.
+    WaveEmitter* AddWaveEmitter(const Vector3& position, const Vector3& direction);
+    // Deletes the emitter (a vertex standing on it forgets it); one not in the list is left alone.
+    void RemoveWaveEmitter(WaveEmitter* emitter);
     // Every emitter's step with the chance the fixed step gives.
     void StepWaveEmitters(int chance);
     // Deletes the emitters and the rings (with the grid the emitters stand on).

@@ -48,6 +48,11 @@ public:
         return devObject && (devObject->kindFlags & kDevMouseAction) ? devObject : nullptr;
     }
     void SetName(const char* text) { name = text ? text : ""; }
+    // The location's lights changed (set up again); its colours changed (light, water).
+    virtual void UpdateLight() {}
+    virtual void ApplyColours() {}
+    // The location editor went on or off.
+    virtual void SetEditorMode(bool /*on*/) {}
     bool IsDevModel() const { return (classFlags & kLocationClassDevModel) != 0; }
 
     PlacedObjectId locationId;  // 0 or negative until the location adds the object (read from a file)
@@ -55,5 +60,6 @@ public:
     uint32_t classFlags = 0;
     bool hidden = false;
     bool inView = false;
+    uint8_t mapVisible = 0;              // shown on the map (UpdateMapVisibility)
     DevObjectView* devObject = nullptr;  // a dev model's dev object
 };

@@ -127,6 +127,9 @@ public:
     int searchLevel = 0;
     uint64_t searchStamp = 0;  // the search searchLevel belongs to
     int walkTriangleIndex1 = -1, walkTriangleIndex2 = -1;
+    // The flood walks (Location::FloodWater, DrainWater): the visit value and the square the walk came from.
+    int floodVisit = 0;
+    TerrainRect* floodParent = nullptr;
 
 private:
     // Some half-cell of the 3 x 3 around the square (corners, edge middles, centre) answers test.

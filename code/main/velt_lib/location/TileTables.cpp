@@ -145,7 +145,9 @@ void TextureGroupList::Add(const char* name, int group, bool keepExisting) {
             record.name = name ? name : "";
         return;
     }
-    groups.push_back({group, name ? name : "", keepExisting});
+    // In id order, as the scripts list them.
+    auto at = std::find_if(groups.begin(), groups.end(), [group](const TextureGroup& g) { return g.group > group; });
+    groups.insert(at, {group, name ? name : "", keepExisting});
 }
 
 const TextureGroup* TextureGroupList::Find(int group) const {

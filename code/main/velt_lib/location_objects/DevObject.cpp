@@ -19,6 +19,10 @@ Vector3 DevObject::GetPosition() const { return pModel ? pModel->GetPosition() :
 
 const char* DevObject::GetName() const { return pModel ? pModel->name.c_str() : nullptr; }
 
+void DevObject::SetName(const char* name) {
+    if (pModel) pModel->SetName(name);
+}
+
 void DevObject::Write(std::string& text) const { text += FormatText("  (id %d)\n", id.Value()); }
 
 bool DevObject::ReadProperty(ParconCursor& cursor) {

@@ -17,6 +17,7 @@ public:
 
     Vector3 GetPosition() const override;
     const char* GetName() const override;
+    void SetName(const char* name) override;
 
     LocationObject* pModel = nullptr;  // the developer model showing it
 

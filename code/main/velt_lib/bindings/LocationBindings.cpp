@@ -1,0 +1,255 @@
+#include "bindings/LocationBindings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/StepSounds.h"
+#include "graphics/Background.h"
+#include "location/Location.h"
+#include "lua4/Lua4.h"
+#include "script/DrawFunctions.h"
+#include "script/ScriptArgs.h"
+
+namespace {
+
+// An optional argument: given when it is a number.
+bool NumberAt(lua4::State* state, int index, int* out) {
+    if (index > lua4::GetTop(state) || lua4::GetType(state, index) != lua4::kTypeNumber) return false;
+    *out = TruncateToInt(lua4::ToNumber(state, index));
+    return true;
+}
+
+int ByteOf(int value) { return std::clamp(value, 0, 255); }
+
+void PushTruth(lua4::State* state, bool value) {
+    if (value)
+        lua4::PushNumber(state, 1);
+    else
+        lua4::PushNil(state);
+}
+
+// Each given argument 1..3 replaces its component; true when any was given.
+bool TakeRgb(lua4::State* state, int rgb[3]) {
+    bool given = false;
+    for (int i = 0; i < 3; ++i) {
+        int v;
+        if (!NumberAt(state, i + 1, &v)) continue;
+        rgb[i] = ByteOf(v);
+        given = true;
+    }
+    return given;
+}
+
+int PushRgb(lua4::State* state, const int rgb[3]) {
+    for (int i = 0; i < 3; ++i) lua4::PushNumber(state, rgb[i]);
+    return 3;
+}
+
+int Fog(lua4::State* state) {
+    if (!currentLocation) return 0;
+    const LocationFog& fog = currentLocation->Look().fog;
+    int start = fog.start, end = fog.end;
+    const bool startGiven = NumberAt(state, 1, &start), endGiven = NumberAt(state, 2, &end);
+    if (startGiven || endGiven) currentLocation->SetFog(start, end);
+    lua4::PushNumber(state, fog.start);
+    lua4::PushNumber(state, fog.end);
+    lua4::PushNumber(state, fogMax);
+    return 3;
+}
+
+int BkgColor(lua4::State* state) {
+    if (!currentLocation) return 0;
+    const uint32_t colour = currentLocation->Look().bkgColor;
+    int argb[4] = {static_cast<int>(colour >> 16 & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
+                   static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 24)};
+    for (int i = 0; i < 4; ++i) {
+        int v;
+        if (NumberAt(state, i + 1, &v)) argb[i] = ByteOf(v);
+    }
+    const uint32_t stored = static_cast<uint32_t>(argb[3]) << 24 | static_cast<uint32_t>(argb[0]) << 16 |
+                            static_cast<uint32_t>(argb[1]) << 8 | static_cast<uint32_t>(argb[2]);
+    currentLocation->SetBkgColor(stored);
+    background.clearColor = stored;
+    for (int v : argb) lua4::PushNumber(state, v);
+    return 4;
+}
+
+int TerrainLightColor(lua4::State* state) {
+    if (!currentLocation) return 0;
+    const uint32_t light = currentLocation->LightArgb();
+    int rgb[3] = {static_cast<int>(light >> 16 & 0xFF), static_cast<int>(light >> 8 & 0xFF),
+                  static_cast<int>(light & 0xFF)};
+    if (TakeRgb(state, rgb))
+        currentLocation->SetLightColor(0xFF000000u | static_cast<uint32_t>(rgb[0]) << 16 |
+                                       static_cast<uint32_t>(rgb[1]) << 8 | static_cast<uint32_t>(rgb[2]));
+    return PushRgb(state, rgb);
+}
+
+int WaterColor(lua4::State* state) {
+    if (!currentLocation) return 0;
+    int rgb[3];
+    std::copy_n(currentLocation->Water().waterColor, 3, rgb);
+    if (TakeRgb(state, rgb)) currentLocation->SetWaterColor(rgb[0], rgb[1], rgb[2]);
+    return PushRgb(state, rgb);
+}
+
+int SmokeColor(lua4::State* state) {
+    if (!currentLocation) return 0;
+    int rgb[3];
+    // The nearest integer, halfway going down.
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = ByteOf(static_cast<int>(std::ceil(currentLocation->SmokeColor()[i] * 255.0 - 0.5)));
+    if (TakeRgb(state, rgb)) currentLocation->SetSmokeColor(rgb[0], rgb[1], rgb[2]);
+    return PushRgb(state, rgb);
+}
+
+int TerrainEnableEditor(lua4::State* state) {
+    if (!currentLocation) return 0;
+    int on;
+    if (NumberAt(state, 1, &on)) currentLocation->EnableEditor(on != 0);
+    PushTruth(state, locationEditorEnabled != 0);
+    return 1;
+}
+
+int EnableSwitch(lua4::State* state, uint8_t* flag) {
+    if (!currentLocation) return 0;
+    int on;
+    if (NumberAt(state, 1, &on)) {
+        *flag = on != 0 ? 1 : 0;
+        currentLocation->Look().viewChanged = 1;
+    }
+    PushTruth(state, *flag != 0);
+    return 1;
+}
+
+int TerrainEnableUpdate(lua4::State* state) { return EnableSwitch(state, &locationUpdateEnabled); }
+int TerrainEnableRender(lua4::State* state) { return EnableSwitch(state, &locationRenderEnabled); }
+
+int SetActGroupTxr(lua4::State* state) {
+    if (!currentLocation) return 0;
+    currentLocation->SetActiveGroupTexture(GetIntArg(state, 1, lua4::GetTop(state)));
+    return 0;
+}
+
+int GetGroupsTxr(lua4::State* state) {
+    lua4::NewTable(state);
+    if (!currentLocation) return 1;
+    int n = 0;
+    for (const TextureGroup& group : currentLocation->Tiles().textureGroups.groups) {
+        lua4::NewTable(state);
+        lua4::PushString(state, "id");
+        lua4::PushNumber(state, group.group);
+        lua4::SetTable(state, -3);
+        if (!group.name.empty()) {
+            lua4::PushString(state, "name");
+            lua4::PushString(state, group.name.c_str());
+            lua4::SetTable(state, -3);
+        }
+        lua4::RawSetI(state, -2, ++n);
+    }
+    return 1;
+}
+
+// A name and its localised text (nil for none) after an optional new name.
+int NamePair(lua4::State* state, void (Location::*set)(const char*), const char* (Location::*name)() const,
+             const char* (Location::*local)() const) {
+    if (!currentLocation) return 0;
+    if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
+        (currentLocation->*set)(lua4::ToString(state, 1));
+    lua4::PushString(state, (currentLocation->*name)());
+    lua4::PushString(state, (currentLocation->*local)());
+    return 2;
+}
+
+const char* NameOrNull(const Location* location) {
+    return location->Name().empty() ? nullptr : location->Name().c_str();
+}
+
+int TrnName(lua4::State* state) {
+    if (!currentLocation) return 0;
+    if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
+        currentLocation->SetLocalName(lua4::ToString(state, 1));
+    lua4::PushString(state, NameOrNull(currentLocation));
+    lua4::PushString(state, currentLocation->LocalName());
+    return 2;
+}
+
+int TrnBioName(lua4::State* state) {
+    return NamePair(state, &Location::SetBioName, &Location::BioName, &Location::LocalBioName);
+}
+
+int TrnMusic(lua4::State* state) {
+    if (!currentLocation) return 0;
+    if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
+        currentLocation->SetMusic(lua4::ToString(state, 1));
+    lua4::PushString(state, currentLocation->Music());
+    return 1;
+}
+
+int SetStepSound(lua4::State* state) {
+    const int top = lua4::GetTop(state);
+    if (top < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    int slot = 2 * GroundTypeFromName(lua4::ToString(state, 1));
+    if (top >= 2 && lua4::GetType(state, 2) == lua4::kTypeNumber) slot = TruncateToInt(lua4::ToNumber(state, 2) + slot);
+    if (slot < 0 || slot >= 2 * kNumStepSurfaces) return 0;
+    if (top < 3 || lua4::GetType(state, 3) != lua4::kTypeString) ScriptArgError(state, 3, nullptr);
+    const int a = GetIntArg(state, 4, top);
+    int b;
+    if (NumberAt(state, 5, &b))
+        stepSounds[slot].Set(lua4::ToString(state, 3), a, b);
+    else
+        stepSounds[slot].Set(lua4::ToString(state, 3), 0, a);
+    return 0;
+}
+
+const ScriptFunctionDef kLocationFunctions[] = {
+    {"Fog", Fog},
+    {"BkgColor", BkgColor},
+    {"TerrainLightColor", TerrainLightColor},
+    {"WaterColor", WaterColor},
+    {"SmokeColor", SmokeColor},
+    {"TerrainEnableEditor", TerrainEnableEditor},
+    {"TerrainEnableUpdate", TerrainEnableUpdate},
+    {"TerrainEnableRender", TerrainEnableRender},
+    {"SetActGroupTxr", SetActGroupTxr},
+    {"GetGroupsTxr", GetGroupsTxr},
+    {"TrnName", TrnName},
+    {"TrnBioName", TrnBioName},
+    {"TrnMusic", TrnMusic},
+    {"SetStepSound", SetStepSound},
+};
+
+// Pushes the global function of that name and answers true; pops it and answers false when it is nil.
+bool PushScriptFunction(const char* name) {
+    lua4::GetGlobal(luaState, name);
+    if (!lua4::IsNil(luaState, -1)) return true;
+    lua4::SetTop(luaState, -2);
+    return false;
+}
+
+void CallPushed(const char* name, int numArgs) { LogScriptFailure(name, lua4::Call(luaState, numArgs, 0)); }
+
+}  // namespace
+
+std::span<const ScriptFunctionDef> LocationBindingFunctions() { return kLocationFunctions; }
+
+void CallMouseText(const char* text) {
+    if (!luaState || !text || !PushScriptFunction("MouseText")) return;
+    lua4::PushString(luaState, text);
+    CallPushed("MouseText", 1);
+}
+
+void CallHudText(const char* text, float time, uint32_t colour, bool flag, const char* key) {
+    if (!luaState) return;
+    if (!text) {
+        if (PushScriptFunction("HudTextRemove")) CallPushed("HudTextRemove", 0);
+        return;
+    }
+    if (!PushScriptFunction("HudText")) return;
+    lua4::PushString(luaState, text);
+    lua4::PushNumber(luaState, time);
+    PushColor(luaState, colour);
+    PushTruth(luaState, flag);
+    lua4::PushString(luaState, key);
+    CallPushed("HudText", 5);
+}

@@ -10,7 +10,10 @@
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 #include "location/Location.h"
+#include "location/LocationHooks.h"
 #include "location_objects/BoxSelection.h"
+#include "location_objects/Bridge.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/LocationObject.h"
 #include "location_objects/ObjectGroup.h"
@@ -23,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
         placedModelHooks.newTrigger = NewAreaTrigger;
         placedModelHooks.newExtendedModel = NewExtendedModel;
+        bridgeHooks.newBridge = NewBridge;
+        InstallLocationObjectHooks();
         return true;
     }();
     (void)installed;

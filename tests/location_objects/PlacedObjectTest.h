@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "location/Location.h"
+#include "location/LocationHooks.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/DevArea.h"
 #include "location_objects/LocationEntries.h"
@@ -27,6 +28,8 @@ protected:
         staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
         placedModelHooks.newTrigger = NewAreaTrigger;
         placedModelHooks.newExtendedModel = NewExtendedModel;
+        bridgeHooks.newBridge = NewBridge;
+        InstallLocationObjectHooks();
         SetCurrentLocation(&location);
         // 12 x 12 squares of 10: x and z run from -60 to 60; the object buckets are 30 across.
         location.CreateGrid(12, 12, 10, 10, 0.5f);

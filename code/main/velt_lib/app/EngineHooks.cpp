@@ -17,6 +17,7 @@
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location_objects/Bridge.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "models/ModelsHooks.h"
 #include "objects/Object3D.h"
@@ -77,6 +78,7 @@ void InstallEngineHooks() {
 
     // location
     bridgeHooks.newBridge = NewBridge;
+    InstallLocationObjectHooks();
 
     // gameflow
     videoLoopHooks.endFrameCheck = EndFrameCheck;

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "location/DevObjectView.h"
 #include "location/Location.h"
 #include "objects/SceneObject.h"
+
+class ParconCursor;
 
 enum LocationObjectClassFlags : uint32_t {
     kLocationClassExtended = 2,
@@ -41,7 +44,20 @@ public:
     void SetName(const char* text) { name = text ? text : ""; }
     bool IsDevModel() const { return (classFlags & kLocationClassDevModel) != 0; }
 
+    // The object's "obj" entry of the location text: its type name, its creation arguments ("init"), its
+    // properties.
+    virtual const char* GetClassName() const { return "-"; }
+    virtual std::string GetCreateArgs() const { return {}; }
+    // Reads the "init" list (cursor on its name); false discards the object.
+    virtual bool CreateFromArgs(ParconCursor& /*cursor*/) { return false; }
+    // The property lines, each beginning with a blank; numbers in the C locale.
+    virtual void WriteProperties(std::string& /*text*/) const {}
+    // One property list (cursor on its key); false for a key the object does not know. Dev objects a dev
+    // model makes are appended to devObjects.
+    virtual bool ReadProperty(ParconCursor& /*cursor*/, std::vector<DevObjectView*>* /*devObjects*/) { return false; }
+
     PlacedObjectId locationId;  // 0 or negative until the location adds the object (read from a file)
+    int32_t loadId = -1;        // the id the object had in the file it was read from
     std::string name;           // empty: unnamed
     uint32_t classFlags = 0;
     bool hidden = false;

@@ -117,22 +117,15 @@ public:
     int IsSelected() const override { return SelectionState(); }
     // Takes the object out of its group; the last member to leave deletes the group.
     void LeaveGroup();
-    // The object's "obj" entry of the location text: class name, creation arguments ("init"), properties.
-    virtual const char* GetClassName() const { return "-"; }
-    virtual std::string GetCreateArgs() const { return {}; }
-    virtual bool CreateFromArgs(ParconCursor& /*cursor*/) { return false; }
-    // The common properties, each line beginning with a blank; numbers in the C locale.
-    virtual void WriteProperties(std::string& text) const;
-    // One property list (cursor on its key); false for a key the object does not know. Dev objects a dev
-    // model makes are appended to devObjects.
-    virtual bool ReadProperty(ParconCursor& cursor, std::vector<DevObject*>* devObjects);
+    // The common properties of its "obj" entry.
+    void WriteProperties(std::string& text) const override;
+    bool ReadProperty(ParconCursor& cursor, std::vector<DevObjectView*>* devObjects) override;
     virtual Vector3 GetDirection() const { return {1, 0, 0}; }
     virtual Vector3 GetScale() const { return {1, 1, 1}; }
     virtual void SetScale(const Vector3& /*scale*/) {}
     float moveX = 0, moveY = 0, moveZ = 0;
     float angUp = 0;
     bool keepLighting = false;
-    int32_t loadId = -1;  // the id the object had in the file it was read from
 
     bool castShadow = true;
     uint8_t fadeAlpha = 255;  // 255 never fades

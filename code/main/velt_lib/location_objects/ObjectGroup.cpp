@@ -187,7 +187,8 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
     // file lacks) leaves nothing half added.
     std::vector<std::unique_ptr<LocationObject>> created;
     std::vector<LocationObject*> objects;
-    std::vector<DevObject*> devObjects;
+    std::vector<PlacedObject*> placedObjects;  // the same, as the bridges' entries resolve them
+    std::vector<DevObjectView*> devObjects;
     std::vector<std::unique_ptr<BridgeView>> bridges;
     // A bridge given up on the way lets its parts go before they are deleted.
     struct Release {
@@ -203,17 +204,21 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
         const char* keyword = entry.ListName();
         if (!keyword) continue;
         if (std::strcmp(keyword, "obj") == 0) {
-            if (LocationObject* object = location->CreateObjectFromEntry(entry, &devObjects)) {
+            std::unique_ptr<PlacedObject> placed(location->CreateObjectFromEntry(entry, &devObjects));
+            if (auto* object = dynamic_cast<LocationObject*>(placed.get())) {
+                placed.release();
                 created.emplace_back(object);
                 objects.push_back(object);
+                placedObjects.push_back(object);
             }
         } else if (std::strcmp(keyword, "brid") == 0) {
-            if (BridgeView* bridge = location->CreateBridgeFromEntry(entry, objects)) bridges.emplace_back(bridge);
+            if (BridgeView* bridge = location->CreateBridgeFromEntry(entry, placedObjects))
+                bridges.emplace_back(bridge);
         }
     }
     if (created.empty()) return nullptr;  // the bridges read (none can have parts) go with their guard
 
-    for (DevObject* devObject : devObjects) {
+    for (DevObjectView* devObject : devObjects) {
         if (auto* area = dynamic_cast<DevArea*>(devObject)) area->ResolvePoints(objects);
         location->DevObjects().Add(devObject);
     }

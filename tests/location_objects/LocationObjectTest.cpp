@@ -320,6 +320,11 @@ TEST_F(LocationObjectTest, ShowPropertiesCallsTheScriptsOnlyWhenTheyDefineTheHoo
     ASSERT_EQ(lua4::DoString(luaState, "C_ObjProperties = nil\n"), lua4::kOk);
     gate->ShowProperties();
     EXPECT_EQ(global("calls"), "2");
+    EXPECT_NE(console->GetState(), Console::kScriptError);
+    // A sheet that fails is reported and stops the scripts, as a failing script event does.
+    ASSERT_EQ(lua4::DoString(luaState, "function C_ObjProperties(id, name) error(\"no sheet\") end\n"), lua4::kOk);
+    gate->ShowProperties();
+    EXPECT_EQ(console->GetState(), Console::kScriptError);
 
     CloseScripting();
     testConsole.Free();

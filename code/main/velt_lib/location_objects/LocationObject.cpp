@@ -129,7 +129,7 @@ void LocationObject::SubFromAcceptPath(uint32_t bits) {
     for (TerrainRect* rect : pathSquares) rect->UpdateWalkZone();
 }
 
-bool LocationObject::CanGroupWith() {
+bool LocationObject::CanGroupWith() const {
     if (!group) return true;
     const Bridge* mine = OwnerBridge(this);
     for (const ObjectGroup::Member& member : group->Members()) {

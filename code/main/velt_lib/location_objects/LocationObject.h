@@ -53,7 +53,7 @@ public:
     void AddToAcceptPath(uint32_t bits);
     void SubFromAcceptPath(uint32_t bits);
     // Whether it may join the group it is in: not when the group holds a part of a bridge it is no part of.
-    bool CanGroupWith();
+    bool CanGroupWith() const;
     // Opens its property sheet: the scripts' C_ObjProperties with its id and name (nil when unnamed), when
     // they define one.
     void ShowProperties() override;

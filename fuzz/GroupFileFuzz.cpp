@@ -16,13 +16,11 @@
 #include "location_objects/ObjectGroup.h"
 #include "models/ModelsHooks.h"
 #include "objects/Object3D.h"
+#include "support/PlacedObjectHooks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool installed = [] {
-        staticModelHooks.currentLocation = CurrentLocationForModels;
-        staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
-        placedModelHooks.newTrigger = NewAreaTrigger;
-        placedModelHooks.newExtendedModel = NewExtendedModel;
+        InstallPlacedObjectHooks();
         return true;
     }();
     (void)installed;

@@ -145,6 +145,11 @@ TEST_F(ModelBindingsTest, AnimationsTexturesAndPathKindsOfModelsByIdNameOrGroupM
         << ErrorLog();
     ExpectGlobals({{"t", "WINTER"}, {"u", "WINTER"}, {"v", "nil"}, {"w", "WINTER"}});
 
+    // Models controlling a path, letting no kind through; the plain object controls none.
+    for (int id : {1, 2}) {
+        model(id)->LocationObject::controlPath = true;
+        model(id)->acceptMask = 0;
+    }
     ASSERT_EQ(Run("AddToAcceptPath(1, nil, \"HERO\", \"ENEMY\", \"NOKIND\", 7)\n"
                   "AddToAcceptPath(\"door\", 3, \"NPC\")\n"
                   "SubFromAcceptPath(1, nil, \"enemy\")\n"),
@@ -152,5 +157,8 @@ TEST_F(ModelBindingsTest, AnimationsTexturesAndPathKindsOfModelsByIdNameOrGroupM
         << ErrorLog();
     EXPECT_EQ(model(1)->acceptMask, uint32_t{kKindHero});
     EXPECT_EQ(model(2)->acceptMask, uint32_t{kKindNpc});
-    EXPECT_EQ(plain->acceptMask, 0u);
+    EXPECT_EQ(plain->acceptMask, 0xFFFFFFFFu);
+    // The scripts' toggle: taking away a kind that is not let through lets it through.
+    ASSERT_EQ(Run("SubFromAcceptPath(\"door\", 3, \"HERO\")\n"), 0) << ErrorLog();
+    EXPECT_EQ(model(2)->acceptMask, uint32_t{kKindNpc | kKindHero});
 }

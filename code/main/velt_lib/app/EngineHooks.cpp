@@ -19,6 +19,7 @@
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location_objects/Bridge.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "models/ModelsHooks.h"
 #include "objects/Object3D.h"
@@ -91,6 +92,7 @@ void InstallEngineHooks() {
     displayModeHooks.locationModeChanged = [] {
         if (currentLocation) currentLocation->OnDisplayModeChanged();
     };
+    InstallLocationObjectHooks();
 
     // gameflow
     videoLoopHooks.endFrameCheck = EndFrameCheck;

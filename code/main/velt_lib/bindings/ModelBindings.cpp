@@ -133,13 +133,12 @@ uint32_t KindArgs(lua4::State* state) {
     return bits;
 }
 
-// The object kinds that may use the model's path; the squares under it are filed again.
+// The object kinds that may use the model's path (a model controlling one); the squares under it take it up.
 int AddToAcceptPath(lua4::State* state) {
     if (!currentLocation) return 0;
     LocationModel* model = ModelArg(state);
     if (!model) return 0;
-    model->acceptMask |= KindArgs(state);
-    model->RegisterInLocation();
+    model->AddToAcceptPath(KindArgs(state));
     return 0;
 }
 
@@ -147,8 +146,7 @@ int SubFromAcceptPath(lua4::State* state) {
     if (!currentLocation) return 0;
     LocationModel* model = ModelArg(state);
     if (!model) return 0;
-    model->acceptMask &= ~KindArgs(state);
-    model->RegisterInLocation();
+    model->SubFromAcceptPath(KindArgs(state));
     return 0;
 }
 

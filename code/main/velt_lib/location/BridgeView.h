@@ -5,6 +5,7 @@
 // ones through bridgeHooks (location/LocationHooks.h).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/Handle.h"
@@ -14,6 +15,8 @@
 class BridgeDef;
 class Location;
 class ModelPart;
+class ParconCursor;
+class PlacedObject;
 
 // One square a bridge covers: its column, row and cover kind, as the grid keeps them.
 struct CoveredCell {
@@ -72,6 +75,11 @@ public:
     virtual void Free() = 0;
     // Moves the parts the other location holds into the bridge's location (a bridge adopted from there).
     virtual void TakePartsFrom(Location* /*from*/) {}
+    // Reads a "brid" entry (cursor after its keyword), its part ids resolved among the objects read from the
+    // same file. False when an id names no bridge part of them: then the parts it claimed are let go again.
+    virtual bool ReadEntry(ParconCursor& /*cursor*/, const std::vector<PlacedObject*>& /*objects*/) { return false; }
+    // Appends its "brid" entry; without its parts the segment count is 0 and no segment ids follow.
+    virtual void WriteEntry(std::string& /*file*/, bool /*withParts*/) const {}
 
     // The squares the bridge covers when placed from half-cell (c, r), with their kinds; optionally the
     // squares just beyond the footprint's edges, the height of the ground at its ends and the deck height the

@@ -200,13 +200,14 @@ public:
     // null when nothing could be read. The first object becomes the held and current object.
     ObjectGroup* LoadGroup(const char* fileName);
     // Appends one "obj" entry of the location text for the object to the file's text.
-    static void WriteObjectEntry(std::string& file, LocationObject* object);
-    // The placed object of an "obj" entry (cursor on its keyword), not yet added; null for an unknown class or
-    // failing creation arguments. Dev objects of dev models are appended to devObjects.
-    LocationObject* CreateObjectFromEntry(ParconCursor& cursor, std::vector<DevObject*>* devObjects);
+    static void WriteObjectEntry(std::string& file, const PlacedObject* object);
+    // The placed object of an "obj" entry (cursor on its keyword), made through placedObjectFactory, not yet
+    // added; null for a type without constructor or failing creation arguments. Dev objects of dev models
+    // are appended to devObjects.
+    PlacedObject* CreateObjectFromEntry(ParconCursor& cursor, std::vector<DevObjectView*>* devObjects);
     // The bridge of a "brid" entry (cursor on its keyword), its part ids resolved among the objects read from
-    // the same file, not yet added; null when an id names no bridge part of them.
-    BridgeView* CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<LocationObject*>& objects);
+    // the same file, not yet added; null when an id names no bridge part of them or no bridges can be made.
+    BridgeView* CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& objects);
     // Appends one "brid" entry; without its parts the segment count is 0 and no segment ids follow.
     static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
 

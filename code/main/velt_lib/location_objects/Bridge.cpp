@@ -7,6 +7,8 @@
 #include "foundation/Angles.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Log.h"
+#include "foundation/Parcon.h"
+#include "foundation/Paths.h"
 #include "location/BridgeDefinition.h"
 #include "location/Location.h"
 #include "location_objects/ObjectGroup.h"
@@ -291,3 +293,58 @@ int Bridge::GetSelectionState() const {
 }
 
 BridgeView* NewBridge() { return new Bridge; }
+
+namespace {
+
+// The bridge part of the objects read with that file id; null for an id of 0 or less. False when the id names
+// no bridge part of them.
+bool ClaimBridgePart(const std::vector<PlacedObject*>& objects, int32_t id, Bridge* bridge, BridgeModel** part) {
+    *part = nullptr;
+    if (id <= 0) return true;
+    BridgeModel* found = nullptr;
+    for (PlacedObject* object : objects) {
+        if (!object || object->locationId != PlacedObjectId{id}) continue;
+        found = dynamic_cast<BridgeModel*>(object);
+        break;
+    }
+    if (!found || !(found->classFlags & kLocationClassBridgePart)) return false;
+    found->pBridge = bridge;
+    *part = found;
+    return true;
+}
+
+}  // namespace
+
+bool Bridge::ReadEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& objects) {
+    const char* definitionPath = cursor.NextString(true, "");
+    Load(definitionPath, false);
+    id = BridgeId{cursor.NextInt(true, 0)};
+    const int32_t deckId = cursor.NextInt(true, 0), roofId = cursor.NextInt(true, 0);
+    const int32_t baseId = cursor.NextInt(true, 0), count = cursor.NextInt(true, 0);
+    bool claimed = ClaimBridgePart(objects, deckId, this, &deck) && ClaimBridgePart(objects, roofId, this, &roof) &&
+                   ClaimBridgePart(objects, baseId, this, &pillarBase);
+    for (int32_t i = 0; claimed && i < count; ++i) {
+        BridgeModel* segment = nullptr;
+        claimed = ClaimBridgePart(objects, cursor.NextInt(true, 0), this, &segment);
+        if (segment) segments.push_back(segment);
+    }
+    if (!claimed) return false;
+    rotation = static_cast<int8_t>(cursor.NextInt(true, 0) & 0xff);
+    xOdd = cursor.NextInt(true, 0) != 0;
+    zOdd = cursor.NextInt(true, 0) != 0;
+    if (definition && deck) {
+        if (!definition->mapTexture.empty()) deck->SetMapIcon(definition->mapTexture.c_str(), definition->mapColor);
+        deck->OnTransformChanged();
+    }
+    if (roof && location) roof->fadeAlpha = location->ForceAlphaHi();
+    return true;
+}
+
+void Bridge::WriteEntry(std::string& file, bool withParts) const {
+    auto idOf = [](const BridgeModel* part) { return part ? part->locationId.Value() : 0; };
+    const int count = withParts ? static_cast<int>(segments.size()) : 0;
+    file += FormatText("(brid \"%s\" %d %d %d %d %d", definition ? definition->path.c_str() : "", id.Value(),
+                       idOf(deck), idOf(roof), idOf(pillarBase), count);
+    for (int i = 0; i < count; ++i) file += FormatText(" %d", idOf(segments[static_cast<size_t>(i)]));
+    file += FormatText(" %d %d %d)\n", rotation, xOdd, zOdd);
+}

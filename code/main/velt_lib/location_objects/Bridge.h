@@ -44,6 +44,10 @@ public:
     void Free() override;
     void Detach() override;
     void TakePartsFrom(Location* from) override;
+    // Its "brid" entry: definition, id, deck, roof and pillar-base ids, the segment count and ids, then the
+    // quarter turns and the two odd flags.
+    bool ReadEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& objects) override;
+    void WriteEntry(std::string& file, bool withParts) const override;
     // Hides the roof and the pillar base and deletes the pillar segments.
     void RemovePillars();
     // Turns by quarter turns (negative ones wrap upward).

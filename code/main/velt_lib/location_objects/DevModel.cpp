@@ -30,7 +30,7 @@ void DevModel::WriteProperties(std::string& text) const {
     text += " )\n";
 }
 
-bool DevModel::ReadProperty(ParconCursor& cursor, std::vector<DevObject*>* devObjects) {
+bool DevModel::ReadProperty(ParconCursor& cursor, std::vector<DevObjectView*>* devObjects) {
     const char* key = cursor.ListName();
     if (!key || std::strcmp(key, "devObj") != 0) return LocationModel::ReadProperty(cursor, devObjects);
     if (!Owner()) return false;

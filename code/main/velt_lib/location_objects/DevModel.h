@@ -12,7 +12,7 @@
 class DevModel : public LocationModel {
 public:
     DevModel() {
-        classFlags |= kLocationClassDevModel | 1;
+        classFlags |= kLocationClassDevModel;
         fadeAlpha = 255;
         castShadow = false;
     }
@@ -20,7 +20,7 @@ public:
 
     const char* GetClassName() const override { return "DEV_MODEL"; }
     void WriteProperties(std::string& text) const override;
-    bool ReadProperty(ParconCursor& cursor, std::vector<DevObject*>* devObjects) override;
+    bool ReadProperty(ParconCursor& cursor, std::vector<DevObjectView*>* devObjects) override;
     LocationObject* GetRootObject() override;
     void CollectParts(std::vector<LocationObject*>& list) override;
     // Shows the dev object (linked both ways).

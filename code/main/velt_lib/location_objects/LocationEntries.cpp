@@ -1,5 +1,6 @@
-// The placed objects' entries of the location text ("obj"): the type factory, the common properties, the
-// entry writer and reader, and the location's removal of a placed object and loading of a group file.
+// The placed objects' side of the location text ("obj" entries): the type factory, the common properties,
+// the creation arguments of the models, and the location's removal of a placed object and loading of a group
+// file.
 
 #include "location_objects/LocationEntries.h"
 
@@ -10,19 +11,60 @@
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "location/Location.h"
+#include "location/PlacedObjectFactory.h"
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/DevModel.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
 
+namespace {
+
+template <class T>
+PlacedObject* Make() {
+    return new T;
+}
+
+// The type names of "obj" entries, in the order the factory compares them, with their classes and baked-light
+// records. A null constructor: the class is not built yet.
+struct LocationObjectType {
+    const char* name;
+    PlacedObject* (*create)();
+    ColRecord colRecord;
+};
+constexpr LocationObjectType kLocationObjectTypes[] = {
+    {"MODEL", Make<LocationModel>, ColRecord::kBakedLight},
+    {"EXTENDED_MODEL", Make<ExtendedModel>, ColRecord::kBakedLight},
+    {"BRIDGE_MODEL", Make<BridgeModel>, ColRecord::kBakedLight},
+    {"DEV_MODEL", Make<DevModel>, ColRecord::kNone},
+    {"WATERFALL", nullptr, ColRecord::kNone},
+    {"TORCH", nullptr, ColRecord::kBakedLight},
+    {"SHAFT", nullptr, ColRecord::kNone},
+    {"TE_PARTICLE", nullptr, ColRecord::kNone},
+    {"TE_ANIM", nullptr, ColRecord::kNone},
+    {"TE_MDL_ANIM", nullptr, ColRecord::kBakedLight},
+    {"TE_PLANT", nullptr, ColRecord::kNone},
+    {"TE_SHOCKWAVE", nullptr, ColRecord::kNone},
+    {"TE_WEAPONFIRE", nullptr, ColRecord::kNone},
+    {"TE_MOVINGOBJECT", nullptr, ColRecord::kNone},
+    {"TE_WAVEGEN", nullptr, ColRecord::kNone},
+    {"TE_FOG", nullptr, ColRecord::kNone},
+};
+
+}  // namespace
+
 LocationObject* CreateLocationObject(const char* typeName) {
     if (!typeName) return nullptr;
-    if (std::strcmp(typeName, "MODEL") == 0) return new LocationModel;
-    if (std::strcmp(typeName, "EXTENDED_MODEL") == 0) return new ExtendedModel;
-    if (std::strcmp(typeName, "BRIDGE_MODEL") == 0) return new BridgeModel;
-    if (std::strcmp(typeName, "DEV_MODEL") == 0) return new DevModel;
+    for (const LocationObjectType& type : kLocationObjectTypes)
+        if (type.create && std::strcmp(typeName, type.name) == 0) return static_cast<LocationObject*>(type.create());
     return nullptr;
+}
+
+void InstallLocationObjectHooks() {
+    for (const LocationObjectType& type : kLocationObjectTypes)
+        placedObjectFactory.Enter(type.name, type.create, type.colRecord);
+    // Camera models come from a script function only, but their entries keep a block in the baked-light file.
+    placedObjectFactory.Enter("CAMERA_MODEL", nullptr, ColRecord::kBakedLight);
 }
 
 void LocationObject::WriteProperties(std::string& text) const {
@@ -46,7 +88,7 @@ void LocationObject::WriteProperties(std::string& text) const {
     text += FormatText(" (scale %.3f %.3f %.3f)\n", s.x, s.y, s.z);
 }
 
-bool LocationObject::ReadProperty(ParconCursor& cursor, std::vector<DevObject*>* /*devObjects*/) {
+bool LocationObject::ReadProperty(ParconCursor& cursor, std::vector<DevObjectView*>* /*devObjects*/) {
     // Inside the class's own scope, so the readers reach what the keys set.
     static constexpr ParconKey<LocationObject> kKeys[] = {
         {"_name", [](LocationObject& o, ParconCursor& c) { o.SetName(c.NextString(true, "")); }},
@@ -86,100 +128,6 @@ bool ExtendedModel::CreateFromArgs(ParconCursor& cursor) {
     int index = cursor.NextInt(true, 0);
     Create(definitionName, index);
     return true;
-}
-
-void Location::WriteObjectEntry(std::string& file, LocationObject* object) {
-    if (!object) return;
-    file += FormatText("(obj %s (init %s)\n", object->GetClassName(), object->GetCreateArgs().c_str());
-    object->WriteProperties(file);
-    file += ")\n";
-}
-
-LocationObject* Location::CreateObjectFromEntry(ParconCursor& cursor, std::vector<DevObject*>* devObjects) {
-    ParconCursor& at = cursor;
-    std::unique_ptr<LocationObject> object(CreateLocationObject(at.NextString(false, nullptr)));
-    if (!object) return nullptr;
-    object->SetLocation(this);
-    if (at.Next() && at.IsList()) {
-        ParconCursor first(at.GetList());
-        const char* head = first.ListName();
-        if (head && std::strcmp(head, "init") == 0 && !object->CreateFromArgs(first)) return nullptr;
-    }
-    while (at.Next()) {
-        if (!at.IsList()) continue;
-        ParconCursor property(at.GetList());
-        object->ReadProperty(property, devObjects);
-    }
-    object->loadId = object->locationId.Value();
-    return object.release();
-}
-
-namespace {
-
-// The bridge part of the objects read with that file id; null for an id of 0 or less. False when the id names
-// no bridge part of them.
-bool ClaimBridgePart(const std::vector<LocationObject*>& objects, int32_t id, Bridge* bridge, BridgeModel** part) {
-    *part = nullptr;
-    if (id <= 0) return true;
-    auto* found = dynamic_cast<BridgeModel*>(FindObjectInList(objects, PlacedObjectId{id}));
-    if (!found || !(found->classFlags & kLocationClassBridgePart)) return false;
-    found->pBridge = bridge;
-    *part = found;
-    return true;
-}
-
-}  // namespace
-
-BridgeView* Location::CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<LocationObject*>& objects) {
-    auto bridge = std::make_unique<Bridge>();
-    // Given up on the way (an id that names no bridge part, a value the entry lacks): the parts it claimed
-    // keep no link to it, and it deletes none of them.
-    struct GiveUp {
-        std::unique_ptr<Bridge>& bridge;
-        ~GiveUp() {
-            if (!bridge) return;
-            bridge->Detach();
-        }
-    } giveUp{bridge};
-    bridge->location = this;
-    const char* definition = cursor.NextString(true, "");
-    bridge->Load(definition, false);
-    bridge->id = BridgeId{cursor.NextInt(true, 0)};
-    const int32_t deckId = cursor.NextInt(true, 0), roofId = cursor.NextInt(true, 0);
-    const int32_t baseId = cursor.NextInt(true, 0), count = cursor.NextInt(true, 0);
-    bool claimed = ClaimBridgePart(objects, deckId, bridge.get(), &bridge->deck) &&
-                   ClaimBridgePart(objects, roofId, bridge.get(), &bridge->roof) &&
-                   ClaimBridgePart(objects, baseId, bridge.get(), &bridge->pillarBase);
-    for (int32_t i = 0; claimed && i < count; ++i) {
-        BridgeModel* segment = nullptr;
-        claimed = ClaimBridgePart(objects, cursor.NextInt(true, 0), bridge.get(), &segment);
-        if (segment) bridge->segments.push_back(segment);
-    }
-    if (claimed) {
-        bridge->rotation = static_cast<int8_t>(cursor.NextInt(true, 0) & 0xff);
-        bridge->xOdd = cursor.NextInt(true, 0) != 0;
-        bridge->zOdd = cursor.NextInt(true, 0) != 0;
-    }
-    if (!claimed) return nullptr;
-    if (const BridgeDef* def = bridge->definition) {
-        if (bridge->deck) {
-            if (!def->mapTexture.empty()) bridge->deck->SetMapIcon(def->mapTexture.c_str(), def->mapColor);
-            bridge->deck->OnTransformChanged();
-        }
-    }
-    if (bridge->roof) bridge->roof->fadeAlpha = forceAlphaHi;
-    return bridge.release();
-}
-
-void Location::WriteBridgeEntry(std::string& file, const BridgeView* view, bool withParts) {
-    const auto* bridge = dynamic_cast<const Bridge*>(view);
-    if (!bridge) return;
-    auto idOf = [](const BridgeModel* part) { return part ? part->locationId.Value() : 0; };
-    const int count = withParts ? static_cast<int>(bridge->segments.size()) : 0;
-    file += FormatText("(brid \"%s\" %d %d %d %d %d", bridge->definition ? bridge->definition->path.c_str() : "",
-                       bridge->id.Value(), idOf(bridge->deck), idOf(bridge->roof), idOf(bridge->pillarBase), count);
-    for (int i = 0; i < count; ++i) file += FormatText(" %d", idOf(bridge->segments[static_cast<size_t>(i)]));
-    file += FormatText(" %d %d %d)\n", bridge->rotation, bridge->xOdd, bridge->zOdd);
 }
 
 void Location::RemoveObject(LocationObject* object, bool deleteIt) {

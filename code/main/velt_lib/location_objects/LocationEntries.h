@@ -10,8 +10,13 @@
 class Location;
 class LocationObject;
 
-// A new object of the type ("MODEL", "EXTENDED_MODEL", "BRIDGE_MODEL", "DEV_MODEL", compared
-// exactly), or null.
+// A new object of the type, compared exactly with "MODEL", "EXTENDED_MODEL", "BRIDGE_MODEL", "DEV_MODEL",
+// "WATERFALL", "TORCH", "SHAFT", "TE_PARTICLE", "TE_ANIM", "TE_MDL_ANIM", "TE_PLANT", "TE_SHOCKWAVE",
+// "TE_WEAPONFIRE", "TE_MOVINGOBJECT", "TE_WAVEGEN", "TE_FOG", without location; null for any other name and
+// for a type whose class makes no objects yet.
 LocationObject* CreateLocationObject(const char* typeName);
+// Enters those type names and "CAMERA_MODEL" (never made from a file) in the location's factory table
+// (placedObjectFactory), with their constructors and baked-light records.
+void InstallLocationObjectHooks();
 // Adds the object to the location, which owns it from now on, and gives it its id (also its number); the id.
 int32_t AddPlacedObject(Location* location, LocationObject* object);

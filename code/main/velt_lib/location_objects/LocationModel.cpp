@@ -203,7 +203,15 @@ void LocationModel::AdvanceAnim(float time) {
     anim->playing = anim->elapsed < anim->runLength;
 }
 
-void LocationModel::SaveState(S_MODEL& record) const {
+std::unique_ptr<S_OBJ> LocationModel::NewStateRecord() const {
+    return HasState() ? std::make_unique<S_MODEL>() : nullptr;
+}
+
+void LocationModel::SaveState(S_OBJ& base) const {
+    LocationObject::SaveState(base);
+    auto* model = dynamic_cast<S_MODEL*>(&base);
+    if (!model) return;
+    S_MODEL& record = *model;
     record.anim.reset();
     record.texture.reset();
     if (const MorphAnim* anim = currentAnim) {
@@ -213,7 +221,11 @@ void LocationModel::SaveState(S_MODEL& record) const {
     if (const char* name = GetTextureName()) record.texture = name;
 }
 
-void LocationModel::RestoreState(const S_MODEL& record) {
+void LocationModel::RestoreState(const S_OBJ& base) {
+    LocationObject::RestoreState(base);
+    const auto* model = dynamic_cast<const S_MODEL*>(&base);
+    if (!model) return;
+    const S_MODEL& record = *model;
     if (record.anim) {
         // The time saved is the animation's own, which runs at its speed.
         const float speed = record.anim->speed;

@@ -28,6 +28,7 @@ public:
     void Render(int pass, uint32_t tint) override;
     // The world box of the model part (the position without a model).
     void UpdateBounds() override;
+    bool HasBox() const override { return part.model != nullptr; }
     // The sub-mesh set and the morph animation (off screen only when it asks to); a box the animation
     // moved is filed again.
     void Advance(float dt, bool visible);
@@ -71,9 +72,13 @@ public:
         return namedSets.appliedName.empty() ? nullptr : namedSets.appliedName.c_str();
     }
     // True when the model has something a saved state keeps.
-    bool HasState() const { return !anims.empty() || !triggers.empty() || GetTextureName(); }
-    void SaveState(S_MODEL& record) const;
-    void RestoreState(const S_MODEL& record);
+    bool HasState() const override {
+        return LocationObject::HasState() || !anims.empty() || !triggers.empty() || GetTextureName();
+    }
+    // An S_MODEL: the object's own state, then its animation and texture set.
+    std::unique_ptr<S_OBJ> NewStateRecord() const override;
+    void SaveState(S_OBJ& record) const override;
+    void RestoreState(const S_OBJ& record) override;
 
     Vector3 swayOffset;
 

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "objects/LocationState.h"
+
 class ParconCursor;
 
-struct S_MODEL {
+struct S_MODEL : S_OBJ {
     struct Anim {
         std::string name;
         float elapsed = 0;

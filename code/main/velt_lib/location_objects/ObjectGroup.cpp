@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/CaseFold.h"
 #include "foundation/Angles.h"
 #include "foundation/Parcon.h"
 #include "foundation/WholeFile.h"
@@ -12,6 +13,7 @@
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/DevArea.h"
+#include "location_objects/DevModel.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationObject.h"
 
@@ -187,7 +189,8 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
     // file lacks) leaves nothing half added.
     std::vector<std::unique_ptr<LocationObject>> created;
     std::vector<LocationObject*> objects;
-    std::vector<DevObject*> devObjects;
+    std::vector<PlacedObject*> placedObjects;  // the same, as the bridges' entries resolve them
+    std::vector<DevObjectView*> devObjects;
     std::vector<std::unique_ptr<BridgeView>> bridges;
     // A bridge given up on the way lets its parts go before they are deleted.
     struct Release {
@@ -203,17 +206,21 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
         const char* keyword = entry.ListName();
         if (!keyword) continue;
         if (std::strcmp(keyword, "obj") == 0) {
-            if (LocationObject* object = location->CreateObjectFromEntry(entry, &devObjects)) {
+            std::unique_ptr<PlacedObject> placed(location->CreateObjectFromEntry(entry, &devObjects));
+            if (auto* object = dynamic_cast<LocationObject*>(placed.get())) {
+                placed.release();
                 created.emplace_back(object);
                 objects.push_back(object);
+                placedObjects.push_back(object);
             }
         } else if (std::strcmp(keyword, "brid") == 0) {
-            if (BridgeView* bridge = location->CreateBridgeFromEntry(entry, objects)) bridges.emplace_back(bridge);
+            if (BridgeView* bridge = location->CreateBridgeFromEntry(entry, placedObjects))
+                bridges.emplace_back(bridge);
         }
     }
     if (created.empty()) return nullptr;  // the bridges read (none can have parts) go with their guard
 
-    for (DevObject* devObject : devObjects) {
+    for (DevObjectView* devObject : devObjects) {
         if (auto* area = dynamic_cast<DevArea*>(devObject)) area->ResolvePoints(objects);
         location->DevObjects().Add(devObject);
     }
@@ -231,6 +238,33 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
     return objects.front();
 }
 
+LocationObject* ObjectGroup::FindObjectByKindName(uint32_t classMask, const char* name) const {
+    for (const Member& member : members) {
+        const LocationObject* object = member.object;
+        if (!(object->classFlags & classMask)) continue;
+        if (name ? !object->name.empty() && EqualNoCase(object->name, name) : object->name.empty())
+            return member.object;
+    }
+    return nullptr;
+}
+
+DevObject* ObjectGroup::FindDevObjectByKindName(uint32_t kindMask, const char* name) const {
+    for (const Member& member : members) {
+        const auto* model = dynamic_cast<const DevModel*>(member.object);
+        if (!model || !model->pDevObject || !(model->pDevObject->kindFlags & kindMask)) continue;
+        if (!name || EqualNoCase(model->name, name)) return model->pDevObject;
+    }
+    return nullptr;
+}
+
+bool ObjectGroup::FindPointPosition(const char* name, Vector3* position) const {
+    if (!name) return false;
+    const DevObject* point = FindDevObjectByKindName(kDevPoint, name);
+    if (!point) return false;
+    if (position) *position = point->GetPosition();
+    return true;
+}
+
 Bridge* OwnerBridge(const LocationObject* object) {
     const auto* part = dynamic_cast<const BridgeModel*>(object);
     return part ? part->pBridge : nullptr;
@@ -240,6 +274,7 @@ Bridge* OwnerBridge(const LocationObject* object) {
 
 void LocationObject::Refresh(int keep) {
     keepLighting = keep != 0;
+    ApplyAngleUp();
     UpdateCells();
     RegisterInLocation();
     keepLighting = false;

@@ -63,12 +63,8 @@ void InstallEngineHooks() {
         auto* item = dynamic_cast<Item*>(object);
         return item && item->Drop(position, 50.0f, 2, toward);
     };
-    objectHooks.rerollDropItem = [](GameObject* object, float level, float levelFactor) {
-        return itemGenerator.Reroll(dynamic_cast<Item*>(object), level, levelFactor, 2.5f, 0.3f);
-    };
-    objectHooks.generateItem = [](float level, LocationView* location, float levelFactor) -> GameObject* {
-        return itemGenerator.Generate(level, location, levelFactor, 0, nullptr, 2.5f, 1.0f);
-    };
+    objectHooks.rerollDropItem = RerollDropItem;
+    objectHooks.generateItem = GenerateDropItem;
     objectHooks.newHologram = []() -> GameObject* { return new Hologram(); };
     objectHooks.hologramLinkOf = [](GameObject* object) -> HologramLink* {
         auto* hologram = dynamic_cast<Hologram*>(object);

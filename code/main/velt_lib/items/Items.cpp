@@ -10,6 +10,14 @@ void RerollLoadedItem(GameObject* object, float level) {
     item->durability = item->maxDurability;
 }
 
+bool RerollDropItem(GameObject* object, float level, float levelFactor) {
+    return itemGenerator.Reroll(dynamic_cast<Item*>(object), level, levelFactor, 2.5f, 0.3f);
+}
+
+GameObject* GenerateDropItem(float level, LocationView* location, float levelFactor) {
+    return itemGenerator.Generate(level, location, levelFactor, 0, nullptr, 2.5f, 1.0f);
+}
+
 void RegisterItemClasses() {
     RegisterObjectClass("item", ConstructObject<Item>);
     RegisterObjectClass("hiTech", ConstructObject<HiTech>);

@@ -7,6 +7,7 @@
 #include "collision/CDO.h"
 #include "effects/ClothFunctions.h"
 #include "effects/FxSound.h"
+#include "effects/ModelLayer.h"
 #include "foundation/FoundationHooks.h"
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
@@ -65,6 +66,7 @@ void InstallEngineHooks() {
     };
     objectHooks.rerollDropItem = RerollDropItem;
     objectHooks.generateItem = GenerateDropItem;
+    objectEffectHooks.findModelLayer = [](const char* name) -> ObjectModelLayer* { return modelLayers.Find(name); };
     objectHooks.newHologram = []() -> GameObject* { return new Hologram(); };
     objectHooks.hologramLinkOf = [](GameObject* object) -> HologramLink* {
         auto* hologram = dynamic_cast<Hologram*>(object);

@@ -44,14 +44,14 @@ uint32_t LayerFlagFromName(const char* text) {
     return 0;
 }
 
-bool ModelLayer::Load(const char* path) {
+bool ModelLayer::Load(const char* path, const Parcon::FileOpener& opener) {
     if (!path) return false;
     Clear();
     file = path;
     layerName = FileNamePart(path, false);
     name = layerName.c_str();
-    Parcon parcon;
-    if (!parcon.Parse(path, false) || !parcon.root) return false;
+    std::unique_ptr<Parcon> parcon = opener ? std::make_unique<Parcon>(opener) : std::make_unique<Parcon>();
+    if (!parcon->Parse(path, false) || !parcon->root) return false;
     static constexpr ParconKey<ModelLayer> kKeys[] = {
         {"dist", [](ModelLayer& o, ParconCursor& c) { o.dist = c.NextFloat(true, 0); }},
         {"color",
@@ -80,7 +80,7 @@ bool ModelLayer::Load(const char* path) {
                  if (!c.IsList()) o.stateFlags |= LayerFlagFromName((*c.list)[c.index].text);
          }},
     };
-    ParconCursor top(parcon.root);
+    ParconCursor top(parcon->root);
     while (top.Next()) {
         if (!top.IsList()) continue;
         ParconCursor cursor(top.GetList());
@@ -151,7 +151,7 @@ void ModelLayerLibrary::Add(const std::string& path) {
     auto at = std::lower_bound(byFile.begin(), byFile.end(), path, FileBefore);
     if (at != byFile.end() && EqualNoCase((*at)->file, path)) return;
     auto layer = std::make_unique<ModelLayer>();
-    layer->Load(path.c_str());
+    layer->Load(path.c_str(), fileOpener);
     ModelLayer* raw = layer.get();
     byFile.insert(at, std::move(layer));
     byName.insert(std::lower_bound(byName.begin(), byName.end(), raw->layerName, NameBefore), raw);
@@ -164,9 +164,9 @@ void ModelLayerLibrary::LoadList(const char* directory, const char* listName) {
         if (appLog) appLog->Printf("Model layer list path too long, not read: %.64s...\n", listPath.c_str());
         return;
     }
-    Parcon parcon;
-    parcon.Parse(listPath.c_str(), true);
-    ParconCursor top(parcon.root);
+    std::unique_ptr<Parcon> parcon = fileOpener ? std::make_unique<Parcon>(fileOpener) : std::make_unique<Parcon>();
+    parcon->Parse(listPath.c_str(), true);
+    ParconCursor top(parcon->root);
     while (top.Next()) {
         if (!top.IsList()) continue;
         ParconCursor entry(top.GetList());

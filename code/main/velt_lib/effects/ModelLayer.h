@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Parcon.h"
 #include "objects/ObjectEffects.h"
 
 struct TextureEntry;
@@ -23,7 +24,7 @@ public:
     // Back to the defaults, the texture given back.
     void Clear();
     // Reads the layer file; false (the defaults kept, named after the file) when it cannot be read.
-    bool Load(const char* path);
+    bool Load(const char* path, const Parcon::FileOpener& opener = {});
     // Draws the layer over every sub-mesh of the model at the time (seconds on); a fade of 0 or more scales
     // the colour's alpha.
     void Draw(ModelInstance* model, const Matrix4x3& world, float time, float fade) override;
@@ -61,6 +62,9 @@ public:
     ModelLayer* Find(const char* name) const;
     void Clear();
     size_t Count() const { return byFile.size(); }
+
+    // Where list and layer files are read from; empty: the game's data (tools and fuzzing give others).
+    Parcon::FileOpener fileOpener;
 
 private:
     std::vector<std::unique_ptr<ModelLayer>> byFile;  // sorted by file without regard to case; owns

@@ -19,18 +19,6 @@
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 
-int32_t TruncToInt(double x) {
-    if (std::isnan(x)) return 0;
-    if (x >= 2147483647.0) return INT32_MAX;
-    if (x <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(x);
-}
-
-int32_t NearestDown(double x) {
-    const double below = std::floor(x);
-    return TruncToInt(x - below > 0.5 ? below + 1 : below);
-}
-
 namespace {
 
 // The second element of a "value"-like list: absent gives the first, present but no number 0.

@@ -3,6 +3,7 @@
 // It reads its definition keys, takes the random generator's roll, prices itself, describes itself in
 // localised text and saves its item data.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -71,7 +72,16 @@ protected:
     void ShowGroundPose(float blendIn);
 };
 
-// Nearest integer of x, an exact half going down; clamped into the 32-bit range, NaN 0.
-int32_t NearestDown(double x);
 // x truncated toward zero, clamped into the 32-bit range; NaN 0 (data files may hold any number).
-int32_t TruncToInt(double x);
+inline int32_t TruncToInt(double x) {
+    if (!(x == x)) return 0;
+    if (x >= 2147483647.0) return INT32_MAX;
+    if (x <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(x);
+}
+
+// Nearest integer of x, an exact half going down; clamped into the 32-bit range, NaN 0.
+inline int32_t NearestDown(double x) {
+    const double below = std::floor(x);
+    return TruncToInt(x - below > 0.5 ? below + 1 : below);
+}

@@ -88,10 +88,10 @@ void ItemGenNode::Clear() {
     dispFactor = 0;
 }
 
-void ItemGenNode::LoadFile(const char* path) {
-    Parcon parcon;
-    if (!path || !parcon.Parse(path, false) || !parcon.root) return;
-    ParconCursor cursor(parcon.root);
+void ItemGenNode::LoadFile(const char* path, const Parcon::FileOpener& opener) {
+    std::unique_ptr<Parcon> parcon = opener ? std::make_unique<Parcon>(opener) : std::make_unique<Parcon>();
+    if (!path || !parcon->Parse(path, false) || !parcon->root) return;
+    ParconCursor cursor(parcon->root);
     LoadList(cursor);
 }
 
@@ -157,10 +157,6 @@ bool ItemGenNode::LoadKey(ParconCursor& cursor) {
     return true;
 }
 
-bool ItemGenNode::MatchesFilter(float& /*level*/, uint32_t type, const char* /*file*/) const {
-    return type == 0 || (type & itemType) == itemType || (type & itemType) == type;
-}
-
 ItemGenLeaf* ItemGenNode::PickWeighted(float level, uint32_t type, const char* file) {
     if (children.empty()) {
         if (!(flags & kTemplate)) return nullptr;
@@ -169,22 +165,25 @@ ItemGenLeaf* ItemGenNode::PickWeighted(float level, uint32_t type, const char* f
         chosenLevel = clamped;
         return static_cast<ItemGenLeaf*>(this);
     }
-    std::vector<ItemGenNode*> selected;
+    // The selection lives in the children's scratch flags: a pick allocates nothing.
     float sum = 0;
+    ItemGenNode* last = nullptr;
     for (const std::unique_ptr<ItemGenNode>& child : children) {
-        if (!child->MatchesFilter(level, type, file)) continue;
-        selected.push_back(child.get());
+        child->selected = child->MatchesFilter(level, type, file) ? 1 : 0;
+        if (!child->selected) continue;
         sum += child->probability;
+        last = child.get();
     }
-    if (selected.empty()) return nullptr;
+    if (!last) return nullptr;
     const float r = RandomFloat(0, sum);
     float running = 0;
-    for (ItemGenNode* child : selected) {
+    for (const std::unique_ptr<ItemGenNode>& child : children) {
+        if (!child->selected) continue;
         running += child->probability;
         if (running >= r) return child->PickWeighted(level, type, file);
     }
     // Rounding can leave the running total a hair below the draw: the last one is meant.
-    return selected.back()->PickWeighted(level, type, file);
+    return last->PickWeighted(level, type, file);
 }
 
 void ItemGenNode::DumpText(std::string& out, int indent) const {
@@ -290,7 +289,7 @@ bool ItemGenLeaf::MatchesFilter(float& level, uint32_t type, const char* askedFi
         level = ClampInto(level, occur[0], occur[1]);
     else if (!(occur[0] <= level && level <= occur[1]))
         return false;
-    return ItemGenNode::MatchesFilter(level, type, askedFile);
+    return MatchesType(type);
 }
 
 void ItemGenLeaf::DumpText(std::string& out, int indent) const {
@@ -412,8 +411,8 @@ bool ItemGenerator::LoadKey(ParconCursor& cursor) {
     return true;
 }
 
-void ItemGenerator::LoadDefinitions(const char* path) {
-    LoadFile(path);
+void ItemGenerator::LoadDefinitions(const char* path, const Parcon::FileOpener& opener) {
+    LoadFile(path, opener);
     ::identifyPrice = identifyPrice;
 }
 

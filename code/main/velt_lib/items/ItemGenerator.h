@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Parcon.h"
 #include "item_types/ItemTypes.h"
 
 class Item;
 class LocationView;
-class ParconCursor;
 
 // One roll, zeroed before each.
 struct ItemRoll {
@@ -52,14 +52,18 @@ public:
 
     virtual void Clear();
     // Parses the file (a missing one loads nothing) and reads its top-level lists as keys.
-    void LoadFile(const char* path);
+    void LoadFile(const char* path, const Parcon::FileOpener& opener = {});
     void LoadList(ParconCursor& cursor);
     virtual void InheritFrom(const ItemGenNode& parent);
     // One key list; false when neither this class nor its bases know it.
     virtual bool LoadKey(ParconCursor& cursor);
     // Whether the node takes part in a pick for the level, type word and file; a template asked for by
     // name clamps the level into its interval.
-    virtual bool MatchesFilter(float& level, uint32_t type, const char* file) const;
+    virtual bool MatchesFilter(float& /*level*/, uint32_t type, const char* /*file*/) const { return MatchesType(type); }
+    // The type test of every node: no type asked, or the asked word and the node's cover one another.
+    bool MatchesType(uint32_t type) const {
+        return type == 0 || (type & itemType) == itemType || (type & itemType) == type;
+    }
     virtual void DumpText(std::string& out, int indent) const;
     // Writes the dump; only inside the game folder or the data home. False when refused or not written.
     bool SaveDump(const char* path) const;
@@ -77,6 +81,7 @@ public:
     float maxFactor = 1.0f;
     float dispFactor = 0;
     float specialProbability = 0;
+    uint8_t selected = 0;  // scratch of the weighted pick
     float chosenLevel = 0;
 
 protected:
@@ -128,7 +133,7 @@ public:
     bool LoadKey(ParconCursor& cursor) override;
 
     // Adds the file's templates to the tree; identifyPrice follows the file.
-    void LoadDefinitions(const char* path);
+    void LoadDefinitions(const char* path, const Parcon::FileOpener& opener = {});
     // A new item for the level, not in any object list; null when none can be made.
     Item* Generate(float level, LocationView* location, float Q, uint32_t type, const char* file, float T, float M);
     // Rolls the item again from the template that makes its file; false when there is none.

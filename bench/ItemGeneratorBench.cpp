@@ -20,9 +20,9 @@
 namespace {
 
 constexpr int kCalls = 10000;
-constexpr const char* kKinds[] = {"WEAPON_HIT_MACE",  "WEAPON_HIT_AXE1",    "WEAPON_ENERGY_PISTOL", "ARMOUR_HELMET",
-                                  "ARMOUR_SHIELD",    "HITECH_SHIELD",      "BIOCHIP_LIFE",         "MEDKIT",
-                                  "BATTERY",          "WEAPON_THROW_SLING"};
+constexpr const char* kKinds[] = {"WEAPON_HIT_MACE", "WEAPON_HIT_AXE1",   "WEAPON_ENERGY_PISTOL", "ARMOUR_HELMET",
+                                  "ARMOUR_SHIELD",   "HITECH_SHIELD",     "BIOCHIP_LIFE",         "MEDKIT",
+                                  "BATTERY",         "WEAPON_THROW_SLING"};
 
 std::string TreeText(bool withFiles) {
     std::string text = "(mainDispFactor 1)\n(mainDispRange 0.1)\n(mainDispRangeLimMin 0)\n(mainDispRangeLimMax 1)\n";
@@ -77,7 +77,8 @@ GeneratorScene& Scene() {
 
 void TreeGenerate(GeneratorScene& s) {
     for (int i = 0; i < kCalls; ++i)
-        benchmark::DoNotOptimize(s.tree.Generate(static_cast<float>(i % 100) / 100.0f, nullptr, 1.0f, 0, nullptr, 2.5f, 1.0f));
+        benchmark::DoNotOptimize(
+            s.tree.Generate(static_cast<float>(i % 100) / 100.0f, nullptr, 1.0f, 0, nullptr, 2.5f, 1.0f));
 }
 
 void TreeGenerateItems(GeneratorScene& s) {

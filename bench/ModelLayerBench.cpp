@@ -33,17 +33,17 @@ struct LayerScene {
         if (!bench::OpenEngineDevice(320, 240)) return;
         // A grid of vertices on the second bone of a two-bone chain; "move" carries the chain along x, so
         // every frame has a new pose to skin.
-        const char* bone = " origin %g 0 0 len 1 QUATERNIONabsmatrix 0 0 0 1 QUATERNION-PRISM 0 0 0 1 "
-                           "QUATERNION 0 0 0 1 end\n";
+        const char* bone =
+            " origin %g 0 0 len 1 QUATERNIONabsmatrix 0 0 0 1 QUATERNION-PRISM 0 0 0 1 "
+            "QUATERNION 0 0 0 1 end\n";
         char line[256];
-        std::string influences, mesh = "SubMeshCount 1\n(SubMesh id 0 VertexCount " +
-                                       std::to_string(kColumns * kRows) + " FacesCount " +
-                                       std::to_string(2 * (kColumns - 1) * (kRows - 1)) +
+        std::string influences, mesh = "SubMeshCount 1\n(SubMesh id 0 VertexCount " + std::to_string(kColumns * kRows) +
+                                       " FacesCount " + std::to_string(2 * (kColumns - 1) * (kRows - 1)) +
                                        " Material TextureName skin.tga none TextureCoordinateCount 1\n";
         for (int i = 0; i < kColumns * kRows; ++i) {
             const int x = i % kColumns, y = i / kColumns;
-            std::snprintf(line, sizeof line, " (vertex v %d OryginalId %d position %d %d 0 normal 0 0 1 uv %g %g)\n",
-                          i, i, x, y, x / 100.0, y / 50.0);
+            std::snprintf(line, sizeof line, " (vertex v %d OryginalId %d position %d %d 0 normal 0 0 1 uv %g %g)\n", i,
+                          i, x, y, x / 100.0, y / 50.0);
             mesh += line;
             influences += " Influence 0 v " + std::to_string(i) + " b 1 w 1.0 x 0\n";
         }
@@ -64,8 +64,10 @@ struct LayerScene {
         };
         const std::string skeleton =
             "(Skeleton SkeletonName Body SkeletonId 7 BonesCount 2\n" + influences + "(Bones\n" + bones(0) + "))\n";
-        const std::string anim = "(Animation duration 1 SkeletonName Body SkeletonId 7 Frames 2 BonesCount 2\n"
-                                 " (Frame time 0\n" + bones(0) + ")\n (Frame time 1\n" + bones(4) + ")\n)\n";
+        const std::string anim =
+            "(Animation duration 1 SkeletonName Body SkeletonId 7 Frames 2 BonesCount 2\n"
+            " (Frame time 0\n" +
+            bones(0) + ")\n (Frame time 1\n" + bones(4) + ")\n)\n";
         files["b\\s.raw.skl"] = skeleton;
         files["b\\m.raw.msh"] = mesh;
         files["b\\a.raw.anm"] = anim;
@@ -96,9 +98,7 @@ void ModelDraw(LayerScene& s) {
     s.instance->Render(s.world, 0);
 }
 
-void LayerDraw(LayerScene& s) {
-    s.layer.Draw(s.instance, s.world, s.time, 0.5f);
-}
+void LayerDraw(LayerScene& s) { s.layer.Draw(s.instance, s.world, s.time, 0.5f); }
 
 void LayerBesideModel(benchmark::State& state) {
     bench::SideBySide<LayerScene, Scene, LayerDraw, ModelDraw>(state, "layerMs", "modelMs");

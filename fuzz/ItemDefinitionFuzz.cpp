@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzReader header{data, 45};
     const uint8_t kind = header.Byte() % 3;
     ItemRoll roll;
-    for (int32_t* field : {&roll.itemType, &roll.value, &roll.value2, &roll.specialKind, &roll.propertyValue,
-                           &roll.propertyKind, &roll.requireValue, &roll.requireChar, &roll.price,
-                           &roll.maxDurability, &roll.quantity})
+    for (int32_t* field :
+         {&roll.itemType, &roll.value, &roll.value2, &roll.specialKind, &roll.propertyValue, &roll.propertyKind,
+          &roll.requireValue, &roll.requireChar, &roll.price, &roll.maxDurability, &roll.quantity})
         *field = static_cast<int32_t>(header.Word());
     itemFuzzFiles["data\\items\\def.fuzz"] = std::string(reinterpret_cast<const char*>(data) + 45, size - 45);
     itemGenerator.priceModifier[kPropLife] = 7;

@@ -27,10 +27,10 @@ inline void InstallItemTexts() {
     if (installed) return;
     installed = true;
     const std::pair<const char*, const char*> texts[] = {
-        {"c.STRENGTH", "Strength"},   {"c._req", "Requires %s: %d"},  {"c._add_LIFE", "life"},
-        {"c._add_RESIST2", "%s%n"},   {"c._addProp", "+%d %s"},       {"c.__addPropP", "%s +%d%%"},
-        {"c._subProp", "%s %d"},      {"c.__subPropP", "%s -%d%%"},   {"c._durablity", "%d/%d"},
-        {"c._damage1", "%d %s"},      {"c._damage2", "%d-%d"},        {"c._armour", "Armour %x %d"},
+        {"c.STRENGTH", "Strength"}, {"c._req", "Requires %s: %d"}, {"c._add_LIFE", "life"},
+        {"c._add_RESIST2", "%s%n"}, {"c._addProp", "+%d %s"},      {"c.__addPropP", "%s +%d%%"},
+        {"c._subProp", "%s %d"},    {"c.__subPropP", "%s -%d%%"},  {"c._durablity", "%d/%d"},
+        {"c._damage1", "%d %s"},    {"c._damage2", "%d-%d"},       {"c._armour", "Armour %x %d"},
     };
     for (const auto& [key, text] : texts) localTable.Add(key, text);
 }

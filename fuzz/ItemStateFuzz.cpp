@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block.price = static_cast<int32_t>(in.Word());
     block.requireChar = in.Int();
     block.requireValue = static_cast<int32_t>(in.Word());
-    block.propertyKind = in.Int() + 4;
+    block.propertyKind = static_cast<int32_t>(in.Byte() % 20) - 2;
     block.propertyValue = static_cast<int32_t>(in.Word());
     block.maxDurability = in.Float();
     block.durability = in.Float();

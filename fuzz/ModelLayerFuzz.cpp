@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)unused;
         const size_t slash = name.rfind('\\');
         const size_t dot = name.rfind('.');
-        const std::string base = name.substr(slash + 1, dot != std::string::npos && dot > slash ? dot - slash - 1 : std::string::npos);
+        const std::string base =
+            name.substr(slash + 1, dot != std::string::npos && dot > slash ? dot - slash - 1 : std::string::npos);
         if (ModelLayer* found = modelLayers.Find(base.c_str())) (void)found->FadedColour(0.5f);
     }
     modelLayers.Clear();

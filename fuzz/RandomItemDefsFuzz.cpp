@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int level = 0; level <= 60; level += 3) {
         for (uint32_t type : {0u, 0x40000u, 0x140004u, 0xFFFF0000u}) {
             ItemRoll roll;
-            itemGenerator.PickAndRoll(roll, static_cast<float>(level), 1.0f + level % 3, type, nullptr, level % 2 ? -1.0f : 0.5f, 1.0f);
+            itemGenerator.PickAndRoll(roll, static_cast<float>(level), 1.0f + level % 3, type, nullptr,
+                                      level % 2 ? -1.0f : 0.5f, 1.0f);
             // A template's file that cannot be read is the factory's fatal error, as for any object.
             try {
                 delete itemGenerator.Generate(static_cast<float>(level), nullptr, 2.0f, type, "x.item", 2.5f, 0.3f);

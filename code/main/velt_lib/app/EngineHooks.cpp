@@ -1,5 +1,6 @@
 #include "app/EngineHooks.h"
 
+#include "actors/ActorsHooks.h"
 #include "app/AppShell.h"
 #include "app/TarnMain.h"
 #include "bindings/GameBindings.h"
@@ -14,6 +15,7 @@
 #include "gameflow/GameflowHooks.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
+#include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
@@ -72,6 +74,9 @@ void InstallEngineHooks() {
         auto* hologram = dynamic_cast<Hologram*>(object);
         return hologram ? &hologram->link : nullptr;
     };
+
+    // actors: the pictures of the items they carry.
+    guiViewHooks.newItemPicture = NewItemPicture;
 
     // location
     bridgeHooks.newBridge = NewBridge;

@@ -59,7 +59,9 @@ public:
     virtual bool LoadKey(ParconCursor& cursor);
     // Whether the node takes part in a pick for the level, type word and file; a template asked for by
     // name clamps the level into its interval.
-    virtual bool MatchesFilter(float& /*level*/, uint32_t type, const char* /*file*/) const { return MatchesType(type); }
+    virtual bool MatchesFilter(float& /*level*/, uint32_t type, const char* /*file*/) const {
+        return MatchesType(type);
+    }
     // The type test of every node: no type asked, or the asked word and the node's cover one another.
     bool MatchesType(uint32_t type) const {
         return type == 0 || (type & itemType) == itemType || (type & itemType) == type;

@@ -1,7 +1,6 @@
 #include "effects/ModelLayer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/CaseFold.h"
 #include "device_api/RenderDevice.h"
@@ -114,20 +113,7 @@ void ModelLayer::Draw(ModelInstance* model, const Matrix4x3& world, float time, 
     }
     const uint32_t savedWord = renderStateWord;
     SetRenderStateString("cm1");
-    for (const auto& mesh : model->submeshBuffers) {
-        for (const SubmeshBuffer& buffer : mesh) {
-            if (buffer.work.empty() || buffer.vertexCount <= 0 || !buffer.indices) continue;
-            int32_t first = 0;
-            auto* locked = static_cast<Vertex3D*>(
-                renderDevice->LockVertexBuffer(vertexBuffer3D, &first, static_cast<uint32_t>(buffer.vertexCount)));
-            if (!locked) continue;
-            std::memcpy(locked, buffer.work.data(), static_cast<size_t>(buffer.vertexCount) * sizeof(Vertex3D));
-            renderDevice->UnlockVertexBuffer(vertexBuffer3D);
-            renderDevice->DrawIndexedPrimitive(kPrimTriangleList, vertexBuffer3D, static_cast<uint32_t>(first),
-                                               static_cast<uint32_t>(buffer.vertexCount), buffer.indices,
-                                               static_cast<uint32_t>(buffer.faceCount) * 3);
-        }
-    }
+    model->DrawWorkVertices();
     ApplyBlendState(nullptr, savedWord, false, nullptr);
 }
 

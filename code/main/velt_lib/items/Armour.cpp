@@ -10,16 +10,6 @@
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 
-bool Armour::Load(const char* file, bool skipProperties) {
-    Unload();
-    Object3D::Load(file, true);
-    if (loaded && !skipProperties) {
-        if (file) LoadProperties(file);
-        AfterLoad();
-    }
-    return loaded != 0;
-}
-
 bool Armour::LoadProperty(ParconCursor& cursor) {
     const char* key = cursor.ListName();
     if (key && std::strcmp(key, "armour") == 0) {
@@ -35,12 +25,7 @@ void Armour::AfterLoad() {
     if (armour <= 0) armour = 1;
 }
 
-SceneObject* Armour::Clone() const {
-    auto* copy = new Armour();
-    copy->CopyFrom(*this);
-    if (id.Value() > 0 && location && location->Objects()) location->Objects()->Add(copy, -1);
-    return copy;
-}
+SceneObject* Armour::Clone() const { return CloneAs<Armour>(); }
 
 void Armour::CopyFrom(const SceneObject& prototype) {
     Item::CopyFrom(prototype);

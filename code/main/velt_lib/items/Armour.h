@@ -10,7 +10,6 @@ public:
 
     const char* ClassName() const override { return "Armour"; }
     uint32_t KindBit() const override { return kKindArmour; }
-    bool Load(const char* file, bool skipProperties) override;
     bool LoadProperty(ParconCursor& cursor) override;
     SceneObject* Clone() const override;
     void CopyFrom(const SceneObject& prototype) override;
@@ -21,7 +20,7 @@ public:
     void SaveItemData(ItemStateData& data) const override;
     void LoadItemData(const ItemStateData& data) override;
 
-    void AfterLoad();
+    void AfterLoad() override;
 
     int32_t armour = 1;
 };

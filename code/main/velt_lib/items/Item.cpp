@@ -278,12 +278,7 @@ void Item::RestoreState(const StateRecord& record) {
     if (itemRecord && itemRecord->data) LoadItemData(*itemRecord->data);
 }
 
-SceneObject* Item::Clone() const {
-    auto* copy = new Item();
-    copy->CopyFrom(*this);
-    if (id.Value() > 0 && location && location->Objects()) location->Objects()->Add(copy, -1);
-    return copy;
-}
+SceneObject* Item::Clone() const { return CloneAs<Item>(); }
 
 void Item::CopyFrom(const SceneObject& prototype) {
     Object3D::CopyFrom(prototype);

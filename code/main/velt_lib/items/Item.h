@@ -8,6 +8,8 @@
 #include <string>
 
 #include "actors/ItemView.h"
+#include "objects/GoList.h"
+#include "objects/LocationView.h"
 
 struct ItemRoll;
 struct ItemStateData;
@@ -30,7 +32,9 @@ public:
     void RestoreState(const StateRecord& record) override;
     bool Drop(const Vector3& position, float height, int rings, const Vector3* towardPoint) override;
 
-    void AfterLoad();
+    // After the keys: the picture's class, the ground pose, and the requirement and property by quality.
+    // Weapon and armour add their own steps.
+    virtual void AfterLoad();
     // Takes the generator's roll: quantity, durability, change bits, prices, requirement and property; an
     // item with a positive property starts unidentified.
     virtual void ApplyRoll(const ItemRoll& roll);
@@ -65,12 +69,23 @@ public:
     uint8_t falling = 0;
 
 protected:
+    // A new item of the class copied from this one; one with an object id adds the copy to its location.
+    template <class T>
+    SceneObject* CloneAs() const;
     // The item's own part of CopyFrom.
     void CopyFields(const Item& prototype);
     // The durability line appended to text.
     void AppendDurabilityText(std::string& text) const;
     void ShowGroundPose(float blendIn);
 };
+
+template <class T>
+SceneObject* Item::CloneAs() const {
+    auto* copy = new T();
+    copy->CopyFrom(*this);
+    if (id.Value() > 0 && location && location->Objects()) location->Objects()->Add(copy, -1);
+    return copy;
+}
 
 // x truncated toward zero, clamped into the 32-bit range; NaN 0 (data files may hold any number).
 inline int32_t TruncToInt(double x) {

@@ -1,34 +1,21 @@
 #include "items/ItemText.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cstdarg>
-#include <cstring>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "foundation/Local.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 
 bool FormatFitsArguments(const char* format, const char* kinds) {
-    if (!format || !kinds) return false;
-    const char* next = kinds;
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        while (*p && std::strchr("-+ #0", *p)) ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-        if (*p == '.') {
-            ++p;
-            while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-        }
-        if (!*p) return false;
-        const char kind = std::strchr("diuxXoc", *p) ? 'i' : *p == 's' ? 's' : '?';
-        if (kind == '?' || *next != kind) return false;
-        ++next;
-    }
+    std::optional<std::string> found = PrintfConversionKinds(format);
+    if (!found || !kinds) return false;
+    std::replace(found->begin(), found->end(), 'c', 'i');  // a character takes an int
     // Fewer conversions than arguments leave the rest unread, which is harmless.
-    return true;
+    return std::string_view(kinds).starts_with(*found);
 }
 
 const char* CheckedItemFormat(const char* key, const char* kinds) {

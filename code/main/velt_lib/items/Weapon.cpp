@@ -20,16 +20,6 @@ ModelBone BoneOf(ModelInstance* model, const char* name) { return model ? model-
 
 Weapon::~Weapon() { Weapon::Unload(); }
 
-bool Weapon::Load(const char* file, bool skipProperties) {
-    Unload();
-    Object3D::Load(file, true);
-    if (loaded && !skipProperties) {
-        if (file) LoadProperties(file);
-        AfterLoad();
-    }
-    return loaded != 0;
-}
-
 void Weapon::Unload() {
     FreeMissiles();
     Item::Unload();
@@ -138,12 +128,7 @@ void Weapon::SetLocation(LocationView* newLocation) {
         if (m) m->SetLocation(newLocation);
 }
 
-SceneObject* Weapon::Clone() const {
-    auto* copy = new Weapon();
-    copy->CopyFrom(*this);
-    if (id.Value() > 0 && location && location->Objects()) location->Objects()->Add(copy, -1);
-    return copy;
-}
+SceneObject* Weapon::Clone() const { return CloneAs<Weapon>(); }
 
 void Weapon::CopyFrom(const SceneObject& prototype) {
     Item::CopyFrom(prototype);

@@ -12,7 +12,6 @@ public:
 
     const char* ClassName() const override { return "Weapon"; }
     uint32_t KindBit() const override { return kKindWeapon; }
-    bool Load(const char* file, bool skipProperties) override;
     bool LoadProperty(ParconCursor& cursor) override;
     void Unload() override;
     SceneObject* Clone() const override;
@@ -26,7 +25,7 @@ public:
     void LoadItemData(const ItemStateData& data) override;
     bool SetEnergyType(uint32_t tag) override;
 
-    void AfterLoad();
+    void AfterLoad() override;
 
 private:
     void FreeMissiles();

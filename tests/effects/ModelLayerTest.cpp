@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "../models/ModelFixtures.h"
@@ -17,6 +18,7 @@
 #include "objects/ObjectsHooks.h"
 #include "support/CapturedLog.h"
 #include "support/DeviceFixture.h"
+#include "support/FuzzSeeds.h"
 #include "support/ImageFixtures.h"
 
 namespace {
@@ -252,4 +254,21 @@ TEST_F(ModelLayerDrawTest, TextureScrollsWithTime) {
     DrawBoth();
     EXPECT_TRUE(devtest::SameRgb(Pixel(quarter, 32), before[1], 24)) << std::hex << Pixel(quarter, 32);
     EXPECT_TRUE(devtest::SameRgb(Pixel(threeQuarters, 32), before[0], 24)) << std::hex << Pixel(threeQuarters, 32);
+}
+
+TEST(ModelLayerFuzzSeeds, ListAndLayerRead) {
+    // The list, a zero byte, then the layer file every name of the list reads.
+    const std::string list = "(layers a.layer b.layer)\n(more c.layer)\n";
+    const std::string layer =
+        "(dist 2)\n(color 1 0 0 0.5)\n(addU 0.1)\n(addV 0.3)\n(modelAlpha 0.5)\n(level 2)\n(timeStart 1)\n"
+        "(timeStop 2)\n(onAttached 0)\n(state REMOVE_ON_DIE force_alpha)\n";
+    ClearedLayers cleared;
+    std::map<std::string, std::string> files{
+        {"d\\list", list}, {"d\\a.layer", layer}, {"d\\b.layer", layer}, {"d\\c.layer", layer}};
+    modelLayers.fileOpener = MemoryFileOpener(&files);
+    modelLayers.LoadList("d\\", "list");
+    modelLayers.fileOpener = nullptr;
+    ASSERT_NE(modelLayers.Find("c"), nullptr);
+    EXPECT_EQ(modelLayers.Find("c")->stateFlags, 3u);
+    WriteFuzzSeeds("ModelLayerFuzz", {list + std::string(1, '\0') + layer, "(x y)"});
 }

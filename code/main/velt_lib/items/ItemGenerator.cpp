@@ -260,8 +260,9 @@ bool ItemGenLeaf::LoadKey(ParconCursor& cursor) {
         limit[0] = cursor.NextFloat(true, 0);
         limit[1] = cursor.NextFloat(true, 0);
     } else if (std::strcmp(key, "price") == 0) {
-        price[0] = static_cast<float>(cursor.NextInt(true, 0));
-        price[1] = static_cast<float>(OptionalInt(cursor, static_cast<int32_t>(price[0])));
+        const int32_t from = cursor.NextInt(true, 0);
+        price[0] = static_cast<float>(from);
+        price[1] = static_cast<float>(OptionalInt(cursor, from));
     } else if (std::strcmp(key, "quantity") == 0) {
         quantity[0] = cursor.NextInt(true, 0);
         quantity[1] = cursor.NextInt(true, 0);

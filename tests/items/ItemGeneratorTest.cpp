@@ -12,6 +12,7 @@
 #include "location/Location.h"
 #include "objects/ObjectsHooks.h"
 #include "objects/ToDestroy.h"
+#include "support/CapturedLog.h"
 
 namespace {
 
@@ -87,6 +88,21 @@ TEST(ItemGeneratorTree, ParentsAndChildrenInheritAndJoinTheirNames) {
     const ItemGenNode* node = itemGenerator.children[0].get();
     while (!node->children.empty()) node = node->children[0].get();
     EXPECT_EQ(node->typeName.size(), std::string("WEAPON").size() + 10 * 8 + 8);
+
+    // The tree is walked recursively, so a file nested beyond any real one is cut (logged), never a crash.
+    CapturedLog log;
+    std::string tooDeep;
+    for (int i = 0; i < 5000; ++i) tooDeep += "(parent P ";
+    LoadGenerator(tooDeep + "(child C)\n");
+    int depth = 0;
+    for (node = &itemGenerator; !node->children.empty(); node = node->children[0].get()) ++depth;
+    EXPECT_EQ(depth, ItemGenNode::kMaxDepth);
+    EXPECT_NE(log.written.find("nested deeper"), std::string::npos);
+    EXPECT_TRUE(itemGenerator.SaveDump("deep.txt"));
+    // A price at the top of the int range keeps it for both ends (no float round trip back to an int).
+    LoadGenerator("(child C (price 2147483647))\n");
+    const auto& priced = dynamic_cast<const ItemGenLeaf&>(*itemGenerator.children[0]);
+    EXPECT_FLOAT_EQ(priced.price[1], priced.price[0]);
 }
 
 TEST(ItemGeneratorTree, DumpWritesTheTreeOnlyInsideTheGameFolder) {

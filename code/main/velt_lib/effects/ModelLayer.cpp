@@ -90,7 +90,9 @@ bool ModelLayer::Load(const char* path, const Parcon::FileOpener& opener) {
 
 uint32_t ModelLayer::FadedColour(float fade) const {
     if (fade < 0) return colour;
-    const uint32_t alpha = static_cast<uint32_t>(static_cast<int64_t>(fade * static_cast<float>(colour >> 24))) & 0xFF;
+    // The integer part's low 8 bits; a fade beyond any real one (or not a number) is kept from overflowing.
+    const double scaled = static_cast<double>(fade) * static_cast<double>(colour >> 24);
+    const uint32_t alpha = scaled == scaled && scaled < 4294967296.0 ? static_cast<uint32_t>(scaled) & 0xFF : 0;
     return (colour & 0x00FFFFFF) | alpha << 24;
 }
 

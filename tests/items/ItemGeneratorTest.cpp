@@ -297,6 +297,9 @@ TEST(ItemGeneratorItems, DestroyedObjectsDropItemsRolledThroughTheHooks) {
     auto* generated = dynamic_cast<Weapon*>(lucky.DropItem());
     ASSERT_NE(generated, nullptr);
     EXPECT_EQ(generated->basePrice, 350);
+    // Never loaded, the objects do not free their drop items on their own.
+    named.SetDropItem(nullptr);
+    lucky.SetDropItem(nullptr);
     objectHooks = ObjectHooks();
 }
 

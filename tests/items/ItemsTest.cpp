@@ -3,6 +3,7 @@
 #include <string>
 
 #include "actors/Actors.h"
+#include "items/ItemGenerator.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "objects/ObjectsHooks.h"
@@ -43,32 +44,31 @@ TEST(ObjectFactory, ActorAndItemClassesCarryTheKindsOfTheirChain) {
     EXPECT_EQ(hologram.kind & kKindHologram, kKindHologram);
 }
 
-// An item that comes unidentified and worn.
-class WornItem : public Item {
-public:
-    WornItem() {
-        unidentified = 1;
-        durability = 3;
-        maxDurability = 10;
-    }
-};
-
 TEST(ObjectSaveText, ItemsAreRolledAgainIdentifiedAndRepaired) {
     ScratchDirectory scratch;
-    RegisterObjectClass("worn", [] { return static_cast<GameObject*>(new WornItem()); });
-    ScratchDirectory::Write("data/i/ring.worn", "(name \"Ring\")\n");
-    ScratchDirectory::Write("data/loc.dyn", "(obj \"data\\i\\ring.worn\"\n (id 12)\n)\n");
+    RegisterItemClasses();
+    ScratchDirectory::Write("data/i/ring.item", "(name \"Ring\")\n(itemType BIOCHIP_LIFE)\n");
+    // The template that makes the ring, rolling a positive property (unidentified) and wear.
+    ScratchDirectory::Write("data/gen.txt",
+                            "(child BIOCHIP_LIFE (file \"data\\i\\ring.item\") (occur 0 0.5) (durablity 10)"
+                            " (special LIFE 5 5) (specialProbability 1) (price 40))\n");
+    itemGenerator.Clear();
+    itemGenerator.LoadDefinitions("data\\gen.txt");
+    ScratchDirectory::Write("data/loc.dyn", "(obj \"data\\i\\ring.item\"\n (id 12)\n)\n");
     objectHooks.rerollLoadedItem = RerollLoadedItem;
     objectHooks.visitedFraction = [] { return 0.75f; };
     Location location;
     location.Objects()->LoadAll("data\\loc.dyn");
-    auto* ring = dynamic_cast<WornItem*>(location.Objects()->Get(GameObjectId(1)));
+    auto* ring = dynamic_cast<Item*>(location.Objects()->Get(GameObjectId(1)));
     ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->propertyKind, kPropLife) << "rolled by its template, the level clamped into it";
     EXPECT_EQ(ring->unidentified, 0);
-    EXPECT_EQ(ring->durability, 10);
-    EXPECT_FLOAT_EQ(ring->level, 0.75f);
+    EXPECT_FLOAT_EQ(ring->maxDurability, 10);
+    EXPECT_FLOAT_EQ(ring->durability, 10);
+    EXPECT_EQ(ring->basePrice, 40);
     EXPECT_EQ(ring->location, &location);
     objectHooks = ObjectHooks();
+    itemGenerator.Clear();
 
     // An item dropped without an id joins the current location's objects.
     SetCurrentLocation(&location);

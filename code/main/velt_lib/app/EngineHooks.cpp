@@ -1,6 +1,7 @@
 #include "app/EngineHooks.h"
 
 #include "actors/Actors.h"
+#include "actors/ActorsHooks.h"
 #include "app/AppShell.h"
 #include "app/TarnMain.h"
 #include "bindings/GameBindings.h"
@@ -9,12 +10,14 @@
 #include "collision/CDO.h"
 #include "effects/ClothFunctions.h"
 #include "effects/FxSound.h"
+#include "effects/ModelLayer.h"
 #include "foundation/FoundationHooks.h"
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
+#include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
@@ -70,17 +73,17 @@ void InstallEngineHooks() {
         auto* item = dynamic_cast<Item*>(object);
         return item && item->Drop(position, 50.0f, 2, toward);
     };
-    objectHooks.rerollDropItem = [](GameObject* object, float level, float levelFactor) {
-        return itemGenerator.Reroll(dynamic_cast<Item*>(object), level, levelFactor, 2.5f, 0.3f);
-    };
-    objectHooks.generateItem = [](float level, LocationView* location, float levelFactor) -> GameObject* {
-        return itemGenerator.Generate(level, location, levelFactor, 0, nullptr, 2.5f, 1.0f);
-    };
+    objectHooks.rerollDropItem = RerollDropItem;
+    objectHooks.generateItem = GenerateDropItem;
+    objectEffectHooks.findModelLayer = [](const char* name) -> ObjectModelLayer* { return modelLayers.Find(name); };
     objectHooks.newHologram = []() -> GameObject* { return new Hologram(); };
     objectHooks.hologramLinkOf = [](GameObject* object) -> HologramLink* {
         auto* hologram = dynamic_cast<Hologram*>(object);
         return hologram ? &hologram->link : nullptr;
     };
+
+    // actors: the pictures of the items they carry.
+    guiViewHooks.newItemPicture = NewItemPicture;
 
     // location
     bridgeHooks.newBridge = NewBridge;

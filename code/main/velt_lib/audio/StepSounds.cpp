@@ -1,32 +1,18 @@
 #include "audio/StepSounds.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/Console.h"
+#include "foundation/Paths.h"
 
 StepSound stepSounds[2 * kNumStepSurfaces];
 const char* const kStepSurfaceNames[kNumStepSurfaces] = {"GROUND",   "SAND",  "ROCK", "GRASS", "SWAMP", "METAL",
                                                          "CONCRETE", "ALIEN", "SNOW", "WATER", "TECH"};
 
 bool StepSound::IsValidPattern(const char* text) {
-    if (!text) return false;
-    int conversions = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        while (*p && std::strchr("-+ #0", *p)) ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-        if (*p == '.') {
-            ++p;
-            while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-        }
-        if (!*p || !std::strchr("diuxXo", *p)) return false;
-        ++conversions;
-    }
-    return conversions == 1;
+    const std::optional<std::string> kinds = PrintfConversionKinds(text);
+    return kinds && *kinds == "i";
 }
 
 bool StepSound::Set(const char* newPattern, int newFirst, int newLast) {

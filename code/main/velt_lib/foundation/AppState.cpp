@@ -29,6 +29,7 @@ bool choiceMode = false;
 int rewindCutsceneKey = 128;  // "enter"
 
 uint8_t cheatMode = 0;
+uint8_t cheatSuperItems = 0;
 unsigned char framePresentedParity = 0;
 uint8_t showBounds = 0;
 

@@ -40,6 +40,8 @@ extern int rewindCutsceneKey;
 
 // Set by "-cheat" at start-up: the console may then be opened with Tab.
 extern uint8_t cheatMode;
+// The console cheat "super items": while set, items cost nothing.
+extern uint8_t cheatSuperItems;
 // Flips with every presented frame.
 extern unsigned char framePresentedParity;
 

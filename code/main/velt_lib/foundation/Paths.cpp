@@ -345,3 +345,27 @@ std::string FormatText(const char* format, ...) {
     ::uselocale(previous);
     return text;
 }
+
+std::optional<std::string> PrintfConversionKinds(const char* format) {
+    if (!format) return std::nullopt;
+    std::string kinds;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p && std::strchr("-+ #0", *p)) ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9') ++p;
+        }
+        if (!*p) return std::nullopt;
+        if (std::strchr("diuxXo", *p))
+            kinds += 'i';
+        else if (*p == 'c' || *p == 's')
+            kinds += *p;
+        else
+            return std::nullopt;
+    }
+    return kinds;
+}

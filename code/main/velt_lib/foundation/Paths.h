@@ -77,6 +77,11 @@ double TextToDouble(const char* text);
 // The same, answering in *pEnd where the number ended (text itself when none was read).
 double TextToDouble(const char* text, const char** pEnd);
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The kinds of a printf format's conversions in order, for checking a format that comes from data against
+// the arguments it will get: 'i' an integer (d i u x X o), 'c' a character, 's' a text. "%%" and flags,
+// width and precision written as digits are allowed; any other conversion (or a format ending inside one)
+// gives none.
+std::optional<std::string> PrintfConversionKinds(const char* format);
 // vsnprintf in the "C" locale into out (size bytes, always terminated when size > 0); answers what
 // vsnprintf answers.
 int FormatTextV(char* out, size_t size, const char* format, va_list args) __attribute__((format(printf, 3, 0)));

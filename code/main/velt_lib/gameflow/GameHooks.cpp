@@ -6,6 +6,7 @@
 #include "collision/CDO.h"
 #include "collision/PathBuffer.h"
 #include "device_api/RenderDevice.h"
+#include "effects/ModelLayer.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
@@ -170,6 +171,7 @@ void GameShutdown() {
     gameEditorMode = 0;
     FreePathBuffer(detourPathBuffer);
     detourPathBuffer = nullptr;
+    modelLayers.Clear();
 }
 
 void Game::Step() {}

@@ -1,23 +1,6 @@
 #include "items/Items.h"
 
-#include "location/Location.h"
 #include "objects/GoList.h"
-
-ItemGenerator itemGenerator;
-
-bool Item::Drop(const Vector3& position, float /*height*/, int /*rings*/, const Vector3* /*towardPoint*/) {
-    Place(position.x, position.y, position.z);
-    if (id.Value() <= 0 && goList) goList->Add(this, -1);
-    return true;
-}
-
-bool ItemGenerator::Reroll(Item* item, float level, float, float, float) {
-    if (!item) return false;
-    item->level = level;
-    return true;
-}
-
-Item* ItemGenerator::Generate(float, void*, float, int, const char*, float, float) { return nullptr; }
 
 void RerollLoadedItem(GameObject* object, float level) {
     auto* item = dynamic_cast<Item*>(object);
@@ -25,6 +8,14 @@ void RerollLoadedItem(GameObject* object, float level) {
     itemGenerator.Reroll(item, level, 0.25f, -1.0f, 1.0f);
     if (item->unidentified) item->SetUnidentified(false);
     item->durability = item->maxDurability;
+}
+
+bool RerollDropItem(GameObject* object, float level, float levelFactor) {
+    return itemGenerator.Reroll(dynamic_cast<Item*>(object), level, levelFactor, 2.5f, 0.3f);
+}
+
+GameObject* GenerateDropItem(float level, LocationView* location, float levelFactor) {
+    return itemGenerator.Generate(level, location, levelFactor, 0, nullptr, 2.5f, 1.0f);
 }
 
 void RegisterItemClasses() {

@@ -1,50 +1,20 @@
 #pragma once
-// The item classes as the object factory makes them, and the item generator. First form: each class carries
-// the kind bits of its chain (Object3D, Item, ...), an item knows whether it is identified and how worn it
-// is, and the generator's re-roll only records the level it rolled for.
+// The item classes as the object factory makes them, and what the engine asks of the items through its
+// hooks: items re-rolled when a location's objects are read, drop items rolled for destroyed objects.
 
 #include <cstdint>
 
-#include "base/Math3D.h"
-#include "objects/GameObject.h"
+#include "items/Armour.h"
+#include "items/Item.h"
+#include "items/ItemGenerator.h"
+#include "items/Weapon.h"
 #include "objects/ToDestroy.h"
-
-class Item : public GameObject {
-public:
-    Item() { kind |= kKindObject3D | kKindItem; }
-    const char* ClassName() const override { return "Item"; }
-    uint32_t KindBit() const override { return kKindItem; }
-
-    void SetUnidentified(bool flag) { unidentified = flag ? 1 : 0; }
-    // Drops the item near the position (height, rings of free spots searched, a point to throw toward or
-    // null); an item without an id joins the current location's objects.
-    bool Drop(const Vector3& position, float height, int rings, const Vector3* towardPoint);
-
-    uint8_t unidentified = 0;
-    int32_t durability = 0;
-    int32_t maxDurability = 0;
-    float level = 0;  // the level of the last roll
-};
 
 class HiTech : public Item {
 public:
     HiTech() { kind |= kKindHiTech; }
     const char* ClassName() const override { return "HiTech"; }
     uint32_t KindBit() const override { return kKindHiTech; }
-};
-
-class Weapon : public Item {
-public:
-    Weapon() { kind |= kKindWeapon; }
-    const char* ClassName() const override { return "Weapon"; }
-    uint32_t KindBit() const override { return kKindWeapon; }
-};
-
-class Armour : public Item {
-public:
-    Armour() { kind |= kKindArmour; }
-    const char* ClassName() const override { return "Armour"; }
-    uint32_t KindBit() const override { return kKindArmour; }
 };
 
 // The decoy that stands for a destroyable object for a while. First form: it carries its link to the object.
@@ -57,17 +27,14 @@ public:
     HologramLink link;
 };
 
-class ItemGenerator {
-public:
-    // Rolls an existing item again for the level; a, b, c shape the roll.
-    bool Reroll(Item* item, float level, float a, float b, float c);
-    // A new random item, not yet in any location; null when none could be made.
-    Item* Generate(float level, void* location, float levelFactor, int type, const char* file, float a, float b);
-};
-extern ItemGenerator itemGenerator;
-
 // An item read back from a location's object save text: rolled for the level, identified, fully repaired.
 void RerollLoadedItem(GameObject* object, float level);
+
+// A destroyed object's named drop item, rolled again for the level with the object's level factor; false
+// for an object that is no item.
+bool RerollDropItem(GameObject* object, float level, float levelFactor);
+// A random drop item for the level, not in any object list; null when none is made.
+GameObject* GenerateDropItem(float level, LocationView* location, float levelFactor);
 
 // Enters "item", "hiTech", "weapon" and "armour" in the object factory.
 void RegisterItemClasses();

@@ -145,11 +145,13 @@ bool ModelInstance::HasAlphaSortedSubmesh() const {
     return false;
 }
 
-void ModelInstance::DrawProjectedShadow() {
+void ModelInstance::DrawProjectedShadow() { DrawWorkVertices(); }
+
+void ModelInstance::DrawWorkVertices() {
     if (!renderDevice) return;
     for (const auto& mesh : submeshBuffers) {
         for (const SubmeshBuffer& buffer : mesh) {
-            if (buffer.work.empty() || buffer.vertexCount <= 0) continue;
+            if (buffer.work.empty() || buffer.vertexCount <= 0 || !buffer.indices) continue;
             int32_t first = 0;
             auto* locked = static_cast<Vertex3D*>(
                 renderDevice->LockVertexBuffer(vertexBuffer3D, &first, static_cast<uint32_t>(buffer.vertexCount)));

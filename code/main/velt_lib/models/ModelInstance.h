@@ -117,6 +117,8 @@ public:
     // Shadows.
     void BuildProjectedShadow(const Matrix4x3& M, const Vector3& light, float groundHeight, uint32_t argb);
     void DrawProjectedShadow();
+    // Draws every sub-mesh's transformed copy (work) as built last, with the states set now.
+    void DrawWorkVertices();
 
     float lastChangeTime = 0;
     ModelAnim* channelAnims[kChannels] = {};

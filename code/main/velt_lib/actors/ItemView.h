@@ -1,0 +1,97 @@
+#pragma once
+// An item as the actors see it: what they read and write of the items they carry, equip, fire and trade,
+// and what they call on them. The items library builds on the actors, so Item derives from ItemView and
+// Weapon also from WeaponView; actors never include the items.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "item_types/ItemTypes.h"
+#include "models/ModelInstance.h"
+#include "objects/Object3D.h"
+
+class Actor;
+class ItemPictureView;
+class WeaponView;
+
+// What the equipped items add to their wearer.
+struct ItemBonus {
+    int32_t strength = 0, dexterity = 0, knowledge = 0, endurance = 0;
+    float life = 0;
+    float energy = 0;
+    float resist1 = 0, resist2 = 0, resist3 = 0;
+    float fight = 0;
+    float damage = 0;
+    float armour = 0;
+    float fightFactor = 0;   // the items' addFightFactor summed
+    uint8_t changeMask = 0;  // the items' change bits combined by exclusive or
+};
+
+// A model carried on the item ("subModel"); the record owns its instance.
+struct SubModelRecord {
+    std::string name;
+    std::string file;  // the model file, for copies
+    std::unique_ptr<ModelInstance> model;
+    uint8_t visible = 1;
+};
+
+class ItemView : public Object3D {
+public:
+    // Sets the count; a picture in a multi-place with a label shows it.
+    void SetQuantity(int32_t n);
+    // Adds the item's fight factor, change bits and property to the bonus.
+    void AddPropertyTo(ItemBonus& bonus) const;
+    // Drops the item near the position (height, rings of free spots searched, a point to throw toward or
+    // null); an item without an id joins the current location's objects.
+    virtual bool Drop(const Vector3& position, float height, int rings, const Vector3* towardPoint) = 0;
+    // Forgets the picture when it is this item's (or when picture is null): the GUI calls it as it destroys it.
+    virtual void ForgetGuiObject(ItemPictureView* picture);
+    // The armour points an equipped item adds; 0 for all but armour.
+    virtual int32_t ArmourPoints() const { return 0; }
+    virtual WeaponView* AsWeapon() { return nullptr; }
+
+    Actor* pOwner = nullptr;
+    int32_t ownerId = -1;
+    uint32_t itemType = 0x10000;
+    uint32_t animCode = 0;  // four characters packed little-endian
+    int32_t quantity = 1;
+    std::vector<SubModelRecord> subModels;
+    uint8_t save = 1;
+    float maxDurability = 0;  // 0: the item does not wear
+    float durability = 0;
+    int32_t requireChar = kCharNone;
+    int32_t requireValue = 0;
+    int32_t propertyKind = kPropNone;
+    float propertyValue = 0;
+    float addFightFactor = 0;
+    uint8_t changeMask = 0;  // 1 strength, 2 dexterity, 4 knowledge
+    uint8_t unidentified = 0;
+    ItemPictureView* pGuiObject = nullptr;  // owned
+};
+
+// The fields the actors' fight code reads of a weapon; a second base of Weapon.
+class WeaponView {
+public:
+    virtual ~WeaponView() = default;
+    // Switches to the missile of the energy type; false (nothing changed) for a tag that is none of en1..en3.
+    virtual bool SetEnergyType(uint32_t tag) = 0;
+
+    float attackRange = 0, attackRangeMax = 0, bestAttackDist = 0;
+    float speedFactor = 1.0f;
+    float speedRange[2] = {0, 0};  // a max of 0: the wielder's own attack speed
+    float damageMin = 0, damageMax = 0;
+    uint8_t ranged = 0;
+    float requireEnergy = 0;  // per shot
+    GameObject* missile =
+        nullptr;  // the missile fired now (one of the three below, or the default); null: close combat
+    GameObject* missileEn1 = nullptr;
+    GameObject* missileEn2 = nullptr;
+    GameObject* missileEn3 = nullptr;
+    ModelBone pBlade0 = nullptr, pBlade1 = nullptr, pFireBone = nullptr;
+    int32_t roundOfShots = 0;
+    float shotInterval = 0;
+    float shotSkillFactor = 0;
+    uint32_t energyType = 0;
+};

@@ -1,0 +1,45 @@
+#include "bindings/ItemBindings.h"
+
+#include "effects/ModelLayer.h"
+#include "items/Items.h"
+#include "location/Location.h"
+#include "lua4/Lua4.h"
+#include "script/ScriptArgs.h"
+
+namespace {
+
+// AddLayers (directory, list name): both must be strings.
+int AddLayers(lua4::State* state) {
+    const int top = lua4::GetTop(state);
+    for (int i = 1; i <= 2; ++i)
+        if (top < i || !lua4::IsString(state, i)) ScriptArgError(state, i, nullptr);
+    modelLayers.LoadList(lua4::ToString(state, 1), lua4::ToString(state, 2));
+    return 0;
+}
+
+int LoadRandomItemDefs(lua4::State* state) {
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
+    itemGenerator.LoadDefinitions(lua4::ToString(state, 1));
+    return 0;
+}
+
+// GenerateItem (level): the id of a random item added to the current location; nothing when none is made.
+int GenerateItem(lua4::State* state) {
+    const float level = static_cast<float>(GetNumberArg(state, 1, lua4::GetTop(state)));
+    if (!currentLocation || !goList) return 0;
+    Item* item = itemGenerator.Generate(level, currentLocation, 1.0f, 0, nullptr, -1.0f, 1.0f);
+    if (!item) return 0;
+    goList->Add(item, -1);
+    lua4::PushNumber(state, item->id.Value());
+    return 1;
+}
+
+const ScriptFunctionDef kItemFunctions[] = {
+    {"AddLayers", AddLayers},
+    {"LoadRandomItemDefs", LoadRandomItemDefs},
+    {"GenerateItem", GenerateItem},
+};
+
+}  // namespace
+
+std::span<const ScriptFunctionDef> ItemBindingFunctions() { return kItemFunctions; }

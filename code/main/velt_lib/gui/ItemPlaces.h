@@ -1,0 +1,99 @@
+#pragma once
+// Item pictures and the places that hold them, in their least form: a picture links to its item and carries
+// its item classes; a place accepts pictures by class and holds them in order; a multi-place stacks every
+// item put into it onto the first and shows the count in its label; pictures in no place wait in the
+// holding window. What they would draw is recorded, not drawn: cells and screen positions come with the
+// windows.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "actors/GuiView.h"
+
+struct ParconList;
+class GuiPlace;
+
+// A text label; a multi-place's count label.
+class GuiLabel {
+public:
+    void SetText(const std::string& newText) { text = newText; }
+
+    std::string text;
+    uint32_t fontColor = 0xFFFFFFFF;
+    int32_t fontSize = 0;
+    uint32_t alignment = 0;  // right 4, centre 1
+};
+
+// The picture of an item.
+class GuiDynamic : public ItemPictureView {
+public:
+    GuiDynamic() = default;
+    // Tells its item it is gone and leaves its place and the holding window.
+    ~GuiDynamic() override;
+    GuiDynamic(const GuiDynamic&) = delete;
+    GuiDynamic& operator=(const GuiDynamic&) = delete;
+
+    ItemView* LinkedItem() const override { return pItem; }
+    void LinkItem(ItemView* item) override { pItem = item; }
+    uint32_t ClassMask() const override { return dClass; }
+    void SetClassMask(uint32_t mask) override { dClass = mask; }
+    void ShowQuantity(int n) override;
+    ItemPictureView* Copy() const override;
+    void Detach() override;
+
+    // Reads the picture's keys ("name", "dClass", "mirror") from a GUI list; others are left to the windows.
+    void Load(const ParconList* list);
+
+    std::string name;
+    ItemView* pItem = nullptr;
+    GuiPlace* pPlace = nullptr;
+    uint32_t dClass = 0;
+    uint8_t mirror = 0;
+    uint8_t enabled = 1;  // 0: input ignored
+};
+
+// An item place.
+class GuiPlace {
+public:
+    virtual ~GuiPlace();
+
+    // All of the picture's class bits lie in the accepted classes.
+    bool Accepts(const GuiDynamic& picture) const { return (acceptMask & picture.dClass) == picture.dClass; }
+    // 0 refused, 1 the picture now lies here (taken from any place it lay in).
+    virtual int PlaceItem(GuiDynamic* picture);
+    // Takes the picture out; it waits in the holding window.
+    void RemoveItem(GuiDynamic* picture);
+    // The item of the picture at the index; null outside the pictures held.
+    ItemView* GetItem(int index) const;
+    virtual void OnItemPlaced(GuiDynamic* /*picture*/) {}
+
+    uint32_t acceptMask = 0;
+    std::vector<GuiDynamic*> pictures;  // in the order they came; the window owns them
+};
+
+// A place that stacks: an item put where one lies adds its quantity to the first and is disposed of.
+class GuiMultiPlace : public GuiPlace {
+public:
+    // 2 when the item was stacked onto the first one held.
+    int PlaceItem(GuiDynamic* picture) override;
+    void OnItemPlaced(GuiDynamic* picture) override;
+
+    GuiLabel* pCountLabel = nullptr;
+};
+
+// The GUI manager's window for item pictures that lie in no place.
+class ItemHoldingWindow {
+public:
+    void Hold(GuiDynamic* picture);
+    void Release(GuiDynamic* picture);
+    bool Holds(const GuiDynamic* picture) const;
+    size_t Count() const { return pictures.size(); }
+
+private:
+    std::vector<GuiDynamic*> pictures;
+};
+extern ItemHoldingWindow itemHoldingWindow;
+
+// A new picture read from the GUI list, held in the holding window (guiViewHooks.newItemPicture).
+ItemPictureView* NewItemPicture(const ParconList* list);

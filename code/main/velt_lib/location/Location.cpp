@@ -233,14 +233,19 @@ void Location::RenderTerrain(int pass) {
     grid.terrainTree->Render(pass);
 }
 
+namespace {
+const char* const kGroundTypeNames[] = {"GROUND",   "SAND",  "ROCK", "GRASS", "SWAMP", "METAL",
+                                        "CONCRETE", "ALIEN", "SNOW", "WATER", "TECH"};
+}  // namespace
+
 int GroundTypeFromName(const char* name) {
-    static const char* const kNames[] = {"GROUND",   "SAND",  "ROCK", "GRASS", "SWAMP", "METAL",
-                                         "CONCRETE", "ALIEN", "SNOW", "WATER", "TECH"};
     if (!name) return -1;
     for (int i = 0; i < 11; ++i)
-        if (strcasecmp(name, kNames[i]) == 0) return i;
+        if (strcasecmp(name, kGroundTypeNames[i]) == 0) return i;
     return -1;
 }
+
+const char* GroundTypeName(int type) { return type >= 0 && type < 11 ? kGroundTypeNames[type] : "NONE"; }
 
 bool CoveredRange(float origin, float step, int count, float a, float b, int* first, int* last) {
     float lo = std::floor((std::min(a, b) - origin) / step), hi = std::floor((std::max(a, b) - origin) / step);
@@ -261,6 +266,21 @@ Vector3 Location::DefaultLightDir() {
     Vector3 light{0.9f, -1, 0.9f};
     light.Normalize();
     return light;
+}
+
+uint8_t Location::ForceAlpha(int which) const {
+    return which == 0 ? forceAlphaLo : (which == 1 ? forceAlphaHi : forceAlphaVhi);
+}
+
+void Location::SetForceAlpha(int which, uint8_t level) {
+    (which == 0 ? forceAlphaLo : (which == 1 ? forceAlphaHi : forceAlphaVhi)) = level;
+}
+
+void Location::SetMapFrameTextures(const char* edge, const char* corner) {
+    for (auto [texture, name] : {std::pair{&mapEdgeTexture, edge}, std::pair{&mapCornerTexture, corner}}) {
+        if (*texture) textureCache.Release(*texture);
+        *texture = name && *name ? textureCache.Get(0, name) : nullptr;
+    }
 }
 
 uint8_t Location::ForceAlphaLevel(const char* name) const {

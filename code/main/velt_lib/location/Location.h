@@ -19,6 +19,7 @@
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
 #include "location/LocationBridges.h"
+#include "location/LocationFiles.h"
 #include "location/LocationWalkArea.h"
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
@@ -82,6 +83,8 @@ public:
 // The ground types of the walk surface: "GROUND" 0 .. "TECH" 10, without regard to case; -1 for any other
 // name.
 int GroundTypeFromName(const char* name);
+// The name of a ground type; "NONE" (which reads back as -1) for any other value.
+const char* GroundTypeName(int type);
 
 class Location : public LocationView, public ModelLocation {
 public:
@@ -304,6 +307,14 @@ public:
     // The smoke colour, red, green and blue from 0 to 1.
     const float* SmokeColor() const { return smokeColor; }
 
+    // The force-alpha levels: 0 "FORCE_ALPHA_LO", 1 "FORCE_ALPHA_HI", 2 "FORCE_ALPHA_VHI".
+    uint8_t ForceAlpha(int which) const;
+    void SetForceAlpha(int which, uint8_t level);
+    // The map frame's textures by name, taken from the texture cache (an empty name: none).
+    void SetMapFrameTextures(const char* edge, const char* corner);
+    // Every square chooses its base texture layer anew from its corners' codes.
+    void TextureAllRects();
+
 private:
     uint8_t showRectObjects = 0;
     TextureEntry* mapEdgeTexture = nullptr;
@@ -311,6 +322,14 @@ private:
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
+
+public:
+    // The location's files: reading, writing and what the location text sets.
+    LocationFiles& Files() { return files; }
+    const LocationFiles& Files() const { return files; }
+
+private:
+    LocationFiles files{*this};
 };
 
 // The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.

@@ -1,3 +1,4 @@
 #include "location/LocationHooks.h"
 
 BridgeHooks bridgeHooks;
+LocationLoadHooks locationLoadHooks;

@@ -22,9 +22,17 @@ void Location::TextureRect(int square, int step, bool force) {
             }
         }
     }
+    int rotation = 0;
     const TextureRecord* record = tileTables.ChooseRectTexture(codes[0], codes[1], codes[2], codes[3], rect.layerUvs[0],
-                                                               nullptr, step != 0 ? current : nullptr, step < 0);
+                                                               &rotation, step != 0 ? current : nullptr, step < 0);
     rect.layers[0] = record ? record->texture : nullptr;
+    // The record's place in the table, as the location text refers to it.
+    rect.layerTile[0] = record ? static_cast<int32_t>(record - &tileTables.textureRecords[0]) : -1;
+    rect.layerRotation[0] = static_cast<uint8_t>(record ? rotation : 0);
+}
+
+void Location::TextureAllRects() {
+    for (size_t i = 0; i < grid.rects.size(); ++i) TextureRect(static_cast<int>(i), 0, true);
 }
 
 void Location::FreeTileTables() {

@@ -19,6 +19,7 @@
 #include "location_objects/Bridge.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
+#include "location_objects/ObjectGroup.h"
 #include "models/ModelsHooks.h"
 #include "objects/Object3D.h"
 #include "objects/ObjectsHooks.h"
@@ -79,6 +80,25 @@ void InstallEngineHooks() {
     // location
     bridgeHooks.newBridge = NewBridge;
     InstallLocationObjectHooks();
+    locationLoadHooks.showLoadScreen = ShowLoadScreen;
+    locationLoadHooks.requestTimerReset = RequestTimerReset;
+    locationLoadHooks.makeGroup = [](const std::vector<PlacedObject*>& members) {
+        std::vector<LocationObject*> objects;
+        for (PlacedObject* member : members)
+            if (auto* object = dynamic_cast<LocationObject*>(member)) objects.push_back(object);
+        if (objects.empty()) return;
+        // The members keep the group from now on.
+        (new ObjectGroup)->BuildFromSelection(objects);
+    };
+    locationLoadHooks.groupOf = [](const PlacedObject* object) -> const void* {
+        const auto* placed = dynamic_cast<const LocationObject*>(object);
+        return placed ? placed->group : nullptr;
+    };
+    locationLoadHooks.groupMembers = [](const void* group, std::vector<const PlacedObject*>* members) {
+        for (const ObjectGroup::Member& member : static_cast<const ObjectGroup*>(group)->Members())
+            members->push_back(member.object);
+    };
+    backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
 
     // gameflow
     videoLoopHooks.endFrameCheck = EndFrameCheck;

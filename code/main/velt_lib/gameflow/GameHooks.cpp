@@ -160,6 +160,7 @@ void GameInit() {
 }
 
 void GameShutdown() {
+    game.FreeLocations();
     SoundDone();
     keyMap.Clear();
     randomTable.Free();

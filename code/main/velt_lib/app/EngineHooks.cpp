@@ -82,22 +82,7 @@ void InstallEngineHooks() {
     InstallLocationObjectHooks();
     locationLoadHooks.showLoadScreen = ShowLoadScreen;
     locationLoadHooks.requestTimerReset = RequestTimerReset;
-    locationLoadHooks.makeGroup = [](const std::vector<PlacedObject*>& members) {
-        std::vector<LocationObject*> objects;
-        for (PlacedObject* member : members)
-            if (auto* object = dynamic_cast<LocationObject*>(member)) objects.push_back(object);
-        if (objects.empty()) return;
-        // The members keep the group from now on.
-        (new ObjectGroup)->BuildFromSelection(objects);
-    };
-    locationLoadHooks.groupOf = [](const PlacedObject* object) -> const void* {
-        const auto* placed = dynamic_cast<const LocationObject*>(object);
-        return placed ? placed->group : nullptr;
-    };
-    locationLoadHooks.groupMembers = [](const void* group, std::vector<const PlacedObject*>* members) {
-        for (const ObjectGroup::Member& member : static_cast<const ObjectGroup*>(group)->Members())
-            members->push_back(member.object);
-    };
+    InstallObjectGroupHooks();
     backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
 
     // gameflow

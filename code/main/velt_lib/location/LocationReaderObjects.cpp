@@ -57,6 +57,7 @@ void LocationReader::ReadObject(ParconCursor& cursor) {
     const PlacedObjectType* type = typeName ? placedObjectFactory.Find(typeName) : nullptr;
     if (!type) {
         // Its record's length is unknown: nothing after it in the light file can be placed.
+        entryName += FormatText(" of class %s", typeName ? typeName : "(none)");
         col.Stop(entryName.c_str(), "its class is unknown");
         Reject("unknown class");
         return;

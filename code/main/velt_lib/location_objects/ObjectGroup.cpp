@@ -9,6 +9,7 @@
 #include "foundation/Parcon.h"
 #include "foundation/WholeFile.h"
 #include "location/Location.h"
+#include "location/LocationHooks.h"
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/DevArea.h"
@@ -255,4 +256,23 @@ void LocationObject::LeaveGroup() {
     if (!left) return;
     left->Remove(this);
     if (left->Count() == 0) delete left;
+}
+
+void InstallObjectGroupHooks() {
+    locationLoadHooks.makeGroup = [](const std::vector<PlacedObject*>& members) {
+        std::vector<LocationObject*> objects;
+        for (PlacedObject* member : members)
+            if (auto* object = dynamic_cast<LocationObject*>(member)) objects.push_back(object);
+        if (objects.empty()) return;
+        // The members keep the group from now on.
+        (new ObjectGroup)->BuildFromSelection(objects);
+    };
+    locationLoadHooks.groupOf = [](const PlacedObject* object) -> const void* {
+        const auto* placed = dynamic_cast<const LocationObject*>(object);
+        return placed ? placed->group : nullptr;
+    };
+    locationLoadHooks.groupMembers = [](const void* group, std::vector<const PlacedObject*>* members) {
+        for (const ObjectGroup::Member& member : static_cast<const ObjectGroup*>(group)->Members())
+            members->push_back(member.object);
+    };
 }

@@ -66,5 +66,9 @@ private:
     std::vector<Member> members;  // sorted by the members' location ids
 };
 
+// The location files' groups (locationLoadHooks): a group made of the members a location text names, and an
+// object's group and its members for the writer.
+void InstallObjectGroupHooks();
+
 // The bridge a placed object is part of, or null (plain objects, parts without one).
 Bridge* OwnerBridge(const LocationObject* object);

@@ -1,0 +1,232 @@
+// Location files with real placed objects: the baked light of every model and ground-mesh square comes back
+// to its own owner through a save and a load, whatever entries between them make no object; the ids, groups
+// and bridges of the location text.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "location/LocationFiles.h"
+#include "location/PlacedObjectFactory.h"
+#include "location/RectMesh.h"
+#include "location_objects/ObjectGroup.h"
+#include "support/CapturedLog.h"
+#include "location_objects/PlacedObjectTest.h"
+
+namespace {
+
+// A model class whose creation arguments always fail, though its entries keep a light block.
+class FailingModel : public LocationModel {
+public:
+    const char* GetClassName() const override { return "FAILING_MODEL"; }
+    bool CreateFromArgs(ParconCursor&) override { return false; }
+};
+
+void AppendU32(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// Colours no lighting computes: the owner's number in red and green, the mesh and vertex in blue.
+BakedColours OwnColours(const Mdl2Model& model, int owner, int meshLimit = 0) {
+    BakedColours colours;
+    int m = 0;
+    for (const Mdl2Mesh* mesh = model.meshes; mesh && (meshLimit == 0 || m < meshLimit); mesh = mesh->next, ++m) {
+        std::vector<uint32_t> meshColours;
+        for (int v = 0; v < mesh->vertexCount; ++v)
+            meshColours.push_back(0x01000000u * 0x7f | static_cast<uint32_t>(owner) * 0x010100u |
+                                  static_cast<uint32_t>(m * 16 + v));
+        colours.push_back(meshColours);
+    }
+    return colours;
+}
+
+class LocationFilesTest : public PlacedObjectTest {
+protected:
+    void SetUp() override {
+        PlacedObjectTest::SetUp();
+        InstallObjectGroupHooks();
+        placedObjectFactory.Enter("FAILING_MODEL", []() -> PlacedObject* { return new FailingModel; },
+                                  ColRecord::kBakedLight);
+    }
+    void TearDown() override {
+        placedObjectFactory.Clear();
+        locationLoadHooks = LocationLoadHooks{};
+        PlacedObjectTest::TearDown();
+    }
+
+    LocationModel* LitModel(Vector3 at, const char* name, int owner) {
+        LocationModel* model = Model(at, name);
+        model->part.GetWorldMatrix();
+        model->part.bakedColours = std::make_unique<BakedColours>(OwnColours(*model->part.model, owner));
+        return model;
+    }
+    // Squares (0, 0) lit with colours of its own and (1, 0) unlit, both with the post as their ground mesh.
+    void GroundMeshes() {
+        const ModelTile* tile = location.Tiles().AddModelTile("m\\post.mdl", 0, 0, 0, 0, 0, 0, 1, 0, "");
+        for (int i : {0, 1}) location.Grid().rects[static_cast<size_t>(i)]->SetTile(tile, 0, false);
+        TerrainRectMesh* lit = location.Grid().rects[0]->pMesh;
+        lit->bakedColours = std::make_unique<BakedColours>(OwnColours(*lit->model, 50, TerrainRectMesh::kMeshes));
+        location.Grid().rects[1]->pMesh->FreeLighting();
+    }
+
+    LocationFiles::Texts Texts() {
+        LocationFiles::Texts texts;
+        EXPECT_TRUE(location.Files().MakeTexts(false, &texts));
+        return texts;
+    }
+    void LoadTexts(const LocationFiles::Texts& texts) {
+        ScratchDirectory::Write("loc/test.trn", texts.trn);
+        ScratchDirectory::Write("loc/test.col", texts.col);
+        ScratchDirectory::Write("loc/test.area", texts.area);
+        location.Files().Load("loc\\test.trn", 0, 0, nullptr);
+    }
+    LocationModel* Named(const char* name) {
+        return dynamic_cast<LocationModel*>(location.Placed().FindByName(name));
+    }
+    const BakedColours* ColoursOf(const char* name) {
+        LocationModel* model = Named(name);
+        EXPECT_NE(model, nullptr) << name;
+        return model ? model->BakedLight() : nullptr;
+    }
+    // The light file's offset after the vertex colours and the blocks of the objects before the named one.
+    static size_t BlockBytes(const BakedColours& colours) {
+        size_t bytes = 4;
+        for (const auto& mesh : colours) bytes += 4 + 4 * mesh.size();
+        return bytes;
+    }
+};
+
+TEST_F(LocationFilesTest, EveryModelAndGroundMeshKeepsItsOwnSavedLightWhateverStandsBetween) {
+    LitModel({-30, 0, -30}, "first", 1);
+    Dev(new DevObject, {0, 0, 0});
+    LitModel({10, 0, 10}, "second", 2);
+    LitModel({20, 0, -20}, "third", 3);
+    GroundMeshes();
+    const BakedColours first = *ColoursOf("first"), second = *ColoursOf("second"), third = *ColoursOf("third");
+    const BakedColours square = *location.Grid().rects[0]->pMesh->bakedColours;
+    LocationFiles::Texts texts = Texts();
+
+    // Between "first" and "second": entries of known classes that make no object, two of them with a block of
+    // their own in the light file (a camera model, a model whose creation fails) and one without.
+    const size_t afterFirst = location.Grid().vertices.size() * 4 + BlockBytes(first);
+    std::string strangers;
+    AppendU32(strangers, 1), AppendU32(strangers, 8), AppendU32(strangers, 0xDEADBEEF), AppendU32(strangers, 0xDEADBEEF);
+    AppendU32(strangers, 2), AppendU32(strangers, 0), AppendU32(strangers, 4), AppendU32(strangers, 0xBADC0FFE);
+    texts.col.insert(afterFirst, strangers);
+    const size_t second_at = texts.trn.find("(obj MODEL", texts.trn.find("(_name \"first\")"));
+    texts.trn.insert(second_at, "(obj CAMERA_MODEL (init))\n(obj TE_MOVINGOBJECT (init))\n"
+                                "(obj FAILING_MODEL (init \"m\\post.mdl\"))\n");
+    LoadTexts(texts);
+
+    EXPECT_EQ(*ColoursOf("first"), first);
+    EXPECT_EQ(*ColoursOf("second"), second);
+    EXPECT_EQ(*ColoursOf("third"), third);
+    // The lit square has its own colours; the unlit one, read as "no light", lit itself.
+    TerrainRectMesh* lit = location.Grid().rects[0]->pMesh;
+    TerrainRectMesh* unlit = location.Grid().rects[1]->pMesh;
+    ASSERT_TRUE(lit && unlit);
+    EXPECT_EQ(*lit->bakedColours, square);
+    ASSERT_TRUE(unlit->bakedColours);
+    EXPECT_NE(*unlit->bakedColours, square);
+}
+
+TEST_F(LocationFilesTest, AnUnknownClassEndsTheLightFileOnlyForTheObjectsAfterIt) {
+    LitModel({-30, 0, -30}, "before", 1);
+    LitModel({10, 0, 10}, "after", 2);
+    GroundMeshes();
+    const BakedColours before = *ColoursOf("before"), after = *ColoursOf("after");
+    const BakedColours square = *location.Grid().rects[0]->pMesh->bakedColours;
+    LocationFiles::Texts texts = Texts();
+    texts.trn.insert(texts.trn.find("(obj MODEL", texts.trn.find("(_name \"before\")")),
+                     "(obj NO_SUCH_CLASS (init))\n");
+    CapturedLog log;
+    LoadTexts(texts);
+
+    EXPECT_EQ(*ColoursOf("before"), before);
+    // Nothing more is read: the later model lights itself and the square keeps the light it computed.
+    LocationModel* later = Named("after");
+    ASSERT_NE(later, nullptr);
+    later->part.GetWorldMatrix();
+    ASSERT_NE(later->BakedLight(), nullptr);
+    EXPECT_NE(*later->BakedLight(), after);
+    EXPECT_NE(*later->BakedLight(), before);
+    ASSERT_TRUE(location.Grid().rects[0]->pMesh->bakedColours);
+    EXPECT_NE(*location.Grid().rects[0]->pMesh->bakedColours, square);
+    EXPECT_NE(log.written.find("loc\\test.col"), std::string::npos) << log.written;
+    EXPECT_NE(log.written.find("NO_SUCH_CLASS"), std::string::npos) << log.written;
+}
+
+TEST_F(LocationFilesTest, BrokenOrMisfittingBlocksNeverReachAnotherObject) {
+    LitModel({-30, 0, -30}, "a", 1);
+    LitModel({10, 0, 10}, "b", 2);
+    const BakedColours b = *ColoursOf("b");
+    const LocationFiles::Texts texts = Texts();
+    const size_t first = location.Grid().vertices.size() * 4;
+    struct Case {
+        const char* what;
+        uint32_t count, size;  // the first block's mesh count and first size, replaced
+        bool bKeepsItsOwn;
+    };
+    const Case cases[] = {
+        {"a block for another model (3 meshes) is passed over by its counts", 3, 0, true},
+        {"an impossible mesh count ends the reading", 0x40000000, 0, false},
+        {"a size beyond the file ends the reading", 0, 0x7ffffff0, false},
+        {"a size that is no colour count ends the reading", 0, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocationFiles::Texts broken = texts;
+        if (c.count == 3) {
+            // The first model's block claims three meshes of no colours: well formed, fits nothing.
+            std::string other;
+            AppendU32(other, 3), AppendU32(other, 0), AppendU32(other, 0), AppendU32(other, 0);
+            broken.col.replace(first, BlockBytes(*Named("a")->BakedLight()), other);
+        } else if (c.count) {
+            broken.col.replace(first, 4, std::string(reinterpret_cast<const char*>(&c.count), 4));
+        } else {
+            broken.col.replace(first + 4, 4, std::string(reinterpret_cast<const char*>(&c.size), 4));
+        }
+        LoadTexts(broken);
+        LocationModel* modelB = Named("b");
+        ASSERT_NE(modelB, nullptr);
+        modelB->part.GetWorldMatrix();
+        EXPECT_EQ(*modelB->BakedLight() == b, c.bKeepsItsOwn);
+        LocationModel* modelA = Named("a");
+        modelA->part.GetWorldMatrix();
+        ASSERT_NE(modelA->BakedLight(), nullptr);
+        EXPECT_NE(*modelA->BakedLight(), b);
+        // Reload the original for the next case.
+        LoadTexts(texts);
+    }
+}
+
+TEST_F(LocationFilesTest, ObjectsAreNumberedInFileOrderKeepingTheirLoadIdsAndGroupsAndBridgesComeBack) {
+    LocationModel* a = Model({-30, 0, -30}, "a");
+    Dev(new DevObject, {0, 0, 0});
+    LocationModel* b = Model({10, 0, 10}, "b");
+    auto* group = new ObjectGroup;
+    group->BuildFromSelection({a, b});
+    MakeBridge({25, 0, 25});
+    const LocationFiles::Texts texts = Texts();
+    LoadTexts(texts);
+
+    // The dev model is written first: 1; then the models and the bridge parts in their order.
+    ASSERT_EQ(location.Placed().devModels.size(), 1u);
+    EXPECT_EQ(location.Placed().devModels[0]->locationId.Value(), 1);
+    LocationObject* loadedA = Named("a");
+    LocationObject* loadedB = Named("b");
+    ASSERT_TRUE(loadedA && loadedB);
+    EXPECT_EQ(loadedA->locationId.Value(), 2);
+    EXPECT_EQ(loadedA->loadId, 1);
+    EXPECT_EQ(loadedB->locationId.Value(), 3);
+    ASSERT_NE(loadedA->group, nullptr);
+    EXPECT_EQ(loadedA->group, loadedB->group);
+    ASSERT_EQ(location.Bridges().bridges.size(), 1u);
+    // Saved again, read again, saved again: the same text.
+    const LocationFiles::Texts once = Texts();
+    LoadTexts(once);
+    EXPECT_EQ(Texts().trn, once.trn);
+}
+
+}  // namespace

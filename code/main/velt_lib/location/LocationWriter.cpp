@@ -20,7 +20,7 @@ namespace {
 // otherwise (large or very fine values) with the digits that do, so a location saved again is the same.
 std::string Number(float value, int decimals) {
     std::string text = FormatText("%.*f", decimals, static_cast<double>(value));
-    if (std::isfinite(value) && std::strtof(text.c_str(), nullptr) == value) return text;
+    if (std::isfinite(value) && static_cast<float>(TextToDouble(text.c_str())) == value) return text;
     return FormatText("%.9g", static_cast<double>(value));
 }
 

@@ -14,6 +14,7 @@
 class ParconCursor;
 
 enum LocationObjectClassFlags : uint32_t {
+    kLocationClassModel = 1,
     kLocationClassExtended = 2,
     kLocationClassBridgePart = 4,
     kLocationClassDevModel = 0x10,
@@ -41,7 +42,9 @@ public:
     DevObjectView* MouseAction() const {
         return devObject && (devObject->kindFlags & kDevMouseAction) ? devObject : nullptr;
     }
-    void SetName(const char* text) { name = text ? text : ""; }
+    // Null or empty: unnamed. A name is written raw between double quotes in the location text, so one
+    // holding a double quote or a line break is refused (a console line, the name kept): false.
+    bool SetName(const char* text);
     bool IsDevModel() const { return (classFlags & kLocationClassDevModel) != 0; }
 
     // The object's "obj" entry of the location text: its type name, its creation arguments ("init"), its

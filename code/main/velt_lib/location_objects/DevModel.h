@@ -12,7 +12,7 @@
 class DevModel : public LocationModel {
 public:
     DevModel() {
-        classFlags |= kLocationClassDevModel | 1;
+        classFlags |= kLocationClassDevModel;
         fadeAlpha = 255;
         castShadow = false;
     }

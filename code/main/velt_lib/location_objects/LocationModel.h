@@ -11,7 +11,7 @@
 
 class LocationModel : public LocationObject, public PlacedModel, public BakedLightHolder {
 public:
-    LocationModel() = default;
+    LocationModel() { classFlags |= kLocationClassModel; }
 
     ModelLocation* PlacedLocation() const override { return Owner(); }
     void SetPlacedDirection(const Vector3& direction) override { SetDirection(direction); }
@@ -24,6 +24,7 @@ public:
     void Render(int pass, uint32_t tint) override;
     // The world box of the model part (the position without a model).
     void UpdateBounds() override;
+    bool HasBox() const override { return part.model != nullptr; }
     // The sub-mesh set and the morph animation (off screen only when it asks to).
     void Advance(float dt, bool visible);
 

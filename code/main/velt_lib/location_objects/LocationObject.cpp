@@ -6,6 +6,10 @@
 #include "location/ObjectBuckets.h"
 #include "location/TerrainRect.h"
 #include "location_objects/BoxSelection.h"
+#include "location_objects/Bridge.h"
+#include "location_objects/ObjectGroup.h"
+#include "lua4/Lua4.h"
+#include "script/ScriptHost.h"
 
 int LocationObject::SelectionState() const {
     const Location* where = Owner();
@@ -22,8 +26,12 @@ bool LocationObject::UpdateVisibility() {
     return inView;
 }
 
-void LocationObject::UpdateCells() {
+bool LocationObject::UpdateCells() {
     UpdateBounds();
+    const bool boxed = HasBox();
+    if (!boxed) boundsMin = boundsMax = GetPosition();
+    centre = boundsMin + (boundsMax - boundsMin) * 0.5f;
+    radius = (centre - boundsMin).Length();
     const Location* where = Owner();
     // The shadow falls down to the lowest ground at most; the object's own rectangle is part of it.
     Vector3 light = where ? where->LightDir() : Location::DefaultLightDir();
@@ -34,6 +42,7 @@ void LocationObject::UpdateCells() {
     shadowX1 = std::max(shadowX1, boundsMax.x);
     shadowZ1 = std::max(shadowZ1, boundsMax.z);
     RegisterInLocation();
+    return boxed;
 }
 
 void LocationObject::RegisterInLocation() {
@@ -42,7 +51,8 @@ void LocationObject::RegisterInLocation() {
     Location* where = Owner();
     if (!where || GetNumber() < 0) return;
     where->Filing().FileInObjectBuckets(this, boundsMin, boundsMax, buckets);
-    if (controlPath)
+    // An object that still lets every kind through changes no walk zone.
+    if (controlPath && acceptMask != 0xFFFFFFFF)
         where->Filing().FileInPathRects(this, boundsMin.x, boundsMin.z, boundsMax.x, boundsMax.z, pathSquares);
 }
 
@@ -53,6 +63,114 @@ void LocationObject::RemoveFromPathSquares() { ObjectFiling::UnfileFromPathRects
 void LocationObject::Free() {
     LeaveGroup();
     RemoveFromPathSquares();
+}
+
+void LocationObject::PlaceAt(const Vector3& point) {
+    SetPosition(point + Vector3{moveX, moveY, moveZ});
+    OnMoved();
+    if (group) group->MoveMembers(this);
+}
+
+void LocationObject::SetHidden(bool hide) {
+    hidden = hide;
+    Location* where = Owner();
+    if (!where) return;
+    where->Placed().renderListDirty = 1;
+    if (hide)
+        RemoveFromBuckets();
+    else
+        UpdateCells();
+}
+
+void LocationObject::MoveBy(const Vector3& offset) {
+    moveX += offset.x;
+    moveY += offset.y;
+    moveZ += offset.z;
+    SetPosition(GetPosition() + offset);
+}
+
+void LocationObject::ResetMove() {
+    SetPosition(GetPosition() - Vector3{moveX, moveY, moveZ});
+    moveX = moveY = moveZ = 0;
+}
+
+void LocationObject::SetAngleUp(float degrees) {
+    angUp = std::clamp(degrees, -kMaxAngleUp, kMaxAngleUp);
+    ApplyAngleUp();
+}
+
+void LocationObject::ApplyAngleUp() {
+    Vector3 d = GetDirection();
+    d.y = 0;
+    const float flat = d.Length();
+    // A direction straight up or down keeps its heading along x, as the file reader makes it.
+    d = flat > 0 ? d * (1 / flat) : Vector3{1, 0, 0};
+    // NaN (a fuzzed file) counts as flat.
+    const float angle = std::isnan(angUp) ? 0.0f : std::clamp(angUp, -kMaxAngleUp, kMaxAngleUp);
+    if (std::fabs(angle) > 0.002f) {
+        const float c = std::cos(angle * kPi / 180.0f);
+        d.y = std::sqrt(1 / (c * c) - 1) * (angle < 0 ? -1.0f : 1.0f);
+        d = d * (1 / d.Length());
+    }
+    SetDirection(d);
+}
+
+void LocationObject::AddToAcceptPath(uint32_t bits) {
+    if (!controlPath) return;
+    acceptMask |= bits;
+    for (TerrainRect* rect : pathSquares) rect->UpdateWalkZone();
+}
+
+void LocationObject::SubFromAcceptPath(uint32_t bits) {
+    if (!controlPath) return;
+    // A toggle, as the scripts have always had it: calling it twice gives the bits back.
+    acceptMask ^= bits;
+    for (TerrainRect* rect : pathSquares) rect->UpdateWalkZone();
+}
+
+bool LocationObject::CanGroupWith() {
+    if (!group) return true;
+    const Bridge* mine = OwnerBridge(this);
+    for (const ObjectGroup::Member& member : group->Members()) {
+        if (member.object == this || !(member.object->classFlags & kLocationClassBridgePart)) continue;
+        if (!(classFlags & kLocationClassBridgePart) || OwnerBridge(member.object) != mine) return false;
+    }
+    return true;
+}
+
+void LocationObject::ShowProperties() {
+    static constexpr const char* kHook = "C_ObjProperties";
+    if (!luaState) return;
+    lua4::GetGlobal(luaState, kHook);
+    const bool defined = !lua4::IsNil(luaState, -1);
+    lua4::SetTop(luaState, -2);
+    if (!defined) return;
+    lua4::PushNumber(luaState, locationId.Value());
+    if (name.empty())
+        lua4::PushNil(luaState);
+    else
+        lua4::PushString(luaState, name.c_str());
+    LogScriptFailure(kHook, lua4::CallGlobal(luaState, kHook, 2, 0));
+}
+
+std::unique_ptr<S_OBJ> LocationObject::NewStateRecord() const {
+    return HasState() ? std::make_unique<S_OBJ>() : nullptr;
+}
+
+void LocationObject::SaveState(S_OBJ& record) const {
+    record.savedId = loadId >= 0 ? loadId : locationId.Value();
+    record.acceptOnPath = static_cast<int32_t>(acceptMask);
+    record.mapVis = mapIcon.shown != 0;
+}
+
+void LocationObject::RestoreState(const S_OBJ& record) {
+    acceptMask = static_cast<uint32_t>(record.acceptOnPath);
+    mapIcon.shown = record.mapVis ? 1 : 0;
+}
+
+void LocationObject::ResetState() {
+    acceptMask = 0xFFFFFFFF;
+    mapIcon.shown = 0;
 }
 
 LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, PlacedObjectId id) {

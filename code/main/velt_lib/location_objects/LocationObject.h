@@ -5,12 +5,14 @@
 // files and its editor's bindings come with the placed-objects subsystem.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Math3D.h"
 #include "location/Location.h"
 #include "location/PlacedObject.h"
+#include "objects/LocationState.h"
 #include "objects/SceneObject.h"
 
 class DevObject;
@@ -26,16 +28,46 @@ public:
 
     virtual void SetPosition(const Vector3& point) { position = point; }
     Vector3 GetPosition() const { return position; }
-    void PlaceAt(const Vector3& point) {
-        SetPosition(point);
-        OnMoved();
-    }
+    // At the point plus the editor's move offsets; the rest of its group follows.
+    void PlaceAt(const Vector3& point);
     // Turns the object to face the direction.
     virtual void SetDirection(const Vector3& /*direction*/) {}
     // Turns the object by degrees about the vertical axis.
     virtual void SetAngle(float /*degrees*/) {}
     virtual void OnMoved() {}
-    virtual void SetHidden(bool hide) { hidden = hide; }
+    // Hidden, it leaves its buckets; shown again, it is filed anew with fresh bounds.
+    virtual void SetHidden(bool hide);
+
+    // The editor's moves along one axis, kept in the move offsets; ResetMove takes them all back.
+    void MoveX(float distance) { MoveBy({distance, 0, 0}); }
+    void MoveY(float distance) { MoveBy({0, distance, 0}); }
+    void MoveZ(float distance) { MoveBy({0, 0, distance}); }
+    void ResetMove();
+    // The vertical tilt of the direction in degrees, within -kMaxAngleUp..kMaxAngleUp.
+    static constexpr float kMaxAngleUp = 89.99f;
+    void SetAngleUp(float degrees);
+    // Tilts the flattened direction by angUp (limited to kMaxAngleUp); a tilt of 0.002 degrees or less leaves
+    // it flat.
+    void ApplyAngleUp();
+    // The object kinds (ObjectKind bits) that may still cross the squares it controls; only for an object
+    // that controls paths. Sub flips the bits: a bit already clear becomes set.
+    void AddToAcceptPath(uint32_t bits);
+    void SubFromAcceptPath(uint32_t bits);
+    // Whether it may join the group it is in: not when the group holds a part of a bridge it is no part of.
+    bool CanGroupWith();
+    // Opens its property sheet: the scripts' C_ObjProperties with its id and name (nil when unnamed), when
+    // they define one.
+    void ShowProperties() override;
+
+    // Saved state: kept when it controls paths or its map icon is shown.
+    bool HasState() const { return controlPath || mapIcon.shown; }
+    // A new record for its state, or null when it has none.
+    virtual std::unique_ptr<S_OBJ> NewStateRecord() const;
+    // The saved id (its file id when it has one, else its id), its accept mask and its map icon.
+    virtual void SaveState(S_OBJ& record) const;
+    virtual void RestoreState(const S_OBJ& record);
+    // Every kind accepted, the map icon hidden: how it stands before a saved state is applied.
+    virtual void ResetState();
     // The location the object stands in (null: none).
     void SetLocation(Location* newLocation) override {
         owner = newLocation;
@@ -62,11 +94,14 @@ public:
     virtual void OnTransformChanged() {}
     // The box around the object in the world (lowest and highest y, the x/z rectangle).
     virtual void UpdateBounds() { boundsMin = boundsMax = position; }
+    // Whether it has a box of its own; without one its bounds are its position.
+    virtual bool HasBox() const { return false; }
     // Whether the object is in view (recorded).
     bool UpdateVisibility() override;
     void UpdateCameraDistance(const Vector3& eye) override { cameraDistance = (position - eye).Length(); }
-    // Bounds and shadow rectangle again, then the buckets.
-    void UpdateCells();
+    // Bounds, centre, radius and shadow rectangle again, then the buckets. False when it has no box: the
+    // bounds are then its position and the radius 0.
+    bool UpdateCells();
     // Files the object again in the object buckets its rectangle touches and, when it controls paths, in the
     // path lists of the squares under it.
     void RegisterInLocation();
@@ -77,7 +112,7 @@ public:
     // True when it makes the ground level, or the upper level, of the squares under it unwalkable.
     bool ClearsPath() const override { return false; }
     bool ClearsUpperPath() const override { return false; }
-    // Re-applies its settings after loading: bounds, then cells and buckets.
+    // Re-applies its settings after loading: the tilt, bounds, then cells and buckets.
     virtual void Refresh(int keepLighting);
     // Leaves its group and its squares.
     virtual void Free();
@@ -89,7 +124,11 @@ public:
         return true;
     }
     void SetHeightOffset(float heightOffset) override { addY = heightOffset; }
-    void PlaceStanding(const Vector3& place) override { PlaceAt(place); }
+    // The half-cell carries it where it stands: its move offsets are in that place already.
+    void PlaceStanding(const Vector3& place) override {
+        SetPosition(place);
+        OnMoved();
+    }
 
     // What the grid asks of it: its shadow and box rectangles, its height range, the zone bits it demands
     // of walkers when it controls paths, and whether it is a walkable surface.
@@ -134,14 +173,18 @@ public:
     ObjectGroup* group = nullptr;
     bool surface = false;  // a solid walkable surface (bridge parts)
     Vector3 boundsMin, boundsMax;
+    Vector3 centre;
+    float radius = 0;
     float shadowX0 = 0, shadowZ0 = 0, shadowX1 = 0, shadowZ1 = 0;
-    uint32_t acceptMask = 0;
+    uint32_t acceptMask = 0xFFFFFFFF;  // every kind
     bool controlPath = false;
     int cellCount = 0;
     std::vector<ObjectBucket*> buckets;     // the buckets it is filed in
     std::vector<TerrainRect*> pathSquares;  // the squares whose path lists hold it
 
 private:
+    void MoveBy(const Vector3& offset);
+
     Location* owner = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/CaseFold.h"
 #include "foundation/Angles.h"
 #include "foundation/Parcon.h"
 #include "foundation/WholeFile.h"
@@ -13,6 +14,7 @@
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/DevArea.h"
+#include "location_objects/DevModel.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationObject.h"
 
@@ -237,6 +239,33 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
     return objects.front();
 }
 
+LocationObject* ObjectGroup::FindObjectByKindName(uint32_t classMask, const char* name) const {
+    for (const Member& member : members) {
+        const LocationObject* object = member.object;
+        if (!(object->classFlags & classMask)) continue;
+        if (name ? !object->name.empty() && EqualNoCase(object->name, name) : object->name.empty())
+            return member.object;
+    }
+    return nullptr;
+}
+
+DevObject* ObjectGroup::FindDevObjectByKindName(uint32_t kindMask, const char* name) const {
+    for (const Member& member : members) {
+        const auto* model = dynamic_cast<const DevModel*>(member.object);
+        if (!model || !model->pDevObject || !(model->pDevObject->kindFlags & kindMask)) continue;
+        if (!name || EqualNoCase(model->name, name)) return model->pDevObject;
+    }
+    return nullptr;
+}
+
+bool ObjectGroup::FindPointPosition(const char* name, Vector3* position) const {
+    if (!name) return false;
+    const DevObject* point = FindDevObjectByKindName(kDevPoint, name);
+    if (!point) return false;
+    if (position) *position = point->GetPosition();
+    return true;
+}
+
 Bridge* OwnerBridge(const LocationObject* object) {
     const auto* part = dynamic_cast<const BridgeModel*>(object);
     return part ? part->pBridge : nullptr;
@@ -246,6 +275,7 @@ Bridge* OwnerBridge(const LocationObject* object) {
 
 void LocationObject::Refresh(int keep) {
     keepLighting = keep != 0;
+    ApplyAngleUp();
     UpdateCells();
     RegisterInLocation();
     keepLighting = false;

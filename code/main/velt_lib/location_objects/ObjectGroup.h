@@ -12,6 +12,7 @@
 #include "location/PlacedObjects.h"
 
 class Bridge;
+class DevObject;
 class Location;
 class LocationObject;
 struct ParconList;
@@ -58,6 +59,16 @@ public:
     // The group file's text: the held object and its parts, every other member with its parts, then the
     // bridge of the first bridge part met.
     std::string Text(LocationObject* held) const;
+
+    // The first member with one of the class bits (LocationObjectClassFlags) and that name, without regard
+    // to case; with a null name, the first unnamed one. Null when none.
+    LocationObject* FindObjectByKindName(uint32_t classMask, const char* name) const;
+    // The dev object of the first dev model member whose dev object has one of the kind bits (DevObjectKind)
+    // and, when a name is given, whose model has that name without regard to case. Null when none.
+    DevObject* FindDevObjectByKindName(uint32_t kindMask, const char* name) const;
+    // The position of the member point (a POINT dev object) of that name, without regard to case; false for
+    // a null name or none.
+    bool FindPointPosition(const char* name, Vector3* position) const;
 
     int Count() const { return static_cast<int>(members.size()); }
     const std::vector<Member>& Members() const { return members; }

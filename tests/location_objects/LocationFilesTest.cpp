@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Paths.h"
 #include "location/LocationFiles.h"
 #include "location/PlacedObjectFactory.h"
 #include "location/RectMesh.h"
 #include "location_objects/ObjectGroup.h"
+#include "objects/LocationState.h"
 #include "support/CapturedLog.h"
 #include "location_objects/PlacedObjectTest.h"
 
@@ -227,6 +229,69 @@ TEST_F(LocationFilesTest, ObjectsAreNumberedInFileOrderKeepingTheirLoadIdsAndGro
     const LocationFiles::Texts once = Texts();
     LoadTexts(once);
     EXPECT_EQ(Texts().trn, once.trn);
+}
+
+TEST_F(LocationFilesTest, ASavedStateIsAppliedOnLoadAndOnEveryReentry) {
+    Model({-30, 0, -30}, "gate");
+    Model({10, 0, 10}, "wall");
+    const LocationFiles::Texts texts = Texts();
+    LocationState state;
+    auto record = std::make_unique<S_OBJ>();
+    record->savedId = 2;  // "wall", by the id it has in the file
+    record->acceptOnPath = 5;
+    record->mapVis = true;
+    state.staticRecords.push_back(std::move(record));
+    state.cameraPosition = {1, 2, 3};
+    state.cameraDirection = {0, 0, 1};
+    state.tracedSavedId = 44;  // no such object any more
+    state.rectsOnMapVis = {3, 500};
+    ScratchDirectory::Write("loc/test.trn", texts.trn);
+    location.Files().Load("loc\\test.trn", 0, 0, &state);
+
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Named("wall")->acceptMask, 5u);
+        EXPECT_EQ(Named("wall")->mapIcon.shown, 1);
+        EXPECT_EQ(Named("gate")->acceptMask, 0xFFFFFFFFu);
+        EXPECT_EQ(location.Files().camera.Position().z, 3.0f);
+        EXPECT_EQ(location.Files().camera.tracedId, -1);
+        EXPECT_EQ(state.staticRecords[0]->pLocationObject, nullptr);
+    };
+    check("loaded with the state");
+    // Changed while the hero was there, then entered again after a game load: back to the state, twice alike.
+    Named("wall")->acceptMask = 1;
+    Named("gate")->acceptMask = 2;
+    location.Files().pendingRestore = 1;
+    location.Files().RestoreState(state);
+    check("restored");
+    EXPECT_EQ(location.Files().pendingRestore, 0);
+    location.Files().RestoreState(state);
+    check("restored again");
+}
+
+TEST_F(LocationFilesTest, ABridgeDroppedByItsHalfCellLeavesNoLinkBehind) {
+    MakeBridge({25, 0, 25});
+    LocationFiles::Texts texts = Texts();
+    const int under = (2 * 8 + 1) * (2 * 12 + 1) + 2 * 8 + 1;  // the half-cell at (25, 25), under the deck
+    const size_t at = texts.trn.find("(MAX_OBJECT_OVER 4)\n") + std::string("(MAX_OBJECT_OVER 4)\n").size();
+    LocationFiles::Texts kept = texts;
+    kept.trn.insert(at, FormatText("(oVert %d 0 0 0 0 0 0 0 1)\n", under));
+    LoadTexts(kept);
+    ASSERT_EQ(location.Bridges().bridges.size(), 1u);
+    EXPECT_EQ(location.Grid().cells[static_cast<size_t>(under)]->bridge, location.Bridges().bridges[0].get());
+
+    // The half-cell under the deck names the bridge first, then one far outside it: the bridge is dropped,
+    // and with it the first half-cell's link and a square's read after.
+    texts.trn.insert(at, FormatText("(oVert %d 0 0 0 0 0 0 0 1)\n(oVert 0 0 0 0 0 0 0 0 1)\n", under));
+    texts.trn += "(rect 0 -1 0 -1 0 -1 0 -1 0 -1 0 0 0 0 1)\n";
+    LoadTexts(texts);
+    EXPECT_TRUE(location.Bridges().bridges.empty());
+    for (auto& cell : location.Grid().cells) EXPECT_EQ(cell->bridge, nullptr);
+    for (auto& rect : location.Grid().rects) EXPECT_EQ(rect->pCover, nullptr);
+    for (PlacedObject* object : location.Placed().objects)
+        if (auto* part = dynamic_cast<BridgeModel*>(object)) {
+            EXPECT_EQ(part->pBridge, nullptr);
+        }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "foundation/WholeFile.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "location/PlacedObject.h"
+#include "objects/LocationState.h"
 
 namespace {
 
@@ -117,9 +119,56 @@ std::string LocationFiles::AreaFileBytes() const {
     return stream.bytes;
 }
 
-void LocationFiles::RefreshAfterLoad(bool /*colLoaded*/, const LocationState* /*state*/, bool /*reentering*/) {
-    // Objects without baked light light themselves as they are first placed; what is left is their filing.
+void LocationFiles::ApplyStaticRecord(PlacedObject* object, const LocationState& state) {
+    S_OBJ* record = state.FindStatic(object->loadId);
+    if (!record) return;
+    record->pLocationObject = object;
+    if (locationLoadHooks.restoreObjectState) locationLoadHooks.restoreObjectState(object, *record);
+}
+
+void LocationFiles::ShowStateRectsOnMap(const LocationState& state, bool hideOthers) {
+    auto& rects = location.Grid().rects;
+    if (hideOthers)
+        for (auto& rect : rects) rect->SetRevealed(false);
+    for (int32_t index : state.rectsOnMapVis)
+        if (index >= 0 && static_cast<size_t>(index) < rects.size()) rects[static_cast<size_t>(index)]->SetRevealed(true);
+}
+
+void LocationFiles::RefreshAfterLoad(bool /*colLoaded*/, const LocationState* state, bool /*reentering*/) {
+    // Objects without baked light light themselves as they are first placed; what is left is their drawing.
     location.Placed().renderListDirty = 1;
+    if (!state) return;
+    camera.SetPositionDirection(state->cameraPosition, state->cameraDirection);
+    camera.tracedId = -1;
+    for (const auto& record : state->dynamicRecords) {
+        if (state->tracedSavedId != 0 && record->savedId == state->tracedSavedId && record->pObject)
+            camera.tracedId = record->pObject->id.Value();
+    }
+    for (const auto& record : state->staticRecords)
+        if (record) record->pLocationObject = nullptr;
+    for (const auto& record : state->dynamicRecords) record->pObject = nullptr;
+}
+
+void LocationFiles::RestoreState(const LocationState& state) {
+    const std::string picture = StripExtension(fileName);
+    if (locationLoadHooks.showLoadScreen) locationLoadHooks.showLoadScreen(fileName.empty() ? nullptr : picture.c_str(), 2);
+    // What ran while the location was left goes: its game objects and their links, its effects.
+    for (auto& rect : location.Grid().rects) rect->FreeGameObjects();
+    if (GoList* objects = location.Objects()) {
+        objects->RemoveActors();
+        objects->Clear();
+    }
+    if (locationLoadHooks.requestTimerReset) locationLoadHooks.requestTimerReset();
+    for (auto* list : {&location.Placed().objects, &location.Placed().devModels}) {
+        for (PlacedObject* object : *list) {
+            if (locationLoadHooks.resetObjectState) locationLoadHooks.resetObjectState(object);
+            if (object->loadId != 0) ApplyStaticRecord(object, state);
+        }
+    }
+    ShowStateRectsOnMap(state, true);
+    if (GoList* objects = location.Objects()) objects->RestoreObjects(state.dynamicRecords);
+    RefreshAfterLoad(true, &state, true);
+    pendingRestore = 0;
 }
 
 bool LocationFiles::Save(const char* path, bool compact, LocationSaveReport* report) {

@@ -12,6 +12,7 @@
 
 class Location;
 class LocationState;
+class PlacedObject;
 
 // The files a save writes, in install order.
 enum LocationFileKind { kTrnFile, kColFile, kAreaFile, kDynFile, kNumLocationFileKinds };
@@ -55,9 +56,19 @@ public:
     bool LoadAreaFile(const char* path);
     std::string AreaFileBytes() const;
 
-    // The objects' finish after a load or a restore: each placed object refreshes (computing its light
-    // when none was read for it).
+    // The objects' finish after a load or a restore: the render list is rebuilt; with a state, the camera
+    // takes the saved place and traces the saved object (-1 when it is gone), and the records let their
+    // objects go.
     void RefreshAfterLoad(bool colLoaded, const LocationState* state, bool reentering);
+    // Entering the location again after a saved game was loaded: it is not read again but set back to the
+    // state (its placed objects reset and given their records, its game objects rebuilt from the records).
+    void RestoreState(const LocationState& state);
+    // Set by a game load for a location that is not the current one, cleared by RestoreState.
+    uint8_t pendingRestore = 0;
+    // With a state: its static record for the object's file id applied to the object.
+    static void ApplyStaticRecord(PlacedObject* object, const LocationState& state);
+    // The squares the state shows on the location map are shown; with hideOthers every other is hidden.
+    void ShowStateRectsOnMap(const LocationState& state, bool hideOthers);
 
     // What the location text sets, back to what a location without a file has.
     void ResetSettings();

@@ -16,6 +16,7 @@
 #include "location/LocationFiles.h"
 #include "location/LocationHooks.h"
 #include "location/RectMesh.h"
+#include "objects/LocationState.h"
 #include "objects/ObjectsHooks.h"
 
 namespace {
@@ -385,7 +386,14 @@ void LocationFiles::Load(const char* path, int newWidth, int newHeight, const Lo
     reader.AddObjectsRead();
 
     if (!LoadAreaFile(ChangeExtension(filePath, "area").c_str())) location.WalkArea().Build(true);
-    if (GoList* objects = location.Objects()) objects->LoadAll(ChangeExtension(filePath, "dyn").c_str());
+    if (GoList* objects = location.Objects()) {
+        if (state) {
+            ShowStateRectsOnMap(*state, false);
+            objects->RestoreObjects(state->dynamicRecords);
+        } else {
+            objects->LoadAll(ChangeExtension(filePath, "dyn").c_str());
+        }
+    }
     LoadPendingTextures();
     RefreshAfterLoad(colLoaded, state, false);
     if (locationLoadHooks.requestTimerReset) locationLoadHooks.requestTimerReset();

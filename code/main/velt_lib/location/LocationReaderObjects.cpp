@@ -10,6 +10,7 @@
 #include "foundation/Paths.h"
 #include "location/LightFile.h"
 #include "location/Location.h"
+#include "location/LocationFiles.h"
 #include "location/LocationHooks.h"
 #include "location/LocationReader.h"
 #include "location/PlacedObject.h"
@@ -71,6 +72,7 @@ void LocationReader::ReadObject(ParconCursor& cursor) {
         }
     }
     if (!object) return;
+    if (state) LocationFiles::ApplyStaticRecord(object.get(), *state);
     if (!object->IsDevModel() && !OverGround(*object, location.Grid())) return;
     objects.push_back(object.release());
 }
@@ -162,7 +164,13 @@ void LocationReader::AddObjectsRead() {
     location.Placed().SortByName();
     std::vector<BridgeView*> joined;
     joined.swap(bridges);
-    for (BridgeView* bridge : joined) location.Bridges().AdoptBridge(bridge);
+    // Bridge ids count from 1 in file order too; the half-cells and squares keep the bridges they name.
+    LocationBridges& owned = location.Bridges();
+    for (BridgeView* bridge : joined) {
+        bridge->location = &location;
+        bridge->id = BridgeId{++owned.nextBridgeId};
+        owned.bridges.emplace_back(bridge);
+    }
 }
 
 void AppendPlacedObjectEntries(Location& location, std::string& trn, std::string& col) {

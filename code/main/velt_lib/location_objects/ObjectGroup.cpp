@@ -289,6 +289,12 @@ void LocationObject::LeaveGroup() {
 }
 
 void InstallObjectGroupHooks() {
+    locationLoadHooks.resetObjectState = [](PlacedObject* object) {
+        if (auto* placed = dynamic_cast<LocationObject*>(object)) placed->ResetState();
+    };
+    locationLoadHooks.restoreObjectState = [](PlacedObject* object, const S_OBJ& record) {
+        if (auto* placed = dynamic_cast<LocationObject*>(object)) placed->RestoreState(record);
+    };
     locationLoadHooks.makeGroup = [](const std::vector<PlacedObject*>& members) {
         std::vector<LocationObject*> objects;
         for (PlacedObject* member : members)

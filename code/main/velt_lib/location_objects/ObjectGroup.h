@@ -77,8 +77,8 @@ private:
     std::vector<Member> members;  // sorted by the members' location ids
 };
 
-// The location files' groups (locationLoadHooks): a group made of the members a location text names, and an
-// object's group and its members for the writer.
+// The location files' groups and saved states (locationLoadHooks): a group made of the members a location text
+// names, an object's group and its members for the writer, and a placed object's state reset and restored.
 void InstallObjectGroupHooks();
 
 // The bridge a placed object is part of, or null (plain objects, parts without one).

@@ -14,6 +14,7 @@
 #include "location_objects/ObjectGroup.h"
 #include "objects/LocationState.h"
 #include "support/CapturedLog.h"
+#include "support/FuzzSeeds.h"
 #include "location_objects/PlacedObjectTest.h"
 
 namespace {
@@ -292,6 +293,38 @@ TEST_F(LocationFilesTest, ABridgeDroppedByItsHalfCellLeavesNoLinkBehind) {
         if (auto* part = dynamic_cast<BridgeModel*>(object)) {
             EXPECT_EQ(part->pBridge, nullptr);
         }
+}
+
+class LocationFileFuzzSeeds : public LocationFilesTest {};
+
+TEST_F(LocationFileFuzzSeeds, ASavedLocationReadsBackWholeAndAsANewLocation) {
+    LitModel({-30, 0, -30}, "first", 1);
+    LocationModel* b = LitModel({10, 0, 10}, "second", 2);
+    Dev(new DevObject, {0, 0, 0});
+    (new ObjectGroup)->BuildFromSelection({b, Model({12, 0, 10}, "third")});
+    MakeBridge({25, 0, 25});
+    GroundMeshes();
+    location.WalkArea().Build(true);
+    const LocationFiles::Texts texts = Texts();
+    ASSERT_LT(texts.col.size(), 65536u);
+    ASSERT_LT(texts.area.size(), 65536u);
+    std::vector<std::string> seeds;
+    // The mode byte: 0 a load, 1 + 4 x (width + 8 x height) a new location, 0x80 a compact save.
+    for (uint8_t mode : {uint8_t{0}, uint8_t{1 + 4 * (5 + 8 * 3)}, uint8_t{0x80}}) {
+        std::string seed(1, static_cast<char>(mode));
+        for (size_t length : {texts.col.size(), texts.area.size()}) {
+            seed += static_cast<char>(length & 0xff);
+            seed += static_cast<char>(length >> 8);
+        }
+        seeds.push_back(seed + texts.col + texts.area + texts.trn);
+    }
+    // What the fuzzer checks: read, saved, read again, saved again, the two saves the same.
+    location.Files().LoadFromMemory("loc\\seed.trn", texts, 0, 0);
+    const LocationFiles::Texts once = Texts();
+    location.Files().LoadFromMemory("loc\\seed.trn", once, 0, 0);
+    const LocationFiles::Texts again = Texts();
+    EXPECT_TRUE(again.trn == once.trn && again.col == once.col && again.area == once.area);
+    WriteFuzzSeeds("LocationFileFuzz", seeds);
 }
 
 }  // namespace

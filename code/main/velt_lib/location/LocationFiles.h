@@ -38,6 +38,10 @@ public:
     // saved state of the location. A missing file or an entry lacking a value it needs is fatal.
     void Load(const char* path, int newWidth, int newHeight, const LocationState* state);
 
+    // The same from texts in memory (an empty light or walk-area text: none); the game objects are not read.
+    struct Texts;
+    void LoadFromMemory(const char* path, const Texts& texts, int newWidth, int newHeight);
+
     // Writes the location's files for path: the text, the baked light, the walk area and the game objects.
     // compact leaves out the texture records and ground models no square uses (and the water textures when
     // no square holds water). False when the text cannot be made (a name the reader would misparse) or not
@@ -88,6 +92,8 @@ public:
     int activeTextureGroup = -1;
 
 private:
+    void LoadWith(const char* path, int newWidth, int newHeight, const LocationState* state, const Texts* memory);
+
     Location& location;
 };
 

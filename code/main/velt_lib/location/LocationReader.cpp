@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "device_api/RenderDevice.h"
 #include "foundation/Local.h"
@@ -325,6 +326,15 @@ void LocationReader::ReadEntry(ParconCursor& cursor) {
 }
 
 void LocationFiles::Load(const char* path, int newWidth, int newHeight, const LocationState* state) {
+    LoadWith(path, newWidth, newHeight, state, nullptr);
+}
+
+void LocationFiles::LoadFromMemory(const char* path, const Texts& texts, int newWidth, int newHeight) {
+    LoadWith(path, newWidth, newHeight, nullptr, &texts);
+}
+
+void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, const LocationState* state,
+                             const Texts* memory) {
     const std::string filePath = path ? path : "";
     const std::string picture = StripExtension(filePath);
     if (locationLoadHooks.showLoadScreen) locationLoadHooks.showLoadScreen(picture.c_str(), 2);
@@ -353,9 +363,16 @@ void LocationFiles::Load(const char* path, int newWidth, int newHeight, const Lo
     reader.newHeight = newHeight;
     reader.newLocation = newWidth != 0 || newHeight != 0;
     // A new location's grid is not the one the light file was written for.
-    if (!reader.newLocation) reader.col.Open(ChangeExtension(filePath, "col").c_str());
+    if (!reader.newLocation) {
+        if (!memory)
+            reader.col.Open(ChangeExtension(filePath, "col").c_str());
+        else if (!memory->col.empty())
+            reader.col.OpenMemory(memory->col.data(), memory->col.size(), ChangeExtension(filePath, "col").c_str());
+    }
 
-    Parcon parcon;
+    std::map<std::string, std::string> files;
+    if (memory) files[filePath] = memory->trn;
+    Parcon parcon = memory ? Parcon(MemoryFileOpener(&files)) : Parcon();
     parcon.Parse(filePath.c_str(), true);
     const ParconList* root = parcon.root;
     const int count = root ? root->Count() : 0;
@@ -385,8 +402,10 @@ void LocationFiles::Load(const char* path, int newWidth, int newHeight, const Lo
     const bool colLoaded = reader.col.IsOpen();
     reader.AddObjectsRead();
 
-    if (!LoadAreaFile(ChangeExtension(filePath, "area").c_str())) location.WalkArea().Build(true);
-    if (GoList* objects = location.Objects()) {
+    const bool areaRead = memory ? !memory->area.empty() && ReadAreaFile(memory->area)
+                                 : LoadAreaFile(ChangeExtension(filePath, "area").c_str());
+    if (!areaRead) location.WalkArea().Build(true);
+    if (GoList* objects = location.Objects(); objects && (state || !memory)) {
         if (state) {
             ShowStateRectsOnMap(*state, false);
             objects->RestoreObjects(state->dynamicRecords);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "device_api/RenderDevice.h"
 #include "foundation/Local.h"
@@ -187,7 +189,9 @@ void ReadVertex(LocationReader& reader, ParconCursor& c) {
     vertex.heightKind = LowByte(kind);
     if (hasFlag) vertex.heightMode = static_cast<uint8_t>(flag & 0xff);
     vertex.UpdateHeight();
-    vertex.UpdateSurroundings(false);
+    // The half-cells and squares around it follow once the run of vertex entries ends: each of them is
+    // brought in step once instead of after every one of its corners.
+    reader.terrainUnsettled = true;
 }
 
 void ReadRect(LocationReader& reader, ParconCursor& c) {
@@ -224,7 +228,7 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
     if (model >= 0) rect.SetTile(tiles[static_cast<size_t>(model)].get(), v[10] & 0xff, false);
     rect.hasWater = static_cast<uint8_t>(v[11] & 0xff);
     rect.waterLevel = LowByte(v[12]);
-    rect.UpdateCorners();
+    rect.FlagHeightDirty();
     rect.FlagBoundsDirty();
     BridgeView* bridge = v[14] > 0 ? reader.FindBridgeById(v[14], nullptr) : nullptr;
     rect.pCover = bridge;
@@ -233,7 +237,7 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
     // each, so the squares after it stay in step.
     if (rect.pMesh && !reader.col.Stopped()) {
         LightBlock block;
-        if (reader.col.ReadBlock(&block, reader.entryName.c_str())) rect.pMesh->TakeBakedLight(std::move(block));
+        if (reader.col.ReadBlock(&block, reader.EntryName().c_str())) rect.pMesh->TakeBakedLight(std::move(block));
     }
 }
 
@@ -311,18 +315,39 @@ constexpr int kBarWidth = 160, kBarHeight = 20, kBarRaise = 20;
 }  // namespace
 
 void LocationReader::Reject(const char* why) const {
-    if (appLog) appLog->Printf("%s: entry %s left out: %s\n", path.c_str(), entryName.c_str(), why);
+    if (appLog) appLog->Printf("%s: entry %s left out: %s\n", path.c_str(), EntryName().c_str(), why);
+}
+
+std::string LocationReader::EntryName() const {
+    return FormatText("%d (%s)%s", entryIndex, entryKeyword, entryDetail.c_str());
+}
+
+void LocationReader::SettleTerrain() {
+    if (!terrainUnsettled) return;
+    terrainUnsettled = false;
+    TerrainGrid& grid = location.Grid();
+    for (auto& cell : grid.cells) cell->Update(false);
+    for (auto& rect : grid.rects) {
+        rect->UpdateCorners();
+        rect->FlagHeightDirty();
+        rect->RebuildMesh();
+    }
 }
 
 void LocationReader::ReadEntry(ParconCursor& cursor) {
     const char* keyword = cursor.ListName();
     if (!keyword) return;
-    for (const EntryRow& row : kEntries) {
-        if (std::strcmp(row.keyword, keyword) != 0) continue;
-        if (row.terrain && newLocation) return;
-        row.read(*this, cursor);
-        return;
-    }
+    if (terrainUnsettled && std::strcmp(keyword, "vert") != 0) SettleTerrain();
+    static const std::unordered_map<std::string_view, const EntryRow*> rows = [] {
+        std::unordered_map<std::string_view, const EntryRow*> byKeyword;
+        for (const EntryRow& row : kEntries) byKeyword.emplace(row.keyword, &row);
+        return byKeyword;
+    }();
+    const auto found = rows.find(keyword);
+    if (found == rows.end()) return;
+    const EntryRow& row = *found->second;
+    if (row.terrain && newLocation) return;
+    row.read(*this, cursor);
 }
 
 void LocationFiles::Load(const char* path, int newWidth, int newHeight, const LocationState* state) {
@@ -386,10 +411,13 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
         const ParconNode& node = (*root)[i];
         if (node.type != kParconList) continue;
         ParconCursor cursor(node.list);
-        reader.entryName = FormatText("%d (%s)", i, cursor.ListName() ? cursor.ListName() : "");
+        reader.entryIndex = i;
+        reader.entryKeyword = cursor.ListName() ? cursor.ListName() : "";
+        reader.entryDetail.clear();
         reader.ReadEntry(cursor);
     }
 
+    reader.SettleTerrain();
     if (!reader.smokeColorSet) {
         const Vector3 light = location.LightColor();
         location.SetSmokeColor(static_cast<int>(std::lround(light.x * 255)), static_cast<int>(std::lround(light.y * 255)),

@@ -33,6 +33,9 @@ struct LocationReader {
     // Handles the entry under the cursor (a list); unknown keywords are passed over.
     void ReadEntry(ParconCursor& cursor);
 
+    // Brings the half-cells and squares in step with the vertices read since the last time.
+    void SettleTerrain();
+
     // The placed-object entries.
     void ReadObject(ParconCursor& cursor);
     void ReadBridge(ParconCursor& cursor);
@@ -54,7 +57,12 @@ struct LocationReader {
     LightFileReader col;
     int cellGroundIds = 3, cellOverIds = 4;
     bool smokeColorSet = false;
-    std::string entryName = "?";  // the keyword and position of the entry being read, for messages
+    bool terrainUnsettled = false;
+    // The entry being read, for messages: its position in the file, its keyword and what more names it.
+    std::string EntryName() const;
+    int entryIndex = 0;
+    const char* entryKeyword = "";
+    std::string entryDetail;
     // Read so far, owned here until they join the location (released if the read fails on the way).
     std::vector<PlacedObject*> objects;
     std::vector<BridgeView*> bridges;

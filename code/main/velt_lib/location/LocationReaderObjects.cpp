@@ -58,8 +58,8 @@ void LocationReader::ReadObject(ParconCursor& cursor) {
     const PlacedObjectType* type = typeName ? placedObjectFactory.Find(typeName) : nullptr;
     if (!type) {
         // Its record's length is unknown: nothing after it in the light file can be placed.
-        entryName += FormatText(" of class %s", typeName ? typeName : "(none)");
-        col.Stop(entryName.c_str(), "its class is unknown");
+        entryDetail = FormatText(" of class %s", typeName ? typeName : "(none)");
+        col.Stop(EntryName().c_str(), "its class is unknown");
         Reject("unknown class");
         return;
     }
@@ -67,7 +67,7 @@ void LocationReader::ReadObject(ParconCursor& cursor) {
     if (KeepsLightBlock(*type, object.get()) && !col.Stopped()) {
         LightBlock block;
         // An entry that made no object still passes over its block, so the next object reads its own.
-        if (col.ReadBlock(&block, entryName.c_str()) && object) {
+        if (col.ReadBlock(&block, EntryName().c_str()) && object) {
             if (auto* holder = dynamic_cast<BakedLightHolder*>(object.get())) holder->TakeBakedLight(std::move(block));
         }
     }

@@ -13,13 +13,7 @@
 #include "foundation/Parcon.h"
 #include "foundation/WholeFile.h"
 #include "location/Location.h"
-#include "location/LocationHooks.h"
-#include "location_objects/Bridge.h"
-#include "location_objects/LocationEntries.h"
-#include "location_objects/LocationModel.h"
-#include "location_objects/ObjectGroup.h"
-#include "models/ModelsHooks.h"
-#include "objects/Object3D.h"
+#include "support/LocationFileHooks.h"
 #include "support/Mdl2Writer.h"
 
 namespace {
@@ -36,21 +30,15 @@ struct Scene {
 Scene& GetScene() {
     static Scene& scene = *[] {
         auto* s = new Scene;
-        staticModelHooks.currentLocation = CurrentLocationForModels;
-        staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
-        placedModelHooks.newTrigger = NewAreaTrigger;
-        placedModelHooks.newExtendedModel = NewExtendedModel;
-        bridgeHooks.newBridge = NewBridge;
-        InstallLocationObjectHooks();
-        InstallObjectGroupHooks();
+        InstallPlacedObjectHooks();
         std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-location-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return s;
         s->folder = pattern;
         std::filesystem::current_path(s->folder);
         std::filesystem::create_directories("m");
         std::filesystem::create_directories("loc");
-        const std::string model = mdl2test::WriteMdl2({mdl2test::Rectangle("post.tga", -1, 0, 1, 20, -1),
-                                                       mdl2test::Rectangle("post.tga", -1, 0, 1, 20, 1)});
+        const std::string model = mdl2test::WriteMdl2(
+            {mdl2test::Rectangle("post.tga", -1, 0, 1, 20, -1), mdl2test::Rectangle("post.tga", -1, 0, 1, 20, 1)});
         FILE* file = std::fopen("m/post.mdl", "wb");
         if (!file) return s;
         std::fwrite(model.data(), 1, model.size(), file);

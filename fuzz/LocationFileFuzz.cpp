@@ -11,13 +11,7 @@
 
 #include "foundation/Exception.h"
 #include "location/Location.h"
-#include "location/LocationHooks.h"
-#include "location_objects/Bridge.h"
-#include "location_objects/LocationEntries.h"
-#include "location_objects/LocationModel.h"
-#include "location_objects/ObjectGroup.h"
-#include "models/ModelsHooks.h"
-#include "objects/Object3D.h"
+#include "support/LocationFileHooks.h"
 
 namespace {
 
@@ -33,13 +27,7 @@ std::string Take(const uint8_t*& data, size_t& size, size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool installed = [] {
-        staticModelHooks.currentLocation = CurrentLocationForModels;
-        staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
-        placedModelHooks.newTrigger = NewAreaTrigger;
-        placedModelHooks.newExtendedModel = NewExtendedModel;
-        bridgeHooks.newBridge = NewBridge;
-        InstallLocationObjectHooks();
-        InstallObjectGroupHooks();
+        InstallPlacedObjectHooks();
         return true;
     }();
     (void)installed;

@@ -53,7 +53,8 @@ protected:
     void SetUp() override {
         saved = placedObjectFactory;
         placedObjectFactory.Clear();
-        placedObjectFactory.Enter("TEST_POST", []() -> PlacedObject* { return new TestPost; }, ColRecord::kNone);
+        placedObjectFactory.Enter(
+            "TEST_POST", []() -> PlacedObject* { return new TestPost; }, ColRecord::kNone);
         locationLoadHooks.makeGroup = [](const std::vector<PlacedObject*>& members) { groups.push_back(members); };
         groups.clear();
     }
@@ -183,8 +184,12 @@ TEST_F(LocationFileTest, ANewLocationTakesTheHeaderWithItsOwnSizeAndSkipsTheTerr
 
 TEST_F(LocationFileTest, EntriesOutsideTheGridOrBeyondTheirBoundsAreLeftOutWithALogLine) {
     const char* const cases[] = {
-        "(vert 9 1 0 0 1 0)", "(vert -1 1 0 0 1 0)", "(rect 4 -1 0 -1 0 -1 0 -1 0 -1 0 0 0 0 0)",
-        "(rect 0 -1 0 -1 0 -1 0 -1 0 3 0 0 0 0 0)", "(oVert 25 0 0 0 0 0 0 0 0)", "(MAX_OBJECT_VERTEX 65)",
+        "(vert 9 1 0 0 1 0)",
+        "(vert -1 1 0 0 1 0)",
+        "(rect 4 -1 0 -1 0 -1 0 -1 0 -1 0 0 0 0 0)",
+        "(rect 0 -1 0 -1 0 -1 0 -1 0 3 0 0 0 0 0)",
+        "(oVert 25 0 0 0 0 0 0 0 0)",
+        "(MAX_OBJECT_VERTEX 65)",
         "(MAX_OBJECT_OVER -1)",
     };
     for (const char* entry : cases) {
@@ -233,11 +238,12 @@ TEST_F(LocationFileTest, TheWalkAreaFileGivesLinksOnlyForItsOwnGrid) {
 }
 
 TEST_F(LocationFileTest, SavesReadBackToTheSameTextAndKeepTheBackups) {
-    std::string text = std::string("(size 3 2 12.5 0.333333343)\n(name \"vale\")\n(music forest)\n") +
-                       "(txr \"used\" 1 1 1 1)\n(txr \"unused\" 2 2 2 2 50)\n(txr \"also\" 1 1 1 1)\n" +
-                       "(FORCE_ALPHA_LO 60)\n(vert 5 1 0 2.25 3 2 1)\n(computeNormals)\n" +
-                       "(obj TEST_POST (init) (_id 4))\n(obj TEST_POST (init) (_id 9))\n(oVert 8 9 4 0 0 0 0 0 0)\n" +
-                       "(rect 0 0 0 -1 0 -1 0 -1 0 -1 0 0 0 0 0)\n(rect 1 2 1 -1 0 -1 0 -1 0 -1 0 0 0 0 0)\n(fog 300 900)\n";
+    std::string text =
+        std::string("(size 3 2 12.5 0.333333343)\n(name \"vale\")\n(music forest)\n") +
+        "(txr \"used\" 1 1 1 1)\n(txr \"unused\" 2 2 2 2 50)\n(txr \"also\" 1 1 1 1)\n" +
+        "(FORCE_ALPHA_LO 60)\n(vert 5 1 0 2.25 3 2 1)\n(computeNormals)\n" +
+        "(obj TEST_POST (init) (_id 4))\n(obj TEST_POST (init) (_id 9))\n(oVert 8 9 4 0 0 0 0 0 0)\n" +
+        "(rect 0 0 0 -1 0 -1 0 -1 0 -1 0 0 0 0 0)\n(rect 1 2 1 -1 0 -1 0 -1 0 -1 0 0 0 0 0)\n(fog 300 900)\n";
     Load(text);
     const std::string first = Saved();
     EXPECT_NE(first.find("(FORCE_ALPHA_LO 60)"), std::string::npos);

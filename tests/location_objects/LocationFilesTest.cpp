@@ -12,10 +12,11 @@
 #include "location/PlacedObjectFactory.h"
 #include "location/RectMesh.h"
 #include "location_objects/ObjectGroup.h"
+#include "location_objects/PlacedObjectTest.h"
 #include "objects/LocationState.h"
 #include "support/CapturedLog.h"
 #include "support/FuzzSeeds.h"
-#include "location_objects/PlacedObjectTest.h"
+#include "support/LocationFileHooks.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ class LocationFilesTest : public PlacedObjectTest {
 protected:
     void SetUp() override {
         PlacedObjectTest::SetUp();
-        InstallObjectGroupHooks();
-        placedObjectFactory.Enter("FAILING_MODEL", []() -> PlacedObject* { return new FailingModel; },
-                                  ColRecord::kBakedLight);
+        InstallLocationFileHooks();
+        placedObjectFactory.Enter(
+            "FAILING_MODEL", []() -> PlacedObject* { return new FailingModel; }, ColRecord::kBakedLight);
     }
     void TearDown() override {
         placedObjectFactory.Clear();
@@ -84,9 +85,7 @@ protected:
         ScratchDirectory::Write("loc/test.area", texts.area);
         location.Files().Load("loc\\test.trn", 0, 0, nullptr);
     }
-    LocationModel* Named(const char* name) {
-        return dynamic_cast<LocationModel*>(location.Placed().FindByName(name));
-    }
+    LocationModel* Named(const char* name) { return dynamic_cast<LocationModel*>(location.Placed().FindByName(name)); }
     const BakedColours* ColoursOf(const char* name) {
         LocationModel* model = Named(name);
         EXPECT_NE(model, nullptr) << name;
@@ -114,12 +113,14 @@ TEST_F(LocationFilesTest, EveryModelAndGroundMeshKeepsItsOwnSavedLightWhateverSt
     // their own in the light file (a camera model, a model whose creation fails) and one without.
     const size_t afterFirst = location.Grid().vertices.size() * 4 + BlockBytes(first);
     std::string strangers;
-    AppendU32(strangers, 1), AppendU32(strangers, 8), AppendU32(strangers, 0xDEADBEEF), AppendU32(strangers, 0xDEADBEEF);
+    AppendU32(strangers, 1), AppendU32(strangers, 8), AppendU32(strangers, 0xDEADBEEF),
+        AppendU32(strangers, 0xDEADBEEF);
     AppendU32(strangers, 2), AppendU32(strangers, 0), AppendU32(strangers, 4), AppendU32(strangers, 0xBADC0FFE);
     texts.col.insert(afterFirst, strangers);
     const size_t second_at = texts.trn.find("(obj MODEL", texts.trn.find("(_name \"first\")"));
-    texts.trn.insert(second_at, "(obj CAMERA_MODEL (init))\n(obj TE_MOVINGOBJECT (init))\n"
-                                "(obj FAILING_MODEL (init \"m\\post.mdl\"))\n");
+    texts.trn.insert(second_at,
+                     "(obj CAMERA_MODEL (init))\n(obj TE_MOVINGOBJECT (init))\n"
+                     "(obj FAILING_MODEL (init \"m\\post.mdl\"))\n");
     LoadTexts(texts);
 
     EXPECT_EQ(*ColoursOf("first"), first);

@@ -82,7 +82,11 @@ void InstallEngineHooks() {
     InstallLocationObjectHooks();
     locationLoadHooks.showLoadScreen = ShowLoadScreen;
     locationLoadHooks.requestTimerReset = RequestTimerReset;
-    InstallObjectGroupHooks();
+    locationLoadHooks.makeGroup = MakeLoadedGroup;
+    locationLoadHooks.groupOf = GroupOfObject;
+    locationLoadHooks.groupMembers = GroupMembersOf;
+    locationLoadHooks.resetObjectState = ResetPlacedState;
+    locationLoadHooks.restoreObjectState = RestorePlacedState;
     backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
 
     // gameflow

@@ -32,7 +32,6 @@ void DrawLoadPicture(const char* picture) {
     textureCache.Release(entry);
 }
 
-
 void ShowLoadScreen(const char* picture, int frames) {
     if (!renderDevice) return;
     for (int i = 0; i < frames; ++i) {

@@ -8,8 +8,8 @@
 #include "foundation/FileStream.h"
 #include "foundation/GameFileWriter.h"
 #include "foundation/Log.h"
-#include "foundation/StringStream.h"
 #include "foundation/Paths.h"
+#include "foundation/StringStream.h"
 #include "foundation/WholeFile.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
@@ -131,7 +131,8 @@ void LocationFiles::ShowStateRectsOnMap(const LocationState& state, bool hideOth
     if (hideOthers)
         for (auto& rect : rects) rect->SetRevealed(false);
     for (int32_t index : state.rectsOnMapVis)
-        if (index >= 0 && static_cast<size_t>(index) < rects.size()) rects[static_cast<size_t>(index)]->SetRevealed(true);
+        if (index >= 0 && static_cast<size_t>(index) < rects.size())
+            rects[static_cast<size_t>(index)]->SetRevealed(true);
 }
 
 void LocationFiles::RefreshAfterLoad(bool /*colLoaded*/, const LocationState* state, bool /*reentering*/) {
@@ -151,7 +152,8 @@ void LocationFiles::RefreshAfterLoad(bool /*colLoaded*/, const LocationState* st
 
 void LocationFiles::RestoreState(const LocationState& state) {
     const std::string picture = StripExtension(fileName);
-    if (locationLoadHooks.showLoadScreen) locationLoadHooks.showLoadScreen(fileName.empty() ? nullptr : picture.c_str(), 2);
+    if (locationLoadHooks.showLoadScreen)
+        locationLoadHooks.showLoadScreen(fileName.empty() ? nullptr : picture.c_str(), 2);
     // What ran while the location was left goes: its game objects and their links, its effects.
     for (auto& rect : location.Grid().rects) rect->FreeGameObjects();
     if (GoList* objects = location.Objects()) {
@@ -191,7 +193,8 @@ bool LocationFiles::Save(const char* path, bool compact, LocationSaveReport* rep
         std::string previous;
         // The backup is the file as it was before this save; when it cannot be kept, the file is not replaced.
         if (LoadTextFile(current.c_str(), &previous, kMaxFileBytes) && !WriteBytes(backup.c_str(), previous)) {
-            if (appLog) appLog->Printf("%s not saved: its backup %s could not be written\n", current.c_str(), backup.c_str());
+            if (appLog)
+                appLog->Printf("%s not saved: its backup %s could not be written\n", current.c_str(), backup.c_str());
             if (kind == kTrnFile) break;
             continue;
         }

@@ -129,7 +129,7 @@ void ReadBio(LocationReader& reader, ParconCursor& c) {
     reader.files.localBioName = LocalisedOrEmpty(FormatText("bioName.%s", reader.files.bioName.c_str()));
 }
 
-void ReadMapTexture(std::string LocationFiles::* name, LocationReader& reader, ParconCursor& c) {
+void ReadMapTexture(std::string LocationFiles::*name, LocationReader& reader, ParconCursor& c) {
     reader.files.*name = c.NextString(true, "");
     reader.location.SetMapFrameTextures(reader.files.mapEdgeTexture.c_str(), reader.files.mapCornerTexture.c_str());
 }
@@ -253,7 +253,7 @@ void ReadCamera(LocationReader& reader, ParconCursor& c) {
     reader.files.camera.SetPositionDirection(position, direction);
 }
 
-void ReadCellIdCount(int LocationReader::* count, LocationReader& reader, ParconCursor& c) {
+void ReadCellIdCount(int LocationReader::*count, LocationReader& reader, ParconCursor& c) {
     const int n = c.NextInt(true, 0);
     if (n < 0 || n > LocationFiles::kMaxCellIds) {
         reader.Reject("the id count is out of bounds");
@@ -420,7 +420,8 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
     reader.SettleTerrain();
     if (!reader.smokeColorSet) {
         const Vector3 light = location.LightColor();
-        location.SetSmokeColor(static_cast<int>(std::lround(light.x * 255)), static_cast<int>(std::lround(light.y * 255)),
+        location.SetSmokeColor(static_cast<int>(std::lround(light.x * 255)),
+                               static_cast<int>(std::lround(light.y * 255)),
                                static_cast<int>(std::lround(light.z * 255)));
     }
     if (reader.newLocation) location.TextureAllRects();

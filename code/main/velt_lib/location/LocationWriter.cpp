@@ -160,9 +160,9 @@ bool LocationWriter::WriteHeader(bool compact) {
         trn += "\n\n";
     }
     bool anyMap = false;
-    for (auto [keyword, name] : {std::pair{"mapEdgeTxr", &files.mapEdgeTexture},
-                                 std::pair{"mapCornerTxr", &files.mapCornerTexture},
-                                 std::pair{"mapWaterTxr", &files.mapWaterTexture}}) {
+    for (auto [keyword, name] :
+         {std::pair{"mapEdgeTxr", &files.mapEdgeTexture}, std::pair{"mapCornerTxr", &files.mapCornerTexture},
+          std::pair{"mapWaterTxr", &files.mapWaterTexture}}) {
         if (name->empty()) continue;
         if (!Quotable(*name)) return Refuse("map texture", *name);
         trn += FormatText("(%s \"%s\")\n", keyword, name->c_str());
@@ -200,9 +200,8 @@ void LocationWriter::WriteSquares(bool compact) {
         trn += FormatText("(rect %zu", i);
         for (int k = 0; k < 4; ++k) {
             const int tile = rect.layerTile[k];
-            const int written = tile >= 0 && static_cast<size_t>(tile) < tileIndex.size()
-                                    ? tileIndex[static_cast<size_t>(tile)]
-                                    : -1;
+            const int written =
+                tile >= 0 && static_cast<size_t>(tile) < tileIndex.size() ? tileIndex[static_cast<size_t>(tile)] : -1;
             trn += FormatText(" %d %d", written, rect.layerRotation[k]);
         }
         int model = -1, variant = 0;

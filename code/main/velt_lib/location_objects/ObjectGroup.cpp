@@ -10,7 +10,6 @@
 #include "foundation/Parcon.h"
 #include "foundation/WholeFile.h"
 #include "location/Location.h"
-#include "location/LocationHooks.h"
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/DevArea.h"
@@ -288,27 +287,29 @@ void LocationObject::LeaveGroup() {
     if (left->Count() == 0) delete left;
 }
 
-void InstallObjectGroupHooks() {
-    locationLoadHooks.resetObjectState = [](PlacedObject* object) {
-        if (auto* placed = dynamic_cast<LocationObject*>(object)) placed->ResetState();
-    };
-    locationLoadHooks.restoreObjectState = [](PlacedObject* object, const S_OBJ& record) {
-        if (auto* placed = dynamic_cast<LocationObject*>(object)) placed->RestoreState(record);
-    };
-    locationLoadHooks.makeGroup = [](const std::vector<PlacedObject*>& members) {
-        std::vector<LocationObject*> objects;
-        for (PlacedObject* member : members)
-            if (auto* object = dynamic_cast<LocationObject*>(member)) objects.push_back(object);
-        if (objects.empty()) return;
-        // The members keep the group from now on.
-        (new ObjectGroup)->BuildFromSelection(objects);
-    };
-    locationLoadHooks.groupOf = [](const PlacedObject* object) -> const void* {
-        const auto* placed = dynamic_cast<const LocationObject*>(object);
-        return placed ? placed->group : nullptr;
-    };
-    locationLoadHooks.groupMembers = [](const void* group, std::vector<const PlacedObject*>* members) {
-        for (const ObjectGroup::Member& member : static_cast<const ObjectGroup*>(group)->Members())
-            members->push_back(member.object);
-    };
+void MakeLoadedGroup(const std::vector<PlacedObject*>& members) {
+    std::vector<LocationObject*> objects;
+    for (PlacedObject* member : members)
+        if (auto* object = dynamic_cast<LocationObject*>(member)) objects.push_back(object);
+    if (objects.empty()) return;
+    // The members keep the group from now on.
+    (new ObjectGroup)->BuildFromSelection(objects);
+}
+
+const void* GroupOfObject(const PlacedObject* object) {
+    const auto* placed = dynamic_cast<const LocationObject*>(object);
+    return placed ? placed->group : nullptr;
+}
+
+void GroupMembersOf(const void* group, std::vector<const PlacedObject*>* members) {
+    for (const ObjectGroup::Member& member : static_cast<const ObjectGroup*>(group)->Members())
+        members->push_back(member.object);
+}
+
+void ResetPlacedState(PlacedObject* object) {
+    if (auto* placed = dynamic_cast<LocationObject*>(object)) placed->ResetState();
+}
+
+void RestorePlacedState(PlacedObject* object, const S_OBJ& record) {
+    if (auto* placed = dynamic_cast<LocationObject*>(object)) placed->RestoreState(record);
 }

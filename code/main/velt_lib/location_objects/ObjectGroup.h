@@ -12,6 +12,8 @@
 #include "location/PlacedObjects.h"
 
 class Bridge;
+class PlacedObject;
+struct S_OBJ;
 class DevObject;
 class Location;
 class LocationObject;
@@ -77,9 +79,14 @@ private:
     std::vector<Member> members;  // sorted by the members' location ids
 };
 
-// The location files' groups and saved states (locationLoadHooks): a group made of the members a location text
-// names, an object's group and its members for the writer, and a placed object's state reset and restored.
-void InstallObjectGroupHooks();
+// What the location files ask of groups and saved states (locationLoadHooks): a group made of the members a
+// location text names, an object's group and its members for the writer, a placed object's state reset and
+// restored.
+void MakeLoadedGroup(const std::vector<PlacedObject*>& members);
+const void* GroupOfObject(const PlacedObject* object);
+void GroupMembersOf(const void* group, std::vector<const PlacedObject*>* members);
+void ResetPlacedState(PlacedObject* object);
+void RestorePlacedState(PlacedObject* object, const S_OBJ& record);
 
 // The bridge a placed object is part of, or null (plain objects, parts without one).
 Bridge* OwnerBridge(const LocationObject* object);

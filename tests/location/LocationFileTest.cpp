@@ -45,6 +45,13 @@ public:
     }
 };
 
+// A post that is a dev model.
+class TestDevPost : public TestPost {
+public:
+    TestDevPost() { classFlags |= kLocationClassDevModel; }
+    const char* GetClassName() const override { return "TEST_DEV_POST"; }
+};
+
 // A 2 x 2 grid of squares 10 across (9 vertices, 25 half-cells) and what the test adds.
 const char* const kHeader = "(size 2 2 10 0.5)\n";
 
@@ -55,6 +62,8 @@ protected:
         placedObjectFactory.Clear();
         placedObjectFactory.Enter(
             "TEST_POST", []() -> PlacedObject* { return new TestPost; }, ColRecord::kNone);
+        placedObjectFactory.Enter(
+            "TEST_DEV_POST", []() -> PlacedObject* { return new TestDevPost; }, ColRecord::kNone);
         locationLoadHooks.makeGroup = [](const std::vector<PlacedObject*>& members) { groups.push_back(members); };
         groups.clear();
     }
@@ -277,6 +286,17 @@ TEST_F(LocationFileTest, SavesReadBackToTheSameTextAndKeepTheBackups) {
     ASSERT_TRUE(location.Files().Save("place.trn", false));
     ASSERT_TRUE(location.Files().Save("place.trn", false));
     EXPECT_TRUE(std::filesystem::exists("_old.trn"));
+}
+
+TEST_F(LocationFileTest, DevModelsAreNumberedFirstSoThatASecondSaveIsTheSame) {
+    Load(kHeader + std::string("(obj TEST_POST (init) (_id 1))\n(obj TEST_DEV_POST (init) (_id 2))\n") +
+         "(oVert 0 1 2 0 0 0 0 0 0)\n");
+    ASSERT_EQ(location.Placed().devModels.size(), 1u);
+    EXPECT_EQ(location.Placed().devModels[0]->locationId.Value(), 1);
+    EXPECT_EQ(location.Placed().devModels[0]->loadId, 2);
+    const std::string first = Saved();
+    Load(first);
+    EXPECT_EQ(Saved(), first);
 }
 
 TEST_F(LocationFileTest, ASaveThatCannotBeWrittenLeavesTheFilesAsTheyWere) {

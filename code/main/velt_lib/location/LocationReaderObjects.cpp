@@ -155,9 +155,11 @@ void LocationReader::ReadCellLinks(ParconCursor& cursor) {
 }
 
 void LocationReader::AddObjectsRead() {
-    // Ids count from 1 in file order; the id an object carried in the file stays its load id.
+    // Ids count from 1 in file order, dev models first as the writer writes them, so that a location saved
+    // and read again keeps its ids; the id an object carried in the file stays its load id.
     std::vector<PlacedObject*> taken;
     taken.swap(objects);
+    std::stable_partition(taken.begin(), taken.end(), [](const PlacedObject* object) { return object->IsDevModel(); });
     for (PlacedObject* object : taken) location.Placed().Add(object);
     for (DevObjectView* dev : devObjects) location.DevObjects().Add(dev);
     devObjects.clear();

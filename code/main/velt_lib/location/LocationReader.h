@@ -19,7 +19,8 @@ class PlacedObject;
 
 // The writer's side of the placed objects: their "obj" entries (dev models first) with their baked-light
 // records, the bridges and the groups; then the half-cells' links.
-void AppendPlacedObjectEntries(Location& location, std::string& trn, std::string& col);
+// False (nothing to save) when an object's entry would not read back.
+bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string& col);
 void AppendCellLinks(const Location& location, std::string& trn);
 
 struct LocationReader {

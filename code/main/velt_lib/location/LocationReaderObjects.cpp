@@ -175,7 +175,27 @@ void LocationReader::AddObjectsRead() {
     }
 }
 
-void AppendPlacedObjectEntries(Location& location, std::string& trn, std::string& col) {
+bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string& col) {
+    // A line break inside the creation arguments (a quoted name read up to the end of its line) would end the
+    // name early when read back: such a location is not saved.
+    auto refused = [](const PlacedObject* object) {
+        if (object->GetCreateArgs().find_first_of("\r\n") == std::string::npos) return false;
+        if (appLog)
+            appLog->Printf("Location not saved: object %d (%s) has a line break in its creation arguments\n",
+                           object->locationId.Value(), object->GetClassName());
+        return true;
+    };
+    for (const auto* list : {&location.Placed().devModels, &location.Placed().objects})
+        for (const PlacedObject* object : *list)
+            if (refused(object)) return false;
+    for (const auto& bridge : location.Bridges().bridges) {
+        if (bridge->definition && bridge->definition->path.find_first_of("\r\n\"") != std::string::npos) {
+            if (appLog)
+                appLog->Printf("Location not saved: bridge %d has a definition name that would not read back\n",
+                               bridge->id.Value());
+            return false;
+        }
+    }
     std::vector<const void*> groups;
     auto noteGroup = [&](const PlacedObject* object) {
         const void* group = locationLoadHooks.groupOf ? locationLoadHooks.groupOf(object) : nullptr;
@@ -212,6 +232,7 @@ void AppendPlacedObjectEntries(Location& location, std::string& trn, std::string
         trn += ")\n";
     }
     if (!groups.empty()) trn += "\n\n";
+    return true;
 }
 
 void AppendCellLinks(const Location& location, std::string& trn) {

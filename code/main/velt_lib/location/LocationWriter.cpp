@@ -223,7 +223,7 @@ void LocationWriter::WriteSquares(bool compact) {
 bool LocationFiles::MakeTexts(bool compact, Texts* out) {
     LocationWriter writer(location, *this);
     if (!writer.WriteHeader(compact) || !writer.WriteTerrain()) return false;
-    AppendPlacedObjectEntries(location, writer.trn, writer.col);
+    if (!AppendPlacedObjectEntries(location, writer.trn, writer.col)) return false;
     writer.trn += FormatText("(MAX_OBJECT_VERTEX %d)\n", TerrainCell::kMaxVertexObjects);
     writer.trn += FormatText("(MAX_OBJECT_OVER %d)\n", TerrainCell::kMaxOverObjects);
     AppendCellLinks(location, writer.trn);

@@ -10,24 +10,17 @@
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 #include "location/Location.h"
-#include "location/LocationHooks.h"
 #include "location_objects/BoxSelection.h"
-#include "location_objects/Bridge.h"
-#include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/LocationObject.h"
 #include "location_objects/ObjectGroup.h"
 #include "models/ModelsHooks.h"
 #include "objects/Object3D.h"
+#include "support/PlacedObjectHooks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool installed = [] {
-        staticModelHooks.currentLocation = CurrentLocationForModels;
-        staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
-        placedModelHooks.newTrigger = NewAreaTrigger;
-        placedModelHooks.newExtendedModel = NewExtendedModel;
-        bridgeHooks.newBridge = NewBridge;
-        InstallLocationObjectHooks();
+        InstallPlacedObjectHooks();
         return true;
     }();
     (void)installed;

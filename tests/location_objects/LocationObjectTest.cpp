@@ -18,6 +18,7 @@
 #include "lua4/Lua4.h"
 #include "script/ScriptHost.h"
 #include "support/DecimalCommaLocale.h"
+#include "support/FuzzSeeds.h"
 
 namespace {
 
@@ -319,6 +320,11 @@ TEST_F(LocationObjectTest, ShowPropertiesCallsTheScriptsOnlyWhenTheyDefineTheHoo
     ASSERT_EQ(lua4::DoString(luaState, "C_ObjProperties = nil\n"), lua4::kOk);
     gate->ShowProperties();
     EXPECT_EQ(global("calls"), "2");
+    EXPECT_NE(console->GetState(), Console::kScriptError);
+    // A sheet that fails is reported and stops the scripts, as a failing script event does.
+    ASSERT_EQ(lua4::DoString(luaState, "function C_ObjProperties(id, name) error(\"no sheet\") end\n"), lua4::kOk);
+    gate->ShowProperties();
+    EXPECT_EQ(console->GetState(), Console::kScriptError);
 
     CloseScripting();
     testConsole.Free();
@@ -458,6 +464,44 @@ TEST_F(LocationObjectTest, GroupLookupsWithAndWithoutAName) {
     ExpectNear(at, {-15, 0, -5});
     EXPECT_FALSE(group->FindPointPosition(nullptr, &at));
     EXPECT_FALSE(group->FindPointPosition("door", &at));  // a model, not a point
+}
+
+// The fuzz target's seeds: action bytes, then property lists. Each list set, read into a model, writes text
+// that reads back to the same text.
+class LocationObjectPropertiesFuzzSeeds : public LocationObjectTest {};
+
+TEST_F(LocationObjectPropertiesFuzzSeeds, PropertyListsWriteWhatTheyReadBack) {
+    const std::vector<std::string> lists = {
+        "(_name \"Gate\") (_id 3) (_hide 2) (_addY 1.5) (_moveX -2.25) (_moveY 0.5) (_moveZ 4) (_angUp 120)"
+        " (pos -20.5 0.25 10) (dir 0 1 0) (scale 1 2 0.5)\n",
+        "(dir 0 0 0) (_angUp -100) (pos 1e30 -1e30 7)\n",
+        "(scale 0 0 0) (_hide 0) (_name \"\")\n",
+        "(pos 55 0 -55) (dir 1 0 1) (_id -7) (unknown 1)\n",
+    };
+    // The lists read into a fresh model, and what it writes.
+    auto readWrite = [](const std::string& text) {
+        ScratchDirectory::Write("p.txt", text);
+        Parcon parcon;
+        EXPECT_TRUE(parcon.Parse("p.txt", false));
+        LocationModel model;
+        ParconCursor property(parcon.root);
+        while (property.Next()) {
+            ParconCursor list(property.GetList());
+            model.ReadProperty(list, nullptr);
+        }
+        std::string written;
+        model.WriteProperties(written);
+        return written;
+    };
+    std::vector<std::string> seeds;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        std::string actions;
+        for (int k = 0; k < 24; ++k) actions += static_cast<char>((k + 1) * (static_cast<int>(i) + 3));
+        seeds.push_back(actions + lists[i]);
+        const std::string written = readWrite(lists[i]);
+        EXPECT_EQ(readWrite(written), written) << lists[i];
+    }
+    WriteFuzzSeeds("LocationObjectPropertiesFuzz", seeds);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "location/Location.h"
-#include "location/LocationHooks.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/DevArea.h"
 #include "location_objects/LocationEntries.h"
@@ -19,17 +18,13 @@
 #include "models/ModelsHooks.h"
 #include "objects/Object3D.h"
 #include "support/Mdl2Writer.h"
+#include "support/PlacedObjectHooks.h"
 #include "support/ScratchDirectory.h"
 
 class PlacedObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        staticModelHooks.currentLocation = CurrentLocationForModels;
-        staticModelHooks.fxDetailFlags = [] { return fxDetailFlags; };
-        placedModelHooks.newTrigger = NewAreaTrigger;
-        placedModelHooks.newExtendedModel = NewExtendedModel;
-        bridgeHooks.newBridge = NewBridge;
-        InstallLocationObjectHooks();
+        InstallPlacedObjectHooks();
         SetCurrentLocation(&location);
         // 12 x 12 squares of 10: x and z run from -60 to 60; the object buckets are 30 across.
         location.CreateGrid(12, 12, 10, 10, 0.5f);

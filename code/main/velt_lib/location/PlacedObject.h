@@ -4,11 +4,13 @@
 // from which LocationObject derives.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "location/DevObjectView.h"
 #include "location/Location.h"
+#include "objects/LocationState.h"
 #include "objects/SceneObject.h"
 
 class ParconCursor;
@@ -59,8 +61,25 @@ public:
     // model makes are appended to devObjects.
     virtual bool ReadProperty(ParconCursor& /*cursor*/, std::vector<DevObjectView*>* /*devObjects*/) { return false; }
 
+    // After it was read or moved: bounds, centre and shadow rectangle again, then its buckets. False when it
+    // has no box (its bounds are then its position).
+    virtual bool UpdateCells() { return false; }
+    // Re-applies its settings once its location is loaded: the tilt, the bounds and the buckets. With
+    // keepLighting set its baked light is not computed again.
+    virtual void Refresh(int /*keepLighting*/) {}
+    // Whether the location's reader drops it when it lies outside the ground.
+    virtual bool IsRemovedOutOfTrn() const { return true; }
+
+    // Saved state: a new record when it has something to keep, else null; the record filled from it (with
+    // its saved id), applied to it, and how it stands before any record is applied.
+    virtual std::unique_ptr<S_OBJ> NewStateRecord() const { return nullptr; }
+    virtual void SaveState(S_OBJ& /*record*/) const {}
+    virtual void RestoreState(const S_OBJ& /*record*/) {}
+    virtual void ResetState() {}
+
     PlacedObjectId locationId;  // 0 or negative until the location adds the object (read from a file)
     int32_t loadId = -1;        // the id the object had in the file it was read from
+    bool keepLighting = false;  // while set, changes do not compute its baked light again
     std::string name;           // empty: unnamed
     uint32_t classFlags = 0;
     bool hidden = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Console.h"
 #include "location/ObjectBuckets.h"
 #include "location/TerrainRect.h"
 #include "location_objects/BoxSelection.h"
@@ -128,7 +129,7 @@ void LocationObject::SubFromAcceptPath(uint32_t bits) {
     for (TerrainRect* rect : pathSquares) rect->UpdateWalkZone();
 }
 
-bool LocationObject::CanGroupWith() {
+bool LocationObject::CanGroupWith() const {
     if (!group) return true;
     const Bridge* mine = OwnerBridge(this);
     for (const ObjectGroup::Member& member : group->Members()) {
@@ -150,7 +151,10 @@ void LocationObject::ShowProperties() {
         lua4::PushNil(luaState);
     else
         lua4::PushString(luaState, name.c_str());
-    LogScriptFailure(kHook, lua4::CallGlobal(luaState, kHook, 2, 0));
+    // A failing sheet has been reported; like any script event that fails, it stops the game's scripts.
+    const int status = lua4::CallGlobal(luaState, kHook, 2, 0);
+    LogScriptFailure(kHook, status);
+    if (status != lua4::kOk && console) console->SetScriptError();
 }
 
 std::unique_ptr<S_OBJ> LocationObject::NewStateRecord() const {

@@ -12,7 +12,6 @@
 #include "base/Math3D.h"
 #include "location/Location.h"
 #include "location/PlacedObject.h"
-#include "objects/LocationState.h"
 #include "objects/SceneObject.h"
 
 class DevObject;
@@ -54,20 +53,19 @@ public:
     void AddToAcceptPath(uint32_t bits);
     void SubFromAcceptPath(uint32_t bits);
     // Whether it may join the group it is in: not when the group holds a part of a bridge it is no part of.
-    bool CanGroupWith();
+    bool CanGroupWith() const;
     // Opens its property sheet: the scripts' C_ObjProperties with its id and name (nil when unnamed), when
     // they define one.
     void ShowProperties() override;
 
     // Saved state: kept when it controls paths or its map icon is shown.
     bool HasState() const { return controlPath || mapIcon.shown; }
-    // A new record for its state, or null when it has none.
-    virtual std::unique_ptr<S_OBJ> NewStateRecord() const;
+    std::unique_ptr<S_OBJ> NewStateRecord() const override;
     // The saved id (its file id when it has one, else its id), its accept mask and its map icon.
-    virtual void SaveState(S_OBJ& record) const;
-    virtual void RestoreState(const S_OBJ& record);
-    // Every kind accepted, the map icon hidden: how it stands before a saved state is applied.
-    virtual void ResetState();
+    void SaveState(S_OBJ& record) const override;
+    void RestoreState(const S_OBJ& record) override;
+    // Every kind accepted, the map icon hidden.
+    void ResetState() override;
     // The location the object stands in (null: none).
     void SetLocation(Location* newLocation) override {
         owner = newLocation;
@@ -101,7 +99,7 @@ public:
     void UpdateCameraDistance(const Vector3& eye) override { cameraDistance = (position - eye).Length(); }
     // Bounds, centre, radius and shadow rectangle again, then the buckets. False when it has no box: the
     // bounds are then its position and the radius 0.
-    bool UpdateCells();
+    bool UpdateCells() override;
     // Files the object again in the object buckets its rectangle touches and, when it controls paths, in the
     // path lists of the squares under it.
     void RegisterInLocation();
@@ -113,7 +111,7 @@ public:
     bool ClearsPath() const override { return false; }
     bool ClearsUpperPath() const override { return false; }
     // Re-applies its settings after loading: the tilt, bounds, then cells and buckets.
-    virtual void Refresh(int keepLighting);
+    void Refresh(int keepLighting) override;
     // Leaves its group and its squares.
     virtual void Free();
 
@@ -164,7 +162,6 @@ public:
     virtual void SetScale(const Vector3& /*scale*/) {}
     float moveX = 0, moveY = 0, moveZ = 0;
     float angUp = 0;
-    bool keepLighting = false;
 
     bool castShadow = true;
     uint8_t fadeAlpha = 255;  // 255 never fades

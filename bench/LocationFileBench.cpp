@@ -30,7 +30,7 @@ struct Scene {
 Scene& GetScene() {
     static Scene& scene = *[] {
         auto* s = new Scene;
-        InstallPlacedObjectHooks();
+        InstallLocationFileHooks();
         std::string pattern = (std::filesystem::temp_directory_path() / "veltrane-location-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return s;
         s->folder = pattern;

@@ -85,8 +85,6 @@ void InstallEngineHooks() {
     locationLoadHooks.makeGroup = MakeLoadedGroup;
     locationLoadHooks.groupOf = GroupOfObject;
     locationLoadHooks.groupMembers = GroupMembersOf;
-    locationLoadHooks.resetObjectState = ResetPlacedState;
-    locationLoadHooks.restoreObjectState = RestorePlacedState;
     backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
 
     // gameflow

@@ -123,7 +123,7 @@ void LocationFiles::ApplyStaticRecord(PlacedObject* object, const LocationState&
     S_OBJ* record = state.FindStatic(object->loadId);
     if (!record) return;
     record->pLocationObject = object;
-    if (locationLoadHooks.restoreObjectState) locationLoadHooks.restoreObjectState(object, *record);
+    object->RestoreState(*record);
 }
 
 void LocationFiles::ShowStateRectsOnMap(const LocationState& state, bool hideOthers) {
@@ -136,7 +136,8 @@ void LocationFiles::ShowStateRectsOnMap(const LocationState& state, bool hideOth
 }
 
 void LocationFiles::RefreshAfterLoad(bool /*colLoaded*/, const LocationState* state, bool /*reentering*/) {
-    // Objects without baked light light themselves as they are first placed; what is left is their drawing.
+    // The objects were filed as they were read, and one without baked light computes its own when first
+    // placed: the objects' Refresh would place them anew and light over the colours read for them.
     location.Placed().renderListDirty = 1;
     if (!state) return;
     camera.SetPositionDirection(state->cameraPosition, state->cameraDirection);
@@ -163,7 +164,7 @@ void LocationFiles::RestoreState(const LocationState& state) {
     if (locationLoadHooks.requestTimerReset) locationLoadHooks.requestTimerReset();
     for (auto* list : {&location.Placed().objects, &location.Placed().devModels}) {
         for (PlacedObject* object : *list) {
-            if (locationLoadHooks.resetObjectState) locationLoadHooks.resetObjectState(object);
+            object->ResetState();
             if (object->loadId != 0) ApplyStaticRecord(object, state);
         }
     }

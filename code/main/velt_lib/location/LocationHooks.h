@@ -6,7 +6,6 @@
 
 class BridgeView;
 class PlacedObject;
-struct S_OBJ;
 
 struct BridgeHooks {
     // A new empty bridge (the bridges of the placed objects). Filled by location_objects.
@@ -27,9 +26,5 @@ struct LocationLoadHooks {
     void (*makeGroup)(const std::vector<PlacedObject*>& members) = nullptr;
     const void* (*groupOf)(const PlacedObject* object) = nullptr;
     void (*groupMembers)(const void* group, std::vector<const PlacedObject*>* members) = nullptr;
-    // A placed object's saved state: back to how it stands before a state is applied, and the record
-    // applied. Filled by location_objects.
-    void (*resetObjectState)(PlacedObject* object) = nullptr;
-    void (*restoreObjectState)(PlacedObject* object, const S_OBJ& record) = nullptr;
 };
 extern LocationLoadHooks locationLoadHooks;

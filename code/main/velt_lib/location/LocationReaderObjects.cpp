@@ -32,10 +32,12 @@ bool KeepsLightBlock(const PlacedObjectType& type, const PlacedObject* object) {
     return type.colRecord == ColRecord::kBakedLight && !(object && object->IsDevModel());
 }
 
-// The object's box meets the location's ground in x and z (an object without a box is kept).
-bool OverGround(const PlacedObject& object, const TerrainGrid& grid) {
+// The object's box meets the location's ground in x and z, or its class keeps it anywhere (an object
+// without a box is kept).
+bool KeptOnGround(PlacedObject& object, const TerrainGrid& grid) {
+    object.UpdateCells();
     float minimum[2], maximum[2];
-    if (!object.BoxRect(minimum, maximum)) return true;
+    if (!object.IsRemovedOutOfTrn() || !object.BoxRect(minimum, maximum)) return true;
     return grid.boundsMax.x >= minimum[0] && grid.boundsMin.x <= maximum[0] && grid.boundsMax.z >= minimum[1] &&
            grid.boundsMin.z <= maximum[1];
 }
@@ -73,7 +75,7 @@ void LocationReader::ReadObject(ParconCursor& cursor) {
     }
     if (!object) return;
     if (state) LocationFiles::ApplyStaticRecord(object.get(), *state);
-    if (!object->IsDevModel() && !OverGround(*object, location.Grid())) return;
+    if (!object->IsDevModel() && !KeptOnGround(*object, location.Grid())) return;
     objects.push_back(object.release());
 }
 

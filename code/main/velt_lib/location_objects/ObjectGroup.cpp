@@ -305,11 +305,3 @@ void GroupMembersOf(const void* group, std::vector<const PlacedObject*>* members
     for (const ObjectGroup::Member& member : static_cast<const ObjectGroup*>(group)->Members())
         members->push_back(member.object);
 }
-
-void ResetPlacedState(PlacedObject* object) {
-    if (auto* placed = dynamic_cast<LocationObject*>(object)) placed->ResetState();
-}
-
-void RestorePlacedState(PlacedObject* object, const S_OBJ& record) {
-    if (auto* placed = dynamic_cast<LocationObject*>(object)) placed->RestoreState(record);
-}

@@ -13,7 +13,6 @@
 
 class Bridge;
 class PlacedObject;
-struct S_OBJ;
 class DevObject;
 class Location;
 class LocationObject;
@@ -79,14 +78,11 @@ private:
     std::vector<Member> members;  // sorted by the members' location ids
 };
 
-// What the location files ask of groups and saved states (locationLoadHooks): a group made of the members a
-// location text names, an object's group and its members for the writer, a placed object's state reset and
-// restored.
+// What the location files ask of groups (locationLoadHooks): a group made of the members a location text
+// names, and an object's group and its members for the writer.
 void MakeLoadedGroup(const std::vector<PlacedObject*>& members);
 const void* GroupOfObject(const PlacedObject* object);
 void GroupMembersOf(const void* group, std::vector<const PlacedObject*>* members);
-void ResetPlacedState(PlacedObject* object);
-void RestorePlacedState(PlacedObject* object, const S_OBJ& record);
 
 // The bridge a placed object is part of, or null (plain objects, parts without one).
 Bridge* OwnerBridge(const LocationObject* object);

@@ -27,7 +27,7 @@ std::string Take(const uint8_t*& data, size_t& size, size_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool installed = [] {
-        InstallPlacedObjectHooks();
+        InstallLocationFileHooks();
         return true;
     }();
     (void)installed;

@@ -26,13 +26,17 @@
 
 namespace {
 
-// A marker post: it knows its "_id" and "_name".
+// A marker post: its creation argument is a label; it knows its "_id" and "_name".
 class TestPost : public PlacedObject {
 public:
     bool CastsShadow() const override { return false; }
     bool RayTest(const Vector3&, const Vector3&, Vector3*, float*, const void*) override { return false; }
     const char* GetClassName() const override { return "TEST_POST"; }
-    bool CreateFromArgs(ParconCursor&) override { return true; }
+    bool CreateFromArgs(ParconCursor& cursor) override {
+        label = cursor.NextString(false, "");
+        return true;
+    }
+    std::string GetCreateArgs() const override { return label.empty() ? "" : "\"" + label + "\""; }
     void WriteProperties(std::string& text) const override {
         if (!name.empty()) text += FormatText(" (_name \"%s\")\n", name.c_str());
         text += FormatText(" (_id %d)\n", locationId.Value());
@@ -43,6 +47,7 @@ public:
         if (key == "_id") locationId = PlacedObjectId{cursor.NextInt(true, 0)};
         return key == "_name" || key == "_id";
     }
+    std::string label;
 };
 
 // A post that is a dev model.
@@ -312,9 +317,16 @@ TEST_F(LocationFileTest, ASaveThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
     location.SetName("");
     location.Files().music = "two words";
     EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
+    location.Files().music.clear();
     EXPECT_EQ(ScratchDirectory::Read("loc/place.trn"), trn);
     EXPECT_EQ(ScratchDirectory::Read("loc/place.col"), col);
     EXPECT_EQ(ScratchDirectory::Read("loc/_old.trn"), backup);
+
+    // A label read up to the end of its line keeps the line break: written back, it would end early.
+    Load(kHeader + std::string("(obj TEST_POST (init \"broken\n) (_id 1))\n"));
+    ASSERT_EQ(location.Placed().objects.size(), 1u);
+    EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
+    EXPECT_NE(log.written.find("line break"), std::string::npos);
 }
 
 TEST_F(LocationFileTest, ASaveIntoAFolderThatMayNotBeWrittenLeavesItsFilesAsTheyWere) {

@@ -326,7 +326,7 @@ TEST_F(LocationFileTest, ASaveThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
     Load(kHeader + std::string("(obj TEST_POST (init \"broken\n) (_id 1))\n"));
     ASSERT_EQ(location.Placed().objects.size(), 1u);
     EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
-    EXPECT_NE(log.written.find("line break"), std::string::npos);
+    EXPECT_NE(log.written.find("would not read back"), std::string::npos);
 }
 
 TEST_F(LocationFileTest, ASaveIntoAFolderThatMayNotBeWrittenLeavesItsFilesAsTheyWere) {

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 
+#include "foundation/Exception.h"
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
@@ -40,6 +42,28 @@ bool KeptOnGround(PlacedObject& object, const TerrainGrid& grid) {
     if (!object.IsRemovedOutOfTrn() || !object.BoxRect(minimum, maximum)) return true;
     return grid.boundsMax.x >= minimum[0] && grid.boundsMin.x <= maximum[0] && grid.boundsMax.z >= minimum[1] &&
            grid.boundsMin.z <= maximum[1];
+}
+
+// The object's creation arguments, written and read by a new object of its class, come back the same.
+bool CreationArgsReadBack(const PlacedObject& object, Location* location) {
+    const std::string args = object.GetCreateArgs();
+    // A line break ends a quoted name wherever it stands.
+    if (args.find_first_of("\r\n") != std::string::npos) return false;
+    std::map<std::string, std::string> files{{"args", "(init " + args + ")"}};
+    Parcon parcon(MemoryFileOpener(&files));
+    if (!parcon.Parse("args", false) || !parcon.root || parcon.root->Count() != 2 ||
+        (*parcon.root)[1].type != kParconList)
+        return false;
+    std::unique_ptr<PlacedObject> copy(placedObjectFactory.Create(object.GetClassName()));
+    if (!copy) return false;
+    copy->SetLocation(location);
+    ParconCursor cursor((*parcon.root)[1].list);
+    try {
+        if (!copy->CreateFromArgs(cursor)) return false;
+    } catch (const Exception&) {
+        return false;
+    }
+    return copy->GetCreateArgs() == args;
 }
 
 }  // namespace
@@ -178,12 +202,12 @@ void LocationReader::AddObjectsRead() {
 }
 
 bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string& col) {
-    // A line break inside the creation arguments (a quoted name read up to the end of its line) would end the
-    // name early when read back: such a location is not saved.
-    auto refused = [](const PlacedObject* object) {
-        if (object->GetCreateArgs().find_first_of("\r\n") == std::string::npos) return false;
+    // Creation arguments that would read back otherwise (a name holding a quote or a line break, or ending in
+    // a backslash) would shift or swallow what follows them: such a location is not saved.
+    auto refused = [&location](const PlacedObject* object) {
+        if (CreationArgsReadBack(*object, &location)) return false;
         if (appLog)
-            appLog->Printf("Location not saved: object %d (%s) has a line break in its creation arguments\n",
+            appLog->Printf("Location not saved: the creation arguments of object %d (%s) would not read back\n",
                            object->locationId.Value(), object->GetClassName());
         return true;
     };

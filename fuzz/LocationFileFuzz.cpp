@@ -4,8 +4,10 @@
 // engine exception). Input: byte 0 the mode, bytes 1-2 and 3-4 the lengths of the light and walk-area files
 // (little-endian), then those files, then the text.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +16,16 @@
 #include "support/LocationFileHooks.h"
 
 namespace {
+
+// Where two saves part: the first line of the texts that differs, else the side files' sizes.
+void ReportDifference(const LocationFiles::Texts& first, const LocationFiles::Texts& second) {
+    size_t at = 0;
+    while (at < first.trn.size() && at < second.trn.size() && first.trn[at] == second.trn[at]) ++at;
+    const size_t line = first.trn.rfind('\n', at) == std::string::npos ? 0 : first.trn.rfind('\n', at) + 1;
+    std::fprintf(stderr, "saves differ at text line:\n%.200s\n---\n%.200s\nlight %zu %zu, walk area %zu %zu\n",
+                 first.trn.c_str() + line, second.trn.c_str() + std::min(line, second.trn.size()), first.col.size(),
+                 second.col.size(), first.area.size(), second.area.size());
+}
 
 std::string Take(const uint8_t*& data, size_t& size, size_t n) {
     if (n > size) n = size;
@@ -52,8 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (location.Files().MakeTexts(compact, &first)) {
             location.Files().LoadFromMemory("loc\\fuzz.trn", first, 0, 0);
             if (!location.Files().MakeTexts(compact, &second) || second.trn != first.trn || second.col != first.col ||
-                second.area != first.area)
+                second.area != first.area) {
+                ReportDifference(first, second);
                 std::abort();
+            }
         }
     } catch (const Exception&) {}
     location.Free();

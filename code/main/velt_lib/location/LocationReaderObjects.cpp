@@ -66,6 +66,21 @@ bool CreationArgsReadBack(const PlacedObject& object, Location* location) {
     return copy->GetCreateArgs() == args;
 }
 
+// A number written as "nan" or "inf" (a placement that overflowed) reads back as another number.
+bool HoldsNonFiniteNumber(const std::string& text) {
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : ' ';
+        if (c == '"') quoted = !quoted;
+        if (quoted || !(c == ' ' || c == '\n' || c == ')' || c == '(')) continue;
+        const std::string word = text.substr(start, i - start);
+        if (word == "nan" || word == "-nan" || word == "inf" || word == "-inf") return true;
+        start = i + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 LocationReader::~LocationReader() {
@@ -202,12 +217,15 @@ void LocationReader::AddObjectsRead() {
 }
 
 bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string& col) {
-    // Creation arguments that would read back otherwise (a name holding a quote or a line break, or ending in
-    // a backslash) would shift or swallow what follows them: such a location is not saved.
+    // An entry that would read back otherwise (creation arguments with a name holding a quote or a line break,
+    // or ending in a backslash; a number that is no number) would shift or lose what follows: such a location
+    // is not saved.
     auto refused = [&location](const PlacedObject* object) {
-        if (CreationArgsReadBack(*object, &location)) return false;
+        std::string entry;
+        Location::WriteObjectEntry(entry, object);
+        if (CreationArgsReadBack(*object, &location) && !HoldsNonFiniteNumber(entry)) return false;
         if (appLog)
-            appLog->Printf("Location not saved: the creation arguments of object %d (%s) would not read back\n",
+            appLog->Printf("Location not saved: the entry of object %d (%s) would not read back\n",
                            object->locationId.Value(), object->GetClassName());
         return true;
     };

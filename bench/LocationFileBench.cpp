@@ -92,6 +92,13 @@ void LoadSideBySideWithParsing(benchmark::State& state) {
 }
 BENCHMARK(LoadSideBySideWithParsing)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// What the load's first entry costs alone: the empty grid of that size, its trees and buckets.
+void CreateGridAlone(benchmark::State& state) {
+    Location location;
+    for (auto _ : state) location.CreateGrid(kSide, kSide, 10, 10, 0.5f);
+}
+BENCHMARK(CreateGridAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void SaveLocation(benchmark::State& state) {
     Scene& s = GetScene();
     if (!s.ready) {

@@ -284,16 +284,15 @@ TEST_F(LocationFilesTest, ABridgeDroppedByItsHalfCellLeavesNoLinkBehind) {
 
     // The half-cell under the deck names the bridge first, then one far outside it: the bridge is dropped,
     // and with it the first half-cell's link and a square's read after.
-    texts.trn.insert(at, FormatText("(oVert %d 0 0 0 0 0 0 0 1)\n(oVert 0 0 0 0 0 0 0 0 1)\n", under));
+    texts.trn.insert(at, FormatText("(oVert %d 1 0 0 0 0 0 0 1)\n(oVert 0 0 0 0 0 0 0 0 1)\n", under));
     texts.trn += "(rect 0 -1 0 -1 0 -1 0 -1 0 -1 0 0 0 0 1)\n";
     LoadTexts(texts);
     EXPECT_TRUE(location.Bridges().bridges.empty());
     for (auto& cell : location.Grid().cells) EXPECT_EQ(cell->bridge, nullptr);
     for (auto& rect : location.Grid().rects) EXPECT_EQ(rect->pCover, nullptr);
-    for (PlacedObject* object : location.Placed().objects)
-        if (auto* part = dynamic_cast<BridgeModel*>(object)) {
-            EXPECT_EQ(part->pBridge, nullptr);
-        }
+    // Its parts, claimed by no bridge now, went with it, and no half-cell keeps them.
+    for (PlacedObject* object : location.Placed().objects) EXPECT_EQ(dynamic_cast<BridgeModel*>(object), nullptr);
+    EXPECT_EQ(location.Grid().cells[static_cast<size_t>(under)]->vertexObjects[0], nullptr);
 }
 
 class LocationFileFuzzSeeds : public LocationFilesTest {};

@@ -12,4 +12,5 @@ inline void InstallLocationFileHooks() {
     locationLoadHooks.makeGroup = MakeLoadedGroup;
     locationLoadHooks.groupOf = GroupOfObject;
     locationLoadHooks.groupMembers = GroupMembersOf;
+    locationLoadHooks.claimedByBridge = ClaimedByBridge;
 }

@@ -85,6 +85,7 @@ void InstallEngineHooks() {
     locationLoadHooks.makeGroup = MakeLoadedGroup;
     locationLoadHooks.groupOf = GroupOfObject;
     locationLoadHooks.groupMembers = GroupMembersOf;
+    locationLoadHooks.claimedByBridge = ClaimedByBridge;
     backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
 
     // gameflow

@@ -26,5 +26,7 @@ struct LocationLoadHooks {
     void (*makeGroup)(const std::vector<PlacedObject*>& members) = nullptr;
     const void* (*groupOf)(const PlacedObject* object) = nullptr;
     void (*groupMembers)(const void* group, std::vector<const PlacedObject*>* members) = nullptr;
+    // Whether a bridge part belongs to a bridge. Filled by location_objects.
+    bool (*claimedByBridge)(const PlacedObject* part) = nullptr;
 };
 extern LocationLoadHooks locationLoadHooks;

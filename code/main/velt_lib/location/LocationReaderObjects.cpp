@@ -200,6 +200,21 @@ void LocationReader::AddObjectsRead() {
     // and read again keeps its ids; the id an object carried in the file stays its load id.
     std::vector<PlacedObject*> taken;
     taken.swap(objects);
+    // A bridge part no bridge entry claimed stands for nothing: it goes, and no half-cell keeps it.
+    if (locationLoadHooks.claimedByBridge) {
+        std::erase_if(taken, [this](PlacedObject* object) {
+            if (!(object->classFlags & kLocationClassBridgePart) || locationLoadHooks.claimedByBridge(object))
+                return false;
+            for (auto& cell : location.Grid().cells) {
+                for (SceneObject*& slot : cell->vertexObjects)
+                    if (slot == object) slot = nullptr;
+                for (SceneObject*& slot : cell->overObjects)
+                    if (slot == object) slot = nullptr;
+            }
+            delete object;
+            return true;
+        });
+    }
     std::stable_partition(taken.begin(), taken.end(), [](const PlacedObject* object) { return object->IsDevModel(); });
     for (PlacedObject* object : taken) location.Placed().Add(object);
     for (DevObjectView* dev : devObjects) location.DevObjects().Add(dev);

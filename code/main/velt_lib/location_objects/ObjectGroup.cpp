@@ -305,3 +305,8 @@ void GroupMembersOf(const void* group, std::vector<const PlacedObject*>* members
     for (const ObjectGroup::Member& member : static_cast<const ObjectGroup*>(group)->Members())
         members->push_back(member.object);
 }
+
+bool ClaimedByBridge(const PlacedObject* part) {
+    const auto* model = dynamic_cast<const BridgeModel*>(part);
+    return model && model->pBridge;
+}

@@ -83,6 +83,8 @@ private:
 void MakeLoadedGroup(const std::vector<PlacedObject*>& members);
 const void* GroupOfObject(const PlacedObject* object);
 void GroupMembersOf(const void* group, std::vector<const PlacedObject*>* members);
+// Whether the placed object is a bridge part that belongs to a bridge.
+bool ClaimedByBridge(const PlacedObject* part);
 
 // The bridge a placed object is part of, or null (plain objects, parts without one).
 Bridge* OwnerBridge(const LocationObject* object);

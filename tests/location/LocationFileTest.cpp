@@ -240,11 +240,11 @@ TEST_F(LocationFileTest, TheWalkAreaFileGivesLinksOnlyForItsOwnGrid) {
     EXPECT_NE(location.Grid().rects[1]->walkNode.pTriangle1, nullptr);
     EXPECT_EQ(location.Files().walkByMouse, 1);
 
-    // The same file for a grid of another size: the walk area only, no links, no flag.
+    // The same file for a grid of another size is left out: the new location builds its own walk area.
     ScratchDirectory::Write("loc/place.area", bytes);
     Load(kHeader, 3, 2);
-    EXPECT_GT(location.WalkArea().area.triangles.Count(), 0);
-    for (auto& rect : location.Grid().rects) EXPECT_EQ(rect->walkNode.pTriangle1, nullptr);
+    EXPECT_NE(location.WalkArea().area.triangles.Count(), triangles);
+    for (auto& rect : location.Grid().rects) EXPECT_NE(rect->walkNode.pTriangle1, nullptr);
     EXPECT_EQ(location.Files().walkByMouse, 0);
     // A file that ends after the walk-area block: no links, no flag.
     ASSERT_TRUE(location.Files().ReadAreaFile(bytes.substr(0, firstLink)));

@@ -76,11 +76,16 @@ bool LocationFiles::ReadAreaFile(const std::string& bytes) {
     };
     const size_t left = static_cast<size_t>(stream.Size() - stream.Tell());
     constexpr size_t kRecordBytes = 9;
-    // The links are only taken when there is one record per square of this grid: a file made for another
+    // The file is only taken when it holds one link record per square of this grid: a file made for another
     // grid (a new location borrowing a file's side files) would link squares to triangles elsewhere.
     const bool linksFit = left == rects.size() * kRecordBytes || left == rects.size() * kRecordBytes + 1;
-    if (left > 0 && !linksFit && appLog)
-        appLog->Printf("Walk area links left out: they are not for a grid of %zu squares\n", rects.size());
+    if (left > 0 && !linksFit) {
+        // Then the walk area is another grid's too: the location builds its own.
+        if (appLog) appLog->Printf("Walk area file left out: it is not for a grid of %zu squares\n", rects.size());
+        area.Clear();
+        location.WalkArea().linked = 0;
+        return false;
+    }
     if (linksFit) {
         for (auto& rect : rects) {
             const int32_t first = stream.ReadI32(), second = stream.ReadI32();

@@ -54,8 +54,8 @@ public:
     };
     bool MakeTexts(bool compact, Texts* out);
 
-    // The walk area and the squares' walk links from the bytes of an ".area" file; the links only when the
-    // file holds exactly one record per square. False when the walk area block cannot be read.
+    // The walk area and the squares' walk links from the bytes of an ".area" file. False when the walk area
+    // block cannot be read, or links follow it that are not one record per square of this grid.
     bool ReadAreaFile(const std::string& bytes);
     bool LoadAreaFile(const char* path);
     std::string AreaFileBytes() const;

@@ -24,6 +24,7 @@
 #include "location_objects/Bridge.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
+#include "location_objects/ObjectGroup.h"
 #include "models/ModelsHooks.h"
 #include "objects/Object3D.h"
 #include "objects/ObjectsHooks.h"
@@ -96,6 +97,13 @@ void InstallEngineHooks() {
         if (currentLocation) currentLocation->OnDisplayModeChanged();
     };
     InstallLocationObjectHooks();
+    locationLoadHooks.showLoadScreen = ShowLoadScreen;
+    locationLoadHooks.requestTimerReset = RequestTimerReset;
+    locationLoadHooks.makeGroup = MakeLoadedGroup;
+    locationLoadHooks.groupOf = GroupOfObject;
+    locationLoadHooks.groupMembers = GroupMembersOf;
+    locationLoadHooks.claimedByBridge = ClaimedByBridge;
+    backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
 
     // gameflow
     videoLoopHooks.endFrameCheck = EndFrameCheck;

@@ -161,6 +161,7 @@ void GameInit() {
 }
 
 void GameShutdown() {
+    game.FreeLocations();
     SoundDone();
     keyMap.Clear();
     randomTable.Free();

@@ -30,13 +30,14 @@ void GameManager::ReadConfig(const char* path) {
     keyMap.LoadConfig(parcon.root);
 }
 
-void DrawProgressBar(int percent, int centreX, int centreY, int width, int height, const char* /*background*/) {
+void DrawProgressBar(int percent, int centreX, int centreY, int width, int height, const char* background) {
     if (!renderDevice || width <= 0 || height <= 0) return;
     float fill = static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
     float x0 = static_cast<float>(centreX - width / 2), y0 = static_cast<float>(centreY - height / 2);
     float x1 = x0 + static_cast<float>(width) * fill, y1 = y0 + static_cast<float>(height);
     renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
     if (renderDevice->BeginScene()) {
+        DrawLoadPicture(background);
         int32_t first = 0;
         if (auto* v = static_cast<Vertex2D*>(renderDevice->LockVertexBuffer(vertexBuffer2D, &first, 4))) {
             v[0] = {x0, y0, 0, 1, 0, 0};

@@ -263,6 +263,21 @@ Vector3 Location::DefaultLightDir() {
     return light;
 }
 
+uint8_t Location::ForceAlpha(int which) const {
+    return which == 0 ? forceAlphaLo : (which == 1 ? forceAlphaHi : forceAlphaVhi);
+}
+
+void Location::SetForceAlpha(int which, uint8_t level) {
+    (which == 0 ? forceAlphaLo : (which == 1 ? forceAlphaHi : forceAlphaVhi)) = level;
+}
+
+void Location::SetMapFrameTextures(const char* edge, const char* corner) {
+    for (auto [texture, name] : {std::pair{&mapEdgeTexture, edge}, std::pair{&mapCornerTexture, corner}}) {
+        if (*texture) textureCache.Release(*texture);
+        *texture = name && *name ? textureCache.Get(0, name) : nullptr;
+    }
+}
+
 uint8_t Location::ForceAlphaLevel(const char* name) const {
     if (!name) return 0;
     if (std::strcmp(name, "FORCE_ALPHA_LO") == 0) return forceAlphaLo;

@@ -24,6 +24,7 @@
 #include "location/LocationLook.h"
 #include "location/LocationPicks.h"
 #include "location/LocationQueries.h"
+#include "location/LocationFiles.h"
 #include "location/LocationWalkArea.h"
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
@@ -222,6 +223,7 @@ public:
     // alternative record (the previous one below 0); with step 0 a base layer of a record for those codes is
     // kept unless force is set. No record: no base.
     void TextureRect(int square, int step, bool force);
+    void SetRectLayer(TerrainRect& rect, int layer, const TextureRecord* record, int rotation);
     // The model tiles, texture records and ground types (the squares' layers taken from the records go too).
     void FreeTileTables();
 
@@ -320,6 +322,13 @@ public:
     // Lets go of what the editor holds: a held bridge is removed and deleted, else a held object with its
     // whole group (or alone), then a held game object; with a current object the frame timer starts again.
     void DiscardHeldObject();
+    // The force-alpha levels: 0 "FORCE_ALPHA_LO", 1 "FORCE_ALPHA_HI", 2 "FORCE_ALPHA_VHI".
+    uint8_t ForceAlpha(int which) const;
+    void SetForceAlpha(int which, uint8_t level);
+    // The map frame's textures by name, taken from the texture cache (an empty name: none).
+    void SetMapFrameTextures(const char* edge, const char* corner);
+    // Every square chooses its base texture layer anew from its corners' codes.
+    void TextureAllRects();
 
 private:
     LocationQueries queries{*this};
@@ -330,6 +339,14 @@ private:
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
+
+public:
+    // The location's files: reading, writing and what the location text sets.
+    LocationFiles& Files() { return files; }
+    const LocationFiles& Files() const { return files; }
+
+private:
+    LocationFiles files{*this};
 
 public:
     // The developer objects' registry, as the rest of the engine asks it.

@@ -3,3 +3,4 @@
 BridgeHooks bridgeHooks;
 ActorHooks actorHooks;
 LocationHooks locationHooks;
+LocationLoadHooks locationLoadHooks;

@@ -3,9 +3,11 @@
 // fills these, at start-up; a test may fill one for its fixture. A null hook makes nothing.
 
 #include <cstdint>
+#include <vector>
 
 class BridgeView;
 class GameObject;
+class PlacedObject;
 struct Vector3;
 
 struct BridgeHooks {
@@ -33,3 +35,21 @@ struct LocationHooks {
     void (*mouseText)(const char* text) = nullptr;
 };
 extern LocationHooks locationHooks;
+
+// What a location's load asks of the game flow.
+struct LocationLoadHooks {
+    // Shows the load screen with the picture (a game path without extension; null: none) for that many
+    // frames. Filled by gameflow.
+    void (*showLoadScreen)(const char* picture, int frames) = nullptr;
+    // The frame timer starts again with the next frame (the load's time is no game time). Filled by gameflow.
+    void (*requestTimerReset)() = nullptr;
+    // The groups of placed objects (kept by their members): a new group of the members read from a location
+    // text, in order; the group of an object (null: none) and its members in order. Filled by
+    // location_objects.
+    void (*makeGroup)(const std::vector<PlacedObject*>& members) = nullptr;
+    const void* (*groupOf)(const PlacedObject* object) = nullptr;
+    void (*groupMembers)(const void* group, std::vector<const PlacedObject*>* members) = nullptr;
+    // Whether a bridge part belongs to a bridge. Filled by location_objects.
+    bool (*claimedByBridge)(const PlacedObject* part) = nullptr;
+};
+extern LocationLoadHooks locationLoadHooks;

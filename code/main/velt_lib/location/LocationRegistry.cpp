@@ -4,6 +4,14 @@
 
 #include "location/Location.h"
 
+// One texture layer of a square from its record (null: none), with the record's place in the table and its
+// turn, as the location text refers to them.
+void Location::SetRectLayer(TerrainRect& rect, int layer, const TextureRecord* record, int rotation) {
+    rect.layers[layer] = record ? record->texture : nullptr;
+    rect.layerTile[layer] = record ? static_cast<int32_t>(record - &tileTables.textureRecords[0]) : -1;
+    rect.layerRotation[layer] = static_cast<uint8_t>(record ? rotation : 0);
+}
+
 void Location::TextureRect(int square, int step, bool force) {
     if (square < 0 || static_cast<size_t>(square) >= grid.rects.size()) return;
     TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
@@ -15,10 +23,11 @@ void Location::TextureRect(int square, int step, bool force) {
     TextureEntry* current = rect.layers[0];
 
     // The base layer: a record of the smallest code at all four corners.
+    int rotation = 0;
     if (step != 0) {
-        const TextureRecord* record =
-            tileTables.ChooseRectTexture(base, base, base, base, rect.layerUvs[0], nullptr, current, step < 0);
-        rect.layers[0] = record ? record->texture : nullptr;
+        SetRectLayer(rect, 0,
+                     tileTables.ChooseRectTexture(base, base, base, base, rect.layerUvs[0], &rotation, current, step < 0),
+                     rotation);
         return;
     }
     bool keep = current && !force;
@@ -31,11 +40,8 @@ void Location::TextureRect(int square, int step, bool force) {
                    record.corners[2] == base && record.corners[3] == base;
         }
     }
-    if (!keep) {
-        const TextureRecord* record =
-            tileTables.ChooseRectTexture(base, base, base, base, rect.layerUvs[0], nullptr, nullptr, false);
-        rect.layers[0] = record ? record->texture : nullptr;
-    }
+    if (!keep) SetRectLayer(rect, 0, tileTables.ChooseRectTexture(base, base, base, base, rect.layerUvs[0], &rotation,
+                                                                     nullptr, false), rotation);
 
     // The overlays: each larger code over the corners that have it, transparent elsewhere. A code without a
     // record leaves its place to the next one.
@@ -47,11 +53,15 @@ void Location::TextureRect(int square, int step, bool force) {
         int c[4];
         for (int i = 0; i < 4; ++i) c[i] = codes[i] == code ? code : 0;
         const TextureRecord* record =
-            tileTables.ChooseRectTexture(c[0], c[1], c[2], c[3], rect.layerUvs[layer], nullptr, nullptr, false);
-        rect.layers[layer] = record ? record->texture : nullptr;
+            tileTables.ChooseRectTexture(c[0], c[1], c[2], c[3], rect.layerUvs[layer], &rotation, nullptr, false);
+        SetRectLayer(rect, layer, record, rotation);
         if (record) ++layer;
     }
-    for (; layer < 4; ++layer) rect.layers[layer] = nullptr;
+    for (; layer < 4; ++layer) SetRectLayer(rect, layer, nullptr, 0);
+}
+
+void Location::TextureAllRects() {
+    for (size_t i = 0; i < grid.rects.size(); ++i) TextureRect(static_cast<int>(i), 0, true);
 }
 
 void Location::FreeTileTables() {

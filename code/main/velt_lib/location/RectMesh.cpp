@@ -192,6 +192,12 @@ void TerrainRectMesh::AddLight(const PointLight& light) {
     BakePointLights(*model, light, matrix, bakedColours.get(), overrides, kMeshes);
 }
 
+void TerrainRectMesh::TakeBakedLight(LightBlock&& block) {
+    if (!model || block.meshes.empty() || !block.Fits(*model, kMeshes)) return;
+    bakedSizes = block.Sizes();
+    bakedColours = std::make_unique<BakedColours>(std::move(block.meshes));
+}
+
 void TerrainRectMesh::FreeLighting() {
     bakedColours.reset();
     bakedSizes.clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Math3D.h"
+#include "location/LightFile.h"
 #include "location/TileTables.h"
 #include "models/Mdl2.h"
 
@@ -44,6 +45,8 @@ public:
     void ComputeLighting(bool withShadows);
     void AddLight(const PointLight& light);
     void FreeLighting();
+    // Baked light read for the square: kept when it fits the meshes lit here, else the mesh lights itself.
+    void TakeBakedLight(LightBlock&& block);
     // meshSelect: kAllMeshes, or the one mesh to draw. texture: null for each mesh's own.
     void Draw(uint8_t meshSelect, const TextureEntry* texture, const LightManager* lights) const;
     // The nearest triangle of the bent meshes that start-end meets nearer than *nearest (then updated).

@@ -100,6 +100,10 @@ public:
     int corners[4] = {-1, -1, -1, -1};
     float layerUvs[4][8] = {};
     TextureEntry* layers[4] = {};  // 0 the base, 1..3 blended over it; null ends the list
+    // The texture record of each layer (-1: none) and the quarter turns it is laid with, as the location
+    // text gives them.
+    int32_t layerTile[4] = {-1, -1, -1, -1};
+    uint8_t layerRotation[4] = {};
     TerrainRectMesh* pMesh = nullptr;
     TerrainRect* neighbours[4] = {};
     uint8_t hasWater = 0;

@@ -38,6 +38,7 @@ public:
     int leftIndex = -1, upIndex = -1, rightIndex = -1, downIndex = -1;
     int groundKey = -1;
     int tileGroundKey = 0;
+    int32_t groundType = 0;  // as the location text gives it
     int8_t heightSteps = 0;
     float lightFactor = 1.0f;
     float staticLight = 1.0f;

@@ -268,3 +268,14 @@ PlacedModel* NewExtendedModel(ModelLocation* location) {
     model->SetLocation(dynamic_cast<Location*>(location));
     return model;
 }
+
+void LocationModel::TakeBakedLight(LightBlock&& block) {
+    if (!part.model || block.meshes.empty() || !block.Fits(*part.model, 0)) return;
+    // The placement is settled first without lighting, so the colours read are not baked over by it.
+    const bool off = lightingOff;
+    lightingOff = true;
+    part.GetWorldMatrix();
+    lightingOff = off;
+    part.bakedSizes = block.Sizes();
+    part.bakedColours = std::make_unique<BakedColours>(std::move(block.meshes));
+}

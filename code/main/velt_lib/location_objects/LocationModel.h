@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "location/BridgeView.h"
+#include "location/LightFile.h"
 #include "location_objects/LocationObject.h"
 #include "location_objects/ModelState.h"
 #include "models/PlacedModel.h"
 
 class DataStream;
 
-class LocationModel : public LocationObject, public PlacedModel {
+class LocationModel : public LocationObject, public PlacedModel, public BakedLightHolder {
 public:
     LocationModel() { classFlags |= kLocationClassModel; }
 
@@ -86,6 +87,9 @@ public:
     const char* GetClassName() const override { return "MODEL"; }
     std::string GetCreateArgs() const override;
     bool CreateFromArgs(ParconCursor& cursor) override;
+    // The baked light of its model part, as the location's light file keeps it.
+    const BakedColours* BakedLight() const override { return part.bakedColours.get(); }
+    void TakeBakedLight(LightBlock&& block) override;
     Vector3 GetDirection() const override { return part.direction; }
     Vector3 GetScale() const override { return part.scale; }
     void SetScale(const Vector3& scale) override {

@@ -286,3 +286,27 @@ void LocationObject::LeaveGroup() {
     left->Remove(this);
     if (left->Count() == 0) delete left;
 }
+
+void MakeLoadedGroup(const std::vector<PlacedObject*>& members) {
+    std::vector<LocationObject*> objects;
+    for (PlacedObject* member : members)
+        if (auto* object = dynamic_cast<LocationObject*>(member)) objects.push_back(object);
+    if (objects.empty()) return;
+    // The members keep the group from now on.
+    (new ObjectGroup)->BuildFromSelection(objects);
+}
+
+const void* GroupOfObject(const PlacedObject* object) {
+    const auto* placed = dynamic_cast<const LocationObject*>(object);
+    return placed ? placed->group : nullptr;
+}
+
+void GroupMembersOf(const void* group, std::vector<const PlacedObject*>* members) {
+    for (const ObjectGroup::Member& member : static_cast<const ObjectGroup*>(group)->Members())
+        members->push_back(member.object);
+}
+
+bool ClaimedByBridge(const PlacedObject* part) {
+    const auto* model = dynamic_cast<const BridgeModel*>(part);
+    return model && model->pBridge;
+}

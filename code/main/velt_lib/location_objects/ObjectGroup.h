@@ -12,6 +12,7 @@
 #include "location/PlacedObjects.h"
 
 class Bridge;
+class PlacedObject;
 class DevObject;
 class Location;
 class LocationObject;
@@ -76,6 +77,14 @@ public:
 private:
     std::vector<Member> members;  // sorted by the members' location ids
 };
+
+// What the location files ask of groups (locationLoadHooks): a group made of the members a location text
+// names, and an object's group and its members for the writer.
+void MakeLoadedGroup(const std::vector<PlacedObject*>& members);
+const void* GroupOfObject(const PlacedObject* object);
+void GroupMembersOf(const void* group, std::vector<const PlacedObject*>* members);
+// Whether the placed object is a bridge part that belongs to a bridge.
+bool ClaimedByBridge(const PlacedObject* part);
 
 // The bridge a placed object is part of, or null (plain objects, parts without one).
 Bridge* OwnerBridge(const LocationObject* object);

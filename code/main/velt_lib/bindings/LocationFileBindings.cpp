@@ -1,0 +1,55 @@
+#include "bindings/LocationFileBindings.h"
+
+#include "gameflow/GameManager.h"
+#include "lua4/Lua4.h"
+#include "script/ScriptArgs.h"
+
+namespace {
+
+// The optional width and height after the name (0 when not given).
+void SizeArgs(lua4::State* state, int* width, int* height) {
+    const int top = lua4::GetTop(state);
+    *width = top >= 2 && lua4::IsNumber(state, 2) ? GetIntArg(state, 2, top) : 0;
+    *height = top >= 3 && lua4::IsNumber(state, 3) ? GetIntArg(state, 3, top) : 0;
+}
+
+const char* RequiredName(lua4::State* state) {
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
+    return lua4::ToString(state, 1);
+}
+
+// With a name: loads the location and enters it. Without one the start location a new game stores would
+// load; no game start stores one yet.
+int TerrainLoad(lua4::State* state) {
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) return 0;
+    int width = 0, height = 0;
+    SizeArgs(state, &width, &height);
+    game.LoadLocation(lua4::ToString(state, 1), width, height, nullptr, false);
+    return 0;
+}
+
+int CreateNewLocation(lua4::State* state) {
+    const char* name = RequiredName(state);
+    int width = 0, height = 0;
+    SizeArgs(state, &width, &height);
+    game.LoadLocation(name, width, height, nullptr, false);
+    return 0;
+}
+
+int TerrainReLoad(lua4::State* state) {
+    const char* name = RequiredName(state);
+    int width = 0, height = 0;
+    SizeArgs(state, &width, &height);
+    game.ReloadLocation(name, width, height);
+    return 0;
+}
+
+const ScriptFunctionDef kLocationFileFunctions[] = {
+    {"TerrainLoad", TerrainLoad},
+    {"CreateNewLocation", CreateNewLocation},
+    {"TerrainReLoad", TerrainReLoad},
+};
+
+}  // namespace
+
+std::span<const ScriptFunctionDef> LocationFileBindingFunctions() { return kLocationFileFunctions; }

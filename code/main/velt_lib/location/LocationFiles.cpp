@@ -1,0 +1,217 @@
+// The location's side files (the walk area with the squares' links), the finish of a load, and the
+// installing of saved files with their backups.
+
+#include "location/LocationFiles.h"
+
+#include <array>
+
+#include "foundation/FileStream.h"
+#include "foundation/GameFileWriter.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/StringStream.h"
+#include "foundation/WholeFile.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location/PlacedObject.h"
+#include "objects/LocationState.h"
+
+namespace {
+
+constexpr const char* kExtensions[kNumLocationFileKinds] = {"trn", "col", "area", "dyn"};
+// Larger location files than this are no location's.
+constexpr size_t kMaxFileBytes = size_t{1} << 30;
+
+// The folder part of a game path (before its last separator), with the separator; empty for none.
+std::string FolderOf(const char* path) {
+    const std::string text = path ? path : "";
+    const size_t slash = text.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+}
+
+bool WriteBytes(const char* gamePath, const std::string& bytes) {
+    return ReplaceGameFile(gamePath, [&](DataStream* stream) {
+               stream->Write(bytes.data(), static_cast<int>(bytes.size()));
+               return true;
+           }) == GameWrite::kWritten;
+}
+
+}  // namespace
+
+std::string LocationBackupPath(const char* path, LocationFileKind kind) {
+    return FolderOf(path) + "_old." + kExtensions[kind];
+}
+
+void LocationFiles::ResetSettings() {
+    bkgColor = 0;
+    fogStart = kDefaultFogStart;
+    fogEnd = kDefaultFogEnd;
+    persistent = available = false;
+    highScarp = 0;
+    walkByMouse = 0;
+    music.clear();
+    bioName.clear();
+    localName.clear();
+    localBioName.clear();
+    mapEdgeTexture.clear();
+    mapCornerTexture.clear();
+    mapWaterTexture.clear();
+    fileName.clear();
+    shortName.clear();
+    camera.Init();
+    heightRatio = 0;
+    activeTextureGroup = -1;
+}
+
+bool LocationFiles::ReadAreaFile(const std::string& bytes) {
+    FileStream stream;
+    stream.OpenMemory(bytes.data(), static_cast<int>(bytes.size()));
+    Area& area = location.WalkArea().area;
+    if (!area.Load(&stream)) return false;
+    location.WalkArea().linked = 1;
+    auto& rects = location.Grid().rects;
+    const int triangles = area.triangles.Count();
+    auto triangleAt = [&](int32_t index) -> AreaTriangle* {
+        return index >= 0 && index < triangles ? &area.triangles[index] : nullptr;
+    };
+    const size_t left = static_cast<size_t>(stream.Size() - stream.Tell());
+    constexpr size_t kRecordBytes = 9;
+    // The file is only taken when it holds one link record per square of this grid: a file made for another
+    // grid (a new location borrowing a file's side files) would link squares to triangles elsewhere.
+    const bool linksFit = left == rects.size() * kRecordBytes || left == rects.size() * kRecordBytes + 1;
+    if (left > 0 && !linksFit) {
+        // Then the walk area is another grid's too: the location builds its own.
+        if (appLog) appLog->Printf("Walk area file left out: it is not for a grid of %zu squares\n", rects.size());
+        area.Clear();
+        location.WalkArea().linked = 0;
+        return false;
+    }
+    if (linksFit) {
+        for (auto& rect : rects) {
+            const int32_t first = stream.ReadI32(), second = stream.ReadI32();
+            const uint8_t flags = stream.ReadU8();
+            rect->walkNode.pTriangle1 = triangleAt(first);
+            rect->walkNode.pTriangle2 = triangleAt(second);
+            rect->walkTriangleIndex1 = rect->walkNode.pTriangle1 ? first : -1;
+            rect->walkTriangleIndex2 = rect->walkNode.pTriangle2 ? second : -1;
+            rect->LinkWalkTriangles();
+            for (int k = 0; k < 4; ++k) rect->openSides[k] = (flags >> k) & 1;
+        }
+        walkByMouse = stream.Tell() < stream.Size() ? stream.ReadU8() : 0;
+    } else {
+        walkByMouse = 0;
+    }
+    return true;
+}
+
+bool LocationFiles::LoadAreaFile(const char* path) {
+    std::string bytes;
+    if (!LoadTextFile(path, &bytes, kMaxFileBytes)) return false;
+    return ReadAreaFile(bytes);
+}
+
+std::string LocationFiles::AreaFileBytes() const {
+    StringStream stream;
+    location.WalkArea().area.Save(&stream);
+    for (const auto& rect : location.Grid().rects) {
+        stream.WriteI32(rect->walkNode.pTriangle1 ? rect->walkTriangleIndex1 : -1);
+        stream.WriteI32(rect->walkNode.pTriangle2 ? rect->walkTriangleIndex2 : -1);
+        uint8_t flags = 0;
+        for (int k = 0; k < 4; ++k) flags |= static_cast<uint8_t>((rect->openSides[k] ? 1 : 0) << k);
+        stream.WriteU8(flags);
+    }
+    stream.WriteU8(walkByMouse);
+    return stream.bytes;
+}
+
+void LocationFiles::ApplyStaticRecord(PlacedObject* object, const LocationState& state) {
+    S_OBJ* record = state.FindStatic(object->loadId);
+    if (!record) return;
+    record->pLocationObject = object;
+    object->RestoreState(*record);
+}
+
+void LocationFiles::ShowStateRectsOnMap(const LocationState& state, bool hideOthers) {
+    auto& rects = location.Grid().rects;
+    if (hideOthers)
+        for (auto& rect : rects) rect->SetRevealed(false);
+    for (int32_t index : state.rectsOnMapVis)
+        if (index >= 0 && static_cast<size_t>(index) < rects.size())
+            rects[static_cast<size_t>(index)]->SetRevealed(true);
+}
+
+void LocationFiles::RefreshAfterLoad(bool /*colLoaded*/, const LocationState* state, bool /*reentering*/) {
+    // The objects were filed as they were read, and one without baked light computes its own when first
+    // placed: the objects' Refresh would place them anew and light over the colours read for them.
+    location.Placed().renderListDirty = 1;
+    if (!state) return;
+    camera.SetPositionDirection(state->cameraPosition, state->cameraDirection);
+    camera.tracedId = -1;
+    for (const auto& record : state->dynamicRecords) {
+        if (state->tracedSavedId != 0 && record->savedId == state->tracedSavedId && record->pObject)
+            camera.tracedId = record->pObject->id.Value();
+    }
+    for (const auto& record : state->staticRecords)
+        if (record) record->pLocationObject = nullptr;
+    for (const auto& record : state->dynamicRecords) record->pObject = nullptr;
+}
+
+void LocationFiles::RestoreState(const LocationState& state) {
+    const std::string picture = StripExtension(fileName);
+    if (locationLoadHooks.showLoadScreen)
+        locationLoadHooks.showLoadScreen(fileName.empty() ? nullptr : picture.c_str(), 2);
+    // What ran while the location was left goes: its game objects and their links, its effects.
+    for (auto& rect : location.Grid().rects) rect->FreeGameObjects();
+    if (GoList* objects = location.Objects()) {
+        objects->RemoveActors();
+        objects->Clear();
+    }
+    if (locationLoadHooks.requestTimerReset) locationLoadHooks.requestTimerReset();
+    for (auto* list : {&location.Placed().objects, &location.Placed().devModels}) {
+        for (PlacedObject* object : *list) {
+            object->ResetState();
+            if (object->loadId != 0) ApplyStaticRecord(object, state);
+        }
+    }
+    ShowStateRectsOnMap(state, true);
+    if (GoList* objects = location.Objects()) objects->RestoreObjects(state.dynamicRecords);
+    RefreshAfterLoad(true, &state, true);
+    pendingRestore = 0;
+}
+
+bool LocationFiles::Save(const char* path, bool compact, LocationSaveReport* report) {
+    LocationSaveReport local;
+    LocationSaveReport& result = report ? *report : local;
+    result = LocationSaveReport{};
+    Texts texts;
+    if (!path || !MakeTexts(compact, &texts)) return false;
+    std::array<const std::string*, kNumLocationFileKinds> contents = {&texts.trn, &texts.col, &texts.area, nullptr};
+    std::string objects;
+    if (const GoList* list = location.Objects()) {
+        objects = list->SaveText();
+        contents[kDynFile] = &objects;
+    }
+    const std::string stem = StripExtension(path);
+    for (int kind = 0; kind < kNumLocationFileKinds; ++kind) {
+        if (!contents[static_cast<size_t>(kind)]) continue;
+        const std::string current = stem + "." + kExtensions[kind];
+        const std::string backup = LocationBackupPath(path, static_cast<LocationFileKind>(kind));
+        std::string previous;
+        // The backup is the file as it was before this save; when it cannot be kept, the file is not replaced.
+        if (LoadTextFile(current.c_str(), &previous, kMaxFileBytes) && !WriteBytes(backup.c_str(), previous)) {
+            if (appLog)
+                appLog->Printf("%s not saved: its backup %s could not be written\n", current.c_str(), backup.c_str());
+            if (kind == kTrnFile) break;
+            continue;
+        }
+        if (!WriteBytes(current.c_str(), *contents[static_cast<size_t>(kind)])) {
+            if (appLog) appLog->Printf("%s could not be written; the previous file stays\n", current.c_str());
+            // The side files belong to the text they were written with: without it, the old ones stay too.
+            if (kind == kTrnFile) break;
+            continue;
+        }
+        result.installed[kind] = true;
+    }
+    if (locationLoadHooks.requestTimerReset) locationLoadHooks.requestTimerReset();
+    return result.installed[kTrnFile];
+}

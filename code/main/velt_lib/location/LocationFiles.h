@@ -1,0 +1,101 @@
+#pragma once
+// The location's files: the location text (".trn") and its side files, the baked light (".col"), the walk
+// area with the squares' links (".area") and the game objects (".dyn"). It reads them into the location,
+// writes them back (each file written whole beside the old one, the old one kept as the folder's backup,
+// then renamed over it) and holds what the location text sets that no other part of the location keeps.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/StandardCamera.h"
+
+class Location;
+class LocationState;
+class PlacedObject;
+
+// The files a save writes, in install order.
+enum LocationFileKind { kTrnFile, kColFile, kAreaFile, kDynFile, kNumLocationFileKinds };
+
+struct LocationSaveReport {
+    // Each kind: installed over the current file (the previous one kept as the backup).
+    bool installed[kNumLocationFileKinds] = {};
+};
+
+class LocationFiles {
+public:
+    static constexpr int kMaxCellIds = 64;  // "MAX_OBJECT_VERTEX" and "MAX_OBJECT_OVER" at most
+    static constexpr int kMaxWaterTextures = 50;
+    static constexpr int kDefaultFogStart = -900, kDefaultFogEnd = -1250;
+
+    explicit LocationFiles(Location& location) : location(location) {}
+    LocationFiles(const LocationFiles&) = delete;
+    LocationFiles& operator=(const LocationFiles&) = delete;
+
+    // Reads the location from its text at path (a game path) and the side files beside it, freeing what
+    // the location held. A non-zero width or height makes a new location of that size: the file lends only
+    // its header and its side files, and then only when they fit the new grid. state (null: none) is the
+    // saved state of the location. A missing file or an entry lacking a value it needs is fatal.
+    void Load(const char* path, int newWidth, int newHeight, const LocationState* state);
+
+    // The same from texts in memory (an empty light or walk-area text: none); the game objects are not read.
+    struct Texts;
+    void LoadFromMemory(const char* path, const Texts& texts, int newWidth, int newHeight);
+
+    // Writes the location's files for path: the text, the baked light, the walk area and the game objects.
+    // compact leaves out the texture records and ground models no square uses (and the water textures when
+    // no square holds water). False when the text cannot be made (a name the reader would misparse) or not
+    // installed; the report tells which files were installed. Files not installed keep their old version.
+    bool Save(const char* path, bool compact, LocationSaveReport* report = nullptr);
+
+    // The text, baked light and walk area as Save writes them, without installing anything.
+    struct Texts {
+        std::string trn, col, area;
+    };
+    bool MakeTexts(bool compact, Texts* out);
+
+    // The walk area and the squares' walk links from the bytes of an ".area" file. False when the walk area
+    // block cannot be read, or links follow it that are not one record per square of this grid.
+    bool ReadAreaFile(const std::string& bytes);
+    bool LoadAreaFile(const char* path);
+    std::string AreaFileBytes() const;
+
+    // The objects' finish after a load or a restore: the render list is rebuilt; with a state, the camera
+    // takes the saved place and traces the saved object (-1 when it is gone), and the records let their
+    // objects go.
+    void RefreshAfterLoad(bool colLoaded, const LocationState* state, bool reentering);
+    // Entering the location again after a saved game was loaded: it is not read again but set back to the
+    // state (its placed objects reset and given their records, its game objects rebuilt from the records).
+    void RestoreState(const LocationState& state);
+    // Set by a game load for a location that is not the current one, cleared by RestoreState.
+    uint8_t pendingRestore = 0;
+    // With a state: its static record for the object's file id applied to the object.
+    static void ApplyStaticRecord(PlacedObject* object, const LocationState& state);
+    // The squares the state shows on the location map are shown; with hideOthers every other is hidden.
+    void ShowStateRectsOnMap(const LocationState& state, bool hideOthers);
+
+    // What the location text sets, back to what a location without a file has.
+    void ResetSettings();
+    uint32_t bkgColor = 0;  // ARGB
+    int fogStart = kDefaultFogStart, fogEnd = kDefaultFogEnd;
+    bool persistent = false, available = false;
+    int highScarp = 0;
+    uint8_t walkByMouse = 0;
+    std::string music, bioName, localName, localBioName;
+    std::string mapEdgeTexture, mapCornerTexture, mapWaterTexture;  // texture names
+    std::string fileName, shortName;  // the location text's path, and its name without folder and extension
+    StandardCamera camera;
+    // The height step's ratio to the square size as read, written back while the height step is unchanged so
+    // that a file saved again is the same.
+    float heightRatio = 0;
+    // The texture group names read ("grTxr"), by group; the active group of the brush (-1: none).
+    int activeTextureGroup = -1;
+
+private:
+    void LoadWith(const char* path, int newWidth, int newHeight, const LocationState* state, const Texts* memory);
+
+    Location& location;
+};
+
+// The backup of a file kind for a location path: "_old" beside the location text, with the kind's extension.
+std::string LocationBackupPath(const char* path, LocationFileKind kind);

@@ -1,0 +1,349 @@
+// The location text and its side files on a real location: the entries as the reader takes them, the
+// entries it refuses, the walk-area file, and the writer's saves with their backups. Placed objects are a
+// class of the test's own, entered in the factory table.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "foundation/Parcon.h"
+#include "foundation/Paths.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location/PlacedObject.h"
+#include "location/PlacedObjectFactory.h"
+#include "objects/ObjectsHooks.h"
+#include "support/CapturedLog.h"
+#include "support/DecimalCommaLocale.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+// A marker post: its creation argument is a label; it knows its "_id" and "_name".
+class TestPost : public PlacedObject {
+public:
+    bool CastsShadow() const override { return false; }
+    bool RayTest(const Vector3&, const Vector3&, Vector3*, float*, const void*) override { return false; }
+    const char* GetClassName() const override { return "TEST_POST"; }
+    bool CreateFromArgs(ParconCursor& cursor) override {
+        label = cursor.NextString(false, "");
+        return true;
+    }
+    std::string GetCreateArgs() const override { return label.empty() ? "" : "\"" + label + "\""; }
+    void WriteProperties(std::string& text) const override {
+        if (!name.empty()) text += FormatText(" (_name \"%s\")\n", name.c_str());
+        text += FormatText(" (_id %d)\n", locationId.Value());
+    }
+    bool ReadProperty(ParconCursor& cursor, std::vector<DevObjectView*>*) override {
+        const std::string key = cursor.ListName();
+        if (key == "_name") SetName(cursor.NextString(true, ""));
+        if (key == "_id") locationId = PlacedObjectId{cursor.NextInt(true, 0)};
+        return key == "_name" || key == "_id";
+    }
+    std::string label;
+};
+
+// A post that is a dev model.
+class TestDevPost : public TestPost {
+public:
+    TestDevPost() { classFlags |= kLocationClassDevModel; }
+    const char* GetClassName() const override { return "TEST_DEV_POST"; }
+};
+
+// A 2 x 2 grid of squares 10 across (9 vertices, 25 half-cells) and what the test adds.
+const char* const kHeader = "(size 2 2 10 0.5)\n";
+
+class LocationFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = placedObjectFactory;
+        placedObjectFactory.Clear();
+        placedObjectFactory.Enter(
+            "TEST_POST", []() -> PlacedObject* { return new TestPost; }, ColRecord::kNone);
+        placedObjectFactory.Enter(
+            "TEST_DEV_POST", []() -> PlacedObject* { return new TestDevPost; }, ColRecord::kNone);
+        locationLoadHooks.makeGroup = [](const std::vector<PlacedObject*>& members) { groups.push_back(members); };
+        groups.clear();
+    }
+    void TearDown() override {
+        location.Free();
+        placedObjectFactory = saved;
+        locationLoadHooks = LocationLoadHooks{};
+        objectHooks.drawProgressBar = nullptr;
+    }
+
+    void Load(const std::string& text, int width = 0, int height = 0) {
+        ScratchDirectory::Write("loc/place.trn", text);
+        location.Files().Load("loc\\place.trn", width, height, nullptr);
+    }
+    TestPost* Post(int id) {
+        for (PlacedObject* object : location.Placed().objects)
+            if (object->locationId.Value() == id) return dynamic_cast<TestPost*>(object);
+        return nullptr;
+    }
+    std::string Saved() {
+        LocationFiles::Texts texts;
+        EXPECT_TRUE(location.Files().MakeTexts(false, &texts));
+        return texts.trn;
+    }
+
+    static inline std::vector<std::vector<PlacedObject*>> groups;
+    ScratchDirectory scratch;
+    Location location;
+    PlacedObjectFactory saved;
+};
+
+TEST_F(LocationFileTest, ReadsTheEntriesAsTheFormatSays) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::function<void(Location&)> check;
+    };
+    auto posts = std::string("(obj TEST_POST (init) (_id 7))\n(obj TEST_POST (init) (_id 3))\n") +
+                 "(obj TEST_POST (init) (_id 5))\n";
+    const Case cases[] = {
+        {"a fog without an end changes nothing", "(fog 300 0)",
+         [](Location& l) { EXPECT_EQ(l.Files().fogStart, LocationFiles::kDefaultFogStart); }},
+        {"a fog with a negative end is set", "(fog 0 -1000)",
+         [](Location& l) {
+             EXPECT_EQ(l.Files().fogStart, 0);
+             EXPECT_EQ(l.Files().fogEnd, -1000);
+         }},
+        {"colour values are taken modulo 256", "(bkgColor 300 1 2 255)",
+         [](Location& l) { EXPECT_EQ(l.Files().bkgColor, 0xFF2C0102u); }},
+        {"tile weights: 200 is 0, none is 100", "(txr \"a\" 1 1 1 1 200)\n(txr \"b\" 1 1 1 1)",
+         [](Location& l) {
+             ASSERT_EQ(l.Tiles().textureRecords.Count(), 2);
+             EXPECT_EQ(l.Tiles().textureRecords[0].weight, 0);
+             EXPECT_EQ(l.Tiles().textureRecords[1].weight, 100);
+         }},
+        {"without a smoke colour the light colour is taken", "(lightColor 255 0 51)",
+         [](Location& l) {
+             EXPECT_FLOAT_EQ(l.SmokeColor()[0], 1.0f);
+             EXPECT_FLOAT_EQ(l.SmokeColor()[1], 0.0f);
+             EXPECT_FLOAT_EQ(l.SmokeColor()[2], 0.2f);
+         }},
+        {"random textures give every vertex the code and re-pick the squares",
+         "(txr \"grass\" 11 11 11 11)\n(vert 4 3 0 0 1 0)\n(randomTextures 11)",
+         [](Location& l) {
+             for (auto& v : l.Grid().vertices) EXPECT_EQ(v->groundKey, 11);
+             for (auto& r : l.Grid().rects) EXPECT_EQ(r->layerTile[0], 0);
+         }},
+        {"objects are numbered 1, 2, 3 in file order and keep their file ids", posts,
+         [&](Location&) {
+             ASSERT_TRUE(Post(1) && Post(2) && Post(3));
+             EXPECT_EQ(Post(1)->loadId, 7);
+             EXPECT_EQ(Post(2)->loadId, 3);
+             EXPECT_EQ(Post(3)->loadId, 5);
+         }},
+        {"a group of ids matching nothing makes no group", posts + "(gr 1 2)\n(gr 7 5)",
+         [&](Location&) {
+             ASSERT_EQ(groups.size(), 1u);
+             EXPECT_EQ(groups[0].size(), 2u);
+         }},
+        {"surplus half-cell ids are read and passed over", posts + "(oVert 6 7 0 0 3 5 0 0 0 0 99 98)",
+         [&](Location& l) {
+             const TerrainCell& cell = *l.Grid().cells[6];
+             EXPECT_EQ(cell.vertexObjects[0], Post(1));
+             EXPECT_EQ(cell.overObjects[0], Post(2));
+             EXPECT_EQ(cell.overObjects[1], Post(3));
+         }},
+        {"five ground ids per half-cell once the count says so",
+         posts + "(MAX_OBJECT_VERTEX 5)\n(oVert 12 3 0 0 7 7 5 0 0 0 0)",
+         [&](Location& l) {
+             const TerrainCell& cell = *l.Grid().cells[12];
+             EXPECT_EQ(cell.vertexObjects[0], Post(2));
+             EXPECT_EQ(cell.vertexObjects[1], nullptr);
+             EXPECT_EQ(cell.overObjects[0], Post(3));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        groups.clear();
+        Load(kHeader + c.text);
+        c.check(location);
+    }
+}
+
+TEST_F(LocationFileTest, The2001stTileIsIgnoredAndTheBarIsRedrawnOnlyWhenItsPercentageChanges) {
+    static std::vector<int> percents;
+    percents.clear();
+    objectHooks.drawProgressBar = [](int percent, int, int, int, int, const char*) { percents.push_back(percent); };
+    std::string text = kHeader;
+    for (int i = 0; i < 2001; ++i) text += FormatText("(txr \"t%d\" 1 1 1 1)\n", i);
+    Load(text);
+    EXPECT_EQ(location.Tiles().textureRecords.Count(), 2000);
+    ASSERT_EQ(percents.size(), 101u);
+    for (size_t i = 0; i < percents.size(); ++i) EXPECT_EQ(percents[i], static_cast<int>(i));
+}
+
+TEST_F(LocationFileTest, ANewLocationTakesTheHeaderWithItsOwnSizeAndSkipsTheTerrain) {
+    Load(std::string("(size 2 3 10 0.5)\n(name \"vale\")\n(vert 4 3 0 1.5 2 0)\n") +
+             "(obj TEST_POST (init) (_id 1))\n(FORCE_ALPHA_HI 80)\n",
+         5, 0);
+    EXPECT_EQ(location.Grid().numRectsX, 5);
+    EXPECT_EQ(location.Grid().numRectsZ, 3);
+    EXPECT_EQ(location.Name(), "vale");
+    for (auto& v : location.Grid().vertices) EXPECT_EQ(v->heightSteps, 0);
+    EXPECT_TRUE(location.Placed().objects.empty());
+    EXPECT_EQ(location.ForceAlpha(1), Location::kDefaultForceAlphaHi);
+}
+
+TEST_F(LocationFileTest, EntriesOutsideTheGridOrBeyondTheirBoundsAreLeftOutWithALogLine) {
+    const char* const cases[] = {
+        "(vert 9 1 0 0 1 0)",
+        "(vert -1 1 0 0 1 0)",
+        "(rect 4 -1 0 -1 0 -1 0 -1 0 -1 0 0 0 0 0)",
+        "(rect 0 -1 0 -1 0 -1 0 -1 0 3 0 0 0 0 0)",
+        "(oVert 25 0 0 0 0 0 0 0 0)",
+        "(MAX_OBJECT_VERTEX 65)",
+        "(MAX_OBJECT_OVER -1)",
+    };
+    for (const char* entry : cases) {
+        SCOPED_TRACE(entry);
+        CapturedLog log;
+        Load(kHeader + std::string(entry) + "\n(oVert 0 0 0 0 0 0 0 0 0)\n");
+        EXPECT_NE(log.written.find("loc\\place.trn"), std::string::npos) << log.written;
+        EXPECT_NE(log.written.find("entry 2"), std::string::npos) << log.written;
+        for (auto& v : location.Grid().vertices) EXPECT_EQ(v->heightSteps, 0);
+    }
+    for (const char* size : {"(size 5000 2 10 1)", "(size 2 2 0 1)", "(size 2 2 -3 1)"}) {
+        SCOPED_TRACE(size);
+        CapturedLog log;
+        Load(size);
+        EXPECT_TRUE(location.Grid().vertices.empty());
+        EXPECT_NE(log.written.find("entry 1"), std::string::npos) << log.written;
+    }
+}
+
+TEST_F(LocationFileTest, TheWalkAreaFileGivesLinksOnlyForItsOwnGrid) {
+    Load(kHeader);
+    location.WalkArea().Build(true);
+    location.Files().walkByMouse = 1;
+    const int triangles = location.WalkArea().area.triangles.Count();
+    ASSERT_GT(triangles, 0);
+    std::string bytes = location.Files().AreaFileBytes();
+    // A stored index outside the mesh reads as none.
+    const size_t firstLink = bytes.size() - 4 * 9 - 1;
+    const int32_t outside = triangles + 5;
+    bytes.replace(firstLink, 4, std::string(reinterpret_cast<const char*>(&outside), 4));
+    ASSERT_TRUE(location.Files().ReadAreaFile(bytes));
+    EXPECT_EQ(location.Grid().rects[0]->walkNode.pTriangle1, nullptr);
+    EXPECT_EQ(location.Grid().rects[0]->walkTriangleIndex1, -1);
+    EXPECT_NE(location.Grid().rects[1]->walkNode.pTriangle1, nullptr);
+    EXPECT_EQ(location.Files().walkByMouse, 1);
+
+    // The same file for a grid of another size is left out: the new location builds its own walk area.
+    ScratchDirectory::Write("loc/place.area", bytes);
+    Load(kHeader, 3, 2);
+    EXPECT_NE(location.WalkArea().area.triangles.Count(), triangles);
+    for (auto& rect : location.Grid().rects) EXPECT_NE(rect->walkNode.pTriangle1, nullptr);
+    EXPECT_EQ(location.Files().walkByMouse, 0);
+    // A file that ends after the walk-area block: no links, no flag.
+    ASSERT_TRUE(location.Files().ReadAreaFile(bytes.substr(0, firstLink)));
+    EXPECT_EQ(location.Files().walkByMouse, 0);
+}
+
+TEST_F(LocationFileTest, SavesReadBackToTheSameTextAndKeepTheBackups) {
+    std::string text =
+        std::string("(size 3 2 12.5 0.333333343)\n(name \"vale\")\n(music forest)\n") +
+        "(txr \"used\" 1 1 1 1)\n(txr \"unused\" 2 2 2 2 50)\n(txr \"also\" 1 1 1 1)\n" +
+        "(FORCE_ALPHA_LO 60)\n(vert 5 1 0 2.25 3 2 1)\n(computeNormals)\n" +
+        "(obj TEST_POST (init) (_id 4))\n(obj TEST_POST (init) (_id 9))\n(oVert 8 9 4 0 0 0 0 0 0)\n" +
+        "(rect 0 0 0 -1 0 -1 0 -1 0 -1 0 0 0 0 0)\n(rect 1 2 1 -1 0 -1 0 -1 0 -1 0 0 0 0 0)\n(fog 300 900)\n";
+    Load(text);
+    const std::string first = Saved();
+    EXPECT_NE(first.find("(FORCE_ALPHA_LO 60)"), std::string::npos);
+    EXPECT_EQ(first.find("FORCE_ALPHA_HI"), std::string::npos);
+    EXPECT_NE(first.find("(fog 300 900)"), std::string::npos);
+    EXPECT_NE(first.find("(oVert 8 2 1 0"), std::string::npos) << "ids renumbered from 1 in file order";
+    // Compact: the unused record goes and the square's slot follows the new numbering.
+    LocationFiles::Texts compact;
+    ASSERT_TRUE(location.Files().MakeTexts(true, &compact));
+    EXPECT_EQ(compact.trn.find("unused"), std::string::npos);
+    EXPECT_NE(compact.trn.find("(rect 1 1 1 -1"), std::string::npos);
+
+    // Under a decimal-comma locale the numbers are written and read as before.
+    const std::string previousLocale = std::setlocale(LC_NUMERIC, nullptr);
+    const bool comma = UseDecimalCommaLocale();
+    ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
+    Load(ScratchDirectory::Read("loc/place.trn"));
+    const std::string second = Saved();
+    std::setlocale(LC_NUMERIC, previousLocale.c_str());
+    EXPECT_TRUE(comma) << "no decimal-comma locale to test with";
+    EXPECT_EQ(second, first);
+    EXPECT_FLOAT_EQ(location.Grid().heightStep, 12.5f * 0.333333343f);
+
+    // The first save replaced the text read: that one is the backup, beside the file.
+    EXPECT_EQ(ScratchDirectory::Read("loc/_old.trn"), text);
+    location.Files().fogStart = -5;
+    ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
+    EXPECT_EQ(ScratchDirectory::Read("loc/_old.trn"), first);
+    EXPECT_EQ(ScratchDirectory::Read("loc/place.trn").find("(fog"), std::string::npos);
+    // A path without a folder keeps its backups in its own folder.
+    ASSERT_TRUE(location.Files().Save("place.trn", false));
+    ASSERT_TRUE(location.Files().Save("place.trn", false));
+    EXPECT_TRUE(std::filesystem::exists("_old.trn"));
+}
+
+TEST_F(LocationFileTest, DevModelsAreNumberedFirstSoThatASecondSaveIsTheSame) {
+    Load(kHeader + std::string("(obj TEST_POST (init) (_id 1))\n(obj TEST_DEV_POST (init) (_id 2))\n") +
+         "(oVert 0 1 2 0 0 0 0 0 0)\n");
+    ASSERT_EQ(location.Placed().devModels.size(), 1u);
+    EXPECT_EQ(location.Placed().devModels[0]->locationId.Value(), 1);
+    EXPECT_EQ(location.Placed().devModels[0]->loadId, 2);
+    const std::string first = Saved();
+    Load(first);
+    EXPECT_EQ(Saved(), first);
+}
+
+TEST_F(LocationFileTest, ASaveThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
+    Load(kHeader);
+    ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
+    const std::string trn = ScratchDirectory::Read("loc/place.trn"), col = ScratchDirectory::Read("loc/place.col");
+    const std::string backup = ScratchDirectory::Read("loc/_old.trn");
+    // A name the reader would read otherwise: nothing is written.
+    location.SetName("say \"cheese\"");
+    CapturedLog log;
+    EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
+    EXPECT_NE(log.written.find("name"), std::string::npos);
+    location.SetName("");
+    location.Files().music = "two words";
+    EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
+    location.Files().music.clear();
+    EXPECT_EQ(ScratchDirectory::Read("loc/place.trn"), trn);
+    EXPECT_EQ(ScratchDirectory::Read("loc/place.col"), col);
+    EXPECT_EQ(ScratchDirectory::Read("loc/_old.trn"), backup);
+
+    // A label read up to the end of its line keeps the line break: written back, it would end early.
+    Load(kHeader + std::string("(obj TEST_POST (init \"broken\n) (_id 1))\n"));
+    ASSERT_EQ(location.Placed().objects.size(), 1u);
+    EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
+    EXPECT_NE(log.written.find("would not read back"), std::string::npos);
+}
+
+TEST_F(LocationFileTest, ASaveIntoAFolderThatMayNotBeWrittenLeavesItsFilesAsTheyWere) {
+    Load(kHeader);
+    ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
+    const std::string trn = ScratchDirectory::Read("loc/place.trn"), col = ScratchDirectory::Read("loc/place.col");
+    location.Files().highScarp = 7;
+    // Root may write anyway: then there is nothing to show.
+    ::chmod("loc", 0555);
+    if (::access("loc", W_OK) == 0) {
+        ::chmod("loc", 0755);
+        GTEST_SKIP() << "this user writes into read-only folders";
+    }
+    location.Files().Save("loc\\place.trn", false);
+    ::chmod("loc", 0755);
+    EXPECT_EQ(ScratchDirectory::Read("loc/place.trn"), trn);
+    EXPECT_EQ(ScratchDirectory::Read("loc/place.col"), col);
+}
+
+}  // namespace

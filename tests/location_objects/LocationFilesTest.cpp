@@ -1,0 +1,330 @@
+// Location files with real placed objects: the baked light of every model and ground-mesh square comes back
+// to its own owner through a save and a load, whatever entries between them make no object; the ids, groups
+// and bridges of the location text.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/Paths.h"
+#include "location/LocationFiles.h"
+#include "location/PlacedObjectFactory.h"
+#include "location/RectMesh.h"
+#include "location_objects/ObjectGroup.h"
+#include "location_objects/PlacedObjectTest.h"
+#include "objects/LocationState.h"
+#include "support/CapturedLog.h"
+#include "support/FuzzSeeds.h"
+#include "support/LocationFileHooks.h"
+
+namespace {
+
+// A model class whose creation arguments always fail, though its entries keep a light block.
+class FailingModel : public LocationModel {
+public:
+    const char* GetClassName() const override { return "FAILING_MODEL"; }
+    bool CreateFromArgs(ParconCursor&) override { return false; }
+};
+
+void AppendU32(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// Colours no lighting computes: the owner's number in red and green, the mesh and vertex in blue.
+BakedColours OwnColours(const Mdl2Model& model, int owner, int meshLimit = 0) {
+    BakedColours colours;
+    int m = 0;
+    for (const Mdl2Mesh* mesh = model.meshes; mesh && (meshLimit == 0 || m < meshLimit); mesh = mesh->next, ++m) {
+        std::vector<uint32_t> meshColours;
+        for (int v = 0; v < mesh->vertexCount; ++v)
+            meshColours.push_back(0x01000000u * 0x7f | static_cast<uint32_t>(owner) * 0x010100u |
+                                  static_cast<uint32_t>(m * 16 + v));
+        colours.push_back(meshColours);
+    }
+    return colours;
+}
+
+class LocationFilesTest : public PlacedObjectTest {
+protected:
+    void SetUp() override {
+        PlacedObjectTest::SetUp();
+        InstallLocationFileHooks();
+        placedObjectFactory.Enter(
+            "FAILING_MODEL", []() -> PlacedObject* { return new FailingModel; }, ColRecord::kBakedLight);
+    }
+    void TearDown() override {
+        placedObjectFactory.Clear();
+        locationLoadHooks = LocationLoadHooks{};
+        PlacedObjectTest::TearDown();
+    }
+
+    LocationModel* LitModel(Vector3 at, const char* name, int owner) {
+        LocationModel* model = Model(at, name);
+        model->part.GetWorldMatrix();
+        model->part.bakedColours = std::make_unique<BakedColours>(OwnColours(*model->part.model, owner));
+        return model;
+    }
+    // Squares (0, 0) lit with colours of its own and (1, 0) unlit, both with the post as their ground mesh.
+    void GroundMeshes() {
+        const ModelTile* tile = location.Tiles().AddModelTile("m\\post.mdl", 0, 0, 0, 0, 0, 0, 1, 0, "");
+        for (int i : {0, 1}) location.Grid().rects[static_cast<size_t>(i)]->SetTile(tile, 0, false);
+        TerrainRectMesh* lit = location.Grid().rects[0]->pMesh;
+        lit->bakedColours = std::make_unique<BakedColours>(OwnColours(*lit->model, 50, TerrainRectMesh::kMeshes));
+        location.Grid().rects[1]->pMesh->FreeLighting();
+    }
+
+    LocationFiles::Texts Texts() {
+        LocationFiles::Texts texts;
+        EXPECT_TRUE(location.Files().MakeTexts(false, &texts));
+        return texts;
+    }
+    void LoadTexts(const LocationFiles::Texts& texts) {
+        ScratchDirectory::Write("loc/test.trn", texts.trn);
+        ScratchDirectory::Write("loc/test.col", texts.col);
+        ScratchDirectory::Write("loc/test.area", texts.area);
+        location.Files().Load("loc\\test.trn", 0, 0, nullptr);
+    }
+    LocationModel* Named(const char* name) { return dynamic_cast<LocationModel*>(location.Placed().FindByName(name)); }
+    const BakedColours* ColoursOf(const char* name) {
+        LocationModel* model = Named(name);
+        EXPECT_NE(model, nullptr) << name;
+        return model ? model->BakedLight() : nullptr;
+    }
+    // The light file's offset after the vertex colours and the blocks of the objects before the named one.
+    static size_t BlockBytes(const BakedColours& colours) {
+        size_t bytes = 4;
+        for (const auto& mesh : colours) bytes += 4 + 4 * mesh.size();
+        return bytes;
+    }
+};
+
+TEST_F(LocationFilesTest, EveryModelAndGroundMeshKeepsItsOwnSavedLightWhateverStandsBetween) {
+    LitModel({-30, 0, -30}, "first", 1);
+    Dev(new DevObject, {0, 0, 0});
+    LitModel({10, 0, 10}, "second", 2);
+    LitModel({20, 0, -20}, "third", 3);
+    GroundMeshes();
+    const BakedColours first = *ColoursOf("first"), second = *ColoursOf("second"), third = *ColoursOf("third");
+    const BakedColours square = *location.Grid().rects[0]->pMesh->bakedColours;
+    LocationFiles::Texts texts = Texts();
+
+    // Between "first" and "second": entries of known classes that make no object, two of them with a block of
+    // their own in the light file (a camera model, a model whose creation fails) and one without.
+    const size_t afterFirst = location.Grid().vertices.size() * 4 + BlockBytes(first);
+    std::string strangers;
+    AppendU32(strangers, 1), AppendU32(strangers, 8), AppendU32(strangers, 0xDEADBEEF),
+        AppendU32(strangers, 0xDEADBEEF);
+    AppendU32(strangers, 2), AppendU32(strangers, 0), AppendU32(strangers, 4), AppendU32(strangers, 0xBADC0FFE);
+    texts.col.insert(afterFirst, strangers);
+    const size_t second_at = texts.trn.find("(obj MODEL", texts.trn.find("(_name \"first\")"));
+    texts.trn.insert(second_at,
+                     "(obj CAMERA_MODEL (init))\n(obj TE_MOVINGOBJECT (init))\n"
+                     "(obj FAILING_MODEL (init \"m\\post.mdl\"))\n");
+    LoadTexts(texts);
+
+    EXPECT_EQ(*ColoursOf("first"), first);
+    EXPECT_EQ(*ColoursOf("second"), second);
+    EXPECT_EQ(*ColoursOf("third"), third);
+    // The lit square has its own colours; the unlit one, read as "no light", lit itself.
+    TerrainRectMesh* lit = location.Grid().rects[0]->pMesh;
+    TerrainRectMesh* unlit = location.Grid().rects[1]->pMesh;
+    ASSERT_TRUE(lit && unlit);
+    EXPECT_EQ(*lit->bakedColours, square);
+    ASSERT_TRUE(unlit->bakedColours);
+    EXPECT_NE(*unlit->bakedColours, square);
+}
+
+TEST_F(LocationFilesTest, AnUnknownClassEndsTheLightFileOnlyForTheObjectsAfterIt) {
+    LitModel({-30, 0, -30}, "before", 1);
+    LitModel({10, 0, 10}, "after", 2);
+    GroundMeshes();
+    const BakedColours before = *ColoursOf("before"), after = *ColoursOf("after");
+    const BakedColours square = *location.Grid().rects[0]->pMesh->bakedColours;
+    LocationFiles::Texts texts = Texts();
+    texts.trn.insert(texts.trn.find("(obj MODEL", texts.trn.find("(_name \"before\")")),
+                     "(obj NO_SUCH_CLASS (init))\n");
+    CapturedLog log;
+    LoadTexts(texts);
+
+    EXPECT_EQ(*ColoursOf("before"), before);
+    // Nothing more is read: the later model lights itself and the square keeps the light it computed.
+    LocationModel* later = Named("after");
+    ASSERT_NE(later, nullptr);
+    later->part.GetWorldMatrix();
+    ASSERT_NE(later->BakedLight(), nullptr);
+    EXPECT_NE(*later->BakedLight(), after);
+    EXPECT_NE(*later->BakedLight(), before);
+    ASSERT_TRUE(location.Grid().rects[0]->pMesh->bakedColours);
+    EXPECT_NE(*location.Grid().rects[0]->pMesh->bakedColours, square);
+    EXPECT_NE(log.written.find("loc\\test.col"), std::string::npos) << log.written;
+    EXPECT_NE(log.written.find("NO_SUCH_CLASS"), std::string::npos) << log.written;
+}
+
+TEST_F(LocationFilesTest, BrokenOrMisfittingBlocksNeverReachAnotherObject) {
+    LitModel({-30, 0, -30}, "a", 1);
+    LitModel({10, 0, 10}, "b", 2);
+    const BakedColours b = *ColoursOf("b");
+    const LocationFiles::Texts texts = Texts();
+    const size_t first = location.Grid().vertices.size() * 4;
+    struct Case {
+        const char* what;
+        uint32_t count, size;  // the first block's mesh count and first size, replaced
+        bool bKeepsItsOwn;
+    };
+    const Case cases[] = {
+        {"a block for another model (3 meshes) is passed over by its counts", 3, 0, true},
+        {"an impossible mesh count ends the reading", 0x40000000, 0, false},
+        {"a size beyond the file ends the reading", 0, 0x7ffffff0, false},
+        {"a size that is no colour count ends the reading", 0, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocationFiles::Texts broken = texts;
+        if (c.count == 3) {
+            // The first model's block claims three meshes of no colours: well formed, fits nothing.
+            std::string other;
+            AppendU32(other, 3), AppendU32(other, 0), AppendU32(other, 0), AppendU32(other, 0);
+            broken.col.replace(first, BlockBytes(*Named("a")->BakedLight()), other);
+        } else if (c.count) {
+            broken.col.replace(first, 4, std::string(reinterpret_cast<const char*>(&c.count), 4));
+        } else {
+            broken.col.replace(first + 4, 4, std::string(reinterpret_cast<const char*>(&c.size), 4));
+        }
+        LoadTexts(broken);
+        LocationModel* modelB = Named("b");
+        ASSERT_NE(modelB, nullptr);
+        modelB->part.GetWorldMatrix();
+        EXPECT_EQ(*modelB->BakedLight() == b, c.bKeepsItsOwn);
+        LocationModel* modelA = Named("a");
+        modelA->part.GetWorldMatrix();
+        ASSERT_NE(modelA->BakedLight(), nullptr);
+        EXPECT_NE(*modelA->BakedLight(), b);
+        // Reload the original for the next case.
+        LoadTexts(texts);
+    }
+}
+
+TEST_F(LocationFilesTest, ObjectsAreNumberedInFileOrderKeepingTheirLoadIdsAndGroupsAndBridgesComeBack) {
+    LocationModel* a = Model({-30, 0, -30}, "a");
+    Dev(new DevObject, {0, 0, 0});
+    LocationModel* b = Model({10, 0, 10}, "b");
+    auto* group = new ObjectGroup;
+    group->BuildFromSelection({a, b});
+    MakeBridge({25, 0, 25});
+    const LocationFiles::Texts texts = Texts();
+    LoadTexts(texts);
+
+    // The dev model is written first: 1; then the models and the bridge parts in their order.
+    ASSERT_EQ(location.Placed().devModels.size(), 1u);
+    EXPECT_EQ(location.Placed().devModels[0]->locationId.Value(), 1);
+    LocationObject* loadedA = Named("a");
+    LocationObject* loadedB = Named("b");
+    ASSERT_TRUE(loadedA && loadedB);
+    EXPECT_EQ(loadedA->locationId.Value(), 2);
+    EXPECT_EQ(loadedA->loadId, 1);
+    EXPECT_EQ(loadedB->locationId.Value(), 3);
+    ASSERT_NE(loadedA->group, nullptr);
+    EXPECT_EQ(loadedA->group, loadedB->group);
+    ASSERT_EQ(location.Bridges().bridges.size(), 1u);
+    // Saved again, read again, saved again: the same text.
+    const LocationFiles::Texts once = Texts();
+    LoadTexts(once);
+    EXPECT_EQ(Texts().trn, once.trn);
+}
+
+TEST_F(LocationFilesTest, ASavedStateIsAppliedOnLoadAndOnEveryReentry) {
+    Model({-30, 0, -30}, "gate");
+    Model({10, 0, 10}, "wall");
+    const LocationFiles::Texts texts = Texts();
+    LocationState state;
+    auto record = std::make_unique<S_OBJ>();
+    record->savedId = 2;  // "wall", by the id it has in the file
+    record->acceptOnPath = 5;
+    record->mapVis = true;
+    state.staticRecords.push_back(std::move(record));
+    state.cameraPosition = {1, 2, 3};
+    state.cameraDirection = {0, 0, 1};
+    state.tracedSavedId = 44;  // no such object any more
+    state.rectsOnMapVis = {3, 500};
+    ScratchDirectory::Write("loc/test.trn", texts.trn);
+    location.Files().Load("loc\\test.trn", 0, 0, &state);
+
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Named("wall")->acceptMask, 5u);
+        EXPECT_EQ(Named("wall")->mapIcon.shown, 1);
+        EXPECT_EQ(Named("gate")->acceptMask, 0xFFFFFFFFu);
+        EXPECT_EQ(location.Files().camera.Position().z, 3.0f);
+        EXPECT_EQ(location.Files().camera.tracedId, -1);
+        EXPECT_EQ(state.staticRecords[0]->pLocationObject, nullptr);
+    };
+    check("loaded with the state");
+    // Changed while the hero was there, then entered again after a game load: back to the state, twice alike.
+    Named("wall")->acceptMask = 1;
+    Named("gate")->acceptMask = 2;
+    location.Files().pendingRestore = 1;
+    location.Files().RestoreState(state);
+    check("restored");
+    EXPECT_EQ(location.Files().pendingRestore, 0);
+    location.Files().RestoreState(state);
+    check("restored again");
+}
+
+TEST_F(LocationFilesTest, ABridgeDroppedByItsHalfCellLeavesNoLinkBehind) {
+    MakeBridge({25, 0, 25});
+    LocationFiles::Texts texts = Texts();
+    const int under = (2 * 8 + 1) * (2 * 12 + 1) + 2 * 8 + 1;  // the half-cell at (25, 25), under the deck
+    const size_t at = texts.trn.find("(MAX_OBJECT_OVER 4)\n") + std::string("(MAX_OBJECT_OVER 4)\n").size();
+    LocationFiles::Texts kept = texts;
+    kept.trn.insert(at, FormatText("(oVert %d 0 0 0 0 0 0 0 1)\n", under));
+    LoadTexts(kept);
+    ASSERT_EQ(location.Bridges().bridges.size(), 1u);
+    EXPECT_EQ(location.Grid().cells[static_cast<size_t>(under)]->bridge, location.Bridges().bridges[0].get());
+
+    // The half-cell under the deck names the bridge first, then one far outside it: the bridge is dropped,
+    // and with it the first half-cell's link and a square's read after.
+    texts.trn.insert(at, FormatText("(oVert %d 1 0 0 0 0 0 0 1)\n(oVert 0 0 0 0 0 0 0 0 1)\n", under));
+    texts.trn += "(rect 0 -1 0 -1 0 -1 0 -1 0 -1 0 0 0 0 1)\n";
+    LoadTexts(texts);
+    EXPECT_TRUE(location.Bridges().bridges.empty());
+    for (auto& cell : location.Grid().cells) EXPECT_EQ(cell->bridge, nullptr);
+    for (auto& rect : location.Grid().rects) EXPECT_EQ(rect->pCover, nullptr);
+    // Its parts, claimed by no bridge now, went with it, and no half-cell keeps them.
+    for (PlacedObject* object : location.Placed().objects) EXPECT_EQ(dynamic_cast<BridgeModel*>(object), nullptr);
+    EXPECT_EQ(location.Grid().cells[static_cast<size_t>(under)]->vertexObjects[0], nullptr);
+}
+
+class LocationFileFuzzSeeds : public LocationFilesTest {};
+
+TEST_F(LocationFileFuzzSeeds, ASavedLocationReadsBackWholeAndAsANewLocation) {
+    LitModel({-30, 0, -30}, "first", 1);
+    LocationModel* b = LitModel({10, 0, 10}, "second", 2);
+    Dev(new DevObject, {0, 0, 0});
+    (new ObjectGroup)->BuildFromSelection({b, Model({12, 0, 10}, "third")});
+    MakeBridge({25, 0, 25});
+    GroundMeshes();
+    location.WalkArea().Build(true);
+    const LocationFiles::Texts texts = Texts();
+    ASSERT_LT(texts.col.size(), 65536u);
+    ASSERT_LT(texts.area.size(), 65536u);
+    std::vector<std::string> seeds;
+    // The mode byte: 0 a load, 1 + 4 x (width + 8 x height) a new location, 0x80 a compact save.
+    for (uint8_t mode : {uint8_t{0}, uint8_t{1 + 4 * (5 + 8 * 3)}, uint8_t{0x80}}) {
+        std::string seed(1, static_cast<char>(mode));
+        for (size_t length : {texts.col.size(), texts.area.size()}) {
+            seed += static_cast<char>(length & 0xff);
+            seed += static_cast<char>(length >> 8);
+        }
+        seeds.push_back(seed + texts.col + texts.area + texts.trn);
+    }
+    // What the fuzzer checks: read, saved, read again, saved again, the two saves the same.
+    location.Files().LoadFromMemory("loc\\seed.trn", texts, 0, 0);
+    const LocationFiles::Texts once = Texts();
+    location.Files().LoadFromMemory("loc\\seed.trn", once, 0, 0);
+    const LocationFiles::Texts again = Texts();
+    EXPECT_TRUE(again.trn == once.trn && again.col == once.col && again.area == once.area);
+    WriteFuzzSeeds("LocationFileFuzz", seeds);
+}
+
+}  // namespace

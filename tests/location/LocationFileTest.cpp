@@ -110,14 +110,14 @@ TEST_F(LocationFileTest, ReadsTheEntriesAsTheFormatSays) {
                  "(obj TEST_POST (init) (_id 5))\n";
     const Case cases[] = {
         {"a fog without an end changes nothing", "(fog 300 0)",
-         [](Location& l) { EXPECT_EQ(l.Files().fogStart, LocationFiles::kDefaultFogStart); }},
+         [](Location& l) { EXPECT_EQ(l.Look().fog.start, LocationFiles::kDefaultFogStart); }},
         {"a fog with a negative end is set", "(fog 0 -1000)",
          [](Location& l) {
-             EXPECT_EQ(l.Files().fogStart, 0);
-             EXPECT_EQ(l.Files().fogEnd, -1000);
+             EXPECT_EQ(l.Look().fog.start, 0);
+             EXPECT_EQ(l.Look().fog.end, -1000);
          }},
         {"colour values are taken modulo 256", "(bkgColor 300 1 2 255)",
-         [](Location& l) { EXPECT_EQ(l.Files().bkgColor, 0xFF2C0102u); }},
+         [](Location& l) { EXPECT_EQ(l.Look().bkgColor, 0xFF2C0102u); }},
         {"tile weights: 200 is 0, none is 100", "(txr \"a\" 1 1 1 1 200)\n(txr \"b\" 1 1 1 1)",
          [](Location& l) {
              ASSERT_EQ(l.Tiles().textureRecords.Count(), 2);
@@ -283,7 +283,7 @@ TEST_F(LocationFileTest, SavesReadBackToTheSameTextAndKeepTheBackups) {
 
     // The first save replaced the text read: that one is the backup, beside the file.
     EXPECT_EQ(ScratchDirectory::Read("loc/_old.trn"), text);
-    location.Files().fogStart = -5;
+    location.SetFog(-5, 1000);  // a negative start: off, and so not saved
     ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
     EXPECT_EQ(ScratchDirectory::Read("loc/_old.trn"), first);
     EXPECT_EQ(ScratchDirectory::Read("loc/place.trn").find("(fog"), std::string::npos);
@@ -315,9 +315,9 @@ TEST_F(LocationFileTest, ASaveThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
     EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
     EXPECT_NE(log.written.find("name"), std::string::npos);
     location.SetName("");
-    location.Files().music = "two words";
+    location.SetMusicName("two words");
     EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
-    location.Files().music.clear();
+    location.SetMusicName(nullptr);
     EXPECT_EQ(ScratchDirectory::Read("loc/place.trn"), trn);
     EXPECT_EQ(ScratchDirectory::Read("loc/place.col"), col);
     EXPECT_EQ(ScratchDirectory::Read("loc/_old.trn"), backup);

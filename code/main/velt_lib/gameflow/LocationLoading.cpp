@@ -53,11 +53,20 @@ GameManager::~GameManager() = default;
 
 Location* GameManager::LoadLocation(const char* path, int width, int height, const LocationState* state,
                                     bool /*storePrevious*/) {
-    FreeLocations();
+    std::unique_ptr<Location> previous = std::move(location);
     location = std::make_unique<Location>();
     // The location is current while it loads: what its entries create registers with it.
     SetCurrentLocation(location.get());
     location->Files().Load(path, width, height, state);
+    // The new location takes over what the old one held; the old one stops and, one location being kept
+    // at a time, is freed; then the new one starts (sound set, music, its title).
+    if (previous) {
+        location->TakeCurrentObject(previous.get());
+        previous->Stop();
+        previous->Free();
+        previous.reset();
+    }
+    location->Start();
     return location.get();
 }
 

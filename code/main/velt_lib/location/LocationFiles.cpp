@@ -43,24 +43,22 @@ std::string LocationBackupPath(const char* path, LocationFileKind kind) {
 }
 
 void LocationFiles::ResetSettings() {
-    bkgColor = 0;
-    fogStart = kDefaultFogStart;
-    fogEnd = kDefaultFogEnd;
+    location.Look().bkgColor = 0;
+    location.Look().fog = LocationFog{};
     persistent = available = false;
     highScarp = 0;
     walkByMouse = 0;
-    music.clear();
-    bioName.clear();
-    localName.clear();
-    localBioName.clear();
+    location.SetMusicName(nullptr);
+    location.SetLocalName(nullptr);
+    location.SetBioName(nullptr);
     mapEdgeTexture.clear();
     mapCornerTexture.clear();
     mapWaterTexture.clear();
     fileName.clear();
-    shortName.clear();
+    location.SetShortName("");
     camera.Init();
     heightRatio = 0;
-    activeTextureGroup = -1;
+    location.Look().activeTextureGroup = -1;
 }
 
 bool LocationFiles::ReadAreaFile(const std::string& bytes) {

@@ -76,20 +76,15 @@ public:
 
     // What the location text sets, back to what a location without a file has.
     void ResetSettings();
-    uint32_t bkgColor = 0;  // ARGB
-    int fogStart = kDefaultFogStart, fogEnd = kDefaultFogEnd;
     bool persistent = false, available = false;
     int highScarp = 0;
     uint8_t walkByMouse = 0;
-    std::string music, bioName, localName, localBioName;
     std::string mapEdgeTexture, mapCornerTexture, mapWaterTexture;  // texture names
-    std::string fileName, shortName;  // the location text's path, and its name without folder and extension
+    std::string fileName;                                           // the location text's path
     StandardCamera camera;
     // The height step's ratio to the square size as read, written back while the height step is unchanged so
     // that a file saved again is the same.
     float heightRatio = 0;
-    // The texture group names read ("grTxr"), by group; the active group of the brush (-1: none).
-    int activeTextureGroup = -1;
 
 private:
     void LoadWith(const char* path, int newWidth, int newHeight, const LocationState* state, const Texts* memory);

@@ -75,7 +75,7 @@ void ReadTextureGroup(LocationReader& reader, ParconCursor& c) {
     const char* key = c.NextString(true, "");
     const char* text = localTable.Get(key, false);
     reader.location.Tiles().AddTextureGroup(text, group, false);
-    if (c.NextInt(false, 0) != 0) reader.files.activeTextureGroup = group;
+    if (c.NextInt(false, 0) != 0) reader.location.SetActiveGroupTexture(group);
 }
 
 void ReadGroundType(LocationReader& reader, ParconCursor& c) {
@@ -96,7 +96,7 @@ void ReadRandomTextures(LocationReader& reader, ParconCursor& c) {
     if (c.HasNextValue()) {
         const int code = c.NextInt(true, 0);
         for (auto& vertex : location.Grid().vertices) vertex->groundKey = code;
-        reader.files.activeTextureGroup = (code - 1) / 10;
+        reader.location.SetActiveGroupTexture((code - 1) / 10);
     }
     location.TextureAllRects();
 }
@@ -120,14 +120,10 @@ void ReadWaterTexture(LocationReader& reader, ParconCursor& c) {
 
 void ReadName(LocationReader& reader, ParconCursor& c) {
     const char* name = c.NextString(true, "");
-    reader.location.SetName(name);
-    reader.files.localName = LocalisedOrEmpty(FormatText("trnName.%s", name));
+    reader.location.SetLocalName(name);
 }
 
-void ReadBio(LocationReader& reader, ParconCursor& c) {
-    reader.files.bioName = c.NextString(true, "");
-    reader.files.localBioName = LocalisedOrEmpty(FormatText("bioName.%s", reader.files.bioName.c_str()));
-}
+void ReadBio(LocationReader& reader, ParconCursor& c) { reader.location.SetBioName(c.NextString(true, "")); }
 
 void ReadMapTexture(std::string LocationFiles::*name, LocationReader& reader, ParconCursor& c) {
     reader.files.*name = c.NextString(true, "");
@@ -137,14 +133,13 @@ void ReadMapTexture(std::string LocationFiles::*name, LocationReader& reader, Pa
 void ReadFog(LocationReader& reader, ParconCursor& c) {
     const int start = c.NextInt(true, 0), end = c.NextInt(true, 0);
     if (end == 0) return;
-    reader.files.fogStart = start;
-    reader.files.fogEnd = end;
+    reader.location.SetFog(start, end);
 }
 
 void ReadBackgroundColor(LocationReader& reader, ParconCursor& c) {
     uint32_t rgba[4];
     for (uint32_t& v : rgba) v = static_cast<uint32_t>(c.NextInt(true, 0)) & 0xff;
-    reader.files.bkgColor = rgba[3] << 24 | rgba[0] << 16 | rgba[1] << 8 | rgba[2];
+    reader.location.SetBkgColor(rgba[3] << 24 | rgba[0] << 16 | rgba[1] << 8 | rgba[2]);
 }
 
 void ReadLightColor(LocationReader& reader, ParconCursor& c) {
@@ -283,7 +278,7 @@ const EntryRow kEntries[] = {
      [](LocationReader& r, ParconCursor& c) { ReadMapTexture(&LocationFiles::mapCornerTexture, r, c); }},
     {"mapWaterTxr", false,
      [](LocationReader& r, ParconCursor& c) { ReadMapTexture(&LocationFiles::mapWaterTexture, r, c); }},
-    {"music", false, [](LocationReader& r, ParconCursor& c) { r.files.music = c.NextString(true, ""); }},
+    {"music", false, [](LocationReader& r, ParconCursor& c) { r.location.SetMusicName(c.NextString(true, "")); }},
     {"persistent", false, [](LocationReader& r, ParconCursor& c) { r.files.persistent = c.NextInt(true, 0) != 0; }},
     {"available", false, [](LocationReader& r, ParconCursor& c) { r.files.available = c.NextInt(true, 0) != 0; }},
     {"fog", false, ReadFog},
@@ -426,7 +421,7 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
     }
     if (reader.newLocation) location.TextureAllRects();
     fileName = filePath;
-    shortName = FileNamePart(filePath, false);
+    location.SetShortName(FileNamePart(filePath, false));
     location.SetPath(DirectoryPart(filePath));
     const bool colLoaded = reader.col.IsOpen();
     reader.AddObjectsRead();

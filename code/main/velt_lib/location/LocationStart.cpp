@@ -66,7 +66,8 @@ void Location::Start() {
 void Location::Stop() {
     soundSystem.DetachSoundSet(&soundSet);
     background.cs.zFar = static_cast<float>(fogMax);
-    goList->OnLocationStopAll();
+    // Its own objects: the location stops after the next one has become current.
+    Objects()->OnLocationStopAll();
     if (!music.empty()) FadeOutMusicStream(-300);
     ReleaseLights();
 }

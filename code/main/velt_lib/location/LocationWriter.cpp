@@ -72,8 +72,9 @@ bool LocationWriter::WriteHeader(bool compact) {
     trn += FormatText("(size %d %d %s %s)\n\n\n", grid.numRectsX, grid.numRectsZ, Number(size, 2).c_str(),
                       Number(ratio, 2).c_str());
     if (!location.Name().empty() && !Quoted("(name \"%s\")\n\n\n", "name", location.Name())) return false;
-    if (!files.bioName.empty() && !Quoted("(bio \"%s\")\n\n\n", "bio name", files.bioName)) return false;
-    const uint32_t bkg = files.bkgColor;
+    const char* bio = location.BioName();
+    if (bio && !Quoted("(bio \"%s\")\n\n\n", "bio name", bio)) return false;
+    const uint32_t bkg = location.Look().bkgColor;
     trn += FormatText("(bkgColor %u %u %u %u)\n\n\n", (bkg >> 16) & 0xff, (bkg >> 8) & 0xff, bkg & 0xff, bkg >> 24);
     const Vector3 light = location.LightColor();
     trn += FormatText("(lightColor %ld %ld %ld)\n\n\n", std::lround(light.x * 255), std::lround(light.y * 255),
@@ -88,9 +89,9 @@ bool LocationWriter::WriteHeader(bool compact) {
         smoke[i] = value < 0 ? 0 : (value > 255 ? 255 : value);
     }
     trn += FormatText("(smokeColor %d %d %d)\n\n\n", smoke[0], smoke[1], smoke[2]);
-    if (!files.music.empty()) {
-        if (!BareWord(files.music)) return Refuse("music", files.music);
-        trn += FormatText("(music %s)\n\n\n", files.music.c_str());
+    if (const char* music = location.Music()) {
+        if (!BareWord(music)) return Refuse("music", music);
+        trn += FormatText("(music %s)\n\n\n", music);
     }
     if (files.persistent) trn += "(persistent 1)\n\n\n";
     trn += FormatText("(available %d)\n\n\n", files.available ? 1 : 0);
@@ -232,7 +233,8 @@ bool LocationFiles::MakeTexts(bool compact, Texts* out) {
     AppendCellLinks(location, writer.trn);
     writer.WriteSquares(compact);
     if (!compact || writer.anyWater) writer.trn += "(setWaterWavesGenerators)\n\n\n";
-    if (fogStart > 0) writer.trn += FormatText("(fog %d %d)\n\n\n", fogStart, fogEnd);
+    const LocationFog& fog = location.Look().fog;
+    if (fog.On()) writer.trn += FormatText("(fog %d %d)\n\n\n", fog.start, fog.end);
     out->trn = std::move(writer.trn);
     out->col = std::move(writer.col);
     out->area = AreaFileBytes();

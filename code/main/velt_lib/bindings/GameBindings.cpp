@@ -4,8 +4,8 @@
 
 #include "bindings/ItemBindings.h"
 #include "bindings/LocationBindings.h"
-#include "bindings/ModelBindings.h"
 #include "bindings/LocationFileBindings.h"
+#include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
 #include "foundation/Local.h"
 #include "graphics/CameraPath.h"
@@ -104,9 +104,9 @@ std::span<const ScriptFunctionDef> CameraPathBindingFunctions() { return kCamera
 std::span<const ScriptFunctionDef> GameBindingFunctions() {
     static const std::vector<ScriptFunctionDef> all = [] {
         std::vector<ScriptFunctionDef> list;
-        for (auto group : {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(),
-                           ModelBindingFunctions(), LocationBindingFunctions(), ItemBindingFunctions(),
-                           LocationFileBindingFunctions()})
+        for (auto group :
+             {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
+              LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

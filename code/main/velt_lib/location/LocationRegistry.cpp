@@ -25,9 +25,10 @@ void Location::TextureRect(int square, int step, bool force) {
     // The base layer: a record of the smallest code at all four corners.
     int rotation = 0;
     if (step != 0) {
-        SetRectLayer(rect, 0,
-                     tileTables.ChooseRectTexture(base, base, base, base, rect.layerUvs[0], &rotation, current, step < 0),
-                     rotation);
+        SetRectLayer(
+            rect, 0,
+            tileTables.ChooseRectTexture(base, base, base, base, rect.layerUvs[0], &rotation, current, step < 0),
+            rotation);
         return;
     }
     bool keep = current && !force;
@@ -40,8 +41,10 @@ void Location::TextureRect(int square, int step, bool force) {
                    record.corners[2] == base && record.corners[3] == base;
         }
     }
-    if (!keep) SetRectLayer(rect, 0, tileTables.ChooseRectTexture(base, base, base, base, rect.layerUvs[0], &rotation,
-                                                                     nullptr, false), rotation);
+    if (!keep)
+        SetRectLayer(rect, 0,
+                     tileTables.ChooseRectTexture(base, base, base, base, rect.layerUvs[0], &rotation, nullptr, false),
+                     rotation);
 
     // The overlays: each larger code over the corners that have it, transparent elsewhere. A code without a
     // record leaves its place to the next one.

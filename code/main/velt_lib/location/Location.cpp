@@ -16,6 +16,7 @@
 #include "location/PlacedObject.h"
 #include "location/RectMesh.h"
 #include "objects/GameObject.h"
+#include "objects/ObjectsHooks.h"
 
 Location* currentLocation = nullptr;
 GoList* goList = nullptr;
@@ -83,6 +84,7 @@ void Location::Free() {
     placed.boxSelection.reset();
     placed.heldObject = nullptr;
     goList->Clear();
+    if (effectList) effectList->Clear();
     placed.ClearCells();
     placed.Free();
     placed.nextObjectId = 0;
@@ -250,7 +252,19 @@ bool CoveredRange(float origin, float step, int count, float a, float b, int* fi
     return true;
 }
 
-void Location::Update(bool paused) { goList->UpdateAll(paused); }
+void Location::Update(bool paused) {
+    goList->UpdateAll(paused);
+    if (effectList && !paused) effectList->Update();
+}
+
+EffectListView* Location::Effects() {
+    if (!effectList && objectEffectHooks.newEffectList) effectList.reset(objectEffectHooks.newEffectList());
+    return effectList.get();
+}
+
+void Location::RenderEffects(int pass, uint32_t tint) {
+    if (effectList) effectList->Render(pass, tint);
+}
 
 void SetCurrentLocation(Location* location) {
     currentLocation = location;

@@ -310,6 +310,16 @@ private:
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
+
+public:
+    // The running effects, made on first use through objectEffectHooks.newEffectList (null without it).
+    // The game objects are freed before the effects, so owners can give theirs back.
+    EffectListView* Effects();
+    // Draws the effects the last update found visible (tint 0 outside the editor).
+    void RenderEffects(int pass, uint32_t tint);
+
+private:
+    std::unique_ptr<EffectListView> effectList;
 };
 
 // The range of grid cells of size step from origin that a..b covers, limited to 0..count-1; false when none.

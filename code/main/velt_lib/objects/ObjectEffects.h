@@ -13,6 +13,31 @@
 class LocationView;
 class ModelInstance;
 
+// An effect attached to a game object, as its saved state keeps it: enough to make it again from its file,
+// resume it where and as old as it was, and attach it again at the bone or the height.
+struct SavedEffectRecord {
+    uint32_t serial = 0;  // "adr": the effect's serial, written in base 36 (never an address)
+    std::string fileName;
+    Vector3 position;
+    Vector3 direction{0, 0, 1};
+    float time = 0;        // the effect's age
+    std::string boneName;  // empty: attached at the height
+    float height = 0;
+};
+
+// A location's list of running effects (effects/FxList.h), held by the location through this view.
+class EffectListView {
+public:
+    virtual ~EffectListView() = default;
+    // The per-frame pass: visibility, age, advance and deletion.
+    virtual void Update() = 0;
+    // Deletes every effect.
+    virtual void Clear() = 0;
+    // Draws the effects the last update found visible: all in passes 0 and 1, the transparent ones back
+    // to front in pass 2.
+    virtual void Render(int pass, uint32_t tint) = 0;
+};
+
 // A running effect of the location's effect list.
 class ObjectFx {
 public:

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "base/CaseFold.h"
+#include "effects/FxLight.h"
+#include "effects/FxMpModel.h"
+#include "effects/PointTrail.h"
 #include "location/Location.h"
 
 Fx* Fx::Clone() const {
@@ -22,6 +25,8 @@ void Fx::Start(const Vector3& position, const Vector3& direction) { Start(positi
 
 Location* Fx::GetLocation() const { return static_cast<Location*>(location); }
 
+void Fx::SetLocation(Location* where) { location = where; }
+
 namespace {
 
 // One row a kind, in the order the extensions are tried; a kind without its class yet makes nothing.
@@ -35,14 +40,14 @@ const FxKind kFxKinds[] = {
     {"fxanim", nullptr},
     {"fxwelder", nullptr},
     {"fxwshaft", nullptr},
-    {"fxwshaftEx", nullptr},
+    {"fxwshaftEx", []() -> Fx* { return new FxWShaftEx; }},
     {"fxgroup", nullptr},
     {"fxcross", nullptr},
     {"fxcrossEx", nullptr},
-    {"fxmpmodel", nullptr},
+    {"fxmpmodel", []() -> Fx* { return new FxMpModel; }},
     {"fxstech", nullptr},
     {"fxtube", nullptr},
-    {"fxlight", nullptr},
+    {"fxlight", []() -> Fx* { return new FxLight; }},
 };
 
 }  // namespace

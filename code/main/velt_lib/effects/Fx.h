@@ -60,6 +60,7 @@ public:
     const std::string& Name() const { return name; }
     // The location the effect runs in; null before Start or Resume.
     Location* GetLocation() const;
+    void SetLocation(Location* where);
     uint32_t Serial() const { return static_cast<uint32_t>(number); }
     bool IsAttached() const { return attachedToObject != 0; }
 

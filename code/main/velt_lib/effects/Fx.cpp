@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/CaseFold.h"
+#include "effects/FxAnim.h"
 #include "effects/FxLight.h"
 #include "effects/FxMpModel.h"
 #include "effects/PointTrail.h"
@@ -37,7 +38,7 @@ struct FxKind {
 
 const FxKind kFxKinds[] = {
     {"fxparticle", nullptr},
-    {"fxanim", nullptr},
+    {"fxanim", []() -> Fx* { return new FxAnim; }},
     {"fxwelder", nullptr},
     {"fxwshaft", nullptr},
     {"fxwshaftEx", []() -> Fx* { return new FxWShaftEx; }},

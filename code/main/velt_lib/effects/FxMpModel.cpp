@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "effects/FxFrames.h"
 #include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Parcon.h"
@@ -11,20 +12,6 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
-
-namespace {
-
-// Each channel moved toward the target's by f, truncated.
-uint32_t MoveColorToward(uint32_t color, uint32_t target, float f) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const auto c = static_cast<float>((color >> shift) & 0xFF), t = static_cast<float>((target >> shift) & 0xFF);
-        out |= (static_cast<uint32_t>(c + f * (t - c)) & 0xFF) << shift;
-    }
-    return out;
-}
-
-}  // namespace
 
 FxMpModel::~FxMpModel() {
     if (texture) textureCache.Release(texture);

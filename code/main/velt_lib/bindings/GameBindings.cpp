@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bindings/EffectBindings.h"
 #include "bindings/ObjectBindings.h"
 #include "foundation/Local.h"
 #include "graphics/CameraPath.h"
@@ -100,7 +101,8 @@ std::span<const ScriptFunctionDef> CameraPathBindingFunctions() { return kCamera
 std::span<const ScriptFunctionDef> GameBindingFunctions() {
     static const std::vector<ScriptFunctionDef> all = [] {
         std::vector<ScriptFunctionDef> list;
-        for (auto group : {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions()})
+        for (auto group : {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(),
+                           EffectBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

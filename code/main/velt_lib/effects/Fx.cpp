@@ -24,6 +24,14 @@ void Fx::CopyFx(const Fx& prototype) {
 
 void Fx::Start(const Vector3& position, const Vector3& direction) { Start(position, direction, currentLocation); }
 
+void Fx::FillSaved(SavedEffectRecord* record) const {
+    record->serial = Serial();
+    record->fileName = name;
+    record->position = GetPosition();
+    record->direction = GetDirection();
+    record->time = age;
+}
+
 Location* Fx::GetLocation() const { return static_cast<Location*>(location); }
 
 void Fx::SetLocation(Location* where) { location = where; }

@@ -55,6 +55,7 @@ public:
     bool IsSaveable() const override { return true; }
     void SetAutoDelete(bool on) override { autoDelete = on ? 1 : 0; }
     void SetKill(bool on) override { kill = on ? 1 : 0; }
+    void FillSaved(SavedEffectRecord* record) const override;
 
     void SetName(const char* text) { name = text ? text : ""; }
     const std::string& Name() const { return name; }

@@ -57,6 +57,8 @@ public:
     virtual void SetAutoDelete(bool on) = 0;
     // The effect list deletes it at its next update.
     virtual void SetKill(bool on) = 0;
+    // What a saved game keeps of it: its serial, file, position, direction and age.
+    virtual void FillSaved(SavedEffectRecord* /*record*/) const {}
 
     uint8_t moveWithModel = 0;     // follows its owner's moves
     uint8_t attachedToObject = 0;  // updated only while attached effects are shown

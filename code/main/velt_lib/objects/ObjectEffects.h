@@ -25,6 +25,15 @@ struct SavedEffectRecord {
     float height = 0;
 };
 
+// The record's text in a saved game: "(adr S)" (the serial in base 36), "(fileName "F")", "(pos x y z)" and
+// "(dir x y z)" with three decimals, "(time t)" with four, then "(bone "B")" or "(height h)"; numbers in the
+// C locale whatever the program's.
+std::string SavedEffectText(const SavedEffectRecord& record);
+// Reads the keyed lists of such a text (elements 1.. of the list); unknown keys are skipped. A coordinate
+// beyond 100000 (or no number) reads as 0, a direction's z as 1. False without a file name.
+struct ParconList;
+bool ReadSavedEffect(const ParconList* list, SavedEffectRecord* record);
+
 // A location's list of running effects (effects/FxList.h), held by the location through this view.
 class EffectListView {
 public:

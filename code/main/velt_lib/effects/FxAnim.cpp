@@ -237,10 +237,22 @@ const Matrix4x3& FxAnim::GetMatrix() {
 
 bool FxAnim::IsVisible() {
     if (!renderDevice) return false;
-    renderDevice->SetWorldMatrix(&GetMatrix());
-    if (renderDevice->TestBox(&boxMin, &boxMax, 0) == 0) return false;
+    // The mode's box under the quad's matrix, tested as its world-space bounds: a little more than the
+    // box itself may count as visible, but the device's view planes stay valid from one effect to the
+    // next instead of being rebuilt for every effect's own matrix.
+    const Matrix4x3& m = GetMatrix();
+    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int corner = 0; corner < 8; ++corner) {
+        Vector3 p{corner & 1 ? boxMax.x : boxMin.x, corner & 2 ? boxMax.y : boxMin.y, corner & 4 ? boxMax.z : boxMin.z};
+        Matrix4x3::TransformPoint(m, p);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    if (std::memcmp(&renderDevice->world, &identityMatrix, sizeof(Matrix4x3)) != 0)
+        renderDevice->SetWorldMatrix(&identityMatrix);
+    if (renderDevice->TestBox(&lo, &hi, 0) == 0) return false;
     ScreenRect rect;
-    BoxScreenRect(&boxMin, &boxMax, &rect);
+    BoxScreenRect(&lo, &hi, &rect);
     screenRect[0] = rect.left;
     screenRect[1] = rect.top;
     screenRect[2] = rect.right;

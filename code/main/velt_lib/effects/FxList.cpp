@@ -1,6 +1,7 @@
 #include "effects/FxList.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "effects/Fx.h"
 #include "effects/FxClassCache.h"
@@ -11,11 +12,11 @@
 #include "objects/Object3D.h"
 
 Fx* FxList::CreateFx(const char* fileName, bool add) {
-    Fx* effect = NewFxOfKind(fileName);
+    std::unique_ptr<Fx> effect(NewFxOfKind(fileName));
     if (!effect) return nullptr;
-    effect->Load(fileName);
-    if (add) Add(effect);
-    return effect;
+    effect->Load(fileName);  // a fatal read error leaves nothing behind
+    if (add) Add(effect.get());
+    return effect.release();
 }
 
 void FxList::Add(Fx* effect) {
@@ -64,10 +65,11 @@ void FxList::Render(int pass, uint32_t tint) {
             if (effect->visible && effect->IsTransparent()) {
                 Vector3 at = effect->GetPosition();
                 at.y = -5;
-                effect->cameraDistance = (at - eye).Length();
+                const Vector3 d = at - eye;
+                effect->cameraDistance = d.x * d.x + d.y * d.y + d.z * d.z;  // squared: only compared
                 sorted.push_back(effect);
             }
-        std::stable_sort(sorted.begin(), sorted.end(),
+        std::sort(sorted.begin(), sorted.end(),
                          [](const Fx* a, const Fx* b) { return a->cameraDistance > b->cameraDistance; });
         for (Fx* effect : sorted) effect->Render(2, tint);
         return;

@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             copy.CopyFrom(light);
             copy.Attach(&location, {0, 0, 0});
         }
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     // Every light gone with its owner.
     if (lights.NumLights() != 0) __builtin_trap();
     return 0;

@@ -80,8 +80,8 @@ TEST_F(EffectHooksTest, AnAnimationEventSpawnsItsCachedEffect) {
 
 TEST_F(EffectHooksTest, AChestsListIsStartedInTheLocation) {
     ASSERT_NE(objectEffectHooks.spawnNamed, nullptr);
-    const int started = objectEffectHooks.spawnNamed({"fx/spark.fxanim", "fx/gone.txt", "fx/spark.fxanim"},
-                                                     {1, 2, 3}, {0, 0, 1}, true, location.get());
+    const int started = objectEffectHooks.spawnNamed({"fx/spark.fxanim", "fx/gone.txt", "fx/spark.fxanim"}, {1, 2, 3},
+                                                     {0, 0, 1}, true, location.get());
     EXPECT_EQ(started, 2);
     ASSERT_EQ(List().Count(), 2);
     EXPECT_FLOAT_EQ(List().At(1)->GetPosition().z, 3);

@@ -68,7 +68,8 @@ protected:
 };
 
 TEST_F(FxAnimTest, TheMaskWithAFirstAndLastNumberMakesFramesShownInTurn) {
-    FxAnim& fx = Make("(lifeTime 10)(width 8)(height 8)(twosided 1)(fileNameMask \"f/frame%d\" 3 5)(frameTime 1 0.1)\n");
+    FxAnim& fx =
+        Make("(lifeTime 10)(width 8)(height 8)(twosided 1)(fileNameMask \"f/frame%d\" 3 5)(frameTime 1 0.1)\n");
     EXPECT_EQ(fx.frames.Count(), 3);
     EXPECT_FLOAT_EQ(fx.frames.frameTimes[0], 0.05f);
     EXPECT_FLOAT_EQ(fx.frames.frameTimes[1], 0.1f);
@@ -88,10 +89,10 @@ TEST_F(FxAnimTest, EachModeDrawsItsQuadWhereItBelongs) {
         const char* mode;
         int x0, y0, x1, y1;  // a window the quad covers
     } cases[] = {
-        {"", 28, 24, 36, 44},                        // standing on (0, -5, -10), 8 high: y from 48 up to 22
-        {"(billboard 1)", 28, 40, 36, 54},           // centred on the position
-        {"(verticalBillboard 1)", 28, 24, 36, 44},   // standing on it, turned to the eye
-        {"(flat 1)", 20, 52, 44, 63},                // lying at its height, below the middle
+        {"", 28, 24, 36, 44},                       // standing on (0, -5, -10), 8 high: y from 48 up to 22
+        {"(billboard 1)", 28, 40, 36, 54},          // centred on the position
+        {"(verticalBillboard 1)", 28, 24, 36, 44},  // standing on it, turned to the eye
+        {"(flat 1)", 20, 52, 44, 63},               // lying at its height, below the middle
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode[0] ? c.mode : "oriented");

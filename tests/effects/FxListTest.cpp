@@ -84,9 +84,10 @@ TEST_F(FxListTest, TheExtensionPicksTheKindInAnyCase) {
         const char* name;
         const char* kind;  // null: no effect
     } cases[] = {
-        {"fx/spark.FXANIM", "anim"},  {"fx/spark.fxanim", "anim"},    {"fx/glow.fxlight", "light"},
-        {"fx/ribbon.FxWShaftEx", "ribbon"}, {"fx/model.fxmpmodel", "model"}, {"fx/spark.fxanim2", nullptr},
-        {"fx/spark", nullptr},        {"a.b.fxtube.txt", nullptr},
+        {"fx/spark.FXANIM", "anim"},     {"fx/spark.fxanim", "anim"},
+        {"fx/glow.fxlight", "light"},    {"fx/ribbon.FxWShaftEx", "ribbon"},
+        {"fx/model.fxmpmodel", "model"}, {"fx/spark.fxanim2", nullptr},
+        {"fx/spark", nullptr},           {"a.b.fxtube.txt", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,8 +165,8 @@ TEST_F(FxListTest, APlainEffectIsInvisibleAndEndsAtItsFirstUpdate) {
 
 TEST_F(FxListTest, SpawnNamedSkipsAnUnknownNameAndGroupsMoveAndRelease) {
     std::vector<Fx*> group;
-    const int started = List().SpawnNamed({"fx/spark.fxanim", "fx/unknown.fxnothing", "fx/glow.fxlight"},
-                                          {1, 2, 3}, {0, 0, 1}, false, &group, &location);
+    const int started = List().SpawnNamed({"fx/spark.fxanim", "fx/unknown.fxnothing", "fx/glow.fxlight"}, {1, 2, 3},
+                                          {0, 0, 1}, false, &group, &location);
     EXPECT_EQ(started, 2);
     ASSERT_EQ(group.size(), 2u);
     EXPECT_EQ(List().Count(), 2);

@@ -101,8 +101,8 @@ std::span<const ScriptFunctionDef> CameraPathBindingFunctions() { return kCamera
 std::span<const ScriptFunctionDef> GameBindingFunctions() {
     static const std::vector<ScriptFunctionDef> all = [] {
         std::vector<ScriptFunctionDef> list;
-        for (auto group : {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(),
-                           EffectBindingFunctions()})
+        for (auto group :
+             {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), EffectBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

@@ -42,7 +42,9 @@ ObjectFx* ResumeSavedFx(const SavedEffectRecord& record, LocationView* location)
     return effect;
 }
 
-bool GetFxClass(const char* classFile, bool addReference) { return fxClassCache.Get(classFile, addReference) != nullptr; }
+bool GetFxClass(const char* classFile, bool addReference) {
+    return fxClassCache.Get(classFile, addReference) != nullptr;
+}
 
 void ReleaseFxClass(const char* classFile) { fxClassCache.Release(classFile); }
 

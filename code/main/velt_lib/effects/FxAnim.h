@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "effects/Fx.h"
 #include "effects/FxFrames.h"
 #include "effects/FxSound.h"
-#include "effects/Fx.h"
 
 class FxAnim : public Fx {
 public:

@@ -14,10 +14,9 @@ FxClassEntry::~FxClassEntry() = default;
 FxClassCache::~FxClassCache() { Clear(); }
 
 size_t FxClassCache::Position(const char* name, bool* found) const {
-    auto it = std::lower_bound(entries.begin(), entries.end(), name,
-                               [](const std::unique_ptr<FxClassEntry>& e, const char* key) {
-                                   return CompareNoCase(e->name, key) < 0;
-                               });
+    auto it = std::lower_bound(
+        entries.begin(), entries.end(), name,
+        [](const std::unique_ptr<FxClassEntry>& e, const char* key) { return CompareNoCase(e->name, key) < 0; });
     *found = it != entries.end() && EqualNoCase((*it)->name, name);
     return static_cast<size_t>(it - entries.begin());
 }

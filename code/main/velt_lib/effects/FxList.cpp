@@ -7,6 +7,7 @@
 #include "effects/FxClassCache.h"
 #include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
+#include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "location/Location.h"
 #include "objects/Object3D.h"
@@ -56,6 +57,7 @@ void FxList::Clear() {
 }
 
 void FxList::Render(int pass, uint32_t tint) {
+    if (!renderDevice) return;  // nothing can draw, and there is no camera to sort by
     if (pass == 2) {
         // Back to front by the distance from the eye of the effect's position at height -5.
         Vector3 eye;
@@ -70,7 +72,7 @@ void FxList::Render(int pass, uint32_t tint) {
                 sorted.push_back(effect);
             }
         std::sort(sorted.begin(), sorted.end(),
-                         [](const Fx* a, const Fx* b) { return a->cameraDistance > b->cameraDistance; });
+                  [](const Fx* a, const Fx* b) { return a->cameraDistance > b->cameraDistance; });
         for (Fx* effect : sorted) effect->Render(2, tint);
         return;
     }
@@ -110,6 +112,4 @@ void FxList::ReleaseGroup(std::vector<Fx*>& group) {
     group.shrink_to_fit();
 }
 
-FxList* EffectsOf(Location* location) {
-    return location ? static_cast<FxList*>(location->Effects()) : nullptr;
-}
+FxList* EffectsOf(Location* location) { return location ? static_cast<FxList*>(location->Effects()) : nullptr; }

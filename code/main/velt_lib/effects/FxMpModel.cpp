@@ -69,7 +69,8 @@ bool FxMpModel::Advance() {
         const float f = std::clamp(t, 0.0f, 1.0f);
         const uint32_t target = goDown ? PackColor(1, 1, 1, 0) : PackColor(1, 1, 1, 1);
         for (Piece& piece : pieces)
-            if (goDown ? piece.level > level : piece.level < level) piece.color = MoveColorToward(piece.color, target, f);
+            if (goDown ? piece.level > level : piece.level < level)
+                piece.color = MoveColorToward(piece.color, target, f);
     }
     return true;
 }

@@ -27,9 +27,9 @@ const LightningBolt* LightningBolts::Find(int32_t id) const {
     return nullptr;
 }
 
-int32_t CreateLightningBolt(const Vector3& start, const Vector3& end, float third, const char* textureNames, float fifth,
-                            float sixth, float segmentLengthWanted, uint32_t color, float ninth, float tenth,
-                            bool eleventh, float twelfth) {
+int32_t CreateLightningBolt(const Vector3& start, const Vector3& end, float third, const char* textureNames,
+                            float fifth, float sixth, float segmentLengthWanted, uint32_t color, float ninth,
+                            float tenth, bool eleventh, float twelfth) {
     const float length = (end - start).Length();
     if (!(segmentLengthWanted > 0) || !(length > 0) || !std::isfinite(length) || !std::isfinite(segmentLengthWanted))
         return 0;
@@ -63,7 +63,8 @@ int32_t CreateLightningBolt(const Vector3& start, const Vector3& end, float thir
 }
 
 void RemoveLightningBolts(int32_t id) {
-    std::erase_if(lightningBolts.bolts, [id](const std::unique_ptr<LightningBolt>& bolt) { return id < 0 || bolt->id == id; });
+    std::erase_if(lightningBolts.bolts,
+                  [id](const std::unique_ptr<LightningBolt>& bolt) { return id < 0 || bolt->id == id; });
 }
 
 // ---- cylinders ----
@@ -104,7 +105,8 @@ std::unique_ptr<CylinderMesh> CreateCylinderMesh(const Vector3& base, float radi
         mesh->framePoints[0] = base + (mesh->bottomRing[0] - base) * root2;
         mesh->framePoints[4] = top + (mesh->topRing[0] - top) * root2;
         for (int k = 1; k < 4; ++k) {
-            mesh->framePoints[static_cast<size_t>(k)] = RotateAroundY(mesh->framePoints[static_cast<size_t>(k - 1)], 90, base);
+            mesh->framePoints[static_cast<size_t>(k)] =
+                RotateAroundY(mesh->framePoints[static_cast<size_t>(k - 1)], 90, base);
             mesh->framePoints[static_cast<size_t>(k + 4)] =
                 RotateAroundY(mesh->framePoints[static_cast<size_t>(k + 3)], 90, top);
         }

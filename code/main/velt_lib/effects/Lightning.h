@@ -55,9 +55,9 @@ extern LightningBolts lightningBolts;
 
 // The bolt from start to end in segments of about segmentLengthWanted (at most 256 points): its id, or 0
 // when the segment length is not above 0 or the ends are equal (no point count), with no bolt made.
-int32_t CreateLightningBolt(const Vector3& start, const Vector3& end, float third, const char* textureNames, float fifth,
-                            float sixth, float segmentLengthWanted, uint32_t color, float ninth, float tenth,
-                            bool eleventh, float twelfth);
+int32_t CreateLightningBolt(const Vector3& start, const Vector3& end, float third, const char* textureNames,
+                            float fifth, float sixth, float segmentLengthWanted, uint32_t color, float ninth,
+                            float tenth, bool eleventh, float twelfth);
 // The bolt of the id, or every bolt when id is below 0; an unknown id removes nothing.
 void RemoveLightningBolts(int32_t id);
 

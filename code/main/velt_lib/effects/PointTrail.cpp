@@ -108,7 +108,8 @@ void PointTrail::Render(int pass, uint32_t /*tint*/) {
     renderDevice->SetWorldMatrix(&identityMatrix);
     renderDevice->SetTexture(0, 0);
     int32_t first = 0;
-    auto* v = static_cast<Vertex3D*>(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, static_cast<uint32_t>(count)));
+    auto* v =
+        static_cast<Vertex3D*>(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, static_cast<uint32_t>(count)));
     if (!v) return;
     for (int i = 0; i < count; ++i) {
         const Point& point = points[static_cast<size_t>(i)];

@@ -4,10 +4,10 @@
 
 #include "anim/AnimModel.h"
 #include "models/ModelInstance.h"
-#include "objects/ObjectsHooks.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 #include "objects/Object3D.h"
+#include "objects/ObjectsHooks.h"
 #include "objects/ToDestroy.h"
 #include "objects/Trajectory.h"
 

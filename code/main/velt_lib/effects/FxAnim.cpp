@@ -231,23 +231,25 @@ const Matrix4x3& FxAnim::GetMatrix() {
     turn.m[1][2] = 1;
     turn.m[2][1] = -1;
     Matrix4x3::Multiply(worldMatrix, basis, turn);
+    worldBoxMin = {1e30f, 1e30f, 1e30f};
+    worldBoxMax = {-1e30f, -1e30f, -1e30f};
+    for (int corner = 0; corner < 8; ++corner) {
+        Vector3 p{corner & 1 ? boxMax.x : boxMin.x, corner & 2 ? boxMax.y : boxMin.y, corner & 4 ? boxMax.z : boxMin.z};
+        Matrix4x3::TransformPoint(worldMatrix, p);
+        worldBoxMin = {std::min(worldBoxMin.x, p.x), std::min(worldBoxMin.y, p.y), std::min(worldBoxMin.z, p.z)};
+        worldBoxMax = {std::max(worldBoxMax.x, p.x), std::max(worldBoxMax.y, p.y), std::max(worldBoxMax.z, p.z)};
+    }
     matrixValid = 1;
     return worldMatrix;
 }
 
 bool FxAnim::IsVisible() {
     if (!renderDevice) return false;
-    // The mode's box under the quad's matrix, tested as its world-space bounds: a little more than the
-    // box itself may count as visible, but the device's view planes stay valid from one effect to the
-    // next instead of being rebuilt for every effect's own matrix.
-    const Matrix4x3& m = GetMatrix();
-    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    for (int corner = 0; corner < 8; ++corner) {
-        Vector3 p{corner & 1 ? boxMax.x : boxMin.x, corner & 2 ? boxMax.y : boxMin.y, corner & 4 ? boxMax.z : boxMin.z};
-        Matrix4x3::TransformPoint(m, p);
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    }
+    // The mode's box under the quad's matrix, tested as its world-space bounds (kept with the matrix): a
+    // little more than the box itself may count as visible, but the device's view planes stay valid from
+    // one effect to the next instead of being rebuilt for every effect's own matrix.
+    GetMatrix();
+    const Vector3 lo = worldBoxMin, hi = worldBoxMax;
     if (std::memcmp(&renderDevice->world, &identityMatrix, sizeof(Matrix4x3)) != 0)
         renderDevice->SetWorldMatrix(&identityMatrix);
     if (renderDevice->TestBox(&lo, &hi, 0) == 0) return false;

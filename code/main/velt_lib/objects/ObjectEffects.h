@@ -29,8 +29,9 @@ struct SavedEffectRecord {
 // "(dir x y z)" with three decimals, "(time t)" with four, then "(bone "B")" or "(height h)"; numbers in the
 // C locale whatever the program's.
 std::string SavedEffectText(const SavedEffectRecord& record);
-// Reads the keyed lists of such a text (elements 1.. of the list); unknown keys are skipped. A coordinate
-// beyond 100000 (or no number) reads as 0, a direction's z as 1. False without a file name.
+// Reads the keyed lists of such a text (elements 1.. of the list); unknown keys are skipped and a value
+// missing reads as empty or 0, so a damaged record never stops the game. A coordinate beyond 100000 (or no
+// number) reads as 0, a direction's z as 1. False without a file name.
 struct ParconList;
 bool ReadSavedEffect(const ParconList* list, SavedEffectRecord* record);
 

@@ -37,7 +37,7 @@ void AppendQuoted(std::string& out, const char* key, const std::string& text) {
 }
 
 float SavedCoordinate(ParconCursor& values, float outside) {
-    const float v = values.NextFloat(true, 0);
+    const float v = values.NextFloat(false, 0);
     return std::isfinite(v) && std::fabs(v) <= 100000.0f ? v : outside;
 }
 
@@ -78,9 +78,9 @@ bool ReadSavedEffect(const ParconList* list, SavedEffectRecord* record) {
         const char* key = values.ListName();
         if (!key) continue;
         if (std::strcmp(key, "adr") == 0) {
-            record->serial = static_cast<uint32_t>(ParseNumberBase(values.NextString(true, ""), 36));
+            record->serial = static_cast<uint32_t>(ParseNumberBase(values.NextString(false, ""), 36));
         } else if (std::strcmp(key, "fileName") == 0) {
-            record->fileName = values.NextString(true, "");
+            record->fileName = values.NextString(false, "");
             named = !record->fileName.empty();
         } else if (std::strcmp(key, "pos") == 0) {
             for (float* c : {&record->position.x, &record->position.y, &record->position.z})
@@ -90,10 +90,10 @@ bool ReadSavedEffect(const ParconList* list, SavedEffectRecord* record) {
             record->direction.y = SavedCoordinate(values, 0);
             record->direction.z = SavedCoordinate(values, 1);
         } else if (std::strcmp(key, "time") == 0) {
-            const float t = values.NextFloat(true, 0);
+            const float t = values.NextFloat(false, 0);
             record->time = std::isfinite(t) ? t : 0;
         } else if (std::strcmp(key, "bone") == 0) {
-            record->boneName = values.NextString(true, "");
+            record->boneName = values.NextString(false, "");
         } else if (std::strcmp(key, "height") == 0) {
             record->height = SavedCoordinate(values, 0);
         }

@@ -78,6 +78,31 @@ TEST_F(EffectHooksTest, AnAnimationEventSpawnsItsCachedEffect) {
     EXPECT_EQ(spark->GetLocation(), location.get());
 }
 
+TEST_F(EffectHooksTest, AStaticEffectFollowsItsBone) {
+    Write("data/s.object3d", "(model \"m\\\\chain.mdl\") (fxStatic \"fx/spark.fxanim\" Body_0)\n");
+    auto* object = new Object3D();
+    object->location = location.get();
+    ASSERT_TRUE(object->Load("data\\s.object3d", false));
+    location->Objects()->Add(object);
+    ASSERT_EQ(List().Count(), 1);
+    Fx* effect = List().At(0);
+    EXPECT_TRUE(effect->IsAttached());
+    EXPECT_EQ(effect->autoDelete, 0);
+    ASSERT_TRUE(object->PlayAnimByName("move", 0, -1, 1));
+    float lastX = -1;
+    for (int i = 0; i < 8; ++i) {
+        object->onScreen = 1;
+        object->TickVisible();
+        object->Update();
+        Vector3 bone, direction;
+        object->model->GetBonePosition(object->model->FindBone("Body_0"), &bone, &direction);
+        EXPECT_FLOAT_EQ(effect->GetPosition().x, bone.x);
+        EXPECT_FLOAT_EQ(effect->GetPosition().z, bone.z);
+        lastX = bone.x;
+    }
+    EXPECT_GT(lastX, 0.5f);  // the bone moved, and the effect with it
+}
+
 TEST_F(EffectHooksTest, AChestsListIsStartedInTheLocation) {
     ASSERT_NE(objectEffectHooks.spawnNamed, nullptr);
     const int started = objectEffectHooks.spawnNamed({"fx/spark.fxanim", "fx/gone.txt", "fx/spark.fxanim"}, {1, 2, 3},

@@ -11,9 +11,11 @@
 #include "effects/FxList.h"
 #include "foundation/FrameClock.h"
 #include "graphics/GraphicsHooks.h"
+#include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "support/DrawFixture.h"
 #include "support/ImageFixtures.h"
+#include "support/RecordingDevice.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -84,6 +86,17 @@ TEST_F(FxAnimTest, TheMaskWithAFirstAndLastNumberMakesFramesShownInTurn) {
     EXPECT_GT(Drawn(0xFF0000), 50);
 }
 
+TEST_F(FxAnimTest, AMaskFromDataIsNoFormatAndItsRangeIsBounded) {
+    // A mask with other conversions is used as it stands: never handed to printf with one integer.
+    FxAnim& odd = Make("(lifeTime 1)(fileNameMask \"f/%s%n%d\" 2)\n");
+    EXPECT_EQ(odd.frames.Count(), 2);
+    FxAnim& many = Make("(lifeTime 1)(fileNameMask \"f/frame%d\" 0 99999)(fileNameMask \"f/frame%d\" 4)\n");
+    EXPECT_EQ(many.frames.Count(), 1000);
+    EXPECT_EQ(many.frames.frameTimes.size(), 1000u);
+    FxAnim& backwards = Make("(lifeTime 1)(fileNameMask \"f/frame%d\" 5 3)\n");
+    EXPECT_EQ(backwards.frames.Count(), 0);
+}
+
 TEST_F(FxAnimTest, EachModeDrawsItsQuadWhereItBelongs) {
     struct Case {
         const char* mode;
@@ -102,6 +115,31 @@ TEST_F(FxAnimTest, EachModeDrawsItsQuadWhereItBelongs) {
         EXPECT_EQ(CountPixels(0x00FF00, c.x0, c.y0, c.x1, c.y1), (c.x1 - c.x0) * (c.y1 - c.y0));
         EXPECT_EQ(CountPixels(0x00FF00, 0, 0, kSize, 16), 0);  // nothing reaches the top
     }
+}
+
+TEST_F(FxAnimTest, CullingIsSwitchedOnlyWhenTheCachedStateDiffers) {
+    FxAnim& twoSided = Make("(lifeTime 1)(width 8)(height 8)(twosided 1)\n");
+    ScratchDirectory::Write("b.fxanim", "(lifeTime 1)(width 8)(height 8)\n");
+    std::unique_ptr<FxAnim> plain(dynamic_cast<FxAnim*>(maker.CreateFx("b.fxanim", false)));
+    ASSERT_NE(plain, nullptr);
+    plain->Start({0, -5, -10}, {0, 0, 1}, nullptr);
+    RenderDevice* real = renderDevice;
+    auto* recorder = new devtest::RecordingDevice(real);
+    renderDevice = recorder;
+    renderStateWord &= ~kStateTwoSided;
+    twoSided.Render(1, 0);
+    twoSided.Render(1, 0);
+    EXPECT_TRUE(renderStateWord & kStateTwoSided);
+    plain->Render(1, 0);
+    plain->Render(1, 0);
+    EXPECT_FALSE(renderStateWord & kStateTwoSided);
+    const std::vector<std::string> calls = recorder->calls;
+    renderDevice = real;
+    delete recorder;  // the wrapper alone
+    std::vector<std::string> culling;
+    for (const std::string& call : calls)
+        if (call.rfind("rs " + std::to_string(kRsCullMode) + "=", 0) == 0) culling.push_back(call);
+    EXPECT_EQ(culling, (std::vector<std::string>{"rs 22=1", "rs 22=2"}));
 }
 
 TEST_F(FxAnimTest, WithoutFramesTheQuadIsDrawnUntexturedAndATintReplacesItsColours) {

@@ -97,6 +97,15 @@ TEST_F(FxAnimTest, AMaskFromDataIsNoFormatAndItsRangeIsBounded) {
     EXPECT_EQ(backwards.frames.Count(), 0);
 }
 
+TEST_F(FxAnimTest, LivesAndSizesThatAreNoNumbersEndAndStayInRange) {
+    FxAnim& fx = Make("(lifeTime nan)(sourceSize 1e30)(destSize -1e30)(alphaBlendable nan)\n");
+    EXPECT_FALSE(fx.Advance());  // no life: it ends
+    FxAnim& huge = Make("(lifeTime 1)(sourceSize 1e30)(destSize -1e30)(alphaBlendable nan)\n");
+    Advance(0.25);
+    EXPECT_EQ(huge.width, 1000000);
+    EXPECT_EQ(huge.cornerColors[0], 0xFFFFFFFFu);  // a fade of no number moves nothing
+}
+
 TEST_F(FxAnimTest, EachModeDrawsItsQuadWhereItBelongs) {
     struct Case {
         const char* mode;

@@ -113,6 +113,12 @@ TEST_F(PointTrailTest, ARibbonWithoutLifeWidthOrDirectionStaysFinite) {
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
     EXPECT_FALSE(ribbon->Advance());  // a life of 0 ends its points at once
+
+    PointTrail trail;  // a life that is no number, as data may give
+    trail.SetColors(0xFF00FF00, 0xFF00FF00, std::nanf(""));
+    trail.AddSegment({0, 0, 0}, {1, 0, 0});
+    EXPECT_FALSE(trail.Advance());
+    EXPECT_EQ(trail.PointCount(), 0);
 }
 
 }  // namespace

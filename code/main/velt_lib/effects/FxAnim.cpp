@@ -20,6 +20,9 @@ struct AnimKey {
     void (*read)(FxAnim& fx, ParconCursor& values);
 };
 
+// A life that is no number would never be reached: it counts as none.
+float FiniteOrZero(float value) { return std::isnan(value) ? 0.0f : value; }
+
 bool Flag(ParconCursor& values) { return values.NextInt(true, 0) != 0; }
 
 uint32_t ReadColor(ParconCursor& values) {
@@ -32,7 +35,7 @@ uint32_t ReadColor(ParconCursor& values) {
 const AnimKey kAnimKeys[] = {
     {"width", [](FxAnim& fx, ParconCursor& v) { fx.width = v.NextInt(true, 0); }},
     {"height", [](FxAnim& fx, ParconCursor& v) { fx.height = v.NextInt(true, 0); }},
-    {"lifeTime", [](FxAnim& fx, ParconCursor& v) { fx.lifeTime = v.NextFloat(true, 0); }},
+    {"lifeTime", [](FxAnim& fx, ParconCursor& v) { fx.lifeTime = FiniteOrZero(v.NextFloat(true, 0)); }},
     {"moveDown", [](FxAnim& fx, ParconCursor& v) { fx.moveDown = v.NextFloat(true, 0); }},
     {"moveSide", [](FxAnim& fx, ParconCursor& v) { fx.moveSide = v.NextFloat(true, 0); }},
     {"sourceSize", [](FxAnim& fx, ParconCursor& v) { fx.sourceSize = v.NextFloat(true, 0); }},
@@ -146,7 +149,9 @@ bool FxAnim::Advance() {
     elapsed += dt;
     const float t = elapsed / lifeTime;
     if (destSize != 0) {
-        height = static_cast<int32_t>(sourceSize + (destSize - sourceSize) * t);
+        // Sizes from data: a ramp that leaves the range of a size stops at its edge.
+        const float size = sourceSize + (destSize - sourceSize) * t;
+        height = std::isfinite(size) ? static_cast<int32_t>(std::clamp(size, -1e6f, 1e6f)) : 0;
         width = height;
     }
     if (alphaBlendable != 0) {

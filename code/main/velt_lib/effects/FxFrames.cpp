@@ -118,6 +118,8 @@ bool FxFrames::Bind() const {
 bool FxFrames::Shows() const { return blink == 0 || (RandomInt(0, 100) > blink && blinkCounter <= 100); }
 
 uint32_t MoveColorToward(uint32_t color, uint32_t target, float f) {
+    if (!(f >= 0)) f = 0;  // a ramp over a life of no length (or none) moves nothing
+    if (f > 1) f = 1;
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const auto c = static_cast<float>((color >> shift) & 0xFF), t = static_cast<float>((target >> shift) & 0xFF);

@@ -28,6 +28,7 @@ void FxList::Add(Fx* effect) {
 
 void FxList::Update() {
     const float dt = static_cast<float>(frameClock.actFrameTime);
+    sorted.clear();  // made again by the next drawing
     // By index: an effect's Advance may spawn, and what it adds is handled in this same pass.
     for (size_t i = 0; i < effects.size();) {
         Fx* effect = effects[i];
@@ -40,7 +41,6 @@ void FxList::Update() {
         if (!remove && (effect->visible || !effect->IsAttached())) remove = !effect->Advance() && effect->autoDelete;
         if (remove) {
             effects.erase(effects.begin() + static_cast<std::ptrdiff_t>(i));
-            std::erase(sorted, effect);
             delete effect;
         } else {
             ++i;

@@ -47,7 +47,7 @@ public:
 private:
     int32_t nextSerial = 1;
     std::vector<Fx*> effects;  // owned, in the order of adding
-    std::vector<Fx*> sorted;   // transparent visible effects of the last pass 1, back to front (not owned)
+    std::vector<Fx*> sorted;   // pass 2's transparent visible effects, back to front (not owned)
 };
 
 // The effect list of the location, made on first use; null without a location.

@@ -1,6 +1,7 @@
 #include "effects/FxMpModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "effects/FxFrames.h"
@@ -42,6 +43,7 @@ void FxMpModel::Load(const char* fileName) {
         if (!key) continue;
         if (std::strcmp(key, "lifeTime") == 0) {
             lifeTime = values.NextFloat(true, 0);
+            if (std::isnan(lifeTime)) lifeTime = 0;  // never reached: counts as none
         } else if (std::strcmp(key, "texture") == 0) {
             TextureEntry* taken = textureCache.Get(0, values.NextString(true, ""));
             if (texture) textureCache.Release(texture);

@@ -66,13 +66,15 @@ bool PointTrail::Advance() {
     bool removed = false;
     for (auto it = points.begin(); it != points.end();) {
         it->timeLeft -= dt;
-        if (it->timeLeft <= 0) {
+        if (!(it->timeLeft > 0)) {  // a life that is no number ends at once too
             it = points.erase(it);
             removed = true;
             continue;
         }
-        const auto alpha = static_cast<uint32_t>(static_cast<float>(it->startAlpha) * it->timeLeft / it->life);
-        it->color = (it->color & 0x00FFFFFFu) | (std::min(alpha, 255u) << 24);
+        float left = it->timeLeft / it->life;
+        if (!(left >= 0)) left = 0;  // a life of no length from data
+        const auto alpha = static_cast<uint32_t>(static_cast<float>(it->startAlpha) * std::min(left, 1.0f));
+        it->color = (it->color & 0x00FFFFFFu) | (alpha << 24);
         ++it;
     }
     if (removed) {

@@ -1,9 +1,11 @@
 // The effects side by side. A thousand running "fxanim" billboards, each frame updated by the effect list
 // and drawn through its passes, against a plain loop drawing the same quads with the same texture and
 // colour: the cost the effect list adds to drawing them. And an effect from the class cache (one clone of
-// the loaded prototype) against the same effect made from its file.
+// the loaded prototype) against the same effect made from its file. Each drawn frame ends with glFinish, so
+// the rasteriser's work is counted in the frame that asked for it.
 #include <benchmark/benchmark.h>
 
+#include <GL/gl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -89,6 +91,7 @@ BillboardScene& Billboards() {
 void ListFrame(BillboardScene& s) {
     EffectsOf(&s.location)->Update();
     for (int pass = 0; pass < 3; ++pass) s.location.RenderEffects(pass, 0);
+    glFinish();
 }
 
 // The same quads, textures and colours, drawn straight.
@@ -98,6 +101,7 @@ void PlainFrame(BillboardScene& s) {
         const Vector3 at = fx->GetPosition();
         DrawRotatedBillboard(&at, 6, 6, fx->angle, fx->cornerColors[0], nullptr);
     }
+    glFinish();
 }
 
 void BM_BillboardsListVsPlain(benchmark::State& state) {

@@ -30,9 +30,11 @@ struct EffectFuzzWorld {
         SetCurrentLocation(&location);
         frameClock.actFrameTime = 0.033;
     }
+    // The files' names stay the same from run to run, so the path cache is told only of new ones.
     static void Write(const std::string& name, const std::string& text) {
+        const bool known = std::filesystem::exists(name);
         std::ofstream(name, std::ios::binary) << text;
-        pathResolver.ForgetAll();
+        if (!known) pathResolver.ForgetAll();
     }
     FxList& List() { return *EffectsOf(&location); }
     // A hundred frames of the list, with every drawing pass.

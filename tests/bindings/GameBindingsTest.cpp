@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bindings/GameBindings.h"
+#include "effects/Lightning.h"
 #include "foundation/Local.h"
 #include "graphics/CameraPath.h"
 #include "script/ScriptHooks.h"
@@ -62,6 +63,46 @@ TEST_F(GameBindingsTest, TheCameraPathIsBuiltStartedAndSampled) {
     ASSERT_EQ(Run("CamPathInit() again = CamPathStart(0)\n"), 0);
     ExpectGlobals({{"again", "nil"}});
     EXPECT_EQ(camPath.count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class LightningBindingsTest : public GameBindingsTest {
+protected:
+    void TearDown() override {
+        RemoveLightningBolts(-1);
+        lightningBolts.lastId = 0;
+        GameBindingsTest::TearDown();
+    }
+};
+
+TEST_F(LightningBindingsTest, BoltsAreMadeByIdAndRemovedOneOrAll) {
+    ASSERT_EQ(Run("a = CreateLightning({x = 0, y = 0, z = 0}, {x = 20, y = 0, z = 0})\n"
+                  "b = CreateLightning({x = 0, y = 0, z = 0}, {x = 0, y = 10, z = 0}, 2, nil, 500, 4, 5)\n"
+                  "RemoveLightning(a) RemoveLightning(99)\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"a", "1"}, {"b", "2"}});
+    ASSERT_EQ(lightningBolts.bolts.size(), 1u);
+    const LightningBolt* bolt = lightningBolts.Find(2);
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->pointCount, 3);  // 10 long in segments of 5
+    EXPECT_FLOAT_EQ(bolt->third, 2);
+    EXPECT_FLOAT_EQ(bolt->fifth, 100);
+    EXPECT_EQ(bolt->color, 0x7FFFFFFFu);
+    ASSERT_EQ(Run("RemoveLightning()\n"), 0) << ErrorLog();
+    EXPECT_TRUE(lightningBolts.bolts.empty());
+}
+
+TEST_F(LightningBindingsTest, ABoltWithoutLengthOrSegmentIsAnArgumentError) {
+    ExpectScriptError("CreateLightning({x = 1, y = 1, z = 1}, {x = 1, y = 1, z = 1})",
+                      "bad argument #2 to \"CreateLightning\"");
+    ExpectScriptError("CreateLightning({x = 0, y = 0, z = 0}, {x = 9, y = 0, z = 0}, 1, nil, 10, 3, 0)",
+                      "bad argument #7 to \"CreateLightning\"");
+    ExpectScriptError("CreateLightning(1)", "bad argument #1 to \"CreateLightning\"");
+    EXPECT_TRUE(lightningBolts.bolts.empty());
 }
 
 }  // namespace

@@ -291,3 +291,16 @@ TEST(ProgramTest, HeadlessRunKeepsItsMemoryFlat) {
 }
 
 }  // namespace
+
+// Bolts the scripts leave, with their textures, go back before the texture cache at shutdown.
+TEST(ProgramTest, LightningLeftByTheScriptsEndsCleanly) {
+    GameFolder game(
+        "a = CreateLightning({x = 0, y = 0, z = 0}, {x = 40, y = 0, z = 0}, 1, 'data\\\\bolt1;data\\\\bolt2')\n"
+        "function Update() exit(3) end function Render() end");
+    ProgramOptions options = SmallWindowIn(game.path);
+    options.signals = {};
+    options.environment = {{"XDG_DATA_HOME", (game.path / "home").string()}};
+    ProgramRun run = RunProgram(options);
+    EXPECT_EQ(run.exitStatus, 3) << run.output;
+    EXPECT_EQ(game.Read("script_error.log"), "");
+}

@@ -16,6 +16,8 @@
 #include "app/TarnMain.h"
 #include "audio/SoundSystem.h"
 #include "collision/PathBuffer.h"
+#include "effects/FxClassCache.h"
+#include "effects/Lightning.h"
 #include "foundation/Clock.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
@@ -191,6 +193,9 @@ void AppShutdown(std::unique_ptr<Resources>& resources) {
     background.Free();
     screen.Free();
     CloseScripting();
+    // The effects' prototypes and the scripts' bolts hold textures: given back while the texture cache is up.
+    fxClassCache.Clear();
+    RemoveLightningBolts(-1);
     resources.reset();
     ShutdownRenderDevice();
 }

@@ -9,7 +9,9 @@
 #include "bindings/ObjectBindings.h"
 #include "collision/CDO.h"
 #include "effects/ClothFunctions.h"
+#include "effects/EffectEntries.h"
 #include "effects/FxSound.h"
+#include "effects/Lightning.h"
 #include "effects/ModelLayer.h"
 #include "foundation/FoundationHooks.h"
 #include "gameflow/GameHooks.h"
@@ -107,4 +109,20 @@ void InstallEngineHooks() {
 
     // gameflow
     videoLoopHooks.endFrameCheck = EndFrameCheck;
+
+    InstallEffectHooks();
+}
+
+void InstallEffectHooks() {
+    // The models' effect events and the game objects' effects: the class cache, the location's effect
+    // list and the effect classes.
+    modelHooks.getFxClass = GetFxClass;
+    modelHooks.releaseFxClass = ReleaseFxClass;
+    modelHooks.spawnFx = SpawnModelFx;
+    objectEffectHooks.createFx = CreateObjectFx;
+    objectEffectHooks.spawnFx = SpawnObjectFx;
+    objectEffectHooks.spawnNamed = SpawnNamedFx;
+    objectEffectHooks.drawCylinder = DrawCylinderOnce;
+    objectEffectHooks.newEffectList = NewEffectList;
+    objectEffectHooks.resumeFx = ResumeSavedFx;
 }

@@ -4,3 +4,6 @@
 // (AppInit), before anything can reach a hook. A hook no library fills yet stays null and is skipped.
 
 void InstallEngineHooks();
+// The effects' part of it: the models' effect events, the game objects' effects and the locations'
+// effect lists.
+void InstallEffectHooks();

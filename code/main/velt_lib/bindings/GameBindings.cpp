@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bindings/EffectBindings.h"
 #include "bindings/ItemBindings.h"
 #include "bindings/LocationBindings.h"
 #include "bindings/LocationFileBindings.h"
@@ -104,9 +105,9 @@ std::span<const ScriptFunctionDef> CameraPathBindingFunctions() { return kCamera
 std::span<const ScriptFunctionDef> GameBindingFunctions() {
     static const std::vector<ScriptFunctionDef> all = [] {
         std::vector<ScriptFunctionDef> list;
-        for (auto group :
-             {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
-              LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions()})
+        for (auto group : {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(),
+                           ModelBindingFunctions(), LocationBindingFunctions(), ItemBindingFunctions(),
+                           LocationFileBindingFunctions(), EffectBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

@@ -17,6 +17,7 @@
 #include "location/PlacedObject.h"
 #include "location/RectMesh.h"
 #include "objects/GameObject.h"
+#include "objects/ObjectsHooks.h"
 
 Location* currentLocation = nullptr;
 GoList* goList = nullptr;
@@ -87,6 +88,7 @@ void Location::Free() {
     placed.boxSelection.reset();
     placed.heldObject = nullptr;
     goList->Clear();
+    if (effectList) effectList->Clear();
     placed.ClearCells();
     placed.Free();
     placed.nextObjectId = 0;
@@ -249,7 +251,18 @@ int GroundTypeFromName(const char* name) {
 
 void Location::Update(bool paused) {
     goList->UpdateAll(paused);
-    if (!paused) placed.TickAll();
+    if (paused) return;
+    placed.TickAll();
+    if (effectList) effectList->Update();
+}
+
+EffectListView* Location::Effects() {
+    if (!effectList && objectEffectHooks.newEffectList) effectList.reset(objectEffectHooks.newEffectList());
+    return effectList.get();
+}
+
+void Location::RenderEffects(int pass, uint32_t tint) {
+    if (effectList) effectList->Render(pass, tint);
 }
 
 void SetCurrentLocation(Location* location) {

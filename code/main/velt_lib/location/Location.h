@@ -341,6 +341,16 @@ private:
     float smokeColor[3] = {1, 1, 1};
 
 public:
+    // The running effects, made on first use through objectEffectHooks.newEffectList (null without it).
+    // The game objects are freed before the effects, so owners can give theirs back.
+    EffectListView* Effects();
+    // Draws the effects the last update found visible (tint 0 outside the editor).
+    void RenderEffects(int pass, uint32_t tint);
+
+private:
+    std::unique_ptr<EffectListView> effectList;
+
+public:
     // The location's files: reading, writing and what the location text sets.
     LocationFiles& Files() { return files; }
     const LocationFiles& Files() const { return files; }

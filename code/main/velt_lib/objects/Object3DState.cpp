@@ -7,6 +7,7 @@
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 #include "objects/Object3D.h"
+#include "objects/ObjectsHooks.h"
 #include "objects/ToDestroy.h"
 #include "objects/Trajectory.h"
 
@@ -78,6 +79,7 @@ Trajectory* Object3DRecord::MakeTrajectory() const {
 void Object3DRecord::TakeAttachedFx(const AttachedFx& record, const ModelInstance* model) {
     if (!record.effect || !record.effect->IsSaveable()) return;
     Effect e;
+    record.effect->FillSaved(&e);
     if (record.bone && model && model->calModel) e.boneName = model->calModel->BoneName(record.bone);
     e.height = record.height;
     effects.push_back(std::move(e));
@@ -148,7 +150,13 @@ void Object3D::RestoreState(const StateRecord& base) {
     SetUp(record->up);
     record->RestoreAnimation(model, 0);
     if (Trajectory* path = record->MakeTrajectory()) SetTrajectory(path);
-    // Attached effects come back through the effects subsystem, which keeps their state.
+    // Attached effects come back through the effects subsystem: made again, resumed at their age, attached.
+    if (objectEffectHooks.resumeFx)
+        for (const Object3DRecord::Effect& saved : record->effects)
+            if (ObjectFx* effect = objectEffectHooks.resumeFx(saved, location)) {
+                ModelBone bone = model && !saved.boneName.empty() ? model->FindBone(saved.boneName.c_str()) : nullptr;
+                AttachEffect(effect, bone, saved.height);
+            }
     alphaFade.Start(record->alphaFadeTarget, record->alphaFadeTime);
     factorFade.Start(record->factorFadeTarget, record->factorFadeTime);
     SetAlpha(record->baseAlpha);

@@ -10,6 +10,7 @@
 
 #include "base/Math3D.h"
 #include "objects/DelayedDamage.h"
+#include "objects/ObjectEffects.h"
 #include "objects/StateRecord.h"
 
 class ModelInstance;
@@ -37,10 +38,8 @@ struct Object3DRecord : StateRecord {
         std::string name;
         float endTime = 0, elapsed = 0;
     };
-    struct Effect {
-        std::string boneName;
-        float height = 0;
-    };
+    // An attached effect: its file, place, age and the bone or height it rides at.
+    using Effect = SavedEffectRecord;
 
     Object3DRecord() { typeFlags |= kRecordObject3D; }
 

@@ -13,6 +13,41 @@
 class LocationView;
 class ModelInstance;
 
+// An effect attached to a game object, as its saved state keeps it: enough to make it again from its file,
+// resume it where and as old as it was, and attach it again at the bone or the height.
+struct SavedEffectRecord {
+    uint32_t serial = 0;  // "adr": the effect's serial, written in base 36 (never an address)
+    std::string fileName;
+    Vector3 position;
+    Vector3 direction{0, 0, 1};
+    float time = 0;        // the effect's age
+    std::string boneName;  // empty: attached at the height
+    float height = 0;
+};
+
+// The record's text in a saved game: "(adr S)" (the serial in base 36), "(fileName "F")", "(pos x y z)" and
+// "(dir x y z)" with three decimals, "(time t)" with four, then "(bone "B")" or "(height h)"; numbers in the
+// C locale whatever the program's.
+std::string SavedEffectText(const SavedEffectRecord& record);
+// Reads the keyed lists of such a text (elements 1.. of the list); unknown keys are skipped and a value
+// missing reads as empty or 0, so a damaged record never stops the game. A coordinate beyond 100000 (or no
+// number) reads as 0, a direction's z as 1. False without a file name.
+struct ParconList;
+bool ReadSavedEffect(const ParconList* list, SavedEffectRecord* record);
+
+// A location's list of running effects (effects/FxList.h), held by the location through this view.
+class EffectListView {
+public:
+    virtual ~EffectListView() = default;
+    // The per-frame pass: visibility, age, advance and deletion.
+    virtual void Update() = 0;
+    // Deletes every effect.
+    virtual void Clear() = 0;
+    // Draws the effects the last update found visible: all in passes 0 and 1, the transparent ones back
+    // to front in pass 2.
+    virtual void Render(int pass, uint32_t tint) = 0;
+};
+
 // A running effect of the location's effect list.
 class ObjectFx {
 public:
@@ -32,6 +67,8 @@ public:
     virtual void SetAutoDelete(bool on) = 0;
     // The effect list deletes it at its next update.
     virtual void SetKill(bool on) = 0;
+    // What a saved game keeps of it: its serial, file, position, direction and age.
+    virtual void FillSaved(SavedEffectRecord* /*record*/) const {}
 
     uint8_t moveWithModel = 0;     // follows its owner's moves
     uint8_t attachedToObject = 0;  // updated only while attached effects are shown

@@ -14,7 +14,9 @@ class LocationView;
 class ObjectEmitter;
 class ObjectFx;
 class ObjectModelLayer;
+class EffectListView;
 struct HologramLink;
+struct SavedEffectRecord;
 
 // What the object manager and the destroyable objects ask.
 struct ObjectHooks {
@@ -73,5 +75,10 @@ struct ObjectEffectHooks {
     // started.
     int (*spawnNamed)(const std::vector<std::string>& classFiles, const Vector3& position, const Vector3& direction,
                       bool autoDelete, LocationView* location) = nullptr;
+    // A new, empty effect list for a location.
+    EffectListView* (*newEffectList)() = nullptr;
+    // The saved effect made again from its class, resumed at its place and age and added to the location's
+    // effect list; null when none can be made.
+    ObjectFx* (*resumeFx)(const SavedEffectRecord& record, LocationView* location) = nullptr;
 };
 extern ObjectEffectHooks objectEffectHooks;

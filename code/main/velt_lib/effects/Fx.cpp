@@ -1,0 +1,71 @@
+#include "effects/Fx.h"
+
+#include <cstring>
+
+#include "base/CaseFold.h"
+#include "effects/FxAnim.h"
+#include "effects/FxLight.h"
+#include "effects/FxMpModel.h"
+#include "effects/PointTrail.h"
+#include "location/Location.h"
+
+Fx* Fx::Clone() const {
+    auto* copy = new Fx;
+    copy->CopyFx(*this);
+    return copy;
+}
+
+void Fx::CopyFx(const Fx& prototype) {
+    SceneObject::CopyFrom(prototype);
+    moveWithModel = prototype.moveWithModel;
+    name = prototype.name;
+    immortal = prototype.immortal;
+}
+
+void Fx::Start(const Vector3& position, const Vector3& direction) { Start(position, direction, currentLocation); }
+
+void Fx::FillSaved(SavedEffectRecord* record) const {
+    record->serial = Serial();
+    record->fileName = name;
+    record->position = GetPosition();
+    record->direction = GetDirection();
+    record->time = age;
+}
+
+Location* Fx::GetLocation() const { return static_cast<Location*>(location); }
+
+void Fx::SetLocation(Location* where) { location = where; }
+
+namespace {
+
+// One row a kind, in the order the extensions are tried; a kind without its class yet makes nothing.
+struct FxKind {
+    const char* extension;
+    Fx* (*make)();
+};
+
+const FxKind kFxKinds[] = {
+    {"fxparticle", nullptr},
+    {"fxanim", []() -> Fx* { return new FxAnim; }},
+    {"fxwelder", nullptr},
+    {"fxwshaft", nullptr},
+    {"fxwshaftEx", []() -> Fx* { return new FxWShaftEx; }},
+    {"fxgroup", nullptr},
+    {"fxcross", nullptr},
+    {"fxcrossEx", nullptr},
+    {"fxmpmodel", []() -> Fx* { return new FxMpModel; }},
+    {"fxstech", nullptr},
+    {"fxtube", nullptr},
+    {"fxlight", []() -> Fx* { return new FxLight; }},
+};
+
+}  // namespace
+
+Fx* NewFxOfKind(const char* fileName) {
+    if (!fileName) return nullptr;
+    const char* dot = std::strrchr(fileName, '.');
+    if (!dot) return nullptr;
+    for (const FxKind& kind : kFxKinds)
+        if (EqualNoCase(dot + 1, kind.extension)) return kind.make ? kind.make() : nullptr;
+    return nullptr;
+}

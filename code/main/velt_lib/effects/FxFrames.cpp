@@ -1,0 +1,129 @@
+#include "effects/FxFrames.h"
+
+#include <cstring>
+#include <string>
+
+#include "device_api/RenderDevice.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Parcon.h"
+#include "foundation/Random.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/TextureCache.h"
+#include "graphics/TextureSet.h"
+#include "models/Mdl2.h"
+#include "models/SubMeshSettings.h"
+
+FxFrames::~FxFrames() {
+    if (frames) frames->Release();
+}
+
+void FxFrames::BeginLoad() {
+    if (frames) frames->Release();
+    frames = new TextureSet;
+    frameTimes.clear();
+    frameTimer = 0;
+    defaultFrameTime = FrameClock::kFixedStepTime;
+}
+
+bool FxFrames::ReadKey(const char* key, ParconCursor& values) {
+    if (std::strcmp(key, "fileNameMask") == 0) {
+        const std::string mask = values.NextString(true, "");
+        int first = 0, last = 0;
+        // One integer conversion only, at most a thousand frames: the mask is data.
+        if (!ReadFrameRange(values, &first, &last)) return true;
+        for (int i = first; i <= last && Count() < kMaxNumberedFrames; ++i) {
+            const std::string file = FormatNumberedName(mask.c_str(), i).substr(0, 511);
+            frames->textures.Append(textureCache.Get(0, file.c_str()));
+            frameTimes.push_back(0.0f);
+        }
+    } else if (std::strcmp(key, "frameTime") == 0) {
+        const int index = values.NextInt(true, 0);
+        if (index >= 0 && index < static_cast<int>(frameTimes.size()))
+            frameTimes[static_cast<size_t>(index)] = values.NextFloat(true, 0);
+    } else if (std::strcmp(key, "frameRate") == 0) {
+        const float rate = values.NextFloat(true, 0);
+        if (rate > 0) defaultFrameTime = 1.0f / rate;
+    } else if (std::strcmp(key, "randomanim") == 0) {
+        randomAnim = values.NextInt(true, 0) != 0;
+    } else if (std::strcmp(key, "sequencedAnim") == 0) {
+        sequencedAnim = values.NextInt(true, 0) != 0;
+    } else if (std::strcmp(key, "blink") == 0) {
+        blink = values.NextInt(true, 0);
+    } else if (std::strcmp(key, "sequenced") == 0) {
+        sequenced = values.NextInt(true, 0) != 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void FxFrames::EndLoad() {
+    for (float& time : frameTimes)
+        if (time == 0.0f) time = defaultFrameTime;
+    LoadPendingTextures();
+}
+
+void FxFrames::CopyFrom(const FxFrames& prototype) {
+    if (frames) frames->Release();
+    frames = prototype.frames;
+    if (frames) frames->AddRef();
+    frameTimes = prototype.frameTimes;
+    defaultFrameTime = prototype.defaultFrameTime;
+    randomAnim = prototype.randomAnim;
+    sequencedAnim = prototype.sequencedAnim;
+    blink = prototype.blink;
+    sequenced = prototype.sequenced;
+    frameIndex = 0;
+    frameTimer = 0;
+    blinkCounter = 0;
+}
+
+int FxFrames::Count() const { return frames ? frames->Count() : 0; }
+
+void FxFrames::NextFrame() {
+    const int count = Count();
+    if (count == 0) return;
+    frameIndex = randomAnim ? RandomInt(0, count - 1) : (frameIndex + 1) % count;
+}
+
+void FxFrames::Step(float dt) {
+    if (Count() > 1 && !sequencedAnim) {
+        frameTimer += dt;
+        if (frameTimer >= frameTimes[static_cast<size_t>(frameIndex)]) {
+            frameTimer = 0;
+            NextFrame();
+        }
+    }
+    if (blink != 0 && sequenced) {
+        if (blinkCounter > 100)
+            blinkCounter = static_cast<float>(RandomInt(0, 80));
+        else
+            blinkCounter += 1;
+    }
+}
+
+void FxFrames::StepSequenced() {
+    if (sequencedAnim && Count() > 0) frameIndex = (frameIndex + 1) % Count();
+}
+
+bool FxFrames::Bind() const {
+    if (Count() == 0 || frameIndex >= Count()) {
+        if (renderDevice) renderDevice->SetTexture(0, 0);
+        return false;
+    }
+    frames->Bind(frameIndex);
+    return true;
+}
+
+bool FxFrames::Shows() const { return blink == 0 || (RandomInt(0, 100) > blink && blinkCounter <= 100); }
+
+uint32_t MoveColorToward(uint32_t color, uint32_t target, float f) {
+    if (!(f >= 0)) f = 0;  // a ramp over a life of no length (or none) moves nothing
+    if (f > 1) f = 1;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto c = static_cast<float>((color >> shift) & 0xFF), t = static_cast<float>((target >> shift) & 0xFF);
+        out |= (static_cast<uint32_t>(c + f * (t - c)) & 0xFF) << shift;
+    }
+    return out;
+}

@@ -421,6 +421,12 @@ TEST_F(LocationObjectTest, CommonPropertiesRoundTripInAnyLocale) {
               "(obj MODEL (init \"m\\post.mdl\")\n (_name \"Wall\")\n (_id 0)\n (_hide 0)\n (_addY 0.000)\n"
               " (_moveX 0.000)\n (_moveY 0.000)\n (_moveZ 0.000)\n (_angUp 0.000)\n (pos 0.000 0.000 0.000)\n"
               " (dir 1.000 0.000 0.000)\n (scale 1.000 1.000 1.000)\n)\n");
+
+    // A direction too long to square in a float keeps its heading when written.
+    read[1]->SetDirection({-3e30f, 0, 3e30f});
+    text.clear();
+    Location::WriteObjectEntry(text, read[1].get());
+    EXPECT_NE(text.find(" (dir -0.707 0.000 0.707)\n"), std::string::npos) << text;
 }
 
 TEST_F(LocationObjectTest, GroupLookupsWithAndWithoutAName) {

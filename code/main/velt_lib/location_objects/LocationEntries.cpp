@@ -80,9 +80,10 @@ void LocationObject::WriteProperties(std::string& text) const {
     text += FormatText(" (pos %.3f %.3f %.3f)\n", p.x, p.y, p.z);
     // Flattened onto the ground; a direction without a horizontal part is written as the reader would make
     // it (0.01 along x).
+    // hypot: squares of large components would overflow and flatten the direction to nothing.
     Vector3 d = GetDirection();
-    float flat = std::sqrt(d.x * d.x + d.z * d.z);
-    d = flat > 0 ? Vector3{d.x / flat, 0, d.z / flat} : Vector3{1, 0, 0};
+    const float flat = std::hypot(d.x, d.z);
+    d = flat > 0 && std::isfinite(flat) ? Vector3{d.x / flat, 0, d.z / flat} : Vector3{1, 0, 0};
     text += FormatText(" (dir %.3f %.3f %.3f)\n", d.x, d.y, d.z);
     const Vector3 s = GetScale();
     text += FormatText(" (scale %.3f %.3f %.3f)\n", s.x, s.y, s.z);

@@ -287,6 +287,11 @@ bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string
         trn += "(gr";
         std::vector<const PlacedObject*> members;
         if (locationLoadHooks.groupMembers) locationLoadHooks.groupMembers(group, &members);
+        // In the order of the ids written: a group made while its members' ids were still those of the
+        // file keeps that order, which the next load would not give back.
+        std::sort(members.begin(), members.end(), [](const PlacedObject* a, const PlacedObject* b) {
+            return a->locationId.Value() < b->locationId.Value();
+        });
         for (const PlacedObject* member : members) trn += FormatText(" %d", member->locationId.Value());
         trn += ")\n";
     }

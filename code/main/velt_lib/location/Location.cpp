@@ -250,6 +250,8 @@ int GroundTypeFromName(const char* name) {
 void Location::Update(bool paused) {
     goList->UpdateAll(paused);
     if (!paused) placed.TickAll();
+    water.waveRings.Update();
+    if (mapBackground.shown) mapBackground.Update(*this);
 }
 
 void SetCurrentLocation(Location* location) {

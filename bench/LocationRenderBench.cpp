@@ -19,6 +19,7 @@
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
 #include "location_objects/LocationModel.h"
+#include "support/ImageFixtures.h"
 #include "support/Mdl2Writer.h"
 
 namespace {
@@ -26,19 +27,6 @@ namespace {
 constexpr int kSide = 64;
 constexpr float kSquare = 10;
 constexpr int kModels = 300;
-
-// A 4 x 4 TGA of one ARGB colour.
-std::string PlainTga(uint32_t argb) {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = 4;
-    bytes[14] = 4;
-    bytes[16] = 32;
-    bytes[17] = 8 | 0x20;
-    for (int i = 0; i < 16; ++i)
-        for (int shift : {0, 8, 16, 24}) bytes += static_cast<char>((argb >> shift) & 0xFF);
-    return bytes;
-}
 
 struct Scene {
     bool ready = false;
@@ -62,8 +50,8 @@ Scene& GetScene() {
         static bench::ScratchFolder folder("veltrane-location-render-bench");
         std::filesystem::current_path(folder.path);
         std::filesystem::create_directories("m");
-        std::ofstream("m/ground.tga", std::ios::binary) << PlainTga(0xFF608040);
-        std::ofstream("m/water.tga", std::ios::binary) << PlainTga(0x804060C0);
+        std::ofstream("m/ground.tga", std::ios::binary) << fixtures::PlainTga(0xFF608040);
+        std::ofstream("m/water.tga", std::ios::binary) << fixtures::PlainTga(0x804060C0);
         using mdl2test::Rectangle;
         std::ofstream("m/rock.mdl", std::ios::binary)
             << mdl2test::WriteMdl2({Rectangle("a.tga", -1, 0, 1, 2), Rectangle("b.tga", -1, 0, 1, 2, -0.5f),

@@ -20,24 +20,12 @@
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "objects/Object3D.h"
+#include "support/ImageFixtures.h"
 #include "support/RecordingDevice.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
-
-// A 4 x 4 TGA of one ARGB colour.
-std::string PlainTga(uint32_t argb) {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = 4;
-    bytes[14] = 4;
-    bytes[16] = 32;
-    bytes[17] = 8 | 0x20;
-    for (int i = 0; i < 16; ++i)
-        for (int shift : {0, 8, 16, 24}) bytes += static_cast<char>((argb >> shift) & 0xFF);
-    return bytes;
-}
 
 // An object that writes down what it is asked to draw; its shadow volume is a closed box over the origin
 // reaching below the ground.
@@ -46,6 +34,7 @@ public:
     LoggedObject(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
     void Render(int pass, uint32_t) override { Note(" pass " + std::to_string(pass)); }
     void RenderShadow(uint32_t) override { Note(" shadow"); }
+    void RenderOverlay() override { Note(" overlay"); }
     void RenderShadowVolume(bool backFaces, int) override {
         Note(backFaces ? " volume back" : " volume front");
         const Vector3 corners[8] = {{-10, -10, -10}, {10, -10, -10}, {10, -10, 10}, {-10, -10, 10},
@@ -65,8 +54,8 @@ class LocationRenderTest : public devtest::EngineDrawingTest {
 protected:
     void SetUp() override {
         EngineDrawingTest::SetUp();
-        ScratchDirectory::Write("t/white.tga", PlainTga(0xFFFFFFFF));
-        ScratchDirectory::Write("t/green.tga", PlainTga(0xFF00FF00));
+        ScratchDirectory::Write("t/white.tga", fixtures::PlainTga(0xFFFFFFFF));
+        ScratchDirectory::Write("t/green.tga", fixtures::PlainTga(0xFF00FF00));
         // 16 x 16 squares of 10 units: the ground fills the top-down view (100 units across at y = 0).
         location.CreateGrid(16, 16, 10, 10, 0.05f);
         Paint("t\\white");
@@ -193,7 +182,7 @@ TEST_F(LocationRenderTest, PassesRunInOrderForEachShadowKind) {
     }
 }
 
-TEST_F(LocationRenderTest, SwitchedOffNothingIsDrawnExceptTheMapPicture) {
+TEST_F(LocationRenderTest, SwitchedOffNothingIsDrawnExceptTheMapPictureAndTheOverlayNeedsAView) {
     auto recorder = std::make_unique<devtest::RecordingDevice>(pDevice);
     AddLists(&recorder->calls);
     renderDevice = recorder.get();
@@ -220,6 +209,17 @@ TEST_F(LocationRenderTest, SwitchedOffNothingIsDrawnExceptTheMapPicture) {
         }
     }
     location.Placed().mapImageMode = 0;
+
+    // The overlay: the objects' own overlays in list order, none without a view.
+    for (uint8_t view : {0, 1}) {
+        recorder->calls.clear();
+        view3DShown = view;
+        location.DrawEditorOverlay();
+        EXPECT_EQ(Has(recorder->calls, "far overlay"), view == 1);
+        if (view) {
+            EXPECT_TRUE(InOrder(recorder->calls, {"far overlay", "near overlay"}));
+        }
+    }
     renderDevice = pDevice;
 }
 
@@ -266,7 +266,7 @@ TEST_F(LocationRenderTest, WaveRingsDrawInTheWaterPassAndOnlyWithWavesOn) {
     Paint("t\\green");
     location.Water().SetWaterColor(0, 0, 0);
     WaveRings& rings = location.Water().waveRings;
-    ScratchDirectory::Write("data/bitmap/fx/wave1.tga", PlainTga(0xFFFFFFFF));
+    ScratchDirectory::Write("data/bitmap/fx/wave1.tga", fixtures::PlainTga(0xFFFFFFFF));
     // A third of the way from its start it is centred on the origin, in the middle of the view.
     rings.AddRing({-20.0f / 3, 1, 0}, {40.0f / 3, 1, 0}, 29, location.RectSizeX());
     ASSERT_TRUE(rings.rings[0].Update(1 / (0.9f * rings.rings[0].speed) / 3));

@@ -221,6 +221,11 @@ TEST_F(LocationRenderTest, SwitchedOffNothingIsDrawnExceptTheMapPictureAndTheOve
         }
     }
     renderDevice = pDevice;
+
+    // Freed, the location keeps no object to draw.
+    location.Free();
+    EXPECT_TRUE(location.renderList.empty());
+    EXPECT_TRUE(location.transparentList.empty());
 }
 
 // The eye is 50 above the ground: the view's centre is 50 away, the middle of its edge about 70 and its

@@ -84,6 +84,11 @@ void Location::Free() {
         *texture = nullptr;
     }
     currentObject = nullptr;
+    // The draw lists name objects that are about to go.
+    renderList.clear();
+    transparentList.clear();
+    mapBackground.SetTexture(nullptr);
+    water.waveRings.Free();
     placed.boxSelection.reset();
     placed.heldObject = nullptr;
     goList->Clear();
@@ -98,6 +103,9 @@ void Location::Free() {
 void Location::DetachGameObject(GameObject* object) {
     if (!object) return;
     if (currentObject == object) currentObject = nullptr;
+    // Not drawn again before the next update rebuilds the draw lists.
+    std::erase(renderList, object);
+    std::erase(transparentList, object);
     RemoveGameObjectFromBuckets(object);
     RemoveGameObjectFromRects(object);
     object->location = nullptr;

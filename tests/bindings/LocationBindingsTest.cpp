@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "audio/StepSounds.h"
@@ -12,6 +13,8 @@
 #include "location/Location.h"
 #include "script/DrawFunctions.h"
 #include "script/ScriptHooks.h"
+#include "support/CapturedLog.h"
+#include "support/ScratchDirectory.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {
@@ -179,4 +182,50 @@ TEST_F(LocationBindingsTest, HudAndMouseTextsReachTheScripts) {
     CallMouseText(nullptr);
     ExpectGlobals({{"removed", "1"}, {"mt", "a barrel"}});
     EXPECT_EQ(lua4::GetTop(luaState), top);
+}
+
+TEST_F(LocationBindingsTest, MapBackgroundSettingsStayInTheirRanges) {
+    Location location;
+    SetCurrentLocation(&location);
+    struct Case {
+        const char* script;
+        std::initializer_list<std::pair<const char*, const char*>> globals;
+    };
+    const Case cases[] = {
+        {"a = MapEnable() b = MapEnable(1) c = MapEnable()", {{"a", "nil"}, {"b", "1"}, {"c", "1"}}},
+        {"a = MapEnable(0)", {{"a", "nil"}}},
+        {"a = MapBkgAlpha()", {{"a", "68"}}},
+        // The alpha is one byte of the quad's colour: held within 0..255.
+        {"a = MapBkgAlpha(300) b = MapBkgAlpha(-5) c = MapBkgAlpha(100.7)", {{"a", "255"}, {"b", "0"}, {"c", "100"}}},
+        {"a = MapBkgRot90() b = MapBkgRot90(7)", {{"a", "0"}, {"b", "3"}}},  // turns limited to 3
+        {"a = MapBkgRot90(1) b = MapBkgRot90(-2) c = MapBkgRot90(-9)", {{"a", "0"}, {"b", "2"}, {"c", "3"}}},
+        {"a = MapBkgTexture()", {{"a", "nil"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(Run(std::string(c.script) + "\n"), 0) << ErrorLog();
+        ExpectGlobals(c.globals);
+    }
+    EXPECT_EQ(location.mapBackground.Alpha(), 100);
+}
+
+TEST_F(LocationBindingsTest, TerrainSaveWritesOnlyInsideTheGameFolder) {
+    ScratchDirectory scratch;
+    std::filesystem::create_directory("game");
+    std::filesystem::current_path("game");
+    pathResolver.ForgetAll();
+    Location location;
+    location.CreateGrid(2, 2, 10, 10, 0.05f);
+    SetCurrentLocation(&location);
+    {
+        CapturedLog log;
+        ASSERT_EQ(Run("TerrainSave(\"../outside.trn\")\n"), 0) << ErrorLog();
+        EXPECT_NE(log.written.find("../outside.trn"), std::string::npos) << log.written;
+    }
+    EXPECT_FALSE(std::filesystem::exists("../outside.trn"));
+    ASSERT_EQ(Run("TerrainSave(\"maps\\\\field.trn\", 1)\n"), 0) << ErrorLog();
+    EXPECT_TRUE(std::filesystem::exists("maps/field.trn"));
+    EXPECT_TRUE(std::filesystem::exists("maps/field.col"));
+    ExpectScriptError("TerrainSave()", "bad argument #1 to \"TerrainSave\"");
+    std::filesystem::current_path(scratch.Path());
 }

@@ -16,6 +16,7 @@
 #include "models/ModelCache.h"
 #include "objects/GameObject.h"
 #include "objects/Object3D.h"
+#include "support/ImageFixtures.h"
 #include "support/Mdl2Writer.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
@@ -23,23 +24,6 @@
 using namespace mdl2test;
 
 namespace {
-
-// A 4 x 4 TGA of one ARGB colour.
-std::string PlainTga(uint32_t argb) {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;  // true colour
-    bytes[12] = 4;
-    bytes[14] = 4;
-    bytes[16] = 32;
-    bytes[17] = 8 | 0x20;  // eight alpha bits, top row first
-    for (int i = 0; i < 16; ++i) {
-        bytes += static_cast<char>(argb & 0xFF);
-        bytes += static_cast<char>((argb >> 8) & 0xFF);
-        bytes += static_cast<char>((argb >> 16) & 0xFF);
-        bytes += static_cast<char>(argb >> 24);
-    }
-    return bytes;
-}
 
 // A square of model space (z up) at height z, facing up, over x, y in -0.5..0.5.
 MeshSpec Plate(const std::string& name, float z) {
@@ -58,9 +42,9 @@ class TerrainDrawTest : public devtest::EngineDrawingTest {
 protected:
     void SetUp() override {
         EngineDrawingTest::SetUp();
-        ScratchDirectory::Write("t/red.tga", PlainTga(0xFFFF0000));
-        ScratchDirectory::Write("t/green.tga", PlainTga(0x8000FF00));
-        ScratchDirectory::Write("t/blue.tga", PlainTga(0xFF0000FF));
+        ScratchDirectory::Write("t/red.tga", fixtures::PlainTga(0xFFFF0000));
+        ScratchDirectory::Write("t/green.tga", fixtures::PlainTga(0x8000FF00));
+        ScratchDirectory::Write("t/blue.tga", fixtures::PlainTga(0xFF0000FF));
         // A 1 x 1 grid of 80 units: the square covers the middle of the view.
         location.CreateGrid(1, 1, 80, 80, 0.05f);  // height steps of 4 units
         rect = location.Grid().rects[0].get();

@@ -160,8 +160,8 @@ TEST_F(WaveEmitterViewTest, RingsSpawnOnlyWithWavesOnInViewAndLinked) {
     for (int step = 0; step < 3; ++step) location.Water().StepWaveEmitters(0);
     EXPECT_EQ(location.Water().waveRings.rings.size(), 3u);
     for (const WaveRing& ring : location.Water().waveRings.rings) {
-        EXPECT_GE(ring.size, 17 * WaveRings::kSizeScale);
-        EXPECT_LE(ring.size, 29 * WaveRings::kSizeScale);
+        EXPECT_GE(ring.speed, 17 * WaveRings::kSizeScale);
+        EXPECT_LE(ring.speed, 29 * WaveRings::kSizeScale);
     }
 
     // Waves off, an emitter out of view, an emitter without its location: nothing.
@@ -237,7 +237,7 @@ TEST_F(WaveEmitterViewTest, TheRingDirectionBlendsTheTwoEmittersDirections) {
         EXPECT_NEAR(ring.start.x, start.x, 1e-4f);
         EXPECT_NEAR(ring.start.z, start.z, 1e-4f);
         EXPECT_NEAR(ring.start.y, 0.31f * location.Grid().heightStep, 1e-4f);
-        EXPECT_FLOAT_EQ(ring.size, 23 * WaveRings::kSizeScale);
+        EXPECT_FLOAT_EQ(ring.speed, 23 * WaveRings::kSizeScale);
         EXPECT_FALSE(std::isnan(ring.end.x) || std::isnan(ring.start.x));
     }
 }

@@ -405,7 +405,9 @@ TEST_F(DeviceTest, LinearFogBlendsTowardsTheFogColour) {
     };
     pDevice->SetRenderState(kRsFogEnable, 1);
     pDevice->SetRenderState(kRsFogVertexMode, kFogLinear);
-    pDevice->SetRenderState(kRsRangeFogEnable, 1);
+    // Fog by the depth in view: the wall's one huge triangle takes it evenly. (Range fog is worked out at
+    // the vertices, far out at its corners; the location's drawing shows it on a fine grid.)
+    pDevice->SetRenderState(kRsRangeFogEnable, 0);
     pDevice->SetRenderState(kRsFogColor, 0xFF0000FF);
     pDevice->SetRenderState(kRsFogStart, bits(100));
     pDevice->SetRenderState(kRsFogEnd, bits(300));
@@ -417,7 +419,7 @@ TEST_F(DeviceTest, LinearFogBlendsTowardsTheFogColour) {
         SCOPED_TRACE(c.distance);
         pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
         WallAt(c.distance, 0xFFFF0000);
-        // Distances are measured from the eye, within a few units at the centre of the view.
+        // At the centre of the view the depth is the distance from the eye.
         EXPECT_TRUE(SameRgb(Pixel(32, 32), c.expected, 4));
     }
     // Screen-space drawing is never fogged.

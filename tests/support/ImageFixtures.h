@@ -17,6 +17,19 @@
 
 namespace fixtures {
 
+// A 4 x 4 top-down 32-bit TGA of one ARGB colour.
+inline std::string PlainTga(uint32_t argb) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;  // true colour
+    bytes[12] = 4;
+    bytes[14] = 4;
+    bytes[16] = 32;
+    bytes[17] = 8 | 0x20;  // eight alpha bits, top row first
+    for (int i = 0; i < 16; ++i)
+        for (int shift : {0, 8, 16, 24}) bytes += static_cast<char>((argb >> shift) & 0xFF);
+    return bytes;
+}
+
 struct Bytes {
     std::string s;
     Bytes& U8(uint32_t v) {

@@ -34,6 +34,7 @@ bool GlFunctions::Load() {
                Fetch(&MultiTexCoord2f, "glMultiTexCoord2f");
     s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
     floatDepthTextures = SDL_GL_ExtensionSupported("GL_ARB_depth_buffer_float") == SDL_TRUE;
+    fogDistance = SDL_GL_ExtensionSupported("GL_NV_fog_distance") == SDL_TRUE;
     return ok;
 }
 

@@ -46,6 +46,7 @@ struct GlFunctions {
     bool programs = false;  // every one of the above is there
     bool s3tc = false;
     bool floatDepthTextures = false;
+    bool fogDistance = false;  // fog measured from the eye rather than from its plane (GL_NV_fog_distance)
 
     // False when a required entry point is missing.
     bool Load();

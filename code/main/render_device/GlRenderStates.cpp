@@ -261,6 +261,11 @@ void GlRenderDevice::ApplyFog() {
     ArgbToFloats(rs[kRsFogColor], color);
     glFogfv(GL_FOG_COLOR, color);
     glHint(GL_FOG_HINT, rs[kRsFogTableMode] != kFogNone ? GL_NICEST : GL_FASTEST);
+    // Range fog: by the distance from the eye, so the fog stays where it is as the view turns.
+    if (gl.fogDistance) {
+        constexpr GLint kFogDistanceMode = 0x855A, kEyeRadial = 0x855B, kEyePlaneAbsolute = 0x855C;
+        glFogi(kFogDistanceMode, rs[kRsRangeFogEnable] ? kEyeRadial : kEyePlaneAbsolute);
+    }
 }
 
 void GlRenderDevice::ApplyColorMaterial() {

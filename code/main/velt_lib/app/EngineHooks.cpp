@@ -17,12 +17,15 @@
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
+#include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
@@ -95,6 +98,14 @@ void InstallEngineHooks() {
     locationHooks.lightManager = [] { return &lightManager; };
     locationHooks.hudText = CallHudText;
     locationHooks.mouseText = CallMouseText;
+    // the editor's box selection in the location's passes; the map picture's frame, not presented
+    locationHooks.drawBoxSelection = [](BoxSelection* selection, int pass) { selection->Draw(pass); };
+    locationHooks.renderFrame = [] {
+        if (!renderDevice) return;
+        if (uint32_t flags = background.FrameClearFlags()) renderDevice->Clear(flags, background.clearColor, 1.0f, 0);
+        Game frame;  // the game's frame stages keep no state of their own
+        frame.Render();
+    };
     displayModeHooks.locationModeChanged = [] {
         if (currentLocation) currentLocation->OnDisplayModeChanged();
     };

@@ -122,6 +122,42 @@ int EnableSwitch(lua4::State* state, uint8_t* flag) {
     return 1;
 }
 
+int MapEnable(lua4::State* state) {
+    if (!currentLocation) return 0;
+    int on;
+    if (NumberAt(state, 1, &on)) currentLocation->mapBackground.shown = on != 0;
+    PushTruth(state, currentLocation->mapBackground.shown);
+    return 1;
+}
+
+int MapBkgTexture(lua4::State* state) {
+    if (!currentLocation) return 0;
+    MapBackground& map = currentLocation->mapBackground;
+    if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
+        map.SetTexture(lua4::ToString(state, 1));
+    lua4::PushString(state, map.TextureName());
+    return 1;
+}
+
+// The alpha is a byte of the quad's colour: a value outside 0..255 is held at the nearer end.
+int MapBkgAlpha(lua4::State* state) {
+    if (!currentLocation) return 0;
+    MapBackground& map = currentLocation->mapBackground;
+    int alpha;
+    if (NumberAt(state, 1, &alpha)) map.SetAlpha(alpha);
+    lua4::PushNumber(state, map.Alpha());
+    return 1;
+}
+
+int MapBkgRot90(lua4::State* state) {
+    if (!currentLocation) return 0;
+    MapBackground& map = currentLocation->mapBackground;
+    int turns;
+    if (NumberAt(state, 1, &turns)) map.Rotate(turns);
+    lua4::PushNumber(state, map.QuarterTurns());
+    return 1;
+}
+
 int TerrainEnableUpdate(lua4::State* state) { return EnableSwitch(state, &locationUpdateEnabled); }
 int TerrainEnableRender(lua4::State* state) { return EnableSwitch(state, &locationRenderEnabled); }
 
@@ -217,6 +253,10 @@ const ScriptFunctionDef kLocationFunctions[] = {
     {"TrnBioName", TrnBioName},
     {"TrnMusic", TrnMusic},
     {"SetStepSound", SetStepSound},
+    {"MapEnable", MapEnable},
+    {"MapBkgTexture", MapBkgTexture},
+    {"MapBkgAlpha", MapBkgAlpha},
+    {"MapBkgRot90", MapBkgRot90},
 };
 
 // Pushes the global function of that name and answers true; pops it and answers false when it is nil.

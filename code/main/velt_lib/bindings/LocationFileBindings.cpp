@@ -1,10 +1,17 @@
 #include "bindings/LocationFileBindings.h"
 
+#include <string>
+
 #include "gameflow/GameManager.h"
+#include "location/Location.h"
 #include "lua4/Lua4.h"
 #include "script/ScriptArgs.h"
+#include "script/ScriptHost.h"
 
 namespace {
+
+// The size of the map picture a save writes.
+constexpr int kMapImageWidth = 267, kMapImageHeight = 200;
 
 // The optional width and height after the name (0 when not given).
 void SizeArgs(lua4::State* state, int* width, int* height) {
@@ -44,10 +51,24 @@ int TerrainReLoad(lua4::State* state) {
     return 0;
 }
 
+// Saves the current location's files and its map picture; a path outside the game folder and the data
+// home is refused with a log line.
+int TerrainSave(lua4::State* state) {
+    const int top = lua4::GetTop(state);
+    if (top < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    if (!currentLocation) return 0;
+    const std::string path = lua4::ToString(state, 1);
+    const bool compact = top >= 2 && lua4::GetType(state, 2) == lua4::kTypeNumber && lua4::ToNumber(state, 2) != 0;
+    if (!MayScriptWrite(path.c_str())) return 0;
+    currentLocation->SaveWithImage(path.c_str(), compact, kMapImageWidth, kMapImageHeight);
+    return 0;
+}
+
 const ScriptFunctionDef kLocationFileFunctions[] = {
     {"TerrainLoad", TerrainLoad},
     {"CreateNewLocation", CreateNewLocation},
     {"TerrainReLoad", TerrainReLoad},
+    {"TerrainSave", TerrainSave},
 };
 
 }  // namespace

@@ -233,6 +233,8 @@ private:
 };
 
 extern Background background;
+// The margins leave a 3D view to draw the location into.
+extern uint8_t view3DShown;
 // Pixels at the bottom of the screen the background does not cover.
 extern int32_t backgroundBottomMargin;
 // Set once backgrounds are drawn by copying picture and depth; the tile passes then stay off.

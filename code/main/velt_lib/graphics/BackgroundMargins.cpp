@@ -44,8 +44,11 @@ void Background::SetMarginVertical(int32_t* pMargin, int32_t pixels) {
     MarginsChanged();
 }
 
+uint8_t view3DShown = 1;
+
 void Background::MarginsChanged() {
     ApplyMarginViewport();
+    if (this == &background) view3DShown = marginsActive;
     if (backgroundHooks.enableLocation) backgroundHooks.enableLocation(marginsActive != 0);
 }
 

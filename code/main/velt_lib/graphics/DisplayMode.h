@@ -12,6 +12,10 @@ extern uint8_t stencilRequested;    // every mode set asks for a stencil buffer
 extern uint8_t stencilShadows;      // a stencil buffer of at least 2 bits was asked for and given
 extern uint32_t vertexBuffer3D;     // 32768 Vertex3D, all immediate 3D drawing
 extern uint32_t vertexBuffer2D;     // 1024 Vertex2D, screen-space quads
+// Stencil shadows are drawn as volumes rather than as the objects' shadows; what darkens the shadows the
+// stencil marked (0xAARRGGBB).
+extern uint8_t shadowVolumes;
+extern uint32_t shadowOverlayColor;
 // Blending, blend factors and culling as last sent to the device: bit 31 blending on, bits 20-23 source
 // factor, bits 16-19 destination factor, bit 1 two-sided (culling off).
 extern uint32_t renderStateWord;

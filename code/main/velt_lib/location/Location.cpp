@@ -85,6 +85,11 @@ void Location::Free() {
         *texture = nullptr;
     }
     currentObject = nullptr;
+    // The draw lists name objects that are about to go.
+    renderList.clear();
+    transparentList.clear();
+    mapBackground.SetTexture(nullptr);
+    water.waveRings.Free();
     placed.boxSelection.reset();
     placed.heldObject = nullptr;
     goList->Clear();
@@ -100,6 +105,9 @@ void Location::Free() {
 void Location::DetachGameObject(GameObject* object) {
     if (!object) return;
     if (currentObject == object) currentObject = nullptr;
+    // Not drawn again before the next update rebuilds the draw lists.
+    std::erase(renderList, object);
+    std::erase(transparentList, object);
     RemoveGameObjectFromBuckets(object);
     RemoveGameObjectFromRects(object);
     object->location = nullptr;
@@ -251,9 +259,12 @@ int GroundTypeFromName(const char* name) {
 
 void Location::Update(bool paused) {
     goList->UpdateAll(paused);
-    if (paused) return;
-    placed.TickAll();
-    if (effectList) effectList->Update();
+    if (!paused) {
+        placed.TickAll();
+        if (effectList) effectList->Update();
+    }
+    water.waveRings.Update();
+    if (mapBackground.shown) mapBackground.Update(*this);
 }
 
 EffectListView* Location::Effects() {

@@ -28,6 +28,7 @@
 #include "location/LocationWalkArea.h"
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
+#include "location/MapBackground.h"
 #include "location/ObjectBuckets.h"
 #include "location/ObjectFiling.h"
 #include "location/PathFinder.h"
@@ -435,6 +436,38 @@ private:
     std::string localName, bioName, localBioName, music;
     bool hasLocalName = false, hasLocalBioName = false;
     SoundSet soundSet;
+
+public:
+    // Drawing the location into the 3D view once per drawn frame: fog, terrain, the render lists' objects in
+    // three passes, shadows, water and rings, then the map view. Nothing while drawing is off or the
+    // margins leave no view, unless the map picture is being made.
+    void Render();
+    // The objects of the list in the pass, from the last to the first when backwards, each with its
+    // lighting; in the editor tinted by its selection, the current object red while it may not be placed
+    // there and, while held, with its placement guides first.
+    template <typename Object>
+    void DrawObjectList(const std::vector<Object*>& list, int pass, bool backwards);
+    // For the held object: a vertical line through it and axis crosses at it and on the ground below.
+    void DrawHeldObjectGuides();
+    // Stencil shadows: volumes in two passes (increment on front faces, decrement on back faces), or the
+    // objects' shadows in one; flat shadows without a stencil buffer.
+    void DrawShadowVolumes();
+    void DrawShadowsStencil();
+    void DrawShadowsFlat();
+    // Darkens the screen where the stencil passes marked a shadow.
+    void DrawShadowOverlay();
+    // In 2D overlay mode after the scene: the shadows darkened, the objects' overlays, the editor's panels.
+    void DrawEditorOverlay();
+    // Saves the location's files for path (see LocationFiles::Save), then renders one frame of it as the map
+    // picture and writes it beside them as "_image.tga" at width x height. The save's answer.
+    bool SaveWithImage(const char* path, bool compact, int width, int height);
+
+    // The frame's draw lists, built by the update: the opaque objects in view and the transparent ones,
+    // each farthest first.
+    std::vector<SceneObject*> renderList, transparentList;
+    MapBackground mapBackground;
+    // Debug views: 1 vertex normals and wave emitters, 2 grid lines, 4 game-object buckets, 8 object buckets.
+    uint8_t debugDrawFlags = 0;
 };
 
 // The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect

@@ -23,6 +23,7 @@ struct ActorHooks {
     void (*alert)(GameObject* actor, const Vector3& point, float delayFactor, float damage) = nullptr;
 };
 extern ActorHooks actorHooks;
+class BoxSelection;
 class LightManager;
 
 // What the location's start, stop and light ask of the game.
@@ -33,6 +34,11 @@ struct LocationHooks {
     // app with the bindings' call-outs.
     void (*hudText)(const char* text, float time, uint32_t colour, bool flag, const char* key) = nullptr;
     void (*mouseText)(const char* text) = nullptr;
+    // The editor's box selection drawn in the location's pass (1 before, 2 after the transparent objects).
+    // Filled by app with the location objects' drawing.
+    void (*drawBoxSelection)(BoxSelection* selection, int pass) = nullptr;
+    // One frame rendered and not presented (the map picture of a save). Filled by app.
+    void (*renderFrame)() = nullptr;
 };
 extern LocationHooks locationHooks;
 

@@ -39,6 +39,8 @@ public:
     virtual void ClearCellList() {}
     // In the editor: 1 picked or box-selected, 2 in the picked object's group, 0 neither.
     virtual int SelectionState() const { return 0; }
+    // Where the editor's placement guides stand while the object is held; false for none.
+    virtual bool GuidePoint(Vector3* /*point*/) const { return false; }
 
     // The half-cells (column, row) the object covers when it stands on half-cell (column, row), appended to
     // cells; false where it may not stand. ignoreRules skips its placement rules; fill asks for its whole area.

@@ -157,24 +157,7 @@ void PlacedObjects::SortByCameraDistance(std::vector<PlacedObject*>& list) {
 }
 
 void PlacedObjects::DrawList(const std::vector<PlacedObject*>& list, int pass, bool backwards) {
-    constexpr uint32_t kPickedTint = 0xFF0000FF, kGroupTint = 0xFF0099BB, kCurrentTint = 0xFFFF0000;
-    const bool editor = location.EditorEnabled();
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        PlacedObject* object = list[backwards ? n - 1 - i : i];
-        if (!editor) {
-            object->Render(pass, 0);
-        } else if (int state = object->SelectionState(); state != 0) {
-            if (mapImageMode)
-                object->Render(pass, 0);
-            else if (state == 1 || state == 2)
-                object->Render(pass, state == 1 ? kPickedTint : kGroupTint);
-        } else if (!groupImageMode) {
-            object->Render(pass, object == location.CurrentObject() && !heldPlaceable ? kCurrentTint : 0);
-        }
-        if (!backwards && showBounds && pass == 0) object->DrawBounds();
-    }
-    if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
+    location.DrawObjectList(list, pass, backwards);
 }
 
 void PlacedObjects::DrawOverlays(const std::vector<PlacedObject*>& list) {

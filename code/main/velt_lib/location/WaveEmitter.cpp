@@ -79,7 +79,7 @@ void WaveEmitter::Step(int chance) {
     const Vector3 end = p + d * (rectSize * 0.9f);
     Vector3 start = p - d * (rectSize * 0.3f);
     start.y += (RandomFloat(0.01f, 0.12f) + 0.3f) * pLocation->Grid().heightStep;
-    pLocation->Water().waveRings.AddRing(start, end, RandomFloat(17, 29));
+    pLocation->Water().waveRings.AddRing(start, end, RandomFloat(17, 29), pLocation->RectSizeX());
 }
 
 void WaveEmitter::DrawDebug() {

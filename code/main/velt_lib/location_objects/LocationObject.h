@@ -152,6 +152,10 @@ public:
 
     // Groups and the location text.
     int IsSelected() const override { return SelectionState(); }
+    bool GuidePoint(Vector3* point) const override {
+        *point = position;
+        return true;
+    }
     // Takes the object out of its group; the last member to leave deletes the group.
     void LeaveGroup();
     // The common properties of its "obj" entry.

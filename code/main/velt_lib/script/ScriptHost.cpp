@@ -95,13 +95,6 @@ int DoString(lua4::State* state) {
     return ReturnScriptResults(state, status, oldTop);
 }
 
-// Where scripts may change files: the game folder and the data home, whatever path they give.
-bool MayScriptWrite(const char* path) {
-    if (IsScriptWritablePath(path)) return true;
-    appLog->Printf("A script may not write \"%s\": only files in the game folder and the data home\n", path);
-    return false;
-}
-
 void RequestExit(int status) {
     if (scriptHostHooks.requestExit) scriptHostHooks.requestExit(status);
 }
@@ -171,6 +164,13 @@ void RegisterGroup(ScriptGroup group) {
 }
 
 }  // namespace
+
+// Where scripts may change files: the game folder and the data home, whatever path they give.
+bool MayScriptWrite(const char* path) {
+    if (IsScriptWritablePath(path)) return true;
+    appLog->Printf("A script may not write \"%s\": only files in the game folder and the data home\n", path);
+    return false;
+}
 
 const char* ScriptStatusName(int status) {
     static const char* const kNames[] = {"ok",           "run-time error", "file error",

@@ -73,3 +73,7 @@ void SetScriptNumber(const char* name, double value);
 double GetScriptNumber(const char* name);
 // A full garbage collection of the script state.
 void CollectScriptGarbage();
+
+// Where scripts may create or change files: inside the game folder or the data home; any other path is
+// refused with a log line.
+bool MayScriptWrite(const char* path);

@@ -1,0 +1,270 @@
+// The location's drawing: the render passes, the shadows, the editor overlay and the map picture.
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "foundation/AppState.h"
+#include "foundation/GameFileWriter.h"
+#include "foundation/Log.h"
+#include "foundation/Memory.h"
+#include "graphics/Background.h"
+#include "graphics/Bitmap.h"
+#include "graphics/BitmapFile.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/DrawGlobals.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/Projection.h"
+#include "graphics/RenderStates.h"
+#include "graphics/TextureCache.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location/PlacedObject.h"
+
+namespace {
+
+constexpr uint32_t kPickedTint = 0xFF0000FF, kGroupTint = 0xFF0099BB, kCurrentTint = 0xFFFF0000;
+constexpr uint32_t kGroupImageClear = 0xFF548472;
+
+uint32_t FloatState(float value) { return std::bit_cast<uint32_t>(value); }
+
+int SelectionOf(const SceneObject* object) { return object->IsSelected(); }
+int SelectionOf(const PlacedObject* object) { return object->SelectionState(); }
+
+// The stencil states the shadow passes share: every pixel drawn counts, the depth test decides nothing
+// beyond whether it is drawn.
+void BeginShadowStencil(RenderDevice* device, uint32_t passOp) {
+    device->SetRenderState(kRsStencilEnable, 1);
+    device->SetRenderState(kRsShadeMode, kShadeFlat);
+    device->SetRenderState(kRsStencilFunc, kCmpAlways);
+    device->SetRenderState(kRsStencilZFail, kStencilKeep);
+    device->SetRenderState(kRsStencilFail, kStencilKeep);
+    device->SetRenderState(kRsStencilRef, 1);
+    device->SetRenderState(kRsStencilMask, 0xFFFFFFFF);
+    device->SetRenderState(kRsStencilWriteMask, 0xFFFFFFFF);
+    device->SetRenderState(kRsStencilPass, passOp);
+}
+
+void EndShadowStencil(RenderDevice* device) {
+    device->SetRenderState(kRsCullMode, kCullNone);
+    device->SetRenderState(kRsShadeMode, kShadeGouraud);
+    device->SetRenderState(kRsStencilEnable, 0);
+}
+
+}  // namespace
+
+template <typename Object>
+void Location::DrawObjectList(const std::vector<Object*>& list, int pass, bool backwards) {
+    const bool editor = EditorEnabled();
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Object* object = list[backwards ? n - 1 - i : i];
+        ApplySceneObjectLighting(object);
+        if (!editor) {
+            object->Render(pass, 0);
+        } else if (int state = SelectionOf(object); state != 0) {
+            if (placed.mapImageMode)
+                object->Render(pass, 0);
+            else if (state == 1 || state == 2)
+                object->Render(pass, state == 1 ? kPickedTint : kGroupTint);
+        } else if (!placed.groupImageMode) {
+            const bool current = object == CurrentObject();
+            // The guides go with the held object in the list it is drawn from: opaque forward, transparent
+            // backward.
+            if (current && placed.heldObject && object->IsTransparent() == backwards) DrawHeldObjectGuides();
+            object->Render(pass, current && !placed.heldPlaceable ? kCurrentTint : 0);
+        }
+        if (!backwards && showBounds && pass == 0) object->DrawBounds();
+    }
+    if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
+}
+
+template void Location::DrawObjectList(const std::vector<SceneObject*>&, int, bool);
+template void Location::DrawObjectList(const std::vector<PlacedObject*>&, int, bool);
+
+void Location::DrawHeldObjectGuides() {
+    const SceneObject* current = CurrentObject();
+    Vector3 at;
+    if (!renderDevice || !current || !(current->familyFlags & kFamilyLocationObject) ||
+        !static_cast<const PlacedObject*>(current)->GuidePoint(&at))
+        return;
+    renderDevice->SetWorldMatrix(nullptr);
+    const Vector3 top{at.x, 1000, at.z}, bottom{at.x, -1000, at.z};
+    DrawLine3D(&bottom, &top, 0xFFFFFFFF);
+    SetBlendingString("sa 1-sa");
+    SetRenderStateString("zw1 zf1");
+    renderDevice->SetTexture(0, 0);
+    const Vector3 ground{at.x, 0, at.z};
+    DrawMarker3D(&at, 0xFFFF0000, 100);
+    DrawMarker3D(&ground, 0xFFFFFF00, 100);
+}
+
+void Location::DrawShadowVolumes() {
+    RenderDevice* device = renderDevice;
+    if (!device) return;
+    BeginShadowStencil(device, kStencilIncr);
+    device->SetRenderState(kRsCullMode, kCullCounterClockwise);
+    for (SceneObject* object : renderList) object->RenderShadowVolume(false, 0);
+    device->SetRenderState(kRsStencilPass, kStencilDecr);
+    device->SetRenderState(kRsCullMode, kCullClockwise);
+    for (SceneObject* object : renderList) object->RenderShadowVolume(true, 1);
+    EndShadowStencil(device);
+}
+
+void Location::DrawShadowsStencil() {
+    RenderDevice* device = renderDevice;
+    if (!device) return;
+    BeginShadowStencil(device, kStencilIncr);
+    for (SceneObject* object : renderList) object->RenderShadow(0);
+    EndShadowStencil(device);
+}
+
+void Location::DrawShadowsFlat() {
+    for (SceneObject* object : renderList) object->RenderShadow(vertexColor);
+}
+
+void Location::DrawShadowOverlay() {
+    RenderDevice* device = renderDevice;
+    if (!device) return;
+    device->SetRenderState(kRsStencilEnable, 1);
+    device->SetRenderState(kRsStencilRef, 1);
+    device->SetRenderState(kRsStencilFunc, kCmpLessEqual);
+    device->SetRenderState(kRsStencilPass, kStencilKeep);
+    device->SetTexture(0, 0);
+    const Vector3 corner{0, 0, 0};
+    DrawQuad3D(&corner, static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()), shadowOverlayColor,
+               nullptr);
+    device->SetRenderState(kRsStencilEnable, 0);
+}
+
+void Location::Render() {
+    RenderDevice* device = renderDevice;
+    if (!device || grid.rects.empty()) return;
+    if (!placed.mapImageMode && !(locationRenderEnabled && view3DShown)) return;
+    look.fog.distance = background.cs.zFar;
+
+    bool fog = false;
+    if (placed.groupImageMode) {
+        uint32_t flags = 0;
+        if (!background.image) flags |= kClearTarget;
+        if (!background.depth) flags |= kClearZBuffer;
+        if (flags) device->Clear(flags, kGroupImageClear, 1.0f, 0);
+    } else if (look.fog.On()) {
+        fog = true;
+        // Range fog: the distance from the eye, so the fog does not swing as the camera turns.
+        device->SetRenderState(kRsRangeFogEnable, 1);
+        device->SetRenderState(kRsFogEnable, 1);
+        device->SetRenderState(kRsFogColor, look.bkgColor);
+        device->SetRenderState(kRsFogVertexMode, kFogLinear);
+        device->SetRenderState(kRsFogStart, FloatState(look.fog.distance * look.fog.startRatio));
+        device->SetRenderState(kRsFogEnd, FloatState(look.fog.distance * look.fog.endFactor));
+    }
+    device->SetTexture(0, 0);
+    device->SetWorldMatrix(nullptr);
+
+    if (placed.groupImageMode) {
+        // A group's thumbnail: its objects only.
+        SetRenderStateString("cm1 zw1 zf1");
+        DrawObjectList(renderList, 0, false);
+        SetBlendingString("sa 1-sa");
+        SetRenderStateString("zw0 cm0");
+        DrawObjectList(renderList, 1, false);
+        SetRenderStateString("zw1 zf1");
+        DrawObjectList(transparentList, 2, true);
+        ApplyObjectLighting(nullptr);
+        return;
+    }
+
+    SetRenderStateString("cm1 zw1 zf1");
+    RenderTerrain(0);
+    DrawObjectList(renderList, 0, false);
+    device->SetWorldMatrix(nullptr);
+    ApplyObjectLighting(nullptr);
+    SetRenderStateString("zw0 cm0");
+
+    if (stencilShadows) {
+        // Only the stencil takes the shadows; the colour buffer is left as it is.
+        SetBlendingString("0 1");
+        if (shadowVolumes)
+            DrawShadowVolumes();
+        else
+            DrawShadowsStencil();
+    }
+
+    SetBlendingString("sa 1-sa");
+    const int waterFrame = water.waterTextureIndex;
+    if (waterFrame >= 0 && waterFrame < water.numWaterTextures && water.waterTextures[waterFrame]) {
+        device->SetTexture(0, water.waterTextures[waterFrame]->texture);
+        RenderTerrain(1);
+    }
+    ApplyObjectLighting(nullptr);
+    device->SetTexture(0, 0);
+    device->SetWorldMatrix(nullptr);
+
+    if (!stencilShadows) {
+        SetRenderStateString("cm1");
+        DrawShadowsFlat();
+    }
+    SetRenderStateString("cm0");
+    water.waveRings.Render(water.waterOverlayColor);
+
+    DrawObjectList(renderList, 1, false);
+    const bool editor = EditorEnabled();
+    if (editor && placed.boxSelection && locationHooks.drawBoxSelection)
+        locationHooks.drawBoxSelection(placed.boxSelection.get(), 1);
+    SetRenderStateString("zw1 zf1");
+    // Farthest first in the list: drawn backwards, the nearest comes first.
+    DrawObjectList(transparentList, 2, true);
+    if (editor && placed.boxSelection && locationHooks.drawBoxSelection)
+        locationHooks.drawBoxSelection(placed.boxSelection.get(), 2);
+
+    ApplyObjectLighting(nullptr);
+    device->SetWorldMatrix(nullptr);
+    device->SetTexture(0, 0);
+    SetBlendingString("sa 1-sa");
+    if (fog) device->SetRenderState(kRsFogEnable, 0);
+    mapBackground.Render(*this);
+}
+
+void Location::DrawEditorOverlay() {
+    if (!view3DShown || grid.rects.empty() || !renderDevice) return;
+    if (stencilShadows) {
+        SetBlendingString("sa 1-sa");
+        SetRenderStateString("zw0");
+        DrawShadowOverlay();
+    }
+    for (SceneObject* object : renderList) object->RenderOverlay();
+}
+
+bool Location::SaveWithImage(const char* path, bool compact, int width, int height) {
+    if (!path || !*path) return false;
+    const bool saved = files.Save(path, compact);
+    if (!locationHooks.renderFrame || !renderDevice || width <= 0 || height <= 0) return saved;
+
+    placed.mapImageMode = 1;
+    locationHooks.renderFrame();
+    placed.mapImageMode = 0;
+    Bitmap backBuffer;
+    if (!renderDevice->LockBackBuffer(&backBuffer, false)) return saved;
+    std::unique_ptr<Bitmap, void (*)(Bitmap*)> picture(
+        ConvertBitmap(&backBuffer, renderDevice->backBufferFormat, static_cast<uint32_t>(width),
+                      static_cast<uint32_t>(height)),
+        [](Bitmap* bitmap) { FreeMemory(bitmap); });
+    renderDevice->UnlockBackBuffer();
+    if (!picture) return saved;
+
+    std::string imagePath = path;
+    if (const size_t dot = imagePath.find_last_of('.');
+        dot != std::string::npos && imagePath.find_first_of("\\/", dot) == std::string::npos)
+        imagePath.resize(dot);
+    imagePath += "_image.tga";
+    const Bitmap* bitmap = picture.get();
+    const GameWrite result = ReplaceGameFile(imagePath.c_str(), [bitmap](DataStream* stream) {
+        return WriteTga(stream, bitmap, 0, bitmap->format.bitsPerPixel);
+    });
+    if (result == GameWrite::kFailed) appLog->Printf("Could not write the map picture \"%s\"\n", imagePath.c_str());
+    return saved;
+}

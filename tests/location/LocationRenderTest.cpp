@@ -1,0 +1,318 @@
+// The location's passes on the real device: their order and states through the recording wrapper, the fog
+// read back (its colour at the far edge, measured from the eye, none when its start is negative), stencil
+// shadows darkened by the overlay, the wave rings, the switches and the map picture a save writes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device_api/RenderDevice.h"
+#include "graphics/Background.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Projection.h"
+#include "graphics/RenderStates.h"
+#include "graphics/TextureCache.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "objects/Object3D.h"
+#include "support/ImageFixtures.h"
+#include "support/RecordingDevice.h"
+#include "support/SceneDeviceFixture.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+// An object that writes down what it is asked to draw; its shadow volume is a closed box over the origin
+// reaching below the ground.
+class LoggedObject : public SceneObject {
+public:
+    LoggedObject(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
+    void Render(int pass, uint32_t) override { Note(" pass " + std::to_string(pass)); }
+    void RenderShadow(uint32_t) override { Note(" shadow"); }
+    void RenderOverlay() override { Note(" overlay"); }
+    void RenderShadowVolume(bool backFaces, int) override {
+        Note(backFaces ? " volume back" : " volume front");
+        const Vector3 corners[8] = {{-10, -10, -10}, {10, -10, -10}, {10, -10, 10}, {-10, -10, 10},
+                                    {-10, 10, -10},  {10, 10, -10},  {10, 10, 10},  {-10, 10, 10}};
+        DrawSolidBox(corners, 0xFFFFFFFF, nullptr);
+    }
+
+private:
+    void Note(const std::string& what) {
+        if (log) log->push_back(name + what);
+    }
+    std::vector<std::string>* log;
+    std::string name;
+};
+
+class LocationRenderTest : public devtest::EngineDrawingTest {
+protected:
+    void SetUp() override {
+        EngineDrawingTest::SetUp();
+        ScratchDirectory::Write("t/white.tga", fixtures::PlainTga(0xFFFFFFFF));
+        ScratchDirectory::Write("t/green.tga", fixtures::PlainTga(0xFF00FF00));
+        // 16 x 16 squares of 10 units: the ground fills the top-down view (100 units across at y = 0).
+        location.CreateGrid(16, 16, 10, 10, 0.05f);
+        Paint("t\\white");
+        TopDownCamera();
+        pDevice->SetTextureStageState(0, kTssColorArg1, kTaTexture);
+        pDevice->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+        pDevice->SetTextureStageState(0, kTssColorOp, kTopModulate);
+        pDevice->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+        pDevice->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+        pDevice->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+        pDevice->SetRenderState(kRsLighting, 0);
+        background.cs.zFar = 100;
+        location.Look().fog.startRatio = -0.5f;  // no fog unless a test asks
+        stencilShadows = 1;
+        shadowVolumes = 0;
+        locationRenderEnabled = 1;
+        view3DShown = 1;
+        locationEditorEnabled = 0;
+    }
+    void TearDown() override {
+        for (TextureEntry* t : held) textureCache.Release(t);
+        location.Free();
+        location.Water().waveRings.Free();
+        stencilShadows = shadowVolumes = 0;
+        locationEditorEnabled = locationRenderEnabled = view3DShown = 1;
+        fxDetailFlags = 31;
+        locationHooks.renderFrame = nullptr;
+        EngineDrawingTest::TearDown();
+    }
+
+    void Paint(const char* texture) {
+        TextureEntry* t = textureCache.Get(0, texture);
+        LoadPendingTextures();
+        held.push_back(t);
+        for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
+        for (auto& rect : location.Grid().rects) rect->layers[0] = t;
+        location.Grid().terrainTree->SetCulled(1);  // all in view, as the update's cull leaves it
+    }
+
+    void Frame() {
+        pDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
+        ASSERT_TRUE(pDevice->BeginScene());
+        location.Render();
+        pDevice->EndScene();
+    }
+
+    // Two opaque objects and two transparent ones, each list farthest first, writing into target.
+    void AddLists(std::vector<std::string>* target) {
+        for (const char* name : {"far", "near"}) objects.push_back(std::make_unique<LoggedObject>(target, name));
+        for (const char* name : {"glass far", "glass near"})
+            objects.push_back(std::make_unique<LoggedObject>(target, name));
+        location.renderList = {objects[0].get(), objects[1].get()};
+        location.transparentList = {objects[2].get(), objects[3].get()};
+    }
+
+    ScratchDirectory scratch;
+    Location location;
+    std::vector<TextureEntry*> held;
+    std::vector<std::unique_ptr<LoggedObject>> objects;
+};
+
+// True when every item of wanted appears in calls in this order (others may come between).
+::testing::AssertionResult InOrder(const std::vector<std::string>& calls, const std::vector<std::string>& wanted) {
+    auto at = calls.begin();
+    for (const std::string& item : wanted) {
+        at = std::find(at, calls.end(), item);
+        if (at == calls.end()) {
+            std::string all;
+            for (const std::string& c : calls) all += c + ", ";
+            return ::testing::AssertionFailure() << "\"" << item << "\" missing or out of order in: " << all;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool Has(const std::vector<std::string>& calls, const std::string& item) {
+    return std::find(calls.begin(), calls.end(), item) != calls.end();
+}
+
+}  // namespace
+
+TEST_F(LocationRenderTest, PassesRunInOrderForEachShadowKind) {
+    const struct Case {
+        const char* name;
+        uint8_t stencil, volumes;
+        std::vector<std::string> order;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"shadow volumes",
+         1,
+         1,
+         {"rs 48=1", "rs 28=1",    "rs 140=3",        "far pass 0",        "near pass 0",
+          "rs 52=1", "rs 55=7",    "rs 22=3",         "far volume front",  "near volume front",
+          "rs 55=8", "rs 22=2",    "far volume back", "near volume back",  "rs 22=1",
+          "rs 52=0", "far pass 1", "near pass 1",     "glass near pass 2", "glass far pass 2",
+          "rs 28=0"},
+         {"far shadow"}},
+        {"stencil shadows",
+         1,
+         0,
+         {"near pass 0", "rs 52=1", "rs 55=7", "far shadow", "near shadow", "rs 52=0", "far pass 1",
+          "glass near pass 2", "glass far pass 2"},
+         {"far volume front"}},
+        {"flat shadows",
+         0,
+         0,
+         {"near pass 0", "far shadow", "near shadow", "far pass 1", "glass near pass 2", "glass far pass 2"},
+         {"rs 52=1", "far volume front"}},
+    };
+    location.Look().fog.startRatio = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stencilShadows = c.stencil;
+        shadowVolumes = c.volumes;
+        auto recorder = std::make_unique<devtest::RecordingDevice>(pDevice);
+        objects.clear();
+        AddLists(&recorder->calls);
+        renderDevice = recorder.get();
+        location.Render();
+        renderDevice = pDevice;
+        EXPECT_TRUE(InOrder(recorder->calls, c.order));
+        for (const std::string& item : c.absent) EXPECT_FALSE(Has(recorder->calls, item)) << item;
+    }
+}
+
+TEST_F(LocationRenderTest, SwitchedOffNothingIsDrawnExceptTheMapPictureAndTheOverlayNeedsAView) {
+    auto recorder = std::make_unique<devtest::RecordingDevice>(pDevice);
+    AddLists(&recorder->calls);
+    renderDevice = recorder.get();
+    const struct {
+        const char* name;
+        uint8_t render, view, mapImage;
+        bool drawn;
+    } cases[] = {
+        {"on", 1, 1, 0, true},
+        {"drawing off", 0, 1, 0, false},
+        {"no view", 1, 0, 0, false},
+        {"drawing off, map picture", 0, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->calls.clear();
+        locationRenderEnabled = c.render;
+        view3DShown = c.view;
+        location.Placed().mapImageMode = c.mapImage;
+        location.Render();
+        EXPECT_EQ(Has(recorder->calls, "far pass 0"), c.drawn);
+        if (!c.drawn) {
+            EXPECT_TRUE(recorder->calls.empty());
+        }
+    }
+    location.Placed().mapImageMode = 0;
+
+    // The overlay: the objects' own overlays in list order, none without a view.
+    for (uint8_t view : {0, 1}) {
+        recorder->calls.clear();
+        view3DShown = view;
+        location.DrawEditorOverlay();
+        EXPECT_EQ(Has(recorder->calls, "far overlay"), view == 1);
+        if (view) {
+            EXPECT_TRUE(InOrder(recorder->calls, {"far overlay", "near overlay"}));
+        }
+    }
+    renderDevice = pDevice;
+
+    // Freed, the location keeps no object to draw.
+    location.Free();
+    EXPECT_TRUE(location.renderList.empty());
+    EXPECT_TRUE(location.transparentList.empty());
+}
+
+// The eye is 50 above the ground: the view's centre is 50 away, the middle of its edge about 70 and its
+// corner about 85. Fog from 55 to 80, measured from the eye, leaves the centre clear, reddens the edge
+// partly and hides the corner; fog by the distance to the eye's plane would leave all three clear.
+TEST_F(LocationRenderTest, FogIsMeasuredFromTheEyeInTheBackgroundColour) {
+    location.SetBkgColor(0xFFFF0000);
+    LocationFog& fog = location.Look().fog;
+    fog.startRatio = 0.55f;
+    fog.endFactor = 0.8f;
+    Frame();
+    EXPECT_FLOAT_EQ(fog.distance, 100.0f) << "the scene's far distance";
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0xFFFFFF, 4)) << "clear at the centre";
+    EXPECT_TRUE(devtest::SameRgb(Pixel(1, 1), 0xFF0000, 12)) << "the fog colour at the far corner";
+    const uint32_t edge = Pixel(32, 1);
+    EXPECT_EQ(devtest::Channel(edge, 16), 255);
+    EXPECT_GT(devtest::Channel(edge, 8), 70) << std::hex << edge;
+    EXPECT_LT(devtest::Channel(edge, 8), 140) << std::hex << edge;
+
+    // A negative start: no fog at all.
+    fog.startRatio = -0.55f;
+    Frame();
+    EXPECT_TRUE(devtest::SameRgb(Pixel(1, 1), 0xFFFFFF, 4));
+}
+
+TEST_F(LocationRenderTest, StencilShadowsAreDarkenedByTheOverlay) {
+    shadowVolumes = 1;
+    LoggedObject caster(nullptr, "caster");
+    location.renderList = {&caster};
+    Frame();
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0xFFFFFF, 4)) << "the volumes leave the colours as they are";
+    ASSERT_TRUE(pDevice->BeginScene());
+    Begin2D(0, 0);
+    location.DrawEditorOverlay();
+    End2D();
+    pDevice->EndScene();
+    const int shade = 255 - 255 * 0x4F / 255;
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), static_cast<uint32_t>(shade * 0x010101), 4)) << "in the shadow";
+    EXPECT_TRUE(devtest::SameRgb(Pixel(4, 32), 0xFFFFFF, 4)) << "outside it";
+}
+
+TEST_F(LocationRenderTest, WaveRingsDrawInTheWaterPassAndOnlyWithWavesOn) {
+    Paint("t\\green");
+    location.Water().SetWaterColor(0, 0, 0);
+    WaveRings& rings = location.Water().waveRings;
+    ScratchDirectory::Write("data/bitmap/fx/wave1.tga", fixtures::PlainTga(0xFFFFFFFF));
+    // A third of the way from its start it is centred on the origin, in the middle of the view.
+    rings.AddRing({-20.0f / 3, 1, 0}, {40.0f / 3, 1, 0}, 29, location.RectSizeX());
+    ASSERT_TRUE(rings.rings[0].Update(1 / (0.9f * rings.rings[0].speed) / 3));
+    Frame();
+    // The highlight's alpha x 0.36 of white over the green ground.
+    const int alpha = static_cast<int>(static_cast<float>(location.Water().waterOverlayColor >> 24) * 0.36f);
+    const uint32_t highlight = location.Water().waterOverlayColor & 0xFFFFFF;
+    const auto over = [alpha](int top, int under) { return (top * alpha + under * (255 - alpha)) / 255; };
+    const uint32_t expected =
+        static_cast<uint32_t>(over(devtest::Channel(highlight, 16), 0) << 16 |
+                              over(devtest::Channel(highlight, 8), 255) << 8 | over(devtest::Channel(highlight, 0), 0));
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), expected, 4));
+
+    fxDetailFlags = 1;  // detail level 2
+    Frame();
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0x00FF00, 4));
+}
+
+TEST_F(LocationRenderTest, ASaveWritesThePictureOfTheLocation) {
+    Paint("t\\green");
+    locationRenderEnabled = 0;  // the picture is drawn all the same
+    locationHooks.renderFrame = [] {
+        renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
+        currentLocation->Render();
+    };
+    SetCurrentLocation(&location);
+    ASSERT_TRUE(location.SaveWithImage("maps\\field.trn", false, 267, 200));
+    SetCurrentLocation(nullptr);
+    EXPECT_EQ(location.Placed().mapImageMode, 0);
+    EXPECT_FALSE(ScratchDirectory::Read("maps/field.trn").empty());
+    const std::string tga = ScratchDirectory::Read("maps/field_image.tga");
+    ASSERT_GE(tga.size(), 18u);
+    auto word = [&tga](size_t at) { return static_cast<uint8_t>(tga[at]) | static_cast<uint8_t>(tga[at + 1]) << 8; };
+    EXPECT_EQ(word(12), 267);
+    EXPECT_EQ(word(14), 200);
+    const int bytesPerPixel = static_cast<uint8_t>(tga[16]) / 8;
+    ASSERT_GE(bytesPerPixel, 3);
+    ASSERT_EQ(tga.size(), 18u + static_cast<size_t>(tga[0]) + 267u * 200u * bytesPerPixel);
+    // The middle of the picture is the green ground (BGR order in the file).
+    const size_t middle = 18 + static_cast<size_t>(tga[0]) + (100u * 267u + 133u) * bytesPerPixel;
+    EXPECT_LT(static_cast<uint8_t>(tga[middle]), 8);
+    EXPECT_GT(static_cast<uint8_t>(tga[middle + 1]), 247);
+    EXPECT_LT(static_cast<uint8_t>(tga[middle + 2]), 8);
+}

@@ -27,8 +27,10 @@ void DevObjectRegistry::Add(DevObjectView* object) {
 void DevObjectRegistry::Remove(DevObjectView* object, bool destroy) {
     auto it = std::find_if(objects.begin(), objects.end(), [object](const auto& o) { return o.get() == object; });
     if (!object || it == objects.end()) return;
-    if (!destroy) it->release();
+    it->release();
     objects.erase(it);
+    // Deleted once out of the list: an area deleting its corners comes back here.
+    if (destroy) delete object;
 }
 
 int DevObjectRegistry::Collect(uint32_t kindMask, std::vector<DevObjectView*>& list) const {
@@ -42,7 +44,10 @@ int DevObjectRegistry::Collect(uint32_t kindMask, std::vector<DevObjectView*>& l
 }
 
 void DevObjectRegistry::Free() {
-    objects.clear();
+    for (const auto& object : objects) object->Unlink();
+    std::vector<std::unique_ptr<DevObjectView>> freed;
+    freed.swap(objects);
+    freed.clear();
     nextId = 0;
     sorted = 0;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bindings/DevObjectBindings.h"
 #include "bindings/LocationBindings.h"
 #include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
@@ -103,7 +104,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
     static const std::vector<ScriptFunctionDef> all = [] {
         std::vector<ScriptFunctionDef> list;
         for (auto group : {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(),
-                           ModelBindingFunctions(), LocationBindingFunctions()})
+                           ModelBindingFunctions(), LocationBindingFunctions(), DevObjectBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

@@ -250,6 +250,7 @@ int GroundTypeFromName(const char* name) {
 void Location::Update(bool paused) {
     goList->UpdateAll(paused);
     if (!paused) placed.TickAll();
+    if (!paused) devObjects.UpdateAll();
 }
 
 void SetCurrentLocation(Location* location) {

@@ -1,5 +1,6 @@
 #include "location_objects/CameraModel.h"
 
+#include "location_objects/LocationEntries.h"
 #include "lua4/Lua4.h"
 
 namespace {
@@ -25,6 +26,6 @@ CameraModel* LoadCameraModel(Location* location, const char* modelFile, float si
     auto* model = new CameraModel;
     if (modelFile && *modelFile) model->part.SetModelByName(modelFile);
     model->SetScale({size, size, size});
-    if (location) location->Placed().Add(model);
+    if (location) AddPlacedObject(location, model);
     return model;
 }

@@ -1,3 +1,4 @@
+#include "location_objects/LocationEntries.h"
 #include "location_objects/DevModel.h"
 
 #include <algorithm>
@@ -160,7 +161,7 @@ DevModel* DevModel::Duplicate() const {
     copy->SetDevObject(object);
     Location* where = pDevObject->pLocation ? pDevObject->pLocation : Owner();
     object->pLocation = where;
-    if (where) where->Placed().Add(copy);
+    if (where) AddPlacedObject(where, copy);
     object->EnsureUniqueName();
     object->Update();
     if (where) where->AddDevObject(object);

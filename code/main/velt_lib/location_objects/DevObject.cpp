@@ -1,3 +1,4 @@
+#include "location_objects/LocationEntries.h"
 #include "location_objects/DevObject.h"
 
 #include <cstring>
@@ -160,7 +161,7 @@ DevModel* DevObject::CreateModel(const char* modelFile) {
     model->placeWherever = true;
     if (modelFile && *modelFile) model->part.SetModelByName(modelFile);
     model->SetDevObject(this);
-    if (pLocation) pLocation->Placed().Add(model);
+    if (pLocation) AddPlacedObject(pLocation, model);
     return model;
 }
 

@@ -148,7 +148,7 @@ DevAreaPoint* DevArea::AddPoint(int index) {
     return corner;
 }
 
-void DevArea::InsertAfter(DevAreaPoint* source, DevAreaPoint* corner) {
+void DevArea::InsertAfter(const DevAreaPoint* source, DevAreaPoint* corner) {
     auto at = std::find(corners.begin(), corners.end(), source);
     InsertAt(corner, at == corners.end() ? 0 : static_cast<int>(at - corners.begin()) + 1);
 }
@@ -336,4 +336,10 @@ LocationObject* DevAreaPoint::GetModel() const {
 int DevAreaPoint::GetSelectionState() const {
     const int areaState = pArea ? pArea->GetSelectionState() : 0;
     return areaState != 0 ? areaState : DevObject::GetSelectionState();
+}
+
+void DevAreaPoint::CopyFrom(const DevObject& other) {
+    DevObject::CopyFrom(other);
+    const auto* corner = dynamic_cast<const DevAreaPoint*>(&other);
+    if (corner && corner->pArea) corner->pArea->InsertAfter(corner, this);
 }

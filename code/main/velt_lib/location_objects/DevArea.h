@@ -52,7 +52,7 @@ public:
     // A new corner at the index (clamped), shown with the point file; null without one.
     DevAreaPoint* AddPoint(int index);
     // A corner copied in the editor goes right after its source (first when the source is none of ours).
-    void InsertAfter(DevAreaPoint* source, DevAreaPoint* corner);
+    void InsertAfter(const DevAreaPoint* source, DevAreaPoint* corner);
     void InsertAt(DevAreaPoint* corner, int index);
     void RemoveCorner(DevAreaPoint* corner);
     // The corner of that number; an index outside the corners read is ignored.
@@ -94,6 +94,8 @@ public:
     // The area's model when the point belongs to an area that has one, so that selections take the area.
     LocationObject* GetModel() const override;
     int GetSelectionState() const override;
+    // A corner copied in the editor joins its source's area right after it.
+    void CopyFrom(const DevObject& other) override;
     void ShowProperties() override {}
     void OnDetach() override { pArea = nullptr; }
     void Unlink() override {

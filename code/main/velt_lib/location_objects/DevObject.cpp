@@ -176,7 +176,7 @@ bool DevObject::DrawLabel() {
     return true;
 }
 
-int DevObject::GetSelectionState() const { return pModel ? pModel->SelectionState() : 0; }
+int DevObject::GetSelectionState() const { return pModel ? pModel->LocationObject::SelectionState() : 0; }
 
 void DevObject::MakeUniqueName(const char* prefix, int first) {
     std::string base = prefix ? prefix : "";

@@ -21,6 +21,7 @@
 #include "location_objects/DevSoundPoint.h"
 #include "objects/ObjectEffects.h"
 #include "objects/ObjectsHooks.h"
+#include "support/FuzzSeeds.h"
 #include "support/SyntheticInput.h"
 #include "location_objects/PlacedObjectTest.h"
 
@@ -240,6 +241,7 @@ TEST_F(DevObjectTest, EveryKindsSectionIsReadBackAsWritten) {
         return out;
     };
     EXPECT_EQ(withoutIds(second), withoutIds(first));
+    WriteFuzzSeeds("DevObjectFuzz", {text, first});
 }
 
 TEST_F(DevObjectTest, DevModelsStayOutOfBucketsAndWriteNoSectionWithoutAnObject) {

@@ -112,7 +112,8 @@ void BM_SoundPointsAndAreasOverWalkersFrame(benchmark::State& state) {
     std::uniform_real_distribution<float> across(-150, 150);
     std::vector<DevSoundPoint*> sounds;
     for (int i = 0; i < 100; ++i) {
-        auto* point = AddDev<DevSoundPoint>(location, "sound_" + std::to_string(i), {across(random), 0, across(random)});
+        auto* point =
+            AddDev<DevSoundPoint>(location, "sound_" + std::to_string(i), {across(random), 0, across(random)});
         point->fadeSpeed = i % 2 ? 0.5f : -0.5f;
         point->fadeFactor = 0.5f;
         sounds.push_back(point);

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (PlacedObject* object : location.Placed().devModels) Location::WriteObjectEntry(text, object);
             std::vector<PlacedObject*> models = location.Placed().devModels;
             for (PlacedObject* object : models)
-                if (auto* model = dynamic_cast<DevModel*>(object); model && location.Placed().Find(model->locationId) == model)
+                if (auto* model = dynamic_cast<DevModel*>(object);
+                    model && location.Placed().Find(model->locationId) == model)
                     model->Duplicate();
             location.Update(false);
             // Deleting one model may take others with it (an area's corners, an area's last corner).

@@ -112,11 +112,17 @@ TEST_F(DevObjectBindingsTest, PointSettingsReadAndChange) {
                   "none = DevSoundPointVolume(1, 0.5)\n"
                   "SetDevObjName(1, 'lamp')\n"
                   "SetDevObjName(1, '" +
-                      std::string(40, 'x') + "')\n"),
+                  std::string(40, 'x') + "')\n"),
               0)
         << ErrorLog();
-    ExpectGlobals({{"r", "255"}, {"g", "238"}, {"b", "153"}, {"r2", "255"}, {"range", "80"}, {"dyn", "0"},
-                   {"off", "nil"}, {"none", "nil"}});
+    ExpectGlobals({{"r", "255"},
+                   {"g", "238"},
+                   {"b", "153"},
+                   {"r2", "255"},
+                   {"range", "80"},
+                   {"dyn", "0"},
+                   {"off", "nil"},
+                   {"none", "nil"}});
     auto* lamp = Last<DevLightPoint>();
     EXPECT_EQ(lamp->light.colour, 0xFFFFEE99u);  // alpha 255 once set
     EXPECT_TRUE(lamp->dynamicDisable);
@@ -151,9 +157,9 @@ TEST_F(DevObjectBindingsTest, AnAreaCallsEachHandlerOnceAfterItsActionFileChange
     location->Update(false);
     const std::string modelId = std::to_string(area->pModel->locationId.Value());
     EXPECT_EQ(TakeLog(), "in:" + modelId + "," + std::to_string(heroId) + ";");
-    ASSERT_EQ(Run("t = ObjectsInArea(" + std::to_string(area->id.Value()) + ")\nn = getn(t)\nfirst = t[1]\n",
-                  "inside.lua"),
-              0)
+    ASSERT_EQ(
+        Run("t = ObjectsInArea(" + std::to_string(area->id.Value()) + ")\nn = getn(t)\nfirst = t[1]\n", "inside.lua"),
+        0)
         << ErrorLog();
     ExpectGlobals({{"n", "1"}, {"first", std::to_string(heroId).c_str()}});
     hero->position = {500, 0, 500};

@@ -19,11 +19,11 @@
 #include "location_objects/DevModel.h"
 #include "location_objects/DevMouseAction.h"
 #include "location_objects/DevSoundPoint.h"
+#include "location_objects/PlacedObjectTest.h"
 #include "objects/ObjectEffects.h"
 #include "objects/ObjectsHooks.h"
 #include "support/FuzzSeeds.h"
 #include "support/SyntheticInput.h"
-#include "location_objects/PlacedObjectTest.h"
 
 namespace {
 
@@ -134,8 +134,12 @@ TEST_F(DevObjectTest, NamesTakeTheNextFreeNumber) {
         const char* copy;
     };
     const Case cases[] = {
-        {"lamp_3", {}, "lamp_4"},         {"lamp_3", {"lamp_4"}, "lamp_5"}, {"lamp", {}, "lamp_2"},
-        {"lamp_x", {}, "lamp_x_1"},       {"lamp_", {}, "lamp__1"},         {"", {}, "point_1"},
+        {"lamp_3", {}, "lamp_4"},
+        {"lamp_3", {"lamp_4"}, "lamp_5"},
+        {"lamp", {}, "lamp_2"},
+        {"lamp_x", {}, "lamp_x_1"},
+        {"lamp_", {}, "lamp__1"},
+        {"", {}, "point_1"},
         {"lamp_09", {"lamp_10"}, "lamp_11"},
     };
     for (const Case& c : cases) {
@@ -221,10 +225,11 @@ TEST_F(DevObjectTest, EveryKindsSectionIsReadBackAsWritten) {
         return out;
     };
     const std::string first = writeAll(read);
-    for (const char* line : {"  (soundFileName \"sounds\\water.wav\")\n  (loop 0)\n  (volume 0.500)\n  (reach 300.0)\n",
-                             "  (color 255 16 0)\n  (range 120.500)\n  (dynamicDisable 1)\n",
-                             "  (actionFileName \"act\\gate.txt\")\n  (points 9 8)\n", "  (fileName \"act\\none.txt\")\n",
-                             "  (fxFileName \"fx\\spark.fx\")\n  (enabled 0)\n", " (devObj PATH_CLEANER\n"})
+    for (const char* line :
+         {"  (soundFileName \"sounds\\water.wav\")\n  (loop 0)\n  (volume 0.500)\n  (reach 300.0)\n",
+          "  (color 255 16 0)\n  (range 120.500)\n  (dynamicDisable 1)\n",
+          "  (actionFileName \"act\\gate.txt\")\n  (points 9 8)\n", "  (fileName \"act\\none.txt\")\n",
+          "  (fxFileName \"fx\\spark.fx\")\n  (enabled 0)\n", " (devObj PATH_CLEANER\n"})
         EXPECT_NE(first.find(line), std::string::npos) << line;
     location.Free();
     const std::string second = writeAll(ReadEntries(first));
@@ -404,7 +409,8 @@ TEST_F(DevObjectTest, APathCleanerCoversItsHalfCellInsideTheLattice) {
     for (const Case& c : {Case{0, 0, true}, Case{24, 24, true}, Case{7, 3, true}, Case{25, 3, false},
                           Case{-1, 4, false}, Case{4, 25, false}}) {
         std::vector<CoveredCell> cells;
-        EXPECT_EQ(cleaner->pModel->GetCoveredCells(c.column, c.row, cells, false, false), c.inside) << c.column << "," << c.row;
+        EXPECT_EQ(cleaner->pModel->GetCoveredCells(c.column, c.row, cells, false, false), c.inside)
+            << c.column << "," << c.row;
         ASSERT_EQ(cells.size(), c.inside ? 1u : 0u);
         if (c.inside) {
             EXPECT_EQ(cells[0].column, c.column);

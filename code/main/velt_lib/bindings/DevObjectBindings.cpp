@@ -5,6 +5,7 @@
 #include "base/CaseFold.h"
 #include "bindings/ModelBindings.h"
 #include "location/Location.h"
+#include "location_objects/AreaTrigger.h"
 #include "location_objects/CameraModel.h"
 #include "location_objects/DevArea.h"
 #include "location_objects/DevFxPoint.h"
@@ -14,7 +15,6 @@
 #include "location_objects/DevSoundPoint.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/ObjectGroup.h"
-#include "location_objects/AreaTrigger.h"
 #include "lua4/Lua4.h"
 #include "script/ScriptArgs.h"
 
@@ -47,9 +47,10 @@ DevObject* ArgDevObject(lua4::State* state, int index, bool raise) {
         return nullptr;
     }
     if (!currentLocation) return nullptr;
-    DevObjectView* found = type == lua4::kTypeNumber
-                               ? currentLocation->FindDevObject(DevObjectId{TruncateToInt(lua4::ToNumber(state, index))})
-                               : currentLocation->FindDevObjectByName(lua4::ToString(state, index));
+    DevObjectView* found =
+        type == lua4::kTypeNumber
+            ? currentLocation->FindDevObject(DevObjectId{TruncateToInt(lua4::ToNumber(state, index))})
+            : currentLocation->FindDevObjectByName(lua4::ToString(state, index));
     return dynamic_cast<DevObject*>(found);
 }
 

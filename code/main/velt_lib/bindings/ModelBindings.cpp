@@ -74,7 +74,6 @@ LocationModel* ModelArg(lua4::State* state) {
     return dynamic_cast<LocationModel*>(object);
 }
 
-
 // (file, size 12, select 1, position, direction): a new model in the current location; its id.
 int LoadModel(lua4::State* state) {
     const int top = lua4::GetTop(state);

@@ -39,8 +39,8 @@ public:
     void SetDynamicDisable(bool on);
     float FactorAt(float distance) const { return light.FactorAt(distance); }
 
-    PointLight light;     // colour, range, coefficients and position: what the bakers read
-    DeviceLight record;   // the render device's record
+    PointLight light;    // colour, range, coefficients and position: what the bakers read
+    DeviceLight record;  // the render device's record
     bool dynamicDisable = false;
 
 protected:

@@ -1,5 +1,5 @@
-#include "location_objects/LocationEntries.h"
 #include "location_objects/DevModel.h"
+#include "location_objects/LocationEntries.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "location_objects/LocationEntries.h"
 #include "location_objects/DevObject.h"
+#include "location_objects/LocationEntries.h"
 
 #include <cstring>
 

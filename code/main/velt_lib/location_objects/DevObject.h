@@ -19,7 +19,7 @@ class ParconCursor;
 struct DevKindInfo {
     const char* typeName;  // the devObj section's type name
     uint32_t kindBit;
-    const char* namePrefix;  // of default names
+    const char* namePrefix;      // of default names
     const char* propertiesHook;  // the scripts' property sheet, null: none
 };
 

@@ -286,7 +286,6 @@ void DevArea::OnDetach() {
     for (DevAreaPoint* corner : corners)
         if (corner) corner->pArea = nullptr;
     corners.clear();
-    pLocation = nullptr;
 }
 
 void DevArea::ResetTriggers() {

@@ -35,7 +35,8 @@ public:
     void OnRotated() override;
     // The dev models of the corners that are set.
     void CollectParts(std::vector<LocationObject*>& list) override;
-    // Forgets the corners (without touching them) and who was inside.
+    // Forgets the corners (without touching them) and who was inside; the registry that holds the area
+    // still does.
     void OnDetach() override;
     void Unlink() override;
     void ResetTriggers() override;

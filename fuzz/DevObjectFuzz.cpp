@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         Parcon parcon(MemoryFileOpener(&files));
         if (parcon.Parse("objs.txt", false)) {
+            // Held until every entry is read: a fatal error on the way frees them.
+            std::vector<std::unique_ptr<LocationObject>> pending;
             std::vector<LocationObject*> read;
             std::vector<DevObjectView*> devObjects;
             ParconCursor entries(parcon.root);
@@ -41,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 ParconCursor entry(entries.GetList());
                 auto* object = dynamic_cast<LocationObject*>(location.CreateObjectFromEntry(entry, &devObjects));
                 if (!object) continue;
-                const PlacedObjectId fileId = object->locationId;
-                AddPlacedObject(&location, object);
-                object->locationId = fileId;
+                pending.emplace_back(object);
                 read.push_back(object);
             }
+            // Corners are resolved by the ids the file gave; the location then hands out its own.
             for (DevObjectView* view : devObjects)
                 if (auto* area = dynamic_cast<DevArea*>(view)) area->ResolvePoints(read);
+            for (auto& object : pending) AddPlacedObject(&location, object.release());
             for (DevObjectView* view : devObjects) location.AddDevObject(view);
             for (float x : {0.0f, 15.0f, -30.0f}) {
                 auto* walker = new Object3D;
@@ -66,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             location.Update(false);
             // Deleting one model may take others with it (an area's corners, an area's last corner).
             while (!location.Placed().devModels.empty())
-                location.Placed().RemoveById(location.Placed().devModels.back()->locationId, true);
+                if (!location.Placed().RemoveById(location.Placed().devModels.back()->locationId, true)) break;
         }
     } catch (const Exception&) {}
     SetCurrentLocation(nullptr);

@@ -156,10 +156,13 @@ DevModel* DevModel::Duplicate() const {
     copy->addY = addY;
     copy->moveY = moveY;
     copy->LocationModel::SetPosition(GetPosition());
-    if (!pDevObject) return copy;
+    Location* where = pDevObject && pDevObject->pLocation ? pDevObject->pLocation : Owner();
+    if (!pDevObject) {
+        if (where) AddPlacedObject(where, copy);
+        return copy;
+    }
     DevObject* object = pDevObject->Clone();
     copy->SetDevObject(object);
-    Location* where = pDevObject->pLocation ? pDevObject->pLocation : Owner();
     object->pLocation = where;
     if (where) AddPlacedObject(where, copy);
     object->EnsureUniqueName();

@@ -49,8 +49,8 @@ public:
     void RestoreState(const S_OBJ& record) override;
     // The model's and the dev object's trigger state forgotten silently.
     void ResetAllTriggers();
-    // The editor's copy: the model as it is and a clone of the dev object with a name of its own, in the
-    // same location.
+    // The editor's copy: the model as it is and a clone of the dev object with a name of its own, added to
+    // the same location (the caller's when there is none).
     DevModel* Duplicate() const;
 
     DevObject* pDevObject = nullptr;  // the same object as devObject, as a dev object

@@ -179,14 +179,33 @@ TEST_F(DevObjectBindingsTest, MouseActionsCallTheirHandlers) {
     EXPECT_STREQ(missing->GetName(), "box_missing_1");
     EXPECT_FALSE(missing->onClick.name);
     const std::string id = std::to_string(door->pModel->locationId.Value());
-    door->OnClick(0);  // no actor: no click
-    door->OnOver(0);
-    door->OnClick(7);
-    missing->OnClick(7);
+    // As the location's mouse commands reach them, through what the location sees of its dev objects.
+    DevObjectView* view = location->Placed().mouseActionObjects.front();
+    ASSERT_EQ(view, door);
+    view->OnMouseClick(0);  // no actor: no click
+    view->OnMouseOver(0);
+    view->OnMouseClick(7);
+    missing->OnMouseClick(7);
     EXPECT_EQ(TakeLog(), "over:" + id + ",nil;click:" + id + ",7;");
     EXPECT_EQ(ErrorLog(), "");
     // The location picks among its mouse actions.
     EXPECT_EQ(location->Placed().mouseActionObjects.size(), 2u);
+}
+
+TEST_F(DevObjectBindingsTest, EdgePointsLimitTheCamera) {
+    ASSERT_EQ(Run("CreateDevObj('point3D', 'm\\\\dev.mdl')\nCreateDevObj('point3D', 'm\\\\dev.mdl')\n"
+                  "SetDevObjName(1, '_edge_0')\nSetDevObjName(2, '_edge_1')\n"),
+              0)
+        << ErrorLog();
+    dynamic_cast<DevObject*>(location->FindDevObject(DevObjectId{1}))->pModel->SetPosition({30, 0, -10});
+    dynamic_cast<DevObject*>(location->FindDevObject(DevObjectId{2}))->pModel->SetPosition({-20, 0, 40});
+    location->EnableEditor(false);  // the editor's camera goes anywhere
+    const CameraArea& area = location->Look().cameraArea;
+    EXPECT_FLOAT_EQ(area.minX, -20);
+    EXPECT_FLOAT_EQ(area.minZ, -10);
+    EXPECT_FLOAT_EQ(area.maxX, 30);
+    EXPECT_FLOAT_EQ(area.maxZ, 40);
+    location->EnableEditor(true);
 }
 
 TEST_F(DevObjectBindingsTest, CameraModelsAreHighlightedAndCallTheirClickFunction) {

@@ -49,6 +49,9 @@ public:
     virtual void OnModelUpdate() {}
     // Its drawing in the location editor (area outlines).
     virtual void DrawEditorOverlay() {}
+    // A MOUSE_ACTION's handlers: the mouse over it every frame, a click on it; actorId 0 for none.
+    virtual void OnMouseOver(int32_t /*actorId*/) {}
+    virtual void OnMouseClick(int32_t /*actorId*/) {}
     // The location drops every object at once: links between objects and to their models go first, so that
     // no object reaches another being freed.
     virtual void Unlink() {}

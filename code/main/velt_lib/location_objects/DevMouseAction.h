@@ -25,6 +25,9 @@ public:
     // The handlers, with the dev model's id and the actor's id (or nil); a click needs an actor.
     void OnOver(int32_t actorId);
     void OnClick(int32_t actorId);
+    // What the location's mouse commands call.
+    void OnMouseOver(int32_t actorId) override { OnOver(actorId); }
+    void OnMouseClick(int32_t actorId) override { OnClick(actorId); }
 
     std::string fileName;
     GuiHandler onClick, onOver;

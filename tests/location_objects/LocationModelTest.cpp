@@ -217,7 +217,7 @@ TEST_F(LocationModelTest, OtherModelsCastShadowsButNotOnThemselves) {
 TEST_F(LocationModelTest, LightPointsAndTriggersCopy) {
     DevLightPoint point;
     point.light = {0xFF0000FF, 10, 0.5f, 0.5f, 0, {}};
-    point.SetPosition({0, 3, 0});
+    point.light.position = {0, 3, 0};
     EXPECT_FLOAT_EQ(point.FactorAt(5), 0.75f);
     EXPECT_FLOAT_EQ(point.FactorAt(10.5f), 0);
 

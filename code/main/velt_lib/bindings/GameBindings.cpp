@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bindings/DevObjectBindings.h"
 #include "bindings/EffectBindings.h"
 #include "bindings/ItemBindings.h"
 #include "bindings/LocationBindings.h"
@@ -107,7 +108,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
         std::vector<ScriptFunctionDef> list;
         for (auto group : {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(),
                            ModelBindingFunctions(), LocationBindingFunctions(), ItemBindingFunctions(),
-                           LocationFileBindingFunctions(), EffectBindingFunctions()})
+                           LocationFileBindingFunctions(), EffectBindingFunctions(), DevObjectBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

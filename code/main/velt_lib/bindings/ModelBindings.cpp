@@ -54,6 +54,15 @@ LocationObject* ArgLocationSubObject(lua4::State* state, int groupIndex, int nam
     return nullptr;
 }
 
+// A vector table at index, when there is one.
+bool OptionalVector(lua4::State* state, int index, Vector3* out) {
+    if (index > lua4::GetTop(state) || lua4::GetType(state, index) != lua4::kTypeTable) return false;
+    double v[3];
+    if (!GetVectorArg(state, v, index, lua4::GetTop(state))) return false;
+    *out = ToVector3(v);
+    return true;
+}
+
 namespace {
 
 // The model of the first two arguments: a member of the second's group named by the first, else the
@@ -63,15 +72,6 @@ LocationModel* ModelArg(lua4::State* state) {
     if (!object) object = ArgLocationObject(state, 1, true);
     if (!object || !(object->classFlags & kLocationClassModel)) return nullptr;
     return dynamic_cast<LocationModel*>(object);
-}
-
-// A vector table at index, when there is one.
-bool OptionalVector(lua4::State* state, int index, Vector3* out) {
-    if (index > lua4::GetTop(state) || lua4::GetType(state, index) != lua4::kTypeTable) return false;
-    double v[3];
-    if (!GetVectorArg(state, v, index, lua4::GetTop(state))) return false;
-    *out = ToVector3(v);
-    return true;
 }
 
 // (file, size 12, select 1, position, direction): a new model in the current location; its id.

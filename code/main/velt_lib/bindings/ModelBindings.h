@@ -9,6 +9,7 @@
 #include "script/ScriptHost.h"
 
 class LocationObject;
+struct Vector3;
 
 // LoadModelExt (definition file): a new extended model of the definition placed in the current location;
 // its location id, or nil when the definition gives no model.
@@ -21,6 +22,9 @@ LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise);
 // never raising) that carries one of the class bits and whose name is the text at nameIndex (any case).
 // None when the object has no group or the name is no text (the error then when raise is set).
 LocationObject* ArgLocationSubObject(lua4::State* state, int groupIndex, int nameIndex, uint32_t classMask, bool raise);
+
+// A vector table at index, when there is one.
+bool OptionalVector(lua4::State* state, int index, Vector3* out);
 
 // LoadModel, PlayMDLAnim, MDLTexture, AddToAcceptPath, SubFromAcceptPath.
 std::span<const ScriptFunctionDef> ModelBindingFunctions();

@@ -27,8 +27,11 @@ void DevObjectRegistry::Add(DevObjectView* object) {
 void DevObjectRegistry::Remove(DevObjectView* object, bool destroy) {
     auto it = std::find_if(objects.begin(), objects.end(), [object](const auto& o) { return o.get() == object; });
     if (!object || it == objects.end()) return;
-    if (!destroy) it->release();
+    it->release();
     objects.erase(it);
+    if (walking) std::replace(walking->begin(), walking->end(), object, static_cast<DevObjectView*>(nullptr));
+    // Deleted once out of the list: an area deleting its corners comes back here.
+    if (destroy) delete object;
 }
 
 int DevObjectRegistry::Collect(uint32_t kindMask, std::vector<DevObjectView*>& list) const {
@@ -42,9 +45,28 @@ int DevObjectRegistry::Collect(uint32_t kindMask, std::vector<DevObjectView*>& l
 }
 
 void DevObjectRegistry::Free() {
-    objects.clear();
+    if (walking) std::fill(walking->begin(), walking->end(), nullptr);
+    for (const auto& object : objects) object->Unlink();
+    std::vector<std::unique_ptr<DevObjectView>> freed;
+    freed.swap(objects);
+    freed.clear();
     nextId = 0;
     sorted = 0;
+}
+
+void DevObjectRegistry::UpdateAll() {
+    std::vector<DevObjectView*> list;
+    list.reserve(objects.size());
+    for (const auto& object : objects) list.push_back(object.get());
+    std::vector<DevObjectView*>* outer = walking;
+    walking = &list;
+    for (DevObjectView* object : list)
+        if (object) object->OnModelUpdate();
+    walking = outer;
+}
+
+void DevObjectRegistry::DrawEditorOverlays() {
+    for (const auto& object : objects) object->DrawEditorOverlay();
 }
 
 void DevObjectRegistry::Sort() {

@@ -24,6 +24,11 @@ public:
     int Collect(uint32_t kindMask, std::vector<DevObjectView*>& list) const;
     // Deletes them all and starts the ids again.
     void Free();
+    // Every object's own work of the frame, in list order; an object removed meanwhile (a script deleted it)
+    // is passed over, one added meanwhile waits for the next frame.
+    void UpdateAll();
+    // Every object's editor drawing (area outlines).
+    void DrawEditorOverlays();
 
     // Puts the list in name order (without regard to case, unnamed objects first).
     void Sort();
@@ -44,4 +49,5 @@ public:
 
 private:
     Location& location;
+    std::vector<DevObjectView*>* walking = nullptr;  // the list UpdateAll goes through, while it runs
 };

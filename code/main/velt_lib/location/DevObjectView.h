@@ -10,6 +10,7 @@
 
 class Location;
 struct DeviceLight;
+struct PointLight;
 
 // The kind bits; each kind of developer object sets exactly its own.
 enum DevObjectKind : uint32_t {
@@ -41,6 +42,19 @@ public:
     virtual void SetName(const char* /*name*/) {}
     // A LIGHT_POINT's light record for the light manager while its dynamic light is on; else null.
     virtual const DeviceLight* DynamicLight() const { return nullptr; }
+    // A LIGHT_POINT's light for the static lighting and the models' baked light (also with its dynamic light
+    // off); else null.
+    virtual const PointLight* StaticLight() const { return nullptr; }
+    // The object's own work of every frame, after the location's objects ticked.
+    virtual void OnModelUpdate() {}
+    // Its drawing in the location editor (area outlines).
+    virtual void DrawEditorOverlay() {}
+    // A MOUSE_ACTION's handlers: the mouse over it every frame, a click on it; actorId 0 for none.
+    virtual void OnMouseOver(int32_t /*actorId*/) {}
+    virtual void OnMouseClick(int32_t /*actorId*/) {}
+    // The location drops every object at once: links between objects and to their models go first, so that
+    // no object reaches another being freed.
+    virtual void Unlink() {}
 
     DevObjectId id;          // given by the location
     uint32_t kindFlags = 0;  // DevObjectKind bits

@@ -261,6 +261,7 @@ void Location::Update(bool paused) {
     goList->UpdateAll(paused);
     if (!paused) {
         placed.TickAll();
+        devObjects.UpdateAll();
         if (effectList) effectList->Update();
     }
     water.waveRings.Update();

@@ -367,6 +367,8 @@ public:
     void RenameDevObject(DevObjectView* object, const char* text) { devObjects.Rename(object, text); }
     // The position of the POINT of that name; (0, 0, 0) for a missing one or another kind.
     Vector3 GetPointPosition(const char* text) { return devObjects.PointPosition(text); }
+    // The editor's drawing of the developer objects: the areas' outlines.
+    void DrawDevObjectAreas() { devObjects.DrawEditorOverlays(); }
     // The map view: the squares' icons, the shown placed objects' icons (as UpdateMapVisibility left them)
     // and the game objects'.
     void DrawMapIcons();

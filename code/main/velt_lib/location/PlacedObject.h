@@ -19,6 +19,7 @@ enum LocationObjectClassFlags : uint32_t {
     kLocationClassModel = 1,
     kLocationClassExtended = 2,
     kLocationClassBridgePart = 4,
+    kLocationClassCamera = 8,
     kLocationClassDevModel = 0x10,
 };
 

@@ -152,7 +152,8 @@ bool AreaTrigger::CallFor(GuiHandler& handler, Location& location, int32_t objec
 bool AreaTrigger::Update(Location* location, const LocationObject* owner, bool fire) {
     if (!location) return true;
     if (owner) {
-        centre = owner->GetPosition();
+        // An outline keeps the centre fitted to it (an area's model need not stand inside its corners).
+        if (polygon.empty()) centre = owner->GetPosition();
         ownerId = owner->locationId.Value();
     } else {
         ownerId = 0;

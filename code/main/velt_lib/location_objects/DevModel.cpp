@@ -1,25 +1,36 @@
 #include "location_objects/DevModel.h"
+#include "location_objects/LocationEntries.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Projection.h"
 
 DevModel::~DevModel() {
-    if (!pDevObject) return;
-    pDevObject->pModel = nullptr;
-    // A dev object the location was given is the location's; one it never had goes with its model.
-    if (!pDevObject->pLocation) delete pDevObject;
+    DevObject* object = pDevObject;
     pDevObject = nullptr;
     devObject = nullptr;
+    if (!object) return;
+    object->pModel = nullptr;
+    // A dev object a location holds leaves its registry; one no location was given goes with its model.
+    Location* where = object->pLocation ? object->pLocation : Owner();
+    if (where && where->FindDevObject(object->id) == object)
+        where->DevObjects().Remove(object, true);
+    else if (!object->pLocation)
+        delete object;
 }
 
 void DevModel::SetDevObject(DevObject* object) {
     pDevObject = object;
     devObject = object;
-    if (object) object->pModel = this;
+    if (!object) return;
+    object->pModel = this;
+    placeWherever = object->IsFreelyPlaced();
 }
 
 void DevModel::WriteProperties(std::string& text) const {
@@ -41,10 +52,10 @@ bool DevModel::ReadProperty(ParconCursor& cursor, std::vector<DevObjectView*>* d
     // A second section replaces the first dev object, which no one was given yet.
     if (pDevObject && !pDevObject->pLocation) {
         if (devObjects) std::erase(*devObjects, pDevObject);
+        pDevObject->pModel = nullptr;
         delete pDevObject;
     }
-    pDevObject = object.release();
-    devObject = pDevObject;
+    SetDevObject(object.release());
     if (devObjects) devObjects->push_back(pDevObject);
     return true;
 }
@@ -56,4 +67,106 @@ LocationObject* DevModel::GetRootObject() {
 
 void DevModel::CollectParts(std::vector<LocationObject*>& list) {
     if (pDevObject) pDevObject->CollectParts(list);
+}
+
+void DevModel::Render(int pass, uint32_t tint) {
+    if (pDevObject) {
+        pDevObject->RenderBeforeModel(pass, tint);
+        if (pDevObject->RenderInsteadOfModel(pass, tint)) return;
+    }
+    LocationModel::Render(pass, tint);
+}
+
+void DevModel::RenderOverlay() {
+    if (pDevObject) pDevObject->DrawLabel();
+}
+
+void DevModel::Tick() {
+    LocationModel::Tick();
+    if (!inView) return;
+    Vector3 point = GetPosition(), screen;
+    WorldToScreen(&point, &screen);
+    const float height = renderDevice ? static_cast<float>(renderDevice->height) : 0.0f;
+    labelPoint = {screen.x, height - screen.y, 0};
+}
+
+void DevModel::ShowProperties() {
+    if (pDevObject) pDevObject->ShowProperties();
+}
+
+void DevModel::Detach() {
+    LocationModel::Detach();
+    if (pDevObject) pDevObject->OnDetach();
+}
+
+int DevModel::SelectionState() const {
+    return pDevObject ? pDevObject->GetSelectionState() : LocationModel::SelectionState();
+}
+
+void DevModel::SetPosition(const Vector3& point) {
+    LocationModel::SetPosition(point);
+    UpdateCells();
+    if (pDevObject) pDevObject->OnMoved();
+}
+
+void DevModel::SetDirection(const Vector3& direction) {
+    LocationModel::SetDirection(direction);
+    OnTransformChanged();
+    UpdateCells();
+    if (pDevObject) pDevObject->OnRotated();
+}
+
+bool DevModel::GetCoveredCells(int column, int row, std::vector<CoveredCell>& cells, bool /*ignoreRules*/,
+                               bool /*fill*/) {
+    return pDevObject ? pDevObject->GetCoveredCells(column, row, cells) : true;
+}
+
+void DevModel::Refresh(int /*keepLighting*/) {
+    LocationModel::Refresh(0);
+    if (pDevObject) pDevObject->Refresh(nullptr, false);
+}
+
+std::unique_ptr<S_OBJ> DevModel::NewStateRecord() const {
+    if (pDevObject)
+        if (auto record = pDevObject->NewStateRecord()) return record;
+    return LocationModel::NewStateRecord();
+}
+
+void DevModel::SaveState(S_OBJ& record) const {
+    LocationModel::SaveState(record);
+    if (pDevObject) pDevObject->SaveState(record);
+}
+
+void DevModel::RestoreState(const S_OBJ& record) {
+    LocationModel::RestoreState(record);
+    if (pDevObject) pDevObject->RestoreState(record);
+}
+
+void DevModel::ResetAllTriggers() {
+    ResetTriggers();
+    if (pDevObject) pDevObject->ResetTriggers();
+}
+
+DevModel* DevModel::Duplicate() const {
+    auto* copy = new DevModel;
+    if (part.model) copy->part.SetModelByName(part.model->fileName.c_str());
+    copy->part.scale = part.scale;
+    copy->part.direction = part.direction;
+    copy->name = name;
+    copy->addY = addY;
+    copy->moveY = moveY;
+    copy->LocationModel::SetPosition(GetPosition());
+    Location* where = pDevObject && pDevObject->pLocation ? pDevObject->pLocation : Owner();
+    if (!pDevObject) {
+        if (where) AddPlacedObject(where, copy);
+        return copy;
+    }
+    DevObject* object = pDevObject->Clone();
+    copy->SetDevObject(object);
+    object->pLocation = where;
+    if (where) AddPlacedObject(where, copy);
+    object->EnsureUniqueName();
+    object->Update();
+    if (where) where->AddDevObject(object);
+    return copy;
 }

@@ -51,7 +51,7 @@ public:
     // (the sign giving the sense); 4 alone nothing. Answers the turn.
     float RotateStep(int step) override;
     // Bit 1 grows (wins), bit 2 shrinks, by 0.5, never below 0.5; bits 4, 8 and 0x10 pick x, y and z.
-    void EditScale(int flags);
+    virtual void EditScale(int flags);
     // Turns the model about the vertical axis by degrees, untilted.
     void SetModelAngle(float degrees);
     // The one half-cell the model stands on, when it lies in the grid (columns 0..2w, rows 0..2h).

@@ -50,7 +50,8 @@ void LocationObject::RegisterInLocation() {
     RemoveFromBuckets();
     RemoveFromPathSquares();
     Location* where = Owner();
-    if (!where || GetNumber() < 0) return;
+    // Developer models are found through the location's developer-model list, never by bucket queries.
+    if (!where || GetNumber() < 0 || IsDevModel()) return;
     where->Filing().FileInObjectBuckets(this, boundsMin, boundsMax, buckets);
     // An object that still lets every kind through changes no walk zone.
     if (controlPath && acceptMask != 0xFFFFFFFF)

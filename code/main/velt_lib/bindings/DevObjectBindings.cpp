@@ -1,0 +1,346 @@
+#include "bindings/DevObjectBindings.h"
+
+#include <algorithm>
+
+#include "base/CaseFold.h"
+#include "bindings/ModelBindings.h"
+#include "location/Location.h"
+#include "location_objects/AreaTrigger.h"
+#include "location_objects/CameraModel.h"
+#include "location_objects/DevArea.h"
+#include "location_objects/DevFxPoint.h"
+#include "location_objects/DevLightPoint.h"
+#include "location_objects/DevModel.h"
+#include "location_objects/DevMouseAction.h"
+#include "location_objects/DevSoundPoint.h"
+#include "location_objects/LocationEntries.h"
+#include "location_objects/ObjectGroup.h"
+#include "lua4/Lua4.h"
+#include "script/ScriptArgs.h"
+
+namespace {
+
+bool IsStringAt(lua4::State* state, int index) {
+    return index <= lua4::GetTop(state) && lua4::GetType(state, index) == lua4::kTypeString;
+}
+
+bool IsNumberAt(lua4::State* state, int index) {
+    return index <= lua4::GetTop(state) && lua4::GetType(state, index) == lua4::kTypeNumber;
+}
+
+const char* StringAt(lua4::State* state, int index) {
+    return IsStringAt(state, index) ? lua4::ToString(state, index) : nullptr;
+}
+
+void PushTruth(lua4::State* state, bool value) {
+    if (value)
+        lua4::PushNumber(state, 1);
+    else
+        lua4::PushNil(state);
+}
+
+// A developer-object reference: an id, or a name (any case).
+DevObject* ArgDevObject(lua4::State* state, int index, bool raise) {
+    const int type = index <= lua4::GetTop(state) ? lua4::GetType(state, index) : lua4::kTypeNil;
+    if (type != lua4::kTypeNumber && type != lua4::kTypeString) {
+        if (raise) ScriptArgError(state, index, nullptr);
+        return nullptr;
+    }
+    if (!currentLocation) return nullptr;
+    DevObjectView* found =
+        type == lua4::kTypeNumber
+            ? currentLocation->FindDevObject(DevObjectId{TruncateToInt(lua4::ToNumber(state, index))})
+            : currentLocation->FindDevObjectByName(lua4::ToString(state, index));
+    return dynamic_cast<DevObject*>(found);
+}
+
+// The dev object of the first dev model of the group of the object at groupIndex whose kind shares a bit
+// with the mask and, when the text at nameIndex is given, whose name is it (any case).
+DevObject* ArgLocationSubObjectOpt(lua4::State* state, int groupIndex, int nameIndex, uint32_t kindMask) {
+    LocationObject* object = ArgLocationObject(state, groupIndex, false);
+    if (!object || !object->group) return nullptr;
+    const int nameType = nameIndex <= lua4::GetTop(state) ? lua4::GetType(state, nameIndex) : lua4::kTypeNil;
+    if (nameType != lua4::kTypeString && nameType != lua4::kTypeNil) return nullptr;
+    const char* name = nameType == lua4::kTypeString ? lua4::ToString(state, nameIndex) : nullptr;
+    for (const ObjectGroup::Member& member : object->group->Members()) {
+        auto* model = dynamic_cast<DevModel*>(member.object);
+        if (!model || !model->pDevObject || !(model->pDevObject->kindFlags & kindMask)) continue;
+        if (name && !EqualNoCase(model->name.c_str(), name)) continue;
+        return model->pDevObject;
+    }
+    return nullptr;
+}
+
+// The sound point of the first two arguments: the group form, else argument 1 as a location object.
+DevSoundPoint* SoundPointArg(lua4::State* state) {
+    if (auto* point = dynamic_cast<DevSoundPoint*>(ArgLocationSubObjectOpt(state, 2, 1, kDevSoundPoint))) return point;
+    auto* model = dynamic_cast<DevModel*>(ArgLocationObject(state, 1, true));
+    return model ? dynamic_cast<DevSoundPoint*>(model->pDevObject) : nullptr;
+}
+
+// Argument 1 as a developer-object id of the kind.
+template <class Kind>
+Kind* DevIdArg(lua4::State* state) {
+    const int id = GetIntArg(state, 1, lua4::GetTop(state));
+    if (!currentLocation) return nullptr;
+    return dynamic_cast<Kind*>(currentLocation->FindDevObject(DevObjectId{id}));
+}
+
+int CreateDevObj(lua4::State* state) {
+    if (!currentLocation) return 0;
+    if (!IsStringAt(state, 1)) ScriptArgError(state, 1, nullptr);
+    if (!IsStringAt(state, 2)) ScriptArgError(state, 2, nullptr);
+    const char* type = lua4::ToString(state, 1);
+    const char* file = lua4::ToString(state, 2);
+    const float scale = IsNumberAt(state, 3) ? static_cast<float>(lua4::ToNumber(state, 3)) : 12.0f;
+    DevObject* object = nullptr;
+    if (EqualNoCase(type, "point3D")) {
+        object = new DevPoint;
+        object->pLocation = currentLocation;
+        object->CreateModel(file);
+    } else if (EqualNoCase(type, "sound_point")) {
+        auto* point = new DevSoundPoint;
+        point->pLocation = currentLocation;
+        point->Create(file, StringAt(state, 4));
+        if (IsStringAt(state, 5)) point->soundState = SoundStateFromName(lua4::ToString(state, 5));
+        object = point;
+    } else if (EqualNoCase(type, "fx_point")) {
+        auto* point = new DevFxPoint;
+        point->pLocation = currentLocation;
+        point->Create(file, StringAt(state, 4));
+        object = point;
+    } else if (EqualNoCase(type, "light_point")) {
+        object = new DevLightPoint;
+        object->pLocation = currentLocation;
+        object->CreateModel(file);
+    } else if (EqualNoCase(type, "area")) {
+        if (!IsStringAt(state, 4)) ScriptArgError(state, 4, nullptr);
+        if (!IsStringAt(state, 5)) ScriptArgError(state, 5, nullptr);
+        auto* area = new DevArea;
+        area->pLocation = currentLocation;
+        area->Create(file, lua4::ToString(state, 4), lua4::ToString(state, 5));
+        object = area;
+    } else if (EqualNoCase(type, "mouse_action")) {
+        auto* action = new DevMouseAction;
+        action->pLocation = currentLocation;
+        action->Create(file, StringAt(state, 4));
+        object = action;
+    } else if (EqualNoCase(type, "path_cleaner")) {
+        object = new DevPathCleaner;
+        object->pLocation = currentLocation;
+        object->CreateModel(file);
+    } else {
+        return 0;  // teleports have functions of their own
+    }
+    auto* model = dynamic_cast<DevModel*>(object->pModel);
+    if (model) {
+        model->SetScale({scale, scale, scale});
+        model->placeWherever = object->IsFreelyPlaced();
+    }
+    object->Update();
+    if (const char* name = object->GetName(); !name || !*name) object->SetDefaultName();
+    currentLocation->AddDevObject(object);
+    if (model) {
+        currentLocation->Placed().heldObject = model;
+        currentLocation->SetCurrentObject(model);
+    }
+    lua4::PushNumber(state, 1);
+    return 1;
+}
+
+int SetDevObjName(lua4::State* state) {
+    const int top = lua4::GetTop(state);
+    const int id = GetIntArg(state, 1, top);
+    if (!IsStringAt(state, 2)) ScriptArgError(state, 2, nullptr);
+    if (!currentLocation) return 0;
+    if (auto* object = dynamic_cast<DevObject*>(currentLocation->FindDevObject(DevObjectId{id})))
+        object->Rename(lua4::ToString(state, 2));
+    return 0;
+}
+
+int ObjectsInArea(lua4::State* state) {
+    if (!currentLocation) return 0;
+    auto* area = dynamic_cast<DevArea*>(ArgLocationSubObjectOpt(state, 2, 1, kDevArea));
+    if (!area) area = dynamic_cast<DevArea*>(ArgDevObject(state, 1, true));
+    if (!area || !area->pTrigger) return 0;
+    lua4::NewTable(state);
+    int n = 0;
+    for (int32_t id : area->pTrigger->inside) {
+        lua4::PushNumber(state, id);
+        lua4::RawSetI(state, -2, ++n);
+    }
+    return 1;
+}
+
+int SoundPlay(lua4::State* state) {
+    DevSoundPoint* point = SoundPointArg(state);
+    if (!point) return 0;
+    const bool loop = !(IsNumberAt(state, 3) && lua4::ToNumber(state, 3) == 0);
+    point->Play(loop, StringAt(state, 4));
+    return 0;
+}
+
+int SoundStop(lua4::State* state) {
+    if (DevSoundPoint* point = SoundPointArg(state)) point->Stop();
+    return 0;
+}
+
+int SoundPause(lua4::State* state) {
+    SoundPointArg(state);  // only looked up, as the scripts have always had it
+    return 0;
+}
+
+int SoundIsPlaying(lua4::State* state) {
+    DevSoundPoint* point = SoundPointArg(state);
+    if (!point) return 0;
+    PushTruth(state, point->IsPlaying());
+    return 1;
+}
+
+int SoundFade(lua4::State* state) {
+    DevSoundPoint* point = SoundPointArg(state);
+    if (!point) return 0;
+    point->SetFade(IsNumberAt(state, 3) ? static_cast<float>(lua4::ToNumber(state, 3)) : 0.0f);
+    return 0;
+}
+
+int DevSoundPointVolume(lua4::State* state) {
+    auto* point = DevIdArg<DevSoundPoint>(state);
+    if (!point) return 0;
+    if (IsNumberAt(state, 2)) point->SetVolume(static_cast<float>(lua4::ToNumber(state, 2)));
+    lua4::PushNumber(state, point->GetVolume());
+    return 1;
+}
+
+int DevSoundPointReach(lua4::State* state) {
+    auto* point = DevIdArg<DevSoundPoint>(state);
+    if (!point) return 0;
+    if (IsNumberAt(state, 2)) point->SetReach(static_cast<float>(lua4::ToNumber(state, 2)));
+    lua4::PushNumber(state, point->reach);
+    return 1;
+}
+
+int DevSoundPointEnabled(lua4::State* state) {
+    auto* point = DevIdArg<DevSoundPoint>(state);
+    if (!point) return 0;
+    if (IsNumberAt(state, 2)) point->SetEnabled(lua4::ToNumber(state, 2) != 0);
+    PushTruth(state, point->enabled);
+    return 1;
+}
+
+int DevFxPointEnabled(lua4::State* state) {
+    auto* point = DevIdArg<DevFxPoint>(state);
+    if (!point) return 0;
+    if (IsNumberAt(state, 2)) point->SetEnabled(lua4::ToNumber(state, 2) != 0);
+    PushTruth(state, point->enabled);
+    return 1;
+}
+
+// The group form only: a single reference finds nothing.
+int EnableFxPoint(lua4::State* state) {
+    auto* point = dynamic_cast<DevFxPoint*>(ArgLocationSubObjectOpt(state, 2, 1, kDevFxPoint));
+    if (!point) return 0;
+    point->SetEnabled(IsNumberAt(state, 3) && lua4::ToNumber(state, 3) != 0);
+    return 0;
+}
+
+int DevLightPointColor(lua4::State* state) {
+    auto* point = DevIdArg<DevLightPoint>(state);
+    if (!point) return 0;
+    const uint32_t colour = point->light.colour;
+    int rgb[3] = {static_cast<int>(colour >> 16 & 255), static_cast<int>(colour >> 8 & 255),
+                  static_cast<int>(colour & 255)};
+    bool given = false;
+    for (int i = 0; i < 3; ++i) {
+        if (!IsNumberAt(state, i + 2)) continue;
+        rgb[i] = static_cast<int>(std::clamp(lua4::ToNumber(state, i + 2), 0.0, 255.0));
+        given = true;
+    }
+    if (given)
+        point->SetColor(0xFF000000u + static_cast<uint32_t>(rgb[0]) * 65536u + static_cast<uint32_t>(rgb[1]) * 256u +
+                        static_cast<uint32_t>(rgb[2]));
+    for (int v : rgb) lua4::PushNumber(state, v);
+    return 3;
+}
+
+int DevLightPointRange(lua4::State* state) {
+    auto* point = DevIdArg<DevLightPoint>(state);
+    if (!point) return 0;
+    if (IsNumberAt(state, 2)) point->SetRange(static_cast<float>(lua4::ToNumber(state, 2)));
+    lua4::PushNumber(state, point->light.range);
+    return 1;
+}
+
+// Answers 0 (a true value) while the light is dynamic, nil while it is not.
+int DevLightPointDynamic(lua4::State* state) {
+    auto* point = DevIdArg<DevLightPoint>(state);
+    if (!point) return 0;
+    if (IsNumberAt(state, 2)) point->SetDynamicDisable(lua4::ToNumber(state, 2) == 0);
+    if (point->dynamicDisable)
+        lua4::PushNil(state);
+    else
+        lua4::PushNumber(state, 0);
+    return 1;
+}
+
+// (file, size 12, position, direction): a camera model in the current location, never selected; its id.
+int LoadCameraModelFunction(lua4::State* state) {
+    const int top = lua4::GetTop(state);
+    if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
+    if (!currentLocation) return 0;
+    const float size = IsNumberAt(state, 2) ? static_cast<float>(lua4::ToNumber(state, 2)) : CameraModel::kDefaultSize;
+    CameraModel* model = LoadCameraModel(currentLocation, lua4::ToString(state, 1), size);
+    Vector3 v;
+    if (OptionalVector(state, 3, &v)) model->PlaceAt(v);
+    if (OptionalVector(state, 4, &v)) model->SetDirection(v);
+    lua4::PushNumber(state, model->locationId.Value());
+    return 1;
+}
+
+CameraModel* CameraArg(lua4::State* state) {
+    const int id = GetIntArg(state, 1, lua4::GetTop(state));
+    if (!currentLocation) return nullptr;
+    PlacedObject* object = currentLocation->Placed().Find(PlacedObjectId{id});
+    if (!object || !(object->classFlags & kLocationClassCamera)) return nullptr;
+    return dynamic_cast<CameraModel*>(object);
+}
+
+int SetCameraClickEvent(lua4::State* state) {
+    CameraModel* model = CameraArg(state);
+    if (!IsStringAt(state, 2)) ScriptArgError(state, 2, nullptr);
+    if (model) model->SetClickEvent(lua4::ToString(state, 2));
+    return 0;
+}
+
+int SetCameraActive(lua4::State* state) {
+    CameraModel* model = CameraArg(state);
+    const int on = GetIntArg(state, 2, lua4::GetTop(state));
+    if (model) model->active = on != 0;
+    return 0;
+}
+
+const ScriptFunctionDef kDevObjectFunctions[] = {
+    {"CreateDevObj", CreateDevObj},
+    {"SetDevObjName", SetDevObjName},
+    {"ObjectsInArea", ObjectsInArea},
+    {"SoundPlay", SoundPlay},
+    {"SoundStop", SoundStop},
+    {"SoundPause", SoundPause},
+    {"SoundIsPlaying", SoundIsPlaying},
+    {"SoundFade", SoundFade},
+    {"DevSoundPointVolume", DevSoundPointVolume},
+    {"DevSoundPointReach", DevSoundPointReach},
+    {"DevSoundPointEnabled", DevSoundPointEnabled},
+    {"DevFxPointEnabled", DevFxPointEnabled},
+    {"EnableFxPoint", EnableFxPoint},
+    {"DevLightPointColor", DevLightPointColor},
+    {"DevLightPointRange", DevLightPointRange},
+    {"DevLightPointDynamic", DevLightPointDynamic},
+    {"LoadCameraModel", LoadCameraModelFunction},
+    {"SetCameraClickEvent", SetCameraClickEvent},
+    {"SetCameraActive", SetCameraActive},
+};
+
+}  // namespace
+
+std::span<const ScriptFunctionDef> DevObjectBindingFunctions() { return kDevObjectFunctions; }

@@ -1,0 +1,105 @@
+#include "location_objects/DevFxPoint.h"
+
+#include <cstring>
+
+#include "foundation/Parcon.h"
+#include "foundation/Paths.h"
+#include "objects/ObjectEffects.h"
+#include "objects/ObjectsHooks.h"
+
+void DevFxPoint::Write(std::string& text) const {
+    DevObject::Write(text);
+    if (!fxFileName.empty()) text += FormatText("  (fxFileName \"%s\")\n", fxFileName.c_str());
+    text += FormatText("  (enabled %d)\n", enabled ? 1 : 0);
+}
+
+bool DevFxPoint::ReadProperty(ParconCursor& cursor) {
+    const char* key = cursor.ListName();
+    if (key && std::strcmp(key, "fxFileName") == 0) {
+        SetFxFile(cursor.NextString(true, ""));
+        return true;
+    }
+    if (key && std::strcmp(key, "enabled") == 0) {
+        SetEnabled(cursor.NextInt(true, 0) != 0);
+        return true;
+    }
+    return DevObject::ReadProperty(cursor);
+}
+
+void DevFxPoint::CopyFrom(const DevObject& other) {
+    DevObject::CopyFrom(other);
+    const auto* point = dynamic_cast<const DevFxPoint*>(&other);
+    if (!point) return;
+    enabled = point->enabled;
+    if (!point->fxFileName.empty()) SetFxFile(point->fxFileName.c_str());
+}
+
+void DevFxPoint::Create(const char* modelFile, const char* fxFile) {
+    CreateModel(modelFile);
+    SetFxFile(fxFile);
+}
+
+bool DevFxPoint::SetFxFile(const char* name) {
+    if (!name || !*name || !objectEffectHooks.createFx) return false;
+    // A trial instance tells whether the file makes an effect at all; it is dropped at once.
+    ObjectFx* trial = objectEffectHooks.createFx(name);
+    if (!trial) return false;
+    trial->SetKill(true);
+    ReleaseFx();
+    fxFileName = name;
+    return true;
+}
+
+void DevFxPoint::ReleaseFx() {
+    if (pFx) {
+        if (!pFx->Finish()) pFx->SetKill(true);
+        pFx = nullptr;
+    }
+    fxFileName.clear();
+}
+
+void DevFxPoint::CreateFx(const Vector3& position, const Vector3& direction) {
+    if (fxFileName.empty() || !objectEffectHooks.createFx) return;
+    ObjectFx* fx = objectEffectHooks.createFx(fxFileName.c_str());
+    if (!fx) return;  // tried again next frame
+    fx->Start(position, direction);
+    // It stays until this point lets it go.
+    fx->SetAutoDelete(false);
+    pFx = fx;
+}
+
+void DevFxPoint::StartFx() {
+    if (!pFx) CreateFx(GetPosition(), GetDirection());
+}
+
+void DevFxPoint::StopFx() {
+    if (!pFx) return;
+    if (!pFx->Finish()) pFx->SetKill(true);
+    pFx = nullptr;
+}
+
+void DevFxPoint::SetEnabled(bool on) {
+    enabled = on;
+    if (on)
+        StartFx();
+    else
+        StopFx();
+}
+
+void DevFxPoint::OnModelUpdate() {
+    if (enabled && !pFx) CreateFx(GetPosition(), GetDirection());
+    if (pFx && !pFx->IsRunning()) {
+        pFx->SetKill(true);
+        pFx = nullptr;
+    }
+}
+
+void DevFxPoint::OnMoved() {
+    if (pFx) pFx->MoveTo(GetPosition());
+}
+
+void DevFxPoint::Unlink() {
+    // The location's effect list goes with the location.
+    pFx = nullptr;
+    DevObject::Unlink();
+}

@@ -15,6 +15,7 @@
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
+#include "audio/AudioHooks.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
 #include "gui/ItemPlaces.h"
@@ -104,6 +105,18 @@ void InstallEngineHooks() {
     locationLoadHooks.groupMembers = GroupMembersOf;
     locationLoadHooks.claimedByBridge = ClaimedByBridge;
     backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
+    // the current location's camera, and the listener in front of its focus
+    standardCameraHooks.currentLocation = []() -> CameraLocation* {
+        return currentLocation ? &currentLocation->CameraView() : nullptr;
+    };
+    soundHooks.listener = [](Vector3* point, Vector3* direction) {
+        return currentLocation && currentLocation->Listener(point, direction);
+    };
+    drawingHooks.gameCameraEye = [](Vector3* out) {
+        if (!currentLocation) return false;
+        *out = currentLocation->Camera().Position();
+        return true;
+    };
 
     // gameflow
     videoLoopHooks.endFrameCheck = EndFrameCheck;

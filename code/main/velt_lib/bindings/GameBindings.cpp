@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bindings/CameraBindings.h"
 #include "bindings/ItemBindings.h"
 #include "bindings/LocationBindings.h"
 #include "bindings/LocationFileBindings.h"
@@ -106,7 +107,8 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
         std::vector<ScriptFunctionDef> list;
         for (auto group :
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
-              LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions()})
+              LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
+              CameraBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

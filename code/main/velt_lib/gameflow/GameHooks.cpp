@@ -22,6 +22,8 @@
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
+#include "location/Location.h"
+#include "location/LocationLook.h"
 #include "platform/files/PathResolver.h"
 #include "platform/window/Window.h"
 #include "script/BackgroundFunctions.h"
@@ -175,15 +177,19 @@ void GameShutdown() {
     modelLayers.Clear();
 }
 
-void Game::Step() {}
+void Game::Step() {
+    if (currentLocation && !InBlockEditor()) currentLocation->Step();
+}
 
 void Game::Update() {
     console->HandleKeys(keyboard);
     if (console->GetState() != Console::kTyping && console->GetState() != Console::kScriptError) {
-        if (InBlockEditor())
+        if (InBlockEditor()) {
             UpdateBlockEditor();
-        else if (CallScriptFunction("Update") != 0)
-            console->SetScriptError();
+        } else {
+            if (currentLocation) currentLocation->Update();
+            if (CallScriptFunction("Update") != 0) console->SetScriptError();
+        }
         if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
     }
     if (console->GetState() != Console::kClosed) return;
@@ -212,6 +218,29 @@ void DrawFullscreenBitmap(const Bitmap* pBitmap) {
     renderDevice->UnlockBackBuffer();
 }
 
+// The location's frame as drawn today: the terrain, then this frame's list opaque and blended, then the
+// transparent ones nearest first; the location's own passes (fog, shadows, water) take its place.
+void DrawLocation(Location& location) {
+    if (!renderDevice || location.Grid().rects.empty() || !locationRenderEnabled) return;
+    renderDevice->SetTexture(0, 0);
+    renderDevice->SetWorldMatrix(nullptr);
+    location.RenderTerrain(0);
+    for (SceneObject* object : location.renderList) {
+        location.ApplySceneObjectLighting(object);
+        object->Render(0, 0);
+    }
+    for (SceneObject* object : location.renderList) {
+        location.ApplySceneObjectLighting(object);
+        object->Render(1, 0);
+    }
+    for (auto it = location.transparentList.rbegin(); it != location.transparentList.rend(); ++it) {
+        location.ApplySceneObjectLighting(*it);
+        (*it)->Render(2, 0);
+    }
+    location.ApplySceneObjectLighting(nullptr);
+    renderDevice->SetWorldMatrix(nullptr);
+}
+
 }  // namespace
 
 void Game::Render() {
@@ -227,6 +256,7 @@ void Game::Render() {
         DrawFullscreenBitmap(fullscreenBitmap);
     } else {
         DrawBackgroundFrame();
+        if (currentLocation && !InBlockEditor()) DrawLocation(*currentLocation);
     }
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
     if (InBlockEditor()) cdoList.Draw();

@@ -110,12 +110,14 @@ void Location::Update() {
 }
 
 void Location::PickUnderMouse() {
+    mouseOnGround = 0;
+    mouseOnTerrain = 0;
+    // Without a device there is no view to pick through.
+    if (!renderDevice) return;
     int32_t x = mouse.x, y = mouse.y;
     background.ScreenToImage(mouse.x, mouse.y, &x, &y);
     PickPlanePoint(&mousePlanePoint, x, y, 0);
     mouseGroundPoint = mousePlanePoint;
-    mouseOnGround = 0;
-    mouseOnTerrain = 0;
     if (grid.rects.empty()) return;
     float distance = kFarPick;
     int square = -1;
@@ -249,11 +251,12 @@ void Location::MouseCommands() {
     if (shift || !mouse.IsDown(kMouseLeft)) mouseWalking = 0;
     if (shift && hero && hero->moveState == MovingObject::kWalk) hero->moveState = MovingObject::kIdle;
 
+    if (!renderDevice) return;
     int32_t x = mouse.x, y = mouse.y;
     background.ScreenToImage(mouse.x, mouse.y, &x, &y);
     Vector3 farPoint;
     PickPlanePoint(&farPoint, x, y, -10000);
-    const int32_t screenY = (renderDevice ? static_cast<int32_t>(renderDevice->height) : 0) - y;
+    const int32_t screenY = static_cast<int32_t>(renderDevice->height) - y;
     const bool struck = mouse.IsStruck(kMouseLeft), clicked = struck || mouse.IsDoubleClick(kMouseLeft);
 
     // Items first: one under another object on screen is still picked by its rectangle.

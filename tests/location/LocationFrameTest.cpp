@@ -1,9 +1,16 @@
+#include <AL/al.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 
+#include "audio/SoundSystem.h"
 #include "foundation/Keyboard.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
@@ -140,18 +147,43 @@ TEST_F(LocationFrame, WaterFramesWrapAtTheirCount) {
     }
 }
 
-TEST_F(LocationFrame, TheListenerStandsFiftyUnitsFromTheFocusTowardTheCamera) {
+// The listener as OpenAL Soft holds it, rendering into a file.
+TEST_F(LocationFrame, TheUpdatePlacesTheListenerFiftyUnitsFromTheFocusTowardTheCamera) {
+    const std::filesystem::path config =
+        std::filesystem::temp_directory_path() / ("location-listener-" + std::to_string(getpid()) + ".conf");
+    const std::filesystem::path output = config.parent_path() / (config.stem().string() + ".wav");
+    std::ofstream(config) << "[general]\ndrivers=wave\n[wave]\nfile=" << output.string() << "\n";
+    setenv("ALSOFT_CONF", config.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    ASSERT_TRUE(soundSystem.Init());
+
     StandardCamera& camera = location->Camera();
-    Vector3 view{0, -1, -1};
-    view.Normalize();
-    camera.SetPositionDirection({0, 300, 300}, view);
-    Vector3 point, direction;
-    ASSERT_TRUE(location->Listener(&point, &direction));
-    const Vector3 focus = camera.FocusPoint();
-    EXPECT_NEAR(point.x, focus.x, 1e-3);
-    EXPECT_NEAR(point.y, focus.y, 1e-3);
-    EXPECT_NEAR(point.z, focus.z + 50, 1e-3);
-    EXPECT_NEAR(direction.y, camera.Direction().y, 1e-6);
+    camera.inputEnabled = false;
+    struct Case {
+        Vector3 eye, view;
+    };
+    for (const Case& c : {Case{{0, 300, 300}, {0, -1, -1}}, Case{{-200, 400, 0}, {1, -2, 0}}}) {
+        Vector3 view = c.view;
+        view.Normalize();
+        camera.SetPositionDirection(c.eye, view);
+        location->Update();
+        const Vector3 focus = camera.FocusPoint();
+        Vector3 d = camera.Position() - focus;
+        d.y = 0;
+        d.Normalize();
+        ALfloat p[3] = {}, o[6] = {};
+        alGetListenerfv(AL_POSITION, p);
+        alGetListenerfv(AL_ORIENTATION, o);
+        EXPECT_NEAR(p[0], focus.x + 50 * d.x, 1e-2);
+        EXPECT_NEAR(p[1], focus.y, 1e-2);
+        EXPECT_NEAR(p[2], focus.z + 50 * d.z, 1e-2);
+        EXPECT_NEAR(o[0], camera.Direction().x, 1e-5);
+        EXPECT_NEAR(o[1], camera.Direction().y, 1e-5);
+        EXPECT_NEAR(o[2], camera.Direction().z, 1e-5);
+    }
+    soundSystem.Shutdown();
+    std::filesystem::remove(config);
+    std::filesystem::remove(output);
 }
 
 TEST_F(LocationFrame, TransparentGameObjectsAreInsertedFarthestFirst) {

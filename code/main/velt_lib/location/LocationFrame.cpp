@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/SoundSystem.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
@@ -106,6 +107,10 @@ void Location::Update() {
         // A removal may shorten the list under the loop.
         for (size_t i = 0; i < renderList.size(); ++i) renderList[i]->TickVisible();
     }
+    Vector3 point, direction;
+    Listener(&point, &direction);
+    soundSystem.SetListenerPosition(point);
+    soundSystem.SetListenerDirection(direction);
     goList->RebuildLists();
 }
 

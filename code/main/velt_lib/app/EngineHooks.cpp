@@ -18,9 +18,11 @@
 #include "audio/AudioHooks.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
+#include "gui/GuiManager.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
+#include "location/LocationFrameHooks.h"
 #include "location/LocationHooks.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/LocationEntries.h"
@@ -111,6 +113,14 @@ void InstallEngineHooks() {
     };
     soundHooks.listener = [](Vector3* point, Vector3* direction) {
         return currentLocation && currentLocation->Listener(point, direction);
+    };
+    // the mouse commands: the GUI's cursor and hint, the hero's run toggle and its talk partners
+    locationFrameHooks.setCursor = [](const char* name) { gui.SetCursor(name); };
+    locationFrameHooks.setHint = [](const char* text, uint32_t colour, bool add) {
+        gui.SetHint(text, colour, add ? 1 : 0);
+    };
+    locationFrameHooks.setRunToggle = [](MovingObject* hero, bool run) {
+        if (hero->kind & kKindActor) static_cast<Actor*>(hero)->runToggle = run ? 1 : 0;
     };
     drawingHooks.gameCameraEye = [](Vector3* out) {
         if (!currentLocation) return false;

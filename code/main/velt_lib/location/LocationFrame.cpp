@@ -239,8 +239,10 @@ void Location::PickUpItem(GameObject* item, MovingObject* hero, bool keepQueue) 
             TurnAndWalk(hero, item);
         return;
     }
-    if (locationFrameHooks.liftItem) locationFrameHooks.liftItem(item, mouse.x, mouse.y);
-    // The item leaves the location without being deleted: the mouse holds it now.
+    // With nothing to hold it on the mouse the item stays where it lies rather than being lost.
+    if (!locationFrameHooks.liftItem) return;
+    locationFrameHooks.liftItem(item, mouse.x, mouse.y);
+    // The item leaves the location without being deleted: the drag window holds it now.
     goList->Remove(item, false);
     if (pHoverItem == item) pHoverItem = nullptr;
 }

@@ -26,7 +26,8 @@ struct LocationFrameHooks {
     bool (*cursorModeActive)() = nullptr;
     void (*setCursor)(const char* name) = nullptr;
     void (*setHint)(const char* text, uint32_t colour, bool add) = nullptr;
-    // Without a hero an item is lifted onto the mouse: its picture moves to the drag window at (x, y).
+    // Without a hero an item is lifted onto the mouse: its picture moves to the drag window at (x, y), which
+    // then holds the item. Without this hook the item stays in the location.
     void (*liftItem)(GameObject* item, int x, int y) = nullptr;
 
     // The mouse action under the mouse: its "onOver" handler runs for the hero, and "onClick" when clicked;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "audio/SoundSystem.h"
 #include "foundation/Keyboard.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "foundation/FrameClock.h"
-#include "foundation/Random.h"
 #include "foundation/Parcon.h"
+#include "foundation/Random.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
 

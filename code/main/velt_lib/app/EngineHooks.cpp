@@ -4,6 +4,7 @@
 #include "actors/ActorsHooks.h"
 #include "app/AppShell.h"
 #include "app/TarnMain.h"
+#include "audio/AudioHooks.h"
 #include "bindings/GameBindings.h"
 #include "bindings/LocationBindings.h"
 #include "bindings/ObjectBindings.h"
@@ -15,15 +16,14 @@
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
-#include "audio/AudioHooks.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
 #include "gui/GuiManager.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
-#include "location/LocationFrameHooks.h"
 #include "location/LocationHooks.h"
+#include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
@@ -115,6 +115,7 @@ void InstallEngineHooks() {
         return currentLocation && currentLocation->Listener(point, direction);
     };
     // the mouse commands: the GUI's cursor and hint, the hero's run toggle and its talk partners
+    locationFrameHooks.boxSelection = UpdateBoxSelection;
     locationFrameHooks.setCursor = [](const char* name) { gui.SetCursor(name); };
     locationFrameHooks.setHint = [](const char* text, uint32_t colour, bool add) {
         gui.SetHint(text, colour, add ? 1 : 0);

@@ -17,8 +17,7 @@ bool TableVectorAt(lua4::State* state, int index, Vector3* out) {
 }
 
 // Without a location there is no camera: nothing is returned.
-int CameraVector(lua4::State* state, void (*set)(StandardCamera&, const Vector3&),
-                 Vector3& (*get)(StandardCamera&)) {
+int CameraVector(lua4::State* state, void (*set)(StandardCamera&, const Vector3&), Vector3& (*get)(StandardCamera&)) {
     if (!currentLocation) return 0;
     StandardCamera& camera = currentLocation->Camera();
     Vector3 v;
@@ -83,8 +82,9 @@ int CameraStandard(lua4::State* /*state*/) {
 }
 
 const ScriptFunctionDef kCameraFunctions[] = {
-    {"CameraPos", CameraPos},       {"CameraDir", CameraDir},       {"CameraVUp", CameraVUp},
-    {"CameraRx", CameraRx},         {"CameraRy", CameraRy},         {"CameraPosDir", CameraPosDir},
+    {"CameraPos", CameraPos},       {"CameraDir", CameraDir},
+    {"CameraVUp", CameraVUp},       {"CameraRx", CameraRx},
+    {"CameraRy", CameraRy},         {"CameraPosDir", CameraPosDir},
     {"CameraEnable", CameraEnable}, {"CameraStandard", CameraStandard},
 };
 

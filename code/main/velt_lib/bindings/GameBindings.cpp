@@ -105,10 +105,9 @@ std::span<const ScriptFunctionDef> CameraPathBindingFunctions() { return kCamera
 std::span<const ScriptFunctionDef> GameBindingFunctions() {
     static const std::vector<ScriptFunctionDef> all = [] {
         std::vector<ScriptFunctionDef> list;
-        for (auto group :
-             {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
-              LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
-              CameraBindingFunctions()})
+        for (auto group : {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(),
+                           ModelBindingFunctions(), LocationBindingFunctions(), ItemBindingFunctions(),
+                           LocationFileBindingFunctions(), CameraBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

@@ -41,6 +41,8 @@ public:
     virtual void SetName(const char* /*name*/) {}
     // A LIGHT_POINT's light record for the light manager while its dynamic light is on; else null.
     virtual const DeviceLight* DynamicLight() const { return nullptr; }
+    // Once per frame after the drawn objects' ticks, while the frame is not frozen.
+    virtual void OnModelUpdate() {}
 
     DevObjectId id;          // given by the location
     uint32_t kindFlags = 0;  // DevObjectKind bits

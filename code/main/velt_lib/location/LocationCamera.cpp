@@ -16,9 +16,7 @@ void LocationCamera::SetCameraChanged() { location.Look().viewChanged = 1; }
 
 bool LocationCamera::HasCurrentObject() { return location.CurrentObject() != nullptr; }
 
-CameraArea LocationCamera::GetCameraArea() {
-    return locationEditorEnabled ? CameraArea{} : location.Look().cameraArea;
-}
+CameraArea LocationCamera::GetCameraArea() { return locationEditorEnabled ? CameraArea{} : location.Look().cameraArea; }
 
 bool LocationCamera::EditorEnabled() { return locationEditorEnabled != 0; }
 

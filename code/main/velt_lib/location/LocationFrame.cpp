@@ -15,13 +15,11 @@
 #include "graphics/Lights.h"
 #include "graphics/Projection.h"
 #include "location/Location.h"
-#include "location/LocationFrameHooks.h"
+#include "location/LocationHooks.h"
 #include "location/PlacedObject.h"
 #include "objects/GameObject.h"
 #include "objects/MovingObject.h"
 #include "objects/ToDestroy.h"
-
-LocationFrameHooks locationFrameHooks;
 
 namespace {
 
@@ -68,6 +66,7 @@ void Location::Update() {
     pHoverItem = nullptr;
     pMouseTriangle = nullptr;
     PickUnderMouse();
+    if (locationFrameHooks.editorInput) locationFrameHooks.editorInput(*this);
     // The visible set is rebuilt only when the view changed.
     if (look.viewChanged) {
         look.viewChanged = 0;
@@ -106,6 +105,7 @@ void Location::Update() {
     if (!frozen) {
         // A removal may shorten the list under the loop.
         for (size_t i = 0; i < renderList.size(); ++i) renderList[i]->TickVisible();
+        for (size_t i = 0; i < devObjects.objects.size(); ++i) devObjects.objects[i]->OnModelUpdate();
     }
     Vector3 point, direction;
     Listener(&point, &direction);
@@ -287,8 +287,7 @@ void Location::MouseCommands() {
         action = picks.PickMouseAction(&farPoint, &d);
     }
     bool actionClicks = false;
-    if (action && locationFrameHooks.mouseAction)
-        actionClicks = locationFrameHooks.mouseAction(action, hero, struck);
+    if (action && locationFrameHooks.mouseAction) actionClicks = locationFrameHooks.mouseAction(action, hero, struck);
     float d = length;
     pHoverGameObject = picks.PickGameObject(hero, &farPoint, &d);
     GameObject* target = pHoverGameObject;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "graphics/DebugDraw.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "foundation/Paths.h"
+#include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"

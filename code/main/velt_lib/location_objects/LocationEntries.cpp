@@ -11,7 +11,6 @@
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "location/Location.h"
-#include "location/LocationFrameHooks.h"
 #include "location/PlacedObjectFactory.h"
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
@@ -66,7 +65,6 @@ void InstallLocationObjectHooks() {
         placedObjectFactory.Enter(type.name, type.create, type.colRecord);
     // Camera models come from a script function only, but their entries keep a block in the baked-light file.
     placedObjectFactory.Enter("CAMERA_MODEL", nullptr, ColRecord::kBakedLight);
-    locationFrameHooks.boxSelection = UpdateBoxSelection;
 }
 
 void LocationObject::WriteProperties(std::string& text) const {

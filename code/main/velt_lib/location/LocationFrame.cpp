@@ -55,6 +55,17 @@ void TurnAndWalk(MovingObject* hero, GameObject* target) {
     hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
 }
 
+// The call on every placed object, then on every dev model. Each is found again by its id: a script an
+// object calls may remove objects.
+void CallEachPlaced(PlacedObjects& placed, void (SceneObject::*call)()) {
+    std::vector<PlacedObjectId> ids;
+    ids.reserve(placed.objects.size() + placed.devModels.size());
+    for (const PlacedObject* object : placed.objects) ids.push_back(object->locationId);
+    for (const PlacedObject* object : placed.devModels) ids.push_back(object->locationId);
+    for (PlacedObjectId id : ids)
+        if (PlacedObject* object = placed.Find(id)) (object->*call)();
+}
+
 }  // namespace
 
 void Location::Update() {
@@ -76,13 +87,7 @@ void Location::Update() {
     if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
     const bool frozen = keyboard.IsDown(kKeyFreeze);
     if (!frozen) {
-        // Each object is found again by its id: a script an object calls may remove objects.
-        std::vector<PlacedObjectId> ids;
-        ids.reserve(placed.objects.size() + placed.devModels.size());
-        for (const PlacedObject* object : placed.objects) ids.push_back(object->locationId);
-        for (const PlacedObject* object : placed.devModels) ids.push_back(object->locationId);
-        for (PlacedObjectId id : ids)
-            if (PlacedObject* object = placed.Find(id)) object->Tick();
+        CallEachPlaced(placed, &SceneObject::Tick);
     }
     FadeVisibleObjects(camera.TracedObject());
     if (!frozen) {
@@ -205,12 +210,7 @@ void Location::Step() {
     if (water.numWaterTextures > 0) waterFrame = (waterFrame + 1) % water.numWaterTextures;
     const auto chance = static_cast<int>((std::sin(frameClock.gameTime) * 0.5 + 1.3) * 28);
     water.StepWaveEmitters(chance);
-    std::vector<PlacedObjectId> ids;
-    ids.reserve(placed.objects.size() + placed.devModels.size());
-    for (const PlacedObject* object : placed.objects) ids.push_back(object->locationId);
-    for (const PlacedObject* object : placed.devModels) ids.push_back(object->locationId);
-    for (PlacedObjectId id : ids)
-        if (PlacedObject* object = placed.Find(id)) object->Step();
+    CallEachPlaced(placed, &SceneObject::Step);
     for (size_t i = 0; i < renderList.size(); ++i) renderList[i]->StepVisible();
 }
 

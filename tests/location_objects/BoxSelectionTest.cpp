@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
 #include "graphics/Camera.h"
 #include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location/LocationLook.h"
 #include "location_objects/BoxSelection.h"
 #include "location_objects/DevArea.h"
 #include "location_objects/LocationEntries.h"
@@ -16,6 +20,7 @@
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "support/DrawFixture.h"
+#include "support/SyntheticInput.h"
 
 namespace {
 
@@ -202,6 +207,86 @@ TEST_F(BoxSelectionDrawTest, TheDraggedBoxIsDrawnAndReadBack) {
     EXPECT_NE(inside, 0xFFFFFFu);
     EXPECT_EQ(CountPixels(0, 0, 0, 22, kSize), 22 * kSize);
     EXPECT_EQ(CountPixels(0, 43, 0, kSize, kSize), (kSize - 43) * kSize);
+}
+
+// The location's update drives the selection: Alt and a left strike begin it at the cursor, the held button
+// drags it in the editor with the count sent to MouseText, a right strike groups it, a release ends it.
+std::vector<std::string> mouseTexts;
+
+class UpdatedBoxSelection : public BoxSelectionTest {
+protected:
+    void SetUp() override {
+        BoxSelectionTest::SetUp();
+        locationFrameHooks.boxSelection = UpdateBoxSelection;
+        locationHooks.mouseText = [](const char* text) { mouseTexts.emplace_back(text); };
+        mouseTexts.clear();
+        locationEditorEnabled = 1;
+        locationUpdateEnabled = 1;
+    }
+    void TearDown() override {
+        Input(synthetic::Key(false, SDL_SCANCODE_LALT));
+        Input(synthetic::Button(false, SDL_BUTTON_LEFT, 0, 0));
+        locationHooks.mouseText = nullptr;
+        locationFrameHooks.boxSelection = nullptr;
+        BoxSelectionTest::TearDown();
+    }
+    static void Input(const SDL_Event& event) { synthetic::Feed(event); }
+    // One frame with the cursor over the ground point (no device: the point stands as set).
+    void Frame(Vector3 cursor) {
+        keyboard.Update();
+        mouse.Update();
+        location.mousePlanePoint = cursor;
+        location.Update();
+    }
+};
+
+TEST_F(UpdatedBoxSelection, AltDragSelectsCountsAndARightStrikeGroups) {
+    LocationModel* a = Model({0, 0, 0});
+    LocationModel* b = Model({10, 0, 10});
+    Model({-40, 0, -40});
+    BoxSelection& box = EditorBoxSelection(location);
+
+    Input(synthetic::Button(true, SDL_BUTTON_LEFT, 10, 10));  // without Alt: no selection
+    Frame({-5, 0, -5});
+    EXPECT_EQ(box.active, 0);
+    Input(synthetic::Button(false, SDL_BUTTON_LEFT, 10, 10));
+    Frame({-5, 0, -5});
+
+    Input(synthetic::Key(true, SDL_SCANCODE_LALT));
+    Input(synthetic::Button(true, SDL_BUTTON_LEFT, 10, 10));
+    Frame({-5, 0, -5});
+    EXPECT_EQ(box.active, 1);
+    Frame({15, 0, 15});
+    EXPECT_EQ(box.selected.size(), 2u);
+    ASSERT_FALSE(mouseTexts.empty());
+    EXPECT_EQ(mouseTexts.back(), "#BBCCFFCC2");
+
+    Input(synthetic::Button(true, SDL_BUTTON_RIGHT, 10, 10));
+    Frame({15, 0, 15});
+    ASSERT_NE(a->group, nullptr);
+    EXPECT_EQ(b->group, a->group);
+    EXPECT_EQ(box.active, 0) << "grouping ends the selection";
+}
+
+TEST_F(UpdatedBoxSelection, AReleaseOrLeavingTheEditorEndsTheSelection) {
+    Model({0, 0, 0});
+    BoxSelection& box = EditorBoxSelection(location);
+    for (bool leaveEditor : {false, true}) {
+        Input(synthetic::Key(true, SDL_SCANCODE_LALT));
+        Input(synthetic::Button(true, SDL_BUTTON_LEFT, 10, 10));
+        Frame({-5, 0, -5});
+        Frame({5, 0, 5});
+        ASSERT_EQ(box.selected.size(), 1u);
+        if (leaveEditor)
+            locationEditorEnabled = 0;
+        else
+            Input(synthetic::Button(false, SDL_BUTTON_LEFT, 10, 10));
+        Frame({5, 0, 5});
+        EXPECT_EQ(box.active, 0) << (leaveEditor ? "editor off" : "released");
+        locationEditorEnabled = 1;
+        Input(synthetic::Button(false, SDL_BUTTON_LEFT, 10, 10));
+        Frame({5, 0, 5});
+    }
 }
 
 }  // namespace

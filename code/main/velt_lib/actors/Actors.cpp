@@ -1,7 +1,11 @@
 #include "actors/Actors.h"
 
+#include <cstring>
+
 #include "foundation/FrameClock.h"
+#include "foundation/Parcon.h"
 #include "foundation/Random.h"
+#include "location/Location.h"
 #include "objects/GoList.h"
 
 void Ai::InvestigatePoint(const Vector3& target, float delayFactor) {
@@ -19,7 +23,36 @@ void Ai::Update(float seconds) {
     actor.WalkTo(point);
 }
 
+namespace {
+
+// The camera of the location the actor stands in; null outside a location.
+StandardCamera* CameraOf(const GameObject& object) {
+    auto* location = dynamic_cast<Location*>(object.location);
+    return location ? &location->Camera() : nullptr;
+}
+
+}  // namespace
+
+void Actor::SaveProperties(std::string& out) const {
+    MovingObject::SaveProperties(out);
+    const StandardCamera* camera = CameraOf(*this);
+    if (camera && id.Value() > 0 && camera->tracedId == id.Value()) out += " (trace)\n";
+}
+
+bool Actor::LoadSavedProperty(ParconCursor& cursor) {
+    const char* key = cursor.ListName();
+    if (key && std::strcmp(key, "trace") == 0 && location) {
+        traceRequested = 1;
+        return true;
+    }
+    return MovingObject::LoadSavedProperty(cursor);
+}
+
 void Actor::Update() {
+    if (traceRequested) {
+        traceRequested = 0;
+        if (StandardCamera* camera = CameraOf(*this)) camera->tracedId = id.Value();
+    }
     MovingObject::Update();
     // The update may have asked for the actor's removal: its AI waits for no one then.
     if (ai && !removeRequested) ai->Update(static_cast<float>(frameClock.actFrameTime));

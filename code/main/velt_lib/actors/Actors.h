@@ -5,6 +5,7 @@
 // send it to look at a point; the rest of its behaviour comes with the actor code.
 
 #include <memory>
+#include <string>
 
 #include "base/Math3D.h"
 #include "objects/GameObject.h"
@@ -46,6 +47,11 @@ public:
     // Not dead, and with hit points left (the death that follows the last hit may still be to come).
     bool IsAlive() const override { return MovingObject::IsAlive() && Vitals().Hp() > 0; }
 
+    // " (trace)" when the location's camera traces the actor; read back, the camera traces it again (from
+    // its first update, once the object manager has given it its id).
+    void SaveProperties(std::string& out) const override;
+    bool LoadSavedProperty(ParconCursor& cursor) override;
+
     // Walks over the walk area to the point; false when there is no path.
     bool WalkTo(const Vector3& point) {
         return MovingObject::WalkTo(point, currentSpeed > 0 ? currentSpeed : kDefaultWalkSpeed, 0.2f, false);
@@ -61,6 +67,7 @@ public:
     uint8_t hostile = 0;
     uint8_t attackable = 1;
     GameObject* selectedHiTech = nullptr;  // the hi-tech item the actor uses (the hero's choice)
+    uint8_t traceRequested = 0;            // read "trace": the camera takes it at the next update
 
 private:
     std::unique_ptr<Ai> ai;

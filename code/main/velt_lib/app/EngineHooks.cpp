@@ -4,6 +4,7 @@
 #include "actors/ActorsHooks.h"
 #include "app/AppShell.h"
 #include "app/TarnMain.h"
+#include "audio/AudioHooks.h"
 #include "bindings/GameBindings.h"
 #include "bindings/LocationBindings.h"
 #include "bindings/ObjectBindings.h"
@@ -21,6 +22,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
+#include "gui/GuiManager.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
@@ -117,6 +119,27 @@ void InstallEngineHooks() {
     locationLoadHooks.groupMembers = GroupMembersOf;
     locationLoadHooks.claimedByBridge = ClaimedByBridge;
     backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
+    // the current location's camera, and the listener in front of its focus
+    standardCameraHooks.currentLocation = []() -> CameraLocation* {
+        return currentLocation ? &currentLocation->CameraView() : nullptr;
+    };
+    soundHooks.listener = [](Vector3* point, Vector3* direction) {
+        return currentLocation && currentLocation->Listener(point, direction);
+    };
+    // the mouse commands: the GUI's cursor and hint, the hero's run toggle and its talk partners
+    locationFrameHooks.boxSelection = UpdateBoxSelection;
+    locationFrameHooks.setCursor = [](const char* name) { gui.SetCursor(name); };
+    locationFrameHooks.setHint = [](const char* text, uint32_t colour, bool add) {
+        gui.SetHint(text, colour, add ? 1 : 0);
+    };
+    locationFrameHooks.setRunToggle = [](MovingObject* hero, bool run) {
+        if (hero->kind & kKindActor) static_cast<Actor*>(hero)->runToggle = run ? 1 : 0;
+    };
+    drawingHooks.gameCameraEye = [](Vector3* out) {
+        if (!currentLocation) return false;
+        *out = currentLocation->Camera().Position();
+        return true;
+    };
 
     // gameflow
     videoLoopHooks.endFrameCheck = EndFrameCheck;

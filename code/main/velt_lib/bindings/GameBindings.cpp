@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bindings/CameraBindings.h"
 #include "bindings/DevObjectBindings.h"
 #include "bindings/EffectBindings.h"
 #include "bindings/ItemBindings.h"
@@ -106,9 +107,10 @@ std::span<const ScriptFunctionDef> CameraPathBindingFunctions() { return kCamera
 std::span<const ScriptFunctionDef> GameBindingFunctions() {
     static const std::vector<ScriptFunctionDef> all = [] {
         std::vector<ScriptFunctionDef> list;
-        for (auto group : {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(),
-                           ModelBindingFunctions(), LocationBindingFunctions(), ItemBindingFunctions(),
-                           LocationFileBindingFunctions(), EffectBindingFunctions(), DevObjectBindingFunctions()})
+        for (auto group :
+             {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
+              LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
+              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

@@ -4,6 +4,8 @@
 
 #include "bindings/ModelBindings.h"
 #include "device_api/RenderDevice.h"
+#include "foundation/Mouse.h"
+#include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "items/Items.h"
 #include "location/Location.h"
@@ -17,7 +19,6 @@
 namespace {
 
 constexpr float kPickDistance = 10000000.0f;
-constexpr float kPickDepth = 1000.0f;
 
 int Go(lua4::State* state) {
     if (!goList) return 0;
@@ -77,21 +78,18 @@ int CodeName(lua4::State* state) {
     return 1;
 }
 
-// The camera's position and the point kPickDepth ahead of it along the view.
-bool ViewRay(Vector3* from, Vector3* to) {
-    if (!renderDevice) return false;
-    Matrix4x3 cameraToWorld = Matrix4x3::Inverse(renderDevice->view);
-    *from = cameraToWorld.t;
-    // The camera looks down its -z axis.
-    *to = *from - Vector3{cameraToWorld.m[0][2], cameraToWorld.m[1][2], cameraToWorld.m[2][2]} * kPickDepth;
-    return true;
+// The camera's position and the point under the mouse cursor far below the ground.
+bool CursorRay(Vector3* from, Vector3* to) {
+    int32_t x = mouse.x, y = mouse.y;
+    background.ScreenToImage(mouse.x, mouse.y, &x, &y);
+    return LocationPicks::MouseRay(x, y, from, to);
 }
 
 int MouseOverObject(lua4::State* state) {
     if (!goList) return 0;
     Vector3 from, to, hit;
     float distance = kPickDistance;
-    GameObject* object = ViewRay(&from, &to) ? goList->PickByRay(from, to, &hit, &distance) : nullptr;
+    GameObject* object = CursorRay(&from, &to) ? goList->PickByRay(from, to, &hit, &distance) : nullptr;
     if (object)
         lua4::PushNumber(state, object->id.Value());
     else

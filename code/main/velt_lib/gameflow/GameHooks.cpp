@@ -22,6 +22,8 @@
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
+#include "location/Location.h"
+#include "location/LocationLook.h"
 #include "platform/files/PathResolver.h"
 #include "platform/window/Window.h"
 #include "script/BackgroundFunctions.h"
@@ -175,15 +177,19 @@ void GameShutdown() {
     modelLayers.Clear();
 }
 
-void Game::Step() {}
+void Game::Step() {
+    if (currentLocation && !InBlockEditor()) currentLocation->Step();
+}
 
 void Game::Update() {
     console->HandleKeys(keyboard);
     if (console->GetState() != Console::kTyping && console->GetState() != Console::kScriptError) {
-        if (InBlockEditor())
+        if (InBlockEditor()) {
             UpdateBlockEditor();
-        else if (CallScriptFunction("Update") != 0)
-            console->SetScriptError();
+        } else {
+            if (currentLocation) currentLocation->Update();
+            if (CallScriptFunction("Update") != 0) console->SetScriptError();
+        }
         if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
     }
     if (console->GetState() != Console::kClosed) return;
@@ -227,6 +233,10 @@ void Game::Render() {
         DrawFullscreenBitmap(fullscreenBitmap);
     } else {
         DrawBackgroundFrame();
+        if (currentLocation && !InBlockEditor()) {
+            currentLocation->Render();
+            currentLocation->DrawEditorOverlay();
+        }
     }
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
     if (InBlockEditor()) cdoList.Draw();

@@ -45,7 +45,7 @@ public:
     // A LIGHT_POINT's light for the static lighting and the models' baked light (also with its dynamic light
     // off); else null.
     virtual const PointLight* StaticLight() const { return nullptr; }
-    // The object's own work of every frame, after the location's objects ticked.
+    // The object's own work of every frame, after the drawn objects' ticks, while the frame is not frozen.
     virtual void OnModelUpdate() {}
     // Its drawing in the location editor (area outlines).
     virtual void DrawEditorOverlay() {}

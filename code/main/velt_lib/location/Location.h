@@ -20,6 +20,7 @@
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
 #include "location/LocationBridges.h"
+#include "location/LocationCamera.h"
 #include "location/LocationFiles.h"
 #include "location/LocationGround.h"
 #include "location/LocationLook.h"
@@ -47,6 +48,7 @@
 #include "objects/SceneObject.h"
 
 class BoxSelection;
+class MovingObject;
 class DevObject;
 class ObjectGroup;
 class LocationObject;
@@ -464,12 +466,54 @@ public:
     // picture and writes it beside them as "_image.tga" at width x height. The save's answer.
     bool SaveWithImage(const char* path, bool compact, int width, int height);
 
-    // The frame's draw lists, built by the update: the opaque objects in view and the transparent ones,
-    // each farthest first.
-    std::vector<SceneObject*> renderList, transparentList;
     MapBackground mapBackground;
     // Debug views: 1 vertex normals and wave emitters, 2 grid lines, 4 game-object buckets, 8 object buckets.
     uint8_t debugDrawFlags = 0;
+
+    // The location's game camera (its keys are the location text's) and how it sees the location.
+    StandardCamera& Camera() { return camera; }
+    CameraLocation& CameraView() { return cameraView; }
+    // The game's frame for the current location: the camera, the mouse pick, the objects' ticks, the fade of
+    // what hides the hero, the game objects' update, the mouse commands, this frame's lists and the listener.
+    void Update();
+    // The fixed 50 ms step: the water frame, the wave emitters and the objects' steps.
+    void Step();
+    // renderList, transparentList and visibleGameObjects from the placed objects in view and the game
+    // objects shown.
+    void BuildRenderLists();
+    // The player's mouse over the 3D view: items, mouse actions, game objects, the gadget and walking.
+    void MouseCommands();
+    // Outside the editor: the hero picks the item up; without a hero it is lifted onto the mouse.
+    void PickUpItem(GameObject* item, MovingObject* hero, bool keepQueue);
+    // The sound listener: in front of the camera's focus point, toward the camera; false for no grid.
+    bool Listener(Vector3* point, Vector3* direction);
+    // The direction the light points nearest the point shine from onto it (the sun's without points).
+    Vector3 ObjectLightDirection(const Vector3& point) override;
+
+    // This frame's lists: the placed objects in view drawn transparent, everything drawn (placed objects,
+    // game objects, effects), the transparent ones farthest first, and the game objects drawn.
+    std::vector<PlacedObject*> fadingObjects;
+    std::vector<SceneObject*> renderList;
+    std::vector<SceneObject*> transparentList;
+    std::vector<GameObject*> visibleGameObjects;
+    // The mouse pick of this frame.
+    Vector3 mousePlanePoint, mouseGroundPoint, mouseTerrainPoint;
+    const void* pMouseTriangle = nullptr;
+    uint8_t mouseOnGround = 0, mouseOnTerrain = 0;
+    GameObject* pHoverItem = nullptr;
+    GameObject* pHoverGameObject = nullptr;
+    // Ctrl as last seen (the run toggle), and a hero steered by the held left button.
+    uint8_t runKeyState = 0, mouseWalking = 0;
+    // The water texture frame shown, -1 without water frames.
+    int32_t waterFrame = -1;
+
+private:
+    void FadeVisibleObjects(GameObject* hero);
+    void PickUnderMouse();
+    void InsertTransparent(SceneObject* object);
+
+    StandardCamera camera;
+    LocationCamera cameraView{*this};
 };
 
 // The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect

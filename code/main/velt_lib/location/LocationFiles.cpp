@@ -42,6 +42,8 @@ std::string LocationBackupPath(const char* path, LocationFileKind kind) {
     return FolderOf(path) + "_old." + kExtensions[kind];
 }
 
+LocationFiles::LocationFiles(Location& location) : camera(location.Camera()), location(location) {}
+
 void LocationFiles::ResetSettings() {
     location.Look().bkgColor = 0;
     location.Look().fog = LocationFog{};

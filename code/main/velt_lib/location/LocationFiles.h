@@ -28,7 +28,7 @@ public:
     static constexpr int kMaxWaterTextures = 50;
     static constexpr int kDefaultFogStart = -900, kDefaultFogEnd = -1250;
 
-    explicit LocationFiles(Location& location) : location(location) {}
+    explicit LocationFiles(Location& location);
     LocationFiles(const LocationFiles&) = delete;
     LocationFiles& operator=(const LocationFiles&) = delete;
 
@@ -81,7 +81,7 @@ public:
     uint8_t walkByMouse = 0;
     std::string mapEdgeTexture, mapCornerTexture, mapWaterTexture;  // texture names
     std::string fileName;                                           // the location text's path
-    StandardCamera camera;
+    StandardCamera& camera;  // the location's own, whose keys the location text holds
     // The height step's ratio to the square size as read, written back while the height step is unchanged so
     // that a file saved again is the same.
     float heightRatio = 0;

@@ -4,3 +4,4 @@ BridgeHooks bridgeHooks;
 ActorHooks actorHooks;
 LocationHooks locationHooks;
 LocationLoadHooks locationLoadHooks;
+LocationFrameHooks locationFrameHooks;

@@ -181,6 +181,8 @@ void Location::Render() {
     SetRenderStateString("cm1 zw1 zf1");
     RenderTerrain(0);
     DrawObjectList(renderList, 0, false);
+    // The running effects draw their passes beside the objects' (they keep their own visible lists).
+    RenderEffects(0, 0);
     device->SetWorldMatrix(nullptr);
     ApplyObjectLighting(nullptr);
     SetRenderStateString("zw0 cm0");
@@ -212,12 +214,14 @@ void Location::Render() {
     water.waveRings.Render(water.waterOverlayColor);
 
     DrawObjectList(renderList, 1, false);
+    RenderEffects(1, 0);
     const bool editor = EditorEnabled();
     if (editor && placed.boxSelection && locationHooks.drawBoxSelection)
         locationHooks.drawBoxSelection(placed.boxSelection.get(), 1);
     SetRenderStateString("zw1 zf1");
     // Farthest first in the list: drawn backwards, the nearest comes first.
     DrawObjectList(transparentList, 2, true);
+    RenderEffects(2, 0);
     if (editor && placed.boxSelection && locationHooks.drawBoxSelection)
         locationHooks.drawBoxSelection(placed.boxSelection.get(), 2);
 

@@ -92,6 +92,15 @@ public:
     virtual void RestoreState(const S_OBJ& /*record*/) {}
     virtual void ResetState() {}
 
+    // Fading while it hides the hero: the alpha it fades to (255: never), the step's change of alpha told to
+    // the object, and whether it draws transparent this frame.
+    virtual uint8_t FadeAlpha() const { return 255; }
+    virtual void OnAlphaChanged() {}
+    bool IsTransparent() const override { return transparent; }
+    uint8_t alpha = 255;
+    bool blended = false;      // its model draws blended whatever its alpha
+    bool transparent = false;  // set by the location's fade pass
+
     PlacedObjectId locationId;  // 0 or negative until the location adds the object (read from a file)
     int32_t loadId = -1;        // the id the object had in the file it was read from
     bool keepLighting = false;  // while set, changes do not compute its baked light again

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
+#include "foundation/Paths.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location/LocationLook.h"
 #include "location_objects/LocationObject.h"
 #include "location_objects/ObjectGroup.h"
 
@@ -89,4 +94,21 @@ BoxSelection& EditorBoxSelection(Location& location) {
         location.Placed().boxSelection = {new BoxSelection, [](BoxSelection* box) { delete box; }};
     location.Placed().boxSelection->location = &location;
     return *location.Placed().boxSelection;
+}
+
+void UpdateBoxSelection(Location& location, const Vector3& cursor) {
+    BoxSelection& box = EditorBoxSelection(location);
+    if (keyboard.IsDown(kKeyAlt) && !keyboard.IsDown(kKeyCtrl) && !keyboard.IsDown(kKeyShift) &&
+        mouse.IsStruck(kMouseLeft))
+        box.Begin(cursor);
+    if (locationEditorEnabled && mouse.IsDown(kMouseLeft)) {
+        box.Update(cursor);
+        if (box.active && locationHooks.mouseText) {
+            const std::string text = FormatText("#BBCCFFCC%d", static_cast<int>(box.selected.size()));
+            locationHooks.mouseText(text.c_str());
+        }
+    } else if (box.active) {
+        box.Reset();
+    }
+    if (box.active && mouse.IsStruck(kMouseRight)) box.MakeGroup();
 }

@@ -45,3 +45,7 @@ public:
 
 // The location's box selection, made on first use.
 BoxSelection& EditorBoxSelection(Location& location);
+// The frame's pass over the location's box selection at the editor's cursor point: Alt alone and a left
+// strike begin one; in the editor it follows the held left button and MouseText shows its count; a right
+// strike groups the selection; outside the editor or on release it ends.
+void UpdateBoxSelection(Location& location, const Vector3& cursor);

@@ -169,6 +169,7 @@ public:
 
     bool castShadow = true;
     uint8_t fadeAlpha = 255;  // 255 never fades
+    uint8_t FadeAlpha() const override { return fadeAlpha; }
     float addY = 0;
     Vector3 position;
     ObjectGroup* group = nullptr;

@@ -173,6 +173,8 @@ public:
     void RenderObject(int pass, uint32_t tint) override;
     void RenderShadow(uint32_t colour) override;
     bool IsTransparent() const override { return blendedModel || byteAlpha < 255; }
+    // The light manager's nearest lights (at most eight) reaching the object's sphere are enabled.
+    void SelectLights(void* lightSet) override;
     bool UpdatesWhenHidden() const override { return flight.InFlight(); }
     void OnAdded() override;
     void OnRemoved() override;

@@ -12,6 +12,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawGlobals.h"
 #include "graphics/DrawHelpers.h"
+#include "graphics/Lights.h"
 #include "graphics/Projection.h"
 #include "models/ModelInstance.h"
 #include "objects/LocationView.h"
@@ -338,6 +339,11 @@ void Object3D::BuildShadow(const Matrix4x3& world, uint32_t colour) {
         model->GetAttachmentMatrix(&attachment, record->parentBone, record->childBone);
         record->model->BuildProjectedShadow(world * attachment, lightDirection, ground, argb);
     }
+}
+
+void Object3D::SelectLights(void* lightSet) {
+    if (!lightSet) return;
+    static_cast<LightManager*>(lightSet)->SelectNear(position, (boxHeight + bucketRadius) * 0.5f, 8);
 }
 
 void Object3D::RenderShadow(uint32_t /*colour*/) {

@@ -1,0 +1,353 @@
+// The current location's frame and fixed step: the camera, the mouse pick, the placed objects' ticks, the
+// fade of what hides the hero, the game objects' update, the mouse commands, the frame's render lists and
+// the sound listener; and, every 50 ms, the water frame, the wave emitters and the objects' steps.
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/SoundSystem.h"
+#include "device_api/RenderDevice.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
+#include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Lights.h"
+#include "graphics/Projection.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location/PlacedObject.h"
+#include "objects/GameObject.h"
+#include "objects/MovingObject.h"
+#include "objects/ToDestroy.h"
+
+namespace {
+
+constexpr int kKeyFreeze = 32;
+constexpr int kFadeStep = 20;
+constexpr float kFarPick = 1000000000.0f;
+constexpr float kListenerDistance = 50.0f;
+constexpr float kEffectHeight = -5.0f;
+
+// Integer pixels: the two screen rectangles (left, top, right, bottom) overlap, edges included.
+bool RectsOverlap(const int32_t* a, const int32_t* b) {
+    return b[2] >= a[0] && b[0] <= a[2] && b[3] >= a[1] && b[1] <= a[3];
+}
+
+MovingObject* AsMoving(GameObject* object) {
+    return object && (object->kind & kKindMovingObject) ? static_cast<MovingObject*>(object) : nullptr;
+}
+
+void SetCursor(const char* name, bool evenInMode) {
+    if (!locationFrameHooks.setCursor) return;
+    if (!evenInMode && locationFrameHooks.cursorModeActive && locationFrameHooks.cursorModeActive()) return;
+    locationFrameHooks.setCursor(name);
+}
+
+void SetHint(const char* text, uint32_t colour, bool add) {
+    if (locationFrameHooks.setHint) locationFrameHooks.setHint(text, colour, add);
+}
+
+// The least form of a command on a target: the hero turns toward it and walks to it.
+void TurnAndWalk(MovingObject* hero, GameObject* target) {
+    const Vector3 point = target->GetPosition();
+    hero->TurnTowards(point);
+    hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
+}
+
+// The call on every placed object, then on every dev model. Each is found again by its id: a script an
+// object calls may remove objects.
+void CallEachPlaced(PlacedObjects& placed, void (SceneObject::*call)()) {
+    std::vector<PlacedObjectId> ids;
+    ids.reserve(placed.objects.size() + placed.devModels.size());
+    for (const PlacedObject* object : placed.objects) ids.push_back(object->locationId);
+    for (const PlacedObject* object : placed.devModels) ids.push_back(object->locationId);
+    for (PlacedObjectId id : ids)
+        if (PlacedObject* object = placed.Find(id)) (object->*call)();
+}
+
+}  // namespace
+
+void Location::Update() {
+    camera.Update(&cameraView);
+    if (!locationUpdateEnabled) {
+        goList->RebuildLists();
+        return;
+    }
+    pHoverItem = nullptr;
+    pMouseTriangle = nullptr;
+    PickUnderMouse();
+    if (locationFrameHooks.editorInput) locationFrameHooks.editorInput(*this);
+    // The visible set is rebuilt only when the view changed.
+    if (look.viewChanged) {
+        look.viewChanged = 0;
+        placed.renderListDirty = 1;
+    }
+    placed.RebuildRenderList();
+    if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
+    const bool frozen = keyboard.IsDown(kKeyFreeze);
+    if (!frozen) {
+        CallEachPlaced(placed, &SceneObject::Tick);
+    }
+    FadeVisibleObjects(camera.TracedObject());
+    if (!frozen) {
+        goList->UpdateAll(false);
+        if (effectList) effectList->Update();
+    }
+    if (!locationEditorEnabled) {
+        if (frozen) goList->UpdateAll(true);
+        MouseCommands();
+    }
+    if (locationFrameHooks.boxSelection) {
+        locationFrameHooks.boxSelection(*this, mouseOnTerrain ? mouseTerrainPoint : mousePlanePoint);
+    }
+    if (look.viewChanged) {
+        look.viewChanged = 0;
+        placed.renderListDirty = 1;
+    }
+    placed.RebuildRenderList();
+    BuildRenderLists();
+    if (!frozen) {
+        // A removal may shorten the list under the loop.
+        for (size_t i = 0; i < renderList.size(); ++i) renderList[i]->TickVisible();
+        devObjects.UpdateAll();
+        water.waveRings.Update();
+    }
+    if (mapBackground.shown) mapBackground.Update(*this);
+    Vector3 point, direction;
+    Listener(&point, &direction);
+    soundSystem.SetListenerPosition(point);
+    soundSystem.SetListenerDirection(direction);
+    goList->RebuildLists();
+}
+
+void Location::PickUnderMouse() {
+    mouseOnGround = 0;
+    mouseOnTerrain = 0;
+    // Without a device there is no view to pick through.
+    if (!renderDevice) return;
+    int32_t x = mouse.x, y = mouse.y;
+    background.ScreenToImage(mouse.x, mouse.y, &x, &y);
+    PickPlanePoint(&mousePlanePoint, x, y, 0);
+    mouseGroundPoint = mousePlanePoint;
+    if (grid.rects.empty()) return;
+    float distance = kFarPick;
+    int square = -1;
+    mouseOnGround = picks.PickGround(x, y, &mouseGroundPoint, &square, &distance) ? 1 : 0;
+    mouseTerrainPoint = mouseGroundPoint;
+    distance = kFarPick;
+    int vertex = -1, cell = -1;
+    mouseOnTerrain = picks.PickTerrain(x, y, &mouseTerrainPoint, &square, &vertex, &cell, &distance) ? 1 : 0;
+    Vector3 dropped;
+    const void* triangle = nullptr;
+    if (mouseOnTerrain) {
+        TerrainRect* nearest = nullptr;
+        if (picks.SnapToWalkArea(mouseTerrainPoint, &dropped, &nearest) &&
+            DropInSquare(*nearest, dropped, &dropped, &triangle)) {
+            mouseGroundPoint = dropped;
+            pMouseTriangle = triangle;
+        }
+    } else if (mouseOnGround && DropOnGround(mouseGroundPoint, &dropped, &triangle)) {
+        mouseGroundPoint = dropped;
+        pMouseTriangle = triangle;
+    }
+}
+
+void Location::FadeVisibleObjects(GameObject* hero) {
+    fadingObjects.clear();
+    for (PlacedObject* object : placed.renderList) {
+        const uint8_t fade = object->FadeAlpha();
+        int target = 255;
+        if (fade != 255 && hero && RectsOverlap(object->screenRect, hero->screenRect)) target = fade;
+        const int d = target - object->alpha;
+        if (d != 0) {
+            object->alpha = static_cast<uint8_t>(object->alpha + std::clamp(d, -kFadeStep, kFadeStep));
+            object->OnAlphaChanged();
+        }
+        object->transparent = object->blended || object->alpha != 255;
+        if (object->transparent) fadingObjects.push_back(object);
+    }
+}
+
+// Binary search by camera distance, farthest first: a key goes before an element nearer by at least one
+// unit; within one unit it takes that element's place.
+void Location::InsertTransparent(SceneObject* object) {
+    size_t lo = 0, hi = transparentList.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        const auto c = static_cast<int>(transparentList[mid]->cameraDistance - object->cameraDistance);
+        if (c == 0) {
+            lo = mid;
+            break;
+        }
+        if (c > 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    transparentList.insert(transparentList.begin() + static_cast<std::ptrdiff_t>(lo), object);
+}
+
+void Location::BuildRenderLists() {
+    visibleGameObjects.clear();
+    renderList.assign(placed.renderList.begin(), placed.renderList.end());
+    transparentList.assign(fadingObjects.begin(), fadingObjects.end());
+    goList->RebuildLists();
+    const Vector3 eye = camera.Position();
+    for (int i = 0; i < goList->Count3D(); ++i) {
+        GameObject* object = goList->Entry3D(i);
+        if (!object || !object->IsOnScreen()) continue;
+        visibleGameObjects.push_back(object);
+        renderList.push_back(object);
+        if (!object->IsTransparent()) continue;
+        Vector3 p = object->GetPosition();
+        p.y = 0;
+        object->cameraDistance = (p - eye).Length();
+        InsertTransparent(object);
+    }
+}
+
+void Location::Step() {
+    if (!locationUpdateEnabled) return;
+    if (water.numWaterTextures > 0) waterFrame = (waterFrame + 1) % water.numWaterTextures;
+    const auto chance = static_cast<int>((std::sin(frameClock.gameTime) * 0.5 + 1.3) * 28);
+    water.StepWaveEmitters(chance);
+    CallEachPlaced(placed, &SceneObject::Step);
+    for (size_t i = 0; i < renderList.size(); ++i) renderList[i]->StepVisible();
+}
+
+bool Location::Listener(Vector3* point, Vector3* direction) {
+    const Vector3 focus = camera.FocusPoint();
+    Vector3 d = camera.Position() - focus;
+    d.y = 0;
+    if (d.Length() > 0) d.Normalize();
+    *point = focus + d * kListenerDistance;
+    *direction = camera.Direction();
+    return true;
+}
+
+Vector3 Location::ObjectLightDirection(const Vector3& point) {
+    if (!pLightManager) return lightDir;
+    Vector3 out;
+    pLightManager->ComputeObjectLight(point, &out);
+    return out;
+}
+
+void Location::PickUpItem(GameObject* item, MovingObject* hero, bool keepQueue) {
+    if (hero) {
+        if (locationFrameHooks.goPickUp)
+            locationFrameHooks.goPickUp(hero, item, keepQueue);
+        else
+            TurnAndWalk(hero, item);
+        return;
+    }
+    // With nothing to hold it on the mouse the item stays where it lies rather than being lost.
+    if (!locationFrameHooks.liftItem) return;
+    locationFrameHooks.liftItem(item, mouse.x, mouse.y);
+    // The item leaves the location without being deleted: the drag window holds it now.
+    goList->Remove(item, false);
+    if (pHoverItem == item) pHoverItem = nullptr;
+}
+
+void Location::MouseCommands() {
+    MovingObject* hero = AsMoving(camera.TracedActor());
+    const bool ctrl = keyboard.IsDown(kKeyCtrl), shift = keyboard.IsDown(kKeyShift);
+    if ((ctrl ? 1 : 0) != runKeyState) {
+        runKeyState = ctrl ? 1 : 0;
+        if (hero && locationFrameHooks.setRunToggle) locationFrameHooks.setRunToggle(hero, ctrl);
+    }
+    if (locationFrameHooks.mouseInGui && locationFrameHooks.mouseInGui()) return;
+    if (shift || !mouse.IsDown(kMouseLeft)) mouseWalking = 0;
+    if (shift && hero && hero->moveState == MovingObject::kWalk) hero->moveState = MovingObject::kIdle;
+
+    if (!renderDevice) return;
+    int32_t x = mouse.x, y = mouse.y;
+    background.ScreenToImage(mouse.x, mouse.y, &x, &y);
+    Vector3 farPoint;
+    PickPlanePoint(&farPoint, x, y, -10000);
+    const int32_t screenY = static_cast<int32_t>(renderDevice->height) - y;
+    const bool struck = mouse.IsStruck(kMouseLeft), clicked = struck || mouse.IsDoubleClick(kMouseLeft);
+
+    // Items first: one under another object on screen is still picked by its rectangle.
+    for (GameObject* object : visibleGameObjects) {
+        if (!(object->kind & kKindItem)) continue;
+        const int32_t* r = object->screenRect;
+        if (x < r[0] || x > r[2] || screenY < r[1] || screenY > r[3]) continue;
+        object->cameraDistance = (object->GetPosition() - camera.Position()).Length();
+        if (!pHoverItem || object->cameraDistance < pHoverItem->cameraDistance) pHoverItem = object;
+    }
+    if (pHoverItem) {
+        SetHint(pHoverItem->DisplayName(), 0, false);
+        if (struck) PickUpItem(pHoverItem, hero, shift);
+        return;
+    }
+
+    float length = mouseOnGround ? (mouseGroundPoint - camera.Position()).Length() : 10000000.0f;
+    DevObjectView* action = nullptr;
+    if (!shift) {
+        float d = length;
+        action = picks.PickMouseAction(&farPoint, &d);
+    }
+    bool actionClicks = false;
+    if (action && locationFrameHooks.mouseAction) actionClicks = locationFrameHooks.mouseAction(action, hero, struck);
+    float d = length;
+    pHoverGameObject = picks.PickGameObject(hero, &farPoint, &d);
+    GameObject* target = pHoverGameObject;
+    if (target) {
+        if (target->kind & kKindItem) {
+            SetCursor("select", false);
+            SetHint(target->DisplayName(), 0, false);
+            if (!mouseWalking && !action && struck) PickUpItem(target, hero, shift);
+        } else if (target->kind & kKindToDestroy) {
+            SetHint(target->DisplayName(), 0xFFFFD6AAu, false);
+            const bool alive = static_cast<ToDestroy*>(target)->IsAlive();
+            if (!action && hero) {
+                const bool talk = (locationFrameHooks.canTalk && locationFrameHooks.canTalk(target)) ||
+                                  (target->kind & kKindNpc) || target->kind == hero->kind;
+                const bool go = !mouseWalking && target != hero && alive && clicked;
+                if (talk) {
+                    SetCursor("select", true);
+                    if (go) {
+                        if (locationFrameHooks.approachAndTalk)
+                            locationFrameHooks.approachAndTalk(hero, target, shift);
+                        else
+                            TurnAndWalk(hero, target);
+                    }
+                } else {
+                    const float range = locationFrameHooks.weaponRange ? locationFrameHooks.weaponRange(hero) : 0;
+                    const float distance = (target->GetPosition() - hero->GetPosition()).Length();
+                    SetCursor(range < distance ? "target_far" : "target", true);
+                    if (go) {
+                        if (locationFrameHooks.attackTarget)
+                            locationFrameHooks.attackTarget(hero, target, shift);
+                        else
+                            TurnAndWalk(hero, target);
+                    }
+                }
+            }
+        }
+    }
+    if (hero && (hero->kind & kKindHero) && locationFrameHooks.useGadget &&
+        (mouse.IsStruck(kMouseRight) || mouse.IsDoubleClick(kMouseRight)))
+        locationFrameHooks.useGadget(hero, mouseGroundPoint, pMouseTriangle, pHoverGameObject);
+
+    if (!hero || (target && !mouseWalking)) return;
+    if (!action && !(files.walkByMouse && pMouseTriangle)) {
+        SetCursor("stop", false);
+        return;
+    }
+    if (shift) {
+        SetCursor("stop", false);
+        if (clicked) hero->TurnTowards(mouseGroundPoint);
+        return;
+    }
+    SetCursor("go", false);
+    if (actionClicks) return;
+    if (!mouse.IsDown(kMouseLeft) || (!mouseWalking && !clicked)) return;
+    if (!hero->IsAlive()) return;
+    const float speed = hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f;
+    const bool near = (mouseGroundPoint - hero->GetPosition()).Length() < speed * 0.25f;
+    if (!(mouseWalking && hero->moveState == MovingObject::kIdle && near))
+        hero->WalkTo(mouseGroundPoint, speed, 0.2f, false);
+    mouseWalking = 1;
+}

@@ -1,0 +1,163 @@
+// The player's mouse over a generated location seen through the real device: the traced hero walks to the
+// clicked ground and keeps walking while the button is held, Shift turns it instead, an item under the mouse
+// comes before the ray pick, and without a hero a clicked item is lifted onto the mouse.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "foundation/AppState.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location/LocationLook.h"
+#include "objects/GoList.h"
+#include "objects/MovingObject.h"
+#include "support/SceneDeviceFixture.h"
+#include "support/SyntheticInput.h"
+#include "support/WalkGrid.h"
+
+namespace {
+
+std::vector<GameObject*> lifted;
+std::vector<std::string> cursors;
+
+class MouseCommands : public devtest::SceneDeviceTest {
+protected:
+    void SetUp() override {
+        SceneDeviceTest::SetUp();
+        walkgrid::Make(location, 40, 40);
+        location.WalkArea().Build(true);
+        ASSERT_TRUE(location.WalkArea().linked);
+        SetCurrentLocation(&location);
+        location.Files().walkByMouse = 1;
+        locationEditorEnabled = 0;
+        locationUpdateEnabled = 1;
+        location.Camera().inputEnabled = false;
+        lifted.clear();
+        cursors.clear();
+        locationFrameHooks.liftItem = [](GameObject* item, int, int) { lifted.push_back(item); };
+        locationFrameHooks.setCursor = [](const char* name) { cursors.emplace_back(name); };
+        savedFrameTime = frameClock.actFrameTime;
+        frameClock.actFrameTime = 0.05;
+    }
+    void TearDown() override {
+        synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_LSHIFT));
+        synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, 0, 0));
+        keyboard.Update();
+        mouse.Update();
+        locationFrameHooks = LocationFrameHooks{};
+        location.Objects()->Clear();
+        SetCurrentLocation(nullptr);
+        locationEditorEnabled = 1;
+        frameClock.actFrameTime = savedFrameTime;
+        SceneDeviceTest::TearDown();
+    }
+
+    // The least-form hero: a moving object with the actor's bit, standing in the middle, traced.
+    MovingObject* AddHero() {
+        auto* hero = new MovingObject();
+        hero->kind |= kKindActor;
+        hero->location = &location;
+        location.Objects()->Add(hero, -1);
+        hero->PlaceOnArea(walkgrid::Centre(location, 20, 20), false);
+        location.Camera().tracedId = hero->id.Value();
+        return hero;
+    }
+    // One frame with the mouse at (x, y) of the device (moved with the left button held when asked).
+    void Frame(int x, int y, bool held = false) {
+        synthetic::Feed(synthetic::Motion(x, y, held ? SDL_BUTTON_LMASK : 0));
+        keyboard.Update();
+        mouse.Update();
+        location.Update();
+    }
+    int Width() const { return static_cast<int>(pDevice->width); }
+    int Height() const { return static_cast<int>(pDevice->height); }
+
+    walkgrid::SharedBuffers buffers;
+    Location location;
+    double savedFrameTime = 0;
+};
+
+float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+TEST_F(MouseCommands, AClickWalksTheHeroAndAHeldButtonKeepsSteeringIt) {
+    MovingObject* hero = AddHero();
+    Frame(Width() / 2, Height() * 2 / 5);  // the camera settles on the hero
+    synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, Width() / 2, Height() * 2 / 5));
+    Frame(Width() / 2, Height() * 2 / 5, true);
+    ASSERT_TRUE(location.mouseOnGround);
+    ASSERT_NE(location.pMouseTriangle, nullptr);
+    EXPECT_EQ(hero->moveState, MovingObject::kWalk);
+    EXPECT_LT(Flat(hero->target, location.mouseGroundPoint), 1.0f);
+    EXPECT_EQ(location.mouseWalking, 1);
+    EXPECT_EQ(cursors.back(), "go");
+
+    // Held and moved: no new strike, the hero is sent on toward the new point.
+    const Vector3 first = hero->target;
+    Frame(Width() / 3, Height() * 2 / 5, true);
+    EXPECT_GT(Flat(hero->target, first), 5.0f);
+    EXPECT_LT(Flat(hero->target, location.mouseGroundPoint), 1.0f);
+    EXPECT_EQ(hero->moveState, MovingObject::kWalk);
+
+    synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, Width() / 3, Height() * 2 / 5));
+    Frame(Width() / 3, Height() * 2 / 5);
+    EXPECT_EQ(location.mouseWalking, 0);
+    const Vector3 released = hero->target;
+    Frame(Width() * 2 / 3, Height() * 2 / 5);  // moving without the button sends it nowhere new
+    EXPECT_LT(Flat(hero->target, released), 1e-3f);
+}
+
+TEST_F(MouseCommands, ShiftTurnsTheHeroAndStopsItsWalk) {
+    MovingObject* hero = AddHero();
+    Frame(Width() / 2, Height() * 2 / 5);
+    synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, Width() / 2, Height() * 2 / 5));
+    Frame(Width() / 2, Height() * 2 / 5, true);
+    ASSERT_EQ(hero->moveState, MovingObject::kWalk);
+
+    synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LSHIFT));
+    Frame(Width() / 2, Height() * 2 / 5, true);
+    EXPECT_EQ(hero->moveState, MovingObject::kIdle) << "Shift stops a walking hero";
+    EXPECT_EQ(location.mouseWalking, 0);
+    EXPECT_EQ(cursors.back(), "stop");
+
+    synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, Width() / 2, Height() * 2 / 5));
+    Frame(Width() / 4, Height() / 2);
+    synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, Width() / 4, Height() / 2));
+    Frame(Width() / 4, Height() / 2, true);
+    EXPECT_EQ(hero->moveState, MovingObject::kIdle) << "Shift and a click turn without walking";
+    EXPECT_NE(hero->targetHeading, 90.0f) << "the hero turned toward the point on its left";
+}
+
+// An item lying on screen where its last drawing left it.
+class LyingItem : public GameObject {
+public:
+    LyingItem() { kind |= kKindObject3D | kKindItem; }
+    bool IsOnScreen() const override { return true; }
+};
+
+// Its rectangle is tested before any ray; without a hero a click lifts it onto the mouse.
+TEST_F(MouseCommands, AnItemUnderTheMouseIsLiftedWithoutAHero) {
+    auto* item = new LyingItem();
+    location.Objects()->Add(item, -1);
+    const int x = Width() / 2, y = Height() / 2;
+    item->screenRect[0] = x - 10;
+    item->screenRect[2] = x + 10;
+    item->screenRect[1] = Height() - y - 10;  // rows counted from the bottom
+    item->screenRect[3] = Height() - y + 10;
+    Frame(x, y);
+    Frame(x, y);
+    EXPECT_EQ(location.pHoverItem, item);
+    Frame(x + 40, y);
+    EXPECT_EQ(location.pHoverItem, nullptr);
+
+    synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, x, y));
+    Frame(x, y, true);
+    ASSERT_EQ(lifted.size(), 1u);
+    EXPECT_EQ(lifted[0], item);
+    EXPECT_EQ(item->location, nullptr) << "the item left the location";
+    delete item;
+}
+
+}  // namespace

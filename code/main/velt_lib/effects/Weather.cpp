@@ -44,11 +44,11 @@ bool RateIsUsable(float value, const char* what) {
 // Spawns due since the start; a backlog beyond a ring's worth is dropped, as those would overwrite each other.
 template <typename F>
 void SpawnDue(double startTime, double& spawned, float rate, int ringSize, F&& spawnOne) {
-    const double now = frameClock.gameTime;
+    const double due = frameClock.gameTime - startTime;  // the same expression marks the dropped backlog
     int made = 0;
-    while (startTime + spawned < now) {
+    while (spawned < due) {
         if (made == ringSize) {
-            spawned = now - startTime;
+            spawned = due;
             break;
         }
         spawnOne();
@@ -91,6 +91,23 @@ bool Rain::Start(float newRate, float newSpawnHeight, float newGroundHeight, flo
     return true;
 }
 
+void Rain::StepDrop(RainDrop& d) {
+    if (d.velocity.y == 0) {
+        d.velocity.z -= 1;
+        if (d.velocity.z <= 0) {
+            d.alive = 0;
+            --liveCount;
+        }
+        return;
+    }
+    d.position += d.velocity;
+    if (d.position.y < groundHeight) {
+        d.position.y = groundHeight;
+        d.velocity.y = 0;
+        d.velocity.z = 2;
+    }
+}
+
 bool Rain::SetRate(float value) {
     if (!RateIsUsable(value, "RainSetFrequency")) return false;
     rate = value;
@@ -105,25 +122,12 @@ void Rain::Update() {
         RainDrop& d = drops[slot];
         if (!d.alive) continue;
         ++seen;
-        if (d.velocity.y == 0) {
-            d.velocity.z -= 1;
-            if (d.velocity.z <= 0) {
-                d.alive = 0;
-                --liveCount;
-            }
-            continue;
-        }
-        d.position += d.velocity;
-        if (d.position.y < groundHeight) {
-            d.position.y = groundHeight;
-            d.velocity.y = 0;
-            d.velocity.z = 2;
-        }
+        StepDrop(d);
     }
     Vector3 m;
-    float r = 0;
-    SpawnArea(spawnHeight, &m, &r);
+    float r = -1;  // the area is worked out at the first spawn due: most updates spawn nothing
     SpawnDue(startTime, spawned, rate, kRingSize, [&] {
+        if (r < 0) SpawnArea(spawnHeight, &m, &r);
         RainDrop& d = drops[head];
         d.alive = 1;
         const float dz = RandomRange(-r, r);
@@ -239,9 +243,9 @@ void Snow::Update() {
         }
     }
     Vector3 m;
-    float r = 0;
-    SpawnArea(spawnHeight, &m, &r);
+    float r = -1;
     SpawnDue(startTime, spawned, frequency, kRingSize, [&] {
+        if (r < 0) SpawnArea(spawnHeight, &m, &r);
         SnowFlake& f = flakes[head];
         f.alive = 1;
         const float dz = RandomRange(-r, r);

@@ -1,6 +1,7 @@
 #include "effects/ClothFunctions.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "effects/Cloth.h"
@@ -14,7 +15,7 @@ int ClothUpdate(lua4::State* state) {
     double v[7];
     for (int i = 0; i < 7; ++i) {
         v[i] = lua4::ToNumber(state, i + 1);
-        if (!std::isfinite(v[i])) return 0;
+        if (!(std::fabs(v[i]) <= FLT_MAX)) return 0;  // no number, or none a float holds
     }
     auto toInt = [](double d) { return static_cast<int>(std::clamp(std::trunc(d), -1e9, 1e9)); };
     cloth.gravity = static_cast<float>(v[3]);

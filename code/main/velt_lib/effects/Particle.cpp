@@ -43,9 +43,10 @@ uint32_t HexValue(const char* token) {
     return static_cast<uint32_t>(std::strtoul(p, nullptr, 16));
 }
 
+// Numbers beyond what any effect uses are cut to +-1e7, so no particle's motion can overflow.
 float FloatValue(const char* token) {
     const double v = TextToDouble(token);
-    return std::isfinite(v) ? static_cast<float>(v) : 0.0f;
+    return std::isfinite(v) ? static_cast<float>(std::clamp(v, -1e7, 1e7)) : 0.0f;
 }
 
 // The values of a key line: each behind one skipped separator token.
@@ -87,7 +88,11 @@ void EndGenerator(ParticleGenerator* g, bool blendSet) {
     Fatal("%s", text.c_str());
 }
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(static_cast<int32_t>(std::isfinite(v) ? v : 0.0f)); }
+// The low 8 bits of the truncated value; out-of-range values (opacities from scripts) wrap, never trap.
+uint8_t Byte(float v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<uint8_t>(static_cast<int64_t>(std::clamp(v, -1e18f, 1e18f)));
+}
 
 uint32_t ScaleColour(uint32_t colour, const float rgb[3]) {
     auto scale = [](uint32_t c, float f) { return static_cast<uint32_t>(Byte(static_cast<float>(c) * f)); };
@@ -146,7 +151,9 @@ void KeyTrack::Evaluate(int32_t time, float out[3]) const {
     }
     const Key& a = keys[lo];
     const Key& b = keys[hi];
-    const float f = static_cast<float>(time - a.time) / static_cast<float>(b.time - a.time);
+    // Differences in 64 bits: keys may stand at the ends of the int range.
+    const float f = static_cast<float>(static_cast<int64_t>(time) - a.time) /
+                    static_cast<float>(static_cast<int64_t>(b.time) - a.time);
     for (int c = 0; c < 3; ++c) out[c] = a.value[c] + (b.value[c] - a.value[c]) * f;
 }
 

@@ -1,5 +1,7 @@
 #include "effects/ParticleFunctions.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "device_api/RenderDevice.h"
@@ -27,7 +29,11 @@ ParticleGenerator* GeneratorArg(lua4::State* state) { return TaggedArg<ParticleG
 Snow* SnowArg(lua4::State* state) { return TaggedArg<Snow>(state, 1, snowTag); }
 Rain* RainArg(lua4::State* state) { return TaggedArg<Rain>(state, 1, rainTag); }
 
-float FloatArg(lua4::State* state, int index, int top) { return static_cast<float>(GetNumberArg(state, index, top)); }
+// Numbers beyond a float's range are held at its ends.
+float FloatArg(lua4::State* state, int index, int top) {
+    const double v = GetNumberArg(state, index, top);
+    return std::isnan(v) ? static_cast<float>(v) : static_cast<float>(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)));
+}
 
 // A rate the spawning can end with: above 0 and finite, else an argument error.
 float RateArg(lua4::State* state, int index, int top) {

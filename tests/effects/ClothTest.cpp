@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "effects/Cloth.h"
 #include "foundation/Random.h"
 #include "support/DrawFixture.h"
+#include "support/RecordingDevice.h"
 
 namespace {
 
@@ -104,7 +107,14 @@ TEST_F(ClothDrawTest, TheSheetCoversTheScreenShadedGrey) {
     renderDevice->SetTexture(0, 0);
     renderDevice->SetRenderState(kRsAlphaBlendEnable, 0);
     renderDevice->SetRenderState(kRsLighting, 0);
+    RenderDevice* real = renderDevice;
+    auto* recorder = new devtest::RecordingDevice(real);
+    renderDevice = recorder;
     RenderCloth();
+    const std::vector<std::string> draws = recorder->draws;
+    renderDevice = real;
+    delete recorder;                                              // the wrapper alone
+    EXPECT_EQ(draws, std::vector<std::string>(32, "draw 5 40"));  // one strip of 40 a column
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0xFDFDFD));
     EXPECT_GT(CountPixels(0xFDFDFD), 64 * 64 / 2);
 }

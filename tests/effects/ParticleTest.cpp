@@ -13,6 +13,7 @@
 #include "foundation/Random.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderStates.h"
+#include "objects/ObjectEffects.h"
 #include "support/DrawFixture.h"
 #include "support/ScratchDirectory.h"
 
@@ -412,6 +413,27 @@ TEST_F(ParticleSystemTest, MoveToCarriesParticlesWhileSetPosMovesOnlyTheEmitter)
     EXPECT_TRUE(IsParticleSystemEnabled(s->id));
     SetParticleSystemSpeedScale(s->id, 3);
     EXPECT_EQ(s->generator->speedScale, 3);
+}
+
+TEST_F(ParticleSystemTest, BoneEmittersFollowTheirSlotAndAreSteppedWithTheRegistry) {
+    EXPECT_EQ(CreateObjectEmitter("missing.txt", -1, -1, ""), nullptr);  // the object only loses its emitter
+    std::unique_ptr<ObjectEmitter> emitter(CreateObjectEmitter("e.txt", -1, -1, ""));
+    ASSERT_NE(emitter, nullptr);
+    emitter->position = {4, 5, 6};
+    emitter->direction = {0, 1, 0};
+    UpdateParticleSystems();
+    emitter->Stop();
+    UpdateParticleSystems();
+    EXPECT_EQ(RegisteredParticleSystemCount(), 0);  // not registered, yet stepped: one particle at the bone
+    const ParticleSystem* system = ObjectEmitterSystem(emitter.get());
+    ASSERT_NE(system, nullptr);
+    ASSERT_EQ(system->generator->liveCount, 1);
+    system->generator->ForEachLive([](const ParticleRecord& p) { EXPECT_EQ(p.position.x, 4); });
+    emitter->Start(-1);
+    UpdateParticleSystems();
+    EXPECT_EQ(system->generator->liveCount, 2);
+    emitter.reset();
+    UpdateParticleSystems();  // gone from the steps with its slot
 }
 
 }  // namespace

@@ -703,7 +703,8 @@ int lastId = 0;
 
 // Bone emitters of game objects: unregistered systems their slots own, stepped with the registry.
 class BoneEmitter;
-std::vector<BoneEmitter*> boneEmitters;
+// Never destroyed: objects freed late in the program's exit still take theirs out of it.
+std::vector<BoneEmitter*>& boneEmitters = *new std::vector<BoneEmitter*>;
 
 class BoneEmitter : public ObjectEmitter {
 public:
@@ -838,4 +839,9 @@ ObjectEmitter* CreateObjectEmitter(const char* generatorFile, float lifeTime, fl
     ParticleSystem* system =
         CreateParticleSystem(generatorFile, {}, lifeTime, stopTime, {0, 1, 0}, texture.c_str(), false, 0, false);
     return new BoneEmitter(system);
+}
+
+ParticleSystem* ObjectEmitterSystem(ObjectEmitter* emitter) {
+    auto* bone = dynamic_cast<BoneEmitter*>(emitter);
+    return bone ? bone->system.get() : nullptr;
 }

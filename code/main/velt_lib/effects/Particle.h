@@ -211,3 +211,5 @@ void SetParticleSystemSpeedScale(int id, float scale);
 class ObjectEmitter;
 ObjectEmitter* CreateObjectEmitter(const char* generatorFile, float lifeTime, float stopTime,
                                    const char* textureDirectory);
+// The system behind an emitter CreateObjectEmitter made; null for any other.
+ParticleSystem* ObjectEmitterSystem(ObjectEmitter* emitter);

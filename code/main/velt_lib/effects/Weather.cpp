@@ -91,23 +91,6 @@ bool Rain::Start(float newRate, float newSpawnHeight, float newGroundHeight, flo
     return true;
 }
 
-void Rain::StepDrop(RainDrop& d) {
-    if (d.velocity.y == 0) {
-        d.velocity.z -= 1;
-        if (d.velocity.z <= 0) {
-            d.alive = 0;
-            --liveCount;
-        }
-        return;
-    }
-    d.position += d.velocity;
-    if (d.position.y < groundHeight) {
-        d.position.y = groundHeight;
-        d.velocity.y = 0;
-        d.velocity.z = 2;
-    }
-}
-
 bool Rain::SetRate(float value) {
     if (!RateIsUsable(value, "RainSetFrequency")) return false;
     rate = value;
@@ -115,15 +98,32 @@ bool Rain::SetRate(float value) {
 }
 
 void Rain::Update() {
-    int slot = head, seen = 0;
+    // Drops move independently and the alive bytes mark exactly the live ones (cleared at every reset),
+    // so a straight pass does what the ring walk would.
+    int seen = 0, died = 0;
     const int live = liveCount;
-    for (int n = 0; n < kRingSize && seen < live; ++n) {
-        slot = slot == 0 ? kRingSize - 1 : slot - 1;
-        RainDrop& d = drops[slot];
+    const float ground = groundHeight;
+    RainDrop* ring = drops.get();
+    for (int i = 0; i < kRingSize && seen < live; ++i) {
+        RainDrop& d = ring[i];
         if (!d.alive) continue;
         ++seen;
-        StepDrop(d);
+        if (d.velocity.y == 0) {  // splashing: the countdown runs out
+            d.velocity.z -= 1;
+            if (d.velocity.z <= 0) {
+                d.alive = 0;
+                ++died;
+            }
+            continue;
+        }
+        d.position += d.velocity;
+        if (d.position.y < ground) {
+            d.position.y = ground;
+            d.velocity.y = 0;
+            d.velocity.z = 2;
+        }
     }
+    liveCount -= died;
     Vector3 m;
     float r = -1;  // the area is worked out at the first spawn due: most updates spawn nothing
     SpawnDue(startTime, spawned, rate, kRingSize, [&] {

@@ -39,9 +39,6 @@ public:
     uint32_t colour = 0x468cb4e6;
     int liveCount = 0, head = 0;
     std::unique_ptr<RainDrop[]> drops;
-
-private:
-    void StepDrop(RainDrop& d);
 };
 
 struct SnowFlake {

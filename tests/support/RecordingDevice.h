@@ -85,7 +85,10 @@ public:
     }
     void* LockVertexBuffer(uint32_t h, int32_t* f, uint32_t n) override { return pInner->LockVertexBuffer(h, f, n); }
     void UnlockVertexBuffer(uint32_t h) override { pInner->UnlockVertexBuffer(h); }
-    void DrawPrimitive(uint32_t t, uint32_t b, uint32_t f, uint32_t n) override { pInner->DrawPrimitive(t, b, f, n); }
+    void DrawPrimitive(uint32_t t, uint32_t b, uint32_t f, uint32_t n) override {
+        draws.push_back("draw " + std::to_string(t) + " " + std::to_string(n));
+        pInner->DrawPrimitive(t, b, f, n);
+    }
     void DrawIndexedPrimitive(uint32_t t, uint32_t b, uint32_t f, uint32_t n, const uint16_t* i, uint32_t ni) override {
         pInner->DrawIndexedPrimitive(t, b, f, n, i, ni);
     }
@@ -100,6 +103,8 @@ public:
     void UnlockTexture(uint32_t h) override { pInner->UnlockTexture(h); }
 
     std::vector<std::string> calls;
+    // "draw TYPE COUNT" for every DrawPrimitive, apart from calls.
+    std::vector<std::string> draws;
     // Stands for a window system that will not give the desktop's full screen.
     bool refuseScaled = false;
     // Lights are not in calls: the light indices switched on now, and the last record sent per index.

@@ -14,6 +14,8 @@
 #include "effects/FxSound.h"
 #include "effects/Lightning.h"
 #include "effects/ModelLayer.h"
+#include "effects/Particle.h"
+#include "effects/ParticleFunctions.h"
 #include "foundation/FoundationHooks.h"
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
@@ -159,4 +161,9 @@ void InstallEffectHooks() {
     objectEffectHooks.drawCylinder = DrawCylinderOnce;
     objectEffectHooks.newEffectList = NewEffectList;
     objectEffectHooks.resumeFx = ResumeSavedFx;
+    objectEffectHooks.createEmitter = CreateObjectEmitter;
+    backgroundPassHooks.fillParticleBuffers = FillParticleSystemBuffers;
+    scriptHostHooks.functionGroups[kScriptGroupParticle] = ParticleScriptFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupSnow] = SnowScriptFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupRain] = RainScriptFunctions();
 }

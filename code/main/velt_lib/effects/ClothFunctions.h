@@ -1,6 +1,6 @@
 #pragma once
-// The cloth script functions, the script host's cloth group; they come with the effects, until then the
-// group is empty.
+// The cloth script functions (ClothUpdate, ClothRender, ClothInit, ClothStop, ClothCalcNormals), the script
+// host's cloth group.
 
 #include <span>
 

@@ -6,6 +6,7 @@
 #include "effects/FxAnim.h"
 #include "effects/FxLight.h"
 #include "effects/FxMpModel.h"
+#include "effects/FxParticle.h"
 #include "effects/PointTrail.h"
 #include "location/Location.h"
 
@@ -45,7 +46,7 @@ struct FxKind {
 };
 
 const FxKind kFxKinds[] = {
-    {"fxparticle", nullptr},
+    {"fxparticle", []() -> Fx* { return new FxParticle; }},
     {"fxanim", []() -> Fx* { return new FxAnim; }},
     {"fxwelder", nullptr},
     {"fxwshaft", nullptr},

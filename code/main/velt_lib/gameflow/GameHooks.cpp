@@ -7,6 +7,8 @@
 #include "collision/PathBuffer.h"
 #include "device_api/RenderDevice.h"
 #include "effects/ModelLayer.h"
+#include "effects/Particle.h"
+#include "effects/Weather.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Console.h"
@@ -193,6 +195,8 @@ void Game::Update() {
         if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
     }
     if (console->GetState() != Console::kClosed) return;
+    UpdateParticleSystems();
+    UpdateCurrentWeather();
     UpdateSounds();
     textureCache.Purge();
     background.UpdateGamma();

@@ -37,7 +37,7 @@ enum ScriptGroup : int {
     kScriptGroupSound,       // CHECK, Cutscene, Choice, PlayMusic ... Clear
     kScriptGroupGame,        // the game API: go, CreateObject, NewObject, CodeName, MouseOverObject ...
     kScriptGroupCollision,   // the collision objects: CDOLoad ... CDOGetState
-    kScriptGroupCloth,       // the cloth functions (none yet)
+    kScriptGroupCloth,       // the cloth functions
     kNumScriptGroups
 };
 

@@ -4,8 +4,11 @@
 
 #include "base/CaseFold.h"
 #include "effects/FxAnim.h"
+#include "effects/FxCross.h"
 #include "effects/FxLight.h"
 #include "effects/FxMpModel.h"
+#include "effects/FxWShaft.h"
+#include "effects/FxWelder.h"
 #include "effects/PointTrail.h"
 #include "location/Location.h"
 
@@ -47,11 +50,11 @@ struct FxKind {
 const FxKind kFxKinds[] = {
     {"fxparticle", nullptr},
     {"fxanim", []() -> Fx* { return new FxAnim; }},
-    {"fxwelder", nullptr},
-    {"fxwshaft", nullptr},
+    {"fxwelder", []() -> Fx* { return new FxWelder; }},
+    {"fxwshaft", []() -> Fx* { return new FxWShaft; }},
     {"fxwshaftEx", []() -> Fx* { return new FxWShaftEx; }},
     {"fxgroup", nullptr},
-    {"fxcross", nullptr},
+    {"fxcross", []() -> Fx* { return new FxCross; }},
     {"fxcrossEx", nullptr},
     {"fxmpmodel", []() -> Fx* { return new FxMpModel; }},
     {"fxstech", nullptr},

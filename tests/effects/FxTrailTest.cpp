@@ -1,0 +1,355 @@
+// The trails and beams that follow a moving owner, on the real device: crossed sprite trails, shafts of
+// camera-facing sprites and jittering beams, their spacing, frames, lives, moves and drawing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/FxCross.h"
+#include "effects/FxList.h"
+#include "effects/FxWShaft.h"
+#include "effects/FxWelder.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Random.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/GraphicsHooks.h"
+#include "graphics/RenderStates.h"
+#include "graphics/TextureCache.h"
+#include "support/CapturedLog.h"
+#include "support/DrawFixture.h"
+#include "support/ImageFixtures.h"
+#include "support/RecordingDevice.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+// A 2 x 2 picture of one colour.
+std::string Frame(uint8_t r, uint8_t g, uint8_t b) {
+    const std::vector<uint8_t> row{b, g, r, b, g, r};
+    return fixtures::BmpFile(24, 2, 2, 0, {}, {row, row});
+}
+
+class FxTrailTest : public drawtest::DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        frameClock.actFrameTime = 0.05;
+        drawingHooks.gameCameraEye = [](Vector3* eye) {
+            *eye = {0, 0, 0};
+            return true;
+        };
+        LookDownZ();
+        for (int i = 0; i < 6; ++i) ScratchDirectory::Write("f/t" + std::to_string(i) + ".bmp", Frame(0, 0, 255));
+    }
+    void TearDown() override {
+        randomTable.Free();
+        effects.clear();
+        drawingHooks = DrawingHooks{};
+        textureCache.Clear();
+        DrawTest::TearDown();
+    }
+    template <class Kind>
+    Kind& Make(const std::string& file, const std::string& text, Vector3 at = {0, 0, -10}) {
+        ScratchDirectory::Write(file, text);
+        Fx* made = maker.CreateFx(file.c_str(), false);
+        effects.emplace_back(made);
+        auto* fx = dynamic_cast<Kind*>(made);
+        EXPECT_NE(fx, nullptr);
+        fx->Start(at, {0, 0, 1}, nullptr);
+        return *fx;
+    }
+    int Drawn(Fx& fx, uint32_t rgb) {
+        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        fx.Render(1, 0);
+        return CountPixels(rgb);
+    }
+    // The vertex and index counts of the indexed draws of one drawing.
+    static std::vector<std::pair<uint32_t, uint32_t>> IndexedDraws(Fx& fx) {
+        RenderDevice* real = renderDevice;
+        auto* recorder = new devtest::RecordingDevice(real);
+        renderDevice = recorder;
+        fx.Render(2, 0);
+        auto draws = recorder->indexedDraws;
+        renderDevice = real;
+        delete recorder;
+        return draws;
+    }
+
+    ScratchDirectory scratch;
+    FxList maker;
+    std::vector<std::unique_ptr<Fx>> effects;
+};
+
+TEST_F(FxTrailTest, SpritesAreLaidAtWholeSpacingsStrictlyBelowTheWay) {
+    struct Move {
+        float to;
+        std::vector<float> laid;  // x of every sprite so far
+        float head;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<Move> moves;
+    } cases[] = {
+        {"3.5 then 4.1", {{3.5f, {1, 2, 3}, 3}, {4.1f, {1, 2, 3, 4}, 4}}},
+        {"exactly 3", {{3, {1, 2}, 2}}},
+        {"shorter than one", {{0.5f, {}, 0}, {1.5f, {1}, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FxCross& cross = Make<FxCross>("a.fxcross", "(distance 1)(lifeTime 5)(size 1)\n", {0, 0, 0});
+        FxWShaft& shaft = Make<FxWShaft>("a.fxwshaft", "(distance 1)(lifeTime 5)(sourceSize 1)\n", {0, 0, 0});
+        for (const Move& m : c.moves) {
+            cross.SetPosition({m.to, 0, 0});
+            shaft.SetPosition({m.to, 0, 0});
+            ASSERT_EQ(cross.SpriteCount(), static_cast<int>(m.laid.size()));
+            ASSERT_EQ(shaft.SpriteCount(), static_cast<int>(m.laid.size()));
+            for (size_t i = 0; i < m.laid.size(); ++i) {
+                EXPECT_FLOAT_EQ(cross.SpriteAt(static_cast<int>(i)).position.x, m.laid[i]);
+                EXPECT_FLOAT_EQ(shaft.SpriteAt(static_cast<int>(i)).position.x, m.laid[i]);
+            }
+            EXPECT_FLOAT_EQ(cross.GetPosition().x, m.head);
+            EXPECT_FLOAT_EQ(shaft.trailHead.x, m.head);
+            EXPECT_FLOAT_EQ(shaft.GetPosition().x, m.to);
+        }
+    }
+}
+
+TEST_F(FxTrailTest, ANonPositiveDistanceLaysNothingAndSaysSoOnce) {
+    for (const char* text : {"(lifeTime 1)\n", "(distance 0)(lifeTime 1)\n", "(distance -2)(lifeTime 1)\n"}) {
+        SCOPED_TRACE(text);
+        CapturedLog log;
+        FxCross& cross = Make<FxCross>("z.fxcross", text);
+        FxWShaft& shaft = Make<FxWShaft>("z.fxwshaft", text);
+        cross.SetPosition({100, 0, -10});
+        shaft.SetPosition({100, 0, -10});
+        EXPECT_EQ(cross.SpriteCount(), 0);
+        EXPECT_EQ(shaft.SpriteCount(), 0);
+        EXPECT_NE(log.written.find("z.fxcross"), std::string::npos);
+        EXPECT_NE(log.written.find("z.fxwshaft"), std::string::npos);
+        EXPECT_EQ(std::count(log.written.begin(), log.written.end(), '\n'), 2);
+    }
+}
+
+TEST_F(FxTrailTest, AWayTooLongForTheBufferKeepsItsNewestSprites) {
+    FxCross& cross = Make<FxCross>("a.fxcross", "(distance 0.001)(lifeTime 5)(size 1)\n", {0, 0, 0});
+    cross.SetPosition({1e6f, 0, 0});
+    ASSERT_EQ(cross.SpriteCount(), 4096);
+    EXPECT_NEAR(cross.SpriteAt(4095).position.x, 1e6f, 1);
+    cross.SetPosition({1e18f, 0, 0});  // more steps than a double counts one by one
+    ASSERT_EQ(cross.SpriteCount(), 4096);
+    EXPECT_NEAR(cross.SpriteAt(4095).position.x, 1e18f, 1e12f);
+    EXPECT_GT(cross.SpriteAt(0).position.x, 1e17f);
+    cross.SetPosition({1e30f, 0, 0});  // a way whose length is no float: nothing
+    EXPECT_LT(cross.SpriteAt(4095).position.x, 1e19f);
+}
+
+TEST_F(FxTrailTest, ACrossTrailDrawsALinkPerSpritePairInTheNewerEndsLook) {
+    FxCross& cross = Make<FxCross>("a.fxcross", "(distance 4)(lifeTime 5)(size 2)(color 1 0 0 1)\n", {-9, 0, -10});
+    EXPECT_EQ(IndexedDraws(cross).size(), 0u);
+    cross.SetPosition({-4, 0, -10});  // one sprite: nothing to link
+    EXPECT_EQ(IndexedDraws(cross).size(), 0u);
+    cross.SetPosition({9, 0, -10});  // links along x, where the reference axis would leave no side
+    ASSERT_EQ(cross.SpriteCount(), 4);
+    const auto draws = IndexedDraws(cross);
+    EXPECT_EQ(draws, (std::vector<std::pair<uint32_t, uint32_t>>(3, {8, 12})));
+    // From x -5 to 7 at depth 10, 2 either side of the axis: pixels 16 to 54 across, 26 to 38 down.
+    EXPECT_GT(Drawn(cross, 0xFF0000), 200);
+    EXPECT_EQ(Pixel(36, 32), 0xFF0000u);
+    EXPECT_EQ(Pixel(36, 20), 0u);
+    EXPECT_EQ(Pixel(8, 32), 0u);
+    // Without a colour the crosses are transparent black; opaque blending shows black on white.
+    FxCross& plain = Make<FxCross>("b.fxcross", "(distance 4)(lifeTime 5)(size 2)\n", {-9, 0, -10});
+    plain.SetPosition({9, 0, -10});
+    EXPECT_EQ(plain.SpriteAt(3).color, 0u);
+}
+
+TEST_F(FxTrailTest, CrossSpritesTakeFramesInTurnAgeAndEndTheTrail) {
+    FxCross& seq =
+        Make<FxCross>("s.fxcross", "(distance 1)(lifeTime 1)(sequencedAnim 1)(fileNameMask \"f/t%d\" 4)\n", {0, 0, 0});
+    seq.SetPosition({5.5f, 0, 0});
+    ASSERT_EQ(seq.SpriteCount(), 5);
+    const int expected[] = {1, 2, 3, 0, 1};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(seq.SpriteAt(i).frameIndex, expected[i]);
+    for (int i = 0; i < 10; ++i) seq.Advance();  // sequenced frames never step
+    EXPECT_EQ(seq.SpriteAt(0).frameIndex, 1);
+
+    FxCross& brief = Make<FxCross>("l.fxcross", "(distance 1)(lifeTime 0)\n", {0, 0, 0});
+    brief.SetPosition({2.5f, 0, 0});
+    EXPECT_EQ(brief.SpriteCount(), 2);
+    EXPECT_FALSE(brief.Advance());
+    EXPECT_EQ(brief.SpriteCount(), 0);
+    EXPECT_FALSE(brief.IsRunning());
+
+    FxCross& unmoved = Make<FxCross>("l.fxcross", "(distance 1)(lifeTime 0)\n");
+    EXPECT_TRUE(unmoved.IsRunning());
+    EXPECT_FALSE(unmoved.Advance());
+    EXPECT_FALSE(unmoved.IsRunning());
+    FxCross& held = Make<FxCross>("g.fxcross", "(distance 1)(lifeTime 0)(globalLifeTime 0.1)\n");
+    EXPECT_FALSE(held.Advance());  // empty, yet its global life holds it running
+    EXPECT_TRUE(held.IsRunning());
+    held.Advance();
+    held.Advance();
+    EXPECT_FALSE(held.IsRunning());
+    held.SetPosition({0, 0, 100});  // the global life is over: nothing more is laid
+    EXPECT_EQ(held.SpriteCount(), 0);
+}
+
+TEST_F(FxTrailTest, ARestoredTrailLaysSpritesShorterByItsSavedAge) {
+    ScratchDirectory::Write("r.fxcross", "(distance 1)(lifeTime 0.5)\n");
+    std::unique_ptr<Fx> fx(maker.CreateFx("r.fxcross", false));
+    auto& cross = dynamic_cast<FxCross&>(*fx);
+    SavedEffectRecord record;
+    record.position = {3, 0, 0};
+    record.time = 0.6f;
+    EXPECT_TRUE(cross.Resume(record, nullptr));
+    EXPECT_TRUE(cross.IsRunning());
+    cross.SetPosition({5, 0, 0});
+    ASSERT_EQ(cross.SpriteCount(), 1);
+    EXPECT_FLOAT_EQ(cross.SpriteAt(0).position.x, 4);
+    EXPECT_FALSE(cross.Advance());
+}
+
+TEST_F(FxTrailTest, ShaftMasksAndFrameTimesFollowTheFile) {
+    FxWShaft& four = Make<FxWShaft>("m.fxwshaft", "(distance 1)(fileNameMask \"f/t%d\" 4)(frameTime 3 0.2)\n");
+    EXPECT_EQ(four.frames.Count(), 4);
+    EXPECT_EQ(four.frames.frameTimes, (std::vector<float>{0.05f, 0.05f, 0.05f, 0.2f}));
+    FxWShaft& range = Make<FxWShaft>(
+        "n.fxwshaft", "(distance 1)(frameRate 10)(fileNameMask \"f/t%d\" 2 5)(frameTime -1 9)(frameTime 4 9)\n");
+    EXPECT_EQ(range.frames.Count(), 4);
+    EXPECT_EQ(range.frames.frameTimes, (std::vector<float>{0.1f, 0.1f, 0.1f, 0.1f}));
+    // Each sprite steps its own frame.
+    FxWShaft& shaft = Make<FxWShaft>("o.fxwshaft", "(distance 1)(lifeTime 9)(fileNameMask \"f/t%d\" 3)\n", {0, 0, 0});
+    shaft.SetPosition({1.5f, 0, 0});
+    shaft.Advance();
+    shaft.SetPosition({2.5f, 0, 0});
+    EXPECT_EQ(shaft.SpriteAt(0).frame, 1);
+    EXPECT_EQ(shaft.SpriteAt(1).frame, 0);
+}
+
+TEST_F(FxTrailTest, ShaftMovesCarryTheTrailAndFinishStopsLaying) {
+    FxWShaft& shaft = Make<FxWShaft>("a.fxwshaft", "(distance 2)(lifeTime 1)(sourceSize 1)\n", {0, 0, 0});
+    shaft.SetPosition({5, 0, 0});  // 2.5 spacings: two sprites
+    ASSERT_EQ(shaft.SpriteCount(), 2);
+    shaft.MoveBy({0, 10, 0});
+    shaft.MoveTo({5, 20, 0});
+    EXPECT_EQ(shaft.SpriteCount(), 2);
+    EXPECT_FLOAT_EQ(shaft.SpriteAt(1).position.y, 20);
+    EXPECT_FLOAT_EQ(shaft.trailHead.y, 20);
+    EXPECT_FLOAT_EQ(shaft.GetPosition().y, 20);
+    shaft.SetPosition({6.5f, 20, 0});  // half a step further: more than one spacing from the head
+    EXPECT_EQ(shaft.SpriteCount(), 3);
+    EXPECT_TRUE(shaft.Finish());
+    shaft.SetPosition({100, 20, 0});
+    EXPECT_EQ(shaft.SpriteCount(), 3);
+    EXPECT_FLOAT_EQ(shaft.GetPosition().x, 100);
+    int advances = 0;
+    while (shaft.Advance() && advances < 100) ++advances;
+    EXPECT_NEAR(advances, 20, 1);  // the sprites live 1 s
+    EXPECT_FALSE(shaft.IsRunning());
+}
+
+TEST_F(FxTrailTest, ShaftSpritesGrowFadeAndDrawWhereTheyLie) {
+    FxWShaft& shaft = Make<FxWShaft>(
+        "c.fxwshaft", "(distance 5)(lifeTime 1)(sourceSize 4)(destSize 8)(sourceColor 0 1 0 1)(destColor 1 1 0 1)\n",
+        {-8, 0, -10});
+    shaft.SetPosition({8, 0, -10});  // sprites at x -3, 2 and 7
+    ASSERT_EQ(shaft.SpriteCount(), 3);
+    EXPECT_GT(Drawn(shaft, 0x00FF00), 3 * 40);
+    EXPECT_EQ(Pixel(32 + 32 * 2 / 10, 32), 0x00FF00u);
+    EXPECT_EQ(Pixel(32, 10), 0u);
+    frameClock.actFrameTime = 0.5;
+    shaft.Advance();
+    EXPECT_FLOAT_EQ(shaft.SpriteAt(0).size, 6);
+    EXPECT_EQ(shaft.SpriteAt(0).color, 0xFF7FFF00u);
+    EXPECT_GT(Drawn(shaft, 0x7FFF00), 3 * 80);
+}
+
+// A table whose walk gives RandomInt(0, 100) = 0, 1, ..., 99 in turn.
+void InstallPercentTable() {
+    std::vector<float> values;
+    for (int i = 0; i < 100; ++i) values.push_back(static_cast<float>(i) / 100.0f);
+    randomTable.SetValues(values);
+}
+
+TEST_F(FxTrailTest, ABeamWithoutALifeNeverDrawsAndEndsAtItsSecondAdvance) {
+    FxWelder& beam = Make<FxWelder>("a.fxwelder", "(width 5)(size 1)\n");
+    EXPECT_FALSE(beam.IsVisible());
+    EXPECT_TRUE(IndexedDraws(beam).empty());
+    EXPECT_TRUE(beam.Advance());
+    EXPECT_TRUE(beam.IsRunning());
+    EXPECT_FALSE(beam.Advance());
+    EXPECT_FALSE(beam.IsRunning());
+}
+
+TEST_F(FxTrailTest, ABeamBlinksByThePercentAndItsPeriodicGap) {
+    InstallPercentTable();
+    FxWelder& beam = Make<FxWelder>("b.fxwelder", "(lifeTime 100)(width 5)(size 1)(blink 30)\n");
+    int drawn = 0;
+    for (int i = 0; i < 100; ++i) drawn += static_cast<int>(IndexedDraws(beam).size());
+    EXPECT_EQ(drawn, 69);  // the numbers 31 to 99
+
+    FxWelder& gap = Make<FxWelder>("c.fxwelder", "(lifeTime 100)(width 5)(size 1)(blink 1)(sequenced 1)\n");
+    for (int i = 0; i < 101; ++i) gap.Advance();  // the counter passes 100
+    EXPECT_GT(gap.frames.blinkCounter, 100);
+    randomTable.SetValues({0.99f});  // every draw would pass the percent
+    EXPECT_TRUE(IndexedDraws(gap).empty());
+    gap.Advance();  // the counter restarts
+    EXPECT_LE(gap.frames.blinkCounter, 80);
+    EXPECT_EQ(IndexedDraws(gap).size(), 1u);
+}
+
+TEST_F(FxTrailTest, ABeamsFarEndJittersInWholeStepsAndFollowsOnlyAPlacing) {
+    randomTable.SetValues({0.0f, 0.5f, 1.0f, 0.25f});  // RandomInt(-3, 3): -3, 0, 3, then about -1.5
+    FxWelder& beam = Make<FxWelder>("j.fxwelder", "(lifeTime 10)(width 5)(randomRange 3)(changeTime 0.1)\n");
+    const Vector3 end = beam.endPoint;
+    EXPECT_FLOAT_EQ(end.z, -5);  // along +z from (0, 0, -10)
+    for (const double step : {0.05, 0.033}) {
+        SCOPED_TRACE(step);
+        frameClock.actFrameTime = step;
+        beam.SetPosition({0, 0, -10});
+        int jitters = 0;
+        Vector3 last = beam.endPoint;
+        for (int i = 0; i < 30; ++i) {
+            beam.Advance();
+            const Vector3 now = beam.endPoint;
+            if (now.x != last.x || now.y != last.y || now.z != last.z) ++jitters;
+            for (const float v : {now.x - end.x, now.y - end.y, now.z - end.z}) EXPECT_EQ(v, std::floor(v));
+            last = now;
+        }
+        // One jitter each time the frames add up to 0.1 s: every second frame, or every fourth.
+        EXPECT_EQ(jitters, step == 0.05 ? 15 : 7);
+    }
+    const Vector3 held = beam.endPoint;
+    beam.SetDirection({1, 0, 0});
+    EXPECT_EQ(beam.endPoint.x, held.x);
+    EXPECT_EQ(beam.endPoint.z, held.z);
+    beam.SetPosition({0, 0, -10});
+    EXPECT_FLOAT_EQ(beam.endPoint.x, 5);
+    EXPECT_FLOAT_EQ(beam.endPoint.z, -10);
+}
+
+TEST_F(FxTrailTest, ABeamAlongItsReferenceAxisDrawsInItsColour) {
+    struct Case {
+        Vector3 from, direction;
+        int x, y;  // a pixel on the beam
+    } cases[] = {
+        {{-5, 0, -10}, {1, 0, 0}, 40, 32},      // across the view
+        {{0, 3, -6}, {0, 0, -1}, 32, 32 - 13},  // along z, away from the eye
+    };
+    for (const Case& c : cases) {
+        FxWelder& beam = Make<FxWelder>("d.fxwelder", "(lifeTime 1)(width 10)(size 1)(color 0 1 0 1)\n", c.from);
+        beam.Start(c.from, c.direction, nullptr);
+        EXPECT_TRUE(beam.IsVisible());
+        EXPECT_GT(Drawn(beam, 0x00FF00), 20);
+        EXPECT_EQ(Pixel(c.x, c.y), 0x00FF00u);
+        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        beam.Render(1, 0xFFFF0000);  // a tint stands in for the colour
+        EXPECT_EQ(Pixel(c.x, c.y), 0xFF0000u);
+    }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
-// The trails and beams that follow a moving owner, on the real device: crossed sprite trails, shafts of
-// camera-facing sprites and jittering beams, their spacing, frames, lives, moves and drawing.
+// The trails, beams and tubes that follow a moving owner, on the real device: crossed sprite trails,
+// shafts of camera-facing sprites, jittering beams and tubes of rings, their spacing, frames, lives, moves
+// and drawing.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "effects/FxCross.h"
 #include "effects/FxList.h"
+#include "effects/FxTube.h"
 #include "effects/FxWShaft.h"
 #include "effects/FxWelder.h"
 #include "foundation/FrameClock.h"
@@ -53,13 +55,13 @@ protected:
         DrawTest::TearDown();
     }
     template <class Kind>
-    Kind& Make(const std::string& file, const std::string& text, Vector3 at = {0, 0, -10}) {
+    Kind& Make(const std::string& file, const std::string& text, Vector3 at = {0, 0, -10}, Vector3 d = {0, 0, 1}) {
         ScratchDirectory::Write(file, text);
         Fx* made = maker.CreateFx(file.c_str(), false);
         effects.emplace_back(made);
         auto* fx = dynamic_cast<Kind*>(made);
         EXPECT_NE(fx, nullptr);
-        fx->Start(at, {0, 0, 1}, nullptr);
+        fx->Start(at, d, nullptr);
         return *fx;
     }
     int Drawn(Fx& fx, uint32_t rgb) {
@@ -68,11 +70,11 @@ protected:
         return CountPixels(rgb);
     }
     // The vertex and index counts of the indexed draws of one drawing.
-    static std::vector<std::pair<uint32_t, uint32_t>> IndexedDraws(Fx& fx) {
+    static std::vector<std::pair<uint32_t, uint32_t>> IndexedDraws(Fx& fx, int pass = 2) {
         RenderDevice* real = renderDevice;
         auto* recorder = new devtest::RecordingDevice(real);
         renderDevice = recorder;
-        fx.Render(2, 0);
+        fx.Render(pass, 0);
         auto draws = recorder->indexedDraws;
         renderDevice = real;
         delete recorder;
@@ -349,6 +351,108 @@ TEST_F(FxTrailTest, ABeamAlongItsReferenceAxisDrawsInItsColour) {
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         beam.Render(1, 0xFFFF0000);  // a tint stands in for the colour
         EXPECT_EQ(Pixel(c.x, c.y), 0xFF0000u);
+    }
+}
+
+TEST_F(FxTrailTest, RingPointsLieAtWholeDegreeStepsFrom360) {
+    for (const int points : {8, 7, 2, 360}) {
+        SCOPED_TRACE(points);
+        FxTube& tube = Make<FxTube>("p.fxtube", "(ringPoints " + std::to_string(points) + ")(size 2)\n", {0, 0, 0});
+        ASSERT_EQ(tube.RingCount(), 1);
+        const FxTube::Ring& ring = tube.RingAt(0);
+        ASSERT_EQ(static_cast<int>(ring.points.size()), points);
+        const int k = 360 / points;
+        for (int i = 0; i < points; ++i) {
+            const Vector3 p = ring.points[static_cast<size_t>(i)].position;  // across +z: x is s, y is t
+            double degrees = std::atan2(p.y, p.x) * 180 / 3.14159265358979;
+            if (degrees < 0.5) degrees += 360;
+            EXPECT_NEAR(degrees, 360 - i * k, 0.01);
+            EXPECT_NEAR(std::hypot(p.x, p.y), 2, 1e-4);
+            EXPECT_FLOAT_EQ(ring.points[static_cast<size_t>(i)].u,
+                            static_cast<float>(i) / static_cast<float>(points - 1));
+        }
+        if (points == 7) {
+            EXPECT_EQ(k, 51);  // the closing band spans 360 - 6 * 51 = 54 degrees
+            EXPECT_NEAR(std::atan2(ring.points[6].position.y, ring.points[6].position.x) * 180 / 3.14159265358979, 54,
+                        0.01);
+        }
+    }
+}
+
+TEST_F(FxTrailTest, RingPointsOutOfRangeMakeNoRingsAndSaySo) {
+    for (const char* text : {"(size 1)\n", "(ringPoints 1)\n", "(ringPoints 361)\n", "(ringPoints -4)\n"}) {
+        SCOPED_TRACE(text);
+        CapturedLog log;
+        FxTube& tube = Make<FxTube>("q.fxtube", text);
+        tube.SetPosition({1, 0, -10});
+        EXPECT_EQ(tube.RingCount(), 0);
+        EXPECT_TRUE(IndexedDraws(tube, 1).empty());
+        EXPECT_NE(log.written.find("q.fxtube"), std::string::npos);
+    }
+}
+
+TEST_F(FxTrailTest, ATubeJoinsConsecutiveRingsIntoClosedBands) {
+    FxTube& tube =
+        Make<FxTube>("t.fxtube", "(ringPoints 4)(lifeTime 9)(sourceColor 1 0 0 1)(size 2)\n", {-5, 0, -10}, {1, 0, 0});
+    EXPECT_TRUE(IndexedDraws(tube, 1).empty());  // one ring
+    tube.SetPosition({5, 0, -10});
+    EXPECT_EQ(IndexedDraws(tube, 1), (std::vector<std::pair<uint32_t, uint32_t>>{{8, 24}}));
+    const std::vector<uint16_t> band{0, 1, 4, 4, 1, 5, 1, 2, 5, 5, 2, 6, 2, 3, 6, 6, 3, 7, 3, 0, 7, 7, 0, 4};
+    EXPECT_EQ(tube.Indices(), band);
+    // Across x at depth 10, radius 2: pixels 16 to 48 across, 26 to 38 down.
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    tube.Render(2, 0);  // drawn in the first pass only
+    EXPECT_EQ(CountPixels(0xFF0000), 0);
+    EXPECT_GT(Drawn(tube, 0xFF0000), 300);
+    EXPECT_EQ(Pixel(32, 32), 0xFF0000u);
+    EXPECT_EQ(Pixel(32, 22), 0u);
+    tube.SetPosition({5, 5, -10});
+    EXPECT_EQ(IndexedDraws(tube, 1), (std::vector<std::pair<uint32_t, uint32_t>>{{12, 48}}));
+    // The middle ring faces the mean of its two segments.
+    const FxTube::Ring& middle = tube.RingAt(1);
+    const Vector3 across = middle.points[0].position - middle.points[2].position;
+    EXPECT_NEAR(across.x * 1 + across.y * 1, 0, 1e-4);
+}
+
+TEST_F(FxTrailTest, RingsAgeOutAtTheirLifeUnlessTheyHaveNone) {
+    for (const double step : {0.05, 0.033}) {
+        SCOPED_TRACE(step);
+        frameClock.actFrameTime = step;
+        FxTube& tube = Make<FxTube>("a.fxtube", "(ringPoints 6)(lifeTime 0.1)(sourceColor 1 1 1 1)\n", {0, 0, 0});
+        tube.SetPosition({0, 0, 1});
+        EXPECT_TRUE(tube.IsRunning());
+        int advances = 0;
+        while (tube.Advance()) ++advances;
+        EXPECT_EQ(advances, step == 0.05 ? 1 : 3);  // gone when the age reaches 0.1
+        EXPECT_FALSE(tube.IsRunning());
+    }
+    FxTube& held = Make<FxTube>("b.fxtube", "(ringPoints 6)(lifeTime 0)(globalLifeTime 1)\n", {0, 0, 0});
+    for (int i = 0; i < 100; ++i) held.Advance();
+    EXPECT_EQ(held.RingCount(), 1);
+    EXPECT_FALSE(held.IsRunning());  // the global life is over; the ring of no life stays
+    FxTube& wide = Make<FxTube>("c.fxtube", "(ringPoints 360)(lifeTime 0)\n", {0, 0, 0});
+    for (int i = 1; i <= 200; ++i) wide.SetPosition({0, 0, static_cast<float>(i)});
+    EXPECT_EQ(wide.RingCount(), 32768 / 360);  // the oldest went: the buffer and 16-bit indices hold them
+    EXPECT_FLOAT_EQ(wide.RingAt(0).centre.z, 200 - 32768 / 360 + 1);
+    const auto draws = IndexedDraws(wide, 1);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].second, (32768u / 360 - 1) * 360 * 6);
+    EXPECT_LT(*std::max_element(wide.Indices().begin(), wide.Indices().end()), 32768);
+}
+
+TEST_F(FxTrailTest, MovingATubeShiftsItsPointsButNotItsCentres) {
+    FxTube& tube = Make<FxTube>("m.fxtube", "(ringPoints 4)(lifeTime 9)\n", {0, 0, 0});
+    const Vector3 before = tube.RingAt(0).points[0].position;
+    tube.MoveBy({0, 10, 0});
+    EXPECT_FLOAT_EQ(tube.RingAt(0).points[0].position.y, before.y + 10);
+    EXPECT_FLOAT_EQ(tube.RingAt(0).centre.y, 0);
+    EXPECT_EQ(tube.RingCount(), 1);
+    // Flights straight up and down, and none, still give rings of numbers.
+    for (const Vector3 d : {Vector3{0, -1, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 0}}) {
+        tube.SetDirection(d);
+        tube.SetPosition({0, 0, 1});
+        for (const FxTube::Point& p : tube.RingAt(tube.RingCount() - 1).points)
+            EXPECT_TRUE(std::isfinite(p.position.x + p.position.y + p.position.z));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "effects/FxCross.h"
 #include "effects/FxLight.h"
 #include "effects/FxMpModel.h"
+#include "effects/FxTube.h"
 #include "effects/FxWShaft.h"
 #include "effects/FxWelder.h"
 #include "effects/PointTrail.h"
@@ -58,7 +59,7 @@ const FxKind kFxKinds[] = {
     {"fxcrossEx", nullptr},
     {"fxmpmodel", []() -> Fx* { return new FxMpModel; }},
     {"fxstech", nullptr},
-    {"fxtube", nullptr},
+    {"fxtube", []() -> Fx* { return new FxTube; }},
     {"fxlight", []() -> Fx* { return new FxLight; }},
 };
 

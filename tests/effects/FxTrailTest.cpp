@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/FxCross.h"
+#include "effects/FxCrossEx.h"
 #include "effects/FxList.h"
 #include "effects/FxTube.h"
 #include "effects/FxWShaft.h"
@@ -454,6 +455,114 @@ TEST_F(FxTrailTest, MovingATubeShiftsItsPointsButNotItsCentres) {
         for (const FxTube::Point& p : tube.RingAt(tube.RingCount() - 1).points)
             EXPECT_TRUE(std::isfinite(p.position.x + p.position.y + p.position.z));
     }
+}
+
+TEST_F(FxTrailTest, RibbonNodesFallEveryTwoUnitsOrOneAPlacing) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<float> moves;
+        std::vector<float> nodes;  // z of each node after the moves
+        float head;
+    } cases[] = {
+        {"5", "", {5}, {2, 4}, 4},
+        {"5 then 6.5", "", {5, 6.5f}, {2, 4, 6}, 6},
+        {"5 then 6", "", {5, 6}, {2, 4}, 4},
+        {"bunch", "(bunch 1)", {0.5f, 1, 7}, {0.5f, 1, 7}, 0},
+        {"bunch 256 is off", "(bunch 256)", {5}, {2, 4}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FxCrossEx& ribbon = Make<FxCrossEx>("a.fxcrossEx", c.text, {0, 0, 0});
+        for (const float z : c.moves) ribbon.SetPosition({0, 0, z});
+        ASSERT_EQ(ribbon.NodeCount(), static_cast<int>(c.nodes.size()));
+        for (size_t i = 0; i < c.nodes.size(); ++i)
+            EXPECT_FLOAT_EQ(ribbon.NodeAt(static_cast<int>(i)).centre.z, c.nodes[i]);
+        EXPECT_FLOAT_EQ(ribbon.GetPosition().z, c.head);
+    }
+}
+
+TEST_F(FxTrailTest, RibbonDeviationStartsAtTheThirdNodeAndVFollowsTheFlight) {
+    randomTable.SetValues({1.0f});  // RandomFloat(-1, 1) gives 1
+    FxCrossEx& ribbon = Make<FxCrossEx>("d.fxcrossEx", "(bunch 1)(flyDeviation 1)(step 0.5)\n", {0, 0, 10});
+    ribbon.SetPosition({0, 0, 12});
+    ribbon.SetPosition({0, 0, 14});
+    ribbon.SetPosition({0, 0, 16});
+    ASSERT_EQ(ribbon.NodeCount(), 3);
+    EXPECT_FLOAT_EQ(ribbon.NodeAt(1).centre.x, 0);
+    EXPECT_FLOAT_EQ(ribbon.NodeAt(2).centre.x, 1);
+    EXPECT_FLOAT_EQ(ribbon.NodeAt(2).centre.z, 17);
+    // The first placing counts from the head before the start (the origin), later ones from the head,
+    // which a bunch leaves at the start.
+    EXPECT_FLOAT_EQ(ribbon.NodeAt(0).v, 0.5f * 12);
+    EXPECT_FLOAT_EQ(ribbon.NodeAt(1).v, 0.5f * (12 + 4));
+    EXPECT_FLOAT_EQ(ribbon.NodeAt(2).v, 0.5f * (12 + 4 + 6));
+    // A move carries the head, not the nodes.
+    ribbon.MoveTo({0, 5, 16});
+    EXPECT_FLOAT_EQ(ribbon.GetPosition().y, 5);
+    EXPECT_FLOAT_EQ(ribbon.NodeAt(2).centre.y, 1);  // as deviated
+}
+
+TEST_F(FxTrailTest, RibbonsDrawFiveVerticesANodeAsBladesOrStrips) {
+    struct Case {
+        const char* text;
+        uint32_t perSegment;
+    } cases[] = {
+        {"", 12},  // the default colours agree: two strips
+        {"(sourceColorOutside 1 0 0 1)", 24},
+        {"(destColorInside 0 1 0 1)", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FxCrossEx& ribbon = Make<FxCrossEx>("r.fxcrossEx", std::string("(bunch 1)(lifeTime 9)") + c.text + "\n");
+        ribbon.SetPosition({-4, 0, -10});
+        EXPECT_TRUE(IndexedDraws(ribbon).empty());  // one node
+        ribbon.SetPosition({0, 0, -10});
+        ribbon.SetPosition({4, 0, -10});
+        EXPECT_EQ(IndexedDraws(ribbon), (std::vector<std::pair<uint32_t, uint32_t>>{{15, 2 * c.perSegment}}));
+    }
+    // Along x at depth 10, the X of half size 1 shows its tips 1 above and below: rows 29 to 35.
+    FxCrossEx& red =
+        Make<FxCrossEx>("s.fxcrossEx",
+                        "(lifeTime 9)(sourceColorInside 1 0 0 1)(sourceColorOutside 1 0 0 1)(destColorInside 1 0 0 1)"
+                        "(destColorOutside 1 0 0 1)\n",
+                        {-6, 0, -10});
+    red.SetPosition({7, 0, -10});  // nodes at -4, -2, ..., 6
+    ASSERT_EQ(red.NodeCount(), 6);
+    EXPECT_GT(Drawn(red, 0xFF0000), 100);
+    EXPECT_EQ(Pixel(32, 32), 0xFF0000u);
+    EXPECT_EQ(Pixel(32, 26), 0u);
+    // Flights along the vertical both ways still place their sections.
+    FxCrossEx& up = Make<FxCrossEx>("u.fxcrossEx", "(lifeTime 9)\n", {0, 0, 0});
+    up.SetPosition({0, -5, 0});
+    up.SetPosition({0, 5, 0});
+    for (int i = 0; i < up.NodeCount(); ++i)
+        for (const Vector3& p : up.NodeAt(i).corners) EXPECT_TRUE(std::isfinite(p.x + p.y + p.z));
+}
+
+TEST_F(FxTrailTest, RibbonNodesRampTheirColoursThenGo) {
+    FxCrossEx& ribbon =
+        Make<FxCrossEx>("c.fxcrossEx", "(bunch 1)(lifeTime 0.1)(sourceColorInside 0 0 0 1)(destColorInside 1 1 1 1)\n");
+    frameClock.actFrameTime = 0.033;
+    ribbon.SetPosition({0, 0, -10});
+    EXPECT_TRUE(ribbon.Advance());
+    EXPECT_FALSE(ribbon.IsRunning());  // no global life: the end sound plays at once
+    EXPECT_TRUE(ribbon.Advance());
+    EXPECT_TRUE(ribbon.Advance());
+    EXPECT_EQ(ribbon.NodeAt(0).insideColor, 0xFFFCFCFCu);  // 0.099 of 0.1
+    EXPECT_EQ(ribbon.NodeAt(0).outsideColor, 0xFFFFFFFFu);
+    EXPECT_FALSE(ribbon.Advance());
+    frameClock.actFrameTime = 0.05;
+    ribbon.SetPosition({0, 0, -11});
+    EXPECT_TRUE(ribbon.Advance());
+    EXPECT_FALSE(ribbon.Advance());  // its time lands on its life: gone with its colours arrived
+    FxCrossEx& lasting = Make<FxCrossEx>("l.fxcrossEx", "(bunch 1)(lifeTime 0)\n");
+    for (int i = 0; i < 7000; ++i) lasting.SetPosition({0, 0, static_cast<float>(i)});
+    for (int i = 0; i < 10; ++i) lasting.Advance();
+    EXPECT_EQ(lasting.NodeCount(), FxCrossEx::kMaxNodes);  // never aged, the oldest dropped
+    const auto draws = IndexedDraws(lasting);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_LE(draws[0].first, 32768u);
 }
 
 }  // namespace

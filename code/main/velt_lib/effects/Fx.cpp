@@ -5,6 +5,7 @@
 #include "base/CaseFold.h"
 #include "effects/FxAnim.h"
 #include "effects/FxCross.h"
+#include "effects/FxCrossEx.h"
 #include "effects/FxLight.h"
 #include "effects/FxMpModel.h"
 #include "effects/FxTube.h"
@@ -56,7 +57,7 @@ const FxKind kFxKinds[] = {
     {"fxwshaftEx", []() -> Fx* { return new FxWShaftEx; }},
     {"fxgroup", nullptr},
     {"fxcross", []() -> Fx* { return new FxCross; }},
-    {"fxcrossEx", nullptr},
+    {"fxcrossEx", []() -> Fx* { return new FxCrossEx; }},
     {"fxmpmodel", []() -> Fx* { return new FxMpModel; }},
     {"fxstech", nullptr},
     {"fxtube", []() -> Fx* { return new FxTube; }},

@@ -1,6 +1,6 @@
-// The trails, beams and tubes that follow a moving owner, on the real device: crossed sprite trails,
-// shafts of camera-facing sprites, jittering beams and tubes of rings, their spacing, frames, lives, moves
-// and drawing.
+// The trails, beams and tubes that follow a moving owner, and the effects made of others, on the real
+// device: crossed sprite trails, ribbons, shafts of camera-facing sprites, jittering beams, tubes of rings,
+// groups and orbits; their spacing, frames, lives, moves and drawing.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "effects/FxCross.h"
 #include "effects/FxCrossEx.h"
+#include "effects/FxGroup.h"
 #include "effects/FxList.h"
 #include "effects/FxTube.h"
 #include "effects/FxWShaft.h"
@@ -563,6 +564,127 @@ TEST_F(FxTrailTest, RibbonNodesRampTheirColoursThenGo) {
     const auto draws = IndexedDraws(lasting);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_LE(draws[0].first, 32768u);
+}
+
+TEST_F(FxTrailTest, AGroupRunsItsEffectsForItsLifeAndDrawsThemUntilDestroyed) {
+    ScratchDirectory::Write("w.fxwelder", "(lifeTime 100)(width 4)(size 1)(color 1 0 0 1)\n");
+    ScratchDirectory::Write("n.txt", "not an effect\n");
+    FxGroup& group = Make<FxGroup>(
+        "g.fxgroup", "(lifeTime 2)(Fx \"w.fxwelder\")(Fx \"w.fxwelder\")(Fx \"n.txt\")(Fx \"w.fxwelder\")\n",
+        {-2, 0, -10}, {1, 0, 0});
+    ASSERT_EQ(group.SubEffectCount(), 3);
+    EXPECT_TRUE(group.IsRunning());
+    int advances = 0;
+    while (group.Advance() && advances < 100) ++advances;
+    EXPECT_NEAR(advances, 41, 1);  // 2 s at 0.05, and the frame that takes it below 0
+    EXPECT_TRUE(group.IsRunning());
+    EXPECT_EQ(IndexedDraws(group).size(), 3u);
+    EXPECT_GT(Drawn(group, 0xFF0000), 20);
+    EXPECT_EQ(Pixel(32, 32), 0xFF0000u);
+    group.SetPosition({0, 0, -20});
+    EXPECT_FLOAT_EQ(group.SubEffect(2)->GetPosition().z, -20);
+
+    FxGroup& brief = Make<FxGroup>("b.fxgroup", "(Fx \"w.fxwelder\")\n");
+    EXPECT_TRUE(brief.Advance());  // no life given: none left
+    EXPECT_FALSE(brief.Advance());
+}
+
+TEST_F(FxTrailTest, GroupsAndOrbitsThatHoldThemselvesStopAtADepth) {
+    CapturedLog log;
+    FxGroup& self = Make<FxGroup>("self.fxgroup", "(lifeTime 1)(Fx \"self.fxgroup\")\n");
+    int depth = 1;
+    for (Fx* at = &self; dynamic_cast<FxGroup*>(at)->SubEffectCount() > 0; ++depth)
+        at = dynamic_cast<FxGroup*>(at)->SubEffect(0);
+    EXPECT_EQ(depth, 9);
+    EXPECT_NE(log.written.find("self.fxgroup"), std::string::npos);
+    // One that holds itself many times is bounded in all.
+    Make<FxGroup>("many.fxgroup",
+                  "(Fx \"many.fxgroup\")(Fx \"many.fxgroup\")(Fx \"many.fxgroup\")(Fx \"many.fxgroup\")\n");
+    FxStech& orbit = Make<FxStech>("o.fxstech", "(lifeTime 1)(quantity 360)(Fx \"o.fxstech\")\n");
+    EXPECT_LE(orbit.CopyCount(), 360);
+    EXPECT_FALSE(orbit.IsSaveable());
+}
+
+TEST_F(FxTrailTest, OrbitCopiesStartEvenlyOnTheCircleUnlessTheQuantityIsOutOfRange) {
+    ScratchDirectory::Write("w.fxwelder", "(lifeTime 100)(width 1)(size 1)(color 0 1 0 1)\n");
+    struct Case {
+        int quantity;
+        int copies;
+    } cases[] = {{4, 4}, {7, 8}, {1, 1}, {360, 360}, {0, 0}, {361, 0}, {-3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        CapturedLog log;
+        FxStech& orbit = Make<FxStech>(
+            "q.fxstech",
+            "(lifeTime 1)(startRadius 10)(Fx \"w.fxwelder\")(quantity " + std::to_string(c.quantity) + ")\n",
+            {0, 0, 0});
+        ASSERT_EQ(orbit.CopyCount(), c.copies);
+        EXPECT_EQ(log.written.find("q.fxstech") != std::string::npos, c.copies == 0);
+        const int step = c.copies > 0 ? 360 / c.quantity : 0;
+        for (int i = 0; i < c.copies; ++i) {
+            const Vector3 p = orbit.CopyAt(i).effect->GetPosition();
+            EXPECT_NEAR(std::hypot(p.x, p.z), 10, 1e-4);
+            double degrees = std::atan2(p.z, p.x) * 180 / 3.14159265358979;
+            if (degrees < -0.01) degrees += 360;
+            EXPECT_NEAR(degrees, i * step, 1e-3);
+        }
+    }
+}
+
+TEST_F(FxTrailTest, OrbitRadiusAndHeightSwingAndNeighboursTurnApart) {
+    ScratchDirectory::Write("w.fxwelder", "(lifeTime 100)(width 1)(size 1)(color 0 1 0 1)\n");
+    FxStech& orbit = Make<FxStech>("s.fxstech",
+                                   "(lifeTime 100)(quantity 4)(startRadius 10)(endRadius 20)(radiusSpeed 5)"
+                                   "(rotateSpeed 90)(startHeight 3)(endHeight 4)(Fx \"w.fxwelder\")\n",
+                                   {0, 1, 0});
+    EXPECT_FLOAT_EQ(orbit.CopyAt(0).effect->GetPosition().y, 1);  // at the centre's height until the first step
+    orbit.Advance();
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 p = orbit.CopyAt(i).effect->GetPosition();
+        EXPECT_FLOAT_EQ(p.y, 1 + 3);
+        const double degrees = std::atan2(p.z, p.x) * 180 / 3.14159265358979;
+        const double expected = i * 90 + (i % 2 == 0 ? 4.5 : -4.5);
+        EXPECT_NEAR(std::remainder(degrees - expected, 360.0), 0, 1e-3) << i;
+        EXPECT_NEAR(std::hypot(p.x, p.z), 10.25, 1e-4);
+    }
+    float widest = 0;
+    int widestAt = 0;
+    for (int k = 2; k <= 60; ++k) {
+        orbit.Advance();
+        if (orbit.radius > widest) widest = orbit.radius, widestAt = k;
+    }
+    EXPECT_NEAR(widest, 20, 0.26f);  // reached after 2 s
+    EXPECT_NEAR(widestAt, 40, 1);
+    EXPECT_LT(orbit.radius, 16);  // and falling again
+
+    FxStech& reversed = Make<FxStech>(
+        "r.fxstech", "(lifeTime 100)(quantity 2)(startRadius 20)(endRadius 10)(radiusSpeed 5)(Fx \"w.fxwelder\")\n");
+    reversed.Advance();
+    EXPECT_FLOAT_EQ(reversed.radius, 20.25f);  // one step outward
+    reversed.Advance();
+    EXPECT_FLOAT_EQ(reversed.radius, 19.75f);  // clamped back, then falling
+    reversed.Advance();
+    EXPECT_FLOAT_EQ(reversed.radius, 19.5f);
+}
+
+TEST_F(FxTrailTest, AnOrbitOfNoRadiusKeepsItsCopiesNumbersAndDrawsThem) {
+    ScratchDirectory::Write("w.fxwelder", "(lifeTime 100)(width 4)(size 1)(color 0 1 0 1)\n");
+    FxStech& orbit =
+        Make<FxStech>("z.fxstech", "(lifeTime 0.1)(quantity 3)(Fx \"w.fxwelder\")\n", {0, 0, -10}, {1, 0, 0});
+    orbit.SetDirection({1, 0, 0});
+    for (int i = 0; i < 3; ++i) {
+        orbit.Advance();
+        for (int c = 0; c < 3; ++c) {
+            const Vector3 d = orbit.CopyAt(c).direction;
+            EXPECT_TRUE(std::isfinite(d.x + d.y + d.z));
+        }
+    }
+    EXPECT_FALSE(orbit.Advance());
+    EXPECT_FALSE(orbit.IsRunning());
+    EXPECT_EQ(IndexedDraws(orbit).size(), 3u);
+    EXPECT_GT(Drawn(orbit, 0x00FF00), 20);
+    orbit.MoveTo({0, 0, -20});
+    EXPECT_FLOAT_EQ(orbit.CopyAt(0).effect->GetPosition().z, -20);
 }
 
 }  // namespace

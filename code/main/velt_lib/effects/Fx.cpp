@@ -6,6 +6,7 @@
 #include "effects/FxAnim.h"
 #include "effects/FxCross.h"
 #include "effects/FxCrossEx.h"
+#include "effects/FxGroup.h"
 #include "effects/FxLight.h"
 #include "effects/FxMpModel.h"
 #include "effects/FxTube.h"
@@ -55,11 +56,11 @@ const FxKind kFxKinds[] = {
     {"fxwelder", []() -> Fx* { return new FxWelder; }},
     {"fxwshaft", []() -> Fx* { return new FxWShaft; }},
     {"fxwshaftEx", []() -> Fx* { return new FxWShaftEx; }},
-    {"fxgroup", nullptr},
+    {"fxgroup", []() -> Fx* { return new FxGroup; }},
     {"fxcross", []() -> Fx* { return new FxCross; }},
     {"fxcrossEx", []() -> Fx* { return new FxCrossEx; }},
     {"fxmpmodel", []() -> Fx* { return new FxMpModel; }},
-    {"fxstech", nullptr},
+    {"fxstech", []() -> Fx* { return new FxStech; }},
     {"fxtube", []() -> Fx* { return new FxTube; }},
     {"fxlight", []() -> Fx* { return new FxLight; }},
 };

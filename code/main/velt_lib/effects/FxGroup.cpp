@@ -126,6 +126,7 @@ bool FxGroup::Resume(const SavedEffectRecord& record, Location* where) {
 void FxGroup::Start(const Vector3& p, const Vector3& d, Location* where) {
     SetLocation(where);
     running = 1;
+    position = p;  // where it is saved and sorted from, until it is moved
     for (const auto& sub : subEffects) {
         sub->Start(p, d, where);
         sub->SetAutoDelete(false);

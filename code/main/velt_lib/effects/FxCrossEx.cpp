@@ -118,14 +118,12 @@ void FxCrossEx::AddNode(const Vector3& at, const Vector3& towards) {
 }
 
 void FxCrossEx::RebuildIndices() {
-    // Every segment has the same pattern: the list made for the longest chain serves the shorter ones.
+    // Every segment has the same pattern: the list only grows, and the one made for the longest chain
+    // serves the shorter ones.
     const size_t segments = nodes.size() < 2 ? 0 : nodes.size() - 1;
     const auto per = static_cast<size_t>(SegmentIndices());
-    if (indices.size() >= segments * per) return;
     const uint16_t* pattern = uniformColors ? kStrips : kBlades;
-    indices.clear();
-    indices.reserve(segments * per);
-    for (size_t k = 0; k < segments; ++k)
+    for (size_t k = indices.size() / per; k < segments; ++k)
         for (size_t i = 0; i < per; ++i) indices.push_back(static_cast<uint16_t>(5 * k + pattern[i]));
 }
 

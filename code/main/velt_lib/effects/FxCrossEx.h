@@ -51,6 +51,7 @@ public:
     const Node& NodeAt(int i) const { return nodes[static_cast<size_t>(i)]; }
     // The indices of one segment's triangles: 24 for blades, 12 for strips.
     int SegmentIndices() const { return uniformColors ? 12 : 24; }
+    const std::vector<uint16_t>& Indices() const { return indices; }
 
     Vector3 head;
     Vector3 previousHead;

@@ -71,14 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Vector3 p{static_cast<int8_t>(data[at + 1]) * scale, static_cast<int8_t>(data[at + 2]) * scale,
                         static_cast<int8_t>(data[at + 3]) * scale};
         switch (op & 3) {
-            case 0: effect->SetPosition(p); break;
-            case 1: effect->MoveTo(p); break;
-            case 2: effect->MoveBy(p); break;
-            default:
-                frameClock.actFrameTime = op & 4 ? 0.05 : 0.033;
-                effect->Advance();
-                for (int pass = 0; pass < 3; ++pass) effect->Render(pass, 0);
-                break;
+        case 0: effect->SetPosition(p); break;
+        case 1: effect->MoveTo(p); break;
+        case 2: effect->MoveBy(p); break;
+        default:
+            frameClock.actFrameTime = op & 4 ? 0.05 : 0.033;
+            effect->Advance();
+            for (int pass = 0; pass < 3; ++pass) effect->Render(pass, 0);
+            break;
         }
         if (op & 8) effect->SetDirection(p);
         CheckPoints(effect);

@@ -31,14 +31,7 @@ FxCross* FxCross::Clone() const {
 void FxCross::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
-    Parcon parcon;
-    parcon.Parse(fileName, true);
-    for (int i = 1; parcon.root && i < parcon.root->Count(); ++i) {
-        const ParconList* list = (*parcon.root)[i].list;
-        if (!list || sound.LoadKey(list)) continue;
-        ParconCursor values(list);
-        const char* key = values.ListName();
-        if (!key || frames.ReadKey(key, values)) continue;
+    ReadEffectFile(fileName, &sound, &frames, [&](const char* key, ParconCursor& values) {
         if (std::strcmp(key, "size") == 0) {
             size = std::clamp(ReadFinite(values), -1e6f, 1e6f);
         } else if (std::strcmp(key, "distance") == 0) {
@@ -51,7 +44,7 @@ void FxCross::Load(const char* fileName) {
         } else if (std::strcmp(key, "color") == 0) {
             color = ReadEffectColor(values);
         }
-    }
+    });
     frames.EndLoad();
     if (!(distance > 0) && appLog)
         appLog->Printf("%s: the distance is not positive, the trail lays nothing\n", fileName);

@@ -45,14 +45,7 @@ FxCrossEx* FxCrossEx::Clone() const {
 void FxCrossEx::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
-    Parcon parcon;
-    parcon.Parse(fileName, true);
-    for (int i = 1; parcon.root && i < parcon.root->Count(); ++i) {
-        const ParconList* list = (*parcon.root)[i].list;
-        if (!list || sound.LoadKey(list)) continue;
-        ParconCursor values(list);
-        const char* key = values.ListName();
-        if (!key || frames.ReadKey(key, values)) continue;
+    ReadEffectFile(fileName, &sound, &frames, [&](const char* key, ParconCursor& values) {
         if (std::strcmp(key, "lifeTime") == 0) {
             lifeTime = ReadFinite(values);
         } else if (std::strcmp(key, "sourceColorInside") == 0) {
@@ -75,7 +68,7 @@ void FxCrossEx::Load(const char* fileName) {
         } else if (std::strcmp(key, "bunch") == 0) {
             bunch = static_cast<uint8_t>(values.NextInt(true, 0) & 0xFF);
         }
-    }
+    });
     frames.randomAnim = 0;  // the ribbon's frames always run in order
     frames.EndLoad();
     uniformColors = sourceColorOutside == sourceColorInside && destColorOutside == destColorInside;

@@ -71,23 +71,16 @@ FxGroup* FxGroup::Clone() const {
 
 void FxGroup::Load(const char* fileName) {
     SetName(fileName);
-    Parcon parcon;
-    parcon.Parse(fileName, true);
     NestingLevel level(fileName);
-    for (int i = 1; parcon.root && i < parcon.root->Count(); ++i) {
-        const ParconList* list = (*parcon.root)[i].list;
-        if (!list) continue;
-        ParconCursor values(list);
-        const char* key = values.ListName();
-        if (!key) continue;
+    ReadEffectFile(fileName, nullptr, nullptr, [&](const char* key, ParconCursor& values) {
         if (std::strcmp(key, "lifeTime") == 0) {
             timeLeft = ReadFinite(values);
         } else if (std::strcmp(key, "Fx") == 0) {
             const std::string sub = values.NextString(true, "");
-            if (!level.Allowed()) continue;
+            if (!level.Allowed()) return;
             if (std::unique_ptr<Fx> made = MakeSubEffect(sub)) subEffects.push_back(std::move(made));
         }
-    }
+    });
 }
 
 void FxGroup::Update() {
@@ -160,14 +153,7 @@ FxStech* FxStech::Clone() const {
 
 void FxStech::Load(const char* fileName) {
     SetName(fileName);
-    Parcon parcon;
-    parcon.Parse(fileName, true);
-    for (int i = 1; parcon.root && i < parcon.root->Count(); ++i) {
-        const ParconList* list = (*parcon.root)[i].list;
-        if (!list || sound.LoadKey(list)) continue;
-        ParconCursor values(list);
-        const char* key = values.ListName();
-        if (!key) continue;
+    ReadEffectFile(fileName, &sound, nullptr, [&](const char* key, ParconCursor& values) {
         struct Number {
             const char* key;
             float* field;
@@ -183,7 +169,7 @@ void FxStech::Load(const char* fileName) {
                 *number.field = std::fmin(std::fmax(ReadFinite(values), -1e6f), 1e6f);
                 done = true;
             }
-        if (done) continue;
+        if (done) return;
         if (std::strcmp(key, "Fx") == 0) {
             subEffectName = values.NextString(true, "");
         } else if (std::strcmp(key, "quantity") == 0) {
@@ -193,7 +179,7 @@ void FxStech::Load(const char* fileName) {
         } else if (std::strcmp(key, "immortal") == 0) {
             MakeImmortal();
         }
-    }
+    });
     if (quantity >= 1 && quantity <= 360) {
         angleStep = static_cast<float>(360 / quantity);
     } else {

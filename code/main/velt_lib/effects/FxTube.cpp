@@ -40,14 +40,7 @@ FxTube* FxTube::Clone() const {
 void FxTube::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
-    Parcon parcon;
-    parcon.Parse(fileName, true);
-    for (int i = 1; parcon.root && i < parcon.root->Count(); ++i) {
-        const ParconList* list = (*parcon.root)[i].list;
-        if (!list || sound.LoadKey(list)) continue;
-        ParconCursor values(list);
-        const char* key = values.ListName();
-        if (!key || frames.ReadKey(key, values)) continue;
+    ReadEffectFile(fileName, &sound, &frames, [&](const char* key, ParconCursor& values) {
         if (std::strcmp(key, "lifeTime") == 0) {
             lifeTime = ReadFinite(values);
         } else if (std::strcmp(key, "size") == 0) {
@@ -68,7 +61,7 @@ void FxTube::Load(const char* fileName) {
         } else if (std::strcmp(key, "moveWithModel") == 0) {
             moveWithModel = values.NextInt(true, 0) != 0;
         }
-    }
+    });
     frames.EndLoad();
     if (!RingsPossible() && appLog)
         appLog->Printf("%s: ringPoints %d is not from 2 to 360, the tube makes no rings\n", fileName, ringPoints);

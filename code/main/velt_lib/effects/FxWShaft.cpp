@@ -36,14 +36,7 @@ FxWShaft* FxWShaft::Clone() const {
 void FxWShaft::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
-    Parcon parcon;
-    parcon.Parse(fileName, true);
-    for (int i = 1; parcon.root && i < parcon.root->Count(); ++i) {
-        const ParconList* list = (*parcon.root)[i].list;
-        if (!list || sound.LoadKey(list)) continue;
-        ParconCursor values(list);
-        const char* key = values.ListName();
-        if (!key) continue;
+    ReadEffectFile(fileName, &sound, nullptr, [&](const char* key, ParconCursor& values) {
         // The shaft's blink is on or off; "sequenced" is read and changes nothing here.
         if (std::strcmp(key, "blink") == 0) {
             blinks = ReadFinite(values) != 0;
@@ -72,7 +65,7 @@ void FxWShaft::Load(const char* fileName) {
         } else if (std::strcmp(key, "immortal") == 0) {
             MakeImmortal();
         }
-    }
+    });
     frames.EndLoad();
     if (!(distance > 0) && appLog)
         appLog->Printf("%s: the distance is not positive, the shaft lays nothing\n", fileName);

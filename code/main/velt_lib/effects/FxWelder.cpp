@@ -35,14 +35,7 @@ void FxWelder::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
     color = PackColor(1, 1, 1, 1);
-    Parcon parcon;
-    parcon.Parse(fileName, true);
-    for (int i = 1; parcon.root && i < parcon.root->Count(); ++i) {
-        const ParconList* list = (*parcon.root)[i].list;
-        if (!list || sound.LoadKey(list)) continue;
-        ParconCursor values(list);
-        const char* key = values.ListName();
-        if (!key || frames.ReadKey(key, values)) continue;
+    ReadEffectFile(fileName, &sound, &frames, [&](const char* key, ParconCursor& values) {
         if (std::strcmp(key, "size") == 0) {
             size = static_cast<float>(std::clamp(values.NextInt(true, 0), -1000000, 1000000));
         } else if (std::strcmp(key, "lifeTime") == 0) {
@@ -56,7 +49,7 @@ void FxWelder::Load(const char* fileName) {
         } else if (std::strcmp(key, "color") == 0) {
             color = ReadEffectColor(values);
         }
-    }
+    });
     frames.EndLoad();
 }
 

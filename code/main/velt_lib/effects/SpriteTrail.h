@@ -5,9 +5,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include "base/Math3D.h"
 #include "foundation/Parcon.h"
+
+class FxFrames;
+class FxSound;
 
 // The shared vertex buffer holds 32768 vertices and indices are 16 bits: a trail keeps no more sprites
 // than fill it with eight vertices each; the oldest go first.
@@ -41,6 +45,11 @@ inline float ReadFinite(ParconCursor& values) {
     const float value = values.NextFloat(true, 0);
     return std::isfinite(value) ? value : 0.0f;
 }
+
+// Reads an effect file (a missing one is the parser's fatal error): every list goes to the sound keys first
+// and the frame keys next (of those given), and the rest to read with its key and values.
+void ReadEffectFile(const char* fileName, FxSound* sound, FxFrames* frames,
+                    const std::function<void(const char* key, ParconCursor& values)>& read);
 
 // A colour of an effect file, four numbers r g b a from 0 to 1.
 uint32_t ReadEffectColor(ParconCursor& values);

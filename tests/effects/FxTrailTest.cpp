@@ -602,6 +602,19 @@ TEST_F(FxTrailTest, GroupsAndOrbitsThatHoldThemselvesStopAtADepth) {
                   "(Fx \"many.fxgroup\")(Fx \"many.fxgroup\")(Fx \"many.fxgroup\")(Fx \"many.fxgroup\")\n");
     FxStech& orbit = Make<FxStech>("o.fxstech", "(lifeTime 1)(quantity 360)(Fx \"o.fxstech\")\n");
     EXPECT_LE(orbit.CopyCount(), 360);
+    // A group of orbits of orbits makes its copies within the same bound when it starts.
+    ScratchDirectory::Write("p.fxstech", "(lifeTime 1)(quantity 360)(Fx \"p.fxstech\")\n");
+    FxGroup& orbits = Make<FxGroup>(
+        "os.fxgroup", std::string("(lifeTime 1)") + [] {
+            std::string lists;
+            for (int i = 0; i < 50; ++i) lists += "(Fx \"p.fxstech\")";
+            return lists;
+        }() + "\n");
+    ASSERT_EQ(orbits.SubEffectCount(), 50);
+    int copies = 0;
+    for (int i = 0; i < orbits.SubEffectCount(); ++i)
+        copies += dynamic_cast<FxStech*>(orbits.SubEffect(i))->CopyCount();
+    EXPECT_LE(copies, 1024);
     EXPECT_FALSE(orbit.IsSaveable());
 }
 

@@ -120,6 +120,8 @@ void FxGroup::Start(const Vector3& p, const Vector3& d, Location* where) {
     SetLocation(where);
     running = 1;
     position = p;  // where it is saved and sorted from, until it is moved
+    // The orbits among the sub-effects make their copies now: they count toward the same bound.
+    NestingLevel level(Name().c_str());
     for (const auto& sub : subEffects) {
         sub->Start(p, d, where);
         sub->SetAutoDelete(false);

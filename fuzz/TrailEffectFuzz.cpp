@@ -2,7 +2,7 @@
 // first byte picks the kind; the file's text runs to the first zero byte and is written under every kind's
 // name, so groups and orbits find their sub-effects in it; after the zero, each four bytes are one step
 // (placing, move to, move by, or a frame of updates and drawing, and a point). No point the effect keeps may
-// stop being a number.
+// stop being a number. A missing file, also one an orbit reads as it starts, is the parser's fatal error.
 
 #include <cmath>
 #include <cstddef>
@@ -62,7 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!effect) return 0;
     std::unique_ptr<Fx> owned(effect);
-    effect->Start({0, 0, 0}, {0, 1, 0}, &world.location);
+    // An orbit reads its copies' file when it starts: a missing one is the same fatal error.
+    try {
+        effect->Start({0, 0, 0}, {0, 1, 0}, &world.location);
+    } catch (const Exception&) {
+        return 0;
+    }
     if (data[0] & 0x80) effect->MakeImmortal();
     for (size_t at = 1 + textSize + 1; at + 4 <= size; at += 4) {
         const uint8_t op = data[at];

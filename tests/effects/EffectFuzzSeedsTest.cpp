@@ -44,6 +44,34 @@ TEST(EffectFileFuzzSeeds, EachSeedMakesTheKindItsFirstByteNames) {
     WriteFuzzSeeds("EffectFileFuzz", seeds);
 }
 
+TEST(TrailEffectFuzzSeeds, EachSeedMakesTheKindItsFirstByteNamesAndWalksAPath) {
+    // The kinds by the first byte: cross, ribbon, shaft, beam, tube, group, orbit; after the text's zero, a
+    // path of placings, moves and frames.
+    const std::string path("\0\0\12\0\0\3\0\0\0\0\40\0\0\1\3\3\3\2\0\1\0\0\0\200\0\3\0\0\0\7\0\0\0", 33);
+    const std::vector<std::string> texts{
+        "(distance 1)(lifeTime 0.2)(size 1)(color 1 0 0 1)(sequencedAnim 1)(sound s.wav)\n",
+        "(lifeTime 0.2)(flyDeviation 1)(bunch 0)(sourceColorOutside 1 0 0 1)\n",
+        "(distance 2)(lifeTime 0.3)(sourceSize 1)(destSize 3)(rotate 1)(blink 1)(globalLifeTime 1)\n",
+        "(lifeTime 1)(width 5)(size 1)(randomRange 2)(changeTime 0.05)(blink 30)(sequenced 1)\n",
+        "(ringPoints 7)(lifeTime 0.1)(size 2)(sourceColor 1 1 1 1)\n",
+        "(lifeTime 0.5)(Fx \"e.fxcross\")(Fx \"e.fxgroup\")(distance 1)(lifeTime 0.3)\n",
+        "(lifeTime 0.5)(quantity 3)(startRadius 1)(endRadius 4)(radiusSpeed 9)(Fx \"e.fxstech\")\n",
+    };
+    const char* const names[] = {"e.fxcross", "e.fxcrossEx", "e.fxwshaft", "e.fxwelder",
+                                 "e.fxtube",  "e.fxgroup",   "e.fxstech"};
+    ScratchDirectory scratch;
+    FxList maker;
+    std::vector<std::string> seeds;
+    for (size_t kind = 0; kind < texts.size(); ++kind) {
+        for (const char* name : names) ScratchDirectory::Write(name, texts[kind]);
+        std::unique_ptr<Fx> made(maker.CreateFx(names[kind], false));
+        ASSERT_NE(made, nullptr) << names[kind];
+        EXPECT_EQ(made->Name(), names[kind]);
+        seeds.push_back(std::string(1, static_cast<char>(kind)) + texts[kind] + path);
+    }
+    WriteFuzzSeeds("TrailEffectFuzz", seeds);
+}
+
 TEST(LightListFuzzSeeds, EachListGivesItsLights) {
     const std::vector<std::string> seeds{
         "(light (color ff102030) (range 150))\n(light (color 1 0.5 0.5) (attenuation2 2))\n",

@@ -1,15 +1,22 @@
 // The effects as the models and the game objects reach them through their hooks: an animation's effect
-// event, a chest's effect list, and an attached effect saved with its object and brought back at its age.
+// event, a chest's effect list, and an attached effect saved with its object and brought back at its age;
+// the trails, tubes and groups saved and resumed through the same record.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 
 #include "../models/ModelFixtures.h"
 #include "effects/EffectEntries.h"
 #include "effects/FxAnim.h"
 #include "effects/FxClassCache.h"
+#include "effects/FxCross.h"
+#include "effects/FxCrossEx.h"
+#include "effects/FxGroup.h"
 #include "effects/FxList.h"
+#include "effects/FxTube.h"
+#include "effects/FxWShaft.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Parcon.h"
 #include "location/Location.h"
@@ -153,6 +160,59 @@ TEST_F(EffectHooksTest, ASavedObjectsAttachedEffectComesBackAtItsHeightAndAge) {
     int frames = 0;
     while (spark->Advance()) ++frames;
     EXPECT_NEAR(frames * 0.05, 3.0, 0.051);
+}
+
+TEST_F(EffectHooksTest, TrailsTubesAndGroupsComeBackFromTheirSavedRecords) {
+    Write("fx/t.fxcross", "(distance 1)(lifeTime 1)\n");
+    Write("fx/t.fxcrossEx", "(lifeTime 1)(globalLifeTime 3)\n");
+    Write("fx/t.fxwshaft", "(distance 1)(lifeTime 1)(globalLifeTime 3)\n");
+    Write("fx/t.fxtube", "(ringPoints 4)(lifeTime 1)\n");
+    Write("fx/t.fxgroup", "(lifeTime 3)(Fx \"fx/t.fxwshaft\")\n");
+    Write("fx/t.fxstech", "(lifeTime 3)(quantity 2)(Fx \"fx/t.fxwshaft\")\n");
+    struct Case {
+        const char* file;
+        float (*left)(Fx&);  // the life the saved age shortens
+    } cases[] = {
+        {"fx/t.fxcross", [](Fx& fx) { return dynamic_cast<FxCross&>(fx).lifeTime; }},
+        {"fx/t.fxcrossEx", [](Fx& fx) { return dynamic_cast<FxCrossEx&>(fx).globalLifeTime; }},
+        {"fx/t.fxwshaft", [](Fx& fx) { return dynamic_cast<FxWShaft&>(fx).globalLifeTime; }},
+        {"fx/t.fxtube", nullptr},
+        {"fx/t.fxgroup", [](Fx& fx) { return dynamic_cast<FxGroup&>(fx).timeLeft; }},
+    };
+    const float full[] = {1, 3, 3, 0, 3};
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto* made = dynamic_cast<Fx*>(objectEffectHooks.spawnFx(c.file, {2, 3, 4}, {0, 0, 1}));
+        ASSERT_NE(made, nullptr);
+        made->age = 0.5f;
+        ASSERT_TRUE(made->IsSaveable());
+        const std::type_info& kind = typeid(*made);
+        SavedEffectRecord saved;
+        made->FillSaved(&saved);
+        const std::string text = "(fx " + SavedEffectText(saved) + ")";
+        std::map<std::string, std::string> files{{"save", text}};
+        Parcon parcon(MemoryFileOpener(&files));
+        ASSERT_TRUE(parcon.Parse("save", true));
+        SavedEffectRecord restored;
+        ASSERT_TRUE(ReadSavedEffect((*parcon.root)[1].list, &restored));
+        List().Clear();
+        auto* again = dynamic_cast<Fx*>(ResumeSavedFx(restored, location.get()));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(typeid(*again), kind);
+        EXPECT_EQ(again->Name(), c.file);
+        EXPECT_TRUE(again->IsRunning());
+        EXPECT_EQ(again->GetLocation(), location.get());
+        EXPECT_FLOAT_EQ(again->GetPosition().x, 2);
+        EXPECT_FLOAT_EQ(again->GetPosition().z, 4);
+        if (c.left) {
+            EXPECT_NEAR(c.left(*again), full[row] - 0.5f, 1e-5);
+        }
+        ++row;
+    }
+    auto* orbit = dynamic_cast<Fx*>(objectEffectHooks.spawnFx("fx/t.fxstech", {0, 0, 0}, {0, 0, 1}));
+    ASSERT_NE(orbit, nullptr);
+    EXPECT_FALSE(orbit->IsSaveable());
 }
 
 }  // namespace

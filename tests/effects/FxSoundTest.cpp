@@ -1,5 +1,5 @@
 // FxSound through the real sound system (OpenAL Soft's wave back end): its keys, the start, loop and end
-// sounds, copies, and the morph animations that play them.
+// sounds, copies, the morph animations that play them, and when tubes and trails end theirs.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,10 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "audio/SoundSystem.h"
+#include "effects/FxCross.h"
+#include "effects/FxList.h"
 #include "effects/FxSound.h"
+#include "effects/FxTube.h"
+#include "foundation/FrameClock.h"
 #include "foundation/Parcon.h"
 #include "models/ModelsHooks.h"
 #include "models/MorphAnim.h"
@@ -147,6 +152,40 @@ TEST_F(FxSoundTest, MorphAnimationsEndWithTheEndSoundOnlyAtAPassEnd) {
     anim.Reset();
     EXPECT_EQ(sound->loop.id, 0);
     EXPECT_EQ(sound->end.id, 0);
+}
+
+TEST_F(FxSoundTest, TubesEndTheirLoopAtOnceOrWhenTheirLifeRunsOutAndTrailsWhenTheLastSpriteDies) {
+    const std::string sounds = "(sound s/start.wav)(soundLoop s/loop.wav)(soundEnd s/end.wav)";
+    ScratchDirectory::Write("a.fxtube", "(ringPoints 4)(lifeTime 1)" + sounds + "\n");
+    ScratchDirectory::Write("b.fxtube", "(ringPoints 4)(lifeTime 1)(globalLifeTime 0.12)" + sounds + "\n");
+    ScratchDirectory::Write("c.fxcross", "(distance 1)(lifeTime 0.05)" + sounds + "\n");
+    frameClock.actFrameTime = 0.05;
+    FxList maker;
+    std::unique_ptr<FxTube> at(dynamic_cast<FxTube*>(maker.CreateFx("a.fxtube", false)));
+    std::unique_ptr<FxTube> held(dynamic_cast<FxTube*>(maker.CreateFx("b.fxtube", false)));
+    std::unique_ptr<FxCross> trail(dynamic_cast<FxCross*>(maker.CreateFx("c.fxcross", false)));
+    ASSERT_TRUE(at && held && trail);
+    at->Start({0, 0, 0}, {0, 0, 1}, nullptr);
+    held->Start({0, 0, 0}, {0, 0, 1}, nullptr);
+    trail->Start({0, 0, 0}, {0, 0, 1}, nullptr);
+    const int loop = at->sound.loop.id;
+    ASSERT_NE(loop, 0);
+    EXPECT_TRUE(at->Advance());  // its ring stays; the loop ends and the end sound plays
+    EXPECT_FALSE(soundSystem.HasSource(loop));
+    EXPECT_NE(at->sound.end.id, 0);
+    EXPECT_TRUE(held->Advance());
+    EXPECT_NE(held->sound.loop.id, 0);
+    EXPECT_TRUE(held->Advance());
+    EXPECT_NE(held->sound.loop.id, 0);
+    held->Advance();
+    EXPECT_EQ(held->sound.loop.id, 0);
+    EXPECT_NE(held->sound.end.id, 0);
+    trail->SetPosition({0, 0, 1.5f});
+    EXPECT_TRUE(trail->Advance());
+    EXPECT_NE(trail->sound.loop.id, 0);
+    EXPECT_FALSE(trail->Advance());  // the sprite's life is over
+    EXPECT_EQ(trail->sound.loop.id, 0);
+    EXPECT_NE(trail->sound.end.id, 0);
 }
 
 }  // namespace

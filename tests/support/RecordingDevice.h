@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device_api/RenderDevice.h"
@@ -90,6 +91,7 @@ public:
         pInner->DrawPrimitive(t, b, f, n);
     }
     void DrawIndexedPrimitive(uint32_t t, uint32_t b, uint32_t f, uint32_t n, const uint16_t* i, uint32_t ni) override {
+        indexedDraws.push_back({n, ni});
         pInner->DrawIndexedPrimitive(t, b, f, n, i, ni);
     }
     uint32_t CreateTexture(uint32_t f, const Bitmap* b, int32_t l, uint32_t c) override {
@@ -105,6 +107,8 @@ public:
     std::vector<std::string> calls;
     // "draw TYPE COUNT" for every DrawPrimitive, apart from calls.
     std::vector<std::string> draws;
+    // The vertex and index counts of every indexed draw, in order.
+    std::vector<std::pair<uint32_t, uint32_t>> indexedDraws;
     // Stands for a window system that will not give the desktop's full screen.
     bool refuseScaled = false;
     // Lights are not in calls: the light indices switched on now, and the last record sent per index.

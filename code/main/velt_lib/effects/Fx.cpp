@@ -4,9 +4,15 @@
 
 #include "base/CaseFold.h"
 #include "effects/FxAnim.h"
+#include "effects/FxCross.h"
+#include "effects/FxCrossEx.h"
+#include "effects/FxGroup.h"
 #include "effects/FxLight.h"
 #include "effects/FxMpModel.h"
 #include "effects/FxParticle.h"
+#include "effects/FxTube.h"
+#include "effects/FxWShaft.h"
+#include "effects/FxWelder.h"
 #include "effects/PointTrail.h"
 #include "location/Location.h"
 
@@ -46,18 +52,12 @@ struct FxKind {
 };
 
 const FxKind kFxKinds[] = {
-    {"fxparticle", []() -> Fx* { return new FxParticle; }},
-    {"fxanim", []() -> Fx* { return new FxAnim; }},
-    {"fxwelder", nullptr},
-    {"fxwshaft", nullptr},
-    {"fxwshaftEx", []() -> Fx* { return new FxWShaftEx; }},
-    {"fxgroup", nullptr},
-    {"fxcross", nullptr},
-    {"fxcrossEx", nullptr},
-    {"fxmpmodel", []() -> Fx* { return new FxMpModel; }},
-    {"fxstech", nullptr},
-    {"fxtube", nullptr},
-    {"fxlight", []() -> Fx* { return new FxLight; }},
+    {"fxparticle", []() -> Fx* { return new FxParticle; }}, {"fxanim", []() -> Fx* { return new FxAnim; }},
+    {"fxwelder", []() -> Fx* { return new FxWelder; }},     {"fxwshaft", []() -> Fx* { return new FxWShaft; }},
+    {"fxwshaftEx", []() -> Fx* { return new FxWShaftEx; }}, {"fxgroup", []() -> Fx* { return new FxGroup; }},
+    {"fxcross", []() -> Fx* { return new FxCross; }},       {"fxcrossEx", []() -> Fx* { return new FxCrossEx; }},
+    {"fxmpmodel", []() -> Fx* { return new FxMpModel; }},   {"fxstech", []() -> Fx* { return new FxStech; }},
+    {"fxtube", []() -> Fx* { return new FxTube; }},         {"fxlight", []() -> Fx* { return new FxLight; }},
 };
 
 }  // namespace

@@ -80,20 +80,19 @@ void FxFrames::CopyFrom(const FxFrames& prototype) {
 
 int FxFrames::Count() const { return frames ? frames->Count() : 0; }
 
-void FxFrames::NextFrame() {
+void FxFrames::StepFrame(int* index, float* timer, float dt) const {
     const int count = Count();
-    if (count == 0) return;
-    frameIndex = randomAnim ? RandomInt(0, count - 1) : (frameIndex + 1) % count;
+    if (count <= 1 || sequencedAnim) return;
+    if (*index < 0 || *index >= count) *index = 0;
+    *timer += dt;
+    if (*timer >= frameTimes[static_cast<size_t>(*index)]) {
+        *timer = 0;
+        *index = randomAnim ? RandomInt(0, count - 1) : (*index + 1) % count;
+    }
 }
 
 void FxFrames::Step(float dt) {
-    if (Count() > 1 && !sequencedAnim) {
-        frameTimer += dt;
-        if (frameTimer >= frameTimes[static_cast<size_t>(frameIndex)]) {
-            frameTimer = 0;
-            NextFrame();
-        }
-    }
+    StepFrame(&frameIndex, &frameTimer, dt);
     if (blink != 0 && sequenced) {
         if (blinkCounter > 100)
             blinkCounter = static_cast<float>(RandomInt(0, 80));
@@ -106,12 +105,14 @@ void FxFrames::StepSequenced() {
     if (sequencedAnim && Count() > 0) frameIndex = (frameIndex + 1) % Count();
 }
 
-bool FxFrames::Bind() const {
-    if (Count() == 0 || frameIndex >= Count()) {
+bool FxFrames::Bind() const { return BindFrame(frameIndex); }
+
+bool FxFrames::BindFrame(int index) const {
+    if (index < 0 || index >= Count()) {
         if (renderDevice) renderDevice->SetTexture(0, 0);
         return false;
     }
-    frames->Bind(frameIndex);
+    frames->Bind(index);
     return true;
 }
 

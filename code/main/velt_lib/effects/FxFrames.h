@@ -29,6 +29,12 @@ public:
 
     // The timed frame step (at most one frame per call) and the periodic blink counter.
     void Step(float dt);
+    // The timed frame step on a frame and timer of the caller's own (the sprites of a trail each animate).
+    void StepFrame(int* index, float* timer, float dt) const;
+    // The frame after the one given, for the sprites that take the frames in turn and keep them.
+    int FollowingFrame(int index) const { return Count() > 0 ? (index + 1) % Count() : 0; }
+    // Binds the frame given to stage 0; false (and untextured) when there is no such frame.
+    bool BindFrame(int index) const;
     // The frame step of "sequencedAnim", once per move of the effect.
     void StepSequenced();
     // Binds the current frame to stage 0; without frames the effect draws untextured (false).
@@ -48,8 +54,6 @@ public:
     float blinkCounter = 0;
 
 private:
-    void NextFrame();
-
     TextureSet* frames = nullptr;  // one reference
 };
 

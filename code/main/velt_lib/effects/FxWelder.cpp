@@ -1,0 +1,146 @@
+#include "effects/FxWelder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "device_api/RenderDevice.h"
+#include "effects/SpriteTrail.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Parcon.h"
+#include "foundation/Random.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/Projection.h"
+
+FxWelder* FxWelder::Clone() const {
+    auto* copy = new FxWelder;
+    copy->CopyFx(*this);
+    copy->frames.CopyFrom(frames);
+    copy->lifeTime = lifeTime;
+    copy->direction = direction;
+    copy->position = position;
+    copy->endPoint = endPoint;
+    copy->sound.CopyFrom(sound);
+    copy->randomRange = randomRange;
+    copy->color = color;
+    copy->size = size;
+    copy->width = width;
+    copy->changeTime = changeTime;
+    return copy;
+}
+
+void FxWelder::Load(const char* fileName) {
+    SetName(fileName);
+    frames.BeginLoad();
+    color = PackColor(1, 1, 1, 1);
+    ReadEffectFile(fileName, &sound, &frames, [&](const char* key, ParconCursor& values) {
+        if (std::strcmp(key, "size") == 0) {
+            size = static_cast<float>(std::clamp(values.NextInt(true, 0), -1000000, 1000000));
+        } else if (std::strcmp(key, "lifeTime") == 0) {
+            lifeTime = ReadFinite(values);
+        } else if (std::strcmp(key, "randomRange") == 0) {
+            randomRange = std::clamp(ReadFinite(values), -1e6f, 1e6f);
+        } else if (std::strcmp(key, "width") == 0) {
+            width = std::clamp(ReadFinite(values), -1e6f, 1e6f);
+        } else if (std::strcmp(key, "changeTime") == 0) {
+            changeTime = ReadFinite(values);
+        } else if (std::strcmp(key, "color") == 0) {
+            color = ReadEffectColor(values);
+        }
+    });
+    frames.EndLoad();
+}
+
+void FxWelder::SetPosition(const Vector3& p) {
+    if (!std::isfinite(p.x + p.y + p.z)) return;
+    position = p;
+    endPoint = p + direction * width;
+    sound.Update(p);
+}
+
+void FxWelder::SetDirection(const Vector3& d) {
+    // A direction of no length or no number would leave the beam nowhere: the one before stays.
+    const float length = d.Length();
+    if (length > 0 && std::isfinite(length)) direction = d;
+}
+
+void FxWelder::Start(const Vector3& p, const Vector3& d, Location* where) {
+    SetLocation(where);
+    running = 1;
+    position = p;
+    const float length = d.Length();
+    if (length > 0 && std::isfinite(length)) direction = d * (1.0f / length);
+    endPoint = p + direction * width;
+    sound.Start(p);
+}
+
+bool FxWelder::Advance() {
+    if (lifeTime < 0) {
+        running = 0;
+        return false;
+    }
+    const float dt = static_cast<float>(frameClock.actFrameTime);
+    lifeTime -= dt;
+    if (lifeTime > 0) {
+        frames.Step(dt);
+        if (randomRange != 0) {
+            changeTimer += dt;
+            if (changeTimer >= changeTime) {
+                changeTimer = 0;
+                const int range = static_cast<int>(std::fabs(randomRange));
+                endPoint.z += static_cast<float>(RandomInt(-range, range));
+                endPoint.y += static_cast<float>(RandomInt(-range, range));
+                endPoint.x += static_cast<float>(RandomInt(-range, range));
+            }
+        }
+    }
+    if (lifeTime < 0) sound.PlayEnd(GetPosition());
+    return true;
+}
+
+void FxWelder::WorldBounds(Vector3* lo, Vector3* hi) const {
+    const float r = std::fabs(size);
+    *lo = {std::min(position.x, endPoint.x) - r, std::min(position.y, endPoint.y) - r,
+           std::min(position.z, endPoint.z) - r};
+    *hi = {std::max(position.x, endPoint.x) + r, std::max(position.y, endPoint.y) + r,
+           std::max(position.z, endPoint.z) + r};
+}
+
+bool FxWelder::IsVisible() {
+    if (!(lifeTime > 0) || !renderDevice) return false;
+    Vector3 lo, hi;
+    WorldBounds(&lo, &hi);
+    renderDevice->SetWorldMatrix(&identityMatrix);
+    if (renderDevice->TestBox(&lo, &hi, 0) == 0) return false;
+    ScreenRect rect;
+    BoxScreenRect(&lo, &hi, &rect);
+    screenRect[0] = rect.left;
+    screenRect[1] = rect.top;
+    screenRect[2] = rect.right;
+    screenRect[3] = rect.bottom;
+    return true;
+}
+
+void FxWelder::DrawBounds() {
+    if (!(lifeTime > 0) || !renderDevice) return;
+    Vector3 lo, hi;
+    WorldBounds(&lo, &hi);
+    renderDevice->SetWorldMatrix(&identityMatrix);
+    renderDevice->SetTexture(0, 0);
+    DrawBoxLines3D(&lo, &hi, 0xFFFFFFFF);
+}
+
+void FxWelder::Render(int pass, uint32_t tint) {
+    if (!(lifeTime > 0) || !renderDevice) return;
+    const uint32_t colour = tint != 0 ? tint : color;
+    frames.Bind();
+    if (pass != 1 && pass != 2) return;
+    TurnCullingOff();
+    if (!frames.Shows()) return;
+    const Vector3 way = endPoint - position;
+    if (!(way.Length() > 0)) return;  // a beam of no length has no direction to cross
+    const Vector3 reference = SectionReference(way, {0, 0, 1});
+    DrawCross3D(&position, &endPoint, &reference, colour, size);
+}

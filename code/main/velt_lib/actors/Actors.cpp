@@ -1,6 +1,5 @@
 #include "actors/Actors.h"
 
-#include "foundation/FrameClock.h"
 #include "foundation/Random.h"
 #include "objects/GoList.h"
 
@@ -17,12 +16,6 @@ void Ai::Update(float seconds) {
     if (delay > 0) return;
     pending = false;
     actor.WalkTo(point);
-}
-
-void Actor::Update() {
-    MovingObject::Update();
-    // The update may have asked for the actor's removal: its AI waits for no one then.
-    if (ai && !removeRequested) ai->Update(static_cast<float>(frameClock.actFrameTime));
 }
 
 void AlertActor(GameObject* object, const Vector3& point, float delayFactor, float damage) {

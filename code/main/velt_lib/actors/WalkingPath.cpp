@@ -1,0 +1,200 @@
+#include "actors/WalkingPath.h"
+
+#include <cstring>
+
+#include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
+#include "foundation/Random.h"
+
+namespace {
+
+void Indent(std::string& out, int indent) { out.append(static_cast<size_t>(indent < 0 ? 0 : indent > 31 ? 31 : indent), ' '); }
+
+void AppendVector(std::string& out, const Vector3& v) {
+    AppendParconFixed(out, v.x, 3);
+    out += ' ';
+    AppendParconFixed(out, v.y, 3);
+    out += ' ';
+    AppendParconFixed(out, v.z, 3);
+}
+
+// Missing values read as the defaults: a short list in a data file must not stop the game.
+Vector3 ReadVector(ParconCursor& values, const Vector3& fallback) {
+    Vector3 v;
+    v.x = values.NextFloat(false, fallback.x);
+    v.y = values.NextFloat(false, fallback.y);
+    v.z = values.NextFloat(false, fallback.z);
+    return v;
+}
+
+}  // namespace
+
+void WalkingPoint::Save(std::string& out, int indent) const {
+    Indent(out, indent);
+    out += "(point\n";
+    Indent(out, indent);
+    out += " (pos ";
+    AppendVector(out, pos);
+    out += ")\n";
+    Indent(out, indent);
+    out += " (dir ";
+    AppendVector(out, dir);
+    out += ")\n";
+    Indent(out, indent);
+    out += " (setDir ";
+    AppendParconInt(out, setDir);
+    out += ")\n";
+    if (!anim.empty()) {
+        Indent(out, indent);
+        out += " (anim ";
+        AppendParconText(out, anim.c_str());
+        out += ")\n";
+    }
+    Indent(out, indent);
+    out += " (waitMin ";
+    AppendParconFixed(out, waitMin, 1);
+    out += ")\n";
+    Indent(out, indent);
+    out += " (waitMax ";
+    AppendParconFixed(out, waitMax, 1);
+    out += ")\n";
+    Indent(out, indent);
+    out += ")\n";
+}
+
+void WalkingPoint::Load(const ParconList* list) {
+    ParconCursor items(list);
+    while (items.Next()) {
+        ParconCursor values(items.GetList());
+        const char* key = values.ListName();
+        if (!key) continue;
+        if (std::strcmp(key, "pos") == 0) {
+            pos = ReadVector(values, pos);
+        } else if (std::strcmp(key, "dir") == 0) {
+            dir = ReadVector(values, dir);
+        } else if (std::strcmp(key, "setDir") == 0) {
+            setDir = values.NextInt(false, setDir) != 0;
+        } else if (std::strcmp(key, "anim") == 0) {
+            SetAnim(values.NextString(false, nullptr));
+        } else if (std::strcmp(key, "waitMin") == 0) {
+            waitMin = values.NextFloat(false, waitMin);
+        } else if (std::strcmp(key, "waitMax") == 0) {
+            waitMax = values.NextFloat(false, waitMax);
+        }
+    }
+}
+
+WalkingPoint* WalkingPath::NextPoint() {
+    const int n = Count();
+    if (n == 0) return nullptr;
+    if (n == 1) {
+        current = 0;
+    } else if (current < 0 || current >= n) {
+        if (previous < 0 || previous >= n) {
+            current = RandomInt(0, n - 1);
+        } else if (randomPoints) {
+            const int r = RandomInt(0, n - 2);
+            current = r < previous ? r : r + 1;
+        } else {
+            current = previous + 1 >= n ? 0 : previous + 1;
+        }
+    }
+    return points[static_cast<size_t>(current)].get();
+}
+
+void WalkingPath::LeavePoint() {
+    if (current < 0) return;
+    previous = current;
+    current = -1;
+}
+
+WalkingPoint* WalkingPath::PointAt(int index) {
+    return index >= 0 && index < Count() ? points[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int WalkingPath::InsertPointCopy(const WalkingPoint* point, int index) {
+    if (!point) return -1;
+    auto copy = std::make_unique<WalkingPoint>(*point);
+    if (index < 0 || index > Count()) index = Count();
+    points.insert(points.begin() + index, std::move(copy));
+    return index;
+}
+
+int WalkingPath::AddPoint(const Vector3& position, const Vector3& direction, int index) {
+    WalkingPoint point;
+    point.pos = position;
+    point.dir = direction;
+    return InsertPointCopy(&point, index);
+}
+
+int WalkingPath::RemovePoint(int index) {
+    if (index < 0 || index >= Count()) return current;
+    points.erase(points.begin() + index);
+    if (current == index) {
+        current = -1;
+    } else if (current > index) {
+        --current;
+    }
+    // The previous point shifts the same way, so the choice after it stays right.
+    if (previous == index) {
+        previous = -1;
+    } else if (previous > index) {
+        --previous;
+    }
+    return current;
+}
+
+void WalkingPath::Clear() {
+    points.clear();
+    current = previous = -1;
+}
+
+void WalkingPath::Save(std::string& out, int indent) const {
+    for (const auto& point : points) point->Save(out, indent);
+    if (randomPoints == 0) {
+        Indent(out, indent);
+        out += "(randomPoints 0)\n";
+    }
+    if (current >= 0) {
+        Indent(out, indent);
+        out += "(actPoint ";
+        AppendParconInt(out, current);
+        out += ' ';
+        AppendParconInt(out, previous);
+        out += ")\n";
+    }
+}
+
+void WalkingPath::Load(const ParconList* list) {
+    Clear();
+    ParconCursor items(list);
+    while (items.Next()) {
+        const ParconList* sub = items.GetList();
+        if (!sub) continue;
+        ParconCursor values(sub);
+        const char* key = values.ListName();
+        if (!key) continue;
+        if (std::strcmp(key, "point") == 0) {
+            auto point = std::make_unique<WalkingPoint>();
+            point->Load(sub);
+            points.push_back(std::move(point));
+        } else if (std::strcmp(key, "randomPoints") == 0) {
+            randomPoints = values.NextInt(false, randomPoints);
+        } else if (std::strcmp(key, "actPoint") == 0) {
+            current = values.NextInt(false, -1);
+            previous = values.NextInt(false, -1);
+        }
+    }
+    // Indices that name no point (a hand-edited or damaged text) are dropped rather than followed.
+    if (current < -1 || current >= Count()) current = -1;
+    if (previous < -1 || previous >= Count()) previous = -1;
+}
+
+void WalkingPath::CopyFrom(const WalkingPath& other) {
+    if (&other == this) return;
+    points.clear();
+    for (const auto& point : other.points) points.push_back(std::make_unique<WalkingPoint>(*point));
+    randomPoints = other.randomPoints;
+    current = other.current;
+    previous = other.previous;
+}

@@ -163,11 +163,9 @@ TEST_F(ActorTest, WalkingAndRunningFollowSpeedsRunModeAndTheRunKey) {
         uint8_t runMode, runKey;
         bool walks, runs;
     } cases[] = {
-        {"(walkSpeed 40) (runSpeed 90)", 0, 0, true, false},
-        {"(walkSpeed 40) (runSpeed 90)", 1, 0, true, true},
+        {"(walkSpeed 40) (runSpeed 90)", 0, 0, true, false}, {"(walkSpeed 40) (runSpeed 90)", 1, 0, true, true},
         {"(walkSpeed 40) (runSpeed 90)", 1, 1, true, false},  // holding the key inverts run mode
-        {"(walkSpeed 40) (runSpeed 90)", 0, 1, true, true},
-        {"(walkSpeed 40) (runSpeed 0)", 1, 0, true, false},
+        {"(walkSpeed 40) (runSpeed 90)", 0, 1, true, true},  {"(walkSpeed 40) (runSpeed 0)", 1, 0, true, false},
         {"(walkSpeed 0) (runSpeed 0)", 0, 0, false, false},
     };
     for (const Case& c : cases) {
@@ -195,8 +193,9 @@ TEST_F(ActorTest, WalkingAndRunningFollowSpeedsRunModeAndTheRunKey) {
 
 TEST_F(ActorTest, GoesIdleAfterAnAnimationAndGetsBoredOnlyWithABoreAnimation) {
     WriteFigure({"idle", "wave", "bore"});
-    Write("m/nobore.mdl",
-          "(skeleton chain.raw.skl)\n(mesh quad.raw.msh)\n(animation move.raw.anm idle)\n(animation move.raw.anm wave)\n");
+    Write(
+        "m/nobore.mdl",
+        "(skeleton chain.raw.skl)\n(mesh quad.raw.msh)\n(animation move.raw.anm idle)\n(animation move.raw.anm wave)\n");
     for (bool withBore : {true, false}) {
         Actor* actor = Place(std::string(withBore ? "" : "(model \"m\\\\nobore.mdl\")\n") + "(boreFreq 0.4)");
         ASSERT_TRUE(actor->PlayActorAnim("wave", 0, 1.0f, 1.0f, -1, -1));
@@ -246,8 +245,8 @@ TEST_F(ActorTest, ADeadActorOnlyMoves) {
     const float boreTime = actor->boreTime;
     Frames(actor, 4);
     EXPECT_GT(actor->GetPosition().x, before + 5);  // the moving object's update still runs
-    EXPECT_EQ(actor->Commands().HeldTexts(), 1u);     // no queue
-    EXPECT_EQ(actor->state, Actor::kStateDead);       // no idle, no think
+    EXPECT_EQ(actor->Commands().HeldTexts(), 1u);   // no queue
+    EXPECT_EQ(actor->state, Actor::kStateDead);     // no idle, no think
     EXPECT_EQ(actor->boreTime, boreTime);
 }
 

@@ -15,8 +15,6 @@
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 
-GameSettings gameSettings;
-
 int EnergyIndexFromName(const char* name) {
     if (!name) return 4;
     if (strcasecmp(name, "en1") == 0) return 0;
@@ -125,10 +123,7 @@ using ActorKey = ParconKey<Actor>;
 const ActorKey kActorKeys[] = {
     {"walkSpeed", [](Actor& a, ParconCursor& v) { a.walkSpeed = v.NextFloat(false, a.walkSpeed); }},
     {"runSpeed", [](Actor& a, ParconCursor& v) { a.runSpeed = v.NextFloat(false, a.runSpeed); }},
-    {"energy",
-     [](Actor& a, ParconCursor& v) {
-         a.energy = a.energyBase = ReadOneOrRange(v, a.energyBase, false);
-     }},
+    {"energy", [](Actor& a, ParconCursor& v) { a.energy = a.energyBase = ReadOneOrRange(v, a.energyBase, false); }},
     {"damage",
      [](Actor& a, ParconCursor& v) {
          a.damageMin = v.NextFloat(false, a.damageMin);
@@ -158,8 +153,7 @@ const ActorKey kActorKeys[] = {
          a.points[index] = a.curPoints[index] = std::max(value, gameSettings.pointsOnLevel1[index]);
      }},
     {"boreFreq", [](Actor& a, ParconCursor& v) { a.boreFreq = v.NextFloat(false, a.boreFreq); }},
-    {"hitProbability",
-     [](Actor& a, ParconCursor& v) { a.hitProbability = std::clamp(v.NextInt(false, 0), 0, 100); }},
+    {"hitProbability", [](Actor& a, ParconCursor& v) { a.hitProbability = std::clamp(v.NextInt(false, 0), 0, 100); }},
     {"boss", [](Actor& a, ParconCursor& v) { a.boss = v.NextInt(false, 0) != 0; }},
     {"resistHiTech", [](Actor& a, ParconCursor& v) { a.resistHiTech = v.NextInt(false, 0) != 0; }},
     {"autoTalk", [](Actor& a, ParconCursor& v) { a.autoTalk = v.NextInt(false, 0) != 0; }},
@@ -226,7 +220,8 @@ bool Actor::Load(const char* file, bool skipProperties) {
 }
 
 void Actor::Unload() {
-    if (loaded) {
+    // Also for an actor never loaded: a copy carries a standard weapon of its own.
+    {
         ReleaseTrailAndFx();
         if (equippedWeapon && equippedWeapon != standardWeapon) {
             ItemView* weapon = equippedWeapon;

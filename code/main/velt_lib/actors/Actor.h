@@ -33,6 +33,7 @@ public:
     bool Investigating() const { return pending; }
     const Vector3& InvestigatedPoint() const { return point; }
     float Delay() const { return delay; }
+    Actor& Owner() const { return actor; }
 
 private:
     Actor& actor;
@@ -141,8 +142,7 @@ public:
     virtual void Think();
     virtual void GoIdle(float blendIn, bool clearQueue, bool unused, bool noAnim);
     virtual void PlayBoredAnim();
-    virtual bool PlayActorAnim(const char* name, float blendIn, float limit, float speed, int32_t code3,
-                               int32_t code4);
+    virtual bool PlayActorAnim(const char* name, float blendIn, float limit, float speed, int32_t code3, int32_t code4);
     bool RestartBaseAnimation(float blend);
     void SetAnimCode(int32_t code, float blend);
     void SetAnimCodeOn(bool on, float blend);

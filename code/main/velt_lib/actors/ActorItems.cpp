@@ -38,8 +38,7 @@ void DeleteItem(ItemView* item) {
 // An item still in a list after its owner released it has lost its owner link; listed twice, it would be
 // deleted twice when the actor goes, so it is refused.
 bool Actor::StillListed(const ItemView* item) const {
-    const bool listed =
-        FindEquippedRecord(item) || std::find(invItems.begin(), invItems.end(), item) != invItems.end();
+    const bool listed = FindEquippedRecord(item) || std::find(invItems.begin(), invItems.end(), item) != invItems.end();
     assert(!listed && "item listed twice");
     if (listed && console) console->Printf("Item %s is carried already\n", item->name);
     return listed;

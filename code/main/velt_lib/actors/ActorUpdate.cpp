@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "collision/Area.h"
+#include "collision/PathPos.h"
 #include "effects/FxList.h"
 #include "effects/PointTrail.h"
 #include "foundation/Console.h"
@@ -13,13 +15,11 @@
 #include "foundation/Random.h"
 #include "location/Location.h"
 #include "location/LocationWalker.h"
+#include "lua4/Lua4.h"
 #include "models/AnimEvent.h"
 #include "objects/ObjectAttachments.h"
 #include "objects/ObjectsHooks.h"
 #include "script/ScriptHost.h"
-#include "collision/Area.h"
-#include "collision/PathPos.h"
-#include "lua4/Lua4.h"
 
 namespace {
 
@@ -97,7 +97,8 @@ bool Actor::PlayActorAnim(const char* name, float blendIn, float limit, float sp
     ShowMissileModel(2);
     boreTime = 0;
     DrawBoreDelay();
-    if (!name || !PlayAnim(name, blendIn, limit, speed, static_cast<int32_t>(weaponAnimCode), AnimCode2(), code3, code4))
+    if (!name ||
+        !PlayAnim(name, blendIn, limit, speed, static_cast<int32_t>(weaponAnimCode), AnimCode2(), code3, code4))
         return false;
     std::strncpy(lastActAnim, name, kLastAnimChars);
     lastActAnim[kLastAnimChars] = 0;
@@ -267,32 +268,32 @@ void Actor::ShowMissileModel(int flags) {
 
 bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
     switch (kind) {
-        case kEventStep: {
-            const auto* step = dynamic_cast<const StepEventData*>(data);
-            PlayStepSound(step ? step->value : -1);
-            return true;
-        }
-        case kEventWater: {
-            const auto* water = dynamic_cast<const WaterEventData*>(data);
-            auto* where = dynamic_cast<Location*>(location);
-            if (!water || !where || !model || GroundTypeUnder() != kWaterGround) return true;
-            ModelBone bone = water->second.empty() ? nullptr : model->FindBone(water->second.c_str());
-            if (!bone || !water->ClassName() || !objectEffectHooks.spawnFx) return true;
-            Vector3 at, dir;
-            model->GetBonePosition(bone, &at, &dir);
-            const TerrainGrid& grid = where->Grid();
-            const float h = 0.3f * (grid.rectSizeX + grid.rectSizeZ) * 0.5f * grid.heightStep;
-            at.y = GetPosition().y + h;
-            if (ObjectFx* splash = objectEffectHooks.spawnFx(water->ClassName(), at, dir)) AttachEffect(splash, bone, h);
-            return true;
-        }
-        case kEventAttack: ShowMissileModel(0); return true;
-        case 5: return true;
-        case kEventShaftBegin: CreateTrail(); return true;
-        case kEventShaftEnd: ReleaseTrail(); return true;
-        case kEventMissileWeapon: ShowMissileModel(2); return true;
-        case kEventMissileHand: ShowMissileModel(1); return true;
-        default: return MovingObject::OnAnimEvent(kind, data);
+    case kEventStep: {
+        const auto* step = dynamic_cast<const StepEventData*>(data);
+        PlayStepSound(step ? step->value : -1);
+        return true;
+    }
+    case kEventWater: {
+        const auto* water = dynamic_cast<const WaterEventData*>(data);
+        auto* where = dynamic_cast<Location*>(location);
+        if (!water || !where || !model || GroundTypeUnder() != kWaterGround) return true;
+        ModelBone bone = water->second.empty() ? nullptr : model->FindBone(water->second.c_str());
+        if (!bone || !water->ClassName() || !objectEffectHooks.spawnFx) return true;
+        Vector3 at, dir;
+        model->GetBonePosition(bone, &at, &dir);
+        const TerrainGrid& grid = where->Grid();
+        const float h = 0.3f * (grid.rectSizeX + grid.rectSizeZ) * 0.5f * grid.heightStep;
+        at.y = GetPosition().y + h;
+        if (ObjectFx* splash = objectEffectHooks.spawnFx(water->ClassName(), at, dir)) AttachEffect(splash, bone, h);
+        return true;
+    }
+    case kEventAttack: ShowMissileModel(0); return true;
+    case 5: return true;
+    case kEventShaftBegin: CreateTrail(); return true;
+    case kEventShaftEnd: ReleaseTrail(); return true;
+    case kEventMissileWeapon: ShowMissileModel(2); return true;
+    case kEventMissileHand: ShowMissileModel(1); return true;
+    default: return MovingObject::OnAnimEvent(kind, data);
     }
 }
 
@@ -317,17 +318,17 @@ void Actor::RunCommandQueue() {
 
 void Actor::ExecuteCommand(const QueuedCommand& command) {
     switch (command.type) {
-        case kCommandAnim:
-            // A queued animation plays, so the wait queued behind it waits for it to end.
-            PlayActorAnim(command.animName, command.blendIn, command.limit, command.speed, -1, -1);
-            if (ModelAnimating(model)) state = kStateIdle;
-            break;
-        case kCommandWalk:
-            // A queued walk walks the path over the walk area; without one it walks straight.
-            if (!WalkTo(command.point, 0.2f, false)) MoveStraight(command.point, 0.2f, 0);
-            break;
-        case kCommandMove: MoveStraight(command.point, 0.2f, 0); break;
-        default: break;
+    case kCommandAnim:
+        // A queued animation plays, so the wait queued behind it waits for it to end.
+        PlayActorAnim(command.animName, command.blendIn, command.limit, command.speed, -1, -1);
+        if (ModelAnimating(model)) state = kStateIdle;
+        break;
+    case kCommandWalk:
+        // A queued walk walks the path over the walk area; without one it walks straight.
+        if (!WalkTo(command.point, 0.2f, false)) MoveStraight(command.point, 0.2f, 0);
+        break;
+    case kCommandMove: MoveStraight(command.point, 0.2f, 0); break;
+    default: break;
     }
 }
 

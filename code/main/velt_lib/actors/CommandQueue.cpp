@@ -29,12 +29,12 @@ static_assert(sizeof(IntRecord) == CommandQueue::kDelaySize);
 
 int32_t CommandQueue::SizeOf(int32_t type) {
     switch (type) {
-        case kCommandAnim: return kAnimSize;
-        case kCommandWalk:
-        case kCommandMove: return kPointSize;
-        case kCommandDelay: return kDelaySize;
-        case kCommandScript: return kScriptSize;
-        default: return kBaseSize;
+    case kCommandAnim: return kAnimSize;
+    case kCommandWalk:
+    case kCommandMove: return kPointSize;
+    case kCommandDelay: return kDelaySize;
+    case kCommandScript: return kScriptSize;
+    default: return kBaseSize;
     }
 }
 
@@ -109,9 +109,9 @@ bool CommandQueue::QueueMove(const Vector3& point) {
 bool CommandQueue::QueueDelay(float seconds) {
     const float updates = seconds * static_cast<float>(kUpdatesPerSecond);
     // Beyond the int range the count saturates instead of wrapping to a negative (no) delay.
-    IntRecord record{kCommandDelay, updates >= 2147483520.0f ? INT32_MAX
+    IntRecord record{kCommandDelay, updates >= 2147483520.0f                          ? INT32_MAX
                                     : updates <= -2147483520.0f || updates != updates ? 0
-                                                                                        : static_cast<int32_t>(updates)};
+                                                                                      : static_cast<int32_t>(updates)};
     return Append(&record, kDelaySize);
 }
 
@@ -154,25 +154,25 @@ QueuedCommand CommandQueue::Current() const {
     if (current < 0) return command;
     command.type = TypeAt(current);
     switch (command.type) {
-        case kCommandAnim: {
-            AnimRecord record;
-            std::memcpy(&record, ring + current, sizeof record);
-            std::memcpy(command.animName, record.name, sizeof record.name);
-            command.blendIn = record.blendIn;
-            command.limit = record.limit;
-            command.speed = record.speed;
-            break;
-        }
-        case kCommandWalk:
-        case kCommandMove: {
-            PointRecord record;
-            std::memcpy(&record, ring + current, sizeof record);
-            command.point = {record.x, record.y, record.z};
-            break;
-        }
-        case kCommandDelay:
-        case kCommandScript: command.count = IntAt(current + 4); break;
-        default: break;
+    case kCommandAnim: {
+        AnimRecord record;
+        std::memcpy(&record, ring + current, sizeof record);
+        std::memcpy(command.animName, record.name, sizeof record.name);
+        command.blendIn = record.blendIn;
+        command.limit = record.limit;
+        command.speed = record.speed;
+        break;
+    }
+    case kCommandWalk:
+    case kCommandMove: {
+        PointRecord record;
+        std::memcpy(&record, ring + current, sizeof record);
+        command.point = {record.x, record.y, record.z};
+        break;
+    }
+    case kCommandDelay:
+    case kCommandScript: command.count = IntAt(current + 4); break;
+    default: break;
     }
     return command;
 }
@@ -187,16 +187,16 @@ void CommandQueue::FreeTextAt(int32_t offset) {
 
 bool CommandQueue::IsWaitDone(CommandRunner& runner) {
     switch (TypeAt(current)) {
-        case kCommandDelay: {
-            const int32_t left = IntAt(current + 4);
-            if (left <= 0) return true;
-            SetIntAt(current + 4, left - 1);
-            return false;
-        }
-        case kCommandWaitAnim: return !runner.CommandAnimRunning();
-        case kCommandWaitStop: return !runner.CommandMoving();
-        // Only waits stay current; anything else taken by hand is over.
-        default: return true;
+    case kCommandDelay: {
+        const int32_t left = IntAt(current + 4);
+        if (left <= 0) return true;
+        SetIntAt(current + 4, left - 1);
+        return false;
+    }
+    case kCommandWaitAnim: return !runner.CommandAnimRunning();
+    case kCommandWaitStop: return !runner.CommandMoving();
+    // Only waits stay current; anything else taken by hand is over.
+    default: return true;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct ParconList;
+
 struct GameSettings {
     float expLevel1 = 2000;
     float qExp = 1.2f;
@@ -14,3 +16,6 @@ struct GameSettings {
     int32_t difficulty = 2;
 };
 extern GameSettings gameSettings;
+
+// Takes the keys above from a configuration file's lists; other keys and missing values leave the values.
+void ReadGameSettings(const ParconList* root);

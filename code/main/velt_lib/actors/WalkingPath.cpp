@@ -2,13 +2,20 @@
 
 #include <cstring>
 
+#include "actors/Actor.h"
+#include "foundation/Console.h"
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
 #include "foundation/Random.h"
+#include "lua4/Lua4.h"
+#include "models/Mdl2.h"
+#include "script/ScriptHost.h"
 
 namespace {
 
-void Indent(std::string& out, int indent) { out.append(static_cast<size_t>(indent < 0 ? 0 : indent > 31 ? 31 : indent), ' '); }
+void Indent(std::string& out, int indent) {
+    out.append(static_cast<size_t>(indent < 0 ? 0 : indent > 31 ? 31 : indent), ' ');
+}
 
 void AppendVector(std::string& out, const Vector3& v) {
     AppendParconFixed(out, v.x, 3);
@@ -144,6 +151,15 @@ int WalkingPath::RemovePoint(int index) {
     return current;
 }
 
+bool WalkingPath::ShowPointProperties(int index) const {
+    static const char kFunction[] = "C_WalkingPointProperties";
+    if (!owner || index < 0 || index >= Count() || !luaState || !ScriptFunctionExists(kFunction)) return false;
+    lua4::PushNumber(luaState, owner->Owner().id.Value());
+    lua4::PushNumber(luaState, index);
+    if (lua4::CallGlobal(luaState, kFunction, 2, 0) != lua4::kOk && console) console->SetScriptError();
+    return true;
+}
+
 void WalkingPath::Clear() {
     points.clear();
     current = previous = -1;
@@ -197,4 +213,61 @@ void WalkingPath::CopyFrom(const WalkingPath& other) {
     randomPoints = other.randomPoints;
     current = other.current;
     previous = other.previous;
+}
+
+// ---- point models ----
+
+namespace {
+
+std::unique_ptr<Mdl2Model> pointModels[2];  // without and with the turn flag
+
+bool LoadPointModel(int slot, const char* file) {
+    pointModels[slot].reset();
+    if (!file) return false;
+    auto model = std::make_unique<Mdl2Model>();
+    if (!LoadMdl2(model.get(), file)) return false;
+    pointModels[slot] = std::move(model);
+    return true;
+}
+
+}  // namespace
+
+bool LoadWalkPointMarker(const char* file) { return LoadPointModel(0, file); }
+bool LoadWalkPointDirModel(const char* file) { return LoadPointModel(1, file); }
+
+void FreeWalkPointMarkers() {
+    for (auto& model : pointModels) model.reset();
+}
+
+const Mdl2Model* WalkPointModel(bool setDir) { return pointModels[setDir ? 1 : 0].get(); }
+
+Matrix4x3 WalkingPoint::ModelTransform() const {
+    constexpr float kScale = 30.0f;
+    Vector3 forward = dir;
+    if (!(forward.Length() > 1e-6f)) forward = {0, 0, -1};
+    forward.Normalize();
+    Vector3 right = Cross({0, 1, 0}, forward);
+    if (!(right.Length() > 1e-6f)) right = {1, 0, 0};  // facing straight up or down
+    right.Normalize();
+    const Vector3 up = Cross(forward, right);
+    // The basis takes the model's x, y and z to right, up and forward; before it the model is turned by
+    // -90 degrees about x (y goes to -z, z to y) and scaled.
+    Matrix4x3 basis;
+    const Vector3 axes[3] = {right, up, forward};
+    for (int column = 0; column < 3; ++column) {
+        basis.m[0][column] = axes[column].x;
+        basis.m[1][column] = axes[column].y;
+        basis.m[2][column] = axes[column].z;
+    }
+    Matrix4x3 upright;
+    upright.m[0][0] = kScale;
+    upright.m[1][2] = kScale;
+    upright.m[2][1] = -kScale;
+    Matrix4x3 result = basis * upright;
+    result.t = pos;
+    return result;
+}
+
+bool WalkingPoint::HitTest(const Mdl2Model* model, const Vector3& start, const Vector3& end) const {
+    return model && model->IntersectRay(ModelTransform(), start, end, nullptr, nullptr, nullptr);
 }

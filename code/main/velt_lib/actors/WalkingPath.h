@@ -10,6 +10,7 @@
 #include "base/Math3D.h"
 
 class Ai;
+class Mdl2Model;
 class ParconCursor;
 struct ParconList;
 
@@ -25,7 +26,19 @@ struct WalkingPoint {
     void SetAnim(const char* text) { anim = text ? text : ""; }
     void Save(std::string& out, int indent) const;
     void Load(const ParconList* list);
+    // Where the point model stands: turned upright, scaled by 30, facing dir, at pos.
+    Matrix4x3 ModelTransform() const;
+    // Whether the segment meets the point model placed by ModelTransform.
+    bool HitTest(const Mdl2Model* model, const Vector3& start, const Vector3& end) const;
 };
+
+// The point models of the walking-path editor: loaded once at start-up (loading again frees the one
+// before), freed at shutdown. Each answers whether the file read.
+bool LoadWalkPointMarker(const char* file);
+bool LoadWalkPointDirModel(const char* file);
+void FreeWalkPointMarkers();
+// The model for a point with (or without) its turn flag; null when it did not load.
+const Mdl2Model* WalkPointModel(bool setDir);
 
 class WalkingPath {
 public:
@@ -48,6 +61,9 @@ public:
         current = -1;
     }
     void ClearEditFlags() { placing = dragging = false; }
+    // Calls the scripts' "C_WalkingPointProperties" (owning actor's id, index) when the path has an owner,
+    // the index names a point and the function is defined; answers whether it was called.
+    bool ShowPointProperties(int index) const;
     void Save(std::string& out, int indent) const;
     // Clears the path, then reads it; an "actPoint" naming no point leaves none current.
     void Load(const ParconList* list);

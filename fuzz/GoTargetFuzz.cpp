@@ -1,0 +1,48 @@
+// The saved game's "goTarget" block over arbitrary bytes: read, written and read again, the second reading
+// giving what the first did.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "actors/Actor.h"
+#include "foundation/Parcon.h"
+
+namespace {
+
+GoTarget ReadBlock(const std::string& text) {
+    std::map<std::string, std::string> files{{"t", text}};
+    Parcon parcon(MemoryFileOpener(&files));
+    GoTarget target;
+    if (!parcon.Parse("t", false)) return target;
+    ParconCursor root(parcon.root);
+    while (root.Next()) {
+        if (root.IsList()) {
+            target.Read(root.GetList());
+            break;
+        }
+    }
+    return target;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const GoTarget first = ReadBlock(std::string(reinterpret_cast<const char*>(data), size));
+    std::string text;
+    first.Write(text, 1, "goTarget");
+    const GoTarget second = ReadBlock(text);
+    if (second.type != first.type || (first.objId > 0 && second.objId != first.objId) ||
+        (first.stId > 0 && second.stId != first.stId))
+        std::abort();
+    // Line ends in the text become blanks: the rest must come back as it was.
+    std::string expected = first.str;
+    for (char& c : expected)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (!expected.empty() && expected.find('\\') == std::string::npos && expected.find('\0') == std::string::npos &&
+        second.str != expected)
+        std::abort();
+    return 0;
+}

@@ -92,7 +92,11 @@ void PlainLoop(Scene& s) {
                 actor->moveState = MovingObject::kIdle;
             walkgrid::File(location, actor);
         }
-        if (actor->model) actor->model->Update(0.02f);
+        // The model's step and the frame its bounds are taken from, as every object's update makes them.
+        if (actor->model) {
+            actor->model->Update(0.02f);
+            actor->model->UpdateFrame();
+        }
     }
 }
 

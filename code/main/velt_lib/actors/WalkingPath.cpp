@@ -37,34 +37,23 @@ Vector3 ReadVector(ParconCursor& values, const Vector3& fallback) {
 }  // namespace
 
 void WalkingPoint::Save(std::string& out, int indent) const {
+    // One " (key value)" line under the point's opening line; value appends the value.
+    auto line = [&](const char* key, auto value) {
+        Indent(out, indent);
+        out += " (";
+        out += key;
+        out += ' ';
+        value();
+        out += ")\n";
+    };
     Indent(out, indent);
     out += "(point\n";
-    Indent(out, indent);
-    out += " (pos ";
-    AppendVector(out, pos);
-    out += ")\n";
-    Indent(out, indent);
-    out += " (dir ";
-    AppendVector(out, dir);
-    out += ")\n";
-    Indent(out, indent);
-    out += " (setDir ";
-    AppendParconInt(out, setDir);
-    out += ")\n";
-    if (!anim.empty()) {
-        Indent(out, indent);
-        out += " (anim ";
-        AppendParconText(out, anim.c_str());
-        out += ")\n";
-    }
-    Indent(out, indent);
-    out += " (waitMin ";
-    AppendParconFixed(out, waitMin, 1);
-    out += ")\n";
-    Indent(out, indent);
-    out += " (waitMax ";
-    AppendParconFixed(out, waitMax, 1);
-    out += ")\n";
+    line("pos", [&] { AppendVector(out, pos); });
+    line("dir", [&] { AppendVector(out, dir); });
+    line("setDir", [&] { AppendParconInt(out, setDir); });
+    if (!anim.empty()) line("anim", [&] { AppendParconText(out, anim.c_str()); });
+    line("waitMin", [&] { AppendParconFixed(out, waitMin, 1); });
+    line("waitMax", [&] { AppendParconFixed(out, waitMax, 1); });
     Indent(out, indent);
     out += ")\n";
 }

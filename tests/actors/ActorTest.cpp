@@ -13,10 +13,15 @@
 #include "../models/ModelFixtures.h"
 #include "actors/Actors.h"
 #include "actors/GameSettings.h"
+#include "effects/EffectEntries.h"
+#include "effects/FxList.h"
+#include "effects/PointTrail.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Parcon.h"
 #include "item_types/ItemTypes.h"
 #include "location/Location.h"
+#include "models/AnimEvent.h"
+#include "objects/ObjectsHooks.h"
 #include "support/WalkGrid.h"
 
 namespace {
@@ -259,6 +264,36 @@ TEST_F(ActorTest, AttacksKeepTheirRealTimePaceInSlowMotion) {
     EXPECT_FLOAT_EQ(actor.GetAnimSpeed(), 1.6f);
     frameClock.timeScale = 1.0;
     EXPECT_FLOAT_EQ(actor.GetAnimSpeed(), 0.8f);
+}
+
+TEST_F(ActorTest, TrailEventsMakeAndReleaseTheWeaponTrail) {
+    WriteFigure({"idle"});
+    objectEffectHooks.newEffectList = NewEffectList;
+    Actor* actor = Place("");
+    ASSERT_TRUE(actor->OnAnimEvent(kEventShaftBegin, nullptr));
+    PointTrail* trail = actor->trail;
+    ASSERT_NE(trail, nullptr);
+    FxList* effects = EffectsOf(&location);
+    ASSERT_EQ(effects->Count(), 1);
+    EXPECT_EQ(effects->At(0), trail);
+    EXPECT_EQ(trail->autoDelete, 0);
+    trail->AddSegment({0, 0, 0}, {0, 10, 0});
+    ASSERT_EQ(trail->PointCount(), 2);
+    EXPECT_EQ(trail->PointAt(0).color & 0xFFFFFFu, 0xaaaa99u);
+    EXPECT_EQ(trail->PointAt(1).color & 0xFFFFFFu, 0xbbbbccu);
+    EXPECT_EQ(trail->PointAt(0).startAlpha, 0x00);
+    EXPECT_EQ(trail->PointAt(1).startAlpha, 0x77);
+    EXPECT_FLOAT_EQ(trail->PointAt(1).life, 0.17f);
+    ASSERT_TRUE(actor->OnAnimEvent(kEventShaftEnd, nullptr));
+    EXPECT_EQ(actor->trail, nullptr);
+    EXPECT_EQ(trail->autoDelete, 1);  // the list deletes it once its points have faded
+
+    // Without a weapon the update lets a trail go at once.
+    actor->OnAnimEvent(kEventShaftBegin, nullptr);
+    ASSERT_NE(actor->trail, nullptr);
+    Frames(actor, 1);
+    EXPECT_EQ(actor->trail, nullptr);
+    objectEffectHooks.newEffectList = nullptr;
 }
 
 }  // namespace

@@ -8,15 +8,21 @@
 #include <string>
 
 #include "actors/Actor.h"
+#include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 
 namespace {
 
+// A missing include is the parser's engine exception: an empty target here.
 GoTarget ReadBlock(const std::string& text) {
     std::map<std::string, std::string> files{{"t", text}};
     Parcon parcon(MemoryFileOpener(&files));
     GoTarget target;
-    if (!parcon.Parse("t", false)) return target;
+    try {
+        if (!parcon.Parse("t", false)) return target;
+    } catch (const Exception&) {
+        return GoTarget();
+    }
     ParconCursor root(parcon.root);
     while (root.Next()) {
         if (root.IsList()) {
@@ -41,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string expected = first.str;
     for (char& c : expected)
         if (c == '\n' || c == '\r') c = ' ';
-    if (!expected.empty() && expected.find('\\') == std::string::npos && expected.find('\0') == std::string::npos &&
-        second.str != expected)
+    const bool angled = !expected.empty() && expected.front() == '<' && expected.back() == '>';
+    if (!expected.empty() && !angled && expected.find('\\') == std::string::npos && second.str != expected)
         std::abort();
     return 0;
 }

@@ -8,14 +8,28 @@
 #include <string>
 
 #include "actors/WalkingPath.h"
+#include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 
 namespace {
 
-void Load(WalkingPath& path, const std::string& text) {
+// A missing include in the input is the parser's engine exception (answered false here); in the path's
+// own save text it is a fault.
+bool Load(WalkingPath& path, const std::string& text) {
     std::map<std::string, std::string> files{{"p", text}};
     Parcon parcon(MemoryFileOpener(&files));
-    if (parcon.Parse("p", false)) path.Load(parcon.root);
+    try {
+        if (parcon.Parse("p", false)) path.Load(parcon.root);
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
+}
+
+// Texts the writer cannot keep as they are: line ends, a backslash before a quote, "<name>".
+bool Lossy(const std::string& text) {
+    return text.find_first_of("\\\n\r") != std::string::npos ||
+           (!text.empty() && text.front() == '<' && text.back() == '>');
 }
 
 bool Valid(const WalkingPath& path) {
@@ -26,17 +40,15 @@ bool Valid(const WalkingPath& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WalkingPath path;
-    Load(path, std::string(reinterpret_cast<const char*>(data), size));
+    if (!Load(path, std::string(reinterpret_cast<const char*>(data), size))) return 0;
     if (!Valid(path)) std::abort();
     std::string text;
     path.Save(text, 2);
     WalkingPath back;
-    Load(back, text);
+    if (!Load(back, text)) std::abort();
     if (back.Count() != path.Count() || back.current != path.current || !Valid(back)) std::abort();
     for (int i = 0; i < path.Count(); ++i)
-        if (back.PointAt(i)->anim != path.PointAt(i)->anim &&
-            path.PointAt(i)->anim.find_first_of("\\\n\r") == std::string::npos)
-            std::abort();
+        if (back.PointAt(i)->anim != path.PointAt(i)->anim && !Lossy(path.PointAt(i)->anim)) std::abort();
     for (int i = 0; i < 4 && path.Count() > 0; ++i) {
         if (!path.NextPoint()) std::abort();
         path.LeavePoint();

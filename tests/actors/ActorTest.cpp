@@ -111,8 +111,13 @@ TEST_F(ActorTest, DefinitionKeysTakeTheirValuesRangesAndLimits) {
     ASSERT_EQ(grip->subModels.size(), 1u);  // names compared without regard to case: the later one stays
     EXPECT_EQ(grip->FindSubModel("SCABBARD")->boneName, "back");
 
-    Actor* low = Place("(hitProbability -5)");
+    Actor* low = Place("(hitProbability -5) (armour 4E8 5E8) (fightSkill -9e12 3)");
     EXPECT_EQ(low->hitProbability, 0);
+    // Ranges beyond what thousandths can count are held at its ends, not wrapped.
+    EXPECT_GE(low->armour, 2147483.0f);
+    EXPECT_LE(low->armour, 2147484.0f);
+    EXPECT_GE(low->fightSkill, -2147484.0f);
+    EXPECT_LE(low->fightSkill, 3.0f);
 }
 
 TEST_F(ActorTest, ACopyOwnsItsOwnAiAndAnEmptyQueueButNotTheEnergy) {

@@ -114,7 +114,13 @@ float ReadOneOrRange(ParconCursor& values, float current, bool thousandths) {
     if (!values.HasNextValue()) return first;
     const float second = values.NextFloat(false, first);
     if (!thousandths) return RandomFloat(first, second);
-    const int a = static_cast<int>(first * 1000.0f), b = static_cast<int>(second * 1000.0f);
+    // Truncated to thousandths; values beyond the int range (or not numbers) are held at its ends.
+    auto thousandthsOf = [](float v) {
+        const double scaled = static_cast<double>(v) * 1000.0;
+        if (!(scaled > -2147483647.0)) return -2147483647;
+        return scaled >= 2147483647.0 ? 2147483647 : static_cast<int>(scaled);
+    };
+    const int a = thousandthsOf(first), b = thousandthsOf(second);
     return static_cast<float>(RandomInt(std::min(a, b), std::max(a, b))) / 1000.0f;
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -9,17 +10,19 @@ bool NeedsQuotes(const char* text) {
     if (!*text || *text == '<' || *text == '"') return true;
     for (const char* c = text; *c; ++c) {
         switch (*c) {
-            case ' ':
-            case '\t':
-            case '\r':
-            case '\n':
-            case '(':
-            case ')':
-            case '[':
-            case ']':
-            case '"':
-            case '#': return true;
-            default: break;
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+        case '(':
+        case ')':
+        case '[':
+        case ']':
+        case '"':
+        case '#': return true;
+        default: break;
         }
     }
     return false;
@@ -34,6 +37,7 @@ void AppendParconText(std::string& out, const char* text) {
         return;
     }
     out += '"';
+    const size_t length = std::strlen(text);
     for (const char* c = text; *c; ++c) {
         if (*c == '"') {
             out += "\\\"";
@@ -47,6 +51,8 @@ void AppendParconText(std::string& out, const char* text) {
             out += *c;
         }
     }
+    // Even quoted, "<name>" reads as an include of that file: a blank at the end keeps it a text.
+    if (text[0] == '<' && length >= 2 && text[length - 1] == '>') out += ' ';
     out += '"';
 }
 

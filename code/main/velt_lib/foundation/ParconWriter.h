@@ -6,7 +6,9 @@
 #include <string>
 
 // Appends the text as one Parcon token: a bare word when it holds nothing the parser splits or reads
-// specially, else a quoted string. Line ends become blanks (a token is one line).
+// specially, else a quoted string. Line ends become blanks (a token is one line); a backslash before the
+// closing quote becomes a slash, and a text in angle brackets gets a blank after them, since neither can be
+// written as it stands.
 void AppendParconText(std::string& out, const char* text);
 // Appends the number with that many decimals, "." as the separator.
 void AppendParconFixed(std::string& out, double value, int decimals);

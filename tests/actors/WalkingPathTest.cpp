@@ -74,6 +74,8 @@ TEST(WalkingPathTest, SaveTextReadsBackWithOddAnimationNamesInAnyLocale) {
     const bool comma = UseDecimalCommaLocale();
     WalkingPath path = PathOf(3, 0);
     path.PointAt(0)->SetAnim("look (left) \"slowly\"");
+    path.PointAt(1)->SetAnim(std::string(400, 'x').c_str());  // cut to fit one save line
+    EXPECT_EQ(path.PointAt(1)->anim.size(), WalkingPoint::kMaxAnimName);
     path.PointAt(1)->SetAnim("plain");
     path.PointAt(1)->setDir = 1;
     path.PointAt(1)->dir = {0.5f, 0, -0.25f};

@@ -22,8 +22,11 @@ struct WalkingPoint {
     float waitMax = 1.5f;
     int32_t setDir = 0;
 
-    // An empty text or none removes the animation.
-    void SetAnim(const char* text) { anim = text ? text : ""; }
+    // Longer names name no animation, and a save line has room for one this long.
+    static constexpr size_t kMaxAnimName = 255;
+
+    // An empty text or none removes the animation; a longer name is cut to kMaxAnimName characters.
+    void SetAnim(const char* text) { anim = text ? std::string(text).substr(0, kMaxAnimName) : ""; }
     void Save(std::string& out, int indent) const;
     void Load(const ParconList* list);
     // Where the point model stands: turned upright, scaled by 30, facing dir, at pos.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/Actors.h"
 #include "bindings/GameBindings.h"
 #include "effects/ModelLayer.h"
 #include "foundation/Random.h"
@@ -62,6 +63,26 @@ TEST_F(ItemBindingsTest, GenerateItemAddsARandomItemToTheCurrentLocation) {
     EXPECT_EQ(item->quantity, 2);
     ExpectScriptError("GenerateItem(\"high\")", "bad argument #1 to \"GenerateItem\"");
     ExpectScriptError("LoadRandomItemDefs()", "bad argument #1 to \"LoadRandomItemDefs\"");
+}
+
+TEST_F(ItemBindingsTest, RunModeReadsAndSetsTheHerosRunModeSwitchingAWalkToARun) {
+    ASSERT_EQ(Run("none = RunMode(1)\n"), 0) << ErrorLog();
+    ExpectGlobals({{"none", "nil"}});  // no hero
+    Location location;
+    SetCurrentLocation(&location);
+    auto* hero = new Hero();
+    hero->walkSpeed = 40;
+    hero->runSpeed = 100;
+    location.Objects()->Add(hero, -1);
+    hero->state = Actor::kStateWalking;
+    hero->movingSpeed = 40;
+    ASSERT_EQ(Run("before = RunMode()\nafter = RunMode(1)\n"), 0) << ErrorLog();
+    ExpectGlobals({{"before", "0"}, {"after", "1"}});
+    EXPECT_EQ(hero->state, Actor::kStateWalking | Actor::kStateRunning);
+    EXPECT_FLOAT_EQ(hero->movingSpeed, 100);
+    ASSERT_EQ(Run("off = RunMode(0)\n"), 0) << ErrorLog();
+    ExpectGlobals({{"off", "0"}});
+    EXPECT_EQ(hero->state, Actor::kStateWalking);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "foundation/FrameClock.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
 #include "location/Location.h"
@@ -48,14 +47,11 @@ bool Actor::LoadSavedProperty(ParconCursor& cursor) {
     return MovingObject::LoadSavedProperty(cursor);
 }
 
-void Actor::Update() {
-    if (traceRequested) {
-        traceRequested = 0;
-        if (StandardCamera* camera = CameraOf(*this)) camera->tracedId = id.Value();
-    }
-    MovingObject::Update();
-    // The update may have asked for the actor's removal: its AI waits for no one then.
-    if (ai && !removeRequested) ai->Update(static_cast<float>(frameClock.actFrameTime));
+bool Actor::TakeTraceRequest() {
+    if (!traceRequested) return false;
+    traceRequested = 0;
+    if (StandardCamera* camera = CameraOf(*this)) camera->tracedId = id.Value();
+    return true;
 }
 
 void AlertActor(GameObject* object, const Vector3& point, float delayFactor, float damage) {

@@ -134,8 +134,15 @@ void InstallEngineHooks() {
     locationFrameHooks.setHint = [](const char* text, uint32_t colour, bool add) {
         gui.SetHint(text, colour, add ? 1 : 0);
     };
+    locationFrameHooks.walkHero = [](MovingObject* hero, const Vector3& point) {
+        if (hero->kind & kKindActor) return static_cast<Actor*>(hero)->WalkTo(point);
+        return hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
+    };
     locationFrameHooks.setRunToggle = [](MovingObject* hero, bool run) {
-        if (hero->kind & kKindActor) static_cast<Actor*>(hero)->runToggle = run ? 1 : 0;
+        if (!(hero->kind & kKindActor)) return;
+        auto* actor = static_cast<Actor*>(hero);
+        actor->runKey = run ? 1 : 0;
+        actor->UpdateMoveAnimation();
     };
     drawingHooks.gameCameraEye = [](Vector3* out) {
         if (!currentLocation) return false;

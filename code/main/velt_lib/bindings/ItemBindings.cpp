@@ -1,5 +1,6 @@
 #include "bindings/ItemBindings.h"
 
+#include "actors/Actors.h"
 #include "effects/ModelLayer.h"
 #include "items/Items.h"
 #include "location/Location.h"
@@ -34,7 +35,28 @@ int GenerateItem(lua4::State* state) {
     return 1;
 }
 
+// The hero of the current object list: the first actor of the hero class.
+Actor* FindHero() {
+    if (!goList) return nullptr;
+    for (int i = 0; i < goList->CountActors(); ++i) {
+        GameObject* object = goList->EntryActor(i);
+        if (object && (object->kind & kKindHero)) return static_cast<Actor*>(object);
+    }
+    return nullptr;
+}
+
+// RunMode ([mode]): sets the hero's run mode when a value is given (non-zero runs); answers the run mode,
+// nothing without a hero.
+int RunMode(lua4::State* state) {
+    Actor* hero = FindHero();
+    if (!hero) return 0;
+    if (lua4::GetTop(state) >= 1 && !lua4::IsNil(state, 1)) hero->SetRunMode(lua4::ToNumber(state, 1) != 0 ? 1 : 0);
+    lua4::PushNumber(state, hero->runMode);
+    return 1;
+}
+
 const ScriptFunctionDef kItemFunctions[] = {
+    {"RunMode", RunMode},
     {"AddLayers", AddLayers},
     {"LoadRandomItemDefs", LoadRandomItemDefs},
     {"GenerateItem", GenerateItem},

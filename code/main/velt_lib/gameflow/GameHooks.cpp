@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "actors/WalkingPath.h"
 #include "audio/SoundManager.h"
 #include "collision/CDO.h"
 #include "collision/PathBuffer.h"
@@ -138,6 +139,8 @@ void GameInit() {
     RegisterScriptClasses();
     RegisterFactoryClasses();
     game.LoadConfig();
+    LoadWalkPointMarker("data\\models\\dev\\walk_point\\walk_point.mdl");
+    LoadWalkPointDirModel("data\\models\\dev\\walk_point\\walk_point_a.mdl");
     randomTable.Load(kRandomTable);
     // From here on the global background is the scene's: its loads keep to the camera and the location.
     background.Reset(1.0f);
@@ -177,6 +180,7 @@ void GameShutdown() {
     FreePathBuffer(detourPathBuffer);
     detourPathBuffer = nullptr;
     modelLayers.Clear();
+    FreeWalkPointMarkers();
 }
 
 void Game::Step() {

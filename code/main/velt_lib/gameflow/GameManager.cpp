@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actors/Actors.h"
+#include "actors/GameSettings.h"
 #include "device_api/RenderDevice.h"
 #include "device_api/Vertex.h"
 #include "foundation/KeyMap.h"
@@ -28,6 +29,7 @@ void GameManager::ReadConfig(const char* path) {
     Parcon parcon;
     if (!parcon.Parse(path, false) || !parcon.root) return;
     keyMap.LoadConfig(parcon.root);
+    ReadGameSettings(parcon.root);
 }
 
 void DrawProgressBar(int percent, int centreX, int centreY, int width, int height, const char* background) {

@@ -48,11 +48,20 @@ void SetHint(const char* text, uint32_t colour, bool add) {
     if (locationFrameHooks.setHint) locationFrameHooks.setHint(text, colour, add);
 }
 
+// The hero's walk to the point: its own when the actors give one, else a moving object's at its speed.
+void WalkHero(MovingObject* hero, const Vector3& point) {
+    if (locationFrameHooks.walkHero) {
+        locationFrameHooks.walkHero(hero, point);
+        return;
+    }
+    hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
+}
+
 // The least form of a command on a target: the hero turns toward it and walks to it.
 void TurnAndWalk(MovingObject* hero, GameObject* target) {
     const Vector3 point = target->GetPosition();
     hero->TurnTowards(point);
-    hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
+    WalkHero(hero, point);
 }
 
 // The call on every placed object, then on every dev model. Each is found again by its id: a script an
@@ -347,7 +356,6 @@ void Location::MouseCommands() {
     if (!hero->IsAlive()) return;
     const float speed = hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f;
     const bool near = (mouseGroundPoint - hero->GetPosition()).Length() < speed * 0.25f;
-    if (!(mouseWalking && hero->moveState == MovingObject::kIdle && near))
-        hero->WalkTo(mouseGroundPoint, speed, 0.2f, false);
+    if (!(mouseWalking && hero->moveState == MovingObject::kIdle && near)) WalkHero(hero, mouseGroundPoint);
     mouseWalking = 1;
 }

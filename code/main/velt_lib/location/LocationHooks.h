@@ -89,6 +89,9 @@ struct LocationFrameHooks {
 
     // The hero's commands.
     void (*setRunToggle)(MovingObject* hero, bool run) = nullptr;
+    // The hero walks to the point along a found path, at its own pace; false when it cannot. Filled by
+    // actors; without it the hero walks as a plain moving object.
+    bool (*walkHero)(MovingObject* hero, const Vector3& point) = nullptr;
     bool (*canTalk)(GameObject* object) = nullptr;
     void (*approachAndTalk)(MovingObject* hero, GameObject* target, bool keepQueue) = nullptr;
     void (*attackTarget)(MovingObject* hero, GameObject* target, bool keepQueue) = nullptr;

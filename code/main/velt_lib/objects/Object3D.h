@@ -119,6 +119,9 @@ public:
     // An unknown name is fatal unless mustExist is false: then it answers false with nothing changed.
     bool PlayAnimByName(const char* animName, float blendIn, float limit, float speed, bool mustExist = true);
     void PlayStandardAnim(float blendIn, float limit, float speed);
+    // The object's own animation code (four characters, e.g. "vil"), 0 when none.
+    int32_t ObjectAnimCode() const { return animCode; }
+    void SetObjectAnimCode(int32_t code) { animCode = code; }
     void AdvanceAnimation();
     void SetAnimSpeedFade(float factor, float changeTime, float totalTime);
     void UpdateAnimSpeedFade(float t);

@@ -1,0 +1,325 @@
+#include "actors/Actor.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "actors/GameSettings.h"
+#include "actors/WalkingPath.h"
+#include "effects/PointTrail.h"
+#include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
+#include "foundation/Random.h"
+#include "item_types/ItemTypes.h"
+#include "objects/GoList.h"
+#include "objects/LocationView.h"
+
+int EnergyIndexFromName(const char* name) {
+    if (!name) return 4;
+    if (strcasecmp(name, "en1") == 0) return 0;
+    if (strcasecmp(name, "en2") == 0) return 1;
+    if (strcasecmp(name, "en3") == 0) return 2;
+    return 4;
+}
+
+// ---- GoTarget ----
+
+void GoTarget::Write(std::string& out, int indent, const char* name) const {
+    const std::string pad(static_cast<size_t>(std::clamp(indent, 0, 31)), ' ');
+    out += pad + "(";
+    AppendParconText(out, name ? name : "goTarget");
+    out += "\n" + pad + " (type ";
+    AppendParconBase36(out, type);
+    out += ")\n";
+    if (objId > 0) {
+        out += pad + " (objId ";
+        AppendParconBase36(out, objId);
+        out += ")\n";
+    }
+    if (stId > 0) {
+        out += pad + " (stId ";
+        AppendParconBase36(out, stId);
+        out += ")\n";
+    }
+    out += pad + " (pos ";
+    AppendParconFixed(out, pos.x, 3);
+    out += ' ';
+    AppendParconFixed(out, pos.y, 3);
+    out += ' ';
+    AppendParconFixed(out, pos.z, 3);
+    out += ")\n";
+    if (!str.empty()) {
+        out += pad + " (str ";
+        AppendParconText(out, str.c_str());
+        out += ")\n";
+    }
+    out += pad + ")\n";
+}
+
+namespace {
+
+int32_t ParseBase36(const char* text, int32_t fallback) {
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 36);
+    if (end == text) return fallback;
+    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+void GoTarget::Read(const ParconList* block) {
+    ParconCursor items(block);
+    while (items.Next()) {
+        ParconCursor values(items.GetList());
+        const char* key = values.ListName();
+        if (!key) continue;
+        if (std::strcmp(key, "type") == 0) {
+            type = ParseBase36(values.NextString(false, nullptr), type);
+        } else if (std::strcmp(key, "objId") == 0) {
+            objId = ParseBase36(values.NextString(false, nullptr), objId);
+        } else if (std::strcmp(key, "stId") == 0) {
+            stId = ParseBase36(values.NextString(false, nullptr), stId);
+        } else if (std::strcmp(key, "pos") == 0) {
+            pos.x = values.NextFloat(false, pos.x);
+            pos.y = values.NextFloat(false, pos.y);
+            pos.z = values.NextFloat(false, pos.z);
+        } else if (std::strcmp(key, "str") == 0) {
+            const char* text = values.NextString(false, nullptr);
+            str = text ? text : "";
+        }
+    }
+}
+
+// ---- construction and definition ----
+
+Actor::Actor() {
+    kind |= kKindActor;
+    Vitals().SetHp(100);
+    Vitals().SetMaxHp(100);
+    state = kStateIdle;
+    std::copy(std::begin(gameSettings.pointsOnLevel1), std::end(gameSettings.pointsOnLevel1), points);
+    std::copy(std::begin(points), std::end(points), curPoints);
+    commands.Clear(false);
+}
+
+Actor::~Actor() { Actor::Unload(); }
+
+namespace {
+
+// "energy", "attackSpeed", "armour" and "fightSkill": one value, or a random one between two.
+float ReadOneOrRange(ParconCursor& values, float current, bool thousandths) {
+    const float first = values.NextFloat(false, current);
+    if (!values.HasNextValue()) return first;
+    const float second = values.NextFloat(false, first);
+    if (!thousandths) return RandomFloat(first, second);
+    // Truncated to thousandths; values beyond the int range (or not numbers) are held at its ends.
+    auto thousandthsOf = [](float v) {
+        const double scaled = static_cast<double>(v) * 1000.0;
+        if (!(scaled > -2147483647.0)) return -2147483647;
+        return scaled >= 2147483647.0 ? 2147483647 : static_cast<int>(scaled);
+    };
+    const int a = thousandthsOf(first), b = thousandthsOf(second);
+    return static_cast<float>(RandomInt(std::min(a, b), std::max(a, b))) / 1000.0f;
+}
+
+using ActorKey = ParconKey<Actor>;
+
+const ActorKey kActorKeys[] = {
+    {"walkSpeed", [](Actor& a, ParconCursor& v) { a.walkSpeed = v.NextFloat(false, a.walkSpeed); }},
+    {"runSpeed", [](Actor& a, ParconCursor& v) { a.runSpeed = v.NextFloat(false, a.runSpeed); }},
+    {"energy", [](Actor& a, ParconCursor& v) { a.energy = a.energyBase = ReadOneOrRange(v, a.energyBase, false); }},
+    {"damage",
+     [](Actor& a, ParconCursor& v) {
+         a.damageMin = v.NextFloat(false, a.damageMin);
+         a.damageMax = v.HasNextValue() ? v.NextFloat(false, a.damageMin) : a.damageMin;
+     }},
+    {"attackSpeed", [](Actor& a, ParconCursor& v) { a.attackSpeed = ReadOneOrRange(v, a.attackSpeed, true); }},
+    {"armour", [](Actor& a, ParconCursor& v) { a.armour = ReadOneOrRange(v, a.armour, true); }},
+    {"fightSkill", [](Actor& a, ParconCursor& v) { a.fightSkill = ReadOneOrRange(v, a.fightSkill, true); }},
+    {"resist",
+     [](Actor& a, ParconCursor& v) {
+         const int index = EnergyIndexFromName(v.NextString(false, nullptr));
+         const float value = v.NextFloat(false, 0);
+         if (index < 3) a.resist[index] = value;
+     }},
+    {"noGetHit",
+     [](Actor& a, ParconCursor& v) {
+         const int32_t n = v.NextInt(false, 0);
+         a.noGetHit = static_cast<uint8_t>(n);
+         a.noGetHitLeft = static_cast<int8_t>(static_cast<uint8_t>(n));
+     }},
+    {"points",
+     [](Actor& a, ParconCursor& v) {
+         const char* name = v.NextString(false, nullptr);
+         const int32_t value = v.NextInt(false, 0);
+         const int32_t index = name ? CharacteristicFromName(name) : kCharNone;
+         if (index < kCharStrength || index > kCharEndurance) return;
+         a.points[index] = a.curPoints[index] = std::max(value, gameSettings.pointsOnLevel1[index]);
+     }},
+    {"boreFreq", [](Actor& a, ParconCursor& v) { a.boreFreq = v.NextFloat(false, a.boreFreq); }},
+    {"hitProbability", [](Actor& a, ParconCursor& v) { a.hitProbability = std::clamp(v.NextInt(false, 0), 0, 100); }},
+    {"boss", [](Actor& a, ParconCursor& v) { a.boss = v.NextInt(false, 0) != 0; }},
+    {"resistHiTech", [](Actor& a, ParconCursor& v) { a.resistHiTech = v.NextInt(false, 0) != 0; }},
+    {"autoTalk", [](Actor& a, ParconCursor& v) { a.autoTalk = v.NextInt(false, 0) != 0; }},
+};
+
+}  // namespace
+
+bool Actor::LoadProperty(ParconCursor& cursor) {
+    const char* key = cursor.ListName();
+    if (!key) return MovingObject::LoadProperty(cursor);
+    if (std::strcmp(key, "itemChuck") == 0) {
+        ParconCursor values = cursor;
+        if (ItemGrip* grip = LoadItemGrip(values.NextString(false, nullptr))) grip->Load(cursor.list, model);
+        return true;
+    }
+    if (std::strcmp(key, "standardWeapon") == 0) {
+        const char* file = cursor.NextString(false, nullptr);
+        if (standardWeapon || !file) return true;
+        GameObject* made = nullptr;
+        if (location && location->Objects()) {
+            made = location->Objects()->CreateObject(file, "weapon", false);
+        } else if (ObjectConstructor construct = FindObjectClass("weapon")) {
+            std::unique_ptr<GameObject> object(construct());
+            object->Load(file, false);
+            made = object.release();
+        }
+        auto* weapon = dynamic_cast<ItemView*>(made);
+        if (!weapon || !weapon->AsWeapon()) {
+            delete made;
+            return true;
+        }
+        weapon->SetLocation(nullptr);
+        weapon->save = 0;
+        standardWeapon = weapon;
+        EquipStandardWeapon();
+        return true;
+    }
+    if (std::strcmp(key, "ai") == 0) {
+        // The AI file is read by the full AI; the least form keeps an AI the actor can be alerted with.
+        ai = std::make_unique<Ai>(*this);
+        return true;
+    }
+    if (const ActorKey* row = FindParconKey(kActorKeys, key)) {
+        row->read(*this, cursor);
+        return true;
+    }
+    return MovingObject::LoadProperty(cursor);
+}
+
+bool Actor::Load(const char* file, bool skipProperties) {
+    Unload();
+    MovingObject::Load(file, true);
+    if (loaded && !skipProperties) {
+        if (file) LoadProperties(file);
+        ToDestroy::AfterLoad();
+        EquipStandardWeapon();
+        GoIdle(0, true, false, false);
+        RecalcHp();
+        Vitals().SetHp(actHpMax);
+        RecalcEnergy();
+        energy = actEnergyMax;
+    }
+    return loaded != 0;
+}
+
+void Actor::Unload() {
+    // Also for an actor never loaded: a copy carries a standard weapon of its own.
+    {
+        ReleaseTrailAndFx();
+        if (equippedWeapon && equippedWeapon != standardWeapon) {
+            ItemView* weapon = equippedWeapon;
+            weapon->SetLocation(nullptr);
+            UnequipWeapon(weapon);
+            // The weapon was equipped out of the backpack or on its own; it goes with the actor.
+            if (std::find(invItems.begin(), invItems.end(), weapon) == invItems.end()) {
+                weapon->pOwner = nullptr;
+                delete weapon;
+            }
+        }
+        DeleteBackpack();
+        DropEquippedItems();
+        DeleteStandardWeapon();
+        grips.clear();
+        ai.reset();
+    }
+    commands.Clear(true);
+    MovingObject::Unload();
+}
+
+SceneObject* Actor::Clone() const {
+    auto* copy = new Actor();
+    copy->CopyFrom(*this);
+    if (location && location->Objects()) location->Objects()->Add(copy, -1);
+    return copy;
+}
+
+void Actor::CopyFrom(const SceneObject& prototype) {
+    MovingObject::CopyFrom(prototype);
+    const auto* other = dynamic_cast<const Actor*>(&prototype);
+    if (!other) return;
+    grips.clear();
+    for (const auto& grip : other->grips) grips.push_back(grip->CopyFor(model));
+    walkSpeed = other->walkSpeed;
+    runSpeed = other->runSpeed;
+    Vitals().SetHp(other->Vitals().Hp());
+    Vitals().SetMaxHp(other->Vitals().MaxHp());
+    damageMin = other->damageMin;
+    damageMax = other->damageMax;
+    attackSpeed = other->attackSpeed;
+    armour = other->armour;
+    fightSkill = other->fightSkill;
+    std::copy(std::begin(other->resist), std::end(other->resist), resist);
+    boss = other->boss;
+    resistHiTech = other->resistHiTech;
+    if (other->standardWeapon && !standardWeapon) {
+        auto* weapon = dynamic_cast<ItemView*>(other->standardWeapon->Clone());
+        if (weapon) {
+            // A clone joins the prototype's object list; the standard weapon lives in none.
+            if (weapon->location && weapon->location->Objects()) weapon->location->Objects()->Remove(weapon, false);
+            weapon->SetLocation(nullptr);
+            weapon->save = 0;
+            standardWeapon = weapon;
+            EquipStandardWeapon();
+        }
+    }
+    commands.Clear(true);
+    ai = other->ai ? other->ai->CloneFor(*this) : nullptr;
+    boreFreq = other->boreFreq;
+    boreEnabled = other->boreEnabled;
+    hitProbability = other->hitProbability;
+    autoTalk = other->autoTalk;
+    conditionRecovery = other->conditionRecovery;
+    runCost = other->runCost;
+    recomputePending = 1;
+}
+
+// ---- characteristics ----
+
+void Actor::ComputeCharacteristics() {
+    itemBonus = ItemBonus();
+    for (const auto& record : attItems)
+        if (record->item) record->item->AddPropertyTo(itemBonus);
+    const int32_t add[4] = {itemBonus.strength, itemBonus.dexterity, itemBonus.knowledge, itemBonus.endurance};
+    for (int i = 0; i < 4; ++i) curPoints[i] = points[i] + add[i];
+}
+
+void Actor::RecalcStats() {
+    RecalcHp();
+    RecalcEnergy();
+    energy = std::clamp(energy, 0.0f, actEnergyMax);
+}
+
+void Actor::RefreshCharacteristics() {
+    if (recomputePending) {
+        ComputeCharacteristics();
+        recomputePending = 0;
+        refreshPending = 1;
+    }
+    if (refreshPending) {
+        RecalcStats();
+        refreshPending = 0;
+    }
+}

@@ -1,0 +1,281 @@
+#pragma once
+// The actor: the moving object that walks, runs, carries and equips items, follows the commands scripts
+// queue for it, gets bored and animates; the hero, the enemies and the non-player characters derive from
+// it. Its definition file names its speeds, energy, fight values, grips, standard weapon and AI.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/CommandQueue.h"
+#include "actors/ItemGrip.h"
+#include "actors/ItemView.h"
+#include "base/Math3D.h"
+#include "objects/MovingObject.h"
+
+class Actor;
+class PointTrail;
+struct AttachedModel;
+
+// An actor's mind. Least form: told of a point, the actor stops and, after a random delay, walks there.
+class Ai {
+public:
+    explicit Ai(Actor& actor) : actor(actor) {}
+    virtual ~Ai() = default;
+
+    // A copy of this mind for another actor.
+    virtual std::unique_ptr<Ai> CloneFor(Actor& owner) const { return std::make_unique<Ai>(owner); }
+    // The actor stops and walks to the point after a delay of 0.5 to 1.5 times delayFactor seconds.
+    void InvestigatePoint(const Vector3& point, float delayFactor);
+    // Counts the delay down by seconds; once it has run out the actor walks to the point.
+    void Update(float seconds);
+    bool Investigating() const { return pending; }
+    const Vector3& InvestigatedPoint() const { return point; }
+    float Delay() const { return delay; }
+    Actor& Owner() const { return actor; }
+
+private:
+    Actor& actor;
+    Vector3 point;
+    float delay = 0;
+    bool pending = false;
+};
+
+// What an actor walks to and what it does on arrival.
+struct GoTarget {
+    enum Type : int32_t { kNone = 0, kAttack = 1, kPickUp = 2, kTalk = 3, kTeleport = 4, kCallScript = 5 };
+
+    void Clear() { *this = GoTarget(); }
+    // The saved game's block: indent blanks (at most 31) before each line.
+    void Write(std::string& out, int indent, const char* name) const;
+    // Reads the block's lists; unknown ones are skipped.
+    void Read(const ParconList* block);
+
+    Vector3 pos;
+    int32_t objId = -1;
+    int32_t stId = -1;
+    int32_t type = kNone;
+    std::string str;  // empty: none
+};
+
+// One equipped item and the model attachments made for it.
+struct AttachedItem {
+    ItemView* item = nullptr;
+    std::vector<AttachedModel*> attachments;
+};
+
+// The configured game values the actors read.
+struct GameSettings;
+
+class Actor : public MovingObject, private CommandRunner {
+public:
+    enum State : uint32_t {
+        kStateIdle = 1,
+        kStateWalking = 2,
+        kStateMoving = 4,
+        kStateRunning = 8,
+        kStateAttacking = 0x10,
+        kStateAiming = 0x40,
+        kStateGoing = 0x80,
+        kStateDead = 0x100,
+        kStateGuarding = 0x200,
+        kStateHit = 0x400,
+        kStateBored = 0x800,
+    };
+    static constexpr int kLastAnimChars = 15;
+
+    Actor();
+    ~Actor() override;
+    const char* ClassName() const override { return "Actor"; }
+    uint32_t KindBit() const override { return kKindActor; }
+
+    // ---- life cycle and definition ----
+    bool Load(const char* file, bool skipProperties) override;
+    bool LoadProperty(ParconCursor& cursor) override;
+    void Unload() override;
+    SceneObject* Clone() const override;
+    void CopyFrom(const SceneObject& prototype) override;
+    // Not dead, and with hit points left (the death that follows the last hit may still be to come).
+    bool IsAlive() const override { return MovingObject::IsAlive() && Vitals().Hp() > 0; }
+
+    // ---- items and equipment ----
+    ItemGrip* LoadItemGrip(const char* typeName);
+    ItemGrip* FindItemGrip(uint32_t itemType) const;
+    virtual AttachedItem* AttachItem(ItemView* item);
+    virtual bool DetachItem(ItemView* item);
+    virtual void EquipWeapon(ItemView* weapon);
+    virtual bool UnequipWeapon(ItemView* weapon);
+    void EquipStandardWeapon();
+    void ApplyWeaponEnergyLayer(ItemView* weapon, bool on);
+    void ReapplyWeaponEnergyLayer(bool on);
+    void DeleteStandardWeapon();
+    // Into the backpack, taken from its former owner; answers this actor's id. The same item twice is
+    // refused (-1).
+    int32_t AddItem(ItemView* item);
+    bool RemoveFromBackpack(ItemView* item);
+    ItemView* FindBackpackItem(const char* name) const;
+    ItemView* FindEquippedItem(const char* name) const;
+    AttachedItem* FindEquippedRecord(const ItemView* item) const;
+    ItemView* FindItemByName(const char* name) const;
+    bool ReleaseItem(ItemView* item);
+    bool RemoveItem(ItemView* item);
+    bool RemoveItemByName(const char* name);
+    void DeleteBackpack();
+    void DropEquippedItems();
+    int CollectItems(uint32_t classMask, int where, std::vector<ItemView*>* list, int32_t* quantitySum) const;
+    int32_t CountBatteries() const;
+    int32_t AddBatteries(int32_t delta);
+    void SetBatteries(int32_t n);
+    virtual bool TakeItem(ItemView* /*item*/) { return false; }
+    void SetLocation(LocationView* newLocation) override;
+    void OnAdded() override;
+    void OnRemoved() override;
+
+    // ---- command queue ----
+    CommandQueue& Commands() { return commands; }
+    void RunCommandQueue();
+    void ClearCommandQueue(bool freeTexts) { commands.Clear(freeTexts); }
+
+    // ---- saved properties ----
+    // " (trace)" when the location's camera traces the actor; read back, the camera traces it again (from
+    // its first update, once the object manager has given it its id).
+    void SaveProperties(std::string& out) const override;
+    bool LoadSavedProperty(ParconCursor& cursor) override;
+    // Hands a "trace" read to the location's camera; false when none was waiting.
+    bool TakeTraceRequest();
+    uint8_t traceRequested = 0;
+
+    // ---- update, movement and animation ----
+    void Update() override;
+    virtual void Think();
+    virtual void GoIdle(float blendIn, bool clearQueue, bool unused, bool noAnim);
+    virtual void PlayBoredAnim();
+    virtual bool PlayActorAnim(const char* name, float blendIn, float limit, float speed, int32_t code3, int32_t code4);
+    bool RestartBaseAnimation(float blend);
+    void SetAnimCode(int32_t code, float blend);
+    void SetAnimCodeOn(bool on, float blend);
+    void UpdateAimElevation(const Vector3* point);
+    bool WalkTo(const Vector3& point, float blend = 0.2f, bool keepMoveAnim = false);
+    bool WalkStraight(const Vector3& point, float blend, int flag);
+    bool MoveStraight(const Vector3& point, float blend, int flag);
+    void SetRunMode(uint8_t mode);
+    void UpdateMoveAnimation();
+    // The item bonus and derived values, when pending (the location's update asks it of the hero).
+    void RefreshCharacteristics();
+    void StartMoveAnim() override;
+    bool OnStopMoving() override;
+    void PlayStepSound(int groundType);
+    void CreateTrail();
+    void ReleaseTrail();
+    void ShowMissileModel(int flags);
+    bool OnAnimEvent(int kind, const AnimEventData* data) override;
+    float GetAnimSpeed() const override;
+    // An attack (and a dying animation) goes on off screen; an attacker never fades out.
+    bool UpdatesWhenHidden() const override;
+    bool IsFadedOut() const override { return (state & kStateAttacking) ? false : MovingObject::IsFadedOut(); }
+    // Stops where it stands.
+    void Stop() { moveState = kIdle; }
+    // The ground type under the walker, 0 without one.
+    int GroundTypeUnder() const;
+
+    // ---- characteristics (the derived values the later fight rules refine) ----
+    virtual void RecalcHp() { actHpMax = Vitals().MaxHp(); }
+    virtual void RecalcEnergy() { actEnergyMax = energyBase; }
+    virtual void RecalcStats();
+    void ComputeCharacteristics();
+    virtual float GetAttackSpeed() const { return attackSpeed; }
+    int32_t GetPoints(int index) const { return index >= 0 && index < 4 ? points[index] : 0; }
+
+    Ai* GetAi() const { return ai.get(); }
+    void SetAi(std::unique_ptr<Ai> mind) { ai = std::move(mind); }
+
+    std::vector<std::unique_ptr<ItemGrip>> grips;  // sorted by item type
+    std::vector<std::unique_ptr<AttachedItem>> attItems;
+    std::vector<ItemView*> invItems;  // owned
+    ItemView* equippedWeapon = nullptr;
+    ItemView* standardWeapon = nullptr;  // owned
+    AttachedModel* weaponAttachment = nullptr;
+    Vector3 blade1Pos, blade1Dir, blade0Pos, blade0Dir;
+    PointTrail* trail = nullptr;
+    int32_t nextTarget = -1;
+    GoTarget goTarget;
+    uint32_t weaponAnimCode = 0;  // the equipped weapon's animation code (four characters)
+    char lastActAnim[kLastAnimChars + 1] = {};
+    float walkSpeed = 50;
+    float runSpeed = 0;
+    uint8_t runMode = 0;
+    uint8_t runKey = 0;
+    float actHpMax = 100;
+    float energy = 100;
+    float energyBase = 100;
+    float actEnergyMax = 0;
+    float batteryUnitsPerCharge = 100;
+    float damageMin = 1, damageMax = 1;
+    float attackSpeed = 1.0f;
+    float attackSpeedNorm = 0.5f;
+    float armour = 0;
+    float armourShown = 0;
+    float fightSkill = 0;
+    float resist[3] = {0, 0, 0};
+    float condition = 100;
+    float conditionMax = 100;
+    float conditionRecovery = 0.075f;
+    float runCost = 5.0f;
+    uint8_t exhausted = 0;
+    uint8_t boreEnabled = 1;
+    float boreTime = 0;
+    float boreFreq = 6.0f;
+    float boreDelay = 0;
+    int8_t noGetHitLeft = 0;
+    uint8_t noGetHit = 0;
+    int32_t points[4];
+    int32_t curPoints[4];
+    uint32_t atAng = 0;  // aim tag (four characters)
+    int32_t shotCount = 0;
+    float shotTime = 0;
+    float attackFactor = 1.0f;
+    float damageFactor = 0;
+    float damageBonus = 0;
+    uint8_t talkFlag = 0;
+    uint8_t autoTalk = 0;
+    ItemBonus itemBonus;
+    uint8_t recomputePending = 0;
+    uint8_t refreshPending = 0;
+    int32_t hitProbability = 0;
+    uint8_t boss = 0;
+    uint8_t resistHiTech = 0;
+    uint8_t restoring = 0;
+
+    // Kept for the callers of the first form.
+    uint8_t hostile = 0;
+    uint8_t attackable = 1;
+    GameObject* selectedHiTech = nullptr;  // the hi-tech item the actor uses (the hero's choice)
+
+protected:
+    // A new boredom delay, when boredom is allowed.
+    void DrawBoreDelay();
+    bool RunWanted() const { return runKey != runMode && runSpeed > 0 && !exhausted; }
+    // The second animation code: the object's own, else the aim tag.
+    int32_t AnimCode2() const { return ObjectAnimCode() != 0 ? ObjectAnimCode() : static_cast<int32_t>(atAng); }
+
+private:
+    void ExecuteCommand(const QueuedCommand& command) override;
+    void RunCommandScript(const std::string& text) override;
+    bool CommandAnimRunning() override;
+    bool CommandMoving() override;
+    void ReleaseTrailAndFx();
+    bool StillListed(const ItemView* item) const;
+
+    CommandQueue commands;
+    std::unique_ptr<Ai> ai;
+};
+
+// The index of an energy type name: 0, 1, 2 for "en1", "en2", "en3" (any case), 4 for others and none.
+int EnergyIndexFromName(const char* name);
+// Four characters packed little-endian ("+25" and its terminating zero).
+constexpr uint32_t FourCC(const char (&text)[4]) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(text[0])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(text[2])) << 16;
+}

@@ -1,0 +1,347 @@
+// An actor's frame: the update order, thinking, going idle and boredom, the animation start with the
+// actor's codes, aiming, walking and running, step sounds, splashes, the weapon trail, animation events
+// and the command queue's actions.
+
+#include <cmath>
+#include <cstring>
+
+#include "actors/Actor.h"
+#include "collision/Area.h"
+#include "collision/PathPos.h"
+#include "effects/FxList.h"
+#include "effects/PointTrail.h"
+#include "foundation/Console.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Random.h"
+#include "location/Location.h"
+#include "location/LocationWalker.h"
+#include "lua4/Lua4.h"
+#include "models/AnimEvent.h"
+#include "objects/ObjectAttachments.h"
+#include "objects/ObjectsHooks.h"
+#include "script/ScriptHost.h"
+
+namespace {
+
+constexpr uint32_t kTrailLeft = 0x00aaaa99u;
+constexpr uint32_t kTrailRight = 0x77bbbbccu;
+constexpr float kTrailPointLife = 0.17f;
+constexpr int kWaterGround = 9;
+
+bool ModelAnimating(const ModelInstance* model) { return model && model->IsAnimating(0); }
+
+}  // namespace
+
+// ---- the frame ----
+
+void Actor::Update() {
+    TakeTraceRequest();
+    const float frame = static_cast<float>(frameClock.actFrameTime);
+    if (ai && animSpeedFactor > 0.05f) ai->Update(frame);
+    RefreshCharacteristics();
+    if (!(state & kStateDead)) {
+        shotTime += animSpeedFactor * frame;
+        if (!equippedWeapon && standardWeapon) EquipStandardWeapon();
+        RunCommandQueue();
+        if (trail) {
+            WeaponView* view = equippedWeapon ? equippedWeapon->AsWeapon() : nullptr;
+            if (view && weaponAttachment && model) {
+                if (view->pBlade0)
+                    model->GetBoneTransform(weaponAttachment->childBone, weaponAttachment->parentBone, view->pBlade0,
+                                            &blade0Pos, &blade0Dir);
+                if (view->pBlade1)
+                    model->GetBoneTransform(weaponAttachment->childBone, weaponAttachment->parentBone, view->pBlade1,
+                                            &blade1Pos, &blade1Dir);
+                if (view->pBlade0 && view->pBlade1) trail->AddSegment(blade0Pos, blade1Pos);
+            } else {
+                ReleaseTrail();
+            }
+        }
+        if (animSpeedFactor != 0) Think();
+        // An animation that ended leaves the actor idle; one without a model has none to end, and keeps
+        // walking where it was sent.
+        if (model && !ModelAnimating(model) && !removeRequested) GoIdle(0.2f, true, false, false);
+    }
+    MovingObject::Update();
+}
+
+void Actor::Think() {
+    if (state & kStateIdle) {
+        boreTime += static_cast<float>(frameClock.actFrameTime);
+        if (boreEnabled && boreTime > boreDelay) PlayBoredAnim();
+    }
+}
+
+void Actor::DrawBoreDelay() {
+    if (boreEnabled) boreDelay = RandomFloat(0.75f * boreFreq, 1.25f * boreFreq) + RandomFloat(0, 1.5f);
+}
+
+void Actor::GoIdle(float blendIn, bool clearQueue, bool /*unused*/, bool noAnim) {
+    if (restoring) return;
+    state = kStateIdle;
+    ReleaseTrail();
+    boreTime = 0;
+    DrawBoreDelay();
+    if (clearQueue) ClearCommandQueue(true);
+    if (IsMoving()) moveState = kIdle;
+    if (!noAnim) PlayActorAnim("idle", blendIn, -1.0f, 1.0f, -1, -1);
+    state = kStateIdle;
+}
+
+void Actor::PlayBoredAnim() {
+    if (!(state & kStateIdle)) return;
+    const bool played = PlayActorAnim("bore", 0.2f, 1.0f, 1.0f, -1, -1);
+    boreEnabled = played ? 1 : 0;
+    if (played) state = kStateBored;
+}
+
+bool Actor::PlayActorAnim(const char* name, float blendIn, float limit, float speed, int32_t code3, int32_t code4) {
+    ReleaseTrailAndFx();
+    ShowMissileModel(2);
+    boreTime = 0;
+    DrawBoreDelay();
+    if (!name ||
+        !PlayAnim(name, blendIn, limit, speed, static_cast<int32_t>(weaponAnimCode), AnimCode2(), code3, code4))
+        return false;
+    std::strncpy(lastActAnim, name, kLastAnimChars);
+    lastActAnim[kLastAnimChars] = 0;
+    return true;
+}
+
+bool Actor::RestartBaseAnimation(float blend) {
+    if (restoring) return false;
+    boreTime = 0;
+    DrawBoreDelay();
+    if (!lastActAnim[0]) return false;
+    if (state & kStateBored) GoIdle(0.2f, true, false, false);
+    char name[kLastAnimChars + 1];
+    std::memcpy(name, lastActAnim, sizeof name);
+    return PlayAnim(name, blend, animLimit, animSpeed, static_cast<int32_t>(weaponAnimCode), AnimCode2(), -1, -1);
+}
+
+void Actor::SetAnimCode(int32_t code, float blend) {
+    SetObjectAnimCode(code);
+    RestartBaseAnimation(blend);
+    ReplayAttachedAnims(blend);
+}
+
+void Actor::SetAnimCodeOn(bool on, float blend) { SetAnimCode(on ? static_cast<int32_t>(FourCC("vil")) : 0, blend); }
+
+void Actor::UpdateAimElevation(const Vector3* point) {
+    WeaponView* view = equippedWeapon ? equippedWeapon->AsWeapon() : nullptr;
+    if (!view || !view->ranged) {
+        atAng = 0;
+        return;
+    }
+    double angle = 0;
+    if (point) {
+        const Vector3 own = GetPosition();
+        const long long dx = static_cast<long long>(point->x) - static_cast<long long>(own.x);
+        const long long dz = static_cast<long long>(point->z) - static_cast<long long>(own.z);
+        const double d = std::sqrt(static_cast<double>(dx * dx + dz * dz));
+        if (std::fabs(d) > 0.000001) angle = std::atan((point->y - own.y) / d) * 180.0 / M_PI;
+    }
+    // Rounded to the nearest, half-way going down.
+    auto round = [](double v) { return std::ceil(v - 0.5); };
+    const int stepped = static_cast<int>(round(round(angle / 25.0) * 25.0));
+    uint32_t tag = 0;
+    if (stepped >= 50) {
+        tag = FourCC("+50");
+    } else if (stepped == 25) {
+        tag = FourCC("+25");
+    } else if (stepped == -25) {
+        tag = FourCC("-25");
+    } else if (stepped <= -50) {
+        tag = FourCC("-50");
+    }
+    if (tag == atAng) return;
+    atAng = tag;
+    RestartBaseAnimation(0.1f);
+}
+
+// ---- walking and running ----
+
+bool Actor::WalkTo(const Vector3& point, float blend, bool keepMoveAnim) {
+    UpdateAimElevation(nullptr);
+    float speed = walkSpeed;
+    const uint32_t before = state;
+    state = kStateWalking;
+    if (RunWanted()) {
+        state = kStateWalking | kStateRunning;
+        speed = runSpeed;
+    }
+    if (speed <= 0) return false;
+    if (!MovingObject::WalkTo(point, speed, blend, keepMoveAnim)) {
+        state = before;
+        return false;
+    }
+    return true;
+}
+
+bool Actor::WalkStraight(const Vector3& point, float /*blend*/, int flag) {
+    state = kStateWalking;
+    return MovingObject::WalkStraight(point, walkSpeed, flag) != 0;
+}
+
+bool Actor::MoveStraight(const Vector3& point, float blend, int /*flag*/) {
+    state = kStateMoving;
+    MoveTo(point, walkSpeed, blend, false);
+    return true;
+}
+
+void Actor::SetRunMode(uint8_t mode) {
+    if (mode == runMode) return;
+    runMode = mode;
+    UpdateMoveAnimation();
+}
+
+void Actor::UpdateMoveAnimation() {
+    if (!(state & (kStateWalking | kStateMoving))) return;
+    const bool running = (state & kStateRunning) != 0;
+    if (RunWanted() && !running) {
+        state |= kStateRunning;
+        movingSpeed = runSpeed;
+        PlayActorAnim("run", 0.1f, animLimit, animSpeed, -1, -1);
+    } else if (!RunWanted() && running) {
+        state &= ~static_cast<uint32_t>(kStateRunning);
+        movingSpeed = walkSpeed;
+        PlayActorAnim("walk", 0.1f, animLimit, animSpeed, -1, -1);
+    }
+}
+
+void Actor::StartMoveAnim() {
+    PlayStepSound(-1);
+    PlayActorAnim((state & kStateRunning) ? "run" : "walk", 0.15f, -1.0f, 1.0f, -1, -1);
+}
+
+bool Actor::OnStopMoving() {
+    if (!MovingObject::OnStopMoving()) return false;
+    GoIdle(0.12f, false, false, false);
+    return true;
+}
+
+int Actor::GroundTypeUnder() const {
+    auto* locationWalker = dynamic_cast<LocationWalker*>(walker);
+    const PathPos* pos = locationWalker ? locationWalker->Sync() : nullptr;
+    return pos && pos->pTri ? pos->pTri->type : 0;
+}
+
+void Actor::PlayStepSound(int groundType) {
+    auto* where = dynamic_cast<Location*>(location);
+    if (!where) return;
+    if (groundType == -1) groundType = GroundTypeUnder();
+    where->PlayStepSound(GetPosition(), groundType, (state & kStateRunning) != 0);
+}
+
+// ---- trail and missile models ----
+
+void Actor::CreateTrail() {
+    ReleaseTrail();
+    auto* where = dynamic_cast<Location*>(location);
+    FxList* effects = where ? EffectsOf(where) : nullptr;
+    if (!effects) return;
+    trail = new PointTrail();
+    trail->SetAutoDelete(false);
+    trail->SetColors(kTrailLeft, kTrailRight, kTrailPointLife);
+    effects->Add(trail);
+}
+
+void Actor::ReleaseTrail() {
+    if (!trail) return;
+    trail->SetAutoDelete(true);
+    trail = nullptr;
+}
+
+void Actor::ReleaseTrailAndFx() { ReleaseTrail(); }
+
+void Actor::ShowMissileModel(int flags) {
+    if (equippedWeapon) {
+        if (flags & 2) {
+            equippedWeapon->RevealAttachedModel("missile");
+        } else {
+            equippedWeapon->HideAttachedModel("missile");
+        }
+    }
+    if (flags & 1) {
+        RevealAttachedModel("missile");
+    } else {
+        HideAttachedModel("missile");
+    }
+}
+
+bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
+    switch (kind) {
+    case kEventStep: {
+        const auto* step = dynamic_cast<const StepEventData*>(data);
+        PlayStepSound(step ? step->value : -1);
+        return true;
+    }
+    case kEventWater: {
+        const auto* water = dynamic_cast<const WaterEventData*>(data);
+        auto* where = dynamic_cast<Location*>(location);
+        if (!water || !where || !model || GroundTypeUnder() != kWaterGround) return true;
+        ModelBone bone = water->second.empty() ? nullptr : model->FindBone(water->second.c_str());
+        if (!bone || !water->ClassName() || !objectEffectHooks.spawnFx) return true;
+        Vector3 at, dir;
+        model->GetBonePosition(bone, &at, &dir);
+        const TerrainGrid& grid = where->Grid();
+        const float h = 0.3f * (grid.rectSizeX + grid.rectSizeZ) * 0.5f * grid.heightStep;
+        at.y = GetPosition().y + h;
+        if (ObjectFx* splash = objectEffectHooks.spawnFx(water->ClassName(), at, dir)) AttachEffect(splash, bone, h);
+        return true;
+    }
+    case kEventAttack: ShowMissileModel(0); return true;
+    case 5: return true;
+    case kEventShaftBegin: CreateTrail(); return true;
+    case kEventShaftEnd: ReleaseTrail(); return true;
+    case kEventMissileWeapon: ShowMissileModel(2); return true;
+    case kEventMissileHand: ShowMissileModel(1); return true;
+    default: return MovingObject::OnAnimEvent(kind, data);
+    }
+}
+
+float Actor::GetAnimSpeed() const {
+    if ((state & kStateAttacking) && frameClock.timeScale < 1.0 && frameClock.timeScale > 0)
+        return animSpeedFactor / static_cast<float>(frameClock.timeScale);
+    return animSpeedFactor;
+}
+
+bool Actor::UpdatesWhenHidden() const {
+    if (state & kStateAttacking) return true;
+    if ((state & kStateDead) && ModelAnimating(model)) return true;
+    return MovingObject::UpdatesWhenHidden();
+}
+
+// ---- the command queue ----
+
+void Actor::RunCommandQueue() {
+    if (state & kStateDead) return;
+    commands.Run(*this);
+}
+
+void Actor::ExecuteCommand(const QueuedCommand& command) {
+    switch (command.type) {
+    case kCommandAnim:
+        // A queued animation plays, so the wait queued behind it waits for it to end.
+        PlayActorAnim(command.animName, command.blendIn, command.limit, command.speed, -1, -1);
+        if (ModelAnimating(model)) state = kStateIdle;
+        break;
+    case kCommandWalk:
+        // A queued walk walks the path over the walk area; without one it walks straight.
+        if (!WalkTo(command.point, 0.2f, false)) MoveStraight(command.point, 0.2f, 0);
+        break;
+    case kCommandMove: MoveStraight(command.point, 0.2f, 0); break;
+    default: break;
+    }
+}
+
+void Actor::RunCommandScript(const std::string& text) {
+    if (!luaState) return;
+    const int top = lua4::GetTop(luaState);
+    if (lua4::DoString(luaState, text.c_str()) != lua4::kOk && console) console->SetScriptError();
+    lua4::SetTop(luaState, top);
+}
+
+bool Actor::CommandAnimRunning() { return ModelAnimating(model); }
+
+bool Actor::CommandMoving() { return IsMoving(); }

@@ -1,0 +1,21 @@
+#pragma once
+// The game values read from the game's configuration file that the actors and items use, with their
+// defaults until the file is read.
+
+#include <cstdint>
+
+struct ParconList;
+
+struct GameSettings {
+    float expLevel1 = 2000;
+    float qExp = 1.2f;
+    int32_t pointsOnNewLevel = 5;
+    // Every actor's starting characteristics, and the least value the actor key "points" can set.
+    int32_t pointsOnLevel1[4] = {15, 15, 15, 20};
+    float maxResist = 75.0f;
+    int32_t difficulty = 2;
+};
+extern GameSettings gameSettings;
+
+// Takes the keys above from a configuration file's lists; other keys and missing values leave the values.
+void ReadGameSettings(const ParconList* root);

@@ -1,0 +1,262 @@
+#include "actors/WalkingPath.h"
+
+#include <cstring>
+
+#include "actors/Actor.h"
+#include "foundation/Console.h"
+#include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
+#include "foundation/Random.h"
+#include "lua4/Lua4.h"
+#include "models/Mdl2.h"
+#include "script/ScriptHost.h"
+
+namespace {
+
+void Indent(std::string& out, int indent) {
+    out.append(static_cast<size_t>(indent < 0 ? 0 : indent > 31 ? 31 : indent), ' ');
+}
+
+void AppendVector(std::string& out, const Vector3& v) {
+    AppendParconFixed(out, v.x, 3);
+    out += ' ';
+    AppendParconFixed(out, v.y, 3);
+    out += ' ';
+    AppendParconFixed(out, v.z, 3);
+}
+
+// Missing values read as the defaults: a short list in a data file must not stop the game.
+Vector3 ReadVector(ParconCursor& values, const Vector3& fallback) {
+    Vector3 v;
+    v.x = values.NextFloat(false, fallback.x);
+    v.y = values.NextFloat(false, fallback.y);
+    v.z = values.NextFloat(false, fallback.z);
+    return v;
+}
+
+}  // namespace
+
+void WalkingPoint::Save(std::string& out, int indent) const {
+    // One " (key value)" line under the point's opening line; value appends the value.
+    auto line = [&](const char* key, auto value) {
+        Indent(out, indent);
+        out += " (";
+        out += key;
+        out += ' ';
+        value();
+        out += ")\n";
+    };
+    Indent(out, indent);
+    out += "(point\n";
+    line("pos", [&] { AppendVector(out, pos); });
+    line("dir", [&] { AppendVector(out, dir); });
+    line("setDir", [&] { AppendParconInt(out, setDir); });
+    if (!anim.empty()) line("anim", [&] { AppendParconText(out, anim.c_str()); });
+    line("waitMin", [&] { AppendParconFixed(out, waitMin, 1); });
+    line("waitMax", [&] { AppendParconFixed(out, waitMax, 1); });
+    Indent(out, indent);
+    out += ")\n";
+}
+
+void WalkingPoint::Load(const ParconList* list) {
+    ParconCursor items(list);
+    while (items.Next()) {
+        ParconCursor values(items.GetList());
+        const char* key = values.ListName();
+        if (!key) continue;
+        if (std::strcmp(key, "pos") == 0) {
+            pos = ReadVector(values, pos);
+        } else if (std::strcmp(key, "dir") == 0) {
+            dir = ReadVector(values, dir);
+        } else if (std::strcmp(key, "setDir") == 0) {
+            setDir = values.NextInt(false, setDir) != 0;
+        } else if (std::strcmp(key, "anim") == 0) {
+            SetAnim(values.NextString(false, nullptr));
+        } else if (std::strcmp(key, "waitMin") == 0) {
+            waitMin = values.NextFloat(false, waitMin);
+        } else if (std::strcmp(key, "waitMax") == 0) {
+            waitMax = values.NextFloat(false, waitMax);
+        }
+    }
+}
+
+WalkingPoint* WalkingPath::NextPoint() {
+    const int n = Count();
+    if (n == 0) return nullptr;
+    if (n == 1) {
+        current = 0;
+    } else if (current < 0 || current >= n) {
+        if (previous < 0 || previous >= n) {
+            current = RandomInt(0, n - 1);
+        } else if (randomPoints) {
+            const int r = RandomInt(0, n - 2);
+            current = r < previous ? r : r + 1;
+        } else {
+            current = previous + 1 >= n ? 0 : previous + 1;
+        }
+    }
+    return points[static_cast<size_t>(current)].get();
+}
+
+void WalkingPath::LeavePoint() {
+    if (current < 0) return;
+    previous = current;
+    current = -1;
+}
+
+WalkingPoint* WalkingPath::PointAt(int index) {
+    return index >= 0 && index < Count() ? points[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int WalkingPath::InsertPointCopy(const WalkingPoint* point, int index) {
+    if (!point) return -1;
+    auto copy = std::make_unique<WalkingPoint>(*point);
+    if (index < 0 || index > Count()) index = Count();
+    points.insert(points.begin() + index, std::move(copy));
+    return index;
+}
+
+int WalkingPath::AddPoint(const Vector3& position, const Vector3& direction, int index) {
+    WalkingPoint point;
+    point.pos = position;
+    point.dir = direction;
+    return InsertPointCopy(&point, index);
+}
+
+int WalkingPath::RemovePoint(int index) {
+    if (index < 0 || index >= Count()) return current;
+    points.erase(points.begin() + index);
+    if (current == index) {
+        current = -1;
+    } else if (current > index) {
+        --current;
+    }
+    // The previous point shifts the same way, so the choice after it stays right.
+    if (previous == index) {
+        previous = -1;
+    } else if (previous > index) {
+        --previous;
+    }
+    return current;
+}
+
+bool WalkingPath::ShowPointProperties(int index) const {
+    static const char kFunction[] = "C_WalkingPointProperties";
+    if (!owner || index < 0 || index >= Count() || !luaState || !ScriptFunctionExists(kFunction)) return false;
+    lua4::PushNumber(luaState, owner->Owner().id.Value());
+    lua4::PushNumber(luaState, index);
+    if (lua4::CallGlobal(luaState, kFunction, 2, 0) != lua4::kOk && console) console->SetScriptError();
+    return true;
+}
+
+void WalkingPath::Clear() {
+    points.clear();
+    current = previous = -1;
+}
+
+void WalkingPath::Save(std::string& out, int indent) const {
+    for (const auto& point : points) point->Save(out, indent);
+    if (randomPoints == 0) {
+        Indent(out, indent);
+        out += "(randomPoints 0)\n";
+    }
+    if (current >= 0) {
+        Indent(out, indent);
+        out += "(actPoint ";
+        AppendParconInt(out, current);
+        out += ' ';
+        AppendParconInt(out, previous);
+        out += ")\n";
+    }
+}
+
+void WalkingPath::Load(const ParconList* list) {
+    Clear();
+    ParconCursor items(list);
+    while (items.Next()) {
+        const ParconList* sub = items.GetList();
+        if (!sub) continue;
+        ParconCursor values(sub);
+        const char* key = values.ListName();
+        if (!key) continue;
+        if (std::strcmp(key, "point") == 0) {
+            auto point = std::make_unique<WalkingPoint>();
+            point->Load(sub);
+            points.push_back(std::move(point));
+        } else if (std::strcmp(key, "randomPoints") == 0) {
+            randomPoints = values.NextInt(false, randomPoints);
+        } else if (std::strcmp(key, "actPoint") == 0) {
+            current = values.NextInt(false, -1);
+            previous = values.NextInt(false, -1);
+        }
+    }
+    // Indices that name no point (a hand-edited or damaged text) are dropped rather than followed.
+    if (current < -1 || current >= Count()) current = -1;
+    if (previous < -1 || previous >= Count()) previous = -1;
+}
+
+void WalkingPath::CopyFrom(const WalkingPath& other) {
+    if (&other == this) return;
+    points.clear();
+    for (const auto& point : other.points) points.push_back(std::make_unique<WalkingPoint>(*point));
+    randomPoints = other.randomPoints;
+    current = other.current;
+    previous = other.previous;
+}
+
+// ---- point models ----
+
+namespace {
+
+std::unique_ptr<Mdl2Model> pointModels[2];  // without and with the turn flag
+
+bool LoadPointModel(int slot, const char* file) {
+    pointModels[slot].reset();
+    if (!file) return false;
+    auto model = std::make_unique<Mdl2Model>();
+    if (!LoadMdl2(model.get(), file)) return false;
+    pointModels[slot] = std::move(model);
+    return true;
+}
+
+}  // namespace
+
+bool LoadWalkPointMarker(const char* file) { return LoadPointModel(0, file); }
+bool LoadWalkPointDirModel(const char* file) { return LoadPointModel(1, file); }
+
+void FreeWalkPointMarkers() {
+    for (auto& model : pointModels) model.reset();
+}
+
+const Mdl2Model* WalkPointModel(bool setDir) { return pointModels[setDir ? 1 : 0].get(); }
+
+Matrix4x3 WalkingPoint::ModelTransform() const {
+    constexpr float kScale = 30.0f;
+    Vector3 forward = dir;
+    if (!(forward.Length() > 1e-6f)) forward = {0, 0, -1};
+    forward.Normalize();
+    Vector3 right = Cross({0, 1, 0}, forward);
+    if (!(right.Length() > 1e-6f)) right = {1, 0, 0};  // facing straight up or down
+    right.Normalize();
+    const Vector3 up = Cross(forward, right);
+    // The basis takes the model's x, y and z to right, up and forward; before it the model is turned by
+    // -90 degrees about x (y goes to -z, z to y) and scaled.
+    Matrix4x3 basis;
+    const Vector3 axes[3] = {right, up, forward};
+    for (int column = 0; column < 3; ++column) {
+        basis.m[0][column] = axes[column].x;
+        basis.m[1][column] = axes[column].y;
+        basis.m[2][column] = axes[column].z;
+    }
+    Matrix4x3 upright;
+    upright.m[0][0] = kScale;
+    upright.m[1][2] = kScale;
+    upright.m[2][1] = -kScale;
+    Matrix4x3 result = basis * upright;
+    result.t = pos;
+    return result;
+}
+
+bool WalkingPoint::HitTest(const Mdl2Model* model, const Vector3& start, const Vector3& end) const {
+    return model && model->IntersectRay(ModelTransform(), start, end, nullptr, nullptr, nullptr);
+}

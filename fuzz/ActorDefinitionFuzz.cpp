@@ -1,0 +1,55 @@
+// Actor definition files over arbitrary bytes: every actor key ("itemChuck", "standardWeapon", "points",
+// ranges, "resist", ...) with those of the classes below, then copies, frames with queued commands and
+// unloading. A key without its value in a base class is the engine exception; anything else is a fault.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "actors/Actors.h"
+#include "foundation/Exception.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Parcon.h"
+#include "items/Items.h"
+
+namespace {
+
+std::map<std::string, std::string> files;
+
+class FromMemory : public Actor {
+public:
+    void LoadProperties(const char* file) override {
+        Parcon parcon(MemoryFileOpener(&files));
+        parcon.Parse(file, true);
+        LoadPropertiesFrom(parcon.root);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool registered = [] {
+        RegisterActorClasses();
+        RegisterItemClasses();
+        return true;
+    }();
+    (void)registered;
+    files["def"] = std::string(reinterpret_cast<const char*>(data), size);
+    frameClock.actFrameTime = 0.05;
+    FromMemory actor;
+    try {
+        actor.Load("def", false);
+    } catch (const Exception&) {}
+    Actor copy;
+    copy.CopyFrom(actor);
+    actor.Commands().QueueAnim("idle", 0.1f, 1, 1);
+    actor.Commands().QueueWait(kCommandWaitAnim);
+    actor.Commands().QueueDelay(0.1f);
+    for (int i = 0; i < 6; ++i) {
+        actor.Update();
+        copy.Update();
+    }
+    actor.Unload();
+    return 0;
+}

@@ -1,0 +1,97 @@
+// The seed inputs of the actor fuzz targets, each checked to read as what it stands for.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "actors/WalkingPath.h"
+#include "foundation/Parcon.h"
+#include "support/FuzzSeeds.h"
+
+namespace {
+
+const ParconList* Parse(Parcon& parser, std::map<std::string, std::string>& files, const std::string& text) {
+    files["s"] = text;
+    EXPECT_TRUE(parser.Parse("s", false));
+    return parser.root;
+}
+
+TEST(ActorDefinitionFuzzSeeds, EveryActorKey) {
+    const std::vector<std::string> seeds = {
+        "(walkSpeed 40) (runSpeed 90) (energy 30 60) (damage 2 5) (attackSpeed 0.9 1.1) (armour 3) (fightSkill 4 8)\n"
+        "(resist en1 20) (resist EN3 10) (noGetHit 2) (points STRENGTH 20) (points ENDURANCE 10) (boreFreq 3)\n"
+        "(hitProbability 150) (boss 1) (resistHiTech 1) (autoTalk 1) (rotateSpeed 180)\n",
+        "(itemChuck WEAPON_HIT_SWORD1 (mainModel hand) (subModel scabbard hip)) (itemChuck ARMOUR_HELMET)\n"
+        "(standardWeapon \"data\\\\items\\\\fist.weapon\") (ai \"data\\\\ai\\\\guard.ai\")\n",
+    };
+    for (const std::string& seed : seeds) {
+        std::map<std::string, std::string> files;
+        Parcon parser(MemoryFileOpener(&files));
+        EXPECT_GT(Parse(parser, files, seed)->Count(), 1);
+    }
+    WriteFuzzSeeds("ActorDefinitionFuzz", seeds);
+}
+
+TEST(GoTargetFuzzSeeds, WrittenBlocks) {
+    GoTarget empty, full;
+    full.type = GoTarget::kCallScript;
+    full.objId = 12345;
+    full.stId = 36;
+    full.pos = {1, 2, 3};
+    full.str = "Open(\"gate\")";
+    std::vector<std::string> seeds(2);
+    empty.Write(seeds[0], 0, "goTarget");
+    full.Write(seeds[1], 4, "goTarget");
+    std::map<std::string, std::string> files;
+    Parcon parser(MemoryFileOpener(&files));
+    ParconCursor root(Parse(parser, files, seeds[1]));
+    ASSERT_TRUE(root.Next());
+    GoTarget back;
+    back.Read(root.GetList());
+    EXPECT_EQ(back.objId, 12345);
+    WriteFuzzSeeds("GoTargetFuzz", seeds);
+}
+
+TEST(WalkingPathFuzzSeeds, SavedPaths) {
+    WalkingPath ordered;
+    ordered.AddPoint({1, 0, 1}, {0, 0, -1}, -1);
+    ordered.AddPoint({5, 0, 1}, {1, 0, 0}, -1);
+    ordered.PointAt(1)->SetAnim("look around");
+    ordered.randomPoints = 0;
+    ordered.current = 1;
+    ordered.previous = 0;
+    WalkingPath random;
+    random.AddPoint({-3, 2, 8}, {0, 0, 1}, -1);
+    std::vector<std::string> seeds(2);
+    ordered.Save(seeds[0], 0);
+    random.Save(seeds[1], 2);
+    std::map<std::string, std::string> files;
+    Parcon parser(MemoryFileOpener(&files));
+    WalkingPath back;
+    back.Load(Parse(parser, files, seeds[0]));
+    EXPECT_EQ(back.Count(), 2);
+    WriteFuzzSeeds("WalkingPathFuzz", seeds);
+}
+
+TEST(CommandQueueFuzzSeeds, CommandSequences) {
+    // Bytes by their value modulo 11: 0 anim, 1 walk, 2 move, 3 delay, 4 and 5 waits, 6 script, 7 and 8 run,
+    // 9 clear, 10 fifty animations.
+    const std::vector<std::string> seeds = {
+        std::string("\x00\x04\x06\x07\x17\x07", 6),
+        std::string("\x01\x05\x02\x27\x07\x09\x06\x07", 8),
+        std::string("\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x06\x07\x0a\x0a\x0a\x0a\x07", 14),
+        std::string("\x33\x06\x07\x07\x07\x09", 6),
+    };
+    // Each queues a script text and then runs or clears the queue: the texts' ownership is exercised.
+    for (const std::string& seed : seeds) {
+        const size_t script = seed.find('\x06');
+        ASSERT_NE(script, std::string::npos);
+        EXPECT_NE(seed.find_first_of(std::string("\x07\x08\x09", 3), script), std::string::npos);
+    }
+    WriteFuzzSeeds("CommandQueueFuzz", seeds);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// Actors read from definition files and run on a location built in code: the definition keys, copies,
+// the "goTarget" block, walking and running, going idle after an animation, boredom, the queue run by the
+// update, what a dead actor still does and the attack pace in slow motion.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "../models/ModelFixtures.h"
+#include "actors/Actors.h"
+#include "actors/GameSettings.h"
+#include "effects/EffectEntries.h"
+#include "effects/FxList.h"
+#include "effects/PointTrail.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Parcon.h"
+#include "item_types/ItemTypes.h"
+#include "location/Location.h"
+#include "models/AnimEvent.h"
+#include "objects/ObjectsHooks.h"
+#include "support/WalkGrid.h"
+
+namespace {
+
+class ActorTest : public modeltest::ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        savedFrameTime = frameClock.actFrameTime;
+        savedTimeScale = frameClock.timeScale;
+        frameClock.actFrameTime = 0.05;
+        walkgrid::Make(location, 12, 12);  // flat, 120 x 120 from (-60, -60)
+        location.WalkArea().Build(true);
+        ASSERT_TRUE(location.WalkArea().linked);
+    }
+    void TearDown() override {
+        location.Objects()->Clear();
+        frameClock.actFrameTime = savedFrameTime;
+        frameClock.timeScale = savedTimeScale;
+        ModelTest::TearDown();
+    }
+
+    // The chain figure with the named animations (each the one-second "move").
+    void WriteFigure(std::initializer_list<const char*> anims) {
+        std::string description;
+        for (const char* name : anims) description += std::string("(animation move.raw.anm ") + name + ")\n";
+        WriteChainModel(description);
+    }
+
+    // An actor of the definition standing at (x, z) on the location.
+    Actor* Place(const std::string& keys, float x = 0, float z = 0, bool withFigure = true) {
+        Write("data/a.actor", (withFigure ? "(model \"m\\\\chain.mdl\")\n" : "") + keys);
+        auto* actor = new Actor();
+        actor->location = &location;
+        EXPECT_TRUE(actor->Load("data\\a.actor", false));
+        actor->walkerRadius = 2;
+        location.Objects()->Add(actor, -1);
+        actor->PlaceOnArea({x, 0, z}, false);
+        walkgrid::File(location, actor);
+        return actor;
+    }
+
+    // Frames as the game runs them: the update, then the animation step the drawing makes.
+    void Frames(Actor* actor, int n) {
+        for (int i = 0; i < n; ++i) {
+            actor->Update();
+            actor->AdvanceAnimation();
+        }
+    }
+
+    walkgrid::SharedBuffers buffers;
+    Location location;
+    double savedFrameTime = 0, savedTimeScale = 1;
+};
+
+TEST_F(ActorTest, DefinitionKeysTakeTheirValuesRangesAndLimits) {
+    WriteFigure({"idle"});
+    Actor* ranged = Place("(attackSpeed 0.9 1.1) (energy 40) (damage 3) (resist EN2 30) (resist en7 50)");
+    EXPECT_GE(ranged->attackSpeed, 0.9f);
+    EXPECT_LE(ranged->attackSpeed, 1.1f);
+    const float thousandths = ranged->attackSpeed * 1000.0f;
+    EXPECT_NEAR(thousandths, std::round(thousandths), 1e-3f);
+    EXPECT_FLOAT_EQ(ranged->energy, 40);
+    EXPECT_FLOAT_EQ(ranged->energyBase, 40);
+    EXPECT_FLOAT_EQ(ranged->damageMin, 3);
+    EXPECT_FLOAT_EQ(ranged->damageMax, 3);
+    EXPECT_FLOAT_EQ(ranged->resist[1], 30);
+    EXPECT_FLOAT_EQ(ranged->resist[0] + ranged->resist[2], 0);
+
+    Actor* fixed = Place(
+        "(attackSpeed 1) (points STRENGTH 10) (points ENDURANCE 30) (points LUCK 99) (points)\n"
+        "(hitProbability 150) (boss 2) (noGetHit 300)\n"
+        "(itemChuck WEAPON_HIT_SWORD1 (mainModel first)) (itemChuck WEAPON_HIT_SWORD1 (mainModel second)\n"
+        " (subModel Scabbard hip) (subModel scabbard back) (other 1))");
+    EXPECT_EQ(fixed->attackSpeed, 1.0f);
+    EXPECT_EQ(fixed->points[kCharStrength], 15);  // the configured value is a minimum
+    EXPECT_EQ(fixed->points[kCharEndurance], 30);
+    EXPECT_EQ(fixed->curPoints[kCharEndurance], 30);
+    EXPECT_EQ(fixed->points[kCharDexterity], gameSettings.pointsOnLevel1[kCharDexterity]);
+    EXPECT_EQ(fixed->hitProbability, 100);
+    EXPECT_EQ(fixed->boss, 1);
+    EXPECT_EQ(fixed->noGetHit, 300 & 0xff);
+    ASSERT_EQ(fixed->grips.size(), 1u);  // the second grip of the type replaced the first
+    const ItemGrip* grip = fixed->FindItemGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false));
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(grip->mainBoneName, "second");
+    ASSERT_EQ(grip->subModels.size(), 1u);  // names compared without regard to case: the later one stays
+    EXPECT_EQ(grip->FindSubModel("SCABBARD")->boneName, "back");
+
+    Actor* low = Place("(hitProbability -5) (armour 4E8 5E8) (fightSkill -9e12 3)");
+    EXPECT_EQ(low->hitProbability, 0);
+    // Ranges beyond what thousandths can count are held at its ends, not wrapped.
+    EXPECT_GE(low->armour, 2147483.0f);
+    EXPECT_LE(low->armour, 2147484.0f);
+    EXPECT_GE(low->fightSkill, -2147484.0f);
+    EXPECT_LE(low->fightSkill, 3.0f);
+}
+
+TEST_F(ActorTest, ACopyOwnsItsOwnAiAndAnEmptyQueueButNotTheEnergy) {
+    WriteFigure({"idle"});
+    Actor* prototype = Place("(walkSpeed 70) (runSpeed 140) (energy 40) (ai \"ai\\\\guard.ai\") (boreFreq 2)");
+    ASSERT_NE(prototype->GetAi(), nullptr);
+    ASSERT_TRUE(prototype->Commands().QueueScript("x = 1"));
+    Actor copy;
+    copy.CopyFrom(*prototype);
+    EXPECT_NE(copy.GetAi(), nullptr);
+    EXPECT_NE(copy.GetAi(), prototype->GetAi());
+    EXPECT_TRUE(copy.Commands().IsEmpty());
+    EXPECT_EQ(copy.Commands().HeldTexts(), 0u);
+    EXPECT_FLOAT_EQ(copy.walkSpeed, 70);
+    EXPECT_FLOAT_EQ(copy.runSpeed, 140);
+    EXPECT_FLOAT_EQ(copy.boreFreq, 2);
+    EXPECT_FLOAT_EQ(copy.energy, Actor().energy);
+    EXPECT_EQ(copy.recomputePending, 1);
+}
+
+TEST_F(ActorTest, GoTargetBlockWritesWhatIsSetAndReadsBack) {
+    GoTarget empty;
+    std::string text;
+    empty.Write(text, 2, "goTarget");
+    EXPECT_EQ(text, "  (goTarget\n   (type 0)\n   (pos 0.000 0.000 0.000)\n  )\n");
+
+    GoTarget target;
+    target.type = GoTarget::kCallScript;
+    target.objId = 71;  // "1z" in base 36
+    target.pos = {1.5f, -2, 3.25f};
+    target.str = "Say(\"hi there\")";
+    text.clear();
+    target.Write(text, 0, "goTarget");
+    EXPECT_NE(text.find("(objId 1z)"), std::string::npos);
+    std::map<std::string, std::string> files{{"t.txt", text}};
+    Parcon parser(MemoryFileOpener(&files));
+    ASSERT_TRUE(parser.Parse("t.txt", false));
+    ParconCursor root(parser.root);
+    ASSERT_TRUE(root.Next());
+    GoTarget back;
+    back.Read(root.GetList());
+    EXPECT_EQ(back.type, GoTarget::kCallScript);
+    EXPECT_EQ(back.objId, 71);
+    EXPECT_EQ(back.stId, -1);
+    EXPECT_FLOAT_EQ(back.pos.z, 3.25f);
+    EXPECT_EQ(back.str, target.str);
+}
+
+TEST_F(ActorTest, WalkingAndRunningFollowSpeedsRunModeAndTheRunKey) {
+    WriteFigure({"idle", "walk", "run"});
+    struct Case {
+        const char* keys;
+        uint8_t runMode, runKey;
+        bool walks, runs;
+    } cases[] = {
+        {"(walkSpeed 40) (runSpeed 90)", 0, 0, true, false}, {"(walkSpeed 40) (runSpeed 90)", 1, 0, true, true},
+        {"(walkSpeed 40) (runSpeed 90)", 1, 1, true, false},  // holding the key inverts run mode
+        {"(walkSpeed 40) (runSpeed 90)", 0, 1, true, true},  {"(walkSpeed 40) (runSpeed 0)", 1, 0, true, false},
+        {"(walkSpeed 0) (runSpeed 0)", 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        Actor* actor = Place(c.keys, -30, 0);
+        actor->runMode = c.runMode;
+        actor->runKey = c.runKey;
+        EXPECT_EQ(actor->WalkTo({30, 0, 0}), c.walks) << c.keys << " " << int(c.runMode) << int(c.runKey);
+        if (!c.walks) continue;
+        EXPECT_EQ((actor->state & Actor::kStateRunning) != 0, c.runs) << c.keys;
+        EXPECT_STREQ(actor->lastActAnim, c.runs ? "run" : "walk");
+        Frames(actor, 1);  // under way
+        const float before = actor->GetPosition().x;
+        Frames(actor, 4);
+        // The walker's path steps lose a little at the triangle edges.
+        const float expected = (c.runs ? 90.0f : 40.0f) * 0.2f;
+        EXPECT_NEAR(actor->GetPosition().x - before, expected, 0.2f * expected) << c.keys;
+        // Switching while walking: the run key flips the gait unless the actor cannot run.
+        actor->runKey = !actor->runKey;
+        actor->UpdateMoveAnimation();
+        const bool canRun = actor->runSpeed > 0;
+        EXPECT_EQ((actor->state & Actor::kStateRunning) != 0, canRun && !c.runs) << c.keys;
+        EXPECT_FLOAT_EQ(actor->movingSpeed, canRun && !c.runs ? 90.0f : 40.0f);
+    }
+}
+
+TEST_F(ActorTest, GoesIdleAfterAnAnimationAndGetsBoredOnlyWithABoreAnimation) {
+    WriteFigure({"idle", "wave", "bore"});
+    Write(
+        "m/nobore.mdl",
+        "(skeleton chain.raw.skl)\n(mesh quad.raw.msh)\n(animation move.raw.anm idle)\n(animation move.raw.anm wave)\n");
+    for (bool withBore : {true, false}) {
+        Actor* actor = Place(std::string(withBore ? "" : "(model \"m\\\\nobore.mdl\")\n") + "(boreFreq 0.4)");
+        ASSERT_TRUE(actor->PlayActorAnim("wave", 0, 1.0f, 1.0f, -1, -1));
+        actor->state = 0;
+        Frames(actor, 30);  // the one-second animation ends; the actor goes idle
+        EXPECT_TRUE(actor->state & (Actor::kStateIdle | Actor::kStateBored));
+        // Idle long enough for any bore delay (at most 1.25 x 0.4 + 1.5 s).
+        bool bored = false;
+        for (int i = 0; i < 60 && !bored; ++i) {
+            Frames(actor, 1);
+            bored = std::strcmp(actor->lastActAnim, "bore") == 0;
+        }
+        EXPECT_EQ(bored, withBore);
+        EXPECT_EQ(actor->boreEnabled, withBore ? 1 : 0);
+        if (!withBore) {
+            EXPECT_EQ(actor->state, Actor::kStateIdle);
+        }
+    }
+}
+
+TEST_F(ActorTest, TheUpdateRunsTheQueueWithQueuedAnimationsPlayedAndWalksOnThePath) {
+    WriteFigure({"idle", "walk", "wave"});
+    Actor* actor = Place("(walkSpeed 50)", -30, 0);
+    CommandQueue& queue = actor->Commands();
+    ASSERT_TRUE(queue.QueueAnim("wave", 0.1f, 1.0f, 1.0f));
+    ASSERT_TRUE(queue.QueueWait(kCommandWaitAnim));
+    ASSERT_TRUE(queue.QueueWalk({20, 0, 0}));
+    ASSERT_TRUE(queue.QueueWait(kCommandWaitStop));
+    Frames(actor, 1);
+    EXPECT_STREQ(actor->lastActAnim, "wave");
+    EXPECT_EQ(queue.Current().type, kCommandWaitAnim);
+    Frames(actor, 21);  // the wave lasts a second
+    EXPECT_EQ(actor->moveState, MovingObject::kWalk);
+    Frames(actor, 40);
+    EXPECT_NEAR(actor->GetPosition().x, 20.0f, 1.0f);
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(actor->state, Actor::kStateIdle);
+}
+
+TEST_F(ActorTest, ADeadActorOnlyMoves) {
+    WriteFigure({"idle", "walk"});
+    Actor* actor = Place("(walkSpeed 50)", -30, 0);
+    ASSERT_TRUE(actor->WalkTo({30, 0, 0}));
+    ASSERT_TRUE(actor->Commands().QueueScript("never = 1"));
+    actor->state = Actor::kStateDead;
+    const float before = actor->GetPosition().x;
+    const float boreTime = actor->boreTime;
+    Frames(actor, 4);
+    EXPECT_GT(actor->GetPosition().x, before + 5);  // the moving object's update still runs
+    EXPECT_EQ(actor->Commands().HeldTexts(), 1u);   // no queue
+    EXPECT_EQ(actor->state, Actor::kStateDead);     // no idle, no think
+    EXPECT_EQ(actor->boreTime, boreTime);
+}
+
+TEST_F(ActorTest, AttacksKeepTheirRealTimePaceInSlowMotion) {
+    Actor actor;
+    actor.animSpeedFactor = 0.8f;
+    frameClock.timeScale = 0.5;
+    EXPECT_FLOAT_EQ(actor.GetAnimSpeed(), 0.8f);
+    actor.state = Actor::kStateAttacking;
+    EXPECT_FLOAT_EQ(actor.GetAnimSpeed(), 1.6f);
+    frameClock.timeScale = 1.0;
+    EXPECT_FLOAT_EQ(actor.GetAnimSpeed(), 0.8f);
+}
+
+TEST_F(ActorTest, TrailEventsMakeAndReleaseTheWeaponTrail) {
+    WriteFigure({"idle"});
+    objectEffectHooks.newEffectList = NewEffectList;
+    Actor* actor = Place("");
+    ASSERT_TRUE(actor->OnAnimEvent(kEventShaftBegin, nullptr));
+    PointTrail* trail = actor->trail;
+    ASSERT_NE(trail, nullptr);
+    FxList* effects = EffectsOf(&location);
+    ASSERT_EQ(effects->Count(), 1);
+    EXPECT_EQ(effects->At(0), trail);
+    EXPECT_EQ(trail->autoDelete, 0);
+    trail->AddSegment({0, 0, 0}, {0, 10, 0});
+    ASSERT_EQ(trail->PointCount(), 2);
+    EXPECT_EQ(trail->PointAt(0).color & 0xFFFFFFu, 0xaaaa99u);
+    EXPECT_EQ(trail->PointAt(1).color & 0xFFFFFFu, 0xbbbbccu);
+    EXPECT_EQ(trail->PointAt(0).startAlpha, 0x00);
+    EXPECT_EQ(trail->PointAt(1).startAlpha, 0x77);
+    EXPECT_FLOAT_EQ(trail->PointAt(1).life, 0.17f);
+    ASSERT_TRUE(actor->OnAnimEvent(kEventShaftEnd, nullptr));
+    EXPECT_EQ(actor->trail, nullptr);
+    EXPECT_EQ(trail->autoDelete, 1);  // the list deletes it once its points have faded
+
+    // Without a weapon the update lets a trail go at once.
+    actor->OnAnimEvent(kEventShaftBegin, nullptr);
+    ASSERT_NE(actor->trail, nullptr);
+    Frames(actor, 1);
+    EXPECT_EQ(actor->trail, nullptr);
+    objectEffectHooks.newEffectList = nullptr;
+}
+
+}  // namespace

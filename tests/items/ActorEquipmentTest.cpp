@@ -1,0 +1,235 @@
+// Actors carrying real items: the standard weapon made by the factory, grips by exact type, items taken
+// from another actor, the standard weapon back after a removal, the boss energy layers, batteries, armour
+// collected by class, aim tags of ranged weapons, items listed twice refused, and unloading.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "actors/Actors.h"
+#include "foundation/Console.h"
+#include "item_types/ItemTypes.h"
+#include "items/Armour.h"
+#include "items/Items.h"
+#include "items/Weapon.h"
+#include "objects/ObjectEffects.h"
+#include "objects/ObjectsHooks.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+// A layer the test knows by name; drawing is not part of these tests.
+class NamedLayer : public ObjectModelLayer {
+public:
+    void Draw(ModelInstance*, const Matrix4x3&, float, float) override {}
+};
+
+std::map<std::string, std::unique_ptr<NamedLayer>>& Layers() {
+    static std::map<std::string, std::unique_ptr<NamedLayer>> layers;
+    return layers;
+}
+
+ObjectModelLayer* FindLayer(const char* name) {
+    auto& slot = Layers()[name];
+    if (!slot) {
+        slot = std::make_unique<NamedLayer>();
+        slot->name = Layers().find(name)->first.c_str();
+    }
+    return slot.get();
+}
+
+// Counts the items the actors delete.
+int deletedItems = 0;
+class CountedItem : public Item {
+public:
+    ~CountedItem() override { ++deletedItems; }
+};
+
+class ActorEquipmentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterActorClasses();
+        RegisterItemClasses();
+        objectEffectHooks.findModelLayer = FindLayer;
+        deletedItems = 0;
+        ScratchDirectory::Write("data/items/sword.weapon", "(itemType WEAPON_HIT_SWORD1) (animCode swd)\n");
+        ScratchDirectory::Write("data/items/fist.weapon", "(itemType WEAPON_HIT_MACE)\n");
+        ScratchDirectory::Write("data/items/bolt.missile", "");
+        ScratchDirectory::Write(
+            "data/items/gun.weapon",
+            "(itemType WEAPON_ENERGY_RIFLE) (energyType en2) (missileEn2 \"data\\\\items\\\\bolt.missile\")\n");
+    }
+    void TearDown() override { objectEffectHooks.findModelLayer = nullptr; }
+
+    std::unique_ptr<Actor> MakeActor(const std::string& keys) {
+        ScratchDirectory::Write("data/a.actor", keys);
+        auto actor = std::make_unique<Actor>();
+        EXPECT_TRUE(actor->Load("data\\a.actor", false));
+        actor->id = GameObjectId(++lastId);
+        return actor;
+    }
+    static Weapon* NewWeapon(const char* file) {
+        auto* weapon = new Weapon();
+        weapon->Load(file, false);
+        return weapon;
+    }
+    static bool HasLayer(const Actor& actor, const char* name) {
+        auto found = Layers().find(name);
+        return found != Layers().end() && actor.FindLayerRef(found->second.get()) != nullptr;
+    }
+
+    ScratchDirectory scratch;
+    int32_t lastId = 0;
+};
+
+TEST_F(ActorEquipmentTest, TheStandardWeaponIsEquippedAndComesBackAtOnceAfterARemoval) {
+    auto actor = MakeActor("(standardWeapon \"data\\\\items\\\\fist.weapon\")\n(itemChuck WEAPON_HIT_SWORD1)\n");
+    ASSERT_NE(actor->standardWeapon, nullptr);
+    EXPECT_EQ(actor->equippedWeapon, actor->standardWeapon);
+    EXPECT_EQ(actor->standardWeapon->save, 0);
+    EXPECT_EQ(actor->standardWeapon->location, nullptr);
+
+    Weapon* sword = NewWeapon("data\\items\\sword.weapon");
+    ASSERT_NE(actor->AttachItem(sword), nullptr);
+    actor->EquipWeapon(sword);
+    EXPECT_EQ(actor->equippedWeapon, sword);
+    EXPECT_EQ(actor->weaponAnimCode, sword->animCode);
+    EXPECT_EQ(sword->pOwner, actor.get());
+
+    ASSERT_TRUE(actor->RemoveItem(sword));
+    EXPECT_EQ(actor->equippedWeapon, actor->standardWeapon);
+    EXPECT_EQ(sword->pOwner, nullptr);
+    EXPECT_EQ(actor->FindEquippedRecord(sword), nullptr);
+    delete sword;
+
+    // A second key, or one after a copy gave the actor its weapon, changes nothing.
+    ItemView* first = actor->standardWeapon;
+    ScratchDirectory::Write("data/b.actor", "(standardWeapon \"data\\\\items\\\\sword.weapon\")\n");
+    actor->LoadProperties("data\\b.actor");
+    EXPECT_EQ(actor->standardWeapon, first);
+
+    Actor copy;
+    copy.CopyFrom(*actor);
+    ASSERT_NE(copy.standardWeapon, nullptr);
+    EXPECT_NE(copy.standardWeapon, actor->standardWeapon);
+    EXPECT_EQ(copy.equippedWeapon, copy.standardWeapon);
+}
+
+TEST_F(ActorEquipmentTest, GripsMatchTheWholeTypeAndItemsMoveBetweenActors) {
+    auto first = MakeActor("(itemChuck WEAPON_HIT_SWORD1)\n");
+    auto second = MakeActor("");
+    EXPECT_NE(first->FindItemGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false)), nullptr);
+    EXPECT_EQ(first->FindItemGrip(ItemTypeFromName("WEAPON_HIT_SWORD2", false)), nullptr);
+    EXPECT_EQ(first->FindItemGrip(kItemWeaponHit), nullptr);  // the class alone is another type
+
+    auto* ring = new Item();
+    EXPECT_EQ(first->AddItem(ring), first->id.Value());
+    ASSERT_NE(second->AttachItem(ring), nullptr);  // taken from the first actor's backpack
+    EXPECT_TRUE(first->invItems.empty());
+    EXPECT_EQ(ring->pOwner, second.get());
+    EXPECT_FALSE(first->ReleaseItem(ring));  // not the first actor's any more
+    EXPECT_EQ(first->AddItem(ring), first->id.Value());
+    EXPECT_TRUE(second->attItems.empty());
+    EXPECT_EQ(first->FindBackpackItem(ring->name), ring);
+
+    // An item listed already whose owner link was lost is refused, not listed twice.
+    ring->pOwner = nullptr;
+    EXPECT_EQ(first->AddItem(ring), -1);
+    EXPECT_EQ(first->invItems.size(), 1u);
+    ring->pOwner = first.get();
+}
+
+TEST_F(ActorEquipmentTest, BossActorsShowTheEnergyLayerOfTheirWeapon) {
+    auto boss = MakeActor("(boss 1)\n");
+    boss->ApplyWeaponEnergyLayer(nullptr, true);
+    EXPECT_TRUE(HasLayer(*boss, "!"));
+    boss->ApplyWeaponEnergyLayer(nullptr, false);
+    EXPECT_FALSE(HasLayer(*boss, "!"));
+
+    Weapon* gun = NewWeapon("data\\items\\gun.weapon");
+    ASSERT_NE(gun->missileEn2, nullptr);
+    boss->ApplyWeaponEnergyLayer(gun, true);
+    EXPECT_TRUE(HasLayer(*boss, "!en2"));
+
+    auto plain = MakeActor("");
+    plain->ApplyWeaponEnergyLayer(gun, true);
+    EXPECT_TRUE(HasLayer(*plain, "en2"));
+    EXPECT_FALSE(HasLayer(*plain, "!en2"));
+    gun->missileEn2 = nullptr;  // no missile of the type: no layer at all
+    auto other = MakeActor("(boss 1)\n");
+    other->ApplyWeaponEnergyLayer(gun, true);
+    EXPECT_FALSE(HasLayer(*other, "!en2"));
+    EXPECT_FALSE(HasLayer(*other, "!"));
+    delete gun;
+}
+
+TEST_F(ActorEquipmentTest, BatteriesAndArmourAreCountedByClass) {
+    auto actor = MakeActor("");
+    EXPECT_EQ(actor->AddBatteries(-50), -50);  // no battery item: nothing changes
+    auto* battery = new Item();
+    battery->itemType = kItemBattery;
+    battery->quantity = 30;
+    actor->AddItem(battery);
+    EXPECT_EQ(actor->CountBatteries(), 30);
+    EXPECT_EQ(actor->AddBatteries(-50), -30);
+    EXPECT_EQ(actor->CountBatteries(), 0);
+    actor->SetBatteries(-4);
+    EXPECT_EQ(battery->quantity, 0);
+
+    for (uint32_t type : {kItemArmourHelmet, kItemArmourShield, kItemArmourArmour, kItemWeaponHit}) {
+        auto* item = new Item();
+        item->itemType = type;
+        if (type == kItemArmourShield) {
+            actor->AttachItem(item);
+        } else {
+            actor->AddItem(item);
+        }
+    }
+    std::vector<ItemView*> found;
+    int32_t sum = 0;
+    EXPECT_EQ(actor->CollectItems(kItemArmour, 3, &found, &sum), 3);
+    EXPECT_EQ(sum, 3);
+    EXPECT_EQ(actor->CollectItems(kItemArmour, 2, nullptr, nullptr), 2);  // the backpack alone
+}
+
+TEST_F(ActorEquipmentTest, RangedWeaponsTagTheAimElevation) {
+    auto actor = MakeActor("");
+    Weapon* gun = NewWeapon("data\\items\\gun.weapon");
+    gun->ranged = 1;
+    actor->AttachItem(gun);
+    actor->EquipWeapon(gun);
+    struct Case {
+        Vector3 target;
+        uint32_t tag;
+    } cases[] = {
+        {{40, 30, 0}, FourCC("+25")},  {{10, 30, 0}, FourCC("+50")},  {{40, 0, 0}, 0},
+        {{40, -30, 0}, FourCC("-25")}, {{0, -30, 10}, FourCC("-50")}, {{0, 5, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        actor->UpdateAimElevation(&c.target);
+        EXPECT_EQ(actor->atAng, c.tag) << c.target.x << " " << c.target.y << " " << c.target.z;
+    }
+    actor->UpdateAimElevation(nullptr);
+    EXPECT_EQ(actor->atAng, 0u);
+    gun->ranged = 0;
+    actor->UpdateAimElevation(&cases[1].target);
+    EXPECT_EQ(actor->atAng, 0u);
+}
+
+TEST_F(ActorEquipmentTest, UnloadingDeletesTheCarriedItemsAndTheStandardWeapon) {
+    auto actor = MakeActor("(standardWeapon \"data\\\\items\\\\fist.weapon\")\n");
+    actor->AddItem(new CountedItem());
+    actor->AttachItem(new CountedItem());
+    ASSERT_NE(actor->standardWeapon, nullptr);
+    actor->Unload();
+    EXPECT_EQ(deletedItems, 2);
+    EXPECT_EQ(actor->standardWeapon, nullptr);
+    EXPECT_EQ(actor->equippedWeapon, nullptr);
+    EXPECT_TRUE(actor->invItems.empty());
+    EXPECT_TRUE(actor->attItems.empty());
+}
+
+}  // namespace

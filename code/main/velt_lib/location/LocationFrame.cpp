@@ -27,7 +27,6 @@ constexpr int kKeyFreeze = 32;
 constexpr int kFadeStep = 20;
 constexpr float kFarPick = 1000000000.0f;
 constexpr float kListenerDistance = 50.0f;
-constexpr float kEffectHeight = -5.0f;
 
 // Integer pixels: the two screen rectangles (left, top, right, bottom) overlap, edges included.
 bool RectsOverlap(const int32_t* a, const int32_t* b) {

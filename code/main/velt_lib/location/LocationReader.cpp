@@ -160,8 +160,10 @@ void ReadSmokeColor(LocationReader& reader, ParconCursor& c) {
 }
 
 void ReadStandardCamera(LocationReader& reader, ParconCursor& c) {
-    reader.files.camera.standardRx = c.NextFloat(true, 0);
-    reader.files.camera.standardHeight = c.NextFloat(true, 0);
+    // A number too large for a float keeps the camera's value: it could be neither used nor written back.
+    const float rx = c.NextFloat(true, 0), height = c.NextFloat(true, 0);
+    if (std::isfinite(rx)) reader.files.camera.standardRx = rx;
+    if (std::isfinite(height)) reader.files.camera.standardHeight = height;
 }
 
 void ReadVertex(LocationReader& reader, ParconCursor& c) {

@@ -149,6 +149,18 @@ TEST(LocationGround, ShoreEmittersFormOneLineRoundTheBasinAndGeneratorsKeepTheir
     EXPECT_EQ(e, shore[0]);
     EXPECT_EQ(seen.size(), 12u);
 
+    // Written and read again, the location lays the same shore line (its text asks for it).
+    LocationFiles::Texts texts;
+    ASSERT_TRUE(location.Files().MakeTexts(true, &texts));
+    Location read;
+    SetCurrentLocation(&read);
+    read.Files().LoadFromMemory("loc\\basin.trn", texts, 0, 0);
+    SetCurrentLocation(nullptr);
+    size_t readShore = 0;
+    for (const auto& emitter : read.Water().waveEmitters) readShore += emitter->pVertex ? 1 : 0;
+    EXPECT_EQ(readShore, 12u);
+    read.Free();
+
     // Draining takes the shore away; the generator keeps its emitter, which keeps its place.
     location.Ground().DrainWater(5, true);
     ASSERT_EQ(location.Water().waveEmitters.size(), 1u);

@@ -292,6 +292,8 @@ const EntryRow kEntries[] = {
     {"vert", true, ReadVertex},
     {"rect", true, ReadRect},
     {"computeNormals", true, ReadComputeNormals},
+    {"setWaterWavesGenerators", true,
+     [](LocationReader& r, ParconCursor&) { r.location.Ground().SetWaterWavesGenerators(); }},
     {"cam", true, ReadCamera},
     {"obj", true, [](LocationReader& r, ParconCursor& c) { r.ReadObject(c); }},
     {"brid", true, [](LocationReader& r, ParconCursor& c) { r.ReadBridge(c); }},

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "DefinitionFromMemory.h"
 #include "actors/Actors.h"
 #include "foundation/Exception.h"
 #include "foundation/FrameClock.h"
@@ -16,15 +17,6 @@
 namespace {
 
 std::map<std::string, std::string> files;
-
-class FromMemory : public Actor {
-public:
-    void LoadProperties(const char* file) override {
-        Parcon parcon(MemoryFileOpener(&files));
-        parcon.Parse(file, true);
-        LoadPropertiesFrom(parcon.root);
-    }
-};
 
 }  // namespace
 
@@ -37,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)registered;
     files["def"] = std::string(reinterpret_cast<const char*>(data), size);
     frameClock.actFrameTime = 0.05;
-    FromMemory actor;
+    DefinitionFromMemory<Actor> actor(files);
     try {
         actor.Load("def", false);
     } catch (const Exception&) {}

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "DefinitionFromMemory.h"
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 #include "objects/DelayedDamage.h"
@@ -20,15 +21,6 @@ namespace {
 
 std::map<std::string, std::string> files;
 
-class FuzzToDestroy : public ToDestroy {
-public:
-    void LoadProperties(const char* file) override {
-        Parcon parcon(MemoryFileOpener(&files));
-        parcon.Parse(file, true);
-        LoadPropertiesFrom(parcon.root);
-    }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t split = input.find('\0');
     files["def.todestroy"] = input.substr(0, split);
     files["saved"] = split == std::string::npos ? std::string() : input.substr(split + 1);
-    FuzzToDestroy object;
+    DefinitionFromMemory<ToDestroy> object(files);
     try {
         object.Load("def.todestroy", false);
     } catch (const Exception&) {}

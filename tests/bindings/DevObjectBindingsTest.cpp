@@ -5,6 +5,7 @@
 
 #include "bindings/DevObjectBindings.h"
 #include "bindings/GameBindings.h"
+#include "gameflow/GameManager.h"
 #include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/CameraModel.h"
@@ -15,7 +16,6 @@
 #include "location_objects/DevSoundPoint.h"
 #include "location_objects/DevTeleport.h"
 #include "location_objects/ObjectGroup.h"
-#include "gameflow/GameManager.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
 #include "script/ScriptHooks.h"

@@ -12,6 +12,8 @@
 #include "location/LocationHooks.h"
 #include "location_objects/DevModel.h"
 #include "location_objects/DevTeleport.h"
+#include "location_objects/LocationModel.h"
+#include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "lua4/Lua4.h"
 #include "objects/GoList.h"
@@ -54,8 +56,8 @@ protected:
         actorHooks.alert = [](GameObject* actor, const Vector3&, float, float) {
             alertedAt.push_back(actor->GetPosition());
         };
-        ScratchDirectory::Write("tel/full.tel",
-                                "(onIn \"In\") (onOut \"Out\") (onEnd \"Ended\") (onUpdateActive \"Active\") (quick 1)\n");
+        ScratchDirectory::Write(
+            "tel/full.tel", "(onIn \"In\") (onOut \"Out\") (onEnd \"Ended\") (onUpdateActive \"Active\") (quick 1)\n");
         ScratchDirectory::Write("tel/bare.tel", "(onEnd \"Ended\")\n");
         ScratchDirectory::Write("tel/taker.tel", "(onStart \"Take\") (onIn \"In\")\n");
     }
@@ -144,7 +146,7 @@ TEST_F(DevTeleportTest, DepartureWithoutOnInAlertsTheEnemiesBehindAndRefuses) {
     DevTeleport* teleport = Teleport("tel\\bare.tel");
     teleport->pModel->SetDirection({0, 0, 1});
     Body(kKindActor | kKindEnemy, {0, 0, -50});
-    Body(kKindActor | kKindNpc, {0, 0, -40});     // not an enemy
+    Body(kKindActor | kKindNpc, {0, 0, -40});  // not an enemy
     EXPECT_FALSE(teleport->Begin(DevTeleport::kDeparting, "loc\\b.trn"));
     EXPECT_EQ(teleport->state, 1);
     ASSERT_EQ(alertedAt.size(), 1u);
@@ -282,8 +284,88 @@ TEST_F(DevTeleportTest, ATravellerRemovedDuringTheFadeReadsAsNone) {
     EXPECT_EQ(requests, 1);  // the journey goes on without it
     EXPECT_EQ(teleport->state, 1);
     EXPECT_EQ(teleport->TravellerId(), GameObjectId());
-    EXPECT_EQ(Log(), "out:" + std::to_string(teleport->pModel->locationId.Value()) + ",nil;end:" +
-                         std::to_string(teleport->id.Value()) + ",1;");
+    EXPECT_EQ(Log(), "out:" + std::to_string(teleport->pModel->locationId.Value()) +
+                         ",nil;end:" + std::to_string(teleport->id.Value()) + ",1;");
+}
+
+const char* portalGroupName = nullptr;
+
+// The town portal: a post with a teleport 6 to its side, saved as a group file by the engine.
+class PortalTest : public DevTeleportTest {
+protected:
+    void SetUp() override {
+        DevTeleportTest::SetUp();
+        portalGroupName = "prefab\\portal.gr";
+        travelHooks.portalGroup = [] { return portalGroupName; };
+        LocationModel* post = Model({0, 5, 0}, "portal_post");
+        DevTeleport* teleport = Teleport("tel\\full.tel", {6, 0, 0});
+        auto* group = new ObjectGroup;  // kept by its members
+        group->AddAll({post, teleport->pModel});
+        ASSERT_TRUE(group->Save(post, "prefab\\portal.gr"));
+        location.DiscardHeldObject();
+        group->DeleteMembers(&location);
+        delete group;
+        ASSERT_EQ(PlacedCount(), 0);
+        Dev(new DevPoint, {-30, 0, 20})->SetName("spot");
+        location.DevObjects().sorted = 0;
+    }
+};
+
+TEST_F(PortalTest, OnePortalStandsWhereAskedLeadingToItsDestination) {
+    struct Case {
+        const char* what;
+        bool atPosition;
+        const char* point;
+        Vector3 expected;  // where the teleport stands, x and z
+    };
+    const Case cases[] = {
+        {"position", true, nullptr, {12, 0, -8}},
+        {"point", false, "spot", {-30, 0, 20}},
+        {"missing point", false, "nowhere", {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vector3 position{12, 0, -8};
+        auto* teleport = dynamic_cast<DevTeleport*>(
+            location.PlacePortal(c.atPosition ? &position : nullptr, c.point, "loc\\village.trn"));
+        ASSERT_NE(teleport, nullptr);
+        // Placed again and again: one portal group, the post and the teleport, besides the point.
+        EXPECT_EQ(PlacedCount(), 3);
+        EXPECT_NEAR(teleport->GetPosition().x, c.expected.x, 1e-4);
+        EXPECT_NEAR(teleport->GetPosition().z, c.expected.z, 1e-4);
+        EXPECT_TRUE(teleport->quick);
+        EXPECT_EQ(teleport->destName, "loc\\village.trn");
+        EXPECT_EQ(location.Placed().heldObject, nullptr);
+        EXPECT_EQ(location.CurrentObject(), nullptr);
+        EXPECT_EQ(location.pPortal->Count(), 2);
+    }
+    location.RemovePortal();
+    EXPECT_EQ(location.pPortal, nullptr);
+    EXPECT_EQ(PlacedCount(), 1);
+    EXPECT_EQ(location.PlacePortal(nullptr, nullptr, "x"), nullptr);
+}
+
+TEST_F(PortalTest, WithoutAPortalGroupNothingIsPlaced) {
+    for (const char* name : {static_cast<const char*>(nullptr), "", "prefab\\missing.gr"}) {
+        SCOPED_TRACE(name ? name : "null");
+        portalGroupName = name;
+        EXPECT_EQ(location.PlacePortalAt({0, 0, 0}, "loc\\village.trn"), nullptr);
+        EXPECT_EQ(location.pPortal, nullptr);
+        EXPECT_EQ(PlacedCount(), 1);
+    }
+}
+
+TEST_F(PortalTest, RemovingThePortalStopsItsTeleportFirst) {
+    auto* teleport = dynamic_cast<DevTeleport*>(location.PlacePortalAt({0, 0, 0}, "loc\\village.trn"));
+    ASSERT_NE(teleport, nullptr);
+    Object3D* hero = Body(kKindActor | kKindHero, {1, 0, 1});
+    ASSERT_TRUE(teleport->StartDirect(hero));
+    EXPECT_EQ(teleport->state, 3);
+    const std::string endLine = "end:" + std::to_string(teleport->id.Value()) + ",1;";
+    Log();
+    location.RemovePortal();
+    EXPECT_EQ(Log(), endLine);
+    EXPECT_EQ(PlacedCount(), 1);
 }
 
 }  // namespace

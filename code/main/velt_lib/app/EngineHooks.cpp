@@ -129,7 +129,9 @@ void InstallEngineHooks() {
     travelHooks.walkTo = [](GameObject* actor, const Vector3& point) {
         if (actor->kind & kKindActor) static_cast<Actor*>(actor)->WalkTo(point, 0.2f, false);
     };
-    travelHooks.portalGroup = []() -> const char* { return game.portalGroup.empty() ? nullptr : game.portalGroup.c_str(); };
+    travelHooks.portalGroup = []() -> const char* {
+        return game.portalGroup.empty() ? nullptr : game.portalGroup.c_str();
+    };
     // the current location's camera, and the listener in front of its focus
     standardCameraHooks.currentLocation = []() -> CameraLocation* {
         return currentLocation ? &currentLocation->CameraView() : nullptr;

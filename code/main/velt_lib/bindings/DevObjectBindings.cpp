@@ -159,7 +159,8 @@ int CreateDevObj(lua4::State* state) {
 // The teleport of the first two arguments: the group form (the group's teleport, by name when argument 1
 // is a text), else argument 1 as a developer-object id or name; null for none or another kind.
 DevTeleport* TeleportArg(lua4::State* state, bool raise) {
-    if (auto* teleport = dynamic_cast<DevTeleport*>(ArgLocationSubObjectOpt(state, 2, 1, kDevTeleport))) return teleport;
+    if (auto* teleport = dynamic_cast<DevTeleport*>(ArgLocationSubObjectOpt(state, 2, 1, kDevTeleport)))
+        return teleport;
     return dynamic_cast<DevTeleport*>(ArgDevObject(state, 1, raise));
 }
 

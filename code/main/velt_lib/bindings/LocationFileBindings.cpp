@@ -74,10 +74,8 @@ int TerrainSave(lua4::State* state) {
 }
 
 const ScriptFunctionDef kLocationFileFunctions[] = {
-    {"TerrainLoad", TerrainLoad},
-    {"CreateNewLocation", CreateNewLocation},
-    {"TerrainReLoad", TerrainReLoad},
-    {"_Teleport", Teleport},
+    {"TerrainLoad", TerrainLoad},     {"CreateNewLocation", CreateNewLocation},
+    {"TerrainReLoad", TerrainReLoad}, {"_Teleport", Teleport},
     {"TerrainSave", TerrainSave},
 };
 

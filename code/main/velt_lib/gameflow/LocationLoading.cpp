@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "base/CaseFold.h"
 #include "device_api/RenderDevice.h"
 #include "device_api/Vertex.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/Keyboard.h"
 #include "gameflow/GameManager.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
-#include "base/CaseFold.h"
-#include "foundation/Keyboard.h"
 #include "location/Location.h"
 
 void DrawLoadPicture(const char* picture) {
@@ -55,9 +55,9 @@ GameManager::~GameManager() = default;
 
 int GameManager::IndexOf(const char* path) const {
     if (!path) return -1;
-    auto at = std::lower_bound(locations.begin(), locations.end(), path, [](const LoadedLocation& entry, const char* key) {
-        return CompareNoCase(entry.path, key) < 0;
-    });
+    auto at = std::lower_bound(
+        locations.begin(), locations.end(), path,
+        [](const LoadedLocation& entry, const char* key) { return CompareNoCase(entry.path, key) < 0; });
     if (at == locations.end() || !EqualNoCase(at->path, path)) return -1;
     return static_cast<int>(at - locations.begin());
 }
@@ -91,10 +91,9 @@ Location* GameManager::LoadLocation(const char* path, int width, int height, con
     const std::string key = path ? path : "";
     if (location->Files().available) AddAvailableFrom(location.get());
     // A second instance of a path (ReloadLocation) sits beside the first until that is dropped.
-    auto at = std::upper_bound(locations.begin(), locations.end(), key,
-                               [](const std::string& text, const LoadedLocation& entry) {
-                                   return CompareNoCase(text, entry.path) < 0;
-                               });
+    auto at = std::upper_bound(
+        locations.begin(), locations.end(), key,
+        [](const std::string& text, const LoadedLocation& entry) { return CompareNoCase(text, entry.path) < 0; });
     Location* loaded = location.get();
     at = locations.insert(at, LoadedLocation{std::move(location), key, 2, false});
     currentIndex = IndexOfLocation(current);

@@ -253,9 +253,9 @@ void GameManager::Update() {
 
 void GameManager::AddAvailable(const char* name, const char* file, const char* bio) {
     if (!name || !file) return;
-    auto at = std::lower_bound(available.begin(), available.end(), name, [](const LocationEntry& entry, const char* key) {
-        return CompareNoCase(entry.name, key) < 0;
-    });
+    auto at = std::lower_bound(
+        available.begin(), available.end(), name,
+        [](const LocationEntry& entry, const char* key) { return CompareNoCase(entry.name, key) < 0; });
     LocationEntry entry{name, file, bio ? bio : ""};
     if (at != available.end() && EqualNoCase(at->name, name))
         *at = std::move(entry);

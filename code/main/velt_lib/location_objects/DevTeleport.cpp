@@ -4,12 +4,12 @@
 
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
+#include "graphics/StandardCamera.h"
 #include "location/Location.h"
 #include "location_objects/LocationObject.h"
 #include "lua4/Lua4.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
-#include "graphics/StandardCamera.h"
 
 TravelHooks travelHooks;
 
@@ -131,10 +131,14 @@ void DevTeleport::LoadScript(const char* file, bool rename) {
     Parcon parcon;
     // The file is required: a teleport without its handlers cannot stage a journey.
     parcon.Parse(file, true);
-    ParconCursor root(parcon.root);
-    while (root.Next()) {
-        if (!root.IsList()) continue;
-        ParconCursor list(root.GetList());
+    ApplyScript(parcon.root);
+}
+
+void DevTeleport::ApplyScript(const ParconList* root) {
+    ParconCursor lists(root);
+    while (lists.Next()) {
+        if (!lists.IsList()) continue;
+        ParconCursor list(lists.GetList());
         const char* key = list.ListName();
         if (!key) continue;
         if (std::strcmp(key, "onIn") == 0)
@@ -221,7 +225,8 @@ bool DevTeleport::Begin(int phase, const char* destination) {
         centre = position - direction * kDepartureShift;
         radius = kAlertRadius + kDepartureShift;
     }
-    if (Location* location = HomeLocation()) location->Queries().AlertActorsAround(centre, radius, kAlertKinds, kAlertDelay, 0);
+    if (Location* location = HomeLocation())
+        location->Queries().AlertActorsAround(centre, radius, kAlertKinds, kAlertDelay, 0);
 
     if (phase == kDeparting) {
         if (!destination) return false;

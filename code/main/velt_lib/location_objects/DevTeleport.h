@@ -8,26 +8,9 @@
 #include <string>
 
 #include "location_objects/DevObject.h"
+#include "location_objects/LocationObjectsHooks.h"
 #include "location_objects/ModelState.h"
 #include "objects/GameObject.h"
-
-class DevTeleport;
-
-// What a teleport asks of the game manager, the GUI and the actors above it. Filled by app; a null hook
-// does nothing.
-struct TravelHooks {
-    // The journey is taken up: the switch happens at the game manager's next update.
-    void (*requestTeleportFrom)(DevTeleport& teleport) = nullptr;
-    // The location joins the game's list of available locations (a teleport without a destination).
-    void (*addAvailableFrom)(Location* location) = nullptr;
-    // The destination menu for the teleport and its traveller; choosing calls Begin(2, chosen).
-    void (*openDestinationMenu)(DevTeleport& teleport, GameObject* traveller) = nullptr;
-    // The actor walks to the point.
-    void (*walkTo)(GameObject* actor, const Vector3& point) = nullptr;
-    // The game configuration's portal group file name; null: none.
-    const char* (*portalGroup)() = nullptr;
-};
-extern TravelHooks travelHooks;
 
 // The saved state of a teleport: the model's, whether it was active and whether it was busy.
 struct S_DEV_TEL : S_MODEL {
@@ -38,6 +21,8 @@ struct S_DEV_TEL : S_MODEL {
     void Write(std::string& out, const char* prefix) const;
     bool ReadProperty(ParconCursor& cursor);
 };
+
+struct ParconList;
 
 class DevTeleport : public DevObject {
 public:
@@ -73,6 +58,8 @@ public:
     // Takes the handlers, "active" and "quick" from the script file (a missing file is fatal); with rename
     // the object is named "tel_" + the file's title + "_" + a number. Null: nothing.
     void LoadScript(const char* file, bool rename);
+    // The keys of a parsed teleport script file's root, in order; other lists are passed over.
+    void ApplyScript(const ParconList* root);
     // Null or empty: none (the teleport opens the destination menu).
     void SetDestination(const char* name);
     void SetTravelDest(const char* name);

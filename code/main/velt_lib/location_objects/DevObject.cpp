@@ -65,6 +65,16 @@ Location* HolderOf(const LocationObject* model, Location* fallback) {
 
 }  // namespace
 
+int PushHandlerIds(lua4::State* state, void* data) {
+    const auto* ids = static_cast<const HandlerIds*>(data);
+    lua4::PushNumber(state, ids->first);
+    if (ids->second)
+        lua4::PushNumber(state, ids->second);
+    else
+        lua4::PushNil(state);
+    return 2;
+}
+
 const DevKindInfo* FindDevKind(const char* typeName) {
     if (!typeName) return nullptr;
     for (const DevKindInfo& kind : kKinds)

@@ -7,7 +7,6 @@
 #include "graphics/StandardCamera.h"
 #include "location/Location.h"
 #include "location_objects/LocationObject.h"
-#include "lua4/Lua4.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
 
@@ -17,21 +16,6 @@ namespace {
 
 constexpr float kRevivalFadeTime = 0.4f;
 constexpr float kCameraFollowHeight = 50.0f;
-
-struct TwoArgs {
-    int32_t first;
-    int32_t second;  // 0: nil
-};
-
-int PushTwoArgs(lua4::State* state, void* data) {
-    const auto* args = static_cast<const TwoArgs*>(data);
-    lua4::PushNumber(state, args->first);
-    if (args->second)
-        lua4::PushNumber(state, args->second);
-    else
-        lua4::PushNil(state);
-    return 2;
-}
 
 }  // namespace
 
@@ -310,12 +294,12 @@ Location* DevTeleport::HomeLocation() const {
 bool DevTeleport::CallWithTraveller(GuiHandler& handler, GameObject* actor) {
     if (!handler.name) return false;
     if (!actor) actor = Traveller();
-    TwoArgs args{pModel ? pModel->locationId.Value() : 0, actor && actor->id.Value() > 0 ? actor->id.Value() : 0};
-    return handler.Call(PushTwoArgs, &args);
+    HandlerIds args{pModel ? pModel->locationId.Value() : 0, actor && actor->id.Value() > 0 ? actor->id.Value() : 0};
+    return handler.Call(PushHandlerIds, &args);
 }
 
 bool DevTeleport::CallWithState(GuiHandler& handler) {
     if (!handler.name) return false;
-    TwoArgs args{id.Value(), IsActive() ? 1 : 0};
-    return handler.Call(PushTwoArgs, &args);
+    HandlerIds args{id.Value(), IsActive() ? 1 : 0};
+    return handler.Call(PushHandlerIds, &args);
 }

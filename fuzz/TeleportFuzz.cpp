@@ -17,6 +17,7 @@
 #include "location/Location.h"
 #include "location_objects/DevModel.h"
 #include "location_objects/DevTeleport.h"
+#include "location_objects/LocationEntries.h"
 #include "lua4/Lua4.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
@@ -115,10 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(teleport->state == DevTeleport::kActive && !teleport->Traveller());
             break;
         case 7: teleport->Abort(); break;
-        case 8:
+        case 8: {
+            const bool arriving = teleport->state & DevTeleport::kArriving;
             teleport->Reset();
-            Check(teleport->state == DevTeleport::kActive && !teleport->HasFinishCallback());
+            // An arrival's reset spends the callback.
+            Check(teleport->state == DevTeleport::kActive && !(arriving && teleport->HasFinishCallback()));
             break;
+        }
         case 9: teleport->OnModelUpdate(); break;
         case 10: teleport->SetActive(arg & 1); break;
         case 11: teleport->SetDestination(arg & 1 ? "loc\\c.trn" : nullptr); break;

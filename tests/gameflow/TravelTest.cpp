@@ -241,4 +241,35 @@ TEST_F(TravelTest, ATravellerRemovedBeforeTheSwitchIsLeftOut) {
     EXPECT_EQ(back->state, 5);
 }
 
+TEST_F(TravelTest, APortalOpensOnlyAwayFromTheVillageWithBothEnds) {
+    game.village = "LOC\\A.TRN";
+    game.portalPoint = "p";
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    // In the village: nothing.
+    EXPECT_EQ(game.OpenPortal({1, 0, 1}), nullptr);
+    EXPECT_EQ(game.Portal(0), nullptr);
+    EXPECT_EQ(game.Portal(1), nullptr);
+
+    game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
+    ASSERT_TRUE(game.IsAwayFromVillage());
+    // No portal group configured: the records are kept, nothing is placed.
+    EXPECT_EQ(game.OpenPortal({3, 0, 4}), nullptr);
+    const GameManager::PortalRecord* away = game.FindPortal("LOC\\c.trn");
+    const GameManager::PortalRecord* home = game.FindPortal("loc\\a.trn");
+    ASSERT_NE(away, nullptr);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(away, game.Portal(0));
+    EXPECT_EQ(away->dest, "LOC\\A.TRN");
+    ASSERT_TRUE(away->pos.has_value());
+    EXPECT_FLOAT_EQ(away->pos->z, 4);
+    EXPECT_EQ(home->dest, "loc\\c.trn");
+    EXPECT_EQ(home->posName, "p");
+    EXPECT_FALSE(home->pos.has_value());
+    game.clearPortals = true;
+    game.Update();
+    EXPECT_EQ(game.Portal(0), nullptr);
+    EXPECT_EQ(game.Portal(1), nullptr);
+    EXPECT_FALSE(game.clearPortals);
+}
+
 }  // namespace

@@ -105,8 +105,8 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool /*
 
     current = next;
     currentIndex = index;
-    PlacePortalFor(next);
     SetCurrentLocation(next);
+    PlacePortalFor(next);
     background.clearColor = next->Look().bkgColor;
 
     // The arrival teleport: of the carried quick flag, leading back to where the journey began.

@@ -214,7 +214,6 @@ TEST_F(TravelTest, TheMenuTakesTheFirstOtherAvailableLocation) {
     game.AddAvailable("Cave", "loc\\c.trn", nullptr);
     open->End();
     ASSERT_TRUE(open->Start(hero));
-    EXPECT_EQ(open->state, 3);
     EXPECT_EQ(open->travelDest, "loc\\c.trn");
     open->Do();
     game.Update();

@@ -31,6 +31,7 @@
 #include "location/LocationHooks.h"
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
+#include "location_objects/DevTeleport.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
@@ -121,6 +122,16 @@ void InstallEngineHooks() {
     locationLoadHooks.groupMembers = GroupMembersOf;
     locationLoadHooks.claimedByBridge = ClaimedByBridge;
     backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
+    // teleports: the journey, the available locations and the destination menu through the game manager
+    travelHooks.requestTeleportFrom = [](DevTeleport& teleport) { game.RequestTeleportFrom(teleport); };
+    travelHooks.addAvailableFrom = [](Location* location) { game.AddAvailableFrom(location); };
+    travelHooks.openDestinationMenu = OpenTeleportDestinationMenu;
+    travelHooks.walkTo = [](GameObject* actor, const Vector3& point) {
+        if (actor->kind & kKindActor) static_cast<Actor*>(actor)->WalkTo(point, 0.2f, false);
+    };
+    travelHooks.portalGroup = []() -> const char* {
+        return game.portalGroup.empty() ? nullptr : game.portalGroup.c_str();
+    };
     // the current location's camera, and the listener in front of its focus
     standardCameraHooks.currentLocation = []() -> CameraLocation* {
         return currentLocation ? &currentLocation->CameraView() : nullptr;

@@ -193,7 +193,7 @@ void Game::Update() {
         if (InBlockEditor()) {
             UpdateBlockEditor();
         } else {
-            if (currentLocation) currentLocation->Update();
+            game.Update();
             if (CallScriptFunction("Update") != 0) console->SetScriptError();
         }
         if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();

@@ -433,6 +433,16 @@ public:
     void TakeCurrentObject(Location* previous);
     SoundSet& Sounds() { return soundSet; }
 
+    // The town portal: the configured portal group set down so that its teleport stands over the position
+    // (or the named point; a missing one gives the origin), leading to destination. At most one per
+    // location: a new one replaces the old. The portal's teleport, null when none was placed.
+    DevObject* PlacePortal(const Vector3* position, const char* pointName, const char* destination);
+    DevObject* PlacePortalAtPoint(const char* pointName, const char* destination);
+    DevObject* PlacePortalAt(const Vector3& position, const char* destination);
+    // Its teleport is stopped first when in use.
+    void RemovePortal();
+    ObjectGroup* pPortal = nullptr;  // kept alive by its members
+
 private:
     LocationLook look;
     LocationGround ground{*this};

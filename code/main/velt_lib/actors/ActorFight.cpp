@@ -298,10 +298,10 @@ bool Actor::FireMissile(WeaponView& weapon, GameObject& target, float skill, flo
         delete shot;
         return false;
     }
-    if (location && location->Objects()) location->Objects()->Add(shot, -1);
+    if (shot->id.Value() <= 0 && location && location->Objects()) location->Objects()->Add(shot, -1);
     if (auto* where = dynamic_cast<Location*>(location)) {
         if (auto* effects = dynamic_cast<FxList*>(where->Effects()))
-            effects->SpawnNamed(shot->fxFire, muzzle, aim, true, &attackFx, where);
+            effects->SpawnNamed(shot->fxFire, muzzle, aim, false, &attackFx, where);
     }
     if (ai) shot->targetTypes |= ai->EnemyMask();
     shot->ownerId = id.Value();

@@ -285,9 +285,15 @@ TEST_F(ActorFightTest, TheKillSpeakFormatMustHoldOneIntegerConversion) {
         std::string format;
         bool accepted;
     } cases[] = {
-        {"speech\\\\kill%d.wav", true}, {"kill%02d.wav", true},     {"kill%%%d.wav", true},
-        {"kill%s.wav", false},             {"kill%d%d.wav", false},    {"kill%n.wav", false},
-        {"kill.wav", false},               {"kill%", false},           {std::string(KillSpeak::kMaxFormat, 'a') + "%d", false},
+        {"speech\\\\kill%d.wav", true},
+        {"kill%02d.wav", true},
+        {"kill%%%d.wav", true},
+        {"kill%s.wav", false},
+        {"kill%d%d.wav", false},
+        {"kill%n.wav", false},
+        {"kill.wav", false},
+        {"kill%", false},
+        {std::string(KillSpeak::kMaxFormat, 'a') + "%d", false},
     };
     for (const Case& c : cases) {
         KillSpeak speak;

@@ -373,8 +373,8 @@ bool Actor::CheckHitChance(float attackerSkill) {
     return !(RandomFloat(0, 1) > attackerSkill / (attackerSkill + fightSkill));
 }
 
-float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag,
-                    float attackerSkill, bool indirect) {
+float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
+                    bool indirect) {
     if (!Vitals().CanGetDamage() || (state & kStateDead)) return 0;
     const bool direct = !indirect;
     if (direct && DecideDodge(attackerSkill) == 2) {
@@ -404,8 +404,7 @@ float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, u
 void Actor::TryGuard(const Vector3* source, GameObject* /*attacker*/, uint32_t /*energyTag*/, float attackerSkill) {
     if (state & (kStateAttacking | kStateGuarding | kStateHit | kStateDead)) return;
     if (const WeaponView* weapon = WeaponOf(equippedWeapon)) {
-        if (const int index = ResistIndex(weapon->energyType); index >= 0)
-            attackerSkill *= 1 - resist[index] * 0.01f;
+        if (const int index = ResistIndex(weapon->energyType); index >= 0) attackerSkill *= 1 - resist[index] * 0.01f;
     }
     if (!CheckHitChance(attackerSkill)) return;
     if (source) TurnTowards(*source);
@@ -449,7 +448,8 @@ void Actor::Die() {
 void Actor::OnKilled(Actor* victim) {
     if (!victim || !IsHero() || !soundManager) return;
     std::string sample;
-    if (killSpeak.NextComment(victim->fightSkill, fightSkill, &sample)) soundManager->PlaySample(sample.c_str(), false, 5, 0);
+    if (killSpeak.NextComment(victim->fightSkill, fightSkill, &sample))
+        soundManager->PlaySample(sample.c_str(), false, 5, 0);
 }
 
 // ---- wear ----

@@ -198,8 +198,8 @@ float Actor::ArmourFromItems() const {
 float Actor::AttackSpeedFromPoints() {
     const float mean = static_cast<float>(points[0] + points[1] + points[2] + points[3]) / 4;
     const float dexterity = static_cast<float>(curPoints[kCharDexterity]);
-    const float v = mean != 0 ? std::clamp((mean + (dexterity - mean) * 0.35f) / mean, kAttackSpeedMin, kAttackSpeedMax)
-                              : 1.0f;
+    const float v =
+        mean != 0 ? std::clamp((mean + (dexterity - mean) * 0.35f) / mean, kAttackSpeedMin, kAttackSpeedMax) : 1.0f;
     attackSpeed = v;
     attackSpeedNorm = (v - kAttackSpeedMin) / (kAttackSpeedMax - kAttackSpeedMin);
     return v;

@@ -279,8 +279,8 @@ void Missile::ReportMiss() {
     if (auto* shooter = dynamic_cast<Actor*>(FindObject(location, ownerId, 0))) shooter->AlertAi(targetId);
 }
 
-void Missile::SpawnList(const std::vector<std::string>& list, const Vector3& at, const Vector3& along,
-                        bool autoDelete, std::vector<Fx*>* out) {
+void Missile::SpawnList(const std::vector<std::string>& list, const Vector3& at, const Vector3& along, bool autoDelete,
+                        std::vector<Fx*>* out) {
     if (list.empty()) return;
     if (FxList* effects = EffectListOf(location))
         effects->SpawnNamed(list, at, along, autoDelete, out, static_cast<Location*>(location));

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "objects/Object3DState.h"
 #include "objects/Object3D.h"
+#include "objects/Object3DState.h"
 
 class Fx;
 class Location;

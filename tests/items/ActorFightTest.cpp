@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "items/Items.h"
 #include "items/Weapon.h"
 #include "objects/ObjectsHooks.h"
+#include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -345,6 +347,22 @@ TEST_F(ActorFightTest, AMissileWithoutAFlightIsNotLaunchedAndKeepsItsHitListSort
     EXPECT_EQ(line.hitList, (std::vector<int32_t>{3, 7, 9}));
     EXPECT_TRUE(line.WasHit(7));
     EXPECT_FALSE(line.WasHit(4));
+}
+
+TEST(MissileFuzzSeeds, DefinitionsParse) {
+    const std::vector<std::string> seeds = {
+        "(lifeTime 2) (speed 50 80) (raduis 4) (maxDamageCount 3) (targetType ENEMY HERO)\n"
+        "(fxFire \"flash.fxanim\") (fxFly \"trail.fxtrail\") (fxHit \"spark.fxparticle\") (fxStop none.txt)\n"
+        "(killSpeak \"kill%d.wav\" 1 4 2 3 1.5)",
+        "(skew 1 40) (speed 100 x) (targetType) (killSpeak local \"k%02d.wav\" 1 1 0 0 0)",
+        "(skew 1) (speed 1e30) (lifeTime nan) (killSpeak \"%s%n\" 1 2 3 4 5) (maxDamageCount -1)",
+    };
+    for (const std::string& seed : seeds) {
+        const std::map<std::string, std::string> files{{"d", seed}};
+        Parcon parcon(MemoryFileOpener(&files));
+        EXPECT_TRUE(parcon.Parse("d", true));
+    }
+    WriteFuzzSeeds("MissileFuzz", seeds);
 }
 
 }  // namespace

@@ -298,20 +298,6 @@ void Actor::CopyFrom(const SceneObject& prototype) {
 
 // ---- characteristics ----
 
-void Actor::ComputeCharacteristics() {
-    itemBonus = ItemBonus();
-    for (const auto& record : attItems)
-        if (record->item) record->item->AddPropertyTo(itemBonus);
-    const int32_t add[4] = {itemBonus.strength, itemBonus.dexterity, itemBonus.knowledge, itemBonus.endurance};
-    for (int i = 0; i < 4; ++i) curPoints[i] = points[i] + add[i];
-}
-
-void Actor::RecalcStats() {
-    RecalcHp();
-    RecalcEnergy();
-    energy = std::clamp(energy, 0.0f, actEnergyMax);
-}
-
 void Actor::RefreshCharacteristics() {
     if (recomputePending) {
         ComputeCharacteristics();

@@ -70,6 +70,8 @@ void Actor::Think() {
         boreTime += static_cast<float>(frameClock.actFrameTime);
         if (boreEnabled && boreTime > boreDelay) PlayBoredAnim();
     }
+    if (state & kStateAiming) ThinkAiming();
+    if (state & (kStateAttacking | kStateHit)) ThinkAttacking();
 }
 
 void Actor::DrawBoreDelay() {
@@ -252,7 +254,10 @@ void Actor::ReleaseTrail() {
     trail = nullptr;
 }
 
-void Actor::ReleaseTrailAndFx() { ReleaseTrail(); }
+void Actor::ReleaseTrailAndFx() {
+    ReleaseTrail();
+    FxList::ReleaseGroup(attackFx);
+}
 
 void Actor::ShowMissileModel(int flags) {
     if (equippedWeapon) {
@@ -290,7 +295,12 @@ bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
         if (ObjectFx* splash = objectEffectHooks.spawnFx(water->ClassName(), at, dir)) AttachEffect(splash, bone, h);
         return true;
     }
-    case kEventAttack: ShowMissileModel(0); return true;
+    case kEventAttack: {
+        ShowMissileModel(0);
+        const auto* attack = dynamic_cast<const AttackEventData*>(data);
+        ExecuteAttack(attack ? attack->value : 1.0f);
+        return true;
+    }
     case 5: return true;
     case kEventShaftBegin: CreateTrail(); return true;
     case kEventShaftEnd: ReleaseTrail(); return true;

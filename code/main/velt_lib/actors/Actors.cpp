@@ -57,7 +57,7 @@ bool Actor::TakeTraceRequest() {
 void AlertActor(GameObject* object, const Vector3& point, float delayFactor, float damage) {
     if (!object || !(object->kind & kKindActor)) return;
     auto* actor = static_cast<Actor*>(object);
-    if (damage != 0) actor->Damage(damage, 0, 0, 0, 0, 0);
+    if (damage != 0) actor->Damage(damage, nullptr, nullptr, 0, 0, false);
     if (actor->IsAlive() && actor->GetAi()) actor->GetAi()->InvestigatePoint(point, delayFactor);
 }
 

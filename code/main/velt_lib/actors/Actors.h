@@ -4,6 +4,7 @@
 // keep their kind bits here until their own behaviour comes.
 
 #include "actors/Actor.h"
+#include "actors/Missile.h"
 #include "objects/GameObject.h"
 
 class Npc : public Actor {
@@ -25,13 +26,6 @@ public:
     Enemy() { kind |= kKindEnemy; }
     const char* ClassName() const override { return "Enemy"; }
     uint32_t KindBit() const override { return kKindEnemy; }
-};
-
-class Missile : public GameObject {
-public:
-    Missile() { kind |= kKindObject3D | kKindMissile; }
-    const char* ClassName() const override { return "Missile"; }
-    uint32_t KindBit() const override { return kKindMissile; }
 };
 
 class Mine : public GameObject {

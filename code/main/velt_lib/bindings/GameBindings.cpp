@@ -5,6 +5,7 @@
 #include "bindings/CameraBindings.h"
 #include "bindings/DevObjectBindings.h"
 #include "bindings/EffectBindings.h"
+#include "bindings/FightBindings.h"
 #include "bindings/ItemBindings.h"
 #include "bindings/LocationBindings.h"
 #include "bindings/LocationFileBindings.h"
@@ -110,7 +111,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
         for (auto group :
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
-              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions()})
+              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

@@ -42,6 +42,9 @@ extern int rewindCutsceneKey;
 extern uint8_t cheatMode;
 // The console cheat "super items": while set, items cost nothing.
 extern uint8_t cheatSuperItems;
+// The console cheats "immortal" (the hero loses no life) and "super damage" (the hero's attacks x 100).
+extern uint8_t cheatImmortal;
+extern uint8_t cheatSuperDamage;
 // Flips with every presented frame.
 extern unsigned char framePresentedParity;
 

@@ -516,6 +516,8 @@ public:
     uint8_t runKeyState = 0, mouseWalking = 0;
     // The water texture frame shown, -1 without water frames.
     int32_t waterFrame = -1;
+    // Called without arguments when the hero's life falls low or it lacks energy for its weapon.
+    EventHandler onLowLife, onLowEnergy;
 
 private:
     void FadeVisibleObjects(GameObject* hero);

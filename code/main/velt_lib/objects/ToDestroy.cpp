@@ -147,7 +147,7 @@ void ToDestroy::UpdateRectLinks() {
     if (!IsDead()) Object3D::UpdateRectLinks();
 }
 
-float ToDestroy::Damage(float amount, float, float, uint32_t, float, float) {
+float ToDestroy::Damage(float amount, const Vector3*, GameObject*, uint32_t, float, bool) {
     if (!vitals.CanGetDamage() || IsDead()) return 0;
     vitals.SetHp(std::max(vitals.Hp() - amount, 0.0f));
     if (vitals.Hp() > 0)
@@ -173,7 +173,7 @@ void ToDestroy::Update() {
             ClearDelayedDamage();
         } else if (step == DelayedDamage::kHurtNow) {
             const uint32_t type = delayed->energyType;
-            Damage(delayed->RollDamage(), 0, 0, type, 0, 0);
+            Damage(delayed->RollDamage(), nullptr, nullptr, type, 0, true);
         }
     }
     vitals.SetCanGetDamage(saved);

@@ -91,6 +91,8 @@ void InstallEngineHooks() {
         auto* hologram = dynamic_cast<Hologram*>(object);
         return hologram ? &hologram->link : nullptr;
     };
+    objectHooks.heroPosition = TracedActorPosition;
+    objectHooks.bindHealthBar = BindHealthBar;
 
     // actors: the pictures of the items they carry.
     guiViewHooks.newItemPicture = NewItemPicture;

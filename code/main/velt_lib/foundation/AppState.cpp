@@ -32,6 +32,7 @@ uint8_t cheatMode = 0;
 uint8_t cheatSuperItems = 0;
 unsigned char framePresentedParity = 0;
 uint8_t showBounds = 0;
+uint8_t cheatAiOff = 0;
 
 namespace {
 

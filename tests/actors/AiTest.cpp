@@ -20,6 +20,7 @@
 #include "foundation/Random.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "location/LocationLook.h"
 #include "location/LocationWalker.h"
 #include "support/FuzzSeeds.h"
 #include "support/WalkGrid.h"
@@ -52,11 +53,13 @@ protected:
         location.WalkArea().Build(true);
         ASSERT_TRUE(location.WalkArea().linked);
         actorHooks.alert = AlertActor;
+        locationEditorEnabled = 0;  // the game's minds think outside the location editor only
     }
     void TearDown() override {
         actorHooks.alert = nullptr;
         aiWalkingEnabled = 1;
         cheatAiOff = 0;
+        locationEditorEnabled = 1;
         location.Objects()->Clear();
         frameClock.actFrameTime = savedFrameTime;
         ModelTest::TearDown();

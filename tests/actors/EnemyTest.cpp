@@ -51,8 +51,8 @@ TEST_F(EnemyTest, CharFactorsSetTheThreeScalesAndOnceAndAMissingValueIsFatal) {
     Write("data/short.enemy", "(model \"m\\\\chain.mdl\") (charFactors 1.5 2.0 0.5)");
     Enemy enemy;
     EXPECT_NE(FatalOf([&] { enemy.Load("data\\short.enemy", false); }), "");
-    WriteFuzzSeeds("EnemyDefinitionFuzz", {"(charFactors 1.5 2.0 0.5 0)", "(charFactors 1 1 1 1) (hp 50)",
-                                           "(charFactors 1.5 2.0 0.5)"});
+    WriteFuzzSeeds("EnemyDefinitionFuzz",
+                   {"(charFactors 1.5 2.0 0.5 0)", "(charFactors 1 1 1 1) (hp 50)", "(charFactors 1.5 2.0 0.5)"});
 }
 
 TEST_F(EnemyTest, ACloneCopiesTheFactorsButIsNotScaled) {
@@ -116,7 +116,8 @@ TEST(EnemyRules, DamageScalesWithTheDifficulty) {
         int difficulty;
         float expected;
     } cases[] = {{1, 80}, {2, 100}, {3, 140}, {0, 100}, {7, 100}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(Enemy::DamageForDifficulty(100, c.difficulty), c.expected) << c.difficulty;
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Enemy::DamageForDifficulty(100, c.difficulty), c.expected) << c.difficulty;
 }
 
 TEST(EnemyRules, TheHealthBarShowsOnAltOrCapsLockAndUnderTheCursorNeverWhenDead) {
@@ -124,8 +125,8 @@ TEST(EnemyRules, TheHealthBarShowsOnAltOrCapsLockAndUnderTheCursorNeverWhenDead)
         bool dead, shown, underCursor;
         float alpha;
     } cases[] = {
-        {false, false, false, 0},    {false, true, false, 0.47f}, {false, false, true, 0.47f},
-        {false, true, true, 1.0f},   {true, true, true, 0},       {true, false, true, 0},
+        {false, false, false, 0},  {false, true, false, 0.47f}, {false, false, true, 0.47f},
+        {false, true, true, 1.0f}, {true, true, true, 0},       {true, false, true, 0},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(Enemy::HealthBarAlpha(c.dead, c.shown, c.underCursor), c.alpha)

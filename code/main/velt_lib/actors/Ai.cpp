@@ -12,8 +12,8 @@
 #include "foundation/Random.h"
 #include "location/Location.h"
 #include "location/LocationQueries.h"
-#include "objects/GameObject.h"
 #include "location/PathFinder.h"
+#include "objects/GameObject.h"
 
 uint8_t aiWalkingEnabled = 1;
 
@@ -119,10 +119,14 @@ bool Ai::LoadKey(ParconCursor& values) {
             ParconCursor field(list);
             const char* name = field.ListName();
             if (!name) continue;
-            if (std::strcmp(name, "areaRadius") == 0) wander->areaRadius = field.NextFloat(true, 0);
-            else if (std::strcmp(name, "walkDistMax") == 0) wander->walkDistMax = field.NextFloat(true, 0);
-            else if (std::strcmp(name, "breakTime") == 0) wander->breakTime = field.NextFloat(true, 0);
-            else if (std::strcmp(name, "probability") == 0) wander->probability = field.NextFloat(true, 0);
+            if (std::strcmp(name, "areaRadius") == 0)
+                wander->areaRadius = field.NextFloat(true, 0);
+            else if (std::strcmp(name, "walkDistMax") == 0)
+                wander->walkDistMax = field.NextFloat(true, 0);
+            else if (std::strcmp(name, "breakTime") == 0)
+                wander->breakTime = field.NextFloat(true, 0);
+            else if (std::strcmp(name, "probability") == 0)
+                wander->probability = field.NextFloat(true, 0);
         }
     } else {
         return false;
@@ -133,10 +137,10 @@ bool Ai::LoadKey(ParconCursor& values) {
 // ---- the frame ----
 
 void Ai::Advance(float dt) {
-    if (alertSource) {
+    if (alerted) {
         alertTime -= dt;
         if (alertTime <= 0) {
-            alertSource = nullptr;
+            alerted = false;
             alertTime = 0;
         }
     }
@@ -158,7 +162,7 @@ void Ai::Advance(float dt) {
 }
 
 void Ai::Tick(float dt) {
-    thinkTime += alertSource ? 2 * dt : dt;
+    thinkTime += alerted ? 2 * dt : dt;
     if (thinkTime < thinkDelay) return;
     // Think in whole periods of updateTime; the rest counts toward the next think.
     const float rest = updateTime > 0 ? std::fmod(thinkTime, updateTime) : 0.0f;
@@ -216,8 +220,10 @@ void Ai::Think(float elapsed) {
         return;
     }
     pauseTime = std::fmax(0.0f, pauseTime - elapsed);
-    if (state == kBreak) timeSinceAction = 0;
-    else timeSinceAction += elapsed;
+    if (state == kBreak)
+        timeSinceAction = 0;
+    else
+        timeSinceAction += elapsed;
     const bool ownerIdle = (owner.state & (Actor::kStateIdle | Actor::kStateBored)) != 0;
     if (!ownerIdle && !(state & kIdle)) return;
     if (timeSinceAction <= 0.7f * breakTime) return;
@@ -254,8 +260,8 @@ void Ai::Reset() {
     state = kIdle;
 }
 
-void Ai::Alert(GameObject* source) {
-    alertSource = source;
+void Ai::Alert(int32_t /*sourceId*/) {
+    alerted = true;
     breakTime *= 0.2f;
     alertTime = RandomFloat(0.75f * breakAfterMiss, 1.25f * breakAfterMiss) + breakTime + 0.5f;
 }
@@ -265,7 +271,8 @@ void Ai::Alert(GameObject* source) {
 void Ai::OnIdle() {
     if (state & kWalking) {
         if (walkingPath) {
-            if (WalkingPoint* point = walkingPath->current >= 0 ? walkingPath->PointAt(walkingPath->current) : nullptr) {
+            if (WalkingPoint* point =
+                    walkingPath->current >= 0 ? walkingPath->PointAt(walkingPath->current) : nullptr) {
                 if ((owner.GetPosition() - point->pos).Length() <= 3) {
                     if (point->setDir) owner.SetHeadingToward(point->dir);
                     if (!point->anim.empty()) owner.PlayAnim(point->anim.c_str(), 0.2f, -1, 1, 0, 0, -1, -1);
@@ -297,7 +304,7 @@ void Ai::OnTargetOutOfReach() {
 }
 
 void Ai::SetTarget(GameObject* target) {
-    alertSource = nullptr;
+    alerted = false;
     if (!target) return;
     provoked = true;
     Engage(target);
@@ -327,8 +334,10 @@ void Ai::FleeFromPoint(const Vector3& point, float scale) {
     owner.GoIdle(0.2f, true, true, false);
     timeSinceAction = 0;
     const float r = RandomFloat(2.4f, 4.0f);
-    if (r * breakAfterAttack < delay + 0.5f) breakTime = delay + 0.5f;
-    else breakTime = RandomFloat(2.4f, 4.0f) * breakAfterAttack;
+    if (r * breakAfterAttack < delay + 0.5f)
+        breakTime = delay + 0.5f;
+    else
+        breakTime = RandomFloat(2.4f, 4.0f) * breakAfterAttack;
     if (!fleePoint) fleePoint = std::make_unique<FleePoint>();
     *fleePoint = {point, delay};
 }
@@ -341,8 +350,8 @@ bool Ai::WalkAwayFrom(const Vector3& point, float distance) {
     const float length = distance >= 0 ? distance : RandomFloat(0.85f, 1.15f) * wander->walkDistMax;
     const Vector3 from = owner.GetPosition();
     Vector3 target;
-    if (!location->Paths().FindRandomWalkTarget(&target, from, from, radius, length,
-                                                static_cast<int>(owner.KindBit()), &point))
+    if (!location->Paths().FindRandomWalkTarget(&target, from, from, radius, length, static_cast<int>(owner.KindBit()),
+                                                &point))
         return false;
     owner.GoIdle(0, true, true, true);
     if (!owner.WalkTo(target, 0.2f)) return false;
@@ -439,7 +448,7 @@ void Ai::SaveState(AiState& out) const {
     out.breakTime = breakTime;
     out.chaseTime = chaseTime;
     out.timeSinceAction = timeSinceAction;
-    out.alerted = alertSource != nullptr;
+    out.alerted = alerted;
     out.alertTime = alertTime;
     out.pauseTime = pauseTime;
 }
@@ -459,8 +468,7 @@ void Ai::RestoreState(const AiState& in) {
     breakTime = in.breakTime;
     chaseTime = in.chaseTime;
     timeSinceAction = in.timeSinceAction;
-    // Nothing reads the source itself: the owner stands in for it so that the alert keeps running.
-    alertSource = in.alerted ? &owner : nullptr;
+    alerted = in.alerted;
     alertTime = in.alertTime;
     pauseTime = in.pauseTime;
 }

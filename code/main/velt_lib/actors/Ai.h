@@ -78,13 +78,16 @@ public:
     // Hearing, patrol and wander.
     virtual void Think(float elapsed);
     virtual void Reset();
-    virtual void Alert(GameObject* source);
+    // Alerted by the object of the id (a missile's target that it missed, an attack's).
+    virtual void Alert(int32_t sourceId);
 
     // What the owner reports.
     void OnIdle();
     void OnAttackStarted();
     void OnTargetOutOfReach();
-    bool IsCalm() const { return !alertSource; }
+    bool IsCalm() const { return !alerted; }
+    // The object kinds it attacks (its missiles may hit them too).
+    uint32_t EnemyMask() const { return static_cast<uint32_t>(enemyMask); }
     void SetTarget(GameObject* target);
     void BreakAfterAttack();
     float AttackDelay();
@@ -131,7 +134,7 @@ public:
     bool updateOutOfScreen = false;
     float hearDist = 200;
     int32_t enemyMask = 0;
-    GameObject* alertSource = nullptr;  // only whether one is set matters
+    bool alerted = false;  // while set it thinks twice as fast; nothing needs the source itself
     float breakAfterMiss = 2;
     float alertTime = 0;
     float pauseTime = 0;

@@ -111,8 +111,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
         for (auto group :
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
-              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(),
-              AiBindingFunctions()})
+              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), AiBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

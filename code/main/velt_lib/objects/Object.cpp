@@ -140,9 +140,7 @@ bool Object::LoadProperty(ParconCursor& cursor) {
     return true;
 }
 
-void Object::FireEvent(EventHandler& handler) {
-    handler.CallWithId(id.Value());
-}
+void Object::FireEvent(EventHandler& handler) { handler.CallWithId(id.Value()); }
 
 bool Object::CallScriptFunction(const char* functionName) {
     if (!functionName) return false;

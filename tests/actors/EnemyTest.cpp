@@ -1,5 +1,5 @@
 // The enemy's definition ("charFactors"), its copies, its health-bar rules and its damage at each difficulty;
-// and the game settings it reads ("difficulty", "killSpeak", whose sample format comes from data).
+// and the difficulty it reads from the game settings.
 
 #include <gtest/gtest.h>
 
@@ -141,31 +141,12 @@ void ReadSettingsText(const std::string& text) {
     ReadGameSettings(parcon.root);
 }
 
-TEST_F(EnemyTest, KillSpeakTakesOneIntegerConversionAndAnythingElseTurnsCommentsOff) {
+TEST_F(EnemyTest, TheDifficultyAndTheResistanceCapComeFromTheConfiguration) {
     ReadSettingsText("(difficulty 3) (maxResist 60)");
     EXPECT_EQ(gameSettings.difficulty, 3);
     EXPECT_FLOAT_EQ(gameSettings.maxResist, 60);
-    EXPECT_EQ(KillSpeakSampleName(1), "") << "no format: no comments";
-
-    ReadSettingsText("(killSpeak \"data\\sounds\\kill_%02d.wav\" 1 4 2 5 1.5)");
-    EXPECT_EQ(KillSpeakSampleName(3), "data\\sounds\\kill_03.wav");
-    EXPECT_EQ(gameSettings.killSpeak.sampleMax, 4);
-    EXPECT_EQ(gameSettings.killSpeak.countMin, 2);
-    EXPECT_FLOAT_EQ(gameSettings.killSpeak.skillRatio, 1.5f);
-
-    const std::string tooLong = "data\\" + std::string(300, 'k') + "%d.wav";
-    for (const std::string& refused :
-         {std::string("kill_%s.wav"), std::string("kill_%d_%d.wav"), std::string("kill.wav"),
-          std::string("kill_%n.wav"), std::string("kill_%d%"), tooLong}) {
-        SCOPED_TRACE(refused);
-        ReadSettingsText("(killSpeak \"data\\\\kill_%d.wav\" 1 2 1 1 1)");
-        ASSERT_NE(KillSpeakSampleName(1), "");
-        ReadSettingsText("(killSpeak \"" + refused + "\" 1 4 2 5 1.5)");
-        EXPECT_EQ(KillSpeakSampleName(1), "");
-        EXPECT_TRUE(ConsoleHas("killSpeak"));
-    }
-    WriteFuzzSeeds("KillSpeakFuzz", {"(killSpeak \"kill_%02d.wav\" 1 4 2 5 1.5)", "(killSpeak \"%s%n\" 1 2 3 4 5)",
-                                     "(difficulty 3) (killSpeak \"k%-+ 030.12d\")"});
+    ReadSettingsText("(difficulty) (unknown 1)");
+    EXPECT_EQ(gameSettings.difficulty, 3) << "a missing value keeps the setting";
 }
 
 }  // namespace

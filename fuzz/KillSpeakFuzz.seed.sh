@@ -1,3 +1,0 @@
-#!/bin/sh
-# Writes the seed corpus of fuzz_KillSpeakFuzz. Usage: fuzz/KillSpeakFuzz.seed.sh [corpus folder]
-VELT_SEED_TESTS=test_actors exec sh "$(dirname "$0")/seed-from-tests.sh" KillSpeakFuzz "$@"

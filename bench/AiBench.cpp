@@ -15,6 +15,7 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Random.h"
 #include "location/Location.h"
+#include "location/LocationLook.h"
 #include "location/LocationQueries.h"
 #include "support/WalkGrid.h"
 
@@ -51,6 +52,7 @@ T* Stand(Scene& s, float x, float z, uint32_t enemyMask) {
         auto ai = std::make_unique<Ai>(*actor);
         ai->enemyMask = static_cast<int32_t>(enemyMask);
         ai->hearDist = 100;
+        ai->updateOutOfScreen = true;  // nothing is drawn here
         actor->SetAi(std::move(ai));
     }
     s.everyone.push_back(actor);
@@ -70,6 +72,7 @@ Scene& GetScene() {
         scene.timers.resize(kEnemies);
         for (auto& timer : scene.timers) timer.thinkDelay = RandomFloat(1, 5) * 0.2f;
         frameClock.actFrameTime = kFrame;
+        locationEditorEnabled = 0;  // minds think in the game, not in the location editor
         scene.ready = true;
         return true;
     }();

@@ -66,9 +66,9 @@ Scene& GetScene() {
         scene.location = std::make_unique<Location>();
         walkgrid::Make(*scene.location, kSide, kSide);
         const float half = kSide * 10 * 0.5f - 20;
-        for (int i = 0; i < kHeroes; ++i) Stand<Hero>(RandomFloat(-half, half), RandomFloat(-half, half), 0);
+        for (int i = 0; i < kHeroes; ++i) Stand<Hero>(scene, RandomFloat(-half, half), RandomFloat(-half, half), 0);
         for (int i = 0; i < kEnemies; ++i)
-            scene.enemies.push_back(Stand<Enemy>(RandomFloat(-half, half), RandomFloat(-half, half), kKindHero));
+            scene.enemies.push_back(Stand<Enemy>(scene, RandomFloat(-half, half), RandomFloat(-half, half), kKindHero));
         scene.timers.resize(kEnemies);
         for (auto& timer : scene.timers) timer.thinkDelay = RandomFloat(1, 5) * 0.2f;
         frameClock.actFrameTime = kFrame;

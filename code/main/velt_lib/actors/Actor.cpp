@@ -198,8 +198,8 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
         return true;
     }
     if (std::strcmp(key, "ai") == 0) {
-        // The AI file is read by the full AI; the least form keeps an AI the actor can be alerted with.
         ai = std::make_unique<Ai>(*this);
+        ai->Load(cursor.NextString(true, ""));
         return true;
     }
     if (const ActorKey* row = FindParconKey(kActorKeys, key)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/Ai.h"
 #include "actors/CommandQueue.h"
 #include "actors/ItemGrip.h"
 #include "actors/ItemView.h"
@@ -18,47 +19,6 @@ class Actor;
 class Fx;
 class PointTrail;
 struct AttachedModel;
-
-// An actor's mind. Least form: told of a point, the actor stops and, after a random delay, walks there.
-class Ai {
-public:
-    explicit Ai(Actor& actor) : actor(actor) {}
-    virtual ~Ai() = default;
-
-    // A copy of this mind for another actor.
-    virtual std::unique_ptr<Ai> CloneFor(Actor& owner) const { return std::make_unique<Ai>(owner); }
-    // The actor stops and walks to the point after a delay of 0.5 to 1.5 times delayFactor seconds.
-    void InvestigatePoint(const Vector3& point, float delayFactor);
-    // Counts the delay down by seconds; once it has run out the actor walks to the point.
-    void Update(float seconds);
-    bool Investigating() const { return pending; }
-    const Vector3& InvestigatedPoint() const { return point; }
-    float Delay() const { return delay; }
-    Actor& Owner() const { return actor; }
-
-    // What the actor's fighting tells its mind. This form answers as if there were none: no break, no
-    // delay, attack allowed, always calm; the full AI overrides them.
-    virtual void BreakAfterAttack() {}
-    virtual float AttackDelay() { return 0; }
-    virtual void OnReset() {}
-    virtual bool OnAttackNotified() { return true; }
-    virtual void OnAttackStarted() {}
-    virtual void OnNextTarget() {}
-    virtual void OnTargetOutOfReach() {}
-    virtual void StepAwayFrom(GameObject* /*object*/) {}
-    virtual bool IsCalm() const { return true; }
-    virtual void SetTarget(GameObject* /*attacker*/) {}
-    virtual void Alert(int32_t /*sourceId*/) {}
-    virtual void RemovePossessionFx() {}
-    // The object kinds the mind attacks (its missiles may hit them too); 0 in this form.
-    virtual uint32_t EnemyMask() const { return 0; }
-
-private:
-    Actor& actor;
-    Vector3 point;
-    float delay = 0;
-    bool pending = false;
-};
 
 // What an actor walks to and what it does on arrival.
 struct GoTarget {

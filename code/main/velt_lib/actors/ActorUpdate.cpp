@@ -37,10 +37,11 @@ bool ModelAnimating(const ModelInstance* model) { return model && model->IsAnima
 void Actor::Update() {
     TakeTraceRequest();
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    if (ai && animSpeedFactor > 0.05f) ai->Update(frame);
+    if (ai && animSpeedFactor > 0.05f) ai->Advance(frame);
     RefreshCharacteristics();
     if (!(state & kStateDead)) {
         shotTime += animSpeedFactor * frame;
+        if (ai && location && !talkFlag && !location->EditorEnabled()) ai->Tick(frame);
         if (!equippedWeapon && standardWeapon) EquipStandardWeapon();
         RunCommandQueue();
         if (trail) {
@@ -88,6 +89,7 @@ void Actor::GoIdle(float blendIn, bool clearQueue, bool /*unused*/, bool noAnim)
     if (IsMoving()) moveState = kIdle;
     if (!noAnim) PlayActorAnim("idle", blendIn, -1.0f, 1.0f, -1, -1);
     state = kStateIdle;
+    if (ai) ai->OnIdle();
 }
 
 void Actor::PlayBoredAnim() {

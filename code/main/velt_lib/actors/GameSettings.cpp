@@ -25,6 +25,8 @@ void ReadGameSettings(const ParconList* root) {
             gameSettings.maxResist = values.NextFloat(false, gameSettings.maxResist);
         } else if (std::strcmp(key, "killSpeak") == 0) {
             killSpeak.Read(values);
+        } else if (std::strcmp(key, "difficulty") == 0) {
+            gameSettings.difficulty = values.NextInt(false, gameSettings.difficulty);
         }
     }
 }

@@ -92,13 +92,8 @@ void InstallEngineHooks() {
         auto* hologram = dynamic_cast<Hologram*>(object);
         return hologram ? &hologram->link : nullptr;
     };
-    // The hero is the actor the current location's camera traces.
-    objectHooks.heroPosition = [](Vector3* out) {
-        GameObject* hero = currentLocation ? currentLocation->Camera().TracedActor() : nullptr;
-        if (!hero) return false;
-        *out = hero->GetPosition();
-        return true;
-    };
+    objectHooks.heroPosition = TracedActorPosition;
+    objectHooks.bindHealthBar = BindHealthBar;
     objectHooks.onObjectKilled = [](GameObject* object) { game.OnObjectKilled(object); };
 
     // actors: the pictures of the items they carry.

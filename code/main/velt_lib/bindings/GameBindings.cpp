@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bindings/AiBindings.h"
 #include "bindings/CameraBindings.h"
 #include "bindings/DevObjectBindings.h"
 #include "bindings/EffectBindings.h"
@@ -111,7 +112,8 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
         for (auto group :
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
-              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions()})
+              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
+              AiBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

@@ -50,6 +50,8 @@ extern unsigned char framePresentedParity;
 
 // A developer switch: while set, object lists drawn forwards also draw each object's bounds in pass 0.
 extern uint8_t showBounds;
+// The console cheat "ai off": no AI thinks while set.
+extern uint8_t cheatAiOff;
 
 // The video-mode record of the settings ("ScrWidth", "ScrHeight", "ScrBitDepth", "fsaa").
 bool ReadVideoSettings(int* width, int* height, int* bitDepth, int* fsaa);

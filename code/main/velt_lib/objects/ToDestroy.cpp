@@ -198,17 +198,11 @@ void ToDestroy::Die() {
     RemoveModelLayersWithFlag(ObjectModelLayer::kRemoveOnDie);
     ClearDelayedDamage();
     // The handler is a script function: a missing one is forgotten, an error in it reported.
-    if (vitals.DieHandler() && luaState) {
-        const std::string function = *vitals.DieHandler();
-        lua4::GetGlobal(luaState, function.c_str());
-        const bool missing = lua4::IsNil(luaState, -1);
-        lua4::SetTop(luaState, -2);
-        if (missing) {
-            vitals.SetDieHandler(std::nullopt);
-        } else {
-            lua4::PushNumber(luaState, id.Value());
-            if (lua4::CallGlobal(luaState, function.c_str(), 1, 0) != lua4::kOk && console) console->SetScriptError();
-        }
+    if (vitals.DieHandler()) {
+        GuiHandler handler;
+        handler.name = vitals.DieHandler();
+        handler.CallWithId(id.Value());
+        if (!handler.name) vitals.SetDieHandler(std::nullopt);
     }
     if (objectHooks.onObjectKilled) objectHooks.onObjectKilled(this);
 }

@@ -56,7 +56,6 @@ public:
     int LiveCount() const override { return system->generator ? system->generator->LiveCountAll() : 0; }
     ObjectParticles* Clone() const override { return new PlacedParticles(CloneParticleSystem(system.get(), false)); }
 
-private:
     std::unique_ptr<ParticleSystem> system;
 };
 
@@ -68,4 +67,9 @@ ObjectParticles* NewPlacedParticles(const char* generatorFile, const Vector3& po
                                     const char* textureName, float gravity, bool bounce) {
     return new PlacedParticles(
         CreateParticleSystem(generatorFile, position, -1, -1, direction, textureName, false, gravity, bounce));
+}
+
+ParticleSystem* PlacedParticlesSystem(ObjectParticles* particles) {
+    auto* placed = dynamic_cast<PlacedParticles*>(particles);
+    return placed ? placed->system.get() : nullptr;
 }

@@ -13,3 +13,7 @@ ObjectLight* NewPlacedLight();
 // direction with the texture; every generator's gravity set, the first one bouncing when asked.
 ObjectParticles* NewPlacedParticles(const char* generatorFile, const Vector3& position, const Vector3& direction,
                                     const char* textureName, float gravity, bool bounce);
+
+class ParticleSystem;
+// The system behind particles NewPlacedParticles made; null for any other.
+ParticleSystem* PlacedParticlesSystem(ObjectParticles* particles);

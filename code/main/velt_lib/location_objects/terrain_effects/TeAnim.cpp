@@ -201,15 +201,7 @@ void TeAnim::Render(int pass, uint32_t tint) {
     uint32_t colours[4];
     for (int i = 0; i < 4; ++i) colours[i] = tint != 0 ? tint : common.litColours[i];
     if (transparent && pass != 1 && pass != 2) return;
-    if (twoSided) {
-        if (!(renderStateWord & kStateTwoSided)) {
-            renderDevice->SetRenderState(kRsCullMode, kCullNone);
-            renderStateWord |= kStateTwoSided;
-        }
-    } else if (renderStateWord & kStateTwoSided) {
-        renderDevice->SetRenderState(kRsCullMode, kCullClockwise);
-        renderStateWord &= ~kStateTwoSided;
-    }
+    SetTwoSidedCulling(twoSided);
     if (lit) DrawSprite(colours);
 }
 

@@ -120,18 +120,18 @@ bool TeParticle::PassesDetail() const {
     return importantForGame || EditorOn() || (fxDetailFlags & kDetailAnimated) != 0;
 }
 
-void TeParticle::Update() {
+void TeParticle::RunUpdate() {
     if (!loadedDefinition || !PassesDetail()) return;
     Move();
     if (particles) particles->Update(speed * static_cast<float>(frameClock.actFrameTime));
 }
 
 void TeParticle::Tick() {
-    if (common.alwaysUpdate) Update();
+    if (common.alwaysUpdate) RunUpdate();
 }
 
 void TeParticle::TickVisible() {
-    if (!common.alwaysUpdate) Update();
+    if (!common.alwaysUpdate) RunUpdate();
 }
 
 void TeParticle::Render(int pass, uint32_t tint) {

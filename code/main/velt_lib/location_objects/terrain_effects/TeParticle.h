@@ -64,7 +64,7 @@ protected:
 
 private:
     bool PassesDetail() const;
-    void Update();
+    void RunUpdate();
 
     std::unique_ptr<ObjectParticles> particles;
 };

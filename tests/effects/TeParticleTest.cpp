@@ -14,6 +14,8 @@
 #include "graphics/Lights.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
+#include "location/LocationLook.h"
+#include "location/LocationQueries.h"
 #include "location_objects/terrain_effects/TeAnim.h"
 #include "location_objects/terrain_effects/TeParticle.h"
 #include "objects/Object3D.h"
@@ -43,11 +45,14 @@ protected:
         location.Grid().VertexAt(2, 2)->position.y = 4;
         savedDetail = fxDetailFlags;
         fxDetailFlags = 31;
+        savedEditor = locationEditorEnabled;
+        locationEditorEnabled = 0;
         frameClock.actFrameTime = 0.05;
     }
     void TearDown() override {
         objectEffectHooks = ObjectEffectHooks{};
         fxDetailFlags = savedDetail;
+        locationEditorEnabled = savedEditor;
         frameClock = FrameClock{};
         textureCache.Clear();
         DrawTest::TearDown();
@@ -64,17 +69,20 @@ protected:
     ScratchDirectory scratch;
     Location location;
     uint32_t savedDetail = 0;
+    uint8_t savedEditor = 0;
 };
 
 TEST_F(TeParticleTest, TheFloorStandsAboveTheTerrainUnderTheEmitter) {
+    const float ground = location.Queries().HeightAt(5, 5);
+    ASSERT_GT(ground, 0);  // the raised corner lifts the ground there
     struct Case {
         const char* minLevel;
         float floor;
     } cases[] = {
         {"", -1e7f},
         {"(minLevel -1000000)", -1e7f},
-        {"(minLevel 0)", 2},
-        {"(minLevel 2)", 4},
+        {"(minLevel 0)", ground},
+        {"(minLevel 2)", ground + 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minLevel);
@@ -197,6 +205,7 @@ TEST_F(TeParticleTest, TheParticlesAreDrawnInTheFirstTransparentPassOnly) {
 
 TEST_F(TeParticleTest, TheLightOfAMovingEffectFollowsItAndGoesOutWithIt) {
     LightManager lights;
+    lights.Reset();
     location.SetLights(&lights);
     ScratchDirectory::Write("te/lamp.txt", "(width 4)(height 4)(light (color 1 0 0) (range 50))");
     auto lamp = std::make_unique<TeAnim>();

@@ -1,6 +1,6 @@
 // A sprite's sound through the real sound system (OpenAL Soft's wave back end): it plays at the sprite with
 // its reach scaled by the sprite's x scale and its priority truncated, stops while the sprite is dark or the
-// editor is on, starts again when its source stopped, and ends with the sprite.
+// editor is on, starts again once its finished source is gone, and ends with the sprite.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -35,11 +35,14 @@ protected:
     }
     void SetUp() override {
         ScratchDirectory::Write("s/hum.wav", WavBytes(WavSpec{}, Tone(220, 22050, 0.2)));
+        savedEditor = locationEditorEnabled;
+        locationEditorEnabled = 0;
         ASSERT_TRUE(soundSystem.Init());
         soundSystem.AttachSoundSet(&set, Vector3{0, 0, 0}, Vector3{0, 0, -1});
         frameClock.actFrameTime = 0.05;
     }
     void TearDown() override {
+        locationEditorEnabled = savedEditor;
         frameClock = FrameClock{};
         soundSystem.DetachSoundSet(nullptr);
         set.FreeSources();
@@ -54,12 +57,13 @@ protected:
         return anim;
     }
     ScratchDirectory scratch;
+    uint8_t savedEditor = 0;
     SoundSet set;
     Location location;
 };
 
 TEST_F(TeAnimSound, TheSoundPlaysAtTheSpriteWithItsReachAndPriority) {
-    auto anim = Make("(width 4)(height 4)(sound \"s\\\\hum.wav\")(Loop 1)(Reach 100)(Priority -3.7)(Volume 0.5)");
+    auto anim = Make("(width 4)(height 4)(sound \"s\\hum.wav\")(Loop 1)(Reach 100)(Priority -3.7)(Volume 0.5)");
     anim->SetScale({2, 1, 1});
     anim->SetPosition({3, 0, 4});
     anim->UpdateCells();
@@ -72,6 +76,7 @@ TEST_F(TeAnimSound, TheSoundPlaysAtTheSpriteWithItsReachAndPriority) {
     EXPECT_FLOAT_EQ(source->gain, 0.5f);
     EXPECT_TRUE(source->loop);
     EXPECT_FLOAT_EQ(source->Position().x, anim->centre.x);
+    soundSystem.Update();  // the system gives the most audible sources their voices
     EXPECT_TRUE(soundSystem.IsPlaying(anim->soundId));
     // The same source plays on from frame to frame.
     const int id = anim->soundId;
@@ -91,11 +96,15 @@ TEST_F(TeAnimSound, TheSoundPlaysAtTheSpriteWithItsReachAndPriority) {
 }
 
 TEST_F(TeAnimSound, ASoundThatEndedIsStartedAgainWhileTheSpriteIsLit) {
-    auto anim = Make("(width 4)(height 4)(sound \"s\\\\hum.wav\")");
+    auto anim = Make("(width 4)(height 4)(sound \"s\\hum.wav\")");
     anim->TickVisible();
     const int first = anim->soundId;
     ASSERT_GT(first, 0);
+    soundSystem.Update();
     soundSystem.FindSource(first)->Stop();
+    anim->TickVisible();
+    EXPECT_EQ(anim->soundId, first);  // still held until the system lets the finished source go
+    soundSystem.Update();
     anim->TickVisible();
     EXPECT_GT(anim->soundId, 0);
     EXPECT_NE(anim->soundId, first);

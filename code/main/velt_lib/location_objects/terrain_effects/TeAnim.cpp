@@ -185,9 +185,10 @@ void TeAnim::Animate(float t) {
         StopSound();
         return;
     }
-    // One source per sprite: started when it holds none, replaced when its source stopped playing.
-    if (soundId > 0 && soundSystem.IsPlaying(soundId)) return;
-    StopSound();
+    // One source per sprite, started when it holds none. The sound system gives voices to the most audible
+    // sources and removes those that finished: a source gone is started anew.
+    if (soundId > 0 && soundSystem.HasSource(soundId)) return;
+    soundId = 0;
     const float reach = soundReach * frame.scale.x;
     soundId = soundSystem.PlayAt(soundName.c_str(), soundLoop ? 1 : 0, &centre, reach, soundVolume, 1,
                                  static_cast<int>(soundPriority));

@@ -108,11 +108,10 @@ std::span<const ScriptFunctionDef> CameraPathBindingFunctions() { return kCamera
 std::span<const ScriptFunctionDef> GameBindingFunctions() {
     static const std::vector<ScriptFunctionDef> all = [] {
         std::vector<ScriptFunctionDef> list;
-        for (auto group :
-             {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
-              LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
-              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(),
-              TerrainEffectBindingFunctions()})
+        for (auto group : {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(),
+                           ModelBindingFunctions(), LocationBindingFunctions(), ItemBindingFunctions(),
+                           LocationFileBindingFunctions(), EffectBindingFunctions(), DevObjectBindingFunctions(),
+                           CameraBindingFunctions(), TerrainEffectBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

@@ -149,4 +149,3 @@ public:
     // A copy of the system without its live particles.
     virtual ObjectParticles* Clone() const = 0;
 };
-

@@ -71,6 +71,11 @@ TEST_F(TerrainEffectBindingsTest, CreateTerrainEffectMakesTheClassAndTheEditorHo
     EXPECT_EQ(Effect<TeParticle>(3), nullptr);
     EXPECT_EQ(location->Placed().heldObject, nullptr);
     ExpectScriptError("CreateTerrainEffect({})", "bad argument #1 to \"CreateTerrainEffect\"");
+    // Without a definition file the effect is made empty, never read from a file of no name.
+    ASSERT_EQ(Run("f = CreateTerrainEffect(\"TE_ANIM\")"), 0) << ErrorLog();
+    ExpectGlobals({{"f", "4"}});
+    ASSERT_NE(Effect<TeAnim>(4), nullptr);
+    EXPECT_FALSE(Effect<TeAnim>(4)->IsLoaded());
 
     SetCurrentLocation(nullptr);
     ASSERT_EQ(Run("e = CreateTerrainEffect(\"TE_ANIM\", \"te\\\\spark.txt\")"), 0) << ErrorLog();

@@ -50,7 +50,8 @@ int CreateTerrainEffect(lua4::State* state) {
     if (!object) return 0;
     std::unique_ptr<LocationObject> guard(object);
     object->SetLocation(currentLocation);
-    if (!LoadEffectDefinition(object, file.c_str())) return 0;
+    // Without a definition the effect stays empty: it draws and animates nothing.
+    if (!file.empty() && !LoadEffectDefinition(object, file.c_str())) return 0;
     const int32_t id = AddPlacedObject(currentLocation, guard.release());
     currentLocation->Placed().heldObject = object;
     currentLocation->SetCurrentObject(object);

@@ -12,6 +12,7 @@
 #include "bindings/LocationFileBindings.h"
 #include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
+#include "bindings/TerrainEffectBindings.h"
 #include "foundation/Local.h"
 #include "graphics/CameraPath.h"
 #include "lua4/Lua4.h"
@@ -113,7 +114,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
-              AiBindingFunctions()})
+              AiBindingFunctions(), TerrainEffectBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

@@ -17,6 +17,8 @@
 #include "location_objects/DevModel.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
+#include "location_objects/terrain_effects/TeAnim.h"
+#include "location_objects/terrain_effects/TeParticle.h"
 
 namespace {
 
@@ -40,13 +42,13 @@ constexpr LocationObjectType kLocationObjectTypes[] = {
     {"WATERFALL", nullptr, ColRecord::kNone},
     {"TORCH", nullptr, ColRecord::kBakedLight},
     {"SHAFT", nullptr, ColRecord::kNone},
-    {"TE_PARTICLE", nullptr, ColRecord::kNone},
-    {"TE_ANIM", nullptr, ColRecord::kNone},
+    {"TE_PARTICLE", Make<TeParticle>, ColRecord::kNone},
+    {"TE_ANIM", Make<TeAnim>, ColRecord::kNone},
     {"TE_MDL_ANIM", nullptr, ColRecord::kBakedLight},
     {"TE_PLANT", nullptr, ColRecord::kNone},
     {"TE_SHOCKWAVE", nullptr, ColRecord::kNone},
     {"TE_WEAPONFIRE", nullptr, ColRecord::kNone},
-    {"TE_MOVINGOBJECT", nullptr, ColRecord::kNone},
+    {"TE_MOVINGOBJECT", Make<TeMovingObject>, ColRecord::kNone},
     {"TE_WAVEGEN", nullptr, ColRecord::kNone},
     {"TE_FOG", nullptr, ColRecord::kNone},
 };

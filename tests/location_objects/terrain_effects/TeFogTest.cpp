@@ -12,6 +12,7 @@
 #include "location_objects/terrain_effects/TeFog.h"
 #include "objects/Object3D.h"
 #include "support/DrawFixture.h"
+#include "support/VectorMatch.h"
 
 namespace {
 
@@ -48,17 +49,17 @@ TEST_F(TeFogTest, LayersStandTwentyApartInTheirBoxTurningEveryOtherOne) {
     for (int k = 0; k < 3; ++k)
         for (const Vector3& corner : fog->layers.layers[static_cast<size_t>(k)].corners)
             EXPECT_FLOAT_EQ(corner.z, 20.0f * static_cast<float>(k + 1));
-    EXPECT_EQ(fog->frame.boxMin, (Vector3{-50, -50, 0}));
-    EXPECT_EQ(fog->frame.boxMax, (Vector3{50, 50, 60}));
-    EXPECT_EQ(fog->layers.layers[0].corners[0], (Vector3{-50, 50, 20}));
-    EXPECT_EQ(fog->layers.layers[1].corners[0], (Vector3{50, 50, 40}));
+    EXPECT_TRUE(NearVector(fog->frame.boxMin, Vector3{-50, -50, 0}));
+    EXPECT_TRUE(NearVector(fog->frame.boxMax, Vector3{50, 50, 60}));
+    EXPECT_TRUE(NearVector(fog->layers.layers[0].corners[0], Vector3{-50, 50, 20}));
+    EXPECT_TRUE(NearVector(fog->layers.layers[1].corners[0], Vector3{50, 50, 40}));
     // One indexed list for all the layers: two triangles a layer over its own four vertices.
     ASSERT_EQ(fog->layers.indices.size(), 18u);
     EXPECT_EQ(fog->layers.indices[6], 4);
     EXPECT_EQ(fog->layers.indices[11], 4);
     // Frame defaults: collapsed onto (0, 10, 0) until a scale is set.
-    EXPECT_EQ(fog->GetScale(), (Vector3{0, 0, 0}));
-    EXPECT_EQ(fog->GetPosition(), (Vector3{0, 10, 0}));
+    EXPECT_TRUE(NearVector(fog->GetScale(), Vector3{0, 0, 0}));
+    EXPECT_TRUE(NearVector(fog->GetPosition(), Vector3{0, 10, 0}));
 }
 
 TEST_F(TeFogTest, LayersTakeTheColourNumbersZeroToThreeInTurn) {

@@ -44,9 +44,10 @@ bool MakeFiles() {
         std::ofstream("te/fl0" + std::to_string(i) + ".tga", std::ios::binary)
             << fixtures::PlainTga(0xFF000000u | static_cast<uint32_t>(0x202000 * i + 0xFF));
     std::ofstream("te/mist.tga", std::ios::binary) << fixtures::PlainTga(0xFFC0C0D0u);
-    std::ofstream("te/fog.txt") << "(width 40) (divisions " << kLayersEach
-                                << ") (bitmap \"te\\mist.tga\") (telight 0) (colorLeftTop 1 1 1 0.6)"
-                                   " (colorRightTop 1 1 1 0.6) (colorRightBottom 1 1 1 0.6) (colorLeftBottom 1 1 1 0.6)\n";
+    std::ofstream("te/fog.txt")
+        << "(width 40) (divisions " << kLayersEach
+        << ") (bitmap \"te\\mist.tga\") (telight 0) (colorLeftTop 1 1 1 0.6)"
+           " (colorRightTop 1 1 1 0.6) (colorRightBottom 1 1 1 0.6) (colorLeftBottom 1 1 1 0.6)\n";
     std::ofstream("te/torch.txt") << "(fileNameMask \"te\\fl%02d.tga\" 8) (frameTime 2 0.1)\n";
     pathResolver.ForgetAll();
     return true;

@@ -49,8 +49,14 @@ TEST_F(ModelEffectsTest, AnimatedModelsReadTheirDefinition) {
     };
     const Case cases[] = {
         {"(model \"m\\post.mdl\") (scale 0.8 1 1) (collide 1) (alwaysUpdate 1) (_maxForceAlpha \"lo\")",
-         {0.8f, 1, 1}, true, true, -1},
-        {"(scale 3 3 3) (model \"m\\post.mdl\") (_maxForceAlpha \"hi\")", {1, 1, 1}, false, false,
+         {0.8f, 1, 1},
+         true,
+         true,
+         -1},
+        {"(scale 3 3 3) (model \"m\\post.mdl\") (_maxForceAlpha \"hi\")",
+         {1, 1, 1},
+         false,
+         false,
          Location::kDefaultForceAlphaHi},
         {"(model \"m\\post.mdl\") (_maxForceAlpha \"vhi\")", {1, 1, 1}, false, false, Location::kDefaultForceAlphaVhi},
         {"(model \"m\\post.mdl\") (_maxForceAlpha \"LO\")", {1, 1, 1}, false, false, 255},
@@ -77,8 +83,8 @@ TEST_F(ModelEffectsTest, AnimatedModelScaleStepsStopAtHalf) {
         int flags;
         Vector3 scale;
     };
-    const Step steps[] = {{2 + 4, {0.5f, 1, 1}}, {2 + 4, {0.5f, 1, 1}}, {1 + 8, {0.5f, 1.5f, 1}},
-                          {2 + 8 + 16, {0.5f, 1, 0.5f}}};
+    const Step steps[] = {
+        {2 + 4, {0.5f, 1, 1}}, {2 + 4, {0.5f, 1, 1}}, {1 + 8, {0.5f, 1.5f, 1}}, {2 + 8 + 16, {0.5f, 1, 0.5f}}};
     for (const Step& s : steps) {
         effect->EditScale(s.flags);
         EXPECT_TRUE(NearVector(effect->GetScale(), s.scale)) << s.flags;

@@ -178,8 +178,9 @@ protected:
         fog->Step();
         return fog;
     }
-    FogDefinition def{"(width 20) (divisions 1) (telight 0) (alwaysUpdate 1) (colorLeftTop 0 1 0 1) "
-                      "(colorRightTop 0 1 0 1) (colorRightBottom 0 1 0 1) (colorLeftBottom 0 1 0 1)"};
+    FogDefinition def{
+        "(width 20) (divisions 1) (telight 0) (alwaysUpdate 1) (colorLeftTop 0 1 0 1) "
+        "(colorRightTop 0 1 0 1) (colorRightBottom 0 1 0 1) (colorLeftBottom 0 1 0 1)"};
 };
 
 TEST_F(TeFogDraw, TheLayerIsDrawnWhereItsFrameStandsAndATintShowsAfterTheNextStep) {

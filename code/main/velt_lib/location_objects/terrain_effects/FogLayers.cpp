@@ -20,8 +20,12 @@ void FogLayers::Build(int count, float halfWidth) {
         const Vector3 odd[4] = {{w, w, h}, {w, -w, h}, {-w, -w, h}, {-w, w, h}};
         std::copy_n(k % 2 == 0 ? even : odd, 4, layer.corners);
         const auto first = static_cast<uint16_t>(4 * k);
-        const uint16_t quad[6] = {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
-                                  static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3), first};
+        const uint16_t quad[6] = {first,
+                                  static_cast<uint16_t>(first + 1),
+                                  static_cast<uint16_t>(first + 2),
+                                  static_cast<uint16_t>(first + 2),
+                                  static_cast<uint16_t>(first + 3),
+                                  first};
         std::copy_n(quad, 6, indices.begin() + 6 * k);
         layer.opacitySpeed = 0.01f;
         layer.cornerOpacity = 0;

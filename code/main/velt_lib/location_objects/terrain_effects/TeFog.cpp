@@ -48,7 +48,9 @@ bool TeFog::Load(const char* file) {
     LoadPendingTextures();
     // Four vertices a layer must fit the shared vertex buffer and 16-bit indices.
     if (divisions < 0 || divisions > FogLayers::kMaxLayers) {
-        if (appLog) appLog->Printf("%s: divisions %d out of 0..%d, clamped\n", fileName.c_str(), divisions, FogLayers::kMaxLayers);
+        if (appLog)
+            appLog->Printf("%s: divisions %d out of 0..%d, clamped\n", fileName.c_str(), divisions,
+                           FogLayers::kMaxLayers);
         divisions = std::clamp(divisions, 0, FogLayers::kMaxLayers);
     }
     frame.SetBox({-width, -width, 0}, {width, width, FogLayers::kLayerSpacing * static_cast<float>(divisions)});

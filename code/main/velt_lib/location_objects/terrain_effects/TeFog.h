@@ -17,8 +17,8 @@ public:
     void ApplyColours() override;
     void Render(int pass, uint32_t tint) override;
 
-    int divisions = 1;  // the layers, within 0..FogLayers::kMaxLayers
-    float width = 0;    // half the side of a layer
+    int divisions = 1;              // the layers, within 0..FogLayers::kMaxLayers
+    float width = 0;                // half the side of a layer
     TextureSet* bitmaps = nullptr;  // the "bitmap" textures, one reference; the first is drawn
     FogLayers layers;
 

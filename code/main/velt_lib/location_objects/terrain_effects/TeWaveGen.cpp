@@ -10,8 +10,7 @@
 
 TeWaveGen::TeWaveGen() : TerrainEffect("TE_WAVEGEN", kTeClassWaveGen) {
     // World coordinates throughout: the frame's matrix is the identity.
-    frame.preRotation = Matrix3x3{};
-    for (int i = 0; i < 3; ++i) frame.preRotation.m[i][i] = 1;
+    frame.preRotation = Matrix3x3::Identity();
 }
 
 TeWaveGen::~TeWaveGen() { RemoveEmitters(); }

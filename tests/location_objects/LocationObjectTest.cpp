@@ -348,13 +348,13 @@ TEST_F(LocationObjectTest, FactoryMakesExactlyTheSixteenTypeNames) {
         {"WATERFALL", false, ColRecord::kNone},
         {"TORCH", true, ColRecord::kBakedLight, 0x101},
         {"SHAFT", false, ColRecord::kNone},
-        {"TE_PARTICLE", false, ColRecord::kNone},
-        {"TE_ANIM", false, ColRecord::kNone},
+        {"TE_PARTICLE", true, ColRecord::kNone, 0x10400},
+        {"TE_ANIM", true, ColRecord::kNone, 0x10800},
         {"TE_MDL_ANIM", true, ColRecord::kBakedLight, 0x1000},  // no MODEL to the scripts
         {"TE_PLANT", false, ColRecord::kNone},
         {"TE_SHOCKWAVE", false, ColRecord::kNone},
         {"TE_WEAPONFIRE", false, ColRecord::kNone},
-        {"TE_MOVINGOBJECT", false, ColRecord::kNone},
+        {"TE_MOVINGOBJECT", true, ColRecord::kNone, 0x10000},
         {"TE_WAVEGEN", true, ColRecord::kNone, 0x40000},
         {"TE_FOG", true, ColRecord::kNone, 0x80000},
         {"CAMERA_MODEL", false, ColRecord::kBakedLight},  // in the table, never made from a file

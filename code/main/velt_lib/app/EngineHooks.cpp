@@ -16,6 +16,7 @@
 #include "effects/ModelLayer.h"
 #include "effects/Particle.h"
 #include "effects/ParticleFunctions.h"
+#include "effects/PlacedEffectParts.h"
 #include "foundation/FoundationHooks.h"
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
@@ -169,6 +170,8 @@ void InstallEffectHooks() {
     objectEffectHooks.newEffectList = NewEffectList;
     objectEffectHooks.resumeFx = ResumeSavedFx;
     objectEffectHooks.createEmitter = CreateObjectEmitter;
+    objectEffectHooks.newLight = NewPlacedLight;
+    objectEffectHooks.newParticles = NewPlacedParticles;
     backgroundPassHooks.fillParticleBuffers = FillParticleSystemBuffers;
     scriptHostHooks.functionGroups[kScriptGroupParticle] = ParticleScriptFunctions();
     scriptHostHooks.functionGroups[kScriptGroupSnow] = SnowScriptFunctions();

@@ -10,6 +10,7 @@
 #include "bindings/LocationFileBindings.h"
 #include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
+#include "bindings/TerrainEffectBindings.h"
 #include "foundation/Local.h"
 #include "graphics/CameraPath.h"
 #include "lua4/Lua4.h"
@@ -110,7 +111,8 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
         for (auto group :
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
-              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions()})
+              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(),
+              TerrainEffectBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

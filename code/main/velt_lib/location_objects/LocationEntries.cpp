@@ -17,8 +17,10 @@
 #include "location_objects/DevModel.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
+#include "location_objects/terrain_effects/TeAnim.h"
 #include "location_objects/terrain_effects/TeFog.h"
 #include "location_objects/terrain_effects/TeMdlAnim.h"
+#include "location_objects/terrain_effects/TeParticle.h"
 #include "location_objects/terrain_effects/TeWaveGen.h"
 #include "location_objects/terrain_effects/Torch.h"
 
@@ -44,13 +46,13 @@ constexpr LocationObjectType kLocationObjectTypes[] = {
     {"WATERFALL", nullptr, ColRecord::kNone},
     {"TORCH", Make<Torch>, ColRecord::kBakedLight},
     {"SHAFT", nullptr, ColRecord::kNone},
-    {"TE_PARTICLE", nullptr, ColRecord::kNone},
-    {"TE_ANIM", nullptr, ColRecord::kNone},
+    {"TE_PARTICLE", Make<TeParticle>, ColRecord::kNone},
+    {"TE_ANIM", Make<TeAnim>, ColRecord::kNone},
     {"TE_MDL_ANIM", Make<TeMdlAnim>, ColRecord::kBakedLight},
     {"TE_PLANT", nullptr, ColRecord::kNone},
     {"TE_SHOCKWAVE", nullptr, ColRecord::kNone},
     {"TE_WEAPONFIRE", nullptr, ColRecord::kNone},
-    {"TE_MOVINGOBJECT", nullptr, ColRecord::kNone},
+    {"TE_MOVINGOBJECT", Make<TeMovingObject>, ColRecord::kNone},
     {"TE_WAVEGEN", Make<TeWaveGen>, ColRecord::kNone},
     {"TE_FOG", Make<TeFog>, ColRecord::kNone},
 };

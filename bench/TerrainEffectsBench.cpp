@@ -1,7 +1,8 @@
-// Terrain effects side by side: fog layers and torch flames, each 20 Hz step animated through their own
-// update and drawn through their passes, against a plain loop filling the same vertices (the fog's quads
-// with their wobbling texture coordinates and colours, the flames' billboards with their frames) and
-// drawing them the same way. The cost the effects' own bookkeeping adds to the geometry they draw. Each
+// Terrain effects side by side: 200 sprites, 20 fog layers, 20 torch flames and 10 particle emitters, each
+// frame animated through their own update and drawn through their passes, against a plain loop filling the
+// same vertices (the sprites' and flames' billboards with their frames, the fog's quads with their wobbling
+// texture coordinates and colours, the particle systems updated and drawn straight) and drawing them the
+// same way. The cost the effects' own bookkeeping adds to the geometry they draw. Each
 // frame ends with glFinish, so the rasteriser's work is counted in the frame that asked for it.
 #include <benchmark/benchmark.h>
 
@@ -17,15 +18,20 @@
 
 #include "EngineDevice.h"
 #include "SideBySide.h"
+#include "effects/PlacedEffectParts.h"
 #include "foundation/FrameClock.h"
 #include "graphics/Camera.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
+#include "location_objects/terrain_effects/TeAnim.h"
 #include "location_objects/terrain_effects/TeFog.h"
+#include "location_objects/terrain_effects/TeParticle.h"
 #include "location_objects/terrain_effects/Torch.h"
 #include "objects/Object3D.h"
+#include "objects/ObjectEffects.h"
+#include "objects/ObjectsHooks.h"
 #include "platform/files/PathResolver.h"
 #include "support/ImageFixtures.h"
 
@@ -33,6 +39,8 @@ namespace {
 
 constexpr int kFogs = 4, kLayersEach = 5;  // 20 fog layers
 constexpr int kTorches = 20;
+constexpr int kSprites = 200;
+constexpr int kEmitters = 10;
 
 // The definitions and frames in a folder of the benchmark's own, made the working folder.
 bool MakeFiles() {
@@ -49,6 +57,11 @@ bool MakeFiles() {
         << ") (bitmap \"te\\mist.tga\") (telight 0) (colorLeftTop 1 1 1 0.6)"
            " (colorRightTop 1 1 1 0.6) (colorRightBottom 1 1 1 0.6) (colorLeftBottom 1 1 1 0.6)\n";
     std::ofstream("te/torch.txt") << "(fileNameMask \"te\\fl%02d.tga\" 8) (frameTime 2 0.1)\n";
+    std::ofstream("te/sprite.txt") << "(billboard 1) (width 6) (height 6) (fileNameMask \"te\\fl%02d.tga\" 8)\n";
+    std::ofstream("te/sparks.txt")
+        << "generator\nflow , 0 , 0 , 40\nangle , 0 , 0 , 0 , 60\ninitvel , 0 , 0 , 0.01 , 0.05\n"
+           "radius , 0 , 0 , 0.5\nalpha , 0 , 0 , 128\ncolor , 0 , 0 , ff8040\n";
+    std::ofstream("te/emitter.txt") << "(name \"te\\sparks.txt\") (texture \"te\\mist.tga\") (alwaysUpdate 0)\n";
     pathResolver.ForgetAll();
     return true;
 }
@@ -57,9 +70,12 @@ struct Scene {
     bool ready = false;
     std::vector<std::unique_ptr<TeFog>> fogs;
     std::vector<std::unique_ptr<Torch>> torches;
+    std::vector<std::unique_ptr<TeAnim>> sprites;
+    std::vector<std::unique_ptr<TeParticle>> emitters;
     // The plain loop's own copies of the same state.
     std::vector<FogLayers> plainFogs;
-    std::vector<int> plainFrames;
+    std::vector<int> plainFrames, plainSpriteFrames;
+    std::vector<std::unique_ptr<ObjectParticles>> plainSystems;
     TextureSet* plainFlames = nullptr;
     TextureEntry* plainMist = nullptr;
     int steps = 0;
@@ -93,6 +109,24 @@ Scene& TheScene() {
             scene.plainFrames.push_back(torch->flameFrames.current);
             scene.torches.push_back(std::move(torch));
         }
+        for (int i = 0; i < kSprites; ++i) {
+            auto sprite = std::make_unique<TeAnim>();
+            sprite->Load("te\\sprite.txt");
+            sprite->SetPosition({static_cast<float>(i % 20) * 8 - 76, static_cast<float>(i / 20) * 8 - 40, -160});
+            scene.plainSpriteFrames.push_back(sprite->frames.current);
+            scene.sprites.push_back(std::move(sprite));
+        }
+        objectEffectHooks.newParticles = NewPlacedParticles;
+        for (int i = 0; i < kEmitters; ++i) {
+            const Vector3 at{static_cast<float>(i) * 16 - 72, -30, -140};
+            auto emitter = std::make_unique<TeParticle>();
+            emitter->Load("te\\emitter.txt");
+            emitter->SetPosition(at);
+            if (!emitter->Particles()) return false;
+            scene.emitters.push_back(std::move(emitter));
+            scene.plainSystems.emplace_back(
+                NewPlacedParticles("te\\sparks.txt", at, {0, 0, 1}, "te\\mist.tga", 0, false));
+        }
         scene.plainFlames = new TextureSet;
         for (int i = 0; i < 8; ++i)
             scene.plainFlames->textures.Append(textureCache.Get(0, ("te\\fl0" + std::to_string(i) + ".tga").c_str()));
@@ -109,8 +143,12 @@ void EffectsFrame(Scene& s) {
     frameClock.gameTime += 0.05;
     for (auto& fog : s.fogs) fog->StepVisible();
     for (auto& torch : s.torches) torch->StepVisible();
+    for (auto& sprite : s.sprites) sprite->TickVisible();
+    for (auto& emitter : s.emitters) emitter->TickVisible();
     for (auto& fog : s.fogs) fog->Render(1, 0);
     for (auto& torch : s.torches) torch->Render(1, 0);
+    for (auto& sprite : s.sprites) sprite->Render(0, 0);
+    for (auto& emitter : s.emitters) emitter->Render(1, 0);
     glFinish();
 }
 
@@ -151,6 +189,17 @@ void PlainFrame(Scene& s) {
         const Torch& torch = *s.torches[i];
         const Vector3 centre = torch.GetPosition() + Vector3{0, torch.flameOffset, 0};
         DrawRotatedBillboard(&centre, torch.flameWidth, torch.flameHeight, 0, 0xFFFFFFFF, nullptr);
+    }
+    renderDevice->SetWorldMatrix(&identityMatrix);
+    for (size_t i = 0; i < s.sprites.size(); ++i) {
+        s.plainSpriteFrames[i] = (s.plainSpriteFrames[i] + 1) % 8;
+        s.plainFlames->Bind(s.plainSpriteFrames[i]);
+        const Vector3 at = s.sprites[i]->GetPosition();
+        DrawRotatedBillboard(&at, 6, 6, 0, 0xFFFFFFFF, nullptr);
+    }
+    for (auto& system : s.plainSystems) {
+        system->Update(0);
+        system->Render(0, 255);
     }
     glFinish();
 }

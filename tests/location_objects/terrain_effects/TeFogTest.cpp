@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/FrameClock.h"
 #include "location_objects/terrain_effects/TeFog.h"
+#include "location_objects/terrain_effects/TeWaveGen.h"
 #include "objects/Object3D.h"
 #include "support/DrawFixture.h"
 #include "support/VectorMatch.h"
@@ -157,6 +159,31 @@ TEST_F(TeFogTest, WithoutTheDetailBitTheFogIsNeitherSeenNorAnimated) {
     // The gate: with alwaysUpdate only the every-object step animates it.
     fog->StepVisible();
     EXPECT_FLOAT_EQ(fog->layers.layers[0].phase, before + 0.01f);
+}
+
+TEST_F(TeFogTest, CopiesTakeAnotherFogWholeAndNothingFromAnotherClass) {
+    FogDefinition def(std::string("(width 25) (divisions 4) (telight 0) ") + kCornerColours);
+    auto fog = def.Load();
+    fog->SetPosition({1, 2, 3});
+    fog->layers.Step(0);
+    std::unique_ptr<TerrainEffect> copy(fog->Duplicate());
+    auto* copied = dynamic_cast<TeFog*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->layers.Count(), 4);
+    EXPECT_TRUE(NearVector(copied->GetPosition(), Vector3{1, 2, 3}));
+    for (size_t i = 0; i < fog->layers.vertices.size(); ++i)
+        EXPECT_EQ(copied->layers.vertices[i].color, fog->layers.vertices[i].color);
+    EXPECT_NE(copied->layers.vertices.data(), fog->layers.vertices.data()) << "arrays of its own";
+
+    FogDefinition small("(width 5) (divisions 1)");
+    auto other = small.Load();
+    other->CopyFromSameClass(*fog);
+    EXPECT_EQ(other->layers.Count(), 4);
+    EXPECT_FLOAT_EQ(other->width, 25);
+    // A terrain effect of another class leaves the fog as it was.
+    TeWaveGen generator;
+    other->CopyFromSameClass(generator);
+    EXPECT_EQ(other->layers.Count(), 4);
 }
 
 class TeFogDraw : public drawtest::DrawTest {

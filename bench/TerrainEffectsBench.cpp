@@ -48,20 +48,25 @@ bool MakeFiles() {
     if (!::mkdtemp(pattern.data())) return false;
     std::filesystem::current_path(pattern);
     std::filesystem::create_directories("te");
+    // 2 x 2 pictures of one colour each.
+    auto picture = [](uint8_t r, uint8_t g, uint8_t b) {
+        const std::vector<uint8_t> row{b, g, r, b, g, r};
+        return fixtures::BmpFile(24, 2, 2, 0, {}, {row, row});
+    };
     for (int i = 0; i < 8; ++i)
-        std::ofstream("te/fl0" + std::to_string(i) + ".tga", std::ios::binary)
-            << fixtures::PlainTga(0xFF000000u | static_cast<uint32_t>(0x202000 * i + 0xFF));
-    std::ofstream("te/mist.tga", std::ios::binary) << fixtures::PlainTga(0xFFC0C0D0u);
+        std::ofstream("te/fl0" + std::to_string(i) + ".bmp", std::ios::binary)
+            << picture(255, static_cast<uint8_t>(30 * i), 0);
+    std::ofstream("te/mist.bmp", std::ios::binary) << picture(192, 192, 208);
     std::ofstream("te/fog.txt")
         << "(width 40) (divisions " << kLayersEach
-        << ") (bitmap \"te\\mist.tga\") (telight 0) (colorLeftTop 1 1 1 0.6)"
+        << ") (bitmap \"te\\mist\") (telight 0) (colorLeftTop 1 1 1 0.6)"
            " (colorRightTop 1 1 1 0.6) (colorRightBottom 1 1 1 0.6) (colorLeftBottom 1 1 1 0.6)\n";
-    std::ofstream("te/torch.txt") << "(fileNameMask \"te\\fl%02d.tga\" 8) (frameTime 2 0.1)\n";
-    std::ofstream("te/sprite.txt") << "(billboard 1) (width 6) (height 6) (fileNameMask \"te\\fl%02d.tga\" 8)\n";
+    std::ofstream("te/torch.txt") << "(fileNameMask \"te\\fl%02d\" 8) (frameTime 2 0.1)\n";
+    std::ofstream("te/sprite.txt") << "(billboard 1) (width 6) (height 6) (fileNameMask \"te\\fl%02d\" 8)\n";
     std::ofstream("te/sparks.txt")
         << "generator\nflow , 0 , 0 , 40\nangle , 0 , 0 , 0 , 60\ninitvel , 0 , 0 , 0.01 , 0.05\n"
            "radius , 0 , 0 , 0.5\nalpha , 0 , 0 , 128\ncolor , 0 , 0 , ff8040\n";
-    std::ofstream("te/emitter.txt") << "(name \"te\\sparks.txt\") (texture \"te\\mist.tga\") (alwaysUpdate 0)\n";
+    std::ofstream("te/emitter.txt") << "(name \"te\\sparks.txt\") (texture \"te\\mist\") (alwaysUpdate 0)\n";
     pathResolver.ForgetAll();
     return true;
 }
@@ -124,13 +129,12 @@ Scene& TheScene() {
             emitter->SetPosition(at);
             if (!emitter->Particles()) return false;
             scene.emitters.push_back(std::move(emitter));
-            scene.plainSystems.emplace_back(
-                NewPlacedParticles("te\\sparks.txt", at, {0, 0, 1}, "te\\mist.tga", 0, false));
+            scene.plainSystems.emplace_back(NewPlacedParticles("te\\sparks.txt", at, {0, 0, 1}, "te\\mist", 0, false));
         }
         scene.plainFlames = new TextureSet;
         for (int i = 0; i < 8; ++i)
-            scene.plainFlames->textures.Append(textureCache.Get(0, ("te\\fl0" + std::to_string(i) + ".tga").c_str()));
-        scene.plainMist = textureCache.Get(0, "te\\mist.tga");
+            scene.plainFlames->textures.Append(textureCache.Get(0, ("te\\fl0" + std::to_string(i)).c_str()));
+        scene.plainMist = textureCache.Get(0, "te\\mist");
         LoadPendingTextures();
         return true;
     }();

@@ -242,7 +242,9 @@ class TorchDraw : public drawtest::DrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
-        ScratchDirectory::Write("fl.tga", fixtures::PlainTga(0xFFFF0000));
+        // A 2 x 2 red picture.
+        const std::vector<uint8_t> row{0, 0, 255, 0, 0, 255};
+        ScratchDirectory::Write("te/fl.bmp", fixtures::BmpFile(24, 2, 2, 0, {}, {row, row}));
     }
     // A torch without a model whose flame (4 by 8) is centred 30 in front of the eye.
     std::unique_ptr<Torch> FlameAhead(const char* definition) {
@@ -257,7 +259,7 @@ protected:
 
 TEST_F(TorchDraw, TheFlameIsDrawnCentredAboveThePositionInTheTransparentPasses) {
     LookDownZ();
-    auto torch = FlameAhead("(frame \"fl.tga\")");
+    auto torch = FlameAhead("(frame \"te/fl\")");
     torch->Render(0, 0);
     EXPECT_EQ(Pixel(32, 32), 0u) << "not in the solid pass";
     torch->Render(1, 0);

@@ -116,16 +116,30 @@ TEST_F(TeWaveGenTest, ACopyLaysItsOwnRingAndTheEntryKeepsFileAndRadius) {
     EXPECT_TRUE(alone.emitters.empty());
 }
 
-TEST_F(TeWaveGenTest, PickingMeetsTheWorldBoxFloor) {
+TEST_F(TeWaveGenTest, PickingTakesTheNearerOfTheBoxTriangles) {
     TeWaveGen* generator = Generator("te\\in.txt", 10, {20, 4, 20});
-    // The first triangle spans the floor corners (min, min), (max, min), (max, max) in x and z.
-    Vector3 hit;
-    float distance = 0;
-    EXPECT_TRUE(generator->RayTest({25, 20, 15}, {25, -20, 15}, &hit, &distance, nullptr));
-    EXPECT_TRUE(NearVector(hit, Vector3{25, 2, 15}));
-    EXPECT_FLOAT_EQ(distance, 18);
-    EXPECT_TRUE(generator->RayTest({25, 20, 15}, {25, -20, 15}, nullptr, nullptr, nullptr));
-    EXPECT_FALSE(generator->RayTest({45, 20, 15}, {45, -20, 15}, &hit, nullptr, nullptr));
+    // The box runs 10..30 in x and z, 2..6 in y. The first triangle lies on the floor over (10, 10), (30, 10),
+    // (30, 30); the second slants from the floor's far edge (x 10, z 30) up to the top's near edge (z 10).
+    struct Case {
+        Vector3 start, end;
+        bool hits;
+        Vector3 hit;
+    };
+    const Case cases[] = {
+        {{25, 20, 15}, {25, -20, 15}, true, {25, 5, 15}},  // through both: the slanted one is nearer
+        {{25, -20, 15}, {25, 20, 15}, true, {25, 2, 15}},  // from below: the floor first
+        {{29, -20, 29}, {29, 20, 29}, true, {29, 2, 29}},  // the floor only
+        {{45, 20, 15}, {45, -20, 15}, false, {}},
+    };
+    for (const Case& c : cases) {
+        Vector3 hit;
+        float distance = 0;
+        EXPECT_EQ(generator->RayTest(c.start, c.end, &hit, &distance, nullptr), c.hits);
+        EXPECT_EQ(generator->RayTest(c.start, c.end, nullptr, nullptr, nullptr), c.hits);
+        if (!c.hits) continue;
+        EXPECT_TRUE(NearVector(hit, c.hit));
+        EXPECT_FLOAT_EQ(distance, (c.hit - c.start).Length());
+    }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // A location holding one terrain effect of each class saved and read again: the same entries, the models'
-// own baked light, and the wave generator's ring laid again (once) in the new location. A bare moving
-// object has no creation arguments, so its entry is written and dropped when read.
+// own baked light, and the wave generator's ring laid again (once) in the new location.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,6 @@
 #include "location_objects/terrain_effects/TeAnim.h"
 #include "location_objects/terrain_effects/TeFog.h"
 #include "location_objects/terrain_effects/TeMdlAnim.h"
-#include "location_objects/terrain_effects/TeMovingObject.h"
 #include "location_objects/terrain_effects/TeParticle.h"
 #include "location_objects/terrain_effects/TeWaveGen.h"
 #include "location_objects/terrain_effects/Torch.h"
@@ -32,7 +30,6 @@ protected:
         ScratchDirectory::Write("te/torch.txt", "(model \"m\\post.mdl\") (fileNameMask \"fl%02d.tga\" 4)\n");
         ScratchDirectory::Write("te/anim.txt", "(billboard 1) (width 6) (height 8) (fileNameMask \"fl%02d.tga\" 3)\n");
         ScratchDirectory::Write("te/sparks.txt", "(width 3) (height 5) (disable 1)\n");
-        ScratchDirectory::Write("te/mover.txt", "(movingSpeed 2)\n");
     }
     void TearDown() override {
         placedObjectFactory.Clear();
@@ -92,15 +89,13 @@ TEST_F(TerrainEffectsFileTest, OneOfEachClassComesBackAsSaved) {
     auto* anim = Place<TeAnim>("anim", "te\\anim.txt", {0, 3, 30});
     anim->SetScale({2, 2, 2});
     Place<TeParticle>("sparks", "te\\sparks.txt", {30, 1, 0});
-    Place<TeMovingObject>("mover", "te\\mover.txt", {-30, 0, 0});
     const BakedColours modelColours = *model->BakedLight(), torchColours = *torch->BakedLight();
     ASSERT_EQ(location.Water().waveEmitters.size(), 4u);
 
     const LocationFiles::Texts once = Save();
     for (const char* entry : {"(obj TE_FOG (init \"te\\fog.txt\")", "(obj TE_WAVEGEN (init \"te\\waves.txt\" 10)",
                               "(obj TE_MDL_ANIM (init \"te\\mdl.txt\")", "(obj TORCH (init \"te\\torch.txt\")",
-                              "(obj TE_ANIM (init \"te\\anim.txt\")", "(obj TE_PARTICLE (init \"te\\sparks.txt\")",
-                              "(obj TE_MOVINGOBJECT (init)"})
+                              "(obj TE_ANIM (init \"te\\anim.txt\")", "(obj TE_PARTICLE (init \"te\\sparks.txt\")"})
         EXPECT_NE(once.trn.find(entry), std::string::npos) << entry;
     Read(once);
 
@@ -111,7 +106,6 @@ TEST_F(TerrainEffectsFileTest, OneOfEachClassComesBackAsSaved) {
     auto* readAnim = Named<TeAnim>("anim");
     auto* readSparks = Named<TeParticle>("sparks");
     ASSERT_TRUE(readFog && readWaves && readModel && readTorch && readAnim && readSparks);
-    EXPECT_EQ(location.Placed().FindByName("mover"), nullptr);
     EXPECT_EQ(readAnim->frames.Count(), 3);
     EXPECT_TRUE(NearVector(readAnim->GetScale(), Vector3{2, 2, 2}));
     EXPECT_TRUE(NearVector(readAnim->GetPosition(), Vector3{0, 3, 30}));
@@ -132,13 +126,9 @@ TEST_F(TerrainEffectsFileTest, OneOfEachClassComesBackAsSaved) {
     EXPECT_EQ(*readModel->BakedLight(), modelColours);
     EXPECT_EQ(*readTorch->BakedLight(), torchColours);
 
-    // Saved again: the same files, but for the moving object's entry, which did not come back.
+    // Saved again: the same files.
     const LocationFiles::Texts twice = Save();
-    std::string expected = once.trn;
-    const size_t mover = expected.find("(obj TE_MOVINGOBJECT");
-    ASSERT_NE(mover, std::string::npos);
-    expected.erase(mover, expected.find("\n)\n", mover) + 3 - mover);
-    EXPECT_EQ(twice.trn, expected);
+    EXPECT_EQ(twice.trn, once.trn);
     EXPECT_EQ(twice.col, once.col);
 }
 

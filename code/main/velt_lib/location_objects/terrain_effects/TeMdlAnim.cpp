@@ -54,8 +54,19 @@ void TeMdlAnim::TickVisible() {
         submeshSet->Update(static_cast<float>(frameClock.actFrameTime), nullptr);
 }
 
+void CopyPlacedModelLook(LocationModel& copy, const LocationModel& source) {
+    copy.part.CopyFrom(source.part);
+    copy.alpha = source.alpha;
+    copy.fadeAlpha = source.fadeAlpha;
+    copy.hidden = source.hidden;
+    copy.addY = source.addY;
+    copy.angUp = source.angUp;
+    copy.position = source.position;
+    copy.part.Invalidate();
+}
+
 void TeMdlAnim::CopyBody(const TeMdlAnim& other) {
-    part.CopyFrom(other.part);
+    CopyPlacedModelLook(*this, other);
     fileName = other.fileName;
     definitionOpener = other.definitionOpener;
     submeshSet.reset();
@@ -65,13 +76,6 @@ void TeMdlAnim::CopyBody(const TeMdlAnim& other) {
     }
     common = other.common;
     collide = other.collide;
-    fadeAlpha = other.fadeAlpha;
-    alpha = other.alpha;
-    hidden = other.hidden;
-    addY = other.addY;
-    angUp = other.angUp;
-    position = other.position;
-    part.Invalidate();
 }
 
 TeMdlAnim* TeMdlAnim::Duplicate() const {

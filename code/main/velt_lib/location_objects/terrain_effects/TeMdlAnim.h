@@ -9,6 +9,10 @@
 #include "location_objects/LocationModel.h"
 #include "location_objects/terrain_effects/TerrainEffect.h"
 
+// What a copy of a model-based effect takes of the placed model besides its class's own: the model part
+// (the model shared through the cache), the look (alpha, fade alpha, hidden), the offsets and the position.
+void CopyPlacedModelLook(LocationModel& copy, const LocationModel& source);
+
 class TeMdlAnim : public LocationModel {
 public:
     TeMdlAnim() { classFlags = (classFlags & ~kLocationClassModel) | kTeClassMdlAnim; }

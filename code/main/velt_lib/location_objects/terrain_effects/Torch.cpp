@@ -10,6 +10,7 @@
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/RenderStates.h"
+#include "location_objects/terrain_effects/TeMdlAnim.h"
 #include "models/Mdl2.h"
 
 Torch::Torch() {
@@ -123,7 +124,7 @@ void Torch::UpdateBounds() {
 }
 
 void Torch::CopyBody(const Torch& other) {
-    part.CopyFrom(other.part);
+    CopyPlacedModelLook(*this, other);
     flameFrames.ShareFrom(other.flameFrames);
     StartOnRandomFrame();
     flameWidth = other.flameWidth;
@@ -134,13 +135,6 @@ void Torch::CopyBody(const Torch& other) {
     common = other.common;
     fileName = other.fileName;
     definitionOpener = other.definitionOpener;
-    alpha = other.alpha;
-    fadeAlpha = other.fadeAlpha;
-    hidden = other.hidden;
-    addY = other.addY;
-    angUp = other.angUp;
-    position = other.position;
-    part.Invalidate();
 }
 
 Torch* Torch::Duplicate() const {

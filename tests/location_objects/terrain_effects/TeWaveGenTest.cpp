@@ -36,17 +36,19 @@ protected:
     // the first, each linked to the next, pointing horizontally toward the centre (or away from it).
     static void ExpectRing(const TeWaveGen& generator, Vector3 centre, int radius, int n, bool outward) {
         ASSERT_EQ(generator.emitters.size(), static_cast<size_t>(n + 1));
+        // Positions in floats: a ring of a million units is exact to a few hundredths.
+        const float near = 1e-3f * std::max(1.0f, static_cast<float>(radius) / 100);
         for (int i = 0; i <= n; ++i) {
             const WaveEmitter* e = generator.emitters[static_cast<size_t>(i)];
             const float a = static_cast<float>(i) * 360.0f / static_cast<float>(n) * 3.14159265f / 180.0f;
             const float r = static_cast<float>(radius);
-            EXPECT_TRUE(NearVector(e->Position(), centre + Vector3{r * std::cos(a), 0, r * std::sin(a)}, 1e-3f))
+            EXPECT_TRUE(NearVector(e->Position(), centre + Vector3{r * std::cos(a), 0, r * std::sin(a)}, near))
                 << "emitter " << i;
             const Vector3 in = (centre - e->Position()) * (1 / r);
             EXPECT_TRUE(NearVector(e->direction, outward ? in * -1.0f : in, 1e-4f)) << "emitter " << i;
             EXPECT_EQ(e->pNext, generator.emitters[static_cast<size_t>((i + 1) % (n + 1))]) << "emitter " << i;
         }
-        EXPECT_TRUE(NearVector(generator.emitters.back()->Position(), generator.emitters.front()->Position(), 1e-3f));
+        EXPECT_TRUE(NearVector(generator.emitters.back()->Position(), generator.emitters.front()->Position(), near));
     }
 };
 
@@ -58,8 +60,13 @@ TEST_F(TeWaveGenTest, TheRadiusSetsTheRingOfEmitters) {
         bool outward;
     };
     const Case cases[] = {
-        {"te\\in.txt", 0, 10, 3, false},  {"te\\in.txt", 20, 20, 5, false}, {"te\\out.txt", 20, 20, 5, true},
-        {"te\\in.txt", 33, 33, 8, false}, {"te\\in.txt", -5, 1, 3, false},
+        {"te\\in.txt", 0, 10, 3, false},
+        {"te\\in.txt", 20, 20, 5, false},
+        {"te\\out.txt", 20, 20, 5, true},
+        {"te\\in.txt", 33, 33, 8, false},
+        {"te\\in.txt", -5, 1, 3, false},
+        // Beyond the limits: the radius bounded, the ring's emitters spread wider.
+        {"te\\in.txt", 2000000000, TeWaveGen::kMaxRadius, TeWaveGen::kMaxEmitters, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);

@@ -17,7 +17,7 @@ TeWaveGen::~TeWaveGen() { RemoveEmitters(); }
 
 bool TeWaveGen::Load(const char* file, int newRadius) {
     // A ring of radius 0 or less would sit on the centre with no direction to send its waves.
-    if (newRadius != 0) ringRadius = std::max(newRadius, 1);
+    if (newRadius != 0) ringRadius = std::clamp(newRadius, 1, kMaxRadius);
     ReadDefinition(file, [this](const char* key, ParconCursor& values) {
         if (std::strcmp(key, "goOutside") == 0) goOutside = values.NextInt(true, 0) != 0;
     });
@@ -48,8 +48,8 @@ void TeWaveGen::BuildRing() {
     Location* where = Owner();
     if (!where) return;
     RemoveEmitters();
-    ringRadius = std::max(ringRadius, 1);
-    const int n = std::max(ringRadius / 4, 3);
+    ringRadius = std::clamp(ringRadius, 1, kMaxRadius);
+    const int n = std::clamp(ringRadius / 4, 3, kMaxEmitters);
     const float step = 360.0f / static_cast<float>(n);
     const float r = static_cast<float>(ringRadius);
     // Counted rather than summed, so rounding never adds or drops the closing emitter on the first.
@@ -89,7 +89,7 @@ void TeWaveGen::SetLocation(Location* where) {
 void TeWaveGen::EditScale(int flags) {
     const int axes = ((flags & 4) ? 1 : 0) + ((flags & 8) ? 1 : 0) + ((flags & 16) ? 1 : 0);
     if (flags & 1)
-        ringRadius += axes;
+        ringRadius = std::min(ringRadius + axes, kMaxRadius);
     else if (flags & 2)
         ringRadius = std::max(ringRadius - axes, 1);
     BuildRing();

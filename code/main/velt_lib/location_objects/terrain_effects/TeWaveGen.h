@@ -13,15 +13,19 @@ class WaveEmitter;
 class TeWaveGen : public TerrainEffect {
 public:
     static constexpr int kDefaultRadius = 10;
+    // A radius from data or editor steps stays within 1..kMaxRadius, and a ring holds at most kMaxEmitters
+    // (spread wider beyond that), so no number can empty the ring's direction or flood the location.
+    static constexpr int kMaxRadius = 1000000;
+    static constexpr int kMaxEmitters = 1024;
     TeWaveGen();
     // Its emitters leave the location.
     ~TeWaveGen() override;
 
-    // Reads the definition (goOutside); a non-zero newRadius replaces the radius, which stays at least 1.
+    // Reads the definition (goOutside); a non-zero newRadius replaces the radius (within 1..kMaxRadius).
     // The ring is laid when the generator stands in a location.
     bool Load(const char* file) override { return Load(file, 0); }
     bool Load(const char* file, int newRadius);
-    // The emitters again: n = radius / 4 (at least 3) of them every 360 / n degrees from 0 to 360 inclusive,
+    // The emitters again: n = radius / 4 (3..kMaxEmitters) of them every 360 / n degrees from 0 to 360 inclusive,
     // so the last lies on the first, linked each to the next and the last to the first.
     void BuildRing();
 

@@ -36,7 +36,7 @@ public:
     GridBlock& operator=(const GridBlock&) = delete;
     ~GridBlock() {
         Destroy();
-        ::operator delete(storage, std::align_val_t{alignof(T)});
+        ::operator delete (storage, std::align_val_t{alignof(T)});
     }
 
     T& operator[](size_t i) { return storage[i]; }
@@ -44,10 +44,10 @@ public:
     void Build(size_t n) {
         Destroy();
         if (n > capacity) {
-            ::operator delete(storage, std::align_val_t{alignof(T)});
+            ::operator delete (storage, std::align_val_t{alignof(T)});
             storage = nullptr;
             capacity = 0;
-            storage = static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{alignof(T)}));
+            storage = static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{alignof(T)}));
             capacity = n;
         }
         for (; count < n; ++count) new (storage + count) T;

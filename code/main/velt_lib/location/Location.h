@@ -57,6 +57,7 @@ class PtrArray;
 class LightManager;
 struct TextureEntry;
 class ParconCursor;
+class WalkingPath;
 
 // What the location's ray tests ask of a placed object.
 class RayTestable {
@@ -506,8 +507,17 @@ public:
     uint8_t runKeyState = 0, mouseWalking = 0;
     // The water texture frame shown, -1 without water frames.
     int32_t waterFrame = -1;
+    // The walking path the editor edits (an actor's AI owns it), or null. While one is edited the editor's
+    // frame is the path's editing only, and Enter ends it.
+    WalkingPath* pEditedPath = nullptr;
+    void EditWalkingPath(WalkingPath* path) { pEditedPath = path; }
+    // Forgets the path when it is the edited one (it is being deleted).
+    void ForgetEditedPath(const WalkingPath* path) {
+        if (pEditedPath == path) pEditedPath = nullptr;
+    }
 
 private:
+    void EditPathFrame();
     void FadeVisibleObjects(GameObject* hero);
     void PickUnderMouse();
     void InsertTransparent(SceneObject* object);

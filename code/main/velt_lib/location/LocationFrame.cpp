@@ -14,6 +14,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/Lights.h"
 #include "graphics/Projection.h"
+#include "location/EditedPathHooks.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location/PlacedObject.h"
@@ -85,7 +86,10 @@ void Location::Update() {
     pHoverItem = nullptr;
     pMouseTriangle = nullptr;
     PickUnderMouse();
-    if (locationFrameHooks.editorInput) locationFrameHooks.editorInput(*this);
+    if (locationEditorEnabled && pEditedPath)
+        EditPathFrame();
+    else if (locationFrameHooks.editorInput)
+        locationFrameHooks.editorInput(*this);
     // The visible set is rebuilt only when the view changed.
     if (look.viewChanged) {
         look.viewChanged = 0;
@@ -127,6 +131,15 @@ void Location::Update() {
     soundSystem.SetListenerPosition(point);
     soundSystem.SetListenerDirection(direction);
     goList->RebuildLists();
+}
+
+// The editor's frame while a walking path is edited: the path's editing only; Enter ends it.
+void Location::EditPathFrame() {
+    if (editedPathHooks.update) editedPathHooks.update(*pEditedPath, *this);
+    if (pEditedPath && keyboard.IsStruck(kKeyEnter)) {
+        if (editedPathHooks.reset) editedPathHooks.reset(*pEditedPath);
+        pEditedPath = nullptr;
+    }
 }
 
 void Location::PickUnderMouse() {

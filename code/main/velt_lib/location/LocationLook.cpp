@@ -9,6 +9,7 @@
 
 #include "graphics/DisplayMode.h"
 #include "graphics/Lights.h"
+#include "location/EditedPathHooks.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location/PlacedObject.h"
@@ -104,6 +105,7 @@ void Location::EnableEditor(bool on) {
     UpdateCameraLimits();
     for (PlacedObject* object : placed.objects) object->SetEditorMode(on);
     for (PlacedObject* object : placed.devModels) object->SetEditorMode(on);
+    if (pEditedPath && editedPathHooks.reset) editedPathHooks.reset(*pEditedPath);
 }
 
 void Location::UpdateCameraLimits() {

@@ -20,6 +20,7 @@
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
+#include "location/EditedPathHooks.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location/PlacedObject.h"
@@ -183,6 +184,10 @@ void Location::Render() {
     DrawObjectList(renderList, 0, false);
     // The running effects draw their passes beside the objects' (they keep their own visible lists).
     RenderEffects(0, 0);
+    if (pEditedPath && editedPathHooks.draw) {
+        ApplyObjectLighting(nullptr);
+        editedPathHooks.draw(*pEditedPath, 0);
+    }
     device->SetWorldMatrix(nullptr);
     ApplyObjectLighting(nullptr);
     SetRenderStateString("zw0 cm0");

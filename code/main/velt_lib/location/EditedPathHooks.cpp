@@ -1,0 +1,3 @@
+#include "location/EditedPathHooks.h"
+
+EditedPathHooks editedPathHooks;

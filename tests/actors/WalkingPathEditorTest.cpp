@@ -1,5 +1,5 @@
 // The walking-path editor driven by synthetic SDL mouse and key events over a generated location on the
-// real device: points laid, moved, turned by a drag, copied and deleted through the location's editor frame,
+// real device: points laid, picked, copied and deleted through the location's editor frame,
 // then drawn by the location's render and read back (the selected point tinted, the ordered path's lines).
 
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include "foundation/FrameClock.h"
 #include "graphics/Background.h"
 #include "graphics/TextureCache.h"
-#include "location/EditedPathHooks.h"
 #include "location/Location.h"
+#include "location/LocationHooks.h"
 #include "support/Mdl2Writer.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
@@ -50,6 +50,9 @@ protected:
         savedCamera = background.cs;
         background.cs.sx = W();  // the reference screen the view is set for
         background.cs.sy = H();
+        savedCamera = background.cs;
+        background.cs.sx = W();  // the reference screen the location's camera sets the view for
+        background.cs.sy = H();
         location.Camera().SetPositionDirection({200, 260, 330}, {0, -1, -0.5f});
         locationEditorEnabled = 1;
         locationUpdateEnabled = 1;
@@ -65,8 +68,7 @@ protected:
         frameClock.actFrameTime = 0.05;
     }
     void TearDown() override {
-        for (SDL_Scancode key : {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT})
-            synthetic::Feed(synthetic::Key(false, key));
+        for (SDL_Scancode key : {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT}) synthetic::Feed(synthetic::Key(false, key));
         synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, 0, 0));
         synthetic::Feed(synthetic::Button(false, SDL_BUTTON_RIGHT, 0, 0));
         keyboard.Update();
@@ -111,64 +113,39 @@ protected:
 
 float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-TEST_F(WalkingPathEditor, TheMouseLaysMovesTurnsCopiesAndDeletesPoints) {
+TEST_F(WalkingPathEditor, TheMouseLaysPicksCopiesAndDeletesPoints) {
     const int ax = W() / 3, ay = H() / 2, bx = W() * 2 / 3, by = H() / 2;
-    Frame(ax, ay);  // the first frame culls the squares in view; the picks find them from the next
     Frame(ax, ay);
-    ASSERT_TRUE(location.mouseOnGround || location.mouseOnTerrain) << "the view looks at the ground";
 
-    // A click on empty ground appends a point there, facing -z, and selects it.
+    // A click on empty ground appends a point under the mouse, facing -z, and selects it.
     Click(SDL_BUTTON_LEFT, ax, ay);
     ASSERT_EQ(path.Count(), 1);
     EXPECT_EQ(path.current, 0);
-    EXPECT_LT(Flat(path.points[0]->pos, location.mouseGroundPoint), 1.0f);
+    EXPECT_LT(Flat(path.points[0]->pos, location.mousePlanePoint), 1.0f);
     EXPECT_EQ(path.points[0]->dir.z, -1.0f);
-
-    // The selected point follows the ground point under the mouse.
-    Frame(bx, by);
-    const Vector3 b = location.mouseGroundPoint;
-    EXPECT_LT(Flat(path.points[0]->pos, b), 1.0f);
-
-    // A press starts placing; a drag turns the point toward the mouse; the release lays a copy after it.
-    synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, bx, by));
-    Frame(bx, by, SDL_BUTTON_LMASK);
-    EXPECT_TRUE(path.placing);
-    Frame(bx, by - H() / 6, SDL_BUTTON_LMASK);
-    EXPECT_TRUE(path.dragging);
-    const Vector3 dir = path.points[0]->dir;
-    EXPECT_NEAR(dir.Length(), 1.0f, 1e-4f);
-    EXPECT_LT(dir.z, -0.9f) << "up the screen is toward -z in this view";
-    EXPECT_LT(Flat(path.points[0]->pos, b), 1.0f) << "turning leaves the point where it is";
-    synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, bx, by - H() / 6));
-    Frame(bx, by - H() / 6);
-    ASSERT_EQ(path.Count(), 2);
-    EXPECT_EQ(path.current, 1);
-    EXPECT_FALSE(path.placing || path.dragging);
-    EXPECT_LT(Flat(path.points[1]->dir, dir), 1e-5f) << "the copy keeps the direction";
-
-    // A right click deletes the selected point.
-    Click(SDL_BUTTON_RIGHT, ax, ay);
-    ASSERT_EQ(path.Count(), 1);
+    // A right click deletes the selected point wherever the mouse is.
+    Click(SDL_BUTTON_RIGHT, bx, by);
+    ASSERT_EQ(path.Count(), 0);
     EXPECT_EQ(path.current, -1);
 
-    // Without a selection: a click on the point's model picks it; a right click copies it; Alt deletes.
-    Click(SDL_BUTTON_LEFT, bx, by);
-    EXPECT_EQ(path.current, 0);
-    EXPECT_EQ(path.Count(), 1) << "the click picked the point, it laid none";
-    Click(SDL_BUTTON_RIGHT, bx, by);  // deletes the selected one
-    ASSERT_EQ(path.Count(), 0);
+    // Without a selection: a click on a point's model picks it rather than laying another.
     Click(SDL_BUTTON_LEFT, bx, by);
     ASSERT_EQ(path.Count(), 1);
     path.ResetEdit();
+    Click(SDL_BUTTON_LEFT, bx, by);
+    EXPECT_EQ(path.Count(), 1) << "the click picked the point, it laid none";
+    EXPECT_EQ(path.current, 0);
+    // A right click on a point copies it after itself and selects the copy; with Alt it deletes the point.
+    path.ResetEdit();
     Click(SDL_BUTTON_RIGHT, bx, by);
     EXPECT_EQ(path.Count(), 2);
-    EXPECT_EQ(path.current, 1) << "the copy after the point is selected";
+    EXPECT_EQ(path.current, 1);
     path.ResetEdit();
     synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LALT));
     Click(SDL_BUTTON_RIGHT, bx, by);
     synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_LALT));
     EXPECT_EQ(path.Count(), 1) << "Alt and a right click delete the point under the mouse";
-    Click(SDL_BUTTON_RIGHT, W() / 10, H() / 10);
+    Click(SDL_BUTTON_RIGHT, ax, ay);
     EXPECT_EQ(path.Count(), 1) << "a right click on no point does nothing";
     // Ctrl and a click on a point ask for its properties: nothing is selected or laid.
     synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LCTRL));

@@ -28,7 +28,6 @@
 #include "gui/GuiManager.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
-#include "location/EditedPathHooks.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location_objects/BoxSelection.h"

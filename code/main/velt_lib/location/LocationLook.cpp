@@ -9,7 +9,6 @@
 
 #include "graphics/DisplayMode.h"
 #include "graphics/Lights.h"
-#include "location/EditedPathHooks.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location/PlacedObject.h"

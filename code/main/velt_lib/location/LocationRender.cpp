@@ -20,7 +20,6 @@
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
-#include "location/EditedPathHooks.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location/PlacedObject.h"

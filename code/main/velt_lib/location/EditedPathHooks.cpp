@@ -1,3 +1,0 @@
-#include "location/EditedPathHooks.h"
-
-EditedPathHooks editedPathHooks;

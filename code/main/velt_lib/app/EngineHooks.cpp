@@ -2,6 +2,7 @@
 
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
+#include "actors/WalkingPath.h"
 #include "app/AppShell.h"
 #include "app/TarnMain.h"
 #include "audio/AudioHooks.h"
@@ -159,6 +160,10 @@ void InstallEngineHooks() {
         actor->runKey = run ? 1 : 0;
         actor->UpdateMoveAnimation();
     };
+    // the walking path the location editor edits
+    editedPathHooks.update = [](WalkingPath& path, Location& location) { path.UpdateEditor(location); };
+    editedPathHooks.reset = [](WalkingPath& path) { path.ResetEdit(); };
+    editedPathHooks.draw = [](WalkingPath& path, int pass) { path.Draw(pass); };
     drawingHooks.gameCameraEye = [](Vector3* out) {
         if (!currentLocation) return false;
         *out = currentLocation->Camera().Position();

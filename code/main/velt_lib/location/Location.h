@@ -57,6 +57,7 @@ class PtrArray;
 class LightManager;
 struct TextureEntry;
 class ParconCursor;
+class WalkingPath;
 
 // What the location's ray tests ask of a placed object.
 class RayTestable {
@@ -518,8 +519,17 @@ public:
     int32_t waterFrame = -1;
     // Called without arguments when the hero's life falls low or it lacks energy for its weapon.
     EventHandler onLowLife, onLowEnergy;
+    // The walking path the editor edits (an actor's AI owns it), or null. While one is edited the editor's
+    // frame is the path's editing only, and Enter ends it.
+    WalkingPath* pEditedPath = nullptr;
+    void EditWalkingPath(WalkingPath* path) { pEditedPath = path; }
+    // Forgets the path when it is the edited one (it is being deleted).
+    void ForgetEditedPath(const WalkingPath* path) {
+        if (pEditedPath == path) pEditedPath = nullptr;
+    }
 
 private:
+    void EditPathFrame();
     void FadeVisibleObjects(GameObject* hero);
     void PickUnderMouse();
     void InsertTransparent(SceneObject* object);

@@ -32,6 +32,9 @@ struct TeleportSpec {
 
 class TravelTest : public ::testing::Test {
 protected:
+    // The test's own working folder: the locations, models and scripts it writes stay out of other tests' way.
+    ScratchDirectory scratch;
+
     void SetUp() override {
         previousConsole = console;
         console = &testConsole;

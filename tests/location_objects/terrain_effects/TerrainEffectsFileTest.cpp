@@ -11,6 +11,7 @@
 #include "location_objects/terrain_effects/TeAnim.h"
 #include "location_objects/terrain_effects/TeFog.h"
 #include "location_objects/terrain_effects/TeMdlAnim.h"
+#include "location_objects/terrain_effects/TeMovingObject.h"
 #include "location_objects/terrain_effects/TeParticle.h"
 #include "location_objects/terrain_effects/TeWaveGen.h"
 #include "location_objects/terrain_effects/Torch.h"
@@ -130,6 +131,21 @@ TEST_F(TerrainEffectsFileTest, OneOfEachClassComesBackAsSaved) {
     const LocationFiles::Texts twice = Save();
     EXPECT_EQ(twice.trn, once.trn);
     EXPECT_EQ(twice.col, once.col);
+}
+
+// A bare moving effect (no arguments) makes nothing when read back; it must not stop the rest being saved.
+TEST_F(TerrainEffectsFileTest, ABareMovingEffectIsDroppedOnReadingAndTheRestIsSaved) {
+    auto* bare = new TeMovingObject;
+    bare->SetLocation(&location);
+    AddPlacedObject(&location, bare);
+    Place<TeFog>("fog", "te\\fog.txt", {10, 5, 10});
+
+    const LocationFiles::Texts once = Save();
+    EXPECT_NE(once.trn.find("(obj TE_MOVINGOBJECT"), std::string::npos);
+    Read(once);
+    EXPECT_NE(Named<TeFog>("fog"), nullptr);
+    for (const PlacedObject* object : location.Placed().objects)
+        EXPECT_STRNE(object->GetClassName(), "TE_MOVINGOBJECT");
 }
 
 }  // namespace

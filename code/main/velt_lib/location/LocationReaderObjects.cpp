@@ -59,7 +59,9 @@ bool CreationArgsReadBack(const PlacedObject& object, Location* location) {
     copy->SetLocation(location);
     ParconCursor cursor((*parcon.root)[1].list);
     try {
-        if (!copy->CreateFromArgs(cursor)) return false;
+        // A class that makes nothing from no arguments (a bare moving effect) is dropped when read, as the
+        // format always did; that loses nothing that follows, so it does not stop the save.
+        if (!copy->CreateFromArgs(cursor)) return args.empty();
     } catch (const Exception&) {
         return false;
     }

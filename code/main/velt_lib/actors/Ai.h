@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "actors/WalkingPath.h"
 #include "base/Math3D.h"
 
 class Actor;
 class GameObject;
-class WalkingPath;
 class ParconCursor;
 struct ParconList;
 

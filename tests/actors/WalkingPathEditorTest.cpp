@@ -48,12 +48,11 @@ protected:
         SetCurrentLocation(&location);
         location.Camera().inputEnabled = false;
         savedCamera = background.cs;
-        background.cs.sx = W();  // the reference screen the view is set for
-        background.cs.sy = H();
-        savedCamera = background.cs;
         background.cs.sx = W();  // the reference screen the location's camera sets the view for
         background.cs.sy = H();
-        location.Camera().SetPositionDirection({200, 260, 330}, {0, -1, -0.5f});
+        // The middle of the screen looks at the middle of the grid (which runs from -200 to 200 each way), so
+        // the mouse points at ground on both sides of it.
+        location.Camera().SetPositionDirection({0, 260, 130}, {0, -1, -0.5f});
         locationEditorEnabled = 1;
         locationUpdateEnabled = 1;
         locationRenderEnabled = 1;
@@ -159,6 +158,51 @@ TEST_F(WalkingPathEditor, TheMouseLaysPicksCopiesAndDeletesPoints) {
     Frame(ax, ay);
     EXPECT_EQ(location.pEditedPath, nullptr);
     EXPECT_EQ(path.current, -1);
+}
+
+TEST_F(WalkingPathEditor, ASelectedPointFollowsTheMouseIsPlacedTurnedByTheDragAndLaysTheNextPoint) {
+    const int ax = W() / 3, ay = H() / 2, bx = W() * 2 / 3, by = H() / 2, cx = W() * 5 / 6;
+    // The first frame's update bounds and culls the trees the ground picks search, after its own pick.
+    Frame(ax, ay);
+    Frame(ax, ay);
+    ASSERT_TRUE(location.mouseOnGround || location.mouseOnTerrain) << "the mouse points at the ground";
+    Click(SDL_BUTTON_LEFT, ax, ay);
+    ASSERT_EQ(path.current, 0);
+
+    // The selected point follows the mouse over the ground.
+    Frame(bx, by);
+    EXPECT_LT(Flat(path.points[0]->pos, location.mouseGroundPoint), 0.01f);
+    const Vector3 placed = path.points[0]->pos;
+    EXPECT_GT(placed.x, 0.0f) << "right of the middle of the screen is right of the grid's middle";
+
+    // A press places it: from then on the mouse turns it, once it has gone far enough, and never moves it.
+    synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, bx, by));
+    Frame(bx, by, SDL_BUTTON(SDL_BUTTON_LEFT));
+    EXPECT_TRUE(path.placing);
+    Frame(bx, by, SDL_BUTTON(SDL_BUTTON_LEFT));
+    EXPECT_EQ(path.points[0]->dir.z, -1.0f) << "a press without a drag turns nothing";
+    EXPECT_FALSE(path.dragging);
+    Frame(cx, by, SDL_BUTTON(SDL_BUTTON_LEFT));
+    EXPECT_TRUE(path.dragging);
+    const WalkingPoint& turned = *path.points[0];
+    EXPECT_LT(Flat(turned.pos, placed), 1e-4f);
+    Vector3 toward = location.mousePlanePoint - placed;
+    toward.y = 0;
+    toward.Normalize();
+    EXPECT_NEAR(turned.dir.x, toward.x, 1e-3f);
+    EXPECT_NEAR(turned.dir.z, toward.z, 1e-3f);
+    EXPECT_GT(turned.dir.x, 0.9f) << "the mouse went right";
+
+    // The release lays a copy after it, selected and following the mouse; the placed point stays.
+    synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, cx, by));
+    Frame(cx, by);
+    ASSERT_EQ(path.Count(), 2);
+    EXPECT_EQ(path.current, 1);
+    EXPECT_FALSE(path.placing);
+    EXPECT_NEAR(path.points[1]->dir.x, turned.dir.x, 1e-6f);
+    Frame(ax, ay);
+    EXPECT_LT(Flat(path.points[1]->pos, location.mouseGroundPoint), 0.01f);
+    EXPECT_LT(Flat(path.points[0]->pos, placed), 1e-4f);
 }
 
 TEST_F(WalkingPathEditor, TheRenderDrawsTheMarkersTheSelectionTintAndTheOrderedLoop) {

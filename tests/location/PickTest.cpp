@@ -156,11 +156,7 @@ protected:
         PickTest::SetUp();
         cache.Init();
         coreModelCache = &cache;
-        using namespace modeltest;
-        ScratchDirectory::Write("m/q.raw.skl", SkeletonList("B", {RawBoneText{}}, QuadInfluences(0)));
-        ScratchDirectory::Write("m/q.raw.msh", "SubMeshCount 1\n" + QuadSubmesh(0, 0, "plain.tga [twosided]"));
-        ScratchDirectory::Write("m/q.mdl", "(skeleton q.raw.skl)\n(mesh q.raw.msh)\n");
-        ScratchDirectory::Write("data/q.object3d", "(model \"m\\\\q.mdl\")");
+        modeltest::WriteQuadObject();
         Build([](int, int) { return 0.0f; });
     }
     void TearDown() override {

@@ -97,6 +97,15 @@ inline void WriteChainModel(const std::string& extraDescription = "", const std:
         "(skeleton chain.raw.skl)\n(mesh quad.raw.msh)\n(animation move.raw.anm move)\n" + extraDescription);
 }
 
+// A one-bone model holding the two-sided quad (m/q.mdl), and the game-object definition "data/q.object3d"
+// that shows it.
+inline void WriteQuadObject() {
+    ScratchDirectory::Write("m/q.raw.skl", SkeletonList("B", {RawBoneText{}}, QuadInfluences(0)));
+    ScratchDirectory::Write("m/q.raw.msh", "SubMeshCount 1\n" + QuadSubmesh(0, 0, "plain.tga [twosided]"));
+    ScratchDirectory::Write("m/q.mdl", "(skeleton q.raw.skl)\n(mesh q.raw.msh)\n");
+    ScratchDirectory::Write("data/q.object3d", "(model \"m\\\\q.mdl\")");
+}
+
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {

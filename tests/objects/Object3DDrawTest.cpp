@@ -22,11 +22,6 @@
 
 namespace {
 
-using modeltest::QuadInfluences;
-using modeltest::QuadSubmesh;
-using modeltest::RawBoneText;
-using modeltest::SkeletonList;
-
 class Object3DDrawTest : public devtest::DeviceTest {
 protected:
     void SetUp() override {
@@ -41,10 +36,7 @@ protected:
         cache.Init();
         coreModelCache = &cache;
         PerspectiveCamera();
-        ScratchDirectory::Write("m/q.raw.skl", SkeletonList("B", {RawBoneText{}}, QuadInfluences(0)));
-        ScratchDirectory::Write("m/q.raw.msh", "SubMeshCount 1\n" + QuadSubmesh(0, 0, "plain.tga [twosided]"));
-        ScratchDirectory::Write("m/q.mdl", "(skeleton q.raw.skl)\n(mesh q.raw.msh)\n");
-        ScratchDirectory::Write("data/q.object3d", "(model \"m\\\\q.mdl\")");
+        modeltest::WriteQuadObject();
     }
     void TearDown() override {
         location.objects.Clear();

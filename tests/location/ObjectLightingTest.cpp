@@ -1,0 +1,137 @@
+// A game object drawn through the location's lighting on the real device: lit by the light manager's
+// nearest light point from the side that point stands on, and unlit without a light manager.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../models/ModelFixtures.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/DrawGlobals.h"
+#include "graphics/Lights.h"
+#include "graphics/Projection.h"
+#include "graphics/RenderStates.h"
+#include "location/Location.h"
+#include "objects/Object3D.h"
+#include "support/DeviceFixture.h"
+
+namespace {
+
+using modeltest::RawBoneText;
+using modeltest::SkeletonList;
+
+// Two halves of a 4 x 2 quad facing the camera (+z): the left half's normals lean to -x, the right half's to
+// +x, so a light on one side lights one half only.
+std::string TwoSidedPanel() {
+    std::string text =
+        "SubMeshCount 1\n(SubMesh id 0 VertexCount 8 FacesCount 4 Material TextureName plain.tga none "
+        "TextureCoordinateCount 1\n";
+    const float halves[2][2] = {{-2, 0}, {0, 2}};
+    char line[200];
+    for (int h = 0; h < 2; ++h) {
+        const float x0 = halves[h][0], x1 = halves[h][1], nx = h == 0 ? -0.7071f : 0.7071f;
+        const float corners[4][2] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            const int v = h * 4 + i;
+            std::snprintf(line, sizeof line,
+                          " (vertex v %d OryginalId %d position %g %g 0 normal %g 0 0.7071 uv 0 0)\n", v, 10 + v,
+                          corners[i][0], corners[i][1], nx);
+            text += line;
+        }
+    }
+    text += " (face vertices 0 1 2) (face vertices 0 2 3) (face vertices 4 5 6) (face vertices 4 6 7))\n";
+    return text;
+}
+
+std::string PanelInfluences() {
+    std::string text;
+    for (int v = 0; v < 8; ++v) text += " Influence 0 v " + std::to_string(10 + v) + " b 0 w 1.0 x 0\n";
+    return text;
+}
+
+int Brightness(uint32_t rgb) { return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)); }
+
+class ObjectLightingTest : public devtest::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        renderDevice = pDevice;
+        vertexBuffer3D = buffer3D;
+        pDevice->SetRenderState(kRsAlphaBlendEnable, 0);
+        pDevice->SetRenderState(kRsCullMode, kCullNone);
+        renderStateWord = kDefaultRenderStateWord;
+        vertexColor = 0xFFFFFFFF;
+        savedEditor = locationEditorEnabled;
+        locationEditorEnabled = 0;
+        cache.Init();
+        coreModelCache = &cache;
+        PerspectiveCamera();
+        lights.Reset();  // as the engine makes it for its device: as many lights as the device has
+        ScratchDirectory::Write("m/p.raw.skl", SkeletonList("B", {RawBoneText{}}, PanelInfluences()));
+        ScratchDirectory::Write("m/p.raw.msh", TwoSidedPanel());
+        ScratchDirectory::Write("m/p.mdl", "(skeleton p.raw.skl)\n(mesh p.raw.msh)\n");
+        ScratchDirectory::Write("data/p.object3d", "(model \"m\\\\p.mdl\")");
+        object = new Object3D();
+        object->location = &location;
+        ASSERT_TRUE(object->Load("data\\p.object3d", false));
+        location.Objects()->Add(object, -1);
+        object->Place(0, 0, -10);
+    }
+    void TearDown() override {
+        location.SetLights(nullptr);
+        location.Free();
+        lights.Clear();
+        cache.Shutdown();
+        coreModelCache = nullptr;
+        locationEditorEnabled = savedEditor;
+        renderDevice = nullptr;
+        vertexBuffer3D = 0;
+        vertexColor = 0xFFFFFFFF;
+    }
+
+    // A white light point as the location's light points make theirs, level with the object.
+    void LightAt(float x) {
+        lights.Clear();
+        FillPointLight(&light, {x, 0, -10}, 0xFFFFFFFF, 60, 1, 0, 0, 0.1f);
+        lights.Add(&light, 0);
+    }
+    // The object drawn in the opaque pass; the brightness of its left and right halves.
+    std::pair<int, int> Draw() {
+        pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        EXPECT_TRUE(pDevice->BeginScene());
+        object->Render(0, 0);
+        pDevice->EndScene();
+        const int y = devtest::kWindowSize / 2;
+        return {Brightness(Pixel(devtest::kWindowSize / 2 - 5, y)), Brightness(Pixel(devtest::kWindowSize / 2 + 5, y))};
+    }
+    uint32_t Pixel(int x, int y) { return devtest::ReadSurfaceValue(pDevice, false, x, y) & 0xFFFFFF; }
+
+    ScratchDirectory scratch;
+    CoreModelCache cache;
+    Location location;
+    LightManager lights;
+    DeviceLight light;
+    Object3D* object = nullptr;
+    int savedEditor = 1;
+};
+
+TEST_F(ObjectLightingTest, TheHalfFacingTheLightPointIsLitAndWithoutLightsTheObjectIsUnlit) {
+    ASSERT_NE(object->model, nullptr);
+    // No light manager: lighting is off and the model shows its own white.
+    auto [left, right] = Draw();
+    EXPECT_GT(left, 3 * 0xF0) << "unlit";
+    EXPECT_GT(right, 3 * 0xF0) << "unlit";
+
+    location.SetLights(&lights);
+    for (float side : {20.0f, -20.0f}) {
+        LightAt(side);
+        const auto [l, r] = Draw();
+        const int lit = side > 0 ? r : l, away = side > 0 ? l : r;
+        EXPECT_GT(lit, 3 * 0x60) << "the half facing the light at x = " << side;
+        EXPECT_LT(away, lit / 2) << "the half turned away from the light at x = " << side;
+        EXPECT_GT(object->lightDirection.Length(), 0.5f) << "the shadow direction follows the light";
+        EXPECT_LT(object->lightDirection.x * side, 0.0f) << "light from +x shines toward -x";
+    }
+}
+
+}  // namespace

@@ -88,14 +88,26 @@ TEST(LocationPlayTest, TheTracedHeroWalksRoundAWallToWhereTheGroundWasClicked) {
     ScratchDirectory::Write("play.lua", kPlay);
     ScratchDirectory::Write("config/veltrane/settings", kSettings);
 
-    bool clicked = false;
+    // The button is held until the program has reported a few frames since the press, so a slow frame
+    // cannot miss a click shorter than itself.
+    bool clicked = false, released = false;
+    size_t pressedAt = 0;
     auto play = [&](const std::string& output, std::chrono::duration<double>) {
         const size_t at = output.find("target at ");
         if (!clicked && at != std::string::npos && output.find('\n', at) != std::string::npos) {
             int tx = 0, ty = 0;
             std::sscanf(output.c_str() + at, "target at %d %d", &tx, &ty);
-            x.Click(tx, ty);
+            x.Press(tx, ty);
             clicked = true;
+            pressedAt = output.size();
+        }
+        if (clicked && !released) {
+            int frames = 0;
+            for (size_t from = pressedAt; (from = output.find("hero ", from)) != std::string::npos; ++from) ++frames;
+            if (frames >= 3) {
+                x.Release();
+                released = true;
+            }
         }
         return false;  // the script ends the program
     };

@@ -98,6 +98,18 @@ public:
     }
 
     // The pointer goes to the screen point and the left button goes down and up there, as a user's would.
+    // A press held until Release: a program under load may sample the mouse less often than a click lasts.
+    void Press(int x, int y) {
+        XTestFakeMotionEvent(connection, 0, x, y, CurrentTime);
+        XSync(connection, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XTestFakeButtonEvent(connection, 1, True, CurrentTime);
+        XSync(connection, False);
+    }
+    void Release() {
+        XTestFakeButtonEvent(connection, 1, False, CurrentTime);
+        XSync(connection, False);
+    }
     void Click(int x, int y) {
         XTestFakeMotionEvent(connection, 0, x, y, CurrentTime);
         XSync(connection, False);

@@ -6,6 +6,8 @@
 
 #include "ModelFixtures.h"
 #include "anim/AnimCoreModel.h"
+#include "graphics/Material.h"
+#include "graphics/TextureCache.h"
 #include "platform/files/PathResolver.h"
 
 namespace {
@@ -89,6 +91,12 @@ TEST_F(SampleModelTest, TheApprenticeStandsOnItsNamedBonesAndItsLegsSwingWhenItW
     ASSERT_NE(core.GetAnim("walk"), nullptr);
     for (const char* bone : {"pelvis", "head", "hand_l", "hand_r", "shin_l", "shin_r"})
         EXPECT_NE(instance->FindBone(bone), nullptr) << bone;
+    // The mesh wears the texture its description names, from the model's folder.
+    ASSERT_EQ(instance->submeshBuffers.size(), 1u);
+    const Material* material = instance->submeshBuffers[0][0].material;
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(material->texture, nullptr);
+    EXPECT_STREQ(material->texture->name, "data\\models\\apprentice\\apprentice");
     EXPECT_TRUE(core.hasBox);
     EXPECT_FLOAT_EQ(core.box.min.z, 0.0f);
     EXPECT_FLOAT_EQ(core.box.max.z, 1.8f);

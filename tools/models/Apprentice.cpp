@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
     WriteText("apprentice.mdl",
               "# The apprentice: a humanoid figure of named bones, standing and walking.\n"
               "(skeleton apprentice.csf)\n"
-              "(mesh apprentice.cmf (apprentice.tga))\n"
+              "(mesh apprentice.cmf (material apprentice.tga))\n"
               "(animation idle.caf idle)\n"
               "(animation walk.caf walk)\n"
               "(animationGroup stand idle 1)\n"

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "foundation/Exception.h"
+#include "foundation/Parcon.h"
 #include "location/Location.h"
 #include "support/LocationFileHooks.h"
 
@@ -25,6 +28,31 @@ void ReportDifference(const LocationFiles::Texts& first, const LocationFiles::Te
     std::fprintf(stderr, "saves differ at text line:\n%.200s\n---\n%.200s\nlight %zu %zu, walk area %zu %zu\n",
                  first.trn.c_str() + line, second.trn.c_str() + std::min(line, second.trn.size()), first.col.size(),
                  second.col.size(), first.area.size(), second.area.size());
+}
+
+// A grid over 24 squares a side costs most of a run in building and walking its squares and reaches no reader
+// path a smaller one does not; inputs that ask for one are passed over, so the runs go to the parsing.
+constexpr int kMaxFuzzGridSide = 24;
+
+// Some "size" entry of the text, or the new size given, is wider or deeper than kMaxFuzzGridSide.
+bool AsksForLargeGrid(const std::string& text, int newWidth, int newHeight) {
+    std::map<std::string, std::string> files{{"fuzz.trn", text}};
+    Parcon parcon(MemoryFileOpener(&files));
+    try {
+        parcon.Parse("fuzz.trn", true);
+    } catch (const Exception&) {
+        return false;
+    }
+    const ParconList* root = parcon.root;
+    for (int i = 1; root && i < root->Count(); ++i) {
+        if ((*root)[i].type != kParconList) continue;
+        ParconCursor cursor((*root)[i].list);
+        const char* keyword = cursor.ListName();
+        if (!keyword || std::strcmp(keyword, "size") != 0) continue;
+        const int w = cursor.NextInt(false, 0), h = cursor.NextInt(false, 0);
+        if ((newWidth ? newWidth : w) > kMaxFuzzGridSide || (newHeight ? newHeight : h) > kMaxFuzzGridSide) return true;
+    }
+    return false;
 }
 
 std::string Take(const uint8_t*& data, size_t& size, size_t n) {
@@ -54,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input.trn = Take(data, size, size);
     // A new location of up to 7 x 7 squares in one mode of four.
     const int newWidth = mode % 4 == 1 ? mode / 4 % 8 : 0, newHeight = mode % 4 == 1 ? mode / 32 % 8 : 0;
+    if (AsksForLargeGrid(input.trn, newWidth, newHeight)) return 0;
 
     Location location;
     SetCurrentLocation(&location);

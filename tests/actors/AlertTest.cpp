@@ -1,8 +1,9 @@
 // Actors on a generated location alerted round a point: the enemies in the box take the damage and, alive,
-// walk to the point once their AI's delay has run out; others are left alone.
+// walk away from the point once their AI's delay has run out; others are left alone.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "../models/ModelFixtures.h"
@@ -10,6 +11,7 @@
 #include "foundation/FrameClock.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "location/LocationWalker.h"
 #include "support/WalkGrid.h"
 
 namespace {
@@ -18,7 +20,7 @@ class AlertTest : public modeltest::ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        modeltest::WriteChainModel("(animation move.raw.anm walk)\n");
+        modeltest::WriteChainModel("(animation move.raw.anm idle)\n(animation move.raw.anm walk)\n");
         Write("data/guard.mov", "(model \"m\\\\chain.mdl\") (rotateSpeed 180)");
         savedFrameTime = frameClock.actFrameTime;
         frameClock.actFrameTime = 0.05;
@@ -43,9 +45,11 @@ protected:
         actor->walkerRadius = 2;
         location.Objects()->Add(actor, -1);
         actor->PlaceOnArea({x, 0, z}, false);
+        static_cast<LocationWalker*>(actor->walker)->Sync();
         walkgrid::File(location, actor);
         actor->Vitals().SetHp(100);
         actor->SetAi(std::make_unique<Ai>(*actor));
+        actor->GetAi()->wander = std::make_unique<AiWander>();
         return actor;
     }
 
@@ -54,7 +58,7 @@ protected:
     double savedFrameTime = 0;
 };
 
-TEST_F(AlertTest, EnemiesInTheBoxAreHurtAndWalkToThePointAfterTheirDelay) {
+TEST_F(AlertTest, EnemiesInTheBoxAreHurtAndWalkAwayFromThePointAfterTheirDelay) {
     const Vector3 centre{5, 0, 5};
     Enemy* corner = Place<Enemy>(5 + 19, 5 - 19);  // in the box's corner, farther than the radius 20
     Enemy* beyond = Place<Enemy>(5 + 22, 5);       // past the box, in a bucket the box touches
@@ -69,35 +73,36 @@ TEST_F(AlertTest, EnemiesInTheBoxAreHurtAndWalkToThePointAfterTheirDelay) {
     location.Queries().AlertActorsAround(centre, 20, kKindEnemy, 0.3f, 5);
 
     EXPECT_FLOAT_EQ(corner->Vitals().Hp(), 95);
-    ASSERT_TRUE(corner->GetAi()->Investigating());
-    EXPECT_FLOAT_EQ(corner->GetAi()->InvestigatedPoint().x, centre.x);
-    EXPECT_FLOAT_EQ(corner->GetAi()->InvestigatedPoint().z, centre.z);
-    EXPECT_GE(corner->GetAi()->Delay(), 0.15f);
-    EXPECT_LE(corner->GetAi()->Delay(), 0.45f);
+    ASSERT_NE(corner->GetAi()->fleePoint, nullptr);
+    EXPECT_FLOAT_EQ(corner->GetAi()->fleePoint->point.x, centre.x);
+    EXPECT_FLOAT_EQ(corner->GetAi()->fleePoint->point.z, centre.z);
+    EXPECT_GE(corner->GetAi()->fleePoint->delay, 0.06f - 1e-5f);
+    EXPECT_LE(corner->GetAi()->fleePoint->delay, 0.3f + 1e-5f);
     EXPECT_FLOAT_EQ(mindless->Vitals().Hp(), 95);
     EXPECT_FALSE(weak->IsAlive()) << "the damage killed it";
-    EXPECT_FALSE(weak->GetAi()->Investigating()) << "the dead investigate nothing";
+    EXPECT_EQ(weak->GetAi()->fleePoint, nullptr) << "the dead flee nothing";
     EXPECT_FLOAT_EQ(beyond->Vitals().Hp(), 100);
-    EXPECT_FALSE(beyond->GetAi()->Investigating());
+    EXPECT_EQ(beyond->GetAi()->fleePoint, nullptr);
     EXPECT_FLOAT_EQ(npc->Vitals().Hp(), 100);
-    EXPECT_FALSE(npc->GetAi()->Investigating());
+    EXPECT_EQ(npc->GetAi()->fleePoint, nullptr);
 
-    // It stands until its delay is over, then walks to the point.
+    // It stands until its delay is over, then walks away from the point.
+    const float delay = corner->GetAi()->fleePoint->delay;
     int frames = 0;
-    while (corner->GetAi()->Investigating() && frames < 20) {
+    while (corner->GetAi()->fleePoint && frames < 20) {
         EXPECT_EQ(corner->moveState, MovingObject::kIdle);
         corner->Update();
         ++frames;
     }
-    EXPECT_GE(frames, 3);
+    EXPECT_NEAR(frames, delay / 0.05f, 1.0f);
     EXPECT_EQ(corner->moveState, MovingObject::kWalk);
-    EXPECT_NEAR(corner->target.x, centre.x, 1);
-    EXPECT_NEAR(corner->target.z, centre.z, 1);
+    const auto flat = [&](const Vector3& p) { return std::hypot(p.x - centre.x, p.z - centre.z); };
+    EXPECT_GT(flat(corner->target), flat(corner->GetPosition()));
 
     // Without damage nobody is hurt; an actor already walking stops to wait again.
     location.Queries().AlertActorsAround({0, 0, -20}, 30, kKindEnemy, 0.3f, 0);
     EXPECT_FLOAT_EQ(corner->Vitals().Hp(), 95);
-    EXPECT_TRUE(corner->GetAi()->Investigating());
+    EXPECT_NE(corner->GetAi()->fleePoint, nullptr);
     EXPECT_EQ(corner->moveState, MovingObject::kIdle);
 }
 

@@ -5,6 +5,7 @@
 
 #include "bindings/DevObjectBindings.h"
 #include "bindings/GameBindings.h"
+#include "gameflow/GameManager.h"
 #include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/CameraModel.h"
@@ -13,6 +14,9 @@
 #include "location_objects/DevModel.h"
 #include "location_objects/DevMouseAction.h"
 #include "location_objects/DevSoundPoint.h"
+#include "location_objects/DevTeleport.h"
+#include "location_objects/ObjectGroup.h"
+#include "objects/GoList.h"
 #include "objects/Object3D.h"
 #include "script/ScriptHooks.h"
 #include "support/Mdl2Writer.h"
@@ -32,6 +36,7 @@ protected:
         SetCurrentLocation(location.get());
         ScratchDirectory::Write("m/dev.mdl", mdl2test::WriteMdl2({mdl2test::Rectangle("dev.tga", -1, 0, 1, 1)}));
         ScratchDirectory::Write("act/gate.txt", "(objects HERO) (funcIn \"In\") (funcOut \"Out\")\n");
+        ScratchDirectory::Write("tel/gate.tel", "(onIn \"In\") (onEnd \"Out\") (active 1) (quick 1)\n");
         ScratchDirectory::Write("act/door.txt", "(onClick \"Click\") (onOver \"Over\") (other 1)\n");
         ASSERT_EQ(Run("log = ''\n"
                       "function Note(text) log = log .. text .. ';' end\n"
@@ -72,11 +77,11 @@ TEST_F(DevObjectBindingsTest, CreateDevObjMakesEveryKindWithItsModelAndName) {
                   "d = CreateDevObj('area', 'm\\\\dev.mdl', 12, 'm\\\\dev.mdl', 'act\\\\gate.txt')\n"
                   "e = CreateDevObj('mouse_action', 'm\\\\dev.mdl', 12, 'act\\\\door.txt')\n"
                   "f = CreateDevObj('path_cleaner', 'm\\\\dev.mdl')\n"
-                  "g = CreateDevObj('teleport', 'm\\\\dev.mdl', 12, 'x')\n"
+                  "g = CreateDevObj('teleport', 'm\\\\dev.mdl', 12, 'tel\\\\gate.tel')\n"
                   "h = CreateDevObj('nothing', 'm\\\\dev.mdl')\n"),
               0)
         << ErrorLog();
-    ExpectGlobals({{"a", "1"}, {"b", "1"}, {"c", "1"}, {"d", "1"}, {"e", "1"}, {"f", "1"}, {"g", "nil"}, {"h", "nil"}});
+    ExpectGlobals({{"a", "1"}, {"b", "1"}, {"c", "1"}, {"d", "1"}, {"e", "1"}, {"f", "1"}, {"g", "1"}, {"h", "nil"}});
     auto name = [&](int id) {
         const char* text = location->FindDevObject(DevObjectId{id})->GetName();
         return std::string(text ? text : "");
@@ -89,6 +94,7 @@ TEST_F(DevObjectBindingsTest, CreateDevObjMakesEveryKindWithItsModelAndName) {
     EXPECT_EQ(name(5), "gate_1");
     EXPECT_EQ(name(6), "box_door_1");
     EXPECT_EQ(name(7), "c_1");
+    EXPECT_EQ(name(8), "tel_gate_1");
     auto* point = dynamic_cast<DevObject*>(location->FindDevObject(DevObjectId{1}));
     EXPECT_FLOAT_EQ(point->pModel->GetScale().x, 12);
     auto* sound = dynamic_cast<DevSoundPoint*>(location->FindDevObject(DevObjectId{2}));
@@ -233,6 +239,66 @@ TEST_F(DevObjectBindingsTest, CameraModelsAreHighlightedAndCallTheirClickFunctio
     ASSERT_EQ(Run("function Later(id) Note('later:' .. id) end\n", "c.lua"), 0);
     EXPECT_TRUE(camera->FireClickEvent());
     EXPECT_EQ(TakeLog(), "later:1;");
+}
+
+TEST_F(DevObjectBindingsTest, TeleportFunctionsDriveATeleport) {
+    auto* hero = new Object3D;
+    hero->kind |= kKindActor | kKindHero;
+    location->Objects()->Add(hero, -1);
+    auto* stone = new Object3D;
+    location->Objects()->Add(stone, -1);
+    ASSERT_EQ(Run("CreateDevObj('teleport', 'm\\\\dev.mdl', 12, 'tel\\\\gate.tel')\n"), 0) << ErrorLog();
+    auto* teleport = Last<DevTeleport>();
+    ASSERT_NE(teleport, nullptr);
+    const std::string id = std::to_string(teleport->id.Value());
+    const std::string model = std::to_string(teleport->pModel->locationId.Value());
+    const std::string heroId = std::to_string(hero->id.Value());
+    // The group form finds the teleport among the members of a group.
+    auto* group = new ObjectGroup;  // kept by its members
+    group->Add(teleport->pModel);
+    TakeLog();
+    struct Case {
+        std::string script;  // sets r (and s)
+        const char* r;
+        const char* s;
+        int state;  // afterwards
+    };
+    const Case cases[] = {
+        {"r = TeleportActive(" + id + ")", "1", "nil", 1},
+        {"r = TeleportActive('tel_gate_1', nil, 0)", "nil", "nil", 0},
+        {"r = TeleportActive(nil, " + model + ", 1)", "1", "nil", 1},
+        {"r = TeleportDest(" + id + ")", "nil", "nil", 1},
+        {"r = TeleportDest(" + id + ", nil, 'loc\\\\b.trn')", "loc\\b.trn", "nil", 1},
+        {"r = TeleportQuick(" + id + ")", "1", "nil", 1},
+        {"r = TeleportQuick(" + id + ", nil, 0)", "nil", "nil", 1},
+        {"r, s = TeleportID('tel_gate_1')", id.c_str(), model.c_str(), 1},
+        {"r, s = TeleportID('nobody')", "nil", "nil", 1},
+        {"r = TeleportStart(" + id + ", nil, " + heroId + ")", "1", "nil", 3},
+        {"r = TeleportStart(" + id + ", nil, " + heroId + ")", "nil", "nil", 3},
+        {"r = TeleportEnd(" + id + ")", "nil", "nil", 1},
+        {"r = TeleportStart(" + id + ", nil, " + heroId + ") _TeleportEnd(" + id + ")", "1", "nil", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(Run("r = nil s = nil\n" + c.script + "\n", "case.lua"), 0) << ErrorLog();
+        EXPECT_EQ(Global("r"), c.r);
+        EXPECT_EQ(Global("s"), c.s);
+        EXPECT_EQ(teleport->state, c.state);
+    }
+    // onIn had the model and the hero; TeleportEnd called onEnd, _TeleportEnd did not.
+    EXPECT_EQ(TakeLog(), "in:" + model + "," + heroId + ";out:" + id + ",1;in:" + model + "," + heroId + ";");
+    // The traveller must be an actor.
+    EXPECT_NE(Run("TeleportStart(" + id + ", nil, " + std::to_string(stone->id.Value()) + ")\n", "bad.lua"), 0);
+    EXPECT_NE(ErrorLog().find("argument #3"), std::string::npos) << ErrorLog();
+}
+
+TEST_F(DevObjectBindingsTest, UnderscoreTeleportRequestsTheSwitch) {
+    ASSERT_EQ(Run("_Teleport('loc\\\\c.trn', 'p')\n"), 0) << ErrorLog();
+    EXPECT_TRUE(game.TravelPending());
+    game.FreeLocations();
+    EXPECT_FALSE(game.TravelPending());
+    EXPECT_NE(Run("_Teleport('loc\\\\c.trn')\n", "bad.lua"), 0);
+    EXPECT_NE(ErrorLog().find("argument #2"), std::string::npos) << ErrorLog();
 }
 
 }  // namespace

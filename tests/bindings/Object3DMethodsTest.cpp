@@ -178,6 +178,6 @@ TEST_F(Object3DMethodsTest, ThrowAndDeathHandlersReachTheScripts) {
     crate->location = location.get();
     crate->Load("data\\obj\\crate.todestroy", false);
     goList->Add(crate);
-    crate->Damage(5, 0, 0, 0, 0, 0);
+    crate->Damage(5, nullptr, nullptr, 0, 0, false);
     EXPECT_EQ(Global("dead"), std::to_string(crate->id.Value()));
 }

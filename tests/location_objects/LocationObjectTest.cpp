@@ -346,17 +346,17 @@ TEST_F(LocationObjectTest, FactoryMakesExactlyTheSixteenTypeNames) {
         {"BRIDGE_MODEL", true, ColRecord::kBakedLight, 0x5},
         {"DEV_MODEL", true, ColRecord::kNone, 0x11},
         {"WATERFALL", false, ColRecord::kNone},
-        {"TORCH", false, ColRecord::kBakedLight},
+        {"TORCH", true, ColRecord::kBakedLight, 0x101},
         {"SHAFT", false, ColRecord::kNone},
-        {"TE_PARTICLE", false, ColRecord::kNone},
-        {"TE_ANIM", false, ColRecord::kNone},
-        {"TE_MDL_ANIM", false, ColRecord::kBakedLight},
+        {"TE_PARTICLE", true, ColRecord::kNone, 0x10400},
+        {"TE_ANIM", true, ColRecord::kNone, 0x10800},
+        {"TE_MDL_ANIM", true, ColRecord::kBakedLight, 0x1000},  // no MODEL to the scripts
         {"TE_PLANT", false, ColRecord::kNone},
         {"TE_SHOCKWAVE", false, ColRecord::kNone},
         {"TE_WEAPONFIRE", false, ColRecord::kNone},
-        {"TE_MOVINGOBJECT", false, ColRecord::kNone},
-        {"TE_WAVEGEN", false, ColRecord::kNone},
-        {"TE_FOG", false, ColRecord::kNone},
+        {"TE_MOVINGOBJECT", true, ColRecord::kNone, 0x10000},
+        {"TE_WAVEGEN", true, ColRecord::kNone, 0x40000},
+        {"TE_FOG", true, ColRecord::kNone, 0x80000},
         {"CAMERA_MODEL", false, ColRecord::kBakedLight},  // in the table, never made from a file
     };
     EXPECT_EQ(placedObjectFactory.Types().size(), std::size(cases));

@@ -188,10 +188,10 @@ TEST_F(ChestTest, BreakingSpawnsTheListForItsContentsAndDropsTheItem) {
         auto* item = new Probe(kKindItem);
         if (c.withItem) chest->SetDropItem(item);
 
-        EXPECT_FLOAT_EQ(chest->Damage(1, 0, 0, 0, 0, 0), 1);
+        EXPECT_FLOAT_EQ(chest->Damage(1, nullptr, nullptr, 0, 0, false), 1);
         EXPECT_STREQ(chest->animName, "hit");
         EXPECT_TRUE(EffectLog::spawns.empty());
-        chest->Damage(5, 0, 0, 0, 0, 0);
+        chest->Damage(5, nullptr, nullptr, 0, 0, false);
         EXPECT_EQ(chest->state, ToDestroy::kStateDead) << "exactly dead";
         EXPECT_STREQ(chest->animName, "die");
         EXPECT_FALSE(location.buckets.count(chest)) << "the broken chest left the buckets";

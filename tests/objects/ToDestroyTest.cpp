@@ -22,7 +22,7 @@ public:
         ++deaths;
         ToDestroy::Die();
     }
-    bool OnHit(int) override {
+    bool OnHit(float) override {
         ++hits;
         return true;
     }
@@ -65,17 +65,17 @@ TEST(ToDestroy, DefinitionKeys) {
 TEST(ToDestroy, DamageAndDeath) {
     Counted object;
     object.Vitals().SetHp(5);
-    EXPECT_FLOAT_EQ(object.Damage(2, 0, 0, 0, 0, 0), 2);
+    EXPECT_FLOAT_EQ(object.Damage(2, nullptr, nullptr, 0, 0, false), 2);
     EXPECT_EQ(object.hits, 1);
-    EXPECT_FLOAT_EQ(object.Damage(10, 0, 0, 0, 0, 0), 10);
+    EXPECT_FLOAT_EQ(object.Damage(10, nullptr, nullptr, 0, 0, false), 10);
     EXPECT_FLOAT_EQ(object.Vitals().Hp(), 0);
     EXPECT_EQ(object.deaths, 1);
     object.state |= ToDestroy::kStateDead;
-    EXPECT_FLOAT_EQ(object.Damage(1, 0, 0, 0, 0, 0), 0) << "the dead take no damage";
+    EXPECT_FLOAT_EQ(object.Damage(1, nullptr, nullptr, 0, 0, false), 0) << "the dead take no damage";
     Counted shielded;
     shielded.Vitals().SetHp(5);
     shielded.Vitals().SetCanGetDamage(false);
-    EXPECT_FLOAT_EQ(shielded.Damage(1, 0, 0, 0, 0, 0), 0);
+    EXPECT_FLOAT_EQ(shielded.Damage(1, nullptr, nullptr, 0, 0, false), 0);
     EXPECT_FLOAT_EQ(shielded.Vitals().Hp(), 5);
 }
 

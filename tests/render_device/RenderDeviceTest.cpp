@@ -168,6 +168,12 @@ TEST_F(DeviceTest, WorldToCameraFollowsEveryTransformChange) {
     pDevice->SetWorldMatrix(&world);
     EXPECT_EQ(pDevice->TestBox(&inside, &outside, 0), 0);
     expectCurrent("box test");
+    // No matrix is the identity, not the last object's transform left standing: a box about the eye's
+    // axis ahead is seen again.
+    pDevice->SetWorldMatrix(nullptr);
+    const Vector3 ahead0{-1, -1, -11}, ahead1{1, 1, -9};
+    EXPECT_NE(pDevice->TestBox(&ahead0, &ahead1, 0), 0);
+    expectCurrent("no matrix");
 }
 
 // The depth that ProcessVertices reports is the depth the buffer holds: backgrounds calibrate by it.

@@ -107,9 +107,10 @@ void GlRenderDevice::SetView(const Vector3* pPosition, const Vector3* pDirection
 }
 
 void GlRenderDevice::SetWorldMatrix(const Matrix4x3* pMatrix) {
-    if (!pMatrix) return;
-    world = *pMatrix;
-    worldGl = Matrix4::From(*pMatrix);
+    // No matrix is no transform: the callers that pass none mean the identity, and a matrix left over from
+    // the last object would cull and pick the terrain in the wrong place.
+    world = pMatrix ? *pMatrix : Matrix4x3::Identity();
+    worldGl = Matrix4::From(world);
     matricesDirty = frustumDirty = worldToCameraDirty = cameraToWorldDirty = true;
 }
 

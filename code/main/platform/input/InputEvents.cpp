@@ -257,4 +257,6 @@ bool GetCursorClientPos(void* window, int* pX, int* pY) {
     return true;
 }
 
+bool CapsLockOn() { return (SDL_GetModState() & KMOD_CAPS) != 0; }
+
 }  // namespace platform

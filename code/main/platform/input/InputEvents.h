@@ -70,5 +70,7 @@ int ScanCodeOfNativeKey(int nativeKey);
 void WarpCursor(void* window, int x, int y);
 // The cursor position in the window's frame; false (0, 0) when it cannot be read.
 bool GetCursorClientPos(void* window, int* pX, int* pY);
+// Whether Caps Lock is toggled on (the keyboard's lock state, not whether the key is held).
+bool CapsLockOn();
 
 }  // namespace platform

@@ -198,8 +198,8 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
         return true;
     }
     if (std::strcmp(key, "ai") == 0) {
-        // The AI file is read by the full AI; the least form keeps an AI the actor can be alerted with.
         ai = std::make_unique<Ai>(*this);
+        ai->Load(cursor.NextString(true, ""));
         return true;
     }
     if (const ActorKey* row = FindParconKey(kActorKeys, key)) {
@@ -297,20 +297,6 @@ void Actor::CopyFrom(const SceneObject& prototype) {
 }
 
 // ---- characteristics ----
-
-void Actor::ComputeCharacteristics() {
-    itemBonus = ItemBonus();
-    for (const auto& record : attItems)
-        if (record->item) record->item->AddPropertyTo(itemBonus);
-    const int32_t add[4] = {itemBonus.strength, itemBonus.dexterity, itemBonus.knowledge, itemBonus.endurance};
-    for (int i = 0; i < 4; ++i) curPoints[i] = points[i] + add[i];
-}
-
-void Actor::RecalcStats() {
-    RecalcHp();
-    RecalcEnergy();
-    energy = std::clamp(energy, 0.0f, actEnergyMax);
-}
 
 void Actor::RefreshCharacteristics() {
     if (recomputePending) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/Ai.h"
 #include "actors/CommandQueue.h"
 #include "actors/ItemGrip.h"
 #include "actors/ItemView.h"
@@ -15,32 +16,9 @@
 #include "objects/MovingObject.h"
 
 class Actor;
+class Fx;
 class PointTrail;
 struct AttachedModel;
-
-// An actor's mind. Least form: told of a point, the actor stops and, after a random delay, walks there.
-class Ai {
-public:
-    explicit Ai(Actor& actor) : actor(actor) {}
-    virtual ~Ai() = default;
-
-    // A copy of this mind for another actor.
-    virtual std::unique_ptr<Ai> CloneFor(Actor& owner) const { return std::make_unique<Ai>(owner); }
-    // The actor stops and walks to the point after a delay of 0.5 to 1.5 times delayFactor seconds.
-    void InvestigatePoint(const Vector3& point, float delayFactor);
-    // Counts the delay down by seconds; once it has run out the actor walks to the point.
-    void Update(float seconds);
-    bool Investigating() const { return pending; }
-    const Vector3& InvestigatedPoint() const { return point; }
-    float Delay() const { return delay; }
-    Actor& Owner() const { return actor; }
-
-private:
-    Actor& actor;
-    Vector3 point;
-    float delay = 0;
-    bool pending = false;
-};
 
 // What an actor walks to and what it does on arrival.
 struct GoTarget {
@@ -180,12 +158,89 @@ public:
     int GroundTypeUnder() const;
 
     // ---- characteristics (the derived values the later fight rules refine) ----
-    virtual void RecalcHp() { actHpMax = Vitals().MaxHp(); }
-    virtual void RecalcEnergy() { actEnergyMax = energyBase; }
+    // The maxima after items, keeping life and energy at the same fraction of them.
+    virtual void RecalcHp();
+    virtual void RecalcEnergy();
+    // One resistance (0..2) or all (below 0): the items' bonus, capped by the game's maxResist.
+    virtual void RecalcResists(int index);
+    // The current points, the maxima and the resistances from the item bonus.
     virtual void RecalcStats();
+    // The item bonus of the equipped, identified items whose requirements the bonus itself lets them meet.
     void ComputeCharacteristics();
+    // The base values the maxima start from; the hero's level rules replace them.
+    virtual float GetMaxHpBase(bool /*withItems*/) const { return Vitals().MaxHp(); }
+    virtual float GetMaxEnergyBase(bool /*withItems*/) const { return energyBase; }
+    // False (nothing changed) for an index outside 0..3.
+    virtual bool AddPoints(int index, int32_t n);
+    // The points with the bonus's swaps (by its change bits) and additions.
+    static void ApplyItemBonus(const int32_t base[4], int32_t out[4], const ItemBonus& bonus);
+    bool MeetsRequirement(const ItemView* item, const int32_t against[4]) const;
+    bool MeetsRequirements(const ItemView* item) const;
+    // Items whose requirements are no longer met go back to the backpack.
+    void CheckEquipment();
+    float ArmourFromItems() const;
+    float AttackSpeedFromPoints();
     virtual float GetAttackSpeed() const { return attackSpeed; }
     int32_t GetPoints(int index) const { return index >= 0 && index < 4 ? points[index] : 0; }
+
+    // ---- fighting ----
+    // The equipped weapon's reach and damage; each but WeaponMeanDamage first equips the standard weapon
+    // when none is equipped. 0 without a weapon.
+    float WeaponAttackRange();
+    float WeaponAttackRangeMax();
+    float WeaponBestAttackDist();
+    float RollWeaponDamage();
+    float WeaponMeanDamage() const;
+    bool HasEnergyForWeapon() const;
+    float EffectiveAttackSpeed() const;
+    // One hit's or shot's damage: the roll plus the bonus, shared among a volley's shots.
+    virtual float GetAttackDamage();
+    // Horizontal distance less both radii.
+    float DistanceTo(const GameObject& other) const;
+    // Where shots leave the actor and their direction.
+    void GetMuzzle(Vector3* position, Vector3* direction) const;
+    // Attack now, wait for the AI's delay, or walk into range (unless noWalk).
+    virtual void AttackTarget(GameObject* target, bool noWalk);
+    // Attack after the AI's delay, without walking.
+    virtual void EngageTarget(GameObject* target);
+    virtual void StartAttack(GameObject* target);
+    // One hit or shot (the attack event's factor); false when none was delivered.
+    virtual bool ExecuteAttack(float factor);
+    virtual void SetNextTarget(GameObject* target);
+    // The AI's answers (without an AI: nothing, 0, nothing, true).
+    virtual void AiBreakAfterAttack();
+    virtual float AiGetAttackDelay();
+    virtual void AiReset();
+    virtual bool AiNotifyAttack(GameObject* target);
+    void AlertAi(int32_t value);
+    float Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
+                 bool indirect) override;
+    void TryGuard(const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill) override;
+    bool OnHit(float attackerSkill) override;
+    virtual void PlayHitEvents();
+    void Die() override;
+    // The killer's side of a kill (the hero's comment).
+    virtual void OnKilled(Actor* victim);
+    bool CheckHitChance(float attackerSkill);
+    // 1 hit, 2 avoided; kept until Damage takes it.
+    int DecideDodge(float attackerSkill);
+    void WearWeapon(Actor* target);
+    void WearArmour(Actor* attacker);
+    // The think steps of aiming (0x40) and attacking (0x10, the volley and the next target).
+    void ThinkAiming();
+    void ThinkAttacking();
+    // The actor the location's camera traces.
+    bool IsHero() const;
+
+    // ---- life and energy ----
+    void SetHp(float value);
+    void SetEnergy(float value);
+    bool UseMedKit();
+    bool UseBattery();
+    void Resurrect() override;
+    void SetMaxHp(float value) override;
+    // What killing this actor is worth.
+    virtual float GetExperienceValue() const;
 
     Ai* GetAi() const { return ai.get(); }
     void SetAi(std::unique_ptr<Ai> mind) { ai = std::move(mind); }
@@ -246,6 +301,12 @@ public:
     uint8_t boss = 0;
     uint8_t resistHiTech = 0;
     uint8_t restoring = 0;
+    int32_t aimTarget = -1;
+    float aimTime = 0;
+    int32_t dodgeState = 0;  // 0 undecided, 1 hit, 2 avoided
+    int32_t lifeAlarmChannel = 0;
+    int32_t energyAlarmChannel = 0;
+    std::vector<Fx*> attackFx;  // the shots' fire effects, moved with the muzzle while the attack lasts
 
     // Kept for the callers of the first form.
     uint8_t hostile = 0;
@@ -260,6 +321,9 @@ protected:
     int32_t AnimCode2() const { return ObjectAnimCode() != 0 ? ObjectAnimCode() : static_cast<int32_t>(atAng); }
 
 private:
+    // A clone of the weapon's missile launched from the muzzle at the target; false (the clone gone) when it
+    // finds no flight.
+    bool FireMissile(WeaponView& weapon, GameObject& target, float skill, float factor);
     void ExecuteCommand(const QueuedCommand& command) override;
     void RunCommandScript(const std::string& text) override;
     bool CommandAnimRunning() override;

@@ -37,10 +37,11 @@ bool ModelAnimating(const ModelInstance* model) { return model && model->IsAnima
 void Actor::Update() {
     TakeTraceRequest();
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    if (ai && animSpeedFactor > 0.05f) ai->Update(frame);
+    if (ai && animSpeedFactor > 0.05f) ai->Advance(frame);
     RefreshCharacteristics();
     if (!(state & kStateDead)) {
         shotTime += animSpeedFactor * frame;
+        if (ai && location && !talkFlag && !location->EditorEnabled()) ai->Tick(frame);
         if (!equippedWeapon && standardWeapon) EquipStandardWeapon();
         RunCommandQueue();
         if (trail) {
@@ -70,6 +71,8 @@ void Actor::Think() {
         boreTime += static_cast<float>(frameClock.actFrameTime);
         if (boreEnabled && boreTime > boreDelay) PlayBoredAnim();
     }
+    if (state & kStateAiming) ThinkAiming();
+    if (state & (kStateAttacking | kStateHit)) ThinkAttacking();
 }
 
 void Actor::DrawBoreDelay() {
@@ -86,6 +89,7 @@ void Actor::GoIdle(float blendIn, bool clearQueue, bool /*unused*/, bool noAnim)
     if (IsMoving()) moveState = kIdle;
     if (!noAnim) PlayActorAnim("idle", blendIn, -1.0f, 1.0f, -1, -1);
     state = kStateIdle;
+    if (ai) ai->OnIdle();
 }
 
 void Actor::PlayBoredAnim() {
@@ -252,7 +256,10 @@ void Actor::ReleaseTrail() {
     trail = nullptr;
 }
 
-void Actor::ReleaseTrailAndFx() { ReleaseTrail(); }
+void Actor::ReleaseTrailAndFx() {
+    ReleaseTrail();
+    FxList::ReleaseGroup(attackFx);
+}
 
 void Actor::ShowMissileModel(int flags) {
     if (equippedWeapon) {
@@ -290,7 +297,12 @@ bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
         if (ObjectFx* splash = objectEffectHooks.spawnFx(water->ClassName(), at, dir)) AttachEffect(splash, bone, h);
         return true;
     }
-    case kEventAttack: ShowMissileModel(0); return true;
+    case kEventAttack: {
+        ShowMissileModel(0);
+        const auto* attack = dynamic_cast<const AttackEventData*>(data);
+        ExecuteAttack(attack ? attack->value : 1.0f);
+        return true;
+    }
     case 5: return true;
     case kEventShaftBegin: CreateTrail(); return true;
     case kEventShaftEnd: ReleaseTrail(); return true;

@@ -7,21 +7,6 @@
 #include "location/Location.h"
 #include "objects/GoList.h"
 
-void Ai::InvestigatePoint(const Vector3& target, float delayFactor) {
-    actor.Stop();
-    point = target;
-    delay = static_cast<float>(RandomInt(50, 150)) / 100.0f * delayFactor;
-    pending = true;
-}
-
-void Ai::Update(float seconds) {
-    if (!pending) return;
-    delay -= seconds;
-    if (delay > 0) return;
-    pending = false;
-    actor.WalkTo(point);
-}
-
 namespace {
 
 // The camera of the location the actor stands in; null outside a location.
@@ -36,12 +21,17 @@ void Actor::SaveProperties(std::string& out) const {
     MovingObject::SaveProperties(out);
     const StandardCamera* camera = CameraOf(*this);
     if (camera && id.Value() > 0 && camera->tracedId == id.Value()) out += " (trace)\n";
+    if (ai) ai->Save(out);
 }
 
 bool Actor::LoadSavedProperty(ParconCursor& cursor) {
     const char* key = cursor.ListName();
     if (key && std::strcmp(key, "trace") == 0 && location) {
         traceRequested = 1;
+        return true;
+    }
+    if (key && std::strcmp(key, "ai") == 0) {
+        if (ai) ai->LoadSaved(cursor);
         return true;
     }
     return MovingObject::LoadSavedProperty(cursor);
@@ -57,8 +47,18 @@ bool Actor::TakeTraceRequest() {
 void AlertActor(GameObject* object, const Vector3& point, float delayFactor, float damage) {
     if (!object || !(object->kind & kKindActor)) return;
     auto* actor = static_cast<Actor*>(object);
-    if (damage != 0) actor->Damage(damage, 0, 0, 0, 0, 0);
-    if (actor->IsAlive() && actor->GetAi()) actor->GetAi()->InvestigatePoint(point, delayFactor);
+    if (damage != 0) actor->Damage(damage, nullptr, nullptr, 0, 0, false);
+    if (actor->IsAlive() && actor->GetAi()) actor->GetAi()->FleeFromPoint(point, delayFactor);
+}
+
+bool TracedActorPosition(Vector3* out) {
+    if (!currentLocation || !currentLocation->Objects()) return false;
+    const int32_t traced = currentLocation->Camera().tracedId;
+    if (traced <= 0) return false;
+    GameObject* object = currentLocation->Objects()->Get(GameObjectId(traced), true, kKindActor);
+    if (!object) return false;
+    *out = object->GetPosition();
+    return true;
 }
 
 void RegisterActorClasses() {

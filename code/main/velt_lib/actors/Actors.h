@@ -4,6 +4,8 @@
 // keep their kind bits here until their own behaviour comes.
 
 #include "actors/Actor.h"
+#include "actors/Missile.h"
+#include "actors/Enemy.h"
 #include "objects/GameObject.h"
 
 class Npc : public Actor {
@@ -20,26 +22,15 @@ public:
     uint32_t KindBit() const override { return kKindHero; }
 };
 
-class Enemy : public Actor {
-public:
-    Enemy() { kind |= kKindEnemy; }
-    const char* ClassName() const override { return "Enemy"; }
-    uint32_t KindBit() const override { return kKindEnemy; }
-};
-
-class Missile : public GameObject {
-public:
-    Missile() { kind |= kKindObject3D | kKindMissile; }
-    const char* ClassName() const override { return "Missile"; }
-    uint32_t KindBit() const override { return kKindMissile; }
-};
-
 class Mine : public GameObject {
 public:
     Mine() { kind |= kKindObject3D | kKindToDestroy | kKindMine; }
     const char* ClassName() const override { return "Mine"; }
     uint32_t KindBit() const override { return kKindMine; }
 };
+
+// The position of the actor the current location's camera traces (the hero); false when there is none.
+bool TracedActorPosition(Vector3* out);
 
 // Enters "actor", "npc", "hero", "enemy", "missile" and "mine" in the object factory.
 void RegisterActorClasses();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "actors/KillSpeak.h"
 #include "foundation/Parcon.h"
 
 GameSettings gameSettings;
@@ -22,6 +23,10 @@ void ReadGameSettings(const ParconList* root) {
             for (int32_t& points : gameSettings.pointsOnLevel1) points = values.NextInt(false, points);
         } else if (std::strcmp(key, "maxResist") == 0) {
             gameSettings.maxResist = values.NextFloat(false, gameSettings.maxResist);
+        } else if (std::strcmp(key, "killSpeak") == 0) {
+            killSpeak.Read(values);
+        } else if (std::strcmp(key, "difficulty") == 0) {
+            gameSettings.difficulty = values.NextInt(false, gameSettings.difficulty);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "base/Math3D.h"
 
 class Ai;
+class Location;
 class Mdl2Model;
 class ParconCursor;
 struct ParconList;
@@ -64,6 +65,16 @@ public:
         current = -1;
     }
     void ClearEditFlags() { placing = dragging = false; }
+    // The editor's frame of mouse input: a left click selects the point under the mouse or appends one at
+    // the ground point; a selected point follows the ground point, a left click on it starts placing (a drag
+    // turns it toward the mouse, the release lays a copy after it), a right click deletes it. Without a
+    // selection a right click copies the point under the mouse (deletes it with Alt); Ctrl and a left click
+    // show the point's properties.
+    void UpdateEditor(Location& location);
+    // The point whose model, as drawn, the ray under the mouse meets: the last in list order; -1 for none.
+    int PickPoint() const;
+    // The point models (the selected one tinted) and, for an ordered path, the lines joining the points.
+    void Draw(int pass) const;
     // Calls the scripts' "C_WalkingPointProperties" (owning actor's id, index) when the path has an owner,
     // the index names a point and the function is defined; answers whether it was called.
     bool ShowPointProperties(int index) const;

@@ -2,6 +2,7 @@
 
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
+#include "actors/WalkingPath.h"
 #include "app/AppShell.h"
 #include "app/TarnMain.h"
 #include "audio/AudioHooks.h"
@@ -16,6 +17,7 @@
 #include "effects/ModelLayer.h"
 #include "effects/Particle.h"
 #include "effects/ParticleFunctions.h"
+#include "effects/PlacedEffectParts.h"
 #include "foundation/FoundationHooks.h"
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
@@ -31,6 +33,7 @@
 #include "location/LocationHooks.h"
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
+#include "location_objects/DevTeleport.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
@@ -91,6 +94,9 @@ void InstallEngineHooks() {
         auto* hologram = dynamic_cast<Hologram*>(object);
         return hologram ? &hologram->link : nullptr;
     };
+    objectHooks.heroPosition = TracedActorPosition;
+    objectHooks.bindHealthBar = BindHealthBar;
+    objectHooks.onObjectKilled = [](GameObject* object) { game.OnObjectKilled(object); };
 
     // actors: the pictures of the items they carry.
     guiViewHooks.newItemPicture = NewItemPicture;
@@ -121,6 +127,16 @@ void InstallEngineHooks() {
     locationLoadHooks.groupMembers = GroupMembersOf;
     locationLoadHooks.claimedByBridge = ClaimedByBridge;
     backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
+    // teleports: the journey, the available locations and the destination menu through the game manager
+    travelHooks.requestTeleportFrom = [](DevTeleport& teleport) { game.RequestTeleportFrom(teleport); };
+    travelHooks.addAvailableFrom = [](Location* location) { game.AddAvailableFrom(location); };
+    travelHooks.openDestinationMenu = OpenTeleportDestinationMenu;
+    travelHooks.walkTo = [](GameObject* actor, const Vector3& point) {
+        if (actor->kind & kKindActor) static_cast<Actor*>(actor)->WalkTo(point, 0.2f, false);
+    };
+    travelHooks.portalGroup = []() -> const char* {
+        return game.portalGroup.empty() ? nullptr : game.portalGroup.c_str();
+    };
     // the current location's camera, and the listener in front of its focus
     standardCameraHooks.currentLocation = []() -> CameraLocation* {
         return currentLocation ? &currentLocation->CameraView() : nullptr;
@@ -144,6 +160,10 @@ void InstallEngineHooks() {
         actor->runKey = run ? 1 : 0;
         actor->UpdateMoveAnimation();
     };
+    // the walking path the location editor edits
+    editedPathHooks.update = [](WalkingPath& path, Location& location) { path.UpdateEditor(location); };
+    editedPathHooks.reset = [](WalkingPath& path) { path.ResetEdit(); };
+    editedPathHooks.draw = [](WalkingPath& path, int pass) { path.Draw(pass); };
     drawingHooks.gameCameraEye = [](Vector3* out) {
         if (!currentLocation) return false;
         *out = currentLocation->Camera().Position();
@@ -169,6 +189,8 @@ void InstallEffectHooks() {
     objectEffectHooks.newEffectList = NewEffectList;
     objectEffectHooks.resumeFx = ResumeSavedFx;
     objectEffectHooks.createEmitter = CreateObjectEmitter;
+    objectEffectHooks.newLight = NewPlacedLight;
+    objectEffectHooks.newParticles = NewPlacedParticles;
     backgroundPassHooks.fillParticleBuffers = FillParticleSystemBuffers;
     scriptHostHooks.functionGroups[kScriptGroupParticle] = ParticleScriptFunctions();
     scriptHostHooks.functionGroups[kScriptGroupSnow] = SnowScriptFunctions();

@@ -4,6 +4,7 @@
 
 #include "base/CaseFold.h"
 #include "bindings/ModelBindings.h"
+#include "bindings/ObjectBindings.h"
 #include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/CameraModel.h"
@@ -13,6 +14,7 @@
 #include "location_objects/DevModel.h"
 #include "location_objects/DevMouseAction.h"
 #include "location_objects/DevSoundPoint.h"
+#include "location_objects/DevTeleport.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/ObjectGroup.h"
 #include "lua4/Lua4.h"
@@ -129,8 +131,14 @@ int CreateDevObj(lua4::State* state) {
         object = new DevPathCleaner;
         object->pLocation = currentLocation;
         object->CreateModel(file);
+    } else if (EqualNoCase(type, "teleport")) {
+        if (!IsStringAt(state, 4)) ScriptArgError(state, 4, nullptr);
+        auto* teleport = new DevTeleport;
+        teleport->pLocation = currentLocation;
+        teleport->Create(file, lua4::ToString(state, 4));
+        object = teleport;
     } else {
-        return 0;  // teleports have functions of their own
+        return 0;
     }
     auto* model = dynamic_cast<DevModel*>(object->pModel);
     if (model) {
@@ -146,6 +154,75 @@ int CreateDevObj(lua4::State* state) {
     }
     lua4::PushNumber(state, 1);
     return 1;
+}
+
+// The teleport of the first two arguments: the group form (the group's teleport, by name when argument 1
+// is a text), else argument 1 as a developer-object id or name; null for none or another kind.
+DevTeleport* TeleportArg(lua4::State* state, bool raise) {
+    if (auto* teleport = dynamic_cast<DevTeleport*>(ArgLocationSubObjectOpt(state, 2, 1, kDevTeleport)))
+        return teleport;
+    return dynamic_cast<DevTeleport*>(ArgDevObject(state, 1, raise));
+}
+
+bool IsFlagAt(lua4::State* state, int index) { return IsNumberAt(state, index); }
+bool FlagAt(lua4::State* state, int index) { return TruncateToInt(lua4::ToNumber(state, index)) != 0; }
+
+int TeleportActive(lua4::State* state) {
+    DevTeleport* teleport = TeleportArg(state, true);
+    if (!teleport) return 0;
+    if (IsFlagAt(state, 3)) teleport->SetActive(FlagAt(state, 3));
+    if (!teleport->IsActive()) return 0;
+    lua4::PushNumber(state, 1);
+    return 1;
+}
+
+int TeleportDest(lua4::State* state) {
+    DevTeleport* teleport = TeleportArg(state, true);
+    if (!teleport) return 0;
+    if (IsStringAt(state, 3)) teleport->SetDestination(lua4::ToString(state, 3));
+    if (teleport->destName.empty()) return 0;
+    lua4::PushString(state, teleport->destName.c_str());
+    return 1;
+}
+
+int TeleportStart(lua4::State* state) {
+    DevTeleport* teleport = TeleportArg(state, true);
+    GameObject* actor = ArgObject(state, 3, true);
+    if (!actor || !(actor->kind & kKindActor)) ScriptArgError(state, 3, nullptr);
+    if (!teleport || !teleport->Start(actor)) return 0;
+    lua4::PushNumber(state, 1);
+    return 1;
+}
+
+int TeleportDo(lua4::State* state) {
+    if (DevTeleport* teleport = TeleportArg(state, true)) teleport->Do();
+    return 0;
+}
+
+int TeleportEnd(lua4::State* state) {
+    if (DevTeleport* teleport = TeleportArg(state, true)) teleport->End();
+    return 0;
+}
+
+int TeleportReset(lua4::State* state) {
+    if (DevTeleport* teleport = TeleportArg(state, true)) teleport->Reset();
+    return 0;
+}
+
+int TeleportQuick(lua4::State* state) {
+    DevTeleport* teleport = TeleportArg(state, true);
+    if (!teleport) return 0;
+    if (IsFlagAt(state, 3)) teleport->quick = FlagAt(state, 3);
+    PushTruth(state, teleport->quick);
+    return 1;
+}
+
+int TeleportID(lua4::State* state) {
+    DevTeleport* teleport = TeleportArg(state, false);
+    if (!teleport) return 0;
+    lua4::PushNumber(state, teleport->id.Value());
+    lua4::PushNumber(state, teleport->pModel ? teleport->pModel->locationId.Value() : 0);
+    return 2;
 }
 
 int SetDevObjName(lua4::State* state) {
@@ -322,6 +399,14 @@ int SetCameraActive(lua4::State* state) {
 const ScriptFunctionDef kDevObjectFunctions[] = {
     {"CreateDevObj", CreateDevObj},
     {"SetDevObjName", SetDevObjName},
+    {"TeleportActive", TeleportActive},
+    {"TeleportDest", TeleportDest},
+    {"TeleportStart", TeleportStart},
+    {"TeleportDo", TeleportDo},
+    {"TeleportEnd", TeleportEnd},
+    {"_TeleportEnd", TeleportReset},
+    {"TeleportQuick", TeleportQuick},
+    {"TeleportID", TeleportID},
     {"ObjectsInArea", ObjectsInArea},
     {"SoundPlay", SoundPlay},
     {"SoundStop", SoundStop},

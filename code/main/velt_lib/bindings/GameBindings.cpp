@@ -2,14 +2,17 @@
 
 #include <vector>
 
+#include "bindings/AiBindings.h"
 #include "bindings/CameraBindings.h"
 #include "bindings/DevObjectBindings.h"
 #include "bindings/EffectBindings.h"
+#include "bindings/FightBindings.h"
 #include "bindings/ItemBindings.h"
 #include "bindings/LocationBindings.h"
 #include "bindings/LocationFileBindings.h"
 #include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
+#include "bindings/TerrainEffectBindings.h"
 #include "foundation/Local.h"
 #include "graphics/CameraPath.h"
 #include "lua4/Lua4.h"
@@ -110,7 +113,8 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
         for (auto group :
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
-              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions()})
+              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
+              AiBindingFunctions(), TerrainEffectBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

@@ -51,6 +51,15 @@ int TerrainReLoad(lua4::State* state) {
     return 0;
 }
 
+// (location, point): the next game-manager update changes to that location with the hero at the point.
+int Teleport(lua4::State* state) {
+    const int top = lua4::GetTop(state);
+    if (top < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    if (top < 2 || lua4::GetType(state, 2) != lua4::kTypeString) ScriptArgError(state, 2, nullptr);
+    game.RequestTeleport(lua4::ToString(state, 1), lua4::ToString(state, 2), 0);
+    return 0;
+}
+
 // Saves the current location's files and its map picture; a path outside the game folder and the data
 // home is refused with a log line.
 int TerrainSave(lua4::State* state) {
@@ -65,9 +74,8 @@ int TerrainSave(lua4::State* state) {
 }
 
 const ScriptFunctionDef kLocationFileFunctions[] = {
-    {"TerrainLoad", TerrainLoad},
-    {"CreateNewLocation", CreateNewLocation},
-    {"TerrainReLoad", TerrainReLoad},
+    {"TerrainLoad", TerrainLoad},     {"CreateNewLocation", CreateNewLocation},
+    {"TerrainReLoad", TerrainReLoad}, {"_Teleport", Teleport},
     {"TerrainSave", TerrainSave},
 };
 

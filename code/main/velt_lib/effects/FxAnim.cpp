@@ -271,15 +271,7 @@ void FxAnim::Render(int pass, uint32_t tint) {
     uint32_t colors[4];
     for (int i = 0; i < 4; ++i) colors[i] = tint != 0 ? tint : cornerColors[i];
     if (pass != 1 || !renderDevice) return;
-    if (twoSided) {
-        if (!(renderStateWord & kStateTwoSided)) {
-            renderDevice->SetRenderState(kRsCullMode, kCullNone);
-            renderStateWord |= kStateTwoSided;
-        }
-    } else if (renderStateWord & kStateTwoSided) {
-        renderDevice->SetRenderState(kRsCullMode, kCullClockwise);
-        renderStateWord &= ~kStateTwoSided;
-    }
+    SetTwoSidedCulling(twoSided);
     if (!frames.Shows()) return;
     DrawQuad(colors);
 }

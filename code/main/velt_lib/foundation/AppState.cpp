@@ -30,8 +30,11 @@ int rewindCutsceneKey = 128;  // "enter"
 
 uint8_t cheatMode = 0;
 uint8_t cheatSuperItems = 0;
+uint8_t cheatImmortal = 0;
+uint8_t cheatSuperDamage = 0;
 unsigned char framePresentedParity = 0;
 uint8_t showBounds = 0;
+uint8_t cheatAiOff = 0;
 
 namespace {
 

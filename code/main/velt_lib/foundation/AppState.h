@@ -42,11 +42,16 @@ extern int rewindCutsceneKey;
 extern uint8_t cheatMode;
 // The console cheat "super items": while set, items cost nothing.
 extern uint8_t cheatSuperItems;
+// The console cheats "immortal" (the hero loses no life) and "super damage" (the hero's attacks x 100).
+extern uint8_t cheatImmortal;
+extern uint8_t cheatSuperDamage;
 // Flips with every presented frame.
 extern unsigned char framePresentedParity;
 
 // A developer switch: while set, object lists drawn forwards also draw each object's bounds in pass 0.
 extern uint8_t showBounds;
+// The console cheat "ai off": no AI thinks while set.
+extern uint8_t cheatAiOff;
 
 // The video-mode record of the settings ("ScrWidth", "ScrHeight", "ScrBitDepth", "fsaa").
 bool ReadVideoSettings(int* width, int* height, int* bitDepth, int* fsaa);

@@ -25,6 +25,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
+#include "graphics/TextureSet.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
 #include "platform/files/PathResolver.h"
@@ -114,6 +115,18 @@ void UpdateBlockEditor() {
 
 int32_t gameEditorMode = 0;
 
+namespace {
+
+TextureSet* healthBarSprite = nullptr;
+
+}  // namespace
+
+bool BindHealthBar() {
+    if (!healthBarSprite || healthBarSprite->Count() == 0) return false;
+    healthBarSprite->Bind(0);
+    return true;
+}
+
 bool InBlockEditor() { return gameEditorMode == kBlockEditor || gameEditorMode == kBlockEditorToo; }
 
 void GameInit() {
@@ -142,6 +155,8 @@ void GameInit() {
     LoadWalkPointMarker("data\\models\\dev\\walk_point\\walk_point.mdl");
     LoadWalkPointDirModel("data\\models\\dev\\walk_point\\walk_point_a.mdl");
     randomTable.Load(kRandomTable);
+    if (!healthBarSprite) healthBarSprite = new TextureSet();
+    healthBarSprite->Parse("data\\bitmap\\hpbar");
     // From here on the global background is the scene's: its loads keep to the camera and the location.
     background.Reset(1.0f);
     // "-luamain" without a file name runs no main script at all.
@@ -169,6 +184,8 @@ void GameInit() {
 
 void GameShutdown() {
     game.FreeLocations();
+    if (healthBarSprite) healthBarSprite->Release();
+    healthBarSprite = nullptr;
     SoundDone();
     keyMap.Clear();
     randomTable.Free();
@@ -193,7 +210,7 @@ void Game::Update() {
         if (InBlockEditor()) {
             UpdateBlockEditor();
         } else {
-            if (currentLocation) currentLocation->Update();
+            game.Update();
             if (CallScriptFunction("Update") != 0) console->SetScriptError();
         }
         if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();

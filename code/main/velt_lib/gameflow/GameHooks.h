@@ -11,6 +11,8 @@ bool InBlockEditor();
 
 void GameInit();
 void GameShutdown();
+// Frame 0 of the health-bar sprite ("data\bitmap\hpbar", read by GameInit) on stage 0; false without it.
+bool BindHealthBar();
 void PresentFrame(bool flag);
 
 class Game {

@@ -30,6 +30,7 @@ void GameManager::ReadConfig(const char* path) {
     if (!parcon.Parse(path, false) || !parcon.root) return;
     keyMap.LoadConfig(parcon.root);
     ReadGameSettings(parcon.root);
+    ReadTravelConfig(parcon.root);
 }
 
 void DrawProgressBar(int percent, int centreX, int centreY, int width, int height, const char* background) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "base/CaseFold.h"
 #include "device_api/RenderDevice.h"
 #include "device_api/Vertex.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/Keyboard.h"
 #include "gameflow/GameManager.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
@@ -51,33 +53,59 @@ void RequestTimerReset() {
 GameManager::GameManager() = default;
 GameManager::~GameManager() = default;
 
+int GameManager::IndexOf(const char* path) const {
+    if (!path) return -1;
+    auto at = std::lower_bound(
+        locations.begin(), locations.end(), path,
+        [](const LoadedLocation& entry, const char* key) { return CompareNoCase(entry.path, key) < 0; });
+    if (at == locations.end() || !EqualNoCase(at->path, path)) return -1;
+    return static_cast<int>(at - locations.begin());
+}
+
+int GameManager::IndexOfLocation(const Location* location) const {
+    for (size_t i = 0; i < locations.size(); ++i)
+        if (location && locations[i].location.get() == location) return static_cast<int>(i);
+    return -1;
+}
+
+const char* GameManager::LoadedPath(const Location* location) const {
+    const int index = IndexOfLocation(location);
+    return index < 0 ? nullptr : locations[static_cast<size_t>(index)].path.c_str();
+}
+
+Location* GameManager::FindLoaded(const char* path) const {
+    const int index = IndexOf(path);
+    return index < 0 ? nullptr : Loaded(index);
+}
+
 Location* GameManager::LoadLocation(const char* path, int width, int height, const LocationState* state,
-                                    bool /*storePrevious*/) {
-    std::unique_ptr<Location> previous = std::move(location);
-    location = std::make_unique<Location>();
+                                    bool storePrevious) {
+    keyboard.Reset();
+    auto location = std::make_unique<Location>();
+    Location* previous = current;
     // The location is current while it loads: what its entries create registers with it.
     SetCurrentLocation(location.get());
     location->Files().Load(path, width, height, state);
-    // The new location takes over what the old one held; the old one stops and, one location being kept
-    // at a time, is freed; then the new one starts (sound set, music, its title).
-    if (previous) {
-        location->TakeCurrentObject(previous.get());
-        previous->Stop();
-        previous->Free();
-        previous.reset();
-    }
-    location->Start();
-    return location.get();
+    SetCurrentLocation(previous);
+    // Keyed by the path it was asked for, so that a request for the same path finds it again.
+    const std::string key = path ? path : "";
+    if (location->Files().available) AddAvailableFrom(location.get());
+    // A second instance of a path (ReloadLocation) sits beside the first until that is dropped.
+    auto at = std::upper_bound(
+        locations.begin(), locations.end(), key,
+        [](const std::string& text, const LoadedLocation& entry) { return CompareNoCase(text, entry.path) < 0; });
+    Location* loaded = location.get();
+    at = locations.insert(at, LoadedLocation{std::move(location), key, 2, false});
+    currentIndex = IndexOfLocation(current);
+    EnterLoaded(static_cast<int>(at - locations.begin()), state, storePrevious);
+    return loaded;
 }
 
 Location* GameManager::ReloadLocation(const char* path, int width, int height) {
-    if (location) location->Files().persistent = true;
-    return LoadLocation(path, width, height, nullptr, false);
-}
-
-void GameManager::FreeLocations() {
-    if (!location) return;
-    if (currentLocation == location.get()) SetCurrentLocation(nullptr);
-    location->Free();
-    location.reset();
+    Location* old = current;
+    if (!old) return LoadLocation(path, width, height, nullptr, false);
+    old->Files().persistent = true;
+    Location* fresh = LoadLocation(path, width, height, nullptr, false);
+    DropLocation(old);
+    return fresh;
 }

@@ -126,3 +126,9 @@ int SetBlendingString(const char* text) {
     if (ApplyBlendingString(text) != RenderStringError::kNone) Fatal("bad argument #%d to \"%s\"", 1, "SetBlending");
     return 1;
 }
+
+void SetTwoSidedCulling(bool twoSided) {
+    if (twoSided == ((renderStateWord & kStateTwoSided) != 0)) return;
+    if (renderDevice) renderDevice->SetRenderState(kRsCullMode, twoSided ? kCullNone : kCullClockwise);
+    renderStateWord = twoSided ? renderStateWord | kStateTwoSided : renderStateWord & ~kStateTwoSided;
+}

@@ -36,3 +36,7 @@ RenderStringError ApplyBlendingString(const char* text);
 // As the Apply forms, but a refused string is fatal ("bad argument #1 to ..."). Answer 1.
 int SetRenderStateString(const char* text);
 int SetBlendingString(const char* text);
+
+// Culling off for a two-sided drawing, back on (clockwise) for a one-sided one, through the state word's
+// cache so the device hears only of a change.
+void SetTwoSidedCulling(bool twoSided);

@@ -72,6 +72,8 @@ void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFa
 }
 
 void Location::Free() {
+    // The portal's members go with the placed objects, and the group with its last member.
+    pPortal = nullptr;
     bridges.FreeBridges();
     devObjects.Free();
     water.FreeWaveEmitters();

@@ -57,6 +57,7 @@ class PtrArray;
 class LightManager;
 struct TextureEntry;
 class ParconCursor;
+class WalkingPath;
 
 // What the location's ray tests ask of a placed object.
 class RayTestable {
@@ -433,6 +434,16 @@ public:
     void TakeCurrentObject(Location* previous);
     SoundSet& Sounds() { return soundSet; }
 
+    // The town portal: the configured portal group set down so that its teleport stands over the position
+    // (or the named point; a missing one gives the origin), leading to destination. At most one per
+    // location: a new one replaces the old. The portal's teleport, null when none was placed.
+    DevObject* PlacePortal(const Vector3* position, const char* pointName, const char* destination);
+    DevObject* PlacePortalAtPoint(const char* pointName, const char* destination);
+    DevObject* PlacePortalAt(const Vector3& position, const char* destination);
+    // Its teleport is stopped first when in use.
+    void RemovePortal();
+    ObjectGroup* pPortal = nullptr;  // kept alive by its members
+
 private:
     LocationLook look;
     LocationGround ground{*this};
@@ -506,8 +517,19 @@ public:
     uint8_t runKeyState = 0, mouseWalking = 0;
     // The water texture frame shown, -1 without water frames.
     int32_t waterFrame = -1;
+    // Called without arguments when the hero's life falls low or it lacks energy for its weapon.
+    EventHandler onLowLife, onLowEnergy;
+    // The walking path the editor edits (an actor's AI owns it), or null. While one is edited the editor's
+    // frame is the path's editing only, and Enter ends it.
+    WalkingPath* pEditedPath = nullptr;
+    void EditWalkingPath(WalkingPath* path) { pEditedPath = path; }
+    // Forgets the path when it is the edited one (it is being deleted).
+    void ForgetEditedPath(const WalkingPath* path) {
+        if (pEditedPath == path) pEditedPath = nullptr;
+    }
 
 private:
+    void EditPathFrame();
     void FadeVisibleObjects(GameObject* hero);
     void PickUnderMouse();
     void InsertTransparent(SceneObject* object);

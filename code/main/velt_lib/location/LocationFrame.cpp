@@ -85,7 +85,10 @@ void Location::Update() {
     pHoverItem = nullptr;
     pMouseTriangle = nullptr;
     PickUnderMouse();
-    if (locationFrameHooks.editorInput) locationFrameHooks.editorInput(*this);
+    if (locationEditorEnabled && pEditedPath)
+        EditPathFrame();
+    else if (locationFrameHooks.editorInput)
+        locationFrameHooks.editorInput(*this);
     // The visible set is rebuilt only when the view changed.
     if (look.viewChanged) {
         look.viewChanged = 0;
@@ -127,6 +130,15 @@ void Location::Update() {
     soundSystem.SetListenerPosition(point);
     soundSystem.SetListenerDirection(direction);
     goList->RebuildLists();
+}
+
+// The editor's frame while a walking path is edited: the path's editing only; Enter ends it.
+void Location::EditPathFrame() {
+    if (editedPathHooks.update) editedPathHooks.update(*pEditedPath, *this);
+    if (pEditedPath && keyboard.IsStruck(kKeyEnter)) {
+        if (editedPathHooks.reset) editedPathHooks.reset(*pEditedPath);
+        pEditedPath = nullptr;
+    }
 }
 
 void Location::PickUnderMouse() {

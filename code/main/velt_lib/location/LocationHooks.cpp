@@ -5,3 +5,4 @@ ActorHooks actorHooks;
 LocationHooks locationHooks;
 LocationLoadHooks locationLoadHooks;
 LocationFrameHooks locationFrameHooks;
+EditedPathHooks editedPathHooks;

@@ -183,6 +183,10 @@ void Location::Render() {
     DrawObjectList(renderList, 0, false);
     // The running effects draw their passes beside the objects' (they keep their own visible lists).
     RenderEffects(0, 0);
+    if (pEditedPath && editedPathHooks.draw) {
+        ApplyObjectLighting(nullptr);
+        editedPathHooks.draw(*pEditedPath, 0);
+    }
     device->SetWorldMatrix(nullptr);
     ApplyObjectLighting(nullptr);
     SetRenderStateString("zw0 cm0");

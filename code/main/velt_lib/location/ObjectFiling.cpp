@@ -93,9 +93,12 @@ void ObjectFiling::RemoveObjectFromCells(SceneObject* object) {
 void ObjectFiling::AddGameObjectToBuckets(GameObject* object, float x0, float z0, float x1, float z1) {
     TerrainGrid& grid = *pGrid;
     if (!object) return;
-    RemoveGameObjectFromBuckets(object);
     GameObjectBucket *first = nullptr, *last = nullptr;
     grid.GetGameObjectBucketRange(&first, &last, x0, z0, x1, z1);
+    // A walker refiles every step but mostly stays over the same buckets; the buckets keep their objects in
+    // id order, so filing it again would change nothing.
+    if (first && last && FiledInBuckets(*object, *first, *last)) return;
+    RemoveGameObjectFromBuckets(object);
     if (!first || !last) return;
     for (int r = first->row; r <= last->row; ++r) {
         for (int c = first->column; c <= last->column; ++c) {
@@ -109,6 +112,34 @@ void ObjectFiling::AddGameObjectToBuckets(GameObject* object, float x0, float z0
     }
 }
 
+bool ObjectFiling::FiledInBuckets(const GameObject& object, const GameObjectBucket& first,
+                                  const GameObjectBucket& last) const {
+    const TerrainGrid& grid = *pGrid;
+    int n = 0;
+    for (int r = first.row; r <= last.row; ++r) {
+        for (int c = first.column; c <= last.column; ++c) {
+            if (n >= GameObject::kMaxBuckets) return n == object.numBuckets;
+            if (n >= object.numBuckets ||
+                object.buckets[n] != grid.gameObjectBuckets[static_cast<size_t>(r) * grid.numGameBucketsX + c].get())
+                return false;
+            ++n;
+        }
+    }
+    return n == object.numBuckets;
+}
+
+bool ObjectFiling::FiledInRects(const GameObject& object, const TerrainRect& first, const TerrainRect& last) const {
+    const TerrainGrid& grid = *pGrid;
+    int n = 0;
+    for (int r = first.row; r <= last.row; ++r) {
+        for (int c = first.column; c <= last.column; ++c) {
+            if (n >= object.squares.count || object.squares[n] != grid.RectAt(c, r)) return false;
+            ++n;
+        }
+    }
+    return n == object.squares.count;
+}
+
 void ObjectFiling::RemoveGameObjectFromBuckets(GameObject* object) {
     if (!object) return;
     for (int i = 0; i < object->numBuckets; ++i) object->buckets[i]->Remove(object);
@@ -119,9 +150,11 @@ void ObjectFiling::RemoveGameObjectFromBuckets(GameObject* object) {
 void ObjectFiling::AddGameObjectToRects(GameObject* object, float x0, float z0, float x1, float z1) {
     TerrainGrid& grid = *pGrid;
     if (!object) return;
-    RemoveGameObjectFromRects(object);
     TerrainRect *first = nullptr, *last = nullptr;
     grid.GetRectRange(&first, &last, x0, z0, x1, z1);
+    // The same squares as before: the squares keep their objects in id order, nothing would change.
+    if (first && last && FiledInRects(*object, *first, *last)) return;
+    RemoveGameObjectFromRects(object);
     if (!first || !last) return;
     for (int r = first->row; r <= last->row; ++r) {
         for (int c = first->column; c <= last->column; ++c) {

@@ -3,7 +3,8 @@
 // path-controlling objects in the squares under their rectangle (their walk zones then recomputed), placed
 // objects in the half-cells, and game objects in the game-object buckets and squares. It owns the links of
 // the placed objects filed through it (the placed objects keep their own); game objects keep theirs. Each
-// filing first takes the object out of where it was. It observes the grid it files into.
+// filing first takes the object out of where it was (a game object filed where it is already stays). It
+// observes the grid it files into.
 
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/Math3D.h"
 
 class GameObject;
+class GameObjectBucket;
 class ObjectBucket;
 class SceneObject;
 class TerrainGrid;
@@ -55,5 +57,9 @@ public:
     std::unordered_map<const SceneObject*, std::vector<TerrainRect*>> pathRectLinks;
 
 private:
+    // Whether the object is filed in exactly the buckets (squares) from first to last, as filing would.
+    bool FiledInBuckets(const GameObject& object, const GameObjectBucket& first, const GameObjectBucket& last) const;
+    bool FiledInRects(const GameObject& object, const TerrainRect& first, const TerrainRect& last) const;
+
     TerrainGrid* pGrid;
 };

@@ -150,7 +150,7 @@ void PathFinder::BeginSearch(TerrainRect* start) {
 PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const RectSearch& search,
                                                      const TerrainRect* goal) {
     // The square array is compact and the search reads it for every step: kept at hand.
-    const std::unique_ptr<TerrainRect>* const squares = location.Grid().rects.data();
+    const GridElementPtr<TerrainRect>* const squares = location.Grid().rects.data();
     const size_t across = static_cast<size_t>(location.Grid().numRectsX);
     Frontier* const frontiers = frontierStore.get();
     BeginSearch(start);
@@ -197,7 +197,7 @@ PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const R
 PathFinder::FloodResult PathFinder::FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal,
                                                int* lastFrontier, int* lastCount) {
     // The square array is compact and the search reads it for every step: kept at hand.
-    const std::unique_ptr<TerrainRect>* const squares = location.Grid().rects.data();
+    const GridElementPtr<TerrainRect>* const squares = location.Grid().rects.data();
     const size_t across = static_cast<size_t>(location.Grid().numRectsX);
     Frontier* const frontiers = frontierStore.get();
     BeginSearch(start);

@@ -69,9 +69,13 @@ void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float si
     rectSizeZ = sizeZ;
     numVertsX = w + 1;
     numVertsZ = h + 1;
-    vertices.resize((sw + 1) * (sh + 1));
-    cells.resize((2 * sw + 1) * (2 * sh + 1));
-    rects.resize(sw * sh);
+    const size_t numVertices = (sw + 1) * (sh + 1), numCells = (2 * sw + 1) * (2 * sh + 1), numRects = sw * sh;
+    vertexBlock.Build(numVertices);
+    cellBlock.Build(numCells);
+    rectBlock.Build(numRects);
+    vertices.resize(numVertices);
+    cells.resize(numCells);
+    rects.resize(numRects);
     CreateSquares(location, w, h);
     CreateVertices(location, w, h, sizeX, sizeZ);
     CreateCells(location, w, h);
@@ -86,7 +90,8 @@ void TerrainGrid::CreateSquares(Location* location, int w, int h) {
     const size_t sw = static_cast<size_t>(w);
     for (int row = 0; row < h; ++row) {
         for (int column = 0; column < w; ++column) {
-            auto rect = std::make_unique<TerrainRect>();
+            const size_t index = static_cast<size_t>(row) * sw + column;
+            TerrainRect* rect = &rectBlock[index];
             rect->pLocation = location;
             rect->boundsDirty = 1;
             rect->column = column;
@@ -95,7 +100,7 @@ void TerrainGrid::CreateSquares(Location* location, int w, int h) {
             rect->corners[1] = row * (w + 1) + column + 1;
             rect->corners[2] = (row + 1) * (w + 1) + column + 1;
             rect->corners[3] = (row + 1) * (w + 1) + column;
-            rects[static_cast<size_t>(row) * sw + column] = std::move(rect);
+            rects[index].reset(rect);
         }
     }
     for (int row = 0; row < h; ++row) {
@@ -113,8 +118,8 @@ void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, 
     const float W = w * sizeX, H = h * sizeZ;
     for (int row = 0; row <= h; ++row) {
         for (int column = 0; column <= w; ++column) {
-            auto vertex = std::make_unique<TerrainVertex>();
             int index = row * (w + 1) + column;
+            TerrainVertex* vertex = &vertexBlock[static_cast<size_t>(index)];
             vertex->pLocation = location;
             vertex->column = column;
             vertex->row = row;
@@ -125,7 +130,7 @@ void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, 
             vertex->upIndex = row >= 1 ? index - (w + 1) : -1;
             vertex->rightIndex = column < w ? index + 1 : -1;
             vertex->downIndex = row < h ? index + (w + 1) : -1;
-            vertices[static_cast<size_t>(index)] = std::move(vertex);
+            vertices[static_cast<size_t>(index)].reset(vertex);
         }
     }
     boundsMin = vertices.front()->position;
@@ -137,12 +142,13 @@ void TerrainGrid::CreateCells(Location* location, int w, int h) {
     const size_t sw = static_cast<size_t>(w);
     for (int row = 0; row <= 2 * h; ++row) {
         for (int column = 0; column <= 2 * w; ++column) {
-            auto cell = std::make_unique<TerrainCell>();
+            const size_t index = static_cast<size_t>(row) * (2 * sw + 1) + column;
+            TerrainCell* cell = &cellBlock[index];
             cell->pLocation = location;
             cell->column = column;
             cell->row = row;
             cell->Update(false);
-            cells[static_cast<size_t>(row) * (2 * sw + 1) + column] = std::move(cell);
+            cells[index].reset(cell);
         }
     }
 }
@@ -227,12 +233,15 @@ void TerrainGrid::Free() {
     for (auto& cell : cells)
         if (cell) cell->ClearSlots();
     vertices.clear();
+    vertexBlock.Destroy();
     cells.clear();
+    cellBlock.Destroy();
     terrainNodes.clear();
     walkNodes.clear();
     bucketNodes.clear();
     innerNodes.clear();
     rects.clear();
+    rectBlock.Destroy();
     gameObjectBuckets.clear();
     objectBuckets.clear();
     for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get()), bucketTree.get()})

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "base/Math3D.h"
@@ -15,6 +16,52 @@
 #include "location/TerrainVertex.h"
 
 class Location;
+
+// The grid's vertices, squares and half-cells live in one block per kind (a 256 x 256 grid has some 400,000 of
+// them, and a load builds them all again); the grid's element lists point into the blocks and own nothing.
+template <class T>
+struct GridBlockElement {
+    void operator()(T*) const noexcept {}
+};
+template <class T>
+using GridElementPtr = std::unique_ptr<T, GridBlockElement<T>>;
+
+// Storage for one kind of grid element, kept from one grid to the next: a location loaded again (or another
+// of the same size) builds its elements in memory already mapped, not in 90 MB of fresh pages.
+template <class T>
+class GridBlock {
+public:
+    GridBlock() = default;
+    GridBlock(const GridBlock&) = delete;
+    GridBlock& operator=(const GridBlock&) = delete;
+    ~GridBlock() {
+        Destroy();
+        ::operator delete (storage, std::align_val_t{alignof(T)});
+    }
+
+    T& operator[](size_t i) { return storage[i]; }
+    // n default-constructed elements in place of the ones held.
+    void Build(size_t n) {
+        Destroy();
+        if (n > capacity) {
+            ::operator delete (storage, std::align_val_t{alignof(T)});
+            storage = nullptr;
+            capacity = 0;
+            storage = static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{alignof(T)}));
+            capacity = n;
+        }
+        for (; count < n; ++count) new (storage + count) T;
+    }
+    // Destroys the elements; the memory stays for the next Build.
+    void Destroy() {
+        std::destroy_n(storage, count);
+        count = 0;
+    }
+
+private:
+    T* storage = nullptr;
+    size_t capacity = 0, count = 0;
+};
 
 // f truncated toward zero as a grid index; beyond +-1e9 (and NaN, below) it stays +-1e9, outside every grid.
 inline int TruncatedIndex(float f) { return f > -1e9f ? (f < 1e9f ? static_cast<int>(f) : 1000000000) : -1000000000; }
@@ -68,9 +115,9 @@ public:
     float rectSizeX = kDefaultRectSize;
     float rectSizeZ = kDefaultRectSize;
     float heightStep = 0;
-    std::vector<std::unique_ptr<TerrainVertex>> vertices;  // row x (w + 1) + column
-    std::vector<std::unique_ptr<TerrainRect>> rects;       // row x w + column
-    std::vector<std::unique_ptr<TerrainCell>> cells;       // row x (2w + 1) + column
+    std::vector<GridElementPtr<TerrainVertex>> vertices;  // row x (w + 1) + column
+    std::vector<GridElementPtr<TerrainRect>> rects;       // row x w + column
+    std::vector<GridElementPtr<TerrainCell>> cells;       // row x (2w + 1) + column
     Vector3 boundsMin, boundsMax;
 
     std::unique_ptr<QuadInnerNode> terrainTree;
@@ -97,4 +144,8 @@ private:
 
     // The inner nodes of the three trees (the leaves belong to the squares and buckets).
     std::vector<std::unique_ptr<QuadNode>> innerNodes;
+    // What vertices, rects and cells point into.
+    GridBlock<TerrainVertex> vertexBlock;
+    GridBlock<TerrainRect> rectBlock;
+    GridBlock<TerrainCell> cellBlock;
 };

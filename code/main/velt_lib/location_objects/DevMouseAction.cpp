@@ -5,26 +5,6 @@
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "location_objects/LocationObject.h"
-#include "lua4/Lua4.h"
-
-namespace {
-
-struct ActionArgs {
-    int32_t modelId;
-    int32_t actorId;  // 0: nil
-};
-
-int PushActionArgs(lua4::State* state, void* data) {
-    const auto* args = static_cast<const ActionArgs*>(data);
-    lua4::PushNumber(state, args->modelId);
-    if (args->actorId)
-        lua4::PushNumber(state, args->actorId);
-    else
-        lua4::PushNil(state);
-    return 2;
-}
-
-}  // namespace
 
 void DevMouseAction::Write(std::string& text) const {
     DevObject::Write(text);
@@ -78,8 +58,8 @@ void DevMouseAction::LoadScript(const char* file, bool rename) {
 
 void DevMouseAction::CallHandler(GuiHandler& handler, int32_t actorId) {
     if (!handler.name) return;
-    ActionArgs args{pModel ? pModel->locationId.Value() : 0, actorId};
-    handler.Call(PushActionArgs, &args);
+    HandlerIds args{pModel ? pModel->locationId.Value() : 0, actorId};
+    handler.Call(PushHandlerIds, &args);
 }
 
 void DevMouseAction::OnOver(int32_t actorId) { CallHandler(onOver, actorId); }

@@ -15,13 +15,14 @@
 #include "location_objects/DevModel.h"
 #include "location_objects/DevMouseAction.h"
 #include "location_objects/DevSoundPoint.h"
+#include "location_objects/DevTeleport.h"
 #include "location_objects/LocationObject.h"
 #include "lua4/Lua4.h"
 #include "objects/Object.h"
 
 namespace {
 
-// In the order the devObj section's type names are compared. Teleports have a class of their own.
+// In the order the devObj section's type names are compared.
 const DevKindInfo kKinds[] = {
     {"BASE_OBJECT", 0, "object_", "C_DevObjProperties"},
     {"POINT", kDevPoint, "point_", "C_DevPointProperties"},
@@ -64,6 +65,16 @@ Location* HolderOf(const LocationObject* model, Location* fallback) {
 
 }  // namespace
 
+int PushHandlerIds(lua4::State* state, void* data) {
+    const auto* ids = static_cast<const HandlerIds*>(data);
+    lua4::PushNumber(state, ids->first);
+    if (ids->second)
+        lua4::PushNumber(state, ids->second);
+    else
+        lua4::PushNil(state);
+    return 2;
+}
+
 const DevKindInfo* FindDevKind(const char* typeName) {
     if (!typeName) return nullptr;
     for (const DevKindInfo& kind : kKinds)
@@ -78,6 +89,7 @@ const DevKindInfo& DevAreaPoint::Kind() const { return KindOfBit(kDevAreaPoint);
 const DevKindInfo& DevFxPoint::Kind() const { return KindOfBit(kDevFxPoint); }
 const DevKindInfo& DevSoundPoint::Kind() const { return KindOfBit(kDevSoundPoint); }
 const DevKindInfo& DevLightPoint::Kind() const { return KindOfBit(kDevLightPoint); }
+const DevKindInfo& DevTeleport::Kind() const { return KindOfBit(kDevTeleport); }
 const DevKindInfo& DevMouseAction::Kind() const { return KindOfBit(kDevMouseAction); }
 const DevKindInfo& DevPathCleaner::Kind() const { return KindOfBit(kDevPathCleaner); }
 
@@ -94,7 +106,8 @@ DevObject* CreateDevObject(const char* typeName) {
     case kDevMouseAction: return new DevMouseAction;
     case kDevFxPoint: return new DevFxPoint;
     case kDevPathCleaner: return new DevPathCleaner;
-    default: return nullptr;  // teleports come with their own class
+    case kDevTeleport: return new DevTeleport;
+    default: return nullptr;
     }
 }
 

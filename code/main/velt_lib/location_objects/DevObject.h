@@ -14,6 +14,9 @@
 class DevModel;
 class LocationObject;
 class ParconCursor;
+namespace lua4 {
+struct State;
+}
 
 // What a kind of developer object is called and hooks into.
 struct DevKindInfo {
@@ -115,6 +118,13 @@ public:
 protected:
     DevObject* NewSameKind() const override { return new DevPoint; }
 };
+
+// A handler's two id arguments: the first always, the second nil when 0.
+struct HandlerIds {
+    int32_t first;
+    int32_t second;
+};
+int PushHandlerIds(lua4::State* state, void* data);
 
 // The table entry of the type name (compared exactly), or null.
 const DevKindInfo* FindDevKind(const char* typeName);

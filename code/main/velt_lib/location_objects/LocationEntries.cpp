@@ -17,6 +17,12 @@
 #include "location_objects/DevModel.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
+#include "location_objects/terrain_effects/TeAnim.h"
+#include "location_objects/terrain_effects/TeFog.h"
+#include "location_objects/terrain_effects/TeMdlAnim.h"
+#include "location_objects/terrain_effects/TeParticle.h"
+#include "location_objects/terrain_effects/TeWaveGen.h"
+#include "location_objects/terrain_effects/Torch.h"
 
 namespace {
 
@@ -38,17 +44,17 @@ constexpr LocationObjectType kLocationObjectTypes[] = {
     {"BRIDGE_MODEL", Make<BridgeModel>, ColRecord::kBakedLight},
     {"DEV_MODEL", Make<DevModel>, ColRecord::kNone},
     {"WATERFALL", nullptr, ColRecord::kNone},
-    {"TORCH", nullptr, ColRecord::kBakedLight},
+    {"TORCH", Make<Torch>, ColRecord::kBakedLight},
     {"SHAFT", nullptr, ColRecord::kNone},
-    {"TE_PARTICLE", nullptr, ColRecord::kNone},
-    {"TE_ANIM", nullptr, ColRecord::kNone},
-    {"TE_MDL_ANIM", nullptr, ColRecord::kBakedLight},
+    {"TE_PARTICLE", Make<TeParticle>, ColRecord::kNone},
+    {"TE_ANIM", Make<TeAnim>, ColRecord::kNone},
+    {"TE_MDL_ANIM", Make<TeMdlAnim>, ColRecord::kBakedLight},
     {"TE_PLANT", nullptr, ColRecord::kNone},
     {"TE_SHOCKWAVE", nullptr, ColRecord::kNone},
     {"TE_WEAPONFIRE", nullptr, ColRecord::kNone},
-    {"TE_MOVINGOBJECT", nullptr, ColRecord::kNone},
-    {"TE_WAVEGEN", nullptr, ColRecord::kNone},
-    {"TE_FOG", nullptr, ColRecord::kNone},
+    {"TE_MOVINGOBJECT", Make<TeMovingObject>, ColRecord::kNone},
+    {"TE_WAVEGEN", Make<TeWaveGen>, ColRecord::kNone},
+    {"TE_FOG", Make<TeFog>, ColRecord::kNone},
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "models/AnimEvent.h"
 #include "models/CoreModel.h"
 #include "models/ModelInstance.h"
-#include "models/ModelsHooks.h"
+#include "objects/EffectClassNames.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 #include "objects/ObjectsHooks.h"
@@ -15,18 +15,6 @@
 ScriptClass* chestScriptClass = nullptr;
 
 namespace {
-
-// Appends the class file when the effect class cache can provide it (taking one reference).
-void AcquireEffectClass(std::vector<std::string>& list, const char* classFile) {
-    if (!classFile || !modelHooks.getFxClass || !modelHooks.getFxClass(classFile, true)) return;
-    list.emplace_back(classFile);
-}
-
-void ReleaseEffectClasses(std::vector<std::string>& list) {
-    for (const std::string& classFile : list)
-        if (modelHooks.releaseFxClass) modelHooks.releaseFxClass(classFile.c_str());
-    list.clear();
-}
 
 bool ModelAnimating(const ModelInstance* model) { return model && model->IsAnimating(0); }
 
@@ -78,7 +66,7 @@ void Chest::Unload() {
     ToDestroy::Unload();
 }
 
-bool Chest::OnHit(int /*arg*/) {
+bool Chest::OnHit(float /*attackerSkill*/) {
     PlayAnim("hit", 0.1f, 1.0f, 1.0f, 0, 0, -1, -1);
     return true;
 }

@@ -25,7 +25,7 @@ public:
     void UpdateShadow() override;
     SceneObject* Clone() const override;
     void CopyFrom(const SceneObject& prototype) override;
-    bool OnHit(int arg) override;
+    bool OnHit(float attackerSkill) override;
     void Die() override;
 
     void AfterLoad();

@@ -12,36 +12,6 @@
 #include "script/ScriptClasses.h"
 #include "script/ScriptHost.h"
 
-void EventHandler::Set(const char* newName, bool newOneShot) {
-    if (newName)
-        name = newName;
-    else
-        name.reset();
-    oneShot = newOneShot ? 1 : 0;
-}
-
-void EventHandler::Forget() {
-    name.reset();
-    oneShot = 0;
-}
-
-bool EventHandler::Call(PushArgs push, void* data) {
-    if (!name || !luaState) return false;
-    lua4::State* state = luaState;
-    lua4::GetGlobal(state, name->c_str());
-    bool missing = lua4::IsNil(state, -1);
-    lua4::SetTop(state, -2);
-    if (missing) {
-        Forget();
-        return false;
-    }
-    std::string function = *name;
-    if (oneShot) Forget();
-    int count = push ? push(state, data) : 0;
-    if (lua4::CallGlobal(state, function.c_str(), count, 0) != lua4::kOk && console) console->SetScriptError();
-    return true;
-}
-
 void CopyNameField(char* field, int max, const char* text) {
     size_t n = text ? std::min(std::strlen(text), static_cast<size_t>(max)) : 0;
     if (n) std::memcpy(field, text, n);
@@ -170,15 +140,7 @@ bool Object::LoadProperty(ParconCursor& cursor) {
     return true;
 }
 
-void Object::FireEvent(EventHandler& handler) {
-    int32_t idValue = id.Value();
-    handler.Call(
-        [](lua4::State* state, void* data) {
-            lua4::PushNumber(state, *static_cast<int32_t*>(data));
-            return 1;
-        },
-        &idValue);
-}
+void Object::FireEvent(EventHandler& handler) { handler.CallWithId(id.Value()); }
 
 bool Object::CallScriptFunction(const char* functionName) {
     if (!functionName) return false;

@@ -10,6 +10,7 @@
 
 #include "base/Handle.h"
 #include "objects/SceneObject.h"
+#include "script/GuiHandler.h"
 
 class ParconCursor;
 struct ParconList;
@@ -22,26 +23,8 @@ struct ScriptMethod;
 // The id of a game object in its location's object manager; files and scripts see the number.
 using GameObjectId = Handle<struct GameObjectIdTag>;
 
-// A script callback named by a global function; a one-shot handler forgets the name when it fires. The
-// objects' events, the location's trigger areas and the GUI call their scripts through it.
-struct EventHandler {
-    // Pushes the call's arguments on the state's stack; answers how many.
-    using PushArgs = int (*)(lua4::State* state, void* data);
-
-    std::optional<std::string> name;
-    uint8_t oneShot = 0;
-
-    void Set(const char* newName, bool newOneShot);
-    // A copy of the name (null: none).
-    void SetName(const char* newName) { Set(newName, false); }
-    void Forget();
-    // Calls the global function of the name with the arguments push gives, in protected mode, no results;
-    // a script error goes to the console. False without a name or without scripts; a nil global makes the
-    // handler forget its name for good (false). The handler is not touched once the script runs, so the
-    // script may delete its owner.
-    bool Call(PushArgs push, void* data);
-};
-using GuiHandler = EventHandler;
+// The objects' events call their scripts through the script handler.
+using EventHandler = GuiHandler;
 
 class Object : public SceneObject {
 public:

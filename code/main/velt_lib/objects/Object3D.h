@@ -144,6 +144,9 @@ public:
     void CreateWalker();
     void FollowWalker();
     virtual float GetRadius() const;
+    // The middle and unit axis of the object's box: with boxHeight and cylinderRadius its hit cylinder.
+    const Vector3& BoxCentre() const { return boxCentre; }
+    const Vector3& BoxAxis() const { return boxAxis; }
     void DetachFromLocation() override;
     void UpdateCellLinks() override;
     virtual void UpdateRectLinks();

@@ -103,12 +103,16 @@ void Object3D::Update() {
 void Object3D::UpdateVisibility() {
     Vector3 min, max;
     GetBounds(&min, &max);
+    if (!renderDevice) {
+        // Nothing to be seen on: the world transform is not formed until something asks for it.
+        UpdateAnimFrame();
+        onScreen = UpdateScreenVisibility(min, max) ? 1 : 0;
+        return;
+    }
     Matrix4x3 world;
     const bool hasWorld = GetWorldMatrix(&world);
-    if (renderDevice) {
-        // Without a model the bounds are world points: they are tested under no transform.
-        renderDevice->SetWorldMatrix(hasWorld ? &world : &identityMatrix);
-    }
+    // Without a model the bounds are world points: they are tested under no transform.
+    renderDevice->SetWorldMatrix(hasWorld ? &world : &identityMatrix);
     if (hasWorld) UpdateAnimFrame();
     onScreen = UpdateScreenVisibility(min, max) ? 1 : 0;
     if (!onScreen) return;

@@ -105,3 +105,47 @@ public:
     uint8_t onAttached = 0;
     uint32_t stateFlags = 0;
 };
+
+// A dynamic point light a location object carries (a moving terrain effect's "light"): its settings come
+// from the owner's definition list; it shines in the location it is attached to.
+class ObjectLight {
+public:
+    virtual ~ObjectLight() = default;
+    // The light's keys: every element of the list that is a list ("color", "range", "attenuation0..2").
+    virtual void Load(const ParconList* list) = 0;
+    virtual void Attach(LocationView* where, const Vector3& at) = 0;
+    virtual void SetPosition(const Vector3& at) = 0;
+    // Registers the light again without moving it.
+    virtual void Refresh() = 0;
+    virtual void Detach() = 0;
+    virtual void SwitchOn() = 0;
+    virtual void SwitchOff() = 0;
+    // A new light with the same settings and position, attached nowhere.
+    virtual ObjectLight* Copy() const = 0;
+};
+
+// A particle system a location object owns and updates and draws itself (a terrain effect's emitter): not
+// in the registry of the scripts' systems.
+class ObjectParticles {
+public:
+    virtual ~ObjectParticles() = default;
+    // The emitter's place; the particles already out stay where they are.
+    virtual void SetPosition(const Vector3& at) = 0;
+    virtual void SetDirection(const Vector3& direction) = 0;
+    // The floor of every generator, in world height.
+    virtual void SetFloor(float height) = 0;
+    // Every generator's light and smoke tints, and (not 0) the colour replacing theirs.
+    virtual void SetTints(bool light, bool smoke) = 0;
+    virtual void SetColour(uint32_t argb) = 0;
+    // One step of dt seconds (0: the frame time).
+    virtual void Update(float dt) = 0;
+    // Draws the particles with the system's texture; a non-zero tint colours them all, alpha scales them.
+    virtual void Render(uint32_t tint, uint8_t alpha) = 0;
+    // Emits for ever, or stops emitting (the particles out live on).
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual bool Emitting() const = 0;
+    virtual int LiveCount() const = 0;
+    // A copy of the system without its live particles.
+    virtual ObjectParticles* Clone() const = 0;
+};

@@ -13,6 +13,8 @@ class GameObject;
 class LocationView;
 class ObjectEmitter;
 class ObjectFx;
+class ObjectLight;
+class ObjectParticles;
 class ObjectModelLayer;
 class EffectListView;
 struct HologramLink;
@@ -80,5 +82,12 @@ struct ObjectEffectHooks {
     // The saved effect made again from its class, resumed at its place and age and added to the location's
     // effect list; null when none can be made.
     ObjectFx* (*resumeFx)(const SavedEffectRecord& record, LocationView* location) = nullptr;
+    // A new point light with the default settings, attached nowhere; null when none can be made.
+    ObjectLight* (*newLight)() = nullptr;
+    // A particle system from a generator file (a missing one is fatal) at the position, emitting along the
+    // direction with the texture, every generator's gravity set and the first one bouncing off its floor;
+    // null when none can be made.
+    ObjectParticles* (*newParticles)(const char* generatorFile, const Vector3& position, const Vector3& direction,
+                                     const char* textureName, float gravity, bool bounce) = nullptr;
 };
 extern ObjectEffectHooks objectEffectHooks;

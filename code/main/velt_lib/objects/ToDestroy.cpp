@@ -147,7 +147,7 @@ void ToDestroy::UpdateRectLinks() {
     if (!IsDead()) Object3D::UpdateRectLinks();
 }
 
-float ToDestroy::Damage(float amount, float, float, uint32_t, float, float) {
+float ToDestroy::Damage(float amount, const Vector3*, GameObject*, uint32_t, float, bool) {
     if (!vitals.CanGetDamage() || IsDead()) return 0;
     vitals.SetHp(std::max(vitals.Hp() - amount, 0.0f));
     if (vitals.Hp() > 0)
@@ -173,7 +173,7 @@ void ToDestroy::Update() {
             ClearDelayedDamage();
         } else if (step == DelayedDamage::kHurtNow) {
             const uint32_t type = delayed->energyType;
-            Damage(delayed->RollDamage(), 0, 0, type, 0, 0);
+            Damage(delayed->RollDamage(), nullptr, nullptr, type, 0, true);
         }
     }
     vitals.SetCanGetDamage(saved);
@@ -198,17 +198,11 @@ void ToDestroy::Die() {
     RemoveModelLayersWithFlag(ObjectModelLayer::kRemoveOnDie);
     ClearDelayedDamage();
     // The handler is a script function: a missing one is forgotten, an error in it reported.
-    if (vitals.DieHandler() && luaState) {
-        const std::string function = *vitals.DieHandler();
-        lua4::GetGlobal(luaState, function.c_str());
-        const bool missing = lua4::IsNil(luaState, -1);
-        lua4::SetTop(luaState, -2);
-        if (missing) {
-            vitals.SetDieHandler(std::nullopt);
-        } else {
-            lua4::PushNumber(luaState, id.Value());
-            if (lua4::CallGlobal(luaState, function.c_str(), 1, 0) != lua4::kOk && console) console->SetScriptError();
-        }
+    if (vitals.DieHandler()) {
+        GuiHandler handler;
+        handler.name = vitals.DieHandler();
+        handler.CallWithId(id.Value());
+        if (!handler.name) vitals.SetDieHandler(std::nullopt);
     }
     if (objectHooks.onObjectKilled) objectHooks.onObjectKilled(this);
 }

@@ -39,9 +39,12 @@ public:
     void RestoreState(const StateRecord& record) override;
 
     // The damage operations.
-    virtual float Damage(float amount, float a, float b, uint32_t energyType, float c, float d);
-    virtual void TryGuard(const Vector3& /*at*/, GameObject* /*attacker*/, uint32_t /*tag*/, float /*damage*/) {}
-    virtual bool OnHit(int /*arg*/) { return false; }
+    // The damage done: amount from the source point (or none) by the attacker (or none), of the energy tag
+    // (0 none), with the attacker's fight skill; indirect damage cannot be dodged.
+    virtual float Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag,
+                         float attackerSkill, bool indirect);
+    virtual void TryGuard(const Vector3* /*source*/, GameObject* /*attacker*/, uint32_t /*tag*/, float /*skill*/) {}
+    virtual bool OnHit(float /*attackerSkill*/) { return false; }
     virtual void Die();
     virtual bool IsAlive() const { return (state & kStateDead) == 0; }
     virtual void SetMaxHp(float value) { vitals.SetMaxHp(value); }

@@ -16,7 +16,9 @@ namespace {
 
 ToDestroy* Self(void* o) { return static_cast<ToDestroy*>(ScriptSelf(o)); }
 
-void DamageM(void* o, ScriptValues& p, ScriptValues&) { Self(o)->Damage(GetArgFloat(p, 0), 0, 0, 0, 0, 0); }
+void DamageM(void* o, ScriptValues& p, ScriptValues&) {
+    Self(o)->Damage(GetArgFloat(p, 0), nullptr, nullptr, 0, 0, false);
+}
 void DelayDamage(void* o, ScriptValues& p, ScriptValues&) {
     const uint32_t type = GetArgType(p, 5) == kScriptString ? EnergyTagFromText(GetArgString(p, 5)) : 0;
     Self(o)->StartDelayedDamage(GetArgFloat(p, 0), GetArgFloat(p, 1), GetArgFloat(p, 2), GetArgFloat(p, 3),

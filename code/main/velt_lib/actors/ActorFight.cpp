@@ -1,0 +1,503 @@
+// An actor's side of combat: closing in, aiming, the attack on the animation's event, volleys, the hits it
+// takes (dodges, guards, resistances, armour, hit reactions, death), weapon and armour wear and the hero's
+// kill comments.
+
+#include <algorithm>
+#include <cmath>
+
+#include "actors/Actor.h"
+#include "actors/KillSpeak.h"
+#include "actors/Missile.h"
+#include "audio/SoundManager.h"
+#include "effects/FxList.h"
+#include "foundation/AppState.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Random.h"
+#include "item_types/ItemTypes.h"
+#include "location/Location.h"
+#include "models/AnimEvent.h"
+#include "models/CoreModel.h"
+#include "models/ModelInstance.h"
+#include "objects/GoList.h"
+#include "objects/ObjectAttachments.h"
+
+namespace {
+
+constexpr float kCloseCombatHeight = 35.0f;
+constexpr uint32_t kArmourBody = 0x800000;
+constexpr uint32_t kArmourHelmet = 0x1000000;
+constexpr uint32_t kArmourShield = 0x2000000;
+const char* const kEnergyAlarm = "data\\sounds\\gui\\alarm_energy.wav";
+
+WeaponView* WeaponOf(ItemView* item) { return item ? item->AsWeapon() : nullptr; }
+
+// The index into resist of an energy tag; -1 for none and unknown tags.
+int ResistIndex(uint32_t tag) {
+    if (tag == kEnergyEn1) return 0;
+    if (tag == kEnergyEn2) return 1;
+    if (tag == kEnergyEn3) return 2;
+    return -1;
+}
+
+float HorizontalGap(const Object3D& a, const Object3D& b) {
+    const float dx = a.position.x - b.position.x;
+    const float dz = a.position.z - b.position.z;
+    return std::sqrt(dx * dx + dz * dz) - a.GetRadius() - b.GetRadius();
+}
+
+ToDestroy* Resolve(LocationView* location, int32_t id, uint32_t kindMask) {
+    if (!location || !location->Objects() || id <= 0) return nullptr;
+    return dynamic_cast<ToDestroy*>(location->Objects()->Get(GameObjectId(id), true, kindMask));
+}
+
+bool TargetDead(const GameObject* target) {
+    const auto* destroyable = dynamic_cast<const ToDestroy*>(target);
+    return destroyable && !destroyable->IsAlive();
+}
+
+}  // namespace
+
+// ---- weapon queries ----
+
+float Actor::WeaponAttackRange() {
+    EquipStandardWeapon();
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    return weapon ? weapon->attackRange : 0;
+}
+
+float Actor::WeaponAttackRangeMax() {
+    EquipStandardWeapon();
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    return weapon ? weapon->attackRangeMax : 0;
+}
+
+float Actor::WeaponBestAttackDist() {
+    EquipStandardWeapon();
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    return weapon ? weapon->bestAttackDist : 0;
+}
+
+float Actor::RollWeaponDamage() {
+    EquipStandardWeapon();
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    if (!weapon || !MeetsRequirements(equippedWeapon)) return 0;
+    return RandomFloat(weapon->damageMin, weapon->damageMax);
+}
+
+float Actor::WeaponMeanDamage() const {
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    return weapon ? weapon->damageMin + (weapon->damageMax - weapon->damageMin) / 2 : 0;
+}
+
+bool Actor::HasEnergyForWeapon() const {
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    return !weapon || weapon->requireEnergy == 0 || weapon->requireEnergy + 0.000001f < energy;
+}
+
+float Actor::EffectiveAttackSpeed() const {
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    if (!weapon) return GetAttackSpeed();
+    if (weapon->speedRange[1] != 0)
+        return (weapon->speedRange[0] + (weapon->speedRange[1] - weapon->speedRange[0]) * attackSpeedNorm) *
+               weapon->speedFactor;
+    return attackSpeed * weapon->speedFactor;
+}
+
+float Actor::GetAttackDamage() {
+    float damage = RollWeaponDamage() + damageBonus;
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    if (weapon && weapon->roundOfShots > 0) damage /= static_cast<float>(weapon->roundOfShots);
+    if (cheatSuperDamage && IsHero()) damage *= 100;
+    return damage;
+}
+
+float Actor::DistanceTo(const GameObject& other) const {
+    if (const auto* other3D = dynamic_cast<const Object3D*>(&other)) return HorizontalGap(*this, *other3D);
+    const Vector3 at = other.GetPosition();
+    const float dx = position.x - at.x, dz = position.z - at.z;
+    return std::sqrt(dx * dx + dz * dz) - GetRadius();
+}
+
+void Actor::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    if (weapon && weapon->pFireBone && weaponAttachment && model) {
+        model->GetBoneTransform(weaponAttachment->childBone, weaponAttachment->parentBone, weapon->pFireBone,
+                                outPosition, outDirection);
+        return;
+    }
+    const Vector3 c = (boxCorners[0] + boxCorners[2]) * 0.5f;
+    const Vector3 m = (boxCorners[4] + boxCorners[6]) * 0.5f;
+    *outPosition = c + (m - c) * 0.65f;
+    *outDirection = direction;
+}
+
+bool Actor::IsHero() const {
+    auto* where = dynamic_cast<Location*>(location);
+    return where && id.Value() > 0 && where->Camera().tracedId == id.Value();
+}
+
+// ---- the AI's answers ----
+
+void Actor::AiBreakAfterAttack() {
+    if (ai) ai->BreakAfterAttack();
+}
+
+float Actor::AiGetAttackDelay() { return ai ? ai->AttackDelay() : 0; }
+
+void Actor::AiReset() {
+    if (ai) ai->OnReset();
+}
+
+bool Actor::AiNotifyAttack(GameObject* /*target*/) { return ai ? ai->OnAttackNotified() : true; }
+
+void Actor::AlertAi(int32_t value) {
+    if (ai) ai->Alert(value);
+}
+
+void Actor::SetNextTarget(GameObject* target) {
+    nextTarget = target ? target->id.Value() : -1;
+    if (ai) ai->OnNextTarget();
+}
+
+// ---- attacking ----
+
+void Actor::AttackTarget(GameObject* target, bool noWalk) {
+    if (!target || !equippedWeapon || (state & kStateDead) || TargetDead(target)) return;
+    if (!MeetsRequirements(equippedWeapon)) {
+        CheckEquipment();
+        EquipStandardWeapon();
+        if (!equippedWeapon) return;
+    }
+    if (state & (kStateAttacking | kStateHit)) {
+        SetNextTarget(target);
+        return;
+    }
+    const Vector3 targetAt = target->GetPosition();
+    TurnTowards(targetAt);
+    UpdateAimElevation(&targetAt);
+    if (IsHero() && !HasEnergyForWeapon()) {
+        if (auto* where = dynamic_cast<Location*>(location)) where->onLowEnergy.Call(nullptr, nullptr);
+        if (soundManager) {
+            if (energyAlarmChannel) soundManager->StopChannel(energyAlarmChannel);
+            energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
+        }
+        GoIdle(0.2f, true, false, false);
+        return;
+    }
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    const float dy = weapon && weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - position.y);
+    const float gap = DistanceTo(*target);
+    goTarget.Clear();
+    goTarget.pos = target->GetPosition();
+    goTarget.objId = target->id.Value();
+    goTarget.type = GoTarget::kAttack;
+    if ((!ai || ai->IsCalm()) && dy <= kCloseCombatHeight && WeaponAttackRange() >= gap) {
+        if (!AiNotifyAttack(target)) {
+            SetNextTarget(target);
+            return;
+        }
+        aimTime = AiGetAttackDelay();
+        if (aimTime == 0) {
+            StartAttack(target);
+            return;
+        }
+        GoIdle(0.2f, true, false, false);
+        aimTarget = target->id.Value();
+        state = kStateAiming;
+        return;
+    }
+    if (noWalk) return;
+    if (WalkTo(target->GetPosition(), 0.15f, (state & kStateWalking) != 0)) {
+        state |= kStateGoing;
+        if (ai) ai->OnAttackStarted();
+        return;
+    }
+    GoIdle(0.2f, true, false, false);
+    if ((target->kind & kKindActor) && ai) ai->StepAwayFrom(target);
+}
+
+void Actor::EngageTarget(GameObject* target) {
+    if (!target || !equippedWeapon || (state & kStateDead) || TargetDead(target)) return;
+    if (state & (kStateAttacking | kStateHit)) {
+        SetNextTarget(target);
+        return;
+    }
+    aimTime = AiGetAttackDelay();
+    if (aimTime == 0) {
+        AttackTarget(target, false);
+        return;
+    }
+    GoIdle(0.2f, true, false, false);
+    aimTarget = target->id.Value();
+    state = kStateAiming;
+}
+
+void Actor::StartAttack(GameObject* /*target*/) {
+    GoIdle(0, true, true, true);
+    state = kStateAttacking;
+    noGetHitLeft = static_cast<int8_t>(noGetHit);
+    const float speed = EffectiveAttackSpeed();
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    const float blend = weapon && weapon->ranged ? 0.0f : 0.1f;
+    PlayActorAnim("attack", blend, 1.0f, speed, -1, -1);
+    if (equippedWeapon) equippedWeapon->PlayAnim("attack", blend, 1.0f, speed, 0, 0, -1, -1);
+    shotCount = 0;
+    shotTime = 0;
+    nextTarget = -1;
+    AiBreakAfterAttack();
+}
+
+bool Actor::ExecuteAttack(float factor) {
+    attackFactor = factor;
+    if (goTarget.type != GoTarget::kAttack) return false;
+    GameObject* target = location && location->Objects() && goTarget.objId > 0
+                             ? location->Objects()->Get(GameObjectId(goTarget.objId), true, 0)
+                             : nullptr;
+    WeaponView* weapon = WeaponOf(equippedWeapon);
+    if (!weapon || !target || !HasEnergyForWeapon()) {
+        GoIdle(0.2f, true, false, false);
+        goTarget.Clear();
+        return false;
+    }
+    TurnTowards(target->GetPosition());
+    TurnNow();
+    const float dy = weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - position.y);
+    const float gap = DistanceTo(*target);
+    if (dy > kCloseCombatHeight || WeaponAttackRangeMax() < gap) {
+        AlertAi(goTarget.objId);
+        return false;
+    }
+    float skill = fightSkill;
+    if (shotCount > 0 && weapon->shotSkillFactor != 0)
+        skill = fightSkill * std::pow(weapon->shotSkillFactor, static_cast<float>(shotCount));
+    if (!weapon->missile) {
+        if (auto* victim = dynamic_cast<ToDestroy*>(target))
+            victim->Damage(GetAttackDamage() * factor, &position, this, 0, skill, false);
+    } else {
+        FireMissile(*weapon, *target, skill, factor);
+    }
+    ++shotCount;
+    shotTime = 0;
+    if (!(cheatSuperItems && IsHero())) {
+        if (equippedWeapon) SetEnergy(energy - weapon->requireEnergy);
+        if (auto* victim = dynamic_cast<Actor*>(target)) WearWeapon(victim);
+    }
+    return true;
+}
+
+bool Actor::FireMissile(WeaponView& weapon, GameObject& target, float skill, float factor) {
+    auto* shot = dynamic_cast<Missile*>(weapon.missile->Clone());
+    if (!shot) return false;
+    Vector3 muzzle, aim;
+    GetMuzzle(&muzzle, &aim);
+    shot->targetTypes = 0;
+    const auto* targetBody = dynamic_cast<const ToDestroy*>(&target);
+    const Vector3 aimPoint = targetBody ? targetBody->GetAimPoint() : target.GetPosition();
+    shot->location = location;
+    if (!shot->Launch(muzzle, aimPoint, &target)) {
+        delete shot;
+        return false;
+    }
+    if (shot->id.Value() <= 0 && location && location->Objects()) location->Objects()->Add(shot, -1);
+    if (auto* where = dynamic_cast<Location*>(location)) {
+        if (auto* effects = dynamic_cast<FxList*>(where->Effects()))
+            effects->SpawnNamed(shot->fxFire, muzzle, aim, false, &attackFx, where);
+    }
+    if (ai) shot->targetTypes |= ai->EnemyMask();
+    shot->ownerId = id.Value();
+    shot->fightSkill = skill;
+    shot->AddHit(id.Value());
+    shot->damage = GetAttackDamage() * factor;
+    shot->energyType = weapon.energyType;
+    shot->targetId = target.id.Value();
+    return true;
+}
+
+void Actor::ThinkAiming() {
+    ToDestroy* target = Resolve(location, aimTarget, kKindToDestroy);
+    if (!target) {
+        GoIdle(0.2f, true, false, false);
+        return;
+    }
+    aimTime -= static_cast<float>(frameClock.actFrameTime);
+    const Vector3 targetAt = target->GetPosition();
+    TurnTowards(targetAt);
+    UpdateAimElevation(&targetAt);
+    if (aimTime > 0) return;
+    goTarget.Clear();
+    goTarget.pos = target->GetPosition();
+    goTarget.objId = target->id.Value();
+    goTarget.type = GoTarget::kAttack;
+    StartAttack(target);
+}
+
+void Actor::ThinkAttacking() {
+    const bool animating = model && model->IsAnimating(0);
+    if (state & kStateAttacking) {
+        if (!attackFx.empty()) {
+            Vector3 muzzle, aim;
+            GetMuzzle(&muzzle, &aim);
+            FxList::MoveGroup(attackFx, &muzzle, &aim);
+        }
+        if (!animating) {
+            AiReset();
+        } else if (const WeaponView* weapon = WeaponOf(equippedWeapon)) {
+            if (shotCount > 0 && shotCount < weapon->roundOfShots && shotTime >= weapon->shotInterval)
+                ExecuteAttack(attackFactor);
+        }
+    }
+    if ((state & (kStateAttacking | kStateHit)) && !animating && nextTarget > 0) {
+        ToDestroy* next = Resolve(location, nextTarget, 0);
+        if (next && next->IsAlive()) {
+            state = kStateIdle;
+            AttackTarget(next, false);
+        }
+    }
+}
+
+// ---- taking hits ----
+
+int Actor::DecideDodge(float attackerSkill) {
+    if (dodgeState == 1 || dodgeState == 2) return dodgeState;
+    if (fightSkill == 0 || attackerSkill == 0) {
+        dodgeState = 1;
+    } else {
+        const float r = RandomFloat(0, 1);
+        dodgeState = r > attackerSkill / (attackerSkill + fightSkill * 0.15f) ? 2 : 1;
+    }
+    return dodgeState;
+}
+
+bool Actor::CheckHitChance(float attackerSkill) {
+    if (fightSkill == 0 || attackerSkill == 0) return true;
+    return !(RandomFloat(0, 1) > attackerSkill / (attackerSkill + fightSkill));
+}
+
+float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
+                    bool indirect) {
+    if (!Vitals().CanGetDamage() || (state & kStateDead)) return 0;
+    const bool direct = !indirect;
+    if (direct && DecideDodge(attackerSkill) == 2) {
+        dodgeState = 0;
+        TryGuard(source, attacker, energyTag, attackerSkill);
+        if (ai) ai->SetTarget(attacker);
+        return 0;
+    }
+    dodgeState = 0;
+    if (const int index = ResistIndex(energyTag); index >= 0) amount *= 1 - resist[index] * 0.01f;
+    auto* attackerActor = dynamic_cast<Actor*>(attacker);
+    WearArmour(direct ? attackerActor : nullptr);
+    amount *= std::pow(0.9915f, armour);
+    if (state & kStateDead) return 0;
+    if (!(cheatImmortal && IsHero())) SetHp(std::max(0.0f, Vitals().Hp() - amount));
+    if (Vitals().Hp() <= 0) {
+        if (source) TurnTowards(*source);
+        Die();
+        if (attackerActor) attackerActor->OnKilled(this);
+    } else {
+        if (OnHit(attackerSkill) && source) TurnTowards(*source);
+        if (direct && ai) ai->SetTarget(attacker);
+    }
+    return amount;
+}
+
+void Actor::TryGuard(const Vector3* source, GameObject* /*attacker*/, uint32_t /*energyTag*/, float attackerSkill) {
+    if (state & (kStateAttacking | kStateGuarding | kStateHit | kStateDead)) return;
+    if (const WeaponView* weapon = WeaponOf(equippedWeapon)) {
+        if (const int index = ResistIndex(weapon->energyType); index >= 0) attackerSkill *= 1 - resist[index] * 0.01f;
+    }
+    if (!CheckHitChance(attackerSkill)) return;
+    if (source) TurnTowards(*source);
+    if (PlayActorAnim("guard", 0.1f, 1.0f, EffectiveAttackSpeed(), -1, -1)) {
+        GoIdle(0, true, true, true);
+        state = kStateGuarding;
+    }
+}
+
+bool Actor::OnHit(float attackerSkill) {
+    if (state & kStateDead) return false;
+    if (noGetHitLeft > 0 || !CheckHitChance(attackerSkill)) {
+        if (noGetHitLeft > -128) --noGetHitLeft;
+        PlayHitEvents();
+        return false;
+    }
+    GoIdle(0, true, true, true);
+    if (PlayActorAnim("hit", 0.2f, 1.0f, 1.0f, -1, -1)) state = kStateHit;
+    return true;
+}
+
+void Actor::PlayHitEvents() {
+    if ((state & kStateDead) || !model) return;
+    const CoreModel* core = model->coreModel;
+    const ModelAnim* anim = core ? core->FindAnim("hit", 0, 0, -1, -1) : nullptr;
+    if (!anim) return;
+    for (const AnimEvent& event : anim->events) OnAnimEvent(event.kind, event.data.get());
+}
+
+void Actor::Die() {
+    if (state & kStateDead) return;
+    GoIdle(0, true, true, true);
+    if (location) location->RemoveGameObjectFromBuckets(this);
+    PlayActorAnim("die", 0.2f, 1.0f, 1.0f, -1, -1);
+    state = kStateDead;
+    if (walker) walker->radius = 0;
+    MovingObject::Die();
+    if (ai) ai->RemovePossessionFx();
+}
+
+void Actor::OnKilled(Actor* victim) {
+    if (!victim || !IsHero() || !soundManager) return;
+    std::string sample;
+    if (killSpeak.NextComment(victim->fightSkill, fightSkill, &sample))
+        soundManager->PlaySample(sample.c_str(), false, 5, 0);
+}
+
+// ---- wear ----
+
+void Actor::WearWeapon(Actor* target) {
+    WeaponView* weapon = WeaponOf(equippedWeapon);
+    if (!weapon || equippedWeapon->maxDurability == 0) return;
+    if (!weapon->ranged && (!target || fightSkill == 0)) return;
+    if (equippedWeapon == standardWeapon) return;
+    if (weapon->ranged)
+        equippedWeapon->durability -= 0.04f;
+    else
+        equippedWeapon->durability -= target->fightSkill / fightSkill * 0.003f + 0.04f;
+    if (equippedWeapon->durability >= 0) return;
+    // The broken weapon is unequipped properly (its bone links and energy layer go), and the standard weapon
+    // takes its place at once.
+    ItemView* broken = equippedWeapon;
+    RemoveItem(broken);
+    if (equippedWeapon == broken) equippedWeapon = nullptr;
+    delete broken;
+    EquipStandardWeapon();
+}
+
+void Actor::WearArmour(Actor* attacker) {
+    if ((cheatSuperItems && IsHero()) || !attacker || fightSkill == 0) return;
+    std::vector<ItemView*> pieces;
+    if (CollectItems(kItemArmour, 1, &pieces, nullptr) == 0) return;
+    ItemView* body = nullptr;
+    ItemView* shield = nullptr;
+    ItemView* helmet = nullptr;
+    float weight = 0;
+    for (ItemView* piece : pieces) {
+        if (piece->maxDurability == 0) return;
+        const uint32_t type = piece->itemType;
+        if (type & kArmourBody) {
+            body = piece;
+            weight += 0.6f;
+        } else if (type & kArmourShield) {
+            shield = piece;
+            weight += 0.4f;
+        } else if (type & kArmourHelmet) {
+            helmet = piece;
+            weight += 0.25f;
+        }
+    }
+    if (weight == 0) return;
+    const float wear = (attacker->fightSkill / fightSkill * 0.005f + 0.04f) / weight;
+    if (body) body->durability -= wear * 0.6f;
+    if (shield) shield->durability -= wear * 0.4f;
+    if (helmet) helmet->durability -= wear * 0.25f;
+}

@@ -1,0 +1,162 @@
+#pragma once
+// An actor's mind: it listens for objects of the kinds it hates within a hearing box and attacks the
+// nearest, patrols a walking path or wanders about, takes breaks between actions, steps away from targets it
+// cannot reach, walks away from points where something pushed it, reacts faster when alerted, and can be
+// possessed so that it turns on other targets. Read from an AI file named by the actor key "ai".
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Math3D.h"
+
+class Actor;
+class GameObject;
+class WalkingPath;
+class ParconCursor;
+struct ParconList;
+
+// The script switch AiWalking: while off, no AI patrols or wanders.
+extern uint8_t aiWalkingEnabled;
+
+// The wander settings (the AI file's "walkWherever" list).
+struct AiWander {
+    float areaRadius = 100;
+    float walkDistMax = 80;
+    float breakTime = 1;
+    float probability = 1;
+
+    // A walk target around from within areaRadius, at most walkDistMax away; false when none is found or
+    // the actor stands in no location.
+    bool PickPoint(const Actor& actor, const Vector3& from, Vector3* out) const;
+    // True with the wander probability.
+    bool RollWander() const;
+};
+
+// What a saved game keeps of an AI (the actor record's "ai" entry).
+struct AiState {
+    std::unique_ptr<WalkingPath> walkingPath;
+    bool possessed = false;
+    int32_t possessionMask = 0;  // the enemy mask to restore at the possession's end
+    float possessionTime = 0;
+    int32_t enemyMask = 0;
+    int32_t state = 1;
+    float thinkTime = 0;
+    float breakTime = 0;
+    float chaseTime = 0;
+    float timeSinceAction = 0;
+    bool alerted = false;
+    float alertTime = 0;
+    float pauseTime = 0;
+};
+
+class Ai {
+public:
+    enum State : int32_t { kIdle = 1, kWalking = 2, kBreak = 4, kAttacking = 8, kWalkingAway = 18 };
+    static constexpr const char* kPossessionFx = "data\\fx_class\\hiTech\\poss\\poss_tech.fxstech";
+
+    explicit Ai(Actor& owner);
+    virtual ~Ai();
+    Ai(const Ai&) = delete;
+    Ai& operator=(const Ai&) = delete;
+
+    // A copy of this mind for another actor (its settings, not its run-time state).
+    std::unique_ptr<Ai> CloneFor(Actor& owner) const;
+    void CopyFrom(const Ai& other);
+
+    // Reads the AI file (a missing value is the parser's fatal error; a missing file leaves the defaults),
+    // then resets.
+    virtual bool Load(const char* file);
+    void LoadFrom(const ParconList* root);
+    virtual bool LoadKey(ParconCursor& values);
+
+    // Timers, every frame while the actor animates.
+    virtual void Advance(float dt);
+    // Gathers time and thinks once enough has gathered.
+    virtual void Tick(float dt);
+    // Hearing, patrol and wander.
+    virtual void Think(float elapsed);
+    virtual void Reset();
+    // Alerted by the object of the id (a missile's target that it missed, an attack's).
+    virtual void Alert(int32_t sourceId);
+
+    // What the owner reports.
+    void OnIdle();
+    void OnAttackStarted();
+    void OnTargetOutOfReach();
+    bool IsCalm() const { return !alerted; }
+    // The object kinds it attacks (its missiles may hit them too).
+    uint32_t EnemyMask() const { return static_cast<uint32_t>(enemyMask); }
+    void SetTarget(GameObject* target);
+    void BreakAfterAttack();
+    float AttackDelay();
+    void OnNextTarget() { state = kIdle; }
+    void OnReset();
+    bool OnAttackNotified() const { return timeSinceAction > breakTime; }
+    // After the delay (random, scaled), the owner walks away from the point.
+    void FleeFromPoint(const Vector3& point, float scale);
+    // The owner walks to a point on its far side from the point: distance long (or a wander walk when
+    // distance is negative); false when it cannot.
+    bool WalkAwayFrom(const Vector3& point, float distance);
+    void StepAwayFrom(const GameObject* object);
+
+    void StartPossession(float time, int32_t mask);
+    void EndPossession();
+    void RemovePossessionFx();
+
+    WalkingPath* EditWalkingPath();
+    void ClearWalkingPath();
+    WalkingPath* GetWalkingPath() const { return walkingPath.get(); }
+
+    // The actor's save text: the walking path, when there is one.
+    void Save(std::string& out) const;
+    // Reads the "ai" list of the save text: every "walkingPath" list (a later one replaces an earlier).
+    void LoadSaved(ParconCursor items);
+    void SaveState(AiState& out) const;
+    void RestoreState(const AiState& in);
+
+    // The object the hearing scan picks (the nearest of the kinds in enemyMask), or null.
+    GameObject* HearingScan() const;
+
+    Actor& Owner() const { return owner; }
+
+    int32_t state = kIdle;
+    float thinkTime = 0;
+    float updateTime = 0.2f;
+    float thinkDelay = 0;
+    float breakAfterAttack = 0;
+    float breakTime = 0;
+    float timeStopOutOfScreen = 3;
+    float timeLeaveTarget = 6;
+    float chaseTime = 0;
+    float timeSinceAction = 1000;
+    bool updateOutOfScreen = false;
+    float hearDist = 200;
+    int32_t enemyMask = 0;
+    bool alerted = false;  // while set it thinks twice as fast; nothing needs the source itself
+    float breakAfterMiss = 2;
+    float alertTime = 0;
+    float pauseTime = 0;
+    std::unique_ptr<AiWander> wander;
+    bool wanderRoll = false;
+    struct Possession {
+        int32_t savedMask;
+        float time;
+    };
+    std::unique_ptr<Possession> possession;
+    struct FleePoint {
+        Vector3 point;
+        float delay;
+    };
+    std::unique_ptr<FleePoint> fleePoint;
+    float ignoreHologramsTime = 0;
+    bool provoked = false;
+
+private:
+    // The owner takes on the target: its fight entry point.
+    void Engage(GameObject* target);
+
+    Actor& owner;
+    std::unique_ptr<WalkingPath> walkingPath;
+};

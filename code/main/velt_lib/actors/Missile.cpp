@@ -1,0 +1,353 @@
+#include "actors/Missile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "actors/Actor.h"
+#include "effects/EffectEntries.h"
+#include "effects/Fx.h"
+#include "effects/FxList.h"
+#include "foundation/Geometry.h"
+#include "foundation/Parcon.h"
+#include "foundation/Random.h"
+#include "item_types/ItemTypes.h"
+#include "location/Location.h"
+#include "location/LocationQueries.h"
+#include "location/ObjectBuckets.h"
+#include "location/TerrainRect.h"
+#include "objects/EffectClassNames.h"
+#include "objects/GoList.h"
+#include "objects/Trajectory.h"
+
+namespace {
+
+constexpr float kNoHit = 1.0e9f;
+constexpr float kHitLayerSeconds = 0.6f;
+
+FxList* EffectListOf(LocationView* location) {
+    auto* where = dynamic_cast<Location*>(location);
+    return where ? dynamic_cast<FxList*>(where->Effects()) : nullptr;
+}
+
+const char* HitLayerName(uint32_t energyType) {
+    if (energyType == kEnergyEn1) return "hit_en1";
+    if (energyType == kEnergyEn2) return "hit_en2";
+    if (energyType == kEnergyEn3) return "hit_en3";
+    return nullptr;
+}
+
+// A second value that is not a number reads as 0; none at all gives the fallback.
+float OptionalSecond(ParconCursor& values, float fallback) {
+    ParconCursor probe = values;
+    return probe.Next() ? values.NextFloat(false, 0) : fallback;
+}
+
+GameObject* FindObject(LocationView* location, int32_t objectId, uint32_t kindMask) {
+    if (!location || !location->Objects() || objectId <= 0) return nullptr;
+    return location->Objects()->Get(GameObjectId(objectId), true, kindMask);
+}
+
+struct SweepFilter {
+    const Missile* missile;
+};
+
+bool AcceptTarget(GameObject* object, void* data) {
+    return static_cast<SweepFilter*>(data)->missile->IsMissileTarget(*object);
+}
+
+}  // namespace
+
+Missile::Missile() { kind |= kKindMissile; }
+
+Missile::~Missile() { Missile::Unload(); }
+
+bool Missile::Load(const char* file, bool skipProperties) {
+    Unload();
+    Object3D::Load(file, true);
+    if (loaded && !skipProperties) {
+        if (file) LoadProperties(file);
+        AfterLoad();
+    }
+    return loaded != 0;
+}
+
+bool Missile::LoadProperty(ParconCursor& cursor) {
+    static constexpr ParconKey<Missile> kKeys[] = {
+        {"lifeTime", [](Missile& o, ParconCursor& c) { o.lifeTime = c.NextFloat(true, 0); }},
+        {"speed",
+         [](Missile& o, ParconCursor& c) {
+             o.speedMin = c.NextFloat(true, 0);
+             o.speedMax = OptionalSecond(c, o.speedMin);
+         }},
+        // The key is spelt so in every definition file.
+        {"raduis", [](Missile& o, ParconCursor& c) { o.radius = c.NextFloat(true, 0); }},
+        {"fxFire", [](Missile& o, ParconCursor& c) { AcquireEffectClass(o.fxFire, c.NextString(true, nullptr)); }},
+        {"fxFly", [](Missile& o, ParconCursor& c) { AcquireEffectClass(o.fxFly, c.NextString(true, nullptr)); }},
+        {"fxHit", [](Missile& o, ParconCursor& c) { AcquireEffectClass(o.fxHit, c.NextString(true, nullptr)); }},
+        {"fxBlock", [](Missile& o, ParconCursor& c) { AcquireEffectClass(o.fxBlock, c.NextString(true, nullptr)); }},
+        {"fxMiss", [](Missile& o, ParconCursor& c) { AcquireEffectClass(o.fxMiss, c.NextString(true, nullptr)); }},
+        {"fxStop", [](Missile& o, ParconCursor& c) { AcquireEffectClass(o.fxStop, c.NextString(true, nullptr)); }},
+        {"maxDamageCount", [](Missile& o, ParconCursor& c) { o.maxDamageCount = c.NextInt(true, 1); }},
+        {"skew",
+         [](Missile& o, ParconCursor& c) {
+             o.skew = c.NextInt(true, 0) != 0 ? 1 : 0;
+             o.skewAngle = OptionalSecond(c, o.skewAngle);
+         }},
+        {"targetType",
+         [](Missile& o, ParconCursor& c) {
+             o.targetTypes = 0;
+             while (c.HasNextValue()) o.targetTypes |= KindBitFromName(c.NextString(false, nullptr));
+         }},
+    };
+    if (const ParconKey<Missile>* row = FindParconKey(kKeys, cursor.ListName())) {
+        row->read(*this, cursor);
+        return true;
+    }
+    return Object3D::LoadProperty(cursor);
+}
+
+void Missile::FreeFx() {
+    for (auto* list : {&fxFire, &fxFly, &fxHit, &fxBlock, &fxMiss, &fxStop}) ReleaseEffectClasses(*list);
+}
+
+void Missile::Unload() {
+    // Also when never loaded: a copy holds references too.
+    FreeFx();
+    FxList::ReleaseGroup(flyFx);
+    Object3D::Unload();
+}
+
+SceneObject* Missile::Clone() const {
+    auto* copy = new Missile();
+    copy->CopyFrom(*this);
+    if (id.Value() > 0 && location && location->Objects()) location->Objects()->Add(copy, -1);
+    return copy;
+}
+
+void Missile::CopyFrom(const SceneObject& prototype) {
+    Object3D::CopyFrom(prototype);
+    const auto* other = dynamic_cast<const Missile*>(&prototype);
+    if (!other) return;
+    targetTypes = other->targetTypes;
+    lifeTime = other->lifeTime;
+    speedMin = other->speedMin;
+    speedMax = other->speedMax;
+    damageCount = other->damageCount;
+    maxDamageCount = other->maxDamageCount;
+    damage = other->damage;
+    radius = other->radius;
+    skew = other->skew;
+    skewAngle = other->skewAngle;
+    FreeFx();
+    const std::vector<std::string>* from[] = {&other->fxFire,  &other->fxFly,  &other->fxHit,
+                                              &other->fxBlock, &other->fxMiss, &other->fxStop};
+    std::vector<std::string>* to[] = {&fxFire, &fxFly, &fxHit, &fxBlock, &fxMiss, &fxStop};
+    for (size_t i = 0; i < 6; ++i)
+        for (const std::string& name : *from[i]) AcquireEffectClass(*to[i], name.c_str());
+}
+
+// ---- flight ----
+
+bool Missile::Launch(const Vector3& start, const Vector3& aim, GameObject* target) {
+    Place(start.x, start.y, start.z);
+    if (target) targetTypes = target->KindBit();
+    const float speed = RandomFloat(speedMin, speedMax);
+    const bool flying = skew ? ThrowAtAngle(aim, skewAngle, speed * Trajectory::kDefaultGravity)
+                             : ThrowLinear(aim, speed, Trajectory::kDefaultGravity);
+    // No trajectory reaches the aim point: a missile kept now would never end.
+    if (!flying) return false;
+    const Trajectory* path = Throw().Path();
+    Vector3 along = path ? path->target - path->start : Vector3{0, 0, 1};
+    if (along.Length() > 0) along = along / along.Length();
+    SpawnList(fxFly, start, along, false, &flyFx);
+    PlayAnim("fly", 0, -1.0f, 1.0f, 0, 0, -1, -1);
+    return true;
+}
+
+bool Missile::AddHit(int32_t objectId) {
+    const auto at = std::lower_bound(hitList.begin(), hitList.end(), objectId);
+    if (at != hitList.end() && *at == objectId) return false;
+    hitList.insert(at, objectId);
+    return true;
+}
+
+bool Missile::WasHit(int32_t objectId) const { return std::binary_search(hitList.begin(), hitList.end(), objectId); }
+
+bool Missile::IsMissileTarget(const GameObject& object) const {
+    return object.visibleForMissiles && (object.kind & targetTypes) != 0 && !WasHit(object.id.Value());
+}
+
+int Missile::Sweep(Location& where, const Vector3& from, const Vector3& to, Vector3* hit, float* nearest,
+                   GameObject** object) const {
+    const Vector3 lo{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
+    const Vector3 hi{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)};
+    int found = 0;
+    TerrainGrid& grid = where.Grid();
+    TerrainRect *firstRect = nullptr, *lastRect = nullptr;
+    grid.GetRectRange(&firstRect, &lastRect, lo.x, lo.z, hi.x, hi.z);
+    if (firstRect && lastRect) {
+        for (int r = firstRect->row; r <= lastRect->row; ++r)
+            for (int c = firstRect->column; c <= lastRect->column; ++c)
+                if (TerrainRect* rect = grid.RectAt(c, r); rect && rect->CollideSegment(from, to, lo, hi, hit, nearest))
+                    found = 1;
+    }
+    ObjectBucket *firstBucket = nullptr, *lastBucket = nullptr;
+    grid.GetObjectBucketRange(&firstBucket, &lastBucket, lo.x, lo.z, hi.x, hi.z);
+    if (firstBucket && lastBucket) {
+        std::vector<SceneObject*> placed;
+        for (int r = firstBucket->row; r <= lastBucket->row; ++r)
+            for (int c = firstBucket->column; c <= lastBucket->column; ++c)
+                grid.objectBuckets[static_cast<size_t>(r) * grid.numObjectBucketsX + c]->CollectLocationObjects(placed);
+        for (SceneObject* scene : placed)
+            if (auto* testable = dynamic_cast<RayTestable*>(scene);
+                testable && testable->RayTest(from, to, hit, nearest, nullptr))
+                found = 1;
+    }
+    std::vector<GameObject*> candidates;
+    SweepFilter filter{this};
+    where.Queries().CollectGameObjectsInBox(lo, hi, candidates, AcceptTarget, &filter);
+    for (GameObject* candidate : candidates) {
+        auto* body = dynamic_cast<Object3D*>(candidate);
+        if (!body) continue;
+        const Cylinder cylinder{body->BoxCentre(), body->BoxAxis(), body->boxHeight, body->cylinderRadius + radius};
+        if (SegmentHitsCylinder(from, to, cylinder, *hit, *nearest) != 0) {
+            *object = candidate;
+            found = 2;
+        }
+    }
+    return found;
+}
+
+bool Missile::OnTrajectoryStep() {
+    Object3D::OnTrajectoryStep();
+    auto* where = dynamic_cast<Location*>(location);
+    const Trajectory* path = Throw().Path();
+    if (!where || !path) return false;
+    const Vector3 from = path->previous, to = path->current;
+    Vector3 hit = to;
+    float nearest = kNoHit;
+    GameObject* struck = nullptr;
+    const int found = Sweep(*where, from, to, &hit, &nearest, &struck);
+    if (found == 2 && struck) {
+        AddHit(struck->id.Value());
+        auto* attacker = dynamic_cast<Actor*>(FindObject(location, ownerId, kKindActor));
+        if (!attacker) attacker = dynamic_cast<Actor*>(FindObject(location, triggerId, kKindActor));
+        const Vector3 source = path->start;
+        float done = 0;
+        if (auto* victim = dynamic_cast<ToDestroy*>(struck))
+            done = victim->Damage(damage, &source, attacker, energyType, fightSkill, false);
+        if (done != 0) {
+            if (const char* layer = HitLayerName(energyType))
+                if (auto* body = dynamic_cast<Object3D*>(struck)) body->AddModelLayer(layer, kHitLayerSeconds);
+        }
+        ++damageCount;
+        SpawnList(fxHit, hit, BackAlongFlight(), true, nullptr);
+        if (damageCount >= maxDamageCount) {
+            Place(hit.x, hit.y, hit.z);
+            Stop();
+        }
+    } else if (found == 1) {
+        ReportMiss();
+        SpawnList(fxBlock, hit, BackAlongFlight(), true, nullptr);
+        Place(hit.x, hit.y, hit.z);
+        Stop();
+    }
+    FxList::MoveGroup(flyFx, &position, &direction);
+    return path->elapsed < lifeTime;
+}
+
+bool Missile::OnTrajectoryEnd() {
+    const Trajectory* path = Throw().Path();
+    if (path && path->elapsed < lifeTime) return false;
+    ReportMiss();
+    SpawnList(fxMiss, position, direction, true, nullptr);
+    Stop();
+    return true;
+}
+
+void Missile::Stop() {
+    SpawnList(fxStop, position, direction, true, nullptr);
+    removeRequested = 1;
+}
+
+void Missile::ReportMiss() {
+    const Trajectory* path = Throw().Path();
+    if (!path || targetId == 0) return;
+    const float flown = (position - path->start).Length();
+    if (flown > (path->target - path->start).Length()) return;
+    if (auto* shooter = dynamic_cast<Actor*>(FindObject(location, ownerId, 0))) shooter->AlertAi(targetId);
+}
+
+void Missile::SpawnList(const std::vector<std::string>& list, const Vector3& at, const Vector3& along, bool autoDelete,
+                        std::vector<Fx*>* out) {
+    if (list.empty()) return;
+    if (FxList* effects = EffectListOf(location))
+        effects->SpawnNamed(list, at, along, autoDelete, out, static_cast<Location*>(location));
+}
+
+Vector3 Missile::BackAlongFlight() const {
+    const Trajectory* path = Throw().Path();
+    Vector3 back = path ? path->previous - path->current : Vector3{} - direction;
+    const float length = back.Length();
+    return length > 0 ? back / length : Vector3{} - direction;
+}
+
+// ---- saved state ----
+
+StateRecord* Missile::NewStateRecord() const { return new MissileRecord(); }
+
+void Missile::SaveState(StateRecord& base) const {
+    Object3D::SaveState(base);
+    auto* record = dynamic_cast<MissileRecord*>(&base);
+    if (!record || !(record->typeFlags & MissileRecord::kRecordMissile)) return;
+    record->targetTypes = targetTypes;
+    record->targetSavedId = FindObject(location, targetId, 0) ? targetId : 0;
+    record->damage = damage;
+    record->damageCount = damageCount;
+    record->ownerSavedId = FindObject(location, ownerId, 0) ? ownerId : 0;
+    record->fightSkill = fightSkill;
+    record->hitSavedIds.clear();
+    for (int32_t hitId : hitList)
+        if (FindObject(location, hitId, 0)) record->hitSavedIds.push_back(hitId);
+    record->energyType = energyType;
+    record->lifeTime = lifeTime;
+    record->flyFx.clear();
+    for (const Fx* effect : flyFx) {
+        if (!effect) continue;
+        SavedEffectRecord saved;
+        effect->FillSaved(&saved);
+        record->flyFx.push_back(std::move(saved));
+    }
+}
+
+void Missile::RestoreState(const StateRecord& base) {
+    Object3D::RestoreState(base);
+    const auto* record = dynamic_cast<const MissileRecord*>(&base);
+    if (!record || !(record->typeFlags & MissileRecord::kRecordMissile)) return;
+    targetTypes = record->targetTypes;
+    damage = record->damage;
+    damageCount = record->damageCount;
+    fightSkill = record->fightSkill;
+    energyType = IsEnergyType(record->energyType) ? record->energyType : 0;
+    lifeTime = record->lifeTime;
+    FxList::ReleaseGroup(flyFx);
+    for (const SavedEffectRecord& saved : record->flyFx)
+        if (auto* effect = dynamic_cast<Fx*>(ResumeSavedFx(saved, location))) flyFx.push_back(effect);
+}
+
+void Missile::RestoreLinks(const StateRecord& base, const StateRecords& records) {
+    const auto* record = dynamic_cast<const MissileRecord*>(&base);
+    if (!record) return;
+    // The saved ids name records of the same save; their objects carry the new ids.
+    auto newId = [&](int32_t savedId) -> int32_t {
+        if (savedId <= 0) return 0;
+        for (const auto& other : records)
+            if (other && other->savedId == savedId && other->pObject) return other->pObject->id.Value();
+        return 0;
+    };
+    targetId = newId(record->targetSavedId);
+    ownerId = newId(record->ownerSavedId);
+    for (int32_t savedId : record->hitSavedIds)
+        if (const int32_t now = newId(savedId)) AddHit(now);
+}

@@ -1,0 +1,50 @@
+#include "bindings/FightBindings.h"
+
+#include "actors/Actor.h"
+#include "location/Location.h"
+#include "lua4/Lua4.h"
+#include "script/ScriptArgs.h"
+
+namespace {
+
+// The handler's function name (argument 1, a text); nothing without a location.
+int SetHandler(lua4::State* state, EventHandler Location::*handler) {
+    if (lua4::GetTop(state) < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    if (currentLocation) (currentLocation->*handler).SetName(lua4::ToString(state, 1));
+    return 0;
+}
+
+int SetOnLowLife(lua4::State* state) { return SetHandler(state, &Location::onLowLife); }
+int SetOnLowEnergy(lua4::State* state) { return SetHandler(state, &Location::onLowEnergy); }
+
+Actor* Hero() { return currentLocation ? dynamic_cast<Actor*>(currentLocation->Camera().TracedActor()) : nullptr; }
+
+// 1 when used, nil otherwise.
+int PushUsed(lua4::State* state, bool used) {
+    if (used)
+        lua4::PushNumber(state, 1);
+    else
+        lua4::PushNil(state);
+    return 1;
+}
+
+int UseMedKit(lua4::State* state) {
+    Actor* hero = Hero();
+    return PushUsed(state, hero && hero->UseMedKit());
+}
+
+int UseBattery(lua4::State* state) {
+    Actor* hero = Hero();
+    return PushUsed(state, hero && hero->UseBattery());
+}
+
+constexpr ScriptFunctionDef kFightFunctions[] = {
+    {"SetOnLowLife", SetOnLowLife},
+    {"SetOnLowEnergy", SetOnLowEnergy},
+    {"UseMedKit", UseMedKit},
+    {"UseBattery", UseBattery},
+};
+
+}  // namespace
+
+std::span<const ScriptFunctionDef> FightBindingFunctions() { return kFightFunctions; }

@@ -1,0 +1,313 @@
+// The game manager's travel: entering loaded locations, the journey a teleport or a script asks for (made
+// at the next update), the ageing of locations left behind, the available locations and the town portal.
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/CaseFold.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Parcon.h"
+#include "gameflow/GameManager.h"
+#include "graphics/Background.h"
+#include "location/Location.h"
+#include "location_objects/DevTeleport.h"
+#include "objects/GoList.h"
+#include "objects/Object3D.h"
+
+namespace {
+
+// The teleports of the location in their order.
+std::vector<DevTeleport*> TeleportsOf(Location* location) {
+    std::vector<DevObjectView*> views;
+    std::vector<DevTeleport*> teleports;
+    if (!location) return teleports;
+    location->DevObjects().Collect(kDevTeleport, views);
+    for (DevObjectView* view : views)
+        if (auto* teleport = dynamic_cast<DevTeleport*>(view)) teleports.push_back(teleport);
+    return teleports;
+}
+
+void OnPortalReturnFinished(DevTeleport& /*teleport*/) { game.clearPortals = true; }
+
+}  // namespace
+
+void GameManager::ReadTravelConfig(const ParconList* root) {
+    ParconCursor items(root);
+    while (items.Next()) {
+        ParconCursor values(items.GetList());
+        const char* key = values.ListName();
+        if (!key) continue;
+        std::string* target = std::strcmp(key, "village") == 0       ? &village
+                              : std::strcmp(key, "portalPoint") == 0 ? &portalPoint
+                              : std::strcmp(key, "portalGroup") == 0 ? &portalGroup
+                                                                     : nullptr;
+        if (target) *target = values.NextString(false, "");
+    }
+}
+
+Location* GameManager::SwitchTo(const char* path, const LocationState* state, bool storePrevious) {
+    const int index = IndexOf(path);
+    if (index < 0) return LoadLocation(path, 0, 0, state, storePrevious);
+    LoadedLocation& entry = locations[static_cast<size_t>(index)];
+    if (state && entry.needsRestore) RestoreLocationState(entry.location.get(), state);
+    EnterLoaded(index, state, storePrevious);
+    return current;
+}
+
+void GameManager::RestoreLocationState(Location* location, const LocationState* state) {
+    if (!location || !state) return;
+    keyboard.Reset();
+    Location* previous = current;
+    SetCurrentLocation(location);
+    location->Files().RestoreState(*state);
+    const int index = IndexOfLocation(location);
+    if (index >= 0) locations[static_cast<size_t>(index)].needsRestore = false;
+    SetCurrentLocation(previous);
+}
+
+void GameManager::EndBusyTeleports(Location* location) {
+    for (DevTeleport* teleport : TeleportsOf(location))
+        if (teleport->IsBusy()) teleport->End();
+}
+
+void GameManager::PlacePortalFor(Location* location) {
+    const char* path = LoadedPath(location);
+    const PortalRecord* record = FindPortal(path);
+    if (!record) return;
+    const Vector3* position = record->pos ? &*record->pos : nullptr;
+    DevObject* placed = location->PlacePortal(position, record->posName ? record->posName->c_str() : nullptr,
+                                              record->dest ? record->dest->c_str() : nullptr);
+    // The way back into the location where the portal was opened closes both ends once it is done.
+    if (auto* teleport = dynamic_cast<DevTeleport*>(placed); teleport && record == portals[0].get())
+        teleport->SetFinishCallback(OnPortalReturnFinished);
+}
+
+void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool /*storePrevious*/) {
+    if (index < 0 || index >= LoadedCount()) return;
+    keyboard.Reset();
+    Location* previous = current;
+    EndBusyTeleports(previous);
+    Location* next = Loaded(index);
+
+    // The travellers, found while the location left is still the current one.
+    std::vector<GameObject*> travellers;
+    if (previous && previous != next) {
+        GameObject* traveller = nullptr;
+        if (fromTeleport) {
+            // Held by id: one removed meanwhile reads as none and the journey goes on without it.
+            if (travellerHome == previous && travellerId && previous->Objects())
+                traveller = previous->Objects()->Get(travellerId);
+        } else if (!targetLocation.empty()) {
+            traveller = GetHero();
+        }
+        if (traveller) travellers.push_back(traveller);
+    }
+
+    current = next;
+    currentIndex = index;
+    SetCurrentLocation(next);
+    PlacePortalFor(next);
+    background.clearColor = next->Look().bkgColor;
+
+    // The arrival teleport: of the carried quick flag, leading back to where the journey began.
+    DevTeleport* arrival = nullptr;
+    if (!targetLocation.empty() && !arrivalPoint) {
+        for (DevTeleport* teleport : TeleportsOf(next)) {
+            if (teleport->quick != arrivalQuick) continue;
+            const bool matches = arrivalKey ? EqualNoCase(teleport->destName, *arrivalKey) : teleport->destName.empty();
+            if (matches) {
+                arrival = teleport;
+                break;
+            }
+        }
+    }
+
+    if (previous && previous != next) {
+        for (GameObject* traveller : travellers) {
+            traveller->ClearAttachedParticles();
+            if (previous->CurrentObject() == traveller) previous->SetCurrentObject(nullptr);
+            if (previous->Camera().tracedId == traveller->id.Value()) previous->Camera().tracedId = -1;
+            previous->Objects()->Remove(traveller, false);
+        }
+        next->TakeCurrentObject(previous);
+        previous->Stop();
+    }
+
+    Vector3 position;
+    if (arrivalPoint)
+        position = next->GetPointPosition(arrivalPoint->c_str());
+    else if (arrival)
+        position = arrival->GetPosition();
+    for (GameObject* traveller : travellers) {
+        next->Objects()->Add(traveller, -1);
+        if (traveller->kind & kKindObject3D) {
+            traveller->OnEnterLocation(next->GetName());
+            traveller->Place(position.x, position.y, position.z);
+        }
+    }
+    GameObject* first = travellers.empty() ? nullptr : travellers.front();
+    // The camera follows the hero at an arrival point too, or the new location would lose its hero.
+    if (first) next->Camera().tracedId = first->id.Value();
+    if (arrival) {
+        arrival->SetTraveller(first && (first->kind & kKindActor) ? first : nullptr);
+        arrival->Begin(DevTeleport::kArriving, nullptr);
+    }
+    arrivalPoint.reset();
+    next->Start();
+    RequestTimerReset();
+}
+
+void GameManager::DropLoaded(int index) {
+    if (index < 0 || index >= LoadedCount()) return;
+    keyboard.Reset();
+    std::unique_ptr<Location> location = std::move(locations[static_cast<size_t>(index)].location);
+    locations.erase(locations.begin() + index);
+    if (location.get() == current) {
+        EndBusyTeleports(location.get());
+        location->Stop();
+        current = nullptr;
+        SetCurrentLocation(nullptr);
+        background.clearColor = 0;
+    }
+    if (travellerHome == location.get()) travellerHome = nullptr;
+    if (currentLocation == location.get()) SetCurrentLocation(nullptr);
+    location->Free();
+    currentIndex = IndexOfLocation(current);
+}
+
+void GameManager::DropLocation(Location* location) { DropLoaded(IndexOfLocation(location)); }
+
+void GameManager::AgeLocations() {
+    for (size_t i = locations.size(); i-- > 0;) {
+        LoadedLocation& entry = locations[i];
+        if (entry.location.get() == current || entry.location->Files().persistent) continue;
+        if (--entry.age <= 0) DropLoaded(static_cast<int>(i));
+    }
+}
+
+void GameManager::FreeLocations() {
+    ClearPortals();
+    while (!locations.empty()) DropLoaded(LoadedCount() - 1);
+    current = nullptr;
+    currentIndex = -1;
+    if (currentLocation) SetCurrentLocation(nullptr);
+    available.clear();
+    targetLocation.clear();
+    arrivalPoint.reset();
+    arrivalKey.reset();
+    fromTeleport = false;
+    travellerHome = nullptr;
+    travellerId = GameObjectId();
+}
+
+GameObject* GameManager::GetHero() const { return current ? current->Camera().TracedActor() : nullptr; }
+
+void GameManager::RequestTeleport(const char* target, const char* point, int group) {
+    if (!target || !*target) return;
+    if (current && EqualNoCase(LoadedPath(current) ? LoadedPath(current) : "", target)) return;
+    targetLocation = target;
+    arrivalPoint = point ? std::optional<std::string>(point) : std::nullopt;
+    arrivalKey.reset();
+    arrivalQuick = group != 0;
+    fromTeleport = false;
+    travellerHome = nullptr;
+    travellerId = GameObjectId();
+}
+
+void GameManager::RequestTeleportFrom(const DevTeleport& teleport) {
+    if (teleport.travelDest.empty()) return;
+    Location* home = teleport.HomeLocation();
+    targetLocation = teleport.travelDest;
+    arrivalPoint.reset();
+    const char* homePath = LoadedPath(home);
+    if (!teleport.destName.empty() && homePath)
+        arrivalKey = homePath;
+    else
+        arrivalKey.reset();
+    arrivalQuick = teleport.quick;
+    fromTeleport = true;
+    travellerHome = home;
+    travellerId = teleport.TravellerId();
+}
+
+void GameManager::EnterLocation(const char* target) {
+    Location* entered = SwitchTo(target, nullptr, true);
+    const int index = IndexOfLocation(entered);
+    if (index >= 0) locations[static_cast<size_t>(index)].age = 2;
+}
+
+void GameManager::Update() {
+    if (clearPortals) ClearPortals();
+    if (currentLocation) currentLocation->Update();
+    if (targetLocation.empty()) return;
+    const std::string target = targetLocation;
+    EnterLocation(target.c_str());
+    targetLocation.clear();
+    arrivalKey.reset();
+    arrivalPoint.reset();
+    fromTeleport = false;
+    travellerHome = nullptr;
+    travellerId = GameObjectId();
+    AgeLocations();
+}
+
+void GameManager::AddAvailable(const char* name, const char* file, const char* bio) {
+    if (!name || !file) return;
+    auto at = std::lower_bound(
+        available.begin(), available.end(), name,
+        [](const LocationEntry& entry, const char* key) { return CompareNoCase(entry.name, key) < 0; });
+    LocationEntry entry{name, file, bio ? bio : ""};
+    if (at != available.end() && EqualNoCase(at->name, name))
+        *at = std::move(entry);
+    else
+        available.insert(at, std::move(entry));
+}
+
+void GameManager::AddAvailableFrom(Location* location) {
+    if (!location) return;
+    const char* path = LoadedPath(location);
+    AddAvailable(location->GetName(), path ? path : location->Path(), location->BioName());
+}
+
+bool GameManager::IsAwayFromVillage() const {
+    return current && !village.empty() && !EqualNoCase(LoadedPath(current) ? LoadedPath(current) : "", village);
+}
+
+DevTeleport* GameManager::OpenPortal(const Vector3& position) {
+    if (!IsAwayFromVillage()) return nullptr;
+    ClearPortals();
+    const std::string here = LoadedPath(current);
+    portals[1] = std::make_unique<PortalRecord>(PortalRecord{village, here, portalPoint, std::nullopt});
+    if (portalPoint.empty()) portals[1]->posName.reset();
+    portals[0] = std::make_unique<PortalRecord>(PortalRecord{here, village, std::nullopt, position});
+    return dynamic_cast<DevTeleport*>(current->PlacePortalAt(position, village.c_str()));
+}
+
+void GameManager::OpenPortalAndEnter(const Vector3& position) {
+    if (DevTeleport* teleport = OpenPortal(position)) teleport->StartDirect(GetHero());
+}
+
+void GameManager::ClearPortals() {
+    for (LoadedLocation& entry : locations) entry.location->RemovePortal();
+    portals[0].reset();
+    portals[1].reset();
+    clearPortals = false;
+}
+
+const GameManager::PortalRecord* GameManager::FindPortal(const char* path) const {
+    if (!path) return nullptr;
+    for (const auto& record : portals)
+        if (record && record->trn && EqualNoCase(*record->trn, path)) return record.get();
+    return nullptr;
+}
+
+void OpenTeleportDestinationMenu(DevTeleport& teleport, GameObject* /*traveller*/) {
+    // Least form of the menu: the first available location other than the one the teleport stands in.
+    const char* here = game.LoadedPath(teleport.HomeLocation());
+    for (const GameManager::LocationEntry& entry : game.Available()) {
+        if (here && EqualNoCase(entry.file, here)) continue;
+        const std::string destination = entry.file;
+        teleport.Begin(DevTeleport::kDeparting, destination.c_str());
+        return;
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// TE_MDL_ANIM: a static model placed by a definition file of its own (model, scale, sub-mesh entries,
+// collide, fade alpha) whose sub-mesh materials animate frame by frame. It is drawn, picked, turned, scaled
+// and lit like a placed model and keeps its baked light in the location's light file, but is no MODEL to the
+// scripts.
+
+#include <string>
+
+#include "location_objects/LocationModel.h"
+#include "location_objects/terrain_effects/TerrainEffect.h"
+
+// What a copy of a model-based effect takes of the placed model besides its class's own: the model part
+// (the model shared through the cache), the look (alpha, fade alpha, hidden), the offsets and the position.
+void CopyPlacedModelLook(LocationModel& copy, const LocationModel& source);
+
+class TeMdlAnim : public LocationModel {
+public:
+    TeMdlAnim() { classFlags = (classFlags & ~kLocationClassModel) | kTeClassMdlAnim; }
+
+    // Reads the definition; a missing file is fatal, naming it.
+    void Load(const char* file);
+
+    const char* GetClassName() const override { return "TE_MDL_ANIM"; }
+    std::string GetCreateArgs() const override;
+    bool CreateFromArgs(ParconCursor& cursor) override;
+
+    // The sub-mesh animation by the frame time: on every frame with alwaysUpdate, else only while drawn.
+    void Tick() override;
+    void TickVisible() override;
+
+    // A new object with this one's model (shared through the cache), a sub-mesh set of its own and the
+    // same placement and flags.
+    TeMdlAnim* Duplicate() const;
+    // Takes the other's definition when it is a TE_MDL_ANIM; anything else changes nothing.
+    void CopyFromSameClass(const LocationObject& other);
+
+    std::string fileName;
+    TeCommon common;  // alwaysUpdate; the fade alpha is read into the object
+    // Where definitions are read from when set (files in memory); the game's data otherwise.
+    Parcon::FileOpener definitionOpener;
+
+private:
+    void CopyBody(const TeMdlAnim& other);
+};

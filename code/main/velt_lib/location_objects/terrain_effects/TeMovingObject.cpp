@@ -1,0 +1,204 @@
+#include "location_objects/terrain_effects/TeMovingObject.h"
+
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+#include "foundation/FrameClock.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/Random.h"
+#include "location/Location.h"
+#include "location_objects/ObjectGroup.h"
+#include "objects/ObjectEffects.h"
+#include "objects/ObjectsHooks.h"
+
+TeMovingObject::TeMovingObject(const char* typeName, uint32_t ownBit)
+    : TerrainEffect(typeName, ownBit ? ownBit : kTeClassMovingObject) {
+    classFlags |= kTeClassMovingObject;
+}
+
+TeMovingObject::~TeMovingObject() {
+    if (light) light->Detach();
+}
+
+bool TeMovingObject::LoadMoving(const char* file) {
+    speed = 1.0f;
+    ReadDefinition(file, [this](const char* key, ParconCursor& values) {
+        // "moving" is looked for on every entry; the others first match wins.
+        if (std::strcmp(key, "moving") == 0) {
+            moving = values.NextInt(true, 0) != 0;
+        } else if (std::strcmp(key, "movingSpeed") == 0) {
+            speed = values.NextFloat(true, 1);
+        } else if (std::strcmp(key, "maxSpeed") == 0) {
+            maxSpeed = values.NextFloat(true, 0);
+        } else if (std::strcmp(key, "minSpeed") == 0) {
+            minSpeed = values.NextFloat(true, 0);
+        } else if (std::strcmp(key, "randomSpeed") == 0) {
+            randomSpeed = values.NextInt(true, 0) != 0;
+        } else if (std::strcmp(key, "randomPoints") == 0) {
+            randomPoints = values.NextInt(true, 0) != 0;
+        } else if (std::strcmp(key, "movingToRandomPoints") == 0) {
+            movingToRandomPoints = values.NextInt(true, 0) != 0;
+        } else if (std::strcmp(key, "points") == 0) {
+            pointsName = values.NextString(true, "");
+            firstPoint = values.NextInt(true, 0);
+            lastPoint = values.NextInt(true, 0);
+        } else if (std::strcmp(key, "disable") == 0) {
+            enabled = values.NextInt(true, 0) == 0;
+        } else if (std::strcmp(key, "light") == 0) {
+            if (light) light->Detach();
+            light.reset(objectEffectHooks.newLight ? objectEffectHooks.newLight() : nullptr);
+            if (light) {
+                light->Load(values.list);
+                light->Attach(Owner(), {0, 0, 0});
+            }
+        }
+    });
+    BuildPath();
+    if (randomSpeed) DrawRandomSpeed();
+    return true;
+}
+
+void TeMovingObject::DrawRandomSpeed() {
+    // Tenths between the bounds; bounds beyond an int's range (or no number) draw nothing new.
+    const double low = std::trunc(static_cast<double>(minSpeed) * 10),
+                 high = std::trunc(static_cast<double>(maxSpeed) * 10);
+    if (!(low >= -1e9 && low <= 1e9 && high >= -1e9 && high <= 1e9)) return;
+    speed = static_cast<float>(RandomInt(static_cast<int>(low), static_cast<int>(high)) / 10.0);
+}
+
+void TeMovingObject::BuildPath() {
+    Location* where = Owner();
+    if (pointsName.empty() || firstPoint == 0 || lastPoint == 0 || !where) return;
+    points.clear();
+    int last = lastPoint;
+    if (last >= firstPoint && static_cast<int64_t>(last) - firstPoint >= kMaxPathPoints) {
+        appLog->Printf("%s: the path %s_%d..%d is longer than %d points; cut\n", fileName.c_str(), pointsName.c_str(),
+                       firstPoint, lastPoint, kMaxPathPoints);
+        last = firstPoint + kMaxPathPoints - 1;
+    }
+    for (int n = firstPoint; n <= last; ++n) {
+        const std::string name = pointsName + "_" + std::to_string(n);
+        bool found = false;
+        Vector3 at;
+        if (group) {
+            for (const ObjectGroup::Member& member : group->Members()) {
+                const LocationObject* object = member.object;
+                if (!object || !object->IsDevModel() || !object->devObject ||
+                    !(object->devObject->kindFlags & kDevPoint))
+                    continue;
+                if (strcasecmp(object->name.c_str(), name.c_str()) != 0) continue;
+                at = object->GetPosition();
+                found = true;
+                break;
+            }
+        }
+        if (!found) at = where->GetPointPosition(name.c_str());
+        points.push_back(at);
+    }
+}
+
+void TeMovingObject::StepToward(const Vector3& p, float distance) {
+    velocity = (points[static_cast<size_t>(target)] - p) / distance * speed;
+    SetPosition(p + velocity);
+}
+
+void TeMovingObject::Move() {
+    const int count = static_cast<int>(points.size());
+    if (count == 0) return;
+    if (target < 0 || target >= count) target = 0;
+    const Vector3 p = GetPosition();
+    const float distance = (points[static_cast<size_t>(target)] - p).Length();
+    const bool arrived = distance <= speed + 1e-7f;
+    if (moving) {
+        timer += static_cast<float>(frameClock.actFrameTime);
+        if (randomPoints) {
+            if (timer >= speed) {
+                timer = 0;
+                SetPosition(points[static_cast<size_t>(RandomInt(0, count - 1))]);
+            }
+            return;
+        }
+        if (arrived) {
+            if (++target >= count) {
+                if (count < 3) {
+                    SetPosition(points[0]);
+                    target = count > 1 ? 1 : 0;
+                } else {
+                    target = 0;
+                }
+            }
+        } else {
+            StepToward(p, distance);
+        }
+    } else if (movingToRandomPoints) {
+        if (arrived) {
+            SetPosition(points[0]);
+            target = count > 1 ? RandomInt(1, count - 1) : 0;
+        } else {
+            StepToward(p, distance);
+        }
+    }
+}
+
+void TeMovingObject::OnMoved() {
+    BuildPath();
+    UpdateLight();
+}
+
+void TeMovingObject::Refresh(int keepLighting) {
+    TerrainEffect::Refresh(keepLighting);
+    BuildPath();
+}
+
+void TeMovingObject::UpdateLight() {
+    if (!light) return;
+    light->Refresh();
+    light->SetPosition(centre);
+}
+
+void TeMovingObject::SetLocation(Location* newLocation) {
+    TerrainEffect::SetLocation(newLocation);
+    // A light read before the effect had its location shines there now.
+    if (!light) return;
+    light->Detach();
+    if (newLocation) light->Attach(newLocation, centre);
+}
+
+void TeMovingObject::SaveState(S_OBJ& record) const {
+    TerrainEffect::SaveState(record);
+    if (auto* mine = dynamic_cast<S_TE_MOV*>(&record)) mine->enabled = enabled;
+}
+
+void TeMovingObject::RestoreState(const S_OBJ& record) {
+    TerrainEffect::RestoreState(record);
+    if (const auto* mine = dynamic_cast<const S_TE_MOV*>(&record)) SetEnabled(mine->enabled);
+}
+
+void TeMovingObject::CopyClassBody(const TerrainEffect& other) {
+    TerrainEffect::CopyClassBody(other);
+    CopyMoving(static_cast<const TeMovingObject&>(other));
+}
+
+void TeMovingObject::CopyMoving(const TeMovingObject& other) {
+    fileName = other.fileName;
+    moving = other.moving;
+    target = other.target;
+    speed = other.speed;
+    randomSpeed = other.randomSpeed;
+    points = other.points;
+    velocity = other.velocity;
+    minSpeed = other.minSpeed;
+    maxSpeed = other.maxSpeed;
+    randomPoints = other.randomPoints;
+    movingToRandomPoints = other.movingToRandomPoints;
+    enabled = other.enabled;
+    // The copy keeps the copied path when moved: it has no names to build another from.
+    pointsName.clear();
+    firstPoint = lastPoint = 0;
+    if (randomSpeed) DrawRandomSpeed();
+    if (light) light->Detach();
+    light.reset(other.light ? other.light->Copy() : nullptr);
+    if (light && other.Owner()) light->Attach(other.Owner(), GetPosition());
+}

@@ -1,0 +1,184 @@
+#include "location_objects/terrain_effects/TeParticle.h"
+
+#include <cstring>
+
+#include "device_api/RenderDevice.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Log.h"
+#include "foundation/Parcon.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/Projection.h"
+#include "graphics/RenderStates.h"
+#include "graphics/TextureCache.h"
+#include "location/Location.h"
+#include "objects/Object3D.h"
+#include "objects/ObjectEffects.h"
+#include "objects/ObjectsHooks.h"
+
+namespace {
+
+// The bit of fxDetailFlags that shows emitters not important for the game.
+constexpr uint32_t kDetailAnimated = 8;
+
+bool On(ParconCursor& values) { return values.NextInt(true, 0) != 0; }
+
+}  // namespace
+
+TeParticle::TeParticle() : TeMovingObject("TE_PARTICLE", kTeClassParticle) {
+    blended = true;
+    castShadow = false;
+    updateRate = TeUpdateRate::kPerFrame;
+    frame.preRotation = Matrix3x3::Identity();
+}
+
+TeParticle::~TeParticle() = default;
+
+bool TeParticle::Load(const char* file) {
+    std::string texture = kDefaultTexture, generator;
+    float gravity = 0;
+    bool bounce = false;
+    ReadDefinition(file, [&](const char* key, ParconCursor& values) {
+        if (std::strcmp(key, "_maxForceAlpha") == 0) {
+            if (Owner()) ReadCommonKey(key, values);
+        } else if (std::strcmp(key, "name") == 0) {
+            generator = values.NextString(true, "");
+        } else if (std::strcmp(key, "width") == 0) {
+            width = values.NextInt(true, 0);
+        } else if (std::strcmp(key, "height") == 0) {
+            height = values.NextInt(true, 0);
+        } else if (std::strcmp(key, "texture") == 0) {
+            texture = values.NextString(true, "");
+        } else if (std::strcmp(key, "telight") == 0) {
+            common.telight = On(values);
+        } else if (std::strcmp(key, "useSmokeColor") == 0) {
+            useSmokeColor = On(values);
+        } else if (std::strcmp(key, "alwaysUpdate") == 0) {
+            common.alwaysUpdate = On(values);
+        } else if (std::strcmp(key, "speed") == 0) {
+            speed = values.NextFloat(true, 1);
+        } else if (std::strcmp(key, "color") == 0) {
+            const float r = values.NextFloat(true, 0), g = values.NextFloat(true, 0), b = values.NextFloat(true, 0),
+                        a = values.NextFloat(true, 0);
+            particleColor = PackColor(r, g, b, a);
+        } else if (std::strcmp(key, "gravity") == 0) {
+            gravity = values.NextFloat(true, 0);
+        } else if (std::strcmp(key, "bounce") == 0) {
+            bounce = On(values);
+        } else if (std::strcmp(key, "minLevel") == 0) {
+            minLevel = values.NextFloat(true, kNoFloor);
+        } else if (std::strcmp(key, "disable") == 0) {
+            enabled = values.NextInt(true, 0) == 0;
+        } else if (std::strcmp(key, "importantForGame") == 0) {
+            importantForGame = On(values);
+        }
+    });
+    LoadPendingTextures();
+    const auto w = static_cast<float>(width), h3 = 3.0f * static_cast<float>(height);
+    frame.SetBox({-w, -w, 0}, {w, w, h3});
+    frame.scale = {1, 1, 1};
+    frame.direction = {0, 0, 1};
+    frame.up = {0, 1, 0};
+    position = frame.position = {0, 0, 0};
+    frame.Invalidate();
+    particles.reset();
+    if (generator.empty()) {
+        // Without a generator file there is nothing to emit: the emitter stays empty.
+        appLog->Printf("%s: no particle generator (\"name\"); the emitter makes no particles\n", fileName.c_str());
+    } else if (objectEffectHooks.newParticles) {
+        particles.reset(objectEffectHooks.newParticles(generator.c_str(), position, frame.direction, texture.c_str(),
+                                                       gravity, bounce));
+    }
+    if (particles) {
+        particles->SetTints(common.telight, useSmokeColor);
+        if (particleColor != 0) particles->SetColour(particleColor);
+    }
+    SetAngleUp(90);
+    ApplyAngleUp();
+    LoadMoving(file);
+    SetEnabled(enabled);
+    return true;
+}
+
+void TeParticle::SetPosition(const Vector3& point) {
+    position = point;
+    frame.position = point;
+    frame.Invalidate();
+    if (!particles) return;
+    particles->SetPosition(point);
+    if (const Location* where = Owner(); where && minLevel > kNoFloorLimit)
+        particles->SetFloor(where->Queries().HeightAt(point.x, point.z) + minLevel);
+}
+
+void TeParticle::SetDirection(const Vector3& direction) {
+    TerrainEffect::SetDirection(direction);
+    if (particles) particles->SetDirection(direction);
+}
+
+bool TeParticle::PassesDetail() const {
+    return importantForGame || EditorOn() || (fxDetailFlags & kDetailAnimated) != 0;
+}
+
+void TeParticle::RunUpdate() {
+    if (!loadedDefinition || !PassesDetail()) return;
+    Move();
+    if (particles) particles->Update(speed * static_cast<float>(frameClock.actFrameTime));
+}
+
+void TeParticle::Tick() {
+    if (common.alwaysUpdate) RunUpdate();
+}
+
+void TeParticle::TickVisible() {
+    if (!common.alwaysUpdate) RunUpdate();
+}
+
+void TeParticle::Render(int pass, uint32_t tint) {
+    if (!renderDevice || !loadedDefinition || !PassesDetail()) return;
+    if (pass == 1) {
+        if (!particles) return;
+        renderDevice->SetWorldMatrix(&identityMatrix);
+        const uint32_t saved = renderStateWord;
+        particles->Render(tint, alpha);
+        ApplyBlendState(nullptr, saved, false, nullptr);
+    } else if (pass == 2) {
+        // The box leaves only depth, so what stands behind the smoke is not drawn over it later.
+        renderDevice->SetTexture(0, 0);
+        if (!(renderStateWord & kStateBlend)) {
+            renderDevice->SetRenderState(kRsAlphaBlendEnable, 1);
+            renderStateWord |= kStateBlend;
+        }
+        renderDevice->SetWorldMatrix(&frame.GetWorldMatrix());
+        DrawSolidBox(frame.corners, 0, nullptr);
+    }
+}
+
+void TeParticle::SetEditorMode(bool on) {
+    if (!particles) return;
+    if (on || enabled)
+        particles->Start();
+    else
+        particles->Stop();
+}
+
+void TeParticle::SetEnabled(bool on) {
+    enabled = on;
+    if (!particles) return;
+    if (on)
+        particles->Start();
+    else
+        particles->Stop();
+}
+
+void TeParticle::CopyClassBody(const TerrainEffect& other) {
+    const auto& source = static_cast<const TeParticle&>(other);
+    TerrainEffect::CopyClassBody(other);
+    CopyMoving(source);
+    particles.reset(source.particles ? source.particles->Clone() : nullptr);
+    particleColor = source.particleColor;
+    minLevel = source.minLevel;
+    useSmokeColor = source.useSmokeColor;
+    width = source.width;
+    height = source.height;
+}

@@ -1,0 +1,54 @@
+// The "ai" block of an actor's save text over arbitrary bytes: read into an AI, written and read again, the
+// second reading writing what the first did; then the saved game's record out and back.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "actors/Actors.h"
+#include "foundation/Exception.h"
+#include "foundation/Parcon.h"
+
+namespace {
+
+// The first list of the text read into the AI; a missing include is the engine exception: nothing read.
+void ReadBlock(Ai& ai, const std::string& text) {
+    const std::map<std::string, std::string> files{{"t", text}};
+    Parcon parcon(MemoryFileOpener(&files));
+    try {
+        if (!parcon.Parse("t", false)) return;
+    } catch (const Exception&) {
+        return;
+    }
+    ParconCursor root(parcon.root);
+    while (root.Next()) {
+        if (!root.IsList()) continue;
+        ai.LoadSaved(ParconCursor(root.GetList()));
+        break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Actor owner;
+    Ai first(owner);
+    ReadBlock(first, std::string(reinterpret_cast<const char*>(data), size));
+    std::string text;
+    first.Save(text);
+    Ai second(owner);
+    ReadBlock(second, text);
+    std::string again;
+    second.Save(again);
+    if (again != text) std::abort();
+    AiState state;
+    second.SaveState(state);
+    Ai third(owner);
+    third.RestoreState(state);
+    std::string restored;
+    third.Save(restored);
+    if (restored != text) std::abort();
+    return 0;
+}

@@ -1,0 +1,475 @@
+// The actor's mind on a generated location: the think cadence, the hearing box and its choice of target,
+// patrols, wander walks, breaks, stepping and walking away, the out-of-screen stop, possession, copies, the
+// AI file and the walking path in the save text.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../models/ModelFixtures.h"
+#include "actors/Actors.h"
+#include "actors/Ai.h"
+#include "actors/WalkingPath.h"
+#include "foundation/AppState.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Parcon.h"
+#include "foundation/Random.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location/LocationLook.h"
+#include "location/LocationWalker.h"
+#include "support/FuzzSeeds.h"
+#include "support/WalkGrid.h"
+
+namespace {
+
+// Records what Think is handed, and thinks on.
+class RecordingAi : public Ai {
+public:
+    using Ai::Ai;
+    void Think(float elapsed) override {
+        thoughts.push_back(elapsed);
+        Ai::Think(elapsed);
+    }
+    std::vector<float> thoughts;
+};
+
+class AiTest : public modeltest::ModelTest {
+protected:
+    static constexpr int kSide = 64;  // 640 x 640 from (-320, -320)
+
+    void SetUp() override {
+        ModelTest::SetUp();
+        modeltest::WriteChainModel("(animation move.raw.anm idle)\n(animation move.raw.anm walk)\n");
+        Write("data/guard.mov", "(model \"m\\\\chain.mdl\") (rotateSpeed 180)");
+        savedFrameTime = frameClock.actFrameTime;
+        frameClock.actFrameTime = 0.05;
+        SeedRand(49);
+        walkgrid::Make(location, kSide, kSide);
+        location.WalkArea().Build(true);
+        ASSERT_TRUE(location.WalkArea().linked);
+        actorHooks.alert = AlertActor;
+        locationEditorEnabled = 0;  // the game's minds think outside the location editor only
+    }
+    void TearDown() override {
+        actorHooks.alert = nullptr;
+        aiWalkingEnabled = 1;
+        cheatAiOff = 0;
+        locationEditorEnabled = 1;
+        location.Objects()->Clear();
+        frameClock.actFrameTime = savedFrameTime;
+        ModelTest::TearDown();
+    }
+
+    // An actor of the class standing at (x, z), alive, with a fresh AI.
+    template <class T>
+    T* Place(float x, float z) {
+        auto* actor = new T();
+        actor->location = &location;
+        EXPECT_TRUE(actor->Load("data\\guard.mov", false));
+        actor->walkerRadius = 2;
+        location.Objects()->Add(actor, -1);
+        actor->PlaceOnArea({x, 0, z}, false);
+        static_cast<LocationWalker*>(actor->walker)->Sync();
+        walkgrid::File(location, actor);
+        actor->Vitals().SetHp(100);
+        actor->SetAi(std::make_unique<RecordingAi>(*actor));
+        // Nothing is drawn here, so nothing is ever on the screen.
+        actor->GetAi()->updateOutOfScreen = true;
+        return actor;
+    }
+    static RecordingAi& Mind(Actor* actor) { return *static_cast<RecordingAi*>(actor->GetAi()); }
+
+    // A game object of the kind bits filed in the buckets at (x, z).
+    Object3D* Thing(float x, float z, uint32_t kindBits) {
+        Object3D* made = nullptr;
+        walkgrid::ObjectWalkerAtPoint(location, {x, 0, z}, 2, &made);
+        made->kind |= kindBits;
+        made->position = {x, 0, z};
+        return made;
+    }
+
+    // Frames of the actor's update until done() or the limit; answers the frames run.
+    template <class Done>
+    static int RunUntil(Actor* actor, int limit, Done done) {
+        int frames = 0;
+        while (!done() && frames < limit) {
+            actor->Update();
+            ++frames;
+        }
+        return frames;
+    }
+
+    static float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+    walkgrid::SharedBuffers buffers;
+    Location location;
+    double savedFrameTime = 0;
+};
+
+TEST_F(AiTest, ThinksInWholePeriodsAfterOneToFivePeriodsAndTwiceAsFastWhenAlerted) {
+    Enemy* enemy = Place<Enemy>(0, 0);
+    RecordingAi& ai = Mind(enemy);
+    for (int i = 0; i < 400; ++i) ai.Tick(0.05f);
+    ASSERT_GE(ai.thoughts.size(), 20u);
+    for (float elapsed : ai.thoughts) {
+        EXPECT_GE(elapsed, 0.2f - 1e-4f);
+        EXPECT_LE(elapsed, 1.0f + 1e-4f);
+        const float periods = elapsed / 0.2f;
+        EXPECT_NEAR(periods, std::round(periods), 1e-3f) << elapsed;
+    }
+    // 20 s of frames: between 20 (every 1.0 s) and 100 (every 0.2 s) thoughts.
+    const size_t calm = ai.thoughts.size();
+    EXPECT_LE(calm, 100u);
+
+    ai.thoughts.clear();
+    ai.breakAfterMiss = 1000;  // the alert outlasts the run
+    ai.Alert(enemy->id.Value());
+    for (int i = 0; i < 400; ++i) ai.Tick(0.05f);
+    EXPECT_GT(ai.thoughts.size(), calm * 3 / 2) << "alerted, time gathers twice as fast";
+}
+
+TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResistant) {
+    Enemy* enemy = Place<Enemy>(0, 0);
+    RecordingAi& ai = Mind(enemy);
+    ai.enemyMask = kKindHero;
+    ai.hearDist = 200;
+
+    Hero* hero = Place<Hero>(150, 0);
+    EXPECT_EQ(ai.HearingScan(), hero);
+    hero->PlaceOnArea({250, 0, 0}, false);
+    static_cast<LocationWalker*>(hero->walker)->Sync();
+    walkgrid::File(location, hero);
+    EXPECT_EQ(ai.HearingScan(), nullptr) << "250 units away along one axis is out of the box";
+    hero->PlaceOnArea({150, 0, 150}, false);  // the box is a cube: its corner still hears
+    static_cast<LocationWalker*>(hero->walker)->Sync();
+    walkgrid::File(location, hero);
+    EXPECT_EQ(ai.HearingScan(), hero);
+
+    hero->alpha = 0.1f;
+    EXPECT_EQ(ai.HearingScan(), nullptr) << "a faded-out hero is not heard";
+    hero->alpha = 1;
+
+    ai.enemyMask = kKindHero | kKindHologram;
+    Object3D* decoy = Thing(-60, 0, kKindHologram);
+    struct Case {
+        const char* what;
+        float ignoreHolograms;
+        uint8_t resistHiTech;
+        GameObject* expected;
+    };
+    const Case cases[] = {
+        {"the nearer hologram wins", 0, 0, decoy},
+        {"within 5 s of a hit holograms are ignored", 3, 0, hero},
+        {"a resistant enemy sees through holograms", 0, 1, hero},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ai.ignoreHologramsTime = c.ignoreHolograms;
+        enemy->resistHiTech = c.resistHiTech;
+        EXPECT_EQ(ai.HearingScan(), c.expected);
+    }
+
+    // A direct hit sets the 5 s; the timers run it out.
+    enemy->resistHiTech = 0;
+    ai.SetTarget(hero);
+    EXPECT_TRUE(ai.provoked);
+    EXPECT_FLOAT_EQ(ai.ignoreHologramsTime, 5);
+    for (int i = 0; i < 99; ++i) ai.Advance(0.05f);
+    EXPECT_EQ(ai.HearingScan(), hero);
+    ai.Advance(0.06f);
+    EXPECT_FLOAT_EQ(ai.ignoreHologramsTime, 0);
+    EXPECT_EQ(ai.HearingScan(), decoy);
+
+    // Nothing is heard without an enemy mask.
+    ai.enemyMask = 0;
+    EXPECT_EQ(ai.HearingScan(), nullptr);
+}
+
+TEST_F(AiTest, PatrolsAOnePointPathWaitingThereAndCountsAPointReachedFourShortAsLeft) {
+    Enemy* enemy = Place<Enemy>(0, 0);
+    RecordingAi& ai = Mind(enemy);
+    WalkingPath* path = ai.EditWalkingPath();
+    path->AddPoint({60, 0, 0}, {0, 0, 1}, -1);
+    path->points[0]->waitMin = 1.0f;
+    path->points[0]->waitMax = 1.5f;
+    ai.breakTime = 0;
+
+    int frames = RunUntil(enemy, 400, [&] { return Flat(enemy->GetPosition(), {60, 0, 0}) < 3; });
+    EXPECT_LT(frames, 400) << "walked to the point";
+    RunUntil(enemy, 40, [&] { return enemy->moveState == MovingObject::kIdle; });
+    EXPECT_EQ(enemy->moveState, MovingObject::kIdle);
+    EXPECT_GE(ai.pauseTime, 0.5f) << "a wait was drawn at the point";
+    EXPECT_EQ(path->previous, 0);
+    EXPECT_EQ(ai.state, Ai::kIdle);
+
+    // It stands there, thinks, and walks to the same point again without moving.
+    const Vector3 standing = enemy->GetPosition();
+    for (int i = 0; i < 200; ++i) enemy->Update();
+    EXPECT_LT(Flat(enemy->GetPosition(), standing), 1.0f);
+
+    // Arriving 4 units short: the point is left, with no wait.
+    path->points[0]->pos = {standing.x + 4, 0, standing.z};
+    path->current = 0;
+    ai.state = Ai::kIdle | Ai::kWalking;
+    ai.pauseTime = 0;
+    enemy->GoIdle(0.2f, true, false, false);
+    EXPECT_FLOAT_EQ(ai.pauseTime, 0);
+    EXPECT_EQ(path->current, -1);
+    EXPECT_EQ(path->previous, 0);
+}
+
+TEST_F(AiTest, WandersWithinItsAreaOnlyWhileWalkingIsEnabledAndPausesAfterAWalk) {
+    Enemy* enemy = Place<Enemy>(0, 0);
+    RecordingAi& ai = Mind(enemy);
+    ai.wander = std::make_unique<AiWander>();
+    ai.wander->areaRadius = 80;
+    ai.wander->walkDistMax = 60;
+    ai.wander->breakTime = 2;
+    ai.breakTime = 0;
+
+    aiWalkingEnabled = 0;
+    for (int i = 0; i < 100; ++i) enemy->Update();
+    EXPECT_EQ(enemy->moveState, MovingObject::kIdle) << "AiWalking off: no wander";
+    EXPECT_EQ(Flat(enemy->GetPosition(), {0, 0, 0}), 0);
+
+    aiWalkingEnabled = 1;
+    RunUntil(enemy, 100, [&] { return enemy->moveState != MovingObject::kIdle; });
+    ASSERT_NE(enemy->moveState, MovingObject::kIdle);
+    EXPECT_EQ(ai.state, Ai::kIdle | Ai::kWalking);
+    EXPECT_LE(Flat(enemy->target, {0, 0, 0}), 80 + 10) << "within the area (and its square)";
+    RunUntil(enemy, 600, [&] { return enemy->moveState == MovingObject::kIdle; });
+    EXPECT_EQ(ai.state, Ai::kIdle);
+    EXPECT_GE(ai.pauseTime, 0.5f * 2 - 1e-4f);
+    EXPECT_LE(ai.pauseTime, 1.5f * 2 + 1e-4f);
+}
+
+TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
+    Enemy* enemy = Place<Enemy>(0, 0);
+    Hero* hero = Place<Hero>(50, 0);
+    RecordingAi& ai = Mind(enemy);
+    ai.enemyMask = kKindHero;
+    ai.breakAfterAttack = 2;
+
+    ai.BreakAfterAttack();
+    EXPECT_EQ(ai.state, Ai::kBreak);
+    EXPECT_GE(ai.breakTime, 1.0f);
+    EXPECT_LE(ai.breakTime, 1.8f);
+    ai.Think(0.2f);
+    EXPECT_FLOAT_EQ(ai.timeSinceAction, 0) << "the break's clock stands in state 4";
+    EXPECT_FALSE(ai.OnAttackNotified());
+    ai.OnReset();
+    enemy->nextTarget = -1;
+    // Thoughts within 0.7 of the break do nothing; past it the hero is engaged.
+    const float quiet = 0.7f * ai.breakTime;
+    ai.Think(quiet - 0.05f);
+    EXPECT_EQ(enemy->nextTarget, -1);
+    ai.Think(0.1f);
+    EXPECT_NE(enemy->nextTarget, -1);
+    EXPECT_FALSE(ai.provoked);
+
+    const float delay = ai.AttackDelay();
+    EXPECT_GE(delay, 0.16f - 1e-4f);
+    EXPECT_LE(delay, 0.4f + 1e-4f);
+    EXPECT_FLOAT_EQ(ai.breakTime, 0);
+
+    enemy->nextTarget = -1;
+    ai.state = Ai::kIdle;
+    ai.timeSinceAction = 100;
+    cheatAiOff = 1;
+    ai.Think(1);
+    EXPECT_EQ(enemy->nextTarget, -1) << "ai off";
+    EXPECT_FLOAT_EQ(ai.timeSinceAction, 100);
+    cheatAiOff = 0;
+    enemy->Vitals().SetHp(0);
+    ai.Think(1);
+    EXPECT_EQ(enemy->nextTarget, -1) << "the dead do not think";
+    (void)hero;
+}
+
+TEST_F(AiTest, StepsAwayOnlyWhenProvokedAndFleesFromAPushAfterItsDelay) {
+    Enemy* enemy = Place<Enemy>(0, 0);
+    Hero* hero = Place<Hero>(20, 0);
+    RecordingAi& ai = Mind(enemy);
+
+    ai.StepAwayFrom(hero);
+    EXPECT_EQ(enemy->moveState, MovingObject::kIdle) << "not provoked: stays";
+    ai.provoked = true;
+    ai.StepAwayFrom(hero);
+    EXPECT_EQ(ai.state, Ai::kWalkingAway);
+    EXPECT_NE(enemy->moveState, MovingObject::kIdle);
+    EXPECT_LT(enemy->target.x, 0) << "to the far side from the hero";
+    EXPECT_GE(ai.pauseTime, 1.5f);
+    EXPECT_LE(ai.pauseTime, 2.5f);
+    EXPECT_FLOAT_EQ(ai.breakTime, ai.pauseTime);
+
+    // A push round a point: the actor stops, and walks away from the point once the delay is over.
+    Enemy* pushed = Place<Enemy>(-100, 100);
+    RecordingAi& other = Mind(pushed);
+    other.wander = std::make_unique<AiWander>();
+    other.wander->areaRadius = 120;
+    other.wander->walkDistMax = 60;
+    const Vector3 blast{-90, 0, 100};
+    location.Queries().AlertActorsAround(blast, 30, kKindEnemy, 2.0f, 0);
+    ASSERT_NE(other.fleePoint, nullptr);
+    EXPECT_GE(other.fleePoint->delay, 0.4f - 1e-4f);
+    EXPECT_LE(other.fleePoint->delay, 2.0f + 1e-4f);
+    EXPECT_GE(other.breakTime, other.fleePoint->delay + 0.5f - 1e-4f);
+    const int frames = RunUntil(pushed, 100, [&] { return other.fleePoint == nullptr; });
+    EXPECT_GE(frames, 7);
+    EXPECT_EQ(other.state, Ai::kWalkingAway);
+    EXPECT_GT(Flat(pushed->target, blast), Flat(pushed->GetPosition(), blast)) << "walks away from the blast";
+    EXPECT_GE(other.breakTime, 0.7f);
+    EXPECT_LE(other.breakTime, 2.0f);
+}
+
+TEST_F(AiTest, OutOfTheScreenTooLongItStopsAndResetsUnlessToldToGoOn) {
+    Enemy* enemy = Place<Enemy>(0, 0);
+    RecordingAi& ai = Mind(enemy);
+    ai.timeStopOutOfScreen = 3;
+    for (bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn ? "updateOutOfScreen" : "stops");
+        ai.updateOutOfScreen = goOn;
+        ai.state = Ai::kIdle | Ai::kWalking;
+        ai.thinkTime = 0.1f;
+        ai.breakTime = 0;
+        enemy->WalkTo({80, 0, 0});
+        ASSERT_NE(enemy->moveState, MovingObject::kIdle);
+        enemy->timeOffScreen = 3.5f;
+        ai.Think(0.2f);
+        EXPECT_EQ(enemy->moveState == MovingObject::kIdle, !goOn);
+        EXPECT_EQ(ai.state == Ai::kIdle, !goOn);
+        enemy->GoIdle(0, true, false, false);
+    }
+}
+
+TEST_F(AiTest, PossessionWithMaskZeroTurnsItOnItsOwnKindUntilTheTimeRunsOut) {
+    Enemy* possessed = Place<Enemy>(0, 0);
+    Enemy* fellow = Place<Enemy>(40, 0);
+    Place<Hero>(30, 0);
+    RecordingAi& ai = Mind(possessed);
+    ai.enemyMask = kKindHero;
+
+    ai.StartPossession(1.0f, 0);
+    EXPECT_EQ(ai.enemyMask, static_cast<int32_t>(kKindEnemy));
+    EXPECT_EQ(ai.HearingScan(), fellow) << "never itself";
+    for (int i = 0; i < 19; ++i) ai.Advance(0.05f);
+    ASSERT_NE(ai.possession, nullptr);
+    ai.Advance(0.05f);
+    ai.Advance(0.05f);
+    EXPECT_EQ(ai.possession, nullptr);
+    EXPECT_EQ(ai.enemyMask, static_cast<int32_t>(kKindHero));
+    EXPECT_NE(ai.HearingScan(), fellow);
+
+    // A reset ends a possession too.
+    ai.StartPossession(5.0f, kKindNpc);
+    EXPECT_EQ(ai.enemyMask, static_cast<int32_t>(kKindNpc));
+    ai.Reset();
+    EXPECT_EQ(ai.enemyMask, static_cast<int32_t>(kKindHero));
+}
+
+TEST_F(AiTest, TheAiFileSetsItsKeysAndACopyKeepsTheSettingsButNotTheState) {
+    const std::string file =
+        "(updateTime 0.4) (timeStopOutOfScreen 5) (updateOutOfScreen 1) (timeLeaveTarget 9)\n"
+        "(breakAfterAttack 1.5) (breakAfterMiss 3) (hearDist 250) (enemy hero npc) (unknownKey 1)\n"
+        "(walkWherever (areaRadius 120) (walkDistMax 70) (breakTime 2.5) (probability 0.25))\n";
+    Write("data/guard.ai", file);
+    WriteFuzzSeeds("AiFileFuzz", {file, "(enemy enemy) (hearDist 1e30) (updateTime 0)", "(walkWherever (areaRadius))"});
+    Write("data/guard.enemy", "(model \"m\\\\chain.mdl\") (ai \"data\\\\guard.ai\")");
+    Enemy enemy;
+    ASSERT_TRUE(enemy.Load("data\\guard.enemy", false));
+    Ai* ai = enemy.GetAi();
+    ASSERT_NE(ai, nullptr);
+    EXPECT_FLOAT_EQ(ai->updateTime, 0.4f);
+    EXPECT_FLOAT_EQ(ai->timeStopOutOfScreen, 5);
+    EXPECT_TRUE(ai->updateOutOfScreen);
+    EXPECT_FLOAT_EQ(ai->timeLeaveTarget, 9);
+    EXPECT_FLOAT_EQ(ai->breakAfterAttack, 1.5f);
+    EXPECT_FLOAT_EQ(ai->breakTime, 1.5f);
+    EXPECT_FLOAT_EQ(ai->breakAfterMiss, 3);
+    EXPECT_FLOAT_EQ(ai->hearDist, 250);
+    EXPECT_EQ(ai->enemyMask, static_cast<int32_t>(kKindHero | kKindNpc));
+    ASSERT_NE(ai->wander, nullptr);
+    EXPECT_EQ(ai->state, Ai::kIdle);
+
+    ai->state = Ai::kBreak;
+    ai->breakTime = 7;
+    ai->EditWalkingPath()->AddPoint({1, 0, 2}, {0, 0, 1}, -1);
+    std::unique_ptr<SceneObject> copy(enemy.Clone());
+    Ai* copied = static_cast<Enemy*>(copy.get())->GetAi();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, ai);
+    EXPECT_EQ(&copied->Owner(), copy.get());
+    EXPECT_FLOAT_EQ(copied->updateTime, 0.4f);
+    EXPECT_GE(copied->thinkDelay, 0.4f - 1e-4f);
+    EXPECT_LE(copied->thinkDelay, 2.0f + 1e-4f);
+    EXPECT_EQ(copied->enemyMask, ai->enemyMask);
+    EXPECT_FLOAT_EQ(copied->hearDist, 250);
+    ASSERT_NE(copied->wander, nullptr);
+    EXPECT_NE(copied->wander.get(), ai->wander.get());
+    for (auto field : {&AiWander::areaRadius, &AiWander::walkDistMax, &AiWander::breakTime, &AiWander::probability})
+        EXPECT_FLOAT_EQ((*copied->wander).*field, (*ai->wander).*field);
+    EXPECT_FLOAT_EQ(copied->breakTime, 0);
+    EXPECT_EQ(copied->state, Ai::kIdle);
+    EXPECT_EQ(copied->GetWalkingPath(), nullptr) << "the path stays with the source";
+}
+
+TEST_F(AiTest, TheWalkingPathGoesIntoTheSaveTextAndTheSavedStateAndBack) {
+    Enemy* enemy = Place<Enemy>(0, 0);
+    Ai& ai = *enemy->GetAi();
+    std::string none;
+    ai.Save(none);
+    EXPECT_TRUE(none.empty()) << "no path, no ai block";
+
+    WalkingPath* path = ai.EditWalkingPath();
+    path->AddPoint({10, 0, 20}, {0, 0, 1}, -1);
+    path->AddPoint({-30, 0, 5}, {1, 0, 0}, -1);
+    path->points[1]->SetAnim("look");
+    std::string text;
+    ai.Save(text);
+    ASSERT_EQ(text.rfind(" (ai\n  (walkingPath\n", 0), 0u) << text;
+    WriteFuzzSeeds("AiBlockFuzz", {text, "(ai (walkingPath) (walkingPath (actPoint 7)))"});
+    EXPECT_EQ(text.substr(text.size() - 7), "  )\n )\n");
+
+    Enemy* other = Place<Enemy>(50, 50);
+    const std::map<std::string, std::string> files{{"saved", text}};
+    Parcon parcon(MemoryFileOpener(&files));
+    ASSERT_TRUE(parcon.Parse("saved", false));
+    ParconCursor items(parcon.root);
+    ASSERT_TRUE(items.Next());
+    ParconCursor block(items.GetList());
+    ASSERT_STREQ(block.ListName(), "ai");
+    other->GetAi()->LoadSaved(block);
+    WalkingPath* read = other->GetAi()->GetWalkingPath();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->Count(), 2);
+    EXPECT_FLOAT_EQ(read->points[0]->pos.z, 20);
+    EXPECT_EQ(read->points[1]->anim, "look");
+    EXPECT_EQ(read->owner, other->GetAi());
+
+    // The saved game's record: the path, the possession with its mask and the clocks.
+    ai.enemyMask = kKindHero;
+    ai.StartPossession(4, 0);
+    ai.pauseTime = 1.25f;
+    ai.chaseTime = 0.5f;
+    AiState state;
+    ai.SaveState(state);
+    Enemy* restored = Place<Enemy>(-50, 50);
+    restored->GetAi()->RestoreState(state);
+    Ai& back = *restored->GetAi();
+    ASSERT_NE(back.GetWalkingPath(), nullptr);
+    EXPECT_EQ(back.GetWalkingPath()->Count(), 2);
+    EXPECT_EQ(back.GetWalkingPath()->owner, &back);
+    ASSERT_NE(back.possession, nullptr);
+    EXPECT_EQ(back.enemyMask, static_cast<int32_t>(kKindEnemy));
+    EXPECT_FLOAT_EQ(back.pauseTime, 1.25f);
+    EXPECT_FLOAT_EQ(back.chaseTime, 0.5f);
+    back.EndPossession();
+    EXPECT_EQ(back.enemyMask, static_cast<int32_t>(kKindHero));
+}
+
+}  // namespace

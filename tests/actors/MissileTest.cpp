@@ -1,0 +1,114 @@
+// Missiles flying over a generated location: the sweep damages each target kind it crosses once, never
+// its shooter, and stops at its damage count; a straight shot that meets nothing flies its life time at
+// its speed and ends.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../models/ModelFixtures.h"
+#include "actors/Actors.h"
+#include "foundation/FrameClock.h"
+#include "location/Location.h"
+#include "support/WalkGrid.h"
+
+namespace {
+
+class MissileTest : public modeltest::ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        modeltest::WriteChainModel("(animation move.raw.anm walk)\n");
+        Write("data/guard.mov", "(model \"m\\\\chain.mdl\")");
+        Write("data/bolt.missile", "(lifeTime 2) (speed 100) (maxDamageCount 2) (targetType ENEMY)");
+        savedFrameTime = frameClock.actFrameTime;
+        frameClock.actFrameTime = 0.05;
+        walkgrid::Make(location, 12, 12);  // flat, 120 x 120 from (-60, -60)
+        location.WalkArea().Build(true);
+    }
+    void TearDown() override {
+        location.Objects()->Clear();
+        frameClock.actFrameTime = savedFrameTime;
+        ModelTest::TearDown();
+    }
+
+    template <class T>
+    T* Place(float x, float z) {
+        auto* actor = new T();
+        actor->location = &location;
+        EXPECT_TRUE(actor->Load("data\\guard.mov", false));
+        actor->walkerRadius = 2;
+        location.Objects()->Add(actor, -1);
+        actor->PlaceOnArea({x, 0, z}, false);
+        walkgrid::File(location, actor);
+        actor->Vitals().SetHp(100);
+        // A box 4 wide and 20 high round the actor (the fixture's model has none): its hit cylinder.
+        for (int i = 0; i < 8; ++i) {
+            const float dx = (i % 4 == 1 || i % 4 == 2) ? 2.0f : -2.0f;
+            const float dz = (i % 4 >= 2) ? 2.0f : -2.0f;
+            actor->boxCorners[i] = {x + dx, i < 4 ? 0.0f : 20.0f, z + dz};
+        }
+        actor->UpdateBoundsData();
+        return actor;
+    }
+    Missile* Fire(Actor& shooter, const Vector3& from, const Vector3& to) {
+        auto* missile = new Missile();
+        EXPECT_TRUE(missile->Load("data\\bolt.missile", false));
+        missile->location = &location;
+        EXPECT_TRUE(missile->Launch(from, to, nullptr));
+        location.Objects()->Add(missile, -1);
+        missile->targetTypes = kKindEnemy | kKindNpc;
+        missile->ownerId = shooter.id.Value();
+        missile->AddHit(shooter.id.Value());
+        missile->damage = 10;
+        return missile;
+    }
+    // Frames of the missile alone, until it asks to be removed (at most the given number).
+    static int Fly(Missile& missile, int frames) {
+        int n = 0;
+        while (n < frames && !missile.removeRequested) {
+            missile.Update();
+            ++n;
+        }
+        return n;
+    }
+
+    walkgrid::SharedBuffers buffers;
+    Location location;
+    double savedFrameTime = 0;
+};
+
+TEST_F(MissileTest, TheSweepHitsEachTargetOnceNeverTheShooterAndStopsAtItsDamageCount) {
+    // All in the one game-object bucket of the fixture's grid that its queries reach (x and z 0..30).
+    Npc* shooter = Place<Npc>(2, 10);
+    Enemy* first = Place<Enemy>(10, 10);
+    Enemy* second = Place<Enemy>(18, 10);
+    Enemy* third = Place<Enemy>(26, 10);
+    Enemy* aside = Place<Enemy>(18, 25);
+    const float y = first->BoxCentre().y;
+    ASSERT_FLOAT_EQ(y, 10);
+    Missile* bolt = Fire(*shooter, {2, y, 10}, {29, y, 10});
+    Fly(*bolt, 200);
+    EXPECT_TRUE(bolt->removeRequested);
+    EXPECT_FLOAT_EQ(shooter->Vitals().Hp(), 100) << "the shooter's id is in the hit list from the start";
+    EXPECT_FLOAT_EQ(first->Vitals().Hp(), 90);
+    EXPECT_FLOAT_EQ(second->Vitals().Hp(), 90);
+    EXPECT_FLOAT_EQ(third->Vitals().Hp(), 100) << "the second hit was the last";
+    EXPECT_FLOAT_EQ(aside->Vitals().Hp(), 100);
+    EXPECT_EQ(bolt->damageCount, 2);
+    EXPECT_TRUE(bolt->WasHit(first->id.Value()));
+    EXPECT_TRUE(bolt->WasHit(second->id.Value()));
+    EXPECT_LT(bolt->GetPosition().x, third->GetPosition().x) << "it stopped where it hit";
+}
+
+TEST_F(MissileTest, AStraightShotThatMeetsNothingFliesItsLifeTimeAtItsSpeed) {
+    Npc* shooter = Place<Npc>(-50, -50);
+    Missile* bolt = Fire(*shooter, {-50, 30, 20}, {-40, 30, 20});
+    const int frames = Fly(*bolt, 100);
+    EXPECT_TRUE(bolt->removeRequested);
+    EXPECT_NEAR(frames * 0.05f, 2.0f, 0.051f);
+    EXPECT_NEAR(bolt->GetPosition().x, -50 + 200, 5.1f) << "lifeTime 2 at speed 100";
+    EXPECT_NEAR(bolt->GetPosition().z, 20, 0.01f);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The walking-path editor driven by synthetic SDL mouse and key events over a generated location on the
+// real device: points laid, picked, copied and deleted through the location's editor frame,
+// then drawn by the location's render and read back (the selected point tinted, the ordered path's lines).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "actors/WalkingPath.h"
+#include "foundation/AppState.h"
+#include "foundation/FrameClock.h"
+#include "graphics/Background.h"
+#include "graphics/TextureCache.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "support/Mdl2Writer.h"
+#include "support/SceneDeviceFixture.h"
+#include "support/ScratchDirectory.h"
+#include "support/SyntheticInput.h"
+#include "support/WalkGrid.h"
+
+namespace {
+
+// A flat square the point transform lays on the ground, 18 units across, seen from both sides.
+std::string FlatMarker() {
+    mdl2test::MeshSpec m;
+    m.positions = {{-0.3f, -0.3f, 0}, {0.3f, -0.3f, 0}, {0.3f, 0.3f, 0}, {-0.3f, 0.3f, 0}};
+    m.boxMin = {-0.3f, -0.3f, 0};
+    m.boxMax = {0.3f, 0.3f, 0};
+    m.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    return mdl2test::WriteMdl2({m});
+}
+
+// The selection tint 0x5555FFFF: red low, green and blue full.
+bool Tinted(uint32_t rgb) { return (rgb & 0xFF) > 0xC0 && ((rgb >> 16) & 0xFF) < 0x90 && ((rgb >> 8) & 0xFF) > 0xC0; }
+bool Whitish(uint32_t rgb) { return (rgb & 0xFF) > 0xC0 && ((rgb >> 16) & 0xFF) > 0xC0 && ((rgb >> 8) & 0xFF) > 0xC0; }
+bool Orange(uint32_t rgb) { return ((rgb >> 16) & 0xFF) > 0xC0 && ((rgb >> 8) & 0xFF) > 0x90 && (rgb & 0xFF) < 0x40; }
+
+class WalkingPathEditor : public devtest::EngineDrawingTest {
+protected:
+    void SetUp() override {
+        EngineDrawingTest::SetUp();
+        ScratchDirectory::Write("data/wp.mdl", FlatMarker());
+        ASSERT_TRUE(LoadWalkPointMarker("data\\wp.mdl"));
+        ASSERT_TRUE(LoadWalkPointDirModel("data\\wp.mdl"));
+        walkgrid::Make(location, 40, 40);
+        location.WalkArea().Build(true);
+        SetCurrentLocation(&location);
+        location.Camera().inputEnabled = false;
+        savedCamera = background.cs;
+        background.cs.sx = W();  // the reference screen the view is set for
+        background.cs.sy = H();
+        savedCamera = background.cs;
+        background.cs.sx = W();  // the reference screen the location's camera sets the view for
+        background.cs.sy = H();
+        location.Camera().SetPositionDirection({200, 260, 330}, {0, -1, -0.5f});
+        locationEditorEnabled = 1;
+        locationUpdateEnabled = 1;
+        locationRenderEnabled = 1;
+        view3DShown = 1;
+        // As the shell fills them.
+        editedPathHooks.update = [](WalkingPath& p, Location& l) { p.UpdateEditor(l); };
+        editedPathHooks.reset = [](WalkingPath& p) { p.ResetEdit(); };
+        editedPathHooks.draw = [](WalkingPath& p, int pass) { p.Draw(pass); };
+        path.BeginEdit();
+        location.EditWalkingPath(&path);
+        savedFrameTime = frameClock.actFrameTime;
+        frameClock.actFrameTime = 0.05;
+    }
+    void TearDown() override {
+        for (SDL_Scancode key : {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT}) synthetic::Feed(synthetic::Key(false, key));
+        synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, 0, 0));
+        synthetic::Feed(synthetic::Button(false, SDL_BUTTON_RIGHT, 0, 0));
+        keyboard.Update();
+        mouse.Update();
+        editedPathHooks = EditedPathHooks{};
+        FreeWalkPointMarkers();
+        location.Free();
+        SetCurrentLocation(nullptr);
+        frameClock.actFrameTime = savedFrameTime;
+        background.cs = savedCamera;
+        EngineDrawingTest::TearDown();
+    }
+
+    void Frame(int x, int y, Uint32 held = 0) {
+        synthetic::Feed(synthetic::Motion(x, y, held));
+        keyboard.Update();
+        mouse.Update();
+        location.Update();
+    }
+    void Click(Uint8 button, int x, int y) {
+        synthetic::Feed(synthetic::Button(true, button, x, y));
+        Frame(x, y, SDL_BUTTON(button));
+        synthetic::Feed(synthetic::Button(false, button, x, y));
+        Frame(x, y);
+    }
+    void Draw() {
+        pDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
+        ASSERT_TRUE(pDevice->BeginScene());
+        location.Render();
+        pDevice->EndScene();
+    }
+    int W() const { return static_cast<int>(pDevice->width); }
+    int H() const { return static_cast<int>(pDevice->height); }
+
+    ScratchDirectory scratch;
+    walkgrid::SharedBuffers buffers;
+    Location location;
+    WalkingPath path;
+    double savedFrameTime = 0;
+    Camera savedCamera;
+};
+
+float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+TEST_F(WalkingPathEditor, TheMouseLaysPicksCopiesAndDeletesPoints) {
+    const int ax = W() / 3, ay = H() / 2, bx = W() * 2 / 3, by = H() / 2;
+    Frame(ax, ay);
+
+    // A click on empty ground appends a point under the mouse, facing -z, and selects it.
+    Click(SDL_BUTTON_LEFT, ax, ay);
+    ASSERT_EQ(path.Count(), 1);
+    EXPECT_EQ(path.current, 0);
+    EXPECT_LT(Flat(path.points[0]->pos, location.mousePlanePoint), 1.0f);
+    EXPECT_EQ(path.points[0]->dir.z, -1.0f);
+    // A right click deletes the selected point wherever the mouse is.
+    Click(SDL_BUTTON_RIGHT, bx, by);
+    ASSERT_EQ(path.Count(), 0);
+    EXPECT_EQ(path.current, -1);
+
+    // Without a selection: a click on a point's model picks it rather than laying another.
+    Click(SDL_BUTTON_LEFT, bx, by);
+    ASSERT_EQ(path.Count(), 1);
+    path.ResetEdit();
+    Click(SDL_BUTTON_LEFT, bx, by);
+    EXPECT_EQ(path.Count(), 1) << "the click picked the point, it laid none";
+    EXPECT_EQ(path.current, 0);
+    // A right click on a point copies it after itself and selects the copy; with Alt it deletes the point.
+    path.ResetEdit();
+    Click(SDL_BUTTON_RIGHT, bx, by);
+    EXPECT_EQ(path.Count(), 2);
+    EXPECT_EQ(path.current, 1);
+    path.ResetEdit();
+    synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LALT));
+    Click(SDL_BUTTON_RIGHT, bx, by);
+    synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_LALT));
+    EXPECT_EQ(path.Count(), 1) << "Alt and a right click delete the point under the mouse";
+    Click(SDL_BUTTON_RIGHT, ax, ay);
+    EXPECT_EQ(path.Count(), 1) << "a right click on no point does nothing";
+    // Ctrl and a click on a point ask for its properties: nothing is selected or laid.
+    synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LCTRL));
+    Click(SDL_BUTTON_LEFT, bx, by);
+    synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_LCTRL));
+    EXPECT_EQ(path.Count(), 1);
+    EXPECT_EQ(path.current, -1);
+
+    // Enter ends the editing: the location lets go of the path.
+    synthetic::Press(SDL_SCANCODE_RETURN);
+    Frame(ax, ay);
+    EXPECT_EQ(location.pEditedPath, nullptr);
+    EXPECT_EQ(path.current, -1);
+}
+
+TEST_F(WalkingPathEditor, TheRenderDrawsTheMarkersTheSelectionTintAndTheOrderedLoop) {
+    const int ax = W() / 3, ay = H() / 2, bx = W() * 2 / 3, by = H() / 2;
+    Frame(ax, ay);
+    Click(SDL_BUTTON_LEFT, ax, ay);
+    ASSERT_EQ(path.Count(), 1);
+    path.ResetEdit();
+    Click(SDL_BUTTON_LEFT, bx, by);
+    ASSERT_EQ(path.Count(), 2);
+    ASSERT_EQ(path.current, 1);
+
+    path.randomPoints = 0;
+    Draw();
+    EXPECT_TRUE(Tinted(Pixel(bx, by))) << std::hex << Pixel(bx, by) << ": the selected point is tinted";
+    EXPECT_TRUE(Whitish(Pixel(ax, ay))) << std::hex << Pixel(ax, ay) << ": the other point is not";
+    const int mx = (ax + bx) / 2;
+    bool line = false;
+    for (int dy = -12; dy <= 12 && !line; ++dy) line = Orange(Pixel(mx, ay + dy));
+    EXPECT_TRUE(line) << "the ordered path joins its points";
+
+    path.randomPoints = 1;
+    Draw();
+    for (int dy = -12; dy <= 12; ++dy) EXPECT_FALSE(Orange(Pixel(mx, ay + dy))) << "a random path has no lines";
+
+    // A missing point model only skips the drawing.
+    FreeWalkPointMarkers();
+    Draw();
+    EXPECT_FALSE(Tinted(Pixel(bx, by)));
+    location.EditWalkingPath(nullptr);
+}
+
+}  // namespace

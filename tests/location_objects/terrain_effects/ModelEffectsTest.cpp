@@ -1,0 +1,283 @@
+// The terrain effects that carry a placed model: the animated model (its definition, scale steps, fade
+// alpha, copies and baked light) and the torch (its flame's frames, size, colour, update gate and copies,
+// and the flame drawn on the real device).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "foundation/FileStream.h"
+#include "foundation/FrameClock.h"
+#include "location_objects/PlacedObjectTest.h"
+#include "location_objects/terrain_effects/TeMdlAnim.h"
+#include "location_objects/terrain_effects/Torch.h"
+#include "support/DrawFixture.h"
+#include "support/ImageFixtures.h"
+#include "support/VectorMatch.h"
+
+namespace {
+
+class ModelEffectsTest : public PlacedObjectTest {
+protected:
+    void SetUp() override {
+        PlacedObjectTest::SetUp();
+        // A square of one mesh: its baked light does not fit the post's two.
+        ScratchDirectory::Write("m/sq.mdl", mdl2test::WriteMdl2({mdl2test::Rectangle("sq.tga", 0, 0, 4, 4)}));
+    }
+    void TearDown() override {
+        frameClock = FrameClock{};
+        PlacedObjectTest::TearDown();
+    }
+    template <class T>
+    std::unique_ptr<T> Loaded(const std::string& definition) {
+        ScratchDirectory::Write("te/def.txt", definition);
+        auto effect = std::make_unique<T>();
+        effect->SetLocation(&location);
+        effect->Load("te\\def.txt");
+        return effect;
+    }
+};
+
+TEST_F(ModelEffectsTest, AnimatedModelsReadTheirDefinition) {
+    struct Case {
+        const char* definition;
+        Vector3 scale;
+        bool collide, alwaysUpdate;
+        int fadeAlpha;  // -1: the location's low level
+    };
+    const Case cases[] = {
+        {"(model \"m\\post.mdl\") (scale 0.8 1 1) (collide 1) (alwaysUpdate 1) (_maxForceAlpha \"lo\")",
+         {0.8f, 1, 1},
+         true,
+         true,
+         -1},
+        {"(scale 3 3 3) (model \"m\\post.mdl\") (_maxForceAlpha \"hi\")",
+         {1, 1, 1},
+         false,
+         false,
+         Location::kDefaultForceAlphaHi},
+        {"(model \"m\\post.mdl\") (_maxForceAlpha \"vhi\")", {1, 1, 1}, false, false, Location::kDefaultForceAlphaVhi},
+        {"(model \"m\\post.mdl\") (_maxForceAlpha \"LO\")", {1, 1, 1}, false, false, 255},
+    };
+    location.SetForceAlpha(0, 77);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.definition);
+        auto effect = Loaded<TeMdlAnim>(c.definition);
+        ASSERT_NE(effect->part.model, nullptr);
+        EXPECT_TRUE(NearVector(effect->GetScale(), c.scale));
+        EXPECT_EQ(effect->collide, c.collide);
+        EXPECT_EQ(effect->common.alwaysUpdate, c.alwaysUpdate);
+        EXPECT_EQ(effect->fadeAlpha, c.fadeAlpha < 0 ? 77 : c.fadeAlpha);
+        ASSERT_NE(effect->submeshSet, nullptr);
+        EXPECT_EQ(effect->submeshSet->count, 2);
+        EXPECT_EQ(effect->classFlags, 0x1000u) << "no MODEL to the scripts";
+        EXPECT_EQ(effect->GetCreateArgs(), "\"te\\def.txt\"");
+    }
+}
+
+TEST_F(ModelEffectsTest, AnimatedModelScaleStepsStopAtHalf) {
+    auto effect = Loaded<TeMdlAnim>("(model \"m\\post.mdl\") (scale 0.8 1 1)");
+    struct Step {
+        int flags;
+        Vector3 scale;
+    };
+    const Step steps[] = {
+        {2 + 4, {0.5f, 1, 1}}, {2 + 4, {0.5f, 1, 1}}, {1 + 8, {0.5f, 1.5f, 1}}, {2 + 8 + 16, {0.5f, 1, 0.5f}}};
+    for (const Step& s : steps) {
+        effect->EditScale(s.flags);
+        EXPECT_TRUE(NearVector(effect->GetScale(), s.scale)) << s.flags;
+    }
+}
+
+TEST_F(ModelEffectsTest, TheSubMeshAnimationRunsOnceAFrameThroughTheGate) {
+    frameClock.actFrameTime = 0.1;
+    for (int always : {0, 1}) {
+        SCOPED_TRACE(always);
+        auto effect = Loaded<TeMdlAnim>("(model \"m\\post.mdl\") (subMesh 1 (moveU 1)) (alwaysUpdate " +
+                                        std::to_string(always) + ")");
+        effect->Tick();
+        const float afterTick = effect->submeshSet->uvOffsets[1].u;
+        effect->TickVisible();
+        const float afterBoth = effect->submeshSet->uvOffsets[1].u;
+        EXPECT_EQ(afterTick != 0, always == 1);
+        EXPECT_NE(afterBoth, 0) << "one of the hooks runs it";
+        EXPECT_EQ(effect->submeshSet->uvOffsets[0].u, 0) << "only the sub-mesh named moves";
+        if (always) {
+            EXPECT_EQ(afterBoth, afterTick) << "not twice in a drawn frame";
+        }
+    }
+}
+
+TEST_F(ModelEffectsTest, AnimatedModelCopiesShareTheModelNotTheSubMeshes) {
+    auto effect = Loaded<TeMdlAnim>("(model \"m\\post.mdl\") (scale 2 2 2) (alwaysUpdate 1) (collide 1)");
+    effect->SetPosition({5, 0, 5});
+    std::unique_ptr<TeMdlAnim> copy(effect->Duplicate());
+    EXPECT_EQ(copy->part.model, effect->part.model);
+    ASSERT_NE(copy->submeshSet, nullptr);
+    EXPECT_NE(copy->submeshSet.get(), effect->submeshSet.get());
+    EXPECT_TRUE(NearVector(copy->GetScale(), Vector3{2, 2, 2}));
+    EXPECT_TRUE(NearVector(copy->GetPosition(), Vector3{5, 0, 5}));
+    EXPECT_TRUE(copy->common.alwaysUpdate && copy->collide);
+    EXPECT_EQ(copy->GetCreateArgs(), effect->GetCreateArgs());
+
+    // From another class nothing is taken.
+    auto torch = Loaded<Torch>("(model \"m\\sq.mdl\")");
+    copy->CopyFromSameClass(*torch);
+    EXPECT_EQ(copy->part.model, effect->part.model);
+}
+
+TEST_F(ModelEffectsTest, ALightBlockOfAnotherModelIsRefusedAndLitAfresh) {
+    auto square = Loaded<TeMdlAnim>("(model \"m\\sq.mdl\")");
+    square->part.GetWorldMatrix();
+    {
+        FileStream out;
+        out.Open("light.bin", 'c');
+        square->SaveLighting(&out);
+    }
+    auto post = Loaded<TeMdlAnim>("(model \"m\\post.mdl\")");
+    FileStream in;
+    in.Open("light.bin", 'r');
+    EXPECT_FALSE(post->LoadLighting(&in));
+    ASSERT_NE(post->BakedLight(), nullptr) << "lit by itself instead";
+    EXPECT_EQ(post->BakedLight()->size(), 2u);
+}
+
+TEST_F(ModelEffectsTest, TorchesRunEightFramesFromARandomStart) {
+    std::set<int> starts;
+    for (int i = 0; i < 40; ++i) {
+        auto torch = Loaded<Torch>("(model \"m\\post.mdl\") (fileNameMask \"fl%02d.tga\" 8)");
+        ASSERT_EQ(torch->flameFrames.Count(), 8);
+        for (float t : torch->flameFrames.times) EXPECT_FLOAT_EQ(t, 0.05f);
+        ASSERT_GE(torch->flameFrames.current, 0);
+        ASSERT_LT(torch->flameFrames.current, 8);
+        starts.insert(torch->flameFrames.current);
+    }
+    EXPECT_GT(starts.size(), 1u);
+
+    auto torch = Loaded<Torch>("(model \"m\\post.mdl\") (fileNameMask \"fl%02d.tga\" 8)");
+    EXPECT_TRUE(NearVector(torch->GetScale(), Vector3{12, 12, 12}));
+    EXPECT_FLOAT_EQ(torch->flameWidth, 4);
+    EXPECT_FLOAT_EQ(torch->flameHeight, 8);
+    EXPECT_FLOAT_EQ(torch->flameOffset, 8.4f);
+    // The post is 2 x 2 across and 20 high: widened by 0.65 of its size on each side, 0.55 upward.
+    EXPECT_TRUE(NearVector(torch->boxMin, Vector3{-2.3f, -2.3f, 0}));
+    EXPECT_TRUE(NearVector(torch->boxMax, Vector3{2.3f, 2.3f, 31}));
+    EXPECT_EQ(torch->classFlags, 0x101u);
+    EXPECT_FALSE(torch->castShadow);
+    EXPECT_TRUE(torch->blended);
+}
+
+TEST_F(ModelEffectsTest, TheFlameFollowsTheScale) {
+    auto torch = Loaded<Torch>("(model \"m\\post.mdl\") (frame \"fl.tga\")");
+    struct Case {
+        Vector3 scale;
+        float width, height, offset;
+    };
+    const Case cases[] = {{{10, 20, 10}, 2.5f, 10, 14}, {{12, 12, 12}, 3, 6, 8.4f}};
+    for (const Case& c : cases) {
+        torch->SetScale(c.scale);
+        EXPECT_FLOAT_EQ(torch->flameWidth, c.width);
+        EXPECT_FLOAT_EQ(torch->flameHeight, c.height);
+        EXPECT_FLOAT_EQ(torch->flameOffset, c.offset);
+    }
+    torch->EditScale(1 + 8);
+    EXPECT_TRUE(NearVector(torch->GetScale(), Vector3{12, 12.5f, 12}));
+    EXPECT_FLOAT_EQ(torch->flameHeight, 6.25f);
+}
+
+TEST_F(ModelEffectsTest, TheFlameColourComesFromTheTintTheLightOrWhite) {
+    location.SetLightColor(0x80FFFFFFu);
+    struct Case {
+        const char* definition;
+        uint8_t alpha;
+        uint32_t tint, colour;
+    };
+    const Case cases[] = {
+        {"(telight 1)", 200, 0, 0x64FFFFFF},  // the light's half alpha, times 200/255
+        {"(telight 1)", 200, 0xFF102030, 0xFF102030},
+        {"(telight 0)", 200, 0, 0xC8FFFFFF},
+        {"(telight 0)", 255, 0, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases) {
+        auto torch = Loaded<Torch>(std::string("(model \"m\\post.mdl\") ") + c.definition);
+        torch->alpha = c.alpha;
+        EXPECT_EQ(torch->FlameColour(c.tint), c.colour) << c.definition << " alpha " << int(c.alpha);
+    }
+}
+
+TEST_F(ModelEffectsTest, TheFlameAdvancesAtEachStepThroughTheGate) {
+    for (int always : {0, 1}) {
+        SCOPED_TRACE(always);
+        auto torch = Loaded<Torch>("(model \"m\\post.mdl\") (fileNameMask \"fl%d.tga\" 3) (alwaysUpdate " +
+                                   std::to_string(always) + ")");
+        const int start = torch->flameFrames.current;
+        torch->Step();
+        EXPECT_EQ(torch->flameFrames.current, always ? (start + 1) % 3 : start);
+        torch->StepVisible();
+        EXPECT_EQ(torch->flameFrames.current, (start + 1) % 3) << "once a step, from one hook only";
+    }
+}
+
+TEST_F(ModelEffectsTest, ATorchCopySharesTheFramesAndStartsOnItsOwnFrame) {
+    auto torch = Loaded<Torch>("(model \"m\\post.mdl\") (fileNameMask \"fl%02d.tga\" 8) (telight 1)");
+    torch->SetScale({10, 20, 10});
+    std::set<int> starts;
+    for (int i = 0; i < 40; ++i) {
+        std::unique_ptr<Torch> copy(torch->Duplicate());
+        ASSERT_EQ(copy->flameFrames.Count(), 8);
+        EXPECT_FLOAT_EQ(copy->flameHeight, 10);
+        EXPECT_TRUE(copy->common.telight);
+        EXPECT_EQ(copy->part.model, torch->part.model);
+        starts.insert(copy->flameFrames.current);
+    }
+    EXPECT_GT(starts.size(), 1u);
+    auto other = Loaded<TeMdlAnim>("(model \"m\\sq.mdl\")");
+    torch->CopyFromSameClass(*other);
+    EXPECT_EQ(torch->flameFrames.Count(), 8);
+}
+
+class TorchDraw : public drawtest::DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        // A 2 x 2 red picture.
+        const std::vector<uint8_t> row{0, 0, 255, 0, 0, 255};
+        ScratchDirectory::Write("te/fl.bmp", fixtures::BmpFile(24, 2, 2, 0, {}, {row, row}));
+    }
+    // A torch without a model whose flame (4 by 8) is centred 30 in front of the eye.
+    std::unique_ptr<Torch> FlameAhead(const char* definition) {
+        ScratchDirectory::Write("te/torch.txt", definition);
+        auto torch = std::make_unique<Torch>();
+        torch->Load("te\\torch.txt");
+        torch->SetPosition({0, -torch->flameOffset, -30});
+        return torch;
+    }
+    ScratchDirectory scratch;
+};
+
+TEST_F(TorchDraw, TheFlameIsDrawnCentredAboveThePositionInTheTransparentPasses) {
+    LookDownZ();
+    auto torch = FlameAhead("(frame \"te/fl\")");
+    torch->Render(0, 0);
+    EXPECT_EQ(Pixel(32, 32), 0u) << "not in the solid pass";
+    torch->Render(1, 0);
+    EXPECT_EQ(Pixel(32, 32), 0xFF0000u);
+    // 2 across and 4 up at distance 30 land about 2.1 and 4.3 pixels from the middle.
+    EXPECT_EQ(Pixel(32, 35), 0xFF0000u);
+    EXPECT_EQ(Pixel(32, 38), 0u);
+    EXPECT_EQ(Pixel(35, 32), 0u);
+}
+
+TEST_F(TorchDraw, ATorchWithoutFramesDrawsNoFlame) {
+    LookDownZ();
+    auto torch = FlameAhead("(telight 0)");
+    torch->Render(1, 0);
+    torch->Render(2, 0);
+    torch->Step();
+    torch->StepVisible();
+    EXPECT_EQ(CountPixels(0), kSize * kSize);
+}
+
+}  // namespace

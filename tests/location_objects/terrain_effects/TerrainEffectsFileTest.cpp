@@ -1,0 +1,135 @@
+// A location holding one terrain effect of each class saved and read again: the same entries, the models'
+// own baked light, and the wave generator's ring laid again (once) in the new location.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "location/LocationFiles.h"
+#include "location/PlacedObjectFactory.h"
+#include "location_objects/PlacedObjectTest.h"
+#include "location_objects/terrain_effects/TeAnim.h"
+#include "location_objects/terrain_effects/TeFog.h"
+#include "location_objects/terrain_effects/TeMdlAnim.h"
+#include "location_objects/terrain_effects/TeParticle.h"
+#include "location_objects/terrain_effects/TeWaveGen.h"
+#include "location_objects/terrain_effects/Torch.h"
+#include "support/LocationFileHooks.h"
+#include "support/VectorMatch.h"
+
+namespace {
+
+class TerrainEffectsFileTest : public PlacedObjectTest {
+protected:
+    void SetUp() override {
+        PlacedObjectTest::SetUp();
+        InstallLocationFileHooks();
+        ScratchDirectory::Write("te/fog.txt", "(width 30) (divisions 3) (colorLeftTop 0.5 0.5 1 0.5)\n");
+        ScratchDirectory::Write("te/waves.txt", "(goOutside 1)\n");
+        ScratchDirectory::Write("te/mdl.txt", "(model \"m\\post.mdl\") (subMesh 0 (moveU 1)) (collide 1)\n");
+        ScratchDirectory::Write("te/torch.txt", "(model \"m\\post.mdl\") (fileNameMask \"fl%02d.tga\" 4)\n");
+        ScratchDirectory::Write("te/anim.txt", "(billboard 1) (width 6) (height 8) (fileNameMask \"fl%02d.tga\" 3)\n");
+        ScratchDirectory::Write("te/sparks.txt", "(width 3) (height 5) (disable 1)\n");
+    }
+    void TearDown() override {
+        placedObjectFactory.Clear();
+        locationLoadHooks = LocationLoadHooks{};
+        PlacedObjectTest::TearDown();
+    }
+
+    template <class T>
+    T* Place(const char* name, const char* file, Vector3 at) {
+        auto* effect = new T;
+        effect->SetLocation(&location);
+        effect->Load(file);
+        effect->SetPosition(at);
+        effect->SetName(name);
+        AddPlacedObject(&location, effect);
+        effect->Refresh(0);
+        return effect;
+    }
+    // Colours no lighting computes, one per vertex of the model.
+    static void OwnColours(LocationModel* model, uint32_t base) {
+        model->part.GetWorldMatrix();
+        BakedColours colours;
+        uint32_t n = 0;
+        for (const Mdl2Mesh* mesh = model->part.model->meshes; mesh; mesh = mesh->next) {
+            colours.emplace_back();
+            for (int v = 0; v < mesh->vertexCount; ++v) colours.back().push_back(base + n++);
+        }
+        model->part.bakedColours = std::make_unique<BakedColours>(colours);
+    }
+    LocationFiles::Texts Save() {
+        LocationFiles::Texts texts;
+        EXPECT_TRUE(location.Files().MakeTexts(false, &texts));
+        return texts;
+    }
+    void Read(const LocationFiles::Texts& texts) {
+        ScratchDirectory::Write("loc/test.trn", texts.trn);
+        ScratchDirectory::Write("loc/test.col", texts.col);
+        ScratchDirectory::Write("loc/test.area", texts.area);
+        location.Files().Load("loc\\test.trn", 0, 0, nullptr);
+    }
+    template <class T>
+    T* Named(const char* name) {
+        return dynamic_cast<T*>(location.Placed().FindByName(name));
+    }
+};
+
+TEST_F(TerrainEffectsFileTest, OneOfEachClassComesBackAsSaved) {
+    auto* fog = Place<TeFog>("fog", "te\\fog.txt", {10, 5, 10});
+    fog->SetScale({1, 0.5f, 1});
+    Place<TeWaveGen>("waves", "te\\waves.txt", {-20, 0, 20});
+    auto* model = Place<TeMdlAnim>("model", "te\\mdl.txt", {20, 0, -20});
+    model->SetScale({2, 2, 2});
+    auto* torch = Place<Torch>("torch", "te\\torch.txt", {-20, 0, -20});
+    torch->SetScale({10, 20, 10});
+    OwnColours(model, 0xFF102000);
+    OwnColours(torch, 0xFF304000);
+    auto* anim = Place<TeAnim>("anim", "te\\anim.txt", {0, 3, 30});
+    anim->SetScale({2, 2, 2});
+    Place<TeParticle>("sparks", "te\\sparks.txt", {30, 1, 0});
+    const BakedColours modelColours = *model->BakedLight(), torchColours = *torch->BakedLight();
+    ASSERT_EQ(location.Water().waveEmitters.size(), 4u);
+
+    const LocationFiles::Texts once = Save();
+    for (const char* entry : {"(obj TE_FOG (init \"te\\fog.txt\")", "(obj TE_WAVEGEN (init \"te\\waves.txt\" 10)",
+                              "(obj TE_MDL_ANIM (init \"te\\mdl.txt\")", "(obj TORCH (init \"te\\torch.txt\")",
+                              "(obj TE_ANIM (init \"te\\anim.txt\")", "(obj TE_PARTICLE (init \"te\\sparks.txt\")"})
+        EXPECT_NE(once.trn.find(entry), std::string::npos) << entry;
+    Read(once);
+
+    auto* readFog = Named<TeFog>("fog");
+    auto* readWaves = Named<TeWaveGen>("waves");
+    auto* readModel = Named<TeMdlAnim>("model");
+    auto* readTorch = Named<Torch>("torch");
+    auto* readAnim = Named<TeAnim>("anim");
+    auto* readSparks = Named<TeParticle>("sparks");
+    ASSERT_TRUE(readFog && readWaves && readModel && readTorch && readAnim && readSparks);
+    EXPECT_EQ(readAnim->frames.Count(), 3);
+    EXPECT_TRUE(NearVector(readAnim->GetScale(), Vector3{2, 2, 2}));
+    EXPECT_TRUE(NearVector(readAnim->GetPosition(), Vector3{0, 3, 30}));
+    EXPECT_EQ(readSparks->height, 5);
+    EXPECT_FALSE(readSparks->IsEnabled());
+    EXPECT_EQ(readFog->layers.Count(), 3);
+    EXPECT_TRUE(NearVector(readFog->GetPosition(), Vector3{10, 5, 10}));
+    EXPECT_TRUE(NearVector(readFog->GetScale(), Vector3{1, 0.5f, 1}));
+    EXPECT_TRUE(readWaves->goOutside);
+    EXPECT_EQ(location.Water().waveEmitters.size(), 4u) << "one ring, laid at its place";
+    EXPECT_TRUE(NearVector(readWaves->emitters.front()->Position(), Vector3{-10, 0, 20}));
+    EXPECT_TRUE(readModel->collide);
+    EXPECT_TRUE(NearVector(readModel->GetScale(), Vector3{2, 2, 2}));
+    EXPECT_FLOAT_EQ(readTorch->flameHeight, 10);
+    EXPECT_EQ(readTorch->flameFrames.Count(), 4);
+    ASSERT_NE(readModel->BakedLight(), nullptr);
+    ASSERT_NE(readTorch->BakedLight(), nullptr);
+    EXPECT_EQ(*readModel->BakedLight(), modelColours);
+    EXPECT_EQ(*readTorch->BakedLight(), torchColours);
+
+    // Saved again: the same files.
+    const LocationFiles::Texts twice = Save();
+    EXPECT_EQ(twice.trn, once.trn);
+    EXPECT_EQ(twice.col, once.col);
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 -- Bakes the forge yard and the path beyond it: the engine runs this as its main script
 -- (tools/forge_yard/build_locations.sh). It reads the sources tools/forge_yard/make_forge_yard.py wrote
--- (terrain from the height map, water, developer objects, the game objects), places the models, adds the
--- terrain effects, bakes the light and saves each location with the engine's own writer.
+-- (terrain from the height map, water, developer objects and terrain effects at their places, the game
+-- objects), places the models, bakes the light and saves each location with the engine's own writer.
 
 -- A function some engines lack is passed over with a line on the console, so that a build still saves
 -- what it can.
@@ -19,17 +19,6 @@ function Place(file, x, y, z, dx, dz)
                      {x = dx or 0, y = 0, z = dz or 1})
 end
 
--- A terrain effect of the yard, where the engine has them.
-function Effect(kind, file)
-    if Have("CreateTerrainEffect") then
-        local id = CreateTerrainEffect(kind, file)
-        if not id then
-            print("build: the terrain effect " .. kind .. " (" .. file .. ") was not made")
-        end
-        return id
-    end
-end
-
 function BuildYard()
     -- The forge on its raised floor, its door towards the ramp; the anvil before the door.
     Place("forge", 400, 40, 740, 0, -1)
@@ -43,10 +32,6 @@ function BuildYard()
     Place("well", -320, 0, -80)
     Place("cottage", -720, 0, 640, 1, 0)
     Place("cottage", -1040, 0, 1000, 1, 0)
-    -- The fire in the forge's door, the smoke from its chimney, mist over the pond.
-    Effect("TE_ANIM", "data\\effects\\forge_fire.txt")
-    Effect("TE_PARTICLE", "data\\effects\\chimney_smoke.txt")
-    Effect("TE_FOG", "data\\effects\\pond_mist.txt")
 end
 
 function Bake()

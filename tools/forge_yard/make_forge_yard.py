@@ -108,6 +108,7 @@ def yard_source():
     lines.append("(randomTextures)")
     lines.append("(setWaterWavesGenerators)")
     lines += dev_objects()
+    lines += terrain_effects()
     return "\n".join(lines) + "\n"
 
 
@@ -175,19 +176,39 @@ def dev_model(obj_id, name, x, y, z, body):
         body + [")"]
 
 
+# The forge as the build script places it: its centre on the platform, its door (two metres before the
+# centre) facing the ramp, its chimney at the back on the west side.
+FORGE = (400, 740)
+FORGE_DOOR_Z = FORGE[1] - 200
+CHIMNEY = (FORGE[0] - 210, FORGE[1] + 170)
+
+
+def terrain_effects():
+    """The forge's fire in its door (TE_ANIM), the chimney's smoke (TE_PARTICLE), mist over the pond (TE_FOG)."""
+    platform = PLATFORM_STEPS * STEP
+    px, pz = world(POND[0], POND[1])
+    entries = []
+    for obj_id, kind, name, file, (x, y, z) in (
+            (930, "TE_ANIM", "forge_fire", "forge_fire", (FORGE[0], platform + 75, FORGE_DOOR_Z - 8)),
+            (931, "TE_PARTICLE", "chimney_smoke", "chimney_smoke", (CHIMNEY[0], platform + 600, CHIMNEY[1])),
+            (932, "TE_FOG", "pond_mist", "pond_mist", (px, 25, pz))):
+        entries += ["(obj %s (init \"data\\effects\\%s.txt\")" % (kind, file), " (_name \"%s\")" % name,
+                    " (_id %d)" % obj_id, " (pos %s %s %s)" % (fmt(x), fmt(y), fmt(z)), ")"]
+    return entries
+
+
 def dev_objects():
-    fx, fz = world(42, 50)          # the forge's centre
-    door_x, door_z = fx, fz - 130   # its door faces the ramp
+    door_x, door_z = FORGE[0], FORGE_DOOR_Z
     px, pz = world(POND[0], POND[1])
     platform = PLATFORM_STEPS * STEP
     out = []
     out += dev_model(901, "water_sound", px, 0, pz, [
         " (devObj SOUND_POINT", "  (id 1)", "  (soundFileName \"data\\sounds\\forge_yard\\water.wav\")",
         "  (loop 1)", "  (volume 0.700)", "  (reach 700.0)", "  (enabled 1)", " )"])
-    out += dev_model(902, "forge_sound", door_x, platform, door_z + 40, [
+    out += dev_model(902, "forge_sound", door_x, platform + 60, door_z - 20, [
         " (devObj SOUND_POINT", "  (id 2)", "  (soundFileName \"data\\sounds\\forge_yard\\forge.wav\")",
         "  (loop 1)", "  (volume 1.000)", "  (reach 900.0)", "  (enabled 1)", " )"])
-    out += dev_model(903, "forge_glow", door_x, platform + 120, door_z - 20, [
+    out += dev_model(903, "forge_glow", door_x, platform + 120, door_z - 60, [
         " (devObj LIGHT_POINT", "  (id 3)", "  (color 255 140 40)", "  (range 420.000)",
         "  (dynamicDisable 0)", " )"])
     wx, wz = world(24, 30)
@@ -370,6 +391,9 @@ def sprite_pictures(folder):
     magick("-size", "64x64", "radial-gradient:black-black", "-fx", "r=hypot(i-31.5,j-31.5)/32;"
            "max(0,1-abs(r-0.75)*8)", "-alpha", "copy", "-fill", "white", "-colorize", "100",
            *tga(out("bitmap", "fx", "wave1.tga")))
+    # The bar of life the engine draws over the figures.
+    magick("-size", "64x8", "gradient:#e04030-#801810", "-rotate", "-90", "-resize", "64x8!", "-bordercolor",
+           "#200808", "-border", "1", "-resize", "64x8!", *tga(out("bitmap", "hpbar.tga")))
     # A puff of smoke for the chimney (TE_PARTICLE) and a sheet of mist for the pond (TE_FOG).
     magick("-size", "32x32", "radial-gradient:white-black", "-alpha", "copy", "-fill", "#bcb8b0",
            "-colorize", "100", *tga(os.path.join(folder, "smoke.tga")))
@@ -431,6 +455,20 @@ def definitions():
     write(os.path.join(DATA, "actions", "teleport.txt"),
           "// The yard's gate and the path's end: made by tools/forge_yard/make_forge_yard.py.\n"
           "(onIn \"TeleportIn\")\n(onOut \"TeleportOut\")\n(active 1)\n")
+    # The terrain effects' definitions.
+    write(os.path.join(DATA, "effects", "forge_fire.txt"),
+          "// The fire in the forge's door: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(billboard 1)\n(width 70)\n(height 100)\n(frameRate 11)\n"
+          "(fileNameMask \"data\\bitmap\\forge_yard\\fire%d\" 4)\n")
+    write(os.path.join(DATA, "effects", "chimney_smoke.txt"),
+          "// The forge chimney's smoke: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(name \"data\\particles\\chimney_smoke.txt\")\n(width 30)\n(height 80)\n"
+          "(texture \"data\\bitmap\\forge_yard\\smoke\")\n(useSmokeColor 1)\n(alwaysUpdate 1)\n")
+    write(os.path.join(DATA, "effects", "pond_mist.txt"),
+          "// The mist over the pond: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(width 260)\n(divisions 3)\n(bitmap \"data\\bitmap\\forge_yard\\mist\")\n"
+          "(colorLeftTop 0.85 0.9 0.95 0.35)\n(colorRightTop 0.85 0.9 0.95 0.35)\n"
+          "(colorRightBottom 0.85 0.9 0.95 0.35)\n(colorLeftBottom 0.85 0.9 0.95 0.35)\n")
     # The chimney's smoke: puffs that rise, spread and fade.
     write(os.path.join(DATA, "particles", "chimney_smoke.txt"),
           "# The forge's chimney: made by tools/forge_yard/make_forge_yard.py.\n"

@@ -28,13 +28,14 @@ function ShowLocationTitle()
     HudText(localName or name or "", 4)
 end
 
--- The area before the forge's door: the apprentice coming in lights the forge.
+-- The area before the forge's door: the apprentice coming in lights the cold forge.
 function ForgeAreaIn(area, object)
-    if not object or CodeName(object) ~= "apprentice" then
+    if not object or CodeName(object) ~= CodeName("apprentice") then
         return
     end
     if not yard.forgeLit then
         yard.forgeLit = 1
+        EnableTEObj("forge_fire", nil, 1)
         DevLightPointColor(forgeGlow, 255, 190, 90)
         DevLightPointRange(forgeGlow, 900)
         PlaySound("forge_yard\\anvil.wav")

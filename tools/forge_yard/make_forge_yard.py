@@ -237,7 +237,7 @@ VILLAGER_POINTS = {"villager1": [(8, 40), (24, 40)], "villager2": [(24, 38), (8,
 
 
 def yard_objects():
-    gx, gz = world(6, 32)
+    gx, gz = world(32, 36)  # between the fence and the ramp up to the cold forge
     text = "(obj \"data\\objects\\apprentice.actor\"\n (pos %s 0 %s)\n (trace)\n)\n" % (fmt(gx), fmt(gz))
     for name, points in sorted(VILLAGER_POINTS.items()):
         x, z = world(*points[0])
@@ -447,18 +447,19 @@ def definitions():
               "// A villager who walks between the yard's named points: made by tools/forge_yard/make_forge_yard.py.\n"
               "(name \"villager%d\")\n(codeName \"villager%d\")\n"
               "(model \"data\\models\\apprentice\\apprentice.mdl\")\n(walkSpeed 110)\n(energy 60)\n" % (n, n))
-    # The area before the forge: the apprentice coming in calls the yard script's handler.
+    # The area before the forge: a figure coming in calls the yard script's handler, which waits for the
+    # apprentice.
     write(os.path.join(DATA, "actions", "forge_area.txt"),
           "// The area before the forge's door: made by tools/forge_yard/make_forge_yard.py.\n"
-          "(objects HERO)\n(dist 400 RECT)\n(funcIn \"ForgeAreaIn\")\n(funcOutLast \"ForgeAreaOut\")\n")
+          "(objects ACTOR)\n(dist 400 RECT)\n(funcIn \"ForgeAreaIn\")\n(funcOutLast \"ForgeAreaOut\")\n")
     # Both teleports stage the journey through the yard script's handlers.
     write(os.path.join(DATA, "actions", "teleport.txt"),
           "// The yard's gate and the path's end: made by tools/forge_yard/make_forge_yard.py.\n"
           "(onIn \"TeleportIn\")\n(onOut \"TeleportOut\")\n(active 1)\n")
     # The terrain effects' definitions.
     write(os.path.join(DATA, "effects", "forge_fire.txt"),
-          "// The fire in the forge's door: made by tools/forge_yard/make_forge_yard.py.\n"
-          "(billboard 1)\n(width 70)\n(height 100)\n(frameRate 11)\n"
+          "// The fire in the forge's door, cold until the apprentice comes: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(billboard 1)\n(width 70)\n(height 100)\n(frameRate 11)\n(enabled 0)\n"
           "(fileNameMask \"data\\bitmap\\forge_yard\\fire%d\" 4)\n")
     write(os.path.join(DATA, "effects", "chimney_smoke.txt"),
           "// The forge chimney's smoke: made by tools/forge_yard/make_forge_yard.py.\n"

@@ -74,7 +74,8 @@ TEST(ForgeYardBuildTest, TheEngineBakesAndSavesTheCommittedLocations) {
     const auto comma = DecimalCommaEnvironment(scratch.Path());
     fs::create_directories("data/locations");
     for (const auto& entry : fs::directory_iterator(Source() / "data"))
-        if (entry.path().filename() != "locations") fs::create_directory_symlink(entry.path(), "data" / entry.path().filename());
+        if (entry.path().filename() != "locations")
+            fs::create_directory_symlink(entry.path(), "data" / entry.path().filename());
     fs::create_directory_symlink(Source() / "data" / "locations" / "src", "data/locations/src");
     fs::create_directories("tools/forge_yard");
     fs::copy_file(Source() / "tools" / "forge_yard" / "build.lua", "tools/forge_yard/build.lua");
@@ -102,7 +103,8 @@ TEST(ForgeYardBuildTest, TheEngineBakesAndSavesTheCommittedLocations) {
         // The walk area: the same but for its last byte, the walk-by-click switch the build's shell script
         // sets afterwards.
         const std::string area = ScratchDirectory::Read("data/locations/" + std::string(name) + ".area");
-        const std::string committed = ScratchDirectory::Read((Source() / "data" / "locations" / name).string() + ".area");
+        const std::string committed =
+            ScratchDirectory::Read((Source() / "data" / "locations" / name).string() + ".area");
         ASSERT_FALSE(area.empty());
         ASSERT_EQ(area.size(), committed.size()) << name;
         EXPECT_EQ(area.substr(0, area.size() - 1), committed.substr(0, committed.size() - 1)) << name;

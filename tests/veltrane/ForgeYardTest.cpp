@@ -100,8 +100,8 @@ end
 std::string Player() {
     std::string walks;
     for (const Walk& w : kWalks)
-        walks += "{x = " + std::to_string(int(w.x)) + ", y = " + std::to_string(int(w.y)) + ", z = " +
-                 std::to_string(int(w.z)) + "}, ";
+        walks += "{x = " + std::to_string(int(w.x)) + ", y = " + std::to_string(int(w.y)) +
+                 ", z = " + std::to_string(int(w.z)) + "}, ";
     std::string text = kPlayer;
     text.replace(text.find("%WALKS%"), 7, walks);
     return text;

@@ -32,17 +32,28 @@ struct BoneDef {
     float x, y, z;  // absolute bind position
 };
 const BoneDef kBones[] = {
-    {"pelvis", -1, 0.0f, 0.0f, 0.95f},      {"spine", 0, 0.0f, 0.0f, 1.10f},
-    {"head", 1, 0.0f, 0.0f, 1.55f},         {"upperarm_l", 1, -0.24f, 0.0f, 1.48f},
-    {"forearm_l", 3, -0.24f, 0.0f, 1.18f},  {"hand_l", 4, -0.24f, 0.0f, 0.91f},
-    {"upperarm_r", 1, 0.24f, 0.0f, 1.48f},  {"forearm_r", 6, 0.24f, 0.0f, 1.18f},
-    {"hand_r", 7, 0.24f, 0.0f, 0.91f},      {"thigh_l", 0, -0.1f, 0.0f, 0.95f},
-    {"shin_l", 9, -0.1f, 0.0f, 0.5f},       {"thigh_r", 0, 0.1f, 0.0f, 0.95f},
+    {"pelvis", -1, 0.0f, 0.0f, 0.95f},      {"spine", 0, 0.0f, 0.0f, 1.10f},       {"head", 1, 0.0f, 0.0f, 1.55f},
+    {"upperarm_l", 1, -0.24f, 0.0f, 1.48f}, {"forearm_l", 3, -0.24f, 0.0f, 1.18f}, {"hand_l", 4, -0.24f, 0.0f, 0.91f},
+    {"upperarm_r", 1, 0.24f, 0.0f, 1.48f},  {"forearm_r", 6, 0.24f, 0.0f, 1.18f},  {"hand_r", 7, 0.24f, 0.0f, 0.91f},
+    {"thigh_l", 0, -0.1f, 0.0f, 0.95f},     {"shin_l", 9, -0.1f, 0.0f, 0.5f},      {"thigh_r", 0, 0.1f, 0.0f, 0.95f},
     {"shin_r", 11, 0.1f, 0.0f, 0.5f},
 };
 constexpr int kBoneCount = sizeof kBones / sizeof kBones[0];
-enum { kPelvis, kSpine, kHead, kUpperArmL, kForeArmL, kHandL, kUpperArmR, kForeArmR, kHandR, kThighL, kShinL,
-       kThighR, kShinR };
+enum {
+    kPelvis,
+    kSpine,
+    kHead,
+    kUpperArmL,
+    kForeArmL,
+    kHandL,
+    kUpperArmR,
+    kForeArmR,
+    kHandR,
+    kThighL,
+    kShinL,
+    kThighR,
+    kShinR
+};
 
 // The texture's four strips, left to right.
 enum Strip { kSkin, kTunic, kTrousers, kApron };
@@ -182,15 +193,16 @@ Turn WalkTurn(int bone, float t) {
     const float s = std::sin(2 * kPi * t / kWalkDuration);
     Turn turn;
     switch (bone) {
-        case kThighL: turn.aboutX = 0.5f * s; break;
-        case kThighR: turn.aboutX = -0.5f * s; break;
-        case kShinL: turn.aboutX = 0.35f * (1 - s) * 0.5f + 0.1f; break;
-        case kShinR: turn.aboutX = 0.35f * (1 + s) * 0.5f + 0.1f; break;
-        case kUpperArmL: turn.aboutX = -0.4f * s; break;
-        case kUpperArmR: turn.aboutX = 0.4f * s; break;
-        case kForeArmL: case kForeArmR: turn.aboutX = -0.3f; break;
-        case kSpine: turn.aboutX = 0.06f; break;
-        default: break;
+    case kThighL: turn.aboutX = 0.5f * s; break;
+    case kThighR: turn.aboutX = -0.5f * s; break;
+    case kShinL: turn.aboutX = 0.35f * (1 - s) * 0.5f + 0.1f; break;
+    case kShinR: turn.aboutX = 0.35f * (1 + s) * 0.5f + 0.1f; break;
+    case kUpperArmL: turn.aboutX = -0.4f * s; break;
+    case kUpperArmR: turn.aboutX = 0.4f * s; break;
+    case kForeArmL:
+    case kForeArmR: turn.aboutX = -0.3f; break;
+    case kSpine: turn.aboutX = 0.06f; break;
+    default: break;
     }
     return turn;
 }

@@ -12,7 +12,7 @@ packages=(
   libopenal-dev libalut-dev libvorbis-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libcal3d12-dev
-  imagemagick vorbis-tools
+  imagemagick vorbis-tools sox
 )
 
 missing=()

@@ -8,17 +8,14 @@ Usage: tools/make_crate_mdl2.py [output path]
 """
 
 import os
-import struct
 import sys
+
+sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from mdl2 import face, model_bytes  # noqa: E402
 
 HALF = 0.5
 HEIGHT = 1.0
-
-
-def face(corners, normal):
-    """Four corners (counter-clockwise seen from outside), their normal and UVs, two triangles."""
-    uvs = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
-    return corners, [normal] * 4, uvs, [0, 1, 2, 0, 2, 3]
 
 
 def side_faces():
@@ -39,37 +36,10 @@ def cap_faces():
     ]
 
 
-def mesh_record(name, faces):
-    positions, normals, uvs, indices = [], [], [], []
-    for corners, face_normals, face_uvs, face_indices in faces:
-        base = len(positions)
-        positions += corners
-        normals += face_normals
-        uvs += face_uvs
-        indices += [base + i for i in face_indices]
-    units = [ord(c) for c in name][:64]
-    out = struct.pack("<64H", *(units + [0] * (64 - len(units))))
-    lo = [min(p[k] for p in positions) for k in range(3)]
-    hi = [max(p[k] for p in positions) for k in range(3)]
-    out += struct.pack("<3f", *lo) + struct.pack("<3f", *hi)
-    out += struct.pack("<4i", len(positions), len(indices), 1, 1)
-    for p in positions:
-        out += struct.pack("<3f", *p)
-    for n in normals:
-        out += struct.pack("<3f", *n)
-    for u, v in uvs:
-        out += struct.pack("<2f", u, v)
-    out += struct.pack("<%dI" % len(positions), *([0xFFFFFFFF] * len(positions)))
-    out += struct.pack("<%di" % len(indices), *indices)
-    return out
-
-
 def main():
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "data", "models", "crate.mdl")
-    meshes = [mesh_record("crate_side.tga", side_faces()), mesh_record("crate_top.tga", cap_faces())]
-    data = b"MDL2" + struct.pack("<3f", -HALF, -HALF, 0.0) + struct.pack("<3f", HALF, HALF, HEIGHT)
-    data += struct.pack("<i", len(meshes)) + b"".join(meshes)
+    data = model_bytes([("crate_side.tga", side_faces()), ("crate_top.tga", cap_faces())])
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)

@@ -15,6 +15,7 @@ RunConfig(qz_config_local2)
 
 dofile("data\\lua_scripts\\font_chars.lua")
 dofile("data\\lua_scripts\\title.lua")
+dofile("data\\lua_scripts\\yard.lua")
 
 print("The Quiet Forge: " .. (qz_language or "default") .. " texts.")
 StartTitle()

@@ -10,9 +10,11 @@ function Text(key)
     return key
 end
 
+-- Where the player is: "title" until the start, then "yard" (the yard and the path beyond it).
+game = {mode = "title"}
+
 title = {
     shown = {},         -- which lines the sequence has shown so far
-    begun = nil,        -- set while the "begun" message is up
     emberFrom = nil,    -- when the ember's flight began
 }
 
@@ -56,22 +58,17 @@ function TitleSequence()
     EndTask()
 end
 
--- The player begins: the hammer rings, and a word says what is to come.
+-- The player begins: the hammer rings, and the apprentice walks into the forge yard.
 function TitleBegin()
     PlaySound("click.wav")
-    title.begun = currentTime
-    if not FindTask("BegunMessage") then
-        CreateTask("BegunMessage")
-    end
-end
-
-function BegunMessage()
-    WAIT(3)
-    title.begun = nil
-    EndTask()
+    EnterYard()
 end
 
 function Update()
+    if game.mode == "yard" then
+        YardUpdate()
+        return
+    end
     if KbdStruck("esc") then
         Exit()
     end
@@ -93,6 +90,10 @@ function DrawSprite(sprite, frame, x, y, w, h, colour)
 end
 
 function Render()
+    if game.mode == "yard" then
+        YardRender()
+        return
+    end
     local height = ScreenHeight()
     HUDBegin()
     SetBlending("sa 1-sa")
@@ -111,9 +112,7 @@ function Render()
     if title.shown.tagline then
         DrawCentred(title.smallFont, height - 200, RGBA(0.85, 0.85, 1), Text("title.tagline"))
     end
-    if title.begun then
-        DrawCentred(title.smallFont, 80, RGBA(1, 0.9, 0.6), Text("title.started"))
-    elseif title.shown.prompt and mod(floor(currentTime * 2), 2) == 0 then
+    if title.shown.prompt and mod(floor(currentTime * 2), 2) == 0 then
         DrawCentred(title.smallFont, 80, RGBA(1, 1, 1), Text("title.prompt"))
     end
     -- The keys at the bottom right: the console writes its lines from the bottom left.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -317,6 +319,19 @@ TEST_F(LocationFileFuzzSeeds, ASavedLocationReadsBackWholeAndAsANewLocation) {
             seed += static_cast<char>(length >> 8);
         }
         seeds.push_back(seed + texts.col + texts.area + texts.trn);
+    }
+    // The sample game's path beyond the forge yard, as the engine baked it: its text and light file (its walk
+    // area is past the seed's 64 KB, and the yard is wider than the fuzz target takes).
+    const std::string game = std::string(std::getenv("VELT_SOURCE_DIR")) + "/data/locations/forge_path.";
+    const std::string pathText = ScratchDirectory::Read(game + "trn"), pathLight = ScratchDirectory::Read(game + "col");
+    ASSERT_FALSE(pathText.empty());
+    ASSERT_LT(pathLight.size(), 65536u);
+    for (uint8_t mode : {uint8_t{0}, uint8_t{0x80}}) {
+        std::string seed(1, static_cast<char>(mode));
+        seed += static_cast<char>(pathLight.size() & 0xff);
+        seed += static_cast<char>(pathLight.size() >> 8);
+        seed += std::string(2, '\0');
+        seeds.push_back(seed + pathLight + pathText);
     }
     // What the fuzzer checks: read, saved, read again, saved again, the two saves the same.
     location.Files().LoadFromMemory("loc\\seed.trn", texts, 0, 0);

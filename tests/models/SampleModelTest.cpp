@@ -1,10 +1,13 @@
-// The sample model the repository ships (data/models/tail, written by tools/models/make_sample_model.sh).
+// The sample models the repository ships: data/models/tail (written by tools/models/make_sample_model.sh) and
+// the apprentice of data/models/apprentice (tools/models/make_apprentice.sh).
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "ModelFixtures.h"
 #include "anim/AnimCoreModel.h"
+#include "graphics/Material.h"
+#include "graphics/TextureCache.h"
 #include "platform/files/PathResolver.h"
 
 namespace {
@@ -69,6 +72,58 @@ TEST_F(SampleModelTest, TheTailLoadsAndItsAnimationsMoveIt) {
     EXPECT_FLOAT_EQ(instance->box.max.y, core.anims[0]->boxes[3].max.y);
     ASSERT_TRUE(instance->PlayAnimByName(0, "idle", 0, 0, 1));
     EXPECT_NE(instance->channelAnims[0]->group, nullptr);
+}
+
+// The mean of a box's corners: the apprentice's mesh is one rigid box of 24 vertices after another.
+Vector3 PieceCentre(const Vertex3D* v, int piece) {
+    Vector3 sum{0, 0, 0};
+    for (int i = piece * 24; i < piece * 24 + 24; ++i) sum = sum + Vector3{v[i].x, v[i].y, v[i].z};
+    return sum * (1.0f / 24);
+}
+
+TEST_F(SampleModelTest, TheApprenticeStandsOnItsNamedBonesAndItsLegsSwingWhenItWalks) {
+    instance = cache.CreateModelInstance("data\\models\\apprentice\\apprentice.mdl");
+    ASSERT_NE(instance, nullptr);
+    CoreModel& core = *instance->coreModel;
+    EXPECT_TRUE(core.rotate90);
+    EXPECT_FLOAT_EQ(core.scale, 100.0f);
+    ASSERT_NE(core.GetAnim("idle"), nullptr);
+    ASSERT_NE(core.GetAnim("walk"), nullptr);
+    for (const char* bone : {"pelvis", "head", "hand_l", "hand_r", "shin_l", "shin_r"})
+        EXPECT_NE(instance->FindBone(bone), nullptr) << bone;
+    // The mesh wears the texture its description names, from the model's folder.
+    ASSERT_EQ(instance->submeshBuffers.size(), 1u);
+    const Material* material = instance->submeshBuffers[0][0].material;
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(material->texture, nullptr);
+    EXPECT_STREQ(material->texture->name, "data\\models\\apprentice\\apprentice");
+    EXPECT_TRUE(core.hasBox);
+    EXPECT_FLOAT_EQ(core.box.min.z, 0.0f);
+    EXPECT_FLOAT_EQ(core.box.max.z, 1.8f);
+
+    // The pieces of the left and right toe caps (12 and 15) and the head (3).
+    constexpr int kToeL = 12, kToeR = 15, kHead = 3;
+    int count = 0;
+    ASSERT_TRUE(instance->PlayAnimByName(0, "idle", 0, 0, 1));
+    instance->Update(0.5f);
+    Vertex3D* v = instance->GetSubmeshVertices(0, 0, &count, nullptr, nullptr);
+    ASSERT_EQ(count, 16 * 24);
+    // Standing: both feet on the ground, side by side, the head on top.
+    EXPECT_NEAR(PieceCentre(v, kToeL).z, 0.04f, 0.02f);
+    EXPECT_NEAR(PieceCentre(v, kToeL).y, PieceCentre(v, kToeR).y, 0.02f);
+    EXPECT_GT(PieceCentre(v, kHead).z, 1.6f);
+
+    // A quarter into the stride the left leg has swung one way and the right the other; three quarters in,
+    // the other way round.
+    ASSERT_TRUE(instance->PlayAnimByName(0, "walk", 0, 0, 1));
+    instance->Update(0.25f);
+    v = instance->GetSubmeshVertices(0, 0, &count, nullptr, nullptr);
+    const float quarter = PieceCentre(v, kToeL).y - PieceCentre(v, kToeR).y;
+    instance->Update(0.5f);
+    v = instance->GetSubmeshVertices(0, 0, &count, nullptr, nullptr);
+    const float threeQuarters = PieceCentre(v, kToeL).y - PieceCentre(v, kToeR).y;
+    EXPECT_GT(std::fabs(quarter), 0.3f);
+    EXPECT_LT(quarter * threeQuarters, 0.0f) << quarter << " " << threeQuarters;
 }
 
 }  // namespace

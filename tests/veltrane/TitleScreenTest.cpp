@@ -19,7 +19,7 @@
 #include "support/ScratchDirectory.h"
 
 // Plays the sample game of the repository's data/ headless at 1024 x 768 from a script of the test's own,
-// which runs the game's main script, lets the title sequence play, takes a screenshot, begins as a click
+// which runs the game's main script, lets the title sequence play, takes two screenshots, begins as a click
 // would, takes another and ends the program. The pictures are checked against the background's own tile
 // data, and the recorded sound for the hammer's ring after the click.
 
@@ -40,11 +40,14 @@ function Render()
         SaveBitmap("first.tga", GetScreenBitmap())
         firstAt = currentTime
         print("shot one")
-        TitleBegin()
     elseif firstAt and not secondAt and currentTime >= firstAt + 0.6 then
         SaveBitmap("second.tga", GetScreenBitmap())
         secondAt = currentTime
-    elseif secondAt and currentTime >= secondAt + 0.3 then
+        TitleBegin()
+    elseif secondAt and not startedAt and currentTime >= secondAt + 0.6 then
+        SaveBitmap("started.tga", GetScreenBitmap())
+        startedAt = currentTime
+    elseif startedAt and currentTime >= startedAt + 0.3 then
         Exit()
     end
 end
@@ -130,19 +133,13 @@ TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
     EXPECT_NEAR((ink.left + ink.right) / 2.0, kWidth / 2.0, 8) << ink.left << ".." << ink.right;
     EXPECT_GT(ink.right - ink.left, 340);  // "The Quiet Forge": 15 characters of 24 pixels
 
-    // Clicking put the message of what is to come at the bottom, in its pale gold (the prompt it replaces
-    // is white), in rows 640 to 690.
-    auto messagePixels = [&](const Bitmap& b) {
-        int n = 0;
-        for (int y = 640; y < 690; ++y)
-            for (int x = 100; x < 600; ++x) {
-                const uint32_t c = pixel(b, x, y);
-                n += (c >> 16) > 200 && (c & 0xFF) > 110 && (c & 0xFF) < 190 && background(x, y) >> 16 < 120;
-            }
-        return n;
-    };
-    EXPECT_EQ(messagePixels(*first), 0);
-    EXPECT_GT(messagePixels(*second), 400);
+    // Beginning leaves the title for the forge yard: the picture is gone from the screen.
+    BitmapPtr started = LoadRgb("started.tga");
+    ASSERT_TRUE(started) << run.output;
+    int still = 0;
+    for (int y = 240; y < 560; y += 8)
+        for (int x = 0; x < kWidth; x += 8) still += pixel(*started, x, y) == background(x, y);
+    EXPECT_LT(still, sampled / 10) << still << " of " << sampled;
 
     // The key hint stands at the bottom right, in its grey-blue, clear of the console's lines at the bottom
     // left.
@@ -193,7 +190,7 @@ TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
     ASSERT_GT(windows, 30u) << run.output;
     double ringBefore = 0, ringAfter = 0;
     size_t loudWindows = 0;
-    const size_t clickWindow = static_cast<size_t>(2.25 / 0.05);
+    const size_t clickWindow = static_cast<size_t>(2.85 / 0.05);
     for (size_t w = 0; w < windows; ++w) {
         const double ring = Power(out, w * window, window, 1320, 44100);
         (w + 10 < clickWindow ? ringBefore : ringAfter) = std::max(w + 10 < clickWindow ? ringBefore : ringAfter, ring);

@@ -4,11 +4,13 @@
 // list. The objects themselves are in location_objects/DevObject.h.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Handle.h"
 #include "base/Math3D.h"
 
 class Location;
+class PlacedObject;
 struct DeviceLight;
 struct PointLight;
 
@@ -55,6 +57,9 @@ public:
     // The location drops every object at once: links between objects and to their models go first, so that
     // no object reaches another being freed.
     virtual void Unlink() {}
+    // After a location file's objects are read, before they join the location under new ids: an AREA finds
+    // its corners among them by the ids they carried in the file.
+    virtual void ResolveFileIds(const std::vector<PlacedObject*>& /*read*/) {}
 
     DevObjectId id;          // given by the location
     uint32_t kindFlags = 0;  // DevObjectKind bits

@@ -217,6 +217,8 @@ void LocationReader::AddObjectsRead() {
             return true;
         });
     }
+    // Areas find their corners while the objects still carry the ids of the file; joining renumbers them.
+    for (DevObjectView* dev : devObjects) dev->ResolveFileIds(taken);
     std::stable_partition(taken.begin(), taken.end(), [](const PlacedObject* object) { return object->IsDevModel(); });
     for (PlacedObject* object : taken) location.Placed().Add(object);
     for (DevObjectView* dev : devObjects) location.DevObjects().Add(dev);

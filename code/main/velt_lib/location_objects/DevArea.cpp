@@ -215,6 +215,28 @@ void DevArea::ResolvePoints(const std::vector<LocationObject*>& objects) {
     pointIds.clear();
 }
 
+void DevArea::ResolveFileIds(const std::vector<PlacedObject*>& read) {
+    std::vector<LocationObject*> objects;
+    objects.reserve(read.size());
+    for (PlacedObject* object : read) objects.push_back(dynamic_cast<LocationObject*>(object));
+    ResolvePoints(objects);
+    // The model's own tick may run the trigger before this object's update does: with its outline now, a
+    // first frame does not take the square round the centre for the area.
+    RefitPolygon();
+}
+
+void DevArea::RefitPolygon() {
+    if (!pTrigger) return;
+    pTrigger->ClearPolygon();
+    for (const DevAreaPoint* corner : corners) {
+        if (!corner) continue;
+        const Vector3 at = corner->GetPosition();
+        pTrigger->polygon.push_back({at.x, at.z});
+    }
+    pTrigger->FitToPolygon();
+    polygonDirty = false;
+}
+
 void DevArea::OnMoved() {
     const Vector3 now = GetPosition();
     const Vector3 delta = now - lastPosition;
@@ -244,16 +266,7 @@ void DevArea::OnRotated() {
 void DevArea::OnModelUpdate() {
     auto* model = dynamic_cast<DevModel*>(pModel);
     if (!pTrigger || !model) return;
-    if (polygonDirty) {
-        pTrigger->ClearPolygon();
-        for (const DevAreaPoint* corner : corners) {
-            if (!corner) continue;
-            const Vector3 at = corner->GetPosition();
-            pTrigger->polygon.push_back({at.x, at.z});
-        }
-        pTrigger->FitToPolygon();
-        polygonDirty = false;
-    }
+    if (polygonDirty) RefitPolygon();
     pTrigger->Update(pLocation, model, true);
 }
 

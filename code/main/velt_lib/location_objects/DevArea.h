@@ -63,6 +63,9 @@ public:
     // Resolves the point ids read from a file among the objects read with it: a corner whose id names no dev
     // model of an area point stays unset.
     void ResolvePoints(const std::vector<LocationObject*>& objects);
+    void ResolveFileIds(const std::vector<PlacedObject*>& read) override;
+    // The trigger's outline from the corners' places.
+    void RefitPolygon();
     // Quest questions: the game object of that id is inside; how many living, enabled TO_DESTROY objects of
     // the kinds are inside (stopping at max).
     bool ContainsObject(int32_t objectId) const;

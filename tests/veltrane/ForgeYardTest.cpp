@@ -1,0 +1,207 @@
+// The sample game played into the forge yard, on an X server of the test's own so that clicks are a user's:
+// the title's start enters the yard with its title, a click beyond the fence walks the apprentice round the
+// fence's end to the clicked point and another back, and a click before the cold forge walks it into the
+// forge's area, whose handler lights the fire and says so.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "TitlePicture.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
+
+// Last: Xlib's macros would meet the engine's names.
+#include "XServer.h"
+
+namespace {
+
+using title::BitmapPtr;
+using title::kHeight;
+using title::kWidth;
+using title::LoadRgb;
+
+// The walks, in order: beyond the fence (it stands on its dyke at x = -160 from z = -80 to 800; the
+// apprentice starts east of it at (0, 160)), back again, and into the area before the cold forge's door
+// at (400, 540), on the forge's floor 40 high.
+struct Walk {
+    float x, y, z;
+};
+constexpr Walk kWalks[] = {{-450, 0, 260}, {0, 0, 200}, {400, 40, 440}};
+constexpr int kWalkCount = 3;
+
+// The player: the game's main script, then a report of the apprentice's place every frame and of the points
+// the test clicks or looks at; each walk starts once the one before has arrived, the last once the forge's
+// handler has lit it.
+const char* const kPlayer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
+gameRender = Render
+walks = {%WALKS%}
+stage = "title"
+walk = 0
+function Report(name, x, y, z)
+    local s = MapWorldToScreen({x = x, y = y, z = z})
+    write(_STDERR, format("%s at %d %d\n", name, s.x, s.y))
+end
+function NextWalk()
+    walk = walk + 1
+    stage = "walking"
+    local w = walks[walk]
+    Report("walk" .. walk, w.x, w.y, w.z)
+end
+function Update()
+    gameUpdate()
+    if game.mode ~= "yard" then
+        return
+    end
+    local p = go("apprentice", "pos")
+    write(_STDERR, format("apprentice %.1f %.1f %.1f\n", p.x, p.y, p.z))
+    local w = walks[walk]
+    if stage == "walking" and w and abs(p.x - w.x) < 40 and abs(p.z - w.z) < 40 then
+        write(_STDERR, format("arrived %d\n", walk))
+        stage = "arrived"
+    end
+    if yard.forgeLit and not litAt then
+        litAt = currentTime
+        write(_STDERR, "the forge is lit\n")
+    end
+end
+function Render()
+    gameRender()
+    if stage == "title" and currentTime >= 1 then
+        stage = "entering"
+        TitleBegin()
+    elseif stage == "entering" and game.mode == "yard" then
+        stage = "settling"
+        settleAt = currentTime
+    elseif stage == "settling" and currentTime >= settleAt + 1 then
+        SaveBitmap("yard.tga", GetScreenBitmap())
+        Report("door", 400, 120, 540)
+        NextWalk()
+    elseif stage == "arrived" and walks[walk + 1] then
+        NextWalk()
+    elseif litAt and currentTime >= litAt + 0.5 then
+        SaveBitmap("lit.tga", GetScreenBitmap())
+        Exit()
+    end
+end
+)";
+
+std::string Player() {
+    std::string walks;
+    for (const Walk& w : kWalks)
+        walks += "{x = " + std::to_string(int(w.x)) + ", y = " + std::to_string(int(w.y)) +
+                 ", z = " + std::to_string(int(w.z)) + "}, ";
+    std::string text = kPlayer;
+    text.replace(text.find("%WALKS%"), 7, walks);
+    return text;
+}
+
+struct Point {
+    int x = -1, y = -1;
+};
+
+// The last "NAME at X Y" line of the output, when it is complete.
+bool Reported(const std::string& output, const std::string& name, Point* point) {
+    const size_t at = output.rfind(name + " at ");
+    if (at == std::string::npos || output.find('\n', at) == std::string::npos) return false;
+    return std::sscanf(output.c_str() + at + name.size(), " at %d %d", &point->x, &point->y) == 2;
+}
+
+// Pixels in the warm colour of the title font in the band at the top, where the game writes its lines.
+int TopLineInk(const Bitmap& shot) {
+    int ink = 0;
+    for (int y = 0; y < 120; y += 2)
+        for (int x = 0; x < kWidth; x += 2) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            ink += int(c >> 16 & 0xFF) > 220 && int(c >> 8 & 0xFF) > 170 && int(c & 0xFF) < 160;
+        }
+    return ink;
+}
+
+constexpr const char* kSettings =
+    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
+
+TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
+    XServer x(kWidth, kHeight);
+    if (!x.Started()) GTEST_SKIP() << x.Error();
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    ScratchDirectory::Write("play.lua", Player());
+    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+
+    // Each walk's click once, when the script has said where its point is on the screen.
+    int clicked = 0;
+    auto play = [&](const std::string& output, std::chrono::duration<double>) {
+        Point at;
+        if (clicked < kWalkCount && Reported(output, "walk" + std::to_string(clicked + 1), &at)) {
+            x.Click(at.x, at.y);
+            ++clicked;
+        }
+        return false;  // the script ends the program
+    };
+    ProgramRun run = RunProgramIn(VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua"},
+                                  {{"DISPLAY", x.Name()},
+                                   {"SDL_VIDEODRIVER", "x11"},
+                                   {"SDL_AUDIODRIVER", "dummy"},
+                                   {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+                                   {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+                                  {SIGTERM}, play, std::chrono::seconds(90));
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+    ASSERT_EQ(clicked, kWalkCount) << run.output;
+    EXPECT_NE(run.output.find("arrived 1"), std::string::npos) << "beyond the fence";
+    EXPECT_NE(run.output.find("arrived 2"), std::string::npos) << "back again";
+    EXPECT_NE(run.output.find("the forge is lit"), std::string::npos) << run.output;
+
+    // The yard: grass about the figure, and the location's name at the top.
+    BitmapPtr yard = LoadRgb("yard.tga");
+    ASSERT_TRUE(yard) << run.output;
+    int green = 0;
+    for (int y = 0; y < kHeight; y += 4)
+        for (int x0 = 0; x0 < kWidth; x0 += 4) {
+            const uint32_t c = fixtures::PixelAt(*yard, uint32_t(x0), uint32_t(y));
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            green += g > r + 15 && g > b + 15;
+        }
+    EXPECT_GT(green, (kWidth / 4) * (kHeight / 4) / 5) << "grass";
+    const int nameInk = TopLineInk(*yard);
+    EXPECT_GT(nameInk, 100) << "the location's name";
+
+    // The ways beyond the fence and back went round its south end: while between the fence's sides it was
+    // south of the dyke's end; the last walk brought it inside the area's outline (x 240 to 560, z 340 to 560).
+    std::istringstream lines(run.output);
+    std::string line;
+    float lastX = 0, lastZ = 0;
+    int steps = 0;
+    while (std::getline(lines, line)) {
+        float px = 0, py = 0, pz = 0;
+        if (std::sscanf(line.c_str(), "apprentice %f %f %f", &px, &py, &pz) != 3) continue;
+        ++steps;
+        if (px > -200 && px < -120) {
+            EXPECT_LT(pz, -80) << line;
+        }
+        lastX = px;
+        lastZ = pz;
+    }
+    EXPECT_GT(steps, 30);
+    EXPECT_TRUE(lastX > 240 && lastX < 560 && lastZ > 340 && lastZ < 560) << lastX << " " << lastZ;
+
+    // The forge's handler said so at the top: "The forge's fire wakes." is longer than "The Forge Yard".
+    BitmapPtr lit = LoadRgb("lit.tga");
+    ASSERT_TRUE(lit) << run.output;
+    EXPECT_GT(TopLineInk(*lit), nameInk * 5 / 4);
+}
+
+}  // namespace

@@ -1,0 +1,511 @@
+#!/usr/bin/env python3
+"""Makes the forge yard's and the path's assets of the sample game in data/.
+
+Python's standard library computes the height map and writes the locations' source texts, the definition,
+action and particle files; ImageMagick paints the ground tiles, the models' textures and the sprites; sox
+and oggenc make the sounds; tools/mdl2.py writes the static models (forge, anvil, fence, well, cottage).
+Running it again gives the same bytes, under any locale: every number is formatted here, by Python, and
+the tools are run in the C locale.
+
+Then the engine itself bakes and saves the two locations:
+
+    python3 tools/forge_yard/make_forge_yard.py [repository root]
+    bash tools/forge_yard/build_locations.sh      # runs build/bin/veltrane with tools/forge_yard/build.lua
+"""
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from mdl2 import box, gable_roof, model_bytes  # noqa: E402
+
+ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+DATA = os.path.join(ROOT, "data")
+ENV = dict(os.environ, LC_ALL="C", LANG="C")
+
+# ---- the yard's plan ------------------------------------------------------------------------------------
+# 64 x 64 squares of 40 units (the apprentice is 180 tall), x and z from -1280 to 1280; a height step is
+# 20 units. Squares are named by column (x) and row (z) from 0 at -1280.
+
+SIDE, SQUARE, STEP_RATIO = 64, 40, 0.5
+STEP = SQUARE * STEP_RATIO
+
+
+def world(column, row):
+    return (column - SIDE / 2) * SQUARE, (row - SIDE / 2) * SQUARE
+
+
+PLATFORM = (34, 44, 50, 56)      # columns and rows (first, last + 1) of the forge's raised floor
+PLATFORM_STEPS = 2               # 40 units above the yard
+RAMP_ROWS = 4                    # the ramp rises over the rows in front of the platform
+POND = (16.0, 20.0, 6.5)         # centre column, row and radius in squares
+POND_STEPS = -2
+FENCE = (28, 30, 52)             # the fence on its stone dyke: column, first row, last row
+DYKE_HEIGHT = 150.0              # the dyke cannot be walked over: a walk goes round its ends
+
+# Texture groups of the ground: code = group x 10 + 1.
+GRASS, DIRT, COBBLE, SHORE = 1, 11, 21, 31
+
+
+def vertex_plan(column, row):
+    """(texture code, steps, base height) of a vertex."""
+    c0, r0, c1, r1 = PLATFORM
+    pc, pr, radius = POND
+    if c0 <= column <= c1 and r0 <= row <= r1:
+        return COBBLE, PLATFORM_STEPS, 0.0
+    if c0 <= column <= c1 and r0 - RAMP_ROWS <= row < r0:
+        # The ramp: the base height climbs a step's fraction at a time to the platform's edge.
+        rise = (row - (r0 - RAMP_ROWS)) / RAMP_ROWS
+        return DIRT, 0, round(rise * PLATFORM_STEPS * STEP, 3)
+    d = math.hypot(column - pc, row - pr)
+    if d < radius - 1:
+        return SHORE, POND_STEPS, 0.0
+    if d < radius + 0.5:
+        return SHORE, -1 if d < radius else 0, 0.0
+    if column == FENCE[0] and FENCE[1] <= row <= FENCE[2]:
+        return DIRT, 0, DYKE_HEIGHT
+    # A path of beaten earth from the gate in the west to the ramp, and round the well.
+    if abs(row - 32) <= 1 and column <= 40 or (column - 24) ** 2 + (row - 30) ** 2 <= 5:
+        return DIRT, 0, 0.0
+    # Gentle swells elsewhere, in whole hundredths so that every run writes the same text.
+    swell = 6 * math.sin(column * 0.31) * math.cos(row * 0.23) + 4 * math.sin((column + row) * 0.17)
+    return GRASS, 0, round(swell, 2)
+
+
+def yard_source():
+    lines = [
+        "// The forge yard before the engine bakes it: made by tools/forge_yard/make_forge_yard.py.",
+        "(size %d %d %d %s)" % (SIDE, SIDE, SQUARE, STEP_RATIO),
+        "(name \"forge_yard\")",
+    ] + tile_entries() + [
+        "(waterTxr \"data\\bitmap\\forge_yard\\water0\")",
+        "(waterTxr \"data\\bitmap\\forge_yard\\water1\")",
+        "(music \"data\\music\\yard.ogg\")",
+        "(fog 1200 2600)",
+        "(bkgColor 40 52 70 255)",
+        "(lightColor 235 225 205)",
+        "(waterColor 40 70 110)",
+        "(smokeColor 120 115 110)",
+        "(standardCamRxPoxY 0.9 900)",
+    ]
+    for row in range(SIDE + 1):
+        for column in range(SIDE + 1):
+            code, steps, base = vertex_plan(column, row)
+            lines.append("(vert %d %d 0 %s %d 0)" % (row * (SIDE + 1) + column, code, fmt(base), steps))
+    lines.append("(randomTextures)")
+    lines.append("(computeNormals)")
+    pc, pr, radius = POND
+    for row in range(SIDE):
+        for column in range(SIDE):
+            cx, cz = column + 0.5, row + 0.5
+            if math.hypot(cx - pc, cz - pr) < radius:
+                # Water over the pond's squares, its surface at the yard's level; the tiles come from the
+                # vertices' codes, so the rect's own slots are left empty.
+                lines.append("(rect %d -1 0 -1 0 -1 0 -1 0 -1 0 1 0 0 0)" % (row * SIDE + column))
+    lines.append("(randomTextures)")
+    lines.append("(setWaterWavesGenerators)")
+    lines += dev_objects()
+    lines += terrain_effects()
+    return "\n".join(lines) + "\n"
+
+
+PATH_SIDE = 24
+
+
+def path_source():
+    """The path beyond the yard: a winding track of beaten earth through grass, the arrival teleport at its
+    start and the teleport back beside it."""
+    lines = [
+        "// The path beyond the yard before the engine bakes it: made by tools/forge_yard/make_forge_yard.py.",
+        "(size %d %d %d %s)" % (PATH_SIDE, PATH_SIDE, SQUARE, STEP_RATIO),
+        "(name \"forge_path\")",
+    ] + tile_entries() + [
+        "(music \"data\\music\\yard.ogg\")",
+        "(fog 900 1800)",
+        "(bkgColor 60 50 40 255)",
+        "(lightColor 255 220 170)",
+        "(standardCamRxPoxY 0.9 900)",
+    ]
+    for row in range(PATH_SIDE + 1):
+        for column in range(PATH_SIDE + 1):
+            track = 12 + 4 * math.sin(row * 0.35)
+            code = DIRT if abs(column - track) <= 1.5 else GRASS
+            swell = 0 if code == DIRT else round(8 * math.sin(column * 0.5) * math.sin(row * 0.4), 2)
+            lines.append("(vert %d %d 0 %s 0 0)" % (row * (PATH_SIDE + 1) + column, code, fmt(swell)))
+    lines += ["(randomTextures)", "(computeNormals)"]
+    half = PATH_SIDE * SQUARE / 2
+    lines += dev_model(921, "path_arrival", 0, 0, -half + 120, [
+        " (devObj TELEPORT", "  (id 21)", "  (fileName \"data\\actions\\teleport.txt\")",
+        "  (destName \"data\\locations\\forge_yard.trn\")", "  (active 1)", "  (quick 0)", " )"])
+    return "\n".join(lines) + "\n"
+
+
+def fmt(value):
+    """A number as the location text holds it: whole numbers without a point, others to the hundredth."""
+    if value == int(value):
+        return "%d" % value
+    return ("%.2f" % value).rstrip("0")
+
+
+GROUPS = [("grass", GRASS), ("dirt", DIRT), ("cobble", COBBLE), ("shore", SHORE)]
+# The overlay masks by the corners they cover; the engine turns them for the other three quarters.
+MASKS = [("c1", (1, 0, 0, 0)), ("c2", (1, 1, 0, 0)), ("cd", (1, 0, 1, 0)), ("c3", (1, 1, 1, 0))]
+
+
+def tile_entries():
+    entries = []
+    for name, code in GROUPS:
+        entries.append("(txr \"data\\bitmap\\forge_yard\\%s\" %d %d %d %d)" % ((name,) + (code,) * 4))
+        for mask, corners in MASKS:
+            entries.append("(txr \"data\\bitmap\\forge_yard\\%s_%s\" %s)" % (
+                name, mask, " ".join(str(code if c else 0) for c in corners)))
+    for n, (name, code) in enumerate(GROUPS):
+        entries.append("(grTxr %d \"trnTxr.%s\"%s)" % ((code - 1) // 10 + 1, name, " 1" if n == 0 else ""))
+    entries.append("(groundType 0 \"grass\")")
+    return entries
+
+
+# ---- the developer objects the source places: sound points, light points, the forge's area -----------
+
+def dev_model(obj_id, name, x, y, z, body):
+    return ["(obj DEV_MODEL (init \"data\\models\\forge_yard\\marker.mdl\")",
+            " (_name \"%s\")" % name, " (_id %d)" % obj_id, " (pos %s %s %s)" % (fmt(x), fmt(y), fmt(z))] + \
+        body + [")"]
+
+
+# The forge as the build script places it: its centre on the platform, its door (two metres before the
+# centre) facing the ramp, its chimney at the back on the west side.
+FORGE = (400, 740)
+FORGE_DOOR_Z = FORGE[1] - 200
+CHIMNEY = (FORGE[0] - 210, FORGE[1] + 170)
+
+
+def terrain_effects():
+    """The forge's fire in its door (TE_ANIM), the chimney's smoke (TE_PARTICLE), mist over the pond (TE_FOG)."""
+    platform = PLATFORM_STEPS * STEP
+    px, pz = world(POND[0], POND[1])
+    entries = []
+    for obj_id, kind, name, file, (x, y, z) in (
+            (930, "TE_ANIM", "forge_fire", "forge_fire", (FORGE[0], platform + 75, FORGE_DOOR_Z - 8)),
+            (931, "TE_PARTICLE", "chimney_smoke", "chimney_smoke", (CHIMNEY[0], platform + 600, CHIMNEY[1])),
+            (932, "TE_FOG", "pond_mist", "pond_mist", (px, 25, pz))):
+        entries += ["(obj %s (init \"data\\effects\\%s.txt\")" % (kind, file), " (_name \"%s\")" % name,
+                    " (_id %d)" % obj_id, " (pos %s %s %s)" % (fmt(x), fmt(y), fmt(z)), ")"]
+    return entries
+
+
+def dev_objects():
+    door_x, door_z = FORGE[0], FORGE_DOOR_Z
+    px, pz = world(POND[0], POND[1])
+    platform = PLATFORM_STEPS * STEP
+    out = []
+    out += dev_model(901, "water_sound", px, 0, pz, [
+        " (devObj SOUND_POINT", "  (id 1)", "  (soundFileName \"data\\sounds\\forge_yard\\water.wav\")",
+        "  (loop 1)", "  (volume 0.700)", "  (reach 700.0)", "  (enabled 1)", " )"])
+    out += dev_model(902, "forge_sound", door_x, platform + 60, door_z - 20, [
+        " (devObj SOUND_POINT", "  (id 2)", "  (soundFileName \"data\\sounds\\forge_yard\\forge.wav\")",
+        "  (loop 1)", "  (volume 1.000)", "  (reach 900.0)", "  (enabled 1)", " )"])
+    out += dev_model(903, "forge_glow", door_x, platform + 120, door_z - 60, [
+        " (devObj LIGHT_POINT", "  (id 3)", "  (color 255 140 40)", "  (range 420.000)",
+        "  (dynamicDisable 0)", " )"])
+    wx, wz = world(24, 30)
+    out += dev_model(904, "well_lantern", wx + 60, 150, wz, [
+        " (devObj LIGHT_POINT", "  (id 4)", "  (color 255 210 120)", "  (range 260.000)",
+        "  (dynamicDisable 0)", " )"])
+    gx, gz = world(3, 32)
+    out += dev_model(920, "yard_gate", gx, 0, gz, [
+        " (devObj TELEPORT", "  (id 20)", "  (fileName \"data\\actions\\teleport.txt\")",
+        "  (destName \"data\\locations\\forge_path.trn\")", "  (active 1)", "  (quick 0)", " )"])
+    # The area before the forge's door: four corners, its handler in data\lua_scripts\yard.lua.
+    corners = [(door_x - 160, door_z - 200), (door_x + 160, door_z - 200), (door_x + 160, door_z + 20),
+               (door_x - 160, door_z + 20)]
+    for i, (cx, cz) in enumerate(corners):
+        out += dev_model(911 + i, "forge_area_%d" % i, cx, platform, cz,
+                         [" (devObj AREA_POINT", "  (id %d)" % (11 + i), " )"])
+    out += dev_model(910, "forge_area", door_x, platform, door_z - 90, [
+        " (devObj AREA", "  (id 10)", "  (pointFileName \"data\\models\\forge_yard\\marker.mdl\")",
+        "  (actionFileName \"data\\actions\\forge_area.txt\")", "  (points 911 912 913 914)", " )"])
+    return out
+
+
+# ---- the yard's game objects: the apprentice the camera follows, two villagers at their first points ------
+
+VILLAGER_POINTS = {"villager1": [(8, 40), (24, 40)], "villager2": [(24, 38), (8, 38)]}
+
+
+def yard_objects():
+    gx, gz = world(32, 36)  # between the fence and the ramp up to the cold forge
+    text = "(obj \"data\\objects\\apprentice.actor\"\n (pos %s 0 %s)\n (trace)\n)\n" % (fmt(gx), fmt(gz))
+    for name, points in sorted(VILLAGER_POINTS.items()):
+        x, z = world(*points[0])
+        text += "(obj \"data\\objects\\%s.actor\"\n (pos %s 0 %s)\n)\n" % (name, fmt(x), fmt(z))
+    return text
+
+
+# ---- models -------------------------------------------------------------------------------------------
+# Authored in metres, z up; the build script places them at 100 units a metre.
+
+def forge_model():
+    stone = box(-3.0, -2.0, 0.0, 3.0, 2.5, 3.0, repeat=1.5)
+    door = box(-0.7, -2.06, 0.0, 0.7, -2.0, 2.1)           # the dark doorway in the front wall
+    chimney = box(1.6, 1.2, 0.0, 2.6, 2.2, 6.0, repeat=1.5)
+    roof = gable_roof(-3.3, -2.3, 3.3, 2.8, 3.0, 1.6)
+    return model_bytes([("stone", stone + chimney),
+                        ("ember", door),
+                        ("roof", roof)])
+
+
+def anvil_model():
+    stump = box(-0.3, -0.3, 0.0, 0.3, 0.3, 0.5)
+    body = box(-0.15, -0.4, 0.5, 0.15, 0.4, 0.75) + box(-0.08, 0.4, 0.62, 0.08, 0.62, 0.75)
+    return model_bytes([("wood", stump),
+                        ("metal", body)])
+
+
+def fence_model():
+    """Four metres of fence along y: three posts and two rails."""
+    posts = []
+    for y in (-2.0, 0.0, 2.0):
+        posts += box(-0.08, y - 0.08, 0.0, 0.08, y + 0.08, 1.3)
+    rails = box(-0.04, -2.0, 0.45, 0.04, 2.0, 0.6, repeat=2.0) + box(-0.04, -2.0, 0.95, 0.04, 2.0, 1.1, repeat=2.0)
+    return model_bytes([("wood", posts + rails)])
+
+
+def well_model():
+    ring = box(-0.8, -0.8, 0.0, 0.8, -0.55, 0.8) + box(-0.8, 0.55, 0.0, 0.8, 0.8, 0.8) + \
+        box(-0.8, -0.55, 0.0, -0.55, 0.55, 0.8) + box(0.55, -0.55, 0.0, 0.8, 0.55, 0.8)
+    water = box(-0.55, -0.55, 0.0, 0.55, 0.55, 0.3)
+    posts = box(-0.75, -0.1, 0.8, -0.6, 0.1, 2.2) + box(0.6, -0.1, 0.8, 0.75, 0.1, 2.2)
+    roof = gable_roof(-1.0, -0.9, 1.0, 0.9, 2.2, 0.6)
+    return model_bytes([("stone", ring),
+                        ("water0", water),
+                        ("wood", posts),
+                        ("roof", roof)])
+
+
+def cottage_model():
+    walls = box(-2.5, -2.0, 0.0, 2.5, 2.0, 2.5, repeat=2.5)
+    door = box(-0.5, -2.04, 0.0, 0.5, -2.0, 1.9)
+    roof = gable_roof(-2.8, -2.3, 2.8, 2.3, 2.5, 1.8)
+    return model_bytes([("plaster", walls),
+                        ("wood", door),
+                        ("roof", roof)])
+
+
+def marker_model():
+    """What the editor shows developer objects with: a small post."""
+    return model_bytes([("metal", box(-0.1, -0.1, 0.0, 0.1, 0.1, 0.6))])
+
+
+# ---- pictures (ImageMagick) --------------------------------------------------------------------------
+
+def out(*parts):
+    path = os.path.join(DATA, *parts)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    return path
+
+
+def loading_pictures():
+    """What the load screen shows while a location loads: the path without its extension, fitted to the
+    screen; dusk over the yard's grass, with a glow where the forge stands."""
+    for name, glow, seed in (("forge_yard", "+620+250", 71), ("forge_path", "+180+300", 72)):
+        magick("-size", "256x192", "gradient:#2a3550-#3f6b2a", "(", "-seed", str(seed), "-size", "256x192",
+               "xc:gray50", "+noise", "Random", "-blur", "0x6", "-colorspace", "Gray", "-auto-level", ")",
+               "-compose", "SoftLight", "-composite", "(", "-size", "96x96", "radial-gradient:#ff9a40-none", ")",
+               "-geometry", "+%d+%d" % (int(glow[1:].split("+")[0]) // 4, int(glow.split("+")[2]) // 4 - 30),
+               "-compose", "Over", "-composite", *tga(out("locations", name + ".tga")))
+
+
+def magick(*args):
+    subprocess.run(["convert"] + list(args), check=True, env=ENV)
+
+
+def tga(path):
+    """Output options that keep the bytes the same: 32-bit uncompressed TGA, no comment."""
+    return ["-strip", "-depth", "8", "-type", "TrueColorAlpha", "-compress", "None", path]
+
+
+GROUND_COLOURS = {"grass": ("#3f6b2a", "#5c8a3a"), "dirt": ("#6b5334", "#8a6d48"),
+                  "cobble": ("#5a5a60", "#86868c"), "shore": ("#7a6d4e", "#9c8e68")}
+
+
+def ground_tiles(folder):
+    for seed, (name, (dark, light)) in enumerate(sorted(GROUND_COLOURS.items())):
+        base = os.path.join(folder, name + ".tga")
+        # Seeded noise blurred into patches, shaded between the group's two colours.
+        pattern = ["-seed", str(101 + seed), "-size", "64x64", "xc:gray50", "+noise", "Random",
+                   "-virtual-pixel", "tile", "-blur", "0x2", "-colorspace", "Gray", "-auto-level"]
+        if name == "cobble":
+            pattern += ["(", "-size", "64x64", "pattern:bricks", "-negate", ")", "-compose", "Multiply",
+                        "-composite"]
+        magick(*pattern, "(", "-size", "1x2", "xc:" + dark, "xc:" + light, "-append", ")", "-clut",
+               "-alpha", "on", *tga(base))
+        for mask, corners in MASKS:
+            # Corners 0..3 are the tile's (0,0), (1,0), (1,1), (0,1) in u and v: the covered corners are
+            # opaque, fading over the middle of the tile with a ragged edge.
+            a, b, c, d = corners
+            fx = "cover=%d*(1-i/w)*(1-j/h)+%d*(i/w)*(1-j/h)+%d*(i/w)*(j/h)+%d*(1-i/w)*(j/h);" \
+                 "min(1,max(0,(cover-0.42)*5+(u-0.5)*0.8))" % (a, b, c, d)
+            magick(base, "(", "-seed", str(201 + seed), "-size", "64x64", "xc:gray50", "+noise", "Random",
+                   "-blur", "0x3", "-colorspace", "Gray", "-auto-level", "-fx", fx, ")",
+                   "-alpha", "off", "-compose", "CopyOpacity", "-composite", *tga(
+                       os.path.join(folder, "%s_%s.tga" % (name, mask))))
+
+
+def material_pictures(folder):
+    textures = {"stone": ("#6e6a64", "#9a958c", 11), "roof": ("#5a2e22", "#7e4632", 12),
+                "wood": ("#5b4026", "#86603a", 13), "metal": ("#2c2e33", "#5a5e66", 14),
+                "plaster": ("#b9ad93", "#d8ccb2", 15), "ember": ("#2a0800", "#b03a08", 16)}
+    for name, (dark, light, seed) in sorted(textures.items()):
+        pattern = ["-seed", str(seed), "-size", "64x64", "xc:gray50", "+noise", "Random", "-virtual-pixel",
+                   "tile", "-blur", "0x1", "-colorspace", "Gray", "-auto-level"]
+        if name == "wood":
+            pattern += ["-motion-blur", "0x12+90"]
+        if name == "stone":
+            pattern += ["(", "-size", "64x64", "pattern:bricks", "-negate", ")", "-compose", "Multiply",
+                        "-composite"]
+        magick(*pattern, "(", "-size", "1x2", "xc:" + dark, "xc:" + light, "-append", ")", "-clut",
+               "-alpha", "on", *tga(os.path.join(folder, name + ".tga")))
+
+
+def water_pictures(folder):
+    for frame, shade in ((0, "#2d4f73"), (1, "#35597e")):
+        magick("-seed", str(20 + frame), "-size", "64x64", "xc:gray50", "+noise", "Random", "-virtual-pixel",
+               "tile", "-blur", "0x4", "-colorspace", "Gray", "-auto-level", "(", "-size", "1x2",
+               "xc:" + shade, "xc:#6f9cc4", "-append", ")", "-clut", "-alpha", "on",
+               *tga(os.path.join(folder, "water%d.tga" % frame)))
+
+
+def sprite_pictures(folder):
+    # The forge's fire: four frames of a flame tongue that flickers (TE_ANIM).
+    for frame in range(4):
+        magick("-size", "64x96", "gradient:#ffe080-#ff4000", "(", "-seed", str(40 + frame), "-size", "64x96",
+               "radial-gradient:white-black", "(", "-size", "64x96", "xc:gray50", "+noise", "Random", "-blur",
+               "0x3", "-colorspace", "Gray", "-auto-level", ")", "-compose", "Multiply", "-composite", "-level",
+               "5%,35%", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite",
+               *tga(os.path.join(folder, "fire%d.tga" % frame)))
+    # The ring the shore's waves draw, where the engine looks for it.
+    magick("-size", "64x64", "radial-gradient:black-black", "-fx", "r=hypot(i-31.5,j-31.5)/32;"
+           "max(0,1-abs(r-0.75)*8)", "-alpha", "copy", "-fill", "white", "-colorize", "100",
+           *tga(out("bitmap", "fx", "wave1.tga")))
+    # The bar of life the engine draws over the figures.
+    magick("-size", "64x8", "gradient:#e04030-#801810", "-rotate", "-90", "-resize", "64x8!", "-bordercolor",
+           "#200808", "-border", "1", "-resize", "64x8!", *tga(out("bitmap", "hpbar.tga")))
+    # A puff of smoke for the chimney (TE_PARTICLE) and a sheet of mist for the pond (TE_FOG).
+    magick("-size", "32x32", "radial-gradient:white-black", "-alpha", "copy", "-fill", "#bcb8b0",
+           "-colorize", "100", *tga(os.path.join(folder, "smoke.tga")))
+    magick("-seed", "61", "-size", "128x128", "xc:gray50", "+noise", "Random", "-virtual-pixel", "tile",
+           "-blur", "0x8", "-colorspace", "Gray", "-auto-level", "-level", "30%,100%", "-alpha", "copy",
+           "-fill", "#d8e0e8", "-colorize", "100", *tga(os.path.join(folder, "mist.tga")))
+
+
+# ---- sounds (sox, oggenc) ------------------------------------------------------------------------------
+
+def sox(*args):
+    # -R: the same dither and noise on every run.
+    subprocess.run(["sox", "-R"] + list(args), check=True, env=ENV)
+
+
+def sounds(folder, music):
+    # The pond: brown noise lapping in slow waves.
+    sox("-n", "-r", "22050", "-c", "1", "-b", "16", os.path.join(folder, "water.wav"), "synth", "4",
+        "brownnoise", "tremolo", "0.7", "60", "lowpass", "900", "gain", "-n", "-6", "fade", "q", "0.05", "4",
+        "0.05")
+    # The forge: the fire's roar with the bellows breathing through it.
+    sox("-n", "-r", "22050", "-c", "1", "-b", "16", os.path.join(folder, "forge.wav"), "synth", "4",
+        "pinknoise", "lowpass", "500", "tremolo", "0.5", "40", "gain", "-n", "-3", "fade", "q", "0.05", "4",
+        "0.05")
+    # The hammer on the anvil, for the script that lights the forge.
+    sox("-n", "-r", "22050", "-c", "1", "-b", "16", os.path.join(folder, "anvil.wav"), "synth", "0.6",
+        "sine", "1210", "sine", "2630", "remix", "-", "fade", "p", "0", "0.6", "0.55", "gain", "-n", "-3")
+    with tempfile.TemporaryDirectory() as work:
+        tune = os.path.join(work, "yard.wav")
+        # A slow drone of fifths over a soft wind: the yard by night.
+        sox("-n", "-r", "22050", "-c", "2", "-b", "16", tune, "synth", "12", "sine", "110", "sine", "165",
+            "tremolo", "0.25", "30", "gain", "-n", "-12", "fade", "t", "1", "12", "1")
+        subprocess.run(["oggenc", "-Q", "--serial", "4545", "-q", "1", "-o", music, tune], check=True, env=ENV)
+
+
+# ---- definitions and action files --------------------------------------------------------------------
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="\n", encoding="ascii") as f:
+        f.write(text)
+
+
+def definitions():
+    write(os.path.join(DATA, "objects", "apprentice.actor"),
+          "// The apprentice, the player's figure: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(name \"apprentice\")\n(codeName \"apprentice\")\n(model \"data\\models\\apprentice\\apprentice.mdl\")\n"
+          "(walkSpeed 160)\n(runSpeed 320)\n(energy 100)\n")
+    for n in (1, 2):
+        write(os.path.join(DATA, "objects", "villager%d.actor" % n),
+              "// A villager who walks between the yard's named points: made by tools/forge_yard/make_forge_yard.py.\n"
+              "(name \"villager%d\")\n(codeName \"villager%d\")\n"
+              "(model \"data\\models\\apprentice\\apprentice.mdl\")\n(walkSpeed 110)\n(energy 60)\n" % (n, n))
+    # The area before the forge: a figure coming in calls the yard script's handler, which waits for the
+    # apprentice.
+    write(os.path.join(DATA, "actions", "forge_area.txt"),
+          "// The area before the forge's door: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(objects ACTOR)\n(dist 400 RECT)\n(funcIn \"ForgeAreaIn\")\n(funcOutLast \"ForgeAreaOut\")\n")
+    # Both teleports stage the journey through the yard script's handlers.
+    write(os.path.join(DATA, "actions", "teleport.txt"),
+          "// The yard's gate and the path's end: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(onIn \"TeleportIn\")\n(onOut \"TeleportOut\")\n(active 1)\n")
+    # The terrain effects' definitions.
+    write(os.path.join(DATA, "effects", "forge_fire.txt"),
+          "// The fire in the forge's door, cold until the apprentice comes: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(billboard 1)\n(width 70)\n(height 100)\n(frameRate 11)\n(enabled 0)\n"
+          "(fileNameMask \"data\\bitmap\\forge_yard\\fire%d\" 4)\n")
+    write(os.path.join(DATA, "effects", "chimney_smoke.txt"),
+          "// The forge chimney's smoke: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(name \"data\\particles\\chimney_smoke.txt\")\n(width 30)\n(height 80)\n"
+          "(texture \"data\\bitmap\\forge_yard\\smoke\")\n(useSmokeColor 1)\n(alwaysUpdate 1)\n")
+    write(os.path.join(DATA, "effects", "pond_mist.txt"),
+          "// The mist over the pond: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(width 260)\n(divisions 3)\n(bitmap \"data\\bitmap\\forge_yard\\mist\")\n"
+          "(colorLeftTop 0.85 0.9 0.95 0.35)\n(colorRightTop 0.85 0.9 0.95 0.35)\n"
+          "(colorRightBottom 0.85 0.9 0.95 0.35)\n(colorLeftBottom 0.85 0.9 0.95 0.35)\n")
+    # The chimney's smoke: puffs that rise, spread and fade.
+    write(os.path.join(DATA, "particles", "chimney_smoke.txt"),
+          "# The forge's chimney: made by tools/forge_yard/make_forge_yard.py.\n"
+          "generator\n"
+          "genblend 302 303\n"
+          "genaccel 4 0 12\n"
+          "flow 0 0 6\n"
+          "radius 0 0 18\nradius 3000 0 70\n"
+          "alpha 0 0 150\nalpha 3000 0 0\n"
+          "color 0 0 bcb8b0\n"
+          "angle 0 0 0 25\n"
+          "initvel 0 0 40 60\n")
+
+
+def main():
+    bitmaps = os.path.join(DATA, "bitmap", "forge_yard")
+    for folder in (bitmaps, os.path.join(DATA, "sounds", "forge_yard"), os.path.join(DATA, "models", "forge_yard"),
+                   os.path.join(DATA, "locations", "src"), os.path.join(DATA, "music")):
+        os.makedirs(folder, exist_ok=True)
+    models = {"forge": forge_model(), "anvil": anvil_model(), "fence": fence_model(), "well": well_model(),
+              "cottage": cottage_model(), "marker": marker_model()}
+    for name, data in sorted(models.items()):
+        with open(os.path.join(DATA, "models", "forge_yard", name + ".mdl"), "wb") as f:
+            f.write(data)
+    write(os.path.join(DATA, "locations", "src", "forge_yard.trn"), yard_source())
+    write(os.path.join(DATA, "locations", "src", "forge_path.trn"), path_source())
+    write(os.path.join(DATA, "locations", "src", "forge_yard.dyn"), yard_objects())
+    ground_tiles(bitmaps)
+    material_pictures(os.path.join(DATA, "models", "forge_yard"))
+    water_pictures(bitmaps)
+    water_pictures(os.path.join(DATA, "models", "forge_yard"))
+    sprite_pictures(bitmaps)
+    sounds(os.path.join(DATA, "sounds", "forge_yard"), os.path.join(DATA, "music", "yard.ogg"))
+    definitions()
+    loading_pictures()
+
+
+if __name__ == "__main__":
+    main()

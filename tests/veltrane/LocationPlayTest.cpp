@@ -88,8 +88,8 @@ TEST(LocationPlayTest, TheTracedHeroWalksRoundAWallToWhereTheGroundWasClicked) {
     ScratchDirectory::Write("play.lua", kPlay);
     ScratchDirectory::Write("config/veltrane/settings", kSettings);
 
-    // The button is held until the program has reported a few frames since the press, so a slow frame
-    // cannot miss a click shorter than itself.
+    // The button is held until the hero has set off, so a slow frame under load cannot miss a click
+    // shorter than itself.
     bool clicked = false, released = false;
     size_t pressedAt = 0;
     auto play = [&](const std::string& output, std::chrono::duration<double>) {
@@ -102,12 +102,16 @@ TEST(LocationPlayTest, TheTracedHeroWalksRoundAWallToWhereTheGroundWasClicked) {
             pressedAt = output.size();
         }
         if (clicked && !released) {
-            int frames = 0;
-            for (size_t from = pressedAt; (from = output.find("hero ", from)) != std::string::npos; ++from) ++frames;
-            if (frames >= 3) {
-                x.Release();
-                released = true;
+            for (size_t from = pressedAt; (from = output.find("hero ", from)) != std::string::npos; ++from) {
+                float px = 0, pz = 0;
+                if (std::sscanf(output.c_str() + from, "hero %f %f", &px, &pz) == 2 &&
+                    std::fabs(px) + std::fabs(pz) > 1) {
+                    x.Release();
+                    released = true;
+                    break;
+                }
             }
+            pressedAt = std::max(pressedAt, output.rfind('\n') == std::string::npos ? 0 : output.rfind('\n'));
         }
         return false;  // the script ends the program
     };

@@ -4,6 +4,7 @@
 
 #include "bindings/CameraBindings.h"
 #include "bindings/DevObjectBindings.h"
+#include "bindings/EditorBindings.h"
 #include "bindings/EffectBindings.h"
 #include "bindings/ItemBindings.h"
 #include "bindings/LocationBindings.h"
@@ -112,6 +113,8 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
+        const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
+        list.insert(list.end(), editor.begin(), editor.end());
         return list;
     }();
     return all;

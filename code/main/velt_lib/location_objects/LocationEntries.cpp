@@ -155,15 +155,14 @@ int32_t AddPlacedObject(Location* location, LocationObject* object) {
 }
 
 ObjectGroup* Location::LoadGroup(const char* fileName) {
-    placed.heldObject = nullptr;
-    bridges.heldBridge = nullptr;
+    // What the editor held goes first (a held group with all its members), so a second group replaces it.
+    DiscardHeldObject();
     auto group = std::make_unique<ObjectGroup>();
     LocationObject* first = group->Load(this, fileName);
-    if (!first) return nullptr;
+    if (!first || group->Count() == 0) return nullptr;
     placed.heldObject = first;
     currentObject = first;
     if (Bridge* bridge = OwnerBridge(first)) bridges.heldBridge = bridge;
     // The members keep the group from now on.
-    if (group->Count() == 0) return nullptr;
     return group.release();
 }

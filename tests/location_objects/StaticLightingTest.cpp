@@ -35,6 +35,32 @@ protected:
         point->light = {colour, range, a0, a1, a2, at};
         return point;
     }
+    // A wall in the plane z = 0 from x = -20 to 20, 40 high.
+    LocationModel* Wall() {
+        ScratchDirectory::Write("m/wall.mdl",
+                                mdl2test::WriteMdl2({mdl2test::Rectangle("wall.tga", -20, 0, 20, 40, 0)}));
+        auto* wall = new LocationModel;
+        wall->part.SetModelByName("m\\wall.mdl");
+        wall->SetLocation(&location);
+        wall->SetName("shade");
+        AddPlacedObject(&location, wall);
+        wall->Refresh(0);
+        return wall;
+    }
+    // A board 2 wide and 20 high with a face each way, so that one faces the sun.
+    LocationModel* Board(Vector3 at) {
+        mdl2test::MeshSpec back = mdl2test::Rectangle("board.tga", -1, 0, 1, 20, 0);
+        back.normals.assign(4, Vector3{0, 1, 0});
+        ScratchDirectory::Write("m/board.mdl",
+                                mdl2test::WriteMdl2({mdl2test::Rectangle("board.tga", -1, 0, 1, 20, 0), back}));
+        auto* board = new LocationModel;
+        board->part.SetModelByName("m\\board.mdl");
+        board->SetLocation(&location);
+        board->SetPosition(at);
+        AddPlacedObject(&location, board);
+        board->Refresh(0);
+        return board;
+    }
     std::vector<uint32_t> VertexColours() {
         std::vector<uint32_t> colours;
         for (const auto& v : location.Grid().vertices) colours.push_back(v->color);
@@ -49,10 +75,11 @@ protected:
     }
 };
 
-// The sun comes from -x, -z and above: a post at the origin shades the vertex at (10, 10).
+// The sun comes from -x, -z and above: a wall 40 wide and 40 high across the origin shades the vertex at
+// (10, 10) and the board standing behind it.
 TEST_F(StaticLightingTest, TheSunPassShadesWhatTheRectanglesFindAsTestingEveryObjectWould) {
-    Model({0, 0, 0}, "shade");
-    LocationModel* shaded = Model({6, 0, 6}, "shaded");
+    Wall();
+    LocationModel* shaded = Board({5, 0, 8});
     Model({-35, 0, 25});
     Model({30, 0, -40});
     Light({-20, 5, -20}, 0xFFFF8000, 60, 0, 1, 0);
@@ -71,17 +98,19 @@ TEST_F(StaticLightingTest, TheSunPassShadesWhatTheRectanglesFindAsTestingEveryOb
     EXPECT_EQ(VertexColours(), vertices);
     EXPECT_EQ(ModelColours(), models);
 
-    // The shaded post is lit differently once the shade is gone.
+    // The shaded board is lit differently once the shade is gone.
     const BakedColours withShade = *shaded->BakedLight();
     location.RemoveObject(dynamic_cast<LocationObject*>(location.Placed().FindByName("shade")), true);
     location.Lighting().Run(true);
     EXPECT_NE(*shaded->BakedLight(), withShade);
     EXPECT_FLOAT_EQ(VertexAt(10, 10).staticLight, 1.0f);
+    const BakedColours alone = *shaded->BakedLight();
 
     // Without the argument: every vertex in full light again, no object shadows.
-    Model({0, 0, 0}, "shade");
+    Wall();
     location.Lighting().Run(false);
     for (const auto& v : location.Grid().vertices) EXPECT_FLOAT_EQ(v->staticLight, 1.0f);
+    EXPECT_EQ(*shaded->BakedLight(), alone);
 }
 
 TEST_F(StaticLightingTest, LightPointsRaiseEachDarkerChannelByTheirFactor) {

@@ -64,10 +64,10 @@ void StaticLighting::ComputeLights() {
     Progress(0, vertexCount);
     for (int i = 0; i < vertexCount; ++i) {
         TerrainVertex& v = *grid.vertices[static_cast<size_t>(i)];
-        // The objects whose shadow rectangle holds the point where the vertex's line to the sun meets the
-        // ground are all a ray toward the sun can meet.
+        // An object the vertex's ray toward the sun meets has the vertex in its shadow rectangle (the box and
+        // its projection along the sun down to the lowest ground).
         PtrArray casters;
-        if (shadow != 0) CollectCasters(casters, v.shadowX, v.shadowZ, v.shadowX, v.shadowZ);
+        if (shadow != 0) CollectCasters(casters, v.position.x, v.position.z, v.position.x, v.position.z);
         v.ComputeShadow(sun, shadow, &casters);
         Progress(i + 1, vertexCount);
     }

@@ -2,8 +2,9 @@
 // The location's static (baked) light, recomputed on request in the editor: the sun with the shadows of the
 // terrain and of the placed objects over every vertex, every square's ground mesh and every placed object,
 // then the light points on top. The result is what the location's light file (.col) keeps. Shadow casters
-// are found by their shadow rectangles (the box projected along the sun onto the ground), which holds every
-// object a ray toward the sun can meet. A part of the location (Location::Lighting()).
+// are found by their shadow rectangles (the box projected along the sun onto the ground), which hold every
+// object a ray toward the sun can meet: every point of the ray between an object and the lowest ground
+// lies in it. A part of the location (Location::Lighting()).
 
 #include <cstdint>
 

@@ -155,8 +155,10 @@ int32_t AddPlacedObject(Location* location, LocationObject* object) {
 }
 
 ObjectGroup* Location::LoadGroup(const char* fileName) {
-    // What the editor held goes first (a held group with all its members), so a second group replaces it.
-    DiscardHeldObject();
+    // What the editor holds goes first (a held group with all its members), so a second group replaces it;
+    // with nothing held the editor's selection stays.
+    const bool holdsGameObject = currentObject && (currentObject->familyFlags & kFamilyGameObject);
+    if (placed.heldObject || bridges.heldBridge || holdsGameObject) DiscardHeldObject();
     auto group = std::make_unique<ObjectGroup>();
     LocationObject* first = group->Load(this, fileName);
     if (!first || group->Count() == 0) return nullptr;

@@ -3,6 +3,7 @@
 // turned, placed, saved, split and dropped by a second load. A missing value is the parser's fatal error
 // (the engine exception); whatever is written stays in the temporary folder.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "location/Location.h"
 #include "location_objects/LocationObject.h"
 #include "location_objects/ObjectGroup.h"
+#include "support/Mdl2Writer.h"
 #include "support/PlacedObjectHooks.h"
 
 namespace {
@@ -34,7 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         InstallPlacedObjectHooks();
         // The game folder is a folder of the run's own.
         char folder[] = "/tmp/velt_held_group_XXXXXX";
-        if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+        if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("m", 0700) != 0) std::abort();
+        // The model the seeds' entries name: a post 2 x 2 across and 20 high.
+        const std::string post = mdl2test::WriteMdl2(
+            {mdl2test::Rectangle("post.tga", -1, 0, 1, 20, -1), mdl2test::Rectangle("post.tga", -1, 0, 1, 20, 1)});
+        FILE* file = std::fopen("m/post.mdl", "wb");
+        if (!file || std::fwrite(post.data(), 1, post.size(), file) != post.size()) std::abort();
+        std::fclose(file);
         return true;
     }();
     (void)ready;

@@ -36,6 +36,16 @@ protected:
             if (value(Vertex(i)) != before[static_cast<size_t>(i)]) changed.push_back(i);
         return changed;
     }
+    // Every normal is what the heights around it give.
+    void ExpectNormalsUpToDate() {
+        for (int i = 0; i < kSide * kSide; ++i) {
+            const Vector3 kept = Vertex(i).normal;
+            Vertex(i).UpdateNormal();
+            EXPECT_NEAR(kept.x, Vertex(i).normal.x, 1e-6f) << i;
+            EXPECT_NEAR(kept.y, Vertex(i).normal.y, 1e-6f) << i;
+            EXPECT_NEAR(kept.z, Vertex(i).normal.z, 1e-6f) << i;
+        }
+    }
     std::vector<float> Bases() {
         std::vector<float> out;
         for (int i = 0; i < kSide * kSide; ++i) out.push_back(Vertex(i).basePosition.y);
@@ -164,6 +174,7 @@ TEST_F(BrushesTest, StepBrushesClearRampsAndKeepTheShoreInStep) {
             EXPECT_FLOAT_EQ(v.position.y, 3 * location.Grid().heightStep);
         }
     EXPECT_EQ(location.Grid().VertexAt(3, 5)->heightSteps, 0);
+    ExpectNormalsUpToDate();
 
     // Level brings every vertex inside to the level, whatever it stood at.
     location.Grid().VertexAt(4, 4)->heightSteps = -5;
@@ -193,13 +204,7 @@ TEST_F(BrushesTest, SmoothBrushesScaleByWeightAndRenewTheNormalsAVertexBeyond) {
             EXPECT_FLOAT_EQ(v.position.y, v.basePosition.y);
         }
     // Every normal is what the heights give: the ones a vertex beyond the brush were renewed as well.
-    for (int i = 0; i < kSide * kSide; ++i) {
-        const Vector3 kept = Vertex(i).normal;
-        Vertex(i).UpdateNormal();
-        EXPECT_NEAR(kept.x, Vertex(i).normal.x, 1e-6f) << i;
-        EXPECT_NEAR(kept.y, Vertex(i).normal.y, 1e-6f) << i;
-        EXPECT_NEAR(kept.z, Vertex(i).normal.z, 1e-6f) << i;
-    }
+    ExpectNormalsUpToDate();
     EXPECT_LT(location.Grid().VertexAt(5, 1)->normal.y, 0.999f);  // just beyond the circle, on the slope
     EXPECT_EQ(brush().shape, kBrushCircle);
     EXPECT_EQ(brush().radius, 3);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -207,8 +208,9 @@ TEST_F(RampsTest, HeightStepsStopAtTheEndsOfTheirByteWithAConsoleLine) {
         int start, delta, expected;
         bool cut;
     } cases[] = {
-        {127, 1, 127, true}, {-128, -1, -128, true}, {100, 50, 127, true}, {-100, -200, -128, true},
-        {0, 5, 5, false},    {126, 1, 127, false},   {5, -5, 0, false},
+        {127, 1, 127, true},      {-128, -1, -128, true},  {100, 50, 127, true},
+        {-100, -200, -128, true}, {3, INT_MAX, 127, true}, {-3, INT_MIN, -128, true},
+        {0, 5, 5, false},         {126, 1, 127, false},    {5, -5, 0, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.start << " + " << k.delta);

@@ -2,7 +2,9 @@
 
 #include "location/Brushes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -51,8 +53,9 @@ void TerrainBrushes::ForEachInside(Change change) const {
     const TerrainGrid& grid = location.Grid();
     if (pickedVertex < 0 || static_cast<size_t>(pickedVertex) >= grid.vertices.size()) return;
     const TerrainVertex& centre = *grid.vertices[static_cast<size_t>(pickedVertex)];
-    // No shape reaches beyond the radius on either axis (the circle's 0.2 stays below a whole vertex).
-    const int reach = std::max(0, std::min(radius, kMaxRadius + 1));
+    // No shape reaches beyond the radius on either axis (the circle's 0.2 stays below a whole vertex); the
+    // normals' pass goes one further than the largest brush.
+    const int reach = std::max(0, std::min(radius, kMaxRadius + 2));
     for (int row = centre.row - reach; row <= centre.row + reach; ++row)
         for (int column = centre.column - reach; column <= centre.column + reach; ++column) {
             if (!grid.VertexAt(column, row)) continue;
@@ -100,7 +103,8 @@ void TerrainBrushes::LevelBrush(int level, int modelKey, bool keepCellHeights) {
     TerrainGrid& grid = location.Grid();
     ForEachByChance([&](int vertex) {
         const TerrainVertex& v = *grid.vertices[static_cast<size_t>(vertex)];
-        const int delta = level - v.heightSteps;
+        // Any level beyond the height byte's range ends at its edge.
+        const int delta = static_cast<int>(std::clamp<int64_t>(int64_t{level} - v.heightSteps, -255, 255));
         if (delta == 0) return;
         if (v.heightKind >= 0) location.Ramps().ClearRamp(vertex, keepCellHeights);
         location.Ramps().ChangeVertexHeight(vertex, delta, modelKey, keepCellHeights);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "foundation/Console.h"
@@ -33,13 +34,17 @@ void LocationRamps::ChangeVertexHeight(int index, int deltaSteps, int modelKey, 
     if (index < 0 || static_cast<size_t>(index) >= grid.vertices.size()) return;
     TerrainVertex& v = *grid.vertices[static_cast<size_t>(index)];
     // The height is a signed byte in the grid and the location file: raising 127 must not wrap to -128.
-    const int wanted = v.heightSteps + deltaSteps;
-    const int steps = std::clamp(wanted, -128, 127);
+    const int64_t wanted = int64_t{v.heightSteps} + deltaSteps;
+    const int steps = static_cast<int>(std::clamp<int64_t>(wanted, -128, 127));
     if (steps != wanted && console)
         console->Printf("Vertex %d (%d, %d) cannot go beyond %d height steps", index, v.column, v.row, steps);
     v.heightSteps = static_cast<int8_t>(steps);
     v.heightMode = static_cast<uint8_t>(modelKey & 0xFF);
     v.UpdateHeight();
+    // The slopes round it changed: the normals (and with them the colours) before the squares refit to them.
+    for (int row = v.row - 1; row <= v.row + 1; ++row)
+        for (int column = v.column - 1; column <= v.column + 1; ++column)
+            if (TerrainVertex* near = grid.VertexAt(column, row)) near->UpdateNormal();
     v.UpdateSurroundings(keepCellHeights);
     for (int row = v.row - 1; row <= v.row; ++row)
         for (int column = v.column - 1; column <= v.column; ++column) {

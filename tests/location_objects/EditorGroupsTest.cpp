@@ -82,6 +82,18 @@ TEST_F(EditorGroupsTest, AGroupWhoseFirstObjectIsABridgePartHoldsTheBridge) {
     SetCurrentLocation(&location);
 }
 
+TEST_F(EditorGroupsTest, ABridgePartWithoutItsBridgeIsNotHeldInPlaceOfTheGroup) {
+    ScratchDirectory::Write("groups/stray.gr",
+                            "(obj BRIDGE_MODEL (init \"m\\post.mdl\") (_id 3))\n"
+                            "(obj MODEL (init \"m\\post.mdl\") (_name \"kept\") (_id 4) (pos 5 0 5))\n");
+    ObjectGroup* group = location.Groups().Load("groups\\stray.gr");
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(Held(), nullptr);
+    EXPECT_EQ(Held()->name, "kept");
+    EXPECT_EQ(Held()->group, group);
+    EXPECT_EQ(location.Bridges().heldBridge, nullptr);
+}
+
 TEST_F(EditorGroupsTest, TheHeldGroupMovesTurnsAndIsPlacedAsOne) {
     SaveThree("groups\\three.gr");
     EditorGroups& groups = location.Groups();

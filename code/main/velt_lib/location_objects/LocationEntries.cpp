@@ -162,6 +162,9 @@ ObjectGroup* Location::LoadGroup(const char* fileName) {
     auto group = std::make_unique<ObjectGroup>();
     LocationObject* first = group->Load(this, fileName);
     if (!first || group->Count() == 0) return nullptr;
+    // A bridge part read without its bridge stays out of the group: the editor holds the group's first
+    // member, so that what it moves carries the group.
+    if (first->group != group.get()) first = group->Members().front().object;
     placed.heldObject = first;
     currentObject = first;
     if (Bridge* bridge = OwnerBridge(first)) bridges.heldBridge = bridge;

@@ -1,7 +1,8 @@
 // Group files under arbitrary text loaded as the editor's held group, the way Ctrl + l and the script
 // function LoadGroup load them, from a file in a temporary game folder; the held group is then moved,
 // turned, placed, saved, split and dropped by a second load. A missing value is the parser's fatal error
-// (the engine exception); whatever is written stays in the temporary folder.
+// (the engine exception); whatever is written stays in the temporary folder, which is the run's working
+// folder: give -artifact_prefix an absolute folder to keep what the run finds.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "foundation/Exception.h"
@@ -34,9 +36,13 @@ void WriteGroupFile(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         InstallPlacedObjectHooks();
-        // The game folder is a folder of the run's own.
-        char folder[] = "/tmp/velt_held_group_XXXXXX";
+        // The game folder is a folder of the run's own, removed when the run ends.
+        static char folder[] = "/tmp/velt_held_group_XXXXXX";
         if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("m", 0700) != 0) std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
         // The model the seeds' entries name: a post 2 x 2 across and 20 high.
         const std::string post = mdl2test::WriteMdl2(
             {mdl2test::Rectangle("post.tga", -1, 0, 1, 20, -1), mdl2test::Rectangle("post.tga", -1, 0, 1, 20, 1)});

@@ -688,3 +688,26 @@ TEST_F(BridgeDefinitionFuzzSeeds, DefinitionsTheReaderTakes) {
 }
 
 }  // namespace
+
+TEST_F(BridgeTest, AHeightEditUnderTheBridgesHalfCellReachesItsPillarsToTheNewGround) {
+    Bridge* bridge = Load("(model m\\deck.mdl) (size 1 1 1) (pillar 1 m\\pillar.mdl)");
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_TRUE(location.Bridges().PlaceBridgeInCells(bridge, CellIndex(6, 6)));
+    const float step = location.Grid().heightStep, deckY = 4 * step;
+    bridge->Place(Pick(6, 6, 0), deckY);
+    ASSERT_EQ(bridge->segments.size(), 3u);
+    struct Case {
+        int delta;  // steps added to the vertex under the half-cell
+        size_t segments;
+    } cases[] = {{2, 1u}, {-1, 2u}, {3, 0u}, {-4, 3u}};
+    const int vertex = 3 * (location.Grid().numRectsX + 1) + 3;  // under half-cell (6, 6)
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.delta);
+        location.Ramps().ChangeVertexHeight(vertex, k.delta, 0, false);
+        EXPECT_EQ(bridge->segments.size(), k.segments);
+        EXPECT_FLOAT_EQ(bridge->deck->GetPosition().y, deckY);  // the deck keeps its height
+        const float ground = location.Grid().CellAt(6, 6)->centre.y;
+        for (size_t s = 0; s < bridge->segments.size(); ++s)
+            EXPECT_GT(bridge->segments[s]->GetPosition().y, ground - 0.01f);
+    }
+}

@@ -419,9 +419,13 @@ TEST_F(GroupFileTest, ABridgeEntryNamingNoBridgePartIsDropped) {
                             "(brid \"bridges\\stone.txt\" 2 3 0 0 2 3 77 1 1 1)\n");
     ASSERT_NE(location.LoadGroup("bad.gr"), nullptr);
     EXPECT_TRUE(location.Bridges().bridges.empty());
-    auto* deck = dynamic_cast<BridgeModel*>(location.Placed().heldObject);
+    BridgeModel* deck = nullptr;
+    for (PlacedObject* object : location.Placed().objects)
+        if (auto* part = dynamic_cast<BridgeModel*>(object)) deck = part;
     ASSERT_NE(deck, nullptr);
     EXPECT_EQ(deck->pBridge, nullptr);
+    // Out of the group, the part is not what the editor holds.
+    EXPECT_NE(location.Placed().heldObject, deck);
     EXPECT_EQ(location.Bridges().heldBridge, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "bindings/AiBindings.h"
 #include "bindings/CameraBindings.h"
 #include "bindings/DevObjectBindings.h"
+#include "bindings/EditorBindings.h"
 #include "bindings/EffectBindings.h"
 #include "bindings/FightBindings.h"
 #include "bindings/ItemBindings.h"
@@ -116,6 +117,8 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
               AiBindingFunctions(), TerrainEffectBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
+        const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
+        list.insert(list.end(), editor.begin(), editor.end());
         return list;
     }();
     return all;

@@ -206,6 +206,10 @@ void Location::CollectShadowCasters(std::vector<RayTestable*>& list, const Vecto
                                     const Vector3& maximum) const {
     for (PlacedObject* object : placed.objects) {
         if (static_cast<SceneObject*>(object) == currentObject) continue;
+        if (lighting.everyObjectCasts) {
+            list.push_back(object);
+            continue;
+        }
         float lo[2], hi[2];
         if (!object->ShadowRect(lo, hi)) continue;
         if (lo[0] <= maximum.x && hi[0] >= minimum.x && lo[1] <= maximum.z && hi[1] >= minimum.z)

@@ -17,8 +17,10 @@
 #include "collision/PathPos.h"
 #include "location/BridgeDefinition.h"
 #include "location/BridgeView.h"
+#include "location/Brushes.h"
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
+#include "location/EditorGroups.h"
 #include "location/LocationBridges.h"
 #include "location/LocationCamera.h"
 #include "location/LocationFiles.h"
@@ -35,6 +37,8 @@
 #include "location/PathFinder.h"
 #include "location/PlacedObjects.h"
 #include "location/QuadNode.h"
+#include "location/Ramps.h"
+#include "location/StaticLighting.h"
 #include "location/TerrainGrid.h"
 #include "location/TerrainRect.h"
 #include "location/TerrainVertex.h"
@@ -363,6 +367,23 @@ private:
     LocationFiles files{*this};
 
 public:
+    // The editor's height edits and ramps, and its area brushes.
+    LocationRamps& Ramps() { return ramps; }
+    TerrainBrushes& Brushes() { return brushes; }
+    const TerrainBrushes& Brushes() const { return brushes; }
+    // The static light: the sun, the light points and the placed objects' baked light.
+    StaticLighting& Lighting() { return lighting; }
+    const StaticLighting& Lighting() const { return lighting; }
+    // The editor's object groups: the held group and the group keys' operations.
+    EditorGroups& Groups() { return groups; }
+
+private:
+    LocationRamps ramps{*this};
+    TerrainBrushes brushes{*this};
+    StaticLighting lighting{*this};
+    EditorGroups groups{*this};
+
+public:
     // The developer objects' registry, as the rest of the engine asks it.
     void AddDevObject(DevObjectView* object) { devObjects.Add(object); }
     DevObjectView* FindDevObjectByName(const char* text) { return devObjects.FindByName(text); }
@@ -476,6 +497,9 @@ public:
     // Saves the location's files for path (see LocationFiles::Save), then renders one frame of it as the map
     // picture and writes it beside them as "_image.tga" at width x height. The save's answer.
     bool SaveWithImage(const char* path, bool compact, int width, int height);
+    // Renders one frame (the caller sets the picture modes) and writes it at width x height as the path
+    // without its extension followed by "_image.tga"; false when nothing was written.
+    bool SaveFramePicture(const char* path, int width, int height);
 
     MapBackground mapBackground;
     // Debug views: 1 vertex normals and wave emitters, 2 grid lines, 4 game-object buckets, 8 object buckets.

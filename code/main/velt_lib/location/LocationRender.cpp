@@ -250,19 +250,23 @@ void Location::DrawEditorOverlay() {
 bool Location::SaveWithImage(const char* path, bool compact, int width, int height) {
     if (!path || !*path) return false;
     const bool saved = files.Save(path, compact);
-    if (!locationHooks.renderFrame || !renderDevice || width <= 0 || height <= 0) return saved;
-
     placed.mapImageMode = 1;
-    locationHooks.renderFrame();
+    SaveFramePicture(path, width, height);
     placed.mapImageMode = 0;
+    return saved;
+}
+
+bool Location::SaveFramePicture(const char* path, int width, int height) {
+    if (!path || !*path || !locationHooks.renderFrame || !renderDevice || width <= 0 || height <= 0) return false;
+    locationHooks.renderFrame();
     Bitmap backBuffer;
-    if (!renderDevice->LockBackBuffer(&backBuffer, false)) return saved;
+    if (!renderDevice->LockBackBuffer(&backBuffer, false)) return false;
     std::unique_ptr<Bitmap, void (*)(Bitmap*)> picture(
         ConvertBitmap(&backBuffer, renderDevice->backBufferFormat, static_cast<uint32_t>(width),
                       static_cast<uint32_t>(height)),
         [](Bitmap* bitmap) { FreeMemory(bitmap); });
     renderDevice->UnlockBackBuffer();
-    if (!picture) return saved;
+    if (!picture) return false;
 
     std::string imagePath = path;
     if (const size_t dot = imagePath.find_last_of('.');
@@ -273,6 +277,6 @@ bool Location::SaveWithImage(const char* path, bool compact, int width, int heig
     const GameWrite result = ReplaceGameFile(imagePath.c_str(), [bitmap](DataStream* stream) {
         return WriteTga(stream, bitmap, 0, bitmap->format.bitsPerPixel);
     });
-    if (result == GameWrite::kFailed) appLog->Printf("Could not write the map picture \"%s\"\n", imagePath.c_str());
-    return saved;
+    if (result == GameWrite::kFailed) appLog->Printf("Could not write the picture \"%s\"\n", imagePath.c_str());
+    return result != GameWrite::kFailed;
 }

@@ -14,6 +14,8 @@
 #include "objects/SceneObject.h"
 
 class ParconCursor;
+class PtrArray;
+struct PointLight;
 
 enum LocationObjectClassFlags : uint32_t {
     kLocationClassModel = 1,
@@ -60,6 +62,10 @@ public:
     // The location's lights changed (set up again); its colours changed (light, water).
     virtual void UpdateLight() {}
     virtual void ApplyColours() {}
+    // Static lighting: its baked light from the sun again with the shadows of casters (RayTestable*; null:
+    // the terrain's only), and a light point's light added on top.
+    virtual void ComputeStaticLight(const PtrArray* /*casters*/) {}
+    virtual void AddStaticLight(const PointLight& /*light*/) {}
     // The location editor went on or off.
     virtual void SetEditorMode(bool /*on*/) {}
     bool IsDevModel() const { return (classFlags & kLocationClassDevModel) != 0; }

@@ -174,14 +174,7 @@ void PlacedObjects::RebuildRenderList() {
             prepared = true;
             if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
         }
-        if (root->boundsDirty) {
-            root->UpdateBounds();
-            root->boundsDirty = root->heightDirty = 0;
-        }
-        if (root->heightDirty) {
-            root->UpdateBounds2();
-            root->heightDirty = 0;
-        }
+        root->RefreshBounds();
     }
     if (!renderListDirty) return;
     renderListDirty = 0;

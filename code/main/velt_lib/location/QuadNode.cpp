@@ -112,6 +112,17 @@ void QuadNode::FlagHeightDirty() {
     for (QuadNode* node = this; node; node = node->pParent) node->heightDirty = 1;
 }
 
+void QuadNode::RefreshBounds() {
+    if (boundsDirty) {
+        UpdateBounds();
+        boundsDirty = heightDirty = 0;
+    }
+    if (heightDirty) {
+        UpdateBounds2();
+        heightDirty = 0;
+    }
+}
+
 void QuadNode::GrowBox(const Vector3& p) {
     boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z)};
     boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};

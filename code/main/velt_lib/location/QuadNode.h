@@ -57,6 +57,8 @@ public:
     // Flags the node and every ancestor.
     void FlagBoundsDirty();
     void FlagHeightDirty();
+    // A root brings its boxes up to date: all of them after bounds changed, the heights after heights did.
+    void RefreshBounds();
     // True when the ground point lies in the node's shadow rectangle.
     bool ShadowContains(float x, float z) const {
         return x >= shadowMinX && x <= shadowMaxX && z >= shadowMinZ && z <= shadowMaxZ;

@@ -129,6 +129,11 @@ void TerrainCell::Update(bool keepHeights) {
         else
             placed->PlaceStanding({centre.x, centre.y + offset, centre.z});
     }
+    // A bridge placed from here keeps its deck's height; its pillars reach the ground where it now is.
+    if (bridge && bridge->DeckPart()) {
+        const Vector3 deck = bridge->DeckPosition();
+        bridge->Place(BridgePick{column, row, {deck.x, centre.y, deck.z}, pLocation}, deck.y);
+    }
 }
 
 void TerrainCell::ClearSlots() {

@@ -161,15 +161,19 @@ int32_t AddPlacedObject(Location* location, LocationObject* object) {
 }
 
 ObjectGroup* Location::LoadGroup(const char* fileName) {
-    placed.heldObject = nullptr;
-    bridges.heldBridge = nullptr;
+    // What the editor holds goes first (a held group with all its members), so a second group replaces it;
+    // with nothing held the editor's selection stays.
+    const bool holdsGameObject = currentObject && (currentObject->familyFlags & kFamilyGameObject);
+    if (placed.heldObject || bridges.heldBridge || holdsGameObject) DiscardHeldObject();
     auto group = std::make_unique<ObjectGroup>();
     LocationObject* first = group->Load(this, fileName);
-    if (!first) return nullptr;
+    if (!first || group->Count() == 0) return nullptr;
+    // A bridge part read without its bridge stays out of the group: the editor holds the group's first
+    // member, so that what it moves carries the group.
+    if (first->group != group.get()) first = group->Members().front().object;
     placed.heldObject = first;
     currentObject = first;
     if (Bridge* bridge = OwnerBridge(first)) bridges.heldBridge = bridge;
     // The members keep the group from now on.
-    if (group->Count() == 0) return nullptr;
     return group.release();
 }

@@ -162,6 +162,19 @@ void LocationModel::ComputeLighting() {
     part.BakeLighting(part.GetWorldMatrix());
 }
 
+void LocationModel::ComputeStaticLight(const PtrArray* casters) {
+    if (!part.model) return;
+    // The matrix first: bringing it up to date may bake without the casters.
+    const Matrix4x3 matrix = part.GetWorldMatrix();
+    part.FreeLighting();
+    part.BakeLightingWith(matrix, casters);
+}
+
+void LocationModel::AddStaticLight(const PointLight& light) {
+    if (!part.model || !part.bakedColours) return;
+    BakePointLights(*part.model, light, part.GetWorldMatrix(), part.bakedColours.get(), nullptr, 0);
+}
+
 bool LocationModel::LoadLighting(DataStream* file) {
     // The matrix brought up to date without a bake: the file's colours are to replace it.
     const bool keep = keepLighting, off = lightingOff;

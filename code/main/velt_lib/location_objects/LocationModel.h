@@ -64,6 +64,8 @@ public:
     void SaveLighting(DataStream* file) const;
     // A fresh bake with the model's shadow tolerance.
     void ComputeLighting();
+    void ComputeStaticLight(const PtrArray* casters) override;
+    void AddStaticLight(const PointLight& light) override;
 
     // The playing animation: stopped (the model's own box back), or advanced without the visibility test
     // (a restored state).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "foundation/Console.h"
 #include "location/ObjectBuckets.h"
@@ -140,22 +141,29 @@ bool LocationObject::CanGroupWith() const {
     return true;
 }
 
-void LocationObject::ShowProperties() {
-    static constexpr const char* kHook = "C_ObjProperties";
-    if (!luaState) return;
-    lua4::GetGlobal(luaState, kHook);
+bool CallScriptHook(const char* hook, const std::function<int()>& push) {
+    if (!luaState) return false;
+    lua4::GetGlobal(luaState, hook);
     const bool defined = !lua4::IsNil(luaState, -1);
     lua4::SetTop(luaState, -2);
-    if (!defined) return;
-    lua4::PushNumber(luaState, locationId.Value());
-    if (name.empty())
-        lua4::PushNil(luaState);
-    else
-        lua4::PushString(luaState, name.c_str());
-    // A failing sheet has been reported; like any script event that fails, it stops the game's scripts.
-    const int status = lua4::CallGlobal(luaState, kHook, 2, 0);
-    LogScriptFailure(kHook, status);
+    if (!defined) return false;
+    const int numArgs = push();
+    // A failing hook has been reported; like any script event that fails, it stops the game's scripts.
+    const int status = lua4::CallGlobal(luaState, hook, numArgs, 0);
+    LogScriptFailure(hook, status);
     if (status != lua4::kOk && console) console->SetScriptError();
+    return true;
+}
+
+void LocationObject::ShowProperties() {
+    CallScriptHook("C_ObjProperties", [this] {
+        lua4::PushNumber(luaState, locationId.Value());
+        if (name.empty())
+            lua4::PushNil(luaState);
+        else
+            lua4::PushString(luaState, name.c_str());
+        return 2;
+    });
 }
 
 std::unique_ptr<S_OBJ> LocationObject::NewStateRecord() const {

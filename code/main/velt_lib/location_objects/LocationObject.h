@@ -5,6 +5,7 @@
 // files and its editor's bindings come with the placed-objects subsystem.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,10 @@ private:
 
     Location* owner = nullptr;
 };
+
+// Calls the scripts' global hook when they define it, with the arguments push leaves on the stack (it
+// answers their number); a failing hook is reported and stops the scripts. False when it is not defined.
+bool CallScriptHook(const char* hook, const std::function<int()>& push);
 
 // The object of the list with that location id, or null.
 LocationObject* FindObjectInList(const std::vector<LocationObject*>& list, PlacedObjectId id);

@@ -21,10 +21,13 @@ void PlacedModelPart::SetModelByName(const char* fileName) {
     ModelPart::SetModelByName(fileName);
 }
 
-void PlacedModelPart::BakeLighting(const Matrix4x3& matrix) {
+void PlacedModelPart::BakeLighting(const Matrix4x3& matrix) { BakeLightingWith(matrix, nullptr); }
+
+void PlacedModelPart::BakeLightingWith(const Matrix4x3& matrix, const PtrArray* casters) {
     if (!model) return;
     SunBakeArgs args;
     args.sizes = &bakedSizes;
+    args.casters = casters;
     args.skipObject = owner;
     args.offset = owner->shadowTolerance;
     const SubmeshSet* set = owner->submeshSet.get();

@@ -16,6 +16,7 @@ class ExtModelDef;
 struct ExtModelVariant;
 class ModelLocation;
 class PlacedModel;
+class PtrArray;
 
 // A trigger area of a placed model; the location objects provide it through placedModelHooks.newTrigger.
 class ModelTrigger {
@@ -35,6 +36,8 @@ public:
     // entry: it is refused with a console line, the model left as it was.
     void SetModelByName(const char* fileName) override;
     void BakeLighting(const Matrix4x3& matrix) override;
+    // The same with the shadows of casters (the location's RayTestable objects; null: the terrain's only).
+    void BakeLightingWith(const Matrix4x3& matrix, const PtrArray* casters);
     bool IsLightingSuppressed() const override;
     void UpdateBoundsWith(Matrix4x3 matrix) override;
 

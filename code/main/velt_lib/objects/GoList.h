@@ -141,11 +141,14 @@ public:
     LocationView* location = nullptr;
     bool dirty = false;
 
+    // The progress bar of a long pass (loading the objects, the editor's static lighting), centred a little
+    // above the screen's middle.
+    void DrawProgress(int percent) const;
+
 private:
     GameObject* Lookup(GameObjectId id, bool exact, uint32_t kindMask, bool hidden) const;
     bool AddToList(bool actors, GameObject* object);
     void RemoveFromList(bool actors, GameObject* object);
-    void DrawProgress(int percent) const;
 
     std::unique_ptr<GoSlot[]> slots;
     int slotsEnd = 0;  // one past the highest slot filled since the last Clear: the per-frame pass stops there

@@ -1,0 +1,128 @@
+// The location's static light: the sun pass, the light points and the placed objects' own light.
+
+#include "location/StaticLighting.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/PtrArray.h"
+#include "location/Location.h"
+#include "location/PlacedObject.h"
+#include "location/RectMesh.h"
+#include "models/BakedLight.h"
+
+namespace {
+
+// The location's light points, as the bakers read them.
+std::vector<const PointLight*> LightPoints(const Location& location) {
+    std::vector<DevObjectView*> points;
+    location.DevObjects().Collect(kDevLightPoint, points);
+    std::vector<const PointLight*> lights;
+    for (const DevObjectView* point : points)
+        if (const PointLight* light = point->StaticLight()) lights.push_back(light);
+    return lights;
+}
+
+}  // namespace
+
+void StaticLighting::Run(bool full) {
+    if (full)
+        ComputeLights();
+    else
+        ResetLights();
+    ComputeObjectLights(full);
+}
+
+bool StaticLighting::IsHeld(const PlacedObject* object) const {
+    // The editor holds its current object.
+    const SceneObject* current = location.CurrentObject();
+    return current && static_cast<const SceneObject*>(object) == current;
+}
+
+void StaticLighting::CollectCasters(PtrArray& list, float minX, float minZ, float maxX, float maxZ) const {
+    std::vector<RayTestable*> found;
+    location.CollectShadowCasters(found, {minX, 0, minZ}, {maxX, 0, maxZ});
+    for (RayTestable* object : found)
+        if (!IsHeld(static_cast<PlacedObject*>(object))) list.Append(object);
+}
+
+void StaticLighting::Progress(int index, int count) {
+    const int percent = index <= 0 || count <= 0 ? 0 : static_cast<int>(static_cast<int64_t>(index) * 100 / count);
+    if (index > 0 && percent == lastPercent) return;
+    lastPercent = percent;
+    // The same bar as the object list's load.
+    if (const GoList* list = location.Objects()) list->DrawProgress(percent);
+}
+
+void StaticLighting::ComputeLights() {
+    TerrainGrid& grid = location.Grid();
+    const Vector3 sun = location.LightDir();
+    const float shadow = location.ShadowLight();
+    // The terrain's shadows come from its tree: heights edited since the last frame must be in it.
+    if (grid.terrainTree) grid.terrainTree->RefreshBounds();
+    const int vertexCount = static_cast<int>(grid.vertices.size());
+    Progress(0, vertexCount);
+    for (int i = 0; i < vertexCount; ++i) {
+        TerrainVertex& v = *grid.vertices[static_cast<size_t>(i)];
+        // An object the vertex's ray toward the sun meets has the vertex in its shadow rectangle (the box and
+        // its projection along the sun down to the lowest ground).
+        PtrArray casters;
+        if (shadow != 0) CollectCasters(casters, v.position.x, v.position.z, v.position.x, v.position.z);
+        v.ComputeShadow(sun, shadow, &casters);
+        Progress(i + 1, vertexCount);
+    }
+    const int rectCount = static_cast<int>(grid.rects.size());
+    Progress(0, rectCount);
+    for (int i = 0; i < rectCount; ++i) {
+        if (TerrainRectMesh* mesh = grid.rects[static_cast<size_t>(i)]->pMesh) mesh->ComputeLighting(true);
+        Progress(i + 1, rectCount);
+    }
+    ApplyLightPoints();
+    location.Look().viewChanged = 1;
+}
+
+void StaticLighting::ResetLights() {
+    TerrainGrid& grid = location.Grid();
+    for (auto& vertex : grid.vertices) {
+        vertex->staticLight = 1.0f;
+        vertex->UpdateColor();
+    }
+    for (auto& rect : grid.rects)
+        if (rect->pMesh) rect->pMesh->ComputeLighting(false);
+    ApplyLightPoints();
+    location.Look().viewChanged = 1;
+}
+
+void StaticLighting::ApplyLightPoints() {
+    TerrainGrid& grid = location.Grid();
+    for (const PointLight* light : LightPoints(location)) {
+        for (auto& vertex : grid.vertices) {
+            const float f = light->FactorAt((vertex->position - light->position).Length());
+            if (f == 0) continue;
+            vertex->color = RaiseColourToward(vertex->color, light->colour, std::clamp(f, 0.0f, 1.0f));
+        }
+        for (auto& rect : grid.rects)
+            if (rect->pMesh) rect->pMesh->AddLight(*light);
+    }
+}
+
+void StaticLighting::ComputeObjectLights(bool full) {
+    const std::vector<PlacedObject*> objects = location.Placed().objects;  // a copy: lighting adds none
+    const int count = static_cast<int>(objects.size());
+    if (full) Progress(0, count);
+    for (int i = 0; i < count; ++i) {
+        PlacedObject* object = objects[static_cast<size_t>(i)];
+        if (IsHeld(object)) continue;
+        if (full) {
+            PtrArray casters;
+            float lo[2], hi[2];
+            if (object->ShadowRect(lo, hi)) CollectCasters(casters, lo[0], lo[1], hi[0], hi[1]);
+            object->ComputeStaticLight(&casters);
+            Progress(i + 1, count);
+        } else {
+            object->ComputeStaticLight(nullptr);
+        }
+    }
+    for (const PointLight* light : LightPoints(location))
+        for (PlacedObject* object : objects) object->AddStaticLight(*light);
+}

@@ -59,8 +59,9 @@ void Walk(void* o, ScriptValues& p, ScriptValues&) {
         target = *v;
     } else {
         // A point name of the actor's location; a name it lacks walks to the origin, as scripts expect.
-        if (!self->location) return;
-        target = static_cast<Location*>(self->location)->GetPointPosition(GetArgString(p, 0));
+        auto* where = dynamic_cast<Location*>(self->location);
+        if (!where) return;
+        target = where->GetPointPosition(GetArgString(p, 0));
     }
     self->WalkTo(target, 0.2f, GetArgInt(p, 2) != 0);
 }
@@ -160,14 +161,14 @@ void EditWalkingPath(void* o, ScriptValues&, ScriptValues&) {
     Ai* ai = self->GetAi();
     if (!ai) return;
     WalkingPath* path = ai->EditWalkingPath();
-    if (self->location) static_cast<Location*>(self->location)->EditWalkingPath(path);
+    if (auto* where = dynamic_cast<Location*>(self->location)) where->EditWalkingPath(path);
 }
 void ClearWalkingPath(void* o, ScriptValues&, ScriptValues&) {
     Actor* self = Self(o);
     Ai* ai = self->GetAi();
     if (!ai) return;
     // The location editor must not keep editing the path it loses.
-    if (self->location) static_cast<Location*>(self->location)->ForgetEditedPath(ai->GetWalkingPath());
+    if (auto* where = dynamic_cast<Location*>(self->location)) where->ForgetEditedPath(ai->GetWalkingPath());
     ai->ClearWalkingPath();
 }
 void ChargeEnergy(void* o, ScriptValues& p, ScriptValues&) {

@@ -47,6 +47,7 @@
 void InstallEngineHooks() {
     // foundation
     foundationHooks.resetFrameTimer = ResetFrameTimer;
+    foundationHooks.resolvePositionName = ResolvePointName;
 
     // graphics
     displayModeHooks.requestTimerReset = ResetFrameTimer;

@@ -16,6 +16,7 @@
 #include "objects/MovingObject.h"
 
 class Actor;
+class DevObjectView;
 class Fx;
 class PointTrail;
 struct AttachedModel;
@@ -244,6 +245,19 @@ public:
     // What killing this actor is worth.
     virtual float GetExperienceValue() const;
 
+    // ---- errands ----
+    // Takes the item when close enough (gap 20), else walks to it (unless noWalk); nothing for a dead
+    // actor, an item someone holds or one without a picture.
+    void GoPickUp(GameObject* item, bool noWalk);
+    // Into the pack (TakeItem) or, refused, dropped back where it lies; the actor goes idle.
+    virtual void PickUpItem(ItemView* item);
+    // Walks to within 15 of the point, then calls the script function on the actor.
+    virtual void WalkToAndCall(const Vector3& point, const char* function);
+    // Walks to within 15 of the teleport device, then the device starts teleporting the actor.
+    void GoToTeleport(DevObjectView* device);
+    // The think step while going (kStateGoing): arrival, a vanished target, a target that moved.
+    void ThinkGoing();
+
     Ai* GetAi() const { return ai.get(); }
     void SetAi(std::unique_ptr<Ai> mind) { ai = std::move(mind); }
 
@@ -332,6 +346,8 @@ private:
     bool CommandMoving() override;
     void ReleaseTrailAndFx();
     bool StillListed(const ItemView* item) const;
+    // Walks to the errand's point with kStateGoing; idle (the queue cleared) when no walk starts.
+    bool StartErrand(const Vector3& point);
 
     CommandQueue commands;
     std::unique_ptr<Ai> ai;

@@ -119,6 +119,13 @@ void IsItem(void* o, ScriptValues& p, ScriptValues& r) {
 void RemoveItem(void* o, ScriptValues& p, ScriptValues& r) {
     if (Self(o)->RemoveItemByName(GetArgString(p, 0))) SetResultInt(r, 0, 1);
 }
+// Only a teleport device of the actor's location is used; any other id does nothing.
+void Teleport(void* o, ScriptValues& p, ScriptValues&) {
+    Actor* self = Self(o);
+    auto* where = dynamic_cast<Location*>(self->location);
+    DevObjectView* device = where ? where->FindDevObject(DevObjectId(GetArgInt(p, 0))) : nullptr;
+    if (device && (device->kindFlags & kDevTeleport)) self->GoToTeleport(device);
+}
 void WalkPointWaitMin(void* o, ScriptValues& p, ScriptValues& r) {
     WalkingPoint* point = PointOf(Self(o), GetArgInt(p, 0));
     if (!point) return;
@@ -209,6 +216,7 @@ const ScriptMethodRow kActorMethods[] = {
     {"vil", Vil, "i"},
     {"isItem", IsItem, "s", "i"},
     {"removeItem", RemoveItem, "s", "i"},
+    {"teleport", Teleport, "i"},
     {"walkPointWaitMin", WalkPointWaitMin, "i f?", "f"},
     {"walkPointWaitMax", WalkPointWaitMax, "i f?", "f"},
     {"walkPointSetDir", WalkPointSetDir, "i i?", "i"},

@@ -16,6 +16,7 @@
 #include "objects/MovingObject.h"
 
 class Actor;
+class DevObjectView;
 class Fx;
 class PointTrail;
 struct AttachedModel;
@@ -67,6 +68,8 @@ public:
     ~Actor() override;
     const char* ClassName() const override { return "Actor"; }
     uint32_t KindBit() const override { return kKindActor; }
+    // The kind's own script methods, then the Actor table's, then the base classes'.
+    ScriptMethod* FindScriptMethod(const char* methodName) override;
 
     // ---- life cycle and definition ----
     bool Load(const char* file, bool skipProperties) override;
@@ -242,6 +245,19 @@ public:
     // What killing this actor is worth.
     virtual float GetExperienceValue() const;
 
+    // ---- errands ----
+    // Takes the item when close enough (gap 20), else walks to it (unless noWalk); nothing for a dead
+    // actor, an item someone holds or one without a picture.
+    void GoPickUp(GameObject* item, bool noWalk);
+    // Into the pack (TakeItem) or, refused, dropped back where it lies; the actor goes idle.
+    virtual void PickUpItem(ItemView* item);
+    // Walks to within 15 of the point, then calls the script function on the actor.
+    virtual void WalkToAndCall(const Vector3& point, const char* function);
+    // Walks to within 15 of the teleport device, then the device starts teleporting the actor.
+    void GoToTeleport(DevObjectView* device);
+    // The think step while going (kStateGoing): arrival, a vanished target, a target that moved.
+    void ThinkGoing();
+
     Ai* GetAi() const { return ai.get(); }
     void SetAi(std::unique_ptr<Ai> mind) { ai = std::move(mind); }
 
@@ -330,6 +346,8 @@ private:
     bool CommandMoving() override;
     void ReleaseTrailAndFx();
     bool StillListed(const ItemView* item) const;
+    // Walks to the errand's point with kStateGoing; idle (the queue cleared) when no walk starts.
+    bool StartErrand(const Vector3& point);
 
     CommandQueue commands;
     std::unique_ptr<Ai> ai;

@@ -73,6 +73,7 @@ void Actor::Think() {
     }
     if (state & kStateAiming) ThinkAiming();
     if (state & (kStateAttacking | kStateHit)) ThinkAttacking();
+    if (state & kStateGoing) ThinkGoing();
 }
 
 void Actor::DrawBoreDelay() {

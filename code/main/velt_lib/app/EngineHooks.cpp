@@ -47,6 +47,7 @@
 void InstallEngineHooks() {
     // foundation
     foundationHooks.resetFrameTimer = ResetFrameTimer;
+    foundationHooks.resolvePositionName = ResolvePointName;
 
     // graphics
     displayModeHooks.requestTimerReset = ResetFrameTimer;
@@ -153,6 +154,13 @@ void InstallEngineHooks() {
     locationFrameHooks.walkHero = [](MovingObject* hero, const Vector3& point) {
         if (hero->kind & kKindActor) return static_cast<Actor*>(hero)->WalkTo(point);
         return hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
+    };
+    // the hero's errands: the location's mouse commands
+    locationFrameHooks.goPickUp = [](MovingObject* hero, GameObject* item, bool keepQueue) {
+        if (hero->kind & kKindActor) static_cast<Actor*>(hero)->GoPickUp(item, keepQueue);
+    };
+    locationFrameHooks.attackTarget = [](MovingObject* hero, GameObject* target, bool keepQueue) {
+        if (hero->kind & kKindActor) static_cast<Actor*>(hero)->AttackTarget(target, keepQueue);
     };
     locationFrameHooks.setRunToggle = [](MovingObject* hero, bool run) {
         if (!(hero->kind & kKindActor)) return;

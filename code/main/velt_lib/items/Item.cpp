@@ -11,6 +11,7 @@
 #include "foundation/Local.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
+#include "items/ItemDrop.h"
 #include "items/ItemGenerator.h"
 #include "items/ItemRecord.h"
 #include "items/ItemText.h"
@@ -328,8 +329,12 @@ void Item::CopyFields(const Item& prototype) {
     save = prototype.save;
 }
 
-bool Item::Drop(const Vector3& position, float /*height*/, int /*rings*/, const Vector3* /*towardPoint*/) {
-    Place(position.x, position.y, position.z);
+bool Item::Drop(const Vector3& position, float /*height*/, int rings, const Vector3* towardPoint) {
     if (id.Value() <= 0 && goList) goList->Add(this, -1);
+    // Onto a free square near the wanted spot; where none is free it lands as asked.
+    Vector3 at = position;
+    const auto* where = location ? dynamic_cast<const Location*>(location) : currentLocation;
+    if (where) FindDropPoint(*where, position, rings, towardPoint, this, &at);
+    Place(at.x, at.y, at.z);
     return true;
 }

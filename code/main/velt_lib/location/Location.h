@@ -580,3 +580,6 @@ PathPos* FindWalkerAtPoint(const std::vector<PathPos*>& walkers, const Vector3& 
 void SetCurrentLocation(Location* location);
 // The current location as the static models see it (staticModelHooks.currentLocation); null when none.
 ModelLocation* CurrentLocationForModels();
+// A position name as the scripts give one (foundationHooks.resolvePositionName): the developer point of that
+// name in the current location. 0 when found, with its position; otherwise 1 and *out untouched.
+int ResolvePointName(const char* name, Vector3* out, int arg1, int arg2);

@@ -27,6 +27,7 @@
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
 #include "gui/GuiManager.h"
+#include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
@@ -100,6 +101,11 @@ void InstallEngineHooks() {
 
     // actors: the pictures of the items they carry.
     guiViewHooks.newItemPicture = NewItemPicture;
+    // actors: the panels the hero and the NPCs own.
+    guiPanelHooks.newPanel = NewGuiPanel;
+    guiPanelHooks.forgetPanel = [](GuiPanelView* panel) { gui.RemoveWindow(dynamic_cast<GuiPanel*>(panel)); };
+    guiPanelHooks.registerPanel = [](GuiPanelView* panel) { gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel)); };
+    guiPanelHooks.hideDocked = [](int key) { gui.HideDocked(static_cast<uint32_t>(key), true); };
 
     // location
     bridgeHooks.newBridge = NewBridge;

@@ -155,7 +155,10 @@ void Actor::RestoreState(const StateRecord& base) {
     if (record->standardInHand && !equippedWeapon) EquipStandardWeapon();
     for (const auto& saved : record->invItems) {
         ItemView* item = saved ? RestoreItemRecord(*saved) : nullptr;
-        if (item && AddItem(item) < 0) delete item;
+        if (!item) continue;
+        // The answer is the actor's id, -1 for an actor outside any list: ownership tells whether it took it.
+        AddItem(item);
+        if (item->pOwner != this) delete item;
     }
     restoring = 0;
     SetBatteries(record->battery);

@@ -102,10 +102,7 @@ void InstallEngineHooks() {
     // actors: the pictures of the items they carry.
     guiViewHooks.newItemPicture = NewItemPicture;
     // actors: the panels the hero and the NPCs own.
-    guiPanelHooks.newPanel = NewGuiPanel;
-    guiPanelHooks.forgetPanel = [](GuiPanelView* panel) { gui.RemoveWindow(dynamic_cast<GuiPanel*>(panel)); };
-    guiPanelHooks.registerPanel = [](GuiPanelView* panel) { gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel)); };
-    guiPanelHooks.hideDocked = [](int key) { gui.HideDocked(static_cast<uint32_t>(key), true); };
+    FillGuiPanelHooks();
 
     // location
     bridgeHooks.newBridge = NewBridge;

@@ -36,7 +36,16 @@ GuiPanel::~GuiPanel() {
     gui.RemoveWindow(this);
     for (GuiPanel* other : linked) std::erase(other->linked, this);
     if (tradePartner && tradePartner->tradePartner == this) tradePartner->tradePartner = nullptr;
-    for (auto& place : places) place->Clear();
+    // Carried items stay with their actor (the pictures are theirs); goods nobody carries go with the panel.
+    for (auto& place : places) {
+        place->pWindow = nullptr;
+        while (!place->pictures.empty()) {
+            GuiDynamic* picture = place->pictures.front();
+            ItemView* item = picture->pItem;
+            place->RemoveItem(picture);
+            if (item && !item->pOwner) delete item;
+        }
+    }
 }
 
 void GuiPanel::Load(const ParconList* list) {
@@ -162,7 +171,8 @@ void GuiPanel::Restock() {
 
 void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
     ItemView* item = picture ? picture->pItem : nullptr;
-    if (!owner || !item) return;
+    // A shop's goods belong to nobody until they are bought.
+    if (!owner || !item || kind == "shop") return;
     if (place.isInventory) {
         owner->AddItem(item);
         return;
@@ -176,7 +186,7 @@ void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
 
 void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
     ItemView* item = picture ? picture->pItem : nullptr;
-    if (!owner || !item) return;
+    if (!owner || !item || kind == "shop" || item->pOwner != owner) return;
     if (place.isInventory)
         owner->RemoveFromBackpack(item);
     else
@@ -209,4 +219,11 @@ GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list) {
     auto panel = std::make_unique<GuiPanel>(kind);
     panel->Load(list);
     return panel.release();
+}
+
+void FillGuiPanelHooks() {
+    guiPanelHooks.newPanel = NewGuiPanel;
+    guiPanelHooks.forgetPanel = [](GuiPanelView* panel) { gui.RemoveWindow(dynamic_cast<GuiPanel*>(panel)); };
+    guiPanelHooks.registerPanel = [](GuiPanelView* panel) { gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel)); };
+    guiPanelHooks.hideDocked = [](int key) { gui.HideDocked(static_cast<uint32_t>(key), true); };
 }

@@ -15,7 +15,7 @@
 class GuiPanel : public GuiPanelView {
 public:
     explicit GuiPanel(const char* kind) : kind(kind ? kind : "") {}
-    // Empties the places (their items are destroyed) and leaves the GUI manager.
+    // Leaves the GUI manager; the goods in its places that nobody carries are destroyed.
     ~GuiPanel() override;
     GuiPanel(const GuiPanel&) = delete;
     GuiPanel& operator=(const GuiPanel&) = delete;
@@ -63,3 +63,5 @@ private:
 
 // guiPanelHooks.newPanel: a panel of the kind read from the list.
 GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list);
+// Fills guiPanelHooks: panels made here, registered with, shown by and taken out of the GUI manager.
+void FillGuiPanelHooks();

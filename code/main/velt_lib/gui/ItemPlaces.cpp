@@ -65,7 +65,7 @@ void GuiPlace::Clear() {
         if (ItemView* item = picture->pItem) {
             item->ForgetGuiObject(picture);
             picture->pItem = nullptr;
-            if (item->pOwner) item->pOwner->ReleaseItem(item);
+            if (item->pOwner) item->pOwner->RemoveItem(item);
             if (item->id.Value() > 0)
                 item->SetRemoveTime(0.001f);
             else

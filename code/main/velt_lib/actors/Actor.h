@@ -67,6 +67,8 @@ public:
     ~Actor() override;
     const char* ClassName() const override { return "Actor"; }
     uint32_t KindBit() const override { return kKindActor; }
+    // The kind's own script methods, then the Actor table's, then the base classes'.
+    ScriptMethod* FindScriptMethod(const char* methodName) override;
 
     // ---- life cycle and definition ----
     bool Load(const char* file, bool skipProperties) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actors/ActorScript.h"
 #include "actors/Actors.h"
 #include "actors/GameSettings.h"
 #include "device_api/RenderDevice.h"
@@ -63,6 +64,7 @@ void RegisterScriptClasses() {
     RegisterToDestroyMethods();
     RegisterChestMethods();
     RegisterMovingObjectMethods();
+    RegisterActorMethods();
 }
 
 void RegisterFactoryClasses() {

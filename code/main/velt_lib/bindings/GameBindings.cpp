@@ -8,6 +8,7 @@
 #include "bindings/EffectBindings.h"
 #include "bindings/FightBindings.h"
 #include "bindings/ItemBindings.h"
+#include "bindings/ShopBindings.h"
 #include "bindings/LocationBindings.h"
 #include "bindings/LocationFileBindings.h"
 #include "bindings/ModelBindings.h"
@@ -114,7 +115,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
-              AiBindingFunctions(), TerrainEffectBindingFunctions()})
+              AiBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         return list;
     }();

@@ -73,8 +73,8 @@ TEST_F(HeroTest, ARestoredHeroTakesTheLevelItsExperienceReachedEvenAtAnExactThre
         int32_t experience;
         int32_t level, nextLevel;
     };
-    const Case cases[] = {{0, 1, 2000}, {1500, 1, 2000}, {2000, 2, 4400}, {4400, 3, 7280},
-                          {7000, 3, 7280}, {7280, 4, ExperienceForLevel(4)}};
+    const Case cases[] = {{0, 1, 2000},    {1500, 1, 2000}, {2000, 2, 4400},
+                          {4400, 3, 7280}, {7000, 3, 7280}, {7280, 4, ExperienceForLevel(4)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.experience);
         EXPECT_EQ(LevelReachedBy(c.experience), c.level);

@@ -24,7 +24,10 @@ protected:
         RegisterActorClasses();
         RegisterItemClasses();
         guiViewHooks.newItemPicture = NewItemPicture;
-        FillGuiPanelHooks();
+        guiPanelHooks.newPanel = NewGuiPanel;
+        guiPanelHooks.forgetPanel = ForgetGuiPanel;
+        guiPanelHooks.registerPanel = RegisterGuiPanel;
+        guiPanelHooks.hideDocked = HideDockedPanels;
         ScratchDirectory::Write("data/items/kit.item", "(itemType MEDKIT) (guiObject (name k))\n");
         ScratchDirectory::Write("data/items/cell.item", "(itemType BATTERY) (guiObject (name c))\n");
     }
@@ -58,8 +61,8 @@ TEST_F(ShopBindingsTest, AddItemsToShopStocksATradersShopAndRemoveItemsFromShopE
     ASSERT_NE(npc, nullptr);
     GuiPlace* shelf = dynamic_cast<GuiPanel*>(npc->ShopPanel())->FindGuiPlace("shelf");
 
-    const std::string ids = "t = " + std::to_string(trader) + "\np = " + std::to_string(plain) +
-                            "\ne = " + std::to_string(enemy) + "\n";
+    const std::string ids =
+        "t = " + std::to_string(trader) + "\np = " + std::to_string(plain) + "\ne = " + std::to_string(enemy) + "\n";
     ASSERT_EQ(Run(ids + "AddItemsToShop(t, {\"data\\\\items\\\\kit.item\", \"data\\\\items\\\\cell.item\"}, 2, 5)\n"),
               0)
         << ErrorLog();
@@ -72,7 +75,8 @@ TEST_F(ShopBindingsTest, AddItemsToShopStocksATradersShopAndRemoveItemsFromShopE
               0)
         << ErrorLog();
     EXPECT_EQ(shelf->pictures.size(), stocked);
-    ExpectScriptError(ids + "AddItemsToShop(t, \"data\\\\items\\\\kit.item\")", "bad argument #2 to \"AddItemsToShop\"");
+    ExpectScriptError(ids + "AddItemsToShop(t, \"data\\\\items\\\\kit.item\")",
+                      "bad argument #2 to \"AddItemsToShop\"");
 
     ASSERT_EQ(Run(ids + "RemoveItemsFromShop(e)\nRemoveItemsFromShop(p)\nRemoveItemsFromShop(t)\n"), 0) << ErrorLog();
     EXPECT_TRUE(shelf->pictures.empty());

@@ -24,7 +24,10 @@ protected:
         RegisterActorClasses();
         RegisterItemClasses();
         guiViewHooks.newItemPicture = NewItemPicture;
-        FillGuiPanelHooks();
+        guiPanelHooks.newPanel = NewGuiPanel;
+        guiPanelHooks.forgetPanel = ForgetGuiPanel;
+        guiPanelHooks.registerPanel = RegisterGuiPanel;
+        guiPanelHooks.hideDocked = HideDockedPanels;
         ScratchDirectory::Write("data/items/sword.weapon", "(itemType WEAPON_HIT_SWORD1) (guiObject (name s))\n");
         ScratchDirectory::Write("data/items/heavy.weapon",
                                 "(itemType WEAPON_HIT_SWORD1) (require STRENGTH 99) (guiObject (name h))\n");
@@ -112,7 +115,8 @@ TEST_F(HeroPanelsTest, AWeaponGoesToTheMirrorPlaceItsClassPrefers) {
 
 TEST_F(HeroPanelsTest, TheShopIsReplacedStockedEmptiedAndOpenedBesideTheInventory) {
     const std::string shelf = "(field PLACE (name shelf) (acceptClass ALL) (cells 4 1 1 1 1 1))";
-    ScratchDirectory::Write("data/t.npc", "(shop (field PLACE (name first) (acceptClass ALL)))\n(shop " + shelf + ")\n");
+    ScratchDirectory::Write("data/t.npc",
+                            "(shop (field PLACE (name first) (acceptClass ALL)))\n(shop " + shelf + ")\n");
     Npc trader;
     ASSERT_TRUE(trader.Load("data\\t.npc", false));
     GuiPanel* shop = Panel(trader.ShopPanel());

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "objects/LocationView.h"
 #include "objects/GoList.h"
+#include "objects/LocationView.h"
 
 namespace {
 

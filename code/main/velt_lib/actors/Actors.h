@@ -3,9 +3,9 @@
 // (Object3D, ToDestroy, MovingObject, Actor, ...).
 
 #include "actors/Actor.h"
-#include "actors/Missile.h"
 #include "actors/Enemy.h"
 #include "actors/Hero.h"
+#include "actors/Missile.h"
 #include "actors/Npc.h"
 #include "objects/GameObject.h"
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "actors/ActorsHooks.h"
+
 GuiPanelHooks guiPanelHooks;
 
 ItemPlaceView* GuiPanelView::FindPlace(const char* name) const {

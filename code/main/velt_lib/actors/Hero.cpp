@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actors/ActorState.h"
+#include "actors/ActorsHooks.h"
 #include "actors/GameSettings.h"
 #include "actors/GuiView.h"
 #include "audio/SoundManager.h"
@@ -56,7 +57,9 @@ HeroWeapon HeroWeaponOf(const ItemView* weapon) {
     return HeroWeapon::kOther;
 }
 
-float ComputeMaxLife(const int32_t c[4], int32_t level) { return static_cast<float>(level + 4 * c[kCharEndurance] + 9); }
+float ComputeMaxLife(const int32_t c[4], int32_t level) {
+    return static_cast<float>(level + 4 * c[kCharEndurance] + 9);
+}
 
 float ComputeMaxEnergy(const int32_t c[4], int32_t level) {
     return static_cast<float>(level + 4 * c[kCharKnowledge] - 11);

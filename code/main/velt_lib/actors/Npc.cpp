@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "actors/ActorsHooks.h"
 #include "actors/GuiView.h"
 #include "actors/Hero.h"
 #include "foundation/Parcon.h"

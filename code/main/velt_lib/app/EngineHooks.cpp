@@ -102,7 +102,10 @@ void InstallEngineHooks() {
     // actors: the pictures of the items they carry.
     guiViewHooks.newItemPicture = NewItemPicture;
     // actors: the panels the hero and the NPCs own.
-    FillGuiPanelHooks();
+    guiPanelHooks.newPanel = NewGuiPanel;
+    guiPanelHooks.forgetPanel = ForgetGuiPanel;
+    guiPanelHooks.registerPanel = RegisterGuiPanel;
+    guiPanelHooks.hideDocked = HideDockedPanels;
 
     // location
     bridgeHooks.newBridge = NewBridge;

@@ -221,9 +221,8 @@ GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list) {
     return panel.release();
 }
 
-void FillGuiPanelHooks() {
-    guiPanelHooks.newPanel = NewGuiPanel;
-    guiPanelHooks.forgetPanel = [](GuiPanelView* panel) { gui.RemoveWindow(dynamic_cast<GuiPanel*>(panel)); };
-    guiPanelHooks.registerPanel = [](GuiPanelView* panel) { gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel)); };
-    guiPanelHooks.hideDocked = [](int key) { gui.HideDocked(static_cast<uint32_t>(key), true); };
-}
+void ForgetGuiPanel(GuiPanelView* panel) { gui.RemoveWindow(dynamic_cast<GuiPanel*>(panel)); }
+
+void RegisterGuiPanel(GuiPanelView* panel) { gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel)); }
+
+void HideDockedPanels(int key) { gui.HideDocked(static_cast<uint32_t>(key), true); }

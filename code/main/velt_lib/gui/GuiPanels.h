@@ -53,7 +53,7 @@ public:
     std::vector<std::string> refreshedLines;
     std::vector<GuiPanel*> linked;  // hidden together with this one
     Actor* owner = nullptr;
-    Actor* customer = nullptr;      // a shop's buyer while it is open
+    Actor* customer = nullptr;  // a shop's buyer while it is open
     GuiPanel* tradePartner = nullptr;
 
 private:
@@ -63,5 +63,8 @@ private:
 
 // guiPanelHooks.newPanel: a panel of the kind read from the list.
 GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list);
-// Fills guiPanelHooks: panels made here, registered with, shown by and taken out of the GUI manager.
-void FillGuiPanelHooks();
+// guiPanelHooks.forgetPanel, registerPanel and hideDocked: the GUI manager's RemoveWindow, RegisterWindow and
+// HideDocked (exact).
+void ForgetGuiPanel(GuiPanelView* panel);
+void RegisterGuiPanel(GuiPanelView* panel);
+void HideDockedPanels(int key);

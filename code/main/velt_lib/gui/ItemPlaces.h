@@ -51,7 +51,7 @@ public:
     GuiPlace* pPlace = nullptr;
     uint32_t dClass = 0;
     uint8_t mirror = 0;
-    uint8_t enabled = 1;  // 0: input ignored
+    uint8_t enabled = 1;       // 0: input ignored
     uint32_t tint = 0xFFFFFF;  // a shop's pictures: 0xFF8888 when the customer cannot use the item
 };
 
@@ -83,12 +83,12 @@ public:
 
     std::string name;
     uint32_t acceptMask = 0;
-    uint32_t preferMask = 0;     // classes an automatic pick-up puts into the mirror place first
+    uint32_t preferMask = 0;      // classes an automatic pick-up puts into the mirror place first
     GuiPlace* pMirror = nullptr;  // the paired place
     // The usable cells, one picture each; -1 while no grid is set (then any number fits).
     int32_t capacity = -1;
-    uint8_t isInventory = 0;     // "inventory": items put here go into the owner's backpack, not on it
-    GuiPanel* pWindow = nullptr;  // the panel told of items put in and taken out
+    uint8_t isInventory = 0;            // "inventory": items put here go into the owner's backpack, not on it
+    GuiPanel* pWindow = nullptr;        // the panel told of items put in and taken out
     std::vector<GuiDynamic*> pictures;  // in the order they came; the window owns them
 };
 

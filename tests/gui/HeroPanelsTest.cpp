@@ -14,6 +14,7 @@
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
+#include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -156,6 +157,34 @@ TEST_F(HeroPanelsTest, TheShopIsReplacedStockedEmptiedAndOpenedBesideTheInventor
     EXPECT_FALSE(inventory->visible);
     EXPECT_EQ(shop->customer, nullptr);
     gui.RemoveWindow(&other);
+}
+
+// The first byte picks the hero (even) or the NPC (odd); each seed makes the panels it names.
+class HeroNpcDefinitionFuzzSeeds : public HeroPanelsTest {};
+
+TEST_F(HeroNpcDefinitionFuzzSeeds, EachMakesThePanelsItNames) {
+    const std::vector<std::string> seeds = {
+        std::string(1, '\0') +
+            "(freePoints 3) (inventory (margin B 40) (field PLACE (name pHand) (acceptClass WEAPON_HIT) "
+            "(mirror pMain) (preferMirror WEAPON) (cells 1 1 1)) (field PLACE (name pMain) (acceptClass ALL) "
+            "(inventory 1) (cells 2 1 1 1)) (field MULTIPLACE (name pCells) (label n)) (field LABEL (name n)))",
+        "\x01(repair 1) (heal 0) (identify 1) (evUpdateShop \"onShop\") (shop (field PLACE (name shelf) "
+        "(acceptClass ALL) (exceptClass MEDKIT) (cells 2 2 1 0 1 1)))",
+    };
+    for (const std::string& seed : seeds) {
+        ScratchDirectory::Write("data/seed.def", seed.substr(1));
+        if (seed[0] & 1) {
+            Npc npc;
+            ASSERT_TRUE(npc.Load("data\\seed.def", false));
+            EXPECT_NE(npc.ShopPanel(), nullptr);
+        } else {
+            Hero hero;
+            ASSERT_TRUE(hero.Load("data\\seed.def", false));
+            ASSERT_NE(hero.InventoryPanel(), nullptr);
+            EXPECT_EQ(hero.InventoryPanel()->PlaceCount(), 3);
+        }
+    }
+    WriteFuzzSeeds("HeroNpcDefinitionFuzz", seeds);
 }
 
 }  // namespace

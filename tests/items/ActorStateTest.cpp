@@ -12,6 +12,7 @@
 #include "actors/Actors.h"
 #include "items/Items.h"
 #include "items/Weapon.h"
+#include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -131,6 +132,26 @@ TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) 
     record.goTarget.reset();
     actor->RestoreLinks(record, records);
     EXPECT_EQ(actor->goTarget.type, GoTarget::kNone);
+}
+
+// Record fields as bytes (experience first), then the actor's object text lines.
+TEST(ActorStateFuzzSeeds, RecordBytesThenObjectText) {
+    std::vector<std::string> seeds;
+    for (int32_t experience : {0, 4400, -1}) {
+        std::string seed(reinterpret_cast<const char*>(&experience), sizeof experience);
+        seed += std::string(120, '\0');
+        seed += " (trace)\n (ai (state 2) (time 1.5))\n (pos 1 2 3)\n";
+        seeds.push_back(seed);
+    }
+    const int32_t levels[] = {1, 3, 1};  // a negative experience counts as none
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        HeroRecord record;
+        std::memcpy(&record.experience, seeds[i].data(), sizeof record.experience);
+        Hero hero;
+        hero.RestoreState(record);
+        EXPECT_EQ(hero.level, levels[i]);
+    }
+    WriteFuzzSeeds("ActorStateFuzz", seeds);
 }
 
 }  // namespace

@@ -27,12 +27,6 @@ std::unique_ptr<Actor> LoadActor() {
     return actor;
 }
 
-ItemView* NewItem(const char* file, const char* className) {
-    auto* item = dynamic_cast<ItemView*>(FindObjectClass(className)());
-    item->Load(file, false);
-    return item;
-}
-
 Scene& GetScene() {
     static Scene scene;
     static bool made = [] {
@@ -47,11 +41,11 @@ Scene& GetScene() {
         ScratchDirectory::Write("data/a.actor", "(standardWeapon \"data\\\\items\\\\fist.weapon\")\n(hp 80)\n");
         for (int i = 0; i < kActors; ++i) {
             auto actor = LoadActor();
-            ItemView* sword = NewItem("data\\items\\sword.weapon", "weapon");
+            ItemView* sword = LoadItemFile("data\\items\\sword.weapon");
             actor->AttachItem(sword);
             actor->EquipWeapon(sword);
-            actor->AddItem(NewItem("data\\items\\kit.item", "item"));
-            actor->AddItem(NewItem("data\\items\\cell.item", "item"));
+            actor->AddItem(LoadItemFile("data\\items\\kit.item"));
+            actor->AddItem(LoadItemFile("data\\items\\cell.item"));
             actor->condition = static_cast<float>(i % 50);
             scene.actors.push_back(std::move(actor));
         }

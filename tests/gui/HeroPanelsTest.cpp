@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
 #include "gui/GuiManager.h"
@@ -45,12 +46,7 @@ protected:
         EXPECT_TRUE(hero->Load("data\\h.hero", false));
         return hero;
     }
-    static ItemView* NewItem(const char* file) {
-        const char* dot = std::strrchr(file, '.');
-        auto* item = dynamic_cast<ItemView*>(FindObjectClass(dot + 1)());
-        item->Load(file, false);
-        return item;
-    }
+    static ItemView* NewItem(const char* file) { return LoadItemFile(file); }
     static GuiPanel* Panel(GuiPanelView* view) { return dynamic_cast<GuiPanel*>(view); }
 
     ScratchDirectory scratch;

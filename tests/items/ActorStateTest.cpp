@@ -33,22 +33,16 @@ protected:
         EXPECT_TRUE(actor->Load("data\\a.actor", false));
         return actor;
     }
-    static ItemView* NewItem(const char* file, const char* className) {
-        auto* item = dynamic_cast<ItemView*>(FindObjectClass(className)());
-        item->Load(file, false);
-        return item;
-    }
-
     ScratchDirectory scratch;
 };
 
 TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEquipping) {
     auto actor = LoadActor();
-    ItemView* sword = NewItem("data\\items\\sword.weapon", "weapon");
+    ItemView* sword = LoadItemFile("data\\items\\sword.weapon");
     ASSERT_NE(actor->AttachItem(sword), nullptr);
     actor->EquipWeapon(sword);
-    actor->AddItem(NewItem("data\\items\\kit.item", "item"));
-    ItemView* cell = NewItem("data\\items\\cell.item", "item");
+    actor->AddItem(LoadItemFile("data\\items\\kit.item"));
+    ItemView* cell = LoadItemFile("data\\items\\cell.item");
     cell->SetQuantity(7);
     actor->AddItem(cell);
     const int32_t points[4] = {21, 17, 16, 25};

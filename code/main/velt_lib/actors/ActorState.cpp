@@ -33,18 +33,19 @@ std::unique_ptr<StateRecord> SaveItemRecord(const ItemView* item) {
     return record;
 }
 
-ItemView* RestoreItemRecord(const StateRecord& record) {
-    if (!record.classFile) return nullptr;
-    const char* file = record.classFile->c_str();
-    const char* dot = std::strrchr(file, '.');
+ItemView* LoadItemFile(const char* file) {
+    const char* dot = file ? std::strrchr(file, '.') : nullptr;
     ObjectConstructor construct = dot ? FindObjectClass(dot + 1) : nullptr;
     if (!construct) return nullptr;
     std::unique_ptr<GameObject> object(construct());
-    auto* item = dynamic_cast<ItemView*>(object.get());
-    if (!item) return nullptr;
+    if (!dynamic_cast<ItemView*>(object.get())) return nullptr;
     object->Load(file, false);
-    object.release();
-    item->RestoreState(record);
+    return static_cast<ItemView*>(object.release());
+}
+
+ItemView* RestoreItemRecord(const StateRecord& record) {
+    ItemView* item = record.classFile ? LoadItemFile(record.classFile->c_str()) : nullptr;
+    if (item) item->RestoreState(record);
     return item;
 }
 

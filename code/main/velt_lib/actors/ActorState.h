@@ -66,6 +66,9 @@ struct HeroRecord : ActorRecord {
 
 // The record of an item as the actor saves it (its class file set); null for no item.
 std::unique_ptr<StateRecord> SaveItemRecord(const ItemView* item);
+// A new item of the class its definition file's extension names, loaded from it and in no list; null when
+// the file names no item class.
+ItemView* LoadItemFile(const char* file);
 // A new item made from the record's class file and given its state; null when the class file names no
 // item.
 ItemView* RestoreItemRecord(const StateRecord& record);

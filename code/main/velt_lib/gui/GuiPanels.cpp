@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorState.h"
 #include "actors/ItemView.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
 #include "gui/GuiManager.h"
 #include "item_types/ItemTypes.h"
-#include "objects/GoList.h"
 
 namespace {
 
@@ -17,17 +17,6 @@ uint32_t ClassBits(ParconCursor& values) {
     uint32_t bits = 0;
     while (values.HasNextValue()) bits |= ItemTypeFromName(values.NextString(true, ""), true);
     return bits;
-}
-
-// A new item from its definition file, not in any list; null when the file names no item.
-ItemView* MakeItem(const char* file) {
-    const char* dot = file ? std::strrchr(file, '.') : nullptr;
-    ObjectConstructor construct = dot ? FindObjectClass(dot + 1) : nullptr;
-    if (!construct) return nullptr;
-    std::unique_ptr<GameObject> object(construct());
-    if (!dynamic_cast<ItemView*>(object.get())) return nullptr;
-    object->Load(file, false);
-    return static_cast<ItemView*>(object.release());
 }
 
 }  // namespace
@@ -152,7 +141,7 @@ void GuiPanel::AddRandomItems(const char* const* files, int count, int minimum, 
     const int n = RandomInt(minimum, maximum);
     if (n < 1 || count < 1 || !files) return;
     for (int i = 0; i < n; ++i) {
-        ItemView* item = MakeItem(files[RandomInt(0, count - 1)]);
+        ItemView* item = LoadItemFile(files[RandomInt(0, count - 1)]);
         if (!item) continue;
         if (!Stock(item)) delete item;
     }

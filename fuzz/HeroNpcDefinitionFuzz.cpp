@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Hero restored;
     restored.RestoreState(record);
     (void)npc.CanTalk();
-    npc.AddItemsToShop({"def", "data\\items\\missing.item"}, 1, 2);
+    try {
+        npc.AddItemsToShop({"def"}, 1, 2);  // "def" names no item class
+    } catch (const Exception&) {}
     npc.RemoveItemsFromShop();
     npc.OnLocationStart();
     hero.OnLocationStart();

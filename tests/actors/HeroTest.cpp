@@ -66,6 +66,13 @@ TEST_F(HeroTest, ThresholdsFollowTheGeometricSeriesAndAGainCanRaiseSeveralLevels
     hero->AddExperience(2279);
     EXPECT_EQ(hero->level, 3);
     EXPECT_TRUE(hudTexts.empty());
+
+    // Experience stops at the largest int instead of wrapping into a loss; the levels stop with it.
+    hero->AddExperience(INT32_MAX);
+    hero->AddExperience(INT32_MAX);
+    EXPECT_EQ(hero->experience, INT32_MAX);
+    EXPECT_EQ(hero->level, LevelReachedBy(INT32_MAX));
+    EXPECT_GT(hero->level, 3);
 }
 
 TEST_F(HeroTest, ARestoredHeroTakesTheLevelItsExperienceReachedEvenAtAnExactThreshold) {

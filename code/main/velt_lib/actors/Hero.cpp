@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "actors/ActorState.h"
@@ -57,12 +58,13 @@ HeroWeapon HeroWeaponOf(const ItemView* weapon) {
     return HeroWeapon::kOther;
 }
 
+// In floats: saved or bonus characteristics may be far beyond what four times an int holds.
 float ComputeMaxLife(const int32_t c[4], int32_t level) {
-    return static_cast<float>(level + 4 * c[kCharEndurance] + 9);
+    return static_cast<float>(level) + 4 * static_cast<float>(c[kCharEndurance]) + 9;
 }
 
 float ComputeMaxEnergy(const int32_t c[4], int32_t level) {
-    return static_cast<float>(level + 4 * c[kCharKnowledge] - 11);
+    return static_cast<float>(level) + 4 * static_cast<float>(c[kCharKnowledge]) - 11;
 }
 
 float ComputeFightSkill(const int32_t c[4], int32_t level, HeroWeapon weapon) {
@@ -164,7 +166,8 @@ SceneObject* Hero::Clone() const {
 // ---- experience and levels ----
 
 void Hero::AddExperience(int32_t points) {
-    experience += points;
+    // Kept within an int: experience only counts up to the last level that can be reached.
+    experience = static_cast<int32_t>(std::clamp<int64_t>(int64_t{experience} + points, 0, INT32_MAX));
     CheckLevelUp();
     if (characteristicsPanel) characteristicsPanel->RefreshLine("level");
 }
@@ -298,7 +301,9 @@ void Hero::Think() {
 void Hero::OnKilled(Actor* victim) {
     if (!victim || IsDead()) return;
     Actor::OnKilled(victim);
-    AddExperience(static_cast<int32_t>(victim->GetExperienceValue()));
+    const float worth = victim->GetExperienceValue();
+    // A value past what an int holds (or none at all) must not wrap into a loss.
+    AddExperience(worth >= 2147483520.0f ? INT32_MAX : worth > 0 ? static_cast<int32_t>(worth) : 0);
 }
 
 // ---- items ----

@@ -11,6 +11,7 @@
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
+#include "foundation/Exception.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
@@ -93,6 +94,22 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     ItemView* loose = NewItem("data\\items\\kit.item");
     EXPECT_FALSE(bare->TakeItem(loose));
     delete loose;
+}
+
+TEST_F(HeroPanelsTest, APanelListThatEndsTheLoadLeavesNoPanelBehind) {
+    ScratchDirectory::Write("data/bad.hero",
+                            "(inventory (field PLACE (name a)))\n(inventory (field PLACE (name a) (cells 2)))\n");
+    Hero hero;
+    bool fatal = false;
+    try {
+        hero.Load("data\\bad.hero", false);
+    } catch (const Exception&) {
+        fatal = true;
+    }
+    EXPECT_TRUE(fatal);
+    // The first panel is gone and the second never came: nothing is left to register or delete again.
+    EXPECT_EQ(hero.InventoryPanel(), nullptr);
+    hero.OnLocationStart();
 }
 
 TEST_F(HeroPanelsTest, AWeaponGoesToTheMirrorPlaceItsClassPrefers) {

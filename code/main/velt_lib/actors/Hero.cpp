@@ -140,6 +140,8 @@ bool Hero::LoadProperty(ParconCursor& cursor) {
     if (panel) {
         if (*panel && guiPanelHooks.forgetPanel) guiPanelHooks.forgetPanel(*panel);
         delete *panel;
+        // Cleared first: a list that ends the load with a fatal error must leave no dangling panel.
+        *panel = nullptr;
         *panel = guiPanelHooks.newPanel ? guiPanelHooks.newPanel(key, cursor.list) : nullptr;
         if (*panel) (*panel)->SetOwner(this);
         return true;

@@ -179,7 +179,8 @@ void Hero::CheckLevelUp() {
         levelStart = nextLevel;
         ++level;
         nextLevel = ExperienceForLevel(level);
-        freePoints += gameSettings.pointsOnNewLevel;
+        freePoints = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{freePoints} + gameSettings.pointsOnNewLevel, INT32_MIN, INT32_MAX));
         RecalcHp();
         SetHp(actHpMax);
         RecalcEnergy();

@@ -127,6 +127,13 @@ public:
     bool TakeTraceRequest();
     uint8_t traceRequested = 0;
 
+    // ---- saved game (D_ACT) ----
+    StateRecord* NewStateRecord() const override;
+    void SaveState(StateRecord& record) const override;
+    // The saved fields, then the items put back without replaying equipping, then life and energy.
+    void RestoreState(const StateRecord& record) override;
+    void RestoreLinks(const StateRecord& record, const StateRecords& records) override;
+
     // ---- update, movement and animation ----
     void Update() override;
     virtual void Think();

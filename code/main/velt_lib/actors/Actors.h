@@ -1,26 +1,13 @@
 #pragma once
 // The actor classes as the object factory makes them. Each carries the kind bits of its whole class chain
-// (Object3D, ToDestroy, MovingObject, Actor, ...). The hero, the enemies and the non-player characters
-// keep their kind bits here until their own behaviour comes.
+// (Object3D, ToDestroy, MovingObject, Actor, ...).
 
 #include "actors/Actor.h"
 #include "actors/Enemy.h"
+#include "actors/Hero.h"
 #include "actors/Missile.h"
+#include "actors/Npc.h"
 #include "objects/GameObject.h"
-
-class Npc : public Actor {
-public:
-    Npc() { kind |= kKindNpc; }
-    const char* ClassName() const override { return "Npc"; }
-    uint32_t KindBit() const override { return kKindNpc; }
-};
-
-class Hero : public Actor {
-public:
-    Hero() { kind |= kKindHero; }
-    const char* ClassName() const override { return "Hero"; }
-    uint32_t KindBit() const override { return kKindHero; }
-};
 
 class Mine : public GameObject {
 public:

@@ -4,6 +4,7 @@
 // callers then do without.
 
 struct ParconList;
+class GuiPanelView;
 class ItemPictureView;
 
 struct GuiViewHooks {
@@ -12,3 +13,16 @@ struct GuiViewHooks {
     ItemPictureView* (*newItemPicture)(const ParconList* list) = nullptr;
 };
 extern GuiViewHooks guiViewHooks;
+
+struct GuiPanelHooks {
+    // A new panel of the kind ("inventory", "characteristics", "hiTech", "shop") read from the list; null when
+    // none can be made. Filled by gui.
+    GuiPanelView* (*newPanel)(const char* kind, const ParconList* list) = nullptr;
+    // Takes the panel out of the GUI manager before its owner deletes it.
+    void (*forgetPanel)(GuiPanelView* panel) = nullptr;
+    // Registers the panel with the GUI manager (once).
+    void (*registerPanel)(GuiPanelView* panel) = nullptr;
+    // Hides the shown windows docked at the key (0: the main panels).
+    void (*hideDocked)(int key) = nullptr;
+};
+extern GuiPanelHooks guiPanelHooks;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct ParconList;
+class Actor;
 class ItemView;
 
 // An item's picture: it links back to its item, carries the item classes its places accept, and sits in at
@@ -25,4 +26,54 @@ public:
     virtual ItemPictureView* Copy() const = 0;
     // Leaves the place and the window that hold it.
     virtual void Detach() = 0;
+};
+
+// A place of a panel that holds item pictures: it accepts items by class, may have a mirror place that
+// items of its preferred classes try first, and answers a put with 0 (refused), 1 (the picture now lies
+// there) or 2 (its quantity joined a stack already there; the picked-up item is disposed of).
+class ItemPlaceView {
+public:
+    virtual ~ItemPlaceView() = default;
+    virtual const char* PlaceName() const = 0;
+    virtual uint32_t AcceptMask() const = 0;
+    virtual uint32_t PreferMirror() const = 0;
+    virtual ItemPlaceView* MirrorPlace() const = 0;
+    virtual int Put(ItemPictureView* picture) = 0;
+    // All of the class bits lie in the accepted classes.
+    bool Accepts(uint32_t classBits) const { return (AcceptMask() & classBits) == classBits; }
+};
+
+// A panel an actor owns (the hero's inventory, characteristics and hi-tech panels, an NPC's shop), made by
+// the GUI from a definition list. What it shows is the GUI's business; the actor asks for its places, for a
+// line to be refreshed, and a shop for its goods.
+class GuiPanelView {
+public:
+    virtual ~GuiPanelView() = default;
+    // The item places in the panel's order.
+    virtual int PlaceCount() const = 0;
+    virtual ItemPlaceView* PlaceAt(int index) const = 0;
+    // The place of that name; null when none.
+    ItemPlaceView* FindPlace(const char* name) const;
+    // A line of a characteristics panel ("life", "level", ...) to be shown anew when the panel is shown.
+    virtual void RefreshLine(const char* line) { (void)line; }
+    // The shop's goods: a random number (minimum..maximum) of random items from the definition files,
+    // those that fit put into its places; every item taken out; the goods renewed at a location start.
+    virtual void AddRandomItems(const char* const* files, int count, int minimum, int maximum) {
+        (void)files;
+        (void)count;
+        (void)minimum;
+        (void)maximum;
+    }
+    virtual void RemoveAllItems() {}
+    virtual void Restock() {}
+    // The actor whose items the panel's places hold.
+    virtual void SetOwner(Actor* actor) { (void)actor; }
+    // Shown by the GUI manager; false when it refuses (a panel never registered with it).
+    virtual bool Show() { return false; }
+    // A trade: the panels are linked both ways (hidden together), the shop's customer is the actor and
+    // its item pictures are tinted for the actor (white when the actor can use the item, else 0xFF8888).
+    virtual void OpenTrade(GuiPanelView* inventory, Actor* customer) {
+        (void)inventory;
+        (void)customer;
+    }
 };

@@ -27,6 +27,7 @@
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
 #include "gui/GuiManager.h"
+#include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
@@ -101,6 +102,11 @@ void InstallEngineHooks() {
 
     // actors: the pictures of the items they carry.
     guiViewHooks.newItemPicture = NewItemPicture;
+    // actors: the panels the hero and the NPCs own.
+    guiPanelHooks.newPanel = NewGuiPanel;
+    guiPanelHooks.forgetPanel = ForgetGuiPanel;
+    guiPanelHooks.registerPanel = RegisterGuiPanel;
+    guiPanelHooks.hideDocked = HideDockedPanels;
 
     // location
     bridgeHooks.newBridge = NewBridge;

@@ -13,6 +13,7 @@
 #include "bindings/LocationFileBindings.h"
 #include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
+#include "bindings/ShopBindings.h"
 #include "bindings/TerrainEffectBindings.h"
 #include "foundation/Local.h"
 #include "graphics/CameraPath.h"
@@ -115,7 +116,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
-              AiBindingFunctions(), TerrainEffectBindingFunctions()})
+              AiBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
         list.insert(list.end(), editor.begin(), editor.end());

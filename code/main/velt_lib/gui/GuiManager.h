@@ -1,8 +1,13 @@
 #pragma once
-// The GUI manager as the shell calls it each pass. First form: there are no windows yet, so the cursor
-// and the hint have nothing to show; the calls keep their places in the pass.
+// The GUI manager as the shell calls it each pass, in its least form: it keeps the registered panels and
+// which are shown, hides docked ones and links panels that hide together. The cursor and the hint have
+// nothing to show yet; the calls keep their places in the pass.
 
 #include <cstdint>
+#include <vector>
+
+class Actor;
+class GuiPanel;
 
 class GuiManager {
 public:
@@ -13,6 +18,26 @@ public:
         (void)color;
         (void)flag;
     }
+
+    // Once for each panel.
+    void RegisterWindow(GuiPanel* panel);
+    // Hidden and forgotten; not deleted.
+    void RemoveWindow(GuiPanel* panel);
+    bool IsRegistered(const GuiPanel* panel) const;
+    // False for a panel never registered. Showing hides the shown panels docked at the same edges; hiding
+    // hides the linked panels too.
+    bool ShowWindow(GuiPanel* panel, bool show);
+    // Hides the shown panels docked at the edge: equal to it (exact) or sharing a bit (not exact; nothing
+    // for edge 0).
+    void HideDocked(uint32_t edge, bool exact);
+    // The two panels hide together.
+    static void Link(GuiPanel* a, GuiPanel* b);
+    static void TintItemsFor(GuiPanel* panel, const Actor* actor);
+    const std::vector<GuiPanel*>& VisibleWindows() const { return visibleWindows; }
+
+private:
+    std::vector<GuiPanel*> windows;
+    std::vector<GuiPanel*> visibleWindows;
 };
 
 extern GuiManager gui;

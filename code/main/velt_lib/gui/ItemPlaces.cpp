@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "actors/Actor.h"
 #include "actors/ItemView.h"
 #include "foundation/Parcon.h"
+#include "gui/GuiPanels.h"
 #include "item_types/ItemTypes.h"
 
 ItemHoldingWindow itemHoldingWindow;
@@ -55,13 +57,34 @@ GuiPlace::~GuiPlace() {
     for (GuiDynamic* picture : pictures) picture->pPlace = nullptr;
 }
 
+int GuiPlace::Put(ItemPictureView* picture) { return PlaceItem(dynamic_cast<GuiDynamic*>(picture)); }
+
+void GuiPlace::Clear() {
+    while (!pictures.empty()) {
+        GuiDynamic* picture = pictures.front();
+        if (ItemView* item = picture->pItem) {
+            item->ForgetGuiObject(picture);
+            picture->pItem = nullptr;
+            if (item->pOwner) item->pOwner->RemoveItem(item);
+            if (item->id.Value() > 0)
+                item->SetRemoveTime(0.001f);
+            else
+                delete item;
+        }
+        delete picture;  // leaves the place as it goes
+    }
+}
+
 int GuiPlace::PlaceItem(GuiDynamic* picture) {
     if (!picture || !Accepts(*picture)) return 0;
+    const bool here = std::find(pictures.begin(), pictures.end(), picture) != pictures.end();
+    if (!here && capacity >= 0 && static_cast<int32_t>(pictures.size()) >= capacity) return 0;
     if (picture->pPlace) picture->pPlace->RemoveItem(picture);
     itemHoldingWindow.Release(picture);
     if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) pictures.push_back(picture);
     picture->pPlace = this;
     OnItemPlaced(picture);
+    if (pWindow) pWindow->OnItemPlaced(*this, picture);
     return 1;
 }
 
@@ -71,6 +94,7 @@ void GuiPlace::RemoveItem(GuiDynamic* picture) {
     pictures.erase(at);
     if (picture->pPlace == this) picture->pPlace = nullptr;
     itemHoldingWindow.Hold(picture);
+    if (pWindow) pWindow->OnItemRemoved(*this, picture);
 }
 
 ItemView* GuiPlace::GetItem(int index) const {

@@ -12,6 +12,7 @@
 #include "actors/GuiView.h"
 
 struct ParconList;
+class GuiPanel;
 class GuiPlace;
 
 // A text label; a multi-place's count label.
@@ -50,13 +51,22 @@ public:
     GuiPlace* pPlace = nullptr;
     uint32_t dClass = 0;
     uint8_t mirror = 0;
-    uint8_t enabled = 1;  // 0: input ignored
+    uint8_t enabled = 1;       // 0: input ignored
+    uint32_t tint = 0xFFFFFF;  // a shop's pictures: 0xFF8888 when the customer cannot use the item
 };
 
 // An item place.
-class GuiPlace {
+class GuiPlace : public ItemPlaceView {
 public:
-    virtual ~GuiPlace();
+    ~GuiPlace() override;
+
+    // What the actors ask of a place (actors/GuiView.h).
+    const char* PlaceName() const override { return name.c_str(); }
+    uint32_t AcceptMask() const override { return acceptMask; }
+    uint32_t PreferMirror() const override { return preferMask; }
+    ItemPlaceView* MirrorPlace() const override { return pMirror; }
+    // A picture that is not an item picture of the GUI is refused.
+    int Put(ItemPictureView* picture) override;
 
     // All of the picture's class bits lie in the accepted classes.
     bool Accepts(const GuiDynamic& picture) const { return (acceptMask & picture.dClass) == picture.dClass; }
@@ -68,7 +78,17 @@ public:
     ItemView* GetItem(int index) const;
     virtual void OnItemPlaced(GuiDynamic* /*picture*/) {}
 
+    // Empties the place: each item is taken from its owner and destroyed, its picture deleted.
+    void Clear();
+
+    std::string name;
     uint32_t acceptMask = 0;
+    uint32_t preferMask = 0;      // classes an automatic pick-up puts into the mirror place first
+    GuiPlace* pMirror = nullptr;  // the paired place
+    // The usable cells, one picture each; -1 while no grid is set (then any number fits).
+    int32_t capacity = -1;
+    uint8_t isInventory = 0;            // "inventory": items put here go into the owner's backpack, not on it
+    GuiPanel* pWindow = nullptr;        // the panel told of items put in and taken out
     std::vector<GuiDynamic*> pictures;  // in the order they came; the window owns them
 };
 

@@ -1,0 +1,16 @@
+#include "actors/GuiView.h"
+
+#include <cstring>
+
+#include "actors/ActorsHooks.h"
+
+GuiPanelHooks guiPanelHooks;
+
+ItemPlaceView* GuiPanelView::FindPlace(const char* name) const {
+    if (!name) return nullptr;
+    for (int i = 0; i < PlaceCount(); ++i) {
+        ItemPlaceView* place = PlaceAt(i);
+        if (place && place->PlaceName() && std::strcmp(place->PlaceName(), name) == 0) return place;
+    }
+    return nullptr;
+}

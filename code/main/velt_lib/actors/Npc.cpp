@@ -1,0 +1,106 @@
+#include "actors/Npc.h"
+
+#include <cstring>
+#include <memory>
+
+#include "actors/ActorsHooks.h"
+#include "actors/GuiView.h"
+#include "actors/Hero.h"
+#include "foundation/Parcon.h"
+#include "objects/GoList.h"
+#include "objects/LocationView.h"
+
+Npc::Npc() {
+    kind |= kKindNpc;
+    auto mind = std::make_unique<Ai>(*this);
+    mind->updateOutOfScreen = true;
+    SetAi(std::move(mind));
+    boreFreq = 3.5f;
+}
+
+Npc::~Npc() { DeleteShop(); }
+
+void Npc::DeleteShop() {
+    if (!shopPanel) return;
+    if (guiPanelHooks.forgetPanel) guiPanelHooks.forgetPanel(shopPanel);
+    delete shopPanel;
+    shopPanel = nullptr;
+}
+
+bool Npc::LoadProperty(ParconCursor& cursor) {
+    const char* key = cursor.ListName();
+    if (!key) return Actor::LoadProperty(cursor);
+    if (std::strcmp(key, "shop") == 0) {
+        // A later key replaces the earlier panel.
+        DeleteShop();
+        shopPanel = guiPanelHooks.newPanel ? guiPanelHooks.newPanel("shop", cursor.list) : nullptr;
+        if (shopPanel) shopPanel->SetOwner(this);
+        return true;
+    }
+    bool* flag = std::strcmp(key, "repair") == 0     ? &repair
+                 : std::strcmp(key, "heal") == 0     ? &heal
+                 : std::strcmp(key, "identify") == 0 ? &identify
+                                                     : nullptr;
+    if (flag) {
+        *flag = cursor.NextInt(true, 0) != 0;
+        return true;
+    }
+    if (std::strcmp(key, "evUpdateShop") == 0) {
+        updateShopHandler = cursor.NextString(true, "");
+        shopUpdated = false;
+        return true;
+    }
+    return Actor::LoadProperty(cursor);
+}
+
+void Npc::Unload() {
+    DeleteShop();
+    Actor::Unload();
+    // The unload takes the AI with the definition; an NPC always thinks.
+    if (!GetAi()) {
+        auto mind = std::make_unique<Ai>(*this);
+        mind->updateOutOfScreen = true;
+        SetAi(std::move(mind));
+    }
+}
+
+SceneObject* Npc::Clone() const {
+    auto* copy = new Npc();
+    copy->CopyFrom(*this);
+    if (location && location->Objects()) location->Objects()->Add(copy, -1);
+    return copy;
+}
+
+bool Npc::CanTalk() const { return talkFlag || shopPanel || repair || heal || identify; }
+
+void Npc::AddItemsToShop(const std::vector<std::string>& files, int minimum, int maximum) {
+    if (!shopPanel) return;
+    std::vector<const char*> names;
+    names.reserve(files.size());
+    for (const std::string& file : files) names.push_back(file.c_str());
+    shopPanel->AddRandomItems(names.data(), static_cast<int>(names.size()), minimum, maximum);
+}
+
+void Npc::RemoveItemsFromShop() {
+    if (shopPanel) shopPanel->RemoveAllItems();
+}
+
+void Npc::RestockShop() {
+    if (shopPanel) shopPanel->Restock();
+}
+
+void Npc::OnLocationStart() {
+    Actor::OnLocationStart();
+    if (shopPanel && guiPanelHooks.registerPanel) guiPanelHooks.registerPanel(shopPanel);
+    RestockShop();
+}
+
+bool Npc::OpenShop(Hero* hero) {
+    GuiPanelView* inventory = hero ? hero->InventoryPanel() : nullptr;
+    if (!shopPanel || !inventory) return false;
+    if (guiPanelHooks.hideDocked) guiPanelHooks.hideDocked(0);
+    if (!shopPanel->Show()) return false;
+    inventory->Show();
+    shopPanel->OpenTrade(inventory, hero);
+    return true;
+}

@@ -1,0 +1,217 @@
+#include "gui/GuiPanels.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "actors/Actor.h"
+#include "actors/ActorState.h"
+#include "actors/ItemView.h"
+#include "foundation/Parcon.h"
+#include "foundation/Random.h"
+#include "gui/GuiManager.h"
+#include "item_types/ItemTypes.h"
+
+namespace {
+
+uint32_t ClassBits(ParconCursor& values) {
+    uint32_t bits = 0;
+    while (values.HasNextValue()) bits |= ItemTypeFromName(values.NextString(true, ""), true);
+    return bits;
+}
+
+}  // namespace
+
+GuiPanel::~GuiPanel() {
+    gui.RemoveWindow(this);
+    for (GuiPanel* other : linked) std::erase(other->linked, this);
+    if (tradePartner && tradePartner->tradePartner == this) tradePartner->tradePartner = nullptr;
+    // Carried items stay with their actor (the pictures are theirs); goods nobody carries go with the panel.
+    for (auto& place : places) {
+        place->pWindow = nullptr;
+        while (!place->pictures.empty()) {
+            GuiDynamic* picture = place->pictures.front();
+            ItemView* item = picture->pItem;
+            place->RemoveItem(picture);
+            if (item && !item->pOwner) delete item;
+        }
+    }
+}
+
+void GuiPanel::Load(const ParconList* list) {
+    ParconCursor top(list);
+    // Mirrors and count labels name objects that may come later in the list.
+    std::vector<std::pair<GuiPlace*, std::string>> mirrors, countLabels;
+    while (top.Next()) {
+        if (!top.IsList()) continue;
+        ParconCursor entry(top.GetList());
+        const char* keyword = entry.ListName();
+        if (!keyword) continue;
+        if (std::strcmp(keyword, "margin") == 0) {
+            const char* edge = entry.NextString(true, "");
+            static constexpr const char* kEdges[] = {"L", "T", "R", "B"};
+            dockEdge = 0;
+            for (int i = 0; i < 4; ++i)
+                if (std::strcmp(edge, kEdges[i]) == 0) dockEdge = 1u << i;
+            if (dockEdge) entry.NextInt(true, 0);
+            continue;
+        }
+        if (std::strcmp(keyword, "field") != 0) continue;
+        const std::string fieldKind = entry.NextString(true, "");
+        const bool multi = fieldKind == "MULTIPLACE";
+        const bool isPlace = multi || fieldKind == "PLACE";
+        const bool isLabel = fieldKind == "LABEL";
+        if (!isPlace && !isLabel) continue;
+        std::unique_ptr<GuiPlace> place;
+        if (isPlace) place = multi ? std::make_unique<GuiMultiPlace>() : std::make_unique<GuiPlace>();
+        std::string name;
+        while (entry.Next()) {
+            if (!entry.IsList()) continue;
+            ParconCursor values(entry.GetList());
+            const char* key = values.ListName();
+            if (!key) continue;
+            if (std::strcmp(key, "name") == 0) {
+                name = values.NextString(true, "");
+            } else if (!place) {
+                continue;
+            } else if (std::strcmp(key, "acceptClass") == 0) {
+                place->acceptMask = ClassBits(values);
+            } else if (std::strcmp(key, "exceptClass") == 0) {
+                place->acceptMask &= ~ClassBits(values);
+            } else if (std::strcmp(key, "preferMirror") == 0) {
+                place->preferMask = ClassBits(values);
+            } else if (std::strcmp(key, "mirror") == 0) {
+                mirrors.emplace_back(place.get(), values.NextString(true, ""));
+            } else if (std::strcmp(key, "label") == 0 && multi) {
+                countLabels.emplace_back(place.get(), values.NextString(true, ""));
+            } else if (std::strcmp(key, "inventory") == 0) {
+                place->isInventory = values.NextInt(true, 0) != 0 ? 1 : 0;
+            } else if (std::strcmp(key, "cells") == 0) {
+                const int cols = std::clamp(values.NextInt(true, 0), 0, 127);
+                const int rows = std::clamp(values.NextInt(true, 0), 0, 127);
+                place->capacity = 0;
+                for (int i = 0; i < cols * rows; ++i)
+                    if (values.NextInt(true, 0) != 0) ++place->capacity;
+            }
+        }
+        if (place) {
+            place->name = name;
+            place->pWindow = this;
+            places.push_back(std::move(place));
+        } else {
+            labels.push_back(std::make_unique<GuiLabel>());
+            labelNames.push_back(name);
+        }
+    }
+    for (auto& [place, other] : mirrors) {
+        GuiPlace* partner = FindGuiPlace(other.c_str());
+        if (!partner || partner == place) continue;
+        place->pMirror = partner;
+        partner->pMirror = place;
+    }
+    for (auto& [place, labelName] : countLabels)
+        static_cast<GuiMultiPlace*>(place)->pCountLabel = FindLabel(labelName.c_str());
+}
+
+ItemPlaceView* GuiPanel::PlaceAt(int index) const {
+    return index >= 0 && index < PlaceCount() ? places[static_cast<size_t>(index)].get() : nullptr;
+}
+
+GuiPlace* GuiPanel::FindGuiPlace(const char* name) const {
+    for (const auto& place : places)
+        if (name && place->name == name) return place.get();
+    return nullptr;
+}
+
+GuiLabel* GuiPanel::FindLabel(const char* name) const {
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (name && labelNames[i] == name) return labels[i].get();
+    return nullptr;
+}
+
+bool GuiPanel::Stock(ItemView* item) {
+    auto* picture = item ? dynamic_cast<GuiDynamic*>(item->pGuiObject) : nullptr;
+    if (!picture) return false;
+    for (const auto& place : places)
+        if (place->Accepts(*picture) && place->PlaceItem(picture) != 0) return true;
+    return false;
+}
+
+void GuiPanel::AddRandomItems(const char* const* files, int count, int minimum, int maximum) {
+    maximum = std::max(minimum, maximum);
+    const int n = RandomInt(minimum, maximum);
+    if (n < 1 || count < 1 || !files) return;
+    for (int i = 0; i < n; ++i) {
+        ItemView* item = LoadItemFile(files[RandomInt(0, count - 1)]);
+        if (!item) continue;
+        if (!Stock(item)) delete item;
+    }
+}
+
+void GuiPanel::RemoveAllItems() {
+    for (auto& place : places)
+        if (!dynamic_cast<GuiMultiPlace*>(place.get())) place->Clear();
+}
+
+void GuiPanel::Restock() {
+    // The stock entries that refill the shelves come with the item generator's shop rules; until then a
+    // restock only clears what the last visit left.
+    RemoveAllItems();
+}
+
+void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
+    ItemView* item = picture ? picture->pItem : nullptr;
+    // A shop's goods belong to nobody until they are bought.
+    if (!owner || !item || kind == "shop") return;
+    if (place.isInventory) {
+        owner->AddItem(item);
+        return;
+    }
+    if (item->kind & kKindWeapon) {
+        if (owner->equippedWeapon && owner->equippedWeapon != item) owner->DetachItem(owner->equippedWeapon);
+        owner->EquipWeapon(item);
+    }
+    owner->AttachItem(item);
+}
+
+void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
+    ItemView* item = picture ? picture->pItem : nullptr;
+    if (!owner || !item || kind == "shop" || item->pOwner != owner) return;
+    if (place.isInventory)
+        owner->RemoveFromBackpack(item);
+    else
+        owner->DetachItem(item);
+    if (item->kind & kKindWeapon) {
+        owner->UnequipWeapon(item);
+        owner->EquipStandardWeapon();
+    }
+}
+
+bool GuiPanel::Show() { return gui.ShowWindow(this, true); }
+
+void GuiPanel::OpenTrade(GuiPanelView* inventory, Actor* buyer) {
+    auto* partner = dynamic_cast<GuiPanel*>(inventory);
+    customer = buyer;
+    if (partner) {
+        partner->tradePartner = this;
+        GuiManager::Link(this, partner);
+    }
+    GuiManager::TintItemsFor(this, buyer);
+}
+
+void GuiPanel::TintItemsFor(const Actor* actor) {
+    for (const auto& place : places)
+        for (GuiDynamic* picture : place->pictures)
+            picture->tint = !actor || !picture->pItem || actor->MeetsRequirements(picture->pItem) ? 0xFFFFFF : 0xFF8888;
+}
+
+GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list) {
+    auto panel = std::make_unique<GuiPanel>(kind);
+    panel->Load(list);
+    return panel.release();
+}
+
+void ForgetGuiPanel(GuiPanelView* panel) { gui.RemoveWindow(dynamic_cast<GuiPanel*>(panel)); }
+
+void RegisterGuiPanel(GuiPanelView* panel) { gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel)); }
+
+void HideDockedPanels(int key) { gui.HideDocked(static_cast<uint32_t>(key), true); }

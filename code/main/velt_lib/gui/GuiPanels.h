@@ -1,0 +1,70 @@
+#pragma once
+// The panels actors own, in their least form: the hero's inventory, characteristics and hi-tech panels and
+// an NPC's shop, read from a GUI list. A panel holds item places (plain and stacking, with accepted classes,
+// preferred mirror classes, a mirror partner and a number of cells) and labels; what it would draw is
+// recorded, not drawn: the lines refreshed, the tint of each picture, the panels it is linked with.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/GuiView.h"
+#include "gui/ItemPlaces.h"
+
+class GuiPanel : public GuiPanelView {
+public:
+    explicit GuiPanel(const char* kind) : kind(kind ? kind : "") {}
+    // Leaves the GUI manager; the goods in its places that nobody carries are destroyed.
+    ~GuiPanel() override;
+    GuiPanel(const GuiPanel&) = delete;
+    GuiPanel& operator=(const GuiPanel&) = delete;
+
+    // The window keys "margin" and "field" lists of kinds "PLACE", "MULTIPLACE" and "LABEL"; others are left
+    // to the windows that draw.
+    void Load(const ParconList* list);
+
+    int PlaceCount() const override { return static_cast<int>(places.size()); }
+    ItemPlaceView* PlaceAt(int index) const override;
+    GuiPlace* FindGuiPlace(const char* name) const;
+    GuiLabel* FindLabel(const char* name) const;
+    void RefreshLine(const char* line) override { refreshedLines.emplace_back(line ? line : ""); }
+    void AddRandomItems(const char* const* files, int count, int minimum, int maximum) override;
+    void RemoveAllItems() override;
+    void Restock() override;
+    void SetOwner(Actor* actor) override { owner = actor; }
+    // An item put into an inventory place joins the owner's backpack; one put into an equipment place is
+    // attached (a weapon equipped first, the one in hand put down). Taken out, it leaves them again, and a
+    // weapon gives way to the standard one.
+    void OnItemPlaced(GuiPlace& place, GuiDynamic* picture);
+    void OnItemRemoved(GuiPlace& place, GuiDynamic* picture);
+    bool Show() override;
+    void OpenTrade(GuiPanelView* inventory, Actor* customer) override;
+    // The tint of every picture in the places: white when the actor can use its item (or no actor), else
+    // 0xFF8888.
+    void TintItemsFor(const Actor* actor);
+
+    std::string kind;
+    uint32_t dockEdge = 0;  // "margin": 1 left, 2 top, 4 right, 8 bottom; 0 undocked
+    bool visible = false;
+    std::vector<std::unique_ptr<GuiPlace>> places;
+    std::vector<std::unique_ptr<GuiLabel>> labels;
+    std::vector<std::string> labelNames;
+    std::vector<std::string> refreshedLines;
+    std::vector<GuiPanel*> linked;  // hidden together with this one
+    Actor* owner = nullptr;
+    Actor* customer = nullptr;  // a shop's buyer while it is open
+    GuiPanel* tradePartner = nullptr;
+
+private:
+    // Offers an item to the places in order; false (the item left to the caller) when none keeps it.
+    bool Stock(ItemView* item);
+};
+
+// guiPanelHooks.newPanel: a panel of the kind read from the list.
+GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list);
+// guiPanelHooks.forgetPanel, registerPanel and hideDocked: the GUI manager's RemoveWindow, RegisterWindow and
+// HideDocked (exact).
+void ForgetGuiPanel(GuiPanelView* panel);
+void RegisterGuiPanel(GuiPanelView* panel);
+void HideDockedPanels(int key);

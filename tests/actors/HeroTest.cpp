@@ -1,0 +1,180 @@
+// The hero's levels (thresholds, several level-ups in one gain, the restored level at an exact threshold),
+// its characteristic formulas, its condition while running and resting; and who can talk among the NPCs.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/ActorState.h"
+#include "actors/Actors.h"
+#include "actors/GameSettings.h"
+#include "location/LocationHooks.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+std::vector<std::string> hudTexts;
+void RecordHudText(const char* text, float /*time*/, uint32_t colour, bool /*flag*/, const char* key) {
+    hudTexts.push_back(std::string(text ? text : "") + "|" + (key ? key : "") + "|" + std::to_string(colour));
+}
+
+class HeroTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterActorClasses();
+        hudTexts.clear();
+        locationHooks.hudText = RecordHudText;
+    }
+    void TearDown() override {
+        locationHooks.hudText = nullptr;
+        gameSettings = GameSettings();
+    }
+
+    std::unique_ptr<Hero> MakeHero(const std::string& keys = "") {
+        ScratchDirectory::Write("data/h.hero", keys);
+        auto hero = std::make_unique<Hero>();
+        EXPECT_TRUE(hero->Load("data\\h.hero", false));
+        hero->RecalcStats();
+        return hero;
+    }
+
+    ScratchDirectory scratch;
+};
+
+TEST_F(HeroTest, ThresholdsFollowTheGeometricSeriesAndAGainCanRaiseSeveralLevels) {
+    const int32_t thresholds[] = {0, 2000, 4400, 7280};
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(ExperienceForLevel(n), thresholds[n]) << n;
+
+    auto hero = MakeHero("(freePoints 0)");
+    ASSERT_EQ(hero->level, 1);
+    ASSERT_EQ(hero->nextLevel, 2000);
+    hero->SetHp(10);
+    hero->AddExperience(5000);
+    EXPECT_EQ(hero->level, 3);
+    EXPECT_EQ(hero->freePoints, 10);
+    EXPECT_EQ(hero->levelStart, 4400);
+    EXPECT_EQ(hero->nextLevel, 7280);
+    ASSERT_EQ(hudTexts.size(), 2u);
+    EXPECT_EQ(hudTexts[0], "msg.newLevel|newLevel|" + std::to_string(Hero::kLevelUpColour));
+    // Each level-up refills life to the new maximum (level 3, ENDURANCE 20: 3 + 80 + 9).
+    EXPECT_FLOAT_EQ(hero->actHpMax, 92);
+    EXPECT_FLOAT_EQ(hero->Vitals().Hp(), 92);
+
+    hudTexts.clear();
+    hero->AddExperience(2279);
+    EXPECT_EQ(hero->level, 3);
+    EXPECT_TRUE(hudTexts.empty());
+
+    // Experience stops at the largest int instead of wrapping into a loss; the levels stop with it.
+    hero->AddExperience(INT32_MAX);
+    hero->AddExperience(INT32_MAX);
+    EXPECT_EQ(hero->experience, INT32_MAX);
+    EXPECT_EQ(hero->level, LevelReachedBy(INT32_MAX));
+    EXPECT_GT(hero->level, 3);
+}
+
+TEST_F(HeroTest, ARestoredHeroTakesTheLevelItsExperienceReachedEvenAtAnExactThreshold) {
+    struct Case {
+        int32_t experience;
+        int32_t level, nextLevel;
+    };
+    const Case cases[] = {{0, 1, 2000},    {1500, 1, 2000}, {2000, 2, 4400},
+                          {4400, 3, 7280}, {7000, 3, 7280}, {7280, 4, ExperienceForLevel(4)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.experience);
+        EXPECT_EQ(LevelReachedBy(c.experience), c.level);
+        HeroRecord record;
+        auto saved = MakeHero();
+        saved->experience = c.experience;
+        saved->freePoints = 3;
+        saved->SaveState(record);
+        auto hero = MakeHero();
+        hero->RestoreState(record);
+        EXPECT_EQ(hero->level, c.level);
+        EXPECT_EQ(hero->nextLevel, c.nextLevel);
+        EXPECT_EQ(hero->freePoints, 3);
+        // One more point does not run the level-up that the restore already counted.
+        hudTexts.clear();
+        hero->AddExperience(1);
+        EXPECT_EQ(hero->level, c.level);
+        EXPECT_TRUE(hudTexts.empty());
+    }
+}
+
+TEST_F(HeroTest, CharacteristicsGiveLifeConditionEnergyAndDamage) {
+    int32_t start[4];
+    StartingCharacteristics(1, start);
+    EXPECT_EQ(std::vector<int32_t>(start, start + 4), (std::vector<int32_t>{15, 15, 15, 20}));
+    // Level 3: 2.5 points each, a tie going down.
+    StartingCharacteristics(3, start);
+    EXPECT_EQ(std::vector<int32_t>(start, start + 4), (std::vector<int32_t>{17, 17, 17, 22}));
+
+    const int32_t base[4] = {15, 15, 15, 20};
+    EXPECT_FLOAT_EQ(ComputeDamageFactor(base, HeroWeapon::kNone), 2.125f);
+    EXPECT_FLOAT_EQ(ComputeDamageFactor(base, HeroWeapon::kOther), 4.6f);
+
+    auto hero = MakeHero();
+    EXPECT_FLOAT_EQ(hero->actHpMax, 90);
+    EXPECT_FLOAT_EQ(hero->conditionMax, 80);
+    EXPECT_FLOAT_EQ(hero->actEnergyMax, 50);
+    EXPECT_FLOAT_EQ(hero->damageFactor, 2.125f);
+    EXPECT_NEAR(hero->fightSkill, (9 * 15 + 6 * 15) * 0.02f, 1e-5f);
+}
+
+TEST_F(HeroTest, RunningDrainsConditionToNothingWhileWalkingTiredKeepsItAndRestRestoresIt) {
+    auto hero = MakeHero();
+    const float maximum = hero->conditionMax;
+    hero->condition = 0.1f * maximum;
+    hero->state = Actor::kStateWalking;
+    hero->runKey = 0;
+    hero->runMode = 1;
+    hero->UpdateCondition(0.5f);
+    EXPECT_FLOAT_EQ(hero->condition, 0.1f * maximum - hero->runCost * 0.5f);
+    EXPECT_EQ(hero->exhausted, 1);
+    for (int i = 0; i < 10; ++i) hero->UpdateCondition(1.0f);
+    EXPECT_EQ(hero->condition, 0);
+
+    // Walking tired changes nothing; resting regenerates at the lowest rate, and life with it.
+    hero->runMode = 0;
+    hero->UpdateCondition(1.0f);
+    EXPECT_EQ(hero->condition, 0);
+    hero->state = Actor::kStateIdle;
+    hero->SetHp(45);
+    hero->UpdateCondition(1.0f);
+    EXPECT_FLOAT_EQ(hero->condition, maximum * hero->conditionRecovery * 0.4f);
+    EXPECT_FLOAT_EQ(hero->Vitals().Hp(), 45 + 90 * 0.005f);
+}
+
+TEST_F(HeroTest, AnNpcCanBeTalkedToWhenItOffersSomething) {
+    struct Case {
+        const char* keys;
+        bool talks;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"(repair 1)", true},
+        {"(heal 1)", true},
+        {"(identify 1)", true},
+        {"(repair 0) (heal 0) (identify 0)", false},
+        {"(evUpdateShop \"onShop\")", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ScratchDirectory::Write("data/n.npc", c.keys);
+        Npc npc;
+        ASSERT_TRUE(npc.Load("data\\n.npc", false));
+        EXPECT_EQ(npc.CanTalk(), c.talks);
+        ASSERT_NE(npc.GetAi(), nullptr);  // the unload and the reload keep an AI
+        // Without a shop the script's stock calls do nothing.
+        npc.AddItemsToShop({"data\\items\\x.item"}, 1, 3);
+        npc.RemoveItemsFromShop();
+        EXPECT_EQ(npc.ShopPanel(), nullptr);
+    }
+    Npc npc;
+    npc.talkFlag = 1;
+    EXPECT_TRUE(npc.CanTalk());
+}
+
+}  // namespace

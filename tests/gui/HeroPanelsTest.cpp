@@ -1,0 +1,203 @@
+// The panels the hero and the NPCs own, with real items: picked-up items go into equipment places (a
+// preferred mirror first), then "pMain" and the backpack, and a full pack refuses; the NPC's shop is
+// replaced by a second key, stocked and emptied on request, and opened beside the hero's inventory with
+// the items the hero cannot use tinted.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "actors/ActorState.h"
+#include "actors/Actors.h"
+#include "actors/ActorsHooks.h"
+#include "foundation/Exception.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiPanels.h"
+#include "gui/ItemPlaces.h"
+#include "items/Items.h"
+#include "support/FuzzSeeds.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+class HeroPanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterActorClasses();
+        RegisterItemClasses();
+        guiViewHooks.newItemPicture = NewItemPicture;
+        guiPanelHooks.newPanel = NewGuiPanel;
+        guiPanelHooks.forgetPanel = ForgetGuiPanel;
+        guiPanelHooks.registerPanel = RegisterGuiPanel;
+        guiPanelHooks.hideDocked = HideDockedPanels;
+        ScratchDirectory::Write("data/items/sword.weapon", "(itemType WEAPON_HIT_SWORD1) (guiObject (name s))\n");
+        ScratchDirectory::Write("data/items/heavy.weapon",
+                                "(itemType WEAPON_HIT_SWORD1) (require STRENGTH 99) (guiObject (name h))\n");
+        ScratchDirectory::Write("data/items/kit.item", "(itemType MEDKIT) (guiObject (name k))\n");
+    }
+    void TearDown() override {
+        guiViewHooks = GuiViewHooks();
+        guiPanelHooks = GuiPanelHooks();
+    }
+
+    std::unique_ptr<Hero> MakeHero(const std::string& inventory) {
+        ScratchDirectory::Write("data/h.hero", "(freePoints 0)\n(inventory " + inventory + ")\n");
+        auto hero = std::make_unique<Hero>();
+        EXPECT_TRUE(hero->Load("data\\h.hero", false));
+        return hero;
+    }
+    static ItemView* NewItem(const char* file) { return LoadItemFile(file); }
+    static GuiPanel* Panel(GuiPanelView* view) { return dynamic_cast<GuiPanel*>(view); }
+
+    ScratchDirectory scratch;
+};
+
+TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilThePackIsFull) {
+    auto hero = MakeHero(
+        "(field PLACE (name pHand) (acceptClass WEAPON_HIT) (cells 1 1 1))"
+        "(field PLACE (name pMain) (acceptClass ALL) (inventory 1) (cells 2 1 1 1))");
+    GuiPanel* inventory = Panel(hero->InventoryPanel());
+    ASSERT_NE(inventory, nullptr);
+    ASSERT_EQ(inventory->PlaceCount(), 2);
+
+    // The first sword is equipped from its place; the second finds the hand taken and goes to the pack.
+    ItemView* sword = NewItem("data\\items\\sword.weapon");
+    ASSERT_TRUE(hero->TakeItem(sword));
+    EXPECT_EQ(hero->equippedWeapon, sword);
+    EXPECT_NE(hero->FindEquippedRecord(sword), nullptr);
+    EXPECT_EQ(inventory->FindGuiPlace("pHand")->pictures.size(), 1u);
+
+    ItemView* second = NewItem("data\\items\\sword.weapon");
+    ASSERT_TRUE(hero->TakeItem(second));
+    EXPECT_EQ(hero->equippedWeapon, sword);
+    ASSERT_EQ(hero->invItems.size(), 1u);
+    EXPECT_EQ(hero->invItems[0], second);
+
+    // An item whose requirement the hero misses skips the equipment places even when one is free.
+    hero->RemoveItem(sword);
+    delete sword;
+    ItemView* heavy = NewItem("data\\items\\heavy.weapon");
+    ASSERT_TRUE(hero->TakeItem(heavy));
+    EXPECT_EQ(hero->invItems.size(), 2u);
+    EXPECT_NE(hero->equippedWeapon, heavy);
+
+    // The pack is full: the take fails and the item stays the caller's.
+    ItemView* kit = NewItem("data\\items\\kit.item");
+    EXPECT_FALSE(hero->TakeItem(kit));
+    EXPECT_EQ(hero->invItems.size(), 2u);
+    EXPECT_EQ(kit->pOwner, nullptr);
+    delete kit;
+
+    // Without an inventory panel nothing is taken.
+    auto bare = std::make_unique<Hero>();
+    ItemView* loose = NewItem("data\\items\\kit.item");
+    EXPECT_FALSE(bare->TakeItem(loose));
+    delete loose;
+}
+
+TEST_F(HeroPanelsTest, APanelListThatEndsTheLoadLeavesNoPanelBehind) {
+    ScratchDirectory::Write("data/bad.hero",
+                            "(inventory (field PLACE (name a)))\n(inventory (field PLACE (name a) (cells 2)))\n");
+    Hero hero;
+    bool fatal = false;
+    try {
+        hero.Load("data\\bad.hero", false);
+    } catch (const Exception&) {
+        fatal = true;
+    }
+    EXPECT_TRUE(fatal);
+    // The first panel is gone and the second never came: nothing is left to register or delete again.
+    EXPECT_EQ(hero.InventoryPanel(), nullptr);
+    hero.OnLocationStart();
+}
+
+TEST_F(HeroPanelsTest, AWeaponGoesToTheMirrorPlaceItsClassPrefers) {
+    auto hero = MakeHero(
+        "(field PLACE (name pLeft) (acceptClass ALL) (preferMirror WEAPON_HIT) (mirror pRight) (cells 1 1 1))"
+        "(field PLACE (name pRight) (acceptClass WEAPON_HIT) (cells 1 1 1))");
+    GuiPanel* inventory = Panel(hero->InventoryPanel());
+    ItemView* sword = NewItem("data\\items\\sword.weapon");
+    ASSERT_TRUE(hero->TakeItem(sword));
+    EXPECT_EQ(inventory->FindGuiPlace("pRight")->pictures.size(), 1u);
+    EXPECT_TRUE(inventory->FindGuiPlace("pLeft")->pictures.empty());
+    // A medkit is not preferred there and lands in the place itself.
+    ItemView* kit = NewItem("data\\items\\kit.item");
+    ASSERT_TRUE(hero->TakeItem(kit));
+    EXPECT_EQ(inventory->FindGuiPlace("pLeft")->pictures.size(), 1u);
+}
+
+TEST_F(HeroPanelsTest, TheShopIsReplacedStockedEmptiedAndOpenedBesideTheInventory) {
+    const std::string shelf = "(field PLACE (name shelf) (acceptClass ALL) (cells 4 1 1 1 1 1))";
+    ScratchDirectory::Write("data/t.npc",
+                            "(shop (field PLACE (name first) (acceptClass ALL)))\n(shop " + shelf + ")\n");
+    Npc trader;
+    ASSERT_TRUE(trader.Load("data\\t.npc", false));
+    GuiPanel* shop = Panel(trader.ShopPanel());
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->FindGuiPlace("first"), nullptr) << "a second shop key wins";
+    EXPECT_TRUE(trader.CanTalk());
+
+    trader.AddItemsToShop({"data\\items\\kit.item", "data\\items\\heavy.weapon"}, 3, 3);
+    GuiPlace* goods = shop->FindGuiPlace("shelf");
+    ASSERT_EQ(goods->pictures.size(), 3u);
+    trader.RemoveItemsFromShop();
+    EXPECT_TRUE(goods->pictures.empty());
+    trader.AddItemsToShop({"data\\items\\heavy.weapon"}, 1, 1);
+    trader.AddItemsToShop({"data\\items\\kit.item"}, 1, 1);
+    ASSERT_EQ(goods->pictures.size(), 2u);
+
+    auto hero = MakeHero("(field PLACE (name pMain) (acceptClass ALL) (inventory 1) (cells 1 1 1))");
+    EXPECT_FALSE(trader.OpenShop(nullptr));
+    EXPECT_FALSE(trader.OpenShop(hero.get())) << "not registered with the GUI yet";
+    hero->OnLocationStart();
+    gui.RegisterWindow(shop);
+
+    // An undocked window shown before is hidden; both panels are shown and hide together.
+    GuiPanel other("other");
+    gui.RegisterWindow(&other);
+    ASSERT_TRUE(gui.ShowWindow(&other, true));
+    ASSERT_TRUE(trader.OpenShop(hero.get()));
+    GuiPanel* inventory = Panel(hero->InventoryPanel());
+    EXPECT_FALSE(other.visible);
+    EXPECT_TRUE(shop->visible);
+    EXPECT_TRUE(inventory->visible);
+    EXPECT_EQ(shop->customer, hero.get());
+    EXPECT_EQ(inventory->tradePartner, shop);
+    EXPECT_EQ(goods->pictures[0]->tint, 0xFF8888u) << "the heavy weapon asks for more strength";
+    EXPECT_EQ(goods->pictures[1]->tint, 0xFFFFFFu);
+    gui.ShowWindow(shop, false);
+    EXPECT_FALSE(inventory->visible);
+    EXPECT_EQ(shop->customer, nullptr);
+    gui.RemoveWindow(&other);
+}
+
+// The first byte picks the hero (even) or the NPC (odd); each seed makes the panels it names.
+class HeroNpcDefinitionFuzzSeeds : public HeroPanelsTest {};
+
+TEST_F(HeroNpcDefinitionFuzzSeeds, EachMakesThePanelsItNames) {
+    const std::vector<std::string> seeds = {
+        std::string(1, '\0') +
+            "(freePoints 3) (inventory (margin B 40) (field PLACE (name pHand) (acceptClass WEAPON_HIT) "
+            "(mirror pMain) (preferMirror WEAPON) (cells 1 1 1)) (field PLACE (name pMain) (acceptClass ALL) "
+            "(inventory 1) (cells 2 1 1 1)) (field MULTIPLACE (name pCells) (label n)) (field LABEL (name n)))",
+        "\x01(repair 1) (heal 0) (identify 1) (evUpdateShop \"onShop\") (shop (field PLACE (name shelf) "
+        "(acceptClass ALL) (exceptClass MEDKIT) (cells 2 2 1 0 1 1)))",
+    };
+    for (const std::string& seed : seeds) {
+        ScratchDirectory::Write("data/seed.def", seed.substr(1));
+        if (seed[0] & 1) {
+            Npc npc;
+            ASSERT_TRUE(npc.Load("data\\seed.def", false));
+            EXPECT_NE(npc.ShopPanel(), nullptr);
+        } else {
+            Hero hero;
+            ASSERT_TRUE(hero.Load("data\\seed.def", false));
+            ASSERT_NE(hero.InventoryPanel(), nullptr);
+            EXPECT_EQ(hero.InventoryPanel()->PlaceCount(), 3);
+        }
+    }
+    WriteFuzzSeeds("HeroNpcDefinitionFuzz", seeds);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The actor's saved-game record (D_ACT) with real items: what an actor carries, equips and counts comes back
+// on a freshly loaded actor with its statistics, life and energy, without replaying what equipping does in
+// play; the objects it aims at are linked again through the saved ids.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "actors/ActorState.h"
+#include "actors/Actors.h"
+#include "items/Items.h"
+#include "items/Weapon.h"
+#include "support/FuzzSeeds.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+class ActorStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterActorClasses();
+        RegisterItemClasses();
+        ScratchDirectory::Write("data/items/fist.weapon", "(itemType WEAPON_HIT_MACE)\n");
+        ScratchDirectory::Write("data/items/sword.weapon", "(itemType WEAPON_HIT_SWORD1) (animCode swd)\n");
+        ScratchDirectory::Write("data/items/kit.item", "(itemType MEDKIT)\n");
+        ScratchDirectory::Write("data/items/cell.item", "(itemType BATTERY)\n");
+        ScratchDirectory::Write("data/a.actor", "(standardWeapon \"data\\\\items\\\\fist.weapon\")\n(hp 80)\n");
+    }
+    static std::unique_ptr<Actor> LoadActor() {
+        auto actor = std::make_unique<Actor>();
+        EXPECT_TRUE(actor->Load("data\\a.actor", false));
+        return actor;
+    }
+    ScratchDirectory scratch;
+};
+
+TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEquipping) {
+    auto actor = LoadActor();
+    ItemView* sword = LoadItemFile("data\\items\\sword.weapon");
+    ASSERT_NE(actor->AttachItem(sword), nullptr);
+    actor->EquipWeapon(sword);
+    actor->AddItem(LoadItemFile("data\\items\\kit.item"));
+    ItemView* cell = LoadItemFile("data\\items\\cell.item");
+    cell->SetQuantity(7);
+    actor->AddItem(cell);
+    const int32_t points[4] = {21, 17, 16, 25};
+    std::memcpy(actor->points, points, sizeof points);
+    std::strcpy(actor->lastActAnim, "swing");
+    actor->runMode = 1;
+    actor->condition = 33;
+    actor->boreDelay = 4.5f;
+    actor->shotCount = 2;
+    actor->damageFactor = 1.75f;
+    actor->energy = 12;
+    actor->SetHp(37);
+    actor->state = Actor::kStateAttacking;
+
+    std::unique_ptr<StateRecord> record(actor->NewStateRecord());
+    ASSERT_NE(record->typeFlags & kRecordActor, 0u);
+    actor->SaveState(*record);
+
+    auto restored = LoadActor();
+    restored->RestoreState(*record);
+    ASSERT_NE(restored->equippedWeapon, nullptr);
+    EXPECT_NE(restored->equippedWeapon, restored->standardWeapon);
+    EXPECT_STREQ(restored->equippedWeapon->ClassFile(), "data\\items\\sword.weapon");
+    EXPECT_EQ(restored->equippedWeapon->pOwner, restored.get());
+    EXPECT_NE(restored->FindEquippedRecord(restored->equippedWeapon), nullptr);
+    ASSERT_EQ(restored->invItems.size(), 2u);
+    EXPECT_STREQ(restored->invItems[0]->ClassFile(), "data\\items\\kit.item");
+    EXPECT_EQ(restored->CountBatteries(), 7);
+    EXPECT_EQ(std::memcmp(restored->points, points, sizeof points), 0);
+    EXPECT_STREQ(restored->lastActAnim, "swing");
+    EXPECT_EQ(restored->runMode, 1);
+    EXPECT_FLOAT_EQ(restored->condition, 33);
+    EXPECT_FLOAT_EQ(restored->boreDelay, 4.5f);
+    EXPECT_EQ(restored->shotCount, 2);
+    EXPECT_FLOAT_EQ(restored->damageFactor, 1.75f);
+    EXPECT_FLOAT_EQ(restored->Vitals().Hp(), 37);
+    EXPECT_FLOAT_EQ(restored->energy, 12);
+    // Equipping in play would have sent an attacking actor idle.
+    EXPECT_NE(restored->state & Actor::kStateAttacking, 0u);
+    EXPECT_EQ(restored->restoring, 0);
+
+    // A record that names no item class brings nothing back, and no other record kind is read as one.
+    ActorRecord broken;
+    broken.invItems.push_back(std::make_unique<StateRecord>());
+    broken.invItems.back()->SetClassFile("data\\items\\nothing.txt");
+    auto plain = LoadActor();
+    plain->RestoreState(broken);
+    EXPECT_TRUE(plain->invItems.empty());
+    MovingObjectRecord moving;
+    plain->RestoreState(moving);
+    EXPECT_EQ(plain->equippedWeapon, plain->standardWeapon);
+}
+
+TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) {
+    ActorRecord record;
+    record.nextTarget = 5;
+    record.aimTarget = 6;  // saved, but nothing was restored for it
+    GoTarget going;
+    going.type = GoTarget::kAttack;
+    going.objId = 5;
+    going.pos = Vector3(1, 2, 3);
+    record.goTarget = going;
+
+    Actor target;
+    target.id = GameObjectId(42);
+    StateRecords records;
+    records.push_back(std::make_unique<StateRecord>());
+    records.back()->savedId = 5;
+    records.back()->pObject = &target;
+
+    auto actor = LoadActor();
+    actor->aimTarget = 9;
+    actor->RestoreLinks(record, records);
+    EXPECT_EQ(actor->nextTarget, 42);
+    EXPECT_EQ(actor->aimTarget, 0);
+    EXPECT_EQ(actor->goTarget.type, GoTarget::kAttack);
+    EXPECT_EQ(actor->goTarget.objId, 42);
+    EXPECT_FLOAT_EQ(actor->goTarget.pos.y, 2);
+
+    // No saved go-target clears the one the actor has.
+    record.goTarget.reset();
+    actor->RestoreLinks(record, records);
+    EXPECT_EQ(actor->goTarget.type, GoTarget::kNone);
+}
+
+// Record fields as bytes (experience first), then the actor's object text lines.
+TEST(ActorStateFuzzSeeds, RecordBytesThenObjectText) {
+    std::vector<std::string> seeds;
+    for (int32_t experience : {0, 4400, -1}) {
+        std::string seed(reinterpret_cast<const char*>(&experience), sizeof experience);
+        seed += std::string(120, '\0');
+        seed += " (trace)\n (ai (state 2) (time 1.5))\n (pos 1 2 3)\n";
+        seeds.push_back(seed);
+    }
+    const int32_t levels[] = {1, 3, 1};  // a negative experience counts as none
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        HeroRecord record;
+        std::memcpy(&record.experience, seeds[i].data(), sizeof record.experience);
+        Hero hero;
+        hero.RestoreState(record);
+        EXPECT_EQ(hero.level, levels[i]);
+    }
+    WriteFuzzSeeds("ActorStateFuzz", seeds);
+}
+
+}  // namespace

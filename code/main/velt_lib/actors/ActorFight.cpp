@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/Actors.h"
 #include "actors/KillSpeak.h"
 #include "actors/Missile.h"
 #include "audio/SoundManager.h"
@@ -450,6 +451,12 @@ void Actor::OnKilled(Actor* victim) {
     std::string sample;
     if (killSpeak.NextComment(victim->fightSkill, fightSkill, &sample))
         soundManager->PlaySample(sample.c_str(), false, 5, 0);
+}
+
+void Hero::OnKilled(Actor* victim) {
+    if (!victim || (state & kStateDead)) return;
+    Actor::OnKilled(victim);
+    experience += static_cast<int32_t>(victim->GetExperienceValue());
 }
 
 // ---- wear ----

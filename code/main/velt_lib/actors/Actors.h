@@ -20,6 +20,9 @@ public:
     Hero() { kind |= kKindHero; }
     const char* ClassName() const override { return "Hero"; }
     uint32_t KindBit() const override { return kKindHero; }
+    // The comment, then the victim's experience value in whole points.
+    void OnKilled(Actor* victim) override;
+    int32_t experience = 0;
 };
 
 class Mine : public GameObject {

@@ -75,7 +75,8 @@ Scene& GetScene() {
         const float half = kSide * 10 * 0.5f - 20;
         for (int i = 0; i < kHeroes; ++i) Stand<Hero>(scene, RandomFloat(-half, half), RandomFloat(-half, half), 0);
         for (int i = 0; i < kEnemies; ++i)
-            scene.enemies.push_back(Stand<CountingEnemy>(scene, RandomFloat(-half, half), RandomFloat(-half, half), kKindHero));
+            scene.enemies.push_back(
+                Stand<CountingEnemy>(scene, RandomFloat(-half, half), RandomFloat(-half, half), kKindHero));
         scene.timers.resize(kEnemies);
         for (auto& timer : scene.timers) timer.thinkDelay = RandomFloat(1, 5) * 0.2f;
         frameClock.actFrameTime = kFrame;

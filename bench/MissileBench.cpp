@@ -82,7 +82,8 @@ Scene& GetScene() {
                 from = {at.x - std::cos(angle) * 8, 10, at.z - std::sin(angle) * 8};
             }
             shot.from = from;
-            shot.to = {from.x + std::cos(angle) * kStretch, from.y - RandomFloat(0, 4), from.z + std::sin(angle) * kStretch};
+            shot.to = {from.x + std::cos(angle) * kStretch, from.y - RandomFloat(0, 4),
+                       from.z + std::sin(angle) * kStretch};
             scene.shots.push_back(std::move(shot));
         }
         scene.ready = true;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorChase.h"
 #include "actors/Actors.h"
 #include "actors/KillSpeak.h"
 #include "actors/Missile.h"
@@ -215,6 +216,30 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
     }
     GoIdle(0.2f, true, false, false);
     if ((target->kind & kKindActor) && ai) ai->StepAwayFrom(target);
+}
+
+bool ThinkGoingToAttack(Actor& actor) {
+    ToDestroy* target = Resolve(actor.location, actor.goTarget.objId, kKindToDestroy);
+    if (!target || !target->IsAlive()) {
+        actor.GoIdle(0.2f, true, false, false);
+        return false;
+    }
+    // A target that moved on is followed to where it stands now.
+    const Vector3 now = target->GetPosition();
+    if (std::hypot(now.x - actor.goTarget.pos.x, now.z - actor.goTarget.pos.z) > 5) {
+        if (!actor.WalkTo(now, 0.15f, (actor.state & Actor::kStateWalking) != 0)) {
+            actor.GoIdle(0.2f, true, false, false);
+            return false;
+        }
+        actor.state |= Actor::kStateGoing;
+        actor.goTarget.pos = now;
+    }
+    Ai* ai = actor.GetAi();
+    if ((ai && !ai->IsCalm()) || actor.WeaponBestAttackDist() >= actor.DistanceTo(*target))
+        actor.AttackTarget(target, false);
+    else if (ai)
+        ai->OnTargetOutOfReach();
+    return true;
 }
 
 void Actor::EngageTarget(GameObject* target) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorChase.h"
 #include "collision/Area.h"
 #include "collision/PathPos.h"
 #include "effects/FxList.h"
@@ -71,6 +72,7 @@ void Actor::Think() {
         boreTime += static_cast<float>(frameClock.actFrameTime);
         if (boreEnabled && boreTime > boreDelay) PlayBoredAnim();
     }
+    if ((state & kStateGoing) && goTarget.type == GoTarget::kAttack && !ThinkGoingToAttack(*this)) return;
     if (state & kStateAiming) ThinkAiming();
     if (state & (kStateAttacking | kStateHit)) ThinkAttacking();
 }

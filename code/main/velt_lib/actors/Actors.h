@@ -4,8 +4,8 @@
 // keep their kind bits here until their own behaviour comes.
 
 #include "actors/Actor.h"
-#include "actors/Missile.h"
 #include "actors/Enemy.h"
+#include "actors/Missile.h"
 #include "objects/GameObject.h"
 
 class Npc : public Actor {

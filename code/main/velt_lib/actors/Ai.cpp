@@ -185,7 +185,8 @@ GameObject* Ai::HearingScan() const {
         Vector3 at, low, high;
         GameObject* winner;
         float nearest;
-    } scan{&owner, ignoreHologramsTime, static_cast<uint32_t>(enemyMask), at, at - reach, at + reach, nullptr, kNeverNear};
+    } scan{&owner,  ignoreHologramsTime, static_cast<uint32_t>(enemyMask), at, at - reach, at + reach,
+           nullptr, kNeverNear};
     // An object filed in several buckets comes once for each: the nearest is the same, and ties go to the
     // lower id, so the answer does not depend on the buckets' order.
     VisitGameObjectsInBox(

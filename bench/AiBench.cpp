@@ -51,7 +51,8 @@ T* Stand(Scene& s, float x, float z, uint32_t enemyMask) {
     auto* actor = new T();
     actor->location = s.location.get();
     s.location->Objects()->Add(actor, -1);
-    actor->position = {x, 0, z};
+    // Placed without a walker: a walker at the origin would carry the actor there on its first update.
+    actor->Place(x, 0, z);
     actor->Vitals().SetHp(100);
     actor->state = Actor::kStateIdle;
     s.location->AddGameObjectToBuckets(actor, x - 2, z - 2, x + 2, z + 2);

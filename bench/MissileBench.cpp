@@ -51,6 +51,7 @@ Scene& GetScene() {
         walkgrid::Make(*scene.location, kSide, kSide, [](int c, int r) {
             return 6 + 6 * std::sin(static_cast<float>(c) * 0.3f) * std::cos(static_cast<float>(r) * 0.25f);
         });
+        for (auto& rect : scene.location->Grid().rects) rect->UpdateBounds();  // the heights are new
         const float half = kSide * 10 * 0.5f - 20;
         for (int i = 0; i < kActors; ++i) {
             auto* actor = new Enemy();
@@ -74,7 +75,7 @@ Scene& GetScene() {
             shot.missile = std::make_unique<Missile>();
             shot.missile->location = scene.location.get();
             shot.missile->targetTypes = kKindEnemy;
-            Vector3 from{RandomFloat(-half, half), RandomFloat(5, 20), RandomFloat(-half, half)};
+            Vector3 from{RandomFloat(-half, half), RandomFloat(14, 20), RandomFloat(-half, half)};
             float angle = RandomFloat(0, 6.2831853f);
             if (i % 2 == 0) {
                 const Vector3 at = scene.actors[static_cast<size_t>(i) % scene.actors.size()]->position;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "actors/Actor.h"
 #include "actors/WalkingPath.h"
@@ -22,7 +23,6 @@ namespace {
 
 Location* LocationOf(const Actor& actor) { return dynamic_cast<Location*>(actor.location); }
 
-constexpr float kNeverNear = 1.0e9f;
 
 }  // namespace
 
@@ -185,8 +185,14 @@ GameObject* Ai::HearingScan() const {
         Vector3 at, low, high;
         GameObject* winner;
         float nearest;
-    } scan{&owner,  ignoreHologramsTime, static_cast<uint32_t>(enemyMask), at, at - reach, at + reach,
-           nullptr, kNeverNear};
+    } scan{&owner,
+           ignoreHologramsTime,
+           static_cast<uint32_t>(enemyMask),
+           at,
+           at - reach,
+           at + reach,
+           nullptr,
+           std::numeric_limits<float>::infinity()};
     // An object filed in several buckets comes once for each: the nearest is the same, and ties go to the
     // lower id, so the answer does not depend on the buckets' order.
     VisitGameObjectsInBox(
@@ -204,7 +210,9 @@ GameObject* Ai::HearingScan() const {
                 if (body && body->IsFadedOut()) return;
             }
             if ((object->kind & kKindHologram) && (s.ignoreHologramsTime > 0 || s.owner->resistHiTech)) return;
-            const float distance = (p - s.at).Length();
+            // Squared: the same order without a root for every candidate.
+            const Vector3 d = p - s.at;
+            const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
             if (distance < s.nearest ||
                 (distance == s.nearest && s.winner && object->id.Value() < s.winner->id.Value())) {
                 s.nearest = distance;

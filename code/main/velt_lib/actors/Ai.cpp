@@ -23,7 +23,6 @@ namespace {
 
 Location* LocationOf(const Actor& actor) { return dynamic_cast<Location*>(actor.location); }
 
-
 }  // namespace
 
 // ---- wander ----

@@ -26,6 +26,13 @@ constexpr int kHeroes = 20;
 constexpr int kSide = 128;  // squares of 10: 1280 x 1280
 constexpr float kFrame = 0.02f;
 
+// An enemy that counts the targets its mind takes on, where the fight would start.
+class CountingEnemy : public Enemy {
+public:
+    void AttackTarget(GameObject* /*target*/, bool /*noWalk*/) override { ++chosen; }
+    static inline int64_t chosen = 0;
+};
+
 struct Scene {
     bool ready = false;
     std::unique_ptr<Location> location;
@@ -44,7 +51,8 @@ T* Stand(Scene& s, float x, float z, uint32_t enemyMask) {
     auto* actor = new T();
     actor->location = s.location.get();
     s.location->Objects()->Add(actor, -1);
-    actor->position = {x, 0, z};
+    // Placed without a walker: a walker at the origin would carry the actor there on its first update.
+    actor->Place(x, 0, z);
     actor->Vitals().SetHp(100);
     actor->state = Actor::kStateIdle;
     s.location->AddGameObjectToBuckets(actor, x - 2, z - 2, x + 2, z + 2);
@@ -68,7 +76,8 @@ Scene& GetScene() {
         const float half = kSide * 10 * 0.5f - 20;
         for (int i = 0; i < kHeroes; ++i) Stand<Hero>(scene, RandomFloat(-half, half), RandomFloat(-half, half), 0);
         for (int i = 0; i < kEnemies; ++i)
-            scene.enemies.push_back(Stand<Enemy>(scene, RandomFloat(-half, half), RandomFloat(-half, half), kKindHero));
+            scene.enemies.push_back(
+                Stand<CountingEnemy>(scene, RandomFloat(-half, half), RandomFloat(-half, half), kKindHero));
         scene.timers.resize(kEnemies);
         for (auto& timer : scene.timers) timer.thinkDelay = RandomFloat(1, 5) * 0.2f;
         frameClock.actFrameTime = kFrame;
@@ -98,14 +107,9 @@ GameObject* EveryObjectScan(const Scene& s, const Actor& actor, uint32_t mask, f
     return winner;
 }
 
-// The enemies' frames through their update; a chosen target is forgotten so that each think chooses again.
+// The enemies' frames through their update.
 void ThroughUpdate(Scene& s) {
-    for (Actor* enemy : s.enemies) {
-        enemy->Update();
-        if (enemy->nextTarget != -1) ++s.chosen;
-        enemy->nextTarget = -1;
-        enemy->state = Actor::kStateIdle;
-    }
+    for (Actor* enemy : s.enemies) enemy->Update();
 }
 
 // The same cadence, box query and choice in a plain loop.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "actors/Actors.h"
+#include "actors/WalkingPath.h"
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 

@@ -38,6 +38,16 @@ public:
     std::vector<float> thoughts;
 };
 
+// A weapon as the fight rules see it: enough for the AI's engagement to take on a target.
+struct Knife : ItemView, WeaponView {
+    bool Drop(const Vector3&, float, int, const Vector3*) override { return false; }
+    WeaponView* AsWeapon() override { return this; }
+    bool SetEnergyType(uint32_t tag) override {
+        energyType = tag;
+        return true;
+    }
+};
+
 class AiTest : public modeltest::ModelTest {
 protected:
     static constexpr int kSide = 64;  // 640 x 640 from (-320, -320)
@@ -254,6 +264,11 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     RecordingAi& ai = Mind(enemy);
     ai.enemyMask = kKindHero;
     ai.breakAfterAttack = 2;
+    Knife knife;
+    enemy->equippedWeapon = &knife;  // the fight rules take on a target only with a weapon
+    const auto engaged = [&] {
+        return enemy->goTarget.type == GoTarget::kAttack && enemy->goTarget.objId == hero->id.Value();
+    };
 
     ai.BreakAfterAttack();
     EXPECT_EQ(ai.state, Ai::kBreak);
@@ -263,13 +278,13 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     EXPECT_FLOAT_EQ(ai.timeSinceAction, 0) << "the break's clock stands in state 4";
     EXPECT_FALSE(ai.OnAttackNotified());
     ai.OnReset();
-    enemy->nextTarget = -1;
+    enemy->goTarget.Clear();
     // Thoughts within 0.7 of the break do nothing; past it the hero is engaged.
     const float quiet = 0.7f * ai.breakTime;
     ai.Think(quiet - 0.05f);
-    EXPECT_EQ(enemy->nextTarget, -1);
+    EXPECT_FALSE(engaged());
     ai.Think(0.1f);
-    EXPECT_NE(enemy->nextTarget, -1);
+    EXPECT_TRUE(engaged());
     EXPECT_FALSE(ai.provoked);
 
     const float delay = ai.AttackDelay();
@@ -277,18 +292,18 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     EXPECT_LE(delay, 0.4f + 1e-4f);
     EXPECT_FLOAT_EQ(ai.breakTime, 0);
 
-    enemy->nextTarget = -1;
+    enemy->goTarget.Clear();
     ai.state = Ai::kIdle;
     ai.timeSinceAction = 100;
     cheatAiOff = 1;
     ai.Think(1);
-    EXPECT_EQ(enemy->nextTarget, -1) << "ai off";
+    EXPECT_FALSE(engaged()) << "ai off";
     EXPECT_FLOAT_EQ(ai.timeSinceAction, 100);
     cheatAiOff = 0;
     enemy->Vitals().SetHp(0);
     ai.Think(1);
-    EXPECT_EQ(enemy->nextTarget, -1) << "the dead do not think";
-    (void)hero;
+    EXPECT_FALSE(engaged()) << "the dead do not think";
+    enemy->equippedWeapon = nullptr;  // the test's, not the enemy's
 }
 
 TEST_F(AiTest, StepsAwayOnlyWhenProvokedAndFleesFromAPushAfterItsDelay) {

@@ -133,6 +133,33 @@ TEST(EnemyRules, TheHealthBarShowsOnAltOrCapsLockAndUnderTheCursorNeverWhenDead)
             << c.dead << c.shown << c.underCursor;
 }
 
+TEST_F(EnemyTest, TheEnemyScalesTheActorsAttackByTheDifficultyAndItsExperienceByTheFightFactor) {
+    Blaster weapon;
+    weapon.damageMin = weapon.damageMax = 50;
+    Actor plain;
+    Enemy enemy;
+    enemy.fightScale = 1.5f;
+    for (Actor* actor : {&plain, static_cast<Actor*>(&enemy)}) {
+        actor->equippedWeapon = &weapon;
+        actor->Vitals().SetMaxHp(200);
+    }
+    const int savedDifficulty = gameSettings.difficulty;
+    const struct {
+        int difficulty;
+        float factor;
+    } cases[] = {{1, 0.8f}, {2, 1.0f}, {3, 1.4f}};
+    for (const auto& c : cases) {
+        gameSettings.difficulty = c.difficulty;
+        Actor& asActor = enemy;  // the fight rules call through the actor
+        EXPECT_FLOAT_EQ(asActor.GetAttackDamage(), plain.GetAttackDamage() * c.factor) << c.difficulty;
+    }
+    gameSettings.difficulty = savedDifficulty;
+    const Actor& asActor = enemy;
+    EXPECT_GT(plain.GetExperienceValue(), 0);
+    EXPECT_FLOAT_EQ(asActor.GetExperienceValue(), plain.GetExperienceValue() * 1.5f);
+    for (Actor* actor : {&plain, static_cast<Actor*>(&enemy)}) actor->equippedWeapon = nullptr;
+}
+
 // The settings from a configuration text.
 void ReadSettingsText(const std::string& text) {
     const std::map<std::string, std::string> files{{"config.txt", text}};

@@ -10,6 +10,7 @@
 #include "actors/Actors.h"
 #include "foundation/FrameClock.h"
 #include "location/Location.h"
+#include "location/LocationWalker.h"
 #include "support/WalkGrid.h"
 
 namespace {
@@ -40,6 +41,8 @@ protected:
         actor->walkerRadius = 2;
         location.Objects()->Add(actor, -1);
         actor->PlaceOnArea({x, 0, z}, false);
+        // Filed where its walker stands: an unsynchronised walker would file every actor at the origin.
+        static_cast<LocationWalker*>(actor->walker)->Sync();
         walkgrid::File(location, actor);
         actor->Vitals().SetHp(100);
         // A box 4 wide and 20 high round the actor (the fixture's model has none): its hit cylinder.
@@ -79,15 +82,15 @@ protected:
 };
 
 TEST_F(MissileTest, TheSweepHitsEachTargetOnceNeverTheShooterAndStopsAtItsDamageCount) {
-    // All in the one game-object bucket of the fixture's grid that its queries reach (x and z 0..30).
-    Npc* shooter = Place<Npc>(2, 10);
-    Enemy* first = Place<Enemy>(10, 10);
-    Enemy* second = Place<Enemy>(18, 10);
+    // Across the grid's middle, in several game-object buckets on both sides of x = 0.
+    Npc* shooter = Place<Npc>(-40, 10);
+    Enemy* first = Place<Enemy>(-20, 10);
+    Enemy* second = Place<Enemy>(8, 10);
     Enemy* third = Place<Enemy>(26, 10);
-    Enemy* aside = Place<Enemy>(18, 25);
+    Enemy* aside = Place<Enemy>(8, 25);
     const float y = first->BoxCentre().y;
     ASSERT_FLOAT_EQ(y, 10);
-    Missile* bolt = Fire(*shooter, {2, y, 10}, {29, y, 10});
+    Missile* bolt = Fire(*shooter, {-40, y, 10}, {29, y, 10});
     Fly(*bolt, 200);
     EXPECT_TRUE(bolt->removeRequested);
     EXPECT_FLOAT_EQ(shooter->Vitals().Hp(), 100) << "the shooter's id is in the hit list from the start";

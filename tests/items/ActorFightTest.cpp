@@ -296,6 +296,10 @@ TEST_F(ActorFightTest, TheKillSpeakFormatMustHoldOneIntegerConversion) {
         {"kill.wav", false},
         {"kill%", false},
         {std::string(KillSpeak::kMaxFormat, 'a') + "%d", false},
+        {"kill%03d.wav", true},
+        {"kill%.3d.wav", true},
+        {"kill%082501701d.wav", false},  // a width of megabytes
+        {"kill%.99999999d.wav", false},
     };
     for (const Case& c : cases) {
         KillSpeak speak;

@@ -89,20 +89,23 @@ TEST(LocationPlayTest, TheTracedHeroWalksRoundAWallToWhereTheGroundWasClicked) {
     ScratchDirectory::Write("config/veltrane/settings", kSettings);
 
     // The button is held until the hero has set off, so a slow frame under load cannot miss a click
-    // shorter than itself.
+    // shorter than itself; a press the program has not acted on after a few dozen frames is made again.
     bool clicked = false, released = false;
+    int tx = 0, ty = 0, presses = 0;
     size_t pressedAt = 0;
     auto play = [&](const std::string& output, std::chrono::duration<double>) {
         const size_t at = output.find("target at ");
         if (!clicked && at != std::string::npos && output.find('\n', at) != std::string::npos) {
-            int tx = 0, ty = 0;
             std::sscanf(output.c_str() + at, "target at %d %d", &tx, &ty);
             x.Press(tx, ty);
             clicked = true;
+            ++presses;
             pressedAt = output.size();
         }
         if (clicked && !released) {
+            int frames = 0;
             for (size_t from = pressedAt; (from = output.find("hero ", from)) != std::string::npos; ++from) {
+                ++frames;
                 float px = 0, pz = 0;
                 if (std::sscanf(output.c_str() + from, "hero %f %f", &px, &pz) == 2 &&
                     std::fabs(px) + std::fabs(pz) > 1) {
@@ -111,7 +114,12 @@ TEST(LocationPlayTest, TheTracedHeroWalksRoundAWallToWhereTheGroundWasClicked) {
                     break;
                 }
             }
-            pressedAt = std::max(pressedAt, output.rfind('\n') == std::string::npos ? 0 : output.rfind('\n'));
+            if (!released && frames > 40 && presses < 5) {
+                x.Release();
+                x.Press(tx, ty);
+                ++presses;
+                pressedAt = output.size();
+            }
         }
         return false;  // the script ends the program
     };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/Actors.h"
 #include "actors/KillSpeak.h"
 #include "actors/Missile.h"
 #include "audio/SoundManager.h"

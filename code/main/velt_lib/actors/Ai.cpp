@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "actors/Actor.h"
 #include "actors/WalkingPath.h"
@@ -10,6 +11,7 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
+#include "location/BucketVisit.h"
 #include "location/Location.h"
 #include "location/LocationQueries.h"
 #include "location/PathFinder.h"
@@ -20,8 +22,6 @@ uint8_t aiWalkingEnabled = 1;
 namespace {
 
 Location* LocationOf(const Actor& actor) { return dynamic_cast<Location*>(actor.location); }
-
-constexpr float kNeverNear = 1.0e9f;
 
 }  // namespace
 
@@ -177,38 +177,49 @@ GameObject* Ai::HearingScan() const {
     if (!location || enemyMask == 0 || !(hearDist >= 0) || !std::isfinite(hearDist)) return nullptr;
     const Vector3 at = owner.GetPosition();
     const Vector3 reach{hearDist, hearDist, hearDist};
-    struct Box {
+    struct Scan {
+        const Actor* owner;
+        float ignoreHologramsTime;
         uint32_t mask;
-        Vector3 low, high;
-    } box{static_cast<uint32_t>(enemyMask), at - reach, at + reach};
-    std::vector<GameObject*> heard;
-    // The buckets hold objects beyond the box's edge: the box itself decides.
-    location->Queries().CollectGameObjectsInBox(
-        box.low, box.high, heard,
+        Vector3 at, low, high;
+        GameObject* winner;
+        float nearest;
+    } scan{&owner,
+           ignoreHologramsTime,
+           static_cast<uint32_t>(enemyMask),
+           at,
+           at - reach,
+           at + reach,
+           nullptr,
+           std::numeric_limits<float>::infinity()};
+    // An object filed in several buckets comes once for each: the nearest is the same, and ties go to the
+    // lower id, so the answer does not depend on the buckets' order.
+    VisitGameObjectsInBox(
+        location->Grid(), scan.low, scan.high,
         [](GameObject* object, void* data) {
-            const Box& b = *static_cast<const Box*>(data);
-            if (!(object->kind & b.mask)) return false;
+            Scan& s = *static_cast<Scan*>(data);
+            if (!(object->kind & s.mask) || object == s.owner) return;
+            // The buckets hold objects beyond the box's edge: the box itself decides.
             const Vector3 p = object->GetPosition();
-            return p.x >= b.low.x && p.x <= b.high.x && p.y >= b.low.y && p.y <= b.high.y && p.z >= b.low.z &&
-                   p.z <= b.high.z;
+            if (!(p.x >= s.low.x && p.x <= s.high.x && p.y >= s.low.y && p.y <= s.high.y && p.z >= s.low.z &&
+                  p.z <= s.high.z))
+                return;
+            if (!s.owner->resistHiTech) {
+                const auto* body = dynamic_cast<const Object3D*>(object);
+                if (body && body->IsFadedOut()) return;
+            }
+            if ((object->kind & kKindHologram) && (s.ignoreHologramsTime > 0 || s.owner->resistHiTech)) return;
+            // Squared: the same order without a root for every candidate.
+            const Vector3 d = p - s.at;
+            const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (distance < s.nearest ||
+                (distance == s.nearest && s.winner && object->id.Value() < s.winner->id.Value())) {
+                s.nearest = distance;
+                s.winner = object;
+            }
         },
-        &box);
-    GameObject* winner = nullptr;
-    float nearest = kNeverNear;
-    for (GameObject* object : heard) {
-        if (object == &owner) continue;
-        if (!owner.resistHiTech) {
-            const auto* body = dynamic_cast<const Object3D*>(object);
-            if (body && body->IsFadedOut()) continue;
-        }
-        if ((object->kind & kKindHologram) && (ignoreHologramsTime > 0 || owner.resistHiTech)) continue;
-        const float distance = (object->GetPosition() - at).Length();
-        if (distance < nearest) {
-            nearest = distance;
-            winner = object;
-        }
-    }
-    return winner;
+        &scan);
+    return scan.winner;
 }
 
 void Ai::Think(float elapsed) {
@@ -473,7 +484,4 @@ void Ai::RestoreState(const AiState& in) {
     pauseTime = in.pauseTime;
 }
 
-void Ai::Engage(GameObject* target) {
-    // Until the fight rules answer, the target waits as the owner's next one.
-    owner.nextTarget = target->id.Value();
-}
+void Ai::Engage(GameObject* target) { owner.AttackTarget(target, false); }

@@ -51,6 +51,8 @@ float Enemy::DamageForDifficulty(float damage, int difficulty) {
     return damage;
 }
 
+float Enemy::GetAttackDamage() { return DamageForDifficulty(Actor::GetAttackDamage(), gameSettings.difficulty); }
+
 void Enemy::RenderOverlay() {
     const bool shown = keyboard.IsDown(kKeyAlt) || platform::CapsLockOn();
     const auto* where = dynamic_cast<const Location*>(location);

@@ -24,6 +24,8 @@ public:
     void RenderOverlay() override;
     void RestoreState(const StateRecord& record) override;
     int GetHoverText(char* /*buffer*/) override { return 0; }
+    float GetExperienceValue() const override { return Actor::GetExperienceValue() * fightScale; }
+    float GetAttackDamage() override;
 
     // The opacity of the health bar (0: none): a dead enemy has none; with "alt" held or Caps Lock on every
     // enemy shows it, the one under the cursor fully; otherwise only the one under the cursor, faintly.

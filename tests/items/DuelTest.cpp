@@ -1,0 +1,158 @@
+// Two armed actors with minds on a location built in code, on Cal3D figures the test writes (an attack
+// event in "attack", a die event in "die", "hit" and "guard"): each hears the other, they close in and
+// strike, one of them dies and a kill by the hero pays it the enemy's experience. The random table and
+// the frame time are fixed, so the same duel ends the same way every time.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../models/ModelFixtures.h"
+#include "actors/Actors.h"
+#include "actors/Ai.h"
+#include "foundation/AppState.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Random.h"
+#include "items/Items.h"
+#include "items/Weapon.h"
+#include "location/Location.h"
+#include "location/LocationWalker.h"
+#include "objects/ObjectsHooks.h"
+#include "support/WalkGrid.h"
+
+namespace {
+
+// The actor's figure: the chain model with the fight animations, each one second long.
+constexpr const char* kFightAnims =
+    "(animation move.raw.anm idle)\n"
+    "(animation move.raw.anm walk)\n"
+    "(animation move.raw.anm attack (attack 0.4))\n"
+    "(animation move.raw.anm hit)\n"
+    "(animation move.raw.anm guard)\n"
+    "(animation move.raw.anm die (die 0.5))\n";
+
+struct DuelEnd {
+    int frames = 0;
+    bool enemyDead = false, heroDead = false;
+    float enemyHp = 0, heroHp = 0;
+    float closest = 0;  // the nearest the two came
+    int32_t heroExperience = 0;
+    bool operator==(const DuelEnd&) const = default;
+};
+
+std::vector<GameObject*> killed;
+
+class DuelTest : public modeltest::ModelTest {
+protected:
+    static constexpr int kSide = 64;
+
+    void SetUp() override {
+        ModelTest::SetUp();
+        RegisterActorClasses();
+        RegisterItemClasses();
+        modeltest::WriteChainModel(kFightAnims);
+        Write("data/fighter.mov", "(model \"m\\\\chain.mdl\") (rotateSpeed 360)");
+        Write("data/items/blade.weapon",
+              "(itemType WEAPON_HIT_SWORD1) (damageMin 20) (damageMax 20) (attackRange 15)\n");
+        savedFrameTime = frameClock.actFrameTime;
+        frameClock.actFrameTime = 0.05;
+        locationEditorEnabled = 0;
+        killed.clear();
+        objectHooks.onObjectKilled = [](GameObject* object) { killed.push_back(object); };
+    }
+    void TearDown() override {
+        objectHooks.onObjectKilled = nullptr;
+        locationEditorEnabled = 1;
+        randomTable.Free();
+        frameClock.actFrameTime = savedFrameTime;
+        ModelTest::TearDown();
+    }
+
+    template <class T>
+    T* Place(Location& location, float x, float z, uint32_t enemyMask) {
+        auto* actor = new T();
+        actor->location = &location;
+        EXPECT_TRUE(actor->Load("data\\fighter.mov", false));
+        actor->walkerRadius = 2;
+        location.Objects()->Add(actor, -1);
+        actor->PlaceOnArea({x, 0, z}, false);
+        static_cast<LocationWalker*>(actor->walker)->Sync();
+        walkgrid::File(location, actor);
+        actor->Vitals().SetHp(100);
+        actor->fightSkill = 50;
+        actor->pathRadius = 20;  // path searches reach past the hearing distance
+        auto* blade = new Weapon();
+        blade->Load("data\\items\\blade.weapon", false);
+        EXPECT_NE(actor->AttachItem(blade), nullptr);
+        actor->EquipWeapon(blade);
+        auto mind = std::make_unique<Ai>(*actor);
+        mind->enemyMask = enemyMask;
+        mind->hearDist = 200;
+        mind->updateOutOfScreen = true;  // nothing is drawn, so nothing is on the screen
+        actor->SetAi(std::move(mind));
+        return actor;
+    }
+
+    // The whole duel from a fresh location, a fixed seed and a fixed table of draws.
+    DuelEnd Run() {
+        SeedRand(49);
+        randomTable.SetValues({0.3f, 0.7f, 0.1f, 0.9f, 0.5f, 0.2f, 0.8f, 0.4f, 0.6f});
+        walkgrid::SharedBuffers buffers;
+        Location location;
+        walkgrid::Make(location, kSide, kSide);
+        location.WalkArea().Build(true);
+        EXPECT_TRUE(location.WalkArea().linked);
+        Enemy* enemy = Place<Enemy>(location, 0, 0, kKindHero);
+        Hero* hero = Place<Hero>(location, 150, 0, kKindEnemy);
+        const Vector3 enemyStart = enemy->GetPosition();
+
+        DuelEnd end;
+        end.closest = 1e9f;
+        while (end.frames < 4000 && !(enemy->state & Actor::kStateDead) && !(hero->state & Actor::kStateDead)) {
+            enemy->Update();
+            hero->Update();
+            end.closest = std::min(end.closest, std::hypot(enemy->GetPosition().x - hero->GetPosition().x,
+                                                           enemy->GetPosition().z - hero->GetPosition().z));
+            ++end.frames;
+        }
+        // Let the dying animation and the killer's attack play out.
+        for (int i = 0; i < 40; ++i) {
+            enemy->Update();
+            hero->Update();
+        }
+        end.enemyDead = (enemy->state & Actor::kStateDead) != 0;
+        end.heroDead = (hero->state & Actor::kStateDead) != 0;
+        end.enemyHp = enemy->Vitals().Hp();
+        end.heroHp = hero->Vitals().Hp();
+        end.heroExperience = hero->experience;
+        EXPECT_GT(std::hypot(enemy->GetPosition().x - enemyStart.x, enemy->GetPosition().z - enemyStart.z), 50)
+            << "the enemy walked towards what it heard";
+        if (end.enemyDead)
+            EXPECT_EQ(end.heroExperience, static_cast<int32_t>(enemy->GetExperienceValue())) << "a positive value";
+        else
+            EXPECT_EQ(end.heroExperience, 0);
+        location.Objects()->Clear();
+        return end;
+    }
+
+    double savedFrameTime = 0;
+};
+
+TEST_F(DuelTest, TheEnemyHearsClosesInAndFightsUntilOneDiesTheSameWayEachRun) {
+    const DuelEnd first = Run();
+    ASSERT_NE(first.enemyDead, first.heroDead) << "exactly one of them dies; frames " << first.frames;
+    EXPECT_LT(first.frames, 4000);
+    EXPECT_LE(first.closest, 15 + 2 * 2 + 1) << "they fought within the blade's reach";
+    EXPECT_FLOAT_EQ(first.enemyDead ? first.enemyHp : first.heroHp, 0);
+    EXPECT_GT(first.enemyDead ? first.heroHp : first.enemyHp, 0);
+    ASSERT_EQ(killed.size(), 1u) << "one death reported";
+
+    killed.clear();
+    const DuelEnd second = Run();
+    EXPECT_EQ(second, first) << "frames " << first.frames << " / " << second.frames;
+}
+
+}  // namespace

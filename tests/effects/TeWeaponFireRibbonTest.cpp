@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <filesystem>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
 #include "location/Location.h"
+#include "location/LocationLook.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/terrain_effects/TeWeaponFire.h"
 #include "objects/ObjectsHooks.h"
@@ -38,9 +39,11 @@ protected:
         SetCurrentLocation(location.get());
         keyboard.Reset();
         frameClock.actFrameTime = 0.05;
+        savedEditor = locationEditorEnabled;
     }
     void TearDown() override {
         TeWeaponFire::ForgetKeyRibbon();
+        locationEditorEnabled = savedEditor;
         keyboard.Reset();
         location.reset();
         SetCurrentLocation(nullptr);
@@ -71,6 +74,7 @@ protected:
 
     ScratchDirectory scratch;
     std::unique_ptr<Location> location;
+    uint8_t savedEditor = 0;
 };
 
 TEST_F(FireStripRibbon, InTheEditorEachStripStartsARibbonAndTheLastIsCarriedAlongZ) {
@@ -99,6 +103,7 @@ TEST_F(FireStripRibbon, InTheEditorEachStripStartsARibbonAndTheLastIsCarriedAlon
 }
 
 TEST_F(FireStripRibbon, InPlayTheKeyDoesNothing) {
+    location->EnableEditor(false);
     TeWeaponFire* fire = AddFire({1, 2, 3});
     for (int i = 0; i < 3; ++i) Pass({fire}, true);
     EXPECT_EQ(Ribbons(), 0);

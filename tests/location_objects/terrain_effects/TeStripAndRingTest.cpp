@@ -317,6 +317,9 @@ TEST_F(StripAndRingDraw, AShockWaveLiesFlatAsARing) {
     wave->transparent = true;
     EXPECT_EQ(Drawn(*wave, 0, 0xFF00FF00, 0x00FF00), 0);
     EXPECT_EQ(Drawn(*wave, 2, 0xFF00FF00, 0x00FF00), round);
+    // Without a size or thickness the ring has no area.
+    EXPECT_EQ(Drawn(*Load<TeShockWave>("(fileNameMask \"te/f%d\" 1)"), 0, 0, 0xFF0000), 0);
+    EXPECT_EQ(Drawn(*Load<TeShockWave>("(size 4) (fileNameMask \"te/f%d\" 1)"), 0, 0, 0xFF0000), 0);
     // Without frames nothing textured can be bound: nothing is drawn.
     auto bare = Load<TeShockWave>("(size 4) (thickness 2)");
     renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);

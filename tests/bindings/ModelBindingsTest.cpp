@@ -3,6 +3,7 @@
 #include "bindings/GameBindings.h"
 #include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
+#include "foundation/FoundationHooks.h"
 #include "location/Location.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
@@ -61,6 +62,26 @@ TEST_F(ModelBindingsTest, LoadModelExtPlacesAModelOfTheDefinition) {
     EXPECT_EQ(model->locationId.Value(), 2);
     EXPECT_EQ(model->definition->useCount, 2);
     EXPECT_NE(Run("LoadModelExt()"), 0);
+}
+
+// The new model discards what the editor held, becomes its current object, and the frame timer starts over so
+// the loading time is not made up for in the next frame.
+TEST_F(ModelBindingsTest, LoadModelExtDropsTheHeldObjectAndBecomesCurrent) {
+    static int resets = 0;
+    resets = 0;
+    foundationHooks.resetFrameTimer = [] { ++resets; };
+    auto* held = new LocationModel;
+    held->SetLocation(location.get());
+    location->Placed().Add(held);
+    location->Placed().heldObject = held;
+    ASSERT_EQ(Run("a = LoadModelExt(\"defs\\\\tree.txt\")\n"), 0) << ErrorLog();
+    foundationHooks.resetFrameTimer = nullptr;
+    // The held model is discarded: only the new one is left.
+    EXPECT_EQ(location->Placed().heldObject, nullptr);
+    ASSERT_EQ(location->Placed().objects.size(), 1u);
+    EXPECT_EQ(location->CurrentObject(), location->Placed().objects[0]);
+    EXPECT_NE(dynamic_cast<const ExtendedModel*>(location->CurrentObject()), nullptr);
+    EXPECT_EQ(resets, 1);
 }
 
 TEST_F(ModelBindingsTest, LoadModelPlacesAPlainModelAndHoldsItWhenAsked) {

@@ -352,8 +352,8 @@ TEST_F(LocationObjectTest, FactoryMakesExactlyTheSixteenTypeNames) {
         {"TE_ANIM", true, ColRecord::kNone, 0x10800},
         {"TE_MDL_ANIM", true, ColRecord::kBakedLight, 0x1000},  // no MODEL to the scripts
         {"TE_PLANT", false, ColRecord::kNone},
-        {"TE_SHOCKWAVE", false, ColRecord::kNone},
-        {"TE_WEAPONFIRE", false, ColRecord::kNone},
+        {"TE_SHOCKWAVE", true, ColRecord::kNone, 0x4000},
+        {"TE_WEAPONFIRE", true, ColRecord::kNone, 0x8000},
         {"TE_MOVINGOBJECT", true, ColRecord::kNone, 0x10000},
         {"TE_WAVEGEN", true, ColRecord::kNone, 0x40000},
         {"TE_FOG", true, ColRecord::kNone, 0x80000},

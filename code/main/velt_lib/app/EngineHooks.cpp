@@ -198,6 +198,7 @@ void InstallEffectHooks() {
     modelHooks.spawnFx = SpawnModelFx;
     objectEffectHooks.createFx = CreateObjectFx;
     objectEffectHooks.spawnFx = SpawnObjectFx;
+    objectEffectHooks.findFx = FindObjectFx;
     objectEffectHooks.spawnNamed = SpawnNamedFx;
     objectEffectHooks.drawCylinder = DrawCylinderOnce;
     objectEffectHooks.newEffectList = NewEffectList;

@@ -1,6 +1,7 @@
 #include "bindings/ModelBindings.h"
 
 #include "base/CaseFold.h"
+#include "gameflow/GameManager.h"
 #include "location/Location.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
@@ -12,16 +13,20 @@
 int LoadModelExt(lua4::State* state) {
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     if (!currentLocation) return 0;
+    currentLocation->DiscardHeldObject();
     ExtModelDef* definition = GetExtModelDef(lua4::ToString(state, 1), currentLocation);
     PlacedModel* placed = definition->NewModel(currentLocation);
+    // Loading the definition and its model may take a while: the next frame must not make up for it.
+    RequestTimerReset();
     auto* model = dynamic_cast<ExtendedModel*>(placed);
     if (!model) {
         delete placed;
         lua4::PushNil(state);
         return 1;
     }
-    model->locationId = currentLocation->Placed().Add(model);
-    lua4::PushNumber(state, model->locationId.Value());
+    const int32_t id = AddPlacedObject(currentLocation, model);
+    currentLocation->SetCurrentObject(model);
+    lua4::PushNumber(state, id);
     return 1;
 }
 

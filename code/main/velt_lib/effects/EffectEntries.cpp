@@ -23,6 +23,15 @@ ObjectFx* SpawnObjectFx(const char* classFile, const Vector3& position, const Ve
     return effect;
 }
 
+ObjectFx* FindObjectFx(LocationView* location, uint32_t serial) {
+    auto* where = dynamic_cast<Location*>(location);
+    FxList* list = where ? EffectsOf(where) : nullptr;
+    if (!list || serial == 0) return nullptr;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->At(i)->Serial() == serial) return list->At(i);
+    return nullptr;
+}
+
 int SpawnNamedFx(const std::vector<std::string>& classFiles, const Vector3& position, const Vector3& direction,
                  bool autoDelete, LocationView* location) {
     auto* where = dynamic_cast<Location*>(location);

@@ -18,6 +18,8 @@ EffectListView* NewEffectList();
 ObjectFx* CreateObjectFx(const char* classFile);
 // An instance of the cached class started in the current location and added to its list; null when none.
 ObjectFx* SpawnObjectFx(const char* classFile, const Vector3& position, const Vector3& direction);
+// The effect of the serial in the location's list, while the list holds it; null otherwise.
+ObjectFx* FindObjectFx(LocationView* location, uint32_t serial);
 // One effect of each class started in the location's list; the number started.
 int SpawnNamedFx(const std::vector<std::string>& classFiles, const Vector3& position, const Vector3& direction,
                  bool autoDelete, LocationView* location);

@@ -21,7 +21,9 @@
 #include "location_objects/terrain_effects/TeFog.h"
 #include "location_objects/terrain_effects/TeMdlAnim.h"
 #include "location_objects/terrain_effects/TeParticle.h"
+#include "location_objects/terrain_effects/TeShockWave.h"
 #include "location_objects/terrain_effects/TeWaveGen.h"
+#include "location_objects/terrain_effects/TeWeaponFire.h"
 #include "location_objects/terrain_effects/Torch.h"
 
 namespace {
@@ -50,8 +52,8 @@ constexpr LocationObjectType kLocationObjectTypes[] = {
     {"TE_ANIM", Make<TeAnim>, ColRecord::kNone},
     {"TE_MDL_ANIM", Make<TeMdlAnim>, ColRecord::kBakedLight},
     {"TE_PLANT", nullptr, ColRecord::kNone},
-    {"TE_SHOCKWAVE", nullptr, ColRecord::kNone},
-    {"TE_WEAPONFIRE", nullptr, ColRecord::kNone},
+    {"TE_SHOCKWAVE", Make<TeShockWave>, ColRecord::kNone},
+    {"TE_WEAPONFIRE", Make<TeWeaponFire>, ColRecord::kNone},
     {"TE_MOVINGOBJECT", Make<TeMovingObject>, ColRecord::kNone},
     {"TE_WAVEGEN", Make<TeWaveGen>, ColRecord::kNone},
     {"TE_FOG", Make<TeFog>, ColRecord::kNone},
@@ -131,6 +133,8 @@ bool LocationModel::CreateFromArgs(ParconCursor& cursor) {
 }
 
 bool ExtendedModel::CreateFromArgs(ParconCursor& cursor) {
+    // "(init )", as a model without a definition is written, leaves it without one.
+    if (!cursor.HasNextValue()) return true;
     const char* definitionName = cursor.NextString(true, "");
     int index = cursor.NextInt(true, 0);
     Create(definitionName, index);

@@ -256,6 +256,8 @@ ExtendedModel::~ExtendedModel() {
 }
 
 std::string ExtendedModel::CreateArgs() const {
+    // A model read without "init" has no definition: it writes no arguments rather than an empty name.
+    if (!definition) return "";
     char text[512];
     std::snprintf(text, sizeof text, "\"%s\" %d", definition ? definition->name.c_str() : "",
                   definition ? definition->VariantIndex(variant) : -1);

@@ -112,6 +112,18 @@ public:
     const char* GetClassName() const override { return "EXTENDED_MODEL"; }
     std::string GetCreateArgs() const override { return CreateArgs(); }
     bool CreateFromArgs(ParconCursor& cursor) override;
+
+    // The half-cells the model covers when placed at (column, row): none when the variant's vertex rule
+    // refuses the cell (unless the rules are ignored, as for group members); with fill, the variant's circle
+    // or the cells under the model's triangles, else the one cell.
+    bool GetCoveredCells(int column, int row, std::vector<CoveredCell>& cells, bool ignoreRules = false,
+                         bool fill = false) override;
+    // A model without a variant (an entry without "init") blocks no path and is dropped off the ground.
+    bool ClearsPath() const override;
+    bool IsRemovedOutOfTrn() const override;
+    // A fresh random variant of the same definition at this model's place, keeping what the variant does not
+    // choose at random (direction and tilt, or scale). Not added to the location; null without one.
+    ExtendedModel* NewVariantCopy() const;
 };
 
 // The trigger areas and the extended models the placed models make (placedModelHooks): a new trigger area,

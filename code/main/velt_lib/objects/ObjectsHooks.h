@@ -64,6 +64,8 @@ struct ObjectEffectHooks {
     // A new effect of the class started at the position with the direction in the current location; null
     // when none can be made.
     ObjectFx* (*spawnFx)(const char* classFile, const Vector3& position, const Vector3& direction) = nullptr;
+    // The effect of that serial in the location's effect list, while the list still holds it; null otherwise.
+    ObjectFx* (*findFx)(LocationView* location, uint32_t serial) = nullptr;
     // A particle emitter from a generator file, not registered with the particle systems; null when none.
     ObjectEmitter* (*createEmitter)(const char* generatorFile, float lifeTime, float stopTime,
                                     const char* textureDirectory) = nullptr;

@@ -10,12 +10,8 @@
 #include "actors/Actor.h"
 #include "bindings/GameBindings.h"
 #include "foundation/FrameClock.h"
-#include "graphics/DisplayMode.h"
-#include "graphics/DrawGlobals.h"
-#include "graphics/RenderStates.h"
-#include "models/CoreModel.h"
 #include "script/ScriptHooks.h"
-#include "support/DeviceFixture.h"
+#include "support/FigureDrawFixture.h"
 #include "support/TravelFixture.h"
 #include "support/WalkGrid.h"
 
@@ -28,19 +24,10 @@ constexpr const char* kHandlers =
     "function In(m, a) go(a, 'changeAlpha', 0, 0.4) end\n"
     "function Out(m, a) end\n";
 
-class TravellerFigureTest : public devtest::DeviceTest, protected TravelWorld {
+class TravellerFigureTest : public devtest::FigureDrawingTest, protected TravelWorld {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        renderDevice = pDevice;
-        vertexBuffer3D = buffer3D;
-        pDevice->SetRenderState(kRsSrcBlend, 2);
-        pDevice->SetRenderState(kRsDestBlend, 1);
-        pDevice->SetRenderState(kRsAlphaBlendEnable, 0);
-        renderStateWord = kDefaultRenderStateWord;
-        vertexColor = 0xFFFFFFFF;
-        cache.Init();
-        coreModelCache = &cache;
+        FigureDrawingTest::SetUp();
         savedFrameTime = frameClock.actFrameTime;
         frameClock.actFrameTime = 0.05;
         // The two-sided white quad figure as a plain 3D object, and a walking figure for an actor.
@@ -56,10 +43,7 @@ protected:
         TearDownWorld();
         scriptHostHooks.functionGroups[kScriptGroupGame] = {};
         frameClock.actFrameTime = savedFrameTime;
-        cache.Shutdown();
-        coreModelCache = nullptr;
-        renderDevice = nullptr;
-        vertexBuffer3D = 0;
+        FigureDrawingTest::TearDown();
     }
 
     // Both passes of the object drawn from 7 units in front of it (the figure fills the middle of the
@@ -86,7 +70,6 @@ protected:
     }
 
     ScratchDirectory scratch;
-    CoreModelCache cache;
     walkgrid::SharedBuffers buffers;
     double savedFrameTime = 0;
 };

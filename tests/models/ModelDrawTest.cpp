@@ -7,7 +7,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawGlobals.h"
 #include "graphics/RenderStates.h"
-#include "support/DeviceFixture.h"
+#include "support/FigureDrawFixture.h"
 
 namespace {
 
@@ -16,31 +16,17 @@ using modeltest::QuadSubmesh;
 using modeltest::RawBoneText;
 using modeltest::SkeletonList;
 
-class ModelDrawTest : public devtest::DeviceTest {
+class ModelDrawTest : public devtest::FigureDrawingTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        renderDevice = pDevice;
-        vertexBuffer3D = buffer3D;
-        // The device's states as the engine's word says them.
-        pDevice->SetRenderState(kRsSrcBlend, 2);
-        pDevice->SetRenderState(kRsDestBlend, 1);
-        pDevice->SetRenderState(kRsAlphaBlendEnable, 0);
+        FigureDrawingTest::SetUp();
         pDevice->SetRenderState(kRsCullMode, kCullClockwise);
-        renderStateWord = kDefaultRenderStateWord;
-        vertexColor = 0xFFFFFFFF;
-        cache.Init();
-        coreModelCache = &cache;
         PerspectiveCamera();
     }
     void TearDown() override {
         for (ModelInstance* instance : instances) delete instance;
         instances.clear();
-        cache.Shutdown();
-        coreModelCache = nullptr;
-        renderDevice = nullptr;
-        vertexBuffer3D = 0;
-        vertexColor = 0xFFFFFFFF;
+        FigureDrawingTest::TearDown();
     }
 
     ModelInstance* Create(const char* description, Vector3 position) {
@@ -54,7 +40,6 @@ protected:
     void ClearFrame() { pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0); }
 
     ScratchDirectory scratch;
-    CoreModelCache cache;
     std::vector<ModelInstance*> instances;
 };
 

@@ -18,33 +18,20 @@
 #include "objects/ObjectEffects.h"
 #include "objects/ToDestroy.h"
 #include "platform/window/Window.h"
-#include "support/DeviceFixture.h"
+#include "support/FigureDrawFixture.h"
 
 namespace {
 
-class Object3DDrawTest : public devtest::DeviceTest {
+class Object3DDrawTest : public devtest::FigureDrawingTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        renderDevice = pDevice;
-        vertexBuffer3D = buffer3D;
-        pDevice->SetRenderState(kRsSrcBlend, 2);
-        pDevice->SetRenderState(kRsDestBlend, 1);
-        pDevice->SetRenderState(kRsAlphaBlendEnable, 0);
-        renderStateWord = kDefaultRenderStateWord;
-        vertexColor = 0xFFFFFFFF;
-        cache.Init();
-        coreModelCache = &cache;
+        FigureDrawingTest::SetUp();
         PerspectiveCamera();
         modeltest::WriteQuadObject();
     }
     void TearDown() override {
         location.objects.Clear();
-        cache.Shutdown();
-        coreModelCache = nullptr;
-        renderDevice = nullptr;
-        vertexBuffer3D = 0;
-        vertexColor = 0xFFFFFFFF;
+        FigureDrawingTest::TearDown();
     }
     // An object of the quad model, in the location at (0, 0, -10) before the camera.
     template <class T = Object3D>
@@ -60,7 +47,6 @@ protected:
     uint32_t Pixel(int x, int y) { return devtest::ReadSurfaceValue(pDevice, false, x, y) & 0xFFFFFF; }
 
     ScratchDirectory scratch;
-    CoreModelCache cache;
     TestLocation location;
 };
 

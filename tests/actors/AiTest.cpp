@@ -78,15 +78,7 @@ protected:
     // An actor of the class standing at (x, z), alive, with a fresh AI.
     template <class T>
     T* Place(float x, float z) {
-        auto* actor = new T();
-        actor->location = &location;
-        EXPECT_TRUE(actor->Load("data\\guard.mov", false));
-        actor->walkerRadius = 2;
-        location.Objects()->Add(actor, -1);
-        actor->PlaceOnArea({x, 0, z}, false);
-        static_cast<LocationWalker*>(actor->walker)->Sync();
-        walkgrid::File(location, actor);
-        actor->Vitals().SetHp(100);
+        T* actor = walkgrid::PlaceActor<T>(location, "data\\guard.mov", x, z);
         actor->SetAi(std::make_unique<RecordingAi>(*actor));
         // Nothing is drawn here, so nothing is ever on the screen.
         actor->GetAi()->updateOutOfScreen = true;

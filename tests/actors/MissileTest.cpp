@@ -35,16 +35,7 @@ protected:
 
     template <class T>
     T* Place(float x, float z) {
-        auto* actor = new T();
-        actor->location = &location;
-        EXPECT_TRUE(actor->Load("data\\guard.mov", false));
-        actor->walkerRadius = 2;
-        location.Objects()->Add(actor, -1);
-        actor->PlaceOnArea({x, 0, z}, false);
-        // Filed where its walker stands: an unsynchronised walker would file every actor at the origin.
-        static_cast<LocationWalker*>(actor->walker)->Sync();
-        walkgrid::File(location, actor);
-        actor->Vitals().SetHp(100);
+        T* actor = walkgrid::PlaceActor<T>(location, "data\\guard.mov", x, z);
         // A box 4 wide and 20 high round the actor (the fixture's model has none): its hit cylinder.
         for (int i = 0; i < 8; ++i) {
             const float dx = (i % 4 == 1 || i % 4 == 2) ? 2.0f : -2.0f;

@@ -73,15 +73,7 @@ protected:
 
     template <class T>
     T* Place(Location& location, float x, float z, uint32_t enemyMask) {
-        auto* actor = new T();
-        actor->location = &location;
-        EXPECT_TRUE(actor->Load("data\\fighter.mov", false));
-        actor->walkerRadius = 2;
-        location.Objects()->Add(actor, -1);
-        actor->PlaceOnArea({x, 0, z}, false);
-        static_cast<LocationWalker*>(actor->walker)->Sync();
-        walkgrid::File(location, actor);
-        actor->Vitals().SetHp(100);
+        T* actor = walkgrid::PlaceActor<T>(location, "data\\fighter.mov", x, z);
         actor->fightSkill = 50;
         actor->pathRadius = 20;  // path searches reach past the hearing distance
         auto* blade = new Weapon();

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
 #include "collision/PathBuffer.h"
 #include "location/BridgeView.h"
 #include "location/DevObjectView.h"
@@ -126,5 +128,21 @@ struct SharedBuffers {
         pathBuffer = detourPathBuffer = nullptr;
     }
 };
+
+// An actor of class T read from its definition, standing on the walk area at (x, z) with its walker in step
+// (an unsynchronised walker would file every actor at the origin), filed where it stands, with 100 hit points.
+template <class T>
+T* PlaceActor(Location& location, const char* definition, float x, float z) {
+    auto* actor = new T();
+    actor->location = &location;
+    EXPECT_TRUE(actor->Load(definition, false));
+    actor->walkerRadius = 2;
+    location.Objects()->Add(actor, -1);
+    actor->PlaceOnArea({x, 0, z}, false);
+    static_cast<LocationWalker*>(actor->walker)->Sync();
+    File(location, actor);
+    actor->Vitals().SetHp(100);
+    return actor;
+}
 
 }  // namespace walkgrid

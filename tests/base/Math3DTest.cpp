@@ -148,6 +148,35 @@ TEST(Matrix4x3, TransformAndProductOrder) {
     ExpectNear(q, step.x, step.y, step.z);
 }
 
+// A frame built from its axes maps each unit axis onto the matching column, in the flat row-major
+// layout [column], [column + 3], [column + 6]; a column outside 0..2 changes nothing.
+TEST(Matrix3x3, SetMatrixColumnBuildsAFrame) {
+    const Vector3 axes[3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
+    Matrix3x3 frame;
+    for (int c = 0; c < 3; ++c) SetMatrixColumn(frame, c, axes[c]);
+    const float* flat = &frame.m[0][0];
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(flat[c], axes[c].x);
+        EXPECT_EQ(flat[c + 3], axes[c].y);
+        EXPECT_EQ(flat[c + 6], axes[c].z);
+        Vector3 unit, out;
+        (&unit.x)[c] = 1;
+        Matrix3x3::Transform(frame, unit, out);
+        ExpectNear(out, axes[c].x, axes[c].y, axes[c].z);
+    }
+
+    Matrix4x3 placed = Matrix4x3::Identity();
+    placed.t = {4, 5, 6};
+    SetMatrixColumn(placed, 2, {7, 8, 9});
+    SetMatrixColumn(placed, 3, {-1, -1, -1});
+    SetMatrixColumn(placed, -1, {-1, -1, -1});
+    Vector3 p{0, 0, 1};
+    Matrix4x3::TransformPoint(placed, p);
+    ExpectNear(p, 11, 13, 15);
+    EXPECT_EQ(placed.m[0][0], 1);
+    EXPECT_EQ(placed.m[1][1], 1);
+}
+
 // The inverse undoes the transform; the device's row-vector form applies the same transform, and its
 // products apply the left matrix first.
 TEST(Matrix4x3, InverseAndTheDevicesRowVectorForm) {

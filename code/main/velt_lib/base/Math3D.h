@@ -76,6 +76,17 @@ inline Matrix4x3 operator*(const Matrix4x3& A, const Matrix4x3& B) {
 }
 static_assert(sizeof(Matrix4x3) == 48);
 
+// Writes v into one column of a row-major 3x3 rotation (element [column] = x, [column + 3] = y,
+// [column + 6] = z), so a frame can be built from its axis vectors. Columns other than 0..2 are ignored.
+inline void SetMatrixColumn(float (&m)[3][3], int column, const Vector3& v) {
+    if (column < 0 || column > 2) return;
+    m[0][column] = v.x;
+    m[1][column] = v.y;
+    m[2][column] = v.z;
+}
+inline void SetMatrixColumn(Matrix3x3& M, int column, const Vector3& v) { SetMatrixColumn(M.m, column, v); }
+inline void SetMatrixColumn(Matrix4x3& M, int column, const Vector3& v) { SetMatrixColumn(M.m, column, v); }
+
 // The render device's 4x4 matrix (Direct3D 7 layout: row vectors, translation in the fourth row).
 struct Matrix4 {
     float m[4][4] = {};

@@ -59,12 +59,9 @@ const Matrix4x3& TeFrame::GetWorldMatrix() {
     }
     const Vector3 u = Cross(d, s);
     Matrix4x3 f;
-    const Vector3 columns[3] = {s, u, d};
-    for (int j = 0; j < 3; ++j) {
-        f.m[0][j] = columns[j].x;
-        f.m[1][j] = columns[j].y;
-        f.m[2][j] = columns[j].z;
-    }
+    SetMatrixColumn(f, 0, s);
+    SetMatrixColumn(f, 1, u);
+    SetMatrixColumn(f, 2, d);
     f.t = position;
     Matrix4x3::Multiply(worldMatrix, f, p);
     matrixValid = true;

@@ -13,8 +13,8 @@
 #include "foundation/FrameClock.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/TextureCache.h"
-#include "location_objects/terrain_effects/TePlant.h"
 #include "location_objects/terrain_effects/TeFog.h"
+#include "location_objects/terrain_effects/TePlant.h"
 #include "objects/Object3D.h"
 #include "support/CapturedLog.h"
 #include "support/DrawFixture.h"
@@ -231,8 +231,8 @@ protected:
 };
 
 TEST_F(TePlantDraw, BladesTakeTheirCornerColoursAndATintColoursThemAll) {
-    auto plant = Standing(
-        "(colorLeftTop 1 0 0 1) (colorRightTop 1 0 0 1) (colorRightBottom 0 0 1 1) (colorLeftBottom 0 0 1 1)");
+    auto plant =
+        Standing("(colorLeftTop 1 0 0 1) (colorRightTop 1 0 0 1) (colorRightBottom 0 0 1 1) (colorLeftBottom 0 0 1 1)");
     renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     plant->Render(0, 0);
     // 10 across at 40 lands 8 pixels either side; the top red, the foot blue.
@@ -249,10 +249,10 @@ TEST_F(TePlantDraw, EachFormDrawsItsShapeAndTransparentPlantsOnlyInTheirPasses) 
         const char* keys;
         int minPixels, maxPixels;
     } cases[] = {
-        {"", 200, 300},                      // a 16 x 16 quad
-        {"(triangles 1)", 100, 150},         // a triangle from the foot to the top edge
-        {"(billboard 1)", 100, 150},         // a camera-facing quad half as wide: width is its whole span
-        {"(verticalBillboard 1)", 100, 150}, // the same, upright
+        {"", 200, 300},                       // a 16 x 16 quad
+        {"(triangles 1)", 100, 150},          // a triangle from the foot to the top edge
+        {"(billboard 1)", 100, 150},          // a camera-facing quad half as wide: width is its whole span
+        {"(verticalBillboard 1)", 100, 150},  // the same, upright
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

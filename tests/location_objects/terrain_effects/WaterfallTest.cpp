@@ -101,9 +101,7 @@ TEST_F(WaterfallTest, AFlatSheetStillHasABoxAndTheColourFollowsAlphaOnlyWhenLit)
 TEST_F(WaterfallTest, EveryChangeOfThePlacementRebuildsAllThreeLayers) {
     auto fall = Load(kSheet);
     fall->SetPosition({10, 0, 5});
-    auto allValid = [&] {
-        return fall->LayerMatrixValid(0) && fall->LayerMatrixValid(1) && fall->LayerMatrixValid(2);
-    };
+    auto allValid = [&] { return fall->LayerMatrixValid(0) && fall->LayerMatrixValid(1) && fall->LayerMatrixValid(2); };
     auto noneValid = [&] {
         return !fall->LayerMatrixValid(0) && !fall->LayerMatrixValid(1) && !fall->LayerMatrixValid(2);
     };
@@ -114,9 +112,18 @@ TEST_F(WaterfallTest, EveryChangeOfThePlacementRebuildsAllThreeLayers) {
         {"SetAngle", [](Waterfall& f) { f.SetAngle(90); }},
         {"RotateStep", [](Waterfall& f) { f.RotateStep(1); }},
         {"EditScale", [](Waterfall& f) { f.EditScale(1 | 16); }},
-        {"SetPosition", [](Waterfall& f) { f.SetPosition({-3, 2, 1}); }},
-        {"SetDirection", [](Waterfall& f) { f.SetDirection({1, 0, 1}); }},
-        {"SetScale", [](Waterfall& f) { f.SetScale({10, 20, 40}); }},
+        {"SetPosition",
+         [](Waterfall& f) {
+             f.SetPosition({-3, 2, 1});
+         }},
+        {"SetDirection",
+         [](Waterfall& f) {
+             f.SetDirection({1, 0, 1});
+         }},
+        {"SetScale",
+         [](Waterfall& f) {
+             f.SetScale({10, 20, 40});
+         }},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.change);
@@ -137,8 +144,8 @@ TEST_F(WaterfallTest, EveryChangeOfThePlacementRebuildsAllThreeLayers) {
                 EXPECT_EQ(back.m[i][j], middle.m[i][j]);
             }
         // Local -y runs along the direction, scaled by scale.z.
-        EXPECT_TRUE(NearVector(Vector3{-middle.m[0][1], -middle.m[1][1], -middle.m[2][1]}, d * fall->GetScale().z,
-                               1e-4f));
+        EXPECT_TRUE(
+            NearVector(Vector3{-middle.m[0][1], -middle.m[1][1], -middle.m[2][1]}, d * fall->GetScale().z, 1e-4f));
     }
 }
 

@@ -119,8 +119,11 @@ void TePlant::BuildBlades() {
             vertices[4 * k + c] = {p.x, p.y, p.z, 0, 0, 0, 0xFFFFFFFF, kUv[c][0], kUv[c][1]};
         }
         const auto base = static_cast<uint16_t>(4 * k);
-        const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                                  static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 1),
+        const uint16_t quad[6] = {base,
+                                  static_cast<uint16_t>(base + 1),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 2),
+                                  static_cast<uint16_t>(base + 1),
                                   static_cast<uint16_t>(base + 3)};
         std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(6 * k));
     }

@@ -171,8 +171,8 @@ void Waterfall::DrawLayers(uint32_t colour) {
         renderDevice->SetWorldMatrix(&GetLayerMatrix(layer));
         int32_t first = 0;
         // A mesh bigger than the shared buffer is refused: the layer is skipped.
-        auto* v = static_cast<Vertex3D*>(
-            renderDevice->LockVertexBuffer(vertexBuffer3D, &first, static_cast<uint32_t>(n)));
+        auto* v =
+            static_cast<Vertex3D*>(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, static_cast<uint32_t>(n)));
         if (!v) continue;
         const uint32_t c = layer == 1 ? colour : faint;
         for (int j = 0; j < n; ++j) {
@@ -188,8 +188,7 @@ void Waterfall::DrawLayers(uint32_t colour) {
     }
 }
 
-bool Waterfall::RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance,
-                        const void* /*skip*/) {
+bool Waterfall::RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* /*skip*/) {
     if (!loadedDefinition || !model) return false;
     const Matrix4x3& middle = GetLayerMatrix(1);
     Vector3 low = frame.boxMin, high = frame.boxMax;

@@ -43,12 +43,16 @@ struct ShaftSetup {
 
 class ShaftTest : public ::testing::Test, protected ShaftSetup {
 protected:
-    void SetUp() override { fxDetailFlags = 31; }
-    void TearDown() override {
+    void SetUp() override {
         fxDetailFlags = 31;
         locationEditorEnabled = 0;
+    }
+    void TearDown() override {
+        fxDetailFlags = 31;
+        locationEditorEnabled = savedEditor;
         frameClock = FrameClock{};
     }
+    const uint8_t savedEditor = locationEditorEnabled;
 };
 
 TEST_F(ShaftTest, TheShaftFollowsTheSunWithItsElevationAndItsTipLiesTowardTheSun) {
@@ -139,10 +143,11 @@ protected:
         fxDetailFlags = 31;
         LookDownZ();
         location.SetLightDir({0, -1, 0});
+        locationEditorEnabled = 0;
     }
     void TearDown() override {
         fxDetailFlags = 31;
-        locationEditorEnabled = 0;
+        locationEditorEnabled = savedEditor;
         frameClock = FrameClock{};
         DrawTest::TearDown();
     }
@@ -152,6 +157,7 @@ protected:
         shaft.Render(1, tint);
         return shaft.colour;
     }
+    const uint8_t savedEditor = locationEditorEnabled;
 };
 
 TEST_F(ShaftDraw, TipColourFollowsIntensityLightAndTintAndTheShaftDrawsInItsPasses) {

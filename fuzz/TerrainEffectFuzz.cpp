@@ -28,6 +28,12 @@
 #include "location_objects/terrain_effects/Torch.h"
 #define VELT_FUZZ_SECOND_HALF 1
 #endif
+#if __has_include("location_objects/terrain_effects/TePlant.h")
+#include "location_objects/terrain_effects/Shaft.h"
+#include "location_objects/terrain_effects/TePlant.h"
+#include "location_objects/terrain_effects/Waterfall.h"
+#define VELT_FUZZ_DRAWN_EFFECTS 1
+#endif
 
 namespace {
 
@@ -44,7 +50,9 @@ std::unique_ptr<LocationObject> Make(uint8_t choice, Location& location) {
         object->Load(kDefinition);
         return owned;
     };
-#ifdef VELT_FUZZ_SECOND_HALF
+#if defined(VELT_FUZZ_DRAWN_EFFECTS) && defined(VELT_FUZZ_SECOND_HALF)
+    constexpr int kClasses = 10;
+#elif defined(VELT_FUZZ_SECOND_HALF)
     constexpr int kClasses = 7;
 #else
     constexpr int kClasses = 3;
@@ -58,6 +66,11 @@ std::unique_ptr<LocationObject> Make(uint8_t choice, Location& location) {
     case 4: return load(new TeWaveGen);
     case 5: return load(new TeMdlAnim);
     case 6: return load(new Torch);
+#endif
+#if defined(VELT_FUZZ_DRAWN_EFFECTS) && defined(VELT_FUZZ_SECOND_HALF)
+    case 7: return load(new TePlant);
+    case 8: return load(new Shaft);
+    case 9: return load(new Waterfall);
 #endif
     default: return nullptr;
     }

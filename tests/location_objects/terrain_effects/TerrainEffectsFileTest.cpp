@@ -8,13 +8,16 @@
 #include "location/LocationFiles.h"
 #include "location/PlacedObjectFactory.h"
 #include "location_objects/PlacedObjectTest.h"
+#include "location_objects/terrain_effects/Shaft.h"
 #include "location_objects/terrain_effects/TeAnim.h"
 #include "location_objects/terrain_effects/TeFog.h"
 #include "location_objects/terrain_effects/TeMdlAnim.h"
 #include "location_objects/terrain_effects/TeMovingObject.h"
 #include "location_objects/terrain_effects/TeParticle.h"
+#include "location_objects/terrain_effects/TePlant.h"
 #include "location_objects/terrain_effects/TeWaveGen.h"
 #include "location_objects/terrain_effects/Torch.h"
+#include "location_objects/terrain_effects/Waterfall.h"
 #include "support/LocationFileHooks.h"
 #include "support/VectorMatch.h"
 
@@ -146,6 +149,50 @@ TEST_F(TerrainEffectsFileTest, ABareMovingEffectIsDroppedOnReadingAndTheRestIsSa
     EXPECT_NE(Named<TeFog>("fog"), nullptr);
     for (const PlacedObject* object : location.Placed().objects)
         EXPECT_STRNE(object->GetClassName(), "TE_MOVINGOBJECT");
+}
+
+TEST_F(TerrainEffectsFileTest, APlantAShaftAndAWaterfallComeBackAsSaved) {
+    ScratchDirectory::Write("te/plant.txt", "(width 4) (height 9) (divisions 3) (moveTop 1) (moveSpeed 2)\n");
+    ScratchDirectory::Write("te/shaft.txt", "(height 3) (telight 1)\n");
+    ScratchDirectory::Write("te/fall.txt", "(model \"m\\post.mdl\") (img \"water\") (speed 2) (color 0 0 1 1)\n");
+    location.SetLightDir({0, -1, 1});
+    auto* plant = Place<TePlant>("plant", "te\\plant.txt", {10, 2, 10});
+    plant->SetScale({2, 3, 2});
+    plant->SetAngle(30);
+    auto* shaft = Place<Shaft>("shaft", "te\\shaft.txt", {-10, 0, 20});
+    shaft->SetScale({25, 12, 20});
+    auto* fall = Place<Waterfall>("fall", "te\\fall.txt", {20, 5, -20});
+    fall->SetAngle(90);
+    const Vector3 plantDirection = plant->GetDirection(), fallDirection = fall->GetDirection();
+
+    const LocationFiles::Texts once = Save();
+    for (const char* entry : {"(obj TE_PLANT (init \"te\\plant.txt\")", "(obj SHAFT (init \"te\\shaft.txt\")",
+                              "(obj WATERFALL (init \"te\\fall.txt\")"})
+        EXPECT_NE(once.trn.find(entry), std::string::npos) << entry;
+    Read(once);
+
+    auto* readPlant = Named<TePlant>("plant");
+    auto* readShaft = Named<Shaft>("shaft");
+    auto* readFall = Named<Waterfall>("fall");
+    ASSERT_TRUE(readPlant && readShaft && readFall);
+    EXPECT_EQ(readPlant->blades.size(), 3u);
+    EXPECT_FLOAT_EQ(readPlant->height, 9);
+    EXPECT_TRUE(NearVector(readPlant->GetPosition(), Vector3{10, 2, 10}));
+    EXPECT_TRUE(NearVector(readPlant->GetScale(), Vector3{2, 3, 2}));
+    EXPECT_TRUE(NearVector(readPlant->GetDirection(), plantDirection, 1e-3f));
+    EXPECT_FLOAT_EQ(readShaft->height, 3);
+    EXPECT_TRUE(readShaft->common.telight);
+    EXPECT_TRUE(NearVector(readShaft->GetScale(), Vector3{25, 12, 20}));
+    EXPECT_NEAR(readShaft->angUp, -45, 1e-2) << "aimed at the sun again";
+    EXPECT_EQ(readFall->speed, 2);
+    EXPECT_EQ(readFall->baseColour, 0xFF0000FFu);
+    ASSERT_NE(readFall->model, nullptr);
+    EXPECT_NE(readFall->model->meshes, nullptr);
+    EXPECT_TRUE(NearVector(readFall->GetPosition(), Vector3{20, 5, -20}));
+    EXPECT_TRUE(NearVector(readFall->GetDirection(), fallDirection, 1e-3f));
+
+    const LocationFiles::Texts twice = Save();
+    EXPECT_EQ(twice.trn, once.trn);
 }
 
 }  // namespace

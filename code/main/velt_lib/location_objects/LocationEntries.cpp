@@ -17,14 +17,17 @@
 #include "location_objects/DevModel.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
+#include "location_objects/terrain_effects/Shaft.h"
 #include "location_objects/terrain_effects/TeAnim.h"
 #include "location_objects/terrain_effects/TeFog.h"
 #include "location_objects/terrain_effects/TeMdlAnim.h"
 #include "location_objects/terrain_effects/TeParticle.h"
 #include "location_objects/terrain_effects/TeShockWave.h"
+#include "location_objects/terrain_effects/TePlant.h"
 #include "location_objects/terrain_effects/TeWaveGen.h"
 #include "location_objects/terrain_effects/TeWeaponFire.h"
 #include "location_objects/terrain_effects/Torch.h"
+#include "location_objects/terrain_effects/Waterfall.h"
 
 namespace {
 
@@ -45,13 +48,13 @@ constexpr LocationObjectType kLocationObjectTypes[] = {
     {"EXTENDED_MODEL", Make<ExtendedModel>, ColRecord::kBakedLight},
     {"BRIDGE_MODEL", Make<BridgeModel>, ColRecord::kBakedLight},
     {"DEV_MODEL", Make<DevModel>, ColRecord::kNone},
-    {"WATERFALL", nullptr, ColRecord::kNone},
+    {"WATERFALL", Make<Waterfall>, ColRecord::kNone},
     {"TORCH", Make<Torch>, ColRecord::kBakedLight},
-    {"SHAFT", nullptr, ColRecord::kNone},
+    {"SHAFT", Make<Shaft>, ColRecord::kNone},
     {"TE_PARTICLE", Make<TeParticle>, ColRecord::kNone},
     {"TE_ANIM", Make<TeAnim>, ColRecord::kNone},
     {"TE_MDL_ANIM", Make<TeMdlAnim>, ColRecord::kBakedLight},
-    {"TE_PLANT", nullptr, ColRecord::kNone},
+    {"TE_PLANT", Make<TePlant>, ColRecord::kNone},
     {"TE_SHOCKWAVE", Make<TeShockWave>, ColRecord::kNone},
     {"TE_WEAPONFIRE", Make<TeWeaponFire>, ColRecord::kNone},
     {"TE_MOVINGOBJECT", Make<TeMovingObject>, ColRecord::kNone},

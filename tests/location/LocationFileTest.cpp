@@ -347,3 +347,15 @@ TEST_F(LocationFileTest, ASaveIntoAFolderThatMayNotBeWrittenLeavesItsFilesAsThey
 }
 
 }  // namespace
+
+namespace {
+
+// A location without ground (no size read, or a size of nothing) would read back as another: it is not saved.
+TEST_F(LocationFileTest, ALocationWithoutGroundIsNotSaved) {
+    Location empty;
+    LocationFiles::Texts texts;
+    EXPECT_FALSE(empty.Files().MakeTexts(false, &texts));
+    EXPECT_TRUE(texts.trn.empty());
+}
+
+}  // namespace

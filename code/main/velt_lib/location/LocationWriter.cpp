@@ -66,6 +66,11 @@ struct LocationWriter {
 
 bool LocationWriter::WriteHeader(bool compact) {
     const TerrainGrid& grid = location.Grid();
+    // A location without ground reads back as another (its ground models and squares go): nothing to save.
+    if (grid.numRectsX <= 0 || grid.numRectsZ <= 0) {
+        if (appLog) appLog->Printf("Location not saved: it has no ground\n");
+        return false;
+    }
     const float size = grid.rectSizeX, mean = (grid.rectSizeX + grid.rectSizeZ) / 2;
     float ratio = mean != 0 ? grid.heightStep / mean : 0;
     if (files.heightRatio * size == grid.heightStep) ratio = files.heightRatio;

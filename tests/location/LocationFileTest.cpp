@@ -314,6 +314,9 @@ TEST_F(LocationFileTest, ASaveThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
     CapturedLog log;
     EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
     EXPECT_NE(log.written.find("name"), std::string::npos);
+    // A name longer than the reader takes in one line would end its entry early and lose what follows.
+    location.SetName(std::string(1000, 'n').c_str());
+    EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
     location.SetName("");
     location.SetMusicName("two words");
     EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Log.h"
+#include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "graphics/TextureCache.h"
 #include "location/LightFile.h"
@@ -24,10 +25,12 @@ std::string Number(float value, int decimals) {
     return FormatText("%.9g", static_cast<double>(value));
 }
 
-// A quoted string reads back as written unless it holds a quote or a line break, or ends in the backslash
-// that would make its closing quote part of it.
+// A quoted string reads back as written unless it holds a quote or a line break, ends in the backslash
+// that would make its closing quote part of it, or makes its line longer than the reader takes in one piece.
 bool Quotable(const std::string& text) {
-    return text.find_first_of("\"\r\n") == std::string::npos && (text.empty() || text.back() != '\\');
+    constexpr size_t kLongest = Parcon::kLineBufferSize - 128;  // room for the key and numbers of its entry
+    return text.size() <= kLongest && text.find_first_of("\"\r\n") == std::string::npos &&
+           (text.empty() || text.back() != '\\');
 }
 
 // A bare word reads back as written when it is one non-empty word of no bracket, quote, comment or include.

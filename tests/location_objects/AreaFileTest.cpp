@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "location/LocationFiles.h"
 #include "location/PlacedObjectFactory.h"
@@ -86,6 +88,31 @@ TEST_F(AreaFileTest, AnIdThatNamesNoCornerLeavesThatCornerUnset) {
     EXPECT_NE(area->corners[0], nullptr);
     EXPECT_EQ(area->corners[1], nullptr);  // the area's own model
     EXPECT_EQ(area->corners[2], nullptr);  // no object
+}
+
+TEST_F(AreaFileTest, ACornerNamedTwiceIsHeldOnceAndFreedOnce) {
+    // A hand-edited file: one area names its corner twice, and a second area names it again. The corner is
+    // the last area's, once; freeing the location frees it once (found by fuzzing).
+    Read(Corner(41, 11, -20, -20) + Corner(42, 12, 20, -20) +
+         "(obj DEV_MODEL (init \"m\\post.mdl\") (_id 40) (pos 0 0 0) (devObj AREA (id 10)"
+         " (pointFileName \"m\\post.mdl\") (points 41 41 42)))\n"
+         "(obj DEV_MODEL (init \"m\\post.mdl\") (_id 50) (pos 0 0 0) (devObj AREA (id 20)"
+         " (pointFileName \"m\\post.mdl\") (points 42)))\n");
+    std::vector<DevArea*> areas;
+    for (PlacedObject* object : location.Placed().devModels)
+        if (auto* model = dynamic_cast<DevModel*>(object))
+            if (auto* area = dynamic_cast<DevArea*>(model->pDevObject)) areas.push_back(area);
+    ASSERT_EQ(areas.size(), 2u);
+    for (DevArea* area : areas) {
+        std::vector<DevAreaPoint*> seen;
+        for (DevAreaPoint* corner : area->corners) {
+            if (!corner) continue;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), corner), 0);
+            EXPECT_EQ(corner->pArea, area);
+            seen.push_back(corner);
+        }
+    }
+    location.Free();  // under the sanitizers, a corner freed twice fails here
 }
 
 }  // namespace

@@ -177,6 +177,8 @@ void DevArea::SetPoint(DevAreaPoint* corner, int index) {
     if (corner->pArea && corner->pArea != this)
         std::replace(corner->pArea->corners.begin(), corner->pArea->corners.end(), corner,
                      static_cast<DevAreaPoint*>(nullptr));
+    // Nor is it twice in one outline: the area frees each of its corners once.
+    std::replace(corners.begin(), corners.end(), corner, static_cast<DevAreaPoint*>(nullptr));
     if (DevAreaPoint* old = corners[static_cast<size_t>(index)];
         old && old != corner && std::count(corners.begin(), corners.end(), old) == 1)
         old->pArea = nullptr;

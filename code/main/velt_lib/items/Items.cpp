@@ -2,6 +2,12 @@
 
 #include "objects/GoList.h"
 
+void Hologram::Vanish() {
+    constexpr float kFadeOutTime = 0.5f;
+    FadeAlpha(0, kFadeOutTime);
+    SetTimeRemove(kFadeOutTime);
+}
+
 void RerollLoadedItem(GameObject* object, float level) {
     auto* item = dynamic_cast<Item*>(object);
     if (!item) return;

@@ -29,8 +29,9 @@ void HiTech::DeleteQuickPicture() {
 }
 
 void HiTech::Unload() {
-    // A hero must not keep running an item that goes (its list would point at nothing).
-    if (Hero* hero = HeroCarrier()) hero->RemoveRunningHiTech(this);
+    // A hero must not keep running an item that goes (its list would point at nothing), even one the item
+    // has left.
+    if (runningHero) runningHero->RemoveRunningHiTech(this);
     DeleteQuickPicture();
     gadget.reset();
     Item::Unload();
@@ -194,11 +195,13 @@ float HiTech::FilterDamage(float amount, uint32_t energyTag) {
 }
 
 void HiTech::OnRunStart() {
+    runningHero = HeroCarrier();
     for (ItemPictureView* picture : {pGuiObject, pGuiObjectQuick})
         if (picture) picture->ShowGadgetRunning(true);
 }
 
 void HiTech::OnRunStop() {
+    runningHero = nullptr;
     for (ItemPictureView* picture : {pGuiObject, pGuiObjectQuick})
         if (picture) picture->ShowGadgetRunning(false);
 }

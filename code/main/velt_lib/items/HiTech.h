@@ -98,4 +98,6 @@ private:
     class Hero* HeroCarrier() const;
 
     std::unique_ptr<HiTechGadget> gadget;
+    // The hero whose running list holds the item; it may have left that hero's hands since.
+    class Hero* runningHero = nullptr;
 };

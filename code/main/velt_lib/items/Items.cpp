@@ -8,6 +8,11 @@ void Hologram::Vanish() {
     SetTimeRemove(kFadeOutTime);
 }
 
+void Hologram::OnRemoved() {
+    if (link.source) link.source->UnlinkHologram(this);
+    Object3D::OnRemoved();
+}
+
 void RerollLoadedItem(GameObject* object, float level) {
     auto* item = dynamic_cast<Item*>(object);
     if (!item) return;

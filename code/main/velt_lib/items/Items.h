@@ -20,6 +20,8 @@ public:
     uint32_t KindBit() const override { return kKindHologram; }
     // Fades out and removes itself.
     void Vanish();
+    // Leaves its source's list.
+    void OnRemoved() override;
 
     HologramLink link;
     ItemView* pItem = nullptr;

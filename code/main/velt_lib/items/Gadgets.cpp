@@ -52,6 +52,13 @@ void LevelRange::Read(ParconCursor& c) {
     atLevel[1] = OptionalSecondFloat(c, atLevel[0]);
 }
 
+bool LevelRange::ReadKey(ParconCursor& c, const char* key) {
+    const char* name = c.ListName();
+    if (!name || std::strcmp(name, key) != 0) return false;
+    Read(c);
+    return true;
+}
+
 uint32_t ShieldTypeBit(const char* name) {
     static constexpr struct {
         const char* name;
@@ -81,31 +88,7 @@ bool HiTechShield::LoadKey(ParconCursor& cursor) {
             shieldType |= ShieldTypeBit(cursor.NextString(false, nullptr));
         return true;
     }
-    if (key && std::strcmp(key, "wearEn") == 0) {
-        wearEn.Read(cursor);
-        return true;
-    }
-    return HiTechGadget::LoadKey(cursor);
-}
-
-bool HiTechShield::Run(const GadgetUse& use) {
-    Actor* carrier = Carrier();
-    if (!carrier) return false;
-    RunEffects(use);
-    AddRunLayer(*carrier, "shield", false);
-    return true;
-}
-
-void HiTechShield::ResumeRunning() {
-    HiTechGadget::ResumeRunning();
-    if (Actor* carrier = Carrier()) AddRunLayer(*carrier, "shield", true);
-}
-
-void HiTechShield::Stop(bool withEffects) {
-    Actor* carrier = Carrier();
-    if (!carrier) return;
-    carrier->EndModelLayer("shield");
-    HiTechGadget::Stop(withEffects);
+    return wearEn.ReadKey(cursor, "wearEn") || HiTechGadget::LoadKey(cursor);
 }
 
 float HiTechShield::FilterDamage(float amount, uint32_t energyTag) {
@@ -128,25 +111,25 @@ float HiTechShield::FilterDamage(float amount, uint32_t energyTag) {
 
 bool HiTechShield::IsEnergyLow(float energy, float maxEnergy) const { return energy / maxEnergy < 0.25f; }
 
-// ---- invisibility ----
+// ---- gadgets shown by a layer: shield and invisibility ----
 
-bool HiTechInvisible::Run(const GadgetUse& use) {
+bool HiTechLayerGadget::Run(const GadgetUse& use) {
     Actor* carrier = Carrier();
     if (!carrier) return false;
     RunEffects(use);
-    AddRunLayer(*carrier, "invisible", false);
+    AddRunLayer(*carrier, layer, false);
     return true;
 }
 
-void HiTechInvisible::ResumeRunning() {
+void HiTechLayerGadget::ResumeRunning() {
     HiTechGadget::ResumeRunning();
-    if (Actor* carrier = Carrier()) AddRunLayer(*carrier, "invisible", true);
+    if (Actor* carrier = Carrier()) AddRunLayer(*carrier, layer, true);
 }
 
-void HiTechInvisible::Stop(bool withEffects) {
+void HiTechLayerGadget::Stop(bool withEffects) {
     Actor* carrier = Carrier();
     if (!carrier) return;
-    carrier->EndModelLayer("invisible");
+    carrier->EndModelLayer(layer);
     HiTechGadget::Stop(withEffects);
 }
 
@@ -269,11 +252,8 @@ void HiTechHologram::CopyFrom(const HiTechGadget& source) {
 }
 
 bool HiTechHologram::LoadKey(ParconCursor& cursor) {
+    if (lifeTime.ReadKey(cursor, "lifeTime")) return true;
     const char* key = cursor.ListName();
-    if (key && std::strcmp(key, "lifeTime") == 0) {
-        lifeTime.Read(cursor);
-        return true;
-    }
     if (key && std::strcmp(key, "missilesCollide") == 0) {
         missilesCollide = cursor.NextInt(true, 0) != 0 ? 1 : 0;
         return true;
@@ -312,18 +292,13 @@ void HiTechHologram::Stop(bool withEffects) {
 
 // ---- freeze ----
 
-void HiTechFreeze::CopyFrom(const HiTechGadget& source) {
+void HiTechTimedGadget::CopyFrom(const HiTechGadget& source) {
     HiTechGadget::CopyFrom(source);
-    if (const auto* other = dynamic_cast<const HiTechFreeze*>(&source)) time = other->time;
+    if (const auto* other = dynamic_cast<const HiTechTimedGadget*>(&source)) time = other->time;
 }
 
-bool HiTechFreeze::LoadKey(ParconCursor& cursor) {
-    const char* key = cursor.ListName();
-    if (key && std::strcmp(key, "time") == 0) {
-        time.Read(cursor);
-        return true;
-    }
-    return HiTechGadget::LoadKey(cursor);
+bool HiTechTimedGadget::LoadKey(ParconCursor& cursor) {
+    return time.ReadKey(cursor, "time") || HiTechGadget::LoadKey(cursor);
 }
 
 bool HiTechFreeze::CanStart(const GadgetUse& use) {
@@ -349,20 +324,6 @@ void HiTechFreeze::Stop(bool withEffects) {
 }
 
 // ---- possession ----
-
-void HiTechPossession::CopyFrom(const HiTechGadget& source) {
-    HiTechGadget::CopyFrom(source);
-    if (const auto* other = dynamic_cast<const HiTechPossession*>(&source)) time = other->time;
-}
-
-bool HiTechPossession::LoadKey(ParconCursor& cursor) {
-    const char* key = cursor.ListName();
-    if (key && std::strcmp(key, "time") == 0) {
-        time.Read(cursor);
-        return true;
-    }
-    return HiTechGadget::LoadKey(cursor);
-}
 
 bool HiTechPossession::CanStart(const GadgetUse& use) {
     auto* target = use.target && (use.target->kind & kKindActor) ? dynamic_cast<Actor*>(use.target) : nullptr;
@@ -399,12 +360,7 @@ void HiTechFlash::CopyFrom(const HiTechGadget& source) {
 }
 
 bool HiTechFlash::LoadKey(ParconCursor& cursor) {
-    const char* key = cursor.ListName();
-    if (key && std::strcmp(key, "dist") == 0) {
-        dist.Read(cursor);
-        return true;
-    }
-    return HiTechGadget::LoadKey(cursor);
+    return dist.ReadKey(cursor, "dist") || HiTechGadget::LoadKey(cursor);
 }
 
 bool HiTechFlash::Run(const GadgetUse& use) {

@@ -17,6 +17,8 @@ struct LevelRange {
     float current;
 
     void Read(ParconCursor& cursor);
+    // Reads the cursor's list when it is named key; false (nothing read) for another key.
+    bool ReadKey(ParconCursor& cursor, const char* key);
     void SetFactor(float factor) { current = atLevel[0] + (atLevel[1] - atLevel[0]) * factor; }
 };
 
@@ -24,16 +26,26 @@ struct LevelRange {
 enum ShieldType : uint32_t { kShieldEn1 = 0x1, kShieldEn2 = 0x2, kShieldEn3 = 0x4, kShieldAll = 0x8 };
 uint32_t ShieldTypeBit(const char* name);
 
-class HiTechShield : public HiTechGadget {
+// A gadget that shows as a model layer on its carrier for as long as it runs: shield and invisibility.
+class HiTechLayerGadget : public HiTechGadget {
 public:
-    HiTechShield() : HiTechGadget(kGadgetShield) {}
+    HiTechLayerGadget(uint32_t typeBit, const char* layerName) : HiTechGadget(typeBit), layer(layerName) {}
+    bool Run(const GadgetUse& use) override;
+    bool Continue(float /*seconds*/) override { return true; }
+    // A restored game shows the layer at once, its fade-in over.
+    void ResumeRunning() override;
+    void Stop(bool withEffects) override;
+
+private:
+    const char* layer;
+};
+
+class HiTechShield : public HiTechLayerGadget {
+public:
+    HiTechShield() : HiTechLayerGadget(kGadgetShield, "shield") {}
     std::unique_ptr<HiTechGadget> Clone() const override { return CloneAs<HiTechShield>(); }
     void CopyFrom(const HiTechGadget& source) override;
     bool LoadKey(ParconCursor& cursor) override;
-    bool Run(const GadgetUse& use) override;
-    bool Continue(float /*seconds*/) override { return true; }
-    void ResumeRunning() override;
-    void Stop(bool withEffects) override;
     // Damage of the shield's types (any untagged or unknown tag too) is paid with the carrier's energy, each
     // point of energy taking 1 / wearEn of damage; the shield ends when the energy is used up.
     float FilterDamage(float amount, uint32_t energyTag) override;
@@ -44,15 +56,11 @@ public:
     LevelRange wearEn{{1.0f, 1.0f}, 1.0f};
 };
 
-// Invisibility: a model layer on the carrier while it runs.
-class HiTechInvisible : public HiTechGadget {
+// Invisibility: its layer on the carrier while it runs.
+class HiTechInvisible : public HiTechLayerGadget {
 public:
-    HiTechInvisible() : HiTechGadget(kGadgetInvisible) {}
+    HiTechInvisible() : HiTechLayerGadget(kGadgetInvisible, "invisible") {}
     std::unique_ptr<HiTechGadget> Clone() const override { return CloneAs<HiTechInvisible>(); }
-    bool Run(const GadgetUse& use) override;
-    bool Continue(float /*seconds*/) override { return true; }
-    void ResumeRunning() override;
-    void Stop(bool withEffects) override;
 };
 
 // Bullet time: the game's clock runs at 0.3 while it runs.
@@ -125,37 +133,38 @@ public:
     uint8_t missilesCollide = 0;
 };
 
-// An enemy's animation halts for a while under the "freeze" layer.
-class HiTechFreeze : public HiTechGadget {
+// A gadget that holds its target for a "time" the item's level sets: freeze and possession.
+class HiTechTimedGadget : public HiTechGadget {
 public:
-    static constexpr float kFadeTime = 2.0f;
-
-    HiTechFreeze() : HiTechGadget(kGadgetFreeze) {}
-    std::unique_ptr<HiTechGadget> Clone() const override { return CloneAs<HiTechFreeze>(); }
+    using HiTechGadget::HiTechGadget;
     void CopyFrom(const HiTechGadget& source) override;
     bool LoadKey(ParconCursor& cursor) override;
-    bool CanStart(const GadgetUse& use) override;
-    bool Run(const GadgetUse& use) override;
-    void Stop(bool withEffects) override;
     void SetLevelFactor(float factor) override { time.SetFactor(factor); }
 
     LevelRange time{{0, 0}, 0};
 };
 
-// An actor's AI turns on its own side for a while.
-class HiTechPossession : public HiTechGadget {
+// An enemy's animation halts for a while under the "freeze" layer.
+class HiTechFreeze : public HiTechTimedGadget {
 public:
-    HiTechPossession() : HiTechGadget(kGadgetPossession) {}
+    static constexpr float kFadeTime = 2.0f;
+
+    HiTechFreeze() : HiTechTimedGadget(kGadgetFreeze) {}
+    std::unique_ptr<HiTechGadget> Clone() const override { return CloneAs<HiTechFreeze>(); }
+    bool CanStart(const GadgetUse& use) override;
+    bool Run(const GadgetUse& use) override;
+    void Stop(bool withEffects) override;
+};
+
+// An actor's AI turns on its own side for a while.
+class HiTechPossession : public HiTechTimedGadget {
+public:
+    HiTechPossession() : HiTechTimedGadget(kGadgetPossession) {}
     std::unique_ptr<HiTechGadget> Clone() const override { return CloneAs<HiTechPossession>(); }
-    void CopyFrom(const HiTechGadget& source) override;
-    bool LoadKey(ParconCursor& cursor) override;
     bool CanStart(const GadgetUse& use) override;
     bool Start(const GadgetUse& use) override;
     bool Run(const GadgetUse& use) override;
     void Stop(bool withEffects) override;
-    void SetLevelFactor(float factor) override { time.SetFactor(factor); }
-
-    LevelRange time{{0, 0}, 0};
 };
 
 // The enemies in the square round the carrier take its damage and come to look.

@@ -15,7 +15,7 @@ class Actor;
 class GameObject;
 class HiTech;
 class Object3D;
-struct ParconCursor;
+class ParconCursor;
 
 // The gadget type bits, also what "stopOnStart" lists. Not the HITECH item subtype bits.
 enum GadgetType : uint32_t {

@@ -412,13 +412,18 @@ TEST_F(GadgetTest, UseWhileIdleStartsAndUseWhileBusyStops) {
 }
 
 TEST_F(GadgetTest, AnItemThatGoesLeavesTheHerosRunningList) {
-    HiTech* item = Give(*hero, "INVISIBLE", 3);
-    ASSERT_TRUE(item->StartGadget({}, true, nullptr, nullptr));
-    ASSERT_EQ(hero->RunningHiTech().size(), 1u);
-    hero->RemoveItem(item);
-    hero->AddItem(item);
-    item->Unload();
-    EXPECT_TRUE(hero->RunningHiTech().empty()) << "the list must not point at an unloaded item";
-    hero->RemoveItem(item);
-    delete item;
+    for (bool carried : {true, false}) {
+        HiTech* item = Give(*hero, "INVISIBLE", 3);
+        ASSERT_TRUE(item->StartGadget({}, true, nullptr, nullptr));
+        ASSERT_EQ(hero->RunningHiTech().size(), 1u);
+        // Taken from the hero while running, it is still listed until the hero's next step drops it.
+        if (!carried) hero->RemoveItem(item);
+        if (carried) {
+            item->Unload();
+            EXPECT_TRUE(hero->RunningHiTech().empty()) << "the list must not point at an unloaded item";
+            hero->RemoveItem(item);
+        }
+        delete item;
+        EXPECT_TRUE(hero->RunningHiTech().empty()) << "the list must not point at a deleted item";
+    }
 }

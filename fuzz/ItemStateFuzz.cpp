@@ -1,5 +1,6 @@
-// The item data of a saved item (D_IT) with any field values, restored into an item, a weapon and an armour,
-// which then describe, price, copy and save themselves.
+// The item data of a saved item (D_IT) with any field values, restored into an item, a weapon, an armour and a
+// hi-tech item with a gadget (its charges and maximum too), which then describe, price, copy and save
+// themselves.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,12 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block.damageMin = in.Float();
     block.damageMax = in.Float();
     block.armour = static_cast<int32_t>(in.Word());
+    block.charges = static_cast<int32_t>(in.Word());
+    block.maxCharges = static_cast<int32_t>(in.Word());
     Item item;
     Weapon weapon;
     Armour armour;
-    for (Item* target : {static_cast<Item*>(&item), static_cast<Item*>(&weapon), static_cast<Item*>(&armour)}) {
+    HiTech hiTech;
+    hiTech.SetGadget(CreateHiTechGadget("SHIELD"));
+    hiTech.Gadget()->chargeCost[0] = in.Float();
+    hiTech.Gadget()->chargeCost[1] = in.Float();
+    hiTech.Gadget()->requireEnergy[1] = in.Float();
+    for (Item* target : {static_cast<Item*>(&item), static_cast<Item*>(&weapon), static_cast<Item*>(&armour),
+                         static_cast<Item*>(&hiTech)}) {
         ItemRecord record(target->kind, block.variant);
+        const bool hiTechRecord = record.data->hiTech;
         record.data = block;
+        record.data->hiTech = hiTechRecord;
         target->RestoreState(record);
         ExerciseItem(*target);
     }

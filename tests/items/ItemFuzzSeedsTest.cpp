@@ -64,3 +64,53 @@ TEST(RandomItemDefsFuzzSeeds, EveryKeyLoads) {
     EXPECT_FLOAT_EQ(generator.mainDispRangeLimMax, 60);
     WriteFuzzSeeds("RandomItemDefsFuzz", {seed, "(child)", "(parent (child WEAPON (occur 1 1)))"});
 }
+
+TEST(HiTechDefinitionFuzzSeeds, EveryGadgetTypeAndKeyLoads) {
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("fx/a.fxanim", "(lifeTime 1)\n");  // as the target writes it
+    // Every base key, then each class's own.
+    const std::string common =
+        " (requireEnergy 2 8) (chargeCost 10 30) (fxStart \"fx\\a.fxanim\" 0) (fxStartHero \"fx\\a.fxanim\" 1)"
+        " (fxRun \"fx\\a.fxanim\" 0) (fxRunHero \"fx\\a.fxanim\" 0) (fxRunObj \"fx\\a.fxanim\" 0)"
+        " (fxStop \"fx\\a.fxanim\" 0) (fxStopHero \"fx\\a.fxanim\" 0) (startingTime 0.5)"
+        " (stopOnStart SHIELD heal (x) SCANER_ENEMY)";
+    struct Gadget {
+        const char* name;
+        const char* own;
+        uint32_t type;
+    } gadgets[] = {
+        {"HOLOGRAM", " (lifeTime 5 10) (missilesCollide 1)", kGadgetHologram},
+        {"SHIELD", " (shieldType en1 EN2 all (x)) (wearEn 0.5 0.25)", kGadgetShield},
+        {"INVISIBLE", "", kGadgetInvisible},
+        {"TELEPORT", "", kGadgetTeleport},
+        {"PORTAL", "", kGadgetPortal},
+        {"HEAL", "", kGadgetHeal},
+        {"FLASH", " (dist 20 40)", kGadgetFlash},
+        {"bullet_time", "", kGadgetBulletTime},
+        {"POSSESSION", " (time 6 12)", kGadgetPossession},
+        {"FREEZE", " (time 10)", kGadgetFreeze},
+        {"scaner_item", "", kGadgetScannerItem},
+        {"SCANER_ENEMY", "", 0},
+    };
+    std::vector<std::string> seeds;
+    std::string header;
+    for (int32_t v : {10, 4}) header.append(reinterpret_cast<const char*>(&v), 4);             // maximum and charges
+    for (float v : {30.0f, 0.3f, 50.0f}) header.append(reinterpret_cast<const char*>(&v), 4);  // damage, step, energy
+    header += std::string("\x07\x02\xa0\x60", 4);  // all flags, tag en2, the point (+25, -25)
+    ASSERT_EQ(header.size(), 24u);
+    for (const Gadget& g : gadgets) {
+        const std::string definition =
+            "(itemType HITECH_SHIELD)\n(value 100)\n(guiObject (name p))\n"
+            "(guiObjectQuick (name q))\n(hiTechObject " +
+            std::string(g.name) + common + g.own + ")\n";
+        auto item = LoadItemFile<HiTech>("h.hiTech", definition);
+        EXPECT_EQ(item->GadgetType(), g.type) << g.name;
+        if (HiTechGadget* gadget = item->Gadget()) {
+            EXPECT_FLOAT_EQ(gadget->startingTime, 0.5f) << g.name;
+            EXPECT_EQ(gadget->stopOnStart, kGadgetShield | kGadgetHeal | kGadgetScannerEnemy) << g.name;
+            EXPECT_EQ(gadget->fxStartHero.size(), 1u) << g.name;
+        }
+        seeds.push_back(header + definition);
+    }
+    WriteFuzzSeeds("HiTechDefinitionFuzz", seeds);
+}

@@ -107,6 +107,9 @@ void InstallEngineHooks() {
     guiPanelHooks.forgetPanel = ForgetGuiPanel;
     guiPanelHooks.registerPanel = RegisterGuiPanel;
     guiPanelHooks.hideDocked = HideDockedPanels;
+    // actors: the town portal the hero's gadget opens.
+    actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
+    actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };
 
     // location
     bridgeHooks.newBridge = NewBridge;

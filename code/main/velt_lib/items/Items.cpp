@@ -23,4 +23,5 @@ void RegisterItemClasses() {
     RegisterObjectClass("hiTech", ConstructObject<HiTech>);
     RegisterObjectClass("weapon", ConstructObject<Weapon>);
     RegisterObjectClass("armour", ConstructObject<Armour>);
+    RegisterHologramMethods();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "items/Armour.h"
+#include "items/Hologram.h"
 #include "items/Item.h"
 #include "items/ItemGenerator.h"
 #include "items/Weapon.h"
@@ -15,16 +16,6 @@ public:
     HiTech() { kind |= kKindHiTech; }
     const char* ClassName() const override { return "HiTech"; }
     uint32_t KindBit() const override { return kKindHiTech; }
-};
-
-// The decoy that stands for a destroyable object for a while. First form: it carries its link to the object.
-class Hologram : public ToDestroy {
-public:
-    Hologram() { kind |= kKindHologram; }
-    const char* ClassName() const override { return "Hologram"; }
-    uint32_t KindBit() const override { return kKindHologram; }
-
-    HologramLink link;
 };
 
 // An item read back from a location's object save text: rolled for the level, identified, fully repaired.

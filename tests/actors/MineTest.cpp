@@ -328,11 +328,14 @@ TEST_F(MineTest, DefinitionKeys) {
         EXPECT_FLOAT_EQ(mine->attackMisRange, 120);
         EXPECT_EQ(mine->state, Mine::kStateIdle);
     }
-    WriteFuzzSeeds("MineDefinitionFuzz",
-                   {"(damage 10 30) (hearDist 45) (detectType ENEMY HERO) (targetType ENEMY)",
-                    "(missile \"s.missile\" Body_1 3) (fxExplode \"boom.fxanim\" 2.5) (fxDamage \"x.fxanim\" Body_0)",
-                    "(updateTime 0) (removeOnExplode 1) (attackRange 0) (damageFactor 2)",
-                    "(charge \"c.mdl\" a b) (attackMisRange 120) (hp 20) (timeRemoveAfterDie 2)"});
+    // The fuzz input starts with the placement, the D_MIN fields and a hit (16 bytes), then the definition.
+    const std::string fields(16, '\x80');
+    WriteFuzzSeeds(
+        "MineDefinitionFuzz",
+        {fields + "(damage 10 30) (hearDist 45) (detectType ENEMY HERO) (targetType ENEMY)",
+         fields + "(missile \"s.missile\" Body_1 3) (fxExplode \"boom.fxanim\" 2.5) (fxDamage \"x.fxanim\" Body_0)",
+         fields + "(updateTime 0) (removeOnExplode 1) (attackRange 0) (damageFactor 2)",
+         fields + "(charge \"c.mdl\" a b) (attackMisRange 120) (hp 20) (timeRemoveAfterDie 2)"});
 }
 
 }  // namespace

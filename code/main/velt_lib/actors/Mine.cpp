@@ -11,6 +11,7 @@
 #include "foundation/AppState.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
+#include "location/BucketVisit.h"
 #include "location/Location.h"
 #include "location/LocationQueries.h"
 #include "models/CoreModel.h"
@@ -303,15 +304,34 @@ void Mine::CollectAround(float halfSide, uint32_t kinds, std::vector<GameObject*
     where->Queries().CollectGameObjectsInBox(minimum, maximum, out, OfKinds, &filter);
 }
 
+GameObject* Mine::FindTrigger() const {
+    auto* where = dynamic_cast<Location*>(location);
+    if (!where || !detectType) return nullptr;
+    // The first heard in id order is the heard one of the lowest id: no list to merge and sort, and an
+    // object filed in several buckets may come more than once.
+    struct Heard {
+        const Mine* mine;
+        GameObject* first = nullptr;
+    } heard{this};
+    const Vector3 minimum{position.x - hearDist, position.y, position.z - hearDist};
+    const Vector3 maximum{position.x + hearDist, position.y, position.z + hearDist};
+    VisitGameObjectsInBox(
+        where->Grid(), minimum, maximum,
+        [](GameObject* object, void* data) {
+            auto* h = static_cast<Heard*>(data);
+            if (object == h->mine || !(object->kind & h->mine->detectType)) return;
+            if (h->first && h->first->id.Value() <= object->id.Value()) return;
+            if (h->mine->HorizontalDistance(*object) < h->mine->hearDist) h->first = object;
+        },
+        &heard);
+    return heard.first;
+}
+
 void Mine::Detect() {
-    std::vector<GameObject*> heard;
-    CollectAround(hearDist, detectType, heard);
-    for (GameObject* object : heard) {
-        if (HorizontalDistance(*object) >= hearDist) continue;
-        triggerId = object->id.Value();
-        StartAttack();
-        return;
-    }
+    GameObject* trigger = FindTrigger();
+    if (!trigger) return;
+    triggerId = trigger->id.Value();
+    StartAttack();
 }
 
 // ---- arming, damage, death ----

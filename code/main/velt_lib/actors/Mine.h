@@ -107,6 +107,8 @@ public:
     // The detection check: the first object of the detection kinds, in id order, within hearDist of the
     // mine (x and z only) sets it off. Through the location's game-object buckets.
     void Detect();
+    // The object that would set the mine off now; null when none is heard.
+    GameObject* FindTrigger() const;
     // Shrapnel, area damage and the explosion effects.
     void Explode();
     void SpawnExplodeFx() const;

@@ -4,6 +4,7 @@
 // implements these and fills the hook; until it does, items carry no picture.
 
 #include <cstdint>
+#include <string>
 
 struct ParconList;
 class Actor;
@@ -26,6 +27,15 @@ public:
     virtual ItemPictureView* Copy() const = 0;
     // Leaves the place and the window that hold it.
     virtual void Detach() = 0;
+    // The picture's text label (a hi-tech item's charges) in the colour (packed ARGB).
+    virtual void SetLabel(const std::string& text, uint32_t colour) = 0;
+    // The label's alignment flags (right 4, centre 1) and font size.
+    virtual void SetLabelStyle(uint32_t alignment, float fontSize) = 0;
+    // A disabled picture ignores input.
+    virtual void SetEnabled(bool enabled) = 0;
+    // Tells the hi-tech quick-slot place that holds the picture that its gadget runs or stopped; other
+    // places have nothing to show for it.
+    virtual void ShowGadgetRunning(bool running) = 0;
 };
 
 // A place of a panel that holds item pictures: it accepts items by class, may have a mirror place that

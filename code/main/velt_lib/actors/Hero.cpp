@@ -104,7 +104,10 @@ Hero::Hero() {
     nextLevel = ExperienceForLevel(1);
 }
 
-Hero::~Hero() { DeletePanels(); }
+Hero::~Hero() {
+    RemoveRunningHiTech(nullptr);
+    DeletePanels();
+}
 
 void Hero::DeletePanels() {
     for (GuiPanelView** panel : {&inventoryPanel, &characteristicsPanel, &hiTechPanel}) {
@@ -154,6 +157,7 @@ bool Hero::LoadProperty(ParconCursor& cursor) {
 }
 
 void Hero::Unload() {
+    RemoveRunningHiTech(nullptr);
     DeletePanels();
     Actor::Unload();
 }

@@ -4,10 +4,12 @@
 // its activity, and puts picked-up items into the places of its inventory panel.
 
 #include <cstdint>
+#include <vector>
 
 #include "actors/Actor.h"
 
 class GuiPanelView;
+class HiTechView;
 
 // The experience a level begins at: level 1 at 0, and with the default settings 2000 for level 2, 4400 for
 // level 3, 7280 for level 4 (n is the level less one).
@@ -76,6 +78,14 @@ public:
     // The panels registered with the GUI.
     void OnLocationStart() override;
 
+    // ---- hi-tech (actors/HeroHiTech.cpp) ----
+    // Lists the item whose gadget started (once) and tells it it runs.
+    void AddRunningHiTech(HiTechView* item);
+    // The item leaves the running list: its gadget stops without effects and it is told it no longer runs.
+    // With null every listed item leaves. An item not listed changes nothing.
+    void RemoveRunningHiTech(HiTechView* item);
+    const std::vector<HiTechView*>& RunningHiTech() const { return runningHiTech; }
+
     // ---- saved game (D_HER) ----
     StateRecord* NewStateRecord() const override;
     void SaveState(StateRecord& record) const override;
@@ -97,4 +107,5 @@ private:
     GuiPanelView* inventoryPanel = nullptr;
     GuiPanelView* characteristicsPanel = nullptr;
     GuiPanelView* hiTechPanel = nullptr;
+    std::vector<HiTechView*> runningHiTech;  // in start order; the items are not owned
 };

@@ -13,6 +13,7 @@
 #include "objects/Object3D.h"
 
 class Actor;
+class HiTechView;
 class ItemPictureView;
 class WeaponView;
 
@@ -51,6 +52,7 @@ public:
     // The armour points an equipped item adds; 0 for all but armour.
     virtual int32_t ArmourPoints() const { return 0; }
     virtual WeaponView* AsWeapon() { return nullptr; }
+    virtual HiTechView* AsHiTech() { return nullptr; }
 
     Actor* pOwner = nullptr;
     int32_t ownerId = -1;
@@ -94,4 +96,56 @@ public:
     float shotInterval = 0;
     float shotSkillFactor = 0;
     uint32_t energyType = 0;
+};
+
+// A hi-tech item as its carrier sees it: the gadget it carries is started at a point of the location (or at a
+// target object), stepped and paid for with energy every frame while it runs, filters the damage the carrier
+// takes, and stops. A second base of HiTech; the hero reaches hi-tech items only through it.
+//
+// The start arguments: the use point (the mouse's pick point on the terrain; 0, 0, 0 from the GUI), whether
+// the pointer lay over the walkable area (never from the GUI), the object under the pointer and a target
+// item (neither caller passes one), each may be null.
+class HiTechView {
+public:
+    virtual ~HiTechView() = default;
+    virtual ItemView& AsItem() = 0;
+
+    // The item has a gadget and a live carrier that meets its requirements, and the gadget may start now.
+    virtual bool CanStartGadget(const Vector3& point, bool overWalkArea, GameObject* target,
+                                GameObject* targetItem) = 0;
+    // Starts the gadget and takes a charge (a hero carrier lists the item as running); false when there is no
+    // gadget, no carrier, the carrier may not use the item, no charge is left or the gadget refuses.
+    virtual bool StartGadget(const Vector3& point, bool overWalkArea, GameObject* target, GameObject* targetItem) = 0;
+    // Stops the gadget; with effects its stop effects play and a hero carrier drops the item from its running
+    // list. An idle gadget stays as it is.
+    virtual void StopGadget(bool withEffects) = 0;
+    // One step of the gadget's states; false once it is idle or ending (the carrier then stops it).
+    virtual bool RunGadget(float seconds) = 0;
+    // The energy the running gadget costs over the seconds.
+    virtual float EnergyCost(float seconds) const = 0;
+    // Whether the carrier should be warned that its energy runs low for this gadget.
+    virtual bool IsEnergyLow(float energy, float maxEnergy) const = 0;
+    // The damage of the amount and energy tag that gets through the gadget (a shield takes some); 0 without
+    // gadget.
+    virtual float FilterDamage(float amount, uint32_t energyTag) = 0;
+
+    // The carrier selected or deselected the item; the item joined or left the carrier's running list (the
+    // quick slot shows it running).
+    virtual void OnSelected() = 0;
+    virtual void OnDeselected() = 0;
+    virtual void OnRunStart() = 0;
+    virtual void OnRunStop() = 0;
+
+    virtual bool HasGadget() const = 0;
+    // The gadget's type bit (0 without gadget) and the type bits of the gadgets its start stops.
+    virtual uint32_t GadgetType() const = 0;
+    virtual uint32_t GadgetStopOnStart() const = 0;
+    // The gadget does nothing now (false without gadget).
+    virtual bool IsGadgetIdle() const = 0;
+    // Using the item while its gadget is busy stops the gadget rather than starting it anew.
+    virtual bool GadgetStopsOnReuse() const = 0;
+    // A restored game's running gadget goes straight on running, without start effects.
+    virtual void ResumeRunning() = 0;
+    // The picture of the hero's quick slot (owned by the item); null when the item has none.
+    virtual ItemPictureView* QuickSlotPicture() const = 0;
 };

@@ -28,8 +28,23 @@ ItemPictureView* GuiDynamic::Copy() const {
     copy->dClass = dClass;
     copy->mirror = mirror;
     copy->enabled = enabled;
+    copy->label = label;
     itemHoldingWindow.Hold(copy);
     return copy;
+}
+
+void GuiDynamic::SetLabel(const std::string& text, uint32_t colour) {
+    label.SetText(text);
+    label.fontColor = colour;
+}
+
+void GuiDynamic::SetLabelStyle(uint32_t alignment, float fontSize) {
+    label.alignment = alignment;
+    label.fontSize = fontSize;
+}
+
+void GuiDynamic::ShowGadgetRunning(bool running) {
+    if (pPlace) pPlace->OnGadgetRunning(running);
 }
 
 void GuiDynamic::Detach() {

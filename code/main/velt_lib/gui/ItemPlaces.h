@@ -22,7 +22,7 @@ public:
 
     std::string text;
     uint32_t fontColor = 0xFFFFFFFF;
-    int32_t fontSize = 0;
+    float fontSize = 0;
     uint32_t alignment = 0;  // right 4, centre 1
 };
 
@@ -42,6 +42,10 @@ public:
     void ShowQuantity(int n) override;
     ItemPictureView* Copy() const override;
     void Detach() override;
+    void SetLabel(const std::string& text, uint32_t colour) override;
+    void SetLabelStyle(uint32_t alignment, float fontSize) override;
+    void SetEnabled(bool on) override { enabled = on ? 1 : 0; }
+    void ShowGadgetRunning(bool running) override;
 
     // Reads the picture's keys ("name", "dClass", "mirror") from a GUI list; others are left to the windows.
     void Load(const ParconList* list);
@@ -53,6 +57,7 @@ public:
     uint8_t mirror = 0;
     uint8_t enabled = 1;       // 0: input ignored
     uint32_t tint = 0xFFFFFF;  // a shop's pictures: 0xFF8888 when the customer cannot use the item
+    GuiLabel label;            // a hi-tech item's charges
 };
 
 // An item place.
@@ -77,6 +82,8 @@ public:
     // The item of the picture at the index; null outside the pictures held.
     ItemView* GetItem(int index) const;
     virtual void OnItemPlaced(GuiDynamic* /*picture*/) {}
+    // The gadget of the item held started or stopped running: a hi-tech quick slot shows it.
+    virtual void OnGadgetRunning(bool /*running*/) {}
 
     // Empties the place: each item is taken from its owner and destroyed, its picture deleted.
     void Clear();

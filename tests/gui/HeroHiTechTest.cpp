@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
 #include "foundation/AppState.h"
+#include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
@@ -21,6 +23,7 @@
 #include "location/Location.h"
 #include "support/ScratchDirectory.h"
 #include "support/SoundManagerSetup.h"
+#include "support/SyntheticInput.h"
 
 namespace {
 
@@ -71,7 +74,7 @@ public:
     uint32_t GadgetType() const override { return type; }
     uint32_t GadgetStopOnStart() const override { return stopOnStart; }
     bool IsGadgetIdle() const override { return !running; }
-    bool GadgetStopsOnReuse() const override { return false; }
+    bool GadgetStopsOnReuse() const override { return stopsOnReuse; }
     void ResumeRunning() override {
         running = true;
         Log("resume");
@@ -80,11 +83,20 @@ public:
 
     std::string tag;
     uint32_t type, stopOnStart;
-    bool canStart = true, running = false, runsOn = true;
+    bool canStart = true, running = false, runsOn = true, stopsOnReuse = false;
     float requireEnergy = 0, lowAt = -1, passes = 1;
     int steps = 0;
     ItemPictureView* quick = nullptr;  // owned
 };
+
+// The hero's inventory with two hi-tech places and the main place, and the hi-tech panel's two quick slots:
+// the first with "on" and "off" pictures, the second with an inactive shortcut key.
+const char* const kPanels =
+    "(inventory (field HITECHPLACE (name p0) (acceptClass HITECH) (cells 1 1 1))"
+    " (field HITECHPLACE (name p1) (acceptClass HITECH) (cells 1 1 1))"
+    " (field PLACE (name pMain) (acceptClass ALL) (inventory 1) (cells 2 1 1 1)))\n"
+    "(hiTech (field HITECHPLACE (name q0) (acceptClass HITECH) (cells 1 1 1) (on) (off))"
+    " (field HITECHPLACE (name q1) (acceptClass HITECH) (cells 1 1 1) (shortcutKey INACTIVE f2)))";
 
 class HeroHiTechTest : public ::testing::Test {
 protected:
@@ -120,7 +132,10 @@ protected:
     static LoggedHiTech* Gadget(const char* tag, uint32_t type, uint32_t stopOnStart = 0, Hero* carrier = nullptr) {
         auto* item = new LoggedHiTech(tag, type, stopOnStart);
         item->Load("data\\items\\gadget.hiTech", false);
-        if (item->pGuiObject) item->quick = item->pGuiObject->Copy();
+        if (item->pGuiObject) {
+            item->quick = item->pGuiObject->Copy();
+            item->quick->LinkItem(item);
+        }
         if (carrier) carrier->AddItem(item);
         return item;
     }
@@ -151,6 +166,33 @@ TEST_F(HeroHiTechTest, UsingAGadgetStopsTheRunningOnesItExcludesFirst) {
     gadgetLog.clear();
     EXPECT_FALSE(hero->UseHiTech(jump, {}, false, nullptr, nullptr));
     EXPECT_TRUE(gadgetLog.empty());
+}
+
+// The location's right click: the selected item starts, or a busy gadget that stops on reuse stops.
+TEST_F(HeroHiTechTest, TheRightClickUsesOrStopsTheSelectedGadget) {
+    struct Case {
+        bool busy, stopsOnReuse;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {false, true, {"start item"}},
+        {true, true, {"stop item"}},
+        {true, false, {"start item"}},
+    };
+    for (const Case& c : cases) {
+        Hero* hero = MakeHero();
+        LoggedHiTech* item = Gadget("item", 0x2, 0, hero);
+        item->stopsOnReuse = c.stopsOnReuse;
+        hero->UseSelectedHiTech({}, true, nullptr);
+        EXPECT_TRUE(gadgetLog.empty()) << "nothing selected";
+        ASSERT_TRUE(hero->SelectHiTech(item));
+        if (c.busy) Start(*hero, *item);
+        gadgetLog.clear();
+        hero->UseSelectedHiTech({}, true, nullptr);
+        EXPECT_EQ(gadgetLog, c.log) << c.busy << c.stopsOnReuse;
+        location.Objects()->Clear();
+        gadgetLog.clear();
+    }
 }
 
 TEST_F(HeroHiTechTest, RunningGadgetsArePaidEachFrame) {
@@ -245,7 +287,7 @@ TEST_F(HeroHiTechTest, SelectionTakesAGroundItemFirstAndDetachingDeselects) {
     EXPECT_EQ(bare->SelectedHiTech(), nullptr);
     delete lying;
 
-    Hero* hero = MakeHero("(inventory (field PLACE (name pGadget) (acceptClass HITECH) (cells 1 1 1)))");
+    Hero* hero = MakeHero("(inventory (field HITECHPLACE (name pGadget) (acceptClass HITECH) (cells 1 1 1)))");
     LoggedHiTech* first = Gadget("first", 0x2);
     LoggedHiTech* second = Gadget("second", 0x4, 0, hero);
     gadgetLog.clear();
@@ -266,29 +308,104 @@ TEST_F(HeroHiTechTest, SelectionTakesAGroundItemFirstAndDetachingDeselects) {
     hero->AddItem(first);
 }
 
+// A gadget picked up lands in an inventory hi-tech place, which tells the hero: its quick-slot picture goes
+// into the slot of the same index. Taken out of the place, its gadget stops and the slot empties.
 TEST_F(HeroHiTechTest, QuickSlotsFollowTheInventoryPlaces) {
-    Hero* hero = MakeHero(
-        "(inventory (field PLACE (name p0) (acceptClass HITECH) (cells 1 1 1))"
-        " (field PLACE (name p1) (acceptClass HITECH) (cells 1 1 1))"
-        " (field PLACE (name pMain) (acceptClass ALL) (inventory 1) (cells 2 1 1 1)))\n"
-        "(hiTech (field PLACE (name q0) (acceptClass HITECH) (cells 1 1 1))"
-        " (field PLACE (name q1) (acceptClass HITECH) (cells 1 1 1)))");
+    Hero* hero = MakeHero(kPanels);
     ASSERT_EQ(hero->HiTechPlaces().size(), 2u) << "the inventory's hi-tech places, pMain not among them";
     ASSERT_EQ(hero->HiTechSlots().size(), 2u);
-    auto* slot1 = dynamic_cast<GuiPlace*>(hero->HiTechSlots()[1]);
-    ASSERT_NE(slot1, nullptr);
+    auto* place0 = dynamic_cast<GuiHiTechPlace*>(hero->HiTechPlaces()[0]);
+    auto* slot0 = dynamic_cast<GuiHiTechPlace*>(hero->HiTechSlots()[0]);
+    auto* slot1 = dynamic_cast<GuiHiTechPlace*>(hero->HiTechSlots()[1]);
+    ASSERT_TRUE(place0 && slot0 && slot1);
+    EXPECT_EQ(place0->notifies, 1);
+    EXPECT_EQ(slot0->notifies, 0);
+    EXPECT_EQ(slot0->owner, hero);
 
-    LoggedHiTech* gadget = Gadget("gadget", 0x2, 0, hero);
+    LoggedHiTech* gadget = Gadget("gadget", 0x2);
     ASSERT_NE(gadget->quick, nullptr);
-    hero->OnHiTechPlaced(hero->HiTechPlaces()[1], gadget->pGuiObject);
-    ASSERT_EQ(slot1->pictures.size(), 1u);
-    EXPECT_EQ(slot1->pictures[0], gadget->quick);
+    ASSERT_TRUE(hero->TakeItem(gadget));
+    ASSERT_EQ(place0->pictures.size(), 1u);
+    ASSERT_EQ(slot0->pictures.size(), 1u);
+    EXPECT_EQ(slot0->pictures[0], gadget->quick);
+    EXPECT_TRUE(slot1->pictures.empty());
+    const auto records = std::count_if(hero->attItems.begin(), hero->attItems.end(),
+                                       [gadget](const auto& record) { return record->item == gadget; });
+    EXPECT_EQ(records, 1) << "the quick slot shows the item, it does not attach it again";
 
     Start(*hero, *gadget);
-    hero->OnHiTechRemoved(hero->HiTechPlaces()[1], gadget->pGuiObject);
-    EXPECT_TRUE(slot1->pictures.empty()) << "the slot of the same index is cleared";
+    gadget->pGuiObject->Detach();
+    EXPECT_TRUE(slot0->pictures.empty()) << "the slot of the same index is cleared";
     EXPECT_FALSE(gadget->running);
     EXPECT_TRUE(hero->RunningHiTech().empty());
+    hero->AddItem(gadget);
+}
+
+// The quick slots' presses, key and highlight, and the "on" picture of a running gadget.
+TEST_F(HeroHiTechTest, QuickSlotPressesKeysAndHighlight) {
+    Hero* hero = MakeHero(kPanels);
+    auto* slot0 = dynamic_cast<GuiHiTechPlace*>(hero->HiTechSlots()[0]);
+    auto* slot1 = dynamic_cast<GuiHiTechPlace*>(hero->HiTechSlots()[1]);
+    LoggedHiTech* first = Gadget("first", 0x2);
+    LoggedHiTech* second = Gadget("second", 0x4);
+    ASSERT_TRUE(hero->TakeItem(first));
+    ASSERT_TRUE(hero->TakeItem(second));
+    ASSERT_EQ(slot1->FirstItem(), second);
+
+    EXPECT_EQ(slot0->CellColour(true), GuiHiTechPlace::kOverColour);
+    slot0->LeftPress();
+    EXPECT_EQ(hero->SelectedHiTech(), first);
+    EXPECT_EQ(slot0->CellColour(false), GuiHiTechPlace::kSelectedColour);
+    EXPECT_EQ(slot0->CellColour(true), GuiHiTechPlace::kSelectedOverColour);
+
+    slot0->RightPress(0x1044000C);
+    EXPECT_EQ(hero->SelectedHiTech(), first) << "nothing while a cursor mode is on";
+    slot0->RightPress(0);
+    EXPECT_EQ(hero->SelectedHiTech(), nullptr) << "the selected one's place deselects";
+    slot1->RightPress(0);
+    EXPECT_EQ(hero->SelectedHiTech(), second);
+
+    // Slot 1's key was read inactive; switched on, striking it selects its gadget.
+    slot0->LeftPress();
+    keyboard.Reset();
+    synthetic::Press(SDL_SCANCODE_F2);
+    keyboard.Update();
+    EXPECT_FALSE(gui.HandleHiTechKeys(hero));
+    slot1->shortcut.active = true;
+    EXPECT_TRUE(gui.HandleHiTechKeys(hero));
+    EXPECT_EQ(hero->SelectedHiTech(), second);
+    keyboard.Reset();
+
+    // The slot with "on" and "off" pictures: on while the gadget runs, everything hidden once it stops.
+    Start(*hero, *first);
+    slot0->OnGadgetRunning(true);
+    EXPECT_EQ(slot0->onAlpha, 255);
+    EXPECT_EQ(slot0->offAlpha, 0);
+    slot0->OnGadgetRunning(false);
+    EXPECT_EQ(slot0->onAlpha, 0);
+    EXPECT_EQ(slot0->offAlpha, 0);
+    slot1->OnGadgetRunning(true);
+    EXPECT_EQ(slot1->onAlpha, 0) << "no \"on\" picture: nothing changes";
+}
+
+TEST(GuiCursorModeTest, SetOnlyFromAnUnlockedModeAndClearedOtherwise) {
+    struct Case {
+        uint32_t current, mode;
+        bool set;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {0, 0x1044000C, true, 0x1044000C},
+        {0, 0, true, 0},
+        {0x1044000C, 4, false, 0},
+        {GuiManager::kCursorModeLocked, 4, true, 0},
+    };
+    for (const Case& c : cases) {
+        GuiManager manager;
+        if (c.current) manager.SetCursorMode(c.current, true, false);
+        manager.SetCursorMode(c.mode, c.set, true);
+        EXPECT_EQ(manager.CursorMode(), c.after) << c.current << " " << c.mode;
+    }
 }
 
 TEST_F(HeroHiTechTest, TheSelectionAndTheRunningGadgetsAreSaved) {

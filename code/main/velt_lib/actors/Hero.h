@@ -99,6 +99,9 @@ public:
     // false when the gadget may not start.
     bool UseHiTech(HiTechView* item, const Vector3& point, bool overWalkArea, GameObject* target,
                    GameObject* targetItem);
+    // The location's right click and the GUI: the selected item is used, or its busy gadget stopped (with
+    // effects) when it stops on reuse.
+    void UseSelectedHiTech(const Vector3& point, bool overWalkArea, GameObject* target);
     // Pays every running gadget's energy for the seconds and runs it one step; one the hero cannot pay, or
     // whose step ends it, stops (the first with the energy alarm).
     void PayRunningHiTech(float seconds);

@@ -96,6 +96,15 @@ bool Hero::UseHiTech(HiTechView* item, const Vector3& point, bool overWalkArea, 
     return item->StartGadget(point, overWalkArea, target, targetItem);
 }
 
+void Hero::UseSelectedHiTech(const Vector3& point, bool overWalkArea, GameObject* target) {
+    HiTechView* item = SelectedHiTech();
+    if (!item || !IsAlive()) return;
+    if (!item->IsGadgetIdle() && item->GadgetStopsOnReuse())
+        item->StopGadget(true);
+    else
+        UseHiTech(item, point, overWalkArea, target, nullptr);
+}
+
 // ---- paying, energy, damage ----
 
 void Hero::Update() {
@@ -194,10 +203,7 @@ void Hero::RegisterHiTechPlaces(GuiPanelView* panel, bool inventory) {
     (inventory ? hiTechPlaces : hiTechSlots).clear();
     for (int i = 0; panel && i < panel->PlaceCount(); ++i) {
         ItemPlaceView* place = panel->PlaceAt(i);
-        // The main place takes anything; only the places meant for hi-tech items have quick slots.
-        if (inventory && (!(place->AcceptMask() & kItemHiTech) || std::strcmp(place->PlaceName(), "pMain") == 0))
-            continue;
-        OnHiTechObjectCreated(place, inventory);
+        if (place->HoldsHiTech()) OnHiTechObjectCreated(place, inventory);
     }
 }
 

@@ -174,6 +174,11 @@ void InstallEngineHooks() {
         actor->runKey = run ? 1 : 0;
         actor->UpdateMoveAnimation();
     };
+    // the right click: the hero's selected hi-tech item, over the walkable area when a triangle is under it
+    locationFrameHooks.useGadget = [](MovingObject* hero, const Vector3& point, const void* triangle,
+                                      GameObject* target) {
+        if (auto* user = dynamic_cast<Hero*>(hero)) user->UseSelectedHiTech(point, triangle != nullptr, target);
+    };
     // the walking path the location editor edits
     editedPathHooks.update = [](WalkingPath& path, Location& location) { path.UpdateEditor(location); };
     editedPathHooks.reset = [](WalkingPath& path) { path.ResetEdit(); };

@@ -3,7 +3,10 @@
 // app/EngineHooks.cpp fills these, at start-up; a test may fill one for its fixture. Each may be null, and
 // callers then do without.
 
+#include <cstdint>
+
 struct ParconList;
+struct Vector3;
 class GuiPanelView;
 class ItemPictureView;
 
@@ -24,5 +27,17 @@ struct GuiPanelHooks {
     void (*registerPanel)(GuiPanelView* panel) = nullptr;
     // Hides the shown windows docked at the key (0: the main panels).
     void (*hideDocked)(int key) = nullptr;
+    // The GUI manager's cursor mode (0 changes nothing): with set it becomes the mode (0 when the current one
+    // is 16); with notify the shown windows are told. Filled by gui.
+    void (*setCursorMode)(uint32_t mode, bool set, bool notify) = nullptr;
 };
 extern GuiPanelHooks guiPanelHooks;
+
+// What the hero's gadgets ask of the game's flow. Filled by gameflow.
+struct ActorGameHooks {
+    // The current location is not the village.
+    bool (*isAwayFromVillage)() = nullptr;
+    // A town portal opened at the position, and the hero goes through it at once.
+    void (*openPortalAndEnter)(const Vector3& position) = nullptr;
+};
+extern ActorGameHooks actorGameHooks;

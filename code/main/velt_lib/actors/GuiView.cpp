@@ -5,6 +5,7 @@
 #include "actors/ActorsHooks.h"
 
 GuiPanelHooks guiPanelHooks;
+ActorGameHooks actorGameHooks;
 
 ItemPlaceView* GuiPanelView::FindPlace(const char* name) const {
     if (!name) return nullptr;

@@ -82,6 +82,7 @@ public:
     virtual void SetOwner(Actor* actor) { (void)actor; }
     // Shown by the GUI manager; false when it refuses (a panel never registered with it).
     virtual bool Show() { return false; }
+    virtual bool IsShown() const { return false; }
     // A trade: the panels are linked both ways (hidden together), the shop's customer is the actor and
     // its item pictures are tinted for the actor (white when the actor can use the item, else 0xFF8888).
     virtual void OpenTrade(GuiPanelView* inventory, Actor* customer) {

@@ -107,6 +107,10 @@ void InstallEngineHooks() {
     guiPanelHooks.forgetPanel = ForgetGuiPanel;
     guiPanelHooks.registerPanel = RegisterGuiPanel;
     guiPanelHooks.hideDocked = HideDockedPanels;
+    guiPanelHooks.setCursorMode = [](uint32_t mode, bool set, bool notify) { gui.SetCursorMode(mode, set, notify); };
+    // actors: the town portal the hero's gadget opens.
+    actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
+    actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };
 
     // location
     bridgeHooks.newBridge = NewBridge;

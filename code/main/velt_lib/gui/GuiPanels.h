@@ -40,6 +40,7 @@ public:
     void OnItemPlaced(GuiPlace& place, GuiDynamic* picture);
     void OnItemRemoved(GuiPlace& place, GuiDynamic* picture);
     bool Show() override;
+    bool IsShown() const override { return visible; }
     void OpenTrade(GuiPanelView* inventory, Actor* customer) override;
     // The tint of every picture in the places: white when the actor can use its item (or no actor), else
     // 0xFF8888.

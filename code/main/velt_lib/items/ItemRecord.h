@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "objects/GameObject.h"
 #include "objects/Object3DState.h"
 
 enum ItemRecordFlags : uint32_t {
@@ -26,6 +27,8 @@ struct ItemStateData {
     uint8_t unidentified = 0;
     float damageMin = 0, damageMax = 0;  // weapon
     int32_t armour = 0;                  // armour
+    bool hiTech = false;                 // a hi-tech item's record: its charges follow the item data
+    int32_t charges = 1, maxCharges = 1;
 };
 
 struct ItemRecord : Object3DRecord {
@@ -33,6 +36,7 @@ struct ItemRecord : Object3DRecord {
         typeFlags |= kRecordItem;
         data.emplace();
         data->variant = variant;
+        data->hiTech = (kindBits & kKindHiTech) != 0;
     }
 
     uint32_t kind;  // the object's kind bits

@@ -18,8 +18,8 @@ bool FormatFitsArguments(const char* format, const char* kinds) {
     return std::string_view(kinds).starts_with(*found);
 }
 
-const char* CheckedItemFormat(const char* key, const char* kinds) {
-    const char* format = localTable.Get(key, true);
+const char* CheckedItemFormat(const char* key, const char* kinds, bool quiet) {
+    const char* format = localTable.Get(key, quiet);
     if (!format) return nullptr;
     if (FormatFitsArguments(format, kinds)) return format;
     static std::set<std::string> logged;

@@ -8,9 +8,9 @@
 // them; flags, width and precision as digits and "%%" are allowed, nothing else.
 bool FormatFitsArguments(const char* format, const char* kinds);
 
-// The format of the key (quiet lookup) when it fits the kinds; null when the key is missing or its text does
-// not fit (logged once per key).
-const char* CheckedItemFormat(const char* key, const char* kinds);
+// The format of the key when it fits the kinds; null when its text does not fit (logged once per key) or, for a
+// quiet lookup, when the key is missing (else the not-found text stands for it).
+const char* CheckedItemFormat(const char* key, const char* kinds, bool quiet = true);
 
 // Appends the text to the description, after the separator when the description already holds text.
 void AppendDescriptionLine(std::string& description, const std::string& line, const char* separator);

@@ -5,18 +5,12 @@
 #include <cstdint>
 
 #include "items/Armour.h"
+#include "items/HiTech.h"
 #include "items/Hologram.h"
 #include "items/Item.h"
 #include "items/ItemGenerator.h"
 #include "items/Weapon.h"
 #include "objects/ToDestroy.h"
-
-class HiTech : public Item {
-public:
-    HiTech() { kind |= kKindHiTech; }
-    const char* ClassName() const override { return "HiTech"; }
-    uint32_t KindBit() const override { return kKindHiTech; }
-};
 
 // An item read back from a location's object save text: rolled for the level, identified, fully repaired.
 void RerollLoadedItem(GameObject* object, float level);

@@ -296,16 +296,22 @@ TEST_F(HeroHiTechTest, SelectionTakesAGroundItemFirstAndDetachingDeselects) {
     EXPECT_EQ(hero->SelectedHiTech(), first);
     ASSERT_TRUE(hero->SelectHiTech(second));
     EXPECT_EQ(gadgetLog, (std::vector<std::string>{"selected first", "deselected first", "selected second"}));
-    // The first lies in its inventory place, on the hero: taking it off deselects it and stops its gadget.
+    // The first lies in its inventory place, on the hero: taking it off deselects it.
     ASSERT_NE(hero->FindEquippedRecord(first), nullptr);
     ASSERT_TRUE(hero->SelectHiTech(first));
-    Start(*hero, *first);
     gadgetLog.clear();
     ASSERT_TRUE(hero->DetachItem(first));
     EXPECT_EQ(hero->SelectedHiTech(), nullptr);
-    EXPECT_TRUE(hero->RunningHiTech().empty());
-    EXPECT_EQ(gadgetLog, (std::vector<std::string>{"deselected first", "halt first"}));
+    EXPECT_EQ(gadgetLog, (std::vector<std::string>{"deselected first"}));
     hero->AddItem(first);
+
+    // A selected item that leaves the hero and is destroyed is no longer selected, and never touched.
+    ASSERT_TRUE(hero->SelectHiTech(second));
+    ASSERT_TRUE(hero->RemoveFromBackpack(second));
+    delete second;
+    EXPECT_EQ(hero->SelectedHiTech(), nullptr);
+    hero->UseSelectedHiTech({}, true, nullptr);
+    hero->DeselectHiTech(nullptr);
 }
 
 // A gadget picked up lands in an inventory hi-tech place, which tells the hero: its quick-slot picture goes

@@ -64,10 +64,20 @@ const char* ShieldLayerName(uint32_t energyTag) {
 
 // ---- selection and use ----
 
-HiTechView* Hero::SelectedHiTech() const { return HiTechOf(selectedHiTech); }
+HiTechView* Hero::SelectedHiTech() const {
+    // An item that left the hero (sold, dropped, destroyed) is selected no more: it is looked for among the
+    // carried ones by its address alone, never read.
+    if (!selectedHiTech) return nullptr;
+    for (const auto& attached : attItems)
+        if (attached->item == selectedHiTech) return HiTechOf(attached->item);
+    for (ItemView* carried : invItems)
+        if (carried == selectedHiTech) return HiTechOf(carried);
+    return nullptr;
+}
 
 void Hero::DeselectHiTech(HiTechView* item) {
     HiTechView* selected = SelectedHiTech();
+    if (!selected) selectedHiTech = nullptr;
     if (!selected || (item && item != selected)) return;
     selectedHiTech = nullptr;
     selected->OnDeselected();
@@ -185,10 +195,8 @@ float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, ui
 }
 
 bool Hero::DetachItem(ItemView* item) {
-    if (HiTechView* hiTech = item ? item->AsHiTech() : nullptr) {
-        DeselectHiTech(hiTech);
-        RemoveRunningHiTech(hiTech);
-    }
+    // Its gadget runs on: taking the item out of its place stops it (OnHiTechRemoved).
+    if (HiTechView* hiTech = item ? item->AsHiTech() : nullptr) DeselectHiTech(hiTech);
     return Actor::DetachItem(item);
 }
 

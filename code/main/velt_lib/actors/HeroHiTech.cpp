@@ -127,7 +127,8 @@ void Hero::PayRunningHiTech(float seconds) {
     const std::vector<HiTechView*> listed = runningHiTech;
     for (HiTechView* item : listed) {
         if (!Listed(runningHiTech, item)) continue;
-        const float cost = cheatSuperItems && IsHero() ? 0.0f : item->EnergyCost(seconds);
+        float cost = cheatSuperItems && IsHero() ? 0.0f : item->EnergyCost(seconds);
+        if (cost != cost) cost = 0;  // a cost that is no number would leave the hero's energy none
         bool done = false;
         if (cost > energy) {
             item->StopGadget(true);

@@ -1,6 +1,7 @@
-// The hero's saved-game record (D_HER on D_ACT) with every field taken from arbitrary bytes, put back on a
-// loaded hero and linked; then the rest of the bytes as the actor's lines of the object save text (" (trace)",
-// the AI block, the Object3D lines), read and written again. Anything that crashes or hangs is a fault.
+// The hero's saved-game record (D_HER on D_ACT, with "actHiTech" and "hiTechRun") with every field taken from
+// arbitrary bytes, put back on a loaded hero and linked; then the rest of the bytes as the actor's lines of the
+// object save text (" (trace)", the AI block, the Object3D lines), read and written again. Anything that
+// crashes or hangs is a fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         item->SetClassFile(in.Text(24).c_str());
         record.invItems.push_back(std::move(item));
     }
+    record.selectedHiTech = in.Next<int32_t>();
+    for (int i = in.Next<uint8_t>() % 4; i > 0; --i) record.hiTechRun.push_back(in.Next<int32_t>());
     Hero hero;
     hero.RestoreState(record);
     StateRecords records;

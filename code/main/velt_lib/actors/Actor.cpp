@@ -99,6 +99,7 @@ Actor::Actor() {
     Vitals().SetHp(100);
     Vitals().SetMaxHp(100);
     state = kStateIdle;
+    hologramLimit = 5;  // a sixth decoy ends the oldest that has a time of life
     std::copy(std::begin(gameSettings.pointsOnLevel1), std::end(gameSettings.pointsOnLevel1), points);
     std::copy(std::begin(points), std::end(points), curPoints);
     commands.Clear(false);

@@ -244,7 +244,7 @@ public:
 
     // ---- life and energy ----
     void SetHp(float value);
-    void SetEnergy(float value);
+    virtual void SetEnergy(float value);
     bool UseMedKit();
     bool UseBattery();
     void Resurrect() override;

@@ -61,7 +61,10 @@ struct HeroRecord : ActorRecord {
 
     int32_t experience = 0;
     int32_t freePoints = 0;
-    int32_t selectedHiTech = -1;  // index among the equipped items; -1 none
+    // "actHiTech" and "hiTechRun": indexes among the hero's hi-tech items, equipped then in the backpack, in
+    // the order the record keeps them; -1 none.
+    int32_t selectedHiTech = -1;
+    std::vector<int32_t> hiTechRun;
 };
 
 // The record of an item as the actor saves it (its class file set); null for no item.

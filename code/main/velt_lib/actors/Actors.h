@@ -5,16 +5,10 @@
 #include "actors/Actor.h"
 #include "actors/Enemy.h"
 #include "actors/Hero.h"
+#include "actors/Mine.h"
 #include "actors/Missile.h"
 #include "actors/Npc.h"
 #include "objects/GameObject.h"
-
-class Mine : public GameObject {
-public:
-    Mine() { kind |= kKindObject3D | kKindToDestroy | kKindMine; }
-    const char* ClassName() const override { return "Mine"; }
-    uint32_t KindBit() const override { return kKindMine; }
-};
 
 // The position of the actor the current location's camera traces (the hero); false when there is none.
 bool TracedActorPosition(Vector3* out);

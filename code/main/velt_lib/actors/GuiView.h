@@ -49,6 +49,8 @@ public:
     virtual uint32_t PreferMirror() const = 0;
     virtual ItemPlaceView* MirrorPlace() const = 0;
     virtual int Put(ItemPictureView* picture) = 0;
+    // A hi-tech place: the hero pairs the inventory's with the quick slots.
+    virtual bool HoldsHiTech() const { return false; }
     // All of the class bits lie in the accepted classes.
     bool Accepts(uint32_t classBits) const { return (AcceptMask() & classBits) == classBits; }
 };

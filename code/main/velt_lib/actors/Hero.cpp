@@ -116,6 +116,9 @@ void Hero::DeletePanels() {
         delete *panel;
         *panel = nullptr;
     }
+    // The places and quick slots went with their panels.
+    hiTechPlaces.clear();
+    hiTechSlots.clear();
 }
 
 void Hero::SetInventoryPanel(GuiPanelView* panel) {
@@ -147,6 +150,7 @@ bool Hero::LoadProperty(ParconCursor& cursor) {
         *panel = nullptr;
         *panel = guiPanelHooks.newPanel ? guiPanelHooks.newPanel(key, cursor.list) : nullptr;
         if (*panel) (*panel)->SetOwner(this);
+        if (panel == &inventoryPanel || panel == &hiTechPanel) RegisterHiTechPlaces(*panel, panel == &inventoryPanel);
         return true;
     }
     if (std::strcmp(key, "freePoints") == 0) {
@@ -158,6 +162,7 @@ bool Hero::LoadProperty(ParconCursor& cursor) {
 
 void Hero::Unload() {
     RemoveRunningHiTech(nullptr);
+    selectedHiTech = nullptr;  // the items go with the actor
     DeletePanels();
     Actor::Unload();
 }
@@ -353,6 +358,7 @@ void Hero::SaveState(StateRecord& base) const {
     if (!record || !(record->typeFlags & kRecordHero)) return;
     record->experience = experience;
     record->freePoints = freePoints;
+    SaveHiTech(*record);
 }
 
 void Hero::RestoreState(const StateRecord& base) {
@@ -367,4 +373,5 @@ void Hero::RestoreState(const StateRecord& base) {
         nextLevel = ExperienceForLevel(level);
     }
     Actor::RestoreState(base);
+    if (record && (record->typeFlags & kRecordHero)) RestoreHiTech(*record);
 }

@@ -10,6 +10,9 @@
 
 class GuiPanelView;
 class HiTechView;
+class ItemPictureView;
+class ItemPlaceView;
+struct HeroRecord;
 
 // The experience a level begins at: level 1 at 0, and with the default settings 2000 for level 2, 4400 for
 // level 3, 7280 for level 4 (n is the level less one).
@@ -85,6 +88,42 @@ public:
     // With null every listed item leaves. An item not listed changes nothing.
     void RemoveRunningHiTech(HiTechView* item);
     const std::vector<HiTechView*>& RunningHiTech() const { return runningHiTech; }
+    // The item chosen for use; null when none.
+    HiTechView* SelectedHiTech() const;
+    // Deselects first; an item the hero does not own is taken first (false, nothing selected, when it
+    // cannot be). With null only deselects.
+    bool SelectHiTech(HiTechView* item);
+    // Deselects the selected item when it is the one given, or with null whatever is selected.
+    void DeselectHiTech(HiTechView* item);
+    // Starts the item's gadget at the point or target after stopping the running gadgets its start excludes;
+    // false when the gadget may not start.
+    bool UseHiTech(HiTechView* item, const Vector3& point, bool overWalkArea, GameObject* target,
+                   GameObject* targetItem);
+    // The location's right click and the GUI: the selected item is used, or its busy gadget stopped (with
+    // effects) when it stops on reuse.
+    void UseSelectedHiTech(const Vector3& point, bool overWalkArea, GameObject* target);
+    // Pays every running gadget's energy for the seconds and runs it one step; one the hero cannot pay, or
+    // whose step ends it, stops (the first with the energy alarm).
+    void PayRunningHiTech(float seconds);
+    // The damage the running gadgets let through, in start order; none is asked once it is 0.
+    float FilterDamageThroughHiTech(float amount, uint32_t energyTag);
+    // The energy alarm, unless it still plays.
+    void SoundEnergyAlarm();
+    void SetEnergy(float value) override;
+    // The running gadgets are paid every frame while the hero lives, before the actor's update.
+    void Update() override;
+    float Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
+                 bool indirect) override;
+    bool DetachItem(ItemView* item) override;
+    // The hero panels register their places as they are built: inventory places that hold hi-tech items,
+    // and the quick slots of the hi-tech panel (slot i mirrors place i).
+    void OnHiTechObjectCreated(ItemPlaceView* place, bool isInventoryPlace);
+    // An item was put into, or left, an inventory place: its quick-slot picture follows into, or out of,
+    // the slot of the same index; an item leaving also stops its gadget.
+    void OnHiTechPlaced(ItemPlaceView* place, ItemPictureView* picture);
+    void OnHiTechRemoved(ItemPlaceView* place, ItemPictureView* picture);
+    const std::vector<ItemPlaceView*>& HiTechPlaces() const { return hiTechPlaces; }
+    const std::vector<ItemPlaceView*>& HiTechSlots() const { return hiTechSlots; }
 
     // ---- saved game (D_HER) ----
     StateRecord* NewStateRecord() const override;
@@ -107,5 +146,13 @@ private:
     GuiPanelView* inventoryPanel = nullptr;
     GuiPanelView* characteristicsPanel = nullptr;
     GuiPanelView* hiTechPanel = nullptr;
-    std::vector<HiTechView*> runningHiTech;  // in start order; the items are not owned
+    // The new panel's places that hold hi-tech items (inventory) or quick slots, in the panel's order; those
+    // of the panel it replaced are forgotten.
+    void RegisterHiTechPlaces(GuiPanelView* panel, bool inventory);
+    void SaveHiTech(HeroRecord& record) const;
+    void RestoreHiTech(const HeroRecord& record);
+
+    std::vector<HiTechView*> runningHiTech;    // in start order; the items are not owned
+    std::vector<ItemPlaceView*> hiTechPlaces;  // the panels' places, not owned
+    std::vector<ItemPlaceView*> hiTechSlots;
 };

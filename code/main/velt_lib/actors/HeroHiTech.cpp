@@ -1,10 +1,17 @@
 // The hero's hi-tech use: the items whose gadgets run.
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "actors/ActorState.h"
+#include "actors/GuiView.h"
 #include "actors/Hero.h"
 #include "actors/ItemView.h"
+#include "audio/SoundManager.h"
+#include "foundation/AppState.h"
+#include "item_types/ItemTypes.h"
+#include "location/Location.h"
 
 void Hero::AddRunningHiTech(HiTechView* item) {
     if (!item || std::find(runningHiTech.begin(), runningHiTech.end(), item) != runningHiTech.end()) return;
@@ -28,4 +35,261 @@ void Hero::RemoveRunningHiTech(HiTechView* item) {
     runningHiTech.erase(found);
     item->StopGadget(false);
     item->OnRunStop();
+}
+
+namespace {
+
+const char* const kEnergyAlarm = "data\\sounds\\gui\\alarm_energy.wav";
+constexpr float kShieldLayerSeconds = 1.7f;
+// The hologram gadget's type bit: its holograms are not saved, so a restored one does not run on.
+constexpr uint32_t kHologramGadget = 0x1;
+
+HiTechView* HiTechOf(GameObject* object) {
+    auto* item = dynamic_cast<ItemView*>(object);
+    return item && (item->kind & kKindHiTech) ? item->AsHiTech() : nullptr;
+}
+
+bool Listed(const std::vector<HiTechView*>& list, const HiTechView* item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+const char* ShieldLayerName(uint32_t energyTag) {
+    if (energyTag == kEnergyEn1) return "hit_shield_en1";
+    if (energyTag == kEnergyEn2) return "hit_shield_en2";
+    if (energyTag == kEnergyEn3) return "hit_shield_en3";
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- selection and use ----
+
+HiTechView* Hero::SelectedHiTech() const {
+    // An item that left the hero (sold, dropped, destroyed) is selected no more: it is looked for among the
+    // carried ones by its address alone, never read.
+    if (!selectedHiTech) return nullptr;
+    for (const auto& attached : attItems)
+        if (attached->item == selectedHiTech) return HiTechOf(attached->item);
+    for (ItemView* carried : invItems)
+        if (carried == selectedHiTech) return HiTechOf(carried);
+    return nullptr;
+}
+
+void Hero::DeselectHiTech(HiTechView* item) {
+    HiTechView* selected = SelectedHiTech();
+    if (!selected) selectedHiTech = nullptr;
+    if (!selected || (item && item != selected)) return;
+    selectedHiTech = nullptr;
+    selected->OnDeselected();
+}
+
+bool Hero::SelectHiTech(HiTechView* item) {
+    DeselectHiTech(nullptr);
+    if (!item) return false;
+    ItemView& owned = item->AsItem();
+    if (owned.pOwner != this && !TakeItem(&owned)) return false;
+    selectedHiTech = &owned;
+    item->OnSelected();
+    return true;
+}
+
+bool Hero::UseHiTech(HiTechView* item, const Vector3& point, bool overWalkArea, GameObject* target,
+                     GameObject* targetItem) {
+    if (!item || !item->CanStartGadget(point, overWalkArea, target, targetItem)) return false;
+    // Collected first: each stop takes its item out of the running list.
+    const uint32_t excluded = item->GadgetStopOnStart();
+    std::vector<HiTechView*> stopping;
+    for (HiTechView* running : runningHiTech)
+        if (running != item && (running->GadgetType() & excluded)) stopping.push_back(running);
+    for (HiTechView* running : stopping)
+        if (Listed(runningHiTech, running)) running->StopGadget(true);
+    return item->StartGadget(point, overWalkArea, target, targetItem);
+}
+
+void Hero::UseSelectedHiTech(const Vector3& point, bool overWalkArea, GameObject* target) {
+    HiTechView* item = SelectedHiTech();
+    if (!item || !IsAlive()) return;
+    if (!item->IsGadgetIdle() && item->GadgetStopsOnReuse())
+        item->StopGadget(true);
+    else
+        UseHiTech(item, point, overWalkArea, target, nullptr);
+}
+
+// ---- paying, energy, damage ----
+
+void Hero::Update() {
+    if (IsAlive()) PayRunningHiTech(static_cast<float>(frameClock.actFrameTime));
+    Actor::Update();
+}
+
+void Hero::PayRunningHiTech(float seconds) {
+    // A stop may take other items out of the list: the walk goes on with those still listed.
+    const std::vector<HiTechView*> listed = runningHiTech;
+    for (HiTechView* item : listed) {
+        if (!Listed(runningHiTech, item)) continue;
+        float cost = cheatSuperItems && IsHero() ? 0.0f : item->EnergyCost(seconds);
+        if (cost != cost) cost = 0;  // a cost that is no number would leave the hero's energy none
+        bool done = false;
+        if (cost > energy) {
+            item->StopGadget(true);
+            SoundEnergyAlarm();
+            done = true;
+        } else {
+            SetEnergy(energy - cost);
+            if (!item->RunGadget(seconds)) {
+                item->StopGadget(true);
+                done = true;
+            }
+        }
+        if (!done) continue;
+        const auto still = std::find(runningHiTech.begin(), runningHiTech.end(), item);
+        if (still != runningHiTech.end()) {
+            runningHiTech.erase(still);
+            item->OnRunStop();
+        }
+    }
+}
+
+void Hero::SoundEnergyAlarm() {
+    if (!soundManager) return;
+    if (energyAlarmChannel && soundManager->IsChannelPlaying(energyAlarmChannel)) return;
+    if (energyAlarmChannel) soundManager->StopChannel(energyAlarmChannel);
+    energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
+}
+
+void Hero::SetEnergy(float value) {
+    const float before = energy;
+    Actor::SetEnergy(value);
+    if (characteristicsPanel) characteristicsPanel->RefreshLine("energy");
+    if (!(energy < before) || !IsHero()) return;
+    for (HiTechView* item : runningHiTech) {
+        if (!item->IsEnergyLow(energy, actEnergyMax)) continue;
+        if (auto* where = dynamic_cast<Location*>(location)) where->onLowEnergy.Call(nullptr, nullptr);
+        SoundEnergyAlarm();
+        return;
+    }
+}
+
+float Hero::FilterDamageThroughHiTech(float amount, uint32_t energyTag) {
+    const std::vector<HiTechView*> listed = runningHiTech;
+    for (HiTechView* item : listed) {
+        if (amount == 0) break;
+        if (Listed(runningHiTech, item)) amount = item->FilterDamage(amount, energyTag);
+    }
+    return amount;
+}
+
+float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
+                   bool indirect) {
+    if (!Vitals().CanGetDamage() || IsDead()) return 0;
+    // A dodged hit is the actor's to answer; the gadgets see only hits that land.
+    if (!indirect && DecideDodge(attackerSkill) == 2)
+        return Actor::Damage(amount, source, attacker, energyTag, attackerSkill, indirect);
+    if (amount != 0) {
+        amount = FilterDamageThroughHiTech(amount, energyTag);
+        if (amount == 0)
+            if (const char* layer = ShieldLayerName(energyTag)) AddModelLayer(layer, kShieldLayerSeconds);
+    }
+    const float done = Actor::Damage(amount, source, attacker, energyTag, attackerSkill, indirect);
+    if (characteristicsPanel) characteristicsPanel->RefreshLine("life");
+    return done;
+}
+
+bool Hero::DetachItem(ItemView* item) {
+    // Its gadget runs on: taking the item out of its place stops it (OnHiTechRemoved).
+    if (HiTechView* hiTech = item ? item->AsHiTech() : nullptr) DeselectHiTech(hiTech);
+    return Actor::DetachItem(item);
+}
+
+// ---- the panels' places and quick slots ----
+
+void Hero::OnHiTechObjectCreated(ItemPlaceView* place, bool isInventoryPlace) {
+    if (!place) return;
+    (isInventoryPlace ? hiTechPlaces : hiTechSlots).push_back(place);
+}
+
+void Hero::RegisterHiTechPlaces(GuiPanelView* panel, bool inventory) {
+    (inventory ? hiTechPlaces : hiTechSlots).clear();
+    for (int i = 0; panel && i < panel->PlaceCount(); ++i) {
+        ItemPlaceView* place = panel->PlaceAt(i);
+        if (place->HoldsHiTech()) OnHiTechObjectCreated(place, inventory);
+    }
+}
+
+namespace {
+
+// The index of the inventory place, when the hi-tech panel exists and the picture is a hi-tech item's with a
+// quick-slot picture; -1 otherwise.
+int QuickSlotIndex(const std::vector<ItemPlaceView*>& places, const std::vector<ItemPlaceView*>& slots,
+                   ItemPlaceView* place, ItemPictureView* picture, HiTechView** item) {
+    if (!place || !picture || slots.empty()) return -1;
+    *item = HiTechOf(picture->LinkedItem());
+    if (!*item || !(*item)->QuickSlotPicture()) return -1;
+    const auto found = std::find(places.begin(), places.end(), place);
+    if (found == places.end()) return -1;
+    const auto index = static_cast<size_t>(found - places.begin());
+    return index < slots.size() ? static_cast<int>(index) : -1;
+}
+
+}  // namespace
+
+void Hero::OnHiTechPlaced(ItemPlaceView* place, ItemPictureView* picture) {
+    HiTechView* item = nullptr;
+    const int i = hiTechPanel ? QuickSlotIndex(hiTechPlaces, hiTechSlots, place, picture, &item) : -1;
+    if (i >= 0) hiTechSlots[static_cast<size_t>(i)]->Put(item->QuickSlotPicture());
+}
+
+void Hero::OnHiTechRemoved(ItemPlaceView* place, ItemPictureView* picture) {
+    HiTechView* item = nullptr;
+    const int i = hiTechPanel ? QuickSlotIndex(hiTechPlaces, hiTechSlots, place, picture, &item) : -1;
+    if (i < 0) return;
+    RemoveRunningHiTech(item);
+    item->QuickSlotPicture()->Detach();
+}
+
+// ---- saved game ----
+
+namespace {
+
+// The hero's hi-tech items in the order the actor's record keeps its items: equipped, then the backpack.
+std::vector<ItemView*> HiTechItemsOf(const std::vector<std::unique_ptr<AttachedItem>>& equipped,
+                                     const std::vector<ItemView*>& backpack, const ItemView* standardWeapon) {
+    std::vector<ItemView*> found;
+    for (const auto& attached : equipped)
+        if (attached->item && attached->item != standardWeapon && HiTechOf(attached->item))
+            found.push_back(attached->item);
+    for (ItemView* item : backpack)
+        if (HiTechOf(item)) found.push_back(item);
+    return found;
+}
+
+int32_t IndexOf(const std::vector<ItemView*>& items, const GameObject* item) {
+    const auto found = std::find(items.begin(), items.end(), item);
+    return found == items.end() ? -1 : static_cast<int32_t>(found - items.begin());
+}
+
+}  // namespace
+
+void Hero::SaveHiTech(HeroRecord& record) const {
+    const std::vector<ItemView*> items = HiTechItemsOf(attItems, invItems, standardWeapon);
+    record.selectedHiTech = IndexOf(items, selectedHiTech);
+    record.hiTechRun.clear();
+    for (HiTechView* running : runningHiTech)
+        if (const int32_t i = IndexOf(items, &running->AsItem()); i >= 0) record.hiTechRun.push_back(i);
+}
+
+void Hero::RestoreHiTech(const HeroRecord& record) {
+    const std::vector<ItemView*> items = HiTechItemsOf(attItems, invItems, standardWeapon);
+    auto at = [&items](int32_t i) -> HiTechView* {
+        return i >= 0 && static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)]->AsHiTech() : nullptr;
+    };
+    DeselectHiTech(nullptr);
+    if (HiTechView* selected = at(record.selectedHiTech)) selectedHiTech = &selected->AsItem();
+    for (const int32_t i : record.hiTechRun) {
+        HiTechView* item = at(i);
+        // Holograms are not saved: a hologram gadget would run on without one, so it stays stopped.
+        if (!item || !item->HasGadget() || (item->GadgetType() & kHologramGadget)) continue;
+        AddRunningHiTech(item);
+        item->ResumeRunning();
+    }
 }

@@ -107,6 +107,7 @@ void InstallEngineHooks() {
     guiPanelHooks.forgetPanel = ForgetGuiPanel;
     guiPanelHooks.registerPanel = RegisterGuiPanel;
     guiPanelHooks.hideDocked = HideDockedPanels;
+    guiPanelHooks.setCursorMode = [](uint32_t mode, bool set, bool notify) { gui.SetCursorMode(mode, set, notify); };
     // actors: the town portal the hero's gadget opens.
     actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
     actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };
@@ -176,6 +177,11 @@ void InstallEngineHooks() {
         auto* actor = static_cast<Actor*>(hero);
         actor->runKey = run ? 1 : 0;
         actor->UpdateMoveAnimation();
+    };
+    // the right click: the hero's selected hi-tech item, over the walkable area when a triangle is under it
+    locationFrameHooks.useGadget = [](MovingObject* hero, const Vector3& point, const void* triangle,
+                                      GameObject* target) {
+        if (auto* user = dynamic_cast<Hero*>(hero)) user->UseSelectedHiTech(point, triangle != nullptr, target);
     };
     // the walking path the location editor edits
     editedPathHooks.update = [](WalkingPath& path, Location& location) { path.UpdateEditor(location); };

@@ -26,6 +26,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
+#include "gui/GuiHiTech.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
 #include "platform/files/PathResolver.h"
@@ -211,6 +212,7 @@ void Game::Update() {
             UpdateBlockEditor();
         } else {
             game.Update();
+            HandleHeroHiTechKeys();
             if (CallScriptFunction("Update") != 0) console->SetScriptError();
         }
         if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();

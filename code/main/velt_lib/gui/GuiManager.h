@@ -8,6 +8,7 @@
 
 class Actor;
 class GuiPanel;
+class Hero;
 
 class GuiManager {
 public:
@@ -35,9 +36,20 @@ public:
     static void TintItemsFor(GuiPanel* panel, const Actor* actor);
     const std::vector<GuiPanel*>& VisibleWindows() const { return visibleWindows; }
 
+    // ---- hi-tech (gui/GuiHiTech.cpp) ----
+    static constexpr uint32_t kCursorModeLocked = 16;
+    // Mode 0 does nothing; with set (and a current mode other than 16) the mode becomes the given one, else
+    // 0; notify tells the visible windows (counted in the least form).
+    void SetCursorMode(uint32_t mode, bool set, bool notify);
+    uint32_t CursorMode() const { return cursorMode; }
+    // The quick slot whose shortcut was struck selects its gadget; true when one was selected.
+    bool HandleHiTechKeys(Hero* hero);
+    int cursorModeNotices = 0;
+
 private:
     std::vector<GuiPanel*> windows;
     std::vector<GuiPanel*> visibleWindows;
+    uint32_t cursorMode = 0;
 };
 
 extern GuiManager gui;

@@ -5,9 +5,11 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorState.h"
+#include "actors/Hero.h"
 #include "actors/ItemView.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
+#include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
 #include "item_types/ItemTypes.h"
 
@@ -58,11 +60,15 @@ void GuiPanel::Load(const ParconList* list) {
         if (std::strcmp(keyword, "field") != 0) continue;
         const std::string fieldKind = entry.NextString(true, "");
         const bool multi = fieldKind == "MULTIPLACE";
-        const bool isPlace = multi || fieldKind == "PLACE";
+        const bool hiTech = fieldKind == "HITECHPLACE";
+        const bool isPlace = multi || hiTech || fieldKind == "PLACE";
         const bool isLabel = fieldKind == "LABEL";
         if (!isPlace && !isLabel) continue;
         std::unique_ptr<GuiPlace> place;
-        if (isPlace) place = multi ? std::make_unique<GuiMultiPlace>() : std::make_unique<GuiPlace>();
+        if (isPlace)
+            place = multi    ? std::make_unique<GuiMultiPlace>()
+                    : hiTech ? std::make_unique<GuiHiTechPlace>()
+                             : std::make_unique<GuiPlace>();
         std::string name;
         while (entry.Next()) {
             if (!entry.IsList()) continue;
@@ -85,6 +91,11 @@ void GuiPanel::Load(const ParconList* list) {
                 countLabels.emplace_back(place.get(), values.NextString(true, ""));
             } else if (std::strcmp(key, "inventory") == 0) {
                 place->isInventory = values.NextInt(true, 0) != 0 ? 1 : 0;
+            } else if (hiTech && std::strcmp(key, "shortcutKey") == 0) {
+                static_cast<GuiHiTechPlace*>(place.get())->LoadShortcut(values);
+            } else if (hiTech && (std::strcmp(key, "on") == 0 || std::strcmp(key, "off") == 0)) {
+                auto* slot = static_cast<GuiHiTechPlace*>(place.get());
+                (key[1] == 'n' ? slot->hasOn : slot->hasOff) = 1;
             } else if (std::strcmp(key, "cells") == 0) {
                 const int cols = std::clamp(values.NextInt(true, 0), 0, 127);
                 const int rows = std::clamp(values.NextInt(true, 0), 0, 127);
@@ -160,8 +171,9 @@ void GuiPanel::Restock() {
 
 void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
     ItemView* item = picture ? picture->pItem : nullptr;
-    // A shop's goods belong to nobody until they are bought.
-    if (!owner || !item || kind == "shop") return;
+    // A shop's goods belong to nobody until they are bought; the hi-tech panel's quick slots only show what
+    // the inventory holds.
+    if (!owner || !item || kind == "shop" || kind == "hiTech") return;
     if (place.isInventory) {
         owner->AddItem(item);
         return;
@@ -175,7 +187,7 @@ void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
 
 void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
     ItemView* item = picture ? picture->pItem : nullptr;
-    if (!owner || !item || kind == "shop" || item->pOwner != owner) return;
+    if (!owner || !item || kind == "shop" || kind == "hiTech" || item->pOwner != owner) return;
     if (place.isInventory)
         owner->RemoveFromBackpack(item);
     else
@@ -183,6 +195,16 @@ void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
     if (item->kind & kKindWeapon) {
         owner->UnequipWeapon(item);
         owner->EquipStandardWeapon();
+    }
+}
+
+void GuiPanel::SetOwner(Actor* actor) {
+    owner = actor;
+    for (const auto& place : places) {
+        auto* slot = dynamic_cast<GuiHiTechPlace*>(place.get());
+        if (!slot) continue;
+        slot->owner = dynamic_cast<Hero*>(actor);
+        slot->notifies = kind == "hiTech" ? 0 : 1;
     }
 }
 

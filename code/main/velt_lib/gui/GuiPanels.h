@@ -32,7 +32,8 @@ public:
     void AddRandomItems(const char* const* files, int count, int minimum, int maximum) override;
     void RemoveAllItems() override;
     void Restock() override;
-    void SetOwner(Actor* actor) override { owner = actor; }
+    // The hero's hi-tech places learn their owner too: those of the inventory tell it of their items.
+    void SetOwner(Actor* actor) override;
     // An item put into an inventory place joins the owner's backpack; one put into an equipment place is
     // attached (a weapon equipped first, the one in hand put down). Taken out, it leaves them again, and a
     // weapon gives way to the standard one.

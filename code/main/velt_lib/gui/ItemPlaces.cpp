@@ -109,6 +109,7 @@ void GuiPlace::RemoveItem(GuiDynamic* picture) {
     pictures.erase(at);
     if (picture->pPlace == this) picture->pPlace = nullptr;
     itemHoldingWindow.Hold(picture);
+    OnItemRemoved(picture);
     if (pWindow) pWindow->OnItemRemoved(*this, picture);
 }
 

@@ -82,6 +82,7 @@ public:
     // The item of the picture at the index; null outside the pictures held.
     ItemView* GetItem(int index) const;
     virtual void OnItemPlaced(GuiDynamic* /*picture*/) {}
+    virtual void OnItemRemoved(GuiDynamic* /*picture*/) {}
     // The gadget of the item held started or stopped running: a hi-tech quick slot shows it.
     virtual void OnGadgetRunning(bool /*running*/) {}
 

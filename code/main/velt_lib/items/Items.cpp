@@ -2,17 +2,6 @@
 
 #include "objects/GoList.h"
 
-void Hologram::Vanish() {
-    constexpr float kFadeOutTime = 0.5f;
-    FadeAlpha(0, kFadeOutTime);
-    SetTimeRemove(kFadeOutTime);
-}
-
-void Hologram::OnRemoved() {
-    if (link.source) link.source->UnlinkHologram(this);
-    Object3D::OnRemoved();
-}
-
 void RerollLoadedItem(GameObject* object, float level) {
     auto* item = dynamic_cast<Item*>(object);
     if (!item) return;
@@ -34,4 +23,5 @@ void RegisterItemClasses() {
     RegisterObjectClass("hiTech", ConstructObject<HiTech>);
     RegisterObjectClass("weapon", ConstructObject<Weapon>);
     RegisterObjectClass("armour", ConstructObject<Armour>);
+    RegisterHologramMethods();
 }

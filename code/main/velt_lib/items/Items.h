@@ -6,26 +6,11 @@
 
 #include "items/Armour.h"
 #include "items/HiTech.h"
+#include "items/Hologram.h"
 #include "items/Item.h"
 #include "items/ItemGenerator.h"
 #include "items/Weapon.h"
 #include "objects/ToDestroy.h"
-
-// The decoy that stands for a destroyable object for a while. First form: it carries its link to the object
-// and the hi-tech item whose gadget made it.
-class Hologram : public ToDestroy {
-public:
-    Hologram() { kind |= kKindHologram; }
-    const char* ClassName() const override { return "Hologram"; }
-    uint32_t KindBit() const override { return kKindHologram; }
-    // Fades out and removes itself.
-    void Vanish();
-    // Leaves its source's list.
-    void OnRemoved() override;
-
-    HologramLink link;
-    ItemView* pItem = nullptr;
-};
 
 // An item read back from a location's object save text: rolled for the level, identified, fully repaired.
 void RerollLoadedItem(GameObject* object, float level);

@@ -1,0 +1,49 @@
+#pragma once
+// The hero's hi-tech places in their least form. A "HITECHPLACE" is an item place that knows the hero it
+// belongs to: in the inventory panel it tells the hero when a gadget is put in or taken out (its quick slot
+// follows); in the hi-tech panel it is a quick slot whose press or shortcut key selects the gadget for use.
+// While the gadget runs it shows its "on" picture. The GUI manager's hi-tech input and cursor mode are here
+// too (gui/GuiManager.h declares them).
+
+#include <cstdint>
+
+#include "foundation/KeyMap.h"
+#include "gui/ItemPlaces.h"
+
+class Hero;
+class ParconCursor;
+
+class GuiHiTechPlace : public GuiPlace {
+public:
+    static constexpr uint32_t kSelectedColour = 0x661155EE;
+    static constexpr uint32_t kSelectedOverColour = 0x883377FF;
+    static constexpr uint32_t kOverColour = 0x443377FF;
+
+    bool HoldsHiTech() const override { return true; }
+    void OnItemPlaced(GuiDynamic* picture) override;
+    void OnItemRemoved(GuiDynamic* picture) override;
+    // On: only the "on" picture shows; off: with an "off" picture every picture hides.
+    void OnGadgetRunning(bool running) override;
+
+    // "shortcutKey": an optional "INACTIVE", then "LOCAL_KEY" and an action of the key map, or key names.
+    void LoadShortcut(ParconCursor& values);
+    // The item in the first cell; null when empty.
+    ItemView* FirstItem() const;
+    // The highlight of the cell: the owner's selected gadget, and the mouse over a quick slot.
+    uint32_t CellColour(bool mouseOver) const;
+    // A quick slot's left press selects its gadget.
+    void LeftPress();
+    // A right press deselects the selected gadget, else selects the place's (none: deselects); nothing while
+    // a cursor mode is on.
+    void RightPress(uint32_t cursorMode);
+
+    Hero* owner = nullptr;  // set by the panel that holds the place
+    uint8_t notifies = 1;   // 1 in the inventory panel, 0 for the hi-tech panel's quick slots
+    KeyBinding shortcut;
+    uint8_t hasOn = 0, hasOff = 0;  // the place has "on" / "off" pictures
+    uint8_t onAlpha = 0, offAlpha = 255;
+};
+
+// Each frame: the quick slot whose shortcut key was struck selects its gadget for the current location's
+// traced hero.
+void HandleHeroHiTechKeys();

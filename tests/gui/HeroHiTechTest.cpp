@@ -1,0 +1,449 @@
+// The hero's side of hi-tech use with real panels: selection (an item on the ground is taken first),
+// starting a gadget after stopping those it excludes, paying running gadgets per frame with the energy alarm
+// once and nothing under the "super items" cheat, the damage filter in start order with the shield layer,
+// the quick slots kept in step with the inventory places, and the selection and running gadgets in D_HER.
+// The items are hi-tech items of the test's own that log what the hero asks of them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/ActorState.h"
+#include "actors/Actors.h"
+#include "actors/ActorsHooks.h"
+#include "foundation/AppState.h"
+#include "gui/GuiHiTech.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiPanels.h"
+#include "gui/ItemPlaces.h"
+#include "items/Items.h"
+#include "location/Location.h"
+#include "support/ScratchDirectory.h"
+#include "support/SoundManagerSetup.h"
+#include "support/SyntheticInput.h"
+
+namespace {
+
+std::vector<std::string> gadgetLog;
+
+// A hi-tech item whose gadget runs as the test sets it and logs each call.
+class LoggedHiTech : public Item, public HiTechView {
+public:
+    LoggedHiTech(const char* tag, uint32_t type, uint32_t stopOnStart = 0)
+        : tag(tag), type(type), stopOnStart(stopOnStart) {
+        kind |= kKindHiTech;
+    }
+    ~LoggedHiTech() override { delete quick; }
+
+    void Log(const std::string& what) const { gadgetLog.push_back(what + " " + tag); }
+    Hero* Carrier() const { return dynamic_cast<Hero*>(pOwner); }
+
+    HiTechView* AsHiTech() override { return this; }
+    ItemView& AsItem() override { return *this; }
+    bool CanStartGadget(const Vector3&, bool, GameObject*, GameObject*) override { return canStart; }
+    bool StartGadget(const Vector3&, bool, GameObject*, GameObject*) override {
+        Log("start");
+        running = true;
+        if (Hero* hero = Carrier()) hero->AddRunningHiTech(this);
+        return true;
+    }
+    void StopGadget(bool withEffects) override {
+        if (!running) return;
+        running = false;
+        Log(withEffects ? "stop" : "halt");
+        if (Hero* hero = Carrier(); hero && withEffects) hero->RemoveRunningHiTech(this);
+    }
+    bool RunGadget(float) override {
+        ++steps;
+        return runsOn;
+    }
+    float EnergyCost(float seconds) const override { return requireEnergy * seconds; }
+    bool IsEnergyLow(float energy, float) const override { return energy < lowAt; }
+    float FilterDamage(float amount, uint32_t) override {
+        Log("filter");
+        return amount * passes;
+    }
+    void OnSelected() override { Log("selected"); }
+    void OnDeselected() override { Log("deselected"); }
+    void OnRunStart() override {}
+    void OnRunStop() override {}
+    bool HasGadget() const override { return true; }
+    uint32_t GadgetType() const override { return type; }
+    uint32_t GadgetStopOnStart() const override { return stopOnStart; }
+    bool IsGadgetIdle() const override { return !running; }
+    bool GadgetStopsOnReuse() const override { return stopsOnReuse; }
+    void ResumeRunning() override {
+        running = true;
+        Log("resume");
+    }
+    ItemPictureView* QuickSlotPicture() const override { return quick; }
+
+    std::string tag;
+    uint32_t type, stopOnStart;
+    bool canStart = true, running = false, runsOn = true, stopsOnReuse = false;
+    float requireEnergy = 0, lowAt = -1, passes = 1;
+    int steps = 0;
+    ItemPictureView* quick = nullptr;  // owned
+};
+
+// The hero's inventory with two hi-tech places and the main place, and the hi-tech panel's two quick slots:
+// the first with "on" and "off" pictures, the second with an inactive shortcut key.
+const char* const kPanels =
+    "(inventory (field HITECHPLACE (name p0) (acceptClass HITECH) (cells 1 1 1))"
+    " (field HITECHPLACE (name p1) (acceptClass HITECH) (cells 1 1 1))"
+    " (field PLACE (name pMain) (acceptClass ALL) (inventory 1) (cells 2 1 1 1)))\n"
+    "(hiTech (field HITECHPLACE (name q0) (acceptClass HITECH) (cells 1 1 1) (on) (off))"
+    " (field HITECHPLACE (name q1) (acceptClass HITECH) (cells 1 1 1) (shortcutKey INACTIVE f2)))";
+
+class HeroHiTechTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterActorClasses();
+        RegisterItemClasses();
+        guiViewHooks.newItemPicture = NewItemPicture;
+        guiPanelHooks.newPanel = NewGuiPanel;
+        guiPanelHooks.forgetPanel = ForgetGuiPanel;
+        guiPanelHooks.registerPanel = RegisterGuiPanel;
+        guiPanelHooks.hideDocked = HideDockedPanels;
+        gadgetLog.clear();
+        ScratchDirectory::Write("data/items/gadget.hiTech", "(itemType HITECH_SHIELD) (guiObject (name g))\n");
+    }
+    void TearDown() override {
+        location.Objects()->Clear();
+        guiViewHooks = GuiViewHooks();
+        guiPanelHooks = GuiPanelHooks();
+        cheatSuperItems = 0;
+    }
+
+    // A hero in the location, traced by its camera, with the panels given.
+    Hero* MakeHero(const std::string& panels = "") {
+        ScratchDirectory::Write("data/h.hero", "(freePoints 0)\n" + panels);
+        auto* hero = new Hero();
+        hero->location = &location;
+        EXPECT_TRUE(hero->Load("data\\h.hero", false));
+        location.Objects()->Add(hero, -1);
+        location.Camera().tracedId = hero->id.Value();
+        return hero;
+    }
+    // An item read from its definition (so it has its picture), carried in the backpack when a hero is given.
+    static LoggedHiTech* Gadget(const char* tag, uint32_t type, uint32_t stopOnStart = 0, Hero* carrier = nullptr) {
+        auto* item = new LoggedHiTech(tag, type, stopOnStart);
+        item->Load("data\\items\\gadget.hiTech", false);
+        if (item->pGuiObject) {
+            item->quick = item->pGuiObject->Copy();
+            item->quick->LinkItem(item);
+        }
+        if (carrier) carrier->AddItem(item);
+        return item;
+    }
+    static void Start(Hero& hero, LoggedHiTech& item) {
+        ASSERT_TRUE(hero.UseHiTech(&item, {}, false, nullptr, nullptr));
+    }
+
+    ScratchDirectory scratch;
+    Location location;
+};
+
+TEST_F(HeroHiTechTest, UsingAGadgetStopsTheRunningOnesItExcludesFirst) {
+    Hero* hero = MakeHero();
+    LoggedHiTech* shield = Gadget("shield", 0x2, 0, hero);
+    LoggedHiTech* cloak = Gadget("cloak", 0x4, 0, hero);
+    LoggedHiTech* jump = Gadget("jump", 0x8, 0x2 | 0x10, hero);
+    Start(*hero, *shield);
+    Start(*hero, *cloak);
+    gadgetLog.clear();
+    Start(*hero, *jump);
+    EXPECT_EQ(gadgetLog, (std::vector<std::string>{"stop shield", "start jump"}));
+    EXPECT_EQ(hero->RunningHiTech(), (std::vector<HiTechView*>{cloak, jump}));
+
+    // A gadget that may not start stops nothing.
+    Start(*hero, *shield);
+    jump->stopOnStart = 0x2;
+    jump->canStart = false;
+    gadgetLog.clear();
+    EXPECT_FALSE(hero->UseHiTech(jump, {}, false, nullptr, nullptr));
+    EXPECT_TRUE(gadgetLog.empty());
+}
+
+// The location's right click: the selected item starts, or a busy gadget that stops on reuse stops.
+TEST_F(HeroHiTechTest, TheRightClickUsesOrStopsTheSelectedGadget) {
+    struct Case {
+        bool busy, stopsOnReuse;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {false, true, {"start item"}},
+        {true, true, {"stop item"}},
+        {true, false, {"start item"}},
+    };
+    for (const Case& c : cases) {
+        Hero* hero = MakeHero();
+        LoggedHiTech* item = Gadget("item", 0x2, 0, hero);
+        item->stopsOnReuse = c.stopsOnReuse;
+        hero->UseSelectedHiTech({}, true, nullptr);
+        EXPECT_TRUE(gadgetLog.empty()) << "nothing selected";
+        ASSERT_TRUE(hero->SelectHiTech(item));
+        if (c.busy) Start(*hero, *item);
+        gadgetLog.clear();
+        hero->UseSelectedHiTech({}, true, nullptr);
+        EXPECT_EQ(gadgetLog, c.log) << c.busy << c.stopsOnReuse;
+        location.Objects()->Clear();
+        gadgetLog.clear();
+    }
+}
+
+TEST_F(HeroHiTechTest, RunningGadgetsArePaidEachFrame) {
+    struct Case {
+        const char* what;
+        float energy;
+        bool cheat;
+        bool runsOn;
+        float energyAfter;
+        bool stillRunning;
+    };
+    const Case cases[] = {
+        {"paid", 5, false, true, 4.5f, true},
+        {"too little energy", 0.3f, false, true, 0.3f, false},
+        {"the cheat pays", 0.3f, true, true, 0.3f, true},
+        {"the step ends it", 5, false, false, 4.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hero* hero = MakeHero();
+        LoggedHiTech* shield = Gadget("shield", 0x2, 0, hero);
+        shield->requireEnergy = 10;
+        shield->runsOn = c.runsOn;
+        Start(*hero, *shield);
+        hero->SetEnergy(c.energy);
+        ASSERT_FLOAT_EQ(hero->energy, c.energy);
+        cheatSuperItems = c.cheat ? 1 : 0;
+        hero->PayRunningHiTech(0.05f);
+        EXPECT_FLOAT_EQ(hero->energy, c.energyAfter);
+        EXPECT_EQ(shield->running, c.stillRunning);
+        EXPECT_EQ(hero->RunningHiTech().size(), c.stillRunning ? 1u : 0u);
+        cheatSuperItems = 0;
+        location.Objects()->Clear();
+    }
+}
+
+TEST_F(HeroHiTechTest, TheEnergyAlarmSoundsOnceWhileItPlays) {
+    ASSERT_TRUE(soundfix::StartTestSoundManager());
+    ScratchDirectory::Write("data/sounds/gui/alarm_energy.wav",
+                            soundfix::WavBytes(soundfix::WavSpec{}, soundfix::Tone(440, 22050, 0.5)));
+    Hero* hero = MakeHero();
+    LoggedHiTech* first = Gadget("first", 0x2, 0, hero);
+    LoggedHiTech* second = Gadget("second", 0x4, 0, hero);
+    first->requireEnergy = second->requireEnergy = 10;
+    Start(*hero, *first);
+    hero->SetEnergy(0.3f);
+    hero->PayRunningHiTech(0.05f);
+    const int alarm = hero->energyAlarmChannel;
+    EXPECT_NE(alarm, 0);
+    EXPECT_TRUE(soundManager->IsChannelPlaying(alarm));
+    Start(*hero, *second);
+    hero->PayRunningHiTech(0.05f);
+    EXPECT_FALSE(second->running);
+    EXPECT_EQ(hero->energyAlarmChannel, alarm) << "the playing alarm is not started again";
+    location.Objects()->Clear();
+    soundfix::StopTestSoundManager();
+}
+
+TEST_F(HeroHiTechTest, DamagePassesTheRunningGadgetsInOrderUntilNothingIsLeft) {
+    struct Case {
+        float firstPasses, secondPasses;
+        std::vector<std::string> asked;
+        float left;
+    };
+    const Case cases[] = {
+        {0, 1, {"filter first"}, 0},
+        {0.5f, 0.5f, {"filter first", "filter second"}, 5},
+    };
+    for (const Case& c : cases) {
+        Hero* hero = MakeHero();
+        LoggedHiTech* first = Gadget("first", 0x2, 0, hero);
+        LoggedHiTech* second = Gadget("second", 0x4, 0, hero);
+        first->passes = c.firstPasses;
+        second->passes = c.secondPasses;
+        Start(*hero, *first);
+        Start(*hero, *second);
+        gadgetLog.clear();
+        EXPECT_FLOAT_EQ(hero->FilterDamageThroughHiTech(20, kEnergyEn2), c.left);
+        EXPECT_EQ(gadgetLog, c.asked);
+        // Through the hero's damage: a full absorb leaves the life as it was.
+        const float life = hero->Vitals().Hp();
+        hero->Damage(20, nullptr, nullptr, kEnergyEn2, 0, true);
+        EXPECT_FLOAT_EQ(hero->Vitals().Hp(), std::max(0.0f, life - c.left)) << c.firstPasses;
+        location.Objects()->Clear();
+    }
+}
+
+TEST_F(HeroHiTechTest, SelectionTakesAGroundItemFirstAndDetachingDeselects) {
+    Hero* bare = MakeHero();
+    LoggedHiTech* lying = Gadget("lying", 0x2);
+    EXPECT_FALSE(bare->SelectHiTech(lying)) << "no inventory panel: it cannot be taken";
+    EXPECT_EQ(bare->SelectedHiTech(), nullptr);
+    delete lying;
+
+    Hero* hero = MakeHero("(inventory (field HITECHPLACE (name pGadget) (acceptClass HITECH) (cells 1 1 1)))");
+    LoggedHiTech* first = Gadget("first", 0x2);
+    LoggedHiTech* second = Gadget("second", 0x4, 0, hero);
+    gadgetLog.clear();
+    ASSERT_TRUE(hero->SelectHiTech(first));
+    EXPECT_EQ(first->pOwner, hero) << "taken first";
+    EXPECT_EQ(hero->SelectedHiTech(), first);
+    ASSERT_TRUE(hero->SelectHiTech(second));
+    EXPECT_EQ(gadgetLog, (std::vector<std::string>{"selected first", "deselected first", "selected second"}));
+    // The first lies in its inventory place, on the hero: taking it off deselects it.
+    ASSERT_NE(hero->FindEquippedRecord(first), nullptr);
+    ASSERT_TRUE(hero->SelectHiTech(first));
+    gadgetLog.clear();
+    ASSERT_TRUE(hero->DetachItem(first));
+    EXPECT_EQ(hero->SelectedHiTech(), nullptr);
+    EXPECT_EQ(gadgetLog, (std::vector<std::string>{"deselected first"}));
+    hero->AddItem(first);
+
+    // A selected item that leaves the hero and is destroyed is no longer selected, and never touched.
+    ASSERT_TRUE(hero->SelectHiTech(second));
+    ASSERT_TRUE(hero->RemoveFromBackpack(second));
+    delete second;
+    EXPECT_EQ(hero->SelectedHiTech(), nullptr);
+    hero->UseSelectedHiTech({}, true, nullptr);
+    hero->DeselectHiTech(nullptr);
+}
+
+// A gadget picked up lands in an inventory hi-tech place, which tells the hero: its quick-slot picture goes
+// into the slot of the same index. Taken out of the place, its gadget stops and the slot empties.
+TEST_F(HeroHiTechTest, QuickSlotsFollowTheInventoryPlaces) {
+    Hero* hero = MakeHero(kPanels);
+    ASSERT_EQ(hero->HiTechPlaces().size(), 2u) << "the inventory's hi-tech places, pMain not among them";
+    ASSERT_EQ(hero->HiTechSlots().size(), 2u);
+    auto* place0 = dynamic_cast<GuiHiTechPlace*>(hero->HiTechPlaces()[0]);
+    auto* slot0 = dynamic_cast<GuiHiTechPlace*>(hero->HiTechSlots()[0]);
+    auto* slot1 = dynamic_cast<GuiHiTechPlace*>(hero->HiTechSlots()[1]);
+    ASSERT_TRUE(place0 && slot0 && slot1);
+    EXPECT_EQ(place0->notifies, 1);
+    EXPECT_EQ(slot0->notifies, 0);
+    EXPECT_EQ(slot0->owner, hero);
+
+    LoggedHiTech* gadget = Gadget("gadget", 0x2);
+    ASSERT_NE(gadget->quick, nullptr);
+    ASSERT_TRUE(hero->TakeItem(gadget));
+    ASSERT_EQ(place0->pictures.size(), 1u);
+    ASSERT_EQ(slot0->pictures.size(), 1u);
+    EXPECT_EQ(slot0->pictures[0], gadget->quick);
+    EXPECT_TRUE(slot1->pictures.empty());
+    const auto records = std::count_if(hero->attItems.begin(), hero->attItems.end(),
+                                       [gadget](const auto& record) { return record->item == gadget; });
+    EXPECT_EQ(records, 1) << "the quick slot shows the item, it does not attach it again";
+
+    Start(*hero, *gadget);
+    gadget->pGuiObject->Detach();
+    EXPECT_TRUE(slot0->pictures.empty()) << "the slot of the same index is cleared";
+    EXPECT_FALSE(gadget->running);
+    EXPECT_TRUE(hero->RunningHiTech().empty());
+    hero->AddItem(gadget);
+}
+
+// The quick slots' presses, key and highlight, and the "on" picture of a running gadget.
+TEST_F(HeroHiTechTest, QuickSlotPressesKeysAndHighlight) {
+    Hero* hero = MakeHero(kPanels);
+    auto* slot0 = dynamic_cast<GuiHiTechPlace*>(hero->HiTechSlots()[0]);
+    auto* slot1 = dynamic_cast<GuiHiTechPlace*>(hero->HiTechSlots()[1]);
+    LoggedHiTech* first = Gadget("first", 0x2);
+    LoggedHiTech* second = Gadget("second", 0x4);
+    ASSERT_TRUE(hero->TakeItem(first));
+    ASSERT_TRUE(hero->TakeItem(second));
+    ASSERT_EQ(slot1->FirstItem(), second);
+
+    EXPECT_EQ(slot0->CellColour(true), GuiHiTechPlace::kOverColour);
+    slot0->LeftPress();
+    EXPECT_EQ(hero->SelectedHiTech(), first);
+    EXPECT_EQ(slot0->CellColour(false), GuiHiTechPlace::kSelectedColour);
+    EXPECT_EQ(slot0->CellColour(true), GuiHiTechPlace::kSelectedOverColour);
+
+    slot0->RightPress(0x1044000C);
+    EXPECT_EQ(hero->SelectedHiTech(), first) << "nothing while a cursor mode is on";
+    slot0->RightPress(0);
+    EXPECT_EQ(hero->SelectedHiTech(), nullptr) << "the selected one's place deselects";
+    slot1->RightPress(0);
+    EXPECT_EQ(hero->SelectedHiTech(), second);
+
+    // Slot 1's key was read inactive; switched on, striking it selects its gadget.
+    slot0->LeftPress();
+    keyboard.Reset();
+    synthetic::Press(SDL_SCANCODE_F2);
+    keyboard.Update();
+    EXPECT_FALSE(gui.HandleHiTechKeys(hero));
+    slot1->shortcut.active = true;
+    EXPECT_TRUE(gui.HandleHiTechKeys(hero));
+    EXPECT_EQ(hero->SelectedHiTech(), second);
+    keyboard.Reset();
+
+    // The slot with "on" and "off" pictures: on while the gadget runs, everything hidden once it stops.
+    Start(*hero, *first);
+    slot0->OnGadgetRunning(true);
+    EXPECT_EQ(slot0->onAlpha, 255);
+    EXPECT_EQ(slot0->offAlpha, 0);
+    slot0->OnGadgetRunning(false);
+    EXPECT_EQ(slot0->onAlpha, 0);
+    EXPECT_EQ(slot0->offAlpha, 0);
+    slot1->OnGadgetRunning(true);
+    EXPECT_EQ(slot1->onAlpha, 0) << "no \"on\" picture: nothing changes";
+}
+
+TEST(GuiCursorModeTest, SetOnlyFromAnUnlockedModeAndClearedOtherwise) {
+    struct Case {
+        uint32_t current, mode;
+        bool set;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {0, 0x1044000C, true, 0x1044000C},
+        {0, 0, true, 0},
+        {0x1044000C, 4, false, 0},
+        {GuiManager::kCursorModeLocked, 4, true, 0},
+    };
+    for (const Case& c : cases) {
+        GuiManager manager;
+        if (c.current) manager.SetCursorMode(c.current, true, false);
+        manager.SetCursorMode(c.mode, c.set, true);
+        EXPECT_EQ(manager.CursorMode(), c.after) << c.current << " " << c.mode;
+    }
+}
+
+TEST_F(HeroHiTechTest, TheSelectionAndTheRunningGadgetsAreSaved) {
+    Hero* hero = MakeHero();
+    LoggedHiTech* shield = Gadget("shield", 0x2, 0, hero);
+    LoggedHiTech* decoy = Gadget("decoy", 0x1, 0, hero);  // the hologram gadget
+    LoggedHiTech* cloak = Gadget("cloak", 0x4, 0, hero);
+    ASSERT_TRUE(hero->SelectHiTech(cloak));
+    Start(*hero, *shield);
+    Start(*hero, *decoy);
+    std::unique_ptr<StateRecord> base(hero->NewStateRecord());
+    auto* record = dynamic_cast<HeroRecord*>(base.get());
+    ASSERT_NE(record, nullptr);
+    hero->SaveState(*record);
+    EXPECT_EQ(record->selectedHiTech, 2);
+    EXPECT_EQ(record->hiTechRun, (std::vector<int32_t>{0, 1}));
+
+    // Restored onto a hero carrying the same items in the same order (the items' own records left out).
+    record->attItems.clear();
+    record->invItems.clear();
+    Hero* again = MakeHero();
+    LoggedHiTech* shield2 = Gadget("shield2", 0x2, 0, again);
+    LoggedHiTech* decoy2 = Gadget("decoy2", 0x1, 0, again);
+    LoggedHiTech* cloak2 = Gadget("cloak2", 0x4, 0, again);
+    gadgetLog.clear();
+    again->RestoreState(*record);
+    EXPECT_EQ(again->SelectedHiTech(), cloak2);
+    EXPECT_EQ(again->RunningHiTech(), (std::vector<HiTechView*>{shield2}))
+        << "a restored hologram gadget has no hologram: it stays stopped";
+    EXPECT_TRUE(shield2->running);
+    EXPECT_FALSE(decoy2->running);
+    EXPECT_EQ(gadgetLog, (std::vector<std::string>{"resume shield2"}));
+}
+
+}  // namespace

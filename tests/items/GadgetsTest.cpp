@@ -238,7 +238,7 @@ TEST_F(GadgetTest, TheHologramGadgetRunsWhileOneOfItsDecoysLives) {
     for (GameObject* object : hero->holograms) {
         auto* hologram = dynamic_cast<Hologram*>(object);
         const bool mine = hologram->pItem == item;
-        EXPECT_EQ(hologram->AlphaFade().Running() && hologram->AlphaFade().Target() == 0, mine);
+        EXPECT_EQ(hologram->IsVanishing(), mine);
     }
     ASSERT_TRUE(item->StartGadget({5, 0, 5}, true, nullptr, nullptr));
     for (GameObject* object : std::vector<GameObject*>(hero->holograms))

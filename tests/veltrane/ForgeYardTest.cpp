@@ -1,7 +1,7 @@
 // The sample game played into the forge yard, on an X server of the test's own so that clicks are a user's:
 // the title's start enters the yard with its title, a click beyond the fence walks the apprentice round the
 // fence's end to the clicked point and another back, and a click before the cold forge walks it into the
-// forge's area, whose handler lights the fire and says so.
+// forge's area, whose handler lights the fire and says so; the fire then burns in the door, its frames changing.
 
 #include <gtest/gtest.h>
 
@@ -90,8 +90,12 @@ function Render()
         NextWalk()
     elseif stage == "arrived" and walks[walk + 1] then
         NextWalk()
-    elseif litAt and currentTime >= litAt + 0.5 then
+    elseif litAt and not litShot and currentTime >= litAt + 0.5 then
+        litShot = currentTime
         SaveBitmap("lit.tga", GetScreenBitmap())
+        Report("fire", 400, 115, 532)
+    elseif litShot and currentTime >= litShot + 0.2 then
+        SaveBitmap("flicker.tga", GetScreenBitmap())
         Exit()
     end
 end
@@ -127,6 +131,12 @@ int TopLineInk(const Bitmap& shot) {
             ink += int(c >> 16 & 0xFF) > 220 && int(c >> 8 & 0xFF) > 170 && int(c & 0xFF) < 160;
         }
     return ink;
+}
+
+// The fire's colours: red strong, green half of it or more, blue low.
+bool Flame(uint32_t c) {
+    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    return r > 180 && g > r / 3 && b < r / 2;
 }
 
 constexpr const char* kSettings =
@@ -202,6 +212,25 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
     BitmapPtr lit = LoadRgb("lit.tga");
     ASSERT_TRUE(lit) << run.output;
     EXPECT_GT(TopLineInk(*lit), nameInk * 5 / 4);
+
+    // The fire burns in the door: flame-coloured pixels about its place in both shots, a fifth of a second
+    // apart (two or three of its eleven frames a second), and its sprite changed between them.
+    Point fire;
+    ASSERT_TRUE(Reported(run.output, "fire", &fire)) << run.output;
+    BitmapPtr flicker = LoadRgb("flicker.tga");
+    ASSERT_TRUE(flicker) << run.output;
+    int flame[2] = {0, 0}, changed = 0;
+    for (int y = std::max(fire.y - 60, 0); y < std::min(fire.y + 60, kHeight); ++y)
+        for (int x0 = std::max(fire.x - 40, 0); x0 < std::min(fire.x + 40, kWidth); ++x0) {
+            const uint32_t a = fixtures::PixelAt(*lit, uint32_t(x0), uint32_t(y)) & 0xFFFFFF;
+            const uint32_t b = fixtures::PixelAt(*flicker, uint32_t(x0), uint32_t(y)) & 0xFFFFFF;
+            flame[0] += Flame(a);
+            flame[1] += Flame(b);
+            changed += Flame(a) != Flame(b);
+        }
+    EXPECT_GT(flame[0], 100) << fire.x << " " << fire.y;
+    EXPECT_GT(flame[1], 100) << fire.x << " " << fire.y;
+    EXPECT_GT(changed, 20) << "the fire's frame";
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ def yard_source():
         "(waterColor 40 70 110)",
         "(smokeColor 120 115 110)",
         "(standardCamRxPoxY 0.9 900)",
+        # From the gate's side, looking north: the forge shows its door and its fire.
+        "(cam 0 315 -160 0 -0.634 0.774)",
     ]
     for row in range(SIDE + 1):
         for column in range(SIDE + 1):

@@ -2,6 +2,7 @@
 // the title's start enters the yard with its title, a click beyond the fence walks the apprentice round the
 // fence's end to the clicked point and another back, and a click before the cold forge walks it into the
 // forge's area, whose handler lights the fire and says so; the fire then burns in the door, its frames changing.
+// The villagers walk their lanes meanwhile without ever overlapping.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,8 @@ function Update()
     end
     local p = go("apprentice", "pos")
     write(_STDERR, format("apprentice %.1f %.1f %.1f\n", p.x, p.y, p.z))
+    local a, b = go("villager1", "pos"), go("villager2", "pos")
+    write(_STDERR, format("villagers %.1f %.1f %.1f %.1f\n", a.x, a.z, b.x, b.z))
     local w = walks[walk]
     if stage == "walking" and w and abs(p.x - w.x) < 40 and abs(p.z - w.z) < 40 then
         write(_STDERR, format("arrived %d\n", walk))
@@ -207,6 +210,23 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
     }
     EXPECT_GT(steps, 30);
     EXPECT_TRUE(lastX > 240 && lastX < 560 && lastZ > 340 && lastZ < 560) << lastX << " " << lastZ;
+
+    // The villagers walked to and fro between their points all the while, round each other: never closer than
+    // their bounding radii of 40 allow.
+    std::istringstream villagerLines(run.output);
+    float west[2] = {1e9f, 1e9f}, east[2] = {-1e9f, -1e9f}, closest = 1e9f;
+    while (std::getline(villagerLines, line)) {
+        float v[4];
+        if (std::sscanf(line.c_str(), "villagers %f %f %f %f", &v[0], &v[1], &v[2], &v[3]) != 4) continue;
+        for (int k = 0; k < 2; ++k) {
+            west[k] = std::min(west[k], v[2 * k]);
+            east[k] = std::max(east[k], v[2 * k]);
+        }
+        closest = std::min(closest, std::hypot(v[0] - v[2], v[1] - v[3]));
+    }
+    EXPECT_GT(east[0] - west[0], 300) << "villager1 walks its lane";
+    EXPECT_GT(east[1] - west[1], 300) << "villager2 walks its lane";
+    EXPECT_GE(closest, 40.0f);
 
     // The forge's handler said so at the top: "The forge's fire wakes." is longer than "The Forge Yard".
     BitmapPtr lit = LoadRgb("lit.tga");

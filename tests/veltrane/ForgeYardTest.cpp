@@ -253,4 +253,64 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
     EXPECT_GT(changed, 20) << "the fire's frame";
 }
 
+// Enters the yard from the title and reports the location's name the game shows, as the HUD hook got it.
+const char* const kNamePlayer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameRender = Render
+function Render()
+    gameRender()
+    if not begun and currentTime >= 1 then
+        begun = 1
+        TitleBegin()
+    elseif begun and game.mode == "yard" and not enteredAt then
+        enteredAt = currentTime
+    elseif enteredAt and currentTime >= enteredAt + 0.5 then
+        write(_STDERR, "shown [" .. (yard.hud or "") .. "]\n")
+        SaveBitmap("named.tga", GetScreenBitmap())
+        Exit()
+    end
+end
+)";
+
+// The yard's name as the texts of the language hold it (the bytes between the quotes).
+std::string YardName(const std::string& texts) {
+    const std::string key = "trnName.forge_yard = \"";
+    const size_t at = texts.find(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    return texts.substr(from, texts.find('"', from) - from);
+}
+
+TEST(ForgeYardTest, TheYardsNameIsShownInTheLanguageOfTheCommandLine) {
+    struct Case {
+        const char* language;  // null: the game's own texts
+        const char* texts;
+    };
+    for (const Case& c : {Case{nullptr, "local/strings.txt"}, Case{"pl", "local/pl/strings.txt"}}) {
+        SCOPED_TRACE(c.language ? c.language : "(default)");
+        const std::string name = YardName(ScratchDirectory::Read((title::GameData() / c.texts).string()));
+        ASSERT_FALSE(name.empty());
+        ScratchDirectory game;
+        std::filesystem::create_directory_symlink(title::GameData(), "data");
+        ScratchDirectory::Write("play.lua", kNamePlayer);
+        ScratchDirectory::Write("config/veltrane/settings", kSettings);
+        std::vector<std::string> args = {"-window", "-size", "1024", "768", "-luamain", "play.lua"};
+        if (c.language) args.insert(args.end(), {"-lang", c.language});
+        ProgramRun run = RunProgramIn(
+            VeltraneProgram(), {}, args,
+            {{"SDL_AUDIODRIVER", "dummy"},
+             {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+             {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+            {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; },
+            std::chrono::seconds(60));
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_NE(run.output.find("shown [" + name + "]"), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+        // It is written at the top of the screen.
+        BitmapPtr named = LoadRgb("named.tga");
+        ASSERT_TRUE(named) << run.output;
+        EXPECT_GT(TopLineInk(*named), 100);
+    }
+}
+
 }  // namespace

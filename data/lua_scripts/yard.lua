@@ -20,6 +20,24 @@ function EnterYard()
     TerrainEnableEditor(0)
     game.mode = "yard"
     ShowLocationTitle()
+    VillagerRound("villager1")
+    VillagerRound("villager2")
+end
+
+-- The villagers walk to and fro between their two named points, each in its own lane, passing each other
+-- on the way: one standing still sets off for its other point.
+villagerLegs = {villager1 = "_a", villager2 = "_a"}
+
+function VillagerRound(name)
+    if go(name, "isMoving") then
+        return
+    end
+    if villagerLegs[name] == "_a" then
+        villagerLegs[name] = "_b"
+    else
+        villagerLegs[name] = "_a"
+    end
+    go(name, "walk", name .. villagerLegs[name])
 end
 
 -- The location's name in the player's language, for a few seconds.
@@ -72,6 +90,8 @@ function MouseText(text)
 end
 
 function YardUpdate()
+    VillagerRound("villager1")
+    VillagerRound("villager2")
     if KbdStruck("esc") then
         Exit()
     end

@@ -128,6 +128,37 @@ TEST_F(GridQuery, SurfaceHeightsFollowTheGroundTrianglesAndTheWalkSurfaceAboveTh
     EXPECT_FALSE(location.DropPoint(Vector3{-4, 0, 8}, walker)) << "square (0, 1) has no walk triangles";
 }
 
+// Authored points often stand on a square's corner, edge or diagonal, where its two walk triangles meet: a
+// ray down such a point may slip between them, yet the point is on the walk area all the same.
+TEST_F(GridQuery, APointWhereTheWalkTrianglesMeetIsOnTheWalkArea) {
+    WalkNode& node = Square(1, 1).walkNode;
+    AreaTriangle triangles[2];
+    node.pTriangle1 = &triangles[0];
+    node.pTriangle2 = &triangles[1];
+    // A sloping square, as swelling ground gives: no two corners at one height.
+    node.cornerA = {0, 2.62f, 0};
+    node.cornerB = {10, 1.17f, 0};
+    node.cornerC = {10, 0.38f, 10};
+    node.cornerD = {0, 5.03f, 10};
+    struct Case {
+        const char* where;
+        Vector3 point;
+    };
+    const Case cases[] = {{"corner", {0, 0, 0}},    {"bottom edge", {5, 0, 0}},
+                          {"left edge", {0, 0, 5}}, {"diagonal", {5, 0, 5}},
+                          {"inside", {7, 0, 2}},    {"diagonal, off the middle", {2.5f, 0, 2.5f}}};
+    for (const Case& c : cases) {
+        Vector3 walk;
+        const void* triangle = nullptr;
+        ASSERT_EQ(location.DropPoint(c.point, nullptr, &walk, &triangle), 2) << c.where;
+        EXPECT_TRUE(triangle == &triangles[0] || triangle == &triangles[1]) << c.where;
+        EXPECT_NEAR(walk.x, c.point.x, 0.2f) << c.where;
+        EXPECT_NEAR(walk.z, c.point.z, 0.2f) << c.where;
+        WalkerView* walker = location.NewWalker();
+        EXPECT_TRUE(location.DropPoint(c.point, walker)) << c.where;
+    }
+}
+
 TEST_F(GridQuery, TheSquareOfAWalkTriangle) {
     // The mean of the corners decides, not the centroid (which a walk area built without links leaves 0).
     location.WalkArea().area.vertices.SetSize(4);

@@ -1,7 +1,8 @@
 // The sample game played into the forge yard, on an X server of the test's own so that clicks are a user's:
 // the title's start enters the yard with its title, a click beyond the fence walks the apprentice round the
 // fence's end to the clicked point and another back, and a click before the cold forge walks it into the
-// forge's area, whose handler lights the fire and says so.
+// forge's area, whose handler lights the fire and says so; the fire then burns in the door, its frames changing.
+// The villagers walk their lanes meanwhile without ever overlapping.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,8 @@ function Update()
     end
     local p = go("apprentice", "pos")
     write(_STDERR, format("apprentice %.1f %.1f %.1f\n", p.x, p.y, p.z))
+    local a, b = go("villager1", "pos"), go("villager2", "pos")
+    write(_STDERR, format("villagers %.1f %.1f %.1f %.1f\n", a.x, a.z, b.x, b.z))
     local w = walks[walk]
     if stage == "walking" and w and abs(p.x - w.x) < 40 and abs(p.z - w.z) < 40 then
         write(_STDERR, format("arrived %d\n", walk))
@@ -90,8 +93,12 @@ function Render()
         NextWalk()
     elseif stage == "arrived" and walks[walk + 1] then
         NextWalk()
-    elseif litAt and currentTime >= litAt + 0.5 then
+    elseif litAt and not litShot and currentTime >= litAt + 0.5 then
+        litShot = currentTime
         SaveBitmap("lit.tga", GetScreenBitmap())
+        Report("fire", 400, 115, 532)
+    elseif litShot and currentTime >= litShot + 0.2 then
+        SaveBitmap("flicker.tga", GetScreenBitmap())
         Exit()
     end
 end
@@ -127,6 +134,12 @@ int TopLineInk(const Bitmap& shot) {
             ink += int(c >> 16 & 0xFF) > 220 && int(c >> 8 & 0xFF) > 170 && int(c & 0xFF) < 160;
         }
     return ink;
+}
+
+// The fire's colours: red strong, green half of it or more, blue low.
+bool Flame(uint32_t c) {
+    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    return r > 180 && g > r / 3 && b < r / 2;
 }
 
 constexpr const char* kSettings =
@@ -198,10 +211,106 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
     EXPECT_GT(steps, 30);
     EXPECT_TRUE(lastX > 240 && lastX < 560 && lastZ > 340 && lastZ < 560) << lastX << " " << lastZ;
 
+    // The villagers walked to and fro between their points all the while, round each other: never closer than
+    // their bounding radii of 40 allow.
+    std::istringstream villagerLines(run.output);
+    float west[2] = {1e9f, 1e9f}, east[2] = {-1e9f, -1e9f}, closest = 1e9f;
+    while (std::getline(villagerLines, line)) {
+        float v[4];
+        if (std::sscanf(line.c_str(), "villagers %f %f %f %f", &v[0], &v[1], &v[2], &v[3]) != 4) continue;
+        for (int k = 0; k < 2; ++k) {
+            west[k] = std::min(west[k], v[2 * k]);
+            east[k] = std::max(east[k], v[2 * k]);
+        }
+        closest = std::min(closest, std::hypot(v[0] - v[2], v[1] - v[3]));
+    }
+    EXPECT_GT(east[0] - west[0], 300) << "villager1 walks its lane";
+    EXPECT_GT(east[1] - west[1], 300) << "villager2 walks its lane";
+    EXPECT_GE(closest, 40.0f);
+
     // The forge's handler said so at the top: "The forge's fire wakes." is longer than "The Forge Yard".
     BitmapPtr lit = LoadRgb("lit.tga");
     ASSERT_TRUE(lit) << run.output;
     EXPECT_GT(TopLineInk(*lit), nameInk * 5 / 4);
+
+    // The fire burns in the door: flame-coloured pixels about its place in both shots, a fifth of a second
+    // apart (two or three of its eleven frames a second), and its sprite changed between them.
+    Point fire;
+    ASSERT_TRUE(Reported(run.output, "fire", &fire)) << run.output;
+    BitmapPtr flicker = LoadRgb("flicker.tga");
+    ASSERT_TRUE(flicker) << run.output;
+    int flame[2] = {0, 0}, changed = 0;
+    for (int y = std::max(fire.y - 60, 0); y < std::min(fire.y + 60, kHeight); ++y)
+        for (int x0 = std::max(fire.x - 40, 0); x0 < std::min(fire.x + 40, kWidth); ++x0) {
+            const uint32_t a = fixtures::PixelAt(*lit, uint32_t(x0), uint32_t(y)) & 0xFFFFFF;
+            const uint32_t b = fixtures::PixelAt(*flicker, uint32_t(x0), uint32_t(y)) & 0xFFFFFF;
+            flame[0] += Flame(a);
+            flame[1] += Flame(b);
+            changed += Flame(a) != Flame(b);
+        }
+    EXPECT_GT(flame[0], 100) << fire.x << " " << fire.y;
+    EXPECT_GT(flame[1], 100) << fire.x << " " << fire.y;
+    EXPECT_GT(changed, 20) << "the fire's frame";
+}
+
+// Enters the yard from the title and reports the location's name the game shows, as the HUD hook got it.
+const char* const kNamePlayer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameRender = Render
+function Render()
+    gameRender()
+    if not begun and currentTime >= 1 then
+        begun = 1
+        TitleBegin()
+    elseif begun and game.mode == "yard" and not enteredAt then
+        enteredAt = currentTime
+    elseif enteredAt and currentTime >= enteredAt + 0.5 then
+        write(_STDERR, "shown [" .. (yard.hud or "") .. "]\n")
+        SaveBitmap("named.tga", GetScreenBitmap())
+        Exit()
+    end
+end
+)";
+
+// The yard's name as the texts of the language hold it (the bytes between the quotes).
+std::string YardName(const std::string& texts) {
+    const std::string key = "trnName.forge_yard = \"";
+    const size_t at = texts.find(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    return texts.substr(from, texts.find('"', from) - from);
+}
+
+TEST(ForgeYardTest, TheYardsNameIsShownInTheLanguageOfTheCommandLine) {
+    struct Case {
+        const char* language;  // null: the game's own texts
+        const char* texts;
+    };
+    for (const Case& c : {Case{nullptr, "local/strings.txt"}, Case{"pl", "local/pl/strings.txt"}}) {
+        SCOPED_TRACE(c.language ? c.language : "(default)");
+        const std::string name = YardName(ScratchDirectory::Read((title::GameData() / c.texts).string()));
+        ASSERT_FALSE(name.empty());
+        ScratchDirectory game;
+        std::filesystem::create_directory_symlink(title::GameData(), "data");
+        ScratchDirectory::Write("play.lua", kNamePlayer);
+        ScratchDirectory::Write("config/veltrane/settings", kSettings);
+        std::vector<std::string> args = {"-window", "-size", "1024", "768", "-luamain", "play.lua"};
+        if (c.language) args.insert(args.end(), {"-lang", c.language});
+        ProgramRun run = RunProgramIn(
+            VeltraneProgram(), {}, args,
+            {{"SDL_AUDIODRIVER", "dummy"},
+             {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+             {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+            {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; },
+            std::chrono::seconds(60));
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_NE(run.output.find("shown [" + name + "]"), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+        // It is written at the top of the screen.
+        BitmapPtr named = LoadRgb("named.tga");
+        ASSERT_TRUE(named) << run.output;
+        EXPECT_GT(TopLineInk(*named), 100);
+    }
 }
 
 }  // namespace

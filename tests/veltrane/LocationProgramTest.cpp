@@ -1,15 +1,19 @@
 // The program loads a location a script asks for: a generated location with its terrain, a placed model and
-// its light file, read through TerrainLoad before the script ends the program.
+// its light file, read through TerrainLoad before the script ends the program; and the picture a script takes
+// of the drawn location shows its ground and its placed model where the camera puts them.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "ProgramRun.h"
+#include "TitlePicture.h"
 #include "support/GameTexts.h"
+#include "support/ImageFixtures.h"
 #include "support/Mdl2Writer.h"
 #include "support/ScratchDirectory.h"
 
@@ -44,6 +48,84 @@ TEST(LocationProgramTest, AScriptLoadsAGeneratedLocationWithTerrainLoad) {
     EXPECT_NE(run.output.find("data\\locations\\glade.trn: entry"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("the vertex index is outside the grid"), std::string::npos) << run.output;
     EXPECT_EQ(ScratchDirectory::Read("script_error.log"), "");
+}
+
+// Ground of one green texture, 160 units each way from the origin, and a red wall 30 across and 30 high
+// standing at the origin facing the camera (the model lights itself: the location has no light file).
+void WriteWallLocation() {
+    ScratchDirectory::Write("data/bitmap/green.tga", fixtures::PlainTga(0xFF20C020));
+    ScratchDirectory::Write("data/models/wall.tga", fixtures::PlainTga(0xFFE02020));
+    mdl2test::MeshSpec wall = mdl2test::Rectangle("wall", -15, 0, 15, 30, 0);
+    wall.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    ScratchDirectory::Write("data/models/wall.mdl", mdl2test::WriteMdl2({wall}));
+    constexpr int kSide = 16;
+    std::string trn = "(size 16 16 20 0.5)\n(name \"court\")\n(txr \"data\\bitmap\\green\" 1 1 1 1)\n";
+    for (int i = 0; i < (kSide + 1) * (kSide + 1); ++i) trn += "(vert " + std::to_string(i) + " 1 0 0 0 0)\n";
+    trn += "(computeNormals)\n";
+    // Every square's first layer is the texture record 0.
+    for (int i = 0; i < kSide * kSide; ++i) trn += "(rect " + std::to_string(i) + " 0 0 -1 0 -1 0 -1 0 -1 0 0 0 0 0)\n";
+    trn += "(obj MODEL (init \"data\\models\\wall.mdl\") (_id 1) (pos 0 0 0) (dir 0 0 1) (scale 1 1 1))\n";
+    ScratchDirectory::Write("data/locations/court.trn", trn);
+}
+
+// A few frames after the load, where the wall's middle and the ground beside it are on the screen, and the
+// screen's picture.
+const char* const kShot = R"(
+frames = 0
+function Update()
+    frames = frames + 1
+    if frames == 1 then
+        TerrainLoad("data\\locations\\court.trn")
+        TerrainEnableEditor(0)
+    end
+end
+function Report(name, x, y, z)
+    local s = MapWorldToScreen({x = x, y = y, z = z})
+    write(_STDERR, format("%s at %d %d\n", name, s.x, s.y))
+end
+function Render()
+    if frames >= 10 and not taken then
+        taken = 1
+        Report("wall", 0, 15, 0)
+        Report("ground", 80, 0, 0)
+        SaveBitmap("court.tga", GetScreenBitmap())
+        Exit()
+    end
+end
+)";
+
+TEST(LocationProgramTest, AScriptsPictureOfTheLocationShowsItsGroundAndItsPlacedModel) {
+    ScratchDirectory game;
+    WriteGameTexts();
+    WriteWallLocation();
+    ScratchDirectory::Write("shot.lua", kShot);
+    ProgramRun run = RunProgram(
+        VeltraneProgram(), {"-window", "-size", "640", "480", "-luamain", "shot.lua"}, {}, SIGTERM,
+        [](const std::string&, std::chrono::duration<double> time) { return time > std::chrono::seconds(40); },
+        std::chrono::seconds(50));
+    EXPECT_FALSE(run.signalled) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(ScratchDirectory::Read("script_error.log"), "");
+
+    title::BitmapPtr shot = title::LoadRgb("court.tga");
+    ASSERT_TRUE(shot) << run.output;
+    ASSERT_EQ(shot->sx, 640u);
+    struct Spot {
+        const char* name;
+        bool (*looks)(int r, int g, int b);
+    };
+    const Spot spots[] = {{"wall", [](int r, int g, int b) { return r > 80 && r > 2 * g && r > 2 * b; }},
+                          {"ground", [](int r, int g, int b) { return g > 80 && g > 2 * r && g > 2 * b; }}};
+    for (const Spot& spot : spots) {
+        const size_t at = run.output.find(std::string(spot.name) + " at ");
+        int x = -1, y = -1;
+        ASSERT_NE(at, std::string::npos) << run.output;
+        ASSERT_EQ(std::sscanf(run.output.c_str() + at, "%*s at %d %d", &x, &y), 2);
+        ASSERT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480) << spot.name << " at " << x << " " << y;
+        const uint32_t c = fixtures::PixelAt(*shot, uint32_t(x), uint32_t(y));
+        EXPECT_TRUE(spot.looks(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)))
+            << spot.name << " " << std::hex << c;
+    }
 }
 
 }  // namespace

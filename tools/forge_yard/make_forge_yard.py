@@ -90,6 +90,8 @@ def yard_source():
         "(waterColor 40 70 110)",
         "(smokeColor 120 115 110)",
         "(standardCamRxPoxY 0.9 900)",
+        # From the gate's side, looking north: the forge shows its door and its fire.
+        "(cam 0 315 -160 0 -0.634 0.774)",
     ]
     for row in range(SIDE + 1):
         for column in range(SIDE + 1):
@@ -219,6 +221,13 @@ def dev_objects():
     out += dev_model(920, "yard_gate", gx, 0, gz, [
         " (devObj TELEPORT", "  (id 20)", "  (fileName \"data\\actions\\teleport.txt\")",
         "  (destName \"data\\locations\\forge_path.trn\")", "  (active 1)", "  (quick 0)", " )"])
+    # The villagers' named points, two for each (data\lua_scripts\yard.lua walks them to and fro).
+    for n, (name, points) in enumerate(sorted(VILLAGER_POINTS.items())):
+        for k, (column, row) in enumerate(points):
+            vx, vz = world(column, row)
+            point = "%s_%s" % (name, "ab"[k])
+            out += dev_model(921 + 2 * n + k, point, vx, 0, vz,
+                             [" (devObj POINT", "  (id %d)" % (21 + 2 * n + k), "  (name \"%s\")" % point, " )"])
     # The area before the forge's door: four corners, its handler in data\lua_scripts\yard.lua.
     corners = [(door_x - 160, door_z - 200), (door_x + 160, door_z - 200), (door_x + 160, door_z + 20),
                (door_x - 160, door_z + 20)]
@@ -233,7 +242,7 @@ def dev_objects():
 
 # ---- the yard's game objects: the apprentice the camera follows, two villagers at their first points ------
 
-VILLAGER_POINTS = {"villager1": [(8, 40), (24, 40)], "villager2": [(24, 38), (8, 38)]}
+VILLAGER_POINTS = {"villager1": [(10, 40), (19, 40)], "villager2": [(19, 38), (10, 38)]}
 
 
 def yard_objects():
@@ -446,7 +455,7 @@ def definitions():
         write(os.path.join(DATA, "objects", "villager%d.actor" % n),
               "// A villager who walks between the yard's named points: made by tools/forge_yard/make_forge_yard.py.\n"
               "(name \"villager%d\")\n(codeName \"villager%d\")\n"
-              "(model \"data\\models\\apprentice\\apprentice.mdl\")\n(walkSpeed 110)\n(energy 60)\n" % (n, n))
+              "(model \"data\\models\\apprentice\\apprentice.mdl\")\n(walkSpeed 110)\n(energy 60)\n(boundingRadius 40)\n" % (n, n))
     # The area before the forge: a figure coming in calls the yard script's handler, which waits for the
     # apprentice.
     write(os.path.join(DATA, "actions", "forge_area.txt"),

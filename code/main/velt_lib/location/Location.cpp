@@ -119,11 +119,17 @@ void Location::DetachGameObject(GameObject* object) {
 int Location::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
     TerrainRect* rect = grid.RectAtPoint(point.x, point.z);
     if (!rect) return 0;
-    const Vector3 top{point.x, 100000, point.z}, bottom{point.x, -100000, point.z};
     float nearest = 1e30f;
     Vector3 walkPoint;
     const void* walkTriangle = nullptr;
-    bool onWalk = rect->walkNode.RayTest(top, bottom, &walkPoint, &nearest, &walkTriangle, false);
+    auto walkDown = [&](const Vector3& at) {
+        const Vector3 top{at.x, 100000, at.z}, bottom{at.x, -100000, at.z};
+        return rect->walkNode.RayTest(top, bottom, &walkPoint, &nearest, &walkTriangle, false);
+    };
+    // A point on the square's corner, edge or diagonal lies where its triangles meet, and the ray may slip
+    // between them: it is looked for again a hair inside the square.
+    bool onWalk = walkDown(point) || (rect->walkNode.pTriangle1 && walkDown(InsideSquare(*rect, point)));
+    const Vector3 top{point.x, 100000, point.z}, bottom{point.x, -100000, point.z};
     if (groundHit) {
         float groundNearest = 1e30f;
         Vector3 ground;
@@ -148,7 +154,7 @@ bool Location::DropOnGround(const Vector3& point, Vector3* out, const void** tri
     return rect && DropInSquare(*rect, point, out, triangle);
 }
 
-bool Location::DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const {
+Vector3 Location::InsideSquare(const TerrainRect& rect, const Vector3& point) {
     const float x0 = rect.groundCorners[0].x, z0 = rect.groundCorners[0].z;
     const float x1 = rect.groundCorners[2].x, z1 = rect.groundCorners[2].z;
     Vector3 p = point;
@@ -157,6 +163,11 @@ bool Location::DropInSquare(const TerrainRect& rect, const Vector3& point, Vecto
     if (z1 - z0 > 2 * margin) p.z = std::clamp(p.z, z0 + margin, z1 - margin);
     // Off the square's diagonal, where its two walk triangles meet.
     if (std::fabs((p.x - x0) - (p.z - z0)) < 0.01f) p.x += 0.05f;
+    return p;
+}
+
+bool Location::DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const {
+    const Vector3 p = InsideSquare(rect, point);
     Vector3 hit;
     const void* found = nullptr;
     if (DropPoint(p, nullptr, &hit, &found) != 2) return false;

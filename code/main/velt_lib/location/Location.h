@@ -287,6 +287,8 @@ public:
     bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
     // The same for the point moved inside the given square.
     bool DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const;
+    // The point 0.1 inside the square and off its diagonal, where the square's walk triangles do not meet.
+    static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point);
     // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
     // the walk area does not hold or outside the grid.
     TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const;

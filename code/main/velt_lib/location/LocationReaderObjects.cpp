@@ -220,7 +220,12 @@ void LocationReader::AddObjectsRead() {
     // Areas find their corners while the objects still carry the ids of the file; joining renumbers them.
     for (DevObjectView* dev : devObjects) dev->ResolveFileIds(taken);
     std::stable_partition(taken.begin(), taken.end(), [](const PlacedObject* object) { return object->IsDevModel(); });
-    for (PlacedObject* object : taken) location.Placed().Add(object);
+    // An object is filed in the buckets the view culls by its number, which it has only once added: filed
+    // as it was read, it would stay out of every bucket and never be drawn.
+    for (PlacedObject* object : taken) {
+        location.Placed().Add(object);
+        if (!object->IsDevModel()) object->UpdateCells();
+    }
     for (DevObjectView* dev : devObjects) location.DevObjects().Add(dev);
     devObjects.clear();
     location.Placed().SortByName();

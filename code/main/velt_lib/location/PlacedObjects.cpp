@@ -60,6 +60,8 @@ PlacedObjectId PlacedObjects::Add(PlacedObject* object) {
         return {};
     }
     object->locationId = PlacedObjectId{++nextObjectId};
+    // The buckets and the render list file an object by its number: one without it is never drawn.
+    object->number = object->locationId.Value();
     object->SetLocation(&location);
     if (object->IsDevModel()) {
         devModels.push_back(object);
@@ -123,6 +125,7 @@ bool PlacedObjects::RemoveById(PlacedObjectId id, bool deleteObject) {
     } else {
         object->SetLocation(nullptr);
         object->locationId = {};
+        object->number = -1;
     }
     return true;
 }

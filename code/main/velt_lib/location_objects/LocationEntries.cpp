@@ -158,12 +158,10 @@ void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     // By id only when the id is this object's: an object the location does not hold is deleted all the same.
     const bool held = placed.Find(object->locationId) == object && placed.RemoveById(object->locationId, deleteIt);
     if (!held && deleteIt) delete object;
-    if (!deleteIt) object->number = -1;
 }
 
 int32_t AddPlacedObject(Location* location, LocationObject* object) {
     location->Placed().Add(object);
-    object->number = object->locationId.Value();
     return object->locationId.Value();
 }
 

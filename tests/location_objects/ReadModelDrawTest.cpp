@@ -1,0 +1,124 @@
+// Placed models of a location read from its files, drawn on the real device by the location's own frame and
+// render and read back: each stands at its place in its baked colour, as the game shows a location it loads.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/AppState.h"
+#include "graphics/Background.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location_objects/LocationEntries.h"
+#include "location_objects/LocationModel.h"
+#include "models/ModelsHooks.h"
+#include "support/LocationFileHooks.h"
+#include "support/Mdl2Writer.h"
+#include "support/SceneDeviceFixture.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+// A wall 30 across and 30 high standing on the model's origin, seen from both sides.
+std::string Wall() {
+    mdl2test::MeshSpec wall = mdl2test::Rectangle("wall", -15, 0, 15, 30, 0, false);
+    wall.indices = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    return mdl2test::WriteMdl2({wall});
+}
+
+struct Placed {
+    float x, z;
+    uint32_t colour;  // its baked light, kept by the light file
+};
+// A red wall before the middle of the view and a blue one to its right.
+constexpr Placed kWalls[] = {{0, 0, 0xFFE02020}, {80, 0, 0xFF2020E0}};
+
+class ReadModelDraw : public devtest::EngineDrawingTest {
+protected:
+    void SetUp() override {
+        EngineDrawingTest::SetUp();
+        InstallLocationFileHooks();
+        ScratchDirectory::Write("m/wall.mdl", Wall());
+        savedCamera = background.cs;
+        background.cs.sx = static_cast<int>(pDevice->width);
+        background.cs.sy = static_cast<int>(pDevice->height);
+        locationUpdateEnabled = locationRenderEnabled = view3DShown = 1;
+        locationEditorEnabled = 0;
+    }
+    void TearDown() override {
+        read.Free();
+        SetCurrentLocation(nullptr);
+        locationEditorEnabled = 1;
+        locationLoadHooks = LocationLoadHooks{};
+        staticModelHooks = StaticModelHooks{};
+        placedModelHooks = PlacedModelHooks{};
+        background.cs = savedCamera;
+        EngineDrawingTest::TearDown();
+    }
+
+    // The walls placed on a flat location of 32 x 32 squares of 10 and saved by the engine's writer.
+    static void WriteLocation(const char* path) {
+        Location location;
+        SetCurrentLocation(&location);
+        location.CreateGrid(32, 32, 10, 10, 0.5f);
+        for (const Placed& placed : kWalls) {
+            auto* model = new LocationModel;
+            model->part.SetModelByName("m\\wall.mdl");
+            model->SetLocation(&location);
+            model->SetPosition({placed.x, 0, placed.z});
+            model->SetDirection({0, 0, 1});
+            AddPlacedObject(&location, model);
+            model->Refresh(0);
+            model->part.bakedColours = std::make_unique<BakedColours>(1, std::vector<uint32_t>(4, placed.colour));
+        }
+        ASSERT_TRUE(location.Files().Save(path, false));
+        location.Free();
+        SetCurrentLocation(nullptr);
+    }
+
+    // The location's frame and render as the game runs them, from above and before the walls.
+    void Frame() {
+        read.Camera().inputEnabled = false;
+        read.Camera().SetPositionDirection({0, 120, 160}, {0, -0.6f, -1});
+        read.Look().fog.startRatio = -0.5f;  // no fog over the colours
+        read.Update();
+        pDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
+        ASSERT_TRUE(pDevice->BeginScene());
+        read.Render();
+        pDevice->EndScene();
+    }
+
+    // The pixels whose colour is the wall's own (within a few steps of every channel).
+    int Count(uint32_t colour) {
+        int count = 0;
+        for (int y = 0; y < static_cast<int>(pDevice->height); ++y)
+            for (int x = 0; x < static_cast<int>(pDevice->width); ++x)
+                count += devtest::SameRgb(Pixel(x, y), colour & 0xFFFFFF, 6) ? 1 : 0;
+        return count;
+    }
+
+    ScratchDirectory scratch;
+    Location read;
+    Camera savedCamera;
+};
+
+TEST_F(ReadModelDraw, ModelsReadFromTheFilesAreDrawnAtTheirPlaces) {
+    WriteLocation("loc\\walls.trn");
+    SetCurrentLocation(&read);
+    read.Files().Load("loc\\walls.trn", 0, 0, nullptr);
+    ASSERT_EQ(read.Placed().objects.size(), std::size(kWalls));
+    Frame();
+
+    // Both walls are in view, each in its own colour; the red one before the middle of the view, the blue one
+    // on the right half only.
+    const int w = static_cast<int>(pDevice->width), h = static_cast<int>(pDevice->height);
+    EXPECT_GT(Count(kWalls[0].colour), w * h / 50);
+    EXPECT_GT(Count(kWalls[1].colour), w * h / 100);
+    EXPECT_TRUE(devtest::SameRgb(Pixel(w / 2, h / 2), kWalls[0].colour & 0xFFFFFF, 6))
+        << std::hex << Pixel(w / 2, h / 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            ASSERT_FALSE(devtest::SameRgb(Pixel(x, y), kWalls[1].colour & 0xFFFFFF, 6)) << x << " " << y;
+}
+
+}  // namespace

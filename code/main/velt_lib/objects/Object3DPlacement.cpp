@@ -29,7 +29,8 @@ void Object3D::UpdateTransform() {
         model->position = p;
         model->worldMatrixValid = false;
     }
-    mapIcon.Place(p, HeadingDeg(direction) - 180.0f, 1.0f, location);
+    // Only an icon that is drawn needs the heading.
+    if (mapIcon.pTexture) mapIcon.Place(p, HeadingDeg(direction) - 180.0f, 1.0f, location);
 }
 
 void Object3D::Place(float x, float y, float z) {

@@ -1,7 +1,8 @@
 // Fighting on Cal3D figures the test writes, on a location built in code: the guard a dodged blow may
 // raise, a volley's three shots through the attack event and the update, the muzzle at the weapon's
-// "fire_0" bone, a missile copy that finds no flight being deleted rather than left in the world, and a
-// ranged weapon's aim picking the animations tagged "+25", "+50" or "-25".
+// "fire_0" bone and the trail between its blades, a missile copy that finds no flight being deleted
+// rather than left in the world, and a ranged weapon's aim picking the animations tagged "+25", "+50" or
+// "-25".
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,18 @@
 #include "../models/ModelFixtures.h"
 #include "actors/Actors.h"
 #include "actors/Missile.h"
+#include "effects/EffectEntries.h"
+#include "effects/PointTrail.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Random.h"
 #include "items/Items.h"
 #include "items/Weapon.h"
 #include "location/Location.h"
 #include "location/LocationWalker.h"
+#include "models/AnimEvent.h"
 #include "objects/GoList.h"
+#include "objects/ObjectsHooks.h"
+#include "support/VectorMatch.h"
 #include "support/WalkGrid.h"
 
 namespace {
@@ -106,9 +112,16 @@ protected:
     }
     // A rifle in data\items\<name>.weapon whose model has the handle "uchwyt_0" at its origin and, with a
     // height of 0 or more, "fire_0" that far above it.
-    static void WriteGun(const std::string& name, float fireHeight) {
+    // With blades: "blade_0" 2 above the handle and "blade_1" 4 further along x.
+    static void WriteGun(const std::string& name, float fireHeight, bool blades = false) {
         std::string skeleton = OneBone("uchwyt", 0, 0, 0, modeltest::QuadInfluences(0));
         if (fireHeight >= 0) skeleton += OneBone("fire", 0, fireHeight, 0);
+        if (blades) {
+            RawBoneText first, second;
+            first.origin[1] = 2;
+            first.length = 4;
+            skeleton += modeltest::SkeletonList("blade", {first, second});
+        }
         Write("m/" + name + ".raw.skl", skeleton);
         Write("m/" + name + ".mdl", "(skeleton " + name + ".raw.skl)\n(mesh quad.raw.msh)\n");
         Write("data/items/" + name + ".weapon", "(itemType WEAPON_ENERGY_RIFLE) (model \"m\\\\" + name +
@@ -213,6 +226,22 @@ TEST_F(ActorFightFigureTest, TheMuzzleIsTheWeaponsFireBoneWhereTheHandHoldsIt) {
     EXPECT_NEAR(muzzle[1].x, muzzle[0].x, 1e-3f);
     EXPECT_GT(std::fabs(muzzle[2].y - muzzle[0].y) + std::fabs(muzzle[2].x - muzzle[0].x), 0.5f)
         << "a weapon without the bone shoots from the body";
+}
+
+TEST_F(ActorFightFigureTest, TheWeaponTrailRunsBetweenTheBladesWhereTheHandHoldsThem) {
+    objectEffectHooks.newEffectList = NewEffectList;
+    WriteGun("blade", -1, true);
+    Actor* actor = Place("data\\fighter.actor", 40, 0);
+    Arm(*actor, "data\\items\\blade.weapon");
+    ASSERT_TRUE(actor->OnAnimEvent(kEventShaftBegin, nullptr));
+    ASSERT_NE(actor->trail, nullptr);
+    actor->Update();
+    Vector3 hand, handDirection;
+    actor->model->GetBonePosition(actor->model->FindBone("Body_1"), &hand, &handDirection);
+    EXPECT_TRUE(NearVector(actor->blade0Pos, hand + Vector3{0, 2, 0}, 1e-3f));
+    EXPECT_TRUE(NearVector(actor->blade1Pos, hand + Vector3{4, 2, 0}, 1e-3f));
+    ASSERT_EQ(actor->trail->PointCount(), 2);
+    objectEffectHooks.newEffectList = nullptr;
 }
 
 TEST_F(ActorFightFigureTest, AMissileCopyWithoutAFlightIsDeletedAndAFlyingOneJoinsTheLocation) {

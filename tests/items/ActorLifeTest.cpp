@@ -20,36 +20,14 @@
 #include "objects/ObjectEffects.h"
 #include "objects/ObjectsHooks.h"
 #include "script/ScriptHost.h"
+#include "support/NamedLayers.h"
 #include "support/SoundManagerSetup.h"
 #include "support/WalkGrid.h"
 
 namespace {
 
-// A layer the test knows by name and that death takes off, as the energy layers are.
-class DyingLayer : public ObjectModelLayer {
-public:
-    void Draw(ModelInstance*, const Matrix4x3&, float, float) override {}
-};
-
-std::map<std::string, std::unique_ptr<DyingLayer>>& Layers() {
-    static std::map<std::string, std::unique_ptr<DyingLayer>> layers;
-    return layers;
-}
-
-ObjectModelLayer* FindLayer(const char* name) {
-    auto& slot = Layers()[name];
-    if (!slot) {
-        slot = std::make_unique<DyingLayer>();
-        slot->name = Layers().find(name)->first.c_str();
-        slot->stateFlags = ObjectModelLayer::kRemoveOnDie;
-    }
-    return slot.get();
-}
-
-bool HasLayer(const Actor& actor, const char* name) {
-    auto found = Layers().find(name);
-    return found != Layers().end() && actor.FindLayerRef(found->second.get()) != nullptr;
-}
+using layertest::FindLayer;
+using layertest::HasLayer;
 
 double GlobalNumber(const char* name) {
     lua4::GetGlobal(luaState, name);

@@ -9,10 +9,14 @@
 #include "actors/WalkingPath.h"
 #include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
+#include "foundation/Local.h"
 #include "graphics/Background.h"
+#include "graphics/Font.h"
+#include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "support/FontFixtures.h"
 #include "support/Mdl2Writer.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
@@ -233,6 +237,54 @@ TEST_F(WalkingPathEditor, TheRenderDrawsTheMarkersTheSelectionTintAndTheOrderedL
     Draw();
     EXPECT_FALSE(Tinted(Pixel(bx, by)));
     location.EditWalkingPath(nullptr);
+}
+
+// The hint "zor.pressEnterToEndEditPaths" in the console font's colour 0xFF99AAFF near the bottom left: shown
+// only while a path is edited and the game's language has the text.
+TEST_F(WalkingPathEditor, TheOverlayHintsAtEnterWhileAPathIsEdited) {
+    fontfix::TwoCells().Write("data/hint.tga");
+    Font font;
+    font.Load("data\\hint.tga", "ab");
+    Font* savedFont = cFont;
+    cFont = &font;
+    // Pixels of the hint's colour in the corner the hint starts at (y up from the bottom on the overlay).
+    auto hintPixels = [&] {
+        pDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
+        EXPECT_TRUE(pDevice->BeginScene());
+        Begin2D(0, 0);
+        location.DrawEditorOverlay();
+        End2D();
+        pDevice->EndScene();
+        int count = 0;
+        for (int y = H() - 30; y < H(); ++y)
+            for (int x = 0; x < 60; ++x) count += devtest::SameRgb(Pixel(x, y), 0x99AAFF, 24) ? 1 : 0;
+        return count;
+    };
+    struct Case {
+        const char* what;
+        bool text, edited;
+        bool shown;
+    } cases[] = {
+        {"edited, with the text", true, true, true},
+        {"edited, no text in the language", false, true, false},
+        {"editing ended", true, false, false},
+    };
+    for (const Case& c : cases) {
+        localTable.Clear();
+        if (c.text) localTable.Add("zor.pressEnterToEndEditPaths", "ab");
+        location.EditWalkingPath(c.edited ? &path : nullptr);
+        EXPECT_EQ(hintPixels() > 10, c.shown) << c.what;
+    }
+    // Enter in the editor's frame ends the editing, and the hint goes with it.
+    localTable.Add("zor.pressEnterToEndEditPaths", "ab");
+    location.EditWalkingPath(&path);
+    EXPECT_GT(hintPixels(), 10);
+    synthetic::Press(SDL_SCANCODE_RETURN);
+    Frame(W() / 2, H() / 2);
+    EXPECT_EQ(location.pEditedPath, nullptr);
+    EXPECT_EQ(hintPixels(), 0);
+    localTable.Clear();
+    cFont = savedFont;
 }
 
 }  // namespace

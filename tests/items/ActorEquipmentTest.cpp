@@ -17,29 +17,13 @@
 #include "items/Weapon.h"
 #include "objects/ObjectEffects.h"
 #include "objects/ObjectsHooks.h"
+#include "support/NamedLayers.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
 
-// A layer the test knows by name; drawing is not part of these tests.
-class NamedLayer : public ObjectModelLayer {
-public:
-    void Draw(ModelInstance*, const Matrix4x3&, float, float) override {}
-};
-
-std::map<std::string, std::unique_ptr<NamedLayer>>& Layers() {
-    static std::map<std::string, std::unique_ptr<NamedLayer>> layers;
-    return layers;
-}
-
-ObjectModelLayer* FindLayer(const char* name) {
-    auto& slot = Layers()[name];
-    if (!slot) {
-        slot = std::make_unique<NamedLayer>();
-        slot->name = Layers().find(name)->first.c_str();
-    }
-    return slot.get();
-}
+using layertest::FindLayer;
+using layertest::HasLayer;
 
 // Counts the items the actors delete.
 int deletedItems = 0;
@@ -75,10 +59,6 @@ protected:
         auto* weapon = new Weapon();
         weapon->Load(file, false);
         return weapon;
-    }
-    static bool HasLayer(const Actor& actor, const char* name) {
-        auto found = Layers().find(name);
-        return found != Layers().end() && actor.FindLayerRef(found->second.get()) != nullptr;
     }
 
     ScratchDirectory scratch;

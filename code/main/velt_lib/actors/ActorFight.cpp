@@ -122,7 +122,7 @@ float Actor::DistanceTo(const GameObject& other) const {
 void Actor::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
     const WeaponView* weapon = WeaponOf(equippedWeapon);
     if (weapon && weapon->pFireBone && weaponAttachment && model) {
-        model->GetBoneTransform(weaponAttachment->childBone, weaponAttachment->parentBone, weapon->pFireBone,
+        model->GetBoneTransform(weaponAttachment->parentBone, weaponAttachment->childBone, weapon->pFireBone,
                                 outPosition, outDirection);
         return;
     }

@@ -48,10 +48,10 @@ void Actor::Update() {
             WeaponView* view = equippedWeapon ? equippedWeapon->AsWeapon() : nullptr;
             if (view && weaponAttachment && model) {
                 if (view->pBlade0)
-                    model->GetBoneTransform(weaponAttachment->childBone, weaponAttachment->parentBone, view->pBlade0,
+                    model->GetBoneTransform(weaponAttachment->parentBone, weaponAttachment->childBone, view->pBlade0,
                                             &blade0Pos, &blade0Dir);
                 if (view->pBlade1)
-                    model->GetBoneTransform(weaponAttachment->childBone, weaponAttachment->parentBone, view->pBlade1,
+                    model->GetBoneTransform(weaponAttachment->parentBone, weaponAttachment->childBone, view->pBlade1,
                                             &blade1Pos, &blade1Dir);
                 if (view->pBlade0 && view->pBlade1) trail->AddSegment(blade0Pos, blade1Pos);
             } else {

@@ -204,19 +204,20 @@ GameObject* Ai::HearingScan() const {
             if (!(p.x >= s.low.x && p.x <= s.high.x && p.y >= s.low.y && p.y <= s.high.y && p.z >= s.low.z &&
                   p.z <= s.high.z))
                 return;
+            // Squared: the same order without a root for every candidate.
+            const Vector3 d = p - s.at;
+            const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (!(distance < s.nearest ||
+                  (distance == s.nearest && s.winner && object->id.Value() < s.winner->id.Value())))
+                return;
+            // The dearer tests only for one that would win: the answer is the same.
+            if ((object->kind & kKindHologram) && (s.ignoreHologramsTime > 0 || s.owner->resistHiTech)) return;
             if (!s.owner->resistHiTech) {
                 const auto* body = dynamic_cast<const Object3D*>(object);
                 if (body && body->IsFadedOut()) return;
             }
-            if ((object->kind & kKindHologram) && (s.ignoreHologramsTime > 0 || s.owner->resistHiTech)) return;
-            // Squared: the same order without a root for every candidate.
-            const Vector3 d = p - s.at;
-            const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
-            if (distance < s.nearest ||
-                (distance == s.nearest && s.winner && object->id.Value() < s.winner->id.Value())) {
-                s.nearest = distance;
-                s.winner = object;
-            }
+            s.nearest = distance;
+            s.winner = object;
         },
         &scan);
     return scan.winner;

@@ -8,6 +8,7 @@
 
 #include "foundation/AppState.h"
 #include "foundation/GameFileWriter.h"
+#include "foundation/Local.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "graphics/Background.h"
@@ -17,6 +18,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawGlobals.h"
 #include "graphics/DrawHelpers.h"
+#include "graphics/Font.h"
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
@@ -245,6 +247,11 @@ void Location::DrawEditorOverlay() {
         DrawShadowOverlay();
     }
     for (SceneObject* object : renderList) object->RenderOverlay();
+    // The path editor's hint, in the game's language when it has one.
+    if (pEditedPath && cFont) {
+        if (const char* hint = localTable.Get("zor.pressEnterToEndEditPaths", true))
+            DrawTextf(cFont, {20, 10, 0}, 0.7f, 0.7f, 0, 0xFF99AAFF, "%s", hint);
+    }
 }
 
 bool Location::SaveWithImage(const char* path, bool compact, int width, int height) {

@@ -338,6 +338,10 @@ private:
     float groundRect[4] = {};  // min x, min z, max x, max z
     int32_t screenY = 0;
     Vector3 boxCentre, boxAxis{0, 1, 0};
+    // The corners the box's centre, height, axis and foot radius were last taken from, byte for byte.
+    Vector3 boundsCorners[3];
+    float boxFootRadius = 0;
+    uint8_t boundsTaken = 0;
     int32_t animCode = 0;
     uint8_t animateInUpdate = 0;  // the update advances the animation until it stops
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/Angles.h"
 #include "models/ModelInstance.h"
@@ -29,7 +30,8 @@ void Object3D::UpdateTransform() {
         model->position = p;
         model->worldMatrixValid = false;
     }
-    mapIcon.Place(p, HeadingDeg(direction) - 180.0f, 1.0f, location);
+    // Only an icon that is drawn needs the heading.
+    if (mapIcon.pTexture) mapIcon.Place(p, HeadingDeg(direction) - 180.0f, 1.0f, location);
 }
 
 void Object3D::Place(float x, float y, float z) {
@@ -244,17 +246,25 @@ Vector3 Object3D::BoxPointAt(float t) const {
 }
 
 void Object3D::UpdateBoundsData() {
-    boxCentre = Midpoint(boxCorners[0], boxCorners[6]);
-    const Vector3 lower = Midpoint(boxCorners[0], boxCorners[2]);
-    Vector3 axis = boxCentre - lower;
-    const float half = axis.Length();
-    boxHeight = 2.0f * half;
-    boxAxis = half > 0 ? axis / half : Vector3{0, 1, 0};
+    // Every frame asks, but the corners change only when they are computed again (or set by hand): the
+    // roots are taken again only then.
+    const Vector3 used[3] = {boxCorners[0], boxCorners[2], boxCorners[6]};
+    if (!boundsTaken || std::memcmp(used, boundsCorners, sizeof used) != 0) {
+        boxCentre = Midpoint(boxCorners[0], boxCorners[6]);
+        const Vector3 lower = Midpoint(boxCorners[0], boxCorners[2]);
+        Vector3 axis = boxCentre - lower;
+        const float half = axis.Length();
+        boxHeight = 2.0f * half;
+        boxAxis = half > 0 ? axis / half : Vector3{0, 1, 0};
+        boxFootRadius = (boxCorners[0] - lower).Length();
+        std::memcpy(boundsCorners, used, sizeof used);
+        boundsTaken = 1;
+    }
     if (walker && cylinderRadiusFactor > 0) {
         cylinderRadius = walker->radius * cylinderRadiusFactor;
         collisionRadius = walker->radius * collisionRadiusFactor;
     } else {
-        cylinderRadius = (boxCorners[0] - lower).Length();
+        cylinderRadius = boxFootRadius;
         collisionRadius = cylinderRadius * collisionRadiusFactor;
     }
     bucketRadius = cylinderRadius;

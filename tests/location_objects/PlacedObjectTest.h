@@ -21,9 +21,12 @@
 #include "support/PlacedObjectHooks.h"
 #include "support/ScratchDirectory.h"
 
-class PlacedObjectTest : public ::testing::Test {
+// On another base (the real device's fixture) for tests that draw or pick through a view.
+template <class Base = ::testing::Test>
+class PlacedObjectTestOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         InstallPlacedObjectHooks();
         SetCurrentLocation(&location);
         // 12 x 12 squares of 10: x and z run from -60 to 60; the object buckets are 30 across.
@@ -39,6 +42,7 @@ protected:
         SetCurrentLocation(nullptr);
         staticModelHooks = StaticModelHooks{};
         placedModelHooks = PlacedModelHooks{};
+        Base::TearDown();
     }
 
     LocationModel* Model(Vector3 at, const char* name = nullptr) {
@@ -122,3 +126,5 @@ protected:
     ScratchDirectory scratch;
     Location location;
 };
+
+using PlacedObjectTest = PlacedObjectTestOn<>;

@@ -35,6 +35,7 @@
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/DevTeleport.h"
+#include "location_objects/EditorInput.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
@@ -153,6 +154,7 @@ void InstallEngineHooks() {
     };
     // the mouse commands: the GUI's cursor and hint, the hero's run toggle and its talk partners
     locationFrameHooks.boxSelection = UpdateBoxSelection;
+    locationFrameHooks.editorInput = EditorUpdate;
     locationFrameHooks.setCursor = [](const char* name) { gui.SetCursor(name); };
     locationFrameHooks.setHint = [](const char* text, uint32_t colour, bool add) {
         gui.SetHint(text, colour, add ? 1 : 0);

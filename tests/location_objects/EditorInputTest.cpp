@@ -343,9 +343,11 @@ TEST_F(EditorInputTest, AHeldGameObjectScalesTurnsCopiesAndIsDiscarded) {
 }
 
 TEST_F(EditorInputTest, WithNothingHeldTheHoveredObjectIsPickedUpCopiedDeletedAndNamed) {
+    // The ray toward a point on a post's face nearer the camera meets it (its faces are two upright quads).
     LocationModel* post = Model({-15, 0, -15}, "post");
+    location.Look().viewChanged = 1;  // what is in view is worked out again
     Frame();
-    MouseAt({-15, 10, -15});
+    MouseAt({-15, 10, -14});
     Frame();
     ASSERT_EQ(location.Editor().pickedObject, post);
 
@@ -362,10 +364,12 @@ TEST_F(EditorInputTest, WithNothingHeldTheHoveredObjectIsPickedUpCopiedDeletedAn
     ASSERT_NE(Current(), nullptr);
     EXPECT_NE(Current(), post);
     EXPECT_EQ(Current()->GetCreateArgs(), post->GetCreateArgs());
-    location.DiscardHeldObject();
+    Frame();
+    Click(SDL_BUTTON_RIGHT);  // held now: discarded
+    Frame();
     EXPECT_EQ(PlacedCount(), before);
 
-    MouseAt({-15, 10, -15});
+    MouseAt({-15, 10, -14});
     Frame();
     Click(SDL_BUTTON_LEFT);  // picked up
     Frame();
@@ -373,6 +377,7 @@ TEST_F(EditorInputTest, WithNothingHeldTheHoveredObjectIsPickedUpCopiedDeletedAn
     location.SetCurrentObject(nullptr);
 
     Frame();
+    ASSERT_EQ(location.Editor().pickedObject, post);
     Hold(SDL_SCANCODE_LALT);
     Click(SDL_BUTTON_RIGHT);  // deleted
     Frame();
@@ -386,8 +391,9 @@ TEST_F(EditorInputTest, GTakesTheHoveredObjectOutOfItsGroupAndAltGDissolvesIt) {
     LocationModel* c = Model({15, 0, 15});
     auto* group = new ObjectGroup;
     group->AddAll({a, b, c});
+    location.Look().viewChanged = 1;
     Frame();
-    MouseAt({-15, 10, -15});
+    MouseAt({-15, 10, -14});
     Frame();
     ASSERT_EQ(location.Editor().pickedObject, a);
     Strike(SDL_SCANCODE_G);
@@ -395,7 +401,7 @@ TEST_F(EditorInputTest, GTakesTheHoveredObjectOutOfItsGroupAndAltGDissolvesIt) {
     EXPECT_EQ(a->group, nullptr);
     EXPECT_EQ(b->group, group);
 
-    MouseAt({15, 10, -15});
+    MouseAt({15, 10, -14});
     Frame();
     Hold(SDL_SCANCODE_LALT);
     Strike(SDL_SCANCODE_G);
@@ -475,18 +481,20 @@ TEST_F(EditorInputTest, CtrlClearsTheBrushValueAndCyclesTheObjectDrawingAndWalkM
 
 TEST_F(EditorInputTest, ShiftRaisesTheVertexByOneOrByTheHighScarpWithScrollLock) {
     location.Files().highScarp = 3;
-    MouseAt({10, 0, 10});
+    // A vertex of its own for each case: the fixture has no ground models for the key.
     struct Case {
+        Vector3 at;
         SDL_Scancode key;
         Uint16 locks;
         int change;
     } cases[] = {
-        {SDL_SCANCODE_H, 0, 1},
-        {SDL_SCANCODE_J, 0, -1},
-        {SDL_SCANCODE_H, KMOD_SCROLL, 3},
-        {SDL_SCANCODE_G, KMOD_SCROLL, -3},
+        {{20, 0, 20}, SDL_SCANCODE_H, 0, 1},
+        {{-20, 0, 20}, SDL_SCANCODE_J, 0, -1},
+        {{20, 0, -20}, SDL_SCANCODE_H, KMOD_SCROLL, 3},
+        {{-20, 0, -20}, SDL_SCANCODE_G, KMOD_SCROLL, -3},
     };
     for (const Case& c : cases) {
+        MouseAt(c.at);
         location.Look().brushValue = 1;
         mod = c.locks;
         Hold(SDL_SCANCODE_LSHIFT);
@@ -527,17 +535,23 @@ TEST_F(EditorInputTest, AutosaveWritesEverySettingSecondsUnderASafeName) {
     EXPECT_NEAR(location.Editor().autosaveTimer, 60, 1e-3f);
     EXPECT_FALSE(std::filesystem::exists("../escape"));
 
-    // A failed save keeps the last good file and says so; the editing goes on.
+    // A failed save (a name the location text cannot hold) keeps the last good file and says so; the
+    // editing goes on.
     const std::string good = ScratchDirectory::Read(file.string());
-    std::filesystem::permissions("data/locations/autosave", std::filesystem::perms::owner_read |
-                                                                std::filesystem::perms::owner_exec);
-    location.SetName("../../escape\\name");
-    console->Clear();
+    location.SetName("../../escape\\na\"me");
+    location.Grid().vertices[0]->heightSteps = 9;  // a change the failed save would have written
+    Console testConsole;
+    testConsole.Init(64, 4096);
+    Console* previous = console;
+    console = &testConsole;
     Frame();
     Frame();
     Frame();
-    std::filesystem::permissions("data/locations/autosave", std::filesystem::perms::owner_all);
+    console = previous;
     EXPECT_EQ(ScratchDirectory::Read(file.string()), good);
+    ASSERT_NE(testConsole.Line(0), nullptr);
+    EXPECT_NE(std::string(testConsole.Line(0)).find("Autosave failed"), std::string::npos);
+    EXPECT_NEAR(location.Editor().autosaveTimer, 60, 1e-3f);  // the clock goes on
 }
 
 TEST(AutosavePathTest, TheNameBecomesOneFileNameComponent) {
@@ -551,6 +565,7 @@ TEST(AutosavePathTest, TheNameBecomesOneFileNameComponent) {
         {"..", "data\\locations\\autosave\\autosave.trn"},
         {"a/../b", "data\\locations\\autosave\\a..b_autosave.trn"},
         {"c:\\x\ty", "data\\locations\\autosave\\cxy_autosave.trn"},
+        {"a\"b*?<>|", "data\\locations\\autosave\\ab_autosave.trn"},
     };
     for (const auto& c : cases) EXPECT_EQ(AutosavePath(c.name), c.path) << (c.name ? c.name : "(null)");
 }

@@ -239,7 +239,7 @@ void EditorFrame::Autosave(float dt) {
     if (ed.autosaveTimer > 0) return;
     ed.autosaveTimer = static_cast<float>(autosaveSetting);
     const std::string path = AutosavePath(loc.Name().c_str());
-    if (!loc.SaveWithImage(path.c_str(), false, 267, 200)) console->Printf("Autosave failed: %s", path.c_str());
+    if (!loc.SaveWithImage(path.c_str(), false, 267, 200) && console) console->Printf("Autosave failed: %s", path.c_str());
 }
 
 void EditorFrame::ChooseModel() {
@@ -252,7 +252,7 @@ void EditorFrame::ChooseModel() {
     if (!filePicker->Pick(request, &chosen)) return;
     const std::string path = DataRelativeModelPath(chosen);
     if (path.empty()) {
-        console->Printf("Not a model of the data folder: %s", chosen.c_str());
+        if (console) console->Printf("Not a model of the data folder: %s", chosen.c_str());
         return;
     }
     loc.DiscardHeldObject();
@@ -271,8 +271,6 @@ void EditorFrame::ChooseModel() {
 // moved with Alt without jumping; the vertex pick only while Shift is down.
 void EditorFrame::PickTerrain() {
     const bool held = heldObject || heldGame;
-    ed.previousPickedVertex = ed.pickedVertex;
-    ed.pickedVertex = ed.pickedCell = ed.pickedSquare = -1;
     const bool picks = held ? !m.shift : (m.shift && !m.alt);
     const bool frozen = held ? m.shift : (m.shift && m.alt);
     if (picks && ed.mouseSquare >= 0) {
@@ -461,7 +459,8 @@ void EditorFrame::NothingHeld() {
             PlacedObject* nearest = nullptr;
             for (PlacedObject* object : loc.Placed().renderList) {
                 if (object->hidden) continue;
-                if (object->RayTest(from, to, nullptr, &distance, nullptr)) nearest = object;
+                Vector3 point;
+                if (object->RayTest(from, to, &point, &distance, nullptr)) nearest = object;
             }
             Vector3 hit;
             GameObject* game = loc.Objects()->PickByRay(from, to, &hit, &distance);
@@ -681,6 +680,7 @@ void EditorFrame::BrushKeys() {
 void EditorUpdate(Location& location) {
     EditorState& ed = location.Editor();
     location.pHoverGameObject = nullptr;
+    ed.previousPickedVertex = ed.pickedVertex;
     ed.pickedVertex = ed.pickedCell = ed.pickedSquare = -1;
     ed.pickedObject = nullptr;
     ed.pickedGameObject = nullptr;
@@ -697,8 +697,9 @@ std::string AutosavePath(const char* locationName) {
     std::string name;
     for (const char* c = locationName ? locationName : ""; *c; ++c) {
         const auto byte = static_cast<unsigned char>(*c);
-        // One file-name component: no separators, drive colons or control characters.
-        if (byte < 32 || byte == 127 || *c == '\\' || *c == '/' || *c == ':') continue;
+        // One file-name component: no separators, control characters or what a game folder's file name
+        // may not hold where the data came from.
+        if (byte < 32 || byte == 127 || std::strchr("\\/:*?\"<>|", *c)) continue;
         name += *c;
     }
     // Dots alone would name the folder or its parent.

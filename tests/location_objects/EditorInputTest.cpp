@@ -627,3 +627,34 @@ TEST_F(EditorInputTest, F9BuildsTheWalkAreaLinkedUnlessCtrlIsHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorInputTest, ABridgePartMadeCurrentIsHeldWithItsBridgeAndGoesWithIt) {
+    Bridge* bridge = MakeBridge({-40, 0, -40});
+    const int before = PlacedCount();
+    location.SetCurrentObject(bridge->deck);
+    Frame();
+    EXPECT_EQ(location.Bridges().heldBridge, bridge);
+    Click(SDL_BUTTON_RIGHT);
+    Frame();
+    EXPECT_TRUE(location.Bridges().bridges.empty());
+    EXPECT_EQ(PlacedCount(), before - 2);  // deck and roof together
+    EXPECT_EQ(location.CurrentObject(), nullptr);
+}
+
+TEST_F(EditorInputTest, AGameObjectDiscardedInTheFrameIsNotAskedForItsProperties) {
+    // The right click lets go of (deletes) the held object; the middle click of the same frame then finds
+    // nothing held.
+    HoldGameObject();
+    Frame();
+    const size_t count = location.Objects()->Count3D();
+    Click(SDL_BUTTON_RIGHT);
+    Click(SDL_BUTTON_MIDDLE);
+    Frame();
+    EXPECT_EQ(location.CurrentObject(), nullptr);
+    EXPECT_EQ(location.Objects()->Count3D(), count - 1);
+    EXPECT_EQ(location.Editor().heldGameObject, nullptr);
+}
+
+}  // namespace

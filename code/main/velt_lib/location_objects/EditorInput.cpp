@@ -192,6 +192,13 @@ void EditorFrame::Run() {
         heldObject = static_cast<LocationObject*>(current);
     else if (current && (current->familyFlags & kFamilyGameObject))
         heldGame = static_cast<GameObject*>(current);
+    // A bridge part is held only with its bridge (however it became current): a part let go of alone would
+    // leave its bridge holding a deleted part.
+    if (auto* part = dynamic_cast<BridgeModel*>(heldObject); part && part->pBridge &&
+                                                             loc.Bridges().heldBridge != part->pBridge) {
+        loc.Bridges().heldBridge = part->pBridge;
+        loc.Bridges().RemoveBridgeFromGrid(part->pBridge);
+    }
     loc.Placed().heldObject = heldObject;
     ed.heldGameObject = heldGame;
 
@@ -223,6 +230,10 @@ void EditorFrame::Run() {
         HeldGameObject(dynamic_cast<Object3D*>(heldGame), dt);
     else
         NothingHeld();
+    // A discard in the mode deleted what was held: the common keys must not reach it.
+    if (heldGame && loc.CurrentObject() != heldGame) heldGame = nullptr;
+    if (heldObject && loc.CurrentObject() != heldObject && loc.Placed().heldObject != heldObject) heldObject = nullptr;
+    ed.heldGameObject = heldGame;
     CommonKeys(dt);
     loc.Placed().heldPlaceable = ed.heldPlaceable;
 }

@@ -42,16 +42,14 @@
 namespace {
 
 constexpr SDL_Scancode kKeys[] = {
-    SDL_SCANCODE_A,         SDL_SCANCODE_B,         SDL_SCANCODE_D,         SDL_SCANCODE_E,
-    SDL_SCANCODE_F,         SDL_SCANCODE_G,         SDL_SCANCODE_H,         SDL_SCANCODE_J,
-    SDL_SCANCODE_K,         SDL_SCANCODE_L,         SDL_SCANCODE_N,         SDL_SCANCODE_P,
-    SDL_SCANCODE_Q,         SDL_SCANCODE_R,         SDL_SCANCODE_S,         SDL_SCANCODE_T,
-    SDL_SCANCODE_U,         SDL_SCANCODE_W,         SDL_SCANCODE_X,         SDL_SCANCODE_Y,
-    SDL_SCANCODE_0,         SDL_SCANCODE_1,         SDL_SCANCODE_3,         SDL_SCANCODE_9,
-    SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_GRAVE,   SDL_SCANCODE_KP_5,
-    SDL_SCANCODE_UP,        SDL_SCANCODE_DOWN,      SDL_SCANCODE_LEFT,      SDL_SCANCODE_RIGHT,
-    SDL_SCANCODE_HOME,      SDL_SCANCODE_END,       SDL_SCANCODE_PAGEUP,    SDL_SCANCODE_PAGEDOWN,
-    SDL_SCANCODE_RETURN,    SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_TAB,       SDL_SCANCODE_F9,
+    SDL_SCANCODE_A,         SDL_SCANCODE_B,      SDL_SCANCODE_D,         SDL_SCANCODE_E,   SDL_SCANCODE_F,
+    SDL_SCANCODE_G,         SDL_SCANCODE_H,      SDL_SCANCODE_J,         SDL_SCANCODE_K,   SDL_SCANCODE_L,
+    SDL_SCANCODE_N,         SDL_SCANCODE_P,      SDL_SCANCODE_Q,         SDL_SCANCODE_R,   SDL_SCANCODE_S,
+    SDL_SCANCODE_T,         SDL_SCANCODE_U,      SDL_SCANCODE_W,         SDL_SCANCODE_X,   SDL_SCANCODE_Y,
+    SDL_SCANCODE_0,         SDL_SCANCODE_1,      SDL_SCANCODE_3,         SDL_SCANCODE_9,   SDL_SCANCODE_LEFTBRACKET,
+    SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_GRAVE,  SDL_SCANCODE_KP_5,      SDL_SCANCODE_UP,  SDL_SCANCODE_DOWN,
+    SDL_SCANCODE_LEFT,      SDL_SCANCODE_RIGHT,  SDL_SCANCODE_HOME,      SDL_SCANCODE_END, SDL_SCANCODE_PAGEUP,
+    SDL_SCANCODE_PAGEDOWN,  SDL_SCANCODE_RETURN, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_TAB, SDL_SCANCODE_F9,
 };
 
 class QueuedPicker : public platform::FilePicker {
@@ -144,7 +142,8 @@ void Frame(Location& location, const std::vector<GameObjectId>& gameObjects, con
     const struct {
         SDL_Scancode scancode;
         Uint16 bit;
-    } modifiers[] = {{SDL_SCANCODE_LSHIFT, KMOD_LSHIFT}, {SDL_SCANCODE_LCTRL, KMOD_LCTRL}, {SDL_SCANCODE_LALT, KMOD_LALT}};
+    } modifiers[] = {
+        {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT}, {SDL_SCANCODE_LCTRL, KMOD_LCTRL}, {SDL_SCANCODE_LALT, KMOD_LALT}};
     for (int i = 0; i < 3; ++i) {
         if (!(in[1] & (4 << i))) continue;
         const bool down = !(mod & modifiers[i].bit);
@@ -172,7 +171,7 @@ void Frame(Location& location, const std::vector<GameObjectId>& gameObjects, con
         }
     }
     if (in[4] & 0x80) {
-        static const char* const answers[] = {"data\\m\\post.mdl", "", "data\\m\\none.mdl", "/etc/passwd",
+        static const char* const answers[] = {"data\\m\\post.mdl",   "",           "data\\m\\none.mdl", "/etc/passwd",
                                               "data\\..\\..\\x.mdl", "m\\post.mdl"};
         picker.answers.push_back(answers[in[4] % std::size(answers)]);
     } else if (in[4] & 0x40) {
@@ -184,7 +183,8 @@ void Frame(Location& location, const std::vector<GameObjectId>& gameObjects, con
         if (which < all)
             location.SetCurrentObject(which < placed.size() ? placed[which] : dev[which - placed.size()]);
         else if (which - all < gameObjects.size())
-            if (GameObject* object = location.Objects()->Get(gameObjects[which - all])) location.SetCurrentObject(object);
+            if (GameObject* object = location.Objects()->Get(gameObjects[which - all]))
+                location.SetCurrentObject(object);
     }
     keyboard.Update();
     mouse.Update();
@@ -219,9 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::error_code ignored;
             std::filesystem::remove_all(folder, ignored);
         });
-        WriteFile("data/m/post.mdl",
-                  mdl2test::WriteMdl2({mdl2test::Rectangle("post.tga", -1, 0, 1, 20, -1),
-                                       mdl2test::Rectangle("post.tga", -1, 0, 1, 20, 1)}));
+        WriteFile("data/m/post.mdl", mdl2test::WriteMdl2({mdl2test::Rectangle("post.tga", -1, 0, 1, 20, -1),
+                                                          mdl2test::Rectangle("post.tga", -1, 0, 1, 20, 1)}));
         SetEditorFilePicker(&picker);
         locationEditorEnabled = 1;
         return true;

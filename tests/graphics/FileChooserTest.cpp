@@ -43,7 +43,7 @@ TEST_F(FileChooserTest, TheListHoldsTheDataTreesFilesOfThePatternSorted) {
     FileChooserList list;
     list.Fill("*.mdl");
     EXPECT_EQ(list.entries, (std::vector<std::string>{"data\\models\\Barrel.MDL", "data\\models\\crate.mdl",
-                                                       "data\\trees\\oak.mdl"}));
+                                                      "data\\trees\\oak.mdl"}));
     list.Fill("*.tga");
     EXPECT_EQ(list.entries, (std::vector<std::string>{"data\\trees\\oak.tga"}));
 }
@@ -65,11 +65,17 @@ TEST_F(FileChooserTest, KeysAndTheMouseMoveChooseAndCancel) {
         {"home", {synthetic::Key(true, SDL_SCANCODE_HOME)}, 0, 0, FileChooserList::Step::kOpen},
         {"a typed letter jumps", {synthetic::Text("o")}, 2, 1, FileChooserList::Step::kOpen},
         {"the same letter again goes round", {synthetic::Text("o")}, 2, 1, FileChooserList::Step::kOpen},
-        {"a click selects the row", {synthetic::Button(true, SDL_BUTTON_LEFT, 5, list.listTop + 1)}, 1, 1,
+        {"a click selects the row",
+         {synthetic::Button(true, SDL_BUTTON_LEFT, 5, list.listTop + 1)},
+         1,
+         1,
          FileChooserList::Step::kOpen},
         {"enter chooses", {synthetic::Key(true, SDL_SCANCODE_RETURN)}, 1, 1, FileChooserList::Step::kChosen},
         {"esc cancels", {synthetic::Key(true, SDL_SCANCODE_ESCAPE)}, 1, 1, FileChooserList::Step::kCancelled},
-        {"a right click cancels", {synthetic::Button(true, SDL_BUTTON_RIGHT, 5, 5)}, 1, 1,
+        {"a right click cancels",
+         {synthetic::Button(true, SDL_BUTTON_RIGHT, 5, 5)},
+         1,
+         1,
          FileChooserList::Step::kCancelled},
     };
     for (const Case& c : cases) {
@@ -101,7 +107,9 @@ TEST_F(FileChooserTest, ThePickerAnswersTheChosenPathOrACancelAndStopsWhenThePro
     request.pattern = "*.mdl";
     const std::filesystem::path folder = std::filesystem::current_path();
 
-    frames = {{}, {synthetic::Key(true, SDL_SCANCODE_DOWN)}, {synthetic::Key(false, SDL_SCANCODE_DOWN)},
+    frames = {{},
+              {synthetic::Key(true, SDL_SCANCODE_DOWN)},
+              {synthetic::Key(false, SDL_SCANCODE_DOWN)},
               {synthetic::Key(true, SDL_SCANCODE_RETURN)}};
     std::string path;
     ASSERT_TRUE(picker.Pick(request, &path));

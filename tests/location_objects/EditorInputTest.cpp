@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/AppState.h"
 #include "foundation/Angles.h"
+#include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/FrameClock.h"
 #include "graphics/Projection.h"
@@ -229,7 +229,7 @@ TEST_F(EditorInputTest, CtrlMovesTheHeldObjectAlongTheViewAndUpAndAltResetsTheMo
     } cases[] = {
         {SDL_SCANCODE_UP, {0, 0, 30 * kDt}},     {SDL_SCANCODE_DOWN, {0, 0, -30 * kDt}},
         {SDL_SCANCODE_RIGHT, {-30 * kDt, 0, 0}}, {SDL_SCANCODE_LEFT, {30 * kDt, 0, 0}},
-        {SDL_SCANCODE_HOME, {0, 30 * kDt, 0}},  {SDL_SCANCODE_END, {0, -30 * kDt, 0}},
+        {SDL_SCANCODE_HOME, {0, 30 * kDt, 0}},   {SDL_SCANCODE_END, {0, -30 * kDt, 0}},
     };
     for (const Case& c : cases) {
         post->ResetMove();

@@ -36,7 +36,7 @@ std::string ArchiveFolderOf(const std::string& archivePath) {
     const size_t dot = archivePath.find_last_of('.');
     const size_t slash = archivePath.find_last_of("\\/");
     return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? archivePath.substr(0, dot)
-                                                                                     : archivePath;
+                                                                                   : archivePath;
 }
 
 }  // namespace
@@ -63,11 +63,10 @@ void FileChooserList::Fill(const char* pattern) {
         for (const auto& entry : archive->GetEntries()) take(folder + "\\" + entry->name);
     }
     std::sort(entries.begin(), entries.end(), LessNoCase);
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const std::string& a, const std::string& b) {
-                                  return strcasecmp(a.c_str(), b.c_str()) == 0;
-                              }),
-                  entries.end());
+    entries.erase(
+        std::unique(entries.begin(), entries.end(),
+                    [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }),
+        entries.end());
 }
 
 void FileChooserList::Select(int index) {
@@ -131,8 +130,8 @@ void FileChooserList::Draw(Font* font, const char* title) const {
     for (int i = 0; i < rowsShown && top + i < static_cast<int>(entries.size()); ++i) {
         const int rowTop = listTop + i * rowHeight;
         if (top + i == selected) {
-            const ScreenRect bar{0, static_cast<int32_t>(height) - rowTop - rowHeight, static_cast<int32_t>(GetScreenWidth()),
-                                 static_cast<int32_t>(height) - rowTop + 1};
+            const ScreenRect bar{0, static_cast<int32_t>(height) - rowTop - rowHeight,
+                                 static_cast<int32_t>(GetScreenWidth()), static_cast<int32_t>(height) - rowTop + 1};
             FillRectQuad(&bar, kSelectedBar, nullptr, 0);
         }
         if (font)

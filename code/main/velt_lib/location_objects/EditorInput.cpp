@@ -7,17 +7,17 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <strings.h>
 #include <memory>
+#include <strings.h>
 
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "graphics/DisplayMode.h"
 #include "foundation/Parcon.h"
 #include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
@@ -194,8 +194,8 @@ void EditorFrame::Run() {
         heldGame = static_cast<GameObject*>(current);
     // A bridge part is held only with its bridge (however it became current): a part let go of alone would
     // leave its bridge holding a deleted part.
-    if (auto* part = dynamic_cast<BridgeModel*>(heldObject); part && part->pBridge &&
-                                                             loc.Bridges().heldBridge != part->pBridge) {
+    if (auto* part = dynamic_cast<BridgeModel*>(heldObject);
+        part && part->pBridge && loc.Bridges().heldBridge != part->pBridge) {
         loc.Bridges().heldBridge = part->pBridge;
         loc.Bridges().RemoveBridgeFromGrid(part->pBridge);
     }
@@ -217,7 +217,8 @@ void EditorFrame::Run() {
     if (ed.pickedVertex >= 0 && !m.ctrl)
         loc.Brushes().flattenHeight = loc.Grid().vertices[static_cast<size_t>(ed.pickedVertex)]->basePosition.y;
     loc.Brushes().pickedVertex = ed.pickedVertex;
-    if (heldGame && ed.mouseSquare >= 0) heldGame->Place(loc.mouseGroundPoint.x, loc.mouseGroundPoint.y, loc.mouseGroundPoint.z);
+    if (heldGame && ed.mouseSquare >= 0)
+        heldGame->Place(loc.mouseGroundPoint.x, loc.mouseGroundPoint.y, loc.mouseGroundPoint.z);
 
     ed.lastCursorPoint = ed.editCursorPoint;
     ed.editCursorPoint = loc.mousePlanePoint;
@@ -250,7 +251,8 @@ void EditorFrame::Autosave(float dt) {
     if (ed.autosaveTimer > 0) return;
     ed.autosaveTimer = static_cast<float>(autosaveSetting);
     const std::string path = AutosavePath(loc.Name().c_str());
-    if (!loc.SaveWithImage(path.c_str(), false, 267, 200) && console) console->Printf("Autosave failed: %s", path.c_str());
+    if (!loc.SaveWithImage(path.c_str(), false, 267, 200) && console)
+        console->Printf("Autosave failed: %s", path.c_str());
 }
 
 void EditorFrame::ChooseModel() {
@@ -345,8 +347,7 @@ void EditorFrame::HeldDevModel(LocationObject* held, float dt) {
     if (m.ctrl && keyboard.IsDown(K().end)) held->MoveY(-50 * dt);
     if (m.shift && m.alt) held->SetPosition(held->GetPosition() + cursorMove);
     if ((keyboard.IsStruck(kKeyEnter) || mouse.IsStruck(kLeft)) && !m.ctrl) {
-        if (!free && (ed.pickedCell < 0 || !loc.Picks().PlaceObjectInCells(held, ed.pickedCell, true, nullptr)))
-            return;
+        if (!free && (ed.pickedCell < 0 || !loc.Picks().PlaceObjectInCells(held, ed.pickedCell, true, nullptr))) return;
         if (LocationObject* copy = CopyOf(loc, held)) loc.SetCurrentObject(copy);
     }
 }

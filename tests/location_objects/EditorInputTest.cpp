@@ -21,8 +21,10 @@
 #include "location_objects/EditorInput.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
+#include "lua4/Lua4.h"
 #include "objects/GoList.h"
 #include "platform/files/FilePicker.h"
+#include "script/ScriptHost.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/SyntheticInput.h"
 
@@ -655,6 +657,44 @@ TEST_F(EditorInputTest, AGameObjectDiscardedInTheFrameIsNotAskedForItsProperties
     EXPECT_EQ(location.CurrentObject(), nullptr);
     EXPECT_EQ(location.Objects()->Count3D(), count - 1);
     EXPECT_EQ(location.Editor().heldGameObject, nullptr);
+}
+
+TEST_F(EditorInputTest, SOverAGroupedObjectAndPOverAGameObjectCallTheScriptsHooks) {
+    Console testConsole;
+    testConsole.Init(16, 4096);
+    Console* previous = console;
+    console = &testConsole;
+    RegisterScriptFunctions();
+    ASSERT_EQ(lua4::DoString(luaState,
+                             "function C_SaveGroup(name, id) saved = name .. \":\" .. id end\n"
+                             "function ObjectProperties(class, id) shown = class .. \":\" .. id end\n"),
+              lua4::kOk);
+    auto global = [](const char* name) {
+        lua4::GetGlobal(luaState, name);
+        std::string text = lua4::IsNil(luaState, -1) ? "nil" : lua4::ToString(luaState, -1);
+        lua4::SetTop(luaState, -2);
+        return text;
+    };
+    LocationModel* a = Model({-15, 0, -15});
+    (new ObjectGroup)->AddAll({a, Model({15, 0, -15})});
+    location.Look().viewChanged = 1;
+    Frame();
+    MouseAt({-15, 10, -14});
+    Frame();
+    ASSERT_EQ(location.Editor().pickedObject, a);
+    Strike(SDL_SCANCODE_S);
+    Frame();
+    EXPECT_EQ(global("saved"), "default:" + std::to_string(a->locationId.Value()));
+
+    // A held game object: p asks for its properties by class name and id.
+    Object3D* object = HoldGameObject();
+    Frame();
+    Strike(SDL_SCANCODE_P);
+    Frame();
+    EXPECT_EQ(global("shown"), std::string(object->ClassName()) + ":" + std::to_string(object->id.Value()));
+    CloseScripting();
+    testConsole.Free();
+    console = previous;
 }
 
 }  // namespace

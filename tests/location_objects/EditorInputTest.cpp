@@ -286,6 +286,13 @@ TEST_F(EditorInputTest, ShiftFreezesTheCellPickWhileAnObjectIsHeld) {
     MouseAt({-35, 0, -25});
     Frame();
     EXPECT_EQ(location.Editor().pickedCell, cell);
+    // Picks kept from a larger grid than the one there now are dropped, not read past the grid.
+    EditorState& editor = location.Editor();
+    editor.curPickVertex = editor.curPickCell = editor.curPickSquare = 1 << 20;
+    Frame();
+    EXPECT_EQ(editor.pickedVertex, -1);
+    EXPECT_EQ(editor.pickedCell, -1);
+    EXPECT_EQ(editor.pickedSquare, -1);
     ReleaseAll();
     Frame();
     EXPECT_NE(location.Editor().pickedCell, cell);

@@ -292,9 +292,14 @@ void EditorFrame::PickTerrain() {
         ed.curPickVertex = ed.mouseVertex;
         if (m.shift) ed.pickedVertex = ed.mouseVertex;
     } else if (frozen) {
-        ed.pickedVertex = ed.curPickVertex;
-        ed.pickedCell = ed.curPickCell;
-        ed.pickedSquare = ed.curPickSquare;
+        // The kept picks may name a grid that was since made smaller.
+        const TerrainGrid& grid = loc.Grid();
+        auto within = [](int32_t index, size_t count) {
+            return index >= 0 && static_cast<size_t>(index) < count ? index : -1;
+        };
+        ed.pickedVertex = within(ed.curPickVertex, grid.vertices.size());
+        ed.pickedCell = within(ed.curPickCell, grid.cells.size());
+        ed.pickedSquare = within(ed.curPickSquare, grid.rects.size());
     }
 }
 

@@ -37,6 +37,7 @@
 #include "platform/files/FilePicker.h"
 #include "support/Mdl2Writer.h"
 #include "support/PlacedObjectHooks.h"
+#include "support/PlacedObjectMakers.h"
 #include "support/SyntheticInput.h"
 
 namespace {
@@ -69,62 +70,19 @@ void WriteFile(const char* name, const std::string& bytes) {
     std::fclose(file);
 }
 
-LocationModel* AddModel(Location& location, LocationModel* model, Vector3 at) {
-    model->part.SetModelByName("data\\m\\post.mdl");
-    model->SetLocation(&location);
-    model->SetPosition(at);
-    AddPlacedObject(&location, model);
-    model->Refresh(0);
-    return model;
-}
-
-DevModel* AddDev(Location& location, DevObject* object, Vector3 at) {
-    auto* model = new DevModel;
-    model->SetLocation(&location);
-    model->SetPosition(at);
-    model->SetDevObject(object);
-    AddPlacedObject(&location, model);
-    location.DevObjects().Add(object);
-    model->Refresh(0);
-    return model;
-}
-
 std::vector<GameObjectId> Populate(Location& location) {
     location.CreateGrid(8, 8, 10, 10, 0.5f);
-    LocationModel* a = AddModel(location, new LocationModel, {-25, 0, -25});
-    LocationModel* b = AddModel(location, new LocationModel, {-15, 0, -25});
+    constexpr const char* kPost = "data\\m\\post.mdl";
+    LocationModel* a = placed::AddModel(location, kPost, {-25, 0, -25});
+    LocationModel* b = placed::AddModel(location, kPost, {-15, 0, -25});
     auto* group = new ObjectGroup;
     group->AddAll({a, b});
-    AddModel(location, new LocationModel, {15, 0, 5});
-    AddModel(location, new CameraModel, {25, 0, 25});
-    AddDev(location, new DevObject, {0, 0, 0});
-    AddDev(location, new DevLightPoint, {5, 0, -5});
-    auto* area = new DevArea;
-    AddDev(location, area, {-20, 0, 10});
-    area->corners.assign(3, nullptr);
-    const Vector3 corners[3] = {{-20, 0, 10}, {-10, 0, 10}, {-15, 0, 20}};
-    for (int i = 0; i < 3; ++i) {
-        auto* corner = new DevAreaPoint;
-        AddDev(location, corner, corners[i]);
-        area->SetPoint(corner, i);
-    }
-    // A bridge with a deck and a roof.
-    auto def = std::make_unique<BridgeDef>();
-    def->path = "bridges\\stone.txt";
-    def->refCount = 1;
-    auto* bridge = new Bridge;
-    bridge->location = &location;
-    bridge->definition = def.get();
-    bridge->xOdd = 1;
-    location.Bridges().bridgeDefs.push_back(std::move(def));
-    for (BridgeModel** slot : {&bridge->deck, &bridge->roof}) {
-        auto* part = new BridgeModel;
-        part->pBridge = bridge;
-        AddModel(location, part, {20, 0, -20});
-        *slot = part;
-    }
-    bridge->id = BridgeId{++location.Bridges().nextBridgeId};
-    location.Bridges().bridges.emplace_back(bridge);
+    placed::AddModel(location, kPost, {15, 0, 5});
+    placed::AddModel<CameraModel>(location, kPost, {25, 0, 25});
+    placed::AddDev(location, new DevObject, {0, 0, 0});
+    placed::AddDev(location, new DevLightPoint, {5, 0, -5});
+    placed::AddArea(location, {{-20, 0, 10}, {-10, 0, 10}, {-15, 0, 20}});
+    placed::AddBridge(location, kPost, {20, 0, -20});
     std::vector<GameObjectId> ids;
     for (int i = 0; i < 2; ++i) {
         auto* object = new Object3D;

@@ -13,9 +13,12 @@
 
 #include "ScratchFolder.h"
 #include "SideBySide.h"
+#include "foundation/AppState.h"
+#include "foundation/FrameClock.h"
 #include "location/Location.h"
 #include "location_objects/DevLightPoint.h"
 #include "location_objects/DevModel.h"
+#include "location_objects/EditorInput.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "support/LocationFileHooks.h"
@@ -124,5 +127,25 @@ void Autosave(benchmark::State& state) {
         benchmark::DoNotOptimize(s.location.Files().Save("data\\locations\\autosave\\bench_autosave.trn", false));
 }
 BENCHMARK(Autosave)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The editor's frame the autosave falls on (the save through the editor's own path, under the name's file)
+// side by side with an ordinary editor frame of the same location: the stall one frame in every
+// autosaveSetting seconds carries.
+void EditorFrame(Scene& s, float timer) {
+    autosaveSetting = 60;
+    frameClock.actFrameTime = 0.05;
+    s.location.Editor().autosaveStarted = true;
+    s.location.Editor().autosaveTimer = timer;
+    EditorUpdate(s.location);
+}
+void AutosavingFrame(Scene& s) { EditorFrame(s, 0.01f); }
+void OrdinaryFrame(Scene& s) { EditorFrame(s, 60); }
+
+// The counter "ratio": the autosaving frame over the ordinary one.
+void EditorAutosaveFrameSideBySide(benchmark::State& state) {
+    GetScene().location.SetName("bench");
+    bench::SideBySide<Scene, GetScene, AutosavingFrame, OrdinaryFrame>(state, "autosaveFrameMs", "plainFrameMs");
+}
+BENCHMARK(EditorAutosaveFrameSideBySide)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

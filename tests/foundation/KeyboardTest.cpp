@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/Keyboard.h"
+#include "platform/input/InputEvents.h"
 #include "support/SyntheticInput.h"
 
 namespace {
@@ -257,3 +259,51 @@ TEST(KeyboardTest, ResetForgetsHeldKeysAndOutOfRangeCodesAreNeverDown) {
 }
 
 }  // namespace
+
+TEST(KeyboardTest, CapsLockAndScrollLockFollowTheModifierStateOfKeyEvents) {
+    Keyboard keys;
+    struct Step {
+        SDL_Event event;
+        bool caps, scroll;
+    } steps[] = {
+        {Key(true, SDL_SCANCODE_CAPSLOCK, KMOD_CAPS), true, false},
+        {Key(false, SDL_SCANCODE_CAPSLOCK, KMOD_CAPS), true, false},
+        // Any key event says where the toggles stand, also one switched elsewhere.
+        {Key(true, SDL_SCANCODE_A, KMOD_CAPS | KMOD_SCROLL), true, true},
+        {Key(true, SDL_SCANCODE_CAPSLOCK, KMOD_SCROLL), false, true},
+        {Key(true, SDL_SCANCODE_B, 0), false, false},
+    };
+    for (const Step& step : steps) {
+        Feed(step.event, keys);
+        keys.Update();
+        EXPECT_EQ(keys.CapsLock(), step.caps);
+        EXPECT_EQ(keys.ScrollLock(), step.scroll);
+    }
+}
+
+TEST(KeyboardTest, ALockTheEventCannotReportTogglesWithItsOwnKey) {
+    // An SDL without the Scroll Lock bit: only Caps Lock is reported.
+    Keyboard keys;
+    auto event = [](platform::InputEventKind kind, int scanCode, bool repeat = false) {
+        platform::InputEvent e;
+        e.kind = kind;
+        e.scanCode = scanCode;
+        e.repeat = repeat;
+        e.lockKnown = platform::kLockCaps;
+        return e;
+    };
+    constexpr int kScrollLockScan = 70;
+    const bool expected[] = {true, true, true, false};
+    const platform::InputEvent events[] = {
+        event(platform::InputEventKind::kKeyDown, kScrollLockScan),
+        event(platform::InputEventKind::kKeyDown, kScrollLockScan, true),  // an auto-repeat toggles nothing
+        event(platform::InputEventKind::kKeyUp, kScrollLockScan),
+        event(platform::InputEventKind::kKeyDown, kScrollLockScan),
+    };
+    for (size_t i = 0; i < std::size(events); ++i) {
+        keys.HandleEvent(events[i]);
+        keys.Update();
+        EXPECT_EQ(keys.ScrollLock(), expected[i]) << i;
+        EXPECT_FALSE(keys.CapsLock());
+    }
+}

@@ -19,11 +19,15 @@
 #include "objects/Object3D.h"
 #include "support/Mdl2Writer.h"
 #include "support/PlacedObjectHooks.h"
+#include "support/PlacedObjectMakers.h"
 #include "support/ScratchDirectory.h"
 
-class PlacedObjectTest : public ::testing::Test {
+// On another base (the real device's fixture) for tests that draw or pick through a view.
+template <class Base = ::testing::Test>
+class PlacedObjectTestOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         InstallPlacedObjectHooks();
         SetCurrentLocation(&location);
         // 12 x 12 squares of 10: x and z run from -60 to 60; the object buckets are 30 across.
@@ -39,43 +43,16 @@ protected:
         SetCurrentLocation(nullptr);
         staticModelHooks = StaticModelHooks{};
         placedModelHooks = PlacedModelHooks{};
+        Base::TearDown();
     }
 
     LocationModel* Model(Vector3 at, const char* name = nullptr) {
-        auto* model = new LocationModel;
-        model->part.SetModelByName("m\\post.mdl");
-        model->SetLocation(&location);
-        model->SetPosition(at);
-        model->SetName(name);
-        AddPlacedObject(&location, model);
-        model->Refresh(0);
-        return model;
+        return placed::AddModel(location, "m\\post.mdl", at, name);
     }
-
     // A dev model showing the dev object.
-    DevModel* Dev(DevObject* object, Vector3 at) {
-        auto* model = new DevModel;
-        model->SetLocation(&location);
-        model->SetPosition(at);
-        model->SetDevObject(object);
-        AddPlacedObject(&location, model);
-        location.DevObjects().Add(object);
-        model->Refresh(0);
-        return model;
-    }
-
+    DevModel* Dev(DevObject* object, Vector3 at) { return placed::AddDev(location, object, at); }
     // An area with corners at the points; its dev model stands at the first point.
-    DevArea* Area(const std::vector<Vector3>& points) {
-        auto* area = new DevArea;
-        Dev(area, points.front());
-        area->corners.assign(points.size(), nullptr);
-        for (size_t i = 0; i < points.size(); ++i) {
-            auto* corner = new DevAreaPoint;
-            Dev(corner, points[i]);
-            area->SetPoint(corner, static_cast<int>(i));
-        }
-        return area;
-    }
+    DevArea* Area(const std::vector<Vector3>& points) { return placed::AddArea(location, points); }
 
     static bool InBucket(const LocationObject* object, const ObjectBucket* bucket) {
         return std::find(bucket->objects.begin(), bucket->objects.end(), object) != bucket->objects.end();
@@ -95,30 +72,11 @@ protected:
 
     // A bridge of the location with a deck and a roof at the point, turned by the quarter turns.
     Bridge* MakeBridge(Vector3 at, int8_t rotation = 0) {
-        auto def = std::make_unique<BridgeDef>();
-        def->path = "bridges\\stone.txt";
-        def->refCount = 1;
-        auto* bridge = new Bridge;
-        bridge->location = &location;
-        bridge->definition = def.get();
-        bridge->rotation = rotation;
-        bridge->xOdd = 1;
-        location.Bridges().bridgeDefs.push_back(std::move(def));
-        for (BridgeModel** slot : {&bridge->deck, &bridge->roof}) {
-            auto* part = new BridgeModel;
-            part->part.SetModelByName("m\\post.mdl");
-            part->SetLocation(&location);
-            part->SetPosition(at);
-            part->pBridge = bridge;
-            AddPlacedObject(&location, part);
-            part->Refresh(0);
-            *slot = part;
-        }
-        bridge->id = BridgeId{++location.Bridges().nextBridgeId};
-        location.Bridges().bridges.emplace_back(bridge);
-        return bridge;
+        return placed::AddBridge(location, "m\\post.mdl", at, rotation);
     }
 
     ScratchDirectory scratch;
     Location location;
 };
+
+using PlacedObjectTest = PlacedObjectTestOn<>;

@@ -195,6 +195,12 @@ bool TranslateInputEvent(const void* nativeEvent, InputEvent* pEvent) {
         pEvent->kind = event.type == SDL_KEYDOWN ? InputEventKind::kKeyDown : InputEventKind::kKeyUp;
         pEvent->scanCode = ScanCodeOfNativeKey(key.scancode);
         pEvent->repeat = event.key.repeat != 0;
+        pEvent->lockKnown = kLockCaps;
+        pEvent->locks = (key.mod & KMOD_CAPS) ? kLockCaps : 0;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+        pEvent->lockKnown |= kLockScroll;
+        if (key.mod & KMOD_SCROLL) pEvent->locks |= kLockScroll;
+#endif
         if (event.type == SDL_KEYDOWN) {
             pEvent->navigationKey = NavigationKeyOf(key.scancode, key.mod);
             pEvent->controlChar = ControlCharOf(key.scancode, key.mod);

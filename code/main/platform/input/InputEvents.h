@@ -34,6 +34,12 @@ enum NavigationKey : int {
 
 constexpr int kMaxEventChars = 32;
 
+// The lock toggles of a key event.
+enum LockBit : int {
+    kLockCaps = 1,
+    kLockScroll = 2,
+};
+
 struct InputEvent {
     InputEventKind kind = InputEventKind::kNone;
 
@@ -45,6 +51,9 @@ struct InputEvent {
     int navigationKey = 0;
     // Key down: the control character the key types by itself (8 erase, 9 tab, 13 enter, 27 escape), else 0.
     int controlChar = 0;
+    // Keys: the lock toggles the event reports (kLockCaps, kLockScroll), in lockKnown the ones it reports
+    // at all (an older SDL has no Scroll Lock bit).
+    int locks = 0, lockKnown = 0;
 
     // Text: the characters typed, as 16-bit characters; characters beyond 16 bits are left out.
     int numChars = 0;

@@ -19,11 +19,14 @@
 #include "effects/ParticleFunctions.h"
 #include "effects/PlacedEffectParts.h"
 #include "foundation/FoundationHooks.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/FileChooser.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
 #include "gui/GuiManager.h"
@@ -35,6 +38,7 @@
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/DevTeleport.h"
+#include "location_objects/EditorInput.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
@@ -157,6 +161,15 @@ void InstallEngineHooks() {
     };
     // the mouse commands: the GUI's cursor and hint, the hero's run toggle and its talk partners
     locationFrameHooks.boxSelection = UpdateBoxSelection;
+    locationFrameHooks.editorInput = EditorUpdate;
+    // The editor's model chooser runs its own frames: the window pumped, the input sampled.
+    static EngineFilePicker modelChooser([] {
+        const bool running = EndFrameCheck();
+        keyboard.Update();
+        mouse.Update();
+        return running;
+    });
+    SetEditorFilePicker(&modelChooser);
     locationFrameHooks.setCursor = [](const char* name) { gui.SetCursor(name); };
     locationFrameHooks.setHint = [](const char* text, uint32_t colour, bool add) {
         gui.SetHint(text, colour, add ? 1 : 0);

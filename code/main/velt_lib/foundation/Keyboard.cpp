@@ -173,11 +173,19 @@ void Keyboard::Type(int entry) {
     if (pending.typedCount < kMaxTyped) pending.typed[pending.typedCount++] = static_cast<uint16_t>(entry);
 }
 
+void Keyboard::TakeLocks(const platform::InputEvent& event, int code) {
+    pending.locks = (pending.locks & ~event.lockKnown) | (event.locks & event.lockKnown);
+    if (event.kind != platform::InputEventKind::kKeyDown || event.repeat || pending.down[code]) return;
+    if (code == kKeyCapsLock && !(event.lockKnown & platform::kLockCaps)) pending.locks ^= platform::kLockCaps;
+    if (code == kKeyScrollLock && !(event.lockKnown & platform::kLockScroll)) pending.locks ^= platform::kLockScroll;
+}
+
 void Keyboard::HandleEvent(const platform::InputEvent& event) {
     using platform::InputEventKind;
     switch (event.kind) {
     case InputEventKind::kKeyDown: {
         int code = Tables().scanToCode[event.scanCode & 0x1FF];
+        TakeLocks(event, code);
         // An auto-repeat finds the key down already and strikes nothing.
         if (!pending.down[code]) {
             pending.down[code] = true;
@@ -189,6 +197,7 @@ void Keyboard::HandleEvent(const platform::InputEvent& event) {
     }
     case InputEventKind::kKeyUp: {
         int code = Tables().scanToCode[event.scanCode & 0x1FF];
+        TakeLocks(event, code);
         pending.down[code] = false;
         // Either shift key going up releases both.
         if (code == kKeyLeftShift || code == kKeyRightShift) {

@@ -23,12 +23,14 @@ enum EngineKey : int {
     kKeyEsc = 14,
     kKeyBackspace = 15,
     kKeyTab = 16,
+    kKeyCapsLock = 17,
     kKeyLeftAlt = 18,
     kKeyRightAlt = 19,
     kKeyLeftCtrl = 20,
     kKeyRightCtrl = 21,
     kKeyLeftShift = 22,
     kKeyRightShift = 23,
+    kKeyScrollLock = 34,
     kKeyEnter = 128,
     kKeyShift = 131,
     kKeyCtrl = 132,
@@ -46,6 +48,7 @@ public:
         std::bitset<256> struck;  // went down (not an auto-repeat) since the last update
         uint16_t typed[kMaxTyped] = {};
         int typedCount = 0;
+        int locks = 0;  // the lock toggles on (platform::LockBit)
     };
 
     Keyboard();
@@ -66,6 +69,11 @@ public:
     // navigation keys: their high byte is the key's virtual-key number (platform::NavigationKey).
     int GetTyped(int i) const;
 
+    // Caps Lock and Scroll Lock toggled on, as the last key event reported them (a lock the event cannot
+    // report toggles with its own key's presses).
+    bool CapsLock() const { return (current.locks & 1) != 0; }
+    bool ScrollLock() const { return (current.locks & 2) != 0; }
+
     static const char* KeyName(int code);
     // 255 for an empty or unknown name; names are compared exactly ("F1" is not "f1").
     static int KeyCode(const char* name);
@@ -77,6 +85,7 @@ public:
 
 private:
     void Type(int entry);
+    void TakeLocks(const platform::InputEvent& event, int code);
 
     State current;
     State pending;

@@ -21,6 +21,7 @@
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
 #include "location/EditorGroups.h"
+#include "location/EditorState.h"
 #include "location/LocationBridges.h"
 #include "location/LocationCamera.h"
 #include "location/LocationFiles.h"
@@ -378,8 +379,12 @@ public:
     const StaticLighting& Lighting() const { return lighting; }
     // The editor's object groups: the held group and the group keys' operations.
     EditorGroups& Groups() { return groups; }
+    // The editor's picks, held objects, switches and clocks.
+    EditorState& Editor() { return editor; }
+    const EditorState& Editor() const { return editor; }
 
 private:
+    EditorState editor;
     LocationRamps ramps{*this};
     TerrainBrushes brushes{*this};
     StaticLighting lighting{*this};

@@ -144,6 +144,7 @@ void Location::EditPathFrame() {
 void Location::PickUnderMouse() {
     mouseOnGround = 0;
     mouseOnTerrain = 0;
+    editor.mouseVertex = editor.mouseCell = editor.mouseSquare = -1;
     // Without a device there is no view to pick through.
     if (!renderDevice) return;
     int32_t x = mouse.x, y = mouse.y;
@@ -158,6 +159,11 @@ void Location::PickUnderMouse() {
     distance = kFarPick;
     int vertex = -1, cell = -1;
     mouseOnTerrain = picks.PickTerrain(x, y, &mouseTerrainPoint, &square, &vertex, &cell, &distance) ? 1 : 0;
+    if (mouseOnTerrain) {
+        editor.mouseVertex = vertex;
+        editor.mouseCell = cell;
+        editor.mouseSquare = square;
+    }
     Vector3 dropped;
     const void* triangle = nullptr;
     if (mouseOnTerrain) {

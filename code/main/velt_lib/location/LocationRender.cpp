@@ -192,6 +192,13 @@ void Location::Render() {
     device->SetWorldMatrix(nullptr);
     ApplyObjectLighting(nullptr);
     SetRenderStateString("zw0 cm0");
+    // The walk mesh over the ground while the editor shows it (Ctrl + Tab), seen from both sides.
+    if (locationEditorEnabled && editor.walkMeshShown && !placed.mapImageMode && !placed.groupImageMode) {
+        walkArea.area.RenderEditor();
+        device->SetWorldMatrix(nullptr);
+        device->SetRenderState(kRsZFunc, kCmpLessEqual);
+        SetRenderStateString("zw0 cm0");
+    }
 
     if (stencilShadows) {
         // Only the stencil takes the shadows; the colour buffer is left as it is.

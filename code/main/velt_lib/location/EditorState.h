@@ -1,0 +1,41 @@
+#pragma once
+// What the location editor keeps between frames and what its frame found: the picks under the mouse, the
+// held and hovered objects, the brush's level and value switches, the copied tile, the drawing switches and
+// the autosave's clock. The editor's key table (location_objects/EditorInput) works on it; the location's
+// drawing reads it. A part of the location (Location::Editor()).
+
+#include <cstdint>
+
+#include "base/Math3D.h"
+
+class GameObject;
+class PlacedObject;
+
+struct EditorState {
+    // The terrain under the mouse as the frame's pick found it (-1 none), before the editor's rules.
+    int32_t mouseVertex = -1, mouseCell = -1, mouseSquare = -1;
+    // This frame's picks (-1 none), and the last successful ones, kept while Shift freezes the pick.
+    int32_t pickedVertex = -1, pickedCell = -1, pickedSquare = -1;
+    int32_t curPickVertex = -1, curPickCell = -1, curPickSquare = -1;
+    int32_t previousPickedVertex = -1;
+    // This frame's objects: the placed object and the game object under the mouse, the held game object.
+    PlacedObject* pickedObject = nullptr;
+    GameObject* pickedGameObject = nullptr;
+    GameObject* heldGameObject = nullptr;
+    // The held object fits the picked half-cell this frame.
+    uint8_t heldPlaceable = 0;
+    // The mouse point on the level y = 0, this frame and the last.
+    Vector3 editCursorPoint, lastCursorPoint;
+    // The level of the level brush.
+    int32_t brushLevel = 0;
+    // The layer-0 tile copied for pasting (its record, -1 none, and quarter turns).
+    int32_t copiedTile = -1;
+    uint8_t copiedRotation = 0;
+    // Game-object drawing bits in the editor: 1 the objects, 2 their outlines.
+    uint8_t objectDrawMode = 1;
+    // The walk mesh drawn over the location (Ctrl + Tab).
+    uint8_t walkMeshShown = 0;
+    // Seconds to the next autosave; it starts at the game's setting on the editor's first frame.
+    float autosaveTimer = 0;
+    bool autosaveStarted = false;
+};

@@ -1,0 +1,707 @@
+// The location editor's keys and mouse under synthetic SDL events, frame by frame, on the real device over a
+// generated location seen from a fixed camera: one mode at a time (a held placed object, a held dev model,
+// a held game object, nothing held), then the keys every mode shares, the autosave, the model chooser and F9.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/Angles.h"
+#include "foundation/AppState.h"
+#include "foundation/Console.h"
+#include "foundation/FrameClock.h"
+#include "graphics/Projection.h"
+#include "location/LocationHooks.h"
+#include "location/LocationLook.h"
+#include "location_objects/DevModel.h"
+#include "location_objects/EditorInput.h"
+#include "location_objects/ObjectGroup.h"
+#include "location_objects/PlacedObjectTest.h"
+#include "lua4/Lua4.h"
+#include "objects/GoList.h"
+#include "platform/files/FilePicker.h"
+#include "script/ScriptHost.h"
+#include "support/SceneDeviceFixture.h"
+#include "support/SyntheticInput.h"
+
+namespace {
+
+constexpr float kDt = 0.05f;
+std::vector<std::string> mouseTexts;
+
+// Answers the editor's requests from a queue: a path, or a cancel for an empty entry.
+class QueuedPicker : public platform::FilePicker {
+public:
+    bool Pick(const platform::FilePickRequest& request, std::string* path) override {
+        patterns.emplace_back(request.pattern);
+        if (answers.empty()) return false;
+        const std::string answer = answers.front();
+        answers.pop_front();
+        if (answer.empty()) return false;
+        *path = answer;
+        return true;
+    }
+    std::deque<std::string> answers;
+    std::vector<std::string> patterns;
+};
+
+class EditorInputTest : public PlacedObjectTestOn<devtest::SceneDeviceTest> {
+protected:
+    void SetUp() override {
+        PlacedObjectTestOn::SetUp();
+        locationEditorEnabled = 1;
+        locationUpdateEnabled = 1;
+        savedAutosave = autosaveSetting;
+        autosaveSetting = -1;
+        savedFrameTime = frameClock.actFrameTime;
+        frameClock.actFrameTime = kDt;
+        mouseTexts.clear();
+        locationHooks.mouseText = [](const char* text) { mouseTexts.emplace_back(text); };
+        locationFrameHooks.editorInput = EditorUpdate;
+        SetEditorFilePicker(&picker);
+        // The fixture's fixed view straight down on the origin (screen up is +z, screen left +x); the
+        // location's camera takes no keys.
+        location.Camera().inputEnabled = false;
+        Frame();
+    }
+    void TearDown() override {
+        ReleaseAll();
+        SetEditorFilePicker(nullptr);
+        locationFrameHooks = LocationFrameHooks{};
+        locationHooks.mouseText = nullptr;
+        autosaveSetting = savedAutosave;
+        frameClock.actFrameTime = savedFrameTime;
+        location.Objects()->Clear();
+        PlacedObjectTestOn::TearDown();
+    }
+
+    // Every key and button up again, so the next frame starts clean.
+    void ReleaseAll() {
+        for (SDL_Scancode key : held) synthetic::Feed(synthetic::Key(false, key, mod));
+        held.clear();
+        mod = 0;
+        for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE})
+            synthetic::Feed(synthetic::Button(false, button, x, y));
+        keyboard.Update();
+        mouse.Update();
+    }
+    void Hold(SDL_Scancode key) {
+        if (key == SDL_SCANCODE_LSHIFT) mod |= KMOD_LSHIFT;
+        if (key == SDL_SCANCODE_LCTRL) mod |= KMOD_LCTRL;
+        if (key == SDL_SCANCODE_LALT) mod |= KMOD_LALT;
+        synthetic::Feed(synthetic::Key(true, key, mod));
+        held.push_back(key);
+    }
+    void Strike(SDL_Scancode key) { synthetic::Press(key, keyboard, mod); }
+    void Click(Uint8 button) {
+        synthetic::Feed(synthetic::Button(true, button, x, y));
+        synthetic::Feed(synthetic::Button(false, button, x, y));
+    }
+    // The mouse over the world point (as this frame's view shows it).
+    void MouseAt(const Vector3& world, Uint32 buttons = 0) {
+        Vector3 screen;
+        WorldToScreen(&world, &screen);
+        x = static_cast<int>(std::lround(screen.x));
+        y = static_cast<int>(std::lround(screen.y));
+        synthetic::Feed(synthetic::Motion(x, y, buttons));
+    }
+    void Frame() {
+        keyboard.Update();
+        mouse.Update();
+        location.Update();
+    }
+    LocationObject* Held() { return location.Placed().heldObject; }
+    LocationObject* Current() {
+        return dynamic_cast<LocationObject*>(const_cast<SceneObject*>(location.CurrentObject()));
+    }
+    // The post held by the editor, over the centre of the grid.
+    LocationModel* HoldPost() {
+        LocationModel* post = Model({5, 0, 5}, "held");
+        location.SetCurrentObject(post);
+        MouseAt({5, 0, 5});
+        Frame();
+        EXPECT_EQ(Held(), post);
+        return post;
+    }
+    Object3D* HoldGameObject() {
+        auto* object = new Object3D;
+        object->location = &location;
+        location.Objects()->Add(object, -1);
+        object->Place(0, 0, 0);
+        location.SetCurrentObject(object);
+        return object;
+    }
+
+    QueuedPicker picker;
+    std::vector<SDL_Scancode> held;
+    Uint16 mod = 0;
+    int x = 0, y = 0;
+    int savedAutosave = 0;
+    double savedFrameTime = 0;
+};
+
+TEST_F(EditorInputTest, WithTheEditorOffThePicksAreResetAndNothingElseHappens) {
+    LocationModel* post = HoldPost();
+    location.Look().brushValue = 7;
+    ASSERT_GE(location.Editor().pickedCell, 0);
+    locationEditorEnabled = 0;
+    Hold(SDL_SCANCODE_K);
+    Click(SDL_BUTTON_RIGHT);
+    const Vector3 direction = post->part.direction;
+    Frame();
+    EXPECT_EQ(location.Editor().pickedCell, -1);
+    EXPECT_EQ(location.Editor().pickedSquare, -1);
+    EXPECT_EQ(Held(), nullptr);
+    EXPECT_EQ(location.CurrentObject(), post);  // not discarded by the right click
+    EXPECT_EQ(location.Look().brushValue, 7);
+    EXPECT_NEAR(HeadingDeg(post->part.direction), HeadingDeg(direction), 1e-4f);
+    locationEditorEnabled = 1;
+}
+
+TEST_F(EditorInputTest, TheRotationKeysTurnByTheStepTheirModifiersMake) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Scancode> modifiers;
+        SDL_Scancode key;
+        bool struck;
+        float turn;  // degrees; NAN: to the next multiple of 90
+    } cases[] = {
+        {"k held", {}, SDL_SCANCODE_K, false, 3},
+        {"j held", {}, SDL_SCANCODE_J, false, -3},
+        {"k struck", {}, SDL_SCANCODE_K, true, 3},
+        {"Ctrl + k held (4 alone turns nothing)", {SDL_SCANCODE_LCTRL}, SDL_SCANCODE_K, false, 0},
+        {"Ctrl + k struck", {SDL_SCANCODE_LCTRL}, SDL_SCANCODE_K, true, 22.5f},
+        {"Ctrl + j struck", {SDL_SCANCODE_LCTRL}, SDL_SCANCODE_J, true, -22.5f},
+        {"Ctrl + Alt + k struck", {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT}, SDL_SCANCODE_K, true, NAN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocationModel* post = HoldPost();
+        post->SetModelAngle(10);
+        const float before = HeadingDeg(post->part.direction);
+        for (SDL_Scancode key : c.modifiers) Hold(key);
+        Hold(c.key);
+        if (!c.struck) Frame();  // the strike's frame, then the held frame measured
+        const float from = HeadingDeg(post->part.direction);
+        Frame();
+        const float turned = std::remainder(HeadingDeg(post->part.direction) - from, 360.0f);
+        if (std::isnan(c.turn)) {
+            EXPECT_NEAR(std::remainder(HeadingDeg(post->part.direction), 90.0f), 0, 1e-3f);
+            EXPECT_NE(HeadingDeg(post->part.direction), before);
+        } else {
+            EXPECT_NEAR(turned, c.turn, 1e-3f);
+        }
+        ReleaseAll();
+        location.DiscardHeldObject();
+    }
+}
+
+TEST_F(EditorInputTest, TheScaleKeysGrowAndShrinkTheAxesTheirLettersPick) {
+    struct Case {
+        std::vector<SDL_Scancode> keys;
+        Vector3 scale;
+    } cases[] = {
+        {{SDL_SCANCODE_LEFTBRACKET}, {1.5f, 1.5f, 1.5f}},
+        {{SDL_SCANCODE_SEMICOLON}, {0.5f, 0.5f, 0.5f}},
+        {{SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_F}, {1.5f, 1, 1}},
+        {{SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_H}, {1, 1.5f, 1}},
+        {{SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_G}, {1, 1, 1.5f}},
+    };
+    for (const Case& c : cases) {
+        LocationModel* post = HoldPost();
+        post->SetScale({1, 1, 1});
+        for (SDL_Scancode key : c.keys) Hold(key);
+        Frame();
+        ExpectNear(post->GetScale(), c.scale);
+        ReleaseAll();
+        location.DiscardHeldObject();
+    }
+}
+
+TEST_F(EditorInputTest, CtrlMovesTheHeldObjectAlongTheViewAndUpAndAltResetsTheMove) {
+    LocationModel* post = HoldPost();
+    // Screen up is +z: v = below - above points to -z, so Up moves along +z and Left along +x, as seen.
+    struct Case {
+        SDL_Scancode key;
+        Vector3 move;
+    } cases[] = {
+        {SDL_SCANCODE_UP, {0, 0, 30 * kDt}},     {SDL_SCANCODE_DOWN, {0, 0, -30 * kDt}},
+        {SDL_SCANCODE_RIGHT, {-30 * kDt, 0, 0}}, {SDL_SCANCODE_LEFT, {30 * kDt, 0, 0}},
+        {SDL_SCANCODE_HOME, {0, 30 * kDt, 0}},   {SDL_SCANCODE_END, {0, -30 * kDt, 0}},
+    };
+    for (const Case& c : cases) {
+        post->ResetMove();
+        Hold(SDL_SCANCODE_LCTRL);
+        Hold(c.key);
+        Frame();
+        ExpectNear({post->moveX, post->moveY, post->moveZ}, c.move);
+        ReleaseAll();
+    }
+    Hold(SDL_SCANCODE_LCTRL);
+    Hold(SDL_SCANCODE_PAGEUP);
+    Frame();
+    EXPECT_NEAR(post->angUp, 30 * kDt, 1e-4f);
+    Hold(SDL_SCANCODE_LALT);
+    Hold(SDL_SCANCODE_HOME);
+    Frame();
+    EXPECT_EQ(post->angUp, 0.0f);
+    ExpectNear({post->moveX, post->moveY, post->moveZ}, {0, 0, 0});
+}
+
+TEST_F(EditorInputTest, AHeldModelPaintsWhileTheButtonIsHeldAndARightClickDiscardsIt) {
+    HoldPost();
+    const int before = PlacedCount();
+    // Held down across two half-cells: a copy is placed in each and a fresh one is held.
+    synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, x, y));
+    Frame();
+    EXPECT_EQ(PlacedCount(), before + 1);
+    MouseAt({25, 0, 25}, SDL_BUTTON_LMASK);
+    Frame();
+    EXPECT_EQ(PlacedCount(), before + 2);
+    LocationObject* fresh = Held();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(std::string(fresh->GetClassName()), "MODEL");
+    // The placed ones stand in their half-cells.
+    int standing = 0;
+    for (auto& cell : location.Grid().cells)
+        for (SceneObject* object : cell->vertexObjects) standing += object ? 1 : 0;
+    EXPECT_EQ(standing, 2);
+    ReleaseAll();
+
+    Click(SDL_BUTTON_RIGHT);
+    Frame();
+    EXPECT_EQ(location.CurrentObject(), nullptr);
+    EXPECT_EQ(PlacedCount(), before + 1);  // the fresh copy went, the two placed stay (one is the first)
+}
+
+TEST_F(EditorInputTest, ShiftFreezesTheCellPickWhileAnObjectIsHeld) {
+    HoldPost();
+    const int cell = location.Editor().pickedCell;
+    ASSERT_GE(cell, 0);
+    Hold(SDL_SCANCODE_LSHIFT);
+    MouseAt({-35, 0, -25});
+    Frame();
+    EXPECT_EQ(location.Editor().pickedCell, cell);
+    // Picks kept from a larger grid than the one there now are dropped, not read past the grid.
+    EditorState& editor = location.Editor();
+    editor.curPickVertex = editor.curPickCell = editor.curPickSquare = 1 << 20;
+    Frame();
+    EXPECT_EQ(editor.pickedVertex, -1);
+    EXPECT_EQ(editor.pickedCell, -1);
+    EXPECT_EQ(editor.pickedSquare, -1);
+    ReleaseAll();
+    Frame();
+    EXPECT_NE(location.Editor().pickedCell, cell);
+}
+
+TEST_F(EditorInputTest, AHeldDevModelPlacesACopyOnAClickAndMovesUpWithCtrlHome) {
+    auto* point = new DevObject;
+    DevModel* model = Dev(point, {0, 0, 0});
+    ASSERT_TRUE(model->placeWherever);
+    location.SetCurrentObject(model);
+    MouseAt({15, 0, -5});
+    Frame();
+    ASSERT_EQ(Held(), model);
+    // A free dev model follows the cursor point on y = 0.
+    EXPECT_NEAR(model->GetPosition().x, location.Editor().editCursorPoint.x, 1e-3f);
+    EXPECT_NEAR(model->GetPosition().z, location.Editor().editCursorPoint.z, 1e-3f);
+    Hold(SDL_SCANCODE_LCTRL);
+    Hold(SDL_SCANCODE_HOME);
+    Frame();
+    EXPECT_NEAR(model->moveY, 50 * kDt, 1e-4f);
+    ReleaseAll();
+
+    const size_t devModels = location.Placed().devModels.size();
+    Click(SDL_BUTTON_LEFT);
+    Frame();
+    EXPECT_EQ(location.Placed().devModels.size(), devModels + 1);
+    EXPECT_NE(Current(), model);
+    EXPECT_TRUE(Current() && Current()->IsDevModel());
+}
+
+TEST_F(EditorInputTest, AHeldGameObjectScalesTurnsCopiesAndIsDiscarded) {
+    Object3D* object = HoldGameObject();
+    MouseAt({0, 0, 0});
+    Hold(SDL_SCANCODE_LEFTBRACKET);
+    Hold(SDL_SCANCODE_K);
+    Frame();
+    EXPECT_NEAR(object->scale, 1 + 0.6f * kDt, 1e-4f);
+    ReleaseAll();
+    for (int i = 0; i < 40; ++i) {  // ; never takes it below 0.1
+        Hold(SDL_SCANCODE_SEMICOLON);
+        Frame();
+    }
+    EXPECT_NEAR(object->scale, 0.1f, 1e-4f);
+    ReleaseAll();
+
+    const size_t count = location.Objects()->Count3D();
+    Click(SDL_BUTTON_LEFT);
+    Frame();
+    EXPECT_EQ(location.Objects()->Count3D(), count + 1);
+    EXPECT_NE(location.CurrentObject(), object);  // the copy is held next
+
+    Click(SDL_BUTTON_RIGHT);
+    Frame();
+    Frame();
+    EXPECT_EQ(location.CurrentObject(), nullptr);
+    EXPECT_EQ(location.Objects()->Count3D(), count);
+}
+
+TEST_F(EditorInputTest, WithNothingHeldTheHoveredObjectIsPickedUpCopiedDeletedAndNamed) {
+    // The ray toward a point on a post's face nearer the camera meets it (its faces are two upright quads).
+    LocationModel* post = Model({-15, 0, -15}, "post");
+    location.Look().viewChanged = 1;  // what is in view is worked out again
+    Frame();
+    MouseAt({-15, 10, -14});
+    Frame();
+    ASSERT_EQ(location.Editor().pickedObject, post);
+
+    Hold(SDL_SCANCODE_LSHIFT);
+    Frame();
+    ASSERT_FALSE(mouseTexts.empty());
+    EXPECT_EQ(mouseTexts.back(), post->GetCreateArgs());
+    ReleaseAll();
+
+    const int before = PlacedCount();
+    Click(SDL_BUTTON_RIGHT);  // a copy, held
+    Frame();
+    EXPECT_EQ(PlacedCount(), before + 1);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_NE(Current(), post);
+    EXPECT_EQ(Current()->GetCreateArgs(), post->GetCreateArgs());
+    Frame();
+    Click(SDL_BUTTON_RIGHT);  // held now: discarded
+    Frame();
+    EXPECT_EQ(PlacedCount(), before);
+
+    MouseAt({-15, 10, -14});
+    Frame();
+    Click(SDL_BUTTON_LEFT);  // picked up
+    Frame();
+    EXPECT_EQ(location.CurrentObject(), post);
+    location.SetCurrentObject(nullptr);
+
+    Frame();
+    ASSERT_EQ(location.Editor().pickedObject, post);
+    Hold(SDL_SCANCODE_LALT);
+    Click(SDL_BUTTON_RIGHT);  // deleted
+    Frame();
+    EXPECT_EQ(PlacedCount(), before - 1);
+    EXPECT_EQ(location.CurrentObject(), nullptr);
+}
+
+TEST_F(EditorInputTest, GTakesTheHoveredObjectOutOfItsGroupAndAltGDissolvesIt) {
+    LocationModel* a = Model({-15, 0, -15});
+    LocationModel* b = Model({15, 0, -15});
+    LocationModel* c = Model({15, 0, 15});
+    auto* group = new ObjectGroup;
+    group->AddAll({a, b, c});
+    location.Look().viewChanged = 1;
+    Frame();
+    MouseAt({-15, 10, -14});
+    Frame();
+    ASSERT_EQ(location.Editor().pickedObject, a);
+    Strike(SDL_SCANCODE_G);
+    Frame();
+    EXPECT_EQ(a->group, nullptr);
+    EXPECT_EQ(b->group, group);
+
+    MouseAt({15, 10, -14});
+    Frame();
+    Hold(SDL_SCANCODE_LALT);
+    Strike(SDL_SCANCODE_G);
+    Frame();
+    EXPECT_EQ(b->group, nullptr);
+    EXPECT_EQ(c->group, nullptr);
+    EXPECT_EQ(PlacedCount(), 3);  // the members stay as single objects
+}
+
+TEST_F(EditorInputTest, TheBrushAndDisplayKeysCycleUnderShift) {
+    TerrainBrushes& brushes = location.Brushes();
+    Hold(SDL_SCANCODE_LSHIFT);
+    std::vector<int> radii, falloffs, shapes, flags;
+    for (int i = 0; i < 6; ++i) {
+        Strike(SDL_SCANCODE_R);
+        Strike(SDL_SCANCODE_T);
+        Strike(SDL_SCANCODE_Y);
+        Strike(SDL_SCANCODE_F);
+        Frame();
+        radii.push_back(brushes.radius);
+        falloffs.push_back(brushes.falloff);
+        shapes.push_back(brushes.shape);
+        flags.push_back(location.debugDrawFlags);
+    }
+    EXPECT_EQ(radii, (std::vector<int>{1, 2, 3, 4, 5, 0}));
+    EXPECT_EQ(falloffs, (std::vector<int>{1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(shapes, (std::vector<int>{4, 8, 1, 2, 4, 8}));
+    EXPECT_EQ(flags, (std::vector<int>{1, 2, 0, 1, 2, 0}));
+    Hold(SDL_SCANCODE_LALT);
+    Strike(SDL_SCANCODE_R);
+    Frame();
+    EXPECT_EQ(brushes.radius, 5);  // Alt: down, from 0 round to 5
+    ReleaseAll();
+
+    location.debugDrawFlags = 7;  // any other value goes to 0
+    Hold(SDL_SCANCODE_LSHIFT);
+    Strike(SDL_SCANCODE_F);
+    Frame();
+    EXPECT_EQ(location.debugDrawFlags, 0);
+    Hold(SDL_SCANCODE_LCTRL);
+    std::vector<int> bits;
+    for (int i = 0; i < 3; ++i) {
+        Strike(SDL_SCANCODE_F);
+        Frame();
+        bits.push_back(location.debugDrawFlags);
+    }
+    EXPECT_EQ(bits, (std::vector<int>{4, 8, 0}));
+}
+
+TEST_F(EditorInputTest, CtrlClearsTheBrushValueAndCyclesTheObjectDrawingAndWalkMesh) {
+    location.Look().brushValue = 12;
+    Hold(SDL_SCANCODE_LCTRL);
+    Frame();
+    EXPECT_EQ(location.Look().brushValue, -1);
+    std::vector<int> modes;
+    for (int i = 0; i < 3; ++i) {
+        Strike(SDL_SCANCODE_S);
+        Strike(SDL_SCANCODE_TAB);
+        Frame();
+        modes.push_back(location.Editor().objectDrawMode);
+        EXPECT_EQ(location.Editor().walkMeshShown, i % 2 == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(modes, (std::vector<int>{3, 2, 1}));
+    ReleaseAll();
+
+    // Ctrl + s is ignored while the held object is in a group.
+    LocationModel* a = Model({-15, 0, -15});
+    auto* group = new ObjectGroup;
+    group->AddAll({a, Model({15, 0, -15})});
+    location.SetCurrentObject(a);
+    Frame();
+    Hold(SDL_SCANCODE_LCTRL);
+    Strike(SDL_SCANCODE_S);
+    Frame();
+    EXPECT_EQ(location.Editor().objectDrawMode, 1);
+}
+
+TEST_F(EditorInputTest, ShiftRaisesTheVertexByOneOrByTheHighScarpWithScrollLock) {
+    location.Files().highScarp = 3;
+    // A vertex of its own for each case: the fixture has no ground models for the key.
+    struct Case {
+        Vector3 at;
+        SDL_Scancode key;
+        Uint16 locks;
+        int change;
+    } cases[] = {
+        {{20, 0, 20}, SDL_SCANCODE_H, 0, 1},
+        {{-20, 0, 20}, SDL_SCANCODE_J, 0, -1},
+        {{20, 0, -20}, SDL_SCANCODE_H, KMOD_SCROLL, 3},
+        {{-20, 0, -20}, SDL_SCANCODE_G, KMOD_SCROLL, -3},
+    };
+    for (const Case& c : cases) {
+        MouseAt(c.at);
+        location.Look().brushValue = 1;
+        mod = c.locks;
+        Hold(SDL_SCANCODE_LSHIFT);
+        Frame();
+        const int vertex = location.Editor().pickedVertex;
+        ASSERT_GE(vertex, 0);
+        const int before = location.Grid().vertices[static_cast<size_t>(vertex)]->heightSteps;
+        Strike(c.key);
+        Frame();
+        EXPECT_EQ(location.Grid().vertices[static_cast<size_t>(vertex)]->heightSteps, before + c.change);
+        ReleaseAll();
+    }
+}
+
+TEST_F(EditorInputTest, DigitsChooseTheBrushValueOnlyOnTheSameVertexWithALetterHeld) {
+    location.Look().brushGroupBase = 20;
+    MouseAt({10, 0, 10});
+    Hold(SDL_SCANCODE_LSHIFT);
+    Frame();
+    Hold(SDL_SCANCODE_B);
+    Strike(SDL_SCANCODE_3);
+    Frame();
+    EXPECT_EQ(location.Look().brushValue, 20 + 2 + 1);
+}
+
+TEST_F(EditorInputTest, AutosaveWritesEverySettingSecondsUnderASafeName) {
+    autosaveSetting = 60;
+    location.SetName("../../escape\\name");
+    frameClock.actFrameTime = 25;
+    ReleaseAll();
+    location.Editor().autosaveStarted = false;
+    const std::filesystem::path file = "data/locations/autosave/....escapename_autosave.trn";
+    Frame();  // 35 left
+    Frame();  // 10 left
+    EXPECT_FALSE(std::filesystem::exists(file));
+    Frame();  // saved, 60 again
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_NEAR(location.Editor().autosaveTimer, 60, 1e-3f);
+    EXPECT_FALSE(std::filesystem::exists("../escape"));
+
+    // A failed save (a name the location text cannot hold) keeps the last good file and says so; the
+    // editing goes on.
+    const std::string good = ScratchDirectory::Read(file.string());
+    location.SetName("../../escape\\na\"me");
+    location.Grid().vertices[0]->heightSteps = 9;  // a change the failed save would have written
+    Console testConsole;
+    testConsole.Init(64, 4096);
+    Console* previous = console;
+    console = &testConsole;
+    Frame();
+    Frame();
+    Frame();
+    console = previous;
+    EXPECT_EQ(ScratchDirectory::Read(file.string()), good);
+    ASSERT_NE(testConsole.Line(0), nullptr);
+    EXPECT_NE(std::string(testConsole.Line(0)).find("Autosave failed"), std::string::npos);
+    EXPECT_NEAR(location.Editor().autosaveTimer, 60, 1e-3f);  // the clock goes on
+}
+
+TEST(AutosavePathTest, TheNameBecomesOneFileNameComponent) {
+    const struct {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"yard", "data\\locations\\autosave\\yard_autosave.trn"},
+        {"", "data\\locations\\autosave\\autosave.trn"},
+        {nullptr, "data\\locations\\autosave\\autosave.trn"},
+        {"..", "data\\locations\\autosave\\autosave.trn"},
+        {"a/../b", "data\\locations\\autosave\\a..b_autosave.trn"},
+        {"c:\\x\ty", "data\\locations\\autosave\\cxy_autosave.trn"},
+        {"a\"b*?<>|", "data\\locations\\autosave\\ab_autosave.trn"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AutosavePath(c.name), c.path) << (c.name ? c.name : "(null)");
+}
+
+TEST(DataRelativeModelPathTest, OnlyPathsInsideTheDataTreeAreKept) {
+    EXPECT_EQ(DataRelativeModelPath("data/models/crate.mdl"), "data\\models\\crate.mdl");
+    EXPECT_EQ(DataRelativeModelPath("DATA\\m\\post.mdl"), "DATA\\m\\post.mdl");
+    for (const char* refused : {"", "/etc/passwd", "\\x.mdl", "c:\\data\\x.mdl", "data\\..\\x.mdl", "other\\x.mdl",
+                                "data\\\\x.mdl", "data\\"})
+        EXPECT_EQ(DataRelativeModelPath(refused), "") << refused;
+}
+
+TEST_F(EditorInputTest, NOpensTheChooserAndTheChosenModelIsHeldAtScale12) {
+    ScratchDirectory::Write("data/m/post.mdl", ScratchDirectory::Read("m/post.mdl"));
+    picker.answers = {"", "data\\m\\post.mdl", "data\\m\\missing.mdl", "/tmp/elsewhere.mdl"};
+    const int before = PlacedCount();
+    Strike(SDL_SCANCODE_N);  // cancelled: nothing
+    Frame();
+    EXPECT_EQ(PlacedCount(), before);
+    EXPECT_EQ(location.CurrentObject(), nullptr);
+    ASSERT_EQ(picker.patterns.size(), 1u);
+    EXPECT_EQ(picker.patterns[0], "*.mdl");
+
+    Strike(SDL_SCANCODE_N);
+    Frame();
+    ASSERT_EQ(PlacedCount(), before + 1);
+    auto* model = dynamic_cast<LocationModel*>(Current());
+    ASSERT_NE(model, nullptr);
+    ExpectNear(model->GetScale(), {12, 12, 12});
+    EXPECT_EQ(model->GetCreateArgs().find("data\\m\\post.mdl") != std::string::npos, true);
+    Frame();
+    EXPECT_EQ(Held(), model);
+
+    const int32_t firstId = model->locationId.Value();
+    Strike(SDL_SCANCODE_N);  // fails to load, still added; the one held before is dropped
+    Frame();
+    EXPECT_EQ(PlacedCount(), before + 1);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_NE(Current()->locationId.Value(), firstId);
+
+    LocationObject* missing = Current();
+    Strike(SDL_SCANCODE_N);  // outside the data tree: refused, what is held stays
+    Frame();
+    EXPECT_EQ(Current(), missing);
+    EXPECT_EQ(PlacedCount(), before + 1);
+}
+
+TEST_F(EditorInputTest, F9BuildsTheWalkAreaLinkedUnlessCtrlIsHeld) {
+    ASSERT_EQ(location.WalkArea().linked, 0);
+    Hold(SDL_SCANCODE_LCTRL);
+    Strike(SDL_SCANCODE_F9);
+    Frame();
+    EXPECT_EQ(location.WalkArea().linked, 0);
+    EXPECT_GT(location.WalkArea().area.triangles.Count(), 0);
+    ReleaseAll();
+    Strike(SDL_SCANCODE_F9);
+    Frame();
+    EXPECT_EQ(location.WalkArea().linked, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorInputTest, ABridgePartMadeCurrentIsHeldWithItsBridgeAndGoesWithIt) {
+    Bridge* bridge = MakeBridge({-40, 0, -40});
+    const int before = PlacedCount();
+    location.SetCurrentObject(bridge->deck);
+    Frame();
+    EXPECT_EQ(location.Bridges().heldBridge, bridge);
+    Click(SDL_BUTTON_RIGHT);
+    Frame();
+    EXPECT_TRUE(location.Bridges().bridges.empty());
+    EXPECT_EQ(PlacedCount(), before - 2);  // deck and roof together
+    EXPECT_EQ(location.CurrentObject(), nullptr);
+}
+
+TEST_F(EditorInputTest, AGameObjectDiscardedInTheFrameIsNotAskedForItsProperties) {
+    // The right click lets go of (deletes) the held object; the middle click of the same frame then finds
+    // nothing held.
+    HoldGameObject();
+    Frame();
+    const size_t count = location.Objects()->Count3D();
+    Click(SDL_BUTTON_RIGHT);
+    Click(SDL_BUTTON_MIDDLE);
+    Frame();
+    EXPECT_EQ(location.CurrentObject(), nullptr);
+    EXPECT_EQ(location.Objects()->Count3D(), count - 1);
+    EXPECT_EQ(location.Editor().heldGameObject, nullptr);
+}
+
+TEST_F(EditorInputTest, SOverAGroupedObjectAndPOverAGameObjectCallTheScriptsHooks) {
+    Console testConsole;
+    testConsole.Init(16, 4096);
+    Console* previous = console;
+    console = &testConsole;
+    RegisterScriptFunctions();
+    ASSERT_EQ(lua4::DoString(luaState,
+                             "function C_SaveGroup(name, id) saved = name .. \":\" .. id end\n"
+                             "function ObjectProperties(class, id) shown = class .. \":\" .. id end\n"),
+              lua4::kOk);
+    auto global = [](const char* name) {
+        lua4::GetGlobal(luaState, name);
+        std::string text = lua4::IsNil(luaState, -1) ? "nil" : lua4::ToString(luaState, -1);
+        lua4::SetTop(luaState, -2);
+        return text;
+    };
+    LocationModel* a = Model({-15, 0, -15});
+    (new ObjectGroup)->AddAll({a, Model({15, 0, -15})});
+    location.Look().viewChanged = 1;
+    Frame();
+    MouseAt({-15, 10, -14});
+    Frame();
+    ASSERT_EQ(location.Editor().pickedObject, a);
+    Strike(SDL_SCANCODE_S);
+    Frame();
+    EXPECT_EQ(global("saved"), "default:" + std::to_string(a->locationId.Value()));
+
+    // A held game object: p asks for its properties by class name and id.
+    Object3D* object = HoldGameObject();
+    Frame();
+    Strike(SDL_SCANCODE_P);
+    Frame();
+    EXPECT_EQ(global("shown"), std::string(object->ClassName()) + ":" + std::to_string(object->id.Value()));
+    CloseScripting();
+    testConsole.Free();
+    console = previous;
+}
+
+}  // namespace

@@ -243,8 +243,13 @@ void ScriptClassRegistry::AddMethods(ScriptClass* scriptClass, std::span<const S
         }
         scriptClass->methods.push_back(std::move(method));
         scriptClass->sorted = false;
+        scriptClass->lookedUp.clear();
     }
 }
+
+namespace {
+constexpr size_t kMaxLookedUpNames = 512;
+}  // namespace
 
 void ScriptClassRegistry::SortMethods(ScriptClass* scriptClass) {
     if (!scriptClass) return;
@@ -256,12 +261,17 @@ void ScriptClassRegistry::SortMethods(ScriptClass* scriptClass) {
 ScriptMethod* ScriptClassRegistry::FindMethod(ScriptClass* scriptClass, const char* name) {
     if (!scriptClass || !name) return nullptr;
     if (!scriptClass->sorted) SortMethods(scriptClass);
+    auto& memo = scriptClass->lookedUp;
+    if (auto known = memo.find(std::string_view(name)); known != memo.end()) return known->second;
     auto& methods = scriptClass->methods;
     auto it = std::lower_bound(methods.begin(), methods.end(), name, [](const auto& method, const char* key) {
         return CompareNoCase(method->name, key) < 0;
     });
-    if (it == methods.end() || CompareNoCase((*it)->name, name) != 0) return nullptr;
-    return it->get();
+    ScriptMethod* found = it == methods.end() || CompareNoCase((*it)->name, name) != 0 ? nullptr : it->get();
+    // Scripts may ask for any number of names that do not exist: the memo stays small.
+    if (memo.size() >= kMaxLookedUpNames) memo.clear();
+    memo.emplace(name, found);
+    return found;
 }
 
 ScriptValue* ScriptClassRegistry::GetParam(ScriptMethod* method, int i) {
@@ -435,7 +445,17 @@ std::string pendingMethodFailure;
 
 void FailScriptMethod(const char* reason) { pendingMethodFailure = reason && reason[0] ? reason : "failed"; }
 
-int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int firstArg, const char* bindingName) {
+namespace {
+// The binding's name for an error: the name and its suffix, joined in the caller's buffer.
+const char* JoinedName(const char* bindingName, const char* nameSuffix, char (&buffer)[kMaxArgErrorText + 1]) {
+    if (!nameSuffix) return bindingName;
+    std::snprintf(buffer, sizeof buffer, "%s%s", bindingName ? bindingName : "", nameSuffix);
+    return buffer;
+}
+}  // namespace
+
+int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int firstArg, const char* bindingName,
+                     const char* nameSuffix) {
     ScriptClassRegistry::ClearMethodValues(method, false);
     int top = lua4::GetTop(state);
     for (size_t i = 0; i < method->params.size(); ++i) {
@@ -449,7 +469,8 @@ int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int
             taken = TakeArgument(state, index, top, param.alternatives[k].type, param, static_cast<int>(k));
         if (!taken && !param.hasDefault) {
             ScriptClassRegistry::ClearMethodValues(method, false);
-            ScriptArgErrorAs(state, bindingName, index, reason);
+            char name[kMaxArgErrorText + 1];
+            ScriptArgErrorAs(state, JoinedName(bindingName, nameSuffix, name), index, reason);
         }
     }
     pendingMethodFailure.clear();
@@ -460,7 +481,8 @@ int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int
         std::snprintf(reason, sizeof reason, "%s", pendingMethodFailure.c_str());
         pendingMethodFailure.clear();
         ScriptClassRegistry::ClearMethodValues(method, false);
-        ScriptArgErrorAs(state, bindingName, firstArg, reason);
+        char name[kMaxArgErrorText + 1];
+        ScriptArgErrorAs(state, JoinedName(bindingName, nameSuffix, name), firstArg, reason);
     }
     lua4::CheckStack(state, static_cast<int>(method->results.size()) + 4);
     int count = 0;

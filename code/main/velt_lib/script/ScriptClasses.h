@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Math3D.h"
@@ -111,6 +113,13 @@ struct ScriptMethodRow {
 struct ScriptClass {
     std::vector<std::unique_ptr<ScriptMethod>> methods;
     bool sorted = true;
+    // Names already looked up, spelled as the scripts spelled them, with what they found (null: nothing):
+    // a script calls the same few methods every frame, and the search ignoring case is the dear part.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, ScriptMethod*, NameHash, std::equal_to<>> lookedUp;
     int Count() const { return static_cast<int>(methods.size()); }
 };
 
@@ -161,8 +170,10 @@ void FailScriptMethod(const char* reason);
 // the first alternative that accepts it; a parameter that takes nothing and has no default raises the
 // argument error under bindingName. Then the callback runs and each result is pushed (nil when unset).
 // Answers the number of values pushed. The values are cleared before and after. An argument error leaves the
-// caller's frame without unwinding it, so the caller must own nothing across this call.
-int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int firstArg, const char* bindingName);
+// caller's frame without unwinding it, so the caller must own nothing across this call. The error names the
+// binding as bindingName followed by nameSuffix (when given), joined only when an error is raised.
+int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int firstArg, const char* bindingName,
+                     const char* nameSuffix = nullptr);
 
 // A script number as an int, truncated toward zero; NaN gives 0 and the ends of the range clamp.
 int32_t TruncateScriptNumber(double v);

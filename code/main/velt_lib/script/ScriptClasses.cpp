@@ -145,6 +145,7 @@ void ScriptValue::Clear(bool freeDefault) {
 
 ScriptClass* ScriptClassRegistry::AddClass(std::span<const ScriptMethodRow> rows) {
     ScriptClass* scriptClass = classes.emplace_back(std::make_unique<ScriptClass>()).get();
+    ++generation;
     AddMethods(scriptClass, rows);
     SortMethods(scriptClass);
     return scriptClass;
@@ -243,13 +244,9 @@ void ScriptClassRegistry::AddMethods(ScriptClass* scriptClass, std::span<const S
         }
         scriptClass->methods.push_back(std::move(method));
         scriptClass->sorted = false;
-        scriptClass->lookedUp.clear();
+        ++generation;
     }
 }
-
-namespace {
-constexpr size_t kMaxLookedUpNames = 512;
-}  // namespace
 
 void ScriptClassRegistry::SortMethods(ScriptClass* scriptClass) {
     if (!scriptClass) return;
@@ -261,17 +258,13 @@ void ScriptClassRegistry::SortMethods(ScriptClass* scriptClass) {
 ScriptMethod* ScriptClassRegistry::FindMethod(ScriptClass* scriptClass, const char* name) {
     if (!scriptClass || !name) return nullptr;
     if (!scriptClass->sorted) SortMethods(scriptClass);
-    auto& memo = scriptClass->lookedUp;
-    if (auto known = memo.find(std::string_view(name)); known != memo.end()) return known->second;
-    auto& methods = scriptClass->methods;
-    auto it = std::lower_bound(methods.begin(), methods.end(), name, [](const auto& method, const char* key) {
-        return CompareNoCase(method->name, key) < 0;
+    return scriptClass->lookedUp.Find(name, [scriptClass](const char* key) -> ScriptMethod* {
+        auto& methods = scriptClass->methods;
+        auto it = std::lower_bound(methods.begin(), methods.end(), key, [](const auto& method, const char* k) {
+            return CompareNoCase(method->name, k) < 0;
+        });
+        return it == methods.end() || CompareNoCase((*it)->name, key) != 0 ? nullptr : it->get();
     });
-    ScriptMethod* found = it == methods.end() || CompareNoCase((*it)->name, name) != 0 ? nullptr : it->get();
-    // Scripts may ask for any number of names that do not exist: the memo stays small.
-    if (memo.size() >= kMaxLookedUpNames) memo.clear();
-    memo.emplace(name, found);
-    return found;
 }
 
 ScriptValue* ScriptClassRegistry::GetParam(ScriptMethod* method, int i) {
@@ -294,7 +287,10 @@ void ScriptClassRegistry::ClearMethodValues(ScriptMethod* method, bool freeDefau
     ClearValues(method->results, freeDefaults);
 }
 
-void ScriptClassRegistry::FreeAll() { classes.clear(); }
+void ScriptClassRegistry::FreeAll() {
+    classes.clear();
+    ++generation;
+}
 
 // ---- accessors ----
 

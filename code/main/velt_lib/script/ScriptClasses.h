@@ -110,16 +110,28 @@ struct ScriptMethodRow {
 };
 
 // One class's table. It grows with its methods: no class has a fixed ceiling.
-struct ScriptClass {
-    std::vector<std::unique_ptr<ScriptMethod>> methods;
-    bool sorted = true;
-    // Names already looked up, spelled as the scripts spelled them, with what they found (null: nothing):
-    // a script calls the same few methods every frame, and the search ignoring case is the dear part.
+// Names already looked up, spelled as the scripts spelled them, with what they found (null: nothing): a
+// script calls the same few methods every frame, and the search ignoring case through a chain of classes is
+// the dear part. Forgotten whenever the registry's classes change; kept small whatever the scripts ask.
+class ScriptMethodMemo {
+public:
+    template <class Search>
+    ScriptMethod* Find(const char* name, Search&& search);
+
+private:
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
-    std::unordered_map<std::string, ScriptMethod*, NameHash, std::equal_to<>> lookedUp;
+    static constexpr size_t kMaxNames = 512;
+    std::unordered_map<std::string, ScriptMethod*, NameHash, std::equal_to<>> found;
+    uint32_t generation = 0;
+};
+
+struct ScriptClass {
+    std::vector<std::unique_ptr<ScriptMethod>> methods;
+    bool sorted = true;
+    ScriptMethodMemo lookedUp;
     int Count() const { return static_cast<int>(methods.size()); }
 };
 
@@ -132,6 +144,8 @@ public:
     static void AddMethods(ScriptClass* scriptClass, std::span<const ScriptMethodRow> rows);
     // Orders the methods by name without regard to case.
     static void SortMethods(ScriptClass* scriptClass);
+    // Counts every change to the classes and their methods, so that memos of lookups know when to forget.
+    static uint32_t Generation() { return generation; }
 
     // Binary search without regard to case, sorting first when needed; null when absent.
     static ScriptMethod* FindMethod(ScriptClass* scriptClass, const char* name);
@@ -144,8 +158,22 @@ public:
     int NumClasses() const { return static_cast<int>(classes.size()); }
 
 private:
+    static inline uint32_t generation = 1;
     std::vector<std::unique_ptr<ScriptClass>> classes;
 };
+
+template <class Search>
+ScriptMethod* ScriptMethodMemo::Find(const char* name, Search&& search) {
+    if (generation != ScriptClassRegistry::Generation()) {
+        found.clear();
+        generation = ScriptClassRegistry::Generation();
+    }
+    if (auto known = found.find(std::string_view(name)); known != found.end()) return known->second;
+    ScriptMethod* method = search(name);
+    if (found.size() >= kMaxNames) found.clear();
+    found.emplace(name, method);
+    return method;
+}
 
 extern ScriptClassRegistry scriptClasses;
 

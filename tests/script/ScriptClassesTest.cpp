@@ -173,6 +173,12 @@ TEST(ScriptClassRegistry, RememberedLookupsFollowTheClassesChanges) {
     }
     EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, "Run"), run);
     EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, "WALK")->name, "walk");
+    // One buffer, another name: the text decides, not where it lies.
+    char buffer[8] = "run";
+    EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, buffer), run);
+    std::snprintf(buffer, sizeof buffer, "walk");
+    ASSERT_NE(ScriptClassRegistry::FindMethod(scriptClass, buffer), nullptr);
+    EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, buffer)->name, "walk");
 }
 
 // A row reads as the chain of slots it stands for: types, alternatives, a missing argument and defaults

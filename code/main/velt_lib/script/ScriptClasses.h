@@ -123,8 +123,17 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
+    // The last lookups by the text's address: a script's name is one interned string, so the same call
+    // passes the same address. The text is compared too, as an address may be reused for another name.
+    struct Recent {
+        const char* address = nullptr;
+        std::string name;
+        ScriptMethod* method = nullptr;
+    };
     static constexpr size_t kMaxNames = 512;
+    static constexpr size_t kRecent = 16;
     std::unordered_map<std::string, ScriptMethod*, NameHash, std::equal_to<>> found;
+    Recent recent[kRecent];
     uint32_t generation = 0;
 };
 
@@ -166,12 +175,22 @@ template <class Search>
 ScriptMethod* ScriptMethodMemo::Find(const char* name, Search&& search) {
     if (generation != ScriptClassRegistry::Generation()) {
         found.clear();
+        for (Recent& entry : recent) entry = Recent{};
         generation = ScriptClassRegistry::Generation();
     }
-    if (auto known = found.find(std::string_view(name)); known != found.end()) return known->second;
-    ScriptMethod* method = search(name);
-    if (found.size() >= kMaxNames) found.clear();
-    found.emplace(name, method);
+    Recent& slot = recent[(reinterpret_cast<uintptr_t>(name) >> 3) % kRecent];
+    if (slot.address == name && slot.name == name) return slot.method;
+    ScriptMethod* method = nullptr;
+    if (auto known = found.find(std::string_view(name)); known != found.end()) {
+        method = known->second;
+    } else {
+        method = search(name);
+        if (found.size() >= kMaxNames) found.clear();
+        found.emplace(name, method);
+    }
+    slot.address = name;
+    slot.name = name;
+    slot.method = method;
     return method;
 }
 

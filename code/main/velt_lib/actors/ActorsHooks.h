@@ -3,7 +3,12 @@
 // app/EngineHooks.cpp fills these, at start-up; a test may fill one for its fixture. Each may be null, and
 // callers then do without.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 struct ParconList;
+class ItemView;
 class GuiPanelView;
 class ItemPictureView;
 
@@ -26,3 +31,28 @@ struct GuiPanelHooks {
     void (*hideDocked)(int key) = nullptr;
 };
 extern GuiPanelHooks guiPanelHooks;
+
+class Actor;
+
+// The game's quests and dialogs as the actors see them; filled by the shell from gameflow.
+struct ActorGameHooks {
+    // The speaker's quests: every one, the open ones, and those with something to say now.
+    void (*collectQuests)(const char* speaker, std::vector<int32_t>* all, std::vector<int32_t>* open,
+                          std::vector<int32_t>* now) = nullptr;
+    // The speaker's dialogs at the place: every one, and those with something to say now.
+    void (*collectDialogs)(const char* speaker, const char* place, std::vector<int32_t>* all,
+                           std::vector<int32_t>* now) = nullptr;
+    // 0 running, 1 won, 2 failed.
+    int (*questState)(int32_t quest) = nullptr;
+    // The names of the items the quest's tasks ask for, written into names.
+    void (*questItems)(int32_t quest, std::vector<std::string>* names) = nullptr;
+    // The text windows; as they close they call Actor::ContinueConversation. how: 0 running, 1 won, 2 failed.
+    void (*showQuestText)(int32_t quest, Actor* speaker, Actor* partner, int how) = nullptr;
+    void (*markTasksWindow)(int32_t quest, int mark, int flag) = nullptr;
+    void (*showDialogText)(int32_t dialog, Actor* speaker, Actor* partner) = nullptr;
+    // The speaker's service window.
+    void (*showActorList)(const char* listName, Actor* speaker, Actor* partner) = nullptr;
+    // The reward item made from its description, or null.
+    ItemView* (*makeItem)(const char* description) = nullptr;
+};
+extern ActorGameHooks actorGameHooks;

@@ -165,6 +165,13 @@ void InstallEngineHooks() {
     locationFrameHooks.goPickUp = [](MovingObject* hero, GameObject* item, bool keepQueue) {
         if (hero->kind & kKindActor) static_cast<Actor*>(hero)->GoPickUp(item, keepQueue);
     };
+    locationFrameHooks.approachAndTalk = [](MovingObject* hero, GameObject* target, bool keepQueue) {
+        if ((hero->kind & kKindActor) && (target->kind & kKindActor))
+            static_cast<Actor*>(hero)->ApproachAndTalk(static_cast<Actor*>(target), keepQueue);
+    };
+    locationFrameHooks.canTalk = [](GameObject* object) {
+        return (object->kind & kKindActor) && static_cast<Actor*>(object)->CanTalk();
+    };
     locationFrameHooks.attackTarget = [](MovingObject* hero, GameObject* target, bool keepQueue) {
         if (hero->kind & kKindActor) static_cast<Actor*>(hero)->AttackTarget(target, keepQueue);
     };

@@ -16,10 +16,10 @@
 #include "audio/SoundSystem.h"
 #include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
+#include "graphics/Font.h"
 #include "items/Item.h"
 #include "items/Items.h"
 #include "location/Location.h"
-#include "graphics/Font.h"
 #include "support/FontFixtures.h"
 #include "support/SoundFixtures.h"
 #include "support/WalkGrid.h"
@@ -163,10 +163,8 @@ TEST_F(ItemFallTest, LabelOnlyForANamedItemLyingInTheWorldWhenAskedAndNotInTheEd
         bool shown;
     };
     const Case cases[] = {
-        {"asked for", item, true, false, true},
-        {"not asked for", item, false, false, false},
-        {"in the editor", item, true, true, false},
-        {"no display name", nameless, true, false, false},
+        {"asked for", item, true, false, true},     {"not asked for", item, false, false, false},
+        {"in the editor", item, true, true, false}, {"no display name", nameless, true, false, false},
         {"carried", carried, true, false, false},
     };
     for (const Case& c : cases) {
@@ -233,7 +231,8 @@ protected:
 }  // namespace
 
 TEST_F(ItemFallSoundTest, TheThrowSoundFliesWithTheItemAndStopsForTheLandingSound) {
-    Item* item = NewItem("(dropThrowSnd \"data\\\\sounds\\\\whoosh.wav\")\n(dropGroundSnd \"data\\\\sounds\\\\thud.wav\")\n");
+    Item* item =
+        NewItem("(dropThrowSnd \"data\\\\sounds\\\\whoosh.wav\")\n(dropGroundSnd \"data\\\\sounds\\\\thud.wav\")\n");
     const Vector3 spot = walkgrid::Centre(location, 2, 2);
     item->Drop(spot, 50, 1, nullptr);
     const int flying = item->throwSound;

@@ -147,7 +147,7 @@ static GameObject* ErrandObject(const Actor& actor) {
     }
     case GoTarget::kTalk:
         return (object->kind & kKindActor) && !(static_cast<Actor*>(object)->state & Actor::kStateDead) ? object
-                                                                                                 : nullptr;
+                                                                                                        : nullptr;
     default: return nullptr;
     }
 }

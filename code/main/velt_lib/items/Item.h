@@ -79,9 +79,9 @@ public:
     uint8_t hasDropAnim = 0;
     uint8_t hideMissileOnGround = 0;
     uint8_t falling = 0;
-    float spinSpeed = 0;       // degrees a second while thrown
-    int throwSound = 0;        // the throw's running sound, 0 none
-    ScreenRect labelRect;      // right 0: no label this frame
+    float spinSpeed = 0;   // degrees a second while thrown
+    int throwSound = 0;    // the throw's running sound, 0 none
+    ScreenRect labelRect;  // right 0: no label this frame
 
 protected:
     // A new item of the class copied from this one; one with an object id adds the copy to its location.

@@ -25,9 +25,7 @@ namespace {
 constexpr float kSoundReach = 500.0f;
 constexpr float kThrowGravity = 300.0f;
 
-Location* LocationOf(const Item& item) {
-    return item.location ? dynamic_cast<Location*>(item.location) : nullptr;
-}
+Location* LocationOf(const Item& item) { return item.location ? dynamic_cast<Location*>(item.location) : nullptr; }
 
 bool MouseOver(const Item& item) {
     const Location* where = LocationOf(item);

@@ -102,7 +102,10 @@ void Item::RenderOverlay() {
     const char* shown = DisplayName();
     if (labelRect.right == 0 || !shown || !*shown || !cFont || !renderDevice) return;
     const bool over = MouseOver(*this);
-    const ScreenRect box{labelRect.left, labelRect.top - 1, labelRect.right + 1, labelRect.bottom + 1};
+    // From (left, top - 1), right - left + 1 wide and bottom - top + 1 high, wound as every screen quad is.
+    const ScreenRect box{labelRect.left, labelRect.bottom, labelRect.right, labelRect.top};
+    // Screen pixels: whatever object was drawn last must not move the label.
+    renderDevice->SetWorldMatrix(&identityMatrix);
     renderDevice->SetTexture(0, 0);
     FillRectQuad(&box, over ? 0x880022AAu : 0x33002299u, nullptr, 0);
     const auto left = static_cast<float>(labelRect.left), top = static_cast<float>(labelRect.top);

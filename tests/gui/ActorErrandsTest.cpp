@@ -280,9 +280,11 @@ protected:
         actorGameHooks.showActorList = [](const char* list, Actor*, Actor*) {
             shown.push_back(std::string("list ") + list);
         };
+        guiPanelHooks.hideDockedAtEdges = [](int edges) { shown.push_back("hide " + std::to_string(edges)); };
     }
     void TearDown() override {
         actorGameHooks = ActorGameHooks();
+        guiPanelHooks = GuiPanelHooks();
         ActorErrandsTest::TearDown();
     }
     template <class T = Actor>
@@ -310,10 +312,17 @@ TEST_F(ActorTalkTest, WhatASpeakerSaysByItsTopics) {
         bool keyTaken;
     };
     const Case cases[] = {
-        {"a won quest takes its items", "quester", false, false, true, 1, {"quest 7 won", "mark 7"}, true},
-        {"a failed quest too", "quester", false, false, true, 2, {"quest 7 failed", "mark 7"}, true},
-        {"a running quest keeps them", "quester", false, false, true, 0, {"quest 7"}, false},
-        {"no quest: the first dialog with something to say", "chatter", false, false, true, 0, {"dialog 3"}, false},
+        {"a won quest takes its items", "quester", false, false, true, 1, {"hide 5", "quest 7 won", "mark 7"}, true},
+        {"a failed quest too", "quester", false, false, true, 2, {"hide 5", "quest 7 failed", "mark 7"}, true},
+        {"a running quest keeps them", "quester", false, false, true, 0, {"hide 5", "quest 7"}, false},
+        {"no quest: the first dialog with something to say",
+         "chatter",
+         false,
+         false,
+         true,
+         0,
+         {"hide 5", "dialog 3"},
+         false},
         {"nothing to say: a merchant's service list", "idle", true, false, true, 0, {"list actor_list"}, false},
         {"nothing to say, no services", "idle", false, false, true, 0, {}, false},
         {"autoTalk: the first dialog", "greeter", true, true, true, 0, {"dialog 9"}, false},
@@ -338,7 +347,7 @@ TEST_F(ActorTalkTest, WhatASpeakerSaysByItsTopics) {
 TEST_F(ActorTalkTest, TalkAtOnceWithinFifteenElseWalkThereFirst) {
     Actor* near = SpeakerAt("chatter", {12 + 2 * actor->GetRadius(), 0, 0});
     actor->ApproachAndTalk(near, false);
-    EXPECT_EQ(shown, std::vector<std::string>{"dialog 3"});
+    EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"}));
     EXPECT_FALSE(Going());
     EXPECT_EQ(near->talkFlag, 1);
 
@@ -355,7 +364,7 @@ TEST_F(ActorTalkTest, TalkAtOnceWithinFifteenElseWalkThereFirst) {
     EXPECT_TRUE(shown.empty()) << "still on the way";
     actor->PlaceOnArea(far->position - Vector3{10, 0, 0}, false);
     actor->Think();
-    EXPECT_EQ(shown, std::vector<std::string>{"dialog 3"}) << "arrived";
+    EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"})) << "arrived";
     EXPECT_FALSE(Going());
 
     // A speaker that died on the way ends the errand; nobody talks to the dead.
@@ -381,7 +390,7 @@ TEST_F(ActorTalkTest, AClosingWindowHandsTheRewardOverAndTalksOn) {
     };
     Actor::ContinueConversation(speaker, actor, "data\\items\\coin.item");
     ASSERT_EQ(actor->taken.size(), 1u) << "the partner picks the reward up";
-    EXPECT_EQ(shown, std::vector<std::string>{"dialog 3"}) << "then the speaker talks on";
+    EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"})) << "then the speaker talks on";
     shown.clear();
     Actor::ContinueConversation(nullptr, actor, "data\\items\\coin.item");
     EXPECT_TRUE(shown.empty());

@@ -106,6 +106,19 @@ TEST_F(ItemFallTest, AThrownItemArcsSpinningOntoTheFreeSquareAndLeavesItsOwner) 
     EXPECT_FLOAT_EQ(item->GetPosition().y, spot.y) << "on the ground, not below it";
 }
 
+// A throw a script starts on an item that is not falling flies on, without the landing sound.
+TEST_F(ItemFallTest, AScriptThrowOfALyingItemFliesOn) {
+    Item* item = NewItem("(dropGroundSnd \"data\\\\sounds\\\\thud.wav\")\n");
+    location.Objects()->Add(item, -1);
+    item->Place(0, 0, 0);
+    ASSERT_TRUE(item->ThrowUp(10, 300, 0));
+    for (int i = 0; i < 5; ++i) item->Update();
+    EXPECT_TRUE(item->Throw().InFlight()) << "still rising after five frames";
+    EXPECT_GT(item->GetPosition().y, 0);
+    EXPECT_EQ(item->falling, 0);
+    EXPECT_TRUE(item->sounds.empty());
+}
+
 TEST_F(ItemFallTest, WithADropAnimationItIsPlacedAndLandsWhenTheAnimationEnds) {
     // "drop" is the chain's one-second move.
     WriteChainModel("(animation move.raw.anm drop)\n(animation move.raw.anm ground)\n");

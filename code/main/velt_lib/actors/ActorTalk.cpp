@@ -13,7 +13,7 @@ ActorGameHooks actorGameHooks;
 
 namespace {
 
-constexpr int kDockedTalkGroup = 5;  // the docked windows a conversation hides
+constexpr int kDockedTalkEdges = 5;  // the docked windows a conversation hides: left and right
 
 }  // namespace
 
@@ -32,7 +32,7 @@ bool Actor::RefreshTalkTopics() {
 
 bool Actor::Talk(Actor* partner, bool flag) {
     if (RefreshTalkTopics()) {
-        if (guiPanelHooks.hideDocked) guiPanelHooks.hideDocked(kDockedTalkGroup);
+        if (guiPanelHooks.hideDockedAtEdges) guiPanelHooks.hideDockedAtEdges(kDockedTalkEdges);
         if (!questsC.empty()) {
             const int32_t quest = questsC.front();
             const int how = actorGameHooks.questState ? actorGameHooks.questState(quest) : 0;

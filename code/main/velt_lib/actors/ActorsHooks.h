@@ -29,6 +29,8 @@ struct GuiPanelHooks {
     void (*registerPanel)(GuiPanelView* panel) = nullptr;
     // Hides the shown windows docked at the key (0: the main panels).
     void (*hideDocked)(int key) = nullptr;
+    // Hides the shown windows docked at any of the edge bits (a conversation clears both sides).
+    void (*hideDockedAtEdges)(int edges) = nullptr;
 };
 extern GuiPanelHooks guiPanelHooks;
 

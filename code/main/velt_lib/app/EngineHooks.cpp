@@ -107,6 +107,7 @@ void InstallEngineHooks() {
     guiPanelHooks.forgetPanel = ForgetGuiPanel;
     guiPanelHooks.registerPanel = RegisterGuiPanel;
     guiPanelHooks.hideDocked = HideDockedPanels;
+    guiPanelHooks.hideDockedAtEdges = HideDockedAtEdges;
 
     // location
     bridgeHooks.newBridge = NewBridge;

@@ -215,3 +215,4 @@ void ForgetGuiPanel(GuiPanelView* panel) { gui.RemoveWindow(dynamic_cast<GuiPane
 void RegisterGuiPanel(GuiPanelView* panel) { gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel)); }
 
 void HideDockedPanels(int key) { gui.HideDocked(static_cast<uint32_t>(key), true); }
+void HideDockedAtEdges(int edges) { gui.HideDocked(static_cast<uint32_t>(edges), false); }

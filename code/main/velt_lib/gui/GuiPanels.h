@@ -68,3 +68,5 @@ GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list);
 void ForgetGuiPanel(GuiPanelView* panel);
 void RegisterGuiPanel(GuiPanelView* panel);
 void HideDockedPanels(int key);
+// guiPanelHooks.hideDockedAtEdges: the GUI manager's HideDocked (not exact).
+void HideDockedAtEdges(int edges);

@@ -10,6 +10,10 @@
 #include "foundation/Random.h"
 #include "gui/GuiManager.h"
 #include "item_types/ItemTypes.h"
+#include "items/Item.h"
+#include "items/ItemGenerator.h"
+#include "location/Location.h"
+#include "objects/ObjectsHooks.h"
 
 namespace {
 
@@ -53,6 +57,16 @@ void GuiPanel::Load(const ParconList* list) {
             for (int i = 0; i < 4; ++i)
                 if (std::strcmp(edge, kEdges[i]) == 0) dockEdge = 1u << i;
             if (dockEdge) entry.NextInt(true, 0);
+            continue;
+        }
+        if (std::strcmp(keyword, "items") == 0) {
+            StockEntry item;
+            item.minCount = entry.NextInt(true, 0);
+            item.maxCount = std::max(item.minCount, entry.NextInt(true, 0));
+            item.itemType = ItemTypeFromName(entry.NextString(true, ""), false);
+            item.levelOffset = entry.NextFloat(false, 0);
+            item.factor = entry.NextFloat(false, 1);
+            stock.push_back(item);
             continue;
         }
         if (std::strcmp(keyword, "field") != 0) continue;
@@ -153,9 +167,24 @@ void GuiPanel::RemoveAllItems() {
 }
 
 void GuiPanel::Restock() {
-    // The stock entries that refill the shelves come with the item generator's shop rules; until then a
-    // restock only clears what the last visit left.
     RemoveAllItems();
+    for (const StockEntry& entry : stock) FillFromEntry(entry);
+}
+
+void GuiPanel::FillFromEntry(const StockEntry& entry) {
+    const int n = RandomInt(entry.minCount, entry.maxCount);
+    const float progress = objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f;
+    const float level = std::clamp(progress + entry.levelOffset, itemGenerator.mainDispRangeLimMin,
+                                   std::max(itemGenerator.mainDispRangeLimMin, itemGenerator.mainDispRangeLimMax));
+    for (int i = 0; i < n; ++i) {
+        Item* item =
+            itemGenerator.Generate(level, currentLocation, entry.factor, entry.itemType, nullptr, -1.0f, entry.factor);
+        if (!item) continue;
+        // Goods on sale are whole and known.
+        item->durability = item->maxDurability;
+        item->SetUnidentified(false);
+        if (!item->pGuiObject || !Stock(item)) delete item;
+    }
 }
 
 void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {

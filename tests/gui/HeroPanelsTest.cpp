@@ -208,6 +208,11 @@ TEST_F(HeroPanelsTest, ARestockRefillsTheShelvesFromTheStockEntries) {
         EXPECT_GT(item->maxDurability, 0);
         EXPECT_EQ(item->durability, item->maxDurability);
     }
+
+    // A count no shelf could hold fills the shelf and stops.
+    shop->stock[0].minCount = shop->stock[0].maxCount = 2000000000;
+    trader.RestockShop();
+    EXPECT_EQ(shelf->pictures.size(), 4u) << "four cells";
     itemGenerator.Clear();
 }
 

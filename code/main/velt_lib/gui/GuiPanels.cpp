@@ -172,7 +172,9 @@ void GuiPanel::Restock() {
 }
 
 void GuiPanel::FillFromEntry(const StockEntry& entry) {
-    const int n = RandomInt(entry.minCount, entry.maxCount);
+    // A definition may ask for any number: no shop holds more than this, and the engine must not stall.
+    constexpr int kMostItems = 1000;
+    const int n = std::min(RandomInt(entry.minCount, entry.maxCount), kMostItems);
     const float progress = objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f;
     const float level = std::clamp(progress + entry.levelOffset, itemGenerator.mainDispRangeLimMin,
                                    std::max(itemGenerator.mainDispRangeLimMin, itemGenerator.mainDispRangeLimMax));

@@ -240,3 +240,159 @@ TEST_F(ActorErrandsTest, WalkAndCallCallsTheFunctionOnArrival) {
     actor->WalkToAndCall(point, "");
     EXPECT_FALSE(Going());
 }
+
+// ---- talk ----
+
+namespace {
+
+// What the conversation showed, one line a window: "quest 7 won", "dialog 3", "list actor_list".
+std::vector<std::string> shown;
+int questOutcome = 0;  // what questState answers
+
+void RecordQuests(const char* speaker, std::vector<int32_t>* all, std::vector<int32_t>*, std::vector<int32_t>* now) {
+    if (std::string(speaker) == "quester") all->push_back(7), now->push_back(7);
+}
+void RecordDialogs(const char* speaker, const char*, std::vector<int32_t>* all, std::vector<int32_t>* now) {
+    const std::string who = speaker;
+    if (who == "chatter") now->push_back(3), now->push_back(4);
+    if (who == "chatter" || who == "greeter") all->push_back(9);
+}
+
+class ActorTalkTest : public ActorErrandsTest {
+protected:
+    void SetUp() override {
+        ActorErrandsTest::SetUp();
+        shown.clear();
+        questOutcome = 0;
+        actorGameHooks.collectQuests = RecordQuests;
+        actorGameHooks.collectDialogs = RecordDialogs;
+        actorGameHooks.questState = [](int32_t) { return questOutcome; };
+        actorGameHooks.questItems = [](int32_t, std::vector<std::string>* names) { names->push_back("key"); };
+        actorGameHooks.showQuestText = [](int32_t quest, Actor*, Actor*, int how) {
+            shown.push_back("quest " + std::to_string(quest) + (how == 1 ? " won" : how == 2 ? " failed" : ""));
+        };
+        actorGameHooks.markTasksWindow = [](int32_t quest, int, int) {
+            shown.push_back("mark " + std::to_string(quest));
+        };
+        actorGameHooks.showDialogText = [](int32_t dialog, Actor*, Actor*) {
+            shown.push_back("dialog " + std::to_string(dialog));
+        };
+        actorGameHooks.showActorList = [](const char* list, Actor*, Actor*) {
+            shown.push_back(std::string("list ") + list);
+        };
+        guiPanelHooks.hideDockedAtEdges = [](int edges) { shown.push_back("hide " + std::to_string(edges)); };
+    }
+    void TearDown() override {
+        actorGameHooks = ActorGameHooks();
+        guiPanelHooks = GuiPanelHooks();
+        ActorErrandsTest::TearDown();
+    }
+    template <class T = Actor>
+    T* SpeakerAt(const char* speakerName, const Vector3& offset) {
+        auto* speaker = new T();
+        speaker->SetName(speakerName);
+        goList->Add(speaker, -1);
+        speaker->walkerRadius = 2;
+        speaker->PlaceOnArea(actor->position + offset, false);
+        return speaker;
+    }
+};
+
+}  // namespace
+
+TEST_F(ActorTalkTest, WhatASpeakerSaysByItsTopics) {
+    struct Case {
+        const char* what;
+        const char* speaker;
+        bool npcWithRepair;
+        bool autoTalk;
+        bool flag;
+        int outcome;
+        std::vector<std::string> shown;
+        bool keyTaken;
+    };
+    const Case cases[] = {
+        {"a won quest takes its items", "quester", false, false, true, 1, {"hide 5", "quest 7 won", "mark 7"}, true},
+        {"a failed quest too", "quester", false, false, true, 2, {"hide 5", "quest 7 failed", "mark 7"}, true},
+        {"a running quest keeps them", "quester", false, false, true, 0, {"hide 5", "quest 7"}, false},
+        {"no quest: the first dialog with something to say",
+         "chatter",
+         false,
+         false,
+         true,
+         0,
+         {"hide 5", "dialog 3"},
+         false},
+        {"nothing to say: a merchant's service list", "idle", true, false, true, 0, {"list actor_list"}, false},
+        {"nothing to say, no services", "idle", false, false, true, 0, {}, false},
+        {"autoTalk: the first dialog", "greeter", true, true, true, 0, {"dialog 9"}, false},
+        {"autoTalk without the flag: nothing", "greeter", true, true, false, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        questOutcome = c.outcome;
+        auto* key = new Item();
+        key->SetName("key");
+        actor->AddItem(key);
+        Actor* speaker = c.npcWithRepair ? SpeakerAt<Npc>(c.speaker, {10, 0, 0}) : SpeakerAt(c.speaker, {10, 0, 0});
+        if (c.npcWithRepair) static_cast<Npc*>(speaker)->repair = true;
+        speaker->autoTalk = c.autoTalk ? 1 : 0;
+        EXPECT_TRUE(speaker->Talk(actor, c.flag)) << c.what;
+        EXPECT_EQ(shown, c.shown) << c.what;
+        EXPECT_EQ(actor->FindBackpackItem("key") == nullptr, c.keyTaken) << c.what;
+        actor->RemoveItemByName("key");
+    }
+}
+
+TEST_F(ActorTalkTest, TalkAtOnceWithinFifteenElseWalkThereFirst) {
+    Actor* near = SpeakerAt("chatter", {12 + 2 * actor->GetRadius(), 0, 0});
+    actor->ApproachAndTalk(near, false);
+    EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"}));
+    EXPECT_FALSE(Going());
+    EXPECT_EQ(near->talkFlag, 1);
+
+    shown.clear();
+    Actor* far = SpeakerAt("chatter", {60, 0, 0});
+    actor->ApproachAndTalk(far, true);
+    EXPECT_TRUE(shown.empty()) << "noWalk: nothing out of reach";
+    EXPECT_FALSE(Going());
+    actor->ApproachAndTalk(far, false);
+    ASSERT_TRUE(Going());
+    EXPECT_EQ(actor->goTarget.type, GoTarget::kTalk);
+    EXPECT_TRUE(shown.empty());
+    actor->Think();
+    EXPECT_TRUE(shown.empty()) << "still on the way";
+    actor->PlaceOnArea(far->position - Vector3{10, 0, 0}, false);
+    actor->Think();
+    EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"})) << "arrived";
+    EXPECT_FALSE(Going());
+
+    // A speaker that died on the way ends the errand; nobody talks to the dead.
+    shown.clear();
+    actor->PlaceOnArea(walkgrid::Centre(location, 2, 2), false);
+    actor->ApproachAndTalk(far, false);
+    ASSERT_TRUE(Going());
+    far->state |= Actor::kStateDead;
+    actor->Think();
+    EXPECT_FALSE(Going());
+    actor->ApproachAndTalk(far, false);
+    EXPECT_FALSE(Going());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ActorTalkTest, AClosingWindowHandsTheRewardOverAndTalksOn) {
+    Actor* speaker = SpeakerAt("chatter", {10, 0, 0});
+    actorGameHooks.makeItem = [](const char* description) -> ItemView* {
+        auto* item = new Item();
+        item->Load(description, false);
+        goList->Add(item, -1);
+        return item;
+    };
+    Actor::ContinueConversation(speaker, actor, "data\\items\\coin.item");
+    ASSERT_EQ(actor->taken.size(), 1u) << "the partner picks the reward up";
+    EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"})) << "then the speaker talks on";
+    shown.clear();
+    Actor::ContinueConversation(nullptr, actor, "data\\items\\coin.item");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(actor->taken.size(), 1u) << "no speaker, no reward";
+}

@@ -15,6 +15,8 @@
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
+#include "item_types/ItemTypes.h"
+#include "items/ItemGenerator.h"
 #include "items/Items.h"
 #include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
@@ -170,6 +172,48 @@ TEST_F(HeroPanelsTest, TheShopIsReplacedStockedEmptiedAndOpenedBesideTheInventor
     EXPECT_FALSE(inventory->visible);
     EXPECT_EQ(shop->customer, nullptr);
     gui.RemoveWindow(&other);
+}
+
+// A restock clears the shelves and fills them from the shop's "items" entries with random items of the
+// entry's type, whole and identified; an entry of no items adds nothing.
+TEST_F(HeroPanelsTest, ARestockRefillsTheShelvesFromTheStockEntries) {
+    ScratchDirectory::Write("data/items/mace.weapon", "(itemType WEAPON_HIT_MACE) (guiObject (name m))\n");
+    ScratchDirectory::Write("data/gen.txt",
+                            "(child WEAPON_HIT_MACE (file \"data\\items\\mace.weapon\") (probability 1) "
+                            "(occur 0 1) (durablity 10 30) (price 100 200) (property DAMAGE 10 18))\n");
+    itemGenerator.Clear();
+    itemGenerator.LoadDefinitions("data\\gen.txt");
+    ScratchDirectory::Write("data/t.npc",
+                            "(shop (field PLACE (name shelf) (acceptClass ALL) (cells 4 1 1 1 1 1))"
+                            " (items 2 1 WEAPON_HIT_MACE 0.1) (items 0 0 MEDKIT))\n");
+    Npc trader;
+    ASSERT_TRUE(trader.Load("data\\t.npc", false));
+    GuiPanel* shop = Panel(trader.ShopPanel());
+    ASSERT_NE(shop, nullptr);
+    ASSERT_EQ(shop->stock.size(), 2u);
+    EXPECT_EQ(shop->stock[0].maxCount, 2) << "raised to the smallest count";
+    EXPECT_FLOAT_EQ(shop->stock[0].levelOffset, 0.1f);
+    EXPECT_FLOAT_EQ(shop->stock[0].factor, 1.0f);
+    trader.AddItemsToShop({"data\\items\\kit.item"}, 1, 1);
+    GuiPlace* shelf = shop->FindGuiPlace("shelf");
+    ASSERT_EQ(shelf->pictures.size(), 1u);
+
+    trader.RestockShop();
+    ASSERT_EQ(shelf->pictures.size(), 2u) << "the kit is gone, two maces came";
+    for (const auto& picture : shelf->pictures) {
+        ItemView* item = picture->pItem;
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->itemType & 0xFFFF0000u, ItemTypeFromName("WEAPON_HIT_MACE", false) & 0xFFFF0000u);
+        EXPECT_EQ(item->unidentified, 0);
+        EXPECT_GT(item->maxDurability, 0);
+        EXPECT_EQ(item->durability, item->maxDurability);
+    }
+
+    // A count no shelf could hold fills the shelf and stops.
+    shop->stock[0].minCount = shop->stock[0].maxCount = 2000000000;
+    trader.RestockShop();
+    EXPECT_EQ(shelf->pictures.size(), 4u) << "four cells";
+    itemGenerator.Clear();
 }
 
 // The first byte picks the hero (even) or the NPC (odd); each seed makes the panels it names.

@@ -154,6 +154,33 @@ TEST(ScriptClassRegistry, ManyMethodsAllFound) {
     EXPECT_EQ(ScriptClassRegistry::FindMethod(big, "m300"), nullptr);
 }
 
+// Lookups are remembered by the name as spelled: a name missing before methods are added is found after,
+// each spelling finds the same method, and a flood of unknown names forgets nothing that exists.
+TEST(ScriptClassRegistry, RememberedLookupsFollowTheClassesChanges) {
+    ScriptClassRegistry registry;
+    const ScriptMethodRow first[] = {{"walk", Record}};
+    ScriptClass* scriptClass = registry.AddClass(first);
+    EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, "Run"), nullptr);
+    const ScriptMethodRow later[] = {{"run", Record}};
+    ScriptClassRegistry::AddMethods(scriptClass, later);
+    ScriptMethod* run = ScriptClassRegistry::FindMethod(scriptClass, "Run");
+    ASSERT_NE(run, nullptr) << "a remembered miss is forgotten once methods are added";
+    EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, "RUN"), run);
+    EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, "run"), run);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string unknown = "nothing" + std::to_string(i);
+        EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, unknown.c_str()), nullptr);
+    }
+    EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, "Run"), run);
+    EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, "WALK")->name, "walk");
+    // One buffer, another name: the text decides, not where it lies.
+    char buffer[8] = "run";
+    EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, buffer), run);
+    std::snprintf(buffer, sizeof buffer, "walk");
+    ASSERT_NE(ScriptClassRegistry::FindMethod(scriptClass, buffer), nullptr);
+    EXPECT_EQ(ScriptClassRegistry::FindMethod(scriptClass, buffer)->name, "walk");
+}
+
 // A row reads as the chain of slots it stands for: types, alternatives, a missing argument and defaults
 // of each type; a list that does not read is fatal, naming the method.
 TEST(ScriptClassRegistry, RowsReadTheirParameterAndResultLists) {

@@ -265,6 +265,21 @@ public:
     // The think step while going (kStateGoing): arrival, a vanished target, a target that moved.
     void ThinkGoing();
 
+    // ---- talk (ActorTalk.cpp) ----
+    // Talks to the other actor when within 15, else walks to it first (unless noWalk); nothing when either
+    // is dead.
+    virtual void ApproachAndTalk(Actor* other, bool noWalk);
+    // Speaks to the partner: a quest or dialog with something to say now, else the service list or, with
+    // autoTalk and flag, the first dialog. Answers true.
+    virtual bool Talk(Actor* partner, bool flag);
+    // Someone to talk to: the talk flag (a non-player character adds its services).
+    virtual bool CanTalk() const { return talkFlag != 0; }
+    // Refills the quest and dialog lists for this speaker here; answers talkFlag.
+    bool RefreshTalkTopics() override;
+    // What the quest and dialog windows call as they close: a reward made for the partner, then the
+    // speaker talks on.
+    static void ContinueConversation(Actor* speaker, Actor* partner, const char* rewardItem);
+
     Ai* GetAi() const { return ai.get(); }
     void SetAi(std::unique_ptr<Ai> mind) { ai = std::move(mind); }
 
@@ -317,6 +332,8 @@ public:
     float damageBonus = 0;
     uint8_t talkFlag = 0;
     uint8_t autoTalk = 0;
+    // The topics this actor has for its partners, as the game's quest and dialog lists number them.
+    std::vector<int32_t> dialogsA, dialogsB, questsA, questsB, questsC;
     ItemBonus itemBonus;
     uint8_t recomputePending = 0;
     uint8_t refreshPending = 0;

@@ -1,5 +1,5 @@
-// Actor: errands. The actor is sent to an object or a point and acts there: attacks, picks up an item, uses
-// a teleport device or calls a script function. The GoTarget remembers the errand while the actor walks
+// Actor: errands. The actor is sent to an object or a point and acts there: attacks, picks up an item, talks,
+// uses a teleport device or calls a script function. The GoTarget remembers the errand while the actor walks
 // with the state bit kStateGoing, and the think step checks each frame whether it has arrived.
 
 #include <cmath>
@@ -115,8 +115,23 @@ void Actor::GoToTeleport(DevObjectView* device) {
     StartErrand(at);
 }
 
+void Actor::ApproachAndTalk(Actor* other, bool noWalk) {
+    if (!other || other == this || (state & kStateDead) || (other->state & kStateDead)) return;
+    TurnTowards(other->GetPosition());
+    if (ObjectGap(*this, *other) <= kTalkGap) {
+        if (other->Talk(this, true)) GoIdle(0.2f, true, false, false);
+        return;
+    }
+    if (noWalk) return;
+    goTarget.Clear();
+    goTarget.pos = other->GetPosition();
+    goTarget.objId = other->id.Value();
+    goTarget.type = GoTarget::kTalk;
+    StartErrand(goTarget.pos);
+}
+
 // The target object of the errand, when it still fits the errand: a living destroyable object to attack,
-// or an item nobody holds to pick up.
+// an item nobody holds to pick up, or a living actor to talk to.
 static GameObject* ErrandObject(const Actor& actor) {
     GoList* objects = actor.location ? actor.location->Objects() : nullptr;
     GameObject* object = objects ? objects->Get(GameObjectId(actor.goTarget.objId), true, 0) : nullptr;
@@ -130,6 +145,9 @@ static GameObject* ErrandObject(const Actor& actor) {
         auto* item = dynamic_cast<ItemView*>(object);
         return item && item->ownerId < 0 ? object : nullptr;
     }
+    case GoTarget::kTalk:
+        return (object->kind & kKindActor) && !(static_cast<Actor*>(object)->state & Actor::kStateDead) ? object
+                                                                                                        : nullptr;
     default: return nullptr;
     }
 }
@@ -156,6 +174,12 @@ void Actor::ThinkGoing() {
             break;
         case GoTarget::kPickUp:
             if (gap <= 0) PickUpItem(static_cast<ItemView*>(object));
+            break;
+        case GoTarget::kTalk:
+            if (gap <= kTalkGap) {
+                static_cast<Actor*>(object)->Talk(this, true);
+                GoIdle(0.2f, true, false, false);
+            }
             break;
         default: break;
         }

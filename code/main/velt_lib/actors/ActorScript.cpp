@@ -26,13 +26,22 @@ ScriptClass* ActorKindScriptClass(uint32_t kindBit) {
 
 // The kind's own table first; the kind bits say which, so a kind needs no lookup of its own.
 ScriptMethod* Actor::FindScriptMethod(const char* methodName) {
-    for (uint32_t kindBit : {kKindHero, kKindEnemy, kKindNpc}) {
-        if (!(kind & kindBit)) continue;
-        if (ScriptMethod* method = ScriptClassRegistry::FindMethod(ActorKindScriptClass(kindBit), methodName))
-            return method;
-    }
-    if (ScriptMethod* method = ScriptClassRegistry::FindMethod(actorScriptClass, methodName)) return method;
-    return MovingObject::FindScriptMethod(methodName);
+    if (!methodName) return nullptr;
+    // The chain of tables depends on the kind bits alone: one memo for each mix of them.
+    static constexpr uint32_t kKindBits[] = {kKindHero, kKindEnemy, kKindNpc};
+    static ScriptMethodMemo memos[8];
+    int mix = 0;
+    for (int i = 0; i < 3; ++i)
+        if (kind & kKindBits[i]) mix |= 1 << i;
+    return memos[mix].Find(methodName, [this](const char* name) -> ScriptMethod* {
+        for (uint32_t kindBit : kKindBits) {
+            if (!(kind & kindBit)) continue;
+            if (ScriptMethod* method = ScriptClassRegistry::FindMethod(ActorKindScriptClass(kindBit), name))
+                return method;
+        }
+        if (ScriptMethod* method = ScriptClassRegistry::FindMethod(actorScriptClass, name)) return method;
+        return MovingObject::FindScriptMethod(name);
+    });
 }
 
 namespace {

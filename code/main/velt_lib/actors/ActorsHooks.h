@@ -4,9 +4,12 @@
 // callers then do without.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct ParconList;
 struct Vector3;
+class ItemView;
 class GuiPanelView;
 class ItemPictureView;
 
@@ -30,14 +33,37 @@ struct GuiPanelHooks {
     // The GUI manager's cursor mode (0 changes nothing): with set it becomes the mode (0 when the current one
     // is 16); with notify the shown windows are told. Filled by gui.
     void (*setCursorMode)(uint32_t mode, bool set, bool notify) = nullptr;
+    // Hides the shown windows docked at any of the edge bits (a conversation clears both sides).
+    void (*hideDockedAtEdges)(int edges) = nullptr;
 };
 extern GuiPanelHooks guiPanelHooks;
 
-// What the hero's gadgets ask of the game's flow. Filled by gameflow.
+class Actor;
+
+// What the actors ask of the game's flow: the quests and dialogs, and the hero's gadgets. Filled by the
+// shell from gameflow.
 struct ActorGameHooks {
     // The current location is not the village.
     bool (*isAwayFromVillage)() = nullptr;
     // A town portal opened at the position, and the hero goes through it at once.
     void (*openPortalAndEnter)(const Vector3& position) = nullptr;
+    // The speaker's quests: every one, the open ones, and those with something to say now.
+    void (*collectQuests)(const char* speaker, std::vector<int32_t>* all, std::vector<int32_t>* open,
+                          std::vector<int32_t>* now) = nullptr;
+    // The speaker's dialogs at the place: every one, and those with something to say now.
+    void (*collectDialogs)(const char* speaker, const char* place, std::vector<int32_t>* all,
+                           std::vector<int32_t>* now) = nullptr;
+    // 0 running, 1 won, 2 failed.
+    int (*questState)(int32_t quest) = nullptr;
+    // The names of the items the quest's tasks ask for, written into names.
+    void (*questItems)(int32_t quest, std::vector<std::string>* names) = nullptr;
+    // The text windows; as they close they call Actor::ContinueConversation. how: 0 running, 1 won, 2 failed.
+    void (*showQuestText)(int32_t quest, Actor* speaker, Actor* partner, int how) = nullptr;
+    void (*markTasksWindow)(int32_t quest, int mark, int flag) = nullptr;
+    void (*showDialogText)(int32_t dialog, Actor* speaker, Actor* partner) = nullptr;
+    // The speaker's service window.
+    void (*showActorList)(const char* listName, Actor* speaker, Actor* partner) = nullptr;
+    // The reward item made from its description, or null.
+    ItemView* (*makeItem)(const char* description) = nullptr;
 };
 extern ActorGameHooks actorGameHooks;

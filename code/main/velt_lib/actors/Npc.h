@@ -23,7 +23,7 @@ public:
     SceneObject* Clone() const override;
 
     // Someone to talk to: the talk flag, a shop or a service.
-    bool CanTalk() const;
+    bool CanTalk() const override;
     GuiPanelView* ShopPanel() const { return shopPanel; }
     // Forwarded to the shop; nothing without one.
     void AddItemsToShop(const std::vector<std::string>& files, int minimum, int maximum);

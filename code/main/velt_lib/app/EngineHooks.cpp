@@ -115,6 +115,7 @@ void InstallEngineHooks() {
     // actors: the town portal the hero's gadget opens.
     actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
     actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };
+    guiPanelHooks.hideDockedAtEdges = HideDockedAtEdges;
 
     // location
     bridgeHooks.newBridge = NewBridge;
@@ -181,6 +182,13 @@ void InstallEngineHooks() {
     // the hero's errands: the location's mouse commands
     locationFrameHooks.goPickUp = [](MovingObject* hero, GameObject* item, bool keepQueue) {
         if (hero->kind & kKindActor) static_cast<Actor*>(hero)->GoPickUp(item, keepQueue);
+    };
+    locationFrameHooks.approachAndTalk = [](MovingObject* hero, GameObject* target, bool keepQueue) {
+        if ((hero->kind & kKindActor) && (target->kind & kKindActor))
+            static_cast<Actor*>(hero)->ApproachAndTalk(static_cast<Actor*>(target), keepQueue);
+    };
+    locationFrameHooks.canTalk = [](GameObject* object) {
+        return (object->kind & kKindActor) && static_cast<Actor*>(object)->CanTalk();
     };
     locationFrameHooks.attackTarget = [](MovingObject* hero, GameObject* target, bool keepQueue) {
         if (hero->kind & kKindActor) static_cast<Actor*>(hero)->AttackTarget(target, keepQueue);

@@ -33,10 +33,9 @@ int Go(lua4::State* state) {
                       object->name, object->id.Value(), object->ClassName(), locationPath ? locationPath : "");
         ScriptArgError(state, 2, detail);
     }
-    // A script error leaves this frame without unwinding it: nothing here may own memory.
-    char bindingName[kMaxArgErrorText + 1];
-    std::snprintf(bindingName, sizeof bindingName, "go -> %s", methodName);
-    return CallScriptMethod(state, method, static_cast<Object*>(object), 3, bindingName);
+    // A script error leaves this frame without unwinding it: nothing here may own memory. The error's name
+    // ("go -> method") is put together only when one is raised.
+    return CallScriptMethod(state, method, static_cast<Object*>(object), 3, "go -> ", methodName);
 }
 
 int CreateObject(lua4::State* state) {

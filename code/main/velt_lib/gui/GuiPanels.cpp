@@ -12,6 +12,10 @@
 #include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
 #include "item_types/ItemTypes.h"
+#include "items/Item.h"
+#include "items/ItemGenerator.h"
+#include "location/Location.h"
+#include "objects/ObjectsHooks.h"
 
 namespace {
 
@@ -55,6 +59,16 @@ void GuiPanel::Load(const ParconList* list) {
             for (int i = 0; i < 4; ++i)
                 if (std::strcmp(edge, kEdges[i]) == 0) dockEdge = 1u << i;
             if (dockEdge) entry.NextInt(true, 0);
+            continue;
+        }
+        if (std::strcmp(keyword, "items") == 0) {
+            StockEntry item;
+            item.minCount = entry.NextInt(true, 0);
+            item.maxCount = std::max(item.minCount, entry.NextInt(true, 0));
+            item.itemType = ItemTypeFromName(entry.NextString(true, ""), false);
+            item.levelOffset = entry.NextFloat(false, 0);
+            item.factor = entry.NextFloat(false, 1);
+            stock.push_back(item);
             continue;
         }
         if (std::strcmp(keyword, "field") != 0) continue;
@@ -164,9 +178,26 @@ void GuiPanel::RemoveAllItems() {
 }
 
 void GuiPanel::Restock() {
-    // The stock entries that refill the shelves come with the item generator's shop rules; until then a
-    // restock only clears what the last visit left.
     RemoveAllItems();
+    for (const StockEntry& entry : stock) FillFromEntry(entry);
+}
+
+void GuiPanel::FillFromEntry(const StockEntry& entry) {
+    // A definition may ask for any number: no shop holds more than this, and the engine must not stall.
+    constexpr int kMostItems = 1000;
+    const int n = std::min(RandomInt(entry.minCount, entry.maxCount), kMostItems);
+    const float progress = objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f;
+    const float level = std::clamp(progress + entry.levelOffset, itemGenerator.mainDispRangeLimMin,
+                                   std::max(itemGenerator.mainDispRangeLimMin, itemGenerator.mainDispRangeLimMax));
+    for (int i = 0; i < n; ++i) {
+        Item* item =
+            itemGenerator.Generate(level, currentLocation, entry.factor, entry.itemType, nullptr, -1.0f, entry.factor);
+        if (!item) continue;
+        // Goods on sale are whole and known.
+        item->durability = item->maxDurability;
+        item->SetUnidentified(false);
+        if (!item->pGuiObject || !Stock(item)) delete item;
+    }
 }
 
 void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
@@ -237,3 +268,4 @@ void ForgetGuiPanel(GuiPanelView* panel) { gui.RemoveWindow(dynamic_cast<GuiPane
 void RegisterGuiPanel(GuiPanelView* panel) { gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel)); }
 
 void HideDockedPanels(int key) { gui.HideDocked(static_cast<uint32_t>(key), true); }
+void HideDockedAtEdges(int edges) { gui.HideDocked(static_cast<uint32_t>(edges), false); }

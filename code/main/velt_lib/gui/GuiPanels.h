@@ -20,8 +20,8 @@ public:
     GuiPanel(const GuiPanel&) = delete;
     GuiPanel& operator=(const GuiPanel&) = delete;
 
-    // The window keys "margin" and "field" lists of kinds "PLACE", "MULTIPLACE" and "LABEL"; others are left
-    // to the windows that draw.
+    // The window keys "margin" and "field" lists of kinds "PLACE", "MULTIPLACE" and "LABEL", and the shop's
+    // "items"; others are left to the windows that draw.
     void Load(const ParconList* list);
 
     int PlaceCount() const override { return static_cast<int>(places.size()); }
@@ -46,7 +46,15 @@ public:
     // 0xFF8888.
     void TintItemsFor(const Actor* actor);
 
+    // A shop's "items" entry: how many random items of the type a restock puts on the shelves.
+    struct StockEntry {
+        int32_t minCount = 0, maxCount = 0;
+        uint32_t itemType = 0;
+        float levelOffset = 0, factor = 1;
+    };
+
     std::string kind;
+    std::vector<StockEntry> stock;
     uint32_t dockEdge = 0;  // "margin": 1 left, 2 top, 4 right, 8 bottom; 0 undocked
     bool visible = false;
     std::vector<std::unique_ptr<GuiPlace>> places;
@@ -59,6 +67,8 @@ public:
     GuiPanel* tradePartner = nullptr;
 
 private:
+    // Random items of the entry's type at the game's progress plus its offset, ready for sale.
+    void FillFromEntry(const StockEntry& entry);
     // Offers an item to the places in order; false (the item left to the caller) when none keeps it.
     bool Stock(ItemView* item);
 };
@@ -70,3 +80,5 @@ GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list);
 void ForgetGuiPanel(GuiPanelView* panel);
 void RegisterGuiPanel(GuiPanelView* panel);
 void HideDockedPanels(int key);
+// guiPanelHooks.hideDockedAtEdges: the GUI manager's HideDocked (not exact).
+void HideDockedAtEdges(int edges);

@@ -11,7 +11,6 @@
 #include "foundation/Local.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
-#include "items/ItemDrop.h"
 #include "items/ItemGenerator.h"
 #include "items/ItemRecord.h"
 #include "items/ItemText.h"
@@ -327,14 +326,4 @@ void Item::CopyFields(const Item& prototype) {
     changeMask = prototype.changeMask;
     SetUnidentified(prototype.unidentified != 0);
     save = prototype.save;
-}
-
-bool Item::Drop(const Vector3& position, float /*height*/, int rings, const Vector3* towardPoint) {
-    if (id.Value() <= 0 && goList) goList->Add(this, -1);
-    // Onto a free square near the wanted spot; where none is free it lands as asked.
-    Vector3 at = position;
-    const auto* where = location ? dynamic_cast<const Location*>(location) : currentLocation;
-    if (where) FindDropPoint(*where, position, rings, towardPoint, this, &at);
-    Place(at.x, at.y, at.z);
-    return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "actors/ItemView.h"
+#include "graphics/Projection.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 
@@ -31,6 +32,17 @@ public:
     void SaveState(StateRecord& record) const override;
     void RestoreState(const StateRecord& record) override;
     bool Drop(const Vector3& position, float height, int rings, const Vector3* towardPoint) override;
+    // Falling, landing and the name label on the ground (ItemFall.cpp).
+    void Update() override;
+    void RenderOverlay() override;
+    void RenderObject(int pass, uint32_t tint) override;
+    bool UpdatesWhenHidden() const override;
+    void OnRemoved() override;
+    bool OnTrajectoryStep() override;
+    bool OnTrajectoryEnd() override;
+    // The name label's rectangle for the frame (right 0: none), from the projected point, the label font's
+    // measure of the display name and whether labels are asked for.
+    void UpdateLabel(bool labelsWanted);
 
     // After the keys: the picture's class, the ground pose, and the requirement and property by quality.
     // Weapon and armour add their own steps.
@@ -67,6 +79,9 @@ public:
     uint8_t hasDropAnim = 0;
     uint8_t hideMissileOnGround = 0;
     uint8_t falling = 0;
+    float spinSpeed = 0;   // degrees a second while thrown
+    int throwSound = 0;    // the throw's running sound, 0 none
+    ScreenRect labelRect;  // right 0: no label this frame
 
 protected:
     // A new item of the class copied from this one; one with an object id adds the copy to its location.

@@ -145,6 +145,7 @@ void ScriptValue::Clear(bool freeDefault) {
 
 ScriptClass* ScriptClassRegistry::AddClass(std::span<const ScriptMethodRow> rows) {
     ScriptClass* scriptClass = classes.emplace_back(std::make_unique<ScriptClass>()).get();
+    ++generation;
     AddMethods(scriptClass, rows);
     SortMethods(scriptClass);
     return scriptClass;
@@ -243,6 +244,7 @@ void ScriptClassRegistry::AddMethods(ScriptClass* scriptClass, std::span<const S
         }
         scriptClass->methods.push_back(std::move(method));
         scriptClass->sorted = false;
+        ++generation;
     }
 }
 
@@ -256,12 +258,13 @@ void ScriptClassRegistry::SortMethods(ScriptClass* scriptClass) {
 ScriptMethod* ScriptClassRegistry::FindMethod(ScriptClass* scriptClass, const char* name) {
     if (!scriptClass || !name) return nullptr;
     if (!scriptClass->sorted) SortMethods(scriptClass);
-    auto& methods = scriptClass->methods;
-    auto it = std::lower_bound(methods.begin(), methods.end(), name, [](const auto& method, const char* key) {
-        return CompareNoCase(method->name, key) < 0;
+    return scriptClass->lookedUp.Find(name, [scriptClass](const char* key) -> ScriptMethod* {
+        auto& methods = scriptClass->methods;
+        auto it = std::lower_bound(methods.begin(), methods.end(), key, [](const auto& method, const char* k) {
+            return CompareNoCase(method->name, k) < 0;
+        });
+        return it == methods.end() || CompareNoCase((*it)->name, key) != 0 ? nullptr : it->get();
     });
-    if (it == methods.end() || CompareNoCase((*it)->name, name) != 0) return nullptr;
-    return it->get();
 }
 
 ScriptValue* ScriptClassRegistry::GetParam(ScriptMethod* method, int i) {
@@ -284,7 +287,10 @@ void ScriptClassRegistry::ClearMethodValues(ScriptMethod* method, bool freeDefau
     ClearValues(method->results, freeDefaults);
 }
 
-void ScriptClassRegistry::FreeAll() { classes.clear(); }
+void ScriptClassRegistry::FreeAll() {
+    classes.clear();
+    ++generation;
+}
 
 // ---- accessors ----
 
@@ -435,7 +441,17 @@ std::string pendingMethodFailure;
 
 void FailScriptMethod(const char* reason) { pendingMethodFailure = reason && reason[0] ? reason : "failed"; }
 
-int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int firstArg, const char* bindingName) {
+namespace {
+// The binding's name for an error: the name and its suffix, joined in the caller's buffer.
+const char* JoinedName(const char* bindingName, const char* nameSuffix, char (&buffer)[kMaxArgErrorText + 1]) {
+    if (!nameSuffix) return bindingName;
+    std::snprintf(buffer, sizeof buffer, "%s%s", bindingName ? bindingName : "", nameSuffix);
+    return buffer;
+}
+}  // namespace
+
+int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int firstArg, const char* bindingName,
+                     const char* nameSuffix) {
     ScriptClassRegistry::ClearMethodValues(method, false);
     int top = lua4::GetTop(state);
     for (size_t i = 0; i < method->params.size(); ++i) {
@@ -449,7 +465,8 @@ int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int
             taken = TakeArgument(state, index, top, param.alternatives[k].type, param, static_cast<int>(k));
         if (!taken && !param.hasDefault) {
             ScriptClassRegistry::ClearMethodValues(method, false);
-            ScriptArgErrorAs(state, bindingName, index, reason);
+            char name[kMaxArgErrorText + 1];
+            ScriptArgErrorAs(state, JoinedName(bindingName, nameSuffix, name), index, reason);
         }
     }
     pendingMethodFailure.clear();
@@ -460,7 +477,8 @@ int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int
         std::snprintf(reason, sizeof reason, "%s", pendingMethodFailure.c_str());
         pendingMethodFailure.clear();
         ScriptClassRegistry::ClearMethodValues(method, false);
-        ScriptArgErrorAs(state, bindingName, firstArg, reason);
+        char name[kMaxArgErrorText + 1];
+        ScriptArgErrorAs(state, JoinedName(bindingName, nameSuffix, name), firstArg, reason);
     }
     lua4::CheckStack(state, static_cast<int>(method->results.size()) + 4);
     int count = 0;

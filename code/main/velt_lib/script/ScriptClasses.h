@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Math3D.h"
@@ -108,9 +110,37 @@ struct ScriptMethodRow {
 };
 
 // One class's table. It grows with its methods: no class has a fixed ceiling.
+// Names already looked up, spelled as the scripts spelled them, with what they found (null: nothing): a
+// script calls the same few methods every frame, and the search ignoring case through a chain of classes is
+// the dear part. Forgotten whenever the registry's classes change; kept small whatever the scripts ask.
+class ScriptMethodMemo {
+public:
+    template <class Search>
+    ScriptMethod* Find(const char* name, Search&& search);
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    // The last lookups by the text's address: a script's name is one interned string, so the same call
+    // passes the same address. The text is compared too, as an address may be reused for another name.
+    struct Recent {
+        const char* address = nullptr;
+        std::string name;
+        ScriptMethod* method = nullptr;
+    };
+    static constexpr size_t kMaxNames = 512;
+    static constexpr size_t kRecent = 16;
+    std::unordered_map<std::string, ScriptMethod*, NameHash, std::equal_to<>> found;
+    Recent recent[kRecent];
+    uint32_t generation = 0;
+};
+
 struct ScriptClass {
     std::vector<std::unique_ptr<ScriptMethod>> methods;
     bool sorted = true;
+    ScriptMethodMemo lookedUp;
     int Count() const { return static_cast<int>(methods.size()); }
 };
 
@@ -123,6 +153,8 @@ public:
     static void AddMethods(ScriptClass* scriptClass, std::span<const ScriptMethodRow> rows);
     // Orders the methods by name without regard to case.
     static void SortMethods(ScriptClass* scriptClass);
+    // Counts every change to the classes and their methods, so that memos of lookups know when to forget.
+    static uint32_t Generation() { return generation; }
 
     // Binary search without regard to case, sorting first when needed; null when absent.
     static ScriptMethod* FindMethod(ScriptClass* scriptClass, const char* name);
@@ -135,8 +167,32 @@ public:
     int NumClasses() const { return static_cast<int>(classes.size()); }
 
 private:
+    static inline uint32_t generation = 1;
     std::vector<std::unique_ptr<ScriptClass>> classes;
 };
+
+template <class Search>
+ScriptMethod* ScriptMethodMemo::Find(const char* name, Search&& search) {
+    if (generation != ScriptClassRegistry::Generation()) {
+        found.clear();
+        for (Recent& entry : recent) entry = Recent{};
+        generation = ScriptClassRegistry::Generation();
+    }
+    Recent& slot = recent[(reinterpret_cast<uintptr_t>(name) >> 3) % kRecent];
+    if (slot.address == name && slot.name == name) return slot.method;
+    ScriptMethod* method = nullptr;
+    if (auto known = found.find(std::string_view(name)); known != found.end()) {
+        method = known->second;
+    } else {
+        method = search(name);
+        if (found.size() >= kMaxNames) found.clear();
+        found.emplace(name, method);
+    }
+    slot.address = name;
+    slot.name = name;
+    slot.method = method;
+    return method;
+}
 
 extern ScriptClassRegistry scriptClasses;
 
@@ -161,8 +217,10 @@ void FailScriptMethod(const char* reason);
 // the first alternative that accepts it; a parameter that takes nothing and has no default raises the
 // argument error under bindingName. Then the callback runs and each result is pushed (nil when unset).
 // Answers the number of values pushed. The values are cleared before and after. An argument error leaves the
-// caller's frame without unwinding it, so the caller must own nothing across this call.
-int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int firstArg, const char* bindingName);
+// caller's frame without unwinding it, so the caller must own nothing across this call. The error names the
+// binding as bindingName followed by nameSuffix (when given), joined only when an error is raised.
+int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int firstArg, const char* bindingName,
+                     const char* nameSuffix = nullptr);
 
 // A script number as an int, truncated toward zero; NaN gives 0 and the ends of the range clamp.
 int32_t TruncateScriptNumber(double v);

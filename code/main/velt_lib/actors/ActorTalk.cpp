@@ -1,0 +1,72 @@
+// Actor: talk. What an actor has to say to its partner comes from the game's quest and dialog lists,
+// collected for the actor's name and its location; the text windows they open call back as they close, and
+// the actor then talks on.
+
+#include <string>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "actors/ActorsHooks.h"
+#include "location/Location.h"
+
+namespace {
+
+constexpr int kDockedTalkEdges = 5;  // the docked windows a conversation hides: left and right
+
+}  // namespace
+
+bool Actor::RefreshTalkTopics() {
+    questsA.clear(), questsB.clear(), questsC.clear();
+    dialogsA.clear(), dialogsB.clear();
+    if (actorGameHooks.collectQuests) actorGameHooks.collectQuests(name, &questsA, &questsB, &questsC);
+    if (actorGameHooks.collectDialogs) {
+        const auto* where = dynamic_cast<const Location*>(location);
+        const char* place = where ? where->Name().c_str() : "";
+        actorGameHooks.collectDialogs(name, place, &dialogsA, &dialogsB);
+    }
+    talkFlag = !questsC.empty() || !dialogsB.empty() ? 1 : 0;
+    return talkFlag != 0;
+}
+
+bool Actor::Talk(Actor* partner, bool flag) {
+    if (RefreshTalkTopics()) {
+        if (guiPanelHooks.hideDockedAtEdges) guiPanelHooks.hideDockedAtEdges(kDockedTalkEdges);
+        if (!questsC.empty()) {
+            const int32_t quest = questsC.front();
+            const int how = actorGameHooks.questState ? actorGameHooks.questState(quest) : 0;
+            if (how == 1 || how == 2) {
+                // A quest that ended takes what its tasks asked for from the partner.
+                if (partner && actorGameHooks.questItems) {
+                    std::vector<std::string> names;
+                    actorGameHooks.questItems(quest, &names);
+                    for (const std::string& item : names) partner->RemoveItemByName(item.c_str());
+                }
+                if (actorGameHooks.showQuestText) actorGameHooks.showQuestText(quest, this, partner, how);
+                if (actorGameHooks.markTasksWindow) actorGameHooks.markTasksWindow(quest, 1, 1);
+            } else if (actorGameHooks.showQuestText) {
+                actorGameHooks.showQuestText(quest, this, partner, 0);
+            }
+        } else if (actorGameHooks.showDialogText) {
+            actorGameHooks.showDialogText(dialogsB.front(), this, partner);
+        }
+    } else if (CanTalk()) {
+        if (!autoTalk) {
+            if (actorGameHooks.showActorList) actorGameHooks.showActorList("actor_list", this, partner);
+        } else if (flag && !dialogsA.empty() && actorGameHooks.showDialogText) {
+            actorGameHooks.showDialogText(dialogsA.front(), this, partner);
+        }
+    }
+    return true;
+}
+
+void Actor::ContinueConversation(Actor* speaker, Actor* partner, const char* rewardItem) {
+    if (!speaker) return;
+    if (partner && rewardItem && *rewardItem && actorGameHooks.makeItem) {
+        if (ItemView* reward = actorGameHooks.makeItem(rewardItem)) {
+            const Vector3 at = partner->GetPosition();
+            reward->Place(at.x, at.y, at.z);
+            partner->PickUpItem(reward);
+        }
+    }
+    speaker->Talk(partner, false);
+}

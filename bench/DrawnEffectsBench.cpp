@@ -1,7 +1,9 @@
-// Plants, light shafts and waterfalls side by side: 500 plants of 4 blades, 50 shafts and 10 waterfalls,
-// each frame animated through their own update and drawn through their passes, against a plain loop filling
-// the same vertices (the blades with their swayed texture, the shafts' two triangles with their colours, the
-// waterfall sheet three times with its scrolled v) and drawing them the same way. The cost the effects' own
+// Plants, fire strips, shock waves, light shafts and waterfalls side by side: 500 plants of 4 blades, 50 fire
+// strips of three strips, 50 shock waves, 50 shafts and 10 waterfalls, each frame animated through their own
+// update and drawn through their passes, against a plain loop filling the same vertices (the blades with their
+// swayed texture, the fire's quads strip by strip, the rings with their scrolled texture, the shafts' two
+// triangles with their colours, the waterfall sheet three times with its scrolled v) and drawing them the
+// same way. The cost the effects' own
 // bookkeeping adds to the geometry they draw. Each frame ends with glFinish, so the rasteriser's work is
 // counted in the frame that asked for it.
 #include <benchmark/benchmark.h>
@@ -28,6 +30,8 @@
 #include "graphics/TextureSet.h"
 #include "location_objects/terrain_effects/Shaft.h"
 #include "location_objects/terrain_effects/TePlant.h"
+#include "location_objects/terrain_effects/TeShockWave.h"
+#include "location_objects/terrain_effects/TeWeaponFire.h"
 #include "location_objects/terrain_effects/Waterfall.h"
 #include "models/Mdl2.h"
 #include "objects/Object3D.h"
@@ -38,6 +42,8 @@
 namespace {
 
 constexpr int kPlants = 500;
+constexpr int kFires = 50;
+constexpr int kWaves = 50;
 constexpr int kShafts = 50;
 constexpr int kFalls = 10;
 constexpr int kSheetCells = 16;  // the waterfall sheet: 16 x 16 quads, 289 vertices
@@ -85,6 +91,12 @@ bool MakeFiles() {
     std::ofstream("te/plant.txt") << "(fileNameMask \"te\\gr%02d\" 4) (frameRate 10) (width 3) (height 6)"
                                      " (divisions 4) (moveTop 1) (moveSpeed 2)\n";
     std::ofstream("te/shaft.txt") << "(img \"te\\shaft\") (height 3)\n";
+    std::ofstream("te/fire.txt") << "(fileNameMask \"te\\gr%02d\" 4) (fileNameMask1 \"te\\gr%02d\" 4)"
+                                    " (fileNameMask2 \"te\\gr%02d\" 4) (frameRate 10 10 10) (width 4) (height 6)"
+                                    " (divisions 3) (width1 3) (height1 10) (divisions1 3) (width2 2) (height2 4)"
+                                    " (divisions2 3)\n";
+    std::ofstream("te/wave.txt") << "(fileNameMask \"te\\gr%02d\" 4) (frameRate 10) (size 1) (thickness 0.3)"
+                                    " (moveSide 0.5) (moveDown 0.2)\n";
     std::ofstream("te/fall.txt") << "(model \"te\\sheet.mdl\") (img \"te\\water\") (speed 1)\n";
     pathResolver.ForgetAll();
     return true;
@@ -93,6 +105,8 @@ bool MakeFiles() {
 struct Scene {
     bool ready = false;
     std::vector<std::unique_ptr<TePlant>> plants;
+    std::vector<std::unique_ptr<TeWeaponFire>> fires;
+    std::vector<std::unique_ptr<TeShockWave>> waves;
     std::vector<std::unique_ptr<Shaft>> shafts;
     std::vector<std::unique_ptr<Waterfall>> falls;
     // The plain loop's own copies of the same state.
@@ -100,7 +114,11 @@ struct Scene {
     std::vector<uint16_t> plainIndices;
     std::vector<int> plainFrames;
     std::vector<float> plainElapsed, plainPhase;
-    std::vector<Matrix4x3> plantMatrices, shaftMatrices, fallMatrices;
+    std::vector<Matrix4x3> plantMatrices, fireMatrices, waveMatrices, shaftMatrices, fallMatrices;
+    std::vector<Vertex3D> plainFire[TeWeaponFire::kStrips];  // one fire's quads, strip by strip
+    std::vector<uint16_t> plainFireIndices;
+    std::vector<Vertex3D> plainRing;  // one ring's vertices at time 0
+    int plainFireCalls = 0, plainWaveCalls = 0;
     TextureSet* plainGrass = nullptr;
     TextureEntry* plainWater = nullptr;
     TextureEntry* plainShaft = nullptr;
@@ -129,6 +147,29 @@ Scene& TheScene() {
             scene.plants.push_back(std::move(plant));
         }
         scene.plainBlades = scene.plants.front()->vertices;
+        for (int i = 0; i < kFires; ++i) {
+            auto fire = std::make_unique<TeWeaponFire>();
+            fire->Load("te\\fire.txt");
+            fire->SetPosition({static_cast<float>(i % 10) * 14 - 65, static_cast<float>(i / 10) * 14 - 35, -160});
+            scene.fireMatrices.push_back(fire->frame.GetWorldMatrix());
+            scene.fires.push_back(std::move(fire));
+        }
+        const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+        for (int strip = 0; strip < TeWeaponFire::kStrips; ++strip) {
+            scene.plainFire[strip].resize(4 * scene.fires.front()->quads[strip].size());
+            scene.fires.front()->FillStrip(strip, scene.plainFire[strip].data(), white);
+        }
+        for (uint16_t b = 0; b < 4 * 3; b += 4)
+            for (int k : {2, 1, 0, 3, 2, 0}) scene.plainFireIndices.push_back(static_cast<uint16_t>(b + k));
+        for (int i = 0; i < kWaves; ++i) {
+            auto wave = std::make_unique<TeShockWave>();
+            wave->Load("te\\wave.txt");
+            wave->SetPosition({static_cast<float>(i % 10) * 14 - 65, static_cast<float>(i / 10) * 14 - 30, -140});
+            scene.waveMatrices.push_back(wave->frame.GetWorldMatrix());
+            scene.waves.push_back(std::move(wave));
+        }
+        scene.plainRing.resize(TeShockWave::kVertices);
+        scene.waves.front()->FillRing(scene.plainRing.data(), white, 0);
         scene.plainIndices = scene.plants.front()->indices;
         for (int i = 0; i < kShafts; ++i) {
             auto shaft = std::make_unique<Shaft>();
@@ -164,9 +205,13 @@ Scene& TheScene() {
 void EffectsFrame(Scene& s) {
     frameClock.gameTime += 0.05;
     for (auto& plant : s.plants) plant->TickVisible();
+    for (auto& fire : s.fires) fire->TickVisible();
+    for (auto& wave : s.waves) wave->TickVisible();
     for (auto& shaft : s.shafts) shaft->StepVisible();
     for (auto& fall : s.falls) fall->StepVisible();
     for (auto& plant : s.plants) plant->Render(0, 0);
+    for (auto& fire : s.fires) fire->Render(0, 0);
+    for (auto& wave : s.waves) wave->Render(0, 0);
     for (auto& shaft : s.shafts) shaft->Render(1, 0);
     for (auto& fall : s.falls) fall->Render(1, 0);
     glFinish();
@@ -200,6 +245,40 @@ void PlainFrame(Scene& s) {
         renderDevice->DrawIndexedPrimitive(kPrimTriangleList, vertexBuffer3D, static_cast<uint32_t>(first),
                                            static_cast<uint32_t>(blades.size()), s.plainIndices.data(),
                                            static_cast<uint32_t>(s.plainIndices.size()));
+    }
+    // The fire's and the ring's frames turn every second call (0.1 s frames, 0.05 s a call).
+    const int fireFrame = ++s.plainFireCalls / 2 % 4, waveFrame = ++s.plainWaveCalls / 2 % 4;
+    renderDevice->SetRenderState(kRsCullMode, kCullNone);
+    for (size_t i = 0; i < s.fires.size(); ++i) {
+        for (const std::vector<Vertex3D>& strip : s.plainFire) {
+            s.plainGrass->Bind(fireFrame);
+            renderDevice->SetWorldMatrix(&s.fireMatrices[i]);
+            int32_t first = 0;
+            const auto n = static_cast<uint32_t>(strip.size());
+            auto* v = static_cast<Vertex3D*>(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, n));
+            if (!v) continue;
+            std::copy(strip.begin(), strip.end(), v);
+            renderDevice->UnlockVertexBuffer(vertexBuffer3D);
+            renderDevice->DrawIndexedPrimitive(kPrimTriangleList, vertexBuffer3D, static_cast<uint32_t>(first), n,
+                                               s.plainFireIndices.data(), n / 4 * 6);
+        }
+    }
+    const float ringU = 0.5f * t, ringV = 0.2f * t;
+    for (size_t i = 0; i < s.waves.size(); ++i) {
+        renderDevice->SetWorldMatrix(&s.waveMatrices[i]);
+        s.plainGrass->Bind(waveFrame);
+        int32_t first = 0;
+        auto* v =
+            static_cast<Vertex3D*>(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, TeShockWave::kVertices));
+        if (!v) continue;
+        for (size_t k = 0; k < s.plainRing.size(); ++k) {
+            v[k] = s.plainRing[k];
+            v[k].u += ringU;
+            v[k].v += ringV;
+        }
+        renderDevice->UnlockVertexBuffer(vertexBuffer3D);
+        renderDevice->DrawPrimitive(kPrimTriangleList, vertexBuffer3D, static_cast<uint32_t>(first),
+                                    TeShockWave::kVertices);
     }
     renderDevice->SetTexture(0, s.plainShaft->texture);
     for (size_t i = 0; i < s.shafts.size(); ++i) {

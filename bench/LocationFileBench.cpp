@@ -92,6 +92,13 @@ void LoadSideBySideWithParsing(benchmark::State& state) {
 }
 BENCHMARK(LoadSideBySideWithParsing)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same, timed by the thread's processor time: both sides run on this thread alone, and on a loaded machine
+// the clock's figure mostly measures the other programs.
+void LoadSideBySideWithParsingThreadCpu(benchmark::State& state) {
+    bench::SideBySideThreadCpu<Scene, GetScene, LoadLocation, ParseAndReadRaw>(state, "loadMs", "parseMs");
+}
+BENCHMARK(LoadSideBySideWithParsingThreadCpu)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // What the load's first entry costs alone: the empty grid of that size, its trees and buckets.
 void CreateGridAlone(benchmark::State& state) {
     Location location;

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 
 namespace bench {
@@ -44,6 +46,35 @@ void SideBySide(benchmark::State& state, const char* firstMs, const char* second
     state.counters[secondMs] = std::chrono::duration<double, std::milli>(secondTime).count() / n;
     state.counters["ratio"] =
         secondTime.count() > 0 ? static_cast<double>(firstTime.count()) / static_cast<double>(secondTime.count()) : 0;
+}
+
+// As SideBySide, timing the calling thread's processor time instead of the clock's: for work done on one
+// thread, a figure that other programs' load on a shared machine does not stretch.
+template <typename Scene, Scene& (*GetScene)(), void (*First)(Scene&), void (*Second)(Scene&)>
+void SideBySideThreadCpu(benchmark::State& state, const char* firstMs, const char* secondMs) {
+    Scene& s = GetScene();
+    if (!s.ready) {
+        state.SkipWithError("the scene could not be made (no render device, or its data missing)");
+        return;
+    }
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    double firstTime = 0, secondTime = 0;
+    for (auto _ : state) {
+        const double t0 = now();
+        First(s);
+        const double t1 = now();
+        Second(s);
+        firstTime += t1 - t0;
+        secondTime += now() - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters[firstMs] = firstTime / n;
+    state.counters[secondMs] = secondTime / n;
+    state.counters["ratio"] = secondTime > 0 ? firstTime / secondTime : 0;
 }
 
 }  // namespace bench

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "LocationEntriesFuzz.h"
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 #include "location/Location.h"
@@ -22,21 +23,6 @@
 #include "script/ScriptHost.h"
 
 namespace {
-
-int RemoveObject(lua4::State* state) {
-    if (!currentLocation || lua4::GetTop(state) < 1) return 0;
-    const auto id = static_cast<int32_t>(lua4::ToNumber(state, 1));
-    if (GameObject* object = currentLocation->Objects()->Get(GameObjectId{id}))
-        currentLocation->Objects()->Remove(object, true);
-    return 0;
-}
-
-int RemoveModel(lua4::State* state) {
-    if (!currentLocation || lua4::GetTop(state) < 1) return 0;
-    const auto id = static_cast<int32_t>(lua4::ToNumber(state, 1));
-    currentLocation->Placed().RemoveById(PlacedObjectId{id}, true);
-    return 0;
-}
 
 constexpr const char* kHandlers =
     "count = 0\n"
@@ -50,8 +36,7 @@ constexpr const char* kHandlers =
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool installed = [] {
         luaState = lua4::Open();
-        lua4::Register(luaState, "RemoveObject", RemoveObject);
-        lua4::Register(luaState, "RemoveModel", RemoveModel);
+        RegisterRemovalFunctions(luaState);
         lua4::DoString(luaState, kHandlers);
         return true;
     }();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "LocationEntriesFuzz.h"
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 #include "location/Location.h"
@@ -34,24 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         Parcon parcon(MemoryFileOpener(&files));
         if (parcon.Parse("objs.txt", false)) {
-            // Held until every entry is read: a fatal error on the way frees them.
-            std::vector<std::unique_ptr<LocationObject>> pending;
-            std::vector<LocationObject*> read;
-            std::vector<DevObjectView*> devObjects;
-            ParconCursor entries(parcon.root);
-            while (entries.Next() && read.size() < 64) {
-                if (!entries.IsList()) continue;
-                ParconCursor entry(entries.GetList());
-                auto* object = dynamic_cast<LocationObject*>(location.CreateObjectFromEntry(entry, &devObjects));
-                if (!object) continue;
-                pending.emplace_back(object);
-                read.push_back(object);
-            }
-            // Corners are resolved by the ids the file gave; the location then hands out its own.
-            for (DevObjectView* view : devObjects)
-                if (auto* area = dynamic_cast<DevArea*>(view)) area->ResolvePoints(read);
-            for (auto& object : pending) AddPlacedObject(&location, object.release());
-            for (DevObjectView* view : devObjects) location.AddDevObject(view);
+            ReadLocationEntries(location, parcon.root, 64);
             for (float x : {0.0f, 15.0f, -30.0f}) {
                 auto* walker = new Object3D;
                 walker->kind = 0xFFFF;

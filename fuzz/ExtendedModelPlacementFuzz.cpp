@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FuzzFolder.h"
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 #include "location/Location.h"
@@ -28,28 +30,16 @@
 
 namespace {
 
-// A folder of its own holding a post and a plate model, made the working folder.
+// The game folder with a plate model beside the post, made the working folder.
 void MakeGameFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velt-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    static const std::filesystem::path folder = pattern;
-    std::filesystem::create_directories(folder / "m");
-    std::filesystem::create_directories(folder / "defs");
-    std::ofstream(folder / "m" / "post.mdl", std::ios::binary) << mdl2test::WriteMdl2(
-        {mdl2test::Rectangle("post.tga", -1, 0, 1, 20, -1), mdl2test::Rectangle("post.tga", -1, 0, 1, 20, 1)});
+    MakeFuzzGameFolder({"defs"});
     mdl2test::MeshSpec plate;
     plate.name = "plate.tga";
     plate.positions = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
     plate.boxMin = {-1, -1, 1};
     plate.boxMax = {1, 1, 1};
     plate.indices = {0, 1, 2, 0, 2, 3};
-    std::ofstream(folder / "m" / "plate.mdl", std::ios::binary) << mdl2test::WriteMdl2({plate});
-    std::filesystem::current_path(folder);
-    pathResolver.ForgetAll();
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
+    std::ofstream("m/plate.mdl", std::ios::binary) << mdl2test::WriteMdl2({plate});
 }
 
 bool CreateFrom(ExtendedModel& model, const std::string& args) {
@@ -73,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t split = input.find('\0');
+    // Removed before it is written again: on a disk's file system truncating a written file flushes it.
+    std::remove("defs/fuzz.txt");
     std::ofstream("defs/fuzz.txt", std::ios::binary | std::ios::trunc) << input.substr(0, split);
     const std::string args = split == std::string::npos ? "\"defs\\fuzz.txt\" 0" : input.substr(split + 1);
 

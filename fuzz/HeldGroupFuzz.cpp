@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "foundation/Exception.h"
 #include "location/EditorGroups.h"
 #include "location/Location.h"
@@ -25,6 +26,8 @@
 namespace {
 
 void WriteGroupFile(const uint8_t* data, size_t size) {
+    // Removed before it is written again: on a disk's file system truncating a written file flushes it.
+    std::remove("held.gr");
     FILE* file = std::fopen("held.gr", "wb");
     if (!file) std::abort();
     if (size && std::fwrite(data, 1, size, file) != size) std::abort();
@@ -37,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         InstallPlacedObjectHooks();
         // The game folder is a folder of the run's own, removed when the run ends.
-        static char folder[] = "/tmp/velt_held_group_XXXXXX";
-        if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("m", 0700) != 0) std::abort();
+        static std::string folder = (FuzzFolderRoot() / "velt_held_group_XXXXXX").string();
+        if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0 || mkdir("m", 0700) != 0) std::abort();
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(folder, ignored);

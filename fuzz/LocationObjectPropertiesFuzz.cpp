@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FuzzFolder.h"
 #include "FuzzReader.h"
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
@@ -34,22 +35,6 @@
 namespace {
 
 constexpr size_t kActionBytes = 24;
-
-// A folder of its own holding the post model (2 x 2 across, 20 high), made the working folder.
-void MakeGameFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velt-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    static const std::filesystem::path folder = pattern;
-    std::filesystem::create_directories(folder / "m");
-    std::ofstream(folder / "m" / "post.mdl", std::ios::binary) << mdl2test::WriteMdl2(
-        {mdl2test::Rectangle("post.tga", -1, 0, 1, 20, -1), mdl2test::Rectangle("post.tga", -1, 0, 1, 20, 1)});
-    std::filesystem::current_path(folder);
-    pathResolver.ForgetAll();
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
-}
 
 template <class T>
 T* Place(Location& location, T* object, const Vector3& at) {
@@ -89,7 +74,7 @@ void ReadAll(const ParconList* root, const std::vector<LocationObject*>& objects
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool installed = [] {
-        MakeGameFolder();
+        MakeFuzzGameFolder({});
         InstallPlacedObjectHooks();
         return true;
     }();

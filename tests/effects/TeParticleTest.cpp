@@ -1,7 +1,8 @@
 // Particle emitters placed in a location (TE_PARTICLE) over the real particle systems: the floor above the
 // terrain, the first generator's bounce, the editor's emission of a disabled emitter, the colour and tints,
 // the detail gate, a duplicate with a system of its own, an emitter without a generator, the particles
-// drawn from above, and the light a moving effect carries following it.
+// drawn from above with the location's light or smoke colour (smoke winning), and the light a moving effect
+// carries following it.
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,62 @@ TEST_F(TeParticleTest, TheParticlesAreDrawnInTheFirstTransparentPassOnly) {
     EXPECT_GT(greenPixels(1), 0);
     EXPECT_EQ(greenPixels(0), 0);
     EXPECT_EQ(greenPixels(2), 0);  // the box leaves only depth
+}
+
+TEST_F(TeParticleTest, TheParticlesTakeTheLightColourOrTheSmokeColourAndSmokeWins) {
+    LookStraightDown(renderDevice);
+    std::string white = Emitter();
+    white.replace(white.find("00ff00"), 6, "ffffff");
+    ScratchDirectory::Write("fx/white.gen", white);
+    SetCurrentLocation(&location);
+    location.SetLightColor(Vector3{1, 0, 0});
+    location.SetSmokeColor(0, 0, 255);
+    // Pixels of the particles where the channel (16 red, 8 green, 0 blue) stands out and the others are dark.
+    auto pixelsOf = [&](TeParticle& effect, int channel) {
+        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        effect.Render(1, 0);
+        int count = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const uint32_t p = Pixel(x, y);
+                bool others = true;
+                for (int c : {16, 8, 0})
+                    if (c != channel) others &= ((p >> c) & 0xFF) < 0x30;
+                count += ((p >> channel) & 0xFF) > 0x80 && others;
+            }
+        return count;
+    };
+    struct Case {
+        const char* keys;
+        int channel;  // -1: white, every channel lit
+    } cases[] = {
+        {"", -1},
+        {"(telight 1)", 16},
+        {"(useSmokeColor 1)", 0},
+        {"(telight 1)(useSmokeColor 1)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto effect = Make(std::string("(name \"fx/white.gen\")(importantForGame 1)") + c.keys);
+        effect->SetPosition({0, 0, 0});
+        for (int i = 0; i < 10; ++i) effect->TickVisible();
+        ASSERT_GT(effect->Particles()->LiveCount(), 0);
+        if (c.channel < 0) {
+            // Untinted: grey to white, never one channel alone.
+            for (int channel : {16, 8, 0}) EXPECT_EQ(pixelsOf(*effect, channel), 0) << channel;
+            renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+            effect->Render(1, 0);
+            EXPECT_LT(CountPixels(0), kSize * kSize);
+            continue;
+        }
+        EXPECT_GT(pixelsOf(*effect, c.channel), 0);
+        for (int other : {16, 8, 0}) {
+            if (other != c.channel) {
+                EXPECT_EQ(pixelsOf(*effect, other), 0) << other;
+            }
+        }
+    }
+    SetCurrentLocation(nullptr);
 }
 
 TEST_F(TeParticleTest, TheLightOfAMovingEffectFollowsItAndGoesOutWithIt) {

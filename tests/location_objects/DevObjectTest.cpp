@@ -177,7 +177,10 @@ TEST_F(DevObjectTest, LongNamesKeepTheirNumbersAndOverlongRenamesAreRefused) {
     EXPECT_EQ(location.FindDevObjectByName(std::string(31, 'G').c_str()), gate);
 }
 
-TEST_F(DevObjectTest, EveryKindsSectionIsReadBackAsWritten) {
+// Named for the seed script, which runs <target>Seeds.*: its texts are the fuzz target's seeds.
+using DevObjectFuzzSeeds = DevObjectTest;
+
+TEST_F(DevObjectFuzzSeeds, EveryKindsSectionIsReadBackAsWritten) {
     ScratchDirectory::Write("m/dev.mdl", mdl2test::WriteMdl2({mdl2test::Rectangle("dev.tga", -1, 0, 1, 1)}));
     const std::string text =
         "(obj DEV_MODEL (init \"m\\dev.mdl\")\n (_name \"p\")\n (_id 4)\n (devObj POINT\n  (id 9)\n )\n)\n"

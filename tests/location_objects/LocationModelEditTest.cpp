@@ -102,6 +102,16 @@ TEST_F(LocationModelEdit, TurnSteps) {
         EXPECT_FLOAT_EQ(model->RotateStep(c.step), c.turn);
         EXPECT_NEAR(AngleDifference(before, HeadingDeg(model->GetDirection())), c.turn, 1e-3);
     }
+    // A direction read too large for a float faces +x; one without a heading (not a number) turns as from 0.
+    ParconText parcon;
+    const ParconList* list = parcon.Parse("(dir 1e80 0 -1e80)");
+    ASSERT_NE(list, nullptr);
+    ParconCursor dir(list);
+    ASSERT_TRUE(model->ReadProperty(dir, nullptr));
+    EXPECT_FLOAT_EQ(model->GetDirection().x, 1);
+    EXPECT_FLOAT_EQ(model->GetDirection().z, 0);
+    model->part.direction = {NAN, 0, 1};
+    EXPECT_FLOAT_EQ(model->RotateStep(14), 90);
     // SetModelAngle turns by the degrees given.
     model->SetDirection(DirectionOfHeading(0));
     model->SetModelAngle(45);

@@ -1,5 +1,6 @@
 // The static lighting as the screen shows it: a placed model lit by ComputeLights' pass, drawn on the real
-// device and read back, before and after a light point is put beside it.
+// device and read back, before and after a light point is put beside it, and with the light point's range
+// reaching the model or not.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,52 @@ TEST_F(StaticLightingDraw, ALightPointsColourReachesTheDrawnModel) {
     EXPECT_GE(devtest::Channel(lit, 8), 0xFC);
     EXPECT_NEAR(devtest::Channel(lit, 16), devtest::Channel(sunOnly, 16), 2);
     EXPECT_NEAR(devtest::Channel(lit, 0), devtest::Channel(sunOnly, 0), 2);
+}
+
+TEST_F(StaticLightingDraw, ALightPointLightsTheQuadOnlyWithinItsRange) {
+    auto* model = new LocationModel;
+    model->part.SetModelByName("m\\sq.mdl");
+    model->SetLocation(&location);
+    model->SetDirection({0, 0, 1});
+    AddPlacedObject(&location, model);
+    model->Refresh(0);
+    location.SetLightColor(0xFF604020);
+    location.Lighting().Run(true);
+    const uint32_t sunOnly = Drawn(*model);
+    ASSERT_NE(sunOnly, 0u);
+
+    auto* light = new DevLightPoint;
+    auto* shown = new DevModel;
+    shown->SetLocation(&location);
+    shown->SetDevObject(light);
+    AddPlacedObject(&location, shown);
+    location.DevObjects().Add(light);
+    // The square's corners stand 14.1 from its centre; its pixel's colour is the corners' blend.
+    struct Case {
+        const char* name;
+        Vector3 at;
+        float range;
+        bool dynamicDisable, lit;
+    };
+    const Case cases[] = {
+        {"at the centre, the corners well in range", {30, 30, 0}, 1000, false, true},
+        {"at the centre, the corners out of range", {30, 30, 0}, 10, false, false},
+        {"far off, out of the default range", {30, 30, 600}, DevLightPoint::kDefaultRange, false, false},
+        {"in range and left out of the light manager: the baker still has it", {30, 30, 0}, 1000, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        light->light = {0xFF00FF00, c.range, 1, 0, 0, c.at};
+        light->SetDynamicDisable(c.dynamicDisable);
+        location.Lighting().Run(true);
+        const uint32_t drawn = Drawn(*model);
+        if (c.lit) {
+            EXPECT_GE(devtest::Channel(drawn, 8), 0xF0) << std::hex << drawn;
+        } else {
+            EXPECT_NEAR(devtest::Channel(drawn, 8), devtest::Channel(sunOnly, 8), 2) << std::hex << drawn;
+        }
+        EXPECT_NEAR(devtest::Channel(drawn, 16), devtest::Channel(sunOnly, 16), 2);
+    }
 }
 
 }  // namespace

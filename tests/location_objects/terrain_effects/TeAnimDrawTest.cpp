@@ -1,14 +1,17 @@
 // Animated sprites drawn on the real device and read back from above: where each shape lands, the spin of
-// flat sprites, the frames in turn, the enabled flag and the detail gate, blinking, and the editor's scale.
+// flat sprites, the frames in turn, the enabled flag and the detail gate, blinking, and the editor's scale;
+// and from the side: the camera-facing and the vertical billboard, and the billboard's picking rectangle.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "foundation/FrameClock.h"
+#include "graphics/GraphicsHooks.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
 #include "location_objects/terrain_effects/TeAnim.h"
@@ -191,6 +194,111 @@ TEST_F(TeAnimDraw, EditScaleStepsByAHundredthAndNeverBelowATenth) {
     EXPECT_FLOAT_EQ(anim->GetScale().y, 1.01f);
     anim->EditScale(2 | 16);
     EXPECT_FLOAT_EQ(anim->GetScale().z, 0.99f);
+}
+
+// The eye at the origin looking down -z (a point at distance d and offset o lands at 32 + 32 * o / d), the game
+// camera's eye there too unless a test moves it.
+class TeAnimBillboardDraw : public TeAnimDraw {
+protected:
+    void SetUp() override {
+        TeAnimDraw::SetUp();
+        LookDownZ();
+        gameEye = {0, 0, 0};
+        drawingHooks.gameCameraEye = [](Vector3* eye) {
+            *eye = gameEye;
+            return true;
+        };
+    }
+    void TearDown() override {
+        drawingHooks.gameCameraEye = nullptr;
+        TeAnimDraw::TearDown();
+    }
+    static inline Vector3 gameEye;
+};
+
+TEST_F(TeAnimBillboardDraw, TheCameraFacingBillboardIsCentredAndTheVerticalOneStandsOnItsPlace) {
+    struct Case {
+        const char* keys;
+        Vector3 at;
+        ScreenRect expected;  // 20 x 10 at 40: 16 x 8 pixels
+    } cases[] = {
+        // Centred on its place, on the screen's plane wherever it stands.
+        {"(billboard 1)", {0, 0, -40}, {24, 28, 40, 36}},
+        {"(billboard 1)", {20, 10, -40}, {40, 20, 56, 28}},
+        // Standing on its place, turned about the vertical toward the game camera's eye.
+        {"(verticalBillboard 1)", {0, -5, -40}, {24, 28, 40, 36}},
+        {"(verticalBillboard 1)", {0, 0, -40}, {24, 24, 40, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " at y " + std::to_string(c.at.y));
+        auto anim = Make(std::string(c.keys) + "(width 20)(height 10)(fileNameMask \"te/red%d\" 1)(twosided 1)");
+        anim->SetPosition(c.at);
+        EXPECT_GT(Drawn(*anim, 0xFF0000), 0);
+        ExpectOnlyInside(0xFF0000, c.expected);
+    }
+}
+
+TEST_F(TeAnimBillboardDraw, OnlyTheVerticalBillboardTurnsTowardTheGameCamerasEye) {
+    auto facing = Make("(billboard 1)(width 20)(height 10)(fileNameMask \"te/red%d\" 1)(twosided 1)");
+    auto vertical = Make("(verticalBillboard 1)(width 20)(height 10)(fileNameMask \"te/red%d\" 1)(twosided 1)");
+    facing->SetPosition({0, 0, -40});
+    vertical->SetPosition({0, -5, -40});
+    const int facingAhead = Drawn(*facing, 0xFF0000), verticalAhead = Drawn(*vertical, 0xFF0000);
+    ASSERT_GT(verticalAhead, 100);
+    // The game's eye beside the sprite: the vertical one turns to face it and is seen edge on from here.
+    gameEye = {40, 0, -40};
+    EXPECT_LE(Drawn(*vertical, 0xFF0000), 8);
+    EXPECT_EQ(Drawn(*facing, 0xFF0000), facingAhead);
+    // Half way round: narrower, not gone.
+    gameEye = {40, 0, 0};
+    const int turned = Drawn(*vertical, 0xFF0000);
+    EXPECT_GT(turned, 8);
+    EXPECT_LT(turned, verticalAhead);
+}
+
+TEST_F(TeAnimBillboardDraw, TheBillboardIsPickedWhereAVerticalBillboardOfItsSizeIsDrawn) {
+    auto facing = Make("(billboard 1)(width 20)(height 10)(fileNameMask \"te/red%d\" 1)(twosided 1)");
+    auto vertical = Make("(verticalBillboard 1)(width 20)(height 10)(fileNameMask \"te/red%d\" 1)(twosided 1)");
+    for (Vector3 at : {Vector3{0, 0, -40}, Vector3{-15, -8, -40}}) {
+        SCOPED_TRACE(at.x);
+        facing->SetPosition(at);
+        vertical->SetPosition(at);
+        ASSERT_GT(Drawn(*vertical, 0xFF0000), 100);
+        // A ray from the eye through each pixel's centre hits the billboard where the pixel is red; pixels on
+        // the rectangle's edge (a neighbour differs) are left to the rasteriser.
+        Bitmap b;
+        ASSERT_TRUE(renderDevice->LockBackBuffer(&b, false));
+        auto red = [&b](int x, int y) {
+            uint32_t value = 0;
+            std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
+            return (value & 0xFFFFFF) == 0xFF0000;
+        };
+        int hits = 0, checked = 0;
+        for (int y = 1; y < kSize - 1; ++y)
+            for (int x = 1; x < kSize - 1; ++x) {
+                const bool inside = red(x, y);
+                bool edge = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) edge |= red(x + dx, y + dy) != inside;
+                if (edge) continue;
+                const Vector3 end{(x + 0.5f - 32) / 32 * 100, (32 - (y + 0.5f)) / 32 * 100, -100};
+                Vector3 hit;
+                float distance = 0;
+                const bool picked = facing->RayTest({0, 0, 0}, end, &hit, &distance, nullptr);
+                EXPECT_EQ(picked, inside) << x << "," << y;
+                EXPECT_EQ(facing->RayTest({0, 0, 0}, end, nullptr, nullptr, nullptr), picked);
+                if (picked) {
+                    EXPECT_GE(hit.y, at.y - 0.01f);  // the rectangle stands on the place
+                    EXPECT_LE(hit.y, at.y + 10.01f);
+                    EXPECT_NEAR(distance, hit.Length(), 0.01f);
+                    ++hits;
+                }
+                ++checked;
+            }
+        renderDevice->UnlockBackBuffer();
+        EXPECT_GT(hits, 40);
+        EXPECT_GT(checked - hits, 1000);
+    }
 }
 
 }  // namespace

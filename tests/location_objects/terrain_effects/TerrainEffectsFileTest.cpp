@@ -15,7 +15,9 @@
 #include "location_objects/terrain_effects/TeMovingObject.h"
 #include "location_objects/terrain_effects/TeParticle.h"
 #include "location_objects/terrain_effects/TePlant.h"
+#include "location_objects/terrain_effects/TeShockWave.h"
 #include "location_objects/terrain_effects/TeWaveGen.h"
+#include "location_objects/terrain_effects/TeWeaponFire.h"
 #include "location_objects/terrain_effects/Torch.h"
 #include "location_objects/terrain_effects/Waterfall.h"
 #include "support/LocationFileHooks.h"
@@ -151,7 +153,11 @@ TEST_F(TerrainEffectsFileTest, ABareMovingEffectIsDroppedOnReadingAndTheRestIsSa
         EXPECT_STRNE(object->GetClassName(), "TE_MOVINGOBJECT");
 }
 
-TEST_F(TerrainEffectsFileTest, APlantAShaftAndAWaterfallComeBackAsSaved) {
+TEST_F(TerrainEffectsFileTest, EveryDrawnEffectClassComesBackAsSaved) {
+    ScratchDirectory::Write("te/fire.txt",
+                            "(width 4) (height 6) (divisions 2) (width1 3) (height1 10) (divisions1 2) (width2 2)"
+                            " (height2 4) (divisions2 3)\n");
+    ScratchDirectory::Write("te/wave.txt", "(size 12) (thickness 3) (moveSide 0.5)\n");
     ScratchDirectory::Write("te/plant.txt", "(width 4) (height 9) (divisions 3) (moveTop 1) (moveSpeed 2)\n");
     ScratchDirectory::Write("te/shaft.txt", "(height 3) (telight 1)\n");
     ScratchDirectory::Write("te/fall.txt", "(model \"m\\post.mdl\") (img \"water\") (speed 2) (color 0 0 1 1)\n");
@@ -163,18 +169,41 @@ TEST_F(TerrainEffectsFileTest, APlantAShaftAndAWaterfallComeBackAsSaved) {
     shaft->SetScale({25, 12, 20});
     auto* fall = Place<Waterfall>("fall", "te\\fall.txt", {20, 5, -20});
     fall->SetAngle(90);
+    // The fire's middle strip grown by two steps in the editor: its extra height is what the entry carries.
+    auto* fire = Place<TeWeaponFire>("fire", "te\\fire.txt", {-20, 0, -10});
+    fire->EditScale(1 | 8);
+    fire->EditScale(1 | 8);
+    auto* ring = Place<TeShockWave>("ring", "te\\wave.txt", {0, 1, -30});
+    ring->SetScale({21, 21, 21});
     const Vector3 plantDirection = plant->GetDirection(), fallDirection = fall->GetDirection();
+    ASSERT_FLOAT_EQ(fire->extraHeight[1], 2 * TeWeaponFire::kHeightStep);
 
     const LocationFiles::Texts once = Save();
-    for (const char* entry : {"(obj TE_PLANT (init \"te\\plant.txt\")", "(obj SHAFT (init \"te\\shaft.txt\")",
-                              "(obj WATERFALL (init \"te\\fall.txt\")"})
+    for (const char* entry :
+         {"(obj TE_PLANT (init \"te\\plant.txt\")", "(obj SHAFT (init \"te\\shaft.txt\")",
+          "(obj WATERFALL (init \"te\\fall.txt\")", "(obj TE_WEAPONFIRE (init \"te\\fire.txt\" 0.00 40.00 0.00)",
+          "(obj TE_SHOCKWAVE (init \"te\\wave.txt\")"})
         EXPECT_NE(once.trn.find(entry), std::string::npos) << entry;
     Read(once);
 
     auto* readPlant = Named<TePlant>("plant");
     auto* readShaft = Named<Shaft>("shaft");
     auto* readFall = Named<Waterfall>("fall");
-    ASSERT_TRUE(readPlant && readShaft && readFall);
+    auto* readFire = Named<TeWeaponFire>("fire");
+    auto* readRing = Named<TeShockWave>("ring");
+    ASSERT_TRUE(readPlant && readShaft && readFall && readFire && readRing);
+    EXPECT_FLOAT_EQ(readFire->extraHeight[1], 2 * TeWeaponFire::kHeightStep);
+    EXPECT_FLOAT_EQ(readFire->height[1], 10);
+    EXPECT_EQ(readFire->divisions[2], 3);
+    // The middle strip's quads stand over the bottom strip and reach up through the extra height.
+    ASSERT_FALSE(readFire->quads[1].empty());
+    EXPECT_FLOAT_EQ(readFire->quads[1][0].corners[3].y - readFire->quads[1][0].corners[0].y, 10 + 40);
+    EXPECT_TRUE(NearVector(readFire->GetPosition(), Vector3{-20, 0, -10}));
+    EXPECT_FLOAT_EQ(readRing->outerRadius, 12);
+    EXPECT_FLOAT_EQ(readRing->thickness, 3);
+    EXPECT_FLOAT_EQ(readRing->moveSide, 0.5f);
+    EXPECT_TRUE(NearVector(readRing->GetScale(), Vector3{21, 21, 21}));
+    EXPECT_TRUE(NearVector(readRing->GetPosition(), Vector3{0, 1, -30}));
     EXPECT_EQ(readPlant->blades.size(), 3u);
     EXPECT_FLOAT_EQ(readPlant->height, 9);
     EXPECT_TRUE(NearVector(readPlant->GetPosition(), Vector3{10, 2, 10}));

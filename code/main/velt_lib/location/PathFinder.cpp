@@ -114,7 +114,7 @@ void Resample(PathBuffer* t, PathBuffer* o, int32_t acceptMask) {
 
 }  // namespace
 
-PathFinder::PathFinder(Location& location) : location(location), frontierStore(std::make_unique<Frontier[]>(2)) {}
+PathFinder::PathFinder(Location& location) : location(location) {}
 
 PathFinder::~PathFinder() = default;
 
@@ -143,6 +143,8 @@ int PathFinder::RectLevel(TerrainRect* rect, const RectSearch& search) const {
 }
 
 void PathFinder::BeginSearch(TerrainRect* start) {
+    // Made at the first search: most locations made (and every editor preview) never search.
+    if (!frontierStore) frontierStore = std::make_unique_for_overwrite<Frontier[]>(2);
     start->searchStamp = ++searchStamp;
     start->searchLevel = 0;
 }
@@ -152,8 +154,8 @@ PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const R
     // The square array is compact and the search reads it for every step: kept at hand.
     const GridElementPtr<TerrainRect>* const squares = location.Grid().rects.data();
     const size_t across = static_cast<size_t>(location.Grid().numRectsX);
-    Frontier* const frontiers = frontierStore.get();
     BeginSearch(start);
+    Frontier* const frontiers = frontierStore.get();
     const uint64_t stamp = searchStamp;
     if (start == goal) return FloodResult::kFound;
     auto estimate = [goal](const TerrainRect* rect) {
@@ -199,8 +201,8 @@ PathFinder::FloodResult PathFinder::FloodRects(TerrainRect* start, const RectSea
     // The square array is compact and the search reads it for every step: kept at hand.
     const GridElementPtr<TerrainRect>* const squares = location.Grid().rects.data();
     const size_t across = static_cast<size_t>(location.Grid().numRectsX);
-    Frontier* const frontiers = frontierStore.get();
     BeginSearch(start);
+    Frontier* const frontiers = frontierStore.get();
     const uint64_t stamp = searchStamp;
     int current = 0, count = 1;
     frontiers[0][0] = start;
@@ -285,6 +287,7 @@ bool PathFinder::IsReachable(const Vector3& a, const Vector3& b, int radius, int
 
 TerrainRect* PathFinder::PickFarRect(TerrainRect* start, RectWindow* window, int radius, int mask) {
     const TerrainGrid& grid = location.Grid();
+    if (!frontierStore) frontierStore = std::make_unique_for_overwrite<Frontier[]>(2);
     Frontier* const frontiers = frontierStore.get();
     if (!start || !window || radius < 0) return nullptr;
     window->minColumn = std::max(window->minColumn, 0);

@@ -88,7 +88,7 @@ private:
     RectWindow WindowAround(const TerrainRect* rect, int radius) const;
 
     Location& location;
-    // The current level and the next (a ring each in the guided search).
+    // The current level and the next (a ring each in the guided search), made at the first search.
     std::unique_ptr<Frontier[]> frontierStore;
     // The current search; squares with another stamp have not been looked at by it. 64 bits never wrap, so a
     // square never keeps a stamp that looks current.

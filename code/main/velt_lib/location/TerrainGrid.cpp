@@ -17,17 +17,26 @@ namespace {
 
 // Builds a tree over an nx x nz grid of leaves (row by row): inner nodes from makeInner, the levels from the
 // top down into nodes, each node under its parent. Answers the number of levels above the leaves.
+// The levels BuildTree makes above the leaves of an nx x nz grid.
+int TreeLevels(int nx, int nz) {
+    const int n = std::max(nx, nz);
+    for (int l = 0; l < 30; ++l)
+        if (static_cast<int64_t>(n) <= 2 * (int64_t{1} << l)) return l;
+    return 30;
+}
+
+// The inner nodes BuildTree makes over an nx x nz grid of leaves.
+size_t InnerNodeCount(int nx, int nz) {
+    size_t count = 0;
+    for (int l = TreeLevels(nx, nz); l >= 1; --l)
+        count += static_cast<size_t>((nx + (1 << l) - 1) >> l) * static_cast<size_t>((nz + (1 << l) - 1) >> l);
+    return count;
+}
+
 int BuildTree(QuadInnerNode& root, const std::vector<QuadNode*>& leaves, int nx, int nz,
               const std::function<QuadNode*()>& makeInner, std::vector<QuadNode*>& nodes, uint8_t* topX,
               uint8_t* topZ) {
-    int n = std::max(nx, nz);
-    int levels = 30;
-    for (int l = 0; l < 30; ++l) {
-        if (static_cast<int64_t>(n) <= 2 * (int64_t{1} << l)) {
-            levels = l;
-            break;
-        }
-    }
+    const int levels = TreeLevels(nx, nz);
     size_t aboveStart = 0;
     int aboveWidth = 0;
     for (int l = levels; l >= 0; --l) {
@@ -198,14 +207,11 @@ void TerrainGrid::CreateBuckets(int w, int h, float sizeX, float sizeZ) {
 }
 
 void TerrainGrid::CreateTrees(Location* location, int w, int h) {
-    auto makeInner = [this]() -> QuadNode* {
-        innerNodes.push_back(std::make_unique<QuadInnerNode>());
-        return innerNodes.back().get();
-    };
-    auto makeWalkInner = [this]() -> QuadNode* {
-        innerNodes.push_back(std::make_unique<WalkInnerNode>());
-        return innerNodes.back().get();
-    };
+    innerBlock.Build(InnerNodeCount(numObjectBucketsX, numObjectBucketsZ) + InnerNodeCount(w, h));
+    walkInnerBlock.Build(InnerNodeCount(w, h));
+    size_t inner = 0, walkInner = 0;
+    auto makeInner = [this, &inner]() -> QuadNode* { return &innerBlock[inner++]; };
+    auto makeWalkInner = [this, &walkInner]() -> QuadNode* { return &walkInnerBlock[walkInner++]; };
     std::vector<QuadNode*> leaves;
     for (auto& bucket : objectBuckets) leaves.push_back(bucket.get());
     treeLevels = static_cast<uint8_t>(BuildTree(*bucketTree, leaves, numObjectBucketsX, numObjectBucketsZ, makeInner,
@@ -239,7 +245,8 @@ void TerrainGrid::Free() {
     terrainNodes.clear();
     walkNodes.clear();
     bucketNodes.clear();
-    innerNodes.clear();
+    innerBlock.Destroy();
+    walkInnerBlock.Destroy();
     rects.clear();
     rectBlock.Destroy();
     gameObjectBuckets.clear();

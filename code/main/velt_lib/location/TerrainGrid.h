@@ -142,8 +142,10 @@ private:
     void CreateBuckets(int w, int h, float sizeX, float sizeZ);
     void CreateTrees(Location* location, int w, int h);
 
-    // The inner nodes of the three trees (the leaves belong to the squares and buckets).
-    std::vector<std::unique_ptr<QuadNode>> innerNodes;
+    // The inner nodes of the three trees (the leaves belong to the squares and buckets), kept from one grid to
+    // the next like the elements: tens of thousands of nodes a large location would allocate one by one.
+    GridBlock<QuadInnerNode> innerBlock;
+    GridBlock<WalkInnerNode> walkInnerBlock;
     // What vertices, rects and cells point into.
     GridBlock<TerrainVertex> vertexBlock;
     GridBlock<TerrainRect> rectBlock;

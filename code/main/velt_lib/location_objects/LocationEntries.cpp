@@ -115,6 +115,8 @@ bool LocationObject::ReadProperty(ParconCursor& cursor, std::vector<DevObjectVie
         {"dir",
          [](LocationObject& o, ParconCursor& c) {
              Vector3 d = ReadParconVector(c);
+             // A direction too large for a float has no heading to turn from: it faces +x, as written.
+             if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) d = {1, 0, 0};
              if (d.x == 0 && d.z == 0) d.x = 0.01f;
              o.SetDirection(d);
          }},

@@ -107,6 +107,7 @@ float LocationModel::RotateStep(int step) {
     float turn = 0;
     if ((n & 4) && (n & 2) && (n & 8)) {
         float h = HeadingDeg(part.direction);
+        if (!std::isfinite(h)) h = 0;  // a direction without a heading: turned as if it faced the heading 0
         if (sense > 0) {
             if (static_cast<int>(h) != 0) h -= std::floor(h / 90) * 90;
             turn = 90 - h;

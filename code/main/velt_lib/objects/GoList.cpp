@@ -32,15 +32,16 @@ int CompareGoNames(const GoNameEntry* a, const GoNameEntry* b) {
 
 }  // namespace
 
-GoNameIndex::GoNameIndex()
-    : entries(std::make_unique<GoNameEntry[]>(kCapacity)), order(std::make_unique<GoNameEntry*[]>(kCapacity)) {
-    for (int i = 0; i < kCapacity; ++i) order[i] = &entries[i];
-}
+GoNameIndex::GoNameIndex() = default;
 
 void GoNameIndex::Add(GameObject* object) {
     if (!object || !object->id) return;
     GoNameEntry* entry = nullptr;
-    if (used < kCapacity) {
+    if (used == static_cast<int>(order.size()) && used < kCapacity) {
+        blocks.push_back(std::make_unique<GoNameEntry[]>(kBlock));
+        for (int i = 0; i < kBlock; ++i) order.push_back(&blocks.back()[i]);
+    }
+    if (used < static_cast<int>(order.size())) {
         entry = order[used++];
     } else {
         for (int i = 0; i < kCapacity && !entry; ++i)
@@ -67,7 +68,7 @@ void GoNameIndex::Remove(GameObject* object) {
 }
 
 void GoNameIndex::Sort() {
-    std::stable_sort(order.get(), order.get() + used,
+    std::stable_sort(order.data(), order.data() + used,
                      [](const GoNameEntry* a, const GoNameEntry* b) { return CompareGoNames(a, b) < 0; });
     used -= holes;
     holes = 0;
@@ -77,8 +78,8 @@ void GoNameIndex::Sort() {
 GameObjectId GoNameIndex::FindId(const char* name) {
     if (!name) return GameObjectId();
     if (!sorted) Sort();
-    GoNameEntry** end = order.get() + used;
-    GoNameEntry** it = std::lower_bound(order.get(), end, name, [](const GoNameEntry* entry, const char* key) {
+    GoNameEntry** end = order.data() + used;
+    GoNameEntry** it = std::lower_bound(order.data(), end, name, [](const GoNameEntry* entry, const char* key) {
         return CompareNoCase(entry->name, key) < 0;
     });
     if (it == end || CompareNoCase((*it)->name, name) != 0) return GameObjectId();
@@ -91,10 +92,12 @@ void GoNameIndex::Clear() {
         sorted = true;
         return;
     }
-    for (int i = 0; i < kCapacity; ++i) {
-        entries[i] = GoNameEntry();
-        order[i] = &entries[i];
-    }
+    order.clear();
+    for (const auto& block : blocks)
+        for (int i = 0; i < kBlock; ++i) {
+            block[i] = GoNameEntry();
+            order.push_back(&block[i]);
+        }
     used = holes = 0;
     sorted = true;
 }
@@ -222,7 +225,7 @@ void GoList::Enable(GameObject* object) {
 }
 
 void GoList::Clear() {
-    for (int s = 0; s < kMaxObjects; ++s) {
+    for (int s = 0; s < slotsEnd; ++s) {
         GameObject* object = slots[s].object;
         if (!object) continue;
         slots[s].object = nullptr;
@@ -244,7 +247,7 @@ void GoList::RemoveActors() {
 }
 
 void GoList::RemoveNonpersistent() {
-    for (int s = 0; s < kMaxObjects; ++s) {
+    for (int s = 0; s < slotsEnd; ++s) {
         GameObject* object = slots[s].object;
         if (object && !object->persistent) Remove(object, true);
     }
@@ -268,7 +271,7 @@ void GoList::RebuildLists() {
     if (!dirty) return;
     Clear3DList();
     ClearActorList();
-    for (int s = 0; s < kMaxObjects; ++s) {
+    for (int s = 0; s < slotsEnd; ++s) {
         GameObject* object = slots[s].object;
         if (!object || object->disabled) continue;
         AddTo3DList(object);
@@ -283,22 +286,22 @@ void GoList::DrawMapIcons() const {
 }
 
 void GoList::DropGridLinksAll() {
-    for (int s = 0; s < kMaxObjects; ++s)
+    for (int s = 0; s < slotsEnd; ++s)
         if (GameObject* object = slots[s].object) object->DropGridLinks();
 }
 
 void GoList::OnLocationStopAll() {
-    for (int s = 0; s < kMaxObjects; ++s)
+    for (int s = 0; s < slotsEnd; ++s)
         if (GameObject* object = slots[s].object) object->OnLocationStop();
 }
 
 void GoList::OnLocationStartAll() {
-    for (int s = 0; s < kMaxObjects; ++s)
+    for (int s = 0; s < slotsEnd; ++s)
         if (GameObject* object = slots[s].object) object->OnLocationStart();
 }
 
 void GoList::RefreshTalkTopics() {
-    for (int s = 0; s < kMaxObjects; ++s)
+    for (int s = 0; s < slotsEnd; ++s)
         if (GameObject* object = slots[s].object) object->RefreshTalkTopics();
 }
 
@@ -339,11 +342,12 @@ bool GoList::AddToActorList(GameObject* object) { return AddToList(true, object)
 void GoList::RemoveFromActorList(GameObject* object) { RemoveFromList(true, object); }
 
 void GoList::Clear3DList() {
-    std::fill(list3D.get(), list3D.get() + kMaxObjects, nullptr);
+    // Entries from the count on are empty: adds fill the list from the front, removes leave holes.
+    std::fill(list3D.get(), list3D.get() + count3D, nullptr);
     count3D = 0;
 }
 
 void GoList::ClearActorList() {
-    std::fill(listActor.get(), listActor.get() + kMaxObjects, nullptr);
+    std::fill(listActor.get(), listActor.get() + countActors, nullptr);
     countActors = 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Math3D.h"
 #include "objects/Object.h"
@@ -32,6 +33,7 @@ struct GoNameEntry {
 
 // Names of objects, found without regard to case. Adds and removes only mark the index unsorted; the next
 // lookup sorts once. Entries stay where they are (objects point at theirs); the order is kept separately.
+// Entries are made in blocks as names come, so a location with few objects does not pay for the capacity.
 class GoNameIndex {
 public:
     static constexpr int kCapacity = 4096;
@@ -47,8 +49,10 @@ public:
     int Holes() const { return holes; }
 
 private:
-    std::unique_ptr<GoNameEntry[]> entries;
-    std::unique_ptr<GoNameEntry*[]> order;
+    static constexpr int kBlock = 256;
+
+    std::vector<std::unique_ptr<GoNameEntry[]>> blocks;
+    std::vector<GoNameEntry*> order;  // every entry made; those from used on are empty
     bool sorted = true;
     int used = 0;   // entries handed out since the last sort
     int holes = 0;  // entries emptied since the last sort
@@ -151,7 +155,7 @@ private:
     void RemoveFromList(bool actors, GameObject* object);
 
     std::unique_ptr<GoSlot[]> slots;
-    int slotsEnd = 0;  // one past the highest slot filled since the last Clear: the per-frame pass stops there
+    int slotsEnd = 0;  // one past the highest slot filled since the last Clear: the passes over the slots stop there
     GoNameIndex enabledIndex;
     GoNameIndex disabledIndex;
     std::unique_ptr<GameObject*[]> list3D;

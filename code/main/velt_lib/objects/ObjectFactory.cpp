@@ -85,7 +85,7 @@ void GoList::SaveObject(std::string& out, const GameObject& object) {
 
 std::string GoList::SaveText() const {
     std::string text;
-    for (int s = 0; s < kMaxObjects; ++s) {
+    for (int s = 0; s < slotsEnd; ++s) {
         const GameObject* object = slots[s].object;
         if (object && !object->disabled) SaveObject(text, *object);
     }

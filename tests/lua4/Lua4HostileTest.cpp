@@ -30,11 +30,12 @@ struct RunResult {
     int exitStatus = -1;
 };
 
-// Runs a script with bin/lua4run (the tests run in the build folder): a fault kills it, a hang is killed.
+// Runs a script with the build's bin/lua4run: a fault kills it, a hang is killed.
 RunResult RunScriptProgram(const std::string& script) {
     fs::path file = fs::temp_directory_path() / ("lua4-hostile-" + std::to_string(getpid()) + ".lua");
     std::ofstream(file) << script;
-    std::string program = (fs::current_path() / "bin" / "lua4run").string();
+    const char* build = std::getenv("VELT_BUILD_DIR");
+    std::string program = (fs::path(build && *build ? build : ".") / "bin" / "lua4run").string();
     std::string argument = file.string();
     char* argv[] = {program.data(), argument.data(), nullptr};
     posix_spawn_file_actions_t actions;

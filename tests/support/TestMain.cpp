@@ -2,8 +2,12 @@
 // scratch folders, fuzz seeds) stays inside the build tree, never in the user's own folders or the sources.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 int main(int argc, char** argv) {
     const std::string home = VELT_TEST_BINARY_DIR "/test-home";
@@ -16,5 +20,19 @@ int main(int argc, char** argv) {
     setenv("VELT_SOURCE_DIR", VELT_TEST_SOURCE_DIR, 0);
     setenv("VELT_BUILD_DIR", VELT_TEST_BINARY_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+
+    // Each program works in a folder of its own: a fixture that writes its files where it stands, without a
+    // scratch folder, never meets the files of a test program running beside it.
+    const std::filesystem::path scratch = home + "/scratch";
+    std::error_code error;
+    std::filesystem::create_directories(scratch, error);
+    std::string pattern = (scratch / "run-XXXXXX").string();
+    const bool own = ::mkdtemp(pattern.data()) != nullptr;
+    if (own) std::filesystem::current_path(pattern, error);
+    const int result = RUN_ALL_TESTS();
+    if (own) {
+        std::filesystem::current_path(VELT_TEST_BINARY_DIR, error);
+        std::filesystem::remove_all(pattern, error);
+    }
+    return result;
 }

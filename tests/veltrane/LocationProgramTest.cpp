@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LocationProgramTest, AScriptLoadsAGeneratedLocationWithTerrainLoad) {
-    const fs::path program = fs::current_path() / "bin" / "veltrane";
+    const fs::path program = VeltraneProgram();
     ScratchDirectory game;
     WriteGameTexts();
     ScratchDirectory::Write("data/models/post.mdl",

@@ -284,7 +284,7 @@ TEST(ProgramTest, HeadlessRunKeepsItsMemoryFlat) {
     const auto tenSeconds = [](const std::string&, std::chrono::duration<double> elapsed) {
         return elapsed > std::chrono::seconds(10);
     };
-    ProgramRun run = RunProgramIn(fs::current_path() / "bin" / "veltrane", game.path, {}, {}, {SIGTERM}, tenSeconds);
+    ProgramRun run = RunProgramIn(VeltraneProgram(), game.path, {}, {}, {SIGTERM}, tenSeconds);
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(game.Read("script_error.log").find("error:"), std::string::npos);
     EXPECT_LT(run.peakResidentKb, 300 * 1024);

@@ -31,7 +31,7 @@ end
 )";
 
 TEST(WritesProgramTest, LinksOutOfTheGameFolderAreNotWrittenThrough) {
-    const fs::path program = fs::current_path() / "bin" / "veltrane";
+    const fs::path program = VeltraneProgram();
     ScratchDirectory game;
     const fs::path outside = game.Path().string() + "-outside";
     fs::create_directories(outside);

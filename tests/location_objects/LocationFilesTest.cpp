@@ -13,6 +13,7 @@
 #include "location/LocationFiles.h"
 #include "location/PlacedObjectFactory.h"
 #include "location/RectMesh.h"
+#include "location_objects/CameraModel.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "objects/LocationState.h"
@@ -104,6 +105,13 @@ protected:
 TEST_F(LocationFilesTest, EveryModelAndGroundMeshKeepsItsOwnSavedLightWhateverStandsBetween) {
     LitModel({-30, 0, -30}, "first", 1);
     Dev(new DevObject, {0, 0, 0});
+    // A camera model a script placed, lit like any model: its block in the light file keeps the models after it
+    // in their own colours.
+    CameraModel* camera = LoadCameraModel(&location, "m\\post.mdl", 4);
+    ASSERT_NE(camera, nullptr);
+    camera->PlaceAt({0, 0, 20});
+    camera->part.GetWorldMatrix();
+    camera->part.bakedColours = std::make_unique<BakedColours>(OwnColours(*camera->part.model, 9));
     LitModel({10, 0, 10}, "second", 2);
     LitModel({20, 0, -20}, "third", 3);
     GroundMeshes();
@@ -128,6 +136,9 @@ TEST_F(LocationFilesTest, EveryModelAndGroundMeshKeepsItsOwnSavedLightWhateverSt
     EXPECT_EQ(*ColoursOf("first"), first);
     EXPECT_EQ(*ColoursOf("second"), second);
     EXPECT_EQ(*ColoursOf("third"), third);
+    // The camera model is saved, block and all, but never made from a file: its script places it again.
+    EXPECT_NE(texts.trn.find("(obj CAMERA_MODEL"), std::string::npos);
+    for (PlacedObject* object : location.Placed().objects) EXPECT_EQ(dynamic_cast<CameraModel*>(object), nullptr);
     // The lit square has its own colours; the unlit one, read as "no light", lit itself.
     TerrainRectMesh* lit = location.Grid().rects[0]->pMesh;
     TerrainRectMesh* unlit = location.Grid().rects[1]->pMesh;

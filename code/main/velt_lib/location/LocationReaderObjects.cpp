@@ -55,7 +55,12 @@ bool CreationArgsReadBack(const PlacedObject& object, Location* location) {
         (*parcon.root)[1].type != kParconList)
         return false;
     std::unique_ptr<PlacedObject> copy(placedObjectFactory.Create(object.GetClassName()));
-    if (!copy) return false;
+    if (!copy) {
+        // A class never made from a file (a script's camera model) is dropped on reading, its light block
+        // with it: what follows keeps its place.
+        const PlacedObjectType* type = placedObjectFactory.Find(object.GetClassName());
+        return type && !type->create;
+    }
     copy->SetLocation(location);
     ParconCursor cursor((*parcon.root)[1].list);
     try {

@@ -201,7 +201,7 @@ def terrain_effects():
         (930, "TE_ANIM", "forge_fire", "forge_fire", (FORGE[0], platform + 75, FORGE_DOOR_Z - 8)),
         (931, "TE_PARTICLE", "chimney_smoke", "chimney_smoke", (CHIMNEY[0], platform + 600, CHIMNEY[1])),
         (932, "TE_FOG", "pond_mist", "pond_mist", (px, 25, pz)),
-        (933, "SHAFT", "forge_shaft", "forge_shaft", (FORGE[0] + 40, platform, FORGE_DOOR_Z + 30)),
+        (933, "SHAFT", "forge_shaft", "forge_shaft", (FORGE[0] - 60, platform + 180, FORGE_DOOR_Z - 60)),
     ]
     for n, degrees in enumerate(REED_ANGLES):
         a = math.radians(degrees)
@@ -432,8 +432,9 @@ def sprite_pictures(folder):
     magick("-size", "32x128", "gradient:#b8c878-#2e4a1c", "(", "-size", "32x128", "xc:black", "-fx",
            "min(1,%s)" % blades, ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite",
            "-flip", *tga(os.path.join(folder, "reeds.tga")))
-    # The light through the forge's door (SHAFT): warm, brightest along its middle, fading towards its tip.
-    magick("-size", "64x64", "xc:black", "-fx", "(1-abs(i/w*2-1))^1.5*(1-j/h)", "-alpha", "copy", "-fill",
+    # The light before the forge's door (SHAFT): warm, fading along the picture; the shaft's corners take the
+    # picture's corners and edges, so no edge is left clear.
+    magick("-size", "64x64", "xc:black", "-fx", "0.45+0.55*(1-j/h)", "-alpha", "copy", "-fill",
            "#fff0c8", "-colorize", "100", *tga(os.path.join(folder, "shaft.tga")))
 
 

@@ -254,6 +254,16 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
     EXPECT_GT(changed, 20) << "the fire's frame";
 }
 
+// The game in the scratch folder without a display of the test's own or sound; its script ends it.
+ProgramRun RunHeadless(const ScratchDirectory& game, const std::vector<std::string>& args) {
+    return RunProgramIn(
+        VeltraneProgram(), {}, args,
+        {{"SDL_AUDIODRIVER", "dummy"},
+         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+        {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(60));
+}
+
 // Enters the yard from the title and reports the location's name the game shows, as the HUD hook got it.
 const char* const kNamePlayer = R"(
 dofile("data\\lua_scripts\\_main.lua")
@@ -297,13 +307,7 @@ TEST(ForgeYardTest, TheYardsNameIsShownInTheLanguageOfTheCommandLine) {
         ScratchDirectory::Write("config/veltrane/settings", kSettings);
         std::vector<std::string> args = {"-window", "-size", "1024", "768", "-luamain", "play.lua"};
         if (c.language) args.insert(args.end(), {"-lang", c.language});
-        ProgramRun run = RunProgramIn(
-            VeltraneProgram(), {}, args,
-            {{"SDL_AUDIODRIVER", "dummy"},
-             {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-             {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-            {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; },
-            std::chrono::seconds(60));
+        ProgramRun run = RunHeadless(game, args);
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_NE(run.output.find("shown [" + name + "]"), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
@@ -378,12 +382,7 @@ TEST(ForgeYardTest, TheReedsByThePondSway) {
     player.replace(player.find("%REEDS%"), 7, places);
     ScratchDirectory::Write("play.lua", player);
     ScratchDirectory::Write("config/veltrane/settings", kSettings);
-    ProgramRun run = RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua"},
-        {{"SDL_AUDIODRIVER", "dummy"},
-         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-        {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(60));
+    ProgramRun run = RunHeadless(game, {"-window", "-size", "1024", "768", "-luamain", "play.lua"});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
     BitmapPtr before = LoadRgb("reeds0.tga");

@@ -3,6 +3,7 @@
 // fence's end to the clicked point and another back, and a click before the cold forge walks it into the
 // forge's area, whose handler lights the fire and says so; the fire then burns in the door, its frames changing.
 // The villagers walk their lanes meanwhile without ever overlapping.
+// The reeds by the pond sway: two shots of them differ where their blades are.
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,16 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
     EXPECT_GT(changed, 20) << "the fire's frame";
 }
 
+// The game in the scratch folder without a display of the test's own or sound; its script ends it.
+ProgramRun RunHeadless(const ScratchDirectory& game, const std::vector<std::string>& args) {
+    return RunProgramIn(
+        VeltraneProgram(), {}, args,
+        {{"SDL_AUDIODRIVER", "dummy"},
+         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+        {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(60));
+}
+
 // Enters the yard from the title and reports the location's name the game shows, as the HUD hook got it.
 const char* const kNamePlayer = R"(
 dofile("data\\lua_scripts\\_main.lua")
@@ -296,13 +307,7 @@ TEST(ForgeYardTest, TheYardsNameIsShownInTheLanguageOfTheCommandLine) {
         ScratchDirectory::Write("config/veltrane/settings", kSettings);
         std::vector<std::string> args = {"-window", "-size", "1024", "768", "-luamain", "play.lua"};
         if (c.language) args.insert(args.end(), {"-lang", c.language});
-        ProgramRun run = RunProgramIn(
-            VeltraneProgram(), {}, args,
-            {{"SDL_AUDIODRIVER", "dummy"},
-             {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-             {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-            {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; },
-            std::chrono::seconds(60));
+        ProgramRun run = RunHeadless(game, args);
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_NE(run.output.find("shown [" + name + "]"), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
@@ -311,6 +316,99 @@ TEST(ForgeYardTest, TheYardsNameIsShownInTheLanguageOfTheCommandLine) {
         ASSERT_TRUE(named) << run.output;
         EXPECT_GT(TopLineInk(*named), 100);
     }
+}
+
+// Looks at the reeds on the pond's shore from the yard's side, the pond behind them, and shoots them twice,
+// a third of a second apart; reports where each clump's foot and tip fall on the screen.
+const char* const kReedsPlayer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
+gameRender = Render
+reeds = {%REEDS%}
+function Update()
+    gameUpdate()
+    if game.mode == "yard" then
+        CameraPosDir({x = -250, y = 110, z = -90}, {x = -0.72, y = -0.2, z = -0.66})
+    end
+end
+function Render()
+    gameRender()
+    if not begun and currentTime >= 1 then
+        begun = 1
+        TitleBegin()
+    elseif begun and game.mode == "yard" and not enteredAt then
+        enteredAt = currentTime
+    elseif enteredAt and not firstShot and currentTime >= enteredAt + 1 then
+        firstShot = currentTime
+        SaveBitmap("reeds0.tga", GetScreenBitmap())
+    elseif firstShot and currentTime >= firstShot + 0.33 then
+        SaveBitmap("reeds1.tga", GetScreenBitmap())
+        for i = 1, getn(reeds) do
+            local r = reeds[i]
+            local foot = MapWorldToScreen({x = r.x, y = r.y, z = r.z})
+            local tip = MapWorldToScreen({x = r.x, y = r.y + 95, z = r.z})
+            write(_STDERR, format("reed %d %d %d %d\n", foot.x, foot.y, tip.x, tip.y))
+        end
+        Exit()
+    end
+end
+)";
+
+// The clumps' places as the yard's source holds them: each TE_PLANT entry's "(pos x y z)".
+std::string ReedPlaces(const std::string& source) {
+    std::string places;
+    for (size_t at = source.find("(obj TE_PLANT"); at != std::string::npos; at = source.find("(obj TE_PLANT", at + 1)) {
+        float x = 0, y = 0, z = 0;
+        const size_t pos = source.find("(pos ", at);
+        if (pos == std::string::npos || std::sscanf(source.c_str() + pos, "(pos %f %f %f)", &x, &y, &z) != 3) continue;
+        places += "{x = " + std::to_string(x) + ", y = " + std::to_string(y) + ", z = " + std::to_string(z) + "}, ";
+    }
+    return places;
+}
+
+// A reed's colours: green over red and blue (the pond behind is blue, the mist grey).
+bool Reed(uint32_t c) {
+    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    return g > r + 8 && g > b + 8;
+}
+
+TEST(ForgeYardTest, TheReedsByThePondSway) {
+    const std::string source = ScratchDirectory::Read((title::GameData() / "locations/src/forge_yard.trn").string());
+    const std::string places = ReedPlaces(source);
+    ASSERT_FALSE(places.empty()) << "the yard has reeds";
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    std::string player = kReedsPlayer;
+    player.replace(player.find("%REEDS%"), 7, places);
+    ScratchDirectory::Write("play.lua", player);
+    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    ProgramRun run = RunHeadless(game, {"-window", "-size", "1024", "768", "-luamain", "play.lua"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    BitmapPtr before = LoadRgb("reeds0.tga");
+    BitmapPtr after = LoadRgb("reeds1.tga");
+    ASSERT_TRUE(before && after) << run.output;
+
+    // Within each clump's outline on the screen: pixels that were reed-green in one shot and not in the other,
+    // the tips having leant meanwhile. The grass about them stays still, and the water behind moves but never
+    // turns green.
+    std::istringstream lines(run.output);
+    std::string line;
+    int clumps = 0, swayed = 0;
+    while (std::getline(lines, line)) {
+        Point foot, tip;
+        if (std::sscanf(line.c_str(), "reed %d %d %d %d", &foot.x, &foot.y, &tip.x, &tip.y) != 4) continue;
+        ++clumps;
+        const int half = std::max(8, (foot.y - tip.y) / 2);
+        for (int y = std::max(tip.y - 4, 0); y < std::min(foot.y + 4, kHeight); ++y)
+            for (int x0 = std::max(std::min(foot.x, tip.x) - half, 0);
+                 x0 < std::min(std::max(foot.x, tip.x) + half, kWidth); ++x0) {
+                swayed += Reed(fixtures::PixelAt(*before, uint32_t(x0), uint32_t(y))) !=
+                          Reed(fixtures::PixelAt(*after, uint32_t(x0), uint32_t(y)));
+            }
+    }
+    ASSERT_GT(clumps, 0) << run.output;
+    EXPECT_GT(swayed, 50 * clumps) << "the reeds sway";
 }
 
 }  // namespace

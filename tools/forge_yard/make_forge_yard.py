@@ -185,15 +185,30 @@ FORGE_DOOR_Z = FORGE[1] - 200
 CHIMNEY = (FORGE[0] - 210, FORGE[1] + 170)
 
 
+# Clumps of reeds on the pond's shore towards the yard: their angles about the pond's centre, in degrees
+# from +x towards +z, at a distance just inside the water's edge.
+REED_ANGLES = (18, 34, 47, 63, 78)
+REED_REACH = 0.98
+
+
 def terrain_effects():
-    """The forge's fire in its door (TE_ANIM), the chimney's smoke (TE_PARTICLE), mist over the pond (TE_FOG)."""
+    """The forge's fire in its door (TE_ANIM), the chimney's smoke (TE_PARTICLE), mist over the pond (TE_FOG),
+    reeds on the pond's shore (TE_PLANT) and the light falling in through the forge's door (SHAFT)."""
     platform = PLATFORM_STEPS * STEP
     px, pz = world(POND[0], POND[1])
+    reach = POND[2] * SQUARE * REED_REACH
+    effects = [
+        (930, "TE_ANIM", "forge_fire", "forge_fire", (FORGE[0], platform + 75, FORGE_DOOR_Z - 8)),
+        (931, "TE_PARTICLE", "chimney_smoke", "chimney_smoke", (CHIMNEY[0], platform + 600, CHIMNEY[1])),
+        (932, "TE_FOG", "pond_mist", "pond_mist", (px, 25, pz)),
+        (933, "SHAFT", "forge_shaft", "forge_shaft", (FORGE[0] - 60, platform + 180, FORGE_DOOR_Z - 60)),
+    ]
+    for n, degrees in enumerate(REED_ANGLES):
+        a = math.radians(degrees)
+        effects.append((940 + n, "TE_PLANT", "pond_reeds_%d" % (n + 1), "pond_reeds",
+                        (round(px + reach * math.cos(a), 1), -8, round(pz + reach * math.sin(a), 1))))
     entries = []
-    for obj_id, kind, name, file, (x, y, z) in (
-            (930, "TE_ANIM", "forge_fire", "forge_fire", (FORGE[0], platform + 75, FORGE_DOOR_Z - 8)),
-            (931, "TE_PARTICLE", "chimney_smoke", "chimney_smoke", (CHIMNEY[0], platform + 600, CHIMNEY[1])),
-            (932, "TE_FOG", "pond_mist", "pond_mist", (px, 25, pz))):
+    for obj_id, kind, name, file, (x, y, z) in effects:
         entries += ["(obj %s (init \"data\\effects\\%s.txt\")" % (kind, file), " (_name \"%s\")" % name,
                     " (_id %d)" % obj_id, " (pos %s %s %s)" % (fmt(x), fmt(y), fmt(z)), ")"]
     return entries
@@ -409,6 +424,18 @@ def sprite_pictures(folder):
     magick("-seed", "61", "-size", "128x128", "xc:gray50", "+noise", "Random", "-virtual-pixel", "tile",
            "-blur", "0x8", "-colorspace", "Gray", "-auto-level", "-level", "30%,100%", "-alpha", "copy",
            "-fill", "#d8e0e8", "-colorize", "100", *tga(os.path.join(folder, "mist.tga")))
+    # Reeds (TE_PLANT): a few tapering blades, each leaning its own way, dark at the foot and pale at the tip.
+    # The sway slides the picture's top sideways, so the blades keep clear of its side edges. A plant shows
+    # its picture's last row at the blades' tips: the picture is painted feet up and flipped.
+    blades = "+".join("max(0,1-abs(i-(%s+%s*(1-j/h)*w))/(3.6*(j/h)+0.6))" % (x, lean)
+                      for x, lean in ((9, 0.1), (15, -0.12), (20, 0.05), (25, 0.14)))
+    magick("-size", "32x128", "gradient:#b8c878-#2e4a1c", "(", "-size", "32x128", "xc:black", "-fx",
+           "min(1,%s)" % blades, ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite",
+           "-flip", *tga(os.path.join(folder, "reeds.tga")))
+    # The light before the forge's door (SHAFT): warm, fading along the picture; the shaft's corners take the
+    # picture's corners and edges, so no edge is left clear.
+    magick("-size", "64x64", "xc:black", "-fx", "0.45+0.55*(1-j/h)", "-alpha", "copy", "-fill",
+           "#fff0c8", "-colorize", "100", *tga(os.path.join(folder, "shaft.tga")))
 
 
 # ---- sounds (sox, oggenc) ------------------------------------------------------------------------------
@@ -479,6 +506,13 @@ def definitions():
           "(width 260)\n(divisions 3)\n(bitmap \"data\\bitmap\\forge_yard\\mist\")\n"
           "(colorLeftTop 0.85 0.9 0.95 0.35)\n(colorRightTop 0.85 0.9 0.95 0.35)\n"
           "(colorRightBottom 0.85 0.9 0.95 0.35)\n(colorLeftBottom 0.85 0.9 0.95 0.35)\n")
+    write(os.path.join(DATA, "effects", "pond_reeds.txt"),
+          "// A clump of reeds on the pond's shore, swaying at their tips: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(frame \"data\\bitmap\\forge_yard\\reeds\")\n(width 22)\n(height 95)\n(divisions 3)\n"
+          "(moveTop 1)\n(moveSpeed 2.5)\n(angle 3)\n(transparent 1)\n(telight 1)\n")
+    write(os.path.join(DATA, "effects", "forge_shaft.txt"),
+          "// The light falling in through the forge's door: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(img \"data\\bitmap\\forge_yard\\shaft\")\n(height 260)\n(telight 1)\n")
     # The chimney's smoke: puffs that rise, spread and fade.
     write(os.path.join(DATA, "particles", "chimney_smoke.txt"),
           "# The forge's chimney: made by tools/forge_yard/make_forge_yard.py.\n"

@@ -39,19 +39,25 @@ protected:
         return Pixel(30, kSize - 30);
     }
 
+    // The square model placed facing up, lit by the location's sun alone.
+    LocationModel* SquareUnderTheSun() {
+        auto* model = new LocationModel;
+        model->part.SetModelByName("m\\sq.mdl");
+        model->SetLocation(&location);
+        model->SetDirection({0, 0, 1});
+        AddPlacedObject(&location, model);
+        model->Refresh(0);
+        location.SetLightColor(0xFF604020);
+        location.Lighting().Run(true);
+        return model;
+    }
+
     ScratchDirectory scratch;
     Location location;
 };
 
 TEST_F(StaticLightingDraw, ALightPointsColourReachesTheDrawnModel) {
-    auto* model = new LocationModel;
-    model->part.SetModelByName("m\\sq.mdl");
-    model->SetLocation(&location);
-    model->SetDirection({0, 0, 1});
-    AddPlacedObject(&location, model);
-    model->Refresh(0);
-    location.SetLightColor(0xFF604020);
-    location.Lighting().Run(true);
+    LocationModel* model = SquareUnderTheSun();
     const uint32_t sunOnly = Drawn(*model);
     ASSERT_NE(sunOnly, 0u);
     ASSERT_LT(devtest::Channel(sunOnly, 8), 0xC0);
@@ -74,14 +80,7 @@ TEST_F(StaticLightingDraw, ALightPointsColourReachesTheDrawnModel) {
 }
 
 TEST_F(StaticLightingDraw, ALightPointLightsTheQuadOnlyWithinItsRange) {
-    auto* model = new LocationModel;
-    model->part.SetModelByName("m\\sq.mdl");
-    model->SetLocation(&location);
-    model->SetDirection({0, 0, 1});
-    AddPlacedObject(&location, model);
-    model->Refresh(0);
-    location.SetLightColor(0xFF604020);
-    location.Lighting().Run(true);
+    LocationModel* model = SquareUnderTheSun();
     const uint32_t sunOnly = Drawn(*model);
     ASSERT_NE(sunOnly, 0u);
 

@@ -30,6 +30,11 @@ TEST(ItemDefinition, ValueSetsPriceAndQuality) {
     // A second element that is no number counts as 0.
     auto word = LoadItemFile<Item>("d.item", "(value 10 much)\n");
     EXPECT_EQ(word->basePrice, 0) << "RandomInt(10, 0) without a table gives 0";
+    // Ends as far apart as the numbers go: the middle is 0, not a wrapped difference (found by fuzzing).
+    RandomValues random({1.0f});
+    auto wide = LoadItemFile<Item>("e.item", "(value -2000000000 2000000000)\n");
+    EXPECT_EQ(wide->basePrice, 2000000000);
+    EXPECT_FLOAT_EQ(wide->quality, 1.0f);
 }
 
 TEST(ItemDefinition, QualityScalesRequirementAndPropertyAfterLoading) {

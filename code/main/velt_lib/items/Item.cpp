@@ -87,7 +87,7 @@ bool Item::LoadProperty(ParconCursor& cursor) {
              o.basePrice = RandomInt(min, max);
              o.fullPrice = o.basePrice;
              // A range whose middle is 0 has no scale to measure against: full quality.
-             const double middle = min + (max - min) * 0.5;
+             const double middle = (static_cast<double>(min) + max) * 0.5;  // wide: the ends may be far apart
              o.quality = middle != 0 ? static_cast<float>(o.basePrice / middle) : 1.0f;
          }},
         {"require",

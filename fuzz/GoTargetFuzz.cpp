@@ -10,6 +10,7 @@
 #include "actors/Actor.h"
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 
 namespace {
 
@@ -48,7 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char& c : expected)
         if (c == '\n' || c == '\r') c = ' ';
     const bool angled = !expected.empty() && expected.front() == '<' && expected.back() == '>';
-    if (!expected.empty() && !angled && expected.find('\\') == std::string::npos && second.str != expected)
+    // A text whose written line (quotes escaped) is longer than the reader's line comes back cut: the format's
+    // limit, the same for every block of a saved game.
+    std::string written;
+    AppendParconText(written, first.str.c_str());
+    const bool fits = written.size() + 16 < static_cast<size_t>(Parcon::kLineBufferSize);
+    if (!expected.empty() && !angled && fits && expected.find('\\') == std::string::npos && second.str != expected)
         std::abort();
     return 0;
 }

@@ -28,12 +28,6 @@ Vector3 Normalised(const Vector3& v) {
     return length > 0 ? v / length : Vector3{0, 1, 0};
 }
 
-// A second value that is not a number reads as 0; none at all gives the fallback.
-float OptionalSecond(ParconCursor& values, float fallback) {
-    ParconCursor probe = values;
-    return probe.Next() ? values.NextFloat(false, 0) : fallback;
-}
-
 struct KindFilter {
     uint32_t kinds;
     const GameObject* self;
@@ -146,7 +140,7 @@ bool Mine::LoadProperty(ParconCursor& cursor) {
         {"damage",
          [](Mine& o, ParconCursor& c) {
              o.damageMin = c.NextFloat(true, 0);
-             o.damageMax = OptionalSecond(c, o.damageMin);
+             o.damageMax = c.NextFloatOr(o.damageMin);
          }},
         // An interval of 0 or less would check by a remainder of 0: the mine keeps its drawn one.
         {"updateTime", [](Mine& o, ParconCursor& c) { o.updateTime = MineDetectionInterval(c.NextFloat(true, 0)); }},

@@ -37,12 +37,6 @@ const char* HitLayerName(uint32_t energyType) {
     return nullptr;
 }
 
-// A second value that is not a number reads as 0; none at all gives the fallback.
-float OptionalSecond(ParconCursor& values, float fallback) {
-    ParconCursor probe = values;
-    return probe.Next() ? values.NextFloat(false, 0) : fallback;
-}
-
 GameObject* FindObject(LocationView* location, int32_t objectId, uint32_t kindMask) {
     if (!location || !location->Objects() || objectId <= 0) return nullptr;
     return location->Objects()->Get(GameObjectId(objectId), true, kindMask);
@@ -78,7 +72,7 @@ bool Missile::LoadProperty(ParconCursor& cursor) {
         {"speed",
          [](Missile& o, ParconCursor& c) {
              o.speedMin = c.NextFloat(true, 0);
-             o.speedMax = OptionalSecond(c, o.speedMin);
+             o.speedMax = c.NextFloatOr(o.speedMin);
          }},
         // The key is spelt so in every definition file.
         {"raduis", [](Missile& o, ParconCursor& c) { o.radius = c.NextFloat(true, 0); }},
@@ -92,7 +86,7 @@ bool Missile::LoadProperty(ParconCursor& cursor) {
         {"skew",
          [](Missile& o, ParconCursor& c) {
              o.skew = c.NextInt(true, 0) != 0 ? 1 : 0;
-             o.skewAngle = OptionalSecond(c, o.skewAngle);
+             o.skewAngle = c.NextFloatOr(o.skewAngle);
          }},
         {"targetType",
          [](Missile& o, ParconCursor& c) {

@@ -302,6 +302,14 @@ bool ParconCursor::Next() {
     return true;
 }
 
+float ParconCursor::NextFloatOr(float absent) {
+    return list && index + 1 < list->Count() ? NextFloat(false, 0) : absent;
+}
+
+int32_t ParconCursor::NextIntOr(int32_t absent) {
+    return list && index + 1 < list->Count() ? NextInt(false, 0) : absent;
+}
+
 bool ParconCursor::IsList() const {
     const ParconNode* node = At(index);
     return node && node->type == kParconList;

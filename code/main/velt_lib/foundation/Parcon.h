@@ -116,6 +116,10 @@ public:
     const char* NextString(bool required, const char* defaultValue);
     float NextFloat(bool required, float defaultValue);
     int32_t NextInt(bool required, int32_t defaultValue);
+    // The second of a pair that may be left out ("(value 10)" or "(value 10 20)"): an absent element gives
+    // absent (the cursor stays); one present but no number gives 0.
+    float NextFloatOr(float absent);
+    int32_t NextIntOr(int32_t absent);
 
     const ParconList* list;
     int index = 0;

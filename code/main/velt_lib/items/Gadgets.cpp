@@ -49,7 +49,7 @@ void ForEachHologramOf(const Actor& carrier, const HiTech* item, Visit visit) {
 
 void LevelRange::Read(ParconCursor& c) {
     atLevel[0] = c.NextFloat(true, 0);
-    atLevel[1] = OptionalSecondFloat(c, atLevel[0]);
+    atLevel[1] = c.NextFloatOr(atLevel[0]);
 }
 
 bool LevelRange::ReadKey(ParconCursor& c, const char* key) {

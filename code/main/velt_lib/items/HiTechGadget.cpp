@@ -51,7 +51,7 @@ const GadgetClass* FindGadgetClass(const char* name) {
 // Reads one or two numbers into a pair at level factor 0 and 1.
 void ReadRange(ParconCursor& c, float (&range)[2]) {
     range[0] = c.NextFloat(true, 0);
-    range[1] = OptionalSecondFloat(c, range[0]);
+    range[1] = c.NextFloatOr(range[0]);
 }
 
 void CopyList(std::vector<FxRef>& to, const std::vector<FxRef>& from) {
@@ -61,11 +61,6 @@ void CopyList(std::vector<FxRef>& to, const std::vector<FxRef>& from) {
 }
 
 }  // namespace
-
-float OptionalSecondFloat(ParconCursor& c, float first) {
-    const bool present = c.list && c.index + 1 < c.list->Count();
-    return present ? c.NextFloat(false, 0) : first;
-}
 
 uint32_t HiTechTypeBit(const char* name) {
     const GadgetClass* row = FindGadgetClass(name);

@@ -126,6 +126,3 @@ std::unique_ptr<HiTechGadget> CreateHiTechGadget(const char* name);
 // The value of "hiTechObject": the type name, then key lists for the new gadget (other elements and unknown
 // keys skipped). Null when the type makes no gadget.
 std::unique_ptr<HiTechGadget> LoadHiTechGadget(ParconCursor& cursor);
-
-// A second number of a key list that holds one or two: absent gives the first, present but no number 0.
-float OptionalSecondFloat(ParconCursor& cursor, float first);

@@ -19,16 +19,6 @@
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 
-namespace {
-
-// The second element of a "value"-like list: absent gives the first, present but no number 0.
-int32_t OptionalSecond(ParconCursor& c, int32_t first) {
-    const bool present = c.list && c.index + 1 < c.list->Count();
-    return present ? c.NextInt(false, 0) : first;
-}
-
-}  // namespace
-
 Item::~Item() { Item::Unload(); }
 
 bool Item::Load(const char* file, bool skipProperties) {
@@ -83,7 +73,7 @@ bool Item::LoadProperty(ParconCursor& cursor) {
         {"value",
          [](Item& o, ParconCursor& c) {
              const int32_t min = c.NextInt(true, 0);
-             const int32_t max = OptionalSecond(c, min);
+             const int32_t max = c.NextIntOr(min);
              o.basePrice = RandomInt(min, max);
              o.fullPrice = o.basePrice;
              // A range whose middle is 0 has no scale to measure against: full quality.

@@ -34,11 +34,12 @@ using title::LoadRgb;
 
 // The walks, in order: beyond the fence (it stands on its dyke at x = -160 from z = -80 to 800; the
 // apprentice starts east of it at (0, 160)), back again, and into the area before the cold forge's door
-// at (400, 540), on the forge's floor 40 high.
+// at (400, 540), on the forge's floor 40 high: to the door's west, so that it does not stand between the
+// camera and the fire.
 struct Walk {
     float x, y, z;
 };
-constexpr Walk kWalks[] = {{-450, 0, 260}, {0, 0, 200}, {400, 40, 440}};
+constexpr Walk kWalks[] = {{-450, 0, 260}, {0, 0, 200}, {310, 40, 440}};
 constexpr int kWalkCount = 3;
 
 // The player: the game's main script, then a report of the apprentice's place every frame and of the points
@@ -74,6 +75,7 @@ function Update()
     if stage == "walking" and w and abs(p.x - w.x) < 40 and abs(p.z - w.z) < 40 then
         write(_STDERR, format("arrived %d\n", walk))
         stage = "arrived"
+        arrivedAt = currentTime
     end
     if yard.forgeLit and not litAt then
         litAt = currentTime
@@ -94,12 +96,14 @@ function Render()
         NextWalk()
     elseif stage == "arrived" and walks[walk + 1] then
         NextWalk()
-    elseif litAt and not litShot and currentTime >= litAt + 0.5 then
+    elseif litAt and not litShot and stage == "arrived" and currentTime >= litAt + 0.5 and
+           currentTime >= arrivedAt + 1 then
         litShot = currentTime
         SaveBitmap("lit.tga", GetScreenBitmap())
         Report("fire", 400, 115, 532)
     elseif litShot and currentTime >= litShot + 0.2 then
         SaveBitmap("flicker.tga", GetScreenBitmap())
+        Report("fire again", 400, 115, 532)
         Exit()
     end
 end
@@ -235,9 +239,12 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
     EXPECT_GT(TopLineInk(*lit), nameInk * 5 / 4);
 
     // The fire burns in the door: flame-coloured pixels about its place in both shots, a fifth of a second
-    // apart (two or three of its eleven frames a second), and its sprite changed between them.
-    Point fire;
+    // apart (two or three of its eleven frames a second), and its sprite changed between them. The shots are
+    // taken a second after the apprentice stopped, so the camera that follows it stands still between them.
+    Point fire, fireAgain;
     ASSERT_TRUE(Reported(run.output, "fire", &fire)) << run.output;
+    ASSERT_TRUE(Reported(run.output, "fire again", &fireAgain)) << run.output;
+    EXPECT_LE(std::abs(fire.x - fireAgain.x) + std::abs(fire.y - fireAgain.y), 2) << "the camera moved";
     BitmapPtr flicker = LoadRgb("flicker.tga");
     ASSERT_TRUE(flicker) << run.output;
     int flame[2] = {0, 0}, changed = 0;

@@ -495,7 +495,7 @@ def definitions():
     # The terrain effects' definitions.
     write(os.path.join(DATA, "effects", "forge_fire.txt"),
           "// The fire in the forge's door, cold until the apprentice comes: made by tools/forge_yard/make_forge_yard.py.\n"
-          "(billboard 1)\n(width 70)\n(height 100)\n(frameRate 11)\n(enabled 0)\n"
+          "(billboard 1)\n(transparent 1)\n(width 70)\n(height 100)\n(frameRate 11)\n(enabled 0)\n"
           "(fileNameMask \"data\\bitmap\\forge_yard\\fire%d\" 4)\n")
     write(os.path.join(DATA, "effects", "chimney_smoke.txt"),
           "// The forge chimney's smoke: made by tools/forge_yard/make_forge_yard.py.\n"

@@ -75,7 +75,13 @@ function Update()
     if stage == "walking" and w and abs(p.x - w.x) < 40 and abs(p.z - w.z) < 40 then
         write(_STDERR, format("arrived %d\n", walk))
         stage = "arrived"
-        arrivedAt = currentTime
+    end
+    -- Still: the apprentice has not moved for half a second since its last walk arrived.
+    if stage == "arrived" and not walks[walk + 1] then
+        if not lastP or abs(p.x - lastP.x) + abs(p.z - lastP.z) > 0.01 then
+            movedAt = currentTime
+        end
+        lastP = p
     end
     if yard.forgeLit and not litAt then
         litAt = currentTime
@@ -96,8 +102,7 @@ function Render()
         NextWalk()
     elseif stage == "arrived" and walks[walk + 1] then
         NextWalk()
-    elseif litAt and not litShot and stage == "arrived" and currentTime >= litAt + 0.5 and
-           currentTime >= arrivedAt + 1 then
+    elseif litAt and not litShot and movedAt and currentTime >= litAt + 0.5 and currentTime >= movedAt + 0.5 then
         litShot = currentTime
         SaveBitmap("lit.tga", GetScreenBitmap())
         Report("fire", 400, 115, 532)
@@ -240,24 +245,27 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
 
     // The fire burns in the door: flame-coloured pixels about its place in both shots, a fifth of a second
     // apart (two or three of its eleven frames a second), and its sprite changed between them. The shots are
-    // taken a second after the apprentice stopped, so the camera that follows it stands still between them.
+    // taken once the apprentice has stood still for half a second; should the camera that follows it still
+    // settle, each shot is read about the fire's own place in it.
     Point fire, fireAgain;
     ASSERT_TRUE(Reported(run.output, "fire", &fire)) << run.output;
     ASSERT_TRUE(Reported(run.output, "fire again", &fireAgain)) << run.output;
-    EXPECT_LE(std::abs(fire.x - fireAgain.x) + std::abs(fire.y - fireAgain.y), 2) << "the camera moved";
     BitmapPtr flicker = LoadRgb("flicker.tga");
     ASSERT_TRUE(flicker) << run.output;
     int flame[2] = {0, 0}, changed = 0;
-    for (int y = std::max(fire.y - 60, 0); y < std::min(fire.y + 60, kHeight); ++y)
-        for (int x0 = std::max(fire.x - 40, 0); x0 < std::min(fire.x + 40, kWidth); ++x0) {
-            const uint32_t a = fixtures::PixelAt(*lit, uint32_t(x0), uint32_t(y)) & 0xFFFFFF;
-            const uint32_t b = fixtures::PixelAt(*flicker, uint32_t(x0), uint32_t(y)) & 0xFFFFFF;
+    const auto inside = [](int px, int py) { return px >= 0 && px < kWidth && py >= 0 && py < kHeight; };
+    for (int dy = -60; dy < 60; ++dy)
+        for (int dx = -40; dx < 40; ++dx) {
+            const int ax = fire.x + dx, ay = fire.y + dy, bx = fireAgain.x + dx, by = fireAgain.y + dy;
+            if (!inside(ax, ay) || !inside(bx, by)) continue;
+            const uint32_t a = fixtures::PixelAt(*lit, uint32_t(ax), uint32_t(ay)) & 0xFFFFFF;
+            const uint32_t b = fixtures::PixelAt(*flicker, uint32_t(bx), uint32_t(by)) & 0xFFFFFF;
             flame[0] += Flame(a);
             flame[1] += Flame(b);
             changed += Flame(a) != Flame(b);
         }
     EXPECT_GT(flame[0], 100) << fire.x << " " << fire.y;
-    EXPECT_GT(flame[1], 100) << fire.x << " " << fire.y;
+    EXPECT_GT(flame[1], 100) << fireAgain.x << " " << fireAgain.y;
     EXPECT_GT(changed, 20) << "the fire's frame";
 }
 

@@ -91,12 +91,7 @@ protected:
         location.Grid().terrainTree->SetCulled(1);
         // The game's state: textures and alphas modulated by the vertex colours, back faces culled (the
         // ground faces up in its winding), no lighting, depth on.
-        pDevice->SetTextureStageState(0, kTssColorArg1, kTaTexture);
-        pDevice->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
-        pDevice->SetTextureStageState(0, kTssColorOp, kTopModulate);
-        pDevice->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
-        pDevice->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
-        pDevice->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+        devtest::ModulateByVertexColour(pDevice);
         pDevice->SetRenderState(kRsCullMode, kCullClockwise);
         pDevice->SetRenderState(kRsLighting, 0);
         SetRenderStateString("zw1 zf1");

@@ -70,3 +70,6 @@ measure() {
 measure "all cores" env
 measure "two cores" taskset -c 0,1
 grep -m1 'SetDisplayMode' "$run/log.txt" || true
+# llvmpipe draws with as many threads as LP_NUM_THREADS asks (unset: one for each processor the run may use,
+# so two in the pinned run).
+echo "llvmpipe threads: ${LP_NUM_THREADS:-unset (one for each processor the run may use: $(nproc) here, 2 pinned)}"

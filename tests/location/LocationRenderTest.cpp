@@ -60,12 +60,7 @@ protected:
         location.CreateGrid(16, 16, 10, 10, 0.05f);
         Paint("t\\white");
         TopDownCamera();
-        pDevice->SetTextureStageState(0, kTssColorArg1, kTaTexture);
-        pDevice->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
-        pDevice->SetTextureStageState(0, kTssColorOp, kTopModulate);
-        pDevice->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
-        pDevice->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
-        pDevice->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+        devtest::ModulateByVertexColour(pDevice);
         pDevice->SetRenderState(kRsLighting, 0);
         background.cs.zFar = 100;
         location.Look().fog.startRatio = -0.5f;  // no fog unless a test asks

@@ -53,12 +53,7 @@ protected:
         TopDownCamera();
         // The game's state: textures and alphas modulated by the vertex colours, back faces culled, no
         // lighting.
-        pDevice->SetTextureStageState(0, kTssColorArg1, kTaTexture);
-        pDevice->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
-        pDevice->SetTextureStageState(0, kTssColorOp, kTopModulate);
-        pDevice->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
-        pDevice->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
-        pDevice->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+        devtest::ModulateByVertexColour(pDevice);
         pDevice->SetRenderState(kRsCullMode, kCullClockwise);
         pDevice->SetRenderState(kRsLighting, 0);
     }

@@ -18,6 +18,16 @@ protected:
     void TearDown() override { renderDevice = nullptr; }
 };
 
+// The game's first texture stage: colours and alphas of the texture modulated by the vertex colours.
+inline void ModulateByVertexColour(RenderDevice* pDevice) {
+    pDevice->SetTextureStageState(0, kTssColorArg1, kTaTexture);
+    pDevice->SetTextureStageState(0, kTssColorArg2, kTaDiffuse);
+    pDevice->SetTextureStageState(0, kTssColorOp, kTopModulate);
+    pDevice->SetTextureStageState(0, kTssAlphaArg1, kTaTexture);
+    pDevice->SetTextureStageState(0, kTssAlphaArg2, kTaDiffuse);
+    pDevice->SetTextureStageState(0, kTssAlphaOp, kTopModulate);
+}
+
 // The real device as the engine's renderDevice, texture cache device and immediate 3D buffer: what the
 // terrain and map drawing draw through. The camera is the test's.
 class EngineDrawingTest : public DeviceTest {

@@ -265,7 +265,10 @@ void Location::SetSmokeColor(int r, int g, int b) {
 
 void Location::RenderTerrain(int pass) {
     if (grid.rects.empty()) return;
+    const bool batched = pass == 0 && groundBatching;
+    if (batched) groundBatch.Begin();
     grid.terrainTree->Render(pass);
+    if (batched) groundBatch.End();
 }
 
 int GroundTypeFromName(const char* name) {

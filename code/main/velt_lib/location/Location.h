@@ -22,6 +22,7 @@
 #include "location/DevObjectView.h"
 #include "location/EditorGroups.h"
 #include "location/EditorState.h"
+#include "location/GroundBatch.h"
 #include "location/LocationBridges.h"
 #include "location/LocationCamera.h"
 #include "location/LocationFiles.h"
@@ -306,6 +307,11 @@ public:
     void SetSmokeColor(int r, int g, int b);
     // Draws the terrain tree's squares: pass 0 the ground, pass 1 the overlays and water.
     void RenderTerrain(int pass);
+    // Whether the ground pass gathers the squares' layers and draws them a texture at a time (else square by
+    // square, as a comparison for benchmarks and tests).
+    bool groundBatching = true;
+    // The batch the ground pass is gathering into, or null outside it.
+    GroundBatch* GatheringGround() { return groundBatch.Gathering() ? &groundBatch : nullptr; }
 
     // The filing of placed and game objects in the grid's buckets, squares and half-cells.
     ObjectFiling& Filing() { return filing; }
@@ -350,6 +356,7 @@ private:
     LightManager* pLightManager = nullptr;
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
+    GroundBatch groundBatch;
 
 public:
     // The running effects, made on first use through objectEffectHooks.newEffectList (null without it).

@@ -343,7 +343,16 @@ void TerrainRect::Render(int pass) {
     if (!device) return;
     LightManager* lights = pLocation->Lights();
     if (pass == 0) {
-        SetBlendingString("1 0");
+        // A square with a tile mesh draws on its own: its material's states stay for its layers.
+        GroundBatch* batch = pLocation->GatheringGround();
+        if (batch && pMesh) {
+            batch->Flush();
+            batch = nullptr;
+        }
+        if (batch)
+            batch->BeginSquare();
+        else
+            SetBlendingString("1 0");
         bool tinted = false;
         if (lights) {
             Vector3 middle = (boundsMin + boundsMax) * 0.5f;
@@ -365,6 +374,10 @@ void TerrainRect::Render(int pass) {
                 if (tinted) colours[i] = lights->TintColor(quad[i], colours[i]);
             }
             for (int layer = 0; layer < 4 && layers[layer]; ++layer) {
+                if (batch) {
+                    batch->AddQuad(layer, layers[layer]->texture, quad, colours, layerUvs[layer]);
+                    continue;
+                }
                 if (layer == 1) SetBlendingString("sa 1-sa");
                 device->SetTexture(0, layers[layer]->texture);
                 DrawQuadColorsUvFlipped(quad[0], quad[1], quad[2], quad[3], colours, layerUvs[layer]);

@@ -1,0 +1,202 @@
+// The ground pass gathering the squares' layers and drawing them a texture at a time against the same pass
+// drawn square by square, on the device, seen at a slant over hills so squares hide each other: the frames
+// read back must be the same pixel for pixel, and so must a quad drawn after the pass in the states it left.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "device_api/RenderDevice.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/RenderStates.h"
+#include "graphics/TextureCache.h"
+#include "location/Location.h"
+#include "location/RectMesh.h"
+#include "models/ModelCache.h"
+#include "support/ImageFixtures.h"
+#include "support/Mdl2Writer.h"
+#include "support/SceneDeviceFixture.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+constexpr int kSide = 8;
+constexpr float kSquare = 20;
+
+// A 4 x 4 top-down 32-bit TGA whose texels all differ: a layer drawn with wrong coordinates shows.
+std::string PatternTga(uint32_t base, uint8_t alpha) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = 4;
+    bytes[14] = 4;
+    bytes[16] = 32;
+    bytes[17] = 8 | 0x20;
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t argb = (uint32_t{alpha} << 24) | ((base + 0x0F0B07u * static_cast<uint32_t>(i)) & 0xFFFFFF);
+        for (int shift : {0, 8, 16, 24}) bytes += static_cast<char>((argb >> shift) & 0xFF);
+    }
+    return bytes;
+}
+
+// A flat plate of model space (z up) over the square, raised a little: the tile mesh of one square, in the
+// see-through texture glass.
+mdl2test::MeshSpec Plate() {
+    mdl2test::MeshSpec m;
+    m.name = "glass";
+    m.positions = {{-0.5f, -0.5f, 0.1f}, {0.5f, -0.5f, 0.1f}, {0.5f, 0.5f, 0.1f}, {-0.5f, 0.5f, 0.1f}};
+    m.normals = std::vector<Vector3>(4, Vector3{0, 0, 1});
+    m.uvSets = {{0, 0, 1, 0, 1, 1, 0, 1}};
+    m.indices = {0, 1, 2, 0, 2, 3, 2, 1, 0, 3, 2, 0};
+    m.boxMin = {-0.5f, -0.5f, 0.1f};
+    m.boxMax = {0.5f, 0.5f, 0.1f};
+    return m;
+}
+
+class GroundBatchDrawTest : public devtest::EngineDrawingTest {
+protected:
+    void SetUp() override {
+        EngineDrawingTest::SetUp();
+        const char* names[] = {"t/a.tga", "t/b.tga", "t/c.tga", "t/d.tga"};
+        const uint32_t bases[] = {0x802010, 0x108020, 0x201080, 0x606060};
+        const uint8_t alphas[] = {0xFF, 0x90, 0x60, 0xC0};
+        for (int i = 0; i < 4; ++i) ScratchDirectory::Write(names[i], PatternTga(bases[i], alphas[i]));
+        for (const char* name : {"t\\a", "t\\b", "t\\c", "t\\d"}) textures.push_back(textureCache.Get(0, name));
+        LoadPendingTextures();
+        for (TextureEntry* t : textures) ASSERT_NE(t->texture, 0u);
+
+        location.CreateGrid(kSide, kSide, kSquare, kSquare, 0.05f);  // height steps of 4 units
+        // Hills: ridges and hollows, so that from a slant nearer squares hide parts of farther ones.
+        for (auto& v : location.Grid().vertices) {
+            v->heightSteps = static_cast<int8_t>((v->column * 5 + v->row * 3) % 7 - (v->row % 3) * 2);
+            v->UpdateHeight();
+            v->color = 0xFF000000u | (0x40u + 0x17u * static_cast<uint32_t>(v->column)) << 16 |
+                       (0xFFu - 0x11u * static_cast<uint32_t>(v->row)) << 8 | 0xC0u;
+        }
+        // One to four layers a square, the textures taken round in different steps; every fifth square has
+        // only its base.
+        int n = 0;
+        for (auto& rect : location.Grid().rects) {
+            const int layers = n % 5 == 0 ? 1 : 1 + n % 4;
+            for (int layer = 0; layer < layers; ++layer) {
+                rect->layers[layer] = textures[static_cast<size_t>((n + 3 * layer) % 4)];
+                TerrainRect::SetLayerRotation(rect->layerUvs[layer], (n + layer) % 4);
+            }
+            rect->UpdateCorners();
+            ++n;
+        }
+        location.Grid().terrainTree->SetCulled(1);
+        // The game's state: textures and alphas modulated by the vertex colours, back faces culled (the
+        // ground faces up in its winding), no lighting, depth on.
+        devtest::ModulateByVertexColour(pDevice);
+        pDevice->SetRenderState(kRsCullMode, kCullClockwise);
+        pDevice->SetRenderState(kRsLighting, 0);
+        SetRenderStateString("zw1 zf1");
+        // From above one corner, looking down across the grid at a slant, 53 degrees wide (the view's
+        // direction points back at the eye).
+        const float zNear = 3;
+        Vector3 lens{0, 0, zNear};
+        pDevice->SetProjection(false, -zNear / 2, -zNear / 2, zNear / 2, zNear / 2, 0, zNear - 1000, &lens);
+        Vector3 eye{60, 75, 60}, direction{75, 75, 75}, up{0, 1, 0};
+        direction.Normalize();
+        pDevice->SetView(&eye, &direction, &up);
+        Matrix4x3 identity = Matrix4x3::Identity();
+        pDevice->SetWorldMatrix(&identity);
+    }
+    void TearDown() override {
+        for (TextureEntry* t : textures) textureCache.Release(t);
+        location.Free();
+        modelCache.Clear();
+        EngineDrawingTest::TearDown();
+    }
+
+    // The ground pass, then a quad over the middle in whatever blending and texture the pass left; the whole
+    // frame read back.
+    std::vector<uint32_t> Frame(bool batched) {
+        location.groundBatching = batched;
+        pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        EXPECT_TRUE(pDevice->BeginScene());
+        SetBlendingString("1 0");
+        pDevice->SetTexture(0, 0);
+        location.RenderTerrain(0);
+        const uint32_t colours[4] = {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF};
+        const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        DrawQuadColorsUvFlipped({-10, 40, -10}, {10, 40, -10}, {10, 40, 10}, {-10, 40, 10}, colours, uv);
+        pDevice->EndScene();
+        std::vector<uint32_t> pixels;
+        Bitmap b;
+        if (!pDevice->LockBackBuffer(&b, false)) {
+            ADD_FAILURE() << "back buffer not lent";
+            return pixels;
+        }
+        for (uint32_t y = 0; y < b.sy; ++y)
+            for (uint32_t x = 0; x < b.sx; ++x) {
+                uint32_t value = 0;
+                std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
+                pixels.push_back(value & 0xFFFFFF);
+            }
+        pDevice->UnlockBackBuffer();
+        return pixels;
+    }
+
+    // Frames of both ways match, and the ground covers most of the view in several colours.
+    void ExpectSameFrames() {
+        const std::vector<uint32_t> one = Frame(false);
+        const std::vector<uint32_t> batched = Frame(true);
+        ASSERT_EQ(one.size(), batched.size());
+        ASSERT_FALSE(one.empty());
+        size_t differing = 0, first = 0, ground = 0;
+        for (size_t i = 0; i < one.size(); ++i) {
+            if (one[i] != batched[i] && differing++ == 0) first = i;
+            if (one[i] != 0) ++ground;
+        }
+        EXPECT_EQ(differing, 0u) << "first at pixel " << first << ": " << std::hex << one[first]
+                                 << " drawn one by one, " << batched[first] << " gathered";
+        EXPECT_GT(ground, one.size() / 2) << "the ground fills most of the view";
+        std::vector<uint32_t> colours(one);
+        std::sort(colours.begin(), colours.end());
+        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 100) << "layers, texels and light";
+    }
+
+    ScratchDirectory scratch;
+    Location location;
+    std::vector<TextureEntry*> textures;
+};
+
+TEST_F(GroundBatchDrawTest, GatheredLayersDrawTheSamePixelsAsSquareBySquare) {
+    ExpectSameFrames();
+    // The last square drawn with its base alone leaves the opaque blending, else the blended one.
+    for (int layers : {1, 3}) {
+        TerrainRect& last = *location.Grid().rects.back();
+        for (int layer = 0; layer < 4; ++layer) last.layers[layer] = layer < layers ? textures[3 - layer] : nullptr;
+        ExpectSameFrames();
+    }
+}
+
+TEST_F(GroundBatchDrawTest, SquaresWithTileMeshesDrawInTheirPlaceBetweenGatheredOnes) {
+    // A see-through tile mesh on a few squares (with the layers over it, and in the base layer's texture),
+    // drawn in its material's blending: the squares gathered before it must be down already, as they are
+    // drawn one by one, for the ground behind to show through it.
+    ScratchDirectory::Write("m/plate.mdl", mdl2test::WriteMdl2({Plate()}));
+    ScratchDirectory::Write("m/plate.mat", "glass blendFunc src_alpha one_minus_src_alpha\n");
+    ScratchDirectory::Write("m/glass.tga", PatternTga(0xA0A0A0, 0x80));
+    ModelTile withLayers, inBase;
+    withLayers.meshName = inBase.meshName = "m\\plate.mdl";
+    withLayers.drawMode = 1;
+    inBase.drawMode = 2;
+    location.SetLightDir({0, -1, 0});
+    const int squares[] = {9, 20, 21, 43, kSide * kSide - 1};
+    for (int i = 0; i < 5; ++i) {
+        TerrainRect& rect = *location.Grid().rects[static_cast<size_t>(squares[i])];
+        rect.SetTile(i % 2 ? &inBase : &withLayers, i % 4, false);
+        ASSERT_NE(rect.pMesh, nullptr);
+    }
+    LoadPendingTextures();
+    location.Grid().terrainTree->SetCulled(1);
+    ExpectSameFrames();
+}
+
+}  // namespace

@@ -70,7 +70,8 @@ int BuildTree(QuadInnerNode& root, const std::vector<QuadNode*>& leaves, int nx,
 
 }  // namespace
 
-void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor) {
+void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
+                         bool settleLater) {
     const size_t sw = static_cast<size_t>(w), sh = static_cast<size_t>(h);
     numRectsX = w;
     numRectsZ = h;
@@ -86,12 +87,26 @@ void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float si
     cells.resize(numCells);
     rects.resize(numRects);
     CreateSquares(location, w, h);
-    CreateVertices(location, w, h, sizeX, sizeZ);
-    CreateCells(location, w, h);
+    CreateVertices(location, w, h, sizeX, sizeZ, !settleLater);
+    CreateCells(location, w, h, !settleLater);
     heightStep = (sizeX + sizeZ) * 0.5f * heightFactor;
     FinishSquares(location, w, h);
     CreateBuckets(w, h, sizeX, sizeZ);
-    CreateTrees(location, w, h);
+    CreateTrees(location, w, h, !settleLater);
+}
+
+void TerrainGrid::SettleHeights() {
+    for (auto& cell : cells) cell->Update(false);
+    for (auto& rect : rects) {
+        rect->UpdateCorners();
+        rect->FlagHeightDirty();
+        rect->RebuildMesh();
+    }
+}
+
+void TerrainGrid::FlagTerrainBounds() {
+    for (QuadNode* node : terrainNodes) node->boundsDirty = 1;
+    terrainTree->boundsDirty = 1;
 }
 
 // The squares and their neighbours.
@@ -123,7 +138,7 @@ void TerrainGrid::CreateSquares(Location* location, int w, int h) {
     }
 }
 
-void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ) {
+void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ, bool normals) {
     const float W = w * sizeX, H = h * sizeZ;
     for (int row = 0; row <= h; ++row) {
         for (int column = 0; column <= w; ++column) {
@@ -144,10 +159,11 @@ void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, 
     }
     boundsMin = vertices.front()->position;
     boundsMax = vertices.back()->position;
-    for (auto& vertex : vertices) vertex->UpdateNormal();
+    if (normals)
+        for (auto& vertex : vertices) vertex->UpdateNormal();
 }
 
-void TerrainGrid::CreateCells(Location* location, int w, int h) {
+void TerrainGrid::CreateCells(Location* location, int w, int h, bool update) {
     const size_t sw = static_cast<size_t>(w);
     for (int row = 0; row <= 2 * h; ++row) {
         for (int column = 0; column <= 2 * w; ++column) {
@@ -156,7 +172,7 @@ void TerrainGrid::CreateCells(Location* location, int w, int h) {
             cell->pLocation = location;
             cell->column = column;
             cell->row = row;
-            cell->Update(false);
+            if (update) cell->Update(false);
             cells[index].reset(cell);
         }
     }
@@ -206,7 +222,7 @@ void TerrainGrid::CreateBuckets(int w, int h, float sizeX, float sizeZ) {
     }
 }
 
-void TerrainGrid::CreateTrees(Location* location, int w, int h) {
+void TerrainGrid::CreateTrees(Location* location, int w, int h, bool bounds) {
     innerBlock.Build(InnerNodeCount(numObjectBucketsX, numObjectBucketsZ) + InnerNodeCount(w, h));
     walkInnerBlock.Build(InnerNodeCount(w, h));
     size_t inner = 0, walkInner = 0;
@@ -231,7 +247,7 @@ void TerrainGrid::CreateTrees(Location* location, int w, int h) {
     for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get())}) {
         root->SetLocation(location);
         root->visibility = 1;
-        root->UpdateBounds();
+        if (bounds) root->UpdateBounds();
     }
 }
 
@@ -295,6 +311,8 @@ bool TerrainGrid::Pick(const Vector3& from, const Vector3& to, Vector3* hit, int
     int found = -1;
     int v = -1, c = -1;
     if (rects.empty()) return false;
+    // Heights set since the last frame must be in the boxes the pick passes over.
+    terrainTree->RefreshBounds();
     terrainTree->Pick(from, to, hit, &nearest, &found, &v, &c, visibleOnly);
     if (square) *square = found;
     if (vertex) *vertex = v;

@@ -78,7 +78,15 @@ public:
 
     // A new grid of w x h squares of sizeX x sizeZ, centred on the origin, its elements and trees seeing
     // location. The sides must lie in 1..kMaxGridSide and the grid be empty (the location checks and frees).
-    void Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor);
+    // With settleLater (a reader about to set every height) the vertex normals, the half-cells and the
+    // terrain and walk trees' bounds are left for Settle: they would all be computed again.
+    void Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
+                bool settleLater = false);
+    // The half-cells and the squares' corners and meshes brought in step with the heights as they now are.
+    void SettleHeights();
+    // Every square's box and the terrain tree's taken again at the tree's next refresh (a grid made with
+    // settleLater has none yet).
+    void FlagTerrainBounds();
     // Releases every element, node and bucket; the square sizes stay as they were.
     void Free();
 
@@ -136,11 +144,11 @@ public:
 private:
     // The phases of Create, in order.
     void CreateSquares(Location* location, int w, int h);
-    void CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ);
-    void CreateCells(Location* location, int w, int h);
+    void CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ, bool normals);
+    void CreateCells(Location* location, int w, int h, bool update);
     void FinishSquares(Location* location, int w, int h);
     void CreateBuckets(int w, int h, float sizeX, float sizeZ);
-    void CreateTrees(Location* location, int w, int h);
+    void CreateTrees(Location* location, int w, int h, bool bounds);
 
     // The inner nodes of the three trees (the leaves belong to the squares and buckets), kept from one grid to
     // the next like the elements: tens of thousands of nodes a large location would allocate one by one.

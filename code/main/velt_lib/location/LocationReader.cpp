@@ -209,8 +209,8 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
         reader.Reject("the ground model index is outside the ground models");
         return;
     }
+    // Its corners are current: the terrain was settled before this entry.
     TerrainRect& rect = *rects[static_cast<size_t>(index)];
-    rect.UpdateCorners();
     const TextureRecordTable& records = location.Tiles().textureRecords;
     for (int k = 0; k < 4; ++k) {
         const int tile = v[1 + 2 * k];

@@ -197,16 +197,22 @@ void TerrainGrid::CreateBuckets(int w, int h, float sizeX, float sizeZ) {
     const Vector3 origin = vertices.front()->position;
     numGameBucketsX = numObjectBucketsX = (w + 2) / 3;
     numGameBucketsZ = numObjectBucketsZ = (h + 2) / 3;
+    const size_t count = static_cast<size_t>(numGameBucketsX) * static_cast<size_t>(numGameBucketsZ);
+    gameBucketBlock.Build(count);
+    objectBucketBlock.Build(count);
+    gameObjectBuckets.resize(count);
+    objectBuckets.resize(count);
     for (int r = 0; r < numGameBucketsZ; ++r) {
         for (int c = 0; c < numGameBucketsX; ++c) {
-            auto bucket = std::make_unique<GameObjectBucket>();
+            const size_t index = static_cast<size_t>(r) * numGameBucketsX + c;
+            GameObjectBucket* bucket = &gameBucketBlock[index];
             bucket->column = c;
             bucket->row = r;
             bucket->minX = origin.x + 3 * c * sizeX;
             bucket->maxX = origin.x + 3 * (c + 1) * sizeX;
             bucket->minZ = origin.z + 3 * r * sizeZ;
             bucket->maxZ = origin.z + 3 * (r + 1) * sizeZ;
-            auto objectBucket = std::make_unique<ObjectBucket>();
+            ObjectBucket* objectBucket = &objectBucketBlock[index];
             objectBucket->column = c;
             objectBucket->row = r;
             objectBucket->minX = bucket->minX;
@@ -216,8 +222,8 @@ void TerrainGrid::CreateBuckets(int w, int h, float sizeX, float sizeZ) {
             objectBucket->boundsDirty = 1;
             objectBucket->boundsMin = {bucket->minX, 0, bucket->minZ};
             objectBucket->boundsMax = {bucket->maxX, 0, bucket->maxZ};
-            gameObjectBuckets.push_back(std::move(bucket));
-            objectBuckets.push_back(std::move(objectBucket));
+            gameObjectBuckets[index].reset(bucket);
+            objectBuckets[index].reset(objectBucket);
         }
     }
 }
@@ -266,7 +272,9 @@ void TerrainGrid::Free() {
     rects.clear();
     rectBlock.Destroy();
     gameObjectBuckets.clear();
+    gameBucketBlock.Destroy();
     objectBuckets.clear();
+    objectBucketBlock.Destroy();
     for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get()), bucketTree.get()})
         std::fill(std::begin(root->children), std::end(root->children), nullptr);
     numRectsX = numRectsZ = numVertsX = numVertsZ = 0;

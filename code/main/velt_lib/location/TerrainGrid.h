@@ -137,9 +137,9 @@ public:
     uint8_t terrainTopX = 0, terrainTopZ = 0;
     uint8_t bucketTopX = 0, bucketTopZ = 0;
     int numGameBucketsX = 0, numGameBucketsZ = 0;
-    std::vector<std::unique_ptr<GameObjectBucket>> gameObjectBuckets;
+    std::vector<GridElementPtr<GameObjectBucket>> gameObjectBuckets;
     int numObjectBucketsX = 0, numObjectBucketsZ = 0;
-    std::vector<std::unique_ptr<ObjectBucket>> objectBuckets;
+    std::vector<GridElementPtr<ObjectBucket>> objectBuckets;
 
 private:
     // The phases of Create, in order.
@@ -158,4 +158,7 @@ private:
     GridBlock<TerrainVertex> vertexBlock;
     GridBlock<TerrainRect> rectBlock;
     GridBlock<TerrainCell> cellBlock;
+    // The buckets side by side: a box query runs along their rows.
+    GridBlock<GameObjectBucket> gameBucketBlock;
+    GridBlock<ObjectBucket> objectBucketBlock;
 };

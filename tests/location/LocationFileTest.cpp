@@ -302,12 +302,14 @@ TEST_F(LocationFileTest, ALoadedHillyGridHasTheNormalsCellsAndBoxesOfOneShapedIn
     unsigned seed = 3;
     for (auto& vertex : shaped.Grid().vertices) {
         seed = seed * 1103515245u + 12345u;
-        vertex->heightSteps = static_cast<int8_t>(seed >> 16 & 7);
+        vertex->heightSteps = static_cast<int8_t>(seed >> 16 & 1);
         vertex->UpdateHeight();
     }
     for (auto& vertex : shaped.Grid().vertices) vertex->UpdateNormal();
     shaped.Grid().SettleHeights();
     shaped.WalkArea().Build(true);
+    ASSERT_GT(shaped.WalkArea().area.triangles.Count(), 0);
+    ASSERT_NE(shaped.Grid().rects[0]->walkNode.pTriangle1, nullptr);
     ASSERT_TRUE(shaped.Files().Save("loc\\hills.trn", false));
     location.Files().Load("loc\\hills.trn", 0, 0, nullptr);
     ASSERT_TRUE(location.WalkArea().linked) << "the walk area comes from its file";
@@ -338,6 +340,7 @@ TEST_F(LocationFileTest, ALoadedHillyGridHasTheNormalsCellsAndBoxesOfOneShapedIn
     EXPECT_TRUE(same(got.terrainTree->boundsMax, want.terrainTree->boundsMax));
     EXPECT_TRUE(same(got.walkTree->boundsMin, want.walkTree->boundsMin));
     EXPECT_TRUE(same(got.walkTree->boundsMax, want.walkTree->boundsMax));
+    EXPECT_GT(got.walkTree->boundsMax.y, 0.0f) << "the walk boxes stand on the hills";
 }
 
 TEST_F(LocationFileTest, DevModelsAreNumberedFirstSoThatASecondSaveIsTheSame) {

@@ -293,6 +293,56 @@ TEST_F(LocationFileTest, SavesReadBackToTheSameTextAndKeepTheBackups) {
     EXPECT_TRUE(std::filesystem::exists("_old.trn"));
 }
 
+// A load makes the normals, half-cells and boxes once, after the heights are read; a grid built and shaped in
+// code makes them as it goes. Both must come out the same, the walk tree's boxes included (read from the
+// walk-area file on load, built in code).
+TEST_F(LocationFileTest, ALoadedHillyGridHasTheNormalsCellsAndBoxesOfOneShapedInCode) {
+    Location shaped;
+    shaped.CreateGrid(7, 5, 10, 10, 0.5f);
+    unsigned seed = 3;
+    for (auto& vertex : shaped.Grid().vertices) {
+        seed = seed * 1103515245u + 12345u;
+        vertex->heightSteps = static_cast<int8_t>(seed >> 16 & 1);
+        vertex->UpdateHeight();
+    }
+    for (auto& vertex : shaped.Grid().vertices) vertex->UpdateNormal();
+    shaped.Grid().SettleHeights();
+    shaped.WalkArea().Build(true);
+    ASSERT_GT(shaped.WalkArea().area.triangles.Count(), 0);
+    ASSERT_NE(shaped.Grid().rects[0]->walkNode.pTriangle1, nullptr);
+    ASSERT_TRUE(shaped.Files().Save("loc\\hills.trn", false));
+    location.Files().Load("loc\\hills.trn", 0, 0, nullptr);
+    ASSERT_TRUE(location.WalkArea().linked) << "the walk area comes from its file";
+
+    TerrainGrid& want = shaped.Grid();
+    TerrainGrid& got = location.Grid();
+    ASSERT_EQ(got.vertices.size(), want.vertices.size());
+    auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    for (size_t i = 0; i < want.vertices.size(); ++i)
+        EXPECT_TRUE(same(got.vertices[i]->normal, want.vertices[i]->normal)) << "vertex " << i;
+    for (size_t i = 0; i < want.cells.size(); ++i)
+        EXPECT_TRUE(same(got.cells[i]->centre, want.cells[i]->centre)) << "half-cell " << i;
+    want.terrainTree->RefreshBounds();
+    // A pick straight down meets the same ground on both, the loaded tree's boxes refreshed by the pick.
+    const Vector3 from{3, 100, -2}, to{3, -100, -2};
+    Vector3 wantHit, gotHit;
+    int wantSquare = -1, gotSquare = -1;
+    ASSERT_TRUE(want.Pick(from, to, &wantHit, &wantSquare, nullptr, nullptr, false));
+    ASSERT_TRUE(got.Pick(from, to, &gotHit, &gotSquare, nullptr, nullptr, false));
+    EXPECT_EQ(gotSquare, wantSquare);
+    EXPECT_TRUE(same(gotHit, wantHit));
+    for (size_t i = 0; i < want.rects.size(); ++i) {
+        EXPECT_TRUE(same(got.rects[i]->groundCorners[0], want.rects[i]->groundCorners[0])) << "square " << i;
+        EXPECT_TRUE(same(got.rects[i]->boundsMin, want.rects[i]->boundsMin)) << "square " << i;
+        EXPECT_TRUE(same(got.rects[i]->boundsMax, want.rects[i]->boundsMax)) << "square " << i;
+    }
+    EXPECT_TRUE(same(got.terrainTree->boundsMin, want.terrainTree->boundsMin));
+    EXPECT_TRUE(same(got.terrainTree->boundsMax, want.terrainTree->boundsMax));
+    EXPECT_TRUE(same(got.walkTree->boundsMin, want.walkTree->boundsMin));
+    EXPECT_TRUE(same(got.walkTree->boundsMax, want.walkTree->boundsMax));
+    EXPECT_GT(got.walkTree->boundsMax.y, 0.0f) << "the walk boxes stand on the hills";
+}
+
 TEST_F(LocationFileTest, DevModelsAreNumberedFirstSoThatASecondSaveIsTheSame) {
     Load(kHeader + std::string("(obj TEST_POST (init) (_id 1))\n(obj TEST_DEV_POST (init) (_id 2))\n") +
          "(oVert 0 1 2 0 0 0 0 0 0)\n");

@@ -62,13 +62,13 @@ Location::~Location() {
     Free();
 }
 
-void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFactor) {
+void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater) {
     if (w < 1 || h < 1 || w > kMaxGridSide || h > kMaxGridSide) {
         if (appLog) appLog->Printf("Location grid %d x %d ignored: sides run from 1 to %d\n", w, h, kMaxGridSide);
         return;
     }
     Free();
-    grid.Create(this, w, h, sizeX, sizeZ, heightFactor);
+    grid.Create(this, w, h, sizeX, sizeZ, heightFactor, settleLater);
 }
 
 void Location::Free() {
@@ -353,7 +353,10 @@ bool Location::RayTestObjects(const PtrArray* objects, const Vector3& start, con
 }
 
 bool Location::RayToLight(const Vector3& start) const {
-    return !grid.rects.empty() && grid.terrainTree->RayToLight(start);
+    if (grid.rects.empty()) return false;
+    // Heights set since the last frame (a load's) must be in the tree's shadow boxes.
+    grid.terrainTree->RefreshBounds();
+    return grid.terrainTree->RayToLight(start);
 }
 
 ModelLocation* CurrentLocationForModels() { return currentLocation; }

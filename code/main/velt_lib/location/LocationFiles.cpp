@@ -101,6 +101,8 @@ bool LocationFiles::ReadAreaFile(const std::string& bytes) {
     } else {
         walkByMouse = 0;
     }
+    // The walk tree's boxes from the surfaces just linked, as a built walk area takes them.
+    if (TerrainGrid& grid = location.Grid(); grid.walkTree) grid.walkTree->UpdateBounds();
     return true;
 }
 

@@ -25,6 +25,7 @@ bool LocationPicks::PickTerrain(int x, int y, Vector3* hit, int* square, int* ve
     if (!MouseRay(x, y, &from, &to)) return false;
     float nearest = distance ? *distance : 1e30f;
     int found = -1;
+    grid.terrainTree->RefreshBounds();
     if (!grid.terrainTree->Pick(from, to, hit, &nearest, &found, vertex, cell, true) || found < 0) return false;
     if (square) *square = found;
     if (distance) *distance = nearest;

@@ -57,7 +57,9 @@ void ReadSize(LocationReader& reader, ParconCursor& c) {
         reader.Reject("the grid size is out of bounds");
         return;
     }
-    reader.location.CreateGrid(w, h, size, size, ratio);
+    // The vertex entries that follow set the heights: what depends on them is made once, after them.
+    reader.location.CreateGrid(w, h, size, size, ratio, true);
+    reader.gridFresh = reader.normalsPending = true;
     reader.files.heightRatio = ratio;
 }
 
@@ -207,8 +209,8 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
         reader.Reject("the ground model index is outside the ground models");
         return;
     }
+    // Its corners are current: the terrain was settled before this entry.
     TerrainRect& rect = *rects[static_cast<size_t>(index)];
-    rect.UpdateCorners();
     const TextureRecordTable& records = location.Tiles().textureRecords;
     for (int k = 0; k < 4; ++k) {
         const int tile = v[1 + 2 * k];
@@ -240,6 +242,7 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
 
 void ReadComputeNormals(LocationReader& reader, ParconCursor&) {
     TerrainGrid& grid = reader.location.Grid();
+    reader.normalsPending = false;
     for (auto& vertex : grid.vertices) vertex->UpdateNormal();
     reader.col.ReadVertexColours(grid);
 }
@@ -322,31 +325,37 @@ std::string LocationReader::EntryName() const {
 }
 
 void LocationReader::SettleTerrain() {
-    if (!terrainUnsettled) return;
-    terrainUnsettled = false;
+    if (!terrainUnsettled && !gridFresh) return;
     TerrainGrid& grid = location.Grid();
-    for (auto& cell : grid.cells) cell->Update(false);
-    for (auto& rect : grid.rects) {
-        rect->UpdateCorners();
-        rect->FlagHeightDirty();
-        rect->RebuildMesh();
-    }
+    grid.SettleHeights();
+    if (gridFresh) grid.FlagTerrainBounds();
+    terrainUnsettled = gridFresh = false;
+}
+
+void LocationReader::SettleNormals() {
+    if (!normalsPending) return;
+    normalsPending = false;
+    for (auto& vertex : location.Grid().vertices) vertex->UpdateNormal();
 }
 
 void LocationReader::ReadEntry(ParconCursor& cursor) {
     const char* keyword = cursor.ListName();
     if (!keyword) return;
-    if (terrainUnsettled && std::strcmp(keyword, "vert") != 0) SettleTerrain();
     static const std::unordered_map<std::string_view, const EntryRow*> rows = [] {
         std::unordered_map<std::string_view, const EntryRow*> byKeyword;
         for (const EntryRow& row : kEntries) byKeyword.emplace(row.keyword, &row);
         return byKeyword;
     }();
     const auto found = rows.find(keyword);
-    if (found == rows.end()) return;
-    const EntryRow& row = *found->second;
-    if (row.terrain && newLocation) return;
-    row.read(*this, cursor);
+    const EntryRow* row = found == rows.end() ? nullptr : found->second;
+    const bool vertex = std::strcmp(keyword, "vert") == 0;
+    // A terrain entry other than a vertex reads what the heights make: it is made first.
+    const bool readsTerrain = row && row->terrain && !newLocation && !vertex;
+    if ((terrainUnsettled && !vertex) || (gridFresh && readsTerrain)) SettleTerrain();
+    if (readsTerrain && row->read != ReadComputeNormals) SettleNormals();
+    if (!row) return;
+    if (row->terrain && newLocation) return;
+    row->read(*this, cursor);
 }
 
 void LocationFiles::Load(const char* path, int newWidth, int newHeight, const LocationState* state) {
@@ -417,6 +426,7 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
     }
 
     reader.SettleTerrain();
+    reader.SettleNormals();
     if (!reader.smokeColorSet) {
         const Vector3 light = location.LightColor();
         location.SetSmokeColor(static_cast<int>(std::lround(light.x * 255)),

@@ -59,6 +59,10 @@ struct LocationReader {
     int cellGroundIds = 3, cellOverIds = 4;
     bool smokeColorSet = false;
     bool terrainUnsettled = false;
+    // The grid of "size" was made without its half-cells, normals and terrain boxes: the first entry that
+    // reads the terrain, or the load's end, makes them from the heights read by then.
+    bool gridFresh = false, normalsPending = false;
+    void SettleNormals();
     // The entry being read, for messages: its position in the file, its keyword and what more names it.
     std::string EntryName() const;
     int entryIndex = 0;

@@ -70,7 +70,8 @@ int BuildTree(QuadInnerNode& root, const std::vector<QuadNode*>& leaves, int nx,
 
 }  // namespace
 
-void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor) {
+void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
+                         bool settleLater) {
     const size_t sw = static_cast<size_t>(w), sh = static_cast<size_t>(h);
     numRectsX = w;
     numRectsZ = h;
@@ -86,12 +87,26 @@ void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float si
     cells.resize(numCells);
     rects.resize(numRects);
     CreateSquares(location, w, h);
-    CreateVertices(location, w, h, sizeX, sizeZ);
-    CreateCells(location, w, h);
+    CreateVertices(location, w, h, sizeX, sizeZ, !settleLater);
+    CreateCells(location, w, h, !settleLater);
     heightStep = (sizeX + sizeZ) * 0.5f * heightFactor;
     FinishSquares(location, w, h);
     CreateBuckets(w, h, sizeX, sizeZ);
-    CreateTrees(location, w, h);
+    CreateTrees(location, w, h, !settleLater);
+}
+
+void TerrainGrid::SettleHeights() {
+    for (auto& cell : cells) cell->Update(false);
+    for (auto& rect : rects) {
+        rect->UpdateCorners();
+        rect->FlagHeightDirty();
+        rect->RebuildMesh();
+    }
+}
+
+void TerrainGrid::FlagTerrainBounds() {
+    for (QuadNode* node : terrainNodes) node->boundsDirty = 1;
+    terrainTree->boundsDirty = 1;
 }
 
 // The squares and their neighbours.
@@ -123,7 +138,7 @@ void TerrainGrid::CreateSquares(Location* location, int w, int h) {
     }
 }
 
-void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ) {
+void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ, bool normals) {
     const float W = w * sizeX, H = h * sizeZ;
     for (int row = 0; row <= h; ++row) {
         for (int column = 0; column <= w; ++column) {
@@ -144,10 +159,11 @@ void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, 
     }
     boundsMin = vertices.front()->position;
     boundsMax = vertices.back()->position;
-    for (auto& vertex : vertices) vertex->UpdateNormal();
+    if (normals)
+        for (auto& vertex : vertices) vertex->UpdateNormal();
 }
 
-void TerrainGrid::CreateCells(Location* location, int w, int h) {
+void TerrainGrid::CreateCells(Location* location, int w, int h, bool update) {
     const size_t sw = static_cast<size_t>(w);
     for (int row = 0; row <= 2 * h; ++row) {
         for (int column = 0; column <= 2 * w; ++column) {
@@ -156,7 +172,7 @@ void TerrainGrid::CreateCells(Location* location, int w, int h) {
             cell->pLocation = location;
             cell->column = column;
             cell->row = row;
-            cell->Update(false);
+            if (update) cell->Update(false);
             cells[index].reset(cell);
         }
     }
@@ -181,16 +197,22 @@ void TerrainGrid::CreateBuckets(int w, int h, float sizeX, float sizeZ) {
     const Vector3 origin = vertices.front()->position;
     numGameBucketsX = numObjectBucketsX = (w + 2) / 3;
     numGameBucketsZ = numObjectBucketsZ = (h + 2) / 3;
+    const size_t count = static_cast<size_t>(numGameBucketsX) * static_cast<size_t>(numGameBucketsZ);
+    gameBucketBlock.Build(count);
+    objectBucketBlock.Build(count);
+    gameObjectBuckets.resize(count);
+    objectBuckets.resize(count);
     for (int r = 0; r < numGameBucketsZ; ++r) {
         for (int c = 0; c < numGameBucketsX; ++c) {
-            auto bucket = std::make_unique<GameObjectBucket>();
+            const size_t index = static_cast<size_t>(r) * numGameBucketsX + c;
+            GameObjectBucket* bucket = &gameBucketBlock[index];
             bucket->column = c;
             bucket->row = r;
             bucket->minX = origin.x + 3 * c * sizeX;
             bucket->maxX = origin.x + 3 * (c + 1) * sizeX;
             bucket->minZ = origin.z + 3 * r * sizeZ;
             bucket->maxZ = origin.z + 3 * (r + 1) * sizeZ;
-            auto objectBucket = std::make_unique<ObjectBucket>();
+            ObjectBucket* objectBucket = &objectBucketBlock[index];
             objectBucket->column = c;
             objectBucket->row = r;
             objectBucket->minX = bucket->minX;
@@ -200,13 +222,13 @@ void TerrainGrid::CreateBuckets(int w, int h, float sizeX, float sizeZ) {
             objectBucket->boundsDirty = 1;
             objectBucket->boundsMin = {bucket->minX, 0, bucket->minZ};
             objectBucket->boundsMax = {bucket->maxX, 0, bucket->maxZ};
-            gameObjectBuckets.push_back(std::move(bucket));
-            objectBuckets.push_back(std::move(objectBucket));
+            gameObjectBuckets[index].reset(bucket);
+            objectBuckets[index].reset(objectBucket);
         }
     }
 }
 
-void TerrainGrid::CreateTrees(Location* location, int w, int h) {
+void TerrainGrid::CreateTrees(Location* location, int w, int h, bool bounds) {
     innerBlock.Build(InnerNodeCount(numObjectBucketsX, numObjectBucketsZ) + InnerNodeCount(w, h));
     walkInnerBlock.Build(InnerNodeCount(w, h));
     size_t inner = 0, walkInner = 0;
@@ -231,7 +253,7 @@ void TerrainGrid::CreateTrees(Location* location, int w, int h) {
     for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get())}) {
         root->SetLocation(location);
         root->visibility = 1;
-        root->UpdateBounds();
+        if (bounds) root->UpdateBounds();
     }
 }
 
@@ -250,7 +272,9 @@ void TerrainGrid::Free() {
     rects.clear();
     rectBlock.Destroy();
     gameObjectBuckets.clear();
+    gameBucketBlock.Destroy();
     objectBuckets.clear();
+    objectBucketBlock.Destroy();
     for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get()), bucketTree.get()})
         std::fill(std::begin(root->children), std::end(root->children), nullptr);
     numRectsX = numRectsZ = numVertsX = numVertsZ = 0;
@@ -295,6 +319,8 @@ bool TerrainGrid::Pick(const Vector3& from, const Vector3& to, Vector3* hit, int
     int found = -1;
     int v = -1, c = -1;
     if (rects.empty()) return false;
+    // Heights set since the last frame must be in the boxes the pick passes over.
+    terrainTree->RefreshBounds();
     terrainTree->Pick(from, to, hit, &nearest, &found, &v, &c, visibleOnly);
     if (square) *square = found;
     if (vertex) *vertex = v;

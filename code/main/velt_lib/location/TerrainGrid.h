@@ -78,7 +78,15 @@ public:
 
     // A new grid of w x h squares of sizeX x sizeZ, centred on the origin, its elements and trees seeing
     // location. The sides must lie in 1..kMaxGridSide and the grid be empty (the location checks and frees).
-    void Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor);
+    // With settleLater (a reader about to set every height) the vertex normals, the half-cells and the
+    // terrain and walk trees' bounds are left for Settle: they would all be computed again.
+    void Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
+                bool settleLater = false);
+    // The half-cells and the squares' corners and meshes brought in step with the heights as they now are.
+    void SettleHeights();
+    // Every square's box and the terrain tree's taken again at the tree's next refresh (a grid made with
+    // settleLater has none yet).
+    void FlagTerrainBounds();
     // Releases every element, node and bucket; the square sizes stay as they were.
     void Free();
 
@@ -129,18 +137,18 @@ public:
     uint8_t terrainTopX = 0, terrainTopZ = 0;
     uint8_t bucketTopX = 0, bucketTopZ = 0;
     int numGameBucketsX = 0, numGameBucketsZ = 0;
-    std::vector<std::unique_ptr<GameObjectBucket>> gameObjectBuckets;
+    std::vector<GridElementPtr<GameObjectBucket>> gameObjectBuckets;
     int numObjectBucketsX = 0, numObjectBucketsZ = 0;
-    std::vector<std::unique_ptr<ObjectBucket>> objectBuckets;
+    std::vector<GridElementPtr<ObjectBucket>> objectBuckets;
 
 private:
     // The phases of Create, in order.
     void CreateSquares(Location* location, int w, int h);
-    void CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ);
-    void CreateCells(Location* location, int w, int h);
+    void CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ, bool normals);
+    void CreateCells(Location* location, int w, int h, bool update);
     void FinishSquares(Location* location, int w, int h);
     void CreateBuckets(int w, int h, float sizeX, float sizeZ);
-    void CreateTrees(Location* location, int w, int h);
+    void CreateTrees(Location* location, int w, int h, bool bounds);
 
     // The inner nodes of the three trees (the leaves belong to the squares and buckets), kept from one grid to
     // the next like the elements: tens of thousands of nodes a large location would allocate one by one.
@@ -150,4 +158,7 @@ private:
     GridBlock<TerrainVertex> vertexBlock;
     GridBlock<TerrainRect> rectBlock;
     GridBlock<TerrainCell> cellBlock;
+    // The buckets side by side: a box query runs along their rows.
+    GridBlock<GameObjectBucket> gameBucketBlock;
+    GridBlock<ObjectBucket> objectBucketBlock;
 };

@@ -33,33 +33,33 @@ std::vector<Item> Items() {
     constexpr float kHandle = 0.07f;  // the hammer's handle axis above the ground
     return {
         {"hammer",
-         "the smith's hammer: a close-combat weapon; its trail runs from the handle's middle to the head",
+         "The smith's hammer: a close-combat weapon; its trail runs from the handle's middle to the head",
          {{"uchwyt_0", -1, 0, 0, kHandle}, {"blade_0", 0, 0, -0.2f, kHandle}, {"blade_1", 0, 0, -0.375f, 0.14f}},
          {Box(-0.016f, -0.34f, kHandle - 0.016f, 0.016f, 0.07f, kHandle + 0.016f, kWood),
           Box(-0.02f, 0.03f, kHandle - 0.02f, 0.02f, 0.08f, kHandle + 0.02f, kLeather),  // the grip's wrap
           Box(-0.035f, -0.42f, 0.0f, 0.035f, -0.33f, 0.14f, kIron),
           Box(-0.028f, -0.41f, 0.14f, 0.028f, -0.34f, 0.16f, kDark)}},  // the striking face
         {"apron",
-         "the leather apron, laid flat: its bib, the skirt and the straps",
+         "The leather apron, laid flat: its bib, the skirt and the straps",
          {{"uchwyt_0", -1, 0, 0, 0.01f}},
          {Box(-0.14f, -0.3f, 0.0f, 0.14f, -0.05f, 0.015f, kLeather), Box(-0.2f, -0.05f, 0.0f, 0.2f, 0.32f, 0.015f, kLeather),
           Box(-0.1f, 0.08f, 0.015f, 0.1f, 0.2f, 0.02f, kDark),  // the pocket
           Box(-0.12f, -0.42f, 0.0f, -0.1f, -0.3f, 0.012f, kDark), Box(0.1f, -0.42f, 0.0f, 0.12f, -0.3f, 0.012f, kDark),
           Box(-0.34f, -0.07f, 0.0f, -0.2f, -0.05f, 0.012f, kDark), Box(0.2f, -0.07f, 0.0f, 0.34f, -0.05f, 0.012f, kDark)}},
         {"medkit",
-         "a medkit: a white case with a red cross on its lid and a dark handle",
+         "A medkit: a white case with a red cross on its lid and a dark handle",
          {{"uchwyt_0", -1, 0, 0, 0.05f}},
          {Box(-0.13f, -0.09f, 0.0f, 0.13f, 0.09f, 0.1f, kWhite), Box(-0.02f, -0.065f, 0.1f, 0.02f, 0.065f, 0.105f, kRed),
           Box(-0.065f, -0.02f, 0.1f, 0.065f, 0.02f, 0.105f, kRed),
           Box(-0.05f, -0.1f, 0.07f, 0.05f, -0.09f, 0.085f, kDark)}},  // the handle on the front
         {"battery",
-         "a battery cell standing upright: a dark body, a yellow band, a terminal on top",
+         "A battery cell standing upright: a dark body, a yellow band, a terminal on top",
          {{"uchwyt_0", -1, 0, 0, 0.08f}},
          {Box(-0.035f, -0.035f, 0.0f, 0.035f, 0.035f, 0.16f, kDark),
           Box(-0.037f, -0.037f, 0.05f, 0.037f, 0.037f, 0.1f, kYellow),
           Box(-0.012f, -0.012f, 0.16f, 0.012f, 0.012f, 0.18f, kIron)}},
         {"charm",
-         "the ward charm: a brass cross-shaped plate with a glowing stone and a loop for its cord",
+         "The ward charm: a brass cross-shaped plate with a glowing stone and a loop for its cord",
          {{"uchwyt_0", -1, 0, 0, 0.01f}},
          {Box(-0.06f, -0.025f, 0.0f, 0.06f, 0.025f, 0.012f, kBrass), Box(-0.025f, -0.06f, 0.0f, 0.025f, 0.06f, 0.012f, kBrass),
           Box(-0.018f, -0.018f, 0.012f, 0.018f, 0.018f, 0.026f, kGlow),

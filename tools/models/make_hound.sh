@@ -3,7 +3,7 @@
 # strips: the ash-grey fur, the darker fur of back and paws, the ember eyes and the mouth.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-out="$root/data/models/hound"
+out="${1:-$root}/data/models/hound"  # or under the root given
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 c++ -std=c++20 -O2 -o "$work/hound" "$root/tools/models/Hound.cpp" $(pkg-config --cflags --libs cal3d)

@@ -3,7 +3,7 @@
 # sixteen flat strips in the order of Items.cpp's Strip (the last seven spare).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-out="$root/data/models/items"
+out="${1:-$root}/data/models/items"  # or under the root given
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 c++ -std=c++20 -O2 -o "$work/items" "$root/tools/models/Items.cpp" $(pkg-config --cflags --libs cal3d)

@@ -3,7 +3,7 @@
 # texture, four flat strips: skin, tunic, trousers and the leather of the apron and boots.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-out="$root/data/models/apprentice"
+out="${1:-$root}/data/models/apprentice"  # or under the root given
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 c++ -std=c++20 -O2 -o "$work/apprentice" "$root/tools/models/Apprentice.cpp" $(pkg-config --cflags --libs cal3d)

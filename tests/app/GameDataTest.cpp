@@ -61,10 +61,10 @@ protected:
 
 TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
     auto hound = Load<Enemy>("data\\objects\\hound.enemy");
-    ASSERT_NE(hound->ai, nullptr);
-    EXPECT_EQ(hound->ai->EnemyMask(), KindBitFromName("HERO"));
-    EXPECT_FLOAT_EQ(hound->ai->hearDist, 200);
-    EXPECT_FLOAT_EQ(hound->ai->updateTime, 0.25f);
+    ASSERT_NE(hound->GetAi(), nullptr);
+    EXPECT_EQ(hound->GetAi()->EnemyMask(), KindBitFromName("HERO"));
+    EXPECT_FLOAT_EQ(hound->GetAi()->hearDist, 200);
+    EXPECT_FLOAT_EQ(hound->GetAi()->updateTime, 0.25f);
     ASSERT_NE(hound->standardWeapon, nullptr) << "the bite";
     const Weapon* bite = dynamic_cast<const Weapon*>(hound->standardWeapon);
     ASSERT_NE(bite, nullptr);
@@ -80,17 +80,21 @@ TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
     for (int i = 0; i < location.Objects()->CountActors(); ++i)
         if (auto* enemy = dynamic_cast<Enemy*>(location.Objects()->EntryActor(i))) placed = enemy;
     ASSERT_NE(placed, nullptr);
-    ASSERT_NE(placed->ai, nullptr);
-    const WalkingPath* round = placed->ai->GetWalkingPath();
+    ASSERT_NE(placed->GetAi(), nullptr);
+    const WalkingPath* round = placed->GetAi()->GetWalkingPath();
     ASSERT_NE(round, nullptr);
     EXPECT_EQ(round->Count(), 3);
     EXPECT_EQ(round->randomPoints, 0);
 }
 
-// The yard's five items, taken by the apprentice as a click on each would: the hammer into the weapon place
-// and into its hand, the charm into the hi-tech place and its quick slot on "1", the rest into the pack.
+// The yard's five items, loaded as the location loads them (each takes its random item template's roll, as in
+// the game), then taken by the apprentice as a click on each would: the hammer into the weapon place and into
+// its hand, the charm into the hi-tech place and its quick slot on "1", the rest into the pack.
 TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
-    auto apprentice = Load<Hero>("data\\objects\\apprentice.hero");
+    itemGenerator.LoadDefinitions("data\\items\\random_items.txt");
+    // In the yard's list, as the location holds it; the list owns it from here.
+    Hero* apprentice = Load<Hero>("data\\objects\\apprentice.hero").release();
+    location.Objects()->Add(apprentice, -1);
     ASSERT_EQ(apprentice->HiTechSlots().size(), 1u);
     auto* quick = dynamic_cast<GuiHiTechPlace*>(apprentice->HiTechSlots()[0]);
     ASSERT_NE(quick, nullptr);
@@ -100,19 +104,21 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
         const char* file;
         uint32_t kindBit;
         int32_t quantity;
-    } cases[] = {{"data\\items\\hammer.weapon", kKindWeapon, 0},
-                 {"data\\items\\apron.armour", kKindArmour, 0},
-                 {"data\\items\\medkit.item", kKindItem, 2},
-                 {"data\\items\\battery.item", kKindItem, 20},
-                 {"data\\items\\charm.hiTech", kKindHiTech, 0}};
+        int32_t quantityMax;
+    } cases[] = {{"data\\items\\hammer.weapon", kKindWeapon, 1, 1},
+                 {"data\\items\\apron.armour", kKindArmour, 1, 1},
+                 {"data\\items\\medkit.item", kKindItem, 2, 2},
+                 {"data\\items\\battery.item", kKindItem, 10, 20},
+                 {"data\\items\\charm.hiTech", kKindHiTech, 1, 1}};
     for (const Case& c : cases) {
         GameObject* object = location.Objects()->CreateObject(c.file, nullptr, true);
         auto* item = dynamic_cast<Item*>(object);
         ASSERT_NE(item, nullptr) << c.file;
         EXPECT_TRUE(item->kind & c.kindBit) << c.file;
-        EXPECT_EQ(item->quantity, c.quantity) << c.file;
+        EXPECT_GE(item->quantity, c.quantity) << c.file;
+        EXPECT_LE(item->quantity, c.quantityMax) << c.file;
         EXPECT_TRUE(apprentice->TakeItem(item)) << c.file;
-        EXPECT_EQ(item->pOwner, apprentice.get()) << c.file;
+        EXPECT_EQ(item->pOwner, apprentice) << c.file;
         EXPECT_EQ(item->location, nullptr) << c.file << " left the ground";
     }
     ASSERT_NE(apprentice->equippedWeapon, nullptr);
@@ -128,6 +134,7 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     std::vector<ItemView*> kits;
     ASSERT_EQ(apprentice->CollectItems(kItemMedkit, 2, &kits, nullptr), 1);
     EXPECT_EQ(kits[0]->quantity, 1);
+    itemGenerator.Clear();
 }
 
 TEST_F(GameDataTest, LayersEffectsRandomItemsAndWalkPointsLoad) {
@@ -140,7 +147,7 @@ TEST_F(GameDataTest, LayersEffectsRandomItemsAndWalkPointsLoad) {
     EXPECT_NE(layers.Find("poss"), nullptr);
 
     FxList effects;
-    std::unique_ptr<Fx> flash(effects.CreateFx("data\\fx_class\\fight\\hit_flash.fxanim", false));
+    std::unique_ptr<Fx> flash(effects.CreateFx("data\\fx_class\\hound\\hit_flash.fxanim", false));
     auto* anim = dynamic_cast<FxAnim*>(flash.get());
     ASSERT_NE(anim, nullptr);
     EXPECT_EQ(anim->frames.Count(), 4);

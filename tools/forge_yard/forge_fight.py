@@ -89,11 +89,12 @@ def items(data):
           "(name \"charm\")\n(model \"data\\models\\items\\charm.mdl\")\n(itemType HITECH_SHIELD)\n"
           "(guiObject (name charm) (dClass HITECH))\n(guiObjectQuick (name charm) (dClass HITECH))\n"
           "(hiTechObject SHIELD (shieldType all) (wearEn 0.5) (requireEnergy 4))\n(value 120)\n")
-    # What a killed hound leaves: a medkit more often than batteries.
+    # What a killed hound leaves: medkits more often than batteries. Items placed in a location take their
+    # template's roll when it loads, so the medkits come in pairs there too.
     write(os.path.join(folder, "random_items.txt"),
           HEADER % "The random items" +
           "(identifyPrice 10)\n"
-          "(child MEDKIT (file \"data\\items\\medkit.item\") (probability 3) (quantity 1 1) (price 15))\n"
+          "(child MEDKIT (file \"data\\items\\medkit.item\") (probability 3) (quantity 2 2) (price 15))\n"
           "(child BATTERY (file \"data\\items\\battery.item\") (probability 2) (quantity 10 20) (price 1))\n")
 
 
@@ -111,11 +112,6 @@ def layers(data):
 
 def effects(data):
     folder = os.path.join(data, "fx_class")
-    # The flash of a bitten or struck hound: four frames at the hit point, gone in a fifth of a second.
-    write(os.path.join(folder, "fight", "hit_flash.fxanim"),
-          HEADER % "The flash of a hit" +
-          "(lifeTime 0.2)\n(width 60)\n(height 60)\n(billboard 1)\n(transparent 1)\n"
-          "(fileNameMask \"data\\bitmap\\fx\\flash%d\" 4)\n(frameRate 20)\n")
     # The sparks of the hammer's blow.
     write(os.path.join(folder, "fight", "sparks.fxparticle"),
           HEADER % "The hammer's sparks" +

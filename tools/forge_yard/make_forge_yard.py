@@ -226,7 +226,6 @@ def dev_objects():
     out += dev_model(902, "forge_sound", door_x, platform + 60, door_z - 20, [
         " (devObj SOUND_POINT", "  (id 2)", "  (soundFileName \"data\\sounds\\forge_yard\\forge.wav\")",
         "  (loop 1)", "  (volume 1.000)", "  (reach 900.0)", "  (enabled 1)", " )"])
-    out += forge_fight.embers(dev_model, door_x, platform + 20, door_z - 30)
     out += dev_model(903, "forge_glow", door_x, platform + 120, door_z - 60, [
         " (devObj LIGHT_POINT", "  (id 3)", "  (color 255 140 40)", "  (range 420.000)",
         "  (dynamicDisable 0)", " )"])
@@ -254,6 +253,8 @@ def dev_objects():
     out += dev_model(910, "forge_area", door_x, platform, door_z - 90, [
         " (devObj AREA", "  (id 10)", "  (pointFileName \"data\\models\\forge_yard\\marker.mdl\")",
         "  (actionFileName \"data\\actions\\forge_area.txt\")", "  (points 911 912 913 914)", " )"])
+    # Last, so that the objects before keep the ids the engine gives them in order.
+    out += forge_fight.embers(dev_model, door_x, platform + 20, door_z - 30)
     return out
 
 

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "actors/Actor.h"
 #include "actors/Ai.h"
@@ -208,6 +212,50 @@ TEST_F(GameDataTest, TheGamesValuesAndItemLinesInBothLanguages) {
             EXPECT_NE(localTable.Get(key, true), nullptr) << language << " " << key;
     }
     localTable.Clear();
+}
+
+// Every "data\\..." name the definitions, effects, locations and models give is a file of data/: a picture
+// named without its extension has one of the four the engine reads, and a numbered name has its first frame
+// or sample. The engine passes over some missing files quietly (a sound point's loop), so this is where a
+// misspelt name shows.
+TEST_F(GameDataTest, EveryFileTheDataNamesExists) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const char* folder : {"objects", "items", "ai", "layers", "fx_class", "effects", "actions", "particles",
+                               "config", "locations", "models"})
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path("data") / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (entry.is_regular_file() && extension != ".tga" && extension != ".bin" && extension != ".caf" &&
+                extension != ".cmf" && extension != ".csf" && extension != ".box" && extension != ".col" &&
+                extension != ".area" && (folder != std::string("models") || extension == ".mdl"))
+                files.push_back(entry.path());
+        }
+    auto exists = [](std::string name) {
+        for (char& c : name)
+            if (c == '\\') c = '/';
+        for (const char* suffix : {"", ".tga", ".bmp", ".jpg", ".vqm"})
+            if (fs::is_regular_file(name + suffix)) return true;
+        return false;
+    };
+    const std::regex quoted("\"(data\\\\[^\"]+)\"");
+    int named = 0;
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator at(text.begin(), text.end(), quoted), end; at != end; ++at) {
+            std::string name = (*at)[1];
+            ++named;
+            const size_t mask = name.find("%d");
+            if (mask != std::string::npos) {
+                const std::string first = name.substr(0, mask) + "0" + name.substr(mask + 2);
+                name.replace(mask, 2, "1");
+                EXPECT_TRUE(exists(first) || exists(name)) << file << " names " << (*at)[1];
+            } else {
+                EXPECT_TRUE(exists(name)) << file << " names " << name;
+            }
+        }
+    }
+    EXPECT_GT(named, 50) << "the names were found";
 }
 
 }  // namespace

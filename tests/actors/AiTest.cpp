@@ -385,7 +385,8 @@ TEST_F(AiTest, TheAiFileSetsItsKeysAndACopyKeepsTheSettingsButNotTheState) {
         "(breakAfterAttack 1.5) (breakAfterMiss 3) (hearDist 250) (enemy hero npc) (unknownKey 1)\n"
         "(walkWherever (areaRadius 120) (walkDistMax 70) (breakTime 2.5) (probability 0.25))\n";
     Write("data/guard.ai", file);
-    WriteFuzzSeeds("AiFileFuzz", {file, "(enemy enemy) (hearDist 1e30) (updateTime 0)", "(walkWherever (areaRadius))"});
+    WriteFuzzSeeds("AiFileFuzz", {file, "(enemy enemy) (hearDist 1e30) (updateTime 0)", "(walkWherever (areaRadius))",
+                                  GameFileSeed("ai/hound.ai")});
     Write("data/guard.enemy", "(model \"m\\\\chain.mdl\") (ai \"data\\\\guard.ai\")");
     Enemy enemy;
     ASSERT_TRUE(enemy.Load("data\\guard.enemy", false));

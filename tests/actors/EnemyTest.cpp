@@ -51,8 +51,8 @@ TEST_F(EnemyTest, CharFactorsSetTheThreeScalesAndOnceAndAMissingValueIsFatal) {
     Write("data/short.enemy", "(model \"m\\\\chain.mdl\") (charFactors 1.5 2.0 0.5)");
     Enemy enemy;
     EXPECT_NE(FatalOf([&] { enemy.Load("data\\short.enemy", false); }), "");
-    WriteFuzzSeeds("EnemyDefinitionFuzz",
-                   {"(charFactors 1.5 2.0 0.5 0)", "(charFactors 1 1 1 1) (hp 50)", "(charFactors 1.5 2.0 0.5)"});
+    WriteFuzzSeeds("EnemyDefinitionFuzz", {"(charFactors 1.5 2.0 0.5 0)", "(charFactors 1 1 1 1) (hp 50)",
+                                           "(charFactors 1.5 2.0 0.5)", GameFileSeed("objects/hound.enemy")});
 }
 
 TEST_F(EnemyTest, ACloneCopiesTheFactorsButIsNotScaled) {

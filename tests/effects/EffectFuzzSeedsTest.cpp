@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "effects/FxLight.h"
 #include "effects/FxList.h"
 #include "effects/FxMpModel.h"
+#include "effects/Particle.h"
 #include "effects/PointTrail.h"
 #include "foundation/Parcon.h"
 #include "objects/ObjectEffects.h"
@@ -23,6 +25,8 @@ namespace {
 TEST(EffectFileFuzzSeeds, EachSeedMakesTheKindItsFirstByteNames) {
     // The target's kinds by the first byte: anim, light, ribbon, model.
     const std::vector<std::string> seeds{
+        std::string(1, '\0') + GameFileSeed("fx_class/hound/hit_flash.fxanim"),
+        std::string(1, '\1') + GameFileSeed("fx_class/forge/embers.fxlight"),
         std::string(1, '\0') +
             "(lifeTime 1)(width 8)(height 8)(billboard 1)(fileNameMask \"f%d\" 3 5)(frameTime 1 0.1)"
             "(alphaBlendable 1)(sourceSize 1)(destSize 9)(sound s.wav 2 0.5)\n",
@@ -42,6 +46,28 @@ TEST(EffectFileFuzzSeeds, EachSeedMakesTheKindItsFirstByteNames) {
         EXPECT_EQ(made->Name(), name);
     }
     WriteFuzzSeeds("EffectFileFuzz", seeds);
+}
+
+// The first byte: odd, a generator file; even, a particle effect file. The game's sparks and smoke throw
+// particles that fall or rise and fade.
+TEST(ParticleGeneratorFuzzSeeds, TheGamesGeneratorsEmit) {
+    const std::vector<std::string> seeds{std::string(1, '\1') + GameFileSeed("particles/sparks.txt"),
+                                         std::string(1, '\1') + GameFileSeed("particles/chimney_smoke.txt"),
+                                         std::string(1, '\0') + GameFileSeed("fx_class/fight/sparks.fxparticle")};
+    ScratchDirectory scratch;
+    for (size_t i = 0; i < 2; ++i) {
+        ScratchDirectory::Write("g.txt", seeds[i].substr(1));
+        ParticleGenerator chain;
+        chain.Load("g.txt", false);
+        chain.ResetAll(1);
+        int most = 0;
+        for (int frame = 0; frame < 10; ++frame) {
+            chain.Update({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, 0.05f);
+            most = std::max(most, chain.liveCount);
+        }
+        EXPECT_GE(most, 2) << i;  // half a second of the smoke's six a second, of the sparks' 120
+    }
+    WriteFuzzSeeds("ParticleGeneratorFuzz", seeds);
 }
 
 TEST(TrailEffectFuzzSeeds, EachSeedMakesTheKindItsFirstByteNamesAndWalksAPath) {

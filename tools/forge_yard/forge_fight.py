@@ -133,15 +133,20 @@ def effects(data):
           "(fileNameMask \"data\\bitmap\\fx\\flash%d\" 4)\n(frameRate 12)\n")
     write(os.path.join(data, "particles", "sparks.txt"),
           "# The hammer's sparks: made by tools/forge_yard/forge_fight.py.\n"
+          # Each value follows a separator token, as the generator files have it: "key , value , value".
           "generator\n"
-          "genblend 302 302\n"
-          "genaccel 0 -400 0\n"
-          "flow 0 0 120\nflow 300 0 0\n"
-          "radius 0 0 2\nradius 500 0 1\n"
-          "alpha 0 0 255\nalpha 500 0 0\n"
-          "color 0 0 ffc060\ncolor 500 0 ff6020\n"
-          "angle 0 0 10 70\n"
-          "initvel 0 0 120 260\n")
+          "genblend , 302 , 302\n"
+          "genaccel , 0 , -400 , 0\n"
+          "flow , 0 , 0 , 120\n"
+          "flow , 300 , 0 , 0\n"
+          "radius , 0 , 0 , 2\n"
+          "radius , 500 , 0 , 1\n"
+          "alpha , 0 , 0 , 255\n"
+          "alpha , 500 , 0 , 0\n"
+          "color , 0 , 0 , ffc060\n"
+          "color , 500 , 0 , ff6020\n"
+          "angle , 0 , 0 , 10 , 70\n"
+          "initvel , 0 , 0 , 120 , 260\n")
 
 
 # ---- the walking-point models of the AI path editor ---------------------------------------------------

@@ -517,14 +517,16 @@ def definitions():
     write(os.path.join(DATA, "particles", "chimney_smoke.txt"),
           "# The forge's chimney: made by tools/forge_yard/make_forge_yard.py.\n"
           "generator\n"
-          "genblend 302 303\n"
-          "genaccel 4 0 12\n"
-          "flow 0 0 6\n"
-          "radius 0 0 18\nradius 3000 0 70\n"
-          "alpha 0 0 150\nalpha 3000 0 0\n"
-          "color 0 0 bcb8b0\n"
-          "angle 0 0 0 25\n"
-          "initvel 0 0 40 60\n")
+          "genblend , 302 , 303\n"
+          "genaccel , 4 , 0 , 12\n"
+          "flow , 0 , 0 , 6\n"
+          "radius , 0 , 0 , 18\n"
+          "radius , 3000 , 0 , 70\n"
+          "alpha , 0 , 0 , 150\n"
+          "alpha , 3000 , 0 , 0\n"
+          "color , 0 , 0 , bcb8b0\n"
+          "angle , 0 , 0 , 0 , 25\n"
+          "initvel , 0 , 0 , 40 , 60\n")
 
 
 def main():

@@ -161,7 +161,8 @@ TEST_F(GameDataTest, LayersEffectsRandomItemsAndWalkPointsLoad) {
     ASSERT_NE(light, nullptr);
     EXPECT_TRUE(light->blink);
     EXPECT_FLOAT_EQ(light->settings.range, 260);
-    for (const char* file : {"data\\fx_class\\fight\\sparks.fxparticle", "data\\fx_class\\hiTech\\poss\\poss_tech.fxstech"}) {
+    for (const char* file :
+         {"data\\fx_class\\fight\\sparks.fxparticle", "data\\fx_class\\hiTech\\poss\\poss_tech.fxstech"}) {
         std::unique_ptr<Fx> fx(effects.CreateFx(file, false));
         EXPECT_NE(fx, nullptr) << file;
     }
@@ -199,14 +200,14 @@ TEST_F(GameDataTest, TheGamesValuesAndItemLinesInBothLanguages) {
     const struct {
         const char* key;
         const char* kinds;
-    } lines[] = {{"c._req", "si"},           {"c._addProp", "is"},  {"c._subProp", "is"},
-                 {"c._durablity", "ii"},     {"c._damage1", "ii"},  {"c._damage2", "ii"},
-                 {"c._armour", "i"},         {"c._hiTechUsagesCount", "ii"},
-                 {"c._hiTechEnergyOnRun", "i"}};
+    } lines[] = {{"c._req", "si"},       {"c._addProp", "is"},           {"c._subProp", "is"},
+                 {"c._durablity", "ii"}, {"c._damage1", "ii"},           {"c._damage2", "ii"},
+                 {"c._armour", "i"},     {"c._hiTechUsagesCount", "ii"}, {"c._hiTechEnergyOnRun", "i"}};
     for (const char* language : {"data\\local\\strings.txt", "data\\local\\pl\\strings.txt"}) {
         localTable.Clear();
         localTable.Load(language);
-        for (const auto& line : lines) EXPECT_NE(CheckedItemFormat(line.key, line.kinds, true), nullptr) << language << " " << line.key;
+        for (const auto& line : lines)
+            EXPECT_NE(CheckedItemFormat(line.key, line.kinds, true), nullptr) << language << " " << line.key;
         for (const char* key : {"msg.newLevel", "msg.cantTeleportHere", "obDyn.hammer", "obDyn.apron", "obDyn.medkit",
                                 "obDyn.battery", "obDyn.charm", "obDyn.hound"})
             EXPECT_NE(localTable.Get(key, true), nullptr) << language << " " << key;

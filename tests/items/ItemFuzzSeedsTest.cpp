@@ -43,8 +43,11 @@ TEST(ItemDefinitionFuzzSeeds, EveryKeyLoads) {
     const struct {
         uint8_t kind;
         const char* file;
-    } gameFiles[] = {{0, "items/medkit.item"}, {0, "items/battery.item"}, {1, "items/hammer.weapon"},
-                     {1, "items/bite.weapon"}, {2, "items/apron.armour"}};
+    } gameFiles[] = {{0, "items/medkit.item"},
+                     {0, "items/battery.item"},
+                     {1, "items/hammer.weapon"},
+                     {1, "items/bite.weapon"},
+                     {2, "items/apron.armour"}};
     for (const auto& game : gameFiles) seeds.push_back(RollHeader(game.kind) + GameFileSeed(game.file));
     RandomValues random({0.5f});
     EXPECT_EQ(LoadItemFile<Item>("a.item", definitions[0])->itemType, 0x140004u);

@@ -63,6 +63,15 @@ protected:
     Location location;
 };
 
+// A close-combat weapon's reach, in gaps between the fighters' outlines: its bearer walks in to the best
+// distance, which is within the range it strikes from and that within the range a blow still lands at. A
+// range of 0 walks the bearer onto its foe.
+void ExpectReach(const WeaponView& weapon) {
+    EXPECT_GT(weapon.bestAttackDist, 0);
+    EXPECT_LE(weapon.bestAttackDist, weapon.attackRange);
+    EXPECT_LE(weapon.attackRange, weapon.attackRangeMax);
+}
+
 TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
     auto hound = Load<Enemy>("data\\objects\\hound.enemy");
     ASSERT_NE(hound->GetAi(), nullptr);
@@ -72,8 +81,9 @@ TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
     ASSERT_NE(hound->standardWeapon, nullptr) << "the bite";
     const Weapon* bite = dynamic_cast<const Weapon*>(hound->standardWeapon);
     ASSERT_NE(bite, nullptr);
-    EXPECT_FLOAT_EQ(bite->damageMin, 6);
-    EXPECT_FLOAT_EQ(bite->damageMax, 10);
+    EXPECT_FLOAT_EQ(bite->damageMin, 3);
+    EXPECT_FLOAT_EQ(bite->damageMax, 5);
+    ExpectReach(*bite);
     EXPECT_EQ(hound->equippedWeapon, hound->standardWeapon);
     EXPECT_FLOAT_EQ(hound->lifeScale, 0.5f);
     EXPECT_FLOAT_EQ(hound->Vitals().DropChance(), 1) << "every hound leaves an item";
@@ -127,6 +137,8 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     }
     ASSERT_NE(apprentice->equippedWeapon, nullptr);
     EXPECT_STREQ(apprentice->equippedWeapon->name, "hammer");
+    ASSERT_NE(apprentice->equippedWeapon->AsWeapon(), nullptr);
+    ExpectReach(*apprentice->equippedWeapon->AsWeapon());
     auto* charm = dynamic_cast<HiTech*>(quick->FirstItem());
     ASSERT_NE(charm, nullptr) << "the charm shows in the quick slot";
     EXPECT_EQ(charm->GadgetType(), kGadgetShield);

@@ -39,11 +39,12 @@ def actors(data):
           "(walkSpeed 160)\n(runSpeed 320)\n(energy 100)\n(damage 2 4)\n(fightSkill 12)\n(freePoints 0)\n"
           + HERO_PANELS)
     # The hound hears the hero within two metres, walks its round on the path and bites; it scales with
-    # the game (charFactors) and leaves a random item when it dies.
+    # the game (charFactors) and leaves a random item when it dies. Its bites are light and slow and the
+    # hammer heavy, so that a player who fights back wins in a few blows.
     write(os.path.join(data, "objects", "hound.enemy"),
           HEADER % "The ash hound, the path's enemy" +
           "(name \"hound\")\n(codeName \"hound\")\n(model \"data\\models\\hound\\hound.mdl\")\n"
-          "(walkSpeed 140)\n(runSpeed 300)\n(boundingRadius 35)\n(fightSkill 8)\n(damage 6 10)\n"
+          "(walkSpeed 140)\n(runSpeed 300)\n(boundingRadius 35)\n(fightSkill 8)\n(damage 2 4)\n"
           "(charFactors 1.0 0.5 0.8 0)\n"
           "(ai \"data\\ai\\hound.ai\")\n"
           "(standardWeapon \"data\\items\\bite.weapon\")\n"
@@ -52,11 +53,12 @@ def actors(data):
           "(timeRemoveAfterDie 30)\n")
     write(os.path.join(data, "ai", "hound.ai"),
           HEADER % "The ash hound's mind" +
-          "(enemy HERO)\n(hearDist 200)\n(updateTime 0.25)\n(timeLeaveTarget 6)\n(breakAfterAttack 0.6)\n"
+          "(enemy HERO)\n(hearDist 200)\n(updateTime 0.25)\n(timeLeaveTarget 6)\n(breakAfterAttack 1.2)\n"
           "(breakAfterMiss 0.4)\n")
 
 
-# Items: (file, text). Names show through "obDyn.<name>" in data/local/strings.txt; every picture lists its
+# Items: (file, text). A weapon's ranges are gaps between the fighters' outlines: it strikes from
+# attackRange, still hits out to attackRangeMax, and its bearer walks in to bestAttackDist. Names show through "obDyn.<name>" in data/local/strings.txt; every picture lists its
 # class so that the hero's places take it.
 def items(data):
     folder = os.path.join(data, "items")
@@ -64,12 +66,12 @@ def items(data):
           HEADER % "The smith's hammer: close combat" +
           "(name \"hammer\")\n(model \"data\\models\\items\\hammer.mdl\")\n(itemType WEAPON_HIT_MACE)\n"
           "(guiObject (name hammer) (dClass WEAPON))\n"
-          "(attackRange 90)\n(damageMin 8)\n(damageMax 14)\n(speedFactor 1)\n(value 40)\n"
+          "(attackRange 50)\n(attackRangeMax 80)\n(bestAttackDist 35)\n(damageMin 25)\n(damageMax 35)\n(speedFactor 1)\n(value 40)\n"
           "(dropGroundSnd \"data\\sounds\\fight\\hit.wav\")\n")
     # The hound's teeth: its standard weapon, never on the ground.
     write(os.path.join(folder, "bite.weapon"),
           HEADER % "The ash hound's bite" +
-          "(name \"bite\")\n(itemType WEAPON_HIT_MACE)\n(attackRange 70)\n(damageMin 6)\n(damageMax 10)\n"
+          "(name \"bite\")\n(itemType WEAPON_HIT_MACE)\n(attackRange 40)\n(attackRangeMax 70)\n(bestAttackDist 25)\n(damageMin 3)\n(damageMax 5)\n"
           "(speedFactor 1)\n(save 0)\n")
     write(os.path.join(folder, "apron.armour"),
           HEADER % "The leather apron" +

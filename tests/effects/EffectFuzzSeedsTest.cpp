@@ -95,6 +95,7 @@ TEST(TrailEffectFuzzSeeds, EachSeedMakesTheKindItsFirstByteNamesAndWalksAPath) {
         EXPECT_EQ(made->Name(), names[kind]);
         seeds.push_back(std::string(1, static_cast<char>(kind)) + texts[kind] + path);
     }
+    seeds.push_back(std::string(1, '\6') + GameFileSeed("fx_class/hiTech/poss/poss_tech.fxstech") + path);
     WriteFuzzSeeds("TrailEffectFuzz", seeds);
 }
 

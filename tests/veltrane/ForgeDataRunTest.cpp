@@ -17,7 +17,7 @@
 namespace {
 
 // Enters the yard, sends the apprentice through the gate's teleport (the yard's fifth developer object) a
-// second later, and on the path prints the hound's place each frame: it is there and walks its round.
+// second later, and on the path prints the hound's place each frame until it has walked a little way.
 const char* const kPlayer = R"(
 dofile("data\\lua_scripts\\_main.lua")
 gameRender = Render
@@ -36,7 +36,9 @@ function Render()
     elseif onPathAt then
         local p = go("hound", "pos")
         write(_STDERR, format("hound %.1f %.1f\n", p.x, p.z))
-        if currentTime >= onPathAt + 4 then
+        startX, startZ = startX or p.x, startZ or p.z
+        -- Until it has set off on its round (it waits a little at each point), on a busy machine too.
+        if abs(p.x - startX) + abs(p.z - startZ) > 40 or currentTime >= onPathAt + 20 then
             write(_STDERR, "on the path, rain " .. (yard.onPath or 0) .. "\n")
             Exit()
         end

@@ -17,7 +17,8 @@
 namespace {
 
 // Enters the yard, sends the apprentice through the gate's teleport (the yard's fifth developer object) a
-// second later, and on the path prints the hound's place each frame until it has walked a little way.
+// second later, and on the path prints the hound's place each frame until it has walked a little way, and the
+// line a level-up shows a second after it came.
 const char* const kPlayer = R"(
 dofile("data\\lua_scripts\\_main.lua")
 gameRender = Render
@@ -33,7 +34,13 @@ function Render()
         TeleportStart(5, nil, "apprentice")
     elseif travelled and not onPathAt and TrnName() == "forge_path" then
         onPathAt = currentTime
+        -- As the engine shows a level-up: for no time of its own.
+        HudText(Text("msg.newLevel"), -1, RGBA(1, 0.9, 0.6), nil, "newLevel")
     elseif onPathAt then
+        if not hudSeen and currentTime >= onPathAt + 1 then
+            hudSeen = 1
+            write(_STDERR, "hud [" .. (yard.hud or "") .. "]\n")
+        end
         local p = go("hound", "pos")
         write(_STDERR, format("hound %.1f %.1f\n", p.x, p.z))
         startX, startZ = startX or p.x, startZ or p.z
@@ -59,6 +66,7 @@ TEST(ForgeDataRunTest, TheGameReadsEveryFileOfTheYardAndThePath) {
         {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(90));
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("on the path, rain 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("hud [A new level"), std::string::npos) << "the level-up stays a while";
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
     std::istringstream lines(run.output);
     std::string line;

@@ -198,7 +198,6 @@ Turn DieTurn(int bone, float t) {
     if (bone == kShinL || bone == kShinR) turn.aboutX = 0.9f * buckle;
     if (bone == kUpperArmL || bone == kUpperArmR) {
         turn.aboutY = (bone == kUpperArmL ? 0.9f : -0.9f) * fall;
-        turn.aboutX = -0.4f * fall;
     }
     if (bone == kHead) turn.aboutZ = 0.4f * fall;
     return turn;
@@ -211,8 +210,8 @@ struct Animation {
 };
 
 const Animation kAnimations[] = {
-    {"idle", IdleTurn, kIdleDuration},       {"walk", WalkTurn, kWalkDuration},     {"run", RunTurn, kRunDuration},
-    {"bore", BoreTurn, kBoreDuration},       {"attack", AttackTurn, kAttackDuration}, {"hit", HitTurn, kHitDuration},
+    {"idle", IdleTurn, kIdleDuration},    {"walk", WalkTurn, kWalkDuration},       {"run", RunTurn, kRunDuration},
+    {"bore", BoreTurn, kBoreDuration},    {"attack", AttackTurn, kAttackDuration}, {"hit", HitTurn, kHitDuration},
     {"guard", GuardTurn, kGuardDuration}, {"die", DieTurn, kDieDuration},
 };
 
@@ -226,8 +225,8 @@ int main(int argc, char** argv) {
     const figure::Figure apprentice(argv[1], "apprentice", kBones, kPieces, 4);
     bool written = apprentice.WriteSkeleton() && apprentice.WriteMesh();
     for (const Animation& animation : kAnimations)
-        written = written && apprentice.WriteAnimation((std::string(animation.name) + ".caf").c_str(),
-                                                       animation.turnOf, animation.duration, kFrames);
+        written = written && apprentice.WriteAnimation((std::string(animation.name) + ".caf").c_str(), animation.turnOf,
+                                                       animation.duration, kFrames);
     if (!written) {
         std::fprintf(stderr, "could not write the apprentice into %s\n", argv[1]);
         return 1;

@@ -73,7 +73,10 @@ inline CalQuaternion LibraryRotation(const Turn& turn) {
 class Figure {
 public:
     Figure(std::string folder, std::string name, std::vector<BoneDef> bones, std::vector<Piece> pieces, int strips)
-        : dir(std::move(folder)), base(std::move(name)), bones(std::move(bones)), pieces(std::move(pieces)),
+        : dir(std::move(folder)),
+          base(std::move(name)),
+          bones(std::move(bones)),
+          pieces(std::move(pieces)),
           strips(strips) {}
 
     bool WriteSkeleton() const {

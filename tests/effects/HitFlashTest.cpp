@@ -12,6 +12,7 @@
 #include "effects/FxList.h"
 #include "foundation/FrameClock.h"
 #include "graphics/GraphicsHooks.h"
+#include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "platform/files/PathResolver.h"
 #include "support/DrawFixture.h"
@@ -30,6 +31,10 @@ protected:
             return true;
         };
         LookDownZ();
+        // Blended by the frames' alpha, as the effects' pass draws it after the blended objects.
+        renderDevice->SetRenderState(kRsAlphaBlendEnable, 1);
+        renderDevice->SetRenderState(kRsSrcBlend, 5);   // the source's alpha
+        renderDevice->SetRenderState(kRsDestBlend, 6);  // one less it
     }
     void TearDown() override {
         flash.reset();
@@ -59,7 +64,7 @@ TEST_F(HitFlashTest, TheFlashDrawsItsFramesAndEnds) {
     flash.reset(dynamic_cast<FxAnim*>(maker.CreateFx("data\\fx_class\\hound\\hit_flash.fxanim", false)));
     ASSERT_NE(flash, nullptr);
     ASSERT_EQ(flash->frames.Count(), 4);
-    flash->Start({0, 0, -300}, {0, 0, 1}, nullptr);
+    flash->Start({0, 0, -40}, {0, 0, 1}, nullptr);
     LoadPendingTextures();
 
     frameClock.actFrameTime = 0.01;
@@ -70,10 +75,10 @@ TEST_F(HitFlashTest, TheFlashDrawsItsFramesAndEnds) {
     frameClock.actFrameTime = 0.1;
     ASSERT_TRUE(flash->Advance());
     const int later = Lit();
-    EXPECT_GT(later, 0);
-    EXPECT_NE(later, first);
-    // Past its life it ends, so the list deletes it.
-    frameClock.actFrameTime = 0.2;
+    EXPECT_GT(later, first);
+    // It plays out its life, then ends, so the list deletes it.
+    frameClock.actFrameTime = 0.1;
+    EXPECT_TRUE(flash->Advance());
     EXPECT_FALSE(flash->Advance());
 }
 

@@ -203,13 +203,7 @@ Turn DieTurn(int bone, float t) {
     return turn;
 }
 
-struct Animation {
-    const char* name;
-    figure::TurnOf turnOf;
-    float duration;
-};
-
-const Animation kAnimations[] = {
+const std::vector<figure::Animation> kAnimations = {
     {"idle", IdleTurn, kIdleDuration},    {"walk", WalkTurn, kWalkDuration},       {"run", RunTurn, kRunDuration},
     {"bore", BoreTurn, kBoreDuration},    {"attack", AttackTurn, kAttackDuration}, {"hit", HitTurn, kHitDuration},
     {"guard", GuardTurn, kGuardDuration}, {"die", DieTurn, kDieDuration},
@@ -223,11 +217,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const figure::Figure apprentice(argv[1], "apprentice", kBones, kPieces, 4);
-    bool written = apprentice.WriteSkeleton() && apprentice.WriteMesh();
-    for (const Animation& animation : kAnimations)
-        written = written && apprentice.WriteAnimation((std::string(animation.name) + ".caf").c_str(), animation.turnOf,
-                                                       animation.duration, kFrames);
-    if (!written) {
+    if (!apprentice.WriteAll(kAnimations, kFrames)) {
         std::fprintf(stderr, "could not write the apprentice into %s\n", argv[1]);
         return 1;
     }

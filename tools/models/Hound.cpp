@@ -174,13 +174,7 @@ Turn DieTurn(int bone, float t) {
     return turn;
 }
 
-struct Animation {
-    const char* name;
-    figure::TurnOf turnOf;
-    float duration;
-};
-
-const Animation kAnimations[] = {
+const std::vector<figure::Animation> kAnimations = {
     {"idle", IdleTurn, kIdleDuration},       {"walk", WalkTurn, kWalkDuration}, {"run", RunTurn, kRunDuration},
     {"attack", AttackTurn, kAttackDuration}, {"hit", HitTurn, kHitDuration},    {"die", DieTurn, kDieDuration},
 };
@@ -193,11 +187,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const figure::Figure hound(argv[1], "hound", kBones, Pieces(), 4);
-    bool written = hound.WriteSkeleton() && hound.WriteMesh();
-    for (const Animation& animation : kAnimations)
-        written = written && hound.WriteAnimation((std::string(animation.name) + ".caf").c_str(), animation.turnOf,
-                                                  animation.duration, kFrames);
-    if (!written) {
+    if (!hound.WriteAll(kAnimations, kFrames)) {
         std::fprintf(stderr, "could not write the hound into %s\n", argv[1]);
         return 1;
     }

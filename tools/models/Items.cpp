@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     }
     for (const Item& item : Items()) {
         const figure::Figure model(argv[1], item.name, item.bones, item.pieces, kStrips);
-        if (!model.WriteSkeleton() || !model.WriteMesh()) {
+        if (!model.WriteAll({}, 0)) {
             std::fprintf(stderr, "could not write %s into %s\n", item.name, argv[1]);
             return 1;
         }

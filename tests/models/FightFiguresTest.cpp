@@ -201,15 +201,53 @@ TEST_F(FightFiguresTest, TheHoundBitesForwardAndDiesOnItsSide) {
     EXPECT_LT(deadHigh, 0.45f);
 }
 
-TEST_F(FightFiguresTest, TheHammersTrailRunsAlongItsLengthAwayFromTheGrip) {
+// The hammer in the apprentice's grip, hung by its handle bone as an actor's grip hangs a weapon: its trail
+// points lie ahead of the hand, the way the figure faces, and the strike sweeps them through a wide arc.
+TEST_F(FightFiguresTest, TheHammerHeldInTheGripPointsAheadAndSweepsOnTheStrike) {
+    ModelInstance* apprentice = Load("data\\models\\apprentice\\apprentice.mdl");
     ModelInstance* hammer = Load("data\\models\\items\\hammer.mdl");
+    ASSERT_NE(apprentice, nullptr);
     ASSERT_NE(hammer, nullptr);
-    const Vector3 grip = BoneAt(hammer, "uchwyt_0"), blade0 = BoneAt(hammer, "blade_0"),
-                  blade1 = BoneAt(hammer, "blade_1");
-    // Held, the hammer points the way its holder faces: both trail points ahead of the grip, apart.
-    EXPECT_LT(blade0.y, grip.y - 0.1f);
-    EXPECT_LT(blade1.y, blade0.y - 0.1f);
-    EXPECT_GT((blade1 - blade0).Length(), 0.15f);
+    ModelBone grip = apprentice->FindBone("grip_r"), handle = hammer->FindBone("uchwyt_0");
+    ModelBone blade0 = hammer->FindBone("blade_0"), blade1 = hammer->FindBone("blade_1");
+    ASSERT_TRUE(grip && handle && blade0 && blade1);
+    struct Held {
+        Vector3 grip, blade0, blade1, facing;
+    };
+    auto held = [&]() {
+        Held h;
+        apprentice->GetBonePosition(grip, &h.grip, nullptr);
+        apprentice->GetBoneTransform(grip, handle, blade0, &h.blade0, nullptr);
+        apprentice->GetBoneTransform(grip, handle, blade1, &h.blade1, nullptr);
+        Vector3 chest, spine;
+        apprentice->GetBonePosition(apprentice->FindBone("fx_chest"), &chest, nullptr);
+        apprentice->GetBonePosition(apprentice->FindBone("spine"), &spine, nullptr);
+        h.facing = chest - spine;
+        h.facing.y = 0;
+        h.facing.Normalize();
+        return h;
+    };
+
+    PoseAt(apprentice, "idle", 0.5f);
+    const Held idle = held();
+    const Vector3 reach = idle.blade1 - idle.grip;
+    EXPECT_GT(Dot(reach, idle.facing), 0.9f * reach.Length());
+    EXPECT_NEAR(reach.Length(), 100 * 0.385f, 3.0f);  // the model's units by its scale
+    EXPECT_GT(Dot(idle.blade1 - idle.blade0, idle.facing), 10.0f);
+
+    const ModelAnim* attack = apprentice->coreModel->GetAnim("attack");
+    ASSERT_NE(attack, nullptr);
+    float begins = 0, ends = 0;
+    for (const AnimEvent& event : attack->events) {
+        if (event.kind == kEventShaftBegin) begins = event.time;
+        if (event.kind == kEventShaftEnd) ends = event.time;
+    }
+    PoseAt(apprentice, "attack", begins);
+    const Vector3 raised = held().blade1;
+    PoseAt(apprentice, "attack", ends);
+    const Held struck = held();
+    EXPECT_GT((struck.blade1 - raised).Length(), 100.0f);
+    EXPECT_LT(struck.blade1.y, raised.y - 50.0f);  // down from over the head
 }
 
 // The hound on the real device, through the display mode the engine sets (its texture formats): its ash-grey

@@ -140,15 +140,15 @@ Turn BoreTurn(int bone, float t) {
     return turn;
 }
 
-// "attack": the right arm winds up over the head, strikes down in front and comes back; the weapon's trail
-// runs over the strike.
+// "attack": the right arm winds up over the shoulder, the held item pointing back, then strikes down in
+// front, the wrist snapping the item level at the end; the weapon's trail runs over the strike.
 Turn AttackTurn(int bone, float t) {
-    const float windUp = Ease(t, 0.0f, 0.32f), strike = Ease(t, 0.32f, 0.48f), back = Ease(t, 0.55f, 0.8f);
-    const float arm = (-2.7f * windUp + 1.9f * strike) * (1 - back);
+    const float windUp = Ease(t, 0.0f, 0.3f), strike = Ease(t, 0.3f, 0.46f), back = Ease(t, 0.6f, 0.8f);
     Turn turn;
     switch (bone) {
-    case kUpperArmR: turn.aboutX = arm; break;
-    case kForeArmR: turn.aboutX = (-0.6f * windUp + 0.4f * strike) * (1 - back); break;
+    case kUpperArmR: turn.aboutX = (-2.8f * windUp + 2.1f * strike) * (1 - back); break;
+    case kForeArmR: turn.aboutX = (-0.5f * windUp + 0.4f * strike) * (1 - back); break;
+    case kHandR: turn.aboutX = 0.6f * strike * (1 - back); break;
     case kSpine: turn.aboutX = (0.1f * windUp - 0.3f * strike) * (1 - back); break;
     case kThighL: turn.aboutX = -0.3f * windUp * (1 - back); break;
     case kShinL: turn.aboutX = 0.3f * windUp * (1 - back); break;
@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
                          "(animation run.caf run)\n"
                          "(animation bore.caf bore)\n"
                          "(animation attack.caf attack (sound 0.2 \"data\\sounds\\fight\\swing.wav\") (shaft_begin "
-                         "0.3) (attack 0.45) (shaft_end 0.58))\n"
+                         "0.3) (attack 0.42) (shaft_end 0.5))\n"
                          "(animation hit.caf hit)\n"
                          "(animation guard.caf guard)\n"
                          "(animation die.caf die (die 1.45))\n"

@@ -86,7 +86,7 @@ const std::vector<figure::Piece> kPieces = {
 };
 
 // The turns below are true turns: a positive aboutX swings a hanging limb backwards (+y), a negative
-// one forwards and up.
+// one forwards and up; an upright bone (spine, head) leans forwards with a positive one.
 
 // "idle": the figure breathes, its weight shifting from foot to foot and its arms hanging loose.
 Turn IdleTurn(int bone, float t) {
@@ -125,7 +125,7 @@ Turn WalkTurn(int bone, float t) { return Stride(bone, std::sin(2 * kPi * t / kW
 // "run": longer strides, quicker, bent forward, the body bobbing twice a cycle.
 Turn RunTurn(int bone, float t) {
     const float phase = 2 * kPi * t / kRunDuration;
-    Turn turn = Stride(bone, std::sin(phase), 0.85f, -0.18f);
+    Turn turn = Stride(bone, std::sin(phase), 0.85f, 0.18f);
     if (bone == kPelvis) turn.dz = 0.03f * std::fabs(std::sin(phase));
     return turn;
 }
@@ -149,7 +149,7 @@ Turn AttackTurn(int bone, float t) {
     case kUpperArmR: turn.aboutX = (-2.8f * windUp + 2.1f * strike) * (1 - back); break;
     case kForeArmR: turn.aboutX = (-0.5f * windUp + 0.4f * strike) * (1 - back); break;
     case kHandR: turn.aboutX = 0.6f * strike * (1 - back); break;
-    case kSpine: turn.aboutX = (0.1f * windUp - 0.3f * strike) * (1 - back); break;
+    case kSpine: turn.aboutX = (-0.1f * windUp + 0.3f * strike) * (1 - back); break;
     case kThighL: turn.aboutX = -0.3f * windUp * (1 - back); break;
     case kShinL: turn.aboutX = 0.3f * windUp * (1 - back); break;
     case kUpperArmL: turn.aboutX = -0.3f * windUp * (1 - back); break;
@@ -162,9 +162,9 @@ Turn AttackTurn(int bone, float t) {
 Turn HitTurn(int bone, float t) {
     const float blow = Ease(t, 0.0f, 0.12f) * (1 - Ease(t, 0.15f, kHitDuration));
     Turn turn;
-    if (bone == kSpine) turn.aboutX = 0.35f * blow;
-    if (bone == kHead) turn.aboutX = 0.3f * blow;
-    if (bone == kUpperArmL || bone == kUpperArmR) turn.aboutX = 0.4f * blow;
+    if (bone == kSpine) turn.aboutX = -0.35f * blow;
+    if (bone == kHead) turn.aboutX = -0.3f * blow;
+    if (bone == kUpperArmL || bone == kUpperArmR) turn.aboutX = -0.4f * blow;  // flung forward
     if (bone == kPelvis) turn.dy = 0.05f * blow;
     return turn;
 }
@@ -178,7 +178,7 @@ Turn GuardTurn(int bone, float t) {
         turn.aboutY = (bone == kUpperArmL ? 0.35f : -0.35f) * up;
     }
     if (bone == kForeArmL || bone == kForeArmR) turn.aboutX = -1.3f * up;
-    if (bone == kSpine) turn.aboutX = -0.1f * up;
+    if (bone == kSpine) turn.aboutX = 0.1f * up;  // hunched behind the arms
     if (bone == kShinL || bone == kShinR) turn.aboutX = 0.2f * up;
     return turn;
 }

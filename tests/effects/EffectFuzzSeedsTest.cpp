@@ -24,9 +24,7 @@ namespace {
 
 TEST(EffectFileFuzzSeeds, EachSeedMakesTheKindItsFirstByteNames) {
     // The target's kinds by the first byte: anim, light, ribbon, model.
-    const std::vector<std::string> seeds{
-        std::string(1, '\0') + GameFileSeed("fx_class/hound/hit_flash.fxanim"),
-        std::string(1, '\1') + GameFileSeed("fx_class/forge/embers.fxlight"),
+    std::vector<std::string> seeds{
         std::string(1, '\0') +
             "(lifeTime 1)(width 8)(height 8)(billboard 1)(fileNameMask \"f%d\" 3 5)(frameTime 1 0.1)"
             "(alphaBlendable 1)(sourceSize 1)(destSize 9)(sound s.wav 2 0.5)\n",
@@ -35,6 +33,9 @@ TEST(EffectFileFuzzSeeds, EachSeedMakesTheKindItsFirstByteNames) {
         std::string(1, '\2') + "(colorLeft 1 0 0 1)(colorRight 0 0 1 1)(lifeTime 0.5)(width 2)\n",
         std::string(1, '\3') + "(lifeTime 2)(texture t)(goDown 1)(alphaBlendable 1)\n",
     };
+    // The sample game's effect files of these kinds.
+    seeds.push_back(std::string(1, '\0') + GameFileSeed("fx_class/hound/hit_flash.fxanim"));
+    seeds.push_back(std::string(1, '\1') + GameFileSeed("fx_class/forge/embers.fxlight"));
     const char* const names[] = {"e.fxanim", "e.fxlight", "e.fxwshaftEx", "e.fxmpmodel"};
     ScratchDirectory scratch;
     FxList maker;

@@ -86,7 +86,7 @@ const std::vector<figure::Piece> kPieces = {
 };
 
 // The turns below are true turns: a positive aboutX swings a hanging limb backwards (+y), a negative
-// one forwards and up.
+// one forwards and up; an upright bone (spine, head) leans forwards with a positive one.
 
 // "idle": the figure breathes, its weight shifting from foot to foot and its arms hanging loose.
 Turn IdleTurn(int bone, float t) {
@@ -125,7 +125,7 @@ Turn WalkTurn(int bone, float t) { return Stride(bone, std::sin(2 * kPi * t / kW
 // "run": longer strides, quicker, bent forward, the body bobbing twice a cycle.
 Turn RunTurn(int bone, float t) {
     const float phase = 2 * kPi * t / kRunDuration;
-    Turn turn = Stride(bone, std::sin(phase), 0.85f, -0.18f);
+    Turn turn = Stride(bone, std::sin(phase), 0.85f, 0.18f);
     if (bone == kPelvis) turn.dz = 0.03f * std::fabs(std::sin(phase));
     return turn;
 }
@@ -140,16 +140,16 @@ Turn BoreTurn(int bone, float t) {
     return turn;
 }
 
-// "attack": the right arm winds up over the head, strikes down in front and comes back; the weapon's trail
-// runs over the strike.
+// "attack": the right arm winds up over the shoulder, the held item pointing back, then strikes down in
+// front, the wrist snapping the item level at the end; the weapon's trail runs over the strike.
 Turn AttackTurn(int bone, float t) {
-    const float windUp = Ease(t, 0.0f, 0.32f), strike = Ease(t, 0.32f, 0.48f), back = Ease(t, 0.55f, 0.8f);
-    const float arm = (-2.7f * windUp + 1.9f * strike) * (1 - back);
+    const float windUp = Ease(t, 0.0f, 0.3f), strike = Ease(t, 0.3f, 0.46f), back = Ease(t, 0.6f, 0.8f);
     Turn turn;
     switch (bone) {
-    case kUpperArmR: turn.aboutX = arm; break;
-    case kForeArmR: turn.aboutX = (-0.6f * windUp + 0.4f * strike) * (1 - back); break;
-    case kSpine: turn.aboutX = (0.1f * windUp - 0.3f * strike) * (1 - back); break;
+    case kUpperArmR: turn.aboutX = (-2.8f * windUp + 2.1f * strike) * (1 - back); break;
+    case kForeArmR: turn.aboutX = (-0.5f * windUp + 0.4f * strike) * (1 - back); break;
+    case kHandR: turn.aboutX = 0.6f * strike * (1 - back); break;
+    case kSpine: turn.aboutX = (-0.1f * windUp + 0.3f * strike) * (1 - back); break;
     case kThighL: turn.aboutX = -0.3f * windUp * (1 - back); break;
     case kShinL: turn.aboutX = 0.3f * windUp * (1 - back); break;
     case kUpperArmL: turn.aboutX = -0.3f * windUp * (1 - back); break;
@@ -162,9 +162,9 @@ Turn AttackTurn(int bone, float t) {
 Turn HitTurn(int bone, float t) {
     const float blow = Ease(t, 0.0f, 0.12f) * (1 - Ease(t, 0.15f, kHitDuration));
     Turn turn;
-    if (bone == kSpine) turn.aboutX = 0.35f * blow;
-    if (bone == kHead) turn.aboutX = 0.3f * blow;
-    if (bone == kUpperArmL || bone == kUpperArmR) turn.aboutX = 0.4f * blow;
+    if (bone == kSpine) turn.aboutX = -0.35f * blow;
+    if (bone == kHead) turn.aboutX = -0.3f * blow;
+    if (bone == kUpperArmL || bone == kUpperArmR) turn.aboutX = -0.4f * blow;  // flung forward
     if (bone == kPelvis) turn.dy = 0.05f * blow;
     return turn;
 }
@@ -178,7 +178,7 @@ Turn GuardTurn(int bone, float t) {
         turn.aboutY = (bone == kUpperArmL ? 0.35f : -0.35f) * up;
     }
     if (bone == kForeArmL || bone == kForeArmR) turn.aboutX = -1.3f * up;
-    if (bone == kSpine) turn.aboutX = -0.1f * up;
+    if (bone == kSpine) turn.aboutX = 0.1f * up;  // hunched behind the arms
     if (bone == kShinL || bone == kShinR) turn.aboutX = 0.2f * up;
     return turn;
 }
@@ -198,21 +198,14 @@ Turn DieTurn(int bone, float t) {
     if (bone == kShinL || bone == kShinR) turn.aboutX = 0.9f * buckle;
     if (bone == kUpperArmL || bone == kUpperArmR) {
         turn.aboutY = (bone == kUpperArmL ? 0.9f : -0.9f) * fall;
-        turn.aboutX = -0.4f * fall;
     }
     if (bone == kHead) turn.aboutZ = 0.4f * fall;
     return turn;
 }
 
-struct Animation {
-    const char* name;
-    figure::TurnOf turnOf;
-    float duration;
-};
-
-const Animation kAnimations[] = {
-    {"idle", IdleTurn, kIdleDuration},       {"walk", WalkTurn, kWalkDuration},     {"run", RunTurn, kRunDuration},
-    {"bore", BoreTurn, kBoreDuration},       {"attack", AttackTurn, kAttackDuration}, {"hit", HitTurn, kHitDuration},
+const std::vector<figure::Animation> kAnimations = {
+    {"idle", IdleTurn, kIdleDuration},    {"walk", WalkTurn, kWalkDuration},       {"run", RunTurn, kRunDuration},
+    {"bore", BoreTurn, kBoreDuration},    {"attack", AttackTurn, kAttackDuration}, {"hit", HitTurn, kHitDuration},
     {"guard", GuardTurn, kGuardDuration}, {"die", DieTurn, kDieDuration},
 };
 
@@ -224,11 +217,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const figure::Figure apprentice(argv[1], "apprentice", kBones, kPieces, 4);
-    bool written = apprentice.WriteSkeleton() && apprentice.WriteMesh();
-    for (const Animation& animation : kAnimations)
-        written = written && apprentice.WriteAnimation((std::string(animation.name) + ".caf").c_str(),
-                                                       animation.turnOf, animation.duration, kFrames);
-    if (!written) {
+    if (!apprentice.WriteAll(kAnimations, kFrames)) {
         std::fprintf(stderr, "could not write the apprentice into %s\n", argv[1]);
         return 1;
     }
@@ -243,7 +232,7 @@ int main(int argc, char** argv) {
                          "(animation run.caf run)\n"
                          "(animation bore.caf bore)\n"
                          "(animation attack.caf attack (sound 0.2 \"data\\sounds\\fight\\swing.wav\") (shaft_begin "
-                         "0.3) (attack 0.45) (shaft_end 0.58))\n"
+                         "0.3) (attack 0.42) (shaft_end 0.5))\n"
                          "(animation hit.caf hit)\n"
                          "(animation guard.caf guard)\n"
                          "(animation die.caf die (die 1.45))\n"

@@ -42,6 +42,13 @@ struct Turn {
 };
 using TurnOf = Turn (*)(int bone, float t);
 
+// An animation of the figure, written as <name>.caf.
+struct Animation {
+    const char* name;
+    TurnOf turnOf;
+    float duration;
+};
+
 inline void PutWord(std::string* out, uint32_t w) {
     for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((w >> (8 * i)) & 0xFF));
 }
@@ -73,7 +80,10 @@ inline CalQuaternion LibraryRotation(const Turn& turn) {
 class Figure {
 public:
     Figure(std::string folder, std::string name, std::vector<BoneDef> bones, std::vector<Piece> pieces, int strips)
-        : dir(std::move(folder)), base(std::move(name)), bones(std::move(bones)), pieces(std::move(pieces)),
+        : dir(std::move(folder)),
+          base(std::move(name)),
+          bones(std::move(bones)),
+          pieces(std::move(pieces)),
           strips(strips) {}
 
     bool WriteSkeleton() const {
@@ -187,7 +197,15 @@ public:
         out << text;
     }
 
-    bool WriteStatic() const { return WriteSkeleton() && WriteMesh(); }
+    // The skeleton, the mesh and the animations; false at the first file that cannot be written.
+    bool WriteAll(const std::vector<Animation>& animations, int frames) const {
+        if (!WriteSkeleton() || !WriteMesh()) return false;
+        for (const Animation& animation : animations) {
+            const std::string file = std::string(animation.name) + ".caf";
+            if (!WriteAnimation(file.c_str(), animation.turnOf, animation.duration, frames)) return false;
+        }
+        return true;
+    }
 
     const std::string& Folder() const { return dir; }
 

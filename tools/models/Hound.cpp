@@ -25,22 +25,14 @@ constexpr float kHalfWidth = 0.15f;   // of the chest: what it lies on when dead
 
 // "fx_body" and "fx_head" carry effects (the flash of a hit), "mouth" is where the bite lands.
 const std::vector<figure::BoneDef> kBones = {
-    {"pelvis", -1, 0.0f, 0.35f, kBackHeight},
-    {"spine", 0, 0.0f, -0.05f, 0.58f},
-    {"neck", 1, 0.0f, -0.35f, 0.62f},
-    {"head", 2, 0.0f, -0.48f, 0.76f},
-    {"jaw", 3, 0.0f, -0.56f, 0.73f},
-    {"tail", 0, 0.0f, 0.45f, 0.62f},
-    {"thigh_fl", 1, -0.1f, -0.28f, 0.5f},
-    {"shin_fl", 6, -0.1f, -0.28f, 0.26f},
-    {"thigh_fr", 1, 0.1f, -0.28f, 0.5f},
-    {"shin_fr", 8, 0.1f, -0.28f, 0.26f},
-    {"thigh_bl", 0, -0.1f, 0.32f, 0.5f},
-    {"shin_bl", 10, -0.1f, 0.32f, 0.26f},
-    {"thigh_br", 0, 0.1f, 0.32f, 0.5f},
-    {"shin_br", 12, 0.1f, 0.32f, 0.26f},
-    {"fx_body", 1, 0.0f, -0.1f, 0.72f},
-    {"fx_head", 3, 0.0f, -0.62f, 0.8f},
+    {"pelvis", -1, 0.0f, 0.35f, kBackHeight}, {"spine", 0, 0.0f, -0.05f, 0.58f},
+    {"neck", 1, 0.0f, -0.35f, 0.62f},         {"head", 2, 0.0f, -0.48f, 0.76f},
+    {"jaw", 3, 0.0f, -0.56f, 0.73f},          {"tail", 0, 0.0f, 0.45f, 0.62f},
+    {"thigh_fl", 1, -0.1f, -0.28f, 0.5f},     {"shin_fl", 6, -0.1f, -0.28f, 0.26f},
+    {"thigh_fr", 1, 0.1f, -0.28f, 0.5f},      {"shin_fr", 8, 0.1f, -0.28f, 0.26f},
+    {"thigh_bl", 0, -0.1f, 0.32f, 0.5f},      {"shin_bl", 10, -0.1f, 0.32f, 0.26f},
+    {"thigh_br", 0, 0.1f, 0.32f, 0.5f},       {"shin_br", 12, 0.1f, 0.32f, 0.26f},
+    {"fx_body", 1, 0.0f, -0.1f, 0.72f},       {"fx_head", 3, 0.0f, -0.62f, 0.8f},
     {"mouth", 4, 0.0f, -0.74f, 0.72f},
 };
 enum {
@@ -182,13 +174,7 @@ Turn DieTurn(int bone, float t) {
     return turn;
 }
 
-struct Animation {
-    const char* name;
-    figure::TurnOf turnOf;
-    float duration;
-};
-
-const Animation kAnimations[] = {
+const std::vector<figure::Animation> kAnimations = {
     {"idle", IdleTurn, kIdleDuration},       {"walk", WalkTurn, kWalkDuration}, {"run", RunTurn, kRunDuration},
     {"attack", AttackTurn, kAttackDuration}, {"hit", HitTurn, kHitDuration},    {"die", DieTurn, kDieDuration},
 };
@@ -201,11 +187,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const figure::Figure hound(argv[1], "hound", kBones, Pieces(), 4);
-    bool written = hound.WriteSkeleton() && hound.WriteMesh();
-    for (const Animation& animation : kAnimations)
-        written = written && hound.WriteAnimation((std::string(animation.name) + ".caf").c_str(), animation.turnOf,
-                                                  animation.duration, kFrames);
-    if (!written) {
+    if (!hound.WriteAll(kAnimations, kFrames)) {
         std::fprintf(stderr, "could not write the hound into %s\n", argv[1]);
         return 1;
     }

@@ -42,14 +42,17 @@ std::vector<Item> Items() {
         {"apron",
          "The leather apron, laid flat: its bib, the skirt and the straps",
          {{"uchwyt_0", -1, 0, 0, 0.01f}},
-         {Box(-0.14f, -0.3f, 0.0f, 0.14f, -0.05f, 0.015f, kLeather), Box(-0.2f, -0.05f, 0.0f, 0.2f, 0.32f, 0.015f, kLeather),
+         {Box(-0.14f, -0.3f, 0.0f, 0.14f, -0.05f, 0.015f, kLeather),
+          Box(-0.2f, -0.05f, 0.0f, 0.2f, 0.32f, 0.015f, kLeather),
           Box(-0.1f, 0.08f, 0.015f, 0.1f, 0.2f, 0.02f, kDark),  // the pocket
           Box(-0.12f, -0.42f, 0.0f, -0.1f, -0.3f, 0.012f, kDark), Box(0.1f, -0.42f, 0.0f, 0.12f, -0.3f, 0.012f, kDark),
-          Box(-0.34f, -0.07f, 0.0f, -0.2f, -0.05f, 0.012f, kDark), Box(0.2f, -0.07f, 0.0f, 0.34f, -0.05f, 0.012f, kDark)}},
+          Box(-0.34f, -0.07f, 0.0f, -0.2f, -0.05f, 0.012f, kDark),
+          Box(0.2f, -0.07f, 0.0f, 0.34f, -0.05f, 0.012f, kDark)}},
         {"medkit",
          "A medkit: a white case with a red cross on its lid and a dark handle",
          {{"uchwyt_0", -1, 0, 0, 0.05f}},
-         {Box(-0.13f, -0.09f, 0.0f, 0.13f, 0.09f, 0.1f, kWhite), Box(-0.02f, -0.065f, 0.1f, 0.02f, 0.065f, 0.105f, kRed),
+         {Box(-0.13f, -0.09f, 0.0f, 0.13f, 0.09f, 0.1f, kWhite),
+          Box(-0.02f, -0.065f, 0.1f, 0.02f, 0.065f, 0.105f, kRed),
           Box(-0.065f, -0.02f, 0.1f, 0.065f, 0.02f, 0.105f, kRed),
           Box(-0.05f, -0.1f, 0.07f, 0.05f, -0.09f, 0.085f, kDark)}},  // the handle on the front
         {"battery",
@@ -61,7 +64,8 @@ std::vector<Item> Items() {
         {"charm",
          "The ward charm: a brass cross-shaped plate with a glowing stone and a loop for its cord",
          {{"uchwyt_0", -1, 0, 0, 0.01f}},
-         {Box(-0.06f, -0.025f, 0.0f, 0.06f, 0.025f, 0.012f, kBrass), Box(-0.025f, -0.06f, 0.0f, 0.025f, 0.06f, 0.012f, kBrass),
+         {Box(-0.06f, -0.025f, 0.0f, 0.06f, 0.025f, 0.012f, kBrass),
+          Box(-0.025f, -0.06f, 0.0f, 0.025f, 0.06f, 0.012f, kBrass),
           Box(-0.018f, -0.018f, 0.012f, 0.018f, 0.018f, 0.026f, kGlow),
           Box(-0.012f, 0.06f, 0.0f, 0.012f, 0.085f, 0.008f, kBrass)}},  // the loop
     };
@@ -76,7 +80,7 @@ int main(int argc, char** argv) {
     }
     for (const Item& item : Items()) {
         const figure::Figure model(argv[1], item.name, item.bones, item.pieces, kStrips);
-        if (!model.WriteSkeleton() || !model.WriteMesh()) {
+        if (!model.WriteAll({}, 0)) {
             std::fprintf(stderr, "could not write %s into %s\n", item.name, argv[1]);
             return 1;
         }

@@ -45,7 +45,7 @@ function Render()
         write(_STDERR, format("hound %.1f %.1f\n", p.x, p.z))
         startX, startZ = startX or p.x, startZ or p.z
         -- Until it has set off on its round (it waits a little at each point), on a busy machine too.
-        if abs(p.x - startX) + abs(p.z - startZ) > 40 or currentTime >= onPathAt + 20 then
+        if hudSeen and abs(p.x - startX) + abs(p.z - startZ) > 40 or currentTime >= onPathAt + 20 then
             write(_STDERR, "on the path, rain " .. (yard.onPath or 0) .. "\n")
             Exit()
         end

@@ -470,7 +470,7 @@ TEST_F(EditorInputTest, CtrlClearsTheBrushValueAndCyclesTheObjectDrawingAndWalkM
         Strike(SDL_SCANCODE_S);
         Strike(SDL_SCANCODE_TAB);
         Frame();
-        modes.push_back(location.Editor().objectDrawMode);
+        modes.push_back(location.ModelViewFlags());
         EXPECT_EQ(location.Editor().walkMeshShown, i % 2 == 0 ? 1 : 0);
     }
     EXPECT_EQ(modes, (std::vector<int>{3, 2, 1}));
@@ -485,7 +485,7 @@ TEST_F(EditorInputTest, CtrlClearsTheBrushValueAndCyclesTheObjectDrawingAndWalkM
     Hold(SDL_SCANCODE_LCTRL);
     Strike(SDL_SCANCODE_S);
     Frame();
-    EXPECT_EQ(location.Editor().objectDrawMode, 1);
+    EXPECT_EQ(location.ModelViewFlags(), 1);
 }
 
 TEST_F(EditorInputTest, ShiftRaisesTheVertexByOneOrByTheHighScarpWithScrollLock) {

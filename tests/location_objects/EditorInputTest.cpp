@@ -652,6 +652,93 @@ TEST_F(EditorInputTest, ABridgePartMadeCurrentIsHeldWithItsBridgeAndGoesWithIt) 
     EXPECT_EQ(location.CurrentObject(), nullptr);
 }
 
+TEST_F(EditorInputTest, AHeldBridgeFollowsThePickedSquareAndPlacingItHoldsANewOne) {
+    // A bridge of one square: it stands on square centres only.
+    auto* bridge = AsBridge(location.Bridges().LoadBridge("bridges\\stone.txt"));
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_NE(bridge->deck, nullptr);
+    location.SetCurrentObject(bridge->deck);
+    for (const Vector3& at : {Vector3{-25, 0, -25}, Vector3{15, 0, 25}}) {
+        MouseAt(at);
+        Frame();
+        EXPECT_EQ(location.Bridges().heldBridge, bridge);
+        EXPECT_NEAR(bridge->DeckPosition().x, at.x, 1e-3f);
+        EXPECT_NEAR(bridge->DeckPosition().z, at.z, 1e-3f);
+        EXPECT_EQ(location.Placed().heldPlaceable, 1);
+    }
+    Click(SDL_BUTTON_LEFT);
+    Frame();
+    // It stays on its square, and a new bridge of its kind is held in its place.
+    const TerrainCell* cell = location.Bridges().FindBridgeCell(bridge);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_NEAR(cell->centre.x, 15, 1e-3f);
+    EXPECT_NEAR(cell->centre.z, 25, 1e-3f);
+    ASSERT_EQ(location.Bridges().bridges.size(), 2u);
+    auto* next = AsBridge(location.Bridges().heldBridge);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, bridge);
+    EXPECT_EQ(next->definition, bridge->definition);
+    EXPECT_EQ(location.CurrentObject(), next->deck);
+    // Over the placed one it does not fit, and a click places nothing.
+    Frame();
+    EXPECT_EQ(location.Placed().heldPlaceable, 0);
+    Click(SDL_BUTTON_LEFT);
+    Frame();
+    EXPECT_EQ(location.Bridges().bridges.size(), 2u);
+    EXPECT_EQ(location.Bridges().FindBridgeCell(next), nullptr);
+    // One square on it fits again; a right click lets the new one go and the placed one stays.
+    MouseAt({5, 0, 25});
+    Frame();
+    EXPECT_EQ(location.Placed().heldPlaceable, 1);
+    Click(SDL_BUTTON_RIGHT);
+    Frame();
+    ASSERT_EQ(location.Bridges().bridges.size(), 1u);
+    EXPECT_EQ(location.Bridges().bridges[0].get(), bridge);
+    EXPECT_EQ(location.Bridges().heldBridge, nullptr);
+}
+
+TEST_F(EditorInputTest, ARightClickOnABridgePartCopiesTheWholeBridgeWhichIsThenHeld) {
+    Bridge* bridge = MakeBridge({-15, 0, -15}, 1);
+    location.Look().viewChanged = 1;
+    Frame();
+    MouseAt({-15, 10, -14});
+    Frame();
+    ASSERT_NE(dynamic_cast<BridgeModel*>(location.Editor().pickedObject), nullptr);
+    Click(SDL_BUTTON_RIGHT);
+    Frame();
+    ASSERT_EQ(location.Bridges().bridges.size(), 2u);
+    auto* copy = AsBridge(location.Bridges().bridges[1].get());
+    EXPECT_EQ(copy->definition, bridge->definition);
+    EXPECT_EQ(copy->rotation, bridge->rotation);
+    ExpectNear(copy->DeckPosition(), bridge->DeckPosition());
+    EXPECT_EQ(location.CurrentObject(), copy->deck);
+    Frame();
+    EXPECT_EQ(location.Bridges().heldBridge, copy);
+    EXPECT_NE(bridge->deck, nullptr);  // the original keeps its parts
+}
+
+TEST_F(EditorInputTest, CapsLockKeepsTheHeldObjectsHeightAsItMovesOntoTheCell) {
+    struct Case {
+        Uint16 locks;
+        float height;
+    } cases[] = {{0, 0}, {KMOD_CAPS, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locks);
+        LocationModel* post = HoldPost();
+        post->SetPosition(post->GetPosition() + Vector3{0, 7, 0});
+        synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_Z, c.locks));
+        MouseAt({-25, 0, 15});
+        Frame();
+        EXPECT_NEAR(post->GetPosition().x, -25, 1e-3f);
+        EXPECT_NEAR(post->GetPosition().y, c.height, 1e-3f);
+        // The kept height is the editor's move offset, which Ctrl + Alt takes back.
+        EXPECT_NEAR(post->moveY, c.height, 1e-3f);
+        synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_Z, 0));
+        ReleaseAll();
+        location.DiscardHeldObject();
+    }
+}
+
 TEST_F(EditorInputTest, AGameObjectDiscardedInTheFrameIsNotAskedForItsProperties) {
     // The right click lets go of (deletes) the held object; the middle click of the same frame then finds
     // nothing held.

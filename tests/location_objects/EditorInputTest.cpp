@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "../models/ModelFixtures.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/FrameClock.h"
+#include "graphics/Background.h"
 #include "graphics/Projection.h"
 #include "location/LocationHooks.h"
 #include "location/LocationLook.h"
@@ -737,6 +739,43 @@ TEST_F(EditorInputTest, CapsLockKeepsTheHeldObjectsHeightAsItMovesOntoTheCell) {
         ReleaseAll();
         location.DiscardHeldObject();
     }
+}
+
+// The back-apostrophe over a game object makes the camera trace it (again: trace nothing) and asks the game
+// flow to look at its "bring" tasks again, naming no item.
+TEST_F(EditorInputTest, TheBackApostropheTracesTheHoveredObjectAndRechecksTheBringTasks) {
+    CoreModelCache cache;
+    cache.Init();
+    coreModelCache = &cache;
+    modeltest::WriteQuadObject();
+    auto* figure = new Object3D;
+    figure->location = &location;
+    ASSERT_TRUE(figure->Load("data\\q.object3d", false));
+    location.Objects()->Add(figure, -1);
+    figure->model->box = {{-3, -3, -3}, {3, 3, 3}};
+    static std::vector<std::string> taken;
+    taken.clear();
+    locationFrameHooks.itemTaken = [](const char* item) { taken.emplace_back(item ? item : "(none)"); };
+    MouseAt({-20, 0, 20});
+    Frame();  // the object lists take it in, where the mouse points
+    figure->Place(location.mousePlanePoint.x, 0, location.mousePlanePoint.z);
+    figure->UpdateVisibility();
+    Frame();
+    ASSERT_EQ(location.Editor().pickedGameObject, figure);
+    for (int traced : {figure->id.Value(), -1}) {
+        Strike(SDL_SCANCODE_GRAVE);
+        Frame();
+        EXPECT_EQ(location.Camera().tracedId, traced);
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{"(none)", "(none)"}));
+    // Not over an object: nothing traced, nothing asked.
+    MouseAt({20, 0, -20});
+    Strike(SDL_SCANCODE_GRAVE);
+    Frame();
+    EXPECT_EQ(taken.size(), 2u);
+    location.Objects()->Clear();
+    cache.Shutdown();
+    coreModelCache = nullptr;
 }
 
 TEST_F(EditorInputTest, AGameObjectDiscardedInTheFrameIsNotAskedForItsProperties) {

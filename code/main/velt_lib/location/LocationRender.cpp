@@ -22,6 +22,7 @@
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
+#include "location/EditorPanels.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location/PlacedObject.h"
@@ -254,6 +255,7 @@ void Location::DrawEditorOverlay() {
         DrawShadowOverlay();
     }
     for (SceneObject* object : renderList) object->RenderOverlay();
+    if (EditorEnabled()) DrawEditorPanels(*this);
     // The path editor's hint, in the game's language when it has one.
     if (pEditedPath && cFont) {
         if (const char* hint = localTable.Get("zor.pressEnterToEndEditPaths", true))

@@ -577,6 +577,8 @@ void EditorFrame::HoverPlacedObject(LocationObject* object) {
         }
         loc.SetCurrentObject(object);
     } else if (m.alt && (Clicked(kRight) || (m.shift && mouse.IsDown(kRight)))) {
+        // The frame's panels must not name it once it is gone (a bridge's parts go without RemoveObject).
+        ed.pickedObject = nullptr;
         loc.SetCurrentObject(object);
         loc.Placed().heldObject = object;
         loc.DiscardHeldObject();

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,12 @@
 #include "foundation/Console.h"
 #include "foundation/FrameClock.h"
 #include "graphics/Background.h"
+#include "graphics/DrawGlobals.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/Font.h"
 #include "graphics/Projection.h"
+#include "graphics/RenderStates.h"
+#include "graphics/TextureCache.h"
 #include "location/LocationHooks.h"
 #include "location/LocationLook.h"
 #include "location_objects/DevModel.h"
@@ -27,6 +34,7 @@
 #include "objects/GoList.h"
 #include "platform/files/FilePicker.h"
 #include "script/ScriptHost.h"
+#include "support/FontFixtures.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/SyntheticInput.h"
 
@@ -776,6 +784,125 @@ TEST_F(EditorInputTest, TheBackApostropheTracesTheHoveredObjectAndRechecksTheBri
     location.Objects()->Clear();
     cache.Shutdown();
     coreModelCache = nullptr;
+}
+
+// A font of the digits, '.' and '-', each glyph an ink block of its own width and height: text drawn in it
+// shows which digits it holds and where (the letters have no glyphs).
+void WriteDigitFont(const char* name) {
+    fontfix::FontImage image(8 * 12, 16);
+    image.Ruler(1, 12);
+    for (int k = 0; k < 12; ++k) {
+        image.Separator(8 * k + 7, 1);
+        image.Ink(8 * k + 2, 3, 8 * k + 2 + k % 3, 3 + k % 8);
+    }
+    image.Write(name);
+}
+
+// The editor's panels read back: the 64-pixel window looks at one part of the overlay at a time, and each part
+// must show the same pixels as the text the panel should hold drawn there by itself.
+TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds) {
+    WriteDigitFont("digits.tga");
+    textureCache.pDevice = pDevice;  // the font's pages are textures, its text drawn through the 3D buffer
+    vertexBuffer3D = buffer3D;
+    Font font;
+    font.Load("digits.tga", "0123456789.-");
+    Font* savedFont = cFont;
+    Font* savedSmall = cFontSmall;
+    cFont = cFontSmall = &font;
+    const float w = static_cast<float>(pDevice->width), h = static_cast<float>(pDevice->height);
+    // The overlay from (x0, y0) up and right, y up, in the window.
+    using Pixels = std::vector<uint32_t>;
+    auto shot = [&](float x0, float y0, const std::function<void()>& draw) {
+        pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        EXPECT_TRUE(pDevice->BeginScene());
+        Begin2D(0, 0);
+        Vector3 position{x0 + w / 2, y0 + h / 2, 0}, direction{0, 0, 1}, up{0, 1, 0};
+        pDevice->SetView(&position, &direction, &up);
+        SetBlendingString("sa 1-sa");
+        draw();
+        End2D();
+        pDevice->EndScene();
+        Pixels pixels;
+        for (int y = 0; y < static_cast<int>(h); ++y)
+            for (int x = 0; x < static_cast<int>(w); ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    auto inked = [](const Pixels& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+    };
+    auto overlay = [&](float x0, float y0) { return shot(x0, y0, [&] { location.DrawEditorOverlay(); }); };
+    auto text = [&](float x0, float y0, Vector3 at, float scale, float spacing, uint32_t colour, const std::string& line) {
+        return shot(x0, y0, [&] { DrawTextf(&font, at, scale, scale, spacing, colour, "%s", line.c_str()); });
+    };
+    auto expectLine = [&](float x, float y, float scale, float spacing, uint32_t colour, const std::string& line) {
+        SCOPED_TRACE(line);
+        // Letters have no glyph, yet a negative spacing still steps back over them: the window starts left of x.
+        const Pixels expected = text(x - 40, y - 4, {x, y, 0}, scale, spacing, colour, line);
+        const Pixels drawn = overlay(x - 40, y - 4);
+        // The line's own band: the next line starts 20 above.
+        const size_t band = static_cast<size_t>(16 * w);
+        const Pixels mine(drawn.end() - band, drawn.end()), theirs(expected.end() - band, expected.end());
+        EXPECT_GT(inked(theirs), 0);
+        EXPECT_EQ(mine, theirs);
+    };
+    view3DShown = 1;
+
+    // The vertex under the mouse, picked with Shift.
+    MouseAt({10, 0, -20});
+    Hold(SDL_SCANCODE_LSHIFT);
+    Frame();
+    const int vertex = location.Editor().pickedVertex;
+    ASSERT_GE(vertex, 0);
+    const Vector3 at = location.Grid().vertices[static_cast<size_t>(vertex)]->position;
+    const int column = static_cast<int>(std::lround((at.x + 60) / 10)), row = static_cast<int>(std::lround((at.z + 60) / 10));
+    char lines[6][64];
+    std::snprintf(lines[0], 64, "VERTEX  %d", vertex);
+    std::snprintf(lines[1], 64, "x: %d,  y: %d", column, row);
+    std::snprintf(lines[2], 64, "x: %.1f,  z: %.1f", static_cast<double>(at.x), static_cast<double>(at.z));
+    std::snprintf(lines[3], 64, "RECT  %d", location.Editor().pickedSquare);
+    // No texture on the square: no TXR line; no walk area: no triangle line.
+    std::snprintf(lines[4], 64, "bridge: %d", 0);
+    std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.renderList.size()));
+    location.debugDrawFlags = 0;
+    EXPECT_EQ(inked(overlay(w - 204, h - 24)), 0) << "no panel without the debug drawing";
+    location.debugDrawFlags = 2;
+    for (int k = 0; k < 6; ++k) expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, lines[k]);
+    ReleaseAll();
+    location.debugDrawFlags = 0;
+
+    // The brush value beside the mouse; none for -1.
+    for (int brush : {0, 37, -1}) {
+        location.Look().brushValue = brush;
+        const float bx = static_cast<float>(mouse.x) + 8, by = h - static_cast<float>(mouse.y) - 2;
+        if (brush < 0)
+            EXPECT_EQ(inked(overlay(bx - 4, by - 4)), 0);
+        else
+            expectLine(bx, by, 0.65f, 0, 0xFFFFFFFF, std::to_string(brush));
+    }
+    location.Look().brushValue = -1;
+
+    // A hovered post: its id and load id on the two lines at the top left, scaled to the screen.
+    TopDownCamera();  // the scene's view again after the overlay's
+    LocationModel* post = Model({-15, 0, -15});
+    post->loadId = 42;
+    location.Look().viewChanged = 1;
+    Frame();
+    MouseAt({-15, 10, -14});
+    Frame();
+    ASSERT_EQ(location.Editor().pickedObject, post);
+    const float sx = w / 800, sy = h / 600;
+    const Pixels expected = shot(0, 0, [&] {
+        DrawTextf(&font, {20 * sx, h - 40 * sy, 0}, 0.58f, 0.58f, 0, 0xBBFFFFFF, "Object id: %d", post->locationId.Value());
+        DrawTextf(&font, {20 * sx, h - 60 * sy, 0}, 0.58f, 0.58f, 0, 0xBBFFFFFF, "Obj. load id: %d", 42);
+    });
+    EXPECT_GT(inked(expected), 0);
+    EXPECT_EQ(overlay(0, 0), expected);
+
+    cFont = savedFont;
+    cFontSmall = savedSmall;
+    font.Free();
+    textureCache.pDevice = nullptr;
+    vertexBuffer3D = 0;
 }
 
 TEST_F(EditorInputTest, AGameObjectDiscardedInTheFrameIsNotAskedForItsProperties) {

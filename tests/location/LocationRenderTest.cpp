@@ -136,6 +136,39 @@ bool Has(const std::vector<std::string>& calls, const std::string& item) {
     return std::find(calls.begin(), calls.end(), item) != calls.end();
 }
 
+// The walk mesh (Ctrl + Tab in the editor) lies over the ground in its translucent blue, only while the editor
+// is on and never in the map's picture.
+TEST_F(LocationRenderTest, TheWalkMeshShowsOverTheGroundWhileTheEditorDrawsIt) {
+    Paint("t\\green");
+    location.WalkArea().Build(true);
+    ASSERT_GT(location.WalkArea().area.triangles.Count(), 0);
+    const struct {
+        int editor;
+        uint8_t shown, mapPicture;
+        bool mesh;
+    } cases[] = {{1, 0, 0, false}, {1, 1, 0, true}, {0, 1, 0, false}, {1, 1, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "editor " << c.editor << ", shown " << int{c.shown} << ", map picture "
+                                        << int{c.mapPicture});
+        locationEditorEnabled = c.editor;
+        location.Editor().walkMeshShown = c.shown;
+        location.Placed().mapImageMode = c.mapPicture;
+        Frame();
+        // Half blue over the green ground (the mesh's vertices are marked in black, its rim in yellow).
+        int blended = 0, green = 0;
+        for (int y = 0; y < devtest::kWindowSize; ++y)
+            for (int x = 0; x < devtest::kWindowSize; ++x) {
+                const uint32_t p = Pixel(x, y);
+                blended += devtest::SameRgb(p, 0x007F80, 6) ? 1 : 0;
+                green += devtest::SameRgb(p, 0x00FF00, 4) ? 1 : 0;
+            }
+        const int all = devtest::kWindowSize * devtest::kWindowSize;
+        EXPECT_GT(c.mesh ? blended : green, all * 3 / 4) << blended << " blended, " << green << " green";
+        EXPECT_EQ(c.mesh ? green : blended, 0);
+    }
+    location.Placed().mapImageMode = 0;
+}
+
 }  // namespace
 
 TEST_F(LocationRenderTest, PassesRunInOrderForEachShadowKind) {

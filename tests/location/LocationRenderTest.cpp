@@ -18,6 +18,7 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
+#include "location/Brushes.h"
 #include "location/LocationHooks.h"
 #include "objects/Object3D.h"
 #include "support/ImageFixtures.h"
@@ -166,6 +167,52 @@ TEST_F(LocationRenderTest, TheWalkMeshShowsOverTheGroundWhileTheEditorDrawsIt) {
         EXPECT_GT(c.mesh ? blended : green, all * 3 / 4) << blended << " blended, " << green << " green";
         EXPECT_EQ(c.mesh ? green : blended, 0);
     }
+    location.Placed().mapImageMode = 0;
+}
+
+// The debug layers over the ground: the grid lines (bit 2 of the debug flags) and, with a vertex picked, a
+// cross at every vertex the brush reaches (yellow at the picked one, red at the others); none in the map's
+// picture.
+TEST_F(LocationRenderTest, TheDebugLayersDrawTheGridAndTheBrushesReach) {
+    Paint("t\\green");
+    locationEditorEnabled = 1;
+    const int middle = 8 + 8 * 17;  // the vertex at the origin
+    const struct {
+        const char* what;
+        uint8_t flags;
+        int picked, radius;
+        uint8_t mapPicture;
+        bool lines, yellow, red;
+    } cases[] = {
+        {"nothing", 0, -1, 0, 0, false, false, false},
+        {"grid lines", 2, -1, 0, 0, true, false, false},
+        {"the picked vertex alone", 0, middle, 0, 0, false, true, false},
+        {"the brush's reach", 0, middle, 2, 0, false, true, true},
+        {"in the map's picture", 2, middle, 2, 1, false, false, false},
+    };
+    location.Brushes().falloff = kBrushFlat;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        location.debugDrawFlags = c.flags;
+        location.Editor().pickedVertex = c.picked;
+        location.Brushes().radius = c.radius;
+        location.Placed().mapImageMode = c.mapPicture;
+        Frame();
+        int lines = 0, yellow = 0, red = 0;
+        for (int y = 0; y < devtest::kWindowSize; ++y)
+            for (int x = 0; x < devtest::kWindowSize; ++x) {
+                const uint32_t p = Pixel(x, y);
+                const int r = devtest::Channel(p, 16), g = devtest::Channel(p, 8), b = devtest::Channel(p, 0);
+                lines += r > 0xC0 && g > 0xC0 && b > 0x60 ? 1 : 0;
+                yellow += r > 0xC0 && g > 0xC0 && b < 0x20 ? 1 : 0;
+                red += r > 0xC0 && g < 0x40 ? 1 : 0;
+            }
+        EXPECT_EQ(lines > 100, c.lines) << lines;
+        EXPECT_EQ(yellow > 0, c.yellow) << yellow;
+        EXPECT_EQ(red > 0, c.red) << red;
+    }
+    location.debugDrawFlags = 0;
+    location.Editor().pickedVertex = -1;
     location.Placed().mapImageMode = 0;
 }
 

@@ -22,6 +22,7 @@
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
+#include "location/DebugLayers.h"
 #include "location/EditorPanels.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
@@ -242,6 +243,8 @@ void Location::Render() {
     ApplyObjectLighting(nullptr);
     device->SetWorldMatrix(nullptr);
     device->SetTexture(0, 0);
+    // The debug layers and the brush's reach, never in a saved picture.
+    if ((debugDrawFlags || Editor().pickedVertex >= 0) && !placed.mapImageMode) DrawDebugLayers(*this);
     SetBlendingString("sa 1-sa");
     if (fog) device->SetRenderState(kRsFogEnable, 0);
     mapBackground.Render(*this);

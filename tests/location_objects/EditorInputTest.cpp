@@ -831,7 +831,8 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
         return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
     };
     auto overlay = [&](float x0, float y0) { return shot(x0, y0, [&] { location.DrawEditorOverlay(); }); };
-    auto text = [&](float x0, float y0, Vector3 at, float scale, float spacing, uint32_t colour, const std::string& line) {
+    auto text = [&](float x0, float y0, Vector3 at, float scale, float spacing, uint32_t colour,
+                    const std::string& line) {
         return shot(x0, y0, [&] { DrawTextf(&font, at, scale, scale, spacing, colour, "%s", line.c_str()); });
     };
     auto expectLine = [&](float x, float y, float scale, float spacing, uint32_t colour, const std::string& line) {
@@ -854,7 +855,8 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     const int vertex = location.Editor().pickedVertex;
     ASSERT_GE(vertex, 0);
     const Vector3 at = location.Grid().vertices[static_cast<size_t>(vertex)]->position;
-    const int column = static_cast<int>(std::lround((at.x + 60) / 10)), row = static_cast<int>(std::lround((at.z + 60) / 10));
+    const int column = static_cast<int>(std::lround((at.x + 60) / 10)),
+              row = static_cast<int>(std::lround((at.z + 60) / 10));
     char lines[6][64];
     std::snprintf(lines[0], 64, "VERTEX  %d", vertex);
     std::snprintf(lines[1], 64, "x: %d,  y: %d", column, row);
@@ -866,7 +868,8 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     location.debugDrawFlags = 0;
     EXPECT_EQ(inked(overlay(w - 204, h - 24)), 0) << "no panel without the debug drawing";
     location.debugDrawFlags = 2;
-    for (int k = 0; k < 6; ++k) expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, lines[k]);
+    for (int k = 0; k < 6; ++k)
+        expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, lines[k]);
     ReleaseAll();
     location.debugDrawFlags = 0;
 
@@ -892,7 +895,8 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     ASSERT_EQ(location.Editor().pickedObject, post);
     const float sx = w / 800, sy = h / 600;
     const Pixels expected = shot(0, 0, [&] {
-        DrawTextf(&font, {20 * sx, h - 40 * sy, 0}, 0.58f, 0.58f, 0, 0xBBFFFFFF, "Object id: %d", post->locationId.Value());
+        DrawTextf(&font, {20 * sx, h - 40 * sy, 0}, 0.58f, 0.58f, 0, 0xBBFFFFFF, "Object id: %d",
+                  post->locationId.Value());
         DrawTextf(&font, {20 * sx, h - 60 * sy, 0}, 0.58f, 0.58f, 0, 0xBBFFFFFF, "Obj. load id: %d", 42);
     });
     EXPECT_GT(inked(expected), 0);

@@ -63,7 +63,8 @@ void DrawDebugLayers(Location& location) {
     if (flags & 1) {
         for (const auto& vertex : grid.vertices) {
             const Vector3 tip = vertex->position + vertex->normal * kNormalLength;
-            DrawLine3D(&vertex->position, &tip, static_cast<uint8_t>(vertex->heightKind) < 128 ? kLowNormal : kHighNormal);
+            DrawLine3D(&vertex->position, &tip,
+                       static_cast<uint8_t>(vertex->heightKind) < 128 ? kLowNormal : kHighNormal);
             for (WaveEmitter* emitter : vertex->waveEmitters)
                 if (emitter) emitter->DrawDebug();
         }

@@ -70,8 +70,8 @@ void DrawEditorPanels(const Location& location) {
     if (location.debugDrawFlags) DrawVertexPanel(location, width, height);
 
     if (const int brush = location.Look().brushValue; brush >= 0)
-        DrawTextf(cFont, {static_cast<float>(mouse.x) + 8, height - static_cast<float>(mouse.y) - 2, 0}, 0.65f, 0.65f, 0,
-                  kWhite, "%d", brush);
+        DrawTextf(cFont, {static_cast<float>(mouse.x) + 8, height - static_cast<float>(mouse.y) - 2, 0}, 0.65f, 0.65f,
+                  0, kWhite, "%d", brush);
 
     // The picked objects, else the held ones; a placed object and a game object share the two lines.
     const EditorState& editor = location.Editor();
@@ -85,7 +85,8 @@ void DrawEditorPanels(const Location& location) {
         DrawTextf(cFont, lower, 0.58f, 0.58f, 0, kIdColour, "Obj. load id: %d", placed->loadId);
     }
     if (const GameObject* game = editor.pickedGameObject ? editor.pickedGameObject : editor.heldGameObject) {
-        DrawTextf(cFont, upper, 0.58f, 0.58f, 0, kIdColour, "Object file: %s", game->ClassFile() ? game->ClassFile() : "");
+        DrawTextf(cFont, upper, 0.58f, 0.58f, 0, kIdColour, "Object file: %s",
+                  game->ClassFile() ? game->ClassFile() : "");
         DrawTextf(cFont, lower, 0.58f, 0.58f, 0, kIdColour, "Object id: %d", game->id.Value());
     }
 }

@@ -57,21 +57,25 @@ protected:
         EngineDrawingTest::TearDown();
     }
 
+    // A wall facing +z at its place, in its baked colour.
+    static LocationModel* AddWall(Location& location, const Placed& placed) {
+        auto* model = new LocationModel;
+        model->part.SetModelByName("m\\wall.mdl");
+        model->SetLocation(&location);
+        model->SetPosition({placed.x, 0, placed.z});
+        model->SetDirection({0, 0, 1});
+        AddPlacedObject(&location, model);
+        model->Refresh(0);
+        model->part.bakedColours = std::make_unique<BakedColours>(1, std::vector<uint32_t>(4, placed.colour));
+        return model;
+    }
+
     // The walls placed on a flat location of 32 x 32 squares of 10 and saved by the engine's writer.
     static void WriteLocation(const char* path) {
         Location location;
         SetCurrentLocation(&location);
         location.CreateGrid(32, 32, 10, 10, 0.5f);
-        for (const Placed& placed : kWalls) {
-            auto* model = new LocationModel;
-            model->part.SetModelByName("m\\wall.mdl");
-            model->SetLocation(&location);
-            model->SetPosition({placed.x, 0, placed.z});
-            model->SetDirection({0, 0, 1});
-            AddPlacedObject(&location, model);
-            model->Refresh(0);
-            model->part.bakedColours = std::make_unique<BakedColours>(1, std::vector<uint32_t>(4, placed.colour));
-        }
+        for (const Placed& placed : kWalls) AddWall(location, placed);
         ASSERT_TRUE(location.Files().Save(path, false));
         location.Free();
         SetCurrentLocation(nullptr);
@@ -129,17 +133,7 @@ TEST_F(ReadModelDraw, TheGroupsPictureShowsItsMembersAlone) {
     read.CreateGrid(32, 32, 10, 10, 0.5f);
     const Placed walls[] = {kWalls[0], kWalls[1], {-80, 0, 0xFF20E020}};  // the green one is no member
     std::vector<LocationModel*> models;
-    for (const Placed& placed : walls) {
-        auto* model = new LocationModel;
-        model->part.SetModelByName("m\\wall.mdl");
-        model->SetLocation(&read);
-        model->SetPosition({placed.x, 0, placed.z});
-        model->SetDirection({0, 0, 1});
-        AddPlacedObject(&read, model);
-        model->Refresh(0);
-        model->part.bakedColours = std::make_unique<BakedColours>(1, std::vector<uint32_t>(4, placed.colour));
-        models.push_back(model);
-    }
+    for (const Placed& placed : walls) models.push_back(AddWall(read, placed));
     (new ObjectGroup)->AddAll({models[0], models[1]});
     locationEditorEnabled = 1;
     read.Look().viewChanged = 1;

@@ -793,7 +793,7 @@ void WriteDigitFont(const char* name) {
     image.Ruler(1, 12);
     for (int k = 0; k < 12; ++k) {
         image.Separator(8 * k + 7, 1);
-        image.Ink(8 * k + 2, 3, 8 * k + 2 + k % 3, 3 + k % 8);
+        image.Ink(8 * k + 2, 3, 8 * k + 3 + k % 3, 4 + k % 8);
     }
     image.Write(name);
 }
@@ -870,6 +870,44 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     location.debugDrawFlags = 2;
     for (int k = 0; k < 6; ++k)
         expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, lines[k]);
+
+    // With the square textured ("t\\42.tga" shows as its file title) and the walk area built, the texture and
+    // the walk triangle under the mouse take lines of their own: opposite corners of the square lie on its
+    // two triangles.
+    TextureEntry* texture = textureCache.Get(0, "t\\42.tga");
+    for (auto& rect : location.Grid().rects) rect->layers[0] = texture;
+    location.WalkArea().Build(true);
+    std::vector<std::string> triangleLines;
+    for (const Vector3& point : {Vector3{12, 0, -12}, Vector3{18, 0, -18}}) {
+        TopDownCamera();  // the scene's view again after the overlay's
+        MouseAt(point);
+        Frame();
+        ASSERT_NE(location.pMouseTriangle, nullptr);
+        std::snprintf(lines[0], 64, "VERTEX  %d", location.Editor().pickedVertex);
+        const Vector3 v = location.Grid().vertices[static_cast<size_t>(location.Editor().pickedVertex)]->position;
+        std::snprintf(lines[1], 64, "x: %d,  y: %d", static_cast<int>(std::lround((v.x + 60) / 10)),
+                      static_cast<int>(std::lround((v.z + 60) / 10)));
+        std::snprintf(lines[2], 64, "x: %.1f,  z: %.1f", static_cast<double>(v.x), static_cast<double>(v.z));
+        std::snprintf(lines[3], 64, "RECT  %d", location.Editor().pickedSquare);
+        const std::vector<std::string> before{lines[0], lines[1], lines[2], lines[3], "TXR:  (42)", "bridge: 0"};
+        for (size_t k = 0; k < before.size(); ++k)
+            expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, before[k]);
+        // The seventh line names one of the two triangles.
+        const float y7 = h - 140;
+        const Pixels drawn = overlay(w - 240, y7 - 4);
+        const size_t band = static_cast<size_t>(16 * w);
+        for (const char* line : {"tri: 0", "tri: 1"}) {
+            const Pixels one = text(w - 240, y7 - 4, {w - 200, y7, 0}, 1.0f, -3, 0xFFFFFFFF, line);
+            if (Pixels(drawn.end() - band, drawn.end()) == Pixels(one.end() - band, one.end()))
+                triangleLines.push_back(line);
+        }
+        std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.renderList.size()));
+        expectLine(w - 200, h - 160, 1.0f, -3, 0xFFFFFFFF, lines[5]);
+    }
+    // A square's first walk triangle borders its up (-z) and right (+x) sides.
+    EXPECT_EQ(triangleLines, (std::vector<std::string>{"tri: 1", "tri: 0"}));
+    for (auto& rect : location.Grid().rects) rect->layers[0] = nullptr;
+    textureCache.Release(texture);
     ReleaseAll();
     location.debugDrawFlags = 0;
 

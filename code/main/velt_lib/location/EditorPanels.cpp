@@ -1,6 +1,5 @@
 #include "location/EditorPanels.h"
 
-#include <cstring>
 #include <string>
 
 #include "foundation/Mouse.h"

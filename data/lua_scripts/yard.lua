@@ -136,6 +136,7 @@ function YardUpdate()
         else
             yard.editor = 1
             TerrainEnableEditor(1)
+            AssignCFont(title.smallFont) -- the editor prints its picks in the console font
         end
     end
     if yard.hud and currentTime > yard.hudUntil then

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "actors/WalkingPath.h"
 #include "foundation/AppState.h"
@@ -16,6 +17,7 @@
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "location_objects/EditorInput.h"
 #include "support/FontFixtures.h"
 #include "support/Mdl2Writer.h"
 #include "support/SceneDeviceFixture.h"
@@ -285,6 +287,31 @@ TEST_F(WalkingPathEditor, TheOverlayHintsAtEnterWhileAPathIsEdited) {
     EXPECT_EQ(hintPixels(), 0);
     localTable.Clear();
     cFont = savedFont;
+}
+
+// With the editor's own frame installed, a path under edit is all the frame does, but the autosave still
+// runs first: "-autosave 1" writes the location after a second of frame time while the mouse lays points.
+TEST_F(WalkingPathEditor, TheAutosaveRunsWhileAPathIsEdited) {
+    locationFrameHooks.editorInput = EditorUpdate;
+    const int savedAutosave = autosaveSetting;
+    autosaveSetting = 1;
+    location.SetName("paths");
+    location.Editor().autosaveStarted = false;
+    const std::filesystem::path file = "data/locations/autosave/paths_autosave.trn";
+    const int x = W() / 3, y = H() / 2;
+    Click(SDL_BUTTON_LEFT, x, y);  // two frames
+    EXPECT_EQ(path.Count(), 1) << "the path's editing has the mouse";
+    EXPECT_EQ(location.Editor().pickedCell, -1) << "the editor's own picks do not run";
+    for (int frame = 2; frame < 19; ++frame) Frame(x, y);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    Frame(x, y);
+    Frame(x, y);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    synthetic::Press(SDL_SCANCODE_RETURN);
+    Frame(x, y);
+    EXPECT_EQ(location.pEditedPath, nullptr) << "Enter still ends the editing";
+    autosaveSetting = savedAutosave;
+    locationFrameHooks.editorInput = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "items/Items.h"
 #include "location/Location.h"
 #include "script/ScriptHooks.h"
+#include "support/FontFixtures.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {
@@ -82,10 +83,23 @@ TEST_F(ShopBindingsTest, AddItemsToShopStocksATradersShopAndRemoveItemsFromShopE
     EXPECT_TRUE(shelf->pictures.empty());
 }
 
-TEST_F(ShopBindingsTest, AssignCFontTakesOnlyAFont) {
-    Font* before = cFont;
-    ExpectScriptError("AssignCFont(3)", "bad argument #1 to \"AssignCFont\"");
-    EXPECT_EQ(cFont, before);
+TEST_F(ShopBindingsTest, AssignCFontAndAssignCFontSmallTakeOnlyAFont) {
+    const struct {
+        const char* name;
+        Font** slot;
+    } cases[] = {{"AssignCFont", &cFont}, {"AssignCFontSmall", &cFontSmall}};
+    fontfix::TwoCells().Write("f.tga");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Font* before = *c.slot;
+        ExpectScriptError(std::string(c.name) + "(3)", std::string("bad argument #1 to \"") + c.name + "\"");
+        EXPECT_EQ(*c.slot, before);
+        ASSERT_EQ(Run(std::string("font = CreateFont(\"f.tga\", \"ab\")\n") + c.name + "(font)\n"), 0) << ErrorLog();
+        ASSERT_NE(*c.slot, nullptr);
+        EXPECT_NE(*c.slot, before);
+        EXPECT_NE((*c.slot)->FindGlyph('a'), nullptr);
+        *c.slot = before;
+    }
 }
 
 }  // namespace

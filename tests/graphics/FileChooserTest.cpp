@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FileSystem.h"
+#include "foundation/PakArchiveWriter.h"
 #include "graphics/Projection.h"
 #include "support/DrawFixture.h"
 #include "support/ScratchDirectory.h"
@@ -46,6 +48,29 @@ TEST_F(FileChooserTest, TheListHoldsTheDataTreesFilesOfThePatternSorted) {
                                                       "data\\trees\\oak.mdl"}));
     list.Fill("*.tga");
     EXPECT_EQ(list.entries, (std::vector<std::string>{"data\\trees\\oak.tga"}));
+}
+
+// An archive of the data tree lists its entries under the folder it stands for, whether the game has opened it
+// yet or not; a file both loose and packed is listed once.
+TEST_F(FileChooserTest, ArchivesListTheirEntriesOpenOrNot) {
+    PakArchiveWriter pak;
+    ASSERT_TRUE(pak.AddEntry("houses\\mill.mdl", "x"));
+    ASSERT_TRUE(pak.AddEntry("crate.mdl", "x"));
+    ASSERT_TRUE(pak.AddEntry("houses\\mill.tga", "x"));
+    ScratchDirectory::Write("data/models.pak", pak.Build());
+    const std::vector<std::string> expected{"data\\models\\Barrel.MDL", "data\\models\\crate.mdl",
+                                            "data\\models\\houses\\mill.mdl", "data\\trees\\oak.mdl"};
+    for (bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "opened" : "not opened yet");
+        if (opened) {
+            ASSERT_TRUE(fileSystem.AddArchive("data\\models.pak"));
+        }
+        FileChooserList list;
+        list.Fill("*.mdl");
+        EXPECT_EQ(list.entries, expected);
+        EXPECT_EQ(fileSystem.GetArchives().size(), opened ? 1u : 0u) << "listing opens no archive";
+    }
+    fileSystem.Free();
 }
 
 TEST_F(FileChooserTest, KeysAndTheMouseMoveChooseAndCancel) {

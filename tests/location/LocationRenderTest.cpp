@@ -17,6 +17,7 @@
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
+#include "location/Brushes.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "objects/Object3D.h"
@@ -129,6 +130,85 @@ protected:
 
 bool Has(const std::vector<std::string>& calls, const std::string& item) {
     return std::find(calls.begin(), calls.end(), item) != calls.end();
+}
+
+// The walk mesh (Ctrl + Tab in the editor) lies over the ground in its translucent blue, only while the editor
+// is on and never in the map's picture.
+TEST_F(LocationRenderTest, TheWalkMeshShowsOverTheGroundWhileTheEditorDrawsIt) {
+    Paint("t\\green");
+    location.WalkArea().Build(true);
+    ASSERT_GT(location.WalkArea().area.triangles.Count(), 0);
+    const struct {
+        int editor;
+        uint8_t shown, mapPicture;
+        bool mesh;
+    } cases[] = {{1, 0, 0, false}, {1, 1, 0, true}, {0, 1, 0, false}, {1, 1, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "editor " << c.editor << ", shown " << int{c.shown} << ", map picture "
+                                        << int{c.mapPicture});
+        locationEditorEnabled = c.editor;
+        location.Editor().walkMeshShown = c.shown;
+        location.Placed().mapImageMode = c.mapPicture;
+        Frame();
+        // Half blue over the green ground (the mesh's vertices are marked in black, its rim in yellow).
+        int blended = 0, green = 0;
+        for (int y = 0; y < devtest::kWindowSize; ++y)
+            for (int x = 0; x < devtest::kWindowSize; ++x) {
+                const uint32_t p = Pixel(x, y);
+                blended += devtest::SameRgb(p, 0x007F80, 6) ? 1 : 0;
+                green += devtest::SameRgb(p, 0x00FF00, 4) ? 1 : 0;
+            }
+        const int all = devtest::kWindowSize * devtest::kWindowSize;
+        EXPECT_GT(c.mesh ? blended : green, all * 3 / 4) << blended << " blended, " << green << " green";
+        EXPECT_EQ(c.mesh ? green : blended, 0);
+    }
+    location.Placed().mapImageMode = 0;
+}
+
+// The debug layers over the ground: the grid lines (bit 2 of the debug flags) and, with a vertex picked, a
+// cross at every vertex the brush reaches (yellow at the picked one, red at the others); none in the map's
+// picture.
+TEST_F(LocationRenderTest, TheDebugLayersDrawTheGridAndTheBrushesReach) {
+    Paint("t\\green");
+    locationEditorEnabled = 1;
+    const int middle = 8 + 8 * 17;  // the vertex at the origin
+    const struct {
+        const char* what;
+        uint8_t flags;
+        int picked, radius;
+        uint8_t mapPicture;
+        bool lines, yellow, red;
+    } cases[] = {
+        {"nothing", 0, -1, 0, 0, false, false, false},
+        {"grid lines", 2, -1, 0, 0, true, false, false},
+        {"the picked vertex alone", 0, middle, 0, 0, false, true, false},
+        {"the brush's reach", 0, middle, 2, 0, false, true, true},
+        {"in the map's picture", 2, middle, 2, 1, false, false, false},
+    };
+    location.Brushes().falloff = kBrushFlat;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        location.debugDrawFlags = c.flags;
+        location.Editor().pickedVertex = c.picked;
+        location.Brushes().radius = c.radius;
+        location.Placed().mapImageMode = c.mapPicture;
+        Frame();
+        int lines = 0, yellow = 0, red = 0;
+        for (int y = 0; y < devtest::kWindowSize; ++y)
+            for (int x = 0; x < devtest::kWindowSize; ++x) {
+                const uint32_t p = Pixel(x, y);
+                const int r = devtest::Channel(p, 16), g = devtest::Channel(p, 8), b = devtest::Channel(p, 0);
+                lines += r > 0xC0 && g > 0xC0 && b > 0x60 ? 1 : 0;
+                yellow += r > 0xC0 && g > 0xC0 && b < 0x20 ? 1 : 0;
+                red += r > 0xC0 && g < 0x40 ? 1 : 0;
+            }
+        EXPECT_EQ(lines > 100, c.lines) << lines;
+        EXPECT_EQ(yellow > 0, c.yellow) << yellow;
+        EXPECT_EQ(red > 0, c.red) << red;
+    }
+    location.debugDrawFlags = 0;
+    location.Editor().pickedVertex = -1;
+    location.Placed().mapImageMode = 0;
 }
 
 }  // namespace

@@ -134,4 +134,30 @@ TEST_F(ObjectLightingTest, TheHalfFacingTheLightPointIsLitAndWithoutLightsTheObj
     }
 }
 
+// In the editor the location's model view flags (Ctrl + s cycles 1, 3, 2) decide what of a game object is drawn:
+// bit 1 its model (white here), bit 2 its bone chains (red crosses at the bones); outside the editor the model.
+TEST_F(ObjectLightingTest, TheEditorsModelViewFlagsChooseTheModelAndTheBones) {
+    ASSERT_NE(object->model, nullptr);
+    const struct {
+        int editor;
+        uint8_t flags;
+        bool model, bones;
+    } cases[] = {{1, 1, true, false}, {1, 3, true, true}, {1, 2, false, true}, {0, 2, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "editor " << c.editor << ", flags " << int{c.flags});
+        locationEditorEnabled = c.editor;
+        location.SetModelViewFlags(c.flags);
+        Draw();
+        int white = 0, red = 0;
+        for (int y = 0; y < devtest::kWindowSize; ++y)
+            for (int x = 0; x < devtest::kWindowSize; ++x) {
+                const uint32_t p = Pixel(x, y);
+                white += p == 0xFFFFFF ? 1 : 0;
+                red += p == 0xFF0000 ? 1 : 0;
+            }
+        EXPECT_EQ(white > 20, c.model) << white;
+        EXPECT_EQ(red > 0, c.bones) << red;
+    }
+}
+
 }  // namespace

@@ -4,17 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "../models/ModelFixtures.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/FrameClock.h"
+#include "graphics/Background.h"
+#include "graphics/DrawGlobals.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/Font.h"
 #include "graphics/Projection.h"
+#include "graphics/RenderStates.h"
+#include "graphics/TextureCache.h"
 #include "location/LocationHooks.h"
 #include "location/LocationLook.h"
 #include "location_objects/DevModel.h"
@@ -25,6 +34,7 @@
 #include "objects/GoList.h"
 #include "platform/files/FilePicker.h"
 #include "script/ScriptHost.h"
+#include "support/FontFixtures.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/SyntheticInput.h"
 
@@ -470,7 +480,7 @@ TEST_F(EditorInputTest, CtrlClearsTheBrushValueAndCyclesTheObjectDrawingAndWalkM
         Strike(SDL_SCANCODE_S);
         Strike(SDL_SCANCODE_TAB);
         Frame();
-        modes.push_back(location.Editor().objectDrawMode);
+        modes.push_back(location.ModelViewFlags());
         EXPECT_EQ(location.Editor().walkMeshShown, i % 2 == 0 ? 1 : 0);
     }
     EXPECT_EQ(modes, (std::vector<int>{3, 2, 1}));
@@ -485,7 +495,7 @@ TEST_F(EditorInputTest, CtrlClearsTheBrushValueAndCyclesTheObjectDrawingAndWalkM
     Hold(SDL_SCANCODE_LCTRL);
     Strike(SDL_SCANCODE_S);
     Frame();
-    EXPECT_EQ(location.Editor().objectDrawMode, 1);
+    EXPECT_EQ(location.ModelViewFlags(), 1);
 }
 
 TEST_F(EditorInputTest, ShiftRaisesTheVertexByOneOrByTheHighScarpWithScrollLock) {
@@ -650,6 +660,291 @@ TEST_F(EditorInputTest, ABridgePartMadeCurrentIsHeldWithItsBridgeAndGoesWithIt) 
     EXPECT_TRUE(location.Bridges().bridges.empty());
     EXPECT_EQ(PlacedCount(), before - 2);  // deck and roof together
     EXPECT_EQ(location.CurrentObject(), nullptr);
+}
+
+TEST_F(EditorInputTest, AHeldBridgeFollowsThePickedSquareAndPlacingItHoldsANewOne) {
+    // A bridge of one square: it stands on square centres only.
+    auto* bridge = AsBridge(location.Bridges().LoadBridge("bridges\\stone.txt"));
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_NE(bridge->deck, nullptr);
+    location.SetCurrentObject(bridge->deck);
+    for (const Vector3& at : {Vector3{-25, 0, -25}, Vector3{15, 0, 25}}) {
+        MouseAt(at);
+        Frame();
+        EXPECT_EQ(location.Bridges().heldBridge, bridge);
+        EXPECT_NEAR(bridge->DeckPosition().x, at.x, 1e-3f);
+        EXPECT_NEAR(bridge->DeckPosition().z, at.z, 1e-3f);
+        EXPECT_EQ(location.Placed().heldPlaceable, 1);
+    }
+    Click(SDL_BUTTON_LEFT);
+    Frame();
+    // It stays on its square, and a new bridge of its kind is held in its place.
+    const TerrainCell* cell = location.Bridges().FindBridgeCell(bridge);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_NEAR(cell->centre.x, 15, 1e-3f);
+    EXPECT_NEAR(cell->centre.z, 25, 1e-3f);
+    ASSERT_EQ(location.Bridges().bridges.size(), 2u);
+    auto* next = AsBridge(location.Bridges().heldBridge);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, bridge);
+    EXPECT_EQ(next->definition, bridge->definition);
+    EXPECT_EQ(location.CurrentObject(), next->deck);
+    // Over the placed one it does not fit, and a click places nothing.
+    Frame();
+    EXPECT_EQ(location.Placed().heldPlaceable, 0);
+    Click(SDL_BUTTON_LEFT);
+    Frame();
+    EXPECT_EQ(location.Bridges().bridges.size(), 2u);
+    EXPECT_EQ(location.Bridges().FindBridgeCell(next), nullptr);
+    // One square on it fits again; a right click lets the new one go and the placed one stays.
+    MouseAt({5, 0, 25});
+    Frame();
+    EXPECT_EQ(location.Placed().heldPlaceable, 1);
+    Click(SDL_BUTTON_RIGHT);
+    Frame();
+    ASSERT_EQ(location.Bridges().bridges.size(), 1u);
+    EXPECT_EQ(location.Bridges().bridges[0].get(), bridge);
+    EXPECT_EQ(location.Bridges().heldBridge, nullptr);
+}
+
+TEST_F(EditorInputTest, ARightClickOnABridgePartCopiesTheWholeBridgeWhichIsThenHeld) {
+    Bridge* bridge = MakeBridge({-15, 0, -15}, 1);
+    location.Look().viewChanged = 1;
+    Frame();
+    MouseAt({-15, 10, -14});
+    Frame();
+    ASSERT_NE(dynamic_cast<BridgeModel*>(location.Editor().pickedObject), nullptr);
+    Click(SDL_BUTTON_RIGHT);
+    Frame();
+    ASSERT_EQ(location.Bridges().bridges.size(), 2u);
+    auto* copy = AsBridge(location.Bridges().bridges[1].get());
+    EXPECT_EQ(copy->definition, bridge->definition);
+    EXPECT_EQ(copy->rotation, bridge->rotation);
+    ExpectNear(copy->DeckPosition(), bridge->DeckPosition());
+    EXPECT_EQ(location.CurrentObject(), copy->deck);
+    Frame();
+    EXPECT_EQ(location.Bridges().heldBridge, copy);
+    EXPECT_NE(bridge->deck, nullptr);  // the original keeps its parts
+}
+
+TEST_F(EditorInputTest, CapsLockKeepsTheHeldObjectsHeightAsItMovesOntoTheCell) {
+    struct Case {
+        Uint16 locks;
+        float height;
+    } cases[] = {{0, 0}, {KMOD_CAPS, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locks);
+        LocationModel* post = HoldPost();
+        post->SetPosition(post->GetPosition() + Vector3{0, 7, 0});
+        synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_Z, c.locks));
+        MouseAt({-25, 0, 15});
+        Frame();
+        EXPECT_NEAR(post->GetPosition().x, -25, 1e-3f);
+        EXPECT_NEAR(post->GetPosition().y, c.height, 1e-3f);
+        // The kept height is the editor's move offset, which Ctrl + Alt takes back.
+        EXPECT_NEAR(post->moveY, c.height, 1e-3f);
+        synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_Z, 0));
+        ReleaseAll();
+        location.DiscardHeldObject();
+    }
+}
+
+// The back-apostrophe over a game object makes the camera trace it (again: trace nothing) and asks the game
+// flow to look at its "bring" tasks again, naming no item.
+TEST_F(EditorInputTest, TheBackApostropheTracesTheHoveredObjectAndRechecksTheBringTasks) {
+    CoreModelCache cache;
+    cache.Init();
+    coreModelCache = &cache;
+    modeltest::WriteQuadObject();
+    auto* figure = new Object3D;
+    figure->location = &location;
+    ASSERT_TRUE(figure->Load("data\\q.object3d", false));
+    location.Objects()->Add(figure, -1);
+    figure->model->box = {{-3, -3, -3}, {3, 3, 3}};
+    static std::vector<std::string> taken;
+    taken.clear();
+    locationFrameHooks.itemTaken = [](const char* item) { taken.emplace_back(item ? item : "(none)"); };
+    MouseAt({-20, 0, 20});
+    Frame();  // the object lists take it in, where the mouse points
+    figure->Place(location.mousePlanePoint.x, 0, location.mousePlanePoint.z);
+    figure->UpdateVisibility();
+    Frame();
+    ASSERT_EQ(location.Editor().pickedGameObject, figure);
+    for (int traced : {figure->id.Value(), -1}) {
+        Strike(SDL_SCANCODE_GRAVE);
+        Frame();
+        EXPECT_EQ(location.Camera().tracedId, traced);
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{"(none)", "(none)"}));
+    // Not over an object: nothing traced, nothing asked.
+    MouseAt({20, 0, -20});
+    Strike(SDL_SCANCODE_GRAVE);
+    Frame();
+    EXPECT_EQ(taken.size(), 2u);
+    location.Objects()->Clear();
+    cache.Shutdown();
+    coreModelCache = nullptr;
+}
+
+// A font of the digits, '.' and '-', each glyph an ink block of its own width and height: text drawn in it
+// shows which digits it holds and where (the letters have no glyphs).
+void WriteDigitFont(const char* name) {
+    fontfix::FontImage image(8 * 12, 16);
+    image.Ruler(1, 12);
+    for (int k = 0; k < 12; ++k) {
+        image.Separator(8 * k + 7, 1);
+        image.Ink(8 * k + 2, 3, 8 * k + 3 + k % 3, 4 + k % 8);
+    }
+    image.Write(name);
+}
+
+// The editor's panels read back: the 64-pixel window looks at one part of the overlay at a time, and each part
+// must show the same pixels as the text the panel should hold drawn there by itself.
+TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds) {
+    WriteDigitFont("digits.tga");
+    textureCache.pDevice = pDevice;  // the font's pages are textures, its text drawn through the 3D buffer
+    vertexBuffer3D = buffer3D;
+    Font font;
+    font.Load("digits.tga", "0123456789.-");
+    Font* savedFont = cFont;
+    Font* savedSmall = cFontSmall;
+    cFont = cFontSmall = &font;
+    const float w = static_cast<float>(pDevice->width), h = static_cast<float>(pDevice->height);
+    // The overlay from (x0, y0) up and right, y up, in the window.
+    using Pixels = std::vector<uint32_t>;
+    auto shot = [&](float x0, float y0, const std::function<void()>& draw) {
+        pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        EXPECT_TRUE(pDevice->BeginScene());
+        Begin2D(0, 0);
+        Vector3 position{x0 + w / 2, y0 + h / 2, 0}, direction{0, 0, 1}, up{0, 1, 0};
+        pDevice->SetView(&position, &direction, &up);
+        SetBlendingString("sa 1-sa");
+        draw();
+        End2D();
+        pDevice->EndScene();
+        Pixels pixels;
+        for (int y = 0; y < static_cast<int>(h); ++y)
+            for (int x = 0; x < static_cast<int>(w); ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    auto inked = [](const Pixels& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; });
+    };
+    auto overlay = [&](float x0, float y0) { return shot(x0, y0, [&] { location.DrawEditorOverlay(); }); };
+    auto text = [&](float x0, float y0, Vector3 at, float scale, float spacing, uint32_t colour,
+                    const std::string& line) {
+        return shot(x0, y0, [&] { DrawTextf(&font, at, scale, scale, spacing, colour, "%s", line.c_str()); });
+    };
+    auto expectLine = [&](float x, float y, float scale, float spacing, uint32_t colour, const std::string& line) {
+        SCOPED_TRACE(line);
+        // Letters have no glyph, yet a negative spacing still steps back over them: the window starts left of x.
+        const Pixels expected = text(x - 40, y - 4, {x, y, 0}, scale, spacing, colour, line);
+        const Pixels drawn = overlay(x - 40, y - 4);
+        // The line's own band: the next line starts 20 above.
+        const size_t band = static_cast<size_t>(16 * w);
+        const Pixels mine(drawn.end() - band, drawn.end()), theirs(expected.end() - band, expected.end());
+        EXPECT_GT(inked(theirs), 0);
+        EXPECT_EQ(mine, theirs);
+    };
+    view3DShown = 1;
+
+    // The vertex under the mouse, picked with Shift.
+    MouseAt({10, 0, -20});
+    Hold(SDL_SCANCODE_LSHIFT);
+    Frame();
+    const int vertex = location.Editor().pickedVertex;
+    ASSERT_GE(vertex, 0);
+    const Vector3 at = location.Grid().vertices[static_cast<size_t>(vertex)]->position;
+    const int column = static_cast<int>(std::lround((at.x + 60) / 10)),
+              row = static_cast<int>(std::lround((at.z + 60) / 10));
+    char lines[6][64];
+    std::snprintf(lines[0], 64, "VERTEX  %d", vertex);
+    std::snprintf(lines[1], 64, "x: %d,  y: %d", column, row);
+    std::snprintf(lines[2], 64, "x: %.1f,  z: %.1f", static_cast<double>(at.x), static_cast<double>(at.z));
+    std::snprintf(lines[3], 64, "RECT  %d", location.Editor().pickedSquare);
+    // No texture on the square: no TXR line; no walk area: no triangle line.
+    std::snprintf(lines[4], 64, "bridge: %d", 0);
+    std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.renderList.size()));
+    location.debugDrawFlags = 0;
+    EXPECT_EQ(inked(overlay(w - 204, h - 24)), 0) << "no panel without the debug drawing";
+    location.debugDrawFlags = 2;
+    for (int k = 0; k < 6; ++k)
+        expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, lines[k]);
+
+    // With the square textured ("t\\42.tga" shows as its file title) and the walk area built, the texture and
+    // the walk triangle under the mouse take lines of their own: opposite corners of the square lie on its
+    // two triangles.
+    TextureEntry* texture = textureCache.Get(0, "t\\42.tga");
+    for (auto& rect : location.Grid().rects) rect->layers[0] = texture;
+    location.WalkArea().Build(true);
+    std::vector<std::string> triangleLines;
+    for (const Vector3& point : {Vector3{12, 0, -12}, Vector3{18, 0, -18}}) {
+        TopDownCamera();  // the scene's view again after the overlay's
+        MouseAt(point);
+        Frame();
+        ASSERT_NE(location.pMouseTriangle, nullptr);
+        std::snprintf(lines[0], 64, "VERTEX  %d", location.Editor().pickedVertex);
+        const Vector3 v = location.Grid().vertices[static_cast<size_t>(location.Editor().pickedVertex)]->position;
+        std::snprintf(lines[1], 64, "x: %d,  y: %d", static_cast<int>(std::lround((v.x + 60) / 10)),
+                      static_cast<int>(std::lround((v.z + 60) / 10)));
+        std::snprintf(lines[2], 64, "x: %.1f,  z: %.1f", static_cast<double>(v.x), static_cast<double>(v.z));
+        std::snprintf(lines[3], 64, "RECT  %d", location.Editor().pickedSquare);
+        const std::vector<std::string> before{lines[0], lines[1], lines[2], lines[3], "TXR:  (42)", "bridge: 0"};
+        for (size_t k = 0; k < before.size(); ++k)
+            expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, before[k]);
+        // The seventh line names one of the two triangles.
+        const float y7 = h - 140;
+        const Pixels drawn = overlay(w - 240, y7 - 4);
+        const size_t band = static_cast<size_t>(16 * w);
+        for (const char* line : {"tri: 0", "tri: 1"}) {
+            const Pixels one = text(w - 240, y7 - 4, {w - 200, y7, 0}, 1.0f, -3, 0xFFFFFFFF, line);
+            if (Pixels(drawn.end() - band, drawn.end()) == Pixels(one.end() - band, one.end()))
+                triangleLines.push_back(line);
+        }
+        std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.renderList.size()));
+        expectLine(w - 200, h - 160, 1.0f, -3, 0xFFFFFFFF, lines[5]);
+    }
+    // A square's first walk triangle borders its up (-z) and right (+x) sides.
+    EXPECT_EQ(triangleLines, (std::vector<std::string>{"tri: 1", "tri: 0"}));
+    for (auto& rect : location.Grid().rects) rect->layers[0] = nullptr;
+    textureCache.Release(texture);
+    ReleaseAll();
+    location.debugDrawFlags = 0;
+
+    // The brush value beside the mouse; none for -1.
+    for (int brush : {0, 37, -1}) {
+        location.Look().brushValue = brush;
+        const float bx = static_cast<float>(mouse.x) + 8, by = h - static_cast<float>(mouse.y) - 2;
+        if (brush < 0)
+            EXPECT_EQ(inked(overlay(bx - 4, by - 4)), 0);
+        else
+            expectLine(bx, by, 0.65f, 0, 0xFFFFFFFF, std::to_string(brush));
+    }
+    location.Look().brushValue = -1;
+
+    // A hovered post: its id and load id on the two lines at the top left, scaled to the screen.
+    TopDownCamera();  // the scene's view again after the overlay's
+    LocationModel* post = Model({-15, 0, -15});
+    post->loadId = 42;
+    location.Look().viewChanged = 1;
+    Frame();
+    MouseAt({-15, 10, -14});
+    Frame();
+    ASSERT_EQ(location.Editor().pickedObject, post);
+    const float sx = w / 800, sy = h / 600;
+    const Pixels expected = shot(0, 0, [&] {
+        DrawTextf(&font, {20 * sx, h - 40 * sy, 0}, 0.58f, 0.58f, 0, 0xBBFFFFFF, "Object id: %d",
+                  post->locationId.Value());
+        DrawTextf(&font, {20 * sx, h - 60 * sy, 0}, 0.58f, 0.58f, 0, 0xBBFFFFFF, "Obj. load id: %d", 42);
+    });
+    EXPECT_GT(inked(expected), 0);
+    EXPECT_EQ(overlay(0, 0), expected);
+
+    cFont = savedFont;
+    cFontSmall = savedSmall;
+    font.Free();
+    textureCache.pDevice = nullptr;
+    vertexBuffer3D = 0;
 }
 
 TEST_F(EditorInputTest, AGameObjectDiscardedInTheFrameIsNotAskedForItsProperties) {

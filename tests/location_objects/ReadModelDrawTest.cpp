@@ -11,6 +11,7 @@
 #include "location/LocationHooks.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
+#include "location_objects/ObjectGroup.h"
 #include "models/ModelsHooks.h"
 #include "support/LocationFileHooks.h"
 #include "support/Mdl2Writer.h"
@@ -56,21 +57,25 @@ protected:
         EngineDrawingTest::TearDown();
     }
 
+    // A wall facing +z at its place, in its baked colour.
+    static LocationModel* AddWall(Location& location, const Placed& placed) {
+        auto* model = new LocationModel;
+        model->part.SetModelByName("m\\wall.mdl");
+        model->SetLocation(&location);
+        model->SetPosition({placed.x, 0, placed.z});
+        model->SetDirection({0, 0, 1});
+        AddPlacedObject(&location, model);
+        model->Refresh(0);
+        model->part.bakedColours = std::make_unique<BakedColours>(1, std::vector<uint32_t>(4, placed.colour));
+        return model;
+    }
+
     // The walls placed on a flat location of 32 x 32 squares of 10 and saved by the engine's writer.
     static void WriteLocation(const char* path) {
         Location location;
         SetCurrentLocation(&location);
         location.CreateGrid(32, 32, 10, 10, 0.5f);
-        for (const Placed& placed : kWalls) {
-            auto* model = new LocationModel;
-            model->part.SetModelByName("m\\wall.mdl");
-            model->SetLocation(&location);
-            model->SetPosition({placed.x, 0, placed.z});
-            model->SetDirection({0, 0, 1});
-            AddPlacedObject(&location, model);
-            model->Refresh(0);
-            model->part.bakedColours = std::make_unique<BakedColours>(1, std::vector<uint32_t>(4, placed.colour));
-        }
+        for (const Placed& placed : kWalls) AddWall(location, placed);
         ASSERT_TRUE(location.Files().Save(path, false));
         location.Free();
         SetCurrentLocation(nullptr);
@@ -119,6 +124,51 @@ TEST_F(ReadModelDraw, ModelsReadFromTheFilesAreDrawnAtTheirPlaces) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w / 2; ++x)
             ASSERT_FALSE(devtest::SameRgb(Pixel(x, y), kWalls[1].colour & 0xFFFFFF, 6)) << x << " " << y;
+}
+
+// The picture a group's save writes shows the group's members in their own colours on the picture's ground
+// colour, and nothing else of the location.
+TEST_F(ReadModelDraw, TheGroupsPictureShowsItsMembersAlone) {
+    SetCurrentLocation(&read);
+    read.CreateGrid(32, 32, 10, 10, 0.5f);
+    const Placed walls[] = {kWalls[0], kWalls[1], {-80, 0, 0xFF20E020}};  // the green one is no member
+    std::vector<LocationModel*> models;
+    for (const Placed& placed : walls) models.push_back(AddWall(read, placed));
+    (new ObjectGroup)->AddAll({models[0], models[1]});
+    locationEditorEnabled = 1;
+    read.Look().viewChanged = 1;
+    Frame();
+    ASSERT_GT(Count(walls[2].colour), 0) << "the green wall is in view";
+
+    locationHooks.renderFrame = [] {
+        renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
+        renderDevice->BeginScene();
+        currentLocation->Render();
+        renderDevice->EndScene();
+    };
+    ASSERT_TRUE(read.Groups().Save("groups\\pair.gr", models[0]->locationId));
+    locationHooks.renderFrame = nullptr;
+    const std::string tga = ScratchDirectory::Read("groups/pair_image.tga");
+    ASSERT_GE(tga.size(), 18u);
+    const int bytes = static_cast<uint8_t>(tga[16]) / 8;
+    ASSERT_GE(bytes, 3);
+    const size_t first = 18 + static_cast<uint8_t>(tga[0]);
+    ASSERT_EQ(tga.size(), first + 267u * 200u * static_cast<size_t>(bytes));
+    auto count = [&](uint32_t colour) {
+        int n = 0;
+        for (size_t at = first; at + 2 < tga.size(); at += static_cast<size_t>(bytes)) {
+            const uint32_t rgb = static_cast<uint32_t>(static_cast<uint8_t>(tga[at + 2])) << 16 |
+                                 static_cast<uint32_t>(static_cast<uint8_t>(tga[at + 1])) << 8 |
+                                 static_cast<uint8_t>(tga[at]);
+            n += devtest::SameRgb(rgb, colour & 0xFFFFFF, 8) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GT(count(walls[0].colour), 267 * 200 / 50);
+    EXPECT_GT(count(walls[1].colour), 267 * 200 / 100);
+    EXPECT_EQ(count(walls[2].colour), 0);
+    EXPECT_GT(count(0x548472), 267 * 200 / 2) << "the picture's ground";
+    EXPECT_EQ(read.Placed().groupImageMode, 0);
 }
 
 }  // namespace

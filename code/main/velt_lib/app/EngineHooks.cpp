@@ -204,6 +204,7 @@ void InstallEngineHooks() {
                                       GameObject* target) {
         if (auto* user = dynamic_cast<Hero*>(hero)) user->UseSelectedHiTech(point, triangle != nullptr, target);
     };
+    locationFrameHooks.itemTaken = [](const char* item) { game.OnItemTaken(item); };
     // the walking path the location editor edits
     editedPathHooks.update = [](WalkingPath& path, Location& location) { path.UpdateEditor(location); };
     editedPathHooks.reset = [](WalkingPath& path) { path.ResetEdit(); };

@@ -58,10 +58,19 @@ int AssignCFont(lua4::State* state) {
     return 0;
 }
 
+// AssignCFontSmall (font): the small console font (the editor's vertex panel); the script value keeps it alive.
+int AssignCFontSmall(lua4::State* state) {
+    Font* font = GetFontArg(state, 1);
+    if (!font) ScriptArgError(state, 1, nullptr);
+    cFontSmall = font;
+    return 0;
+}
+
 const ScriptFunctionDef kShopFunctions[] = {
     {"AddItemsToShop", AddItemsToShop},
     {"RemoveItemsFromShop", RemoveItemsFromShop},
     {"AssignCFont", AssignCFont},
+    {"AssignCFontSmall", AssignCFontSmall},
 };
 
 }  // namespace

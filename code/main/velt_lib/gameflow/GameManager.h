@@ -26,6 +26,8 @@ public:
     float VisitedFraction() const { return 0.0f; }
     // Reports a death to the quest tasks waiting for one; there are none yet.
     void OnObjectKilled(GameObject* /*object*/) {}
+    // Looks again at the quest tasks asking for an item to be brought (null: any item); there are none yet.
+    void OnItemTaken(const char* /*item*/) {}
 
     // Reads "data\config\config.txt", then the "config.txt" of the language's folder, which overrides or
     // extends it: the key map ("shortCutKeys"), the balance keys and the village and portal names.

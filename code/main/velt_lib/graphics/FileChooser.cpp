@@ -11,6 +11,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
+#include "foundation/PakArchive.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
@@ -49,19 +50,26 @@ void FileChooserList::Fill(const char* pattern) {
     auto take = [&](std::string path) {
         if (entries.size() < kMaxEntries && EndsWithNoCase(path, extension)) entries.push_back(std::move(path));
     };
-    // Loose files: links are not followed, so a link loop cannot hold the chooser.
+    auto takeEntries = [&](const PakArchive& archive) {
+        const std::string folder = ArchiveFolderOf(archive.GetPath());
+        for (const auto& entry : archive.GetEntries()) take(folder + "\\" + entry->name);
+    };
+    // Loose files: links are not followed, so a link loop cannot hold the chooser. An archive the game has not
+    // opened yet (it opens them when a file of theirs is first asked for) is read for its entries alone.
     std::error_code error;
     const std::filesystem::path root = pathResolver.Resolve("data");
     for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
         std::string relative = it->path().lexically_relative(root).string();
         std::replace(relative.begin(), relative.end(), '/', '\\');
-        take("data\\" + relative);
+        const std::string path = "data\\" + relative;
+        take(path);
+        if (EndsWithNoCase(path, ".pak") && !fileSystem.FindArchive(path)) {
+            PakArchive unopened;
+            if (unopened.Open(path.c_str())) takeEntries(unopened);
+        }
     }
-    for (const auto& archive : fileSystem.GetArchives()) {
-        const std::string folder = ArchiveFolderOf(archive->GetPath());
-        for (const auto& entry : archive->GetEntries()) take(folder + "\\" + entry->name);
-    }
+    for (const auto& archive : fileSystem.GetArchives()) takeEntries(*archive);
     std::sort(entries.begin(), entries.end(), LessNoCase);
     entries.erase(
         std::unique(entries.begin(), entries.end(),

@@ -31,8 +31,6 @@ struct EditorState {
     // The layer-0 tile copied for pasting (its record, -1 none, and quarter turns).
     int32_t copiedTile = -1;
     uint8_t copiedRotation = 0;
-    // Game-object drawing bits in the editor: 1 the objects, 2 their outlines.
-    uint8_t objectDrawMode = 1;
     // The walk mesh drawn over the location (Ctrl + Tab).
     uint8_t walkMeshShown = 0;
     // Seconds to the next autosave; it starts at the game's setting on the editor's first frame.

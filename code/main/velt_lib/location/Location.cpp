@@ -108,6 +108,10 @@ void Location::Free() {
 void Location::DetachGameObject(GameObject* object) {
     if (!object) return;
     if (currentObject == object) currentObject = nullptr;
+    // The editor's panels read this frame's picks when the frame is drawn.
+    if (editor.pickedGameObject == object) editor.pickedGameObject = nullptr;
+    if (editor.heldGameObject == object) editor.heldGameObject = nullptr;
+    if (pHoverGameObject == object) pHoverGameObject = nullptr;
     // Not drawn again before the next update rebuilds the draw lists.
     std::erase(renderList, object);
     std::erase(transparentList, object);

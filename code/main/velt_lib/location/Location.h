@@ -153,6 +153,8 @@ public:
     void RemoveGameObjectFromBuckets(GameObject* object) override { ObjectFiling::RemoveGameObjectFromBuckets(object); }
     void RemoveGameObjectFromRects(GameObject* object) override { ObjectFiling::RemoveGameObjectFromRects(object); }
     uint8_t ModelViewFlags() const override { return modelViewFlags; }
+    // Bit 1: the editor draws game objects' models, bit 2: their bone chains (Ctrl + s cycles 1, 3, 2).
+    void SetModelViewFlags(uint8_t flags) { modelViewFlags = flags; }
 
     // The per-frame update of the location's objects; paused while the game is frozen.
     void Update(bool paused);
@@ -565,9 +567,10 @@ public:
     void ForgetEditedPath(const WalkingPath* path) {
         if (pEditedPath == path) pEditedPath = nullptr;
     }
+    // The editor's frame while a path is edited (the editor calls it after its autosave).
+    void EditPathFrame();
 
 private:
-    void EditPathFrame();
     void FadeVisibleObjects(GameObject* hero);
     void PickUnderMouse();
     void InsertTransparent(SceneObject* object);

@@ -85,10 +85,10 @@ void Location::Update() {
     pHoverItem = nullptr;
     pMouseTriangle = nullptr;
     PickUnderMouse();
-    if (locationEditorEnabled && pEditedPath)
-        EditPathFrame();
-    else if (locationFrameHooks.editorInput)
+    if (locationFrameHooks.editorInput)
         locationFrameHooks.editorInput(*this);
+    else if (locationEditorEnabled && pEditedPath)
+        EditPathFrame();
     // The visible set is rebuilt only when the view changed.
     if (look.viewChanged) {
         look.viewChanged = 0;

@@ -99,6 +99,8 @@ struct LocationFrameHooks {
     float (*weaponRange)(MovingObject* hero) = nullptr;
     // Right strike: the hero's hi-tech gadget, at the ground point.
     void (*useGadget)(MovingObject* hero, const Vector3& point, const void* triangle, GameObject* target) = nullptr;
+    // An item was taken (null: none named, only the quests' "bring" tasks looked at again): the game flow's.
+    void (*itemTaken)(const char* item) = nullptr;
 };
 extern LocationFrameHooks locationFrameHooks;
 

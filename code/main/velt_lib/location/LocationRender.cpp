@@ -22,6 +22,8 @@
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
+#include "location/DebugLayers.h"
+#include "location/EditorPanels.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location/PlacedObject.h"
@@ -241,6 +243,8 @@ void Location::Render() {
     ApplyObjectLighting(nullptr);
     device->SetWorldMatrix(nullptr);
     device->SetTexture(0, 0);
+    // The debug layers and the brush's reach, never in a saved picture.
+    if ((debugDrawFlags || Editor().pickedVertex >= 0) && !placed.mapImageMode) DrawDebugLayers(*this);
     SetBlendingString("sa 1-sa");
     if (fog) device->SetRenderState(kRsFogEnable, 0);
     mapBackground.Render(*this);
@@ -254,6 +258,7 @@ void Location::DrawEditorOverlay() {
         DrawShadowOverlay();
     }
     for (SceneObject* object : renderList) object->RenderOverlay();
+    if (EditorEnabled()) DrawEditorPanels(*this);
     // The path editor's hint, in the game's language when it has one.
     if (pEditedPath && cFont) {
         if (const char* hint = localTable.Get("zor.pressEnterToEndEditPaths", true))

@@ -142,6 +142,24 @@ LocationObject* CopyOf(Location& location, LocationObject* object) {
     return copy;
 }
 
+// A new bridge of the bridge's definition, turned as it is, standing where it stands: on its half-cell when it
+// has one, else at its deck's position. It is not registered in the grid; null when none can be made.
+Bridge* CopyBridge(Location& location, Bridge* source) {
+    if (!source || !source->definition) return nullptr;
+    auto* copy = static_cast<Bridge*>(location.Bridges().CreateBridge(source->definition));
+    if (!copy) return nullptr;
+    copy->SetRotation(source->rotation);
+    const Vector3 deck = source->DeckPosition();
+    BridgePick pick{0, 0, deck, &location};
+    if (const TerrainCell* cell = location.Bridges().FindBridgeCell(source)) {
+        pick.column = cell->column;
+        pick.row = cell->row;
+        pick.point = cell->centre;
+    }
+    copy->Place(pick, deck.y);
+    return copy;
+}
+
 // A game object's copy at its place, animated and told where it is; it becomes current.
 void CopyGameObject(Location& location, GameObject* object) {
     auto* copy = dynamic_cast<Object3D*>(object->Clone());
@@ -164,6 +182,7 @@ private:
     void HeldDevModel(LocationObject* held, float dt);
     void HeldOther(LocationObject* held, float dt);
     void PlaceHeld(LocationObject* held);
+    bool CanPlaceHeld(LocationObject* held, bool upper, bool keepHeight);
     void HeldGameObject(Object3D* held, float dt);
     void NothingHeld();
     void HoverGameObject(GameObject* object);
@@ -186,6 +205,11 @@ void EditorFrame::Run() {
     m = {keyboard.IsDown(kKeyShift), keyboard.IsDown(kKeyCtrl), keyboard.IsDown(kKeyAlt), keyboard.CapsLock(),
          keyboard.ScrollLock()};
     Autosave(dt);
+    // While a walking path is edited, its editing is the whole frame.
+    if (loc.pEditedPath) {
+        loc.EditPathFrame();
+        return;
+    }
 
     SceneObject* current = const_cast<SceneObject*>(loc.CurrentObject());
     if (current && (current->familyFlags & kFamilyLocationObject))
@@ -343,8 +367,9 @@ void EditorFrame::HeldDevModel(LocationObject* held, float dt) {
     if (!m.shift) {
         if (free) {
             held->PlaceAt(ed.editCursorPoint);
-        } else if (ed.pickedCell >= 0) {
-            loc.Groups().MoveHeldTo(loc.Grid().cells[static_cast<size_t>(ed.pickedCell)]->centre);
+        } else {
+            // Dev models count as placeable wherever they are; the test only moves them onto the cell.
+            CanPlaceHeld(held, true, m.caps);
         }
     }
     ed.heldPlaceable = 1;
@@ -369,15 +394,8 @@ void EditorFrame::HeldOther(LocationObject* held, float dt) {
             held->PlaceAt(ed.editCursorPoint);
         }
         ed.heldPlaceable = 1;
-    } else if (ed.pickedCell >= 0) {
-        if (!m.shift) loc.Groups().MoveHeldTo(loc.Grid().cells[static_cast<size_t>(ed.pickedCell)]->centre);
-        // A trial placement: the held object stands in no half-cell, so taking it out again leaves all as it was.
-        if (bridge) {
-            ed.heldPlaceable = 1;
-        } else if (loc.Picks().PlaceObjectInCells(held, ed.pickedCell, m.alt, nullptr)) {
-            loc.Picks().RemoveObjectFromCells(held);
-            ed.heldPlaceable = 1;
-        }
+    } else {
+        ed.heldPlaceable = CanPlaceHeld(held, m.alt, m.caps) ? 1 : 0;
     }
     if (m.shift && m.alt) {
         held->MoveX(cursorMove.x);
@@ -428,6 +446,24 @@ void EditorFrame::HeldOther(LocationObject* held, float dt) {
     if (keyboard.IsStruck(kKeyEnter) || (painting ? mouse.IsDown(kLeft) : Clicked(kLeft))) PlaceHeld(held);
 }
 
+// Whether the held object would fit the picked half-cell. A held bridge stands on the cell at the height its
+// footprint finds and answers for itself; anything else moves onto the cell's centre (unless Shift holds the
+// pick still), keeping its height with keepHeight, and is tried there without being placed.
+bool EditorFrame::CanPlaceHeld(LocationObject* held, bool upper, bool keepHeight) {
+    if (ed.pickedObject || ed.pickedCell < 0 || !held) return false;
+    const TerrainCell& cell = *loc.Grid().cells[static_cast<size_t>(ed.pickedCell)];
+    if (BridgeView* bridge = loc.Bridges().heldBridge)
+        return AsBridge(bridge)->TryPlace({cell.column, cell.row, cell.centre, &loc});
+    if (!m.shift) {
+        if (keepHeight) held->moveY = held->GetPosition().y - cell.centre.y;
+        loc.Groups().MoveHeldTo(cell.centre);
+    }
+    // The held object stands in no half-cell, so taking it out again leaves all as it was.
+    if (!loc.Picks().PlaceObjectInCells(held, ed.pickedCell, upper, nullptr)) return false;
+    loc.Picks().RemoveObjectFromCells(held);
+    return true;
+}
+
 void EditorFrame::PlaceHeld(LocationObject* held) {
     BridgeView* bridge = loc.Bridges().heldBridge;
     if (!PlacesFreely(held)) {
@@ -439,10 +475,11 @@ void EditorFrame::PlaceHeld(LocationObject* held) {
         }
     }
     if (bridge) {
-        // The bridge stays where it was put; a new one is not made by the editor yet, so nothing stays held.
-        loc.Bridges().heldBridge = nullptr;
-        loc.Placed().heldObject = nullptr;
-        loc.SetCurrentObject(nullptr);
+        // The bridge stays where it was put; a new one of its kind is held in its place.
+        Bridge* next = CopyBridge(loc, AsBridge(bridge));
+        loc.Bridges().heldBridge = next;
+        loc.Placed().heldObject = next ? next->deck : nullptr;
+        loc.SetCurrentObject(next ? next->deck : nullptr);
         return;
     }
     LocationObject* copy = CopyOf(loc, held);
@@ -540,11 +577,17 @@ void EditorFrame::HoverPlacedObject(LocationObject* object) {
         }
         loc.SetCurrentObject(object);
     } else if (m.alt && (Clicked(kRight) || (m.shift && mouse.IsDown(kRight)))) {
+        // The frame's panels must not name it once it is gone (a bridge's parts go without RemoveObject).
+        ed.pickedObject = nullptr;
         loc.SetCurrentObject(object);
         loc.Placed().heldObject = object;
         loc.DiscardHeldObject();
     } else if (Clicked(kRight)) {
-        if (dynamic_cast<BridgeModel*>(object)) return;  // a bridge's copy is not made here
+        if (auto* part = dynamic_cast<BridgeModel*>(object)) {
+            // A part copies its whole bridge, which is held from the next frame.
+            if (Bridge* copy = CopyBridge(loc, part->pBridge)) loc.SetCurrentObject(copy->deck);
+            return;
+        }
         if (LocationObject* copy = CopyOf(loc, object)) loc.SetCurrentObject(copy);
     }
 }
@@ -566,6 +609,8 @@ void EditorFrame::CommonKeys(float dt) {
             if (MovingObject* now = moving(hovered); now && locationFrameHooks.setRunToggle)
                 locationFrameHooks.setRunToggle(now, loc.runKeyState != 0);
         }
+        // A new hero may already carry what a quest asks to be brought.
+        if (locationFrameHooks.itemTaken) locationFrameHooks.itemTaken(nullptr);
     }
     if (GameObject* shown = hovered ? hovered : heldGame; shown && (Clicked(kMiddle) || Struck('p')))
         CallObjectProperties(shown->ClassName(), shown->id.Value());
@@ -584,8 +629,8 @@ void EditorFrame::CommonKeys(float dt) {
     if (m.shift) TerrainTools(dt);
 
     if (m.ctrl && Struck('s') && !loc.Groups().HeldInGroup()) {
-        uint8_t& mode = ed.objectDrawMode;
-        mode = mode == 1 ? 3 : mode == 3 ? 2 : 1;
+        const uint8_t mode = loc.ModelViewFlags();
+        loc.SetModelViewFlags(mode == 1 ? 3 : mode == 3 ? 2 : 1);
     }
     if (m.ctrl && keyboard.IsStruck(kKeyTab)) ed.walkMeshShown ^= 1;
     if (heldObject || heldGame) loc.Look().viewChanged = 1;

@@ -150,6 +150,7 @@ void Location::RemoveObject(LocationObject* object, bool deleteIt) {
     if (!object) return;
     if (currentObject == object) currentObject = nullptr;
     if (placed.heldObject == object) placed.heldObject = nullptr;
+    if (editor.pickedObject == object) editor.pickedObject = nullptr;
     if (placed.boxSelection) std::erase(placed.boxSelection->selected, object);
     object->RemoveFromBuckets();
     object->RemoveFromPathSquares();

@@ -1,0 +1,91 @@
+#include "location/EditorPanels.h"
+
+#include <string>
+
+#include "foundation/Mouse.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/Font.h"
+#include "graphics/TextureCache.h"
+#include "location/Location.h"
+#include "location/PlacedObject.h"
+#include "objects/GameObject.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kIdColour = 0xBBFFFFFF;
+
+// A texture's file name without its folders and extension.
+std::string FileTitle(const char* path) {
+    const char* start = path;
+    for (const char* c = path; *c; ++c)
+        if (*c == '\\' || *c == '/') start = c + 1;
+    std::string title = start;
+    if (const size_t dot = title.rfind('.'); dot != std::string::npos) title.erase(dot);
+    return title;
+}
+
+// The picked vertex: its index, column and row, world x and z, then the picked square's texture, upper level
+// and walk triangle under the mouse, and the size of the render list. A line left out takes no place.
+void DrawVertexPanel(const Location& location, float width, float height) {
+    const TerrainGrid& grid = location.Grid();
+    const EditorState& editor = location.Editor();
+    const int vertex = editor.pickedVertex;
+    if (vertex < 0 || static_cast<size_t>(vertex) >= grid.vertices.size()) return;
+    Font* font = cFontSmall ? cFontSmall : cFont;
+    int line = 0;
+    auto print = [&](const char* format, auto... values) {
+        ++line;
+        DrawTextf(font, {width - 200, height - 20.0f * static_cast<float>(line), 0}, 1.0f, 1.0f, -3, kWhite, format,
+                  values...);
+    };
+    const int rowLength = grid.numRectsX + 1;
+    const TerrainVertex& v = *grid.vertices[static_cast<size_t>(vertex)];
+    print("VERTEX  %d", vertex);
+    print("x: %d,  y: %d", vertex % rowLength, vertex / rowLength);
+    print("x: %.1f,  z: %.1f", static_cast<double>(v.position.x), static_cast<double>(v.position.z));
+    const int square = editor.pickedSquare;
+    print("RECT  %d", square);
+    if (square >= 0 && static_cast<size_t>(square) < grid.rects.size()) {
+        const TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
+        if (rect.layers[0] && rect.layers[0]->name) print("TXR:  (%s)", FileTitle(rect.layers[0]->name).c_str());
+        print("bridge: %d", rect.upperWalkable);
+        if (location.pMouseTriangle) {
+            const GrowArray<AreaTriangle>& triangles = location.WalkArea().area.triangles;
+            const bool first = rect.walkTriangleIndex1 >= 0 && rect.walkTriangleIndex1 < triangles.Count() &&
+                               location.pMouseTriangle == &triangles[rect.walkTriangleIndex1];
+            print("tri: %d", first ? 0 : 1);
+        }
+    }
+    print("REND. OBJ:  %d", static_cast<int>(location.renderList.size()));
+}
+
+}  // namespace
+
+void DrawEditorPanels(const Location& location) {
+    if (!cFont || !renderDevice) return;
+    const float width = static_cast<float>(renderDevice->width), height = static_cast<float>(renderDevice->height);
+    if (location.debugDrawFlags) DrawVertexPanel(location, width, height);
+
+    if (const int brush = location.Look().brushValue; brush >= 0)
+        DrawTextf(cFont, {static_cast<float>(mouse.x) + 8, height - static_cast<float>(mouse.y) - 2, 0}, 0.65f, 0.65f,
+                  0, kWhite, "%d", brush);
+
+    // The picked objects, else the held ones; a placed object and a game object share the two lines.
+    const EditorState& editor = location.Editor();
+    const float sx = width / 800, sy = height / 600;
+    const Vector3 upper{20 * sx, height - 40 * sy, 0}, lower{20 * sx, height - 60 * sy, 0};
+    const PlacedObject* placed = editor.pickedObject;
+    // The held object is the current one.
+    if (!placed && location.Placed().heldObject) placed = dynamic_cast<const PlacedObject*>(location.CurrentObject());
+    if (placed) {
+        DrawTextf(cFont, upper, 0.58f, 0.58f, 0, kIdColour, "Object id: %d", placed->locationId.Value());
+        DrawTextf(cFont, lower, 0.58f, 0.58f, 0, kIdColour, "Obj. load id: %d", placed->loadId);
+    }
+    if (const GameObject* game = editor.pickedGameObject ? editor.pickedGameObject : editor.heldGameObject) {
+        DrawTextf(cFont, upper, 0.58f, 0.58f, 0, kIdColour, "Object file: %s",
+                  game->ClassFile() ? game->ClassFile() : "");
+        DrawTextf(cFont, lower, 0.58f, 0.58f, 0, kIdColour, "Object id: %d", game->id.Value());
+    }
+}

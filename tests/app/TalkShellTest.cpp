@@ -12,6 +12,7 @@
 #include "app/EngineHooks.h"
 #include "base/CaseFold.h"
 #include "gameflow/Dialogs.h"
+#include "gameflow/GameHooks.h"
 #include "gameflow/Quests.h"
 #include "gui/GuiMessageWindow.h"
 #include "items/Items.h"
@@ -117,6 +118,12 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     smith = nullptr;
     EXPECT_TRUE(guiMessages.CloseTop());
     EXPECT_EQ(guiMessages.Count(), 0);
+}
+
+TEST_F(TalkShellTest, UpdateObjectsReadsAndSetsTheSwitch) {
+    ASSERT_EQ(Run("a = UpdateObjects()\nb = UpdateObjects(0)\nc = UpdateObjects()\nd = UpdateObjects(2)\n"), 0);
+    ExpectGlobals({{"a", "1"}, {"b", "nil"}, {"c", "nil"}, {"d", "1"}});
+    EXPECT_EQ(updateObjectsFlag, 1);
 }
 
 }  // namespace

@@ -187,6 +187,14 @@ TEST_F(QuestsTest, AddNumberedAndAddDialogsByPattern) {
     quests.AddNumbered("q%d.txt", 3, 1);
     ASSERT_EQ(quests.Count(), 3);
     EXPECT_EQ(quests.At(2)->name, "q3.txt");
+    // A pattern from a script gets one int: anything else asking for more, or for a width of millions, adds
+    // nothing.
+    for (const char* bad : {"q%s.txt", "q%d%d.txt", "q%f.txt", "q%999999999d.txt", "q%"}) {
+        quests.AddNumbered(bad, 1, 3);
+        EXPECT_EQ(quests.Count(), 3) << bad;
+    }
+    quests.AddNumbered("q2.txt", 1, 3);
+    EXPECT_EQ(quests.Count(), 4) << "a plain name is one file";
     ScratchDirectory::Write("dl/b.dlg", "(from \"s\")");
     ScratchDirectory::Write("dl/a.dlg", "(from \"s\")");
     dialogs.AddDialogs("dl\\*.dlg");

@@ -9,16 +9,16 @@
 
 DialogList dialogs;
 
-void Dialog::Load(const char* file) {
+void Dialog::Load(const char* file, const Parcon::FileOpener& opener) {
     const std::string path = file ? file : "";
     title.clear(), from.clear(), whereActive.clear(), whereDeactive.clear(), whereDo.clear(), txt.clear();
     quest.clear();
     item.reset();
     deactivated = active = read = false;
     name = path;
-    Parcon parcon;
-    parcon.Parse(path.c_str(), true);
-    ParconCursor items(parcon.root);
+    const std::unique_ptr<Parcon> parcon = opener ? std::make_unique<Parcon>(opener) : std::make_unique<Parcon>();
+    parcon->Parse(path.c_str(), true);
+    ParconCursor items(parcon->root);
     while (items.Next()) {
         ParconCursor values(items.GetList());
         const char* key = values.ListName();
@@ -45,9 +45,9 @@ void Dialog::Load(const char* file) {
     }
 }
 
-void Dialog::Reload(const char* file) {
+void Dialog::Reload(const char* file, const Parcon::FileOpener& opener) {
     const std::string path = file ? file : name;
-    Load(path.c_str());
+    Load(path.c_str(), opener);
 }
 
 bool Dialog::QuestAllows() const {
@@ -56,15 +56,15 @@ bool Dialog::QuestAllows() const {
     return !bound || (bound->active && bound->taken && !bound->complete);
 }
 
-Dialog* DialogList::Load(const char* file, bool reload) {
+Dialog* DialogList::Load(const char* file, bool reload, const Parcon::FileOpener& opener) {
     if (reload) {
         if (Dialog* known = Find(file)) {
-            known->Reload();
+            known->Reload(nullptr, opener);
             return known;
         }
     }
     auto dialog = std::make_unique<Dialog>();
-    dialog->Load(file);
+    dialog->Load(file, opener);
     list.push_back(std::move(dialog));
     return list.back().get();
 }

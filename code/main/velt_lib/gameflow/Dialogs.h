@@ -13,9 +13,10 @@ class Actor;
 
 class Dialog {
 public:
-    // Clears the dialog and reads the file (a missing file or a missing value of a known key is fatal).
-    void Load(const char* file);
-    void Reload(const char* file = nullptr);
+    // Clears the dialog and reads the file (a missing file or a missing value of a known key is fatal); the
+    // opener serves the file when given.
+    void Load(const char* file, const Parcon::FileOpener& opener = {});
+    void Reload(const char* file = nullptr, const Parcon::FileOpener& opener = {});
     // True without a quest, or one the quest list does not know; else while that quest is active, taken and
     // not complete.
     bool QuestAllows() const;
@@ -31,7 +32,7 @@ public:
 class DialogList {
 public:
     // A new dialog loaded from the file and appended (with reload, the dialog of that name loads again).
-    Dialog* Load(const char* file, bool reload);
+    Dialog* Load(const char* file, bool reload, const Parcon::FileOpener& opener = {});
     // Every file the pattern names, in the order listed; when none does, the text as one file name.
     void AddDialogs(const char* pattern);
     Dialog* Find(const char* name) const;

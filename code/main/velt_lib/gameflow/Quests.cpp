@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "actors/Actor.h"
 #include "base/CaseFold.h"
+#include "foundation/Console.h"
 #include "foundation/Local.h"
 #include "foundation/Parcon.h"
+#include "foundation/Paths.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
 #include "gui/GuiMessageWindow.h"
@@ -107,7 +110,7 @@ bool RewardItemSpec::GiveTo(Actor* actor) const {
 
 // ---- a quest ----
 
-void Quest::Load(const char* file) {
+void Quest::Load(const char* file, const Parcon::FileOpener& opener) {
     const std::string path = file ? file : "";
     title.clear(), from.clear(), whereActive.clear(), whereDo.clear();
     taskTxt.clear(), gloryTxt.clear(), failTxt.clear(), gloryMsg.clear();
@@ -115,9 +118,9 @@ void Quest::Load(const char* file) {
     item.reset();
     active = taken = complete = failed = glory = false;
     name = path;
-    Parcon parcon;
-    parcon.Parse(path.c_str(), true);
-    ParconCursor items(parcon.root);
+    const std::unique_ptr<Parcon> parcon = opener ? std::make_unique<Parcon>(opener) : std::make_unique<Parcon>();
+    parcon->Parse(path.c_str(), true);
+    ParconCursor items(parcon->root);
     while (items.Next()) {
         ParconCursor values(items.GetList());
         const char* key = values.ListName();
@@ -159,9 +162,9 @@ void Quest::Load(const char* file) {
     }
 }
 
-void Quest::Reload(const char* file) {
+void Quest::Reload(const char* file, const Parcon::FileOpener& opener) {
     const std::string path = file ? file : name;
-    Load(path.c_str());
+    Load(path.c_str(), opener);
 }
 
 void Quest::Reset() {
@@ -218,20 +221,29 @@ const std::string& Quest::Text(int index) const {
 
 // ---- the list ----
 
-int32_t QuestList::Add(const char* file) {
+int32_t QuestList::Add(const char* file, const Parcon::FileOpener& opener) {
     auto quest = std::make_unique<Quest>();
-    quest->Load(file);
+    quest->Load(file, opener);
     list.push_back(std::move(quest));
     return static_cast<int32_t>(list.size()) - 1;
 }
 
 void QuestList::AddNumbered(const char* pattern, int first, int last) {
     if (!pattern) return;
-    for (int n = first; n <= last && n >= first; ++n) {
-        char file[256];
+    // The pattern comes from a script: it is handed one int, so it may ask for one and nothing else.
+    constexpr size_t kMaxName = 255;
+    const std::optional<std::string> kinds = PrintfConversionKinds(pattern);
+    if (!kinds || kinds->size() > 1 || (kinds->size() == 1 && *kinds != "i") ||
+        !PrintfWidthsBounded(pattern, kMaxName)) {
+        if (console) console->Printf("AddQuest: a file name pattern takes one integer: %.60s", pattern);
+        return;
+    }
+    for (int n = first; n <= last; ++n) {
+        char file[kMaxName + 1];
         std::snprintf(file, sizeof file, pattern, n);
         Add(file);
-        if (n == last) break;  // last may be the largest int
+        // A name without a number is one file; last may be the largest int.
+        if (kinds->empty() || n == last) break;
     }
 }
 

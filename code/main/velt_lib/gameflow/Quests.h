@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Parcon.h"
+
 class Actor;
-class ParconCursor;
 
 // The reward item a quest or dialog hands out: made by the item generator at the game's progress.
 struct RewardItemSpec {
@@ -37,10 +38,11 @@ struct QuestTask {
 
 class Quest {
 public:
-    // Clears the quest and reads the file (a missing file or a missing value of a known key is fatal).
-    void Load(const char* file);
+    // Clears the quest and reads the file (a missing file or a missing value of a known key is fatal); the
+    // opener serves the file when given (generated text, tests), else the game's folders.
+    void Load(const char* file, const Parcon::FileOpener& opener = {});
     // Its own file again (or another), from a copy of the name.
-    void Reload(const char* file = nullptr);
+    void Reload(const char* file = nullptr, const Parcon::FileOpener& opener = {});
     // Every task not done; the five state bytes false.
     void Reset();
     // The giver's talk topics and the dialogs bound to the quest follow the change when refresh is set.
@@ -69,7 +71,7 @@ public:
 class QuestList {
 public:
     // A new quest loaded from the file and appended; its index.
-    int32_t Add(const char* file);
+    int32_t Add(const char* file, const Parcon::FileOpener& opener = {});
     // The pattern (one integer conversion) formatted with first..last, each added.
     void AddNumbered(const char* pattern, int first, int last);
     // The first quest of that name (any case), or null.

@@ -16,6 +16,8 @@
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
+#include "location/Location.h"
+#include "objects/GoList.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -222,24 +224,42 @@ TEST_F(HeroTradeTest, TheCharacteristicsLinesShowTheHerosValues) {
 }
 
 TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
-    ShowActorList("actor_list", &trader, hero.get());
+    Location location;
+    SetCurrentLocation(&location);
+    Hero* buyer = hero.release();
+    location.Objects()->Add(buyer, -1);
+    auto* seller = new Npc();
+    ASSERT_TRUE(seller->Load("data\\t.npc", false));
+    location.Objects()->Add(seller, -1);
+    auto* sellerShop = dynamic_cast<GuiPanel*>(seller->ShopPanel());
+    gui.RegisterWindow(sellerShop);
+
+    ShowActorList("actor_list", seller, buyer);
     ASSERT_EQ(actorListWindow.lines.size(), 2u) << "a shop and healing";
     EXPECT_EQ(actorListWindow.lines[0].kind, GuiActorList::kTrade);
     EXPECT_EQ(actorListWindow.lines[0].key, "c.trade");
     EXPECT_EQ(actorListWindow.lines[1].kind, GuiActorList::kHeal);
-    hero->SetHp(1);
+    buyer->SetHp(1);
     ASSERT_TRUE(actorListWindow.Execute(1));
-    EXPECT_FLOAT_EQ(hero->Vitals().Hp(), hero->actHpMax);
-    gui.ShowWindow(shop, false);
+    EXPECT_FLOAT_EQ(buyer->Vitals().Hp(), buyer->actHpMax);
     ASSERT_TRUE(actorListWindow.Execute(0));
-    EXPECT_TRUE(shop->visible) << "trade opens the shop beside the inventory";
+    EXPECT_TRUE(sellerShop->visible) << "trade opens the shop beside the inventory";
     EXPECT_FALSE(actorListWindow.Execute(2));
 
+    // The trader gone before a line is chosen: nothing runs.
+    gui.ShowWindow(sellerShop, false);
+    location.Objects()->Remove(seller, true);
+    EXPECT_FALSE(actorListWindow.Execute(0));
+
     // Nothing to offer: no window.
-    Npc idle;
-    ShowActorList("actor_list", &idle, hero.get());
+    auto* idle = new Npc();
+    location.Objects()->Add(idle, -1);
+    ShowActorList("actor_list", idle, buyer);
     EXPECT_TRUE(actorListWindow.lines.empty());
-    EXPECT_EQ(actorListWindow.speaker, nullptr);
+    EXPECT_EQ(actorListWindow.Speaker(), nullptr);
+    actorListWindow.Clear();
+    location.Objects()->Clear();
+    SetCurrentLocation(nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "foundation/Local.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiMessageWindow.h"
+#include "location/Location.h"
+#include "objects/GoList.h"
 
 GuiActorList actorListWindow;
 
@@ -24,14 +26,26 @@ std::string TradeKey(const Npc& trader) {
 
 void GuiActorList::Clear() {
     lines.clear();
-    speaker = other = nullptr;
+    where = nullptr;
+    hasSpeaker = hasOther = false;
 }
+
+Actor* GuiActorList::Find(GameObjectId id) const {
+    if (!where || where != currentLocation || !where->Objects()) return nullptr;
+    return dynamic_cast<Actor*>(where->Objects()->Get(id));
+}
+
+Actor* GuiActorList::Speaker() const { return hasSpeaker ? Find(speakerId) : nullptr; }
+Actor* GuiActorList::Other() const { return hasOther ? Find(otherId) : nullptr; }
 
 bool GuiActorList::Fill(Actor* who, Actor* partner) {
     if (!who) return false;
     Clear();
-    speaker = who;
-    other = partner;
+    where = currentLocation;
+    speakerId = who->id;
+    hasSpeaker = true;
+    otherId = partner ? partner->id : GameObjectId();
+    hasOther = partner != nullptr;
     who->GoIdle(0.2f, true, false, false);
     if (partner) {
         partner->GoIdle(0.2f, true, false, false);
@@ -48,6 +62,8 @@ bool GuiActorList::Fill(Actor* who, Actor* partner) {
 }
 
 bool GuiActorList::Execute(int index) {
+    Actor* speaker = Speaker();
+    Actor* other = Other();
     if (index < 0 || index >= static_cast<int>(lines.size()) || !speaker) return false;
     switch (lines[static_cast<size_t>(index)].kind) {
     case kTrade: {

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "objects/Object.h"
+
 class Actor;
+class Location;
 
 class GuiActorList {
 public:
@@ -23,10 +26,20 @@ public:
     bool Execute(int index);
     void Clear();
 
+    // The speaker and the other actor, found again by id in the location they talked in: either may be gone
+    // before a line is chosen. Null when gone.
+    Actor* Speaker() const;
+    Actor* Other() const;
+
     std::string windowName;
     std::vector<Line> lines;
-    Actor* speaker = nullptr;  // observed while the window is shown
-    Actor* other = nullptr;
+
+private:
+    Actor* Find(GameObjectId id) const;
+
+    Location* where = nullptr;
+    GameObjectId speakerId, otherId;
+    bool hasSpeaker = false, hasOther = false;
 };
 
 // The service window, shown (least form: kept) while open.

@@ -76,23 +76,6 @@ void DialogList::AddDialogs(const char* pattern) {
     for (const std::string& file : files) Load(file.c_str(), false);
 }
 
-Dialog* DialogList::Find(const char* dialogName) const {
-    if (!dialogName) return nullptr;
-    for (const auto& dialog : list)
-        if (EqualNoCase(dialog->name, dialogName)) return dialog.get();
-    return nullptr;
-}
-
-Dialog* DialogList::At(int32_t index) const {
-    return index >= 0 && index < Count() ? list[static_cast<size_t>(index)].get() : nullptr;
-}
-
-int32_t DialogList::IndexOf(const Dialog* dialog) const {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == dialog) return static_cast<int32_t>(i);
-    return -1;
-}
-
 int DialogList::CollectFor(const char* speaker, const char* location, std::vector<int32_t>* readList,
                            std::vector<int32_t>* unreadList) const {
     if (!speaker) return 0;

@@ -29,16 +29,12 @@ public:
     bool showOnList = true;
 };
 
-class DialogList {
+class DialogList : public NamedList<Dialog> {
 public:
     // A new dialog loaded from the file and appended (with reload, the dialog of that name loads again).
     Dialog* Load(const char* file, bool reload, const Parcon::FileOpener& opener = {});
     // Every file the pattern names, in the order listed; when none does, the text as one file name.
     void AddDialogs(const char* pattern);
-    Dialog* Find(const char* name) const;
-    Dialog* At(int32_t index) const;
-    int32_t IndexOf(const Dialog* dialog) const;
-    int Count() const { return static_cast<int>(list.size()); }
 
     // The active dialogs of the speaker (any case) not withdrawn, at the location (none: anywhere) and
     // allowed by their quest: read ones to readList, unread ones to unreadList; the count appended.
@@ -52,9 +48,5 @@ public:
     bool ShowText(Dialog* dialog, Actor* speaker, Actor* initiator);
     void ResetStates();
     void ReloadAll();
-    void Clear() { list.clear(); }
-
-private:
-    std::vector<std::unique_ptr<Dialog>> list;  // in load order
 };
 extern DialogList dialogs;

@@ -247,23 +247,6 @@ void QuestList::AddNumbered(const char* pattern, int first, int last) {
     }
 }
 
-Quest* QuestList::Find(const char* questName) const {
-    if (!questName) return nullptr;
-    for (const auto& quest : list)
-        if (EqualNoCase(quest->name, questName)) return quest.get();
-    return nullptr;
-}
-
-Quest* QuestList::At(int32_t index) const {
-    return index >= 0 && index < Count() ? list[static_cast<size_t>(index)].get() : nullptr;
-}
-
-int32_t QuestList::IndexOf(const Quest* quest) const {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == quest) return static_cast<int32_t>(i);
-    return -1;
-}
-
 void QuestList::OnVisit(const char* location, std::vector<int32_t>* watched) {
     if (!location) return;
     for (size_t i = 0; i < list.size(); ++i) {

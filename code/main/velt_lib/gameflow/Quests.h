@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/Parcon.h"
+#include "gameflow/NamedList.h"
 
 class Actor;
 
@@ -68,17 +69,12 @@ public:
     bool showOnList = true;
 };
 
-class QuestList {
+class QuestList : public NamedList<Quest> {
 public:
     // A new quest loaded from the file and appended; its index.
     int32_t Add(const char* file, const Parcon::FileOpener& opener = {});
     // The pattern (one integer conversion) formatted with first..last, each added.
     void AddNumbered(const char* pattern, int first, int last);
-    // The first quest of that name (any case), or null.
-    Quest* Find(const char* name) const;
-    Quest* At(int32_t index) const;
-    int32_t IndexOf(const Quest* quest) const;
-    int Count() const { return static_cast<int>(list.size()); }
 
     // Quests that are not complete become active by the visit (no whereActive, or whereActive or whereDo
     // naming the location); watched gets the active ones that are not complete.
@@ -93,10 +89,6 @@ public:
     bool ShowText(Quest* quest, Actor* speaker, Actor* initiator, int index);
     void ResetStates();
     void ReloadAll();
-    void Clear() { list.clear(); }
-
-private:
-    std::vector<std::unique_ptr<Quest>> list;  // in load order
 };
 extern QuestList quests;
 

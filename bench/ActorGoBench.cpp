@@ -1,7 +1,7 @@
 // The actor's script methods through "go" beside bare registered functions doing the same work: a Lua 4.0
 // loop of 1,000 rounds of two getters ("hp", "walkSpeed") and a queued walk ("qWalk" to a vector), against
 // the same loop calling functions registered on their own that find the actor by id and do the same. The
-// counter "ratio" is go's time over the bare one's.
+// counter "ratio" is go's time over the bare one's, by the clock and by the thread's processor time.
 
 #include <benchmark/benchmark.h>
 
@@ -95,9 +95,14 @@ void BareCalls(benchmark::State& state) { bench::Frames<Scene, GetScene, BareRou
 void GoBesideBare(benchmark::State& state) {
     bench::SideBySide<Scene, GetScene, GoRounds, BareRounds>(state, "goMs", "bareMs");
 }
+// The same by the thread's processor time, which the machine's other load does not stretch.
+void GoBesideBareCpu(benchmark::State& state) {
+    bench::SideBySideThreadCpu<Scene, GetScene, GoRounds, BareRounds>(state, "goMs", "bareMs");
+}
 
 }  // namespace
 
 BENCHMARK(GoCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(GoBesideBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(GoBesideBareCpu)->Unit(benchmark::kMillisecond);

@@ -35,11 +35,12 @@ bool Actor::Talk(Actor* partner, bool flag) {
             const int32_t quest = questsC.front();
             const int how = actorGameHooks.questState ? actorGameHooks.questState(quest) : 0;
             if (how == 1 || how == 2) {
-                // A quest that ended takes what its tasks asked for from the partner.
+                // A quest that ended takes what its tasks asked for from the partner: every one of each name.
                 if (partner && actorGameHooks.questItems) {
                     std::vector<std::string> names;
                     actorGameHooks.questItems(quest, &names);
-                    for (const std::string& item : names) partner->RemoveItemByName(item.c_str());
+                    for (const std::string& item : names)
+                        while (partner->RemoveItemByName(item.c_str())) {}
                 }
                 if (actorGameHooks.showQuestText) actorGameHooks.showQuestText(quest, this, partner, how);
                 if (actorGameHooks.markTasksWindow) actorGameHooks.markTasksWindow(quest, 1, 1);

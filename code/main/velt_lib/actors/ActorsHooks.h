@@ -47,10 +47,11 @@ struct ActorGameHooks {
     bool (*isAwayFromVillage)() = nullptr;
     // A town portal opened at the position, and the hero goes through it at once.
     void (*openPortalAndEnter)(const Vector3& position) = nullptr;
-    // The speaker's quests: every one, the open ones, and those with something to say now.
+    // The speaker's quests: the complete ones, the taken ones still running, and those to offer or hand in
+    // (something to say now).
     void (*collectQuests)(const char* speaker, std::vector<int32_t>* all, std::vector<int32_t>* open,
                           std::vector<int32_t>* now) = nullptr;
-    // The speaker's dialogs at the place: every one, and those with something to say now.
+    // The speaker's dialogs at the place: the read ones, and the unread ones (something to say now).
     void (*collectDialogs)(const char* speaker, const char* place, std::vector<int32_t>* all,
                            std::vector<int32_t>* now) = nullptr;
     // 0 running, 1 won, 2 failed.

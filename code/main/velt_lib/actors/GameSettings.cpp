@@ -1,11 +1,29 @@
 #include "actors/GameSettings.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "actors/KillSpeak.h"
 #include "foundation/Parcon.h"
 
 GameSettings gameSettings;
+
+namespace {
+
+// The next value when it is a whole number within [low, high]; anything else leaves the setting as it was: a
+// typo must not make the levels unreachable (an experience step of 0) or the resistances unbounded.
+template <class T>
+void ReadSetting(ParconCursor& values, T* setting, double low, double high) {
+    if (!values.HasNextValue()) return;
+    const char* text = values.NextString(false, "");
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value) || value < low || value > high) return;
+    *setting = static_cast<T>(value);
+}
+
+}  // namespace
 
 void ReadGameSettings(const ParconList* root) {
     ParconCursor items(root);
@@ -14,19 +32,19 @@ void ReadGameSettings(const ParconList* root) {
         const char* key = values.ListName();
         if (!key) continue;
         if (std::strcmp(key, "expLevel1") == 0) {
-            gameSettings.expLevel1 = values.NextFloat(false, gameSettings.expLevel1);
+            ReadSetting(values, &gameSettings.expLevel1, 1, 1e9);
         } else if (std::strcmp(key, "qExp") == 0) {
-            gameSettings.qExp = values.NextFloat(false, gameSettings.qExp);
+            ReadSetting(values, &gameSettings.qExp, 1, 10);
         } else if (std::strcmp(key, "pointsOnNewLevel") == 0) {
-            gameSettings.pointsOnNewLevel = values.NextInt(false, gameSettings.pointsOnNewLevel);
+            ReadSetting(values, &gameSettings.pointsOnNewLevel, 0, 1000);
         } else if (std::strcmp(key, "pointsOnLevel1") == 0) {
-            for (int32_t& points : gameSettings.pointsOnLevel1) points = values.NextInt(false, points);
+            for (int32_t& points : gameSettings.pointsOnLevel1) ReadSetting(values, &points, 0, 10000);
         } else if (std::strcmp(key, "maxResist") == 0) {
-            gameSettings.maxResist = values.NextFloat(false, gameSettings.maxResist);
+            ReadSetting(values, &gameSettings.maxResist, 0, 100);
         } else if (std::strcmp(key, "killSpeak") == 0) {
             killSpeak.Read(values);
         } else if (std::strcmp(key, "difficulty") == 0) {
-            gameSettings.difficulty = values.NextInt(false, gameSettings.difficulty);
+            ReadSetting(values, &gameSettings.difficulty, 1, 3);
         }
     }
 }

@@ -17,5 +17,6 @@ struct GameSettings {
 };
 extern GameSettings gameSettings;
 
-// Takes the keys above from a configuration file's lists; other keys and missing values leave the values.
+// Takes the keys above from a configuration file's lists; other keys, missing values and values that are no
+// number in the setting's range leave the values.
 void ReadGameSettings(const ParconList* root);

@@ -76,6 +76,7 @@ public:
     // Into an inventory place (a preferred mirror first), else into "pMain" and the backpack.
     bool TakeItem(ItemView* item) override;
     GuiPanelView* InventoryPanel() const { return inventoryPanel; }
+    GuiPanelView* CharacteristicsPanel() const { return characteristicsPanel; }
     // Takes the panel over (the hero deletes it); the earlier one is deleted.
     void SetInventoryPanel(GuiPanelView* panel);
     // The panels registered with the GUI.

@@ -14,35 +14,6 @@
 
 KillSpeak killSpeak;
 
-namespace {
-
-// Whether every width and precision of the format's conversions stays within the name's bound: a width of
-// millions would have each kill format a name of megabytes only to throw it away.
-bool WidthsBounded(const std::string& format) {
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        if (i + 1 < format.size() && format[i + 1] == '%') {
-            ++i;
-            continue;
-        }
-        for (++i; i < format.size() && std::strchr("-+ #0'", format[i]); ++i) {}
-        for (int part = 0; part < 2; ++part) {
-            size_t value = 0;
-            for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i) {
-                value = value * 10 + static_cast<size_t>(format[i] - '0');
-                if (value > KillSpeak::kMaxFormat) return false;
-            }
-            if (part == 0 && i < format.size() && format[i] == '.')
-                ++i;
-            else
-                break;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 bool KillSpeak::Read(ParconCursor& values) {
     Clear();
     const char* first = values.NextString(false, nullptr);
@@ -52,7 +23,8 @@ bool KillSpeak::Read(ParconCursor& values) {
     }
     // The format is handed one int: any other conversion would read what is not there.
     const std::optional<std::string> kinds = PrintfConversionKinds(name.c_str());
-    if (name.empty() || name.size() > kMaxFormat || !kinds || *kinds != "i" || !WidthsBounded(name)) {
+    if (name.empty() || name.size() > kMaxFormat || !kinds || *kinds != "i" ||
+        !PrintfWidthsBounded(name.c_str(), kMaxFormat)) {
         if (console) console->Printf("Bad killSpeak format, kill comments off: %.60s", name.c_str());
         return false;
     }

@@ -24,11 +24,13 @@
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
+#include "gameflow/Talk.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/FileChooser.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Lights.h"
+#include "gui/GuiActorList.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
@@ -116,6 +118,15 @@ void InstallEngineHooks() {
     actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
     actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };
     guiPanelHooks.hideDockedAtEdges = HideDockedAtEdges;
+    // actors: talk's quests and dialogs, and their text windows.
+    actorGameHooks.collectQuests = CollectQuestTopics;
+    actorGameHooks.collectDialogs = CollectDialogTopics;
+    actorGameHooks.questState = QuestOutcome;
+    actorGameHooks.questItems = QuestItemNames;
+    actorGameHooks.showQuestText = ShowQuestText;
+    actorGameHooks.markTasksWindow = MarkTasksWindow;
+    actorGameHooks.showDialogText = ShowDialogText;
+    actorGameHooks.showActorList = ShowActorList;
 
     // location
     bridgeHooks.newBridge = NewBridge;

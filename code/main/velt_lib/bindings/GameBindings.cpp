@@ -13,6 +13,7 @@
 #include "bindings/LocationFileBindings.h"
 #include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
+#include "bindings/QuestBindings.h"
 #include "bindings/ShopBindings.h"
 #include "bindings/TerrainEffectBindings.h"
 #include "foundation/Local.h"
@@ -116,7 +117,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
-              AiBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions()})
+              AiBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions(), QuestBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
         list.insert(list.end(), editor.begin(), editor.end());

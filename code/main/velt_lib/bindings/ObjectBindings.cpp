@@ -23,8 +23,9 @@ constexpr float kPickDistance = 10000000.0f;
 int Go(lua4::State* state) {
     if (!goList) return 0;
     GameObject* object = ArgObject(state, 1, true);
-    if (lua4::GetTop(state) < 2 || !lua4::IsString(state, 2)) ScriptArgError(state, 2, nullptr);
-    const char* methodName = lua4::ToString(state, 2);
+    // Null for anything but a string or a number (one look at the argument on every call).
+    const char* methodName = lua4::GetTop(state) >= 2 ? lua4::ToString(state, 2) : nullptr;
+    if (!methodName) ScriptArgError(state, 2, nullptr);
     ScriptMethod* method = object->FindScriptMethod(methodName);
     if (!method) {
         char detail[kMaxArgErrorText + 1];

@@ -346,6 +346,30 @@ std::string FormatText(const char* format, ...) {
     return text;
 }
 
+bool PrintfWidthsBounded(const char* format, size_t bound) {
+    const std::string_view text = format ? format : "";
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        for (++i; i < text.size() && std::strchr("-+ #0'", text[i]); ++i) {}
+        for (int part = 0; part < 2; ++part) {
+            size_t value = 0;
+            for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+                value = value * 10 + static_cast<size_t>(text[i] - '0');
+                if (value > bound) return false;
+            }
+            if (part == 0 && i < text.size() && text[i] == '.')
+                ++i;
+            else
+                break;
+        }
+    }
+    return true;
+}
+
 std::optional<std::string> PrintfConversionKinds(const char* format) {
     if (!format) return std::nullopt;
     std::string kinds;

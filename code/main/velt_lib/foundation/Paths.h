@@ -82,6 +82,9 @@ std::string FormatText(const char* format, ...) __attribute__((format(printf, 1,
 // width and precision written as digits are allowed; any other conversion (or a format ending inside one)
 // gives none.
 std::optional<std::string> PrintfConversionKinds(const char* format);
+// Whether every width and precision of the format's conversions is at most bound: a width of millions would
+// have a format from data make a text of megabytes only to throw it away.
+bool PrintfWidthsBounded(const char* format, size_t bound);
 // vsnprintf in the "C" locale into out (size bytes, always terminated when size > 0); answers what
 // vsnprintf answers.
 int FormatTextV(char* out, size_t size, const char* format, va_list args) __attribute__((format(printf, 3, 0)));

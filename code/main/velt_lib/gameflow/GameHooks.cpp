@@ -20,13 +20,16 @@
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "foundation/Random.h"
+#include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/Quests.h"
 #include "graphics/Background.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
 #include "gui/GuiHiTech.h"
+#include "gui/GuiMessageWindow.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
 #include "platform/files/PathResolver.h"
@@ -115,6 +118,7 @@ void UpdateBlockEditor() {
 }  // namespace
 
 int32_t gameEditorMode = 0;
+uint8_t updateObjectsFlag = 1;
 
 namespace {
 
@@ -185,6 +189,9 @@ void GameInit() {
 
 void GameShutdown() {
     game.FreeLocations();
+    guiMessages.Clear();
+    quests.Clear();
+    dialogs.Clear();
     if (healthBarSprite) healthBarSprite->Release();
     healthBarSprite = nullptr;
     SoundDone();
@@ -213,13 +220,17 @@ void Game::Update() {
         } else {
             game.Update();
             HandleHeroHiTechKeys();
+            // A conversation's text window is not drawn yet: Enter closes it and the speaker talks on.
+            if (guiMessages.Top() && keyboard.IsStruck(kKeyEnter)) guiMessages.CloseTop();
             if (CallScriptFunction("Update") != 0) console->SetScriptError();
         }
         if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
     }
     if (console->GetState() != Console::kClosed) return;
-    UpdateParticleSystems();
-    UpdateCurrentWeather();
+    if (updateObjectsFlag) {
+        UpdateParticleSystems();
+        UpdateCurrentWeather();
+    }
     UpdateSounds();
     textureCache.Purge();
     background.UpdateGamma();

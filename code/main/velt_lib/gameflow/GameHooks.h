@@ -8,6 +8,8 @@
 // command-line option "-cdoeditor [FILE]" sets it at start-up.
 extern int32_t gameEditorMode;
 bool InBlockEditor();
+// While set (the script function UpdateObjects), the game frame advances particle systems, snow and rain.
+extern uint8_t updateObjectsFlag;
 
 void GameInit();
 void GameShutdown();

@@ -104,6 +104,10 @@ public:
     const PortalRecord* Portal(int which) const { return portals[which].get(); }
     bool clearPortals = false;
 
+    // One cheat word (any case): "ai on"/"ai off", "mortal"/"immortal", "super items"/"normal items",
+    // "super damage"/"normal damage", "resurrect" (the traced actor), "off" (the four switches); others nothing.
+    void Cheat(const char* word);
+
     // From the configuration: the village, the point the portal is placed at there, the portal group file.
     std::string village, portalPoint, portalGroup;
 

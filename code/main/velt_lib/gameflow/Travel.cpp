@@ -7,7 +7,9 @@
 #include "base/CaseFold.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
+#include "gameflow/EnemyScaling.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/Talk.h"
 #include "graphics/Background.h"
 #include "location/Location.h"
 #include "location_objects/DevTeleport.h"
@@ -153,6 +155,9 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool /*
         arrival->Begin(DevTeleport::kArriving, nullptr);
     }
     arrivalPoint.reset();
+    VisitForTalk(next->GetName());
+    // No visited locations are counted yet: the enemies meet the player at the level of no experience.
+    enemyScaling.ScaleEnemies(*next, 0, VisitedFraction());
     next->Start();
     RequestTimerReset();
 }
@@ -187,6 +192,7 @@ void GameManager::AgeLocations() {
 
 void GameManager::FreeLocations() {
     ClearPortals();
+    enemyScaling.ClearKept();
     while (!locations.empty()) DropLoaded(LoadedCount() - 1);
     current = nullptr;
     currentIndex = -1;

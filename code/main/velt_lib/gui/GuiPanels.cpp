@@ -27,6 +27,10 @@ uint32_t ClassBits(ParconCursor& values) {
 
 }  // namespace
 
+GuiPanel::GuiPanel(const char* kind) : kind(kind ? kind : "") {
+    if (this->kind == "characteristics") lines = std::make_unique<CharacteristicsLines>();
+}
+
 GuiPanel::~GuiPanel() {
     gui.RemoveWindow(this);
     for (GuiPanel* other : linked) std::erase(other->linked, this);
@@ -71,6 +75,7 @@ void GuiPanel::Load(const ParconList* list) {
             stock.push_back(item);
             continue;
         }
+        if (lines && lines->LoadKey(keyword, entry, *this)) continue;
         if (std::strcmp(keyword, "field") != 0) continue;
         const std::string fieldKind = entry.NextString(true, "");
         const bool multi = fieldKind == "MULTIPLACE";
@@ -135,6 +140,7 @@ void GuiPanel::Load(const ParconList* list) {
     }
     for (auto& [place, labelName] : countLabels)
         static_cast<GuiMultiPlace*>(place)->pCountLabel = FindLabel(labelName.c_str());
+    if (lines) lines->AfterLoad();
 }
 
 ItemPlaceView* GuiPanel::PlaceAt(int index) const {
@@ -239,7 +245,16 @@ void GuiPanel::SetOwner(Actor* actor) {
     }
 }
 
-bool GuiPanel::Show() { return gui.ShowWindow(this, true); }
+bool GuiPanel::Show() {
+    if (!gui.ShowWindow(this, true)) return false;
+    if (lines) lines->RefreshAll(owner);
+    return true;
+}
+
+void GuiPanel::RefreshLine(const char* line) {
+    refreshedLines.emplace_back(line ? line : "");
+    if (lines) lines->Refresh(line, owner);
+}
 
 void GuiPanel::OpenTrade(GuiPanelView* inventory, Actor* buyer) {
     auto* partner = dynamic_cast<GuiPanel*>(inventory);
@@ -249,6 +264,53 @@ void GuiPanel::OpenTrade(GuiPanelView* inventory, Actor* buyer) {
         GuiManager::Link(this, partner);
     }
     GuiManager::TintItemsFor(this, buyer);
+}
+
+bool GuiPanel::Buy(GuiDynamic* picture) {
+    ItemView* item = picture ? picture->pItem : nullptr;
+    GuiPlace* from = picture ? picture->pPlace : nullptr;
+    if (!customer || !item || !from || from->pWindow != this) return false;
+    const auto* goods = dynamic_cast<const Item*>(item);
+    const int32_t price = goods ? goods->GetPrice() : 0;
+    if (customer->CountBatteries() < price) return false;
+    from->RemoveItem(picture);
+    // A buyer whose pack has no room keeps the batteries and the shop the item.
+    if (!customer->TakeItem(item)) {
+        from->PlaceItem(picture);
+        return false;
+    }
+    customer->AddBatteries(-price);
+    return true;
+}
+
+bool GuiPanel::Sell(GuiPlace* target, GuiDynamic* picture) {
+    if (!picture) return false;
+    const auto ours = [&](const GuiPlace* place) {
+        return std::any_of(places.begin(), places.end(), [&](const auto& p) { return p.get() == place; });
+    };
+    if (target && !ours(target)) return target->PlaceItem(picture) != 0;
+    bool placed = false, accepted = false;
+    if (target && target->Accepts(*picture)) {
+        accepted = true;
+        placed = target->PlaceItem(picture) != 0;
+    }
+    for (size_t i = 0; i < places.size() && !placed; ++i) {
+        if (!places[i]->Accepts(*picture)) continue;
+        accepted = true;
+        placed = places[i]->PlaceItem(picture) != 0;
+    }
+    if (!accepted) return false;
+    ItemView* item = picture->pItem;
+    if (!item) {
+        if (!placed) delete picture;
+        return placed;
+    }
+    const auto* goods = dynamic_cast<const Item*>(item);
+    if (customer && goods) customer->AddBatteries(goods->GetCurrentPrice());
+    if (placed) return true;
+    // Bought for its price though no shelf has room: the trader keeps nothing of it.
+    GuiPlace::DestroyWithItem(picture);
+    return false;
 }
 
 void GuiPanel::TintItemsFor(const Actor* actor) {

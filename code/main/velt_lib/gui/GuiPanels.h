@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "actors/GuiView.h"
+#include "gui/GuiCharacteristics.h"
 #include "gui/ItemPlaces.h"
 
 class GuiPanel : public GuiPanelView {
 public:
-    explicit GuiPanel(const char* kind) : kind(kind ? kind : "") {}
+    explicit GuiPanel(const char* kind);
     // Leaves the GUI manager; the goods in its places that nobody carries are destroyed.
     ~GuiPanel() override;
     GuiPanel(const GuiPanel&) = delete;
@@ -28,7 +29,8 @@ public:
     ItemPlaceView* PlaceAt(int index) const override;
     GuiPlace* FindGuiPlace(const char* name) const;
     GuiLabel* FindLabel(const char* name) const;
-    void RefreshLine(const char* line) override { refreshedLines.emplace_back(line ? line : ""); }
+    // Recorded; a characteristics panel also writes the line's labels from its owner (null: every line).
+    void RefreshLine(const char* line) override;
     void AddRandomItems(const char* const* files, int count, int minimum, int maximum) override;
     void RemoveAllItems() override;
     void Restock() override;
@@ -42,6 +44,15 @@ public:
     bool Show() override;
     bool IsShown() const override { return visible; }
     void OpenTrade(GuiPanelView* inventory, Actor* customer) override;
+    // ---- a shop's trade ----
+    // The buyer's right click on a picture of the shop: with batteries for its price the buyer takes the item
+    // and pays. False when nothing was bought (no buyer, too few batteries, a pack with no room).
+    bool Buy(GuiDynamic* picture);
+    // A picture dropped onto the shop at target (a place, or null): a place of the shop that accepts it keeps
+    // it and the buyer is paid the item's current price; accepted but with no room anywhere, the item is sold
+    // and destroyed. False when refused (the picture stays where it was) or sold without a place.
+    bool Sell(GuiPlace* target, GuiDynamic* picture);
+
     // The tint of every picture in the places: white when the actor can use its item (or no actor), else
     // 0xFF8888.
     void TintItemsFor(const Actor* actor);
@@ -65,6 +76,8 @@ public:
     Actor* owner = nullptr;
     Actor* customer = nullptr;  // a shop's buyer while it is open
     GuiPanel* tradePartner = nullptr;
+    // The characteristics panel's labels; null for the other kinds.
+    std::unique_ptr<CharacteristicsLines> lines;
 
 private:
     // Random items of the entry's type at the game's progress plus its offset, ready for sale.

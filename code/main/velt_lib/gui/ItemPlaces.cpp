@@ -75,19 +75,21 @@ GuiPlace::~GuiPlace() {
 int GuiPlace::Put(ItemPictureView* picture) { return PlaceItem(dynamic_cast<GuiDynamic*>(picture)); }
 
 void GuiPlace::Clear() {
-    while (!pictures.empty()) {
-        GuiDynamic* picture = pictures.front();
-        if (ItemView* item = picture->pItem) {
-            item->ForgetGuiObject(picture);
-            picture->pItem = nullptr;
-            if (item->pOwner) item->pOwner->RemoveItem(item);
-            if (item->id.Value() > 0)
-                item->SetRemoveTime(0.001f);
-            else
-                delete item;
-        }
-        delete picture;  // leaves the place as it goes
+    while (!pictures.empty()) DestroyWithItem(pictures.front());
+}
+
+void GuiPlace::DestroyWithItem(GuiDynamic* picture) {
+    if (!picture) return;
+    if (ItemView* item = picture->pItem) {
+        item->ForgetGuiObject(picture);
+        picture->pItem = nullptr;
+        if (item->pOwner) item->pOwner->RemoveItem(item);
+        if (item->id.Value() > 0)
+            item->SetRemoveTime(0.001f);
+        else
+            delete item;
     }
+    delete picture;  // leaves its place as it goes
 }
 
 int GuiPlace::PlaceItem(GuiDynamic* picture) {

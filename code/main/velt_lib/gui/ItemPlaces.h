@@ -88,6 +88,9 @@ public:
 
     // Empties the place: each item is taken from its owner and destroyed, its picture deleted.
     void Clear();
+    // The picture's item taken from its owner and destroyed (left to its object list when it has one), the
+    // picture deleted.
+    static void DestroyWithItem(GuiDynamic* picture);
 
     std::string name;
     uint32_t acceptMask = 0;

@@ -127,11 +127,7 @@ uint32_t ScriptValue::GetColor() const {
     return cell ? static_cast<uint32_t>(cell->intValue) : 0;
 }
 
-void ScriptValue::Clear(bool freeDefault) {
-    valueType = 0;
-    value.text.clear();
-    value.hasText = false;
-    if (!freeDefault) return;
+void ScriptValue::FreeDefaults() {
     ownDefault = false;
     hasDefault = false;
     defaultValue = ScriptCell();
@@ -275,16 +271,6 @@ ScriptValue* ScriptClassRegistry::GetParam(ScriptMethod* method, int i) {
 ScriptValue* ScriptClassRegistry::GetResult(ScriptMethod* method, int i) {
     if (!method || i < 0 || i >= static_cast<int>(method->results.size())) return nullptr;
     return &method->results[static_cast<size_t>(i)];
-}
-
-void ScriptClassRegistry::ClearValues(ScriptValues& values, bool freeDefaults) {
-    for (ScriptValue& value : values) value.Clear(freeDefaults);
-}
-
-void ScriptClassRegistry::ClearMethodValues(ScriptMethod* method, bool freeDefaults) {
-    if (!method) return;
-    ClearValues(method->params, freeDefaults);
-    ClearValues(method->results, freeDefaults);
 }
 
 void ScriptClassRegistry::FreeAll() {
@@ -480,7 +466,10 @@ int CallScriptMethod(lua4::State* state, ScriptMethod* method, void* object, int
         char name[kMaxArgErrorText + 1];
         ScriptArgErrorAs(state, JoinedName(bindingName, nameSuffix, name), firstArg, reason);
     }
-    lua4::CheckStack(state, static_cast<int>(method->results.size()) + 4);
+    // A host function may push this many without asking; tables of vectors take a few more.
+    constexpr size_t kGuaranteedSlots = 16;
+    if (method->results.size() > kGuaranteedSlots)
+        lua4::CheckStack(state, static_cast<int>(method->results.size()) + 4);
     int count = 0;
     for (const ScriptValue& result : method->results) PushResult(state, result, &count);
     ScriptClassRegistry::ClearMethodValues(method, false);

@@ -77,10 +77,17 @@ public:
     const char* GetString() const;
     const Vector3* GetVector() const;
     uint32_t GetColor() const;
-    // Forgets the held value; with freeDefault also every default.
-    void Clear(bool freeDefault);
+    // Forgets the held value; with freeDefault also every default. Inline: every method call clears its
+    // values twice.
+    void Clear(bool freeDefault) {
+        valueType = 0;
+        value.text.clear();
+        value.hasText = false;
+        if (freeDefault) FreeDefaults();
+    }
 
 private:
+    void FreeDefaults();
     const ScriptCell* Lookup(int16_t wanted) const;
     bool Hold(int16_t wanted, int16_t slotType);
 };
@@ -131,7 +138,7 @@ private:
         ScriptMethod* method = nullptr;
     };
     static constexpr size_t kMaxNames = 512;
-    static constexpr size_t kRecent = 16;
+    static constexpr size_t kRecent = 64;
     std::unordered_map<std::string, ScriptMethod*, NameHash, std::equal_to<>> found;
     Recent recent[kRecent];
     uint32_t generation = 0;
@@ -160,8 +167,14 @@ public:
     static ScriptMethod* FindMethod(ScriptClass* scriptClass, const char* name);
     static ScriptValue* GetParam(ScriptMethod* method, int i);
     static ScriptValue* GetResult(ScriptMethod* method, int i);
-    static void ClearValues(ScriptValues& values, bool freeDefaults);
-    static void ClearMethodValues(ScriptMethod* method, bool freeDefaults);
+    static void ClearValues(ScriptValues& values, bool freeDefaults) {
+        for (ScriptValue& value : values) value.Clear(freeDefaults);
+    }
+    static void ClearMethodValues(ScriptMethod* method, bool freeDefaults) {
+        if (!method) return;
+        ClearValues(method->params, freeDefaults);
+        ClearValues(method->results, freeDefaults);
+    }
     void FreeAll();
 
     int NumClasses() const { return static_cast<int>(classes.size()); }
@@ -178,8 +191,17 @@ ScriptMethod* ScriptMethodMemo::Find(const char* name, Search&& search) {
         for (Recent& entry : recent) entry = Recent{};
         generation = ScriptClassRegistry::Generation();
     }
-    Recent& slot = recent[(reinterpret_cast<uintptr_t>(name) >> 3) % kRecent];
-    if (slot.address == name && slot.name == name) return slot.method;
+    // Strings lie on 16-byte boundaries: the bits above spread neighbours over the slots.
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(name);
+    Recent& slot = recent[((bits >> 4) ^ (bits >> 10)) % kRecent];
+    if (slot.address == name) {
+        // Method names are a few characters: compared in place, as a call of the string functions costs more
+        // than the whole comparison.
+        const char* a = slot.name.c_str();
+        const char* b = name;
+        while (*a && *a == *b) ++a, ++b;
+        if (*a == *b) return slot.method;
+    }
     ScriptMethod* method = nullptr;
     if (auto known = found.find(std::string_view(name)); known != found.end()) {
         method = known->second;

@@ -1,0 +1,130 @@
+#include "bindings/QuestBindings.h"
+
+#include "gameflow/Dialogs.h"
+#include "gameflow/GameHooks.h"
+#include "gameflow/GameManager.h"
+#include "gameflow/Quests.h"
+#include "gameflow/Talk.h"
+#include "location/Location.h"
+#include "lua4/Lua4.h"
+#include "script/ScriptArgs.h"
+
+namespace {
+
+const char* StringArg(lua4::State* state, int index) {
+    const char* text =
+        index <= lua4::GetTop(state) && lua4::IsString(state, index) ? lua4::ToString(state, index) : nullptr;
+    if (!text) ScriptArgError(state, index, nullptr);
+    return text;
+}
+
+int OptionalInt(lua4::State* state, int index, int fallback) {
+    const int top = lua4::GetTop(state);
+    return index <= top && lua4::IsNumber(state, index) ? GetIntArg(state, index, top) : fallback;
+}
+
+// What changed is weighed again for the location the hero is in.
+void RefreshForCurrentLocation() {
+    if (currentLocation) VisitForTalk(currentLocation->GetName());
+}
+
+// AddQuest (pattern, [first], [last]).
+int AddQuest(lua4::State* state) {
+    const char* pattern = StringArg(state, 1);
+    quests.AddNumbered(pattern, OptionalInt(state, 2, 0), OptionalInt(state, 3, 0));
+    return 0;
+}
+
+int AddDialogs(lua4::State* state) {
+    dialogs.AddDialogs(StringArg(state, 1));
+    return 0;
+}
+
+template <class List>
+int ListNames(lua4::State* state, const List& list) {
+    lua4::NewTable(state);
+    for (int i = 0; i < list.Count(); ++i) {
+        lua4::PushString(state, list.At(i)->name.c_str());
+        lua4::RawSetI(state, -2, i + 1);
+    }
+    return 1;
+}
+
+int ListQuests(lua4::State* state) { return ListNames(state, quests); }
+int ListDialogs(lua4::State* state) { return ListNames(state, dialogs); }
+
+// The quest functions change the named quest (when found) and leave the name as their result.
+template <void (*Change)(Quest&)>
+int ChangeQuest(lua4::State* state) {
+    if (Quest* quest = quests.Find(StringArg(state, 1))) {
+        Change(*quest);
+        RefreshForCurrentLocation();
+    }
+    return 0;
+}
+
+void Reload(Quest& quest) { quest.Reload(); }
+void Activate(Quest& quest) {
+    quest.active = true;
+    quest.complete = quest.failed = quest.glory = false;
+}
+void Glory(Quest& quest) {
+    if (!quest.glory) quest.Glory();
+    quest.active = quest.glory = true;
+    quest.complete = quest.failed = false;
+}
+void Fail(Quest& quest) {
+    if (!quest.failed) quest.Fail();
+    quest.active = quest.failed = true;
+    quest.complete = quest.glory = false;
+}
+
+template <void (*Change)(Dialog&)>
+int ChangeDialog(lua4::State* state) {
+    if (Dialog* dialog = dialogs.Find(StringArg(state, 1))) {
+        Change(*dialog);
+        RefreshForCurrentLocation();
+    }
+    return 0;
+}
+
+void Reload(Dialog& dialog) { dialog.Reload(); }
+void Activate(Dialog& dialog) {
+    dialog.active = true;
+    dialog.read = false;
+}
+
+// UpdateObjects ([flag]): with a number sets the switch; answers it, 1 or nil.
+int UpdateObjects(lua4::State* state) {
+    if (lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1))
+        updateObjectsFlag = GetIntArg(state, 1, lua4::GetTop(state)) != 0 ? 1 : 0;
+    if (updateObjectsFlag)
+        lua4::PushNumber(state, 1);
+    else
+        lua4::PushNil(state);
+    return 1;
+}
+
+int Cheat(lua4::State* state) {
+    game.Cheat(StringArg(state, 1));
+    return 0;
+}
+
+const ScriptFunctionDef kQuestFunctions[] = {
+    {"AddQuest", AddQuest},
+    {"AddDialogs", AddDialogs},
+    {"ListQuests", ListQuests},
+    {"ListDialogs", ListDialogs},
+    {"ReloadQuest", ChangeQuest<Reload>},
+    {"ActivateQuest", ChangeQuest<Activate>},
+    {"GloryQuest", ChangeQuest<Glory>},
+    {"FailQuest", ChangeQuest<Fail>},
+    {"ReloadDialog", ChangeDialog<Reload>},
+    {"ActivateDialog", ChangeDialog<Activate>},
+    {"UpdateObjects", UpdateObjects},
+    {"Cheat", Cheat},
+};
+
+}  // namespace
+
+std::span<const ScriptFunctionDef> QuestBindingFunctions() { return kQuestFunctions; }

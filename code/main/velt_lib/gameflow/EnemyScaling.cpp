@@ -1,0 +1,153 @@
+#include "gameflow/EnemyScaling.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "actors/Enemy.h"
+#include "actors/GameSettings.h"
+#include "actors/Hero.h"
+#include "actors/ItemView.h"
+#include "actors/Mine.h"
+#include "base/CaseFold.h"
+#include "foundation/Random.h"
+#include "item_types/ItemTypes.h"
+#include "location/Location.h"
+#include "objects/GoList.h"
+
+EnemyScaling enemyScaling;
+
+namespace {
+
+constexpr uint32_t kEnergyTags[] = {FourCC("en1"), FourCC("en2"), FourCC("en3")};
+
+uint32_t DrawEnergyTag() { return kEnergyTags[RandomInt(1, 3) - 1]; }
+
+bool ByFile(const std::shared_ptr<EnemyProps>& a, const std::shared_ptr<EnemyProps>& b) {
+    return CompareNoCase(a->file, b->file) < 0;
+}
+
+std::shared_ptr<EnemyProps>* FindIn(std::vector<std::shared_ptr<EnemyProps>>& list, const std::string& file) {
+    for (auto& props : list)
+        if (EqualNoCase(props->file, file)) return &props;
+    return nullptr;
+}
+
+void InsertSorted(std::vector<std::shared_ptr<EnemyProps>>& list, std::shared_ptr<EnemyProps> props) {
+    list.insert(std::upper_bound(list.begin(), list.end(), props, ByFile), std::move(props));
+}
+
+}  // namespace
+
+void EnemyProps::ApplyTo(Enemy& enemy) const {
+    enemy.SetMaxHp(hp);
+    enemy.fightSkill = fight;
+    ItemView* item = enemy.equippedWeapon;
+    WeaponView* weapon = item ? item->AsWeapon() : nullptr;
+    if (!weapon) {
+        enemy.damageMin = enemy.damageMax = (damMin + damMax) / 2;
+        return;
+    }
+    weapon->damageMin = damMin;
+    weapon->damageMax = damMax;
+    if (!weapon->energyType) return;
+    enemy.ApplyWeaponEnergyLayer(item, false);
+    weapon->SetEnergyType(energy);
+    enemy.ApplyWeaponEnergyLayer(item, true);
+    weapon->damageMin *= enDamInc;
+    weapon->damageMax *= enDamInc;
+    enemy.fightSkill *= enDamInc;
+    for (int i = 0; i < 3; ++i) {
+        if (weapon->energyType != kEnergyTags[i]) continue;
+        item->propertyKind = kPropResist1 + i;
+        item->propertyValue = static_cast<int32_t>(gameSettings.maxResist);
+    }
+}
+
+int EnemyScaling::ScaleEnemies(Location& location, int32_t experience, float visited) {
+    working.clear();
+    const float reached = static_cast<float>(LevelReachedBy(std::max(0, experience)));
+    const float f = std::clamp(visited, 0.0f, 1.0f);
+    const float level = (reached - 1) * (1 + charIncrMin + (charIncrMax - charIncrMin) * f) + 1;
+    const int32_t n = std::max(1, static_cast<int32_t>(level));
+    int32_t chars[4];
+    StartingCharacteristics(n, chars);
+    const float hp = (static_cast<float>(n) + 4 * static_cast<float>(chars[kCharEndurance]) + 9) * 0.2f;
+    struct Base {
+        float damage, fight;
+    };
+    const Base hit{ComputeDamageFactor(chars, HeroWeapon::kOther) * 2, ComputeFightSkill(chars, n, HeroWeapon::kOther)};
+    const Base energy{ComputeDamageFactor(chars, HeroWeapon::kEnergy) * 3.5f,
+                      ComputeFightSkill(chars, n, HeroWeapon::kEnergy)};
+    const Base thrown{ComputeDamageFactor(chars, HeroWeapon::kThrow) * 3.5f,
+                      ComputeFightSkill(chars, n, HeroWeapon::kThrow)};
+    const float enDamInc = 1 + energyDamIncr * f;
+    int total = 0;
+    if (GoList* objects = location.Objects()) {
+        for (int i = 0; i < GoList::kMaxObjects; ++i) {
+            const GoSlot& slot = objects->Slot(i);
+            if (!slot.object || slot.hidden) continue;
+            if (auto* enemy = dynamic_cast<Enemy*>(slot.object)) {
+                const HeroWeapon kind = HeroWeaponOf(enemy->equippedWeapon);
+                const Base& base = kind == HeroWeapon::kEnergy ? energy : kind == HeroWeapon::kThrow ? thrown : hit;
+                total += ScaleEnemy(*enemy, hp, base.damage, base.fight, enDamInc);
+            } else if (auto* mine = dynamic_cast<Mine*>(slot.object)) {
+                ScaleMine(*mine, hit.damage);
+            }
+        }
+    }
+    Commit();
+    return total;
+}
+
+int EnemyScaling::ScaleEnemy(Enemy& enemy, float hp, float damage, float fight, float enDamInc) {
+    if (enemy.scaled) return 0;
+    const std::string file = enemy.ClassFile() ? enemy.ClassFile() : "";
+    EnemyProps* props = Find(file.c_str());
+    if (!props) {
+        auto made = std::make_unique<EnemyProps>();
+        made->file = file;
+        made->once = enemy.once;
+        made->hp = hp * enemy.lifeScale;
+        made->damMin = damage * enemy.damageScale * 0.75f;
+        made->damMax = damage * enemy.damageScale * 1.25f;
+        made->fight = fight * enemy.fightScale;
+        made->energy = DrawEnergyTag();
+        made->enDamInc = enDamInc;
+        props = made.get();
+        Add(std::move(made));
+    }
+    props->ApplyTo(enemy);
+    enemy.scaled = true;
+    return static_cast<int>(enemy.GetExperienceValue());
+}
+
+void EnemyScaling::ScaleMine(Mine& mine, float damage) {
+    const float x = mine.damageFactor * 2.5f * damage;
+    mine.damageMin = 0.65f * x;
+    mine.damageMax = 1.35f * x;
+}
+
+EnemyProps* EnemyScaling::Find(const char* file) {
+    const std::string key = file ? file : "";
+    if (auto* found = FindIn(working, key)) return found->get();
+    auto* keptOne = FindIn(kept, key);
+    if (!keptOne) return nullptr;
+    (*keptOne)->energy = DrawEnergyTag();
+    InsertSorted(working, *keptOne);
+    return keptOne->get();
+}
+
+void EnemyScaling::Add(std::unique_ptr<EnemyProps> props) {
+    std::shared_ptr<EnemyProps> added = std::move(props);
+    if (auto* same = FindIn(working, added->file)) {
+        *same = std::move(added);
+        return;
+    }
+    InsertSorted(working, std::move(added));
+}
+
+void EnemyScaling::Commit() {
+    for (auto& props : working)
+        if (props->once && !FindIn(kept, props->file)) InsertSorted(kept, props);
+    working.clear();
+}

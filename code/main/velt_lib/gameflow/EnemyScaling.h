@@ -1,0 +1,54 @@
+#pragma once
+// Enemies carry no fixed strength: as a location is entered, every enemy not yet scaled gets life, damage,
+// fight skill and an energy type from the level the player's progress gives, times its definition's
+// "charFactors". Enemies of one definition file share a property set per location; a "once" definition keeps
+// its set for the whole game.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Enemy;
+class Location;
+class Mine;
+
+struct EnemyProps {
+    std::string file;  // the enemy's definition file: the key of the set
+    bool once = false;
+    float hp = 0;
+    float damMin = 0, damMax = 0;
+    float fight = 0;
+    uint32_t energy = 0;  // "en1", "en2" or "en3"
+    float enDamInc = 1.0f;
+
+    void ApplyTo(Enemy& enemy) const;
+};
+
+class EnemyScaling {
+public:
+    // Scales the location's enemies and mines for the experience and the share of locations visited; the
+    // total experience value of the enemies scaled now.
+    int ScaleEnemies(Location& location, int32_t experience, float visited);
+    // One enemy with the base values of its weapon's class; its experience value, 0 when already scaled.
+    int ScaleEnemy(Enemy& enemy, float hp, float damage, float fight, float enDamInc);
+    void ScaleMine(Mine& mine, float damage);
+
+    // The working set of the file (any case), else the kept one, which joins the working sets with an energy
+    // type drawn anew; null when neither has it.
+    EnemyProps* Find(const char* file);
+    void Add(std::unique_ptr<EnemyProps> props);
+    // The working sets with "once" are kept (unless one of the file is); the others go.
+    void Commit();
+    void ClearWorking() { working.clear(); }
+    void ClearKept() { kept.clear(); }
+    const std::vector<std::shared_ptr<EnemyProps>>& Kept() const { return kept; }
+
+    // From the configuration (progress widens the level between them) and the energy weapons' increase.
+    float charIncrMin = 0, charIncrMax = 0, energyDamIncr = 0;
+
+private:
+    // Both sorted by file, any case; a kept set found again is the same object in both.
+    std::vector<std::shared_ptr<EnemyProps>> working, kept;
+};
+extern EnemyScaling enemyScaling;

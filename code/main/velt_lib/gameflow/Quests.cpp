@@ -1,0 +1,322 @@
+#include "gameflow/Quests.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "actors/Actor.h"
+#include "base/CaseFold.h"
+#include "foundation/Console.h"
+#include "foundation/Local.h"
+#include "foundation/Parcon.h"
+#include "foundation/Paths.h"
+#include "gameflow/Dialogs.h"
+#include "gameflow/GameManager.h"
+#include "gui/GuiMessageWindow.h"
+#include "item_types/ItemTypes.h"
+#include "items/HiTech.h"
+#include "items/Item.h"
+#include "items/ItemGenerator.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "objects/GameObject.h"
+#include "objects/GoList.h"
+#include "script/ScriptHost.h"
+
+QuestList quests;
+
+namespace {
+
+std::string ReadString(ParconCursor& values) { return values.NextString(true, ""); }
+bool ReadFlag(ParconCursor& values) { return values.NextInt(true, 0) != 0; }
+
+// A task or fail condition of a "task" or "fail" list; false for a keyword outside the four or a kill task
+// whose kind names no object kind or that lacks its victim.
+bool LoadTask(ParconCursor& values, QuestTask* task) {
+    const char* keyword = values.NextString(true, "");
+    static constexpr struct {
+        const char* word;
+        QuestTask::Kind kind;
+    } kKinds[] = {{"BRING", QuestTask::kBring},
+                  {"KILL", QuestTask::kKill},
+                  {"KILL_ALL", QuestTask::kKillAll},
+                  {"KILL_ANY", QuestTask::kKillAny}};
+    const auto* row =
+        std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& r) { return EqualNoCase(r.word, keyword); });
+    if (row == std::end(kKinds) || !values.HasNextValue()) return false;
+    task->kind = row->kind;
+    if (task->kind == QuestTask::kBring) {
+        task->name = values.NextString(false, "");
+        return true;
+    }
+    task->kinds = KindBitFromName(values.NextString(false, ""));
+    if (!task->kinds) return false;
+    if (task->kind == QuestTask::kKill) {
+        if (!values.HasNextValue()) return false;
+        task->name = values.NextString(false, "");
+    }
+    if (values.HasNextValue()) task->area = values.NextString(false, "");
+    return true;
+}
+
+}  // namespace
+
+// ---- the reward ----
+
+void RewardItemSpec::Load(ParconCursor& values) {
+    while (values.Next()) {
+        ParconCursor entry(values.GetList());
+        const char* key = entry.ListName();
+        if (!key) continue;
+        if (std::strcmp(key, "type") == 0) {
+            type = ItemTypeFromName(entry.NextString(true, ""), false);
+        } else if (std::strcmp(key, "maxFactor") == 0) {
+            maxFactor = entry.NextFloat(true, 0);
+        } else if (std::strcmp(key, "progressMod") == 0) {
+            progressMod = entry.NextFloat(true, 0);
+        } else if (std::strcmp(key, "progressDisp") == 0) {
+            progressDisp = entry.NextFloat(true, 0);
+        } else if (std::strcmp(key, "file") == 0) {
+            file = entry.NextString(true, "");
+        }
+    }
+}
+
+Item* RewardItemSpec::Generate(float progress) const {
+    // The dispersion is narrowed or widened for this item alone.
+    const float range = itemGenerator.mainDispRange;
+    itemGenerator.mainDispRange = range * progressDisp;
+    Item* made = itemGenerator.Generate(progress + progressMod, currentLocation, maxFactor, type,
+                                        file.empty() ? nullptr : file.c_str(), 0.0f, 1.0f);
+    itemGenerator.mainDispRange = range;
+    if (!made) return nullptr;
+    made->durability = made->maxDurability;
+    made->SetUnidentified(false);
+    if (auto* hiTech = dynamic_cast<HiTech*>(made)) hiTech->SetCharges(hiTech->maxCharges);
+    return made;
+}
+
+bool RewardItemSpec::GiveTo(Actor* actor) const {
+    if (!actor) return false;
+    Item* made = Generate(game.VisitedFraction());
+    if (!made) return false;
+    if (actor->location && actor->location->Objects()) actor->location->Objects()->Add(made, -1);
+    const Vector3 at = actor->GetPosition();
+    made->Place(at.x, at.y, at.z);
+    actor->PickUpItem(made);
+    return true;
+}
+
+// ---- a quest ----
+
+void Quest::Load(const char* file, const Parcon::FileOpener& opener) {
+    const std::string path = file ? file : "";
+    title.clear(), from.clear(), whereActive.clear(), whereDo.clear();
+    taskTxt.clear(), gloryTxt.clear(), failTxt.clear(), gloryMsg.clear();
+    tasks.clear(), fails.clear();
+    item.reset();
+    active = taken = complete = failed = glory = false;
+    name = path;
+    const std::unique_ptr<Parcon> parcon = opener ? std::make_unique<Parcon>(opener) : std::make_unique<Parcon>();
+    parcon->Parse(path.c_str(), true);
+    ParconCursor items(parcon->root);
+    while (items.Next()) {
+        ParconCursor values(items.GetList());
+        const char* key = values.ListName();
+        if (!key) continue;
+        const std::string_view k = key;
+        if (k == "title")
+            title = ReadString(values);
+        else if (k == "from")
+            from = ReadString(values);
+        else if (k == "whereActive")
+            whereActive = ReadString(values);
+        else if (k == "whereDo")
+            whereDo = ReadString(values);
+        else if (k == "taskTxt")
+            taskTxt = ReadString(values);
+        else if (k == "gloryTxt")
+            gloryTxt = ReadString(values);
+        else if (k == "failTxt")
+            failTxt = ReadString(values);
+        else if (k == "gloryMsg")
+            gloryMsg = ReadString(values);
+        else if (k == "onGlory")
+            onGlory = ReadString(values);
+        else if (k == "onFail")
+            onFail = ReadString(values);
+        else if (k == "onComplete")
+            onComplete = ReadString(values);
+        else if (k == "active")
+            active = ReadFlag(values);
+        else if (k == "showOnList")
+            showOnList = ReadFlag(values);
+        else if (k == "task" || k == "fail") {
+            QuestTask task;
+            if (LoadTask(values, &task)) (k == "task" ? tasks : fails).push_back(std::move(task));
+        } else if (k == "item") {
+            item = std::make_unique<RewardItemSpec>();
+            item->Load(values);
+        }
+    }
+}
+
+void Quest::Reload(const char* file, const Parcon::FileOpener& opener) {
+    const std::string path = file ? file : name;
+    Load(path.c_str(), opener);
+}
+
+void Quest::Reset() {
+    for (QuestTask& task : tasks) task.done = false;
+    for (QuestTask& task : fails) task.done = false;
+    active = taken = complete = failed = glory = false;
+}
+
+namespace {
+
+void RefreshAfterChange(const Quest& quest) {
+    dialogs.OnQuestChanged(&quest);
+    if (currentLocation && currentLocation->Objects()) currentLocation->Objects()->RefreshTalkTopics();
+}
+
+}  // namespace
+
+void Quest::SetTaken(bool flag, bool refresh) {
+    taken = flag;
+    if (refresh) RefreshAfterChange(*this);
+}
+
+void Quest::SetComplete(bool flag, bool refresh) {
+    complete = flag;
+    if (refresh) RefreshAfterChange(*this);
+}
+
+bool Quest::TakeItems(Actor* actor) const {
+    if (!actor) return false;
+    bool any = false;
+    for (const QuestTask& task : tasks) {
+        if (task.kind != QuestTask::kBring) continue;
+        while (actor->RemoveItemByName(task.name.c_str())) any = true;
+    }
+    return any;
+}
+
+void Quest::Glory() const {
+    constexpr uint32_t kGloryColour = 0xFFF5E0AA;
+    if (!gloryMsg.empty() && locationHooks.hudText)
+        if (const char* text = localTable.Get(gloryMsg.c_str(), true))
+            locationHooks.hudText(text, -1.0f, kGloryColour, false, gloryMsg.c_str());
+    if (!onGlory.empty()) CallScriptFunction(onGlory.c_str());
+}
+
+void Quest::Fail() const {
+    if (!onFail.empty()) CallScriptFunction(onFail.c_str());
+}
+
+const std::string& Quest::Text(int index) const {
+    static const std::string kNone;
+    return index == 0 ? taskTxt : index == 1 ? gloryTxt : index == 2 ? failTxt : kNone;
+}
+
+// ---- the list ----
+
+int32_t QuestList::Add(const char* file, const Parcon::FileOpener& opener) {
+    auto quest = std::make_unique<Quest>();
+    quest->Load(file, opener);
+    list.push_back(std::move(quest));
+    return static_cast<int32_t>(list.size()) - 1;
+}
+
+void QuestList::AddNumbered(const char* pattern, int first, int last) {
+    if (!pattern) return;
+    // The pattern comes from a script: it is handed one int, so it may ask for one and nothing else.
+    constexpr size_t kMaxName = 255;
+    const std::optional<std::string> kinds = PrintfConversionKinds(pattern);
+    if (!kinds || kinds->size() > 1 || (kinds->size() == 1 && *kinds != "i") ||
+        !PrintfWidthsBounded(pattern, kMaxName)) {
+        if (console) console->Printf("AddQuest: a file name pattern takes one integer: %.60s", pattern);
+        return;
+    }
+    for (int n = first; n <= last; ++n) {
+        char file[kMaxName + 1];
+        std::snprintf(file, sizeof file, pattern, n);
+        Add(file);
+        // A name without a number is one file; last may be the largest int.
+        if (kinds->empty() || n == last) break;
+    }
+}
+
+void QuestList::OnVisit(const char* location, std::vector<int32_t>* watched) {
+    if (!location) return;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Quest& quest = *list[i];
+        if (quest.complete) continue;
+        if (!quest.active)
+            quest.active = quest.whereActive.empty() || EqualNoCase(quest.whereActive, location) ||
+                           (!quest.whereDo.empty() && EqualNoCase(quest.whereDo, location));
+        if (watched && quest.active) watched->push_back(static_cast<int32_t>(i));
+    }
+}
+
+int QuestList::CollectFor(const char* speaker, std::vector<int32_t>* completeList, std::vector<int32_t>* runningList,
+                          std::vector<int32_t>* offerList) const {
+    if (!speaker) return 0;
+    int count = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Quest& quest = *list[i];
+        if (!quest.active || !EqualNoCase(quest.from, speaker)) continue;
+        std::vector<int32_t>* to = quest.complete                                 ? completeList
+                                   : quest.taken && !quest.failed && !quest.glory ? runningList
+                                                                                  : offerList;
+        if (!to) continue;
+        to->push_back(static_cast<int32_t>(i));
+        ++count;
+    }
+    return count;
+}
+
+bool QuestList::ShowText(Quest* quest, Actor* speaker, Actor* initiator, int index) {
+    if (!quest || index < 0 || index > 2 || quest->Text(index).empty()) return false;
+    GuiMessageWindow* window = ShowTalkWindow(quest->from, quest->title, quest->Text(index));
+    if (!window) return true;
+    std::unique_ptr<RewardItemSpec> reward;
+    if (index == 1 && !quest->complete && initiator && quest->item)
+        reward = std::make_unique<RewardItemSpec>(*quest->item);
+    if (!quest->taken) quest->SetTaken(true, true);
+    if (speaker) CloseIntoConversation(window, speaker, initiator, std::move(reward));
+    return true;
+}
+
+void QuestList::ResetStates() {
+    for (auto& quest : list) quest->Reset();
+}
+
+void QuestList::ReloadAll() {
+    for (auto& quest : list) quest->Reload();
+}
+
+// ---- the talk windows ----
+
+GuiMessageWindow* ShowTalkWindow(const std::string& from, const std::string& title, const std::string& textFile) {
+    const char* caption = title.empty() ? nullptr : localTable.Get(title.c_str(), true);
+    return guiMessages.Show("text_view", localTable.MakePath(textFile.c_str()).c_str(), caption, from.c_str());
+}
+
+void CloseIntoConversation(GuiMessageWindow* window, Actor* speaker, Actor* initiator,
+                           std::unique_ptr<RewardItemSpec> reward) {
+    if (!window || !speaker) return;
+    // The window may outlive the actors (a location left, a death): they are found again by id.
+    Location* where = currentLocation;
+    const GameObjectId speakerId = speaker->id;
+    const bool withInitiator = initiator != nullptr;
+    const GameObjectId initiatorId = initiator ? initiator->id : GameObjectId();
+    std::shared_ptr<RewardItemSpec> gift = std::move(reward);
+    window->onClose = [where, speakerId, withInitiator, initiatorId, gift] {
+        if (!where || where != currentLocation || !where->Objects()) return;
+        auto* talker = dynamic_cast<Actor*>(where->Objects()->Get(speakerId));
+        auto* partner = withInitiator ? dynamic_cast<Actor*>(where->Objects()->Get(initiatorId)) : nullptr;
+        if (gift && partner) gift->GiveTo(partner);
+        Actor::ContinueConversation(talker, partner, nullptr);
+    };
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What the actors' talk asks of the quests and dialogs: the shell hands these to actorGameHooks. Quests and
+// dialogs are named by their index in their list.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Actor;
+
+// The speaker's quests: complete, running, and those to offer or hand in.
+void CollectQuestTopics(const char* speaker, std::vector<int32_t>* complete, std::vector<int32_t>* running,
+                        std::vector<int32_t>* offer);
+// The speaker's dialogs at the place: read and unread.
+void CollectDialogTopics(const char* speaker, const char* place, std::vector<int32_t>* read,
+                         std::vector<int32_t>* unread);
+// 1 in glory, 2 failed, else 0.
+int QuestOutcome(int32_t quest);
+// The items the quest's BRING tasks ask for.
+void QuestItemNames(int32_t quest, std::vector<std::string>* names);
+void ShowQuestText(int32_t quest, Actor* speaker, Actor* partner, int how);
+// The quest handed in: it becomes complete.
+void MarkTasksWindow(int32_t quest, int mark, int flag);
+void ShowDialogText(int32_t dialog, Actor* speaker, Actor* partner);
+// The quests and dialogs hear of the visit, and the location's objects look for new topics.
+void VisitForTalk(const char* location);

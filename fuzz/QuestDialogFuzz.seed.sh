@@ -1,0 +1,8 @@
+#!/bin/sh
+# Writes the seed corpus of fuzz_QuestDialogFuzz: a flag byte, then a quest or dialog file's text.
+set -e
+dir=${1:-"$(dirname "$0")/corpus/QuestDialogFuzz"}
+mkdir -p "$dir"
+printf '\003(title "q.key") (from "smith") (whereActive "yard") (whereDo "path") (taskTxt "t.txt")\n(gloryTxt "g.txt") (failTxt "f.txt") (gloryMsg "q.won") (task BRING "key") (task KILL ENEMY "boss" "pit")\n(fail KILL_ANY NPC) (active 1) (showOnList 0)\n(item (type ARMOUR_HELMET) (maxFactor 2) (progressMod 0.5) (progressDisp 0.25) (file "c.item"))\n' > "$dir/quest"
+printf '\021(title "d.hint") (from "smith") (whereActive "yard") (whereDeactive "forge") (whereDo "yard")\n(txt "hint.txt") (active 1) (showOnList 1) (quest "def") (item (file "c.item"))\n' > "$dir/dialog"
+printf '\000(task) (task KILL_ALL NOTAKIND) (item (type)) (from)\n' > "$dir/missing-values"

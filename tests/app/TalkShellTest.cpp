@@ -1,0 +1,129 @@
+// Talk as the running game wires it: the shell's hooks lead an actor's talk to the quests and dialogs the
+// scripts added, their text windows are recorded and closing them has the speaker talk on; a quest handed
+// in takes every item it asked for and its dialog is withdrawn.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actors/Actors.h"
+#include "actors/ActorsHooks.h"
+#include "app/EngineHooks.h"
+#include "base/CaseFold.h"
+#include "gameflow/Dialogs.h"
+#include "gameflow/GameHooks.h"
+#include "gameflow/Quests.h"
+#include "gui/GuiMessageWindow.h"
+#include "items/Items.h"
+#include "location/Location.h"
+#include "support/ScriptTestFixture.h"
+#include "support/WalkGrid.h"
+
+namespace {
+
+class TalkShellTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        InstallEngineHooks();
+        ScriptTest::SetUp();
+        walkgrid::Make(location, 12, 12);
+        location.WalkArea().Build(true);
+        SetCurrentLocation(&location);
+        hero = new Actor();
+        hero->SetName("hero");
+        goList->Add(hero, -1);
+        hero->walkerRadius = 2;
+        hero->PlaceOnArea(walkgrid::Centre(location, 2, 2), false);
+        smith = new Npc();
+        smith->SetName("smith");
+        goList->Add(smith, -1);
+        smith->walkerRadius = 2;
+        smith->PlaceOnArea(hero->position + Vector3{10, 0, 0}, false);
+    }
+    void TearDown() override {
+        guiMessages.Clear();
+        quests.Clear();
+        dialogs.Clear();
+        location.Objects()->Clear();
+        SetCurrentLocation(nullptr);
+        ScriptTest::TearDown();
+    }
+    void GiveKey() {
+        auto* key = new Item();
+        key->SetName("key");
+        hero->AddItem(key);
+    }
+    // The text file of the window on top ("" for none).
+    static std::string Shown() {
+        const GuiMessageWindow* top = guiMessages.Top();
+        if (!top) return "";
+        EXPECT_EQ(top->windowName, "text_view");
+        EXPECT_TRUE(EqualNoCase(top->picture, "smith")) << "the speaker's face: " << top->picture;
+        const size_t slash = top->textFile.find_last_of("\\/");
+        return slash == std::string::npos ? top->textFile : top->textFile.substr(slash + 1);
+    }
+
+    walkgrid::SharedBuffers buffers;
+    Location location;
+    Actor* hero = nullptr;
+    Npc* smith = nullptr;
+};
+
+TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
+    ScratchDirectory::Write("data/quests/key.qst",
+                            "(from \"smith\") (active 1) (taskTxt \"key_task.txt\") (gloryTxt \"key_glory.txt\")\n"
+                            "(task BRING \"key\")\n");
+    ScratchDirectory::Write("data/dialogs/a_hint.dlg",
+                            "(from \"smith\") (active 1) (txt \"hint.txt\") (quest \"data\\quests\\key.qst\")\n");
+    ScratchDirectory::Write("data/dialogs/b_weather.dlg", "(from \"Smith\") (active 1) (txt \"weather.txt\")\n");
+    ASSERT_EQ(Run("AddQuest(\"data\\\\quests\\\\key.qst\")\nAddDialogs(\"data\\\\dialogs\\\\*.dlg\")\n"
+                  "q = ListQuests()\nd = ListDialogs()\nn = getn(d)\n"),
+              0);
+    ExpectGlobals({{"n", "2"}});
+    ASSERT_EQ(quests.Count(), 1);
+    Quest& quest = *quests.At(0);
+
+    // Each window closing has the speaker say what it has next: the quest's task, the hint its taking
+    // opened, the weather; then nothing is left to say.
+    hero->ApproachAndTalk(smith, false);
+    const std::vector<std::string> expected = {"key_task.txt", "hint.txt", "weather.txt"};
+    for (const std::string& text : expected) {
+        EXPECT_EQ(Shown(), text);
+        EXPECT_EQ(guiMessages.Count(), 1);
+        guiMessages.CloseTop();
+    }
+    EXPECT_EQ(guiMessages.Count(), 0);
+    EXPECT_TRUE(quest.taken);
+    EXPECT_FALSE(quest.complete);
+
+    // Won by the script: handing it in takes both keys and completes it, which withdraws the hint.
+    GiveKey();
+    GiveKey();
+    ASSERT_EQ(Run("GloryQuest(\"DATA\\\\QUESTS\\\\KEY.QST\")\n"), 0);
+    EXPECT_TRUE(quest.glory);
+    hero->ApproachAndTalk(smith, false);
+    EXPECT_EQ(Shown(), "key_glory.txt");
+    EXPECT_EQ(hero->FindItemByName("key"), nullptr) << "every key goes";
+    EXPECT_TRUE(quest.complete);
+    EXPECT_TRUE(dialogs.At(0)->deactivated);
+    guiMessages.CloseTop();
+    EXPECT_EQ(guiMessages.Count(), 0) << "both dialogs read or withdrawn";
+
+    // A window closing after the speaker is gone talks to nobody.
+    ASSERT_EQ(Run("ActivateDialog(\"data\\\\dialogs\\\\b_weather.dlg\")\n"), 0);
+    hero->ApproachAndTalk(smith, false);
+    EXPECT_EQ(Shown(), "weather.txt");
+    location.Objects()->Remove(smith, true);
+    smith = nullptr;
+    EXPECT_TRUE(guiMessages.CloseTop());
+    EXPECT_EQ(guiMessages.Count(), 0);
+}
+
+TEST_F(TalkShellTest, UpdateObjectsReadsAndSetsTheSwitch) {
+    ASSERT_EQ(Run("a = UpdateObjects()\nb = UpdateObjects(0)\nc = UpdateObjects()\nd = UpdateObjects(2)\n"), 0);
+    ExpectGlobals({{"a", "1"}, {"b", "nil"}, {"c", "nil"}, {"d", "1"}});
+    EXPECT_EQ(updateObjectsFlag, 1);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The game configuration's balance keys read from "data\config\config.txt" (every key, then values that are
+// no number or out of range: the settings keep what they had), and the cheat words.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "actors/GameSettings.h"
+#include "actors/Hero.h"
+#include "actors/KillSpeak.h"
+#include "foundation/AppState.h"
+#include "foundation/Console.h"
+#include "gameflow/GameManager.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+class GameConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousConsole = console;
+        console = &testConsole;
+        console->Init(64, 4096);
+    }
+    void TearDown() override {
+        gameSettings = GameSettings();
+        killSpeak.Clear();
+        game.village.clear();
+        cheatAiOff = cheatImmortal = cheatSuperItems = cheatSuperDamage = 0;
+        testConsole.Free();
+        console = previousConsole;
+    }
+    static void ReadConfigText(const std::string& text) {
+        ScratchDirectory::Write("data/config/config.txt", text);
+        game.ReadConfig("data\\config\\config.txt");
+    }
+
+    ScratchDirectory scratch;
+    Console testConsole;
+    Console* previousConsole = nullptr;
+};
+
+TEST_F(GameConfigTest, EveryKeyIsRead) {
+    ReadConfigText(
+        "(expLevel1 2500) (qExp 1.5) (pointsOnNewLevel 4) (pointsOnLevel1 10 11 12 13) (maxResist 60)\n"
+        "(killSpeak \"sfx\\kill_%d.wav\" 1 4 2 6 1.5) (difficulty 3) (village \"loc\\v.trn\")\n");
+    EXPECT_FLOAT_EQ(gameSettings.expLevel1, 2500);
+    EXPECT_FLOAT_EQ(gameSettings.qExp, 1.5f);
+    EXPECT_EQ(gameSettings.pointsOnNewLevel, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(gameSettings.pointsOnLevel1[i], 10 + i) << i;
+    EXPECT_FLOAT_EQ(gameSettings.maxResist, 60);
+    EXPECT_EQ(gameSettings.difficulty, 3);
+    EXPECT_EQ(killSpeak.format, "sfx\\kill_%d.wav");
+    EXPECT_EQ(killSpeak.sampleMax, 4);
+    EXPECT_EQ(killSpeak.delayMax, 6);
+    EXPECT_FLOAT_EQ(killSpeak.ratio, 1.5f);
+    EXPECT_EQ(game.village, "loc\\v.trn");
+    // The next level follows the configured step and ratio: 2500, then 2500 x 1.5 more.
+    EXPECT_EQ(ExperienceForLevel(1), 2500);
+    EXPECT_EQ(ExperienceForLevel(2), 6250);
+}
+
+TEST_F(GameConfigTest, BadValuesKeepTheDefaults) {
+    const GameSettings defaults;
+    const struct {
+        const char* text;
+    } cases[] = {
+        {"(expLevel1 0) (qExp 0.5) (pointsOnNewLevel -3) (maxResist 250) (difficulty 9)"},
+        {"(expLevel1 abc) (qExp 1.2.3) (pointsOnNewLevel 5x) (maxResist nan) (difficulty)"},
+        {"(expLevel1 (2000)) (qExp) (pointsOnLevel1 x y) (maxResist -1) (difficulty 0)"},
+        {"(expLevel1 1e40) (qExp inf) (pointsOnLevel1 99999 -1 \"\") (killSpeak \"%s\" 1 2)"},
+        {"(expLevel1 \"\") expLevel1 (qExp) (pointsOnNewLevel \"\")"},
+    };
+    for (const auto& c : cases) {
+        ReadConfigText(c.text);
+        EXPECT_FLOAT_EQ(gameSettings.expLevel1, defaults.expLevel1) << c.text;
+        EXPECT_FLOAT_EQ(gameSettings.qExp, defaults.qExp) << c.text;
+        EXPECT_EQ(gameSettings.pointsOnNewLevel, defaults.pointsOnNewLevel) << c.text;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(gameSettings.pointsOnLevel1[i], defaults.pointsOnLevel1[i]) << c.text;
+        EXPECT_FLOAT_EQ(gameSettings.maxResist, defaults.maxResist) << c.text;
+        EXPECT_EQ(gameSettings.difficulty, defaults.difficulty) << c.text;
+        EXPECT_FALSE(killSpeak.Enabled()) << c.text;
+        // The levels stay reachable: a zero step or a ratio below 1 would put every hero at the top at once.
+        EXPECT_EQ(LevelReachedBy(5000), 3) << c.text;
+    }
+    ReadConfigText("(pointsOnLevel1 20 x 22)");
+    EXPECT_EQ(gameSettings.pointsOnLevel1[0], 20);
+    EXPECT_EQ(gameSettings.pointsOnLevel1[1], defaults.pointsOnLevel1[1]) << "one bad value leaves its own";
+    EXPECT_EQ(gameSettings.pointsOnLevel1[2], 22);
+    EXPECT_EQ(gameSettings.pointsOnLevel1[3], defaults.pointsOnLevel1[3]) << "a missing one too";
+}
+
+TEST_F(GameConfigTest, CheatWordsSetAndClearTheSwitches) {
+    const struct {
+        const char* word;
+        uint8_t aiOff, immortal, superItems, superDamage;
+    } cases[] = {
+        {"ai off", 1, 0, 0, 0},       {"IMMORTAL", 1, 1, 0, 0},      {"Super Items", 1, 1, 1, 0},
+        {"super damage", 1, 1, 1, 1}, {"super  damage", 1, 1, 1, 1}, {"", 1, 1, 1, 1},
+        {"normal items", 1, 1, 0, 1}, {"mortal", 1, 0, 0, 1},        {"ai on", 0, 0, 0, 1},
+        {"off", 0, 0, 0, 0},          {"immortal", 0, 1, 0, 0},      {"normal damage", 0, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        game.Cheat(c.word);
+        EXPECT_EQ(cheatAiOff, c.aiOff) << c.word;
+        EXPECT_EQ(cheatImmortal, c.immortal) << c.word;
+        EXPECT_EQ(cheatSuperItems, c.superItems) << c.word;
+        EXPECT_EQ(cheatSuperDamage, c.superDamage) << c.word;
+    }
+    game.Cheat(nullptr);
+    game.Cheat("resurrect");  // no location: nothing
+    EXPECT_EQ(cheatImmortal, 1);
+}
+
+}  // namespace

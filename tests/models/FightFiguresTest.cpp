@@ -101,6 +101,14 @@ protected:
         }
         return {low, high};
     }
+    // When the animation's first event of the kind falls due; -1 without one.
+    static float EventTime(ModelInstance* instance, const char* anim, int32_t kind) {
+        const ModelAnim* found = instance->coreModel->GetAnim(anim);
+        if (!found) return -1;
+        for (const AnimEvent& event : found->events)
+            if (event.kind == kind) return event.time;
+        return -1;
+    }
     // Plays an animation from its start and stops at the given time.
     static void PoseAt(ModelInstance* instance, const char* anim, float seconds) {
         ASSERT_TRUE(instance->PlayAnimByName(0, anim, 0, 0, 1)) << anim;
@@ -150,13 +158,8 @@ TEST_F(FightFiguresTest, EveryFigureLoadsWithItsBonesAnimationsAndEventsStanding
 TEST_F(FightFiguresTest, TheApprenticeStrikesInFrontAndFallsOnItsBack) {
     ModelInstance* apprentice = Load("data\\models\\apprentice\\apprentice.mdl");
     ASSERT_NE(apprentice, nullptr);
-    const ModelAnim* attack = apprentice->coreModel->GetAnim("attack");
-    ASSERT_NE(attack, nullptr);
-    float blow = 0, trailBegins = 0;
-    for (const AnimEvent& event : attack->events) {
-        if (event.kind == kEventAttack) blow = event.time;
-        if (event.kind == kEventShaftBegin) trailBegins = event.time;
-    }
+    const float blow = EventTime(apprentice, "attack", kEventAttack);
+    const float trailBegins = EventTime(apprentice, "attack", kEventShaftBegin);
     // Wound up over the head as the trail begins; the item's grip in front of the chest as the blow lands.
     PoseAt(apprentice, "attack", trailBegins);
     EXPECT_GT(BoneAt(apprentice, "grip_r").z, 1.7f);
@@ -235,13 +238,8 @@ TEST_F(FightFiguresTest, TheHammerHeldInTheGripPointsAheadAndSweepsOnTheStrike) 
     EXPECT_NEAR(reach.Length(), 100 * 0.385f, 3.0f);  // the model's units by its scale
     EXPECT_GT(Dot(idle.blade1 - idle.blade0, idle.facing), 10.0f);
 
-    const ModelAnim* attack = apprentice->coreModel->GetAnim("attack");
-    ASSERT_NE(attack, nullptr);
-    float begins = 0, ends = 0;
-    for (const AnimEvent& event : attack->events) {
-        if (event.kind == kEventShaftBegin) begins = event.time;
-        if (event.kind == kEventShaftEnd) ends = event.time;
-    }
+    const float begins = EventTime(apprentice, "attack", kEventShaftBegin);
+    const float ends = EventTime(apprentice, "attack", kEventShaftEnd);
     PoseAt(apprentice, "attack", begins);
     const Vector3 raised = held().blade1;
     PoseAt(apprentice, "attack", ends);

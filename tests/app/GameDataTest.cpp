@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,8 +27,11 @@
 #include "effects/FxList.h"
 #include "effects/ModelLayer.h"
 #include "foundation/Local.h"
+#include "foundation/Memory.h"
 #include "foundation/Parcon.h"
 #include "gameflow/GameManager.h"
+#include "graphics/Bitmap.h"
+#include "graphics/BitmapFile.h"
 #include "gui/GuiHiTech.h"
 #include "items/HiTech.h"
 #include "items/HiTechGadget.h"
@@ -269,6 +273,33 @@ TEST_F(GameDataTest, EveryFileTheDataNamesExists) {
         }
     }
     EXPECT_GT(named, 50) << "the names were found";
+}
+
+// Every picture of the game with an alpha channel shows something: a generator's mistake (ImageMagick's -fx
+// reads a variable named r as the red channel) once left the shore's wave ring wholly transparent, and the
+// engine drew its rings as nothing.
+TEST_F(GameDataTest, EveryPictureWithAlphaHasSomethingToShow) {
+    namespace fs = std::filesystem;
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path("data"))) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".tga") continue;
+        std::unique_ptr<Bitmap, void (*)(Bitmap*)> file(LoadBitmapFile(entry.path().string().c_str()),
+                                                        [](Bitmap* p) { FreeMemory(p); });
+        ASSERT_TRUE(file) << entry.path();
+        if (file->format.alphaBits == 0) continue;
+        std::unique_ptr<Bitmap, void (*)(Bitmap*)> argb(ConvertBitmap(file.get(), kPixelFormatArgb32, 0, 0),
+                                                        [](Bitmap* p) { FreeMemory(p); });
+        ASSERT_TRUE(argb) << entry.path();
+        uint32_t most = 0;
+        for (uint32_t y = 0; y < argb->sy; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(argb->level[0].pPixels + size_t(y) * argb->level[0].pitch);
+            for (uint32_t x = 0; x < argb->sx; ++x) most = std::max(most, row[x] >> 24);
+        }
+        EXPECT_GT(most, 64u) << entry.path() << " is transparent all over";
+        ++checked;
+    }
+    EXPECT_GT(checked, 10) << "the pictures were found";
 }
 
 }  // namespace

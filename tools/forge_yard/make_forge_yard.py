@@ -414,9 +414,10 @@ def sprite_pictures(folder):
                "0x3", "-colorspace", "Gray", "-auto-level", ")", "-compose", "Multiply", "-composite", "-level",
                "5%,35%", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite",
                *tga(os.path.join(folder, "fire%d.tga" % frame)))
-    # The ring the shore's waves draw, where the engine looks for it.
-    magick("-size", "64x64", "radial-gradient:black-black", "-fx", "r=hypot(i-31.5,j-31.5)/32;"
-           "max(0,1-abs(r-0.75)*8)", "-alpha", "copy", "-fill", "white", "-colorize", "100",
+    # The ring the shore's waves draw, where the engine looks for it (-fx reads a variable named r as the red
+    # channel: the distance is d).
+    magick("-size", "64x64", "radial-gradient:black-black", "-fx", "d=hypot(i-31.5,j-31.5)/32;"
+           "max(0,1-abs(d-0.75)*8)", "-alpha", "copy", "-fill", "white", "-colorize", "100",
            *tga(out("bitmap", "fx", "wave1.tga")))
     # The bar of life the engine draws over the figures.
     magick("-size", "64x8", "gradient:#e04030-#801810", "-rotate", "-90", "-resize", "64x8!", "-bordercolor",

@@ -49,7 +49,7 @@ const Figure kFigures[] = {
       {"walk", {}},
       {"run", {}},
       {"bore", {}},
-      {"attack", {kEventSound, kEventShaftBegin, kEventAttack, kEventShaftEnd}},
+      {"attack", {kEventSound, kEventShaftBegin, kEventAttack, kEventFx, kEventShaftEnd}},
       {"hit", {}},
       {"guard", {}},
       {"die", {kEventDie}}}},

@@ -223,22 +223,23 @@ int main(int argc, char** argv) {
     }
     // The strike's events: the swing's sound, the trail over the blow, the blow itself; the fall's last
     // event ends the life.
-    apprentice.WriteText("apprentice.mdl",
-                         "# The apprentice: a humanoid figure of named bones and the animations an actor plays.\n"
-                         "(skeleton apprentice.csf)\n"
-                         "(mesh apprentice.cmf (material apprentice.tga))\n"
-                         "(animation idle.caf idle)\n"
-                         "(animation walk.caf walk)\n"
-                         "(animation run.caf run)\n"
-                         "(animation bore.caf bore)\n"
-                         "(animation attack.caf attack (sound 0.2 \"data\\sounds\\fight\\swing.wav\") (shaft_begin "
-                         "0.3) (attack 0.42) (shaft_end 0.5))\n"
-                         "(animation hit.caf hit)\n"
-                         "(animation guard.caf guard)\n"
-                         "(animation die.caf die (die 1.45))\n"
-                         "(animationGroup stand idle 1)\n"
-                         "(rotate90 1)\n"
-                         "(scale 100)\n");
+    apprentice.WriteText(
+        "apprentice.mdl",
+        "# The apprentice: a humanoid figure of named bones and the animations an actor plays.\n"
+        "(skeleton apprentice.csf)\n"
+        "(mesh apprentice.cmf (material apprentice.tga))\n"
+        "(animation idle.caf idle)\n"
+        "(animation walk.caf walk)\n"
+        "(animation run.caf run)\n"
+        "(animation bore.caf bore)\n"
+        "(animation attack.caf attack (sound 0.2 \"data\\sounds\\fight\\swing.wav\") (shaft_begin "
+        "0.3) (attack 0.42) (fx 0.42 \"data\\fx_class\\fight\\sparks.fxparticle\" grip_r) (shaft_end 0.5))\n"
+        "(animation hit.caf hit)\n"
+        "(animation guard.caf guard)\n"
+        "(animation die.caf die (die 1.45))\n"
+        "(animationGroup stand idle 1)\n"
+        "(rotate90 1)\n"
+        "(scale 100)\n");
     apprentice.WriteBox();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "location/Location.h"
 #include "script/ScriptHooks.h"
 #include "support/FontFixtures.h"
+#include "support/PanelHooks.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {
@@ -22,13 +23,7 @@ protected:
     void SetUp() override {
         scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
         ScriptTest::SetUp();
-        RegisterActorClasses();
-        RegisterItemClasses();
-        guiViewHooks.newItemPicture = NewItemPicture;
-        guiPanelHooks.newPanel = NewGuiPanel;
-        guiPanelHooks.forgetPanel = ForgetGuiPanel;
-        guiPanelHooks.registerPanel = RegisterGuiPanel;
-        guiPanelHooks.hideDocked = HideDockedPanels;
+        testsupport::FillPanelHooks();
         ScratchDirectory::Write("data/items/kit.item", "(itemType MEDKIT) (guiObject (name k))\n");
         ScratchDirectory::Write("data/items/cell.item", "(itemType BATTERY) (guiObject (name c))\n");
     }

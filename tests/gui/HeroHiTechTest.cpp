@@ -21,6 +21,7 @@
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
+#include "support/PanelHooks.h"
 #include "support/ScratchDirectory.h"
 #include "support/SoundManagerSetup.h"
 #include "support/SyntheticInput.h"
@@ -101,13 +102,7 @@ const char* const kPanels =
 class HeroHiTechTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterActorClasses();
-        RegisterItemClasses();
-        guiViewHooks.newItemPicture = NewItemPicture;
-        guiPanelHooks.newPanel = NewGuiPanel;
-        guiPanelHooks.forgetPanel = ForgetGuiPanel;
-        guiPanelHooks.registerPanel = RegisterGuiPanel;
-        guiPanelHooks.hideDocked = HideDockedPanels;
+        testsupport::FillPanelHooks();
         gadgetLog.clear();
         ScratchDirectory::Write("data/items/gadget.hiTech", "(itemType HITECH_SHIELD) (guiObject (name g))\n");
     }

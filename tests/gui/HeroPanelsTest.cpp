@@ -19,6 +19,7 @@
 #include "items/ItemGenerator.h"
 #include "items/Items.h"
 #include "support/FuzzSeeds.h"
+#include "support/PanelHooks.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -26,13 +27,7 @@ namespace {
 class HeroPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterActorClasses();
-        RegisterItemClasses();
-        guiViewHooks.newItemPicture = NewItemPicture;
-        guiPanelHooks.newPanel = NewGuiPanel;
-        guiPanelHooks.forgetPanel = ForgetGuiPanel;
-        guiPanelHooks.registerPanel = RegisterGuiPanel;
-        guiPanelHooks.hideDocked = HideDockedPanels;
+        testsupport::FillPanelHooks();
         ScratchDirectory::Write("data/items/sword.weapon", "(itemType WEAPON_HIT_SWORD1) (guiObject (name s))\n");
         ScratchDirectory::Write("data/items/heavy.weapon",
                                 "(itemType WEAPON_HIT_SWORD1) (require STRENGTH 99) (guiObject (name h))\n");

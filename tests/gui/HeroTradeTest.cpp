@@ -18,6 +18,7 @@
 #include "items/Items.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
+#include "support/PanelHooks.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -25,13 +26,7 @@ namespace {
 class HeroTradeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterActorClasses();
-        RegisterItemClasses();
-        guiViewHooks.newItemPicture = NewItemPicture;
-        guiPanelHooks.newPanel = NewGuiPanel;
-        guiPanelHooks.forgetPanel = ForgetGuiPanel;
-        guiPanelHooks.registerPanel = RegisterGuiPanel;
-        guiPanelHooks.hideDocked = HideDockedPanels;
+        testsupport::FillPanelHooks();
         ScratchDirectory::Write("data/items/cell.item", "(itemType BATTERY) (guiObject (name c))\n");
         ScratchDirectory::Write("data/items/kit.item", "(itemType MEDKIT) (guiObject (name k))\n");
         ScratchDirectory::Write("data/items/sword.weapon", "(itemType WEAPON_HIT_SWORD1) (guiObject (name s))\n");

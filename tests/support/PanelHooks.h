@@ -1,0 +1,23 @@
+#pragma once
+// The actor and item classes and the GUI's item-picture and panel hooks, filled as the shell fills them: for
+// tests of the hero's panels, its trade and hi-tech places and the shop's script functions.
+
+#include "actors/Actors.h"
+#include "actors/ActorsHooks.h"
+#include "gui/GuiPanels.h"
+#include "gui/ItemPlaces.h"
+#include "items/Items.h"
+
+namespace testsupport {
+
+inline void FillPanelHooks() {
+    RegisterActorClasses();
+    RegisterItemClasses();
+    guiViewHooks.newItemPicture = NewItemPicture;
+    guiPanelHooks.newPanel = NewGuiPanel;
+    guiPanelHooks.forgetPanel = ForgetGuiPanel;
+    guiPanelHooks.registerPanel = RegisterGuiPanel;
+    guiPanelHooks.hideDocked = HideDockedPanels;
+}
+
+}  // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ namespace {
 
 TEST(EffectFileFuzzSeeds, EachSeedMakesTheKindItsFirstByteNames) {
     // The target's kinds by the first byte: anim, light, ribbon, model.
-    const std::vector<std::string> seeds{
+    std::vector<std::string> seeds{
         std::string(1, '\0') +
             "(lifeTime 1)(width 8)(height 8)(billboard 1)(fileNameMask \"f%d\" 3 5)(frameTime 1 0.1)"
             "(alphaBlendable 1)(sourceSize 1)(destSize 9)(sound s.wav 2 0.5)\n",
@@ -31,6 +32,9 @@ TEST(EffectFileFuzzSeeds, EachSeedMakesTheKindItsFirstByteNames) {
         std::string(1, '\2') + "(colorLeft 1 0 0 1)(colorRight 0 0 1 1)(lifeTime 0.5)(width 2)\n",
         std::string(1, '\3') + "(lifeTime 2)(texture t)(goDown 1)(alphaBlendable 1)\n",
     };
+    // The sample game's effect files of these kinds.
+    const std::string game = std::getenv("VELT_SOURCE_DIR") + std::string("/data/fx_class/");
+    seeds.push_back(std::string(1, '\0') + ScratchDirectory::Read(game + "hound/hit_flash.fxanim"));
     const char* const names[] = {"e.fxanim", "e.fxlight", "e.fxwshaftEx", "e.fxmpmodel"};
     ScratchDirectory scratch;
     FxList maker;

@@ -17,5 +17,10 @@ dofile("data\\lua_scripts\\font_chars.lua")
 dofile("data\\lua_scripts\\title.lua")
 dofile("data\\lua_scripts\\yard.lua")
 
+-- The model layers the figures wear (the charm's shield among them) and the table of random items that
+-- killed foes leave.
+AddLayers("data\\layers\\", "layers.txt")
+LoadRandomItemDefs("data\\items\\random_items.txt")
+
 print("The Quiet Forge: " .. (qz_language or "default") .. " texts.")
 StartTitle()

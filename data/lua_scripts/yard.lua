@@ -1,12 +1,16 @@
 -- The forge yard and the path beyond it: entered from the title, walked by the apprentice (a click on the
--- ground sends it there), left through the gate's teleport. Esc leaves the game; F9 switches the
--- location editor on and off.
+-- ground sends it there, a click on an item picks it up, a right click on the hound attacks it or, with a
+-- gadget chosen, runs the gadget), left through the gate's teleport. H uses a medkit, B a battery, the key
+-- 1 chooses the ward charm; Esc leaves the game; F9 switches the location editor on and off.
 
 yard = {
     editor = nil,       -- the location editor is on
     forgeLit = nil,     -- the apprentice has stood before the forge's door
     hud = nil,          -- the line HudText shows, with when it goes
     hudUntil = 0,
+    hudColour = nil,
+    onPath = nil,       -- the apprentice is on the path, where it rains
+    rain = nil,
     mouseText = nil,    -- what MouseText last said about the thing under the mouse
 }
 
@@ -72,13 +76,35 @@ end
 function TeleportOut(teleport, traveller)
     TeleportEnd(teleport)
     ShowLocationTitle()
+    local name = TrnName()
+    if name == "forge_path" then
+        yard.onPath = 1
+        StartRain()
+    else
+        -- Back in the yard: the rain is let go, and the engine frees it.
+        yard.onPath = nil
+        yard.rain = nil
+    end
+end
+
+-- Rain over the path: streaks falling a little aslant from above the camera's view onto the ground.
+function StartRain()
+    if not yard.rain then
+        yard.rain = CreateRain()
+        RainSetColor(yard.rain, 0.7, 0.75, 0.85, 0.45)
+    end
+    RainStart(yard.rain, 900, 600, 0, 14, 20, 25, 45, {x = 0.15, y = -1, z = 0.05})
 end
 
 -- The hooks the engine calls: a line for the player at the top of the screen, and the name of what is
 -- under the mouse beside it.
 function HudText(text, time, colour, flag, key)
+    if not time or time <= 0 then
+        time = 4
+    end
     yard.hud = text
-    yard.hudUntil = currentTime + (time or 3)
+    yard.hudColour = colour
+    yard.hudUntil = currentTime + time
 end
 
 function HudTextRemove()
@@ -90,8 +116,16 @@ function MouseText(text)
 end
 
 function YardUpdate()
-    VillagerRound("villager1")
-    VillagerRound("villager2")
+    if not yard.onPath then
+        VillagerRound("villager1")
+        VillagerRound("villager2")
+    end
+    if KbdStruck("h") then
+        UseMedKit()
+    end
+    if KbdStruck("b") then
+        UseBattery()
+    end
     if KbdStruck("esc") then
         Exit()
     end
@@ -110,10 +144,13 @@ function YardUpdate()
 end
 
 function YardRender()
+    if yard.onPath then
+        RainRender(yard.rain)
+    end
     HUDBegin()
     SetBlending("sa 1-sa")
     if yard.hud then
-        DrawCentred(title.bigFont, ScreenHeight() - 90, RGBA(1, 0.85, 0.5), yard.hud)
+        DrawCentred(title.bigFont, ScreenHeight() - 90, yard.hudColour or RGBA(1, 0.85, 0.5), yard.hud)
     end
     if yard.mouseText then
         local mx, my = MouseGetXY()
@@ -124,6 +161,9 @@ function YardRender()
     local keys = Text("yard.keys")
     local keysX = ScreenWidth() - 16 - GetTextWidth(title.smallFont, 0, keys)
     DrawText(title.smallFont, {x = floor(keysX), y = 16, z = 0}, RGBA(0.6, 0.6, 0.7), keys)
+    local fightKeys = Text("yard.fightKeys")
+    local fightX = ScreenWidth() - 16 - GetTextWidth(title.smallFont, 0, fightKeys)
+    DrawText(title.smallFont, {x = floor(fightX), y = 40, z = 0}, RGBA(0.6, 0.6, 0.7), fightKeys)
     SetBlending("1 0")
     HUDEnd()
 end

@@ -20,7 +20,7 @@ const ParconList* Parse(Parcon& parser, std::map<std::string, std::string>& file
 }
 
 TEST(ActorDefinitionFuzzSeeds, EveryActorKey) {
-    const std::vector<std::string> seeds = {
+    std::vector<std::string> seeds = {
         "(walkSpeed 40) (runSpeed 90) (energy 30 60) (damage 2 5) (attackSpeed 0.9 1.1) (armour 3) (fightSkill 4 8)\n"
         "(resist en1 20) (resist EN3 10) (noGetHit 2) (points STRENGTH 20) (points ENDURANCE 10) (boreFreq 3)\n"
         "(hitProbability 150) (boss 1) (resistHiTech 1) (autoTalk 1) (rotateSpeed 180)\n",
@@ -32,6 +32,8 @@ TEST(ActorDefinitionFuzzSeeds, EveryActorKey) {
         Parcon parser(MemoryFileOpener(&files));
         EXPECT_GT(Parse(parser, files, seed)->Count(), 1);
     }
+    seeds.push_back(GameFileSeed("objects/villager1.actor"));
+    seeds.push_back(GameFileSeed("objects/hound.enemy"));
     WriteFuzzSeeds("ActorDefinitionFuzz", seeds);
 }
 

@@ -385,7 +385,6 @@ TEST_F(AiTest, TheAiFileSetsItsKeysAndACopyKeepsTheSettingsButNotTheState) {
         "(breakAfterAttack 1.5) (breakAfterMiss 3) (hearDist 250) (enemy hero npc) (unknownKey 1)\n"
         "(walkWherever (areaRadius 120) (walkDistMax 70) (breakTime 2.5) (probability 0.25))\n";
     Write("data/guard.ai", file);
-    WriteFuzzSeeds("AiFileFuzz", {file, "(enemy enemy) (hearDist 1e30) (updateTime 0)", "(walkWherever (areaRadius))"});
     Write("data/guard.enemy", "(model \"m\\\\chain.mdl\") (ai \"data\\\\guard.ai\")");
     Enemy enemy;
     ASSERT_TRUE(enemy.Load("data\\guard.enemy", false));
@@ -477,6 +476,29 @@ TEST_F(AiTest, TheWalkingPathGoesIntoTheSaveTextAndTheSavedStateAndBack) {
     EXPECT_FLOAT_EQ(back.chaseTime, 0.5f);
     back.EndPossession();
     EXPECT_EQ(back.enemyMask, static_cast<int32_t>(kKindHero));
+}
+
+// Named so that fuzz/AiFileFuzz.seed.sh runs it: the whole seeds, the game's hound among them, read as AI files;
+// the wander list without its value is written as it is.
+class AiFileFuzzSeeds : public AiTest {};
+
+TEST_F(AiFileFuzzSeeds, TheWholeOnesRead) {
+    const std::vector<std::string> seeds = {
+        "(updateTime 0.4) (timeStopOutOfScreen 5) (updateOutOfScreen 1) (timeLeaveTarget 9)\n"
+        "(breakAfterAttack 1.5) (breakAfterMiss 3) (hearDist 250) (enemy hero npc) (unknownKey 1)\n"
+        "(walkWherever (areaRadius 120) (walkDistMax 70) (breakTime 2.5) (probability 0.25))\n",
+        "(enemy enemy) (hearDist 1e30) (updateTime 0)", GameFileSeed("ai/hound.ai"), "(walkWherever (areaRadius))"};
+    Actor owner;
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string& seed = seeds[i];
+        Write("data/seed.ai", seed);
+        Ai ai(owner);
+        EXPECT_TRUE(ai.Load("data\\seed.ai")) << seed;
+    }
+    Ai hound(owner);
+    ASSERT_TRUE(hound.Load("data\\seed.ai"));
+    EXPECT_EQ(hound.EnemyMask(), static_cast<uint32_t>(kKindHero));
+    WriteFuzzSeeds("AiFileFuzz", seeds);
 }
 
 }  // namespace

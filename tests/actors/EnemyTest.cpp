@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../models/ModelFixtures.h"
 #include "actors/Enemy.h"
@@ -51,8 +52,21 @@ TEST_F(EnemyTest, CharFactorsSetTheThreeScalesAndOnceAndAMissingValueIsFatal) {
     Write("data/short.enemy", "(model \"m\\\\chain.mdl\") (charFactors 1.5 2.0 0.5)");
     Enemy enemy;
     EXPECT_NE(FatalOf([&] { enemy.Load("data\\short.enemy", false); }), "");
-    WriteFuzzSeeds("EnemyDefinitionFuzz",
-                   {"(charFactors 1.5 2.0 0.5 0)", "(charFactors 1 1 1 1) (hp 50)", "(charFactors 1.5 2.0 0.5)"});
+}
+
+// Named so that fuzz/EnemyDefinitionFuzz.seed.sh runs it: the first two load, the game's hound (whose model,
+// mind and bite are files of the game) and the one whose factors are cut short are written as they are.
+class EnemyDefinitionFuzzSeeds : public EnemyTest {};
+
+TEST_F(EnemyDefinitionFuzzSeeds, TheWholeOnesLoad) {
+    const std::vector<std::string> seeds = {"(charFactors 1.5 2.0 0.5 0)", "(charFactors 1 1 1 1) (hp 50)",
+                                            GameFileSeed("objects/hound.enemy"), "(charFactors 1.5 2.0 0.5)"};
+    for (size_t i = 0; i < 2; ++i) {
+        Write("data/seed.enemy", seeds[i]);
+        Enemy enemy;
+        EXPECT_TRUE(enemy.Load("data\\seed.enemy", false)) << seeds[i];
+    }
+    WriteFuzzSeeds("EnemyDefinitionFuzz", seeds);
 }
 
 TEST_F(EnemyTest, ACloneCopiesTheFactorsButIsNotScaled) {

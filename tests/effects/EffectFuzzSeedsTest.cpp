@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +13,7 @@
 #include "effects/FxLight.h"
 #include "effects/FxList.h"
 #include "effects/FxMpModel.h"
+#include "effects/Particle.h"
 #include "effects/PointTrail.h"
 #include "foundation/Parcon.h"
 #include "objects/ObjectEffects.h"
@@ -23,7 +24,9 @@ namespace {
 
 TEST(EffectFileFuzzSeeds, EachSeedMakesTheKindItsFirstByteNames) {
     // The target's kinds by the first byte: anim, light, ribbon, model.
-    std::vector<std::string> seeds{
+    const std::vector<std::string> seeds{
+        std::string(1, '\0') + GameFileSeed("fx_class/hound/hit_flash.fxanim"),
+        std::string(1, '\1') + GameFileSeed("fx_class/forge/embers.fxlight"),
         std::string(1, '\0') +
             "(lifeTime 1)(width 8)(height 8)(billboard 1)(fileNameMask \"f%d\" 3 5)(frameTime 1 0.1)"
             "(alphaBlendable 1)(sourceSize 1)(destSize 9)(sound s.wav 2 0.5)\n",
@@ -32,9 +35,6 @@ TEST(EffectFileFuzzSeeds, EachSeedMakesTheKindItsFirstByteNames) {
         std::string(1, '\2') + "(colorLeft 1 0 0 1)(colorRight 0 0 1 1)(lifeTime 0.5)(width 2)\n",
         std::string(1, '\3') + "(lifeTime 2)(texture t)(goDown 1)(alphaBlendable 1)\n",
     };
-    // The sample game's effect files of these kinds.
-    const std::string game = std::getenv("VELT_SOURCE_DIR") + std::string("/data/fx_class/");
-    seeds.push_back(std::string(1, '\0') + ScratchDirectory::Read(game + "hound/hit_flash.fxanim"));
     const char* const names[] = {"e.fxanim", "e.fxlight", "e.fxwshaftEx", "e.fxmpmodel"};
     ScratchDirectory scratch;
     FxList maker;
@@ -46,6 +46,28 @@ TEST(EffectFileFuzzSeeds, EachSeedMakesTheKindItsFirstByteNames) {
         EXPECT_EQ(made->Name(), name);
     }
     WriteFuzzSeeds("EffectFileFuzz", seeds);
+}
+
+// The first byte: odd, a generator file; even, a particle effect file. The game's sparks and smoke throw
+// particles that fall or rise and fade.
+TEST(ParticleGeneratorFuzzSeeds, TheGamesGeneratorsEmit) {
+    const std::vector<std::string> seeds{std::string(1, '\1') + GameFileSeed("particles/sparks.txt"),
+                                         std::string(1, '\1') + GameFileSeed("particles/chimney_smoke.txt"),
+                                         std::string(1, '\0') + GameFileSeed("fx_class/fight/sparks.fxparticle")};
+    ScratchDirectory scratch;
+    for (size_t i = 0; i < 2; ++i) {
+        ScratchDirectory::Write("g.txt", seeds[i].substr(1));
+        ParticleGenerator chain;
+        chain.Load("g.txt", false);
+        chain.ResetAll(1);
+        int most = 0;
+        for (int frame = 0; frame < 10; ++frame) {
+            chain.Update({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, 0.05f);
+            most = std::max(most, chain.liveCount);
+        }
+        EXPECT_GE(most, 2) << i;  // half a second of the smoke's six a second, of the sparks' 120
+    }
+    WriteFuzzSeeds("ParticleGeneratorFuzz", seeds);
 }
 
 TEST(TrailEffectFuzzSeeds, EachSeedMakesTheKindItsFirstByteNamesAndWalksAPath) {

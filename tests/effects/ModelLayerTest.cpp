@@ -270,5 +270,7 @@ TEST(ModelLayerFuzzSeeds, ListAndLayerRead) {
     modelLayers.fileOpener = nullptr;
     ASSERT_NE(modelLayers.Find("c"), nullptr);
     EXPECT_EQ(modelLayers.Find("c")->stateFlags, 3u);
-    WriteFuzzSeeds("ModelLayerFuzz", {list + std::string(1, '\0') + layer, "(x y)"});
+    WriteFuzzSeeds("ModelLayerFuzz",
+                   {list + std::string(1, '\0') + layer, "(x y)",
+                    GameFileSeed("layers/layers.txt") + std::string(1, '\0') + GameFileSeed("layers/shield.layer")});
 }

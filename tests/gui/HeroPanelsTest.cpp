@@ -227,6 +227,7 @@ TEST_F(HeroNpcDefinitionFuzzSeeds, EachMakesThePanelsItNames) {
             "(inventory 1) (cells 2 1 1 1)) (field MULTIPLACE (name pCells) (label n)) (field LABEL (name n)))",
         "\x01(repair 1) (heal 0) (identify 1) (evUpdateShop \"onShop\") (shop (field PLACE (name shelf) "
         "(acceptClass ALL) (exceptClass MEDKIT) (cells 2 2 1 0 1 1)))",
+        std::string(1, '\0') + GameFileSeed("objects/apprentice.hero"),
     };
     for (const std::string& seed : seeds) {
         ScratchDirectory::Write("data/seed.def", seed.substr(1));
@@ -238,7 +239,7 @@ TEST_F(HeroNpcDefinitionFuzzSeeds, EachMakesThePanelsItNames) {
             Hero hero;
             ASSERT_TRUE(hero.Load("data\\seed.def", false));
             ASSERT_NE(hero.InventoryPanel(), nullptr);
-            EXPECT_EQ(hero.InventoryPanel()->PlaceCount(), 3);
+            EXPECT_EQ(hero.InventoryPanel()->PlaceCount(), 3);  // the apprentice's too
         }
     }
     WriteFuzzSeeds("HeroNpcDefinitionFuzz", seeds);

@@ -40,6 +40,15 @@ TEST(ItemDefinitionFuzzSeeds, EveryKeyLoads) {
         seeds.push_back(RollHeader(kind) + definitions[kind]);
         ASSERT_EQ(seeds.back().size(), 45 + definitions[kind].size());
     }
+    const struct {
+        uint8_t kind;
+        const char* file;
+    } gameFiles[] = {{0, "items/medkit.item"},
+                     {0, "items/battery.item"},
+                     {1, "items/hammer.weapon"},
+                     {1, "items/bite.weapon"},
+                     {2, "items/apron.armour"}};
+    for (const auto& game : gameFiles) seeds.push_back(RollHeader(game.kind) + GameFileSeed(game.file));
     RandomValues random({0.5f});
     EXPECT_EQ(LoadItemFile<Item>("a.item", definitions[0])->itemType, 0x140004u);
     EXPECT_EQ(LoadItemFile<Weapon>("b.weapon", definitions[1])->roundOfShots, 3);
@@ -62,7 +71,8 @@ TEST(RandomItemDefsFuzzSeeds, EveryKeyLoads) {
     ASSERT_EQ(generator.children.size(), 2u);
     EXPECT_EQ(generator.children[0]->children[0]->children[0]->typeName, "WEAPON_HIT_SWORD1_LONG");
     EXPECT_FLOAT_EQ(generator.mainDispRangeLimMax, 60);
-    WriteFuzzSeeds("RandomItemDefsFuzz", {seed, "(child)", "(parent (child WEAPON (occur 1 1)))"});
+    WriteFuzzSeeds("RandomItemDefsFuzz",
+                   {seed, "(child)", "(parent (child WEAPON (occur 1 1)))", GameFileSeed("items/random_items.txt")});
 }
 
 TEST(HiTechDefinitionFuzzSeeds, EveryGadgetTypeAndKeyLoads) {
@@ -112,5 +122,6 @@ TEST(HiTechDefinitionFuzzSeeds, EveryGadgetTypeAndKeyLoads) {
         }
         seeds.push_back(header + definition);
     }
+    seeds.push_back(header + GameFileSeed("items/charm.hiTech"));
     WriteFuzzSeeds("HiTechDefinitionFuzz", seeds);
 }

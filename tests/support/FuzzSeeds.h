@@ -6,10 +6,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/ScratchDirectory.h"
+
+// A file of the sample game, by its path under data/ of the source tree ("/" between folders): the game's
+// own files join the seeds of the targets that read their format.
+inline std::string GameFileSeed(const std::string& path) {
+    const char* source = std::getenv("VELT_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(source ? source : ".") / "data" / path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << path;
+    return text;
+}
 
 inline void WriteFuzzSeeds(const char* target, const std::vector<std::string>& seeds) {
     const char* seedDir = std::getenv("VELT_FUZZ_SEED_DIR");

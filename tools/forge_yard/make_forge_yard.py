@@ -21,6 +21,7 @@ import tempfile
 sys.dont_write_bytecode = True  # nothing of the generator lands in the tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from mdl2 import box, gable_roof, model_bytes  # noqa: E402
+import forge_fight  # noqa: E402
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
 DATA = os.path.join(ROOT, "data")
@@ -252,6 +253,8 @@ def dev_objects():
     out += dev_model(910, "forge_area", door_x, platform, door_z - 90, [
         " (devObj AREA", "  (id 10)", "  (pointFileName \"data\\models\\forge_yard\\marker.mdl\")",
         "  (actionFileName \"data\\actions\\forge_area.txt\")", "  (points 911 912 913 914)", " )"])
+    # Last, so that the objects before keep the ids the engine gives them in order.
+    out += forge_fight.embers(dev_model, door_x, platform + 20, door_z - 30)
     return out
 
 
@@ -262,11 +265,11 @@ VILLAGER_POINTS = {"villager1": [(10, 40), (19, 40)], "villager2": [(19, 38), (1
 
 def yard_objects():
     gx, gz = world(32, 36)  # between the fence and the ramp up to the cold forge
-    text = "(obj \"data\\objects\\apprentice.actor\"\n (pos %s 0 %s)\n (trace)\n)\n" % (fmt(gx), fmt(gz))
+    text = "(obj \"data\\objects\\apprentice.hero\"\n (pos %s 0 %s)\n (trace)\n)\n" % (fmt(gx), fmt(gz))
     for name, points in sorted(VILLAGER_POINTS.items()):
         x, z = world(*points[0])
         text += "(obj \"data\\objects\\%s.actor\"\n (pos %s 0 %s)\n)\n" % (name, fmt(x), fmt(z))
-    return text
+    return text + forge_fight.yard_items(fmt)
 
 
 # ---- models -------------------------------------------------------------------------------------------
@@ -474,10 +477,7 @@ def write(path, text):
 
 
 def definitions():
-    write(os.path.join(DATA, "objects", "apprentice.actor"),
-          "// The apprentice, the player's figure: made by tools/forge_yard/make_forge_yard.py.\n"
-          "(name \"apprentice\")\n(codeName \"apprentice\")\n(model \"data\\models\\apprentice\\apprentice.mdl\")\n"
-          "(walkSpeed 160)\n(runSpeed 320)\n(energy 100)\n")
+    forge_fight.definitions(DATA)
     for n in (1, 2):
         write(os.path.join(DATA, "objects", "villager%d.actor" % n),
               "// A villager who walks between the yard's named points: made by tools/forge_yard/make_forge_yard.py.\n"
@@ -517,14 +517,16 @@ def definitions():
     write(os.path.join(DATA, "particles", "chimney_smoke.txt"),
           "# The forge's chimney: made by tools/forge_yard/make_forge_yard.py.\n"
           "generator\n"
-          "genblend 302 303\n"
-          "genaccel 4 0 12\n"
-          "flow 0 0 6\n"
-          "radius 0 0 18\nradius 3000 0 70\n"
-          "alpha 0 0 150\nalpha 3000 0 0\n"
-          "color 0 0 bcb8b0\n"
-          "angle 0 0 0 25\n"
-          "initvel 0 0 40 60\n")
+          "genblend , 302 , 303\n"
+          "genaccel , 4 , 0 , 12\n"
+          "flow , 0 , 0 , 6\n"
+          "radius , 0 , 0 , 18\n"
+          "radius , 3000 , 0 , 70\n"
+          "alpha , 0 , 0 , 150\n"
+          "alpha , 3000 , 0 , 0\n"
+          "color , 0 , 0 , bcb8b0\n"
+          "angle , 0 , 0 , 0 , 25\n"
+          "initvel , 0 , 0 , 40 , 60\n")
 
 
 def main():
@@ -540,6 +542,7 @@ def main():
     write(os.path.join(DATA, "locations", "src", "forge_yard.trn"), yard_source())
     write(os.path.join(DATA, "locations", "src", "forge_path.trn"), path_source())
     write(os.path.join(DATA, "locations", "src", "forge_yard.dyn"), yard_objects())
+    write(os.path.join(DATA, "locations", "src", "forge_path.dyn"), forge_fight.path_objects(fmt))
     ground_tiles(bitmaps)
     material_pictures(os.path.join(DATA, "models", "forge_yard"))
     water_pictures(bitmaps)

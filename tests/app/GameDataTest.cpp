@@ -1,0 +1,274 @@
+// The sample game's definitions read through the engine's own loaders, from data/ as committed: the hound an
+// enemy that hears the hero and bites, on its round of the path; the apprentice a hero whose panels take the
+// yard's items where they belong; the charm's shield, the layers, the effects, the random items, the
+// walking-point models, the game's values and the item lines in both languages.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "actors/Ai.h"
+#include "actors/Enemy.h"
+#include "actors/GameSettings.h"
+#include "actors/Hero.h"
+#include "actors/KillSpeak.h"
+#include "actors/WalkingPath.h"
+#include "app/EngineHooks.h"
+#include "effects/FxAnim.h"
+#include "effects/FxLight.h"
+#include "effects/FxList.h"
+#include "effects/ModelLayer.h"
+#include "foundation/Local.h"
+#include "foundation/Parcon.h"
+#include "gameflow/GameManager.h"
+#include "gui/GuiHiTech.h"
+#include "items/HiTech.h"
+#include "items/HiTechGadget.h"
+#include "items/ItemGenerator.h"
+#include "items/ItemText.h"
+#include "items/Items.h"
+#include "items/Weapon.h"
+#include "location/Location.h"
+#include "objects/GameObject.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+class GameDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory_symlink(std::filesystem::path(std::getenv("VELT_SOURCE_DIR")) / "data",
+                                                  "data");
+        InstallEngineHooks();
+        RegisterFactoryClasses();
+    }
+    void TearDown() override { location.Objects()->Clear(); }
+
+    template <class T>
+    std::unique_ptr<T> Load(const char* file) {
+        auto object = std::make_unique<T>();
+        object->location = &location;
+        EXPECT_TRUE(object->Load(file, false)) << file;
+        return object;
+    }
+
+    ScratchDirectory scratch;
+    Location location;
+};
+
+// A close-combat weapon's reach, in gaps between the fighters' outlines: its bearer walks in to the best
+// distance, which is within the range it strikes from and that within the range a blow still lands at. A
+// range of 0 walks the bearer onto its foe.
+void ExpectReach(const WeaponView& weapon) {
+    EXPECT_GT(weapon.bestAttackDist, 0);
+    EXPECT_LE(weapon.bestAttackDist, weapon.attackRange);
+    EXPECT_LE(weapon.attackRange, weapon.attackRangeMax);
+}
+
+TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
+    auto hound = Load<Enemy>("data\\objects\\hound.enemy");
+    ASSERT_NE(hound->GetAi(), nullptr);
+    EXPECT_EQ(hound->GetAi()->EnemyMask(), KindBitFromName("HERO"));
+    EXPECT_FLOAT_EQ(hound->GetAi()->hearDist, 200);
+    EXPECT_FLOAT_EQ(hound->GetAi()->updateTime, 0.25f);
+    ASSERT_NE(hound->standardWeapon, nullptr) << "the bite";
+    const Weapon* bite = dynamic_cast<const Weapon*>(hound->standardWeapon);
+    ASSERT_NE(bite, nullptr);
+    EXPECT_FLOAT_EQ(bite->damageMin, 3);
+    EXPECT_FLOAT_EQ(bite->damageMax, 5);
+    ExpectReach(*bite);
+    EXPECT_EQ(hound->equippedWeapon, hound->standardWeapon);
+    EXPECT_FLOAT_EQ(hound->lifeScale, 0.5f);
+    EXPECT_FLOAT_EQ(hound->Vitals().DropChance(), 1) << "every hound leaves an item";
+
+    // On the path, as the engine saved it: the hound with its round of three points, walked in order.
+    location.Objects()->LoadAll("data\\locations\\forge_path.dyn");
+    Enemy* placed = nullptr;
+    for (int i = 0; i < location.Objects()->CountActors(); ++i)
+        if (auto* enemy = dynamic_cast<Enemy*>(location.Objects()->EntryActor(i))) placed = enemy;
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(placed->GetAi(), nullptr);
+    const WalkingPath* round = placed->GetAi()->GetWalkingPath();
+    ASSERT_NE(round, nullptr);
+    EXPECT_EQ(round->Count(), 3);
+    EXPECT_EQ(round->randomPoints, 0);
+}
+
+// The yard's five items, loaded as the location loads them (each takes its random item template's roll, as in
+// the game), then taken by the apprentice as a click on each would: the hammer into the weapon place and into
+// its hand, the charm into the hi-tech place and its quick slot on "1", the rest into the pack.
+TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
+    itemGenerator.LoadDefinitions("data\\items\\random_items.txt");
+    // In the yard's list, as the location holds it; the list owns it from here.
+    Hero* apprentice = Load<Hero>("data\\objects\\apprentice.hero").release();
+    location.Objects()->Add(apprentice, -1);
+    ASSERT_EQ(apprentice->HiTechSlots().size(), 1u);
+    auto* quick = dynamic_cast<GuiHiTechPlace*>(apprentice->HiTechSlots()[0]);
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(quick->shortcut.Keys(), std::vector<int32_t>{'1'});
+
+    struct Case {
+        const char* file;
+        uint32_t kindBit;
+        int32_t quantity;
+        int32_t quantityMax;
+    } cases[] = {{"data\\items\\hammer.weapon", kKindWeapon, 1, 1},
+                 {"data\\items\\apron.armour", kKindArmour, 1, 1},
+                 {"data\\items\\medkit.item", kKindItem, 2, 2},
+                 {"data\\items\\battery.item", kKindItem, 10, 20},
+                 {"data\\items\\charm.hiTech", kKindHiTech, 1, 1}};
+    for (const Case& c : cases) {
+        GameObject* object = location.Objects()->CreateObject(c.file, nullptr, true);
+        auto* item = dynamic_cast<Item*>(object);
+        ASSERT_NE(item, nullptr) << c.file;
+        EXPECT_TRUE(item->kind & c.kindBit) << c.file;
+        EXPECT_GE(item->quantity, c.quantity) << c.file;
+        EXPECT_LE(item->quantity, c.quantityMax) << c.file;
+        EXPECT_TRUE(apprentice->TakeItem(item)) << c.file;
+        EXPECT_EQ(item->pOwner, apprentice) << c.file;
+        EXPECT_EQ(item->location, nullptr) << c.file << " left the ground";
+    }
+    ASSERT_NE(apprentice->equippedWeapon, nullptr);
+    EXPECT_STREQ(apprentice->equippedWeapon->name, "hammer");
+    ASSERT_NE(apprentice->equippedWeapon->AsWeapon(), nullptr);
+    ExpectReach(*apprentice->equippedWeapon->AsWeapon());
+    auto* charm = dynamic_cast<HiTech*>(quick->FirstItem());
+    ASSERT_NE(charm, nullptr) << "the charm shows in the quick slot";
+    EXPECT_EQ(charm->GadgetType(), kGadgetShield);
+
+    // A bite's worth of life lost, then one of the two medkits.
+    apprentice->SetHp(apprentice->actHpMax / 2);
+    ASSERT_TRUE(apprentice->UseMedKit());
+    EXPECT_FLOAT_EQ(apprentice->Vitals().Hp(), apprentice->actHpMax);
+    std::vector<ItemView*> kits;
+    ASSERT_EQ(apprentice->CollectItems(kItemMedkit, 2, &kits, nullptr), 1);
+    EXPECT_EQ(kits[0]->quantity, 1);
+    itemGenerator.Clear();
+}
+
+TEST_F(GameDataTest, LayersEffectsRandomItemsAndWalkPointsLoad) {
+    ModelLayerLibrary layers;
+    layers.LoadList("data\\layers\\", "layers.txt");
+    const ModelLayer* shield = layers.Find("shield");
+    ASSERT_NE(shield, nullptr);
+    EXPECT_GT(shield->colour >> 24, 0u) << "a see-through tint";
+    EXPECT_FLOAT_EQ(shield->timeStart, 0.4f);
+    EXPECT_NE(layers.Find("poss"), nullptr);
+
+    FxList effects;
+    std::unique_ptr<Fx> flash(effects.CreateFx("data\\fx_class\\hound\\hit_flash.fxanim", false));
+    auto* anim = dynamic_cast<FxAnim*>(flash.get());
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->frames.Count(), 4);
+    EXPECT_FLOAT_EQ(anim->lifeTime, 0.2f) << "a flash, not an effect that stays";
+    std::unique_ptr<Fx> embers(effects.CreateFx("data\\fx_class\\forge\\embers.fxlight", false));
+    auto* light = dynamic_cast<FxLight*>(embers.get());
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(light->blink);
+    EXPECT_FLOAT_EQ(light->settings.range, 260);
+    for (const char* file :
+         {"data\\fx_class\\fight\\sparks.fxparticle", "data\\fx_class\\hiTech\\poss\\poss_tech.fxstech"}) {
+        std::unique_ptr<Fx> fx(effects.CreateFx(file, false));
+        EXPECT_NE(fx, nullptr) << file;
+    }
+
+    ItemGenerator generator;
+    generator.LoadDefinitions("data\\items\\random_items.txt");
+    bool made[2] = {false, false};
+    for (int i = 0; i < 40; ++i) {
+        std::unique_ptr<Item> item(generator.Generate(0.5f, nullptr, 1.0f, 0, nullptr, -1.0f, 1.0f));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->itemType == kItemMedkit || item->itemType == kItemBattery) << item->itemType;
+        made[item->itemType == kItemBattery] = true;
+    }
+    EXPECT_TRUE(made[0] && made[1]) << "both kinds come up";
+
+    EXPECT_TRUE(LoadWalkPointMarker("data\\models\\dev\\walk_point\\walk_point.mdl"));
+    EXPECT_TRUE(LoadWalkPointDirModel("data\\models\\dev\\walk_point\\walk_point_a.mdl"));
+    EXPECT_NE(WalkPointModel(true), WalkPointModel(false));
+    FreeWalkPointMarkers();
+}
+
+TEST_F(GameDataTest, TheGamesValuesAndItemLinesInBothLanguages) {
+    Parcon config;
+    ASSERT_TRUE(config.Parse("data\\config\\config.txt", false));
+    const GameSettings saved = gameSettings;
+    ReadGameSettings(config.root);
+    EXPECT_FLOAT_EQ(gameSettings.expLevel1, 50);
+    EXPECT_EQ(gameSettings.difficulty, 2);
+    EXPECT_EQ(killSpeak.format, "data\\sounds\\speak\\kill%d.wav");
+    EXPECT_EQ(killSpeak.sampleMax, 2);
+    gameSettings = saved;
+    killSpeak.Clear();
+
+    // Each line an item shows, with the arguments the engine hands it.
+    const struct {
+        const char* key;
+        const char* kinds;
+    } lines[] = {{"c._req", "si"},       {"c._addProp", "is"},           {"c._subProp", "is"},
+                 {"c._durablity", "ii"}, {"c._damage1", "ii"},           {"c._damage2", "ii"},
+                 {"c._armour", "i"},     {"c._hiTechUsagesCount", "ii"}, {"c._hiTechEnergyOnRun", "i"}};
+    for (const char* language : {"data\\local\\strings.txt", "data\\local\\pl\\strings.txt"}) {
+        localTable.Clear();
+        localTable.Load(language);
+        for (const auto& line : lines)
+            EXPECT_NE(CheckedItemFormat(line.key, line.kinds, true), nullptr) << language << " " << line.key;
+        for (const char* key : {"msg.newLevel", "msg.cantTeleportHere", "obDyn.hammer", "obDyn.apron", "obDyn.medkit",
+                                "obDyn.battery", "obDyn.charm", "obDyn.hound"})
+            EXPECT_NE(localTable.Get(key, true), nullptr) << language << " " << key;
+    }
+    localTable.Clear();
+}
+
+// Every "data\\..." name the definitions, effects, locations and models give is a file of data/: a picture
+// named without its extension has one of the four the engine reads, and a numbered name has its first frame
+// or sample. The engine passes over some missing files quietly (a sound point's loop), so this is where a
+// misspelt name shows.
+TEST_F(GameDataTest, EveryFileTheDataNamesExists) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const char* folder : {"objects", "items", "ai", "layers", "fx_class", "effects", "actions", "particles",
+                               "config", "locations", "models"})
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path("data") / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (entry.is_regular_file() && extension != ".tga" && extension != ".bin" && extension != ".caf" &&
+                extension != ".cmf" && extension != ".csf" && extension != ".box" && extension != ".col" &&
+                extension != ".area" && (folder != std::string("models") || extension == ".mdl"))
+                files.push_back(entry.path());
+        }
+    auto exists = [](std::string name) {
+        for (char& c : name)
+            if (c == '\\') c = '/';
+        for (const char* suffix : {"", ".tga", ".bmp", ".jpg", ".vqm"})
+            if (fs::is_regular_file(name + suffix)) return true;
+        return false;
+    };
+    const std::regex quoted("\"(data\\\\[^\"]+)\"");
+    int named = 0;
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator at(text.begin(), text.end(), quoted), end; at != end; ++at) {
+            std::string name = (*at)[1];
+            ++named;
+            const size_t mask = name.find("%d");
+            if (mask != std::string::npos) {
+                const std::string first = name.substr(0, mask) + "0" + name.substr(mask + 2);
+                name.replace(mask, 2, "1");
+                EXPECT_TRUE(exists(first) || exists(name)) << file << " names " << (*at)[1];
+            } else {
+                EXPECT_TRUE(exists(name)) << file << " names " << name;
+            }
+        }
+    }
+    EXPECT_GT(named, 50) << "the names were found";
+}
+
+}  // namespace

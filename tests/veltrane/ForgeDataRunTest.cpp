@@ -1,0 +1,80 @@
+// The sample game with everything its locations place: from the title into the yard (the apprentice, the
+// items, the embers and their crackle), through the gate onto the path (the hound on its round, the rain),
+// and it reads every file its data names. A missing or misspelt file shows in the log, and so does a script
+// error: the run fails on either.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "ProgramRun.h"
+#include "TitlePicture.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+// Enters the yard, sends the apprentice through the gate's teleport (the yard's fifth developer object) a
+// second later, and on the path prints the hound's place each frame: it is there and walks its round.
+const char* const kPlayer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameRender = Render
+function Render()
+    gameRender()
+    if not begun and currentTime >= 1 then
+        begun = 1
+        TitleBegin()
+    elseif begun and game.mode == "yard" and not enteredAt then
+        enteredAt = currentTime
+    elseif enteredAt and not travelled and currentTime >= enteredAt + 1 then
+        travelled = 1
+        TeleportStart(5, nil, "apprentice")
+    elseif travelled and not onPathAt and TrnName() == "forge_path" then
+        onPathAt = currentTime
+    elseif onPathAt then
+        local p = go("hound", "pos")
+        write(_STDERR, format("hound %.1f %.1f\n", p.x, p.z))
+        if currentTime >= onPathAt + 4 then
+            write(_STDERR, "on the path, rain " .. (yard.onPath or 0) .. "\n")
+            Exit()
+        end
+    end
+end
+)";
+
+TEST(ForgeDataRunTest, TheGameReadsEveryFileOfTheYardAndThePath) {
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    ScratchDirectory::Write("play.lua", kPlayer);
+    ProgramRun run = RunProgramIn(
+        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua"},
+        {{"SDL_AUDIODRIVER", "dummy"},
+         {"ALSOFT_DRIVERS", "null"},
+         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+        {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(90));
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("on the path, rain 1"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    std::istringstream lines(run.output);
+    std::string line;
+    float west = 1e9f, east = -1e9f, south = 1e9f, north = -1e9f;
+    while (std::getline(lines, line)) {
+        // The configuration scripts the command line names by default are passed over when missing.
+        if (line.find("config_local") != std::string::npos) continue;
+        for (const char* fault : {"Could not open", "not loaded", "not found", "Message:", "Fatal", "rror"})
+            EXPECT_EQ(line.find(fault), std::string::npos) << line;
+        float x = 0, z = 0;
+        if (std::sscanf(line.c_str(), "hound %f %f", &x, &z) != 2) continue;
+        west = std::min(west, x);
+        east = std::max(east, x);
+        south = std::min(south, z);
+        north = std::max(north, z);
+    }
+    EXPECT_LE(west, east) << "the hound was on the path";
+    EXPECT_GT(east - west + north - south, 20) << "and walked its round";
+}
+
+}  // namespace

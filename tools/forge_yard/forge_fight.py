@@ -1,0 +1,223 @@
+"""The Quiet Forge's fight: the definitions of the apprentice as the hero, the ash hound and its AI, the
+items, the ward charm's gadget and layer, the effects and the random item table, the walking-point models
+and the objects the yard and the path place. tools/forge_yard/make_forge_yard.py calls it; the models,
+pictures and sounds these files name come from tools/models and their generators.
+
+Every number is written here as text, so each run gives the same bytes.
+"""
+import os
+import struct
+
+from mdl2 import box, face, model_bytes
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="\n", encoding="ascii") as f:
+        f.write(text)
+
+
+HEADER = "// %s: made by tools/forge_yard/forge_fight.py.\n"
+
+# The apprentice's panels, the least the hero needs: a place for the weapon in hand (it is equipped there),
+# one for the gadget, the backpack "pMain", and the gadget's quick slot on the key "1".
+HERO_PANELS = (
+    "(inventory\n"
+    " (field PLACE (name pWeapon) (acceptClass WEAPON) (cells 1 1 1))\n"
+    " (field HITECHPLACE (name pHiTech) (acceptClass HITECH) (cells 1 1 1))\n"
+    " (field PLACE (name pMain) (acceptClass ALL) (inventory 1) (cells 4 2 1 1 1 1 1 1 1 1))\n"
+    ")\n"
+    "(hiTech\n"
+    " (field HITECHPLACE (name q1) (acceptClass HITECH) (cells 1 1 1) (on) (off) (shortcutKey 1))\n"
+    ")\n")
+
+
+def actors(data):
+    write(os.path.join(data, "objects", "apprentice.hero"),
+          HEADER % "The apprentice, the player's figure" +
+          "(name \"apprentice\")\n(codeName \"apprentice\")\n(model \"data\\models\\apprentice\\apprentice.mdl\")\n"
+          "(walkSpeed 160)\n(runSpeed 320)\n(energy 100)\n(damage 2 4)\n(fightSkill 12)\n(freePoints 0)\n"
+          + HERO_PANELS)
+    # The hound hears the hero within two metres, walks its round on the path and bites; it scales with
+    # the game (charFactors) and leaves a random item when it dies. Its bites are light and slow and the
+    # hammer heavy, so that a player who fights back wins in a few blows.
+    write(os.path.join(data, "objects", "hound.enemy"),
+          HEADER % "The ash hound, the path's enemy" +
+          "(name \"hound\")\n(codeName \"hound\")\n(model \"data\\models\\hound\\hound.mdl\")\n"
+          "(walkSpeed 140)\n(runSpeed 300)\n(boundingRadius 35)\n(fightSkill 8)\n(damage 2 4)\n"
+          "(charFactors 1.0 0.5 0.8 0)\n"
+          "(ai \"data\\ai\\hound.ai\")\n"
+          "(standardWeapon \"data\\items\\bite.weapon\")\n"
+          "(dieSound \"data\\sounds\\fight\\death.wav\")\n"
+          "(itemOnDie 1 1)\n"
+          "(timeRemoveAfterDie 30)\n")
+    write(os.path.join(data, "ai", "hound.ai"),
+          HEADER % "The ash hound's mind" +
+          "(enemy HERO)\n(hearDist 200)\n(updateTime 0.25)\n(timeLeaveTarget 6)\n(breakAfterAttack 1.2)\n"
+          "(breakAfterMiss 0.4)\n")
+
+
+# Items: (file, text). A weapon's ranges are gaps between the fighters' outlines: it strikes from
+# attackRange, still hits out to attackRangeMax, and its bearer walks in to bestAttackDist. Names show through "obDyn.<name>" in data/local/strings.txt; every picture lists its
+# class so that the hero's places take it.
+def items(data):
+    folder = os.path.join(data, "items")
+    write(os.path.join(folder, "hammer.weapon"),
+          HEADER % "The smith's hammer: close combat" +
+          "(name \"hammer\")\n(model \"data\\models\\items\\hammer.mdl\")\n(itemType WEAPON_HIT_MACE)\n"
+          "(guiObject (name hammer) (dClass WEAPON))\n"
+          "(attackRange 50)\n(attackRangeMax 80)\n(bestAttackDist 35)\n(damageMin 25)\n(damageMax 35)\n(speedFactor 1)\n(value 40)\n"
+          "(dropGroundSnd \"data\\sounds\\fight\\hit.wav\")\n")
+    # The hound's teeth: its standard weapon, never on the ground.
+    write(os.path.join(folder, "bite.weapon"),
+          HEADER % "The ash hound's bite" +
+          "(name \"bite\")\n(itemType WEAPON_HIT_MACE)\n(attackRange 40)\n(attackRangeMax 70)\n(bestAttackDist 25)\n(damageMin 3)\n(damageMax 5)\n"
+          "(speedFactor 1)\n(save 0)\n")
+    write(os.path.join(folder, "apron.armour"),
+          HEADER % "The leather apron" +
+          "(name \"apron\")\n(model \"data\\models\\items\\apron.mdl\")\n(itemType ARMOUR_ARMOUR)\n"
+          "(guiObject (name apron) (dClass ARMOUR))\n(armour 3)\n(value 25)\n")
+    write(os.path.join(folder, "medkit.item"),
+          HEADER % "A stack of two medkits" +
+          "(name \"medkit\")\n(model \"data\\models\\items\\medkit.mdl\")\n(itemType MEDKIT)\n"
+          "(guiObject (name medkit) (dClass MEDKIT))\n(randomQuantity 2 2)\n(value 15)\n")
+    write(os.path.join(folder, "battery.item"),
+          HEADER % "Batteries" +
+          "(name \"battery\")\n(model \"data\\models\\items\\battery.mdl\")\n(itemType BATTERY)\n"
+          "(guiObject (name battery) (dClass BATTERY))\n(randomQuantity 20 20)\n(value 1)\n")
+    # The ward charm: a shield gadget shown by the layer "shield" while it runs, paid from the energy.
+    write(os.path.join(folder, "charm.hiTech"),
+          HEADER % "The ward charm: a shield" +
+          "(name \"charm\")\n(model \"data\\models\\items\\charm.mdl\")\n(itemType HITECH_SHIELD)\n"
+          "(guiObject (name charm) (dClass HITECH))\n(guiObjectQuick (name charm) (dClass HITECH))\n"
+          "(hiTechObject SHIELD (shieldType all) (wearEn 0.5) (requireEnergy 4))\n(value 120)\n")
+    # What a killed hound leaves: medkits more often than batteries. Items placed in a location take their
+    # template's roll when it loads, so the medkits come in pairs there too.
+    write(os.path.join(folder, "random_items.txt"),
+          HEADER % "The random items" +
+          "(identifyPrice 10)\n"
+          "(child MEDKIT (file \"data\\items\\medkit.item\") (probability 3) (quantity 2 2) (price 15))\n"
+          "(child BATTERY (file \"data\\items\\battery.item\") (probability 2) (quantity 10 20) (price 1))\n")
+
+
+def layers(data):
+    folder = os.path.join(data, "layers")
+    write(os.path.join(folder, "layers.txt"),
+          HEADER % "The model layers the game uses" + "(layers \"shield.layer\" \"poss.layer\")\n")
+    # A pale blue skin over the figure, fading in and out.
+    write(os.path.join(folder, "shield.layer"),
+          HEADER % "The ward charm's shield" +
+          "(color 0.45 0.7 1.0 0.55)\n(dist 2)\n(timeStart 0.4)\n(timeStop 0.3)\n(state FORCE_ALPHA)\n")
+    write(os.path.join(folder, "poss.layer"),
+          HEADER % "A possessed figure" + "(color 0.7 0.3 0.9 0.5)\n(dist 1)\n(timeStart 0.3)\n(timeStop 0.3)\n")
+
+
+def effects(data):
+    folder = os.path.join(data, "fx_class")
+    # The sparks of the hammer's blow.
+    write(os.path.join(folder, "fight", "sparks.fxparticle"),
+          HEADER % "The hammer's sparks" +
+          "(name \"data\\particles\\sparks.txt\")\n(width 3)\n(height 3)\n"
+          "(texture \"data\\bitmap\\fx\\particle\")\n(lifeTime 0.6)\n(gravity 1)\n")
+    # The embers of the cold forge: a low red glow that flickers.
+    write(os.path.join(folder, "forge", "embers.fxlight"),
+          HEADER % "The embers of the cold forge" +
+          "(color 1.0 0.35 0.1)\n(range 260)\n(attenuation0 0.6)\n(attenuation1 0.004)\n(blink 1)\n")
+    # The possession gadget's sparks circling the possessed figure.
+    write(os.path.join(folder, "hiTech", "poss", "poss_tech.fxstech"),
+          HEADER % "The possession's circling sparks" +
+          "(lifeTime 1000)\n(Fx \"data\\fx_class\\hiTech\\poss\\poss_spark.fxanim\")\n(quantity 6)\n"
+          "(rotateSpeed 180)\n(startRadius 30)\n(endRadius 45)\n(radiusSpeed 15)\n"
+          "(startHeight 60)\n(endHeight 150)\n(heightSpeed 45)\n(moveWithModel 1)\n")
+    write(os.path.join(folder, "hiTech", "poss", "poss_spark.fxanim"),
+          HEADER % "One spark of the possession" +
+          "(lifeTime 1000)\n(width 14)\n(height 14)\n(billboard 1)\n(transparent 1)\n"
+          "(fileNameMask \"data\\bitmap\\fx\\flash%d\" 4)\n(frameRate 12)\n")
+    write(os.path.join(data, "particles", "sparks.txt"),
+          "# The hammer's sparks: made by tools/forge_yard/forge_fight.py.\n"
+          # Each value follows a separator token, as the generator files have it: "key , value , value".
+          "generator\n"
+          "genblend , 302 , 302\n"
+          "genaccel , 0 , -400 , 0\n"
+          "flow , 0 , 0 , 120\n"
+          "flow , 300 , 0 , 0\n"
+          "radius , 0 , 0 , 2\n"
+          "radius , 500 , 0 , 1\n"
+          "alpha , 0 , 0 , 255\n"
+          "alpha , 500 , 0 , 0\n"
+          "color , 0 , 0 , ffc060\n"
+          "color , 500 , 0 , ff6020\n"
+          "angle , 0 , 0 , 10 , 70\n"
+          "initvel , 0 , 0 , 120 , 260\n")
+
+
+# ---- the walking-point models of the AI path editor ---------------------------------------------------
+
+def tga_bytes(width, height, colour):
+    """An uncompressed 32-bit TGA of one colour (r, g, b, a)."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
+    r, g, b, a = colour
+    return header + bytes([b, g, r, a]) * (width * height)
+
+
+def walk_point_models(data):
+    """A post a unit tall (the editor scales it by 30), and the same with an arrow along its facing."""
+    folder = os.path.join(data, "models", "dev", "walk_point")
+    os.makedirs(folder, exist_ok=True)
+    post = box(-0.12, -0.12, 0.0, 0.12, 0.12, 1.0)
+    head = box(-0.2, -0.2, 1.0, 0.2, 0.2, 1.3)
+    arrow = box(-0.06, 0.12, 0.55, 0.06, 0.9, 0.67) + [
+        face([(-0.2, 0.9, 0.61), (0.2, 0.9, 0.61), (0.0, 1.2, 0.61), (0.0, 1.2, 0.61)], (0.0, 0.0, 1.0))]
+    models = {"walk_point.mdl": [("walk_point", post + head)],
+              "walk_point_a.mdl": [("walk_point", post + head), ("walk_point_dir", arrow)]}
+    for name, meshes in models.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(model_bytes(meshes))
+    with open(os.path.join(folder, "walk_point.tga"), "wb") as f:
+        f.write(tga_bytes(4, 4, (80, 200, 255, 255)))
+    with open(os.path.join(folder, "walk_point_dir.tga"), "wb") as f:
+        f.write(tga_bytes(4, 4, (255, 200, 60, 255)))
+
+
+def definitions(data):
+    actors(data)
+    items(data)
+    layers(data)
+    effects(data)
+    walk_point_models(data)
+
+
+# ---- what the yard and the path place ------------------------------------------------------------------
+
+# The items on the yard's ground, between the apprentice and the forge's ramp: (file, x, z).
+YARD_ITEMS = [("hammer.weapon", 120, 260), ("apron.armour", -60, 320), ("medkit.item", 160, 120),
+              ("battery.item", 60, 40), ("charm.hiTech", 200, 200)]
+
+# The hound's round on the path's track, and where it starts: the first point.
+HOUND_ROUND = [(-140, 0), (53, -160), (3, 240)]
+
+
+def yard_items(fmt):
+    return "".join("(obj \"data\\items\\%s\"\n (pos %s 0 %s)\n)\n" % (name, fmt(x), fmt(z))
+                   for name, x, z in YARD_ITEMS)
+
+
+def path_objects(fmt):
+    x, z = HOUND_ROUND[0]
+    text = "(obj \"data\\objects\\hound.enemy\"\n (pos %s 0 %s)\n (ai\n  (walkingPath\n" % (fmt(x), fmt(z))
+    for n, (px, pz) in enumerate(HOUND_ROUND):
+        nx, nz = HOUND_ROUND[(n + 1) % len(HOUND_ROUND)]
+        length = ((nx - px) ** 2 + (nz - pz) ** 2) ** 0.5
+        text += ("   (point\n    (pos %s 0 %s)\n    (dir %.3f 0.000 %.3f)\n    (setDir 0)\n"
+                 "    (waitMin 1.0)\n    (waitMax 2.5)\n   )\n") % (fmt(px), fmt(pz), (nx - px) / length,
+                                                                    (nz - pz) / length)
+    return text + "   (randomPoints 0)\n  )\n )\n)\n"
+
+
+def embers(dev_model, x, y, z):
+    """The embers' light point in the forge's door and the crackle beside it: developer objects."""
+    return dev_model(905, "forge_embers", x, y, z, [
+        " (devObj FX_POINT", "  (id 5)", "  (fxFileName \"data\\fx_class\\forge\\embers.fxlight\")",
+        "  (enabled 1)", " )"]) + dev_model(906, "forge_crackle", x, y, z + 10, [
+        " (devObj SOUND_POINT", "  (id 6)", "  (soundFileName \"data\\sounds\\forge_yard\\crackle.wav\")",
+        "  (loop 1)", "  (volume 0.800)", "  (reach 600.0)", "  (enabled 1)", " )"])

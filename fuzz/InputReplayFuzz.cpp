@@ -3,7 +3,7 @@
 // nothing; an event read must be one the replay can give (a finite delay, a point inside the frame's
 // range, a known button and key). A crash or a sanitizer report is a fault.
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>

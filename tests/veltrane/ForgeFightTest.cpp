@@ -72,6 +72,24 @@ end
 function Near(p, target, distance)
     return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
 end
+-- A shot asked for in the update is taken once the frame is drawn; with a camera given, the frame is drawn
+-- from there (the location's own camera takes over again at the next update).
+function Shoot(name, from, toward)
+    shot = name
+    if from then
+        CameraPosDir(from, toward)
+    end
+end
+function Render()
+    gameRender()
+    if shot then
+        SaveBitmap(shot, GetScreenBitmap())
+        if Shot then
+            Shot(shot)
+        end
+        shot = nil
+    end
+end
 function Update()
     gameUpdate()
     if game.mode == "yard" then
@@ -172,6 +190,22 @@ double Rms(const std::string& bytes, size_t from, size_t count) {
     return n ? std::sqrt(sum / double(n)) : 0;
 }
 
+struct Point {
+    int x = -1, y = -1;
+};
+
+// Pixels of a square of half-side 'half' about a point that are not grass (green not standing out).
+int NotGrass(const Bitmap& shot, Point at, int half) {
+    int count = 0;
+    for (int y = std::max(at.y - half, 0); y < std::min(at.y + half, kHeight); ++y)
+        for (int x = std::max(at.x - half, 0); x < std::min(at.x + half, kWidth); ++x) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            count += !(g > r + 8 && g > b + 8);
+        }
+    return count;
+}
+
 // A shot's pixels where green stands over red and blue: grass.
 int GrassPixels(const Bitmap& shot) {
     int green = 0;
@@ -184,11 +218,21 @@ int GrassPixels(const Bitmap& shot) {
     return green;
 }
 
-// A replayed enter begins the game; a replayed click on the ground beyond the fence, where the hammer lies,
-// walks the apprentice there along a found path; a replayed F12 then takes the engine's own screenshot.
-// The title's music and the yard's sound points reach their outputs.
+// A replayed enter begins the game; a replayed click on the hammer lying in the yard walks the apprentice to
+// it and picks it up; a replayed click on the ground beyond the fence walks it there along a found path; a
+// replayed F12 then takes the engine's own screenshot. The title's music and the yard's sound points reach
+// the samples' output.
 constexpr const char* kWalkPlayer = R"(
-hammerSpot = {x = -450, y = 0, z = 260}
+hammer = {x = 120, y = 15, z = 260}
+-- Round the fence's south end in two legs: a walk's path is searched within twelve squares of its start.
+legs = {{x = -100, y = 0, z = -140}, {x = -450, y = 0, z = 260}}
+leg = 1
+-- The hammer's place seen from above, the same for both shots of it.
+overFrom, overToward = {x = 120, y = 420, z = -120}, {x = 0, y = -0.74, z = 0.67}
+function Shot(name)
+    local s = Screen(hammer)
+    write(_STDERR, format("%s: hammer at %d %d\n", name, s.x, s.y))
+end
 function Play()
     if game.mode ~= "yard" then
         return
@@ -198,16 +242,31 @@ function Play()
         at = currentTime
         write(_STDERR, "entered at " .. currentTime .. "\n")
     elseif stage == "settling" and currentTime >= at + 1 then
-        if ClickToward(hammerSpot) then
+        -- The shot first: the frame drawn from its camera leaves the items' rectangles where that camera
+        -- saw them, and a click is taken by them.
+        stage = "shot"
+        at = currentTime
+        Shoot("hammer0.tga", overFrom, overToward)
+    elseif stage == "shot" and currentTime >= at + 0.3 then
+        stage = "picking"
+        local s = Screen(hammer)
+        Input(format("0 click left %d %d", s.x, s.y))
+    elseif stage == "picking" and Near(go("apprentice", "pos"), hammer, 50) and not go("apprentice", "isMoving") then
+        write(_STDERR, "reached the hammer\n")
+        if ClickToward(legs[leg]) then
             stage = "walking"
         end
-    elseif stage == "walking" and Near(go("apprentice", "pos"), hammerSpot, 60) then
+    elseif stage == "walking" and leg == 1 and Near(go("apprentice", "pos"), legs[1], 60) then
+        leg = 2
+        ClickToward(legs[leg])
+    elseif stage == "walking" and leg == 2 and Near(go("apprentice", "pos"), legs[2], 60) then
         stage = "arrived"
         at = currentTime
         write(_STDERR, "arrived\n")
+        Shoot("hammer1.tga", overFrom, overToward)
         Input("0.5 key f12")
-    elseif stage == "walking" and not go("apprentice", "isMoving") and currentTime >= at + 30 then
-        write(_STDERR, "the walk stopped short\n")
+    elseif stage ~= "arrived" and currentTime >= at + 40 then
+        write(_STDERR, "stopped short in " .. stage .. "\n")
         Exit()
     elseif stage == "arrived" and currentTime >= at + 1.5 then
         Exit()
@@ -215,7 +274,7 @@ function Play()
 end
 )";
 
-TEST(ForgeFightTest, ReplayedInputStartsTheGameWalksTheApprenticeAndTakesAPicture) {
+TEST(ForgeFightTest, ReplayedInputStartsTheGamePicksUpTheHammerWalksAndTakesAPicture) {
     ScratchDirectory game;
     FightRun fight = Play(game, kWalkPlayer, std::chrono::seconds(120));
     ExpectCleanRun(fight);
@@ -225,8 +284,23 @@ TEST(ForgeFightTest, ReplayedInputStartsTheGameWalksTheApprenticeAndTakesAPictur
     ASSERT_NE(entered, std::string::npos) << fight.run.output;
     EXPECT_GE(std::atof(fight.run.output.c_str() + entered + 11), 2.4);
 
-    // The appended click walked it there, from its start at (0, 160), round the fence's south end.
+    // The appended clicks walked it to the hammer, then from there round the fence's south end.
+    ASSERT_NE(fight.run.output.find("reached the hammer"), std::string::npos) << fight.run.output;
     ASSERT_NE(fight.run.output.find("arrived"), std::string::npos) << fight.run.output;
+
+    // The hammer left the ground: where its dark handle and head lay among the grass, seen from the same
+    // camera before the click and after the walk, grass only.
+    Point hammer0, hammer1;
+    const size_t at0 = fight.run.output.find("hammer0.tga: hammer at ");
+    const size_t at1 = fight.run.output.find("hammer1.tga: hammer at ");
+    ASSERT_TRUE(at0 != std::string::npos && at1 != std::string::npos) << fight.run.output;
+    ASSERT_EQ(std::sscanf(fight.run.output.c_str() + at0, "hammer0.tga: hammer at %d %d", &hammer0.x, &hammer0.y), 2);
+    ASSERT_EQ(std::sscanf(fight.run.output.c_str() + at1, "hammer1.tga: hammer at %d %d", &hammer1.x, &hammer1.y), 2);
+    EXPECT_LE(std::abs(hammer0.x - hammer1.x) + std::abs(hammer0.y - hammer1.y), 2) << "the same view";
+    BitmapPtr before = LoadRgb("hammer0.tga"), after = LoadRgb("hammer1.tga");
+    ASSERT_TRUE(before && after);
+    const int lying = NotGrass(*before, hammer0, 16), left = NotGrass(*after, hammer0, 16);
+    EXPECT_GT(lying, left + 20) << "the hammer on the ground, then not";
     const std::vector<Place> places = ApprenticePlaces(fight.run.output);
     ASSERT_GT(places.size(), 30u);
     EXPECT_NEAR(places.front().x, 0, 1);
@@ -248,6 +322,122 @@ TEST(ForgeFightTest, ReplayedInputStartsTheGameWalksTheApprenticeAndTakesAPictur
     ASSERT_GT(fight.samples.size(), 44100u * 4 * 4) << "four seconds of recording";
     EXPECT_GT(Rms(fight.samples, 0, 44100 * 2), 300);
     EXPECT_GT(Rms(fight.samples, fight.samples.size() - 44100 * 4, 44100 * 2), 300);
+}
+
+// A replayed click on the stack of two medkits in the yard picks it up (the apprentice walks there first);
+// then the apprentice goes through the gate's teleport (the yard's fifth developer object) onto the path,
+// where the hound on its round hears it within its hearing distance and closes in, and its bites take the
+// apprentice's life. Once bitten, a replayed H uses a medkit: life full again.
+constexpr const char* kPathPlayer = R"(
+function Report(what)
+    local h, p = go("hound", "pos"), go("apprentice", "pos")
+    write(_STDERR, format("%s %.2f hound %.1f %.1f hero %.1f %.1f life %.1f of %.1f\n", what, currentTime,
+                          h.x, h.z, p.x, p.z, go("apprentice", "hp"), go("apprentice", "actHpMax")))
+end
+function Play()
+    if game.mode ~= "yard" then
+        return
+    end
+    if not stage then
+        stage = "settling"
+        at = currentTime
+    elseif stage == "settling" and currentTime >= at + 1 then
+        stage = "picking"
+        local s = Screen({x = 160, y = 5, z = 120})
+        Input(format("0 click left %d %d", s.x, s.y))
+    elseif stage == "picking" and go("apprentice", "isItem", "medkit") then
+        write(_STDERR, "picked up the medkits\n")
+        stage = "travelling"
+        TeleportStart(5, nil, "apprentice")
+    elseif stage == "picking" and currentTime >= at + 30 then
+        write(_STDERR, "no medkit picked up\n")
+        Exit()
+    elseif stage == "travelling" and TrnName() == "forge_path" then
+        stage = "path"
+        at = currentTime
+    elseif stage == "path" then
+        Report("fight")
+        local life, full = go("apprentice", "hp"), go("apprentice", "actHpMax")
+        local h, p = go("hound", "pos"), go("apprentice", "pos")
+        if not nearShot and abs(h.x - p.x) + abs(h.z - p.z) < 160 then
+            nearShot = currentTime
+            SaveBitmap("near.tga", GetScreenBitmap())
+            local hs, ps = Screen({x = h.x, y = h.y + 30, z = h.z}), Screen({x = p.x, y = p.y + 90, z = p.z})
+            write(_STDERR, format("near shot hound at %d %d hero at %d %d\n", hs.x, hs.y, ps.x, ps.y))
+        end
+        if life < full - 1 and not healAt then
+            healAt = currentTime
+            Report("bitten")
+            Input("0 key h")
+        elseif healAt and not healed and currentTime >= healAt + 0.2 then
+            healed = 1
+            Report("healed")
+        elseif healed and currentTime >= healAt + 0.5 or currentTime >= at + 60 then
+            Exit()
+        end
+    end
+end
+)";
+
+struct FightLine {
+    float time, houndX, houndZ, heroX, heroZ, life, full;
+};
+
+// The "WHAT time hound X Z hero X Z life L of F" lines of one kind.
+std::vector<FightLine> FightLines(const std::string& output, const char* what) {
+    std::vector<FightLine> found;
+    std::istringstream lines(output);
+    std::string line;
+    const std::string format = std::string(what) + " %f hound %f %f hero %f %f life %f of %f";
+    while (std::getline(lines, line)) {
+        FightLine f;
+        if (std::sscanf(line.c_str(), format.c_str(), &f.time, &f.houndX, &f.houndZ, &f.heroX, &f.heroZ, &f.life,
+                        &f.full) == 7)
+            found.push_back(f);
+    }
+    return found;
+}
+
+float Gap(const FightLine& f) { return std::hypot(f.houndX - f.heroX, f.houndZ - f.heroZ); }
+
+TEST(ForgeFightTest, OnThePathTheHoundHearsClosesInAndBitesAndAMedkitHeals) {
+    ScratchDirectory game;
+    FightRun fight = Play(game, kPathPlayer, std::chrono::seconds(150));
+    ExpectCleanRun(fight);
+    ASSERT_NE(fight.run.output.find("picked up the medkits"), std::string::npos) << fight.run.output;
+    const std::vector<FightLine> frames = FightLines(fight.run.output, "fight");
+    ASSERT_GT(frames.size(), 20u) << fight.run.output;
+
+    // It heard the apprentice: from beyond its hearing distance of 200 it came to biting distance.
+    float farthest = 0, closest = 1e9f;
+    for (const FightLine& f : frames) {
+        farthest = std::max(farthest, Gap(f));
+        closest = std::min(closest, Gap(f));
+    }
+    EXPECT_GT(farthest, 200) << "it began beyond hearing";
+    EXPECT_LT(closest, 100) << "closed in";
+
+    // The bite: life fell below full while it stood close.
+    const std::vector<FightLine> bitten = FightLines(fight.run.output, "bitten");
+    ASSERT_EQ(bitten.size(), 1u) << fight.run.output;
+    EXPECT_LT(bitten[0].life, bitten[0].full);
+    EXPECT_LT(Gap(bitten[0]), 120);
+
+    // A shot while it was near: both on the screen, the hound within a few hundred pixels of the hero.
+    int hx = 0, hy = 0, px = 0, py = 0;
+    const size_t near = fight.run.output.find("near shot hound at ");
+    ASSERT_NE(near, std::string::npos) << fight.run.output;
+    ASSERT_EQ(
+        std::sscanf(fight.run.output.c_str() + near, "near shot hound at %d %d hero at %d %d", &hx, &hy, &px, &py), 4);
+    BitmapPtr shot = LoadRgb("near.tga");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(hx >= 0 && hx < kWidth && hy >= 0 && hy < kHeight) << hx << " " << hy;
+    EXPECT_LT(std::abs(hx - px) + std::abs(hy - py), 300);
+
+    // The replayed H used a medkit: life full again.
+    const std::vector<FightLine> healed = FightLines(fight.run.output, "healed");
+    ASSERT_EQ(healed.size(), 1u) << fight.run.output;
+    EXPECT_GE(healed[0].life, healed[0].full - 0.5f);
 }
 
 }  // namespace

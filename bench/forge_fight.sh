@@ -4,7 +4,7 @@
 # frames after a warm-up, and the peak resident memory of the whole program, then the fight's figures as a
 # share of the yard's. The fight is played as a player would: the game starts from the title by a replayed
 # key, the apprentice goes through the gate to the path, where the ash hound hears it and closes in, and a
-# replayed click on the hound every half second strikes it (the input travels through "-replay" and the
+# replayed right click on the hound every half second strikes it (the input travels through "-replay" and the
 # window's event queue). Without the hound in the game data the path's run is measured alone, and said so.
 # Not run by CI. Usage: bash bench/forge_fight.sh [frames] (default 600); build/bin/veltrane must exist.
 set -euo pipefail
@@ -14,7 +14,8 @@ warmup=60
 program="$root/build/bin/veltrane"
 [ -x "$program" ] || { echo "build $program first (bash scripts/build.sh --target veltrane)" >&2; exit 1; }
 
-yard="$(bash "$root/bench/forge_yard.sh" "$frames" | grep -m1 'all cores')"
+yard="$(bash "$root/bench/forge_yard.sh" "$frames")"
+yard="$(grep -m1 'all cores' <<<"$yard")"
 
 run="$(mktemp -d)"
 trap 'rm -rf "$run"' EXIT
@@ -24,7 +25,6 @@ cat > "$run/bench.lua" <<LUA
 dofile("data\\\\lua_scripts\\\\_main.lua")
 drawn = 0
 gameRender = Render
-gate = {x = -1160, y = 0, z = 0}
 function Input(line)
     appendto("input.txt")
     write(line .. "\n")
@@ -37,9 +37,9 @@ function Render()
     end
     drawn = drawn + 1
     if not sent then
-        -- Through the gate: the journey to the path starts at the game manager's next update.
+        -- Through the gate's teleport (the yard's fifth developer object) onto the path.
         sent = 1
-        go("apprentice", "place", gate)
+        TeleportStart(5, nil, "apprentice")
         return
     end
     if TrnName() ~= "forge_path" then
@@ -53,7 +53,7 @@ function Render()
         local p = go("hound", "pos")
         local s = MapWorldToScreen({x = p.x, y = p.y + 30, z = p.z})
         if s.x > 0 and s.x < ScreenWidth() and s.y > 0 and s.y < ScreenHeight() then
-            Input(format("0 click left %d %d", s.x, s.y))
+            Input(format("0 click right %d %d", s.x, s.y))
         end
     end
     if not startedAt and drawn >= onPath + $warmup then
@@ -67,14 +67,14 @@ function Render()
     end
 end
 LUA
-if [ -f "$root/data/objects/hound.actor" ]; then
+if [ -f "$root/data/objects/hound.enemy" ]; then
   sed -i 's/^drawn = 0$/drawn = 0\nhound = 1/' "$run/bench.lua"
   scene="the fight on the path"
 else
   scene="the path (no hound in the game data yet)"
 fi
 cd "$run"
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 /usr/bin/time -f "%M" -o "$run/peak.txt" "$program" -window -size 1024 768 -luamain bench.lua -replay input.txt \
   2>"$run/log.txt" || true
 if [ ! -s "$run/bench.txt" ]; then

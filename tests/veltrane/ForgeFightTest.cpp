@@ -324,15 +324,23 @@ TEST(ForgeFightTest, ReplayedInputStartsTheGamePicksUpTheHammerWalksAndTakesAPic
     EXPECT_GT(Rms(fight.samples, fight.samples.size() - 44100 * 4, 44100 * 2), 300);
 }
 
-// A replayed click on the stack of two medkits in the yard picks it up (the apprentice walks there first);
-// then the apprentice goes through the gate's teleport (the yard's fifth developer object) onto the path,
-// where the hound on its round hears it within its hearing distance and closes in, and its bites take the
-// apprentice's life. Once bitten, a replayed H uses a medkit: life full again.
+// Replayed clicks on the hammer and on the stack of two medkits in the yard pick them up (the apprentice
+// walks to each first); then the apprentice goes through the gate's teleport (the yard's fifth developer
+// object) onto the path, where the hound on its round hears it within its hearing distance and closes in,
+// and its bites take the apprentice's life. Once bitten, a replayed H uses a medkit: life full again. Then
+// replayed clicks on the hound strike it with the hammer until it dies: it lies still, and the level the
+// kill brings is announced.
 constexpr const char* kPathPlayer = R"(
+hammer = {x = 120, y = 15, z = 260}
+medkits = {x = 160, y = 5, z = 120}
 function Report(what)
     local h, p = go("hound", "pos"), go("apprentice", "pos")
     write(_STDERR, format("%s %.2f hound %.1f %.1f hero %.1f %.1f life %.1f of %.1f\n", what, currentTime,
                           h.x, h.z, p.x, p.z, go("apprentice", "hp"), go("apprentice", "actHpMax")))
+end
+function ClickOn(p)
+    local s = Screen(p)
+    Input(format("0 click left %d %d", s.x, s.y))
 end
 function Play()
     if game.mode ~= "yard" then
@@ -342,15 +350,17 @@ function Play()
         stage = "settling"
         at = currentTime
     elseif stage == "settling" and currentTime >= at + 1 then
-        stage = "picking"
-        local s = Screen({x = 160, y = 5, z = 120})
-        Input(format("0 click left %d %d", s.x, s.y))
-    elseif stage == "picking" and go("apprentice", "isItem", "medkit") then
+        stage = "hammer"
+        ClickOn(hammer)
+    elseif stage == "hammer" and Near(go("apprentice", "pos"), hammer, 50) and not go("apprentice", "isMoving") then
+        stage = "medkits"
+        ClickOn(medkits)
+    elseif stage == "medkits" and go("apprentice", "isItem", "medkit") then
         write(_STDERR, "picked up the medkits\n")
         stage = "travelling"
         TeleportStart(5, nil, "apprentice")
-    elseif stage == "picking" and currentTime >= at + 30 then
-        write(_STDERR, "no medkit picked up\n")
+    elseif (stage == "hammer" or stage == "medkits") and currentTime >= at + 30 then
+        write(_STDERR, "stopped short in " .. stage .. "\n")
         Exit()
     elseif stage == "travelling" and TrnName() == "forge_path" then
         stage = "path"
@@ -372,7 +382,18 @@ function Play()
         elseif healAt and not healed and currentTime >= healAt + 0.2 then
             healed = 1
             Report("healed")
-        elseif healed and currentTime >= healAt + 0.5 or currentTime >= at + 60 then
+        elseif healed and not dead and go("hound", "hp") <= 0 then
+            dead = currentTime
+            Report("dead")
+        elseif healed and not dead and currentTime >= (struck or 0) + 0.5 then
+            struck = currentTime
+            ClickOn({x = h.x, y = h.y + 25, z = h.z})
+        elseif dead and currentTime >= dead + 1.5 then
+            Report("lying")
+            write(_STDERR, "announced [" .. (yard.hud or "") .. "]\n")
+            Exit()
+        end
+        if currentTime >= at + 90 then
             Exit()
         end
     end
@@ -400,7 +421,7 @@ std::vector<FightLine> FightLines(const std::string& output, const char* what) {
 
 float Gap(const FightLine& f) { return std::hypot(f.houndX - f.heroX, f.houndZ - f.heroZ); }
 
-TEST(ForgeFightTest, OnThePathTheHoundHearsClosesInAndBitesAndAMedkitHeals) {
+TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     ScratchDirectory game;
     FightRun fight = Play(game, kPathPlayer, std::chrono::seconds(150));
     ExpectCleanRun(fight);
@@ -438,6 +459,21 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsClosesInAndBitesAndAMedkitHeals) {
     const std::vector<FightLine> healed = FightLines(fight.run.output, "healed");
     ASSERT_EQ(healed.size(), 1u) << fight.run.output;
     EXPECT_GE(healed[0].life, healed[0].full - 0.5f);
+
+    // The hammer's blows killed it; it lies where it fell a second and a half later, and the kill's level is
+    // announced in the game's words.
+    const std::vector<FightLine> dead = FightLines(fight.run.output, "dead");
+    const std::vector<FightLine> lying = FightLines(fight.run.output, "lying");
+    ASSERT_EQ(dead.size(), 1u) << fight.run.output;
+    ASSERT_EQ(lying.size(), 1u) << fight.run.output;
+    EXPECT_NEAR(lying[0].houndX, dead[0].houndX, 0.5f);
+    EXPECT_NEAR(lying[0].houndZ, dead[0].houndZ, 0.5f);
+    const std::string texts = ScratchDirectory::Read((title::GameData() / "local/strings.txt").string());
+    const size_t key = texts.find("msg.newLevel = \"");
+    ASSERT_NE(key, std::string::npos);
+    const size_t from = texts.find('"', key) + 1;
+    const std::string announced = "announced [" + texts.substr(from, texts.find('"', from) - from) + "]";
+    EXPECT_NE(fight.run.output.find(announced), std::string::npos) << fight.run.output;
 }
 
 }  // namespace

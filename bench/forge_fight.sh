@@ -4,7 +4,7 @@
 # frames after a warm-up, and the peak resident memory of the whole program, then the fight's figures as a
 # share of the yard's. The fight is played as a player would: the game starts from the title by a replayed
 # key, the apprentice goes through the gate to the path, where the ash hound hears it and closes in, and a
-# replayed right click on the hound every half second strikes it (the input travels through "-replay" and the
+# replayed click on the hound every half second strikes it (bare-handed, so the fight lasts) (the input travels through "-replay" and the
 # window's event queue). Without the hound in the game data the path's run is measured alone, and said so.
 # Not run by CI. Usage: bash bench/forge_fight.sh [frames] (default 600); build/bin/veltrane must exist.
 set -euo pipefail
@@ -53,7 +53,7 @@ function Render()
         local p = go("hound", "pos")
         local s = MapWorldToScreen({x = p.x, y = p.y + 30, z = p.z})
         if s.x > 0 and s.x < ScreenWidth() and s.y > 0 and s.y < ScreenHeight() then
-            Input(format("0 click right %d %d", s.x, s.y))
+            Input(format("0 click left %d %d", s.x, s.y))
         end
     end
     if not startedAt and drawn >= onPath + $warmup then

@@ -4,8 +4,9 @@
 # frames after a warm-up, and the peak resident memory of the whole program, then the fight's figures as a
 # share of the yard's. The fight is played as a player would: the game starts from the title by a replayed
 # key, the apprentice goes through the gate to the path, where the ash hound hears it and closes in, and a
-# replayed click on the hound every half second strikes it (bare-handed, so the fight lasts) (the input travels through "-replay" and the
-# window's event queue). Without the hound in the game data the path's run is measured alone, and said so.
+# replayed click on the hound every half second strikes it, bare-handed so that the fight lasts (the input
+# travels through "-replay" and the window's event queue). Without the hound in the game data the path's run
+# is measured alone, and said so.
 # Not run by CI. Usage: bash bench/forge_fight.sh [frames] (default 600); build/bin/veltrane must exist.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -110,6 +110,33 @@ TEST(KeyboardTest, KeyNamesRoundTripAndUnknownNamesGive255) {
     EXPECT_STREQ(Keyboard::KeyName(-1), "unknownkey");
 }
 
+// A replayed key is named and given as its scan code: each name's scan code strikes that key again
+// (a generic name one of its keys, which strikes the generic code too).
+TEST(KeyboardTest, EveryNamedKeysScanCodeStrikesIt) {
+    std::vector<std::string> without;
+    for (int code = 1; code < 255; ++code) {
+        const std::string name = Keyboard::KeyName(code);
+        if (name == "unknownkey") continue;
+        const int scan = Keyboard::ScanCodeOf(code);
+        if (!scan) {
+            without.push_back(name);
+            continue;
+        }
+        Keyboard keys;
+        platform::InputEvent down;
+        down.kind = platform::InputEventKind::kKeyDown;
+        down.scanCode = scan;
+        keys.HandleEvent(down);
+        keys.Update();
+        EXPECT_TRUE(keys.IsStruck(code)) << name;
+    }
+    EXPECT_EQ(without, std::vector<std::string>{}) << "named keys no key strikes";
+    EXPECT_EQ(Keyboard::ScanCodeOf(kKeyAny), 0);
+    EXPECT_EQ(Keyboard::ScanCodeOf(kKeyUnknown), 0);
+    EXPECT_EQ(Keyboard::ScanCodeOf(-1), 0);
+    EXPECT_EQ(Keyboard::ScanCodeOf(kNoKey), 0);
+}
+
 TEST(KeyboardTest, StruckAndReleasedWithinOnePassIsSeenForThatPassOnly) {
     Keyboard keys;
     Press(SDL_SCANCODE_A, keys);

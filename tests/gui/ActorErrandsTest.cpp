@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "actors/ActorScript.h"
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
+#include "foundation/FrameClock.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
@@ -149,6 +152,22 @@ TEST_F(ActorErrandsTest, ArrivalTakesTheItemAndATakenItemEndsTheErrand) {
     EXPECT_FALSE(Going());
     EXPECT_EQ(actor->moveState, MovingObject::kIdle);
     EXPECT_EQ(actor->taken.size(), 1u);
+}
+
+// The real walk, in steps longer than the actor's reach: the think step runs before each walking step, so it
+// never sees the step that ends the walk on the item; the walk's end takes the item all the same.
+TEST_F(ActorErrandsTest, AWalkThatEndsOnTheItemTakesIt) {
+    const double savedFrameTime = frameClock.actFrameTime;
+    frameClock.actFrameTime = 0.1;
+    Item* item = ItemAt({63, 0, 0});
+    actor->GoPickUp(item, false);
+    ASSERT_TRUE(Going());
+    for (int frame = 0; frame < 200 && actor->taken.empty(); ++frame) actor->Update();
+    frameClock.actFrameTime = savedFrameTime;
+    EXPECT_LT(std::hypot(actor->position.x - item->position.x, actor->position.z - item->position.z), 1.0f)
+        << "walked onto it";
+    EXPECT_EQ(actor->taken, std::vector<ItemView*>{item});
+    EXPECT_FALSE(Going());
 }
 
 TEST_F(ActorErrandsTest, ATargetThatMovesFarEnoughIsWalkedToAnew) {

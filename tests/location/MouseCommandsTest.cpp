@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/AppState.h"
+#include "graphics/Projection.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location/LocationLook.h"
@@ -141,11 +142,22 @@ public:
 TEST_F(MouseCommands, AnItemUnderTheMouseIsLiftedWithoutAHero) {
     auto* item = new LyingItem();
     location.Objects()->Add(item, -1);
-    const int x = Width() / 2, y = Height() / 2;
-    item->screenRect[0] = x - 10;
-    item->screenRect[2] = x + 10;
-    item->screenRect[1] = Height() - y - 10;  // rows counted from the bottom
-    item->screenRect[3] = Height() - y + 10;
+    // Below the middle of the screen, so that rows counted from the top and from the bottom differ. The
+    // item's rectangle is its box's on the screen, as drawing it makes it, round the ground under the mouse.
+    const int x = Width() / 2, y = Height() * 3 / 4;
+    Frame(x, y);
+    Vector3 ground;
+    PickPlanePoint(&ground, x, y, 0);
+    const Vector3 min{ground.x - 4, ground.y, ground.z - 4}, max{ground.x + 4, ground.y + 8, ground.z + 4};
+    const Matrix4x3 identity = Matrix4x3::Identity();
+    pDevice->SetWorldMatrix(&identity);
+    ::ScreenRect rect;
+    BoxScreenRect(&min, &max, &rect);
+    ASSERT_LT(rect.right - rect.left, 30);
+    item->screenRect[0] = rect.left;
+    item->screenRect[1] = rect.top;
+    item->screenRect[2] = rect.right;
+    item->screenRect[3] = rect.bottom;
     Frame(x, y);
     Frame(x, y);
     EXPECT_EQ(location.pHoverItem, item);

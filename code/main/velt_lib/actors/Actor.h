@@ -263,7 +263,8 @@ public:
     // Walks to within 15 of the teleport device, then the device starts teleporting the actor.
     void GoToTeleport(DevObjectView* device);
     // The think step while going (kStateGoing): arrival, a vanished target, a target that moved.
-    void ThinkGoing();
+    // walkEnded: the arrival check once more after the errand's walk ended, walking nowhere and attacking nothing.
+    void ThinkGoing(bool walkEnded = false);
 
     // ---- talk (ActorTalk.cpp) ----
     // Talks to the other actor when within 15, else walks to it first (unless noWalk); nothing when either
@@ -293,6 +294,9 @@ public:
     PointTrail* trail = nullptr;
     int32_t nextTarget = -1;
     GoTarget goTarget;
+    // The errand's walk has just ended: the next think step checks the arrival once more, from the place the
+    // walk's last step reached (cleared by GoIdle).
+    bool errandWalkEnded = false;
     uint32_t weaponAnimCode = 0;  // the equipped weapon's animation code (four characters)
     char lastActAnim[kLastAnimChars + 1] = {};
     float walkSpeed = 50;

@@ -152,7 +152,7 @@ static GameObject* ErrandObject(const Actor& actor) {
     }
 }
 
-void Actor::ThinkGoing() {
+void Actor::ThinkGoing(bool walkEnded) {
     if (goTarget.objId >= 0) {
         GameObject* object = ErrandObject(*this);
         if (!object) {
@@ -161,12 +161,13 @@ void Actor::ThinkGoing() {
         }
         const Vector3 now = object->GetPosition();
         if (HorizontalDistance(now, goTarget.pos) > kReplanDistance) {
-            if (!StartErrand(now)) return;
+            if (walkEnded || !StartErrand(now)) return;
             goTarget.pos = now;
         }
         const float gap = DistanceTo(*object);
         switch (goTarget.type) {
         case GoTarget::kAttack:
+            if (walkEnded) break;
             if ((ai && !ai->IsCalm()) || WeaponBestAttackDist() >= gap)
                 AttackTarget(object, false);
             else if (ai)

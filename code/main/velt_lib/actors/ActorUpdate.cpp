@@ -73,7 +73,12 @@ void Actor::Think() {
     }
     if (state & kStateAiming) ThinkAiming();
     if (state & (kStateAttacking | kStateHit)) ThinkAttacking();
-    if (state & kStateGoing) ThinkGoing();
+    if (state & kStateGoing) {
+        ThinkGoing();
+    } else if (errandWalkEnded) {
+        errandWalkEnded = false;
+        ThinkGoing(true);
+    }
 }
 
 void Actor::DrawBoreDelay() {
@@ -83,6 +88,7 @@ void Actor::DrawBoreDelay() {
 void Actor::GoIdle(float blendIn, bool clearQueue, bool /*unused*/, bool noAnim) {
     if (restoring) return;
     state = kStateIdle;
+    errandWalkEnded = false;
     ReleaseTrail();
     boreTime = 0;
     DrawBoreDelay();
@@ -221,7 +227,12 @@ void Actor::StartMoveAnim() {
 
 bool Actor::OnStopMoving() {
     if (!MovingObject::OnStopMoving()) return false;
+    const bool onErrand = (state & kStateGoing) != 0;
     GoIdle(0.12f, false, false, false);
+    // The think step runs before the walk's step, so it never sees the step that ends the walk on the
+    // errand's target: an item, reached only when the walker stands on it, would stay where it lies and the
+    // actor idle beside it. The next think checks the arrival once more.
+    errandWalkEnded = onErrand;
     return true;
 }
 

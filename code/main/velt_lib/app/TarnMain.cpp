@@ -7,16 +7,19 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/AppShell.h"
 #include "app/Resources.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
+#include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Log.h"
 #include "foundation/Mouse.h"
 #include "gameflow/GameHooks.h"
+#include "platform/input/InputReplay.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 #include "script/ScriptHost.h"
@@ -28,6 +31,24 @@ namespace {
 
 // The status exit(n) asked for; the process ends with it once the normal shutdown has run.
 int requestedExitStatus = 0;
+
+// "-replay FILE": timed input events given to the window before each pass, on the game's clock.
+platform::InputReplay inputReplay;
+
+int ReplayKeyScanCode(const char* name) { return Keyboard::ScanCodeOf(Keyboard::KeyCode(name)); }
+
+void OpenInputReplay() {
+    const char* file = FindArgValue("-replay");
+    if (!file) return;
+    if (!inputReplay.Open(file, ReplayKeyScanCode)) appLog->Printf("Could not open the input replay \"%s\"\n", file);
+}
+
+void FeedInputReplay() {
+    if (!inputReplay.IsOpen()) return;
+    std::vector<std::string> problems;
+    inputReplay.Feed(frameClock.gameTime, mainWindow, &problems);
+    for (const std::string& problem : problems) appLog->Printf("Input replay: %s\n", problem.c_str());
+}
 
 }  // namespace
 
@@ -130,6 +151,7 @@ bool HandleWindowMessage(const platform::WindowMessage& message) {
 }
 
 void PumpMessages() {
+    FeedInputReplay();
     for (;;) {
         platform::PollWindowMessages([](const platform::WindowMessage& m) { HandleWindowMessage(m); });
         if (quitState != 0 || !appInactive) return;
@@ -187,6 +209,7 @@ void RunEngine() {
     desktopBitDepth = static_cast<uint8_t>(platform::NativeWindowBitDepth(mainWindow));
     if (FindArg("-defaultVideoMode")) videoBitDepth = desktopBitDepth;
     platform::ShowNativeWindow(mainWindow, maximize);
+    OpenInputReplay();
     messagePumpHook = PumpMessages;
 
     std::unique_ptr<Resources> resources;

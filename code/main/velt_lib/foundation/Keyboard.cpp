@@ -288,3 +288,13 @@ int Keyboard::KeyCode(const char* name) {
     bool found = BinarySearch(tables.byName, kNumNamedKeys, sizeof tables.byName[0], name, CompareName, &index);
     return found ? tables.byName[index]->code : kKeyUnknown;
 }
+
+int Keyboard::ScanCodeOf(int code) {
+    for (const GenericKey& g : kGenericKeys)
+        if (g.code == code) code = g.a;
+    if (!IsValidCode(code) || code == kKeyAny || code == kKeyUnknown) return 0;
+    const KeyTables& tables = Tables();
+    for (int scan = 1; scan < 512; ++scan)
+        if (tables.scanToCode[scan] == code) return scan;
+    return 0;
+}

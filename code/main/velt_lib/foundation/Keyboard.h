@@ -77,6 +77,8 @@ public:
     static const char* KeyName(int code);
     // 255 for an empty or unknown name; names are compared exactly ("F1" is not "f1").
     static int KeyCode(const char* name);
+    // The scan code (+256 extended) of the key a code stands for, a generic code's first key; 0 for none.
+    static int ScanCodeOf(int code);
 
     // Double-byte text input: off by default; with it on the typed queue takes 16-bit characters.
     bool multibyte = false;

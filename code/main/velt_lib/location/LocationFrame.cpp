@@ -291,14 +291,15 @@ void Location::MouseCommands() {
     background.ScreenToImage(mouse.x, mouse.y, &x, &y);
     Vector3 farPoint;
     PickPlanePoint(&farPoint, x, y, -10000);
-    const int32_t screenY = static_cast<int32_t>(renderDevice->height) - y;
     const bool struck = mouse.IsStruck(kMouseLeft), clicked = struck || mouse.IsDoubleClick(kMouseLeft);
 
-    // Items first: one under another object on screen is still picked by its rectangle.
+    // Items first: one under another object on screen is still picked by its rectangle. The rectangle is
+    // the box projected by the device, rows counted from the top like the mouse's: counted from the bottom
+    // the mouse would find an item only where the screen's mirror image shows it.
     for (GameObject* object : visibleGameObjects) {
         if (!(object->kind & kKindItem)) continue;
         const int32_t* r = object->screenRect;
-        if (x < r[0] || x > r[2] || screenY < r[1] || screenY > r[3]) continue;
+        if (x < r[0] || x > r[2] || y < r[1] || y > r[3]) continue;
         object->cameraDistance = (object->GetPosition() - camera.Position()).Length();
         if (!pHoverItem || object->cameraDistance < pHoverItem->cameraDistance) pHoverItem = object;
     }

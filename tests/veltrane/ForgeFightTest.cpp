@@ -1,0 +1,479 @@
+// The sample game played headless from start to fight, by input replayed through the window's event queue
+// ("-replay"): the title's start is a timed key in the replay file, and what comes later is appended to the
+// file by the test's script once it knows where on the screen to click. Samples are recorded by SDL's "disk"
+// audio driver, positional sounds by OpenAL's "wave" back end. Every run's log must be free of files that
+// could not be opened, fatal errors and script errors.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "TitlePicture.h"
+#include "support/ImageFixtures.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+using title::BitmapPtr;
+using title::kHeight;
+using title::kWidth;
+using title::LoadRgb;
+
+constexpr const char* kSettings =
+    "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
+
+// The replay's fixed start: the title's prompt shows two seconds in, and enter begins the game.
+constexpr const char* kReplayStart =
+    "# the title's prompt is up after two seconds: begin\n"
+    "2.5 key enter\n";
+
+// What every player script starts with: the game's main script, a way to append input to the replay, a
+// report of the apprentice's place every frame in a location, and screen points of world points.
+constexpr const char* kPlayerBase = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
+gameRender = Render
+function Input(line)
+    appendto("input.txt")
+    write(line .. "\n")
+    writeto()
+end
+function Screen(p)
+    return MapWorldToScreen({x = p.x, y = p.y or 0, z = p.z})
+end
+function OnScreen(s)
+    return s.x > 24 and s.x < ScreenWidth() - 24 and s.y > 24 and s.y < ScreenHeight() - 24
+end
+-- A left click on the ground toward the target: on it when it shows, else on the farthest fifth of the way
+-- that shows.
+function ClickToward(target)
+    local p = go("apprentice", "pos")
+    for k = 5, 1, -1 do
+        local q = {x = p.x + (target.x - p.x) * k / 5, y = target.y or 0, z = p.z + (target.z - p.z) * k / 5}
+        local s = Screen(q)
+        if OnScreen(s) then
+            write(_STDERR, format("click toward %d %d at %d %d\n", target.x, target.z, s.x, s.y))
+            Input(format("0 click left %d %d", s.x, s.y))
+            return 1
+        end
+    end
+    write(_STDERR, "nothing toward the target shows\n")
+end
+function Near(p, target, distance)
+    return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
+end
+-- A shot asked for in the update is taken once the frame is drawn; with a camera given, the frame is drawn
+-- from there (the location's own camera takes over again at the next update).
+function Shoot(name, from, toward)
+    shot = name
+    if from then
+        CameraPosDir(from, toward)
+    end
+end
+function Render()
+    gameRender()
+    if shot then
+        SaveBitmap(shot, GetScreenBitmap())
+        if Shot then
+            Shot(shot)
+        end
+        shot = nil
+    end
+end
+function Update()
+    gameUpdate()
+    if game.mode == "yard" then
+        local p = go("apprentice", "pos")
+        write(_STDERR, format("apprentice %.1f %.1f %.1f in %s\n", p.x, p.y, p.z, TrnName() or "?"))
+    end
+    if Play then
+        Play()
+    end
+end
+)";
+
+struct FightRun {
+    ProgramRun run;
+    std::string samples;     // SDL's disk recording: 16-bit stereo at 44100 Hz
+    std::string positional;  // OpenAL's wave file (its 44-byte header first)
+};
+
+// Plays the game in a scratch folder (the caller's) with the player script, the replay file's start and
+// both recordings, until the script ends the program.
+FightRun Play(const ScratchDirectory& game, const std::string& player, std::chrono::seconds timeout) {
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    ScratchDirectory::Write("play.lua", std::string(kPlayerBase) + player);
+    ScratchDirectory::Write("input.txt", kReplayStart);
+    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    const std::string samples = (game.Path() / "samples.raw").string();
+    const std::string positional = (game.Path() / "positional.wav").string();
+    ScratchDirectory::Write("alsoft.conf",
+                            "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
+                            "frequency=44100\n[wave]\nfile=" +
+                                positional + "\n");
+    FightRun result;
+    result.run = RunProgramIn(
+        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
+        {{"SDL_AUDIODRIVER", "disk"},
+         {"SDL_DISKAUDIOFILE", samples},
+         {"ALSOFT_CONF", (game.Path() / "alsoft.conf").string()},
+         {"ALSOFT_DRIVERS", "wave"},
+         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+        {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, timeout);
+    result.samples = ScratchDirectory::Read(samples);
+    result.positional = ScratchDirectory::Read(positional);
+    return result;
+}
+
+// The log's lines that show a fault of the data or the scripts: a file that could not be opened, a fatal
+// error (the exit message), a replayed line that was no event, a script error.
+std::vector<std::string> FaultLines(const std::string& output) {
+    std::vector<std::string> faults;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower.find("could not open") != std::string::npos || lower.find("fatal") != std::string::npos ||
+            lower.find("message:") != std::string::npos || lower.find("input replay:") != std::string::npos ||
+            lower.find("script error") != std::string::npos || lower.find("error:") != std::string::npos)
+            faults.push_back(line);
+    }
+    return faults;
+}
+
+void ExpectCleanRun(const FightRun& fight) {
+    EXPECT_EQ(fight.run.exitStatus, 0) << fight.run.output;
+    EXPECT_EQ(FaultLines(fight.run.output), std::vector<std::string>{}) << fight.run.output;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+}
+
+// The apprentice's places, in the order the log reports them, with the location's name.
+struct Place {
+    float x, y, z;
+    std::string location;
+};
+std::vector<Place> ApprenticePlaces(const std::string& output) {
+    std::vector<Place> places;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        Place p;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "apprentice %f %f %f in %n", &p.x, &p.y, &p.z, &used) != 3 || !used) continue;
+        p.location = line.substr(size_t(used));
+        places.push_back(p);
+    }
+    return places;
+}
+
+// The loudness of 16-bit little-endian samples (all channels), from byte 'from' for 'count' samples.
+double Rms(const std::string& bytes, size_t from, size_t count) {
+    double sum = 0;
+    size_t n = 0;
+    for (size_t at = from; at + 1 < bytes.size() && n < count; at += 2, ++n) {
+        const int16_t s =
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+        sum += double(s) * s;
+    }
+    return n ? std::sqrt(sum / double(n)) : 0;
+}
+
+struct Point {
+    int x = -1, y = -1;
+};
+
+// Pixels of a square of half-side 'half' about a point that are not grass (green not standing out).
+int NotGrass(const Bitmap& shot, Point at, int half) {
+    int count = 0;
+    for (int y = std::max(at.y - half, 0); y < std::min(at.y + half, kHeight); ++y)
+        for (int x = std::max(at.x - half, 0); x < std::min(at.x + half, kWidth); ++x) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            count += !(g > r + 8 && g > b + 8);
+        }
+    return count;
+}
+
+// A shot's pixels where green stands over red and blue: grass.
+int GrassPixels(const Bitmap& shot) {
+    int green = 0;
+    for (int y = 0; y < kHeight; y += 4)
+        for (int x = 0; x < kWidth; x += 4) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            green += g > r + 15 && g > b + 15;
+        }
+    return green;
+}
+
+// A replayed enter begins the game; a replayed click on the hammer lying in the yard walks the apprentice to
+// it and picks it up; a replayed click on the ground beyond the fence walks it there along a found path; a
+// replayed F12 then takes the engine's own screenshot. The title's music and the yard's sound points reach
+// the samples' output.
+constexpr const char* kWalkPlayer = R"(
+hammer = {x = 120, y = 15, z = 260}
+-- Round the fence's south end in two legs: a walk's path is searched within twelve squares of its start.
+legs = {{x = -100, y = 0, z = -140}, {x = -450, y = 0, z = 260}}
+leg = 1
+-- The hammer's place seen from above, the same for both shots of it.
+overFrom, overToward = {x = 120, y = 420, z = -120}, {x = 0, y = -0.74, z = 0.67}
+function Shot(name)
+    local s = Screen(hammer)
+    write(_STDERR, format("%s: hammer at %d %d\n", name, s.x, s.y))
+end
+function Play()
+    if game.mode ~= "yard" then
+        return
+    end
+    if not stage then
+        stage = "settling"
+        at = currentTime
+        write(_STDERR, "entered at " .. currentTime .. "\n")
+    elseif stage == "settling" and currentTime >= at + 1 then
+        -- The shot first: the frame drawn from its camera leaves the items' rectangles where that camera
+        -- saw them, and a click is taken by them.
+        stage = "shot"
+        at = currentTime
+        Shoot("hammer0.tga", overFrom, overToward)
+    elseif stage == "shot" and currentTime >= at + 0.3 then
+        stage = "picking"
+        local s = Screen(hammer)
+        Input(format("0 click left %d %d", s.x, s.y))
+    elseif stage == "picking" and Near(go("apprentice", "pos"), hammer, 50) and not go("apprentice", "isMoving") then
+        write(_STDERR, "reached the hammer\n")
+        if ClickToward(legs[leg]) then
+            stage = "walking"
+        end
+    elseif stage == "walking" and leg == 1 and Near(go("apprentice", "pos"), legs[1], 60) then
+        leg = 2
+        ClickToward(legs[leg])
+    elseif stage == "walking" and leg == 2 and Near(go("apprentice", "pos"), legs[2], 60) then
+        stage = "arrived"
+        at = currentTime
+        write(_STDERR, "arrived\n")
+        Shoot("hammer1.tga", overFrom, overToward)
+        Input("0.5 key f12")
+    elseif stage ~= "arrived" and currentTime >= at + 40 then
+        write(_STDERR, "stopped short in " .. stage .. "\n")
+        Exit()
+    elseif stage == "arrived" and currentTime >= at + 1.5 then
+        Exit()
+    end
+end
+)";
+
+TEST(ForgeFightTest, ReplayedInputStartsTheGamePicksUpTheHammerWalksAndTakesAPicture) {
+    ScratchDirectory game;
+    FightRun fight = Play(game, kWalkPlayer, std::chrono::seconds(120));
+    ExpectCleanRun(fight);
+
+    // The enter key of the replay's start began the game: its yard was entered after the prompt came.
+    const size_t entered = fight.run.output.find("entered at ");
+    ASSERT_NE(entered, std::string::npos) << fight.run.output;
+    EXPECT_GE(std::atof(fight.run.output.c_str() + entered + 11), 2.4);
+
+    // The appended clicks walked it to the hammer, then from there round the fence's south end.
+    ASSERT_NE(fight.run.output.find("reached the hammer"), std::string::npos) << fight.run.output;
+    ASSERT_NE(fight.run.output.find("arrived"), std::string::npos) << fight.run.output;
+
+    // The hammer left the ground: where its dark handle and head lay among the grass, seen from the same
+    // camera before the click and after the walk, grass only.
+    Point hammer0, hammer1;
+    const size_t at0 = fight.run.output.find("hammer0.tga: hammer at ");
+    const size_t at1 = fight.run.output.find("hammer1.tga: hammer at ");
+    ASSERT_TRUE(at0 != std::string::npos && at1 != std::string::npos) << fight.run.output;
+    ASSERT_EQ(std::sscanf(fight.run.output.c_str() + at0, "hammer0.tga: hammer at %d %d", &hammer0.x, &hammer0.y), 2);
+    ASSERT_EQ(std::sscanf(fight.run.output.c_str() + at1, "hammer1.tga: hammer at %d %d", &hammer1.x, &hammer1.y), 2);
+    EXPECT_LE(std::abs(hammer0.x - hammer1.x) + std::abs(hammer0.y - hammer1.y), 2) << "the same view";
+    BitmapPtr before = LoadRgb("hammer0.tga"), after = LoadRgb("hammer1.tga");
+    ASSERT_TRUE(before && after);
+    const int lying = NotGrass(*before, hammer0, 16), left = NotGrass(*after, hammer0, 16);
+    EXPECT_GT(lying, left + 20) << "the hammer on the ground, then not";
+    const std::vector<Place> places = ApprenticePlaces(fight.run.output);
+    ASSERT_GT(places.size(), 30u);
+    EXPECT_NEAR(places.front().x, 0, 1);
+    EXPECT_NEAR(places.front().z, 160, 1);
+    for (const Place& p : places) {
+        if (p.x > -200 && p.x < -120) {
+            EXPECT_LT(p.z, -80) << "through the fence at " << p.x << " " << p.z;
+        }
+    }
+
+    // The replayed F12 went through the key map to the engine's screenshot: the yard, grass about the figure.
+    BitmapPtr shot = LoadRgb("scr_00001.tga");
+    ASSERT_TRUE(shot) << fight.run.output;
+    EXPECT_EQ(int(shot->sx), kWidth);
+    EXPECT_GT(GrassPixels(*shot), (kWidth / 4) * (kHeight / 4) / 5);
+
+    // Heard in the samples' output: the title's music in the first second, the yard's water and forge in the
+    // last (the music stops when the yard is entered).
+    ASSERT_GT(fight.samples.size(), 44100u * 4 * 4) << "four seconds of recording";
+    EXPECT_GT(Rms(fight.samples, 0, 44100 * 2), 300);
+    EXPECT_GT(Rms(fight.samples, fight.samples.size() - 44100 * 4, 44100 * 2), 300);
+}
+
+// Replayed clicks on the hammer and on the stack of two medkits in the yard pick them up (the apprentice
+// walks to each first); then the apprentice goes through the gate's teleport (the yard's fifth developer
+// object) onto the path, where the hound on its round hears it within its hearing distance and closes in,
+// and its bites take the apprentice's life. Once bitten, a replayed H uses a medkit: life full again. Then
+// replayed clicks on the hound strike it with the hammer until it dies: it lies still, and the level the
+// kill brings is announced.
+constexpr const char* kPathPlayer = R"(
+hammer = {x = 120, y = 15, z = 260}
+medkits = {x = 160, y = 5, z = 120}
+function Report(what)
+    local h, p = go("hound", "pos"), go("apprentice", "pos")
+    write(_STDERR, format("%s %.2f hound %.1f %.1f hero %.1f %.1f life %.1f of %.1f\n", what, currentTime,
+                          h.x, h.z, p.x, p.z, go("apprentice", "hp"), go("apprentice", "actHpMax")))
+end
+function ClickOn(p)
+    local s = Screen(p)
+    Input(format("0 click left %d %d", s.x, s.y))
+end
+function Play()
+    if game.mode ~= "yard" then
+        return
+    end
+    if not stage then
+        stage = "settling"
+        at = currentTime
+    elseif stage == "settling" and currentTime >= at + 1 then
+        stage = "hammer"
+        ClickOn(hammer)
+    elseif stage == "hammer" and Near(go("apprentice", "pos"), hammer, 50) and not go("apprentice", "isMoving") then
+        stage = "medkits"
+        ClickOn(medkits)
+    elseif stage == "medkits" and go("apprentice", "isItem", "medkit") then
+        write(_STDERR, "picked up the medkits\n")
+        stage = "travelling"
+        TeleportStart(5, nil, "apprentice")
+    elseif (stage == "hammer" or stage == "medkits") and currentTime >= at + 30 then
+        write(_STDERR, "stopped short in " .. stage .. "\n")
+        Exit()
+    elseif stage == "travelling" and TrnName() == "forge_path" then
+        stage = "path"
+        at = currentTime
+    elseif stage == "path" then
+        Report("fight")
+        local life, full = go("apprentice", "hp"), go("apprentice", "actHpMax")
+        local h, p = go("hound", "pos"), go("apprentice", "pos")
+        if not nearShot and abs(h.x - p.x) + abs(h.z - p.z) < 160 then
+            nearShot = currentTime
+            SaveBitmap("near.tga", GetScreenBitmap())
+            local hs, ps = Screen({x = h.x, y = h.y + 30, z = h.z}), Screen({x = p.x, y = p.y + 90, z = p.z})
+            write(_STDERR, format("near shot hound at %d %d hero at %d %d\n", hs.x, hs.y, ps.x, ps.y))
+        end
+        if life < full - 1 and not healAt then
+            healAt = currentTime
+            Report("bitten")
+            Input("0 key h")
+        elseif healAt and not healed and currentTime >= healAt + 0.2 then
+            healed = 1
+            Report("healed")
+        elseif healed and not dead and go("hound", "hp") <= 0 then
+            dead = currentTime
+            Report("dead")
+        elseif healed and not dead and currentTime >= (struck or 0) + 0.5 then
+            struck = currentTime
+            ClickOn({x = h.x, y = h.y + 25, z = h.z})
+        elseif dead and currentTime >= dead + 1.5 then
+            Report("lying")
+            write(_STDERR, "announced [" .. (yard.hud or "") .. "]\n")
+            Exit()
+        end
+        if currentTime >= at + 90 then
+            Exit()
+        end
+    end
+end
+)";
+
+struct FightLine {
+    float time, houndX, houndZ, heroX, heroZ, life, full;
+};
+
+// The "WHAT time hound X Z hero X Z life L of F" lines of one kind.
+std::vector<FightLine> FightLines(const std::string& output, const char* what) {
+    std::vector<FightLine> found;
+    std::istringstream lines(output);
+    std::string line;
+    const std::string format = std::string(what) + " %f hound %f %f hero %f %f life %f of %f";
+    while (std::getline(lines, line)) {
+        FightLine f;
+        if (std::sscanf(line.c_str(), format.c_str(), &f.time, &f.houndX, &f.houndZ, &f.heroX, &f.heroZ, &f.life,
+                        &f.full) == 7)
+            found.push_back(f);
+    }
+    return found;
+}
+
+float Gap(const FightLine& f) { return std::hypot(f.houndX - f.heroX, f.houndZ - f.heroZ); }
+
+TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
+    ScratchDirectory game;
+    FightRun fight = Play(game, kPathPlayer, std::chrono::seconds(150));
+    ExpectCleanRun(fight);
+    ASSERT_NE(fight.run.output.find("picked up the medkits"), std::string::npos) << fight.run.output;
+    const std::vector<FightLine> frames = FightLines(fight.run.output, "fight");
+    ASSERT_GT(frames.size(), 20u) << fight.run.output;
+
+    // It heard the apprentice: from beyond its hearing distance of 200 it came to biting distance.
+    float farthest = 0, closest = 1e9f;
+    for (const FightLine& f : frames) {
+        farthest = std::max(farthest, Gap(f));
+        closest = std::min(closest, Gap(f));
+    }
+    EXPECT_GT(farthest, 200) << "it began beyond hearing";
+    EXPECT_LT(closest, 100) << "closed in";
+
+    // The bite: life fell below full while it stood close.
+    const std::vector<FightLine> bitten = FightLines(fight.run.output, "bitten");
+    ASSERT_EQ(bitten.size(), 1u) << fight.run.output;
+    EXPECT_LT(bitten[0].life, bitten[0].full);
+    EXPECT_LT(Gap(bitten[0]), 120);
+
+    // A shot while it was near: both on the screen, the hound within a few hundred pixels of the hero.
+    int hx = 0, hy = 0, px = 0, py = 0;
+    const size_t near = fight.run.output.find("near shot hound at ");
+    ASSERT_NE(near, std::string::npos) << fight.run.output;
+    ASSERT_EQ(
+        std::sscanf(fight.run.output.c_str() + near, "near shot hound at %d %d hero at %d %d", &hx, &hy, &px, &py), 4);
+    BitmapPtr shot = LoadRgb("near.tga");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(hx >= 0 && hx < kWidth && hy >= 0 && hy < kHeight) << hx << " " << hy;
+    EXPECT_LT(std::abs(hx - px) + std::abs(hy - py), 300);
+
+    // The replayed H used a medkit: life full again.
+    const std::vector<FightLine> healed = FightLines(fight.run.output, "healed");
+    ASSERT_EQ(healed.size(), 1u) << fight.run.output;
+    EXPECT_GE(healed[0].life, healed[0].full - 0.5f);
+
+    // The hammer's blows killed it; it lies where it fell a second and a half later, and the kill's level is
+    // announced in the game's words.
+    const std::vector<FightLine> dead = FightLines(fight.run.output, "dead");
+    const std::vector<FightLine> lying = FightLines(fight.run.output, "lying");
+    ASSERT_EQ(dead.size(), 1u) << fight.run.output;
+    ASSERT_EQ(lying.size(), 1u) << fight.run.output;
+    EXPECT_NEAR(lying[0].houndX, dead[0].houndX, 0.5f);
+    EXPECT_NEAR(lying[0].houndZ, dead[0].houndZ, 0.5f);
+    const std::string texts = ScratchDirectory::Read((title::GameData() / "local/strings.txt").string());
+    const size_t key = texts.find("msg.newLevel = \"");
+    ASSERT_NE(key, std::string::npos);
+    const size_t from = texts.find('"', key) + 1;
+    const std::string announced = "announced [" + texts.substr(from, texts.find('"', from) - from) + "]";
+    EXPECT_NE(fight.run.output.find(announced), std::string::npos) << fight.run.output;
+}
+
+}  // namespace

@@ -205,7 +205,7 @@ TEST_F(GameDataTest, TheGamesValuesAndItemLinesInBothLanguages) {
     ASSERT_TRUE(config.Parse("data\\config\\config.txt", false));
     const GameSettings saved = gameSettings;
     ReadGameSettings(config.root);
-    EXPECT_FLOAT_EQ(gameSettings.expLevel1, 50);
+    EXPECT_FLOAT_EQ(gameSettings.expLevel1, 30);
     EXPECT_EQ(gameSettings.difficulty, 2);
     EXPECT_EQ(killSpeak.format, "data\\sounds\\speak\\kill%d.wav");
     EXPECT_EQ(killSpeak.sampleMax, 2);

@@ -483,6 +483,8 @@ TEST_F(LocationObjectPropertiesFuzzSeeds, PropertyListsWriteWhatTheyReadBack) {
         "(dir 0 0 0) (_angUp -100) (pos 1e30 -1e30 7)\n",
         "(scale 0 0 0) (_hide 0) (_name \"\")\n",
         "(pos 55 0 -55) (dir 1 0 1) (_id -7) (unknown 1)\n",
+        // Written as (0.371 0 0.928), whose length is not quite 1: made whole again it would be written 0.929.
+        "(dir 0.4 0 1)\n",
     };
     // The lists read into a fresh model, and what it writes.
     auto readWrite = [](const std::string& text) {

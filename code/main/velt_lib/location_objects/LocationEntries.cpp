@@ -91,10 +91,14 @@ void LocationObject::WriteProperties(std::string& text) const {
     text += FormatText(" (pos %.3f %.3f %.3f)\n", p.x, p.y, p.z);
     // Flattened onto the ground; a direction without a horizontal part is written as the reader would make
     // it (0.01 along x).
-    // hypot: squares of large components would overflow and flatten the direction to nothing.
+    // hypot: squares of large components would overflow and flatten the direction to nothing. A length as
+    // near 1 as three decimals allow is what a written direction reads back as: kept, so that saving a loaded
+    // location again writes the same digits instead of drifting by one in the last.
     Vector3 d = GetDirection();
     const float flat = std::hypot(d.x, d.z);
-    d = flat > 0 && std::isfinite(flat) ? Vector3{d.x / flat, 0, d.z / flat} : Vector3{1, 0, 0};
+    d = !(flat > 0) || !std::isfinite(flat) ? Vector3{1, 0, 0}
+        : std::fabs(flat - 1) <= 0.002f     ? Vector3{d.x, 0, d.z}
+                                            : Vector3{d.x / flat, 0, d.z / flat};
     text += FormatText(" (dir %.3f %.3f %.3f)\n", d.x, d.y, d.z);
     const Vector3 s = GetScale();
     text += FormatText(" (scale %.3f %.3f %.3f)\n", s.x, s.y, s.z);

@@ -154,6 +154,13 @@ bool Flame(uint32_t c) {
     return r > 180 && g > r / 3 && b < r / 2;
 }
 
+// A run that ended by its script, with no script error and no fatal message.
+void ExpectCleanRun(const ProgramRun& run) {
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+}
+
 constexpr const char* kSettings =
     "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
 
@@ -182,9 +189,7 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
                                    {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
                                    {"XDG_DATA_HOME", (game.Path() / "home").string()}},
                                   {SIGTERM}, play, std::chrono::seconds(90));
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
-    EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+    ExpectCleanRun(run);
     ASSERT_EQ(clicked, kWalkCount) << run.output;
     EXPECT_NE(run.output.find("arrived 1"), std::string::npos) << "beyond the fence";
     EXPECT_NE(run.output.find("arrived 2"), std::string::npos) << "back again";
@@ -271,14 +276,18 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
     EXPECT_GT(changed, 20) << "the fire's frame";
 }
 
-// The game in the scratch folder without a display of the test's own or sound; its script ends it.
-ProgramRun RunHeadless(const ScratchDirectory& game, const std::vector<std::string>& args) {
-    return RunProgramIn(
-        VeltraneProgram(), {}, args,
-        {{"SDL_AUDIODRIVER", "dummy"},
-         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-        {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(60));
+// The game in the scratch folder without a display of the test's own or samples' sound; its script ends it.
+// More variables of environment, and a watch over the output as it comes, where the caller wants them.
+ProgramRun RunHeadless(
+    const ScratchDirectory& game, const std::vector<std::string>& args,
+    const std::vector<std::pair<std::string, std::string>>& more = {},
+    const SignalCondition& watch = [](const std::string&, std::chrono::duration<double>) { return false; }) {
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"SDL_AUDIODRIVER", "dummy"},
+        {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+        {"XDG_DATA_HOME", (game.Path() / "home").string()}};
+    environment.insert(environment.end(), more.begin(), more.end());
+    return RunProgramIn(VeltraneProgram(), {}, args, environment, {SIGTERM}, watch, std::chrono::seconds(60));
 }
 
 // Enters the yard from the title and reports the location's name the game shows, as the HUD hook got it.
@@ -489,16 +498,10 @@ TEST(ForgeYardTest, TheForgeIsLouderByItsDoorThanAtTheGate) {
         }
         return false;
     };
-    ProgramRun run = RunProgramIn(VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua"},
-                                  {{"SDL_AUDIODRIVER", "dummy"},
-                                   {"ALSOFT_CONF", (game.Path() / "alsoft.conf").string()},
-                                   {"ALSOFT_DRIVERS", "wave"},
-                                   {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-                                   {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-                                  {SIGTERM}, listen, std::chrono::seconds(60));
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
-    EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+    ProgramRun run =
+        RunHeadless(game, {"-window", "-size", "1024", "768", "-luamain", "play.lua"},
+                    {{"ALSOFT_CONF", (game.Path() / "alsoft.conf").string()}, {"ALSOFT_DRIVERS", "wave"}}, listen);
+    ExpectCleanRun(run);
     // Both places were stood on in the yard: the gate's teleport did not take the apprentice away.
     EXPECT_NE(run.output.find("listen gate to at -960 0 in forge_yard"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("listen forge to at 330 440 in forge_yard"), std::string::npos) << run.output;

@@ -120,7 +120,7 @@ TEST_F(LocationFrame, FreezeKeyAndUpdateSwitchStopTheTicks) {
     location->Step();
     EXPECT_EQ(object->ticks, 1);
     EXPECT_EQ(object->steps, 1);
-    EXPECT_EQ(location->waterFrame, -1) << "no water frames: no frame advances";
+    EXPECT_EQ(location->Water().waterTextureIndex, -1) << "no water frames: no frame advances";
 
     synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_SPACE));  // the freeze key
     keyboard.Update();
@@ -143,7 +143,7 @@ TEST_F(LocationFrame, WaterFramesWrapAtTheirCount) {
     location->Water().numWaterTextures = 3;
     for (int expected : {0, 1, 2, 0}) {
         location->Step();
-        EXPECT_EQ(location->waterFrame, expected);
+        EXPECT_EQ(location->Water().waterTextureIndex, expected);
     }
 }
 

@@ -1,5 +1,6 @@
 // Sound points through the real sound system (OpenAL Soft's wave back end): the section's enabled key,
-// fades in and out by the frame time, the saved state, and the source standing where the point stands.
+// fades in and out by the frame time, the saved state, the source standing where the point stands, and a
+// point read from a location's file sounding once that location is the one heard.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,9 +15,12 @@
 #include "audio/SoundSystem.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Parcon.h"
+#include "location/LocationFiles.h"
+#include "location/PlacedObjectFactory.h"
 #include "location_objects/DevModel.h"
 #include "location_objects/DevSoundPoint.h"
 #include "location_objects/PlacedObjectTest.h"
+#include "support/LocationFileHooks.h"
 #include "support/SoundFixtures.h"
 
 namespace {
@@ -166,6 +170,34 @@ TEST_F(DevSoundPointTest, TheSourceStandsWhereThePointStands) {
     alGetSourcefv(Source(point)->alSource, AL_POSITION, p);
     EXPECT_FLOAT_EQ(p[0], -10);
     EXPECT_FLOAT_EQ(p[2], 5);
+}
+
+// A location loads while another (or none) is heard: the points of its file make their sources in its own
+// set, which sound once it is attached, and leave it when the location is freed.
+TEST_F(DevSoundPointTest, APointOfALocationsFileSoundsOnceThatLocationIsHeard) {
+    InstallLocationFileHooks();
+    soundSystem.DetachSoundSet(nullptr);
+    LocationFiles::Texts texts;
+    texts.trn =
+        "(size 12 12 10 0.5)\n"
+        "(obj DEV_MODEL (init \"m\\post.mdl\") (_id 7) (pos 20 0 30)"
+        " (devObj SOUND_POINT (id 1) (soundFileName \"s\\water.wav\") (loop 1) (reach 500.0) (enabled 1)))\n";
+    location.Files().LoadFromMemory("loc\\test.trn", texts, 0, 0);
+    EXPECT_EQ(soundSystem.loadingSet, nullptr) << "the loading set is put back";
+    ASSERT_EQ(location.Sounds().sources.size(), 1u);
+
+    soundSystem.AttachSoundSet(&location.Sounds(), Vector3{0, 0, 0}, Vector3{0, 0, -1});
+    soundSystem.Update();
+    SoundSource* source = location.Sounds().sources[0];
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_STREQ(source->name.get(), "s\\water.wav");
+
+    soundSystem.DetachSoundSet(nullptr);
+    location.Free();
+    EXPECT_TRUE(location.Sounds().sources.empty());
+    EXPECT_EQ(soundSystem.loadingSet, nullptr);
+    placedObjectFactory.Clear();
+    locationLoadHooks = LocationLoadHooks{};
 }
 
 }  // namespace

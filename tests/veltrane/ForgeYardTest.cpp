@@ -4,6 +4,7 @@
 // forge's area, whose handler lights the fire and says so; the fire then burns in the door, its frames changing.
 // The villagers walk their lanes meanwhile without ever overlapping.
 // The reeds by the pond sway: two shots of them differ where their blades are.
+// The forge is heard in the positional sounds' recording, louder by it than at the gate.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "TitlePicture.h"
 #include "support/ImageFixtures.h"
 #include "support/ScratchDirectory.h"
+#include "support/SoundFixtures.h"
 
 // Last: Xlib's macros would meet the engine's names.
 #include "XServer.h"
@@ -152,6 +154,13 @@ bool Flame(uint32_t c) {
     return r > 180 && g > r / 3 && b < r / 2;
 }
 
+// A run that ended by its script, with no script error and no fatal message.
+void ExpectCleanRun(const ProgramRun& run) {
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
+    EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+}
+
 constexpr const char* kSettings =
     "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
 
@@ -180,9 +189,7 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
                                    {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
                                    {"XDG_DATA_HOME", (game.Path() / "home").string()}},
                                   {SIGTERM}, play, std::chrono::seconds(90));
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
-    EXPECT_EQ(run.output.find("Message:"), std::string::npos) << run.output;
+    ExpectCleanRun(run);
     ASSERT_EQ(clicked, kWalkCount) << run.output;
     EXPECT_NE(run.output.find("arrived 1"), std::string::npos) << "beyond the fence";
     EXPECT_NE(run.output.find("arrived 2"), std::string::npos) << "back again";
@@ -269,14 +276,18 @@ TEST(ForgeYardTest, TheApprenticeWalksRoundTheFenceAndLightsTheForge) {
     EXPECT_GT(changed, 20) << "the fire's frame";
 }
 
-// The game in the scratch folder without a display of the test's own or sound; its script ends it.
-ProgramRun RunHeadless(const ScratchDirectory& game, const std::vector<std::string>& args) {
-    return RunProgramIn(
-        VeltraneProgram(), {}, args,
-        {{"SDL_AUDIODRIVER", "dummy"},
-         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-        {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(60));
+// The game in the scratch folder without a display of the test's own or samples' sound; its script ends it.
+// More variables of environment, and a watch over the output as it comes, where the caller wants them.
+ProgramRun RunHeadless(
+    const ScratchDirectory& game, const std::vector<std::string>& args,
+    const std::vector<std::pair<std::string, std::string>>& more = {},
+    const SignalCondition& watch = [](const std::string&, std::chrono::duration<double>) { return false; }) {
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"SDL_AUDIODRIVER", "dummy"},
+        {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+        {"XDG_DATA_HOME", (game.Path() / "home").string()}};
+    environment.insert(environment.end(), more.begin(), more.end());
+    return RunProgramIn(VeltraneProgram(), {}, args, environment, {SIGTERM}, watch, std::chrono::seconds(60));
 }
 
 // Enters the yard from the title and reports the location's name the game shows, as the HUD hook got it.
@@ -424,6 +435,94 @@ TEST(ForgeYardTest, TheReedsByThePondSway) {
     }
     ASSERT_GT(clumps, 0) << run.output;
     EXPECT_GT(swayed, 50 * clumps) << "the reeds sway";
+}
+
+// Stands the apprentice by the gate, then before the forge's door, a second and a half for the camera (and the
+// listener that goes with it) to settle and a second and a half of listening at each; says when each
+// listening begins and ends.
+const char* const kListenPlayer = R"(
+dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
+places = {{name = "gate", x = -960, y = 0, z = 0}, {name = "forge", x = 330, y = 40, z = 440}}
+function Update()
+    gameUpdate()
+    if not begun and currentTime >= 1 then
+        begun = 1
+        TitleBegin()
+    elseif begun and game.mode == "yard" and not stage then
+        stage = 1
+        at = currentTime
+        go("apprentice", "place", places[1])
+    elseif stage and not listening and currentTime >= at + 1.5 then
+        listening = 1
+        at = currentTime
+        write(_STDERR, format("listen %s from\n", places[stage].name))
+    elseif listening and currentTime >= at + 1.5 then
+        local p = go("apprentice", "pos")
+        write(_STDERR, format("listen %s to at %.0f %.0f in %s\n", places[stage].name, p.x, p.z, TrnName() or "?"))
+        listening = nil
+        at = currentTime
+        stage = stage + 1
+        if not places[stage] then
+            Exit()
+        else
+            go("apprentice", "place", places[stage])
+        end
+    end
+end
+)";
+
+TEST(ForgeYardTest, TheForgeIsLouderByItsDoorThanAtTheGate) {
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    ScratchDirectory::Write("play.lua", kListenPlayer);
+    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    const std::filesystem::path recording = game.Path() / "positional.wav";
+    ScratchDirectory::Write("alsoft.conf",
+                            "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\n"
+                            "frequency=44100\n[wave]\nfile=" +
+                                recording.string() + "\n");
+    // The recording's length when each listening began and ended: it is written as it plays.
+    struct Window {
+        const char* name;
+        uintmax_t from = 0, to = 0;
+    };
+    Window windows[] = {{"gate"}, {"forge"}};
+    auto listen = [&](const std::string& output, std::chrono::duration<double>) {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(recording, error);
+        for (Window& w : windows) {
+            const std::string name = w.name;
+            if (!w.from && output.find("listen " + name + " from\n") != std::string::npos) w.from = size;
+            if (!w.to && output.find("listen " + name + " to") != std::string::npos) w.to = size;
+        }
+        return false;
+    };
+    ProgramRun run =
+        RunHeadless(game, {"-window", "-size", "1024", "768", "-luamain", "play.lua"},
+                    {{"ALSOFT_CONF", (game.Path() / "alsoft.conf").string()}, {"ALSOFT_DRIVERS", "wave"}}, listen);
+    ExpectCleanRun(run);
+    // Both places were stood on in the yard: the gate's teleport did not take the apprentice away.
+    EXPECT_NE(run.output.find("listen gate to at -960 0 in forge_yard"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("listen forge to at 330 440 in forge_yard"), std::string::npos) << run.output;
+
+    // The recording's samples after its 44-byte header, 16-bit little-endian stereo.
+    const std::string bytes = ScratchDirectory::Read(recording.string());
+    ASSERT_GT(bytes.size(), 44u);
+    std::vector<int16_t> samples((bytes.size() - 44) / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint8_t(bytes[44 + 2 * i]) | uint8_t(bytes[45 + 2 * i]) << 8);
+    double loudness[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const Window& w = windows[k];
+        SCOPED_TRACE(w.name);
+        ASSERT_GT(w.from, 44u);
+        ASSERT_GT(w.to, w.from + 44100 * 4 / 2) << "half a second or more of listening";
+        const size_t first = size_t(w.from - 44) / 4, count = size_t(w.to - w.from) / 4;
+        loudness[k] = std::hypot(soundfix::Rms(samples, 0, first, count), soundfix::Rms(samples, 1, first, count));
+    }
+    EXPECT_GT(loudness[1], 500) << "the forge heard by its door";
+    EXPECT_GT(loudness[1], 2 * loudness[0]) << "gate " << loudness[0] << ", forge " << loudness[1];
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ PLATFORM_STEPS = 2               # 40 units above the yard
 RAMP_ROWS = 4                    # the ramp rises over the rows in front of the platform
 POND = (16.0, 20.0, 6.5)         # centre column, row and radius in squares
 POND_STEPS = -2
+POND_LEVEL = -1                  # the water's level in steps: below the yard, so the shore rises out of it
 FENCE = (28, 30, 52)             # the fence on its stone dyke: column, first row, last row
 DYKE_HEIGHT = 150.0              # the dyke cannot be walked over: a walk goes round its ends
 
@@ -105,9 +106,10 @@ def yard_source():
         for column in range(SIDE):
             cx, cz = column + 0.5, row + 0.5
             if math.hypot(cx - pc, cz - pr) < radius:
-                # Water over the pond's squares, its surface at the yard's level; the tiles come from the
-                # vertices' codes, so the rect's own slots are left empty.
-                lines.append("(rect %d -1 0 -1 0 -1 0 -1 0 -1 0 1 0 0 0)" % (row * SIDE + column))
+                # Water over the pond's squares, its level a step below the yard: the shore's ground above
+                # it is where the waves are sent from. The tiles come from the vertices' codes, so the
+                # rect's own slots are left empty.
+                lines.append("(rect %d -1 0 -1 0 -1 0 -1 0 -1 0 1 %d 0 0)" % (row * SIDE + column, POND_LEVEL))
     lines.append("(randomTextures)")
     lines.append("(setWaterWavesGenerators)")
     lines += dev_objects()

@@ -141,3 +141,16 @@ private:
 };
 
 extern SoundSystem soundSystem;
+
+// While a location loads or frees its objects, the sources they make or drop belong to the location's
+// own set, current or not; the set before is put back when this goes out of scope.
+class LoadingSoundSet {
+public:
+    explicit LoadingSoundSet(SoundSet* set) : saved(soundSystem.loadingSet) { soundSystem.loadingSet = set; }
+    ~LoadingSoundSet() { soundSystem.loadingSet = saved; }
+    LoadingSoundSet(const LoadingSoundSet&) = delete;
+    LoadingSoundSet& operator=(const LoadingSoundSet&) = delete;
+
+private:
+    SoundSet* saved;
+};

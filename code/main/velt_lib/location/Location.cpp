@@ -72,6 +72,7 @@ void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFa
 }
 
 void Location::Free() {
+    const LoadingSoundSet sounds(&soundSet);
     // The portal's members go with the placed objects, and the group with its last member.
     pPortal = nullptr;
     bridges.FreeBridges();

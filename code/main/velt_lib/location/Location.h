@@ -555,8 +555,6 @@ public:
     GameObject* pHoverGameObject = nullptr;
     // Ctrl as last seen (the run toggle), and a hero steered by the held left button.
     uint8_t runKeyState = 0, mouseWalking = 0;
-    // The water texture frame shown, -1 without water frames.
-    int32_t waterFrame = -1;
     // Called without arguments when the hero's life falls low or it lacks energy for its weapon.
     EventHandler onLowLife, onLowEnergy;
     // The walking path the editor edits (an actor's AI owns it), or null. While one is edited the editor's

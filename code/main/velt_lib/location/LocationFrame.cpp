@@ -235,7 +235,8 @@ void Location::BuildRenderLists() {
 
 void Location::Step() {
     if (!locationUpdateEnabled) return;
-    if (water.numWaterTextures > 0) waterFrame = (waterFrame + 1) % water.numWaterTextures;
+    // The frame the water pass draws with: until it first advances the pass is skipped.
+    if (water.numWaterTextures > 0) water.waterTextureIndex = (water.waterTextureIndex + 1) % water.numWaterTextures;
     const auto chance = static_cast<int>((std::sin(frameClock.gameTime) * 0.5 + 1.3) * 28);
     water.StepWaveEmitters(chance);
     CallEachPlaced(placed, &SceneObject::Step);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "audio/SoundSystem.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/Local.h"
 #include "foundation/Log.h"
@@ -368,6 +369,7 @@ void LocationFiles::LoadFromMemory(const char* path, const Texts& texts, int new
 
 void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, const LocationState* state,
                              const Texts* memory) {
+    const LoadingSoundSet sounds(&location.Sounds());
     const std::string filePath = path ? path : "";
     const std::string picture = StripExtension(filePath);
     if (locationLoadHooks.showLoadScreen) locationLoadHooks.showLoadScreen(picture.c_str(), 2);

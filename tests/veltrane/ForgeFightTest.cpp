@@ -477,3 +477,55 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
 }
 
 }  // namespace
+
+// Only clicks on the ground, round the fence's south end and west to the yard's gate, each when the apprentice
+// has stopped: the ground before the gate sends him through it onto the path; no script asks for the teleport.
+const char* const kGatePlayer = R"(
+legs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
+leg = 1
+function Play()
+    if TrnName() == "forge_path" then
+        if not onPathAt then
+            onPathAt = currentTime
+            write(_STDERR, "on the path\n")
+        elseif currentTime >= onPathAt + 1 then
+            Exit()
+        end
+        return
+    end
+    if game.mode ~= "yard" then
+        return
+    end
+    if not startedAt then
+        startedAt = currentTime
+    elseif currentTime >= startedAt + 60 then
+        write(_STDERR, "never left the yard\n")
+        Exit()
+    elseif leg < getn(legs) and Near(go("apprentice", "pos"), legs[leg], 60) then
+        leg = leg + 1
+        clickedAt = currentTime
+        ClickToward(legs[leg])
+    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
+        clickedAt = currentTime
+        ClickToward(legs[leg])
+    end
+end
+)";
+
+TEST(ForgeFightTest, ClicksTowardTheGateWalkTheApprenticeThroughItOntoThePath) {
+    ScratchDirectory game;
+    FightRun fight = Play(game, kGatePlayer, std::chrono::seconds(120));
+    ExpectCleanRun(fight);
+    ASSERT_NE(fight.run.output.find("on the path"), std::string::npos) << fight.run.output;
+    EXPECT_NE(fight.run.output.find("click toward -1160 0"), std::string::npos) << "the player's clicks did it";
+
+    // He left from the ground before the gate, having walked there from the far side of the yard.
+    const std::vector<Place> places = ApprenticePlaces(fight.run.output);
+    auto onPath = std::find_if(places.begin(), places.end(), [](const Place& p) { return p.location == "forge_path"; });
+    ASSERT_NE(onPath, places.begin());
+    ASSERT_NE(onPath, places.end());
+    const Place& left = *(onPath - 1);
+    EXPECT_EQ(left.location, "forge_yard");
+    EXPECT_LT(std::abs(left.x + 1160) + std::abs(left.z), 300) << left.x << " " << left.z;
+    EXPECT_GT(std::abs(places.front().x + 1160), 600) << "he started far from the gate";
+}

@@ -529,3 +529,67 @@ TEST(ForgeFightTest, ClicksTowardTheGateWalkTheApprenticeThroughItOntoThePath) {
     EXPECT_LT(std::abs(left.x + 1160) + std::abs(left.z), 300) << left.x << " " << left.z;
     EXPECT_GT(std::abs(places.front().x + 1160), 600) << "he started far from the gate";
 }
+
+// The forge's door from above, first with the embers' point switched off, then on through several frames (the
+// light blinks): where the ground before the door lies on the screen is printed.
+const char* const kEmbersPlayer = R"(
+from, toward = {x = 400, y = 500, z = 100}, {x = 0, y = -0.7, z = 0.7}
+function Shot(name)
+    local s = Screen({x = 400, y = 40, z = 440})
+    write(_STDERR, format("%s: floor at %d %d\n", name, s.x, s.y))
+end
+function Play()
+    if game.mode ~= "yard" then
+        return
+    end
+    enteredAt = enteredAt or currentTime
+    if not switchedOff and currentTime >= enteredAt + 1 then
+        switchedOff = 1
+        DevFxPointEnabled(5, 0)
+    elseif switchedOff and not shotOff and currentTime >= enteredAt + 1.5 then
+        shotOff = 1
+        Shoot("off.tga", from, toward)
+    elseif shotOff and not switchedOn and currentTime >= enteredAt + 2 then
+        switchedOn = 1
+        frame = 0
+        DevFxPointEnabled(5, 1)
+    elseif switchedOn then
+        frame = frame + 1
+    end
+    if frame and frame >= 5 and frame < 13 then
+        Shoot(format("on%d.tga", frame - 5), from, toward)
+    elseif frame == 15 then
+        Exit()
+    end
+end
+)";
+
+TEST(ForgeFightTest, TheEmbersLightTheGroundBeforeTheForge) {
+    ScratchDirectory game;
+    FightRun fight = Play(game, kEmbersPlayer, std::chrono::seconds(120));
+    ExpectCleanRun(fight);
+    Point floor;
+    const size_t at = fight.run.output.find("off.tga: floor at ");
+    ASSERT_NE(at, std::string::npos) << fight.run.output;
+    ASSERT_EQ(std::sscanf(fight.run.output.c_str() + at, "off.tga: floor at %d %d", &floor.x, &floor.y), 2);
+    auto brightness = [&](const Bitmap& shot) {
+        long sum = 0;
+        for (int y = std::max(floor.y - 40, 0); y < std::min(floor.y + 40, kHeight); ++y)
+            for (int x = std::max(floor.x - 80, 0); x < std::min(floor.x + 80, kWidth); ++x) {
+                const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+                sum += long(c >> 16 & 0xFF) + long(c >> 8 & 0xFF) + long(c & 0xFF);
+            }
+        return sum;
+    };
+    BitmapPtr off = LoadRgb("off.tga");
+    ASSERT_TRUE(off);
+    const long dark = brightness(*off);
+    // The blinking light is on in some of the frames: the brightest of them is clearly brighter than off.
+    long brightest = 0;
+    for (int i = 0; i < 8; ++i) {
+        BitmapPtr on = LoadRgb(("on" + std::to_string(i) + ".tga").c_str());
+        ASSERT_TRUE(on) << i;
+        brightest = std::max(brightest, brightness(*on));
+    }
+    EXPECT_GT(brightest, dark + dark / 20) << dark << " " << brightest;
+}

@@ -530,8 +530,8 @@ TEST(ForgeFightTest, ClicksTowardTheGateWalkTheApprenticeThroughItOntoThePath) {
     EXPECT_GT(std::abs(places.front().x + 1160), 600) << "he started far from the gate";
 }
 
-// The forge's door from above, first with the embers' point switched off, then on through several frames (the
-// light blinks): where the ground before the door lies on the screen is printed.
+// The forge's door from above through sixteen frames: the embers' light blinks, on in some and off in others.
+// Where the ground before the door lies on the screen is printed.
 const char* const kEmbersPlayer = R"(
 from, toward = {x = 400, y = 500, z = 100}, {x = 0, y = -0.7, z = 0.7}
 function Shot(name)
@@ -543,23 +543,13 @@ function Play()
         return
     end
     enteredAt = enteredAt or currentTime
-    if not switchedOff and currentTime >= enteredAt + 1 then
-        switchedOff = 1
-        DevFxPointEnabled(5, 0)
-    elseif switchedOff and not shotOff and currentTime >= enteredAt + 1.5 then
-        shotOff = 1
-        Shoot("off.tga", from, toward)
-    elseif shotOff and not switchedOn and currentTime >= enteredAt + 2 then
-        switchedOn = 1
-        frame = 0
-        DevFxPointEnabled(5, 1)
-    elseif switchedOn then
-        frame = frame + 1
-    end
-    if frame and frame >= 5 and frame < 13 then
-        Shoot(format("on%d.tga", frame - 5), from, toward)
-    elseif frame == 15 then
-        Exit()
+    if currentTime >= enteredAt + 1 then
+        frame = (frame or 0) + 1
+        if frame <= 16 then
+            Shoot(format("frame%d.tga", frame), from, toward)
+        elseif frame == 18 then
+            Exit()
+        end
     end
 end
 )";
@@ -569,9 +559,9 @@ TEST(ForgeFightTest, TheEmbersLightTheGroundBeforeTheForge) {
     FightRun fight = Play(game, kEmbersPlayer, std::chrono::seconds(120));
     ExpectCleanRun(fight);
     Point floor;
-    const size_t at = fight.run.output.find("off.tga: floor at ");
+    const size_t at = fight.run.output.find("frame1.tga: floor at ");
     ASSERT_NE(at, std::string::npos) << fight.run.output;
-    ASSERT_EQ(std::sscanf(fight.run.output.c_str() + at, "off.tga: floor at %d %d", &floor.x, &floor.y), 2);
+    ASSERT_EQ(std::sscanf(fight.run.output.c_str() + at, "frame1.tga: floor at %d %d", &floor.x, &floor.y), 2);
     auto brightness = [&](const Bitmap& shot) {
         long sum = 0;
         for (int y = std::max(floor.y - 40, 0); y < std::min(floor.y + 40, kHeight); ++y)
@@ -581,15 +571,14 @@ TEST(ForgeFightTest, TheEmbersLightTheGroundBeforeTheForge) {
             }
         return sum;
     };
-    BitmapPtr off = LoadRgb("off.tga");
-    ASSERT_TRUE(off);
-    const long dark = brightness(*off);
-    // The blinking light is on in some of the frames: the brightest of them is clearly brighter than off.
-    long brightest = 0;
-    for (int i = 0; i < 8; ++i) {
-        BitmapPtr on = LoadRgb(("on" + std::to_string(i) + ".tga").c_str());
-        ASSERT_TRUE(on) << i;
-        brightest = std::max(brightest, brightness(*on));
+    // The same view in every frame: the blink alone changes the ground, clearly brighter with the light on.
+    long darkest = 0, brightest = 0;
+    for (int i = 1; i <= 16; ++i) {
+        BitmapPtr shot = LoadRgb(("frame" + std::to_string(i) + ".tga").c_str());
+        ASSERT_TRUE(shot) << i;
+        const long b = brightness(*shot);
+        darkest = i == 1 ? b : std::min(darkest, b);
+        brightest = std::max(brightest, b);
     }
-    EXPECT_GT(brightest, dark + dark / 20) << dark << " " << brightest;
+    EXPECT_GT(brightest, darkest + darkest / 20) << darkest << " " << brightest;
 }

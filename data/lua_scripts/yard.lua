@@ -16,6 +16,7 @@ yard = {
 
 -- The developer objects the yard's handlers use, by their ids in the yard's file.
 forgeGlow = 3
+yardGate = 5
 
 function EnterYard()
     BkgFree()
@@ -68,6 +69,19 @@ end
 function ForgeAreaOut(area, object)
 end
 
+-- The ground before the gate: the apprentice walking in goes through the gate's teleport, unless he has just
+-- come back through it and not yet stepped off that ground.
+function GateAreaIn(area, object)
+    if not object or CodeName(object) ~= CodeName("apprentice") or yard.backAtGate then
+        return
+    end
+    TeleportStart(yardGate, nil, object)
+end
+
+function GateAreaOut(area, object)
+    yard.backAtGate = nil
+end
+
 -- The teleports: the traveller leaves at once, and arrives at once at the matching teleport.
 function TeleportIn(teleport, traveller)
     TeleportDo(teleport)
@@ -82,6 +96,7 @@ function TeleportOut(teleport, traveller)
         StartRain()
     else
         -- Back in the yard: the rain is let go, and the engine frees it.
+        yard.backAtGate = 1
         yard.onPath = nil
         yard.rain = nil
     end

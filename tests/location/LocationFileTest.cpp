@@ -15,6 +15,7 @@
 
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
+#include "graphics/Lights.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location/PlacedObject.h"
@@ -129,6 +130,16 @@ TEST_F(LocationFileTest, ReadsTheEntriesAsTheFormatSays) {
              EXPECT_FLOAT_EQ(l.SmokeColor()[0], 1.0f);
              EXPECT_FLOAT_EQ(l.SmokeColor()[1], 0.0f);
              EXPECT_FLOAT_EQ(l.SmokeColor()[2], 0.2f);
+         }},
+        {"the light colour read is the one the lights are set up from again", "(lightColor 235 225 205)",
+         [](Location& l) {
+             EXPECT_EQ(l.LightArgb(), 0xFFEBE1CDu);
+             static LightManager lights;
+             locationHooks.lightManager = [] { return &lights; };
+             l.SetupLights();
+             locationHooks.lightManager = nullptr;
+             EXPECT_FLOAT_EQ(l.LightColor().y, 225 / 255.0f);
+             EXPECT_FLOAT_EQ(l.Look().sunLight.diffuse.b, 205 / 255.0f);
          }},
         {"random textures give every vertex the code and re-pick the squares",
          "(txr \"grass\" 11 11 11 11)\n(vert 4 3 0 0 1 0)\n(randomTextures 11)",

@@ -477,3 +477,108 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
 }
 
 }  // namespace
+
+// Only clicks on the ground, round the fence's south end and west to the yard's gate, each when the apprentice
+// has stopped: the ground before the gate sends him through it onto the path; no script asks for the teleport.
+const char* const kGatePlayer = R"(
+legs = {{x = -100, z = -140}, {x = -450, z = -40}, {x = -800, z = 0}, {x = -1160, z = 0}}
+leg = 1
+function Play()
+    if TrnName() == "forge_path" then
+        if not onPathAt then
+            onPathAt = currentTime
+            write(_STDERR, "on the path\n")
+        elseif currentTime >= onPathAt + 1 then
+            Exit()
+        end
+        return
+    end
+    if game.mode ~= "yard" then
+        return
+    end
+    if not startedAt then
+        startedAt = currentTime
+    elseif currentTime >= startedAt + 60 then
+        write(_STDERR, "never left the yard\n")
+        Exit()
+    elseif leg < getn(legs) and Near(go("apprentice", "pos"), legs[leg], 60) then
+        leg = leg + 1
+        clickedAt = currentTime
+        ClickToward(legs[leg])
+    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
+        clickedAt = currentTime
+        ClickToward(legs[leg])
+    end
+end
+)";
+
+TEST(ForgeFightTest, ClicksTowardTheGateWalkTheApprenticeThroughItOntoThePath) {
+    ScratchDirectory game;
+    FightRun fight = Play(game, kGatePlayer, std::chrono::seconds(120));
+    ExpectCleanRun(fight);
+    ASSERT_NE(fight.run.output.find("on the path"), std::string::npos) << fight.run.output;
+    EXPECT_NE(fight.run.output.find("click toward -1160 0"), std::string::npos) << "the player's clicks did it";
+
+    // He left from the ground before the gate, having walked there from the far side of the yard.
+    const std::vector<Place> places = ApprenticePlaces(fight.run.output);
+    auto onPath = std::find_if(places.begin(), places.end(), [](const Place& p) { return p.location == "forge_path"; });
+    ASSERT_NE(onPath, places.begin());
+    ASSERT_NE(onPath, places.end());
+    const Place& left = *(onPath - 1);
+    EXPECT_EQ(left.location, "forge_yard");
+    EXPECT_LT(std::abs(left.x + 1160) + std::abs(left.z), 300) << left.x << " " << left.z;
+    EXPECT_GT(std::abs(places.front().x + 1160), 600) << "he started far from the gate";
+}
+
+// The forge's door from above through sixteen frames: the embers' light blinks, on in some and off in others.
+// Where the ground before the door lies on the screen is printed.
+const char* const kEmbersPlayer = R"(
+from, toward = {x = 400, y = 500, z = 100}, {x = 0, y = -0.7, z = 0.7}
+function Shot(name)
+    local s = Screen({x = 400, y = 40, z = 440})
+    write(_STDERR, format("%s: floor at %d %d\n", name, s.x, s.y))
+end
+function Play()
+    if game.mode ~= "yard" then
+        return
+    end
+    enteredAt = enteredAt or currentTime
+    if currentTime >= enteredAt + 1 then
+        frame = (frame or 0) + 1
+        if frame <= 16 then
+            Shoot(format("frame%d.tga", frame), from, toward)
+        elseif frame == 18 then
+            Exit()
+        end
+    end
+end
+)";
+
+TEST(ForgeFightTest, TheEmbersLightTheGroundBeforeTheForge) {
+    ScratchDirectory game;
+    FightRun fight = Play(game, kEmbersPlayer, std::chrono::seconds(120));
+    ExpectCleanRun(fight);
+    Point floor;
+    const size_t at = fight.run.output.find("frame1.tga: floor at ");
+    ASSERT_NE(at, std::string::npos) << fight.run.output;
+    ASSERT_EQ(std::sscanf(fight.run.output.c_str() + at, "frame1.tga: floor at %d %d", &floor.x, &floor.y), 2);
+    auto brightness = [&](const Bitmap& shot) {
+        long sum = 0;
+        for (int y = std::max(floor.y - 40, 0); y < std::min(floor.y + 40, kHeight); ++y)
+            for (int x = std::max(floor.x - 80, 0); x < std::min(floor.x + 80, kWidth); ++x) {
+                const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+                sum += long(c >> 16 & 0xFF) + long(c >> 8 & 0xFF) + long(c & 0xFF);
+            }
+        return sum;
+    };
+    // The same view in every frame: the blink alone changes the ground, clearly brighter with the light on.
+    long darkest = 0, brightest = 0;
+    for (int i = 1; i <= 16; ++i) {
+        BitmapPtr shot = LoadRgb(("frame" + std::to_string(i) + ".tga").c_str());
+        ASSERT_TRUE(shot) << i;
+        const long b = brightness(*shot);
+        darkest = i == 1 ? b : std::min(darkest, b);
+        brightest = std::max(brightest, b);
+    }
+    EXPECT_GT(brightest, darkest + darkest / 20) << darkest << " " << brightest;
+}

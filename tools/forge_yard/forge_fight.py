@@ -122,7 +122,7 @@ def effects(data):
     # The embers of the cold forge: a low red glow that flickers.
     write(os.path.join(folder, "forge", "embers.fxlight"),
           HEADER % "The embers of the cold forge" +
-          "(color 1.0 0.35 0.1)\n(range 260)\n(attenuation0 0.6)\n(attenuation1 0.004)\n(blink 1)\n")
+          "(color 1.0 0.98 0.9)\n(range 260)\n(attenuation0 0.4)\n(attenuation1 0.6)\n(blink 1)\n")
     # The possession gadget's sparks circling the possessed figure.
     write(os.path.join(folder, "hiTech", "poss", "poss_tech.fxstech"),
           HEADER % "The possession's circling sparks" +

@@ -257,6 +257,14 @@ def dev_objects():
         "  (actionFileName \"data\\actions\\forge_area.txt\")", "  (points 911 912 913 914)", " )"])
     # Last, so that the objects before keep the ids the engine gives them in order.
     out += forge_fight.embers(dev_model, door_x, platform + 20, door_z - 30)
+    # The ground before the gate, five squares across round its teleport: the apprentice walking in leaves
+    # for the path (its handler in data\lua_scripts\yard.lua).
+    corners = [(gx - 100, gz - 100), (gx + 100, gz - 100), (gx + 100, gz + 100), (gx - 100, gz + 100)]
+    for i, (cx, cz) in enumerate(corners):
+        out += dev_model(941 + i, "gate_area_%d" % i, cx, 0, cz, [" (devObj AREA_POINT", "  (id %d)" % (41 + i), " )"])
+    out += dev_model(940, "gate_area", gx, 0, gz, [
+        " (devObj AREA", "  (id 40)", "  (pointFileName \"data\\models\\forge_yard\\marker.mdl\")",
+        "  (actionFileName \"data\\actions\\gate_area.txt\")", "  (points 941 942 943 944)", " )"])
     return out
 
 
@@ -491,6 +499,10 @@ def definitions():
     write(os.path.join(DATA, "actions", "forge_area.txt"),
           "// The area before the forge's door: made by tools/forge_yard/make_forge_yard.py.\n"
           "(objects ACTOR)\n(dist 400 RECT)\n(funcIn \"ForgeAreaIn\")\n(funcOutLast \"ForgeAreaOut\")\n")
+    # The ground before the gate: the apprentice coming in is sent through the gate's teleport.
+    write(os.path.join(DATA, "actions", "gate_area.txt"),
+          "// The ground before the yard's gate: made by tools/forge_yard/make_forge_yard.py.\n"
+          "(objects ACTOR)\n(dist 400 RECT)\n(funcIn \"GateAreaIn\")\n(funcOutLast \"GateAreaOut\")\n")
     # Both teleports stage the journey through the yard script's handlers.
     write(os.path.join(DATA, "actions", "teleport.txt"),
           "// The yard's gate and the path's end: made by tools/forge_yard/make_forge_yard.py.\n"

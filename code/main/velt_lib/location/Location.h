@@ -5,6 +5,8 @@
 // picked object, its path) and what the static models' light needs (the sun, the shadow factor, the
 // force-alpha levels, the ray tests, the terrain between a point and the sun) go through the two views.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -179,7 +181,12 @@ public:
     void SetMapColor(uint32_t color) { mapColor = color; }
     // The sun: its direction from the sun into the scene, and its colour.
     void SetLightDir(const Vector3& direction) { lightDir = direction; }
-    void SetLightColor(const Vector3& color) { lightColor = color; }
+    // Also kept packed: setting the lights up again after a load takes the packed colour.
+    void SetLightColor(const Vector3& color) {
+        auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+        SetLightColor(0xFF000000u | byte(color.x) << 16 | byte(color.y) << 8 | byte(color.z));
+        lightColor = color;  // as given, until the lights are set up again
+    }
     // The fade alpha of bridge roofs (FORCE_ALPHA_HI).
     uint8_t ForceAlphaHi() const { return forceAlphaHi; }
     // The darkest the sun leaves a terrain vertex.

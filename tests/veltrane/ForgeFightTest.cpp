@@ -365,6 +365,7 @@ function Play()
     elseif stage == "travelling" and TrnName() == "forge_path" then
         stage = "path"
         at = currentTime
+        Report("path")
     elseif stage == "path" then
         Report("fight")
         local life, full = go("apprentice", "hp"), go("apprentice", "actHpMax")
@@ -443,6 +444,28 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     ASSERT_EQ(bitten.size(), 1u) << fight.run.output;
     EXPECT_LT(bitten[0].life, bitten[0].full);
     EXPECT_LT(Gap(bitten[0]), 120);
+
+    // The bite heard in the positional sounds' recording: loud about the moment life fell (its sound comes a
+    // tenth of a second before its blow), where the path was quiet before the hound came. The recording ends
+    // as the program does, right after the last report; game time runs behind the clock by the locations'
+    // loading, so moments are placed back from the end.
+    const std::vector<FightLine> path = FightLines(fight.run.output, "path");
+    const std::vector<FightLine> last = FightLines(fight.run.output, "lying");
+    ASSERT_EQ(path.size(), 1u) << fight.run.output;
+    ASSERT_EQ(last.size(), 1u) << fight.run.output;
+    const double recorded = double(fight.positional.size() - std::min<size_t>(fight.positional.size(), 44)) / 44100 / 4;
+    const auto at = [&](double gameTime) {
+        return 44 + size_t(std::max(recorded - (last[0].time - gameTime), 0.0) * 44100) * 4;
+    };
+    double bite = 0;
+    for (double t = bitten[0].time - 0.6; t < bitten[0].time + 0.4; t += 0.05)
+        bite = std::max(bite, Rms(fight.positional, at(t), 44100 / 10 * 2));
+    const double quiet = Rms(fight.positional, at(path[0].time + 0.5), 44100 * 2 * 2);
+    std::ostringstream envelope;  // a quarter second's loudness each, for a failure's message
+    for (double t = 0; t < last[0].time; t += 0.25)
+        envelope << t << ":" << int(Rms(fight.positional, at(t), 44100 / 2)) << " ";
+    EXPECT_GT(bite, 1000) << "at " << bitten[0].time << " s: " << envelope.str();
+    EXPECT_GT(bite, 4 * quiet + 100) << "the path's quiet " << quiet;
 
     // A shot while it was near: both on the screen, the hound within a few hundred pixels of the hero.
     int hx = 0, hy = 0, px = 0, py = 0;

@@ -207,6 +207,21 @@ int NotGrass(const Bitmap& shot, Point at, int half) {
     return count;
 }
 
+// Pixels of a square of half-side 'half' about a point near a warm colour (drawn at some opacity over the
+// ground: within 48 steps, red still well over blue, unlike the grey of rain).
+int ColourPixels(const Bitmap& shot, Point at, int half, uint32_t rgb) {
+    int count = 0;
+    for (int y = std::max(at.y - half, 0); y < std::min(at.y + half, kHeight); ++y)
+        for (int x = std::max(at.x - half, 0); x < std::min(at.x + half, kWidth); ++x) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            bool near = true;
+            for (int shift : {16, 8, 0})
+                near = near && std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) <= 48;
+            count += near && int(c >> 16 & 0xFF) > int(c & 0xFF) + 40;
+        }
+    return count;
+}
+
 // A shot's pixels where green stands over red and blue: grass.
 int GrassPixels(const Bitmap& shot) {
     int green = 0;
@@ -417,10 +432,18 @@ function Play()
         elseif healAt and not healed and currentTime >= healAt + 0.2 then
             healed = 1
             Report("healed")
-        elseif healed and not dead and go("hound", "hp") <= 0 then
-            dead = currentTime
-            Report("dead")
-        elseif healed and not dead and currentTime >= (struck or 0) + 0.5 then
+            -- Alt held and the mouse on the hound: its health bar; a right click on it too.
+            local s = Screen({x = h.x, y = h.y + 25, z = h.z})
+            Input("0 keydown alt")
+            Input(format("0.05 move %d %d", s.x, s.y))
+            barAt = currentTime
+        elseif barAt and not barShot and currentTime >= barAt + 0.4 then
+            barShot = 1
+            local s = Screen({x = h.x, y = h.y + 30, z = h.z})
+            write(_STDERR, format("bar.tga hound at %d %d\n", s.x, s.y))
+            Shoot("bar.tga")
+            Input("0.1 keyup alt")
+        elseif barShot and not dead and currentTime >= (struck or 0) + 0.5 then
             struck = currentTime
             ClickOn({x = h.x, y = h.y + 25, z = h.z})
         elseif dead and currentTime >= dead + 1.5 then
@@ -582,6 +605,18 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     ASSERT_TRUE(shot);
     EXPECT_TRUE(hx >= 0 && hx < kWidth && hy >= 0 && hy < kHeight) << hx << " " << hy;
     EXPECT_LT(std::abs(hx - px) + std::abs(hy - py), 300);
+
+    // Alt held and the mouse on the hound: its health bar in the bar's colour over it, where the same view
+    // before (the camera tracing the apprentice, who stood) had none.
+    Point houndAt;
+    const size_t barLine = fight.run.output.find("bar.tga hound at ");
+    ASSERT_NE(barLine, std::string::npos) << fight.run.output;
+    ASSERT_EQ(std::sscanf(fight.run.output.c_str() + barLine, "bar.tga hound at %d %d", &houndAt.x, &houndAt.y), 2);
+    BitmapPtr barShot = LoadRgb("bar.tga");
+    ASSERT_TRUE(barShot);
+    const int barPixels = ColourPixels(*barShot, houndAt, 120, 0xEEDD99);
+    EXPECT_GT(barPixels, 60) << "at " << houndAt.x << " " << houndAt.y << fight.run.output;
+    EXPECT_LT(ColourPixels(*bare, houndAt, 120, 0xEEDD99), barPixels / 8);
 
     // The replayed H used a medkit: life full again.
     const std::vector<FightLine> healed = FightLines(fight.run.output, "healed");

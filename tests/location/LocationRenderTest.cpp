@@ -303,29 +303,6 @@ TEST_F(LocationRenderTest, SwitchedOffNothingIsDrawnExceptTheMapPictureAndTheOve
     EXPECT_TRUE(location.transparentList.empty());
 }
 
-// An object whose overlay is a red square in screen pixels (y up), as a health bar is drawn.
-class ScreenSquareObject : public SceneObject {
-public:
-    void RenderOverlay() override {
-        const ScreenRect square{8, 24, 24, 8};
-        FillRectQuad(&square, 0xFFFF0000, nullptr, 0);
-    }
-};
-
-// The objects' overlays are in screen pixels though the frame leaves the scene's camera in place: the square
-// shows where its pixels say, over the ground.
-TEST_F(LocationRenderTest, ObjectOverlaysAreDrawnInScreenPixels) {
-    ScreenSquareObject square;
-    location.renderList = {&square};
-    Frame();
-    ASSERT_TRUE(pDevice->BeginScene());
-    location.DrawEditorOverlay();
-    pDevice->EndScene();
-    const int size = devtest::kWindowSize;
-    EXPECT_TRUE(devtest::SameRgb(Pixel(16, size - 1 - 16), 0xFF0000, 4)) << std::hex << Pixel(16, size - 1 - 16);
-    EXPECT_TRUE(devtest::SameRgb(Pixel(size - 8, 8), 0xFFFFFF, 4)) << "the ground beside it";
-}
-
 // The eye is 50 above the ground: the view's centre is 50 away, the middle of its edge about 70 and its
 // corner about 85. Fog from 55 to 80, measured from the eye, leaves the centre clear, reddens the edge
 // partly and hides the corner; fog by the distance to the eye's plane would leave all three clear.

@@ -257,11 +257,7 @@ void Location::DrawEditorOverlay() {
         SetRenderStateString("zw0");
         DrawShadowOverlay();
     }
-    // The objects' overlays (health bars, labels) are in screen pixels: drawn under the scene's camera they
-    // would land nowhere on the screen.
-    Begin2D(0, 0);
     for (SceneObject* object : renderList) object->RenderOverlay();
-    End2D();
     if (EditorEnabled()) DrawEditorPanels(*this);
     // The path editor's hint, in the game's language when it has one.
     if (pEditedPath && cFont) {

@@ -582,12 +582,15 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
         << "toward the shield's blue: " << show(bareTorso) << " to " << show(shieldedTorso);
 
     // The next bites fell on the shield: its energy paid for them (a step down of a few points at each) and
-    // no life was lost once the shield was up, where the first bite took some.
+    // no life was lost from the shield's rise to the medkit, where the first bite took some. (Later, short of
+    // energy, the shield lets part of a bite through.)
+    const std::vector<FightLine> medkit = FightLines(fight.run.output, "healed");
+    ASSERT_EQ(medkit.size(), 1u) << fight.run.output;
     const std::vector<WardLine> ward = WardLines(fight.run.output);
     ASSERT_GT(ward.size(), 10u) << fight.run.output;
     int absorbed = 0;
     for (size_t i = 1; i < ward.size(); ++i) {
-        if (ward[i].time > bitten[0].time + 0.5f) {  // the shield up
+        if (ward[i].time > bitten[0].time + 0.5f && ward[i].time < medkit[0].time - 0.25f) {
             EXPECT_GE(ward[i].life, ward[i - 1].life - 0.01f) << "life lost under the shield at " << ward[i].time;
         }
         absorbed += ward[i].energy < ward[i - 1].energy - 2;

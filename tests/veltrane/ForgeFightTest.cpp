@@ -11,6 +11,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -206,6 +207,21 @@ int NotGrass(const Bitmap& shot, Point at, int half) {
     return count;
 }
 
+// Pixels of a square of half-side 'half' about a point near a warm colour (drawn at some opacity over the
+// ground: within 48 steps, red still well over blue, unlike the grey of rain).
+int ColourPixels(const Bitmap& shot, Point at, int half, uint32_t rgb) {
+    int count = 0;
+    for (int y = std::max(at.y - half, 0); y < std::min(at.y + half, kHeight); ++y)
+        for (int x = std::max(at.x - half, 0); x < std::min(at.x + half, kWidth); ++x) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            bool near = true;
+            for (int shift : {16, 8, 0})
+                near = near && std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) <= 48;
+            count += near && int(c >> 16 & 0xFF) > int(c & 0xFF) + 40;
+        }
+    return count;
+}
+
 // A shot's pixels where green stands over red and blue: grass.
 int GrassPixels(const Bitmap& shot) {
     int green = 0;
@@ -324,19 +340,32 @@ TEST(ForgeFightTest, ReplayedInputStartsTheGamePicksUpTheHammerWalksAndTakesAPic
     EXPECT_GT(Rms(fight.samples, fight.samples.size() - 44100 * 4, 44100 * 2), 300);
 }
 
-// Replayed clicks on the hammer and on the stack of two medkits in the yard pick them up (the apprentice
-// walks to each first); then the apprentice goes through the gate's teleport (the yard's fifth developer
-// object) onto the path, where the hound on its round hears it within its hearing distance and closes in,
-// and its bites take the apprentice's life. Once bitten, a replayed H uses a medkit: life full again. Then
+// Replayed clicks on the hammer, the stack of two medkits and the ward charm in the yard pick them up (the
+// apprentice walks to each first); then the apprentice goes through the gate's teleport (the yard's fifth
+// developer object) onto the path, where the hound on its round hears it within its hearing distance and
+// closes in, and its bites take the apprentice's life. Once bitten, a replayed 1 chooses the charm and a
+// right click runs its shield, which takes the next bites; then a replayed H uses a medkit: life full again. Then
 // replayed clicks on the hound strike it with the hammer until it dies: it lies still, and the level the
 // kill brings is announced.
 constexpr const char* kPathPlayer = R"(
 hammer = {x = 120, y = 15, z = 260}
 medkits = {x = 160, y = 5, z = 120}
+charm = {x = 200, y = 3, z = 200}
 function Report(what)
     local h, p = go("hound", "pos"), go("apprentice", "pos")
     write(_STDERR, format("%s %.2f hound %.1f %.1f hero %.1f %.1f life %.1f of %.1f\n", what, currentTime,
                           h.x, h.z, p.x, p.z, go("apprentice", "hp"), go("apprentice", "actHpMax")))
+end
+function WardReport()
+    write(_STDERR, format("ward %.2f life %.2f energy %.2f hound %.2f\n", currentTime, go("apprentice", "hp"),
+                          go("apprentice", "energy"), go("hound", "hp")))
+end
+-- A shot with the apprentice's middle and feet on the screen reported.
+function HeroShot(name)
+    local p = go("apprentice", "pos")
+    local m, f = Screen({x = p.x, y = p.y + 50, z = p.z}), Screen(p)
+    write(_STDERR, format("%s hero at %d %d feet %d %d\n", name, m.x, m.y, f.x, f.y))
+    Shoot(name)
 end
 function ClickOn(p)
     local s = Screen(p)
@@ -345,6 +374,9 @@ end
 function Play()
     if game.mode ~= "yard" then
         return
+    end
+    if shieldAt and not dead then
+        WardReport()
     end
     if not stage then
         stage = "settling"
@@ -357,14 +389,19 @@ function Play()
         ClickOn(medkits)
     elseif stage == "medkits" and go("apprentice", "isItem", "medkit") then
         write(_STDERR, "picked up the medkits\n")
+        stage = "charm"
+        ClickOn(charm)
+    elseif stage == "charm" and go("apprentice", "isItem", "charm") then
+        write(_STDERR, "picked up the charm\n")
         stage = "travelling"
         TeleportStart(5, nil, "apprentice")
-    elseif (stage == "hammer" or stage == "medkits") and currentTime >= at + 30 then
+    elseif (stage == "hammer" or stage == "medkits" or stage == "charm") and currentTime >= at + 30 then
         write(_STDERR, "stopped short in " .. stage .. "\n")
         Exit()
     elseif stage == "travelling" and TrnName() == "forge_path" then
         stage = "path"
         at = currentTime
+        Report("path")
     elseif stage == "path" then
         Report("fight")
         local life, full = go("apprentice", "hp"), go("apprentice", "actHpMax")
@@ -375,17 +412,38 @@ function Play()
             local hs, ps = Screen({x = h.x, y = h.y + 30, z = h.z}), Screen({x = p.x, y = p.y + 90, z = p.z})
             write(_STDERR, format("near shot hound at %d %d hero at %d %d\n", hs.x, hs.y, ps.x, ps.y))
         end
-        if life < full - 1 and not healAt then
-            healAt = currentTime
+        if not dead and go("hound", "hp") <= 0 then
+            dead = currentTime
+            Report("dead")
+        elseif life < full - 1 and not shieldAt then
+            -- Bitten: the apprentice bare, then the key 1 chooses the charm and a right click runs it.
             Report("bitten")
+            HeroShot("bare.tga")
+            Input("0 key 1")
+            Input(format("0.05 click right %d %d", ScreenWidth() / 2, ScreenHeight() - 40))
+            shieldAt = currentTime
+        elseif shieldAt and not shielded and currentTime >= shieldAt + 0.7 then
+            shielded = 1
+            HeroShot("shielded.tga")
+        elseif shielded and not healAt and currentTime >= shieldAt + 3.5 then
+            -- Some bites on the shield, then a medkit.
+            healAt = currentTime
             Input("0 key h")
         elseif healAt and not healed and currentTime >= healAt + 0.2 then
             healed = 1
             Report("healed")
-        elseif healed and not dead and go("hound", "hp") <= 0 then
-            dead = currentTime
-            Report("dead")
-        elseif healed and not dead and currentTime >= (struck or 0) + 0.5 then
+            -- Alt held and the mouse on the hound: its health bar; a right click on it too.
+            local s = Screen({x = h.x, y = h.y + 25, z = h.z})
+            Input("0 keydown alt")
+            Input(format("0.05 move %d %d", s.x, s.y))
+            barAt = currentTime
+        elseif barAt and not barShot and currentTime >= barAt + 0.4 then
+            barShot = 1
+            local s = Screen({x = h.x, y = h.y + 30, z = h.z})
+            write(_STDERR, format("bar.tga hound at %d %d\n", s.x, s.y))
+            Shoot("bar.tga")
+            Input("0.1 keyup alt")
+        elseif barShot and not dead and currentTime >= (struck or 0) + 0.5 then
             struck = currentTime
             ClickOn({x = h.x, y = h.y + 25, z = h.z})
         elseif dead and currentTime >= dead + 1.5 then
@@ -419,6 +477,41 @@ std::vector<FightLine> FightLines(const std::string& output, const char* what) {
     return found;
 }
 
+// The "ward TIME life L energy E hound H" lines: the apprentice under the charm's shield, every frame.
+struct WardLine {
+    float time, life, energy, hound;
+};
+std::vector<WardLine> WardLines(const std::string& output) {
+    std::vector<WardLine> found;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        WardLine w;
+        if (std::sscanf(line.c_str(), "ward %f life %f energy %f hound %f", &w.time, &w.life, &w.energy, &w.hound) == 4)
+            found.push_back(w);
+    }
+    return found;
+}
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+// The mean colour of a rectangle of a shot.
+Rgb MeanColour(const Bitmap& shot, int left, int top, int width, int height) {
+    Rgb sum;
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(top + height, kHeight); ++y)
+        for (int x = std::max(left, 0); x < std::min(left + width, kWidth); ++x, ++n) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            sum.r += c >> 16 & 0xFF;
+            sum.g += c >> 8 & 0xFF;
+            sum.b += c & 0xFF;
+        }
+    if (n) sum = {sum.r / n, sum.g / n, sum.b / n};
+    return sum;
+}
+
 float Gap(const FightLine& f) { return std::hypot(f.houndX - f.heroX, f.houndZ - f.heroZ); }
 
 TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
@@ -444,6 +537,67 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     EXPECT_LT(bitten[0].life, bitten[0].full);
     EXPECT_LT(Gap(bitten[0]), 120);
 
+    // The bite heard in the positional sounds' recording: loud about the moment life fell (its sound comes a
+    // tenth of a second before its blow), where the path was quiet before the hound came. The recording ends
+    // as the program does, right after the last report; game time runs behind the clock by the locations'
+    // loading, so moments are placed back from the end.
+    const std::vector<FightLine> path = FightLines(fight.run.output, "path");
+    const std::vector<FightLine> last = FightLines(fight.run.output, "lying");
+    ASSERT_EQ(path.size(), 1u) << fight.run.output;
+    ASSERT_EQ(last.size(), 1u) << fight.run.output;
+    const double recorded = double(fight.positional.size() - std::min<size_t>(fight.positional.size(), 44)) / 44100 / 4;
+    const auto at = [&](double gameTime) {
+        return 44 + size_t(std::max(recorded - (last[0].time - gameTime), 0.0) * 44100) * 4;
+    };
+    double bite = 0;
+    for (double t = bitten[0].time - 0.6; t < bitten[0].time + 0.4; t += 0.05)
+        bite = std::max(bite, Rms(fight.positional, at(t), 44100 / 10 * 2));
+    const double quiet = Rms(fight.positional, at(path[0].time + 0.5), 44100 * 2 * 2);
+    std::ostringstream envelope;  // a quarter second's loudness each, for a failure's message
+    for (double t = 0; t < last[0].time; t += 0.25)
+        envelope << t << ":" << int(Rms(fight.positional, at(t), 44100 / 2)) << " ";
+    EXPECT_GT(bite, 1000) << "at " << bitten[0].time << " s: " << envelope.str();
+    EXPECT_GT(bite, 4 * quiet + 100) << "the path's quiet " << quiet;
+
+    // The key 1 chose the charm and the right click ran it: the shield's pale blue layer over the apprentice's
+    // shirt and apron, against its colours bare the moment before (the same camera, tracing it).
+    Point bareAt, shieldedAt;
+    for (auto [name, point] : {std::pair{"bare.tga", &bareAt}, std::pair{"shielded.tga", &shieldedAt}}) {
+        const size_t line = fight.run.output.find(std::string(name) + " hero at ");
+        ASSERT_NE(line, std::string::npos) << fight.run.output;
+        ASSERT_EQ(std::sscanf(fight.run.output.c_str() + line + std::strlen(name), " hero at %*d %*d feet %d %d",
+                              &point->x, &point->y),
+                  2);
+    }
+    EXPECT_LE(std::abs(bareAt.x - shieldedAt.x) + std::abs(bareAt.y - shieldedAt.y), 2) << "the same view";
+    BitmapPtr bare = LoadRgb("bare.tga"), shielded = LoadRgb("shielded.tga");
+    ASSERT_TRUE(bare && shielded);
+    const Rgb bareTorso = MeanColour(*bare, bareAt.x - 12, bareAt.y - 90, 25, 40);
+    const Rgb shieldedTorso = MeanColour(*shielded, bareAt.x - 12, bareAt.y - 90, 25, 40);
+    const auto show = [](const Rgb& c) {
+        return std::to_string(int(c.r)) + " " + std::to_string(int(c.g)) + " " + std::to_string(int(c.b));
+    };
+    EXPECT_GT(shieldedTorso.b, bareTorso.b + 12) << show(bareTorso) << " to " << show(shieldedTorso);
+    EXPECT_GT(shieldedTorso.b / shieldedTorso.r, bareTorso.b / bareTorso.r + 0.08)
+        << "toward the shield's blue: " << show(bareTorso) << " to " << show(shieldedTorso);
+
+    // The next bites fell on the shield: its energy paid for them (a step down of a few points at each) and
+    // no life was lost from the shield's rise to the medkit, where the first bite took some. (Later, short of
+    // energy, the shield lets part of a bite through.)
+    const std::vector<FightLine> medkit = FightLines(fight.run.output, "healed");
+    ASSERT_EQ(medkit.size(), 1u) << fight.run.output;
+    const std::vector<WardLine> ward = WardLines(fight.run.output);
+    ASSERT_GT(ward.size(), 10u) << fight.run.output;
+    int absorbed = 0;
+    for (size_t i = 1; i < ward.size(); ++i) {
+        if (ward[i].time > bitten[0].time + 0.5f && ward[i].time < medkit[0].time - 0.25f) {
+            EXPECT_GE(ward[i].life, ward[i - 1].life - 0.01f) << "life lost under the shield at " << ward[i].time;
+        }
+        absorbed += ward[i].energy < ward[i - 1].energy - 2;
+    }
+    EXPECT_GE(absorbed, 1) << fight.run.output;
+    EXPECT_LT(bitten[0].life, bitten[0].full - 2) << "the bite before the shield took life";
+
     // A shot while it was near: both on the screen, the hound within a few hundred pixels of the hero.
     int hx = 0, hy = 0, px = 0, py = 0;
     const size_t near = fight.run.output.find("near shot hound at ");
@@ -454,6 +608,18 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     ASSERT_TRUE(shot);
     EXPECT_TRUE(hx >= 0 && hx < kWidth && hy >= 0 && hy < kHeight) << hx << " " << hy;
     EXPECT_LT(std::abs(hx - px) + std::abs(hy - py), 300);
+
+    // Alt held and the mouse on the hound: its health bar in the bar's colour over it, where the same view
+    // before (the camera tracing the apprentice, who stood) had none.
+    Point houndAt;
+    const size_t barLine = fight.run.output.find("bar.tga hound at ");
+    ASSERT_NE(barLine, std::string::npos) << fight.run.output;
+    ASSERT_EQ(std::sscanf(fight.run.output.c_str() + barLine, "bar.tga hound at %d %d", &houndAt.x, &houndAt.y), 2);
+    BitmapPtr barShot = LoadRgb("bar.tga");
+    ASSERT_TRUE(barShot);
+    const int barPixels = ColourPixels(*barShot, houndAt, 120, 0xEEDD99);
+    EXPECT_GT(barPixels, 60) << "at " << houndAt.x << " " << houndAt.y << fight.run.output;
+    EXPECT_LT(ColourPixels(*bare, houndAt, 120, 0xEEDD99), barPixels / 8);
 
     // The replayed H used a medkit: life full again.
     const std::vector<FightLine> healed = FightLines(fight.run.output, "healed");

@@ -26,6 +26,7 @@
 #include "graphics/Background.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
 #include "gui/GuiHiTech.h"
@@ -273,7 +274,11 @@ void Game::Render() {
         DrawBackgroundFrame();
         if (currentLocation && !InBlockEditor()) {
             currentLocation->Render();
+            // The overlays (health bars, labels, stencil shadows, the editor's panels) are in screen pixels:
+            // under the scene's camera they would land nowhere on the screen.
+            Begin2D(0, 0);
             currentLocation->DrawEditorOverlay();
+            End2D();
         }
     }
     if (CallScriptFunction("Render") != 0) console->SetScriptError();

@@ -424,7 +424,10 @@ TEST_F(AiTest, TheAiFileSetsItsKeysAndACopyKeepsTheSettingsButNotTheState) {
     EXPECT_EQ(copied->GetWalkingPath(), nullptr) << "the path stays with the source";
 }
 
-TEST_F(AiTest, TheWalkingPathGoesIntoTheSaveTextAndTheSavedStateAndBack) {
+// Named so that fuzz/AiBlockFuzz.seed.sh runs it and gathers the saved blocks as seeds.
+class AiBlockFuzzSeeds : public AiTest {};
+
+TEST_F(AiBlockFuzzSeeds, TheWalkingPathGoesIntoTheSaveTextAndTheSavedStateAndBack) {
     Enemy* enemy = Place<Enemy>(0, 0);
     Ai& ai = *enemy->GetAi();
     std::string none;

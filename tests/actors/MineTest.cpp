@@ -306,7 +306,10 @@ TEST_F(MineTest, CopiesAndTheSavedRecordKeepTheDamageAndTheCharge) {
     EXPECT_FALSE(restored->ChargeVisible());
 }
 
-TEST_F(MineTest, DefinitionKeys) {
+// Named so that fuzz/MineDefinitionFuzz.seed.sh runs it and gathers its definitions as seeds.
+class MineDefinitionFuzzSeeds : public MineTest {};
+
+TEST_F(MineDefinitionFuzzSeeds, DefinitionKeys) {
     struct Case {
         const char* keys;
         float damageMin, damageMax;

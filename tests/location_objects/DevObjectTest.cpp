@@ -369,12 +369,22 @@ TEST_F(DevObjectTest, AnFxPointKeepsItsEffectGoing) {
     // Moved along with the point.
     point->pModel->SetPosition({7, 0, 3});
     ExpectNear(second->position, {7, 0, 3});
-    // Disabled: an effect that cannot finish by itself is killed at once, and none comes back.
+    // Disabled: one that winds down by itself is handed back to the effect list, which deletes it once it
+    // has ended (kept from deletion, it would stay in the list for good).
+    second->frames = 0;
+    point->SetEnabled(false);
+    EXPECT_FALSE(second->killed);
+    EXPECT_TRUE(second->autoDelete);
+    EXPECT_EQ(point->pFx, nullptr);
+    // Enabled again, a new one starts; one that cannot finish by itself is killed at once, and none comes back.
+    point->SetEnabled(true);
+    ASSERT_EQ(FrameFx::made.size(), 3u);
+    FrameFx* third = FrameFx::made[2];
     FrameFx::canFinish = false;
     point->SetEnabled(false);
-    EXPECT_TRUE(second->killed);
+    EXPECT_TRUE(third->killed);
     point->OnModelUpdate();
-    EXPECT_EQ(FrameFx::made.size(), 2u);
+    EXPECT_EQ(FrameFx::made.size(), 3u);
 }
 
 TEST_F(DevObjectTest, ALightPointLightsByItsRangeAndLeavesTheManagerWhenStatic) {

@@ -51,10 +51,7 @@ bool DevFxPoint::SetFxFile(const char* name) {
 }
 
 void DevFxPoint::ReleaseFx() {
-    if (pFx) {
-        if (!pFx->Finish()) pFx->SetKill(true);
-        pFx = nullptr;
-    }
+    StopFx();
     fxFileName.clear();
 }
 
@@ -74,7 +71,12 @@ void DevFxPoint::StartFx() {
 
 void DevFxPoint::StopFx() {
     if (!pFx) return;
-    if (!pFx->Finish()) pFx->SetKill(true);
+    // One that winds down by itself goes back to the list's care: kept alive for this point, it would stay
+    // in the list for as long as the location does once the point lets go of it.
+    if (pFx->Finish())
+        pFx->SetAutoDelete(true);
+    else
+        pFx->SetKill(true);
     pFx = nullptr;
 }
 

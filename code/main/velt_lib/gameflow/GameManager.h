@@ -122,8 +122,14 @@ private:
     int IndexOfLocation(const Location* location) const;
     void EndBusyTeleports(Location* location);
     void PlacePortalFor(Location* location);
+    // Frees the locations dropped while their own update ran.
+    void FreeRetired();
 
     std::vector<LoadedLocation> locations;  // sorted by path, any case
+    // The location whose update runs now: a script handler inside it may drop it (TerrainReLoad), and it is
+    // then freed only once the update is over.
+    Location* updating = nullptr;
+    std::vector<std::unique_ptr<Location>> retired;
     Location* current = nullptr;
     int currentIndex = -1;
     std::vector<LocationEntry> available;

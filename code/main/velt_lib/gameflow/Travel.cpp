@@ -176,8 +176,17 @@ void GameManager::DropLoaded(int index) {
     }
     if (travellerHome == location.get()) travellerHome = nullptr;
     if (currentLocation == location.get()) SetCurrentLocation(nullptr);
-    location->Free();
+    if (location.get() == updating)
+        retired.push_back(std::move(location));
+    else
+        location->Free();
     currentIndex = IndexOfLocation(current);
+}
+
+void GameManager::FreeRetired() {
+    std::vector<std::unique_ptr<Location>> gone;
+    gone.swap(retired);
+    for (auto& location : gone) location->Free();
 }
 
 void GameManager::DropLocation(Location* location) { DropLoaded(IndexOfLocation(location)); }
@@ -194,6 +203,7 @@ void GameManager::FreeLocations() {
     ClearPortals();
     enemyScaling.ClearKept();
     while (!locations.empty()) DropLoaded(LoadedCount() - 1);
+    FreeRetired();
     current = nullptr;
     currentIndex = -1;
     if (currentLocation) SetCurrentLocation(nullptr);
@@ -244,7 +254,12 @@ void GameManager::EnterLocation(const char* target) {
 
 void GameManager::Update() {
     if (clearPortals) ClearPortals();
-    if (currentLocation) currentLocation->Update();
+    if (currentLocation) {
+        updating = currentLocation;
+        currentLocation->Update();
+        updating = nullptr;
+        FreeRetired();
+    }
     if (targetLocation.empty()) return;
     const std::string target = targetLocation;
     EnterLocation(target.c_str());

@@ -552,9 +552,11 @@ void EditorFrame::HoverGameObject(GameObject* object) {
 }
 
 void EditorFrame::HoverPlacedObject(LocationObject* object) {
+    // Held by id across what may delete it: a freed object is never read.
+    const auto id = object->locationId;
     if (Struck('g') && object->group) {
         loc.Groups().Ungroup(object, m.alt);
-        if (!m.alt && loc.Placed().Find(object->locationId) != object) return;
+        if (!m.alt && loc.Placed().Find(id) != object) return;
     }
     if (Struck('s') && object->group) loc.Groups().RequestSave(object);
     if (m.shift && locationHooks.mouseText) locationHooks.mouseText(object->GetCreateArgs().c_str());
@@ -564,7 +566,7 @@ void EditorFrame::HoverPlacedObject(LocationObject* object) {
         if (auto* camera = dynamic_cast<CameraModel*>(object)) {
             camera->FireClickEvent();
             // The click's handler may have removed it.
-            if (loc.Placed().Find(object->locationId) != object) return;
+            if (loc.Placed().Find(id) != object) return;
         }
     }
     if (Clicked(kLeft) && object->CanGroupWith()) {

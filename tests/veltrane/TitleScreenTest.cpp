@@ -138,13 +138,14 @@ TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
     // The apprentice stands at the forge's door, left of its fire: the pixels unlike the picture about the
     // threshold (650 pixels down) are his, whole from his head to his feet on the threshold, none below it
     // where the picture's ground lies nearer than he stands. His idle animation moves some of them between
-    // the shots. The fire's sprite from x 698 on, and the ember far above, are left out.
+    // the shots. The fire's sprite from x 698 on, the ember far above and the blinking prompt from row 668
+    // down are left out.
     struct Figure {
         int pixels = 0, left = kWidth, right = -1, top = kHeight, bottom = -1;
     };
     auto figure = [&](const Bitmap& b) {
         Figure f;
-        for (int y = 480; y < 720; ++y)
+        for (int y = 480; y < 664; ++y)
             for (int x = 600; x < 696; ++x) {
                 if (pixel(b, x, y) == background(x, y)) continue;
                 ++f.pixels;
@@ -165,7 +166,7 @@ TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
         EXPECT_LT(f.bottom - f.top, 110);
     }
     int moved = 0;
-    for (int y = 480; y < 720; ++y)
+    for (int y = 480; y < 664; ++y)
         for (int x = 600; x < 696; ++x) moved += pixel(*first, x, y) != pixel(*second, x, y);
     EXPECT_GT(moved, 30) << "the idle animation";
 

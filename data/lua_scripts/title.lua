@@ -60,13 +60,14 @@ function StandApprentice()
 end
 
 function StartTitle()
+    -- The music from the first moment: the stage loads under it.
+    PlayMusic("data\\music\\title.ogg", -1, musicVolume or 100)
     BkgLoad("data\\bkg\\title.txt")
     StandApprentice()
     title.bigFont = CreateFont("data\\fonts\\forge_big.tga", forgeFontChars)
     title.smallFont = CreateFont("data\\fonts\\forge_small.tga", forgeFontChars)
     title.flame = CreateSprite("data\\bitmap\\title\\flame0,data\\bitmap\\title\\flame1,data\\bitmap\\title\\flame2,data\\bitmap\\title\\flame3")
     title.spark = CreateSprite("data\\bitmap\\title\\spark")
-    PlayMusic("data\\music\\title.ogg", -1, musicVolume or 100)
     StartFlyOver()
     CreateTask("TitleSequence")
 end

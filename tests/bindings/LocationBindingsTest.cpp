@@ -112,8 +112,8 @@ TEST_F(LocationBindingsTest, FxTypeSetsTheEffectsDetailBits) {
         uint32_t flags;
     };
     const Case cases[] = {
-        {"a = FxType()", "4", 31},         {"a = FxType(1)", "1", 0},       {"a = FxType(2.9)", "2", 1},
-        {"a = FxType(3)", "3", 23},        {"a = FxType(0)", "3", 23},      {"a = FxType(5)", "3", 23},
+        {"a = FxType()", "4", 31},      {"a = FxType(1)", "1", 0},  {"a = FxType(2.9)", "2", 1},
+        {"a = FxType(3)", "3", 23},     {"a = FxType(0)", "3", 23}, {"a = FxType(5)", "3", 23},
         {"a = FxType(\"1\")", "3", 23}, {"a = FxType(4)", "4", 31},
     };
     for (const Case& c : cases) {

@@ -292,18 +292,30 @@ ProgramRun RunHeadless(
     return RunProgramIn(VeltraneProgram(), {}, args, environment, {SIGTERM}, watch, std::chrono::seconds(60));
 }
 
-// Enters the yard from the title and reports the location's name the game shows, as the HUD hook got it.
-const char* const kNamePlayer = R"(
+// What the players below begin with: the game's main script, its Update and Render kept for theirs to call
+// first, and YardEntered, which their Render calls every frame: it begins the game a second in, as the
+// player would on the title, and answers when the yard was entered (nil until then).
+const char* const kYardPrelude = R"(
 dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
 gameRender = Render
-function Render()
-    gameRender()
+function YardEntered()
     if not begun and currentTime >= 1 then
         begun = 1
         TitleBegin()
     elseif begun and game.mode == "yard" and not enteredAt then
         enteredAt = currentTime
-    elseif enteredAt and currentTime >= enteredAt + 0.5 then
+    end
+    return enteredAt
+end
+)";
+
+// Enters the yard from the title and reports the location's name the game shows, as the HUD hook got it.
+const char* const kNamePlayer = R"(
+function Render()
+    gameRender()
+    local entered = YardEntered()
+    if entered and currentTime >= entered + 0.5 then
         write(_STDERR, "shown [" .. (yard.hud or "") .. "]\n")
         SaveBitmap("named.tga", GetScreenBitmap())
         Exit()
@@ -331,7 +343,7 @@ TEST(ForgeYardTest, TheYardsNameIsShownInTheLanguageOfTheCommandLine) {
         ASSERT_FALSE(name.empty());
         ScratchDirectory game;
         std::filesystem::create_directory_symlink(title::GameData(), "data");
-        ScratchDirectory::Write("play.lua", kNamePlayer);
+        ScratchDirectory::Write("play.lua", std::string(kYardPrelude) + kNamePlayer);
         ScratchDirectory::Write("config/veltrane/settings", kSettings);
         std::vector<std::string> args = {"-window", "-size", "1024", "768", "-luamain", "play.lua"};
         if (c.language) args.insert(args.end(), {"-lang", c.language});
@@ -349,9 +361,6 @@ TEST(ForgeYardTest, TheYardsNameIsShownInTheLanguageOfTheCommandLine) {
 // Looks at the reeds on the pond's shore from the yard's side, the pond behind them, and shoots them twice,
 // a third of a second apart; reports where each clump's foot and tip fall on the screen.
 const char* const kReedsPlayer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
 reeds = {%REEDS%}
 function Update()
     gameUpdate()
@@ -361,12 +370,8 @@ function Update()
 end
 function Render()
     gameRender()
-    if not begun and currentTime >= 1 then
-        begun = 1
-        TitleBegin()
-    elseif begun and game.mode == "yard" and not enteredAt then
-        enteredAt = currentTime
-    elseif enteredAt and not firstShot and currentTime >= enteredAt + 1 then
+    local entered = YardEntered()
+    if entered and not firstShot and currentTime >= entered + 1 then
         firstShot = currentTime
         SaveBitmap("reeds0.tga", GetScreenBitmap())
     elseif firstShot and currentTime >= firstShot + 0.33 then
@@ -406,7 +411,7 @@ TEST(ForgeYardTest, TheReedsByThePondSway) {
     ASSERT_FALSE(places.empty()) << "the yard has reeds";
     ScratchDirectory game;
     std::filesystem::create_directory_symlink(title::GameData(), "data");
-    std::string player = kReedsPlayer;
+    std::string player = std::string(kYardPrelude) + kReedsPlayer;
     player.replace(player.find("%REEDS%"), 7, places);
     ScratchDirectory::Write("play.lua", player);
     ScratchDirectory::Write("config/veltrane/settings", kSettings);
@@ -445,9 +450,6 @@ TEST(ForgeYardTest, TheReedsByThePondSway) {
 // effects) but draws the same water frame. Then says where the pond's centre is on the screen and how far
 // 100 units reach along x and along z.
 const char* const kRingsPlayer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
 pond = {x = %POND_X%, y = 0, z = %POND_Z%}
 moments = 0
 function Update()
@@ -462,12 +464,8 @@ function Update()
 end
 function Render()
     gameRender()
-    if not begun and currentTime >= 1 then
-        begun = 1
-        TitleBegin()
-    elseif begun and game.mode == "yard" and not enteredAt then
-        enteredAt = currentTime
-    elseif enteredAt and not step and currentTime >= enteredAt + 2 then
+    local entered = YardEntered()
+    if entered and not step and currentTime >= entered + 2 then
         step = "still"
     elseif step == "still" then
         moments = moments + 1
@@ -510,7 +508,7 @@ TEST(ForgeYardTest, TheWaterRingsByThePondsShoreMove) {
     ASSERT_TRUE(PondCentre(source, &pondX, &pondZ));
     ScratchDirectory game;
     std::filesystem::create_directory_symlink(title::GameData(), "data");
-    std::string player = kRingsPlayer;
+    std::string player = std::string(kYardPrelude) + kRingsPlayer;
     player.replace(player.find("%POND_X%"), 8, std::to_string(pondX));
     player.replace(player.find("%POND_Z%"), 8, std::to_string(pondZ));
     ScratchDirectory::Write("play.lua", player);

@@ -36,13 +36,38 @@ function StartFlyOver()
     CamPathStart(currentTime / (flyOverStep or 2))
 end
 
+-- The apprentice stands at the forge's door, idle: a figure of the title's stage (the location the title's
+-- background loads, whose ground is not drawn), seen by the picture's own camera from 2000 units away, on
+-- the stage's ground where the door's threshold lies in the picture, in front of the forge's wall.
+function StandApprentice()
+    CameraEnable(0)
+    -- The point of the door's threshold (650 pixels down the picture) where the figure stands, 870 units
+    -- from the eye: in front of the door and the wall (their layers lie 920 and 946 units away), behind the
+    -- yard's ground before them (750 and nearer). The frame's camera spans 45 degrees of width for every
+    -- height of the screen (60 at 1024 x 768).
+    local width, height = ScreenWidth(), ScreenHeight()
+    local focal = width / 2 / tan(width * 45 / height / 2)
+    local distance = 870
+    local x = (668 - width / 2) * distance / focal
+    local drop = (650 - height / 2) * distance / focal
+    -- The stage's ground is level at 0: the camera stands as high above it as the threshold lies below the
+    -- picture's middle.
+    CameraPosDir({x = 0, y = drop, z = 2000}, {x = 0, y = 0, z = -1})
+    title.apprentice = CreateObject("data\\objects\\title_apprentice.actor")
+    go(title.apprentice, "scale", 0.48)
+    go(title.apprentice, "place", {x = x, y = 0, z = 2000 - distance})
+    go(title.apprentice, "vDir", {x = -0.35, y = 0, z = 1})
+end
+
 function StartTitle()
+    -- The music from the first moment: the stage loads under it.
+    PlayMusic("data\\music\\title.ogg", -1, musicVolume or 100)
     BkgLoad("data\\bkg\\title.txt")
+    StandApprentice()
     title.bigFont = CreateFont("data\\fonts\\forge_big.tga", forgeFontChars)
     title.smallFont = CreateFont("data\\fonts\\forge_small.tga", forgeFontChars)
     title.flame = CreateSprite("data\\bitmap\\title\\flame0,data\\bitmap\\title\\flame1,data\\bitmap\\title\\flame2,data\\bitmap\\title\\flame3")
     title.spark = CreateSprite("data\\bitmap\\title\\spark")
-    PlayMusic("data\\music\\title.ogg", -1, musicVolume or 100)
     StartFlyOver()
     CreateTask("TitleSequence")
 end

@@ -11,6 +11,7 @@
 #include "foundation/Local.h"
 #include "graphics/Background.h"
 #include "location/Location.h"
+#include "objects/Object3D.h"
 #include "script/DrawFunctions.h"
 #include "script/ScriptHooks.h"
 #include "support/CapturedLog.h"
@@ -32,6 +33,7 @@ protected:
     void TearDown() override {
         SetCurrentLocation(nullptr);
         locationUpdateEnabled = locationRenderEnabled = locationEditorEnabled = 1;
+        fxDetailFlags = 31;
         for (StepSound& entry : stepSounds) entry = StepSound{};
         localTable.Clear();
         scriptHostHooks.functionGroups[kScriptGroupGame] = {};
@@ -99,6 +101,32 @@ TEST_F(LocationBindingsTest, ColoursFogAndSwitchesAreReadAndSet) {
     ASSERT_EQ(Run("SetActGroupTxr(5) SetActGroupTxr(9)\n"), 0) << ErrorLog();
     EXPECT_EQ(location.Look().activeTextureGroup, 5);
     ExpectScriptError("SetActGroupTxr()", "bad argument #1 to \"SetActGroupTxr\"");
+}
+
+// The effects' detail works with or without a location: each level has its bits, and a level outside 1..4 or
+// no number leaves them.
+TEST_F(LocationBindingsTest, FxTypeSetsTheEffectsDetailBits) {
+    struct Case {
+        const char* script;
+        const char* level;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"a = FxType()", "4", 31},      {"a = FxType(1)", "1", 0},  {"a = FxType(2.9)", "2", 1},
+        {"a = FxType(3)", "3", 23},     {"a = FxType(0)", "3", 23}, {"a = FxType(5)", "3", 23},
+        {"a = FxType(\"1\")", "3", 23}, {"a = FxType(4)", "4", 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(Run(std::string(c.script) + "\n"), 0) << ErrorLog();
+        ExpectGlobals({{"a", c.level}});
+        EXPECT_EQ(fxDetailFlags, c.flags);
+    }
+    // Bits set elsewhere that make no level are read as the full level, and become it.
+    fxDetailFlags = 5;
+    ASSERT_EQ(Run("a = FxType()\n"), 0) << ErrorLog();
+    ExpectGlobals({{"a", "4"}});
+    EXPECT_EQ(fxDetailFlags, 31u);
 }
 
 TEST_F(LocationBindingsTest, NamesAndMusic) {

@@ -3,7 +3,9 @@
 // fence's end to the clicked point and another back, and a click before the cold forge walks it into the
 // forge's area, whose handler lights the fire and says so; the fire then burns in the door, its frames changing.
 // The villagers walk their lanes meanwhile without ever overlapping.
-// The reeds by the pond sway: two shots of them differ where their blades are.
+// The reeds by the pond sway: two shots of them differ where their blades are. The water rings along the
+// pond's shore move: seen with the yard held still, at the rings' detail level and below it, the pixels they
+// change are not the same a moment later.
 // The forge is heard in the positional sounds' recording, louder by it than at the gate.
 
 #include <gtest/gtest.h>
@@ -290,18 +292,30 @@ ProgramRun RunHeadless(
     return RunProgramIn(VeltraneProgram(), {}, args, environment, {SIGTERM}, watch, std::chrono::seconds(60));
 }
 
-// Enters the yard from the title and reports the location's name the game shows, as the HUD hook got it.
-const char* const kNamePlayer = R"(
+// What the players below begin with: the game's main script, its Update and Render kept for theirs to call
+// first, and YardEntered, which their Render calls every frame: it begins the game a second in, as the
+// player would on the title, and answers when the yard was entered (nil until then).
+const char* const kYardPrelude = R"(
 dofile("data\\lua_scripts\\_main.lua")
+gameUpdate = Update
 gameRender = Render
-function Render()
-    gameRender()
+function YardEntered()
     if not begun and currentTime >= 1 then
         begun = 1
         TitleBegin()
     elseif begun and game.mode == "yard" and not enteredAt then
         enteredAt = currentTime
-    elseif enteredAt and currentTime >= enteredAt + 0.5 then
+    end
+    return enteredAt
+end
+)";
+
+// Enters the yard from the title and reports the location's name the game shows, as the HUD hook got it.
+const char* const kNamePlayer = R"(
+function Render()
+    gameRender()
+    local entered = YardEntered()
+    if entered and currentTime >= entered + 0.5 then
         write(_STDERR, "shown [" .. (yard.hud or "") .. "]\n")
         SaveBitmap("named.tga", GetScreenBitmap())
         Exit()
@@ -329,7 +343,7 @@ TEST(ForgeYardTest, TheYardsNameIsShownInTheLanguageOfTheCommandLine) {
         ASSERT_FALSE(name.empty());
         ScratchDirectory game;
         std::filesystem::create_directory_symlink(title::GameData(), "data");
-        ScratchDirectory::Write("play.lua", kNamePlayer);
+        ScratchDirectory::Write("play.lua", std::string(kYardPrelude) + kNamePlayer);
         ScratchDirectory::Write("config/veltrane/settings", kSettings);
         std::vector<std::string> args = {"-window", "-size", "1024", "768", "-luamain", "play.lua"};
         if (c.language) args.insert(args.end(), {"-lang", c.language});
@@ -347,9 +361,6 @@ TEST(ForgeYardTest, TheYardsNameIsShownInTheLanguageOfTheCommandLine) {
 // Looks at the reeds on the pond's shore from the yard's side, the pond behind them, and shoots them twice,
 // a third of a second apart; reports where each clump's foot and tip fall on the screen.
 const char* const kReedsPlayer = R"(
-dofile("data\\lua_scripts\\_main.lua")
-gameUpdate = Update
-gameRender = Render
 reeds = {%REEDS%}
 function Update()
     gameUpdate()
@@ -359,12 +370,8 @@ function Update()
 end
 function Render()
     gameRender()
-    if not begun and currentTime >= 1 then
-        begun = 1
-        TitleBegin()
-    elseif begun and game.mode == "yard" and not enteredAt then
-        enteredAt = currentTime
-    elseif enteredAt and not firstShot and currentTime >= enteredAt + 1 then
+    local entered = YardEntered()
+    if entered and not firstShot and currentTime >= entered + 1 then
         firstShot = currentTime
         SaveBitmap("reeds0.tga", GetScreenBitmap())
     elseif firstShot and currentTime >= firstShot + 0.33 then
@@ -404,7 +411,7 @@ TEST(ForgeYardTest, TheReedsByThePondSway) {
     ASSERT_FALSE(places.empty()) << "the yard has reeds";
     ScratchDirectory game;
     std::filesystem::create_directory_symlink(title::GameData(), "data");
-    std::string player = kReedsPlayer;
+    std::string player = std::string(kYardPrelude) + kReedsPlayer;
     player.replace(player.find("%REEDS%"), 7, places);
     ScratchDirectory::Write("play.lua", player);
     ScratchDirectory::Write("config/veltrane/settings", kSettings);
@@ -435,6 +442,133 @@ TEST(ForgeYardTest, TheReedsByThePondSway) {
     }
     ASSERT_GT(clumps, 0) << run.output;
     EXPECT_GT(swayed, 50 * clumps) << "the reeds sway";
+}
+
+// Looks straight down on the pond and, at four moments half a second apart, holds the yard still
+// (TerrainEnableUpdate(0): no step turns the water's frames, no ring moves) for three frames: a shot with the
+// rings at full detail, the same again, and one at detail 2, which hides the rings (and the terrain
+// effects) but draws the same water frame. Then says where the pond's centre is on the screen and how far
+// 100 units reach along x and along z.
+const char* const kRingsPlayer = R"(
+pond = {x = %POND_X%, y = 0, z = %POND_Z%}
+moments = 0
+function Update()
+    gameUpdate()
+    if game.mode == "yard" then
+        CameraPosDir({x = pond.x, y = 700, z = pond.z}, {x = 0, y = -1, z = 0})
+        CameraVUp({x = 0, y = 0, z = -1})
+    end
+    if step == "still" then
+        TerrainEnableUpdate(0)
+    end
+end
+function Render()
+    gameRender()
+    local entered = YardEntered()
+    if entered and not step and currentTime >= entered + 2 then
+        step = "still"
+    elseif step == "still" then
+        moments = moments + 1
+        SaveBitmap(format("rings%d.tga", moments), GetScreenBitmap())
+        step = "again"
+    elseif step == "again" then
+        SaveBitmap(format("again%d.tga", moments), GetScreenBitmap())
+        FxType(2)
+        step = "hidden"
+    elseif step == "hidden" then
+        SaveBitmap(format("hidden%d.tga", moments), GetScreenBitmap())
+        FxType(4)
+        TerrainEnableUpdate(1)
+        step = "running"
+        runFrom = currentTime
+    elseif step == "running" and currentTime >= runFrom + 0.5 then
+        step = "still"
+        if moments == 4 then
+            local c = MapWorldToScreen(pond)
+            local ex = MapWorldToScreen({x = pond.x + 100, y = pond.y, z = pond.z})
+            local ez = MapWorldToScreen({x = pond.x, y = pond.y, z = pond.z + 100})
+            write(_STDERR, format("pond %.2f %.2f %.2f %.2f %.2f %.2f\n", c.x, c.y, ex.x, ex.y, ez.x, ez.y))
+            Exit()
+        end
+    end
+end
+)";
+
+// The pond's centre as the yard's source holds it: the mist's "(pos x y z)" stands over it.
+bool PondCentre(const std::string& source, float* x, float* z) {
+    const size_t at = source.find("(_name \"pond_mist\")");
+    const size_t pos = at == std::string::npos ? at : source.find("(pos ", at);
+    float y = 0;
+    return pos != std::string::npos && std::sscanf(source.c_str() + pos, "(pos %f %f %f)", x, &y, z) == 3;
+}
+
+TEST(ForgeYardTest, TheWaterRingsByThePondsShoreMove) {
+    const std::string source = ScratchDirectory::Read((title::GameData() / "locations/src/forge_yard.trn").string());
+    float pondX = 0, pondZ = 0;
+    ASSERT_TRUE(PondCentre(source, &pondX, &pondZ));
+    ScratchDirectory game;
+    std::filesystem::create_directory_symlink(title::GameData(), "data");
+    std::string player = std::string(kYardPrelude) + kRingsPlayer;
+    player.replace(player.find("%POND_X%"), 8, std::to_string(pondX));
+    player.replace(player.find("%POND_Z%"), 8, std::to_string(pondZ));
+    ScratchDirectory::Write("play.lua", player);
+    ScratchDirectory::Write("config/veltrane/settings", kSettings);
+    ProgramRun run = RunHeadless(game, {"-window", "-size", "1024", "768", "-luamain", "play.lua"});
+    ExpectCleanRun(run);
+    float centre[2], alongX[2], alongZ[2];
+    const size_t at = run.output.find("pond ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at, "pond %f %f %f %f %f %f", &centre[0], &centre[1], &alongX[0],
+                          &alongX[1], &alongZ[0], &alongZ[1]),
+              6);
+    // Looking straight down, x runs along the screen's rows and z down its columns.
+    const float unitsPerPixel = 100 / (alongX[0] - centre[0]);
+    ASSERT_GT(unitsPerPixel, 0);
+    EXPECT_NEAR(alongZ[1] - centre[1], alongX[0] - centre[0], 1);
+
+    // Where the rings run: the water along the shore (the pond's radius is 260 units), clear of the mist over
+    // its middle (260 units square), of the reeds on its shore toward the yard (+x, +z) and of the lines the
+    // game writes at the top and bottom of the screen.
+    std::vector<std::pair<int, int>> shore;
+    for (int y = 90; y < 670; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const float dx = (float(x) - centre[0]) * unitsPerPixel, dz = (float(y) - centre[1]) * unitsPerPixel;
+            const float r = std::hypot(dx, dz);
+            if (r > 205 && r < 290 && (dx < -30 || dz < -30)) shore.emplace_back(x, y);
+        }
+    ASSERT_GT(shore.size(), 50000u);
+
+    // At each moment, the shore's pixels that the rings' detail level changes. The yard held still: its two
+    // shots at full detail are the same, so what differs from the shot at detail 2 was drawn from the one
+    // water frame and differs by what detail 2 hides. The rings move between the moments: those pixels are
+    // not the same at any two moments running (what else detail 2 hides there, the light shaft from the
+    // forge's door across the pond, stands still).
+    std::vector<std::vector<bool>> drawn;
+    for (int moment = 1; moment <= 4; ++moment) {
+        SCOPED_TRACE(moment);
+        const std::string n = std::to_string(moment);
+        BitmapPtr rings = LoadRgb(("rings" + n + ".tga").c_str()), again = LoadRgb(("again" + n + ".tga").c_str()),
+                  hidden = LoadRgb(("hidden" + n + ".tga").c_str());
+        ASSERT_TRUE(rings && again && hidden) << run.output;
+        int unsteady = 0;
+        std::vector<bool> differs(shore.size());
+        for (size_t i = 0; i < shore.size(); ++i) {
+            const auto [x, y] = shore[i];
+            const uint32_t c = fixtures::PixelAt(*rings, uint32_t(x), uint32_t(y)) & 0xFFFFFF;
+            unsteady += c != (fixtures::PixelAt(*again, uint32_t(x), uint32_t(y)) & 0xFFFFFF);
+            differs[i] = c != (fixtures::PixelAt(*hidden, uint32_t(x), uint32_t(y)) & 0xFFFFFF);
+        }
+        EXPECT_EQ(unsteady, 0) << "the yard held still";
+        drawn.push_back(std::move(differs));
+    }
+    ASSERT_EQ(drawn.size(), 4u);
+    int mostChanged = 0;
+    for (size_t m = 0; m + 1 < drawn.size(); ++m) {
+        int changed = 0;
+        for (size_t i = 0; i < shore.size(); ++i) changed += drawn[m][i] != drawn[m + 1][i];
+        mostChanged = std::max(mostChanged, changed);
+    }
+    EXPECT_GT(mostChanged, 300) << "the rings moved between the moments";
 }
 
 // Stands the apprentice by the gate, then before the forge's door, a second and a half for the camera (and the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -21,7 +22,8 @@
 // Plays the sample game of the repository's data/ headless at 1024 x 768 from a script of the test's own,
 // which runs the game's main script, lets the title sequence play, takes two screenshots, begins as a click
 // would, takes another and ends the program. The pictures are checked against the background's own tile
-// data, and the recorded sound for the hammer's ring after the click.
+// data (the apprentice standing idle at the forge's door among them), and the recorded sound for the
+// hammer's ring after the click.
 
 namespace {
 
@@ -132,6 +134,41 @@ TEST(TitleScreenTest, TheSampleGamePlaysItsTitleScreen) {
     EXPECT_GT(ink.pixels, 1500);
     EXPECT_NEAR((ink.left + ink.right) / 2.0, kWidth / 2.0, 8) << ink.left << ".." << ink.right;
     EXPECT_GT(ink.right - ink.left, 340);  // "The Quiet Forge": 15 characters of 24 pixels
+
+    // The apprentice stands at the forge's door, left of its fire: the pixels unlike the picture about the
+    // threshold (650 pixels down) are his, whole from his head to his feet on the threshold, none below it
+    // where the picture's ground lies nearer than he stands. His idle animation moves some of them between
+    // the shots. The fire's sprite from x 698 on, the ember far above and the blinking prompt from row 668
+    // down are left out.
+    struct Figure {
+        int pixels = 0, left = kWidth, right = -1, top = kHeight, bottom = -1;
+    };
+    auto figure = [&](const Bitmap& b) {
+        Figure f;
+        for (int y = 480; y < 664; ++y)
+            for (int x = 600; x < 696; ++x) {
+                if (pixel(b, x, y) == background(x, y)) continue;
+                ++f.pixels;
+                f.left = std::min(f.left, x);
+                f.right = std::max(f.right, x);
+                f.top = std::min(f.top, y);
+                f.bottom = std::max(f.bottom, y);
+            }
+        return f;
+    };
+    for (const Bitmap* shot : {first.get(), second.get()}) {
+        const Figure f = figure(*shot);
+        EXPECT_GT(f.pixels, 800);
+        EXPECT_GE(f.left, 630);
+        EXPECT_LE(f.right, 695);
+        EXPECT_NEAR(f.bottom, 648, 4) << "his feet on the threshold";
+        EXPECT_GT(f.bottom - f.top, 60) << "standing, about as tall as the door";
+        EXPECT_LT(f.bottom - f.top, 110);
+    }
+    int moved = 0;
+    for (int y = 480; y < 664; ++y)
+        for (int x = 600; x < 696; ++x) moved += pixel(*first, x, y) != pixel(*second, x, y);
+    EXPECT_GT(moved, 30) << "the idle animation";
 
     // Beginning leaves the title for the forge yard: the picture is gone from the screen.
     BitmapPtr started = LoadRgb("started.tga");

@@ -161,6 +161,14 @@ int MapBkgRot90(lua4::State* state) {
 int TerrainEnableUpdate(lua4::State* state) { return EnableSwitch(state, &locationUpdateEnabled); }
 int TerrainEnableRender(lua4::State* state) { return EnableSwitch(state, &locationRenderEnabled); }
 
+// The effects' detail level, 1 (none) to 4 (all): a number sets it, any other level is ignored.
+int FxType(lua4::State* state) {
+    int level;
+    if (NumberAt(state, 1, &level)) SetFxDetail(level);
+    lua4::PushNumber(state, GetFxDetail());
+    return 1;
+}
+
 int SetActGroupTxr(lua4::State* state) {
     if (!currentLocation) return 0;
     currentLocation->SetActiveGroupTexture(GetIntArg(state, 1, lua4::GetTop(state)));
@@ -247,6 +255,7 @@ const ScriptFunctionDef kLocationFunctions[] = {
     {"TerrainEnableEditor", TerrainEnableEditor},
     {"TerrainEnableUpdate", TerrainEnableUpdate},
     {"TerrainEnableRender", TerrainEnableRender},
+    {"FxType", FxType},
     {"SetActGroupTxr", SetActGroupTxr},
     {"GetGroupsTxr", GetGroupsTxr},
     {"TrnName", TrnName},

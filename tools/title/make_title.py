@@ -309,6 +309,8 @@ def write_random_table():
 def main():
     write_tile_data(out("bkg", "title.dat"), background_pixels())
     write_tga(out("bkg", "title_base.tga"), 4, 4, [[(0, 0, 0, 255)] * 4] * 4)
+    # The title stage's load picture: black, as the title begins.
+    write_tga(out("locations", "title_stage.tga"), 4, 4, [[(0, 0, 0, 255)] * 4] * 4)
     write_font(out("fonts", "forge_big.tga"), SCALE_BIG, out("lua_scripts", "font_chars.lua"))
     write_font(out("fonts", "forge_small.tga"), SCALE_SMALL, out("lua_scripts", "font_chars.lua"))
     write_flame_frames()

@@ -15,6 +15,7 @@
 #include "items/Item.h"
 #include "items/ItemGenerator.h"
 #include "location/Location.h"
+#include "location/LocationHooks.h"
 #include "objects/ObjectsHooks.h"
 
 namespace {
@@ -213,13 +214,19 @@ void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
     if (!owner || !item || kind == "shop" || kind == "hiTech") return;
     if (place.isInventory) {
         owner->AddItem(item);
-        return;
+    } else {
+        if (item->kind & kKindWeapon) {
+            if (owner->equippedWeapon && owner->equippedWeapon != item) owner->DetachItem(owner->equippedWeapon);
+            owner->EquipWeapon(item);
+        }
+        owner->AttachItem(item);
     }
-    if (item->kind & kKindWeapon) {
-        if (owner->equippedWeapon && owner->equippedWeapon != item) owner->DetachItem(owner->equippedWeapon);
-        owner->EquipWeapon(item);
-    }
-    owner->AttachItem(item);
+    TellQuestsOfItem(*item);
+}
+
+void GuiPanel::TellQuestsOfItem(const ItemView& item) const {
+    // The quests that wait for an item brought follow what the hero carries.
+    if (owner->IsHero() && locationFrameHooks.itemTaken) locationFrameHooks.itemTaken(item.name);
 }
 
 void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
@@ -233,6 +240,7 @@ void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
         owner->UnequipWeapon(item);
         owner->EquipStandardWeapon();
     }
+    TellQuestsOfItem(*item);
 }
 
 void GuiPanel::SetOwner(Actor* actor) {

@@ -38,7 +38,7 @@ public:
     void SetOwner(Actor* actor) override;
     // An item put into an inventory place joins the owner's backpack; one put into an equipment place is
     // attached (a weapon equipped first, the one in hand put down). Taken out, it leaves them again, and a
-    // weapon gives way to the standard one.
+    // weapon gives way to the standard one. Either way the quests hear of an item the hero took or gave up.
     void OnItemPlaced(GuiPlace& place, GuiDynamic* picture);
     void OnItemRemoved(GuiPlace& place, GuiDynamic* picture);
     bool Show() override;
@@ -84,6 +84,8 @@ private:
     void FillFromEntry(const StockEntry& entry);
     // Offers an item to the places in order; false (the item left to the caller) when none keeps it.
     bool Stock(ItemView* item);
+    // An item the owner took or gave up: when the owner is the hero, the quests waiting for items hear of it.
+    void TellQuestsOfItem(const ItemView& item) const;
 };
 
 // guiPanelHooks.newPanel: a panel of the kind read from the list.

@@ -37,6 +37,15 @@ void GameManager::ReadConfig(const char* path) {
     enemyScaling.ReadConfig(parcon.root);
 }
 
+void GameManager::ClearConfig() {
+    gameLocations.clear();
+    village.clear();
+    portalPoint.clear();
+    portalGroup.clear();
+    enemyScaling.charIncrMin = enemyScaling.charIncrMax = enemyScaling.energyDamIncr = 0;
+    CountVisitedFraction();
+}
+
 void DrawProgressBar(int percent, int centreX, int centreY, int width, int height, const char* background) {
     if (!renderDevice || width <= 0 || height <= 0) return;
     float fill = static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;

@@ -58,6 +58,9 @@ public:
     void LoadConfig();
     // Reads one configuration file; a missing or empty file sets nothing.
     void ReadConfig(const char* path);
+    // Forgets what the configuration files set here: the game locations, the village and portal names, the
+    // enemies' increases.
+    void ClearConfig();
     // "village", "portalPoint" and "portalGroup" of a configuration file's root.
     void ReadTravelConfig(const ParconList* root);
 
@@ -155,7 +158,7 @@ private:
     Location* current = nullptr;
     int currentIndex = -1;
     std::vector<LocationEntry> available;
-    std::vector<VisitedEntry> visited;        // sorted by name, any case
+    std::vector<VisitedEntry> visited;       // sorted by name, any case
     std::vector<std::string> gameLocations;  // sorted, any case
     std::vector<int32_t> watchedQuests;
     float visitedFraction = 0;

@@ -32,8 +32,8 @@ void RefreshTalkTopicsHere() {
 
 // The five state bytes, to tell whether a quest changed.
 unsigned StateOf(const Quest& quest) {
-    return (quest.active ? 1u : 0u) | (quest.taken ? 2u : 0u) | (quest.complete ? 4u : 0u) |
-           (quest.failed ? 8u : 0u) | (quest.glory ? 16u : 0u);
+    return (quest.active ? 1u : 0u) | (quest.taken ? 2u : 0u) | (quest.complete ? 4u : 0u) | (quest.failed ? 8u : 0u) |
+           (quest.glory ? 16u : 0u);
 }
 
 }  // namespace
@@ -61,9 +61,8 @@ bool GameManager::IsGameLocation(const char* file) const {
 
 void GameManager::CountVisitedFraction() {
     const size_t count = gameLocations.size();
-    visitedFraction = count < 2 ? 0.0f
-                                : std::clamp(static_cast<float>(visited.size()) / static_cast<float>(count - 1),
-                                             0.0f, 1.0f);
+    visitedFraction =
+        count < 2 ? 0.0f : std::clamp(static_cast<float>(visited.size()) / static_cast<float>(count - 1), 0.0f, 1.0f);
 }
 
 int32_t GameManager::VisitedValueSum() const {
@@ -79,9 +78,9 @@ void GameManager::AddVisited(const char* name, const char* file, int32_t value) 
         CountVisitedFraction();
         return;
     }
-    auto at = std::lower_bound(
-        visited.begin(), visited.end(), name,
-        [](const VisitedEntry& entry, const char* key) { return CompareNoCase(entry.name, key) < 0; });
+    auto at = std::lower_bound(visited.begin(), visited.end(), name, [](const VisitedEntry& entry, const char* key) {
+        return CompareNoCase(entry.name, key) < 0;
+    });
     if (at != visited.end() && EqualNoCase(at->name, name)) return;
     visited.insert(at, VisitedEntry{name, file, value});
     CountVisitedFraction();

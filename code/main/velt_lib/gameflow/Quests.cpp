@@ -243,7 +243,8 @@ bool AnyKillDone(std::vector<QuestTask>& list, const GameObject& victim) {
 // BRING: done while the hero carries an item of the task's name (equipped or in the pack).
 void WeighBring(QuestTask& task, const char* item) {
     if (item && !EqualNoCase(task.name, item)) return;
-    auto* hero = dynamic_cast<Actor*>(game.GetHero());
+    // The hero of the location being played: the actor its camera traces.
+    auto* hero = currentLocation ? dynamic_cast<Actor*>(currentLocation->Camera().TracedActor()) : nullptr;
     task.done = hero && hero->FindItemByName(task.name.c_str());
 }
 

@@ -1,17 +1,20 @@
 // The quests of the location being played, watched through the shell's hooks: deaths reach the kill tasks
 // and fail conditions of the watched quests (by kind, name, area and the last of a kind alive; a quest to be
 // done elsewhere counts nothing here), items the hero takes into or gives up from its pack reach the BRING
-// tasks, and a settled quest calls its handler once and is watched no more.
+// tasks, and a settled quest calls its handler once and is watched no more; its glory message goes to the
+// scripts' HudText.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "app/EngineHooks.h"
+#include "foundation/Local.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
@@ -20,6 +23,8 @@
 #include "items/Items.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "location_objects/DevArea.h"
+#include "support/PlacedObjectMakers.h"
 #include "support/ScriptTestFixture.h"
 #include "support/WalkGrid.h"
 
@@ -116,6 +121,45 @@ TEST_F(QuestWatchTest, KillsSettleTheWatchedQuests) {
         game.ClearVisited();
         quests.Clear();
     }
+}
+
+TEST_F(QuestWatchTest, AnAreaCountsTheKillsInsideIt) {
+    // The pit spans squares 1 to 5; boss and rat stand in it, boss2 outside.
+    DevArea* pit = placed::AddArea(location, {walkgrid::Centre(location, 1, 1), walkgrid::Centre(location, 5, 1),
+                                              walkgrid::Centre(location, 5, 5), walkgrid::Centre(location, 1, 5)});
+    pit->SetName("pit");
+    ScratchDirectory::Write("act/pit.txt", "(objects ENEMY)\n");
+    pit->SetActionFile("act\\pit.txt");
+    ASSERT_NE(pit->pTrigger, nullptr);
+    std::vector<Enemy*> enemies;
+    for (const auto& [name, column] : {std::pair{"boss", 2}, std::pair{"rat", 3}, std::pair{"boss2", 9}}) {
+        auto* enemy = new Enemy();
+        enemy->SetName(name);
+        enemy->position = walkgrid::Centre(location, column, column);
+        location.Objects()->Add(enemy, -1);
+        enemies.push_back(enemy);
+    }
+    pit->OnModelUpdate();
+    ASSERT_TRUE(pit->ContainsObject(enemies[0]->id.Value()));
+    ASSERT_FALSE(pit->ContainsObject(enemies[2]->id.Value()));
+
+    localTable.Add("quest.pit", "The pit is quiet");
+    ASSERT_EQ(Run("function HudText(text, time, colour, x, key) hud = text .. '/' .. key end\n"), 0);
+    Quest& any = AddQuest("(active 1) (task KILL_ANY ENEMY \"PIT\") (gloryMsg \"quest.pit\")");
+    Quest& all = AddQuest("(active 1) (task KILL_ALL ENEMY \"pit\") (gloryMsg \"quest.untold\")");
+    Quest& named = AddQuest("(active 1) (task KILL ENEMY \"boss2\" \"pit\")");
+    enemies[2]->Die();
+    EXPECT_FALSE(any.glory || all.glory || named.glory) << "boss2 died outside";
+    enemies[0]->Die();
+    EXPECT_TRUE(any.glory);
+    EXPECT_EQ(Global("hud"), "The pit is quiet/quest.pit") << "the glory message";
+    EXPECT_FALSE(all.glory) << "the rat is alive in the pit";
+    ASSERT_EQ(Run("hud = nil\n"), 0);
+    enemies[1]->Die();
+    EXPECT_TRUE(all.glory) << "none of the kind is left alive inside";
+    EXPECT_EQ(Global("hud"), "nil") << "a message the language lacks is not shown";
+    EXPECT_FALSE(named.glory);
+    EXPECT_EQ(Count("won"), 2);
 }
 
 TEST_F(QuestWatchTest, ItemsInTheHerosPackBringGloryAndTakeItAway) {

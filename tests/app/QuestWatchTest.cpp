@@ -1,8 +1,8 @@
 // The quests of the location being played, watched through the shell's hooks: deaths reach the kill tasks
 // and fail conditions of the watched quests (by kind, name, area and the last of a kind alive; a quest to be
-// done elsewhere counts nothing here), items the hero takes into or gives up from its pack reach the BRING
-// tasks, and a settled quest calls its handler once and is watched no more; its glory message goes to the
-// scripts' HudText.
+// done elsewhere counts nothing here), items the hero takes into or gives up from its pack (or a script
+// takes from it) reach the BRING tasks, and a settled quest calls its handler once and is watched no more;
+// its glory message goes to the scripts' HudText.
 
 #include <gtest/gtest.h>
 
@@ -205,6 +205,14 @@ TEST_F(QuestWatchTest, ItemsInTheHerosPackBringGloryAndTakeItAway) {
     EXPECT_EQ(pack->PlaceItem(keyPicture), 1);
     EXPECT_TRUE(fetch.glory);
     EXPECT_EQ(Count("won"), 2);
+    // A script taking the coin from the hero tells the quests too; a new coin wins the quest again.
+    RegisterScriptClasses();
+    ASSERT_EQ(Run("ok = go(" + std::to_string(hero->id.Value()) + ", 'removeItem', 'COIN')\n"), 0);
+    EXPECT_EQ(Global("ok"), "1");
+    EXPECT_FALSE(fetch.glory);
+    ASSERT_TRUE(hero->TakeItem(LoadItemFile("data\\items\\coin.item")));
+    EXPECT_TRUE(fetch.glory);
+    EXPECT_EQ(Count("won"), 3);
 
     // A failure items decide follows them; one the script decided stays.
     ASSERT_TRUE(hero->TakeItem(skull));
@@ -222,7 +230,7 @@ TEST_F(QuestWatchTest, ItemsInTheHerosPackBringGloryAndTakeItAway) {
     location.Camera().tracedId = hero->id.Value();
     locationFrameHooks.itemTaken(nullptr);
     EXPECT_FALSE(fetch.glory);
-    EXPECT_EQ(Count("won"), 2);
+    EXPECT_EQ(Count("won"), 3);
     // What was given up goes back to the pack, which the hero takes with it.
     EXPECT_EQ(pack->PlaceItem(keyPicture), 1);
     EXPECT_EQ(pack->PlaceItem(dynamic_cast<GuiDynamic*>(skull->pGuiObject)), 1);

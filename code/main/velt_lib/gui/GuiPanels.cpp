@@ -15,7 +15,6 @@
 #include "items/Item.h"
 #include "items/ItemGenerator.h"
 #include "location/Location.h"
-#include "location/LocationHooks.h"
 #include "objects/ObjectsHooks.h"
 
 namespace {
@@ -221,12 +220,7 @@ void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
         }
         owner->AttachItem(item);
     }
-    TellQuestsOfItem(*item);
-}
-
-void GuiPanel::TellQuestsOfItem(const ItemView& item) const {
-    // The quests that wait for an item brought follow what the hero carries.
-    if (owner->IsHero() && locationFrameHooks.itemTaken) locationFrameHooks.itemTaken(item.name);
+    owner->TellQuestsOfItem(item->name);
 }
 
 void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
@@ -240,7 +234,7 @@ void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
         owner->UnequipWeapon(item);
         owner->EquipStandardWeapon();
     }
-    TellQuestsOfItem(*item);
+    owner->TellQuestsOfItem(item->name);
 }
 
 void GuiPanel::SetOwner(Actor* actor) {

@@ -84,8 +84,6 @@ private:
     void FillFromEntry(const StockEntry& entry);
     // Offers an item to the places in order; false (the item left to the caller) when none keeps it.
     bool Stock(ItemView* item);
-    // An item the owner took or gave up: when the owner is the hero, the quests waiting for items hear of it.
-    void TellQuestsOfItem(const ItemView& item) const;
 };
 
 // guiPanelHooks.newPanel: a panel of the kind read from the list.

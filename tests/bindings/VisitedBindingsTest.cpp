@@ -1,5 +1,6 @@
 // The script functions of the visited list: AddTrnVisited names a location by its file when given no name
-// and counts only game locations; ClearTrnVisited starts the progress and the quests anew.
+// and counts only game locations; ClearTrnVisited starts the progress and the quests anew; a quest the
+// scripts activate is watched in the game's location.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,18 @@ TEST_F(VisitedBindingsTest, TheScriptsAddVisitedLocationsAndClearThemWithTheQues
     ASSERT_EQ(lua4::DoString(luaState, "ClearTrnVisited()\n"), 0);
     EXPECT_TRUE(game.Visited().empty());
     EXPECT_FALSE(quests.At(0)->taken || quests.At(0)->glory || quests.At(0)->active) << "a new game";
+}
+
+TEST_F(VisitedBindingsTest, AQuestActivatedByTheScriptsIsWatchedInTheGamesLocation) {
+    ScratchDirectory::Write("q/far.qst", "(from \"smith\") (whereActive \"far\") (task KILL_ANY ENEMY)\n");
+    quests.Add("q\\far.qst");
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    EXPECT_TRUE(game.WatchedQuests().empty()) << "active only in far";
+    ASSERT_EQ(lua4::DoString(luaState, "ActivateQuest(\"Q\\\\FAR.QST\")\n"), 0);
+    ASSERT_EQ(game.WatchedQuests().size(), 1u);
+    EXPECT_EQ(game.WatchedQuests()[0], 0);
+    ASSERT_EQ(game.Visited().size(), 1u);
+    EXPECT_EQ(game.Visited()[0].name, "a") << "still the one visit";
 }
 
 }  // namespace

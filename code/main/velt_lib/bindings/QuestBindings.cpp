@@ -7,6 +7,7 @@
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
+#include "gameflow/Talk.h"
 #include "location/Location.h"
 #include "lua4/Lua4.h"
 #include "script/ScriptArgs.h"
@@ -26,9 +27,12 @@ int OptionalInt(lua4::State* state, int index, int fallback) {
 }
 
 // What changed is weighed again for the location the hero is in, as a visit: newly active quests are
-// watched there.
+// watched there. A location still loading is not visited yet: its enemies' worth counts as it is entered.
 void RefreshForCurrentLocation() {
-    if (currentLocation) game.AddVisitedFrom(currentLocation, 0);
+    if (game.Current())
+        game.AddVisitedFrom(game.Current(), 0);
+    else if (currentLocation)
+        VisitForTalk(currentLocation->GetName());
 }
 
 // AddQuest (pattern, [first], [last]).

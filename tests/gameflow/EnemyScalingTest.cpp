@@ -1,6 +1,6 @@
 // Enemies scaled as a location is entered: the level of the player's experience times each definition's
 // factors, one set per definition file, a "once" definition keeping its set from location to location, and
-// every enemy scaled only once.
+// every enemy scaled only once; the level growing with the configured increases and the share visited.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@ protected:
     void TearDown() override {
         enemyScaling.ClearWorking();
         enemyScaling.ClearKept();
+        enemyScaling.charIncrMin = enemyScaling.charIncrMax = enemyScaling.energyDamIncr = 0;
     }
     static Enemy* AddEnemy(Location& location, const char* file, float lifeScale, bool once) {
         auto* enemy = new Enemy();
@@ -66,6 +67,49 @@ TEST_F(EnemyScalingTest, AOnceDefinitionKeepsItsStrengthFromTheFirstLocation) {
     EXPECT_FLOAT_EQ(guard->Vitals().MaxHp(), 18) << "as met first";
     EXPECT_GT(rat->Vitals().MaxHp(), 18);
     EXPECT_EQ(enemyScaling.Kept().size(), 1u);
+}
+
+// The level grows over the player's by the configured increase, more the more of the game was visited:
+// level = (L - 1) x (1 + min + (max - min) x f) + 1, truncated; life = (n + 4 x endurance + 9) / 5, the
+// endurance 20 plus a quarter of 5 points a level, rounded. 5000 experience reaches level 3 (2000, 4400).
+TEST_F(EnemyScalingTest, TheLevelGrowsWithTheIncreaseAndTheVisitedShare) {
+    const struct {
+        int32_t experience;
+        float min, max, visited;
+        float life;  // of the level reached
+    } cases[] = {
+        {0, 0.5f, 1.0f, 1.0f, 18.0f},     // level 1 stays 1 whatever the increase
+        {5000, 0, 0, 1.0f, 20.0f},        // 3: endurance 20 + 2 (2.5 rounds down)
+        {5000, 0.5f, 1.0f, 0.5f, 21.8f},  // 2 x 1.75 + 1 = 4.5: level 4, endurance 24 (3.75)
+        {5000, 0, 1.0f, 1.0f, 22.8f},     // 2 x 2 + 1 = 5: endurance 25
+        {5000, 0, 1.0f, 7.0f, 22.8f},     // the share counts up to the whole game
+        {5000, 0.2f, 0.2f, 0, 20.0f},     // 2 x 1.2 + 1 = 3.4: still 3
+    };
+    for (const auto& c : cases) {
+        enemyScaling.charIncrMin = c.min;
+        enemyScaling.charIncrMax = c.max;
+        Location location;
+        Enemy* enemy = AddEnemy(location, "data\\wolf.enemy", 1.0f, false);
+        enemyScaling.ScaleEnemies(location, c.experience, c.visited);
+        EXPECT_NEAR(enemy->Vitals().MaxHp(), c.life, 1e-4)
+            << c.experience << " " << c.min << ".." << c.max << " at " << c.visited;
+    }
+}
+
+TEST_F(EnemyScalingTest, EnergyWeaponsGrowWithTheVisitedShare) {
+    enemyScaling.energyDamIncr = 0.8f;
+    Location first, second;
+    AddEnemy(first, "data\\guard.enemy", 1.0f, true);
+    enemyScaling.ScaleEnemies(first, 0, 0.25f);
+    ASSERT_EQ(enemyScaling.Kept().size(), 1u);
+    EXPECT_FLOAT_EQ(enemyScaling.Kept()[0]->enDamInc, 1.2f) << "1 + 0.8 x 0.25";
+    // A kept set keeps its increase too; a new one takes the share of now.
+    AddEnemy(second, "data\\guard.enemy", 1.0f, true);
+    AddEnemy(second, "data\\mage.enemy", 1.0f, true);
+    enemyScaling.ScaleEnemies(second, 0, 1.0f);
+    ASSERT_EQ(enemyScaling.Kept().size(), 2u);
+    EXPECT_FLOAT_EQ(enemyScaling.Kept()[0]->enDamInc, 1.2f);
+    EXPECT_FLOAT_EQ(enemyScaling.Kept()[1]->enDamInc, 1.8f);
 }
 
 }  // namespace

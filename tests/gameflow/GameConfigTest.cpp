@@ -1,15 +1,20 @@
 // The game configuration's balance keys read from "data\config\config.txt" (every key, then values that are
-// no number or out of range: the settings keep what they had), and the cheat words.
+// no number or out of range: the settings keep what they had), the enemies' increases and the game
+// locations, and the cheat words.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "actors/GameSettings.h"
 #include "actors/Hero.h"
 #include "actors/KillSpeak.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
+#include "foundation/Local.h"
+#include "gameflow/EnemyScaling.h"
 #include "gameflow/GameManager.h"
 #include "support/ScratchDirectory.h"
 
@@ -25,7 +30,7 @@ protected:
     void TearDown() override {
         gameSettings = GameSettings();
         killSpeak.Clear();
-        game.village.clear();
+        game.ClearConfig();
         cheatAiOff = cheatImmortal = cheatSuperItems = cheatSuperDamage = 0;
         testConsole.Free();
         console = previousConsole;
@@ -88,6 +93,47 @@ TEST_F(GameConfigTest, BadValuesKeepTheDefaults) {
     EXPECT_EQ(gameSettings.pointsOnLevel1[1], defaults.pointsOnLevel1[1]) << "one bad value leaves its own";
     EXPECT_EQ(gameSettings.pointsOnLevel1[2], 22);
     EXPECT_EQ(gameSettings.pointsOnLevel1[3], defaults.pointsOnLevel1[3]) << "a missing one too";
+}
+
+TEST_F(GameConfigTest, TheEnemiesIncreasesTakeOneOrTwoValues) {
+    const struct {
+        const char* text;
+        float min, max, energy;
+    } cases[] = {
+        {"(enemyCharIncr 0.5) (energyDamIncr 0.75)", 0, 0.5f, 0.75f},
+        {"(enemyCharIncr 0.2 0.5)", 0.2f, 0.5f, 0},
+        {"(enemyCharIncr 0.2 0.5) (enemyCharIncr 0.3)", 0, 0.3f, 0},
+        // No number in range: the line leaves what was set before it.
+        {"(enemyCharIncr 0.2 0.5) (enemyCharIncr x) (enemyCharIncr 0.1 y) (enemyCharIncr -1)", 0.2f, 0.5f, 0},
+        {"(enemyCharIncr 0.4) (enemyCharIncr 11) (enemyCharIncr) (energyDamIncr 0.5) (energyDamIncr nan)", 0, 0.4f,
+         0.5f},
+        {"(energyDamIncr -2) (energyDamIncr 1e9) (energyDamIncr \"\")", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        game.ClearConfig();
+        ReadConfigText(c.text);
+        EXPECT_FLOAT_EQ(enemyScaling.charIncrMin, c.min) << c.text;
+        EXPECT_FLOAT_EQ(enemyScaling.charIncrMax, c.max) << c.text;
+        EXPECT_FLOAT_EQ(enemyScaling.energyDamIncr, c.energy) << c.text;
+    }
+}
+
+TEST_F(GameConfigTest, GameLocationsAreKeptOnceEachFromBothFiles) {
+    ScratchDirectory::Write("data/config/config.txt", "(gameLocations forge_yard.trn Forge_Path.trn)\n");
+    std::string local = localTable.MakePath("config.txt");
+    std::replace(local.begin(), local.end(), '\\', '/');
+    ScratchDirectory::Write(local, "(gameLocations FORGE_YARD.TRN mill.trn) (gameLocations forge_path.trn)\n");
+    game.LoadConfig();
+    const std::vector<std::string> expected = {"Forge_Path.trn", "forge_yard.trn", "mill.trn"};
+    EXPECT_EQ(game.GameLocations(), expected) << "sorted, any case, the first spelling kept";
+    const struct {
+        const char* file;
+        bool game;
+    } files[] = {
+        {"data\\locations\\forge_yard.trn", true}, {"FORGE_PATH.TRN", true},    {"x\\mill.trn", true},
+        {"data\\locations\\forge_yard", false},    {"forge_yard.trn\\", false}, {nullptr, false},
+    };
+    for (const auto& f : files) EXPECT_EQ(game.IsGameLocation(f.file), f.game) << (f.file ? f.file : "null");
 }
 
 TEST_F(GameConfigTest, CheatWordsSetAndClearTheSwitches) {

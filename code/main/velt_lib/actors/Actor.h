@@ -241,6 +241,9 @@ public:
     void ThinkAttacking();
     // The actor the location's camera traces.
     bool IsHero() const;
+    // An item of that name came into or left the actor's hands: when the actor is the hero, the quests that
+    // wait for items brought hear of it.
+    void TellQuestsOfItem(const char* name) const;
 
     // ---- life and energy ----
     void SetHp(float value);

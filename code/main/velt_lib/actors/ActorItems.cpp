@@ -10,6 +10,7 @@
 #include "actors/Actor.h"
 #include "foundation/Console.h"
 #include "item_types/ItemTypes.h"
+#include "location/LocationHooks.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 #include "objects/ObjectAttachments.h"
@@ -263,6 +264,10 @@ bool Actor::RemoveItemByName(const char* name) {
     }
     DeleteItem(item);
     return true;
+}
+
+void Actor::TellQuestsOfItem(const char* name) const {
+    if (IsHero() && locationFrameHooks.itemTaken) locationFrameHooks.itemTaken(name);
 }
 
 void Actor::DeleteBackpack() {

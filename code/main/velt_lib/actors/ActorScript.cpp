@@ -126,7 +126,12 @@ void IsItem(void* o, ScriptValues& p, ScriptValues& r) {
     if (Self(o)->FindItemByName(GetArgString(p, 0))) SetResultInt(r, 0, 1);
 }
 void RemoveItem(void* o, ScriptValues& p, ScriptValues& r) {
-    if (Self(o)->RemoveItemByName(GetArgString(p, 0))) SetResultInt(r, 0, 1);
+    const char* arg = GetArgString(p, 0);
+    // Copied: the name is told to the quests after the item (and whatever held the text) went.
+    const std::string name = arg ? arg : "";
+    if (!arg || !Self(o)->RemoveItemByName(arg)) return;
+    SetResultInt(r, 0, 1);
+    Self(o)->TellQuestsOfItem(name.c_str());
 }
 // Only a teleport device of the actor's location is used; any other id does nothing.
 void Teleport(void* o, ScriptValues& p, ScriptValues&) {

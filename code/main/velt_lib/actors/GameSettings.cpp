@@ -9,18 +9,24 @@
 
 GameSettings gameSettings;
 
-namespace {
-
-// The next value when it is a whole number within [low, high]; anything else leaves the setting as it was: a
-// typo must not make the levels unreachable (an experience step of 0) or the resistances unbounded.
-template <class T>
-void ReadSetting(ParconCursor& values, T* setting, double low, double high) {
-    if (!values.HasNextValue()) return;
+bool ReadConfigNumber(ParconCursor& values, double low, double high, double* out) {
+    if (!values.HasNextValue()) return false;
     const char* text = values.NextString(false, "");
     char* end = nullptr;
     const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(value) || value < low || value > high) return;
-    *setting = static_cast<T>(value);
+    if (end == text || *end != '\0' || !std::isfinite(value) || value < low || value > high) return false;
+    *out = value;
+    return true;
+}
+
+namespace {
+
+// A value that is no number in range leaves the setting as it was: a typo must not make the levels
+// unreachable (an experience step of 0) or the resistances unbounded.
+template <class T>
+void ReadSetting(ParconCursor& values, T* setting, double low, double high) {
+    double value = 0;
+    if (ReadConfigNumber(values, low, high, &value)) *setting = static_cast<T>(value);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class ParconCursor;
 struct ParconList;
 
 struct GameSettings {
@@ -20,3 +21,7 @@ extern GameSettings gameSettings;
 // Takes the keys above from a configuration file's lists; other keys, missing values and values that are no
 // number in the setting's range leave the values.
 void ReadGameSettings(const ParconList* root);
+
+// The next value of a configuration line when it is a number within [low, high]; a value that is none, or
+// missing, is passed over and answers false, leaving *out.
+bool ReadConfigNumber(ParconCursor& values, double low, double high, double* out);

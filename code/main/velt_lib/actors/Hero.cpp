@@ -42,6 +42,10 @@ int32_t LevelReachedBy(int32_t experience) {
     return level;
 }
 
+int32_t WholeExperience(float worth) {
+    return worth >= 2147483520.0f ? INT32_MAX : worth > 0 ? static_cast<int32_t>(worth) : 0;
+}
+
 void StartingCharacteristics(int32_t level, int32_t out[4]) {
     const float x = static_cast<float>(level - 1) * static_cast<float>(gameSettings.pointsOnNewLevel) / 4;
     const float low = std::floor(x);
@@ -313,9 +317,8 @@ void Hero::Think() {
 void Hero::OnKilled(Actor* victim) {
     if (!victim || IsDead()) return;
     Actor::OnKilled(victim);
-    const float worth = victim->GetExperienceValue();
     // A value past what an int holds (or none at all) must not wrap into a loss.
-    AddExperience(worth >= 2147483520.0f ? INT32_MAX : worth > 0 ? static_cast<int32_t>(worth) : 0);
+    AddExperience(WholeExperience(victim->GetExperienceValue()));
 }
 
 // ---- items ----

@@ -21,6 +21,8 @@ int32_t ExperienceForLevel(int32_t n);
 float LevelForExperience(int32_t experience);
 // The highest level whose threshold the experience reaches, by whole numbers (what a restore uses).
 int32_t LevelReachedBy(int32_t experience);
+// An experience value in whole points: nothing for none or less, the largest int past what one holds.
+int32_t WholeExperience(float worth);
 // The starting characteristics of a level (pointsOnLevel1 plus a quarter of the points gained since).
 void StartingCharacteristics(int32_t level, int32_t out[4]);
 

@@ -1,5 +1,8 @@
 #include "bindings/QuestBindings.h"
 
+#include <string>
+#include <string_view>
+
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameHooks.h"
 #include "gameflow/GameManager.h"
@@ -23,9 +26,13 @@ int OptionalInt(lua4::State* state, int index, int fallback) {
     return index <= top && lua4::IsNumber(state, index) ? GetIntArg(state, index, top) : fallback;
 }
 
-// What changed is weighed again for the location the hero is in.
+// What changed is weighed again for the location the hero is in, as a visit: newly active quests are
+// watched there. A location still loading is not visited yet: its enemies' worth counts as it is entered.
 void RefreshForCurrentLocation() {
-    if (currentLocation) VisitForTalk(currentLocation->GetName());
+    if (game.Current())
+        game.AddVisitedFrom(game.Current(), 0);
+    else if (currentLocation)
+        VisitForTalk(currentLocation->GetName());
 }
 
 // AddQuest (pattern, [first], [last]).
@@ -94,6 +101,30 @@ void Activate(Dialog& dialog) {
     dialog.read = false;
 }
 
+// AddTrnVisited (name or nil, file): the location counts as visited, worth nothing; without a name, the
+// file's name without folder and extension.
+int AddTrnVisited(lua4::State* state) {
+    const char* file = StringArg(state, 2);
+    std::string name;
+    if (lua4::IsString(state, 1)) {
+        name = lua4::ToString(state, 1);
+    } else {
+        const std::string_view path = file;
+        const size_t slash = path.find_last_of("\\/");
+        name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+        if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
+    }
+    constexpr size_t kMaxName = 63;
+    if (name.size() > kMaxName) name.resize(kMaxName);
+    game.AddVisited(name.c_str(), file, 0);
+    return 0;
+}
+
+int ClearTrnVisited(lua4::State*) {
+    game.ClearVisited();
+    return 0;
+}
+
 // UpdateObjects ([flag]): with a number sets the switch; answers it, 1 or nil.
 int UpdateObjects(lua4::State* state) {
     if (lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1))
@@ -121,6 +152,8 @@ const ScriptFunctionDef kQuestFunctions[] = {
     {"FailQuest", ChangeQuest<Fail>},
     {"ReloadDialog", ChangeDialog<Reload>},
     {"ActivateDialog", ChangeDialog<Activate>},
+    {"AddTrnVisited", AddTrnVisited},
+    {"ClearTrnVisited", ClearTrnVisited},
     {"UpdateObjects", UpdateObjects},
     {"Cheat", Cheat},
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "actors/Enemy.h"
 #include "actors/GameSettings.h"
@@ -9,6 +10,7 @@
 #include "actors/ItemView.h"
 #include "actors/Mine.h"
 #include "base/CaseFold.h"
+#include "foundation/Parcon.h"
 #include "foundation/Random.h"
 #include "item_types/ItemTypes.h"
 #include "location/Location.h"
@@ -37,6 +39,31 @@ void InsertSorted(std::vector<std::shared_ptr<EnemyProps>>& list, std::shared_pt
 }
 
 }  // namespace
+
+void EnemyScaling::ReadConfig(const ParconList* root) {
+    // Beyond ten times the player's level the enemies would be out of any fight; a typo must not do that.
+    constexpr double kMost = 10;
+    ParconCursor items(root);
+    while (items.Next()) {
+        ParconCursor values(items.GetList());
+        const char* key = values.ListName();
+        if (!key) continue;
+        if (std::strcmp(key, "enemyCharIncr") == 0) {
+            double first = 0, second = 0;
+            if (!ReadConfigNumber(values, 0, kMost, &first)) continue;
+            if (!values.HasNextValue()) {
+                charIncrMin = 0;
+                charIncrMax = static_cast<float>(first);
+            } else if (ReadConfigNumber(values, 0, kMost, &second)) {
+                charIncrMin = static_cast<float>(first);
+                charIncrMax = static_cast<float>(second);
+            }
+        } else if (std::strcmp(key, "energyDamIncr") == 0) {
+            double value = 0;
+            if (ReadConfigNumber(values, 0, kMost, &value)) energyDamIncr = static_cast<float>(value);
+        }
+    }
+}
 
 void EnemyProps::ApplyTo(Enemy& enemy) const {
     enemy.SetMaxHp(hp);
@@ -118,7 +145,7 @@ int EnemyScaling::ScaleEnemy(Enemy& enemy, float hp, float damage, float fight, 
     }
     props->ApplyTo(enemy);
     enemy.scaled = true;
-    return static_cast<int>(enemy.GetExperienceValue());
+    return WholeExperience(enemy.GetExperienceValue());
 }
 
 void EnemyScaling::ScaleMine(Mine& mine, float damage) {

@@ -12,6 +12,7 @@
 class Enemy;
 class Location;
 class Mine;
+struct ParconList;
 
 struct EnemyProps {
     std::string file;  // the enemy's definition file: the key of the set
@@ -44,7 +45,12 @@ public:
     void ClearKept() { kept.clear(); }
     const std::vector<std::shared_ptr<EnemyProps>>& Kept() const { return kept; }
 
-    // From the configuration (progress widens the level between them) and the energy weapons' increase.
+    // "enemyCharIncr" (one value: the largest, from 0; two: the least and the largest) and "energyDamIncr" of
+    // a configuration file's root; a line whose values are no numbers from 0 to 10 leaves what was set.
+    void ReadConfig(const ParconList* root);
+
+    // How much the level grows over the player's: from the least with nothing visited to the largest with
+    // every game location; the energy weapons' damage grows by up to energyDamIncr the same way.
     float charIncrMin = 0, charIncrMax = 0, energyDamIncr = 0;
 
 private:

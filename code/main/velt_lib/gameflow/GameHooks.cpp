@@ -190,6 +190,7 @@ void GameInit() {
 
 void GameShutdown() {
     game.FreeLocations();
+    game.ClearConfig();
     guiMessages.Clear();
     quests.Clear();
     dialogs.Clear();

@@ -10,6 +10,7 @@
 #include "foundation/KeyMap.h"
 #include "foundation/Local.h"
 #include "foundation/Parcon.h"
+#include "gameflow/EnemyScaling.h"
 #include "graphics/DisplayMode.h"
 #include "items/Items.h"
 #include "objects/Chest.h"
@@ -32,6 +33,17 @@ void GameManager::ReadConfig(const char* path) {
     keyMap.LoadConfig(parcon.root);
     ReadGameSettings(parcon.root);
     ReadTravelConfig(parcon.root);
+    ReadProgressConfig(parcon.root);
+    enemyScaling.ReadConfig(parcon.root);
+}
+
+void GameManager::ClearConfig() {
+    gameLocations.clear();
+    village.clear();
+    portalPoint.clear();
+    portalGroup.clear();
+    enemyScaling.charIncrMin = enemyScaling.charIncrMax = enemyScaling.energyDamIncr = 0;
+    CountVisitedFraction();
 }
 
 void DrawProgressBar(int percent, int centreX, int centreY, int width, int height, const char* background) {

@@ -3,6 +3,7 @@
 // the game flow (the visited fraction, kill reports, the progress frame of the loaders) and the registration
 // of the script-visible classes and of the classes the object factory makes.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,18 +23,44 @@ public:
     GameManager();
     ~GameManager();
 
-    // The fraction of the game's locations visited (0..1); no location is counted yet.
-    float VisitedFraction() const { return 0.0f; }
-    // Reports a death to the quest tasks waiting for one; there are none yet.
-    void OnObjectKilled(GameObject* /*object*/) {}
-    // Looks again at the quest tasks asking for an item to be brought (null: any item); there are none yet.
-    void OnItemTaken(const char* /*item*/) {}
+    // The share of the game's locations visited (0..1), as last counted: item generation and enemy scaling
+    // grow with it.
+    float VisitedFraction() const { return visitedFraction; }
+    // The experience the enemies of the visited locations were worth at their first visit.
+    int32_t VisitedValueSum() const;
+    // A location entered (or weighed again): the quests and dialogs hear of the visit, the watched quests are
+    // those active here, the objects refresh their talk topics; a game location not yet listed joins the
+    // visited ones with the value (a second visit keeps the first value).
+    void AddVisited(const char* name, const char* file, int32_t value);
+    void AddVisitedFrom(Location* location, int32_t value);
+    // A new game: every quest and dialog reset, nothing visited, nothing watched.
+    void ClearVisited();
+    // Whether the file's base name (after the last backslash) is one of "gameLocations" (any case).
+    bool IsGameLocation(const char* file) const;
+    struct VisitedEntry {
+        std::string name, file;
+        int32_t value = 0;
+    };
+    const std::vector<VisitedEntry>& Visited() const { return visited; }
+    const std::vector<std::string>& GameLocations() const { return gameLocations; }
+    // The quests the current location's kills and item moves are weighed against (indexes of the quest list).
+    const std::vector<int32_t>& WatchedQuests() const { return watchedQuests; }
+
+    // A death in the current location: each watched quest not bound elsewhere weighs its kill tasks; one
+    // settled by it is watched no more.
+    void OnObjectKilled(GameObject* victim);
+    // An item of that name moved into or out of the hero's pack (null: look at every BRING task again); the
+    // dialogs and talk topics follow the quests that changed.
+    void OnItemTaken(const char* item);
 
     // Reads "data\config\config.txt", then the "config.txt" of the language's folder, which overrides or
     // extends it: the key map ("shortCutKeys"), the balance keys and the village and portal names.
     void LoadConfig();
     // Reads one configuration file; a missing or empty file sets nothing.
     void ReadConfig(const char* path);
+    // Forgets what the configuration files set here: the game locations, the village and portal names, the
+    // enemies' increases.
+    void ClearConfig();
     // "village", "portalPoint" and "portalGroup" of a configuration file's root.
     void ReadTravelConfig(const ParconList* root);
 
@@ -111,6 +138,10 @@ public:
     // From the configuration: the village, the point the portal is placed at there, the portal group file.
     std::string village, portalPoint, portalGroup;
 
+    // "gameLocations" of a configuration file's root: the base names of the location files that count for the
+    // game's progress, each once (any case), kept sorted.
+    void ReadProgressConfig(const ParconList* root);
+
 private:
     struct LoadedLocation {
         std::unique_ptr<Location> location;
@@ -133,6 +164,11 @@ private:
     Location* current = nullptr;
     int currentIndex = -1;
     std::vector<LocationEntry> available;
+    std::vector<VisitedEntry> visited;       // sorted by name, any case
+    std::vector<std::string> gameLocations;  // sorted, any case
+    std::vector<int32_t> watchedQuests;
+    float visitedFraction = 0;
+    void CountVisitedFraction();
     std::unique_ptr<PortalRecord> portals[2];
 
     // The pending journey.

@@ -20,6 +20,7 @@
 #include "items/ItemGenerator.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "location_objects/DevArea.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
 #include "script/ScriptHost.h"
@@ -190,6 +191,113 @@ void Quest::SetTaken(bool flag, bool refresh) {
 void Quest::SetComplete(bool flag, bool refresh) {
     complete = flag;
     if (refresh) RefreshAfterChange(*this);
+}
+
+namespace {
+
+constexpr uint32_t kKillKinds = 1u << QuestTask::kKill | 1u << QuestTask::kKillAll | 1u << QuestTask::kKillAny;
+
+bool IsKillTask(const QuestTask& task) { return (1u << task.kind) & kKillKinds; }
+
+// The area a task names in the current location; null when there is none of that name or it is no area.
+const DevArea* TaskArea(const QuestTask& task) {
+    return dynamic_cast<const DevArea*>(currentLocation->FindDevObjectByName(task.area.c_str()));
+}
+
+// Whether the death does the kill task. Without a current location nothing can be counted or found.
+bool KillDoes(const QuestTask& task, const GameObject& victim) {
+    if (!currentLocation || !(victim.kind & task.kinds)) return false;
+    const DevArea* area = task.area.empty() ? nullptr : TaskArea(task);
+    if (!task.area.empty() && !area) return false;
+    if (task.kind == QuestTask::kKillAll) {
+        if (area) return area->CountObjects(task.kinds, 1) == 0;
+        const GoList* objects = currentLocation->Objects();
+        return objects && objects->CountAlive(task.kinds, 1) == 0;
+    }
+    if (task.kind == QuestTask::kKill && !EqualNoCase(task.name, victim.name)) return false;
+    return !area || area->ContainsObject(victim.id.Value());
+}
+
+// Weighs the undone kill tasks of the list; true when the list has kill tasks and every one is done.
+bool KillsDone(std::vector<QuestTask>& list, const GameObject& victim) {
+    bool any = false, all = true;
+    for (QuestTask& task : list) {
+        if (!IsKillTask(task)) continue;
+        any = true;
+        if (!task.done) task.done = KillDoes(task, victim);
+        all = all && task.done;
+    }
+    return any && all;
+}
+
+bool AnyKillDone(std::vector<QuestTask>& list, const GameObject& victim) {
+    bool any = false;
+    for (QuestTask& task : list) {
+        if (!IsKillTask(task)) continue;
+        if (!task.done) task.done = KillDoes(task, victim);
+        any = any || task.done;
+    }
+    return any;
+}
+
+// BRING: done while the hero carries an item of the task's name (equipped or in the pack).
+void WeighBring(QuestTask& task, const char* item) {
+    if (item && !EqualNoCase(task.name, item)) return;
+    // The hero of the location being played: the actor its camera traces.
+    auto* hero = currentLocation ? dynamic_cast<Actor*>(currentLocation->Camera().TracedActor()) : nullptr;
+    task.done = hero && hero->FindItemByName(task.name.c_str());
+}
+
+}  // namespace
+
+bool Quest::OnKill(const GameObject* victim) {
+    if (complete || failed || glory) return true;
+    if (!victim) return false;
+    if (KillsDone(tasks, *victim)) {
+        Glory();
+        glory = true;
+        return true;
+    }
+    if (!AnyKillDone(fails, *victim)) return false;
+    Fail();
+    failed = true;
+    return true;
+}
+
+bool Quest::OnItem(const char* item) {
+    if (complete) return true;
+    bool anyBring = false, allDone = true;
+    for (QuestTask& task : tasks) {
+        if (task.kind != QuestTask::kBring) continue;
+        anyBring = true;
+        WeighBring(task, item);
+        allDone = allDone && task.done;
+    }
+    if (anyBring) {
+        if (allDone) {
+            if (!glory) Glory();
+            glory = true;
+            return true;
+        }
+        glory = false;
+    }
+    // Only a failure that items decide follows the items: one by a kill or by the script stays.
+    bool anyBringFail = false, anyFail = false;
+    for (QuestTask& task : fails) {
+        if (task.kind == QuestTask::kBring) {
+            anyBringFail = true;
+            WeighBring(task, item);
+        }
+        anyFail = anyFail || task.done;
+    }
+    if (!anyBringFail) return failed;
+    if (!anyFail) {
+        failed = false;
+        return false;
+    }
+    if (!failed) Fail();
+    failed = true;
+    return true;
 }
 
 bool Quest::TakeItems(Actor* actor) const {

@@ -49,6 +49,14 @@ public:
     // The giver's talk topics and the dialogs bound to the quest follow the change when refresh is set.
     void SetTaken(bool flag, bool refresh);
     void SetComplete(bool flag, bool refresh);
+    // A death weighed against the kill tasks not yet done, then against the kill fail conditions: glory when
+    // every kill task is done, failure when a condition is. True when the quest is settled for the one who
+    // watches it (complete, failed or in glory, now or before).
+    bool OnKill(const class GameObject* victim);
+    // An item of that name moved into or out of the hero's pack (null: any): the BRING tasks follow what the
+    // hero carries, so glory (and failure) come and go with the items until the quest is handed in. True
+    // when the quest is settled.
+    bool OnItem(const char* item);
     // Removes every carried item named by a BRING task (all of each name); true when any went.
     bool TakeItems(Actor* actor) const;
     // The glory message on the HUD (when the language has it), then the onGlory handler; no state changes.

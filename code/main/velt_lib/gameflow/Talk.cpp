@@ -39,8 +39,8 @@ void ShowDialogText(int32_t dialog, Actor* speaker, Actor* partner) {
     dialogs.ShowText(dialogs.At(dialog), speaker, partner);
 }
 
-void VisitForTalk(const char* location) {
-    quests.OnVisit(location);
+void VisitForTalk(const char* location, std::vector<int32_t>* watched) {
+    quests.OnVisit(location, watched);
     dialogs.OnVisit(location);
     if (currentLocation && currentLocation->Objects()) currentLocation->Objects()->RefreshTalkTopics();
 }

@@ -22,5 +22,6 @@ void ShowQuestText(int32_t quest, Actor* speaker, Actor* partner, int how);
 // The quest handed in: it becomes complete.
 void MarkTasksWindow(int32_t quest, int mark, int flag);
 void ShowDialogText(int32_t dialog, Actor* speaker, Actor* partner);
-// The quests and dialogs hear of the visit, and the location's objects look for new topics.
-void VisitForTalk(const char* location);
+// The quests and dialogs hear of the visit, and the location's objects look for new topics; watched (when
+// given) gets the quests active there and not complete.
+void VisitForTalk(const char* location, std::vector<int32_t>* watched = nullptr);

@@ -9,7 +9,6 @@
 #include "foundation/Parcon.h"
 #include "gameflow/EnemyScaling.h"
 #include "gameflow/GameManager.h"
-#include "gameflow/Talk.h"
 #include "graphics/Background.h"
 #include "location/Location.h"
 #include "location_objects/DevTeleport.h"
@@ -155,9 +154,10 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool /*
         arrival->Begin(DevTeleport::kArriving, nullptr);
     }
     arrivalPoint.reset();
-    VisitForTalk(next->GetName());
-    // No visited locations are counted yet: the enemies meet the player at the level of no experience.
-    enemyScaling.ScaleEnemies(*next, 0, VisitedFraction());
+    // The enemies meet the player at the level the locations visited before could have given; what they are
+    // worth counts for this location at its first visit, which the quests and dialogs hear of.
+    const int32_t worth = enemyScaling.ScaleEnemies(*next, VisitedValueSum(), VisitedFraction());
+    AddVisitedFrom(next, worth);
     next->Start();
     RequestTimerReset();
 }
@@ -208,6 +208,9 @@ void GameManager::FreeLocations() {
     currentIndex = -1;
     if (currentLocation) SetCurrentLocation(nullptr);
     available.clear();
+    visited.clear();
+    watchedQuests.clear();
+    CountVisitedFraction();
     targetLocation.clear();
     arrivalPoint.reset();
     arrivalKey.reset();

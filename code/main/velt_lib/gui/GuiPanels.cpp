@@ -213,13 +213,14 @@ void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
     if (!owner || !item || kind == "shop" || kind == "hiTech") return;
     if (place.isInventory) {
         owner->AddItem(item);
-        return;
+    } else {
+        if (item->kind & kKindWeapon) {
+            if (owner->equippedWeapon && owner->equippedWeapon != item) owner->DetachItem(owner->equippedWeapon);
+            owner->EquipWeapon(item);
+        }
+        owner->AttachItem(item);
     }
-    if (item->kind & kKindWeapon) {
-        if (owner->equippedWeapon && owner->equippedWeapon != item) owner->DetachItem(owner->equippedWeapon);
-        owner->EquipWeapon(item);
-    }
-    owner->AttachItem(item);
+    owner->TellQuestsOfItem(item->name);
 }
 
 void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
@@ -233,6 +234,7 @@ void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
         owner->UnequipWeapon(item);
         owner->EquipStandardWeapon();
     }
+    owner->TellQuestsOfItem(item->name);
 }
 
 void GuiPanel::SetOwner(Actor* actor) {

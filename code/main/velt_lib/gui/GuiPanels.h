@@ -38,7 +38,7 @@ public:
     void SetOwner(Actor* actor) override;
     // An item put into an inventory place joins the owner's backpack; one put into an equipment place is
     // attached (a weapon equipped first, the one in hand put down). Taken out, it leaves them again, and a
-    // weapon gives way to the standard one.
+    // weapon gives way to the standard one. Either way the quests hear of an item the hero took or gave up.
     void OnItemPlaced(GuiPlace& place, GuiDynamic* picture);
     void OnItemRemoved(GuiPlace& place, GuiDynamic* picture);
     bool Show() override;

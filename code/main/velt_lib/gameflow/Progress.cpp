@@ -1,0 +1,137 @@
+// The game manager's progress: the game locations the player has entered, the share of them and the
+// experience their enemies were worth (enemies and items grow with them), and the quests of the location
+// being played, watched for kills and for items the hero takes or gives up.
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/CaseFold.h"
+#include "foundation/Parcon.h"
+#include "gameflow/Dialogs.h"
+#include "gameflow/GameManager.h"
+#include "gameflow/Quests.h"
+#include "gameflow/Talk.h"
+#include "location/Location.h"
+#include "objects/GoList.h"
+
+namespace {
+
+// The part of a location file after its last backslash (or slash): what "gameLocations" lists.
+const char* BaseName(const char* file) {
+    const char* base = file;
+    for (const char* p = file; *p; ++p)
+        if (*p == '\\' || *p == '/') base = p + 1;
+    return base;
+}
+
+bool NameBefore(const std::string& a, const char* b) { return CompareNoCase(a, b) < 0; }
+
+void RefreshTalkTopicsHere() {
+    if (currentLocation && currentLocation->Objects()) currentLocation->Objects()->RefreshTalkTopics();
+}
+
+// The five state bytes, to tell whether a quest changed.
+unsigned StateOf(const Quest& quest) {
+    return (quest.active ? 1u : 0u) | (quest.taken ? 2u : 0u) | (quest.complete ? 4u : 0u) | (quest.failed ? 8u : 0u) |
+           (quest.glory ? 16u : 0u);
+}
+
+}  // namespace
+
+void GameManager::ReadProgressConfig(const ParconList* root) {
+    ParconCursor items(root);
+    while (items.Next()) {
+        ParconCursor values(items.GetList());
+        const char* key = values.ListName();
+        if (!key || std::strcmp(key, "gameLocations") != 0) continue;
+        while (values.HasNextValue()) {
+            const char* name = values.NextString(false, "");
+            auto at = std::lower_bound(gameLocations.begin(), gameLocations.end(), name, NameBefore);
+            if (*name && (at == gameLocations.end() || !EqualNoCase(*at, name))) gameLocations.insert(at, name);
+        }
+    }
+}
+
+bool GameManager::IsGameLocation(const char* file) const {
+    if (!file) return false;
+    const char* base = BaseName(file);
+    auto at = std::lower_bound(gameLocations.begin(), gameLocations.end(), base, NameBefore);
+    return at != gameLocations.end() && EqualNoCase(*at, base);
+}
+
+void GameManager::CountVisitedFraction() {
+    const size_t count = gameLocations.size();
+    visitedFraction =
+        count < 2 ? 0.0f : std::clamp(static_cast<float>(visited.size()) / static_cast<float>(count - 1), 0.0f, 1.0f);
+}
+
+int32_t GameManager::VisitedValueSum() const {
+    int64_t sum = 0;
+    for (const VisitedEntry& entry : visited) sum += entry.value;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, 0, INT32_MAX));
+}
+
+void GameManager::AddVisited(const char* name, const char* file, int32_t value) {
+    watchedQuests.clear();
+    VisitForTalk(name, &watchedQuests);
+    if (!name || !IsGameLocation(file)) {
+        CountVisitedFraction();
+        return;
+    }
+    auto at = std::lower_bound(visited.begin(), visited.end(), name, [](const VisitedEntry& entry, const char* key) {
+        return CompareNoCase(entry.name, key) < 0;
+    });
+    if (at != visited.end() && EqualNoCase(at->name, name)) return;
+    visited.insert(at, VisitedEntry{name, file, value});
+    CountVisitedFraction();
+}
+
+void GameManager::AddVisitedFrom(Location* location, int32_t value) {
+    if (!location) return;
+    const char* path = LoadedPath(location);
+    AddVisited(location->GetName(), path ? path : location->Path(), value);
+}
+
+void GameManager::ClearVisited() {
+    quests.ResetStates();
+    dialogs.ResetStates();
+    RefreshTalkTopicsHere();
+    watchedQuests.clear();
+    visited.clear();
+    CountVisitedFraction();
+}
+
+void GameManager::OnObjectKilled(GameObject* victim) {
+    if (!currentLocation) return;
+    const char* here = currentLocation->GetName();
+    bool changed = false;
+    // A handler a quest calls may refill the list (a quest activated): the quests of the kill are those
+    // watched when it happened.
+    const std::vector<int32_t> watched = watchedQuests;
+    for (const int32_t index : watched) {
+        Quest* quest = quests.At(index);
+        // A quest to be done in another location does not count the kills here.
+        if (!quest || (!quest->whereDo.empty() && !EqualNoCase(quest->whereDo, here ? here : ""))) continue;
+        const unsigned before = StateOf(*quest);
+        if (quest->OnKill(victim)) std::erase(watchedQuests, index);
+        if (StateOf(*quest) == before) continue;
+        dialogs.OnQuestChanged(quest);
+        changed = true;
+    }
+    if (changed) RefreshTalkTopicsHere();
+}
+
+void GameManager::OnItemTaken(const char* item) {
+    bool changed = false;
+    const std::vector<int32_t> watched = watchedQuests;
+    for (const int32_t index : watched) {
+        Quest* quest = quests.At(index);
+        if (!quest) continue;
+        const unsigned before = StateOf(*quest);
+        quest->OnItem(item);
+        if (StateOf(*quest) == before) continue;
+        dialogs.OnQuestChanged(quest);
+        changed = true;
+    }
+    if (changed) RefreshTalkTopicsHere();
+}

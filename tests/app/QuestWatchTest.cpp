@@ -1,0 +1,239 @@
+// The quests of the location being played, watched through the shell's hooks: deaths reach the kill tasks
+// and fail conditions of the watched quests (by kind, name, area and the last of a kind alive; a quest to be
+// done elsewhere counts nothing here), items the hero takes into or gives up from its pack (or a script
+// takes from it) reach the BRING tasks, and a settled quest calls its handler once and is watched no more;
+// its glory message goes to the scripts' HudText.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "actors/ActorState.h"
+#include "actors/Actors.h"
+#include "app/EngineHooks.h"
+#include "foundation/Local.h"
+#include "gameflow/Dialogs.h"
+#include "gameflow/GameManager.h"
+#include "gameflow/Quests.h"
+#include "gui/GuiPanels.h"
+#include "gui/ItemPlaces.h"
+#include "items/Items.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location_objects/DevArea.h"
+#include "support/PlacedObjectMakers.h"
+#include "support/ScriptTestFixture.h"
+#include "support/WalkGrid.h"
+
+namespace {
+
+class QuestWatchTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        InstallEngineHooks();
+        RegisterFactoryClasses();
+        ScriptTest::SetUp();
+        walkgrid::Make(location, 12, 12);
+        location.WalkArea().Build(true);
+        SetCurrentLocation(&location);
+        ASSERT_EQ(Run("function Won() won = (won or 0) + 1 end\nfunction Lost() lost = (lost or 0) + 1 end\n"), 0);
+    }
+    void TearDown() override {
+        game.ClearVisited();
+        quests.Clear();
+        dialogs.Clear();
+        location.Objects()->Clear();
+        SetCurrentLocation(nullptr);
+        ScriptTest::TearDown();
+    }
+    // A quest file written and added; entering the location (again) watches it.
+    Quest& AddQuest(const std::string& keys) {
+        const std::string n = std::to_string(quests.Count());
+        ScratchDirectory::Write("data/quests/q" + n + ".qst",
+                                "(from \"smith\") (onGlory \"Won\") (onFail \"Lost\")\n" + keys);
+        Quest& quest = *quests.At(quests.Add(("data\\quests\\q" + n + ".qst").c_str()));
+        game.AddVisitedFrom(&location, 0);
+        return quest;
+    }
+    static bool Watched(const Quest& quest) {
+        const std::vector<int32_t>& watched = game.WatchedQuests();
+        return std::find(watched.begin(), watched.end(), quests.IndexOf(&quest)) != watched.end();
+    }
+    int Count(const char* global) {
+        const std::string value = Global(global);
+        return value == "nil" ? 0 : std::stoi(value);
+    }
+
+    ScratchDirectory scratch;
+    walkgrid::SharedBuffers buffers;
+    Location location;
+};
+
+TEST_F(QuestWatchTest, KillsSettleTheWatchedQuests) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        std::vector<const char*> kills;  // in order, of boss, boss2, rat (enemies) and miller (an NPC)
+        int settledAt;                   // the kill that settles the quest; -1: none does
+        bool failed;
+    };
+    const Case cases[] = {
+        {"a name of any case, not a longer one", "(task KILL ENEMY \"BOSS\")", {"boss2", "boss"}, 1, false},
+        {"the kind must match", "(task KILL NPC \"boss\")", {"boss", "miller"}, -1, false},
+        {"any of a kind", "(task KILL_ANY NPC)", {"rat", "miller"}, 1, false},
+        {"all of a kind: the last one alive", "(task KILL_ALL ENEMY)", {"boss", "rat", "boss2"}, 2, false},
+        {"every kill task", "(task KILL ENEMY \"boss\") (task KILL_ANY NPC)", {"boss", "rat", "miller"}, 2, false},
+        {"a fail condition", "(task KILL ENEMY \"boss\") (fail KILL NPC \"miller\")", {"miller", "boss"}, 0, true},
+        {"done elsewhere", "(whereDo \"mill\") (task KILL_ANY ENEMY)", {"boss", "rat"}, -1, false},
+        {"in an area that is not here", "(task KILL_ANY ENEMY \"pit\")", {"boss"}, -1, false},
+        {"no kill tasks", "(task BRING \"key\")", {"boss", "miller"}, -1, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run("won = nil\nlost = nil\n"), 0);
+        std::vector<Actor*> victims;
+        auto add = [&](Actor* actor, const char* name) {
+            actor->SetName(name);
+            location.Objects()->Add(actor, -1);
+            victims.push_back(actor);
+        };
+        for (const char* name : {"boss", "boss2", "rat"}) add(new Enemy(), name);
+        add(new Npc(), "miller");
+        Quest& quest = AddQuest(std::string("(active 1) ") + c.keys);
+        ASSERT_TRUE(Watched(quest)) << c.what;
+
+        for (size_t k = 0; k < c.kills.size(); ++k) {
+            const auto victim = std::find_if(victims.begin(), victims.end(),
+                                             [&](Actor* a) { return std::string(a->name) == c.kills[k]; });
+            ASSERT_NE(victim, victims.end());
+            (*victim)->Die();
+            const bool settled = c.settledAt >= 0 && static_cast<int>(k) >= c.settledAt;
+            EXPECT_EQ(Watched(quest), !settled) << c.what << ", after " << c.kills[k];
+            EXPECT_EQ(quest.glory, settled && !c.failed) << c.what << ", after " << c.kills[k];
+            EXPECT_EQ(quest.failed, settled && c.failed) << c.what << ", after " << c.kills[k];
+        }
+        // The handler ran once, at the kill that settled the quest.
+        EXPECT_EQ(Count("won"), c.settledAt >= 0 && !c.failed ? 1 : 0) << c.what;
+        EXPECT_EQ(Count("lost"), c.settledAt >= 0 && c.failed ? 1 : 0) << c.what;
+        for (Actor* victim : victims) location.Objects()->Remove(victim, true);
+        game.ClearVisited();
+        quests.Clear();
+    }
+}
+
+TEST_F(QuestWatchTest, AnAreaCountsTheKillsInsideIt) {
+    // The pit spans squares 1 to 5; boss and rat stand in it, boss2 outside.
+    DevArea* pit = placed::AddArea(location, {walkgrid::Centre(location, 1, 1), walkgrid::Centre(location, 5, 1),
+                                              walkgrid::Centre(location, 5, 5), walkgrid::Centre(location, 1, 5)});
+    pit->SetName("pit");
+    ScratchDirectory::Write("act/pit.txt", "(objects ENEMY)\n");
+    pit->SetActionFile("act\\pit.txt");
+    ASSERT_NE(pit->pTrigger, nullptr);
+    std::vector<Enemy*> enemies;
+    for (const auto& [name, column] : {std::pair{"boss", 2}, std::pair{"rat", 3}, std::pair{"boss2", 9}}) {
+        auto* enemy = new Enemy();
+        enemy->SetName(name);
+        enemy->position = walkgrid::Centre(location, column, column);
+        location.Objects()->Add(enemy, -1);
+        enemies.push_back(enemy);
+    }
+    pit->OnModelUpdate();
+    ASSERT_TRUE(pit->ContainsObject(enemies[0]->id.Value()));
+    ASSERT_FALSE(pit->ContainsObject(enemies[2]->id.Value()));
+
+    localTable.Add("quest.pit", "The pit is quiet");
+    ASSERT_EQ(Run("function HudText(text, time, colour, x, key) hud = text .. '/' .. key end\n"), 0);
+    Quest& any = AddQuest("(active 1) (task KILL_ANY ENEMY \"PIT\") (gloryMsg \"quest.pit\")");
+    Quest& all = AddQuest("(active 1) (task KILL_ALL ENEMY \"pit\") (gloryMsg \"quest.untold\")");
+    Quest& named = AddQuest("(active 1) (task KILL ENEMY \"boss2\" \"pit\")");
+    enemies[2]->Die();
+    EXPECT_FALSE(any.glory || all.glory || named.glory) << "boss2 died outside";
+    enemies[0]->Die();
+    EXPECT_TRUE(any.glory);
+    EXPECT_EQ(Global("hud"), "The pit is quiet/quest.pit") << "the glory message";
+    EXPECT_FALSE(all.glory) << "the rat is alive in the pit";
+    ASSERT_EQ(Run("hud = nil\n"), 0);
+    enemies[1]->Die();
+    EXPECT_TRUE(all.glory) << "none of the kind is left alive inside";
+    EXPECT_EQ(Global("hud"), "nil") << "a message the language lacks is not shown";
+    EXPECT_FALSE(named.glory);
+    EXPECT_EQ(Count("won"), 2);
+}
+
+TEST_F(QuestWatchTest, ItemsInTheHerosPackBringGloryAndTakeItAway) {
+    ScratchDirectory::Write("data/items/key.item", "(name \"key\") (itemType MEDKIT) (guiObject (name k))\n");
+    ScratchDirectory::Write("data/items/coin.item", "(name \"coin\") (itemType MEDKIT) (guiObject (name c))\n");
+    ScratchDirectory::Write("data/items/skull.item", "(name \"skull\") (itemType MEDKIT) (guiObject (name s))\n");
+    ScratchDirectory::Write(
+        "data/h.hero", "(inventory (field PLACE (name pMain) (acceptClass ALL) (inventory 1) (cells 4 1 1 1 1 1)))\n");
+    auto* hero = new Hero();
+    ASSERT_TRUE(hero->Load("data\\h.hero", false));
+    location.Objects()->Add(hero, -1);
+    hero->location = &location;
+    location.Camera().tracedId = hero->id.Value();
+    auto* inventory = dynamic_cast<GuiPanel*>(hero->InventoryPanel());
+    ASSERT_NE(inventory, nullptr);
+    GuiPlace* pack = inventory->FindGuiPlace("pMain");
+
+    Quest& fetch = AddQuest("(active 1) (task BRING \"key\") (task BRING \"Coin\")\n");
+    Quest& cursed = AddQuest("(active 1) (task BRING \"gem\") (fail BRING \"skull\")\n");
+    Quest& lost = AddQuest("(active 1) (task BRING \"gem\")\n");
+    ScratchDirectory::Write("data/dialogs/hint.dlg",
+                            "(from \"smith\") (active 1) (txt \"hint.txt\") (quest \"data\\quests\\q0.qst\")\n");
+    Dialog& hint = *dialogs.Load("data\\dialogs\\hint.dlg", false);
+    ASSERT_EQ(Run("FailQuest(\"data\\\\quests\\\\q2.qst\")\nlost = nil\n"), 0);
+    ASSERT_TRUE(lost.failed);
+
+    ItemView* key = LoadItemFile("data\\items\\key.item");
+    ItemView* coin = LoadItemFile("data\\items\\coin.item");
+    ItemView* skull = LoadItemFile("data\\items\\skull.item");
+    ASSERT_TRUE(key && coin && skull);
+    ASSERT_TRUE(hero->TakeItem(key));
+    EXPECT_FALSE(fetch.glory) << "the coin is missing";
+    ASSERT_TRUE(hero->TakeItem(coin));
+    EXPECT_TRUE(fetch.glory);
+    EXPECT_EQ(Count("won"), 1);
+    EXPECT_TRUE(hint.deactivated) << "the dialog follows its quest";
+
+    // The key given up clears the glory, taken again it comes back with the handler.
+    auto* keyPicture = dynamic_cast<GuiDynamic*>(key->pGuiObject);
+    pack->RemoveItem(keyPicture);
+    EXPECT_FALSE(fetch.glory);
+    EXPECT_FALSE(hint.deactivated);
+    EXPECT_EQ(pack->PlaceItem(keyPicture), 1);
+    EXPECT_TRUE(fetch.glory);
+    EXPECT_EQ(Count("won"), 2);
+    // A script taking the coin from the hero tells the quests too; a new coin wins the quest again.
+    RegisterScriptClasses();
+    ASSERT_EQ(Run("ok = go(" + std::to_string(hero->id.Value()) + ", 'removeItem', 'COIN')\n"), 0);
+    EXPECT_EQ(Global("ok"), "1");
+    EXPECT_FALSE(fetch.glory);
+    ASSERT_TRUE(hero->TakeItem(LoadItemFile("data\\items\\coin.item")));
+    EXPECT_TRUE(fetch.glory);
+    EXPECT_EQ(Count("won"), 3);
+
+    // A failure items decide follows them; one the script decided stays.
+    ASSERT_TRUE(hero->TakeItem(skull));
+    EXPECT_TRUE(cursed.failed);
+    EXPECT_EQ(Count("lost"), 1);
+    pack->RemoveItem(dynamic_cast<GuiDynamic*>(skull->pGuiObject));
+    EXPECT_FALSE(cursed.failed);
+    EXPECT_TRUE(lost.failed) << "no item fails it, so none can undo it";
+
+    // An item moving in an actor's pack that is not the hero's tells nobody.
+    location.Camera().tracedId = -1;
+    pack->RemoveItem(keyPicture);
+    EXPECT_TRUE(fetch.glory);
+    // The editor making it the hero again has every BRING task looked at.
+    location.Camera().tracedId = hero->id.Value();
+    locationFrameHooks.itemTaken(nullptr);
+    EXPECT_FALSE(fetch.glory);
+    EXPECT_EQ(Count("won"), 3);
+    // What was given up goes back to the pack, which the hero takes with it.
+    EXPECT_EQ(pack->PlaceItem(keyPicture), 1);
+    EXPECT_EQ(pack->PlaceItem(dynamic_cast<GuiDynamic*>(skull->pGuiObject)), 1);
+}
+
+}  // namespace

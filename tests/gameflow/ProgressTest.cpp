@@ -1,0 +1,97 @@
+// The game's progress as locations are entered: the visited game locations with the worth of their enemies,
+// the share of the game visited, the enemies of a location first entered scaled at the level the locations
+// before could give.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "actors/Actors.h"
+#include "actors/Hero.h"
+#include "gameflow/EnemyScaling.h"
+#include "support/TravelFixture.h"
+
+namespace {
+
+using namespace travel;
+
+class ProgressTest : public ::testing::Test, protected TravelWorld {
+protected:
+    ScratchDirectory scratch;
+
+    void SetUp() override { SetUpWorld(); }
+    void TearDown() override {
+        game.ClearVisited();
+        game.ClearConfig();
+        TearDownWorld();
+    }
+    static void Config(const std::string& text) {
+        ScratchDirectory::Write("data/config/config.txt", text);
+        game.ReadConfig("data\\config\\config.txt");
+    }
+};
+
+TEST_F(ProgressTest, TheVisitedShareCountsGameLocationsOnce) {
+    // With n game locations, visiting n - 1 of them is the whole game; fewer than two count nothing.
+    const struct {
+        int games, visits;
+        float fraction;
+    } cases[] = {{11, 5, 0.5f}, {1, 1, 0}, {0, 3, 0}, {3, 1, 0.5f}, {3, 3, 1}, {2, 1, 1}};
+    for (const auto& c : cases) {
+        game.ClearConfig();
+        game.ClearVisited();
+        std::string names = "(gameLocations";
+        for (int i = 0; i < c.games; ++i) names += " l" + std::to_string(i) + ".trn";
+        Config(names + ")");
+        for (int i = 0; i < c.visits; ++i) {
+            const std::string file = "data\\locations\\L" + std::to_string(i) + ".TRN";
+            game.AddVisited(("place" + std::to_string(i)).c_str(), file.c_str(), 10 * (i + 1));
+            game.AddVisited(("place" + std::to_string(i)).c_str(), file.c_str(), 1000);  // a second visit
+        }
+        EXPECT_FLOAT_EQ(game.VisitedFraction(), c.fraction) << c.games << " games, " << c.visits << " visits";
+        const int counted = std::min(c.games, c.visits);
+        EXPECT_EQ(game.VisitedValueSum(), 5 * counted * (counted + 1)) << "each at its first visit's worth";
+    }
+    // A location that is no game location, or no name, adds nothing.
+    game.ClearVisited();
+    game.AddVisited("elsewhere", "data\\locations\\other.trn", 50);
+    game.AddVisited(nullptr, "data\\locations\\l0.trn", 50);
+    EXPECT_TRUE(game.Visited().empty());
+    EXPECT_EQ(game.VisitedValueSum(), 0);
+}
+
+TEST_F(ProgressTest, AnEnemyFirstMetIsScaledByWhatTheLocationsBeforeWereWorth) {
+    Config("(gameLocations a.trn b.trn c.trn) (enemyCharIncr 0.5 1.0)");
+    Location* a = game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    game.LoadLocation("loc\\b.trn", 0, 0, nullptr, false);
+    ASSERT_EQ(game.Visited().size(), 2u);
+    EXPECT_EQ(game.Visited()[0].name, "a");
+    EXPECT_FLOAT_EQ(game.VisitedFraction(), 1.0f);
+
+    // A new game with a's enemy waiting and c worth 5000 already: a is entered as if for the first time.
+    game.ClearVisited();
+    EXPECT_FLOAT_EQ(game.VisitedFraction(), 0);
+    auto* wolf = new Enemy();
+    wolf->SetClassFile("data\\wolf.enemy");
+    a->Objects()->Add(wolf, -1);
+    game.AddVisited("c", "loc\\c.trn", 5000);
+    ASSERT_FLOAT_EQ(game.VisitedFraction(), 0.5f);
+    ASSERT_EQ(game.SwitchTo("loc\\a.trn", nullptr, false), a);
+
+    // 5000 reaches level 3; with half the game visited 2 x 1.75 + 1 gives level 4: endurance 24, life 21.8.
+    EXPECT_TRUE(wolf->scaled);
+    EXPECT_NEAR(wolf->Vitals().MaxHp(), 21.8f, 1e-4);
+    ASSERT_EQ(game.Visited().size(), 2u);
+    EXPECT_EQ(game.Visited()[0].name, "a");
+    EXPECT_EQ(game.Visited()[0].value, WholeExperience(wolf->GetExperienceValue())) << "a is worth its wolf";
+    EXPECT_GT(game.Visited()[0].value, 0);
+    EXPECT_EQ(game.VisitedValueSum(), 5000 + game.Visited()[0].value);
+    EXPECT_FLOAT_EQ(game.VisitedFraction(), 1.0f);
+
+    // Freeing the locations forgets the visits.
+    game.FreeLocations();
+    EXPECT_TRUE(game.Visited().empty());
+    EXPECT_FLOAT_EQ(game.VisitedFraction(), 0);
+}
+
+}  // namespace

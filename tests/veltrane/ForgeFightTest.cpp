@@ -412,6 +412,12 @@ function Play()
             local hs, ps = Screen({x = h.x, y = h.y + 30, z = h.z}), Screen({x = p.x, y = p.y + 90, z = p.z})
             write(_STDERR, format("near shot hound at %d %d hero at %d %d\n", hs.x, hs.y, ps.x, ps.y))
         end
+        local houndLife = go("hound", "hp")
+        if not struckAt and lastHoundLife and houndLife < lastHoundLife then
+            struckAt = currentTime
+            write(_STDERR, format("first blow %.2f\n", currentTime))
+        end
+        lastHoundLife = houndLife
         if not dead and go("hound", "hp") <= 0 then
             dead = currentTime
             Report("dead")
@@ -432,10 +438,12 @@ function Play()
         elseif healAt and not healed and currentTime >= healAt + 0.2 then
             healed = 1
             Report("healed")
-            -- Alt held and the mouse on the hound: its health bar; a right click on it too.
+            -- Alt held, the mouse on the hound and a right click on it: its health bar; the click goes to the
+            -- chosen charm, and strikes no blow.
             local s = Screen({x = h.x, y = h.y + 25, z = h.z})
             Input("0 keydown alt")
             Input(format("0.05 move %d %d", s.x, s.y))
+            Input(format("0.05 click right %d %d", s.x, s.y))
             barAt = currentTime
         elseif barAt and not barShot and currentTime >= barAt + 0.4 then
             barShot = 1
@@ -443,7 +451,11 @@ function Play()
             write(_STDERR, format("bar.tga hound at %d %d\n", s.x, s.y))
             Shoot("bar.tga")
             Input("0.1 keyup alt")
-        elseif barShot and not dead and currentTime >= (struck or 0) + 0.5 then
+        elseif barShot and not dead and currentTime >= barAt + 1.2 and currentTime >= (struck or 0) + 0.5 then
+            -- The left clicks a while after the right one: a blow that click had started would have landed.
+            if not struck then
+                write(_STDERR, format("first strike %.2f\n", currentTime))
+            end
             struck = currentTime
             ClickOn({x = h.x, y = h.y + 25, z = h.z})
         elseif dead and currentTime >= dead + 1.5 then
@@ -611,8 +623,8 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     EXPECT_TRUE(hx >= 0 && hx < kWidth && hy >= 0 && hy < kHeight) << hx << " " << hy;
     EXPECT_LT(std::abs(hx - px) + std::abs(hy - py), 300);
 
-    // Alt held and the mouse on the hound: its health bar in the bar's colour over it, where the same view
-    // before (the camera tracing the apprentice, who stood) had none.
+    // Alt held, the mouse on the hound and a right click: its health bar in the bar's colour over it, where the
+    // same view before (the camera tracing the apprentice, who stood) had none.
     Point houndAt;
     const size_t barLine = fight.run.output.find("bar.tga hound at ");
     ASSERT_NE(barLine, std::string::npos) << fight.run.output;
@@ -622,6 +634,15 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     const int barPixels = ColourPixels(*barShot, houndAt, 120, 0xEEDD99);
     EXPECT_GT(barPixels, 60) << "at " << houndAt.x << " " << houndAt.y << fight.run.output;
     EXPECT_LT(ColourPixels(*bare, houndAt, 120, 0xEEDD99), barPixels / 8);
+
+    // The right click with Alt held went to the charm, as a right click does, and struck no blow: the hound's
+    // life fell first after the first left click on it.
+    const size_t firstStrike = fight.run.output.find("first strike "), firstBlow = fight.run.output.find("first blow ");
+    ASSERT_NE(firstStrike, std::string::npos) << fight.run.output;
+    ASSERT_NE(firstBlow, std::string::npos) << fight.run.output;
+    EXPECT_GE(std::atof(fight.run.output.c_str() + firstBlow + 11),
+              std::atof(fight.run.output.c_str() + firstStrike + 13))
+        << fight.run.output;
 
     // The replayed H used a medkit: life full again.
     const std::vector<FightLine> healed = FightLines(fight.run.output, "healed");

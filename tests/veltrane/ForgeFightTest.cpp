@@ -222,6 +222,21 @@ int ColourPixels(const Bitmap& shot, Point at, int half, uint32_t rgb) {
     return count;
 }
 
+// Pixels in the hammer head's iron, a dim grey with its channels close together (the apprentice's skin,
+// tunic, trousers and leather and the grass all lean to one colour), in the strip below a hand where a held
+// hammer hangs.
+int IronBelow(const Bitmap& shot, Point hand) {
+    int count = 0;
+    for (int y = std::max(hand.y, 0); y < std::min(hand.y + 56, kHeight); ++y)
+        for (int x = std::max(hand.x - 24, 0); x < std::min(hand.x + 24, kWidth); ++x) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            const int high = std::max({r, g, b}), low = std::min({r, g, b});
+            count += high - low <= 14 && low >= 20 && high <= 130;
+        }
+    return count;
+}
+
 // A shot's pixels where green stands over red and blue: grass.
 int GrassPixels(const Bitmap& shot) {
     int green = 0;
@@ -235,7 +250,7 @@ int GrassPixels(const Bitmap& shot) {
 }
 
 // A replayed enter begins the game; a replayed click on the hammer lying in the yard walks the apprentice to
-// it and picks it up; a replayed click on the ground beyond the fence walks it there along a found path; a
+// it and picks it up, into its hand; a replayed click on the ground beyond the fence walks it there along a found path; a
 // replayed F12 then takes the engine's own screenshot. The title's music and the yard's sound points reach
 // the samples' output.
 constexpr const char* kWalkPlayer = R"(
@@ -247,7 +262,18 @@ leg = 1
 overFrom, overToward = {x = 120, y = 420, z = -120}, {x = 0, y = -0.74, z = 0.67}
 function Shot(name)
     local s = Screen(hammer)
-    write(_STDERR, format("%s: hammer at %d %d\n", name, s.x, s.y))
+    local hand = GetBonePos("apprentice", "grip_r")
+    local h = Screen(hand)
+    write(_STDERR, format("%s: hammer at %d %d hand at %d %d\n", name, s.x, s.y, h.x, h.y))
+end
+-- A shot of the apprentice's right hand from before him, a little above, the same for every shot of it.
+function FrontShot(name)
+    local p, d = go("apprentice", "pos"), go("apprentice", "vDir")
+    local hand = GetBonePos("apprentice", "grip_r")
+    local from = {x = p.x + d.x * 450, y = p.y + 250, z = p.z + d.z * 450}
+    local t = {x = hand.x - from.x, y = hand.y - from.y, z = hand.z - from.z}
+    local length = sqrt(t.x * t.x + t.y * t.y + t.z * t.z)
+    Shoot(name, from, {x = t.x / length, y = t.y / length, z = t.z / length})
 end
 function Play()
     if game.mode ~= "yard" then
@@ -257,6 +283,10 @@ function Play()
         stage = "settling"
         at = currentTime
         write(_STDERR, "entered at " .. currentTime .. "\n")
+    elseif stage == "settling" and not empty and currentTime >= at + 0.5 then
+        -- The hand empty, seen by the camera that traces the apprentice.
+        empty = 1
+        FrontShot("hand0.tga")
     elseif stage == "settling" and currentTime >= at + 1 then
         -- The shot first: the frame drawn from its camera leaves the items' rectangles where that camera
         -- saw them, and a click is taken by them.
@@ -284,6 +314,11 @@ function Play()
     elseif stage ~= "arrived" and currentTime >= at + 40 then
         write(_STDERR, "stopped short in " .. stage .. "\n")
         Exit()
+    elseif stage == "arrived" and not holding and currentTime >= at + 0.9 then
+        -- The hammer in the hand, seen the same way, once the F12 picture is taken (the tracing camera
+        -- comes back from so low a view only slowly).
+        holding = 1
+        FrontShot("hand1.tga")
     elseif stage == "arrived" and currentTime >= at + 1.5 then
         Exit()
     end
@@ -317,6 +352,23 @@ TEST(ForgeFightTest, ReplayedInputStartsTheGamePicksUpTheHammerWalksAndTakesAPic
     ASSERT_TRUE(before && after);
     const int lying = NotGrass(*before, hammer0, 16), left = NotGrass(*after, hammer0, 16);
     EXPECT_GT(lying, left + 20) << "the hammer on the ground, then not";
+    // The hammer in the apprentice's hand: its iron head shows below the right hand's grip (where GetBonePos
+    // puts it) once it is taken, where the empty hand showed none; both seen from before him, the camera
+    // aimed at the grip.
+    Point empty, holding;
+    for (auto [name, hand] : {std::pair{"hand0.tga", &empty}, std::pair{"hand1.tga", &holding}}) {
+        const size_t line = fight.run.output.find(std::string(name) + ": hammer at ");
+        ASSERT_NE(line, std::string::npos) << fight.run.output;
+        ASSERT_EQ(std::sscanf(fight.run.output.c_str() + line + std::strlen(name), ": hammer at %*d %*d hand at %d %d",
+                              &hand->x, &hand->y),
+                  2);
+    }
+    BitmapPtr emptyShot = LoadRgb("hand0.tga"), holdingShot = LoadRgb("hand1.tga");
+    ASSERT_TRUE(emptyShot && holdingShot);
+    const int emptyIron = IronBelow(*emptyShot, empty), heldIron = IronBelow(*holdingShot, holding);
+    EXPECT_GT(heldIron, 150) << "empty " << emptyIron << ", held " << heldIron;
+    EXPECT_LT(emptyIron * 5, heldIron) << "empty " << emptyIron << ", held " << heldIron;
+
     const std::vector<Place> places = ApprenticePlaces(fight.run.output);
     ASSERT_GT(places.size(), 30u);
     EXPECT_NEAR(places.front().x, 0, 1);

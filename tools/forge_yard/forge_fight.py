@@ -140,7 +140,8 @@ def effects(data):
           "# The hammer's sparks: made by tools/forge_yard/forge_fight.py.\n"
           # Each value follows a separator token, as the generator files have it: "key , value , value".
           "generator\n"
-          "genblend , 302 , 302\n"
+          # Source alpha and one: the sparks add their glow (alpha on both sides would dim what is behind).
+          "genblend , 302 , 1\n"
           "genaccel , 0 , -400 , 0\n"
           "flow , 0 , 0 , 120\n"
           "flow , 300 , 0 , 0\n"

@@ -195,6 +195,12 @@ struct Point {
     int x = -1, y = -1;
 };
 
+// The point the first log line starting with 'start' reports, read by 'format' (two integers) after it.
+bool ReportedPoint(const std::string& output, const std::string& start, const char* format, Point* at) {
+    const size_t line = output.find(start);
+    return line != std::string::npos && std::sscanf(output.c_str() + line + start.size(), format, &at->x, &at->y) == 2;
+}
+
 // Pixels of a square of half-side 'half' about a point that are not grass (green not standing out).
 int NotGrass(const Bitmap& shot, Point at, int half) {
     int count = 0;
@@ -356,13 +362,10 @@ TEST(ForgeFightTest, ReplayedInputStartsTheGamePicksUpTheHammerWalksAndTakesAPic
     // puts it) once it is taken, where the empty hand showed none; both seen from before him, the camera
     // aimed at the grip.
     Point empty, holding;
-    for (auto [name, hand] : {std::pair{"hand0.tga", &empty}, std::pair{"hand1.tga", &holding}}) {
-        const size_t line = fight.run.output.find(std::string(name) + ": hammer at ");
-        ASSERT_NE(line, std::string::npos) << fight.run.output;
-        ASSERT_EQ(std::sscanf(fight.run.output.c_str() + line + std::strlen(name), ": hammer at %*d %*d hand at %d %d",
-                              &hand->x, &hand->y),
-                  2);
-    }
+    ASSERT_TRUE(ReportedPoint(fight.run.output, "hand0.tga: hammer at ", "%*d %*d hand at %d %d", &empty))
+        << fight.run.output;
+    ASSERT_TRUE(ReportedPoint(fight.run.output, "hand1.tga: hammer at ", "%*d %*d hand at %d %d", &holding))
+        << fight.run.output;
     BitmapPtr emptyShot = LoadRgb("hand0.tga"), holdingShot = LoadRgb("hand1.tga");
     ASSERT_TRUE(emptyShot && holdingShot);
     const int emptyIron = IronBelow(*emptyShot, empty), heldIron = IronBelow(*holdingShot, holding);
@@ -626,13 +629,10 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     // The key 1 chose the charm and the right click ran it: the shield's layer over the apprentice's shirt and
     // apron, against its colours bare the moment before (the same camera, tracing it).
     Point bareAt, shieldedAt;
-    for (auto [name, point] : {std::pair{"bare.tga", &bareAt}, std::pair{"shielded.tga", &shieldedAt}}) {
-        const size_t line = fight.run.output.find(std::string(name) + " hero at ");
-        ASSERT_NE(line, std::string::npos) << fight.run.output;
-        ASSERT_EQ(std::sscanf(fight.run.output.c_str() + line + std::strlen(name), " hero at %*d %*d feet %d %d",
-                              &point->x, &point->y),
-                  2);
-    }
+    ASSERT_TRUE(ReportedPoint(fight.run.output, "bare.tga hero at ", "%*d %*d feet %d %d", &bareAt))
+        << fight.run.output;
+    ASSERT_TRUE(ReportedPoint(fight.run.output, "shielded.tga hero at ", "%*d %*d feet %d %d", &shieldedAt))
+        << fight.run.output;
     EXPECT_LE(std::abs(bareAt.x - shieldedAt.x) + std::abs(bareAt.y - shieldedAt.y), 2) << "the same view";
     BitmapPtr bare = LoadRgb("bare.tga"), shielded = LoadRgb("shielded.tga");
     ASSERT_TRUE(bare && shielded);

@@ -40,6 +40,8 @@
 #include "items/Items.h"
 #include "items/Weapon.h"
 #include "location/Location.h"
+#include "models/CoreModel.h"
+#include "models/ModelInstance.h"
 #include "objects/GameObject.h"
 #include "support/ScratchDirectory.h"
 
@@ -110,6 +112,21 @@ TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
 // its hand, the charm into the hi-tech place and its quick slot on "1", the rest into the pack.
 TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     itemGenerator.LoadDefinitions("data\\items\\random_items.txt");
+    // The figures with their models, for the hammer's place in the hand; the objects go before the cache.
+    struct ModelsLoaded {
+        explicit ModelsLoaded(Location& where) : location(where) {
+            cache.Init();
+            coreModelCache = &cache;
+        }
+        ~ModelsLoaded() {
+            location.Objects()->Clear();
+            cache.Shutdown();
+            coreModelCache = previous;
+        }
+        Location& location;
+        CoreModelCache cache;
+        CoreModelCache* previous = coreModelCache;
+    } models(location);
     // In the yard's list, as the location holds it; the list owns it from here.
     Hero* apprentice = Load<Hero>("data\\objects\\apprentice.hero").release();
     location.Objects()->Add(apprentice, -1);
@@ -143,6 +160,12 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     EXPECT_STREQ(apprentice->equippedWeapon->name, "hammer");
     ASSERT_NE(apprentice->equippedWeapon->AsWeapon(), nullptr);
     ExpectReach(*apprentice->equippedWeapon->AsWeapon());
+    // In the hand: the hammer's model hangs from the apprentice's right grip (without a grip for its item
+    // type it would be carried unseen).
+    ASSERT_NE(apprentice->model, nullptr);
+    ASSERT_NE(apprentice->weaponAttachment, nullptr);
+    EXPECT_NE(apprentice->weaponAttachment->parentBone, nullptr);
+    EXPECT_EQ(apprentice->weaponAttachment->parentBone, apprentice->model->FindBone("grip_r"));
     auto* charm = dynamic_cast<HiTech*>(quick->FirstItem());
     ASSERT_NE(charm, nullptr) << "the charm shows in the quick slot";
     EXPECT_EQ(charm->GadgetType(), kGadgetShield);

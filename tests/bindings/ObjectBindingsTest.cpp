@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../models/ModelFixtures.h"
 #include "bindings/GoTestFixture.h"
 #include "bindings/ObjectBindings.h"
 #include "foundation/AppState.h"
@@ -11,6 +12,7 @@
 #include "items/Items.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
+#include "objects/Object3D.h"
 #include "script/ScriptClasses.h"
 
 namespace {
@@ -181,4 +183,54 @@ TEST_F(ObjectBindingsTest, CreatingAndNamingObjects) {
     SetCurrentLocation(nullptr);
     ASSERT_EQ(Run("x = 5\nx = go(1, \"name\")\ny = 5\ny = CreateObject(\"a.enemy\")\n"), 0) << ErrorLog();
     ExpectGlobals({{"x", "nil"}, {"y", "nil"}});
+}
+
+// GetBonePos answers where a bone of a placed figure is in the world (what the scripts aim effects and
+// labels at), following the figure when it moves and its animation when the bone is carried.
+TEST_F(ObjectBindingsTest, GetBonePosFollowsTheFigureAndItsAnimation) {
+    CoreModelCache cache;
+    cache.Init();
+    CoreModelCache* previous = coreModelCache;
+    coreModelCache = &cache;
+    modeltest::WriteChainModel();
+    ScratchDirectory::Write("data/obj/chain.object3d", "(name \"Chain\")\n(model \"m\\\\chain.mdl\")\n");
+    auto* chain = static_cast<Object3D*>(goList->CreateObject("data\\obj\\chain.object3d", nullptr, true));
+    ASSERT_NE(chain, nullptr);
+    ASSERT_NE(chain->model, nullptr);
+    const std::string bonePos =
+        "p, d = GetBonePos(\"chain\", \"Body_0\")\n"
+        "px, py, pz, dl = p.x, p.y, p.z, d.x * d.x + d.y * d.y + d.z * d.z\n";
+    const auto answer = [&] {
+        return Vector3{std::stof(Global("px")), std::stof(Global("py")), std::stof(Global("pz"))};
+    };
+    chain->Place(3, 0, 4);
+    ASSERT_EQ(Run(bonePos), 0) << ErrorLog();
+    const Vector3 first = answer();
+    EXPECT_NEAR(std::stof(Global("dl")), 1, 1e-3) << "a unit direction";
+    chain->Place(-7, 2, 10);
+    ASSERT_EQ(Run(bonePos), 0) << ErrorLog();
+    const Vector3 moved = answer();
+    EXPECT_NEAR(moved.x - first.x, -10, 1e-3);
+    EXPECT_NEAR(moved.y - first.y, 2, 1e-3);
+    EXPECT_NEAR(moved.z - first.z, 6, 1e-3);
+
+    // "move" carries the root 4 units along the figure's x by its end: the answer moves that far.
+    chain->model->PlayAnim(0, chain->model->GetAnim("move"), 0, 1, 1);
+    chain->model->Update(1.0f);
+    ASSERT_EQ(Run(bonePos), 0) << ErrorLog();
+    const Vector3 carried = answer();
+    EXPECT_NEAR(std::hypot(carried.x - moved.x, carried.z - moved.z), 4, 0.05f);
+
+    // No such bone, or no model: nothing, not an error. Arguments of the wrong kind are errors.
+    ScratchDirectory::Write("data/obj/stone.object3d", "(name \"Stone\")\n");
+    ASSERT_NE(goList->CreateObject("data\\obj\\stone.object3d", nullptr, true), nullptr);
+    ASSERT_EQ(Run("a = 1\na = GetBonePos(\"chain\", \"tail\")\nb = 1\nb = GetBonePos(\"stone\", \"Body_0\")\n"), 0)
+        << ErrorLog();
+    ExpectGlobals({{"a", "nil"}, {"b", "nil"}});
+    ExpectScriptError("GetBonePos(\"nobody\", \"Body_0\")", "bad argument #1 to \"GetBonePos\"");
+    ExpectScriptError("GetBonePos(\"crate\", \"Body_0\")", "bad argument #1 to \"GetBonePos\" (Object3D expected)");
+    ExpectScriptError("GetBonePos(\"chain\", {})", "bad argument #2 to \"GetBonePos\" (string expected)");
+    goList->Remove(chain, true);
+    cache.Shutdown();
+    coreModelCache = previous;
 }

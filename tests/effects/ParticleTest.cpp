@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "graphics/RenderStates.h"
 #include "objects/ObjectEffects.h"
 #include "support/DrawFixture.h"
+#include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -331,6 +333,31 @@ TEST_F(ParticleDrawTest, FilledQuadsAreDrawnUntilRefilled) {
     g->FillBuffer();
     Draw(*g, 0, 255);
     EXPECT_EQ(CountPixels(0x00FF00), 0);
+}
+
+// The hammer's sparks in the sample game add their glow to what lies behind them and never darken it: drawn
+// at part of their opacity (as they fade) over a light grey, no channel of any pixel falls below the grey,
+// and the sparks show warmer than it. Blended by their alpha on both sides, the grey behind them was scaled
+// down by that alpha: the sparks showed as dark specks.
+TEST_F(ParticleDrawTest, TheGamesSparksAddTheirGlowToWhatIsBehind) {
+    auto g = LoadText(GameFileSeed("particles/sparks.txt"));
+    g->ResetAll(1);
+    g->Update({0, 0, -20}, {0, 1, 0}, {1, 0, 0}, 0.03f);
+    g->SetEnabledAll(false);
+    ASSERT_GT(g->liveCount, 0);
+    constexpr uint32_t kGrey = 0xC0C0C0;
+    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000 | kGrey, 1.0f, 0);
+    g->Render(0, 100);
+    int darker = 0, warmer = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const uint32_t c = Pixel(x, y);
+            const int r = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            darker += std::min({r, green, b}) < 0xC0 - 3;
+            warmer += r > 0xC0 + 20 && r > b + 20;
+        }
+    EXPECT_EQ(darker, 0);
+    EXPECT_GT(warmer, 4);
 }
 
 class ParticleSystemTest : public ::testing::Test {

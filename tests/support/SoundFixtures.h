@@ -4,6 +4,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -157,6 +158,68 @@ inline double ToneFrequency(const std::vector<int16_t>& stereo, int channel, siz
         }
     }
     return crossings / 2.0 * rate / static_cast<double>(count);
+}
+
+}  // namespace soundfix
+
+namespace soundfix {
+
+// The 16-bit samples of a PCM WAV file's "data" chunk (interleaved as stored); empty when there is none.
+inline std::vector<int16_t> WavSamples(const std::string& bytes) {
+    std::vector<int16_t> samples;
+    const auto le32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const uint32_t size = le32(at + 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            const size_t end = std::min(bytes.size(), at + 8 + size_t(size));
+            for (size_t i = at + 8; i + 1 < end; i += 2)
+                samples.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+            break;
+        }
+        at += 8 + size_t(size) + (size & 1);
+    }
+    return samples;
+}
+
+// Mono at a lower rate: the channels summed, then 'factor' frames averaged into one.
+inline std::vector<double> MonoDecimated(const std::vector<int16_t>& samples, int channels, size_t firstFrame,
+                                         size_t frames, int factor) {
+    std::vector<double> out;
+    for (size_t f = firstFrame; f + size_t(factor) <= firstFrame + frames; f += size_t(factor)) {
+        double sum = 0;
+        for (size_t k = f; k < f + size_t(factor); ++k)
+            for (int c = 0; c < channels && k * size_t(channels) + size_t(c) < samples.size(); ++c)
+                sum += samples[k * size_t(channels) + size_t(c)];
+        out.push_back(sum / factor);
+    }
+    return out;
+}
+
+// How well a looped sound is found in what was heard: the largest normalised correlation between the
+// stretch heard and the loop at any of its phases (1 for the loop alone at any gain, near 0 for sounds
+// unlike it). Both at the same rate; the stretch no longer than the loop.
+inline double LoopMatch(const std::vector<double>& heard, const std::vector<double>& loop) {
+    const size_t n = heard.size(), length = loop.size();
+    if (n == 0 || length < n) return 0;
+    std::vector<double> twice(loop);
+    twice.insert(twice.end(), loop.begin(), loop.end());
+    double heardEnergy = 0;
+    for (double v : heard) heardEnergy += v * v;
+    double windowEnergy = 0;
+    for (size_t i = 0; i < n; ++i) windowEnergy += twice[i] * twice[i];
+    double best = 0;
+    for (size_t phase = 0; phase < length; ++phase) {
+        double sum = 0;
+        const double* shifted = twice.data() + phase;
+        for (size_t i = 0; i < n; ++i) sum += heard[i] * shifted[i];
+        if (heardEnergy > 0 && windowEnergy > 0)
+            best = std::max(best, std::abs(sum) / std::sqrt(heardEnergy * windowEnergy));
+        windowEnergy += twice[phase + n] * twice[phase + n] - twice[phase] * twice[phase];
+    }
+    return best;
 }
 
 }  // namespace soundfix

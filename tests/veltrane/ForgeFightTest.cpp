@@ -195,6 +195,12 @@ struct Point {
     int x = -1, y = -1;
 };
 
+// The point the first log line starting with 'start' reports, read by 'format' (two integers) after it.
+bool ReportedPoint(const std::string& output, const std::string& start, const char* format, Point* at) {
+    const size_t line = output.find(start);
+    return line != std::string::npos && std::sscanf(output.c_str() + line + start.size(), format, &at->x, &at->y) == 2;
+}
+
 // Pixels of a square of half-side 'half' about a point that are not grass (green not standing out).
 int NotGrass(const Bitmap& shot, Point at, int half) {
     int count = 0;
@@ -222,6 +228,21 @@ int ColourPixels(const Bitmap& shot, Point at, int half, uint32_t rgb) {
     return count;
 }
 
+// Pixels in the hammer head's iron, a dim grey with its channels close together (the apprentice's skin,
+// tunic, trousers and leather and the grass all lean to one colour), in the strip below a hand where a held
+// hammer hangs.
+int IronBelow(const Bitmap& shot, Point hand) {
+    int count = 0;
+    for (int y = std::max(hand.y, 0); y < std::min(hand.y + 56, kHeight); ++y)
+        for (int x = std::max(hand.x - 24, 0); x < std::min(hand.x + 24, kWidth); ++x) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(x), uint32_t(y));
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            const int high = std::max({r, g, b}), low = std::min({r, g, b});
+            count += high - low <= 14 && low >= 20 && high <= 130;
+        }
+    return count;
+}
+
 // A shot's pixels where green stands over red and blue: grass.
 int GrassPixels(const Bitmap& shot) {
     int green = 0;
@@ -235,7 +256,7 @@ int GrassPixels(const Bitmap& shot) {
 }
 
 // A replayed enter begins the game; a replayed click on the hammer lying in the yard walks the apprentice to
-// it and picks it up; a replayed click on the ground beyond the fence walks it there along a found path; a
+// it and picks it up, into its hand; a replayed click on the ground beyond the fence walks it there along a found path; a
 // replayed F12 then takes the engine's own screenshot. The title's music and the yard's sound points reach
 // the samples' output.
 constexpr const char* kWalkPlayer = R"(
@@ -247,7 +268,18 @@ leg = 1
 overFrom, overToward = {x = 120, y = 420, z = -120}, {x = 0, y = -0.74, z = 0.67}
 function Shot(name)
     local s = Screen(hammer)
-    write(_STDERR, format("%s: hammer at %d %d\n", name, s.x, s.y))
+    local hand = GetBonePos("apprentice", "grip_r")
+    local h = Screen(hand)
+    write(_STDERR, format("%s: hammer at %d %d hand at %d %d\n", name, s.x, s.y, h.x, h.y))
+end
+-- A shot of the apprentice's right hand from before him, a little above, the same for every shot of it.
+function FrontShot(name)
+    local p, d = go("apprentice", "pos"), go("apprentice", "vDir")
+    local hand = GetBonePos("apprentice", "grip_r")
+    local from = {x = p.x + d.x * 450, y = p.y + 250, z = p.z + d.z * 450}
+    local t = {x = hand.x - from.x, y = hand.y - from.y, z = hand.z - from.z}
+    local length = sqrt(t.x * t.x + t.y * t.y + t.z * t.z)
+    Shoot(name, from, {x = t.x / length, y = t.y / length, z = t.z / length})
 end
 function Play()
     if game.mode ~= "yard" then
@@ -257,6 +289,10 @@ function Play()
         stage = "settling"
         at = currentTime
         write(_STDERR, "entered at " .. currentTime .. "\n")
+    elseif stage == "settling" and not empty and currentTime >= at + 0.5 then
+        -- The hand empty, seen by the camera that traces the apprentice.
+        empty = 1
+        FrontShot("hand0.tga")
     elseif stage == "settling" and currentTime >= at + 1 then
         -- The shot first: the frame drawn from its camera leaves the items' rectangles where that camera
         -- saw them, and a click is taken by them.
@@ -284,6 +320,11 @@ function Play()
     elseif stage ~= "arrived" and currentTime >= at + 40 then
         write(_STDERR, "stopped short in " .. stage .. "\n")
         Exit()
+    elseif stage == "arrived" and not holding and currentTime >= at + 0.9 then
+        -- The hammer in the hand, seen the same way, once the F12 picture is taken (the tracing camera
+        -- comes back from so low a view only slowly).
+        holding = 1
+        FrontShot("hand1.tga")
     elseif stage == "arrived" and currentTime >= at + 1.5 then
         Exit()
     end
@@ -317,6 +358,20 @@ TEST(ForgeFightTest, ReplayedInputStartsTheGamePicksUpTheHammerWalksAndTakesAPic
     ASSERT_TRUE(before && after);
     const int lying = NotGrass(*before, hammer0, 16), left = NotGrass(*after, hammer0, 16);
     EXPECT_GT(lying, left + 20) << "the hammer on the ground, then not";
+    // The hammer in the apprentice's hand: its iron head shows below the right hand's grip (where GetBonePos
+    // puts it) once it is taken, where the empty hand showed none; both seen from before him, the camera
+    // aimed at the grip.
+    Point empty, holding;
+    ASSERT_TRUE(ReportedPoint(fight.run.output, "hand0.tga: hammer at ", "%*d %*d hand at %d %d", &empty))
+        << fight.run.output;
+    ASSERT_TRUE(ReportedPoint(fight.run.output, "hand1.tga: hammer at ", "%*d %*d hand at %d %d", &holding))
+        << fight.run.output;
+    BitmapPtr emptyShot = LoadRgb("hand0.tga"), holdingShot = LoadRgb("hand1.tga");
+    ASSERT_TRUE(emptyShot && holdingShot);
+    const int emptyIron = IronBelow(*emptyShot, empty), heldIron = IronBelow(*holdingShot, holding);
+    EXPECT_GT(heldIron, 150) << "empty " << emptyIron << ", held " << heldIron;
+    EXPECT_LT(emptyIron * 5, heldIron) << "empty " << emptyIron << ", held " << heldIron;
+
     const std::vector<Place> places = ApprenticePlaces(fight.run.output);
     ASSERT_GT(places.size(), 30u);
     EXPECT_NEAR(places.front().x, 0, 1);
@@ -412,6 +467,12 @@ function Play()
             local hs, ps = Screen({x = h.x, y = h.y + 30, z = h.z}), Screen({x = p.x, y = p.y + 90, z = p.z})
             write(_STDERR, format("near shot hound at %d %d hero at %d %d\n", hs.x, hs.y, ps.x, ps.y))
         end
+        local houndLife = go("hound", "hp")
+        if not struckAt and lastHoundLife and houndLife < lastHoundLife then
+            struckAt = currentTime
+            write(_STDERR, format("first blow %.2f\n", currentTime))
+        end
+        lastHoundLife = houndLife
         if not dead and go("hound", "hp") <= 0 then
             dead = currentTime
             Report("dead")
@@ -432,10 +493,12 @@ function Play()
         elseif healAt and not healed and currentTime >= healAt + 0.2 then
             healed = 1
             Report("healed")
-            -- Alt held and the mouse on the hound: its health bar; a right click on it too.
+            -- Alt held, the mouse on the hound and a right click on it: its health bar; the click goes to the
+            -- chosen charm, and strikes no blow.
             local s = Screen({x = h.x, y = h.y + 25, z = h.z})
             Input("0 keydown alt")
             Input(format("0.05 move %d %d", s.x, s.y))
+            Input(format("0.05 click right %d %d", s.x, s.y))
             barAt = currentTime
         elseif barAt and not barShot and currentTime >= barAt + 0.4 then
             barShot = 1
@@ -443,7 +506,11 @@ function Play()
             write(_STDERR, format("bar.tga hound at %d %d\n", s.x, s.y))
             Shoot("bar.tga")
             Input("0.1 keyup alt")
-        elseif barShot and not dead and currentTime >= (struck or 0) + 0.5 then
+        elseif barShot and not dead and currentTime >= barAt + 1.2 and currentTime >= (struck or 0) + 0.5 then
+            -- The left clicks a while after the right one: a blow that click had started would have landed.
+            if not struck then
+                write(_STDERR, format("first strike %.2f\n", currentTime))
+            end
             struck = currentTime
             ClickOn({x = h.x, y = h.y + 25, z = h.z})
         elseif dead and currentTime >= dead + 1.5 then
@@ -562,13 +629,10 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     // The key 1 chose the charm and the right click ran it: the shield's layer over the apprentice's shirt and
     // apron, against its colours bare the moment before (the same camera, tracing it).
     Point bareAt, shieldedAt;
-    for (auto [name, point] : {std::pair{"bare.tga", &bareAt}, std::pair{"shielded.tga", &shieldedAt}}) {
-        const size_t line = fight.run.output.find(std::string(name) + " hero at ");
-        ASSERT_NE(line, std::string::npos) << fight.run.output;
-        ASSERT_EQ(std::sscanf(fight.run.output.c_str() + line + std::strlen(name), " hero at %*d %*d feet %d %d",
-                              &point->x, &point->y),
-                  2);
-    }
+    ASSERT_TRUE(ReportedPoint(fight.run.output, "bare.tga hero at ", "%*d %*d feet %d %d", &bareAt))
+        << fight.run.output;
+    ASSERT_TRUE(ReportedPoint(fight.run.output, "shielded.tga hero at ", "%*d %*d feet %d %d", &shieldedAt))
+        << fight.run.output;
     EXPECT_LE(std::abs(bareAt.x - shieldedAt.x) + std::abs(bareAt.y - shieldedAt.y), 2) << "the same view";
     BitmapPtr bare = LoadRgb("bare.tga"), shielded = LoadRgb("shielded.tga");
     ASSERT_TRUE(bare && shielded);
@@ -611,8 +675,8 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     EXPECT_TRUE(hx >= 0 && hx < kWidth && hy >= 0 && hy < kHeight) << hx << " " << hy;
     EXPECT_LT(std::abs(hx - px) + std::abs(hy - py), 300);
 
-    // Alt held and the mouse on the hound: its health bar in the bar's colour over it, where the same view
-    // before (the camera tracing the apprentice, who stood) had none.
+    // Alt held, the mouse on the hound and a right click: its health bar in the bar's colour over it, where the
+    // same view before (the camera tracing the apprentice, who stood) had none.
     Point houndAt;
     const size_t barLine = fight.run.output.find("bar.tga hound at ");
     ASSERT_NE(barLine, std::string::npos) << fight.run.output;
@@ -622,6 +686,15 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     const int barPixels = ColourPixels(*barShot, houndAt, 120, 0xEEDD99);
     EXPECT_GT(barPixels, 60) << "at " << houndAt.x << " " << houndAt.y << fight.run.output;
     EXPECT_LT(ColourPixels(*bare, houndAt, 120, 0xEEDD99), barPixels / 8);
+
+    // The right click with Alt held went to the charm, as a right click does, and struck no blow: the hound's
+    // life fell first after the first left click on it.
+    const size_t firstStrike = fight.run.output.find("first strike "), firstBlow = fight.run.output.find("first blow ");
+    ASSERT_NE(firstStrike, std::string::npos) << fight.run.output;
+    ASSERT_NE(firstBlow, std::string::npos) << fight.run.output;
+    EXPECT_GE(std::atof(fight.run.output.c_str() + firstBlow + 11),
+              std::atof(fight.run.output.c_str() + firstStrike + 13))
+        << fight.run.output;
 
     // The replayed H used a medkit: life full again.
     const std::vector<FightLine> healed = FightLines(fight.run.output, "healed");

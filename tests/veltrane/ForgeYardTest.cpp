@@ -657,6 +657,23 @@ TEST(ForgeYardTest, TheForgeIsLouderByItsDoorThanAtTheGate) {
     }
     EXPECT_GT(loudness[1], 500) << "the forge heard by its door";
     EXPECT_GT(loudness[1], 2 * loudness[0]) << "gate " << loudness[0] << ", forge " << loudness[1];
+
+    // The embers' crackle among what is heard before the door, beside the forge's roar: its loop found in
+    // the recording there at some phase (about 0.3; sounds unlike it match below 0.05), and not at the gate. Both at 11025 Hz (the crackle lies below
+    // 1.8 kHz; the file is 22050 Hz mono, the recording 44100 Hz stereo).
+    const std::vector<int16_t> crackle =
+        soundfix::WavSamples(ScratchDirectory::Read((title::GameData() / "sounds/forge_yard/crackle.wav").string()));
+    ASSERT_GT(crackle.size(), 22050u);
+    const std::vector<double> loop = soundfix::MonoDecimated(crackle, 1, 0, crackle.size(), 2);
+    double match[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const size_t first = size_t(windows[k].from - 44) / 4, count = size_t(windows[k].to - windows[k].from) / 4;
+        std::vector<double> heard = soundfix::MonoDecimated(samples, 2, first, count, 4);
+        heard.resize(std::min(heard.size(), loop.size()));
+        match[k] = soundfix::LoopMatch(heard, loop);
+    }
+    EXPECT_GT(match[1], 0.15) << "the crackle by the door (gate " << match[0] << ", forge " << match[1] << ")";
+    EXPECT_LT(match[0], 0.08) << "no crackle at the gate (gate " << match[0] << ", forge " << match[1] << ")";
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ def actors(data):
     write(os.path.join(data, "objects", "apprentice.hero"),
           HEADER % "The apprentice, the player's figure" +
           "(name \"apprentice\")\n(codeName \"apprentice\")\n(model \"data\\models\\apprentice\\apprentice.mdl\")\n"
+          # The hammer in the right hand: its handle's bone on the hand's grip (after the model, whose bones
+          # the grip names).
+          "(itemChuck WEAPON_HIT_MACE (mainModel grip_r))\n"
           "(walkSpeed 160)\n(runSpeed 320)\n(energy 100)\n(damage 2 4)\n(fightSkill 12)\n(freePoints 0)\n"
           + HERO_PANELS)
     # The hound hears the hero within two metres, walks its round on the path and bites; it scales with
@@ -137,7 +140,8 @@ def effects(data):
           "# The hammer's sparks: made by tools/forge_yard/forge_fight.py.\n"
           # Each value follows a separator token, as the generator files have it: "key , value , value".
           "generator\n"
-          "genblend , 302 , 302\n"
+          # Source alpha and one: the sparks add their glow (alpha on both sides would dim what is behind).
+          "genblend , 302 , 1\n"
           "genaccel , 0 , -400 , 0\n"
           "flow , 0 , 0 , 120\n"
           "flow , 300 , 0 , 0\n"

@@ -9,12 +9,14 @@
 #include "graphics/DisplayMode.h"
 #include "items/Items.h"
 #include "location/Location.h"
+#include "models/ModelInstance.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
 #include "objects/ObjectsHooks.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptClasses.h"
+#include "script/VectorFunctions.h"
 
 namespace {
 
@@ -97,6 +99,23 @@ int MouseOverObject(lua4::State* state) {
     return 1;
 }
 
+// GetBonePos (object, bone name): the named bone's world position and direction as two vector tables;
+// nothing when the object has no model or its model no such bone.
+int GetBonePos(lua4::State* state) {
+    if (!goList) return 0;
+    auto* object = dynamic_cast<Object3D*>(ArgObject(state, 1, true));
+    if (!object) ScriptArgError(state, 1, "Object3D expected");
+    if (lua4::GetTop(state) < 2 || !lua4::IsString(state, 2)) ScriptArgError(state, 2, "string expected");
+    ModelInstance* model = object->model;
+    ModelBone bone = model ? model->FindBone(lua4::ToString(state, 2)) : nullptr;
+    if (!bone) return 0;
+    Vector3 at, direction;
+    model->GetBonePosition(bone, &at, &direction);
+    PushVector(state, at);
+    PushVector(state, direction);
+    return 2;
+}
+
 // With a number the shadow type becomes it, truncated and kept within 0..4; answers the type.
 int ShadowsType(lua4::State* state) {
     if (lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1)) {
@@ -115,6 +134,7 @@ const ScriptFunctionDef kObjectFunctions[] = {
     {"MouseOverObject", MouseOverObject},
     {"LoadModelExt", LoadModelExt},
     {"ShadowsType", ShadowsType},
+    {"GetBonePos", GetBonePos},
 };
 
 }  // namespace

@@ -35,7 +35,7 @@ bool ModelAnimating(const ModelInstance* model) { return model && model->IsAnima
 // ---- the frame ----
 
 void Actor::Update() {
-    TakeTraceRequest();
+    if (traceRequested) TakeTraceRequest();
     const float frame = static_cast<float>(frameClock.actFrameTime);
     if (ai && animSpeedFactor > 0.05f) ai->Advance(frame);
     RefreshCharacteristics();

@@ -247,9 +247,11 @@ Vector3 Object3D::BoxPointAt(float t) const {
 
 void Object3D::UpdateBoundsData() {
     // Every frame asks, but the corners change only when they are computed again (or set by hand): the
-    // roots are taken again only then.
-    const Vector3 used[3] = {boxCorners[0], boxCorners[2], boxCorners[6]};
-    if (!boundsTaken || std::memcmp(used, boundsCorners, sizeof used) != 0) {
+    // roots are taken again only then. Compared where they lie, without copying them first.
+    const auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (!boundsTaken || !same(boxCorners[0], boundsCorners[0]) || !same(boxCorners[2], boundsCorners[1]) ||
+        !same(boxCorners[6], boundsCorners[2])) {
+        const Vector3 used[3] = {boxCorners[0], boxCorners[2], boxCorners[6]};
         boxCentre = Midpoint(boxCorners[0], boxCorners[6]);
         const Vector3 lower = Midpoint(boxCorners[0], boxCorners[2]);
         Vector3 axis = boxCentre - lower;

@@ -339,7 +339,8 @@ bool Actor::UpdatesWhenHidden() const {
 // ---- the command queue ----
 
 void Actor::RunCommandQueue() {
-    if (state & kStateDead) return;
+    // Most actors have nothing queued most of the time.
+    if ((state & kStateDead) || commands.IsEmpty()) return;
     commands.Run(*this);
 }
 

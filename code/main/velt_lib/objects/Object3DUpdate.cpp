@@ -64,7 +64,7 @@ void Object3D::Update() {
     }
     UpdateTrajectory();
     UpdateVisibility();
-    FollowWalker();
+    if (walker) FollowWalker();
     if (onScreen) {
         if (model && attached.AnySlotInUse()) {
             for (int i = 0; i < kParticleSlots; ++i) {

@@ -131,6 +131,8 @@ public:
     void Place(float x, float y, float z) override;
     void PlaceOnArea(const Vector3& point, bool keepExact);
     void UpdateTransform();
+    // Where the model stands: the position raised by the height offset and the floating.
+    Vector3 ModelPlace() const;
     void SetAngle(float degrees);
     void RotateBy(float degrees);
     void TurnToward(const Vector3& point);

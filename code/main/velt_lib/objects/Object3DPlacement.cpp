@@ -23,8 +23,10 @@ Vector3 Midpoint(const Vector3& a, const Vector3& b) { return (a + b) * 0.5f; }
 
 }  // namespace
 
+Vector3 Object3D::ModelPlace() const { return position + Vector3{0, heightOffset + floating.Offset(), 0}; }
+
 void Object3D::UpdateTransform() {
-    const Vector3 p = position + Vector3{0, heightOffset + floating.Offset(), 0};
+    const Vector3 p = ModelPlace();
     if (model) {
         MoveAttachedEffects(p - model->position);
         model->position = p;
@@ -160,6 +162,9 @@ void Object3D::DeleteWalker() {
 void Object3D::FollowWalker() {
     if (!walker) return;
     position = walker->position;
+    // An object standing still keeps its model where it stands, and the model's world matrix with it (every
+    // other change of the matrix's parts marks it itself); a map icon is placed every time.
+    if (!mapIcon.pTexture && (!model || Vec3Equal(model->position, ModelPlace()))) return;
     UpdateTransform();
 }
 

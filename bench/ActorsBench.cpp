@@ -14,6 +14,8 @@
 #include "actors/Actors.h"
 #include "foundation/FrameClock.h"
 #include "location/Location.h"
+#include "models/ModelInstance.h"
+#include "objects/LocationView.h"
 #include "support/WalkGrid.h"
 
 namespace {
@@ -82,7 +84,11 @@ void ThroughObjects(Scene& s) {
     for (Actor* actor : s.actors) actor->AdvanceAnimation();
 }
 
-// The same walks as plain walker steps and the models advanced, without the actors' update.
+// The same walks as plain walker steps and the models advanced, without the actors' update. A walk's end
+// state is the actor standing where its walker stands, turned its way, filed into the location's buckets and
+// collision rects under its new place: the engine's update makes all of these for a moved actor, so the
+// plain loop makes them too (it once left out the following, the turn and the rects, comparing unequal work).
+// The command queue, thinking and the animation events stay out: the plain loop has no commands to run.
 void PlainLoop(Scene& s) {
     Location& location = *s.location;
     for (size_t i = 0; i < s.actors.size(); ++i) {
@@ -90,7 +96,16 @@ void PlainLoop(Scene& s) {
         if (actor->walker && actor->moveState == MovingObject::kWalk) {
             if (!location.RequestPath(actor->walker, actor->movingSpeed * 0.02f, actor->pathRadius))
                 actor->moveState = MovingObject::kIdle;
-            walkgrid::File(location, actor);
+            const Vector3 p = actor->walker->position;
+            actor->position = p;
+            if (actor->model) {
+                actor->model->position = p;
+                actor->model->direction = actor->walker->direction;
+                actor->model->worldMatrixValid = false;
+            }
+            const float r = actor->walker->radius, q = actor->collisionRadius / 4;
+            location.AddGameObjectToBuckets(actor, p.x - r, p.z - r, p.x + r, p.z + r);
+            location.AddGameObjectToRects(actor, p.x - q, p.z - q, p.x + q, p.z + q);
         }
         // The model's step and the frame its bounds are taken from, as every object's update makes them.
         if (actor->model) {
@@ -101,7 +116,7 @@ void PlainLoop(Scene& s) {
 }
 
 void BM_ActorsThroughObjectsVsPlainLoop(benchmark::State& state) {
-    bench::SideBySide<Scene, GetScene, ThroughObjects, PlainLoop>(state, "objectsMs", "plainMs");
+    bench::SideBySideThreadCpu<Scene, GetScene, ThroughObjects, PlainLoop>(state, "objectsMs", "plainMs");
 }
 BENCHMARK(BM_ActorsThroughObjectsVsPlainLoop);
 

@@ -1,10 +1,11 @@
 // Two hundred minds on a 128 x 128 location. The AI's frame through Actor::Update (timers, the think
 // cadence, the hearing scan and the choice of target) side by side with a plain loop doing the same timers,
-// box tests and choice; and the hearing scan through the location's buckets side by side with a scan of every
-// object, checked to pick the same targets.
+// hearing tests and choice; and the hearing scan through the location's buckets side by side with a scan of
+// every object of the location's object list, checked to pick the same targets.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -14,9 +15,10 @@
 #include "actors/Ai.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Random.h"
+#include "location/BucketVisit.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
-#include "location/LocationQueries.h"
+#include "objects/GoList.h"
 #include "support/WalkGrid.h"
 
 namespace {
@@ -38,9 +40,11 @@ struct Scene {
     std::unique_ptr<Location> location;
     std::vector<Actor*> enemies;
     std::vector<GameObject*> everyone;
-    // The plain loop's own timers, one per enemy.
+    // The plain loop's own copies of the mind's timers, one set per enemy.
     struct Timer {
         float thinkTime = 0, thinkDelay = 0;
+        float alertTime = 0, ignoreHologramsTime = 0, pauseTime = 0, timeSinceAction = 1000, breakTime = 0;
+        bool alerted = false;
     };
     std::vector<Timer> timers;
     int64_t chosen = 0;
@@ -89,22 +93,19 @@ Scene& GetScene() {
     return scene;
 }
 
-// The nearest object of the kinds within the box round the actor, over every object of the location.
-GameObject* EveryObjectScan(const Scene& s, const Actor& actor, uint32_t mask, float reach) {
-    const Vector3 at = actor.GetPosition();
-    GameObject* winner = nullptr;
-    float nearest = 1.0e9f;
-    for (GameObject* object : s.everyone) {
-        if (object == &actor || !(object->kind & mask)) continue;
-        const Vector3 p = object->GetPosition();
-        if (std::fabs(p.x - at.x) > reach || std::fabs(p.y - at.y) > reach || std::fabs(p.z - at.z) > reach) continue;
-        const float d = (p - at).Length();
-        if (d < nearest) {
-            nearest = d;
-            winner = object;
-        }
+// What the engine would do without buckets: the same hearing test over every object of the location's own
+// object list, as its passes walk it. (This scan once walked a packed vector of exactly the scene's actors,
+// every one in cache: no list the engine keeps.)
+GameObject* EveryObjectScan(const Scene& s, const Actor& actor) {
+    HearingTest test(*actor.GetAi());
+    if (!test.Listens()) return nullptr;
+    const GoList& objects = *s.location->Objects();
+    for (int i = 0; i < objects.SlotsEnd(); ++i) {
+        const GoSlot& slot = objects.Slot(i);
+        // Hidden objects are in no bucket: neither side hears them.
+        if (slot.object && !slot.hidden) test.Consider(slot.object);
     }
-    return winner;
+    return test.Winner();
 }
 
 // The enemies' frames through their update.
@@ -112,38 +113,46 @@ void ThroughUpdate(Scene& s) {
     for (Actor* enemy : s.enemies) enemy->Update();
 }
 
-// The same cadence, box query and choice in a plain loop.
+// The same timers, cadence, hearing and choice in a plain loop. The timers are the mind's own (the alert and
+// the ignored holograms counting down, the pause and the time since the last action, the break before the
+// next): the plain loop once kept only the think cadence's. The hearing is the mind's hearing test over the
+// same buckets, so the two sides test the same candidates the same way: what stays apart is the update's
+// own frame (the actor's and the object's), which is what this compares.
 void PlainLoop(Scene& s) {
-    std::vector<GameObject*> heard;
     for (size_t i = 0; i < s.enemies.size(); ++i) {
         Scene::Timer& timer = s.timers[i];
-        timer.thinkTime += kFrame;
-        if (timer.thinkTime < timer.thinkDelay) continue;
-        timer.thinkTime = std::fmod(timer.thinkTime, 0.2f);
-        timer.thinkDelay = RandomFloat(1, 5) * 0.2f;
-        const Actor& enemy = *s.enemies[i];
-        const Vector3 at = enemy.GetPosition();
-        const Vector3 reach{100, 100, 100};
-        heard.clear();
-        s.location->Queries().CollectGameObjectsInBox(
-            at - reach, at + reach, heard, [](GameObject* o, void*) { return (o->kind & kKindHero) != 0; }, nullptr);
-        GameObject* winner = nullptr;
-        float nearest = 1.0e9f;
-        for (GameObject* object : heard) {
-            const Vector3 p = object->GetPosition();
-            if (std::fabs(p.x - at.x) > 100 || std::fabs(p.z - at.z) > 100) continue;
-            const float d = (p - at).Length();
-            if (d < nearest) {
-                nearest = d;
-                winner = object;
-            }
+        if (timer.alerted) {
+            timer.alertTime -= kFrame;
+            if (timer.alertTime <= 0) timer.alerted = false;
         }
-        if (winner) ++s.chosen;
+        if (timer.ignoreHologramsTime != 0)
+            timer.ignoreHologramsTime = std::fmax(0.0f, timer.ignoreHologramsTime - kFrame);
+        timer.thinkTime += timer.alerted ? 2 * kFrame : kFrame;
+        if (timer.thinkTime < timer.thinkDelay) continue;
+        const float rest = std::fmod(timer.thinkTime, 0.2f);
+        const float elapsed = timer.thinkTime - rest;
+        timer.thinkTime = rest;
+        timer.thinkDelay = RandomFloat(1, 5) * 0.2f;
+        timer.pauseTime = std::fmax(0.0f, timer.pauseTime - elapsed);
+        timer.timeSinceAction += elapsed;
+        if (timer.timeSinceAction <= 0.7f * timer.breakTime) continue;
+        const Actor& enemy = *s.enemies[i];
+        HearingTest test(*enemy.GetAi());
+        if (!test.Listens()) continue;
+        VisitGameObjectsInBox(
+            s.location->Grid(), test.Low(), test.High(),
+            [](GameObject* object, void* data) { static_cast<HearingTest*>(data)->Consider(object); }, &test);
+        if (test.Winner()) ++s.chosen;
     }
 }
 
 void BM_AiThroughUpdateVsPlainLoop(benchmark::State& state) {
-    bench::SideBySide<Scene, GetScene, ThroughUpdate, PlainLoop>(state, "updateMs", "plainMs");
+    const int64_t updateBefore = CountingEnemy::chosen, plainBefore = GetScene().chosen;
+    bench::SideBySideThreadCpu<Scene, GetScene, ThroughUpdate, PlainLoop>(state, "updateMs", "plainMs");
+    // Targets taken on per frame by each side: near each other, or the two sides do not do the same work.
+    const double frames = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["updateChose"] = static_cast<double>(CountingEnemy::chosen - updateBefore) / frames;
+    state.counters["plainChose"] = static_cast<double>(GetScene().chosen - plainBefore) / frames;
 }
 BENCHMARK(BM_AiThroughUpdateVsPlainLoop);
 
@@ -152,7 +161,7 @@ void BucketScans(Scene& s) {
 }
 
 void EveryObjectScans(Scene& s) {
-    for (Actor* enemy : s.enemies) benchmark::DoNotOptimize(EveryObjectScan(s, *enemy, kKindHero, 100));
+    for (Actor* enemy : s.enemies) benchmark::DoNotOptimize(EveryObjectScan(s, *enemy));
 }
 
 void BM_HearingBucketsVsEveryObject(benchmark::State& state) {
@@ -160,7 +169,7 @@ void BM_HearingBucketsVsEveryObject(benchmark::State& state) {
     int same = 0, found = 0;
     for (Actor* enemy : s.enemies) {
         GameObject* heard = enemy->GetAi()->HearingScan();
-        same += heard == EveryObjectScan(s, *enemy, kKindHero, 100);
+        same += heard == EveryObjectScan(s, *enemy);
         found += heard != nullptr;
     }
     if (same != kEnemies) {
@@ -168,7 +177,7 @@ void BM_HearingBucketsVsEveryObject(benchmark::State& state) {
         return;
     }
     state.counters["heard"] = found;
-    bench::SideBySide<Scene, GetScene, BucketScans, EveryObjectScans>(state, "bucketsMs", "everyMs");
+    bench::SideBySideThreadCpu<Scene, GetScene, BucketScans, EveryObjectScans>(state, "bucketsMs", "everyMs");
 }
 BENCHMARK(BM_HearingBucketsVsEveryObject);
 

@@ -112,6 +112,50 @@ TEST_F(AttachmentsTest, LayersByLevelWithFades) {
     for (const ModelLayerRef& r : object.modelLayers) EXPECT_NE(r.layer, &shield);
 }
 
+// The update enters its passes over effects, sounds and layers only for an object that carries some: what
+// each pass does for an object that does carry them still happens through the update itself.
+TEST_F(AttachmentsTest, UpdateRunsThePassesOfWhatTheObjectCarries) {
+    FrameTime frame(0.1);
+    TestFx stopped, running;
+    stopped.running = false;
+    struct Case {
+        const char* what;
+        void (*arrange)(Object3D&, TestFx& stopped, TestFx& running, TestLayer& layer);
+        bool (*holds)(const Object3D&, const TestFx& stopped, const TestFx& running);
+    };
+    const Case cases[] = {
+        {"a current layer left from a list emptied by hand is cleared",
+         [](Object3D& o, TestFx&, TestFx&, TestLayer& layer) { o.currentLayer = &layer; },
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.currentLayer == nullptr; }},
+        {"a layer that has ended is dropped",
+         [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.AddModelLayer("shield", 0.05f); },
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.modelLayers.empty(); }},
+        {"a layer still running stays", [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.AddModelLayer("shield", 5); },
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.modelLayers.size() == 1u; }},
+        {"a stopped effect is released, a running one follows the object",
+         [](Object3D& o, TestFx& s, TestFx& r, TestLayer&) {
+             o.AttachEffect(&s, nullptr, 0);
+             o.AttachEffect(&r, nullptr, 1);
+         },
+         [](const Object3D& o, const TestFx& s, const TestFx& r) {
+             return o.attachedEffects.size() == 1u && s.autoDelete && r.position.x == 4 && r.position.y == 1;
+         }},
+        {"a sound the sound system no longer has is forgotten",
+         [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.sounds = {424242}; },
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.sounds.empty(); }},
+    };
+    for (const Case& c : cases) {
+        Object3D object;
+        stopped.autoDelete = running.autoDelete = true;
+        running.position = {};
+        c.arrange(object, stopped, running, shield);
+        object.Place(4, 0, 0);
+        object.Update();
+        EXPECT_TRUE(c.holds(object, stopped, running)) << c.what;
+        object.ClearAttachedEffects();
+    }
+}
+
 TEST_F(AttachmentsTest, EffectsLeaveWhenDoneOrLongOffScreen) {
     Object3D object;
     TestFx a, b, c;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "../models/ModelFixtures.h"
@@ -229,4 +230,51 @@ TEST_F(Object3DModelTest, RestoredAnimationDoesNotReplayPassedEvents) {
     restored.AdvanceAnimation();
     EXPECT_EQ(restored.spin, 0) << "the rotate event at 0.25 s had passed when the game was saved";
     EXPECT_NEAR(restored.model->channels[0].time, 0.5f, 1e-4f);
+}
+
+// A model follows its object's walker; while the walker stands still the update keeps the model's place and its
+// world matrix, and the matrix kept is the one made afresh. A height offset changed by hand, or a walker
+// moved, still places the model at the next update.
+TEST_F(Object3DModelTest, TheModelFollowsTheWalkerAndKeepsItsMatrixStandingStill) {
+    TestLocation location;
+    location.hasGround = true;
+    location.groundHeight = 2;
+    Object3D object;
+    LoadDefinition(object, "(model \"m\\\\chain.mdl\")");
+    object.location = &location;
+    object.PlaceOnArea({10, 0, 20}, false);
+    ASSERT_NE(object.walker, nullptr);
+    object.Update();
+    const Vector3 standing = object.model->GetWorldMatrix().t;
+    object.Update();
+    EXPECT_TRUE(object.model->worldMatrixValid) << "standing still: the matrix is kept";
+    const Matrix4x3 kept = object.model->GetWorldMatrix();
+    object.model->worldMatrixValid = false;
+    const Matrix4x3 fresh = object.model->GetWorldMatrix();
+    EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0) << "the kept matrix is the one made afresh";
+
+    struct Case {
+        const char* what;
+        void (*change)(Object3D&);
+        Vector3 model;
+    };
+    const Case cases[] = {
+        {"a walker moved",
+         [](Object3D& o) {
+             o.walker->position = {15, 2, 20};
+         },
+         {15, 2, 20}},
+        {"a height offset set by hand", [](Object3D& o) { o.heightOffset = 3; }, {15, 5, 20}},
+        {"standing still again", [](Object3D&) {}, {15, 5, 20}},
+    };
+    for (const Case& c : cases) {
+        c.change(object);
+        object.Update();
+        EXPECT_EQ(object.model->position.x, c.model.x) << c.what;
+        EXPECT_EQ(object.model->position.y, c.model.y) << c.what;
+        EXPECT_EQ(object.model->position.z, c.model.z) << c.what;
+        const Vector3 t = object.model->GetWorldMatrix().t;
+        EXPECT_NEAR(t.x - standing.x, c.model.x - 10, 1e-4f) << c.what << ": the matrix moved with the model";
+        EXPECT_NEAR(t.y - standing.y, c.model.y - 2, 1e-4f) << c.what;
+    }
 }

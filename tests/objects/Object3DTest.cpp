@@ -95,6 +95,29 @@ TEST(Object3DPlacement, BoxRadiiAndPoints) {
     EXPECT_FALSE(object.RayTest({0, 1, -10}, {0, 1, 10}, &hit, &distance)) << "nothing nearer than 9";
 }
 
+// The box's height and foot radius are taken again whenever one of the corners they come from changes,
+// however it changed; a change to another corner leaves them.
+TEST(Object3DPlacement, BoundsFollowTheCornersTheyComeFrom) {
+    struct Case {
+        int corner;
+        Vector3 moved;
+        float height, footRadius;
+    };
+    // A 2 x 2 x 2 box on the ground: corner 0 is its low near corner, 2 the low far one, 6 the high far one.
+    for (const Case& c : {Case{6, {1, 4, 1}, 4, 1.41421f}, Case{2, {3, 0, 3}, 3.46410f, 2.82843f},
+                          Case{0, {-3, 0, -3}, 2, 2.82843f}, Case{5, {9, 9, 9}, 2, 1.41421f}}) {
+        BoxObject object;
+        object.boxMin = {-1, 0, -1};
+        object.boxMax = {1, 2, 1};
+        object.ComputeBoxCorners();
+        object.UpdateBoundsData();
+        object.boxCorners[c.corner] = c.moved;
+        object.UpdateBoundsData();
+        EXPECT_NEAR(object.boxHeight, c.height, 1e-4f) << "corner " << c.corner;
+        EXPECT_NEAR(object.cylinderRadius, c.footRadius, 1e-4f) << "corner " << c.corner;
+    }
+}
+
 TEST(Object3DPlacement, PlaceOnAreaKeepsOrMakesAWalker) {
     TestLocation location;
     location.groundHeight = 2;

@@ -380,8 +380,9 @@ private:
     // Walks to the errand's point with kStateGoing; idle (the queue cleared) when no walk starts.
     bool StartErrand(const Vector3& point);
 
-    CommandQueue commands;
+    // The mind before the queue: the queue's ring is large, and every update reads both.
     std::unique_ptr<Ai> ai;
+    CommandQueue commands;
 };
 
 // The index of an energy type name: 0, 1, 2 for "en1", "en2", "en3" (any case), 4 for others and none.

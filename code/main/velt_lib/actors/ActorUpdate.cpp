@@ -35,7 +35,7 @@ bool ModelAnimating(const ModelInstance* model) { return model && model->IsAnima
 // ---- the frame ----
 
 void Actor::Update() {
-    TakeTraceRequest();
+    if (traceRequested) TakeTraceRequest();
     const float frame = static_cast<float>(frameClock.actFrameTime);
     if (ai && animSpeedFactor > 0.05f) ai->Advance(frame);
     RefreshCharacteristics();
@@ -339,7 +339,8 @@ bool Actor::UpdatesWhenHidden() const {
 // ---- the command queue ----
 
 void Actor::RunCommandQueue() {
-    if (state & kStateDead) return;
+    // Most actors have nothing queued most of the time.
+    if ((state & kStateDead) || commands.IsEmpty()) return;
     commands.Run(*this);
 }
 

@@ -171,56 +171,48 @@ void Ai::Tick(float dt) {
     thinkDelay = RandomFloat(1, 5) * updateTime;
 }
 
-GameObject* Ai::HearingScan() const {
-    Location* location = LocationOf(owner);
+HearingTest::HearingTest(const Ai& ai)
+    : owner(&ai.Owner()),
+      location(LocationOf(ai.Owner())),
+      ignoreHologramsTime(ai.ignoreHologramsTime),
+      mask(static_cast<uint32_t>(ai.enemyMask)),
+      nearest(std::numeric_limits<float>::infinity()) {
+    const float reach = ai.hearDist;
     // A hearing distance from data that is no distance hears nothing.
-    if (!location || enemyMask == 0 || !(hearDist >= 0) || !std::isfinite(hearDist)) return nullptr;
-    const Vector3 at = owner.GetPosition();
-    const Vector3 reach{hearDist, hearDist, hearDist};
-    struct Scan {
-        const Actor* owner;
-        float ignoreHologramsTime;
-        uint32_t mask;
-        Vector3 at, low, high;
-        GameObject* winner;
-        float nearest;
-    } scan{&owner,
-           ignoreHologramsTime,
-           static_cast<uint32_t>(enemyMask),
-           at,
-           at - reach,
-           at + reach,
-           nullptr,
-           std::numeric_limits<float>::infinity()};
-    // An object filed in several buckets comes once for each: the nearest is the same, and ties go to the
-    // lower id, so the answer does not depend on the buckets' order.
+    listens = location && mask != 0 && reach >= 0 && std::isfinite(reach);
+    if (!listens) return;
+    at = owner->GetPosition();
+    low = at - Vector3{reach, reach, reach};
+    high = at + Vector3{reach, reach, reach};
+}
+
+void HearingTest::Consider(GameObject* object) {
+    if (!(object->kind & mask) || object == owner) return;
+    // The buckets hold objects beyond the box's edge: the box itself decides.
+    const Vector3 p = object->GetPosition();
+    if (!(p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y && p.z >= low.z && p.z <= high.z)) return;
+    // Squared: the same order without a root for every candidate.
+    const Vector3 d = p - at;
+    const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (!(distance < nearest || (distance == nearest && winner && object->id.Value() < winner->id.Value()))) return;
+    // The dearer tests only for one that would win: the answer is the same.
+    if ((object->kind & kKindHologram) && (ignoreHologramsTime > 0 || owner->resistHiTech)) return;
+    if (!owner->resistHiTech) {
+        const auto* body = dynamic_cast<const Object3D*>(object);
+        if (body && body->IsFadedOut()) return;
+    }
+    nearest = distance;
+    winner = object;
+}
+
+GameObject* Ai::HearingScan() const {
+    HearingTest test(*this);
+    if (!test.Listens()) return nullptr;
+    // An object filed in several buckets comes once for each: the test's answer does not change.
     VisitGameObjectsInBox(
-        location->Grid(), scan.low, scan.high,
-        [](GameObject* object, void* data) {
-            Scan& s = *static_cast<Scan*>(data);
-            if (!(object->kind & s.mask) || object == s.owner) return;
-            // The buckets hold objects beyond the box's edge: the box itself decides.
-            const Vector3 p = object->GetPosition();
-            if (!(p.x >= s.low.x && p.x <= s.high.x && p.y >= s.low.y && p.y <= s.high.y && p.z >= s.low.z &&
-                  p.z <= s.high.z))
-                return;
-            // Squared: the same order without a root for every candidate.
-            const Vector3 d = p - s.at;
-            const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
-            if (!(distance < s.nearest ||
-                  (distance == s.nearest && s.winner && object->id.Value() < s.winner->id.Value())))
-                return;
-            // The dearer tests only for one that would win: the answer is the same.
-            if ((object->kind & kKindHologram) && (s.ignoreHologramsTime > 0 || s.owner->resistHiTech)) return;
-            if (!s.owner->resistHiTech) {
-                const auto* body = dynamic_cast<const Object3D*>(object);
-                if (body && body->IsFadedOut()) return;
-            }
-            s.nearest = distance;
-            s.winner = object;
-        },
-        &scan);
-    return scan.winner;
+        test.Where()->Grid(), test.Low(), test.High(),
+        [](GameObject* object, void* data) { static_cast<HearingTest*>(data)->Consider(object); }, &test);
+    return test.Winner();
 }
 
 void Ai::Think(float elapsed) {

@@ -20,6 +20,36 @@ struct ParconList;
 // The script switch AiWalking: while off, no AI patrols or wanders.
 extern uint8_t aiWalkingEnabled;
 
+class Ai;
+class Location;
+
+// One hearing scan: the test each candidate object passes and the answer so far. A candidate is heard when it
+// is of the kinds the mind hates, not its owner, inside the hearing box, and not a hologram the mind ignores
+// or a body faded out; the nearest heard wins, ties going to the lower id, so the answer is the same in
+// whatever order, and however often, the candidates come.
+class HearingTest {
+public:
+    explicit HearingTest(const Ai& ai);
+    // False when the mind hears nothing at all (no location, no hated kinds, no hearing distance).
+    bool Listens() const { return listens; }
+    // The location the owner stands in; null when none.
+    Location* Where() const { return location; }
+    const Vector3& Low() const { return low; }
+    const Vector3& High() const { return high; }
+    void Consider(GameObject* object);
+    GameObject* Winner() const { return winner; }
+
+private:
+    const Actor* owner;
+    Location* location;
+    bool listens = false;
+    float ignoreHologramsTime = 0;
+    uint32_t mask = 0;
+    Vector3 at, low, high;
+    GameObject* winner = nullptr;
+    float nearest;
+};
+
 // The wander settings (the AI file's "walkWherever" list).
 struct AiWander {
     float areaRadius = 100;
@@ -116,7 +146,8 @@ public:
     void SaveState(AiState& out) const;
     void RestoreState(const AiState& in);
 
-    // The object the hearing scan picks (the nearest of the kinds in enemyMask), or null.
+    // The object the hearing scan picks (the nearest of the kinds in enemyMask), or null: the hearing test over
+    // the location's buckets under the hearing box.
     GameObject* HearingScan() const;
 
     Actor& Owner() const { return owner; }

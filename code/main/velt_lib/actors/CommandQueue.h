@@ -91,7 +91,8 @@ private:
     // Answers whether the current wait has finished (and decreases a delay that has not).
     bool IsWaitDone(CommandRunner& runner);
 
-    alignas(4) unsigned char ring[kRingSize] = {};
+    // The positions first and the ring last: every update reads the positions, and the ring would put 16 KB
+    // between them and the owner's other fields.
     int32_t readOffset = 0;
     int32_t writeOffset = 0;
     int32_t wrapOffset = kRingSize;
@@ -100,4 +101,5 @@ private:
     // Script texts by the key their record holds; the ring stays plain data.
     std::map<int32_t, std::string> texts;
     int32_t nextTextKey = 1;
+    alignas(4) unsigned char ring[kRingSize] = {};
 };

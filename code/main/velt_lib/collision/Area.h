@@ -118,8 +118,7 @@ public:
     PathPos* pWalkers = nullptr;
 };
 
-// Walk-area build: x, y and z exactly equal; the distance between two points.
-inline bool Vec3Equal(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+// Walk-area build: the distance between two points (Vec3Equal, exact equality, is with Vector3).
 float Vec3Distance(const Vector3& a, const Vector3& b);
 // Links p and q across every edge they share: each edge of p without a neighbour, in order, takes the
 // first edge of q running between the same two positions the other way (q's neighbour there is

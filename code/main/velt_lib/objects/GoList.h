@@ -137,6 +137,8 @@ public:
     GameObject* RestoreObject(const StateRecord& record);
 
     const GoSlot& Slot(int i) const { return slots[i]; }
+    // One past the highest slot filled: a pass over every object stops there.
+    int SlotsEnd() const { return slotsEnd; }
     int Count3D() const { return count3D; }
     GameObject* Entry3D(int i) const { return list3D[i]; }
     int CountActors() const { return countActors; }

@@ -131,6 +131,8 @@ public:
     void Place(float x, float y, float z) override;
     void PlaceOnArea(const Vector3& point, bool keepExact);
     void UpdateTransform();
+    // Where the model stands: the position raised by the height offset and the floating.
+    Vector3 ModelPlace() const;
     void SetAngle(float degrees);
     void RotateBy(float degrees);
     void TurnToward(const Vector3& point);
@@ -275,75 +277,80 @@ public:
     const ObjectAttachments& Attached() const { return attached; }
 
     // ---- members ----
+    // Those the per-frame update does not read first; then, together, those it reads for every object (a
+    // game has hundreds of objects, and an update spread over the whole object misses the cache on each).
     EventHandler mouseOverHandler, mouseClickHandler, takeHandler, throwEndHandler, throwUpdateHandler, animEndHandler;
-    ModelInstance* model = nullptr;
-    Vector3 previousPosition;
     uint8_t takeable = 0;
     int32_t shadowKind = 0;
     float shadowSize = 0;
-    uint8_t relinkRequested = 1;
-    std::vector<AttachedFx> attachedEffects;
-    std::vector<StaticFx> staticEffects;
     std::vector<ParticleDef> particleDefs;
-    float heightOffset = 0;
     int32_t byteAlpha = 255;
-    float removeLimit = 0;
     float baseAlpha = 1, alpha = 1;
-    Vector3 boxCorners[8];
-    uint8_t onScreen = 0;
     char animName[kMaxAnimName + 1] = {};
     float animLimit = 0, animSpeed = 0;
     Vector3 direction{0, 0, 1};
-    Vector3 position;
     Vector3 screenPoint;
     Vector3 facing{0, 0, 1};
     Vector3 up{0, 1, 0};
     float angle = 0;
     float scale = 1;
     int32_t screenX = 0;
-    float timeOffScreen = 0;
-    float spin = 0;
     float angleUp = 0;
-    float boxHeight = 0;
-    float bucketRadius = 0, cylinderRadius = 0, collisionRadius = 0;
     float collisionRadiusFactor = 0.7f;
     float cylinderRadiusFactor = 1.0f;
-    std::vector<int> sounds;  // ascending
     float walkerRadius = 0;
-    WalkerView* walker = nullptr;  // the location's
     std::optional<std::string> standardAnim;
     uint8_t drawsShadow = 1;
+    Vector3 lightDirection;
+    // What the update reads every frame.
+    ModelInstance* model = nullptr;
+    WalkerView* walker = nullptr;  // the location's
+    Vector3 position;
+    Vector3 previousPosition;
+    float heightOffset = 0;
+    float removeLimit = 0;
+    float spin = 0;
+    float timeOffScreen = 0;
+    float animSpeedFactor = 1;
+    uint8_t relinkRequested = 1;
+    uint8_t onScreen = 0;
     uint8_t shadowThisFrame = 0;
+    std::vector<AttachedFx> attachedEffects;
+    std::vector<StaticFx> staticEffects;
+    std::vector<int> sounds;                   // ascending
     std::vector<ModelLayerRef> modelLayers;    // sorted by layer name without regard to case
     ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none
-    Vector3 lightDirection;
-    float animSpeedFactor = 1;
+    float boxHeight = 0;
+    float bucketRadius = 0, cylinderRadius = 0, collisionRadius = 0;
+    Vector3 boxCorners[8];
 
 protected:
     void DeleteWalker();
 
 private:
-    ObjectThrow flight;
-    ObjectAttachments attached;
-    ObjectFloating floating;
-    ObjectFade alphaFade, factorFade;
+    // The corners the box's centre, height, axis and foot radius were last taken from, byte for byte: beside
+    // the corners, which every update compares with them.
+    Vector3 boundsCorners[3];
+    float boxFootRadius = 0;
+    uint8_t boundsTaken = 0;
+    uint8_t animateInUpdate = 0;  // the update advances the animation until it stops
+    Vector3 boxCentre, boxAxis{0, 1, 0};
     float removeElapsed = 0;  // seconds counted toward removeLimit
     // The animation speed fade: the factor it runs toward (-1: none), the seconds it takes, and how long
     // the factor is held before it runs back to 1.
     float speedTarget = -1, speedChangeTime = 1, speedHoldTime = 0;
     Vector3 framePosition;  // where the last update left the object; previousPosition is the one before
+    ObjectFade alphaFade, factorFade;
+    ObjectThrow flight;
+    ObjectFloating floating;
+    // Read by the update only for an object on screen, or not at all.
+    ObjectAttachments attached;
     std::vector<EffectClassRef> effectClasses;
     uint8_t blendedModel = 0;  // the model has alpha-sorted submeshes
     float alphaFactor = 1;     // the current model layer's factor on the alpha
     float groundRect[4] = {};  // min x, min z, max x, max z
     int32_t screenY = 0;
-    Vector3 boxCentre, boxAxis{0, 1, 0};
-    // The corners the box's centre, height, axis and foot radius were last taken from, byte for byte.
-    Vector3 boundsCorners[3];
-    float boxFootRadius = 0;
-    uint8_t boundsTaken = 0;
     int32_t animCode = 0;
-    uint8_t animateInUpdate = 0;  // the update advances the animation until it stops
 };
 
 // Builds the method table of Object3D once.

@@ -23,8 +23,10 @@ Vector3 Midpoint(const Vector3& a, const Vector3& b) { return (a + b) * 0.5f; }
 
 }  // namespace
 
+Vector3 Object3D::ModelPlace() const { return position + Vector3{0, heightOffset + floating.Offset(), 0}; }
+
 void Object3D::UpdateTransform() {
-    const Vector3 p = position + Vector3{0, heightOffset + floating.Offset(), 0};
+    const Vector3 p = ModelPlace();
     if (model) {
         MoveAttachedEffects(p - model->position);
         model->position = p;
@@ -160,6 +162,9 @@ void Object3D::DeleteWalker() {
 void Object3D::FollowWalker() {
     if (!walker) return;
     position = walker->position;
+    // An object standing still keeps its model where it stands, and the model's world matrix with it (every
+    // other change of the matrix's parts marks it itself); a map icon is placed every time.
+    if (!mapIcon.pTexture && (!model || Vec3Equal(model->position, ModelPlace()))) return;
     UpdateTransform();
 }
 
@@ -247,9 +252,11 @@ Vector3 Object3D::BoxPointAt(float t) const {
 
 void Object3D::UpdateBoundsData() {
     // Every frame asks, but the corners change only when they are computed again (or set by hand): the
-    // roots are taken again only then.
-    const Vector3 used[3] = {boxCorners[0], boxCorners[2], boxCorners[6]};
-    if (!boundsTaken || std::memcmp(used, boundsCorners, sizeof used) != 0) {
+    // roots are taken again only then. Compared where they lie, without copying them first.
+    const auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (!boundsTaken || !same(boxCorners[0], boundsCorners[0]) || !same(boxCorners[2], boundsCorners[1]) ||
+        !same(boxCorners[6], boundsCorners[2])) {
+        const Vector3 used[3] = {boxCorners[0], boxCorners[2], boxCorners[6]};
         boxCentre = Midpoint(boxCorners[0], boxCorners[6]);
         const Vector3 lower = Midpoint(boxCorners[0], boxCorners[2]);
         Vector3 axis = boxCentre - lower;

@@ -64,7 +64,7 @@ void Object3D::Update() {
     }
     UpdateTrajectory();
     UpdateVisibility();
-    FollowWalker();
+    if (walker) FollowWalker();
     if (onScreen) {
         if (model && attached.AnySlotInUse()) {
             for (int i = 0; i < kParticleSlots; ++i) {
@@ -82,14 +82,16 @@ void Object3D::Update() {
         UpdateRectLinks();
         relinkRequested = 0;
     }
-    UpdateAttachedEffects();
-    UpdateStaticFx();
+    // Most objects carry no effects, sounds or layers: those passes are not even entered for them. (A layer
+    // list emptied elsewhere still has its current layer cleared by one more pass.)
+    if (!attachedEffects.empty()) UpdateAttachedEffects();
+    if (!staticEffects.empty()) UpdateStaticFx();
     if (!onScreen) {
         timeOffScreen += t;
         shadowThisFrame = 0;
     }
-    UpdateSounds();
-    UpdateModelLayers();
+    if (!sounds.empty()) UpdateSounds();
+    if (!modelLayers.empty() || currentLayer) UpdateModelLayers();
     if (!onScreen && UpdatesWhenHidden()) {
         UpdateShadow();
         if (model && model->verticesDirty) model->FillVertexBuffers();

@@ -27,20 +27,7 @@ namespace {
 constexpr int kSide = 8;
 constexpr float kSquare = 20;
 
-// A 4 x 4 top-down 32-bit TGA whose texels all differ: a layer drawn with wrong coordinates shows.
-std::string PatternTga(uint32_t base, uint8_t alpha) {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = 4;
-    bytes[14] = 4;
-    bytes[16] = 32;
-    bytes[17] = 8 | 0x20;
-    for (int i = 0; i < 16; ++i) {
-        const uint32_t argb = (uint32_t{alpha} << 24) | ((base + 0x0F0B07u * static_cast<uint32_t>(i)) & 0xFFFFFF);
-        for (int shift : {0, 8, 16, 24}) bytes += static_cast<char>((argb >> shift) & 0xFF);
-    }
-    return bytes;
-}
+using fixtures::PatternTga;
 
 // A flat plate of model space (z up) over the square, raised a little: the tile mesh of one square, in the
 // see-through texture glass.

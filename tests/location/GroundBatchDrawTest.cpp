@@ -102,13 +102,20 @@ protected:
 
     // The ground pass, then a quad over the middle in whatever blending and texture the pass left; the whole
     // frame read back.
-    std::vector<uint32_t> Frame(bool batched) {
+    // With water, the water pass follows in the frame's states for it: blended, no depth written, both sides.
+    std::vector<uint32_t> Frame(bool batched, bool water) {
         location.groundBatching = batched;
         pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         EXPECT_TRUE(pDevice->BeginScene());
         SetBlendingString("1 0");
         pDevice->SetTexture(0, 0);
         location.RenderTerrain(0);
+        if (water) {
+            SetRenderStateString("zw0 cm0");
+            SetBlendingString("sa 1-sa");
+            location.RenderTerrain(1);
+            SetRenderStateString("zw1 cm1");
+        }
         const uint32_t colours[4] = {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF};
         const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
         DrawQuadColorsUvFlipped({-10, 40, -10}, {10, 40, -10}, {10, 40, 10}, {-10, 40, 10}, colours, uv);
@@ -130,9 +137,9 @@ protected:
     }
 
     // Frames of both ways match, and the ground covers most of the view in several colours.
-    void ExpectSameFrames() {
-        const std::vector<uint32_t> one = Frame(false);
-        const std::vector<uint32_t> batched = Frame(true);
+    void ExpectSameFrames(bool water = false) {
+        const std::vector<uint32_t> one = Frame(false, water);
+        const std::vector<uint32_t> batched = Frame(true, water);
         ASSERT_EQ(one.size(), batched.size());
         ASSERT_FALSE(one.empty());
         size_t differing = 0, first = 0, ground = 0;
@@ -184,6 +191,39 @@ TEST_F(GroundBatchDrawTest, SquaresWithTileMeshesDrawInTheirPlaceBetweenGathered
     LoadPendingTextures();
     location.Grid().terrainTree->SetCulled(1);
     ExpectSameFrames();
+}
+
+TEST_F(GroundBatchDrawTest, WaterSquaresDrawTheSamePixelsAsSquareBySquare) {
+    // Two level pools, the farther one higher so that it shows over the nearer one's far edge, and water
+    // over sharp ridges between them (squares that are not level, drawn on their own between gathered ones);
+    // the water picture over the colour.
+    auto& grid = location.Grid();
+    for (auto& v : grid.vertices) {
+        v->heightSteps = static_cast<int8_t>((v->column + v->row) % 2 * 9 - 3);
+        if (v->column <= 4 && v->row <= 4) v->heightSteps = -1;
+        if (v->column >= 4 && v->row >= 4) v->heightSteps = -4;
+        v->UpdateHeight();
+    }
+    for (auto& rect : grid.rects) {
+        rect->UpdateCorners();
+        const bool high = rect->column < 4 && rect->row < 4, low = rect->column >= 4 && rect->row >= 4;
+        if (!high && !low && (rect->column + rect->row) % 3 == 0) continue;
+        rect->hasWater = 2;
+        rect->waterLevel = static_cast<int8_t>(high ? 1 : low ? -2 : rect->minStep + 3);
+        rect->UpdateWaterCorners();
+        rect->UpdateBounds();
+    }
+    location.Water().waterTextures[0] = textures[2];
+    location.Water().numWaterTextures = 1;
+    location.Water().waterTextureIndex = 0;
+    location.Water().waterColorLow = 0x9020A0F0;
+    location.Water().waterColorHigh = 0x60F0F0A0;
+    const uint32_t savedDetail = fxDetailFlags;
+    for (uint32_t detail : {1u, 0u}) {
+        fxDetailFlags = detail;  // with and without the water picture
+        ExpectSameFrames(true);
+    }
+    fxDetailFlags = savedDetail;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,20 +119,7 @@ protected:
         const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
         DrawQuadColorsUvFlipped({-10, 40, -10}, {10, 40, -10}, {10, 40, 10}, {-10, 40, 10}, colours, uv);
         pDevice->EndScene();
-        std::vector<uint32_t> pixels;
-        Bitmap b;
-        if (!pDevice->LockBackBuffer(&b, false)) {
-            ADD_FAILURE() << "back buffer not lent";
-            return pixels;
-        }
-        for (uint32_t y = 0; y < b.sy; ++y)
-            for (uint32_t x = 0; x < b.sx; ++x) {
-                uint32_t value = 0;
-                std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
-                pixels.push_back(value & 0xFFFFFF);
-            }
-        pDevice->UnlockBackBuffer();
-        return pixels;
+        return devtest::ReadBackBufferRgb(pDevice);
     }
 
     // Frames of both ways match, and the ground covers most of the view in several colours.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -159,20 +158,7 @@ protected:
         SetRenderStateString("cm1 zw1 zf1");
         location.Render();
         pDevice->EndScene();
-        std::vector<uint32_t> pixels;
-        Bitmap b;
-        if (!pDevice->LockBackBuffer(&b, false)) {
-            ADD_FAILURE() << "back buffer not lent";
-            return pixels;
-        }
-        for (uint32_t y = 0; y < b.sy; ++y)
-            for (uint32_t x = 0; x < b.sx; ++x) {
-                uint32_t value = 0;
-                std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
-                pixels.push_back(value & 0xFFFFFF);
-            }
-        pDevice->UnlockBackBuffer();
-        return pixels;
+        return devtest::ReadBackBufferRgb(pDevice);
     }
 
     static size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, size_t* first) {

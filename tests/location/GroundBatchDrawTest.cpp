@@ -17,6 +17,7 @@
 #include "location/RectMesh.h"
 #include "models/ModelCache.h"
 #include "support/ImageFixtures.h"
+#include "support/LayeredHills.h"
 #include "support/Mdl2Writer.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
@@ -46,34 +47,9 @@ class GroundBatchDrawTest : public devtest::EngineDrawingTest {
 protected:
     void SetUp() override {
         EngineDrawingTest::SetUp();
-        const char* names[] = {"t/a.tga", "t/b.tga", "t/c.tga", "t/d.tga"};
-        const uint32_t bases[] = {0x802010, 0x108020, 0x201080, 0x606060};
-        const uint8_t alphas[] = {0xFF, 0x90, 0x60, 0xC0};
-        for (int i = 0; i < 4; ++i) ScratchDirectory::Write(names[i], PatternTga(bases[i], alphas[i]));
-        for (const char* name : {"t\\a", "t\\b", "t\\c", "t\\d"}) textures.push_back(textureCache.Get(0, name));
-        LoadPendingTextures();
+        textures = devtest::LayerTextures();
         for (TextureEntry* t : textures) ASSERT_NE(t->texture, 0u);
-
-        location.CreateGrid(kSide, kSide, kSquare, kSquare, 0.05f);  // height steps of 4 units
-        // Hills: ridges and hollows, so that from a slant nearer squares hide parts of farther ones.
-        for (auto& v : location.Grid().vertices) {
-            v->heightSteps = static_cast<int8_t>((v->column * 5 + v->row * 3) % 7 - (v->row % 3) * 2);
-            v->UpdateHeight();
-            v->color = 0xFF000000u | (0x40u + 0x17u * static_cast<uint32_t>(v->column)) << 16 |
-                       (0xFFu - 0x11u * static_cast<uint32_t>(v->row)) << 8 | 0xC0u;
-        }
-        // One to four layers a square, the textures taken round in different steps; every fifth square has
-        // only its base.
-        int n = 0;
-        for (auto& rect : location.Grid().rects) {
-            const int layers = n % 5 == 0 ? 1 : 1 + n % 4;
-            for (int layer = 0; layer < layers; ++layer) {
-                rect->layers[layer] = textures[static_cast<size_t>((n + 3 * layer) % 4)];
-                TerrainRect::SetLayerRotation(rect->layerUvs[layer], (n + layer) % 4);
-            }
-            rect->UpdateCorners();
-            ++n;
-        }
+        devtest::MakeLayeredHills(location, kSide, kSquare, textures);
         location.Grid().terrainTree->SetCulled(1);
         // The game's state: textures and alphas modulated by the vertex colours, back faces culled (the
         // ground faces up in its winding), no lighting, depth on.
@@ -195,7 +171,7 @@ TEST_F(GroundBatchDrawTest, WaterSquaresDrawTheSamePixelsAsSquareBySquare) {
         const bool high = rect->column < 4 && rect->row < 4, low = rect->column >= 4 && rect->row >= 4;
         if (!high && !low && (rect->column + rect->row) % 3 == 0) continue;
         rect->hasWater = 2;
-        rect->waterLevel = static_cast<int8_t>(high ? 1 : low ? -2 : rect->minStep + 3);
+        rect->waterLevel = static_cast<int8_t>(high ? 1 : low ? -2 : rect->minStep + 1);
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
     }

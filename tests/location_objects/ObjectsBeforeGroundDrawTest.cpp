@@ -18,6 +18,7 @@
 #include "location_objects/LocationModel.h"
 #include "models/ModelCache.h"
 #include "support/ImageFixtures.h"
+#include "support/LayeredHills.h"
 #include "support/Mdl2Writer.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
@@ -54,12 +55,8 @@ protected:
         locationRenderEnabled = view3DShown = 1;
         locationEditorEnabled = 0;
 
-        const char* names[] = {"t/a.tga", "t/b.tga", "t/c.tga", "t/d.tga"};
-        const uint32_t bases[] = {0x802010, 0x108020, 0x201080, 0x606060};
-        const uint8_t alphas[] = {0xFF, 0x90, 0x60, 0xC0};
-        for (int i = 0; i < 4; ++i) ScratchDirectory::Write(names[i], PatternTga(bases[i], alphas[i]));
+        textures = devtest::LayerTextures();
         ScratchDirectory::Write("t/water.tga", PatternTga(0x3050A0, 0xA0));
-        for (const char* name : {"t\\a", "t\\b", "t\\c", "t\\d"}) textures.push_back(textureCache.Get(0, name));
         TextureEntry* water = textureCache.Get(0, "t\\water");
         textures.push_back(water);
 
@@ -74,29 +71,14 @@ protected:
                                 mdl2test::WriteMdl2({Wall("brick", -8, 0, 0), Wall("glass", 0, 8, -1)}));
         ScratchDirectory::Write("m/window.mat", "glass blendFunc src_alpha one_minus_src_alpha\n");
 
-        location.CreateGrid(kSide, kSide, kSquare, kSquare, 0.05f);  // height steps of 4 units
-        for (auto& v : location.Grid().vertices) {
-            v->heightSteps = static_cast<int8_t>((v->column * 5 + v->row * 3) % 7 - (v->row % 3) * 2);
-            v->UpdateHeight();
-            v->color = 0xFF000000u | (0x40u + 0x17u * static_cast<uint32_t>(v->column)) << 16 |
-                       (0xFFu - 0x11u * static_cast<uint32_t>(v->row)) << 8 | 0xC0u;
-        }
-        // One to four layers a square, partly see-through over the base; water on a corner of the grid.
-        int n = 0;
-        for (auto& rect : location.Grid().rects) {
-            const int layers = n % 5 == 0 ? 1 : 1 + n % 4;
-            for (int layer = 0; layer < layers; ++layer) {
-                rect->layers[layer] = textures[static_cast<size_t>((n + 3 * layer) % 4)];
-                TerrainRect::SetLayerRotation(rect->layerUvs[layer], (n + layer) % 4);
-            }
+        // Layered hills with water on a corner of the grid.
+        devtest::MakeLayeredHills(location, kSide, kSquare, textures);
+        for (auto& rect : location.Grid().rects)
             if (rect->row < 3 && rect->column < 3) {
                 rect->hasWater = 2;
                 rect->waterLevel = 2;
                 rect->UpdateWaterCorners();
             }
-            rect->UpdateCorners();
-            ++n;
-        }
         location.Water().waterTextures[0] = water;
         location.Water().numWaterTextures = 1;
         location.Water().waterTextureIndex = 0;

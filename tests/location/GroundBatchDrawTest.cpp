@@ -57,14 +57,7 @@ protected:
         pDevice->SetRenderState(kRsCullMode, kCullClockwise);
         pDevice->SetRenderState(kRsLighting, 0);
         SetRenderStateString("zw1 zf1");
-        // From above one corner, looking down across the grid at a slant, 53 degrees wide (the view's
-        // direction points back at the eye).
-        const float zNear = 3;
-        Vector3 lens{0, 0, zNear};
-        pDevice->SetProjection(false, -zNear / 2, -zNear / 2, zNear / 2, zNear / 2, 0, zNear - 1000, &lens);
-        Vector3 eye{60, 75, 60}, direction{75, 75, 75}, up{0, 1, 0};
-        direction.Normalize();
-        pDevice->SetView(&eye, &direction, &up);
+        devtest::LookAcrossHills(pDevice);
         Matrix4x3 identity = Matrix4x3::Identity();
         pDevice->SetWorldMatrix(&identity);
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device_api/RenderDevice.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
 #include "support/ImageFixtures.h"
@@ -45,6 +46,17 @@ inline void MakeLayeredHills(Location& location, int side, float square, const s
         rect->UpdateCorners();
         ++n;
     }
+}
+
+// The camera of those tests: from above one corner of an 8 x 8 grid of 20, looking down across it at a
+// slant, 53 degrees wide (the view's direction points back at the eye).
+inline void LookAcrossHills(RenderDevice* pDevice) {
+    const float zNear = 3;
+    Vector3 lens{0, 0, zNear};
+    pDevice->SetProjection(false, -zNear / 2, -zNear / 2, zNear / 2, zNear / 2, 0, zNear - 1000, &lens);
+    Vector3 eye{60, 75, 60}, direction{75, 75, 75}, up{0, 1, 0};
+    direction.Normalize();
+    pDevice->SetView(&eye, &direction, &up);
 }
 
 }  // namespace devtest

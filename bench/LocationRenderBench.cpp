@@ -1,7 +1,8 @@
 // A generated 64 x 64 location with 300 placed models, water and fog, drawn at 1024 x 768 on the real
 // device. Side by side: the location's frame (its passes, states, fog and shadows) against the same draws
 // issued raw; and, with a quarter of the location in view, the frame after the view test against one that
-// draws every square and every model.
+// draws every square and every model; the game's frame with the models drawn before the ground against after
+// it; and the water pass with its squares gathered against drawn one by one.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "graphics/Background.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
+#include "location/LocationLook.h"
 #include "location_objects/LocationModel.h"
 #include "support/ImageFixtures.h"
 #include "support/Mdl2Writer.h"
@@ -152,7 +154,42 @@ void CulledOverEverything(benchmark::State& state) {
     bench::SideBySide<Scene, GetScene, CulledFrame, LocationFrame>(state, "culledMs", "everythingMs");
 }
 
+// The game's frame (editor off) with the opaque models drawn before the ground, against after it.
+void GameFrame(Scene& s, bool objectsFirst) {
+    const uint8_t editor = locationEditorEnabled;
+    locationEditorEnabled = 0;
+    s.location->objectsBeforeGround = objectsFirst;
+    LocationFrame(s);
+    locationEditorEnabled = editor;
+}
+void ObjectsFirst(Scene& s) { GameFrame(s, true); }
+void GroundFirst(Scene& s) { GameFrame(s, false); }
+
+void ObjectsFirstOverGroundFirst(benchmark::State& state) {
+    bench::SideBySide<Scene, GetScene, ObjectsFirst, GroundFirst>(state, "objectsFirstMs", "groundFirstMs");
+}
+
+// The water pass alone over the bands of level water: its squares gathered against drawn one by one.
+void WaterFrame(Scene& s, bool gathered) {
+    ShowEverything(s);
+    Clear();
+    Location& location = *s.location;
+    location.groundBatching = gathered;
+    renderDevice->SetTexture(0, location.Water().waterTextures[0]->texture);
+    location.RenderTerrain(1);
+    location.groundBatching = true;
+    Present();
+}
+void WaterGathered(Scene& s) { WaterFrame(s, true); }
+void WaterSquareBySquare(Scene& s) { WaterFrame(s, false); }
+
+void WaterGatheredOverSquareBySquare(benchmark::State& state) {
+    bench::SideBySide<Scene, GetScene, WaterGathered, WaterSquareBySquare>(state, "gatheredMs", "squareBySquareMs");
+}
+
 BENCHMARK(FrameOverRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(CulledOverEverything)->Unit(benchmark::kMillisecond);
+BENCHMARK(ObjectsFirstOverGroundFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(WaterGatheredOverSquareBySquare)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "location/RectMesh.h"
 #include "models/ModelCache.h"
 #include "support/ImageFixtures.h"
+#include "support/LayeredHills.h"
 #include "support/Mdl2Writer.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
@@ -27,20 +27,7 @@ namespace {
 constexpr int kSide = 8;
 constexpr float kSquare = 20;
 
-// A 4 x 4 top-down 32-bit TGA whose texels all differ: a layer drawn with wrong coordinates shows.
-std::string PatternTga(uint32_t base, uint8_t alpha) {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = 4;
-    bytes[14] = 4;
-    bytes[16] = 32;
-    bytes[17] = 8 | 0x20;
-    for (int i = 0; i < 16; ++i) {
-        const uint32_t argb = (uint32_t{alpha} << 24) | ((base + 0x0F0B07u * static_cast<uint32_t>(i)) & 0xFFFFFF);
-        for (int shift : {0, 8, 16, 24}) bytes += static_cast<char>((argb >> shift) & 0xFF);
-    }
-    return bytes;
-}
+using fixtures::PatternTga;
 
 // A flat plate of model space (z up) over the square, raised a little: the tile mesh of one square, in the
 // see-through texture glass.
@@ -60,34 +47,9 @@ class GroundBatchDrawTest : public devtest::EngineDrawingTest {
 protected:
     void SetUp() override {
         EngineDrawingTest::SetUp();
-        const char* names[] = {"t/a.tga", "t/b.tga", "t/c.tga", "t/d.tga"};
-        const uint32_t bases[] = {0x802010, 0x108020, 0x201080, 0x606060};
-        const uint8_t alphas[] = {0xFF, 0x90, 0x60, 0xC0};
-        for (int i = 0; i < 4; ++i) ScratchDirectory::Write(names[i], PatternTga(bases[i], alphas[i]));
-        for (const char* name : {"t\\a", "t\\b", "t\\c", "t\\d"}) textures.push_back(textureCache.Get(0, name));
-        LoadPendingTextures();
+        textures = devtest::LayerTextures();
         for (TextureEntry* t : textures) ASSERT_NE(t->texture, 0u);
-
-        location.CreateGrid(kSide, kSide, kSquare, kSquare, 0.05f);  // height steps of 4 units
-        // Hills: ridges and hollows, so that from a slant nearer squares hide parts of farther ones.
-        for (auto& v : location.Grid().vertices) {
-            v->heightSteps = static_cast<int8_t>((v->column * 5 + v->row * 3) % 7 - (v->row % 3) * 2);
-            v->UpdateHeight();
-            v->color = 0xFF000000u | (0x40u + 0x17u * static_cast<uint32_t>(v->column)) << 16 |
-                       (0xFFu - 0x11u * static_cast<uint32_t>(v->row)) << 8 | 0xC0u;
-        }
-        // One to four layers a square, the textures taken round in different steps; every fifth square has
-        // only its base.
-        int n = 0;
-        for (auto& rect : location.Grid().rects) {
-            const int layers = n % 5 == 0 ? 1 : 1 + n % 4;
-            for (int layer = 0; layer < layers; ++layer) {
-                rect->layers[layer] = textures[static_cast<size_t>((n + 3 * layer) % 4)];
-                TerrainRect::SetLayerRotation(rect->layerUvs[layer], (n + layer) % 4);
-            }
-            rect->UpdateCorners();
-            ++n;
-        }
+        devtest::MakeLayeredHills(location, kSide, kSquare, textures);
         location.Grid().terrainTree->SetCulled(1);
         // The game's state: textures and alphas modulated by the vertex colours, back faces culled (the
         // ground faces up in its winding), no lighting, depth on.
@@ -95,14 +57,7 @@ protected:
         pDevice->SetRenderState(kRsCullMode, kCullClockwise);
         pDevice->SetRenderState(kRsLighting, 0);
         SetRenderStateString("zw1 zf1");
-        // From above one corner, looking down across the grid at a slant, 53 degrees wide (the view's
-        // direction points back at the eye).
-        const float zNear = 3;
-        Vector3 lens{0, 0, zNear};
-        pDevice->SetProjection(false, -zNear / 2, -zNear / 2, zNear / 2, zNear / 2, 0, zNear - 1000, &lens);
-        Vector3 eye{60, 75, 60}, direction{75, 75, 75}, up{0, 1, 0};
-        direction.Normalize();
-        pDevice->SetView(&eye, &direction, &up);
+        devtest::LookAcrossHills(pDevice);
         Matrix4x3 identity = Matrix4x3::Identity();
         pDevice->SetWorldMatrix(&identity);
     }
@@ -115,37 +70,31 @@ protected:
 
     // The ground pass, then a quad over the middle in whatever blending and texture the pass left; the whole
     // frame read back.
-    std::vector<uint32_t> Frame(bool batched) {
+    // With water, the water pass follows in the frame's states for it: blended, no depth written, both sides.
+    std::vector<uint32_t> Frame(bool batched, bool water) {
         location.groundBatching = batched;
         pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         EXPECT_TRUE(pDevice->BeginScene());
         SetBlendingString("1 0");
         pDevice->SetTexture(0, 0);
         location.RenderTerrain(0);
+        if (water) {
+            SetRenderStateString("zw0 cm0");
+            SetBlendingString("sa 1-sa");
+            location.RenderTerrain(1);
+            SetRenderStateString("zw1 cm1");
+        }
         const uint32_t colours[4] = {0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF, 0x80FFFFFF};
         const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
         DrawQuadColorsUvFlipped({-10, 40, -10}, {10, 40, -10}, {10, 40, 10}, {-10, 40, 10}, colours, uv);
         pDevice->EndScene();
-        std::vector<uint32_t> pixels;
-        Bitmap b;
-        if (!pDevice->LockBackBuffer(&b, false)) {
-            ADD_FAILURE() << "back buffer not lent";
-            return pixels;
-        }
-        for (uint32_t y = 0; y < b.sy; ++y)
-            for (uint32_t x = 0; x < b.sx; ++x) {
-                uint32_t value = 0;
-                std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
-                pixels.push_back(value & 0xFFFFFF);
-            }
-        pDevice->UnlockBackBuffer();
-        return pixels;
+        return devtest::ReadBackBufferRgb(pDevice);
     }
 
     // Frames of both ways match, and the ground covers most of the view in several colours.
-    void ExpectSameFrames() {
-        const std::vector<uint32_t> one = Frame(false);
-        const std::vector<uint32_t> batched = Frame(true);
+    void ExpectSameFrames(bool water = false) {
+        const std::vector<uint32_t> one = Frame(false, water);
+        const std::vector<uint32_t> batched = Frame(true, water);
         ASSERT_EQ(one.size(), batched.size());
         ASSERT_FALSE(one.empty());
         size_t differing = 0, first = 0, ground = 0;
@@ -197,6 +146,39 @@ TEST_F(GroundBatchDrawTest, SquaresWithTileMeshesDrawInTheirPlaceBetweenGathered
     LoadPendingTextures();
     location.Grid().terrainTree->SetCulled(1);
     ExpectSameFrames();
+}
+
+TEST_F(GroundBatchDrawTest, WaterSquaresDrawTheSamePixelsAsSquareBySquare) {
+    // Two level pools, the farther one higher so that it shows over the nearer one's far edge, and water
+    // over sharp ridges between them (squares that are not level, drawn on their own between gathered ones);
+    // the water picture over the colour.
+    auto& grid = location.Grid();
+    for (auto& v : grid.vertices) {
+        v->heightSteps = static_cast<int8_t>((v->column + v->row) % 2 * 9 - 3);
+        if (v->column <= 4 && v->row <= 4) v->heightSteps = -1;
+        if (v->column >= 4 && v->row >= 4) v->heightSteps = -4;
+        v->UpdateHeight();
+    }
+    for (auto& rect : grid.rects) {
+        rect->UpdateCorners();
+        const bool high = rect->column < 4 && rect->row < 4, low = rect->column >= 4 && rect->row >= 4;
+        if (!high && !low && (rect->column + rect->row) % 3 == 0) continue;
+        rect->hasWater = 2;
+        rect->waterLevel = static_cast<int8_t>(high ? 1 : low ? -2 : rect->minStep + 1);
+        rect->UpdateWaterCorners();
+        rect->UpdateBounds();
+    }
+    location.Water().waterTextures[0] = textures[2];
+    location.Water().numWaterTextures = 1;
+    location.Water().waterTextureIndex = 0;
+    location.Water().waterColorLow = 0x9020A0F0;
+    location.Water().waterColorHigh = 0x60F0F0A0;
+    const uint32_t savedDetail = fxDetailFlags;
+    for (uint32_t detail : {1u, 0u}) {
+        fxDetailFlags = detail;  // with and without the water picture
+        ExpectSameFrames(true);
+    }
+    fxDetailFlags = savedDetail;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "device_api/RenderDevice.h"
 #include "platform/window/Window.h"
@@ -62,6 +63,24 @@ inline uint32_t ReadSurfaceValue(RenderDevice* pDevice, bool depth, int x, int y
     else
         pDevice->UnlockBackBuffer();
     return value;
+}
+
+// The whole back buffer, row by row from the top, each pixel's red, green and blue (alpha cleared).
+inline std::vector<uint32_t> ReadBackBufferRgb(RenderDevice* pDevice) {
+    std::vector<uint32_t> pixels;
+    Bitmap b;
+    if (!pDevice->LockBackBuffer(&b, false)) {
+        ADD_FAILURE() << "back buffer not lent";
+        return pixels;
+    }
+    for (uint32_t y = 0; y < b.sy; ++y)
+        for (uint32_t x = 0; x < b.sx; ++x) {
+            uint32_t value = 0;
+            std::memcpy(&value, b.level[0].pPixels + static_cast<size_t>(y) * b.level[0].pitch + x * 4, 4);
+            pixels.push_back(value & 0xFFFFFF);
+        }
+    pDevice->UnlockBackBuffer();
+    return pixels;
 }
 
 class DeviceTest : public ::testing::Test {

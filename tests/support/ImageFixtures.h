@@ -30,6 +30,22 @@ inline std::string PlainTga(uint32_t argb) {
     return bytes;
 }
 
+// A 4 x 4 top-down 32-bit TGA whose texels all differ, from base in steps, all of one alpha: a texture drawn
+// with wrong coordinates shows.
+inline std::string PatternTga(uint32_t base, uint8_t alpha) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = 4;
+    bytes[14] = 4;
+    bytes[16] = 32;
+    bytes[17] = 8 | 0x20;
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t argb = (uint32_t{alpha} << 24) | ((base + 0x0F0B07u * static_cast<uint32_t>(i)) & 0xFFFFFF);
+        for (int shift : {0, 8, 16, 24}) bytes += static_cast<char>((argb >> shift) & 0xFF);
+    }
+    return bytes;
+}
+
 struct Bytes {
     std::string s;
     Bytes& U8(uint32_t v) {

@@ -29,11 +29,17 @@ void SetLayerBlending(bool blended) { SetBlendingString(blended ? "sa 1-sa" : "1
 
 }  // namespace
 
-void GroundBatch::Begin() {
+void GroundBatch::Begin(bool blendedBase) {
     gathering = true;
     pending = false;
-    lastBlended = false;
+    baseBlended = blendedBase;
+    lastBlended = blendedBase;
     lastTexture = 0;
+}
+
+void GroundBatch::InPlane(float key) {
+    if (pending && key != plane) Flush();
+    plane = key;
 }
 
 GroundBatch::Group& GroundBatch::GroupFor(int layer, uint32_t texture) {
@@ -53,7 +59,7 @@ void GroundBatch::AddQuad(int layer, uint32_t texture, const Vector3 corners[4],
         out.push_back(
             Vertex3D{corners[i].x, corners[i].y, corners[i].z, 0, 0, 1, colours[i], uv[2 * i], uv[2 * i + 1]});
     pending = true;
-    lastBlended = layer > 0;
+    lastBlended = layer > 0 || baseBlended;
     lastTexture = texture;
 }
 
@@ -66,7 +72,7 @@ void GroundBatch::Flush() {
         for (Group& group : groups[layer]) {
             if (group.vertices.empty()) continue;
             if (device) {
-                if (!blendSet) SetLayerBlending(layer > 0);
+                if (!blendSet) SetLayerBlending(layer > 0 || baseBlended);
                 blendSet = true;
                 device->SetTexture(0, group.texture);
                 const auto quads = static_cast<uint32_t>(group.vertices.size() / 4);

@@ -270,8 +270,9 @@ void Location::SetSmokeColor(int r, int g, int b) {
 
 void Location::RenderTerrain(int pass) {
     if (grid.rects.empty()) return;
-    const bool batched = pass == 0 && groundBatching;
-    if (batched) groundBatch.Begin();
+    // The editor's marks of squares holding objects go under the water square by square.
+    const bool batched = groundBatching && (pass == 0 || (pass == 1 && !(showRectObjects & 2)));
+    if (batched) groundBatch.Begin(pass == 1);
     grid.terrainTree->Render(pass);
     if (batched) groundBatch.End();
 }

@@ -319,6 +319,9 @@ public:
     // Whether the ground pass gathers the squares' layers and draws them a texture at a time (else square by
     // square, as a comparison for benchmarks and tests).
     bool groundBatching = true;
+    // Whether the game's frame draws the opaque objects before the ground (else after it, as a comparison
+    // for benchmarks and tests).
+    bool objectsBeforeGround = true;
     // The batch the ground pass is gathering into, or null outside it.
     GroundBatch* GatheringGround() { return groundBatch.Gathering() ? &groundBatch : nullptr; }
 

@@ -183,8 +183,18 @@ void Location::Render() {
     }
 
     SetRenderStateString("cm1 zw1 zf1");
+    // Outside the editor the opaque objects go down first, nearest first: they and the ground meet only in
+    // the depth test, and the pixels hidden behind them are then never textured (llvmpipe tests depth before
+    // it shades). The ground is drawn in the states it had before: lighting off, no world matrix, back faces
+    // culled (a two-sided material turns culling off). The debug bounds are drawn by the forward walk.
+    const bool objectsFirst = objectsBeforeGround && !EditorEnabled();
+    if (objectsFirst) {
+        DrawObjectList(renderList, 0, !showBounds);
+        ApplyObjectLighting(nullptr);
+        SetRenderStateString("cm1 zw1 zf1");
+    }
     RenderTerrain(0);
-    DrawObjectList(renderList, 0, false);
+    if (!objectsFirst) DrawObjectList(renderList, 0, false);
     // The running effects draw their passes beside the objects' (they keep their own visible lists).
     RenderEffects(0, 0);
     if (pEditedPath && editedPathHooks.draw) {

@@ -401,8 +401,24 @@ void TerrainRect::Render(int pass) {
     const float x0 = waterCorners[0].x * 0.01f, z0 = waterCorners[0].z * 0.02f;
     const float x2 = waterCorners[2].x * 0.01f, z2 = waterCorners[2].z * 0.02f;
     const float uv[8] = {x0, z0, x2, z0, x2, z2, x0, z2};
-    device->SetTexture(0, 0);
-    DrawQuadColorsUvFlipped(waterCorners[0], waterCorners[1], waterCorners[2], waterCorners[3], colours, uv);
+    // A level square joins the others of its height; any other is drawn on its own after them.
+    GroundBatch* batch = pLocation->GatheringGround();
+    if (batch) {
+        const float y = waterCorners[0].y;
+        if (waterCorners[1].y == y && waterCorners[2].y == y && waterCorners[3].y == y) {
+            batch->InPlane(y);
+            batch->BeginSquare();
+        } else {
+            batch->Flush();
+            batch = nullptr;
+        }
+    }
+    if (batch)
+        batch->AddQuad(0, 0, waterCorners, colours, uv);
+    else {
+        device->SetTexture(0, 0);
+        DrawQuadColorsUvFlipped(waterCorners[0], waterCorners[1], waterCorners[2], waterCorners[3], colours, uv);
+    }
     if (fxDetailFlags & 1) {
         const uint32_t overlay = (pLocation->Water().waterOverlayColor & 0x00FFFFFF) | 0x44000000u;
         const uint32_t overlayColours[4] = {overlay, overlay, overlay, overlay};
@@ -411,7 +427,12 @@ void TerrainRect::Render(int pass) {
             frame >= 0 && frame < pLocation->Water().numWaterTextures && frame < LocationWater::kMaxWaterTextures
                 ? pLocation->Water().waterTextures[frame]
                 : nullptr;
-        device->SetTexture(0, texture ? texture->texture : 0);
+        const uint32_t handle = texture ? texture->texture : 0;
+        if (batch) {
+            batch->AddQuad(1, handle, waterCorners, overlayColours, uv);
+            return;
+        }
+        device->SetTexture(0, handle);
         DrawQuadColorsUvFlipped(waterCorners[0], waterCorners[1], waterCorners[2], waterCorners[3], overlayColours, uv);
     }
 }

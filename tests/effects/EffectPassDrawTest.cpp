@@ -34,8 +34,9 @@ protected:
         EngineDrawingTest::SetUp();
         ScratchDirectory::Write("t/dark.tga", fixtures::PlainTga(0xFF202020));
         ScratchDirectory::Write("t/glow0.tga", fixtures::PlainTga(0xFFFFFFFF));
-        ScratchDirectory::Write("t/glow.fxanim", "(fileNameMask \"t\\glow%d\" 1)\n(frameRate 10)\n(lifeTime 10)\n"
-                                                 "(width 40)\n(height 40)\n(billboard 1)\n");
+        ScratchDirectory::Write("t/glow.fxanim",
+                                "(fileNameMask \"t\\glow%d\" 1)\n(frameRate 10)\n(lifeTime 10)\n"
+                                "(width 40)\n(height 40)\n(billboard 1)\n");
         location.CreateGrid(16, 16, 10, 10, 0.05f);
         ground = textureCache.Get(0, "t\\dark");
         for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;

@@ -755,7 +755,8 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     for (const Kind& kind : {Kind{"flash", FlashColour, 300}, Kind{"sparks", SparkColour, 25}}) {
         const int blow = ChangesTo(kind.colour, *blow0, *blow1, blowAt, 150);
         const int calm = ChangesTo(kind.colour, *calm0, *calm1, calmAt, 150);
-        EXPECT_GT(blow, kind.least) << kind.name << " at " << blowAt.x << " " << blowAt.y << "; before any blow " << calm;
+        EXPECT_GT(blow, kind.least) << kind.name << " at " << blowAt.x << " " << blowAt.y << "; before any blow "
+                                    << calm;
         EXPECT_GT(blow, 4 * calm + kind.least / 2) << kind.name << " at " << blowAt.x << " " << blowAt.y;
     }
 

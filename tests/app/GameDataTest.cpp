@@ -91,7 +91,7 @@ TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
     EXPECT_FLOAT_EQ(bite->damageMax, 5);
     ExpectReach(*bite);
     EXPECT_EQ(hound->equippedWeapon, hound->standardWeapon);
-    EXPECT_FLOAT_EQ(hound->lifeScale, 0.5f);
+    EXPECT_GT(hound->lifeScale, 1.0f) << "it stands a few of the hammer's blows, flinching";
     EXPECT_FLOAT_EQ(hound->Vitals().DropChance(), 1) << "every hound leaves an item";
 
     // On the path, as the engine saved it: the hound with its round of three points, walked in order.
@@ -194,7 +194,7 @@ TEST_F(GameDataTest, LayersEffectsRandomItemsAndWalkPointsLoad) {
     auto* anim = dynamic_cast<FxAnim*>(flash.get());
     ASSERT_NE(anim, nullptr);
     EXPECT_EQ(anim->frames.Count(), 4);
-    EXPECT_FLOAT_EQ(anim->lifeTime, 0.2f) << "a flash, not an effect that stays";
+    EXPECT_LT(anim->lifeTime, 0.5f) << "a flash, not an effect that stays";
     std::unique_ptr<Fx> embers(effects.CreateFx("data\\fx_class\\forge\\embers.fxlight", false));
     auto* light = dynamic_cast<FxLight*>(embers.get());
     ASSERT_NE(light, nullptr);

@@ -33,6 +33,8 @@
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
 #include "gui/GuiHiTech.h"
+#include "gui/GuiPanels.h"
+#include "gui/ItemPlaces.h"
 #include "items/HiTech.h"
 #include "items/HiTechGadget.h"
 #include "items/ItemGenerator.h"
@@ -91,7 +93,7 @@ TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
     EXPECT_FLOAT_EQ(bite->damageMax, 5);
     ExpectReach(*bite);
     EXPECT_EQ(hound->equippedWeapon, hound->standardWeapon);
-    EXPECT_FLOAT_EQ(hound->lifeScale, 0.5f);
+    EXPECT_GT(hound->lifeScale, 1.0f) << "it stands a few of the hammer's blows, flinching";
     EXPECT_FLOAT_EQ(hound->Vitals().DropChance(), 1) << "every hound leaves an item";
 
     // On the path, as the engine saved it: the hound with its round of three points, walked in order.
@@ -177,6 +179,22 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     std::vector<ItemView*> kits;
     ASSERT_EQ(apprentice->CollectItems(kItemMedkit, 2, &kits, nullptr), 1);
     EXPECT_EQ(kits[0]->quantity, 1);
+    // The last kit goes, and its picture with it: none of the inventory's places shows it any more (it stayed,
+    // linked to the freed kit, and was never freed). The hero's other items free theirs as the list deletes
+    // the hero, which the sanitizer build checks.
+    const auto* shownIn = dynamic_cast<GuiPanel*>(apprentice->InventoryPanel());
+    ASSERT_NE(shownIn, nullptr);
+    const auto showing = [shownIn](const ItemView* item) {
+        int count = 0;
+        for (const auto& place : shownIn->places)
+            for (const GuiDynamic* picture : place->pictures) count += picture->pItem == item;
+        return count;
+    };
+    const ItemView* lastKit = kits[0];
+    ASSERT_EQ(showing(lastKit), 1);
+    apprentice->SetHp(apprentice->actHpMax / 2);
+    ASSERT_TRUE(apprentice->UseMedKit());
+    EXPECT_EQ(showing(lastKit), 0);
     itemGenerator.Clear();
 }
 
@@ -194,7 +212,7 @@ TEST_F(GameDataTest, LayersEffectsRandomItemsAndWalkPointsLoad) {
     auto* anim = dynamic_cast<FxAnim*>(flash.get());
     ASSERT_NE(anim, nullptr);
     EXPECT_EQ(anim->frames.Count(), 4);
-    EXPECT_FLOAT_EQ(anim->lifeTime, 0.2f) << "a flash, not an effect that stays";
+    EXPECT_LT(anim->lifeTime, 0.5f) << "a flash, not an effect that stays";
     std::unique_ptr<Fx> embers(effects.CreateFx("data\\fx_class\\forge\\embers.fxlight", false));
     auto* light = dynamic_cast<FxLight*>(embers.get());
     ASSERT_NE(light, nullptr);

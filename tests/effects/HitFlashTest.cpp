@@ -78,7 +78,7 @@ TEST_F(HitFlashTest, TheFlashDrawsItsFramesAndEnds) {
     EXPECT_GT(later, first);
     // It plays out its life, then ends, so the list deletes it.
     frameClock.actFrameTime = 0.1;
-    EXPECT_TRUE(flash->Advance());
+    while (flash->elapsed < flash->lifeTime) ASSERT_TRUE(flash->Advance());
     EXPECT_FALSE(flash->Advance());
 }
 

@@ -336,7 +336,7 @@ TEST_F(ParticleDrawTest, FilledQuadsAreDrawnUntilRefilled) {
 }
 
 // The hammer's sparks in the sample game add their glow to what lies behind them and never darken it: drawn
-// at part of their opacity (as they fade) over a light grey, no channel of any pixel falls below the grey,
+// at part of their opacity (as they fade) over a grey, no channel of any pixel falls below the grey,
 // and the sparks show warmer than it. Blended by their alpha on both sides, the grey behind them was scaled
 // down by that alpha: the sparks showed as dark specks.
 TEST_F(ParticleDrawTest, TheGamesSparksAddTheirGlowToWhatIsBehind) {
@@ -345,7 +345,8 @@ TEST_F(ParticleDrawTest, TheGamesSparksAddTheirGlowToWhatIsBehind) {
     g->Update({0, 0, -20}, {0, 1, 0}, {1, 0, 0}, 0.03f);
     g->SetEnabledAll(false);
     ASSERT_GT(g->liveCount, 0);
-    constexpr uint32_t kGrey = 0xC0C0C0;
+    constexpr int kLevel = 0x60;  // a mid grey: the sparks' glow does not saturate it to white
+    constexpr uint32_t kGrey = kLevel * 0x010101u;
     renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000 | kGrey, 1.0f, 0);
     g->Render(0, 100);
     int darker = 0, warmer = 0;
@@ -353,8 +354,8 @@ TEST_F(ParticleDrawTest, TheGamesSparksAddTheirGlowToWhatIsBehind) {
         for (int x = 0; x < kSize; ++x) {
             const uint32_t c = Pixel(x, y);
             const int r = int(c >> 16 & 0xFF), green = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-            darker += std::min({r, green, b}) < 0xC0 - 3;
-            warmer += r > 0xC0 + 20 && r > b + 20;
+            darker += std::min({r, green, b}) < kLevel - 3;
+            warmer += r > kLevel + 20 && r > b + 20;
         }
     EXPECT_EQ(darker, 0);
     EXPECT_GT(warmer, 4);

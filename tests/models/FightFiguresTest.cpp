@@ -155,6 +155,34 @@ TEST_F(FightFiguresTest, EveryFigureLoadsWithItsBonesAnimationsAndEventsStanding
     }
 }
 
+// An actor plays its one-shot animations for one second of their time (a blow, a hit, a guard, the fall) and
+// stays in that state until they end. No event may fall due twice in that second (the hound's hit and bite
+// were shorter than it and looped: three flashes a blow, two bites a lunge), and those of the blow and the
+// hit fall due.
+TEST_F(FightFiguresTest, NoEventOfAnActorsOneSecondAnimationsFallsDueTwice) {
+    constexpr float kActorLimit = 1.0f, kFrame = 1.0f / 30;
+    for (const Figure& figure : kFigures) {
+        ModelInstance* instance = Load(figure.file);
+        ASSERT_NE(instance, nullptr) << figure.file;
+        for (const char* name : {"attack", "hit", "guard", "die"}) {
+            ModelAnim* anim = instance->coreModel->GetAnim(name);
+            if (!anim) continue;
+            SCOPED_TRACE(std::string(figure.file) + " " + name);
+            instance->PlayAnim(0, anim, 0.1f, kActorLimit, 1.0f);
+            std::vector<int> fired(anim->events.size());
+            for (int frame = 0; frame < 100 && instance->IsAnimating(0); ++frame) {
+                instance->Update(kFrame);
+                int index = 0, channel = 0;
+                while (const AnimEvent* event = instance->NextDueEvent(&index, &channel, 0))
+                    ++fired[size_t(event - anim->events.data())];
+            }
+            EXPECT_FALSE(instance->IsAnimating(0));
+            const bool mustFire = std::string(name) == "attack" || std::string(name) == "hit";
+            for (size_t i = 0; i < fired.size(); ++i) EXPECT_EQ(fired[i], mustFire ? 1 : std::min(fired[i], 1)) << i;
+        }
+    }
+}
+
 TEST_F(FightFiguresTest, TheApprenticeStrikesInFrontAndFallsOnItsBack) {
     ModelInstance* apprentice = Load("data\\models\\apprentice\\apprentice.mdl");
     ASSERT_NE(apprentice, nullptr);

@@ -228,6 +228,37 @@ int ColourPixels(const Bitmap& shot, Point at, int half, uint32_t rgb) {
     return count;
 }
 
+// The hit's own colours: the flash's yellow ring blended over the scene (red above 110, green near it, blue
+// under two thirds of red) and the sparks' glow added up to a yellow white (no rain streak is as bright).
+// The rain's grey streaks, the grey hound, the apprentice's skin and the bar's pale frame (0xEEDD99, drawn
+// as it is) are none of these.
+bool FlashColour(uint32_t c) {
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return r >= 110 && g * 10 >= r * 7 && b * 100 <= r * 62;
+}
+bool SparkColour(uint32_t c) {
+    const int r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+    return r >= 235 && g >= 200 && b >= 160;
+}
+
+// Pixels round a point that differ between two shots where either shows a colour of the kind.
+int ChangesTo(bool (*kind)(uint32_t), const Bitmap& first, const Bitmap& second, Point at, int half) {
+    const auto counts = [kind](uint32_t c) {
+        const auto near = [c](int shift, int value) { return std::abs(int(c >> shift & 0xFF) - value) <= 12; };
+        return kind(c) && !(near(16, 0xEE) && near(8, 0xDD) && near(0, 0x99));
+    };
+    int count = 0;
+    for (int y = std::max(at.y - half, 0); y < std::min(at.y + half, kHeight); ++y)
+        for (int x = std::max(at.x - half, 0); x < std::min(at.x + half, kWidth); ++x) {
+            const uint32_t a = fixtures::PixelAt(first, uint32_t(x), uint32_t(y));
+            const uint32_t b = fixtures::PixelAt(second, uint32_t(x), uint32_t(y));
+            int change = 0;
+            for (int shift : {16, 8, 0}) change += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
+            count += change > 90 && (counts(a) || counts(b));
+        }
+    return count;
+}
+
 // Pixels in the hammer head's iron, a dim grey with its channels close together (the apprentice's skin,
 // tunic, trousers and leather and the grass all lean to one colour), in the strip below a hand where a held
 // hammer hangs.
@@ -422,6 +453,20 @@ function HeroShot(name)
     write(_STDERR, format("%s hero at %d %d feet %d %d\n", name, m.x, m.y, f.x, f.y))
     Shoot(name)
 end
+function PairShot(name, from)
+    for n = 0, 1 do
+        local shot = format("%s%d.tga", name, n)
+        if not shots[shot] and currentTime >= from + 0.12 * n then
+            shots[shot] = 1
+            local h = go("hound", "pos")
+            local s = Screen({x = h.x, y = h.y + 30, z = h.z})
+            write(_STDERR, format("%s hound at %d %d\n", shot, s.x, s.y))
+            Shoot(shot)
+            return
+        end
+    end
+end
+shots = {}
 function ClickOn(p)
     local s = Screen(p)
     Input(format("0 click left %d %d", s.x, s.y))
@@ -473,6 +518,12 @@ function Play()
             write(_STDERR, format("first blow %.2f\n", currentTime))
         end
         lastHoundLife = houndLife
+        -- Two shots a moment apart round the hound as the first blow lands, and two before any blow.
+        if struckAt and houndLife > 0 then
+            PairShot("blow", struckAt)
+        elseif barAt and not struck then
+            PairShot("calm", barAt + 0.7)
+        end
         if not dead and go("hound", "hp") <= 0 then
             dead = currentTime
             Report("dead")
@@ -686,6 +737,28 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     const int barPixels = ColourPixels(*barShot, houndAt, 120, 0xEEDD99);
     EXPECT_GT(barPixels, 60) << "at " << houndAt.x << " " << houndAt.y << fight.run.output;
     EXPECT_LT(ColourPixels(*bare, houndAt, 120, 0xEEDD99), barPixels / 8);
+
+    // The first blow flashes on the hound and throws the hammer's sparks: two shots a moment apart round it
+    // differ by their hot colours far more than two shots as far apart before any blow (where the rain, the
+    // hound's steps and its bar change the picture just as much).
+    Point blowAt, calmAt;
+    ASSERT_TRUE(ReportedPoint(fight.run.output, "blow0.tga hound at ", "%d %d", &blowAt)) << fight.run.output;
+    ASSERT_TRUE(ReportedPoint(fight.run.output, "calm0.tga hound at ", "%d %d", &calmAt)) << fight.run.output;
+    BitmapPtr blow0 = LoadRgb("blow0.tga"), blow1 = LoadRgb("blow1.tga");
+    BitmapPtr calm0 = LoadRgb("calm0.tga"), calm1 = LoadRgb("calm1.tga");
+    ASSERT_TRUE(blow0 && blow1 && calm0 && calm1);
+    struct Kind {
+        const char* name;
+        bool (*colour)(uint32_t);
+        int least;
+    };
+    for (const Kind& kind : {Kind{"flash", FlashColour, 300}, Kind{"sparks", SparkColour, 25}}) {
+        const int blow = ChangesTo(kind.colour, *blow0, *blow1, blowAt, 150);
+        const int calm = ChangesTo(kind.colour, *calm0, *calm1, calmAt, 150);
+        EXPECT_GT(blow, kind.least) << kind.name << " at " << blowAt.x << " " << blowAt.y << "; before any blow "
+                                    << calm;
+        EXPECT_GT(blow, 4 * calm + kind.least / 2) << kind.name << " at " << blowAt.x << " " << blowAt.y;
+    }
 
     // The right click with Alt held went to the charm, as a right click does, and struck no blow: the hound's
     // life fell first after the first left click on it.

@@ -48,21 +48,24 @@ def spark_pictures():
 
 
 def flash_pictures():
-    """The flash of a hit: a white-hot burst whose ring widens and fades over four frames."""
+    """The flash of a hit: a yellow-hot burst whose ring widens, cools to orange and fades over four frames.
+    Drawn blended over the scene, it is a strong, warm colour so that it reads over grey fur and wet grass."""
     for frame in range(FLASH_FRAMES):
         radius = 10 + 7 * frame
-        fade = 1 - 0.22 * frame
-        burst = "%s*max(0,1-abs(d-%d)/7)+%s*max(0,1-d/%d)" % (fade, radius, fade, radius)
-        magick("-size", "64x64", "xc:black", "-fx", "d=hypot(i-31.5,j-31.5);min(1,%s)" % burst, "-alpha", "copy",
-               "-fill", "#fff0d0" if frame < 2 else "#ffb070", "-colorize", "100",
+        fade = 1 - 0.2 * frame
+        burst = "%s*max(0,1-abs(d-%d)/8)+%s*max(0,1-d/%d)" % (fade, radius, fade, radius)
+        magick("-size", "64x64", "xc:black", "-fx", "d=hypot(i-31.5,j-31.5);min(1,1.4*(%s))" % burst, "-alpha",
+               "copy", "-fill", "#ffe070" if frame < 2 else "#ffa040", "-colorize", "100",
                *tga(out("bitmap", "fx", "flash%d.tga" % frame)))
     write(out("fx_class", "hound", "hit_flash.fxanim"),
           "// The flash where a blow lands on the hound: made by tools/fight/make_fight_assets.py.\n"
           "(fileNameMask \"data\\bitmap\\fx\\flash%%d\" %d)\n"
-          "(frameRate 20)\n"
-          "(lifeTime 0.2)\n"
-          "(width 60)\n"
-          "(height 60)\n"
+          # A third of a second over the hound's body, wider than it: seen at a glance, gone before the
+          # next blow.
+          "(frameRate 12)\n"
+          "(lifeTime 0.33)\n"
+          "(width 100)\n"
+          "(height 100)\n"
           "(billboard 1)\n"
           "(transparent 1)\n" % FLASH_FRAMES)
 

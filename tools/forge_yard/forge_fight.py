@@ -43,12 +43,13 @@ def actors(data):
           + HERO_PANELS)
     # The hound hears the hero within two metres, walks its round on the path and bites; it scales with
     # the game (charFactors) and leaves a random item when it dies. Its bites are light and slow and the
-    # hammer heavy, so that a player who fights back wins in a few blows.
+    # hammer heavy; its life (90 at the apprentice's level) takes the hammer's three or four blows, so that
+    # it is seen to flinch under the first ones before it falls.
     write(os.path.join(data, "objects", "hound.enemy"),
           HEADER % "The ash hound, the path's enemy" +
           "(name \"hound\")\n(codeName \"hound\")\n(model \"data\\models\\hound\\hound.mdl\")\n"
           "(walkSpeed 140)\n(runSpeed 300)\n(boundingRadius 35)\n(fightSkill 8)\n(damage 2 4)\n"
-          "(charFactors 1.0 0.5 0.8 0)\n"
+          "(charFactors 1.0 5.0 0.8 0)\n"
           "(ai \"data\\ai\\hound.ai\")\n"
           "(standardWeapon \"data\\items\\bite.weapon\")\n"
           "(dieSound \"data\\sounds\\fight\\death.wav\")\n"
@@ -143,14 +144,16 @@ def effects(data):
           # Source alpha and one: the sparks add their glow (alpha on both sides would dim what is behind).
           "genblend , 302 , 1\n"
           "genaccel , 0 , -400 , 0\n"
-          "flow , 0 , 0 , 120\n"
+          "flow , 0 , 0 , 240\n"
           "flow , 300 , 0 , 0\n"
-          "radius , 0 , 0 , 2\n"
-          "radius , 500 , 0 , 1\n"
+          # Large enough to read as sparks across the screen: the dot's soft edge leaves a bright core of
+          # about half the radius.
+          "radius , 0 , 0 , 12\n"
+          "radius , 500 , 0 , 5\n"
           "alpha , 0 , 0 , 255\n"
           "alpha , 500 , 0 , 0\n"
-          "color , 0 , 0 , ffc060\n"
-          "color , 500 , 0 , ff6020\n"
+          "color , 0 , 0 , ffe890\n"
+          "color , 500 , 0 , ff7020\n"
           "angle , 0 , 0 , 10 , 70\n"
           "initvel , 0 , 0 , 120 , 260\n")
 

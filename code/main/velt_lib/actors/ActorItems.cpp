@@ -273,8 +273,8 @@ void Actor::TellQuestsOfItem(const char* name) const {
 void Actor::DeleteBackpack() {
     std::vector<ItemView*> items;
     items.swap(invItems);
+    // Each item takes its pictures with it: deleting it unlinks them from their places and frees them.
     for (ItemView* item : items) {
-        if (item->pGuiObject) item->ForgetGuiObject(nullptr);
         item->pOwner = nullptr;
         item->SetLocation(nullptr);
         delete item;
@@ -289,7 +289,6 @@ void Actor::DropEquippedItems() {
         for (AttachedModel* attached : record->attachments) DetachModel(attached);
         if (!item) continue;
         item->pOwner = nullptr;
-        if (item->pGuiObject) item->ForgetGuiObject(nullptr);
         if (item == standardWeapon) standardWeapon = nullptr;
         if (item == equippedWeapon) equippedWeapon = nullptr;
         delete item;

@@ -79,8 +79,8 @@ bool Actor::UseMedKit() {
     if (kit->quantity > 1) {
         kit->SetQuantity(kit->quantity - 1);
     } else {
+        // Its picture goes with it, out of the place that showed it.
         RemoveFromBackpack(kit);
-        if (kit->pGuiObject) kit->ForgetGuiObject(nullptr);
         delete kit;
     }
     SetHp(actHpMax);

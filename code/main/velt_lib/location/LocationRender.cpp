@@ -239,6 +239,8 @@ void Location::Render() {
     water.waveRings.Render(water.waterOverlayColor);
 
     DrawObjectList(renderList, 1, false);
+    // The effects colour themselves: the last object's lights must not shade them.
+    ApplyObjectLighting(nullptr);
     RenderEffects(1, 0);
     const bool editor = EditorEnabled();
     if (editor && placed.boxSelection && locationHooks.drawBoxSelection)

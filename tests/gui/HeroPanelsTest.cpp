@@ -71,8 +71,18 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     ASSERT_EQ(hero->invItems.size(), 1u);
     EXPECT_EQ(hero->invItems[0], second);
 
+    // Removed (as a drop does), the sword leaves the hand's place but keeps its picture, so it can be taken
+    // again; deleted later, it takes the picture with it.
+    ASSERT_TRUE(hero->RemoveItem(sword));
+    EXPECT_TRUE(inventory->FindGuiPlace("pHand")->pictures.empty());
+    ASSERT_NE(sword->pGuiObject, nullptr);
+    EXPECT_EQ(sword->pGuiObject->LinkedItem(), sword);
+    ASSERT_TRUE(hero->TakeItem(sword));
+    EXPECT_EQ(hero->equippedWeapon, sword);
+    EXPECT_EQ(inventory->FindGuiPlace("pHand")->pictures.size(), 1u);
+
     // An item whose requirement the hero misses skips the equipment places even when one is free.
-    hero->RemoveItem(sword);
+    ASSERT_TRUE(hero->RemoveItem(sword));
     delete sword;
     ItemView* heavy = NewItem("data\\items\\heavy.weapon");
     ASSERT_TRUE(hero->TakeItem(heavy));

@@ -241,9 +241,13 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     EXPECT_TRUE(sellerShop->visible) << "trade opens the shop beside the inventory";
     EXPECT_FALSE(actorListWindow.Execute(2));
 
-    // The trader gone before a line is chosen: nothing runs.
+    // The trader gone before a line is chosen: nothing runs, and the inventory no longer names its shop.
+    auto* buyerInventory = dynamic_cast<GuiPanel*>(buyer->InventoryPanel());
+    ASSERT_NE(buyerInventory, nullptr);
+    EXPECT_EQ(buyerInventory->tradePartner, sellerShop);
     gui.ShowWindow(sellerShop, false);
     location.Objects()->Remove(seller, true);
+    EXPECT_EQ(buyerInventory->tradePartner, nullptr);
     EXPECT_FALSE(actorListWindow.Execute(0));
 
     // Nothing to offer: no window.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/GuiView.h"
 #include "foundation/Console.h"
 #include "item_types/ItemTypes.h"
 #include "location/LocationHooks.h"
@@ -244,7 +245,9 @@ bool Actor::ReleaseItem(ItemView* item) {
 bool Actor::RemoveItem(ItemView* item) {
     if (!ReleaseItem(item)) return false;
     if ((item->kind & kKindWeapon) && UnequipWeapon(item)) EquipStandardWeapon();
-    if (item->pGuiObject) item->ForgetGuiObject(nullptr);
+    // The picture stays the item's, out of the place that showed it: the item can be taken again, and its
+    // picture goes with it when it is deleted.
+    if (item->pGuiObject) item->pGuiObject->LeavePlace();
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
     virtual ItemPictureView* Copy() const = 0;
     // Leaves the place and the window that hold it.
     virtual void Detach() = 0;
+    // Leaves the place that holds it, if any, for the window that keeps the pictures lying in no place.
+    virtual void LeavePlace() = 0;
     // The picture's text label (a hi-tech item's charges) in the colour (packed ARGB).
     virtual void SetLabel(const std::string& text, uint32_t colour) = 0;
     // The label's alignment flags (right 4, centre 1) and font size.

@@ -33,8 +33,12 @@ GuiPanel::GuiPanel(const char* kind) : kind(kind ? kind : "") {
 
 GuiPanel::~GuiPanel() {
     gui.RemoveWindow(this);
-    for (GuiPanel* other : linked) std::erase(other->linked, this);
-    if (tradePartner && tradePartner->tradePartner == this) tradePartner->tradePartner = nullptr;
+    // A trade partner is always linked too: the inventory that traded with a shop forgets it here, and this
+    // panel's own partner is never read (it may be gone already).
+    for (GuiPanel* other : linked) {
+        std::erase(other->linked, this);
+        if (other->tradePartner == this) other->tradePartner = nullptr;
+    }
     // Carried items stay with their actor (the pictures are theirs); goods nobody carries go with the panel.
     for (auto& place : places) {
         place->pWindow = nullptr;

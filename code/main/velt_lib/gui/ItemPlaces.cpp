@@ -52,6 +52,11 @@ void GuiDynamic::Detach() {
     itemHoldingWindow.Release(this);
 }
 
+void GuiDynamic::LeavePlace() {
+    // The place hands it to the holding window.
+    if (pPlace) pPlace->RemoveItem(this);
+}
+
 void GuiDynamic::Load(const ParconList* list) {
     ParconCursor top(list);
     while (top.Next()) {

@@ -42,6 +42,7 @@ public:
     void ShowQuantity(int n) override;
     ItemPictureView* Copy() const override;
     void Detach() override;
+    void LeavePlace() override;
     void SetLabel(const std::string& text, uint32_t colour) override;
     void SetLabelStyle(uint32_t alignment, float fontSize) override;
     void SetEnabled(bool on) override { enabled = on ? 1 : 0; }

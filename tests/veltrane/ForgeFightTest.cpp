@@ -241,6 +241,27 @@ bool SparkColour(uint32_t c) {
     return r >= 235 && g >= 200 && b >= 160;
 }
 
+// Pixels away from a point (outside a circle of the radius about it) that differ between two shots from the
+// same camera by a streak of the rain: one of the two lighter in every channel, toward its pale blue grey.
+int RainChanges(const Bitmap& first, const Bitmap& second, Point away, int radius) {
+    int count = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if ((x - away.x) * (x - away.x) + (y - away.y) * (y - away.y) < radius * radius) continue;
+            const uint32_t a = fixtures::PixelAt(first, uint32_t(x), uint32_t(y));
+            const uint32_t b = fixtures::PixelAt(second, uint32_t(x), uint32_t(y));
+            const uint32_t lighter = (a & 0xFF) >= (b & 0xFF) ? a : b, darker = lighter == a ? b : a;
+            int least = 255, sum = 0;
+            for (int shift : {16, 8, 0}) {
+                const int step = int(lighter >> shift & 0xFF) - int(darker >> shift & 0xFF);
+                least = std::min(least, step);
+                sum += step;
+            }
+            count += least > 4 && sum > 36;
+        }
+    return count;
+}
+
 // Pixels round a point that differ between two shots where either shows a colour of the kind.
 int ChangesTo(bool (*kind)(uint32_t), const Bitmap& first, const Bitmap& second, Point at, int half) {
     const auto counts = [kind](uint32_t c) {
@@ -697,6 +718,10 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     EXPECT_GT(shieldedTorso.b, bareTorso.b + 12) << show(bareTorso) << " to " << show(shieldedTorso);
     EXPECT_GT(shieldedTorso.g, bareTorso.g + 10) << show(bareTorso) << " to " << show(shieldedTorso);
     EXPECT_GT(shieldedTorso.r, bareTorso.r + 10) << show(bareTorso) << " to " << show(shieldedTorso);
+
+    // The rain: the same view 0.7 s apart, the apprentice and the hound beside him left out, is crossed by
+    // other streaks all over the screen (about 2,300 pixels; none without the rain).
+    EXPECT_GT(RainChanges(*bare, *shielded, bareAt, 260), 600);
 
     // The next bites fell on the shield: its energy paid for them (a step down of a few points at each) and
     // no life was lost from the shield's rise to the medkit, where the first bite took some. (Later, short of

@@ -307,10 +307,13 @@ void DevArea::ResetTriggers() {
     if (pTrigger) pTrigger->ClearInside();
 }
 
-void DevArea::Refresh(const S_OBJ* record, bool /*skip*/) {
+void DevArea::Refresh(const LocationState* state, bool /*skip*/) {
     auto* model = dynamic_cast<DevModel*>(pModel);
+    // The model's refresh turned it in place, which marks the outline for refitting: the corners stand
+    // where they stood.
+    if (polygonDirty) RefitPolygon();
     // Entered again with its saved state: who is inside now is not news.
-    if (pTrigger && record && model) pTrigger->Update(pLocation, model, false);
+    if (pTrigger && state && model) pTrigger->Update(pLocation, model, false);
 }
 
 bool DevArea::ContainsObject(int32_t objectId) const {

@@ -121,9 +121,9 @@ bool DevModel::GetCoveredCells(int column, int row, std::vector<CoveredCell>& ce
     return pDevObject ? pDevObject->GetCoveredCells(column, row, cells) : true;
 }
 
-void DevModel::Refresh(int /*keepLighting*/) {
-    LocationModel::Refresh(0);
-    if (pDevObject) pDevObject->Refresh(nullptr, false);
+void DevModel::Refresh(int /*keepLighting*/, const LocationState* state, bool skip) {
+    LocationModel::Refresh(0, state, skip);
+    if (pDevObject) pDevObject->Refresh(state, skip);
 }
 
 std::unique_ptr<S_OBJ> DevModel::NewStateRecord() const {

@@ -111,8 +111,8 @@ public:
     // True when it makes the ground level, or the upper level, of the squares under it unwalkable.
     bool ClearsPath() const override { return false; }
     bool ClearsUpperPath() const override { return false; }
-    // Re-applies its settings after loading: the tilt, bounds, then cells and buckets.
-    void Refresh(int keepLighting) override;
+    // Re-applies its settings after loading: the tilt, bounds, then cells and buckets; nothing with skip.
+    void Refresh(int keepLighting, const LocationState* state = nullptr, bool skip = false) override;
     // Leaves its group and its squares.
     virtual void Free();
 

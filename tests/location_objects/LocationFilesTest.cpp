@@ -18,6 +18,7 @@
 #include "location/PlacedObjectFactory.h"
 #include "location/RectMesh.h"
 #include "location_objects/CameraModel.h"
+#include "location_objects/DevSoundPoint.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "objects/LocationState.h"
@@ -339,6 +340,72 @@ TEST_F(LocationFilesTest, ABridgeDroppedByItsHalfCellLeavesNoLinkBehind) {
     // Its parts, claimed by no bridge now, went with it, and no half-cell keeps them.
     for (PlacedObject* object : location.Placed().objects) EXPECT_EQ(dynamic_cast<BridgeModel*>(object), nullptr);
     EXPECT_EQ(location.Grid().cells[static_cast<size_t>(under)]->vertexObjects[0], nullptr);
+}
+
+TEST_F(LocationFilesTest, AnEntryWhoseTextsWouldReadBackOtherwiseIsNotSaved) {
+    auto* sound = new DevSoundPoint;
+    Dev(sound, {0, 0, 0});
+    struct Case {
+        const char* what;
+        std::string file;
+        bool saved;
+    };
+    // What a file name read up to the end of its line, or written by hand, may hold.
+    const Case cases[] = {
+        {"a plain name", "data\\sounds\\water.wav", true},
+        {"a line break", "data\\sounds\\wa)\n", false},
+        {"an escaped quote", "wa\\\"ter.wav", false},
+        {"a backslash before the closing quote", "data\\sounds\\", false},
+        {"a line longer than the reader takes", "data\\" + std::string(1100, 's'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sound->soundFileName = c.file;
+        CapturedLog log;
+        LocationFiles::Texts texts;
+        ASSERT_EQ(location.Files().MakeTexts(false, &texts), c.saved);
+        if (!c.saved) {
+            EXPECT_NE(log.written.find("would not read back"), std::string::npos) << log.written;
+            continue;
+        }
+        location.Files().LoadFromMemory("loc\\test.trn", texts, 0, 0);
+        ASSERT_EQ(location.Placed().devModels.size(), 1u);
+        auto* read = dynamic_cast<DevSoundPoint*>(location.Placed().devModels[0]->devObject);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->soundFileName, c.file);
+        sound = read;
+    }
+}
+
+TEST_F(LocationFilesTest, DirectionsReadBackFromTheirThreeDecimalsSaveTheSameAgain) {
+    struct Case {
+        Vector3 direction;
+        float angleUp;
+    };
+    // Directions that come out of the tilt and the file's rounding a hair off the unit length.
+    const Case cases[] = {{{0.4f, 0, 1}, 0}, {{0.3f, 0, 0.954f}, 0}, {{1, 0, 1}, 30}, {{-0.2f, 0, 0.7f}, -12.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.direction.x << " " << c.direction.z << " up " << c.angleUp);
+        location.Free();
+        location.CreateGrid(12, 12, 10, 10, 0.5f);
+        LocationModel* model = Model({10, 0, 10}, "turned");
+        model->SetDirection(c.direction);
+        model->angUp = c.angleUp;
+        model->Refresh(0);
+        const LocationFiles::Texts once = Texts();
+        location.Files().LoadFromMemory("loc\\test.trn", once, 0, 0);
+        const LocationFiles::Texts twice = Texts();
+        auto dirLine = [](const std::string& text) {
+            const size_t at = text.find(" (dir ");
+            return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+        };
+        EXPECT_FALSE(dirLine(once.trn).empty());
+        EXPECT_EQ(dirLine(twice.trn), dirLine(once.trn));
+        EXPECT_TRUE(twice.trn == once.trn);
+        const Vector3 read = Named("turned")->GetDirection();
+        EXPECT_NEAR(read.Length(), 1, 2e-3f);
+        EXPECT_NEAR(read.y, std::sin(c.angleUp * kPi / 180), 1e-3f);
+    }
 }
 
 class LocationFileFuzzSeeds : public LocationFilesTest {};

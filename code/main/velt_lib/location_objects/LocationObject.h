@@ -49,6 +49,10 @@ public:
     // Tilts the flattened direction by angUp (limited to kMaxAngleUp); a tilt of 0.002 degrees or less leaves
     // it flat.
     void ApplyAngleUp();
+    // The tilt ApplyAngleUp gives: angUp within the limits, 0 for none.
+    float TiltDegrees() const;
+    // How far from unit length a heading read from a file may be and still be taken as it stands.
+    static constexpr float kHeadingSlack = 0.002f;
     // The object kinds (ObjectKind bits) that may still cross the squares it controls; only for an object
     // that controls paths. Sub flips the bits: a bit already clear becomes set.
     void AddToAcceptPath(uint32_t bits);

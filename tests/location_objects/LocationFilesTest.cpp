@@ -355,6 +355,8 @@ TEST_F(LocationFilesTest, AnEntryWhoseTextsWouldReadBackOtherwiseIsNotSaved) {
         {"a plain name", "data\\sounds\\water.wav", true},
         {"a line break", "data\\sounds\\wa)\n", false},
         {"an escaped quote", "wa\\\"ter.wav", false},
+        {"a quote", "wa\"ter.wav", false},
+        {"two quotes that pair up", "wa\" \"ter.wav", false},
         {"a backslash before the closing quote", "data\\sounds\\", false},
         {"a line longer than the reader takes", "data\\" + std::string(1100, 's'), false},
     };

@@ -206,7 +206,9 @@ void DevArea::RenameCorners(int from) {
 }
 
 void DevArea::ResolvePoints(const std::vector<LocationObject*>& objects) {
+    // The area stands as it was read: later moves and turns carry its corners from here.
     lastPosition = GetPosition();
+    lastDirection = GetDirection();
     corners.assign(pointIds.size(), nullptr);
     for (size_t i = 0; i < pointIds.size(); ++i) {
         auto* model = dynamic_cast<DevModel*>(FindObjectInList(objects, PlacedObjectId{pointIds[i]}));

@@ -80,7 +80,7 @@ TEST_F(AreaFileTest, TheCornersOfTheFileAreFoundAndTheOutlineIsFittedAtOnce) {
 
 TEST_F(AreaFileTest, ATurnedAreaAwayFromTheOriginKeepsItsCornersWhereTheyWereRead) {
     // The load's refresh turns every model to its own direction again: the corners must not turn with it.
-    for (const char* dir : {"0 0 1", "1 0 0", "0.6 0 -0.8"}) {
+    for (const char* dir : {"0 0 1", "1 0 0", "0.6 0 -0.8) (_angUp 20"}) {
         SCOPED_TRACE(dir);
         location.Free();
         location.CreateGrid(12, 12, 10, 10, 0.5f);
@@ -95,6 +95,7 @@ TEST_F(AreaFileTest, ATurnedAreaAwayFromTheOriginKeepsItsCornersWhereTheyWereRea
             ASSERT_NE(area->corners[static_cast<size_t>(i)], nullptr);
             EXPECT_NEAR(area->corners[static_cast<size_t>(i)]->GetPosition().x, expected[i][0], 1e-3f) << i;
             EXPECT_NEAR(area->corners[static_cast<size_t>(i)]->GetPosition().z, expected[i][1], 1e-3f) << i;
+            EXPECT_EQ(area->corners[static_cast<size_t>(i)]->pModel->moveY, 0) << i;
         }
     }
 }

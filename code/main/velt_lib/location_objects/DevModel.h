@@ -44,6 +44,7 @@ public:
     bool ClearsUpperPath() const override { return pDevObject && pDevObject->ClearsUpperPath(); }
     // The model's refresh with its own light, then the dev object's.
     void Refresh(int keepLighting, const LocationState* state = nullptr, bool skip = false) override;
+    bool refreshing = false;  // while its refresh runs
     bool HasState() const override { return LocationModel::HasState() || pDevObject; }
     std::unique_ptr<S_OBJ> NewStateRecord() const override;
     void SaveState(S_OBJ& record) const override;

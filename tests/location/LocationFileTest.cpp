@@ -234,6 +234,24 @@ TEST_F(LocationFileTest, EntriesOutsideTheGridOrBeyondTheirBoundsAreLeftOutWithA
     }
 }
 
+TEST_F(LocationFileTest, ACameraValueTooLargeForAFloatLeavesTheCameraAsItWas) {
+    Load(kHeader);
+    const Vector3 position = location.Files().camera.Position(), direction = location.Files().camera.Direction();
+    // An exponent past a float's range, as a mangled file may hold, in the direction and in the position.
+    for (const char* entry : {"(cam 0 373 -231 -6.76E03387e-08 -0.63 0.77)", "(cam 1e39 0 0 0 0 1)"}) {
+        SCOPED_TRACE(entry);
+        CapturedLog log;
+        Load(kHeader + std::string(entry) + "\n");
+        EXPECT_NE(log.written.find("entry 2"), std::string::npos) << log.written;
+        const Vector3 at = location.Files().camera.Position(), towards = location.Files().camera.Direction();
+        EXPECT_TRUE(at.x == position.x && at.y == position.y && at.z == position.z);
+        EXPECT_TRUE(towards.x == direction.x && towards.y == direction.y && towards.z == direction.z);
+        const std::string once = Saved();
+        Load(once);
+        EXPECT_EQ(Saved(), once);
+    }
+}
+
 TEST_F(LocationFileTest, TheWalkAreaFileGivesLinksOnlyForItsOwnGrid) {
     Load(kHeader);
     location.WalkArea().Build(true);

@@ -78,6 +78,28 @@ TEST_F(AreaFileTest, TheCornersOfTheFileAreFoundAndTheOutlineIsFittedAtOnce) {
     for (DevAreaPoint* corner : area->corners) EXPECT_NE(corner, nullptr);
 }
 
+TEST_F(AreaFileTest, ATurnedAreaAwayFromTheOriginKeepsItsCornersWhereTheyWereRead) {
+    // The load's refresh turns every model to its own direction again: the corners must not turn with it.
+    for (const char* dir : {"0 0 1", "1 0 0", "0.6 0 -0.8) (_angUp 20"}) {
+        SCOPED_TRACE(dir);
+        location.Free();
+        location.CreateGrid(12, 12, 10, 10, 0.5f);
+        Read(Corner(41, 11, 10, 10) + Corner(42, 12, 40, 10) + Corner(43, 13, 40, 40) +
+             "(obj DEV_MODEL (init \"m\\post.mdl\") (_id 40) (pos 25 0 25) (dir " + dir +
+             ") (devObj AREA (id 10) (pointFileName \"m\\post.mdl\") (points 41 42 43)))\n");
+        DevArea* area = Area();
+        ASSERT_NE(area, nullptr);
+        ASSERT_EQ(area->corners.size(), 3u);
+        const float expected[3][2] = {{10, 10}, {40, 10}, {40, 40}};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(area->corners[static_cast<size_t>(i)], nullptr);
+            EXPECT_NEAR(area->corners[static_cast<size_t>(i)]->GetPosition().x, expected[i][0], 1e-3f) << i;
+            EXPECT_NEAR(area->corners[static_cast<size_t>(i)]->GetPosition().z, expected[i][1], 1e-3f) << i;
+            EXPECT_EQ(area->corners[static_cast<size_t>(i)]->pModel->moveY, 0) << i;
+        }
+    }
+}
+
 TEST_F(AreaFileTest, AnIdThatNamesNoCornerLeavesThatCornerUnset) {
     Read(Corner(41, 11, -20, -20) +
          "(obj DEV_MODEL (init \"m\\post.mdl\") (_id 40) (pos 0 0 0) (devObj AREA (id 10)"

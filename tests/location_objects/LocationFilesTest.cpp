@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <string>
 #include <vector>
 
+#include "foundation/Angles.h"
+#include "foundation/Exception.h"
 #include "foundation/Paths.h"
 #include "location/LocationFiles.h"
 #include "location/PlacedObjectFactory.h"
 #include "location/RectMesh.h"
 #include "location_objects/CameraModel.h"
+#include "location_objects/DevSoundPoint.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "objects/LocationState.h"
@@ -146,6 +151,35 @@ TEST_F(LocationFilesTest, EveryModelAndGroundMeshKeepsItsOwnSavedLightWhateverSt
     EXPECT_EQ(*lit->bakedColours, square);
     ASSERT_TRUE(unlit->bakedColours);
     EXPECT_NE(*unlit->bakedColours, square);
+}
+
+TEST_F(LocationFilesTest, LoadedModelsKeepTheColoursReadAndOneWithoutLightsItselfWhereItStands) {
+    // Tilted: the refresh that ends the load turns it again, which would bake over what was read.
+    LocationModel* tilted = LitModel({10, 0, 10}, "tilted", 2);
+    tilted->angUp = 30;
+    tilted->Refresh(1);
+    const BakedColours own = *ColoursOf("tilted");
+    ASSERT_EQ(own, OwnColours(*tilted->part.model, 2));
+    const LocationFiles::Texts texts = Texts();
+    for (bool withLight : {true, false}) {
+        SCOPED_TRACE(withLight ? "with its light file" : "without a light file");
+        LocationFiles::Texts read = texts;
+        if (!withLight) read.col.clear();
+        location.Files().LoadFromMemory("loc\test.trn", read, 0, 0);
+        LocationModel* model = Named("tilted");
+        ASSERT_NE(model, nullptr);
+        EXPECT_NEAR(model->part.direction.y, std::sin(30 * kPi / 180), 1e-4f);
+        ASSERT_NE(model->BakedLight(), nullptr);
+        const BakedColours loaded = *model->BakedLight();
+        if (withLight) {
+            EXPECT_EQ(loaded, own);
+        } else {
+            // Lit as it stands after the load.
+            model->ComputeLighting();
+            EXPECT_EQ(loaded, *model->BakedLight());
+            EXPECT_NE(loaded, own);
+        }
+    }
 }
 
 TEST_F(LocationFilesTest, AnUnknownClassEndsTheLightFileOnlyForTheObjectsAfterIt) {
@@ -308,6 +342,74 @@ TEST_F(LocationFilesTest, ABridgeDroppedByItsHalfCellLeavesNoLinkBehind) {
     EXPECT_EQ(location.Grid().cells[static_cast<size_t>(under)]->vertexObjects[0], nullptr);
 }
 
+TEST_F(LocationFilesTest, AnEntryWhoseTextsWouldReadBackOtherwiseIsNotSaved) {
+    auto* sound = new DevSoundPoint;
+    Dev(sound, {0, 0, 0});
+    struct Case {
+        const char* what;
+        std::string file;
+        bool saved;
+    };
+    // What a file name read up to the end of its line, or written by hand, may hold.
+    const Case cases[] = {
+        {"a plain name", "data\\sounds\\water.wav", true},
+        {"a line break", "data\\sounds\\wa)\n", false},
+        {"an escaped quote", "wa\\\"ter.wav", false},
+        {"a quote", "wa\"ter.wav", false},
+        {"two quotes that pair up", "wa\" \"ter.wav", false},
+        {"a backslash before the closing quote", "data\\sounds\\", false},
+        {"a line longer than the reader takes", "data\\" + std::string(1100, 's'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sound->soundFileName = c.file;
+        CapturedLog log;
+        LocationFiles::Texts texts;
+        ASSERT_EQ(location.Files().MakeTexts(false, &texts), c.saved);
+        if (!c.saved) {
+            EXPECT_NE(log.written.find("would not read back"), std::string::npos) << log.written;
+            continue;
+        }
+        location.Files().LoadFromMemory("loc\\test.trn", texts, 0, 0);
+        ASSERT_EQ(location.Placed().devModels.size(), 1u);
+        auto* read = dynamic_cast<DevSoundPoint*>(location.Placed().devModels[0]->devObject);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->soundFileName, c.file);
+        sound = read;
+    }
+}
+
+TEST_F(LocationFilesTest, DirectionsReadBackFromTheirThreeDecimalsSaveTheSameAgain) {
+    struct Case {
+        Vector3 direction;
+        float angleUp;
+    };
+    // Directions that come out of the tilt and the file's rounding a hair off the unit length.
+    const Case cases[] = {{{0.4f, 0, 1}, 0}, {{0.3f, 0, 0.954f}, 0}, {{1, 0, 1}, 30}, {{-0.2f, 0, 0.7f}, -12.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.direction.x << " " << c.direction.z << " up " << c.angleUp);
+        location.Free();
+        location.CreateGrid(12, 12, 10, 10, 0.5f);
+        LocationModel* model = Model({10, 0, 10}, "turned");
+        model->SetDirection(c.direction);
+        model->angUp = c.angleUp;
+        model->Refresh(0);
+        const LocationFiles::Texts once = Texts();
+        location.Files().LoadFromMemory("loc\\test.trn", once, 0, 0);
+        const LocationFiles::Texts twice = Texts();
+        auto dirLine = [](const std::string& text) {
+            const size_t at = text.find(" (dir ");
+            return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+        };
+        EXPECT_FALSE(dirLine(once.trn).empty());
+        EXPECT_EQ(dirLine(twice.trn), dirLine(once.trn));
+        EXPECT_TRUE(twice.trn == once.trn);
+        const Vector3 read = Named("turned")->GetDirection();
+        EXPECT_NEAR(read.Length(), 1, 2e-3f);
+        EXPECT_NEAR(read.y, std::sin(c.angleUp * kPi / 180), 1e-3f);
+    }
+}
+
 class LocationFileFuzzSeeds : public LocationFilesTest {};
 
 TEST_F(LocationFileFuzzSeeds, ASavedLocationReadsBackWholeAndAsANewLocation) {
@@ -319,31 +421,61 @@ TEST_F(LocationFileFuzzSeeds, ASavedLocationReadsBackWholeAndAsANewLocation) {
     GroundMeshes();
     location.WalkArea().Build(true);
     const LocationFiles::Texts texts = Texts();
-    ASSERT_LT(texts.col.size(), 65536u);
-    ASSERT_LT(texts.area.size(), 65536u);
     std::vector<std::string> seeds;
-    // The mode byte: 0 a load, 1 + 4 x (width + 8 x height) a new location, 0x80 a compact save.
-    for (uint8_t mode : {uint8_t{0}, uint8_t{1 + 4 * (5 + 8 * 3)}, uint8_t{0x80}}) {
-        std::string seed(1, static_cast<char>(mode));
-        for (size_t length : {texts.col.size(), texts.area.size()}) {
-            seed += static_cast<char>(length & 0xff);
-            seed += static_cast<char>(length >> 8);
+    // The mode byte (0 a load, 1 + 4 x (width + 8 x height) a new location, 0x80 a compact save), the two side
+    // files' lengths (16 bits; 0xffff: 32 bits after them), the side files, the text.
+    auto seed = [](uint8_t mode, const LocationFiles::Texts& files) {
+        std::string out(1, static_cast<char>(mode)), wide;
+        for (const std::string* side : {&files.col, &files.area}) {
+            const size_t length = side->size();
+            const size_t shown = length < 0xffff ? length : 0xffff;
+            out += static_cast<char>(shown & 0xff);
+            out += static_cast<char>(shown >> 8);
+            if (shown == 0xffff)
+                for (int k = 0; k < 4; ++k) wide += static_cast<char>(length >> (8 * k) & 0xff);
         }
-        seeds.push_back(seed + texts.col + texts.area + texts.trn);
+        return out + wide + files.col + files.area + files.trn;
+    };
+    for (uint8_t mode : {uint8_t{0}, uint8_t{1 + 4 * (5 + 8 * 3)}, uint8_t{0x80}}) seeds.push_back(seed(mode, texts));
+    // The sample game's locations as the engine baked them: the path beyond the forge yard whole, and the yard's
+    // header and placed objects on a grid the fuzz target reads (a flat one of 24 x 24 squares: its own is 64
+    // across, and its light and walk-area files belong to that grid).
+    const std::string game = std::string(std::getenv("VELT_SOURCE_DIR")) + "/data/locations/";
+    LocationFiles::Texts path, yard;
+    path.trn = ScratchDirectory::Read(game + "forge_path.trn");
+    path.col = ScratchDirectory::Read(game + "forge_path.col");
+    path.area = ScratchDirectory::Read(game + "forge_path.area");
+    ASSERT_FALSE(path.trn.empty() || path.col.empty() || path.area.empty());
+    const std::string yardText = ScratchDirectory::Read(game + "forge_yard.trn");
+    ASSERT_EQ(yardText.compare(0, 12, "(size 64 64 "), 0);
+    for (size_t at = 0; at < yardText.size();) {
+        const size_t end = std::min(yardText.find('\n', at), yardText.size() - 1) + 1;
+        const std::string line = yardText.substr(at, end - at);
+        at = end;
+        if (line.rfind("(vert ", 0) != 0 && line.rfind("(rect ", 0) != 0) yard.trn += line;
     }
-    // The sample game's path beyond the forge yard, as the engine baked it: its text and light file (its walk
-    // area is past the seed's 64 KB, and the yard is wider than the fuzz target takes).
-    const std::string game = std::string(std::getenv("VELT_SOURCE_DIR")) + "/data/locations/forge_path.";
-    const std::string pathText = ScratchDirectory::Read(game + "trn"), pathLight = ScratchDirectory::Read(game + "col");
-    ASSERT_FALSE(pathText.empty());
-    ASSERT_LT(pathLight.size(), 65536u);
-    for (uint8_t mode : {uint8_t{0}, uint8_t{0x80}}) {
-        std::string seed(1, static_cast<char>(mode));
-        seed += static_cast<char>(pathLight.size() & 0xff);
-        seed += static_cast<char>(pathLight.size() >> 8);
-        seed += std::string(2, '\0');
-        seeds.push_back(seed + pathLight + pathText);
+    yard.trn.replace(0, 12, "(size 24 24 ");
+    for (uint8_t mode : {uint8_t{0}, uint8_t{0x80}}) seeds.push_back(seed(mode, path));
+    seeds.push_back(seed(0, yard));
+    // Run where the sample game's files are found (the target from the repository's root), both load whole: the
+    // yard's objects come on the smaller grid, its dev models wherever they stand.
+    for (const std::string* text : {&path.trn, &yard.trn}) {
+        for (size_t at = text->find("\"data\\"); at != std::string::npos; at = text->find("\"data\\", at + 1)) {
+            std::string file = text->substr(at + 1, text->find('"', at + 1) - at - 1);
+            std::replace(file.begin(), file.end(), '\\', '/');
+            const std::string bytes = ScratchDirectory::Read(std::string(std::getenv("VELT_SOURCE_DIR")) + "/" + file);
+            if (!bytes.empty()) ScratchDirectory::Write(file, bytes);
+        }
     }
+    for (const LocationFiles::Texts* sample : {&path, &yard}) {
+        try {
+            location.Files().LoadFromMemory("loc\\sample.trn", *sample, 0, 0);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.message;
+        }
+        EXPECT_FALSE(location.Placed().objects.empty() || location.Placed().devModels.empty());
+    }
+    EXPECT_GT(location.Placed().devModels.size(), 10u);
     // What the fuzzer checks: read, saved, read again, saved again, the two saves the same.
     location.Files().LoadFromMemory("loc\\seed.trn", texts, 0, 0);
     const LocationFiles::Texts once = Texts();

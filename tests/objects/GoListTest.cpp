@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -397,14 +398,32 @@ TEST(ObjectSaveFuzzSeeds, ReadAsExpectedAndAreWritten) {
     ScratchDirectory::Write("a.fuzz", "");
     ScratchDirectory::Write("b.item", "(name \"b\")");
     ScratchDirectory::Write("c.actor", "(name \"c\")");
-    const std::vector<std::string> seeds = {
+    std::vector<std::string> seeds = {
         "(obj \"a.fuzz\"\n (id 1)\n)\n(obj \"b.item\"\n (id 2)\n)\n(obj \"c.actor\"\n (id 4097)\n)\n",
         "(other 1)\nstray\n(obj \"c.actor\" (id 7) x [id 3] (tag 5))\n",
         "(obj \"d.unknown\")\n(obj \"nodot\")\n(Obj \"a.fuzz\")\n",
         "(obj)\n",                  // no class file: fatal
         "(obj \"a.fuzz\" (id))\n",  // an id without its value: fatal
     };
-    const int objects[] = {3, 1, 0, 0, 0};
+    std::vector<int> objects = {3, 1, 0, 0, 0};
+    // The sample game's object files as the engine saved them, each entry's class file one the target knows in
+    // turn, so that their saved keys reach real objects.
+    for (const char* name : {"forge_yard", "forge_path"}) {
+        std::string text =
+            ScratchDirectory::Read(std::string(std::getenv("VELT_SOURCE_DIR")) + "/data/locations/" + name + ".dyn");
+        ASSERT_FALSE(text.empty()) << name;
+        int entries = 0;
+        for (size_t at = text.find("(obj \""); at != std::string::npos; at = text.find("(obj \"", at)) {
+            const size_t open = at + 5, close = text.find('"', open + 1);
+            ASSERT_NE(close, std::string::npos);
+            static const char* const kKnown[] = {"\"a.fuzz\"", "\"b.item\"", "\"c.actor\""};
+            text.replace(open, close + 1 - open, kKnown[entries % 3]);
+            at = open;
+            ++entries;
+        }
+        seeds.insert(seeds.begin() + 2, text);
+        objects.insert(objects.begin() + 2, entries);
+    }
     for (size_t i = 0; i < seeds.size(); ++i) {
         std::map<std::string, std::string> files{{"save.dyn", seeds[i]}};
         Parcon parcon(MemoryFileOpener(&files));
@@ -416,7 +435,7 @@ TEST(ObjectSaveFuzzSeeds, ReadAsExpectedAndAreWritten) {
         } catch (const Exception&) {
             fatal = true;
         }
-        EXPECT_EQ(fatal, i >= 3) << seeds[i];
+        EXPECT_EQ(fatal, i + 2 >= seeds.size()) << seeds[i];
         int count = 0;
         for (int s = 0; s < GoList::kMaxObjects; ++s) count += list.Slot(s).object != nullptr;
         EXPECT_EQ(count, objects[i]) << seeds[i];

@@ -61,6 +61,7 @@ public:
     }
     void TearDownWorld() {
         game.FreeLocations();
+        game.SetStartLocation(nullptr);
         game.village.clear();
         game.portalGroup.clear();
         travelHooks = TravelHooks{};

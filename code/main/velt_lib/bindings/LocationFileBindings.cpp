@@ -25,10 +25,13 @@ const char* RequiredName(lua4::State* state) {
     return lua4::ToString(state, 1);
 }
 
-// With a name: loads the location and enters it. Without one the start location a new game stores would
-// load; no game start stores one yet.
+// With a name: loads the location and enters it. Without one: the start location a new game stored, which
+// the intro's script loads when it is done.
 int TerrainLoad(lua4::State* state) {
-    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) return 0;
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) {
+        game.LoadPendingLocation();
+        return 0;
+    }
     int width = 0, height = 0;
     SizeArgs(state, &width, &height);
     game.LoadLocation(lua4::ToString(state, 1), width, height, nullptr, false);

@@ -70,6 +70,12 @@ public:
     Location* LoadLocation(const char* path, int width, int height, const LocationState* state, bool storePrevious);
     // Loads the location again as a new instance and drops the old one.
     Location* ReloadLocation(const char* path, int width, int height);
+    // The location a new game starts in, kept (a copy; null or empty: none) until LoadPendingLocation, which
+    // the scripts' TerrainLoad without a name calls once the intro has played, loads it and forgets it.
+    void SetStartLocation(const char* path);
+    const std::string& StartLocation() const { return startLocation; }
+    // Null when no start location is kept.
+    Location* LoadPendingLocation();
     // Enters the loaded location of that path (any case; a pending saved state applied first), else loads it.
     Location* SwitchTo(const char* path, const LocationState* state, bool storePrevious);
     // Makes the loaded location at index current: the busy teleports of the one left ended, the travellers
@@ -161,6 +167,7 @@ private:
     // then freed only once the update is over.
     Location* updating = nullptr;
     std::vector<std::unique_ptr<Location>> retired;
+    std::string startLocation;
     Location* current = nullptr;
     int currentIndex = -1;
     std::vector<LocationEntry> available;

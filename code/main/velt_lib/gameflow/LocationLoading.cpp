@@ -101,6 +101,16 @@ Location* GameManager::LoadLocation(const char* path, int width, int height, con
     return loaded;
 }
 
+void GameManager::SetStartLocation(const char* path) { startLocation = path ? path : ""; }
+
+Location* GameManager::LoadPendingLocation() {
+    if (startLocation.empty()) return nullptr;
+    // Forgotten first: the load may run scripts that ask again.
+    const std::string path = std::move(startLocation);
+    startLocation.clear();
+    return LoadLocation(path.c_str(), 0, 0, nullptr, false);
+}
+
 Location* GameManager::ReloadLocation(const char* path, int width, int height) {
     Location* old = current;
     if (!old) return LoadLocation(path, width, height, nullptr, false);

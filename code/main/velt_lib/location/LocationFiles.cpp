@@ -142,9 +142,12 @@ void LocationFiles::ShowStateRectsOnMap(const LocationState& state, bool hideOth
             rects[static_cast<size_t>(index)]->SetRevealed(true);
 }
 
-void LocationFiles::RefreshAfterLoad(bool /*colLoaded*/, const LocationState* state, bool /*reentering*/) {
-    // The objects were filed as they were read, and one without baked light computes its own when first
-    // placed: the objects' Refresh would place them anew and light over the colours read for them.
+void LocationFiles::RefreshAfterLoad(bool colLoaded, const LocationState* state, bool reentering) {
+    // With the light file read, the colours it gave stay (keep-lighting); entering again skips what stands, and
+    // with a saved state the trigger areas learn who is already inside. By index: a teleport's refresh runs its
+    // script, which may change the lists.
+    for (auto* list : {&location.Placed().objects, &location.Placed().devModels})
+        for (size_t i = 0; i < list->size(); ++i) (*list)[i]->Refresh(colLoaded ? 1 : 0, state, reentering);
     location.Placed().renderListDirty = 1;
     if (!state) return;
     camera.SetPositionDirection(state->cameraPosition, state->cameraDirection);

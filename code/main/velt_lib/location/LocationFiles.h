@@ -60,7 +60,9 @@ public:
     bool LoadAreaFile(const char* path);
     std::string AreaFileBytes() const;
 
-    // The objects' finish after a load or a restore: the render list is rebuilt; with a state, the camera
+    // The objects' finish after a load or a restore: each placed object refreshed (objects, then dev models;
+    // colLoaded keeps the colours the light file gave, reentering skips what stands), the render list is
+    // rebuilt; with a state, the camera
     // takes the saved place and traces the saved object (-1 when it is gone), and the records let their
     // objects go.
     void RefreshAfterLoad(bool colLoaded, const LocationState* state, bool reentering);

@@ -251,6 +251,13 @@ void ReadComputeNormals(LocationReader& reader, ParconCursor&) {
 void ReadCamera(LocationReader& reader, ParconCursor& c) {
     Vector3 position = ReadParconVector(c);
     Vector3 direction = ReadParconVector(c);
+    // A number too large for a float could be neither looked through nor written back: the camera stays.
+    for (float value : {position.x, position.y, position.z, direction.x, direction.y, direction.z}) {
+        if (!std::isfinite(value)) {
+            reader.Reject("a camera value is too large");
+            return;
+        }
+    }
     reader.files.camera.SetPositionDirection(position, direction);
 }
 

@@ -88,6 +88,35 @@ bool HoldsNonFiniteNumber(const std::string& text) {
     return false;
 }
 
+// The entry reads back as the reader cuts its lines: every quoted text ends on its own line with nothing the
+// reader takes otherwise (a line break, an escaped quote, a backslash before the closing quote would carry it
+// past its end and swallow the entries after it), no line holds more than the one quoted text an entry's line
+// is written with (more quotes: a text held a quote and would read back cut in pieces), no comment sign or
+// NUL outside them, no line longer than the reader takes.
+bool LinesReadBack(const std::string& entry) {
+    constexpr size_t kLongest = Parcon::kLineLimit - 2;
+    bool quoted = false;
+    size_t lineStart = 0;
+    int quotes = 0;
+    for (size_t i = 0; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (c == '\0') return false;
+        if (c == '\n') {
+            if (quoted || i - lineStart > kLongest) return false;
+            lineStart = i + 1;
+            quotes = 0;
+        } else if (quoted && c == '\\' && i + 1 < entry.size() && entry[i + 1] == '"') {
+            return false;
+        } else if (c == '"') {
+            quoted = !quoted;
+            if (++quotes > 2) return false;
+        } else if (!quoted && c == '#') {
+            return false;
+        }
+    }
+    return !quoted && entry.size() - lineStart <= kLongest;
+}
+
 }  // namespace
 
 LocationReader::~LocationReader() {
@@ -247,12 +276,13 @@ void LocationReader::AddObjectsRead() {
 
 bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string& col) {
     // An entry that would read back otherwise (creation arguments with a name holding a quote or a line break,
-    // or ending in a backslash; a number that is no number) would shift or lose what follows: such a location
-    // is not saved.
+    // or ending in a backslash; a property text the same, as a file name read up to the end of its line; a
+    // number that is no number) would shift or lose what follows: such a location is not saved.
     auto refused = [&location](const PlacedObject* object) {
         std::string entry;
         Location::WriteObjectEntry(entry, object);
-        if (CreationArgsReadBack(*object, &location) && !HoldsNonFiniteNumber(entry)) return false;
+        if (CreationArgsReadBack(*object, &location) && !HoldsNonFiniteNumber(entry) && LinesReadBack(entry))
+            return false;
         if (appLog)
             appLog->Printf("Location not saved: the entry of object %d (%s) would not read back\n",
                            object->locationId.Value(), object->GetClassName());

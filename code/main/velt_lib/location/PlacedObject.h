@@ -85,9 +85,11 @@ public:
     // After it was read or moved: bounds, centre and shadow rectangle again, then its buckets. False when it
     // has no box (its bounds are then its position).
     virtual bool UpdateCells() { return false; }
-    // Re-applies its settings once its location is loaded: the tilt, the bounds and the buckets. With
-    // keepLighting set its baked light is not computed again.
-    virtual void Refresh(int /*keepLighting*/) {}
+    // Re-applies its settings once its location is loaded or entered again: the tilt, the bounds and the
+    // buckets. With keepLighting set baked light it holds is not computed again; state is the location's saved
+    // state when it was restored from one (null: none); skip is set on entering again, when what the object
+    // holds stands.
+    virtual void Refresh(int /*keepLighting*/, const LocationState* /*state*/ = nullptr, bool /*skip*/ = false) {}
     // Whether the location's reader drops it when it lies outside the ground.
     virtual bool IsRemovedOutOfTrn() const { return true; }
 

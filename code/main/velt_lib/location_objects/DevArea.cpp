@@ -206,7 +206,9 @@ void DevArea::RenameCorners(int from) {
 }
 
 void DevArea::ResolvePoints(const std::vector<LocationObject*>& objects) {
+    // The area stands as it was read: later moves and turns carry its corners from here.
     lastPosition = GetPosition();
+    lastDirection = GetDirection();
     corners.assign(pointIds.size(), nullptr);
     for (size_t i = 0; i < pointIds.size(); ++i) {
         auto* model = dynamic_cast<DevModel*>(FindObjectInList(objects, PlacedObjectId{pointIds[i]}));
@@ -307,10 +309,13 @@ void DevArea::ResetTriggers() {
     if (pTrigger) pTrigger->ClearInside();
 }
 
-void DevArea::Refresh(const S_OBJ* record, bool /*skip*/) {
+void DevArea::Refresh(const LocationState* state, bool /*skip*/) {
     auto* model = dynamic_cast<DevModel*>(pModel);
+    // The model's refresh turned it in place, which marks the outline for refitting: the corners stand
+    // where they stood.
+    if (polygonDirty) RefitPolygon();
     // Entered again with its saved state: who is inside now is not news.
-    if (pTrigger && record && model) pTrigger->Update(pLocation, model, false);
+    if (pTrigger && state && model) pTrigger->Update(pLocation, model, false);
 }
 
 bool DevArea::ContainsObject(int32_t objectId) const {

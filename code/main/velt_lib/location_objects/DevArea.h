@@ -40,7 +40,7 @@ public:
     void OnDetach() override;
     void Unlink() override;
     void ResetTriggers() override;
-    void Refresh(const S_OBJ* record, bool skip) override;
+    void Refresh(const LocationState* state, bool skip) override;
 
     // The back end of a script's new area: its model, the corners' model and the action file; named after
     // the action file.

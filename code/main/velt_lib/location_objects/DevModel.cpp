@@ -113,7 +113,7 @@ void DevModel::SetDirection(const Vector3& direction) {
     LocationModel::SetDirection(direction);
     OnTransformChanged();
     UpdateCells();
-    if (pDevObject) pDevObject->OnRotated();
+    if (pDevObject && !refreshing) pDevObject->OnRotated();
 }
 
 bool DevModel::GetCoveredCells(int column, int row, std::vector<CoveredCell>& cells, bool /*ignoreRules*/,
@@ -121,9 +121,13 @@ bool DevModel::GetCoveredCells(int column, int row, std::vector<CoveredCell>& ce
     return pDevObject ? pDevObject->GetCoveredCells(column, row, cells) : true;
 }
 
-void DevModel::Refresh(int /*keepLighting*/) {
-    LocationModel::Refresh(0);
-    if (pDevObject) pDevObject->Refresh(nullptr, false);
+void DevModel::Refresh(int /*keepLighting*/, const LocationState* state, bool skip) {
+    // The refresh turns the model to the direction it has, tilted: no turn of the dev object's (an area's
+    // corners stay where they were read).
+    refreshing = true;
+    LocationModel::Refresh(0, state, skip);
+    refreshing = false;
+    if (pDevObject) pDevObject->Refresh(state, skip);
 }
 
 std::unique_ptr<S_OBJ> DevModel::NewStateRecord() const {

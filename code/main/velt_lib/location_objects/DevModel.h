@@ -42,7 +42,9 @@ public:
                          bool fill = false) override;
     bool ClearsPath() const override { return pDevObject && pDevObject->ClearsPath(); }
     bool ClearsUpperPath() const override { return pDevObject && pDevObject->ClearsUpperPath(); }
-    void Refresh(int keepLighting) override;
+    // The model's refresh with its own light, then the dev object's.
+    void Refresh(int keepLighting, const LocationState* state = nullptr, bool skip = false) override;
+    bool refreshing = false;  // while its refresh runs
     bool HasState() const override { return LocationModel::HasState() || pDevObject; }
     std::unique_ptr<S_OBJ> NewStateRecord() const override;
     void SaveState(S_OBJ& record) const override;

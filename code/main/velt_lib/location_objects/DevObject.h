@@ -102,8 +102,9 @@ public:
     virtual void SaveState(S_OBJ& /*record*/) const {}
     virtual void RestoreState(const S_OBJ& /*record*/) {}
     virtual void ResetTriggers() {}
-    // After the location was read again (record: its saved state, null without).
-    virtual void Refresh(const S_OBJ* /*record*/, bool /*skip*/) {}
+    // After the location was loaded or restored (state: the location's saved state, null without; skip: the
+    // location was entered again).
+    virtual void Refresh(const LocationState* /*state*/, bool /*skip*/) {}
 
 protected:
     // A new object of the kind, settings not copied.

@@ -97,7 +97,7 @@ void DevTeleport::RestoreState(const S_OBJ& record) {
     runningRestored = tel->running != 0;
 }
 
-void DevTeleport::Refresh(const S_OBJ* /*record*/, bool skip) {
+void DevTeleport::Refresh(const LocationState* /*state*/, bool skip) {
     if (skip) return;
     if (IsActive() && destName.empty() && travelHooks.addAvailableFrom) travelHooks.addAvailableFrom(HomeLocation());
     CallWithState(onUpdateActive);

@@ -51,7 +51,7 @@ public:
     std::unique_ptr<S_OBJ> NewStateRecord() const override { return std::make_unique<S_DEV_TEL>(); }
     void SaveState(S_OBJ& record) const override;
     void RestoreState(const S_OBJ& record) override;
-    void Refresh(const S_OBJ* record, bool skip) override;
+    void Refresh(const LocationState* state, bool skip) override;
 
     // A script's new teleport: its model, then its script file, named after the file.
     void Create(const char* modelFile, const char* scriptFile);

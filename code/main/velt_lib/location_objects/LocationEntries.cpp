@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/Angles.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "location/Location.h"
@@ -92,13 +93,14 @@ void LocationObject::WriteProperties(std::string& text) const {
     // Flattened onto the ground; a direction without a horizontal part is written as the reader would make
     // it (0.01 along x).
     // hypot: squares of large components would overflow and flatten the direction to nothing. A length as
-    // near 1 as three decimals allow is what a written direction reads back as: kept, so that saving a loaded
-    // location again writes the same digits instead of drifting by one in the last.
+    // near 1 as three decimals allow is what a written direction reads back as: kept (with the tilt taken off
+    // as it was put on), so that saving a loaded location again writes the same digits instead of drifting by
+    // one in the last.
     Vector3 d = GetDirection();
-    const float flat = std::hypot(d.x, d.z);
-    d = !(flat > 0) || !std::isfinite(flat) ? Vector3{1, 0, 0}
-        : std::fabs(flat - 1) <= 0.002f     ? Vector3{d.x, 0, d.z}
-                                            : Vector3{d.x / flat, 0, d.z / flat};
+    const float flat = std::hypot(d.x, d.z), c = std::cos(TiltDegrees() * kPi / 180.0f);
+    d = !(flat > 0) || !std::isfinite(flat)        ? Vector3{1, 0, 0}
+        : std::fabs(flat / c - 1) <= kHeadingSlack ? Vector3{d.x / c, 0, d.z / c}
+                                                   : Vector3{d.x / flat, 0, d.z / flat};
     text += FormatText(" (dir %.3f %.3f %.3f)\n", d.x, d.y, d.z);
     const Vector3 s = GetScale();
     text += FormatText(" (scale %.3f %.3f %.3f)\n", s.x, s.y, s.z);

@@ -100,6 +100,15 @@ void LocationModel::ResetTriggers() {
         if (auto* area = dynamic_cast<AreaTrigger*>(trigger.get())) area->ClearInside();
 }
 
+void LocationModel::Refresh(int keep, const LocationState* state, bool /*skip*/) {
+    // Moving the model bakes its light anew unless lighting is off for the while.
+    const bool kept = keep && part.bakedColours, off = lightingOff;
+    if (kept) lightingOff = true;
+    LocationObject::Refresh(keep, state, false);
+    lightingOff = off;
+    if (state) UpdateTriggers(false);
+}
+
 float LocationModel::RotateStep(int step) {
     if (step == 0) return 0;
     const float sense = step > 0 ? 1.0f : -1.0f;

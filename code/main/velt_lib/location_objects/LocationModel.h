@@ -46,6 +46,9 @@ public:
     bool UpdateTriggers(bool fire);
     // Every trigger area forgets its occupants without script calls.
     void ResetTriggers();
+    // The placement refreshed even on entering again; with keepLighting the baked light it holds stays (one
+    // without computes its own). With a saved state the trigger areas learn who is inside without telling.
+    void Refresh(int keepLighting, const LocationState* state = nullptr, bool skip = false) override;
 
     // The editor's turns: a step of 1 turns 3 degrees, 4|2 22.5 degrees, 8|4|2 to the next multiple of 90
     // (the sign giving the sense); 4 alone nothing. Answers the turn.

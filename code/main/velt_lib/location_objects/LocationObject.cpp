@@ -102,18 +102,23 @@ void LocationObject::SetAngleUp(float degrees) {
     ApplyAngleUp();
 }
 
+float LocationObject::TiltDegrees() const {
+    // NaN (a fuzzed file) counts as flat.
+    const float angle = std::isnan(angUp) ? 0.0f : std::clamp(angUp, -kMaxAngleUp, kMaxAngleUp);
+    return std::fabs(angle) > 0.002f ? angle : 0.0f;
+}
+
 void LocationObject::ApplyAngleUp() {
     Vector3 d = GetDirection();
     d.y = 0;
     const float flat = d.Length();
-    // A direction straight up or down keeps its heading along x, as the file reader makes it.
-    d = flat > 0 ? d * (1 / flat) : Vector3{1, 0, 0};
-    // NaN (a fuzzed file) counts as flat.
-    const float angle = std::isnan(angUp) ? 0.0f : std::clamp(angUp, -kMaxAngleUp, kMaxAngleUp);
-    if (std::fabs(angle) > 0.002f) {
-        const float c = std::cos(angle * kPi / 180.0f);
-        d.y = std::sqrt(1 / (c * c) - 1) * (angle < 0 ? -1.0f : 1.0f);
-        d = d * (1 / d.Length());
+    // A direction straight up or down keeps its heading along x, as the file reader makes it. A heading as near
+    // unit length as a file's three decimals allow stays as read, as the writer keeps it, so that a location
+    // saved again writes the same digits.
+    d = !(flat > 0) ? Vector3{1, 0, 0} : std::fabs(flat - 1) <= kHeadingSlack ? d : d * (1 / flat);
+    if (const float angle = TiltDegrees(); angle != 0) {
+        const float c = std::cos(angle * kPi / 180.0f), s = std::sin(angle * kPi / 180.0f);
+        d = {d.x * c, s, d.z * c};
     }
     SetDirection(d);
 }

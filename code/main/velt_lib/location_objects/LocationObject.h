@@ -49,6 +49,10 @@ public:
     // Tilts the flattened direction by angUp (limited to kMaxAngleUp); a tilt of 0.002 degrees or less leaves
     // it flat.
     void ApplyAngleUp();
+    // The tilt ApplyAngleUp gives: angUp within the limits, 0 for none.
+    float TiltDegrees() const;
+    // How far from unit length a heading read from a file may be and still be taken as it stands.
+    static constexpr float kHeadingSlack = 0.002f;
     // The object kinds (ObjectKind bits) that may still cross the squares it controls; only for an object
     // that controls paths. Sub flips the bits: a bit already clear becomes set.
     void AddToAcceptPath(uint32_t bits);
@@ -111,8 +115,8 @@ public:
     // True when it makes the ground level, or the upper level, of the squares under it unwalkable.
     bool ClearsPath() const override { return false; }
     bool ClearsUpperPath() const override { return false; }
-    // Re-applies its settings after loading: the tilt, bounds, then cells and buckets.
-    void Refresh(int keepLighting) override;
+    // Re-applies its settings after loading: the tilt, bounds, then cells and buckets; nothing with skip.
+    void Refresh(int keepLighting, const LocationState* state = nullptr, bool skip = false) override;
     // Leaves its group and its squares.
     virtual void Free();
 

@@ -272,7 +272,8 @@ Bridge* OwnerBridge(const LocationObject* object) {
 
 // The location objects' side of groups and selection.
 
-void LocationObject::Refresh(int keep) {
+void LocationObject::Refresh(int keep, const LocationState* /*state*/, bool skip) {
+    if (skip) return;
     keepLighting = keep != 0;
     ApplyAngleUp();
     UpdateCells();

@@ -95,9 +95,10 @@ void Shaft::AimAtSun() {
     SetAngleUp(elevation);
 }
 
-void Shaft::Refresh(int keepLighting) {
-    if (loadedDefinition && Owner()) AimAtSun();
-    TerrainEffect::Refresh(keepLighting);
+void Shaft::Refresh(int keepLighting, const LocationState* state, bool skip) {
+    if (!skip && loadedDefinition && Owner()) AimAtSun();
+    // Its placement is refreshed on entering again too.
+    TerrainEffect::Refresh(keepLighting, state, false);
 }
 
 void Shaft::Animate(float /*dt*/) {

@@ -25,7 +25,7 @@ public:
     bool Load(const char* file) override;
     void Render(int pass, uint32_t tint) override;
     // Aims at the location's sun again (unless skipped), then the common refresh.
-    void Refresh(int keepLighting) override;
+    void Refresh(int keepLighting, const LocationState* state = nullptr, bool skip = false) override;
     // The shaft's own colours come from the light at each draw: nothing to light beforehand.
     void ApplyColours() override {}
 

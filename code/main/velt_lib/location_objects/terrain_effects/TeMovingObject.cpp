@@ -147,8 +147,9 @@ void TeMovingObject::OnMoved() {
     UpdateLight();
 }
 
-void TeMovingObject::Refresh(int keepLighting) {
-    TerrainEffect::Refresh(keepLighting);
+void TeMovingObject::Refresh(int keepLighting, const LocationState* state, bool skip) {
+    if (skip) return;
+    TerrainEffect::Refresh(keepLighting, state, false);
     BuildPath();
 }
 

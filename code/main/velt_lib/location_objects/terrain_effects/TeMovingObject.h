@@ -50,7 +50,7 @@ public:
 
     // Placed or moved: the path again and the light to the new place.
     void OnMoved() override;
-    void Refresh(int keepLighting) override;
+    void Refresh(int keepLighting, const LocationState* state = nullptr, bool skip = false) override;
     void UpdateLight() override;
     void SetLocation(Location* newLocation) override;
 

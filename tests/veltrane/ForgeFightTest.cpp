@@ -585,7 +585,19 @@ function Play()
             end
             struck = currentTime
             ClickOn({x = h.x, y = h.y + 25, z = h.z})
-        elseif dead and currentTime >= dead + 1.5 then
+        elseif dead and not deadAlt and currentTime >= dead + 0.8 then
+            -- Alt held and the mouse on the dead hound: no health bar now.
+            deadAlt = 1
+            local s = Screen({x = h.x, y = h.y + 10, z = h.z})
+            Input("0 keydown alt")
+            Input(format("0.05 move %d %d", s.x, s.y))
+        elseif deadAlt == 1 and currentTime >= dead + 1.2 then
+            deadAlt = 2
+            local s = Screen({x = h.x, y = h.y + 30, z = h.z})
+            write(_STDERR, format("dead.tga hound at %d %d\n", s.x, s.y))
+            Shoot("dead.tga")
+            Input("0.1 keyup alt")
+        elseif deadAlt == 2 and currentTime >= dead + 1.5 then
             Report("lying")
             write(_STDERR, "announced [" .. (yard.hud or "") .. "]\n")
             Exit()
@@ -807,6 +819,12 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     ASSERT_EQ(lying.size(), 1u) << fight.run.output;
     EXPECT_NEAR(lying[0].houndX, dead[0].houndX, 0.5f);
     EXPECT_NEAR(lying[0].houndZ, dead[0].houndZ, 0.5f);
+    // Dead, it shows no health bar, even with Alt held and the mouse on it.
+    Point deadAt;
+    ASSERT_TRUE(ReportedPoint(fight.run.output, "dead.tga hound at ", "%d %d", &deadAt)) << fight.run.output;
+    BitmapPtr deadShot = LoadRgb("dead.tga");
+    ASSERT_TRUE(deadShot);
+    EXPECT_LT(ColourPixels(*deadShot, deadAt, 120, 0xEEDD99), barPixels / 8);
     const std::string texts = ScratchDirectory::Read((title::GameData() / "local/strings.txt").string());
     const size_t key = texts.find("msg.newLevel = \"");
     ASSERT_NE(key, std::string::npos);

@@ -123,10 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (auto* walker = dynamic_cast<Object3D*>(location.Objects()->Get(walkers[k])))
                 walker->position = {static_cast<int8_t>(at[1]) * 0.5f, 0, static_cast<int8_t>(at[2]) * 0.5f};
             location.Update(false);
-            if (DevMouseAction* action = mouseAction()) {
-                if (at[0] & 0x10) action->OnMouseOver(walkers[k].Value());
-                if (at[0] & 0x20) action->OnMouseClick(at[0] & 0x40 ? walkers[k].Value() : 0);
-            }
+            // Found again for each call: the mouse-over's handler may have removed the model.
+            if (DevMouseAction* action = mouseAction(); action && (at[0] & 0x10))
+                action->OnMouseOver(walkers[k].Value());
+            if (DevMouseAction* action = mouseAction(); action && (at[0] & 0x20))
+                action->OnMouseClick(at[0] & 0x40 ? walkers[k].Value() : 0);
             if (DevArea* a = area()) {
                 (void)a->ContainsObject(walkers[k].Value());
                 (void)a->CountObjects(0xFFFFFFFF, at[0] >> 6);

@@ -69,6 +69,9 @@ bool MakeCrowd(Crowd& crowd) {
         crowd.goals.push_back(walkgrid::Centre(*crowd.location, column + 10, goalRow));
         actor->PlaceOnArea(crowd.starts.back(), false);
         static_cast<LocationWalker*>(actor->walker)->Sync();
+        // The radii the actor is filed with, which the engine's update takes from the walker every frame and
+        // the plain loop uses as they stand.
+        actor->UpdateBoundsData();
         walkgrid::File(*crowd.location, actor);
         crowd.actors.push_back(actor);
         crowd.paths.push_back(NewPathBuffer(MovingObject::kPathPoints));

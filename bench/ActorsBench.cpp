@@ -118,7 +118,8 @@ void ThroughObjects(Scene& s) {
     for (Actor* actor : c.actors) actor->AdvanceAnimation();
 }
 
-// The same rounds on the second location, written out for these actors alone: the wave played and waited
+// The same rounds on the second location, written out for these actors alone (they stand in that location's
+// object list, so the sidesteps find them in its buckets, but its update never runs): the wave played and waited
 // for, the path found over the walk area, the walker stepped along it (stepping round the others as the
 // engine's walk does), the idle animation at the end. A walk's end state is the actor standing where its
 // walker stands, turned its way, filed into the location's buckets and collision rects under its new place:

@@ -63,6 +63,36 @@ TEST(Angles, AngleDifference) {
     for (const Case& c : cases) EXPECT_NEAR(AngleDifference(c.a, c.b), c.expected, 1e-4f) << c.a << " " << c.b;
 }
 
+// The shortcut for angles within a turn gives std::fmod's result bit for bit, at the edges and beyond them.
+TEST(Angles, FmodDegreesIsTheRemainderBitForBit) {
+    const float cases[] = {0.0f,
+                           -0.0f,
+                           1e-30f,
+                           -1e-30f,
+                           123.456f,
+                           -123.456f,
+                           std::nextafter(360.0f, 0.0f),
+                           std::nextafter(-360.0f, 0.0f),
+                           360.0f,
+                           -360.0f,
+                           std::nextafter(360.0f, 1000.0f),
+                           719.75f,
+                           -1000.5f,
+                           1e9f,
+                           INFINITY,
+                           -INFINITY,
+                           NAN};
+    for (float x : cases) {
+        const float expected = std::fmod(x, 360.0f), got = FmodDegrees(x);
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(got)) << x;
+        } else {
+            EXPECT_EQ(std::signbit(got), std::signbit(expected)) << x;
+            EXPECT_EQ(got, expected) << x;
+        }
+    }
+}
+
 TEST(Angles, AngleBetweenUsesLengths) {
     struct Case {
         Vector3 a, b;

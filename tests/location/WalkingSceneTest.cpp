@@ -115,3 +115,28 @@ TEST_F(WalkingScene, ObjectsWalkToTheirTargetsSteppingRoundEachOther) {
         EXPECT_NEAR(movers[i]->model->position.x, movers[i]->position.x, 1e-4f) << "the model went along";
     }
 }
+
+// Walkers are brought up to date only as a walk step meets them: one placed in the way since it last took
+// part in a walk operation is stepped round where it stands now, not where it stood.
+TEST_F(WalkingScene, AWalkerStepsRoundAnObjectPlacedInItsWaySinceItsLastStep) {
+    constexpr float kRadius = 6;
+    MovingObject* walker = AddMover(1, 4, kRadius);
+    MovingObject* placed = AddMover(12, 8, kRadius);
+    location.Update(false);  // both walkers take part in a frame where they first stood
+    // Moved by hand onto the line the walker will take, outside any walk operation of its own.
+    placed->PlaceOnArea(walkgrid::Centre(location, 10, 4), false);
+    const Vector3 at = placed->position;
+    location.AddGameObjectToBuckets(placed, at.x - kRadius, at.z - kRadius, at.x + kRadius, at.z + kRadius);
+    const Vector3 target = walkgrid::Centre(location, 12, 4);
+    ASSERT_TRUE(walker->WalkTo(target, 20, 0, true));
+    float closest = 1e9f;
+    int frames = 0;
+    for (; walker->IsMoving() && frames < 2000; ++frames) {
+        location.Update(false);
+        closest = std::min(closest, std::hypot(walker->position.x - at.x, walker->position.z - at.z));
+    }
+    EXPECT_LT(frames, 2000) << "the walk ends";
+    EXPECT_GT(closest, kRadius * 0.5f) << "the walker did not walk through where the object stands now";
+    EXPECT_LT(std::hypot(walker->position.x - target.x, walker->position.z - target.z), 1.0f);
+    EXPECT_FLOAT_EQ(placed->position.x, at.x) << "the placed object stayed where it was put";
+}

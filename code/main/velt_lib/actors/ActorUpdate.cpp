@@ -237,7 +237,7 @@ bool Actor::OnStopMoving() {
 }
 
 int Actor::GroundTypeUnder() const {
-    auto* locationWalker = dynamic_cast<LocationWalker*>(walker);
+    auto* locationWalker = AsLocationWalker(walker);
     const PathPos* pos = locationWalker ? locationWalker->Sync() : nullptr;
     return pos && pos->pTri ? pos->pTri->type : 0;
 }

@@ -56,7 +56,7 @@ Vector3 PointOnCircleXZ(Vector3 centre, float angle, float distance) {
 float HeadingDeg(Vector3 d) { return std::atan2(d.x, -d.z) * 180 / kPi - 90; }
 
 float AngleDifference(float a, float b) {
-    float d = std::fmod(std::fabs(b - a), 360.0f);
+    float d = FmodDegrees(std::fabs(b - a));
     float e = 360 - d;
     if (d < e) return b >= a ? d : -d;
     return b >= a ? -e : e;

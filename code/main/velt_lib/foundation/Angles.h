@@ -3,6 +3,7 @@
 // against boxes and quads, and a colour test. The world is y-up; angles are
 // degrees in the x-z plane unless a function says radians, with heading 0 along +x and 90 along +z.
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/Math3D.h"
@@ -22,6 +23,11 @@ inline Vector3 PointAtAngleXZ(Vector3 centre, float angle, float distance) {
 // The heading of a direction, in (-270, 90]; not wrapped, so compare headings with AngleDifference.
 float HeadingDeg(Vector3 direction);
 inline float HeadingBetween(Vector3 from, Vector3 to) { return HeadingDeg(to - from); }
+// std::fmod(degrees, 360), which is exact: an angle within one turn either way is its own remainder, so the
+// library call is left to the rest (turning objects ask this every frame).
+inline float FmodDegrees(float degrees) {
+    return degrees > -360.0f && degrees < 360.0f ? degrees : std::fmod(degrees, 360.0f);
+}
 // The signed shortest turn from a to b, within -180..180 (exactly 180 apart: -180 when b >= a).
 float AngleDifference(float a, float b);
 // The angle between two directions in radians; 0 when either is zero.

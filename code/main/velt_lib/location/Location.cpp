@@ -188,7 +188,7 @@ bool Location::DropPoint(const Vector3& point, WalkerView* walker) {
     // Without a walk surface under it the walker stands at the point, off the walk area.
     walker->position = found ? hit : point;
     // The location's walkers look for their triangle again at their next walk operation.
-    if (auto* onArea = dynamic_cast<LocationWalker*>(walker)) onArea->Replaced();
+    if (auto* onArea = AsLocationWalker(walker)) onArea->Replaced();
     return found;
 }
 

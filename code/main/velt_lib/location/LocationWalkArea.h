@@ -37,8 +37,6 @@ public:
     // A game object's walker on the area, owned here until deleted.
     LocationWalker* NewWalker();
     void DeleteWalker(const WalkerView* walker);
-    // Gives every walker's area side what its object wrote.
-    void SyncWalkers();
 
     Area area{kPreviewColor, kTriangleColor, kHoverColor};
     uint8_t linked = 0;

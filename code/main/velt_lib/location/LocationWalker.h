@@ -5,6 +5,7 @@
 // walk area's result is taken back after it.
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "base/Math3D.h"
 #include "collision/PathBuffer.h"
@@ -13,7 +14,7 @@
 class Location;
 class PathPos;
 
-class LocationWalker : public WalkerView {
+class LocationWalker final : public WalkerView {
 public:
     explicit LocationWalker(Location* owner);
     ~LocationWalker() override;
@@ -40,6 +41,12 @@ private:
     Vector3 synced;        // the position both sides agree on
     bool dropped = false;  // the walk area has seen the position since the walker was made
 };
+
+// The walker as a location's own, or null. The class is final, so comparing the exact type answers what a
+// dynamic_cast would at a fraction of its cost: each walk step asks it of every walker near by.
+inline LocationWalker* AsLocationWalker(WalkerView* walker) {
+    return walker && typeid(*walker) == typeid(LocationWalker) ? static_cast<LocationWalker*>(walker) : nullptr;
+}
 
 // A path of the location: a path buffer of the walk area.
 class LocationPath : public PathView {

@@ -76,10 +76,6 @@ void LocationWalkArea::DeleteWalker(const WalkerView* walker) {
     std::erase_if(walkers, [walker](const std::unique_ptr<LocationWalker>& w) { return w.get() == walker; });
 }
 
-void LocationWalkArea::SyncWalkers() {
-    for (const auto& walker : walkers) walker->Sync();
-}
-
 WalkerView* Location::NewWalker() { return walkArea.NewWalker(); }
 
 void Location::DeleteWalker(WalkerView* walker) { walkArea.DeleteWalker(walker); }
@@ -96,7 +92,7 @@ bool Location::DropPointOnArea(const Vector3& point, Vector3* out, AreaTriangle*
 }
 
 bool Location::FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* triangle, PathView* path, int radius) {
-    auto* own = dynamic_cast<LocationWalker*>(walker);
+    auto* own = AsLocationWalker(walker);
     auto* buffer = dynamic_cast<LocationPath*>(path);
     if (!own || own->location != this || !buffer) return false;
     const bool found = paths.FindPath(own->Sync(), point, triangle, buffer->buffer, radius);
@@ -105,11 +101,10 @@ bool Location::FindPath(WalkerView* walker, const Vector3& point, AreaTriangle* 
 }
 
 bool Location::RequestPath(WalkerView* walker, float distance, int radius) {
-    auto* own = dynamic_cast<LocationWalker*>(walker);
+    auto* own = AsLocationWalker(walker);
     if (!own || own->location != this) return false;
-    // The others as their objects left them: the sidesteps measure against them.
-    walkArea.SyncWalkers();
-    const bool walking = paths.RequestPath(own->areaWalker, distance, radius);
+    // The others the sidesteps measure against are brought up to date as the step reads them.
+    const bool walking = paths.RequestPath(own->Sync(), distance, radius);
     own->Pull();
     return walking;
 }

@@ -434,9 +434,10 @@ PathPos* PathFinder::AvoidObstacles(const PathPos* walker, const Vector3* probe,
     PathPos* best = nullptr;
     float bestGap = 0;
     for (GameObject* object : nearby) {
-        const auto* own = dynamic_cast<const LocationWalker*>(static_cast<Object3D*>(object)->walker);
+        auto* own = AsLocationWalker(static_cast<Object3D*>(object)->walker);
         if (!own || own->location != &location) continue;
-        PathPos* other = own->areaWalker;
+        // As its object left it: only the walkers a step meets are brought up to date, not every walker.
+        PathPos* other = own->Sync();
         if (other == walker || other->radius <= 0) continue;
         float gap = Vec3Distance(other->pos, walker->pos) - (ownRadius + other->radius) * 0.5f;
         if (gap >= 0) continue;

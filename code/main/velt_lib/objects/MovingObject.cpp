@@ -169,7 +169,7 @@ void MovingObject::TurnTowards(const Vector3& point) {
     targetHeading = HeadingBetween(walker ? walker->position : position, point);
 }
 
-void MovingObject::RotateBy(float degrees) { targetHeading = std::fmod(targetHeading + degrees, 360.0f); }
+void MovingObject::RotateBy(float degrees) { targetHeading = FmodDegrees(targetHeading + degrees); }
 
 void MovingObject::TurnNow() {
     heading = targetHeading;
@@ -182,9 +182,9 @@ void MovingObject::TurnStep() {
     const float f = AngleDifference(heading, targetHeading);
     const float s = std::min(std::max(g * std::fabs(f) / 90.0f, 0.3f * g), g);
     if (f > 0)
-        heading = f >= s ? std::fmod(heading + s, 360.0f) : targetHeading;
+        heading = f >= s ? FmodDegrees(heading + s) : targetHeading;
     else
-        heading = f <= -s ? std::fmod(heading - s, 360.0f) : targetHeading;
+        heading = f <= -s ? FmodDegrees(heading - s) : targetHeading;
     SetAngle(heading);
 }
 

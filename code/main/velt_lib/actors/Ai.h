@@ -32,14 +32,16 @@ public:
     explicit HearingTest(const Ai& ai);
     // False when the mind hears nothing at all (no location, no hated kinds, no hearing distance).
     bool Listens() const { return listens; }
-    // The location the owner stands in; null when none.
-    Location* Where() const { return location; }
-    const Vector3& Low() const { return low; }
-    const Vector3& High() const { return high; }
     void Consider(GameObject* object);
+    // Considers every object filed in the location's buckets under the hearing box (once for each bucket
+    // that holds it); only for a test that listens.
+    void ScanBuckets();
     GameObject* Winner() const { return winner; }
 
 private:
+    // Consider's test, written once for both callers and inlined into the bucket walk.
+    inline void Test(GameObject* object);
+
     const Actor* owner;
     Location* location;
     bool listens = false;
@@ -152,25 +154,13 @@ public:
 
     Actor& Owner() const { return owner; }
 
-    int32_t state = kIdle;
+    // Read by every frame's Advance and Tick: kept together at the front.
     float thinkTime = 0;
-    float updateTime = 0.2f;
     float thinkDelay = 0;
-    float breakAfterAttack = 0;
-    float breakTime = 0;
-    float timeStopOutOfScreen = 3;
-    float timeLeaveTarget = 6;
-    float chaseTime = 0;
-    float timeSinceAction = 1000;
-    bool updateOutOfScreen = false;
-    float hearDist = 200;
-    int32_t enemyMask = 0;
+    float updateTime = 0.2f;
     bool alerted = false;  // while set it thinks twice as fast; nothing needs the source itself
-    float breakAfterMiss = 2;
     float alertTime = 0;
-    float pauseTime = 0;
-    std::unique_ptr<AiWander> wander;
-    bool wanderRoll = false;
+    float ignoreHologramsTime = 0;
     struct Possession {
         int32_t savedMask;
         float time;
@@ -181,7 +171,21 @@ public:
         float delay;
     };
     std::unique_ptr<FleePoint> fleePoint;
-    float ignoreHologramsTime = 0;
+
+    int32_t state = kIdle;
+    float breakAfterAttack = 0;
+    float breakTime = 0;
+    float timeStopOutOfScreen = 3;
+    float timeLeaveTarget = 6;
+    float chaseTime = 0;
+    float timeSinceAction = 1000;
+    bool updateOutOfScreen = false;
+    float hearDist = 200;
+    int32_t enemyMask = 0;
+    float breakAfterMiss = 2;
+    float pauseTime = 0;
+    std::unique_ptr<AiWander> wander;
+    bool wanderRoll = false;
     bool provoked = false;
 
 private:

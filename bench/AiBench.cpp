@@ -13,6 +13,7 @@
 #include "SideBySide.h"
 #include "actors/Actors.h"
 #include "actors/Ai.h"
+#include "actors/HearingTest.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Random.h"
 #include "location/Location.h"
@@ -94,7 +95,8 @@ Scene& GetScene() {
 
 // What the engine would do without buckets: the same hearing test over every object of the location's own
 // object list, as its passes walk it. (This scan once walked a packed vector of exactly the scene's actors,
-// every one in cache: no list the engine keeps.)
+// every one in cache: no list the engine keeps.) Both sides run the same test, HearingTest::Consider,
+// defined in its header so that either loop may inline it.
 GameObject* EveryObjectScan(const Scene& s, const Actor& actor) {
     HearingTest test(*actor.GetAi());
     if (!test.Listens()) return nullptr;

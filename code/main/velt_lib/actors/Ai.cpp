@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "actors/Actor.h"
+#include "actors/HearingTest.h"
 #include "actors/WalkingPath.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
@@ -193,27 +194,9 @@ HearingTest::HearingTest(const Ai& ai)
     high = at + Vector3{reach, reach, reach};
 }
 
-inline void HearingTest::Test(GameObject* object) {
-    if (!(object->kind & mask) || object == owner) return;
-    // The buckets hold objects beyond the box's edge: the box itself decides.
-    const Vector3 p = object->GetPosition();
-    if (!(p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y && p.z >= low.z && p.z <= high.z)) return;
-    // Squared: the same order without a root for every candidate.
-    const Vector3 d = p - at;
-    const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
-    if (!(distance < nearest || (distance == nearest && winner && object->id.Value() < winner->id.Value()))) return;
-    // The dearer tests only for one that would win: the answer is the same.
-    if ((object->kind & kKindHologram) && (ignoreHologramsTime > 0 || owner->resistHiTech)) return;
-    if (!owner->resistHiTech && object->IsFadedOut()) return;
-    nearest = distance;
-    winner = object;
-}
-
-void HearingTest::Consider(GameObject* object) { Test(object); }
-
 void HearingTest::ScanBuckets() {
     // An object filed in several buckets comes once for each: the answer does not change.
-    VisitGameObjectsInBox(location->Grid(), low, high, [this](GameObject* object) { Test(object); });
+    VisitGameObjectsInBox(location->Grid(), low, high, [this](GameObject* object) { Consider(object); });
 }
 
 GameObject* Ai::HearingScan() const {

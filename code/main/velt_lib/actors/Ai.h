@@ -20,38 +20,6 @@ struct ParconList;
 // The script switch AiWalking: while off, no AI patrols or wanders.
 extern uint8_t aiWalkingEnabled;
 
-class Ai;
-class Location;
-
-// One hearing scan: the test each candidate object passes and the answer so far. A candidate is heard when it
-// is of the kinds the mind hates, not its owner, inside the hearing box, and not a hologram the mind ignores
-// or a body faded out; the nearest heard wins, ties going to the lower id, so the answer is the same in
-// whatever order, and however often, the candidates come.
-class HearingTest {
-public:
-    explicit HearingTest(const Ai& ai);
-    // False when the mind hears nothing at all (no location, no hated kinds, no hearing distance).
-    bool Listens() const { return listens; }
-    void Consider(GameObject* object);
-    // Considers every object filed in the location's buckets under the hearing box (once for each bucket
-    // that holds it); only for a test that listens.
-    void ScanBuckets();
-    GameObject* Winner() const { return winner; }
-
-private:
-    // Consider's test, written once for both callers and inlined into the bucket walk.
-    inline void Test(GameObject* object);
-
-    const Actor* owner;
-    Location* location;
-    bool listens = false;
-    float ignoreHologramsTime = 0;
-    uint32_t mask = 0;
-    Vector3 at, low, high;
-    GameObject* winner = nullptr;
-    float nearest;
-};
-
 // The wander settings (the AI file's "walkWherever" list).
 struct AiWander {
     float areaRadius = 100;

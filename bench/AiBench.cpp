@@ -13,9 +13,9 @@
 #include "SideBySide.h"
 #include "actors/Actors.h"
 #include "actors/Ai.h"
+#include "actors/HearingTest.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Random.h"
-#include "location/BucketVisit.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
 #include "objects/GoList.h"
@@ -95,7 +95,8 @@ Scene& GetScene() {
 
 // What the engine would do without buckets: the same hearing test over every object of the location's own
 // object list, as its passes walk it. (This scan once walked a packed vector of exactly the scene's actors,
-// every one in cache: no list the engine keeps.)
+// every one in cache: no list the engine keeps.) Both sides run the same test, HearingTest::Consider,
+// defined in its header so that either loop may inline it.
 GameObject* EveryObjectScan(const Scene& s, const Actor& actor) {
     HearingTest test(*actor.GetAi());
     if (!test.Listens()) return nullptr;
@@ -115,9 +116,11 @@ void ThroughUpdate(Scene& s) {
 
 // The same timers, cadence, hearing and choice in a plain loop. The timers are the mind's own (the alert and
 // the ignored holograms counting down, the pause and the time since the last action, the break before the
-// next): the plain loop once kept only the think cadence's. The hearing is the mind's hearing test over the
-// same buckets, so the two sides test the same candidates the same way: what stays apart is the update's
-// own frame (the actor's and the object's), which is what this compares.
+// next): the plain loop once kept only the think cadence's. The hearing is the mind's own scan of the same
+// buckets (HearingTest::ScanBuckets), so the two sides test the same candidates the same way: what stays
+// apart is the update's own frame (the actor's and the object's), which is what this compares. (Since the
+// scan passes empty buckets by the grid's bits, hearing is a smaller part of both sides, and that frame a
+// larger part of the ratio.)
 void PlainLoop(Scene& s) {
     for (size_t i = 0; i < s.enemies.size(); ++i) {
         Scene::Timer& timer = s.timers[i];
@@ -139,9 +142,7 @@ void PlainLoop(Scene& s) {
         const Actor& enemy = *s.enemies[i];
         HearingTest test(*enemy.GetAi());
         if (!test.Listens()) continue;
-        VisitGameObjectsInBox(
-            s.location->Grid(), test.Low(), test.High(),
-            [](GameObject* object, void* data) { static_cast<HearingTest*>(data)->Consider(object); }, &test);
+        test.ScanBuckets();
         if (test.Winner()) ++s.chosen;
     }
 }

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "location/BucketVisit.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
 
@@ -92,6 +94,107 @@ TEST_F(SpatialQuery, ObjectsInABoxAreListedOnceByIdAndFiltered) {
     list.clear();
     EXPECT_EQ(location.Queries().CollectGameObjectsInBox({31, 0, 31}, {59, 0, 59}, list, nullptr, nullptr), 1);
     for (GameObject& o : objects) location.RemoveGameObjectFromBuckets(&o);
+}
+
+// What a box holds read bucket by bucket, every bucket of the box opened: the walk the grid's bits shorten must
+// hand over exactly this, in this order.
+std::vector<GameObject*> ReadEveryBucket(const TerrainGrid& grid, const Vector3& minimum, const Vector3& maximum) {
+    int firstColumn = 0, firstRow = 0, lastColumn = grid.numGameBucketsX - 1, lastRow = grid.numGameBucketsZ - 1;
+    if (const GameObjectBucket* first = grid.GameObjectBucketAt(minimum.x, minimum.z)) {
+        firstColumn = first->column;
+        firstRow = first->row;
+    }
+    if (const GameObjectBucket* last = grid.GameObjectBucketAt(maximum.x, maximum.z)) {
+        lastColumn = last->column;
+        lastRow = last->row;
+    }
+    std::vector<GameObject*> out;
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            for (GameObject* object :
+                 grid.gameObjectBuckets[static_cast<size_t>(row) * grid.numGameBucketsX + column]->gameObjects)
+                out.push_back(object);
+    return out;
+}
+
+TEST_F(SpatialQuery, BoxWalksSkipOnlyEmptyBucketsAsObjectsAreFiledMovedAndTakenOut) {
+    // 67 x 3 buckets of 30 from (-1000, -45): a row of buckets takes two words of bits, the second from
+    // column 64 (x 920); the last column is cut short by the grid's edge at 1000.
+    location.CreateGrid(200, 9, 10, 10, 1);
+    const TerrainGrid& grid = location.Grid();
+    ASSERT_EQ(grid.numGameBucketsX, 67);
+    ASSERT_EQ(grid.numGameBucketsZ, 3);
+    std::vector<GameObject> objects(8);
+    for (size_t i = 0; i < objects.size(); ++i) objects[i].id = GameObjectId(static_cast<int32_t>(10 - i));
+    struct Rect {
+        float x0, z0, x1, z1;
+    };
+    auto file = [&](size_t i, Rect r) { location.AddGameObjectToBuckets(&objects[i], r.x0, r.z0, r.x1, r.z1); };
+    const Vector3 boxes[][2] = {
+        {{-1000, 0, -45}, {1000, 0, 45}},    // the whole grid
+        {{-990, 0, -40}, {-980, 0, -20}},    // one bucket, the first
+        {{890, 0, -45}, {950, 0, 45}},       // across the words' border
+        {{930, 0, 20}, {999, 0, 44}},        // the second word only, the last column
+        {{-2000, 0, -100}, {-950, 0, 0}},    // a corner outside: from the grid's edge
+        {{-20, 0, -20}, {5000, 0, 5000}},    // the other corner outside
+        {{3000, 0, 3000}, {4000, 0, 4000}},  // both outside
+        {{100, 0, 10}, {-100, 0, -10}},      // turned inside out: nothing
+        {{-45, 0, -15}, {-15, 0, 15}},       // a bucket's borders exactly
+    };
+    auto checkAll = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (size_t b = 0; b < std::size(boxes); ++b) {
+            SCOPED_TRACE(testing::Message() << "box " << b);
+            const std::vector<GameObject*> expected = ReadEveryBucket(grid, boxes[b][0], boxes[b][1]);
+            std::vector<GameObject*> walked;
+            VisitGameObjectsInBox(grid, boxes[b][0], boxes[b][1], [&walked](GameObject* o) { walked.push_back(o); });
+            EXPECT_EQ(walked, expected);
+            std::vector<GameObject*> walkedByFunction;
+            VisitGameObjectsInBox(
+                grid, boxes[b][0], boxes[b][1],
+                [](GameObject* o, void* data) { static_cast<std::vector<GameObject*>*>(data)->push_back(o); },
+                &walkedByFunction);
+            EXPECT_EQ(walkedByFunction, expected);
+            // The merged list: each object once, by id.
+            std::vector<GameObject*> merged = expected;
+            std::sort(merged.begin(), merged.end(), [](const GameObject* a, const GameObject* c) {
+                return a->id.Value() < c->id.Value() || (a->id.Value() == c->id.Value() && a < c);
+            });
+            merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+            std::vector<GameObject*> collected;
+            location.Queries().CollectGameObjectsInBox(boxes[b][0], boxes[b][1], collected, nullptr, nullptr);
+            EXPECT_EQ(collected, merged);
+        }
+        // Each bucket's bit says whether it holds objects.
+        for (const auto& bucket : grid.gameObjectBuckets) {
+            const uint64_t word = grid.gameBucketsFilled[static_cast<size_t>(bucket->row) * grid.gameBucketWordsPerRow +
+                                                         bucket->column / 64];
+            EXPECT_EQ((word >> (bucket->column % 64)) & 1, bucket->gameObjects.empty() ? 0u : 1u)
+                << "bucket " << bucket->column << ", " << bucket->row;
+        }
+    };
+
+    file(0, {-990, -40, -985, -35});  // bucket (0, 0)
+    file(1, {-916, -16, -914, -14});  // on the corner of four buckets (2..3, 0..1)
+    file(2, {915, 10, 925, 20});      // across the words' border: columns 63 and 64
+    file(3, {990, 30, 999, 40});      // the last column
+    file(4, {-400, -45, -80, 45});    // over more than nine buckets: filed in the first nine
+    file(5, {915, 10, 925, 20});      // sharing buckets with object 2
+    file(6, {-20, -20, 20, 20});      // three columns, two rows round the centre
+    file(7, {-45, -15, -15, 15});     // a bucket's borders exactly
+    checkAll("filed");
+
+    file(2, {930, 10, 935, 20});      // moved off column 63: its bucket keeps object 5
+    file(5, {-990, -40, -985, -35});  // moved next to object 0: column 63 and 64 now empty but for 2
+    file(6, {-19, -19, -18, -18});    // moved within its buckets, shrinking to one
+    location.RemoveGameObjectFromBuckets(&objects[0]);
+    location.RemoveGameObjectFromBuckets(&objects[4]);
+    location.RemoveGameObjectFromBuckets(&objects[3]);
+    checkAll("moved and taken out");
+
+    for (GameObject& o : objects) location.RemoveGameObjectFromBuckets(&o);
+    checkAll("all taken out");
+    for (const uint64_t word : grid.gameBucketsFilled) EXPECT_EQ(word, 0u);
 }
 
 }  // namespace

@@ -123,9 +123,8 @@ public:
     // its first update, once the object manager has given it its id).
     void SaveProperties(std::string& out) const override;
     bool LoadSavedProperty(ParconCursor& cursor) override;
-    // Hands a "trace" read to the location's camera; false when none was waiting.
+    // Hands a "trace" read to the location's camera (traceRequested); false when none was waiting.
     bool TakeTraceRequest();
-    uint8_t traceRequested = 0;
 
     // ---- saved game (D_ACT) ----
     StateRecord* NewStateRecord() const override;
@@ -290,16 +289,10 @@ public:
     std::vector<std::unique_ptr<ItemGrip>> grips;  // sorted by item type
     std::vector<std::unique_ptr<AttachedItem>> attItems;
     std::vector<ItemView*> invItems;  // owned
-    ItemView* equippedWeapon = nullptr;
-    ItemView* standardWeapon = nullptr;  // owned
     AttachedModel* weaponAttachment = nullptr;
     Vector3 blade1Pos, blade1Dir, blade0Pos, blade0Dir;
-    PointTrail* trail = nullptr;
     int32_t nextTarget = -1;
     GoTarget goTarget;
-    // The errand's walk has just ended: the next think step checks the arrival once more, from the place the
-    // walk's last step reached (cleared by GoIdle).
-    bool errandWalkEnded = false;
     uint32_t weaponAnimCode = 0;  // the equipped weapon's animation code (four characters)
     char lastActAnim[kLastAnimChars + 1] = {};
     float walkSpeed = 50;
@@ -323,27 +316,20 @@ public:
     float conditionRecovery = 0.075f;
     float runCost = 5.0f;
     uint8_t exhausted = 0;
-    uint8_t boreEnabled = 1;
-    float boreTime = 0;
     float boreFreq = 6.0f;
-    float boreDelay = 0;
     int8_t noGetHitLeft = 0;
     uint8_t noGetHit = 0;
     int32_t points[4];
     int32_t curPoints[4];
     uint32_t atAng = 0;  // aim tag (four characters)
     int32_t shotCount = 0;
-    float shotTime = 0;
     float attackFactor = 1.0f;
     float damageFactor = 0;
     float damageBonus = 0;
-    uint8_t talkFlag = 0;
     uint8_t autoTalk = 0;
     // The topics this actor has for its partners, as the game's quest and dialog lists number them.
     std::vector<int32_t> dialogsA, dialogsB, questsA, questsB, questsC;
     ItemBonus itemBonus;
-    uint8_t recomputePending = 0;
-    uint8_t refreshPending = 0;
     int32_t hitProbability = 0;
     uint8_t boss = 0;
     uint8_t resistHiTech = 0;
@@ -359,6 +345,22 @@ public:
     uint8_t hostile = 0;
     uint8_t attackable = 1;
     GameObject* selectedHiTech = nullptr;  // the hi-tech item the actor uses (the hero's choice)
+
+    // Read by every update: kept together, just before the mind and the queue.
+    ItemView* equippedWeapon = nullptr;
+    ItemView* standardWeapon = nullptr;  // owned
+    PointTrail* trail = nullptr;
+    float boreTime = 0;
+    float boreDelay = 0;
+    float shotTime = 0;
+    uint8_t traceRequested = 0;
+    uint8_t boreEnabled = 1;
+    uint8_t talkFlag = 0;
+    uint8_t recomputePending = 0;
+    uint8_t refreshPending = 0;
+    // The errand's walk has just ended: the next think step checks the arrival once more, from the place the
+    // walk's last step reached (cleared by GoIdle).
+    bool errandWalkEnded = false;
 
 protected:
     // A new boredom delay, when boredom is allowed.

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 #include "actors/Actor.h"
+#include "actors/HearingTest.h"
 #include "actors/WalkingPath.h"
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
@@ -21,7 +23,13 @@ uint8_t aiWalkingEnabled = 1;
 
 namespace {
 
-Location* LocationOf(const Actor& actor) { return dynamic_cast<Location*>(actor.location); }
+Location* LocationOf(const Actor& actor) {
+    LocationView* view = actor.location;
+    // Nearly always a location of that very class: matching its type is far cheaper than the cast's search
+    // of the class tree, and a hearing scan asks every time.
+    if (view && typeid(*view) == typeid(Location)) return static_cast<Location*>(view);
+    return dynamic_cast<Location*>(view);
+}
 
 }  // namespace
 
@@ -186,32 +194,15 @@ HearingTest::HearingTest(const Ai& ai)
     high = at + Vector3{reach, reach, reach};
 }
 
-void HearingTest::Consider(GameObject* object) {
-    if (!(object->kind & mask) || object == owner) return;
-    // The buckets hold objects beyond the box's edge: the box itself decides.
-    const Vector3 p = object->GetPosition();
-    if (!(p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y && p.z >= low.z && p.z <= high.z)) return;
-    // Squared: the same order without a root for every candidate.
-    const Vector3 d = p - at;
-    const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
-    if (!(distance < nearest || (distance == nearest && winner && object->id.Value() < winner->id.Value()))) return;
-    // The dearer tests only for one that would win: the answer is the same.
-    if ((object->kind & kKindHologram) && (ignoreHologramsTime > 0 || owner->resistHiTech)) return;
-    if (!owner->resistHiTech) {
-        const auto* body = dynamic_cast<const Object3D*>(object);
-        if (body && body->IsFadedOut()) return;
-    }
-    nearest = distance;
-    winner = object;
+void HearingTest::ScanBuckets() {
+    // An object filed in several buckets comes once for each: the answer does not change.
+    VisitGameObjectsInBox(location->Grid(), low, high, [this](GameObject* object) { Consider(object); });
 }
 
 GameObject* Ai::HearingScan() const {
     HearingTest test(*this);
     if (!test.Listens()) return nullptr;
-    // An object filed in several buckets comes once for each: the test's answer does not change.
-    VisitGameObjectsInBox(
-        test.Where()->Grid(), test.Low(), test.High(),
-        [](GameObject* object, void* data) { static_cast<HearingTest*>(data)->Consider(object); }, &test);
+    test.ScanBuckets();
     return test.Winner();
 }
 

@@ -20,36 +20,6 @@ struct ParconList;
 // The script switch AiWalking: while off, no AI patrols or wanders.
 extern uint8_t aiWalkingEnabled;
 
-class Ai;
-class Location;
-
-// One hearing scan: the test each candidate object passes and the answer so far. A candidate is heard when it
-// is of the kinds the mind hates, not its owner, inside the hearing box, and not a hologram the mind ignores
-// or a body faded out; the nearest heard wins, ties going to the lower id, so the answer is the same in
-// whatever order, and however often, the candidates come.
-class HearingTest {
-public:
-    explicit HearingTest(const Ai& ai);
-    // False when the mind hears nothing at all (no location, no hated kinds, no hearing distance).
-    bool Listens() const { return listens; }
-    // The location the owner stands in; null when none.
-    Location* Where() const { return location; }
-    const Vector3& Low() const { return low; }
-    const Vector3& High() const { return high; }
-    void Consider(GameObject* object);
-    GameObject* Winner() const { return winner; }
-
-private:
-    const Actor* owner;
-    Location* location;
-    bool listens = false;
-    float ignoreHologramsTime = 0;
-    uint32_t mask = 0;
-    Vector3 at, low, high;
-    GameObject* winner = nullptr;
-    float nearest;
-};
-
 // The wander settings (the AI file's "walkWherever" list).
 struct AiWander {
     float areaRadius = 100;
@@ -152,25 +122,13 @@ public:
 
     Actor& Owner() const { return owner; }
 
-    int32_t state = kIdle;
+    // Read by every frame's Advance and Tick: kept together at the front.
     float thinkTime = 0;
-    float updateTime = 0.2f;
     float thinkDelay = 0;
-    float breakAfterAttack = 0;
-    float breakTime = 0;
-    float timeStopOutOfScreen = 3;
-    float timeLeaveTarget = 6;
-    float chaseTime = 0;
-    float timeSinceAction = 1000;
-    bool updateOutOfScreen = false;
-    float hearDist = 200;
-    int32_t enemyMask = 0;
+    float updateTime = 0.2f;
     bool alerted = false;  // while set it thinks twice as fast; nothing needs the source itself
-    float breakAfterMiss = 2;
     float alertTime = 0;
-    float pauseTime = 0;
-    std::unique_ptr<AiWander> wander;
-    bool wanderRoll = false;
+    float ignoreHologramsTime = 0;
     struct Possession {
         int32_t savedMask;
         float time;
@@ -181,7 +139,21 @@ public:
         float delay;
     };
     std::unique_ptr<FleePoint> fleePoint;
-    float ignoreHologramsTime = 0;
+
+    int32_t state = kIdle;
+    float breakAfterAttack = 0;
+    float breakTime = 0;
+    float timeStopOutOfScreen = 3;
+    float timeLeaveTarget = 6;
+    float chaseTime = 0;
+    float timeSinceAction = 1000;
+    bool updateOutOfScreen = false;
+    float hearDist = 200;
+    int32_t enemyMask = 0;
+    float breakAfterMiss = 2;
+    float pauseTime = 0;
+    std::unique_ptr<AiWander> wander;
+    bool wanderRoll = false;
     bool provoked = false;
 
 private:

@@ -25,51 +25,19 @@ float LocationQueries::HeightAt(float x, float z) const {
     return GroundHeightUnderRect(location.Grid().RectAtPoint(x, z), x, z);
 }
 
-namespace {
-
-// The rows and columns of buckets from the one under the box's minimum to the one under its maximum; a
-// corner outside the grid reaches the grid's edge on that side.
-struct BucketSpan {
-    int firstColumn, firstRow, lastColumn, lastRow;
-};
-
-BucketSpan SpanOf(const TerrainGrid& grid, const Vector3& minimum, const Vector3& maximum) {
-    BucketSpan span{0, 0, grid.numGameBucketsX - 1, grid.numGameBucketsZ - 1};
-    if (const GameObjectBucket* first = grid.GameObjectBucketAt(minimum.x, minimum.z)) {
-        span.firstColumn = first->column;
-        span.firstRow = first->row;
-    }
-    if (const GameObjectBucket* last = grid.GameObjectBucketAt(maximum.x, maximum.z)) {
-        span.lastColumn = last->column;
-        span.lastRow = last->row;
-    }
-    return span;
-}
-
-}  // namespace
-
 int LocationQueries::CollectGameObjectsInBox(const Vector3& minimum, const Vector3& maximum,
                                              std::vector<GameObject*>& list, Filter filter, void* data) const {
     const TerrainGrid& grid = location.Grid();
     if (grid.gameObjectBuckets.empty()) return static_cast<int>(list.size());
-    const BucketSpan span = SpanOf(grid, minimum, maximum);
     auto accepts = [filter, data](GameObject* object) { return !filter || filter(object, data); };
-    for (int row = span.firstRow; row <= span.lastRow; ++row)
-        for (int column = span.firstColumn; column <= span.lastColumn; ++column)
-            grid.gameObjectBuckets[static_cast<size_t>(row) * grid.numGameBucketsX + column]->CollectGameObjects(
-                list, accepts);
+    grid.ForEachFilledGameBucket(grid.GameBucketsUnder(minimum, maximum),
+                                 [&](const GameObjectBucket& bucket) { bucket.CollectGameObjects(list, accepts); });
     return static_cast<int>(list.size());
 }
 
 void VisitGameObjectsInBox(const TerrainGrid& grid, const Vector3& minimum, const Vector3& maximum,
                            void (*visit)(GameObject*, void*), void* data) {
-    if (grid.gameObjectBuckets.empty()) return;
-    const BucketSpan span = SpanOf(grid, minimum, maximum);
-    for (int row = span.firstRow; row <= span.lastRow; ++row)
-        for (int column = span.firstColumn; column <= span.lastColumn; ++column)
-            for (GameObject* object :
-                 grid.gameObjectBuckets[static_cast<size_t>(row) * grid.numGameBucketsX + column]->gameObjects)
-                visit(object, data);
+    VisitGameObjectsInBox(grid, minimum, maximum, [visit, data](GameObject* object) { visit(object, data); });
 }
 
 void LocationQueries::AlertActorsAround(const Vector3& centre, float radius, uint32_t kindMask, float delayFactor,

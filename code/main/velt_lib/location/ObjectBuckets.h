@@ -36,9 +36,20 @@ bool RemoveById(std::vector<T*>& list, T* object) {
 
 class GameObjectBucket {
 public:
-    bool Add(GameObject* object) { return InsertById(gameObjects, object); }
-    bool Remove(GameObject* object) { return RemoveById(gameObjects, object); }
-    void FreeList() { gameObjects.clear(); }
+    bool Add(GameObject* object) {
+        if (!InsertById(gameObjects, object)) return false;
+        if (filledWord) *filledWord |= filledBit;
+        return true;
+    }
+    bool Remove(GameObject* object) {
+        if (!RemoveById(gameObjects, object)) return false;
+        if (filledWord && gameObjects.empty()) *filledWord &= ~filledBit;
+        return true;
+    }
+    void FreeList() {
+        gameObjects.clear();
+        if (filledWord) *filledWord &= ~filledBit;
+    }
     // Every object the filter accepts, merged into the id-sorted list.
     template <class Filter>
     void CollectGameObjects(std::vector<GameObject*>& list, Filter&& filter) const {
@@ -53,6 +64,10 @@ public:
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
     std::vector<GameObject*> gameObjects;
     int column = 0, row = 0;
+    // The grid's bit for this bucket, set while it holds objects, so that a box query passes the empty
+    // buckets without reading them (none for a bucket outside a grid).
+    uint64_t* filledWord = nullptr;
+    uint64_t filledBit = 0;
 };
 
 class ObjectBucket : public QuadNode {

@@ -423,13 +423,14 @@ PathPos* PathFinder::AvoidObstacles(const PathPos* walker, const Vector3* probe,
     // The objects with walkers filed in the 3 x 3 buckets around it, by id; the list is shared and kept
     // between calls for its room.
     nearby.clear();
-    for (int row = std::max(bucket->row - 1, 0); row <= std::min(bucket->row + 1, grid.numGameBucketsZ - 1); ++row)
-        for (int column = std::max(bucket->column - 1, 0);
-             column <= std::min(bucket->column + 1, grid.numGameBucketsX - 1); ++column)
-            grid.gameObjectBuckets[static_cast<size_t>(row) * grid.numGameBucketsX + column]->CollectGameObjects(
-                nearby, [](const GameObject* object) {
-                    return (object->kind & kKindObject3D) != 0 && static_cast<const Object3D*>(object)->walker;
-                });
+    const TerrainGrid::GameBucketSpan around{std::max(bucket->column - 1, 0), std::max(bucket->row - 1, 0),
+                                             std::min(bucket->column + 1, grid.numGameBucketsX - 1),
+                                             std::min(bucket->row + 1, grid.numGameBucketsZ - 1)};
+    grid.ForEachFilledGameBucket(around, [this](const GameObjectBucket& each) {
+        each.CollectGameObjects(nearby, [](const GameObject* object) {
+            return (object->kind & kKindObject3D) != 0 && static_cast<const Object3D*>(object)->walker;
+        });
+    });
     const float ownRadius = probe ? 0.0f : walker->radius;
     PathPos* best = nullptr;
     float bestGap = 0;

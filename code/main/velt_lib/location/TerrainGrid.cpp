@@ -202,6 +202,8 @@ void TerrainGrid::CreateBuckets(int w, int h, float sizeX, float sizeZ) {
     objectBucketBlock.Build(count);
     gameObjectBuckets.resize(count);
     objectBuckets.resize(count);
+    gameBucketWordsPerRow = (numGameBucketsX + 63) / 64;
+    gameBucketsFilled.assign(static_cast<size_t>(gameBucketWordsPerRow) * static_cast<size_t>(numGameBucketsZ), 0);
     for (int r = 0; r < numGameBucketsZ; ++r) {
         for (int c = 0; c < numGameBucketsX; ++c) {
             const size_t index = static_cast<size_t>(r) * numGameBucketsX + c;
@@ -212,6 +214,8 @@ void TerrainGrid::CreateBuckets(int w, int h, float sizeX, float sizeZ) {
             bucket->maxX = origin.x + 3 * (c + 1) * sizeX;
             bucket->minZ = origin.z + 3 * r * sizeZ;
             bucket->maxZ = origin.z + 3 * (r + 1) * sizeZ;
+            bucket->filledWord = &gameBucketsFilled[static_cast<size_t>(r) * gameBucketWordsPerRow + c / 64];
+            bucket->filledBit = uint64_t{1} << (c % 64);
             ObjectBucket* objectBucket = &objectBucketBlock[index];
             objectBucket->column = c;
             objectBucket->row = r;
@@ -273,6 +277,8 @@ void TerrainGrid::Free() {
     rectBlock.Destroy();
     gameObjectBuckets.clear();
     gameBucketBlock.Destroy();
+    gameBucketsFilled.clear();
+    gameBucketWordsPerRow = 0;
     objectBuckets.clear();
     objectBucketBlock.Destroy();
     for (QuadInnerNode* root : {terrainTree.get(), static_cast<QuadInnerNode*>(walkTree.get()), bucketTree.get()})
@@ -311,6 +317,21 @@ GameObjectBucket* TerrainGrid::GameObjectBucketAt(float x, float z) const {
         r = TruncatedIndex((z - boundsMin.z) / (3 * rectSizeZ));
     if (gameObjectBuckets.empty() || c < 0 || r < 0 || c >= numGameBucketsX || r >= numGameBucketsZ) return nullptr;
     return gameObjectBuckets[static_cast<size_t>(r) * numGameBucketsX + static_cast<size_t>(c)].get();
+}
+
+TerrainGrid::GameBucketSpan TerrainGrid::GameBucketsUnder(const Vector3& minimum, const Vector3& maximum) const {
+    GameBucketSpan span{0, 0, numGameBucketsX - 1, numGameBucketsZ - 1};
+    // The bucket under each corner as GameObjectBucketAt finds it, without reading the bucket.
+    auto under = [this](const Vector3& corner, int* column, int* row) {
+        const int c = TruncatedIndex((corner.x - boundsMin.x) / (3 * rectSizeX)),
+                  r = TruncatedIndex((corner.z - boundsMin.z) / (3 * rectSizeZ));
+        if (c < 0 || r < 0 || c >= numGameBucketsX || r >= numGameBucketsZ) return;
+        *column = c;
+        *row = r;
+    };
+    under(minimum, &span.firstColumn, &span.firstRow);
+    under(maximum, &span.lastColumn, &span.lastRow);
+    return span;
 }
 
 bool TerrainGrid::Pick(const Vector3& from, const Vector3& to, Vector3* hit, int* square, int* vertex, int* cell,

@@ -4,6 +4,7 @@
 // (game objects and placed objects, one bucket per 3 x 3 squares). It answers the grid's lookups and picks;
 // what is filed in the buckets and squares is the location's business.
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -40,6 +41,7 @@ public:
     }
 
     T& operator[](size_t i) { return storage[i]; }
+    const T& operator[](size_t i) const { return storage[i]; }
     // n default-constructed elements in place of the ones held.
     void Build(size_t n) {
         Destroy();
@@ -111,6 +113,36 @@ public:
                                   float maxZ) const;
     void GetObjectBucketRange(ObjectBucket** first, ObjectBucket** last, float minX, float minZ, float maxX,
                               float maxZ) const;
+    // Columns and rows of game-object buckets, first to last.
+    struct GameBucketSpan {
+        int firstColumn, firstRow, lastColumn, lastRow;
+    };
+    // The buckets from the one under the box's minimum to the one under its maximum; a corner outside the grid
+    // reaches the grid's edge on that side.
+    GameBucketSpan GameBucketsUnder(const Vector3& minimum, const Vector3& maximum) const;
+    // Hands visit each game-object bucket holding objects in the span (inside the grid), row by row and in
+    // each row by column, the order of a walk over them all; the empty ones it passes by their bits without
+    // reading them, most of a location's buckets being empty.
+    template <class Visit>
+    void ForEachFilledGameBucket(const GameBucketSpan& span, Visit&& visit) const {
+        const int firstColumn = span.firstColumn, lastColumn = span.lastColumn;
+        if (firstColumn > lastColumn) return;
+        const int firstWord = firstColumn >> 6, lastWord = lastColumn >> 6;
+        for (int row = span.firstRow; row <= span.lastRow; ++row) {
+            const size_t rowStart = static_cast<size_t>(row) * static_cast<size_t>(gameBucketWordsPerRow);
+            for (int word = firstWord; word <= lastWord; ++word) {
+                uint64_t bits = gameBucketsFilled[rowStart + static_cast<size_t>(word)];
+                if (word == firstWord) bits &= ~uint64_t{0} << (firstColumn & 63);
+                if (word == lastWord) bits &= ~uint64_t{0} >> (63 - (lastColumn & 63));
+                for (; bits; bits &= bits - 1) {
+                    const int column = word * 64 + std::countr_zero(bits);
+                    // Straight from the block the buckets lie in (the element pointers point there).
+                    visit(gameBucketBlock[static_cast<size_t>(row) * static_cast<size_t>(numGameBucketsX) +
+                                          static_cast<size_t>(column)]);
+                }
+            }
+        }
+    }
     // The point's own square when a walk surface is laid over it, else the one of the 3 x 3 around it whose
     // surface centre is nearest (the first found on a tie); null when none.
     TerrainRect* NearestUpperRect(const Vector3& point) const;
@@ -138,6 +170,10 @@ public:
     uint8_t bucketTopX = 0, bucketTopZ = 0;
     int numGameBucketsX = 0, numGameBucketsZ = 0;
     std::vector<GridElementPtr<GameObjectBucket>> gameObjectBuckets;
+    // One bit a game-object bucket, row by row (gameBucketWordsPerRow words a row), set while the bucket
+    // holds objects: the buckets keep them in step as objects are filed and taken out.
+    std::vector<uint64_t> gameBucketsFilled;
+    int gameBucketWordsPerRow = 0;
     int numObjectBucketsX = 0, numObjectBucketsZ = 0;
     std::vector<GridElementPtr<ObjectBucket>> objectBuckets;
 

@@ -91,6 +91,8 @@ public:
         return false;
     }
     virtual bool IsDead() const { return false; }
+    // Faded out of sight (a model's alpha); an object without a model never is.
+    virtual bool IsFadedOut() const { return false; }
     // The state bits of a destroyable object (0x100 dead); 0 for the others.
     virtual uint32_t StateWord() const { return 0; }
 

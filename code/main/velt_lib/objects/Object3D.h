@@ -199,7 +199,7 @@ public:
     void UpdateAlphaFactorFade(float t);
     const ObjectFade& AlphaFade() const { return alphaFade; }
     const ObjectFade& FactorFade() const { return factorFade; }
-    virtual bool IsFadedOut() const { return alpha < 0.2f; }
+    bool IsFadedOut() const override { return alpha < 0.2f; }
     void FloatingOn(float speed, float amplitude, float height, float phase);
     void FloatingOff();
     void UpdateFloating();

@@ -32,6 +32,8 @@ bool GlFunctions::Load() {
                Fetch(&UseProgram, "glUseProgram") && Fetch(&GetUniformLocation, "glGetUniformLocation") &&
                Fetch(&Uniform1i, "glUniform1i") && Fetch(&Uniform4f, "glUniform4f") &&
                Fetch(&MultiTexCoord2f, "glMultiTexCoord2f");
+    fences = SDL_GL_ExtensionSupported("GL_ARB_sync") == SDL_TRUE && Fetch(&FenceSync, "glFenceSync") &&
+             Fetch(&ClientWaitSync, "glClientWaitSync") && Fetch(&DeleteSync, "glDeleteSync");
     s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
     floatDepthTextures = SDL_GL_ExtensionSupported("GL_ARB_depth_buffer_float") == SDL_TRUE;
     fogDistance = SDL_GL_ExtensionSupported("GL_NV_fog_distance") == SDL_TRUE;

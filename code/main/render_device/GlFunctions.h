@@ -44,6 +44,11 @@ struct GlFunctions {
     PFNGLUNIFORM4FPROC Uniform4f = nullptr;
     void(APIENTRYP MultiTexCoord2f)(GLenum target, GLfloat s, GLfloat t) = nullptr;
     bool programs = false;  // every one of the above is there
+    // Fences (optional: without them the device does not bound the frames queued for drawing).
+    PFNGLFENCESYNCPROC FenceSync = nullptr;
+    PFNGLCLIENTWAITSYNCPROC ClientWaitSync = nullptr;
+    PFNGLDELETESYNCPROC DeleteSync = nullptr;
+    bool fences = false;  // every one of the above is there
     bool s3tc = false;
     bool floatDepthTextures = false;
     bool fogDistance = false;  // fog measured from the eye rather than from its plane (GL_NV_fog_distance)

@@ -295,6 +295,8 @@ void GlRenderDevice::RefreshDrawableSize() {
 }
 
 void GlRenderDevice::ReleaseResources() {
+    if (lastFrameFence) gl.DeleteSync(lastFrameFence);
+    lastFrameFence = nullptr;
     DestroyMultisampleTarget();
     DestroyScaledFrame();
     for (auto& [handle, texture] : textures) glDeleteTextures(1, &texture.name);
@@ -359,6 +361,7 @@ void GlRenderDevice::Present(bool waitVsync) {
         if (!gammaIdentity) ApplyGammaPass();
         ShowScaledFrame();
         SDL_GL_SwapWindow(pSdlWindow);
+        LimitFramesInFlight();
         gl.BindFramebuffer(GL_FRAMEBUFFER, DrawFrame());
         return;
     }
@@ -371,7 +374,24 @@ void GlRenderDevice::Present(bool waitVsync) {
     // implies: the driver would then gather every frame's commands, and their data, without end.
     if (headless) glFlush();
     SDL_GL_SwapWindow(pSdlWindow);
+    LimitFramesInFlight();
     if (msaa.frame) gl.BindFramebuffer(GL_FRAMEBUFFER, msaa.frame);
+}
+
+// A software rasteriser draws a frame on its own threads while the next is prepared, keeping every queued
+// frame's vertices and commands; nothing stops the CPU from running many frames ahead, holding hundreds of
+// megabytes and taking the cores the drawing needs. So a frame's presentation waits until the one before it
+// is drawn: at most two frames are in flight, as with a display's double buffering.
+void GlRenderDevice::LimitFramesInFlight() {
+    if (!gl.fences) return;
+    GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (lastFrameFence) {
+        // Bounded, so a driver that never signals costs a second a frame rather than the program.
+        constexpr GLuint64 kMaxWaitNs = 1000000000;
+        gl.ClientWaitSync(lastFrameFence, GL_SYNC_FLUSH_COMMANDS_BIT, kMaxWaitNs);
+        gl.DeleteSync(lastFrameFence);
+    }
+    lastFrameFence = fence;
 }
 
 bool GlRenderDevice::SetGammaRamp(const uint16_t ramp[768]) {

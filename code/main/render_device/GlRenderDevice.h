@@ -180,6 +180,7 @@ private:
     void ApplyGammaPass();
     void RefreshDrawableSize();
     void SetPresentInterval();
+    void LimitFramesInFlight();
 
     GlFunctions gl;
     SDL_Window* pSdlWindow = nullptr;
@@ -188,6 +189,8 @@ private:
     int swapInterval = 0;
     // No real display: the swap presents nothing, so Present must hand the frame to the driver itself.
     bool headless = false;
+    // Marks the end of the frame last presented: the next Present waits for it.
+    GLsync lastFrameFence = nullptr;
 
     // Full-screen antialiasing: frames are drawn into a multisampled framebuffer, resolved into the
     // window's on Present; surface locks read a resolved copy. frame 0: drawing goes to the window.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "foundation/Paths.h"
 #include "location/LocationFiles.h"
 #include "location/PlacedObjectFactory.h"
 #include "location_objects/PlacedObjectTest.h"
@@ -222,6 +223,44 @@ TEST_F(TerrainEffectsFileTest, EveryDrawnEffectClassComesBackAsSaved) {
 
     const LocationFiles::Texts twice = Save();
     EXPECT_EQ(twice.trn, once.trn);
+}
+
+// An entry whose direction points up or down (a hand-edited file; a particle emitter's entry without "dir"
+// faces up as its definition leaves it) stands on the ground or off it by its heading, as the entry the
+// writer makes of it keeps only the heading: the load and a reload of what it saves keep the same objects.
+TEST_F(TerrainEffectsFileTest, AnEffectFacingUpInItsEntryIsKeptOrDroppedByItsHeadingOnEveryLoad) {
+    ScratchDirectory::Write("te/strip.txt", "(width 4) (height 20) (fileNameMask \"fl%02d.tga\" 2)\n");
+    struct Case {
+        const char* entry;  // the entry's class, creation arguments and position
+        float angleUp;
+        const char* dir;  // its "dir" property ("" for none)
+        bool kept;
+    };
+    // The ground runs to x = 60 and z = 60. Upright, the emitter's box reaches 3 to either side of its position
+    // and the strip's top leans a third of a unit back (it is drawn a degree off its direction); along its
+    // heading the emitter's box runs 15 forward, the strip's 20.
+    const Case cases[] = {
+        {"TE_PARTICLE (init \"te\\sparks.txt\") (pos 62 1 0)", 89.99f, " (dir 1 50 0)", false},
+        {"TE_PARTICLE (init \"te\\sparks.txt\") (pos 64 1 0)", 89.99f, " (dir -1 50 0)", true},
+        {"TE_PARTICLE (init \"te\\sparks.txt\") (pos 62 1 0)", -30, " (dir 0.5 -3 0)", false},
+        {"TE_PARTICLE (init \"te\\sparks.txt\") (pos 0 1 62)", 0, "", false},
+        {"TE_ANIM (init \"te\\strip.txt\") (pos 60.1 1 0)", 89.99f, " (dir 1 500 0)", false},
+        {"TE_ANIM (init \"te\\strip.txt\") (pos 65 1 0)", 89.99f, " (dir -1 50 0)", true},
+    };
+    const LocationFiles::Texts empty = Save();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entry << c.dir << " up " << c.angleUp);
+        LocationFiles::Texts texts = empty;
+        texts.trn += FormatText("(obj %s (_name \"tilted\") (_angUp %.2f)%s)\n", c.entry, c.angleUp, c.dir);
+        Read(texts);
+        EXPECT_EQ(location.Placed().FindByName("tilted") != nullptr, c.kept);
+        const LocationFiles::Texts once = Save();
+        Read(once);
+        EXPECT_EQ(location.Placed().FindByName("tilted") != nullptr, c.kept);
+        const LocationFiles::Texts twice = Save();
+        EXPECT_TRUE(twice.trn == once.trn) << once.trn.substr(once.trn.find("(obj"), 300);
+        EXPECT_TRUE(twice.col == once.col);
+    }
 }
 
 }  // namespace

@@ -35,8 +35,10 @@ bool KeepsLightBlock(const PlacedObjectType& type, const PlacedObject* object) {
 }
 
 // The object's box meets the location's ground in x and z, or its class keeps it anywhere (an object
-// without a box is kept).
+// without a box is kept). The box is taken facing along the object's heading, as a saved entry stands when
+// read again (the tilt comes at the refresh): a load and a reload of what it saves keep the same objects.
 bool KeptOnGround(PlacedObject& object, const TerrainGrid& grid) {
+    object.FaceHeading();
     object.UpdateCells();
     float minimum[2], maximum[2];
     if (!object.IsRemovedOutOfTrn() || !object.BoxRect(minimum, maximum)) return true;

@@ -92,6 +92,9 @@ public:
     virtual void Refresh(int /*keepLighting*/, const LocationState* /*state*/ = nullptr, bool /*skip*/ = false) {}
     // Whether the location's reader drops it when it lies outside the ground.
     virtual bool IsRemovedOutOfTrn() const { return true; }
+    // Turns an object that points up or down to face along its heading alone: what its saved entry keeps,
+    // and what its tilt is put on when the location is refreshed.
+    virtual void FaceHeading() {}
 
     // Saved state: a new record when it has something to keep, else null; the record filled from it (with
     // its saved id), applied to it, and how it stands before any record is applied.

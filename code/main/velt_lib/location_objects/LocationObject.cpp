@@ -108,14 +108,22 @@ float LocationObject::TiltDegrees() const {
     return std::fabs(angle) > 0.002f ? angle : 0.0f;
 }
 
-void LocationObject::ApplyAngleUp() {
+Vector3 LocationObject::Heading() const {
     Vector3 d = GetDirection();
     d.y = 0;
     const float flat = d.Length();
     // A direction straight up or down keeps its heading along x, as the file reader makes it. A heading as near
     // unit length as a file's three decimals allow stays as read, as the writer keeps it, so that a location
     // saved again writes the same digits.
-    d = !(flat > 0) ? Vector3{1, 0, 0} : std::fabs(flat - 1) <= kHeadingSlack ? d : d * (1 / flat);
+    return !(flat > 0) ? Vector3{1, 0, 0} : std::fabs(flat - 1) <= kHeadingSlack ? d : d * (1 / flat);
+}
+
+void LocationObject::FaceHeading() {
+    if (GetDirection().y != 0) SetDirection(Heading());
+}
+
+void LocationObject::ApplyAngleUp() {
+    Vector3 d = Heading();
     if (const float angle = TiltDegrees(); angle != 0) {
         const float c = std::cos(angle * kPi / 180.0f), s = std::sin(angle * kPi / 180.0f);
         d = {d.x * c, s, d.z * c};

@@ -51,6 +51,9 @@ public:
     void ApplyAngleUp();
     // The tilt ApplyAngleUp gives: angUp within the limits, 0 for none.
     float TiltDegrees() const;
+    // The direction without its vertical part, the one ApplyAngleUp tilts.
+    Vector3 Heading() const;
+    void FaceHeading() override;
     // How far from unit length a heading read from a file may be and still be taken as it stands.
     static constexpr float kHeadingSlack = 0.002f;
     // The object kinds (ObjectKind bits) that may still cross the squares it controls; only for an object

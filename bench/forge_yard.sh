@@ -3,7 +3,8 @@
 # frames per second over a fixed route after a warm-up, and the peak resident memory of the whole program;
 # then the same pinned to two cores. The scripts have no walk of their own for a figure yet (a click walks
 # it), so the route moves the apprentice from point to point of the walk area, past the pond and the forge,
-# a step every frame, the camera following as it does a walk.
+# a step every frame, the camera following as it does a walk. The main thread's own CPU time a frame (the
+# engine, and the driver's work on that thread, without llvmpipe's drawing threads) comes from its schedstat.
 # Not run by CI. Usage: bash bench/forge_yard.sh [frames] (default 600); build/bin/veltrane must exist.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,6 +24,13 @@ route = {{x = -1000, z = -200}, {x = -640, z = -160}, {x = -300, z = -200}, {x =
          {x = 0, z = 160}, {x = 400, z = 300}, {x = 400, z = 460}, {x = 0, z = 160}, {x = -1000, z = -200}}
 drawn = 0
 gameRender = Render
+-- Nanoseconds this thread has run.
+function ThreadCpu()
+    readfrom("/proc/thread-self/schedstat")
+    local ns = read("*n")
+    readfrom()
+    return ns or 0
+end
 function Along(t)
     local n = getn(route) - 1
     local i = min(n, floor(t * n) + 1)
@@ -40,9 +48,10 @@ function Render()
         if not startedAt and drawn >= $warmup then
             startedAt = currentTime
             startedFrame = drawn
+            startedCpu = ThreadCpu()
         elseif startedAt and drawn == startedFrame + $frames then
             writeto("bench.txt")
-            write(format("%d %.4f\n", $frames, currentTime - startedAt))
+            write(format("%d %.4f %.0f\n", $frames, currentTime - startedAt, ThreadCpu() - startedCpu))
             writeto()
             Exit()
         end
@@ -61,10 +70,10 @@ measure() {
     tail -20 "$run/log.txt" >&2
     exit 1
   fi
-  read -r counted seconds < "$run/bench.txt"
-  awk -v n="$counted" -v s="$seconds" -v kb="$(tail -1 "$run/peak.txt")" -v label="$label" 'BEGIN {
-    printf "forge yard 1024x768 (%s): %d frames in %.2f s = %.1f frames per second (%.2f ms a frame), peak resident memory %.1f MB\n",
-           label, n, s, n / s, 1000 * s / n, kb / 1024
+  read -r counted seconds cpu < "$run/bench.txt"
+  awk -v n="$counted" -v s="$seconds" -v ns="$cpu" -v kb="$(tail -1 "$run/peak.txt")" -v label="$label" 'BEGIN {
+    printf "forge yard 1024x768 (%s): %d frames in %.2f s = %.1f frames per second (%.2f ms a frame, main thread %.2f ms CPU), peak resident memory %.1f MB\n",
+           label, n, s, n / s, 1000 * s / n, ns / 1e6 / n, kb / 1024
   }'
 }
 measure "all cores" env

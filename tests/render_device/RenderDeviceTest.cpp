@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "support/DeviceFixture.h"
@@ -174,6 +176,50 @@ TEST_F(DeviceTest, WorldToCameraFollowsEveryTransformChange) {
     const Vector3 ahead0{-1, -1, -11}, ahead1{1, 1, -9};
     EXPECT_NE(pDevice->TestBox(&ahead0, &ahead1, 0), 0);
     expectCurrent("no matrix");
+}
+
+// Setting the world matrix the device already holds changes nothing and may be skipped, but not after GL's
+// copy was replaced some other way: a raw transform, a loaded one, or a mode set (which resets the matrix
+// the engine reads to the identity and leaves GL's). Each case puts a matrix aside in GL, then sets the
+// identity again: the wall ahead must be drawn where the identity puts it.
+TEST_F(DeviceTest, TheSameWorldMatrixAgainRestoresWhatGlDrawsWith) {
+    Matrix4x3 aside = Matrix4x3::Identity();
+    aside.t = {1000, 0, 0};  // the wall far to the side, out of view
+    const Matrix4 asideRaw = Matrix4::From(aside);
+    const Matrix4x3 identity = Matrix4x3::Identity();
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"set twice", [] {}},
+        {"raw world transform",
+         [&] {
+             DeviceTransforms* pTransforms = nullptr;
+             ASSERT_TRUE(pDevice->GetInterface(kInterfaceTransforms, reinterpret_cast<void**>(&pTransforms)));
+             EXPECT_TRUE(pTransforms->SetTransform(kTransformWorld, &asideRaw));
+             pTransforms->Release();
+         }},
+        {"loaded world transform", [&] { pDevice->LoadTransform(kTransformWorld, &aside); }},
+        {"mode set",
+         [&] {
+             pDevice->SetWorldMatrix(&aside);
+             ASSERT_EQ(pDevice->SetDisplayMode(window, pDevice->pAdapterList, -1, kModeStencil), 0);
+             buffer3D = pDevice->CreateVertexBuffer(kFvfVertex3D, 1024, sizeof(Vertex3D));
+             pDevice->SetRenderState(kRsCullMode, kCullNone);
+         }},
+    };
+    for (const auto& [name, putAside] : cases) {
+        SCOPED_TRACE(name);
+        PerspectiveCamera();
+        putAside();
+        PerspectiveCamera();  // sets the identity world matrix again
+        pDevice->SetWorldMatrix(&identity);
+        pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+        WallAt(10, 0xFF00FF00);
+        EXPECT_TRUE(SameRgb(Pixel(kWindowSize / 2, kWindowSize / 2), 0x00FF00, 0));
+        // And the matrix set last still moves what is drawn.
+        pDevice->SetWorldMatrix(&aside);
+        pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1, 0);
+        WallAt(10, 0xFF00FF00);
+        EXPECT_TRUE(SameRgb(Pixel(kWindowSize / 2, kWindowSize / 2), 0x000000, 0));
+    }
 }
 
 // The depth that ProcessVertices reports is the depth the buffer holds: backgrounds calibrate by it.

@@ -248,6 +248,9 @@ private:
     bool cameraToWorldDirty = true;
     bool pretransformedMode = false;  // GL currently set up for screen-space vertices
     bool matricesDirty = true;
+    // worldGl is formed from world: set false wherever worldGl is given by other means, so that setting the
+    // same world matrix again may be skipped only while it would change nothing.
+    bool worldGlFromWorld = false;
 
     std::unordered_map<uint32_t, VertexBuffer> vertexBuffers;
     std::unordered_map<uint32_t, Texture> textures;

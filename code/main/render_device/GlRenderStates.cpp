@@ -128,6 +128,7 @@ void GlRenderDevice::ResetStates() {
 
     viewport = Viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};
     world = view = Matrix4x3::Identity();
+    worldGlFromWorld = false;  // GL keeps the world matrix it had
     frustumDirty = worldToCameraDirty = cameraToWorldDirty = true;
     Vector3 eye{0, 0, 1};
     SetProjection(false, -1, -1, 1, 1, 0, -1000, &eye);

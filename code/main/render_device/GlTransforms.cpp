@@ -2,6 +2,7 @@
 // reads, frustum tests, and the raw transform interface.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render_device/GlRenderDevice.h"
 
@@ -109,8 +110,13 @@ void GlRenderDevice::SetView(const Vector3* pPosition, const Vector3* pDirection
 void GlRenderDevice::SetWorldMatrix(const Matrix4x3* pMatrix) {
     // No matrix is no transform: the callers that pass none mean the identity, and a matrix left over from
     // the last object would cull and pick the terrain in the wrong place.
-    world = pMatrix ? *pMatrix : Matrix4x3::Identity();
+    const Matrix4x3 matrix = pMatrix ? *pMatrix : Matrix4x3::Identity();
+    // The terrain's culling sets the identity for every box it tests: the same matrix again keeps the
+    // frustum and the matrices GL has.
+    if (worldGlFromWorld && std::memcmp(&matrix, &world, sizeof matrix) == 0) return;
+    world = matrix;
     worldGl = Matrix4::From(world);
+    worldGlFromWorld = true;
     matricesDirty = frustumDirty = worldToCameraDirty = cameraToWorldDirty = true;
 }
 
@@ -118,6 +124,7 @@ void GlRenderDevice::LoadTransform(uint32_t state, const Matrix4x3* pMatrix) {
     if (!pMatrix) return;
     if (state == kTransformWorld) {
         worldGl = Matrix4::From(*pMatrix);
+        worldGlFromWorld = false;
     } else if (state == kTransformView) {
         viewGl = Matrix4::From(*pMatrix);
         lightsDirty = true;
@@ -130,7 +137,10 @@ void GlRenderDevice::LoadTransform(uint32_t state, const Matrix4x3* pMatrix) {
 bool GlRenderDevice::SetRawTransform(uint32_t state, const Matrix4* pMatrix) {
     if (!pMatrix) return false;
     switch (state) {
-    case kTransformWorld: worldGl = *pMatrix; break;
+    case kTransformWorld:
+        worldGl = *pMatrix;
+        worldGlFromWorld = false;
+        break;
     case kTransformView:
         viewGl = *pMatrix;
         lightsDirty = true;

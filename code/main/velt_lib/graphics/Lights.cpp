@@ -241,8 +241,8 @@ int LightManager::CollectSoftwareLights(const Vector3& point, float radius, int 
 }
 
 void LightManager::ClearSoftwareLights() {
+    // Kept allocated: the ground clears it after every square it draws.
     nearSoftLights.clear();
-    nearSoftLights.shrink_to_fit();
 }
 
 uint32_t LightManager::TintColor(const Vector3& point, uint32_t argb) const {

@@ -498,6 +498,11 @@ function Play()
     end
     if shieldAt and not dead then
         WardReport()
+        local energy = go("apprentice", "energy")
+        if shielded and lastEnergy and energy < lastEnergy - 2 then
+            absorbedAt = currentTime
+        end
+        lastEnergy = energy
     end
     if not stage then
         stage = "settling"
@@ -558,8 +563,10 @@ function Play()
         elseif shieldAt and not shielded and currentTime >= shieldAt + 0.7 then
             shielded = 1
             HeroShot("shielded.tga")
-        elseif shielded and not healAt and currentTime >= shieldAt + 3.5 then
-            -- Some bites on the shield, then a medkit.
+        elseif shielded and not healAt and currentTime >= shieldAt + 3.5
+               and (absorbedAt or currentTime >= shieldAt + 12) then
+            -- Some bites on the shield, then a medkit. A bite may miss, and a few may miss in a row: the
+            -- shield is held until one has fallen on it (or long past any chance of it).
             healAt = currentTime
             Input("0 key h")
         elseif healAt and not healed and currentTime >= healAt + 0.2 then

@@ -192,6 +192,8 @@ public:
     void RestoreState(const StateRecord& record) override;
     void UpdateVisibility();
     bool UpdateScreenVisibility(const Vector3& min, const Vector3& max);
+    // Not on screen, with the screen rectangle of an unseen object.
+    void SetOffScreen();
     void SetAlpha(float a);
     float FadeAlpha(float target, float time);
     void UpdateAlphaFade(float t);

@@ -133,6 +133,18 @@ TEST_F(AiTest, ThinksInWholePeriodsAfterOneToFivePeriodsAndTwiceAsFastWhenAlerte
     ai.Alert(enemy->id.Value());
     for (int i = 0; i < 400; ++i) ai.Tick(0.05f);
     EXPECT_GT(ai.thoughts.size(), calm * 3 / 2) << "alerted, time gathers twice as fast";
+
+    // The alert runs out in the timers, and time gathers at the calm pace again.
+    ai.alertTime = 0.08f;
+    ai.Advance(0.05f);
+    EXPECT_TRUE(ai.alerted);
+    ai.Advance(0.05f);
+    EXPECT_FALSE(ai.alerted);
+    EXPECT_EQ(ai.alertTime, 0);
+    ai.thinkTime = 0;
+    ai.thinkDelay = 1;
+    ai.Tick(0.05f);
+    EXPECT_FLOAT_EQ(ai.thinkTime, 0.05f);
 }
 
 TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResistant) {

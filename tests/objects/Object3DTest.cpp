@@ -7,6 +7,7 @@
 #include "foundation/AppState.h"
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
+#include "graphics/DisplayMode.h"
 #include "objects/Object3D.h"
 #include "objects/Object3DTestUtil.h"
 #include "objects/Trajectory.h"
@@ -205,6 +206,20 @@ TEST(Object3DUpdate, RemoveTimerEndsTheUpdate) {
     object.Update();
     EXPECT_TRUE(object.removeRequested);
     EXPECT_NEAR(object.previousPosition.x, 0, 1e-6f);
+}
+
+// With no device to be seen on, an object seen before leaves the screen: flag, rectangle and the time off it.
+TEST(Object3DUpdate, WithNoDeviceNothingIsOnScreen) {
+    ASSERT_EQ(renderDevice, nullptr);
+    Object3D object;
+    object.onScreen = 1;
+    for (int32_t& edge : object.screenRect) edge = 5;
+    FrameTime frame(0.5);
+    object.Update();
+    EXPECT_FALSE(object.onScreen);
+    const int32_t unseen[4] = {10000000, 10000000, 1000000, 1000000};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(object.screenRect[i], unseen[i]) << i;
+    EXPECT_FLOAT_EQ(object.timeOffScreen, 0.5f);
 }
 
 TEST(Object3DUpdate, AnimationSpeedFade) {

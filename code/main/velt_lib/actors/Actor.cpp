@@ -299,7 +299,7 @@ void Actor::CopyFrom(const SceneObject& prototype) {
 
 // ---- characteristics ----
 
-void Actor::RefreshCharacteristics() {
+void Actor::RefreshMarkedCharacteristics() {
     if (recomputePending) {
         ComputeCharacteristics();
         recomputePending = 0;

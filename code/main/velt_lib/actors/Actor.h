@@ -148,8 +148,12 @@ public:
     bool MoveStraight(const Vector3& point, float blend, int flag);
     void SetRunMode(uint8_t mode);
     void UpdateMoveAnimation();
-    // The item bonus and derived values, when pending (the location's update asks it of the hero).
-    void RefreshCharacteristics();
+    // The item bonus and derived values, when pending (the location's update asks it of the hero): most
+    // frames nothing is.
+    void RefreshCharacteristics() {
+        if (recomputePending || refreshPending) RefreshMarkedCharacteristics();
+    }
+    void RefreshMarkedCharacteristics();
     void StartMoveAnim() override;
     bool OnStopMoving() override;
     void PlayStepSound(int groundType);

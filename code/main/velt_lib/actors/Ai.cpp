@@ -144,7 +144,7 @@ bool Ai::LoadKey(ParconCursor& values) {
 
 // ---- the frame ----
 
-void Ai::Advance(float dt) {
+void Ai::AdvanceTimers(float dt) {
     if (alerted) {
         alertTime -= dt;
         if (alertTime <= 0) {
@@ -169,9 +169,7 @@ void Ai::Advance(float dt) {
     }
 }
 
-void Ai::Tick(float dt) {
-    thinkTime += alerted ? 2 * dt : dt;
-    if (thinkTime < thinkDelay) return;
+void Ai::ThinkNow() {
     // Think in whole periods of updateTime; the rest counts toward the next think.
     const float rest = updateTime > 0 ? std::fmod(thinkTime, updateTime) : 0.0f;
     Think(thinkTime - rest);

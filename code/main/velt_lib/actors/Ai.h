@@ -71,10 +71,16 @@ public:
     void LoadFrom(const ParconList* root);
     virtual bool LoadKey(ParconCursor& values);
 
-    // Timers, every frame while the actor animates.
-    virtual void Advance(float dt);
+    // Timers, every frame while the actor animates. A calm mind with nothing pending (most of them, most
+    // frames) has none running: it is not even entered then.
+    void Advance(float dt) {
+        if (alerted || ignoreHologramsTime != 0 || possession || fleePoint) AdvanceTimers(dt);
+    }
     // Gathers time and thinks once enough has gathered.
-    virtual void Tick(float dt);
+    void Tick(float dt) {
+        thinkTime += alerted ? 2 * dt : dt;
+        if (thinkTime >= thinkDelay) ThinkNow();
+    }
     // Hearing, patrol and wander.
     virtual void Think(float elapsed);
     virtual void Reset();
@@ -122,6 +128,12 @@ public:
 
     Actor& Owner() const { return owner; }
 
+private:
+    void AdvanceTimers(float dt);
+    // Thinks for the whole periods gathered; the rest counts toward the next think.
+    void ThinkNow();
+
+public:
     // Read by every frame's Advance and Tick: kept together at the front.
     float thinkTime = 0;
     float thinkDelay = 0;

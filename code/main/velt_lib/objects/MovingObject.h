@@ -80,14 +80,15 @@ public:
     bool FireMoveEvent(EventHandler& handler);
     const PathView* Path() const { return path; }
 
+    // The move state and the headings, which every update reads, side by side.
     float movingSpeed = 0;
     int32_t moveState = kIdle;
+    float heading = 90;
+    float targetHeading = 90;
     Vector3 target;
     Vector3 moveDirection{0, 0, 1};
     uint8_t keepAnimation = 0;
-    float rotateSpeed = 0;  // degrees per second
-    float heading = 90;
-    float targetHeading = 90;
+    float rotateSpeed = 0;    // degrees per second
     int32_t pathRadius = 12;  // in terrain squares: the window of this object's path searches
     EventHandler startHandler, stopHandler, updateHandler;
     uint8_t stopOnEnd = 1;

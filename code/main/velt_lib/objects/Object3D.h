@@ -192,6 +192,8 @@ public:
     void RestoreState(const StateRecord& record) override;
     void UpdateVisibility();
     bool UpdateScreenVisibility(const Vector3& min, const Vector3& max);
+    // Not on screen, with the screen rectangle of an unseen object.
+    void SetOffScreen();
     void SetAlpha(float a);
     float FadeAlpha(float target, float time);
     void UpdateAlphaFade(float t);
@@ -296,13 +298,12 @@ public:
     float scale = 1;
     int32_t screenX = 0;
     float angleUp = 0;
-    float collisionRadiusFactor = 0.7f;
-    float cylinderRadiusFactor = 1.0f;
     float walkerRadius = 0;
     std::optional<std::string> standardAnim;
     uint8_t drawsShadow = 1;
     Vector3 lightDirection;
-    // What the update reads every frame.
+    // What the update reads every frame: the single values first, then the lists it finds empty, then the
+    // box, whose corners it compares with those its bounds were last taken from.
     ModelInstance* model = nullptr;
     WalkerView* walker = nullptr;  // the location's
     Vector3 position;
@@ -312,29 +313,22 @@ public:
     float spin = 0;
     float timeOffScreen = 0;
     float animSpeedFactor = 1;
+    float collisionRadiusFactor = 0.7f;
+    float cylinderRadiusFactor = 1.0f;
+    float boxHeight = 0;
+    float bucketRadius = 0, cylinderRadius = 0, collisionRadius = 0;
     uint8_t relinkRequested = 1;
     uint8_t onScreen = 0;
     uint8_t shadowThisFrame = 0;
-    std::vector<AttachedFx> attachedEffects;
-    std::vector<StaticFx> staticEffects;
-    std::vector<int> sounds;                   // ascending
-    std::vector<ModelLayerRef> modelLayers;    // sorted by layer name without regard to case
     ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none
-    float boxHeight = 0;
-    float bucketRadius = 0, cylinderRadius = 0, collisionRadius = 0;
-    Vector3 boxCorners[8];
 
 protected:
     void DeleteWalker();
 
 private:
-    // The corners the box's centre, height, axis and foot radius were last taken from, byte for byte: beside
-    // the corners, which every update compares with them.
-    Vector3 boundsCorners[3];
-    float boxFootRadius = 0;
     uint8_t boundsTaken = 0;
     uint8_t animateInUpdate = 0;  // the update advances the animation until it stops
-    Vector3 boxCentre, boxAxis{0, 1, 0};
+    float boxFootRadius = 0;
     float removeElapsed = 0;  // seconds counted toward removeLimit
     // The animation speed fade: the factor it runs toward (-1: none), the seconds it takes, and how long
     // the factor is held before it runs back to 1.
@@ -342,6 +336,18 @@ private:
     Vector3 framePosition;  // where the last update left the object; previousPosition is the one before
     ObjectFade alphaFade, factorFade;
     ObjectThrow flight;
+
+public:
+    std::vector<AttachedFx> attachedEffects;
+    std::vector<StaticFx> staticEffects;
+    std::vector<int> sounds;                 // ascending
+    std::vector<ModelLayerRef> modelLayers;  // sorted by layer name without regard to case
+    Vector3 boxCorners[8];
+
+private:
+    // The corners the box's centre, height, axis and foot radius were last taken from, byte for byte.
+    Vector3 boundsCorners[3];
+    Vector3 boxCentre, boxAxis{0, 1, 0};
     ObjectFloating floating;
     // Read by the update only for an object on screen, or not at all.
     ObjectAttachments attached;

@@ -103,14 +103,15 @@ void Object3D::Update() {
 }
 
 void Object3D::UpdateVisibility() {
-    Vector3 min, max;
-    GetBounds(&min, &max);
     if (!renderDevice) {
-        // Nothing to be seen on: the world transform is not formed until something asks for it.
+        // Nothing to be seen on: the world transform is not formed until something asks for it, and with
+        // nothing to test the box against the bounds are not fetched either.
         UpdateAnimFrame();
-        onScreen = UpdateScreenVisibility(min, max) ? 1 : 0;
+        SetOffScreen();
         return;
     }
+    Vector3 min, max;
+    GetBounds(&min, &max);
     Matrix4x3 world;
     const bool hasWorld = GetWorldMatrix(&world);
     // Without a model the bounds are world points: they are tested under no transform.
@@ -146,10 +147,15 @@ bool Object3D::UpdateScreenVisibility(const Vector3& min, const Vector3& max) {
         screenRect[2] = rect.right;
         screenRect[3] = rect.bottom;
     } else {
-        screenRect[0] = screenRect[1] = 10000000;
-        screenRect[2] = screenRect[3] = 1000000;
+        SetOffScreen();
     }
     return visible;
+}
+
+void Object3D::SetOffScreen() {
+    onScreen = 0;
+    screenRect[0] = screenRect[1] = 10000000;
+    screenRect[2] = screenRect[3] = 1000000;
 }
 
 // ---- transparency ----

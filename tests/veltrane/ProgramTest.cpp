@@ -107,16 +107,19 @@ ProgramOptions SmallWindowIn(const fs::path& folder) {
 // A script that never returns, wherever it runs, or long library work: the first signal stops it with a
 // script error and the normal shutdown runs.
 TEST(ProgramTest, FirstSignalStopsEndlessScriptsAndShutsDown) {
+    // Each says when it starts spinning: the signal must find it spinning, however slow the start-up.
     const char* scripts[] = {
-        "while 1 do end",
-        "function Update() while 1 do end end function Render() end",
-        "function T() while 1 do end end CreateTask('T') function Update() end function Render() end",
-        "function Update() x = strrep('', 2147483647) end function Render() end",
+        "write(_STDERR, 'spinning\\n') while 1 do end",
+        "function Update() write(_STDERR, 'spinning\\n') while 1 do end end function Render() end",
+        "function T() write(_STDERR, 'spinning\\n') while 1 do end end CreateTask('T') function Update() end "
+        "function Render() end",
+        "function Update() write(_STDERR, 'spinning\\n') x = strrep('', 2147483647) end function Render() end",
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
         GameFolder game(script);
         ProgramOptions options = SmallWindowIn(game.path);
+        options.marker = "spinning";
         ProgramRun run = RunProgram(options);
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_NE(game.Read("script_error.log").find("error: interrupted"), std::string::npos) << run.output;

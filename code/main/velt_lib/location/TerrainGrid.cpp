@@ -312,25 +312,26 @@ TerrainRect* TerrainGrid::RectAtPoint(float x, float z) const {
     return RectAt(static_cast<int>(c), static_cast<int>(r));
 }
 
+bool TerrainGrid::GameBucketIndexAt(float x, float z, int* column, int* row) const {
+    const int c = TruncatedIndex((x - boundsMin.x) / (3 * rectSizeX)),
+              r = TruncatedIndex((z - boundsMin.z) / (3 * rectSizeZ));
+    if (c < 0 || r < 0 || c >= numGameBucketsX || r >= numGameBucketsZ) return false;
+    *column = c;
+    *row = r;
+    return true;
+}
+
 GameObjectBucket* TerrainGrid::GameObjectBucketAt(float x, float z) const {
-    int c = TruncatedIndex((x - boundsMin.x) / (3 * rectSizeX)),
-        r = TruncatedIndex((z - boundsMin.z) / (3 * rectSizeZ));
-    if (gameObjectBuckets.empty() || c < 0 || r < 0 || c >= numGameBucketsX || r >= numGameBucketsZ) return nullptr;
+    int c = 0, r = 0;
+    if (gameObjectBuckets.empty() || !GameBucketIndexAt(x, z, &c, &r)) return nullptr;
     return gameObjectBuckets[static_cast<size_t>(r) * numGameBucketsX + static_cast<size_t>(c)].get();
 }
 
 TerrainGrid::GameBucketSpan TerrainGrid::GameBucketsUnder(const Vector3& minimum, const Vector3& maximum) const {
     GameBucketSpan span{0, 0, numGameBucketsX - 1, numGameBucketsZ - 1};
     // The bucket under each corner as GameObjectBucketAt finds it, without reading the bucket.
-    auto under = [this](const Vector3& corner, int* column, int* row) {
-        const int c = TruncatedIndex((corner.x - boundsMin.x) / (3 * rectSizeX)),
-                  r = TruncatedIndex((corner.z - boundsMin.z) / (3 * rectSizeZ));
-        if (c < 0 || r < 0 || c >= numGameBucketsX || r >= numGameBucketsZ) return;
-        *column = c;
-        *row = r;
-    };
-    under(minimum, &span.firstColumn, &span.firstRow);
-    under(maximum, &span.lastColumn, &span.lastRow);
+    GameBucketIndexAt(minimum.x, minimum.z, &span.firstColumn, &span.firstRow);
+    GameBucketIndexAt(maximum.x, maximum.z, &span.lastColumn, &span.lastRow);
     return span;
 }
 

@@ -100,6 +100,9 @@ public:
     TerrainRect* RectAtPoint(float x, float z) const;
     TerrainRect* RectAt(float x, float z) const { return RectAtPoint(x, z); }
     GameObjectBucket* GameObjectBucketAt(float x, float z) const;
+    // The column and row of the game-object bucket under the point; false (both left as they were) outside
+    // the grid.
+    bool GameBucketIndexAt(float x, float z, int* column, int* row) const;
     // The half-cell nearest the point (half-way between two: the lower); null outside, never clamped.
     TerrainCell* CellAtPoint(float x, float z) const;
     // The index of the square under the point, -1 outside. Column and row (always written) are truncated

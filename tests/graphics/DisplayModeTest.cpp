@@ -23,10 +23,19 @@ namespace {
 
 using devtest::RecordingDevice;
 
-const std::vector<std::string> kHardwareDefaults = {
-    "rs 26=1",   "tss 0 17=2", "tss 0 16=2", "tss 0 18=3",      "tss 0 11=0",    "tss 1 1=1",
-    "tss 1 4=1", "tss 0 2=2",  "tss 0 3=0",  "tss 0 1=4",       "tss 0 5=2",     "tss 0 6=0",
-    "tss 0 4=4", "rs 22=2",    "rs 143=1",   "vb 338 32768 36", "vb 260 1024 24"};
+// The mip filter a hardware adapter asks for: linear between levels where the device offers it (not on a
+// software rasterizer such as llvmpipe), else the nearest level.
+std::string HardwareMipFilter(const RenderDevice& device) {
+    return (device.textureFilterCaps & kTextureFilterCapsLinearMip) ? "tss 0 18=3" : "tss 0 18=2";
+}
+
+std::vector<std::string> HardwareDefaults(const RenderDevice& device) {
+    return {"rs 26=1",       "tss 0 17=2", "tss 0 16=2", HardwareMipFilter(device),
+            "tss 0 11=0",    "tss 1 1=1",  "tss 1 4=1",  "tss 0 2=2",
+            "tss 0 3=0",     "tss 0 1=4",  "tss 0 5=2",  "tss 0 6=0",
+            "tss 0 4=4",     "rs 22=2",    "rs 143=1",   "vb 338 32768 36",
+            "vb 260 1024 24"};
+}
 
 class DisplayModeTest : public ::testing::Test {
 protected:
@@ -91,7 +100,8 @@ TEST_F(DisplayModeTest, WindowedBringUpSendsTheDefaultStatesInOrder) {
     EXPECT_EQ(pDevice->pAdapter->level, kAdapterHardwareTnl);
     EXPECT_LT(pDevice->mode, 0);
     std::vector<std::string> expected = {"mode -1"};
-    expected.insert(expected.end(), kHardwareDefaults.begin(), kHardwareDefaults.end());
+    const std::vector<std::string> defaults = HardwareDefaults(*pDevice);
+    expected.insert(expected.end(), defaults.begin(), defaults.end());
     EXPECT_EQ(pDevice->calls, expected);
     EXPECT_EQ(stencilShadows, 1);
     EXPECT_EQ(renderStateWord, kDefaultRenderStateWord);
@@ -126,7 +136,7 @@ TEST_F(DisplayModeTest, OptionsChooseTheAdapterLevel) {
         EXPECT_EQ(pDevice->pAdapter->level, c.level);
         // A software adapter gets no dithering and point sampling.
         const char* dither = c.level == 0 ? "rs 26=0" : "rs 26=1";
-        const char* mip = c.level == 0 ? "tss 0 18=2" : "tss 0 18=3";
+        const std::string mip = c.level == 0 ? "tss 0 18=2" : HardwareMipFilter(*pDevice);
         EXPECT_EQ(pDevice->calls.at(1), dither);
         EXPECT_EQ(pDevice->calls.at(4), mip);
         ShutdownRenderDevice();
@@ -364,7 +374,8 @@ TEST_F(DisplayModeTest, ChangeDisplayModeSwitchesAndStoresTheMode) {
     EXPECT_EQ(fsaa, 0);
     // The mode set, then the default states and fresh vertex buffers again.
     std::vector<std::string> expected = {"mode " + std::to_string(mode)};
-    expected.insert(expected.end(), kHardwareDefaults.begin(), kHardwareDefaults.end());
+    const std::vector<std::string> defaults = HardwareDefaults(*pDevice);
+    expected.insert(expected.end(), defaults.begin(), defaults.end());
     EXPECT_EQ(pDevice->calls, expected);
     int32_t first = 0;
     EXPECT_NE(renderDevice->LockVertexBuffer(vertexBuffer3D, &first, 3), nullptr);
@@ -381,7 +392,7 @@ TEST_F(DisplayModeTest, FullScreenAntialiasingFollowsTheSetting) {
     pDevice->calls.clear();
     ASSERT_TRUE(ChangeDisplayMode(-1, false, false));
     EXPECT_EQ(pDevice->rasterCaps & kRasterCapsAntialiasSortIndependent, 0u);
-    EXPECT_EQ(pDevice->calls[1], kHardwareDefaults[0]);
+    EXPECT_EQ(pDevice->calls[1], HardwareDefaults(*pDevice)[0]);
     int w = 0, h = 0, bits = 0, fsaa = -1;
     ASSERT_TRUE(ReadVideoSettings(&w, &h, &bits, &fsaa));
     EXPECT_EQ(fsaa, 0);

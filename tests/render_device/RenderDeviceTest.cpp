@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "render_device/GlRenderDevice.h"
 #include "support/DeviceFixture.h"
 
 namespace devtest {
@@ -758,6 +759,32 @@ TEST_F(DeviceTest, PointLightFallsOffWithDistanceAndFacing) {
         WorldTriangle(small, 0xFFFFFFFF);
         EXPECT_TRUE(SameRgb(Pixel(32, 32), c.expected, 8));
     }
+}
+
+// Filtering between mip levels is offered by hardware only: on Mesa's software rasterizers it doubles the
+// texture work of every minified fragment, and the engine's states then take the nearest level.
+TEST_F(DeviceTest, LinearMipFilteringIsOfferedOnHardwareRasterizersOnly) {
+    struct Case {
+        const char* renderer;
+        bool software;
+    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {"softpipe", true},
+                 {"Mesa DRI Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                 {"Gallium 0.4 on LLVMPIPE", true},
+                 {"Mesa X11 swrast", true},
+                 {"AMD Radeon RX 580 (polaris10, LLVM 15.0.6, DRM 3.49)", false},
+                 {"", false},
+                 {nullptr, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(render_gl::SoftwareRasterizer(c.renderer), c.software) << (c.renderer ? c.renderer : "(none)");
+
+    // The device reports what its own renderer offers, and again after a mode set.
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    ASSERT_NE(renderer, nullptr);
+    const uint32_t expected = render_gl::SoftwareRasterizer(renderer) ? 0u : kTextureFilterCapsLinearMip;
+    EXPECT_EQ(pDevice->textureFilterCaps & kTextureFilterCapsLinearMip, expected) << renderer;
+    ASSERT_EQ(pDevice->SetDisplayMode(window, pDevice->pAdapterList, -1, kModeStencil), 0);
+    EXPECT_EQ(pDevice->textureFilterCaps & kTextureFilterCapsLinearMip, expected) << renderer;
 }
 
 }  // namespace

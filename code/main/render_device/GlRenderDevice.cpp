@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -79,6 +80,15 @@ const DisplayModeInfo kStandardModes[] = {
 };
 
 }  // namespace
+
+bool SoftwareRasterizer(const char* renderer) {
+    if (!renderer) return false;
+    std::string name(renderer);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+        if (name.find(software) != std::string::npos) return true;
+    return false;
+}
 
 }  // namespace render_gl
 
@@ -188,7 +198,8 @@ bool GlRenderDevice::CreateContext(SDL_Window* pWindow) {
     numGlLights = std::min(lights, 8);
     maxActiveLights = static_cast<uint32_t>(numGlLights);
     rasterCaps = 0;  // antialiasing comes with a mode that asks for it
-    textureFilterCaps = kTextureFilterCapsLinearMip;
+    textureFilterCaps =
+        SoftwareRasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) ? 0 : kTextureFilterCapsLinearMip;
     SetPresentInterval();
     return true;
 }

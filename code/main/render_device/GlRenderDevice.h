@@ -28,6 +28,11 @@ struct VertexLayout {
 // False for a vertex format the device cannot draw, or a stride smaller than the format.
 bool MakeVertexLayout(uint32_t fvf, uint32_t stride, VertexLayout* pLayout);
 
+// True for an OpenGL renderer string naming one of Mesa's software rasterizers (llvmpipe, softpipe, swrast),
+// which fill every fragment on the processor: there, filtering between two mip levels doubles the texture
+// work of the ground, the costliest pass, and the device offers filtering within the nearest level only.
+bool SoftwareRasterizer(const char* renderer);
+
 struct VertexBuffer {
     VertexLayout layout;
     uint32_t capacity = 0;

@@ -80,11 +80,6 @@ public:
     bool FireMoveEvent(EventHandler& handler);
     const PathView* Path() const { return path; }
 
-    // The move state and the headings, which every update reads, side by side.
-    float movingSpeed = 0;
-    int32_t moveState = kIdle;
-    float heading = 90;
-    float targetHeading = 90;
     Vector3 target;
     Vector3 moveDirection{0, 0, 1};
     uint8_t keepAnimation = 0;
@@ -101,6 +96,14 @@ private:
 
     PathView* path = nullptr;
     LocationView* pathOwner = nullptr;
+
+public:
+    // The move state and the headings, which every update reads, side by side and last: the actor's fields
+    // that every update reads follow them.
+    float movingSpeed = 0;
+    int32_t moveState = kIdle;
+    float heading = 90;
+    float targetHeading = 90;
 };
 
 // The name scripts and handlers see for a move state: "IDLE", "MOVE", "WALK" or "UNKNOW".

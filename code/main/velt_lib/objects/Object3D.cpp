@@ -261,6 +261,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     alpha = other->alpha;
     byteAlpha = other->byteAlpha;
     std::copy(std::begin(other->boxCorners), std::end(other->boxCorners), boxCorners);
+    boundsStale = 1;
     onScreen = other->onScreen;
     position = other->position;
     facing = other->facing;

@@ -74,7 +74,9 @@ public:
     void TurnNow();
     // One frame's turn toward the target heading: fast when far from it, slowing to 30 % of the rotation
     // speed near it.
-    void TurnStep();
+    void TurnStep() {
+        if (heading != targetHeading) StepTurn();
+    }
     // Calls the handler's function with the id and the move state's name; answers stop on end, which the
     // function may have changed.
     bool FireMoveEvent(EventHandler& handler);
@@ -93,6 +95,7 @@ private:
     void ReleasePath();
     // Restarts the movement animation when the model has stopped, unless the animation is kept.
     void KeepMoveAnimRunning();
+    void StepTurn();
 
     PathView* path = nullptr;
     LocationView* pathOwner = nullptr;

@@ -394,7 +394,7 @@ void Object3D::SetAnimSpeedFade(float factor, float changeTime, float totalTime)
     }
 }
 
-void Object3D::UpdateAnimSpeedFade(float t) {
+void Object3D::StepAnimSpeedFade(float t) {
     if (speedTarget >= 0) {
         if (StepToward(&animSpeedFactor, speedTarget, speedChangeTime > 0 ? t / speedChangeTime : 1e30f))
             speedTarget = -1;

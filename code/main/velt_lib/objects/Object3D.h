@@ -124,10 +124,14 @@ public:
     void SetObjectAnimCode(int32_t code) { animCode = code; }
     void AdvanceAnimation();
     void SetAnimSpeedFade(float factor, float changeTime, float totalTime);
-    void UpdateAnimSpeedFade(float t);
+    // A steady factor (most objects) has nothing to step.
+    void UpdateAnimSpeedFade(float t) {
+        if (speedTarget >= 0 || speedHoldTime != 0) StepAnimSpeedFade(t);
+    }
 
     // ---- placement, orientation, bounds ----
-    Vector3 GetPosition() const override { return position; }
+    // Final: the update reads it for every object, without a call.
+    Vector3 GetPosition() const final { return position; }
     void Place(float x, float y, float z) override;
     void PlaceOnArea(const Vector3& point, bool keepExact);
     void UpdateTransform();
@@ -313,6 +317,11 @@ public:
 
 protected:
     void DeleteWalker();
+
+private:
+    void StepAnimSpeedFade(float t);
+    // The visibility's test against the render device, when there is one.
+    void UpdateVisibilityOnDevice();
 
 private:
     // The box's corners: the roots below (centre, axis, height, foot radius) are taken from them again by

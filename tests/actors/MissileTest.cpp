@@ -40,7 +40,7 @@ protected:
         for (int i = 0; i < 8; ++i) {
             const float dx = (i % 4 == 1 || i % 4 == 2) ? 2.0f : -2.0f;
             const float dz = (i % 4 >= 2) ? 2.0f : -2.0f;
-            actor->boxCorners[i] = {x + dx, i < 4 ? 0.0f : 20.0f, z + dz};
+            actor->SetBoxCorner(i, {x + dx, i < 4 ? 0.0f : 20.0f, z + dz});
         }
         actor->UpdateBoundsData();
         return actor;

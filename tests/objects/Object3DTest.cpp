@@ -112,10 +112,55 @@ TEST(Object3DPlacement, BoundsFollowTheCornersTheyComeFrom) {
         object.boxMax = {1, 2, 1};
         object.ComputeBoxCorners();
         object.UpdateBoundsData();
-        object.boxCorners[c.corner] = c.moved;
+        object.SetBoxCorner(c.corner, c.moved);
         object.UpdateBoundsData();
         EXPECT_NEAR(object.boxHeight, c.height, 1e-4f) << "corner " << c.corner;
         EXPECT_NEAR(object.cylinderRadius, c.footRadius, 1e-4f) << "corner " << c.corner;
+    }
+}
+
+// Whatever sets the corners after the roots were taken, the next update takes them again: a box computed anew
+// after it grew or moved, corners copied from another object, and a box computed anew to the same corners.
+TEST(Object3DPlacement, BoundsFollowEveryWriterOfTheCorners) {
+    struct Case {
+        const char* writer;
+        void (*write)(BoxObject&);
+        float height, centreX;
+    };
+    const Case cases[] = {
+        {"grown",
+         [](BoxObject& o) {
+             o.boxMax = {1, 5, 1};
+             o.ComputeBoxCorners();
+         },
+         5, 0},
+        {"moved",
+         [](BoxObject& o) {
+             o.position = {7, 0, 0};
+             o.ComputeBoxCorners();
+         },
+         2, 7},
+        {"copied",
+         [](BoxObject& o) {
+             BoxObject other;
+             other.boxMin = {2, 0, -1};
+             other.boxMax = {4, 3, 1};
+             other.ComputeBoxCorners();
+             o.CopyFrom(other);
+         },
+         3, 3},
+        {"unchanged", [](BoxObject& o) { o.ComputeBoxCorners(); }, 2, 0},
+    };
+    for (const Case& c : cases) {
+        BoxObject object;
+        object.boxMin = {-1, 0, -1};
+        object.boxMax = {1, 2, 1};
+        object.ComputeBoxCorners();
+        object.UpdateBoundsData();
+        c.write(object);
+        object.UpdateBoundsData();
+        EXPECT_NEAR(object.boxHeight, c.height, 1e-4f) << c.writer;
+        EXPECT_NEAR(object.BoxCentre().x, c.centreX, 1e-4f) << c.writer;
     }
 }
 

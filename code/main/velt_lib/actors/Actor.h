@@ -290,6 +290,29 @@ public:
     Ai* GetAi() const { return ai.get(); }
     void SetAi(std::unique_ptr<Ai> mind) { ai = std::move(mind); }
 
+    // Read by every update: kept together, first, after the moving object's state and headings that every
+    // update reads too; then the mind and the queue, whose ring is large and keeps the rest of the actor
+    // apart.
+    ItemView* equippedWeapon = nullptr;
+    ItemView* standardWeapon = nullptr;  // owned
+    PointTrail* trail = nullptr;
+    float boreTime = 0;
+    float boreDelay = 0;
+    float shotTime = 0;
+    uint8_t traceRequested = 0;
+    uint8_t boreEnabled = 1;
+    uint8_t talkFlag = 0;
+    uint8_t recomputePending = 0;
+    uint8_t refreshPending = 0;
+    // The errand's walk has just ended: the next think step checks the arrival once more, from the place the
+    // walk's last step reached (cleared by GoIdle).
+    bool errandWalkEnded = false;
+
+private:
+    std::unique_ptr<Ai> ai;
+    CommandQueue commands;
+
+public:
     std::vector<std::unique_ptr<ItemGrip>> grips;  // sorted by item type
     std::vector<std::unique_ptr<AttachedItem>> attItems;
     std::vector<ItemView*> invItems;  // owned
@@ -350,22 +373,6 @@ public:
     uint8_t attackable = 1;
     GameObject* selectedHiTech = nullptr;  // the hi-tech item the actor uses (the hero's choice)
 
-    // Read by every update: kept together, just before the mind and the queue.
-    ItemView* equippedWeapon = nullptr;
-    ItemView* standardWeapon = nullptr;  // owned
-    PointTrail* trail = nullptr;
-    float boreTime = 0;
-    float boreDelay = 0;
-    float shotTime = 0;
-    uint8_t traceRequested = 0;
-    uint8_t boreEnabled = 1;
-    uint8_t talkFlag = 0;
-    uint8_t recomputePending = 0;
-    uint8_t refreshPending = 0;
-    // The errand's walk has just ended: the next think step checks the arrival once more, from the place the
-    // walk's last step reached (cleared by GoIdle).
-    bool errandWalkEnded = false;
-
 protected:
     // A new boredom delay, when boredom is allowed.
     void DrawBoreDelay();
@@ -385,10 +392,6 @@ private:
     bool StillListed(const ItemView* item) const;
     // Walks to the errand's point with kStateGoing; idle (the queue cleared) when no walk starts.
     bool StartErrand(const Vector3& point);
-
-    // The mind before the queue: the queue's ring is large, and every update reads both.
-    std::unique_ptr<Ai> ai;
-    CommandQueue commands;
 };
 
 // The index of an energy type name: 0, 1, 2 for "en1", "en2", "en3" (any case), 4 for others and none.

@@ -126,8 +126,8 @@ void Actor::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
                                 outPosition, outDirection);
         return;
     }
-    const Vector3 c = (boxCorners[0] + boxCorners[2]) * 0.5f;
-    const Vector3 m = (boxCorners[4] + boxCorners[6]) * 0.5f;
+    const Vector3 c = (BoxCorners()[0] + BoxCorners()[2]) * 0.5f;
+    const Vector3 m = (BoxCorners()[4] + BoxCorners()[6]) * 0.5f;
     *outPosition = c + (m - c) * 0.65f;
     *outDirection = direction;
 }

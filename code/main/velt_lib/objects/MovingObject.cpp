@@ -176,8 +176,7 @@ void MovingObject::TurnNow() {
     SetAngle(heading);
 }
 
-void MovingObject::TurnStep() {
-    if (heading == targetHeading) return;
+void MovingObject::StepTurn() {
     const float g = rotateSpeed * FrameSeconds() * animSpeedFactor;
     const float f = AngleDifference(heading, targetHeading);
     const float s = std::min(std::max(g * std::fabs(f) / 90.0f, 0.3f * g), g);

@@ -74,17 +74,14 @@ public:
     void TurnNow();
     // One frame's turn toward the target heading: fast when far from it, slowing to 30 % of the rotation
     // speed near it.
-    void TurnStep();
+    void TurnStep() {
+        if (heading != targetHeading) StepTurn();
+    }
     // Calls the handler's function with the id and the move state's name; answers stop on end, which the
     // function may have changed.
     bool FireMoveEvent(EventHandler& handler);
     const PathView* Path() const { return path; }
 
-    // The move state and the headings, which every update reads, side by side.
-    float movingSpeed = 0;
-    int32_t moveState = kIdle;
-    float heading = 90;
-    float targetHeading = 90;
     Vector3 target;
     Vector3 moveDirection{0, 0, 1};
     uint8_t keepAnimation = 0;
@@ -98,9 +95,18 @@ private:
     void ReleasePath();
     // Restarts the movement animation when the model has stopped, unless the animation is kept.
     void KeepMoveAnimRunning();
+    void StepTurn();
 
     PathView* path = nullptr;
     LocationView* pathOwner = nullptr;
+
+public:
+    // The move state and the headings, which every update reads, side by side and last: the actor's fields
+    // that every update reads follow them.
+    float movingSpeed = 0;
+    int32_t moveState = kIdle;
+    float heading = 90;
+    float targetHeading = 90;
 };
 
 // The name scripts and handlers see for a move state: "IDLE", "MOVE", "WALK" or "UNKNOW".

@@ -261,6 +261,7 @@ void Object3D::CopyFrom(const SceneObject& prototype) {
     alpha = other->alpha;
     byteAlpha = other->byteAlpha;
     std::copy(std::begin(other->boxCorners), std::end(other->boxCorners), boxCorners);
+    boundsStale = 1;
     onScreen = other->onScreen;
     position = other->position;
     facing = other->facing;
@@ -393,7 +394,7 @@ void Object3D::SetAnimSpeedFade(float factor, float changeTime, float totalTime)
     }
 }
 
-void Object3D::UpdateAnimSpeedFade(float t) {
+void Object3D::StepAnimSpeedFade(float t) {
     if (speedTarget >= 0) {
         if (StepToward(&animSpeedFactor, speedTarget, speedChangeTime > 0 ? t / speedChangeTime : 1e30f))
             speedTarget = -1;

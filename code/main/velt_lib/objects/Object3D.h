@@ -124,10 +124,14 @@ public:
     void SetObjectAnimCode(int32_t code) { animCode = code; }
     void AdvanceAnimation();
     void SetAnimSpeedFade(float factor, float changeTime, float totalTime);
-    void UpdateAnimSpeedFade(float t);
+    // A steady factor (most objects) has nothing to step.
+    void UpdateAnimSpeedFade(float t) {
+        if (speedTarget >= 0 || speedHoldTime != 0) StepAnimSpeedFade(t);
+    }
 
     // ---- placement, orientation, bounds ----
-    Vector3 GetPosition() const override { return position; }
+    // Final: the update reads it for every object, without a call.
+    Vector3 GetPosition() const final { return position; }
     void Place(float x, float y, float z) override;
     void PlaceOnArea(const Vector3& point, bool keepExact);
     void UpdateTransform();
@@ -156,6 +160,13 @@ public:
     virtual bool GetWorldMatrix(Matrix4x3* out) const;
     virtual void GetBounds(Vector3* min, Vector3* max) const;
     Vector3 BoxPointAt(float t) const;
+    // The corners the box of the model makes in the world (see ComputeBoxCorners); set one by hand through
+    // SetBoxCorner, which has the next update take the box's centre, axis and radii from them again.
+    const Vector3* BoxCorners() const { return boxCorners; }
+    void SetBoxCorner(int corner, const Vector3& at) {
+        boxCorners[corner] = at;
+        boundsStale = 1;
+    }
     void UpdateBoundsData();
     // With both outputs: non-zero when the segment meets the box nearer than *distance (narrowed); without
     // them: whether it crosses the box's lower, upper or diagonal sections.
@@ -279,8 +290,9 @@ public:
     const ObjectAttachments& Attached() const { return attached; }
 
     // ---- members ----
-    // Those the per-frame update does not read first; then, together, those it reads for every object (a
-    // game has hundreds of objects, and an update spread over the whole object misses the cache on each).
+    // Those the per-frame update does not read first; then, together at the end, those it reads for every
+    // object (a game has hundreds of objects, and an update spread over the whole object misses the cache on
+    // each).
     EventHandler mouseOverHandler, mouseClickHandler, takeHandler, throwEndHandler, throwUpdateHandler, animEndHandler;
     uint8_t takeable = 0;
     int32_t shadowKind = 0;
@@ -302,8 +314,34 @@ public:
     std::optional<std::string> standardAnim;
     uint8_t drawsShadow = 1;
     Vector3 lightDirection;
-    // What the update reads every frame: the single values first, then the lists it finds empty, then the
-    // box, whose corners it compares with those its bounds were last taken from.
+
+protected:
+    void DeleteWalker();
+
+private:
+    void StepAnimSpeedFade(float t);
+    // The visibility's test against the render device, when there is one.
+    void UpdateVisibilityOnDevice();
+
+private:
+    // The box's corners: the roots below (centre, axis, height, foot radius) are taken from them again by
+    // the next update whenever they are set.
+    Vector3 boxCorners[8];
+    Vector3 boxCentre, boxAxis{0, 1, 0};
+    ObjectFloating floating;
+    // Read by the update only for an object on screen, or not at all.
+    ObjectAttachments attached;
+    std::vector<EffectClassRef> effectClasses;
+    uint8_t blendedModel = 0;  // the model has alpha-sorted submeshes
+    float alphaFactor = 1;     // the current model layer's factor on the alpha
+    float groundRect[4] = {};  // min x, min z, max x, max z
+    int32_t screenY = 0;
+    int32_t animCode = 0;
+
+public:
+    // What the update reads every frame, last, so that it runs on into the first fields of the classes built
+    // on this one (a destroyable object's state) and an update reads a few neighbouring lines of the object
+    // instead of many spread over it: the single values first, then the lists it finds empty.
     ModelInstance* model = nullptr;
     WalkerView* walker = nullptr;  // the location's
     Vector3 position;
@@ -322,11 +360,8 @@ public:
     uint8_t shadowThisFrame = 0;
     ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none
 
-protected:
-    void DeleteWalker();
-
 private:
-    uint8_t boundsTaken = 0;
+    uint8_t boundsStale = 1;      // the box's corners were set since its roots were taken from them
     uint8_t animateInUpdate = 0;  // the update advances the animation until it stops
     float boxFootRadius = 0;
     float removeElapsed = 0;  // seconds counted toward removeLimit
@@ -342,21 +377,6 @@ public:
     std::vector<StaticFx> staticEffects;
     std::vector<int> sounds;                 // ascending
     std::vector<ModelLayerRef> modelLayers;  // sorted by layer name without regard to case
-    Vector3 boxCorners[8];
-
-private:
-    // The corners the box's centre, height, axis and foot radius were last taken from, byte for byte.
-    Vector3 boundsCorners[3];
-    Vector3 boxCentre, boxAxis{0, 1, 0};
-    ObjectFloating floating;
-    // Read by the update only for an object on screen, or not at all.
-    ObjectAttachments attached;
-    std::vector<EffectClassRef> effectClasses;
-    uint8_t blendedModel = 0;  // the model has alpha-sorted submeshes
-    float alphaFactor = 1;     // the current model layer's factor on the alpha
-    float groundRect[4] = {};  // min x, min z, max x, max z
-    int32_t screenY = 0;
-    int32_t animCode = 0;
 };
 
 // Builds the method table of Object3D once.

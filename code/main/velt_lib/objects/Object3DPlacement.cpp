@@ -227,12 +227,18 @@ void Object3D::ComputeBoxCorners(const Vector3& min, const Vector3& max, const M
     // Which of min (0) and max (1) each corner takes on x, y and z.
     static constexpr int kSides[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1},
                                          {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}};
+    // The roots are taken from corners 0, 2 and 6: a box on screen is computed every frame, mostly the same.
+    const Vector3 rootCorners[3] = {boxCorners[0], boxCorners[2], boxCorners[6]};
     if (!world) {
         for (int k = 0; k < 8; ++k)
             boxCorners[k] = {kSides[k][0] ? max.x : min.x, kSides[k][1] ? max.y : min.y, kSides[k][2] ? max.z : min.z};
     } else {
         TransformBoxCorners(min, max, *world, boxCorners);
     }
+    const auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (!same(rootCorners[0], boxCorners[0]) || !same(rootCorners[1], boxCorners[2]) ||
+        !same(rootCorners[2], boxCorners[6]))
+        boundsStale = 1;
     groundRect[0] = groundRect[1] = 10000000.0f;
     groundRect[2] = groundRect[3] = -10000000.0f;
     for (int k = 0; k < 4; ++k) {
@@ -251,12 +257,9 @@ Vector3 Object3D::BoxPointAt(float t) const {
 }
 
 void Object3D::UpdateBoundsData() {
-    // Every frame asks, but the corners change only when they are computed again (or set by hand): the
-    // roots are taken again only then. Compared where they lie, without copying them first.
-    const auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    if (!boundsTaken || !same(boxCorners[0], boundsCorners[0]) || !same(boxCorners[2], boundsCorners[1]) ||
-        !same(boxCorners[6], boundsCorners[2])) {
-        const Vector3 used[3] = {boxCorners[0], boxCorners[2], boxCorners[6]};
+    // Every frame asks, but the corners change only when they are computed again or set by hand: the roots
+    // are taken again only then.
+    if (boundsStale) {
         boxCentre = Midpoint(boxCorners[0], boxCorners[6]);
         const Vector3 lower = Midpoint(boxCorners[0], boxCorners[2]);
         Vector3 axis = boxCentre - lower;
@@ -264,8 +267,7 @@ void Object3D::UpdateBoundsData() {
         boxHeight = 2.0f * half;
         boxAxis = half > 0 ? axis / half : Vector3{0, 1, 0};
         boxFootRadius = (boxCorners[0] - lower).Length();
-        std::memcpy(boundsCorners, used, sizeof used);
-        boundsTaken = 1;
+        boundsStale = 0;
     }
     if (walker && cylinderRadiusFactor > 0) {
         cylinderRadius = walker->radius * cylinderRadiusFactor;

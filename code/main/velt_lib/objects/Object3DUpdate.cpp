@@ -110,6 +110,10 @@ void Object3D::UpdateVisibility() {
         SetOffScreen();
         return;
     }
+    UpdateVisibilityOnDevice();
+}
+
+void Object3D::UpdateVisibilityOnDevice() {
     Vector3 min, max;
     GetBounds(&min, &max);
     Matrix4x3 world;

@@ -208,9 +208,9 @@ void ToDestroy::Die() {
 }
 
 Vector3 ToDestroy::GetAimPoint() const {
-    if (std::fabs(targetHeight - 0.5f) < 0.0001f) return (boxCorners[0] + boxCorners[6]) * 0.5f;
-    const Vector3 c1 = (boxCorners[0] + boxCorners[2]) * 0.5f;
-    const Vector3 c2 = (boxCorners[4] + boxCorners[6]) * 0.5f;
+    if (std::fabs(targetHeight - 0.5f) < 0.0001f) return (BoxCorners()[0] + BoxCorners()[6]) * 0.5f;
+    const Vector3 c1 = (BoxCorners()[0] + BoxCorners()[2]) * 0.5f;
+    const Vector3 c2 = (BoxCorners()[4] + BoxCorners()[6]) * 0.5f;
     return c1 + (c2 - c1) * targetHeight;
 }
 

@@ -79,14 +79,20 @@ public:
     // The filled width of a bar of the inner width: max hp 0 or less counts as full while hp > 0.
     int HealthBarFill(int width) const;
 
+    // The state and the vitals (whose delayed damage every update asks for) first: they follow the fields
+    // of the object that every update reads.
     uint32_t state = 1;
+
+private:
+    ObjectVitals vitals;
+
+public:
     std::vector<GameObject*> holograms;  // ordered by their numbers; the location's manager owns them
     int32_t hologramCounter = 0;
     int32_t hologramLimit = -1;
     float targetHeight = 0.65f;
 
 private:
-    ObjectVitals vitals;
     GameObject* dropItem = nullptr;  // owned until dropped
 };
 

@@ -83,7 +83,7 @@ TEST_F(Object3DMethodsTest, PlacingTurningAndMoving) {
     EXPECT_EQ(barrel->throwEndHandler.name.value_or(""), "Landed");
     EXPECT_EQ(barrel->throwEndHandler.oneShot, 1);
     EXPECT_EQ(barrel->persistent, 0);
-    EXPECT_FLOAT_EQ(barrel->removeLimit, 5);
+    EXPECT_FLOAT_EQ(barrel->RemoveLimit(), 5);
 
     // Names no resolver knows fail the method, changing nothing.
     const Vector3 before = barrel->position;

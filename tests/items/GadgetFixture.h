@@ -116,7 +116,7 @@ protected:
     // Whether one of the object's attached effects is of the list's file.
     static bool HasAttached(const Object3D& object, const char* list) {
         const std::string file = std::string("fx\\") + list + ".fxanim";
-        for (const AttachedFx& attached : object.attachedEffects) {
+        for (const AttachedFx& attached : object.AttachedEffects()) {
             const auto* effect = dynamic_cast<const Fx*>(attached.effect);
             if (effect && effect->Name() == file) return true;
         }

@@ -255,9 +255,9 @@ TEST_F(ChestTest, BrokenChestFadesOutAfterItsDieAnimationThenGoes) {
             Frame(chest);
             ++frames;
             if (frames <= 9) {
-                EXPECT_FLOAT_EQ(chest->removeLimit, 0) << "no fade while the die animation plays";
+                EXPECT_FLOAT_EQ(chest->RemoveLimit(), 0) << "no fade while the die animation plays";
             }
-            removeLimitSeen = std::max(removeLimitSeen, chest->removeLimit);
+            removeLimitSeen = std::max(removeLimitSeen, chest->RemoveLimit());
         }
         EXPECT_EQ(chest->removeRequested != 0, c.removed);
         if (c.removed) {

@@ -75,45 +75,46 @@ TEST_F(AttachmentsTest, LayersByLevelWithFades) {
     ASSERT_NE(f, nullptr);
     FrameTime frame(0.1);
     object.UpdateModelLayers();
-    EXPECT_EQ(object.currentLayer, &freeze);
-    EXPECT_NEAR(object.modelLayers[0].Fade(), 0.2f, 1e-5f) << "fading in over 0.5 s";
-    object.modelLayers[0].elapsed = 2.75f;
-    EXPECT_NEAR(object.modelLayers[0].Fade(), 0.25f, 1e-5f) << "fading out over its last second";
+    EXPECT_EQ(object.CurrentLayer(), &freeze);
+    EXPECT_NEAR(object.ModelLayers()[0].Fade(), 0.2f, 1e-5f) << "fading in over 0.5 s";
+    object.EditModelLayers()[0].elapsed = 2.75f;
+    EXPECT_NEAR(object.ModelLayers()[0].Fade(), 0.25f, 1e-5f) << "fading out over its last second";
 
     // Prolonged: 3 seconds from now.
-    object.modelLayers[0].elapsed = 2;
+    object.EditModelLayers()[0].elapsed = 2;
     object.AddModelLayer("freeze", 3);
-    EXPECT_FLOAT_EQ(object.modelLayers[0].endTime, 5);
+    EXPECT_FLOAT_EQ(object.ModelLayers()[0].endTime, 5);
 
     object.AddModelLayer("shield", 0);
     object.AddModelLayer("buried", 0);
     object.UpdateModelLayers();
-    EXPECT_EQ(object.currentLayer, &shield) << "the highest level wins";
+    EXPECT_EQ(object.CurrentLayer(), &shield) << "the highest level wins";
     object.EndModelLayer("shield");
-    EXPECT_NEAR(object.modelLayers[2].endTime, object.modelLayers[2].elapsed + 2, 1e-5f);
+    EXPECT_NEAR(object.ModelLayers()[2].endTime, object.ModelLayers()[2].elapsed + 2, 1e-5f);
     object.RemoveModelLayer("shield");
     object.RemoveModelLayer("freeze");
-    EXPECT_EQ(object.currentLayer, nullptr) << "a level of -1000 never becomes current";
+    EXPECT_EQ(object.CurrentLayer(), nullptr) << "a level of -1000 never becomes current";
     object.onScreen = 0;
     object.AddModelLayer("freeze", 0);
     object.UpdateModelLayers();
-    EXPECT_EQ(object.currentLayer, nullptr) << "off screen: no current layer";
+    EXPECT_EQ(object.CurrentLayer(), nullptr) << "off screen: no current layer";
 
     // Layers that have ended are dropped.
     object.onScreen = 1;
     object.AddModelLayer("shield", 0.15f);
     object.UpdateModelLayers();
     object.UpdateModelLayers();
-    for (const ModelLayerRef& r : object.modelLayers) EXPECT_NE(r.layer, &shield);
+    for (const ModelLayerRef& r : object.ModelLayers()) EXPECT_NE(r.layer, &shield);
 
     shield.stateFlags = ObjectModelLayer::kRemoveOnDie;
     object.AddModelLayer("shield", 0);
     object.RemoveModelLayersWithFlag(ObjectModelLayer::kRemoveOnDie);
-    for (const ModelLayerRef& r : object.modelLayers) EXPECT_NE(r.layer, &shield);
+    for (const ModelLayerRef& r : object.ModelLayers()) EXPECT_NE(r.layer, &shield);
 }
 
 // The update enters its passes over effects, sounds and layers only for an object that carries some: what
-// each pass does for an object that does carry them still happens through the update itself.
+// each pass does for an object that does carry them still happens through the update itself, also when the
+// object was at rest (its passes asleep) before it took them on.
 TEST_F(AttachmentsTest, UpdateRunsThePassesOfWhatTheObjectCarries) {
     FrameTime frame(0.1);
     TestFx stopped, running;
@@ -125,30 +126,33 @@ TEST_F(AttachmentsTest, UpdateRunsThePassesOfWhatTheObjectCarries) {
     };
     const Case cases[] = {
         {"a current layer left from a list emptied by hand is cleared",
-         [](Object3D& o, TestFx&, TestFx&, TestLayer& layer) { o.currentLayer = &layer; },
-         [](const Object3D& o, const TestFx&, const TestFx&) { return o.currentLayer == nullptr; }},
+         [](Object3D& o, TestFx&, TestFx&, TestLayer& layer) { o.SetCurrentLayer(&layer); },
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.CurrentLayer() == nullptr; }},
         {"a layer that has ended is dropped",
          [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.AddModelLayer("shield", 0.05f); },
-         [](const Object3D& o, const TestFx&, const TestFx&) { return o.modelLayers.empty(); }},
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.ModelLayers().empty(); }},
         {"a layer still running stays", [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.AddModelLayer("shield", 5); },
-         [](const Object3D& o, const TestFx&, const TestFx&) { return o.modelLayers.size() == 1u; }},
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.ModelLayers().size() == 1u; }},
         {"a stopped effect is released, a running one follows the object",
          [](Object3D& o, TestFx& s, TestFx& r, TestLayer&) {
              o.AttachEffect(&s, nullptr, 0);
              o.AttachEffect(&r, nullptr, 1);
          },
          [](const Object3D& o, const TestFx& s, const TestFx& r) {
-             return o.attachedEffects.size() == 1u && s.autoDelete && r.position.x == 4 && r.position.y == 1;
+             return o.AttachedEffects().size() == 1u && s.autoDelete && r.position.x == 4 && r.position.y == 1;
          }},
         {"a sound the sound system no longer has is forgotten",
-         [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.sounds = {424242}; },
-         [](const Object3D& o, const TestFx&, const TestFx&) { return o.sounds.empty(); }},
+         [](Object3D& o, TestFx&, TestFx&, TestLayer&) { o.EditSounds() = {424242}; },
+         [](const Object3D& o, const TestFx&, const TestFx&) { return o.Sounds().empty(); }},
     };
     for (const Case& c : cases) {
         Object3D object;
         stopped.autoDelete = running.autoDelete = true;
         running.position = {};
+        object.Update();
+        ASSERT_FALSE(object.PassesAwake());
         c.arrange(object, stopped, running, shield);
+        EXPECT_TRUE(object.PassesAwake()) << c.what;
         object.Place(4, 0, 0);
         object.Update();
         EXPECT_TRUE(c.holds(object, stopped, running)) << c.what;
@@ -169,11 +173,11 @@ TEST_F(AttachmentsTest, EffectsLeaveWhenDoneOrLongOffScreen) {
     EXPECT_FLOAT_EQ(a.position.y, 3) << "the object's position raised by the height";
     b.running = false;
     object.UpdateAttachedEffects();
-    EXPECT_EQ(object.attachedEffects.size(), 2u);
+    EXPECT_EQ(object.AttachedEffects().size(), 2u);
     EXPECT_TRUE(b.autoDelete) << "released to the effect list";
     object.timeOffScreen = 5.1f;
     object.UpdateAttachedEffects();
-    EXPECT_TRUE(object.attachedEffects.empty());
+    EXPECT_TRUE(object.AttachedEffects().empty());
     EXPECT_TRUE(a.autoDelete && c.autoDelete);
 }
 
@@ -197,7 +201,7 @@ TEST_F(AttachmentsTest, StaticEffectsRunWhileInALocation) {
     EXPECT_FLOAT_EQ(made->position.y, 1.5f);
     object.StopEffectsByName("smoke");
     EXPECT_TRUE(made->kill) << "an effect that cannot finish by itself is killed";
-    EXPECT_EQ(object.staticEffects[0].effect, nullptr);
+    EXPECT_EQ(object.StaticEffects()[0].effect, nullptr);
     objectEffectHooks.createFx = nullptr;
 }
 

@@ -90,10 +90,10 @@ TEST_F(Object3DModelTest, AnimationByNameCodeAndVariant) {
     EXPECT_FALSE(object.PlayAnimByName("nothing", 0, 1, 1, false));
     EXPECT_STREQ(object.animName, "walk.slow..1") << "a failed start changes nothing";
 
-    object.spin = 10;
+    object.SetSpin(10);
     ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("fast", 4), PackAnimCode("left", 4), 2, 2));
     EXPECT_STREQ(object.animName, "walk.fast.left.2");
-    EXPECT_EQ(object.spin, 0);
+    EXPECT_EQ(object.Spin(), 0);
     ASSERT_TRUE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("slow", 4), PackAnimCode("zzz", 3), -1, -1));
     EXPECT_STREQ(object.animName, "walk.slow..1") << "code 0 stands in for any code";
     EXPECT_FALSE(object.PlayAnim("walk", 0, 1, 1, PackAnimCode("none", 4), 0, -1, -1));
@@ -110,11 +110,11 @@ TEST_F(Object3DModelTest, EventsActOnlyOnScreen) {
     object.PlayAnimByName("spinner", 0, -1, 1);
     object.onScreen = 0;
     object.AdvanceAnimation();
-    EXPECT_EQ(object.spin, 0) << "consumed without effect off screen";
+    EXPECT_EQ(object.Spin(), 0) << "consumed without effect off screen";
     object.PlayAnimByName("spinner", 0, -1, 1);
     object.onScreen = 1;
     object.AdvanceAnimation();
-    EXPECT_FLOAT_EQ(object.spin, 180) << "half a turn a second";
+    EXPECT_FLOAT_EQ(object.Spin(), 180) << "half a turn a second";
 }
 
 TEST_F(Object3DModelTest, AttachmentsByName) {
@@ -177,7 +177,7 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     object->Throw().Path()->Advance(1);
     object->Vitals().SetHp(12);
     object->StartDelayedDamage(4, 1, 2, 3, 4, EnergyTagFromText("en1"));
-    object->spin = 45;
+    object->SetSpin(45);
 
     std::unique_ptr<StateRecord> record(object->NewStateRecord());
     object->SaveState(*record);
@@ -200,13 +200,13 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
     EXPECT_FLOAT_EQ(restored->Vitals().MaxHp(), 30);
     ASSERT_NE(restored->Delayed(), nullptr);
     EXPECT_EQ(restored->Delayed()->energyType, EnergyTagFromText("en1"));
-    EXPECT_FLOAT_EQ(restored->spin, 45);
+    EXPECT_FLOAT_EQ(restored->Spin(), 45);
 
     // A record not made for an Object3D leaves the object as it is.
     StateRecord plain;
-    restored->spin = 7;
+    restored->SetSpin(7);
     restored->RestoreState(plain);
-    EXPECT_FLOAT_EQ(restored->spin, 7);
+    EXPECT_FLOAT_EQ(restored->Spin(), 7);
 }
 
 TEST_F(Object3DModelTest, RestoredAnimationDoesNotReplayPassedEvents) {
@@ -216,19 +216,19 @@ TEST_F(Object3DModelTest, RestoredAnimationDoesNotReplayPassedEvents) {
     object.PlayAnimByName("spinner", 0, -1, 1);
     FrameTime frame(0.4);
     object.AdvanceAnimation();
-    ASSERT_FLOAT_EQ(object.spin, 180);
+    ASSERT_FLOAT_EQ(object.Spin(), 180);
     std::unique_ptr<StateRecord> record(object.NewStateRecord());
     object.SaveState(*record);
 
     Object3D restored;
     LoadDefinition(restored, "(model \"m\\\\chain.mdl\")");
     restored.RestoreState(*record);
-    EXPECT_FLOAT_EQ(restored.spin, 180);
-    restored.spin = 0;
+    EXPECT_FLOAT_EQ(restored.Spin(), 180);
+    restored.SetSpin(0);
     restored.onScreen = 1;
     FrameTime shorter(0.1);
     restored.AdvanceAnimation();
-    EXPECT_EQ(restored.spin, 0) << "the rotate event at 0.25 s had passed when the game was saved";
+    EXPECT_EQ(restored.Spin(), 0) << "the rotate event at 0.25 s had passed when the game was saved";
     EXPECT_NEAR(restored.model->channels[0].time, 0.5f, 1e-4f);
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/Parcon.h"
 #include "graphics/DisplayMode.h"
 #include "objects/Object3D.h"
+#include "objects/Object3DState.h"
 #include "objects/Object3DTestUtil.h"
 #include "objects/Trajectory.h"
 #include "support/ScratchDirectory.h"
@@ -243,7 +244,7 @@ TEST(Object3DUpdate, AlphaBytesAndFades) {
 TEST(Object3DUpdate, RemoveTimerEndsTheUpdate) {
     Object3D object;
     object.SetTimeRemove(2);
-    object.spin = 90;
+    object.SetSpin(90);
     FrameTime frame(1.0);
     object.Update();
     EXPECT_FALSE(object.removeRequested);
@@ -251,6 +252,56 @@ TEST(Object3DUpdate, RemoveTimerEndsTheUpdate) {
     object.Update();
     EXPECT_TRUE(object.removeRequested);
     EXPECT_NEAR(object.previousPosition.x, 0, 1e-6f);
+}
+
+// An object with nothing running passes the update's timed passes with one test: each way of starting one
+// wakes them, the pass runs from the next update on, and once it is over they sleep again.
+TEST(Object3DUpdate, TimedPassesSleepAtRestAndWakeForWhateverStartsOne) {
+    struct Case {
+        const char* what;
+        void (*start)(Object3D&);
+        bool (*ran)(const Object3D&);
+    };
+    const Case cases[] = {
+        {"a spin", [](Object3D& o) { o.SetSpin(90); }, [](const Object3D& o) { return o.angle != 0; }},
+        {"an alpha fade", [](Object3D& o) { o.FadeAlpha(0, 1); }, [](const Object3D& o) { return o.alpha < 1; }},
+        {"a fade of the alpha's factor", [](Object3D& o) { o.FadeAlphaFactor(0, 1); },
+         [](const Object3D& o) { return o.alpha < 1; }},
+        {"a fade of the animation speed", [](Object3D& o) { o.SetAnimSpeedFade(0, 1, 4); },
+         [](const Object3D& o) { return o.animSpeedFactor < 1; }},
+        {"a remove timer", [](Object3D& o) { o.SetTimeRemove(0.2f); },
+         [](const Object3D& o) { return o.removeRequested != 0; }},
+        {"a remove time", [](Object3D& o) { o.SetRemoveTime(0.2f); },
+         [](const Object3D& o) { return o.removeRequested != 0; }},
+        {"a throw", [](Object3D& o) { o.ThrowUp(50, 100, 0); },
+         [](const Object3D& o) { return o.GetPosition().y > 0; }},
+        {"a restored state",
+         [](Object3D& o) {
+             Object3DRecord record;
+             o.SaveState(record);
+             record.spin = 90;
+             o.RestoreState(record);
+         },
+         [](const Object3D& o) { return o.angle != 0; }},
+    };
+    for (const Case& c : cases) {
+        Object3D object;
+        FrameTime frame(0.25);
+        object.Update();
+        ASSERT_FALSE(object.PassesAwake()) << c.what << ": nothing runs on a new object";
+        c.start(object);
+        EXPECT_TRUE(object.PassesAwake()) << c.what;
+        object.Update();
+        EXPECT_TRUE(c.ran(object)) << c.what;
+    }
+    Object3D object;
+    FrameTime frame(0.25);
+    object.FadeAlpha(0, 0.5f);
+    object.Update();
+    EXPECT_TRUE(object.PassesAwake()) << "the fade runs on";
+    for (int i = 0; i < 4; ++i) object.Update();
+    EXPECT_EQ(object.alpha, 0);
+    EXPECT_FALSE(object.PassesAwake()) << "the fade is over";
 }
 
 // With no device to be seen on, an object seen before leaves the screen: flag, rectangle and the time off it.

@@ -71,6 +71,8 @@ void Actor::Think() {
         boreTime += static_cast<float>(frameClock.actFrameTime);
         if (boreEnabled && boreTime > boreDelay) PlayBoredAnim();
     }
+    // An idle actor (most of them) has nothing more to think of.
+    if (!(state & (kStateAiming | kStateAttacking | kStateHit | kStateGoing)) && !errandWalkEnded) return;
     if (state & kStateAiming) ThinkAiming();
     if (state & (kStateAttacking | kStateHit)) ThinkAttacking();
     if (state & kStateGoing) {
@@ -331,8 +333,10 @@ float Actor::GetAnimSpeed() const {
 }
 
 bool Actor::UpdatesWhenHidden() const {
-    if (state & kStateAttacking) return true;
-    if ((state & kStateDead) && ModelAnimating(model)) return true;
+    if (state & (kStateAttacking | kStateDead)) {
+        if (state & kStateAttacking) return true;
+        if (ModelAnimating(model)) return true;
+    }
     return MovingObject::UpdatesWhenHidden();
 }
 

@@ -260,7 +260,7 @@ void Mine::Update() {
     if (IsDead()) {
         const float fade = Vitals().TimeRemoveAfterDie();
         // A negative time or no number removes nothing, as 0 does.
-        if (fade > 0 && removeLimit <= 0 && (!model || !model->IsAnimating(0))) {
+        if (fade > 0 && RemoveLimit() <= 0 && (!model || !model->IsAnimating(0))) {
             FadeAlpha(0, fade);
             SetTimeRemove(fade);
         }

@@ -88,7 +88,7 @@ void Chest::Die() {
 void Chest::Update() {
     // Once the die animation has ended the broken chest fades out and is removed when transparent.
     const float timeRemoveAfterDie = Vitals().TimeRemoveAfterDie();
-    if (IsDead() && timeRemoveAfterDie != 0 && removeLimit <= 0 && !ModelAnimating(model)) {
+    if (IsDead() && timeRemoveAfterDie != 0 && RemoveLimit() <= 0 && !ModelAnimating(model)) {
         // A chest already transparent takes no time to fade: it gets no remove time and stays.
         SetTimeRemove(FadeAlpha(0, timeRemoveAfterDie));
     }

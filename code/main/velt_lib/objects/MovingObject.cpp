@@ -191,8 +191,8 @@ void MovingObject::KeepMoveAnimRunning() {
     if (!keepAnimation && !(model && model->IsAnimating(0))) StartMoveAnim();
 }
 
-void MovingObject::Update() {
-    if (walker && moveState != kIdle && location) {
+void MovingObject::StepMove() {
+    {
         relinkRequested = 1;
         const float step = movingSpeed * FrameSeconds() * animSpeedFactor;
         if (moveState == kWalk) {
@@ -225,8 +225,6 @@ void MovingObject::Update() {
             }
         }
     }
-    TurnStep();
-    ToDestroy::Update();
 }
 
 void MovingObject::RenderObject(int pass, uint32_t tint) {

@@ -41,7 +41,13 @@ public:
     void Unload() override;
     SceneObject* Clone() const override;
     void CopyFrom(const SceneObject& prototype) override;
-    void Update() override;
+    // Defined here so that the classes built on this one take the whole frame of an object at rest (most of
+    // them) without a call for each class.
+    void Update() override {
+        if (walker && moveState != kIdle && location) StepMove();
+        TurnStep();
+        ToDestroy::Update();
+    }
     void RenderObject(int pass, uint32_t tint) override;
     bool OnTrajectoryStep() override;
     void DetachFromLocation() override;
@@ -96,6 +102,8 @@ private:
     // Restarts the movement animation when the model has stopped, unless the animation is kept.
     void KeepMoveAnimRunning();
     void StepTurn();
+    // One frame of the walk or the straight move under way.
+    void StepMove();
 
     PathView* path = nullptr;
     LocationView* pathOwner = nullptr;

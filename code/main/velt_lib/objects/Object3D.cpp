@@ -176,7 +176,7 @@ bool Object3D::LoadProperty(ParconCursor& cursor) {
          [](Object3D& o, ParconCursor& c) {
              if (ModelLayerRef* record = o.AddModelLayer(c.NextString(true, nullptr), 0)) {
                  record->persistent = 1;
-                 o.currentLayer = record->layer;
+                 o.SetCurrentLayer(record->layer);
              }
          }},
         {"fxStatic",
@@ -382,6 +382,11 @@ void Object3D::AdvanceAnimation() {
     OnAnimationAdvanced();
 }
 
+void Object3D::SetSpin(float degreesPerSecond) {
+    spin = degreesPerSecond;
+    WakePasses();
+}
+
 void Object3D::SetAnimSpeedFade(float factor, float changeTime, float totalTime) {
     speedChangeTime = changeTime;
     speedHoldTime = std::max(totalTime - 2.0f * changeTime, 0.0f);
@@ -392,6 +397,7 @@ void Object3D::SetAnimSpeedFade(float factor, float changeTime, float totalTime)
         animSpeedFactor = factor;
         speedTarget = -1;
     }
+    WakePasses();
 }
 
 void Object3D::StepAnimSpeedFade(float t) {
@@ -429,7 +435,7 @@ bool Object3D::OnAnimEvent(int eventKind, const AnimEventData* data) {
     }
     case kEventRotate: {
         const auto* rotate = dynamic_cast<const RotateEventData*>(data);
-        if (rotate) spin = rotate->value * 360.0f;
+        if (rotate) SetSpin(rotate->value * 360.0f);
         return true;
     }
     case kEventFx: {

@@ -13,6 +13,7 @@
 
 #include "base/Math3D.h"
 #include "objects/GameObject.h"
+#include "objects/LocationView.h"
 #include "objects/ObjectAttachments.h"
 #include "objects/ObjectEffects.h"
 #include "objects/ObjectFade.h"
@@ -108,6 +109,7 @@ public:
 
     // ---- animation ----
     virtual float GetAnimSpeed() const { return animSpeedFactor; }
+    // The model's frame of its animations: the update asks only for an object with a model.
     virtual void UpdateAnimFrame();
     virtual void ProcessAnimEvents();
     virtual bool OnAnimEvent(int kind, const class AnimEventData* data);
@@ -128,6 +130,9 @@ public:
     void UpdateAnimSpeedFade(float t) {
         if (speedTarget >= 0 || speedHoldTime != 0) StepAnimSpeedFade(t);
     }
+    // Turns this many degrees a second about the vertical, every update (0: none).
+    float Spin() const { return spin; }
+    void SetSpin(float degreesPerSecond);
 
     // ---- placement, orientation, bounds ----
     // Final: the update reads it for every object, without a call.
@@ -148,7 +153,12 @@ public:
     void SetUp(const Vector3& v);
     void SetScale(float s);
     void CreateWalker();
-    void FollowWalker();
+    // Takes the walker's position; the model follows when it stands elsewhere.
+    void FollowWalker() {
+        if (!walker) return;
+        position = walker->position;
+        if (mapIcon.pTexture || model) PlaceModelAtWalker();
+    }
     virtual float GetRadius() const;
     // The middle and unit axis of the object's box: with boxHeight and cylinderRadius its hit cylinder.
     const Vector3& BoxCentre() const { return boxCentre; }
@@ -167,7 +177,18 @@ public:
         boxCorners[corner] = at;
         boundsStale = 1;
     }
-    void UpdateBoundsData();
+    // The box's roots when its corners changed, and the radii from the walker (or the box's foot).
+    void UpdateBoundsData() {
+        if (boundsStale) TakeBoxRoots();
+        if (walker && cylinderRadiusFactor > 0) {
+            cylinderRadius = walker->radius * cylinderRadiusFactor;
+            collisionRadius = walker->radius * collisionRadiusFactor;
+        } else {
+            cylinderRadius = boxFootRadius;
+            collisionRadius = cylinderRadius * collisionRadiusFactor;
+        }
+        bucketRadius = cylinderRadius;
+    }
     // With both outputs: non-zero when the segment meets the box nearer than *distance (narrowed); without
     // them: whether it crosses the box's lower, upper or diagonal sections.
     int RayTestBox(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) const;
@@ -219,6 +240,8 @@ public:
     const ObjectFloating& Floating() const { return floating; }
     void SetTimeRemove(float seconds);
     void SetRemoveTime(float seconds);
+    // Seconds after which the update asks for the object's removal (0 or less: never).
+    float RemoveLimit() const { return removeLimit; }
     bool ThrowAtAngle(const Vector3& target, float angle, float gravity);
     bool ThrowAuto(const Vector3& target, float gravity, float minimumAngle);
     bool ThrowUp(float height, float gravity, float endOffset);
@@ -288,6 +311,37 @@ public:
     const ModelLayerRef* FindLayerRef(const ObjectModelLayer* layer) const;
     ObjectAttachments& Attached() { return attached; }
     const ObjectAttachments& Attached() const { return attached; }
+    const std::vector<AttachedFx>& AttachedEffects() const { return attachedEffects; }
+    const std::vector<StaticFx>& StaticEffects() const { return staticEffects; }
+    const std::vector<int>& Sounds() const { return sounds; }  // ascending
+    const std::vector<ModelLayerRef>& ModelLayers() const { return modelLayers; }
+    // The same lists to change by hand: the update's passes for them are woken (see PassesAwake).
+    std::vector<AttachedFx>& EditAttachedEffects() {
+        WakePasses();
+        return attachedEffects;
+    }
+    std::vector<int>& EditSounds() {
+        WakePasses();
+        return sounds;
+    }
+    std::vector<ModelLayerRef>& EditModelLayers() {
+        WakePasses();
+        return modelLayers;
+    }
+    // The layer drawn over the model: one of ModelLayers(), or none.
+    ObjectModelLayer* CurrentLayer() const { return currentLayer; }
+    void SetCurrentLayer(ObjectModelLayer* layer) {
+        WakePasses();
+        currentLayer = layer;
+    }
+
+    // ---- the update's passes ----
+    // Most objects, most frames, have nothing to spin, fade, count toward their removal or throw, carry no
+    // effects, sounds or layers, and no animation for the update to advance: the update passes all of that
+    // with one test. Whatever starts one of them wakes the passes; the update lets them sleep again once it
+    // finds none with work (AnyPassRunning).
+    bool PassesAwake() const { return passesAwake != 0; }
+    bool AnyPassRunning() const;
 
     // ---- members ----
     // Those the per-frame update does not read first; then, together at the end, those it reads for every
@@ -317,9 +371,21 @@ public:
 
 protected:
     void DeleteWalker();
+    void WakePasses() { passesAwake = 1; }
 
 private:
     void StepAnimSpeedFade(float t);
+    void PlaceModelAtWalker();
+    // The box's centre, axis, height and foot radius from its corners.
+    void TakeBoxRoots();
+    // The update's passes in their places in the frame: the timed ones (true: the object asked for its removal)
+    // and the attached ones, with the off-screen count between them.
+    bool RunTimedPasses(float t);
+    void RunAttachedPasses(float t);
+    void CountOffScreen(float t) {
+        timeOffScreen += t;
+        shadowThisFrame = 0;
+    }
     // The visibility's test against the render device, when there is one.
     void UpdateVisibilityOnDevice();
 
@@ -347,8 +413,6 @@ public:
     Vector3 position;
     Vector3 previousPosition;
     float heightOffset = 0;
-    float removeLimit = 0;
-    float spin = 0;
     float timeOffScreen = 0;
     float animSpeedFactor = 1;
     float collisionRadiusFactor = 0.7f;
@@ -358,9 +422,9 @@ public:
     uint8_t relinkRequested = 1;
     uint8_t onScreen = 0;
     uint8_t shadowThisFrame = 0;
-    ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none
 
 private:
+    uint8_t passesAwake = 1;      // see PassesAwake
     uint8_t boundsStale = 1;      // the box's corners were set since its roots were taken from them
     uint8_t animateInUpdate = 0;  // the update advances the animation until it stops
     float boxFootRadius = 0;
@@ -369,10 +433,11 @@ private:
     // the factor is held before it runs back to 1.
     float speedTarget = -1, speedChangeTime = 1, speedHoldTime = 0;
     Vector3 framePosition;  // where the last update left the object; previousPosition is the one before
+    float removeLimit = 0;
+    float spin = 0;
+    ObjectModelLayer* currentLayer = nullptr;  // the layer of one of modelLayers, or none
     ObjectFade alphaFade, factorFade;
     ObjectThrow flight;
-
-public:
     std::vector<AttachedFx> attachedEffects;
     std::vector<StaticFx> staticEffects;
     std::vector<int> sounds;                 // ascending

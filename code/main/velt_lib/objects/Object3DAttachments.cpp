@@ -155,6 +155,7 @@ AttachedFx* Object3D::AttachEffect(ObjectFx* effect, ModelBone bone, float heigh
     if (!effect) return nullptr;
     effect->SetAutoDelete(false);
     attachedEffects.push_back({bone, effect, height});
+    WakePasses();
     return &attachedEffects.back();
 }
 
@@ -206,6 +207,7 @@ StaticFx* Object3D::AddStaticFx(const char* effectClass, const char* effectName,
     if (effectName) record.effectName = effectName;
     record.height = height;
     staticEffects.push_back(std::move(record));
+    WakePasses();
     return &staticEffects.back();
 }
 
@@ -219,6 +221,7 @@ void Object3D::CopyStaticFx(const Object3D& prototype) {
         record.height = other.height;
         staticEffects.push_back(std::move(record));
     }
+    WakePasses();
 }
 
 void Object3D::StartStaticFx(const Vector3& at, const Vector3& dir) {
@@ -293,6 +296,7 @@ int Object3D::PlaySound(const char* soundName, uint8_t playValue, float range, f
     if (soundId == 0) return 0;
     auto it = std::lower_bound(sounds.begin(), sounds.end(), soundId);
     if (it == sounds.end() || *it != soundId) sounds.insert(it, soundId);
+    WakePasses();
     return soundId;
 }
 
@@ -364,6 +368,7 @@ ModelLayerRef* Object3D::AddModelLayer(const char* layerName, float duration) {
         record = &*modelLayers.insert(LayerBound(modelLayers, layer->name), ModelLayerRef{layer, 0, 0, 0});
     }
     record->endTime = duration > 0 ? record->elapsed + duration : duration;
+    WakePasses();
     return record;
 }
 

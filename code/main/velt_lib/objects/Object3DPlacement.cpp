@@ -159,9 +159,7 @@ void Object3D::DeleteWalker() {
     walker = nullptr;
 }
 
-void Object3D::FollowWalker() {
-    if (!walker) return;
-    position = walker->position;
+void Object3D::PlaceModelAtWalker() {
     // An object standing still keeps its model where it stands, and the model's world matrix with it (every
     // other change of the matrix's parts marks it itself); a map icon is placed every time.
     if (!mapIcon.pTexture && (!model || Vec3Equal(model->position, ModelPlace()))) return;
@@ -256,27 +254,17 @@ Vector3 Object3D::BoxPointAt(float t) const {
     return lower + (upper - lower) * t;
 }
 
-void Object3D::UpdateBoundsData() {
-    // Every frame asks, but the corners change only when they are computed again or set by hand: the roots
-    // are taken again only then.
-    if (boundsStale) {
-        boxCentre = Midpoint(boxCorners[0], boxCorners[6]);
-        const Vector3 lower = Midpoint(boxCorners[0], boxCorners[2]);
-        Vector3 axis = boxCentre - lower;
-        const float half = axis.Length();
-        boxHeight = 2.0f * half;
-        boxAxis = half > 0 ? axis / half : Vector3{0, 1, 0};
-        boxFootRadius = (boxCorners[0] - lower).Length();
-        boundsStale = 0;
-    }
-    if (walker && cylinderRadiusFactor > 0) {
-        cylinderRadius = walker->radius * cylinderRadiusFactor;
-        collisionRadius = walker->radius * collisionRadiusFactor;
-    } else {
-        cylinderRadius = boxFootRadius;
-        collisionRadius = cylinderRadius * collisionRadiusFactor;
-    }
-    bucketRadius = cylinderRadius;
+// Every frame's update asks for the bounds, but the corners change only when they are computed again or set by
+// hand: the roots are taken again only then.
+void Object3D::TakeBoxRoots() {
+    boxCentre = Midpoint(boxCorners[0], boxCorners[6]);
+    const Vector3 lower = Midpoint(boxCorners[0], boxCorners[2]);
+    Vector3 axis = boxCentre - lower;
+    const float half = axis.Length();
+    boxHeight = 2.0f * half;
+    boxAxis = half > 0 ? axis / half : Vector3{0, 1, 0};
+    boxFootRadius = (boxCorners[0] - lower).Length();
+    boundsStale = 0;
 }
 
 int Object3D::RayTestBox(const Vector3& from, const Vector3& to, Vector3* hit, float* distance) const {

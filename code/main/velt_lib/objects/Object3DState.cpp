@@ -86,7 +86,7 @@ void Object3DRecord::TakeAttachedFx(const AttachedFx& record, const ModelInstanc
 }
 
 void Object3DRecord::TakeLayers(const Object3D& object) {
-    for (const ModelLayerRef& layer : object.modelLayers)
+    for (const ModelLayerRef& layer : object.ModelLayers())
         if (layer.endTime != 0 && layer.layer) layers.push_back({layer.layer->name, layer.endTime, layer.elapsed});
 }
 
@@ -174,6 +174,8 @@ void Object3D::RestoreState(const StateRecord& base) {
     drawsShadow = record->drawsShadow;
     spin = record->spin;
     record->RestoreLayers(*this);
+    // Any of the update's passes may run again.
+    WakePasses();
 }
 
 // ---- ToDestroy ----

@@ -51,18 +51,7 @@ void ApplyColour(ModelInstance* model, uint32_t colour) {
 
 void Object3D::Update() {
     const float t = FrameTime();
-    if (spin != 0) RotateBy(spin * t);
-    if (alphaFade.Running()) UpdateAlphaFade(t);
-    if (factorFade.Running()) UpdateAlphaFactorFade(t);
-    UpdateAnimSpeedFade(t);
-    if (removeLimit > 0) {
-        removeElapsed += t;
-        if (removeElapsed >= removeLimit) {
-            removeRequested = 1;
-            return;
-        }
-    }
-    UpdateTrajectory();
+    if (passesAwake && RunTimedPasses(t)) return;
     UpdateVisibility();
     if (walker) FollowWalker();
     if (onScreen) {
@@ -82,31 +71,61 @@ void Object3D::Update() {
         UpdateRectLinks();
         relinkRequested = 0;
     }
-    // Most objects carry no effects, sounds or layers: those passes are not even entered for them. (A layer
-    // list emptied elsewhere still has its current layer cleared by one more pass.)
-    if (!attachedEffects.empty()) UpdateAttachedEffects();
-    if (!staticEffects.empty()) UpdateStaticFx();
-    if (!onScreen) {
-        timeOffScreen += t;
-        shadowThisFrame = 0;
-    }
-    if (!sounds.empty()) UpdateSounds();
-    if (!modelLayers.empty() || currentLayer) UpdateModelLayers();
+    // Asked again: what ran above (an animation's event, a handler) may have started something.
+    if (passesAwake)
+        RunAttachedPasses(t);
+    else if (!onScreen)
+        CountOffScreen(t);
     if (!onScreen && UpdatesWhenHidden()) {
         UpdateShadow();
         if (model && model->verticesDirty) model->FillVertexBuffers();
     }
-    if (animateInUpdate) {
-        AdvanceAnimation();
-        if (!model || !model->IsAnimating(0)) animateInUpdate = 0;
+    if (passesAwake) {
+        if (animateInUpdate) {
+            AdvanceAnimation();
+            if (!model || !model->IsAnimating(0)) animateInUpdate = 0;
+        }
+        passesAwake = AnyPassRunning() ? 1 : 0;
     }
+}
+
+bool Object3D::RunTimedPasses(float t) {
+    if (spin != 0) RotateBy(spin * t);
+    if (alphaFade.Running()) UpdateAlphaFade(t);
+    if (factorFade.Running()) UpdateAlphaFactorFade(t);
+    UpdateAnimSpeedFade(t);
+    if (removeLimit > 0) {
+        removeElapsed += t;
+        if (removeElapsed >= removeLimit) {
+            removeRequested = 1;
+            return true;
+        }
+    }
+    UpdateTrajectory();
+    return false;
+}
+
+void Object3D::RunAttachedPasses(float t) {
+    // Most objects carry no effects, sounds or layers: those passes are not even entered for them. (A layer
+    // list emptied elsewhere still has its current layer cleared by one more pass.)
+    if (!attachedEffects.empty()) UpdateAttachedEffects();
+    if (!staticEffects.empty()) UpdateStaticFx();
+    if (!onScreen) CountOffScreen(t);
+    if (!sounds.empty()) UpdateSounds();
+    if (!modelLayers.empty() || currentLayer) UpdateModelLayers();
+}
+
+bool Object3D::AnyPassRunning() const {
+    return spin != 0 || alphaFade.Running() || factorFade.Running() || speedTarget >= 0 || speedHoldTime != 0 ||
+           removeLimit > 0 || flight.InFlight() || !attachedEffects.empty() || !staticEffects.empty() ||
+           !sounds.empty() || !modelLayers.empty() || currentLayer || animateInUpdate;
 }
 
 void Object3D::UpdateVisibility() {
     if (!renderDevice) {
         // Nothing to be seen on: the world transform is not formed until something asks for it, and with
         // nothing to test the box against the bounds are not fetched either.
-        UpdateAnimFrame();
+        if (model) UpdateAnimFrame();
         SetOffScreen();
         return;
     }
@@ -175,6 +194,7 @@ float Object3D::FadeAlpha(float target, float time) {
     if (target < 0) target = 0;
     if (time > 0 && std::fabs(target - baseAlpha) >= 0.001f) {
         alphaFade.Start(target, time);
+        WakePasses();
         return time * std::fabs(target - baseAlpha);
     }
     SetAlpha(target);
@@ -192,6 +212,7 @@ float Object3D::FadeAlphaFactor(float target, float time) {
     if (target < 0) target = 0;
     if (time > 0 && std::fabs(target - alphaFactor) >= 0.001f) {
         factorFade.Start(target, time);
+        WakePasses();
         return time * std::fabs(target - alphaFactor);
     }
     alphaFactor = target;
@@ -220,18 +241,23 @@ void Object3D::UpdateFloating() {
 void Object3D::SetTimeRemove(float seconds) {
     removeLimit = seconds;
     removeElapsed = 0;
+    WakePasses();
 }
 
 void Object3D::SetRemoveTime(float seconds) {
     if (seconds > 0) persistent = 0;
     removeLimit = seconds;
+    WakePasses();
 }
 
 // ---- throws ----
 
 void Object3D::ClearTrajectory() { flight.Clear(); }
 
-void Object3D::SetTrajectory(Trajectory* trajectory) { flight.Start(std::unique_ptr<Trajectory>(trajectory)); }
+void Object3D::SetTrajectory(Trajectory* trajectory) {
+    flight.Start(std::unique_ptr<Trajectory>(trajectory));
+    WakePasses();
+}
 
 bool Object3D::ThrowAtAngle(const Vector3& target, float launchAngle, float gravity) {
     ClearTrajectory();

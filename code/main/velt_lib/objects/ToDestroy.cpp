@@ -157,12 +157,8 @@ float ToDestroy::Damage(float amount, const Vector3*, GameObject*, uint32_t, flo
     return amount;
 }
 
-void ToDestroy::Update() {
-    Object3D::Update();
-    if (removeRequested) return;
-    UpdateBoundsData();
+void ToDestroy::StepDelayedDamage() {
     DelayedDamage* delayed = vitals.Delayed();
-    if (!delayed) return;
     const bool saved = vitals.CanGetDamage();
     vitals.SetCanGetDamage(true);  // a delayed damage hurts even an object that ignores damage
     if (IsDead()) {

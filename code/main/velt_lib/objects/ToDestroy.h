@@ -21,7 +21,13 @@ public:
     bool Load(const char* file, bool skipProperties) override;
     bool LoadProperty(ParconCursor& cursor) override;
     void Unload() override;
-    void Update() override;
+    // Defined here, as the moving object's (see MovingObject::Update).
+    void Update() override {
+        Object3D::Update();
+        if (removeRequested) return;
+        UpdateBoundsData();
+        if (vitals.Delayed()) StepDelayedDamage();
+    }
     SceneObject* Clone() const override;
     void CopyFrom(const SceneObject& prototype) override;
     void Place(float x, float y, float z) override;
@@ -93,6 +99,9 @@ public:
     float targetHeight = 0.65f;
 
 private:
+    // One frame of the delayed damage under way.
+    void StepDelayedDamage();
+
     GameObject* dropItem = nullptr;  // owned until dropped
 };
 

@@ -92,8 +92,8 @@ TestObject* DevModel(DevObjectView* dev) {
 
 class EditorLocation : public Location {
 public:
-    bool EditorEnabled() const override { return editor; }
-    bool editor = true;
+    EditorLocation() { editorSwitch = &editor; }
+    uint8_t editor = 1;
 };
 
 std::vector<std::string> Names(const std::vector<PlacedObject*>& list) {

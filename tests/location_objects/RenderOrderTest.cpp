@@ -11,7 +11,8 @@ namespace {
 
 class EditorLocation : public Location {
 public:
-    bool EditorEnabled() const override { return true; }
+    EditorLocation() { editorSwitch = &on; }
+    uint8_t on = 1;
 };
 
 class RenderOrderTest : public devtest::SceneDeviceTest {

@@ -162,8 +162,9 @@ public:
     void ShowMissileModel(int flags);
     bool OnAnimEvent(int kind, const AnimEventData* data) override;
     float GetAnimSpeed() const override;
-    // An attack (and a dying animation) goes on off screen; an attacker never fades out.
-    bool UpdatesWhenHidden() const override;
+    // An attack (and a dying animation) goes on off screen; an attacker never fades out. Final: the update
+    // of every actor asks it off screen, without a look in the table.
+    bool UpdatesWhenHidden() const final;
     bool IsFadedOut() const override { return (state & kStateAttacking) ? false : MovingObject::IsFadedOut(); }
     // Stops where it stands.
     void Stop() { moveState = kIdle; }
@@ -239,6 +240,8 @@ public:
     int DecideDodge(float attackerSkill);
     void WearWeapon(Actor* target);
     void WearArmour(Actor* attacker);
+    // What an aiming, attacking, hit or walking actor thinks of each frame.
+    void ThinkActions();
     // The think steps of aiming (0x40) and attacking (0x10, the volley and the next target).
     void ThinkAiming();
     void ThinkAttacking();

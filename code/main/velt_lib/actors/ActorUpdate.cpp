@@ -34,6 +34,32 @@ bool ModelAnimating(const ModelInstance* model) { return model && model->IsAnima
 
 // ---- the frame ----
 
+bool Actor::UpdatesWhenHidden() const {
+    if (state & kStateAttacking) return true;
+    if ((state & kStateDead) && ModelAnimating(model)) return true;
+    return MovingObject::UpdatesWhenHidden();
+}
+
+void Actor::Think() {
+    if (state & kStateIdle) {
+        boreTime += static_cast<float>(frameClock.actFrameTime);
+        if (boreEnabled && boreTime > boreDelay) PlayBoredAnim();
+    }
+    // An idle actor (most of them) has nothing more to think of.
+    if ((state & (kStateAiming | kStateAttacking | kStateHit | kStateGoing)) || errandWalkEnded) ThinkActions();
+}
+
+void Actor::ThinkActions() {
+    if (state & kStateAiming) ThinkAiming();
+    if (state & (kStateAttacking | kStateHit)) ThinkAttacking();
+    if (state & kStateGoing) {
+        ThinkGoing();
+    } else if (errandWalkEnded) {
+        errandWalkEnded = false;
+        ThinkGoing(true);
+    }
+}
+
 void Actor::Update() {
     if (traceRequested) TakeTraceRequest();
     const float frame = static_cast<float>(frameClock.actFrameTime);
@@ -64,23 +90,6 @@ void Actor::Update() {
         if (model && !ModelAnimating(model) && !removeRequested) GoIdle(0.2f, true, false, false);
     }
     MovingObject::Update();
-}
-
-void Actor::Think() {
-    if (state & kStateIdle) {
-        boreTime += static_cast<float>(frameClock.actFrameTime);
-        if (boreEnabled && boreTime > boreDelay) PlayBoredAnim();
-    }
-    // An idle actor (most of them) has nothing more to think of.
-    if (!(state & (kStateAiming | kStateAttacking | kStateHit | kStateGoing)) && !errandWalkEnded) return;
-    if (state & kStateAiming) ThinkAiming();
-    if (state & (kStateAttacking | kStateHit)) ThinkAttacking();
-    if (state & kStateGoing) {
-        ThinkGoing();
-    } else if (errandWalkEnded) {
-        errandWalkEnded = false;
-        ThinkGoing(true);
-    }
 }
 
 void Actor::DrawBoreDelay() {
@@ -330,14 +339,6 @@ float Actor::GetAnimSpeed() const {
     if ((state & kStateAttacking) && frameClock.timeScale < 1.0 && frameClock.timeScale > 0)
         return animSpeedFactor / static_cast<float>(frameClock.timeScale);
     return animSpeedFactor;
-}
-
-bool Actor::UpdatesWhenHidden() const {
-    if (state & (kStateAttacking | kStateDead)) {
-        if (state & kStateAttacking) return true;
-        if (ModelAnimating(model)) return true;
-    }
-    return MovingObject::UpdatesWhenHidden();
 }
 
 // ---- the command queue ----

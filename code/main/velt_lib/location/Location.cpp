@@ -44,6 +44,7 @@ int GetFxDetail() {
 
 Location::Location() : goList(std::make_unique<GoList>()) {
     goList->location = this;
+    editorSwitch = &locationEditorEnabled;
     camera.location = &cameraView;
     SetSmokeColor(255, 255, 255);
     water.SetWaterColor(0, 34, 153);

@@ -441,7 +441,6 @@ public:
     void EnableEditor(bool on);
     // Outside the editor the camera keeps within the "_edge_0" / "_edge_1" points' rectangle.
     void UpdateCameraLimits();
-    bool EditorEnabled() const override { return locationEditorEnabled != 0; }
     // The editor's texture brush group: only a group some tile uses is taken.
     void SetActiveGroupTexture(int id);
     void SetTextureBrushGroup(int group);

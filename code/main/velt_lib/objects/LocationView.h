@@ -88,8 +88,9 @@ public:
     virtual Vector3 ObjectLightDirection(const Vector3& /*point*/) { return Vector3(); }
     // Bit 1: game-object models are drawn; bit 2: their bone chains (read while the editor is on).
     virtual uint8_t ModelViewFlags() const { return 1; }
-    // The location editor is on.
-    virtual bool EditorEnabled() const { return false; }
+    // The location editor is on: the switch the location points its view at is set (no switch: never). Read
+    // by every actor's update, without a call.
+    bool EditorEnabled() const { return editorSwitch && *editorSwitch; }
 
     // Walking along found paths (moving objects). A location without a linked walk area finds no path.
     // The walk area is built and linked, so paths can be found on it.
@@ -113,4 +114,7 @@ public:
     // Developer drawing of walk paths: switched on, and one path drawn.
     virtual bool PathDisplayOn() const { return false; }
     virtual void DrawPath(const PathView* /*path*/) {}
+
+protected:
+    const uint8_t* editorSwitch = nullptr;  // see EditorEnabled
 };

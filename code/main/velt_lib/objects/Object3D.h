@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Math3D.h"
+#include "foundation/FrameClock.h"
 #include "objects/GameObject.h"
 #include "objects/LocationView.h"
 #include "objects/ObjectAttachments.h"
@@ -206,7 +207,25 @@ public:
     void ComputeBoxCorners(const Vector3& min, const Vector3& max, const Matrix4x3* world);
 
     // ---- update and rendering ----
-    void Update() override;
+    // Defined here, as the classes built on this one define theirs: the frame of an object at rest (most of
+    // them) is taken without a call for each class, its rarer parts out of line.
+    void Update() override {
+        const float t = static_cast<float>(frameClock.actFrameTime);
+        if (passesAwake && RunTimedPasses(t)) return;
+        UpdateVisibility();
+        FollowWalker();
+        if (onScreen) UpdateOnScreen();
+        previousPosition = framePosition;
+        framePosition = position;
+        if (relinkRequested) Relink();
+        // Asked again: what ran above (an animation's event, a handler) may have started something.
+        if (passesAwake)
+            RunAttachedPasses(t);
+        else if (!onScreen)
+            CountOffScreen(t);
+        if (!onScreen && UpdatesWhenHidden()) UpdateHidden();
+        if (passesAwake) SettlePasses();
+    }
     void UpdatePaused() override { UpdateVisibility(); }
     void UpdateShadow() override;
     void Render(int pass, uint32_t tint) override { RenderObject(pass, tint); }
@@ -382,6 +401,13 @@ private:
     // and the attached ones, with the off-screen count between them.
     bool RunTimedPasses(float t);
     void RunAttachedPasses(float t);
+    // The animation the update advances, then whether any pass still has work.
+    void SettlePasses();
+    // What follows an object on screen (its emitters on bones, its floating), its links after a move, and
+    // the shadow and vertices of one that updates while hidden.
+    void UpdateOnScreen();
+    void Relink();
+    void UpdateHidden();
     void CountOffScreen(float t) {
         timeOffScreen += t;
         shadowThisFrame = 0;

@@ -49,44 +49,34 @@ void ApplyColour(ModelInstance* model, uint32_t colour) {
 
 }  // namespace
 
-void Object3D::Update() {
-    const float t = FrameTime();
-    if (passesAwake && RunTimedPasses(t)) return;
-    UpdateVisibility();
-    if (walker) FollowWalker();
-    if (onScreen) {
-        if (model && attached.AnySlotInUse()) {
-            for (int i = 0; i < kParticleSlots; ++i) {
-                ParticleSlot& slot = attached.Slot(i);
-                if (slot.emitter && slot.bone)
-                    model->GetBonePosition(slot.bone, &slot.emitter->position, &slot.emitter->direction);
-            }
+void Object3D::UpdateOnScreen() {
+    if (model && attached.AnySlotInUse()) {
+        for (int i = 0; i < kParticleSlots; ++i) {
+            ParticleSlot& slot = attached.Slot(i);
+            if (slot.emitter && slot.bone)
+                model->GetBonePosition(slot.bone, &slot.emitter->position, &slot.emitter->direction);
         }
-        UpdateFloating();
     }
-    previousPosition = framePosition;
-    framePosition = GetPosition();
-    if (relinkRequested) {
-        UpdateCellLinks();
-        UpdateRectLinks();
-        relinkRequested = 0;
+    UpdateFloating();
+}
+
+void Object3D::Relink() {
+    UpdateCellLinks();
+    UpdateRectLinks();
+    relinkRequested = 0;
+}
+
+void Object3D::UpdateHidden() {
+    UpdateShadow();
+    if (model && model->verticesDirty) model->FillVertexBuffers();
+}
+
+void Object3D::SettlePasses() {
+    if (animateInUpdate) {
+        AdvanceAnimation();
+        if (!model || !model->IsAnimating(0)) animateInUpdate = 0;
     }
-    // Asked again: what ran above (an animation's event, a handler) may have started something.
-    if (passesAwake)
-        RunAttachedPasses(t);
-    else if (!onScreen)
-        CountOffScreen(t);
-    if (!onScreen && UpdatesWhenHidden()) {
-        UpdateShadow();
-        if (model && model->verticesDirty) model->FillVertexBuffers();
-    }
-    if (passesAwake) {
-        if (animateInUpdate) {
-            AdvanceAnimation();
-            if (!model || !model->IsAnimating(0)) animateInUpdate = 0;
-        }
-        passesAwake = AnyPassRunning() ? 1 : 0;
-    }
+    passesAwake = AnyPassRunning() ? 1 : 0;
 }
 
 bool Object3D::RunTimedPasses(float t) {

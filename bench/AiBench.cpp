@@ -149,9 +149,10 @@ void PlainLoop(Scene& s) {
 
 void BM_AiThroughUpdateVsPlainLoop(benchmark::State& state) {
     const int64_t updateBefore = CountingEnemy::chosen, plainBefore = GetScene().chosen;
-    bench::SideBySideThreadCpu<Scene, GetScene, ThroughUpdate, PlainLoop>(state, "updateMs", "plainMs");
+    const int64_t ran =
+        bench::SideBySideThreadCpu<Scene, GetScene, ThroughUpdate, PlainLoop>(state, "updateMs", "plainMs");
     // Targets taken on per frame by each side: near each other, or the two sides do not do the same work.
-    const double frames = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    const double frames = static_cast<double>(std::max<int64_t>(ran, 1));
     state.counters["updateChose"] = static_cast<double>(CountingEnemy::chosen - updateBefore) / frames;
     state.counters["plainChose"] = static_cast<double>(GetScene().chosen - plainBefore) / frames;
 }

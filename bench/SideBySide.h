@@ -6,7 +6,9 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace bench {
 
@@ -49,32 +51,51 @@ void SideBySide(benchmark::State& state, const char* firstMs, const char* second
 }
 
 // As SideBySide, timing the calling thread's processor time instead of the clock's: for work done on one
-// thread, a figure that other programs' load on a shared machine does not stretch.
+// thread, a figure that other programs' load on a shared machine does not stretch. Reading that clock is a
+// system call (about a microsecond on some machines): read around every frame, a side of a few microseconds
+// would carry a good share of the read's own cost, drawing the ratio toward 1. So each sample runs a batch of
+// frames of one side, then of the other, the batch long enough that the reads are under a hundredth of the
+// shorter side's time (the counter "batch"). Answers the frames each side ran.
 template <typename Scene, Scene& (*GetScene)(), void (*First)(Scene&), void (*Second)(Scene&)>
-void SideBySideThreadCpu(benchmark::State& state, const char* firstMs, const char* secondMs) {
+int64_t SideBySideThreadCpu(benchmark::State& state, const char* firstMs, const char* secondMs) {
     Scene& s = GetScene();
     if (!s.ready) {
         state.SkipWithError("the scene could not be made (no render device, or its data missing)");
-        return;
+        return 0;
     }
     auto now = [] {
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     };
+    double readCost = 1e30;
+    for (int i = 0; i < 8; ++i) {
+        const double a = now();
+        readCost = std::min(readCost, now() - a);
+    }
+    const double a = now();
+    First(s);
+    const double b = now();
+    Second(s);
+    const double shorter = std::min(b - a, now() - b) - readCost;
+    int batch = 1;
+    while (batch < 1024 && batch * shorter < 100 * readCost) batch *= 2;
     double firstTime = 0, secondTime = 0;
     for (auto _ : state) {
         const double t0 = now();
-        First(s);
+        for (int i = 0; i < batch; ++i) First(s);
         const double t1 = now();
-        Second(s);
+        for (int i = 0; i < batch; ++i) Second(s);
         firstTime += t1 - t0;
         secondTime += now() - t1;
     }
-    const double n = static_cast<double>(state.iterations());
+    const int64_t frames = static_cast<int64_t>(state.iterations()) * batch;
+    const double n = static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters[firstMs] = firstTime / n;
     state.counters[secondMs] = secondTime / n;
     state.counters["ratio"] = secondTime > 0 ? firstTime / secondTime : 0;
+    state.counters["batch"] = batch;
+    return frames;
 }
 
 }  // namespace bench

@@ -27,8 +27,8 @@ public:
 
 class FuzzLocation : public Location {
 public:
-    bool EditorEnabled() const override { return editor; }
-    bool editor = false;
+    FuzzLocation() { editorSwitch = &editor; }
+    uint8_t editor = 0;
 };
 
 }  // namespace

@@ -55,7 +55,7 @@ T* Stand(Scene& s, float x, float z, uint32_t enemyMask) {
     auto* actor = new T();
     actor->location = s.location.get();
     s.location->Objects()->Add(actor, -1);
-    // Placed without a walker: a walker at the origin would carry the actor there on its first update.
+    // Placed on the walk area, with a walker there, as a game's actors stand: every update follows it.
     actor->Place(x, 0, z);
     actor->Vitals().SetHp(100);
     actor->state = Actor::kStateIdle;

@@ -335,10 +335,6 @@ public:
     const std::vector<int>& Sounds() const { return sounds; }  // ascending
     const std::vector<ModelLayerRef>& ModelLayers() const { return modelLayers; }
     // The same lists to change by hand: the update's passes for them are woken (see PassesAwake).
-    std::vector<AttachedFx>& EditAttachedEffects() {
-        WakePasses();
-        return attachedEffects;
-    }
     std::vector<int>& EditSounds() {
         WakePasses();
         return sounds;

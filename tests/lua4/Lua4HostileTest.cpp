@@ -1,5 +1,6 @@
 // Hostile scripts: nothing a script does may crash or hang the layer, or reach what the host forbids.
 
+#include "support/ChildWait.h"
 #include "support/Lua4TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -47,16 +48,7 @@ RunResult RunScriptProgram(const std::string& script) {
     int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return result;
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int status = WaitOrKill(pid, std::chrono::seconds(20));
     fs::remove(file);
     result.signalled = WIFSIGNALED(status);
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/ChildWait.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -75,16 +77,7 @@ public:
         if (pid > 0) {
             kill(pid, SIGTERM);
             // Xvfb now and then sleeps through SIGTERM: given a few seconds, it is killed outright.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            int status = 0;
-            while (waitpid(pid, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() >= deadline) {
-                    kill(pid, SIGKILL);
-                    waitpid(pid, &status, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            WaitOrKill(pid, std::chrono::seconds(5));
         }
     }
 

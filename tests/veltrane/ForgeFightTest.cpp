@@ -474,8 +474,8 @@ function HeroShot(name)
     write(_STDERR, format("%s hero at %d %d feet %d %d\n", name, m.x, m.y, f.x, f.y))
     Shoot(name)
 end
-function PairShot(name, from)
-    for n = 0, 1 do
+function ShotSeries(name, from)
+    for n = 0, 2 do
         local shot = format("%s%d.tga", name, n)
         if not shots[shot] and currentTime >= from + 0.12 * n then
             shots[shot] = 1
@@ -544,11 +544,11 @@ function Play()
             write(_STDERR, format("first blow %.2f\n", currentTime))
         end
         lastHoundLife = houndLife
-        -- Two shots a moment apart round the hound as the first blow lands, and two before any blow.
+        -- Three shots a moment apart each round the hound as the first blow lands, and three before any blow.
         if struckAt and houndLife > 0 then
-            PairShot("blow", struckAt)
+            ShotSeries("blow", struckAt)
         elseif barAt and not struck then
-            PairShot("calm", barAt + 0.7)
+            ShotSeries("calm", barAt + 0.7)
         end
         if not dead and go("hound", "hp") <= 0 then
             dead = currentTime
@@ -782,23 +782,32 @@ TEST(ForgeFightTest, OnThePathTheHoundHearsBitesAndDiesAndAMedkitHeals) {
     EXPECT_GT(barPixels, 60) << "at " << houndAt.x << " " << houndAt.y << fight.run.output;
     EXPECT_LT(ColourPixels(*bare, houndAt, 120, 0xEEDD99), barPixels / 8);
 
-    // The first blow flashes on the hound and throws the hammer's sparks: two shots a moment apart round it
-    // differ by their hot colours far more than two shots as far apart before any blow (where the rain, the
-    // hound's steps and its bar change the picture just as much).
+    // The first blow flashes on the hound and throws the hammer's sparks: each of three shots a moment apart
+    // round it differs from the one before by hot colours far more than three shots as far apart before any
+    // blow (where the rain, the hound's steps and its bar change the picture just as much). The changes are
+    // summed over the two steps: how many sparks fly about the hound in one step is left to chance, and a
+    // step alone catches anything from a handful to some two hundred; before any blow the sum is 0 to 3.
     Point blowAt, calmAt;
     ASSERT_TRUE(ReportedPoint(fight.run.output, "blow0.tga hound at ", "%d %d", &blowAt)) << fight.run.output;
     ASSERT_TRUE(ReportedPoint(fight.run.output, "calm0.tga hound at ", "%d %d", &calmAt)) << fight.run.output;
-    BitmapPtr blow0 = LoadRgb("blow0.tga"), blow1 = LoadRgb("blow1.tga");
-    BitmapPtr calm0 = LoadRgb("calm0.tga"), calm1 = LoadRgb("calm1.tga");
-    ASSERT_TRUE(blow0 && blow1 && calm0 && calm1);
+    constexpr int kSteps = 2;
+    std::vector<BitmapPtr> blows, calms;
+    for (int n = 0; n <= kSteps; ++n) {
+        blows.push_back(LoadRgb(("blow" + std::to_string(n) + ".tga").c_str()));
+        calms.push_back(LoadRgb(("calm" + std::to_string(n) + ".tga").c_str()));
+        ASSERT_TRUE(blows.back() && calms.back()) << "shot " << n;
+    }
     struct Kind {
         const char* name;
         bool (*colour)(uint32_t);
-        int least;
+        int least;  // over the two steps
     };
-    for (const Kind& kind : {Kind{"flash", FlashColour, 300}, Kind{"sparks", SparkColour, 25}}) {
-        const int blow = ChangesTo(kind.colour, *blow0, *blow1, blowAt, 150);
-        const int calm = ChangesTo(kind.colour, *calm0, *calm1, calmAt, 150);
+    for (const Kind& kind : {Kind{"flash", FlashColour, 600}, Kind{"sparks", SparkColour, 25}}) {
+        int blow = 0, calm = 0;
+        for (int n = 0; n < kSteps; ++n) {
+            blow += ChangesTo(kind.colour, *blows[n], *blows[n + 1], blowAt, 150);
+            calm += ChangesTo(kind.colour, *calms[n], *calms[n + 1], calmAt, 150);
+        }
         EXPECT_GT(blow, kind.least) << kind.name << " at " << blowAt.x << " " << blowAt.y << "; before any blow "
                                     << calm;
         EXPECT_GT(blow, 4 * calm + kind.least / 2) << kind.name << " at " << blowAt.x << " " << blowAt.y;

@@ -2,12 +2,19 @@
 // cadence, the hearing scan and the choice of target) side by side with a plain loop doing the same timers,
 // hearing tests and choice; and the hearing scan through the location's buckets side by side with a scan of
 // every object of the location's object list, checked to pick the same targets.
+//
+// The AI's share of the update is the update's time less that of the same enemies without a mind: twins
+// standing in a location of their own, made the same way, whose update runs every other part of the actor's
+// and the object's frame. The counter "ratio" is that share over the plain loop's time; "wholeRatio" is the
+// whole update's time over the plain loop's, for what the rest of the frame costs beside it.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "SideBySide.h"
@@ -39,7 +46,9 @@ struct Scene {
     bool ready = false;
     std::unique_ptr<Location> location;
     std::vector<Actor*> enemies;
-    std::vector<GameObject*> everyone;
+    // The enemies' twins without minds, in a location of their own.
+    std::unique_ptr<Location> bareLocation;
+    std::vector<Actor*> bareEnemies;
     // The plain loop's own copies of the mind's timers, one set per enemy.
     struct Timer {
         float thinkTime = 0, thinkDelay = 0;
@@ -51,15 +60,15 @@ struct Scene {
 };
 
 template <class T>
-T* Stand(Scene& s, float x, float z, uint32_t enemyMask) {
+T* Stand(Location& location, float x, float z, uint32_t enemyMask) {
     auto* actor = new T();
-    actor->location = s.location.get();
-    s.location->Objects()->Add(actor, -1);
+    actor->location = &location;
+    location.Objects()->Add(actor, -1);
     // Placed on the walk area, with a walker there, as a game's actors stand: every update follows it.
     actor->Place(x, 0, z);
     actor->Vitals().SetHp(100);
     actor->state = Actor::kStateIdle;
-    s.location->AddGameObjectToBuckets(actor, x - 2, z - 2, x + 2, z + 2);
+    location.AddGameObjectToBuckets(actor, x - 2, z - 2, x + 2, z + 2);
     if (enemyMask) {
         auto ai = std::make_unique<Ai>(*actor);
         ai->enemyMask = static_cast<int32_t>(enemyMask);
@@ -67,21 +76,31 @@ T* Stand(Scene& s, float x, float z, uint32_t enemyMask) {
         ai->updateOutOfScreen = true;  // nothing is drawn here
         actor->SetAi(std::move(ai));
     }
-    s.everyone.push_back(actor);
     return actor;
 }
 
 Scene& GetScene() {
     static Scene scene;
     static bool made = [] {
+        // The same heroes and enemies at the same places in either location: the enemies with minds in the
+        // scene's location, their twins without in a location of their own. (The places are drawn first:
+        // making a mind draws numbers too.)
         SeedRand(7);
-        scene.location = std::make_unique<Location>();
-        walkgrid::Make(*scene.location, kSide, kSide);
         const float half = kSide * 10 * 0.5f - 20;
-        for (int i = 0; i < kHeroes; ++i) Stand<Hero>(scene, RandomFloat(-half, half), RandomFloat(-half, half), 0);
-        for (int i = 0; i < kEnemies; ++i)
-            scene.enemies.push_back(
-                Stand<CountingEnemy>(scene, RandomFloat(-half, half), RandomFloat(-half, half), kKindHero));
+        std::vector<std::pair<float, float>> places(kHeroes + kEnemies);
+        for (auto& [x, z] : places) {
+            x = RandomFloat(-half, half);
+            z = RandomFloat(-half, half);
+        }
+        auto populate = [&places](std::unique_ptr<Location>& location, std::vector<Actor*>& enemies, uint32_t minds) {
+            location = std::make_unique<Location>();
+            walkgrid::Make(*location, kSide, kSide);
+            for (int i = 0; i < kHeroes; ++i) Stand<Hero>(*location, places[i].first, places[i].second, 0);
+            for (int i = kHeroes; i < kHeroes + kEnemies; ++i)
+                enemies.push_back(Stand<CountingEnemy>(*location, places[i].first, places[i].second, minds));
+        };
+        populate(scene.bareLocation, scene.bareEnemies, 0);
+        populate(scene.location, scene.enemies, kKindHero);
         scene.timers.resize(kEnemies);
         for (auto& timer : scene.timers) timer.thinkDelay = RandomFloat(1, 5) * 0.2f;
         frameClock.actFrameTime = kFrame;
@@ -114,13 +133,15 @@ void ThroughUpdate(Scene& s) {
     for (Actor* enemy : s.enemies) enemy->Update();
 }
 
+// The frames of their twins without minds.
+void BareUpdate(Scene& s) {
+    for (Actor* enemy : s.bareEnemies) enemy->Update();
+}
+
 // The same timers, cadence, hearing and choice in a plain loop. The timers are the mind's own (the alert and
 // the ignored holograms counting down, the pause and the time since the last action, the break before the
-// next): the plain loop once kept only the think cadence's. The hearing is the mind's own scan of the same
-// buckets (HearingTest::ScanBuckets), so the two sides test the same candidates the same way: what stays
-// apart is the update's own frame (the actor's and the object's), which is what this compares. (Since the
-// scan passes empty buckets by the grid's bits, hearing is a smaller part of both sides, and that frame a
-// larger part of the ratio.)
+// next). The hearing is the mind's own scan of the same buckets (HearingTest::ScanBuckets), so the two sides
+// test the same candidates the same way.
 void PlainLoop(Scene& s) {
     for (size_t i = 0; i < s.enemies.size(); ++i) {
         Scene::Timer& timer = s.timers[i];
@@ -149,10 +170,18 @@ void PlainLoop(Scene& s) {
 
 void BM_AiThroughUpdateVsPlainLoop(benchmark::State& state) {
     const int64_t updateBefore = CountingEnemy::chosen, plainBefore = GetScene().chosen;
-    const int64_t ran =
-        bench::SideBySideThreadCpu<Scene, GetScene, ThroughUpdate, PlainLoop>(state, "updateMs", "plainMs");
+    std::array<double, 3> ms{};
+    const int64_t ran = bench::ThreadCpuSides<Scene, GetScene, ThroughUpdate, BareUpdate, PlainLoop>(state, ms);
+    if (ran == 0) return;
+    const double updateMs = ms[0], bareMs = ms[1], plainMs = ms[2];
+    state.counters["updateMs"] = updateMs;
+    state.counters["bareMs"] = bareMs;
+    state.counters["aiMs"] = updateMs - bareMs;
+    state.counters["plainMs"] = plainMs;
+    state.counters["ratio"] = plainMs > 0 ? (updateMs - bareMs) / plainMs : 0;
+    state.counters["wholeRatio"] = plainMs > 0 ? updateMs / plainMs : 0;
     // Targets taken on per frame by each side: near each other, or the two sides do not do the same work.
-    const double frames = static_cast<double>(std::max<int64_t>(ran, 1));
+    const double frames = static_cast<double>(ran);
     state.counters["updateChose"] = static_cast<double>(CountingEnemy::chosen - updateBefore) / frames;
     state.counters["plainChose"] = static_cast<double>(GetScene().chosen - plainBefore) / frames;
 }

@@ -29,6 +29,8 @@ struct Pump {
     Strike strike = Strike::kNone;
     int strikeAt = 0;
     bool struck = false;
+    int struckFrame = -1;
+    unsigned int stepsAtStrike = 0;  // input steps the loop had taken when the strike came
     int timerResets = 0;
 };
 Pump pump;
@@ -39,6 +41,8 @@ bool PumpMessages() {
     if (pump.frames.empty() || pump.frames.back() != frame) pump.frames.push_back(frame);
     if (pump.struck || frame < pump.strikeAt) return true;
     pump.struck = true;
+    pump.struckFrame = frame;
+    pump.stepsAtStrike = stepTimer.stepCount;
     switch (pump.strike) {
     case Strike::kKey: synthetic::Press(SDL_SCANCODE_SPACE); break;
     case Strike::kClick:
@@ -91,14 +95,22 @@ struct SkipCase {
 
 class FullscreenVideoSkipTest : public FullscreenVideoTest, public ::testing::WithParamInterface<SkipCase> {};
 
-// A key or a click ends the video at the next input step (20 a second, 2.5 frames), a quit at once; the strike is
-// forgotten afterwards, so the game does not see it too.
+// A key or a click ends the video at the next input step (20 a second), a quit at once; the strike is forgotten
+// afterwards, so the game does not see it too. The steps are counted rather than the frames shown: on a loaded
+// machine the player catches up on late frames faster than the clock, so a frame bound would measure the load.
 TEST_P(FullscreenVideoSkipTest, AStrikeEndsTheVideo) {
-    pump.strike = GetParam().strike;
+    const Strike strike = GetParam().strike;
+    pump.strike = strike;
     pump.strikeAt = 3;
     PlayAviFullscreen("data\\video\\intro.avi", nullptr, 0, 0, -1, -1);
     ASSERT_TRUE(pump.struck);
-    EXPECT_LE(pump.frames.back(), 3 + 4);
+    if (strike == Strike::kQuit) {
+        EXPECT_EQ(pump.frames.back(), pump.struckFrame);
+        EXPECT_EQ(stepTimer.stepCount, pump.stepsAtStrike);
+    } else {
+        EXPECT_EQ(stepTimer.stepCount, pump.stepsAtStrike + 1);
+        EXPECT_LT(pump.frames.back(), spec.frames);
+    }
     EXPECT_EQ(activeAviPlayer, nullptr);
     keyboard.Update();
     mouse.Update();

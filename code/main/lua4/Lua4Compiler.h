@@ -21,6 +21,8 @@ enum CompiledHelper : int {
     kHelperForStep,     // a steered numeric for's step: checks the counter is still a number
     kHelperTable,       // gives a constructed table the default table tag
     kHelperData,        // builds deep constant tables, with the default table tag, from a string
+    kHelperLessEqual,   // `a <= b' as 4.0 (`not (b < a)'), where an operand may be a NaN read only once
+    kHelperPiece,       // makes a closure of a function nested too deep for one 5.1 chunk, loaded apart
     kNumCompiledHelpers
 };
 

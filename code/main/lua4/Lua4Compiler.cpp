@@ -531,6 +531,7 @@ public:
         : tokens(tokens), p(std::move(prefix)), chunkName(chunkName) {}
 
     void SetStackLimit(const char* limit) { stackLimit = limit; }
+    void KeepPieces(std::vector<std::string>* list) { pieces = list; }
 
     std::string Compile() {
         std::string prelude = Prelude();
@@ -568,6 +569,7 @@ private:
     int pieceDepth = 0;    // the depth where the text 5.1 reads as one chunk begins (see FunctionBody)
     int constructors = 0;  // open table constructors (two levels each), which 4.0 bounds by its stack
     const char* stackLimit = nullptr;
+    std::vector<std::string>* pieces = nullptr;
     // What the main chunk needs of 5.1: its most locals at once, and its longest list of values (call
     // arguments, values or variables of an assignment), which take as many registers.
     int mainLocals = 0;
@@ -1725,6 +1727,10 @@ private:
             std::string text = out.Cut(wrapper, startLine);
             std::string level = "=";  // at level 0, 5.1 would pair a `[[' inside with a `]]'
             while (text.find("]" + level + "]") != std::string::npos) level += '=';
+            if (pieces) {  // as the helper loads it
+                pieces->push_back(Prelude() + " return" + std::string(static_cast<size_t>(startLine - 1), '\n') + " " +
+                                  text + " ");
+            }
             out.Put(Helper(kHelperPiece) + "(" + std::to_string(startLine) + ", \"" + Prelude() + " return\", [" +
                     level + "[ " + text + " ]" + level + "]" + (values.empty() ? "" : ", " + values) + ")");
         } else if (!child.upvalues.empty()) {
@@ -1750,13 +1756,14 @@ std::string ChoosePrefix(const std::set<std::string>& names) {
 }  // namespace
 
 bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error,
-                  const char* stackLimit, bool* returnsMain) {
+                  const char* stackLimit, bool* returnsMain, std::vector<std::string>* pieces) {
     std::vector<Lexeme> tokens;
     std::set<std::string> names;
     Lexer(source).Run(tokens, names);
     try {
         Parser parser(tokens, ChoosePrefix(names), chunkName);
         parser.SetStackLimit(stackLimit);
+        parser.KeepPieces(pieces);
         if (tokens[0].type == kLexError) {
             throw SyntaxError{};
         }

@@ -1,7 +1,7 @@
 // Costs of the Lua 4.0 layer's choices, side by side: global reads with and without a getglobal tag
 // method in force, a task's switch compared with a plain protected call of the same function, and a
 // pass of 256 tasks that each yield once with the stacks switched in user space and with ucontext, and
-// untagged tables made and used in this layer and in plain 5.1.
+// untagged tables made and used in this layer and in plain 5.1, and the forms of a comparison.
 
 #include "lua4/Lua4Internal.h"
 
@@ -43,6 +43,32 @@ void BM_GlobalReadsPlain(benchmark::State& bench) { RunLoop(bench, false); }
 void BM_GlobalReadsWithGetglobalTm(benchmark::State& bench) { RunLoop(bench, true); }
 BENCHMARK(BM_GlobalReadsPlain);
 BENCHMARK(BM_GlobalReadsWithGetglobalTm);
+
+// 1000 comparisons of a field with a local, side by side: `<' is 5.1's own instruction; `<=' of a field goes
+// through the helper that keeps 4.0's NaN result; `<=' of two locals is compared inline with the NaN looked
+// at again.
+const char* const comparisonLoops =
+    "function FieldLess() local t, s = {x = 500}, 0 for i = 1, 1000 do if t.x < i then s = s + 1 end end "
+    "return s end\n"
+    "function FieldLessEqual() local t, s = {x = 500}, 0 for i = 1, 1000 do if t.x <= i then s = s + 1 end end "
+    "return s end\n"
+    "function LocalLessEqual() local x, s = 500, 0 for i = 1, 1000 do if x <= i then s = s + 1 end end "
+    "return s end";
+
+void BM_Comparisons(benchmark::State& bench, const char* loop) {
+    lua4::State* state = OpenState();
+    lua4::DoString(state, comparisonLoops);
+    for (auto _ : bench) {
+        lua4::GetGlobal(state, loop);
+        lua4::Call(state, 0, 1);
+        benchmark::DoNotOptimize(lua4::ToNumber(state, -1));
+        lua4::SetTop(state, 0);
+    }
+    lua4::Close(state);
+}
+BENCHMARK_CAPTURE(BM_Comparisons, fieldLess, "FieldLess");
+BENCHMARK_CAPTURE(BM_Comparisons, fieldLessEqual, "FieldLessEqual");
+BENCHMARK_CAPTURE(BM_Comparisons, localLessEqual, "LocalLessEqual");
 
 int YieldHost(lua4::State* state) {
     lua4::YieldTask(state);

@@ -91,7 +91,8 @@ TEST(Lua4HostileTest, DeepSourceInATaskIsASyntaxErrorNotAFault) {
             EXPECT_EQ(status, lua4::kOk);
             // Compiled and ran, or refused as too deep.
             if (!runner.alerted.empty()) {
-                EXPECT_NE(runner.alerted.find("too many syntax levels"), std::string::npos) << runner.alerted;
+                EXPECT_NE(runner.alerted.find("function or expression too complex"), std::string::npos)
+                    << runner.alerted;
             }
             lua4::DeleteTask(s, task);
         }

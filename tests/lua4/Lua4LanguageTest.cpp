@@ -120,6 +120,10 @@ const ErrorCase syntaxErrors[] = {
     {"x = {x = 2, 1}", "<name> or `[' expected;\n  last token read: `1' at line 1 in string \"x = {x = 2, 1}\""},
     {"x = {;;}", "invalid constructor syntax;\n  last token read: `;' at line 1 in string \"x = {;;}\""},
     {"x = 1 \f", "invalid control char;\n  last token read: `0x0C' at line 1 in string \"x = 1 \f\""},
+    // 4.0 reads an expression list or the block's end after `return', so `return;' stops at the `;'.
+    {"return; x = 1", "<expression> expected;\n  last token read: `;' at line 1 in string \"return; x = 1\""},
+    {"function f()\n  return;\nend",
+     "<expression> expected;\n  last token read: `;' at line 2 in string \"function f()...\""},
 };
 
 TEST(Lua4Language, SyntaxErrorsReadAs4_0) {
@@ -131,18 +135,82 @@ TEST(Lua4Language, SyntaxErrorsReadAs4_0) {
     }
 }
 
+// 4.0's stack of 250 slots stops what holds values (constructors, calls); the rest meets the guard of the
+// parser's own stack, worded as 4.0's nearest failure.
 TEST(Lua4Language, DeepNestingIsASyntaxErrorNotAFault) {
-    for (const char* open : {"(", "{", "- ", "not ", "function() return "}) {
+    for (const char* open : {"(", "{", "- ", "not ", "function() return ", "f(", "do "}) {
         SCOPED_TRACE(open);
-        std::string code = "x = ";
+        std::string code = open[0] == 'd' ? "" : "x = ";
         for (int i = 0; i < 100000; ++i) code += open;
         std::string out, error;
         EXPECT_FALSE(lua4::CompileLua40(code, "=deep", out, error));
-        // Constructors hold a slot each of 4.0's stack, so they run out of that first.
-        const char* expected =
-            open[0] == '{' ? "function or expression too complex;" : "chunk has too many syntax levels;";
-        EXPECT_EQ(error.rfind(expected, 0), 0u) << error.substr(0, 100);
+        EXPECT_EQ(error.rfind("function or expression too complex;", 0), 0u) << error.substr(0, 100);
     }
+}
+
+// The operands' types as 4.0 names them when they cannot be ordered: as written, for each operator, whether
+// the operands are literals, locals (compared inline), globals (through the helper) or a condition.
+TEST(Lua4Language, UnorderedOperandsAreNamedAsWritten) {
+    const std::pair<const char*, const char*> values[] = {
+        {"number", "1"}, {"string", "'x'"}, {"table", "{}"}, {"nil", "nil"}, {"function", "function() end"}};
+    const char* forms[] = {"x = A op B", "local a, b = A, B x = a op b", "ga, gb = A, B x = ga op gb",
+                           "local a, b = A, B if a op b then end", "t = {A, B} x = t[1] op t[2]"};
+    int checked = 0;
+    for (const char* op : {"<", ">", "<=", ">="}) {
+        for (const auto& [typeA, a] : values) {
+            for (const auto& [typeB, b] : values) {
+                std::string ta = typeA, tb = typeB;
+                if (ta == tb && (ta == "number" || ta == "string")) continue;
+                std::string expected =
+                    ta == tb ? "attempt to compare two " + ta + " values" : "attempt to compare " + ta + " with " + tb;
+                for (std::string code : forms) {
+                    if (code.find("t = {") == 0 && (ta == "nil" || tb == "nil")) continue;  // no nil in a list
+                    code.replace(code.find("op"), 2, op);
+                    for (size_t at; (at = code.find('A')) != std::string::npos;) code.replace(at, 1, a);
+                    for (size_t at; (at = code.find('B')) != std::string::npos;) code.replace(at, 1, b);
+                    SCOPED_TRACE(code);
+                    ScriptRunner runner;
+                    EXPECT_EQ(runner.Run("function _ERRORMESSAGE(m) print(m) end " + code), lua4::kErrorRun);
+                    EXPECT_EQ(runner.printed, expected + "\n");
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 4 * 20 * 4);
+}
+
+// `<=' and `>' are 4.0's `not (b < a)' and `b < a' in every form the compiler gives them: a NaN makes the
+// first true and the second false, and an "lt" tag method runs once per comparison.
+TEST(Lua4Language, LessOrEqualAndGreaterKeep4_0sMeaningInEveryForm) {
+    ScriptRunner runner;
+    EXPECT_EQ(runner.Run("g = 0/0 t = {v = g} local n = g function f() return g end\n"
+                         "print(n <= 1, 1 <= n, n > 1, 1 > n, n <= n, n > n)\n"
+                         "print(g <= 1, 1 <= g, g > 1, 1 > g, t.v <= 1, t.v > 1, f() <= 1, 1 > f())\n"
+                         "function u() return %g <= 1, %g > 1 end print(u())\n"
+                         "local one, two = 1, 2 h1, h2 = 1, 2\n"
+                         "print(one <= two, two <= one, one > two, two > one, one <= one, one > one)\n"
+                         "print(h1 <= h2, h2 <= h1, h1 > h2, h2 > h1, 'a' <= 'b', 'b' > 'a', h1 <= 1, h2 > 1)\n"
+                         "x = g <= 'a'\n"),
+              lua4::kErrorRun);
+    EXPECT_EQ(runner.printed,
+              "1\t1\tnil\tnil\t1\tnil\n"
+              "1\t1\tnil\tnil\t1\tnil\t1\tnil\n"
+              "1\tnil\n"
+              "1\tnil\tnil\t1\t1\tnil\n"
+              "1\tnil\tnil\t1\t1\t1\t1\t1\n");
+    EXPECT_EQ(runner.alerted.rfind("error: attempt to compare number with string", 0), 0u) << runner.alerted;
+
+    ScriptRunner counted;
+    EXPECT_EQ(counted.Run("local a, b = 1, 2 print(a <= b, b <= a, a > b, b > a)\n"
+                          "c = 0 local tg = newtag()\n"
+                          "settagmethod(tg, 'lt', function(x, y) c = c + 1 return x.v < y.v end)\n"
+                          "local p, q = settag({v = 1}, tg), settag({v = 2}, tg) gp, gq = p, q\n"
+                          "print(p <= q, p > q, q <= p, q > p, p < q, p >= q, c)\n"
+                          "print(gp <= gq, gp > gq, gq <= gp, gq > gp, c)\n"),
+              lua4::kOk)
+        << counted.alerted;
+    EXPECT_EQ(counted.printed, "1\tnil\tnil\t1\n1\tnil\tnil\t1\t1\tnil\t6\n1\tnil\tnil\t1\t10\n");
 }
 
 std::string Nested(const char* open, const char* inner, const char* close, int depth) {
@@ -169,19 +237,30 @@ TEST(Lua4Language, LimitsAre4_0s) {
     const Case fits[] = {
         {"200 locals in the main chunk", Locals(200) + "print(a1, a200)", "1\t200\n"},
         {"200 locals in a function", "function f(p)\n" + Locals(199) + "return a199 end print(f())", "199\n"},
-        {"249 nested constant constructors, tagged, each holding its items",
-         "t = " + Nested("{1, 'a\\n'; [-2] = nil, n = 2, [3] = ", "{1, 'a\\n'; n = 2}", "}", 248) +
+        {"249 nested constant constructors, tagged",
+         "t = " + Nested("{", "{}", "}", 248) +
+             "\nlocal n = 0 while t do assert(tag(t) == tag({})) t = t[1] n = n + 1 end print(n)",
+         "249\n"},
+        // Each level holds its table, two items waiting to be stored and the next key on 4.0's stack.
+        {"40 nested constant constructors, each holding its items",
+         "t = " + Nested("{1, 'a\\n'; [-2] = nil, n = 2, [3] = ", "{1, 'a\\n'; n = 2}", "}", 40) +
              "\nlocal n = 0 while t do assert(t[1] == 1 and t[2] == 'a\\n' and t.n == 2 and tag(t) == tag({})) "
              "t = t[3] n = n + 1 end print(n)",
-         "249\n"},
+         "41\n"},
         {"197 levels of parentheses, negations and calls (5.1's nesting)",
          "function f(x) return x end print(" + Nested("(", "1", ")", 197) + ", " + Nested("- ", "1", "", 197) + ", " +
              Nested("f(", "1", ")", 196) + ")",
          "1\t-1\t1\n"},
-        {"248 call arguments (5.1's registers) and 250 concatenated operands",
-         "function f(...) return arg.n end n = f(1" + Nested(", 1", "", "", 247) + ") print(n, strlen('a'" +
-             Nested(" .. 'b'", "", "", 249) + "))",
+        {"248 call arguments (5.1's registers) and 250 concatenated operands (4.0's stack)",
+         "function f(...) return arg.n end n = f(1" + Nested(", 1", "", "", 247) + ") x = 'a'" +
+             Nested(" .. 'b'", "", "", 249) + " print(n, strlen(x))",
          "248\t250\n"},
+        {"250 nested parentheses",
+         "x = " + Nested("(", "1 + 2", ")", 250) + " print(x, " + Nested("(", "'a' .. 'b'", ")", 250) + ")", "3\tab\n"},
+        {"150 nested functions, each taking an upvalue from the one around it",
+         "v = 0 f = " + Nested("function() local v = %v + 1 return ", "v", " end", 150) + " print(f" +
+             Nested("()", "", "", 150) + ")",
+         "150\n"},
     };
     for (const Case& c : fits) {
         SCOPED_TRACE(c.what);
@@ -201,6 +280,25 @@ TEST(Lua4Language, LimitsAre4_0s) {
          "too many local variables (limit=200);\n  last token read: `do' at line 199"},
         {"250 nested constructors", "t = " + Nested("{", "", "}", 250),
          "function or expression too complex;\n  last token read: `{' at line 1"},
+        // 4.0 holds every operand of a concatenation on its stack: the 251st does not fit.
+        {"251 concatenated operands", "x = 'a'" + Nested(" .. 'b'", "", "", 250),
+         "function or expression too complex;\n  last token read: `'b'' at line 1"},
+        {"300 concatenated operands", "x = 'a'" + Nested(" .. 'b'", "", "", 299),
+         "function or expression too complex;\n  last token read: `'b'' at line 1"},
+        // The function and 249 arguments fill the stack; the 250th stops at the comma after it.
+        {"300 call arguments", "f(1" + Nested(", 1", "", "", 299) + ")",
+         "function or expression too complex;\n  last token read: `,' at line 1"},
+        {"250 parentheses each holding a value", "x = " + Nested("1 + (", "1", ")", 250),
+         "function or expression too complex;\n  last token read: `)' at line 1"},
+        {"33 upvalues",
+         "function f() return %a1" +
+             [] {
+                 std::string more;
+                 for (int i = 2; i <= 33; ++i) more += ", %a" + std::to_string(i);
+                 return more;
+             }() +
+             " end",
+         "too many upvalues (limit=32);\n  last token read: `end' at line 1"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
@@ -215,6 +313,29 @@ TEST(Lua4Language, LimitsAre4_0s) {
     EXPECT_EQ(runner.alerted.rfind("error: function or expression too complex;\n  last token read: `", 0), 0u)
         << runner.alerted;
     EXPECT_NE(runner.alerted.find("' at line 1 in string \"x = 1 t = {x, {x,"), std::string::npos) << runner.alerted;
+}
+
+// A function nested too deep for one chunk of 5.1 is loaded apart, its lines where the script has them.
+TEST(Lua4Language, DeeplyNestedFunctionsKeepTheirLines) {
+    std::string code = "v = 0\nf = ";
+    for (int i = 0; i < 150; ++i) code += "function() local v = %v + 1 return\n";
+    code += "error('deep ' .. v)" + Nested("", "", " end", 150) + "\nf" + Nested("()", "", "", 150) + "\n";
+    ScriptRunner runner;
+    EXPECT_EQ(runner.Run(code, "@deep.lua"), lua4::kErrorRun);
+    EXPECT_EQ(runner.alerted,
+              "error: deep 150\nstack traceback:\n   1:  function `error' [C]\n"
+              "   2:  function <151:file `deep.lua'> at line 152\n   3:  main of file `deep.lua' at line 153\n");
+}
+
+// `return;' ends a chunk run by dostring with 4.0's message, and the script goes on.
+TEST(Lua4Language, ReturnFollowedBySemicolonIsASyntaxErrorInDostring) {
+    ScriptRunner runner;
+    EXPECT_EQ(runner.Run("print(dostring(\"return; x = 1\")) print(x)"), lua4::kOk);
+    EXPECT_EQ(runner.alerted.rfind(
+                  "error: <expression> expected;\n  last token read: `;' at line 1 in string \"return; x = 1\"\n", 0),
+              0u)
+        << runner.alerted;
+    EXPECT_EQ(runner.printed, "nil\tsyntax error\nnil\n");
 }
 
 TEST(Lua4Language, SyntaxErrorReachesErrorMessageAndGivesStatus3) {
@@ -250,10 +371,10 @@ const ErrorCase runtimeErrors[] = {
     {"call(strsub, {})", "bad argument #1 to `strsub' (string expected, got no value)"},
     {"local t, k = {}, 'z' local x = t[k] + 1", "attempt to perform arithmetic on a nil value"},
     {"local t = {} t[1]()", "attempt to call a nil value"},
-    // `a > b' is `b < a' in 4.0, `a <= b' is `not (b < a)', `a >= b' is `not (a < b)'.
-    {"local x = 'x' > 1", "attempt to compare number with string"},
+    // 4.0 names unordered operands' types as written, whatever the operator (see below for all of them).
+    {"local x = 'x' > 1", "attempt to compare string with number"},
     {"local x = 1 >= 'x'", "attempt to compare number with string"},
-    {"local x = 1 <= 'x'", "attempt to compare string with number"},
+    {"local x = 1 <= 'x'", "attempt to compare number with string"},
     {"local x = {} < {}", "attempt to compare two table values"},
     {"for i = 1, 3 do i = 'a' end", "`for' index must be a number"},
     {"error(nil)", "bad argument #1 to `error' (string expected, got nil)"},

@@ -16,19 +16,12 @@
 
 namespace {
 
-// The reference scripts sit beside the source tree: ../shared/lua40 from the source root, which is
-// VELT_SOURCE_DIR or, failing that, two levels above this program (build/bin).
-std::filesystem::path ReferenceDir() {
-    std::vector<std::filesystem::path> roots;
-    if (const char* source = std::getenv("VELT_SOURCE_DIR")) roots.emplace_back(source);
+// The source root: VELT_SOURCE_DIR or, failing that, two levels above this program (build/bin).
+std::filesystem::path SourceRoot() {
+    if (const char* source = std::getenv("VELT_SOURCE_DIR")) return source;
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) roots.push_back(exe.parent_path().parent_path().parent_path());
-    for (const auto& root : roots) {
-        std::filesystem::path dir = root / ".." / "shared" / "lua40";
-        if (std::filesystem::is_directory(dir)) return dir;
-    }
-    return roots.empty() ? std::filesystem::path("lua40") : roots.front() / ".." / "shared" / "lua40";
+    return error ? std::filesystem::current_path() : exe.parent_path().parent_path().parent_path();
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -66,15 +59,32 @@ std::string RunScript(const std::filesystem::path& script, int& status) {
     return printed;
 }
 
-TEST(Lua4Reference, EveryScriptPrintsItsReferenceOutput) {
+std::vector<std::filesystem::path> ScriptsIn(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> scripts;
-    for (const auto& entry : std::filesystem::directory_iterator(ReferenceDir())) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
         if (entry.path().extension() == ".lua") scripts.push_back(std::filesystem::canonical(entry.path()));
     }
     std::sort(scripts.begin(), scripts.end());
-    ASSERT_FALSE(scripts.empty()) << "no reference scripts in " << ReferenceDir();
+    return scripts;
+}
+
+// The repository's own cases (tests/lua4/cases) always run; where the shared folder of reference scripts
+// sits beside the checkout (../shared/lua40), its scripts run too, but for those the cases already hold.
+TEST(Lua4Reference, EveryScriptPrintsItsReferenceOutput) {
+    const std::filesystem::path cases = SourceRoot() / "tests" / "lua4" / "cases";
+    std::vector<std::filesystem::path> scripts = ScriptsIn(cases);
+    ASSERT_FALSE(scripts.empty()) << "no reference scripts in " << cases;
+    for (const auto& shared : ScriptsIn(SourceRoot() / ".." / "shared" / "lua40")) {
+        std::filesystem::path own = cases / shared.filename();
+        bool held = std::filesystem::exists(own) && ReadAll(own) == ReadAll(shared);
+        std::filesystem::path sharedOut = shared, ownOut = own;
+        sharedOut.replace_extension(".out");
+        ownOut.replace_extension(".out");
+        if (!held || ReadAll(ownOut) != ReadAll(sharedOut)) scripts.push_back(shared);
+    }
     for (const auto& script : scripts) {
-        SCOPED_TRACE(script.filename().string());
+        SCOPED_TRACE(script.string());
         int status = -1;
         std::string printed = RunScript(script, status);
         std::filesystem::path expected = script;

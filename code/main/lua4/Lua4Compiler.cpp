@@ -413,6 +413,7 @@ struct FuncState {
     int loops = 0;
     int hidden40 = 0;  // the active loops' own locals in 4.0 (a numeric for's limit and step...)
     int hidden51 = 0;  // and in the 5.1 text
+    int temps40 = 0;   // the values 4.0 would hold on the function's stack above its locals
 };
 
 // Output in pieces: a slot is an empty piece that a construct fills once it knows what it needs
@@ -442,16 +443,22 @@ public:
         return slot;
     }
     void Prefix(size_t slot, std::string_view text) { parts[slot] = " " + std::string(text) + " " + parts[slot]; }
-    // Drops everything written from the slot on (the slot itself emptied); answers how many lines it held.
-    int Truncate(size_t slot) {
-        int lines = 0;
-        for (size_t i = slot; i < parts.size(); ++i) {
-            for (char c : parts[i]) lines += c == '\n';
-        }
+    // Takes out everything written from the slot on (the slot itself emptied); answers it, and the line
+    // it started on in startLine.
+    std::string Cut(size_t slot, int& startLine) {
+        std::string text;
+        for (size_t i = slot; i < parts.size(); ++i) text += parts[i];
         parts.resize(slot + 1);
         parts[slot].clear();
-        line -= lines;
-        return lines;
+        line -= static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        startLine = line;
+        return text;
+    }
+    // Drops everything written from the slot on (the slot itself emptied); answers how many lines it held.
+    int Truncate(size_t slot) {
+        int startLine = 0;
+        std::string text = Cut(slot, startLine);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     }
     std::string Join() const {
         std::string result;
@@ -481,7 +488,12 @@ struct ExprInfo {
     int dataDepth = 0;       // for a constant table: how deep its constructors nest
     double number = 0;
     LocalVar* local = nullptr;
-    std::string shown;  // how 4.0 names the value in errors ("local x", "global x", "field x"), or empty
+    std::string shown;       // how 4.0 names the value in errors ("local x", "global x", "field x"), or empty
+    bool notNaN = false;     // a literal or a truth value (1 or nil): never a NaN
+    bool notNumber = false;  // a string, nil, table or function literal: never a number
+    std::string pure;        // a local or upvalue as emitted: read again at no cost, with no effect
+    int slots40 = 0;         // the slots of 4.0's stack it holds: 0 (a name), 1 (a value), 2 (table and key)
+    bool grouped = false;    // emitted in parentheses already: more around it change nothing
 };
 
 constexpr int kUnaryPriority = 7;
@@ -519,11 +531,10 @@ public:
         : tokens(tokens), p(std::move(prefix)), chunkName(chunkName) {}
 
     void SetStackLimit(const char* limit) { stackLimit = limit; }
+    void KeepPieces(std::vector<std::string>* list) { pieces = list; }
 
     std::string Compile() {
-        std::string prelude = "local";
-        for (int i = 0; i < kNumCompiledHelpers; ++i) prelude += (i ? ", " : " ") + Helper(i);
-        prelude += " = ...;";
+        std::string prelude = Prelude();
         size_t preludeSlot = out.Slot();
         FuncState main;
         fs = &main;
@@ -555,8 +566,10 @@ private:
     std::deque<LocalVar> localStore;
     int forCount = 0;
     int depth = 0;
+    int pieceDepth = 0;    // the depth where the text 5.1 reads as one chunk begins (see FunctionBody)
     int constructors = 0;  // open table constructors (two levels each), which 4.0 bounds by its stack
     const char* stackLimit = nullptr;
+    std::vector<std::string>* pieces = nullptr;
     // What the main chunk needs of 5.1: its most locals at once, and its longest list of values (call
     // arguments, values or variables of an assignment), which take as many registers.
     int mainLocals = 0;
@@ -565,24 +578,37 @@ private:
     static constexpr int kMaxRegisters = 249;
     static constexpr int kRegisterReserve = 32;  // the other temporaries of an expression
 
+    std::string Prelude() const {
+        std::string prelude = "local";
+        for (int i = 0; i < kNumCompiledHelpers; ++i) prelude += (i ? ", " : " ") + Helper(i);
+        return prelude + " = ...;";
+    }
+
     void NoteWidth(int width) {
         if (!fs->parent && width > mainWidest) mainWidest = width;
     }
 
     // Bounds the parser's recursion, so a hostile text cannot exhaust the machine stack: by depth, and by
-    // the stack a task has left. The 5.1 parser reading the output nests no deeper, in smaller frames,
-    // and may use the reserve below the limit.
+    // the stack a task has left. 4.0 had no bound of its own here (its stack of 250 slots stops any
+    // expression that holds values), so the bound is far above what a 4.0 script reaches, and reads as
+    // 4.0's nearest failure. The 5.1 parser reading the output nests no deeper, in smaller frames, and may
+    // use the reserve below the limit.
     struct Nesting {
         explicit Nesting(Parser& parser) : p(parser) {
             char probe;
             if (++p.depth - 2 * p.constructors > kMaxNesting || (p.stackLimit && &probe < p.stackLimit))
-                p.Fail("chunk has too many syntax levels");
+                p.Fail("function or expression too complex");
         }
         ~Nesting() { --p.depth; }
         Parser& p;
     };
-    static constexpr int kMaxNesting = 200;
+    static constexpr int kMaxNesting = 1000;
+    // A function that starts this much deeper than its piece of text begins is a piece of its own: 5.1's
+    // parser nests only 200 levels.
+    static constexpr int kPieceDepth = 60;
     static constexpr int kMaxLocals = 200;        // 4.0's, and 5.1's for the text it is given
+    static constexpr int kMaxStack40 = 250;       // 4.0's stack of a function: locals and temporaries
+    static constexpr size_t kMaxUpvalues = 32;    // 4.0's (the wrapper takes them as parameters in 5.1)
     static constexpr int kMaxConstructors = 249;  // nested constructors in 4.0's stack of 250
     // Constant constructors nested this deep become data read by a helper: 5.1 nests its own constructors
     // no deeper than its registers and parser allow (about 120).
@@ -679,6 +705,18 @@ private:
         return "." + name;
     }
 
+    // 4.0 keeps every value an expression needs on the function's stack of 250 slots, locals below, and
+    // stops the chunk where one more would not fit, at the token the parser stands on.
+    void Push40(int n) {
+        fs->temps40 += n;
+        if (n > 0 && static_cast<int>(fs->actives.size()) + fs->hidden40 + fs->temps40 > kMaxStack40)
+            Fail("function or expression too complex");
+    }
+    void ToStack40(ExprInfo& e) {
+        Push40(1 - e.slots40);
+        e.slots40 = 1;
+    }
+
     // 4.0 counts each local as it is declared (n of them pending in the statement); the 5.1 text may
     // spend more on a loop's own variables and must stay within 5.1's limit too.
     void CheckLocalLimit(int new40, int new51) {
@@ -727,6 +765,8 @@ private:
         for (auto& [source, param] : fs->upvalues) {
             if (source == name) return param;
         }
+        if (fs->upvalues.size() + 1 > kMaxUpvalues)
+            Fail("too many upvalues (limit=" + std::to_string(kMaxUpvalues) + ")");
         std::string param = p + "u" + std::to_string(fs->upvalues.size()) + "_" + name;
         LocalVar* outer = FindLocal(fs->parent, name);
         fs->upvalues.emplace_back(name, param);
@@ -768,6 +808,7 @@ private:
 
     bool Statement() {
         Nesting nesting(*this);
+        fs->temps40 = 0;  // each statement of 4.0 leaves only the locals on the stack
         int line = Line();
         switch (Tok()) {
         case kIf: IfStat(line); return false;
@@ -848,16 +889,21 @@ private:
         size_t saved = fs->actives.size();
         if (Tok() == '=') {
             Advance();
-            Expr(Ctx::kValue);
+            ExprInfo first = Expr(Ctx::kValue);
+            ToStack40(first);
             PutToken(",");
             Check(',');
-            Expr(Ctx::kValue);
+            ExprInfo last = Expr(Ctx::kValue);
+            ToStack40(last);
             bool hasStep = false;
             if (Tok() == ',') {
                 hasStep = true;
                 PutToken(",");
                 Advance();
-                Expr(Ctx::kValue);
+                ExprInfo step = Expr(Ctx::kValue);
+                ToStack40(step);
+            } else {
+                Push40(1);  // 4.0's default step
             }
             out.To(Line());
             size_t doSlot = out.Slot();
@@ -901,7 +947,8 @@ private:
             EnterLocal(valueName, value);
             std::string hidden = p + "k" + std::to_string(forCount++);
             out.Prefix(head, "for " + hidden + ", " + value->emitted + " in " + Helper(kHelperForIn) + "(");
-            Expr(Ctx::kValue);
+            ExprInfo table = Expr(Ctx::kValue);
+            ToStack40(table);
             out.Put(")");
             PutToken("do local " + key->emitted + " = " + hidden);
             CheckLocalLimit(4, 6);  // 4.0: table, index, key, value; 5.1: three of its own, the copied key too
@@ -961,7 +1008,8 @@ private:
     void ReturnStat() {
         PutToken("return");
         Advance();
-        if (BlockFollow(Tok()) || Tok() == ';') return;
+        // 4.0 takes an expression list or the block's end after `return': `return;' is a syntax error.
+        if (BlockFollow(Tok())) return;
         std::vector<ExprInfo> list = ExprList();
         if (list.size() == 1 && list[0].isCall) {
             out.Prefix(list[0].slot, Helper(kHelperPass) + "(");
@@ -995,10 +1043,12 @@ private:
         std::vector<ExprInfo> list;
         list.push_back(Expr(Ctx::kValue));
         while (Tok() == ',') {
+            ToStack40(list.back());
             PutToken(",");
             Advance();
             list.push_back(Expr(Ctx::kValue));
         }
+        ToStack40(list.back());
         NoteWidth(static_cast<int>(list.size()));
         return list;
     }
@@ -1017,17 +1067,21 @@ private:
         if (Tok() == kNot) {
             PutToken("not (");
             Advance();
-            SubExpr(kUnaryPriority, Ctx::kTest);
+            ExprInfo operand = SubExpr(kUnaryPriority, Ctx::kTest);
             out.Put(")");
+            Push40(1 - operand.slots40);
+            e.slots40 = 1;
             e.isBool = true;
         } else if (Tok() == '-') {
             Advance();
             ExprInfo operand = SubExpr(kUnaryPriority, Ctx::kValue);
             ToValue(operand);
+            ToStack40(operand);
+            e.slots40 = 1;
             if (operand.isLiteral) {
                 // 4.0 folds a negated number as written into the constant (an integer), so -0 is plain 0.
                 if (operand.number != 0) out.Prefix(operand.slot, "-");
-                e.isNumber = e.isLiteral = true;
+                e.isNumber = e.isLiteral = e.notNaN = true;
                 e.number = operand.number == 0 ? 0.0 : -operand.number;
                 e.data = NumberData(e.number);
             } else if (operand.isNumber && operand.number == 0) {
@@ -1047,6 +1101,12 @@ private:
             std::string leftShown = std::move(e.shown);
             bool leftIsNumber = e.isNumber;
             double leftNumber = e.number;
+            ExprInfo left;
+            left.notNaN = e.notNaN || e.isBool;
+            left.notNumber = e.notNumber;
+            left.pure = std::move(e.pure);
+            e.notNaN = e.notNumber = e.grouped = false;
+            e.pure.clear();
             e.shown.clear();
             e.isCall = e.isVar = e.isNumber = e.isLiteral = false;
             e.data.clear();
@@ -1058,8 +1118,11 @@ private:
                     // No instruction of 5.1 asks the number tag: `^' calls its "pow" method, as in 4.0.
                     PutToken(",");
                     Advance();
+                    ToStack40(e);
                     ExprInfo right = SubExpr(op.right, Ctx::kValue);
                     ToValue(right);
+                    ToStack40(right);
+                    Push40(-1);
                     out.Prefix(e.slot, Helper(kHelperPow) + "(\"" + leftShown + "\\n" + right.shown + "\",");
                     out.Put(")");
                     e.isAndOr = false;
@@ -1073,18 +1136,24 @@ private:
                     // 4.0 adds -k here: a tagged left operand gets the "add" event with -k.
                     PutToken("+");
                     Advance();
+                    ToStack40(e);
                     if (Tok() == '-') Advance();
                     right.slot = out.Slot();
                     PutToken(std::to_string(static_cast<long long>(-k)));
                     Advance();
+                    Push40(1);
+                    right.slots40 = 1;
                     right.isNumber = right.isLiteral = true;
                     right.number = k == 0 ? 0.0 : -k;
                 } else {
                     PutToken(op.text);
                     Advance();
+                    ToStack40(e);
                     right = SubExpr(op.right, Ctx::kValue);
                     ToValue(right);
                 }
+                ToStack40(right);
+                Push40(-1);
                 double folded = 0;
                 if (leftIsNumber && right.isNumber && Fold51(emitted, leftNumber, right.number, folded)) {
                     if (folded == 0 && std::signbit(folded)) {
@@ -1099,21 +1168,20 @@ private:
             }
             case BinOp::kCompare: {
                 ToValue(e);
-                // 4.0 compiles `a <= b' as `not (b < a)' and `a >= b' as `not (a < b)', which decides NaN
-                // results and the order of the types in the error; 5.1 compiles `a > b' as `b < a'. The
-                // operands are still evaluated in source order.
-                const char* text = op.text;
-                bool negated = Tok() == kLe || Tok() == kGe;
-                if (negated) {
-                    out.Prefix(e.slot, "not (");
-                    text = Tok() == kLe ? ">" : "<";
-                }
-                PutToken(text);
+                int token = Tok();
+                out.To(Line());
+                size_t opSlot = out.Slot();
                 Advance();
+                ToStack40(e);
                 ExprInfo right = SubExpr(op.right, Ctx::kValue);
                 ToValue(right);
-                if (negated) out.Put(")");
+                ToStack40(right);
+                Push40(-2);  // 4.0 compares and jumps: the result is pushed only where it is used as a value
+                e.slots40 = 0;
+                right.notNaN = right.notNaN || right.isNumber;
+                Compare(token, e.slot, opSlot, left, right);
                 e.isBool = true;
+                e.notNaN = true;
                 e.isAndOr = false;
                 break;
             }
@@ -1122,6 +1190,9 @@ private:
                 ToValue(e);
                 std::string names = leftShown;
                 int operands = 1;
+                int total = 1;
+                // 4.0 holds every operand of the chain on its stack, each pushed past the `..' after it.
+                int pending = e.slots40;
                 while (Tok() == kConcat) {
                     if (operands == kConcatPart) {
                         // The operands so far are joined first, and stand as one (nameless) operand after.
@@ -1132,11 +1203,17 @@ private:
                     }
                     PutToken(",");
                     Advance();
+                    Push40(1 - pending);
                     ExprInfo right = SubExpr(op.left, Ctx::kValue);
                     ToValue(right);
+                    pending = right.slots40;
+                    ++total;
                     names += "\\n" + right.shown;
                     NoteWidth(++operands + 1);
                 }
+                Push40(1 - pending);
+                Push40(1 - total);
+                e.slots40 = 1;
                 out.Prefix(e.slot, Helper(kHelperConcat) + "(\"" + names + "\",");
                 out.Put(")");
                 e.isAndOr = false;
@@ -1151,8 +1228,17 @@ private:
                 }
                 PutToken(op.text);
                 Advance();
+                ToStack40(e);  // tested where it stands, and kept as the result or dropped
+                Push40(-1);
+                e.slots40 = 0;
                 ExprInfo right = SubExpr(op.right, ctx);
-                if (ctx == Ctx::kValue) ToValue(right);
+                if (ctx == Ctx::kValue) {
+                    ToValue(right);
+                    ToStack40(right);
+                    e.slots40 = 1;
+                } else {
+                    Push40(-right.slots40);
+                }
                 e.isBool = ctx == Ctx::kTest;
                 e.isAndOr = true;
                 break;
@@ -1160,6 +1246,43 @@ private:
             }
         }
         return e;
+    }
+
+    // 4.0 compiles `a <= b' as `not (b < a)', `a > b' as `b < a' and `a >= b' as `not (a < b)', and names
+    // the types of unordered operands as written. 5.1's `a < b' and `not (a < b)' do both; for `<=' and `>'
+    // its `a <= b' names them as written and differs only where a NaN makes 4.0's result true, which a
+    // second look at the operands settles: inline where they are locals, in a helper where an operand could
+    // not be read twice. The operands are evaluated in source order either way.
+    void Compare(int token, size_t leftSlot, size_t opSlot, const ExprInfo& left, const ExprInfo& right) {
+        if (token == kEq || token == kNe || token == '<') {
+            out.Prefix(opSlot, TokenName(token));
+            return;
+        }
+        if (token == kGe) {
+            out.Prefix(leftSlot, "not (");
+            out.Prefix(opSlot, "<");
+            out.Put(")");
+            return;
+        }
+        const char* negate = token == '>' ? "not " : "";
+        std::string checks;
+        bool helper = false;
+        if (!left.notNumber && !right.notNumber) {  // otherwise they are not two numbers, so no NaN
+            for (const ExprInfo* operand : {&left, &right}) {
+                if (operand->notNaN) continue;
+                if (operand->pure.empty()) helper = true;
+                checks += " or " + operand->pure + " ~= " + operand->pure;
+            }
+        }
+        if (helper) {
+            out.Prefix(leftSlot, negate + Helper(kHelperLessEqual) + "(");
+            out.Prefix(opSlot, ",");
+            out.Put(")");
+        } else {
+            out.Prefix(leftSlot, negate + std::string("("));
+            out.Prefix(opSlot, "<=");
+            out.Put(checks + ")");
+        }
     }
 
     // `- k' ahead, k an integer as written that 4.0 keeps in its add instruction (within its 26 bits).
@@ -1204,33 +1327,45 @@ private:
         switch (Tok()) {
         case kNumber:
             PutToken(Cur().emit);
-            e.isNumber = e.isLiteral = true;
+            e.isNumber = e.isLiteral = e.notNaN = true;
             e.number = Cur().number;
             e.data = NumberData(e.number);
             Advance();
+            Push40(1);  // 4.0 pushes a constant as it reads it
+            e.slots40 = 1;
             return e;
         case kString: {
             PutToken(Cur().emit);
             const std::string& text = Cur().text;  // with its delimiters: "x", 'x' or [[x]]
             size_t delimiter = text[0] == '[' ? 2 : 1;
             e.data = StringData(text.substr(delimiter, text.size() - 2 * delimiter));
+            e.notNaN = e.notNumber = true;
+            Push40(1);  // 4.0 pushes a string or nil before it reads on, a number after
+            e.slots40 = 1;
             Advance();
             return e;
         }
         case kNil:
             PutToken("nil");
+            e.notNaN = e.notNumber = true;
             e.data = "z";
+            Push40(1);
+            e.slots40 = 1;
             Advance();
             return e;
         case '{': {
             size_t slot = out.Slot();
             NewTable(slot, false, e);
+            e.notNaN = e.notNumber = true;
+            e.slots40 = 1;
             return e;
         }
         case kFunction:
             out.To(line);
             Advance();
             FunctionBody(false, line);
+            e.notNaN = e.notNumber = true;
+            e.slots40 = 1;
             return e;
         case '(': {
             // Parentheses only group in 4.0: a call inside keeps all its results.
@@ -1242,13 +1377,22 @@ private:
             Check(')');
             e.shown = inner.shown;
             if (inner.isCall) {
+                e.slots40 = inner.slots40;
                 e.isCall = true;
             } else {
-                out.Prefix(open, "(");
-                out.Put(")");
+                // Nested parentheses are written once: 5.1 would count each pair as a level of its nesting.
+                if (!inner.grouped) {
+                    out.Prefix(open, "(");
+                    out.Put(")");
+                }
+                e.grouped = true;
                 e.isNumber = inner.isNumber;
                 e.isLiteral = inner.isLiteral;
                 e.number = inner.number;
+                e.notNaN = inner.notNaN;
+                e.notNumber = inner.notNumber;
+                e.slots40 = inner.slots40;
+                if (!inner.pure.empty()) e.pure = "(" + inner.pure + ")";
             }
             return e;
         }
@@ -1261,17 +1405,22 @@ private:
     ExprInfo PrimaryExp() {
         out.To(Line());
         ExprInfo e;
+        const int base40 = fs->temps40;  // a call's result takes the place of what the expression pushed
         e.slot = out.Slot();
         if (Tok() == '%') {
             Advance();
             out.To(Line());
-            out.Put(UpValue(CheckName()));
+            e.pure = UpValue(CheckName());
+            out.Put(e.pure);
+            Push40(1);
+            e.slots40 = 1;
         } else {
             if (Tok() != kName) Fail("<name> expected");
             out.To(Line());
             LocalVar* local = nullptr;
             std::string name = CheckName();
             out.Put(SingleVar(name, local));
+            if (local) e.pure = local->emitted;
             e.isVar = true;
             e.local = local;
             e.shown = (local ? "local " : "global ") + name;
@@ -1280,19 +1429,26 @@ private:
             switch (Tok()) {
             case '.': {
                 Advance();
+                ToStack40(e);
                 out.To(Line());
                 std::string name = CheckName();
+                Push40(1);  // the key
+                e.slots40 = 2;
                 out.Put(FieldText(name));
                 e.isVar = true;
                 e.isCall = false;
                 e.local = nullptr;
+                e.pure.clear();
                 e.shown = "field " + name;
                 continue;
             }
             case '[': {
                 PutToken("[");
                 Advance();
-                Expr(Ctx::kValue);
+                ToStack40(e);
+                ExprInfo key = Expr(Ctx::kValue);
+                ToStack40(key);
+                e.slots40 = 2;
                 PutToken("]");
                 Check(']');
                 e.isVar = true;
@@ -1301,11 +1457,15 @@ private:
             }
             case ':': {
                 Advance();
+                ToStack40(e);
                 out.To(Line());
                 std::string name = CheckName();
                 if (Is51Keyword(name)) FailWithName("method name not supported", name);
                 out.Put(":" + name);
+                Push40(1);  // the object and its method
                 FuncArgs();
+                Push40(-fs->temps40 + base40 + 1);  // the call leaves its result where the function was
+                e.slots40 = 1;
                 e.isVar = false;
                 e.isCall = true;
                 break;
@@ -1313,7 +1473,10 @@ private:
             case '(':
             case '{':
             case kString:
+                ToStack40(e);
                 FuncArgs();
+                Push40(-fs->temps40 + base40 + 1);
+                e.slots40 = 1;
                 e.isVar = false;
                 e.isCall = true;
                 break;
@@ -1321,6 +1484,7 @@ private:
             }
             e.local = nullptr;
             e.shown.clear();
+            e.pure.clear();
         }
     }
 
@@ -1344,6 +1508,7 @@ private:
         }
         case kString:
             PutToken(Cur().emit);
+            Push40(1);
             Advance();
             return;
         default: Fail("function arguments expected");
@@ -1407,6 +1572,7 @@ private:
         Nesting nesting(*this);
         // Each open constructor holds a slot of 4.0's stack of 250.
         if (constructors > kMaxConstructors) Fail("function or expression too complex");
+        Push40(1);  // the new table
         int line = Line();
         PutToken("{");
         Check('{');
@@ -1437,6 +1603,10 @@ private:
         separated = false;
         if (Tok() == ';' || Tok() == '}') return Tok();
         bool record = Tok() == '[' || (Tok() == kName && LookAhead().type == '=');
+        // 4.0 stores a list's items 64 at a time and a record's pairs 32 at a time: until then they wait
+        // on its stack.
+        int pending = 0;
+        constexpr int flush = 64;  // slots: 64 items, or 32 pairs
         for (;;) {
             if (record) {
                 ExprInfo key;
@@ -1444,11 +1614,13 @@ private:
                     out.To(Line());
                     std::string name = CheckName();
                     out.Put(Is51Keyword(name) ? "[\"" + name + "\"]" : name);
+                    Push40(1);
                     key.data = StringData(name);
                 } else if (Tok() == '[') {
                     PutToken("[");
                     Advance();
                     key = Expr(Ctx::kValue);
+                    ToStack40(key);
                     if (key.data == "z" || key.dataDepth > 0) key.data.clear();  // as written, for 5.1's error
                     PutToken("]");
                     Check(']');
@@ -1458,17 +1630,25 @@ private:
                 PutToken("=");
                 Check('=');
                 ExprInfo value = Expr(Ctx::kValue);
+                ToStack40(value);
+                pending += 2;
                 if (table.constant) table.text += 'R';
                 AddData(table, key);
                 AddData(table, value);
             } else {
                 ExprInfo item = Expr(Ctx::kValue);
+                ToStack40(item);
+                ++pending;
                 if (item.isCall) {  // 4.0 keeps one value of a call in a constructor
                     out.Prefix(item.slot, "(");
                     out.Put(")");
                 }
                 if (table.constant) table.text += 'L';
                 AddData(table, item);
+            }
+            if (pending == flush) {
+                Push40(-pending);
+                pending = 0;
             }
             if (Tok() != ',') break;
             PutToken(",");
@@ -1478,11 +1658,15 @@ private:
                 break;
             }
         }
+        Push40(-pending);
         return record ? kRecordPart : kListPart;
     }
 
     void FunctionBody(bool needSelf, int line) {
         Nesting nesting(*this);
+        const int outerPiece = pieceDepth;
+        const bool piece = depth - pieceDepth > kPieceDepth;
+        if (piece) pieceDepth = depth;
         FuncState child;
         child.parent = fs;
         fs = &child;
@@ -1523,13 +1707,33 @@ private:
         PutToken("end");
         CheckMatch(kEnd, kFunction, line);
         fs = child.parent;
-        if (!child.upvalues.empty()) {
-            // 4.0 upvalues are copies taken when the closure is made: pass them to a maker function.
-            std::string names, values;
-            for (size_t i = 0; i < child.upvalues.size(); ++i) {
-                names += (i ? ", " : "") + child.upvalues[i].second;
-                values += (i ? ", " : "") + child.captures[i];
+        pieceDepth = outerPiece;
+        // 4.0 pushes the upvalues' values, then the closure made from them takes their place.
+        int made = std::max(1, static_cast<int>(child.upvalues.size()));
+        Push40(made);
+        Push40(1 - made);
+        // 4.0 upvalues are copies taken when the closure is made: pass them to a maker function.
+        std::string names, values;
+        for (size_t i = 0; i < child.upvalues.size(); ++i) {
+            names += (i ? ", " : "") + child.upvalues[i].second;
+            values += (i ? ", " : "") + child.captures[i];
+        }
+        if (piece) {
+            // Nested too deep for one 5.1 chunk: the maker's text becomes a string the piece helper loads
+            // (once) as a chunk of its own, its lines where they stood; the string spans the same lines.
+            out.Prefix(wrapper, "function(" + names + ") return");
+            out.Put("end");
+            int startLine = 0;
+            std::string text = out.Cut(wrapper, startLine);
+            std::string level = "=";  // at level 0, 5.1 would pair a `[[' inside with a `]]'
+            while (text.find("]" + level + "]") != std::string::npos) level += '=';
+            if (pieces) {  // as the helper loads it
+                pieces->push_back(Prelude() + " return" + std::string(static_cast<size_t>(startLine - 1), '\n') + " " +
+                                  text + " ");
             }
+            out.Put(Helper(kHelperPiece) + "(" + std::to_string(startLine) + ", \"" + Prelude() + " return\", [" +
+                    level + "[ " + text + " ]" + level + "]" + (values.empty() ? "" : ", " + values) + ")");
+        } else if (!child.upvalues.empty()) {
             out.Prefix(wrapper, "(function(" + names + ") return");
             out.Put("end)(" + values + ")");
         }
@@ -1552,13 +1756,14 @@ std::string ChoosePrefix(const std::set<std::string>& names) {
 }  // namespace
 
 bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error,
-                  const char* stackLimit, bool* returnsMain) {
+                  const char* stackLimit, bool* returnsMain, std::vector<std::string>* pieces) {
     std::vector<Lexeme> tokens;
     std::set<std::string> names;
     Lexer(source).Run(tokens, names);
     try {
         Parser parser(tokens, ChoosePrefix(names), chunkName);
         parser.SetStackLimit(stackLimit);
+        parser.KeepPieces(pieces);
         if (tokens[0].type == kLexError) {
             throw SyntaxError{};
         }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lua4 {
 
@@ -21,6 +22,8 @@ enum CompiledHelper : int {
     kHelperForStep,     // a steered numeric for's step: checks the counter is still a number
     kHelperTable,       // gives a constructed table the default table tag
     kHelperData,        // builds deep constant tables, with the default table tag, from a string
+    kHelperLessEqual,   // `a <= b' as 4.0 (`not (b < a)'), where an operand may be a NaN read only once
+    kHelperPiece,       // makes a closure of a function nested too deep for one 5.1 chunk, loaded apart
     kNumCompiledHelpers
 };
 
@@ -28,9 +31,11 @@ enum CompiledHelper : int {
 // message as the 4.0 parser wrote it ("...;\n  last token read: `x' at line N in <chunk>").
 // stackLimit, when given, is the lowest machine-stack address the parser may reach (a task's stack is
 // small): source nested deeper than the stack left allows is a syntax error too. returnsMain, when
-// given, tells whether the chunk returns its main function.
+// given, tells whether the chunk returns its main function. pieces, when given, receives the text of each
+// function set apart to be loaded on its own (kHelperPiece), as the helper will load it.
 bool CompileLua40(std::string_view source, std::string_view chunkName, std::string& out, std::string& error,
-                  const char* stackLimit = nullptr, bool* returnsMain = nullptr);
+                  const char* stackLimit = nullptr, bool* returnsMain = nullptr,
+                  std::vector<std::string>* pieces = nullptr);
 
 // A syntax error as 4.0 words it: "message;\n  last token read: `token' at line N in <chunk>".
 std::string SyntaxError40(std::string_view message, std::string_view token, int line, std::string_view chunkName);

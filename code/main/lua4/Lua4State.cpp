@@ -27,6 +27,7 @@ char freeRefsKey;
 char silentError;
 char errorInHandler;
 char mainChunksKey;
+static char piecesKey;    // the makers of functions loaded apart, by their text (weak values)
 static char contentsKey;  // a table whose tag has "gettable" or "settable" methods: the table holding its contents
 
 namespace {
@@ -571,6 +572,63 @@ int PowHelper(lua_State* L) {  // (operand names, a, b)
     return 1;
 }
 
+// 4.0's `a <= b', which is `not (b < a)', with an error that names the operands as written. The compiler
+// calls it only where a NaN may decide the result and an operand cannot be read twice.
+int LessEqualHelper(lua_State* L) {  // (a, b)
+    int t1 = lua_type(L, 1), t2 = lua_type(L, 2);
+    if (t1 == LUA_TNUMBER && t2 == LUA_TNUMBER) {
+        lua_pushboolean(L, !(lua_tonumber(L, 2) < lua_tonumber(L, 1)));
+        return 1;
+    }
+    if (t1 != t2) RaiseError(L, "attempt to compare %s with %s", lua_typename(L, t1), lua_typename(L, t2));
+    lua_pushboolean(L, !lua_lessthan(L, 2, 1));
+    return 1;
+}
+
+std::string LoadError40(const char* message, const char* chunkName);
+
+// A function nested too deep for 5.1 to read in one chunk: its maker's text, loaded once as a chunk of the
+// caller's name with the text's lines where they stood in the script, and called with the upvalues' values.
+int PieceHelper(lua_State* L) {  // (line, prelude, text, upvalues...)
+    CheckMachineStack(L);        // 5.1's parser may run below: as much room as a chunk's compilation
+    int line = static_cast<int>(lua_tointeger(L, 1));
+    PushRegistry(L, &piecesKey);
+    lua_pushvalue(L, 3);
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_Debug ar;
+        const char* chunkName = "?";
+        if (lua_getstack(L, 1, &ar) && lua_getinfo(L, "S", &ar)) chunkName = ar.source;
+        size_t preludeLength = 0, textLength = 0;
+        const char* prelude = lua_tolstring(L, 2, &preludeLength);
+        const char* text = lua_tolstring(L, 3, &textLength);
+        std::string source(prelude, preludeLength);
+        source.append(static_cast<size_t>(std::max(0, line - 1)), '\n');
+        source.append(text, textLength);
+        if (luaL_loadbuffer(L, source.data(), source.size(), chunkName) != 0) {
+            std::string message = LoadError40(lua_tostring(L, -1), chunkName);
+            RaiseError(L, "%s", message.c_str());
+        }
+        PushRegistry(L, &proxyKey);
+        lua_setfenv(L, -2);
+        PushRegistry(L, &helpersKey);
+        for (int i = 1; i <= kNumCompiledHelpers; ++i) lua_rawgeti(L, -i, i);
+        lua_remove(L, -kNumCompiledHelpers - 1);
+        lua_call(L, kNumCompiledHelpers, 1);
+        lua_pushvalue(L, 3);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    int upvalues = lua_gettop(L) - 5;
+    lua_replace(L, 1);
+    lua_settop(L, upvalues + 3);
+    lua_pushvalue(L, 1);
+    lua_replace(L, 3);
+    lua_call(L, upvalues, 1);
+    return 1;
+}
+
 int ForStepHelper(lua_State* L) {  // (counter, step)
     if (lua_type(L, 1) != LUA_TNUMBER) RaiseError(L, "`for' index must be a number");
     lua_pushnumber(L, lua_tonumber(L, 1) + lua_tonumber(L, 2));
@@ -684,6 +742,7 @@ std::string LoadError40(const char* message, const char* chunkName) {
         body.resize(near);
     }
     if (body.find("local variables") != std::string::npos) body = "too many local variables (limit=200)";
+    if (body.find("syntax levels") != std::string::npos) body = "function or expression too complex";
     return SyntaxError40(body, token, line, chunkName);
 }
 
@@ -774,9 +833,9 @@ int HostTrampoline(lua_State* L) {
 
 bool IsLayerFunction(lua_CFunction f) {
     return f && (f == ErrorHook || f == ConcatHelper || f == ForInHelper || f == ForNumHelper || f == PassHelper ||
-                 f == PowHelper || f == ForStepHelper || f == RawNext || f == ArithmeticTm || f == GlobalIndexTm ||
-                 f == GlobalNewIndexTm || f == LoadJobRun || f == ContentsGet || f == ContentsSet || f == TableHelper ||
-                 f == DataHelper);
+                 f == PowHelper || f == LessEqualHelper || f == PieceHelper || f == ForStepHelper || f == RawNext ||
+                 f == ArithmeticTm || f == GlobalIndexTm || f == GlobalNewIndexTm || f == LoadJobRun ||
+                 f == ContentsGet || f == ContentsSet || f == TableHelper || f == DataHelper);
 }
 
 // ---- shared helpers ----
@@ -1379,6 +1438,10 @@ State* Open(int) {
     lua_rawseti(L, -2, kHelperPow + 1);
     lua_pushcfunction(L, ForStepHelper);
     lua_rawseti(L, -2, kHelperForStep + 1);
+    lua_pushcfunction(L, LessEqualHelper);
+    lua_rawseti(L, -2, kHelperLessEqual + 1);
+    lua_pushcfunction(L, PieceHelper);
+    lua_rawseti(L, -2, kHelperPiece + 1);
     PushTagTable(L, kTypeTable);
     lua_pushcclosure(L, TableHelper, 1);
     lua_rawseti(L, -2, kHelperTable + 1);
@@ -1391,6 +1454,8 @@ State* Open(int) {
     SetRegistry(L, &refsKey);
     PushWeakTable(L, "k");
     SetRegistry(L, &mainChunksKey);
+    PushWeakTable(L, "v");
+    SetRegistry(L, &piecesKey);
     PushWeakTable(L, "v");
     SetRegistry(L, &weakRefsKey);
     lua_newtable(L);

@@ -4,8 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/Angles.h"
 #include "foundation/FrameClock.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Lights.h"
+#include "graphics/Projection.h"
 #include "location_objects/AreaTrigger.h"
 #include "models/BakedLight.h"
 #include "models/ExtendedModel.h"
@@ -52,7 +57,7 @@ void LocationModel::Render(int pass, uint32_t tint) {
     Mdl2DrawArgs args;
     args.pass = pass;
     args.colour = tint;
-    args.alpha = fadeAlpha;
+    args.alpha = alpha;
     if (submeshSet && submeshSet->count >= part.model->MeshCountInChain()) {
         args.textures = submeshSet->textures.data();
         args.uvOffsets = submeshSet->uvOffsets.data();
@@ -60,8 +65,35 @@ void LocationModel::Render(int pass, uint32_t tint) {
     }
     if (vMoveRate != 0) args.sway = &swayOffset;
     args.swayFromTop = vMoveType;
-    if (Owner()) args.lights = Owner()->Lights();
+    LightManager* lights = Owner() ? Owner()->Lights() : nullptr;
+    args.lights = lights;
+    // The three nearest software lights that reach the model tint its colours while it is drawn.
+    if (lights) lights->CollectSoftwareLights(centre, radius, 3);
     part.Draw(args);
+    if (lights) lights->ClearSoftwareLights();
+}
+
+void LocationModel::DrawBounds() {
+    if (!part.model || !renderDevice) return;
+    renderDevice->SetWorldMatrix(&part.GetWorldMatrix());
+    renderDevice->SetTexture(0, 0);
+    DrawBoxLines3D(&part.modelBoxMin, &part.modelBoxMax, 0xFFFFFFFF);
+}
+
+bool LocationModel::UpdateVisibility() {
+    if (!LocationObject::UpdateVisibility() || !part.model || !renderDevice) return inView;
+    renderDevice->SetWorldMatrix(&part.GetWorldMatrix());
+    if (renderDevice->TestBox(&part.modelBoxMin, &part.modelBoxMax, 0) == 0) {
+        inView = false;
+        return false;
+    }
+    ScreenRect rect;
+    BoxScreenRect(&part.modelBoxMin, &part.modelBoxMax, &rect);
+    screenRect[0] = rect.left;
+    screenRect[1] = rect.top;
+    screenRect[2] = rect.right;
+    screenRect[3] = rect.bottom;
+    return true;
 }
 
 void LocationModel::Advance(float dt, bool visible) {

@@ -81,7 +81,10 @@ void LocationModel::DrawBounds() {
 }
 
 bool LocationModel::UpdateVisibility() {
-    if (!LocationObject::UpdateVisibility() || !part.model || !renderDevice) return inView;
+    // Developer models lie in no bucket (they are found through their own list): their box alone decides.
+    if (!IsDevModel() && !LocationObject::UpdateVisibility()) return false;
+    inView = true;
+    if (!part.model || !renderDevice) return true;
     renderDevice->SetWorldMatrix(&part.GetWorldMatrix());
     if (renderDevice->TestBox(&part.modelBoxMin, &part.modelBoxMax, 0) == 0) {
         inView = false;

@@ -28,8 +28,8 @@ public:
     bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) override;
     // Drawn with the object's current alpha (255 unless it fades over the hero).
     void Render(int pass, uint32_t tint) override;
-    // In a visible bucket and, through the device's view, with its model box in view: the screen rectangle
-    // of that box is kept for the fade over the hero.
+    // In a visible bucket (a developer model is in none) and, through the device's view, with its model box
+    // in view: the screen rectangle of that box is kept for the fade over the hero.
     bool UpdateVisibility() override;
     // The edges of the model's box in opaque white (the developer's bounds switch).
     void DrawBounds() override;

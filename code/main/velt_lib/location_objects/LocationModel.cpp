@@ -10,8 +10,8 @@
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Lights.h"
-#include "graphics/Projection.h"
 #include "location_objects/AreaTrigger.h"
+#include "location_objects/BoxOnScreen.h"
 #include "models/BakedLight.h"
 #include "models/ExtendedModel.h"
 
@@ -83,20 +83,8 @@ void LocationModel::DrawBounds() {
 bool LocationModel::UpdateVisibility() {
     // Developer models lie in no bucket (they are found through their own list): their box alone decides.
     if (!IsDevModel() && !LocationObject::UpdateVisibility()) return false;
-    inView = true;
-    if (!part.model || !renderDevice) return true;
-    renderDevice->SetWorldMatrix(&part.GetWorldMatrix());
-    if (renderDevice->TestBox(&part.modelBoxMin, &part.modelBoxMax, 0) == 0) {
-        inView = false;
-        return false;
-    }
-    ScreenRect rect;
-    BoxScreenRect(&part.modelBoxMin, &part.modelBoxMax, &rect);
-    screenRect[0] = rect.left;
-    screenRect[1] = rect.top;
-    screenRect[2] = rect.right;
-    screenRect[3] = rect.bottom;
-    return true;
+    inView = !part.model || BoxOnScreen(part.GetWorldMatrix(), part.modelBoxMin, part.modelBoxMax, screenRect);
+    return inView;
 }
 
 void LocationModel::Advance(float dt, bool visible) {

@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int k = at[0] % kWalkers;
             if (auto* walker = dynamic_cast<Object3D*>(location.Objects()->Get(walkers[k])))
                 walker->position = {static_cast<int8_t>(at[1]) * 0.5f, 0, static_cast<int8_t>(at[2]) * 0.5f};
-            location.Update(false);
+            location.Update();
             // Found again for each call: the mouse-over's handler may have removed the model.
             if (DevMouseAction* action = mouseAction(); action && (at[0] & 0x10))
                 action->OnMouseOver(walkers[k].Value());
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The files set again: the area's trigger replaced, the mouse action renamed after its file.
         if (DevArea* a = area(); a && (flags & 1)) a->SetActionFile("act\\area.txt");
         if (DevMouseAction* action = mouseAction(); action && (flags & 2)) action->LoadScript("act\\mouse.txt", true);
-        location.Update(false);
+        location.Update();
         std::string text;
         for (PlacedObject* object : location.Placed().devModels) Location::WriteObjectEntry(text, object);
     } catch (const Exception&) {}

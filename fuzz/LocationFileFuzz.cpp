@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         location.Files().LoadFromMemory("loc\\fuzz.trn", input, newWidth, newHeight);
         // One frame of the loaded location runs, without drawing.
-        location.Update(false);
+        location.Update();
         LocationFiles::Texts first, second;
         const bool compact = mode & 0x80;
         if (location.Files().MakeTexts(compact, &first)) {

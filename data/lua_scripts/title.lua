@@ -63,6 +63,8 @@ function StartTitle()
     -- The music from the first moment: the stage loads under it.
     PlayMusic("data\\music\\title.ogg", -1, musicVolume or 100)
     BkgLoad("data\\bkg\\title.txt")
+    -- The stage is played, not edited: a click on it must not pick up the apprentice.
+    TerrainEnableEditor(0)
     StandApprentice()
     title.bigFont = CreateFont("data\\fonts\\forge_big.tga", forgeFontChars)
     title.smallFont = CreateFont("data\\fonts\\forge_small.tga", forgeFontChars)

@@ -160,7 +160,7 @@ TEST_F(DevObjectBindingsTest, AnAreaCallsEachHandlerOnceAfterItsActionFileChange
     hero->kind = kKindHero;
     hero->position = {0, 0, 0};
     const int32_t heroId = location->Objects()->Add(hero).Value();
-    location->Update(false);
+    location->Update();
     const std::string modelId = std::to_string(area->pModel->locationId.Value());
     EXPECT_EQ(TakeLog(), "in:" + modelId + "," + std::to_string(heroId) + ";");
     ASSERT_EQ(
@@ -169,7 +169,7 @@ TEST_F(DevObjectBindingsTest, AnAreaCallsEachHandlerOnceAfterItsActionFileChange
         << ErrorLog();
     ExpectGlobals({{"n", "1"}, {"first", std::to_string(heroId).c_str()}});
     hero->position = {500, 0, 500};
-    location->Update(false);
+    location->Update();
     EXPECT_EQ(TakeLog(), "out:" + modelId + "," + std::to_string(heroId) + ";");
 }
 

@@ -112,6 +112,13 @@ TEST_F(LocationFileTest, ReadsTheEntriesAsTheFormatSays) {
     const Case cases[] = {
         {"a fog without an end changes nothing", "(fog 300 0)",
          [](Location& l) { EXPECT_EQ(l.Look().fog.start, LocationFiles::kDefaultFogStart); }},
+        {"a file without fog keeps it off, seen as far as 1250", "(lightColor 255 255 255)",
+         [](Location& l) {
+             EXPECT_EQ(l.Look().fog.start, -900);
+             EXPECT_EQ(l.Look().fog.end, -1250);
+             EXPECT_FALSE(l.Look().fog.On());
+             EXPECT_FLOAT_EQ(l.Look().fog.distance, 1250.0f);
+         }},
         {"a fog with a negative end is set", "(fog 0 -1000)",
          [](Location& l) {
              EXPECT_EQ(l.Look().fog.start, 0);

@@ -168,10 +168,19 @@ TEST_F(LocationLookTest, EnableSwitchesUpdateAndDrawing) {
     location.Enable(false);
     EXPECT_EQ(locationUpdateEnabled, 0);
     EXPECT_EQ(locationRenderEnabled, 0);
+    EXPECT_FALSE(location.Camera().inputEnabled) << "the camera stops with the location";
     EXPECT_TRUE(location.Look().viewChanged);
     location.Enable(true);
     EXPECT_EQ(locationUpdateEnabled, 1);
     EXPECT_EQ(locationRenderEnabled, 1);
+    EXPECT_TRUE(location.Camera().inputEnabled);
+
+    // A walk steered by the held button does not carry into the editor or out of it.
+    for (bool editor : {false, true}) {
+        location.mouseWalking = 1;
+        location.EnableEditor(editor);
+        EXPECT_EQ(location.mouseWalking, 0);
+    }
 }
 
 TEST_F(LocationLookTest, OnlyAGroupSomeTileUsesBecomesTheBrushGroup) {

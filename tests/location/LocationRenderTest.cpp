@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device_api/RenderDevice.h"
+#include "foundation/WholeFile.h"
 #include "graphics/Background.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
@@ -311,8 +312,10 @@ TEST_F(LocationRenderTest, FogIsMeasuredFromTheEyeInTheBackgroundColour) {
     LocationFog& fog = location.Look().fog;
     fog.startRatio = 0.55f;
     fog.endFactor = 0.8f;
+    fog.distance = 100;
+    background.cs.zFar = 2000;
     Frame();
-    EXPECT_FLOAT_EQ(fog.distance, 100.0f) << "the scene's far distance";
+    EXPECT_FLOAT_EQ(background.cs.zFar, 100.0f) << "the scene's far distance is the fog's";
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0xFFFFFF, 4)) << "clear at the centre";
     EXPECT_TRUE(devtest::SameRgb(Pixel(1, 1), 0xFF0000, 12)) << "the fog colour at the far corner";
     const uint32_t edge = Pixel(32, 1);
@@ -390,4 +393,11 @@ TEST_F(LocationRenderTest, ASaveWritesThePictureOfTheLocation) {
     EXPECT_LT(static_cast<uint8_t>(tga[middle]), 8);
     EXPECT_GT(static_cast<uint8_t>(tga[middle + 1]), 247);
     EXPECT_LT(static_cast<uint8_t>(tga[middle + 2]), 8);
+
+    // Saved again in another size: the folder keeps the picture the last save replaced as its backup.
+    SetCurrentLocation(&location);
+    ASSERT_TRUE(location.SaveWithImage("maps\\field.trn", false, 100, 80));
+    SetCurrentLocation(nullptr);
+    EXPECT_TRUE(ScratchDirectory::Read("maps/_old_image.tga") == tga);
+    EXPECT_TRUE(ScratchDirectory::Read("maps/field_image.tga") != tga);
 }

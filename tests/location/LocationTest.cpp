@@ -22,7 +22,7 @@ TEST(Location, ObjectsBelongToTheLocationUntilTheyAreDetached) {
     delete taken;
 
     kept->removeRequested = 1;
-    location->Update(false);
+    location->Update();
     EXPECT_EQ(goList->Get(GameObjectId(1)), nullptr);
 
     goList->Add(new GameObject());

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/AppState.h"
@@ -170,6 +172,141 @@ TEST_F(MouseCommands, AnItemUnderTheMouseIsLiftedWithoutAHero) {
     EXPECT_EQ(lifted[0], item);
     EXPECT_EQ(item->location, nullptr) << "the item left the location";
     delete item;
+}
+
+// An item lying on screen at its position where its last drawing left it (its rectangle set by the test).
+class ItemAt : public GameObject {
+public:
+    ItemAt(const Vector3& at, const char* name, int count) : at(at), count(count) {
+        kind |= kKindObject3D | kKindItem;
+        SetDisplayName(name);
+    }
+    bool IsOnScreen() const override { return true; }
+    Vector3 GetPosition() const override { return at; }
+    Vector3 at;
+    int count;
+};
+std::vector<std::pair<std::string, uint32_t>> hints;
+
+// Of two items one behind the other under the mouse, the one nearer the camera is hovered and its name is
+// the hint, with its count when it holds more than one.
+TEST_F(MouseCommands, OfTwoItemsUnderTheMouseTheNearerIsHoveredAndNamed) {
+    hints.clear();
+    locationFrameHooks.setHint = [](const char* text, uint32_t colour, bool) {
+        hints.emplace_back(text ? text : "", colour);
+    };
+    locationFrameHooks.itemQuantity = [](GameObject* item) { return static_cast<ItemAt*>(item)->count; };
+    const int x = Width() / 2, y = Height() / 2;
+    Frame(x, y);
+    // One behind the other along the view.
+    const Vector3 eye = location.Camera().Position(), ahead = location.Camera().Direction();
+    struct Case {
+        const char* name;
+        int nearCount;
+        const char* hint;
+    };
+    for (const Case& c : {Case{"one", 1, "near"}, Case{"several", 3, "near (3)"}}) {
+        SCOPED_TRACE(c.name);
+        // The far one first in the manager, so that the order of the lists does not decide.
+        auto* far = new ItemAt(eye + ahead * 200, "far", 1);
+        auto* near = new ItemAt(eye + ahead * 100, "near", c.nearCount);
+        for (ItemAt* item : {far, near}) {
+            location.Objects()->Add(item, -1);
+            item->screenRect[0] = x - 10;
+            item->screenRect[1] = y - 10;
+            item->screenRect[2] = x + 10;
+            item->screenRect[3] = y + 10;
+        }
+        // The first frame lists them as drawn, the next one's mouse commands look at them.
+        Frame(x, y);
+        hints.clear();
+        Frame(x, y);
+        EXPECT_EQ(location.pHoverItem, near);
+        ASSERT_FALSE(hints.empty());
+        EXPECT_EQ(hints.back().first, c.hint);
+        location.Objects()->Remove(far, true);
+        location.Objects()->Remove(near, true);
+    }
+}
+
+// Two game objects in view, one of them hovered, removed as a script removes them (flagged, deleted by the
+// next update of the game objects, before the mouse commands run): neither that frame nor the ten after it
+// reads them (the sanitizer build checks the reads), and nothing of this frame's lists names them.
+TEST_F(MouseCommands, GameObjectsRemovedInViewAreNotReadByTheFramesAfter) {
+    AddHero();
+    auto* item = new LyingItem();
+    auto* other = new LyingItem();
+    location.Objects()->Add(item, -1);
+    location.Objects()->Add(other, -1);
+    const int x = Width() / 2, y = Height() * 3 / 4;
+    for (GameObject* object : {static_cast<GameObject*>(item), static_cast<GameObject*>(other)}) {
+        object->screenRect[0] = x - 10;
+        object->screenRect[1] = y - 10;
+        object->screenRect[2] = x + 10;
+        object->screenRect[3] = y + 10;
+    }
+    Frame(x, y);
+    Frame(x, y);
+    auto visible = [&](const GameObject* object) {
+        return std::find(location.visibleGameObjects.begin(), location.visibleGameObjects.end(), object) !=
+               location.visibleGameObjects.end();
+    };
+    ASSERT_TRUE(visible(item) && visible(other));
+    ASSERT_NE(location.pHoverItem, nullptr);
+    const void* gone[] = {item, other};
+
+    item->removeRequested = 1;
+    other->removeRequested = 1;
+    Frame(x, y);
+    auto named = [&] {
+        for (const void* object : gone)
+            for (const auto* list : {&location.visibleGameObjects})
+                if (std::find(list->begin(), list->end(), object) != list->end()) return true;
+        for (const void* object : gone)
+            if (std::find(location.renderList.begin(), location.renderList.end(), object) != location.renderList.end())
+                return true;
+        return false;
+    };
+    EXPECT_EQ(location.pHoverItem, nullptr);
+    EXPECT_FALSE(named());
+    for (int frame = 0; frame < 10; ++frame) {
+        Frame(x + frame, y);
+        location.Step();
+    }
+    EXPECT_EQ(location.pHoverItem, nullptr);
+    EXPECT_FALSE(named());
+}
+
+// An object deleted or disabled between frames (a script's direct removal) leaves every list of the frame at
+// once: the lists the next frame's ticks, steps and drawing go through, and the hover.
+TEST_F(MouseCommands, AnObjectLeavingTheManagerLeavesTheFrameListsAtOnce) {
+    auto* item = new LyingItem();
+    auto* hidden = new LyingItem();
+    location.Objects()->Add(item, -1);
+    location.Objects()->Add(hidden, -1);
+    const int x = Width() / 2, y = Height() * 3 / 4;
+    item->screenRect[0] = x - 10;
+    item->screenRect[1] = y - 10;
+    item->screenRect[2] = x + 10;
+    item->screenRect[3] = y + 10;
+    Frame(x, y);
+    Frame(x, y);
+    ASSERT_EQ(location.pHoverItem, item);
+    ASSERT_EQ(location.visibleGameObjects.size(), 2u);
+
+    location.Objects()->Disable(hidden, "test");
+    auto names = [&](const GameObject* object) {
+        auto in = [object](const auto& list) { return std::find(list.begin(), list.end(), object) != list.end(); };
+        return in(location.visibleGameObjects) || in(location.renderList);
+    };
+    EXPECT_FALSE(names(hidden)) << "a disabled object is no longer drawn or picked";
+    location.Objects()->Remove(item, true);
+    EXPECT_FALSE(names(item));
+    EXPECT_EQ(location.pHoverItem, nullptr);
+    EXPECT_EQ(location.pHoverGameObject, nullptr);
+    location.Step();
+    Frame(x, y);
+    EXPECT_EQ(location.pHoverItem, nullptr);
 }
 
 }  // namespace

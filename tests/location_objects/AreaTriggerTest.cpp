@@ -279,7 +279,7 @@ TEST_F(AreaTriggerTest, AHandlerDeletingTheOwnerEndsThePass) {
     other->SetLocation(&location());
     location().Placed().Add(other);
     other->triggers.push_back(Read("(objects HERO) (funcInFirst First)"));
-    location().Update(false);
+    location().Update();
     EXPECT_EQ(TakeLog(), "in:2," + std::to_string(first) + ";first:3;");
     EXPECT_EQ(location().Placed().objects.size(), 1u);
 }

@@ -999,4 +999,43 @@ TEST_F(EditorInputTest, SOverAGroupedObjectAndPOverAGameObjectCallTheScriptsHook
     console = previous;
 }
 
+int RemovePlaced(lua4::State* state) {
+    currentLocation->RemoveObject(dynamic_cast<LocationObject*>(currentLocation->Placed().Find(
+                                      PlacedObjectId{static_cast<int32_t>(lua4::ToNumber(state, 1))})),
+                                  true);
+    return 0;
+}
+
+// The properties' script hook may remove the object it is shown for: the clicks of the same frame then find
+// it gone instead of picking up, copying or asking a freed object.
+TEST_F(EditorInputTest, APropertiesHookThatRemovesTheObjectEndsItsClicks) {
+    Console testConsole;
+    testConsole.Init(16, 4096);
+    Console* previous = console;
+    console = &testConsole;
+    RegisterScriptFunctions();
+    lua4::Register(luaState, "RemovePlaced", RemovePlaced);
+    ASSERT_EQ(lua4::DoString(luaState, "function C_ObjProperties(id, name) RemovePlaced(id) end\n"), lua4::kOk);
+    for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {
+        SCOPED_TRACE(button == SDL_BUTTON_LEFT ? "with a left click" : "with a right click");
+        LocationModel* post = Model({-15, 0, -15}, "post");
+        location.Look().viewChanged = 1;
+        Frame();
+        MouseAt({-15, 10, -14});
+        Frame();
+        ASSERT_EQ(location.Editor().pickedObject, post);
+        const int before = PlacedCount();
+        Click(SDL_BUTTON_MIDDLE);
+        Click(button);
+        Frame();
+        EXPECT_EQ(PlacedCount(), before - 1) << "removed by the hook, and nothing copied";
+        EXPECT_EQ(location.CurrentObject(), nullptr);
+        EXPECT_EQ(location.Editor().pickedObject, nullptr);
+        Frame();
+    }
+    CloseScripting();
+    testConsole.Free();
+    console = previous;
+}
+
 }  // namespace

@@ -106,6 +106,38 @@ TEST_F(LocationModelDraw, SwayMovesTheTopOrTheBottomBySpeedAndDistance) {
     }
 }
 
+// A model is drawn with its current alpha, which the location's fade pass moves toward its fade alpha only
+// while it hides the hero: faded, it leaves the opaque pass and blends over what lies behind; at full alpha
+// it is opaque whatever its fade alpha (a bridge's roof away from the hero).
+TEST_F(LocationModelDraw, AModelIsDrawnWithItsCurrentAlphaNotItsFadeAlpha) {
+    struct Case {
+        const char* name;
+        uint8_t alpha, fadeAlpha;
+        int pass;
+        int expected;  // the red channel over black
+    };
+    const Case cases[] = {
+        {"opaque, in the opaque pass", 255, 34, 0, 255},
+        {"opaque, not again in the transparent pass", 255, 34, 2, 0},
+        {"faded to 34, not in the opaque pass", 34, 34, 0, 0},
+        {"faded to 34, blended in the transparent pass", 34, 34, 2, 34},
+        {"half way back", 154, 34, 2, 154},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocationModel model;
+        FaceTheScreen(model);
+        model.part.GetWorldMatrix();
+        ASSERT_NE(model.part.bakedColours, nullptr);
+        for (uint32_t& colour : (*model.part.bakedColours)[0]) colour = 0xFFFFFFFF;
+        model.alpha = c.alpha;
+        model.fadeAlpha = c.fadeAlpha;
+        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        model.Render(c.pass, 0);
+        EXPECT_NEAR(devtest::Channel(Pixel(30, kSize - 30), 16), c.expected, 3);
+    }
+}
+
 // The wall seen from above with the sun slanting toward -z: its flat shadow lies half a unit over the
 // ground under the model, so a raised ground there moves the shadow along z.
 TEST_F(LocationModelDraw, TheFlatShadowLiesOnTheGroundUnderTheModel) {

@@ -14,6 +14,8 @@
 #include "objects/GoList.h"
 #include "objects/LocationState.h"
 #include "objects/Object3D.h"
+#include "objects/ObjectEffects.h"
+#include "objects/ObjectsHooks.h"
 #include "support/LocationFileHooks.h"
 #include "support/ScriptTestFixture.h"
 
@@ -86,13 +88,13 @@ TEST_F(LocationRefreshTest, AnAreaEnteredAgainKnowsWhoIsInsideAndAnnouncesOnlyLa
     ASSERT_NE(inside, 0);
     EXPECT_EQ(area->pTrigger->inside, std::vector<int32_t>{inside});
 
-    location.Update(false);
+    location.Update();
     EXPECT_EQ(TakeLog(), "") << "the one already inside is no arrival";
 
     auto* newcomer = new Visitor;
     newcomer->position = {-5, 0, 5};
     const int32_t id = location.Objects()->Add(newcomer).Value();
-    location.Update(false);
+    location.Update();
     EXPECT_EQ(TakeLog(), "in:" + std::to_string(id) + ";");
 }
 
@@ -101,8 +103,51 @@ TEST_F(LocationRefreshTest, AFreshLoadWithoutAStateAnnouncesWhoIsInsideAtTheFirs
     ASSERT_NE(area, nullptr);
     auto* visitor = new Visitor;
     const int32_t id = location.Objects()->Add(visitor).Value();
-    location.Update(false);
+    location.Update();
     EXPECT_EQ(TakeLog(), "in:" + std::to_string(id) + ";");
+}
+
+// The location's running effects as the effect list keeps them: each update advances every one.
+class RunningEffects : public EffectListView {
+public:
+    void Update() override { advanced += running; }
+    void Clear() override { running = 0; }
+    void Render(int, uint32_t) override {}
+    int running = 3, advanced = 0;
+};
+RunningEffects* effects = nullptr;
+
+// Entered again from a saved state, the location keeps nothing of what ran while it was left: no effect runs
+// on, no list of the last frame names an object or game object, nothing is under the mouse.
+TEST_F(LocationRefreshTest, ARestoredLocationRunsNoEffectItHadAndForgetsItsLastFrame) {
+    objectEffectHooks.newEffectList = [] {
+        effects = new RunningEffects;
+        return static_cast<EffectListView*>(effects);
+    };
+    DevArea* area = LoadWithArea();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(location.Effects(), nullptr);
+    auto* visitor = new Visitor;
+    visitor->position = {5, 0, 5};
+    location.Objects()->Add(visitor);
+    location.Update();
+    ASSERT_EQ(effects->advanced, 3);
+    location.visibleGameObjects.push_back(visitor);
+    location.renderList.push_back(visitor);
+    location.pHoverGameObject = visitor;
+    location.pHoverItem = visitor;
+
+    location.Files().RestoreState(StateWithVisitors({}));
+    EXPECT_EQ(effects->running, 0);
+    EXPECT_TRUE(location.visibleGameObjects.empty());
+    EXPECT_TRUE(location.renderList.empty());
+    EXPECT_EQ(location.pHoverGameObject, nullptr);
+    EXPECT_EQ(location.pHoverItem, nullptr);
+    EXPECT_TRUE(area->pTrigger->inside.empty()) << "the visitor left with the objects, silently";
+    location.Update();
+    EXPECT_EQ(effects->advanced, 3) << "no effect ran after the restore";
+    objectEffectHooks.newEffectList = nullptr;
+    location.Free();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// What the editor holds on a switch of location: game objects and extended models come along, plain
-// models stay.
+// What comes along on a switch of location: the map's shown flag, and of what the editor holds the game
+// objects and extended models; plain models stay.
 
 #include <gtest/gtest.h>
 
@@ -57,4 +57,18 @@ TEST(LocationSwitch, AHeldGameObjectOrExtendedModelComesAlongWithANewId) {
     after.TakeCurrentObject(nullptr);
     after.TakeCurrentObject(&before);
     EXPECT_EQ(after.CurrentObject(), walker);
+}
+
+// The map shown in one location is shown in the next, placed over it; a hidden one stays hidden.
+TEST(LocationSwitch, TheMapsShownFlagCarriesToTheNextLocation) {
+    Location before, after;
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        before.mapBackground.shown = shown;
+        after.mapBackground.shown = !shown;
+        after.mapBackground.needsPlacement = false;
+        after.TakeCurrentObject(&before);
+        EXPECT_EQ(after.mapBackground.shown, shown);
+        EXPECT_TRUE(after.mapBackground.needsPlacement);
+    }
 }

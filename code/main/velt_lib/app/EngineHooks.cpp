@@ -2,6 +2,7 @@
 
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
+#include "actors/ItemView.h"
 #include "actors/WalkingPath.h"
 #include "app/AppShell.h"
 #include "app/TarnMain.h"
@@ -39,6 +40,7 @@
 #include "location/LocationHooks.h"
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
+#include "location_objects/DevMouseAction.h"
 #include "location_objects/DevTeleport.h"
 #include "location_objects/EditorInput.h"
 #include "location_objects/LocationEntries.h"
@@ -200,6 +202,19 @@ void InstallEngineHooks() {
     };
     locationFrameHooks.canTalk = [](GameObject* object) {
         return (object->kind & kKindActor) && static_cast<Actor*>(object)->CanTalk();
+    };
+    locationFrameHooks.mouseAction = RunMouseAction;
+    locationFrameHooks.targetFlags = [](GameObject* object) -> uint8_t {
+        if (!(object->kind & kKindActor)) return 2;
+        const auto* actor = static_cast<Actor*>(object);
+        return static_cast<uint8_t>((actor->hostile ? 1 : 0) | (actor->attackable ? 2 : 0));
+    };
+    locationFrameHooks.itemQuantity = [](GameObject* item) {
+        const auto* view = dynamic_cast<const ItemView*>(item);
+        return view ? view->quantity : 1;
+    };
+    locationFrameHooks.weaponRange = [](MovingObject* hero) {
+        return hero->kind & kKindActor ? static_cast<Actor*>(hero)->WeaponAttackRange() : 0.0f;
     };
     locationFrameHooks.attackTarget = [](MovingObject* hero, GameObject* target, bool keepQueue) {
         if (hero->kind & kKindActor) static_cast<Actor*>(hero)->AttackTarget(target, keepQueue);

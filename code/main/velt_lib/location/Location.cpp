@@ -91,8 +91,7 @@ void Location::Free() {
     }
     currentObject = nullptr;
     // The draw lists name objects that are about to go.
-    renderList.clear();
-    transparentList.clear();
+    ClearFrameLists();
     mapBackground.SetTexture(nullptr);
     water.waveRings.Free();
     placed.boxSelection.reset();
@@ -113,13 +112,40 @@ void Location::DetachGameObject(GameObject* object) {
     // The editor's panels read this frame's picks when the frame is drawn.
     if (editor.pickedGameObject == object) editor.pickedGameObject = nullptr;
     if (editor.heldGameObject == object) editor.heldGameObject = nullptr;
-    if (pHoverGameObject == object) pHoverGameObject = nullptr;
-    // Not drawn again before the next update rebuilds the draw lists.
-    std::erase(renderList, object);
-    std::erase(transparentList, object);
+    RemoveVisibleGameObject(object);
     RemoveGameObjectFromBuckets(object);
     RemoveGameObjectFromRects(object);
     object->location = nullptr;
+}
+
+void Location::RemoveVisibleGameObject(GameObject* object) {
+    if (!object) return;
+    std::erase(visibleGameObjects, object);
+    if (pHoverItem == object) pHoverItem = nullptr;
+    if (pHoverGameObject == object) pHoverGameObject = nullptr;
+    // The editor's panels read this frame's picks when the frame is drawn.
+    if (editor.pickedGameObject == object) editor.pickedGameObject = nullptr;
+    RemoveFromFrameLists(object);
+}
+
+void Location::RemoveFromFrameLists(SceneObject* object) {
+    // Not ticked, stepped or drawn again before the next update rebuilds the lists.
+    std::erase(renderList, object);
+    std::erase(transparentList, object);
+    std::erase(fadingObjects, object);
+    if (editor.pickedObject == object) editor.pickedObject = nullptr;
+    if (placed.boxSelection && placed.forgetSelected) placed.forgetSelected(placed.boxSelection.get(), object);
+}
+
+void Location::ClearFrameLists() {
+    fadingObjects.clear();
+    renderList.clear();
+    transparentList.clear();
+    visibleGameObjects.clear();
+    pHoverItem = nullptr;
+    pHoverGameObject = nullptr;
+    editor.pickedObject = nullptr;
+    editor.pickedGameObject = nullptr;
 }
 
 int Location::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
@@ -283,17 +309,6 @@ int GroundTypeFromName(const char* name) {
     for (int i = 0; i < kNumStepSurfaces; ++i)
         if (strcasecmp(name, kStepSurfaceNames[i]) == 0) return i;
     return -1;
-}
-
-void Location::Update(bool paused) {
-    goList->UpdateAll(paused);
-    if (!paused) {
-        placed.TickAll();
-        devObjects.UpdateAll();
-        if (effectList) effectList->Update();
-    }
-    water.waveRings.Update();
-    if (mapBackground.shown) mapBackground.Update(*this);
 }
 
 EffectListView* Location::Effects() {

@@ -122,6 +122,14 @@ public:
     const char* Path() const override { return path.c_str(); }
     void DetachGameObject(GameObject* object) override;
     void RemoveFromModelRecords(GameObject* /*object*/) override {}
+    // Takes the game object out of this frame's lists (drawn, transparent, visible), the hover and the
+    // editor's pick.
+    void RemoveVisibleGameObject(GameObject* object) override;
+    // Takes a placed object or game object out of this frame's drawn, transparent and fading lists, the
+    // editor's pick and the box selection: everything that removes one from the location goes through here.
+    void RemoveFromFrameLists(SceneObject* object);
+    // Empties this frame's lists and forgets what was under the mouse.
+    void ClearFrameLists();
 
     // The static models' view of the location.
     Vector3 LightDir() const final { return lightDir; }
@@ -157,9 +165,6 @@ public:
     uint8_t ModelViewFlags() const override { return modelViewFlags; }
     // Bit 1: the editor draws game objects' models, bit 2: their bone chains (Ctrl + s cycles 1, 3, 2).
     void SetModelViewFlags(uint8_t flags) { modelViewFlags = flags; }
-
-    // The per-frame update of the location's objects; paused while the game is frozen.
-    void Update(bool paused);
 
     // The height grid, its trees and bucket grids.
     TerrainGrid& Grid() { return grid; }
@@ -476,7 +481,8 @@ public:
     int PlayStepSound(const Vector3& position, int groundType, bool running);
     // The ground type's name, null outside 0..10.
     static const char* GroundTypeName(int groundType);
-    // On a switch from previous: a held game object or extended model comes along (with a new id).
+    // On a switch from previous: the map's shown flag, and a held game object or extended model (with a new
+    // id).
     void TakeCurrentObject(Location* previous);
     SoundSet& Sounds() { return soundSet; }
 

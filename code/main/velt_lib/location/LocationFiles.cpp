@@ -15,6 +15,7 @@
 #include "location/LocationHooks.h"
 #include "location/PlacedObject.h"
 #include "objects/LocationState.h"
+#include "objects/ObjectEffects.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ bool WriteBytes(const char* gamePath, const std::string& bytes) {
 
 std::string LocationBackupPath(const char* path, LocationFileKind kind) {
     return FolderOf(path) + "_old." + kExtensions[kind];
+}
+
+std::string LocationImageBackupPath(const char* path) { return FolderOf(path) + "_old_image.tga"; }
+
+bool KeepLocationBackup(const char* current, const char* backup) {
+    std::string previous;
+    return !LoadTextFile(current, &previous, kMaxFileBytes) || WriteBytes(backup, previous);
 }
 
 LocationFiles::LocationFiles(Location& location) : camera(location.Camera()), location(location) {}
@@ -162,15 +170,22 @@ void LocationFiles::RefreshAfterLoad(bool colLoaded, const LocationState* state,
 }
 
 void LocationFiles::RestoreState(const LocationState& state) {
+    // The sounds the restore makes belong to this location's set.
+    const LoadingSoundSet sounds(&location.Sounds());
     const std::string picture = StripExtension(fileName);
     if (locationLoadHooks.showLoadScreen)
         locationLoadHooks.showLoadScreen(fileName.empty() ? nullptr : picture.c_str(), 2);
-    // What ran while the location was left goes: its game objects and their links, its effects.
+    // What ran while the location was left goes: this frame's lists and what was under the mouse, who stood
+    // in the trigger areas, its game objects and their links, its effects.
+    location.ClearFrameLists();
+    for (auto* list : {&location.Placed().objects, &location.Placed().devModels})
+        for (PlacedObject* object : *list) object->ResetTriggers();
     for (auto& rect : location.Grid().rects) rect->FreeGameObjects();
     if (GoList* objects = location.Objects()) {
         objects->RemoveActors();
         objects->Clear();
     }
+    if (EffectListView* effects = location.Effects()) effects->Clear();
     if (locationLoadHooks.requestTimerReset) locationLoadHooks.requestTimerReset();
     for (auto* list : {&location.Placed().objects, &location.Placed().devModels}) {
         for (PlacedObject* object : *list) {
@@ -201,9 +216,8 @@ bool LocationFiles::Save(const char* path, bool compact, LocationSaveReport* rep
         if (!contents[static_cast<size_t>(kind)]) continue;
         const std::string current = stem + "." + kExtensions[kind];
         const std::string backup = LocationBackupPath(path, static_cast<LocationFileKind>(kind));
-        std::string previous;
         // The backup is the file as it was before this save; when it cannot be kept, the file is not replaced.
-        if (LoadTextFile(current.c_str(), &previous, kMaxFileBytes) && !WriteBytes(backup.c_str(), previous)) {
+        if (!KeepLocationBackup(current.c_str(), backup.c_str())) {
             if (appLog)
                 appLog->Printf("%s not saved: its backup %s could not be written\n", current.c_str(), backup.c_str());
             if (kind == kTrnFile) break;

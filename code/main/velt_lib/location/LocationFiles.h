@@ -96,3 +96,7 @@ private:
 
 // The backup of a file kind for a location path: "_old" beside the location text, with the kind's extension.
 std::string LocationBackupPath(const char* path, LocationFileKind kind);
+// The backup of the map picture saved beside the location: "_old_image.tga" in its folder.
+std::string LocationImageBackupPath(const char* path);
+// Copies the file, when there is one, over the backup; false when it was there and could not be kept.
+bool KeepLocationBackup(const char* current, const char* backup);

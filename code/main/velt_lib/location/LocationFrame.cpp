@@ -10,6 +10,7 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
+#include "foundation/Paths.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Lights.h"
@@ -46,6 +47,20 @@ void SetCursor(const char* name, bool evenInMode) {
 void SetHint(const char* text, uint32_t colour, bool add) {
     if (locationFrameHooks.setHint) locationFrameHooks.setHint(text, colour, add);
 }
+
+// An item's hint: its name, with the count when it holds more than one; no text without a name.
+void SetItemHint(GameObject* item) {
+    const char* name = item->DisplayName();
+    const int32_t count = locationFrameHooks.itemQuantity ? locationFrameHooks.itemQuantity(item) : 1;
+    if (name && count > 1) {
+        SetHint(FormatText("%s (%d)", name, count).c_str(), 0, false);
+        return;
+    }
+    SetHint(name, 0, false);
+}
+
+constexpr uint8_t kTargetHostile = 1, kTargetAttackable = 2;
+constexpr uint32_t kHintHostile = 0xFFFFBBDDu, kHintTarget = 0xFFFFD6AAu, kHintHoverText = 0xFFFFCCAAu;
 
 // The hero's walk to the point: its own when the actors give one, else a moving object's at its speed.
 void WalkHero(MovingObject* hero, const Vector3& point) {
@@ -93,6 +108,8 @@ void Location::Update() {
     if (look.viewChanged) {
         look.viewChanged = 0;
         placed.renderListDirty = 1;
+        // What the map shows is placed again with the visible set.
+        mapBackground.needsPlacement = true;
     }
     placed.RebuildRenderList();
     if (renderDevice) renderDevice->SetWorldMatrix(nullptr);
@@ -104,6 +121,7 @@ void Location::Update() {
     if (!frozen) {
         goList->UpdateAll(false);
         if (effectList) effectList->Update();
+        water.waveRings.Update();
     }
     if (!locationEditorEnabled) {
         if (frozen) goList->UpdateAll(true);
@@ -115,6 +133,8 @@ void Location::Update() {
     if (look.viewChanged) {
         look.viewChanged = 0;
         placed.renderListDirty = 1;
+        // What the map shows is placed again with the visible set.
+        mapBackground.needsPlacement = true;
     }
     placed.RebuildRenderList();
     BuildRenderLists();
@@ -122,7 +142,6 @@ void Location::Update() {
         // A removal may shorten the list under the loop.
         for (size_t i = 0; i < renderList.size(); ++i) renderList[i]->TickVisible();
         devObjects.UpdateAll();
-        water.waveRings.Update();
     }
     if (mapBackground.shown) mapBackground.Update(*this);
     Vector3 point, direction;
@@ -305,7 +324,7 @@ void Location::MouseCommands() {
         if (!pHoverItem || object->cameraDistance < pHoverItem->cameraDistance) pHoverItem = object;
     }
     if (pHoverItem) {
-        SetHint(pHoverItem->DisplayName(), 0, false);
+        SetItemHint(pHoverItem);
         if (struck) PickUpItem(pHoverItem, hero, shift);
         return;
     }
@@ -317,17 +336,26 @@ void Location::MouseCommands() {
         action = picks.PickMouseAction(&farPoint, &d);
     }
     bool actionClicks = false;
-    if (action && locationFrameHooks.mouseAction) actionClicks = locationFrameHooks.mouseAction(action, hero, struck);
+    if (action && locationFrameHooks.mouseAction) {
+        actionClicks = locationFrameHooks.mouseAction(action, hero, struck);
+        // Its handlers are scripts: the hero may be gone (the traced id no longer resolves).
+        hero = AsMoving(camera.TracedActor());
+    }
     float d = length;
     pHoverGameObject = picks.PickGameObject(hero, &farPoint, &d);
     GameObject* target = pHoverGameObject;
     if (target) {
         if (target->kind & kKindItem) {
             SetCursor("select", false);
-            SetHint(target->DisplayName(), 0, false);
+            SetItemHint(target);
             if (!mouseWalking && !action && struck) PickUpItem(target, hero, shift);
         } else if (target->kind & kKindToDestroy) {
-            SetHint(target->DisplayName(), 0xFFFFD6AAu, false);
+            const uint8_t flags =
+                locationFrameHooks.targetFlags ? locationFrameHooks.targetFlags(target) : kTargetAttackable;
+            SetHint(target->DisplayName(), flags & kTargetHostile ? kHintHostile : kHintTarget, false);
+            char hoverText[1024] = {};
+            if (static_cast<ToDestroy*>(target)->GetHoverText(hoverText) > 0 && hoverText[0])
+                SetHint(hoverText, kHintHoverText, true);
             const bool alive = static_cast<ToDestroy*>(target)->IsAlive();
             if (!action && hero) {
                 const bool talk = (locationFrameHooks.canTalk && locationFrameHooks.canTalk(target)) ||
@@ -341,7 +369,7 @@ void Location::MouseCommands() {
                         else
                             TurnAndWalk(hero, target);
                     }
-                } else {
+                } else if (flags & kTargetAttackable) {
                     const float range = locationFrameHooks.weaponRange ? locationFrameHooks.weaponRange(hero) : 0;
                     const float distance = (target->GetPosition() - hero->GetPosition()).Length();
                     SetCursor(range < distance ? "target_far" : "target", true);
@@ -354,6 +382,8 @@ void Location::MouseCommands() {
                 }
             }
         }
+        // The commands may run scripts that remove the hero.
+        hero = AsMoving(camera.TracedActor());
     }
     if (hero && (hero->kind & kKindHero) && locationFrameHooks.useGadget &&
         (mouse.IsStruck(kMouseRight) || mouse.IsDoubleClick(kMouseRight)))

@@ -93,6 +93,11 @@ struct LocationFrameHooks {
     // actors; without it the hero walks as a plain moving object.
     bool (*walkHero)(MovingObject* hero, const Vector3& point) = nullptr;
     bool (*canTalk)(GameObject* object) = nullptr;
+    // What the hint and the cursor show of a destroyable object under the mouse: bit 1 an actor set hostile,
+    // bit 2 it may be attacked. Without the hook every one may be attacked and none is hostile.
+    uint8_t (*targetFlags)(GameObject* object) = nullptr;
+    // The count of an item (the hint shows it above 1); without the hook 1.
+    int32_t (*itemQuantity)(GameObject* item) = nullptr;
     void (*approachAndTalk)(MovingObject* hero, GameObject* target, bool keepQueue) = nullptr;
     void (*attackTarget)(MovingObject* hero, GameObject* target, bool keepQueue) = nullptr;
     void (*goPickUp)(MovingObject* hero, GameObject* item, bool keepQueue) = nullptr;

@@ -96,11 +96,14 @@ void Location::ApplyColoursToObjects() {
 void Location::Enable(bool on) {
     locationUpdateEnabled = on ? 1 : 0;
     locationRenderEnabled = on ? 1 : 0;
+    camera.inputEnabled = on;
     look.viewChanged = 1;
 }
 
 void Location::EnableEditor(bool on) {
     locationEditorEnabled = on ? 1 : 0;
+    // A walk steered by the held button does not carry into or out of the editor.
+    mouseWalking = 0;
     UpdateCameraLimits();
     for (PlacedObject* object : placed.objects) object->SetEditorMode(on);
     for (PlacedObject* object : placed.devModels) object->SetEditorMode(on);

@@ -397,6 +397,8 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
     location.SetForceAlpha(0, Location::kDefaultForceAlphaLo);
     location.SetForceAlpha(1, Location::kDefaultForceAlphaHi);
     location.SetForceAlpha(2, Location::kDefaultForceAlphaVhi);
+    // A file without fog keeps it off, seen as far as its end: 1250.
+    location.SetFog(-900, -1250);
 
     LocationReader reader(location, *this);
     reader.path = filePath;
@@ -461,6 +463,8 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
         }
     }
     LoadPendingTextures();
+    // Outside the editor the camera keeps within the edge points the file placed.
+    location.UpdateCameraLimits();
     RefreshAfterLoad(colLoaded, state, false);
     if (locationLoadHooks.requestTimerReset) locationLoadHooks.requestTimerReset();
 }

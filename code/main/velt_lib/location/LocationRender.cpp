@@ -148,7 +148,8 @@ void Location::Render() {
     RenderDevice* device = renderDevice;
     if (!device || grid.rects.empty()) return;
     if (!placed.mapImageMode && !(locationRenderEnabled && view3DShown)) return;
-    look.fog.distance = background.cs.zFar;
+    // The view reaches as far as the fog.
+    background.cs.zFar = look.fog.distance;
 
     bool fog = false;
     if (placed.groupImageMode) {
@@ -197,6 +198,11 @@ void Location::Render() {
     if (!objectsFirst) DrawObjectList(renderList, 0, false);
     // The running effects draw their passes beside the objects' (they keep their own visible lists).
     RenderEffects(0, 0);
+    // In the editor the developer objects draw their own (the areas their outlines).
+    if (locationEditorEnabled && !placed.mapImageMode) {
+        ApplyObjectLighting(nullptr);
+        DrawDevObjectAreas();
+    }
     if (pEditedPath && editedPathHooks.draw) {
         ApplyObjectLighting(nullptr);
         editedPathHooks.draw(*pEditedPath, 0);
@@ -278,9 +284,24 @@ void Location::DrawEditorOverlay() {
     }
 }
 
+namespace {
+
+// The path without its extension followed by "_image.tga".
+std::string MapPicturePath(const char* path) {
+    std::string imagePath = path;
+    if (const size_t dot = imagePath.find_last_of('.');
+        dot != std::string::npos && imagePath.find_first_of("\\/", dot) == std::string::npos)
+        imagePath.resize(dot);
+    return imagePath + "_image.tga";
+}
+
+}  // namespace
+
 bool Location::SaveWithImage(const char* path, bool compact, int width, int height) {
     if (!path || !*path) return false;
     const bool saved = files.Save(path, compact);
+    // The picture of the last save made in the folder is kept as its backup.
+    KeepLocationBackup(MapPicturePath(path).c_str(), LocationImageBackupPath(path).c_str());
     placed.mapImageMode = 1;
     SaveFramePicture(path, width, height);
     placed.mapImageMode = 0;
@@ -299,11 +320,7 @@ bool Location::SaveFramePicture(const char* path, int width, int height) {
     renderDevice->UnlockBackBuffer();
     if (!picture) return false;
 
-    std::string imagePath = path;
-    if (const size_t dot = imagePath.find_last_of('.');
-        dot != std::string::npos && imagePath.find_first_of("\\/", dot) == std::string::npos)
-        imagePath.resize(dot);
-    imagePath += "_image.tga";
+    const std::string imagePath = MapPicturePath(path);
     const Bitmap* bitmap = picture.get();
     const GameWrite result = ReplaceGameFile(imagePath.c_str(), [bitmap](DataStream* stream) {
         return WriteTga(stream, bitmap, 0, bitmap->format.bitsPerPixel);

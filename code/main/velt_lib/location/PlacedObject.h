@@ -102,6 +102,8 @@ public:
     virtual void SaveState(S_OBJ& /*record*/) const {}
     virtual void RestoreState(const S_OBJ& /*record*/) {}
     virtual void ResetState() {}
+    // Its trigger areas forget who is inside, without script calls.
+    virtual void ResetTriggers() {}
 
     // Fading while it hides the hero: the alpha it fades to (255: never), the step's change of alpha told to
     // the object, and whether it draws transparent this frame.

@@ -118,6 +118,9 @@ bool PlacedObjects::RemoveById(PlacedObjectId id, bool deleteObject) {
     visibleMouseActions.clear();
     renderListDirty = 1;
     EraseFirst(objectsByName, object);
+    // The frame's lists copied from the render list are stepped and drawn before the next update rebuilds
+    // them: whatever removes a placed object takes it out of them here.
+    location.RemoveFromFrameLists(object);
     if (deleteObject) {
         // The editor's pick would point at a deleted object.
         if (location.CurrentObject() == object) location.SetCurrentObject(nullptr);
@@ -215,16 +218,4 @@ void PlacedObjects::RebuildRenderList() {
             if (model->MouseAction() && passes(model)) visibleMouseActions.push_back(model->MouseAction());
     }
     SortByCameraDistance(renderList);
-}
-
-void PlacedObjects::TickAll() {
-    // Each object is found again by its id: a script an object calls may remove objects.
-    std::vector<PlacedObjectId> ids;
-    ids.reserve(objects.size() + devModels.size());
-    for (const PlacedObject* object : objects) ids.push_back(object->locationId);
-    for (const PlacedObject* object : devModels) ids.push_back(object->locationId);
-    for (PlacedObjectId id : ids)
-        if (PlacedObject* object = Find(id)) object->Tick();
-    // A removal empties the render list.
-    for (size_t i = 0; i < renderList.size(); ++i) renderList[i]->TickVisible();
 }

@@ -15,6 +15,7 @@ class DevObjectView;
 class Location;
 class LocationObject;
 class PlacedObject;
+class SceneObject;
 
 // The id of a placed object: files and scripts see its number (PlacedObjectId::Value()).
 using PlacedObjectId = Handle<struct PlacedObjectIdTag>;
@@ -51,9 +52,6 @@ public:
     void DrawList(const std::vector<PlacedObject*>& list, int pass, bool backwards);
     // The editor overlay of every object, in order.
     void DrawOverlays(const std::vector<PlacedObject*>& list);
-    // The per-frame update of the objects, then of the dev models; then the drawn-frame update of those in
-    // the render list.
-    void TickAll();
 
     int32_t nextObjectId = 0;                        // the number of the last id handed out
     std::vector<PlacedObject*> objects;              // not dev models, by id
@@ -71,6 +69,8 @@ public:
     // The editor's box selection, made by the location objects on first use (EditorBoxSelection) and freed
     // with the location's objects.
     std::unique_ptr<BoxSelection, void (*)(BoxSelection*)> boxSelection{nullptr, nullptr};
+    // Takes an object that leaves the location out of the box selection; set with it.
+    void (*forgetSelected)(BoxSelection* selection, const SceneObject* object) = nullptr;
 
 private:
     Location& location;

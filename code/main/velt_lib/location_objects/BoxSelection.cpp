@@ -90,8 +90,12 @@ void BoxSelection::Reset() {
 }
 
 BoxSelection& EditorBoxSelection(Location& location) {
-    if (!location.Placed().boxSelection)
+    if (!location.Placed().boxSelection) {
         location.Placed().boxSelection = {new BoxSelection, [](BoxSelection* box) { delete box; }};
+        location.Placed().forgetSelected = [](BoxSelection* box, const SceneObject* object) {
+            std::erase_if(box->selected, [object](const LocationObject* o) { return o == object; });
+        };
+    }
     location.Placed().boxSelection->location = &location;
     return *location.Placed().boxSelection;
 }

@@ -83,11 +83,11 @@ void DevModel::RenderOverlay() {
 
 void DevModel::Tick() {
     LocationModel::Tick();
-    if (!inView) return;
+    // Without a device there is no screen to place the label on.
+    if (!inView || !renderDevice) return;
     Vector3 point = GetPosition(), screen;
     WorldToScreen(&point, &screen);
-    const float height = renderDevice ? static_cast<float>(renderDevice->height) : 0.0f;
-    labelPoint = {screen.x, height - screen.y, 0};
+    labelPoint = {screen.x, static_cast<float>(renderDevice->height) - screen.y, 0};
 }
 
 void DevModel::ShowProperties() {

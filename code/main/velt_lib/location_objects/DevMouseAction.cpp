@@ -4,7 +4,9 @@
 
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
+#include "location/Location.h"
 #include "location_objects/LocationObject.h"
+#include "objects/MovingObject.h"
 
 void DevMouseAction::Write(std::string& text) const {
     DevObject::Write(text);
@@ -66,6 +68,21 @@ void DevMouseAction::OnOver(int32_t actorId) { CallHandler(onOver, actorId); }
 
 void DevMouseAction::OnClick(int32_t actorId) {
     if (actorId) CallHandler(onClick, actorId);
+}
+
+bool RunMouseAction(DevObjectView* view, MovingObject* hero, bool clicked) {
+    auto* action = dynamic_cast<DevMouseAction*>(view);
+    if (!action) return false;
+    const int32_t actorId = hero ? hero->id.Value() : 0;
+    const DevObjectId id = action->id;
+    Location* location = action->pLocation;
+    // Each handler is a script, which may remove the mouse action: it is found again by its id.
+    auto gone = [&] { return !location || location->FindDevObject(id) != action; };
+    action->OnOver(actorId);
+    if (gone()) return false;
+    const bool clicks = action->onClick.name.has_value();
+    if (clicked) action->OnClick(actorId);
+    return clicks;
 }
 
 bool DevPathCleaner::GetCoveredCells(int column, int row, std::vector<CoveredCell>& cells) {

@@ -8,6 +8,8 @@
 #include "location_objects/DevObject.h"
 #include "objects/Object.h"
 
+class MovingObject;
+
 class DevMouseAction : public DevObject {
 public:
     DevMouseAction() : DevObject(kDevMouseAction) {}
@@ -38,6 +40,11 @@ protected:
 private:
     void CallHandler(GuiHandler& handler, int32_t actorId);
 };
+
+// The location's mouse commands over a mouse action (locationFrameHooks.mouseAction): "onOver" runs for the
+// hero (nil without one), then "onClick" when the left button was struck and there is a hero. True when it
+// has an "onClick" handler: the hero does not walk to it.
+bool RunMouseAction(DevObjectView* action, MovingObject* hero, bool clicked);
 
 class DevPathCleaner : public DevObject {
 public:

@@ -541,7 +541,12 @@ void EditorFrame::NothingHeld() {
 }
 
 void EditorFrame::HoverGameObject(GameObject* object) {
-    if (Clicked(kMiddle) || Struck('p')) object->ShowProperties();
+    if (Clicked(kMiddle) || Struck('p')) {
+        // Held by id across the properties' script hook, which may remove it.
+        const GameObjectId id = object->id;
+        object->ShowProperties();
+        if (!loc.Objects() || loc.Objects()->Get(id) != object) return;
+    }
     if (Clicked(kLeft)) {
         loc.SetCurrentObject(object);
     } else if (m.alt && Clicked(kRight)) {
@@ -558,9 +563,19 @@ void EditorFrame::HoverPlacedObject(LocationObject* object) {
         loc.Groups().Ungroup(object, m.alt);
         if (!m.alt && loc.Placed().Find(id) != object) return;
     }
-    if (Struck('s') && object->group) loc.Groups().RequestSave(object);
-    if (m.shift && locationHooks.mouseText) locationHooks.mouseText(object->GetCreateArgs().c_str());
-    if (Clicked(kMiddle) || Struck('p')) object->ShowProperties();
+    if (Struck('s') && object->group) {
+        loc.Groups().RequestSave(object);
+        if (loc.Placed().Find(id) != object) return;
+    }
+    if (m.shift && locationHooks.mouseText) {
+        locationHooks.mouseText(object->GetCreateArgs().c_str());
+        if (loc.Placed().Find(id) != object) return;
+    }
+    if (Clicked(kMiddle) || Struck('p')) {
+        // The properties' script hook may remove it.
+        object->ShowProperties();
+        if (loc.Placed().Find(id) != object) return;
+    }
     const bool anyClick = Clicked(kLeft) || Clicked(kRight) || Clicked(kMiddle);
     if (anyClick) {
         if (auto* camera = dynamic_cast<CameraModel*>(object)) {
@@ -614,7 +629,9 @@ void EditorFrame::CommonKeys(float dt) {
         // A new hero may already carry what a quest asks to be brought.
         if (locationFrameHooks.itemTaken) locationFrameHooks.itemTaken(nullptr);
     }
-    if (GameObject* shown = hovered ? hovered : heldGame; shown && (Clicked(kMiddle) || Struck('p')))
+    // Read again: the scripts called above may have removed either (which clears the editor's picks).
+    if (GameObject* shown = ed.pickedGameObject ? ed.pickedGameObject : ed.heldGameObject;
+        shown && (Clicked(kMiddle) || Struck('p')))
         CallObjectProperties(shown->ClassName(), shown->id.Value());
 
     if ((Down('g') || Down('h') || Down('j') || Down('b')) && ed.pickedVertex >= 0 &&

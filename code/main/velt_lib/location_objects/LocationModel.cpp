@@ -4,9 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/Angles.h"
 #include "foundation/FrameClock.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Lights.h"
 #include "location_objects/AreaTrigger.h"
+#include "location_objects/BoxOnScreen.h"
 #include "models/BakedLight.h"
 #include "models/ExtendedModel.h"
 
@@ -52,7 +57,7 @@ void LocationModel::Render(int pass, uint32_t tint) {
     Mdl2DrawArgs args;
     args.pass = pass;
     args.colour = tint;
-    args.alpha = fadeAlpha;
+    args.alpha = alpha;
     if (submeshSet && submeshSet->count >= part.model->MeshCountInChain()) {
         args.textures = submeshSet->textures.data();
         args.uvOffsets = submeshSet->uvOffsets.data();
@@ -60,8 +65,26 @@ void LocationModel::Render(int pass, uint32_t tint) {
     }
     if (vMoveRate != 0) args.sway = &swayOffset;
     args.swayFromTop = vMoveType;
-    if (Owner()) args.lights = Owner()->Lights();
+    LightManager* lights = Owner() ? Owner()->Lights() : nullptr;
+    args.lights = lights;
+    // The three nearest software lights that reach the model tint its colours while it is drawn.
+    if (lights) lights->CollectSoftwareLights(centre, radius, 3);
     part.Draw(args);
+    if (lights) lights->ClearSoftwareLights();
+}
+
+void LocationModel::DrawBounds() {
+    if (!part.model || !renderDevice) return;
+    renderDevice->SetWorldMatrix(&part.GetWorldMatrix());
+    renderDevice->SetTexture(0, 0);
+    DrawBoxLines3D(&part.modelBoxMin, &part.modelBoxMax, 0xFFFFFFFF);
+}
+
+bool LocationModel::UpdateVisibility() {
+    // Developer models lie in no bucket (they are found through their own list): their box alone decides.
+    if (!IsDevModel() && !LocationObject::UpdateVisibility()) return false;
+    inView = !part.model || BoxOnScreen(part.GetWorldMatrix(), part.modelBoxMin, part.modelBoxMax, screenRect);
+    return inView;
 }
 
 void LocationModel::Advance(float dt, bool visible) {

@@ -26,7 +26,13 @@ public:
     void SetDirection(const Vector3& direction) override;
     void SetAngle(float degrees) override;
     bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) override;
+    // Drawn with the object's current alpha (255 unless it fades over the hero).
     void Render(int pass, uint32_t tint) override;
+    // In a visible bucket (a developer model is in none) and, through the device's view, with its model box
+    // in view: the screen rectangle of that box is kept for the fade over the hero.
+    bool UpdateVisibility() override;
+    // The edges of the model's box in opaque white (the developer's bounds switch).
+    void DrawBounds() override;
     // The world box of the model part (the position without a model).
     void UpdateBounds() override;
     bool HasBox() const override { return part.model != nullptr; }
@@ -45,7 +51,7 @@ public:
     // nothing of it may be touched).
     bool UpdateTriggers(bool fire);
     // Every trigger area forgets its occupants without script calls.
-    void ResetTriggers();
+    void ResetTriggers() override;
     // The placement refreshed even on entering again; with keepLighting the baked light it holds stays (one
     // without computes its own). With a saved state the trigger areas learn who is inside without telling.
     void Refresh(int keepLighting, const LocationState* state = nullptr, bool skip = false) override;
@@ -127,6 +133,8 @@ public:
     // A fresh random variant of the same definition at this model's place, keeping what the variant does not
     // choose at random (direction and tilt, or scale). Not added to the location; null without one.
     ExtendedModel* NewVariantCopy() const;
+    // The variant's fade level ("_maxForceAlpha" or the location's level for its kind) once it has one.
+    uint8_t FadeAlpha() const override { return forceAlpha ? forceAlpha : fadeAlpha; }
 };
 
 // The trigger areas and the extended models the placed models make (placedModelHooks): a new trigger area,

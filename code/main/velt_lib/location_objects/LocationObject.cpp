@@ -4,9 +4,13 @@
 #include <cmath>
 #include <functional>
 
+#include "device_api/RenderDevice.h"
 #include "foundation/Console.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/Projection.h"
 #include "location/ObjectBuckets.h"
 #include "location/TerrainRect.h"
+#include "location_objects/BoxOnScreen.h"
 #include "location_objects/BoxSelection.h"
 #include "location_objects/Bridge.h"
 #include "location_objects/ObjectGroup.h"
@@ -26,6 +30,19 @@ int LocationObject::SelectionState() const {
 bool LocationObject::UpdateVisibility() {
     inView = std::any_of(buckets.begin(), buckets.end(), [](const ObjectBucket* b) { return b->visibility != 0; });
     return inView;
+}
+
+bool BoxOnScreen(const Matrix4x3& world, const Vector3& min, const Vector3& max, int32_t screenRect[4]) {
+    if (!renderDevice) return true;
+    renderDevice->SetWorldMatrix(&world);
+    if (renderDevice->TestBox(&min, &max, 0) == 0) return false;
+    ScreenRect rect;
+    BoxScreenRect(&min, &max, &rect);
+    screenRect[0] = rect.left;
+    screenRect[1] = rect.top;
+    screenRect[2] = rect.right;
+    screenRect[3] = rect.bottom;
+    return true;
 }
 
 bool LocationObject::UpdateCells() {

@@ -176,7 +176,7 @@ public:
     float angUp = 0;
 
     bool castShadow = true;
-    uint8_t fadeAlpha = 255;  // 255 never fades
+    uint8_t fadeAlpha = 34;  // the alpha it fades to while it hides the hero; 255 never fades
     uint8_t FadeAlpha() const override { return fadeAlpha; }
     float addY = 0;
     Vector3 position;

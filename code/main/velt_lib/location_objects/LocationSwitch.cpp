@@ -1,4 +1,4 @@
-// What the editor holds comes along on a switch of location.
+// What comes along on a switch of location: the map's shown flag and what the editor holds.
 
 #include "location/Location.h"
 #include "location_objects/LocationEntries.h"
@@ -6,7 +6,11 @@
 #include "objects/GameObject.h"
 
 void Location::TakeCurrentObject(Location* previous) {
-    if (!previous || previous == this || !previous->currentObject) return;
+    if (!previous || previous == this) return;
+    // The map stays shown, or hidden, on the way; shown, it is placed over this location.
+    mapBackground.shown = previous->mapBackground.shown;
+    mapBackground.needsPlacement = true;
+    if (!previous->currentObject) return;
     SceneObject* held = previous->currentObject;
     if (held->familyFlags & kFamilyGameObject) {
         auto* object = static_cast<GameObject*>(held);

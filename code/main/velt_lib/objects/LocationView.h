@@ -62,6 +62,9 @@ public:
     virtual void DetachGameObject(GameObject* object) = 0;
     // Drops the object's record from the location's list of model objects.
     virtual void RemoveFromModelRecords(GameObject* object) = 0;
+    // Takes the object out of what the location's frame drew and found under the mouse (the object left the
+    // manager's 3D list: removed, deleted or disabled).
+    virtual void RemoveVisibleGameObject(GameObject* /*object*/) {}
 
     // The walk surface. A location without a walk area answers as one without ground under any point.
     // Drops the point onto the walk surface into the walker's position and triangle; false (the walker kept)

@@ -18,6 +18,7 @@
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
 #include "location/Location.h"
+#include "location_objects/BoxOnScreen.h"
 #include "models/Mdl2.h"
 #include "models/SubMeshSettings.h"
 #include "objects/Object3D.h"
@@ -421,18 +422,8 @@ bool TerrainEffect::DetailGate() const { return EditorOn() || (fxDetailFlags & k
 bool TerrainEffect::UpdateVisibility() {
     inView = false;
     if (!loadedDefinition || !VisibilityGate()) return false;
-    if (renderDevice) {
-        renderDevice->SetWorldMatrix(&frame.GetWorldMatrix());
-        if (renderDevice->TestBox(&frame.boxMin, &frame.boxMax, 0) == 0) return false;
-        ScreenRect rect;
-        BoxScreenRect(&frame.boxMin, &frame.boxMax, &rect);
-        screenRect[0] = rect.left;
-        screenRect[1] = rect.top;
-        screenRect[2] = rect.right;
-        screenRect[3] = rect.bottom;
-    }
-    inView = true;
-    return true;
+    inView = BoxOnScreen(frame.GetWorldMatrix(), frame.boxMin, frame.boxMax, screenRect);
+    return inView;
 }
 
 void TerrainEffect::UpdateBounds() {

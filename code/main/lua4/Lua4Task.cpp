@@ -42,6 +42,8 @@ struct Task {
     TaskSwitch how = TaskSwitch::kUserSpace;
     fctx::fcontext_t context = nullptr;        // while suspended: where the task waits
     fctx::fcontext_t callerContext = nullptr;  // while running: where ResumeTask waits
+    ucontext_t ucontext{};                     // the same two with ucontext
+    ucontext_t callerUcontext{};
     bool suspended = false;
     bool running = false;
     bool deleteRequested = false;
@@ -59,10 +61,6 @@ struct Task {
     void* fakeStack = nullptr;
     const void* callerBottom = nullptr;
     size_t callerSize = 0;
-    // The two contexts with ucontext, last: two kilobytes that a switch in user space never touches, kept
-    // from between the fields every switch reads.
-    ucontext_t ucontext{};
-    ucontext_t callerUcontext{};
 };
 
 struct TaskSystem {

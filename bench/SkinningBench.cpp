@@ -1,9 +1,11 @@
 // Skinning a 5000-vertex, 30-bone model: through the animation library and our layer (into the device's
-// vertex layout) beside a plain linear-blend loop over the same bone transforms; and a second draw of the
-// same pose, which only copies the vertices already skinned.
+// vertex layout) beside a plain linear-blend loop over the same bone transforms, also side by side in one
+// run with the library's own per-vertex routine; and a second draw of the same pose, which only copies the
+// vertices already skinned.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "SideBySide.h"
 #include "anim/AnimCoreModel.h"
 #include "anim/AnimModel.h"
 #include "device_api/Vertex.h"
@@ -24,6 +27,7 @@ constexpr int kBones = 30;
 constexpr int kVertices = 5000;
 
 struct SkinnedModel {
+    bool ready = true;
     AnimCoreModel core{"bench"};
     std::unique_ptr<AnimModel> model;
     std::vector<AnimVertexDef> vertices;
@@ -151,6 +155,37 @@ void SkinPlainLinearBlend(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 BENCHMARK(SkinPlainLinearBlend);
+
+// The three in turn, timed by the thread's processor time (other programs' load stretches none of them
+// more than another): the counter "ratio" is the layer's time over the plain loop's, "libraryRatio" that of
+// the library's own per-vertex routine.
+std::vector<Vertex3D>& SideBuffer() {
+    static std::vector<Vertex3D> out(kVertices);
+    return out;
+}
+void SideLayer(SkinnedModel& m) {
+    m.model->Skin(0, 0, reinterpret_cast<AnimVertex*>(SideBuffer().data()), 0xFFFFFFFF);
+    benchmark::DoNotOptimize(SideBuffer().data());
+}
+void SideLibraryRoutine(SkinnedModel& m) {
+    m.model->SkinThroughLibrary(0, 0, reinterpret_cast<AnimVertex*>(SideBuffer().data()), 0xFFFFFFFF);
+    benchmark::DoNotOptimize(SideBuffer().data());
+}
+void SidePlain(SkinnedModel& m) {
+    m.PlainSkin(SideBuffer().data(), 0xFFFFFFFF);
+    benchmark::DoNotOptimize(SideBuffer().data());
+}
+
+void SkinSideBySide(benchmark::State& state) {
+    std::array<double, 3> ms{};
+    if (bench::ThreadCpuSides<SkinnedModel, Model, SideLayer, SideLibraryRoutine, SidePlain>(state, ms) == 0) return;
+    state.counters["layerUs"] = ms[0] * 1e3;
+    state.counters["libraryRoutineUs"] = ms[1] * 1e3;
+    state.counters["plainUs"] = ms[2] * 1e3;
+    state.counters["ratio"] = ms[2] > 0 ? ms[0] / ms[2] : 0;
+    state.counters["libraryRatio"] = ms[2] > 0 ? ms[1] / ms[2] : 0;
+}
+BENCHMARK(SkinSideBySide);
 
 // An instance over the same kind of model, read from text files held in memory, drawn twice per pose:
 // the first fill skins, a second only copies.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -273,6 +274,68 @@ TEST(AnimModel, SkinningMovesVerticesWithTheirBoneAndFillsTheDeviceLayout) {
     EXPECT_FLOAT_EQ(v[1].u, 0.25f);
     EXPECT_FLOAT_EQ(v[1].v, 0.5f);
     EXPECT_EQ(model.Skin(0, 1, v, 0), 0);
+}
+
+// The layer's own blend gives the library routine's floats bit for bit: vertices of none to three
+// influences, bones turned and moved by an animation, a sub-mesh with texture coordinates and one without.
+TEST(AnimModel, SkinningGivesTheLibraryRoutinesVerticesBitForBit) {
+    constexpr int kBones = 4, kVertices = 48;
+    AnimCoreModel core("blend");
+    std::vector<AnimBoneDef> chain(kBones);
+    for (int b = 0; b < kBones; ++b) {
+        const float f = static_cast<float>(b);
+        chain[b].name = "b" + std::to_string(b);
+        chain[b].parentId = b - 1;
+        chain[b].translation = {b == 0 ? 0.0f : 1.0f, 0.25f, 0};
+        chain[b].rotation = {std::sin(0.1f * f), 0, 0, std::cos(0.1f * f)};
+        chain[b].translationBoneSpace = {-f, -0.25f * f, 0.5f};
+        chain[b].rotationBoneSpace = {0, std::sin(0.05f * f), 0, std::cos(0.05f * f)};
+    }
+    ASSERT_TRUE(core.SetSkeleton(chain));
+    AnimSubmeshDef textured, bare;
+    textured.uvSetCount = 1;
+    for (int i = 0; i < kVertices; ++i) {
+        const float f = static_cast<float>(i) * 0.37f;
+        AnimVertexDef v;
+        v.position = {3 * std::sin(f), std::cos(1.3f * f), 0.1f * f};
+        v.normal = {std::cos(f), std::sin(f), 0.5f};
+        const int n = i % 4;
+        for (int k = 0; k < n; ++k)
+            v.influences.push_back({(i + k) % kBones, static_cast<float>(k + 1) / static_cast<float>(n * (n + 1) / 2)});
+        textured.vertices.push_back(v);
+        textured.uvs.insert(textured.uvs.end(), {f, 1 - f});
+        bare.vertices.push_back(v);
+    }
+    textured.faces = bare.faces = {0, 1, 2};
+    ASSERT_EQ(core.AddMesh({textured, bare}), 0);
+    AnimAnimationDef turn;
+    turn.duration = 1;
+    for (int b = 0; b < kBones; ++b) {
+        AnimTrackDef track{b, {}};
+        for (int k = 0; k < 2; ++k) {
+            const float angle = 0.4f * static_cast<float>(k + b);
+            track.keyframes.push_back({static_cast<float>(k),
+                                       {b == 0 ? 0.5f * static_cast<float>(k) : 1.0f, 0.25f, 0},
+                                       {0, std::sin(angle / 2), std::sin(angle / 3), std::cos(angle / 2)}});
+        }
+        turn.tracks.push_back(track);
+    }
+    ASSERT_EQ(core.AddAnimation(turn), 0);
+    AnimModel model(&core);
+    ASSERT_TRUE(model.AttachMesh(0));
+    model.ExecuteAction(0, 0, 0, 0, 1, AnimModel::kEndless);
+    model.Update(0.3f);
+    for (int sub = 0; sub < 2; ++sub) {
+        SCOPED_TRACE(sub == 0 ? "textured" : "bare");
+        std::vector<AnimVertex> ours(kVertices), library(kVertices);
+        ASSERT_EQ(model.Skin(0, sub, ours.data(), 0xFF102030), kVertices);
+        ASSERT_EQ(model.SkinThroughLibrary(0, sub, library.data(), 0xFF102030), kVertices);
+        for (int i = 0; i < kVertices; ++i)
+            EXPECT_EQ(std::memcmp(&ours[i], &library[i], sizeof(AnimVertex)), 0) << "vertex " << i;
+        // The pose moved the vertices: the comparison is of skinned ones.
+        EXPECT_NE(ours[5].x, textured.vertices[5].position.x);
+        EXPECT_EQ(ours[7].u, sub == 0 ? textured.uvs[14] : 0.0f);
+    }
 }
 
 TEST(AnimTypes, QuaternionHelpersFollowTheLibrary) {

@@ -11,6 +11,12 @@
 
 namespace {
 
+// A bone's skinning transform as rows (x, y, z) of the rotation with the translation last, copied from the
+// library's bone once per skin.
+struct SkinBone {
+    float row[3][4];
+};
+
 // The one channel: the action playing on it and the pose it started from.
 class ChannelMixer : public CalAbstractMixer {
 public:
@@ -128,8 +134,9 @@ struct AnimModel::Impl {
 
     CalModel model;
     ChannelMixer* mixer;
-    std::vector<int> meshIds;  // attached core meshes, in order
-    std::vector<float> scratch;
+    std::vector<int> meshIds;         // attached core meshes, in order
+    std::vector<float> scratch;       // the library's own skinning writes here
+    std::vector<SkinBone> skinBones;  // the bones' transforms while skinning
 };
 
 bool AnimModel::CanInstantiate(const AnimCoreModel& core) { return core.HasSkeleton() && core.InfluencesFitSkeleton(); }
@@ -217,7 +224,77 @@ uintptr_t AnimModel::SubmeshMapUserData(int meshIndex, int submeshIndex, int map
     return reinterpret_cast<uintptr_t>(material->getMapUserData(mapId));
 }
 
+namespace {
+
+// The library's own routine skins a sub-mesh with morph targets in play or springs, which need it.
+bool NeedsLibrarySkinning(CalSubmesh* sub) {
+    if (sub->getBaseWeight() != 1.0f) return true;  // morph targets weigh in (NaN too)
+    return sub->getCoreSubmesh()->getSpringCount() > 0 && sub->hasInternalData();
+}
+
+}  // namespace
+
 int AnimModel::Skin(int meshIndex, int submeshIndex, AnimVertex* out, uint32_t color) {
+    CalSubmesh* sub = impl->Submesh(meshIndex, submeshIndex);
+    if (!sub) return 0;
+    if (NeedsLibrarySkinning(sub)) return SkinThroughLibrary(meshIndex, submeshIndex, out, color);
+    // The library's linear blend, computed as it computes it (same operations in the same order, so the
+    // same floats), without its calls per vertex and influence and the copy out of its own vertex layout.
+    CalCoreSubmesh* coreSub = sub->getCoreSubmesh();
+    const std::vector<CalCoreSubmesh::Vertex>& vertices = coreSub->getVectorVertex();
+    const int count = sub->getVertexCount();
+    if (count < 0 || static_cast<size_t>(count) > vertices.size()) return 0;
+    const std::vector<std::vector<CalCoreSubmesh::TextureCoordinate>>& uvSets =
+        coreSub->getVectorVectorTextureCoordinate();
+    const CalCoreSubmesh::TextureCoordinate* uvs =
+        !uvSets.empty() && uvSets[0].size() >= static_cast<size_t>(count) ? uvSets[0].data() : nullptr;
+
+    std::vector<CalBone*>& bones = impl->model.getSkeleton()->getVectorBone();
+    std::vector<SkinBone>& skinBones = impl->skinBones;
+    skinBones.resize(bones.size());
+    for (size_t b = 0; b < bones.size(); ++b) {
+        const CalMatrix& m = bones[b]->getTransformMatrix();
+        const CalVector& t = bones[b]->getTranslationBoneSpace();
+        skinBones[b] = {{{m.dxdx, m.dxdy, m.dxdz, t.x}, {m.dydx, m.dydy, m.dydz, t.y}, {m.dzdx, m.dzdy, m.dzdz, t.z}}};
+    }
+    const size_t boneCount = skinBones.size();
+    const SkinBone* boneData = skinBones.data();
+
+    for (int i = 0; i < count; ++i) {
+        const CalCoreSubmesh::Vertex& vertex = vertices[static_cast<size_t>(i)];
+        const float px = vertex.position.x, py = vertex.position.y, pz = vertex.position.z;
+        const float qx = vertex.normal.x, qy = vertex.normal.y, qz = vertex.normal.z;
+        float x = px, y = py, z = pz, nx = qx, ny = qy, nz = qz;  // no influence: the vertex as it is
+        if (!vertex.vectorInfluence.empty()) {
+            x = y = z = nx = ny = nz = 0.0f;
+            for (const CalCoreSubmesh::Influence& influence : vertex.vectorInfluence) {
+                if (static_cast<size_t>(influence.boneId) >= boneCount) continue;  // checked at load; never trusted
+                const float(*m)[4] = boneData[influence.boneId].row;
+                const float w = influence.weight;
+                x += w * (m[0][0] * px + m[0][1] * py + m[0][2] * pz + m[0][3]);
+                y += w * (m[1][0] * px + m[1][1] * py + m[1][2] * pz + m[1][3]);
+                z += w * (m[2][0] * px + m[2][1] * py + m[2][2] * pz + m[2][3]);
+                nx += w * (m[0][0] * qx + m[0][1] * qy + m[0][2] * qz);
+                ny += w * (m[1][0] * qx + m[1][1] * qy + m[1][2] * qz);
+                nz += w * (m[2][0] * qx + m[2][1] * qy + m[2][2] * qz);
+            }
+        }
+        const float scale = 1.0f / std::sqrt(nx * nx + ny * ny + nz * nz);
+        AnimVertex& v = out[i];
+        v.x = x;
+        v.y = y;
+        v.z = z;
+        v.nx = nx * scale;
+        v.ny = ny * scale;
+        v.nz = nz * scale;
+        v.color = color;
+        v.u = uvs ? uvs[i].u : 0.0f;
+        v.v = uvs ? uvs[i].v : 0.0f;
+    }
+    return count;
+}
+
+int AnimModel::SkinThroughLibrary(int meshIndex, int submeshIndex, AnimVertex* out, uint32_t color) {
     CalSubmesh* sub = impl->Submesh(meshIndex, submeshIndex);
     if (!sub) return 0;
     const int count = sub->getVertexCount();

@@ -63,6 +63,9 @@ public:
     // Skins the sub-mesh in its current pose into out (room for its vertex count): position, normal, the
     // colour and texture-coordinate set 0. Answers the vertex count, 0 when there is no such sub-mesh.
     int Skin(int meshIndex, int submeshIndex, AnimVertex* out, uint32_t color);
+    // The same through the library's own per-vertex routine, which Skin leaves to sub-meshes with morph
+    // targets in play or springs; gives the same vertices, only slower.
+    int SkinThroughLibrary(int meshIndex, int submeshIndex, AnimVertex* out, uint32_t color);
 
     // Bones of the skeleton, in skeleton order; absolute values are in model space after the last pose.
     int BoneCount() const;

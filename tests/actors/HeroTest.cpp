@@ -10,6 +10,7 @@
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "actors/GameSettings.h"
+#include "foundation/Random.h"
 #include "location/LocationHooks.h"
 #include "support/ScratchDirectory.h"
 
@@ -30,6 +31,7 @@ protected:
     void TearDown() override {
         locationHooks.hudText = nullptr;
         gameSettings = GameSettings();
+        randomTable.Free();
     }
 
     std::unique_ptr<Hero> MakeHero(const std::string& keys = "") {
@@ -175,6 +177,59 @@ TEST_F(HeroTest, AnNpcCanBeTalkedToWhenItOffersSomething) {
     Npc npc;
     npc.talkFlag = 1;
     EXPECT_TRUE(npc.CanTalk());
+}
+
+// The hero may dodge every hit: shrapnel and area damage (indirect) as well as blows. Attacker skill 20
+// against the hero's 100: avoided when the drawn number passes 20 / 35.
+TEST_F(HeroTest, TheHeroDodgesIndirectHitsAsWellAsDirectOnes) {
+    struct Case {
+        bool indirect;
+        float r;
+        bool dodged;
+    };
+    const Case cases[] = {{true, 0.95f, true}, {true, 0.05f, false}, {false, 0.95f, true}, {false, 0.05f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "indirect " << c.indirect << ", r " << c.r);
+        auto hero = MakeHero();
+        hero->fightSkill = 100;
+        const float before = hero->Vitals().Hp();
+        ASSERT_GT(before, 10);
+        randomTable.SetValues({c.r});
+        const float done = hero->Damage(10, nullptr, nullptr, 0, 20, c.indirect);
+        EXPECT_EQ(done == 0, c.dodged);
+        EXPECT_FLOAT_EQ(hero->Vitals().Hp(), c.dodged ? before : before - 10);
+        EXPECT_EQ(hero->dodgeState, 0) << "the next hit is decided afresh";
+    }
+    // Area damage carries no attacker skill: nothing to dodge.
+    auto hero = MakeHero();
+    hero->fightSkill = 100;
+    const float before = hero->Vitals().Hp();
+    randomTable.SetValues({0.99f});
+    EXPECT_FLOAT_EQ(hero->Damage(10, nullptr, nullptr, 0, 0, true), 10);
+    EXPECT_FLOAT_EQ(hero->Vitals().Hp(), before - 10);
+}
+
+// The hero's attack speed follows its dexterity against the mean of its base points, within 0.8 .. 1.2;
+// a plain actor keeps the speed its definition gave.
+TEST_F(HeroTest, AttackSpeedFollowsDexterityAgainstTheMeanOfTheBasePoints) {
+    struct Case {
+        int32_t dexterity;
+        float speed, norm;
+    };
+    const Case cases[] = {{0, 0.8f, 0}, {20, 1.0f, 0.5f}, {100, 1.2f, 1}, {24, 1.07f, 0.675f}};
+    auto hero = MakeHero();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dexterity);
+        for (int i = 0; i < 4; ++i) hero->points[i] = hero->curPoints[i] = 20;
+        hero->curPoints[kCharDexterity] = c.dexterity;
+        EXPECT_NEAR(hero->GetAttackSpeed(), c.speed, 1e-5f);
+        EXPECT_NEAR(hero->attackSpeedNorm, c.norm, 1e-5f);
+        EXPECT_NEAR(hero->EffectiveAttackSpeed(), c.speed, 1e-5f) << "without a weapon the blow takes it";
+    }
+    ScratchDirectory::Write("data/a.actor", "(attackSpeed 0.9)\n(points DEXTERITY 90)\n");
+    Actor plain;
+    ASSERT_TRUE(plain.Load("data\\a.actor", false));
+    EXPECT_FLOAT_EQ(plain.GetAttackSpeed(), 0.9f);
 }
 
 }  // namespace

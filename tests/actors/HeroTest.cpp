@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
+#include "actors/ActorsHooks.h"
 #include "actors/GameSettings.h"
+#include "actors/GuiView.h"
 #include "foundation/Random.h"
 #include "location/LocationHooks.h"
 #include "support/ScratchDirectory.h"
@@ -230,6 +233,41 @@ TEST_F(HeroTest, AttackSpeedFollowsDexterityAgainstTheMeanOfTheBasePoints) {
     Actor plain;
     ASSERT_TRUE(plain.Load("data\\a.actor", false));
     EXPECT_FLOAT_EQ(plain.GetAttackSpeed(), 0.9f);
+}
+
+// The panels an actor owns join the GUI manager as it arrives in a location (and as the location starts),
+// and leave it when the location stops: the hero's three, the non-player character's shop.
+struct StubPanel : GuiPanelView {
+    int PlaceCount() const override { return 0; }
+    ItemPlaceView* PlaceAt(int) const override { return nullptr; }
+};
+std::vector<GuiPanelView*> registeredPanels;
+
+TEST_F(HeroTest, PanelsJoinTheGuiOnArrivalAndLeaveItWhenTheLocationStops) {
+    guiPanelHooks.newPanel = [](const char*, const ParconList*) -> GuiPanelView* { return new StubPanel; };
+    guiPanelHooks.registerPanel = [](GuiPanelView* panel) {
+        if (std::find(registeredPanels.begin(), registeredPanels.end(), panel) == registeredPanels.end())
+            registeredPanels.push_back(panel);
+    };
+    guiPanelHooks.forgetPanel = [](GuiPanelView* panel) { std::erase(registeredPanels, panel); };
+    {
+        ScratchDirectory::Write("data/n.npc", "(shop (field x))");
+        Npc smith;
+        ASSERT_TRUE(smith.Load("data\\n.npc", false));
+        ASSERT_NE(smith.ShopPanel(), nullptr);
+        auto hero = MakeHero("(inventory (field a)) (characteristics (field b)) (hiTech (field c))");
+        smith.OnEnterLocation("yard");
+        hero->OnEnterLocation("yard");
+        EXPECT_EQ(registeredPanels.size(), 4u);
+        smith.OnLocationStart();
+        hero->OnLocationStart();
+        EXPECT_EQ(registeredPanels.size(), 4u) << "each once";
+        smith.OnLocationStop();
+        hero->OnLocationStop();
+        EXPECT_TRUE(registeredPanels.empty());
+    }
+    guiPanelHooks = GuiPanelHooks{};
+    registeredPanels.clear();
 }
 
 }  // namespace

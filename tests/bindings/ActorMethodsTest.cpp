@@ -263,4 +263,19 @@ TEST_F(ActorMethodsTest, AnAnimationTheModelLacksIsAScriptError) {
     coreModelCache = previous;
 }
 
+// An actor arriving in a location (a teleport, a load) mid-walk stands there idle with its queue empty; a
+// dead one stays dead.
+TEST_F(ActorMethodsTest, AnActorArrivingInALocationStandsIdleWithItsQueueEmpty) {
+    ASSERT_EQ(Run("go(1, \"move\", \"gate\") go(1, \"qDelay\", 2)"), 0) << ErrorLog();
+    ASSERT_EQ(actor->moveState, MovingObject::kMove);
+    ASSERT_FALSE(actor->Commands().IsEmpty());
+    actor->OnEnterLocation("yard");
+    EXPECT_EQ(actor->moveState, MovingObject::kIdle);
+    EXPECT_EQ(actor->state, Actor::kStateIdle);
+    EXPECT_TRUE(actor->Commands().IsEmpty());
+    actor->Die();
+    actor->OnEnterLocation("yard");
+    EXPECT_TRUE(actor->IsDead());
+}
+
 }  // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -373,7 +372,7 @@ TEST(MissileFuzzSeeds, DefinitionsParse) {
     const Loaded loaded[] = {
         {2, 50, 80, 4, 3, kKindEnemy | kKindHero, 0, 25},
         {10, 100, 0, 0, 1, 0, 1, 40},
-        {std::numeric_limits<float>::quiet_NaN(), 1e30f, 1e30f, 0, -1, 0, 1, 25},
+        {0, 1e30f, 1e30f, 0, -1, 0, 1, 25},  // "nan" is no number: 0
     };
     ScratchDirectory scratch;
     for (size_t i = 0; i < seeds.size(); ++i) {
@@ -382,10 +381,7 @@ TEST(MissileFuzzSeeds, DefinitionsParse) {
         Missile missile;
         ASSERT_TRUE(missile.Load("data\\seed.missile", false));
         const Loaded& l = loaded[i];
-        if (std::isnan(l.lifeTime))
-            EXPECT_TRUE(std::isnan(missile.lifeTime));
-        else
-            EXPECT_FLOAT_EQ(missile.lifeTime, l.lifeTime);
+        EXPECT_FLOAT_EQ(missile.lifeTime, l.lifeTime);
         EXPECT_FLOAT_EQ(missile.speedMin, l.speedMin);
         EXPECT_FLOAT_EQ(missile.speedMax, l.speedMax);
         EXPECT_FLOAT_EQ(missile.radius, l.radius);

@@ -165,6 +165,9 @@ TEST_F(DuelTest, TheLeftButtonHeldOrClickedKeepsTheHeroStrikingItsTarget) {
         location.WalkArea().Build(true);
         Enemy* enemy = Place<Enemy>(location, 0, 0, kKindHero);
         Hero* hero = Place<Hero>(location, 12, 0, kKindEnemy);
+        // The blade strikes as far as it reaches.
+        ASSERT_NE(hero->equippedWeapon->AsWeapon(), nullptr);
+        hero->equippedWeapon->AsWeapon()->attackRangeMax = 15;
         enemy->SetAi(nullptr);  // it stands and takes the blows
         hero->SetAi(nullptr);   // the player's
         enemy->fightSkill = 0;  // no dodge, no guard

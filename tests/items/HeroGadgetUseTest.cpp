@@ -121,8 +121,9 @@ TEST_F(HeroGadgetUseTest, EveryGadgetStopsWhenTheHeroDiesIsRemovedOrUnloaded) {
         case End::Unloaded: carrier->Unload(); break;
         }
         EXPECT_TRUE(carrier->RunningHiTech().empty());
+        const float energy = carrier->energy;
         carrier->PayRunningHiTech(0.05f);
-        EXPECT_FLOAT_EQ(carrier->energy, 5) << "no energy paid any more";
+        EXPECT_FLOAT_EQ(carrier->energy, energy) << "no energy paid any more";
         if (end != End::Unloaded) {  // the unload takes the items with it
             EXPECT_NE(shield->Gadget()->state, HiTechGadget::kRunning);
             EXPECT_TRUE(carrier->IsDead() == (end == End::Dies));

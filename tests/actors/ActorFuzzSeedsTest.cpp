@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "actors/Ai.h"
+#include "actors/ItemGrip.h"
 #include "actors/WalkingPath.h"
 #include "foundation/Parcon.h"
+#include "item_types/ItemTypes.h"
 #include "support/FuzzSeeds.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -27,11 +31,46 @@ TEST(ActorDefinitionFuzzSeeds, EveryActorKey) {
         "(itemChuck WEAPON_HIT_SWORD1 (mainModel hand) (subModel scabbard hip)) (itemChuck ARMOUR_HELMET)\n"
         "(standardWeapon \"data\\\\items\\\\fist.weapon\") (ai \"data\\\\ai\\\\guard.ai\")\n",
     };
-    for (const std::string& seed : seeds) {
-        std::map<std::string, std::string> files;
-        Parcon parser(MemoryFileOpener(&files));
-        EXPECT_GT(Parse(parser, files, seed)->Count(), 1);
-    }
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("data/ai/guard.ai", "(hearDist 120)\n");
+    // Every key reads into the actor (the ranges draw within their ends).
+    ScratchDirectory::Write("data/a.actor", seeds[0]);
+    Actor figures;
+    ASSERT_TRUE(figures.Load("data\\a.actor", false));
+    EXPECT_FLOAT_EQ(figures.walkSpeed, 40);
+    EXPECT_FLOAT_EQ(figures.runSpeed, 90);
+    EXPECT_GE(figures.energyBase, 30);
+    EXPECT_LE(figures.energyBase, 60);
+    EXPECT_FLOAT_EQ(figures.damageMin, 2);
+    EXPECT_FLOAT_EQ(figures.damageMax, 5);
+    EXPECT_GE(figures.attackSpeed, 0.9f);
+    EXPECT_LE(figures.attackSpeed, 1.1f);
+    EXPECT_FLOAT_EQ(figures.armour, 3);
+    EXPECT_GE(figures.fightSkill, 4);
+    EXPECT_LE(figures.fightSkill, 8);
+    EXPECT_FLOAT_EQ(figures.resist[0], 20);
+    EXPECT_FLOAT_EQ(figures.resist[2], 10);
+    EXPECT_EQ(figures.noGetHit, 2);
+    EXPECT_EQ(figures.GetPoints(kCharStrength), 20);
+    EXPECT_EQ(figures.GetPoints(kCharEndurance), 20) << "never below the first level's points";
+    EXPECT_FLOAT_EQ(figures.boreFreq, 3);
+    EXPECT_EQ(figures.hitProbability, 100) << "a percentage";
+    EXPECT_EQ(figures.boss, 1);
+    EXPECT_EQ(figures.resistHiTech, 1);
+    EXPECT_EQ(figures.autoTalk, 1);
+    EXPECT_FLOAT_EQ(figures.rotateSpeed, 180);
+    // The grips and the mind; the standard weapon needs the items' classes, which this library lacks.
+    ScratchDirectory::Write("data/a.actor", seeds[1]);
+    Actor holder;
+    ASSERT_TRUE(holder.Load("data\\a.actor", false));
+    const ItemGrip* sword = holder.FindItemGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false));
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(sword->mainBoneName, "hand");
+    ASSERT_EQ(sword->subModels.size(), 1u);
+    EXPECT_EQ(sword->subModels[0].boneName, "hip");
+    EXPECT_NE(holder.FindItemGrip(ItemTypeFromName("ARMOUR_HELMET", false)), nullptr);
+    ASSERT_NE(holder.GetAi(), nullptr);
+    EXPECT_FLOAT_EQ(holder.GetAi()->hearDist, 120);
     seeds.push_back(GameFileSeed("objects/villager1.actor"));
     seeds.push_back(GameFileSeed("objects/hound.enemy"));
     WriteFuzzSeeds("ActorDefinitionFuzz", seeds);

@@ -61,10 +61,25 @@ class EnemyDefinitionFuzzSeeds : public EnemyTest {};
 TEST_F(EnemyDefinitionFuzzSeeds, TheWholeOnesLoad) {
     const std::vector<std::string> seeds = {"(charFactors 1.5 2.0 0.5 0)", "(charFactors 1 1 1 1) (hp 50)",
                                             GameFileSeed("objects/hound.enemy"), "(charFactors 1.5 2.0 0.5)"};
+    struct Loaded {
+        float fight, life, damage;
+        bool once;
+        float maxHp;  // 0: the definition gives none
+    };
+    const Loaded loaded[] = {{1.5f, 2.0f, 0.5f, true, 0}, {1, 1, 1, false, 50}};
     for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(seeds[i]);
         Write("data/seed.enemy", seeds[i]);
         Enemy enemy;
-        EXPECT_TRUE(enemy.Load("data\\seed.enemy", false)) << seeds[i];
+        ASSERT_TRUE(enemy.Load("data\\seed.enemy", false));
+        EXPECT_FLOAT_EQ(enemy.fightScale, loaded[i].fight);
+        EXPECT_FLOAT_EQ(enemy.lifeScale, loaded[i].life);
+        EXPECT_FLOAT_EQ(enemy.damageScale, loaded[i].damage);
+        EXPECT_EQ(enemy.once, loaded[i].once);
+        EXPECT_FALSE(enemy.scaled) << "scaled only as a location is entered";
+        if (loaded[i].maxHp > 0) {
+            EXPECT_FLOAT_EQ(enemy.Vitals().MaxHp(), loaded[i].maxHp);
+        }
     }
     WriteFuzzSeeds("EnemyDefinitionFuzz", seeds);
 }

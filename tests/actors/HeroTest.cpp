@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
+#include "actors/ActorsHooks.h"
 #include "actors/GameSettings.h"
+#include "actors/GuiView.h"
+#include "foundation/Random.h"
 #include "location/LocationHooks.h"
 #include "support/ScratchDirectory.h"
 
@@ -30,6 +34,7 @@ protected:
     void TearDown() override {
         locationHooks.hudText = nullptr;
         gameSettings = GameSettings();
+        randomTable.Free();
     }
 
     std::unique_ptr<Hero> MakeHero(const std::string& keys = "") {
@@ -175,6 +180,94 @@ TEST_F(HeroTest, AnNpcCanBeTalkedToWhenItOffersSomething) {
     Npc npc;
     npc.talkFlag = 1;
     EXPECT_TRUE(npc.CanTalk());
+}
+
+// The hero may dodge every hit: shrapnel and area damage (indirect) as well as blows. Attacker skill 20
+// against the hero's 100: avoided when the drawn number passes 20 / 35.
+TEST_F(HeroTest, TheHeroDodgesIndirectHitsAsWellAsDirectOnes) {
+    struct Case {
+        bool indirect;
+        float r;
+        bool dodged;
+    };
+    const Case cases[] = {{true, 0.95f, true}, {true, 0.05f, false}, {false, 0.95f, true}, {false, 0.05f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "indirect " << c.indirect << ", r " << c.r);
+        auto hero = MakeHero();
+        hero->fightSkill = 100;
+        const float before = hero->Vitals().Hp();
+        ASSERT_GT(before, 10);
+        randomTable.SetValues({c.r});
+        const float done = hero->Damage(10, nullptr, nullptr, 0, 20, c.indirect);
+        EXPECT_EQ(done == 0, c.dodged);
+        EXPECT_FLOAT_EQ(hero->Vitals().Hp(), c.dodged ? before : before - 10);
+        EXPECT_EQ(hero->dodgeState, 0) << "the next hit is decided afresh";
+    }
+    // Area damage carries no attacker skill: nothing to dodge.
+    auto hero = MakeHero();
+    hero->fightSkill = 100;
+    const float before = hero->Vitals().Hp();
+    randomTable.SetValues({0.99f});
+    EXPECT_FLOAT_EQ(hero->Damage(10, nullptr, nullptr, 0, 0, true), 10);
+    EXPECT_FLOAT_EQ(hero->Vitals().Hp(), before - 10);
+}
+
+// The hero's attack speed follows its dexterity against the mean of its base points, within 0.8 .. 1.2;
+// a plain actor keeps the speed its definition gave.
+TEST_F(HeroTest, AttackSpeedFollowsDexterityAgainstTheMeanOfTheBasePoints) {
+    struct Case {
+        int32_t dexterity;
+        float speed, norm;
+    };
+    const Case cases[] = {{0, 0.8f, 0}, {20, 1.0f, 0.5f}, {100, 1.2f, 1}, {24, 1.07f, 0.675f}};
+    auto hero = MakeHero();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dexterity);
+        for (int i = 0; i < 4; ++i) hero->points[i] = hero->curPoints[i] = 20;
+        hero->curPoints[kCharDexterity] = c.dexterity;
+        EXPECT_NEAR(hero->GetAttackSpeed(), c.speed, 1e-5f);
+        EXPECT_NEAR(hero->attackSpeedNorm, c.norm, 1e-5f);
+        EXPECT_NEAR(hero->EffectiveAttackSpeed(), c.speed, 1e-5f) << "without a weapon the blow takes it";
+    }
+    ScratchDirectory::Write("data/a.actor", "(attackSpeed 0.9)\n(points DEXTERITY 90)\n");
+    Actor plain;
+    ASSERT_TRUE(plain.Load("data\\a.actor", false));
+    EXPECT_FLOAT_EQ(plain.GetAttackSpeed(), 0.9f);
+}
+
+// The panels an actor owns join the GUI manager as it arrives in a location (and as the location starts),
+// and leave it when the location stops: the hero's three, the non-player character's shop.
+struct StubPanel : GuiPanelView {
+    int PlaceCount() const override { return 0; }
+    ItemPlaceView* PlaceAt(int) const override { return nullptr; }
+};
+std::vector<GuiPanelView*> registeredPanels;
+
+TEST_F(HeroTest, PanelsJoinTheGuiOnArrivalAndLeaveItWhenTheLocationStops) {
+    guiPanelHooks.newPanel = [](const char*, const ParconList*) -> GuiPanelView* { return new StubPanel; };
+    guiPanelHooks.registerPanel = [](GuiPanelView* panel) {
+        if (std::find(registeredPanels.begin(), registeredPanels.end(), panel) == registeredPanels.end())
+            registeredPanels.push_back(panel);
+    };
+    guiPanelHooks.forgetPanel = [](GuiPanelView* panel) { std::erase(registeredPanels, panel); };
+    {
+        ScratchDirectory::Write("data/n.npc", "(shop (field x))");
+        Npc smith;
+        ASSERT_TRUE(smith.Load("data\\n.npc", false));
+        ASSERT_NE(smith.ShopPanel(), nullptr);
+        auto hero = MakeHero("(inventory (field a)) (characteristics (field b)) (hiTech (field c))");
+        smith.OnEnterLocation("yard");
+        hero->OnEnterLocation("yard");
+        EXPECT_EQ(registeredPanels.size(), 4u);
+        smith.OnLocationStart();
+        hero->OnLocationStart();
+        EXPECT_EQ(registeredPanels.size(), 4u) << "each once";
+        smith.OnLocationStop();
+        hero->OnLocationStop();
+        EXPECT_TRUE(registeredPanels.empty());
+    }
+    guiPanelHooks = GuiPanelHooks{};
+    registeredPanels.clear();
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST_F(ActorMethodsTest, WalkingPointMethodsNeedTheAiPathAndPoint) {
     ASSERT_EQ(Run("go(1, \"editWalkingPath\")"), 0) << ErrorLog();
     WalkingPath* path = actor->GetAi()->GetWalkingPath();
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(location->pEditedPath, path);
+    EXPECT_EQ(location->EditedPath(), path);
     for (int i = 0; i < 3; ++i) path->AddPoint({static_cast<float>(i), 0, 0}, {0, 0, -1}, -1);
     struct Case {
         const char* snippet;
@@ -224,7 +224,7 @@ TEST_F(ActorMethodsTest, WalkingPointMethodsNeedTheAiPathAndPoint) {
     // Clearing the path takes it from the location editor too.
     ASSERT_EQ(Run("go(1, \"clearWalkingPath\") r = go(1, \"walkPointRandom\")"), 0) << ErrorLog();
     EXPECT_EQ(actor->GetAi()->GetWalkingPath(), nullptr);
-    EXPECT_EQ(location->pEditedPath, nullptr);
+    EXPECT_EQ(location->EditedPath(), nullptr);
     EXPECT_EQ(Global("r"), "1");
 }
 
@@ -261,6 +261,21 @@ TEST_F(ActorMethodsTest, AnAnimationTheModelLacksIsAScriptError) {
     goList->Remove(walker, true);
     cache.Shutdown();
     coreModelCache = previous;
+}
+
+// An actor arriving in a location (a teleport, a load) mid-walk stands there idle with its queue empty; a
+// dead one stays dead.
+TEST_F(ActorMethodsTest, AnActorArrivingInALocationStandsIdleWithItsQueueEmpty) {
+    ASSERT_EQ(Run("go(1, \"move\", \"gate\") go(1, \"qDelay\", 2)"), 0) << ErrorLog();
+    ASSERT_EQ(actor->moveState, MovingObject::kMove);
+    ASSERT_FALSE(actor->Commands().IsEmpty());
+    actor->OnEnterLocation("yard");
+    EXPECT_EQ(actor->moveState, MovingObject::kIdle);
+    EXPECT_EQ(actor->state, Actor::kStateIdle);
+    EXPECT_TRUE(actor->Commands().IsEmpty());
+    actor->Die();
+    actor->OnEnterLocation("yard");
+    EXPECT_TRUE(actor->IsDead());
 }
 
 }  // namespace

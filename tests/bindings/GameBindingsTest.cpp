@@ -4,6 +4,8 @@
 
 #include "bindings/GameBindings.h"
 #include "effects/Lightning.h"
+#include "effects/Particle.h"
+#include "effects/ParticleFunctions.h"
 #include "foundation/Local.h"
 #include "graphics/CameraPath.h"
 #include "script/ScriptHooks.h"
@@ -103,6 +105,58 @@ TEST_F(LightningBindingsTest, ABoltWithoutLengthOrSegmentIsAnArgumentError) {
                       "bad argument #7 to \"CreateLightning\"");
     ExpectScriptError("CreateLightning(1)", "bad argument #1 to \"CreateLightning\"");
     EXPECT_TRUE(lightningBolts.bolts.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The particle systems CreatePartEffect registers, driven by their ids from a script.
+class ParticleBindingsTest : public GameBindingsTest {
+protected:
+    void SetUp() override {
+        scriptHostHooks.functionGroups[kScriptGroupParticle] = ParticleScriptFunctions();
+        GameBindingsTest::SetUp();
+        ScratchDirectory::Write("g.txt",
+                                "generator\nflow , 0 , 0 , 20\ninitvel , 0 , 0 , 10 , 10\nradius , 0 , 0 , 1\n");
+    }
+    void TearDown() override {
+        ClearParticleSystems();
+        GameBindingsTest::TearDown();
+        scriptHostHooks.functionGroups[kScriptGroupParticle] = {};
+    }
+};
+
+TEST_F(ParticleBindingsTest, AScriptStartsMovesScalesAndStopsASystemById) {
+    ASSERT_EQ(Run("id = CreatePartEffect('g.txt', {x = 1, y = 2, z = 3})\n"
+                  "StopParticle(id) first = ParticleIsEnabled(id)\n"
+                  "StartParticle(id) started = ParticleIsEnabled(id)\n"
+                  "SetPartPos(id, {x = 5, y = -6, z = 7}) p = ParticlePos(id) px = p.x py = p.y pz = p.z\n"
+                  "SetPartInitSpeedScale(id, 2.5)\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"id", "1"}, {"first", "nil"}, {"started", "1"}, {"px", "5"}, {"py", "-6"}, {"pz", "7"}});
+    ParticleSystem* system = ParticleSystemById(1);
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->generator, nullptr);
+    EXPECT_FLOAT_EQ(system->generator->speedScale, 2.5f);
+    EXPECT_EQ(system->stopTime, -1) << "without seconds it emits until stopped";
+    ASSERT_EQ(Run("StartParticle(id, 0.5) StopParticle(id) stopped = ParticleIsEnabled(id)"), 0) << ErrorLog();
+    ExpectGlobals({{"stopped", "nil"}});
+    ASSERT_EQ(Run("StartParticle(id, 0.5)"), 0);
+    EXPECT_EQ(system->stopTime, 0.5);
+
+    // An id that names no system changes nothing: enabled, at the origin.
+    ASSERT_EQ(Run("StopParticle(99) SetPartPos(99, {x = 1, y = 1, z = 1}) StartParticle(99)\n"
+                  "unknown = ParticleIsEnabled(99) q = ParticlePos(99) qx = q.x\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"unknown", "1"}, {"qx", "0"}});
+    ExpectScriptError("StartParticle()", "bad argument #1 to \"StartParticle\"");
+    ExpectScriptError("StopParticle('one')", "bad argument #1 to \"StopParticle\"");
+    ExpectScriptError("SetPartPos(1, 5)", "bad argument #2 to \"SetPartPos\"");
+    ExpectScriptError("SetPartInitSpeedScale(1, {})", "bad argument #2 to \"SetPartInitSpeedScale\"");
+    ExpectScriptError("ParticlePos()", "bad argument #1 to \"ParticlePos\"");
 }
 
 }  // namespace

@@ -233,4 +233,26 @@ TEST_F(FxAnimTest, AVerticalOrZeroDirectionStillGivesAFiniteQuad) {
     }
 }
 
+// The direction a start gives is not used: the oriented quad still faces +z (toward the eye here, covering
+// its whole window), the effect answers no direction and saves none; SetDirection alone turns it.
+TEST_F(FxAnimTest, TheStartDirectionIsNotUsedAndNoneIsAnsweredOrSaved) {
+    FxAnim& fx = Make("(lifeTime 1)(width 8)(height 8)(twosided 1)(fileNameMask \"f/frame%d\" 4 4)");
+    const int whole = (36 - 28) * (44 - 24);
+    fx.Start({0, -5, -10}, {1, 0, 0}, nullptr);
+    Drawn(0x00FF00);
+    EXPECT_EQ(CountPixels(0x00FF00, 28, 24, 36, 44), whole);
+    const Vector3 answered = fx.GetDirection();
+    EXPECT_EQ(answered.x, 0);
+    EXPECT_EQ(answered.y, 0);
+    EXPECT_EQ(answered.z, 0);
+    SavedEffectRecord record;
+    record.direction = {1, 1, 1};
+    fx.FillSaved(&record);
+    EXPECT_EQ(record.direction.x, 0);
+    EXPECT_EQ(record.direction.z, 0);
+    fx.SetDirection({1, 0, 0});  // edge on to the eye
+    Drawn(0x00FF00);
+    EXPECT_LT(CountPixels(0x00FF00, 28, 24, 36, 44), whole / 4);
+}
+
 }  // namespace

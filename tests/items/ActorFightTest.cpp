@@ -361,10 +361,35 @@ TEST(MissileFuzzSeeds, DefinitionsParse) {
         "(skew 1 40) (speed 100 x) (targetType) (killSpeak local \"k%02d.wav\" 1 1 0 0 0)",
         "(skew 1) (speed 1e30) (lifeTime nan) (killSpeak \"%s%n\" 1 2 3 4 5) (maxDamageCount -1)",
     };
-    for (const std::string& seed : seeds) {
-        const std::map<std::string, std::string> files{{"d", seed}};
-        Parcon parcon(MemoryFileOpener(&files));
-        EXPECT_TRUE(parcon.Parse("d", true));
+    // What each reads into (no effect classes are known here, so the effect lists stay empty).
+    struct Loaded {
+        float lifeTime, speedMin, speedMax, radius;
+        int32_t maxDamageCount;
+        uint32_t targetTypes;
+        uint8_t skew;
+        float skewAngle;
+    };
+    const Loaded loaded[] = {
+        {2, 50, 80, 4, 3, kKindEnemy | kKindHero, 0, 25},
+        {10, 100, 0, 0, 1, 0, 1, 40},
+        {0, 1e30f, 1e30f, 0, -1, 0, 1, 25},  // "nan" is no number: 0
+    };
+    ScratchDirectory scratch;
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        SCOPED_TRACE(seeds[i]);
+        ScratchDirectory::Write("data/seed.missile", seeds[i]);
+        Missile missile;
+        ASSERT_TRUE(missile.Load("data\\seed.missile", false));
+        const Loaded& l = loaded[i];
+        EXPECT_FLOAT_EQ(missile.lifeTime, l.lifeTime);
+        EXPECT_FLOAT_EQ(missile.speedMin, l.speedMin);
+        EXPECT_FLOAT_EQ(missile.speedMax, l.speedMax);
+        EXPECT_FLOAT_EQ(missile.radius, l.radius);
+        EXPECT_EQ(missile.maxDamageCount, l.maxDamageCount);
+        EXPECT_EQ(missile.targetTypes, l.targetTypes);
+        EXPECT_EQ(missile.skew, l.skew);
+        EXPECT_FLOAT_EQ(missile.skewAngle, l.skewAngle);
+        EXPECT_TRUE(missile.fxFire.empty());
     }
     WriteFuzzSeeds("MissileFuzz", seeds);
 }

@@ -15,6 +15,7 @@
 #include "actors/Ai.h"
 #include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
+#include "foundation/Mouse.h"
 #include "foundation/Random.h"
 #include "items/Items.h"
 #include "items/Weapon.h"
@@ -145,6 +146,54 @@ TEST_F(DuelTest, TheEnemyHearsClosesInAndFightsUntilOneDiesTheSameWayEachRun) {
     killed.clear();
     const DuelEnd second = Run();
     EXPECT_EQ(second, first) << "frames " << first.frames << " / " << second.frames;
+}
+
+// The continued attack: the player's hero strikes an enemy once; with the left button held it strikes again
+// as each blow ends, and a click during a blow gives one more blow.
+TEST_F(DuelTest, TheLeftButtonHeldOrClickedKeepsTheHeroStrikingItsTarget) {
+    enum class Button { Untouched, Held, ClickedDuringTheBlow };
+    struct Case {
+        Button button;
+        int blowsMin, blowsMax;
+    };
+    const Case cases[] = {{Button::Untouched, 1, 1}, {Button::Held, 4, 6}, {Button::ClickedDuringTheBlow, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.button));
+        walkgrid::SharedBuffers buffers;
+        Location location;
+        walkgrid::Make(location, 16, 16);
+        location.WalkArea().Build(true);
+        Enemy* enemy = Place<Enemy>(location, 0, 0, kKindHero);
+        Hero* hero = Place<Hero>(location, 12, 0, kKindEnemy);
+        // The blade strikes as far as it reaches.
+        ASSERT_NE(hero->equippedWeapon->AsWeapon(), nullptr);
+        hero->equippedWeapon->AsWeapon()->attackRangeMax = 15;
+        enemy->SetAi(nullptr);  // it stands and takes the blows
+        hero->SetAi(nullptr);   // the player's
+        enemy->fightSkill = 0;  // no dodge, no guard
+        enemy->Vitals().SetHp(1e6f);
+        mouse.Reset();
+        mouse.Update();
+        hero->AttackTarget(enemy, false);
+        ASSERT_NE(hero->state & Actor::kStateAttacking, 0);
+        float hp = enemy->Vitals().Hp();
+        int blows = 0;
+        for (int frame = 0; frame < 100; ++frame) {  // five seconds: five blows of a second at the most
+            if (frame == 0 && c.button == Button::Held) mouse.FeedLeftButton(true, 10, 10);
+            if (frame == 5 && c.button == Button::ClickedDuringTheBlow) mouse.FeedLeftButton(true, 10, 10);
+            if (frame == 6 && c.button == Button::ClickedDuringTheBlow) mouse.FeedLeftButton(false, 10, 10);
+            mouse.Update();
+            hero->Update();
+            enemy->Update();
+            if (enemy->Vitals().Hp() < hp) ++blows;
+            hp = enemy->Vitals().Hp();
+        }
+        EXPECT_GE(blows, c.blowsMin);
+        EXPECT_LE(blows, c.blowsMax);
+        mouse.FeedLeftButton(false, 10, 10);
+        mouse.Update();
+        location.Objects()->Clear();
+    }
 }
 
 }  // namespace

@@ -104,4 +104,32 @@ TEST_F(HeroGadgetUseTest, TheSavedGameKeepsTheSelectionAndTheRunningGadgets) {
     EXPECT_TRUE(again->holograms.empty());
 }
 
+// A running gadget stops, and costs nothing more, when its hero dies, leaves the location or is unloaded.
+TEST_F(HeroGadgetUseTest, EveryGadgetStopsWhenTheHeroDiesIsRemovedOrUnloaded) {
+    enum class End { Dies, Removed, Unloaded };
+    for (End end : {End::Dies, End::Removed, End::Unloaded}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        Hero* carrier = Place<Hero>(20, 20);
+        HiTech* shield = Give(*carrier, "SHIELD (requireEnergy 10 10)");
+        ASSERT_TRUE(carrier->UseHiTech(shield, {}, true, nullptr, nullptr));
+        shield->RunGadget(0.05f);  // the start is over
+        ASSERT_EQ(shield->Gadget()->state, HiTechGadget::kRunning);
+        carrier->SetEnergy(5);
+        switch (end) {
+        case End::Dies: carrier->Damage(1000, nullptr, nullptr, 0, 0, true); break;
+        case End::Removed: location->Objects()->Remove(carrier, false); break;
+        case End::Unloaded: carrier->Unload(); break;
+        }
+        EXPECT_TRUE(carrier->RunningHiTech().empty());
+        const float energy = carrier->energy;
+        carrier->PayRunningHiTech(0.05f);
+        EXPECT_FLOAT_EQ(carrier->energy, energy) << "no energy paid any more";
+        if (end != End::Unloaded) {  // the unload takes the items with it
+            EXPECT_NE(shield->Gadget()->state, HiTechGadget::kRunning);
+            EXPECT_TRUE(carrier->IsDead() == (end == End::Dies));
+        }
+        if (end == End::Removed) delete carrier;
+    }
+}
+
 }  // namespace

@@ -193,8 +193,11 @@ public:
     // Items whose requirements are no longer met go back to the backpack.
     void CheckEquipment();
     float ArmourFromItems() const;
+    // The attack speed from the mean of the base characteristics and the current dexterity (0.8 .. 1.2),
+    // stored with its place in that range.
     float AttackSpeedFromPoints();
-    virtual float GetAttackSpeed() const { return attackSpeed; }
+    // The stored attack speed; the hero's follows its characteristics.
+    virtual float GetAttackSpeed() { return attackSpeed; }
     int32_t GetPoints(int index) const { return index >= 0 && index < 4 ? points[index] : 0; }
 
     // ---- fighting ----
@@ -206,7 +209,7 @@ public:
     float RollWeaponDamage();
     float WeaponMeanDamage() const;
     bool HasEnergyForWeapon() const;
-    float EffectiveAttackSpeed() const;
+    float EffectiveAttackSpeed();
     // One hit's or shot's damage: the roll plus the bonus, shared among a volley's shots.
     virtual float GetAttackDamage();
     // Horizontal distance less both radii.
@@ -286,6 +289,18 @@ public:
     virtual bool CanTalk() const { return talkFlag != 0; }
     // Refills the quest and dialog lists for this speaker here; answers talkFlag.
     bool RefreshTalkTopics() override;
+    // The figure, then, while the actor has something to say, its talk marker above it: the balloon
+    // picture "quest" when a quest waits, else "dialog".
+    void RenderObject(int pass, uint32_t tint) override;
+    // Arriving in a location (teleported, loaded): its talk topics there and its panels, then a living actor
+    // stands idle with its queue cleared.
+    void OnEnterLocation(const char* locationName) override;
+    // The panels the actor owns (the hero's, a non-player character's shop) join the GUI manager while its
+    // location runs and leave it when the location stops.
+    void OnLocationStart() override { RegisterPanels(); }
+    void OnLocationStop() override { UnregisterPanels(); }
+    virtual void RegisterPanels() {}
+    virtual void UnregisterPanels() {}
     // What the quest and dialog windows call as they close: a reward made for the partner, then the
     // speaker talks on.
     static void ContinueConversation(Actor* speaker, Actor* partner, const char* rewardItem);

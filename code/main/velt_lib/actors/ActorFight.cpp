@@ -95,13 +95,15 @@ bool Actor::HasEnergyForWeapon() const {
     return !weapon || weapon->requireEnergy == 0 || weapon->requireEnergy + 0.000001f < energy;
 }
 
-float Actor::EffectiveAttackSpeed() const {
+float Actor::EffectiveAttackSpeed() {
+    // Asked first: the hero's speed, and its place in the range, follow its characteristics.
+    const float own = GetAttackSpeed();
     const WeaponView* weapon = WeaponOf(equippedWeapon);
-    if (!weapon) return GetAttackSpeed();
+    if (!weapon) return own;
     if (weapon->speedRange[1] != 0)
         return (weapon->speedRange[0] + (weapon->speedRange[1] - weapon->speedRange[0]) * attackSpeedNorm) *
                weapon->speedFactor;
-    return attackSpeed * weapon->speedFactor;
+    return own * weapon->speedFactor;
 }
 
 float Actor::GetAttackDamage() {

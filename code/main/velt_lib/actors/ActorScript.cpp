@@ -182,14 +182,12 @@ void EditWalkingPath(void* o, ScriptValues&, ScriptValues&) {
     Ai* ai = self->GetAi();
     if (!ai) return;
     WalkingPath* path = ai->EditWalkingPath();
-    if (auto* where = dynamic_cast<Location*>(self->location)) where->EditWalkingPath(path);
+    if (auto* where = dynamic_cast<Location*>(self->location)) where->EditWalkingPath(path, path->LifeToken());
 }
 void ClearWalkingPath(void* o, ScriptValues&, ScriptValues&) {
     Actor* self = Self(o);
     Ai* ai = self->GetAi();
     if (!ai) return;
-    // The location editor must not keep editing the path it loses.
-    if (auto* where = dynamic_cast<Location*>(self->location)) where->ForgetEditedPath(ai->GetWalkingPath());
     ai->ClearWalkingPath();
 }
 void ChargeEnergy(void* o, ScriptValues& p, ScriptValues&) {

@@ -7,11 +7,16 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorsHooks.h"
+#include "graphics/DebugDraw.h"
+#include "graphics/DisplayMode.h"
+#include "graphics/ImageLibrary.h"
+#include "graphics/TextureCache.h"
 #include "location/Location.h"
 
 namespace {
 
 constexpr int kDockedTalkEdges = 5;  // the docked windows a conversation hides: left and right
+constexpr float kTalkMarkerSize = 10;
 
 }  // namespace
 
@@ -58,6 +63,25 @@ bool Actor::Talk(Actor* partner, bool flag) {
         }
     }
     return true;
+}
+
+void Actor::OnEnterLocation(const char* locationName) {
+    MovingObject::OnEnterLocation(locationName);
+    RegisterPanels();
+    // A body stays dead: going idle would take its death away.
+    if (!IsDead()) GoIdle(0.2f, true, false, false);
+}
+
+void Actor::RenderObject(int pass, uint32_t tint) {
+    MovingObject::RenderObject(pass, tint);
+    if (pass <= 0 || !talkFlag || !renderDevice) return;
+    const TextureEntry* picture = balloonImages.Find(questsC.empty() ? "dialog" : "quest");
+    if (!picture) return;
+    Vector3 boxMin, boxMax;
+    GetBounds(&boxMin, &boxMax);
+    const Vector3 at = GetPosition() + Vector3{0, boxMax.y - boxMin.y, 0};
+    renderDevice->SetTexture(0, picture->texture);
+    DrawRotatedBillboard(&at, kTalkMarkerSize, kTalkMarkerSize, 0, 0xFFFFFFFF, nullptr);
 }
 
 void Actor::ContinueConversation(Actor* speaker, Actor* partner, const char* rewardItem) {

@@ -13,6 +13,7 @@
 #include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Local.h"
+#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "item_types/ItemTypes.h"
 #include "location/LocationHooks.h"
@@ -133,11 +134,18 @@ void Hero::SetInventoryPanel(GuiPanelView* panel) {
     if (panel) panel->SetOwner(this);
 }
 
-void Hero::OnLocationStart() {
-    Actor::OnLocationStart();
-    if (!guiPanelHooks.registerPanel) return;
-    for (GuiPanelView* panel : {inventoryPanel, characteristicsPanel, hiTechPanel})
-        if (panel) guiPanelHooks.registerPanel(panel);
+void Hero::RegisterPanels() {
+    if (guiPanelHooks.registerPanel)
+        for (GuiPanelView* panel : {inventoryPanel, characteristicsPanel, hiTechPanel})
+            if (panel) guiPanelHooks.registerPanel(panel);
+    Actor::RegisterPanels();
+}
+
+void Hero::UnregisterPanels() {
+    if (guiPanelHooks.forgetPanel)
+        for (GuiPanelView* panel : {inventoryPanel, characteristicsPanel, hiTechPanel})
+            if (panel) guiPanelHooks.forgetPanel(panel);
+    Actor::UnregisterPanels();
 }
 
 bool Hero::LoadProperty(ParconCursor& cursor) {
@@ -309,10 +317,44 @@ void Hero::UpdateCondition(float frameTime) {
     }
 }
 
+namespace {
+
+// The target of the blow being struck, when no next target is set yet; null otherwise.
+GameObject* ContinuedTarget(const Actor& hero) {
+    if (hero.goTarget.type != GoTarget::kAttack || hero.nextTarget > 0 || hero.goTarget.objId <= 0) return nullptr;
+    GoList* objects = hero.location ? hero.location->Objects() : nullptr;
+    return objects ? objects->Get(GameObjectId(hero.goTarget.objId), true, 0) : nullptr;
+}
+
+}  // namespace
+
 void Hero::Think() {
+    if (state & kStateAttacking)
+        if (mouse.IsStruck(kMouseLeft))
+            if (GameObject* target = ContinuedTarget(*this)) SetNextTarget(target);
     UpdateCondition(static_cast<float>(frameClock.actFrameTime));
     Actor::Think();
 }
+
+void Hero::AiReset() {
+    Actor::AiReset();
+    if (mouse.IsDown(kMouseLeft))
+        if (GameObject* target = ContinuedTarget(*this)) SetNextTarget(target);
+}
+
+void Hero::Die() {
+    if (IsDead()) return;
+    Actor::Die();
+    RemoveRunningHiTech(nullptr);
+    RecalcStats();
+}
+
+void Hero::OnRemoved() {
+    Actor::OnRemoved();
+    RemoveRunningHiTech(nullptr);
+}
+
+bool Hero::CanTalk() const { return talkFlag || !dialogsA.empty() || !questsB.empty(); }
 
 void Hero::OnKilled(Actor* victim) {
     if (!victim || IsDead()) return;

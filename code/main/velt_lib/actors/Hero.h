@@ -66,10 +66,22 @@ public:
     void EquipWeapon(ItemView* weapon) override;
     bool UnequipWeapon(ItemView* weapon) override;
     float GetAttackDamage() override;
+    // From the characteristics: 0.8 with dexterity far below the mean of the base points, 1.0 at it, 1.2
+    // far above.
+    float GetAttackSpeed() override { return AttackSpeedFromPoints(); }
 
     // ---- activity ----
-    // Condition: running drains it, rest restores it (and life when at ease or idle); then the actor's think.
+    // A left click while striking keeps the blow's target for the next one; condition: running drains it,
+    // rest restores it (and life when at ease or idle); then the actor's think.
     void Think() override;
+    // After a blow: with the left button held, the hero strikes its target again (the continued attack).
+    void AiReset() override;
+    // Every running gadget stops with the hero's death, and its figures are recomputed.
+    void Die() override;
+    // Every running gadget stops when the hero leaves its location.
+    void OnRemoved() override;
+    // Something to say, or a dialog or quest to hear.
+    bool CanTalk() const override;
     // One think's condition and life change over the frame time.
     void UpdateCondition(float frameTime);
     void OnKilled(Actor* victim) override;
@@ -81,8 +93,9 @@ public:
     GuiPanelView* CharacteristicsPanel() const { return characteristicsPanel; }
     // Takes the panel over (the hero deletes it); the earlier one is deleted.
     void SetInventoryPanel(GuiPanelView* panel);
-    // The panels registered with the GUI.
-    void OnLocationStart() override;
+    // The panels join the GUI manager (once), and leave it.
+    void RegisterPanels() override;
+    void UnregisterPanels() override;
 
     // ---- hi-tech (actors/HeroHiTech.cpp) ----
     // Lists the item whose gadget started (once) and tells it it runs.

@@ -182,9 +182,14 @@ float Hero::FilterDamageThroughHiTech(float amount, uint32_t energyTag) {
 float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
                    bool indirect) {
     if (!Vitals().CanGetDamage() || IsDead()) return 0;
-    // A dodged hit is the actor's to answer; the gadgets see only hits that land.
-    if (!indirect && DecideDodge(attackerSkill) == 2)
-        return Actor::Damage(amount, source, attacker, energyTag, attackerSkill, indirect);
+    // The hero may dodge every hit, shrapnel and area damage too (an actor dodges only direct ones); the
+    // gadgets see only hits that land. A dodged direct hit is the actor's to answer.
+    if (DecideDodge(attackerSkill) == 2) {
+        if (!indirect) return Actor::Damage(amount, source, attacker, energyTag, attackerSkill, indirect);
+        dodgeState = 0;
+        TryGuard(source, attacker, energyTag, attackerSkill);
+        return 0;
+    }
     if (amount != 0) {
         amount = FilterDamageThroughHiTech(amount, energyTag);
         if (amount == 0)

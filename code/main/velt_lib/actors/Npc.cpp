@@ -91,8 +91,21 @@ void Npc::RestockShop() {
 
 void Npc::OnLocationStart() {
     Actor::OnLocationStart();
-    if (shopPanel && guiPanelHooks.registerPanel) guiPanelHooks.registerPanel(shopPanel);
     RestockShop();
+}
+
+void Npc::RegisterPanels() {
+    if (shopPanel && guiPanelHooks.registerPanel) guiPanelHooks.registerPanel(shopPanel);
+    Actor::RegisterPanels();
+}
+
+void Npc::UnregisterPanels() {
+    CloseShop();
+    Actor::UnregisterPanels();
+}
+
+void Npc::CloseShop() {
+    if (shopPanel && guiPanelHooks.forgetPanel) guiPanelHooks.forgetPanel(shopPanel);
 }
 
 bool Npc::OpenShop(Hero* hero) {

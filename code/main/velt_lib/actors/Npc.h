@@ -31,7 +31,12 @@ public:
     // The shop's goods renewed as the location starts.
     void RestockShop();
     // The shop registered with the GUI and restocked.
+    // The shop joins the GUI manager and is restocked.
     void OnLocationStart() override;
+    void RegisterPanels() override;
+    // The shop leaves the GUI manager (CloseShop).
+    void UnregisterPanels() override;
+    void CloseShop();
     // The shop beside the hero's inventory, the main panels hidden; false without a shop, a hero or its
     // inventory, or when the GUI does not show the shop.
     bool OpenShop(Hero* hero);

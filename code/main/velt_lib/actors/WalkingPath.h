@@ -82,6 +82,9 @@ public:
     // Clears the path, then reads it; an "actPoint" naming no point leaves none current.
     void Load(const ParconList* list);
     void CopyFrom(const WalkingPath& other);
+    // Expires when the path is deleted: whoever keeps a pointer to the path (the location's editor) keeps
+    // this beside it and no longer uses the pointer once it has expired.
+    std::weak_ptr<const void> LifeToken() const { return lifeToken.alive; }
 
     std::vector<std::unique_ptr<WalkingPoint>> points;
     int32_t randomPoints = 1;
@@ -90,4 +93,14 @@ public:
     Ai* owner = nullptr;
     bool placing = false;
     bool dragging = false;
+
+private:
+    // Each path object has a token of its own: one moved from, or assigned to, keeps its own.
+    struct Token {
+        Token() = default;
+        Token(const Token&) : Token() {}
+        Token& operator=(const Token&) { return *this; }
+        std::shared_ptr<const int> alive = std::make_shared<const int>(0);
+    };
+    Token lifeToken;
 };

@@ -1,10 +1,12 @@
 #include "bindings/EffectBindings.h"
 
 #include "effects/Lightning.h"
+#include "effects/Particle.h"
 #include "graphics/DrawHelpers.h"
 #include "lua4/Lua4.h"
 #include "script/DrawFunctions.h"
 #include "script/ScriptArgs.h"
+#include "script/VectorFunctions.h"
 
 namespace {
 
@@ -51,9 +53,71 @@ int RemoveLightning(lua4::State* state) {
     return 0;
 }
 
+// ---- registered particle systems, by the ids CreatePartEffect hands out (an unknown id is ignored) ----
+
+// The particle system's id: argument 1, a number.
+int ParticleIdArg(lua4::State* state, int top) {
+    if (top < 1 || !lua4::IsNumber(state, 1)) ScriptArgError(state, 1, nullptr);
+    return GetIntArg(state, 1, top);
+}
+
+// StartParticle(id [, seconds]): emission on; with seconds not below 0 it stops by itself after them.
+int StartParticle(lua4::State* state) {
+    const int top = lua4::GetTop(state);
+    const int id = ParticleIdArg(state, top);
+    StartParticleSystemById(id, OptionalNumber(state, 2, top, -1));
+    return 0;
+}
+
+// StopParticle(id): emission off; the particles in flight die out.
+int StopParticle(lua4::State* state) {
+    StopParticleSystemById(ParticleIdArg(state, lua4::GetTop(state)));
+    return 0;
+}
+
+// SetPartPos(id, position): the emitter moves; the particles in flight stay where they are.
+int SetPartPos(lua4::State* state) {
+    const int top = lua4::GetTop(state);
+    const int id = ParticleIdArg(state, top);
+    double at[3];
+    CheckVectorArg(state, at, 2, top, true);
+    SetParticleSystemPos(id, ToVector3(at));
+    return 0;
+}
+
+// SetPartInitSpeedScale(id, scale): the scale of the particles' initial speed.
+int SetPartInitSpeedScale(lua4::State* state) {
+    const int top = lua4::GetTop(state);
+    const int id = ParticleIdArg(state, top);
+    if (top < 2 || !lua4::IsNumber(state, 2)) ScriptArgError(state, 2, nullptr);
+    SetParticleSystemSpeedScale(id, static_cast<float>(GetNumberArg(state, 2, top)));
+    return 0;
+}
+
+// ParticleIsEnabled(id): 1 while it emits (and for an unknown id), else nil.
+int ParticleIsEnabled(lua4::State* state) {
+    if (IsParticleSystemEnabled(ParticleIdArg(state, lua4::GetTop(state))))
+        lua4::PushNumber(state, 1);
+    else
+        lua4::PushNil(state);
+    return 1;
+}
+
+// ParticlePos(id): the emitter's position, (0, 0, 0) for an unknown id.
+int ParticlePos(lua4::State* state) {
+    PushVector(state, GetParticleSystemPos(ParticleIdArg(state, lua4::GetTop(state))));
+    return 1;
+}
+
 const ScriptFunctionDef kEffectFunctions[] = {
     {"CreateLightning", CreateLightning},
     {"RemoveLightning", RemoveLightning},
+    {"StartParticle", StartParticle},
+    {"StopParticle", StopParticle},
+    {"SetPartPos", SetPartPos},
+    {"SetPartInitSpeedScale", SetPartInitSpeedScale},
+    {"ParticleIsEnabled", ParticleIsEnabled},
+    {"ParticlePos", ParticlePos},
 };
 
 }  // namespace

@@ -193,10 +193,9 @@ bool FxAnim::Resume(const SavedEffectRecord& record, Location* where) {
     return true;
 }
 
-void FxAnim::Start(const Vector3& at, const Vector3& d, Location* where) {
+void FxAnim::Start(const Vector3& at, const Vector3& /*d*/, Location* where) {
     SetLocation(where);
     position = at;
-    direction = d;
     matrixValid = 0;
     sound.Start(position);
     running = 1;

@@ -21,10 +21,12 @@ public:
     bool IsVisible() override;
     bool Advance() override;
     Vector3 GetPosition() const override { return position; }
-    Vector3 GetDirection() const override { return direction; }
     void SetPosition(const Vector3& at) override;
     void SetDirection(const Vector3& d) override;
     bool Resume(const SavedEffectRecord& record, Location* where) override;
+    // Places the effect and starts its sound; the direction is not used (an oriented quad faces the way
+    // SetDirection last gave, (0, 0, 1) unless moved), and the effect answers none (its saved record carries
+    // none).
     void Start(const Vector3& at, const Vector3& d, Location* where) override;
     using Fx::Start;
     bool IsRunning() const override { return running != 0; }

@@ -572,18 +572,22 @@ public:
     uint8_t runKeyState = 0, mouseWalking = 0;
     // Called without arguments when the hero's life falls low or it lacks energy for its weapon.
     EventHandler onLowLife, onLowEnergy;
-    // The walking path the editor edits (an actor's AI owns it), or null. While one is edited the editor's
-    // frame is the path's editing only, and Enter ends it.
-    WalkingPath* pEditedPath = nullptr;
-    void EditWalkingPath(WalkingPath* path) { pEditedPath = path; }
-    // Forgets the path when it is the edited one (it is being deleted).
-    void ForgetEditedPath(const WalkingPath* path) {
-        if (pEditedPath == path) pEditedPath = nullptr;
+    // The walking path the editor edits (an actor's AI owns it), or null. The location holds it with the
+    // path's life token, so a path deleted with its AI or its actor (cleared, removed, unloaded, the AI
+    // reloaded or restored) is no longer edited or drawn. While one is edited the editor's frame is the
+    // path's editing only, and Enter ends it.
+    WalkingPath* EditedPath() const { return pEditedPathAlive.expired() ? nullptr : pEditedPath; }
+    void EditWalkingPath(WalkingPath* path, std::weak_ptr<const void> alive) {
+        pEditedPath = path;
+        pEditedPathAlive = path ? std::move(alive) : std::weak_ptr<const void>{};
     }
+    void StopEditingPath() { EditWalkingPath(nullptr, {}); }
     // The editor's frame while a path is edited (the editor calls it after its autosave).
     void EditPathFrame();
 
 private:
+    WalkingPath* pEditedPath = nullptr;
+    std::weak_ptr<const void> pEditedPathAlive;
     void FadeVisibleObjects(GameObject* hero);
     void PickUnderMouse();
     void InsertTransparent(SceneObject* object);

@@ -102,7 +102,7 @@ void Location::Update() {
     PickUnderMouse();
     if (locationFrameHooks.editorInput)
         locationFrameHooks.editorInput(*this);
-    else if (locationEditorEnabled && pEditedPath)
+    else if (locationEditorEnabled && EditedPath())
         EditPathFrame();
     // The visible set is rebuilt only when the view changed.
     if (look.viewChanged) {
@@ -153,10 +153,12 @@ void Location::Update() {
 
 // The editor's frame while a walking path is edited: the path's editing only; Enter ends it.
 void Location::EditPathFrame() {
-    if (editedPathHooks.update) editedPathHooks.update(*pEditedPath, *this);
-    if (pEditedPath && keyboard.IsStruck(kKeyEnter)) {
-        if (editedPathHooks.reset) editedPathHooks.reset(*pEditedPath);
-        pEditedPath = nullptr;
+    WalkingPath* path = EditedPath();
+    if (!path) return;
+    if (editedPathHooks.update) editedPathHooks.update(*path, *this);
+    if (keyboard.IsStruck(kKeyEnter)) {
+        if (editedPathHooks.reset) editedPathHooks.reset(*path);
+        StopEditingPath();
     }
 }
 

@@ -203,9 +203,9 @@ void Location::Render() {
         ApplyObjectLighting(nullptr);
         DrawDevObjectAreas();
     }
-    if (pEditedPath && editedPathHooks.draw) {
+    if (WalkingPath* path = EditedPath(); path && editedPathHooks.draw) {
         ApplyObjectLighting(nullptr);
-        editedPathHooks.draw(*pEditedPath, 0);
+        editedPathHooks.draw(*path, 0);
     }
     device->SetWorldMatrix(nullptr);
     ApplyObjectLighting(nullptr);
@@ -278,7 +278,7 @@ void Location::DrawEditorOverlay() {
     for (SceneObject* object : renderList) object->RenderOverlay();
     if (EditorEnabled()) DrawEditorPanels(*this);
     // The path editor's hint, in the game's language when it has one.
-    if (pEditedPath && cFont) {
+    if (EditedPath() && cFont) {
         if (const char* hint = localTable.Get("zor.pressEnterToEndEditPaths", true))
             DrawTextf(cFont, {20, 10, 0}, 0.7f, 0.7f, 0, 0xFF99AAFF, "%s", hint);
     }

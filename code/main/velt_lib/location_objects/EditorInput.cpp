@@ -206,7 +206,7 @@ void EditorFrame::Run() {
          keyboard.ScrollLock()};
     Autosave(dt);
     // While a walking path is edited, its editing is the whole frame.
-    if (loc.pEditedPath) {
+    if (loc.EditedPath()) {
         loc.EditPathFrame();
         return;
     }

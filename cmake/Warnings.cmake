@@ -8,6 +8,11 @@ target_compile_options(velt_warnings INTERFACE
 if(VELT_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(velt_warnings INTERFACE -Wno-maybe-uninitialized)
 endif()
+# In a unity build a source is included by the batch, and GCC takes a type of its anonymous namespace used
+# by a class of the same source for one leaking out of a header.
+if(VELT_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(velt_warnings INTERFACE -Wno-subobject-linkage)
+endif()
 if(VELT_WERROR)
   target_compile_options(velt_warnings INTERFACE -Werror)
 endif()

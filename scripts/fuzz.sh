@@ -12,7 +12,9 @@ for src in fuzz/*Fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done
 cores=$(nproc)
 rounds=$(( (${#targets[@]} + cores - 1) / cores ))
 seconds=${VELT_FUZZ_SECONDS:-$(( ${VELT_FUZZ_BUDGET:-120} / rounds ))}
-[ "$seconds" -ge 5 ] || seconds=5
+# libFuzzer runs every seed before it looks at the clock, so even a second each keeps the seed runs whole;
+# a higher floor would overrun the budget on a machine of two cores.
+[ "$seconds" -ge 1 ] || seconds=1
 echo "fuzz: ${#targets[@]} targets, $seconds s each, $cores at a time"
 
 logs=$(mktemp -d)

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format python3 git
+  build-essential cmake ninja-build pkg-config mold clang libclang-rt-14-dev clang-format python3 git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
   libgl-dev libgl1-mesa-dri libegl-mesa0 libegl-dev libglx-mesa0 mesa-utils xvfb xauth libxtst-dev

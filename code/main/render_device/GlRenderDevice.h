@@ -190,7 +190,6 @@ private:
     GlFunctions gl;
     SDL_Window* pSdlWindow = nullptr;
     void* glContext = nullptr;
-    bool ownsContext = false;
     int swapInterval = 0;
     // No real display: the swap presents nothing, so Present must hand the frame to the driver itself.
     bool headless = false;

@@ -12,6 +12,7 @@
 #include "objects/GoList.h"
 #include "objects/ObjectsHooks.h"
 #include "objects/ObjectsTestUtil.h"
+#include "support/CapturedLog.h"
 #include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
 
@@ -332,6 +333,40 @@ TEST_F(GoListTest, SaveTextRoundTripsWithFreshIdsWithoutHiddenObjects) {
     bars.clear();
     loaded.LoadAll("data\\p\\missing.dyn");
     EXPECT_TRUE(bars.empty()) << "a missing save text is no error and loads nothing";
+}
+
+// A save text of more objects than the list holds stops at the first one too many, naming the file; and a line
+// far too long for the reader is cut without losing the objects after it.
+TEST_F(GoListTest, ASaveTextBeyondTheListOrItsLinesIsToldByFile) {
+    ScratchDirectory scratch;
+    RegisterObjectClass("probe", MakeProbe);
+    ScratchDirectory::Write("data/p/one.probe", "(name \"One\")\n");
+    std::string text;
+    for (int i = 0; i <= GoList::kMaxObjects; ++i) text += "(obj \"data\\p\\one.probe\")\n";
+    ScratchDirectory::Write("data/p/many.dyn", text);
+    GoList many;
+    try {
+        many.LoadAll("data\\p\\many.dyn");
+        FAIL() << "the object one too many must stop the load";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.message).find("MAIN\nfile \"data\\p\\many.dyn\""), std::string::npos) << e.message;
+    }
+    many.Clear();
+
+    std::string five;
+    for (int i = 1; i <= 5; ++i)
+        five += "(obj \"data\\p\\one.probe\"\n (tag " + std::to_string(i) + ")\n" +
+                (i == 2 ? " (note \"" + std::string(4 << 20, 'n') + "\")\n" : std::string()) + ")\n";
+    ScratchDirectory::Write("data/p/five.dyn", five);
+    CapturedLog log;
+    GoList loaded;
+    loaded.LoadAll("data\\p\\five.dyn");
+    for (int i = 1; i <= 5; ++i) {
+        auto* probe = static_cast<Probe*>(loaded.Get(GameObjectId(i)));
+        ASSERT_NE(probe, nullptr) << i;
+        EXPECT_EQ(probe->tag, i);
+    }
+    EXPECT_NE(log.written.find("line 6 of \"data\\p\\five.dyn\""), std::string::npos) << log.written;
 }
 
 TEST_F(GoListTest, SaveReplacesTheFileOnlyWhenComplete) {

@@ -281,10 +281,12 @@ void Location::DrawEditorOverlay() {
 bool Location::SaveWithImage(const char* path, bool compact, int width, int height) {
     if (!path || !*path) return false;
     const bool saved = files.Save(path, compact);
+    // The picture belongs to the files: a save that left the old ones keeps their picture too.
+    if (!saved) return false;
     placed.mapImageMode = 1;
     SaveFramePicture(path, width, height);
     placed.mapImageMode = 0;
-    return saved;
+    return true;
 }
 
 bool Location::SaveFramePicture(const char* path, int width, int height) {

@@ -444,7 +444,8 @@ TEST_F(AiTest, AMissingAiFileIsLoggedNamingIt) {
     Enemy enemy;
     ASSERT_TRUE(enemy.Load("data\\lost.enemy", false));
     ASSERT_NE(enemy.GetAi(), nullptr);
-    EXPECT_NE(log.written.find("AI file \"data\\gone.ai\" not found"), std::string::npos) << log.written;
+    EXPECT_NE(log.written.find("gone.ai\" not found: the actor keeps the AI's defaults"), std::string::npos)
+        << log.written;
 }
 
 // Named so that fuzz/AiBlockFuzz.seed.sh runs it and gathers the saved blocks as seeds.

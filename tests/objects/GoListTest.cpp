@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "support/CapturedLog.h"
 #include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestMounts.h"
 
 namespace {
 
@@ -379,14 +383,22 @@ TEST_F(GoListTest, SaveReplacesTheFileOnlyWhenComplete) {
 
     // Neither the game folder nor the data home can take it: false, and the old file is untouched.
     ScratchDirectory::Write("data/old.dyn", "old contents");
-    std::filesystem::create_directories("data/old.dyn.tmp");  // the temporary file cannot be made
+    // The folder seen read-only where the user may mount that, else without write rights.
+    TestMount view;
+    if (!view.Mount("data", TestMount::kReadOnlyView)) ::chmod("data", 0555);
+    const bool writesAnyway = ::access("data", W_OK) == 0;
     const char* home = std::getenv("XDG_DATA_HOME");
     std::string savedHome = home ? home : "";
     ScratchDirectory::Write("blocker", "a file where the data home's folder would be");
     setenv("XDG_DATA_HOME", (scratch.Path() / "blocker" / "home").c_str(), 1);
-    EXPECT_FALSE(list->SaveAll("data\\old.dyn"));
+    const bool saved = list->SaveAll("data\\old.dyn");
     setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
-    EXPECT_EQ(ScratchDirectory::Read("data/old.dyn"), "old contents");
+    view.Unmount();
+    ::chmod("data", 0755);
+    if (!writesAnyway) {
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(ScratchDirectory::Read("data/old.dyn"), "old contents");
+    }
     EXPECT_FALSE(list->SaveAll("..\\outside.dyn")) << "no path out of the game folder";
 }
 

@@ -22,6 +22,7 @@
 #include "location/LocationHooks.h"
 #include "location/LocationLook.h"
 #include "location/LocationWalker.h"
+#include "support/CapturedLog.h"
 #include "support/FuzzSeeds.h"
 #include "support/WalkGrid.h"
 
@@ -434,6 +435,17 @@ TEST_F(AiTest, TheAiFileSetsItsKeysAndACopyKeepsTheSettingsButNotTheState) {
     EXPECT_FLOAT_EQ(copied->breakTime, 0);
     EXPECT_EQ(copied->state, Ai::kIdle);
     EXPECT_EQ(copied->GetWalkingPath(), nullptr) << "the path stays with the source";
+}
+
+// An enemy whose AI file is missing keeps the AI's defaults, and the log names the file.
+TEST_F(AiTest, AMissingAiFileIsLoggedNamingIt) {
+    Write("data/lost.enemy", "(model \"m\\\\chain.mdl\") (ai \"data\\\\gone.ai\")");
+    CapturedLog log;
+    Enemy enemy;
+    ASSERT_TRUE(enemy.Load("data\\lost.enemy", false));
+    ASSERT_NE(enemy.GetAi(), nullptr);
+    EXPECT_NE(log.written.find("gone.ai\" not found: the actor keeps the AI's defaults"), std::string::npos)
+        << log.written;
 }
 
 // Named so that fuzz/AiBlockFuzz.seed.sh runs it and gathers the saved blocks as seeds.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "actors/GameSettings.h"
 #include "bindings/GameBindings.h"
 #include "effects/Lightning.h"
 #include "effects/Particle.h"
@@ -34,6 +36,23 @@ TEST_F(GameBindingsTest, LocalTextGivesTheTextOrNothing) {
     ExpectGlobals({{"a", "The Quiet Forge"}, {"b", "nil"}, {"c", "function"}});  // the object functions too
     ExpectScriptError("LocalText()", "bad argument #1 to \"LocalText\"");
     ExpectScriptError("LocalText({})", "bad argument #1 to \"LocalText\"");
+}
+
+// The level is a whole number held to 1..3 as the configuration holds it: no value from a script (not a number
+// at all, too large for an int) is cast unchecked.
+TEST_F(GameBindingsTest, DifficultyIsHeldToItsRange) {
+    const int32_t saved = gameSettings.difficulty;
+    const std::pair<const char*, const char*> cases[] = {
+        {"0/0", "1"}, {"1e30", "3"}, {"-1e30", "1"}, {"7", "3"}, {"2.9", "2"}, {"1", "1"}, {"\"3\"", "3"},
+    };
+    for (const auto& [value, answer] : cases) {
+        ASSERT_EQ(Run(std::string("d = Difficulty(") + value + ")\n"), 0) << ErrorLog();
+        EXPECT_EQ(Global("d"), answer) << value;
+        EXPECT_EQ(gameSettings.difficulty, std::stoi(answer)) << value;
+    }
+    ASSERT_EQ(Run("d = Difficulty() e = Difficulty({})\n"), 0) << ErrorLog();
+    ExpectGlobals({{"d", "3"}, {"e", "3"}});  // no number: the level stays and is answered
+    gameSettings.difficulty = saved;
 }
 
 TEST_F(GameBindingsTest, TheCameraPathIsBuiltStartedAndSampled) {

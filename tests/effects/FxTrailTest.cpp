@@ -600,6 +600,15 @@ TEST_F(FxTrailTest, GroupsAndOrbitsThatHoldThemselvesStopAtADepth) {
     // One that holds itself many times is bounded in all.
     Make<FxGroup>("many.fxgroup",
                   "(Fx \"many.fxgroup\")(Fx \"many.fxgroup\")(Fx \"many.fxgroup\")(Fx \"many.fxgroup\")\n");
+    // One line a cause, however often it is met.
+    Make<FxGroup>("self.fxgroup", "(lifeTime 1)(Fx \"self.fxgroup\")\n");
+    auto lines = [&](const std::string& what) {
+        size_t count = 0;
+        for (size_t at = log.written.find(what); at != std::string::npos; at = log.written.find(what, at + 1)) ++count;
+        return count;
+    };
+    EXPECT_EQ(lines("many.fxgroup: effects nested deeper"), 1u) << log.written;
+    EXPECT_EQ(lines("self.fxgroup: effects nested deeper"), 1u);
     FxStech& orbit = Make<FxStech>("o.fxstech", "(lifeTime 1)(quantity 360)(Fx \"o.fxstech\")\n");
     EXPECT_LE(orbit.CopyCount(), 360);
     // A group of orbits of orbits makes its copies within the same bound when it starts.

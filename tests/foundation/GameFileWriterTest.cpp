@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/DataStream.h"
 #include "support/CapturedLog.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestMounts.h"
 
 namespace {
 
@@ -177,6 +181,99 @@ TEST_F(GameFileWriterTest, AFolderThatMayNotBeWrittenFallsBackToTheDataHome) {
     ::chmod("readonly", 0755);
     EXPECT_EQ(written, (dataHome / "readonly/notes.txt").string());
     EXPECT_FALSE(fs::exists("readonly/notes.txt"));
+}
+
+// The files of one set are written aside, each under a name of its own, and installed together in the order
+// staged; until then, and whenever anything fails, the old files stand as they were and no temporary is left.
+std::function<bool(DataStream*)> Text(const std::string& text) {
+    return [text](DataStream* stream) {
+        stream->Write(text.data(), static_cast<int>(text.size()));
+        return true;
+    };
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(GameFileWriterTest, AFileSetIsInstalledWholeOrNotAtAll) {
+    ScratchDirectory::Write("set/Place.trn", "old text");
+    ScratchDirectory::Write("set/place.col", "old light");
+    {
+        GameFileSet files("set\\place.trn");
+        ASSERT_EQ(files.Folder(), GameWrite::kWritten);
+        std::string old;
+        ASSERT_EQ(files.ReadExisting("PLACE.TRN", &old, 100), GameFileSet::Existing::kRead);
+        EXPECT_EQ(old, "old text");
+        EXPECT_EQ(files.ReadExisting("place.area", &old, 100), GameFileSet::Existing::kNone);
+        EXPECT_EQ(files.ReadExisting("place.col", &old, 4), GameFileSet::Existing::kUnreadable);  // too long
+        ASSERT_TRUE(files.Stage("_old.trn", Text("old text")));
+        ASSERT_TRUE(files.Stage("place.trn", Text("new text")));
+        ASSERT_TRUE(files.Stage("place.area", Text("new walk")));
+        // Staged is not installed, and a second set staging the same names at once takes names of its own.
+        GameFileSet other("set\\place.trn");
+        ASSERT_TRUE(other.Stage("place.trn", Text("other")));
+        EXPECT_EQ(ScratchDirectory::Read("set/Place.trn"), "old text");
+        EXPECT_EQ(FolderEntries("set").size(), 2u + 4u);
+        ASSERT_TRUE(files.Commit());
+    }  // the other set goes without a commit: its temporary goes with it
+    EXPECT_EQ(FolderEntries("set"), (std::vector<std::string>{"Place.trn", "_old.trn", "place.area", "place.col"}));
+    EXPECT_EQ(ScratchDirectory::Read("set/Place.trn"), "new text");  // the file in its own letter case
+    EXPECT_EQ(ScratchDirectory::Read("set/place.area"), "new walk");
+
+    // A write that fails, and a link in the place of a file, leave everything as it was.
+    fs::create_symlink(outside / "elsewhere", "set/_old.col");
+    {
+        GameFileSet files("set/place.trn");
+        ASSERT_TRUE(files.Stage("place.trn", Text("third")));
+        EXPECT_FALSE(files.Stage("place.col", [](DataStream* stream) {
+            stream->Write("half", 4);
+            return false;
+        }));
+        EXPECT_FALSE(files.Stage("_old.col", Text("old light")));
+        EXPECT_NE(log.written.find("set/_old.col\": it is a symbolic link"), std::string::npos) << log.written;
+    }
+    EXPECT_EQ(ScratchDirectory::Read("set/Place.trn"), "new text");
+    EXPECT_FALSE(fs::exists(outside / "elsewhere"));
+    fs::remove("set/_old.col");
+
+    // A file that cannot be installed (its temporary is gone) puts back those installed before it: the one
+    // replaced holds its old text again, the one made anew is gone.
+    {
+        GameFileSet files("set/place.trn");
+        ASSERT_TRUE(files.Stage("place.trn", Text("fourth")));
+        ASSERT_TRUE(files.Stage("place.dyn", Text("objects")));
+        ASSERT_TRUE(files.Stage("place.col", Text("new light")));
+        for (const std::string& name : FolderEntries("set"))
+            if (name.rfind("place.col.", 0) == 0) fs::remove("set/" + name);
+        EXPECT_FALSE(files.Commit());
+    }
+    EXPECT_EQ(FolderEntries("set"), (std::vector<std::string>{"Place.trn", "_old.trn", "place.area", "place.col"}));
+    EXPECT_EQ(ScratchDirectory::Read("set/Place.trn"), "new text");
+    EXPECT_EQ(ScratchDirectory::Read("set/place.col"), "old light");
+}
+
+// A set that must be where the game reads it is never put in the data home.
+TEST_F(GameFileWriterTest, ASetWithoutTheDataHomeFailsWhereTheGameFolderCannotTakeIt) {
+    fs::create_directories("locked");
+    // A read-only view of the folder where the user may mount one, else a folder without write rights.
+    TestMount view;
+    if (!view.Mount("locked", TestMount::kReadOnlyView)) ::chmod("locked", 0555);
+    const bool userWritesAnyway = ::access("locked", W_OK) == 0;
+    GameWriteOptions options;
+    options.dataHome = false;
+    GameFileSet files("locked/place.trn", options);
+    GameFileSet anywhere("locked/place.trn");
+    view.Unmount();
+    ::chmod("locked", 0755);
+    if (userWritesAnyway) GTEST_SKIP() << "this user writes into read-only folders and may not mount";
+    EXPECT_EQ(files.Folder(), GameWrite::kFailed);
+    EXPECT_FALSE(files.Stage("place.trn", Text("x")));
+    EXPECT_EQ(anywhere.Folder(), GameWrite::kWritten);
+    EXPECT_EQ(anywhere.RealFolder(), (dataHome / "locked").string());
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <string>
 
 #include "foundation/Exception.h"
+#include "platform/window/Window.h"
 #include "support/CapturedLog.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/FuzzSeeds.h"
@@ -149,6 +151,93 @@ TEST(Parcon, ReportsMissingFilesAndTooDeepIncludes) {
     Parcon parcon(MemoryFileOpener(&files));
     EXPECT_FALSE(parcon.Parse("absent", false));
     EXPECT_EQ(parcon.root, nullptr);
+}
+
+// Five levels of files that each include the next many times on every line: within the depth limit, but
+// millions of entries from a few kilobytes. One parse takes only so much through its includes, here or in the
+// game's configuration file, and the error names the file parsed.
+TEST(Parcon, IncludesBringInOnlySoMuchInOneParse) {
+    auto fanOut = [](int perLine, const std::string& prefix) {
+        Files files;
+        for (int level = 0; level <= 5; ++level) {
+            std::string text = "(entry " + std::to_string(level) + ")\n";
+            if (level < 5)
+                for (int i = 0; i < perLine; ++i) text += "<" + prefix + std::to_string(level + 1) + "> ";
+            files[prefix + std::to_string(level)] = text + "\n";
+        }
+        return files;
+    };
+    const Files wide = fanOut(20, "f");
+    const std::string text = FatalText([&] {
+        Parcon parcon(MemoryFileOpener(&wide));
+        parcon.Parse("f0", true);
+    });
+    EXPECT_EQ(text.rfind("Parcon error: the includes of f0 bring in more than 4096 files", 0), 0u) << text;
+
+    // What real files do (a few includes, some of them twice) is untouched.
+    const Files narrow = fanOut(3, "n");
+    Parcon parcon(MemoryFileOpener(&narrow));
+    ASSERT_TRUE(parcon.Parse("n0", true));
+    EXPECT_EQ(parcon.root->Count(), 1 + 1 + 3 + 9 + 27 + 81 + 243);
+
+    // The same through the data layer, as the game's configuration file is read at start.
+    ScratchDirectory scratch;
+    for (int level = 0; level <= 5; ++level) {
+        std::string body = "(key 1)\n";
+        if (level < 5)
+            for (int i = 0; i < 20; ++i) body += "<data\\config\\part" + std::to_string(level + 1) + ".txt> ";
+        ScratchDirectory::Write(
+            level == 0 ? "data/config/config.txt" : "data/config/part" + std::to_string(level) + ".txt", body + "\n");
+    }
+    const std::string config = FatalText([] {
+        Parcon game;
+        game.Parse("data\\config\\config.txt", true);
+    });
+    EXPECT_NE(config.find("the includes of data\\config\\config.txt"), std::string::npos) << config;
+}
+
+// A line longer than the line buffer loses its end with the brackets there: the log names the file and line,
+// and the lists the line opened end with it instead of swallowing the entries after it.
+TEST(Parcon, ACutLineIsLoggedAndClosesWhatItOpened) {
+    const std::string huge(4 << 20, 'x');
+    const Files files{
+        {"main", "(obj 1 (name \"a\"))\n(obj 2 (name \"" + huge +
+                     "\") (hp 5))\n(obj 3 (name \"c\"))\n"
+                     "(multi\n  (inner \"" +
+                     huge + "\")\n  (after 1))\n<inc> (last)\n"},
+        {"inc", "(included \"" + huge + "\"\n(next)"},
+    };
+    CapturedLog log;
+    Parcon parcon(MemoryFileOpener(&files));
+    ASSERT_TRUE(parcon.Parse("main", true));
+    const std::string kept(1019 - std::string("(obj 2 (name \"").size(), 'x');
+    EXPECT_EQ(Dump(parcon.root),
+              "('__root__' ('obj' '1' ('name' 'a')) ('obj' '2' ('name' '" + kept +
+                  "')) ('obj' '3' ('name' 'c')) ('multi' ('inner' '" +
+                  std::string(1019 - std::string("  (inner \"").size(), 'x') + "') ('after' '1')) ('included' '" +
+                  std::string(1019 - std::string("(included \"").size(), 'x') + "') ('next') ('last'))");
+    EXPECT_NE(log.written.find("line 2 of \"main\" is longer than 1019 characters"), std::string::npos) << log.written;
+    EXPECT_NE(log.written.find("line 5 of \"main\""), std::string::npos);
+    EXPECT_NE(log.written.find("line 1 of \"inc\""), std::string::npos);
+}
+
+// The quit signal stops a parse of any size: the program is closing.
+TEST(ParconDeathTest, AQuitSignalStopsTheParse) {
+    const Files files{{"main", std::string(100000, '\n') + "(a)"}};
+    EXPECT_EXIT(
+        {
+            platform::InstallQuitSignals();
+            std::raise(SIGTERM);
+            int code = 1;
+            try {
+                Parcon parcon(MemoryFileOpener(&files));
+                parcon.Parse("main", true);
+            } catch (const Exception& e) {
+                code = e.code == kErrorPlain && e.message[0] == '\0' ? 0 : 2;
+            }
+            std::_Exit(code);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Parcon, OpensGameFilesThroughTheDataLayer) {
@@ -348,6 +437,12 @@ TEST(ParconFuzzSeeds, ParseAsExpectedAndAreWritten) {
          false},
         {"(a <missing>)", true},
         {"((x) y) (col 4294967295) (f .5 1.2.3 +1)", false},
+        // A cut line closes what it opened; includes fanning out stop at the limit.
+        {"(obj 1 (name \"" + std::string(1500, 'x') + "\") (hp 5))\n(obj 2)", false},
+        {"<b> <b> <b> <b>\0<c> <c> <c> <c>\0<d> <d> <d> <d>\0<e> <e> <e> <e>\0<f> <f> <f> <f>\0(leaf)"s, false},
+        {"<b> <b> <b> <b> <b> <b> <b> <b>\0<c> <c> <c> <c> <c> <c> <c> <c>\0<d> <d> <d> <d> <d> <d> <d> <d>\0"
+         "<e> <e> <e> <e> <e> <e> <e> <e>\0<f> <f> <f> <f> <f> <f> <f> <f>\0(leaf)"s,
+         true},
     };
     std::vector<std::string> inputs;
     for (const Seed& seed : seeds) {

@@ -8,6 +8,7 @@
 
 #include "gameflow/Dialogs.h"
 #include "gameflow/Quests.h"
+#include "support/CapturedLog.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -203,6 +204,17 @@ TEST_F(QuestsTest, AddNumberedAndAddDialogsByPattern) {
     dialogs.AddDialogs(dialogs.At(0)->name.c_str());
     EXPECT_EQ(dialogs.Count(), 3) << "the same file twice gives two dialogs";
     EXPECT_EQ(dialogs.Find(dialogs.At(2)->name.c_str()), dialogs.At(0)) << "found: the first";
+}
+
+// A file that reads as nothing of a quest (broken, or not a quest at all) keeps its place in the list, and the
+// log names it.
+TEST_F(QuestsTest, ABrokenQuestFileIsLoggedNamingIt) {
+    CapturedLog log;
+    AddQuest("broken.txt", "\x89PNG\r\n\x1a\n garbage ) ( ] [");
+    AddQuest("good.txt", "(title \"t\") (from \"s\")");
+    EXPECT_EQ(quests.Count(), 2);
+    EXPECT_NE(log.written.find("Quest file \"broken.txt\" holds no quest"), std::string::npos) << log.written;
+    EXPECT_EQ(log.written.find("good.txt"), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "foundation/FileStream.h"
 #include "graphics/GraphicsHooks.h"
 #include "graphics/TextureCache.h"
+#include "support/CapturedLog.h"
 #include "support/DeviceFixture.h"
 #include "support/ImageFixtures.h"
 #include "support/ScratchDirectory.h"
@@ -159,6 +160,21 @@ TEST_F(TextureCacheTest, LooksInTheDirectoryAndOnlyOncePerRequest) {
     EXPECT_EQ(cache.pending.count, cache.entries.count);
     Load();
     EXPECT_EQ(late->width, 5);
+}
+
+// A picture asked for again and again (a load screen's, once per step of its bar) and missing each time is
+// logged once, naming it.
+TEST_F(TextureCacheTest, AMissingTextureIsLoggedOnceHoweverOftenItIsAskedFor) {
+    CapturedLog log;
+    for (int i = 0; i < 100; ++i) {
+        TextureEntry* picture = cache.Get(0, "data\\locations\\nowhere\\nowhere");
+        Load();
+        cache.Release(picture);
+    }
+    const std::string line = "Texture \"data\\locations\\nowhere\\nowhere\" not loaded";
+    const size_t first = log.written.find(line);
+    EXPECT_NE(first, std::string::npos) << log.written;
+    EXPECT_EQ(log.written.find(line, first + 1), std::string::npos) << log.written;
 }
 
 // ---- With the render device ----

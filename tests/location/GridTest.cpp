@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <random>
 
+#include "foundation/Exception.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "location/Location.h"
 #include "objects/GameObject.h"
+#include "platform/window/Window.h"
 #include "support/CapturedLog.h"
 #include "support/DeviceFixture.h"
 #include "support/SceneDeviceFixture.h"
@@ -144,14 +148,44 @@ TEST(Grid, SizesOutsideTheLimitsLeaveTheGridAsItWas) {
     CapturedLog log;
     Location location;
     location.CreateGrid(3, 2, 10, 10, 1);
-    for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {4097, 1}, {1, 1 << 20}, {1 << 30, 1 << 30}}) {
+    // Sides far above any real location's, and a total the machine holds (a square costs some 1.8 KB).
+    for (auto [w, h] : {std::pair{0, 5},
+                        {5, -1},
+                        {1025, 1},
+                        {4096, 4096},
+                        {2048, 2048},
+                        {1024, 257},
+                        {1, 1 << 20},
+                        {1 << 30, 1 << 30}}) {
         location.CreateGrid(w, h, 1, 1, 1);
         EXPECT_EQ(location.Grid().numRectsX, 3);
         EXPECT_EQ(location.Grid().rects.size(), 6u);
     }
-    EXPECT_NE(log.written.find("ignored"), std::string::npos);
-    location.CreateGrid(4096, 1, 1, 1, 1);
-    EXPECT_EQ(location.Grid().rects.size(), 4096u);
+    EXPECT_NE(log.written.find("Location grid of 4096 x 4096 squares refused"), std::string::npos) << log.written;
+    EXPECT_TRUE(TerrainGrid::SizeAllowed(1024, 256));
+    EXPECT_TRUE(TerrainGrid::SizeAllowed(512, 512));
+    EXPECT_FALSE(TerrainGrid::SizeAllowed(513, 512));
+    location.CreateGrid(1024, 1, 1, 1, 1);
+    EXPECT_EQ(location.Grid().rects.size(), 1024u);
+}
+
+// The quit signal stops a grid build of any size, and no half-built grid stays.
+TEST(GridDeathTest, AQuitSignalStopsTheBuild) {
+    EXPECT_EXIT(
+        {
+            platform::InstallQuitSignals();
+            std::raise(SIGTERM);
+            Location location;
+            int code = 1;
+            try {
+                location.CreateGrid(64, 64, 10, 10, 1);
+            } catch (const Exception& e) {
+                code =
+                    e.code == kErrorPlain && location.Grid().rects.empty() && location.Grid().vertices.empty() ? 0 : 2;
+            }
+            std::_Exit(code);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Grid, FreeLeavesAReusableLocation) {

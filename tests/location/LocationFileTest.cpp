@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,8 +28,10 @@
 #include "location/PlacedObjectFactory.h"
 #include "objects/ObjectsHooks.h"
 #include "support/CapturedLog.h"
+#include "support/ChildWait.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestMounts.h"
 
 namespace {
 
@@ -418,23 +426,169 @@ TEST_F(LocationFileTest, ASaveThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
     EXPECT_NE(log.written.find("would not read back"), std::string::npos);
 }
 
-TEST_F(LocationFileTest, ASaveIntoAFolderThatMayNotBeWrittenLeavesItsFilesAsTheyWere) {
-    Load(kHeader);
-    ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
-    const std::string trn = ScratchDirectory::Read("loc/place.trn"), col = ScratchDirectory::Read("loc/place.col");
-    location.Files().highScarp = 7;
-    // Root may write anyway: then there is nothing to show.
-    ::chmod("loc", 0555);
-    if (::access("loc", W_OK) == 0) {
-        ::chmod("loc", 0755);
-        GTEST_SKIP() << "this user writes into read-only folders";
-    }
-    location.Files().Save("loc\\place.trn", false);
-    ::chmod("loc", 0755);
-    EXPECT_EQ(ScratchDirectory::Read("loc/place.trn"), trn);
-    EXPECT_EQ(ScratchDirectory::Read("loc/place.col"), col);
+// The saved files of the location in "loc", each as its bytes ("-" when missing), and the temporaries beside them.
+std::vector<std::string> SavedSet() {
+    std::vector<std::string> set;
+    for (const char* name : {"place.trn", "place.col", "place.area", "place.dyn", "_old.trn", "_old.col"})
+        set.push_back(std::filesystem::exists(std::string("loc/") + name)
+                          ? ScratchDirectory::Read(std::string("loc/") + name)
+                          : "-");
+    return set;
+}
+int Temporaries() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("loc"))
+        count += entry.path().extension() == ".tmp" ? 1 : 0;
+    return count;
 }
 
+// A save where the location cannot be written fails with a line and leaves the old files, which load as
+// before: it is not put in the data home, where nothing reads a location.
+TEST_F(LocationFileTest, ASaveIntoAFolderThatMayNotBeWrittenFailsAndKeepsItsFiles) {
+    const char* previousHome = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = previousHome ? previousHome : "";
+    ::setenv("XDG_DATA_HOME", std::filesystem::absolute("home").c_str(), 1);
+    Load(kHeader);
+    ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
+    const std::vector<std::string> before = SavedSet();
+    location.Files().highScarp = 7;
+    // A read-only view of the folder where the user may mount one, else a folder without write rights.
+    TestMount view;
+    if (!view.Mount("loc", TestMount::kReadOnlyView)) ::chmod("loc", 0555);
+    const bool writesAnyway = ::access("loc", W_OK) == 0;
+    CapturedLog log;
+    const bool saved = !writesAnyway && location.Files().Save("loc\\place.trn", false);
+    view.Unmount();
+    ::chmod("loc", 0755);
+    ::setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+    if (writesAnyway) GTEST_SKIP() << "this user writes into read-only folders and may not mount";
+    EXPECT_FALSE(saved);
+    EXPECT_NE(log.written.find("Location \"loc\\place.trn\" not saved: its folder cannot be written"),
+              std::string::npos)
+        << log.written;
+    EXPECT_EQ(SavedSet(), before);
+    EXPECT_FALSE(std::filesystem::exists("home"));
+    location.Files().Load("loc\\place.trn", 0, 0, nullptr);
+    EXPECT_EQ(location.Files().highScarp, 0);
+}
+
+// A disk that fills during a save: the old set stays whole, or the new one is installed whole; never a mix,
+// and no temporary is left. The file-size limit of a child process stands in for a full disk; where the test
+// may mount one, a small file system of its own is filled up too.
+TEST_F(LocationFileTest, ASaveOntoAFullDiskLeavesTheOldSetOrTheNewOneWhole) {
+    TestMount disk;
+    const bool smallDisk = disk.Mount("loc", TestMount::kSmallDisk, 256 * 1024);
+    RecordProperty("disk", smallDisk ? "RLIMIT_FSIZE and a tmpfs of 256 KB" : "RLIMIT_FSIZE only");
+    Load(kHeader);
+    ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
+    ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
+    const std::vector<std::string> before = SavedSet();
+    location.Files().highScarp = 9;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};  // every file of the set is longer
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool saved = location.Files().Save("loc\\place.trn", false);
+        std::_Exit(saved ? 1 : SavedSet() != before ? 2 : Temporaries() != 0 ? 3 : 0);
+    }
+    const int status = WaitOrKill(child, std::chrono::seconds(60));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(SavedSet(), before);
+
+    if (smallDisk) {
+        // Fill what is left.
+        const int filler = ::open("loc/filler", O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(filler, 0);
+        const std::string block(4096, 'f');
+        while (::write(filler, block.data(), block.size()) > 0) {}
+        ::close(filler);
+        CapturedLog log;
+        EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
+        EXPECT_NE(log.written.find("could not be written; the old files stay"), std::string::npos) << log.written;
+        EXPECT_EQ(SavedSet(), before);
+        EXPECT_EQ(Temporaries(), 0);
+        std::filesystem::remove("loc/filler");
+    }
+    // With room again the new set goes in whole, the old one its backups.
+    ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
+    const std::vector<std::string> after = SavedSet();
+    EXPECT_NE(after[0].find("(highScarp 9)"), std::string::npos);
+    EXPECT_EQ(after[4], before[0]);
+    EXPECT_EQ(after[5], before[1]);
+    EXPECT_EQ(Temporaries(), 0);
+}
+
+// A backup that cannot be written (a link in its place) stops the save before anything is installed.
+TEST_F(LocationFileTest, ABackupThatCannotBeWrittenInstallsNothing) {
+    Load(kHeader);
+    ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
+    ASSERT_TRUE(location.Files().Save("loc\\place.trn", false));
+    std::filesystem::remove("loc/_old.col");
+    std::filesystem::create_symlink("elsewhere.col", "loc/_old.col");
+    const std::vector<std::string> before = SavedSet();
+    location.Files().highScarp = 5;
+    CapturedLog log;
+    EXPECT_FALSE(location.Files().Save("loc\\place.trn", false));
+    EXPECT_NE(log.written.find("_old.col"), std::string::npos) << log.written;
+    EXPECT_EQ(SavedSet(), before);
+    EXPECT_TRUE(std::filesystem::is_symlink("loc/_old.col"));
+    EXPECT_FALSE(std::filesystem::exists("loc/elsewhere.col"));
+    EXPECT_EQ(Temporaries(), 0);
+}
+
+// A grid larger than the engine builds (a tiny file may ask for one that takes gigabytes) is refused with a
+// line naming the file, from the file's size entry or from the sizes of a new location.
+TEST_F(LocationFileTest, AGridTooLargeIsRefusedWithALine) {
+    const struct {
+        const char* text;
+        int width, height;
+    } cases[] = {
+        {"(size 4096 4096 40 0.5)\n", 0, 0},
+        {"(size 2048 2048 40 0.5)\n", 0, 0},
+        {"(size 1025 2 40 0.5)\n", 0, 0},
+        {kHeader, 4096, 4096},
+        {kHeader, 600, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CapturedLog log;
+        Load(std::string(c.text) + "(vert 0 1 0 0 0 0)\n(obj TEST_POST (init) (_id 1))\n", c.width, c.height);
+        EXPECT_TRUE(location.Grid().rects.empty());
+        EXPECT_NE(log.written.find("loc\\place.trn: entry 1 (size) left out: grid of"), std::string::npos)
+            << log.written;
+        EXPECT_NE(log.written.find("squares refused"), std::string::npos);
+    }
+    Load(kHeader, 1024, 2);
+    EXPECT_EQ(location.Grid().rects.size(), 2048u);
+}
+
+// A walk-area file that is refused is told in the log, naming it; the location builds its own walk area.
+TEST_F(LocationFileTest, ARefusedWalkAreaFileIsLoggedNamingIt) {
+    ScratchDirectory::Write("loc/place.area", std::string("\xff\xff\xff\x7f garbage", 12));
+    CapturedLog log;
+    Load(kHeader);
+    EXPECT_NE(log.written.find("Walk area file \"loc\\place.area\" left out"), std::string::npos) << log.written;
+    EXPECT_GT(location.WalkArea().area.triangles.Count(), 0);
+}
+
+// A line far longer than the reader takes (a 4 MB label) is cut with a line naming the file and the line; the
+// entries after it load.
+TEST_F(LocationFileTest, AnOverlongLineIsCutWithALineAndTheOtherEntriesLoad) {
+    std::string text = kHeader;
+    for (int id = 1; id <= 5; ++id) {
+        const std::string label = id == 3 ? std::string(4 << 20, 'x') : "post" + std::to_string(id);
+        text += "(obj TEST_POST (init \"" + label + "\") (_id " + std::to_string(id) + "))\n";
+    }
+    CapturedLog log;
+    Load(text);
+    EXPECT_EQ(location.Placed().objects.size(), 5u);
+    EXPECT_NE(log.written.find("line 4 of \"loc\\place.trn\" is longer than 1019 characters"), std::string::npos)
+        << log.written;
+}
 }  // namespace
 
 namespace {

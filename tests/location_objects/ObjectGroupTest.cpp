@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -498,16 +503,24 @@ TEST_F(GroupFileTest, AnEntryCutShortIsFatalAndAddsNothing) {
 TEST_F(GroupFileTest, AFailedSaveKeepsTheOldFile) {
     MakeGroup();
     ScratchDirectory::Write("keep.gr", "OLD");
-    // Neither the game folder (its temporary name is taken by a folder) nor the data home takes the file.
-    std::filesystem::create_directories("keep.gr.tmp");
+    // Neither the game folder (in a child whose files may not grow past a byte) nor the data home takes it.
     const char* home = std::getenv("XDG_DATA_HOME");
     const std::string saved = home ? home : "";
     setenv("XDG_DATA_HOME", "/dev/null/veltrane-home", 1);
-    bool written = group->Save(post, "keep.gr");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1, 1};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::_Exit(group->Save(post, "keep.gr") ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
     if (home)
         setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_DATA_HOME");
+    const bool written = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     EXPECT_FALSE(written);
     EXPECT_EQ(ScratchDirectory::Read("keep.gr"), "OLD");
     // Outside the game folder nothing is written at all.

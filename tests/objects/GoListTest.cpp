@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -12,8 +15,10 @@
 #include "objects/GoList.h"
 #include "objects/ObjectsHooks.h"
 #include "objects/ObjectsTestUtil.h"
+#include "support/CapturedLog.h"
 #include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
+#include "support/TestMounts.h"
 
 namespace {
 
@@ -334,6 +339,40 @@ TEST_F(GoListTest, SaveTextRoundTripsWithFreshIdsWithoutHiddenObjects) {
     EXPECT_TRUE(bars.empty()) << "a missing save text is no error and loads nothing";
 }
 
+// A save text of more objects than the list holds stops at the first one too many, naming the file; and a line
+// far too long for the reader is cut without losing the objects after it.
+TEST_F(GoListTest, ASaveTextBeyondTheListOrItsLinesIsToldByFile) {
+    ScratchDirectory scratch;
+    RegisterObjectClass("probe", MakeProbe);
+    ScratchDirectory::Write("data/p/one.probe", "(name \"One\")\n");
+    std::string text;
+    for (int i = 0; i <= GoList::kMaxObjects; ++i) text += "(obj \"data\\p\\one.probe\")\n";
+    ScratchDirectory::Write("data/p/many.dyn", text);
+    GoList many;
+    try {
+        many.LoadAll("data\\p\\many.dyn");
+        FAIL() << "the object one too many must stop the load";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.message).find("MAIN\nfile \"data\\p\\many.dyn\""), std::string::npos) << e.message;
+    }
+    many.Clear();
+
+    std::string five;
+    for (int i = 1; i <= 5; ++i)
+        five += "(obj \"data\\p\\one.probe\"\n (tag " + std::to_string(i) + ")\n" +
+                (i == 2 ? " (note \"" + std::string(4 << 20, 'n') + "\")\n" : std::string()) + ")\n";
+    ScratchDirectory::Write("data/p/five.dyn", five);
+    CapturedLog log;
+    GoList loaded;
+    loaded.LoadAll("data\\p\\five.dyn");
+    for (int i = 1; i <= 5; ++i) {
+        auto* probe = static_cast<Probe*>(loaded.Get(GameObjectId(i)));
+        ASSERT_NE(probe, nullptr) << i;
+        EXPECT_EQ(probe->tag, i);
+    }
+    EXPECT_NE(log.written.find("line 6 of \"data\\p\\five.dyn\""), std::string::npos) << log.written;
+}
+
 TEST_F(GoListTest, SaveReplacesTheFileOnlyWhenComplete) {
     ScratchDirectory scratch;
     list->Add(NewProbe("a"));
@@ -344,14 +383,22 @@ TEST_F(GoListTest, SaveReplacesTheFileOnlyWhenComplete) {
 
     // Neither the game folder nor the data home can take it: false, and the old file is untouched.
     ScratchDirectory::Write("data/old.dyn", "old contents");
-    std::filesystem::create_directories("data/old.dyn.tmp");  // the temporary file cannot be made
+    // The folder seen read-only where the user may mount that, else without write rights.
+    TestMount view;
+    if (!view.Mount("data", TestMount::kReadOnlyView)) ::chmod("data", 0555);
+    const bool writesAnyway = ::access("data", W_OK) == 0;
     const char* home = std::getenv("XDG_DATA_HOME");
     std::string savedHome = home ? home : "";
     ScratchDirectory::Write("blocker", "a file where the data home's folder would be");
     setenv("XDG_DATA_HOME", (scratch.Path() / "blocker" / "home").c_str(), 1);
-    EXPECT_FALSE(list->SaveAll("data\\old.dyn"));
+    const bool saved = list->SaveAll("data\\old.dyn");
     setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
-    EXPECT_EQ(ScratchDirectory::Read("data/old.dyn"), "old contents");
+    view.Unmount();
+    ::chmod("data", 0755);
+    if (!writesAnyway) {
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(ScratchDirectory::Read("data/old.dyn"), "old contents");
+    }
     EXPECT_FALSE(list->SaveAll("..\\outside.dyn")) << "no path out of the game folder";
 }
 

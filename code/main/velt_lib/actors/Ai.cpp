@@ -11,6 +11,7 @@
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/FrameClock.h"
+#include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "foundation/Random.h"
 #include "location/BucketVisit.h"
@@ -78,7 +79,11 @@ void Ai::CopyFrom(const Ai& other) {
 bool Ai::Load(const char* file) {
     Parcon parcon;
     const bool read = file && parcon.Parse(file, false);
-    if (!read && console) console->Printf("AI file %s not found\n", file ? file : "");
+    if (!read) {
+        // The actor keeps the AI's defaults: said on the console and in the log, naming the file.
+        if (console) console->Printf("AI file %s not found\n", file ? file : "");
+        if (appLog) appLog->Printf("AI file \"%s\" not found: the actor keeps the AI's defaults\n", file ? file : "");
+    }
     LoadFrom(parcon.root);
     return read;
 }

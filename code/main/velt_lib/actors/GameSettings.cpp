@@ -50,7 +50,7 @@ void ReadGameSettings(const ParconList* root) {
         } else if (std::strcmp(key, "killSpeak") == 0) {
             killSpeak.Read(values);
         } else if (std::strcmp(key, "difficulty") == 0) {
-            ReadSetting(values, &gameSettings.difficulty, 1, 3);
+            ReadSetting(values, &gameSettings.difficulty, GameSettings::kMinDifficulty, GameSettings::kMaxDifficulty);
         }
     }
 }

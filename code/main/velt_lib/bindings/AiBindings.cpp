@@ -1,8 +1,11 @@
 #include "bindings/AiBindings.h"
 
+#include <algorithm>
+
 #include "actors/Ai.h"
 #include "actors/GameSettings.h"
 #include "lua4/Lua4.h"
+#include "script/ScriptArgs.h"
 
 namespace {
 
@@ -13,11 +16,13 @@ int AiWalking(lua4::State* state) {
     return 1;
 }
 
-// Difficulty ([level]): with a number, the game's difficulty (1 easy, 2 normal, 3 hard) becomes it; answers
-// the difficulty.
+// Difficulty ([level]): with a number, the game's difficulty (1 easy, 2 normal, 3 hard) becomes it, taken as
+// a whole number and held to that range; answers the difficulty.
 int Difficulty(lua4::State* state) {
-    if (lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1))
-        gameSettings.difficulty = static_cast<int32_t>(lua4::ToNumber(state, 1));
+    const int top = lua4::GetTop(state);
+    if (top >= 1 && lua4::IsNumber(state, 1))
+        gameSettings.difficulty =
+            std::clamp(GetIntArg(state, 1, top), GameSettings::kMinDifficulty, GameSettings::kMaxDifficulty);
     lua4::PushNumber(state, gameSettings.difficulty);
     return 1;
 }

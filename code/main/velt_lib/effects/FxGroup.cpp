@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "effects/FxList.h"
 #include "effects/SpriteTrail.h"
@@ -26,7 +27,7 @@ public:
         if (nesting == 0) subEffectsMade = 0;
         if (allowed)
             ++nesting;
-        else if (appLog)
+        else if (appLog && FirstReport(std::string("effect nesting:") + (fileName ? fileName : "")))
             appLog->Printf("%s: effects nested deeper than %d, the inner ones are left out\n", fileName, kMaxNesting);
     }
     ~NestingLevel() {

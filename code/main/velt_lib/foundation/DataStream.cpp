@@ -67,6 +67,20 @@ char* DataStream::ReadLine(char* buf, int max) {
     return buf;
 }
 
+bool DataStream::LineWasCut(int lineStart, const char* line, size_t length, int max) {
+    if (length == 0 || length + 1 < static_cast<size_t>(max) || line[length - 1] == '\n') return false;
+    const int consumed = Tell() - lineStart;
+    if (consumed <= static_cast<int>(length) + 1) return false;  // the end of the stream, or only the line feed
+    if (consumed > static_cast<int>(length) + 2) return true;
+    // Two bytes more: whole when they were a carriage return and the line feed.
+    const int after = Tell();
+    char next = 0;
+    Seek(lineStart + static_cast<int>(length));
+    Read(&next, 1);
+    Seek(after);
+    return next != '\r';
+}
+
 void DataStream::WriteText(const char* text) {
     if (!text) return;
     const char* start = text;

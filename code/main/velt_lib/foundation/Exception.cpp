@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/CaseFold.h"
+#include "platform/window/Window.h"
 
 Exception::Exception(int code_, const char* text) : code(code_) {
     if (text) {
@@ -42,6 +43,10 @@ void Fatal(const char* format, ...) {
 void Assert(const char* expression, const char* sourceFile, int line) {
     ThrowError(kErrorAssertion, "Assertion failed!\n%s(%d) : %s", sourceFile ? sourceFile : "", line,
                expression ? expression : "");
+}
+
+void StopIfQuitting() {
+    if (platform::QuitSignalReceived()) throw Exception(kErrorPlain, "");
 }
 
 const char* GetBuiltinText(const char* section, const char* key) {

@@ -23,6 +23,11 @@ public:
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void Assert(const char* expression, const char* sourceFile, int line);
 
+// For long loops over what outside data asks for (grid builds, parsing): once a quit signal (SIGTERM,
+// SIGINT) has come, throws the quit exception (code 0, no text), so the program ends at once however large
+// the job, as it would at the next frame.
+void StopIfQuitting();
+
 // Tests the condition and reports a failed assertion with the expression's text.
 #define VELT_ASSERT(expr)                                 \
     do {                                                  \

@@ -1,6 +1,10 @@
 #include "foundation/GameFileWriter.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -9,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/CaseFold.h"
 #include "foundation/FileStream.h"
 #include "foundation/Log.h"
 #include "platform/files/PathResolver.h"
@@ -107,6 +112,7 @@ GameWrite ForEachPlace(const char* gamePath, const GameWriteOptions& options, co
         return GameWrite::kRefused;
     }
     const std::string dataHome = DataHomeFolder();
+    if (!options.dataHome) realPaths.resize(1);
     for (size_t i = 0; i < realPaths.size(); ++i) {
         const bool gameFolder = i == 0;
         std::error_code error;
@@ -135,28 +141,101 @@ int OpenPlainAt(int folder, const char* name, int flags) {
     return file.Release();
 }
 
+// A name of one component that stands for a file of its own in the folder.
+bool IsFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// Writes the file whole under a temporary name of its own beside name and syncs it to the disk: the
+// temporary's name, or empty (nothing left behind) when it cannot be made or written.
+std::string WriteTemporary(int folder, const std::string& name, const std::function<bool(DataStream*)>& write) {
+    static std::atomic<unsigned> counter{0};
+    std::string temporary;
+    int handle = -1;
+    for (int attempt = 0; attempt < 64 && handle < 0; ++attempt) {
+        temporary = name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        handle = OpenPlainAt(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL);
+        if (handle < 0 && errno != EEXIST) return {};
+    }
+    if (handle < 0) return {};
+    Descriptor sync(::dup(handle));
+    FileStream file;
+    file.OpenForWriting(handle);
+    bool written = file.GetError() == kStreamOk && write(&file);
+    file.Flush();
+    written = written && file.GetError() == kStreamOk && sync.Get() >= 0 && ::fsync(sync.Get()) == 0;
+    file.Close();
+    if (written) return temporary;
+    ::unlinkat(folder, temporary.c_str(), 0);
+    return {};
+}
+
+// Writes name aside in the folder, after making sure that nothing but a plain file stands in its place.
+bool StageIn(int folder, const std::string& name, const std::string& realPath,
+             const std::function<bool(DataStream*)>& write, std::string* temporary) {
+    if (!IsFileName(name)) return false;
+    struct stat info;
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+        if (S_ISLNK(info.st_mode)) LogRefusal(realPath, "it is a symbolic link");
+        return false;
+    }
+    *temporary = WriteTemporary(folder, name, write);
+    return !temporary->empty();
+}
+
+// Renames each temporary over its name in order, then syncs the folder. Where one fails, those renamed before
+// it are put back: a file that stood there is exchanged back into place (renames exchange the two), a new
+// one removed. Every temporary is gone afterwards (after the exchanges they hold the replaced files).
+template <class Entry>
+bool InstallStaged(int folder, const std::vector<Entry>& entries) {
+    enum Done { kExchanged, kCreated, kReplaced };
+    std::vector<Done> done;
+    bool installed = true;
+    for (const Entry& entry : entries) {
+        const char* from = entry.temporary.c_str();
+        const char* to = entry.name.c_str();
+        if (::renameat2(folder, from, folder, to, RENAME_EXCHANGE) == 0) {
+            done.push_back(kExchanged);
+        } else if (errno == ENOENT && ::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) {
+            done.push_back(kCreated);
+        } else if (errno == EINVAL && ::renameat(folder, from, folder, to) == 0) {
+            done.push_back(kReplaced);  // a file system without exchanges: this one cannot be put back
+        } else {
+            installed = false;
+            break;
+        }
+    }
+    if (!installed) {
+        for (size_t i = done.size(); i-- > 0;) {
+            const char* from = entries[i].temporary.c_str();
+            const char* to = entries[i].name.c_str();
+            if (done[i] == kExchanged)
+                ::renameat2(folder, from, folder, to, RENAME_EXCHANGE);
+            else if (done[i] == kCreated)
+                ::unlinkat(folder, to, 0);
+            else
+                appLog->Printf("\"%s\" was replaced and cannot be put back\n", to);
+        }
+    }
+    for (const Entry& entry : entries) ::unlinkat(folder, entry.temporary.c_str(), 0);
+    ::fsync(folder);
+    return installed;
+}
+
 }  // namespace
 
 GameWrite ReplaceGameFile(const char* gamePath, const std::function<bool(DataStream*)>& write, std::string* writtenPath,
                           GameWriteOptions options) {
     return ForEachPlace(gamePath, options, [&](Place& place) {
-        const std::string temporary = place.name + ".tmp";
-        const int folder = place.folder.Get();
-        // A stale temporary file (or a link in its place) goes first; unlinking never touches a link's target.
-        ::unlinkat(folder, temporary.c_str(), 0);
-        FileStream file;
-        file.OpenForWriting(OpenPlainAt(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL));
-        if (file.GetError() != kStreamOk) return false;
-        bool written = write(&file);
-        file.Flush();
-        written = written && file.GetError() == kStreamOk;
-        file.Close();
-        if (written && ::renameat(folder, temporary.c_str(), folder, place.name.c_str()) == 0) {
-            if (writtenPath) *writtenPath = place.realPath;
-            return true;
-        }
-        ::unlinkat(folder, temporary.c_str(), 0);
-        return false;
+        struct Entry {
+            std::string name, temporary;
+        };
+        std::vector<Entry> entries(1);
+        entries[0].name = place.name;
+        if (!StageIn(place.folder.Get(), place.name, place.realPath, write, &entries[0].temporary)) return false;
+        if (!InstallStaged(place.folder.Get(), entries)) return false;
+        if (writtenPath) *writtenPath = place.realPath;
+        return true;
     });
 }
 
@@ -168,4 +247,83 @@ int AppendGameFile(const char* gamePath, std::string* openedPath, GameWriteOptio
         return handle >= 0;
     });
     return handle;
+}
+
+GameFileSet::GameFileSet(const char* gamePathInFolder, GameWriteOptions options) {
+    folderState = ForEachPlace(gamePathInFolder, options, [&](Place& place) {
+        // The whole set goes where the folder takes files: a folder that may not be written is passed over now,
+        // not found out file by file.
+        if (::faccessat(place.folder.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
+        folder = place.folder.Release();
+        realFolder = fs::path(place.realPath).parent_path().string();
+        return true;
+    });
+}
+
+GameFileSet::~GameFileSet() {
+    Discard();
+    if (folder >= 0) ::close(folder);
+}
+
+void GameFileSet::Discard() {
+    for (const Staged& file : staged) ::unlinkat(folder, file.temporary.c_str(), 0);
+    staged.clear();
+}
+
+std::string GameFileSet::NameOnDisk(const char* name) const {
+    std::string wanted = name ? name : "";
+    if (folder < 0 || !IsFileName(wanted)) return {};
+    // Game paths name files in any letter case: the file that stands there is the one replaced (the first in
+    // sorted order when several match, as the reader finds it).
+    std::string found;
+    const int listing = ::dup(folder);
+    if (DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr) {
+        ::rewinddir(dir);
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string entryName = entry->d_name;
+            if (EqualNoCase(entryName, wanted) && (found.empty() || entryName < found)) found = entryName;
+        }
+        ::closedir(dir);
+    } else if (listing >= 0) {
+        ::close(listing);
+    }
+    return found.empty() ? wanted : found;
+}
+
+GameFileSet::Existing GameFileSet::ReadExisting(const char* name, std::string* bytes, size_t maxBytes) const {
+    const std::string onDisk = NameOnDisk(name);
+    if (onDisk.empty()) return Existing::kUnreadable;
+    struct stat info;
+    if (::fstatat(folder, onDisk.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Existing::kNone : Existing::kUnreadable;
+    if (!S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > maxBytes) return Existing::kUnreadable;
+    Descriptor file(OpenPlainAt(folder, onDisk.c_str(), O_RDONLY));
+    if (file.Get() < 0) return Existing::kUnreadable;
+    bytes->assign(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes->size()) {
+        const ssize_t got = ::read(file.Get(), bytes->data() + done, bytes->size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return Existing::kUnreadable;
+        done += static_cast<size_t>(got);
+    }
+    return Existing::kRead;
+}
+
+bool GameFileSet::Stage(const char* name, const std::function<bool(DataStream*)>& write) {
+    const std::string onDisk = NameOnDisk(name);
+    if (onDisk.empty()) return false;
+    Staged file;
+    file.name = onDisk;
+    if (!StageIn(folder, onDisk, realFolder + "/" + onDisk, write, &file.temporary)) return false;
+    staged.push_back(std::move(file));
+    return true;
+}
+
+bool GameFileSet::Commit() {
+    if (folder < 0) return false;
+    const bool installed = InstallStaged(folder, staged);
+    if (!staged.empty()) pathResolver.ForgetParent(realFolder + "/" + staged.front().name);
+    staged.clear();
+    return installed;
 }

@@ -28,21 +28,6 @@ std::string languageCodeStore;
     Fatal("File format error!\n  File: \"%s\"\n  Line number: %d\n  Data: \"%s\"", path, lineNumber, line);
 }
 
-// True when ReadLine cut the line it just returned and dropped part of its text (not merely its line end).
-bool LineWasCut(DataStream& stream, int lineStart, const char* line, size_t length) {
-    if (length + 1 < static_cast<size_t>(Local::kLineLimit) || line[length - 1] == '\n') return false;
-    const int consumed = stream.Tell() - lineStart;
-    if (consumed <= static_cast<int>(length) + 1) return false;  // the end of the stream, or only the line feed
-    if (consumed > static_cast<int>(length) + 2) return true;
-    // Two bytes more: whole when they were a carriage return and the line feed.
-    const int after = stream.Tell();
-    char next = 0;
-    stream.Seek(lineStart + static_cast<int>(length));
-    stream.Read(&next, 1);
-    stream.Seek(after);
-    return next != '\r';
-}
-
 }  // namespace
 
 void SetLanguageCode(const char* code) {
@@ -113,7 +98,7 @@ void Local::Read(DataStream& stream, const char* path) {
         ++lineNumber;
         const size_t length = std::strlen(line);
         // Shipped text files hold such lines: the text is read as far as the limit, and the log says where.
-        if (length != 0 && LineWasCut(stream, lineStart, line, length))
+        if (stream.LineWasCut(lineStart, line, length, kLineLimit))
             appLog->Printf("Line %d of \"%s\" is longer than %d characters: cut there\n", lineNumber, path,
                            kLineLimit - 1);
 

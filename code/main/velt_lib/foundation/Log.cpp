@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <unordered_set>
 
 #include "foundation/Exception.h"
 
@@ -112,3 +113,14 @@ FileLog& GetFileLog() { return fileLog; }
 
 // Constant-initialised, so code running during static construction can already reach the log.
 Log* appLog = &fileLog;
+
+bool FirstReport(std::string_view key) {
+    // Bounded: past the bound the keys start over, so a run that meets endless causes repeats some lines
+    // rather than growing without end.
+    constexpr size_t kMaxKeys = 4096;
+    static std::mutex lock;
+    static std::unordered_set<std::string> reported;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (reported.size() >= kMaxKeys) reported.clear();
+    return reported.emplace(key).second;
+}

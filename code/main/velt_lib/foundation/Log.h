@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 
 class Log {
 public:
@@ -41,4 +42,8 @@ private:
 };
 
 extern Log* appLog;
+
+// For a cause met again and again (a missing file asked for every frame, a file that holds itself): true the
+// first time the key comes in this run, so that its log line is written once, not once per meeting.
+bool FirstReport(std::string_view key);
 FileLog& GetFileLog();

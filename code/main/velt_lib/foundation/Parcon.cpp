@@ -1,5 +1,6 @@
 #include "foundation/Parcon.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -26,6 +27,8 @@ const char kParconMissingData[] =
     "ci danych! Ostatnio wczytane:\n\n"
     "Plik: %s\nWarto\x9C\xE6: %s\nNazwa listy: %s";
 const char kParconUnnamedList[] = "bez nazwy";
+const char kParconTooManyIncludes[] =
+    "Parcon error: the includes of %s bring in more than %d files or %d MB; stopped at %s";
 
 namespace {
 
@@ -96,6 +99,8 @@ struct Parcon::Include {
     char line[kLineBufferSize];
     char token[kLineBufferSize];  // a quoted string after unescaping; words are read in place
     int position = 0;
+    int lineNumber = 0;    // of the line in the buffer, for the log
+    bool lineCut = false;  // the line in the buffer lost its end
 };
 
 Parcon::Parcon() : Parcon(OpenDataFile) {}
@@ -108,6 +113,8 @@ void Parcon::Reset() {
     while (PopFile()) {}
     root = nullptr;
     currentFile = nullptr;
+    includedFiles = 0;
+    includedBytes = 0;
     arena.release();
 }
 
@@ -139,6 +146,12 @@ bool Parcon::PushFile(const char* name) {
     }
     std::unique_ptr<DataStream> file = opener ? opener(name) : nullptr;
     if (!file) return false;
+    if (depth >= 0) {
+        includedBytes += std::max(file->Size(), 0);
+        if (++includedFiles > kMaxIncludedFiles || includedBytes > kMaxIncludedBytes)
+            Fatal(kParconTooManyIncludes, levels[0].name, kMaxIncludedFiles, static_cast<int>(kMaxIncludedBytes >> 20),
+                  name);
+    }
 
     Include& level = levels[++depth];
     level.file = std::move(file);
@@ -146,6 +159,8 @@ bool Parcon::PushFile(const char* name) {
     level.line[0] = '\n';  // the first token reads a line
     level.line[1] = '\0';
     level.position = 0;
+    level.lineNumber = 0;
+    level.lineCut = false;
     currentFile = level.name;
     return true;
 }
@@ -159,6 +174,25 @@ bool Parcon::PopFile() {
     return depth >= 0;
 }
 
+bool Parcon::ReadNextLine(Include& level) {
+    StopIfQuitting();
+    DataStream& file = *level.file;
+    const int lineStart = file.Tell();
+    if (!file.ReadLine(level.line, kLineLimit)) {
+        level.line[0] = '\0';
+        level.position = 0;
+        level.lineCut = false;
+        return false;
+    }
+    ++level.lineNumber;
+    lineStarted = true;
+    level.lineCut = file.LineWasCut(lineStart, level.line, std::strlen(level.line), kLineLimit);
+    if (level.lineCut)
+        appLog->Printf("Parcon: line %d of \"%s\" is longer than %d characters; the rest of it is left out\n",
+                       level.lineNumber, level.name, kLineLimit - 1);
+    return true;
+}
+
 bool Parcon::NextToken() {
     if (depth < 0) return false;
     Include& level = levels[depth];
@@ -167,11 +201,7 @@ bool Parcon::NextToken() {
     for (;;) {
         const unsigned char c = line[position];
         if (c == '\n' || c == 0 || c == '#') {
-            if (!level.file->ReadLine(level.line, kLineLimit)) {
-                level.line[0] = '\0';
-                level.position = 0;
-                return false;
-            }
+            if (!ReadNextLine(level)) return false;
             position = 0;
         } else if (IsBlank(c)) {
             ++position;
@@ -243,13 +273,35 @@ void Parcon::ParseTree() {
     open.push_back({top, 0, kNoParent});
     scratch.push_back({kParconAtom, nullptr, CopyText("__root__", 8), currentFile});
 
+    // A cut line lost the brackets that closed what it opened: the lists it left open end with it, so the
+    // entries after it are not swallowed by them. cutDepth: the lists open before the cut line, 0 for none;
+    // cutLevel: the include level of its file (a file it includes reads on inside the line).
+    size_t cutDepth = 0;
+    int cutLevel = -1;
+    auto endCutLine = [&]() {
+        if (cutDepth == 0 || depth > cutLevel) return;
+        while (open.size() > cutDepth) closeList();
+        cutDepth = 0;
+        cutLevel = -1;
+    };
+
     for (;;) {
-        while (!NextToken()) {
+        lineStarted = false;
+        if (!NextToken()) {
+            endCutLine();
             if (!PopFile()) {
                 // The end of input ends every list still open.
                 while (!open.empty()) closeList();
                 root = top;
                 return;
+            }
+            continue;
+        }
+        if (lineStarted) {
+            endCutLine();
+            if (cutDepth == 0 && levels[depth].lineCut) {
+                cutDepth = open.size();
+                cutLevel = depth;
             }
         }
         const char* text = token;

@@ -5,11 +5,14 @@
 //   file:    items until the end of input
 //   item:    atom | "(" items ")" (a list named by its first item) | "[" items "]" (an unnamed list) | include
 //   include: "<name>" (the file must exist) or "<<name>>" (skipped when it does not); its items stand in place
-//            of the token, continuing the current list. Includes nest at most 5 deep below the main file.
+//            of the token, continuing the current list. Includes nest at most 5 deep below the main file,
+//            and one parse takes at most kMaxIncludedFiles files and kMaxIncludedBytes bytes through them.
 // Brackets need not match: ")" and "]" both end the open list, the end of input ends every open list, and a
 // closing bracket at the top level ends the file. "#" where a token would begin comments out the rest of the
 // line. A quoted string runs to the next double quote on its line (\" stands for one) or to the end of the
-// line, line feed included. Quoted strings and words are the same kind of token.
+// line, line feed included. Quoted strings and words are the same kind of token. A line keeps at most
+// kLineLimit - 1 characters: the log names a line that was cut, and the lists opened on it that are still
+// open when it ends are closed there, as the lost text would have closed them.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +59,10 @@ public:
     static constexpr size_t kMaxFileName = 127;  // longer names are refused, never cut to another file's name
     static constexpr int kLineBufferSize = 1024;
     static constexpr int kLineLimit = 1020;  // a line keeps at most 1019 characters, its line feed included
+    // What the includes of one parse may bring in, all levels together: a few small files that each include
+    // the next many times would otherwise make millions of entries (and a self-include nothing but time).
+    static constexpr int kMaxIncludedFiles = 4096;
+    static constexpr int64_t kMaxIncludedBytes = int64_t{16} << 20;
 
     // Opens a file the parse reads (the main file and its includes) for reading; null when it cannot.
     using FileOpener = std::function<std::unique_ptr<DataStream>(const char* name)>;
@@ -68,7 +75,8 @@ public:
     Parcon& operator=(const Parcon&) = delete;
 
     // Reads the file and builds root. A missing file is fatal with reportMissing, else the answer is false
-    // and root stays null. Also fatal: a missing required include, includes nested too deep.
+    // and root stays null. Also fatal: a missing required include, includes nested too deep or bringing in
+    // more than the limits. A quit signal stops the parse with the quit exception.
     bool Parse(const char* fileName, bool reportMissing);
 
     // The tree of the last Parse; it and every text in it live as long as the Parcon.
@@ -80,6 +88,7 @@ private:
     bool PushFile(const char* name);
     bool PopFile();
     bool NextToken();
+    bool ReadNextLine(Include& level);
     void ParseTree();
     const char* CopyText(const char* text, size_t length);
     void Reset();
@@ -90,6 +99,9 @@ private:
     const char* currentFile = nullptr;  // name of the innermost file, kept after the last closes
     const char* token = nullptr;        // the token NextToken found and its length
     size_t tokenLength = 0;
+    bool lineStarted = false;  // NextToken read a new line for the token it found
+    int includedFiles = 0;     // what the includes of this parse have brought in
+    int64_t includedBytes = 0;
     std::pmr::monotonic_buffer_resource arena;  // the tree: lists, their nodes, texts and file names
 };
 
@@ -159,6 +171,7 @@ extern const char kParconFileNotFound[];     // %s the file name
 extern const char kParconIncludesTooDeep[];  // %d the limit
 extern const char kParconMissingData[];      // %s file, %s value, %s list name
 extern const char kParconUnnamedList[];
+extern const char kParconTooManyIncludes[];  // %s the main file, %d files, %d MB, %s the include refused
 
 // Windows-1250 text as UTF-8, for the terminal, the log and message boxes.
 std::string Windows1250ToUtf8(const char* text);

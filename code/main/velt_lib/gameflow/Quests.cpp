@@ -9,6 +9,7 @@
 #include "base/CaseFold.h"
 #include "foundation/Console.h"
 #include "foundation/Local.h"
+#include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "gameflow/Dialogs.h"
@@ -161,6 +162,11 @@ void Quest::Load(const char* file, const Parcon::FileOpener& opener) {
             item->Load(values);
         }
     }
+    // A file that read as nothing of a quest (a broken or wrong file) still takes its place in the list, so the
+    // numbers of the quests after it stay; the log says which file it was.
+    if (title.empty() && from.empty() && taskTxt.empty() && tasks.empty() && fails.empty() && appLog)
+        appLog->Printf("Quest file \"%s\" holds no quest (no title, giver, text or task): it stays empty\n",
+                       path.c_str());
 }
 
 void Quest::Reload(const char* file, const Parcon::FileOpener& opener) {

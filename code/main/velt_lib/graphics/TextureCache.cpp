@@ -130,8 +130,9 @@ void TextureCache::LoadPending(FileStream* stream, const char* directory) {
             }
         }
         if (!block) {
-            // The texture stays blank; the name is what a modder needs to find it.
-            if (pEntry->name[0] != '\0')
+            // The texture stays blank; the name is what a modder needs to find it, once (a picture asked for
+            // again and again, as a load screen's is, would flood the log).
+            if (pEntry->name[0] != '\0' && FirstReport(std::string("texture:") + prefix + pEntry->name))
                 appLog->Printf("Texture \"%s%s\" not loaded: no readable .vqm, .bmp, .jpg or .tga file of that name\n",
                                prefix.c_str(), pEntry->name);
             continue;

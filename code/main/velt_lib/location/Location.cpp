@@ -64,8 +64,8 @@ Location::~Location() {
 }
 
 void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater) {
-    if (w < 1 || h < 1 || w > kMaxGridSide || h > kMaxGridSide) {
-        if (appLog) appLog->Printf("Location grid %d x %d ignored: sides run from 1 to %d\n", w, h, kMaxGridSide);
+    if (!TerrainGrid::SizeAllowed(w, h)) {
+        if (appLog) appLog->Printf("Location %s\n", TerrainGrid::RefusedSize(w, h).c_str());
         return;
     }
     Free();

@@ -173,7 +173,8 @@ public:
     LocationWater& Water() { return water; }
     const LocationWater& Water() const { return water; }
     // A new, empty grid of w x h squares of sizeX x sizeZ, centred on the origin (the location freed first).
-    // Sizes below 1 or above kMaxGridSide are ignored (with a log line) and leave the location as it was.
+    // Sizes the grid does not allow (TerrainGrid::SizeAllowed) are refused with a log line and leave the
+    // location as it was.
     static constexpr int kMaxGridSide = TerrainGrid::kMaxGridSide;
     void CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater = false);
     // Releases the grid, the trees, the buckets and every object, leaving the location as constructed.

@@ -4,6 +4,7 @@
 #include "location/LocationFiles.h"
 
 #include <array>
+#include <functional>
 
 #include "foundation/FileStream.h"
 #include "foundation/GameFileWriter.h"
@@ -23,25 +24,23 @@ constexpr const char* kExtensions[kNumLocationFileKinds] = {"trn", "col", "area"
 // Larger location files than this are no location's.
 constexpr size_t kMaxFileBytes = size_t{1} << 30;
 
-// The folder part of a game path (before its last separator), with the separator; empty for none.
-std::string FolderOf(const char* path) {
-    const std::string text = path ? path : "";
-    const size_t slash = text.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+// The file name of a game path (after its last separator of either kind) without its extension.
+std::string FileStem(const char* path) {
+    std::string name = path ? path : "";
+    if (const size_t slash = name.find_last_of("\\/"); slash != std::string::npos) name.erase(0, slash + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos) name.resize(dot);
+    return name;
 }
 
-bool WriteBytes(const char* gamePath, const std::string& bytes) {
-    return ReplaceGameFile(gamePath, [&](DataStream* stream) {
-               stream->Write(bytes.data(), static_cast<int>(bytes.size()));
-               return true;
-           }) == GameWrite::kWritten;
+// Writes the bytes whole.
+std::function<bool(DataStream*)> BytesWriter(const std::string& bytes) {
+    return [&bytes](DataStream* stream) {
+        stream->Write(bytes.data(), static_cast<int>(bytes.size()));
+        return true;
+    };
 }
 
 }  // namespace
-
-std::string LocationBackupPath(const char* path, LocationFileKind kind) {
-    return FolderOf(path) + "_old." + kExtensions[kind];
-}
 
 std::string LocationImageBackupPath(const char* path) { return FolderOf(path) + "_old_image.tga"; }
 
@@ -71,11 +70,14 @@ void LocationFiles::ResetSettings() {
     location.Look().activeTextureGroup = -1;
 }
 
-bool LocationFiles::ReadAreaFile(const std::string& bytes) {
+bool LocationFiles::ReadAreaFile(const std::string& bytes, const char* path) {
     FileStream stream;
     stream.OpenMemory(bytes.data(), static_cast<int>(bytes.size()));
     Area& area = location.WalkArea().area;
-    if (!area.Load(&stream)) return false;
+    if (!area.Load(&stream)) {
+        if (appLog) appLog->Printf("Walk area file \"%s\" left out: its walk area cannot be read\n", path);
+        return false;
+    }
     location.WalkArea().linked = 1;
     auto& rects = location.Grid().rects;
     const int triangles = area.triangles.Count();
@@ -89,7 +91,8 @@ bool LocationFiles::ReadAreaFile(const std::string& bytes) {
     const bool linksFit = left == rects.size() * kRecordBytes || left == rects.size() * kRecordBytes + 1;
     if (left > 0 && !linksFit) {
         // Then the walk area is another grid's too: the location builds its own.
-        if (appLog) appLog->Printf("Walk area file left out: it is not for a grid of %zu squares\n", rects.size());
+        if (appLog)
+            appLog->Printf("Walk area file \"%s\" left out: it is not for a grid of %zu squares\n", path, rects.size());
         area.Clear();
         location.WalkArea().linked = 0;
         return false;
@@ -117,7 +120,7 @@ bool LocationFiles::ReadAreaFile(const std::string& bytes) {
 bool LocationFiles::LoadAreaFile(const char* path) {
     std::string bytes;
     if (!LoadTextFile(path, &bytes, kMaxFileBytes)) return false;
-    return ReadAreaFile(bytes);
+    return ReadAreaFile(bytes, path);
 }
 
 std::string LocationFiles::AreaFileBytes() const {
@@ -211,26 +214,53 @@ bool LocationFiles::Save(const char* path, bool compact, LocationSaveReport* rep
         objects = list->SaveText();
         contents[kDynFile] = &objects;
     }
-    const std::string stem = StripExtension(path);
+    // The files are one set: its folder is settled before anything is written, in the game folder where the
+    // location is read from (never the data home, where nothing reads it), and every new file and backup is
+    // written aside before any is installed. Where one cannot be, none is, and the old set stays whole.
+    const bool installed = InstallFiles(path, contents);
+    // The save took its time: the frame after it does not count it.
+    if (locationLoadHooks.requestTimerReset) locationLoadHooks.requestTimerReset();
+    if (installed)
+        for (int kind = 0; kind < kNumLocationFileKinds; ++kind)
+            result.installed[kind] = contents[static_cast<size_t>(kind)] != nullptr;
+    return installed;
+}
+
+bool LocationFiles::InstallFiles(const char* path,
+                                 const std::array<const std::string*, kNumLocationFileKinds>& contents) {
+    GameWriteOptions options;
+    options.dataHome = false;
+    GameFileSet files(path, options);
+    if (files.Folder() != GameWrite::kWritten) {
+        if (appLog)
+            appLog->Printf("Location \"%s\" not saved: its folder cannot be written; the old files stay\n", path);
+        return false;
+    }
+    const std::string stem = FileStem(path);
     for (int kind = 0; kind < kNumLocationFileKinds; ++kind) {
         if (!contents[static_cast<size_t>(kind)]) continue;
         const std::string current = stem + "." + kExtensions[kind];
-        const std::string backup = LocationBackupPath(path, static_cast<LocationFileKind>(kind));
-        // The backup is the file as it was before this save; when it cannot be kept, the file is not replaced.
-        if (!KeepLocationBackup(current.c_str(), backup.c_str())) {
+        const std::string backup = std::string("_old.") + kExtensions[kind];
+        std::string previous;
+        const GameFileSet::Existing existing = files.ReadExisting(current.c_str(), &previous, kMaxFileBytes);
+        const char* failed = nullptr;
+        if (existing == GameFileSet::Existing::kUnreadable)
+            failed = current.c_str();
+        else if (existing == GameFileSet::Existing::kRead && !files.Stage(backup.c_str(), BytesWriter(previous)))
+            failed = backup.c_str();
+        else if (!files.Stage(current.c_str(), BytesWriter(*contents[static_cast<size_t>(kind)])))
+            failed = current.c_str();
+        if (failed) {
             if (appLog)
-                appLog->Printf("%s not saved: its backup %s could not be written\n", current.c_str(), backup.c_str());
-            if (kind == kTrnFile) break;
-            continue;
+                appLog->Printf("Location \"%s\" not saved: \"%s/%s\" could not be written; the old files stay\n", path,
+                               files.RealFolder().c_str(), failed);
+            return false;
         }
-        if (!WriteBytes(current.c_str(), *contents[static_cast<size_t>(kind)])) {
-            if (appLog) appLog->Printf("%s could not be written; the previous file stays\n", current.c_str());
-            // The side files belong to the text they were written with: without it, the old ones stay too.
-            if (kind == kTrnFile) break;
-            continue;
-        }
-        result.installed[kind] = true;
     }
-    if (locationLoadHooks.requestTimerReset) locationLoadHooks.requestTimerReset();
-    return result.installed[kTrnFile];
+    if (!files.Commit()) {
+        if (appLog)
+            appLog->Printf("Location \"%s\" not saved: its files could not be installed; the old files stay\n", path);
+        return false;
+    }
+    return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The location's files: the location text (".trn") and its side files, the baked light (".col"), the walk
 // area with the squares' links (".area") and the game objects (".dyn"). It reads them into the location,
-// writes them back (each file written whole beside the old one, the old one kept as the folder's backup,
-// then renamed over it) and holds what the location text sets that no other part of the location keeps.
+// writes them back (the files and the backups of the old ones written aside, then installed together, all or
+// none) and holds what the location text sets that no other part of the location keeps.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,8 +45,11 @@ public:
 
     // Writes the location's files for path: the text, the baked light, the walk area and the game objects.
     // compact leaves out the texture records and ground models no square uses (and the water textures when
-    // no square holds water). False when the text cannot be made (a name the reader would misparse) or not
-    // installed; the report tells which files were installed. Files not installed keep their old version.
+    // no square holds water). The files go into the folder of path in the game folder, where the location is
+    // read from, each old one kept as the folder's "_old" backup; they are installed all or none. False (with a
+    // log line, the old files as they were) when the text cannot be made (a name the reader would misparse),
+    // the folder cannot be written, or any file or backup cannot be written or installed; the report tells
+    // which files were installed.
     bool Save(const char* path, bool compact, LocationSaveReport* report = nullptr);
 
     // The text, baked light and walk area as Save writes them, without installing anything.
@@ -55,8 +59,9 @@ public:
     bool MakeTexts(bool compact, Texts* out);
 
     // The walk area and the squares' walk links from the bytes of an ".area" file. False when the walk area
-    // block cannot be read, or links follow it that are not one record per square of this grid.
-    bool ReadAreaFile(const std::string& bytes);
+    // block cannot be read, or links follow it that are not one record per square of this grid (either is
+    // logged, naming path).
+    bool ReadAreaFile(const std::string& bytes, const char* path = "");
     bool LoadAreaFile(const char* path);
     std::string AreaFileBytes() const;
 
@@ -89,13 +94,12 @@ public:
     float heightRatio = 0;
 
 private:
+    bool InstallFiles(const char* path, const std::array<const std::string*, kNumLocationFileKinds>& contents);
     void LoadWith(const char* path, int newWidth, int newHeight, const LocationState* state, const Texts* memory);
 
     Location& location;
 };
 
-// The backup of a file kind for a location path: "_old" beside the location text, with the kind's extension.
-std::string LocationBackupPath(const char* path, LocationFileKind kind);
 // The backup of the map picture saved beside the location: "_old_image.tga" in its folder.
 std::string LocationImageBackupPath(const char* path);
 // Copies the file, when there is one, over the backup; false when it was there and could not be kept.

@@ -10,6 +10,7 @@
 
 #include "audio/SoundSystem.h"
 #include "device_api/RenderDevice.h"
+#include "foundation/Exception.h"
 #include "foundation/Local.h"
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
@@ -53,9 +54,12 @@ void ReadSize(LocationReader& reader, ParconCursor& c) {
     if (reader.newWidth) w = reader.newWidth;
     if (reader.newHeight) h = reader.newHeight;
     if (w < 1 || h < 1) return;
-    if (w > Location::kMaxGridSide || h > Location::kMaxGridSide || !(size > 0) || !std::isfinite(size) ||
-        !std::isfinite(ratio) || !std::isfinite(size * ratio)) {
-        reader.Reject("the grid size is out of bounds");
+    if (!TerrainGrid::SizeAllowed(w, h)) {
+        reader.Reject(TerrainGrid::RefusedSize(w, h).c_str());
+        return;
+    }
+    if (!(size > 0) || !std::isfinite(size) || !std::isfinite(ratio) || !std::isfinite(size * ratio)) {
+        reader.Reject("the square size is out of bounds");
         return;
     }
     // The vertex entries that follow set the heights: what depends on them is made once, after them.
@@ -422,6 +426,7 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
     const int count = root ? root->Count() : 0;
     int lastPercent = 0;
     for (int i = 1; i < count; ++i) {
+        StopIfQuitting();
         const int percent = static_cast<int>(static_cast<int64_t>(i) * 100 / (count - 1));
         if (percent != lastPercent) {
             drawBar(percent);
@@ -451,8 +456,9 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
     const bool colLoaded = reader.col.IsOpen();
     reader.AddObjectsRead();
 
-    const bool areaRead = memory ? !memory->area.empty() && ReadAreaFile(memory->area)
-                                 : LoadAreaFile(ChangeExtension(filePath, "area").c_str());
+    const bool areaRead =
+        memory ? !memory->area.empty() && ReadAreaFile(memory->area, ChangeExtension(filePath, "area").c_str())
+               : LoadAreaFile(ChangeExtension(filePath, "area").c_str());
     if (!areaRead) location.WalkArea().Build(true);
     if (GoList* objects = location.Objects(); objects && (state || !memory)) {
         if (state) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/Exception.h"
 #include "location/Location.h"
 
 // One texture layer of a square from its record (null: none), with the record's place in the table and its
@@ -64,7 +65,10 @@ void Location::TextureRect(int square, int step, bool force) {
 }
 
 void Location::TextureAllRects() {
-    for (size_t i = 0; i < grid.rects.size(); ++i) TextureRect(static_cast<int>(i), 0, true);
+    for (size_t i = 0; i < grid.rects.size(); ++i) {
+        StopIfQuitting();
+        TextureRect(static_cast<int>(i), 0, true);
+    }
 }
 
 void Location::FreeTileTables() {

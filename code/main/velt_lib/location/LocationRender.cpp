@@ -300,12 +300,14 @@ std::string MapPicturePath(const char* path) {
 bool Location::SaveWithImage(const char* path, bool compact, int width, int height) {
     if (!path || !*path) return false;
     const bool saved = files.Save(path, compact);
+    // The picture belongs to the files: a save that left the old ones keeps their picture too.
+    if (!saved) return false;
     // The picture of the last save made in the folder is kept as its backup.
     KeepLocationBackup(MapPicturePath(path).c_str(), LocationImageBackupPath(path).c_str());
     placed.mapImageMode = 1;
     SaveFramePicture(path, width, height);
     placed.mapImageMode = 0;
-    return saved;
+    return true;
 }
 
 bool Location::SaveFramePicture(const char* path, int width, int height) {

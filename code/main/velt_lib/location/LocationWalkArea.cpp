@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "collision/Area.h"
+#include "foundation/Exception.h"
 #include "location/Location.h"
 #include "location/LocationWalkArea.h"
 #include "models/ModelPart.h"
@@ -67,6 +68,7 @@ void LocationWalkArea::Build(bool link) {
     // Squares: their levels.
     int levels = 0;
     for (auto& rect : grid.rects) {
+        StopIfQuitting();
         rect->walkNode.pTriangle1 = rect->walkNode.pTriangle2 = nullptr;
         rect->walkTriangleIndex1 = rect->walkTriangleIndex2 = -1;
         rect->groundWalkable = rect->IsBlocked() ? 0 : 1;
@@ -126,6 +128,7 @@ void LocationWalkArea::Build(bool link) {
     int next = 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (auto& rect : grid.rects) {
+            StopIfQuitting();
             if (pass == 0 ? !rect->groundWalkable : !rect->upperWalkable) continue;
             int c[4];
             for (int i = 0; i < 4; ++i) {
@@ -153,6 +156,7 @@ void LocationWalkArea::Build(bool link) {
             area.vertices[v->upperWalkIndex] = v->upperPosition + Vector3{0, kDeckLift, 0};
     // The walk leaves and their zones; water above the walk surface at any corner makes both triangles water.
     for (auto& rect : grid.rects) {
+        StopIfQuitting();
         rect->LinkWalkTriangles();
         rect->UpdateWalkZone();
         if (!rect->walkNode.pTriangle1 || rect->hasWater == 0) continue;
@@ -210,6 +214,7 @@ void LocationWalkArea::LinkTriangles(AreaTriangle* p, AreaTriangle* q) {
 void LocationWalkArea::Link() {
     TerrainGrid& grid = location.Grid();
     for (auto& rect : grid.rects) {
+        StopIfQuitting();
         auto* first = static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle1));
         auto* second = static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle2));
         if (!first) continue;

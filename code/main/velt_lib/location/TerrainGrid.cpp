@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "foundation/Exception.h"
 #include "location/Location.h"
 
 TerrainGrid::TerrainGrid()
@@ -70,8 +71,24 @@ int BuildTree(QuadInnerNode& root, const std::vector<QuadNode*>& leaves, int nx,
 
 }  // namespace
 
+std::string TerrainGrid::RefusedSize(int w, int h) {
+    return "grid of " + std::to_string(w) + " x " + std::to_string(h) + " squares refused: sides run from 1 to " +
+           std::to_string(kMaxGridSide) + ", " + std::to_string(kMaxGridSquares) + " squares in all at most";
+}
+
 void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
                          bool settleLater) {
+    try {
+        Build(location, w, h, sizeX, sizeZ, heightFactor, settleLater);
+    } catch (...) {
+        // Stopped part way (the quit signal, no memory): nothing half made stays.
+        Free();
+        throw;
+    }
+}
+
+void TerrainGrid::Build(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
+                        bool settleLater) {
     const size_t sw = static_cast<size_t>(w), sh = static_cast<size_t>(h);
     numRectsX = w;
     numRectsZ = h;
@@ -98,6 +115,7 @@ void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float si
 void TerrainGrid::SettleHeights() {
     for (auto& cell : cells) cell->Update(false);
     for (auto& rect : rects) {
+        StopIfQuitting();
         rect->UpdateCorners();
         rect->FlagHeightDirty();
         rect->RebuildMesh();
@@ -113,6 +131,7 @@ void TerrainGrid::FlagTerrainBounds() {
 void TerrainGrid::CreateSquares(Location* location, int w, int h) {
     const size_t sw = static_cast<size_t>(w);
     for (int row = 0; row < h; ++row) {
+        StopIfQuitting();
         for (int column = 0; column < w; ++column) {
             const size_t index = static_cast<size_t>(row) * sw + column;
             TerrainRect* rect = &rectBlock[index];
@@ -141,6 +160,7 @@ void TerrainGrid::CreateSquares(Location* location, int w, int h) {
 void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ, bool normals) {
     const float W = w * sizeX, H = h * sizeZ;
     for (int row = 0; row <= h; ++row) {
+        StopIfQuitting();
         for (int column = 0; column <= w; ++column) {
             int index = row * (w + 1) + column;
             TerrainVertex* vertex = &vertexBlock[static_cast<size_t>(index)];
@@ -166,6 +186,7 @@ void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, 
 void TerrainGrid::CreateCells(Location* location, int w, int h, bool update) {
     const size_t sw = static_cast<size_t>(w);
     for (int row = 0; row <= 2 * h; ++row) {
+        StopIfQuitting();
         for (int column = 0; column <= 2 * w; ++column) {
             const size_t index = static_cast<size_t>(row) * (2 * sw + 1) + column;
             TerrainCell* cell = &cellBlock[index];
@@ -181,6 +202,7 @@ void TerrainGrid::CreateCells(Location* location, int w, int h, bool update) {
 // The squares' corners from the vertices (with the height step), their map frames and reveal icons.
 void TerrainGrid::FinishSquares(Location* location, int w, int h) {
     for (auto& rect : rects) {
+        StopIfQuitting();
         rect->UpdateCorners();
         Vector3 centre = (rect->groundCorners[0] + rect->groundCorners[2]) * 0.5f;
         int sideX = rect->column == 0 ? -1 : rect->column == w - 1 ? 1 : 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "base/Math3D.h"
@@ -71,7 +72,16 @@ inline int TruncatedIndex(float f) { return f > -1e9f ? (f < 1e9f ? static_cast<
 class TerrainGrid {
 public:
     static constexpr float kDefaultRectSize = 1.0f;
-    static constexpr int kMaxGridSide = 4096;
+    // A grid costs some 1.8 KB a square with its vertices, half-cells, trees and walk area: sides far above
+    // any real location's, and a total that stays within half a gigabyte.
+    static constexpr int kMaxGridSide = 1024;
+    static constexpr int64_t kMaxGridSquares = int64_t{512} * 512;
+    // True for sides of 1..kMaxGridSide whose product is at most kMaxGridSquares.
+    static bool SizeAllowed(int w, int h) {
+        return w >= 1 && h >= 1 && w <= kMaxGridSide && h <= kMaxGridSide && int64_t{w} * h <= kMaxGridSquares;
+    }
+    // What the log says of a size refused.
+    static std::string RefusedSize(int w, int h);
 
     TerrainGrid();
     ~TerrainGrid();
@@ -79,7 +89,8 @@ public:
     TerrainGrid& operator=(const TerrainGrid&) = delete;
 
     // A new grid of w x h squares of sizeX x sizeZ, centred on the origin, its elements and trees seeing
-    // location. The sides must lie in 1..kMaxGridSide and the grid be empty (the location checks and frees).
+    // location. The size must be allowed (SizeAllowed) and the grid empty (the location checks and frees).
+    // A quit signal stops the build with the quit exception, the grid left empty.
     // With settleLater (a reader about to set every height) the vertex normals, the half-cells and the
     // terrain and walk trees' bounds are left for Settle: they would all be computed again.
     void Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
@@ -182,6 +193,7 @@ public:
 
 private:
     // The phases of Create, in order.
+    void Build(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater);
     void CreateSquares(Location* location, int w, int h);
     void CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ, bool normals);
     void CreateCells(Location* location, int w, int h, bool update);

@@ -167,4 +167,5 @@ private:
 };
 
 // The fatal error of a full manager or sub-list: the localised "err.olst.CantAdd" with the list's name.
-[[noreturn]] void FatalCantAdd(const char* listName);
+// The list is full. fileName (null: none) names the file whose objects were being added.
+[[noreturn]] void FatalCantAdd(const char* listName, const char* fileName = nullptr);

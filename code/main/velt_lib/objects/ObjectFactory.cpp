@@ -1,5 +1,6 @@
 // The object factory and the object save text of GoList.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -126,7 +127,12 @@ void GoList::LoadAllFrom(const ParconList* root) {
         if (node.type != kParconList) continue;
         ParconCursor cursor(node.list);
         const char* listName = cursor.ListName();
-        if (listName && std::strcmp(listName, "obj") == 0) LoadObject(cursor);
+        if (!listName || std::strcmp(listName, "obj") != 0) continue;
+        // A file of more objects than the list holds stops at the first one too many, naming the file.
+        if (slotsEnd >= kMaxObjects && std::none_of(slots.get(), slots.get() + kMaxObjects,
+                                                    [](const GoSlot& slot) { return slot.object == nullptr; }))
+            FatalCantAdd("MAIN", node.list->sourceFile);
+        LoadObject(cursor);
     }
 }
 

@@ -42,11 +42,16 @@ std::function<bool(DataStream*)> BytesWriter(const std::string& bytes) {
 
 }  // namespace
 
-std::string LocationImageBackupPath(const char* path) { return FolderOf(path) + "_old_image.tga"; }
+std::string LocationImageBackupPath(const char* path) {
+    const std::string text = path ? path : "";
+    const size_t slash = text.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string() : text.substr(0, slash + 1)) + "_old_image.tga";
+}
 
 bool KeepLocationBackup(const char* current, const char* backup) {
     std::string previous;
-    return !LoadTextFile(current, &previous, kMaxFileBytes) || WriteBytes(backup, previous);
+    return !LoadTextFile(current, &previous, kMaxFileBytes) ||
+           ReplaceGameFile(backup, BytesWriter(previous)) == GameWrite::kWritten;
 }
 
 LocationFiles::LocationFiles(Location& location) : camera(location.Camera()), location(location) {}

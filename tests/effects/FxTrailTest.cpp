@@ -356,6 +356,44 @@ TEST_F(FxTrailTest, ABeamAlongItsReferenceAxisDrawsInItsColour) {
     }
 }
 
+TEST_F(FxTrailTest, TheKeysTrailKindsShareReadAlikeInEachKind) {
+    // Every kind takes the keys it has from one file: sizes and steps within a million either way, lives
+    // with no number as 0, a global life that switches the count-down on, colours as four parts.
+    const std::string text =
+        "(lifeTime inf)(globalLifeTime 4)(size 3e9)(step -5e9)(distance 0.5)(color 1 0 0 1)"
+        "(sourceColor 0 1 0 1)(destColor 0 0 1 1)(moveWithModel 1)\n";
+    const uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF;
+    FxCross& cross = Make<FxCross>("k.fxcross", text);
+    EXPECT_EQ(cross.lifeTime, 0);
+    EXPECT_EQ(cross.globalLifeTime, 4);
+    EXPECT_EQ(cross.hasGlobalLifeTime, 1);
+    EXPECT_EQ(cross.size, 1e6f);
+    EXPECT_EQ(cross.distance, 0.5f);
+    EXPECT_EQ(cross.color, red);
+    FxCrossEx& ribbon = Make<FxCrossEx>("k.fxcrossEx", text);
+    EXPECT_EQ(ribbon.lifeTime, 0);
+    EXPECT_EQ(ribbon.hasGlobalLifeTime, 1);
+    EXPECT_EQ(ribbon.size, 1e6f);
+    EXPECT_EQ(ribbon.step, -1e6f);
+    FxTube& tube = Make<FxTube>("k.fxtube", text);
+    EXPECT_EQ(tube.lifeTime, 0);
+    EXPECT_EQ(tube.globalLifeTime, 4);
+    EXPECT_EQ(tube.size, 1e6f);
+    EXPECT_EQ(tube.step, -1e6f);
+    EXPECT_EQ(tube.sourceColor, green);
+    EXPECT_EQ(tube.destColor, blue);
+    EXPECT_EQ(tube.moveWithModel, 1);
+    FxWShaft& shaft = Make<FxWShaft>("k.fxwshaft", text);
+    EXPECT_EQ(shaft.lifeTime, 0);
+    EXPECT_EQ(shaft.globalLifeTime, 4);
+    EXPECT_EQ(shaft.distance, 0.5f);
+    EXPECT_EQ(shaft.sourceColor, green);
+    EXPECT_EQ(shaft.destColor, blue);
+    EXPECT_EQ(shaft.moveWithModel, 1);
+    FxWShaft& immortal = Make<FxWShaft>("i.fxwshaft", "(globalLifeTime 4)(immortal)\n");
+    EXPECT_EQ(immortal.globalLifeTime, 1e9f);
+}
+
 TEST_F(FxTrailTest, RingPointsLieAtWholeDegreeStepsFrom360) {
     for (const int points : {8, 7, 2, 360}) {
         SCOPED_TRACE(points);

@@ -70,25 +70,27 @@ int32_t ParseBase36(const char* text, int32_t fallback) {
 }  // namespace
 
 void GoTarget::Read(const ParconList* block) {
+    static constexpr ParconKey<GoTarget> kKeys[] = {
+        {"type", [](GoTarget& o, ParconCursor& c) { o.type = ParseBase36(c.NextString(false, nullptr), o.type); }},
+        {"objId", [](GoTarget& o, ParconCursor& c) { o.objId = ParseBase36(c.NextString(false, nullptr), o.objId); }},
+        {"stId", [](GoTarget& o, ParconCursor& c) { o.stId = ParseBase36(c.NextString(false, nullptr), o.stId); }},
+        {"pos",
+         [](GoTarget& o, ParconCursor& c) {
+             o.pos.x = c.NextFloat(false, o.pos.x);
+             o.pos.y = c.NextFloat(false, o.pos.y);
+             o.pos.z = c.NextFloat(false, o.pos.z);
+         }},
+        {"str",
+         [](GoTarget& o, ParconCursor& c) {
+             const char* text = c.NextString(false, nullptr);
+             o.str = text ? text : "";
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ParconCursor items(block);
     while (items.Next()) {
         ParconCursor values(items.GetList());
-        const char* key = values.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "type") == 0) {
-            type = ParseBase36(values.NextString(false, nullptr), type);
-        } else if (std::strcmp(key, "objId") == 0) {
-            objId = ParseBase36(values.NextString(false, nullptr), objId);
-        } else if (std::strcmp(key, "stId") == 0) {
-            stId = ParseBase36(values.NextString(false, nullptr), stId);
-        } else if (std::strcmp(key, "pos") == 0) {
-            pos.x = values.NextFloat(false, pos.x);
-            pos.y = values.NextFloat(false, pos.y);
-            pos.z = values.NextFloat(false, pos.z);
-        } else if (std::strcmp(key, "str") == 0) {
-            const char* text = values.NextString(false, nullptr);
-            str = text ? text : "";
-        }
+        ReadParconKey(kKeys, *this, values.ListName(), values);
     }
 }
 

@@ -102,49 +102,46 @@ void Ai::LoadFrom(const ParconList* root) {
 }
 
 bool Ai::LoadKey(ParconCursor& values) {
-    const char* key = values.ListName();
-    if (!key) return false;
-    if (std::strcmp(key, "updateTime") == 0) {
-        updateTime = values.NextFloat(true, updateTime);
-    } else if (std::strcmp(key, "timeStopOutOfScreen") == 0) {
-        timeStopOutOfScreen = values.NextFloat(true, timeStopOutOfScreen);
-    } else if (std::strcmp(key, "updateOutOfScreen") == 0) {
-        updateOutOfScreen = values.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "timeLeaveTarget") == 0) {
-        timeLeaveTarget = values.NextFloat(true, timeLeaveTarget);
-    } else if (std::strcmp(key, "breakAfterAttack") == 0) {
-        breakAfterAttack = breakTime = values.NextFloat(true, breakAfterAttack);
-    } else if (std::strcmp(key, "breakAfterMiss") == 0) {
-        breakAfterMiss = values.NextFloat(true, breakAfterMiss);
-    } else if (std::strcmp(key, "hearDist") == 0) {
-        hearDist = values.NextFloat(true, hearDist);
-    } else if (std::strcmp(key, "enemy") == 0) {
-        enemyMask = 0;
-        enemyMask |= static_cast<int32_t>(KindBitFromName(values.NextString(true, "")));
-        while (values.HasNextValue()) enemyMask |= static_cast<int32_t>(KindBitFromName(values.NextString(false, "")));
-    } else if (std::strcmp(key, "walkWherever") == 0) {
-        if (!wander) wander = std::make_unique<AiWander>();
-        *wander = AiWander();
-        ParconCursor items(values);
-        while (items.Next()) {
-            const ParconList* list = items.GetList();
-            if (!list) continue;
-            ParconCursor field(list);
-            const char* name = field.ListName();
-            if (!name) continue;
-            if (std::strcmp(name, "areaRadius") == 0)
-                wander->areaRadius = field.NextFloat(true, 0);
-            else if (std::strcmp(name, "walkDistMax") == 0)
-                wander->walkDistMax = field.NextFloat(true, 0);
-            else if (std::strcmp(name, "breakTime") == 0)
-                wander->breakTime = field.NextFloat(true, 0);
-            else if (std::strcmp(name, "probability") == 0)
-                wander->probability = field.NextFloat(true, 0);
-        }
-    } else {
-        return false;
-    }
-    return true;
+    static constexpr ParconKey<Ai> kKeys[] = {
+        {"updateTime", [](Ai& o, ParconCursor& c) { o.updateTime = c.NextFloat(true, o.updateTime); }},
+        {"timeStopOutOfScreen",
+         [](Ai& o, ParconCursor& c) { o.timeStopOutOfScreen = c.NextFloat(true, o.timeStopOutOfScreen); }},
+        {"updateOutOfScreen", [](Ai& o, ParconCursor& c) { o.updateOutOfScreen = c.NextInt(true, 0) != 0; }},
+        {"timeLeaveTarget", [](Ai& o, ParconCursor& c) { o.timeLeaveTarget = c.NextFloat(true, o.timeLeaveTarget); }},
+        {"breakAfterAttack",
+         [](Ai& o, ParconCursor& c) { o.breakAfterAttack = o.breakTime = c.NextFloat(true, o.breakAfterAttack); }},
+        {"breakAfterMiss", [](Ai& o, ParconCursor& c) { o.breakAfterMiss = c.NextFloat(true, o.breakAfterMiss); }},
+        {"hearDist", [](Ai& o, ParconCursor& c) { o.hearDist = c.NextFloat(true, o.hearDist); }},
+        {"enemy",
+         [](Ai& o, ParconCursor& c) {
+             o.enemyMask = 0;
+             o.enemyMask |= static_cast<int32_t>(KindBitFromName(c.NextString(true, "")));
+             while (c.HasNextValue()) o.enemyMask |= static_cast<int32_t>(KindBitFromName(c.NextString(false, "")));
+         }},
+        {"walkWherever",
+         [](Ai& o, ParconCursor& c) {
+             if (!o.wander) o.wander = std::make_unique<AiWander>();
+             *o.wander = AiWander();
+             ParconCursor items(c);
+             while (items.Next()) {
+                 const ParconList* list = items.GetList();
+                 if (!list) continue;
+                 ParconCursor field(list);
+                 const char* name = field.ListName();
+                 if (!name) continue;
+                 if (std::strcmp(name, "areaRadius") == 0)
+                     o.wander->areaRadius = field.NextFloat(true, 0);
+                 else if (std::strcmp(name, "walkDistMax") == 0)
+                     o.wander->walkDistMax = field.NextFloat(true, 0);
+                 else if (std::strcmp(name, "breakTime") == 0)
+                     o.wander->breakTime = field.NextFloat(true, 0);
+                 else if (std::strcmp(name, "probability") == 0)
+                     o.wander->probability = field.NextFloat(true, 0);
+             }
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    return ReadParconKey(kKeys, *this, values.ListName(), values);
 }
 
 // ---- the frame ----

@@ -32,25 +32,25 @@ void ReadSetting(ParconCursor& values, T* setting, double low, double high) {
 }  // namespace
 
 void ReadGameSettings(const ParconList* root) {
+    static constexpr ParconKey<GameSettings> kKeys[] = {
+        {"expLevel1", [](GameSettings& o, ParconCursor& c) { ReadSetting(c, &o.expLevel1, 1, 1e9); }},
+        {"qExp", [](GameSettings& o, ParconCursor& c) { ReadSetting(c, &o.qExp, 1, 10); }},
+        {"pointsOnNewLevel", [](GameSettings& o, ParconCursor& c) { ReadSetting(c, &o.pointsOnNewLevel, 0, 1000); }},
+        {"pointsOnLevel1",
+         [](GameSettings& o, ParconCursor& c) {
+             for (int32_t& points : o.pointsOnLevel1) ReadSetting(c, &points, 0, 10000);
+         }},
+        {"maxResist", [](GameSettings& o, ParconCursor& c) { ReadSetting(c, &o.maxResist, 0, 100); }},
+        {"killSpeak", [](GameSettings& /*o*/, ParconCursor& c) { killSpeak.Read(c); }},
+        {"difficulty",
+         [](GameSettings& o, ParconCursor& c) {
+             ReadSetting(c, &o.difficulty, GameSettings::kMinDifficulty, GameSettings::kMaxDifficulty);
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ParconCursor items(root);
     while (items.Next()) {
         ParconCursor values(items.GetList());
-        const char* key = values.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "expLevel1") == 0) {
-            ReadSetting(values, &gameSettings.expLevel1, 1, 1e9);
-        } else if (std::strcmp(key, "qExp") == 0) {
-            ReadSetting(values, &gameSettings.qExp, 1, 10);
-        } else if (std::strcmp(key, "pointsOnNewLevel") == 0) {
-            ReadSetting(values, &gameSettings.pointsOnNewLevel, 0, 1000);
-        } else if (std::strcmp(key, "pointsOnLevel1") == 0) {
-            for (int32_t& points : gameSettings.pointsOnLevel1) ReadSetting(values, &points, 0, 10000);
-        } else if (std::strcmp(key, "maxResist") == 0) {
-            ReadSetting(values, &gameSettings.maxResist, 0, 100);
-        } else if (std::strcmp(key, "killSpeak") == 0) {
-            killSpeak.Read(values);
-        } else if (std::strcmp(key, "difficulty") == 0) {
-            ReadSetting(values, &gameSettings.difficulty, GameSettings::kMinDifficulty, GameSettings::kMaxDifficulty);
-        }
+        ReadParconKey(kKeys, gameSettings, values.ListName(), values);
     }
 }

@@ -28,28 +28,25 @@ void Npc::DeleteShop() {
 }
 
 bool Npc::LoadProperty(ParconCursor& cursor) {
-    const char* key = cursor.ListName();
-    if (!key) return Actor::LoadProperty(cursor);
-    if (std::strcmp(key, "shop") == 0) {
-        // A later key replaces the earlier panel.
-        DeleteShop();
-        shopPanel = guiPanelHooks.newPanel ? guiPanelHooks.newPanel("shop", cursor.list) : nullptr;
-        if (shopPanel) shopPanel->SetOwner(this);
-        return true;
-    }
-    bool* flag = std::strcmp(key, "repair") == 0     ? &repair
-                 : std::strcmp(key, "heal") == 0     ? &heal
-                 : std::strcmp(key, "identify") == 0 ? &identify
-                                                     : nullptr;
-    if (flag) {
-        *flag = cursor.NextInt(true, 0) != 0;
-        return true;
-    }
-    if (std::strcmp(key, "evUpdateShop") == 0) {
-        updateShopHandler = cursor.NextString(true, "");
-        shopUpdated = false;
-        return true;
-    }
+    static constexpr ParconKey<Npc> kKeys[] = {
+        {"shop",
+         [](Npc& o, ParconCursor& c) {
+             // A later key replaces the earlier panel.
+             o.DeleteShop();
+             o.shopPanel = guiPanelHooks.newPanel ? guiPanelHooks.newPanel("shop", c.list) : nullptr;
+             if (o.shopPanel) o.shopPanel->SetOwner(&o);
+         }},
+        {"repair", [](Npc& o, ParconCursor& c) { o.repair = c.NextInt(true, 0) != 0; }},
+        {"heal", [](Npc& o, ParconCursor& c) { o.heal = c.NextInt(true, 0) != 0; }},
+        {"identify", [](Npc& o, ParconCursor& c) { o.identify = c.NextInt(true, 0) != 0; }},
+        {"evUpdateShop",
+         [](Npc& o, ParconCursor& c) {
+             o.updateShopHandler = c.NextString(true, "");
+             o.shopUpdated = false;
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    if (ReadParconKey(kKeys, *this, cursor.ListName(), cursor)) return true;
     return Actor::LoadProperty(cursor);
 }
 

@@ -59,24 +59,19 @@ void WalkingPoint::Save(std::string& out, int indent) const {
 }
 
 void WalkingPoint::Load(const ParconList* list) {
+    static constexpr ParconKey<WalkingPoint> kKeys[] = {
+        {"pos", [](WalkingPoint& o, ParconCursor& c) { o.pos = ReadVector(c, o.pos); }},
+        {"dir", [](WalkingPoint& o, ParconCursor& c) { o.dir = ReadVector(c, o.dir); }},
+        {"setDir", [](WalkingPoint& o, ParconCursor& c) { o.setDir = c.NextInt(false, o.setDir) != 0; }},
+        {"anim", [](WalkingPoint& o, ParconCursor& c) { o.SetAnim(c.NextString(false, nullptr)); }},
+        {"waitMin", [](WalkingPoint& o, ParconCursor& c) { o.waitMin = c.NextFloat(false, o.waitMin); }},
+        {"waitMax", [](WalkingPoint& o, ParconCursor& c) { o.waitMax = c.NextFloat(false, o.waitMax); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ParconCursor items(list);
     while (items.Next()) {
         ParconCursor values(items.GetList());
-        const char* key = values.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "pos") == 0) {
-            pos = ReadVector(values, pos);
-        } else if (std::strcmp(key, "dir") == 0) {
-            dir = ReadVector(values, dir);
-        } else if (std::strcmp(key, "setDir") == 0) {
-            setDir = values.NextInt(false, setDir) != 0;
-        } else if (std::strcmp(key, "anim") == 0) {
-            SetAnim(values.NextString(false, nullptr));
-        } else if (std::strcmp(key, "waitMin") == 0) {
-            waitMin = values.NextFloat(false, waitMin);
-        } else if (std::strcmp(key, "waitMax") == 0) {
-            waitMax = values.NextFloat(false, waitMax);
-        }
+        ReadParconKey(kKeys, *this, values.ListName(), values);
     }
 }
 

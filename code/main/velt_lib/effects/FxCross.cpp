@@ -1,9 +1,9 @@
 #include "effects/FxCross.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "device_api/RenderDevice.h"
+#include "effects/EffectKeys.h"
 #include "effects/SpriteTrail.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Log.h"
@@ -31,20 +31,13 @@ FxCross* FxCross::Clone() const {
 void FxCross::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
-    ReadEffectFile(fileName, &sound, &frames, [&](const char* key, ParconCursor& values) {
-        if (std::strcmp(key, "size") == 0) {
-            size = std::clamp(ReadFinite(values), -1e6f, 1e6f);
-        } else if (std::strcmp(key, "distance") == 0) {
-            distance = ReadFinite(values);
-        } else if (std::strcmp(key, "lifeTime") == 0) {
-            lifeTime = ReadFinite(values);
-        } else if (std::strcmp(key, "globalLifeTime") == 0) {
-            globalLifeTime = ReadFinite(values);
-            hasGlobalLifeTime = 1;
-        } else if (std::strcmp(key, "color") == 0) {
-            color = ReadEffectColor(values);
-        }
-    });
+    static constexpr ParconKey<FxCross> kKeys[] = {
+        kEffectSizeKey<FxCross>,           kEffectDistanceKey<FxCross>, kEffectLifeTimeKey<FxCross>,
+        kEffectGlobalLifeTimeKey<FxCross>, kEffectColorKey<FxCross>,
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    ReadEffectFile(fileName, &sound, &frames,
+                   [&](const char* key, ParconCursor& values) { ReadParconKey(kKeys, *this, key, values); });
     frames.EndLoad();
     if (!(distance > 0) && appLog)
         appLog->Printf("%s: the distance is not positive, the trail lays nothing\n", fileName);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "device_api/RenderDevice.h"
+#include "effects/EffectKeys.h"
 #include "effects/SpriteTrail.h"
 #include "foundation/Angles.h"
 #include "foundation/FrameClock.h"
@@ -45,30 +45,21 @@ FxCrossEx* FxCrossEx::Clone() const {
 void FxCrossEx::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
-    ReadEffectFile(fileName, &sound, &frames, [&](const char* key, ParconCursor& values) {
-        if (std::strcmp(key, "lifeTime") == 0) {
-            lifeTime = ReadFinite(values);
-        } else if (std::strcmp(key, "sourceColorInside") == 0) {
-            sourceColorInside = ReadEffectColor(values);
-        } else if (std::strcmp(key, "destColorInside") == 0) {
-            destColorInside = ReadEffectColor(values);
-        } else if (std::strcmp(key, "sourceColorOutside") == 0) {
-            sourceColorOutside = ReadEffectColor(values);
-        } else if (std::strcmp(key, "destColorOutside") == 0) {
-            destColorOutside = ReadEffectColor(values);
-        } else if (std::strcmp(key, "size") == 0) {
-            size = std::clamp(ReadFinite(values), -1e6f, 1e6f);
-        } else if (std::strcmp(key, "step") == 0) {
-            step = std::clamp(ReadFinite(values), -1e6f, 1e6f);
-        } else if (std::strcmp(key, "flyDeviation") == 0) {
-            flyDeviation = std::clamp(ReadFinite(values), -1e6f, 1e6f);
-        } else if (std::strcmp(key, "globalLifeTime") == 0) {
-            globalLifeTime = ReadFinite(values);
-            hasGlobalLifeTime = 1;
-        } else if (std::strcmp(key, "bunch") == 0) {
-            bunch = static_cast<uint8_t>(values.NextInt(true, 0) & 0xFF);
-        }
-    });
+    static constexpr ParconKey<FxCrossEx> kKeys[] = {
+        kEffectLifeTimeKey<FxCrossEx>,
+        {"sourceColorInside", [](FxCrossEx& o, ParconCursor& c) { o.sourceColorInside = ReadEffectColor(c); }},
+        {"destColorInside", [](FxCrossEx& o, ParconCursor& c) { o.destColorInside = ReadEffectColor(c); }},
+        {"sourceColorOutside", [](FxCrossEx& o, ParconCursor& c) { o.sourceColorOutside = ReadEffectColor(c); }},
+        {"destColorOutside", [](FxCrossEx& o, ParconCursor& c) { o.destColorOutside = ReadEffectColor(c); }},
+        kEffectSizeKey<FxCrossEx>,
+        kEffectStepKey<FxCrossEx>,
+        {"flyDeviation", [](FxCrossEx& o, ParconCursor& c) { o.flyDeviation = ReadEffectLength(c); }},
+        kEffectGlobalLifeTimeKey<FxCrossEx>,
+        {"bunch", [](FxCrossEx& o, ParconCursor& c) { o.bunch = static_cast<uint8_t>(c.NextInt(true, 0) & 0xFF); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    ReadEffectFile(fileName, &sound, &frames,
+                   [&](const char* key, ParconCursor& values) { ReadParconKey(kKeys, *this, key, values); });
     frames.randomAnim = 0;  // the ribbon's frames always run in order
     frames.EndLoad();
     uniformColors = sourceColorOutside == sourceColorInside && destColorOutside == destColorInside;

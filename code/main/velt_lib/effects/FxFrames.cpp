@@ -1,6 +1,5 @@
 #include "effects/FxFrames.h"
 
-#include <cstring>
 #include <string>
 
 #include "device_api/RenderDevice.h"
@@ -26,35 +25,37 @@ void FxFrames::BeginLoad() {
 }
 
 bool FxFrames::ReadKey(const char* key, ParconCursor& values) {
-    if (std::strcmp(key, "fileNameMask") == 0) {
-        const std::string mask = values.NextString(true, "");
-        int first = 0, last = 0;
-        // One integer conversion only, at most a thousand frames: the mask is data.
-        if (!ReadFrameRange(values, &first, &last)) return true;
-        for (int i = first; i <= last && Count() < kMaxNumberedFrames; ++i) {
-            const std::string file = FormatNumberedName(mask.c_str(), i).substr(0, 511);
-            frames->textures.Append(textureCache.Get(0, file.c_str()));
-            frameTimes.push_back(0.0f);
-        }
-    } else if (std::strcmp(key, "frameTime") == 0) {
-        const int index = values.NextInt(true, 0);
-        if (index >= 0 && index < static_cast<int>(frameTimes.size()))
-            frameTimes[static_cast<size_t>(index)] = values.NextFloat(true, 0);
-    } else if (std::strcmp(key, "frameRate") == 0) {
-        const float rate = values.NextFloat(true, 0);
-        if (rate > 0) defaultFrameTime = 1.0f / rate;
-    } else if (std::strcmp(key, "randomanim") == 0) {
-        randomAnim = values.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "sequencedAnim") == 0) {
-        sequencedAnim = values.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "blink") == 0) {
-        blink = values.NextInt(true, 0);
-    } else if (std::strcmp(key, "sequenced") == 0) {
-        sequenced = values.NextInt(true, 0) != 0;
-    } else {
-        return false;
-    }
-    return true;
+    static constexpr ParconKey<FxFrames> kKeys[] = {
+        {"fileNameMask",
+         [](FxFrames& o, ParconCursor& c) {
+             const std::string mask = c.NextString(true, "");
+             int first = 0, last = 0;
+             // One integer conversion only, at most a thousand frames: the mask is data.
+             if (!ReadFrameRange(c, &first, &last)) return;
+             for (int i = first; i <= last && o.Count() < kMaxNumberedFrames; ++i) {
+                 const std::string file = FormatNumberedName(mask.c_str(), i).substr(0, 511);
+                 o.frames->textures.Append(textureCache.Get(0, file.c_str()));
+                 o.frameTimes.push_back(0.0f);
+             }
+         }},
+        {"frameTime",
+         [](FxFrames& o, ParconCursor& c) {
+             const int index = c.NextInt(true, 0);
+             if (index >= 0 && index < static_cast<int>(o.frameTimes.size()))
+                 o.frameTimes[static_cast<size_t>(index)] = c.NextFloat(true, 0);
+         }},
+        {"frameRate",
+         [](FxFrames& o, ParconCursor& c) {
+             const float rate = c.NextFloat(true, 0);
+             if (rate > 0) o.defaultFrameTime = 1.0f / rate;
+         }},
+        {"randomanim", [](FxFrames& o, ParconCursor& c) { o.randomAnim = c.NextInt(true, 0) != 0; }},
+        {"sequencedAnim", [](FxFrames& o, ParconCursor& c) { o.sequencedAnim = c.NextInt(true, 0) != 0; }},
+        {"blink", [](FxFrames& o, ParconCursor& c) { o.blink = c.NextInt(true, 0); }},
+        {"sequenced", [](FxFrames& o, ParconCursor& c) { o.sequenced = c.NextInt(true, 0) != 0; }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    return ReadParconKey(kKeys, *this, key, values);
 }
 
 void FxFrames::EndLoad() {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
+#include "effects/EffectKeys.h"
 #include "effects/FxFrames.h"
 #include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
@@ -35,26 +35,29 @@ FxMpModel* FxMpModel::Clone() const {
 
 void FxMpModel::Load(const char* fileName) {
     SetName(fileName);
+    static constexpr ParconKey<FxMpModel> kKeys[] = {
+        {"lifeTime",
+         [](FxMpModel& o, ParconCursor& c) {
+             o.lifeTime = c.NextFloat(true, 0);
+             if (std::isnan(o.lifeTime)) o.lifeTime = 0;  // never reached: counts as none
+         }},
+        {"texture",
+         [](FxMpModel& o, ParconCursor& c) {
+             TextureEntry* taken = textureCache.Get(0, c.NextString(true, ""));
+             if (o.texture) textureCache.Release(o.texture);
+             o.texture = taken;
+         }},
+        {"goDown", [](FxMpModel& o, ParconCursor& c) { o.goDown = c.NextInt(true, 0) != 0; }},
+        {"alphaBlendable", [](FxMpModel& o, ParconCursor& c) { o.alphaBlendable = c.NextInt(true, 0) != 0; }},
+        kEffectMoveWithModelKey<FxMpModel>,
+    };
+    static_assert(ParconKeysUnique(kKeys));
     Parcon parcon;
     parcon.Parse(fileName, true);
     for (int i = 1; parcon.root && i < parcon.root->Count(); ++i) {
         ParconCursor values((*parcon.root)[i].list);
         const char* key = values.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "lifeTime") == 0) {
-            lifeTime = values.NextFloat(true, 0);
-            if (std::isnan(lifeTime)) lifeTime = 0;  // never reached: counts as none
-        } else if (std::strcmp(key, "texture") == 0) {
-            TextureEntry* taken = textureCache.Get(0, values.NextString(true, ""));
-            if (texture) textureCache.Release(texture);
-            texture = taken;
-        } else if (std::strcmp(key, "goDown") == 0) {
-            goDown = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "alphaBlendable") == 0) {
-            alphaBlendable = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "moveWithModel") == 0) {
-            moveWithModel = values.NextInt(true, 0) != 0;
-        }
+        ReadParconKey(kKeys, *this, key, values);
     }
     LoadPendingTextures();
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "device_api/RenderDevice.h"
+#include "effects/EffectKeys.h"
 #include "effects/Particle.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Parcon.h"
@@ -23,6 +23,49 @@ Vector3 Unit(const Vector3& v) {
     const float length = v.Length();
     return length > 1e-12f ? v * (1.0f / length) : Vector3{0, 0, 1};
 }
+
+// What a particle effect file sets: the effect itself and what only its loading uses.
+struct ParticleFile {
+    FxParticle& fx;
+    std::string generatorFile, texture = kDefaultTexture;
+    float gravity = 0;
+    bool bounce = false;
+};
+
+constexpr ParconKey<ParticleFile> kParticleFileKeys[] = {
+    {"name",
+     [](ParticleFile& f, ParconCursor& c) {
+         const char* text = c.NextString(true, "");
+         f.generatorFile = text ? text : "";
+     }},
+    {"width", [](ParticleFile& f, ParconCursor& c) { f.fx.width = c.NextInt(true, 0); }},
+    {"height", [](ParticleFile& f, ParconCursor& c) { f.fx.height = c.NextInt(true, 0); }},
+    {"texture",
+     [](ParticleFile& f, ParconCursor& c) {
+         const char* text = c.NextString(true, kDefaultTexture);
+         f.texture = text ? text : kDefaultTexture;
+     }},
+    {"lifeTime",
+     [](ParticleFile& f, ParconCursor& c) {
+         const float value = c.NextFloat(true, 0);
+         f.fx.lifeTime = std::isnan(value) ? 0 : value;
+     }},
+    {"telight", [](ParticleFile& f, ParconCursor& c) { f.fx.telight = c.NextInt(true, 0) != 0; }},
+    {"color",
+     [](ParticleFile& f, ParconCursor& c) {
+         const float r = c.NextFloat(true, 0), g = c.NextFloat(true, 0), b = c.NextFloat(true, 0),
+                     a = c.NextFloat(true, 0);
+         f.fx.color = PackColor(r, g, b, a);
+     }},
+    {"gravity", [](ParticleFile& f, ParconCursor& c) { f.gravity = c.NextFloat(true, 0); }},
+    {"bounce", [](ParticleFile& f, ParconCursor& c) { f.bounce = c.NextInt(true, 0) != 0; }},
+    {"minLevel", [](ParticleFile& f, ParconCursor& c) { f.fx.minLevel = c.NextFloat(true, 0); }},
+    {"keepOnMinLevel", [](ParticleFile& /*f*/, ParconCursor& c) { c.NextInt(true, 0); }},  // read, applied to nothing
+    {"alwaysVertical", [](ParticleFile& f, ParconCursor& c) { f.fx.alwaysVertical = c.NextInt(true, 0) != 0; }},
+    {"moveWithModel", [](ParticleFile& f, ParconCursor& c) { kEffectMoveWithModelKey<FxParticle>.read(f.fx, c); }},
+    {"immortal", [](ParticleFile& f, ParconCursor& c) { kEffectImmortalKey<FxParticle>.read(f.fx, c); }},
+};
+static_assert(ParconKeysUnique(kParticleFileKeys));
 
 }  // namespace
 
@@ -55,50 +98,17 @@ void FxParticle::Load(const char* fileName) {
     SetName(fileName);
     Parcon parcon;
     parcon.Parse(fileName, true);
-    std::string generatorFile, texture = kDefaultTexture;
-    float gravity = 0;
-    bool bounce = false;
+    ParticleFile file{*this};
     for (int i = 1; parcon.root && i < parcon.root->Count(); ++i) {
         const ParconList* list = (*parcon.root)[i].list;
         if (!list || sound.LoadKey(list)) continue;
         ParconCursor values(list);
-        const char* key = values.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "name") == 0) {
-            const char* text = values.NextString(true, "");
-            generatorFile = text ? text : "";
-        } else if (std::strcmp(key, "width") == 0) {
-            width = values.NextInt(true, 0);
-        } else if (std::strcmp(key, "height") == 0) {
-            height = values.NextInt(true, 0);
-        } else if (std::strcmp(key, "texture") == 0) {
-            const char* text = values.NextString(true, kDefaultTexture);
-            texture = text ? text : kDefaultTexture;
-        } else if (std::strcmp(key, "lifeTime") == 0) {
-            const float value = values.NextFloat(true, 0);
-            lifeTime = std::isnan(value) ? 0 : value;
-        } else if (std::strcmp(key, "telight") == 0) {
-            telight = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "color") == 0) {
-            const float r = values.NextFloat(true, 0), g = values.NextFloat(true, 0), b = values.NextFloat(true, 0),
-                        a = values.NextFloat(true, 0);
-            color = PackColor(r, g, b, a);
-        } else if (std::strcmp(key, "gravity") == 0) {
-            gravity = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "bounce") == 0) {
-            bounce = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "minLevel") == 0) {
-            minLevel = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "keepOnMinLevel") == 0) {
-            values.NextInt(true, 0);  // read, applied to nothing
-        } else if (std::strcmp(key, "alwaysVertical") == 0) {
-            alwaysVertical = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "moveWithModel") == 0) {
-            moveWithModel = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "immortal") == 0) {
-            MakeImmortal();
-        }
+        ReadParconKey(kParticleFileKeys, file, values.ListName(), values);
     }
+    const std::string& generatorFile = file.generatorFile;
+    const std::string& texture = file.texture;
+    const float gravity = file.gravity;
+    const bool bounce = file.bounce;
     if (alwaysVertical) {
         const float half = static_cast<float>(width >> 1), h = static_cast<float>(height);
         boxMin = {-half, -half, -h};

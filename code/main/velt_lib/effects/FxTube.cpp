@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "device_api/RenderDevice.h"
+#include "effects/EffectKeys.h"
 #include "effects/SpriteTrail.h"
 #include "foundation/Angles.h"
 #include "foundation/FrameClock.h"
@@ -40,28 +40,20 @@ FxTube* FxTube::Clone() const {
 void FxTube::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
-    ReadEffectFile(fileName, &sound, &frames, [&](const char* key, ParconCursor& values) {
-        if (std::strcmp(key, "lifeTime") == 0) {
-            lifeTime = ReadFinite(values);
-        } else if (std::strcmp(key, "size") == 0) {
-            size = std::clamp(ReadFinite(values), -1e6f, 1e6f);
-        } else if (std::strcmp(key, "step") == 0) {
-            step = std::clamp(ReadFinite(values), -1e6f, 1e6f);
-        } else if (std::strcmp(key, "globalLifeTime") == 0) {
-            globalLifeTime = ReadFinite(values);
-            hasGlobalLifeTime = 1;
-        } else if (std::strcmp(key, "ringPoints") == 0) {
-            ringPoints = values.NextInt(true, 0);
-        } else if (std::strcmp(key, "transparent") == 0) {
-            transparent = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "sourceColor") == 0) {
-            sourceColor = ReadEffectColor(values);
-        } else if (std::strcmp(key, "destColor") == 0) {
-            destColor = ReadEffectColor(values);
-        } else if (std::strcmp(key, "moveWithModel") == 0) {
-            moveWithModel = values.NextInt(true, 0) != 0;
-        }
-    });
+    static constexpr ParconKey<FxTube> kKeys[] = {
+        kEffectLifeTimeKey<FxTube>,
+        kEffectSizeKey<FxTube>,
+        kEffectStepKey<FxTube>,
+        kEffectGlobalLifeTimeKey<FxTube>,
+        {"ringPoints", [](FxTube& o, ParconCursor& c) { o.ringPoints = c.NextInt(true, 0); }},
+        {"transparent", [](FxTube& o, ParconCursor& c) { o.transparent = c.NextInt(true, 0) != 0; }},
+        kEffectSourceColorKey<FxTube>,
+        kEffectDestColorKey<FxTube>,
+        kEffectMoveWithModelKey<FxTube>,
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    ReadEffectFile(fileName, &sound, &frames,
+                   [&](const char* key, ParconCursor& values) { ReadParconKey(kKeys, *this, key, values); });
     frames.EndLoad();
     if (!RingsPossible() && appLog)
         appLog->Printf("%s: ringPoints %d is not from 2 to 360, the tube makes no rings\n", fileName, ringPoints);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "device_api/RenderDevice.h"
+#include "effects/EffectKeys.h"
 #include "effects/SpriteTrail.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Log.h"
@@ -36,35 +36,25 @@ FxWShaft* FxWShaft::Clone() const {
 void FxWShaft::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
+    // The shaft's blink is on or off; "sequenced" is read and changes nothing here. The rows come before the
+    // frame keys, which would read both otherwise.
+    static constexpr ParconKey<FxWShaft> kKeys[] = {
+        {"blink", [](FxWShaft& o, ParconCursor& c) { o.blinks = ReadFinite(c) != 0; }},
+        {"sequenced", [](FxWShaft& /*o*/, ParconCursor& c) { c.NextInt(true, 0); }},
+        {"sourceSize", [](FxWShaft& o, ParconCursor& c) { o.sourceSize = ReadEffectLength(c); }},
+        {"destSize", [](FxWShaft& o, ParconCursor& c) { o.destSize = ReadEffectLength(c); }},
+        kEffectDistanceKey<FxWShaft>,
+        {"rotate", [](FxWShaft& o, ParconCursor& c) { o.rotate = ReadFinite(c); }},
+        kEffectLifeTimeKey<FxWShaft>,
+        kEffectGlobalLifeTimeKey<FxWShaft>,
+        kEffectSourceColorKey<FxWShaft>,
+        kEffectDestColorKey<FxWShaft>,
+        kEffectMoveWithModelKey<FxWShaft>,
+        kEffectImmortalKey<FxWShaft>,
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ReadEffectFile(fileName, &sound, nullptr, [&](const char* key, ParconCursor& values) {
-        // The shaft's blink is on or off; "sequenced" is read and changes nothing here.
-        if (std::strcmp(key, "blink") == 0) {
-            blinks = ReadFinite(values) != 0;
-        } else if (std::strcmp(key, "sequenced") == 0) {
-            values.NextInt(true, 0);
-        } else if (frames.ReadKey(key, values)) {
-        } else if (std::strcmp(key, "sourceSize") == 0) {
-            sourceSize = std::clamp(ReadFinite(values), -1e6f, 1e6f);
-        } else if (std::strcmp(key, "destSize") == 0) {
-            destSize = std::clamp(ReadFinite(values), -1e6f, 1e6f);
-        } else if (std::strcmp(key, "distance") == 0) {
-            distance = ReadFinite(values);
-        } else if (std::strcmp(key, "rotate") == 0) {
-            rotate = ReadFinite(values);
-        } else if (std::strcmp(key, "lifeTime") == 0) {
-            lifeTime = ReadFinite(values);
-        } else if (std::strcmp(key, "globalLifeTime") == 0) {
-            globalLifeTime = ReadFinite(values);
-            hasGlobalLifeTime = 1;
-        } else if (std::strcmp(key, "sourceColor") == 0) {
-            sourceColor = ReadEffectColor(values);
-        } else if (std::strcmp(key, "destColor") == 0) {
-            destColor = ReadEffectColor(values);
-        } else if (std::strcmp(key, "moveWithModel") == 0) {
-            moveWithModel = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "immortal") == 0) {
-            MakeImmortal();
-        }
+        if (!ReadParconKey(kKeys, *this, key, values)) frames.ReadKey(key, values);
     });
     frames.EndLoad();
     if (!(distance > 0) && appLog)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "device_api/RenderDevice.h"
+#include "effects/EffectKeys.h"
 #include "effects/SpriteTrail.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Parcon.h"
@@ -35,21 +35,20 @@ void FxWelder::Load(const char* fileName) {
     SetName(fileName);
     frames.BeginLoad();
     color = PackColor(1, 1, 1, 1);
-    ReadEffectFile(fileName, &sound, &frames, [&](const char* key, ParconCursor& values) {
-        if (std::strcmp(key, "size") == 0) {
-            size = static_cast<float>(std::clamp(values.NextInt(true, 0), -1000000, 1000000));
-        } else if (std::strcmp(key, "lifeTime") == 0) {
-            lifeTime = ReadFinite(values);
-        } else if (std::strcmp(key, "randomRange") == 0) {
-            randomRange = std::clamp(ReadFinite(values), -1e6f, 1e6f);
-        } else if (std::strcmp(key, "width") == 0) {
-            width = std::clamp(ReadFinite(values), -1e6f, 1e6f);
-        } else if (std::strcmp(key, "changeTime") == 0) {
-            changeTime = ReadFinite(values);
-        } else if (std::strcmp(key, "color") == 0) {
-            color = ReadEffectColor(values);
-        }
-    });
+    static constexpr ParconKey<FxWelder> kKeys[] = {
+        {"size",
+         [](FxWelder& o, ParconCursor& c) {
+             o.size = static_cast<float>(std::clamp(c.NextInt(true, 0), -1000000, 1000000));
+         }},
+        kEffectLifeTimeKey<FxWelder>,
+        {"randomRange", [](FxWelder& o, ParconCursor& c) { o.randomRange = ReadEffectLength(c); }},
+        {"width", [](FxWelder& o, ParconCursor& c) { o.width = ReadEffectLength(c); }},
+        {"changeTime", [](FxWelder& o, ParconCursor& c) { o.changeTime = ReadFinite(c); }},
+        kEffectColorKey<FxWelder>,
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    ReadEffectFile(fileName, &sound, &frames,
+                   [&](const char* key, ParconCursor& values) { ReadParconKey(kKeys, *this, key, values); });
     frames.EndLoad();
 }
 

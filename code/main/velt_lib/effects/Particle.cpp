@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/NamedRows.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
@@ -210,6 +211,17 @@ void ParticleGenerator::Load(const char* fileName, bool allocateQuadBuffers) {
     file.Open(fileName ? fileName : "", 'r');
     if (file.GetError() != kStreamOk) FatalCantOpen(fileName);
 
+    // The keywords of the key tracks; kind 0 is one float, 1 alpha, 2 colour, 3 two floats.
+    struct TrackKeyword {
+        const char* name;
+        KeyTrack ParticleGenerator::*track;
+        int kind;
+    };
+    static constexpr TrackKeyword kTrackKeywords[] = {
+        {"alpha", &ParticleGenerator::alpha, 1},   {"color", &ParticleGenerator::color, 2},
+        {"radius", &ParticleGenerator::radius, 0}, {"flow", &ParticleGenerator::flow, 0},
+        {"angle", &ParticleGenerator::angle, 3},   {"initvel", &ParticleGenerator::initvel, 3},
+    };
     ParticleGenerator* current = this;  // lines before the first "generator" act on the first one
     bool seenGenerator = false, blendSet = false;
     char line[1024];
@@ -249,26 +261,10 @@ void ParticleGenerator::Load(const char* fileName, bool allocateQuadBuffers) {
             current->hasAccel = 1;
             continue;
         }
-        KeyTrack* track = nullptr;
-        int kind = 0;  // 0 one float, 1 alpha, 2 colour, 3 two floats
-        if (std::strcmp(keyword, "alpha") == 0) {
-            track = &current->alpha;
-            kind = 1;
-        } else if (std::strcmp(keyword, "color") == 0) {
-            track = &current->color;
-            kind = 2;
-        } else if (std::strcmp(keyword, "radius") == 0) {
-            track = &current->radius;
-        } else if (std::strcmp(keyword, "flow") == 0) {
-            track = &current->flow;
-        } else if (std::strcmp(keyword, "angle") == 0) {
-            track = &current->angle;
-            kind = 3;
-        } else if (std::strcmp(keyword, "initvel") == 0) {
-            track = &current->initvel;
-            kind = 3;
-        }
-        if (!track) continue;
+        const TrackKeyword* row = FindNamedRow(kTrackKeywords, keyword);
+        if (!row) continue;
+        KeyTrack* track = &(current->*row->track);
+        const int kind = row->kind;
         const int32_t time = TextToInt(values.Next());
         values.Next();  // flags, unused
         float v[3] = {0, 0, 0};

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/Math3D.h"
+#include "base/NamedRows.h"
 
 class DataStream;
 struct ParconList;
@@ -156,10 +157,22 @@ struct ParconKey {
 // The row of keys named key; null when none is (or key is null).
 template <class Target, size_t N>
 const ParconKey<Target>* FindParconKey(const ParconKey<Target> (&keys)[N], const char* key) {
-    if (!key) return nullptr;
-    for (const ParconKey<Target>& row : keys)
-        if (std::strcmp(row.name, key) == 0) return &row;
-    return nullptr;
+    return FindNamedRow(keys, key);
+}
+
+// Reads key's values into target by its row of keys; false when no row is named key (the values untouched).
+template <class Target, size_t N>
+bool ReadParconKey(const ParconKey<Target> (&keys)[N], Target& target, const char* key, ParconCursor& values) {
+    const ParconKey<Target>* row = FindParconKey(keys, key);
+    if (!row) return false;
+    row->read(target, values);
+    return true;
+}
+
+// Whether every row of keys has a name of its own: a second row of one name would never be reached.
+template <class Target, size_t N>
+constexpr bool ParconKeysUnique(const ParconKey<Target> (&keys)[N]) {
+    return NamedRowsUnique(keys);
 }
 
 // An opener serving files held in memory, by exact name (parsing generated text, tests, tools); files must

@@ -67,21 +67,17 @@ bool LoadTask(ParconCursor& values, QuestTask* task) {
 // ---- the reward ----
 
 void RewardItemSpec::Load(ParconCursor& values) {
+    static constexpr ParconKey<RewardItemSpec> kKeys[] = {
+        {"type", [](RewardItemSpec& o, ParconCursor& c) { o.type = ItemTypeFromName(c.NextString(true, ""), false); }},
+        {"maxFactor", [](RewardItemSpec& o, ParconCursor& c) { o.maxFactor = c.NextFloat(true, 0); }},
+        {"progressMod", [](RewardItemSpec& o, ParconCursor& c) { o.progressMod = c.NextFloat(true, 0); }},
+        {"progressDisp", [](RewardItemSpec& o, ParconCursor& c) { o.progressDisp = c.NextFloat(true, 0); }},
+        {"file", [](RewardItemSpec& o, ParconCursor& c) { o.file = c.NextString(true, ""); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     while (values.Next()) {
         ParconCursor entry(values.GetList());
-        const char* key = entry.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "type") == 0) {
-            type = ItemTypeFromName(entry.NextString(true, ""), false);
-        } else if (std::strcmp(key, "maxFactor") == 0) {
-            maxFactor = entry.NextFloat(true, 0);
-        } else if (std::strcmp(key, "progressMod") == 0) {
-            progressMod = entry.NextFloat(true, 0);
-        } else if (std::strcmp(key, "progressDisp") == 0) {
-            progressDisp = entry.NextFloat(true, 0);
-        } else if (std::strcmp(key, "file") == 0) {
-            file = entry.NextString(true, "");
-        }
+        ReadParconKey(kKeys, *this, entry.ListName(), entry);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/NamedRows.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/GameFileWriter.h"
@@ -120,45 +121,76 @@ private:
 };
 
 DescriptionReader::Line BackgroundReader::ReadKeyword(const char* keyword) {
-    char token[kLineSize];
-    if (std::strcmp(keyword, "trn") == 0) {
-        Argument(keyword, token);
-        if (backgroundHooks.reloadLocation) backgroundHooks.reloadLocation(token);
-        bkg.sceneOnly = 1;
-    } else if (std::strcmp(keyword, "background") == 0) {
-        Argument(keyword, token);
-        bool fullDepth = std::strcmp(token, "-h") == 0;
-        if (fullDepth) Argument(keyword, token);
-        bkg.LoadTileData(token, fullDepth, fileName, lineNumber);
-    } else if (std::strcmp(keyword, "bitmap") == 0) {
-        Argument(keyword, token);
-        if (token[0] == '\0') return Line::kComplete;
-        BitmapPtr picture(LoadBitmapFile(token));
-        if (device && !(picture->format == device->backBufferFormat)) {
-            Bitmap* converted = ConvertBitmap(picture.get(), device->backBufferFormat, 0, 0);
-            if (!converted) Fatal("Could not load bitmap file \"%s\".", token);
-            picture.reset(converted);
-        }
-        bkg.image = std::move(picture);
-    } else if (std::strcmp(keyword, "gradient") == 0) {
-        Argument(keyword, token);
-        if (token[0] == '\0') return Line::kComplete;
-        BitmapPtr layers(LoadBitmapFile(token));
-        if (layers->format.format != kPixelPalette8 || layers->format.bitsPerPixel != 8)
-            Fatal("Invalid surface format (required PAL8, file \"%s\")", token);
-        bkg.depth = std::move(layers);
-    } else if (std::strcmp(keyword, "adjustfcp") == 0) {
-        adjustfcp = Number(keyword);
-    } else if (std::strcmp(keyword, "addbkg") == 0) {
-        Argument(keyword, token);
-        AddBackground(token);
-    } else if (std::strcmp(keyword, "bkgpos") == 0) {
-        Argument(keyword, token);
-        Place(TextToInt(token));
-    } else {
-        return Line::kUnknown;
-    }
-    return Line::kComplete;
+    struct Keyword {
+        const char* name;
+        Line (*read)(BackgroundReader& r, const char* keyword);
+    };
+    static constexpr Keyword kKeywords[] = {
+        {"trn",
+         [](BackgroundReader& r, const char* k) {
+             char token[kLineSize];
+             r.Argument(k, token);
+             if (backgroundHooks.reloadLocation) backgroundHooks.reloadLocation(token);
+             r.bkg.sceneOnly = 1;
+             return Line::kComplete;
+         }},
+        {"background",
+         [](BackgroundReader& r, const char* k) {
+             char token[kLineSize];
+             r.Argument(k, token);
+             bool fullDepth = std::strcmp(token, "-h") == 0;
+             if (fullDepth) r.Argument(k, token);
+             r.bkg.LoadTileData(token, fullDepth, r.fileName, r.lineNumber);
+             return Line::kComplete;
+         }},
+        {"bitmap",
+         [](BackgroundReader& r, const char* k) {
+             char token[kLineSize];
+             r.Argument(k, token);
+             if (token[0] == '\0') return Line::kComplete;
+             BitmapPtr picture(LoadBitmapFile(token));
+             if (r.device && !(picture->format == r.device->backBufferFormat)) {
+                 Bitmap* converted = ConvertBitmap(picture.get(), r.device->backBufferFormat, 0, 0);
+                 if (!converted) Fatal("Could not load bitmap file \"%s\".", token);
+                 picture.reset(converted);
+             }
+             r.bkg.image = std::move(picture);
+             return Line::kComplete;
+         }},
+        {"gradient",
+         [](BackgroundReader& r, const char* k) {
+             char token[kLineSize];
+             r.Argument(k, token);
+             if (token[0] == '\0') return Line::kComplete;
+             BitmapPtr layers(LoadBitmapFile(token));
+             if (layers->format.format != kPixelPalette8 || layers->format.bitsPerPixel != 8)
+                 Fatal("Invalid surface format (required PAL8, file \"%s\")", token);
+             r.bkg.depth = std::move(layers);
+             return Line::kComplete;
+         }},
+        {"adjustfcp",
+         [](BackgroundReader& r, const char* k) {
+             r.adjustfcp = r.Number(k);
+             return Line::kComplete;
+         }},
+        {"addbkg",
+         [](BackgroundReader& r, const char* k) {
+             char token[kLineSize];
+             r.Argument(k, token);
+             r.AddBackground(token);
+             return Line::kComplete;
+         }},
+        {"bkgpos",
+         [](BackgroundReader& r, const char* k) {
+             char token[kLineSize];
+             r.Argument(k, token);
+             r.Place(TextToInt(token));
+             return Line::kComplete;
+         }},
+    };
+    static_assert(NamedRowsUnique(kKeywords));
+    const Keyword* row = FindNamedRow(kKeywords, keyword);
+    return row ? row->read(*this, keyword) : Line::kUnknown;
 }
 
 void BackgroundReader::AddBackground(const char* name) {

@@ -4,10 +4,21 @@
 #include <cstring>
 #include <utility>
 
+#include "base/NamedRows.h"
 #include "foundation/DataStream.h"
 #include "foundation/Exception.h"
 #include "foundation/Tokenizer.h"
 #include "graphics/Camera.h"
+
+namespace {
+
+// One keyword of a description file and what reads its arguments into the reader.
+struct CameraKeyword {
+    const char* name;
+    void (*read)(DescriptionReader& reader, const char* keyword);
+};
+
+}  // namespace
 
 DescriptionReader::DescriptionReader(Camera* pCamera, const char* path, bool parallel)
     : camera(*pCamera), fileName(path ? path : ""), parallelBlocks(parallel) {}
@@ -82,28 +93,36 @@ void DescriptionReader::ReadBlockLine(const char* keyword) {
         }
         Error(Fault::kUnknownKeyword, keyword);
     }
-    if (std::strcmp(keyword, "pos") == 0) {
-        camera.pos = Point(keyword);
-    } else if (std::strcmp(keyword, "aim") == 0) {
-        aim = Point(keyword);
-    } else if (std::strcmp(keyword, "fov") == 0) {
-        camera.fov = Number(keyword);
-    } else if (std::strcmp(keyword, "aspect") == 0) {
-        camera.aspect = Number(keyword);
-    } else if (std::strcmp(keyword, "p0") == 0) {
-        p0 = Point(keyword);
-    } else if (std::strcmp(keyword, "p1") == 0) {
-        p1 = Point(keyword);
-    } else if (std::strcmp(keyword, "p2") == 0) {
-        p2 = Point(keyword);
-    } else if (std::strcmp(keyword, "dist") == 0) {
-        dist = Number(keyword);
-    } else {
+    static constexpr CameraKeyword kKeywords[] = {
+        {"pos", [](DescriptionReader& r, const char* k) { r.camera.pos = r.Point(k); }},
+        {"aim", [](DescriptionReader& r, const char* k) { r.aim = r.Point(k); }},
+        {"fov", [](DescriptionReader& r, const char* k) { r.camera.fov = r.Number(k); }},
+        {"aspect", [](DescriptionReader& r, const char* k) { r.camera.aspect = r.Number(k); }},
+        {"p0", [](DescriptionReader& r, const char* k) { r.p0 = r.Point(k); }},
+        {"p1", [](DescriptionReader& r, const char* k) { r.p1 = r.Point(k); }},
+        {"p2", [](DescriptionReader& r, const char* k) { r.p2 = r.Point(k); }},
+        {"dist", [](DescriptionReader& r, const char* k) { r.dist = r.Number(k); }},
+    };
+    static_assert(NamedRowsUnique(kKeywords));
+    if (const CameraKeyword* row = FindNamedRow(kKeywords, keyword))
+        row->read(*this, keyword);
+    else
         Error(Fault::kUnknownKeyword, keyword);
-    }
 }
 
 void DescriptionReader::Read(DataStream* stream) {
+    // The keywords outside the camera block ("camera" opens it).
+    static constexpr CameraKeyword kKeywords[] = {
+        {"sx", [](DescriptionReader& r, const char* k) { r.camera.sx = r.Integer(k); }},
+        {"sy", [](DescriptionReader& r, const char* k) { r.camera.sy = r.Integer(k); }},
+        {"origin", [](DescriptionReader& r, const char* k) { r.origin = r.Point(k); }},
+        {"scale",
+         [](DescriptionReader& r, const char* k) {
+             r.scale = r.Number(k);
+             if (r.scale == 0) r.scale = 1;
+         }},
+    };
+    static_assert(NamedRowsUnique(kKeywords));
     char line[kLineSize];
     char keyword[kLineSize];
     bool inBlock = false;
@@ -124,20 +143,12 @@ void DescriptionReader::Read(DataStream* stream) {
         Line own = ReadKeyword(keyword);
         if (own == Line::kSkipRest) continue;
         if (own == Line::kUnknown) {
-            if (std::strcmp(keyword, "sx") == 0) {
-                camera.sx = Integer(keyword);
-            } else if (std::strcmp(keyword, "sy") == 0) {
-                camera.sy = Integer(keyword);
-            } else if (std::strcmp(keyword, "camera") == 0) {
+            if (std::strcmp(keyword, "camera") == 0)
                 inBlock = true;
-            } else if (std::strcmp(keyword, "origin") == 0) {
-                origin = Point(keyword);
-            } else if (std::strcmp(keyword, "scale") == 0) {
-                scale = Number(keyword);
-                if (scale == 0) scale = 1;
-            } else {
+            else if (const CameraKeyword* row = FindNamedRow(kKeywords, keyword))
+                row->read(*this, keyword);
+            else
                 Error(Fault::kUnknownKeyword, keyword);
-            }
         }
         LineEnds();
     }

@@ -53,8 +53,46 @@ GuiPanel::~GuiPanel() {
 
 void GuiPanel::Load(const ParconList* list) {
     ParconCursor top(list);
-    // Mirrors and count labels name objects that may come later in the list.
-    std::vector<std::pair<GuiPlace*, std::string>> mirrors, countLabels;
+    // What a place's entries set: the place (of its kind) and, in mirrors and count labels, the names of
+    // objects that may come later in the list.
+    struct PlaceReading {
+        GuiPlace* place = nullptr;
+        bool multi = false, hiTech = false;
+        std::vector<std::pair<GuiPlace*, std::string>> mirrors, countLabels;
+    } reading;
+    static constexpr ParconKey<PlaceReading> kPlaceKeys[] = {
+        {"acceptClass", [](PlaceReading& o, ParconCursor& c) { o.place->acceptMask = ClassBits(c); }},
+        {"exceptClass", [](PlaceReading& o, ParconCursor& c) { o.place->acceptMask &= ~ClassBits(c); }},
+        {"preferMirror", [](PlaceReading& o, ParconCursor& c) { o.place->preferMask = ClassBits(c); }},
+        {"mirror", [](PlaceReading& o, ParconCursor& c) { o.mirrors.emplace_back(o.place, c.NextString(true, "")); }},
+        {"label",
+         [](PlaceReading& o, ParconCursor& c) {
+             if (o.multi) o.countLabels.emplace_back(o.place, c.NextString(true, ""));
+         }},
+        {"inventory", [](PlaceReading& o, ParconCursor& c) { o.place->isInventory = c.NextInt(true, 0) != 0 ? 1 : 0; }},
+        {"shortcutKey",
+         [](PlaceReading& o, ParconCursor& c) {
+             if (o.hiTech) static_cast<GuiHiTechPlace*>(o.place)->LoadShortcut(c);
+         }},
+        {"on",
+         [](PlaceReading& o, ParconCursor& /*c*/) {
+             if (o.hiTech) static_cast<GuiHiTechPlace*>(o.place)->hasOn = 1;
+         }},
+        {"off",
+         [](PlaceReading& o, ParconCursor& /*c*/) {
+             if (o.hiTech) static_cast<GuiHiTechPlace*>(o.place)->hasOff = 1;
+         }},
+        {"cells",
+         [](PlaceReading& o, ParconCursor& c) {
+             const int cols = std::clamp(c.NextInt(true, 0), 0, 127);
+             const int rows = std::clamp(c.NextInt(true, 0), 0, 127);
+             o.place->capacity = 0;
+             for (int i = 0; i < cols * rows; ++i)
+                 if (c.NextInt(true, 0) != 0) ++o.place->capacity;
+         }},
+    };
+    static_assert(ParconKeysUnique(kPlaceKeys));
+    auto &mirrors = reading.mirrors, &countLabels = reading.countLabels;
     while (top.Next()) {
         if (!top.IsList()) continue;
         ParconCursor entry(top.GetList());
@@ -93,39 +131,18 @@ void GuiPanel::Load(const ParconList* list) {
                     : hiTech ? std::make_unique<GuiHiTechPlace>()
                              : std::make_unique<GuiPlace>();
         std::string name;
+        reading.place = place.get();
+        reading.multi = multi;
+        reading.hiTech = hiTech;
         while (entry.Next()) {
             if (!entry.IsList()) continue;
             ParconCursor values(entry.GetList());
             const char* key = values.ListName();
             if (!key) continue;
-            if (std::strcmp(key, "name") == 0) {
+            if (std::strcmp(key, "name") == 0)
                 name = values.NextString(true, "");
-            } else if (!place) {
-                continue;
-            } else if (std::strcmp(key, "acceptClass") == 0) {
-                place->acceptMask = ClassBits(values);
-            } else if (std::strcmp(key, "exceptClass") == 0) {
-                place->acceptMask &= ~ClassBits(values);
-            } else if (std::strcmp(key, "preferMirror") == 0) {
-                place->preferMask = ClassBits(values);
-            } else if (std::strcmp(key, "mirror") == 0) {
-                mirrors.emplace_back(place.get(), values.NextString(true, ""));
-            } else if (std::strcmp(key, "label") == 0 && multi) {
-                countLabels.emplace_back(place.get(), values.NextString(true, ""));
-            } else if (std::strcmp(key, "inventory") == 0) {
-                place->isInventory = values.NextInt(true, 0) != 0 ? 1 : 0;
-            } else if (hiTech && std::strcmp(key, "shortcutKey") == 0) {
-                static_cast<GuiHiTechPlace*>(place.get())->LoadShortcut(values);
-            } else if (hiTech && (std::strcmp(key, "on") == 0 || std::strcmp(key, "off") == 0)) {
-                auto* slot = static_cast<GuiHiTechPlace*>(place.get());
-                (key[1] == 'n' ? slot->hasOn : slot->hasOff) = 1;
-            } else if (std::strcmp(key, "cells") == 0) {
-                const int cols = std::clamp(values.NextInt(true, 0), 0, 127);
-                const int rows = std::clamp(values.NextInt(true, 0), 0, 127);
-                place->capacity = 0;
-                for (int i = 0; i < cols * rows; ++i)
-                    if (values.NextInt(true, 0) != 0) ++place->capacity;
-            }
+            else if (place)
+                ReadParconKey(kPlaceKeys, reading, key, values);
         }
         if (place) {
             place->name = name;

@@ -134,27 +134,21 @@ void ItemGenNode::LoadChild(ParconCursor& cursor, std::unique_ptr<ItemGenNode> c
 }
 
 bool ItemGenNode::LoadKey(ParconCursor& cursor) {
-    const char* key = cursor.ListName();
-    if (!key) return false;
-    if (std::strcmp(key, "parent") == 0) {
-        LoadChild(cursor, std::make_unique<ItemGenNode>());
-    } else if (std::strcmp(key, "child") == 0) {
-        LoadChild(cursor, std::make_unique<ItemGenLeaf>());
-    } else if (std::strcmp(key, "probability") == 0) {
-        probability = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "dispersion") == 0) {
-        dispersion[0] = cursor.NextFloat(true, 0);
-        dispersion[1] = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "maxFactor") == 0) {
-        maxFactor = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "dispFactor") == 0) {
-        dispFactor = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "specialProbability") == 0) {
-        specialProbability = cursor.NextFloat(true, 0);
-    } else {
-        return false;
-    }
-    return true;
+    static constexpr ParconKey<ItemGenNode> kKeys[] = {
+        {"parent", [](ItemGenNode& o, ParconCursor& c) { o.LoadChild(c, std::make_unique<ItemGenNode>()); }},
+        {"child", [](ItemGenNode& o, ParconCursor& c) { o.LoadChild(c, std::make_unique<ItemGenLeaf>()); }},
+        {"probability", [](ItemGenNode& o, ParconCursor& c) { o.probability = c.NextFloat(true, 0); }},
+        {"dispersion",
+         [](ItemGenNode& o, ParconCursor& c) {
+             o.dispersion[0] = c.NextFloat(true, 0);
+             o.dispersion[1] = c.NextFloat(true, 0);
+         }},
+        {"maxFactor", [](ItemGenNode& o, ParconCursor& c) { o.maxFactor = c.NextFloat(true, 0); }},
+        {"dispFactor", [](ItemGenNode& o, ParconCursor& c) { o.dispFactor = c.NextFloat(true, 0); }},
+        {"specialProbability", [](ItemGenNode& o, ParconCursor& c) { o.specialProbability = c.NextFloat(true, 0); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    return ReadParconKey(kKeys, *this, cursor.ListName(), cursor);
 }
 
 ItemGenLeaf* ItemGenNode::PickWeighted(float level, uint32_t type, const char* file) {
@@ -226,54 +220,67 @@ void ItemGenLeaf::InheritFrom(const ItemGenNode& parent) {
 }
 
 bool ItemGenLeaf::LoadKey(ParconCursor& cursor) {
-    const char* key = cursor.ListName();
-    if (!key) return false;
-    if (std::strcmp(key, "special") == 0) {
-        const int32_t property = PropertyFromName(cursor.NextString(true, ""));
-        const float from = static_cast<float>(cursor.NextInt(true, 0));
-        const float to = static_cast<float>(cursor.NextInt(true, 0));
-        const float weight = OptionalNumber(cursor, 1.0f);
-        if (property >= 0 && property < kPropCount) specials[property] = {from, to, weight};
-    } else if (std::strcmp(key, "property") == 0) {
-        specialKind = SpecialKindFromName(cursor.NextString(true, ""));
-        value[0] = cursor.NextInt(true, 0);
-        value[1] = OptionalInt(cursor, value[0]);
-        if (cursor.list && cursor.index + 1 < cursor.list->Count()) {
-            value2[0] = cursor.NextInt(false, 0);
-            value2[1] = OptionalInt(cursor, value2[0]);
-        }
-    } else if (std::strcmp(key, "require") == 0) {
-        require.characteristic = CharacteristicFromName(cursor.NextString(true, ""));
-        require.from = cursor.NextInt(true, 0);
-        require.to = OptionalInt(cursor, require.from);
-        require.threshold = OptionalNumber(cursor, 0);
-    } else if (std::strcmp(key, "occur") == 0) {
-        const float a = cursor.NextFloat(true, 0);
-        const float b = cursor.NextFloat(true, 0);
-        const float lo = occur[0], width = occur[1] - occur[0];
-        occur[0] = lo + a * width;
-        occur[1] = lo + b * width;
-    } else if (std::strcmp(key, "durablity") == 0) {
-        durability[0] = cursor.NextFloat(true, 0);
-        durability[1] = OptionalNumber(cursor, durability[0]);
-    } else if (std::strcmp(key, "limit") == 0) {
-        limit[0] = cursor.NextFloat(true, 0);
-        limit[1] = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "price") == 0) {
-        const int32_t from = cursor.NextInt(true, 0);
-        price[0] = static_cast<float>(from);
-        price[1] = static_cast<float>(OptionalInt(cursor, from));
-    } else if (std::strcmp(key, "quantity") == 0) {
-        quantity[0] = cursor.NextInt(true, 0);
-        quantity[1] = cursor.NextInt(true, 0);
-    } else if (std::strcmp(key, "file") == 0) {
-        file = cursor.NextString(true, "");
-    } else if (std::strcmp(key, "priceByDur") == 0) {
-        priceByDur = cursor.NextFloat(true, 0);
-    } else {
-        return ItemGenNode::LoadKey(cursor);
-    }
-    return true;
+    static constexpr ParconKey<ItemGenLeaf> kKeys[] = {
+        {"special",
+         [](ItemGenLeaf& o, ParconCursor& c) {
+             const int32_t property = PropertyFromName(c.NextString(true, ""));
+             const float from = static_cast<float>(c.NextInt(true, 0));
+             const float to = static_cast<float>(c.NextInt(true, 0));
+             const float weight = OptionalNumber(c, 1.0f);
+             if (property >= 0 && property < kPropCount) o.specials[property] = {from, to, weight};
+         }},
+        {"property",
+         [](ItemGenLeaf& o, ParconCursor& c) {
+             o.specialKind = SpecialKindFromName(c.NextString(true, ""));
+             o.value[0] = c.NextInt(true, 0);
+             o.value[1] = OptionalInt(c, o.value[0]);
+             if (c.list && c.index + 1 < c.list->Count()) {
+                 o.value2[0] = c.NextInt(false, 0);
+                 o.value2[1] = OptionalInt(c, o.value2[0]);
+             }
+         }},
+        {"require",
+         [](ItemGenLeaf& o, ParconCursor& c) {
+             o.require.characteristic = CharacteristicFromName(c.NextString(true, ""));
+             o.require.from = c.NextInt(true, 0);
+             o.require.to = OptionalInt(c, o.require.from);
+             o.require.threshold = OptionalNumber(c, 0);
+         }},
+        {"occur",
+         [](ItemGenLeaf& o, ParconCursor& c) {
+             const float a = c.NextFloat(true, 0);
+             const float b = c.NextFloat(true, 0);
+             const float lo = o.occur[0], width = o.occur[1] - o.occur[0];
+             o.occur[0] = lo + a * width;
+             o.occur[1] = lo + b * width;
+         }},
+        {"durablity",
+         [](ItemGenLeaf& o, ParconCursor& c) {
+             o.durability[0] = c.NextFloat(true, 0);
+             o.durability[1] = OptionalNumber(c, o.durability[0]);
+         }},
+        {"limit",
+         [](ItemGenLeaf& o, ParconCursor& c) {
+             o.limit[0] = c.NextFloat(true, 0);
+             o.limit[1] = c.NextFloat(true, 0);
+         }},
+        {"price",
+         [](ItemGenLeaf& o, ParconCursor& c) {
+             const int32_t from = c.NextInt(true, 0);
+             o.price[0] = static_cast<float>(from);
+             o.price[1] = static_cast<float>(OptionalInt(c, from));
+         }},
+        {"quantity",
+         [](ItemGenLeaf& o, ParconCursor& c) {
+             o.quantity[0] = c.NextInt(true, 0);
+             o.quantity[1] = c.NextInt(true, 0);
+         }},
+        {"file", [](ItemGenLeaf& o, ParconCursor& c) { o.file = c.NextString(true, ""); }},
+        {"priceByDur", [](ItemGenLeaf& o, ParconCursor& c) { o.priceByDur = c.NextFloat(true, 0); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    if (ReadParconKey(kKeys, *this, cursor.ListName(), cursor)) return true;
+    return ItemGenNode::LoadKey(cursor);
 }
 
 bool ItemGenLeaf::MatchesFilter(float& level, uint32_t type, const char* askedFile) const {
@@ -390,26 +397,24 @@ void ItemGenerator::Clear() {
 }
 
 bool ItemGenerator::LoadKey(ParconCursor& cursor) {
-    const char* key = cursor.ListName();
-    if (!key) return false;
-    if (std::strcmp(key, "priceModifier") == 0) {
-        const int32_t property = PropertyFromName(cursor.NextString(true, ""));
-        const int32_t modifier = cursor.NextInt(true, 0);
-        if (property >= 0 && property < kPropCount) priceModifier[property] = modifier;
-    } else if (std::strcmp(key, "identifyPrice") == 0) {
-        identifyPrice = cursor.NextInt(true, 0);
-    } else if (std::strcmp(key, "mainDispFactor") == 0) {
-        mainDispFactor = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "mainDispRange") == 0) {
-        mainDispRange = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "mainDispRangeLimMin") == 0) {
-        mainDispRangeLimMin = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "mainDispRangeLimMax") == 0) {
-        mainDispRangeLimMax = cursor.NextFloat(true, 0);
-    } else {
-        return ItemGenNode::LoadKey(cursor);
-    }
-    return true;
+    static constexpr ParconKey<ItemGenerator> kKeys[] = {
+        {"priceModifier",
+         [](ItemGenerator& o, ParconCursor& c) {
+             const int32_t property = PropertyFromName(c.NextString(true, ""));
+             const int32_t modifier = c.NextInt(true, 0);
+             if (property >= 0 && property < kPropCount) o.priceModifier[property] = modifier;
+         }},
+        {"identifyPrice", [](ItemGenerator& o, ParconCursor& c) { o.identifyPrice = c.NextInt(true, 0); }},
+        {"mainDispFactor", [](ItemGenerator& o, ParconCursor& c) { o.mainDispFactor = c.NextFloat(true, 0); }},
+        {"mainDispRange", [](ItemGenerator& o, ParconCursor& c) { o.mainDispRange = c.NextFloat(true, 0); }},
+        {"mainDispRangeLimMin",
+         [](ItemGenerator& o, ParconCursor& c) { o.mainDispRangeLimMin = c.NextFloat(true, 0); }},
+        {"mainDispRangeLimMax",
+         [](ItemGenerator& o, ParconCursor& c) { o.mainDispRangeLimMax = c.NextFloat(true, 0); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    if (ReadParconKey(kKeys, *this, cursor.ListName(), cursor)) return true;
+    return ItemGenNode::LoadKey(cursor);
 }
 
 void ItemGenerator::LoadDefinitions(const char* path, const Parcon::FileOpener& opener) {

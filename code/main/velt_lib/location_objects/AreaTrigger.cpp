@@ -33,34 +33,30 @@ void ReadHandler(ParconCursor& item, GuiHandler& handler) { handler.SetName(item
 }  // namespace
 
 void AreaTrigger::Load(ParconCursor& cursor) {
+    static constexpr ParconKey<AreaTrigger> kKeys[] = {
+        {"objects", [](AreaTrigger& o, ParconCursor& c) { o.objectMask = ReadKinds(c, 0); }},
+        {"noObjects", [](AreaTrigger& o, ParconCursor& c) { o.excludeMask = ReadKinds(c, kKindHologram); }},
+        {"dist",
+         [](AreaTrigger& o, ParconCursor& c) {
+             o.SetDist(c.NextFloat(true, 0));
+             const char* word = c.NextString(false, nullptr);
+             if (word && EqualNoCase(word, "RECT"))
+                 o.shape = kRect;
+             else if (word && EqualNoCase(word, "CIRCLE"))
+                 o.shape = kCircle;
+         }},
+        {"funcIn", [](AreaTrigger& o, ParconCursor& c) { ReadHandler(c, o.funcIn); }},
+        {"funcInFirst", [](AreaTrigger& o, ParconCursor& c) { ReadHandler(c, o.funcInFirst); }},
+        {"funcOut", [](AreaTrigger& o, ParconCursor& c) { ReadHandler(c, o.funcOut); }},
+        {"funcOutLast", [](AreaTrigger& o, ParconCursor& c) { ReadHandler(c, o.funcOutLast); }},
+        {"evInside", [](AreaTrigger& o, ParconCursor& c) { ReadHandler(c, o.evInside); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     while (cursor.Next()) {
         const ParconList* list = cursor.GetList();
         if (!list) continue;
         ParconCursor item(list);
-        const char* key = item.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "objects") == 0) {
-            objectMask = ReadKinds(item, 0);
-        } else if (std::strcmp(key, "noObjects") == 0) {
-            excludeMask = ReadKinds(item, kKindHologram);
-        } else if (std::strcmp(key, "dist") == 0) {
-            SetDist(item.NextFloat(true, 0));
-            const char* word = item.NextString(false, nullptr);
-            if (word && EqualNoCase(word, "RECT"))
-                shape = kRect;
-            else if (word && EqualNoCase(word, "CIRCLE"))
-                shape = kCircle;
-        } else if (std::strcmp(key, "funcIn") == 0) {
-            ReadHandler(item, funcIn);
-        } else if (std::strcmp(key, "funcInFirst") == 0) {
-            ReadHandler(item, funcInFirst);
-        } else if (std::strcmp(key, "funcOut") == 0) {
-            ReadHandler(item, funcOut);
-        } else if (std::strcmp(key, "funcOutLast") == 0) {
-            ReadHandler(item, funcOutLast);
-        } else if (std::strcmp(key, "evInside") == 0) {
-            ReadHandler(item, evInside);
-        }
+        ReadParconKey(kKeys, *this, item.ListName(), item);
     }
 }
 

@@ -53,21 +53,18 @@ void DevSoundPoint::Write(std::string& text) const {
 }
 
 bool DevSoundPoint::ReadProperty(ParconCursor& cursor) {
+    static constexpr ParconKey<DevSoundPoint> kKeys[] = {
+        {"soundFileName", [](DevSoundPoint& o, ParconCursor& c) { o.soundFileName = c.NextString(true, ""); }},
+        {"loop", [](DevSoundPoint& o, ParconCursor& c) { o.loop = c.NextInt(true, 0) != 0; }},
+        {"volume", [](DevSoundPoint& o, ParconCursor& c) { o.volume = c.NextFloat(true, 1.0f); }},
+        {"reach", [](DevSoundPoint& o, ParconCursor& c) { o.reach = c.NextFloat(true, kDefaultReach); }},
+        {"enabled", [](DevSoundPoint& o, ParconCursor& c) { o.SetEnabled(c.NextInt(true, 0) != 0); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     const char* key = cursor.ListName();
     if (!key) return false;
-    if (std::strcmp(key, "soundFileName") == 0)
-        soundFileName = cursor.NextString(true, "");
-    else if (std::strcmp(key, "loop") == 0)
-        loop = cursor.NextInt(true, 0) != 0;
-    else if (std::strcmp(key, "volume") == 0)
-        volume = cursor.NextFloat(true, 1.0f);
-    else if (std::strcmp(key, "reach") == 0)
-        reach = cursor.NextFloat(true, kDefaultReach);
-    else if (std::strcmp(key, "enabled") == 0)
-        SetEnabled(cursor.NextInt(true, 0) != 0);
-    else
-        return DevObject::ReadProperty(cursor);
-    return true;
+    if (ReadParconKey(kKeys, *this, key, cursor)) return true;
+    return DevObject::ReadProperty(cursor);
 }
 
 void DevSoundPoint::CopyFrom(const DevObject& other) {

@@ -119,26 +119,22 @@ void DevTeleport::LoadScript(const char* file, bool rename) {
 }
 
 void DevTeleport::ApplyScript(const ParconList* root) {
+    static constexpr ParconKey<DevTeleport> kKeys[] = {
+        {"onIn", [](DevTeleport& o, ParconCursor& c) { o.onIn.SetName(c.NextString(false, nullptr)); }},
+        {"onOut", [](DevTeleport& o, ParconCursor& c) { o.onOut.SetName(c.NextString(false, nullptr)); }},
+        {"onEnd", [](DevTeleport& o, ParconCursor& c) { o.onEnd.SetName(c.NextString(false, nullptr)); }},
+        {"onUpdateActive",
+         [](DevTeleport& o, ParconCursor& c) { o.onUpdateActive.SetName(c.NextString(false, nullptr)); }},
+        {"onStart", [](DevTeleport& o, ParconCursor& c) { o.onStart.SetName(c.NextString(false, nullptr)); }},
+        {"active", [](DevTeleport& o, ParconCursor& c) { o.SetActiveFlag(c.NextInt(false, 0) != 0); }},
+        {"quick", [](DevTeleport& o, ParconCursor& c) { o.quick = c.NextInt(false, 0) != 0; }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ParconCursor lists(root);
     while (lists.Next()) {
         if (!lists.IsList()) continue;
         ParconCursor list(lists.GetList());
-        const char* key = list.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "onIn") == 0)
-            onIn.SetName(list.NextString(false, nullptr));
-        else if (std::strcmp(key, "onOut") == 0)
-            onOut.SetName(list.NextString(false, nullptr));
-        else if (std::strcmp(key, "onEnd") == 0)
-            onEnd.SetName(list.NextString(false, nullptr));
-        else if (std::strcmp(key, "onUpdateActive") == 0)
-            onUpdateActive.SetName(list.NextString(false, nullptr));
-        else if (std::strcmp(key, "onStart") == 0)
-            onStart.SetName(list.NextString(false, nullptr));
-        else if (std::strcmp(key, "active") == 0)
-            SetActiveFlag(list.NextInt(false, 0) != 0);
-        else if (std::strcmp(key, "quick") == 0)
-            quick = list.NextInt(false, 0) != 0;
+        ReadParconKey(kKeys, *this, list.ListName(), list);
     }
 }
 

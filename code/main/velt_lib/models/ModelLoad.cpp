@@ -165,6 +165,143 @@ bool CoreModelCache::LoadMdl(const char* path, CoreModel* model) {
     if (ReadFile(BoxPathOf(description).c_str(), &bytes) && ParseModelBox(bytes.data(), bytes.size(), &model->box))
         model->hasBox = true;
 
+    // What the entries read into: the model, its animation core and the file's folder; false from a
+    // row ends the load as failed.
+    struct MdlLoading {
+        CoreModelCache& cache;
+        CoreModel* model;
+        AnimCoreModel* cal;
+        const std::string& prefix;
+        const char* path;
+        std::vector<uint8_t>& bytes;
+    } loading{*this, model, cal, prefix, path, bytes};
+    struct MdlKey {
+        const char* name;
+        bool (*read)(MdlLoading& o, ParconCursor& c);
+    };
+    static constexpr MdlKey kKeys[] = {
+        {"skeleton",
+         [](MdlLoading& o, ParconCursor& c) {
+             const std::string file = o.prefix + c.NextString(true, "");
+             if (file.find(".raw") != std::string::npos) {
+                 if (!o.cache.ParseRawSkeleton(file.c_str(), o.cal)) return false;
+             } else {
+                 o.bytes = ReadLibraryFile(o.cache, file);
+                 if (!o.cal->LoadSkeleton(o.bytes.data(), o.bytes.size()))
+                     Fatal("Cal3d parser skeleton: %s load error.", file.c_str());
+             }
+             return true;
+         }},
+        {"mesh",
+         [](MdlLoading& o, ParconCursor& c) {
+             const std::string file = o.prefix + c.NextString(true, "");
+             if (file.find(".raw") != std::string::npos) {
+                 if (!o.cache.ParseRawMesh(file.c_str(), o.cal)) return false;
+                 return true;
+             }
+             o.bytes = ReadLibraryFile(o.cache, file);
+             if (o.cal->LoadMesh(o.bytes.data(), o.bytes.size(), file.c_str()) < 0)
+                 Fatal("Cal3d parser mesh: %s load error.", file.c_str());
+             while (c.Next()) {
+                 const ParconList* materialList = c.GetList();
+                 if (!materialList || materialList->Count() <= 1) continue;
+                 ParconCursor m(materialList);
+                 m.Next();
+                 const char* texture = AtomText(m);
+                 const uint32_t flags = ReadMaterialFlags(m, o.path);
+                 o.cal->AddMaterial(texture ? texture : "", flags);
+             }
+             return true;
+         }},
+        {"animation",
+         [](MdlLoading& o, ParconCursor& c) {
+             const char* fileElement = c.NextString(true, "");
+             const std::string file = o.prefix + fileElement;
+             int32_t animId = -1;
+             if (file.find(".raw") != std::string::npos) {
+                 if (!o.cache.ParseRawAnimation(file.c_str(), o.cal, &animId)) return false;
+             } else {
+                 o.bytes = ReadLibraryFile(o.cache, file);
+                 animId = o.cal->LoadAnimation(o.bytes.data(), o.bytes.size(), file.c_str());
+                 if (animId < 0) Fatal("Cal3d parser skeleton: %s load error.", file.c_str());
+             }
+             auto anim = std::make_unique<ModelAnim>();
+             anim->coreAnimId = animId;
+             anim->path = file;
+             anim->duration = o.cal->AnimationDuration(animId);
+             const bool named = HasMore(c) && c.list->elements[c.index + 1].type == kParconAtom;
+             anim->name = named ? c.NextString(true, "") : fileElement;
+             while (c.Next()) {
+                 const ParconList* sub = c.GetList();
+                 if (!sub) continue;
+                 ParconCursor s(sub);
+                 const char* key = s.ListName();
+                 if (!key) continue;
+                 if (std::strcmp(key, "speed") == 0) {
+                     anim->speed = s.NextFloat(true, 1.0f);
+                 } else if (std::strcmp(key, "pr") == 0) {
+                     anim->weight = s.NextInt(true, 100);
+                 } else if (int32_t kind = EventKind(key)) {
+                     ReadEvent(s, kind, anim.get());
+                 }
+             }
+             o.model->IndexAnimName(anim.get(), anim->weight);
+             if (o.cache.ReadFile(BoxPathOf(file).c_str(), &o.bytes))
+                 ParseAnimBoxes(o.bytes.data(), o.bytes.size(), &anim->boxes, &anim->boxWord);
+             o.model->anims.push_back(std::move(anim));
+             return true;
+         }},
+        {"material",
+         [](MdlLoading& o, ParconCursor& c) {
+             const std::string file = o.prefix + c.NextString(true, "");
+             if (o.cache.ReadFile(file.c_str(), &o.bytes))
+                 o.cal->LoadMaterial(o.bytes.data(), o.bytes.size(), file.c_str());
+             return true;
+         }},
+        {"animationGroup",
+         [](MdlLoading& o, ParconCursor& c) {
+             auto group = std::make_unique<AnimGroup>();
+             group->name = c.NextString(true, "");
+             while (c.Next()) {
+                 const char* animName = AtomText(c);
+                 ModelAnim* member = animName ? o.model->GetAnim(animName) : nullptr;
+                 if (!member) {
+                     if (console)
+                         console->Printf("Animation in animationGroup not found. %s\n", animName ? animName : "");
+                     c.Next();
+                     continue;
+                 }
+                 std::string weightText = c.NextString(false, "");
+                 AnimGroupMember entry;
+                 entry.anim = member;
+                 const size_t colon = weightText.rfind(':');
+                 entry.weight = std::atoi(weightText.substr(0, colon).c_str());
+                 if (colon != std::string::npos) entry.factor = ParconFloat(weightText.c_str() + colon + 1);
+                 group->members.push_back(entry);
+                 group->totalWeight += entry.weight;
+             }
+             o.model->groups.push_back(std::move(group));
+             return true;
+         }},
+        {"rotate90",
+         [](MdlLoading& o, ParconCursor& c) {
+             o.model->rotate90 = c.NextInt(true, 0) != 0;
+             return true;
+         }},
+        {"scale",
+         [](MdlLoading& o, ParconCursor& c) {
+             o.model->scale = c.NextFloat(true, 1.0f);
+             return true;
+         }},
+        {"pivot",
+         [](MdlLoading& o, ParconCursor& c) {
+             o.model->pivot.x = c.NextFloat(true, 0);
+             o.model->pivot.y = c.NextFloat(true, 0);
+             o.model->pivot.z = c.NextFloat(true, 0);
+             return true;
+         }},
+    };
+    static_assert(NamedRowsUnique(kKeys));
     std::unique_ptr<Parcon> parcon = MakeParcon();
     parcon->Parse(path, true);
     ParconCursor top(parcon->root);
@@ -174,102 +311,7 @@ bool CoreModelCache::LoadMdl(const char* path, CoreModel* model) {
         ParconCursor c(list);
         const char* keyword = c.ListName();
         if (!keyword) continue;
-        if (std::strcmp(keyword, "skeleton") == 0) {
-            const std::string file = prefix + c.NextString(true, "");
-            if (file.find(".raw") != std::string::npos) {
-                if (!ParseRawSkeleton(file.c_str(), cal)) return false;
-            } else {
-                bytes = ReadLibraryFile(*this, file);
-                if (!cal->LoadSkeleton(bytes.data(), bytes.size()))
-                    Fatal("Cal3d parser skeleton: %s load error.", file.c_str());
-            }
-        } else if (std::strcmp(keyword, "mesh") == 0) {
-            const std::string file = prefix + c.NextString(true, "");
-            if (file.find(".raw") != std::string::npos) {
-                if (!ParseRawMesh(file.c_str(), cal)) return false;
-                continue;
-            }
-            bytes = ReadLibraryFile(*this, file);
-            if (cal->LoadMesh(bytes.data(), bytes.size(), file.c_str()) < 0)
-                Fatal("Cal3d parser mesh: %s load error.", file.c_str());
-            while (c.Next()) {
-                const ParconList* materialList = c.GetList();
-                if (!materialList || materialList->Count() <= 1) continue;
-                ParconCursor m(materialList);
-                m.Next();
-                const char* texture = AtomText(m);
-                const uint32_t flags = ReadMaterialFlags(m, path);
-                cal->AddMaterial(texture ? texture : "", flags);
-            }
-        } else if (std::strcmp(keyword, "animation") == 0) {
-            const char* fileElement = c.NextString(true, "");
-            const std::string file = prefix + fileElement;
-            int32_t animId = -1;
-            if (file.find(".raw") != std::string::npos) {
-                if (!ParseRawAnimation(file.c_str(), cal, &animId)) return false;
-            } else {
-                bytes = ReadLibraryFile(*this, file);
-                animId = cal->LoadAnimation(bytes.data(), bytes.size(), file.c_str());
-                if (animId < 0) Fatal("Cal3d parser skeleton: %s load error.", file.c_str());
-            }
-            auto anim = std::make_unique<ModelAnim>();
-            anim->coreAnimId = animId;
-            anim->path = file;
-            anim->duration = cal->AnimationDuration(animId);
-            const bool named = HasMore(c) && c.list->elements[c.index + 1].type == kParconAtom;
-            anim->name = named ? c.NextString(true, "") : fileElement;
-            while (c.Next()) {
-                const ParconList* sub = c.GetList();
-                if (!sub) continue;
-                ParconCursor s(sub);
-                const char* key = s.ListName();
-                if (!key) continue;
-                if (std::strcmp(key, "speed") == 0) {
-                    anim->speed = s.NextFloat(true, 1.0f);
-                } else if (std::strcmp(key, "pr") == 0) {
-                    anim->weight = s.NextInt(true, 100);
-                } else if (int32_t kind = EventKind(key)) {
-                    ReadEvent(s, kind, anim.get());
-                }
-            }
-            model->IndexAnimName(anim.get(), anim->weight);
-            if (ReadFile(BoxPathOf(file).c_str(), &bytes))
-                ParseAnimBoxes(bytes.data(), bytes.size(), &anim->boxes, &anim->boxWord);
-            model->anims.push_back(std::move(anim));
-        } else if (std::strcmp(keyword, "material") == 0) {
-            const std::string file = prefix + c.NextString(true, "");
-            if (ReadFile(file.c_str(), &bytes)) cal->LoadMaterial(bytes.data(), bytes.size(), file.c_str());
-        } else if (std::strcmp(keyword, "animationGroup") == 0) {
-            auto group = std::make_unique<AnimGroup>();
-            group->name = c.NextString(true, "");
-            while (c.Next()) {
-                const char* animName = AtomText(c);
-                ModelAnim* member = animName ? model->GetAnim(animName) : nullptr;
-                if (!member) {
-                    if (console)
-                        console->Printf("Animation in animationGroup not found. %s\n", animName ? animName : "");
-                    c.Next();
-                    continue;
-                }
-                std::string weightText = c.NextString(false, "");
-                AnimGroupMember entry;
-                entry.anim = member;
-                const size_t colon = weightText.rfind(':');
-                entry.weight = std::atoi(weightText.substr(0, colon).c_str());
-                if (colon != std::string::npos) entry.factor = ParconFloat(weightText.c_str() + colon + 1);
-                group->members.push_back(entry);
-                group->totalWeight += entry.weight;
-            }
-            model->groups.push_back(std::move(group));
-        } else if (std::strcmp(keyword, "rotate90") == 0) {
-            model->rotate90 = c.NextInt(true, 0) != 0;
-        } else if (std::strcmp(keyword, "scale") == 0) {
-            model->scale = c.NextFloat(true, 1.0f);
-        } else if (std::strcmp(keyword, "pivot") == 0) {
-            model->pivot.x = c.NextFloat(true, 0);
-            model->pivot.y = c.NextFloat(true, 0);
-            model->pivot.z = c.NextFloat(true, 0);
-        }
+        if (const MdlKey* row = FindNamedRow(kKeys, keyword); row && !row->read(loading, c)) return false;
     }
     return true;
 }

@@ -45,32 +45,29 @@ bool MorphAnim::FramesMatch() const {
 }
 
 bool MorphAnim::Load(ParconCursor& cursor) {
+    static constexpr ParconKey<MorphAnim> kKeys[] = {
+        {"name", [](MorphAnim& o, ParconCursor& c) { o.name = c.NextString(true, ""); }},
+        {"frameRate", [](MorphAnim& o, ParconCursor& c) { o.frameTime = 1.0f / c.NextFloat(true, 0); }},
+        {"frameTime", [](MorphAnim& o, ParconCursor& c) { o.frameTime = c.NextFloat(true, 0); }},
+        {"frame", [](MorphAnim& o, ParconCursor& c) { o.frames.push_back(modelCache.Get(c.NextString(true, ""))); }},
+        {"frames",
+         [](MorphAnim& o, ParconCursor& c) {
+             const char* mask = c.NextString(true, "");
+             int first = 0, last = 0;
+             if (ReadFrameRange(c, &first, &last))
+                 for (int i = first; i <= last; ++i)
+                     o.frames.push_back(modelCache.Get(FormatNumberedName(mask, i).c_str()));
+         }},
+        {"updateOutOfScreen", [](MorphAnim& o, ParconCursor& c) { o.updateOutOfScreen = c.NextInt(true, 0) != 0; }},
+        {"updateBox", [](MorphAnim& o, ParconCursor& c) { o.updateBox = c.NextInt(true, 0) != 0; }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     while (cursor.Next()) {
         const ParconList* list = cursor.GetList();
         if (!list) continue;
         if (sound && sound->LoadKey(list)) continue;
         ParconCursor item(list);
-        const char* keyword = item.ListName();
-        if (!keyword) continue;
-        if (std::strcmp(keyword, "name") == 0) {
-            name = item.NextString(true, "");
-        } else if (std::strcmp(keyword, "frameRate") == 0) {
-            frameTime = 1.0f / item.NextFloat(true, 0);
-        } else if (std::strcmp(keyword, "frameTime") == 0) {
-            frameTime = item.NextFloat(true, 0);
-        } else if (std::strcmp(keyword, "frame") == 0) {
-            frames.push_back(modelCache.Get(item.NextString(true, "")));
-        } else if (std::strcmp(keyword, "frames") == 0) {
-            const char* mask = item.NextString(true, "");
-            int first = 0, last = 0;
-            if (ReadFrameRange(item, &first, &last))
-                for (int i = first; i <= last; ++i)
-                    frames.push_back(modelCache.Get(FormatNumberedName(mask, i).c_str()));
-        } else if (std::strcmp(keyword, "updateOutOfScreen") == 0) {
-            updateOutOfScreen = item.NextInt(true, 0) != 0;
-        } else if (std::strcmp(keyword, "updateBox") == 0) {
-            updateBox = item.NextInt(true, 0) != 0;
-        }
+        ReadParconKey(kKeys, *this, item.ListName(), item);
     }
     if (frames.size() < 2) return false;
     // Blending reads both frames vertex by vertex: frames must share one mesh structure.

@@ -57,56 +57,61 @@ void SubmeshParams::Free() {
 
 void SubmeshParams::Load(ParconCursor& cursor) {
     Free();
-    float defaultTime = kDefaultFrameTime;
+    // What the entries set: the parameters and the frame time that stands for 0.
+    struct Reading {
+        SubmeshParams& params;
+        float defaultTime = kDefaultFrameTime;
+    } reading{*this};
+    static constexpr ParconKey<Reading> kKeys[] = {
+        {"frame",
+         [](Reading& o, ParconCursor& c) {
+             const char* texture = c.NextString(true, "");
+             float time = c.list->Count() > 2 ? c.NextFloat(true, 0) : 0.0f;
+             o.params.frames.push_back(textureCache.Get(0, texture));
+             o.params.frameTimes.push_back(time);
+         }},
+        {"frameRate", [](Reading& o, ParconCursor& c) { o.defaultTime = 1.0f / c.NextFloat(true, 0); }},
+        {"moveU", [](Reading& o, ParconCursor& c) { o.params.moveU = c.NextFloat(true, 0); }},
+        {"moveV", [](Reading& o, ParconCursor& c) { o.params.moveV = c.NextFloat(true, 0); }},
+        {"noShadow", [](Reading& o, ParconCursor& c) { o.params.noShadow = c.NextInt(true, 0) != 0; }},
+        {"noTLight", [](Reading& o, ParconCursor& c) { o.params.noTLight = c.NextInt(true, 0) != 0; }},
+        {"color",
+         [](Reading& o, ParconCursor& c) {
+             float r = c.NextFloat(true, 0), g = c.NextFloat(true, 0), b = c.NextFloat(true, 0);
+             float a = c.list->Count() > 4 ? c.NextFloat(true, 0) : 1.0f;
+             o.params.color = PackColor(r, g, b, a);
+         }},
+        {"waterColor", [](Reading& o, ParconCursor& c) { o.params.waterColor = c.NextInt(true, 0) != 0; }},
+        {"averageColor", [](Reading& o, ParconCursor& c) { o.params.averageColor = c.NextInt(true, 0) != 0; }},
+        {"fileNameMask",
+         [](Reading& o, ParconCursor& c) {
+             const char* mask = c.NextString(true, "");
+             int first = 0, last = 0;
+             if (ReadFrameRange(c, &first, &last))
+                 for (int i = first; i <= last; ++i) {
+                     o.params.frames.push_back(textureCache.Get(0, FormatNumberedName(mask, i).c_str()));
+                     o.params.frameTimes.push_back(0);
+                 }
+         }},
+        {"frameTime",
+         [](Reading& o, ParconCursor& c) {
+             int index = c.NextInt(true, 0);
+             float time = c.NextFloat(true, 0);
+             if (index >= 0 && static_cast<size_t>(index) < o.params.frameTimes.size())
+                 o.params.frameTimes[index] = time;
+         }},
+        {"randomStart", [](Reading& o, ParconCursor& c) { o.params.randomStart = c.NextInt(true, 0) != 0; }},
+        {"randomFrames", [](Reading& o, ParconCursor& c) { o.params.randomFrames = c.NextInt(true, 0) != 0; }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     while (cursor.Next()) {
         const ParconList* list = cursor.GetList();
         if (!list) continue;
         ParconCursor item(list);
-        const char* keyword = item.ListName();
-        if (!keyword) continue;
-        if (std::strcmp(keyword, "frame") == 0) {
-            const char* texture = item.NextString(true, "");
-            float time = list->Count() > 2 ? item.NextFloat(true, 0) : 0.0f;
-            frames.push_back(textureCache.Get(0, texture));
-            frameTimes.push_back(time);
-        } else if (std::strcmp(keyword, "frameRate") == 0) {
-            defaultTime = 1.0f / item.NextFloat(true, 0);
-        } else if (std::strcmp(keyword, "moveU") == 0) {
-            moveU = item.NextFloat(true, 0);
-        } else if (std::strcmp(keyword, "moveV") == 0) {
-            moveV = item.NextFloat(true, 0);
-        } else if (std::strcmp(keyword, "noShadow") == 0) {
-            noShadow = item.NextInt(true, 0) != 0;
-        } else if (std::strcmp(keyword, "noTLight") == 0) {
-            noTLight = item.NextInt(true, 0) != 0;
-        } else if (std::strcmp(keyword, "color") == 0) {
-            float r = item.NextFloat(true, 0), g = item.NextFloat(true, 0), b = item.NextFloat(true, 0);
-            float a = list->Count() > 4 ? item.NextFloat(true, 0) : 1.0f;
-            color = PackColor(r, g, b, a);
-        } else if (std::strcmp(keyword, "waterColor") == 0) {
-            waterColor = item.NextInt(true, 0) != 0;
-        } else if (std::strcmp(keyword, "averageColor") == 0) {
-            averageColor = item.NextInt(true, 0) != 0;
-        } else if (std::strcmp(keyword, "fileNameMask") == 0) {
-            const char* mask = item.NextString(true, "");
-            int first = 0, last = 0;
-            if (ReadFrameRange(item, &first, &last))
-                for (int i = first; i <= last; ++i) {
-                    frames.push_back(textureCache.Get(0, FormatNumberedName(mask, i).c_str()));
-                    frameTimes.push_back(0);
-                }
-        } else if (std::strcmp(keyword, "frameTime") == 0) {
-            int index = item.NextInt(true, 0);
-            float time = item.NextFloat(true, 0);
-            if (index >= 0 && static_cast<size_t>(index) < frameTimes.size()) frameTimes[index] = time;
-        } else if (std::strcmp(keyword, "randomStart") == 0) {
-            randomStart = item.NextInt(true, 0) != 0;
-        } else if (std::strcmp(keyword, "randomFrames") == 0) {
-            randomFrames = item.NextInt(true, 0) != 0;
-        }
+        ReadParconKey(kKeys, reading, item.ListName(), item);
     }
     // 0 means the default; nothing may be so short that stepping through the frames never ends.
-    for (float& time : frameTimes) time = ClampFrameTime(time == 0 ? defaultTime : time);
+    for (float& time : frameTimes) time = ClampFrameTime(time == 0 ? reading.defaultTime : time);
 }
 
 void SubmeshParams::CopyFrom(const SubmeshParams& other) {

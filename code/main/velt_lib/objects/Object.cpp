@@ -113,31 +113,29 @@ void Object::LoadPropertiesFrom(const ParconList* root) {
 }
 
 bool Object::LoadProperty(ParconCursor& cursor) {
-    const char* key = cursor.ListName();
-    if (!key) return false;
-    if (std::strcmp(key, "name") == 0) {
-        CopyNameField(name, kMaxName, cursor.NextString(true, nullptr));
-    } else if (std::strcmp(key, "codeName") == 0) {
-        CopyNameField(codeName, kMaxCodeName, cursor.NextString(true, nullptr));
-    } else if (std::strcmp(key, "persistent") == 0) {
-        persistent = cursor.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "nameVis") == 0) {
-        const char* textKey = cursor.NextString(true, nullptr);
-        SetDisplayName(textKey ? localTable.Get(textKey, false) : nullptr);
-    } else if (std::strcmp(key, "descr") == 0) {
-        SetDescriptionKey(cursor.NextString(true, nullptr));
-    } else if (std::strcmp(key, "mapTexture") == 0) {
-        mapIcon.SetTexture(cursor.NextString(true, nullptr));
-    } else if (std::strcmp(key, "mapColor") == 0) {
-        float r = cursor.NextFloat(true, 0);
-        float g = cursor.NextFloat(true, 0);
-        float b = cursor.NextFloat(true, 0);
-        float a = cursor.NextFloat(true, 0);
-        mapIcon.color = PackColor(r, g, b, a);
-    } else {
-        return false;
-    }
-    return true;
+    static constexpr ParconKey<Object> kKeys[] = {
+        {"name", [](Object& o, ParconCursor& c) { CopyNameField(o.name, kMaxName, c.NextString(true, nullptr)); }},
+        {"codeName",
+         [](Object& o, ParconCursor& c) { CopyNameField(o.codeName, kMaxCodeName, c.NextString(true, nullptr)); }},
+        {"persistent", [](Object& o, ParconCursor& c) { o.persistent = c.NextInt(true, 0) != 0; }},
+        {"nameVis",
+         [](Object& o, ParconCursor& c) {
+             const char* textKey = c.NextString(true, nullptr);
+             o.SetDisplayName(textKey ? localTable.Get(textKey, false) : nullptr);
+         }},
+        {"descr", [](Object& o, ParconCursor& c) { o.SetDescriptionKey(c.NextString(true, nullptr)); }},
+        {"mapTexture", [](Object& o, ParconCursor& c) { o.mapIcon.SetTexture(c.NextString(true, nullptr)); }},
+        {"mapColor",
+         [](Object& o, ParconCursor& c) {
+             float r = c.NextFloat(true, 0);
+             float g = c.NextFloat(true, 0);
+             float b = c.NextFloat(true, 0);
+             float a = c.NextFloat(true, 0);
+             o.mapIcon.color = PackColor(r, g, b, a);
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    return ReadParconKey(kKeys, *this, cursor.ListName(), cursor);
 }
 
 void Object::FireEvent(EventHandler& handler) { handler.CallWithId(id.Value()); }

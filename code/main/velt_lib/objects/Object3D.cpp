@@ -304,27 +304,23 @@ void Object3D::SaveProperties(std::string& out) const {
 }
 
 bool Object3D::LoadSavedProperty(ParconCursor& cursor) {
-    const char* key = cursor.ListName();
-    if (!key) return GameObject::LoadSavedProperty(cursor);
-    if (std::strcmp(key, "angleUp") == 0) {
-        SetAngleUp(cursor.NextFloat(true, 0));
-    } else if (std::strcmp(key, "angle") == 0) {
-        angle = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "scale") == 0) {
-        SetScale(cursor.NextFloat(true, 0));
-    } else if (std::strcmp(key, "pos") == 0) {
-        Vector3 p = ReadParconVector(cursor);
-        Vector3 dropped;
-        if (location && location->DropOnGround(p, &dropped)) p = dropped;
-        Place(p.x, p.y, p.z);
-    } else if (std::strcmp(key, "dir") == 0) {
-        SetFacing(ReadParconVector(cursor));
-    } else if (std::strcmp(key, "vup") == 0) {
-        SetUp(ReadParconVector(cursor));
-    } else {
-        return GameObject::LoadSavedProperty(cursor);
-    }
-    return true;
+    static constexpr ParconKey<Object3D> kKeys[] = {
+        {"angleUp", [](Object3D& o, ParconCursor& c) { o.SetAngleUp(c.NextFloat(true, 0)); }},
+        {"angle", [](Object3D& o, ParconCursor& c) { o.angle = c.NextFloat(true, 0); }},
+        {"scale", [](Object3D& o, ParconCursor& c) { o.SetScale(c.NextFloat(true, 0)); }},
+        {"pos",
+         [](Object3D& o, ParconCursor& c) {
+             Vector3 p = ReadParconVector(c);
+             Vector3 dropped;
+             if (o.location && o.location->DropOnGround(p, &dropped)) p = dropped;
+             o.Place(p.x, p.y, p.z);
+         }},
+        {"dir", [](Object3D& o, ParconCursor& c) { o.SetFacing(ReadParconVector(c)); }},
+        {"vup", [](Object3D& o, ParconCursor& c) { o.SetUp(ReadParconVector(c)); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    if (ReadParconKey(kKeys, *this, cursor.ListName(), cursor)) return true;
+    return GameObject::LoadSavedProperty(cursor);
 }
 
 // ---- animation ----

@@ -71,32 +71,44 @@ std::string SavedEffectText(const SavedEffectRecord& record) {
 
 bool ReadSavedEffect(const ParconList* list, SavedEffectRecord* record) {
     if (!list || !record) return false;
-    bool named = false;
+    struct Reading {
+        SavedEffectRecord* record;
+        bool named = false;
+    } reading{record};
+    static constexpr ParconKey<Reading> kKeys[] = {
+        {"adr",
+         [](Reading& o, ParconCursor& c) {
+             o.record->serial = static_cast<uint32_t>(ParseNumberBase(c.NextString(false, ""), 36));
+         }},
+        {"fileName",
+         [](Reading& o, ParconCursor& c) {
+             o.record->fileName = c.NextString(false, "");
+             o.named = !o.record->fileName.empty();
+         }},
+        {"pos",
+         [](Reading& o, ParconCursor& c) {
+             for (float* field : {&o.record->position.x, &o.record->position.y, &o.record->position.z})
+                 *field = SavedCoordinate(c, 0);
+         }},
+        {"dir",
+         [](Reading& o, ParconCursor& c) {
+             o.record->direction.x = SavedCoordinate(c, 0);
+             o.record->direction.y = SavedCoordinate(c, 0);
+             o.record->direction.z = SavedCoordinate(c, 1);
+         }},
+        {"time",
+         [](Reading& o, ParconCursor& c) {
+             const float t = c.NextFloat(false, 0);
+             o.record->time = std::isfinite(t) ? t : 0;
+         }},
+        {"bone", [](Reading& o, ParconCursor& c) { o.record->boneName = c.NextString(false, ""); }},
+        {"height", [](Reading& o, ParconCursor& c) { o.record->height = SavedCoordinate(c, 0); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     for (int i = 1; i < list->Count(); ++i) {
         if ((*list)[i].type != kParconList) continue;
         ParconCursor values((*list)[i].list);
-        const char* key = values.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "adr") == 0) {
-            record->serial = static_cast<uint32_t>(ParseNumberBase(values.NextString(false, ""), 36));
-        } else if (std::strcmp(key, "fileName") == 0) {
-            record->fileName = values.NextString(false, "");
-            named = !record->fileName.empty();
-        } else if (std::strcmp(key, "pos") == 0) {
-            for (float* c : {&record->position.x, &record->position.y, &record->position.z})
-                *c = SavedCoordinate(values, 0);
-        } else if (std::strcmp(key, "dir") == 0) {
-            record->direction.x = SavedCoordinate(values, 0);
-            record->direction.y = SavedCoordinate(values, 0);
-            record->direction.z = SavedCoordinate(values, 1);
-        } else if (std::strcmp(key, "time") == 0) {
-            const float t = values.NextFloat(false, 0);
-            record->time = std::isfinite(t) ? t : 0;
-        } else if (std::strcmp(key, "bone") == 0) {
-            record->boneName = values.NextString(false, "");
-        } else if (std::strcmp(key, "height") == 0) {
-            record->height = SavedCoordinate(values, 0);
-        }
+        ReadParconKey(kKeys, reading, values.ListName(), values);
     }
-    return named;
+    return reading.named;
 }

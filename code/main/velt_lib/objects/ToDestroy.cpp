@@ -51,46 +51,49 @@ void ToDestroy::AfterLoad() {
 }
 
 bool ToDestroy::LoadProperty(ParconCursor& cursor) {
-    const char* key = cursor.ListName();
-    if (!key) return Object3D::LoadProperty(cursor);
-    if (std::strcmp(key, "boundingRadius") == 0) {
-        walkerRadius = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "dieSound") == 0) {
-        const char* file = cursor.NextString(true, nullptr);
-        vitals.AddDieSound(file ? file : "");
-    } else if (std::strcmp(key, "hp") == 0) {
-        float hp = cursor.NextFloat(true, 0);
-        if (cursor.HasNextValue()) hp = RandomFloat(hp, cursor.NextFloat(true, 0));
-        vitals.SetHp(hp);
-        vitals.SetMaxHp(hp);
-        SetMaxHp(hp);
-    } else if (std::strcmp(key, "onDie") == 0) {
-        const char* name = cursor.NextString(true, nullptr);
-        if (name)
-            vitals.SetDieHandler(name);
-        else
-            vitals.SetDieHandler(std::nullopt);
-    } else if (std::strcmp(key, "itemOnDie") == 0) {
-        const char* value = cursor.NextString(true, "");
-        if (cursor.IsNumber() && value && value[0])
-            vitals.SetDropChance(std::strtof(value, nullptr));
-        else if (value)
-            vitals.SetDropItemFile(value);
-        if (cursor.HasNextValue()) vitals.SetDropLevelFactor(cursor.NextFloat(true, 0));
-    } else if (std::strcmp(key, "items") == 0) {
-        vitals.SetDropChance(static_cast<float>(cursor.NextInt(true, 0)));
-    } else if (std::strcmp(key, "timeRemoveAfterDie") == 0) {
-        vitals.SetTimeRemoveAfterDie(cursor.NextFloat(true, 0));
-    } else if (std::strcmp(key, "targetHeight") == 0) {
-        targetHeight = cursor.NextFloat(true, 0);
-    } else if (std::strcmp(key, "visibleForMissiles") == 0) {
-        visibleForMissiles = cursor.NextInt(true, 0) != 0;
-    } else if (std::strcmp(key, "canGetDamage") == 0) {
-        vitals.SetCanGetDamage(cursor.NextInt(true, 0) != 0);
-    } else {
-        return Object3D::LoadProperty(cursor);
-    }
-    return true;
+    static constexpr ParconKey<ToDestroy> kKeys[] = {
+        {"boundingRadius", [](ToDestroy& o, ParconCursor& c) { o.walkerRadius = c.NextFloat(true, 0); }},
+        {"dieSound",
+         [](ToDestroy& o, ParconCursor& c) {
+             const char* file = c.NextString(true, nullptr);
+             o.vitals.AddDieSound(file ? file : "");
+         }},
+        {"hp",
+         [](ToDestroy& o, ParconCursor& c) {
+             float hp = c.NextFloat(true, 0);
+             if (c.HasNextValue()) hp = RandomFloat(hp, c.NextFloat(true, 0));
+             o.vitals.SetHp(hp);
+             o.vitals.SetMaxHp(hp);
+             o.SetMaxHp(hp);
+         }},
+        {"onDie",
+         [](ToDestroy& o, ParconCursor& c) {
+             const char* name = c.NextString(true, nullptr);
+             if (name)
+                 o.vitals.SetDieHandler(name);
+             else
+                 o.vitals.SetDieHandler(std::nullopt);
+         }},
+        {"itemOnDie",
+         [](ToDestroy& o, ParconCursor& c) {
+             const char* value = c.NextString(true, "");
+             if (c.IsNumber() && value && value[0])
+                 o.vitals.SetDropChance(std::strtof(value, nullptr));
+             else if (value)
+                 o.vitals.SetDropItemFile(value);
+             if (c.HasNextValue()) o.vitals.SetDropLevelFactor(c.NextFloat(true, 0));
+         }},
+        {"items",
+         [](ToDestroy& o, ParconCursor& c) { o.vitals.SetDropChance(static_cast<float>(c.NextInt(true, 0))); }},
+        {"timeRemoveAfterDie",
+         [](ToDestroy& o, ParconCursor& c) { o.vitals.SetTimeRemoveAfterDie(c.NextFloat(true, 0)); }},
+        {"targetHeight", [](ToDestroy& o, ParconCursor& c) { o.targetHeight = c.NextFloat(true, 0); }},
+        {"visibleForMissiles", [](ToDestroy& o, ParconCursor& c) { o.visibleForMissiles = c.NextInt(true, 0) != 0; }},
+        {"canGetDamage", [](ToDestroy& o, ParconCursor& c) { o.vitals.SetCanGetDamage(c.NextInt(true, 0) != 0); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    if (ReadParconKey(kKeys, *this, cursor.ListName(), cursor)) return true;
+    return Object3D::LoadProperty(cursor);
 }
 
 void ToDestroy::Unload() {

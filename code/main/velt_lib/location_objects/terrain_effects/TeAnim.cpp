@@ -63,6 +63,38 @@ bool TeAnim::Load(const char* file) {
     for (uint32_t& colour : common.baseColours) colour = 0xFFFFFFFF;
     defaultFrameTime = FrameClock::kFixedStepTime;
     bool missingFrames = true;
+    static constexpr ParconKey<TeAnim> kKeys[] = {
+        {"width", [](TeAnim& o, ParconCursor& c) { o.width = static_cast<float>(c.NextInt(true, 0)); }},
+        {"height", [](TeAnim& o, ParconCursor& c) { o.height = static_cast<float>(c.NextInt(true, 0)); }},
+        {"frameRate",
+         [](TeAnim& o, ParconCursor& c) {
+             // A rate of 0 or less would give frames of no or negative length.
+             const float rate = c.NextFloat(true, 0);
+             o.defaultFrameTime = SaneFrameTime(rate > 0 ? 1.0f / rate : 0.0f);
+         }},
+        {"moveDown", [](TeAnim& o, ParconCursor& c) { o.moveDown = c.NextFloat(true, 0); }},
+        {"moveSide", [](TeAnim& o, ParconCursor& c) { o.moveSide = c.NextFloat(true, 0); }},
+        {"randomanim", [](TeAnim& o, ParconCursor& c) { o.frames.randomOrder = On(c); }},
+        {"billboard", [](TeAnim& o, ParconCursor& c) { o.billboard = On(c); }},
+        {"rotate", [](TeAnim& o, ParconCursor& c) { o.rotate = c.NextFloat(true, 0); }},
+        {"twosided", [](TeAnim& o, ParconCursor& c) { o.twoSided = On(c); }},
+        {"blink", [](TeAnim& o, ParconCursor& c) { o.blink = On(c); }},
+        {"sequenced", [](TeAnim& o, ParconCursor& c) { o.sequenced = On(c); }},
+        {"verticalBillboard", [](TeAnim& o, ParconCursor& c) { o.verticalBillboard = On(c); }},
+        {"flat", [](TeAnim& o, ParconCursor& c) { o.flat = On(c); }},
+        {"enabled", [](TeAnim& o, ParconCursor& c) { o.SetEnabled(On(c)); }},
+        {"sound",
+         [](TeAnim& o, ParconCursor& c) {
+             o.soundName = c.NextString(true, "");
+             o.hasSound = true;
+         }},
+        {"Loop", [](TeAnim& o, ParconCursor& c) { o.soundLoop = On(c); }},
+        {"Reach", [](TeAnim& o, ParconCursor& c) { o.soundReach = c.NextFloat(true, kDefaultReach); }},
+        {"Volume", [](TeAnim& o, ParconCursor& c) { o.soundVolume = c.NextFloat(true, 1); }},
+        {"Priority", [](TeAnim& o, ParconCursor& c) { o.soundPriority = c.NextFloat(true, kDefaultPriority); }},
+        {"importantForGame", [](TeAnim& o, ParconCursor& c) { o.importantForGame = On(c); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ReadDefinition(file, [this](const char* key, ParconCursor& values) {
         if (frames.ReadKey(key, values, false)) return;
         if (std::strcmp(key, "_maxForceAlpha") == 0) {
@@ -71,50 +103,7 @@ bool TeAnim::Load(const char* file) {
             return;
         }
         if (ReadCommonKey(key, values)) return;
-        if (std::strcmp(key, "width") == 0) {
-            width = static_cast<float>(values.NextInt(true, 0));
-        } else if (std::strcmp(key, "height") == 0) {
-            height = static_cast<float>(values.NextInt(true, 0));
-        } else if (std::strcmp(key, "frameRate") == 0) {
-            // A rate of 0 or less would give frames of no or negative length.
-            const float rate = values.NextFloat(true, 0);
-            defaultFrameTime = SaneFrameTime(rate > 0 ? 1.0f / rate : 0.0f);
-        } else if (std::strcmp(key, "moveDown") == 0) {
-            moveDown = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "moveSide") == 0) {
-            moveSide = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "randomanim") == 0) {
-            frames.randomOrder = On(values);
-        } else if (std::strcmp(key, "billboard") == 0) {
-            billboard = On(values);
-        } else if (std::strcmp(key, "rotate") == 0) {
-            rotate = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "twosided") == 0) {
-            twoSided = On(values);
-        } else if (std::strcmp(key, "blink") == 0) {
-            blink = On(values);
-        } else if (std::strcmp(key, "sequenced") == 0) {
-            sequenced = On(values);
-        } else if (std::strcmp(key, "verticalBillboard") == 0) {
-            verticalBillboard = On(values);
-        } else if (std::strcmp(key, "flat") == 0) {
-            flat = On(values);
-        } else if (std::strcmp(key, "enabled") == 0) {
-            SetEnabled(On(values));
-        } else if (std::strcmp(key, "sound") == 0) {
-            soundName = values.NextString(true, "");
-            hasSound = true;
-        } else if (std::strcmp(key, "Loop") == 0) {
-            soundLoop = On(values);
-        } else if (std::strcmp(key, "Reach") == 0) {
-            soundReach = values.NextFloat(true, kDefaultReach);
-        } else if (std::strcmp(key, "Volume") == 0) {
-            soundVolume = values.NextFloat(true, 1);
-        } else if (std::strcmp(key, "Priority") == 0) {
-            soundPriority = values.NextFloat(true, kDefaultPriority);
-        } else if (std::strcmp(key, "importantForGame") == 0) {
-            importantForGame = On(values);
-        }
+        ReadParconKey(kKeys, *this, key, values);
     });
     ApplyColours();
     for (float& time : frames.times)

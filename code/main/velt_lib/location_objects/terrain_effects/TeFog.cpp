@@ -33,17 +33,19 @@ TeFog::~TeFog() {
 bool TeFog::Load(const char* file) {
     if (bitmaps) bitmaps->Release();
     bitmaps = new TextureSet;
+    static constexpr ParconKey<TeFog> kKeys[] = {
+        {"width", [](TeFog& o, ParconCursor& c) { o.width = static_cast<float>(c.NextInt(true, 0)); }},
+        {"bitmap",
+         [](TeFog& o, ParconCursor& c) { o.bitmaps->textures.Append(textureCache.Get(0, c.NextString(true, ""))); }},
+        {"divisions", [](TeFog& o, ParconCursor& c) { o.divisions = c.NextInt(true, 1); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ReadDefinition(file, [this](const char* key, ParconCursor& values) {
-        if (std::strcmp(key, "width") == 0) {
-            width = static_cast<float>(values.NextInt(true, 0));
-        } else if (std::strcmp(key, "bitmap") == 0) {
-            bitmaps->textures.Append(textureCache.Get(0, values.NextString(true, "")));
-        } else if (std::strcmp(key, "divisions") == 0) {
-            divisions = values.NextInt(true, 1);
-        } else if (std::strcmp(key, "transparent") == 0 || std::strcmp(key, "telight") == 0 ||
-                   std::strcmp(key, "alwaysUpdate") == 0 || std::strncmp(key, "color", 5) == 0) {
+        if (ReadParconKey(kKeys, *this, key, values)) return;
+        // Of the shared keys, the fog takes these.
+        if (std::strcmp(key, "transparent") == 0 || std::strcmp(key, "telight") == 0 ||
+            std::strcmp(key, "alwaysUpdate") == 0 || std::strncmp(key, "color", 5) == 0)
             ReadCommonKey(key, values);
-        }
     });
     LoadPendingTextures();
     // Four vertices a layer must fit the shared vertex buffer and 16-bit indices.

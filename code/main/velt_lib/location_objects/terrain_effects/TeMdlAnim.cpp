@@ -12,25 +12,34 @@ void TeMdlAnim::Load(const char* file) {
     submeshSet.reset();
     common.alwaysUpdate = false;
     fileName = file ? file : "";
+    static constexpr ParconKey<TeMdlAnim> kKeys[] = {
+        {"model",
+         [](TeMdlAnim& o, ParconCursor& c) {
+             o.part.SetModelByName(c.NextString(true, ""));
+             if (!o.part.model) return;
+             o.submeshSet = std::make_unique<SubmeshSet>();
+             o.part.model->FillSubmeshNames(o.submeshSet.get());
+         }},
+        {"scale",
+         [](TeMdlAnim& o, ParconCursor& c) {
+             // Only over a model: loading one sets the model's own scale.
+             if (!o.part.model) return;
+             o.part.scale = ReadParconVector(c);
+             o.part.Invalidate();
+         }},
+        {"subMesh",
+         [](TeMdlAnim& o, ParconCursor& c) {
+             const int index = c.NextInt(true, 0);
+             if (o.submeshSet) o.submeshSet->LoadEntry(index, c);
+         }},
+        {"collide", [](TeMdlAnim& o, ParconCursor& c) { o.collide = c.NextInt(true, 0) != 0; }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ReadTeDefinition(fileName.c_str(), definitionOpener, [this](const char* key, ParconCursor& values) {
-        if (std::strcmp(key, "model") == 0) {
-            part.SetModelByName(values.NextString(true, ""));
-            if (!part.model) return;
-            submeshSet = std::make_unique<SubmeshSet>();
-            part.model->FillSubmeshNames(submeshSet.get());
-        } else if (std::strcmp(key, "scale") == 0) {
-            // Only over a model: loading one sets the model's own scale.
-            if (!part.model) return;
-            part.scale = ReadParconVector(values);
-            part.Invalidate();
-        } else if (std::strcmp(key, "subMesh") == 0) {
-            const int index = values.NextInt(true, 0);
-            if (submeshSet) submeshSet->LoadEntry(index, values);
-        } else if (std::strcmp(key, "collide") == 0) {
-            collide = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "alwaysUpdate") == 0 || std::strcmp(key, "_maxForceAlpha") == 0) {
+        if (ReadParconKey(kKeys, *this, key, values)) return;
+        // Of the shared keys, the model takes these.
+        if (std::strcmp(key, "alwaysUpdate") == 0 || std::strcmp(key, "_maxForceAlpha") == 0)
             common.ReadKey(key, values, *this);
-        }
     });
     if (submeshSet) submeshSet->RefreshFlags();
     LoadPendingTextures();

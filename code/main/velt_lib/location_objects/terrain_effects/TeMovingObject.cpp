@@ -24,37 +24,34 @@ TeMovingObject::~TeMovingObject() {
 
 bool TeMovingObject::LoadMoving(const char* file) {
     speed = 1.0f;
-    ReadDefinition(file, [this](const char* key, ParconCursor& values) {
-        // "moving" is looked for on every entry; the others first match wins.
-        if (std::strcmp(key, "moving") == 0) {
-            moving = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "movingSpeed") == 0) {
-            speed = values.NextFloat(true, 1);
-        } else if (std::strcmp(key, "maxSpeed") == 0) {
-            maxSpeed = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "minSpeed") == 0) {
-            minSpeed = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "randomSpeed") == 0) {
-            randomSpeed = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "randomPoints") == 0) {
-            randomPoints = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "movingToRandomPoints") == 0) {
-            movingToRandomPoints = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "points") == 0) {
-            pointsName = values.NextString(true, "");
-            firstPoint = values.NextInt(true, 0);
-            lastPoint = values.NextInt(true, 0);
-        } else if (std::strcmp(key, "disable") == 0) {
-            enabled = values.NextInt(true, 0) == 0;
-        } else if (std::strcmp(key, "light") == 0) {
-            if (light) light->Detach();
-            light.reset(objectEffectHooks.newLight ? objectEffectHooks.newLight() : nullptr);
-            if (light) {
-                light->Load(values.list);
-                light->Attach(Owner(), {0, 0, 0});
-            }
-        }
-    });
+    static constexpr ParconKey<TeMovingObject> kKeys[] = {
+        {"moving", [](TeMovingObject& o, ParconCursor& c) { o.moving = c.NextInt(true, 0) != 0; }},
+        {"movingSpeed", [](TeMovingObject& o, ParconCursor& c) { o.speed = c.NextFloat(true, 1); }},
+        {"maxSpeed", [](TeMovingObject& o, ParconCursor& c) { o.maxSpeed = c.NextFloat(true, 0); }},
+        {"minSpeed", [](TeMovingObject& o, ParconCursor& c) { o.minSpeed = c.NextFloat(true, 0); }},
+        {"randomSpeed", [](TeMovingObject& o, ParconCursor& c) { o.randomSpeed = c.NextInt(true, 0) != 0; }},
+        {"randomPoints", [](TeMovingObject& o, ParconCursor& c) { o.randomPoints = c.NextInt(true, 0) != 0; }},
+        {"movingToRandomPoints",
+         [](TeMovingObject& o, ParconCursor& c) { o.movingToRandomPoints = c.NextInt(true, 0) != 0; }},
+        {"points",
+         [](TeMovingObject& o, ParconCursor& c) {
+             o.pointsName = c.NextString(true, "");
+             o.firstPoint = c.NextInt(true, 0);
+             o.lastPoint = c.NextInt(true, 0);
+         }},
+        {"disable", [](TeMovingObject& o, ParconCursor& c) { o.enabled = c.NextInt(true, 0) == 0; }},
+        {"light",
+         [](TeMovingObject& o, ParconCursor& c) {
+             if (o.light) o.light->Detach();
+             o.light.reset(objectEffectHooks.newLight ? objectEffectHooks.newLight() : nullptr);
+             if (o.light) {
+                 o.light->Load(c.list);
+                 o.light->Attach(o.Owner(), {0, 0, 0});
+             }
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    ReadDefinition(file, [this](const char* key, ParconCursor& values) { ReadParconKey(kKeys, *this, key, values); });
     BuildPath();
     if (randomSpeed) DrawRandomSpeed();
     return true;

@@ -36,42 +36,43 @@ TeParticle::TeParticle() : TeMovingObject("TE_PARTICLE", kTeClassParticle) {
 TeParticle::~TeParticle() = default;
 
 bool TeParticle::Load(const char* file) {
-    std::string texture = kDefaultTexture, generator;
-    float gravity = 0;
-    bool bounce = false;
+    // What the definition sets: the effect and what only the emitter's creation below uses.
+    struct Definition {
+        TeParticle& te;
+        std::string texture = kDefaultTexture, generator;
+        float gravity = 0;
+        bool bounce = false;
+    } definition{*this};
+    std::string &texture = definition.texture, &generator = definition.generator;
+    float& gravity = definition.gravity;
+    bool& bounce = definition.bounce;
+    static constexpr ParconKey<Definition> kKeys[] = {
+        {"name", [](Definition& o, ParconCursor& c) { o.generator = c.NextString(true, ""); }},
+        {"width", [](Definition& o, ParconCursor& c) { o.te.width = c.NextInt(true, 0); }},
+        {"height", [](Definition& o, ParconCursor& c) { o.te.height = c.NextInt(true, 0); }},
+        {"texture", [](Definition& o, ParconCursor& c) { o.texture = c.NextString(true, ""); }},
+        {"telight", [](Definition& o, ParconCursor& c) { o.te.common.telight = On(c); }},
+        {"useSmokeColor", [](Definition& o, ParconCursor& c) { o.te.useSmokeColor = On(c); }},
+        {"alwaysUpdate", [](Definition& o, ParconCursor& c) { o.te.common.alwaysUpdate = On(c); }},
+        {"speed", [](Definition& o, ParconCursor& c) { o.te.speed = c.NextFloat(true, 1); }},
+        {"color",
+         [](Definition& o, ParconCursor& c) {
+             const float r = c.NextFloat(true, 0), g = c.NextFloat(true, 0), b = c.NextFloat(true, 0),
+                         a = c.NextFloat(true, 0);
+             o.te.particleColor = PackColor(r, g, b, a);
+         }},
+        {"gravity", [](Definition& o, ParconCursor& c) { o.gravity = c.NextFloat(true, 0); }},
+        {"bounce", [](Definition& o, ParconCursor& c) { o.bounce = On(c); }},
+        {"minLevel", [](Definition& o, ParconCursor& c) { o.te.minLevel = c.NextFloat(true, kNoFloor); }},
+        {"disable", [](Definition& o, ParconCursor& c) { o.te.enabled = c.NextInt(true, 0) == 0; }},
+        {"importantForGame", [](Definition& o, ParconCursor& c) { o.te.importantForGame = On(c); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ReadDefinition(file, [&](const char* key, ParconCursor& values) {
         if (std::strcmp(key, "_maxForceAlpha") == 0) {
             if (Owner()) ReadCommonKey(key, values);
-        } else if (std::strcmp(key, "name") == 0) {
-            generator = values.NextString(true, "");
-        } else if (std::strcmp(key, "width") == 0) {
-            width = values.NextInt(true, 0);
-        } else if (std::strcmp(key, "height") == 0) {
-            height = values.NextInt(true, 0);
-        } else if (std::strcmp(key, "texture") == 0) {
-            texture = values.NextString(true, "");
-        } else if (std::strcmp(key, "telight") == 0) {
-            common.telight = On(values);
-        } else if (std::strcmp(key, "useSmokeColor") == 0) {
-            useSmokeColor = On(values);
-        } else if (std::strcmp(key, "alwaysUpdate") == 0) {
-            common.alwaysUpdate = On(values);
-        } else if (std::strcmp(key, "speed") == 0) {
-            speed = values.NextFloat(true, 1);
-        } else if (std::strcmp(key, "color") == 0) {
-            const float r = values.NextFloat(true, 0), g = values.NextFloat(true, 0), b = values.NextFloat(true, 0),
-                        a = values.NextFloat(true, 0);
-            particleColor = PackColor(r, g, b, a);
-        } else if (std::strcmp(key, "gravity") == 0) {
-            gravity = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "bounce") == 0) {
-            bounce = On(values);
-        } else if (std::strcmp(key, "minLevel") == 0) {
-            minLevel = values.NextFloat(true, kNoFloor);
-        } else if (std::strcmp(key, "disable") == 0) {
-            enabled = values.NextInt(true, 0) == 0;
-        } else if (std::strcmp(key, "importantForGame") == 0) {
-            importantForGame = On(values);
+        } else {
+            ReadParconKey(kKeys, definition, key, values);
         }
     });
     LoadPendingTextures();

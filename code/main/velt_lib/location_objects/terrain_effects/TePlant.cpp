@@ -40,38 +40,31 @@ bool TePlant::Load(const char* file) {
     for (uint32_t& colour : common.baseColours) colour = 0xFFFFFFFF;
     defaultFrameTime = FrameClock::kFixedStepTime;
     frames.BeginLoad();
+    static constexpr ParconKey<TePlant> kKeys[] = {
+        {"frameRate",
+         [](TePlant& o, ParconCursor& c) {
+             // A rate of 0 or less would give frames of no or negative length.
+             const float rate = c.NextFloat(true, 0);
+             o.defaultFrameTime = SaneFrameTime(rate > 0 ? 1.0f / rate : 0.0f);
+         }},
+        {"width", [](TePlant& o, ParconCursor& c) { o.width = static_cast<float>(c.NextInt(true, 0)); }},
+        {"height", [](TePlant& o, ParconCursor& c) { o.height = static_cast<float>(c.NextInt(true, 0)); }},
+        {"moveTop", [](TePlant& o, ParconCursor& c) { o.moveTop = c.NextFloat(true, 0); }},
+        {"moveBottom", [](TePlant& o, ParconCursor& c) { o.moveBottom = c.NextFloat(true, 0); }},
+        {"randomanim", [](TePlant& o, ParconCursor& c) { o.frames.randomOrder = On(c); }},
+        {"divisions", [](TePlant& o, ParconCursor& c) { o.divisions = c.NextInt(true, 1); }},
+        {"triangles", [](TePlant& o, ParconCursor& c) { o.triangles = On(c); }},
+        {"billboard", [](TePlant& o, ParconCursor& c) { o.billboard = On(c); }},
+        {"moveSpeed", [](TePlant& o, ParconCursor& c) { o.moveSpeed = c.NextFloat(true, 0); }},
+        {"moveallTogether", [](TePlant& o, ParconCursor& c) { o.moveallTogether = On(c); }},
+        {"verticalBillboard", [](TePlant& o, ParconCursor& c) { o.verticalBillboard = On(c); }},
+        {"angle", [](TePlant& o, ParconCursor& c) { o.angle = c.NextFloat(true, 1); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ReadDefinition(file, [this](const char* key, ParconCursor& values) {
         if (frames.ReadKey(key, values, true)) return;
         if (ReadCommonKey(key, values)) return;
-        if (std::strcmp(key, "frameRate") == 0) {
-            // A rate of 0 or less would give frames of no or negative length.
-            const float rate = values.NextFloat(true, 0);
-            defaultFrameTime = SaneFrameTime(rate > 0 ? 1.0f / rate : 0.0f);
-        } else if (std::strcmp(key, "width") == 0) {
-            width = static_cast<float>(values.NextInt(true, 0));
-        } else if (std::strcmp(key, "height") == 0) {
-            height = static_cast<float>(values.NextInt(true, 0));
-        } else if (std::strcmp(key, "moveTop") == 0) {
-            moveTop = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "moveBottom") == 0) {
-            moveBottom = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "randomanim") == 0) {
-            frames.randomOrder = On(values);
-        } else if (std::strcmp(key, "divisions") == 0) {
-            divisions = values.NextInt(true, 1);
-        } else if (std::strcmp(key, "triangles") == 0) {
-            triangles = On(values);
-        } else if (std::strcmp(key, "billboard") == 0) {
-            billboard = On(values);
-        } else if (std::strcmp(key, "moveSpeed") == 0) {
-            moveSpeed = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "moveallTogether") == 0) {
-            moveallTogether = On(values);
-        } else if (std::strcmp(key, "verticalBillboard") == 0) {
-            verticalBillboard = On(values);
-        } else if (std::strcmp(key, "angle") == 0) {
-            angle = values.NextFloat(true, 1);
-        }
+        ReadParconKey(kKeys, *this, key, values);
     });
     ApplyColours();
     for (float& time : frames.times)

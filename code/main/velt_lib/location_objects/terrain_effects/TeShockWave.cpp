@@ -15,22 +15,22 @@ TeShockWave::TeShockWave() : TerrainEffect("TE_SHOCKWAVE", kTeClassShockWave) { 
 bool TeShockWave::Load(const char* file) {
     frames.BeginLoad();
     defaultFrameTime = FrameClock::kFixedStepTime;
+    static constexpr ParconKey<TeShockWave> kKeys[] = {
+        {"frameRate",
+         [](TeShockWave& o, ParconCursor& c) {
+             const float rate = c.NextFloat(true, 0);
+             o.defaultFrameTime = SaneFrameTime(rate != 0 ? 1.0f / rate : 0.0f);
+         }},
+        {"randomanim", [](TeShockWave& o, ParconCursor& c) { o.frames.randomOrder = c.NextInt(true, 0) != 0; }},
+        {"moveDown", [](TeShockWave& o, ParconCursor& c) { o.moveDown = c.NextFloat(true, 0); }},
+        {"moveSide", [](TeShockWave& o, ParconCursor& c) { o.moveSide = c.NextFloat(true, 0); }},
+        {"size", [](TeShockWave& o, ParconCursor& c) { o.outerRadius = c.NextFloat(true, 0); }},
+        {"thickness", [](TeShockWave& o, ParconCursor& c) { o.thickness = c.NextFloat(true, 0); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ReadDefinition(file, [this](const char* key, ParconCursor& values) {
         if (frames.ReadKey(key, values, false) || ReadCommonKey(key, values)) return;
-        if (std::strcmp(key, "frameRate") == 0) {
-            const float rate = values.NextFloat(true, 0);
-            defaultFrameTime = SaneFrameTime(rate != 0 ? 1.0f / rate : 0.0f);
-        } else if (std::strcmp(key, "randomanim") == 0) {
-            frames.randomOrder = values.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "moveDown") == 0) {
-            moveDown = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "moveSide") == 0) {
-            moveSide = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "size") == 0) {
-            outerRadius = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "thickness") == 0) {
-            thickness = values.NextFloat(true, 0);
-        }
+        ReadParconKey(kKeys, *this, key, values);
     });
     for (float& time : frames.times)
         if (time == 0.0f) time = defaultFrameTime;

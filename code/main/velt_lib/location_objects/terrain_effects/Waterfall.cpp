@@ -46,24 +46,32 @@ bool Waterfall::Load(const char* file) {
     // Without a colour of its own the fall takes the location's light, faint.
     const Vector3 light = Owner() ? Owner()->LightColor() : Vector3{1, 1, 1};
     baseColour = PackColor(light.x, light.y, light.z, 0.4f);
+    static constexpr ParconKey<Waterfall> kKeys[] = {
+        {"model",
+         [](Waterfall& o, ParconCursor& c) {
+             Mdl2Model* next = modelCache.Get(c.NextString(true, ""));
+             if (o.model) modelCache.Release(o.model);
+             o.model = next;
+         }},
+        {"img",
+         [](Waterfall& o, ParconCursor& c) {
+             TextureEntry* next = textureCache.Get(0, c.NextString(true, ""));
+             if (o.texture) textureCache.Release(o.texture);
+             o.texture = next;
+         }},
+        {"speed", [](Waterfall& o, ParconCursor& c) { o.speed = static_cast<float>(c.NextInt(true, 0)); }},
+        {"color",
+         [](Waterfall& o, ParconCursor& c) {
+             const float r = c.NextFloat(true, 0), g = c.NextFloat(true, 0), b = c.NextFloat(true, 0),
+                         a = c.NextFloat(true, 0);
+             o.baseColour = PackColor(r, g, b, a);
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ReadDefinition(file, [this](const char* key, ParconCursor& values) {
-        if (std::strcmp(key, "model") == 0) {
-            Mdl2Model* next = modelCache.Get(values.NextString(true, ""));
-            if (model) modelCache.Release(model);
-            model = next;
-        } else if (std::strcmp(key, "img") == 0) {
-            TextureEntry* next = textureCache.Get(0, values.NextString(true, ""));
-            if (texture) textureCache.Release(texture);
-            texture = next;
-        } else if (std::strcmp(key, "speed") == 0) {
-            speed = static_cast<float>(values.NextInt(true, 0));
-        } else if (std::strcmp(key, "color") == 0) {
-            const float r = values.NextFloat(true, 0), g = values.NextFloat(true, 0), b = values.NextFloat(true, 0),
-                        a = values.NextFloat(true, 0);
-            baseColour = PackColor(r, g, b, a);
-        } else if (std::strcmp(key, "telight") == 0 || std::strcmp(key, "alwaysUpdate") == 0) {
-            ReadCommonKey(key, values);
-        }
+        if (ReadParconKey(kKeys, *this, key, values)) return;
+        // Of the shared keys, the fall takes these.
+        if (std::strcmp(key, "telight") == 0 || std::strcmp(key, "alwaysUpdate") == 0) ReadCommonKey(key, values);
     });
     ApplyColours();
     LoadPendingTextures();

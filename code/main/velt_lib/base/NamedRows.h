@@ -1,0 +1,25 @@
+#pragma once
+// Tables of rows picked by name, as a reader keeps its keys: one row a key, each row a struct whose `name`
+// member names it, so that a new key joins by one more row.
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+// The row named name; null when none is (or name is null). Names compare exactly.
+template <class Row, size_t N>
+const Row* FindNamedRow(const Row (&rows)[N], const char* name) {
+    if (!name) return nullptr;
+    for (const Row& row : rows)
+        if (std::strcmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
+
+// Whether every row has a name of its own: a second row of one name would never be reached.
+template <class Row, size_t N>
+constexpr bool NamedRowsUnique(const Row (&rows)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = i + 1; j < N; ++j)
+            if (std::string_view(rows[i].name) == std::string_view(rows[j].name)) return false;
+    return true;
+}

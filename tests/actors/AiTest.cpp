@@ -131,7 +131,7 @@ TEST_F(AiTest, ThinksInWholePeriodsAfterOneToFivePeriodsAndTwiceAsFastWhenAlerte
 
     ai.thoughts.clear();
     ai.breakAfterMiss = 1000;  // the alert outlasts the run
-    ai.Alert(enemy->id.Value());
+    ai.Alert(enemy->id);
     for (int i = 0; i < 400; ++i) ai.Tick(0.05f);
     EXPECT_GT(ai.thoughts.size(), calm * 3 / 2) << "alerted, time gathers twice as fast";
 

@@ -112,10 +112,10 @@ TEST_F(MineTest, DetectionByHorizontalDistanceAndKindAtTheMinesInterval) {
             EXPECT_GE(armedAt, 19) << "not before its interval of 1 s";
             EXPECT_LE(armedAt, 21);
             EXPECT_EQ(mine->state, Mine::kStateAttack);
-            EXPECT_EQ(mine->triggerId, actor->id.Value());
+            EXPECT_EQ(mine->triggerId, actor->id);
         } else {
             EXPECT_EQ(armedAt, -1);
-            EXPECT_EQ(mine->triggerId, 0);
+            EXPECT_EQ(mine->triggerId, GameObjectId());
         }
         location.Objects()->Clear();
     }
@@ -127,7 +127,7 @@ TEST_F(MineTest, TheLowestIdAmongThoseHeardSetsItOff) {
     ASSERT_LT(far->id.Value(), near->id.Value());
     Mine* mine = PlaceMine("(model \"m\\\\mine.mdl\") (detectType ENEMY)");
     mine->Detect();
-    EXPECT_EQ(mine->triggerId, far->id.Value());
+    EXPECT_EQ(mine->triggerId, far->id);
     EXPECT_EQ(mine->state, Mine::kStateAttack);
 }
 
@@ -195,8 +195,8 @@ TEST_F(MineTest, ShrapnelFliesFromTheBonesAtAFractionOfTheDamageAndNeverHitsTheM
         auto* missile = dynamic_cast<Missile*>(location.Objects()->Entry3D(i));
         if (!missile) continue;
         EXPECT_FLOAT_EQ(missile->damage, 20 * 0.4f);
-        EXPECT_EQ(missile->ownerId, mine->id.Value());
-        EXPECT_TRUE(missile->WasHit(mine->id.Value()));
+        EXPECT_EQ(missile->ownerId, mine->id);
+        EXPECT_TRUE(missile->WasHit(mine->id));
         EXPECT_FALSE(missile->IsMissileTarget(*mine));
         EXPECT_NE(missile->targetTypes & kKindEnemy, 0u);
         const Trajectory* path = missile->Throw().Path();
@@ -237,7 +237,7 @@ TEST_F(MineTest, HitsArmOrExplodeByState) {
         EXPECT_FLOAT_EQ(mine->Damage(c.hit, nullptr, shooter, 0, 0, false), c.hit);
         EXPECT_EQ(mine->state, c.stateAfter);
         EXPECT_FLOAT_EQ(mine->Vitals().Hp(), c.hpAfter);
-        EXPECT_EQ(mine->triggerId, shooter->id.Value()) << "the attacker is the trigger";
+        EXPECT_EQ(mine->triggerId, shooter->id) << "the attacker is the trigger";
         if (mine->IsDead()) {
             EXPECT_FLOAT_EQ(mine->Damage(5, nullptr, nullptr, 0, 0, false), 0);
         }

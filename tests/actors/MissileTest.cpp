@@ -52,8 +52,8 @@ protected:
         EXPECT_TRUE(missile->Launch(from, to, nullptr));
         location.Objects()->Add(missile, -1);
         missile->targetTypes = kKindEnemy | kKindNpc;
-        missile->ownerId = shooter.id.Value();
-        missile->AddHit(shooter.id.Value());
+        missile->ownerId = shooter.id;
+        missile->AddHit(shooter.id);
         missile->damage = 10;
         return missile;
     }
@@ -90,8 +90,8 @@ TEST_F(MissileTest, TheSweepHitsEachTargetOnceNeverTheShooterAndStopsAtItsDamage
     EXPECT_FLOAT_EQ(third->Vitals().Hp(), 100) << "the second hit was the last";
     EXPECT_FLOAT_EQ(aside->Vitals().Hp(), 100);
     EXPECT_EQ(bolt->damageCount, 2);
-    EXPECT_TRUE(bolt->WasHit(first->id.Value()));
-    EXPECT_TRUE(bolt->WasHit(second->id.Value()));
+    EXPECT_TRUE(bolt->WasHit(first->id));
+    EXPECT_TRUE(bolt->WasHit(second->id));
     EXPECT_LT(bolt->GetPosition().x, third->GetPosition().x) << "it stopped where it hit";
 }
 

@@ -347,10 +347,10 @@ TEST_F(ActorFightTest, AMissileWithoutAFlightIsNotLaunchedAndKeepsItsHitListSort
     EXPECT_TRUE(line.Launch({0, 0, 0}, {100, 0, 0}, nullptr));
     EXPECT_TRUE(line.Throw().InFlight());
 
-    for (int32_t hitId : {7, 3, 9, 3}) line.AddHit(hitId);
-    EXPECT_EQ(line.hitList, (std::vector<int32_t>{3, 7, 9}));
-    EXPECT_TRUE(line.WasHit(7));
-    EXPECT_FALSE(line.WasHit(4));
+    for (int32_t hitId : {7, 3, 9, 3}) line.AddHit(GameObjectId(hitId));
+    EXPECT_EQ(line.hitList, (std::vector<GameObjectId>{GameObjectId(3), GameObjectId(7), GameObjectId(9)}));
+    EXPECT_TRUE(line.WasHit(GameObjectId(7)));
+    EXPECT_FALSE(line.WasHit(GameObjectId(4)));
 }
 
 TEST(MissileFuzzSeeds, DefinitionsParse) {

@@ -229,7 +229,7 @@ public:
     virtual float AiGetAttackDelay();
     virtual void AiReset();
     virtual bool AiNotifyAttack(GameObject* target);
-    void AlertAi(int32_t value);
+    void AlertAi(GameObjectId source);
     float Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
                  bool indirect) override;
     void TryGuard(const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill) override;

@@ -153,8 +153,8 @@ void Actor::AiReset() {
 
 bool Actor::AiNotifyAttack(GameObject* /*target*/) { return ai ? ai->OnAttackNotified() : true; }
 
-void Actor::AlertAi(int32_t value) {
-    if (ai) ai->Alert(value);
+void Actor::AlertAi(GameObjectId source) {
+    if (ai) ai->Alert(source);
 }
 
 void Actor::SetNextTarget(GameObject* target) {
@@ -267,7 +267,7 @@ bool Actor::ExecuteAttack(float factor) {
     const float dy = weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - position.y);
     const float gap = DistanceTo(*target);
     if (dy > kCloseCombatHeight || WeaponAttackRangeMax() < gap) {
-        AlertAi(goTarget.objId);
+        AlertAi(GameObjectId(goTarget.objId));
         return false;
     }
     float skill = fightSkill;
@@ -307,12 +307,12 @@ bool Actor::FireMissile(WeaponView& weapon, GameObject& target, float skill, flo
             effects->SpawnNamed(shot->fxFire, muzzle, aim, false, &attackFx, where);
     }
     if (ai) shot->targetTypes |= ai->EnemyMask();
-    shot->ownerId = id.Value();
+    shot->ownerId = id;
     shot->fightSkill = skill;
-    shot->AddHit(id.Value());
+    shot->AddHit(id);
     shot->damage = GetAttackDamage() * factor;
     shot->energyType = weapon.energyType;
-    shot->targetId = target.id.Value();
+    shot->targetId = target.id;
     return true;
 }
 

@@ -255,7 +255,7 @@ void Ai::Reset() {
     state = kIdle;
 }
 
-void Ai::Alert(int32_t /*sourceId*/) {
+void Ai::Alert(GameObjectId /*sourceId*/) {
     alerted = true;
     breakTime *= 0.2f;
     alertTime = RandomFloat(0.75f * breakAfterMiss, 1.25f * breakAfterMiss) + breakTime + 0.5f;

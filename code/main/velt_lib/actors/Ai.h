@@ -11,6 +11,7 @@
 
 #include "actors/WalkingPath.h"
 #include "base/Math3D.h"
+#include "objects/Object.h"
 
 class Actor;
 class GameObject;
@@ -85,7 +86,7 @@ public:
     virtual void Think(float elapsed);
     virtual void Reset();
     // Alerted by the object of the id (a missile's target that it missed, an attack's).
-    virtual void Alert(int32_t sourceId);
+    virtual void Alert(GameObjectId sourceId);
 
     // What the owner reports.
     void OnIdle();

@@ -324,7 +324,7 @@ GameObject* Mine::FindTrigger() const {
 void Mine::Detect() {
     GameObject* trigger = FindTrigger();
     if (!trigger) return;
-    triggerId = trigger->id.Value();
+    triggerId = trigger->id;
     StartAttack();
 }
 
@@ -355,7 +355,7 @@ bool Mine::StartFastAttack() {
 float Mine::Damage(float amount, const Vector3* /*source*/, GameObject* attacker, uint32_t /*energyTag*/,
                    float /*attackerSkill*/, bool /*indirect*/) {
     if (!Vitals().CanGetDamage() || IsDead()) return 0;
-    if (attacker) triggerId = attacker->id.Value();
+    if (attacker) triggerId = attacker->id;
     Vitals().SetHp(std::max(Vitals().Hp() - amount, 0.0f));
     if (Vitals().Hp() > 0) {
         OnHit(0);
@@ -409,9 +409,9 @@ void Mine::Explode() {
             if (auto* effects = dynamic_cast<FxList*>(where->Effects()))
                 effects->SpawnNamed(flying->fxFire, at, d, true, nullptr, where);
         flying->targetTypes |= targetType;
-        flying->ownerId = id.Value();
+        flying->ownerId = id;
         flying->triggerId = triggerId;
-        flying->AddHit(id.Value());
+        flying->AddHit(id);
         flying->damage = RandomFloat(damageMin, damageMax) * kShrapnelDamageFactor;
     }
     shrapnel.clear();
@@ -419,7 +419,7 @@ void Mine::Explode() {
 
     std::vector<GameObject*> struck;
     CollectAround(attackRange, targetType, struck);
-    GameObject* attacker = objects && triggerId > 0 ? objects->Get(GameObjectId(triggerId), true, kKindActor) : nullptr;
+    GameObject* attacker = objects && triggerId.Value() > 0 ? objects->Get(triggerId, true, kKindActor) : nullptr;
     for (GameObject* object : struck) {
         const float d = HorizontalDistance(*object);
         if (!(d < attackRange)) continue;

@@ -127,7 +127,7 @@ public:
     uint8_t removeOnExplode = 0;
     uint8_t hasIdleAnim = 0;
     float damageFactor = 1.0f;  // read, kept and copied
-    int32_t triggerId = 0;
+    GameObjectId triggerId;
 
 private:
     void AfterMineLoad();

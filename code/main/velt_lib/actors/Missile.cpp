@@ -37,9 +37,9 @@ const char* HitLayerName(uint32_t energyType) {
     return nullptr;
 }
 
-GameObject* FindObject(LocationView* location, int32_t objectId, uint32_t kindMask) {
-    if (!location || !location->Objects() || objectId <= 0) return nullptr;
-    return location->Objects()->Get(GameObjectId(objectId), true, kindMask);
+GameObject* FindObject(LocationView* location, GameObjectId objectId, uint32_t kindMask) {
+    if (!location || !location->Objects() || objectId.Value() <= 0) return nullptr;
+    return location->Objects()->Get(objectId, true, kindMask);
 }
 
 struct SweepFilter {
@@ -159,17 +159,19 @@ bool Missile::Launch(const Vector3& start, const Vector3& aim, GameObject* targe
     return true;
 }
 
-bool Missile::AddHit(int32_t objectId) {
+bool Missile::AddHit(GameObjectId objectId) {
     const auto at = std::lower_bound(hitList.begin(), hitList.end(), objectId);
     if (at != hitList.end() && *at == objectId) return false;
     hitList.insert(at, objectId);
     return true;
 }
 
-bool Missile::WasHit(int32_t objectId) const { return std::binary_search(hitList.begin(), hitList.end(), objectId); }
+bool Missile::WasHit(GameObjectId objectId) const {
+    return std::binary_search(hitList.begin(), hitList.end(), objectId);
+}
 
 bool Missile::IsMissileTarget(const GameObject& object) const {
-    return object.visibleForMissiles && (object.kind & targetTypes) != 0 && !WasHit(object.id.Value());
+    return object.visibleForMissiles && (object.kind & targetTypes) != 0 && !WasHit(object.id);
 }
 
 int Missile::Sweep(Location& where, const Vector3& from, const Vector3& to, Vector3* hit, float* nearest,
@@ -224,7 +226,7 @@ bool Missile::OnTrajectoryStep() {
     GameObject* struck = nullptr;
     const int found = Sweep(*where, from, to, &hit, &nearest, &struck);
     if (found == 2 && struck) {
-        AddHit(struck->id.Value());
+        AddHit(struck->id);
         auto* attacker = dynamic_cast<Actor*>(FindObject(location, ownerId, kKindActor));
         if (!attacker) attacker = dynamic_cast<Actor*>(FindObject(location, triggerId, kKindActor));
         const Vector3 source = path->start;
@@ -267,7 +269,7 @@ void Missile::Stop() {
 
 void Missile::ReportMiss() {
     const Trajectory* path = Throw().Path();
-    if (!path || targetId == 0) return;
+    if (!path || !targetId) return;
     const float flown = (position - path->start).Length();
     if (flown > (path->target - path->start).Length()) return;
     if (auto* shooter = dynamic_cast<Actor*>(FindObject(location, ownerId, 0))) shooter->AlertAi(targetId);
@@ -296,14 +298,14 @@ void Missile::SaveState(StateRecord& base) const {
     auto* record = dynamic_cast<MissileRecord*>(&base);
     if (!record || !(record->typeFlags & MissileRecord::kRecordMissile)) return;
     record->targetTypes = targetTypes;
-    record->targetSavedId = FindObject(location, targetId, 0) ? targetId : 0;
+    record->targetSavedId = FindObject(location, targetId, 0) ? targetId.Value() : 0;
     record->damage = damage;
     record->damageCount = damageCount;
-    record->ownerSavedId = FindObject(location, ownerId, 0) ? ownerId : 0;
+    record->ownerSavedId = FindObject(location, ownerId, 0) ? ownerId.Value() : 0;
     record->fightSkill = fightSkill;
     record->hitSavedIds.clear();
-    for (int32_t hitId : hitList)
-        if (FindObject(location, hitId, 0)) record->hitSavedIds.push_back(hitId);
+    for (GameObjectId hitId : hitList)
+        if (FindObject(location, hitId, 0)) record->hitSavedIds.push_back(hitId.Value());
     record->energyType = energyType;
     record->lifeTime = lifeTime;
     record->flyFx.clear();
@@ -334,14 +336,14 @@ void Missile::RestoreLinks(const StateRecord& base, const StateRecords& records)
     const auto* record = dynamic_cast<const MissileRecord*>(&base);
     if (!record) return;
     // The saved ids name records of the same save; their objects carry the new ids.
-    auto newId = [&](int32_t savedId) -> int32_t {
-        if (savedId <= 0) return 0;
+    auto newId = [&](int32_t savedId) -> GameObjectId {
+        if (savedId <= 0) return GameObjectId();
         for (const auto& other : records)
-            if (other && other->savedId == savedId && other->pObject) return other->pObject->id.Value();
-        return 0;
+            if (other && other->savedId == savedId && other->pObject) return other->pObject->id;
+        return GameObjectId();
     };
     targetId = newId(record->targetSavedId);
     ownerId = newId(record->ownerSavedId);
     for (int32_t savedId : record->hitSavedIds)
-        if (const int32_t now = newId(savedId)) AddHit(now);
+        if (const GameObjectId now = newId(savedId)) AddHit(now);
 }

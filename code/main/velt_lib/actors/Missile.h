@@ -55,8 +55,8 @@ public:
     // flight reaches the aim point (the missile is then not flying and must not be kept).
     bool Launch(const Vector3& start, const Vector3& aim, GameObject* target);
     // Keeps the id in the sorted hit list; false when it was there already.
-    bool AddHit(int32_t objectId);
-    bool WasHit(int32_t objectId) const;
+    bool AddHit(GameObjectId objectId);
+    bool WasHit(GameObjectId objectId) const;
     // Tells the shooter's AI that the shot was blocked short of its aim point.
     void ReportMiss();
     // Ends the flight: the stop effects, and the object list deletes the missile at its next update.
@@ -70,19 +70,19 @@ public:
               GameObject** object) const;
 
     uint32_t targetTypes = 0;
-    int32_t targetId = 0;
+    GameObjectId targetId;
     float speedMin = 100, speedMax = 100;
     float skewAngle = 25;
     float lifeTime = 10;
     float damage = 0;
     int32_t damageCount = 0;
     int32_t maxDamageCount = 1;
-    int32_t ownerId = 0;
-    int32_t triggerId = 0;
+    GameObjectId ownerId;
+    GameObjectId triggerId;
     float fightSkill = 0;
     float radius = 0;  // added to each target's hit radius
     uint8_t skew = 0;
-    std::vector<int32_t> hitList;  // sorted
+    std::vector<GameObjectId> hitList;  // sorted
     std::vector<std::string> fxFire, fxFly, fxHit, fxBlock, fxMiss, fxStop;
     std::vector<Fx*> flyFx;  // the location's effect list owns them
     uint32_t energyType = 0;

@@ -13,6 +13,7 @@
 #include "actors/ActorsHooks.h"
 #include "actors/GameSettings.h"
 #include "actors/GuiView.h"
+#include "foundation/AppState.h"
 #include "foundation/Random.h"
 #include "location/LocationHooks.h"
 #include "support/ScratchDirectory.h"
@@ -150,6 +151,17 @@ TEST_F(HeroTest, RunningDrainsConditionToNothingWhileWalkingTiredKeepsItAndRestR
     hero->UpdateCondition(1.0f);
     EXPECT_FLOAT_EQ(hero->condition, maximum * hero->conditionRecovery * 0.4f);
     EXPECT_FLOAT_EQ(hero->Vitals().Hp(), 45 + 90 * 0.005f);
+
+    // The developer's unlimited run: running costs nothing.
+    const float rested = hero->condition;
+    hero->state = Actor::kStateWalking;
+    hero->runMode = 1;
+    devUnlimitedRun = 1;
+    hero->UpdateCondition(1.0f);
+    devUnlimitedRun = 0;
+    EXPECT_FLOAT_EQ(hero->condition, rested);
+    hero->UpdateCondition(1.0f);
+    EXPECT_LT(hero->condition, rested);
 }
 
 TEST_F(HeroTest, AnNpcCanBeTalkedToWhenItOffersSomething) {

@@ -168,6 +168,27 @@ TEST_F(GameFileWriterTest, FallsBackToTheDataHomeWhereTheGameFolderCannotTakeThe
     EXPECT_FALSE(fs::exists(outside / "home.txt"));
 }
 
+TEST_F(GameFileWriterTest, FoldersAreMadeByTheSameRules) {
+    EXPECT_EQ(MakeGameFolder("games\\saved\\"), GameWrite::kWritten);
+    EXPECT_TRUE(fs::is_directory("games/saved")) << "with its missing parents";
+    EXPECT_EQ(MakeGameFolder("GAMES\\saved"), GameWrite::kWritten) << "there already, in any letter case";
+    // A file in the folder's place: the folder goes to the data home.
+    ScratchDirectory::Write("taken", "file");
+    EXPECT_EQ(MakeGameFolder("taken"), GameWrite::kWritten);
+    EXPECT_TRUE(fs::is_directory(dataHome / "taken"));
+    EXPECT_EQ(ScratchDirectory::Read("taken"), "file");
+    // Nothing leading out is made.
+    fs::create_directory_symlink(outside, "folder-link");
+    for (const char* path : {"..\\beside", "folder-link\\made", "folder-link"}) {
+        log.written.clear();
+        EXPECT_EQ(MakeGameFolder(path), GameWrite::kRefused) << path;
+        EXPECT_NE(log.written.find("Not writing"), std::string::npos) << path;
+    }
+    EXPECT_EQ(MakeGameFolder((outside / "made").c_str()), GameWrite::kRefused);
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(MakeGameFolder(""), GameWrite::kFailed);
+}
+
 TEST_F(GameFileWriterTest, AFolderThatMayNotBeWrittenFallsBackToTheDataHome) {
     // Root may write anyway: then there is nothing to show.
     fs::create_directories("readonly");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "foundation/Local.h"
 #include "gameflow/EnemyScaling.h"
 #include "gameflow/GameManager.h"
+#include "graphics/Lights.h"
+#include "support/CapturedLog.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -31,6 +34,7 @@ protected:
         gameSettings = GameSettings();
         killSpeak.Clear();
         game.ClearConfig();
+        lightManager.Reset();
         cheatAiOff = cheatImmortal = cheatSuperItems = cheatSuperDamage = 0;
         testConsole.Free();
         console = previousConsole;
@@ -102,6 +106,8 @@ TEST_F(GameConfigTest, TheEnemiesIncreasesTakeOneOrTwoValues) {
     } cases[] = {
         {"(enemyCharIncr 0.5) (energyDamIncr 0.75)", 0, 0.5f, 0.75f},
         {"(enemyCharIncr 0.2 0.5)", 0.2f, 0.5f, 0},
+        // A second element that is a list counts as 0.
+        {"(enemyCharIncr 0.2 (0.5))", 0.2f, 0, 0},
         {"(enemyCharIncr 0.2 0.5) (enemyCharIncr 0.3)", 0, 0.3f, 0},
         // No number in range: the line leaves what was set before it.
         {"(enemyCharIncr 0.2 0.5) (enemyCharIncr x) (enemyCharIncr 0.1 y) (enemyCharIncr -1)", 0.2f, 0.5f, 0},
@@ -134,6 +140,116 @@ TEST_F(GameConfigTest, GameLocationsAreKeptOnceEachFromBothFiles) {
         {"data\\locations\\forge_yard", false},    {"forge_yard.trn\\", false}, {nullptr, false},
     };
     for (const auto& f : files) EXPECT_EQ(game.IsGameLocation(f.file), f.game) << (f.file ? f.file : "null");
+}
+
+TEST_F(GameConfigTest, MaxLightsSetsTheCapsWithAndWithoutDynamicLights) {
+    const struct {
+        const char* text;
+        int withDynamic, withoutDynamic;
+    } cases[] = {
+        {"(maxLights 4)", 4, 4},
+        {"(maxLights 6 2)", 6, 2},
+        {"(maxLights 3 (2))", 3, 0},  // an element that is no number counts as 0
+        {"(maxLights 5) (maxLights 7 1)", 7, 1},
+        {"(maxLights 12 -4)", 8, 0},  // within what the device can do
+    };
+    for (const auto& c : cases) {
+        lightManager.Reset();
+        ReadConfigText(c.text);
+        lightManager.EnableDynamic(true);
+        EXPECT_EQ(lightManager.MaxActive(), c.withDynamic) << c.text;
+        lightManager.EnableDynamic(false);
+        EXPECT_EQ(lightManager.MaxActive(), c.withoutDynamic) << c.text;
+    }
+    // Loading the configuration starts from the device's count again.
+    ScratchDirectory::Write("data/config/config.txt", "(village v)\n");
+    game.LoadConfig();
+    lightManager.EnableDynamic(true);
+    EXPECT_EQ(lightManager.MaxActive(), LightManager::kMaxActive);
+}
+
+TEST_F(GameConfigTest, MoviesSoundsAndThemeTakeTheLocalForm) {
+    const std::string localDir = localTable.MakePath("");
+    const struct {
+        const char* text;
+        std::string introAvi, outroAvi;
+    } cases[] = {
+        {"(introAvi \"local\" \"intro.avi\") (outroAvi LOCAL outro.avi)", localDir + "intro.avi",
+         localDir + "outro.avi"},
+        {"(introAvi local) (outroAvi \"movies\\end.avi\")", "local", "movies\\end.avi"},
+        {"(introAvi) (outroAvi a.avi) (outroAvi b.avi)", "", "b.avi"},
+    };
+    for (const auto& c : cases) {
+        game.ClearConfig();
+        ReadConfigText(c.text);
+        EXPECT_EQ(game.Media().introAvi, c.introAvi) << c.text;
+        EXPECT_EQ(game.Media().outroAvi, c.outroAvi) << c.text;
+    }
+    ReadConfigText("(introSound \"intro.wav\") (outroSound outro.wav) (mainTheme theme_1) (mainTheme theme_2)");
+    EXPECT_EQ(game.Media().introSound, "intro.wav");
+    EXPECT_EQ(game.Media().outroSound, "outro.wav");
+    EXPECT_EQ(game.Media().mainTheme, "theme_2");
+}
+
+TEST_F(GameConfigTest, TheSaveFolderIsMadeAndTheLocalisedFileMayMoveIt) {
+    ScratchDirectory::Write("data/config/config.txt", "(village v)\n");
+    std::string local = localTable.MakePath("config.txt");
+    std::replace(local.begin(), local.end(), '\\', '/');
+    ScratchDirectory::Write(local, "(saveDir \"games\\saved\")\n");
+    game.LoadConfig();
+    EXPECT_EQ(game.SaveDir(), "games\\saved");
+    EXPECT_TRUE(std::filesystem::is_directory("save")) << "the default was made after the first file";
+    EXPECT_TRUE(std::filesystem::is_directory("games/saved")) << "with its missing parents";
+
+    // An unreadable file sets nothing, not even the default folder.
+    game.ClearConfig();
+    game.ReadConfig("data\\config\\missing.txt");
+    EXPECT_EQ(game.SaveDir(), "");
+}
+
+TEST_F(GameConfigTest, ASaveFolderLeadingOutIsRefusedAndTheDefaultStays) {
+    std::filesystem::create_directory_symlink(std::filesystem::temp_directory_path(), "outside");
+    const char* const leadingOut[] = {"../elsewhere", "/tmp/veltrane-saves", "save\\..\\..\\up", "outside\\saves"};
+    for (const char* dir : leadingOut) {
+        game.ClearConfig();
+        CapturedLog log;
+        ReadConfigText(std::string("(saveDir \"") + dir + "\")");
+        EXPECT_EQ(game.SaveDir(), "save") << dir;
+        EXPECT_NE(log.written.find("Not writing"), std::string::npos) << dir;
+        // Set before, a refused folder leaves it as it was.
+        ReadConfigText("(saveDir mine)");
+        ReadConfigText(std::string("(saveDir \"") + dir + "\")");
+        EXPECT_EQ(game.SaveDir(), "mine") << dir;
+    }
+    EXPECT_FALSE(std::filesystem::exists("../elsewhere"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/veltrane-saves"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::temp_directory_path() / "saves"));
+}
+
+TEST_F(GameConfigTest, ASecondStartReadsTheFilesAfresh) {
+    ScratchDirectory::Write(
+        "data/config/config.txt",
+        "(expLevel1 3000) (maxResist 50) (killSpeak \"k%d.wav\" 1 2 3 4 2) (saveDir s2)\n"
+        "(gameLocations a.trn) (village v) (enemyCharIncr 0.1 0.3) (introAvi i.avi) (maxLights 3)\n");
+    game.LoadConfig();
+    const std::string saveDir = game.SaveDir(), intro = game.Media().introAvi;
+    const auto locations = game.GameLocations();
+    const float exp = gameSettings.expLevel1, resist = gameSettings.maxResist, incr = enemyScaling.charIncrMax;
+    game.ClearConfig();
+    EXPECT_FLOAT_EQ(gameSettings.expLevel1, GameSettings().expLevel1);
+    EXPECT_FALSE(killSpeak.Enabled());
+    EXPECT_TRUE(game.SaveDir().empty());
+    EXPECT_TRUE(game.Media().introAvi.empty());
+    game.LoadConfig();
+    EXPECT_EQ(game.SaveDir(), saveDir);
+    EXPECT_EQ(game.Media().introAvi, intro);
+    EXPECT_EQ(game.GameLocations(), locations);
+    EXPECT_FLOAT_EQ(gameSettings.expLevel1, exp);
+    EXPECT_FLOAT_EQ(gameSettings.maxResist, resist);
+    EXPECT_FLOAT_EQ(enemyScaling.charIncrMax, incr);
+    EXPECT_TRUE(killSpeak.Enabled());
+    lightManager.EnableDynamic(true);
+    EXPECT_EQ(lightManager.MaxActive(), 3);
 }
 
 TEST_F(GameConfigTest, CheatWordsSetAndClearTheSwitches) {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/AviPlayer.h"
 #include "collision/Area.h"
 #include "collision/CDO.h"
 #include "foundation/AppState.h"
@@ -12,9 +13,11 @@
 #include "foundation/Local.h"
 #include "foundation/Random.h"
 #include "gameflow/GameHooks.h"
+#include "graphics/ImageLibrary.h"
 #include "gui/GuiMessageWindow.h"
 #include "script/BackgroundFunctions.h"
 #include "script/ScriptHooks.h"
+#include "support/AviFixtures.h"
 #include "support/DeviceScriptFixture.h"
 #include "support/GameTexts.h"
 #include "support/ImageFixtures.h"
@@ -71,9 +74,20 @@ TEST_F(ScriptTest, GameInitHandsTheCommandLineToTheScriptsAndReadsTextsKeysAndRa
     ASSERT_EQ(leave.Keys().size(), 1u);  // the language's file replaced the binding
     EXPECT_EQ(leave.Keys()[0], 10);
     EXPECT_EQ(randomTable.Count(), 4);
+    EXPECT_TRUE(std::filesystem::is_directory("save")) << "the configuration's default save folder";
+    // What shutdown lets go of: the portraits and balloons, and a video still open.
+    faceImages.AddImage("data\\faces\\smith");
+    balloonImages.AddImage("data\\balloons\\quest");
+    std::filesystem::create_directories("data/video");
+    ASSERT_TRUE(avifix::WriteAvi("data/video/left.avi", avifix::AviSpec{}));
+    AviPlayer player;
+    ASSERT_TRUE(player.Open("data\\video\\left.avi"));
     GameShutdown();
     EXPECT_EQ(keyMap.Count(), 0);
     EXPECT_EQ(languageCode, nullptr);
+    EXPECT_EQ(faceImages.images.count, 0);
+    EXPECT_EQ(balloonImages.images.count, 0);
+    EXPECT_FALSE(player.file.IsOpen());
 
     // Without "-lang" the texts come from data\local itself and qz_language stays undefined; "-luamain"
     // as the last word runs no main script, not even the default one.

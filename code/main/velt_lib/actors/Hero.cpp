@@ -294,7 +294,8 @@ void Hero::UpdateCondition(float frameTime) {
     bool regenerate = true;
     if (!atEase && walking) {
         if (runMode != runKey) {
-            condition = std::max(0.0f, condition - runCost * frameTime);
+            // The developer's unlimited run: running costs nothing.
+            if (!devUnlimitedRun) condition = std::max(0.0f, condition - runCost * frameTime);
             regenerate = false;
         } else if (ratio <= 0.1f) {
             regenerate = false;

@@ -1,7 +1,5 @@
 #include "actors/KillSpeak.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -16,11 +14,7 @@ KillSpeak killSpeak;
 
 bool KillSpeak::Read(ParconCursor& values) {
     Clear();
-    const char* first = values.NextString(false, nullptr);
-    std::string name = first ? first : "";
-    if (first && strcasecmp(first, "local") == 0) {
-        if (const char* word = values.NextString(false, nullptr)) name = localTable.MakePath(word);
-    }
+    const std::string name = NextLocalisedName(values);
     // The format is handed one int: any other conversion would read what is not there.
     const std::optional<std::string> kinds = PrintfConversionKinds(name.c_str());
     if (name.empty() || name.size() > kMaxFormat || !kinds || *kinds != "i" ||

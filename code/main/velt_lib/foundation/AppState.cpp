@@ -34,6 +34,8 @@ uint8_t cheatImmortal = 0;
 uint8_t cheatSuperDamage = 0;
 unsigned char framePresentedParity = 0;
 uint8_t showBounds = 0;
+uint8_t devMode = 0;
+uint8_t devUnlimitedRun = 0;
 uint8_t cheatAiOff = 0;
 
 namespace {

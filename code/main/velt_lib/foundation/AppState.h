@@ -50,6 +50,11 @@ extern unsigned char framePresentedParity;
 
 // A developer switch: while set, object lists drawn forwards also draw each object's bounds in pass 0.
 extern uint8_t showBounds;
+// The developer mode: the game frame's developer keys work only while it is set. Cleared at start; nothing in
+// the program sets it (tests do).
+extern uint8_t devMode;
+// A developer switch (ctrl+alt+r in developer mode): while set, running costs the hero no condition.
+extern uint8_t devUnlimitedRun;
 // The console cheat "ai off": no AI thinks while set.
 extern uint8_t cheatAiOff;
 

@@ -249,6 +249,18 @@ int AppendGameFile(const char* gamePath, std::string* openedPath, GameWriteOptio
     return handle;
 }
 
+GameWrite MakeGameFolder(const char* gameFolder, GameWriteOptions options) {
+    std::string path = gameFolder ? gameFolder : "";
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return ForEachPlace(path.c_str(), options, [](Place& place) {
+        const int folder = place.folder.Get();
+        const char* name = place.name.c_str();
+        if (::mkdirat(folder, name, 0755) != 0 && errno != EEXIST) return false;
+        struct stat info;
+        return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+    });
+}
+
 GameFileSet::GameFileSet(const char* gamePathInFolder, GameWriteOptions options) {
     folderState = ForEachPlace(gamePathInFolder, options, [&](Place& place) {
         // The whole set goes where the folder takes files: a folder that may not be written is passed over now,

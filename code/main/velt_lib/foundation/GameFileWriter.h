@@ -39,6 +39,11 @@ GameWrite ReplaceGameFile(const char* gamePath, const std::function<bool(DataStr
 // refused or no place takes it. openedPath (when given) receives the real path opened.
 int AppendGameFile(const char* gamePath, std::string* openedPath = nullptr, GameWriteOptions options = {});
 
+// Makes the folder at the game path with its missing parents (in the game folder, or in the data home as
+// options allow), by the same rules: a path that leads out is refused and logged. kWritten when the folder is
+// there, made now or before.
+GameWrite MakeGameFolder(const char* gameFolder, GameWriteOptions options = {});
+
 // Files written into one folder and installed together, all or none (a location's files with their backups,
 // a saved game's). The folder is settled once, before anything is written: the folder of the game path given,
 // in the game folder or (as options allow) in the data home, and it must be writable there. Each file is then

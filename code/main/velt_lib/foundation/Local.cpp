@@ -1,5 +1,7 @@
 #include "foundation/Local.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -173,3 +175,11 @@ const char* Local::Get(const char* key, bool quiet) {
 std::string Local::MakePath(const char* name) const { return dir + (name ? name : ""); }
 
 void Local::Clear() { pairs.clear(); }
+
+std::string NextLocalisedName(ParconCursor& values) {
+    const char* first = values.NextString(false, nullptr);
+    if (!first) return std::string();
+    if (strcasecmp(first, "local") == 0)
+        if (const char* word = values.NextString(false, nullptr)) return localTable.MakePath(word);
+    return first;
+}

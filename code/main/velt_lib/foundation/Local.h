@@ -79,3 +79,8 @@ private:
 };
 
 extern Local localTable;
+
+class ParconCursor;
+// A file name of a configuration line that may be localised: the next value, or, when it is the word "local"
+// (any case) and another word follows, that word in the language's folder. Empty when no value follows.
+std::string NextLocalisedName(ParconCursor& values);

@@ -354,13 +354,9 @@ bool ParconCursor::Next() {
     return true;
 }
 
-float ParconCursor::NextFloatOr(float absent) {
-    return list && index + 1 < list->Count() ? NextFloat(false, 0) : absent;
-}
+float ParconCursor::NextFloatOr(float absent) { return HasNext() ? NextFloat(false, 0) : absent; }
 
-int32_t ParconCursor::NextIntOr(int32_t absent) {
-    return list && index + 1 < list->Count() ? NextInt(false, 0) : absent;
-}
+int32_t ParconCursor::NextIntOr(int32_t absent) { return HasNext() ? NextInt(false, 0) : absent; }
 
 bool ParconCursor::IsList() const {
     const ParconNode* node = At(index);

@@ -121,6 +121,8 @@ public:
     bool HasNextValue() const;  // an element follows and it is an atom
     bool IsInt() const;         // an atom of decimal digits only (an empty text counts)
     bool IsNumber() const;      // an atom of decimal digits with at most one "." (an empty text counts)
+    // An element follows, of any kind.
+    bool HasNext() const { return list && index + 1 < list->Count(); }
 
     // Each moves to the next element and answers its value: an atom's text, or the number at its start read
     // in the "C" locale; a list gives defaultValue (the cursor has moved past it). At the end of the list an

@@ -51,9 +51,13 @@ void EnemyScaling::ReadConfig(const ParconList* root) {
         if (std::strcmp(key, "enemyCharIncr") == 0) {
             double first = 0, second = 0;
             if (!ReadConfigNumber(values, 0, kMost, &first)) continue;
-            if (!values.HasNextValue()) {
+            if (!values.HasNext()) {
                 charIncrMin = 0;
                 charIncrMax = static_cast<float>(first);
+            } else if (!values.HasNextValue()) {
+                // A second element that is a list counts as 0.
+                charIncrMin = static_cast<float>(first);
+                charIncrMax = 0;
             } else if (ReadConfigNumber(values, 0, kMost, &second)) {
                 charIncrMin = static_cast<float>(first);
                 charIncrMax = static_cast<float>(second);

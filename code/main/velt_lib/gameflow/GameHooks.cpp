@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "actors/WalkingPath.h"
+#include "audio/AviPlayer.h"
 #include "audio/SoundManager.h"
 #include "collision/CDO.h"
 #include "collision/PathBuffer.h"
@@ -26,6 +27,7 @@
 #include "graphics/Background.h"
 #include "graphics/Bitmap.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/ImageLibrary.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
@@ -189,6 +191,8 @@ void GameInit() {
 }
 
 void GameShutdown() {
+    // A video still playing lets go of its file, its sound thread and its device objects first.
+    if (activeAviPlayer) activeAviPlayer->Close();
     game.FreeLocations();
     game.ClearConfig();
     guiMessages.Clear();
@@ -206,6 +210,8 @@ void GameShutdown() {
     gameEditorMode = 0;
     FreePathBuffer(detourPathBuffer);
     detourPathBuffer = nullptr;
+    faceImages.Free();
+    balloonImages.Free();
     modelLayers.Clear();
     FreeWalkPointMarkers();
 }

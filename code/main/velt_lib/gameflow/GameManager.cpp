@@ -1,17 +1,21 @@
 #include "gameflow/GameManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "actors/ActorScript.h"
 #include "actors/Actors.h"
 #include "actors/GameSettings.h"
+#include "actors/KillSpeak.h"
 #include "device_api/RenderDevice.h"
 #include "device_api/Vertex.h"
+#include "foundation/GameFileWriter.h"
 #include "foundation/KeyMap.h"
 #include "foundation/Local.h"
 #include "foundation/Parcon.h"
 #include "gameflow/EnemyScaling.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/Lights.h"
 #include "items/Items.h"
 #include "objects/Chest.h"
 #include "objects/GameObject.h"
@@ -22,7 +26,14 @@
 
 GameManager game;
 
+namespace {
+
+constexpr char kDefaultSaveDir[] = "save";
+
+}  // namespace
+
 void GameManager::LoadConfig() {
+    lightManager.Reset();
     ReadConfig("data\\config\\config.txt");
     ReadConfig(localTable.MakePath("config.txt").c_str());
 }
@@ -35,6 +46,46 @@ void GameManager::ReadConfig(const char* path) {
     ReadTravelConfig(parcon.root);
     ReadProgressConfig(parcon.root);
     enemyScaling.ReadConfig(parcon.root);
+    ReadMediaConfig(parcon.root);
+    if (saveDir.empty()) SetSaveDir(kDefaultSaveDir);
+}
+
+void GameManager::ReadMediaConfig(const ParconList* root) {
+    ParconCursor items(root);
+    while (items.Next()) {
+        ParconCursor values(items.GetList());
+        const char* key = values.ListName();
+        if (!key) continue;
+        if (std::strcmp(key, "maxLights") == 0) {
+            // One count for both caps, or the cap with dynamic lights and the one without; an element that
+            // is not a number counts as 0.
+            const int32_t withDynamic = values.NextInt(false, 0);
+            lightManager.SetMaxLights(withDynamic, values.NextIntOr(withDynamic));
+        } else if (std::strcmp(key, "saveDir") == 0) {
+            SetSaveDir(values.NextString(false, ""));
+        } else if (std::strcmp(key, "introAvi") == 0) {
+            media.introAvi = NextLocalisedName(values);
+        } else if (std::strcmp(key, "outroAvi") == 0) {
+            media.outroAvi = NextLocalisedName(values);
+        } else if (std::strcmp(key, "introSound") == 0) {
+            media.introSound = values.NextString(false, "");
+        } else if (std::strcmp(key, "outroSound") == 0) {
+            media.outroSound = values.NextString(false, "");
+        } else if (std::strcmp(key, "mainTheme") == 0) {
+            media.mainTheme = values.NextString(false, "");
+        }
+    }
+}
+
+bool GameManager::SetSaveDir(const char* dir) {
+    if (!dir || !*dir) {
+        saveDir.clear();
+        return true;
+    }
+    // Refusals are logged by the writer, naming the path.
+    if (MakeGameFolder(dir) == GameWrite::kRefused) return false;
+    saveDir = dir;
+    return true;
 }
 
 void GameManager::ClearConfig() {
@@ -42,7 +93,11 @@ void GameManager::ClearConfig() {
     village.clear();
     portalPoint.clear();
     portalGroup.clear();
+    saveDir.clear();
+    media = MediaNames();
     enemyScaling.charIncrMin = enemyScaling.charIncrMax = enemyScaling.energyDamIncr = 0;
+    gameSettings = GameSettings();
+    killSpeak.Clear();
     CountVisitedFraction();
 }
 

@@ -53,14 +53,28 @@ public:
     // dialogs and talk topics follow the quests that changed.
     void OnItemTaken(const char* item);
 
-    // Reads "data\config\config.txt", then the "config.txt" of the language's folder, which overrides or
-    // extends it: the key map ("shortCutKeys"), the balance keys and the village and portal names.
+    // Resets the light manager (every cap the device's light count, at most 8), then reads
+    // "data\config\config.txt" and the "config.txt" of the language's folder, which overrides or extends it:
+    // the key map ("shortCutKeys"), the balance keys, the light caps, the village and portal names, the save
+    // folder, the movies, their speech and the main theme.
     void LoadConfig();
-    // Reads one configuration file; a missing or empty file sets nothing.
+    // Reads one configuration file; a missing or unparsable file sets nothing. A file read whole leaves a save
+    // folder set ("save" when none was).
     void ReadConfig(const char* path);
-    // Forgets what the configuration files set here: the game locations, the village and portal names, the
-    // enemies' increases.
+    // Forgets everything the configuration files set, so that a second start reads them afresh: the game
+    // locations, the village and portal names, the enemies' increases, the balance settings, the kill comments,
+    // the save folder, the movies and the theme.
     void ClearConfig();
+    // The folder saved games go to (a game path; empty: none), made with its missing parents by the engine's
+    // writer. A folder that leads out of the game folder and the data home (absolute, "..", a link) is refused
+    // with a log line and the folder set before stays: false. Null or empty forgets the folder.
+    bool SetSaveDir(const char* dir);
+    const std::string& SaveDir() const { return saveDir; }
+    // "introAvi", "introSound", "outroAvi", "outroSound", "mainTheme": empty when the configuration names none.
+    struct MediaNames {
+        std::string introAvi, introSound, outroAvi, outroSound, mainTheme;
+    };
+    const MediaNames& Media() const { return media; }
     // "village", "portalPoint" and "portalGroup" of a configuration file's root.
     void ReadTravelConfig(const ParconList* root);
 
@@ -173,6 +187,10 @@ private:
     std::vector<LocationEntry> available;
     std::vector<VisitedEntry> visited;       // sorted by name, any case
     std::vector<std::string> gameLocations;  // sorted, any case
+    // "maxLights", "saveDir" and the media names of a configuration file's root.
+    void ReadMediaConfig(const ParconList* root);
+    std::string saveDir;
+    MediaNames media;
     std::vector<int32_t> watchedQuests;
     float visitedFraction = 0;
     void CountVisitedFraction();

@@ -9,3 +9,8 @@ if(VELT_MOLD)
     add_link_options(-fuse-ld=mold)
   endif()
 endif()
+
+# Every program records only the shared libraries it calls into. Without this each test program loaded all
+# some 160 libraries the video decoder and the rest pull in (FFmpeg's codecs among them) whether it used them
+# or not, and that load took longer than most tests themselves: CTest starts one process a test.
+add_link_options(-Wl,--as-needed)

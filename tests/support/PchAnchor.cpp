@@ -1,0 +1,1 @@
+// The source the test programs' shared precompiled header is built beside (see tests/CMakeLists.txt).

@@ -19,6 +19,7 @@
 #include "models/ExtendedModel.h"
 #include "models/ModelCache.h"
 #include "models/ModelInstance.h"
+#include "objects/Object3D.h"
 #include "script/ScriptHost.h"
 #include "support/DeviceFixture.h"
 #include "support/GameTexts.h"
@@ -131,6 +132,39 @@ TEST_F(MainLoopTest, AQuitEndsTheLoopWithoutAnException) {
         EXPECT_EQ(renderDevice, nullptr);
         quitState = 0;
     }
+}
+
+// Ctrl+C struck in a pass switches the objects' collision cylinders on and off; with Shift held, or without
+// Ctrl, it does nothing.
+TEST_F(MainLoopTest, CtrlCSwitchesTheCollisionCylinders) {
+    Start("function Update() end function Render() end");
+    Game game;
+    ASSERT_TRUE(RunFrame(game));
+    showCollisionCylinders = 0;
+    auto press = [](SDL_Scancode key, bool down, Uint16 mod) {
+        SDL_Event event = synthetic::Key(down, key, mod);
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    auto strikeC = [&](Uint16 mod) {
+        press(SDL_SCANCODE_C, true, mod);
+        press(SDL_SCANCODE_C, false, mod);
+        ASSERT_TRUE(RunFrame(game));
+    };
+    struct Step {
+        bool ctrl, shift;
+        uint8_t shown;
+    } steps[] = {{true, false, 1}, {true, false, 0}, {false, false, 0}, {true, true, 0}, {true, false, 1}};
+    for (const Step& step : steps) {
+        const Uint16 mod = (step.ctrl ? KMOD_LCTRL : 0) | (step.shift ? KMOD_LSHIFT : 0);
+        if (step.ctrl) press(SDL_SCANCODE_LCTRL, true, mod);
+        if (step.shift) press(SDL_SCANCODE_LSHIFT, true, mod);
+        strikeC(mod);
+        if (step.shift) press(SDL_SCANCODE_LSHIFT, false, 0);
+        if (step.ctrl) press(SDL_SCANCODE_LCTRL, false, 0);
+        ASSERT_TRUE(RunFrame(game));
+        EXPECT_EQ(showCollisionCylinders, step.shown) << step.ctrl << step.shift;
+    }
+    showCollisionCylinders = 0;
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "../models/ModelFixtures.h"
 #include "app/AppShell.h"
@@ -35,6 +38,13 @@ protected:
         ASSERT_NE(window, nullptr);
         mainWindow = window;
         quitState = 0;
+        // The start reads the settings file and the shutdown writes it: each test process keeps its own, as
+        // tests run in parallel (one reading while another writes started with no display mode).
+        static const std::string settingsHome = [] {
+            const char* base = std::getenv("XDG_CONFIG_HOME");
+            return std::string(base ? base : "/tmp") + "/main-loop-" + std::to_string(getpid());
+        }();
+        setenv("XDG_CONFIG_HOME", settingsHome.c_str(), 1);
         WriteGameTexts();
         ScratchDirectory::Write("m/chain.raw.skl", modeltest::SkeletonList("Body", {modeltest::RawBoneText{}}));
         ScratchDirectory::Write("m/chain.mdl", "(skeleton chain.raw.skl)\n");

@@ -301,4 +301,34 @@ TEST_F(ActorTest, TrailEventsMakeAndReleaseTheWeaponTrail) {
     objectEffectHooks.newEffectList = nullptr;
 }
 
+// How far a path search looks is the walker's own: 12 squares for every moving object, the whole location
+// for a non-player character (1024), which a copy keeps.
+TEST_F(ActorTest, ANonPlayerCharacterSearchesItsPathsAcrossTheWholeLocation) {
+    Location corridor;
+    walkgrid::Make(corridor, 30, 3);  // flat, 300 x 30
+    corridor.WalkArea().Build(true);
+    ASSERT_TRUE(corridor.WalkArea().linked);
+    Write("data/walker.actor", "(walkSpeed 40)");
+    // Each walks its own edge of the corridor.
+    const Vector3 plainStart = walkgrid::Centre(corridor, 1, 0), npcStart = walkgrid::Centre(corridor, 1, 2);
+    struct Case {
+        int goalColumn;
+        bool plainWalks, npcWalks;
+    } cases[] = {{13, true, true}, {14, false, true}, {28, false, true}};
+    for (const Case& c : cases) {
+        auto* plain = walkgrid::PlaceActor<Actor>(corridor, "data\\walker.actor", plainStart.x, plainStart.z);
+        auto* npc = walkgrid::PlaceActor<Npc>(corridor, "data\\walker.actor", npcStart.x, npcStart.z);
+        EXPECT_EQ(plain->pathRadius, 12);
+        EXPECT_EQ(npc->pathRadius, 1024);
+        const Vector3 goal = walkgrid::Centre(corridor, c.goalColumn, 2);
+        EXPECT_EQ(plain->WalkTo(walkgrid::Centre(corridor, c.goalColumn, 0)), c.plainWalks) << c.goalColumn;
+        EXPECT_EQ(npc->WalkTo(goal), c.npcWalks) << "column " << c.goalColumn;
+        for (int i = 0; i < 200 && npc->IsMoving(); ++i) npc->Update();
+        EXPECT_NEAR(npc->GetPosition().x, goal.x, 1.0f) << "column " << c.goalColumn;
+        corridor.Objects()->Clear();
+    }
+    std::unique_ptr<SceneObject> copy(Npc().Clone());
+    EXPECT_EQ(static_cast<Npc*>(copy.get())->pathRadius, 1024);
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "../models/ModelFixtures.h"
 #include "app/AppShell.h"
@@ -19,6 +22,7 @@
 #include "models/ExtendedModel.h"
 #include "models/ModelCache.h"
 #include "models/ModelInstance.h"
+#include "objects/Object3D.h"
 #include "script/ScriptHost.h"
 #include "support/DeviceFixture.h"
 #include "support/GameTexts.h"
@@ -34,6 +38,13 @@ protected:
         ASSERT_NE(window, nullptr);
         mainWindow = window;
         quitState = 0;
+        // The start reads the settings file and the shutdown writes it: each test process keeps its own, as
+        // tests run in parallel (one reading while another writes started with no display mode).
+        static const std::string settingsHome = [] {
+            const char* base = std::getenv("XDG_CONFIG_HOME");
+            return std::string(base ? base : "/tmp") + "/main-loop-" + std::to_string(getpid());
+        }();
+        setenv("XDG_CONFIG_HOME", settingsHome.c_str(), 1);
         WriteGameTexts();
         ScratchDirectory::Write("m/chain.raw.skl", modeltest::SkeletonList("Body", {modeltest::RawBoneText{}}));
         ScratchDirectory::Write("m/chain.mdl", "(skeleton chain.raw.skl)\n");
@@ -131,6 +142,39 @@ TEST_F(MainLoopTest, AQuitEndsTheLoopWithoutAnException) {
         EXPECT_EQ(renderDevice, nullptr);
         quitState = 0;
     }
+}
+
+// Ctrl+C struck in a pass switches the objects' collision cylinders on and off; with Shift held, or without
+// Ctrl, it does nothing.
+TEST_F(MainLoopTest, CtrlCSwitchesTheCollisionCylinders) {
+    Start("function Update() end function Render() end");
+    Game game;
+    ASSERT_TRUE(RunFrame(game));
+    showCollisionCylinders = 0;
+    auto press = [](SDL_Scancode key, bool down, Uint16 mod) {
+        SDL_Event event = synthetic::Key(down, key, mod);
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    auto strikeC = [&](Uint16 mod) {
+        press(SDL_SCANCODE_C, true, mod);
+        press(SDL_SCANCODE_C, false, mod);
+        ASSERT_TRUE(RunFrame(game));
+    };
+    struct Step {
+        bool ctrl, shift;
+        uint8_t shown;
+    } steps[] = {{true, false, 1}, {true, false, 0}, {false, false, 0}, {true, true, 0}, {true, false, 1}};
+    for (const Step& step : steps) {
+        const Uint16 mod = (step.ctrl ? KMOD_LCTRL : 0) | (step.shift ? KMOD_LSHIFT : 0);
+        if (step.ctrl) press(SDL_SCANCODE_LCTRL, true, mod);
+        if (step.shift) press(SDL_SCANCODE_LSHIFT, true, mod);
+        strikeC(mod);
+        if (step.shift) press(SDL_SCANCODE_LSHIFT, false, 0);
+        if (step.ctrl) press(SDL_SCANCODE_LCTRL, false, 0);
+        ASSERT_TRUE(RunFrame(game));
+        EXPECT_EQ(showCollisionCylinders, step.shown) << step.ctrl << step.shift;
+    }
+    showCollisionCylinders = 0;
 }
 
 }  // namespace

@@ -179,6 +179,60 @@ TEST_F(HeroPanelsTest, TheShopIsReplacedStockedEmptiedAndOpenedBesideTheInventor
     gui.RemoveWindow(&other);
 }
 
+// The panels by their names; a dying hero hides its shown panels (they stay registered), a stopping location
+// takes the shop out of the GUI; an NPC with a dialog or a quest for the hero can be talked to.
+TEST_F(HeroPanelsTest, PanelsAreFoundByNameHiddenAtDeathAndTheShopLeavesWithTheLocation) {
+    ScratchDirectory::Write("data/h.hero",
+                            "(freePoints 0)\n(inventory (field PLACE (name pMain) (acceptClass ALL) (cells 1 1 1)))\n"
+                            "(characteristics (field LABEL (name life)))\n(hiTech (field PLACE (name q0)))\n");
+    Hero hero;
+    ASSERT_TRUE(hero.Load("data\\h.hero", false));
+    ScratchDirectory::Write("data/t.npc", "(shop (field PLACE (name shelf) (acceptClass ALL)))\n");
+    Npc trader;
+    ASSERT_TRUE(trader.Load("data\\t.npc", false));
+    GuiPanelView* inventory = hero.InventoryPanel();
+    GuiPanelView* characteristics = hero.CharacteristicsPanel();
+    ASSERT_NE(inventory, nullptr);
+    ASSERT_NE(characteristics, nullptr);
+    GuiPanelView* hiTech = hero.GetPanel("HITECH");
+    ASSERT_NE(hiTech, nullptr);
+    EXPECT_NE(hiTech->FindPlace("q0"), nullptr);
+    struct Name {
+        const Actor* actor;
+        const char* name;
+        const GuiPanelView* panel;
+    } names[] = {{&hero, "inv", inventory}, {&hero, "CHAR", characteristics}, {&hero, "hiTech", hiTech},
+                 {&hero, "shop", nullptr},  {&hero, nullptr, nullptr},        {&trader, "Shop", trader.ShopPanel()},
+                 {&trader, "inv", nullptr}};
+    for (const Name& n : names) EXPECT_EQ(n.actor->GetPanel(n.name), n.panel) << (n.name ? n.name : "null");
+
+    hero.OnLocationStart();
+    trader.OnLocationStart();
+    ASSERT_TRUE(inventory->Show());
+    ASSERT_TRUE(characteristics->Show());
+    hero.Die();
+    EXPECT_FALSE(inventory->IsShown());
+    EXPECT_FALSE(characteristics->IsShown());
+    EXPECT_TRUE(gui.IsRegistered(Panel(inventory))) << "hidden, not taken out";
+    EXPECT_TRUE(inventory->Show()) << "and can be shown again";
+    hero.OnLocationStop();
+    EXPECT_FALSE(gui.IsRegistered(Panel(inventory)));
+
+    GuiPanel* shop = Panel(trader.ShopPanel());
+    ASSERT_TRUE(shop->Show());
+    trader.OnLocationStop();
+    EXPECT_FALSE(shop->visible);
+    EXPECT_FALSE(gui.IsRegistered(shop));
+
+    Npc quiet;
+    EXPECT_FALSE(quiet.CanTalk());
+    quiet.dialogsA.push_back(1);
+    EXPECT_TRUE(quiet.CanTalk());
+    quiet.dialogsA.clear();
+    quiet.questsB.push_back(1);
+    EXPECT_TRUE(quiet.CanTalk());
+}
+
 // A restock clears the shelves and fills them from the shop's "items" entries with random items of the
 // entry's type, whole and identified; an entry of no items adds nothing.
 TEST_F(HeroPanelsTest, ARestockRefillsTheShelvesFromTheStockEntries) {

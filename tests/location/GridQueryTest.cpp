@@ -233,6 +233,7 @@ TEST_F(GridQuery, ObjectLightingSwitchesWithTheFamilyAndLetsGameObjectsChooseLig
     EXPECT_EQ(model.selections, 1);
     location.ApplySceneObjectLighting(nullptr);
     EXPECT_EQ(location.LastLightingFamily(), 0u);
+    location.SetLights(nullptr);  // the manager goes before the location, which would release its lights
 }
 
 TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {

@@ -188,6 +188,35 @@ TEST(GridDeathTest, AQuitSignalStopsTheBuild) {
         testing::ExitedWithCode(0), "");
 }
 
+// Constructing the elements of a large grid takes seconds before any square is made: a quit signal stops
+// that too, and what was made so far is destroyed with the block.
+struct QuitCountedElement {
+    QuitCountedElement() { ++made; }
+    ~QuitCountedElement() { ++gone; }
+    static inline int made = 0, gone = 0;
+};
+
+TEST(GridDeathTest, AQuitSignalStopsTheConstructionOfTheElements) {
+    using Counted = QuitCountedElement;
+    EXPECT_EXIT(
+        {
+            platform::InstallQuitSignals();
+            int code = 1;
+            {
+                GridBlock<Counted> block;
+                block.Build(5000);
+                std::raise(SIGTERM);
+                try {
+                    block.Build(1 << 20);
+                } catch (const Exception& e) {
+                    code = e.code == kErrorPlain && Counted::made < 5000 + 4096 ? 0 : 2;
+                }
+            }
+            std::_Exit(code == 0 && Counted::gone == Counted::made ? 0 : code + 10);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(Grid, FreeLeavesAReusableLocation) {
     Location location;
     location.CreateGrid(5, 4, 10, 10, 1);

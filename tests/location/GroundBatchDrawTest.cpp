@@ -168,7 +168,9 @@ TEST_F(GroundBatchDrawTest, WaterSquaresDrawTheSamePixelsAsSquareBySquare) {
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
     }
-    location.Water().waterTextures[0] = textures[2];
+    // The water holds a reference of its own: the location releases it when it is freed.
+    location.Water().waterTextures[0] = textureCache.Get(0, textures[2]->name);
+    ASSERT_EQ(location.Water().waterTextures[0], textures[2]);
     location.Water().numWaterTextures = 1;
     location.Water().waterTextureIndex = 0;
     location.Water().waterColorLow = 0x9020A0F0;

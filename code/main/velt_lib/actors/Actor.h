@@ -18,6 +18,7 @@
 class Actor;
 class DevObjectView;
 class Fx;
+class GuiPanelView;
 class PointTrail;
 struct AttachedModel;
 
@@ -301,6 +302,14 @@ public:
     void OnLocationStop() override { UnregisterPanels(); }
     virtual void RegisterPanels() {}
     virtual void UnregisterPanels() {}
+    // The panel of that name (the hero's "inv", "char", "hiTech", a non-player character's "shop"; names
+    // compare without case); null when the actor has none.
+    virtual GuiPanelView* GetPanel(const char* name) const {
+        (void)name;
+        return nullptr;
+    }
+    // Hides the actor's shown panels; they stay with the GUI manager. A dying actor closes them.
+    virtual void ClosePanels() {}
     // What the quest and dialog windows call as they close: a reward made for the partner, then the
     // speaker talks on.
     static void ContinueConversation(Actor* speaker, Actor* partner, const char* rewardItem);

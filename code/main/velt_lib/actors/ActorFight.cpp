@@ -439,6 +439,7 @@ void Actor::PlayHitEvents() {
 
 void Actor::Die() {
     if (state & kStateDead) return;
+    ClosePanels();
     GoIdle(0, true, true, true);
     if (location) location->RemoveGameObjectFromBuckets(this);
     PlayActorAnim("die", 0.2f, 1.0f, 1.0f, -1, -1);

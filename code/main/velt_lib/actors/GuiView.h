@@ -84,6 +84,8 @@ public:
     virtual void SetOwner(Actor* actor) { (void)actor; }
     // Shown by the GUI manager; false when it refuses (a panel never registered with it).
     virtual bool Show() { return false; }
+    // Hidden, with the panels linked to it; it stays with the GUI manager.
+    virtual void Hide() {}
     virtual bool IsShown() const { return false; }
     // A trade: the panels are linked both ways (hidden together), the shop's customer is the actor and
     // its item pictures are tinted for the actor (white when the actor can use the item, else 0xFF8888).

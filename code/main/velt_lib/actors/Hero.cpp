@@ -10,6 +10,7 @@
 #include "actors/GameSettings.h"
 #include "actors/GuiView.h"
 #include "audio/SoundManager.h"
+#include "base/CaseFold.h"
 #include "foundation/AppState.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Local.h"
@@ -146,6 +147,20 @@ void Hero::UnregisterPanels() {
         for (GuiPanelView* panel : {inventoryPanel, characteristicsPanel, hiTechPanel})
             if (panel) guiPanelHooks.forgetPanel(panel);
     Actor::UnregisterPanels();
+}
+
+GuiPanelView* Hero::GetPanel(const char* name) const {
+    if (!name) return nullptr;
+    if (EqualNoCase(name, "inv")) return inventoryPanel;
+    if (EqualNoCase(name, "char")) return characteristicsPanel;
+    if (EqualNoCase(name, "hiTech")) return hiTechPanel;
+    return Actor::GetPanel(name);
+}
+
+void Hero::ClosePanels() {
+    for (GuiPanelView* panel : {inventoryPanel, characteristicsPanel, hiTechPanel})
+        if (panel) panel->Hide();
+    Actor::ClosePanels();
 }
 
 bool Hero::LoadProperty(ParconCursor& cursor) {

@@ -96,6 +96,9 @@ public:
     // The panels join the GUI manager (once), and leave it.
     void RegisterPanels() override;
     void UnregisterPanels() override;
+    // "inv", "char" and "hiTech" (without case) name the inventory, characteristics and hi-tech panels.
+    GuiPanelView* GetPanel(const char* name) const override;
+    void ClosePanels() override;
 
     // ---- hi-tech (actors/HeroHiTech.cpp) ----
     // Lists the item whose gadget started (once) and tells it it runs.

@@ -6,6 +6,7 @@
 #include "actors/ActorsHooks.h"
 #include "actors/GuiView.h"
 #include "actors/Hero.h"
+#include "base/CaseFold.h"
 #include "foundation/Parcon.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
@@ -16,6 +17,8 @@ Npc::Npc() {
     mind->updateOutOfScreen = true;
     SetAi(std::move(mind));
     boreFreq = 3.5f;
+    // A non-player character finds its way across the whole location, not only near where it stands.
+    pathRadius = 1024;
 }
 
 Npc::~Npc() { DeleteShop(); }
@@ -68,7 +71,14 @@ SceneObject* Npc::Clone() const {
     return copy;
 }
 
-bool Npc::CanTalk() const { return talkFlag || shopPanel || repair || heal || identify; }
+bool Npc::CanTalk() const {
+    return talkFlag || shopPanel || repair || heal || identify || !dialogsA.empty() || !questsB.empty();
+}
+
+GuiPanelView* Npc::GetPanel(const char* name) const {
+    if (name && EqualNoCase(name, "shop")) return shopPanel;
+    return Actor::GetPanel(name);
+}
 
 void Npc::AddItemsToShop(const std::vector<std::string>& files, int minimum, int maximum) {
     if (!shopPanel) return;

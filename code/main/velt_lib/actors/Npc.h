@@ -22,7 +22,7 @@ public:
     void Unload() override;
     SceneObject* Clone() const override;
 
-    // Someone to talk to: the talk flag, a shop or a service.
+    // Someone to talk to: the talk flag, a shop, a service, a dialog or a quest.
     bool CanTalk() const override;
     GuiPanelView* ShopPanel() const { return shopPanel; }
     // Forwarded to the shop; nothing without one.
@@ -36,6 +36,8 @@ public:
     void RegisterPanels() override;
     // The shop leaves the GUI manager (CloseShop).
     void UnregisterPanels() override;
+    // "shop" (without case) names the shop panel.
+    GuiPanelView* GetPanel(const char* name) const override;
     void CloseShop();
     // The shop beside the hero's inventory, the main panels hidden; false without a shop, a hero or its
     // inventory, or when the GUI does not show the shop.

@@ -36,6 +36,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/ScreenTiles.h"
 #include "gui/GuiManager.h"
+#include "objects/Object3D.h"
 #include "platform/input/InputEvents.h"
 #include "platform/window/Window.h"
 #include "script/CoreFunctions.h"
@@ -263,6 +264,10 @@ bool TakeMessages(FrameInput* input) {
         CopyText(screenshotName, sizeof screenshotName, NextScreenshotName(screenshotName).c_str());
         screenshotRequested = true;
     }
+    // Ctrl+C (without Shift) shows or hides the objects' collision cylinders.
+    static const int keyC = Keyboard::KeyCode("c");
+    if (keyboard.IsStruck(keyC) && keyboard.IsDown(kKeyCtrl) && !keyboard.IsDown(kKeyShift))
+        showCollisionCylinders = !showCollisionCylinders;
     return true;
 }
 

@@ -30,7 +30,7 @@ struct FrameInput {
     bool skipCutscene = false;  // the cutscene's skip key was struck this pass
 };
 // Messages: the window's messages and the quit check, then this pass's keyboard and mouse, the
-// screenshot key and the cutscene's skip key. False when quitting.
+// screenshot key, the cutscene's skip key and the collision-cylinder switch (Ctrl+C). False when quitting.
 bool TakeMessages(FrameInput* input);
 
 // Clock: measures the pass (waiting out one shorter than the shortest frame time), publishes the clock

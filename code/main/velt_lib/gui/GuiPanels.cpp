@@ -274,6 +274,8 @@ bool GuiPanel::Show() {
     return true;
 }
 
+void GuiPanel::Hide() { gui.ShowWindow(this, false); }
+
 void GuiPanel::RefreshLine(const char* line) {
     refreshedLines.emplace_back(line ? line : "");
     if (lines) lines->Refresh(line, owner);

@@ -42,6 +42,7 @@ public:
     void OnItemPlaced(GuiPlace& place, GuiDynamic* picture);
     void OnItemRemoved(GuiPlace& place, GuiDynamic* picture);
     bool Show() override;
+    void Hide() override;
     bool IsShown() const override { return visible; }
     void OpenTrade(GuiPanelView* inventory, Actor* customer) override;
     // ---- a shop's trade ----

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Math3D.h"
+#include "foundation/Exception.h"
 #include "location/ObjectBuckets.h"
 #include "location/QuadNode.h"
 #include "location/TerrainRect.h"
@@ -53,7 +54,12 @@ public:
             storage = static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{alignof(T)}));
             capacity = n;
         }
-        for (; count < n; ++count) new (storage + count) T;
+        // A large grid takes seconds to construct: a quit signal stops it part way (the elements made so far
+        // are counted, so Destroy takes them).
+        for (; count < n; ++count) {
+            if (count % 4096 == 0) StopIfQuitting();
+            new (storage + count) T;
+        }
     }
     // Destroys the elements; the memory stays for the next Build.
     void Destroy() {

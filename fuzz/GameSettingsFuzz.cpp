@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,7 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::error_code error;
     const fs::path inGame = fs::weakly_canonical(gameFolder / saveDir, error);
     const fs::path inHome = fs::weakly_canonical(dataHome / "veltrane" / saveDir, error);
-    if (!(Inside(gameFolder, inGame) && fs::is_directory(inGame, error)) && !Inside(dataHome, inHome)) __builtin_trap();
+    if (!(Inside(gameFolder, inGame) && fs::is_directory(inGame, error)) && !Inside(dataHome, inHome)) {
+        std::fprintf(stderr, "save folder outside: \"%s\"\n", game.SaveDir().c_str());
+        __builtin_trap();
+    }
     std::string sample;
     for (int i = 0; i < 8; ++i)
         if (killSpeak.NextComment(i % 2 ? 100.0f : 1.0f, 10.0f, &sample) && sample.size() > KillSpeak::kMaxFormat + 16)

@@ -207,7 +207,7 @@ TEST_F(GameConfigTest, TheSaveFolderIsMadeAndTheLocalisedFileMayMoveIt) {
     EXPECT_EQ(game.SaveDir(), "");
 }
 
-TEST_F(GameConfigTest, ASaveFolderLeadingOutIsRefusedAndTheDefaultStays) {
+TEST_F(GameConfigTest, ASaveFolderLeadingOutOrImpossibleIsRefusedAndTheDefaultStays) {
     std::filesystem::create_directory_symlink(std::filesystem::temp_directory_path(), "outside");
     const char* const leadingOut[] = {"../elsewhere", "/tmp/veltrane-saves", "save\\..\\..\\up", "outside\\saves"};
     for (const char* dir : leadingOut) {
@@ -221,6 +221,12 @@ TEST_F(GameConfigTest, ASaveFolderLeadingOutIsRefusedAndTheDefaultStays) {
         ReadConfigText(std::string("(saveDir \"") + dir + "\")");
         EXPECT_EQ(game.SaveDir(), "mine") << dir;
     }
+    // A folder that cannot be made anywhere (a name longer than the file system takes) is not taken either.
+    game.ClearConfig();
+    CapturedLog log;
+    ReadConfigText("(saveDir \"" + std::string(300, 'n') + "\")");
+    EXPECT_EQ(game.SaveDir(), "save");
+    EXPECT_NE(log.written.find("cannot be made"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("../elsewhere"));
     EXPECT_FALSE(std::filesystem::exists("/tmp/veltrane-saves"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::temp_directory_path() / "saves"));

@@ -12,6 +12,7 @@
 #include "foundation/GameFileWriter.h"
 #include "foundation/KeyMap.h"
 #include "foundation/Local.h"
+#include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "gameflow/EnemyScaling.h"
 #include "graphics/DisplayMode.h"
@@ -82,8 +83,12 @@ bool GameManager::SetSaveDir(const char* dir) {
         saveDir.clear();
         return true;
     }
-    // Refusals are logged by the writer, naming the path.
-    if (MakeGameFolder(dir) == GameWrite::kRefused) return false;
+    // Refusals are logged by the writer, naming the path. A folder that cannot be made (a name too long, a
+    // file in its place in both homes) keeps the saves where they went.
+    const GameWrite made = MakeGameFolder(dir);
+    if (made == GameWrite::kFailed)
+        appLog->Printf("The save folder \"%s\" cannot be made; saved games stay in \"%s\"\n", dir, saveDir.c_str());
+    if (made != GameWrite::kWritten) return false;
     saveDir = dir;
     return true;
 }

@@ -67,7 +67,8 @@ public:
     void ClearConfig();
     // The folder saved games go to (a game path; empty: none), made with its missing parents by the engine's
     // writer. A folder that leads out of the game folder and the data home (absolute, "..", a link) is refused
-    // with a log line and the folder set before stays: false. Null or empty forgets the folder.
+    // with a log line and the folder set before stays: false; so does one that cannot be made. Null or empty
+    // forgets the folder.
     bool SetSaveDir(const char* dir);
     const std::string& SaveDir() const { return saveDir; }
     // "introAvi", "introSound", "outroAvi", "outroSound", "mainTheme": empty when the configuration names none.

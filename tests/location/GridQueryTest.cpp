@@ -233,6 +233,8 @@ TEST_F(GridQuery, ObjectLightingSwitchesWithTheFamilyAndLetsGameObjectsChooseLig
     EXPECT_EQ(model.selections, 1);
     location.ApplySceneObjectLighting(nullptr);
     EXPECT_EQ(location.LastLightingFamily(), 0u);
+    // The location lets its lights go when it is freed: these go first.
+    location.SetLights(nullptr);
 }
 
 TEST_F(GridQuery, GroundTypeNamesTextureGroupsAndColours) {

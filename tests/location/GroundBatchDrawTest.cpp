@@ -168,7 +168,8 @@ TEST_F(GroundBatchDrawTest, WaterSquaresDrawTheSamePixelsAsSquareBySquare) {
         rect->UpdateWaterCorners();
         rect->UpdateBounds();
     }
-    location.Water().waterTextures[0] = textures[2];
+    // The water keeps a reference of its own, which the location gives back when it is freed.
+    location.Water().waterTextures[0] = textureCache.Get(0, "t\\c");
     location.Water().numWaterTextures = 1;
     location.Water().waterTextureIndex = 0;
     location.Water().waterColorLow = 0x9020A0F0;

@@ -17,12 +17,7 @@
 
 namespace {
 
-using modeltest::PanelInfluences;
-using modeltest::RawBoneText;
-using modeltest::SkeletonList;
-using modeltest::TwoSidedPanel;
-
-int Brightness(uint32_t rgb) { return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)); }
+using modeltest::Brightness;
 
 class ObjectLightingTest : public devtest::DeviceTest {
 protected:
@@ -40,10 +35,7 @@ protected:
         coreModelCache = &cache;
         PerspectiveCamera();
         lights.Reset();  // as the engine makes it for its device: as many lights as the device has
-        ScratchDirectory::Write("m/p.raw.skl", SkeletonList("B", {RawBoneText{}}, PanelInfluences()));
-        ScratchDirectory::Write("m/p.raw.msh", TwoSidedPanel());
-        ScratchDirectory::Write("m/p.mdl", "(skeleton p.raw.skl)\n(mesh p.raw.msh)\n");
-        ScratchDirectory::Write("data/p.object3d", "(model \"m\\\\p.mdl\")");
+        modeltest::WritePanelObject();
         object = new Object3D();
         object->location = &location;
         ASSERT_TRUE(object->Load("data\\p.object3d", false));

@@ -19,7 +19,7 @@
 
 namespace {
 
-int Brightness(uint32_t rgb) { return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF)); }
+using modeltest::Brightness;
 
 class LightPointDrawTest : public PlacedObjectTestOn<devtest::DeviceTest> {
 protected:
@@ -38,11 +38,7 @@ protected:
         PerspectiveCamera();
         lights.Reset();
         location.SetLights(&lights);
-        ScratchDirectory::Write("m/p.raw.skl",
-                                modeltest::SkeletonList("B", {modeltest::RawBoneText{}}, modeltest::PanelInfluences()));
-        ScratchDirectory::Write("m/p.raw.msh", modeltest::TwoSidedPanel());
-        ScratchDirectory::Write("m/p.mdl", "(skeleton p.raw.skl)\n(mesh p.raw.msh)\n");
-        ScratchDirectory::Write("data/p.object3d", "(model \"m\\\\p.mdl\")");
+        modeltest::WritePanelObject();
         object = new Object3D();
         object->location = &location;
         ASSERT_TRUE(object->Load("data\\p.object3d", false));

@@ -135,6 +135,19 @@ inline std::string PanelInfluences() {
     return text;
 }
 
+// The panel as a game object's files: data\p.object3d showing m\p.mdl.
+inline void WritePanelObject() {
+    ScratchDirectory::Write("m/p.raw.skl", SkeletonList("B", {RawBoneText{}}, PanelInfluences()));
+    ScratchDirectory::Write("m/p.raw.msh", TwoSidedPanel());
+    ScratchDirectory::Write("m/p.mdl", "(skeleton p.raw.skl)\n(mesh p.raw.msh)\n");
+    ScratchDirectory::Write("data/p.object3d", "(model \"m\\\\p.mdl\")");
+}
+
+// A pixel's red, green and blue summed.
+inline int Brightness(uint32_t rgb) {
+    return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF));
+}
+
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -73,6 +73,9 @@ TEST_F(HeldModelFramesTest, AModelLetGoByLoadModelExtIsNotReadByTheFramesAfter) 
                   "b = LoadModel(\"m\\\\post.mdl\", 1, 1, {x = 0, y = 0, z = 0})\n"
                   "c = LoadModel(\"m\\\\post.mdl\", 1, 1, {x = 10, y = 0, z = 0})\n"),
               0);
+    // LoadModel leaves a model unfiled in the location's buckets (the editor files what it holds as it moves
+    // it): filed here, as the editor's frames would, so that the frames draw them.
+    for (PlacedObject* object : location.Placed().objects) object->UpdateCells();
     location.Look().viewChanged = 1;
     RunFrame();
     RunFrame();

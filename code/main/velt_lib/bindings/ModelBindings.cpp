@@ -99,8 +99,6 @@ int LoadModel(lua4::State* state) {
     Vector3 v;
     if (OptionalVector(state, 4, &v)) model->PlaceAt(v);
     if (OptionalVector(state, 5, &v)) model->SetDirection(v);
-    // Filed where it stands: outside the editor nothing else would, and an unfiled model is never drawn.
-    model->UpdateCells();
     if (select) {
         placed.heldObject = model;
         currentLocation->SetCurrentObject(model);

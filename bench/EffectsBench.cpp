@@ -1,8 +1,8 @@
 // The effects side by side. A thousand running "fxanim" billboards, each frame updated by the effect list
-// and drawn through its passes, against a plain loop drawing the same quads with the same texture and
-// colour: the cost the effect list adds to drawing them. And an effect from the class cache (one clone of
-// the loaded prototype) against the same effect made from its file. Each drawn frame ends with glFinish, so
-// the rasteriser's work is counted in the frame that asked for it.
+// and drawn through the location's frame lists, against a plain loop drawing the same quads with the same
+// texture and colour: the cost the effect list and the lists add to drawing them. And an effect from the class
+// cache (one clone of the loaded prototype) against the same effect made from its file. Each drawn frame ends
+// with glFinish, so the rasteriser's work is counted in the frame that asked for it.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -90,7 +90,11 @@ BillboardScene& Billboards() {
 
 void ListFrame(BillboardScene& s) {
     EffectsOf(&s.location)->Update();
-    for (int pass = 0; pass < 3; ++pass) s.location.RenderEffects(pass, 0);
+    // The location draws the visible effects from its frame lists, the transparent ones back to front.
+    s.location.BuildRenderLists();
+    s.location.DrawObjectList(s.location.renderList, 0, false);
+    s.location.DrawObjectList(s.location.renderList, 1, false);
+    s.location.DrawObjectList(s.location.transparentList, 2, true);
     glFinish();
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effects/EffectEntries.h"
 #include "effects/FxList.h"
@@ -17,6 +18,7 @@
 #include "graphics/Lights.h"
 #include "location/Location.h"
 #include "objects/ObjectsHooks.h"
+#include "objects/SceneObject.h"
 #include "platform/files/PathResolver.h"
 
 struct EffectFuzzWorld {
@@ -37,11 +39,14 @@ struct EffectFuzzWorld {
         if (!known) pathResolver.ForgetAll();
     }
     FxList& List() { return *EffectsOf(&location); }
-    // A hundred frames of the list, with every drawing pass.
+    // A hundred frames of the list, with every drawing pass over the effects it finds visible.
     void Run() {
         for (int i = 0; i < 100; ++i) {
             List().Update();
-            for (int pass = 0; pass < 3; ++pass) location.RenderEffects(pass, i % 7 == 0 ? 0xFF00FF00 : 0);
+            std::vector<SceneObject*> visible;
+            List().CollectVisible(visible, Vector3{});
+            for (int pass = 0; pass < 3; ++pass)
+                for (SceneObject* effect : visible) effect->Render(pass, i % 7 == 0 ? 0xFF00FF00 : 0);
         }
         List().Clear();
     }

@@ -1,9 +1,13 @@
-// The location's effect pass on the real device: an effect draws in its own colours after lit game objects,
-// whose lights (none reach here, so a lit quad would come out black) must not shade it.
+// The location's effects on the real device: the visible ones take their place in the frame's lists and draw
+// in their own colours after lit game objects, whose lights (none reach here, so a lit quad would come out
+// black) must not shade them; transparent ones are sorted among the transparent objects; what the effect list
+// deletes leaves the lists; a restored location runs none of the effects it had.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "effects/EffectEntries.h"
 #include "effects/FxAnim.h"
@@ -13,6 +17,8 @@
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
+#include "location/PlacedObject.h"
+#include "objects/LocationState.h"
 #include "objects/ObjectsHooks.h"
 #include "objects/SceneObject.h"
 #include "support/ImageFixtures.h"
@@ -83,8 +89,9 @@ TEST_F(EffectPassDrawTest, AnEffectAfterALitObjectShowsItsOwnColour) {
 
     // With and without a lit object drawn before it, the same white quad over the dark ground.
     for (bool withObject : {false, true}) {
-        location.renderList.clear();
-        if (withObject) location.renderList.push_back(&object);
+        location.BuildRenderLists();
+        ASSERT_EQ(location.renderList, std::vector<SceneObject*>{glow});
+        if (withObject) location.renderList.insert(location.renderList.begin(), &object);
         pDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
         ASSERT_TRUE(pDevice->BeginScene());
         location.Render();
@@ -96,6 +103,67 @@ TEST_F(EffectPassDrawTest, AnEffectAfterALitObjectShowsItsOwnColour) {
             EXPECT_LT(edge >> shift & 0xFF, 0x40u) << std::hex << edge << " the ground shows round it";
         }
     }
+}
+
+// A see-through object at a camera distance, drawing nothing itself.
+class SeeThrough : public PlacedObject {
+public:
+    explicit SeeThrough(float distance) {
+        cameraDistance = distance;
+        transparent = true;
+    }
+    bool CastsShadow() const override { return false; }
+    bool RayTest(const Vector3&, const Vector3&, Vector3*, float*, const void*) override { return false; }
+};
+
+TEST_F(EffectPassDrawTest, VisibleEffectsJoinTheFrameListsAndTransparentOnesSortAmongTheObjects) {
+    auto* list = dynamic_cast<FxList*>(location.Effects());
+    ASSERT_NE(list, nullptr);
+    // A glow 10 up over the origin and another 200 away; the eye 60 over the origin.
+    Fx* near = list->CreateFx("t\\glow.fxanim", true);
+    Fx* far = list->CreateFx("t\\glow.fxanim", true);
+    ASSERT_TRUE(near && far);
+    near->Start({0, 10, 0}, {0, 0, 1}, &location);
+    far->Start({200, 10, 0}, {0, 0, 1}, &location);
+    location.Camera().Position() = {0, 60, 0};
+    frameClock.actFrameTime = 0.01;
+    list->Update();
+    near->visible = far->visible = 1;
+    // Transparent placed objects 300, 120 and 30 away, farthest first as the fade pass leaves them.
+    SeeThrough o300(300), o120(120), o30(30);
+    location.fadingObjects = {&o300, &o120, &o30};
+    location.BuildRenderLists();
+    EXPECT_EQ(location.renderList, (std::vector<SceneObject*>{near, far}));
+    // The near glow is 65 from the eye (its height taken as -5), the far one some 210.
+    EXPECT_NEAR(near->cameraDistance, 65, 1e-3f);
+    EXPECT_EQ(location.transparentList, (std::vector<SceneObject*>{&o300, far, &o120, near, &o30}));
+
+    // An effect the list deletes leaves the frame's lists at once.
+    near->SetKill(true);
+    list->Update();
+    EXPECT_EQ(location.renderList, std::vector<SceneObject*>{far});
+    EXPECT_EQ(std::count(location.transparentList.begin(), location.transparentList.end(), near), 0);
+    location.fadingObjects.clear();
+    location.transparentList.clear();
+}
+
+TEST_F(EffectPassDrawTest, ARestoredLocationRunsNoneOfTheEffectsItHad) {
+    auto* list = dynamic_cast<FxList*>(location.Effects());
+    ASSERT_NE(list, nullptr);
+    Fx* glow = list->CreateFx("t\\glow.fxanim", true);
+    ASSERT_NE(glow, nullptr);
+    glow->Start({0, 10, 0}, {0, 0, 1}, &location);
+    frameClock.actFrameTime = 0.01;
+    list->Update();
+    glow->visible = 1;
+    location.BuildRenderLists();
+    ASSERT_EQ(location.renderList.size(), 1u);
+    location.Files().RestoreState(LocationState{});
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_TRUE(location.renderList.empty());
+    list->Update();
+    location.BuildRenderLists();
+    EXPECT_TRUE(location.renderList.empty());
 }
 
 }  // namespace

@@ -245,6 +245,9 @@ TEST_F(AreaTriggerTest, DetachedOrDestroyedWithOccupantsItCallsNoScript) {
     owner->Detach();
     EXPECT_EQ(TakeLog(), "");
     EXPECT_TRUE(dynamic_cast<AreaTrigger*>(owner->triggers[0].get())->inside.empty());
+    // Detached, it forgot its location; given it again, its areas announce who is inside anew.
+    EXPECT_EQ(owner->Owner(), nullptr);
+    owner->SetLocation(&location());
     ASSERT_TRUE(owner->UpdateTriggers(true));
     EXPECT_EQ(TakeLog(), "in:1,1;first:1;ins:1,1;");
     location().Free();

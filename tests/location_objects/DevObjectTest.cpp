@@ -351,7 +351,9 @@ TEST_F(DevObjectTest, AnFxPointKeepsItsEffectGoing) {
     auto* point = Named<DevFxPoint>("sparks", {1, 0, 1});
     EXPECT_FALSE(point->SetFxFile("fx\\none.fx"));
     ASSERT_TRUE(point->SetFxFile("fx\\spark.fx"));
-    FrameFx::made.clear();  // the trial instance
+    // The trial instance: the effect list would delete it, killed.
+    for (FrameFx* fx : FrameFx::made) delete fx;
+    FrameFx::made.clear();
 
     point->OnModelUpdate();
     ASSERT_EQ(FrameFx::made.size(), 1u);

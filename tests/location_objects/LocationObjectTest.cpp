@@ -1,5 +1,6 @@
 // The location-object base on a generated location: accept paths, tilt, the editor's moves, bounds, hiding,
-// names, groups, selection, saved state and the property-sheet hook; the factory and the common properties.
+// names, groups, selection, saved state and the property-sheet hook; the factory and the common properties;
+// the copies of every kind and the detach of a location that goes whole.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "foundation/Console.h"
 #include "foundation/Parcon.h"
 #include "location/PlacedObjectFactory.h"
+#include "location_objects/CameraModel.h"
 #include "location_objects/DevModel.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
@@ -513,3 +515,165 @@ TEST_F(LocationObjectPropertiesFuzzSeeds, PropertyListsWriteWhatTheyReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// What every copy takes from its source: the common part, and where and how the object stands.
+void ExpectCommonPartCopied(const LocationObject& copy, const LocationObject& source) {
+    EXPECT_EQ(copy.name, source.name);
+    EXPECT_EQ(copy.hidden, source.hidden);
+    EXPECT_EQ(copy.addY, source.addY);
+    EXPECT_EQ(copy.blended, source.blended);
+    EXPECT_EQ(copy.cameraDistance, source.cameraDistance);
+    EXPECT_EQ(copy.moveX, source.moveX);
+    EXPECT_EQ(copy.moveY, source.moveY);
+    EXPECT_EQ(copy.moveZ, source.moveZ);
+    EXPECT_EQ(copy.angUp, source.angUp);
+    EXPECT_EQ(copy.castShadow, source.castShadow);
+    EXPECT_EQ(copy.controlPath, source.controlPath);
+    EXPECT_EQ(copy.acceptMask, source.acceptMask);
+    EXPECT_EQ(copy.Owner(), source.Owner());
+    const Vector3 p = copy.GetPosition(), q = source.GetPosition();
+    EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z);
+    const Vector3 d = copy.GetDirection(), e = source.GetDirection();
+    EXPECT_TRUE(d.x == e.x && d.y == e.y && d.z == e.z);
+    const Vector3 s = copy.GetScale(), t = source.GetScale();
+    EXPECT_TRUE(s.x == t.x && s.y == t.y && s.z == t.z);
+}
+
+}  // namespace
+
+TEST_F(LocationObjectTest, EveryKindCopiesItsCommonPartAndItsClassButNotItsPlaceInTheLocation) {
+    InstallLocationObjectHooks();
+    struct Case {
+        const char* kind;      // the source's type name
+        const char* copyKind;  // the copy's
+        bool withModel;        // made over the post's model
+    };
+    const Case cases[] = {
+        {"MODEL", "MODEL", true},
+        {"EXTENDED_MODEL", "MODEL", true},
+        {"CAMERA_MODEL", "MODEL", true},
+        {"TORCH", "TORCH", true},
+        {"TE_MDL_ANIM", "TE_MDL_ANIM", true},
+        {"TE_FOG", "TE_FOG", false},
+        {"TE_ANIM", "TE_ANIM", false},
+        {"TE_PARTICLE", "TE_PARTICLE", false},
+        {"TE_PLANT", "TE_PLANT", false},
+        {"TE_WAVEGEN", "TE_WAVEGEN", false},
+        {"SHAFT", "SHAFT", false},
+        {"WATERFALL", "WATERFALL", false},
+        {"TE_SHOCKWAVE", "TE_SHOCKWAVE", false},
+        {"TE_WEAPONFIRE", "TE_WEAPONFIRE", false},
+    };
+    LocationModel* partner = Model({-30, 0, -30}, "partner");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        LocationObject* source = nullptr;
+        if (std::strcmp(c.kind, "CAMERA_MODEL") == 0) {
+            source = placed::AddModel<CameraModel>(location, "m\\post.mdl", {5, 0, 5});
+        } else {
+            source = CreateLocationObject(c.kind);
+            ASSERT_NE(source, nullptr);
+            if (c.withModel) {
+                auto* model = dynamic_cast<LocationModel*>(source);
+                ASSERT_NE(model, nullptr);
+                placed::AddModel(location, "m\\post.mdl", {5, 0, 5}, nullptr, model);
+            } else {
+                source->SetLocation(&location);
+                source->SetPosition({5, 0, 5});
+                AddPlacedObject(&location, source);
+            }
+        }
+        source->SetName("gate");
+        source->SetScale({2, 3, 2});
+        source->SetDirection({0, 0, 1});
+        source->SetAngleUp(20);
+        source->hidden = true;
+        source->addY = 1.5f;
+        source->blended = true;
+        source->cameraDistance = 42;
+        source->moveX = 1, source->moveY = 2, source->moveZ = 3;
+        source->castShadow = false;
+        source->controlPath = true;
+        source->acceptMask = 5;
+        source->loadId = 7;
+        ObjectGroup* group = Group({source, partner});
+        ASSERT_GT(source->locationId.Value(), 0);
+
+        std::unique_ptr<LocationObject> copy(source->Duplicate());
+        ASSERT_NE(copy, nullptr);
+        ExpectCommonPartCopied(*copy, *source);
+        EXPECT_STREQ(copy->GetClassName(), c.copyKind);
+        // Its own class bits, its own (still no) id, and none of the source's memberships.
+        std::unique_ptr<LocationObject> fresh(CreateLocationObject(c.copyKind));
+        EXPECT_EQ(copy->classFlags, fresh->classFlags);
+        EXPECT_EQ(copy->locationId.Value(), 0);
+        EXPECT_EQ(copy->loadId, -1);
+        EXPECT_EQ(copy->group, nullptr);
+        EXPECT_TRUE(copy->buckets.empty());
+        EXPECT_EQ(location.Placed().Find(source->locationId), source);
+        if (c.withModel) {
+            EXPECT_EQ(dynamic_cast<LocationModel*>(copy.get())->part.model,
+                      dynamic_cast<LocationModel*>(source)->part.model);
+        }
+        // Another class gives nothing; the same class gives its state.
+        std::unique_ptr<LocationObject> stranger(CreateLocationObject(c.withModel ? "TE_FOG" : "MODEL"));
+        stranger->SetName("stranger");
+        stranger->CopyFromSameClass(*source);
+        EXPECT_EQ(stranger->name, "stranger");
+        std::unique_ptr<LocationObject> same(CreateLocationObject(c.copyKind));
+        same->CopyFromSameClass(*source);
+        EXPECT_EQ(same->name, "gate");
+        EXPECT_EQ(same->addY, 1.5f);
+        group->Remove(source);
+        location.RemoveObject(source, true);
+    }
+    // The base copies its common part into a plain object.
+    LocationObject base;
+    base.SetLocation(&location);
+    base.SetName("plain");
+    base.addY = 4;
+    std::unique_ptr<LocationObject> copy(base.Duplicate());
+    EXPECT_STREQ(copy->GetClassName(), "-");
+    ExpectCommonPartCopied(*copy, base);
+}
+
+TEST_F(LocationObjectTest, ADevModelCopyShowsAClonedDevObjectOfItsOwnNameInTheSameLocation) {
+    auto* point = new DevObject;
+    DevModel* model = Dev(point, {10, 0, 10});
+    point->SetName("lamp");
+    model->addY = 2;
+    model->moveX = 3;
+    const size_t before = location.Placed().devModels.size();
+    DevModel* copy = model->Duplicate();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->pDevObject, nullptr);
+    EXPECT_NE(copy->pDevObject, point);
+    EXPECT_EQ(copy->pDevObject->pModel, copy);
+    EXPECT_STREQ(copy->pDevObject->GetName(), "lamp_2");
+    EXPECT_EQ(location.FindDevObjectByName("lamp_2"), copy->pDevObject);
+    EXPECT_EQ(location.Placed().devModels.size(), before + 1);
+    EXPECT_EQ(copy->addY, 2);
+    EXPECT_EQ(copy->moveX, 3);
+    EXPECT_EQ(copy->Owner(), &location);
+    EXPECT_NE(copy->locationId, model->locationId);
+}
+
+TEST_F(LocationObjectTest, DetachingForgetsTheLocationAndDeletesTheWholeGroup) {
+    LocationModel* one = Model({5, 0, 5});
+    LocationModel* two = Model({15, 0, 5});
+    one->LocationObject::controlPath = true;
+    one->acceptMask = 1;
+    one->UpdateCells();
+    ASSERT_FALSE(one->buckets.empty());
+    ASSERT_FALSE(one->pathSquares.empty());
+    Group({one, two});
+    one->Detach();
+    EXPECT_EQ(one->Owner(), nullptr);
+    EXPECT_TRUE(one->buckets.empty());
+    EXPECT_TRUE(one->pathSquares.empty());
+    EXPECT_EQ(one->group, nullptr);
+    EXPECT_EQ(two->group, nullptr) << "the group went whole";
+    EXPECT_EQ(two->Owner(), &location);
+}

@@ -112,7 +112,7 @@ class RunningEffects : public EffectListView {
 public:
     void Update() override { advanced += running; }
     void Clear() override { running = 0; }
-    void Render(int, uint32_t) override {}
+    void CollectVisible(std::vector<SceneObject*>&, const Vector3&) const override {}
     int running = 3, advanced = 0;
 };
 RunningEffects* effects = nullptr;

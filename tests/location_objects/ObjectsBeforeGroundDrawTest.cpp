@@ -79,7 +79,8 @@ protected:
                 rect->waterLevel = 2;
                 rect->UpdateWaterCorners();
             }
-        location.Water().waterTextures[0] = water;
+        // The water keeps a reference of its own, which the location gives back when it is freed.
+        location.Water().waterTextures[0] = textureCache.Get(0, "t\\water");
         location.Water().numWaterTextures = 1;
         location.Water().waterTextureIndex = 0;
         location.Look().fog.startRatio = 0.3f;

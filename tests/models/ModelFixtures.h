@@ -106,6 +106,48 @@ inline void WriteQuadObject() {
     ScratchDirectory::Write("data/q.object3d", "(model \"m\\\\q.mdl\")");
 }
 
+// Two halves of a 4 x 2 quad facing the camera (+z): the left half's normals lean to -x, the right half's to
+// +x, so a light on one side lights one half only.
+inline std::string TwoSidedPanel() {
+    std::string text =
+        "SubMeshCount 1\n(SubMesh id 0 VertexCount 8 FacesCount 4 Material TextureName plain.tga none "
+        "TextureCoordinateCount 1\n";
+    const float halves[2][2] = {{-2, 0}, {0, 2}};
+    char line[200];
+    for (int h = 0; h < 2; ++h) {
+        const float x0 = halves[h][0], x1 = halves[h][1], nx = h == 0 ? -0.7071f : 0.7071f;
+        const float corners[4][2] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            const int v = h * 4 + i;
+            std::snprintf(line, sizeof line,
+                          " (vertex v %d OryginalId %d position %g %g 0 normal %g 0 0.7071 uv 0 0)\n", v, 10 + v,
+                          corners[i][0], corners[i][1], nx);
+            text += line;
+        }
+    }
+    text += " (face vertices 0 1 2) (face vertices 0 2 3) (face vertices 4 5 6) (face vertices 4 6 7))\n";
+    return text;
+}
+
+inline std::string PanelInfluences() {
+    std::string text;
+    for (int v = 0; v < 8; ++v) text += " Influence 0 v " + std::to_string(10 + v) + " b 0 w 1.0 x 0\n";
+    return text;
+}
+
+// The panel as a game object's files: data\p.object3d showing m\p.mdl.
+inline void WritePanelObject() {
+    ScratchDirectory::Write("m/p.raw.skl", SkeletonList("B", {RawBoneText{}}, PanelInfluences()));
+    ScratchDirectory::Write("m/p.raw.msh", TwoSidedPanel());
+    ScratchDirectory::Write("m/p.mdl", "(skeleton p.raw.skl)\n(mesh p.raw.msh)\n");
+    ScratchDirectory::Write("data/p.object3d", "(model \"m\\\\p.mdl\")");
+}
+
+// A pixel's red, green and blue summed.
+inline int Brightness(uint32_t rgb) {
+    return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF));
+}
+
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -108,6 +108,11 @@ public:
         XTestFakeButtonEvent(connection, 1, True, CurrentTime);
         XSync(connection, False);
     }
+    // The pointer goes to the screen point, the buttons left as they are.
+    void Move(int x, int y) {
+        XTestFakeMotionEvent(connection, 0, x, y, CurrentTime);
+        XSync(connection, False);
+    }
     void Release() {
         XTestFakeButtonEvent(connection, 1, False, CurrentTime);
         XSync(connection, False);

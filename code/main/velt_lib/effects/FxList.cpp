@@ -28,7 +28,6 @@ void FxList::Add(Fx* effect) {
 
 void FxList::Update() {
     const float dt = static_cast<float>(frameClock.actFrameTime);
-    sorted.clear();  // made again by the next drawing
     // By index: an effect's Advance may spawn, and what it adds is handled in this same pass.
     for (size_t i = 0; i < effects.size();) {
         Fx* effect = effects[i];
@@ -41,6 +40,7 @@ void FxList::Update() {
         if (!remove && (effect->visible || !effect->IsAttached())) remove = !effect->Advance() && effect->autoDelete;
         if (remove) {
             effects.erase(effects.begin() + static_cast<std::ptrdiff_t>(i));
+            if (onDelete) onDelete(effect);
             delete effect;
         } else {
             ++i;
@@ -52,34 +52,20 @@ void FxList::Clear() {
     // Taken out first: a destructor that reaches the list finds it already without the effect.
     std::vector<Fx*> gone;
     gone.swap(effects);
-    sorted.clear();
-    for (Fx* effect : gone) delete effect;
+    for (Fx* effect : gone) {
+        if (onDelete) onDelete(effect);
+        delete effect;
+    }
 }
 
-void FxList::Render(int pass, uint32_t tint) {
-    if (!renderDevice) return;  // nothing can draw, and there is no camera to sort by
-    if (pass == 2) {
-        // Back to front by the distance from the eye of the effect's position at height -5.
-        Vector3 eye;
-        GetCameraWorldPos(&eye);
-        sorted.clear();
-        for (Fx* effect : effects)
-            if (effect->visible && effect->IsTransparent()) {
-                Vector3 at = effect->GetPosition();
-                at.y = -5;
-                const Vector3 d = at - eye;
-                effect->cameraDistance = d.x * d.x + d.y * d.y + d.z * d.z;  // squared: only compared
-                sorted.push_back(effect);
-            }
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const Fx* a, const Fx* b) { return a->cameraDistance > b->cameraDistance; });
-        for (Fx* effect : sorted) effect->Render(2, tint);
-        return;
-    }
+void FxList::CollectVisible(std::vector<SceneObject*>& out, const Vector3& eye) const {
     for (Fx* effect : effects) {
         if (!effect->visible) continue;
-        effect->Render(pass, tint);
-        if (pass == 0 && showBounds) effect->DrawBounds();
+        out.push_back(effect);
+        if (!effect->IsTransparent()) continue;
+        Vector3 at = effect->GetPosition();
+        at.y = -5;
+        effect->cameraDistance = (at - eye).Length();
     }
 }
 

@@ -28,7 +28,7 @@ public:
     void Add(Fx* effect);
     void Update() override;
     void Clear() override;
-    void Render(int pass, uint32_t tint) override;
+    void CollectVisible(std::vector<SceneObject*>& out, const Vector3& eye) const override;
 
     // One instance of each class of the names (from the class cache; names that make none are skipped),
     // started at the position, age 0, with the autoDelete flag, added; appended to out when given (out only
@@ -47,7 +47,6 @@ public:
 private:
     int32_t nextSerial = 1;
     std::vector<Fx*> effects;  // owned, in the order of adding
-    std::vector<Fx*> sorted;   // pass 2's transparent visible effects, back to front (not owned)
 };
 
 // The effect list of the location, made on first use; null without a location.

@@ -61,6 +61,8 @@ Location::~Location() {
     bridges.FreeBridges();
     placed.Free();
     Free();
+    // The effect list outlives this body: nothing is left to tell of what it deletes.
+    if (effectList) effectList->onDelete = nullptr;
 }
 
 void Location::CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater) {
@@ -312,12 +314,12 @@ int GroundTypeFromName(const char* name) {
 }
 
 EffectListView* Location::Effects() {
-    if (!effectList && objectEffectHooks.newEffectList) effectList.reset(objectEffectHooks.newEffectList());
+    if (!effectList && objectEffectHooks.newEffectList) {
+        effectList.reset(objectEffectHooks.newEffectList());
+        // The frame's lists hold the visible effects until the next update rebuilds them.
+        if (effectList) effectList->onDelete = [this](SceneObject* effect) { RemoveFromFrameLists(effect); };
+    }
     return effectList.get();
-}
-
-void Location::RenderEffects(int pass, uint32_t tint) {
-    if (effectList) effectList->Render(pass, tint);
 }
 
 void SetCurrentLocation(Location* location) {

@@ -380,8 +380,6 @@ public:
     // The running effects, made on first use through objectEffectHooks.newEffectList (null without it).
     // The game objects are freed before the effects, so owners can give theirs back.
     EffectListView* Effects();
-    // Draws the effects the last update found visible (tint 0 outside the editor).
-    void RenderEffects(int pass, uint32_t tint);
 
 private:
     std::unique_ptr<EffectListView> effectList;

@@ -252,6 +252,13 @@ void Location::BuildRenderLists() {
         object->cameraDistance = (p - eye).Length();
         InsertTransparent(object);
     }
+    // The effects the effect list's update found visible; a transparent one is sorted among the transparent
+    // objects by its distance from the eye at a height of -5.
+    if (!effectList) return;
+    const size_t firstEffect = renderList.size();
+    effectList->CollectVisible(renderList, eye);
+    for (size_t i = firstEffect; i < renderList.size(); ++i)
+        if (renderList[i]->IsTransparent()) InsertTransparent(renderList[i]);
 }
 
 void Location::Step() {

@@ -196,8 +196,6 @@ void Location::Render() {
     }
     RenderTerrain(0);
     if (!objectsFirst) DrawObjectList(renderList, 0, false);
-    // The running effects draw their passes beside the objects' (they keep their own visible lists).
-    RenderEffects(0, 0);
     // In the editor the developer objects draw their own (the areas their outlines).
     if (locationEditorEnabled && !placed.mapImageMode) {
         ApplyObjectLighting(nullptr);
@@ -244,17 +242,15 @@ void Location::Render() {
     SetRenderStateString("cm0");
     water.waveRings.Render(water.waterOverlayColor);
 
+    // The visible effects are in the lists after the objects; they colour themselves (no lights).
     DrawObjectList(renderList, 1, false);
-    // The effects colour themselves: the last object's lights must not shade them.
     ApplyObjectLighting(nullptr);
-    RenderEffects(1, 0);
     const bool editor = EditorEnabled();
     if (editor && placed.boxSelection && locationHooks.drawBoxSelection)
         locationHooks.drawBoxSelection(placed.boxSelection.get(), 1);
     SetRenderStateString("zw1 zf1");
     // Farthest first in the list: drawn backwards, the nearest comes first.
     DrawObjectList(transparentList, 2, true);
-    RenderEffects(2, 0);
     if (editor && placed.boxSelection && locationHooks.drawBoxSelection)
         locationHooks.drawBoxSelection(placed.boxSelection.get(), 2);
 

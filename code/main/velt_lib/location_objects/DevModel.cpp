@@ -153,24 +153,24 @@ void DevModel::ResetAllTriggers() {
 
 DevModel* DevModel::Duplicate() const {
     auto* copy = new DevModel;
-    if (part.model) copy->part.SetModelByName(part.model->fileName.c_str());
-    copy->part.scale = part.scale;
-    copy->part.direction = part.direction;
-    copy->name = name;
-    copy->addY = addY;
-    copy->moveY = moveY;
-    copy->LocationModel::SetPosition(GetPosition());
-    Location* where = pDevObject && pDevObject->pLocation ? pDevObject->pLocation : Owner();
-    if (!pDevObject) {
-        if (where) AddPlacedObject(where, copy);
-        return copy;
-    }
-    DevObject* object = pDevObject->Clone();
-    copy->SetDevObject(object);
+    copy->CopyFromSameClass(*this);
+    return copy;
+}
+
+void DevModel::CopyFromSameClass(const LocationObject& other) {
+    const auto* source = dynamic_cast<const DevModel*>(&other);
+    if (!source || source == this) return;
+    LocationModel::CopyFromSameClass(other);
+    Location* where =
+        source->pDevObject && source->pDevObject->pLocation ? source->pDevObject->pLocation : source->Owner();
+    SetLocation(where);
+    // In the location before its dev object's first update, which files the model.
+    if (where && !locationId.Value()) AddPlacedObject(where, this);
+    if (!source->pDevObject || pDevObject) return;
+    DevObject* object = source->pDevObject->Clone();
+    SetDevObject(object);
     object->pLocation = where;
-    if (where) AddPlacedObject(where, copy);
     object->EnsureUniqueName();
     object->Update();
     if (where) where->AddDevObject(object);
-    return copy;
 }

@@ -52,8 +52,11 @@ public:
     // The model's and the dev object's trigger state forgotten silently.
     void ResetAllTriggers();
     // The editor's copy: the model as it is and a clone of the dev object with a name of its own, added to
-    // the same location (the caller's when there is none).
-    DevModel* Duplicate() const;
+    // the dev object's location (else the model's).
+    DevModel* Duplicate() const override;
+    // From another dev model: the model's copy, then, unless this one shows a dev object already, a clone of
+    // the other's with a name of its own, registered in that location.
+    void CopyFromSameClass(const LocationObject& other) override;
 
     DevObject* pDevObject = nullptr;  // the same object as devObject, as a dev object
     Vector3 labelPoint;               // screen pixels, y from the bottom

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <strings.h>
 
 #include "foundation/AppState.h"
@@ -15,7 +13,6 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "foundation/Parcon.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
@@ -104,39 +101,19 @@ bool PlacesFreely(const LocationObject* object) {
     return model && model->placeWherever;
 }
 
-// The editor's copy of a placed object, added to the location: a dev model's own copy, an extended model's
-// fresh variant, a terrain effect's copy, else the object made again from its "obj" entry. Null when the
+// The editor's copy of a placed object, added to the location: an extended model's fresh variant, else the
+// object's own copy (a dev model's copy is in the location already, with its dev object). Null when the
 // object cannot be copied.
 LocationObject* CopyOf(Location& location, LocationObject* object) {
-    if (auto* dev = dynamic_cast<DevModel*>(object)) {
-        DevModel* copy = dev->Duplicate();
+    auto* extended = dynamic_cast<ExtendedModel*>(object);
+    LocationObject* copy = extended ? extended->NewVariantCopy() : object->Duplicate();
+    if (!copy) return nullptr;
+    if (copy->IsDevModel()) {
         if (!copy->locationId.Value()) AddPlacedObject(&location, copy);
         return copy;
     }
-    LocationObject* copy = nullptr;
-    if (auto* extended = dynamic_cast<ExtendedModel*>(object)) {
-        copy = extended->NewVariantCopy();
-    } else if (auto* effect = dynamic_cast<TerrainEffect*>(object)) {
-        copy = effect->Duplicate();
-        if (copy) copy->SetPosition(effect->GetPosition());
-    } else {
-        // Made again from its "obj" entry, as a group file would bring it back.
-        std::string entry;
-        Location::WriteObjectEntry(entry, object);
-        const std::map<std::string, std::string> files{{"entry", entry}};
-        Parcon parcon(MemoryFileOpener(&files));
-        if (parcon.Parse("entry", false) && parcon.root) {
-            ParconCursor entries(parcon.root);
-            if (entries.Next() && entries.IsList()) {
-                ParconCursor cursor(entries.GetList());
-                std::vector<DevObjectView*> devObjects;
-                std::unique_ptr<PlacedObject> made(location.CreateObjectFromEntry(cursor, &devObjects));
-                copy = dynamic_cast<LocationObject*>(made.get());
-                if (copy) made.release();
-            }
-        }
-    }
-    if (!copy) return nullptr;
+    // A terrain effect's copy stands where its source stands (a wave generator's ring goes with it).
+    if (dynamic_cast<TerrainEffect*>(object)) copy->SetPosition(object->GetPosition());
     AddPlacedObject(&location, copy);
     copy->Refresh(1);
     return copy;

@@ -109,6 +109,33 @@ void LocationModel::Detach() {
     ResetTriggers();
 }
 
+LocationModel* LocationModel::Duplicate() const {
+    auto* copy = new LocationModel;
+    copy->CopyModelPart(*this);
+    copy->CopyCommon(*this);
+    return copy;
+}
+
+void LocationModel::CopyFromSameClass(const LocationObject& other) {
+    const auto* model = dynamic_cast<const LocationModel*>(&other);
+    if (!model || model == this || !(other.classFlags & kLocationClassModel)) return;
+    CopyModelPart(*model);
+    CopyCommon(other);
+}
+
+void LocationModel::CopyModelPart(const LocationModel& other) {
+    if (other.part.model) {
+        part.CopyFrom(other.part);
+    } else {
+        part.scale = other.part.scale;
+        part.position = other.part.position;
+        part.direction = other.part.direction;
+        part.up = other.part.up;
+        part.Invalidate();
+    }
+    position = other.position;
+}
+
 bool LocationModel::UpdateTriggers(bool fire) {
     // By index: a script may add trigger areas; one that deletes the model (and its areas) ends the pass.
     for (size_t i = 0; i < triggers.size(); ++i) {

@@ -47,6 +47,12 @@ public:
     void TickVisible() override;
     // Out of the location: the trigger areas forget who was inside, silently.
     void Detach() override;
+    // A plain placed model (whatever kind this one is) of the same model and placement, with the common part.
+    LocationModel* Duplicate() const override;
+    // From another placed model: the common part, the model and its placement.
+    void CopyFromSameClass(const LocationObject& other) override;
+    // The other's model and its placement (the placement alone when it has no model).
+    void CopyModelPart(const LocationModel& other);
     // Updates every trigger area with this model as owner; false when a script deleted the model (then
     // nothing of it may be touched).
     bool UpdateTriggers(bool fire);

@@ -85,6 +85,38 @@ void LocationObject::Free() {
     RemoveFromPathSquares();
 }
 
+void LocationObject::Detach() {
+    buckets.clear();
+    pathSquares.clear();
+    cellCount = 0;
+    // The group's destructor takes every member out of it.
+    delete group;
+    SetLocation(nullptr);
+}
+
+LocationObject* LocationObject::Duplicate() const {
+    auto* copy = new LocationObject;
+    copy->CopyCommon(*this);
+    return copy;
+}
+
+void LocationObject::CopyCommon(const LocationObject& other) {
+    castShadow = other.castShadow;
+    hidden = other.hidden;
+    addY = other.addY;
+    blended = other.blended;
+    cameraDistance = other.cameraDistance;
+    moveX = other.moveX;
+    moveY = other.moveY;
+    moveZ = other.moveZ;
+    angUp = other.angUp;
+    controlPath = other.controlPath;
+    acceptMask = other.acceptMask;
+    SetName(other.name.c_str());
+    SetLocation(other.Owner());
+    AfterCopy();
+}
+
 void LocationObject::PlaceAt(const Vector3& point) {
     SetPosition(point + Vector3{moveX, moveY, moveZ});
     OnMoved();

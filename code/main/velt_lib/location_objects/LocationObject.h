@@ -122,6 +122,23 @@ public:
     void Refresh(int keepLighting, const LocationState* state = nullptr, bool skip = false) override;
     // Leaves its group and its squares.
     virtual void Free();
+    // The cheap way out when the whole location goes: its buckets and path squares are forgotten without
+    // being unfiled (they go with the location), its location is forgotten, and its group is deleted, every
+    // member leaving it.
+    void Detach() override;
+
+    // Copies. Duplicate: a new object of the same class filled from this one, standing in this one's location
+    // but in none of its lists (the caller adds it, and the location gives it an id of its own); the base
+    // makes a plain LocationObject with the common part. CopyFromSameClass: the other object's state when it
+    // carries this class's bit, else nothing; the base takes the common part.
+    virtual LocationObject* Duplicate() const;
+    virtual void CopyFromSameClass(const LocationObject& other) { CopyCommon(other); }
+    // The common part, then AfterCopy: the shadow switch, hidden, the height offset, blended, the camera
+    // distance, the move offsets, the tilt, the path control with its accept mask, the name and the location.
+    // The copy keeps its own class bits, which name its class, and its own id.
+    void CopyCommon(const LocationObject& other);
+    // What a class does once a copy has its common part.
+    virtual void AfterCopy() {}
 
     // Standing on a half-cell: moved with it, or keeping its place when the half-cell's height is kept.
     bool StandingPlace(Vector3* place, float* heightOffset) const override {

@@ -5,6 +5,7 @@
 // objects carry none.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 class LocationView;
 class ModelInstance;
+class SceneObject;
 
 // An effect attached to a game object, as its saved state keeps it: enough to make it again from its file,
 // resume it where and as old as it was, and attach it again at the bone or the height.
@@ -43,9 +45,14 @@ public:
     virtual void Update() = 0;
     // Deletes every effect.
     virtual void Clear() = 0;
-    // Draws the effects the last update found visible: all in passes 0 and 1, the transparent ones back
-    // to front in pass 2.
-    virtual void Render(int pass, uint32_t tint) = 0;
+    // Appends the effects the last update found visible, in the order of adding, for the location to draw
+    // with its own lists; each transparent one gets its camera distance, from the eye to its position taken
+    // at a height of -5.
+    virtual void CollectVisible(std::vector<SceneObject*>& out, const Vector3& eye) const = 0;
+
+    // Told of each effect the list deletes, before it goes (the location takes it out of its frame lists);
+    // nobody when unset.
+    std::function<void(SceneObject*)> onDelete;
 };
 
 // A running effect of the location's effect list.

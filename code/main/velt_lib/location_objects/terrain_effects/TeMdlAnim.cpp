@@ -64,14 +64,9 @@ void TeMdlAnim::TickVisible() {
 }
 
 void CopyPlacedModelLook(LocationModel& copy, const LocationModel& source) {
-    copy.part.CopyFrom(source.part);
+    copy.CopyModelPart(source);
     copy.alpha = source.alpha;
     copy.fadeAlpha = source.fadeAlpha;
-    copy.hidden = source.hidden;
-    copy.addY = source.addY;
-    copy.angUp = source.angUp;
-    copy.position = source.position;
-    copy.part.Invalidate();
 }
 
 void TeMdlAnim::CopyBody(const TeMdlAnim& other) {
@@ -89,12 +84,13 @@ void TeMdlAnim::CopyBody(const TeMdlAnim& other) {
 
 TeMdlAnim* TeMdlAnim::Duplicate() const {
     auto* copy = new TeMdlAnim;
+    copy->CopyCommon(*this);
     copy->CopyBody(*this);
-    copy->SetLocation(Owner());
     return copy;
 }
 
 void TeMdlAnim::CopyFromSameClass(const LocationObject& other) {
     if (&other == this || !(other.classFlags & kTeClassMdlAnim)) return;
+    CopyCommon(other);
     CopyBody(static_cast<const TeMdlAnim&>(other));
 }

@@ -9,8 +9,8 @@
 #include "location_objects/LocationModel.h"
 #include "location_objects/terrain_effects/TerrainEffect.h"
 
-// What a copy of a model-based effect takes of the placed model besides its class's own: the model part
-// (the model shared through the cache), the look (alpha, fade alpha, hidden), the offsets and the position.
+// What a copy of a model-based effect takes of the placed model besides its class's own and the common part:
+// the model part (the model shared through the cache) and the alphas its definition gives.
 void CopyPlacedModelLook(LocationModel& copy, const LocationModel& source);
 
 class TeMdlAnim : public LocationModel {
@@ -30,9 +30,9 @@ public:
 
     // A new object with this one's model (shared through the cache), a sub-mesh set of its own and the
     // same placement and flags.
-    TeMdlAnim* Duplicate() const;
+    TeMdlAnim* Duplicate() const override;
     // Takes the other's definition when it is a TE_MDL_ANIM; anything else changes nothing.
-    void CopyFromSameClass(const LocationObject& other);
+    void CopyFromSameClass(const LocationObject& other) override;
 
     std::string fileName;
     TeCommon common;  // alwaysUpdate; the fade alpha is read into the object

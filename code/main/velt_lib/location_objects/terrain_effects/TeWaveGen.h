@@ -48,7 +48,10 @@ public:
     // Coming into a location (a copy, once it is placed there), a loaded generator lays its ring.
     void SetLocation(Location* where) override;
     // Out of the location: the emitters are the location's to free.
-    void Detach() override { emitters.clear(); }
+    void Detach() override {
+        emitters.clear();
+        TerrainEffect::Detach();
+    }
 
     std::vector<WaveEmitter*> emitters;
     int ringRadius = kDefaultRadius;

@@ -325,20 +325,15 @@ TerrainEffect* TerrainEffect::Duplicate() const {
     TerrainEffect* copy = NewOfSameClass();
     copy->definitionOpener = definitionOpener;
     copy->CopyClassBody(*this);
-    // The common part of a location object: its look and editor state, not its identity.
-    copy->hidden = hidden;
-    copy->alpha = alpha;
-    copy->fadeAlpha = fadeAlpha;
-    copy->castShadow = castShadow;
-    copy->addY = addY;
-    copy->angUp = angUp;
-    copy->SetLocation(Owner());
+    copy->CopyCommon(*this);
     return copy;
 }
 
-void TerrainEffect::CopyFromSameClass(const TerrainEffect& other) {
-    if (&other == this || !(other.classFlags & classBit)) return;
-    CopyClassBody(other);
+void TerrainEffect::CopyFromSameClass(const LocationObject& other) {
+    const auto* effect = dynamic_cast<const TerrainEffect*>(&other);
+    if (!effect || effect == this || !(other.classFlags & classBit)) return;
+    CopyClassBody(*effect);
+    CopyCommon(other);
 }
 
 void TerrainEffect::CopyClassBody(const TerrainEffect& other) {
@@ -347,6 +342,8 @@ void TerrainEffect::CopyClassBody(const TerrainEffect& other) {
     position = other.position;
     common = other.common;
     blended = other.blended;
+    alpha = other.alpha;
+    fadeAlpha = other.fadeAlpha;
     fileName = other.fileName;
     loadedDefinition = other.loadedDefinition;
     updateRate = other.updateRate;

@@ -153,10 +153,11 @@ public:
     // Whether a definition was read: an effect without one draws and animates nothing.
     bool IsLoaded() const { return loadedDefinition; }
 
-    // A new effect of the same class, copied from this one.
-    TerrainEffect* Duplicate() const;
-    // Copies the other's class part when the other carries this class's bit; otherwise changes nothing.
-    void CopyFromSameClass(const TerrainEffect& other);
+    // A new effect of the same class, copied from this one (its class part, then the common part).
+    TerrainEffect* Duplicate() const override;
+    // Copies the other's class part and common part when the other carries this class's bit; otherwise
+    // changes nothing.
+    void CopyFromSameClass(const LocationObject& other) override;
 
     // Placement: stored in the frame; each change rebuilds the world matrix once.
     void SetPosition(const Vector3& point) override;
@@ -202,7 +203,8 @@ protected:
     // A new, unloaded effect of the same class.
     virtual TerrainEffect* NewOfSameClass() const = 0;
     // Copies the class's part of other (same class). The base copies the frame (its matrix to be built
-    // again), the flags, the file name and the colours; a class copies its own state after calling it.
+    // again), the flags, the file name, the colours and the alphas the definition gives; a class copies its
+    // own state after calling it.
     virtual void CopyClassBody(const TerrainEffect& other);
     // The effect's animation, once per frame or step (dt in seconds) as updateRate says.
     virtual void Animate(float /*dt*/) {}

@@ -140,11 +140,12 @@ void Torch::CopyBody(const Torch& other) {
 Torch* Torch::Duplicate() const {
     auto* copy = new Torch;
     copy->CopyBody(*this);
-    copy->SetLocation(Owner());
+    copy->CopyCommon(*this);
     return copy;
 }
 
 void Torch::CopyFromSameClass(const LocationObject& other) {
     if (&other == this || !(other.classFlags & kTeClassTorch)) return;
     CopyBody(static_cast<const Torch&>(other));
+    CopyCommon(other);
 }

@@ -36,8 +36,8 @@ public:
     uint32_t FlameColour(uint32_t tint) const;
 
     // A new torch with this one's model and frames (shared), starting on a random frame of its own.
-    Torch* Duplicate() const;
-    void CopyFromSameClass(const LocationObject& other);
+    Torch* Duplicate() const override;
+    void CopyFromSameClass(const LocationObject& other) override;
 
     TeAnimFrames flameFrames;
     TeCommon common;  // telight, alwaysUpdate

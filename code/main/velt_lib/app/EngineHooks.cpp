@@ -173,7 +173,7 @@ void InstallEngineHooks() {
     soundHooks.listener = [](Vector3* point, Vector3* direction) {
         return currentLocation && currentLocation->Listener(point, direction);
     };
-    // the mouse commands: the GUI's cursor and hint, the hero's run toggle and its talk partners
+    // the editor's frame: its box selection, its input and its switch of the hero
     locationFrameHooks.boxSelection = UpdateBoxSelection;
     locationFrameHooks.editorInput = EditorUpdate;
     // The editor's model chooser runs its own frames: the window pumped, the input sampled.
@@ -184,53 +184,10 @@ void InstallEngineHooks() {
         return running;
     });
     SetEditorFilePicker(&modelChooser);
-    locationFrameHooks.setCursor = [](const char* name) { gui.SetCursor(name); };
-    locationFrameHooks.setHint = [](const char* text, uint32_t colour, bool add) {
-        gui.SetHint(text, colour, add ? 1 : 0);
+    locationFrameHooks.heroChanged = [](const Location& location, GameObject* previous, GameObject* now) {
+        game.Commands().OnHeroChanged(location, previous, now);
     };
-    locationFrameHooks.walkHero = [](MovingObject* hero, const Vector3& point) {
-        if (hero->kind & kKindActor) return static_cast<Actor*>(hero)->WalkTo(point);
-        return hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
-    };
-    // the hero's errands: the location's mouse commands
-    locationFrameHooks.goPickUp = [](MovingObject* hero, GameObject* item, bool keepQueue) {
-        if (hero->kind & kKindActor) static_cast<Actor*>(hero)->GoPickUp(item, keepQueue);
-    };
-    locationFrameHooks.approachAndTalk = [](MovingObject* hero, GameObject* target, bool keepQueue) {
-        if ((hero->kind & kKindActor) && (target->kind & kKindActor))
-            static_cast<Actor*>(hero)->ApproachAndTalk(static_cast<Actor*>(target), keepQueue);
-    };
-    locationFrameHooks.canTalk = [](GameObject* object) {
-        return (object->kind & kKindActor) && static_cast<Actor*>(object)->CanTalk();
-    };
-    locationFrameHooks.mouseAction = RunMouseAction;
-    locationFrameHooks.targetFlags = [](GameObject* object) -> uint8_t {
-        if (!(object->kind & kKindActor)) return 2;
-        const auto* actor = static_cast<Actor*>(object);
-        return static_cast<uint8_t>((actor->hostile ? 1 : 0) | (actor->attackable ? 2 : 0));
-    };
-    locationFrameHooks.itemQuantity = [](GameObject* item) {
-        const auto* view = dynamic_cast<const ItemView*>(item);
-        return view ? view->quantity : 1;
-    };
-    locationFrameHooks.weaponRange = [](MovingObject* hero) {
-        return hero->kind & kKindActor ? static_cast<Actor*>(hero)->WeaponAttackRange() : 0.0f;
-    };
-    locationFrameHooks.attackTarget = [](MovingObject* hero, GameObject* target, bool keepQueue) {
-        if (hero->kind & kKindActor) static_cast<Actor*>(hero)->AttackTarget(target, keepQueue);
-    };
-    locationFrameHooks.setRunToggle = [](MovingObject* hero, bool run) {
-        if (!(hero->kind & kKindActor)) return;
-        auto* actor = static_cast<Actor*>(hero);
-        actor->runKey = run ? 1 : 0;
-        actor->UpdateMoveAnimation();
-    };
-    // the right click: the hero's selected hi-tech item, over the walkable area when a triangle is under it
-    locationFrameHooks.useGadget = [](MovingObject* hero, const Vector3& point, const void* triangle,
-                                      GameObject* target) {
-        if (auto* user = dynamic_cast<Hero*>(hero)) user->UseSelectedHiTech(point, triangle != nullptr, target);
-    };
-    locationFrameHooks.itemTaken = [](const char* item) { game.OnItemTaken(item); };
+    actorGameHooks.itemTaken = [](const char* item) { game.OnItemTaken(item); };
     // the walking path the location editor edits
     editedPathHooks.update = [](WalkingPath& path, Location& location) { path.UpdateEditor(location); };
     editedPathHooks.reset = [](WalkingPath& path) { path.ResetEdit(); };

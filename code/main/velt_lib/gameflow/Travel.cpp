@@ -259,7 +259,7 @@ void GameManager::Update() {
     if (clearPortals) ClearPortals();
     if (currentLocation) {
         updating = currentLocation;
-        currentLocation->Update();
+        currentLocation->Update(&commands);
         updating = nullptr;
         FreeRetired();
     }

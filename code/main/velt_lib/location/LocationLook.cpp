@@ -103,7 +103,7 @@ void Location::Enable(bool on) {
 void Location::EnableEditor(bool on) {
     locationEditorEnabled = on ? 1 : 0;
     // A walk steered by the held button does not carry into or out of the editor.
-    mouseWalking = 0;
+    ++editorSwitches;
     UpdateCameraLimits();
     for (PlacedObject* object : placed.objects) object->SetEditorMode(on);
     for (PlacedObject* object : placed.devModels) object->SetEditorMode(on);

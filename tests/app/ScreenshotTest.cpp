@@ -9,7 +9,7 @@
 #include "foundation/Console.h"
 #include "foundation/FileStream.h"
 #include "foundation/Memory.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "graphics/Background.h"
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"

@@ -29,7 +29,7 @@
 #include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "graphics/Background.h"
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"

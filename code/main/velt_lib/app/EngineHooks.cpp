@@ -22,7 +22,7 @@
 #include "foundation/FoundationHooks.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
 #include "gameflow/Talk.h"

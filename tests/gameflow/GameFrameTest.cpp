@@ -11,7 +11,7 @@
 #include "foundation/KeyMap.h"
 #include "foundation/Local.h"
 #include "foundation/Random.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "gui/GuiMessageWindow.h"
 #include "script/BackgroundFunctions.h"
 #include "script/ScriptHooks.h"

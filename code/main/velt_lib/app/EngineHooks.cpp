@@ -168,7 +168,7 @@ void InstallObjectsHooks() {
 
 void InstallLocationHooks() {
     bridgeHooks.newBridge = NewBridge;
-    actorHooks.alert = AlertActor;
+    actorAlertHooks.alert = AlertActor;
     // the game's light manager, and the HUD and mouse-over texts through the scripts
     locationHooks.lightManager = [] { return &lightManager; };
     locationHooks.hudText = CallHudText;

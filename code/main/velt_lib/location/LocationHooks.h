@@ -19,13 +19,13 @@ struct BridgeHooks {
 };
 extern BridgeHooks bridgeHooks;
 
-// What the location asks of the actors.
-struct ActorHooks {
+// What the location asks of the actors: the alert of those round a point (LocationQueries).
+struct ActorAlertHooks {
     // The actor takes the damage (when not 0, with no attacker) and then, alive and with an AI, investigates
     // the point after a random delay scaled by delayFactor. Filled by actors.
     void (*alert)(GameObject* actor, const Vector3& point, float delayFactor, float damage) = nullptr;
 };
-extern ActorHooks actorHooks;
+extern ActorAlertHooks actorAlertHooks;
 class BoxSelection;
 class LightManager;
 

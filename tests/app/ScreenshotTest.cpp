@@ -11,8 +11,8 @@
 #include "foundation/Memory.h"
 #include "gameflow/GameFrame.h"
 #include "graphics/Background.h"
-#include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
+#include "graphics/BitmapOps.h"
 #include "graphics/DisplayMode.h"
 #include "support/DeviceFixture.h"
 

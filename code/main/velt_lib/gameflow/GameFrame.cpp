@@ -24,7 +24,7 @@
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
 #include "graphics/Background.h"
-#include "graphics/Bitmap.h"
+#include "graphics/BitmapOps.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"

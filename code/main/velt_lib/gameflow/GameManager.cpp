@@ -13,6 +13,7 @@
 #include "gameflow/EnemyScaling.h"
 #include "graphics/DisplayMode.h"
 #include "items/Items.h"
+#include "location/Location.h"
 #include "objects/Chest.h"
 #include "objects/GameObject.h"
 #include "objects/MovingObject.h"
@@ -21,6 +22,26 @@
 #include "objects/ToDestroy.h"
 
 GameManager game;
+
+void GameManager::Update() {
+    if (clearPortals) ClearPortals();
+    if (currentLocation) {
+        updating = currentLocation;
+        currentLocation->Update(&commands);
+        updating = nullptr;
+        FreeRetired();
+    }
+    if (targetLocation.empty()) return;
+    const std::string target = targetLocation;
+    EnterLocation(target.c_str());
+    targetLocation.clear();
+    arrivalKey.reset();
+    arrivalPoint.reset();
+    fromTeleport = false;
+    travellerHome = nullptr;
+    travellerId = GameObjectId();
+    AgeLocations();
+}
 
 void GameManager::LoadConfig() {
     ReadConfig("data\\config\\config.txt");

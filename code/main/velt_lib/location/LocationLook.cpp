@@ -134,7 +134,7 @@ void Location::SetTextureBrushGroup(int group) {
 }
 
 void Location::UpdateMapVisibility() {
-    if (!grid.rects.empty()) grid.terrainTree->Cull2();
+    if (!grid.rects.empty()) grid.terrainTree->CullForMap();
     for (PlacedObject* object : placed.objects) {
         const bool before = object->inView;
         object->mapVisible = !object->hidden && object->mapIcon.IsShown() && object->UpdateVisibility() ? 1 : 0;

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "graphics/Bitmap.h"
+#include "graphics/BitmapOps.h"
 #include "graphics/PixelFormat.h"
 
 namespace {

@@ -156,8 +156,8 @@ void Frame(Location& location, const std::vector<GameObjectId>& gameObjects, con
         editor.mouseVertex = row * (grid.numRectsX + 1) + column;
         editor.mouseSquare = std::min(row, grid.numRectsZ - 1) * grid.numRectsX + std::min(column, grid.numRectsX - 1);
         editor.mouseCell = (2 * row) * (2 * grid.numRectsX + 1) + 2 * column;
-        location.mousePlanePoint = grid.vertices[static_cast<size_t>(editor.mouseVertex)]->position;
-        location.mouseGroundPoint = location.mousePlanePoint;
+        location.Pick().planePoint = grid.vertices[static_cast<size_t>(editor.mouseVertex)]->position;
+        location.Pick().groundPoint = location.Pick().planePoint;
     }
     EditorUpdate(location);
     location.Objects()->UpdateAll(false);

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rect->FlagBoundsDirty();
     }
     location.Grid().terrainTree->UpdateBounds();
-    location.Grid().terrainTree->UpdateBounds2();
+    location.Grid().terrainTree->UpdateHeightBounds();
     GameObject object;
     object.id = GameObjectId(1);
     SceneObject placed;

@@ -13,12 +13,17 @@ Hooks pass: a library that reaches up declares its hooks structs (struct ...Hook
 <folder>/<Library>Hooks.h (location_objects: LocationObjectsHooks.h), and in code/main only
 app/EngineHooks.cpp assigns a hook (someHooks.field = ..., someHooks = ...). Tests may fill hooks.
 
-Lists each offence and exits 1; exits 0 when there is none."""
+Facade pass: the location (class Location in location/Location.h) keeps its data private, and the files
+of its parts (a file of location/ that defines no Location member) do not include Location.h. What still
+does either is listed below and may only shrink.
+
+Lists each offence and exits 1; exits 0 when there is none. An argument names another root to check (a
+copy of the tree, as the check's own test makes)."""
 import os
 import re
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CODE = os.path.join(ROOT, "code", "main")
 TESTS = os.path.join(ROOT, "tests")
 INCLUDE_ROOTS = [CODE, os.path.join(CODE, "velt_lib")]
@@ -30,6 +35,21 @@ INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
 HOOKS_STRUCT = re.compile(r"\bstruct\s+(\w*Hooks)\s*(?:final\s*)?[{:]")
 HOOK_WRITE = re.compile(r"\b([a-z]\w*Hooks)\s*(?:\.\s*\w+\s*(?:\[[^\]]*\]\s*)?)?=(?!=)")
 HOOKS_FILLER = "velt_lib/app/EngineHooks.cpp"
+FACADE_HEADER = "velt_lib/location/Location.h"
+FACADE_CLASS = "Location"
+# The public data members the location still has, and the files of its parts that still include Location.h,
+# until they move to their owners: none may be added.
+FACADE_DATA_LEFT = {"groundBatching", "objectsBeforeGround", "pPortal", "mapBackground", "debugDrawFlags",
+                    "fadingObjects", "renderList", "transparentList", "visibleGameObjects", "onLowLife",
+                    "onLowEnergy"}
+FACADE_PART_INCLUDES_LEFT = {
+    "BridgeDefinition.cpp", "BridgeView.cpp", "Brushes.cpp", "DebugLayers.cpp", "DevObjectRegistry.cpp",
+    "EditorPanels.cpp", "LocationBridges.cpp", "LocationCamera.cpp", "LocationFiles.cpp", "LocationGround.cpp",
+    "LocationPicks.cpp", "LocationPointNames.cpp", "LocationQueries.cpp", "LocationReader.cpp",
+    "LocationReaderObjects.cpp", "LocationWalkArea.cpp", "LocationWater.cpp", "LocationWriter.cpp",
+    "MapBackground.cpp", "ObjectBuckets.cpp", "ObjectFiling.cpp", "PathFinder.cpp", "PlacedObject.h",
+    "PlacedObjects.cpp", "QuadNode.cpp", "Ramps.cpp", "RectMesh.cpp", "StaticLighting.cpp", "TerrainGrid.cpp",
+    "TerrainRect.cpp", "TerrainVertex.cpp", "WaveEmitter.cpp"}
 
 
 def read_layers():
@@ -124,6 +144,90 @@ def check_hooks(layers):
     return offences
 
 
+def public_data_members(text, cls):
+    """The names of the public data members of the class (its static constants left out), with their line."""
+    code = re.sub(r"/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
+    code = re.sub(r"//[^\n]*", "", code)
+    start = re.search(r"\bclass\s+" + cls + r"\b[^;{]*\{", code)
+    if not start:
+        return []
+    found, depth, access, statement, begin = [], 1, "private", "", start.end()
+    i = start.end()
+    while i < len(code) and depth > 0:
+        c = code[i]
+        i += 1
+        if c == "{":
+            depth += 1
+            statement += c
+            continue
+        if c == "}":
+            depth -= 1
+            statement += c
+            # A body at member level ends a function; an initializer's braces are followed by ';'.
+            if depth == 1 and "(" in statement.split("{")[0]:
+                statement, begin = "", i
+            continue
+        if depth > 1:
+            continue
+        if not statement.strip():
+            begin = i - 1
+        statement += c
+        label = statement.strip()
+        if re.fullmatch(r"(public|private|protected)\s*:", label):
+            access, statement = label[:-1].strip(), ""
+            continue
+        if c != ";":
+            continue
+        declaration = " ".join(label[:-1].split())
+        statement = ""
+        head = re.split(r"=|\{", declaration)[0]
+        if access != "public" or not declaration or "(" in head:
+            continue
+        if re.match(r"(using|friend|typedef|template|static\s+constexpr|enum|struct|class)\b", declaration):
+            continue
+        depth_names, names, part = 0, [], ""
+        for ch in declaration + ",":
+            if ch in "([{<":
+                depth_names += 1
+            elif ch in ")]}>":
+                depth_names -= 1
+            if ch == "," and depth_names == 0:
+                m = re.match(r"\s*[^=({]*?(\w+)\s*(?:\[[^\]]*\])?\s*(?:[=({].*)?$", part, re.S)
+                if m:
+                    names.append(m.group(1))
+                part = ""
+            else:
+                part += ch
+        line = code.count("\n", 0, begin) + 1
+        found += [(name, line) for name in names]
+    return found
+
+
+def check_facade():
+    offences = []
+    header = os.path.join(CODE, FACADE_HEADER)
+    if os.path.isfile(header):
+        with open(header, encoding="utf-8", errors="replace") as source:
+            for name, line in public_data_members(source.read(), FACADE_CLASS):
+                if name not in FACADE_DATA_LEFT:
+                    offences.append(f"code/main/{FACADE_HEADER}:{line}: public data member {name} of "
+                                    f"{FACADE_CLASS}: a facade keeps its data in its parts or private")
+    folder = os.path.dirname(header)
+    for path in sources(folder) if os.path.isdir(folder) else []:
+        rel = os.path.relpath(path, CODE)
+        if rel == FACADE_HEADER or os.path.basename(path) in FACADE_PART_INCLUDES_LEFT:
+            continue
+        with open(path, encoding="utf-8", errors="replace") as source:
+            text = source.read()
+        if re.search(r"^[^\n/#]*\b" + FACADE_CLASS + r"::~?\w+\s*\(", text, re.M):
+            continue  # the location's own code
+        for number, include in includes(path):
+            if resolve(include, os.path.dirname(path)) == os.path.relpath(header, CODE):
+                offences.append(f"code/main/{rel}:{number}: a part of the location includes "
+                                f"{os.path.basename(FACADE_HEADER)}: it takes the parts it needs instead")
+    return offences
+
+
 def main():
     layers = read_layers()
     below = closure(layers)
@@ -193,13 +297,15 @@ def main():
         check_test(path, module, below[module] | TEST_PORTS, [], set())
 
     offences += check_hooks(layers)
+    offences += check_facade()
 
     for offence in offences:
         print(offence)
     if offences:
         print(f"check-includes: {len(offences)} offence(s); the order is code/main/Layers.txt")
         return 1
-    print("check-includes: no upward include, by file or by folder; every hook in its header, filled in one place")
+    print("check-includes: no upward include, by file or by folder; every hook in its header, filled in one place;"
+          " the location's data and parts kept behind it")
     return 0
 
 

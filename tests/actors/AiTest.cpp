@@ -63,11 +63,11 @@ protected:
         walkgrid::Make(location, kSide, kSide);
         location.WalkArea().Build(true);
         ASSERT_TRUE(location.WalkArea().linked);
-        actorHooks.alert = AlertActor;
+        actorAlertHooks.alert = AlertActor;
         locationEditorEnabled = 0;  // the game's minds think outside the location editor only
     }
     void TearDown() override {
-        actorHooks.alert = nullptr;
+        actorAlertHooks.alert = nullptr;
         aiWalkingEnabled = 1;
         cheatAiOff = 0;
         locationEditorEnabled = 1;

@@ -27,10 +27,10 @@ protected:
         walkgrid::Make(location, 12, 12);  // flat, 120 x 120 from (-60, -60)
         location.WalkArea().Build(true);
         ASSERT_TRUE(location.WalkArea().linked);
-        actorHooks.alert = AlertActor;  // as the shell fills it
+        actorAlertHooks.alert = AlertActor;  // as the shell fills it
     }
     void TearDown() override {
-        actorHooks.alert = nullptr;
+        actorAlertHooks.alert = nullptr;
         location.Objects()->Clear();
         frameClock.actFrameTime = savedFrameTime;
         ModelTest::TearDown();

@@ -128,7 +128,7 @@ TEST_F(WalkingPathEditor, TheMouseLaysPicksCopiesAndDeletesPoints) {
     Click(SDL_BUTTON_LEFT, ax, ay);
     ASSERT_EQ(path.Count(), 1);
     EXPECT_EQ(path.current, 0);
-    EXPECT_LT(Flat(path.points[0]->pos, location.mousePlanePoint), 1.0f);
+    EXPECT_LT(Flat(path.points[0]->pos, location.Pick().planePoint), 1.0f);
     EXPECT_EQ(path.points[0]->dir.z, -1.0f);
     // A right click deletes the selected point wherever the mouse is.
     Click(SDL_BUTTON_RIGHT, bx, by);
@@ -173,13 +173,13 @@ TEST_F(WalkingPathEditor, ASelectedPointFollowsTheMouseIsPlacedTurnedByTheDragAn
     // The first frame's update bounds and culls the trees the ground picks search, after its own pick.
     Frame(ax, ay);
     Frame(ax, ay);
-    ASSERT_TRUE(location.mouseOnGround || location.mouseOnTerrain) << "the mouse points at the ground";
+    ASSERT_TRUE(location.Pick().onGround || location.Pick().onTerrain) << "the mouse points at the ground";
     Click(SDL_BUTTON_LEFT, ax, ay);
     ASSERT_EQ(path.current, 0);
 
     // The selected point follows the mouse over the ground.
     Frame(bx, by);
-    EXPECT_LT(Flat(path.points[0]->pos, location.mouseGroundPoint), 0.01f);
+    EXPECT_LT(Flat(path.points[0]->pos, location.Pick().groundPoint), 0.01f);
     const Vector3 placed = path.points[0]->pos;
     EXPECT_GT(placed.x, 0.0f) << "right of the middle of the screen is right of the grid's middle";
 
@@ -194,7 +194,7 @@ TEST_F(WalkingPathEditor, ASelectedPointFollowsTheMouseIsPlacedTurnedByTheDragAn
     EXPECT_TRUE(path.dragging);
     const WalkingPoint& turned = *path.points[0];
     EXPECT_LT(Flat(turned.pos, placed), 1e-4f);
-    Vector3 toward = location.mousePlanePoint - placed;
+    Vector3 toward = location.Pick().planePoint - placed;
     toward.y = 0;
     toward.Normalize();
     EXPECT_NEAR(turned.dir.x, toward.x, 1e-3f);
@@ -209,7 +209,7 @@ TEST_F(WalkingPathEditor, ASelectedPointFollowsTheMouseIsPlacedTurnedByTheDragAn
     EXPECT_FALSE(path.placing);
     EXPECT_NEAR(path.points[1]->dir.x, turned.dir.x, 1e-6f);
     Frame(ax, ay);
-    EXPECT_LT(Flat(path.points[1]->pos, location.mouseGroundPoint), 0.01f);
+    EXPECT_LT(Flat(path.points[1]->pos, location.Pick().groundPoint), 0.01f);
     EXPECT_LT(Flat(path.points[0]->pos, placed), 1e-4f);
 }
 

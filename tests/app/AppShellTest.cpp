@@ -4,7 +4,7 @@
 
 #include "app/AppShell.h"
 #include "foundation/Clock.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "lua4/Lua4.h"
 #include "script/ScriptHost.h"
 

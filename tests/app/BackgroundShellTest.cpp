@@ -11,7 +11,7 @@
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/Memory.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/GraphicsHooks.h"

@@ -15,7 +15,7 @@
 #include "app/TarnMain.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
 #include "models/CoreModel.h"

@@ -228,7 +228,7 @@ TEST_F(QuestWatchTest, ItemsInTheHerosPackBringGloryAndTakeItAway) {
     EXPECT_TRUE(fetch.glory);
     // The editor making it the hero again has every BRING task looked at.
     location.Camera().tracedId = hero->id.Value();
-    locationFrameHooks.itemTaken(nullptr);
+    locationFrameHooks.heroChanged(location, nullptr, hero);
     EXPECT_FALSE(fetch.glory);
     EXPECT_EQ(Count("won"), 3);
     // What was given up goes back to the pack, which the hero takes with it.

@@ -9,10 +9,10 @@
 #include "foundation/Console.h"
 #include "foundation/FileStream.h"
 #include "foundation/Memory.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "graphics/Background.h"
-#include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
+#include "graphics/BitmapOps.h"
 #include "graphics/DisplayMode.h"
 #include "support/DeviceFixture.h"
 

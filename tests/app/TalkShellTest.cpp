@@ -12,7 +12,7 @@
 #include "app/EngineHooks.h"
 #include "base/CaseFold.h"
 #include "gameflow/Dialogs.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "gameflow/Quests.h"
 #include "gui/GuiMessageWindow.h"
 #include "items/Items.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Memory.h"
-#include "graphics/Bitmap.h"
+#include "graphics/BitmapOps.h"
 #include "graphics/PixelFormat.h"
 #include "support/ImageFixtures.h"
 

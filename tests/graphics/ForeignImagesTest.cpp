@@ -11,8 +11,8 @@
 
 #include "foundation/FileStream.h"
 #include "foundation/Memory.h"
-#include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
+#include "graphics/BitmapOps.h"
 #include "support/ImageFixtures.h"
 #include "support/ScratchDirectory.h"
 

@@ -324,7 +324,7 @@ TEST_F(GadgetTest, PossessionTurnsAnActorWithAnAiForItsTime) {
 }
 
 TEST_F(GadgetTest, TheFlashStrikesTheEnemiesRoundTheCarrierAndTheyComeToLook) {
-    actorHooks.alert = AlertActor;
+    actorAlertHooks.alert = AlertActor;
     Actor* carrier = Place<Actor>(0, 0);
     Enemy* near = PlaceWithAi<Enemy>(15, -15);  // in the square of half-width 20, outside its circle
     Enemy* far = PlaceWithAi<Enemy>(35, 0);
@@ -343,7 +343,7 @@ TEST_F(GadgetTest, TheFlashStrikesTheEnemiesRoundTheCarrierAndTheyComeToLook) {
         EXPECT_FLOAT_EQ(far->Vitals().Hp(), 100);
         EXPECT_FLOAT_EQ(npc->Vitals().Hp(), 100) << "only enemies";
     }
-    actorHooks.alert = nullptr;
+    actorAlertHooks.alert = nullptr;
 }
 
 TEST_F(GadgetTest, GadgetsWithoutACarrierIgnoreTheStopAndTheFlashDoesNot) {

@@ -63,7 +63,7 @@ TEST_F(ItemLabelDrawTest, TheBoxAndNameOverTheItemInTheMouseOverColours) {
         uint32_t box;  // the box's colour blended over black
     };
     for (const Case& c : {Case{false, 0x00071F}, Case{true, 0x00125A}}) {
-        location.pHoverGameObject = c.mouseOver ? item : nullptr;
+        location.Pick().hoverGameObject = c.mouseOver ? item : nullptr;
         DrawLabelAt(32, 20);
         const ScreenRect& r = item->labelRect;
         ASSERT_NE(r.right, 0);

@@ -408,7 +408,7 @@ TEST(GridTree, SunRaysMatchATestOfEverySquare) {
 TEST(GridTree, MapPassShowsNothingWithoutTileIcons) {
     Location location;
     location.CreateGrid(4, 4, 10, 10, 1);
-    EXPECT_EQ(location.Grid().terrainTree->SetCulled2(1), 0);
+    EXPECT_EQ(location.Grid().terrainTree->SetMapCulled(1), 0);
     for (QuadNode* node : location.Grid().terrainNodes) EXPECT_EQ(node->mapVisibility, 0);
     location.Grid().terrainTree->SetCulled(1);
     for (QuadNode* node : location.Grid().terrainNodes) EXPECT_EQ(node->visibility, 1);

@@ -175,11 +175,12 @@ TEST_F(LocationLookTest, EnableSwitchesUpdateAndDrawing) {
     EXPECT_EQ(locationRenderEnabled, 1);
     EXPECT_TRUE(location.Camera().inputEnabled);
 
-    // A walk steered by the held button does not carry into the editor or out of it.
+    // Every switch of the editor, on or off, is counted: a walk the player steers with the held button ends
+    // at one.
     for (bool editor : {false, true}) {
-        location.mouseWalking = 1;
+        const uint32_t before = location.EditorSwitches();
         location.EnableEditor(editor);
-        EXPECT_EQ(location.mouseWalking, 0);
+        EXPECT_EQ(location.EditorSwitches(), before + 1);
     }
 }
 

@@ -235,7 +235,7 @@ protected:
     void Frame(Vector3 cursor) {
         keyboard.Update();
         mouse.Update();
-        location.mousePlanePoint = cursor;
+        location.Pick().planePoint = cursor;
         location.Update();
     }
 };

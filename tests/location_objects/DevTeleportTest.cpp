@@ -53,7 +53,7 @@ protected:
         requests = finishes = 0;
         travelHooks.addAvailableFrom = [](Location* l) { availableAsked.push_back(l); };
         travelHooks.requestTeleportFrom = [](DevTeleport&) { ++requests; };
-        actorHooks.alert = [](GameObject* actor, const Vector3&, float, float) {
+        actorAlertHooks.alert = [](GameObject* actor, const Vector3&, float, float) {
             alertedAt.push_back(actor->GetPosition());
         };
         ScratchDirectory::Write(
@@ -64,7 +64,7 @@ protected:
     void TearDown() override {
         location.Objects()->Clear();
         travelHooks = TravelHooks{};
-        actorHooks = ActorHooks{};
+        actorAlertHooks = ActorAlertHooks{};
         CloseScripting();
         testConsole.Free();
         console = previousConsole;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../models/ModelFixtures.h"
@@ -749,8 +750,8 @@ TEST_F(EditorInputTest, CapsLockKeepsTheHeldObjectsHeightAsItMovesOntoTheCell) {
     }
 }
 
-// The back-apostrophe over a game object makes the camera trace it (again: trace nothing) and asks the game
-// flow to look at its "bring" tasks again, naming no item.
+// The back-apostrophe over a game object makes the camera trace it (again: trace nothing) and tells the game
+// of the switch of the hero (which has the quests look at what the new hero carries).
 TEST_F(EditorInputTest, TheBackApostropheTracesTheHoveredObjectAndRechecksTheBringTasks) {
     CoreModelCache cache;
     cache.Init();
@@ -761,12 +762,14 @@ TEST_F(EditorInputTest, TheBackApostropheTracesTheHoveredObjectAndRechecksTheBri
     ASSERT_TRUE(figure->Load("data\\q.object3d", false));
     location.Objects()->Add(figure, -1);
     figure->model->box = {{-3, -3, -3}, {3, 3, 3}};
-    static std::vector<std::string> taken;
-    taken.clear();
-    locationFrameHooks.itemTaken = [](const char* item) { taken.emplace_back(item ? item : "(none)"); };
+    static std::vector<std::pair<GameObject*, GameObject*>> switches;
+    switches.clear();
+    locationFrameHooks.heroChanged = [](const Location&, GameObject* previous, GameObject* now) {
+        switches.emplace_back(previous, now);
+    };
     MouseAt({-20, 0, 20});
     Frame();  // the object lists take it in, where the mouse points
-    figure->Place(location.mousePlanePoint.x, 0, location.mousePlanePoint.z);
+    figure->Place(location.Pick().planePoint.x, 0, location.Pick().planePoint.z);
     figure->UpdateVisibility();
     Frame();
     ASSERT_EQ(location.Editor().pickedGameObject, figure);
@@ -775,12 +778,13 @@ TEST_F(EditorInputTest, TheBackApostropheTracesTheHoveredObjectAndRechecksTheBri
         Frame();
         EXPECT_EQ(location.Camera().tracedId, traced);
     }
-    EXPECT_EQ(taken, (std::vector<std::string>{"(none)", "(none)"}));
+    using Switch = std::pair<GameObject*, GameObject*>;
+    EXPECT_EQ(switches, (std::vector<Switch>{{nullptr, figure}, {figure, nullptr}}));
     // Not over an object: nothing traced, nothing asked.
     MouseAt({20, 0, -20});
     Strike(SDL_SCANCODE_GRAVE);
     Frame();
-    EXPECT_EQ(taken.size(), 2u);
+    EXPECT_EQ(switches.size(), 2u);
     location.Objects()->Clear();
     cache.Shutdown();
     coreModelCache = nullptr;
@@ -882,7 +886,7 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
         TopDownCamera();  // the scene's view again after the overlay's
         MouseAt(point);
         Frame();
-        ASSERT_NE(location.pMouseTriangle, nullptr);
+        ASSERT_NE(location.Pick().triangle, nullptr);
         std::snprintf(lines[0], 64, "VERTEX  %d", location.Editor().pickedVertex);
         const Vector3 v = location.Grid().vertices[static_cast<size_t>(location.Editor().pickedVertex)]->position;
         std::snprintf(lines[1], 64, "x: %d,  y: %d", static_cast<int>(std::lround((v.x + 60) / 10)),

@@ -134,15 +134,15 @@ TEST_F(LocationRefreshTest, ARestoredLocationRunsNoEffectItHadAndForgetsItsLastF
     ASSERT_EQ(effects->advanced, 3);
     location.visibleGameObjects.push_back(visitor);
     location.renderList.push_back(visitor);
-    location.pHoverGameObject = visitor;
-    location.pHoverItem = visitor;
+    location.Pick().hoverGameObject = visitor;
+    location.Pick().hoverItem = visitor;
 
     location.Files().RestoreState(StateWithVisitors({}));
     EXPECT_EQ(effects->running, 0);
     EXPECT_TRUE(location.visibleGameObjects.empty());
     EXPECT_TRUE(location.renderList.empty());
-    EXPECT_EQ(location.pHoverGameObject, nullptr);
-    EXPECT_EQ(location.pHoverItem, nullptr);
+    EXPECT_EQ(location.Pick().hoverGameObject, nullptr);
+    EXPECT_EQ(location.Pick().hoverItem, nullptr);
     EXPECT_TRUE(area->pTrigger->inside.empty()) << "the visitor left with the objects, silently";
     location.Update();
     EXPECT_EQ(effects->advanced, 3) << "no effect ran after the restore";

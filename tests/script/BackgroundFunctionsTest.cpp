@@ -7,8 +7,8 @@
 #include <string>
 
 #include "foundation/Memory.h"
-#include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
+#include "graphics/BitmapOps.h"
 #include "graphics/Camera.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"

@@ -8,8 +8,8 @@
 
 #include "ProgramRun.h"
 #include "foundation/Memory.h"
-#include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
+#include "graphics/BitmapOps.h"
 #include "support/GameTexts.h"
 #include "support/ImageFixtures.h"
 #include "support/ScratchDirectory.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/Memory.h"
-#include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
+#include "graphics/BitmapOps.h"
 #include "support/ScratchDirectory.h"
 
 namespace title {

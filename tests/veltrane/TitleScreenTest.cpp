@@ -14,8 +14,8 @@
 #include "ProgramRun.h"
 #include "TitlePicture.h"
 #include "foundation/Memory.h"
-#include "graphics/Bitmap.h"
 #include "graphics/BitmapFile.h"
+#include "graphics/BitmapOps.h"
 #include "support/ImageFixtures.h"
 #include "support/ScratchDirectory.h"
 

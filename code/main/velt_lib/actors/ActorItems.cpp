@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorsHooks.h"
 #include "actors/GuiView.h"
 #include "foundation/Console.h"
 #include "item_types/ItemTypes.h"
-#include "location/LocationHooks.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 #include "objects/ObjectAttachments.h"
@@ -270,7 +270,7 @@ bool Actor::RemoveItemByName(const char* name) {
 }
 
 void Actor::TellQuestsOfItem(const char* name) const {
-    if (IsHero() && locationFrameHooks.itemTaken) locationFrameHooks.itemTaken(name);
+    if (IsHero() && actorGameHooks.itemTaken) actorGameHooks.itemTaken(name);
 }
 
 void Actor::DeleteBackpack() {

@@ -16,6 +16,6 @@ bool TracedActorPosition(Vector3* out);
 // Enters "actor", "npc", "hero", "enemy", "missile" and "mine" in the object factory.
 void RegisterActorClasses();
 
-// What the location asks of an actor it alerts (actorHooks.alert): the damage, when not 0, with no attacker;
+// What the location asks of an actor it alerts (actorAlertHooks.alert): the damage, when not 0, with no attacker;
 // then, alive and with an AI, it investigates the point. Another object (not an actor) is left alone.
 void AlertActor(GameObject* object, const Vector3& point, float delayFactor, float damage);

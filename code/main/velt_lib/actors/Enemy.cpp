@@ -56,7 +56,7 @@ float Enemy::GetAttackDamage() { return DamageForDifficulty(Actor::GetAttackDama
 void Enemy::RenderOverlay() {
     const bool shown = keyboard.IsDown(kKeyAlt) || platform::CapsLockOn();
     const auto* where = dynamic_cast<const Location*>(location);
-    const bool underCursor = where && where->pHoverGameObject == this;
+    const bool underCursor = where && where->Pick().hoverGameObject == this;
     const float alpha = HealthBarAlpha((state & kStateDead) != 0, shown, underCursor);
     if (alpha > 0) DrawHealthBar(kHealthBarRgb, alpha);
 }

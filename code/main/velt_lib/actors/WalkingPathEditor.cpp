@@ -50,7 +50,7 @@ void WalkingPath::UpdateEditor(Location& location) {
         if (right) {
             RemovePoint(current);
         } else {
-            if (!location.mouseOnGround && !location.mouseOnTerrain) return;
+            if (!location.Pick().onGround && !location.Pick().onTerrain) return;
             if (placing) {
                 if (mouse.IsDown(kMouseLeft)) {
                     int x = 0, y = 0;
@@ -71,13 +71,13 @@ void WalkingPath::UpdateEditor(Location& location) {
                 placing = true;
                 return;
             } else {
-                point.pos = location.mouseGroundPoint;
+                point.pos = location.Pick().groundPoint;
             }
         }
     } else if (left) {
         const int hit = PickPoint();
         if (hit < 0)
-            current = AddPoint(location.mouseGroundPoint, {0, 0, -1}, -1);
+            current = AddPoint(location.Pick().groundPoint, {0, 0, -1}, -1);
         else if (keyboard.IsDown(kKeyCtrl))
             ShowPointProperties(hit);
         else

@@ -22,7 +22,7 @@
 #include "foundation/FoundationHooks.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
 #include "gameflow/Talk.h"
@@ -54,11 +54,24 @@
 #include "script/ScriptTasks.h"
 
 void InstallEngineHooks() {
-    // foundation
+    InstallFoundationHooks();
+    InstallGraphicsHooks();
+    InstallAudioHooks();
+    InstallScriptHooks();
+    InstallModelsHooks();
+    InstallObjectsHooks();
+    InstallLocationHooks();
+    InstallLocationObjectsHooks();
+    InstallActorsHooks();
+    InstallGameflowHooks();
+}
+
+void InstallFoundationHooks() {
     foundationHooks.resetFrameTimer = ResetFrameTimer;
     foundationHooks.resolvePositionName = ResolvePointName;
+}
 
-    // graphics
+void InstallGraphicsHooks() {
     displayModeHooks.requestTimerReset = ResetFrameTimer;
     displayModeHooks.presentFrame = PresentFrame;
     textureCacheHooks.isScriptTaskRunning = IsScriptTaskRunning;
@@ -66,15 +79,42 @@ void InstallEngineHooks() {
     backgroundHooks.enableLocation = [](bool enable) {
         if (currentLocation) currentLocation->Enable(enable);
     };
+    displayModeHooks.locationModeChanged = [] {
+        if (currentLocation) currentLocation->OnDisplayModeChanged();
+    };
+    backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
+    // the current location's camera
+    standardCameraHooks.currentLocation = []() -> CameraLocation* {
+        return currentLocation ? &currentLocation->CameraView() : nullptr;
+    };
+    drawingHooks.gameCameraEye = [](Vector3* out) {
+        if (!currentLocation) return false;
+        *out = currentLocation->Camera().Position();
+        return true;
+    };
+    backgroundPassHooks.fillParticleBuffers = FillParticleSystemBuffers;
+}
 
-    // script
+void InstallAudioHooks() {
+    // the listener in front of the current location's camera focus
+    soundHooks.listener = [](Vector3* point, Vector3* direction) {
+        return currentLocation && currentLocation->Listener(point, direction);
+    };
+}
+
+void InstallScriptHooks() {
     scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
     scriptHostHooks.functionGroups[kScriptGroupCollision] = CDOScriptFunctions();
     scriptHostHooks.functionGroups[kScriptGroupCloth] = ClothScriptFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupParticle] = ParticleScriptFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupSnow] = SnowScriptFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupRain] = RainScriptFunctions();
     scriptHostHooks.requestExit = RequestExit;
+}
 
-    // models: the location their light and shadows come from, the light manager's software lights for
-    // their tint, the effects' sounds, and the location objects a placed model makes.
+void InstallModelsHooks() {
+    // The location their light and shadows come from, the light manager's software lights for their tint,
+    // the effects' sounds, and the location objects a placed model makes.
     staticModelHooks.currentLocation = CurrentLocationForModels;
     staticModelHooks.lightCount = [](const LightManager* lights) {
         return static_cast<int>(lights->NearSoftLights().size());
@@ -87,8 +127,14 @@ void InstallEngineHooks() {
     staticModelHooks.locationEditorEnabled = [] { return locationEditorEnabled != 0; };
     placedModelHooks.newTrigger = NewAreaTrigger;
     placedModelHooks.newExtendedModel = NewExtendedModel;
+    // The models' effect events: the class cache and the effect classes.
+    modelHooks.getFxClass = GetFxClass;
+    modelHooks.releaseFxClass = ReleaseFxClass;
+    modelHooks.spawnFx = SpawnModelFx;
+}
 
-    // objects: the game's progress bar and level, and what destroyable objects ask of the items.
+void InstallObjectsHooks() {
+    // The game's progress bar and level, and what destroyable objects ask of the items.
     objectHooks.drawProgressBar = DrawProgressBar;
     objectHooks.visitedFraction = [] { return game.VisitedFraction(); };
     objectHooks.rerollLoadedItem = RerollLoadedItem;
@@ -107,32 +153,22 @@ void InstallEngineHooks() {
     objectHooks.heroPosition = TracedActorPosition;
     objectHooks.bindHealthBar = BindHealthBar;
     objectHooks.onObjectKilled = [](GameObject* object) { game.OnObjectKilled(object); };
+    // The game objects' effects: the class cache, the location's effect list and the effect classes.
+    objectEffectHooks.createFx = CreateObjectFx;
+    objectEffectHooks.spawnFx = SpawnObjectFx;
+    objectEffectHooks.findFx = FindObjectFx;
+    objectEffectHooks.spawnNamed = SpawnNamedFx;
+    objectEffectHooks.drawCylinder = DrawCylinderOnce;
+    objectEffectHooks.newEffectList = NewEffectList;
+    objectEffectHooks.resumeFx = ResumeSavedFx;
+    objectEffectHooks.createEmitter = CreateObjectEmitter;
+    objectEffectHooks.newLight = NewPlacedLight;
+    objectEffectHooks.newParticles = NewPlacedParticles;
+}
 
-    // actors: the pictures of the items they carry.
-    guiViewHooks.newItemPicture = NewItemPicture;
-    // actors: the panels the hero and the NPCs own.
-    guiPanelHooks.newPanel = NewGuiPanel;
-    guiPanelHooks.forgetPanel = ForgetGuiPanel;
-    guiPanelHooks.registerPanel = RegisterGuiPanel;
-    guiPanelHooks.hideDocked = HideDockedPanels;
-    guiPanelHooks.setCursorMode = [](uint32_t mode, bool set, bool notify) { gui.SetCursorMode(mode, set, notify); };
-    // actors: the town portal the hero's gadget opens.
-    actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
-    actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };
-    guiPanelHooks.hideDockedAtEdges = HideDockedAtEdges;
-    // actors: talk's quests and dialogs, and their text windows.
-    actorGameHooks.collectQuests = CollectQuestTopics;
-    actorGameHooks.collectDialogs = CollectDialogTopics;
-    actorGameHooks.questState = QuestOutcome;
-    actorGameHooks.questItems = QuestItemNames;
-    actorGameHooks.showQuestText = ShowQuestText;
-    actorGameHooks.markTasksWindow = MarkTasksWindow;
-    actorGameHooks.showDialogText = ShowDialogText;
-    actorGameHooks.showActorList = ShowActorList;
-
-    // location
+void InstallLocationHooks() {
     bridgeHooks.newBridge = NewBridge;
-    actorHooks.alert = AlertActor;
+    actorAlertHooks.alert = AlertActor;
     // the game's light manager, and the HUD and mouse-over texts through the scripts
     locationHooks.lightManager = [] { return &lightManager; };
     locationHooks.hudText = CallHudText;
@@ -145,9 +181,7 @@ void InstallEngineHooks() {
         Game frame;  // the game's frame stages keep no state of their own
         frame.Render();
     };
-    displayModeHooks.locationModeChanged = [] {
-        if (currentLocation) currentLocation->OnDisplayModeChanged();
-    };
+    // the placed objects' kinds in the location's factory
     InstallLocationObjectHooks();
     locationLoadHooks.showLoadScreen = ShowLoadScreen;
     locationLoadHooks.requestTimerReset = RequestTimerReset;
@@ -155,25 +189,7 @@ void InstallEngineHooks() {
     locationLoadHooks.groupOf = GroupOfObject;
     locationLoadHooks.groupMembers = GroupMembersOf;
     locationLoadHooks.claimedByBridge = ClaimedByBridge;
-    backgroundHooks.reloadLocation = [](const char* path) { game.ReloadLocation(path, 0, 0); };
-    // teleports: the journey, the available locations and the destination menu through the game manager
-    travelHooks.requestTeleportFrom = [](DevTeleport& teleport) { game.RequestTeleportFrom(teleport); };
-    travelHooks.addAvailableFrom = [](Location* location) { game.AddAvailableFrom(location); };
-    travelHooks.openDestinationMenu = OpenTeleportDestinationMenu;
-    travelHooks.walkTo = [](GameObject* actor, const Vector3& point) {
-        if (actor->kind & kKindActor) static_cast<Actor*>(actor)->WalkTo(point, 0.2f, false);
-    };
-    travelHooks.portalGroup = []() -> const char* {
-        return game.portalGroup.empty() ? nullptr : game.portalGroup.c_str();
-    };
-    // the current location's camera, and the listener in front of its focus
-    standardCameraHooks.currentLocation = []() -> CameraLocation* {
-        return currentLocation ? &currentLocation->CameraView() : nullptr;
-    };
-    soundHooks.listener = [](Vector3* point, Vector3* direction) {
-        return currentLocation && currentLocation->Listener(point, direction);
-    };
-    // the mouse commands: the GUI's cursor and hint, the hero's run toggle and its talk partners
+    // the editor's frame: its box selection, its input and its switch of the hero
     locationFrameHooks.boxSelection = UpdateBoxSelection;
     locationFrameHooks.editorInput = EditorUpdate;
     // The editor's model chooser runs its own frames: the window pumped, the input sampled.
@@ -184,87 +200,52 @@ void InstallEngineHooks() {
         return running;
     });
     SetEditorFilePicker(&modelChooser);
-    locationFrameHooks.setCursor = [](const char* name) { gui.SetCursor(name); };
-    locationFrameHooks.setHint = [](const char* text, uint32_t colour, bool add) {
-        gui.SetHint(text, colour, add ? 1 : 0);
+    locationFrameHooks.heroChanged = [](const Location& location, GameObject* previous, GameObject* now) {
+        game.Commands().OnHeroChanged(location, previous, now);
     };
-    locationFrameHooks.walkHero = [](MovingObject* hero, const Vector3& point) {
-        if (hero->kind & kKindActor) return static_cast<Actor*>(hero)->WalkTo(point);
-        return hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
-    };
-    // the hero's errands: the location's mouse commands
-    locationFrameHooks.goPickUp = [](MovingObject* hero, GameObject* item, bool keepQueue) {
-        if (hero->kind & kKindActor) static_cast<Actor*>(hero)->GoPickUp(item, keepQueue);
-    };
-    locationFrameHooks.approachAndTalk = [](MovingObject* hero, GameObject* target, bool keepQueue) {
-        if ((hero->kind & kKindActor) && (target->kind & kKindActor))
-            static_cast<Actor*>(hero)->ApproachAndTalk(static_cast<Actor*>(target), keepQueue);
-    };
-    locationFrameHooks.canTalk = [](GameObject* object) {
-        return (object->kind & kKindActor) && static_cast<Actor*>(object)->CanTalk();
-    };
-    locationFrameHooks.mouseAction = RunMouseAction;
-    locationFrameHooks.targetFlags = [](GameObject* object) -> uint8_t {
-        if (!(object->kind & kKindActor)) return 2;
-        const auto* actor = static_cast<Actor*>(object);
-        return static_cast<uint8_t>((actor->hostile ? 1 : 0) | (actor->attackable ? 2 : 0));
-    };
-    locationFrameHooks.itemQuantity = [](GameObject* item) {
-        const auto* view = dynamic_cast<const ItemView*>(item);
-        return view ? view->quantity : 1;
-    };
-    locationFrameHooks.weaponRange = [](MovingObject* hero) {
-        return hero->kind & kKindActor ? static_cast<Actor*>(hero)->WeaponAttackRange() : 0.0f;
-    };
-    locationFrameHooks.attackTarget = [](MovingObject* hero, GameObject* target, bool keepQueue) {
-        if (hero->kind & kKindActor) static_cast<Actor*>(hero)->AttackTarget(target, keepQueue);
-    };
-    locationFrameHooks.setRunToggle = [](MovingObject* hero, bool run) {
-        if (!(hero->kind & kKindActor)) return;
-        auto* actor = static_cast<Actor*>(hero);
-        actor->runKey = run ? 1 : 0;
-        actor->UpdateMoveAnimation();
-    };
-    // the right click: the hero's selected hi-tech item, over the walkable area when a triangle is under it
-    locationFrameHooks.useGadget = [](MovingObject* hero, const Vector3& point, const void* triangle,
-                                      GameObject* target) {
-        if (auto* user = dynamic_cast<Hero*>(hero)) user->UseSelectedHiTech(point, triangle != nullptr, target);
-    };
-    locationFrameHooks.itemTaken = [](const char* item) { game.OnItemTaken(item); };
     // the walking path the location editor edits
     editedPathHooks.update = [](WalkingPath& path, Location& location) { path.UpdateEditor(location); };
     editedPathHooks.reset = [](WalkingPath& path) { path.ResetEdit(); };
     editedPathHooks.draw = [](WalkingPath& path, int pass) { path.Draw(pass); };
-    drawingHooks.gameCameraEye = [](Vector3* out) {
-        if (!currentLocation) return false;
-        *out = currentLocation->Camera().Position();
-        return true;
+}
+
+void InstallLocationObjectsHooks() {
+    // teleports: the journey, the available locations and the destination menu through the game manager
+    travelHooks.requestTeleportFrom = [](DevTeleport& teleport) { game.RequestTeleportFrom(teleport); };
+    travelHooks.addAvailableFrom = [](Location* location) { game.AddAvailableFrom(location); };
+    travelHooks.openDestinationMenu = OpenTeleportDestinationMenu;
+    travelHooks.walkTo = [](GameObject* actor, const Vector3& point) {
+        if (actor->kind & kKindActor) static_cast<Actor*>(actor)->WalkTo(point, 0.2f, false);
     };
-
-    // gameflow
-    videoLoopHooks.endFrameCheck = EndFrameCheck;
-
-    InstallEffectHooks();
+    travelHooks.portalGroup = []() -> const char* {
+        return game.portalGroup.empty() ? nullptr : game.portalGroup.c_str();
+    };
 }
 
-void InstallEffectHooks() {
-    // The models' effect events and the game objects' effects: the class cache, the location's effect
-    // list and the effect classes.
-    modelHooks.getFxClass = GetFxClass;
-    modelHooks.releaseFxClass = ReleaseFxClass;
-    modelHooks.spawnFx = SpawnModelFx;
-    objectEffectHooks.createFx = CreateObjectFx;
-    objectEffectHooks.spawnFx = SpawnObjectFx;
-    objectEffectHooks.findFx = FindObjectFx;
-    objectEffectHooks.spawnNamed = SpawnNamedFx;
-    objectEffectHooks.drawCylinder = DrawCylinderOnce;
-    objectEffectHooks.newEffectList = NewEffectList;
-    objectEffectHooks.resumeFx = ResumeSavedFx;
-    objectEffectHooks.createEmitter = CreateObjectEmitter;
-    objectEffectHooks.newLight = NewPlacedLight;
-    objectEffectHooks.newParticles = NewPlacedParticles;
-    backgroundPassHooks.fillParticleBuffers = FillParticleSystemBuffers;
-    scriptHostHooks.functionGroups[kScriptGroupParticle] = ParticleScriptFunctions();
-    scriptHostHooks.functionGroups[kScriptGroupSnow] = SnowScriptFunctions();
-    scriptHostHooks.functionGroups[kScriptGroupRain] = RainScriptFunctions();
+void InstallActorsHooks() {
+    // the pictures of the items they carry
+    guiViewHooks.newItemPicture = NewItemPicture;
+    // the panels the hero and the NPCs own
+    guiPanelHooks.newPanel = NewGuiPanel;
+    guiPanelHooks.forgetPanel = ForgetGuiPanel;
+    guiPanelHooks.registerPanel = RegisterGuiPanel;
+    guiPanelHooks.hideDocked = HideDockedPanels;
+    guiPanelHooks.setCursorMode = [](uint32_t mode, bool set, bool notify) { gui.SetCursorMode(mode, set, notify); };
+    guiPanelHooks.hideDockedAtEdges = HideDockedAtEdges;
+    // the town portal the hero's gadget opens
+    actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
+    actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };
+    // talk's quests and dialogs, and their text windows
+    actorGameHooks.collectQuests = CollectQuestTopics;
+    actorGameHooks.collectDialogs = CollectDialogTopics;
+    actorGameHooks.questState = QuestOutcome;
+    actorGameHooks.questItems = QuestItemNames;
+    actorGameHooks.showQuestText = ShowQuestText;
+    actorGameHooks.markTasksWindow = MarkTasksWindow;
+    actorGameHooks.showDialogText = ShowDialogText;
+    actorGameHooks.showActorList = ShowActorList;
+    // the quests hear of the items the hero takes or gives up
+    actorGameHooks.itemTaken = [](const char* item) { game.OnItemTaken(item); };
 }
+
+void InstallGameflowHooks() { videoLoopHooks.endFrameCheck = EndFrameCheck; }

@@ -4,6 +4,14 @@
 // (AppInit), before anything can reach a hook. A hook no library fills yet stays null and is skipped.
 
 void InstallEngineHooks();
-// The effects' part of it: the models' effect events, the game objects' effects and the locations'
-// effect lists.
-void InstallEffectHooks();
+// Its parts, one for each library whose hooks they fill, called by it in this order.
+void InstallFoundationHooks();
+void InstallGraphicsHooks();
+void InstallAudioHooks();
+void InstallScriptHooks();
+void InstallModelsHooks();
+void InstallObjectsHooks();
+void InstallLocationHooks();
+void InstallLocationObjectsHooks();
+void InstallActorsHooks();
+void InstallGameflowHooks();

@@ -18,7 +18,7 @@
 #include "foundation/Keyboard.h"
 #include "foundation/Log.h"
 #include "foundation/Mouse.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "platform/input/InputReplay.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "gameflow/Dialogs.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
 #include "gameflow/Talk.h"

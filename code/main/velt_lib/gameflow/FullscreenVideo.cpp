@@ -10,7 +10,7 @@
 #include "foundation/FoundationHooks.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "gameflow/GameflowHooks.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"

@@ -18,6 +18,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/Lights.h"
 #include "items/Items.h"
+#include "location/Location.h"
 #include "objects/Chest.h"
 #include "objects/GameObject.h"
 #include "objects/MovingObject.h"
@@ -32,6 +33,26 @@ namespace {
 constexpr char kDefaultSaveDir[] = "save";
 
 }  // namespace
+
+void GameManager::Update() {
+    if (clearPortals) ClearPortals();
+    if (currentLocation) {
+        updating = currentLocation;
+        currentLocation->Update(&commands);
+        updating = nullptr;
+        FreeRetired();
+    }
+    if (targetLocation.empty()) return;
+    const std::string target = targetLocation;
+    EnterLocation(target.c_str());
+    targetLocation.clear();
+    arrivalKey.reset();
+    arrivalPoint.reset();
+    fromTeleport = false;
+    travellerHome = nullptr;
+    travellerId = GameObjectId();
+    AgeLocations();
+}
 
 void GameManager::LoadConfig() {
     lightManager.Reset();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Math3D.h"
+#include "gameflow/PlayerCommands.h"
 #include "objects/Object.h"
 
 class DevTeleport;
@@ -123,9 +124,11 @@ public:
     bool TravelPending() const { return !targetLocation.empty(); }
     // Performs the pending change: the hero (or the teleport's traveller) travels along.
     void EnterLocation(const char* target);
-    // The game frame's part: the portals closed when asked, the current location's update, the pending
-    // switch (followed by AgeLocations).
+    // The game frame's part: the portals closed when asked, the current location's update with the player's
+    // commands, the pending switch (followed by AgeLocations).
     void Update();
+    // The player's commands over the current location.
+    PlayerCommands& Commands() { return commands; }
 
     // The locations the teleports offer, sorted by name (any case).
     struct LocationEntry {
@@ -164,6 +167,7 @@ public:
     void ReadProgressConfig(const ParconList* root);
 
 private:
+    PlayerCommands commands;
     struct LoadedLocation {
         std::unique_ptr<Location> location;
         std::string path;  // as it was asked for: the key of the list

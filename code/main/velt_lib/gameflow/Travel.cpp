@@ -255,26 +255,6 @@ void GameManager::EnterLocation(const char* target) {
     if (index >= 0) locations[static_cast<size_t>(index)].age = 2;
 }
 
-void GameManager::Update() {
-    if (clearPortals) ClearPortals();
-    if (currentLocation) {
-        updating = currentLocation;
-        currentLocation->Update();
-        updating = nullptr;
-        FreeRetired();
-    }
-    if (targetLocation.empty()) return;
-    const std::string target = targetLocation;
-    EnterLocation(target.c_str());
-    targetLocation.clear();
-    arrivalKey.reset();
-    arrivalPoint.reset();
-    fromTeleport = false;
-    travellerHome = nullptr;
-    travellerId = GameObjectId();
-    AgeLocations();
-}
-
 void GameManager::AddAvailable(const char* name, const char* file, const char* bio) {
     if (!name || !file) return;
     auto at = std::lower_bound(

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Bitmap.h"
+#include "graphics/BitmapOps.h"
 #include "graphics/Camera.h"
 #include "graphics/Gamma.h"
 

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/Bitmap.h"
+#include "graphics/BitmapOps.h"
 
 class DataStream;
 

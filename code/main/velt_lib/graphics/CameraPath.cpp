@@ -18,7 +18,7 @@ struct Value {
     float v[4] = {};
 };
 
-Value FromPoint(const PathPoint& p) { return {{p.x, p.y, p.z, p.w}}; }
+Value FromPoint(const CameraPathPoint& p) { return {{p.x, p.y, p.z, p.w}}; }
 Value FromRotation(const Quaternion& q) { return {{q.x, q.y, q.z, q.w}}; }
 Quaternion ToRotation(const Value& a) { return {a.v[0], a.v[1], a.v[2], a.v[3]}; }
 
@@ -64,7 +64,7 @@ struct Spline {
 // The runs of the path between break points, each extended at both ends so that the spline continues
 // across the closing of the loop or straight on beyond a break, fitted with a natural cubic spline of unit
 // spacing per component; one segment per pair of consecutive key points of a run.
-void BuildSegments(const std::vector<PathPoint>& points, const std::vector<Value>& values, LerpFunction lerp,
+void BuildSegments(const std::vector<CameraPathPoint>& points, const std::vector<Value>& values, LerpFunction lerp,
                    bool rotations, double segmentTime, const Spline& out) {
     const int count = static_cast<int>(points.size());
     std::vector<Value> e;
@@ -261,10 +261,10 @@ bool CameraPath::Parse(const std::string& text) {
     }
     count = static_cast<int32_t>(wanted);
     selected = 0;
-    points.assign(static_cast<size_t>(count), PathPoint{});
+    points.assign(static_cast<size_t>(count), CameraPathPoint{});
     rotations.assign(static_cast<size_t>(count), Quaternion{0, 0, 0, 0});
     for (int i = 0; i < count; ++i) {
-        PathPoint& p = points[i];
+        CameraPathPoint& p = points[i];
         Quaternion& q = rotations[i];
         // Values a damaged file does not supply stay 0.
         for (float* value : {&p.x, &p.y, &p.z, &p.w, &q.x, &q.y, &q.z, &q.w}) scanner.Float(value);
@@ -276,7 +276,7 @@ bool CameraPath::Parse(const std::string& text) {
 std::string CameraPath::Format() const {
     std::string text = FormatText("%f\n%d\n", segmentTime, count);
     for (int i = 0; i < count; ++i) {
-        const PathPoint& p = points[i];
+        const CameraPathPoint& p = points[i];
         const Quaternion& q = rotations[i];
         text += FormatText("%f %f %f %f\n", static_cast<double>(p.x), static_cast<double>(p.y),
                            static_cast<double>(p.z), static_cast<double>(p.w));
@@ -301,7 +301,7 @@ bool CameraPath::Start(double time) {
 bool CameraPath::AddPoint(float px, float py, float pz, float rx, float ry, float rz, float rw) {
     if (playing) return false;
     int at = selected + 1;
-    points.insert(points.begin() + at, PathPoint{px, py, pz, 0});
+    points.insert(points.begin() + at, CameraPathPoint{px, py, pz, 0});
     rotations.insert(rotations.begin() + at, Quaternion{rx, ry, rz, rw});
     ++count;
     selected = at;
@@ -310,7 +310,7 @@ bool CameraPath::AddPoint(float px, float py, float pz, float rx, float ry, floa
 
 void CameraPath::ChangePoint(float px, float py, float pz, float rx, float ry, float rz, float rw) {
     if (playing || selected < 0) return;
-    PathPoint& p = points[selected];
+    CameraPathPoint& p = points[selected];
     p.x = px;
     p.y = py;
     p.z = pz;
@@ -362,7 +362,7 @@ bool CameraPath::CompilePositions() {
     segmentCount = 0;
     std::vector<Value> values;
     values.reserve(points.size());
-    for (const PathPoint& p : points) values.push_back(FromPoint(p));
+    for (const CameraPathPoint& p : points) values.push_back(FromPoint(p));
     BuildSegments(points, values, LerpValue, false, segmentTime, {&positionSegments, &segmentCount, &totalTime});
     return true;
 }
@@ -439,8 +439,8 @@ void CameraPath::Draw() {
     std::vector<Mark> marks;
     for (int i = 0; i < count; ++i) {
         if (points[i].w == 0) continue;
-        const PathPoint& a = points[i];
-        const PathPoint& b = points[i + 1 < count ? i + 1 : 0];
+        const CameraPathPoint& a = points[i];
+        const CameraPathPoint& b = points[i + 1 < count ? i + 1 : 0];
         marks.push_back({{a.x, a.y, a.z}, kBlue});
         marks.push_back({{b.x, b.y, b.z}, kBlue});
     }

@@ -10,11 +10,11 @@
 
 #include "base/Math3D.h"
 
-struct PathPoint {
+struct CameraPathPoint {
     float x = 0, y = 0, z = 0;
     float w = 0;  // not 0: a break point
 };
-static_assert(sizeof(PathPoint) == 16);
+static_assert(sizeof(CameraPathPoint) == 16);
 
 // One piece of a spline: values at its start and end and the second derivatives there. Position
 // segments use the first three components of each group.
@@ -75,7 +75,7 @@ public:
     double segmentTime = 1.0;
     double totalTime = 0;
     int32_t segmentCount = 0;
-    std::vector<PathPoint> points;
+    std::vector<CameraPathPoint> points;
     std::vector<PathSegment> positionSegments;
     std::vector<Quaternion> rotations;
     std::vector<PathSegment> rotationSegments;

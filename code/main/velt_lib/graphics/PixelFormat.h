@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "graphics/Bitmap.h"
+#include "graphics/BitmapOps.h"
 
 // Bytes of one pixel of a channel or palette format: 1 up to 8 bits, 2 up to 16, 3 up to 24, else 4.
 inline uint32_t BytesPerPixel(const PixelFormat& format) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 class Actor;
+class GameObject;
 class GuiPanel;
 class Hero;
 
@@ -18,6 +19,15 @@ public:
         (void)text;
         (void)color;
         (void)flag;
+    }
+    // No window is drawn yet: the mouse is over none, and there is no drag window to lift an item onto the
+    // mouse (false: the item was not taken). The player's commands ask both in their places.
+    bool MouseOverWindow() const { return false; }
+    bool LiftItem(GameObject* item, int x, int y) {
+        (void)item;
+        (void)x;
+        (void)y;
+        return false;
     }
 
     // Once for each panel.

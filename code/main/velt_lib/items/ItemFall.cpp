@@ -29,7 +29,7 @@ Location* LocationOf(const Item& item) { return item.location ? dynamic_cast<Loc
 
 bool MouseOver(const Item& item) {
     const Location* where = LocationOf(item);
-    return where && where->pHoverGameObject == &item;
+    return where && where->Pick().hoverGameObject == &item;
 }
 
 // A screen coordinate truncated toward zero, kept within int.

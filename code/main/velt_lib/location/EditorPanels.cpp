@@ -51,10 +51,10 @@ void DrawVertexPanel(const Location& location, float width, float height) {
         const TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
         if (rect.layers[0] && rect.layers[0]->name) print("TXR:  (%s)", FileTitle(rect.layers[0]->name).c_str());
         print("bridge: %d", rect.upperWalkable);
-        if (location.pMouseTriangle) {
+        if (location.Pick().triangle) {
             const GrowArray<AreaTriangle>& triangles = location.WalkArea().area.triangles;
             const bool first = rect.walkTriangleIndex1 >= 0 && rect.walkTriangleIndex1 < triangles.Count() &&
-                               location.pMouseTriangle == &triangles[rect.walkTriangleIndex1];
+                               location.Pick().triangle == &triangles[rect.walkTriangleIndex1];
             print("tri: %d", first ? 0 : 1);
         }
     }

@@ -123,8 +123,8 @@ void Location::DetachGameObject(GameObject* object) {
 void Location::RemoveVisibleGameObject(GameObject* object) {
     if (!object) return;
     std::erase(visibleGameObjects, object);
-    if (pHoverItem == object) pHoverItem = nullptr;
-    if (pHoverGameObject == object) pHoverGameObject = nullptr;
+    if (mousePick.hoverItem == object) mousePick.hoverItem = nullptr;
+    if (mousePick.hoverGameObject == object) mousePick.hoverGameObject = nullptr;
     // The editor's panels read this frame's picks when the frame is drawn.
     if (editor.pickedGameObject == object) editor.pickedGameObject = nullptr;
     RemoveFromFrameLists(object);
@@ -144,8 +144,8 @@ void Location::ClearFrameLists() {
     renderList.clear();
     transparentList.clear();
     visibleGameObjects.clear();
-    pHoverItem = nullptr;
-    pHoverGameObject = nullptr;
+    mousePick.hoverItem = nullptr;
+    mousePick.hoverGameObject = nullptr;
     editor.pickedObject = nullptr;
     editor.pickedGameObject = nullptr;
 }

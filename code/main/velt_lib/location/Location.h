@@ -36,6 +36,7 @@
 #include "location/LocationWalker.h"
 #include "location/LocationWater.h"
 #include "location/MapBackground.h"
+#include "location/MousePick.h"
 #include "location/ObjectBuckets.h"
 #include "location/ObjectFiling.h"
 #include "location/PathFinder.h"
@@ -539,17 +540,14 @@ public:
     StandardCamera& Camera() { return camera; }
     CameraLocation& CameraView() { return cameraView; }
     // The game's frame for the current location: the camera, the mouse pick, the objects' ticks, the fade of
-    // what hides the hero, the game objects' update, the mouse commands, this frame's lists and the listener.
-    void Update();
+    // what hides the hero, the game objects' update, the commands (the player's, when the game gives them),
+    // this frame's lists and the listener.
+    void Update(FrameCommands* commands = nullptr);
     // The fixed 50 ms step: the water frame, the wave emitters and the objects' steps.
     void Step();
     // renderList, transparentList and visibleGameObjects from the placed objects in view and the game
     // objects shown.
     void BuildRenderLists();
-    // The player's mouse over the 3D view: items, mouse actions, game objects, the gadget and walking.
-    void MouseCommands();
-    // Outside the editor: the hero picks the item up; without a hero it is lifted onto the mouse.
-    void PickUpItem(GameObject* item, MovingObject* hero, bool keepQueue);
     // The sound listener: in front of the camera's focus point, toward the camera; false for no grid.
     bool Listener(Vector3* point, Vector3* direction);
     // The direction the light points nearest the point shine from onto it (the sun's without points).
@@ -561,14 +559,11 @@ public:
     std::vector<SceneObject*> renderList;
     std::vector<SceneObject*> transparentList;
     std::vector<GameObject*> visibleGameObjects;
-    // The mouse pick of this frame.
-    Vector3 mousePlanePoint, mouseGroundPoint, mouseTerrainPoint;
-    const void* pMouseTriangle = nullptr;
-    uint8_t mouseOnGround = 0, mouseOnTerrain = 0;
-    GameObject* pHoverItem = nullptr;
-    GameObject* pHoverGameObject = nullptr;
-    // Ctrl as last seen (the run toggle), and a hero steered by the held left button.
-    uint8_t runKeyState = 0, mouseWalking = 0;
+    // What lies under the mouse this frame.
+    const MousePick& Pick() const { return mousePick; }
+    MousePick& Pick() { return mousePick; }
+    // Counts the editor's switches on and off: a walk the player steers with the held button ends at one.
+    uint32_t EditorSwitches() const { return editorSwitches; }
     // Called without arguments when the hero's life falls low or it lacks energy for its weapon.
     EventHandler onLowLife, onLowEnergy;
     // The walking path the editor edits (an actor's AI owns it), or null. The location holds it with the
@@ -585,6 +580,8 @@ public:
     void EditPathFrame();
 
 private:
+    MousePick mousePick;
+    uint32_t editorSwitches = 0;
     WalkingPath* pEditedPath = nullptr;
     std::weak_ptr<const void> pEditedPathAlive;
     void FadeVisibleObjects(GameObject* hero);

@@ -1,6 +1,6 @@
 // The current location's frame and fixed step: the camera, the mouse pick, the placed objects' ticks, the
-// fade of what hides the hero, the game objects' update, the mouse commands, the frame's render lists and
-// the sound listener; and, every 50 ms, the water frame, the wave emitters and the objects' steps.
+// fade of what hides the hero, the game objects' update, the commands the game gives, the frame's render
+// lists and the sound listener; and, every 50 ms, the water frame, the wave emitters and the objects' steps.
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,6 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
-#include "foundation/Paths.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/Lights.h"
@@ -19,8 +18,6 @@
 #include "location/LocationHooks.h"
 #include "location/PlacedObject.h"
 #include "objects/GameObject.h"
-#include "objects/MovingObject.h"
-#include "objects/ToDestroy.h"
 
 namespace {
 
@@ -32,50 +29,6 @@ constexpr float kListenerDistance = 50.0f;
 // Integer pixels: the two screen rectangles (left, top, right, bottom) overlap, edges included.
 bool RectsOverlap(const int32_t* a, const int32_t* b) {
     return b[2] >= a[0] && b[0] <= a[2] && b[3] >= a[1] && b[1] <= a[3];
-}
-
-MovingObject* AsMoving(GameObject* object) {
-    return object && (object->kind & kKindMovingObject) ? static_cast<MovingObject*>(object) : nullptr;
-}
-
-void SetCursor(const char* name, bool evenInMode) {
-    if (!locationFrameHooks.setCursor) return;
-    if (!evenInMode && locationFrameHooks.cursorModeActive && locationFrameHooks.cursorModeActive()) return;
-    locationFrameHooks.setCursor(name);
-}
-
-void SetHint(const char* text, uint32_t colour, bool add) {
-    if (locationFrameHooks.setHint) locationFrameHooks.setHint(text, colour, add);
-}
-
-// An item's hint: its name, with the count when it holds more than one; no text without a name.
-void SetItemHint(GameObject* item) {
-    const char* name = item->DisplayName();
-    const int32_t count = locationFrameHooks.itemQuantity ? locationFrameHooks.itemQuantity(item) : 1;
-    if (name && count > 1) {
-        SetHint(FormatText("%s (%d)", name, count).c_str(), 0, false);
-        return;
-    }
-    SetHint(name, 0, false);
-}
-
-constexpr uint8_t kTargetHostile = 1, kTargetAttackable = 2;
-constexpr uint32_t kHintHostile = 0xFFFFBBDDu, kHintTarget = 0xFFFFD6AAu, kHintHoverText = 0xFFFFCCAAu;
-
-// The hero's walk to the point: its own when the actors give one, else a moving object's at its speed.
-void WalkHero(MovingObject* hero, const Vector3& point) {
-    if (locationFrameHooks.walkHero) {
-        locationFrameHooks.walkHero(hero, point);
-        return;
-    }
-    hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
-}
-
-// The least form of a command on a target: the hero turns toward it and walks to it.
-void TurnAndWalk(MovingObject* hero, GameObject* target) {
-    const Vector3 point = target->GetPosition();
-    hero->TurnTowards(point);
-    WalkHero(hero, point);
 }
 
 // The call on every placed object, then on every dev model. Each is found again by its id: a script an
@@ -91,14 +44,15 @@ void CallEachPlaced(PlacedObjects& placed, void (SceneObject::*call)()) {
 
 }  // namespace
 
-void Location::Update() {
+void Location::Update(FrameCommands* commands) {
     camera.Update(&cameraView);
     if (!locationUpdateEnabled) {
         goList->RebuildLists();
         return;
     }
-    pHoverItem = nullptr;
-    pMouseTriangle = nullptr;
+    mousePick.hoverItem = nullptr;
+    mousePick.mouseAction = nullptr;
+    mousePick.triangle = nullptr;
     PickUnderMouse();
     if (locationFrameHooks.editorInput)
         locationFrameHooks.editorInput(*this);
@@ -125,10 +79,10 @@ void Location::Update() {
     }
     if (!locationEditorEnabled) {
         if (frozen) goList->UpdateAll(true);
-        MouseCommands();
+        if (commands) commands->Run(*this);
     }
     if (locationFrameHooks.boxSelection) {
-        locationFrameHooks.boxSelection(*this, mouseOnTerrain ? mouseTerrainPoint : mousePlanePoint);
+        locationFrameHooks.boxSelection(*this, mousePick.onTerrain ? mousePick.terrainPoint : mousePick.planePoint);
     }
     if (look.viewChanged) {
         look.viewChanged = 0;
@@ -163,40 +117,40 @@ void Location::EditPathFrame() {
 }
 
 void Location::PickUnderMouse() {
-    mouseOnGround = 0;
-    mouseOnTerrain = 0;
+    mousePick.onGround = 0;
+    mousePick.onTerrain = 0;
     editor.mouseVertex = editor.mouseCell = editor.mouseSquare = -1;
     // Without a device there is no view to pick through.
     if (!renderDevice) return;
     int32_t x = mouse.x, y = mouse.y;
     background.ScreenToImage(mouse.x, mouse.y, &x, &y);
-    PickPlanePoint(&mousePlanePoint, x, y, 0);
-    mouseGroundPoint = mousePlanePoint;
+    PickPlanePoint(&mousePick.planePoint, x, y, 0);
+    mousePick.groundPoint = mousePick.planePoint;
     if (grid.rects.empty()) return;
     float distance = kFarPick;
     int square = -1;
-    mouseOnGround = picks.PickGround(x, y, &mouseGroundPoint, &square, &distance) ? 1 : 0;
-    mouseTerrainPoint = mouseGroundPoint;
+    mousePick.onGround = picks.PickGround(x, y, &mousePick.groundPoint, &square, &distance) ? 1 : 0;
+    mousePick.terrainPoint = mousePick.groundPoint;
     distance = kFarPick;
     int vertex = -1, cell = -1;
-    mouseOnTerrain = picks.PickTerrain(x, y, &mouseTerrainPoint, &square, &vertex, &cell, &distance) ? 1 : 0;
-    if (mouseOnTerrain) {
+    mousePick.onTerrain = picks.PickTerrain(x, y, &mousePick.terrainPoint, &square, &vertex, &cell, &distance) ? 1 : 0;
+    if (mousePick.onTerrain) {
         editor.mouseVertex = vertex;
         editor.mouseCell = cell;
         editor.mouseSquare = square;
     }
     Vector3 dropped;
     const void* triangle = nullptr;
-    if (mouseOnTerrain) {
+    if (mousePick.onTerrain) {
         TerrainRect* nearest = nullptr;
-        if (picks.SnapToWalkArea(mouseTerrainPoint, &dropped, &nearest) &&
+        if (picks.SnapToWalkArea(mousePick.terrainPoint, &dropped, &nearest) &&
             DropInSquare(*nearest, dropped, &dropped, &triangle)) {
-            mouseGroundPoint = dropped;
-            pMouseTriangle = triangle;
+            mousePick.groundPoint = dropped;
+            mousePick.triangle = triangle;
         }
-    } else if (mouseOnGround && DropOnGround(mouseGroundPoint, &dropped, &triangle)) {
-        mouseGroundPoint = dropped;
-        pMouseTriangle = triangle;
+    } else if (mousePick.onGround && DropOnGround(mousePick.groundPoint, &dropped, &triangle)) {
+        mousePick.groundPoint = dropped;
+        mousePick.triangle = triangle;
     }
 }
 
@@ -286,134 +240,4 @@ Vector3 Location::ObjectLightDirection(const Vector3& point) {
     Vector3 out;
     pLightManager->ComputeObjectLight(point, &out);
     return out;
-}
-
-void Location::PickUpItem(GameObject* item, MovingObject* hero, bool keepQueue) {
-    if (hero) {
-        if (locationFrameHooks.goPickUp)
-            locationFrameHooks.goPickUp(hero, item, keepQueue);
-        else
-            TurnAndWalk(hero, item);
-        return;
-    }
-    // With nothing to hold it on the mouse the item stays where it lies rather than being lost.
-    if (!locationFrameHooks.liftItem) return;
-    locationFrameHooks.liftItem(item, mouse.x, mouse.y);
-    // The item leaves the location without being deleted: the drag window holds it now.
-    goList->Remove(item, false);
-    if (pHoverItem == item) pHoverItem = nullptr;
-}
-
-void Location::MouseCommands() {
-    MovingObject* hero = AsMoving(camera.TracedActor());
-    const bool ctrl = keyboard.IsDown(kKeyCtrl), shift = keyboard.IsDown(kKeyShift);
-    if ((ctrl ? 1 : 0) != runKeyState) {
-        runKeyState = ctrl ? 1 : 0;
-        if (hero && locationFrameHooks.setRunToggle) locationFrameHooks.setRunToggle(hero, ctrl);
-    }
-    if (locationFrameHooks.mouseInGui && locationFrameHooks.mouseInGui()) return;
-    if (shift || !mouse.IsDown(kMouseLeft)) mouseWalking = 0;
-    if (shift && hero && hero->moveState == MovingObject::kWalk) hero->moveState = MovingObject::kIdle;
-
-    if (!renderDevice) return;
-    int32_t x = mouse.x, y = mouse.y;
-    background.ScreenToImage(mouse.x, mouse.y, &x, &y);
-    Vector3 farPoint;
-    PickPlanePoint(&farPoint, x, y, -10000);
-    const bool struck = mouse.IsStruck(kMouseLeft), clicked = struck || mouse.IsDoubleClick(kMouseLeft);
-
-    // Items first: one under another object on screen is still picked by its rectangle. The rectangle is
-    // the box projected by the device, rows counted from the top like the mouse's: counted from the bottom
-    // the mouse would find an item only where the screen's mirror image shows it.
-    for (GameObject* object : visibleGameObjects) {
-        if (!(object->kind & kKindItem)) continue;
-        const int32_t* r = object->screenRect;
-        if (x < r[0] || x > r[2] || y < r[1] || y > r[3]) continue;
-        object->cameraDistance = (object->GetPosition() - camera.Position()).Length();
-        if (!pHoverItem || object->cameraDistance < pHoverItem->cameraDistance) pHoverItem = object;
-    }
-    if (pHoverItem) {
-        SetItemHint(pHoverItem);
-        if (struck) PickUpItem(pHoverItem, hero, shift);
-        return;
-    }
-
-    float length = mouseOnGround ? (mouseGroundPoint - camera.Position()).Length() : 10000000.0f;
-    DevObjectView* action = nullptr;
-    if (!shift) {
-        float d = length;
-        action = picks.PickMouseAction(&farPoint, &d);
-    }
-    bool actionClicks = false;
-    if (action && locationFrameHooks.mouseAction) {
-        actionClicks = locationFrameHooks.mouseAction(action, hero, struck);
-        // Its handlers are scripts: the hero may be gone (the traced id no longer resolves).
-        hero = AsMoving(camera.TracedActor());
-    }
-    float d = length;
-    pHoverGameObject = picks.PickGameObject(hero, &farPoint, &d);
-    GameObject* target = pHoverGameObject;
-    if (target) {
-        if (target->kind & kKindItem) {
-            SetCursor("select", false);
-            SetItemHint(target);
-            if (!mouseWalking && !action && struck) PickUpItem(target, hero, shift);
-        } else if (target->kind & kKindToDestroy) {
-            const uint8_t flags =
-                locationFrameHooks.targetFlags ? locationFrameHooks.targetFlags(target) : kTargetAttackable;
-            SetHint(target->DisplayName(), flags & kTargetHostile ? kHintHostile : kHintTarget, false);
-            char hoverText[1024] = {};
-            if (static_cast<ToDestroy*>(target)->GetHoverText(hoverText) > 0 && hoverText[0])
-                SetHint(hoverText, kHintHoverText, true);
-            const bool alive = static_cast<ToDestroy*>(target)->IsAlive();
-            if (!action && hero) {
-                const bool talk = (locationFrameHooks.canTalk && locationFrameHooks.canTalk(target)) ||
-                                  (target->kind & kKindNpc) || target->kind == hero->kind;
-                const bool go = !mouseWalking && target != hero && alive && clicked;
-                if (talk) {
-                    SetCursor("select", true);
-                    if (go) {
-                        if (locationFrameHooks.approachAndTalk)
-                            locationFrameHooks.approachAndTalk(hero, target, shift);
-                        else
-                            TurnAndWalk(hero, target);
-                    }
-                } else if (flags & kTargetAttackable) {
-                    const float range = locationFrameHooks.weaponRange ? locationFrameHooks.weaponRange(hero) : 0;
-                    const float distance = (target->GetPosition() - hero->GetPosition()).Length();
-                    SetCursor(range < distance ? "target_far" : "target", true);
-                    if (go) {
-                        if (locationFrameHooks.attackTarget)
-                            locationFrameHooks.attackTarget(hero, target, shift);
-                        else
-                            TurnAndWalk(hero, target);
-                    }
-                }
-            }
-        }
-        // The commands may run scripts that remove the hero.
-        hero = AsMoving(camera.TracedActor());
-    }
-    if (hero && (hero->kind & kKindHero) && locationFrameHooks.useGadget &&
-        (mouse.IsStruck(kMouseRight) || mouse.IsDoubleClick(kMouseRight)))
-        locationFrameHooks.useGadget(hero, mouseGroundPoint, pMouseTriangle, pHoverGameObject);
-
-    if (!hero || (target && !mouseWalking)) return;
-    if (!action && !(files.walkByMouse && pMouseTriangle)) {
-        SetCursor("stop", false);
-        return;
-    }
-    if (shift) {
-        SetCursor("stop", false);
-        if (clicked) hero->TurnTowards(mouseGroundPoint);
-        return;
-    }
-    SetCursor("go", false);
-    if (actionClicks) return;
-    if (!mouse.IsDown(kMouseLeft) || (!mouseWalking && !clicked)) return;
-    if (!hero->IsAlive()) return;
-    const float speed = hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f;
-    const bool near = (mouseGroundPoint - hero->GetPosition()).Length() < speed * 0.25f;
-    if (!(mouseWalking && hero->moveState == MovingObject::kIdle && near)) WalkHero(hero, mouseGroundPoint);
-    mouseWalking = 1;
 }

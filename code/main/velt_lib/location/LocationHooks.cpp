@@ -1,7 +1,7 @@
 #include "location/LocationHooks.h"
 
 BridgeHooks bridgeHooks;
-ActorHooks actorHooks;
+ActorAlertHooks actorAlertHooks;
 LocationHooks locationHooks;
 LocationLoadHooks locationLoadHooks;
 LocationFrameHooks locationFrameHooks;

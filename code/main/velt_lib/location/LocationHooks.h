@@ -19,13 +19,13 @@ struct BridgeHooks {
 };
 extern BridgeHooks bridgeHooks;
 
-// What the location asks of the actors.
-struct ActorHooks {
+// What the location asks of the actors: the alert of those round a point (LocationQueries).
+struct ActorAlertHooks {
     // The actor takes the damage (when not 0, with no attacker) and then, alive and with an AI, investigates
     // the point after a random delay scaled by delayFactor. Filled by actors.
     void (*alert)(GameObject* actor, const Vector3& point, float delayFactor, float damage) = nullptr;
 };
-extern ActorHooks actorHooks;
+extern ActorAlertHooks actorAlertHooks;
 class BoxSelection;
 class LightManager;
 
@@ -63,49 +63,17 @@ struct LocationLoadHooks {
 };
 extern LocationLoadHooks locationLoadHooks;
 
-// What the location's per-frame update and mouse commands ask: the editor's box selection, the effects,
-// the GUI's cursor, hint and drag window, and the hero's commands. A null command hook leaves the least
-// form: the hero turns toward the target and walks to it.
+// What the location's per-frame update asks for the editor: its input, its box selection and its switch of
+// the hero.
 struct LocationFrameHooks {
     // The location editor's input, after the mouse pick.
     void (*editorInput)(Location& location) = nullptr;
     // The box selection's per-frame pass at the editor's cursor point (Alt and a left drag select, a right
     // strike groups).
     void (*boxSelection)(Location& location, const Vector3& cursor) = nullptr;
-
-    // The GUI: the mouse is over one of its windows; a cursor mode (repair, charge, identify) is on; the
-    // cursor picture by name; the hint text (null: none; add appends a line).
-    bool (*mouseInGui)() = nullptr;
-    bool (*cursorModeActive)() = nullptr;
-    void (*setCursor)(const char* name) = nullptr;
-    void (*setHint)(const char* text, uint32_t colour, bool add) = nullptr;
-    // Without a hero an item is lifted onto the mouse: its picture moves to the drag window at (x, y), which
-    // then holds the item. Without this hook the item stays in the location.
-    void (*liftItem)(GameObject* item, int x, int y) = nullptr;
-
-    // The mouse action under the mouse: its "onOver" handler runs for the hero, and "onClick" when clicked;
-    // true when it has an "onClick" handler (the hero then does not walk).
-    bool (*mouseAction)(DevObjectView* action, MovingObject* hero, bool clicked) = nullptr;
-
-    // The hero's commands.
-    void (*setRunToggle)(MovingObject* hero, bool run) = nullptr;
-    // The hero walks to the point along a found path, at its own pace; false when it cannot. Filled by
-    // actors; without it the hero walks as a plain moving object.
-    bool (*walkHero)(MovingObject* hero, const Vector3& point) = nullptr;
-    bool (*canTalk)(GameObject* object) = nullptr;
-    // What the hint and the cursor show of a destroyable object under the mouse: bit 1 an actor set hostile,
-    // bit 2 it may be attacked. Without the hook every one may be attacked and none is hostile.
-    uint8_t (*targetFlags)(GameObject* object) = nullptr;
-    // The count of an item (the hint shows it above 1); without the hook 1.
-    int32_t (*itemQuantity)(GameObject* item) = nullptr;
-    void (*approachAndTalk)(MovingObject* hero, GameObject* target, bool keepQueue) = nullptr;
-    void (*attackTarget)(MovingObject* hero, GameObject* target, bool keepQueue) = nullptr;
-    void (*goPickUp)(MovingObject* hero, GameObject* item, bool keepQueue) = nullptr;
-    float (*weaponRange)(MovingObject* hero) = nullptr;
-    // Right strike: the hero's hi-tech gadget, at the ground point.
-    void (*useGadget)(MovingObject* hero, const Vector3& point, const void* triangle, GameObject* target) = nullptr;
-    // An item was taken (null: none named, only the quests' "bring" tasks looked at again): the game flow's.
-    void (*itemTaken)(const char* item) = nullptr;
+    // The editor made another game object the hero, the one the camera traces (now; null: none): the
+    // previous one walks, the new one runs as Ctrl says, and the quests look at what it carries.
+    void (*heroChanged)(const Location& location, GameObject* previous, GameObject* now) = nullptr;
 };
 extern LocationFrameHooks locationFrameHooks;
 

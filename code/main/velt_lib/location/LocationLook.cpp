@@ -103,7 +103,7 @@ void Location::Enable(bool on) {
 void Location::EnableEditor(bool on) {
     locationEditorEnabled = on ? 1 : 0;
     // A walk steered by the held button does not carry into or out of the editor.
-    mouseWalking = 0;
+    ++editorSwitches;
     UpdateCameraLimits();
     for (PlacedObject* object : placed.objects) object->SetEditorMode(on);
     for (PlacedObject* object : placed.devModels) object->SetEditorMode(on);
@@ -134,7 +134,7 @@ void Location::SetTextureBrushGroup(int group) {
 }
 
 void Location::UpdateMapVisibility() {
-    if (!grid.rects.empty()) grid.terrainTree->Cull2();
+    if (!grid.rects.empty()) grid.terrainTree->CullForMap();
     for (PlacedObject* object : placed.objects) {
         const bool before = object->inView;
         object->mapVisible = !object->hidden && object->mapIcon.IsShown() && object->UpdateVisibility() ? 1 : 0;

@@ -103,6 +103,28 @@ DevObjectView* LocationPicks::PickMouseAction(const Vector3* end, float* distanc
     return picked;
 }
 
+GameObject* LocationPicks::HoverItem(int x, int y) {
+    // The rectangle is the box projected by the device, rows counted from the top like the mouse's: counted
+    // from the bottom the mouse would find an item only where the screen's mirror image shows it.
+    GameObject*& hover = location.Pick().hoverItem;
+    for (GameObject* object : location.visibleGameObjects) {
+        if (!(object->kind & kKindItem)) continue;
+        const int32_t* r = object->screenRect;
+        if (x < r[0] || x > r[2] || y < r[1] || y > r[3]) continue;
+        object->cameraDistance = (object->GetPosition() - location.Camera().Position()).Length();
+        if (!hover || object->cameraDistance < hover->cameraDistance) hover = object;
+    }
+    return hover;
+}
+
+GameObject* LocationPicks::HoverGameObject(const GameObject* excluded, const Vector3* end, float* distance) {
+    return location.Pick().hoverGameObject = PickGameObject(excluded, end, distance);
+}
+
+DevObjectView* LocationPicks::HoverMouseAction(const Vector3* end, float* distance) {
+    return location.Pick().mouseAction = PickMouseAction(end, distance);
+}
+
 bool LocationPicks::PlaceObjectInCells(PlacedObject* object, int cell, bool upper, BridgeView* bridge) {
     TerrainGrid& grid = location.Grid();
     if (cell < 0 || static_cast<size_t>(cell) >= grid.cells.size()) return false;

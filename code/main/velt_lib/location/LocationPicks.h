@@ -38,6 +38,12 @@ public:
     GameObject* PickGameObject(const GameObject* excluded, const Vector3* end, float* distance) const;
     // The same over the mouse actions in view, tested on their models.
     DevObjectView* PickMouseAction(const Vector3* end, float* distance) const;
+    // The player's picks, each recorded in the location's pick of this frame: the item in view whose screen
+    // rectangle holds the image pixel (x, y) (rows counted from the top like the mouse's), the nearest the
+    // camera of them; PickGameObject; PickMouseAction.
+    GameObject* HoverItem(int x, int y);
+    GameObject* HoverGameObject(const GameObject* excluded, const Vector3* end, float* distance);
+    DevObjectView* HoverMouseAction(const Vector3* end, float* distance);
 
     // Places the object on the half-cell (row x (2w + 1) + column). With a bridge, the half-cell takes the
     // bridge and the squares it covers record it. Otherwise the half-cells the object covers from there are

@@ -64,6 +64,6 @@ void LocationQueries::AlertActorsAround(const Vector3& centre, float radius, uin
     for (GameObject* actor : actors) ids.push_back(actor->id);
     for (GameObjectId id : ids) {
         GameObject* actor = location.Objects()->Get(id);
-        if (actor && actorHooks.alert) actorHooks.alert(actor, centre, delayFactor, damage);
+        if (actor && actorAlertHooks.alert) actorAlertHooks.alert(actor, centre, delayFactor, damage);
     }
 }

@@ -31,7 +31,7 @@ public:
     int CollectGameObjectsInBox(const Vector3& minimum, const Vector3& maximum, std::vector<GameObject*>& list,
                                 Filter filter, void* data) const;
     // The actors of a kind in kindMask standing in the square box of half-side radius round the centre (not
-    // the circle) take the damage, and those still alive investigate the centre (actorHooks.alert), in id order.
+    // the circle) take the damage, and those still alive investigate the centre (actorAlertHooks.alert), in id order.
     void AlertActorsAround(const Vector3& centre, float radius, uint32_t kindMask, float delayFactor, float damage);
 
 private:

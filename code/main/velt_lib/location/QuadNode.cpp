@@ -89,7 +89,7 @@ void ShadowGroundPoint(const Vector3& point, const Vector3& end, float* x, float
 
 void QuadNode::Cull() { visibility = TestView(boundsMin, boundsMax); }
 
-int QuadNode::Cull2() { return mapVisibility = TestView(boundsMin, boundsMax); }
+int QuadNode::CullForMap() { return mapVisibility = TestView(boundsMin, boundsMax); }
 
 bool QuadNode::RayToLight(const Vector3& point, const float* ground) {
     Vector3 lightDir = pLocation ? pLocation->LightDir() : Location::DefaultLightDir();
@@ -118,7 +118,7 @@ void QuadNode::RefreshBounds() {
         boundsDirty = heightDirty = 0;
     }
     if (heightDirty) {
-        UpdateBounds2();
+        UpdateHeightBounds();
         heightDirty = 0;
     }
 }
@@ -185,12 +185,12 @@ void QuadInnerNode::UpdateBounds() {
     centre = Middle(boundsMin, boundsMax);
 }
 
-void QuadInnerNode::UpdateBounds2() {
+void QuadInnerNode::UpdateHeightBounds() {
     bool first = true;
     for (QuadNode* child : children) {
         if (!child) continue;
         if (child->heightDirty) {
-            child->UpdateBounds2();
+            child->UpdateHeightBounds();
             child->heightDirty = 0;
         }
         if (first) {
@@ -223,23 +223,23 @@ void QuadInnerNode::SetCulled(int value) {
         if (child) child->SetCulled(value);
 }
 
-int QuadInnerNode::Cull2() {
-    QuadNode::Cull2();
+int QuadInnerNode::CullForMap() {
+    QuadNode::CullForMap();
     if (mapVisibility == 0) return 0;
     bool any = false;
     for (QuadNode* child : children) {
         if (!child) continue;
-        if ((mapVisibility == 2 ? child->Cull2() : child->SetCulled2(1)) != 0) any = true;
+        if ((mapVisibility == 2 ? child->CullForMap() : child->SetMapCulled(1)) != 0) any = true;
     }
     if (!any) mapVisibility = 0;
     return mapVisibility;
 }
 
-int QuadInnerNode::SetCulled2(int value) {
+int QuadInnerNode::SetMapCulled(int value) {
     mapVisibility = value;
     bool any = false;
     for (QuadNode* child : children)
-        if (child && child->SetCulled2(value) != 0) any = true;
+        if (child && child->SetMapCulled(value) != 0) any = true;
     if (value != 0 && !any) mapVisibility = 0;
     return mapVisibility;
 }

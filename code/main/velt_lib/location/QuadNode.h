@@ -29,13 +29,14 @@ public:
     virtual void SetLocation(Location* location) { pLocation = location; }
     virtual void Render(int /*pass*/) {}
     virtual void UpdateBounds() {}
-    virtual void UpdateBounds2() { UpdateBounds(); }
+    // Only the heights of the bounds, after height edits (the whole bounds where a node keeps no other way).
+    virtual void UpdateHeightBounds() { UpdateBounds(); }
     // The view test, into visibility: 0 outside, 1 inside, 2 partly inside.
     virtual void Cull();
     virtual void SetCulled(int value) { visibility = value; }
     // The same for the map pass, into mapVisibility; answers it.
-    virtual int Cull2();
-    virtual int SetCulled2(int value) { return mapVisibility = value; }
+    virtual int CullForMap();
+    virtual int SetMapCulled(int value) { return mapVisibility = value; }
     virtual bool Pick(const Vector3& /*from*/, const Vector3& /*to*/, Vector3* /*hit*/, float* /*nearest*/,
                       int* /*square*/, int* /*vertex*/, int* /*cell*/, bool /*visibleOnly*/) {
         return false;
@@ -93,11 +94,11 @@ public:
     void SetLocation(Location* location) override;
     void Render(int pass) override;
     void UpdateBounds() override;
-    void UpdateBounds2() override;
+    void UpdateHeightBounds() override;
     void Cull() override;
     void SetCulled(int value) override;
-    int Cull2() override;
-    int SetCulled2(int value) override;
+    int CullForMap() override;
+    int SetMapCulled(int value) override;
     bool Pick(const Vector3& from, const Vector3& to, Vector3* hit, float* nearest, int* square, int* vertex, int* cell,
               bool visibleOnly) override;
     bool HitTestPoint(const Vector3& from, const Vector3& to, float groundX, float groundZ) override;

@@ -73,7 +73,7 @@ void TerrainRect::UpdateBounds() {
     ShadowFromBox();
 }
 
-void TerrainRect::UpdateBounds2() {
+void TerrainRect::UpdateHeightBounds() {
     float lo = 1e7f, hi = -1e7f;
     if (pMesh) {
         lo = pMesh->boxMin.y;
@@ -115,14 +115,14 @@ bool FrameTextureLoaded(const MapFrame* frame) {
 
 }  // namespace
 
-int TerrainRect::Cull2() {
+int TerrainRect::CullForMap() {
     if (!tileIcon.pTexture && !FrameTextureLoaded(pMapFrame.get())) return mapVisibility = 0;
-    return QuadNode::Cull2();
+    return QuadNode::CullForMap();
 }
 
-int TerrainRect::SetCulled2(int value) {
+int TerrainRect::SetMapCulled(int value) {
     if (!tileIcon.pTexture && !FrameTextureLoaded(pMapFrame.get())) return mapVisibility = 0;
-    return QuadNode::SetCulled2(value);
+    return QuadNode::SetMapCulled(value);
 }
 
 void TerrainRect::RenderSecondPass() {

@@ -40,11 +40,11 @@ public:
 
     void SetLocation(Location* location) override;
     void UpdateBounds() override;
-    void UpdateBounds2() override;
+    void UpdateHeightBounds() override;
     void Cull() override;
     void SetCulled(int value) override;
-    int Cull2() override;
-    int SetCulled2(int value) override;
+    int CullForMap() override;
+    int SetMapCulled(int value) override;
     bool Pick(const Vector3& from, const Vector3& to, Vector3* hit, float* nearest, int* square, int* vertex, int* cell,
               bool visibleOnly) override;
     bool HitTestPoint(const Vector3& from, const Vector3& to, float groundX, float groundZ) override;

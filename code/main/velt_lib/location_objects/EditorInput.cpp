@@ -26,7 +26,6 @@
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/terrain_effects/TerrainEffect.h"
 #include "objects/GoList.h"
-#include "objects/MovingObject.h"
 #include "objects/Object3D.h"
 #include "platform/files/FilePicker.h"
 
@@ -219,10 +218,10 @@ void EditorFrame::Run() {
         loc.Brushes().flattenHeight = loc.Grid().vertices[static_cast<size_t>(ed.pickedVertex)]->basePosition.y;
     loc.Brushes().pickedVertex = ed.pickedVertex;
     if (heldGame && ed.mouseSquare >= 0)
-        heldGame->Place(loc.mouseGroundPoint.x, loc.mouseGroundPoint.y, loc.mouseGroundPoint.z);
+        heldGame->Place(loc.Pick().groundPoint.x, loc.Pick().groundPoint.y, loc.Pick().groundPoint.z);
 
     ed.lastCursorPoint = ed.editCursorPoint;
-    ed.editCursorPoint = loc.mousePlanePoint;
+    ed.editCursorPoint = loc.Pick().planePoint;
     cursorMove = ed.editCursorPoint - ed.lastCursorPoint;
     ed.heldPlaceable = 0;
 
@@ -497,7 +496,7 @@ void EditorFrame::NothingHeld() {
             GameObject* game = loc.Objects()->PickByRay(from, to, &hit, &distance);
             if (game) {
                 ed.pickedGameObject = game;
-                loc.pHoverGameObject = game;
+                loc.Pick().hoverGameObject = game;
             } else {
                 ed.pickedObject = nearest;
             }
@@ -591,20 +590,9 @@ void EditorFrame::CommonKeys(float dt) {
     if (hovered && keyboard.IsStruck(K().backapostrophe)) {
         StandardCamera& camera = loc.Camera();
         GameObject* previous = camera.TracedObject();
-        auto moving = [](GameObject* object) {
-            return object && (object->kind & kKindMovingObject) ? static_cast<MovingObject*>(object) : nullptr;
-        };
-        if (MovingObject* was = moving(previous); was && locationFrameHooks.setRunToggle)
-            locationFrameHooks.setRunToggle(was, false);
-        if (previous == hovered) {
-            camera.tracedId = -1;
-        } else {
-            camera.tracedId = hovered->id.Value();
-            if (MovingObject* now = moving(hovered); now && locationFrameHooks.setRunToggle)
-                locationFrameHooks.setRunToggle(now, loc.runKeyState != 0);
-        }
-        // A new hero may already carry what a quest asks to be brought.
-        if (locationFrameHooks.itemTaken) locationFrameHooks.itemTaken(nullptr);
+        GameObject* now = previous == hovered ? nullptr : hovered;
+        camera.tracedId = now ? now->id.Value() : -1;
+        if (locationFrameHooks.heroChanged) locationFrameHooks.heroChanged(loc, previous, now);
     }
     // Read again: the scripts called above may have removed either (which clears the editor's picks).
     if (GameObject* shown = ed.pickedGameObject ? ed.pickedGameObject : ed.heldGameObject;
@@ -737,7 +725,7 @@ void EditorFrame::BrushKeys() {
 
 void EditorUpdate(Location& location) {
     EditorState& ed = location.Editor();
-    location.pHoverGameObject = nullptr;
+    location.Pick().hoverGameObject = nullptr;
     ed.previousPickedVertex = ed.pickedVertex;
     ed.pickedVertex = ed.pickedCell = ed.pickedSquare = -1;
     ed.pickedObject = nullptr;

@@ -12,7 +12,7 @@
 #include "foundation/KeyMap.h"
 #include "foundation/Local.h"
 #include "foundation/Random.h"
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 #include "graphics/ImageLibrary.h"
 #include "gui/GuiMessageWindow.h"
 #include "script/BackgroundFunctions.h"

@@ -1,4 +1,4 @@
-#include "graphics/Bitmap.h"
+#include "graphics/BitmapOps.h"
 
 #include <algorithm>
 #include <cstdlib>

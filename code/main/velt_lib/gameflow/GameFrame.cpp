@@ -1,4 +1,4 @@
-#include "gameflow/GameHooks.h"
+#include "gameflow/GameFrame.h"
 
 #include <cstring>
 
@@ -25,7 +25,7 @@
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
 #include "graphics/Background.h"
-#include "graphics/Bitmap.h"
+#include "graphics/BitmapOps.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/ImageLibrary.h"
 #include "graphics/Projection.h"
@@ -45,9 +45,8 @@
 #include <string>
 
 // The game's start-up, shutdown and stages over the parts that exist: the script host and its tasks, the
-// collision-block editor, sound, the background and the game manager (which reads the key map of the
-// configuration). No location is loaded while the game runs yet (location files are not read), and the
-// GUI manager has no windows; their calls come here as those parts arrive.
+// collision-block editor, sound, the background, the game manager (which reads the key map of the
+// configuration) with the current location, and the GUI manager, which has no drawn windows yet.
 
 namespace {
 constexpr int kKeyBlank = 32;  // held down, it pauses the script tasks

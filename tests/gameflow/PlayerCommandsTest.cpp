@@ -1,6 +1,7 @@
-// The player's mouse over a generated location seen through the real device: the traced hero walks to the
+// The player's commands over a generated location seen through the real device: the traced hero walks to the
 // clicked ground and keeps walking while the button is held, Shift turns it instead, an item under the mouse
-// comes before the ray pick, and without a hero a clicked item is lifted onto the mouse.
+// comes before the ray pick, and without a hero (and with no drag window yet) a clicked item stays where it
+// lies.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "actors/ItemView.h"
 #include "foundation/AppState.h"
+#include "gameflow/PlayerCommands.h"
 #include "graphics/Projection.h"
 #include "location/Location.h"
-#include "location/LocationHooks.h"
 #include "location/LocationLook.h"
 #include "objects/GoList.h"
 #include "objects/MovingObject.h"
@@ -23,10 +25,7 @@
 
 namespace {
 
-std::vector<GameObject*> lifted;
-std::vector<std::string> cursors;
-
-class MouseCommands : public devtest::SceneDeviceTest {
+class PlayerCommandsTest : public devtest::SceneDeviceTest {
 protected:
     void SetUp() override {
         SceneDeviceTest::SetUp();
@@ -38,10 +37,6 @@ protected:
         locationEditorEnabled = 0;
         locationUpdateEnabled = 1;
         location.Camera().inputEnabled = false;
-        lifted.clear();
-        cursors.clear();
-        locationFrameHooks.liftItem = [](GameObject* item, int, int) { lifted.push_back(item); };
-        locationFrameHooks.setCursor = [](const char* name) { cursors.emplace_back(name); };
         savedFrameTime = frameClock.actFrameTime;
         frameClock.actFrameTime = 0.05;
     }
@@ -50,7 +45,6 @@ protected:
         synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, 0, 0));
         keyboard.Update();
         mouse.Update();
-        locationFrameHooks = LocationFrameHooks{};
         location.Objects()->Clear();
         SetCurrentLocation(nullptr);
         locationEditorEnabled = 1;
@@ -73,46 +67,81 @@ protected:
         synthetic::Feed(synthetic::Motion(x, y, held ? SDL_BUTTON_LMASK : 0));
         keyboard.Update();
         mouse.Update();
-        location.Update();
+        location.Update(&commands);
     }
     int Width() const { return static_cast<int>(pDevice->width); }
     int Height() const { return static_cast<int>(pDevice->height); }
 
     walkgrid::SharedBuffers buffers;
     Location location;
+    PlayerCommands commands;
     double savedFrameTime = 0;
 };
 
 float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-TEST_F(MouseCommands, AClickWalksTheHeroAndAHeldButtonKeepsSteeringIt) {
+TEST_F(PlayerCommandsTest, AClickWalksTheHeroAndAHeldButtonKeepsSteeringIt) {
     MovingObject* hero = AddHero();
     Frame(Width() / 2, Height() * 2 / 5);  // the camera settles on the hero
     synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, Width() / 2, Height() * 2 / 5));
     Frame(Width() / 2, Height() * 2 / 5, true);
-    ASSERT_TRUE(location.mouseOnGround);
-    ASSERT_NE(location.pMouseTriangle, nullptr);
+    ASSERT_TRUE(location.Pick().onGround);
+    ASSERT_NE(location.Pick().triangle, nullptr);
     EXPECT_EQ(hero->moveState, MovingObject::kWalk);
-    EXPECT_LT(Flat(hero->target, location.mouseGroundPoint), 1.0f);
-    EXPECT_EQ(location.mouseWalking, 1);
-    EXPECT_EQ(cursors.back(), "go");
+    EXPECT_LT(Flat(hero->target, location.Pick().groundPoint), 1.0f);
+    EXPECT_EQ(commands.MouseWalking(), 1);
+    EXPECT_STREQ(commands.Cursor(), "go");
 
     // Held and moved: no new strike, the hero is sent on toward the new point.
     const Vector3 first = hero->target;
     Frame(Width() / 3, Height() * 2 / 5, true);
     EXPECT_GT(Flat(hero->target, first), 5.0f);
-    EXPECT_LT(Flat(hero->target, location.mouseGroundPoint), 1.0f);
+    EXPECT_LT(Flat(hero->target, location.Pick().groundPoint), 1.0f);
     EXPECT_EQ(hero->moveState, MovingObject::kWalk);
 
     synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, Width() / 3, Height() * 2 / 5));
     Frame(Width() / 3, Height() * 2 / 5);
-    EXPECT_EQ(location.mouseWalking, 0);
+    EXPECT_EQ(commands.MouseWalking(), 0);
     const Vector3 released = hero->target;
     Frame(Width() * 2 / 3, Height() * 2 / 5);  // moving without the button sends it nowhere new
     EXPECT_LT(Flat(hero->target, released), 1e-3f);
 }
 
-TEST_F(MouseCommands, ShiftTurnsTheHeroAndStopsItsWalk) {
+// A walk steered by the held button ends when the editor is switched on or off, even within one frame, and
+// does not carry into another location.
+TEST_F(PlayerCommandsTest, AHeldWalkEndsAtAnEditorSwitchAndInAnotherLocation) {
+    MovingObject* hero = AddHero();
+    const int x = Width() / 2, y = Height() * 2 / 5;
+    struct Case {
+        const char* name;
+        bool editorSwitch;
+    };
+    for (const Case& c : {Case{"editor on and off", true}, Case{"another location", false}}) {
+        SCOPED_TRACE(c.name);
+        Frame(x, y);
+        synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, x, y));
+        Frame(x, y, true);
+        ASSERT_EQ(commands.MouseWalking(), 1);
+        if (c.editorSwitch) {
+            location.EnableEditor(true);
+            location.EnableEditor(false);
+        } else {
+            Location other;
+            commands.Update(other);  // nothing under the mouse there: the pass only takes the location's state
+            EXPECT_EQ(commands.MouseWalking(), 0);
+        }
+        hero->moveState = MovingObject::kIdle;
+        const Vector3 before = hero->target;
+        Frame(x + 40, y, true);  // still held, not struck again
+        EXPECT_EQ(commands.MouseWalking(), 0);
+        EXPECT_EQ(hero->moveState, MovingObject::kIdle) << "the hero is not sent on";
+        EXPECT_LT(Flat(hero->target, before), 1e-3f);
+        synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, x + 40, y));
+        Frame(x + 40, y);
+    }
+}
+
+TEST_F(PlayerCommandsTest, ShiftTurnsTheHeroAndStopsItsWalk) {
     MovingObject* hero = AddHero();
     Frame(Width() / 2, Height() * 2 / 5);
     synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, Width() / 2, Height() * 2 / 5));
@@ -122,8 +151,8 @@ TEST_F(MouseCommands, ShiftTurnsTheHeroAndStopsItsWalk) {
     synthetic::Feed(synthetic::Key(true, SDL_SCANCODE_LSHIFT));
     Frame(Width() / 2, Height() * 2 / 5, true);
     EXPECT_EQ(hero->moveState, MovingObject::kIdle) << "Shift stops a walking hero";
-    EXPECT_EQ(location.mouseWalking, 0);
-    EXPECT_EQ(cursors.back(), "stop");
+    EXPECT_EQ(commands.MouseWalking(), 0);
+    EXPECT_STREQ(commands.Cursor(), "stop");
 
     synthetic::Feed(synthetic::Button(false, SDL_BUTTON_LEFT, Width() / 2, Height() * 2 / 5));
     Frame(Width() / 4, Height() / 2);
@@ -140,8 +169,9 @@ public:
     bool IsOnScreen() const override { return true; }
 };
 
-// Its rectangle is tested before any ray; without a hero a click lifts it onto the mouse.
-TEST_F(MouseCommands, AnItemUnderTheMouseIsLiftedWithoutAHero) {
+// Its rectangle is tested before any ray; without a hero a click would lift it onto the mouse, but with no
+// drag window in the GUI yet it stays where it lies rather than being lost.
+TEST_F(PlayerCommandsTest, AnItemUnderTheMouseIsHoveredAndKeptWithoutAHero) {
     auto* item = new LyingItem();
     location.Objects()->Add(item, -1);
     // Below the middle of the screen, so that rows counted from the top and from the bottom differ. The
@@ -162,40 +192,36 @@ TEST_F(MouseCommands, AnItemUnderTheMouseIsLiftedWithoutAHero) {
     item->screenRect[3] = rect.bottom;
     Frame(x, y);
     Frame(x, y);
-    EXPECT_EQ(location.pHoverItem, item);
+    EXPECT_EQ(location.Pick().hoverItem, item);
     Frame(x + 40, y);
-    EXPECT_EQ(location.pHoverItem, nullptr);
+    EXPECT_EQ(location.Pick().hoverItem, nullptr);
 
     synthetic::Feed(synthetic::Button(true, SDL_BUTTON_LEFT, x, y));
     Frame(x, y, true);
-    ASSERT_EQ(lifted.size(), 1u);
-    EXPECT_EQ(lifted[0], item);
-    EXPECT_EQ(item->location, nullptr) << "the item left the location";
-    delete item;
+    EXPECT_EQ(location.Pick().hoverItem, item);
+    EXPECT_EQ(item->location, &location) << "nothing holds the item: it stays in the location";
 }
 
-// An item lying on screen at its position where its last drawing left it (its rectangle set by the test).
-class ItemAt : public GameObject {
+// An item with its count, lying on screen at its position where its last drawing left it (its rectangle set
+// by the test).
+class ItemAt : public ItemView {
 public:
-    ItemAt(const Vector3& at, const char* name, int count) : at(at), count(count) {
+    ItemAt(const Vector3& at, const char* name, int count) {
         kind |= kKindObject3D | kKindItem;
         SetDisplayName(name);
+        quantity = count;
+        position = at;
     }
+    bool Drop(const Vector3&, float, int, const Vector3*) override { return false; }
     bool IsOnScreen() const override { return true; }
-    Vector3 GetPosition() const override { return at; }
-    Vector3 at;
-    int count;
+    // Without a model, an update would take it off the screen.
+    void Update() override {}
+    void UpdatePaused() override {}
 };
-std::vector<std::pair<std::string, uint32_t>> hints;
 
 // Of two items one behind the other under the mouse, the one nearer the camera is hovered and its name is
 // the hint, with its count when it holds more than one.
-TEST_F(MouseCommands, OfTwoItemsUnderTheMouseTheNearerIsHoveredAndNamed) {
-    hints.clear();
-    locationFrameHooks.setHint = [](const char* text, uint32_t colour, bool) {
-        hints.emplace_back(text ? text : "", colour);
-    };
-    locationFrameHooks.itemQuantity = [](GameObject* item) { return static_cast<ItemAt*>(item)->count; };
+TEST_F(PlayerCommandsTest, OfTwoItemsUnderTheMouseTheNearerIsHoveredAndNamed) {
     const int x = Width() / 2, y = Height() / 2;
     Frame(x, y);
     // One behind the other along the view.
@@ -219,11 +245,10 @@ TEST_F(MouseCommands, OfTwoItemsUnderTheMouseTheNearerIsHoveredAndNamed) {
         }
         // The first frame lists them as drawn, the next one's mouse commands look at them.
         Frame(x, y);
-        hints.clear();
         Frame(x, y);
-        EXPECT_EQ(location.pHoverItem, near);
-        ASSERT_FALSE(hints.empty());
-        EXPECT_EQ(hints.back().first, c.hint);
+        EXPECT_EQ(location.Pick().hoverItem, near);
+        EXPECT_EQ(commands.Hint(), c.hint);
+        EXPECT_EQ(commands.HintColour(), 0u);
         location.Objects()->Remove(far, true);
         location.Objects()->Remove(near, true);
     }
@@ -232,7 +257,7 @@ TEST_F(MouseCommands, OfTwoItemsUnderTheMouseTheNearerIsHoveredAndNamed) {
 // Two game objects in view, one of them hovered, removed as a script removes them (flagged, deleted by the
 // next update of the game objects, before the mouse commands run): neither that frame nor the ten after it
 // reads them (the sanitizer build checks the reads), and nothing of this frame's lists names them.
-TEST_F(MouseCommands, GameObjectsRemovedInViewAreNotReadByTheFramesAfter) {
+TEST_F(PlayerCommandsTest, GameObjectsRemovedInViewAreNotReadByTheFramesAfter) {
     AddHero();
     auto* item = new LyingItem();
     auto* other = new LyingItem();
@@ -252,7 +277,7 @@ TEST_F(MouseCommands, GameObjectsRemovedInViewAreNotReadByTheFramesAfter) {
                location.visibleGameObjects.end();
     };
     ASSERT_TRUE(visible(item) && visible(other));
-    ASSERT_NE(location.pHoverItem, nullptr);
+    ASSERT_NE(location.Pick().hoverItem, nullptr);
     const void* gone[] = {item, other};
 
     item->removeRequested = 1;
@@ -267,19 +292,19 @@ TEST_F(MouseCommands, GameObjectsRemovedInViewAreNotReadByTheFramesAfter) {
                 return true;
         return false;
     };
-    EXPECT_EQ(location.pHoverItem, nullptr);
+    EXPECT_EQ(location.Pick().hoverItem, nullptr);
     EXPECT_FALSE(named());
     for (int frame = 0; frame < 10; ++frame) {
         Frame(x + frame, y);
         location.Step();
     }
-    EXPECT_EQ(location.pHoverItem, nullptr);
+    EXPECT_EQ(location.Pick().hoverItem, nullptr);
     EXPECT_FALSE(named());
 }
 
 // An object deleted or disabled between frames (a script's direct removal) leaves every list of the frame at
 // once: the lists the next frame's ticks, steps and drawing go through, and the hover.
-TEST_F(MouseCommands, AnObjectLeavingTheManagerLeavesTheFrameListsAtOnce) {
+TEST_F(PlayerCommandsTest, AnObjectLeavingTheManagerLeavesTheFrameListsAtOnce) {
     auto* item = new LyingItem();
     auto* hidden = new LyingItem();
     location.Objects()->Add(item, -1);
@@ -291,7 +316,7 @@ TEST_F(MouseCommands, AnObjectLeavingTheManagerLeavesTheFrameListsAtOnce) {
     item->screenRect[3] = y + 10;
     Frame(x, y);
     Frame(x, y);
-    ASSERT_EQ(location.pHoverItem, item);
+    ASSERT_EQ(location.Pick().hoverItem, item);
     ASSERT_EQ(location.visibleGameObjects.size(), 2u);
 
     location.Objects()->Disable(hidden, "test");
@@ -302,11 +327,11 @@ TEST_F(MouseCommands, AnObjectLeavingTheManagerLeavesTheFrameListsAtOnce) {
     EXPECT_FALSE(names(hidden)) << "a disabled object is no longer drawn or picked";
     location.Objects()->Remove(item, true);
     EXPECT_FALSE(names(item));
-    EXPECT_EQ(location.pHoverItem, nullptr);
-    EXPECT_EQ(location.pHoverGameObject, nullptr);
+    EXPECT_EQ(location.Pick().hoverItem, nullptr);
+    EXPECT_EQ(location.Pick().hoverGameObject, nullptr);
     location.Step();
     Frame(x, y);
-    EXPECT_EQ(location.pHoverItem, nullptr);
+    EXPECT_EQ(location.Pick().hoverItem, nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ void PresentFrame(bool flag);
 
 class Game {
 public:
-    // One fixed 20 Hz step of the game's own: none yet; the current location's late tick goes here.
+    // One fixed 20 Hz step: the current location's (outside the collision-block editor).
     void Step();
     // Once a pass after the steps: the console's keys, then the script "Update" and the script tasks
     // (or the collision-block editor); then the per-frame update: sounds, the texture cache's purge,

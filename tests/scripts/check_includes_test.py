@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The include check's facade pass on a copy of the location's folder: it passes on the tree as it is, and
+fails on a public data member planted in Location.h or on a part file of the location that includes it."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CHECK = os.path.join(ROOT, "scripts", "check-includes.py")
+LOCATION = os.path.join("code", "main", "velt_lib", "location")
+
+
+class FacadePass(unittest.TestCase):
+    def fresh(self):
+        """A new copy of the layers table and the location's folder in a temporary folder."""
+        if getattr(self, "folder", None):
+            self.folder.cleanup()
+        self.folder = tempfile.TemporaryDirectory()
+        self.root = self.folder.name
+        os.makedirs(os.path.join(self.root, "code", "main"))
+        shutil.copy(os.path.join(ROOT, "code", "main", "Layers.txt"), os.path.join(self.root, "code", "main"))
+        shutil.copytree(os.path.join(ROOT, LOCATION), os.path.join(self.root, LOCATION))
+
+    def setUp(self):
+        self.fresh()
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def check(self):
+        run = subprocess.run([sys.executable, CHECK, self.root], capture_output=True, text=True)
+        return run.returncode, run.stdout
+
+    def plant_member(self, declaration):
+        path = os.path.join(self.root, LOCATION, "Location.h")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        anchor = "    void Render();\n"
+        self.assertIn(anchor, text)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace(anchor, anchor + declaration + "\n", 1))
+
+    def plant_file(self, name, text):
+        with open(os.path.join(self.root, LOCATION, name), "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def test_the_tree_passes(self):
+        code, out = self.check()
+        self.assertEqual(code, 0, out)
+
+    def test_planted_public_members(self):
+        cases = [  # declaration, names the check must report (none: it passes)
+            ("    int planted = 0;", ["planted"]),
+            ("    uint8_t plantedA = 0, plantedB[4];", ["plantedA", "plantedB"]),
+            ("    std::vector<int> plantedList{1, 2};", ["plantedList"]),
+            ("    static constexpr int kPlanted = 3;", []),
+            ("    int PlantedCount() const { return 1; }", []),
+            ("    void Planted(int a, int b = 0);", []),
+            ("private:\n    int plantedPrivate = 0;\npublic:", []),
+        ]
+        for declaration, names in cases:
+            with self.subTest(declaration=declaration):
+                self.fresh()
+                self.plant_member(declaration)
+                code, out = self.check()
+                self.assertEqual(code, 1 if names else 0, out)
+                for name in names:
+                    self.assertIn(f"public data member {name} of Location", out)
+
+    def test_planted_includes(self):
+        cases = [  # file, text, fails
+            ("PlantedPart.cpp", '#include "location/TerrainGrid.h"\n#include "location/Location.h"\n', True),
+            ("PlantedPart.h", '#pragma once\n#include "location/Location.h"\n', True),
+            ("LocationPlanted.cpp", '#include "location/Location.h"\n\nvoid Location::Planted() {}\n', False),
+            ("PlantedPart.cpp", '#include "location/TerrainGrid.h"\n', False),
+        ]
+        for name, text, fails in cases:
+            with self.subTest(file=name, text=text):
+                self.fresh()
+                self.plant_file(name, text)
+                code, out = self.check()
+                self.assertEqual(code, 1 if fails else 0, out)
+                if fails:
+                    self.assertIn(f"location/{name}:", out)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -161,11 +161,6 @@ TEST_F(GameConfigTest, MaxLightsSetsTheCapsWithAndWithoutDynamicLights) {
         lightManager.EnableDynamic(false);
         EXPECT_EQ(lightManager.MaxActive(), c.withoutDynamic) << c.text;
     }
-    // Loading the configuration starts from the device's count again.
-    ScratchDirectory::Write("data/config/config.txt", "(village v)\n");
-    game.LoadConfig();
-    lightManager.EnableDynamic(true);
-    EXPECT_EQ(lightManager.MaxActive(), LightManager::kMaxActive);
 }
 
 TEST_F(GameConfigTest, MoviesSoundsAndThemeTakeTheLocalForm) {

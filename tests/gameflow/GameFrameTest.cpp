@@ -13,6 +13,7 @@
 #include "foundation/Local.h"
 #include "foundation/Random.h"
 #include "gameflow/GameFrame.h"
+#include "graphics/Background.h"
 #include "graphics/ImageLibrary.h"
 #include "gui/GuiMessageWindow.h"
 #include "script/BackgroundFunctions.h"
@@ -119,6 +120,33 @@ TEST_F(DeviceScriptTest, TheFullScreenBitmapIsDrawnCentredOverBlack) {
     EXPECT_EQ(Pixel(kSize - 1, kSize - 1), 0u);
     ASSERT_EQ(Run("SetBkgBitmap(nil)\n"), 0);
     EXPECT_EQ(fullscreenBitmap, nullptr);
+}
+
+// The console open for typing lays a veil of 0xB4 black over the frame; after a script error the frame is
+// black and nothing else is drawn.
+TEST_F(DeviceScriptTest, TheOpenConsoleVeilsTheFrameAndAScriptErrorBlackensIt) {
+    ASSERT_EQ(Run("function Render() end\n"), 0) << ErrorLog();
+    background.clearColor = 0xFFFFFFFF;
+    cheatMode = 1;
+    synthetic::Press(SDL_SCANCODE_TAB);
+    keyboard.Update();
+    console->HandleKeys(keyboard);
+    ASSERT_EQ(console->GetState(), Console::kTyping);
+    renderDevice->Clear(kClearTarget, 0xFFFFFFFF, 1.0f, 0);
+    Game().Render();
+    // White under a veil of alpha 0xB4: 255 x (255 - 180) / 255.
+    const uint32_t veiled = Pixel(kSize / 2, kSize / 2);
+    for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>((veiled >> shift) & 0xFF), 75, 2) << std::hex << veiled;
+    EXPECT_EQ(Pixel(0, 0), veiled);
+    EXPECT_EQ(Pixel(kSize - 1, kSize - 1), veiled);
+
+    console->SetScriptError();
+    renderDevice->Clear(kClearTarget, 0xFFFFFFFF, 1.0f, 0);
+    Game().Render();
+    EXPECT_EQ(Pixel(kSize / 2, kSize / 2), 0u);
+    cheatMode = 0;
+    keyboard.Reset();
+    background.clearColor = 0;
 }
 
 namespace {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/AppState.h"
+#include "gameflow/GameFrame.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiPanels.h"
+#include "support/SyntheticInput.h"
 #include "support/TravelFixture.h"
 
 namespace {
@@ -92,6 +97,75 @@ TEST_F(TravelTest, LocationsLeftBehindAgeOutUnlessPersistent) {
         EXPECT_EQ(game.FindLoaded(c.first) == first, c.stays);
         EXPECT_NE(game.FindLoaded("LOC\\A.TRN"), nullptr);
     }
+}
+
+TEST_F(TravelTest, TheDeveloperKeysStepThroughTheLoadedLocationsAndDropTheCurrentOne) {
+    Game frame;
+    ASSERT_EQ(lua4::DoString(luaState, "function Update() end\n"), 0);
+    auto strike = [&frame](std::initializer_list<SDL_Scancode> held, SDL_Scancode key) {
+        for (SDL_Scancode h : held) synthetic::Feed(synthetic::Key(true, h, 0));
+        synthetic::Press(key);
+        keyboard.Update();
+        frame.Update();
+        for (SDL_Scancode h : held) synthetic::Feed(synthetic::Key(false, h, 0));
+        keyboard.Update();
+    };
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    // One location: nowhere to go. Without developer mode the keys do nothing.
+    strike({}, SDL_SCANCODE_KP_MULTIPLY);
+    EXPECT_EQ(game.Current(), game.FindLoaded("loc\\a.trn"));
+    game.LoadLocation("loc\\b.trn", 0, 0, nullptr, false);
+    game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
+    ASSERT_EQ(game.LoadedCount(), 3);
+    Location* const a = game.FindLoaded("loc\\a.trn");
+    Location* const b = game.FindLoaded("loc\\b.trn");
+    Location* const c = game.FindLoaded("loc\\c.trn");
+    strike({}, SDL_SCANCODE_KP_MULTIPLY);
+    EXPECT_EQ(game.Current(), c) << "not in developer mode";
+
+    devMode = 1;
+    strike({}, SDL_SCANCODE_KP_MULTIPLY);  // the next, wrapping round
+    EXPECT_EQ(game.Current(), a);
+    strike({}, SDL_SCANCODE_SLASH);  // the previous, wrapping round
+    EXPECT_EQ(game.Current(), c);
+    strike({}, SDL_SCANCODE_SLASH);
+    EXPECT_EQ(game.Current(), b);
+    strike({SDL_SCANCODE_LCTRL}, SDL_SCANCODE_DELETE);  // shift missing: nothing
+    EXPECT_EQ(game.LoadedCount(), 3);
+    strike({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT}, SDL_SCANCODE_DELETE);
+    EXPECT_EQ(game.LoadedCount(), 2);
+    EXPECT_EQ(game.FindLoaded("loc\\b.trn"), nullptr);
+    EXPECT_EQ(game.Current(), c) << "the one now at the dropped one's place";
+    strike({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT}, SDL_SCANCODE_DELETE);
+    EXPECT_EQ(game.Current(), a) << "the last one when the dropped one was last";
+    EXPECT_TRUE(game.IsPlaying());
+    strike({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT}, SDL_SCANCODE_DELETE);
+    EXPECT_EQ(game.LoadedCount(), 0);
+    EXPECT_EQ(game.Current(), nullptr);
+    EXPECT_FALSE(game.IsPlaying());
+
+    // Ctrl+alt+r switches the unlimited run, and the keys are let go.
+    strike({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT}, SDL_SCANCODE_R);
+    EXPECT_EQ(devUnlimitedRun, 1);
+    strike({SDL_SCANCODE_LALT}, SDL_SCANCODE_R);
+    EXPECT_EQ(devUnlimitedRun, 1);
+    strike({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT}, SDL_SCANCODE_R);
+    EXPECT_EQ(devUnlimitedRun, 0);
+    devMode = 0;
+    EXPECT_EQ(console->GetState(), Console::kClosed);
+    ASSERT_EQ(lua4::DoString(luaState, "Update = nil\n"), 0);
+}
+
+TEST_F(TravelTest, EnteringALocationHidesEveryShownPanel) {
+    GuiPanel panel("inventory");
+    gui.RegisterWindow(&panel);
+    gui.ShowWindow(&panel, true);
+    ASSERT_TRUE(panel.IsShown());
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    EXPECT_FALSE(panel.IsShown());
+    EXPECT_TRUE(gui.IsRegistered(&panel));
+    gui.Clear();
+    EXPECT_FALSE(gui.IsRegistered(&panel));
 }
 
 TEST_F(TravelTest, TeleportsToTheCurrentLocationOrNowhereAreIgnored) {

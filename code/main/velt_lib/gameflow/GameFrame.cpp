@@ -26,12 +26,15 @@
 #include "gameflow/Quests.h"
 #include "graphics/Background.h"
 #include "graphics/BitmapOps.h"
+#include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/DrawHelpers.h"
 #include "graphics/ImageLibrary.h"
 #include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
 #include "gui/GuiHiTech.h"
+#include "gui/GuiManager.h"
 #include "gui/GuiMessageWindow.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
@@ -50,6 +53,10 @@
 
 namespace {
 constexpr int kKeyBlank = 32;  // held down, it pauses the script tasks
+// The developer keys: "nasterisk", "slash", "del".
+constexpr int kKeyNumAsterisk = 65, kKeySlash = 130, kKeyDel = 135;
+// The veil over the game while the console is open for typing.
+constexpr uint32_t kConsoleVeil = 0xB4000000u;
 const char* const kMainScript = "data\\lua_scripts\\_main.lua";
 constexpr int kSoundChannels = 3;
 constexpr int kKeySave = 2, kKeyReload = 3;  // f2, f3
@@ -158,6 +165,7 @@ void GameInit() {
     if (!detourPathBuffer) detourPathBuffer = NewPathBuffer(kSharedPathPoints);
     RegisterScriptClasses();
     RegisterFactoryClasses();
+    gui.Init();
     game.LoadConfig();
     LoadWalkPointMarker("data\\models\\dev\\walk_point\\walk_point.mdl");
     LoadWalkPointDirModel("data\\models\\dev\\walk_point\\walk_point_a.mdl");
@@ -192,11 +200,11 @@ void GameInit() {
 void GameShutdown() {
     // A video still playing lets go of its file, its sound thread and its device objects first.
     if (activeAviPlayer) activeAviPlayer->Close();
-    game.FreeLocations();
-    game.ClearConfig();
+    game.Shutdown();
     guiMessages.Clear();
     quests.Clear();
     dialogs.Clear();
+    gui.Clear();
     if (healthBarSprite) healthBarSprite->Release();
     healthBarSprite = nullptr;
     SoundDone();
@@ -225,23 +233,50 @@ void Game::Update() {
         if (InBlockEditor()) {
             UpdateBlockEditor();
         } else {
-            game.Update();
-            HandleHeroHiTechKeys();
-            // A conversation's text window is not drawn yet: Enter closes it and the speaker talks on.
-            if (guiMessages.Top() && keyboard.IsStruck(kKeyEnter)) guiMessages.CloseTop();
+            // The location's frame runs before the script "Update": the scripts set the camera and take their
+            // pictures there, after the camera has followed its hero.
+            UpdateWorld();
             if (CallScriptFunction("Update") != 0) console->SetScriptError();
         }
         if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
     }
+    FinishFrame();
+}
+
+void Game::UpdateWorld() {
+    if (devMode) HandleDeveloperKeys();
+    gui.Update();
+    game.Update();
+    HandleHeroHiTechKeys();
+    // A conversation's text window is not drawn yet: Enter closes it and the speaker talks on.
+    if (guiMessages.Top() && keyboard.IsStruck(kKeyEnter)) guiMessages.CloseTop();
+}
+
+void Game::FinishFrame() {
+    // An open console, or a script that failed in this pass, stops the frame here.
     if (console->GetState() != Console::kClosed) return;
+    UpdateSounds();
     if (updateObjectsFlag) {
         UpdateParticleSystems();
         UpdateCurrentWeather();
     }
-    UpdateSounds();
     textureCache.Purge();
     background.UpdateGamma();
     background.UpdateFade();
+}
+
+void Game::HandleDeveloperKeys() {
+    if (keyboard.IsStruck(kKeyNumAsterisk)) {
+        game.NextLocation();
+    } else if (keyboard.IsStruck(kKeySlash)) {
+        game.PreviousLocation();
+    } else if (keyboard.IsStruck(kKeyDel) && keyboard.IsDown(kKeyCtrl) && keyboard.IsDown(kKeyShift)) {
+        game.DropCurrentLocation();
+    }
+    if (keyboard.IsStruck('r') && keyboard.IsDown(kKeyCtrl) && keyboard.IsDown(kKeyAlt)) {
+        devUnlimitedRun ^= 1;
+        keyboard.Reset();
+    }
 }
 
 namespace {
@@ -288,8 +323,18 @@ void Game::Render() {
         }
     }
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
+    gui.Render();
     if (InBlockEditor()) cdoList.Draw();
     DrawBackgroundOverlay();
+    if (console->GetState() == Console::kTyping && renderDevice) {
+        Begin2D(0, 0);
+        ApplyBlendState(nullptr, kDefaultRenderStateWord, true, nullptr);
+        renderDevice->SetTexture(0, 0);
+        const Vector3 corner{0, 0, 0};
+        DrawQuad3D(&corner, static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()), kConsoleVeil,
+                   nullptr);
+        End2D();
+    }
 }
 
 void PresentFrame(bool flag) {

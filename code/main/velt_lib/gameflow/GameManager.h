@@ -34,6 +34,10 @@ public:
     // visited ones with the value (a second visit keeps the first value).
     void AddVisited(const char* name, const char* file, int32_t value);
     void AddVisitedFrom(Location* location, int32_t value);
+    // The two halves of AddVisited: the quests, dialogs and talk topics hear of the visit; the visited list
+    // takes a game location not yet listed.
+    void HearOfVisit(const char* name);
+    void RecordVisited(const char* name, const char* file, int32_t value);
     // A new game: every quest and dialog reset, nothing visited, nothing watched.
     void ClearVisited();
     // Whether the file's base name (after the last backslash) is one of "gameLocations" (any case).
@@ -54,8 +58,7 @@ public:
     // dialogs and talk topics follow the quests that changed.
     void OnItemTaken(const char* item);
 
-    // Resets the light manager (every cap the device's light count, at most 8), then reads
-    // "data\config\config.txt" and the "config.txt" of the language's folder, which overrides or extends it:
+    // Reads "data\config\config.txt" and the "config.txt" of the language's folder, which overrides or extends it:
     // the key map ("shortCutKeys"), the balance keys, the light caps, the village and portal names, the save
     // folder, the movies, their speech and the main theme.
     void LoadConfig();
@@ -105,6 +108,15 @@ public:
     void AgeLocations();
     // Leaves and deletes every loaded location; the travel request and the portals go too.
     void FreeLocations();
+    // FreeLocations, then the configuration's values.
+    void Shutdown();
+    // The developer's navigation: the next or previous loaded location (wrapping; nothing with fewer than
+    // two); the current one dropped and the one now at its index (or the last) entered.
+    void NextLocation();
+    void PreviousLocation();
+    void DropCurrentLocation();
+    // A location is current and its update is switched on.
+    bool IsPlaying() const;
     Location* Current() const { return current; }
     int LoadedCount() const { return static_cast<int>(locations.size()); }
     Location* Loaded(int index) const { return locations[static_cast<size_t>(index)].location.get(); }

@@ -72,8 +72,16 @@ int32_t GameManager::VisitedValueSum() const {
 }
 
 void GameManager::AddVisited(const char* name, const char* file, int32_t value) {
+    HearOfVisit(name);
+    RecordVisited(name, file, value);
+}
+
+void GameManager::HearOfVisit(const char* name) {
     watchedQuests.clear();
     VisitForTalk(name, &watchedQuests);
+}
+
+void GameManager::RecordVisited(const char* name, const char* file, int32_t value) {
     if (!name || !IsGameLocation(file)) {
         CountVisitedFraction();
         return;

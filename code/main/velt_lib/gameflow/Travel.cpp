@@ -10,7 +10,9 @@
 #include "gameflow/EnemyScaling.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
+#include "gui/GuiManager.h"
 #include "location/Location.h"
+#include "location/LocationLook.h"
 #include "location_objects/DevTeleport.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
@@ -86,6 +88,7 @@ void GameManager::PlacePortalFor(Location* location) {
 void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool /*storePrevious*/) {
     if (index < 0 || index >= LoadedCount()) return;
     keyboard.Reset();
+    gui.HideAll();
     Location* previous = current;
     EndBusyTeleports(previous);
     Location* next = Loaded(index);
@@ -154,11 +157,19 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool /*
         arrival->Begin(DevTeleport::kArriving, nullptr);
     }
     arrivalPoint.reset();
-    // The enemies meet the player at the level the locations visited before could have given; what they are
-    // worth counts for this location at its first visit, which the quests and dialogs hear of.
-    const int32_t worth = enemyScaling.ScaleEnemies(*next, VisitedValueSum(), VisitedFraction());
-    AddVisitedFrom(next, worth);
+    // The quests, dialogs and talk topics hear of the visit, and the location starts; then the enemies meet
+    // the player at the level the locations visited before could have given, and what they are worth counts
+    // for this location at its first visit.
+    HearOfVisit(next->GetName());
     next->Start();
+    const int32_t worth = enemyScaling.ScaleEnemies(*next, VisitedValueSum(), VisitedFraction());
+    const char* path = LoadedPath(next);
+    RecordVisited(next->GetName(), path ? path : next->Path(), worth);
+    // The shown windows hear again that they are shown; the gamma comes back from dark over 0.2 s.
+    gui.RefireVisibility();
+    const float gamma = background.gammaFader.target[1];
+    background.SetGammaValue(1, -1.0f, 0);
+    background.SetGammaValue(1, gamma, 0.2f);
     RequestTimerReset();
 }
 
@@ -218,6 +229,32 @@ void GameManager::FreeLocations() {
     travellerHome = nullptr;
     travellerId = GameObjectId();
 }
+
+void GameManager::Shutdown() {
+    FreeLocations();
+    ClearConfig();
+}
+
+void GameManager::NextLocation() {
+    const int count = LoadedCount();
+    if (count < 2) return;
+    EnterLoaded((currentIndex + 1) % count, nullptr, false);
+}
+
+void GameManager::PreviousLocation() {
+    const int count = LoadedCount();
+    if (count < 2) return;
+    EnterLoaded((currentIndex + count - 1) % count, nullptr, false);
+}
+
+void GameManager::DropCurrentLocation() {
+    const int index = currentIndex;
+    if (index < 0) return;
+    DropLoaded(index);
+    if (LoadedCount() > 0) EnterLoaded(std::min(index, LoadedCount() - 1), nullptr, false);
+}
+
+bool GameManager::IsPlaying() const { return current && locationUpdateEnabled; }
 
 GameObject* GameManager::GetHero() const { return current ? current->Camera().TracedActor() : nullptr; }
 

@@ -6,6 +6,22 @@
 
 GuiManager gui;
 
+void GuiManager::Init() {
+    HideAll();
+    cursorMode = 0;
+}
+
+void GuiManager::Clear() {
+    HideAll();
+    windows.clear();
+    cursorMode = 0;
+}
+
+void GuiManager::HideAll() {
+    const std::vector<GuiPanel*> shown = visibleWindows;
+    for (GuiPanel* panel : shown) ShowWindow(panel, false);
+}
+
 void GuiManager::RegisterWindow(GuiPanel* panel) {
     if (panel && !IsRegistered(panel)) windows.push_back(panel);
 }

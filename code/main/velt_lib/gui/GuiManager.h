@@ -30,6 +30,17 @@ public:
         return false;
     }
 
+    // The manager's places in the game's start, frame and shutdown. Init starts with no panel shown and no
+    // cursor mode; Clear hides and forgets every panel. Update, Render and RefireVisibility have nothing to
+    // do until the GUI draws windows of its own: the panels here are drawn by nobody and hear of nothing.
+    void Init();
+    void Update() {}
+    void Render() {}
+    void RefireVisibility() {}
+    void Clear();
+    // Hides every shown panel (a location entered, a game started or loaded).
+    void HideAll();
+
     // Once for each panel.
     void RegisterWindow(GuiPanel* panel);
     // Hidden and forgotten; not deleted.

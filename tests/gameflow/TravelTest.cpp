@@ -156,6 +156,30 @@ TEST_F(TravelTest, TheDeveloperKeysStepThroughTheLoadedLocationsAndDropTheCurren
     ASSERT_EQ(lua4::DoString(luaState, "Update = nil\n"), 0);
 }
 
+// The script's "Update" runs before the game manager's: a journey asked for before the frame is made in that
+// frame, after the script saw the location it leaves; the script sees the new one from the next frame on.
+int WhereAmI(lua4::State* state) {
+    Location* current = game.Current();
+    lua4::PushString(state, current == game.FindLoaded("loc\\c.trn") ? "c" : current ? "a" : "none");
+    return 1;
+}
+
+TEST_F(TravelTest, TheScriptUpdateRunsBeforeTheGameManagersUpdate) {
+    Game frame;
+    lua4::Register(luaState, "WhereAmI", WhereAmI);
+    ASSERT_EQ(lua4::DoString(luaState, "seen = \"\"\nfunction Update() seen = seen .. WhereAmI() end\n"), 0);
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    game.RequestTeleport("loc\\c.trn", "p", 0);
+    frame.Update();
+    EXPECT_EQ(game.Current(), game.FindLoaded("loc\\c.trn")) << "the journey is made in the same frame";
+    frame.Update();
+    lua4::GetGlobal(luaState, "seen");
+    EXPECT_STREQ(lua4::ToString(luaState, -1), "ac");
+    lua4::SetTop(luaState, 0);
+    EXPECT_EQ(console->GetState(), Console::kClosed);
+    ASSERT_EQ(lua4::DoString(luaState, "Update = nil\n"), 0);
+}
+
 TEST_F(TravelTest, EnteringALocationHidesEveryShownPanel) {
     GuiPanel panel("inventory");
     gui.RegisterWindow(&panel);

@@ -74,11 +74,14 @@ function Near(p, target, distance)
     return abs(p.x - target.x) < distance and abs(p.z - target.z) < distance
 end
 -- A shot asked for in the update is taken once the frame is drawn; with a camera given, the frame is drawn
--- from there (the location's own camera takes over again at the next update).
+-- from there: the location's update, which runs after the script's and would turn its camera back to the
+-- apprentice, holds still for that frame, and the location's own camera takes over again at the next.
 function Shoot(name, from, toward)
     shot = name
     if from then
         CameraPosDir(from, toward)
+        TerrainEnableUpdate(0)
+        held = 1
     end
 end
 function Render()
@@ -89,6 +92,10 @@ function Render()
             Shot(shot)
         end
         shot = nil
+        if held then
+            TerrainEnableUpdate(1)
+            held = nil
+        end
     end
 end
 function Update()

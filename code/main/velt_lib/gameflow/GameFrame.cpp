@@ -228,18 +228,19 @@ void Game::Step() {
 }
 
 void Game::Update() {
+    // The game update: the console's keys, the script "Update" and the tasks, while the console is neither
+    // open for typing nor showing a script error.
     console->HandleKeys(keyboard);
     if (console->GetState() != Console::kTyping && console->GetState() != Console::kScriptError) {
-        if (InBlockEditor()) {
+        if (InBlockEditor())
             UpdateBlockEditor();
-        } else {
-            // The location's frame runs before the script "Update": the scripts set the camera and take their
-            // pictures there, after the camera has followed its hero.
-            UpdateWorld();
-            if (CallScriptFunction("Update") != 0) console->SetScriptError();
-        }
+        else if (CallScriptFunction("Update") != 0)
+            console->SetScriptError();
         if (!keyboard.IsDown(kKeyBlank) && RunTasks() != 0) console->SetScriptError();
     }
+    // The game frame follows: the world moves only while the console is closed.
+    if (console->GetState() != Console::kClosed) return;
+    if (!InBlockEditor()) UpdateWorld();
     FinishFrame();
 }
 

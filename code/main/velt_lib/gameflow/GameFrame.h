@@ -21,11 +21,11 @@ class Game {
 public:
     // One fixed 20 Hz step: the current location's (outside the collision-block editor).
     void Step();
-    // Once a pass after the steps: the console's keys; unless the console is open, the developer keys (in
-    // developer mode), the GUI's update, the game manager's (the location's frame, travel), the script
-    // "Update" and the script tasks (or the collision-block editor in place of all but the tasks); then,
-    // unless the console is open or a script failed, sounds, particles and weather, the texture cache's
-    // purge, the gamma fader and the screen fade.
+    // Once a pass after the steps: the console's keys; unless the console is open, the script "Update" (or
+    // the collision-block editor in its place) and the script tasks. Then, unless the console is open or a
+    // script failed: the developer keys (in developer mode), the GUI's update, the game manager's (the
+    // location's frame, travel), sounds, particles and weather, the texture cache's purge, the gamma fader
+    // and the screen fade.
     void Update();
     // The scene or the full-screen bitmap, the script "Render", the GUI, the editor's drawing and the
     // overlay; a veil over it all while the console is open for typing.

@@ -16,6 +16,7 @@
 #include "graphics/Background.h"
 #include "graphics/ImageLibrary.h"
 #include "gui/GuiMessageWindow.h"
+#include "location/Location.h"
 #include "script/BackgroundFunctions.h"
 #include "script/ScriptHooks.h"
 #include "support/AviFixtures.h"
@@ -120,6 +121,38 @@ TEST_F(DeviceScriptTest, TheFullScreenBitmapIsDrawnCentredOverBlack) {
     EXPECT_EQ(Pixel(kSize - 1, kSize - 1), 0u);
     ASSERT_EQ(Run("SetBkgBitmap(nil)\n"), 0);
     EXPECT_EQ(fullscreenBitmap, nullptr);
+}
+
+// The scene's screen fade lies under what the script "Render" draws; a location drawing its own picture
+// gets the scene without the script's drawing; with no location there is no fade.
+TEST_F(DeviceScriptTest, TheScriptDrawsOverTheScreenFadeAndALocationsOwnPictureLeavesItOut) {
+    ASSERT_EQ(Run("function Render()\n"
+                  "    HUDBegin() DrawRectangle({x = 8, y = 8, z = 0}, 16, 16, RGBA(1, 0, 0)) HUDEnd()\n"
+                  "end\n"),
+              0)
+        << ErrorLog();
+    // y up in the overlay: the square covers screen rows kSize - 24 to kSize - 8.
+    Location location;
+    Location* const previous = currentLocation;
+    currentLocation = &location;
+    background.SetFade(0xFF00FF00, 0);
+    Game().Render();
+    EXPECT_EQ(Pixel(16, kSize - 16), 0xFF0000u) << "the script's square over the fade";
+    EXPECT_EQ(Pixel(kSize - 2, 1), 0x00FF00u) << "the fade over the scene";
+
+    location.Placed().mapImageMode = 1;
+    renderDevice->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
+    Game().Render();
+    EXPECT_EQ(Pixel(16, kSize - 16), 0x00FF00u) << "no script drawing in the location's own picture";
+    location.Placed().mapImageMode = 0;
+
+    currentLocation = nullptr;
+    renderDevice->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
+    Game().Render();
+    EXPECT_EQ(Pixel(16, kSize - 16), 0xFF0000u);
+    EXPECT_NE(Pixel(kSize - 2, 1), 0x00FF00u) << "no fade without a location";
+    currentLocation = previous;
+    background.SetFade(0, 0);
 }
 
 // The console open for typing lays a veil of 0xB4 black over the frame; after a script error the frame is

@@ -910,8 +910,9 @@ TEST(ForgeFightTest, ClicksTowardTheGateWalkTheApprenticeThroughItOntoThePath) {
     EXPECT_GT(std::abs(places.front().x + 1160), 600) << "he started far from the gate";
 }
 
-// The forge's door from above through sixteen frames: the embers' light blinks, on in some and off in others.
-// Where the ground before the door lies on the screen is printed.
+// The forge's door from above in sixteen of 32 frames (a shot holds the location still for its frame, so
+// every other frame moves it on): the embers' light blinks, on in some and off in others. Where the ground
+// before the door lies on the screen is printed.
 const char* const kEmbersPlayer = R"(
 from, toward = {x = 400, y = 500, z = 100}, {x = 0, y = -0.7, z = 0.7}
 function Shot(name)
@@ -925,9 +926,9 @@ function Play()
     enteredAt = enteredAt or currentTime
     if currentTime >= enteredAt + 1 then
         frame = (frame or 0) + 1
-        if frame <= 16 then
-            Shoot(format("frame%d.tga", frame), from, toward)
-        elseif frame == 18 then
+        if frame <= 32 and mod(frame, 2) == 1 then
+            Shoot(format("frame%d.tga", (frame + 1) / 2), from, toward)
+        elseif frame == 34 then
             Exit()
         end
     end

@@ -314,19 +314,9 @@ void Game::Render() {
         DrawFullscreenBitmap(fullscreenBitmap);
     } else {
         DrawBackgroundFrame();
-        if (currentLocation && !InBlockEditor()) {
-            currentLocation->Render();
-            // The overlays (health bars, labels, stencil shadows, the editor's panels) are in screen pixels:
-            // under the scene's camera they would land nowhere on the screen.
-            Begin2D(0, 0);
-            currentLocation->DrawEditorOverlay();
-            End2D();
-        }
     }
-    if (CallScriptFunction("Render") != 0) console->SetScriptError();
-    gui.Render();
+    RenderView();
     if (InBlockEditor()) cdoList.Draw();
-    DrawBackgroundOverlay();
     if (console->GetState() == Console::kTyping && renderDevice) {
         Begin2D(0, 0);
         ApplyBlendState(nullptr, kDefaultRenderStateWord, true, nullptr);
@@ -336,6 +326,33 @@ void Game::Render() {
                    nullptr);
         End2D();
     }
+}
+
+void Game::RenderView() {
+    if (!RenderScene()) return;
+    // A location drawing its own picture wants the scene and the windows only.
+    if (currentLocation && currentLocation->Placed().mapImageMode) return;
+    if (CallScriptFunction("Render") != 0) console->SetScriptError();
+    // While an item is dragged, its picture stands in for the cursor.
+    if (gui.DraggingItem()) return;
+    gui.RenderCursorWindow();
+}
+
+bool Game::RenderScene() {
+    if (console->GetState() == Console::kScriptError) return false;
+    // A full-screen bitmap replaces the scene; the windows still draw over it.
+    const bool scene = currentLocation && !InBlockEditor() && !(fullscreenBitmap && renderDevice);
+    if (scene) currentLocation->Render();
+    // The margins, the screen fade and the overlays (health bars, labels, stencil shadows, the editor's
+    // panels) are in screen pixels: under the scene's camera they would land nowhere on the screen.
+    if (scene && locationRenderEnabled) DrawBackgroundOverlay();
+    if (scene) {
+        Begin2D(0, 0);
+        currentLocation->DrawEditorOverlay();
+        End2D();
+    }
+    gui.Render();
+    return true;
 }
 
 void PresentFrame(bool flag) {

@@ -27,11 +27,17 @@ public:
     // location's frame, travel), sounds, particles and weather, the texture cache's purge, the gamma fader
     // and the screen fade.
     void Update();
-    // The scene or the full-screen bitmap, the script "Render", the GUI, the editor's drawing and the
-    // overlay; a veil over it all while the console is open for typing.
+    // The background or the full-screen bitmap, then the view; the collision-block editor's drawing, and a
+    // veil over it all while the console is open for typing. Black after a script error.
     void Render();
 
 private:
+    // The scene, then (unless the location is drawing its own picture) the script "Render" and the cursor
+    // window, which a dragged item's picture replaces.
+    void RenderView();
+    // The location, the margins and the screen fade over it, the editor's overlay and the GUI's windows;
+    // false after a script error.
+    bool RenderScene();
     void UpdateWorld();
     void FinishFrame();
     // "nasterisk" the next loaded location, "slash" the previous one, ctrl+shift+"del" drops the current

@@ -36,6 +36,10 @@ public:
     void Init();
     void Update() {}
     void Render() {}
+    // The picture being dragged and the cursor window come with the windows: no item is dragged yet, and
+    // the cursor window draws nothing.
+    bool DraggingItem() const { return false; }
+    void RenderCursorWindow() {}
     void RefireVisibility() {}
     void Clear();
     // Hides every shown panel (a location entered, a game started or loaded).

@@ -13,6 +13,7 @@
 #include "foundation/Local.h"
 #include "foundation/Random.h"
 #include "gameflow/GameFrame.h"
+#include "gameflow/GameManager.h"
 #include "graphics/Background.h"
 #include "graphics/ImageLibrary.h"
 #include "gui/GuiMessageWindow.h"
@@ -153,6 +154,32 @@ TEST_F(DeviceScriptTest, TheScriptDrawsOverTheScreenFadeAndALocationsOwnPictureL
     EXPECT_NE(Pixel(kSize - 2, 1), 0x00FF00u) << "no fade without a location";
     currentLocation = previous;
     background.SetFade(0, 0);
+}
+
+// The load screen's hook runs in each of its frames, over the picture; a failing hook is ignored. Every
+// frame is presented, none for zero frames.
+TEST_F(DeviceScriptTest, TheLoadScreenRunsItsHookInEachFrameAndPresentsEach) {
+    ASSERT_EQ(Run("n = 0\n"
+                  "function Loading()\n"
+                  "    n = n + 1\n"
+                  "    HUDBegin() DrawRectangle({x = 8, y = 8, z = 0}, 16, 16, RGBA(1, 0, 0)) HUDEnd()\n"
+                  "end\n"
+                  "function Broken() error(\"no text\") end\n"),
+              0)
+        << ErrorLog();
+    const unsigned char parity = framePresentedParity;
+    ShowLoadScreen(nullptr, 0, "Loading");
+    EXPECT_EQ(Global("n"), "0");
+    EXPECT_EQ(framePresentedParity, parity);
+    ShowLoadScreen(nullptr, 3, "Loading");
+    EXPECT_EQ(Global("n"), "3");
+    EXPECT_NE(framePresentedParity, parity) << "three frames presented";
+    EXPECT_EQ(Pixel(16, kSize - 16), 0xFF0000u);
+    EXPECT_EQ(Pixel(kSize - 2, 1), 0u);
+    ShowLoadScreen(nullptr, 1, "Broken");
+    ShowLoadScreen(nullptr, 1, "NoSuchHook");
+    EXPECT_EQ(console->GetState(), Console::kClosed);
+    EXPECT_EQ(Pixel(16, kSize - 16), 0u);
 }
 
 // The console open for typing lays a veil of 0xB4 black over the frame; after a script error the frame is

@@ -135,7 +135,10 @@ void InstallModelsHooks() {
 
 void InstallObjectsHooks() {
     // The game's progress bar and level, and what destroyable objects ask of the items.
-    objectHooks.drawProgressBar = DrawProgressBar;
+    objectHooks.drawProgressBar = [](int percent, int centreX, int centreY, int width, int height,
+                                     const char* background) {
+        DrawProgressBar(static_cast<float>(percent), centreX, centreY, width, height, background);
+    };
     objectHooks.visitedFraction = [] { return game.VisitedFraction(); };
     objectHooks.rerollLoadedItem = RerollLoadedItem;
     objectHooks.dropItem = [](GameObject* object, const Vector3& position, const Vector3* toward) {
@@ -183,7 +186,7 @@ void InstallLocationHooks() {
     };
     // the placed objects' kinds in the location's factory
     InstallLocationObjectHooks();
-    locationLoadHooks.showLoadScreen = ShowLoadScreen;
+    locationLoadHooks.showLoadScreen = [](const char* picture, int frames) { ShowLoadScreen(picture, frames); };
     locationLoadHooks.requestTimerReset = RequestTimerReset;
     locationLoadHooks.makeGroup = MakeLoadedGroup;
     locationLoadHooks.groupOf = GroupOfObject;

@@ -15,8 +15,14 @@
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "gameflow/EnemyScaling.h"
+#include "gameflow/GameFrame.h"
+#include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/Font.h"
 #include "graphics/Lights.h"
+#include "graphics/Projection.h"
+#include "graphics/RenderStates.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "objects/Chest.h"
@@ -126,27 +132,40 @@ void GameManager::ClearConfig() {
     CountVisitedFraction();
 }
 
-void DrawProgressBar(int percent, int centreX, int centreY, int width, int height, const char* background) {
-    if (!renderDevice || width <= 0 || height <= 0) return;
-    float fill = static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
-    float x0 = static_cast<float>(centreX - width / 2), y0 = static_cast<float>(centreY - height / 2);
-    float x1 = x0 + static_cast<float>(width) * fill, y1 = y0 + static_cast<float>(height);
+void DrawProgressBar(float percent, int centreX, int centreY, int width, int height, const char* background) {
+    if (!renderDevice) return;
+    // Not a number counts as none done.
+    const float p = percent >= 0 ? std::min(percent, 100.0f) : 0.0f;
     renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
     if (renderDevice->BeginScene()) {
         DrawLoadPicture(background);
-        int32_t first = 0;
-        if (auto* v = static_cast<Vertex2D*>(renderDevice->LockVertexBuffer(vertexBuffer2D, &first, 4))) {
-            v[0] = {x0, y0, 0, 1, 0, 0};
-            v[1] = {x1, y0, 0, 1, 1, 0};
-            v[2] = {x1, y1, 0, 1, 1, 1};
-            v[3] = {x0, y1, 0, 1, 0, 1};
-            renderDevice->UnlockVertexBuffer(vertexBuffer2D);
-            renderDevice->SetTexture(0, 0);
-            renderDevice->DrawPrimitive(kPrimTriangleFan, vertexBuffer2D, static_cast<uint32_t>(first), 4);
+        Begin2D(0, 0);
+        ApplyBlendingString("sa 1-sa");
+        renderDevice->SetTextureStageState(0, kTssMinFilter, kFilterPoint);
+        renderDevice->SetTextureStageState(0, kTssMagFilter, kFilterPoint);
+        renderDevice->SetTextureStageState(0, kTssMipFilter, kMipPoint);
+        const float fill = static_cast<float>(width - 4) * p / 100.0f;
+        const Vector3 outer{static_cast<float>(centreX - width / 2), static_cast<float>(centreY - height / 2), 0};
+        const Vector3 inner = outer + Vector3{1, 1, 0}, bar = outer + Vector3{2, 2, 0};
+        renderDevice->SetTexture(0, 0);
+        DrawQuad3D(&outer, static_cast<float>(width), static_cast<float>(height), 0xFF64645Au, nullptr);
+        DrawQuad3D(&inner, static_cast<float>(width - 2), static_cast<float>(height - 2), 0xFF282828u, nullptr);
+        if (fill > 0) {
+            BindHealthBar();
+            DrawQuad3D(&bar, fill, static_cast<float>(height - 4), 0xFFCDC8AAu, nullptr);
         }
+        renderDevice->SetTexture(0, 0);
+        if (cFontSmall) {
+            const int shown = static_cast<int>(p);
+            const float textWidth = cFontSmall->TextWidth(-2.0f, "%d%%", shown);
+            const Vector3 at{static_cast<float>(centreX) - textWidth / 2,
+                             static_cast<float>(centreY) - cFontSmall->Height() / 2, 0};
+            DrawTextf(cFontSmall, at, 1.0f, 1.0f, -2.0f, 0xFFFFFFFFu, "%d%%", shown);
+        }
+        End2D();
         renderDevice->EndScene();
     }
-    renderDevice->Present(false);
+    PresentFrame(true);
 }
 
 void RegisterScriptClasses() {

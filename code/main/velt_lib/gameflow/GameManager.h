@@ -228,15 +228,18 @@ extern GameManager game;
 // is chosen at once (Begin with the departure phase); nothing when there is none.
 void OpenTeleportDestinationMenu(DevTeleport& teleport, GameObject* traveller);
 
-// Draws a progress frame at once: a frame of width x height centred on (centreX, centreY) filled to percent,
-// over the background picture (a game path without extension, stretched over the screen; null: black).
-void DrawProgressBar(int percent, int centreX, int centreY, int width, int height, const char* background);
+// Draws a progress frame at once and presents it: over the background picture (a game path without
+// extension, fitted to the screen's width; null: black), a frame of width x height centred on (centreX,
+// centreY), filled to percent (clamped to 0..100) with the health bar's picture, labelled "N%" in the small
+// console font when there is one.
+void DrawProgressBar(float percent, int centreX, int centreY, int width, int height, const char* background);
 
-// The picture stretched over the whole screen, inside a scene; nothing for none or one that does not load.
+// The picture fitted to the screen's width, its proportions kept, centred, inside a scene; nothing for none
+// or one that does not load.
 void DrawLoadPicture(const char* picture);
-// Shows the load screen for that many frames: the picture (a game path without extension, fitted to the
-// whole screen; null or missing: black).
-void ShowLoadScreen(const char* picture, int frames);
+// Shows the load screen for that many frames, each presented: black, the picture (as above), then the
+// script function hookName when it names one (its errors are ignored here).
+void ShowLoadScreen(const char* picture, int frames, const char* hookName = nullptr);
 // The frame timer starts again with the next frame.
 void RequestTimerReset();
 

@@ -7,10 +7,12 @@
 #include "device_api/Vertex.h"
 #include "foundation/FoundationHooks.h"
 #include "foundation/Keyboard.h"
+#include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
+#include "script/ScriptHost.h"
 
 void DrawLoadPicture(const char* picture) {
     if (!renderDevice || !picture || !*picture) return;
@@ -20,11 +22,17 @@ void DrawLoadPicture(const char* picture) {
     int32_t first = 0;
     if (entry->texture) {
         if (auto* v = static_cast<Vertex2D*>(renderDevice->LockVertexBuffer(vertexBuffer2D, &first, 4))) {
-            const float w = static_cast<float>(renderDevice->width), h = static_cast<float>(renderDevice->height);
-            v[0] = {0, 0, 0, 1, 0, 0};
-            v[1] = {w, 0, 0, 1, 1, 0};
-            v[2] = {w, h, 0, 1, 1, 1};
-            v[3] = {0, h, 0, 1, 0, 1};
+            // The screen's width, the picture's proportions kept, centred (a picture of no known size fills
+            // the screen).
+            const float w = static_cast<float>(renderDevice->width), screenH = static_cast<float>(renderDevice->height);
+            const float h = entry->width > 0 && entry->height > 0
+                                ? w * static_cast<float>(entry->height) / static_cast<float>(entry->width)
+                                : screenH;
+            const float y0 = (screenH - h) / 2, y1 = y0 + h;
+            v[0] = {0, y0, 0, 1, 0, 0};
+            v[1] = {w, y0, 0, 1, 1, 0};
+            v[2] = {w, y1, 0, 1, 1, 1};
+            v[3] = {0, y1, 0, 1, 0, 1};
             renderDevice->UnlockVertexBuffer(vertexBuffer2D);
             renderDevice->SetTexture(0, entry->texture);
             renderDevice->DrawPrimitive(kPrimTriangleFan, vertexBuffer2D, static_cast<uint32_t>(first), 4);
@@ -34,15 +42,17 @@ void DrawLoadPicture(const char* picture) {
     textureCache.Release(entry);
 }
 
-void ShowLoadScreen(const char* picture, int frames) {
+void ShowLoadScreen(const char* picture, int frames, const char* hookName) {
     if (!renderDevice) return;
     for (int i = 0; i < frames; ++i) {
-        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
         if (renderDevice->BeginScene()) {
+            renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
             DrawLoadPicture(picture);
+            // The hook draws over the picture (a loading text); a failing one does not stop the load.
+            if (hookName && *hookName && ScriptFunctionExists(hookName)) CallScriptFunction(hookName);
             renderDevice->EndScene();
         }
-        renderDevice->Present(false);
+        PresentFrame(true);
     }
 }
 

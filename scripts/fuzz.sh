@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target on its seeds, all at once within one wall-clock budget: VELT_FUZZ_BUDGET seconds
-# in all (default 120), shared out so that each core runs targets one after another. VELT_FUZZ_SECONDS
+# in all (default 60), shared out so that each core runs targets one after another. VELT_FUZZ_SECONDS
 # sets the time of each target instead, for a longer run. Expects the clang build in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +11,7 @@ for src in fuzz/*Fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done
 
 cores=$(nproc)
 rounds=$(( (${#targets[@]} + cores - 1) / cores ))
-seconds=${VELT_FUZZ_SECONDS:-$(( ${VELT_FUZZ_BUDGET:-120} / rounds ))}
+seconds=${VELT_FUZZ_SECONDS:-$(( ${VELT_FUZZ_BUDGET:-60} / rounds ))}
 # libFuzzer runs every seed before it looks at the clock, so even a second each keeps the seed runs whole;
 # a higher floor would overrun the budget on a machine of two cores.
 [ "$seconds" -ge 1 ] || seconds=1

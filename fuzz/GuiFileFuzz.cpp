@@ -30,10 +30,10 @@ struct Step {
 
 // Presses, drags and releases over a spread of points, with short-cut keys struck on the way.
 constexpr Step kSteps[] = {
-    {5, 5, SDL_SCANCODE_F1, true, false},      {5, 5, SDL_SCANCODE_UNKNOWN, false, false},
-    {300, 200, SDL_SCANCODE_A, false, true},   {310, 210, SDL_SCANCODE_UNKNOWN, true, true},
+    {5, 5, SDL_SCANCODE_F1, true, false},          {5, 5, SDL_SCANCODE_UNKNOWN, false, false},
+    {300, 200, SDL_SCANCODE_A, false, true},       {310, 210, SDL_SCANCODE_UNKNOWN, true, true},
     {900, 700, SDL_SCANCODE_RETURN, false, false}, {0, 0, SDL_SCANCODE_ESCAPE, true, false},
-    {1500, 1100, SDL_SCANCODE_1, false, false}, {512, 384, SDL_SCANCODE_F2, false, true},
+    {1500, 1100, SDL_SCANCODE_1, false, false},    {512, 384, SDL_SCANCODE_F2, false, true},
 };
 
 void Frames(GuiWindow& window) {

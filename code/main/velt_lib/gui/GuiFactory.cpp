@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 #include "foundation/Parcon.h"
 #include "gui/GuiButton.h"
@@ -58,8 +59,9 @@ GuiObject* GuiFactory(ParconCursor& cursor, GuiWindow* ownerWindow, const char* 
         }
     }
     if (!make) return nullptr;
-    GuiObject* object = make();
+    // Held until loaded: a key without its value throws, and the object must not be lost then.
+    std::unique_ptr<GuiObject> object(make());
     object->pWindow = ownerWindow;
     object->Load(cursor);
-    return object;
+    return object.release();
 }

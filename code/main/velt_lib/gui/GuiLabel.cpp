@@ -5,6 +5,7 @@
 #include "base/CaseFold.h"
 #include "foundation/Local.h"
 #include "foundation/Parcon.h"
+#include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
 #include "gui/GuiWindow.h"
@@ -115,7 +116,7 @@ void GuiLabel::MoveTo(float x, float y) {
 }
 
 void GuiLabel::DrawText(float dx, float dy) {
-    if (text.empty() || !cFont) return;
+    if (text.empty() || !cFont || !renderDevice) return;
     SetGuiTextureFilter(filter);
     const Vector3 p{textPos.x + dx, textPos.y - dy, textPos.z};
     if (fontShadow) {

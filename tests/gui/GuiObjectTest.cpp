@@ -185,4 +185,30 @@ TEST_F(GuiObjectTest, ChildrenFollowTheirParentsUpdateAndStayOutOfTheWindowsWalk
     EXPECT_EQ(TakeLog(), "over(late,1,nil);");
 }
 
+TEST_F(GuiObjectTest, AnObjectHasOneParentAndNoneOfItsOwnAncestors) {
+    // The inner object names a parent by key, and the object it is written in adopts it too.
+    Load(
+        "(screenSize 64 64) (size 64 64)"
+        "(field OBJECT (name first))"
+        "(field OBJECT (name second) (field OBJECT (name inner) (parent first)))");
+    GuiObject* first = window->FindObject("first", 0);
+    GuiObject* second = window->FindObject("second", 0);
+    GuiObject* inner = window->FindObject("inner", 0);
+    ASSERT_TRUE(first && second && inner);
+    EXPECT_TRUE(first->Children().empty()) << "it left the first parent";
+    ASSERT_EQ(second->Children().size(), 1u);
+    EXPECT_EQ(inner->Parent(), second);
+    second->AddChild(inner);
+    EXPECT_EQ(second->Children().size(), 2u) << "the same parent may take it twice";
+
+    inner->AddChild(second);
+    inner->AddChild(inner);
+    EXPECT_TRUE(inner->Children().empty()) << "no object is its own ancestor";
+    EXPECT_EQ(second->Parent(), nullptr);
+
+    delete inner;  // leaves every place of its parent
+    EXPECT_TRUE(second->Children().empty());
+    window.reset();  // the rest go with the window, nothing pointing at what is gone
+}
+
 }  // namespace

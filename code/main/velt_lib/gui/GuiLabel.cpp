@@ -31,14 +31,8 @@ bool GuiLabel::ParseKeyword(ParconCursor& key) {
     if (std::strcmp(k, "text") == 0) {
         // A missing key shows the not-found text; the answer is copied before any other lookup.
         SetText(localTable.Get(key.NextString(true, ""), false));
-    } else if (std::strcmp(k, "fontOffset") == 0) {
-        fontOffset = key.NextFloat(true, 0);
-    } else if (std::strcmp(k, "fontSize") == 0) {
-        fontSize = key.NextFloat(true, 0);
-    } else if (std::strcmp(k, "fontColor") == 0) {
-        float c[4];
-        for (float& channel : c) channel = key.NextFloat(true, 0);
-        fontColor = PackColor(c[0], c[1], c[2], c[3]);
+    } else if (ReadGuiFontKey(key, &fontColor, &fontSize, &fontOffset)) {
+        // read
     } else if (std::strcmp(k, "fontShadow") == 0) {
         fontShadow = key.NextInt(true, 0) != 0;
     } else if (std::strcmp(k, "align") == 0) {

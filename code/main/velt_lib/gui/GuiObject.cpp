@@ -6,6 +6,7 @@
 #include "foundation/Local.h"
 #include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
+#include "graphics/DrawHelpers.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
@@ -294,6 +295,12 @@ void GuiObject::OnOwnerVisibility(bool fireEvent) {
 
 void GuiObject::AddChild(GuiObject* child) {
     if (!child) return;
+    // An object has one parent: it leaves the one it had (a child may still be added twice to the same
+    // parent). No object becomes its own ancestor, and chains stay shallow enough to walk.
+    int depth = 0;
+    for (const GuiObject* up = this; up; up = up->pParent, ++depth)
+        if (up == child || depth >= kMaxChildDepth) return;
+    if (child->pParent && child->pParent != this) child->pParent->RemoveChild(child);
     children.push_back(child);
     child->pParent = this;
 }
@@ -302,6 +309,23 @@ void GuiObject::RemoveChild(GuiObject* child) {
     if (!child) return;
     std::erase(children, child);
     if (child->pParent == this) child->pParent = nullptr;
+}
+
+bool ReadGuiFontKey(ParconCursor& key, uint32_t* colour, float* size, float* offset) {
+    const char* k = key.ListName();
+    if (!k) return false;
+    if (std::strcmp(k, "fontOffset") == 0) {
+        *offset = key.NextFloat(true, 0);
+    } else if (std::strcmp(k, "fontSize") == 0) {
+        *size = key.NextFloat(true, 0);
+    } else if (std::strcmp(k, "fontColor") == 0) {
+        float c[4];
+        for (float& channel : c) channel = key.NextFloat(true, 0);
+        *colour = PackColor(c[0], c[1], c[2], c[3]);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 int PushGuiObjectEventArgs(lua4::State* state, void* data) {

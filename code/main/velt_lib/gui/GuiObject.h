@@ -94,6 +94,9 @@ public:
     virtual void OnOtherWindowVisibility(GuiWindow* window) { (void)window; }
     virtual void OnOwnerVisibility(bool fireEvent);
 
+    static constexpr int kMaxChildDepth = 64;
+    // Appends child (again when it is there already) and becomes its parent, taking it from another parent;
+    // refused when child is this object or one of its ancestors, or this object lies kMaxChildDepth deep.
     void AddChild(GuiObject* child);
     void RemoveChild(GuiObject* child);
     void SetVisible(bool flag) { visible = flag; }
@@ -141,6 +144,10 @@ private:
 // visibility handler runs.
 extern GuiObject* guiCurrentObject;
 extern GuiWindow* guiCurrentWindow;
+
+// The text keys that windows (their labels' defaults) and labels share: "fontOffset", "fontSize" and
+// "fontColor" (four floats 0..1). False, with nothing read, for any other key.
+bool ReadGuiFontKey(ParconCursor& key, uint32_t* colour, float* size, float* offset);
 
 // Pushes the object's name (nil without one), 1 or nil for the mouse over it, and for button kinds the
 // held mouse buttons (1 left + 2 right) or nil, nil for other kinds; answers 3. A null object is the

@@ -110,14 +110,8 @@ bool GuiWindow::ParseKeyword(ParconCursor& key) {
         for (int i = 0; i < 4; ++i)
             if (std::strcmp(edge, kEdges[i]) == 0) dockEdge = 1u << i;
         if (dockEdge) margin = key.NextInt(true, 0);
-    } else if (std::strcmp(k, "fontOffset") == 0) {
-        fontOffset = key.NextFloat(true, 0);
-    } else if (std::strcmp(k, "fontSize") == 0) {
-        fontSize = key.NextFloat(true, 0);
-    } else if (std::strcmp(k, "fontColor") == 0) {
-        float c[4];
-        for (float& channel : c) channel = key.NextFloat(true, 0);
-        fontColor = PackColor(c[0], c[1], c[2], c[3]);
+    } else if (ReadGuiFontKey(key, &fontColor, &fontSize, &fontOffset)) {
+        // read
     } else if (std::strcmp(k, "points") == 0) {
         while (key.Next()) {
             if (!key.IsList()) continue;

@@ -62,6 +62,15 @@ TEST_F(GuiImageTest, TheDefinitionForTheScreenSizeGivesScaleAndFiltering) {
         ASSERT_NE(picture->Texture(), nullptr);
         EXPECT_EQ(picture->Texture()->width, c.defWidth == 1024 ? 16 : 8) << "the definition's own texture";
     }
+    // Sizes whose sum leaves 32 bits still sort above the others.
+    auto huge = Picture(
+        "(def (fileName data\\gui\\small) (screenSize 800 600))"
+        "(def (fileName data\\gui\\big) (screenSize 2147483647 848))");
+    huge->SelectDef(1024, 768, nullptr);
+    ASSERT_NE(huge->CurrentDef(), nullptr);
+    EXPECT_EQ(huge->CurrentDef()->screenWidth, 2147483647);
+    huge->SelectDef(640, 480, nullptr);
+    EXPECT_EQ(huge->CurrentDef()->screenWidth, 800);
     // noFilter keeps a scaled picture sharp.
     auto sharp = Picture("(noFilter 1) (def (fileName data\\gui\\small) (screenSize 800 600))");
     sharp->SelectDef(1280, 1024, nullptr);

@@ -101,9 +101,9 @@ void GuiImage::ReleaseTexture() {
 }
 
 void GuiImage::AddDef(std::unique_ptr<GuiImageDef> def) {
-    const int32_t sum = def->SizeSum();
+    const int64_t sum = def->SizeSum();
     auto at = std::upper_bound(defs.begin(), defs.end(), sum,
-                               [](int32_t s, const std::unique_ptr<GuiImageDef>& d) { return s < d->SizeSum(); });
+                               [](int64_t s, const std::unique_ptr<GuiImageDef>& d) { return s < d->SizeSum(); });
     defs.insert(at, std::move(def));
 }
 
@@ -148,7 +148,7 @@ void GuiImage::Parse(ParconCursor& element) {
 
 void GuiImage::SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiWindow* window) {
     if (defs.empty()) return;
-    const int32_t sum = screenWidth + screenHeight;
+    const int64_t sum = int64_t{screenWidth} + screenHeight;
     const GuiImageDef* chosen = defs.back().get();
     for (const auto& def : defs) {
         if (def->SizeSum() >= sum) {

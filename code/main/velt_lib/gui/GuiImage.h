@@ -39,7 +39,8 @@ struct GuiImageDef {
 
     // The element lists of a "def" list after the key.
     void Parse(ParconCursor& list);
-    int32_t SizeSum() const { return screenWidth + screenHeight; }
+    // In 64 bits: any two sizes a file gives add up.
+    int64_t SizeSum() const { return int64_t{screenWidth} + screenHeight; }
 };
 
 class GuiImage {

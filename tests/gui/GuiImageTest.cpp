@@ -71,6 +71,12 @@ TEST_F(GuiImageTest, TheDefinitionForTheScreenSizeGivesScaleAndFiltering) {
     EXPECT_EQ(huge->CurrentDef()->screenWidth, 2147483647);
     huge->SelectDef(640, 480, nullptr);
     EXPECT_EQ(huge->CurrentDef()->screenWidth, 800);
+    // A definition without a screen size is drawn for the real one: no zero divisor.
+    auto bare = Picture("(size 10 12) (def (fileName data\\gui\\small))");
+    bare->SelectDef(1280, 1024, nullptr);
+    EXPECT_FLOAT_EQ(bare->scale.x, 1);
+    EXPECT_FLOAT_EQ(bare->screenSize.y, 12);
+    EXPECT_FALSE(bare->filter);
     // noFilter keeps a scaled picture sharp.
     auto sharp = Picture("(noFilter 1) (def (fileName data\\gui\\small) (screenSize 800 600))");
     sharp->SelectDef(1280, 1024, nullptr);

@@ -185,6 +185,29 @@ TEST_F(GuiObjectTest, ChildrenFollowTheirParentsUpdateAndStayOutOfTheWindowsWalk
     EXPECT_EQ(TakeLog(), "over(late,1,nil);");
 }
 
+TEST_F(GuiObjectTest, HudKeysJoinTheManagersListsOnlyInAManagedWindowAndLeaveThemWithTheObject) {
+    ScratchDirectory::Write("data/gui/hud.gui",
+                            "(screenSize 64 64)"
+                            "(field LABEL (name life) (lifeObject) (levelObject))"
+                            "(field OBJECT (name cell) (bateryObject))");
+    GuiWindow unmanaged;
+    unmanaged.LoadFile("data\\gui\\hud.gui");
+    EXPECT_TRUE(gui.HudObjects(GuiManager::HudList::kLife).empty()) << "no manager: nothing joins";
+    {
+        GuiWindow managed;
+        managed.pManager = &gui;
+        managed.LoadFile("data\\gui\\hud.gui");
+        const GuiObject* life = managed.FindObject("life", 0);
+        ASSERT_EQ(gui.HudObjects(GuiManager::HudList::kLife).size(), 1u);
+        EXPECT_EQ(gui.HudObjects(GuiManager::HudList::kLife)[0], life);
+        EXPECT_EQ(gui.HudObjects(GuiManager::HudList::kLevel).size(), 1u);
+        EXPECT_EQ(gui.HudObjects(GuiManager::HudList::kBattery).size(), 1u);
+        EXPECT_TRUE(gui.HudObjects(GuiManager::HudList::kEnergy).empty());
+    }
+    EXPECT_TRUE(gui.HudObjects(GuiManager::HudList::kLife).empty()) << "deleted objects leave the lists";
+    EXPECT_TRUE(gui.HudObjects(GuiManager::HudList::kBattery).empty());
+}
+
 TEST_F(GuiObjectTest, AnObjectHasOneParentAndNoneOfItsOwnAncestors) {
     // The inner object names a parent by key, and the object it is written in adopts it too.
     Load(

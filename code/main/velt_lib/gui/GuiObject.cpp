@@ -39,7 +39,8 @@ GuiObject::~GuiObject() {
         if (child->pParent == this) child->pParent = nullptr;
     children.clear();
     if (pWindow) pWindow->RemoveObject(this);
-    gui.ForgetObject(this);
+    // Only an object the manager knows asks it: item pictures may outlive the manager at the program's end.
+    if (inManagerLists || gui.draggedPicture == this) gui.ForgetObject(this);
     if (guiCurrentObject == this) guiCurrentObject = nullptr;
 }
 
@@ -102,7 +103,10 @@ bool GuiObject::ParseKeyword(ParconCursor& key) {
     } else {
         for (const HudKey& hud : kHudKeys) {
             if (std::strcmp(k, hud.key) != 0) continue;
-            if (pWindow && pWindow->pManager) pWindow->pManager->AddHudObject(hud.list, this);
+            if (pWindow && pWindow->pManager) {
+                pWindow->pManager->AddHudObject(hud.list, this);
+                inManagerLists = true;
+            }
             return true;
         }
         return false;

@@ -133,7 +133,8 @@ public:
     bool visible = true;
     bool childrenShown = true;
     bool takesMouse = true;
-    int32_t creationStep = 0;  // the fixed step in which a window took the object
+    int32_t creationStep = 0;     // the fixed step in which a window took the object
+    bool inManagerLists = false;  // a HUD list of the GUI manager holds it
 
 private:
     std::vector<GuiObject*> children;  // not owned

@@ -170,9 +170,9 @@ TEST_F(HeroTradeTest, TheCharacteristicsLinesShowTheHerosValues) {
         uint32_t freeColour;
     };
     const Case cases[] = {
-        {20, 20, 74.9f, 12.5f, 0, "20", white, "74 %%", white, "12", grey},
+        {20, 20, 74.9f, 12.5f, 0, "20", white, "74 %", white, "12", grey},
         {20, 23, 75.0f, 12.51f, 3, "23", green, "max", white, "13", white},
-        {15, 15, 0.0f, 1.0f, 1, "15", white, "0 %%", grey, "1", white},
+        {15, 15, 0.0f, 1.0f, 1, "15", white, "0 %", grey, "1", white},
     };
     for (const Case& c : cases) {
         gui.ShowWindow(panel, false);

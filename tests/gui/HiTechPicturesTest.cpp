@@ -42,8 +42,8 @@ TEST_F(HiTechPicturesTest, BothPicturesShowTheChargesLeft) {
     EXPECT_EQ(quick->pItem, item.get());
     EXPECT_EQ(quick->enabled, 0) << "the quick-slot picture takes no input";
     EXPECT_EQ(picture->enabled, 1);
-    EXPECT_EQ(picture->label.alignment, 12u);
-    EXPECT_EQ(quick->label.alignment, 12u);
+    EXPECT_EQ(picture->label.align, 12);
+    EXPECT_EQ(quick->label.align, 12);
     EXPECT_FLOAT_EQ(picture->label.fontSize, 0.45f);
     EXPECT_FLOAT_EQ(quick->label.fontSize, 0.55f);
 

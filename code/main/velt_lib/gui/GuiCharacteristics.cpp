@@ -190,8 +190,8 @@ void CharacteristicsLines::RefreshResist(int i, const Actor& owner) {
     GuiLabel* label = resist[i];
     if (!label) return;
     const float value = owner.resist[i];
-    // Labels draw their text as a format: "%%" shows a percent sign.
-    label->SetText(value < kResistShownAsMax ? Decimal(static_cast<long long>(value)) + " %%" : "max");
+    // Labels draw their text as it stands.
+    label->SetText(value < kResistShownAsMax ? Decimal(static_cast<long long>(value)) + " %" : "max");
     ColourByValue(label, *this, value <= 0);
 }
 

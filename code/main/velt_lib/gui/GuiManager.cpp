@@ -73,3 +73,13 @@ void GuiManager::Link(GuiPanel* a, GuiPanel* b) {
 void GuiManager::TintItemsFor(GuiPanel* panel, const Actor* actor) {
     if (panel) panel->TintItemsFor(actor);
 }
+
+void GuiManager::AddHudObject(HudList list, GuiObject* object) {
+    if (object && list != HudList::kCount) hudObjects[static_cast<int>(list)].push_back(object);
+}
+
+void GuiManager::ForgetObject(const GuiObject* object) {
+    if (!object) return;
+    for (auto& list : hudObjects) std::erase(list, object);
+    if (draggedPicture == object) draggedPicture = nullptr;
+}

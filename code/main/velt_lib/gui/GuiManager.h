@@ -8,6 +8,7 @@
 
 class Actor;
 class GameObject;
+class GuiObject;
 class GuiPanel;
 class Hero;
 
@@ -61,6 +62,20 @@ public:
     static void TintItemsFor(GuiPanel* panel, const Actor* actor);
     const std::vector<GuiPanel*>& VisibleWindows() const { return visibleWindows; }
 
+    // ---- what GUI objects ask of the manager ----
+    // The mouse edges of this frame that objects hear as presses and releases.
+    static constexpr uint32_t kLeftReleased = 1, kRightReleased = 2, kLeftPressed = 4, kRightPressed = 8;
+    uint32_t mouseEdges = 0;
+    // The item picture being dragged; null when none.
+    GuiObject* GetDraggedPicture() const { return draggedPicture; }
+    GuiObject* draggedPicture = nullptr;
+    // The HUD lists that objects join by their keys ("lifeObject" and the others); refreshed from the hero.
+    enum class HudList { kLife, kEnergy, kCondition, kLevel, kEnemyCount, kBattery, kCount };
+    void AddHudObject(HudList list, GuiObject* object);
+    const std::vector<GuiObject*>& HudObjects(HudList list) const { return hudObjects[static_cast<int>(list)]; }
+    // An object that goes leaves every list and pointer of the manager.
+    void ForgetObject(const GuiObject* object);
+
     // ---- hi-tech (gui/GuiHiTech.cpp) ----
     static constexpr uint32_t kCursorModeLocked = 16;
     // Mode 0 does nothing; with set (and a current mode other than 16) the mode becomes the given one, else
@@ -72,6 +87,7 @@ public:
     int cursorModeNotices = 0;
 
 private:
+    std::vector<GuiObject*> hudObjects[static_cast<int>(HudList::kCount)];
     std::vector<GuiPanel*> windows;
     std::vector<GuiPanel*> visibleWindows;
     uint32_t cursorMode = 0;

@@ -28,7 +28,7 @@ ItemPictureView* GuiDynamic::Copy() const {
     copy->dClass = dClass;
     copy->mirror = mirror;
     copy->enabled = enabled;
-    copy->label = label;
+    copy->label.CopyFrom(label);
     itemHoldingWindow.Hold(copy);
     return copy;
 }
@@ -39,7 +39,7 @@ void GuiDynamic::SetLabel(const std::string& text, uint32_t colour) {
 }
 
 void GuiDynamic::SetLabelStyle(uint32_t alignment, float fontSize) {
-    label.alignment = alignment;
+    label.align = static_cast<int32_t>(alignment);
     label.fontSize = fontSize;
 }
 

@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "actors/GuiView.h"
+#include "gui/GuiLabel.h"
 
 struct ParconList;
 class GuiPanel;
 class GuiPlace;
-
-// A text label; a multi-place's count label.
-class GuiLabel {
-public:
-    void SetText(const std::string& newText) { text = newText; }
-
-    std::string text;
-    uint32_t fontColor = 0xFFFFFFFF;
-    float fontSize = 0;
-    uint32_t alignment = 0;  // right 4, centre 1
-};
 
 // The picture of an item.
 class GuiDynamic : public ItemPictureView {

@@ -1,0 +1,142 @@
+#include "gui/GuiButton.h"
+
+#include <cstring>
+
+#include "base/CaseFold.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
+#include "foundation/Parcon.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiWindow.h"
+
+namespace {
+
+constexpr int kLeft = 1, kRight = 2, kWheelUp = 8, kWheelDown = 16;
+
+bool StruckOrDoubled(int mask) { return mouse.IsStruck(mask) || mouse.IsDoubleClick(mask); }
+
+}  // namespace
+
+bool GuiButton::ParseKeyword(ParconCursor& key) {
+    const char* k = key.ListName();
+    if (!k) return false;
+    struct Named {
+        const char* key;
+        GuiHandler GuiButton::*handler;
+    };
+    static constexpr Named kHandlers[] = {
+        {"onClick", &GuiButton::onClick},
+        {"onDown", &GuiButton::onDown},
+        {"onUp", &GuiButton::onUp},
+        {"onRClick", &GuiButton::onRClick},
+        {"onRDown", &GuiButton::onRDown},
+        {"onRUp", &GuiButton::onRUp},
+        {"onShortcutKey", &GuiButton::onShortcutKey},
+    };
+    for (const Named& named : kHandlers) {
+        if (std::strcmp(k, named.key) != 0) continue;
+        (this->*named.handler).SetName(key.NextString(true, ""));
+        return true;
+    }
+    if (std::strcmp(k, "shortcutKey") == 0) {
+        ReadShortcut(key);
+    } else if (std::strcmp(k, "kindModal") == 0) {
+        const char* word = key.NextString(true, "");
+        kindModal = std::strcmp(word, "cancel") == 0 ? kModalCancel
+                    : std::strcmp(word, "ok") == 0   ? kModalOk
+                                                     : kModalNone;
+    } else if (std::strcmp(k, "inactiveOnMoving") == 0) {
+        inactiveOnMoving = key.NextInt(true, 0) != 0;
+    } else {
+        return GuiLabel::ParseKeyword(key);
+    }
+    return true;
+}
+
+void GuiButton::ReadShortcut(ParconCursor& key) {
+    const char* word = key.NextString(true, "");
+    if (EqualNoCase(word, "INACTIVE")) {
+        shortcut.active = false;
+        word = key.NextString(true, "");
+    }
+    if (EqualNoCase(word, "LOCAL_KEY")) {
+        keyMap.Find(&shortcut, key.NextString(true, ""), false);
+    } else if (EqualNoCase(word, "ANY_KEY")) {
+        anyKey = true;
+    } else {
+        shortcut.SetKey(Keyboard::KeyCode(word));
+        while (key.HasNextValue()) shortcut.AddKey(Keyboard::KeyCode(key.NextString(true, "")));
+    }
+}
+
+void GuiButton::CopyFrom(const GuiObject& source) {
+    GuiLabel::CopyFrom(source);
+    if (&source == this || !(source.kindFlags & kGuiKindButton)) return;
+    const auto& button = static_cast<const GuiButton&>(source);
+    leftHeld = button.leftHeld;
+    rightHeld = button.rightHeld;
+    for (auto handler : {&GuiButton::onDown, &GuiButton::onUp, &GuiButton::onClick, &GuiButton::onRDown,
+                         &GuiButton::onRUp, &GuiButton::onRClick, &GuiButton::onShortcutKey})
+        (this->*handler).name = (button.*handler).name;
+    const bool wasActive = shortcut.active;
+    shortcut.Assign(button.shortcut, false);
+    shortcut.active = wasActive;
+    kindModal = button.kindModal;
+}
+
+void GuiButton::Update(bool mouseActive, bool inputActive) {
+    GuiObject::Update(mouseActive, inputActive);
+    if (!takesMouse) return;
+    if (leftHeld && !mouse.IsDown(kLeft)) {
+        leftHeld = false;
+        FireUp();
+        if (isOver) FireClick();
+    }
+    if (rightHeld && !mouse.IsDown(kRight)) {
+        rightHeld = false;
+        FireRUp();
+        if (isOver) FireRClick();
+    }
+    const bool blocked = inactiveOnMoving && gui.GetDraggedPicture() != nullptr;
+    if (isOver) {
+        if (!blocked) {
+            if (!leftHeld && StruckOrDoubled(kLeft)) {
+                leftHeld = true;
+                FireDown();
+            } else if (!rightHeld && StruckOrDoubled(kRight)) {
+                rightHeld = true;
+                FireRDown();
+            }
+        }
+        if (mouse.IsStruck(kWheelUp))
+            OnWheelUp();
+        else if (mouse.IsStruck(kWheelDown))
+            OnWheelDown();
+    }
+    if (inputActive && !blocked && shortcut.active && shortcut.FirstStruckKey() != 0) FireShortcutKey();
+}
+
+void GuiButton::Fire(GuiHandler& handler) {
+    guiCurrentObject = this;
+    handler.Call(PushGuiObjectEventArgs, this);
+}
+
+void GuiButton::FireClick() {
+    if (pWindow) pWindow->modalResult = kindModal;
+    Fire(onClick);
+}
+
+void GuiButton::FireDown() {
+    if (pWindow) pWindow->pFocus = nullptr;
+    Fire(onDown);
+}
+
+void GuiButton::FireUp() { Fire(onUp); }
+void GuiButton::FireRClick() { Fire(onRClick); }
+void GuiButton::FireRDown() { Fire(onRDown); }
+void GuiButton::FireRUp() { Fire(onRUp); }
+
+void GuiButton::FireShortcutKey() {
+    if (pWindow) pWindow->modalResult = kindModal;
+    Fire(onShortcutKey);
+}

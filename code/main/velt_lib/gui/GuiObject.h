@@ -1,0 +1,156 @@
+#pragma once
+// The base of everything a GUI window holds, and itself the kind "OBJECT": a named rectangle with pictures,
+// a mouse-over state with its two script events, a hint, and parent and child links. Its position is in
+// design units of the owner window (the lower-left corner, x from the window's left edge, y downward from its
+// top edge); Resize turns it into screen pixels (y downward, as the mouse gives them).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/GuiImage.h"
+#include "script/GuiHandler.h"
+
+class GuiWindow;
+class ParconCursor;
+
+namespace lua4 {
+struct State;
+}
+
+// The kind bits: each class ORs its own into kindFlags, so an object carries the bits of its class chain. A
+// lookup by kind passes a mask of them (0: any kind).
+enum GuiKindBit : uint32_t {
+    kGuiKindLabel = 0x1,
+    kGuiKindButton = 0x2,
+    kGuiKindButtonEx = 0x4,
+    kGuiKindMemo = 0x8,
+    kGuiKindEdit = 0x10,
+    kGuiKindPlace = 0x20,
+    kGuiKindPlaceMirror = 0x40,
+    kGuiKindMultiPlace = 0x80,
+    kGuiKindHiTechPlace = 0x100,
+    kGuiKindHiTechPlaceRunning = 0x200,
+    kGuiKindDynamic = 0x400,
+    kGuiKindScrollBar = 0x800,
+    kGuiKindScrollBarElement = 0x1000,
+    kGuiKindScrollArea = 0x2000,
+    kGuiKindTabButton = 0x4000,
+    kGuiKindTabControl = 0x8000,
+    kGuiKindList = 0x10000,
+    kGuiKindListTag = 0x20000,
+    kGuiKindTaskList = 0x40000,
+    kGuiKindDialogList = 0x80000,
+    kGuiKindDialogFromList = 0x100000,
+    kGuiKindActorList = 0x200000,
+    kGuiKindButtonSound = 0x400000,
+};
+
+// A pixel rectangle, both ends included; top is the smaller y.
+struct GuiRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class GuiObject {
+public:
+    GuiObject() = default;
+    // Leaves its parent and children and every list of the GUI manager that names it.
+    virtual ~GuiObject();
+    GuiObject(const GuiObject&) = delete;
+    GuiObject& operator=(const GuiObject&) = delete;
+
+    // Frees the name, hint, pictures and the child list (not the children).
+    virtual void Release();
+    // Every element of the list that is itself a list goes to ParseKeyword; then AfterLoad.
+    virtual void Load(ParconCursor list);
+    // One key (the element's first atom); false for a key the object does not know.
+    virtual bool ParseKeyword(ParconCursor& key);
+    // The default hint, then the inner picture aligned.
+    virtual void AfterLoad();
+    // A plain object with this one's common settings.
+    virtual GuiObject* Clone() const;
+    virtual void CopyFrom(const GuiObject& source);
+    // Once per frame: pictures, over state and its events, mouse edges, children.
+    virtual void Update(bool mouseActive, bool inputActive);
+    virtual void Render();
+    virtual void DrawChildren(float dx, float dy, float alpha);
+    virtual void RenderChildren();
+    virtual void Draw(float dx, float dy, float alpha);
+    // The real screen size and the window's design screen size.
+    virtual void Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWidth, int32_t designHeight);
+    virtual void UpdateScreenRect();
+    virtual bool IsMouseOver() const;
+    // Moves the lower-left corner to pixel (x, y), y downward.
+    virtual void MoveTo(float x, float y);
+    virtual void FireChangeOver();
+    virtual void FireOver();
+    virtual void OnWindowChanged() {}
+    virtual void Refresh() {}
+    virtual void OnLeftPress(bool isOverNow) { (void)isOverNow; }
+    virtual void OnLeftRelease(bool isOverNow) { (void)isOverNow; }
+    virtual void OnRightPress(bool isOverNow) { (void)isOverNow; }
+    virtual void OnRightRelease(bool isOverNow) { (void)isOverNow; }
+    virtual void OnOtherWindowVisibility(GuiWindow* window) { (void)window; }
+    virtual void OnOwnerVisibility(bool fireEvent);
+
+    static constexpr int kMaxChildDepth = 64;
+    // Appends child (again when it is there already) and becomes its parent, taking it from another parent;
+    // refused when child is this object or one of its ancestors, or this object lies kMaxChildDepth deep.
+    void AddChild(GuiObject* child);
+    void RemoveChild(GuiObject* child);
+    void SetVisible(bool flag) { visible = flag; }
+    void SetChildrenShown(bool flag) { childrenShown = flag; }
+    // After the owner window moved.
+    void Reposition();
+    // Hands the object to another window, keeping its place on the screen.
+    void MoveToWindow(GuiWindow* window);
+    void AlignImgIn();
+    void SetImageAlpha(const char* pictureName, int32_t alpha, float seconds, bool hideAllWhenMissing) {
+        images.SetAlpha(pictureName, alpha, seconds, hideAllWhenMissing);
+    }
+    void SetImageScaleY(const char* pictureName, float factor) { images.SetScaleY(pictureName, factor); }
+    void SetImagesRGB(uint32_t rgb) { images.SetRGB(rgb); }
+    const char* Name() const { return hasName ? name.c_str() : nullptr; }
+    void SetName(const char* newName);
+    const std::vector<GuiObject*>& Children() const { return children; }
+    GuiObject* Parent() const { return pParent; }
+
+    uint32_t kindFlags = 0;
+    std::string name;
+    bool hasName = false;
+    GuiImageList images;
+    std::unique_ptr<GuiAlignedImage> pImgIn;
+    GuiVec2 pos, size;
+    GuiVec2 screenPos, screenSize;
+    GuiRect rect;
+    GuiWindow* pWindow = nullptr;  // the owner; not owned
+    GuiVec2 scale{1, 1};
+    std::string hint;  // empty: none
+    bool wasOver = false, isOver = false;
+    GuiHandler onChangeOver, onOver;
+    bool active = true;
+    bool visible = true;
+    bool childrenShown = true;
+    bool takesMouse = true;
+    int32_t creationStep = 0;     // the fixed step in which a window took the object
+    bool inManagerLists = false;  // a HUD list of the GUI manager holds it
+
+private:
+    std::vector<GuiObject*> children;  // not owned
+    GuiObject* pParent = nullptr;
+};
+
+// The object events call (set before each call; cleared when the object goes) and the window whose
+// visibility handler runs.
+extern GuiObject* guiCurrentObject;
+extern GuiWindow* guiCurrentWindow;
+
+// The text keys that windows (their labels' defaults) and labels share: "fontOffset", "fontSize" and
+// "fontColor" (four floats 0..1). False, with nothing read, for any other key.
+bool ReadGuiFontKey(ParconCursor& key, uint32_t* colour, float* size, float* offset);
+
+// Pushes the object's name (nil without one), 1 or nil for the mouse over it, and for button kinds the
+// held mouse buttons (1 left + 2 right) or nil, nil for other kinds; answers 3. A null object is the
+// current one.
+int PushGuiObjectEventArgs(lua4::State* state, void* object);

@@ -1,0 +1,369 @@
+#include "gui/GuiWindow.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "base/CaseFold.h"
+#include "foundation/BinarySearch.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Geometry.h"
+#include "foundation/Log.h"
+#include "foundation/Mouse.h"
+#include "foundation/Parcon.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/TextureCache.h"
+#include "gui/GuiFactory.h"
+#include "gui/GuiObject.h"
+#include "lua4/Lua4.h"
+
+namespace {
+
+// Objects inside objects ("field" within a "field") are read recursively; a file may not nest them deeper.
+constexpr int kMaxObjectNesting = 32;
+int objectNesting = 0;
+
+// Unnamed objects sort before every named one.
+int CompareObjectName(const void* key, const void* element) {
+    const auto* a = static_cast<const GuiObject*>(key);
+    const auto* b = *static_cast<GuiObject* const*>(element);
+    if (!a->hasName || !b->hasName) return (a->hasName ? 1 : 0) - (b->hasName ? 1 : 0);
+    return CompareNoCase(a->name, b->name);
+}
+
+int CompareNameWithObject(const void* key, const void* element) {
+    const auto* b = *static_cast<GuiObject* const*>(element);
+    if (!b->hasName) return 1;
+    return CompareNoCase(static_cast<const char*>(key), b->name);
+}
+
+}  // namespace
+
+GuiWindow::~GuiWindow() {
+    Release();
+    for (GuiWindow* other : linked) std::erase(other->linked, this);
+    if (guiCurrentWindow == this) guiCurrentWindow = nullptr;
+}
+
+void GuiWindow::Release() {
+    name.clear();
+    hasName = false;
+    listeners.clear();
+    pFocus = pDefaultFocus = nullptr;
+    std::vector<GuiObject*> owned;
+    owned.swap(objects);
+    owned.insert(owned.end(), itemObjects.begin(), itemObjects.end());
+    itemObjects.clear();
+    for (GuiObject* object : owned) object->pWindow = nullptr;
+    for (GuiObject* object : owned) delete object;
+    images.ReleaseTextures();
+    points.clear();
+    pixPoints.clear();
+}
+
+void GuiWindow::SetName(const char* newName) {
+    hasName = newName != nullptr;
+    name = newName ? newName : "";
+}
+
+void GuiWindow::LoadFile(const char* fileName) {
+    Parcon parcon;
+    parcon.Parse(fileName, true);
+    Load(ParconCursor(parcon.root));
+}
+
+void GuiWindow::Load(ParconCursor list) {
+    while (list.Next()) {
+        if (!list.IsList()) continue;
+        ParconCursor key(list.GetList());
+        if (key.ListName()) ParseKeyword(key);
+    }
+    AfterLoad();
+}
+
+bool GuiWindow::ParseKeyword(ParconCursor& key) {
+    const char* k = key.ListName();
+    if (!k) return false;
+    if (std::strcmp(k, "name") == 0) {
+        SetName(key.NextString(true, ""));
+    } else if (std::strcmp(k, "screenSize") == 0) {
+        screenSize[0] = key.NextInt(true, 0);
+        screenSize[1] = key.NextInt(true, 0);
+    } else if (std::strcmp(k, "screenPos") == 0) {
+        screenPos.x = static_cast<float>(key.NextInt(true, 0));
+        screenPos.y = static_cast<float>(key.NextInt(true, 0));
+    } else if (std::strcmp(k, "size") == 0) {
+        size.x = static_cast<float>(key.NextInt(true, 0));
+        size.y = static_cast<float>(key.NextInt(true, 0));
+    } else if (std::strcmp(k, "field") == 0) {
+        CreateObject(key, nullptr);
+    } else if (std::strcmp(k, "img") == 0) {
+        images.Parse(key);
+    } else if (std::strcmp(k, "renderLevel") == 0) {
+        renderLevel = key.NextInt(true, 0);
+    } else if (std::strcmp(k, "onChangeVis") == 0) {
+        onChangeVis.SetName(key.NextString(true, ""));
+    } else if (std::strcmp(k, "margin") == 0) {
+        const char* edge = key.NextString(true, "");
+        static constexpr const char* kEdges[] = {"L", "T", "R", "B"};
+        dockEdge = 0;
+        for (int i = 0; i < 4; ++i)
+            if (std::strcmp(edge, kEdges[i]) == 0) dockEdge = 1u << i;
+        if (dockEdge) margin = key.NextInt(true, 0);
+    } else if (ReadGuiFontKey(key, &fontColor, &fontSize, &fontOffset)) {
+        // read
+    } else if (std::strcmp(k, "points") == 0) {
+        while (key.Next()) {
+            if (!key.IsList()) continue;
+            ParconCursor point(key.GetList());
+            // "(x y)": x is the list's first item.
+            if (point.ListName()) point.index = -1;
+            GuiVec2 p;
+            p.x = point.NextFloat(true, 0);
+            p.y = point.NextFloat(true, 0);
+            points.push_back(p);
+        }
+    } else {
+        struct Flag {
+            const char* key;
+            bool GuiWindow::*flag;
+        };
+        static constexpr Flag kFlags[] = {
+            {"renderOnSaving", &GuiWindow::renderOnSaving},     {"alwaysUpdate", &GuiWindow::alwaysUpdate},
+            {"alwaysVisible", &GuiWindow::alwaysVisible},       {"activeHiTech", &GuiWindow::activeHiTech},
+            {"clearImgsOnClose", &GuiWindow::clearImgsOnClose},
+        };
+        for (const Flag& flag : kFlags) {
+            if (std::strcmp(k, flag.key) != 0) continue;
+            this->*flag.flag = key.NextInt(true, 0) != 0;
+            return true;
+        }
+        return false;
+    }
+    return true;
+}
+
+void GuiWindow::AfterLoad() {
+    LoadPendingTextures();
+    if (points.size() < 3) points = {{0, 0}, {0, size.y}, {size.x, size.y}, {size.x, 0}};
+}
+
+std::vector<GuiObject*>& GuiWindow::ListFor(const GuiObject* object) {
+    return (object->kindFlags & kGuiKindDynamic) ? itemObjects : objects;
+}
+
+void GuiWindow::AddObject(GuiObject* object) {
+    if (!object) return;
+    std::vector<GuiObject*>& list = ListFor(object);
+    if (std::find(list.begin(), list.end(), object) == list.end()) {
+        int index = 0;
+        BinarySearch(list.data(), static_cast<int>(list.size()), sizeof(list[0]), object, CompareObjectName, &index);
+        list.insert(list.begin() + index, object);
+    }
+    object->pWindow = this;
+    object->creationStep = frameClock.frameCount;
+}
+
+GuiObject* GuiWindow::CreateObject(ParconCursor& cursor, const char* kindName) {
+    if (objectNesting >= kMaxObjectNesting) {
+        if (appLog)
+            appLog->Printf("GUI objects nested deeper than %d levels: the inner ones are left out\n",
+                           kMaxObjectNesting);
+        return nullptr;
+    }
+    ++objectNesting;
+    std::unique_ptr<GuiObject> object;
+    try {
+        object.reset(GuiFactory(cursor, this, kindName));
+    } catch (...) {
+        --objectNesting;
+        throw;
+    }
+    --objectNesting;
+    if (!object) return nullptr;
+    GuiObject* added = object.release();
+    AddObject(added);
+    return added;
+}
+
+GuiObject* GuiWindow::FindObject(const char* objectName, uint32_t kindMask) const {
+    if (!objectName) return nullptr;
+    int index = 0;
+    if (!BinarySearch(objects.data(), static_cast<int>(objects.size()), sizeof(objects[0]), objectName,
+                      CompareNameWithObject, &index))
+        return nullptr;
+    GuiObject* object = objects[static_cast<size_t>(index)];
+    if (kindMask != 0 && (object->kindFlags & kindMask) == 0) return nullptr;
+    return object;
+}
+
+bool GuiWindow::RemoveObject(GuiObject* object) {
+    if (!object) return false;
+    auto take = [object](std::vector<GuiObject*>& list) {
+        auto at = std::find(list.begin(), list.end(), object);
+        if (at == list.end()) return false;
+        list.erase(at);
+        return true;
+    };
+    if (!take(itemObjects) && !take(objects)) return false;
+    if (object->pWindow == this) object->pWindow = nullptr;
+    // Nothing of the window points at an object it no longer holds.
+    if (pFocus == object) pFocus = nullptr;
+    if (pDefaultFocus == object) pDefaultFocus = nullptr;
+    std::erase(listeners, object);
+    return true;
+}
+
+bool GuiWindow::IsMouseOver() const {
+    if (pixPoints.size() < 3) return false;
+    PtrArray polygon;
+    for (const GuiVec2& p : pixPoints) polygon.Append(const_cast<float*>(&p.x));
+    return PointInPolygon2D(static_cast<float>(mouse.x), static_cast<float>(mouse.y), polygon);
+}
+
+void GuiWindow::Resize(int32_t screenWidth, int32_t screenHeight, bool withChildren) {
+    if (screenSize[0] <= 0 || screenSize[1] <= 0) {
+        if (appLog)
+            appLog->Printf("GUI window \"%s\" has no usable screenSize: %d x %d is used\n", name.c_str(),
+                           kFallbackScreenWidth, kFallbackScreenHeight);
+        screenSize[0] = kFallbackScreenWidth;
+        screenSize[1] = kFallbackScreenHeight;
+    }
+    curScreenSize[0] = screenWidth;
+    curScreenSize[1] = screenHeight;
+    scale.x = static_cast<float>(screenWidth) / static_cast<float>(screenSize[0]);
+    scale.y = static_cast<float>(screenHeight) / static_cast<float>(screenSize[1]);
+    pixPos = {screenPos.x * scale.x, screenPos.y * scale.y};
+    pixSize = {size.x * scale.x, size.y * scale.y};
+    const float H = GuiScreenHeight();
+    pixPoints.clear();
+    for (const GuiVec2& p : points)
+        pixPoints.push_back({(screenPos.x + p.x) * scale.x, H - (screenPos.y + p.y) * scale.y - 1});
+    if (!withChildren) return;
+    if (visible || !clearImgsOnClose) images.SelectDef(screenWidth, screenHeight, this);
+    for (const auto* list : {&objects, &itemObjects})
+        for (GuiObject* object : *list) object->Resize(screenWidth, screenHeight, screenSize[0], screenSize[1]);
+}
+
+void GuiWindow::UpdateObjects(const std::vector<GuiObject*>& list, bool mouseActive, bool inputActive) {
+    for (GuiObject* object : list) {
+        if (!object->visible || object->Parent()) continue;
+        if (object->active)
+            object->Update(mouseActive, inputActive);
+        else
+            object->Update(false, false);
+    }
+}
+
+bool GuiWindow::Update(bool mouseActive, bool inputActive) {
+    mouseOver = false;
+    if (mouseActive) {
+        if (IsMouseOver())
+            mouseOver = true;
+        else
+            mouseActive = false;
+    }
+    images.Update();
+    UpdateObjects(std::vector<GuiObject*>(objects), mouseActive, inputActive);
+    UpdateObjects(std::vector<GuiObject*>(itemObjects), mouseActive, inputActive);
+    if (modal && modalResult != 0 && visible) SetShown(false, true);
+    return modal || mouseOver;
+}
+
+void GuiWindow::Render() {
+    images.Draw(0, 0, 1.0f);
+    for (const auto* list : {&objects, &itemObjects})
+        for (GuiObject* object : *list)
+            if (object->visible && !object->Parent()) object->Render();
+}
+
+void GuiWindow::OnVisibilityChanged(bool fireEvent) {
+    for (const auto* list : {&objects, &itemObjects})
+        for (GuiObject* object : std::vector<GuiObject*>(*list)) object->OnOwnerVisibility(fireEvent);
+    if (fireEvent) {
+        GuiObject* const current = guiCurrentObject;
+        guiCurrentWindow = this;
+        guiCurrentObject = current;
+        onChangeVis.Call(PushWindowEventArgs, this);
+    }
+    if (clearImgsOnClose) {
+        if (visible)
+            images.SelectDef(curScreenSize[0], curScreenSize[1], this);
+        else
+            images.ReleaseTextures();
+    }
+}
+
+void GuiWindow::SetShown(bool show, bool fireEvent) {
+    visible = show;
+    pFocus = show ? pDefaultFocus : nullptr;
+    OnVisibilityChanged(fireEvent);
+}
+
+GuiWindow* GuiWindow::Clone() const {
+    auto* copy = new GuiWindow();
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+void GuiWindow::CopyFrom(const GuiWindow& source) {
+    if (&source == this) return;
+    name = source.name;
+    hasName = source.hasName;
+    visible = source.visible;
+    renderLevel = source.renderLevel;
+    scale = source.scale;
+    fontColor = source.fontColor;
+    fontSize = source.fontSize;
+    fontOffset = source.fontOffset;
+    modal = source.modal;
+    modalResult = source.modalResult;
+    render = source.render;
+    renderOnSaving = source.renderOnSaving;
+    alwaysUpdate = source.alwaysUpdate;
+    mouseOver = source.mouseOver;
+    screenSize[0] = source.screenSize[0];
+    screenSize[1] = source.screenSize[1];
+    screenPos = source.screenPos;
+    pixPos = source.pixPos;
+    size = source.size;
+    pixSize = source.pixSize;
+}
+
+void GuiWindow::MoveTo(float x, float y) {
+    pixPos = {x, y};
+    screenPos = {scale.x != 0 ? x / scale.x : x, scale.y != 0 ? y / scale.y : y};
+    images.UpdateScreenPos(this, false);
+    for (const auto* list : {&objects, &itemObjects})
+        for (GuiObject* object : *list) object->UpdateScreenRect();
+}
+
+bool GuiWindow::SizeDiffers(int32_t width, int32_t height) const {
+    return width != curScreenSize[0] && height != curScreenSize[1];
+}
+
+void GuiWindow::Link(GuiWindow* other, bool mutual) {
+    if (!other || other == this) return;
+    if (std::find(linked.begin(), linked.end(), other) == linked.end()) linked.push_back(other);
+    if (mutual && std::find(other->linked.begin(), other->linked.end(), this) == other->linked.end())
+        other->linked.push_back(this);
+}
+
+void GuiWindow::Unlink(GuiWindow* other) { std::erase(linked, other); }
+
+int PushWindowEventArgs(lua4::State* state, void* data) {
+    const auto* window = static_cast<const GuiWindow*>(data);
+    if (!window) {
+        for (int i = 0; i < 3; ++i) lua4::PushNil(state);
+        return 3;
+    }
+    lua4::PushString(state, window->Name());
+    if (window->visible)
+        lua4::PushNumber(state, 1);
+    else
+        lua4::PushNil(state);
+    const char* result = nullptr;
+    if (window->modal) result = window->modalResult == 1 ? "ok" : window->modalResult == 2 ? "cancel" : nullptr;
+    lua4::PushString(state, result);
+    return 3;
+}

@@ -1,0 +1,160 @@
+#pragma once
+// A GUI window read from one GUI description file: its objects (made by the GUI factory from "field"
+// lists), its own pictures, a hit polygon and its display settings. The window's position is its
+// bottom-left corner, y upward from the bottom of the screen, in design units of its "screenSize", scaled
+// per axis to the real screen by Resize; objects and pictures inside are placed from its top edge downward.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/GuiImage.h"
+#include "script/GuiHandler.h"
+
+class Actor;
+class GameObject;
+class GuiManager;
+class GuiObject;
+class ParconCursor;
+struct ParconList;
+
+namespace lua4 {
+struct State;
+}
+
+// Window class bits (kindFlags): every window has 1; each subclass ORs its own.
+enum GuiWindowClass : uint32_t {
+    kGuiWindowBase = 0x1,
+    kGuiWindowItemContainer = 0x2,
+    kGuiWindowInventory = 0x4,
+    kGuiWindowCharacteristics = 0x8,
+    kGuiWindowHiTech = 0x10,
+    kGuiWindowHiTechRunning = 0x20,
+    kGuiWindowSizeable = 0x40,
+    kGuiWindowRowDialog = 0x80,
+    kGuiWindowBuy = 0x100,
+    kGuiWindowTeleportMenu = 0x200,
+    kGuiWindowTeleportBioMenu = 0x400,
+    kGuiWindowDefectiveItems = 0x800,
+    kGuiWindowRepair = 0x1000,
+    kGuiWindowCharge = 0x2000,
+    kGuiWindowIdentify = 0x4000,
+    kGuiWindowTextPicture = 0x8000,
+    kGuiWindowTalkAlert = 0x10000,
+};
+
+// Docking edges ("margin").
+enum GuiDockEdge : uint32_t { kGuiDockLeft = 1, kGuiDockTop = 2, kGuiDockRight = 4, kGuiDockBottom = 8 };
+
+class GuiWindow {
+public:
+    static constexpr int32_t kFallbackScreenWidth = 1024, kFallbackScreenHeight = 768;
+
+    GuiWindow() = default;
+    // Release.
+    virtual ~GuiWindow();
+    GuiWindow(const GuiWindow&) = delete;
+    GuiWindow& operator=(const GuiWindow&) = delete;
+
+    // Frees the name and deletes every object and the pictures' textures and the points.
+    virtual void Release();
+    // ParseKeyword for every list of the cursor's list, then AfterLoad.
+    virtual void Load(ParconCursor list);
+    // Parses the GUI file (a missing file is fatal with the parser's message) and loads its top-level list.
+    virtual void LoadFile(const char* fileName);
+    // One window keyword (the list's first atom); false for one the window does not know.
+    virtual bool ParseKeyword(ParconCursor& key);
+    // The pending textures loaded; the window rectangle as polygon when fewer than 3 points were read.
+    virtual void AfterLoad();
+    // Takes the object into itemObjects ("DYNAMIC") or objects, sorted by name; not twice.
+    virtual void AddObject(GuiObject* object);
+    // The factory's object for the kind (read from the cursor when null), added; null when none is made.
+    virtual GuiObject* CreateObject(ParconCursor& cursor, const char* kindName);
+    virtual bool IsMouseOver() const;
+    virtual void Resize(int32_t screenWidth, int32_t screenHeight, bool withChildren);
+    // Once per frame; answers whether the window takes the mouse.
+    virtual bool Update(bool mouseActive, bool inputActive);
+    virtual void Render();
+    virtual void OnItemPlaced() {}
+    virtual void OnItemRemoved() {}
+    virtual void OnItemAdded() {}
+    // After visible changed: the objects hear of it, then onChangeVis (when fireEvent).
+    virtual void OnVisibilityChanged(bool fireEvent);
+    // Every switch button with a cursor-mode value follows the mode (the switch buttons bring them).
+    virtual void OnCursorModeChanged(uint32_t mode) { (void)mode; }
+    virtual bool CheckItemDrop() { return false; }
+    virtual bool CanShow() { return true; }
+    virtual bool BlocksGameInput() { return false; }
+    virtual GuiWindow* Clone() const;
+    // The display settings (not the objects, pictures, points, margin, handler, callback or links).
+    virtual void CopyFrom(const GuiWindow& source);
+    // Whether the window accepts the object as its owner: any object.
+    virtual bool SetOwner(GameObject* owner) { return owner != nullptr; }
+
+    // Binary search of objects by name (any case); null when absent or of none of the kinds of a non-zero
+    // mask. Item pictures are never found.
+    GuiObject* FindObject(const char* objectName, uint32_t kindMask) const;
+    // Out of its list, owner cleared, not deleted; false when the window does not hold it.
+    bool RemoveObject(GuiObject* object);
+    // The bottom-left corner to pixel (x, y), y downward from the top of the screen.
+    void MoveTo(float x, float y);
+    // Both the width and the height differ from the size last resized to.
+    bool SizeDiffers(int32_t width, int32_t height) const;
+    void Link(GuiWindow* other, bool mutual);
+    void Unlink(GuiWindow* other);
+    // Shows or hides the window by itself (no manager): visible set, focus reset, OnVisibilityChanged.
+    void SetShown(bool show, bool fireEvent);
+    const char* Name() const { return hasName ? name.c_str() : nullptr; }
+    void SetName(const char* newName);
+    const std::vector<GuiObject*>& Objects() const { return objects; }
+    const std::vector<GuiObject*>& ItemObjects() const { return itemObjects; }
+    const std::vector<GuiVec2>& Points() const { return points; }
+    const std::vector<GuiVec2>& PixPoints() const { return pixPoints; }
+
+    uint32_t kindFlags = kGuiWindowBase;
+    std::string name;
+    bool hasName = false;
+    int32_t screenSize[2] = {};
+    int32_t curScreenSize[2] = {};
+    GuiVec2 screenPos, size;
+    GuiVec2 pixPos, pixSize;
+    GuiImageList images;
+    bool visible = false;
+    GuiManager* pManager = nullptr;
+    int32_t renderLevel = 0;
+    uint32_t dockEdge = 0;
+    int32_t margin = 0;
+    GuiVec2 scale{1, 1};
+    uint32_t fontColor = 0xFFFFFFFF;
+    float fontSize = 1.0f;
+    float fontOffset = 0;
+    GuiHandler onChangeVis;
+    GuiObject* pFocus = nullptr;
+    GuiObject* pDefaultFocus = nullptr;
+    bool modal = false;
+    int32_t modalResult = 0;  // 1 ok, 2 cancel
+    bool mouseOver = false;
+    bool render = true;
+    bool renderOnSaving = true;
+    bool alwaysUpdate = false;
+    bool deleteOnClose = false;
+    bool clearImgsOnClose = false;
+    bool alwaysVisible = false;
+    bool activeHiTech = false;
+    std::vector<GuiWindow*> linked;
+    std::vector<GuiObject*> listeners;
+
+private:
+    std::vector<GuiObject*>& ListFor(const GuiObject* object);
+    // Calls each visible, parentless object of the list (a copy, so an object may leave while called).
+    static void UpdateObjects(const std::vector<GuiObject*>& list, bool mouseActive, bool inputActive);
+
+    std::vector<GuiVec2> points;          // design units from screenPos, y upward
+    std::vector<GuiVec2> pixPoints;       // screen pixels, y downward
+    std::vector<GuiObject*> objects;      // owned, sorted by name
+    std::vector<GuiObject*> itemObjects;  // owned "DYNAMIC" objects, sorted by name
+};
+
+// onChangeVis's arguments: the window's name, 1 or nil for visible, and for a modal window "ok", "cancel" or
+// nil by its result (nil for other windows); answers 3.
+int PushWindowEventArgs(lua4::State* state, void* window);

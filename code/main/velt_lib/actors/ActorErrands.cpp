@@ -134,9 +134,9 @@ void Actor::ApproachAndTalk(Actor* other, bool noWalk) {
 // an item nobody holds to pick up, or a living actor to talk to.
 static GameObject* ErrandObject(const Actor& actor) {
     GoList* objects = actor.location ? actor.location->Objects() : nullptr;
-    GameObject* object = objects ? objects->Get(GameObjectId(actor.goTarget.objId), true, 0) : nullptr;
+    GameObject* object = objects ? objects->Get(GameObjectId(actor.Errand().objId), true, 0) : nullptr;
     if (!object) return nullptr;
-    switch (actor.goTarget.type) {
+    switch (actor.Errand().type) {
     case GoTarget::kAttack: {
         auto* destroyable = dynamic_cast<ToDestroy*>(object);
         return destroyable && destroyable->IsAlive() ? object : nullptr;

@@ -85,8 +85,8 @@ void Stop(void* o, ScriptValues& p, ScriptValues&) {
     Self(o)->GoIdle(GetArgFloat(p, 0), GetArgInt(p, 1) != 0, GetArgInt(p, 2) != 0, GetArgInt(p, 3) != 0);
 }
 void WalkSpeed(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptFloat) Self(o)->walkSpeed = GetArgFloat(p, 0);
-    SetResultFloat(r, 0, Self(o)->walkSpeed);
+    if (GetArgType(p, 0) == kScriptFloat) Self(o)->Motion().walkSpeed = GetArgFloat(p, 0);
+    SetResultFloat(r, 0, Self(o)->Motion().walkSpeed);
 }
 void ResetQueue(void* o, ScriptValues&, ScriptValues&) { Self(o)->ClearCommandQueue(true); }
 void QueueGo(void* o, ScriptValues& p, bool walk) {
@@ -192,21 +192,21 @@ void ClearWalkingPath(void* o, ScriptValues&, ScriptValues&) {
 }
 void ChargeEnergy(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
-    if (self->energy > self->actEnergyMax) return;
+    if (self->Stats().energy > self->Stats().actEnergyMax) return;
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    self->SetEnergy(self->energy + GetArgFloat(p, 0) * frame * self->actEnergyMax);
+    self->SetEnergy(self->Stats().energy + GetArgFloat(p, 0) * frame * self->Stats().actEnergyMax);
 }
 void ChargeLife(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
     const float hp = self->Vitals().Hp();
-    if (hp > self->actHpMax) return;
+    if (hp > self->Stats().actHpMax) return;
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    self->SetHp(hp + self->actHpMax * GetArgFloat(p, 0) * frame);
+    self->SetHp(hp + self->Stats().actHpMax * GetArgFloat(p, 0) * frame);
 }
 void Hp(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Vitals().Hp()); }
-void ActHpMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->actHpMax); }
-void Energy(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->energy); }
-void ActEnergyMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->actEnergyMax); }
+void ActHpMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().actHpMax); }
+void Energy(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().energy); }
+void ActEnergyMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().actEnergyMax); }
 
 const ScriptMethodRow kActorMethods[] = {
     {"walk", Walk, "v|s i=0 i=0"},

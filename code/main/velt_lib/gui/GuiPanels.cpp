@@ -236,7 +236,8 @@ void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
         owner->AddItem(item);
     } else {
         if (item->kind & kKindWeapon) {
-            if (owner->equippedWeapon && owner->equippedWeapon != item) owner->DetachItem(owner->equippedWeapon);
+            if (owner->Equipment().equippedWeapon && owner->Equipment().equippedWeapon != item)
+                owner->DetachItem(owner->Equipment().equippedWeapon);
             owner->EquipWeapon(item);
         }
         owner->AttachItem(item);

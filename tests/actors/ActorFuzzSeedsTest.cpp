@@ -51,8 +51,8 @@ TEST(ActorDefinitionFuzzSeeds, EveryActorKey) {
     EXPECT_FLOAT_EQ(figures.Stats().resist[0], 20);
     EXPECT_FLOAT_EQ(figures.Stats().resist[2], 10);
     EXPECT_EQ(figures.Combat().noGetHit, 2);
-    EXPECT_EQ(figures.GetPoints(kCharStrength), 20);
-    EXPECT_EQ(figures.GetPoints(kCharEndurance), 20) << "never below the first level's points";
+    EXPECT_EQ(figures.Stats().Points(kCharStrength), 20);
+    EXPECT_EQ(figures.Stats().Points(kCharEndurance), 20) << "never below the first level's points";
     EXPECT_FLOAT_EQ(figures.Motion().boreFreq, 3);
     EXPECT_EQ(figures.Stats().hitProbability, 100) << "a percentage";
     EXPECT_EQ(figures.Stats().boss, 1);
@@ -63,12 +63,12 @@ TEST(ActorDefinitionFuzzSeeds, EveryActorKey) {
     ScratchDirectory::Write("data/a.actor", seeds[1]);
     Actor holder;
     ASSERT_TRUE(holder.Load("data\\a.actor", false));
-    const ItemGrip* sword = holder.FindItemGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false));
+    const ItemGrip* sword = holder.Equipment().FindGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false));
     ASSERT_NE(sword, nullptr);
     EXPECT_EQ(sword->mainBoneName, "hand");
     ASSERT_EQ(sword->subModels.size(), 1u);
     EXPECT_EQ(sword->subModels[0].boneName, "hip");
-    EXPECT_NE(holder.FindItemGrip(ItemTypeFromName("ARMOUR_HELMET", false)), nullptr);
+    EXPECT_NE(holder.Equipment().FindGrip(ItemTypeFromName("ARMOUR_HELMET", false)), nullptr);
     ASSERT_NE(holder.GetAi(), nullptr);
     EXPECT_FLOAT_EQ(holder.GetAi()->hearDist, 120);
     seeds.push_back(GameFileSeed("objects/villager1.actor"));
@@ -79,7 +79,7 @@ TEST(ActorDefinitionFuzzSeeds, EveryActorKey) {
 TEST(GoTargetFuzzSeeds, WrittenBlocks) {
     GoTarget empty, full;
     full.type = GoTarget::kCallScript;
-    full.objId = 12345;
+    full.objId = GameObjectId(12345);
     full.stId = 36;
     full.pos = {1, 2, 3};
     full.str = "Open(\"gate\")";
@@ -92,7 +92,7 @@ TEST(GoTargetFuzzSeeds, WrittenBlocks) {
     ASSERT_TRUE(root.Next());
     GoTarget back;
     back.Read(root.GetList());
-    EXPECT_EQ(back.objId, 12345);
+    EXPECT_EQ(back.objId, GameObjectId(12345));
     WriteFuzzSeeds("GoTargetFuzz", seeds);
 }
 

@@ -105,7 +105,7 @@ TEST_F(ActorTest, DefinitionKeysTakeTheirValuesRangesAndLimits) {
     EXPECT_EQ(fixed->Stats().boss, 1);
     EXPECT_EQ(fixed->Combat().noGetHit, 300 & 0xff);
     ASSERT_EQ(fixed->Equipment().grips.size(), 1u);  // the second grip of the type replaced the first
-    const ItemGrip* grip = fixed->FindItemGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false));
+    const ItemGrip* grip = fixed->Equipment().FindGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false));
     ASSERT_NE(grip, nullptr);
     EXPECT_EQ(grip->mainBoneName, "second");
     ASSERT_EQ(grip->subModels.size(), 1u);  // names compared without regard to case: the later one stays
@@ -135,7 +135,7 @@ TEST_F(ActorTest, ACopyOwnsItsOwnAiAndAnEmptyQueueButNotTheEnergy) {
     EXPECT_FLOAT_EQ(copy.Motion().runSpeed, 140);
     EXPECT_FLOAT_EQ(copy.Motion().boreFreq, 2);
     EXPECT_FLOAT_EQ(copy.Stats().energy, Actor().Stats().energy);
-    EXPECT_EQ(copy.Stats().recomputePending, 1);
+    EXPECT_TRUE(copy.RecomputePending());
 }
 
 TEST_F(ActorTest, GoTargetBlockWritesWhatIsSetAndReadsBack) {
@@ -146,7 +146,7 @@ TEST_F(ActorTest, GoTargetBlockWritesWhatIsSetAndReadsBack) {
 
     GoTarget target;
     target.type = GoTarget::kCallScript;
-    target.objId = 71;  // "1z" in base 36
+    target.objId = GameObjectId(71);  // "1z" in base 36
     target.pos = {1.5f, -2, 3.25f};
     target.str = "Say(\"hi there\")";
     text.clear();
@@ -160,7 +160,7 @@ TEST_F(ActorTest, GoTargetBlockWritesWhatIsSetAndReadsBack) {
     GoTarget back;
     back.Read(root.GetList());
     EXPECT_EQ(back.type, GoTarget::kCallScript);
-    EXPECT_EQ(back.objId, 71);
+    EXPECT_EQ(back.objId, GameObjectId(71));
     EXPECT_EQ(back.stId, -1);
     EXPECT_FLOAT_EQ(back.pos.z, 3.25f);
     EXPECT_EQ(back.str, target.str);

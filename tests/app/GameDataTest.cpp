@@ -177,7 +177,7 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     ASSERT_TRUE(apprentice->UseMedKit());
     EXPECT_FLOAT_EQ(apprentice->Vitals().Hp(), apprentice->Stats().actHpMax);
     std::vector<ItemView*> kits;
-    ASSERT_EQ(apprentice->CollectItems(kItemMedkit, 2, &kits, nullptr), 1);
+    ASSERT_EQ(apprentice->Equipment().CollectItems(kItemMedkit, 2, &kits, nullptr), 1);
     EXPECT_EQ(kits[0]->quantity, 1);
     // The last kit goes, and its picture with it: none of the inventory's places shows it any more (it stayed,
     // linked to the freed kit, and was never freed). The hero's other items free theirs as the list deletes

@@ -32,7 +32,7 @@ class Taker : public Actor {
 public:
     bool TakeItem(ItemView* item) override {
         taken.push_back(item);
-        item->ownerId = id.Value();
+        item->ownerId = id;
         return true;
     }
     std::vector<ItemView*> taken;
@@ -110,7 +110,7 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
         EXPECT_EQ(Going(), !c.takenAtOnce) << c.what;
         if (!c.takenAtOnce) {
             EXPECT_EQ(actor->Errand().type, GoTarget::kPickUp) << c.what;
-            EXPECT_EQ(actor->Errand().objId, item->id.Value()) << c.what;
+            EXPECT_EQ(actor->Errand().objId, item->id) << c.what;
             EXPECT_EQ(actor->moveState, MovingObject::kWalk) << c.what;
         }
         // noWalk: nothing happens out of reach.
@@ -126,7 +126,7 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
     actor->GoIdle(0.2f, true, false, true);
     actor->taken.clear();
     Item* held = ItemAt({5, 0, 0});
-    held->ownerId = 77;
+    held->ownerId = GameObjectId(77);
     actor->GoPickUp(held, false);
     Item* bare = ItemAt({5, 0, 0});
     delete bare->pGuiObject;
@@ -147,7 +147,7 @@ TEST_F(ActorErrandsTest, ArrivalTakesTheItemAndATakenItemEndsTheErrand) {
     Item* other = ItemAt({40, 0, 0});
     actor->GoPickUp(other, false);
     ASSERT_TRUE(Going());
-    other->ownerId = 99;  // another actor took it
+    other->ownerId = GameObjectId(99);  // another actor took it
     actor->Think();
     EXPECT_FALSE(Going());
     EXPECT_EQ(actor->moveState, MovingObject::kIdle);
@@ -358,7 +358,7 @@ TEST_F(ActorTalkTest, WhatASpeakerSaysByItsTopics) {
         speaker->TalkState().autoTalk = c.autoTalk ? 1 : 0;
         EXPECT_TRUE(speaker->Talk(actor, c.flag)) << c.what;
         EXPECT_EQ(shown, c.shown) << c.what;
-        EXPECT_EQ(actor->FindBackpackItem("key") == nullptr, c.keyTaken) << c.what;
+        EXPECT_EQ(actor->Equipment().FindBackpackItem("key") == nullptr, c.keyTaken) << c.what;
         actor->RemoveItemByName("key");
     }
 }

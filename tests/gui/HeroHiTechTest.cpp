@@ -292,7 +292,7 @@ TEST_F(HeroHiTechTest, SelectionTakesAGroundItemFirstAndDetachingDeselects) {
     ASSERT_TRUE(hero->SelectHiTech(second));
     EXPECT_EQ(gadgetLog, (std::vector<std::string>{"selected first", "deselected first", "selected second"}));
     // The first lies in its inventory place, on the hero: taking it off deselects it.
-    ASSERT_NE(hero->FindEquippedRecord(first), nullptr);
+    ASSERT_NE(hero->Equipment().FindAttached(first), nullptr);
     ASSERT_TRUE(hero->SelectHiTech(first));
     gadgetLog.clear();
     ASSERT_TRUE(hero->DetachItem(first));

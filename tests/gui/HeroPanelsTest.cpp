@@ -62,7 +62,7 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     ItemView* sword = NewItem("data\\items\\sword.weapon");
     ASSERT_TRUE(hero->TakeItem(sword));
     EXPECT_EQ(hero->Equipment().equippedWeapon, sword);
-    EXPECT_NE(hero->FindEquippedRecord(sword), nullptr);
+    EXPECT_NE(hero->Equipment().FindAttached(sword), nullptr);
     EXPECT_EQ(inventory->FindGuiPlace("pHand")->pictures.size(), 1u);
 
     ItemView* second = NewItem("data\\items\\sword.weapon");

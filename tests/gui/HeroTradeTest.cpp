@@ -94,10 +94,10 @@ TEST_F(HeroTradeTest, BuyingCostsThePriceInBatteriesAndNeedsRoom) {
     GuiDynamic* dear = OnShelf(Priced("data\\items\\kit.item", 150));
     GuiDynamic* cheap = OnShelf(Priced("data\\items\\kit.item", 60));
     EXPECT_FALSE(shop->Buy(dear)) << "too few batteries";
-    EXPECT_EQ(hero->CountBatteries(), 100);
+    EXPECT_EQ(hero->Equipment().CountBatteries(), 100);
     EXPECT_EQ(dear->pPlace, shop->FindGuiPlace("shelf"));
     ASSERT_TRUE(shop->Buy(cheap));
-    EXPECT_EQ(hero->CountBatteries(), 40);
+    EXPECT_EQ(hero->Equipment().CountBatteries(), 40);
     EXPECT_EQ(cheap->pItem->pOwner, hero.get());
     EXPECT_EQ(cheap->pPlace, inventory->FindGuiPlace("pMain"));
 
@@ -106,7 +106,7 @@ TEST_F(HeroTradeTest, BuyingCostsThePriceInBatteriesAndNeedsRoom) {
     ASSERT_TRUE(hero->TakeItem(filler));
     GuiDynamic* another = OnShelf(Priced("data\\items\\kit.item", 10));
     EXPECT_FALSE(shop->Buy(another));
-    EXPECT_EQ(hero->CountBatteries(), 40);
+    EXPECT_EQ(hero->Equipment().CountBatteries(), 40);
     EXPECT_EQ(another->pPlace, shop->FindGuiPlace("shelf"));
 
     shop->customer = nullptr;
@@ -135,7 +135,7 @@ TEST_F(HeroTradeTest, SellingPaysTheCurrentPriceAndAFullShopDestroysTheItem) {
         ASSERT_TRUE(hero->TakeItem(item)) << c.what;
         auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
         EXPECT_EQ(shop->Sell(nullptr, picture), c.sold) << c.what;
-        EXPECT_EQ(hero->CountBatteries(), c.batteriesAfter) << c.what;
+        EXPECT_EQ(hero->Equipment().CountBatteries(), c.batteriesAfter) << c.what;
         // Pointers only: a destroyed item is gone.
         const bool inPack = std::find(hero->Equipment().invItems.begin(), hero->Equipment().invItems.end(), item) !=
                             hero->Equipment().invItems.end();

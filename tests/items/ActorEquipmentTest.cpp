@@ -82,7 +82,7 @@ TEST_F(ActorEquipmentTest, TheStandardWeaponIsEquippedAndComesBackAtOnceAfterARe
     ASSERT_TRUE(actor->RemoveItem(sword));
     EXPECT_EQ(actor->Equipment().equippedWeapon, actor->Equipment().standardWeapon);
     EXPECT_EQ(sword->pOwner, nullptr);
-    EXPECT_EQ(actor->FindEquippedRecord(sword), nullptr);
+    EXPECT_EQ(actor->Equipment().FindAttached(sword), nullptr);
     delete sword;
 
     // A second key, or one after a copy gave the actor its weapon, changes nothing.
@@ -101,9 +101,9 @@ TEST_F(ActorEquipmentTest, TheStandardWeaponIsEquippedAndComesBackAtOnceAfterARe
 TEST_F(ActorEquipmentTest, GripsMatchTheWholeTypeAndItemsMoveBetweenActors) {
     auto first = MakeActor("(itemChuck WEAPON_HIT_SWORD1)\n");
     auto second = MakeActor("");
-    EXPECT_NE(first->FindItemGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false)), nullptr);
-    EXPECT_EQ(first->FindItemGrip(ItemTypeFromName("WEAPON_HIT_SWORD2", false)), nullptr);
-    EXPECT_EQ(first->FindItemGrip(kItemWeaponHit), nullptr);  // the class alone is another type
+    EXPECT_NE(first->Equipment().FindGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false)), nullptr);
+    EXPECT_EQ(first->Equipment().FindGrip(ItemTypeFromName("WEAPON_HIT_SWORD2", false)), nullptr);
+    EXPECT_EQ(first->Equipment().FindGrip(kItemWeaponHit), nullptr);  // the class alone is another type
 
     auto* ring = new Item();
     EXPECT_EQ(first->AddItem(ring), first->id.Value());
@@ -113,7 +113,7 @@ TEST_F(ActorEquipmentTest, GripsMatchTheWholeTypeAndItemsMoveBetweenActors) {
     EXPECT_FALSE(first->ReleaseItem(ring));  // not the first actor's any more
     EXPECT_EQ(first->AddItem(ring), first->id.Value());
     EXPECT_TRUE(second->Equipment().attItems.empty());
-    EXPECT_EQ(first->FindBackpackItem(ring->name), ring);
+    EXPECT_EQ(first->Equipment().FindBackpackItem(ring->name), ring);
 
     // An item listed already whose owner link was lost is refused, not listed twice.
     ring->pOwner = nullptr;
@@ -148,15 +148,15 @@ TEST_F(ActorEquipmentTest, BossActorsShowTheEnergyLayerOfTheirWeapon) {
 
 TEST_F(ActorEquipmentTest, BatteriesAndArmourAreCountedByClass) {
     auto actor = MakeActor("");
-    EXPECT_EQ(actor->AddBatteries(-50), -50);  // no battery item: nothing changes
+    EXPECT_EQ(actor->Equipment().AddBatteries(-50), -50);  // no battery item: nothing changes
     auto* battery = new Item();
     battery->itemType = kItemBattery;
     battery->quantity = 30;
     actor->AddItem(battery);
-    EXPECT_EQ(actor->CountBatteries(), 30);
-    EXPECT_EQ(actor->AddBatteries(-50), -30);
-    EXPECT_EQ(actor->CountBatteries(), 0);
-    actor->SetBatteries(-4);
+    EXPECT_EQ(actor->Equipment().CountBatteries(), 30);
+    EXPECT_EQ(actor->Equipment().AddBatteries(-50), -30);
+    EXPECT_EQ(actor->Equipment().CountBatteries(), 0);
+    actor->Equipment().SetBatteries(-4);
     EXPECT_EQ(battery->quantity, 0);
 
     for (uint32_t type : {kItemArmourHelmet, kItemArmourShield, kItemArmourArmour, kItemWeaponHit}) {
@@ -170,9 +170,9 @@ TEST_F(ActorEquipmentTest, BatteriesAndArmourAreCountedByClass) {
     }
     std::vector<ItemView*> found;
     int32_t sum = 0;
-    EXPECT_EQ(actor->CollectItems(kItemArmour, 3, &found, &sum), 3);
+    EXPECT_EQ(actor->Equipment().CollectItems(kItemArmour, 3, &found, &sum), 3);
     EXPECT_EQ(sum, 3);
-    EXPECT_EQ(actor->CollectItems(kItemArmour, 2, nullptr, nullptr), 2);  // the backpack alone
+    EXPECT_EQ(actor->Equipment().CollectItems(kItemArmour, 2, nullptr, nullptr), 2);  // the backpack alone
 }
 
 TEST_F(ActorEquipmentTest, RangedWeaponsTagTheAimElevation) {

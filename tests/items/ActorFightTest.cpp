@@ -180,7 +180,8 @@ TEST_F(ActorFightTest, ABrokenWeaponIsUnequippedAndDeletedAndTheStandardWeaponTa
     attacker->WearWeapon(target.get());
     EXPECT_EQ(deletedItems, 1);
     EXPECT_EQ(attacker->Equipment().equippedWeapon, attacker->Equipment().standardWeapon);
-    EXPECT_EQ(attacker->FindEquippedRecord(sword), nullptr) << "no attachment record is left for the deleted weapon";
+    EXPECT_EQ(attacker->Equipment().FindAttached(sword), nullptr)
+        << "no attachment record is left for the deleted weapon";
     // The standard weapon never wears.
     attacker->Equipment().standardWeapon->maxDurability = 1;
     attacker->Equipment().standardWeapon->durability = 0.01f;

@@ -181,8 +181,8 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
         EXPECT_FLOAT_EQ(actor->Stats().actHpMax, c.lifeMax) << c.ring;
         EXPECT_EQ(actor->Stats().curPoints[kCharStrength], c.ring ? 15 : 10);
         EXPECT_EQ(actor->Equipment().attItems.size(), c.equipped) << "unmet items leave the equipment";
-        EXPECT_EQ(actor->FindEquippedRecord(hammer), nullptr);
-        EXPECT_EQ(actor->FindEquippedRecord(axe) != nullptr, c.ring);
+        EXPECT_EQ(actor->Equipment().FindAttached(hammer), nullptr);
+        EXPECT_EQ(actor->Equipment().FindAttached(axe) != nullptr, c.ring);
     }
 }
 

@@ -67,10 +67,10 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     EXPECT_NE(restored->Equipment().equippedWeapon, restored->Equipment().standardWeapon);
     EXPECT_STREQ(restored->Equipment().equippedWeapon->ClassFile(), "data\\items\\sword.weapon");
     EXPECT_EQ(restored->Equipment().equippedWeapon->pOwner, restored.get());
-    EXPECT_NE(restored->FindEquippedRecord(restored->Equipment().equippedWeapon), nullptr);
+    EXPECT_NE(restored->Equipment().FindAttached(restored->Equipment().equippedWeapon), nullptr);
     ASSERT_EQ(restored->Equipment().invItems.size(), 2u);
     EXPECT_STREQ(restored->Equipment().invItems[0]->ClassFile(), "data\\items\\kit.item");
-    EXPECT_EQ(restored->CountBatteries(), 7);
+    EXPECT_EQ(restored->Equipment().CountBatteries(), 7);
     EXPECT_EQ(std::memcmp(restored->Stats().points, points, sizeof points), 0);
     EXPECT_STREQ(restored->LastActAnim(), "swing");
     EXPECT_EQ(restored->Motion().runMode, 1);
@@ -102,7 +102,7 @@ TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) 
     record.aimTarget = 6;  // saved, but nothing was restored for it
     GoTarget going;
     going.type = GoTarget::kAttack;
-    going.objId = 5;
+    going.objId = GameObjectId(5);
     going.pos = Vector3(1, 2, 3);
     record.goTarget = going;
 
@@ -114,12 +114,12 @@ TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) 
     records.back()->pObject = &target;
 
     auto actor = LoadActor();
-    actor->Combat().aimTarget = 9;
+    actor->Combat().aimTarget = GameObjectId(9);
     actor->RestoreLinks(record, records);
-    EXPECT_EQ(actor->Combat().nextTarget, 42);
-    EXPECT_EQ(actor->Combat().aimTarget, 0);
+    EXPECT_EQ(actor->Combat().nextTarget, GameObjectId(42));
+    EXPECT_EQ(actor->Combat().aimTarget, GameObjectId());
     EXPECT_EQ(actor->Errand().type, GoTarget::kAttack);
-    EXPECT_EQ(actor->Errand().objId, 42);
+    EXPECT_EQ(actor->Errand().objId, GameObjectId(42));
     EXPECT_FLOAT_EQ(actor->Errand().pos.y, 2);
 
     // No saved go-target clears the one the actor has.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "actors/GameSettings.h"
 #include "actors/WalkingPath.h"
@@ -12,6 +13,7 @@
 #include "foundation/ParconWriter.h"
 #include "foundation/Random.h"
 #include "item_types/ItemTypes.h"
+#include "location/Location.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 
@@ -32,9 +34,9 @@ void GoTarget::Write(std::string& out, int indent, const char* name) const {
     out += "\n" + pad + " (type ";
     AppendParconBase36(out, type);
     out += ")\n";
-    if (objId > 0) {
+    if (objId.Value() > 0) {
         out += pad + " (objId ";
-        AppendParconBase36(out, objId);
+        AppendParconBase36(out, objId.Value());
         out += ")\n";
     }
     if (stId > 0) {
@@ -72,7 +74,10 @@ int32_t ParseBase36(const char* text, int32_t fallback) {
 void GoTarget::Read(const ParconList* block) {
     static constexpr ParconKey<GoTarget> kKeys[] = {
         {"type", [](GoTarget& o, ParconCursor& c) { o.type = ParseBase36(c.NextString(false, nullptr), o.type); }},
-        {"objId", [](GoTarget& o, ParconCursor& c) { o.objId = ParseBase36(c.NextString(false, nullptr), o.objId); }},
+        {"objId",
+         [](GoTarget& o, ParconCursor& c) {
+             o.objId = GameObjectId(ParseBase36(c.NextString(false, nullptr), o.objId.Value()));
+         }},
         {"stId", [](GoTarget& o, ParconCursor& c) { o.stId = ParseBase36(c.NextString(false, nullptr), o.stId); }},
         {"pos",
          [](GoTarget& o, ParconCursor& c) {
@@ -95,6 +100,13 @@ void GoTarget::Read(const ParconList* block) {
 }
 
 // ---- construction and definition ----
+
+Location* Actor::Where() const {
+    // Nearly always a location of that very class: matching its type is far cheaper than the cast's search
+    // of the class tree, and the mind's hearing scan asks every time.
+    if (location && typeid(*location) == typeid(Location)) return static_cast<Location*>(location);
+    return dynamic_cast<Location*>(location);
+}
 
 Actor::Actor() {
     kind |= kKindActor;
@@ -303,19 +315,19 @@ void Actor::CopyFrom(const SceneObject& prototype) {
     TalkState().autoTalk = other->TalkState().autoTalk;
     Stats().conditionRecovery = other->Stats().conditionRecovery;
     Stats().runCost = other->Stats().runCost;
-    Stats().recomputePending = 1;
+    recomputePending = 1;
 }
 
 // ---- characteristics ----
 
 void Actor::RefreshMarkedCharacteristics() {
-    if (Stats().recomputePending) {
+    if (recomputePending) {
         ComputeCharacteristics();
-        Stats().recomputePending = 0;
-        Stats().refreshPending = 1;
+        recomputePending = 0;
+        refreshPending = 1;
     }
-    if (Stats().refreshPending) {
+    if (refreshPending) {
         RecalcStats();
-        Stats().refreshPending = 0;
+        refreshPending = 0;
     }
 }

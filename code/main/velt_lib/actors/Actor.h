@@ -24,6 +24,7 @@ class Actor;
 class DevObjectView;
 class Fx;
 class GuiPanelView;
+class Location;
 class PointTrail;
 struct AttachedModel;
 
@@ -38,7 +39,9 @@ struct GoTarget {
     void Read(const ParconList* block);
 
     Vector3 pos;
-    int32_t objId = -1;
+    // -1: the errand has no object; 0: its object was gone when the actor was saved or restored (the
+    // errand then ends at the next think step).
+    GameObjectId objId{-1};
     int32_t stId = -1;
     int32_t type = kNone;
     std::string str;  // empty: none
@@ -82,7 +85,6 @@ public:
 
     // ---- items and equipment ----
     ItemGrip* LoadItemGrip(const char* typeName);
-    ItemGrip* FindItemGrip(uint32_t itemType) const;
     virtual AttachedItem* AttachItem(ItemView* item);
     virtual bool DetachItem(ItemView* item);
     virtual void EquipWeapon(ItemView* weapon);
@@ -95,19 +97,11 @@ public:
     // refused (-1).
     int32_t AddItem(ItemView* item);
     bool RemoveFromBackpack(ItemView* item);
-    ItemView* FindBackpackItem(const char* name) const;
-    ItemView* FindEquippedItem(const char* name) const;
-    AttachedItem* FindEquippedRecord(const ItemView* item) const;
-    ItemView* FindItemByName(const char* name) const;
     bool ReleaseItem(ItemView* item);
     bool RemoveItem(ItemView* item);
     bool RemoveItemByName(const char* name);
     void DeleteBackpack();
     void DropEquippedItems();
-    int CollectItems(uint32_t classMask, int where, std::vector<ItemView*>* list, int32_t* quantitySum) const;
-    int32_t CountBatteries() const;
-    int32_t AddBatteries(int32_t delta);
-    void SetBatteries(int32_t n);
     virtual bool TakeItem(ItemView* /*item*/) { return false; }
     void SetLocation(LocationView* newLocation) override;
     void OnAdded() override;
@@ -151,7 +145,7 @@ public:
     // The item bonus and derived values, when pending (the location's update asks it of the hero): most
     // frames nothing is.
     void RefreshCharacteristics() {
-        if (stats.recomputePending || stats.refreshPending) RefreshMarkedCharacteristics();
+        if (recomputePending || refreshPending) RefreshMarkedCharacteristics();
     }
     void RefreshMarkedCharacteristics();
     void StartMoveAnim() override;
@@ -190,13 +184,11 @@ public:
     bool MeetsRequirements(const ItemView* item) const;
     // Items whose requirements are no longer met go back to the backpack.
     void CheckEquipment();
-    float ArmourFromItems() const;
     // The attack speed from the mean of the base characteristics and the current dexterity (0.8 .. 1.2),
     // stored with its place in that range.
     float AttackSpeedFromPoints();
     // The stored attack speed; the hero's follows its characteristics.
     virtual float GetAttackSpeed() { return stats.attackSpeed; }
-    int32_t GetPoints(int index) const { return stats.Points(index); }
 
     // ---- fighting ----
     // The equipped weapon's reach and damage; each but WeaponMeanDamage first equips the standard weapon
@@ -331,12 +323,18 @@ public:
     // The last action animation played (at most kLastAnimChars characters).
     char* LastActAnim() { return lastActAnim; }
     const char* LastActAnim() const { return lastActAnim; }
+    // The location the actor is in, as the location class (null outside one).
+    Location* Where() const;
+    // The item bonus waits to be worked out again (equipment changed or the actor was copied).
+    bool RecomputePending() const { return recomputePending != 0; }
     // Saved items are being put back: equipping replays nothing.
     bool Restoring() const { return restoring != 0; }
 
 protected:
     bool RunWanted() const { return motion.RunWanted(stats.exhausted != 0); }
     // The second animation code: the object's own, else the aim tag.
+    // The derived values wait to be worked out again (the item bonus stays).
+    void MarkRefreshPending() { refreshPending = 1; }
     int32_t AnimCode2() const { return ObjectAnimCode() != 0 ? ObjectAnimCode() : static_cast<int32_t>(combat.atAng); }
 
 private:
@@ -352,23 +350,24 @@ private:
     // Walks to the errand's point with kStateGoing; idle (the queue cleared) when no walk starts.
     bool StartErrand(const Vector3& point);
 
-    // The parts. The fields every update reads stay in three cache lines: the fight part ends with the shot
-    // timer and the equipment starts with the weapons and the trail; the stats end with their pending flags
-    // and the talk part starts with its flag; the mind, the actor's own flags, the motion (boredom first)
-    // and the queue's positions share the third line. The order of the cold members keeps each pair within
-    // one line (checked with the offsets; a change of the moving object's size may need it again).
+    // The parts, laid out so that the fields every update reads share two places: the fight part ends with the
+    // shot timer and the equipment starts with the weapons and the trail; the talk part ends with its flag,
+    // then come the mind, the actor's own flags, the motion (boredom first) and the queue's positions.
     char lastActAnim[kLastAnimChars + 1] = {};
-    ActorCombat combat;
-    ActorEquipment equipment;
     GoTarget goTarget;
     ActorStats stats;
+    ActorCombat combat;
+    ActorEquipment equipment;
     ActorTalk talk;
-    alignas(64) std::unique_ptr<Ai> ai;
+    std::unique_ptr<Ai> ai;
     uint8_t traceRequested = 0;
     // The errand's walk has just ended: the next think step checks the arrival once more, from the place the
     // walk's last step reached (cleared by GoIdle).
     bool errandWalkEnded = false;
     uint8_t restoring = 0;
+    // The item bonus, or the values derived from it, wait to be worked out again.
+    uint8_t recomputePending = 0;
+    uint8_t refreshPending = 0;
     ActorMotion motion;
     CommandQueue commands;
 };

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "objects/Object.h"
+
 class Fx;
-class GameObject;
 
 struct ActorCombat {
-    int32_t nextTarget = -1;
-    int32_t aimTarget = -1;
+    GameObjectId nextTarget;
+    GameObjectId aimTarget;
     float aimTime = 0;
     uint32_t atAng = 0;      // aim tag (four characters)
     int32_t dodgeState = 0;  // 0 undecided, 1 hit, 2 avoided

@@ -38,4 +38,19 @@ struct ActorEquipment {
     ItemGrip* FindGrip(uint32_t itemType) const;
     // The record of an equipped item; null when it is not equipped.
     AttachedItem* FindAttached(const ItemView* item) const;
+    // The first item of that name (any case) in the backpack, among the equipped ones, or either (equipped
+    // first); null when none is.
+    ItemView* FindBackpackItem(const char* name) const;
+    ItemView* FindEquippedItem(const char* name) const;
+    ItemView* FindItemByName(const char* name) const;
+    // The items of the class mask, equipped (where bit 1), in the backpack (bit 2) or both: appended to the
+    // list and their quantities summed when those are given. Answers how many were found.
+    int CollectItems(uint32_t classMask, int where, std::vector<ItemView*>* list, int32_t* quantitySum) const;
+    // The batteries in the backpack: their count, a change of the first stack's quantity (answered as made:
+    // a stack never goes below 0), or a new quantity for it.
+    int32_t CountBatteries() const;
+    int32_t AddBatteries(int32_t delta);
+    void SetBatteries(int32_t n);
+    // The armour points of the equipped armour.
+    float ArmourFromItems() const;
 };

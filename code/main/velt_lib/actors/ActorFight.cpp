@@ -46,9 +46,9 @@ float HorizontalGap(const Object3D& a, const Object3D& b) {
     return std::sqrt(dx * dx + dz * dz) - a.GetRadius() - b.GetRadius();
 }
 
-ToDestroy* Resolve(LocationView* location, int32_t id, uint32_t kindMask) {
-    if (!location || !location->Objects() || id <= 0) return nullptr;
-    return dynamic_cast<ToDestroy*>(location->Objects()->Get(GameObjectId(id), true, kindMask));
+ToDestroy* Resolve(LocationView* location, GameObjectId id, uint32_t kindMask) {
+    if (!location || !location->Objects() || id.Value() <= 0) return nullptr;
+    return dynamic_cast<ToDestroy*>(location->Objects()->Get(id, true, kindMask));
 }
 
 bool TargetDead(const GameObject* target) {
@@ -135,7 +135,7 @@ void Actor::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
 }
 
 bool Actor::IsHero() const {
-    auto* where = dynamic_cast<Location*>(location);
+    auto* where = Where();
     return where && id.Value() > 0 && where->Camera().tracedId == id.Value();
 }
 
@@ -158,7 +158,7 @@ void Actor::AlertAi(GameObjectId source) {
 }
 
 void Actor::SetNextTarget(GameObject* target) {
-    Combat().nextTarget = target ? target->id.Value() : -1;
+    Combat().nextTarget = target ? target->id : GameObjectId();
     if (ai) ai->OnNextTarget();
 }
 
@@ -179,7 +179,7 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
     TurnTowards(targetAt);
     UpdateAimElevation(&targetAt);
     if (IsHero() && !HasEnergyForWeapon()) {
-        if (auto* where = dynamic_cast<Location*>(location)) where->onLowEnergy.Call(nullptr, nullptr);
+        if (auto* where = Where()) where->onLowEnergy.Call(nullptr, nullptr);
         if (soundManager) {
             if (Stats().energyAlarmChannel) soundManager->StopChannel(Stats().energyAlarmChannel);
             Stats().energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
@@ -192,7 +192,7 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
     const float gap = DistanceTo(*target);
     goTarget.Clear();
     goTarget.pos = target->GetPosition();
-    goTarget.objId = target->id.Value();
+    goTarget.objId = target->id;
     goTarget.type = GoTarget::kAttack;
     if ((!ai || ai->IsCalm()) && dy <= kCloseCombatHeight && WeaponAttackRange() >= gap) {
         if (!AiNotifyAttack(target)) {
@@ -205,7 +205,7 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
             return;
         }
         GoIdle(0.2f, true, false, false);
-        Combat().aimTarget = target->id.Value();
+        Combat().aimTarget = target->id;
         state = kStateAiming;
         return;
     }
@@ -231,7 +231,7 @@ void Actor::EngageTarget(GameObject* target) {
         return;
     }
     GoIdle(0.2f, true, false, false);
-    Combat().aimTarget = target->id.Value();
+    Combat().aimTarget = target->id;
     state = kStateAiming;
 }
 
@@ -246,15 +246,15 @@ void Actor::StartAttack(GameObject* /*target*/) {
     if (Equipment().equippedWeapon) Equipment().equippedWeapon->PlayAnim("attack", blend, 1.0f, speed, 0, 0, -1, -1);
     Combat().shotCount = 0;
     Combat().shotTime = 0;
-    Combat().nextTarget = -1;
+    Combat().nextTarget = GameObjectId();
     AiBreakAfterAttack();
 }
 
 bool Actor::ExecuteAttack(float factor) {
     Combat().attackFactor = factor;
     if (goTarget.type != GoTarget::kAttack) return false;
-    GameObject* target = location && location->Objects() && goTarget.objId > 0
-                             ? location->Objects()->Get(GameObjectId(goTarget.objId), true, 0)
+    GameObject* target = location && location->Objects() && goTarget.objId.Value() > 0
+                             ? location->Objects()->Get(goTarget.objId, true, 0)
                              : nullptr;
     WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     if (!weapon || !target || !HasEnergyForWeapon()) {
@@ -267,7 +267,7 @@ bool Actor::ExecuteAttack(float factor) {
     const float dy = weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - position.y);
     const float gap = DistanceTo(*target);
     if (dy > kCloseCombatHeight || WeaponAttackRangeMax() < gap) {
-        AlertAi(GameObjectId(goTarget.objId));
+        AlertAi(goTarget.objId);
         return false;
     }
     float skill = Stats().fightSkill;
@@ -302,7 +302,7 @@ bool Actor::FireMissile(WeaponView& weapon, GameObject& target, float skill, flo
         return false;
     }
     if (shot->id.Value() <= 0 && location && location->Objects()) location->Objects()->Add(shot, -1);
-    if (auto* where = dynamic_cast<Location*>(location)) {
+    if (auto* where = Where()) {
         if (auto* effects = dynamic_cast<FxList*>(where->Effects()))
             effects->SpawnNamed(shot->fxFire, muzzle, aim, false, &Combat().attackFx, where);
     }
@@ -329,7 +329,7 @@ void Actor::ThinkAiming() {
     if (Combat().aimTime > 0) return;
     goTarget.Clear();
     goTarget.pos = target->GetPosition();
-    goTarget.objId = target->id.Value();
+    goTarget.objId = target->id;
     goTarget.type = GoTarget::kAttack;
     StartAttack(target);
 }
@@ -350,7 +350,7 @@ void Actor::ThinkAttacking() {
                 ExecuteAttack(Combat().attackFactor);
         }
     }
-    if ((state & (kStateAttacking | kStateHit)) && !animating && Combat().nextTarget > 0) {
+    if ((state & (kStateAttacking | kStateHit)) && !animating && Combat().nextTarget.Value() > 0) {
         ToDestroy* next = Resolve(location, Combat().nextTarget, 0);
         if (next && next->IsAlive()) {
             state = kStateIdle;
@@ -482,7 +482,7 @@ void Actor::WearWeapon(Actor* target) {
 void Actor::WearArmour(Actor* attacker) {
     if ((cheatSuperItems && IsHero()) || !attacker || Stats().fightSkill == 0) return;
     std::vector<ItemView*> pieces;
-    if (CollectItems(kItemArmour, 1, &pieces, nullptr) == 0) return;
+    if (Equipment().CollectItems(kItemArmour, 1, &pieces, nullptr) == 0) return;
     ItemView* body = nullptr;
     ItemView* shield = nullptr;
     ItemView* helmet = nullptr;

@@ -20,10 +20,6 @@ namespace {
 
 constexpr const char* kHandleBone = "uchwyt_0";
 
-bool SameName(const GameObject* object, const char* name) {
-    return object && name && strcasecmp(object->name, name) == 0;
-}
-
 // A carried item that an object list holds goes through the list; any other is deleted here.
 void DeleteItem(ItemView* item) {
     if (!item) return;
@@ -40,8 +36,9 @@ void DeleteItem(ItemView* item) {
 // An item still in a list after its owner released it has lost its owner link; listed twice, it would be
 // deleted twice when the actor goes, so it is refused.
 bool Actor::StillListed(const ItemView* item) const {
-    const bool listed = FindEquippedRecord(item) || std::find(Equipment().invItems.begin(), Equipment().invItems.end(),
-                                                              item) != Equipment().invItems.end();
+    const bool listed =
+        Equipment().FindAttached(item) ||
+        std::find(Equipment().invItems.begin(), Equipment().invItems.end(), item) != Equipment().invItems.end();
     assert(!listed && "item listed twice");
     if (listed && console) console->Printf("Item %s is carried already\n", item->name);
     return listed;
@@ -60,8 +57,6 @@ ItemGrip* Actor::LoadItemGrip(const char* typeName) {
     return Equipment().grips.insert(at, std::make_unique<ItemGrip>(type))->get();
 }
 
-ItemGrip* Actor::FindItemGrip(uint32_t itemType) const { return equipment.FindGrip(itemType); }
-
 // ---- equipment ----
 
 AttachedItem* Actor::AttachItem(ItemView* item) {
@@ -71,8 +66,8 @@ AttachedItem* Actor::AttachItem(ItemView* item) {
     auto record = std::make_unique<AttachedItem>();
     record->item = item;
     item->pOwner = this;
-    item->ownerId = id.Value();
-    if (ItemGrip* grip = FindItemGrip(item->itemType)) {
+    item->ownerId = id;
+    if (ItemGrip* grip = Equipment().FindGrip(item->itemType)) {
         item->RevealAttachedModel("missile");
         if (item->model && grip->mainBone && model) {
             ModelBone handle = item->model->FindBone(kHandleBone);
@@ -95,7 +90,7 @@ AttachedItem* Actor::AttachItem(ItemView* item) {
     }
     Equipment().attItems.push_back(std::move(record));
     Stats().itemBonus = ItemBonus();
-    Stats().recomputePending = 1;
+    recomputePending = 1;
     return Equipment().attItems.back().get();
 }
 
@@ -115,7 +110,7 @@ bool Actor::DetachItem(ItemView* item) {
         at = Equipment().attItems.erase(at);
         found = true;
     }
-    Stats().recomputePending = 1;
+    recomputePending = 1;
     return found;
 }
 
@@ -199,7 +194,7 @@ int32_t Actor::AddItem(ItemView* item) {
     if (StillListed(item)) return -1;
     Equipment().invItems.push_back(item);
     item->pOwner = this;
-    item->ownerId = id.Value();
+    item->ownerId = id;
     return id.Value();
 }
 
@@ -209,25 +204,6 @@ bool Actor::RemoveFromBackpack(ItemView* item) {
     Equipment().invItems.erase(at);
     item->pOwner = nullptr;
     return true;
-}
-
-ItemView* Actor::FindBackpackItem(const char* name) const {
-    for (ItemView* item : Equipment().invItems)
-        if (SameName(item, name)) return item;
-    return nullptr;
-}
-
-ItemView* Actor::FindEquippedItem(const char* name) const {
-    for (const auto& record : Equipment().attItems)
-        if (SameName(record->item, name)) return record->item;
-    return nullptr;
-}
-
-AttachedItem* Actor::FindEquippedRecord(const ItemView* item) const { return equipment.FindAttached(item); }
-
-ItemView* Actor::FindItemByName(const char* name) const {
-    if (ItemView* item = FindEquippedItem(name)) return item;
-    return FindBackpackItem(name);
 }
 
 bool Actor::ReleaseItem(ItemView* item) {
@@ -246,10 +222,10 @@ bool Actor::RemoveItem(ItemView* item) {
 }
 
 bool Actor::RemoveItemByName(const char* name) {
-    ItemView* item = FindBackpackItem(name);
+    ItemView* item = Equipment().FindBackpackItem(name);
     if (item) {
         RemoveFromBackpack(item);
-    } else if ((item = FindEquippedItem(name))) {
+    } else if ((item = Equipment().FindEquippedItem(name))) {
         if (item == Equipment().equippedWeapon) {
             UnequipWeapon(item);
         } else {
@@ -293,45 +269,6 @@ void Actor::DropEquippedItems() {
     Equipment().weaponAttachment = nullptr;
 }
 
-int Actor::CollectItems(uint32_t classMask, int where, std::vector<ItemView*>* list, int32_t* quantitySum) const {
-    int found = 0;
-    auto take = [&](ItemView* item) {
-        if (!item || !(item->itemType & classMask)) return;
-        if (list) list->push_back(item);
-        if (quantitySum) *quantitySum += item->quantity;
-        ++found;
-    };
-    if (where & 2)
-        for (ItemView* item : Equipment().invItems) take(item);
-    if (where & 1)
-        for (const auto& record : Equipment().attItems) take(record->item);
-    return found;
-}
-
-int32_t Actor::CountBatteries() const {
-    int32_t sum = 0;
-    CollectItems(kItemBattery, 2, nullptr, &sum);
-    return sum;
-}
-
-int32_t Actor::AddBatteries(int32_t delta) {
-    for (ItemView* item : Equipment().invItems) {
-        if (!(item->itemType & kItemBattery)) continue;
-        if (delta < 0) delta = std::max(delta, -item->quantity);
-        item->SetQuantity(item->quantity + delta);
-        return delta;
-    }
-    return delta;
-}
-
-void Actor::SetBatteries(int32_t n) {
-    for (ItemView* item : Equipment().invItems) {
-        if (!(item->itemType & kItemBattery)) continue;
-        item->SetQuantity(std::max(n, 0));
-        return;
-    }
-}
-
 // ---- locations ----
 
 void Actor::SetLocation(LocationView* newLocation) {
@@ -346,11 +283,11 @@ void Actor::OnAdded() {
     MovingObject::OnAdded();
     for (ItemView* item : Equipment().invItems) {
         item->SetLocation(location);
-        item->ownerId = id.Value();
+        item->ownerId = id;
     }
     for (const auto& record : Equipment().attItems) {
         record->item->SetLocation(location);
-        record->item->ownerId = id.Value();
+        record->item->ownerId = id;
     }
     SetAnimCodeOn(false, 0);
 }
@@ -358,11 +295,11 @@ void Actor::OnAdded() {
 void Actor::OnRemoved() {
     for (ItemView* item : Equipment().invItems) {
         item->SetLocation(nullptr);
-        item->ownerId = -1;
+        item->ownerId = GameObjectId();
     }
     for (const auto& record : Equipment().attItems) {
         record->item->SetLocation(nullptr);
-        record->item->ownerId = -1;
+        record->item->ownerId = GameObjectId();
     }
     MovingObject::OnRemoved();
 }

@@ -26,7 +26,7 @@ void Actor::SetHp(float value) {
     const float previous = Vitals().Hp();
     const float life = std::clamp(value, 0.0f, std::max(Stats().actHpMax, 0.0f));
     Vitals().SetHp(life);
-    auto* where = dynamic_cast<Location*>(location);
+    auto* where = Where();
     if (!where || !IsHero()) return;
     if (life > 0 && life < kLowLifeFraction * Stats().actHpMax) {
         if (value >= previous) return;  // healing towards the line raises no alarm
@@ -73,7 +73,7 @@ void Actor::RecalcResists(int index) {
 bool Actor::UseMedKit() {
     if ((state & kStateDead) || Vitals().Hp() + 0.1f > Stats().actHpMax) return false;
     std::vector<ItemView*> kits;
-    if (CollectItems(kItemMedkit, 2, &kits, nullptr) == 0) return false;
+    if (Equipment().CollectItems(kItemMedkit, 2, &kits, nullptr) == 0) return false;
     // One kit of the stack is used; the item goes only with its last one.
     ItemView* kit = kits.back();
     if (kit->quantity > 1) {
@@ -84,14 +84,14 @@ bool Actor::UseMedKit() {
         delete kit;
     }
     SetHp(Stats().actHpMax);
-    Stats().refreshPending = 1;
+    refreshPending = 1;
     return true;
 }
 
 bool Actor::UseBattery() {
     if ((state & kStateDead) || Stats().energy + 0.1f > Stats().actEnergyMax) return false;
     std::vector<ItemView*> batteries;
-    if (CollectItems(kItemBattery, 2, &batteries, nullptr) == 0) return false;
+    if (Equipment().CollectItems(kItemBattery, 2, &batteries, nullptr) == 0) return false;
     ItemView* battery = batteries.back();
     // Rounded to the nearest, half-way down.
     const int32_t perCharge = static_cast<int32_t>(std::ceil(Stats().batteryUnitsPerCharge - 0.5f));
@@ -100,7 +100,7 @@ bool Actor::UseBattery() {
     battery->SetQuantity(battery->quantity - units);
     Stats().energy = std::min(Stats().actEnergyMax, Stats().energy + static_cast<float>(units) * Stats().actEnergyMax /
                                                                          Stats().batteryUnitsPerCharge);
-    Stats().refreshPending = 1;
+    refreshPending = 1;
     return true;
 }
 
@@ -119,7 +119,7 @@ void Actor::Resurrect() {
 bool Actor::AddPoints(int index, int32_t n) {
     if (index < 0 || index > 3) return false;
     Stats().points[index] += n;
-    Stats().refreshPending = 1;
+    refreshPending = 1;
     return true;
 }
 
@@ -169,16 +169,8 @@ void Actor::CheckEquipment() {
         ComputeCharacteristics();
         RecalcStats();
     }
-    Stats().recomputePending = 0;
-    Stats().refreshPending = 1;
-}
-
-float Actor::ArmourFromItems() const {
-    std::vector<ItemView*> pieces;
-    CollectItems(kItemArmour, 1, &pieces, nullptr);
-    float sum = 0;
-    for (const ItemView* piece : pieces) sum += static_cast<float>(piece->ArmourPoints());
-    return sum;
+    recomputePending = 0;
+    refreshPending = 1;
 }
 
 float Actor::AttackSpeedFromPoints() {

@@ -68,7 +68,7 @@ void Walk(void* o, ScriptValues& p, ScriptValues&) {
         target = *v;
     } else {
         // A point name of the actor's location; a name it lacks walks to the origin, as scripts expect.
-        auto* where = dynamic_cast<Location*>(self->location);
+        auto* where = self->Where();
         if (!where) return;
         target = where->GetPointPosition(GetArgString(p, 0));
     }
@@ -123,7 +123,7 @@ void UseMedKit(void* o, ScriptValues&, ScriptValues& r) {
 void Resurrect(void* o, ScriptValues&, ScriptValues&) { Self(o)->Resurrect(); }
 void Vil(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetAnimCodeOn(GetArgInt(p, 0) != 0, 0.15f); }
 void IsItem(void* o, ScriptValues& p, ScriptValues& r) {
-    if (Self(o)->FindItemByName(GetArgString(p, 0))) SetResultInt(r, 0, 1);
+    if (Self(o)->Equipment().FindItemByName(GetArgString(p, 0))) SetResultInt(r, 0, 1);
 }
 void RemoveItem(void* o, ScriptValues& p, ScriptValues& r) {
     const char* arg = GetArgString(p, 0);
@@ -136,7 +136,7 @@ void RemoveItem(void* o, ScriptValues& p, ScriptValues& r) {
 // Only a teleport device of the actor's location is used; any other id does nothing.
 void Teleport(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
-    auto* where = dynamic_cast<Location*>(self->location);
+    auto* where = self->Where();
     DevObjectView* device = where ? where->FindDevObject(DevObjectId(GetArgInt(p, 0))) : nullptr;
     if (device && (device->kindFlags & kDevTeleport)) self->GoToTeleport(device);
 }
@@ -182,7 +182,7 @@ void EditWalkingPath(void* o, ScriptValues&, ScriptValues&) {
     Ai* ai = self->GetAi();
     if (!ai) return;
     WalkingPath* path = ai->EditWalkingPath();
-    if (auto* where = dynamic_cast<Location*>(self->location)) where->EditWalkingPath(path, path->LifeToken());
+    if (auto* where = self->Where()) where->EditWalkingPath(path, path->LifeToken());
 }
 void ClearWalkingPath(void* o, ScriptValues&, ScriptValues&) {
     Actor* self = Self(o);

@@ -68,14 +68,14 @@ void Actor::SaveState(StateRecord& base) const {
         if (auto saved = SaveItemRecord(item)) record->invItems.push_back(std::move(saved));
     record->weapon = SaveItemRecord(Equipment().standardWeapon);
     record->standardInHand = Equipment().standardWeapon && Equipment().equippedWeapon == Equipment().standardWeapon;
-    record->battery = CountBatteries();
+    record->battery = Equipment().CountBatteries();
     record->goTarget.reset();
     if (state & kStateGoing) {
         GoTarget kept = goTarget;
-        kept.objId = ListedId(location, kept.objId);
+        kept.objId = GameObjectId(ListedId(location, kept.objId.Value()));
         record->goTarget = kept;
     }
-    record->nextTarget = ListedId(location, Combat().nextTarget);
+    record->nextTarget = ListedId(location, Combat().nextTarget.Value());
     std::memcpy(record->lastActAnim, lastActAnim, sizeof record->lastActAnim);
     record->runMode = Motion().runMode;
     record->runKey = Motion().runKey;
@@ -99,7 +99,7 @@ void Actor::SaveState(StateRecord& base) const {
     record->damageFactor = Stats().damageFactor;
     record->damageBonus = Stats().damageBonus;
     record->aimTime = Combat().aimTime;
-    record->aimTarget = ListedId(location, Combat().aimTarget);
+    record->aimTarget = ListedId(location, Combat().aimTarget.Value());
     record->ai.reset();
     if (ai) {
         record->ai.emplace();
@@ -162,7 +162,7 @@ void Actor::RestoreState(const StateRecord& base) {
         if (item->pOwner != this) delete item;
     }
     restoring = 0;
-    SetBatteries(record->battery);
+    Equipment().SetBatteries(record->battery);
     ComputeCharacteristics();
     RecalcStats();
     SetHp(record->hp);
@@ -175,10 +175,10 @@ void Actor::RestoreLinks(const StateRecord& base, const StateRecords& records) {
     if (!record || !(record->typeFlags & kRecordActor)) return;
     if (record->goTarget) {
         goTarget = *record->goTarget;
-        if (goTarget.objId > 0) goTarget.objId = RestoredId(records, goTarget.objId);
+        if (goTarget.objId.Value() > 0) goTarget.objId = GameObjectId(RestoredId(records, goTarget.objId.Value()));
     } else {
         goTarget.Clear();
     }
-    Combat().nextTarget = RestoredId(records, record->nextTarget);
-    Combat().aimTarget = RestoredId(records, record->aimTarget);
+    Combat().nextTarget = GameObjectId(RestoredId(records, record->nextTarget));
+    Combat().aimTarget = GameObjectId(RestoredId(records, record->aimTarget));
 }

@@ -35,10 +35,6 @@ struct ActorStats {
     int32_t lifeAlarmChannel = 0;
     int32_t energyAlarmChannel = 0;
     ItemBonus itemBonus;
-    // The item bonus or the derived values wait to be worked out again. Read by every update: last, beside
-    // the talk flag that starts the talk part after it.
-    uint8_t recomputePending = 0;
-    uint8_t refreshPending = 0;
 
     // One base characteristic; 0 for an index outside 0..3.
     int32_t Points(int index) const { return index >= 0 && index < 4 ? points[index] : 0; }

@@ -6,11 +6,11 @@
 #include <vector>
 
 struct ActorTalk {
-    // Read by every update of an actor with a mind (a talking actor does not think): first, beside the
-    // pending flags that end the stats before it.
-    uint8_t talkFlag = 0;
-    uint8_t autoTalk = 0;
     std::vector<int32_t> dialogsA, dialogsB, questsA, questsB, questsC;
+    uint8_t autoTalk = 0;
+    // Read by every update of an actor with a mind (a talking actor does not think): last, beside the
+    // actor's mind and its own flags.
+    uint8_t talkFlag = 0;
 
     // Forgets every topic; the flags stay.
     void ClearTopics() {

@@ -254,7 +254,7 @@ int Actor::GroundTypeUnder() const {
 }
 
 void Actor::PlayStepSound(int groundType) {
-    auto* where = dynamic_cast<Location*>(location);
+    auto* where = Where();
     if (!where) return;
     if (groundType == -1) groundType = GroundTypeUnder();
     where->PlayStepSound(GetPosition(), groundType, (state & kStateRunning) != 0);
@@ -264,7 +264,7 @@ void Actor::PlayStepSound(int groundType) {
 
 void Actor::CreateTrail() {
     ReleaseTrail();
-    auto* where = dynamic_cast<Location*>(location);
+    auto* where = Where();
     FxList* effects = where ? EffectsOf(where) : nullptr;
     if (!effects) return;
     Equipment().trail = new PointTrail();
@@ -308,7 +308,7 @@ bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
     }
     case kEventWater: {
         const auto* water = dynamic_cast<const WaterEventData*>(data);
-        auto* where = dynamic_cast<Location*>(location);
+        auto* where = Where();
         if (!water || !where || !model || GroundTypeUnder() != kWaterGround) return true;
         ModelBone bone = water->second.empty() ? nullptr : model->FindBone(water->second.c_str());
         if (!bone || !water->ClassName() || !objectEffectHooks.spawnFx) return true;

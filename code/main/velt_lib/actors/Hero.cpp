@@ -225,7 +225,7 @@ void Hero::CheckLevelUp() {
         Stats().condition = Stats().conditionMax;
         Stats().exhausted = 0;
         UpdateMoveAnimation();
-        Stats().refreshPending = 1;
+        MarkRefreshPending();
         ++levelUpsShown;
         if (locationHooks.hudText) {
             const char* text = localTable.Get("msg.newLevel", true);
@@ -277,7 +277,7 @@ void Hero::RecalcStats() {
     RecalcFightSkill();
     RecalcCondition();
     RecalcDamageFactor();
-    Stats().armour = ArmourFromItems() + Stats().itemBonus.armour;
+    Stats().armour = Equipment().ArmourFromItems() + Stats().itemBonus.armour;
     Stats().armourShown = Stats().armour;
     if (characteristicsPanel) characteristicsPanel->RefreshLine(nullptr);
 }
@@ -340,10 +340,11 @@ namespace {
 
 // The target of the blow being struck, when no next target is set yet; null otherwise.
 GameObject* ContinuedTarget(const Actor& hero) {
-    if (hero.Errand().type != GoTarget::kAttack || hero.Combat().nextTarget > 0 || hero.Errand().objId <= 0)
+    if (hero.Errand().type != GoTarget::kAttack || hero.Combat().nextTarget.Value() > 0 ||
+        hero.Errand().objId.Value() <= 0)
         return nullptr;
     GoList* objects = hero.location ? hero.location->Objects() : nullptr;
-    return objects ? objects->Get(GameObjectId(hero.Errand().objId), true, 0) : nullptr;
+    return objects ? objects->Get(hero.Errand().objId, true, 0) : nullptr;
 }
 
 }  // namespace

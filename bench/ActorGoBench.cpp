@@ -28,7 +28,7 @@ int BareHp(lua4::State* state) {
     return 1;
 }
 int BareWalkSpeed(lua4::State* state) {
-    lua4::PushNumber(state, BareActor(state)->walkSpeed);
+    lua4::PushNumber(state, BareActor(state)->Motion().walkSpeed);
     return 1;
 }
 int BareQWalk(lua4::State* state) {

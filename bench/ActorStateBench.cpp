@@ -46,7 +46,7 @@ Scene& GetScene() {
             actor->EquipWeapon(sword);
             actor->AddItem(LoadItemFile("data\\items\\kit.item"));
             actor->AddItem(LoadItemFile("data\\items\\cell.item"));
-            actor->condition = static_cast<float>(i % 50);
+            actor->Stats().condition = static_cast<float>(i % 50);
             scene.actors.push_back(std::move(actor));
         }
         return true;

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.Next<uint8_t>() & 1) {
         GoTarget going;
         going.type = in.Next<int32_t>();
-        going.objId = in.Next<int32_t>();
+        going.objId = GameObjectId(in.Next<int32_t>());
         going.str = in.Text(32);
         record.goTarget = going;
     }

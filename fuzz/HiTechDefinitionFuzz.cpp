@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)item->CanStartGadget(point, flags & 1, aimed, nullptr);
     if (item->StartGadget(point, flags & 1, aimed, nullptr)) {
         for (int i = 0; i < 4 && item->RunGadget(step); ++i) {
-            carrier.energy = energy;
+            carrier.Stats().energy = energy;
             (void)item->FilterDamage(damage, tags[tag % 5]);
-            (void)item->IsEnergyLow(energy, carrier.actEnergyMax);
+            (void)item->IsEnergyLow(energy, carrier.Stats().actEnergyMax);
         }
         item->StopGadget(flags & 4);
     }

@@ -97,13 +97,13 @@ TEST_F(ActorFigureTagsTest, StepEventsSoundTheGroundUnderTheFeetByGait) {
     for (const Case& c : cases) {
         Ground(c.ground);
         Actor* actor = Place(-40, 0);
-        actor->runMode = c.running ? 1 : 0;
+        actor->Motion().runMode = c.running ? 1 : 0;
         const std::vector<int> before = Counters();
         ASSERT_TRUE(actor->WalkTo({40, 0, 0}, 0.1f, false));
         Frames(actor, 20);  // a second of walking: the two steps of the walk or run at least once
         const std::vector<int> after = Counters();
         const int asked = 2 * c.ground + (c.running ? 1 : 0);
-        EXPECT_STREQ(actor->lastActAnim, c.running ? "run" : "walk");
+        EXPECT_STREQ(actor->LastActAnim(), c.running ? "run" : "walk");
         for (int i = 0; i < 2 * kNumStepSurfaces; ++i) {
             if (i == asked)
                 EXPECT_NE(after[i], before[i]) << "ground " << c.ground << " running " << c.running;

@@ -80,44 +80,44 @@ protected:
 TEST_F(ActorTest, DefinitionKeysTakeTheirValuesRangesAndLimits) {
     WriteFigure({"idle"});
     Actor* ranged = Place("(attackSpeed 0.9 1.1) (energy 40) (damage 3) (resist EN2 30) (resist en7 50)");
-    EXPECT_GE(ranged->attackSpeed, 0.9f);
-    EXPECT_LE(ranged->attackSpeed, 1.1f);
-    const float thousandths = ranged->attackSpeed * 1000.0f;
+    EXPECT_GE(ranged->Stats().attackSpeed, 0.9f);
+    EXPECT_LE(ranged->Stats().attackSpeed, 1.1f);
+    const float thousandths = ranged->Stats().attackSpeed * 1000.0f;
     EXPECT_NEAR(thousandths, std::round(thousandths), 1e-3f);
-    EXPECT_FLOAT_EQ(ranged->energy, 40);
-    EXPECT_FLOAT_EQ(ranged->energyBase, 40);
-    EXPECT_FLOAT_EQ(ranged->damageMin, 3);
-    EXPECT_FLOAT_EQ(ranged->damageMax, 3);
-    EXPECT_FLOAT_EQ(ranged->resist[1], 30);
-    EXPECT_FLOAT_EQ(ranged->resist[0] + ranged->resist[2], 0);
+    EXPECT_FLOAT_EQ(ranged->Stats().energy, 40);
+    EXPECT_FLOAT_EQ(ranged->Stats().energyBase, 40);
+    EXPECT_FLOAT_EQ(ranged->Stats().damageMin, 3);
+    EXPECT_FLOAT_EQ(ranged->Stats().damageMax, 3);
+    EXPECT_FLOAT_EQ(ranged->Stats().resist[1], 30);
+    EXPECT_FLOAT_EQ(ranged->Stats().resist[0] + ranged->Stats().resist[2], 0);
 
     Actor* fixed = Place(
         "(attackSpeed 1) (points STRENGTH 10) (points ENDURANCE 30) (points LUCK 99) (points)\n"
         "(hitProbability 150) (boss 2) (noGetHit 300)\n"
         "(itemChuck WEAPON_HIT_SWORD1 (mainModel first)) (itemChuck WEAPON_HIT_SWORD1 (mainModel second)\n"
         " (subModel Scabbard hip) (subModel scabbard back) (other 1))");
-    EXPECT_EQ(fixed->attackSpeed, 1.0f);
-    EXPECT_EQ(fixed->points[kCharStrength], 15);  // the configured value is a minimum
-    EXPECT_EQ(fixed->points[kCharEndurance], 30);
-    EXPECT_EQ(fixed->curPoints[kCharEndurance], 30);
-    EXPECT_EQ(fixed->points[kCharDexterity], gameSettings.pointsOnLevel1[kCharDexterity]);
-    EXPECT_EQ(fixed->hitProbability, 100);
-    EXPECT_EQ(fixed->boss, 1);
-    EXPECT_EQ(fixed->noGetHit, 300 & 0xff);
-    ASSERT_EQ(fixed->grips.size(), 1u);  // the second grip of the type replaced the first
-    const ItemGrip* grip = fixed->FindItemGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false));
+    EXPECT_EQ(fixed->Stats().attackSpeed, 1.0f);
+    EXPECT_EQ(fixed->Stats().points[kCharStrength], 15);  // the configured value is a minimum
+    EXPECT_EQ(fixed->Stats().points[kCharEndurance], 30);
+    EXPECT_EQ(fixed->Stats().curPoints[kCharEndurance], 30);
+    EXPECT_EQ(fixed->Stats().points[kCharDexterity], gameSettings.pointsOnLevel1[kCharDexterity]);
+    EXPECT_EQ(fixed->Stats().hitProbability, 100);
+    EXPECT_EQ(fixed->Stats().boss, 1);
+    EXPECT_EQ(fixed->Combat().noGetHit, 300 & 0xff);
+    ASSERT_EQ(fixed->Equipment().grips.size(), 1u);  // the second grip of the type replaced the first
+    const ItemGrip* grip = fixed->Equipment().FindGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false));
     ASSERT_NE(grip, nullptr);
     EXPECT_EQ(grip->mainBoneName, "second");
     ASSERT_EQ(grip->subModels.size(), 1u);  // names compared without regard to case: the later one stays
     EXPECT_EQ(grip->FindSubModel("SCABBARD")->boneName, "back");
 
     Actor* low = Place("(hitProbability -5) (armour 4E8 5E8) (fightSkill -9e12 3)");
-    EXPECT_EQ(low->hitProbability, 0);
+    EXPECT_EQ(low->Stats().hitProbability, 0);
     // Ranges beyond what thousandths can count are held at its ends, not wrapped.
-    EXPECT_GE(low->armour, 2147483.0f);
-    EXPECT_LE(low->armour, 2147484.0f);
-    EXPECT_GE(low->fightSkill, -2147484.0f);
-    EXPECT_LE(low->fightSkill, 3.0f);
+    EXPECT_GE(low->Stats().armour, 2147483.0f);
+    EXPECT_LE(low->Stats().armour, 2147484.0f);
+    EXPECT_GE(low->Stats().fightSkill, -2147484.0f);
+    EXPECT_LE(low->Stats().fightSkill, 3.0f);
 }
 
 TEST_F(ActorTest, ACopyOwnsItsOwnAiAndAnEmptyQueueButNotTheEnergy) {
@@ -131,11 +131,11 @@ TEST_F(ActorTest, ACopyOwnsItsOwnAiAndAnEmptyQueueButNotTheEnergy) {
     EXPECT_NE(copy.GetAi(), prototype->GetAi());
     EXPECT_TRUE(copy.Commands().IsEmpty());
     EXPECT_EQ(copy.Commands().HeldTexts(), 0u);
-    EXPECT_FLOAT_EQ(copy.walkSpeed, 70);
-    EXPECT_FLOAT_EQ(copy.runSpeed, 140);
-    EXPECT_FLOAT_EQ(copy.boreFreq, 2);
-    EXPECT_FLOAT_EQ(copy.energy, Actor().energy);
-    EXPECT_EQ(copy.recomputePending, 1);
+    EXPECT_FLOAT_EQ(copy.Motion().walkSpeed, 70);
+    EXPECT_FLOAT_EQ(copy.Motion().runSpeed, 140);
+    EXPECT_FLOAT_EQ(copy.Motion().boreFreq, 2);
+    EXPECT_FLOAT_EQ(copy.Stats().energy, Actor().Stats().energy);
+    EXPECT_TRUE(copy.RecomputePending());
 }
 
 TEST_F(ActorTest, GoTargetBlockWritesWhatIsSetAndReadsBack) {
@@ -146,7 +146,7 @@ TEST_F(ActorTest, GoTargetBlockWritesWhatIsSetAndReadsBack) {
 
     GoTarget target;
     target.type = GoTarget::kCallScript;
-    target.objId = 71;  // "1z" in base 36
+    target.objId = GameObjectId(71);  // "1z" in base 36
     target.pos = {1.5f, -2, 3.25f};
     target.str = "Say(\"hi there\")";
     text.clear();
@@ -160,7 +160,7 @@ TEST_F(ActorTest, GoTargetBlockWritesWhatIsSetAndReadsBack) {
     GoTarget back;
     back.Read(root.GetList());
     EXPECT_EQ(back.type, GoTarget::kCallScript);
-    EXPECT_EQ(back.objId, 71);
+    EXPECT_EQ(back.objId, GameObjectId(71));
     EXPECT_EQ(back.stId, -1);
     EXPECT_FLOAT_EQ(back.pos.z, 3.25f);
     EXPECT_EQ(back.str, target.str);
@@ -180,12 +180,12 @@ TEST_F(ActorTest, WalkingAndRunningFollowSpeedsRunModeAndTheRunKey) {
     };
     for (const Case& c : cases) {
         Actor* actor = Place(c.keys, -30, 0);
-        actor->runMode = c.runMode;
-        actor->runKey = c.runKey;
+        actor->Motion().runMode = c.runMode;
+        actor->Motion().runKey = c.runKey;
         EXPECT_EQ(actor->WalkTo({30, 0, 0}), c.walks) << c.keys << " " << int(c.runMode) << int(c.runKey);
         if (!c.walks) continue;
         EXPECT_EQ((actor->state & Actor::kStateRunning) != 0, c.runs) << c.keys;
-        EXPECT_STREQ(actor->lastActAnim, c.runs ? "run" : "walk");
+        EXPECT_STREQ(actor->LastActAnim(), c.runs ? "run" : "walk");
         Frames(actor, 1);  // under way
         const float before = actor->GetPosition().x;
         Frames(actor, 4);
@@ -193,9 +193,9 @@ TEST_F(ActorTest, WalkingAndRunningFollowSpeedsRunModeAndTheRunKey) {
         const float expected = (c.runs ? 90.0f : 40.0f) * 0.2f;
         EXPECT_NEAR(actor->GetPosition().x - before, expected, 0.2f * expected) << c.keys;
         // Switching while walking: the run key flips the gait unless the actor cannot run.
-        actor->runKey = !actor->runKey;
+        actor->Motion().runKey = !actor->Motion().runKey;
         actor->UpdateMoveAnimation();
-        const bool canRun = actor->runSpeed > 0;
+        const bool canRun = actor->Motion().runSpeed > 0;
         EXPECT_EQ((actor->state & Actor::kStateRunning) != 0, canRun && !c.runs) << c.keys;
         EXPECT_FLOAT_EQ(actor->movingSpeed, canRun && !c.runs ? 90.0f : 40.0f);
     }
@@ -216,10 +216,10 @@ TEST_F(ActorTest, GoesIdleAfterAnAnimationAndGetsBoredOnlyWithABoreAnimation) {
         bool bored = false;
         for (int i = 0; i < 60 && !bored; ++i) {
             Frames(actor, 1);
-            bored = std::strcmp(actor->lastActAnim, "bore") == 0;
+            bored = std::strcmp(actor->LastActAnim(), "bore") == 0;
         }
         EXPECT_EQ(bored, withBore);
-        EXPECT_EQ(actor->boreEnabled, withBore ? 1 : 0);
+        EXPECT_EQ(actor->Motion().boreEnabled, withBore ? 1 : 0);
         if (!withBore) {
             EXPECT_EQ(actor->state, Actor::kStateIdle);
         }
@@ -235,7 +235,7 @@ TEST_F(ActorTest, TheUpdateRunsTheQueueWithQueuedAnimationsPlayedAndWalksOnThePa
     ASSERT_TRUE(queue.QueueWalk({20, 0, 0}));
     ASSERT_TRUE(queue.QueueWait(kCommandWaitStop));
     Frames(actor, 1);
-    EXPECT_STREQ(actor->lastActAnim, "wave");
+    EXPECT_STREQ(actor->LastActAnim(), "wave");
     EXPECT_EQ(queue.Current().type, kCommandWaitAnim);
     Frames(actor, 21);  // the wave lasts a second
     EXPECT_EQ(actor->moveState, MovingObject::kWalk);
@@ -252,12 +252,12 @@ TEST_F(ActorTest, ADeadActorOnlyMoves) {
     ASSERT_TRUE(actor->Commands().QueueScript("never = 1"));
     actor->state = Actor::kStateDead;
     const float before = actor->GetPosition().x;
-    const float boreTime = actor->boreTime;
+    const float boreTime = actor->Motion().boreTime;
     Frames(actor, 4);
     EXPECT_GT(actor->GetPosition().x, before + 5);  // the moving object's update still runs
     EXPECT_EQ(actor->Commands().HeldTexts(), 1u);   // no queue
     EXPECT_EQ(actor->state, Actor::kStateDead);     // no idle, no think
-    EXPECT_EQ(actor->boreTime, boreTime);
+    EXPECT_EQ(actor->Motion().boreTime, boreTime);
 }
 
 TEST_F(ActorTest, AttacksKeepTheirRealTimePaceInSlowMotion) {
@@ -276,7 +276,7 @@ TEST_F(ActorTest, TrailEventsMakeAndReleaseTheWeaponTrail) {
     objectEffectHooks.newEffectList = NewEffectList;
     Actor* actor = Place("");
     ASSERT_TRUE(actor->OnAnimEvent(kEventShaftBegin, nullptr));
-    PointTrail* trail = actor->trail;
+    PointTrail* trail = actor->Equipment().trail;
     ASSERT_NE(trail, nullptr);
     FxList* effects = EffectsOf(&location);
     ASSERT_EQ(effects->Count(), 1);
@@ -290,14 +290,14 @@ TEST_F(ActorTest, TrailEventsMakeAndReleaseTheWeaponTrail) {
     EXPECT_EQ(trail->PointAt(1).startAlpha, 0x77);
     EXPECT_FLOAT_EQ(trail->PointAt(1).life, 0.17f);
     ASSERT_TRUE(actor->OnAnimEvent(kEventShaftEnd, nullptr));
-    EXPECT_EQ(actor->trail, nullptr);
+    EXPECT_EQ(actor->Equipment().trail, nullptr);
     EXPECT_EQ(trail->autoDelete, 1);  // the list deletes it once its points have faded
 
     // Without a weapon the update lets a trail go at once.
     actor->OnAnimEvent(kEventShaftBegin, nullptr);
-    ASSERT_NE(actor->trail, nullptr);
+    ASSERT_NE(actor->Equipment().trail, nullptr);
     Frames(actor, 1);
-    EXPECT_EQ(actor->trail, nullptr);
+    EXPECT_EQ(actor->Equipment().trail, nullptr);
     objectEffectHooks.newEffectList = nullptr;
 }
 

@@ -185,12 +185,12 @@ TEST_F(AiTest, HearsTheNearestTargetInItsBoxAndPrefersHologramsUnlessHitOrResist
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ai.ignoreHologramsTime = c.ignoreHolograms;
-        enemy->resistHiTech = c.resistHiTech;
+        enemy->Stats().resistHiTech = c.resistHiTech;
         EXPECT_EQ(ai.HearingScan(), c.expected);
     }
 
     // A direct hit sets the 5 s; the timers run it out.
-    enemy->resistHiTech = 0;
+    enemy->Stats().resistHiTech = 0;
     ai.SetTarget(hero);
     EXPECT_TRUE(ai.provoked);
     EXPECT_FLOAT_EQ(ai.ignoreHologramsTime, 5);
@@ -270,10 +270,8 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     ai.enemyMask = kKindHero;
     ai.breakAfterAttack = 2;
     Knife knife;
-    enemy->equippedWeapon = &knife;  // the fight rules take on a target only with a weapon
-    const auto engaged = [&] {
-        return enemy->goTarget.type == GoTarget::kAttack && enemy->goTarget.objId == hero->id.Value();
-    };
+    enemy->Equipment().equippedWeapon = &knife;  // the fight rules take on a target only with a weapon
+    const auto engaged = [&] { return enemy->Errand().type == GoTarget::kAttack && enemy->Errand().objId == hero->id; };
 
     ai.BreakAfterAttack();
     EXPECT_EQ(ai.state, Ai::kBreak);
@@ -283,7 +281,7 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     EXPECT_FLOAT_EQ(ai.timeSinceAction, 0) << "the break's clock stands in state 4";
     EXPECT_FALSE(ai.OnAttackNotified());
     ai.OnReset();
-    enemy->goTarget.Clear();
+    enemy->Errand().Clear();
     // Thoughts within 0.7 of the break do nothing; past it the hero is engaged.
     const float quiet = 0.7f * ai.breakTime;
     ai.Think(quiet - 0.05f);
@@ -297,7 +295,7 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     EXPECT_LE(delay, 0.4f + 1e-4f);
     EXPECT_FLOAT_EQ(ai.breakTime, 0);
 
-    enemy->goTarget.Clear();
+    enemy->Errand().Clear();
     ai.state = Ai::kIdle;
     ai.timeSinceAction = 100;
     cheatAiOff = 1;
@@ -308,7 +306,7 @@ TEST_F(AiTest, BreaksHoldItBackAndTheAiOffCheatOrDeathStopThinking) {
     enemy->Vitals().SetHp(0);
     ai.Think(1);
     EXPECT_FALSE(engaged()) << "the dead do not think";
-    enemy->equippedWeapon = nullptr;  // the test's, not the enemy's
+    enemy->Equipment().equippedWeapon = nullptr;  // the test's, not the enemy's
 }
 
 TEST_F(AiTest, StepsAwayOnlyWhenProvokedAndFleesFromAPushAfterItsDelay) {

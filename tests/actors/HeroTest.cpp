@@ -65,7 +65,7 @@ TEST_F(HeroTest, ThresholdsFollowTheGeometricSeriesAndAGainCanRaiseSeveralLevels
     ASSERT_EQ(hudTexts.size(), 2u);
     EXPECT_EQ(hudTexts[0], "msg.newLevel|newLevel|" + std::to_string(Hero::kLevelUpColour));
     // Each level-up refills life to the new maximum (level 3, ENDURANCE 20: 3 + 80 + 9).
-    EXPECT_FLOAT_EQ(hero->actHpMax, 92);
+    EXPECT_FLOAT_EQ(hero->Stats().actHpMax, 92);
     EXPECT_FLOAT_EQ(hero->Vitals().Hp(), 92);
 
     hudTexts.clear();
@@ -122,46 +122,46 @@ TEST_F(HeroTest, CharacteristicsGiveLifeConditionEnergyAndDamage) {
     EXPECT_FLOAT_EQ(ComputeDamageFactor(base, HeroWeapon::kOther), 4.6f);
 
     auto hero = MakeHero();
-    EXPECT_FLOAT_EQ(hero->actHpMax, 90);
-    EXPECT_FLOAT_EQ(hero->conditionMax, 80);
-    EXPECT_FLOAT_EQ(hero->actEnergyMax, 50);
-    EXPECT_FLOAT_EQ(hero->damageFactor, 2.125f);
-    EXPECT_NEAR(hero->fightSkill, (9 * 15 + 6 * 15) * 0.02f, 1e-5f);
+    EXPECT_FLOAT_EQ(hero->Stats().actHpMax, 90);
+    EXPECT_FLOAT_EQ(hero->Stats().conditionMax, 80);
+    EXPECT_FLOAT_EQ(hero->Stats().actEnergyMax, 50);
+    EXPECT_FLOAT_EQ(hero->Stats().damageFactor, 2.125f);
+    EXPECT_NEAR(hero->Stats().fightSkill, (9 * 15 + 6 * 15) * 0.02f, 1e-5f);
 }
 
 TEST_F(HeroTest, RunningDrainsConditionToNothingWhileWalkingTiredKeepsItAndRestRestoresIt) {
     auto hero = MakeHero();
-    const float maximum = hero->conditionMax;
-    hero->condition = 0.1f * maximum;
+    const float maximum = hero->Stats().conditionMax;
+    hero->Stats().condition = 0.1f * maximum;
     hero->state = Actor::kStateWalking;
-    hero->runKey = 0;
-    hero->runMode = 1;
+    hero->Motion().runKey = 0;
+    hero->Motion().runMode = 1;
     hero->UpdateCondition(0.5f);
-    EXPECT_FLOAT_EQ(hero->condition, 0.1f * maximum - hero->runCost * 0.5f);
-    EXPECT_EQ(hero->exhausted, 1);
+    EXPECT_FLOAT_EQ(hero->Stats().condition, 0.1f * maximum - hero->Stats().runCost * 0.5f);
+    EXPECT_EQ(hero->Stats().exhausted, 1);
     for (int i = 0; i < 10; ++i) hero->UpdateCondition(1.0f);
-    EXPECT_EQ(hero->condition, 0);
+    EXPECT_EQ(hero->Stats().condition, 0);
 
     // Walking tired changes nothing; resting regenerates at the lowest rate, and life with it.
-    hero->runMode = 0;
+    hero->Motion().runMode = 0;
     hero->UpdateCondition(1.0f);
-    EXPECT_EQ(hero->condition, 0);
+    EXPECT_EQ(hero->Stats().condition, 0);
     hero->state = Actor::kStateIdle;
     hero->SetHp(45);
     hero->UpdateCondition(1.0f);
-    EXPECT_FLOAT_EQ(hero->condition, maximum * hero->conditionRecovery * 0.4f);
+    EXPECT_FLOAT_EQ(hero->Stats().condition, maximum * hero->Stats().conditionRecovery * 0.4f);
     EXPECT_FLOAT_EQ(hero->Vitals().Hp(), 45 + 90 * 0.005f);
 
     // The developer's unlimited run: running costs nothing.
-    const float rested = hero->condition;
+    const float rested = hero->Stats().condition;
     hero->state = Actor::kStateWalking;
-    hero->runMode = 1;
+    hero->Motion().runMode = 1;
     devUnlimitedRun = 1;
     hero->UpdateCondition(1.0f);
     devUnlimitedRun = 0;
-    EXPECT_FLOAT_EQ(hero->condition, rested);
+    EXPECT_FLOAT_EQ(hero->Stats().condition, rested);
     hero->UpdateCondition(1.0f);
-    EXPECT_LT(hero->condition, rested);
+    EXPECT_LT(hero->Stats().condition, rested);
 }
 
 TEST_F(HeroTest, AnNpcCanBeTalkedToWhenItOffersSomething) {
@@ -190,7 +190,7 @@ TEST_F(HeroTest, AnNpcCanBeTalkedToWhenItOffersSomething) {
         EXPECT_EQ(npc.ShopPanel(), nullptr);
     }
     Npc npc;
-    npc.talkFlag = 1;
+    npc.TalkState().talkFlag = 1;
     EXPECT_TRUE(npc.CanTalk());
 }
 
@@ -206,18 +206,18 @@ TEST_F(HeroTest, TheHeroDodgesIndirectHitsAsWellAsDirectOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "indirect " << c.indirect << ", r " << c.r);
         auto hero = MakeHero();
-        hero->fightSkill = 100;
+        hero->Stats().fightSkill = 100;
         const float before = hero->Vitals().Hp();
         ASSERT_GT(before, 10);
         randomTable.SetValues({c.r});
         const float done = hero->Damage(10, nullptr, nullptr, 0, 20, c.indirect);
         EXPECT_EQ(done == 0, c.dodged);
         EXPECT_FLOAT_EQ(hero->Vitals().Hp(), c.dodged ? before : before - 10);
-        EXPECT_EQ(hero->dodgeState, 0) << "the next hit is decided afresh";
+        EXPECT_EQ(hero->Combat().dodgeState, 0) << "the next hit is decided afresh";
     }
     // Area damage carries no attacker skill: nothing to dodge.
     auto hero = MakeHero();
-    hero->fightSkill = 100;
+    hero->Stats().fightSkill = 100;
     const float before = hero->Vitals().Hp();
     randomTable.SetValues({0.99f});
     EXPECT_FLOAT_EQ(hero->Damage(10, nullptr, nullptr, 0, 0, true), 10);
@@ -235,10 +235,10 @@ TEST_F(HeroTest, AttackSpeedFollowsDexterityAgainstTheMeanOfTheBasePoints) {
     auto hero = MakeHero();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dexterity);
-        for (int i = 0; i < 4; ++i) hero->points[i] = hero->curPoints[i] = 20;
-        hero->curPoints[kCharDexterity] = c.dexterity;
+        for (int i = 0; i < 4; ++i) hero->Stats().points[i] = hero->Stats().curPoints[i] = 20;
+        hero->Stats().curPoints[kCharDexterity] = c.dexterity;
         EXPECT_NEAR(hero->GetAttackSpeed(), c.speed, 1e-5f);
-        EXPECT_NEAR(hero->attackSpeedNorm, c.norm, 1e-5f);
+        EXPECT_NEAR(hero->Stats().attackSpeedNorm, c.norm, 1e-5f);
         EXPECT_NEAR(hero->EffectiveAttackSpeed(), c.speed, 1e-5f) << "without a weapon the blow takes it";
     }
     ScratchDirectory::Write("data/a.actor", "(attackSpeed 0.9)\n(points DEXTERITY 90)\n");

@@ -86,13 +86,13 @@ TEST_F(GameDataTest, TheHoundHearsTheHeroBitesAndLeavesAnItem) {
     EXPECT_EQ(hound->GetAi()->EnemyMask(), KindBitFromName("HERO"));
     EXPECT_FLOAT_EQ(hound->GetAi()->hearDist, 200);
     EXPECT_FLOAT_EQ(hound->GetAi()->updateTime, 0.25f);
-    ASSERT_NE(hound->standardWeapon, nullptr) << "the bite";
-    const Weapon* bite = dynamic_cast<const Weapon*>(hound->standardWeapon);
+    ASSERT_NE(hound->Equipment().standardWeapon, nullptr) << "the bite";
+    const Weapon* bite = dynamic_cast<const Weapon*>(hound->Equipment().standardWeapon);
     ASSERT_NE(bite, nullptr);
     EXPECT_FLOAT_EQ(bite->damageMin, 3);
     EXPECT_FLOAT_EQ(bite->damageMax, 5);
     ExpectReach(*bite);
-    EXPECT_EQ(hound->equippedWeapon, hound->standardWeapon);
+    EXPECT_EQ(hound->Equipment().equippedWeapon, hound->Equipment().standardWeapon);
     EXPECT_GT(hound->lifeScale, 1.0f) << "it stands a few of the hammer's blows, flinching";
     EXPECT_FLOAT_EQ(hound->Vitals().DropChance(), 1) << "every hound leaves an item";
 
@@ -158,26 +158,26 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
         EXPECT_EQ(item->pOwner, apprentice) << c.file;
         EXPECT_EQ(item->location, nullptr) << c.file << " left the ground";
     }
-    ASSERT_NE(apprentice->equippedWeapon, nullptr);
-    EXPECT_STREQ(apprentice->equippedWeapon->name, "hammer");
-    ASSERT_NE(apprentice->equippedWeapon->AsWeapon(), nullptr);
-    ExpectReach(*apprentice->equippedWeapon->AsWeapon());
+    ASSERT_NE(apprentice->Equipment().equippedWeapon, nullptr);
+    EXPECT_STREQ(apprentice->Equipment().equippedWeapon->name, "hammer");
+    ASSERT_NE(apprentice->Equipment().equippedWeapon->AsWeapon(), nullptr);
+    ExpectReach(*apprentice->Equipment().equippedWeapon->AsWeapon());
     // In the hand: the hammer's model hangs from the apprentice's right grip (without a grip for its item
     // type it would be carried unseen).
     ASSERT_NE(apprentice->model, nullptr);
-    ASSERT_NE(apprentice->weaponAttachment, nullptr);
-    EXPECT_NE(apprentice->weaponAttachment->parentBone, nullptr);
-    EXPECT_EQ(apprentice->weaponAttachment->parentBone, apprentice->model->FindBone("grip_r"));
+    ASSERT_NE(apprentice->Equipment().weaponAttachment, nullptr);
+    EXPECT_NE(apprentice->Equipment().weaponAttachment->parentBone, nullptr);
+    EXPECT_EQ(apprentice->Equipment().weaponAttachment->parentBone, apprentice->model->FindBone("grip_r"));
     auto* charm = dynamic_cast<HiTech*>(quick->FirstItem());
     ASSERT_NE(charm, nullptr) << "the charm shows in the quick slot";
     EXPECT_EQ(charm->GadgetType(), kGadgetShield);
 
     // A bite's worth of life lost, then one of the two medkits.
-    apprentice->SetHp(apprentice->actHpMax / 2);
+    apprentice->SetHp(apprentice->Stats().actHpMax / 2);
     ASSERT_TRUE(apprentice->UseMedKit());
-    EXPECT_FLOAT_EQ(apprentice->Vitals().Hp(), apprentice->actHpMax);
+    EXPECT_FLOAT_EQ(apprentice->Vitals().Hp(), apprentice->Stats().actHpMax);
     std::vector<ItemView*> kits;
-    ASSERT_EQ(apprentice->CollectItems(kItemMedkit, 2, &kits, nullptr), 1);
+    ASSERT_EQ(apprentice->Equipment().CollectItems(kItemMedkit, 2, &kits, nullptr), 1);
     EXPECT_EQ(kits[0]->quantity, 1);
     // The last kit goes, and its picture with it: none of the inventory's places shows it any more (it stayed,
     // linked to the freed kit, and was never freed). The hero's other items free theirs as the list deletes
@@ -192,7 +192,7 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     };
     const ItemView* lastKit = kits[0];
     ASSERT_EQ(showing(lastKit), 1);
-    apprentice->SetHp(apprentice->actHpMax / 2);
+    apprentice->SetHp(apprentice->Stats().actHpMax / 2);
     ASSERT_TRUE(apprentice->UseMedKit());
     EXPECT_EQ(showing(lastKit), 0);
     itemGenerator.Clear();

@@ -104,7 +104,7 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     EXPECT_TRUE(quest.glory);
     hero->ApproachAndTalk(smith, false);
     EXPECT_EQ(Shown(), "key_glory.txt");
-    EXPECT_EQ(hero->FindItemByName("key"), nullptr) << "every key goes";
+    EXPECT_EQ(hero->Equipment().FindItemByName("key"), nullptr) << "every key goes";
     EXPECT_TRUE(quest.complete);
     EXPECT_TRUE(dialogs.At(0)->deactivated);
     guiMessages.CloseTop();

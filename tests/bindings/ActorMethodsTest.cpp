@@ -92,7 +92,7 @@ TEST_F(ActorMethodsTest, ValuesAnswerAsTheTableSays) {
         ASSERT_EQ(Run(c.snippet), 0) << c.snippet << ErrorLog();
         EXPECT_EQ(Global("r"), c.result) << c.snippet;
     }
-    EXPECT_FLOAT_EQ(actor->walkSpeed, 55);
+    EXPECT_FLOAT_EQ(actor->Motion().walkSpeed, 55);
 }
 
 TEST_F(ActorMethodsTest, EveryKindAnswersTheActorMethodsThroughItsOwnTable) {
@@ -105,7 +105,7 @@ TEST_F(ActorMethodsTest, EveryKindAnswersTheActorMethodsThroughItsOwnTable) {
         auto* made = static_cast<Actor*>(goList->CreateObject(nullptr, c.className, true));
         ASSERT_NE(made, nullptr) << c.className;
         made->Vitals().SetHp(42);
-        made->actHpMax = 90;
+        made->Stats().actHpMax = 90;
         const std::string self = std::to_string(made->id.Value());
         ASSERT_EQ(Run("r = go(" + self + ", \"hp\") m = go(" + self + ", \"actHpMax\")"), 0) << ErrorLog();
         ExpectGlobals({{"r", "42"}, {"m", "90"}});
@@ -134,12 +134,12 @@ TEST_F(ActorMethodsTest, TargetsByNameResolveThroughTheDeveloperPoints) {
     const std::string at = std::to_string(static_cast<int>(gate.x)) + "," + std::to_string(static_cast<int>(gate.z));
     // walk: a known point; a name no point has walks to the origin.
     ASSERT_EQ(Run("go(1, \"walk\", \"gate\", 1)"), 0) << ErrorLog();
-    EXPECT_EQ(actor->runMode, 1);
+    EXPECT_EQ(actor->Motion().runMode, 1);
     ASSERT_EQ(actor->moveState, MovingObject::kWalk);
     EXPECT_NEAR(actor->target.x, gate.x, 0.01f);
     EXPECT_NEAR(actor->target.z, gate.z, 0.01f);
     ASSERT_EQ(Run("go(1, \"walk\", \"nowhere\")"), 0) << ErrorLog();
-    EXPECT_EQ(actor->runMode, 0);
+    EXPECT_EQ(actor->Motion().runMode, 0);
     EXPECT_NEAR(actor->target.x, 0, 0.01f);
     EXPECT_NEAR(actor->target.z, 0, 0.01f);
 
@@ -231,14 +231,14 @@ TEST_F(ActorMethodsTest, WalkingPointMethodsNeedTheAiPathAndPoint) {
 TEST_F(ActorMethodsTest, ChargingOverASecondAddsTheRateOfTheMaximum) {
     const double savedFrameTime = frameClock.actFrameTime;
     frameClock.actFrameTime = 1.0 / 30;
-    actor->actHpMax = 200;
+    actor->Stats().actHpMax = 200;
     actor->Vitals().SetHp(100);
-    actor->actEnergyMax = 80;
-    actor->energy = 79;
+    actor->Stats().actEnergyMax = 80;
+    actor->Stats().energy = 79;
     for (int i = 0; i < 30; ++i) ASSERT_EQ(Run("go(1, \"chargeLife\", 0.1) go(1, \"chargeEnergy\", 0.5)"), 0);
     frameClock.actFrameTime = savedFrameTime;
     EXPECT_NEAR(actor->Vitals().Hp(), 120, 0.01f);
-    EXPECT_FLOAT_EQ(actor->energy, 80) << "clamped at the maximum";
+    EXPECT_FLOAT_EQ(actor->Stats().energy, 80) << "clamped at the maximum";
 }
 
 TEST_F(ActorMethodsTest, AnAnimationTheModelLacksIsAScriptError) {

@@ -71,8 +71,8 @@ TEST_F(ItemBindingsTest, RunModeReadsAndSetsTheHerosRunModeSwitchingAWalkToARun)
     Location location;
     SetCurrentLocation(&location);
     auto* hero = new Hero();
-    hero->walkSpeed = 40;
-    hero->runSpeed = 100;
+    hero->Motion().walkSpeed = 40;
+    hero->Motion().runSpeed = 100;
     location.Objects()->Add(hero, -1);
     hero->state = Actor::kStateWalking;
     hero->movingSpeed = 40;

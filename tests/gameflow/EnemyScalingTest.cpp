@@ -39,9 +39,9 @@ TEST_F(EnemyScalingTest, EnemiesOfOneFileShareTheLevelsValuesTimesTheirFactors) 
     EXPECT_FLOAT_EQ(c->Vitals().MaxHp(), 18);
     EXPECT_FLOAT_EQ(a->Vitals().MaxHp(), 36);
     EXPECT_FLOAT_EQ(b->Vitals().MaxHp(), 36);
-    EXPECT_FLOAT_EQ(a->fightSkill, b->fightSkill);
-    EXPECT_GT(a->fightSkill, 0);
-    EXPECT_FLOAT_EQ(a->damageMin, b->damageMin) << "bare hands: the middle of the range";
+    EXPECT_FLOAT_EQ(a->Stats().fightSkill, b->Stats().fightSkill);
+    EXPECT_GT(a->Stats().fightSkill, 0);
+    EXPECT_FLOAT_EQ(a->Stats().damageMin, b->Stats().damageMin) << "bare hands: the middle of the range";
     EXPECT_TRUE(a->scaled && b->scaled && c->scaled);
     EXPECT_EQ(total, static_cast<int>(a->GetExperienceValue()) + static_cast<int>(b->GetExperienceValue()) +
                          static_cast<int>(c->GetExperienceValue()));

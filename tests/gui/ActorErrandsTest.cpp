@@ -32,7 +32,7 @@ class Taker : public Actor {
 public:
     bool TakeItem(ItemView* item) override {
         taken.push_back(item);
-        item->ownerId = id.Value();
+        item->ownerId = id;
         return true;
     }
     std::vector<ItemView*> taken;
@@ -109,8 +109,8 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
         EXPECT_EQ(actor->taken.size(), c.takenAtOnce ? 1u : 0u) << c.what;
         EXPECT_EQ(Going(), !c.takenAtOnce) << c.what;
         if (!c.takenAtOnce) {
-            EXPECT_EQ(actor->goTarget.type, GoTarget::kPickUp) << c.what;
-            EXPECT_EQ(actor->goTarget.objId, item->id.Value()) << c.what;
+            EXPECT_EQ(actor->Errand().type, GoTarget::kPickUp) << c.what;
+            EXPECT_EQ(actor->Errand().objId, item->id) << c.what;
             EXPECT_EQ(actor->moveState, MovingObject::kWalk) << c.what;
         }
         // noWalk: nothing happens out of reach.
@@ -126,7 +126,7 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
     actor->GoIdle(0.2f, true, false, true);
     actor->taken.clear();
     Item* held = ItemAt({5, 0, 0});
-    held->ownerId = 77;
+    held->ownerId = GameObjectId(77);
     actor->GoPickUp(held, false);
     Item* bare = ItemAt({5, 0, 0});
     delete bare->pGuiObject;
@@ -147,7 +147,7 @@ TEST_F(ActorErrandsTest, ArrivalTakesTheItemAndATakenItemEndsTheErrand) {
     Item* other = ItemAt({40, 0, 0});
     actor->GoPickUp(other, false);
     ASSERT_TRUE(Going());
-    other->ownerId = 99;  // another actor took it
+    other->ownerId = GameObjectId(99);  // another actor took it
     actor->Think();
     EXPECT_FALSE(Going());
     EXPECT_EQ(actor->moveState, MovingObject::kIdle);
@@ -181,11 +181,11 @@ TEST_F(ActorErrandsTest, ATargetThatMovesFarEnoughIsWalkedToAnew) {
         Item* item = ItemAt({50, 0, 0});
         actor->GoPickUp(item, false);
         ASSERT_TRUE(Going());
-        const Vector3 first = actor->goTarget.pos;
+        const Vector3 first = actor->Errand().pos;
         item->Place(first.x, first.y, first.z + c.moved);
         actor->Think();
         EXPECT_TRUE(Going()) << c.moved;
-        EXPECT_FLOAT_EQ(actor->goTarget.pos.z, c.replanned ? first.z + c.moved : first.z) << c.moved;
+        EXPECT_FLOAT_EQ(actor->Errand().pos.z, c.replanned ? first.z + c.moved : first.z) << c.moved;
         EXPECT_NEAR(actor->target.z, c.replanned ? first.z + c.moved : first.z, 0.5f) << c.moved;
     }
 }
@@ -199,8 +199,8 @@ TEST_F(ActorErrandsTest, TeleportDevicesAreWalkedToThenUsed) {
     DevTeleport* far = TeleportAt(actor->position + Vector3{60, 0, 0});
     actor->GoToTeleport(far);
     ASSERT_TRUE(Going());
-    EXPECT_EQ(actor->goTarget.type, GoTarget::kTeleport);
-    EXPECT_EQ(actor->goTarget.stId, far->id.Value());
+    EXPECT_EQ(actor->Errand().type, GoTarget::kTeleport);
+    EXPECT_EQ(actor->Errand().stId, far->id.Value());
     actor->Think();
     EXPECT_NE(far->TravellerId(), actor->id) << "still on the way";
     actor->PlaceOnArea(far->GetPosition() - Vector3{12, 0, 0}, false);
@@ -231,7 +231,7 @@ TEST_F(ActorErrandsTest, TheTeleportMethodUsesOnlyTeleportDevices) {
         params[0].SetInt(c.id);
         teleport->callback(static_cast<Object*>(actor), params, results);
         EXPECT_EQ(Going(), c.going) << c.id;
-        EXPECT_EQ(actor->goTarget.type, c.going ? GoTarget::kTeleport : GoTarget::kNone) << c.id;
+        EXPECT_EQ(actor->Errand().type, c.going ? GoTarget::kTeleport : GoTarget::kNone) << c.id;
     }
 }
 
@@ -246,14 +246,14 @@ TEST_F(ActorErrandsTest, WalkAndCallCallsTheFunctionOnArrival) {
     const Vector3 point = actor->position + Vector3{60, 0, 0};
     actor->WalkToAndCall(point, "Arrived");
     ASSERT_TRUE(Going());
-    EXPECT_EQ(actor->goTarget.str, "Arrived");
+    EXPECT_EQ(actor->Errand().str, "Arrived");
     actor->Think();
     ExpectGlobals({{"arrived", "nil"}});
     actor->PlaceOnArea(point - Vector3{10, 0, 0}, false);
     actor->Think();
     ExpectGlobals({{"arrived", self.c_str()}});
     EXPECT_FALSE(Going());
-    EXPECT_EQ(actor->goTarget.type, GoTarget::kNone);
+    EXPECT_EQ(actor->Errand().type, GoTarget::kNone);
 
     // No function: no errand.
     actor->WalkToAndCall(point, "");
@@ -355,10 +355,10 @@ TEST_F(ActorTalkTest, WhatASpeakerSaysByItsTopics) {
         actor->AddItem(key);
         Actor* speaker = c.npcWithRepair ? SpeakerAt<Npc>(c.speaker, {10, 0, 0}) : SpeakerAt(c.speaker, {10, 0, 0});
         if (c.npcWithRepair) static_cast<Npc*>(speaker)->repair = true;
-        speaker->autoTalk = c.autoTalk ? 1 : 0;
+        speaker->TalkState().autoTalk = c.autoTalk ? 1 : 0;
         EXPECT_TRUE(speaker->Talk(actor, c.flag)) << c.what;
         EXPECT_EQ(shown, c.shown) << c.what;
-        EXPECT_EQ(actor->FindBackpackItem("key") == nullptr, c.keyTaken) << c.what;
+        EXPECT_EQ(actor->Equipment().FindBackpackItem("key") == nullptr, c.keyTaken) << c.what;
         actor->RemoveItemByName("key");
     }
 }
@@ -368,7 +368,7 @@ TEST_F(ActorTalkTest, TalkAtOnceWithinFifteenElseWalkThereFirst) {
     actor->ApproachAndTalk(near, false);
     EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"}));
     EXPECT_FALSE(Going());
-    EXPECT_EQ(near->talkFlag, 1);
+    EXPECT_EQ(near->TalkState().talkFlag, 1);
 
     shown.clear();
     Actor* far = SpeakerAt("chatter", {60, 0, 0});
@@ -377,7 +377,7 @@ TEST_F(ActorTalkTest, TalkAtOnceWithinFifteenElseWalkThereFirst) {
     EXPECT_FALSE(Going());
     actor->ApproachAndTalk(far, false);
     ASSERT_TRUE(Going());
-    EXPECT_EQ(actor->goTarget.type, GoTarget::kTalk);
+    EXPECT_EQ(actor->Errand().type, GoTarget::kTalk);
     EXPECT_TRUE(shown.empty());
     actor->Think();
     EXPECT_TRUE(shown.empty()) << "still on the way";

@@ -213,10 +213,10 @@ TEST_F(HeroHiTechTest, RunningGadgetsArePaidEachFrame) {
         shield->runsOn = c.runsOn;
         Start(*hero, *shield);
         hero->SetEnergy(c.energy);
-        ASSERT_FLOAT_EQ(hero->energy, c.energy);
+        ASSERT_FLOAT_EQ(hero->Stats().energy, c.energy);
         cheatSuperItems = c.cheat ? 1 : 0;
         hero->PayRunningHiTech(0.05f);
-        EXPECT_FLOAT_EQ(hero->energy, c.energyAfter);
+        EXPECT_FLOAT_EQ(hero->Stats().energy, c.energyAfter);
         EXPECT_EQ(shield->running, c.stillRunning);
         EXPECT_EQ(hero->RunningHiTech().size(), c.stillRunning ? 1u : 0u);
         cheatSuperItems = 0;
@@ -235,13 +235,13 @@ TEST_F(HeroHiTechTest, TheEnergyAlarmSoundsOnceWhileItPlays) {
     Start(*hero, *first);
     hero->SetEnergy(0.3f);
     hero->PayRunningHiTech(0.05f);
-    const int alarm = hero->energyAlarmChannel;
+    const int alarm = hero->Stats().energyAlarmChannel;
     EXPECT_NE(alarm, 0);
     EXPECT_TRUE(soundManager->IsChannelPlaying(alarm));
     Start(*hero, *second);
     hero->PayRunningHiTech(0.05f);
     EXPECT_FALSE(second->running);
-    EXPECT_EQ(hero->energyAlarmChannel, alarm) << "the playing alarm is not started again";
+    EXPECT_EQ(hero->Stats().energyAlarmChannel, alarm) << "the playing alarm is not started again";
     location.Objects()->Clear();
     soundfix::StopTestSoundManager();
 }
@@ -292,7 +292,7 @@ TEST_F(HeroHiTechTest, SelectionTakesAGroundItemFirstAndDetachingDeselects) {
     ASSERT_TRUE(hero->SelectHiTech(second));
     EXPECT_EQ(gadgetLog, (std::vector<std::string>{"selected first", "deselected first", "selected second"}));
     // The first lies in its inventory place, on the hero: taking it off deselects it.
-    ASSERT_NE(hero->FindEquippedRecord(first), nullptr);
+    ASSERT_NE(hero->Equipment().FindAttached(first), nullptr);
     ASSERT_TRUE(hero->SelectHiTech(first));
     gadgetLog.clear();
     ASSERT_TRUE(hero->DetachItem(first));
@@ -330,7 +330,7 @@ TEST_F(HeroHiTechTest, QuickSlotsFollowTheInventoryPlaces) {
     ASSERT_EQ(slot0->pictures.size(), 1u);
     EXPECT_EQ(slot0->pictures[0], gadget->quick);
     EXPECT_TRUE(slot1->pictures.empty());
-    const auto records = std::count_if(hero->attItems.begin(), hero->attItems.end(),
+    const auto records = std::count_if(hero->Equipment().attItems.begin(), hero->Equipment().attItems.end(),
                                        [gadget](const auto& record) { return record->item == gadget; });
     EXPECT_EQ(records, 1) << "the quick slot shows the item, it does not attach it again";
 

@@ -61,15 +61,15 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     // The first sword is equipped from its place; the second finds the hand taken and goes to the pack.
     ItemView* sword = NewItem("data\\items\\sword.weapon");
     ASSERT_TRUE(hero->TakeItem(sword));
-    EXPECT_EQ(hero->equippedWeapon, sword);
-    EXPECT_NE(hero->FindEquippedRecord(sword), nullptr);
+    EXPECT_EQ(hero->Equipment().equippedWeapon, sword);
+    EXPECT_NE(hero->Equipment().FindAttached(sword), nullptr);
     EXPECT_EQ(inventory->FindGuiPlace("pHand")->pictures.size(), 1u);
 
     ItemView* second = NewItem("data\\items\\sword.weapon");
     ASSERT_TRUE(hero->TakeItem(second));
-    EXPECT_EQ(hero->equippedWeapon, sword);
-    ASSERT_EQ(hero->invItems.size(), 1u);
-    EXPECT_EQ(hero->invItems[0], second);
+    EXPECT_EQ(hero->Equipment().equippedWeapon, sword);
+    ASSERT_EQ(hero->Equipment().invItems.size(), 1u);
+    EXPECT_EQ(hero->Equipment().invItems[0], second);
 
     // Removed (as a drop does), the sword leaves the hand's place but keeps its picture, so it can be taken
     // again; deleted later, it takes the picture with it.
@@ -78,7 +78,7 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     ASSERT_NE(sword->pGuiObject, nullptr);
     EXPECT_EQ(sword->pGuiObject->LinkedItem(), sword);
     ASSERT_TRUE(hero->TakeItem(sword));
-    EXPECT_EQ(hero->equippedWeapon, sword);
+    EXPECT_EQ(hero->Equipment().equippedWeapon, sword);
     EXPECT_EQ(inventory->FindGuiPlace("pHand")->pictures.size(), 1u);
 
     // An item whose requirement the hero misses skips the equipment places even when one is free.
@@ -86,13 +86,13 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     delete sword;
     ItemView* heavy = NewItem("data\\items\\heavy.weapon");
     ASSERT_TRUE(hero->TakeItem(heavy));
-    EXPECT_EQ(hero->invItems.size(), 2u);
-    EXPECT_NE(hero->equippedWeapon, heavy);
+    EXPECT_EQ(hero->Equipment().invItems.size(), 2u);
+    EXPECT_NE(hero->Equipment().equippedWeapon, heavy);
 
     // The pack is full: the take fails and the item stays the caller's.
     ItemView* kit = NewItem("data\\items\\kit.item");
     EXPECT_FALSE(hero->TakeItem(kit));
-    EXPECT_EQ(hero->invItems.size(), 2u);
+    EXPECT_EQ(hero->Equipment().invItems.size(), 2u);
     EXPECT_EQ(kit->pOwner, nullptr);
     delete kit;
 
@@ -226,10 +226,10 @@ TEST_F(HeroPanelsTest, PanelsAreFoundByNameHiddenAtDeathAndTheShopLeavesWithTheL
 
     Npc quiet;
     EXPECT_FALSE(quiet.CanTalk());
-    quiet.dialogsA.push_back(1);
+    quiet.TalkState().dialogsA.push_back(1);
     EXPECT_TRUE(quiet.CanTalk());
-    quiet.dialogsA.clear();
-    quiet.questsB.push_back(1);
+    quiet.TalkState().dialogsA.clear();
+    quiet.TalkState().questsB.push_back(1);
     EXPECT_TRUE(quiet.CanTalk());
 }
 

@@ -94,10 +94,10 @@ TEST_F(HeroTradeTest, BuyingCostsThePriceInBatteriesAndNeedsRoom) {
     GuiDynamic* dear = OnShelf(Priced("data\\items\\kit.item", 150));
     GuiDynamic* cheap = OnShelf(Priced("data\\items\\kit.item", 60));
     EXPECT_FALSE(shop->Buy(dear)) << "too few batteries";
-    EXPECT_EQ(hero->CountBatteries(), 100);
+    EXPECT_EQ(hero->Equipment().CountBatteries(), 100);
     EXPECT_EQ(dear->pPlace, shop->FindGuiPlace("shelf"));
     ASSERT_TRUE(shop->Buy(cheap));
-    EXPECT_EQ(hero->CountBatteries(), 40);
+    EXPECT_EQ(hero->Equipment().CountBatteries(), 40);
     EXPECT_EQ(cheap->pItem->pOwner, hero.get());
     EXPECT_EQ(cheap->pPlace, inventory->FindGuiPlace("pMain"));
 
@@ -106,7 +106,7 @@ TEST_F(HeroTradeTest, BuyingCostsThePriceInBatteriesAndNeedsRoom) {
     ASSERT_TRUE(hero->TakeItem(filler));
     GuiDynamic* another = OnShelf(Priced("data\\items\\kit.item", 10));
     EXPECT_FALSE(shop->Buy(another));
-    EXPECT_EQ(hero->CountBatteries(), 40);
+    EXPECT_EQ(hero->Equipment().CountBatteries(), 40);
     EXPECT_EQ(another->pPlace, shop->FindGuiPlace("shelf"));
 
     shop->customer = nullptr;
@@ -135,9 +135,10 @@ TEST_F(HeroTradeTest, SellingPaysTheCurrentPriceAndAFullShopDestroysTheItem) {
         ASSERT_TRUE(hero->TakeItem(item)) << c.what;
         auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
         EXPECT_EQ(shop->Sell(nullptr, picture), c.sold) << c.what;
-        EXPECT_EQ(hero->CountBatteries(), c.batteriesAfter) << c.what;
+        EXPECT_EQ(hero->Equipment().CountBatteries(), c.batteriesAfter) << c.what;
         // Pointers only: a destroyed item is gone.
-        const bool inPack = std::find(hero->invItems.begin(), hero->invItems.end(), item) != hero->invItems.end();
+        const bool inPack = std::find(hero->Equipment().invItems.begin(), hero->Equipment().invItems.end(), item) !=
+                            hero->Equipment().invItems.end();
         EXPECT_EQ(inPack, c.kept) << c.what;
         if (c.sold) {
             EXPECT_EQ(item->pOwner, nullptr) << c.what;
@@ -176,10 +177,10 @@ TEST_F(HeroTradeTest, TheCharacteristicsLinesShowTheHerosValues) {
     };
     for (const Case& c : cases) {
         gui.ShowWindow(panel, false);
-        hero->points[0] = c.base;
-        hero->curPoints[0] = c.now;
-        hero->resist[0] = c.resist;
-        hero->fightSkill = c.fight;
+        hero->Stats().points[0] = c.base;
+        hero->Stats().curPoints[0] = c.now;
+        hero->Stats().resist[0] = c.resist;
+        hero->Stats().fightSkill = c.fight;
         hero->freePoints = c.freePoints;
         ASSERT_TRUE(panel->Show());
         EXPECT_EQ(lines.charLabels[0][0]->text, std::to_string(c.base));
@@ -202,7 +203,7 @@ TEST_F(HeroTradeTest, TheCharacteristicsLinesShowTheHerosValues) {
          {std::pair{"data\\items\\axe.weapon", "6 - 11"}, {"data\\items\\maul.weapon", "2"}}) {
         ItemView* weapon = LoadItemFile(file);
         hero->EquipWeapon(weapon);
-        hero->damageBonus = 2.5f;
+        hero->Stats().damageBonus = 2.5f;
         panel->RefreshLine("damage");
         EXPECT_EQ(lines.damage->text, text) << file;
         hero->UnequipWeapon(weapon);
@@ -211,10 +212,10 @@ TEST_F(HeroTradeTest, TheCharacteristicsLinesShowTheHerosValues) {
 
     // The add-point button spends a free point on its characteristic, and only while one is left.
     hero->freePoints = 1;
-    const int32_t strength = hero->points[0];
+    const int32_t strength = hero->Stats().points[0];
     EXPECT_TRUE(CharacteristicsLines::SpendPoint(hero.get(), 0));
     EXPECT_FALSE(CharacteristicsLines::SpendPoint(hero.get(), 0));
-    EXPECT_EQ(hero->points[0], strength + 1);
+    EXPECT_EQ(hero->Stats().points[0], strength + 1);
     EXPECT_EQ(hero->freePoints, 0);
 }
 
@@ -236,7 +237,7 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     EXPECT_EQ(actorListWindow.lines[1].kind, GuiActorList::kHeal);
     buyer->SetHp(1);
     ASSERT_TRUE(actorListWindow.Execute(1));
-    EXPECT_FLOAT_EQ(buyer->Vitals().Hp(), buyer->actHpMax);
+    EXPECT_FLOAT_EQ(buyer->Vitals().Hp(), buyer->Stats().actHpMax);
     ASSERT_TRUE(actorListWindow.Execute(0));
     EXPECT_TRUE(sellerShop->visible) << "trade opens the shop beside the inventory";
     EXPECT_FALSE(actorListWindow.Execute(2));

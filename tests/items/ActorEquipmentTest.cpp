@@ -67,58 +67,58 @@ protected:
 
 TEST_F(ActorEquipmentTest, TheStandardWeaponIsEquippedAndComesBackAtOnceAfterARemoval) {
     auto actor = MakeActor("(standardWeapon \"data\\\\items\\\\fist.weapon\")\n(itemChuck WEAPON_HIT_SWORD1)\n");
-    ASSERT_NE(actor->standardWeapon, nullptr);
-    EXPECT_EQ(actor->equippedWeapon, actor->standardWeapon);
-    EXPECT_EQ(actor->standardWeapon->save, 0);
-    EXPECT_EQ(actor->standardWeapon->location, nullptr);
+    ASSERT_NE(actor->Equipment().standardWeapon, nullptr);
+    EXPECT_EQ(actor->Equipment().equippedWeapon, actor->Equipment().standardWeapon);
+    EXPECT_EQ(actor->Equipment().standardWeapon->save, 0);
+    EXPECT_EQ(actor->Equipment().standardWeapon->location, nullptr);
 
     Weapon* sword = NewWeapon("data\\items\\sword.weapon");
     ASSERT_NE(actor->AttachItem(sword), nullptr);
     actor->EquipWeapon(sword);
-    EXPECT_EQ(actor->equippedWeapon, sword);
-    EXPECT_EQ(actor->weaponAnimCode, sword->animCode);
+    EXPECT_EQ(actor->Equipment().equippedWeapon, sword);
+    EXPECT_EQ(actor->Equipment().weaponAnimCode, sword->animCode);
     EXPECT_EQ(sword->pOwner, actor.get());
 
     ASSERT_TRUE(actor->RemoveItem(sword));
-    EXPECT_EQ(actor->equippedWeapon, actor->standardWeapon);
+    EXPECT_EQ(actor->Equipment().equippedWeapon, actor->Equipment().standardWeapon);
     EXPECT_EQ(sword->pOwner, nullptr);
-    EXPECT_EQ(actor->FindEquippedRecord(sword), nullptr);
+    EXPECT_EQ(actor->Equipment().FindAttached(sword), nullptr);
     delete sword;
 
     // A second key, or one after a copy gave the actor its weapon, changes nothing.
-    ItemView* first = actor->standardWeapon;
+    ItemView* first = actor->Equipment().standardWeapon;
     ScratchDirectory::Write("data/b.actor", "(standardWeapon \"data\\\\items\\\\sword.weapon\")\n");
     actor->LoadProperties("data\\b.actor");
-    EXPECT_EQ(actor->standardWeapon, first);
+    EXPECT_EQ(actor->Equipment().standardWeapon, first);
 
     Actor copy;
     copy.CopyFrom(*actor);
-    ASSERT_NE(copy.standardWeapon, nullptr);
-    EXPECT_NE(copy.standardWeapon, actor->standardWeapon);
-    EXPECT_EQ(copy.equippedWeapon, copy.standardWeapon);
+    ASSERT_NE(copy.Equipment().standardWeapon, nullptr);
+    EXPECT_NE(copy.Equipment().standardWeapon, actor->Equipment().standardWeapon);
+    EXPECT_EQ(copy.Equipment().equippedWeapon, copy.Equipment().standardWeapon);
 }
 
 TEST_F(ActorEquipmentTest, GripsMatchTheWholeTypeAndItemsMoveBetweenActors) {
     auto first = MakeActor("(itemChuck WEAPON_HIT_SWORD1)\n");
     auto second = MakeActor("");
-    EXPECT_NE(first->FindItemGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false)), nullptr);
-    EXPECT_EQ(first->FindItemGrip(ItemTypeFromName("WEAPON_HIT_SWORD2", false)), nullptr);
-    EXPECT_EQ(first->FindItemGrip(kItemWeaponHit), nullptr);  // the class alone is another type
+    EXPECT_NE(first->Equipment().FindGrip(ItemTypeFromName("WEAPON_HIT_SWORD1", false)), nullptr);
+    EXPECT_EQ(first->Equipment().FindGrip(ItemTypeFromName("WEAPON_HIT_SWORD2", false)), nullptr);
+    EXPECT_EQ(first->Equipment().FindGrip(kItemWeaponHit), nullptr);  // the class alone is another type
 
     auto* ring = new Item();
     EXPECT_EQ(first->AddItem(ring), first->id.Value());
     ASSERT_NE(second->AttachItem(ring), nullptr);  // taken from the first actor's backpack
-    EXPECT_TRUE(first->invItems.empty());
+    EXPECT_TRUE(first->Equipment().invItems.empty());
     EXPECT_EQ(ring->pOwner, second.get());
     EXPECT_FALSE(first->ReleaseItem(ring));  // not the first actor's any more
     EXPECT_EQ(first->AddItem(ring), first->id.Value());
-    EXPECT_TRUE(second->attItems.empty());
-    EXPECT_EQ(first->FindBackpackItem(ring->name), ring);
+    EXPECT_TRUE(second->Equipment().attItems.empty());
+    EXPECT_EQ(first->Equipment().FindBackpackItem(ring->name), ring);
 
     // An item listed already whose owner link was lost is refused, not listed twice.
     ring->pOwner = nullptr;
     EXPECT_EQ(first->AddItem(ring), -1);
-    EXPECT_EQ(first->invItems.size(), 1u);
+    EXPECT_EQ(first->Equipment().invItems.size(), 1u);
     ring->pOwner = first.get();
 }
 
@@ -148,15 +148,15 @@ TEST_F(ActorEquipmentTest, BossActorsShowTheEnergyLayerOfTheirWeapon) {
 
 TEST_F(ActorEquipmentTest, BatteriesAndArmourAreCountedByClass) {
     auto actor = MakeActor("");
-    EXPECT_EQ(actor->AddBatteries(-50), -50);  // no battery item: nothing changes
+    EXPECT_EQ(actor->Equipment().AddBatteries(-50), -50);  // no battery item: nothing changes
     auto* battery = new Item();
     battery->itemType = kItemBattery;
     battery->quantity = 30;
     actor->AddItem(battery);
-    EXPECT_EQ(actor->CountBatteries(), 30);
-    EXPECT_EQ(actor->AddBatteries(-50), -30);
-    EXPECT_EQ(actor->CountBatteries(), 0);
-    actor->SetBatteries(-4);
+    EXPECT_EQ(actor->Equipment().CountBatteries(), 30);
+    EXPECT_EQ(actor->Equipment().AddBatteries(-50), -30);
+    EXPECT_EQ(actor->Equipment().CountBatteries(), 0);
+    actor->Equipment().SetBatteries(-4);
     EXPECT_EQ(battery->quantity, 0);
 
     for (uint32_t type : {kItemArmourHelmet, kItemArmourShield, kItemArmourArmour, kItemWeaponHit}) {
@@ -170,9 +170,9 @@ TEST_F(ActorEquipmentTest, BatteriesAndArmourAreCountedByClass) {
     }
     std::vector<ItemView*> found;
     int32_t sum = 0;
-    EXPECT_EQ(actor->CollectItems(kItemArmour, 3, &found, &sum), 3);
+    EXPECT_EQ(actor->Equipment().CollectItems(kItemArmour, 3, &found, &sum), 3);
     EXPECT_EQ(sum, 3);
-    EXPECT_EQ(actor->CollectItems(kItemArmour, 2, nullptr, nullptr), 2);  // the backpack alone
+    EXPECT_EQ(actor->Equipment().CollectItems(kItemArmour, 2, nullptr, nullptr), 2);  // the backpack alone
 }
 
 TEST_F(ActorEquipmentTest, RangedWeaponsTagTheAimElevation) {
@@ -190,26 +190,26 @@ TEST_F(ActorEquipmentTest, RangedWeaponsTagTheAimElevation) {
     };
     for (const Case& c : cases) {
         actor->UpdateAimElevation(&c.target);
-        EXPECT_EQ(actor->atAng, c.tag) << c.target.x << " " << c.target.y << " " << c.target.z;
+        EXPECT_EQ(actor->Combat().atAng, c.tag) << c.target.x << " " << c.target.y << " " << c.target.z;
     }
     actor->UpdateAimElevation(nullptr);
-    EXPECT_EQ(actor->atAng, 0u);
+    EXPECT_EQ(actor->Combat().atAng, 0u);
     gun->ranged = 0;
     actor->UpdateAimElevation(&cases[1].target);
-    EXPECT_EQ(actor->atAng, 0u);
+    EXPECT_EQ(actor->Combat().atAng, 0u);
 }
 
 TEST_F(ActorEquipmentTest, UnloadingDeletesTheCarriedItemsAndTheStandardWeapon) {
     auto actor = MakeActor("(standardWeapon \"data\\\\items\\\\fist.weapon\")\n");
     actor->AddItem(new CountedItem());
     actor->AttachItem(new CountedItem());
-    ASSERT_NE(actor->standardWeapon, nullptr);
+    ASSERT_NE(actor->Equipment().standardWeapon, nullptr);
     actor->Unload();
     EXPECT_EQ(deletedItems, 2);
-    EXPECT_EQ(actor->standardWeapon, nullptr);
-    EXPECT_EQ(actor->equippedWeapon, nullptr);
-    EXPECT_TRUE(actor->invItems.empty());
-    EXPECT_TRUE(actor->attItems.empty());
+    EXPECT_EQ(actor->Equipment().standardWeapon, nullptr);
+    EXPECT_EQ(actor->Equipment().equippedWeapon, nullptr);
+    EXPECT_TRUE(actor->Equipment().invItems.empty());
+    EXPECT_TRUE(actor->Equipment().attItems.empty());
 }
 
 }  // namespace

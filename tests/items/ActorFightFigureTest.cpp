@@ -107,7 +107,7 @@ protected:
     template <class T = Actor>
     T* Place(const char* definition, float x, float skill) {
         T* actor = walkgrid::PlaceActor<T>(location, definition, x, 40);
-        actor->fightSkill = skill;
+        actor->Stats().fightSkill = skill;
         return actor;
     }
     // A rifle in data\items\<name>.weapon whose model has the handle "uchwyt_0" at its origin and, with a
@@ -163,7 +163,7 @@ TEST_F(ActorFightFigureTest, ADodgedBlowRaisesTheGuardWhenTheSecondDrawAllowsIt)
         Actor* defender = Place(c.definition, 60, 100);
         if (c.resisting) {
             Arm(*defender, "data\\items\\en2.weapon");
-            defender->resist[1] = 50;
+            defender->Stats().resist[1] = 50;
         }
         if (c.attacking) defender->state = Actor::kStateAttacking;
         randomTable.SetValues({0.9f, c.second});
@@ -196,7 +196,7 @@ TEST_F(ActorFightFigureTest, AVolleyFiresItsThreeShotsThroughTheUpdateWithTheSki
         EXPECT_FLOAT_EQ(target->blows[i].skill, skills[i]) << i;
     }
     EXPECT_FLOAT_EQ(target->Vitals().Hp(), 10);
-    EXPECT_EQ(shooter->shotCount, 3);
+    EXPECT_EQ(shooter->Combat().shotCount, 3);
 }
 
 TEST_F(ActorFightFigureTest, TheMuzzleIsTheWeaponsFireBoneWhereTheHandHoldsIt) {
@@ -211,7 +211,7 @@ TEST_F(ActorFightFigureTest, TheMuzzleIsTheWeaponsFireBoneWhereTheHandHoldsIt) {
     for (int i = 0; i < 3; ++i) {
         Actor* actor = Place("data\\fighter.actor", 40, 0);
         Weapon* weapon = Arm(*actor, (std::string("data\\items\\") + guns[i].file + ".weapon").c_str());
-        ASSERT_NE(actor->weaponAttachment, nullptr) << guns[i].file;
+        ASSERT_NE(actor->Equipment().weaponAttachment, nullptr) << guns[i].file;
         EXPECT_EQ(weapon->pFireBone != nullptr, guns[i].fireHeight >= 0) << guns[i].file;
         actor->GetMuzzle(&muzzle[i], &aim[i]);
         if (i == 0) {
@@ -234,13 +234,13 @@ TEST_F(ActorFightFigureTest, TheWeaponTrailRunsBetweenTheBladesWhereTheHandHolds
     Actor* actor = Place("data\\fighter.actor", 40, 0);
     Arm(*actor, "data\\items\\blade.weapon");
     ASSERT_TRUE(actor->OnAnimEvent(kEventShaftBegin, nullptr));
-    ASSERT_NE(actor->trail, nullptr);
+    ASSERT_NE(actor->Equipment().trail, nullptr);
     actor->Update();
     Vector3 hand, handDirection;
     actor->model->GetBonePosition(actor->model->FindBone("Body_1"), &hand, &handDirection);
-    EXPECT_TRUE(NearVector(actor->blade0Pos, hand + Vector3{0, 2, 0}, 1e-3f));
-    EXPECT_TRUE(NearVector(actor->blade1Pos, hand + Vector3{4, 2, 0}, 1e-3f));
-    ASSERT_EQ(actor->trail->PointCount(), 2);
+    EXPECT_TRUE(NearVector(actor->Equipment().blade0Pos, hand + Vector3{0, 2, 0}, 1e-3f));
+    EXPECT_TRUE(NearVector(actor->Equipment().blade1Pos, hand + Vector3{4, 2, 0}, 1e-3f));
+    ASSERT_EQ(actor->Equipment().trail->PointCount(), 2);
     objectEffectHooks.newEffectList = nullptr;
 }
 
@@ -266,7 +266,7 @@ TEST_F(ActorFightFigureTest, AMissileCopyWithoutAFlightIsDeletedAndAFlyingOneJoi
         launcher->missile = prototype;
         const int listed = location.Objects()->Count3D();
         shooter->AttackTarget(target, true);
-        ASSERT_EQ(shooter->goTarget.type, GoTarget::kAttack) << c.what;
+        ASSERT_EQ(shooter->Errand().type, GoTarget::kAttack) << c.what;
         EXPECT_EQ(shooter->ExecuteAttack(1.0f), true) << c.what;
         EXPECT_EQ(liveMissiles, c.flies ? 2 : 1) << c.what;
         EXPECT_EQ(location.Objects()->Count3D(), listed + (c.flies ? 1 : 0)) << c.what;

@@ -90,8 +90,8 @@ TEST_F(ActorFightTest, DamageIsCutByTheResistanceOfItsEnergyAndByArmour) {
     };
     for (const Case& c : cases) {
         auto actor = MakeActor("(hp 1000)\n");
-        actor->resist[1] = c.resist;
-        actor->armour = c.armour;
+        actor->Stats().resist[1] = c.resist;
+        actor->Stats().armour = c.armour;
         // Indirect damage is never dodged, so no random draw is involved.
         const float done = actor->Damage(100, nullptr, nullptr, c.tag, 0, true);
         EXPECT_NEAR(done, c.expected, 0.01f) << c.tag;
@@ -136,11 +136,11 @@ TEST_F(ActorFightTest, ADodgedDirectHitDoesNoDamageAndTheNextIsDecidedAfresh) {
 
 TEST_F(ActorFightTest, NoGetHitAbsorbsTheFirstHitReactionsOfAnAttack) {
     auto defender = MakeActor("(hp 100)\n");
-    defender->noGetHit = 2;
-    defender->noGetHitLeft = 2;
+    defender->Combat().noGetHit = 2;
+    defender->Combat().noGetHitLeft = 2;
     EXPECT_FALSE(defender->OnHit(20));
     EXPECT_FALSE(defender->OnHit(20));
-    EXPECT_EQ(defender->noGetHitLeft, 0);
+    EXPECT_EQ(defender->Combat().noGetHitLeft, 0);
     EXPECT_TRUE(defender->OnHit(20)) << "a defender without skill reacts once the absorbed hits are spent";
 }
 
@@ -160,10 +160,10 @@ TEST_F(ActorFightTest, TheKillingHitKillsOnceAndReportsTheDeath) {
 TEST_F(ActorFightTest, AVolleyWeaponSharesItsDamageAmongItsShots) {
     auto actor = MakeActor("(hp 100)\n");
     Equip(*actor, NewWeapon("data\\items\\burst.weapon"));
-    ASSERT_EQ(actor->equippedWeapon->AsWeapon()->roundOfShots, 3);
-    actor->damageBonus = 0;
+    ASSERT_EQ(actor->Equipment().equippedWeapon->AsWeapon()->roundOfShots, 3);
+    actor->Stats().damageBonus = 0;
     EXPECT_FLOAT_EQ(actor->GetAttackDamage(), 30);
-    actor->damageBonus = 3;
+    actor->Stats().damageBonus = 3;
     EXPECT_FLOAT_EQ(actor->GetAttackDamage(), 31);
 }
 
@@ -176,16 +176,17 @@ TEST_F(ActorFightTest, ABrokenWeaponIsUnequippedAndDeletedAndTheStandardWeaponTa
     sword->durability = 0.05f;
     attacker->WearWeapon(target.get());  // 50 / 50 x 0.003 + 0.04 = 0.043
     EXPECT_NEAR(sword->durability, 0.007f, 1e-5f);
-    EXPECT_EQ(attacker->equippedWeapon, sword);
+    EXPECT_EQ(attacker->Equipment().equippedWeapon, sword);
     attacker->WearWeapon(target.get());
     EXPECT_EQ(deletedItems, 1);
-    EXPECT_EQ(attacker->equippedWeapon, attacker->standardWeapon);
-    EXPECT_EQ(attacker->FindEquippedRecord(sword), nullptr) << "no attachment record is left for the deleted weapon";
+    EXPECT_EQ(attacker->Equipment().equippedWeapon, attacker->Equipment().standardWeapon);
+    EXPECT_EQ(attacker->Equipment().FindAttached(sword), nullptr)
+        << "no attachment record is left for the deleted weapon";
     // The standard weapon never wears.
-    attacker->standardWeapon->maxDurability = 1;
-    attacker->standardWeapon->durability = 0.01f;
+    attacker->Equipment().standardWeapon->maxDurability = 1;
+    attacker->Equipment().standardWeapon->durability = 0.01f;
     attacker->WearWeapon(target.get());
-    EXPECT_FLOAT_EQ(attacker->standardWeapon->durability, 0.01f);
+    EXPECT_FLOAT_EQ(attacker->Equipment().standardWeapon->durability, 0.01f);
 }
 
 TEST_F(ActorFightTest, LifeIsClampedAndFollowsItsMaximumThroughItemBonuses) {
@@ -195,14 +196,14 @@ TEST_F(ActorFightTest, LifeIsClampedAndFollowsItsMaximumThroughItemBonuses) {
     actor->SetHp(1000);
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 100);
     actor->SetHp(50);
-    actor->itemBonus.life = 10;
+    actor->Stats().itemBonus.life = 10;
     actor->RecalcHp();
-    EXPECT_FLOAT_EQ(actor->actHpMax, 110);
+    EXPECT_FLOAT_EQ(actor->Stats().actHpMax, 110);
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 55);
-    actor->itemBonus.resist2 = 90;
+    actor->Stats().itemBonus.resist2 = 90;
     actor->RecalcResists(-1);
-    EXPECT_FLOAT_EQ(actor->resist[1], 75) << "capped by maxResist";
-    EXPECT_FLOAT_EQ(actor->resist[0], 0);
+    EXPECT_FLOAT_EQ(actor->Stats().resist[1], 75) << "capped by maxResist";
+    EXPECT_FLOAT_EQ(actor->Stats().resist[0], 0);
 }
 
 TEST_F(ActorFightTest, ChangeMasksSwapCharacteristicsBeforeTheBonusIsAdded) {
@@ -219,7 +220,7 @@ TEST_F(ActorFightTest, ChangeMasksSwapCharacteristicsBeforeTheBonusIsAdded) {
         bonus.strength = 1;
         bonus.changeMask = c.mask;
         int32_t out[4];
-        Actor::ApplyItemBonus(base, out, bonus);
+        ActorStats::ApplyItemBonus(base, out, bonus);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.expected[i]) << int(c.mask) << " " << i;
     }
     // Two items of mask 1 cancel out: the masks combine by exclusive or.
@@ -267,7 +268,7 @@ TEST_F(ActorFightTest, ABatterySpendsUpToAFullChargeOfUnits) {
         actor->SetEnergy(50);
         EXPECT_TRUE(actor->UseBattery());
         EXPECT_EQ(battery->quantity, c.left);
-        EXPECT_FLOAT_EQ(actor->energy, c.energy);
+        EXPECT_FLOAT_EQ(actor->Stats().energy, c.energy);
     }
 }
 

@@ -99,9 +99,9 @@ TEST_F(ActorLifeTest, TheHerosLowLifeHandlerAndAlarmStartOnlyWhenLifeFallsUnderA
         lua4::DoString(luaState, "lowLife = 0");
         actor->SetHp(c.to);
         EXPECT_EQ(GlobalNumber("lowLife"), c.alarmed ? 1 : 0) << c.what;
-        EXPECT_EQ(actor->lifeAlarmChannel != 0, c.alarmed) << c.what;
+        EXPECT_EQ(actor->Stats().lifeAlarmChannel != 0, c.alarmed) << c.what;
         if (c.alarmed) {
-            EXPECT_TRUE(soundManager->IsChannelPlaying(actor->lifeAlarmChannel)) << c.what;
+            EXPECT_TRUE(soundManager->IsChannelPlaying(actor->Stats().lifeAlarmChannel)) << c.what;
         }
         location.Camera().tracedId = -1;
     }
@@ -110,15 +110,15 @@ TEST_F(ActorLifeTest, TheHerosLowLifeHandlerAndAlarmStartOnlyWhenLifeFallsUnderA
 TEST_F(ActorLifeTest, RisingToAQuarterStopsTheLifeAlarmAndASecondFallRestartsIt) {
     Actor* hero = Place(40, true);
     hero->SetHp(20);
-    const int first = hero->lifeAlarmChannel;
+    const int first = hero->Stats().lifeAlarmChannel;
     ASSERT_GT(first, 0);
     hero->SetHp(15);
     EXPECT_EQ(GlobalNumber("lowLife"), 2);
     EXPECT_FALSE(soundManager->IsChannelPlaying(first)) << "the running alarm is stopped before the next";
-    const int second = hero->lifeAlarmChannel;
+    const int second = hero->Stats().lifeAlarmChannel;
     EXPECT_TRUE(soundManager->IsChannelPlaying(second));
     hero->SetHp(25);
-    EXPECT_EQ(hero->lifeAlarmChannel, 0);
+    EXPECT_EQ(hero->Stats().lifeAlarmChannel, 0);
     EXPECT_FALSE(soundManager->IsChannelPlaying(second));
 }
 
@@ -139,13 +139,13 @@ TEST_F(ActorLifeTest, TheHeroWithoutEnergyForItsWeaponRaisesTheEnergyAlarmInstea
         lua4::DoString(luaState, "lowEnergy = 0");
         shooter->AttackTarget(target, true);
         EXPECT_EQ(GlobalNumber("lowEnergy"), c.alarmed ? 1 : 0) << c.energy;
-        EXPECT_EQ(shooter->energyAlarmChannel != 0, c.alarmed) << c.energy;
+        EXPECT_EQ(shooter->Stats().energyAlarmChannel != 0, c.alarmed) << c.energy;
         if (c.alarmed) {
-            EXPECT_TRUE(soundManager->IsChannelPlaying(shooter->energyAlarmChannel));
-            EXPECT_EQ(shooter->goTarget.type, GoTarget::kNone) << "no attack is started";
+            EXPECT_TRUE(soundManager->IsChannelPlaying(shooter->Stats().energyAlarmChannel));
+            EXPECT_EQ(shooter->Errand().type, GoTarget::kNone) << "no attack is started";
             EXPECT_NE(shooter->state & Actor::kStateIdle, 0u);
         } else {
-            EXPECT_EQ(shooter->goTarget.type, GoTarget::kAttack) << c.energy;
+            EXPECT_EQ(shooter->Errand().type, GoTarget::kAttack) << c.energy;
         }
         location.Camera().tracedId = -1;
     }
@@ -160,7 +160,7 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
     } cases[] = {{true, 110, 2}, {false, 100, 0}};
     for (const Case& c : cases) {
         Actor* actor = Place(40, false);
-        std::fill(std::begin(actor->points), std::end(actor->points), 10);
+        std::fill(std::begin(actor->Stats().points), std::end(actor->Stats().points), 10);
         auto item = [](int32_t requireValue, int32_t property, float value) {
             auto* made = new Item();
             made->itemType = kItemBiochip;
@@ -178,11 +178,11 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
         ASSERT_NE(actor->AttachItem(axe), nullptr);
         ASSERT_NE(actor->AttachItem(hammer), nullptr);
         actor->CheckEquipment();
-        EXPECT_FLOAT_EQ(actor->actHpMax, c.lifeMax) << c.ring;
-        EXPECT_EQ(actor->curPoints[kCharStrength], c.ring ? 15 : 10);
-        EXPECT_EQ(actor->attItems.size(), c.equipped) << "unmet items leave the equipment";
-        EXPECT_EQ(actor->FindEquippedRecord(hammer), nullptr);
-        EXPECT_EQ(actor->FindEquippedRecord(axe) != nullptr, c.ring);
+        EXPECT_FLOAT_EQ(actor->Stats().actHpMax, c.lifeMax) << c.ring;
+        EXPECT_EQ(actor->Stats().curPoints[kCharStrength], c.ring ? 15 : 10);
+        EXPECT_EQ(actor->Equipment().attItems.size(), c.equipped) << "unmet items leave the equipment";
+        EXPECT_EQ(actor->Equipment().FindAttached(hammer), nullptr);
+        EXPECT_EQ(actor->Equipment().FindAttached(axe) != nullptr, c.ring);
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer
     actor->ApplyWeaponEnergyLayer(gun, true);  // as the hero's own equipping does
     ASSERT_TRUE(HasLayer(*actor, "en2"));
     actor->SetEnergy(30);
-    actor->condition = 10;
+    actor->Stats().condition = 10;
     actor->Damage(500, nullptr, nullptr, 0, 0, true);
     ASSERT_TRUE(actor->IsDead());
     EXPECT_FALSE(HasLayer(*actor, "en2")) << "death takes the layer off";
@@ -205,12 +205,12 @@ TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer
     EXPECT_FALSE(actor->IsDead());
     EXPECT_TRUE(actor->IsAlive());
     EXPECT_NE(actor->state & Actor::kStateIdle, 0u);
-    EXPECT_FLOAT_EQ(actor->Vitals().Hp(), actor->actHpMax);
-    EXPECT_FLOAT_EQ(actor->energy, actor->actEnergyMax);
-    EXPECT_FLOAT_EQ(actor->condition, actor->conditionMax);
+    EXPECT_FLOAT_EQ(actor->Vitals().Hp(), actor->Stats().actHpMax);
+    EXPECT_FLOAT_EQ(actor->Stats().energy, actor->Stats().actEnergyMax);
+    EXPECT_FLOAT_EQ(actor->Stats().condition, actor->Stats().conditionMax);
     EXPECT_FLOAT_EQ(actor->walker->radius, actor->walkerRadius);
     EXPECT_TRUE(HasLayer(*actor, "en2"));
-    EXPECT_EQ(actor->equippedWeapon, gun);
+    EXPECT_EQ(actor->Equipment().equippedWeapon, gun);
     // A second call on the living does nothing.
     actor->SetHp(40);
     actor->Resurrect();

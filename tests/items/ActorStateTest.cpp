@@ -46,14 +46,14 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     cell->SetQuantity(7);
     actor->AddItem(cell);
     const int32_t points[4] = {21, 17, 16, 25};
-    std::memcpy(actor->points, points, sizeof points);
-    std::strcpy(actor->lastActAnim, "swing");
-    actor->runMode = 1;
-    actor->condition = 33;
-    actor->boreDelay = 4.5f;
-    actor->shotCount = 2;
-    actor->damageFactor = 1.75f;
-    actor->energy = 12;
+    std::memcpy(actor->Stats().points, points, sizeof points);
+    std::strcpy(actor->LastActAnim(), "swing");
+    actor->Motion().runMode = 1;
+    actor->Stats().condition = 33;
+    actor->Motion().boreDelay = 4.5f;
+    actor->Combat().shotCount = 2;
+    actor->Stats().damageFactor = 1.75f;
+    actor->Stats().energy = 12;
     actor->SetHp(37);
     actor->state = Actor::kStateAttacking;
 
@@ -63,26 +63,26 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
 
     auto restored = LoadActor();
     restored->RestoreState(*record);
-    ASSERT_NE(restored->equippedWeapon, nullptr);
-    EXPECT_NE(restored->equippedWeapon, restored->standardWeapon);
-    EXPECT_STREQ(restored->equippedWeapon->ClassFile(), "data\\items\\sword.weapon");
-    EXPECT_EQ(restored->equippedWeapon->pOwner, restored.get());
-    EXPECT_NE(restored->FindEquippedRecord(restored->equippedWeapon), nullptr);
-    ASSERT_EQ(restored->invItems.size(), 2u);
-    EXPECT_STREQ(restored->invItems[0]->ClassFile(), "data\\items\\kit.item");
-    EXPECT_EQ(restored->CountBatteries(), 7);
-    EXPECT_EQ(std::memcmp(restored->points, points, sizeof points), 0);
-    EXPECT_STREQ(restored->lastActAnim, "swing");
-    EXPECT_EQ(restored->runMode, 1);
-    EXPECT_FLOAT_EQ(restored->condition, 33);
-    EXPECT_FLOAT_EQ(restored->boreDelay, 4.5f);
-    EXPECT_EQ(restored->shotCount, 2);
-    EXPECT_FLOAT_EQ(restored->damageFactor, 1.75f);
+    ASSERT_NE(restored->Equipment().equippedWeapon, nullptr);
+    EXPECT_NE(restored->Equipment().equippedWeapon, restored->Equipment().standardWeapon);
+    EXPECT_STREQ(restored->Equipment().equippedWeapon->ClassFile(), "data\\items\\sword.weapon");
+    EXPECT_EQ(restored->Equipment().equippedWeapon->pOwner, restored.get());
+    EXPECT_NE(restored->Equipment().FindAttached(restored->Equipment().equippedWeapon), nullptr);
+    ASSERT_EQ(restored->Equipment().invItems.size(), 2u);
+    EXPECT_STREQ(restored->Equipment().invItems[0]->ClassFile(), "data\\items\\kit.item");
+    EXPECT_EQ(restored->Equipment().CountBatteries(), 7);
+    EXPECT_EQ(std::memcmp(restored->Stats().points, points, sizeof points), 0);
+    EXPECT_STREQ(restored->LastActAnim(), "swing");
+    EXPECT_EQ(restored->Motion().runMode, 1);
+    EXPECT_FLOAT_EQ(restored->Stats().condition, 33);
+    EXPECT_FLOAT_EQ(restored->Motion().boreDelay, 4.5f);
+    EXPECT_EQ(restored->Combat().shotCount, 2);
+    EXPECT_FLOAT_EQ(restored->Stats().damageFactor, 1.75f);
     EXPECT_FLOAT_EQ(restored->Vitals().Hp(), 37);
-    EXPECT_FLOAT_EQ(restored->energy, 12);
+    EXPECT_FLOAT_EQ(restored->Stats().energy, 12);
     // Equipping in play would have sent an attacking actor idle.
     EXPECT_NE(restored->state & Actor::kStateAttacking, 0u);
-    EXPECT_EQ(restored->restoring, 0);
+    EXPECT_EQ(restored->Restoring(), 0);
 
     // A record that names no item class brings nothing back, and no other record kind is read as one.
     ActorRecord broken;
@@ -90,10 +90,10 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     broken.invItems.back()->SetClassFile("data\\items\\nothing.txt");
     auto plain = LoadActor();
     plain->RestoreState(broken);
-    EXPECT_TRUE(plain->invItems.empty());
+    EXPECT_TRUE(plain->Equipment().invItems.empty());
     MovingObjectRecord moving;
     plain->RestoreState(moving);
-    EXPECT_EQ(plain->equippedWeapon, plain->standardWeapon);
+    EXPECT_EQ(plain->Equipment().equippedWeapon, plain->Equipment().standardWeapon);
 }
 
 TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) {
@@ -102,7 +102,7 @@ TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) 
     record.aimTarget = 6;  // saved, but nothing was restored for it
     GoTarget going;
     going.type = GoTarget::kAttack;
-    going.objId = 5;
+    going.objId = GameObjectId(5);
     going.pos = Vector3(1, 2, 3);
     record.goTarget = going;
 
@@ -114,18 +114,18 @@ TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) 
     records.back()->pObject = &target;
 
     auto actor = LoadActor();
-    actor->aimTarget = 9;
+    actor->Combat().aimTarget = GameObjectId(9);
     actor->RestoreLinks(record, records);
-    EXPECT_EQ(actor->nextTarget, 42);
-    EXPECT_EQ(actor->aimTarget, 0);
-    EXPECT_EQ(actor->goTarget.type, GoTarget::kAttack);
-    EXPECT_EQ(actor->goTarget.objId, 42);
-    EXPECT_FLOAT_EQ(actor->goTarget.pos.y, 2);
+    EXPECT_EQ(actor->Combat().nextTarget, GameObjectId(42));
+    EXPECT_EQ(actor->Combat().aimTarget, GameObjectId());
+    EXPECT_EQ(actor->Errand().type, GoTarget::kAttack);
+    EXPECT_EQ(actor->Errand().objId, GameObjectId(42));
+    EXPECT_FLOAT_EQ(actor->Errand().pos.y, 2);
 
     // No saved go-target clears the one the actor has.
     record.goTarget.reset();
     actor->RestoreLinks(record, records);
-    EXPECT_EQ(actor->goTarget.type, GoTarget::kNone);
+    EXPECT_EQ(actor->Errand().type, GoTarget::kNone);
 }
 
 // Record fields as bytes (experience first), then the actor's object text lines.

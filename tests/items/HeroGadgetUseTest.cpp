@@ -56,7 +56,7 @@ TEST_F(HeroGadgetUseTest, RunningGadgetsArePaidPerFrame) {
         shield->RunGadget(0.05f);  // the start is over
         hero->SetEnergy(c.energy);
         hero->PayRunningHiTech(0.05f);
-        EXPECT_NEAR(hero->energy, c.energyAfter, 1e-5f);
+        EXPECT_NEAR(hero->Stats().energy, c.energyAfter, 1e-5f);
         EXPECT_EQ(hero->RunningHiTech().size(), c.running ? 1u : 0u);
         hero->RemoveRunningHiTech(nullptr);
     }
@@ -92,7 +92,7 @@ TEST_F(HeroGadgetUseTest, TheSavedGameKeepsTheSelectionAndTheRunningGadgets) {
 
     Hero* again = Place<Hero>(30, 30);
     again->RestoreState(*record);
-    ASSERT_EQ(again->invItems.size(), 3u);
+    ASSERT_EQ(again->Equipment().invItems.size(), 3u);
     auto* selected = dynamic_cast<HiTech*>(&again->SelectedHiTech()->AsItem());
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->Gadget()->type, kGadgetInvisible);
@@ -121,9 +121,9 @@ TEST_F(HeroGadgetUseTest, EveryGadgetStopsWhenTheHeroDiesIsRemovedOrUnloaded) {
         case End::Unloaded: carrier->Unload(); break;
         }
         EXPECT_TRUE(carrier->RunningHiTech().empty());
-        const float energy = carrier->energy;
+        const float energy = carrier->Stats().energy;
         carrier->PayRunningHiTech(0.05f);
-        EXPECT_FLOAT_EQ(carrier->energy, energy) << "no energy paid any more";
+        EXPECT_FLOAT_EQ(carrier->Stats().energy, energy) << "no energy paid any more";
         if (end != End::Unloaded) {  // the unload takes the items with it
             EXPECT_NE(shield->Gadget()->state, HiTechGadget::kRunning);
             EXPECT_TRUE(carrier->IsDead() == (end == End::Dies));

@@ -186,13 +186,13 @@ TEST_F(GadgetTest, ATargetRemovedWhileStartingReachesTheRunAsNone) {
                             "FREEZE (time 3) (startingTime 0.5) (fxRunObj \"fx\\fxRunObj.fxanim\" 0) "
                             "(fxRun \"fx\\fxRun.fxanim\" 0)");
         ASSERT_TRUE(item->StartGadget({20, 0, 20}, true, target, nullptr));
-        EXPECT_EQ(item->Gadget()->targetId, target->id.Value());
+        EXPECT_EQ(item->Gadget()->targetId, target->id);
         const size_t before = Spawned("fxRunObj").size();
         if (removed) location->Objects()->Remove(target, true);
         EXPECT_TRUE(item->RunGadget(0.3f));
         EXPECT_FALSE(item->RunGadget(0.3f)) << "the freeze ends right after its run";
         EXPECT_EQ(Spawned("fxRunObj").size(), before + (removed ? 0 : 1)) << removed;
-        EXPECT_EQ(item->Gadget()->targetId, -1) << "the ending gadget forgets its target";
+        EXPECT_EQ(item->Gadget()->targetId, GameObjectId()) << "the ending gadget forgets its target";
         if (!removed) {
             EXPECT_NE(Layer(*target, "freeze"), nullptr);
         }
@@ -236,7 +236,7 @@ TEST_F(GadgetTest, NoItemOrNoCarrierMeansNoStart) {
     hero->RemoveItem(item);
     EXPECT_FALSE(item->RunGadget(2));
     EXPECT_EQ(item->Gadget()->state, HiTechGadget::kStarting);
-    EXPECT_EQ(item->Gadget()->targetId, -1);
+    EXPECT_EQ(item->Gadget()->targetId, GameObjectId());
     delete item;
 }
 

@@ -315,7 +315,7 @@ TEST(ItemCopy, CopyTakesTheItemFieldsButNotTheOwner) {
     prototype.changeMask = 5;
     prototype.save = 0;
     prototype.dropGroundSnd = "land.wav";
-    prototype.ownerId = 12;
+    prototype.ownerId = GameObjectId(12);
     prototype.SetUnidentified(true);
     std::unique_ptr<Item> copy(static_cast<Item*>(prototype.Clone()));
     EXPECT_EQ(copy->itemType, 0x4000000u);
@@ -330,6 +330,6 @@ TEST(ItemCopy, CopyTakesTheItemFieldsButNotTheOwner) {
     EXPECT_EQ(copy->save, 0);
     EXPECT_EQ(copy->unidentified, 1);
     EXPECT_EQ(copy->dropGroundSnd, "land.wav");
-    EXPECT_EQ(copy->ownerId, -1);
+    EXPECT_EQ(copy->ownerId, GameObjectId());
     EXPECT_EQ(copy->id.Value(), -1) << "a prototype without an id adds no clone";
 }

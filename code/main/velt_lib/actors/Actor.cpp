@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "actors/GameSettings.h"
 #include "actors/WalkingPath.h"
@@ -12,6 +13,7 @@
 #include "foundation/ParconWriter.h"
 #include "foundation/Random.h"
 #include "item_types/ItemTypes.h"
+#include "location/Location.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 
@@ -32,9 +34,9 @@ void GoTarget::Write(std::string& out, int indent, const char* name) const {
     out += "\n" + pad + " (type ";
     AppendParconBase36(out, type);
     out += ")\n";
-    if (objId > 0) {
+    if (objId.Value() > 0) {
         out += pad + " (objId ";
-        AppendParconBase36(out, objId);
+        AppendParconBase36(out, objId.Value());
         out += ")\n";
     }
     if (stId > 0) {
@@ -72,7 +74,10 @@ int32_t ParseBase36(const char* text, int32_t fallback) {
 void GoTarget::Read(const ParconList* block) {
     static constexpr ParconKey<GoTarget> kKeys[] = {
         {"type", [](GoTarget& o, ParconCursor& c) { o.type = ParseBase36(c.NextString(false, nullptr), o.type); }},
-        {"objId", [](GoTarget& o, ParconCursor& c) { o.objId = ParseBase36(c.NextString(false, nullptr), o.objId); }},
+        {"objId",
+         [](GoTarget& o, ParconCursor& c) {
+             o.objId = GameObjectId(ParseBase36(c.NextString(false, nullptr), o.objId.Value()));
+         }},
         {"stId", [](GoTarget& o, ParconCursor& c) { o.stId = ParseBase36(c.NextString(false, nullptr), o.stId); }},
         {"pos",
          [](GoTarget& o, ParconCursor& c) {
@@ -96,14 +101,21 @@ void GoTarget::Read(const ParconList* block) {
 
 // ---- construction and definition ----
 
+Location* Actor::Where() const {
+    // Nearly always a location of that very class: matching its type is far cheaper than the cast's search
+    // of the class tree, and the mind's hearing scan asks every time.
+    if (location && typeid(*location) == typeid(Location)) return static_cast<Location*>(location);
+    return dynamic_cast<Location*>(location);
+}
+
 Actor::Actor() {
     kind |= kKindActor;
     Vitals().SetHp(100);
     Vitals().SetMaxHp(100);
     state = kStateIdle;
     hologramLimit = 5;  // a sixth decoy ends the oldest that has a time of life
-    std::copy(std::begin(gameSettings.pointsOnLevel1), std::end(gameSettings.pointsOnLevel1), points);
-    std::copy(std::begin(points), std::end(points), curPoints);
+    std::copy(std::begin(gameSettings.pointsOnLevel1), std::end(gameSettings.pointsOnLevel1), Stats().points);
+    std::copy(std::begin(Stats().points), std::end(Stats().points), Stats().curPoints);
     commands.Clear(false);
 }
 
@@ -130,28 +142,33 @@ float ReadOneOrRange(ParconCursor& values, float current, bool thousandths) {
 using ActorKey = ParconKey<Actor>;
 
 const ActorKey kActorKeys[] = {
-    {"walkSpeed", [](Actor& a, ParconCursor& v) { a.walkSpeed = v.NextFloat(false, a.walkSpeed); }},
-    {"runSpeed", [](Actor& a, ParconCursor& v) { a.runSpeed = v.NextFloat(false, a.runSpeed); }},
-    {"energy", [](Actor& a, ParconCursor& v) { a.energy = a.energyBase = ReadOneOrRange(v, a.energyBase, false); }},
+    {"walkSpeed", [](Actor& a, ParconCursor& v) { a.Motion().walkSpeed = v.NextFloat(false, a.Motion().walkSpeed); }},
+    {"runSpeed", [](Actor& a, ParconCursor& v) { a.Motion().runSpeed = v.NextFloat(false, a.Motion().runSpeed); }},
+    {"energy",
+     [](Actor& a, ParconCursor& v) {
+         a.Stats().energy = a.Stats().energyBase = ReadOneOrRange(v, a.Stats().energyBase, false);
+     }},
     {"damage",
      [](Actor& a, ParconCursor& v) {
-         a.damageMin = v.NextFloat(false, a.damageMin);
-         a.damageMax = v.HasNextValue() ? v.NextFloat(false, a.damageMin) : a.damageMin;
+         a.Stats().damageMin = v.NextFloat(false, a.Stats().damageMin);
+         a.Stats().damageMax = v.HasNextValue() ? v.NextFloat(false, a.Stats().damageMin) : a.Stats().damageMin;
      }},
-    {"attackSpeed", [](Actor& a, ParconCursor& v) { a.attackSpeed = ReadOneOrRange(v, a.attackSpeed, true); }},
-    {"armour", [](Actor& a, ParconCursor& v) { a.armour = ReadOneOrRange(v, a.armour, true); }},
-    {"fightSkill", [](Actor& a, ParconCursor& v) { a.fightSkill = ReadOneOrRange(v, a.fightSkill, true); }},
+    {"attackSpeed",
+     [](Actor& a, ParconCursor& v) { a.Stats().attackSpeed = ReadOneOrRange(v, a.Stats().attackSpeed, true); }},
+    {"armour", [](Actor& a, ParconCursor& v) { a.Stats().armour = ReadOneOrRange(v, a.Stats().armour, true); }},
+    {"fightSkill",
+     [](Actor& a, ParconCursor& v) { a.Stats().fightSkill = ReadOneOrRange(v, a.Stats().fightSkill, true); }},
     {"resist",
      [](Actor& a, ParconCursor& v) {
          const int index = EnergyIndexFromName(v.NextString(false, nullptr));
          const float value = v.NextFloat(false, 0);
-         if (index < 3) a.resist[index] = value;
+         if (index < 3) a.Stats().resist[index] = value;
      }},
     {"noGetHit",
      [](Actor& a, ParconCursor& v) {
          const int32_t n = v.NextInt(false, 0);
-         a.noGetHit = static_cast<uint8_t>(n);
-         a.noGetHitLeft = static_cast<int8_t>(static_cast<uint8_t>(n));
+         a.Combat().noGetHit = static_cast<uint8_t>(n);
+         a.Combat().noGetHitLeft = static_cast<int8_t>(static_cast<uint8_t>(n));
      }},
     {"points",
      [](Actor& a, ParconCursor& v) {
@@ -159,13 +176,14 @@ const ActorKey kActorKeys[] = {
          const int32_t value = v.NextInt(false, 0);
          const int32_t index = name ? CharacteristicFromName(name) : kCharNone;
          if (index < kCharStrength || index > kCharEndurance) return;
-         a.points[index] = a.curPoints[index] = std::max(value, gameSettings.pointsOnLevel1[index]);
+         a.Stats().points[index] = a.Stats().curPoints[index] = std::max(value, gameSettings.pointsOnLevel1[index]);
      }},
-    {"boreFreq", [](Actor& a, ParconCursor& v) { a.boreFreq = v.NextFloat(false, a.boreFreq); }},
-    {"hitProbability", [](Actor& a, ParconCursor& v) { a.hitProbability = std::clamp(v.NextInt(false, 0), 0, 100); }},
-    {"boss", [](Actor& a, ParconCursor& v) { a.boss = v.NextInt(false, 0) != 0; }},
-    {"resistHiTech", [](Actor& a, ParconCursor& v) { a.resistHiTech = v.NextInt(false, 0) != 0; }},
-    {"autoTalk", [](Actor& a, ParconCursor& v) { a.autoTalk = v.NextInt(false, 0) != 0; }},
+    {"boreFreq", [](Actor& a, ParconCursor& v) { a.Motion().boreFreq = v.NextFloat(false, a.Motion().boreFreq); }},
+    {"hitProbability",
+     [](Actor& a, ParconCursor& v) { a.Stats().hitProbability = std::clamp(v.NextInt(false, 0), 0, 100); }},
+    {"boss", [](Actor& a, ParconCursor& v) { a.Stats().boss = v.NextInt(false, 0) != 0; }},
+    {"resistHiTech", [](Actor& a, ParconCursor& v) { a.Stats().resistHiTech = v.NextInt(false, 0) != 0; }},
+    {"autoTalk", [](Actor& a, ParconCursor& v) { a.TalkState().autoTalk = v.NextInt(false, 0) != 0; }},
 };
 
 }  // namespace
@@ -180,7 +198,7 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
     }
     if (std::strcmp(key, "standardWeapon") == 0) {
         const char* file = cursor.NextString(false, nullptr);
-        if (standardWeapon || !file) return true;
+        if (Equipment().standardWeapon || !file) return true;
         GameObject* made = nullptr;
         if (location && location->Objects()) {
             made = location->Objects()->CreateObject(file, "weapon", false);
@@ -196,7 +214,7 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
         }
         weapon->SetLocation(nullptr);
         weapon->save = 0;
-        standardWeapon = weapon;
+        Equipment().standardWeapon = weapon;
         EquipStandardWeapon();
         return true;
     }
@@ -221,9 +239,9 @@ bool Actor::Load(const char* file, bool skipProperties) {
         EquipStandardWeapon();
         GoIdle(0, true, false, false);
         RecalcHp();
-        Vitals().SetHp(actHpMax);
+        Vitals().SetHp(Stats().actHpMax);
         RecalcEnergy();
-        energy = actEnergyMax;
+        Stats().energy = Stats().actEnergyMax;
     }
     return loaded != 0;
 }
@@ -232,12 +250,13 @@ void Actor::Unload() {
     // Also for an actor never loaded: a copy carries a standard weapon of its own.
     {
         ReleaseTrailAndFx();
-        if (equippedWeapon && equippedWeapon != standardWeapon) {
-            ItemView* weapon = equippedWeapon;
+        if (Equipment().equippedWeapon && Equipment().equippedWeapon != Equipment().standardWeapon) {
+            ItemView* weapon = Equipment().equippedWeapon;
             weapon->SetLocation(nullptr);
             UnequipWeapon(weapon);
             // The weapon was equipped out of the backpack or on its own; it goes with the actor.
-            if (std::find(invItems.begin(), invItems.end(), weapon) == invItems.end()) {
+            if (std::find(Equipment().invItems.begin(), Equipment().invItems.end(), weapon) ==
+                Equipment().invItems.end()) {
                 weapon->pOwner = nullptr;
                 delete weapon;
             }
@@ -245,7 +264,7 @@ void Actor::Unload() {
         DeleteBackpack();
         DropEquippedItems();
         DeleteStandardWeapon();
-        grips.clear();
+        Equipment().grips.clear();
         ai.reset();
     }
     commands.Clear(true);
@@ -263,39 +282,39 @@ void Actor::CopyFrom(const SceneObject& prototype) {
     MovingObject::CopyFrom(prototype);
     const auto* other = dynamic_cast<const Actor*>(&prototype);
     if (!other) return;
-    grips.clear();
-    for (const auto& grip : other->grips) grips.push_back(grip->CopyFor(model));
-    walkSpeed = other->walkSpeed;
-    runSpeed = other->runSpeed;
+    Equipment().grips.clear();
+    for (const auto& grip : other->Equipment().grips) Equipment().grips.push_back(grip->CopyFor(model));
+    Motion().walkSpeed = other->Motion().walkSpeed;
+    Motion().runSpeed = other->Motion().runSpeed;
     Vitals().SetHp(other->Vitals().Hp());
     Vitals().SetMaxHp(other->Vitals().MaxHp());
-    damageMin = other->damageMin;
-    damageMax = other->damageMax;
-    attackSpeed = other->attackSpeed;
-    armour = other->armour;
-    fightSkill = other->fightSkill;
-    std::copy(std::begin(other->resist), std::end(other->resist), resist);
-    boss = other->boss;
-    resistHiTech = other->resistHiTech;
-    if (other->standardWeapon && !standardWeapon) {
-        auto* weapon = dynamic_cast<ItemView*>(other->standardWeapon->Clone());
+    Stats().damageMin = other->Stats().damageMin;
+    Stats().damageMax = other->Stats().damageMax;
+    Stats().attackSpeed = other->Stats().attackSpeed;
+    Stats().armour = other->Stats().armour;
+    Stats().fightSkill = other->Stats().fightSkill;
+    std::copy(std::begin(other->Stats().resist), std::end(other->Stats().resist), Stats().resist);
+    Stats().boss = other->Stats().boss;
+    Stats().resistHiTech = other->Stats().resistHiTech;
+    if (other->Equipment().standardWeapon && !Equipment().standardWeapon) {
+        auto* weapon = dynamic_cast<ItemView*>(other->Equipment().standardWeapon->Clone());
         if (weapon) {
             // A clone joins the prototype's object list; the standard weapon lives in none.
             if (weapon->location && weapon->location->Objects()) weapon->location->Objects()->Remove(weapon, false);
             weapon->SetLocation(nullptr);
             weapon->save = 0;
-            standardWeapon = weapon;
+            Equipment().standardWeapon = weapon;
             EquipStandardWeapon();
         }
     }
     commands.Clear(true);
     ai = other->ai ? other->ai->CloneFor(*this) : nullptr;
-    boreFreq = other->boreFreq;
-    boreEnabled = other->boreEnabled;
-    hitProbability = other->hitProbability;
-    autoTalk = other->autoTalk;
-    conditionRecovery = other->conditionRecovery;
-    runCost = other->runCost;
+    Motion().boreFreq = other->Motion().boreFreq;
+    Motion().boreEnabled = other->Motion().boreEnabled;
+    Stats().hitProbability = other->Stats().hitProbability;
+    TalkState().autoTalk = other->TalkState().autoTalk;
+    Stats().conditionRecovery = other->Stats().conditionRecovery;
+    Stats().runCost = other->Stats().runCost;
     recomputePending = 1;
 }
 

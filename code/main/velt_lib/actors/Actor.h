@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "actors/ActorCombat.h"
+#include "actors/ActorEquipment.h"
+#include "actors/ActorMotion.h"
+#include "actors/ActorStats.h"
+#include "actors/ActorTalk.h"
 #include "actors/Ai.h"
 #include "actors/CommandQueue.h"
 #include "actors/ItemGrip.h"
@@ -19,6 +24,7 @@ class Actor;
 class DevObjectView;
 class Fx;
 class GuiPanelView;
+class Location;
 class PointTrail;
 struct AttachedModel;
 
@@ -33,16 +39,12 @@ struct GoTarget {
     void Read(const ParconList* block);
 
     Vector3 pos;
-    int32_t objId = -1;
+    // -1: the errand has no object; 0: its object was gone when the actor was saved or restored (the
+    // errand then ends at the next think step).
+    GameObjectId objId{-1};
     int32_t stId = -1;
     int32_t type = kNone;
     std::string str;  // empty: none
-};
-
-// One equipped item and the model attachments made for it.
-struct AttachedItem {
-    ItemView* item = nullptr;
-    std::vector<AttachedModel*> attachments;
 };
 
 // The configured game values the actors read.
@@ -83,7 +85,6 @@ public:
 
     // ---- items and equipment ----
     ItemGrip* LoadItemGrip(const char* typeName);
-    ItemGrip* FindItemGrip(uint32_t itemType) const;
     virtual AttachedItem* AttachItem(ItemView* item);
     virtual bool DetachItem(ItemView* item);
     virtual void EquipWeapon(ItemView* weapon);
@@ -96,19 +97,11 @@ public:
     // refused (-1).
     int32_t AddItem(ItemView* item);
     bool RemoveFromBackpack(ItemView* item);
-    ItemView* FindBackpackItem(const char* name) const;
-    ItemView* FindEquippedItem(const char* name) const;
-    AttachedItem* FindEquippedRecord(const ItemView* item) const;
-    ItemView* FindItemByName(const char* name) const;
     bool ReleaseItem(ItemView* item);
     bool RemoveItem(ItemView* item);
     bool RemoveItemByName(const char* name);
     void DeleteBackpack();
     void DropEquippedItems();
-    int CollectItems(uint32_t classMask, int where, std::vector<ItemView*>* list, int32_t* quantitySum) const;
-    int32_t CountBatteries() const;
-    int32_t AddBatteries(int32_t delta);
-    void SetBatteries(int32_t n);
     virtual bool TakeItem(ItemView* /*item*/) { return false; }
     void SetLocation(LocationView* newLocation) override;
     void OnAdded() override;
@@ -184,22 +177,18 @@ public:
     void ComputeCharacteristics();
     // The base values the maxima start from; the hero's level rules replace them.
     virtual float GetMaxHpBase(bool /*withItems*/) const { return Vitals().MaxHp(); }
-    virtual float GetMaxEnergyBase(bool /*withItems*/) const { return energyBase; }
+    virtual float GetMaxEnergyBase(bool /*withItems*/) const { return stats.energyBase; }
     // False (nothing changed) for an index outside 0..3.
     virtual bool AddPoints(int index, int32_t n);
-    // The points with the bonus's swaps (by its change bits) and additions.
-    static void ApplyItemBonus(const int32_t base[4], int32_t out[4], const ItemBonus& bonus);
     bool MeetsRequirement(const ItemView* item, const int32_t against[4]) const;
     bool MeetsRequirements(const ItemView* item) const;
     // Items whose requirements are no longer met go back to the backpack.
     void CheckEquipment();
-    float ArmourFromItems() const;
     // The attack speed from the mean of the base characteristics and the current dexterity (0.8 .. 1.2),
     // stored with its place in that range.
     float AttackSpeedFromPoints();
     // The stored attack speed; the hero's follows its characteristics.
-    virtual float GetAttackSpeed() { return attackSpeed; }
-    int32_t GetPoints(int index) const { return index >= 0 && index < 4 ? points[index] : 0; }
+    virtual float GetAttackSpeed() { return stats.attackSpeed; }
 
     // ---- fighting ----
     // The equipped weapon's reach and damage; each but WeaponMeanDamage first equips the standard weapon
@@ -287,7 +276,7 @@ public:
     // autoTalk and flag, the first dialog. Answers true.
     virtual bool Talk(Actor* partner, bool flag);
     // Someone to talk to: the talk flag (a non-player character adds its services).
-    virtual bool CanTalk() const { return talkFlag != 0; }
+    virtual bool CanTalk() const { return talk.talkFlag != 0; }
     // Refills the quest and dialog lists for this speaker here; answers talkFlag.
     bool RefreshTalkTopics() override;
     // The figure, then, while the actor has something to say, its talk marker above it: the balloon
@@ -317,95 +306,36 @@ public:
     Ai* GetAi() const { return ai.get(); }
     void SetAi(std::unique_ptr<Ai> mind) { ai = std::move(mind); }
 
-    // Read by every update: kept together, first, after the moving object's state and headings that every
-    // update reads too; then the mind and the queue, whose ring is large and keeps the rest of the actor
-    // apart.
-    ItemView* equippedWeapon = nullptr;
-    ItemView* standardWeapon = nullptr;  // owned
-    PointTrail* trail = nullptr;
-    float boreTime = 0;
-    float boreDelay = 0;
-    float shotTime = 0;
-    uint8_t traceRequested = 0;
-    uint8_t boreEnabled = 1;
-    uint8_t talkFlag = 0;
-    uint8_t recomputePending = 0;
-    uint8_t refreshPending = 0;
-    // The errand's walk has just ended: the next think step checks the arrival once more, from the place the
-    // walk's last step reached (cleared by GoIdle).
-    bool errandWalkEnded = false;
-
-private:
-    std::unique_ptr<Ai> ai;
-    CommandQueue commands;
-
-public:
-    std::vector<std::unique_ptr<ItemGrip>> grips;  // sorted by item type
-    std::vector<std::unique_ptr<AttachedItem>> attItems;
-    std::vector<ItemView*> invItems;  // owned
-    AttachedModel* weaponAttachment = nullptr;
-    Vector3 blade1Pos, blade1Dir, blade0Pos, blade0Dir;
-    int32_t nextTarget = -1;
-    GoTarget goTarget;
-    uint32_t weaponAnimCode = 0;  // the equipped weapon's animation code (four characters)
-    char lastActAnim[kLastAnimChars + 1] = {};
-    float walkSpeed = 50;
-    float runSpeed = 0;
-    uint8_t runMode = 0;
-    uint8_t runKey = 0;
-    float actHpMax = 100;
-    float energy = 100;
-    float energyBase = 100;
-    float actEnergyMax = 0;
-    float batteryUnitsPerCharge = 100;
-    float damageMin = 1, damageMax = 1;
-    float attackSpeed = 1.0f;
-    float attackSpeedNorm = 0.5f;
-    float armour = 0;
-    float armourShown = 0;
-    float fightSkill = 0;
-    float resist[3] = {0, 0, 0};
-    float condition = 100;
-    float conditionMax = 100;
-    float conditionRecovery = 0.075f;
-    float runCost = 5.0f;
-    uint8_t exhausted = 0;
-    float boreFreq = 6.0f;
-    int8_t noGetHitLeft = 0;
-    uint8_t noGetHit = 0;
-    int32_t points[4];
-    int32_t curPoints[4];
-    uint32_t atAng = 0;  // aim tag (four characters)
-    int32_t shotCount = 0;
-    float attackFactor = 1.0f;
-    float damageFactor = 0;
-    float damageBonus = 0;
-    uint8_t autoTalk = 0;
-    // The topics this actor has for its partners, as the game's quest and dialog lists number them.
-    std::vector<int32_t> dialogsA, dialogsB, questsA, questsB, questsC;
-    ItemBonus itemBonus;
-    int32_t hitProbability = 0;
-    uint8_t boss = 0;
-    uint8_t resistHiTech = 0;
-    uint8_t restoring = 0;
-    int32_t aimTarget = -1;
-    float aimTime = 0;
-    int32_t dodgeState = 0;  // 0 undecided, 1 hit, 2 avoided
-    int32_t lifeAlarmChannel = 0;
-    int32_t energyAlarmChannel = 0;
-    std::vector<Fx*> attackFx;  // the shots' fire effects, moved with the muzzle while the attack lasts
-
-    // Kept for the callers of the first form.
-    uint8_t hostile = 0;
-    uint8_t attackable = 1;
-    GameObject* selectedHiTech = nullptr;  // the hi-tech item the actor uses (the hero's choice)
+    // ---- the parts ----
+    ActorStats& Stats() { return stats; }
+    const ActorStats& Stats() const { return stats; }
+    ActorEquipment& Equipment() { return equipment; }
+    const ActorEquipment& Equipment() const { return equipment; }
+    ActorCombat& Combat() { return combat; }
+    const ActorCombat& Combat() const { return combat; }
+    ActorMotion& Motion() { return motion; }
+    const ActorMotion& Motion() const { return motion; }
+    ActorTalk& TalkState() { return talk; }
+    const ActorTalk& TalkState() const { return talk; }
+    // What the actor walks to and does on arrival.
+    GoTarget& Errand() { return goTarget; }
+    const GoTarget& Errand() const { return goTarget; }
+    // The last action animation played (at most kLastAnimChars characters).
+    char* LastActAnim() { return lastActAnim; }
+    const char* LastActAnim() const { return lastActAnim; }
+    // The location the actor is in, as the location class (null outside one).
+    Location* Where() const;
+    // The item bonus waits to be worked out again (equipment changed or the actor was copied).
+    bool RecomputePending() const { return recomputePending != 0; }
+    // Saved items are being put back: equipping replays nothing.
+    bool Restoring() const { return restoring != 0; }
 
 protected:
-    // A new boredom delay, when boredom is allowed.
-    void DrawBoreDelay();
-    bool RunWanted() const { return runKey != runMode && runSpeed > 0 && !exhausted; }
+    bool RunWanted() const { return motion.RunWanted(stats.exhausted != 0); }
     // The second animation code: the object's own, else the aim tag.
-    int32_t AnimCode2() const { return ObjectAnimCode() != 0 ? ObjectAnimCode() : static_cast<int32_t>(atAng); }
+    // The derived values wait to be worked out again (the item bonus stays).
+    void MarkRefreshPending() { refreshPending = 1; }
+    int32_t AnimCode2() const { return ObjectAnimCode() != 0 ? ObjectAnimCode() : static_cast<int32_t>(combat.atAng); }
 
 private:
     // A clone of the weapon's missile launched from the muzzle at the target; false (the clone gone) when it
@@ -419,6 +349,27 @@ private:
     bool StillListed(const ItemView* item) const;
     // Walks to the errand's point with kStateGoing; idle (the queue cleared) when no walk starts.
     bool StartErrand(const Vector3& point);
+
+    // The parts, laid out so that the fields every update reads share two places: the fight part ends with the
+    // shot timer and the equipment starts with the weapons and the trail; the talk part ends with its flag,
+    // then come the mind, the actor's own flags, the motion (boredom first) and the queue's positions.
+    char lastActAnim[kLastAnimChars + 1] = {};
+    GoTarget goTarget;
+    ActorStats stats;
+    ActorCombat combat;
+    ActorEquipment equipment;
+    ActorTalk talk;
+    std::unique_ptr<Ai> ai;
+    uint8_t traceRequested = 0;
+    // The errand's walk has just ended: the next think step checks the arrival once more, from the place the
+    // walk's last step reached (cleared by GoIdle).
+    bool errandWalkEnded = false;
+    uint8_t restoring = 0;
+    // The item bonus, or the values derived from it, wait to be worked out again.
+    uint8_t recomputePending = 0;
+    uint8_t refreshPending = 0;
+    ActorMotion motion;
+    CommandQueue commands;
 };
 
 // The index of an energy type name: 0, 1, 2 for "en1", "en2", "en3" (any case), 4 for others and none.

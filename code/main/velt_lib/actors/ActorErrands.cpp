@@ -37,7 +37,7 @@ float PointGap(const Actor& actor, const Vector3& point) {
 }
 
 DevTeleport* TeleportOf(const Actor& actor, int32_t deviceId) {
-    auto* where = dynamic_cast<Location*>(actor.location);
+    auto* where = actor.Where();
     if (!where || deviceId < 0) return nullptr;
     return dynamic_cast<DevTeleport*>(where->FindDevObject(DevObjectId(deviceId)));
 }
@@ -55,7 +55,7 @@ bool Actor::StartErrand(const Vector3& point) {
 
 void Actor::GoPickUp(GameObject* object, bool noWalk) {
     auto* item = dynamic_cast<ItemView*>(object);
-    if ((state & kStateDead) || !item || item->ownerId >= 0 || !item->pGuiObject) return;
+    if ((state & kStateDead) || !item || item->HeldInList() || !item->pGuiObject) return;
     TurnTowards(item->GetPosition());
     if (ObjectGap(*this, *item) <= kPickUpGap) {
         PickUpItem(item);
@@ -64,7 +64,7 @@ void Actor::GoPickUp(GameObject* object, bool noWalk) {
     if (noWalk) return;
     goTarget.Clear();
     goTarget.pos = item->GetPosition();
-    goTarget.objId = item->id.Value();
+    goTarget.objId = item->id;
     goTarget.type = GoTarget::kPickUp;
     StartErrand(goTarget.pos);
 }
@@ -125,7 +125,7 @@ void Actor::ApproachAndTalk(Actor* other, bool noWalk) {
     if (noWalk) return;
     goTarget.Clear();
     goTarget.pos = other->GetPosition();
-    goTarget.objId = other->id.Value();
+    goTarget.objId = other->id;
     goTarget.type = GoTarget::kTalk;
     StartErrand(goTarget.pos);
 }
@@ -134,16 +134,16 @@ void Actor::ApproachAndTalk(Actor* other, bool noWalk) {
 // an item nobody holds to pick up, or a living actor to talk to.
 static GameObject* ErrandObject(const Actor& actor) {
     GoList* objects = actor.location ? actor.location->Objects() : nullptr;
-    GameObject* object = objects ? objects->Get(GameObjectId(actor.goTarget.objId), true, 0) : nullptr;
+    GameObject* object = objects ? objects->Get(actor.Errand().objId, true, 0) : nullptr;
     if (!object) return nullptr;
-    switch (actor.goTarget.type) {
+    switch (actor.Errand().type) {
     case GoTarget::kAttack: {
         auto* destroyable = dynamic_cast<ToDestroy*>(object);
         return destroyable && destroyable->IsAlive() ? object : nullptr;
     }
     case GoTarget::kPickUp: {
         auto* item = dynamic_cast<ItemView*>(object);
-        return item && item->ownerId < 0 ? object : nullptr;
+        return item && !item->HeldInList() ? object : nullptr;
     }
     case GoTarget::kTalk:
         return (object->kind & kKindActor) && !(static_cast<Actor*>(object)->state & Actor::kStateDead) ? object
@@ -153,7 +153,7 @@ static GameObject* ErrandObject(const Actor& actor) {
 }
 
 void Actor::ThinkGoing(bool walkEnded) {
-    if (goTarget.objId >= 0) {
+    if (goTarget.objId.Value() >= 0) {
         GameObject* object = ErrandObject(*this);
         if (!object) {
             GoIdle(0.2f, true, false, false);

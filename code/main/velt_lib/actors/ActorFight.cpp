@@ -46,9 +46,9 @@ float HorizontalGap(const Object3D& a, const Object3D& b) {
     return std::sqrt(dx * dx + dz * dz) - a.GetRadius() - b.GetRadius();
 }
 
-ToDestroy* Resolve(LocationView* location, int32_t id, uint32_t kindMask) {
-    if (!location || !location->Objects() || id <= 0) return nullptr;
-    return dynamic_cast<ToDestroy*>(location->Objects()->Get(GameObjectId(id), true, kindMask));
+ToDestroy* Resolve(LocationView* location, GameObjectId id, uint32_t kindMask) {
+    if (!location || !location->Objects() || id.Value() <= 0) return nullptr;
+    return dynamic_cast<ToDestroy*>(location->Objects()->Get(id, true, kindMask));
 }
 
 bool TargetDead(const GameObject* target) {
@@ -62,53 +62,53 @@ bool TargetDead(const GameObject* target) {
 
 float Actor::WeaponAttackRange() {
     EquipStandardWeapon();
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     return weapon ? weapon->attackRange : 0;
 }
 
 float Actor::WeaponAttackRangeMax() {
     EquipStandardWeapon();
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     return weapon ? weapon->attackRangeMax : 0;
 }
 
 float Actor::WeaponBestAttackDist() {
     EquipStandardWeapon();
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     return weapon ? weapon->bestAttackDist : 0;
 }
 
 float Actor::RollWeaponDamage() {
     EquipStandardWeapon();
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
-    if (!weapon || !MeetsRequirements(equippedWeapon)) return 0;
+    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
+    if (!weapon || !MeetsRequirements(Equipment().equippedWeapon)) return 0;
     return RandomFloat(weapon->damageMin, weapon->damageMax);
 }
 
 float Actor::WeaponMeanDamage() const {
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     return weapon ? weapon->damageMin + (weapon->damageMax - weapon->damageMin) / 2 : 0;
 }
 
 bool Actor::HasEnergyForWeapon() const {
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
-    return !weapon || weapon->requireEnergy == 0 || weapon->requireEnergy + 0.000001f < energy;
+    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
+    return !weapon || weapon->requireEnergy == 0 || weapon->requireEnergy + 0.000001f < Stats().energy;
 }
 
 float Actor::EffectiveAttackSpeed() {
     // Asked first: the hero's speed, and its place in the range, follow its characteristics.
     const float own = GetAttackSpeed();
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     if (!weapon) return own;
     if (weapon->speedRange[1] != 0)
-        return (weapon->speedRange[0] + (weapon->speedRange[1] - weapon->speedRange[0]) * attackSpeedNorm) *
+        return (weapon->speedRange[0] + (weapon->speedRange[1] - weapon->speedRange[0]) * Stats().attackSpeedNorm) *
                weapon->speedFactor;
     return own * weapon->speedFactor;
 }
 
 float Actor::GetAttackDamage() {
-    float damage = RollWeaponDamage() + damageBonus;
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    float damage = RollWeaponDamage() + Stats().damageBonus;
+    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     if (weapon && weapon->roundOfShots > 0) damage /= static_cast<float>(weapon->roundOfShots);
     if (cheatSuperDamage && IsHero()) damage *= 100;
     return damage;
@@ -122,10 +122,10 @@ float Actor::DistanceTo(const GameObject& other) const {
 }
 
 void Actor::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
-    if (weapon && weapon->pFireBone && weaponAttachment && model) {
-        model->GetBoneTransform(weaponAttachment->parentBone, weaponAttachment->childBone, weapon->pFireBone,
-                                outPosition, outDirection);
+    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
+    if (weapon && weapon->pFireBone && Equipment().weaponAttachment && model) {
+        model->GetBoneTransform(Equipment().weaponAttachment->parentBone, Equipment().weaponAttachment->childBone,
+                                weapon->pFireBone, outPosition, outDirection);
         return;
     }
     const Vector3 c = (BoxCorners()[0] + BoxCorners()[2]) * 0.5f;
@@ -135,7 +135,7 @@ void Actor::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
 }
 
 bool Actor::IsHero() const {
-    auto* where = dynamic_cast<Location*>(location);
+    auto* where = Where();
     return where && id.Value() > 0 && where->Camera().tracedId == id.Value();
 }
 
@@ -158,18 +158,18 @@ void Actor::AlertAi(GameObjectId source) {
 }
 
 void Actor::SetNextTarget(GameObject* target) {
-    nextTarget = target ? target->id.Value() : -1;
+    Combat().nextTarget = target ? target->id : GameObjectId();
     if (ai) ai->OnNextTarget();
 }
 
 // ---- attacking ----
 
 void Actor::AttackTarget(GameObject* target, bool noWalk) {
-    if (!target || !equippedWeapon || (state & kStateDead) || TargetDead(target)) return;
-    if (!MeetsRequirements(equippedWeapon)) {
+    if (!target || !Equipment().equippedWeapon || (state & kStateDead) || TargetDead(target)) return;
+    if (!MeetsRequirements(Equipment().equippedWeapon)) {
         CheckEquipment();
         EquipStandardWeapon();
-        if (!equippedWeapon) return;
+        if (!Equipment().equippedWeapon) return;
     }
     if (state & (kStateAttacking | kStateHit)) {
         SetNextTarget(target);
@@ -179,33 +179,33 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
     TurnTowards(targetAt);
     UpdateAimElevation(&targetAt);
     if (IsHero() && !HasEnergyForWeapon()) {
-        if (auto* where = dynamic_cast<Location*>(location)) where->onLowEnergy.Call(nullptr, nullptr);
+        if (auto* where = Where()) where->onLowEnergy.Call(nullptr, nullptr);
         if (soundManager) {
-            if (energyAlarmChannel) soundManager->StopChannel(energyAlarmChannel);
-            energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
+            if (Stats().energyAlarmChannel) soundManager->StopChannel(Stats().energyAlarmChannel);
+            Stats().energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
         }
         GoIdle(0.2f, true, false, false);
         return;
     }
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     const float dy = weapon && weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - position.y);
     const float gap = DistanceTo(*target);
     goTarget.Clear();
     goTarget.pos = target->GetPosition();
-    goTarget.objId = target->id.Value();
+    goTarget.objId = target->id;
     goTarget.type = GoTarget::kAttack;
     if ((!ai || ai->IsCalm()) && dy <= kCloseCombatHeight && WeaponAttackRange() >= gap) {
         if (!AiNotifyAttack(target)) {
             SetNextTarget(target);
             return;
         }
-        aimTime = AiGetAttackDelay();
-        if (aimTime == 0) {
+        Combat().aimTime = AiGetAttackDelay();
+        if (Combat().aimTime == 0) {
             StartAttack(target);
             return;
         }
         GoIdle(0.2f, true, false, false);
-        aimTarget = target->id.Value();
+        Combat().aimTarget = target->id;
         state = kStateAiming;
         return;
     }
@@ -220,43 +220,43 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
 }
 
 void Actor::EngageTarget(GameObject* target) {
-    if (!target || !equippedWeapon || (state & kStateDead) || TargetDead(target)) return;
+    if (!target || !Equipment().equippedWeapon || (state & kStateDead) || TargetDead(target)) return;
     if (state & (kStateAttacking | kStateHit)) {
         SetNextTarget(target);
         return;
     }
-    aimTime = AiGetAttackDelay();
-    if (aimTime == 0) {
+    Combat().aimTime = AiGetAttackDelay();
+    if (Combat().aimTime == 0) {
         AttackTarget(target, false);
         return;
     }
     GoIdle(0.2f, true, false, false);
-    aimTarget = target->id.Value();
+    Combat().aimTarget = target->id;
     state = kStateAiming;
 }
 
 void Actor::StartAttack(GameObject* /*target*/) {
     GoIdle(0, true, true, true);
     state = kStateAttacking;
-    noGetHitLeft = static_cast<int8_t>(noGetHit);
+    Combat().noGetHitLeft = static_cast<int8_t>(Combat().noGetHit);
     const float speed = EffectiveAttackSpeed();
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     const float blend = weapon && weapon->ranged ? 0.0f : 0.1f;
     PlayActorAnim("attack", blend, 1.0f, speed, -1, -1);
-    if (equippedWeapon) equippedWeapon->PlayAnim("attack", blend, 1.0f, speed, 0, 0, -1, -1);
-    shotCount = 0;
-    shotTime = 0;
-    nextTarget = -1;
+    if (Equipment().equippedWeapon) Equipment().equippedWeapon->PlayAnim("attack", blend, 1.0f, speed, 0, 0, -1, -1);
+    Combat().shotCount = 0;
+    Combat().shotTime = 0;
+    Combat().nextTarget = GameObjectId();
     AiBreakAfterAttack();
 }
 
 bool Actor::ExecuteAttack(float factor) {
-    attackFactor = factor;
+    Combat().attackFactor = factor;
     if (goTarget.type != GoTarget::kAttack) return false;
-    GameObject* target = location && location->Objects() && goTarget.objId > 0
-                             ? location->Objects()->Get(GameObjectId(goTarget.objId), true, 0)
+    GameObject* target = location && location->Objects() && goTarget.objId.Value() > 0
+                             ? location->Objects()->Get(goTarget.objId, true, 0)
                              : nullptr;
-    WeaponView* weapon = WeaponOf(equippedWeapon);
+    WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     if (!weapon || !target || !HasEnergyForWeapon()) {
         GoIdle(0.2f, true, false, false);
         goTarget.Clear();
@@ -267,22 +267,22 @@ bool Actor::ExecuteAttack(float factor) {
     const float dy = weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - position.y);
     const float gap = DistanceTo(*target);
     if (dy > kCloseCombatHeight || WeaponAttackRangeMax() < gap) {
-        AlertAi(GameObjectId(goTarget.objId));
+        AlertAi(goTarget.objId);
         return false;
     }
-    float skill = fightSkill;
-    if (shotCount > 0 && weapon->shotSkillFactor != 0)
-        skill = fightSkill * std::pow(weapon->shotSkillFactor, static_cast<float>(shotCount));
+    float skill = Stats().fightSkill;
+    if (Combat().shotCount > 0 && weapon->shotSkillFactor != 0)
+        skill = Stats().fightSkill * std::pow(weapon->shotSkillFactor, static_cast<float>(Combat().shotCount));
     if (!weapon->missile) {
         if (auto* victim = dynamic_cast<ToDestroy*>(target))
             victim->Damage(GetAttackDamage() * factor, &position, this, 0, skill, false);
     } else {
         FireMissile(*weapon, *target, skill, factor);
     }
-    ++shotCount;
-    shotTime = 0;
+    ++Combat().shotCount;
+    Combat().shotTime = 0;
     if (!(cheatSuperItems && IsHero())) {
-        if (equippedWeapon) SetEnergy(energy - weapon->requireEnergy);
+        if (Equipment().equippedWeapon) SetEnergy(Stats().energy - weapon->requireEnergy);
         if (auto* victim = dynamic_cast<Actor*>(target)) WearWeapon(victim);
     }
     return true;
@@ -302,9 +302,9 @@ bool Actor::FireMissile(WeaponView& weapon, GameObject& target, float skill, flo
         return false;
     }
     if (shot->id.Value() <= 0 && location && location->Objects()) location->Objects()->Add(shot, -1);
-    if (auto* where = dynamic_cast<Location*>(location)) {
+    if (auto* where = Where()) {
         if (auto* effects = dynamic_cast<FxList*>(where->Effects()))
-            effects->SpawnNamed(shot->fxFire, muzzle, aim, false, &attackFx, where);
+            effects->SpawnNamed(shot->fxFire, muzzle, aim, false, &Combat().attackFx, where);
     }
     if (ai) shot->targetTypes |= ai->EnemyMask();
     shot->ownerId = id;
@@ -317,19 +317,19 @@ bool Actor::FireMissile(WeaponView& weapon, GameObject& target, float skill, flo
 }
 
 void Actor::ThinkAiming() {
-    ToDestroy* target = Resolve(location, aimTarget, kKindToDestroy);
+    ToDestroy* target = Resolve(location, Combat().aimTarget, kKindToDestroy);
     if (!target) {
         GoIdle(0.2f, true, false, false);
         return;
     }
-    aimTime -= static_cast<float>(frameClock.actFrameTime);
+    Combat().aimTime -= static_cast<float>(frameClock.actFrameTime);
     const Vector3 targetAt = target->GetPosition();
     TurnTowards(targetAt);
     UpdateAimElevation(&targetAt);
-    if (aimTime > 0) return;
+    if (Combat().aimTime > 0) return;
     goTarget.Clear();
     goTarget.pos = target->GetPosition();
-    goTarget.objId = target->id.Value();
+    goTarget.objId = target->id;
     goTarget.type = GoTarget::kAttack;
     StartAttack(target);
 }
@@ -337,20 +337,21 @@ void Actor::ThinkAiming() {
 void Actor::ThinkAttacking() {
     const bool animating = model && model->IsAnimating(0);
     if (state & kStateAttacking) {
-        if (!attackFx.empty()) {
+        if (!Combat().attackFx.empty()) {
             Vector3 muzzle, aim;
             GetMuzzle(&muzzle, &aim);
-            FxList::MoveGroup(attackFx, &muzzle, &aim);
+            FxList::MoveGroup(Combat().attackFx, &muzzle, &aim);
         }
         if (!animating) {
             AiReset();
-        } else if (const WeaponView* weapon = WeaponOf(equippedWeapon)) {
-            if (shotCount > 0 && shotCount < weapon->roundOfShots && shotTime >= weapon->shotInterval)
-                ExecuteAttack(attackFactor);
+        } else if (const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon)) {
+            if (Combat().shotCount > 0 && Combat().shotCount < weapon->roundOfShots &&
+                Combat().shotTime >= weapon->shotInterval)
+                ExecuteAttack(Combat().attackFactor);
         }
     }
-    if ((state & (kStateAttacking | kStateHit)) && !animating && nextTarget > 0) {
-        ToDestroy* next = Resolve(location, nextTarget, 0);
+    if ((state & (kStateAttacking | kStateHit)) && !animating && Combat().nextTarget.Value() > 0) {
+        ToDestroy* next = Resolve(location, Combat().nextTarget, 0);
         if (next && next->IsAlive()) {
             state = kStateIdle;
             AttackTarget(next, false);
@@ -361,19 +362,19 @@ void Actor::ThinkAttacking() {
 // ---- taking hits ----
 
 int Actor::DecideDodge(float attackerSkill) {
-    if (dodgeState == 1 || dodgeState == 2) return dodgeState;
-    if (fightSkill == 0 || attackerSkill == 0) {
-        dodgeState = 1;
+    if (Combat().dodgeState == 1 || Combat().dodgeState == 2) return Combat().dodgeState;
+    if (Stats().fightSkill == 0 || attackerSkill == 0) {
+        Combat().dodgeState = 1;
     } else {
         const float r = RandomFloat(0, 1);
-        dodgeState = r > attackerSkill / (attackerSkill + fightSkill * 0.15f) ? 2 : 1;
+        Combat().dodgeState = r > attackerSkill / (attackerSkill + Stats().fightSkill * 0.15f) ? 2 : 1;
     }
-    return dodgeState;
+    return Combat().dodgeState;
 }
 
 bool Actor::CheckHitChance(float attackerSkill) {
-    if (fightSkill == 0 || attackerSkill == 0) return true;
-    return !(RandomFloat(0, 1) > attackerSkill / (attackerSkill + fightSkill));
+    if (Stats().fightSkill == 0 || attackerSkill == 0) return true;
+    return !(RandomFloat(0, 1) > attackerSkill / (attackerSkill + Stats().fightSkill));
 }
 
 float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
@@ -381,16 +382,16 @@ float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, u
     if (!Vitals().CanGetDamage() || (state & kStateDead)) return 0;
     const bool direct = !indirect;
     if (direct && DecideDodge(attackerSkill) == 2) {
-        dodgeState = 0;
+        Combat().dodgeState = 0;
         TryGuard(source, attacker, energyTag, attackerSkill);
         if (ai) ai->SetTarget(attacker);
         return 0;
     }
-    dodgeState = 0;
-    if (const int index = ResistIndex(energyTag); index >= 0) amount *= 1 - resist[index] * 0.01f;
+    Combat().dodgeState = 0;
+    if (const int index = ResistIndex(energyTag); index >= 0) amount *= 1 - Stats().resist[index] * 0.01f;
     auto* attackerActor = dynamic_cast<Actor*>(attacker);
     WearArmour(direct ? attackerActor : nullptr);
-    amount *= std::pow(0.9915f, armour);
+    amount *= std::pow(0.9915f, Stats().armour);
     if (state & kStateDead) return 0;
     if (!(cheatImmortal && IsHero())) SetHp(std::max(0.0f, Vitals().Hp() - amount));
     if (Vitals().Hp() <= 0) {
@@ -406,8 +407,9 @@ float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, u
 
 void Actor::TryGuard(const Vector3* source, GameObject* /*attacker*/, uint32_t /*energyTag*/, float attackerSkill) {
     if (state & (kStateAttacking | kStateGuarding | kStateHit | kStateDead)) return;
-    if (const WeaponView* weapon = WeaponOf(equippedWeapon)) {
-        if (const int index = ResistIndex(weapon->energyType); index >= 0) attackerSkill *= 1 - resist[index] * 0.01f;
+    if (const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon)) {
+        if (const int index = ResistIndex(weapon->energyType); index >= 0)
+            attackerSkill *= 1 - Stats().resist[index] * 0.01f;
     }
     if (!CheckHitChance(attackerSkill)) return;
     if (source) TurnTowards(*source);
@@ -419,8 +421,8 @@ void Actor::TryGuard(const Vector3* source, GameObject* /*attacker*/, uint32_t /
 
 bool Actor::OnHit(float attackerSkill) {
     if (state & kStateDead) return false;
-    if (noGetHitLeft > 0 || !CheckHitChance(attackerSkill)) {
-        if (noGetHitLeft > -128) --noGetHitLeft;
+    if (Combat().noGetHitLeft > 0 || !CheckHitChance(attackerSkill)) {
+        if (Combat().noGetHitLeft > -128) --Combat().noGetHitLeft;
         PlayHitEvents();
         return false;
     }
@@ -452,35 +454,35 @@ void Actor::Die() {
 void Actor::OnKilled(Actor* victim) {
     if (!victim || !IsHero() || !soundManager) return;
     std::string sample;
-    if (killSpeak.NextComment(victim->fightSkill, fightSkill, &sample))
+    if (killSpeak.NextComment(victim->Stats().fightSkill, Stats().fightSkill, &sample))
         soundManager->PlaySample(sample.c_str(), false, 5, 0);
 }
 
 // ---- wear ----
 
 void Actor::WearWeapon(Actor* target) {
-    WeaponView* weapon = WeaponOf(equippedWeapon);
-    if (!weapon || equippedWeapon->maxDurability == 0) return;
-    if (!weapon->ranged && (!target || fightSkill == 0)) return;
-    if (equippedWeapon == standardWeapon) return;
+    WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
+    if (!weapon || Equipment().equippedWeapon->maxDurability == 0) return;
+    if (!weapon->ranged && (!target || Stats().fightSkill == 0)) return;
+    if (Equipment().equippedWeapon == Equipment().standardWeapon) return;
     if (weapon->ranged)
-        equippedWeapon->durability -= 0.04f;
+        Equipment().equippedWeapon->durability -= 0.04f;
     else
-        equippedWeapon->durability -= target->fightSkill / fightSkill * 0.003f + 0.04f;
-    if (equippedWeapon->durability >= 0) return;
+        Equipment().equippedWeapon->durability -= target->Stats().fightSkill / Stats().fightSkill * 0.003f + 0.04f;
+    if (Equipment().equippedWeapon->durability >= 0) return;
     // The broken weapon is unequipped properly (its bone links and energy layer go), and the standard weapon
     // takes its place at once.
-    ItemView* broken = equippedWeapon;
+    ItemView* broken = Equipment().equippedWeapon;
     RemoveItem(broken);
-    if (equippedWeapon == broken) equippedWeapon = nullptr;
+    if (Equipment().equippedWeapon == broken) Equipment().equippedWeapon = nullptr;
     delete broken;
     EquipStandardWeapon();
 }
 
 void Actor::WearArmour(Actor* attacker) {
-    if ((cheatSuperItems && IsHero()) || !attacker || fightSkill == 0) return;
+    if ((cheatSuperItems && IsHero()) || !attacker || Stats().fightSkill == 0) return;
     std::vector<ItemView*> pieces;
-    if (CollectItems(kItemArmour, 1, &pieces, nullptr) == 0) return;
+    if (Equipment().CollectItems(kItemArmour, 1, &pieces, nullptr) == 0) return;
     ItemView* body = nullptr;
     ItemView* shield = nullptr;
     ItemView* helmet = nullptr;
@@ -500,7 +502,7 @@ void Actor::WearArmour(Actor* attacker) {
         }
     }
     if (weight == 0) return;
-    const float wear = (attacker->fightSkill / fightSkill * 0.005f + 0.04f) / weight;
+    const float wear = (attacker->Stats().fightSkill / Stats().fightSkill * 0.005f + 0.04f) / weight;
     if (body) body->durability -= wear * 0.6f;
     if (shield) shield->durability -= wear * 0.4f;
     if (helmet) helmet->durability -= wear * 0.25f;

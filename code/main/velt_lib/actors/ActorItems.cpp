@@ -20,10 +20,6 @@ namespace {
 
 constexpr const char* kHandleBone = "uchwyt_0";
 
-bool SameName(const GameObject* object, const char* name) {
-    return object && name && strcasecmp(object->name, name) == 0;
-}
-
 // A carried item that an object list holds goes through the list; any other is deleted here.
 void DeleteItem(ItemView* item) {
     if (!item) return;
@@ -40,7 +36,9 @@ void DeleteItem(ItemView* item) {
 // An item still in a list after its owner released it has lost its owner link; listed twice, it would be
 // deleted twice when the actor goes, so it is refused.
 bool Actor::StillListed(const ItemView* item) const {
-    const bool listed = FindEquippedRecord(item) || std::find(invItems.begin(), invItems.end(), item) != invItems.end();
+    const bool listed =
+        Equipment().FindAttached(item) ||
+        std::find(Equipment().invItems.begin(), Equipment().invItems.end(), item) != Equipment().invItems.end();
     assert(!listed && "item listed twice");
     if (listed && console) console->Printf("Item %s is carried already\n", item->name);
     return listed;
@@ -50,19 +48,13 @@ bool Actor::StillListed(const ItemView* item) const {
 
 ItemGrip* Actor::LoadItemGrip(const char* typeName) {
     const uint32_t type = ItemTypeFromName(typeName, false);
-    auto at = std::lower_bound(grips.begin(), grips.end(), type,
+    auto at = std::lower_bound(Equipment().grips.begin(), Equipment().grips.end(), type,
                                [](const std::unique_ptr<ItemGrip>& grip, uint32_t t) { return grip->itemType < t; });
-    if (at != grips.end() && (*at)->itemType == type) {
+    if (at != Equipment().grips.end() && (*at)->itemType == type) {
         *at = std::make_unique<ItemGrip>(type);
         return at->get();
     }
-    return grips.insert(at, std::make_unique<ItemGrip>(type))->get();
-}
-
-ItemGrip* Actor::FindItemGrip(uint32_t itemType) const {
-    auto at = std::lower_bound(grips.begin(), grips.end(), itemType,
-                               [](const std::unique_ptr<ItemGrip>& grip, uint32_t t) { return grip->itemType < t; });
-    return at != grips.end() && (*at)->itemType == itemType ? at->get() : nullptr;
+    return Equipment().grips.insert(at, std::make_unique<ItemGrip>(type))->get();
 }
 
 // ---- equipment ----
@@ -74,15 +66,15 @@ AttachedItem* Actor::AttachItem(ItemView* item) {
     auto record = std::make_unique<AttachedItem>();
     record->item = item;
     item->pOwner = this;
-    item->ownerId = id.Value();
-    if (ItemGrip* grip = FindItemGrip(item->itemType)) {
+    item->ownerId = id;
+    if (ItemGrip* grip = Equipment().FindGrip(item->itemType)) {
         item->RevealAttachedModel("missile");
         if (item->model && grip->mainBone && model) {
             ModelBone handle = item->model->FindBone(kHandleBone);
             if (AttachedModel* attached = AttachModel(item->model, handle, grip->mainBone, nullptr)) {
                 attached->shared = 1;  // the item owns its model
                 record->attachments.push_back(attached);
-                if (item->kind & kKindWeapon) weaponAttachment = attached;
+                if (item->kind & kKindWeapon) Equipment().weaponAttachment = attached;
             }
         }
         for (SubModelRecord& sub : item->subModels) {
@@ -96,26 +88,26 @@ AttachedItem* Actor::AttachItem(ItemView* item) {
             }
         }
     }
-    attItems.push_back(std::move(record));
-    itemBonus = ItemBonus();
+    Equipment().attItems.push_back(std::move(record));
+    Stats().itemBonus = ItemBonus();
     recomputePending = 1;
-    return attItems.back().get();
+    return Equipment().attItems.back().get();
 }
 
 bool Actor::DetachItem(ItemView* item) {
     if (!item) return false;
     item->pOwner = nullptr;
     bool found = false;
-    for (auto at = attItems.begin(); at != attItems.end();) {
+    for (auto at = Equipment().attItems.begin(); at != Equipment().attItems.end();) {
         if ((*at)->item != item) {
             ++at;
             continue;
         }
         for (AttachedModel* attached : (*at)->attachments) {
-            if (attached == weaponAttachment) weaponAttachment = nullptr;
+            if (attached == Equipment().weaponAttachment) Equipment().weaponAttachment = nullptr;
             DetachModel(attached);
         }
-        at = attItems.erase(at);
+        at = Equipment().attItems.erase(at);
         found = true;
     }
     recomputePending = 1;
@@ -123,50 +115,51 @@ bool Actor::DetachItem(ItemView* item) {
 }
 
 void Actor::EquipWeapon(ItemView* weapon) {
-    if (equippedWeapon) UnequipWeapon(nullptr);
-    equippedWeapon = weapon;
+    if (Equipment().equippedWeapon) UnequipWeapon(nullptr);
+    Equipment().equippedWeapon = weapon;
     if (!weapon) return;
     weapon->SetLocation(location);
-    weaponAnimCode = weapon->animCode;
+    Equipment().weaponAnimCode = weapon->animCode;
     RestartBaseAnimation(0.1f);
     if (state & kStateAttacking) GoIdle(0.2f, true, false, false);
 }
 
 bool Actor::UnequipWeapon(ItemView* weapon) {
-    if (!equippedWeapon || (weapon && weapon != equippedWeapon)) return false;
-    ItemView* old = equippedWeapon;
+    if (!Equipment().equippedWeapon || (weapon && weapon != Equipment().equippedWeapon)) return false;
+    ItemView* old = Equipment().equippedWeapon;
     DetachItem(old);
     ApplyWeaponEnergyLayer(old, false);
-    equippedWeapon = nullptr;
-    weaponAnimCode = 0;
-    weaponAttachment = nullptr;
-    boreEnabled = 1;
+    Equipment().equippedWeapon = nullptr;
+    Equipment().weaponAnimCode = 0;
+    Equipment().weaponAttachment = nullptr;
+    Motion().boreEnabled = 1;
     ReleaseTrailAndFx();
     RestartBaseAnimation(0.1f);
     return true;
 }
 
 void Actor::EquipStandardWeapon() {
-    if (equippedWeapon || !standardWeapon) return;
-    ApplyWeaponEnergyLayer(standardWeapon, true);
-    equippedWeapon = standardWeapon;
-    weaponAnimCode = standardWeapon->animCode;
+    if (Equipment().equippedWeapon || !Equipment().standardWeapon) return;
+    ApplyWeaponEnergyLayer(Equipment().standardWeapon, true);
+    Equipment().equippedWeapon = Equipment().standardWeapon;
+    Equipment().weaponAnimCode = Equipment().standardWeapon->animCode;
     RestartBaseAnimation(0.1f);
-    standardWeapon->pOwner = nullptr;
-    AttachItem(standardWeapon);
+    Equipment().standardWeapon->pOwner = nullptr;
+    AttachItem(Equipment().standardWeapon);
     if (state & kStateAttacking) GoIdle(0.2f, true, false, false);
 }
 
 void Actor::ReapplyWeaponEnergyLayer(bool on) {
-    if (equippedWeapon && equippedWeapon == standardWeapon) ApplyWeaponEnergyLayer(equippedWeapon, on);
+    if (Equipment().equippedWeapon && Equipment().equippedWeapon == Equipment().standardWeapon)
+        ApplyWeaponEnergyLayer(Equipment().equippedWeapon, on);
 }
 
 void Actor::DeleteStandardWeapon() {
-    if (!standardWeapon) return;
-    ItemView* weapon = standardWeapon;
-    if (equippedWeapon == weapon) UnequipWeapon(weapon);
+    if (!Equipment().standardWeapon) return;
+    ItemView* weapon = Equipment().standardWeapon;
+    if (Equipment().equippedWeapon == weapon) UnequipWeapon(weapon);
     DetachItem(weapon);
-    standardWeapon = nullptr;
+    Equipment().standardWeapon = nullptr;
     delete weapon;
 }
 
@@ -174,8 +167,8 @@ void Actor::ApplyWeaponEnergyLayer(ItemView* weapon, bool on) {
     if (on && IsDead()) return;
     WeaponView* view = weapon ? weapon->AsWeapon() : nullptr;
     const uint32_t energy = view ? view->energyType : 0;
-    if (energy == 0 && !boss) return;
-    std::string name = boss ? "!" : "";
+    if (energy == 0 && !Stats().boss) return;
+    std::string name = Stats().boss ? "!" : "";
     if (view && IsEnergyType(energy)) {
         const char* suffix = nullptr;
         if (energy == kEnergyEn1 && view->missileEn1) suffix = "en1";
@@ -183,7 +176,7 @@ void Actor::ApplyWeaponEnergyLayer(ItemView* weapon, bool on) {
         if (energy == kEnergyEn3 && view->missileEn3) suffix = "en3";
         if (!suffix) return;
         name += suffix;
-    } else if (!boss) {
+    } else if (!Stats().boss) {
         return;
     }
     if (on) {
@@ -199,41 +192,18 @@ int32_t Actor::AddItem(ItemView* item) {
     if (!item) return -1;
     if (item->pOwner) item->pOwner->ReleaseItem(item);
     if (StillListed(item)) return -1;
-    invItems.push_back(item);
+    Equipment().invItems.push_back(item);
     item->pOwner = this;
-    item->ownerId = id.Value();
+    item->ownerId = id;
     return id.Value();
 }
 
 bool Actor::RemoveFromBackpack(ItemView* item) {
-    auto at = std::find(invItems.begin(), invItems.end(), item);
-    if (at == invItems.end()) return false;
-    invItems.erase(at);
+    auto at = std::find(Equipment().invItems.begin(), Equipment().invItems.end(), item);
+    if (at == Equipment().invItems.end()) return false;
+    Equipment().invItems.erase(at);
     item->pOwner = nullptr;
     return true;
-}
-
-ItemView* Actor::FindBackpackItem(const char* name) const {
-    for (ItemView* item : invItems)
-        if (SameName(item, name)) return item;
-    return nullptr;
-}
-
-ItemView* Actor::FindEquippedItem(const char* name) const {
-    for (const auto& record : attItems)
-        if (SameName(record->item, name)) return record->item;
-    return nullptr;
-}
-
-AttachedItem* Actor::FindEquippedRecord(const ItemView* item) const {
-    for (const auto& record : attItems)
-        if (record->item == item) return record.get();
-    return nullptr;
-}
-
-ItemView* Actor::FindItemByName(const char* name) const {
-    if (ItemView* item = FindEquippedItem(name)) return item;
-    return FindBackpackItem(name);
 }
 
 bool Actor::ReleaseItem(ItemView* item) {
@@ -252,16 +222,16 @@ bool Actor::RemoveItem(ItemView* item) {
 }
 
 bool Actor::RemoveItemByName(const char* name) {
-    ItemView* item = FindBackpackItem(name);
+    ItemView* item = Equipment().FindBackpackItem(name);
     if (item) {
         RemoveFromBackpack(item);
-    } else if ((item = FindEquippedItem(name))) {
-        if (item == equippedWeapon) {
+    } else if ((item = Equipment().FindEquippedItem(name))) {
+        if (item == Equipment().equippedWeapon) {
             UnequipWeapon(item);
         } else {
             DetachItem(item);
         }
-        if (item == standardWeapon) standardWeapon = nullptr;
+        if (item == Equipment().standardWeapon) Equipment().standardWeapon = nullptr;
     } else {
         return false;
     }
@@ -275,7 +245,7 @@ void Actor::TellQuestsOfItem(const char* name) const {
 
 void Actor::DeleteBackpack() {
     std::vector<ItemView*> items;
-    items.swap(invItems);
+    items.swap(Equipment().invItems);
     // Each item takes its pictures with it: deleting it unlinks them from their places and frees them.
     for (ItemView* item : items) {
         item->pOwner = nullptr;
@@ -286,88 +256,50 @@ void Actor::DeleteBackpack() {
 
 void Actor::DropEquippedItems() {
     std::vector<std::unique_ptr<AttachedItem>> records;
-    records.swap(attItems);
+    records.swap(Equipment().attItems);
     for (auto& record : records) {
         ItemView* item = record->item;
         for (AttachedModel* attached : record->attachments) DetachModel(attached);
         if (!item) continue;
         item->pOwner = nullptr;
-        if (item == standardWeapon) standardWeapon = nullptr;
-        if (item == equippedWeapon) equippedWeapon = nullptr;
+        if (item == Equipment().standardWeapon) Equipment().standardWeapon = nullptr;
+        if (item == Equipment().equippedWeapon) Equipment().equippedWeapon = nullptr;
         delete item;
     }
-    weaponAttachment = nullptr;
-}
-
-int Actor::CollectItems(uint32_t classMask, int where, std::vector<ItemView*>* list, int32_t* quantitySum) const {
-    int found = 0;
-    auto take = [&](ItemView* item) {
-        if (!item || !(item->itemType & classMask)) return;
-        if (list) list->push_back(item);
-        if (quantitySum) *quantitySum += item->quantity;
-        ++found;
-    };
-    if (where & 2)
-        for (ItemView* item : invItems) take(item);
-    if (where & 1)
-        for (const auto& record : attItems) take(record->item);
-    return found;
-}
-
-int32_t Actor::CountBatteries() const {
-    int32_t sum = 0;
-    CollectItems(kItemBattery, 2, nullptr, &sum);
-    return sum;
-}
-
-int32_t Actor::AddBatteries(int32_t delta) {
-    for (ItemView* item : invItems) {
-        if (!(item->itemType & kItemBattery)) continue;
-        if (delta < 0) delta = std::max(delta, -item->quantity);
-        item->SetQuantity(item->quantity + delta);
-        return delta;
-    }
-    return delta;
-}
-
-void Actor::SetBatteries(int32_t n) {
-    for (ItemView* item : invItems) {
-        if (!(item->itemType & kItemBattery)) continue;
-        item->SetQuantity(std::max(n, 0));
-        return;
-    }
+    Equipment().weaponAttachment = nullptr;
 }
 
 // ---- locations ----
 
 void Actor::SetLocation(LocationView* newLocation) {
     MovingObject::SetLocation(newLocation);
-    if (standardWeapon) standardWeapon->SetLocation(newLocation);
-    if (equippedWeapon && equippedWeapon != standardWeapon) equippedWeapon->SetLocation(newLocation);
+    if (Equipment().standardWeapon) Equipment().standardWeapon->SetLocation(newLocation);
+    if (Equipment().equippedWeapon && Equipment().equippedWeapon != Equipment().standardWeapon)
+        Equipment().equippedWeapon->SetLocation(newLocation);
 }
 
 void Actor::OnAdded() {
     // The walker and the object's own steps come from the moving object.
     MovingObject::OnAdded();
-    for (ItemView* item : invItems) {
+    for (ItemView* item : Equipment().invItems) {
         item->SetLocation(location);
-        item->ownerId = id.Value();
+        item->ownerId = id;
     }
-    for (const auto& record : attItems) {
+    for (const auto& record : Equipment().attItems) {
         record->item->SetLocation(location);
-        record->item->ownerId = id.Value();
+        record->item->ownerId = id;
     }
     SetAnimCodeOn(false, 0);
 }
 
 void Actor::OnRemoved() {
-    for (ItemView* item : invItems) {
+    for (ItemView* item : Equipment().invItems) {
         item->SetLocation(nullptr);
-        item->ownerId = -1;
+        item->ownerId = GameObjectId();
     }
-    for (const auto& record : attItems) {
+    for (const auto& record : Equipment().attItems) {
         record->item->SetLocation(nullptr);
-        record->item->ownerId = -1;
+        record->item->ownerId = GameObjectId();
     }
     MovingObject::OnRemoved();
 }

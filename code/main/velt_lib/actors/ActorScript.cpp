@@ -68,7 +68,7 @@ void Walk(void* o, ScriptValues& p, ScriptValues&) {
         target = *v;
     } else {
         // A point name of the actor's location; a name it lacks walks to the origin, as scripts expect.
-        auto* where = dynamic_cast<Location*>(self->location);
+        auto* where = self->Where();
         if (!where) return;
         target = where->GetPointPosition(GetArgString(p, 0));
     }
@@ -85,8 +85,8 @@ void Stop(void* o, ScriptValues& p, ScriptValues&) {
     Self(o)->GoIdle(GetArgFloat(p, 0), GetArgInt(p, 1) != 0, GetArgInt(p, 2) != 0, GetArgInt(p, 3) != 0);
 }
 void WalkSpeed(void* o, ScriptValues& p, ScriptValues& r) {
-    if (GetArgType(p, 0) == kScriptFloat) Self(o)->walkSpeed = GetArgFloat(p, 0);
-    SetResultFloat(r, 0, Self(o)->walkSpeed);
+    if (GetArgType(p, 0) == kScriptFloat) Self(o)->Motion().walkSpeed = GetArgFloat(p, 0);
+    SetResultFloat(r, 0, Self(o)->Motion().walkSpeed);
 }
 void ResetQueue(void* o, ScriptValues&, ScriptValues&) { Self(o)->ClearCommandQueue(true); }
 void QueueGo(void* o, ScriptValues& p, bool walk) {
@@ -123,7 +123,7 @@ void UseMedKit(void* o, ScriptValues&, ScriptValues& r) {
 void Resurrect(void* o, ScriptValues&, ScriptValues&) { Self(o)->Resurrect(); }
 void Vil(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetAnimCodeOn(GetArgInt(p, 0) != 0, 0.15f); }
 void IsItem(void* o, ScriptValues& p, ScriptValues& r) {
-    if (Self(o)->FindItemByName(GetArgString(p, 0))) SetResultInt(r, 0, 1);
+    if (Self(o)->Equipment().FindItemByName(GetArgString(p, 0))) SetResultInt(r, 0, 1);
 }
 void RemoveItem(void* o, ScriptValues& p, ScriptValues& r) {
     const char* arg = GetArgString(p, 0);
@@ -136,7 +136,7 @@ void RemoveItem(void* o, ScriptValues& p, ScriptValues& r) {
 // Only a teleport device of the actor's location is used; any other id does nothing.
 void Teleport(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
-    auto* where = dynamic_cast<Location*>(self->location);
+    auto* where = self->Where();
     DevObjectView* device = where ? where->FindDevObject(DevObjectId(GetArgInt(p, 0))) : nullptr;
     if (device && (device->kindFlags & kDevTeleport)) self->GoToTeleport(device);
 }
@@ -182,7 +182,7 @@ void EditWalkingPath(void* o, ScriptValues&, ScriptValues&) {
     Ai* ai = self->GetAi();
     if (!ai) return;
     WalkingPath* path = ai->EditWalkingPath();
-    if (auto* where = dynamic_cast<Location*>(self->location)) where->EditWalkingPath(path, path->LifeToken());
+    if (auto* where = self->Where()) where->EditWalkingPath(path, path->LifeToken());
 }
 void ClearWalkingPath(void* o, ScriptValues&, ScriptValues&) {
     Actor* self = Self(o);
@@ -192,21 +192,21 @@ void ClearWalkingPath(void* o, ScriptValues&, ScriptValues&) {
 }
 void ChargeEnergy(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
-    if (self->energy > self->actEnergyMax) return;
+    if (self->Stats().energy > self->Stats().actEnergyMax) return;
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    self->SetEnergy(self->energy + GetArgFloat(p, 0) * frame * self->actEnergyMax);
+    self->SetEnergy(self->Stats().energy + GetArgFloat(p, 0) * frame * self->Stats().actEnergyMax);
 }
 void ChargeLife(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
     const float hp = self->Vitals().Hp();
-    if (hp > self->actHpMax) return;
+    if (hp > self->Stats().actHpMax) return;
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    self->SetHp(hp + self->actHpMax * GetArgFloat(p, 0) * frame);
+    self->SetHp(hp + self->Stats().actHpMax * GetArgFloat(p, 0) * frame);
 }
 void Hp(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Vitals().Hp()); }
-void ActHpMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->actHpMax); }
-void Energy(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->energy); }
-void ActEnergyMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->actEnergyMax); }
+void ActHpMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().actHpMax); }
+void Energy(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().energy); }
+void ActEnergyMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().actEnergyMax); }
 
 const ScriptMethodRow kActorMethods[] = {
     {"walk", Walk, "v|s i=0 i=0"},

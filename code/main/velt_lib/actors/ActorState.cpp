@@ -56,50 +56,50 @@ void Actor::SaveState(StateRecord& base) const {
     auto* record = dynamic_cast<ActorRecord*>(&base);
     if (!record || !(record->typeFlags & kRecordActor)) return;
     record->attItems.clear();
-    for (const auto& attached : attItems) {
-        if (!attached->item || attached->item == standardWeapon) continue;
+    for (const auto& attached : Equipment().attItems) {
+        if (!attached->item || attached->item == Equipment().standardWeapon) continue;
         ActorRecord::Equipped saved;
         saved.item = SaveItemRecord(attached->item);
-        saved.inHand = attached->item == equippedWeapon;
+        saved.inHand = attached->item == Equipment().equippedWeapon;
         if (saved.item) record->attItems.push_back(std::move(saved));
     }
     record->invItems.clear();
-    for (const ItemView* item : invItems)
+    for (const ItemView* item : Equipment().invItems)
         if (auto saved = SaveItemRecord(item)) record->invItems.push_back(std::move(saved));
-    record->weapon = SaveItemRecord(standardWeapon);
-    record->standardInHand = standardWeapon && equippedWeapon == standardWeapon;
-    record->battery = CountBatteries();
+    record->weapon = SaveItemRecord(Equipment().standardWeapon);
+    record->standardInHand = Equipment().standardWeapon && Equipment().equippedWeapon == Equipment().standardWeapon;
+    record->battery = Equipment().CountBatteries();
     record->goTarget.reset();
     if (state & kStateGoing) {
         GoTarget kept = goTarget;
-        kept.objId = ListedId(location, kept.objId);
+        kept.objId = GameObjectId(ListedId(location, kept.objId.Value()));
         record->goTarget = kept;
     }
-    record->nextTarget = ListedId(location, nextTarget);
+    record->nextTarget = ListedId(location, Combat().nextTarget.Value());
     std::memcpy(record->lastActAnim, lastActAnim, sizeof record->lastActAnim);
-    record->runMode = runMode;
-    record->runKey = runKey;
-    std::memcpy(record->points, points, sizeof points);
-    std::memcpy(record->resist, resist, sizeof resist);
-    record->energy = energy;
-    record->energyBase = energyBase;
-    record->fightSkill = fightSkill;
-    record->condition = condition;
-    record->conditionMax = conditionMax;
-    record->runCost = runCost;
-    record->exhausted = exhausted;
-    record->boreTime = boreTime;
-    record->boreEnabled = boreEnabled;
-    record->boreDelay = boreDelay;
-    record->noGetHitLeft = noGetHitLeft;
-    record->atAng = atAng;
-    record->shotCount = shotCount;
-    record->shotTime = shotTime;
-    record->attackFactor = attackFactor;
-    record->damageFactor = damageFactor;
-    record->damageBonus = damageBonus;
-    record->aimTime = aimTime;
-    record->aimTarget = ListedId(location, aimTarget);
+    record->runMode = Motion().runMode;
+    record->runKey = Motion().runKey;
+    std::memcpy(record->points, Stats().points, sizeof Stats().points);
+    std::memcpy(record->resist, Stats().resist, sizeof Stats().resist);
+    record->energy = Stats().energy;
+    record->energyBase = Stats().energyBase;
+    record->fightSkill = Stats().fightSkill;
+    record->condition = Stats().condition;
+    record->conditionMax = Stats().conditionMax;
+    record->runCost = Stats().runCost;
+    record->exhausted = Stats().exhausted;
+    record->boreTime = Motion().boreTime;
+    record->boreEnabled = Motion().boreEnabled;
+    record->boreDelay = Motion().boreDelay;
+    record->noGetHitLeft = Combat().noGetHitLeft;
+    record->atAng = Combat().atAng;
+    record->shotCount = Combat().shotCount;
+    record->shotTime = Combat().shotTime;
+    record->attackFactor = Combat().attackFactor;
+    record->damageFactor = Stats().damageFactor;
+    record->damageBonus = Stats().damageBonus;
+    record->aimTime = Combat().aimTime;
+    record->aimTarget = ListedId(location, Combat().aimTarget.Value());
     record->ai.reset();
     if (ai) {
         record->ai.emplace();
@@ -113,35 +113,35 @@ void Actor::RestoreState(const StateRecord& base) {
     if (!record || !(record->typeFlags & kRecordActor)) return;
     std::memcpy(lastActAnim, record->lastActAnim, sizeof lastActAnim);
     lastActAnim[kLastAnimChars] = 0;
-    runMode = record->runMode;
-    runKey = record->runKey;
-    std::memcpy(points, record->points, sizeof points);
-    std::memcpy(resist, record->resist, sizeof resist);
+    Motion().runMode = record->runMode;
+    Motion().runKey = record->runKey;
+    std::memcpy(Stats().points, record->points, sizeof Stats().points);
+    std::memcpy(Stats().resist, record->resist, sizeof Stats().resist);
     if (ai && record->ai) ai->RestoreState(*record->ai);
-    energy = record->energy;
-    energyBase = record->energyBase;
-    fightSkill = record->fightSkill;
-    condition = record->condition;
-    conditionMax = record->conditionMax;
-    runCost = record->runCost;
-    exhausted = record->exhausted;
-    boreTime = record->boreTime;
-    boreEnabled = record->boreEnabled;
-    boreDelay = record->boreDelay;
-    noGetHitLeft = record->noGetHitLeft;
-    atAng = record->atAng;
-    shotCount = record->shotCount;
-    shotTime = record->shotTime;
-    attackFactor = record->attackFactor;
-    damageFactor = record->damageFactor;
-    damageBonus = record->damageBonus;
-    aimTime = record->aimTime;
+    Stats().energy = record->energy;
+    Stats().energyBase = record->energyBase;
+    Stats().fightSkill = record->fightSkill;
+    Stats().condition = record->condition;
+    Stats().conditionMax = record->conditionMax;
+    Stats().runCost = record->runCost;
+    Stats().exhausted = record->exhausted;
+    Motion().boreTime = record->boreTime;
+    Motion().boreEnabled = record->boreEnabled;
+    Motion().boreDelay = record->boreDelay;
+    Combat().noGetHitLeft = record->noGetHitLeft;
+    Combat().atAng = record->atAng;
+    Combat().shotCount = record->shotCount;
+    Combat().shotTime = record->shotTime;
+    Combat().attackFactor = record->attackFactor;
+    Stats().damageFactor = record->damageFactor;
+    Stats().damageBonus = record->damageBonus;
+    Combat().aimTime = record->aimTime;
 
     // Putting the items back must not replay what equipping does in play (idling, animations, sounds).
     restoring = 1;
-    if (record->weapon && standardWeapon) {
+    if (record->weapon && Equipment().standardWeapon) {
         ReapplyWeaponEnergyLayer(false);
-        standardWeapon->RestoreState(*record->weapon);
+        Equipment().standardWeapon->RestoreState(*record->weapon);
         ReapplyWeaponEnergyLayer(true);
     }
     for (const ActorRecord::Equipped& saved : record->attItems) {
@@ -153,7 +153,7 @@ void Actor::RestoreState(const StateRecord& base) {
         }
         if (saved.inHand) EquipWeapon(item);
     }
-    if (record->standardInHand && !equippedWeapon) EquipStandardWeapon();
+    if (record->standardInHand && !Equipment().equippedWeapon) EquipStandardWeapon();
     for (const auto& saved : record->invItems) {
         ItemView* item = saved ? RestoreItemRecord(*saved) : nullptr;
         if (!item) continue;
@@ -162,7 +162,7 @@ void Actor::RestoreState(const StateRecord& base) {
         if (item->pOwner != this) delete item;
     }
     restoring = 0;
-    SetBatteries(record->battery);
+    Equipment().SetBatteries(record->battery);
     ComputeCharacteristics();
     RecalcStats();
     SetHp(record->hp);
@@ -175,10 +175,10 @@ void Actor::RestoreLinks(const StateRecord& base, const StateRecords& records) {
     if (!record || !(record->typeFlags & kRecordActor)) return;
     if (record->goTarget) {
         goTarget = *record->goTarget;
-        if (goTarget.objId > 0) goTarget.objId = RestoredId(records, goTarget.objId);
+        if (goTarget.objId.Value() > 0) goTarget.objId = GameObjectId(RestoredId(records, goTarget.objId.Value()));
     } else {
         goTarget.Clear();
     }
-    nextTarget = RestoredId(records, record->nextTarget);
-    aimTarget = RestoredId(records, record->aimTarget);
+    Combat().nextTarget = GameObjectId(RestoredId(records, record->nextTarget));
+    Combat().aimTarget = GameObjectId(RestoredId(records, record->aimTarget));
 }

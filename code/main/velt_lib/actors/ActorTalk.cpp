@@ -21,23 +21,23 @@ constexpr float kTalkMarkerSize = 10;
 }  // namespace
 
 bool Actor::RefreshTalkTopics() {
-    questsA.clear(), questsB.clear(), questsC.clear();
-    dialogsA.clear(), dialogsB.clear();
-    if (actorGameHooks.collectQuests) actorGameHooks.collectQuests(name, &questsA, &questsB, &questsC);
+    talk.ClearTopics();
+    if (actorGameHooks.collectQuests)
+        actorGameHooks.collectQuests(name, &TalkState().questsA, &TalkState().questsB, &TalkState().questsC);
     if (actorGameHooks.collectDialogs) {
         const auto* where = dynamic_cast<const Location*>(location);
         const char* place = where ? where->Name().c_str() : "";
-        actorGameHooks.collectDialogs(name, place, &dialogsA, &dialogsB);
+        actorGameHooks.collectDialogs(name, place, &TalkState().dialogsA, &TalkState().dialogsB);
     }
-    talkFlag = !questsC.empty() || !dialogsB.empty() ? 1 : 0;
-    return talkFlag != 0;
+    TalkState().talkFlag = !TalkState().questsC.empty() || !TalkState().dialogsB.empty() ? 1 : 0;
+    return TalkState().talkFlag != 0;
 }
 
 bool Actor::Talk(Actor* partner, bool flag) {
     if (RefreshTalkTopics()) {
         if (guiPanelHooks.hideDockedAtEdges) guiPanelHooks.hideDockedAtEdges(kDockedTalkEdges);
-        if (!questsC.empty()) {
-            const int32_t quest = questsC.front();
+        if (!TalkState().questsC.empty()) {
+            const int32_t quest = TalkState().questsC.front();
             const int how = actorGameHooks.questState ? actorGameHooks.questState(quest) : 0;
             if (how == 1 || how == 2) {
                 // A quest that ended takes what its tasks asked for from the partner: every one of each name.
@@ -53,13 +53,13 @@ bool Actor::Talk(Actor* partner, bool flag) {
                 actorGameHooks.showQuestText(quest, this, partner, 0);
             }
         } else if (actorGameHooks.showDialogText) {
-            actorGameHooks.showDialogText(dialogsB.front(), this, partner);
+            actorGameHooks.showDialogText(TalkState().dialogsB.front(), this, partner);
         }
     } else if (CanTalk()) {
-        if (!autoTalk) {
+        if (!TalkState().autoTalk) {
             if (actorGameHooks.showActorList) actorGameHooks.showActorList("actor_list", this, partner);
-        } else if (flag && !dialogsA.empty() && actorGameHooks.showDialogText) {
-            actorGameHooks.showDialogText(dialogsA.front(), this, partner);
+        } else if (flag && !TalkState().dialogsA.empty() && actorGameHooks.showDialogText) {
+            actorGameHooks.showDialogText(TalkState().dialogsA.front(), this, partner);
         }
     }
     return true;
@@ -74,8 +74,8 @@ void Actor::OnEnterLocation(const char* locationName) {
 
 void Actor::RenderObject(int pass, uint32_t tint) {
     MovingObject::RenderObject(pass, tint);
-    if (pass <= 0 || !talkFlag || !renderDevice) return;
-    const TextureEntry* picture = balloonImages.Find(questsC.empty() ? "dialog" : "quest");
+    if (pass <= 0 || !TalkState().talkFlag || !renderDevice) return;
+    const TextureEntry* picture = balloonImages.Find(TalkState().questsC.empty() ? "dialog" : "quest");
     if (!picture) return;
     Vector3 boxMin, boxMax;
     GetBounds(&boxMin, &boxMax);

@@ -42,8 +42,8 @@ bool Actor::UpdatesWhenHidden() const {
 
 void Actor::Think() {
     if (state & kStateIdle) {
-        boreTime += static_cast<float>(frameClock.actFrameTime);
-        if (boreEnabled && boreTime > boreDelay) PlayBoredAnim();
+        Motion().boreTime += static_cast<float>(frameClock.actFrameTime);
+        if (Motion().boreEnabled && Motion().boreTime > Motion().boreDelay) PlayBoredAnim();
     }
     // An idle actor (most of them) has nothing more to think of.
     if ((state & (kStateAiming | kStateAttacking | kStateHit | kStateGoing)) || errandWalkEnded) ThinkActions();
@@ -66,20 +66,23 @@ void Actor::Update() {
     if (ai && animSpeedFactor > 0.05f) ai->Advance(frame);
     RefreshCharacteristics();
     if (!(state & kStateDead)) {
-        shotTime += animSpeedFactor * frame;
-        if (ai && location && !talkFlag && !location->EditorEnabled()) ai->Tick(frame);
-        if (!equippedWeapon && standardWeapon) EquipStandardWeapon();
+        Combat().shotTime += animSpeedFactor * frame;
+        if (ai && location && !TalkState().talkFlag && !location->EditorEnabled()) ai->Tick(frame);
+        if (!Equipment().equippedWeapon && Equipment().standardWeapon) EquipStandardWeapon();
         RunCommandQueue();
-        if (trail) {
-            WeaponView* view = equippedWeapon ? equippedWeapon->AsWeapon() : nullptr;
-            if (view && weaponAttachment && model) {
+        if (Equipment().trail) {
+            WeaponView* view = Equipment().equippedWeapon ? Equipment().equippedWeapon->AsWeapon() : nullptr;
+            if (view && Equipment().weaponAttachment && model) {
                 if (view->pBlade0)
-                    model->GetBoneTransform(weaponAttachment->parentBone, weaponAttachment->childBone, view->pBlade0,
-                                            &blade0Pos, &blade0Dir);
+                    model->GetBoneTransform(Equipment().weaponAttachment->parentBone,
+                                            Equipment().weaponAttachment->childBone, view->pBlade0,
+                                            &Equipment().blade0Pos, &Equipment().blade0Dir);
                 if (view->pBlade1)
-                    model->GetBoneTransform(weaponAttachment->parentBone, weaponAttachment->childBone, view->pBlade1,
-                                            &blade1Pos, &blade1Dir);
-                if (view->pBlade0 && view->pBlade1) trail->AddSegment(blade0Pos, blade1Pos);
+                    model->GetBoneTransform(Equipment().weaponAttachment->parentBone,
+                                            Equipment().weaponAttachment->childBone, view->pBlade1,
+                                            &Equipment().blade1Pos, &Equipment().blade1Dir);
+                if (view->pBlade0 && view->pBlade1)
+                    Equipment().trail->AddSegment(Equipment().blade0Pos, Equipment().blade1Pos);
             } else {
                 ReleaseTrail();
             }
@@ -92,17 +95,13 @@ void Actor::Update() {
     MovingObject::Update();
 }
 
-void Actor::DrawBoreDelay() {
-    if (boreEnabled) boreDelay = RandomFloat(0.75f * boreFreq, 1.25f * boreFreq) + RandomFloat(0, 1.5f);
-}
-
 void Actor::GoIdle(float blendIn, bool clearQueue, bool /*unused*/, bool noAnim) {
     if (restoring) return;
     state = kStateIdle;
     errandWalkEnded = false;
     ReleaseTrail();
-    boreTime = 0;
-    DrawBoreDelay();
+    Motion().boreTime = 0;
+    motion.DrawBoreDelay();
     if (clearQueue) ClearCommandQueue(true);
     if (IsMoving()) moveState = kIdle;
     if (!noAnim) PlayActorAnim("idle", blendIn, -1.0f, 1.0f, -1, -1);
@@ -113,17 +112,17 @@ void Actor::GoIdle(float blendIn, bool clearQueue, bool /*unused*/, bool noAnim)
 void Actor::PlayBoredAnim() {
     if (!(state & kStateIdle)) return;
     const bool played = PlayActorAnim("bore", 0.2f, 1.0f, 1.0f, -1, -1);
-    boreEnabled = played ? 1 : 0;
+    Motion().boreEnabled = played ? 1 : 0;
     if (played) state = kStateBored;
 }
 
 bool Actor::PlayActorAnim(const char* name, float blendIn, float limit, float speed, int32_t code3, int32_t code4) {
     ReleaseTrailAndFx();
     ShowMissileModel(2);
-    boreTime = 0;
-    DrawBoreDelay();
-    if (!name ||
-        !PlayAnim(name, blendIn, limit, speed, static_cast<int32_t>(weaponAnimCode), AnimCode2(), code3, code4))
+    Motion().boreTime = 0;
+    motion.DrawBoreDelay();
+    if (!name || !PlayAnim(name, blendIn, limit, speed, static_cast<int32_t>(Equipment().weaponAnimCode), AnimCode2(),
+                           code3, code4))
         return false;
     std::strncpy(lastActAnim, name, kLastAnimChars);
     lastActAnim[kLastAnimChars] = 0;
@@ -132,13 +131,14 @@ bool Actor::PlayActorAnim(const char* name, float blendIn, float limit, float sp
 
 bool Actor::RestartBaseAnimation(float blend) {
     if (restoring) return false;
-    boreTime = 0;
-    DrawBoreDelay();
+    Motion().boreTime = 0;
+    motion.DrawBoreDelay();
     if (!lastActAnim[0]) return false;
     if (state & kStateBored) GoIdle(0.2f, true, false, false);
     char name[kLastAnimChars + 1];
     std::memcpy(name, lastActAnim, sizeof name);
-    return PlayAnim(name, blend, animLimit, animSpeed, static_cast<int32_t>(weaponAnimCode), AnimCode2(), -1, -1);
+    return PlayAnim(name, blend, animLimit, animSpeed, static_cast<int32_t>(Equipment().weaponAnimCode), AnimCode2(),
+                    -1, -1);
 }
 
 void Actor::SetAnimCode(int32_t code, float blend) {
@@ -150,9 +150,9 @@ void Actor::SetAnimCode(int32_t code, float blend) {
 void Actor::SetAnimCodeOn(bool on, float blend) { SetAnimCode(on ? static_cast<int32_t>(FourCC("vil")) : 0, blend); }
 
 void Actor::UpdateAimElevation(const Vector3* point) {
-    WeaponView* view = equippedWeapon ? equippedWeapon->AsWeapon() : nullptr;
+    WeaponView* view = Equipment().equippedWeapon ? Equipment().equippedWeapon->AsWeapon() : nullptr;
     if (!view || !view->ranged) {
-        atAng = 0;
+        Combat().atAng = 0;
         return;
     }
     double angle = 0;
@@ -176,8 +176,8 @@ void Actor::UpdateAimElevation(const Vector3* point) {
     } else if (stepped <= -50) {
         tag = FourCC("-50");
     }
-    if (tag == atAng) return;
-    atAng = tag;
+    if (tag == Combat().atAng) return;
+    Combat().atAng = tag;
     RestartBaseAnimation(0.1f);
 }
 
@@ -185,12 +185,12 @@ void Actor::UpdateAimElevation(const Vector3* point) {
 
 bool Actor::WalkTo(const Vector3& point, float blend, bool keepMoveAnim) {
     UpdateAimElevation(nullptr);
-    float speed = walkSpeed;
+    float speed = Motion().walkSpeed;
     const uint32_t before = state;
     state = kStateWalking;
     if (RunWanted()) {
         state = kStateWalking | kStateRunning;
-        speed = runSpeed;
+        speed = Motion().runSpeed;
     }
     if (speed <= 0) return false;
     if (!MovingObject::WalkTo(point, speed, blend, keepMoveAnim)) {
@@ -202,18 +202,18 @@ bool Actor::WalkTo(const Vector3& point, float blend, bool keepMoveAnim) {
 
 bool Actor::WalkStraight(const Vector3& point, float /*blend*/, int flag) {
     state = kStateWalking;
-    return MovingObject::WalkStraight(point, walkSpeed, flag) != 0;
+    return MovingObject::WalkStraight(point, Motion().walkSpeed, flag) != 0;
 }
 
 bool Actor::MoveStraight(const Vector3& point, float blend, int /*flag*/) {
     state = kStateMoving;
-    MoveTo(point, walkSpeed, blend, false);
+    MoveTo(point, Motion().walkSpeed, blend, false);
     return true;
 }
 
 void Actor::SetRunMode(uint8_t mode) {
-    if (mode == runMode) return;
-    runMode = mode;
+    if (mode == Motion().runMode) return;
+    Motion().runMode = mode;
     UpdateMoveAnimation();
 }
 
@@ -222,11 +222,11 @@ void Actor::UpdateMoveAnimation() {
     const bool running = (state & kStateRunning) != 0;
     if (RunWanted() && !running) {
         state |= kStateRunning;
-        movingSpeed = runSpeed;
+        movingSpeed = Motion().runSpeed;
         PlayActorAnim("run", 0.1f, animLimit, animSpeed, -1, -1);
     } else if (!RunWanted() && running) {
         state &= ~static_cast<uint32_t>(kStateRunning);
-        movingSpeed = walkSpeed;
+        movingSpeed = Motion().walkSpeed;
         PlayActorAnim("walk", 0.1f, animLimit, animSpeed, -1, -1);
     }
 }
@@ -254,7 +254,7 @@ int Actor::GroundTypeUnder() const {
 }
 
 void Actor::PlayStepSound(int groundType) {
-    auto* where = dynamic_cast<Location*>(location);
+    auto* where = Where();
     if (!where) return;
     if (groundType == -1) groundType = GroundTypeUnder();
     where->PlayStepSound(GetPosition(), groundType, (state & kStateRunning) != 0);
@@ -264,32 +264,32 @@ void Actor::PlayStepSound(int groundType) {
 
 void Actor::CreateTrail() {
     ReleaseTrail();
-    auto* where = dynamic_cast<Location*>(location);
+    auto* where = Where();
     FxList* effects = where ? EffectsOf(where) : nullptr;
     if (!effects) return;
-    trail = new PointTrail();
-    trail->SetAutoDelete(false);
-    trail->SetColors(kTrailLeft, kTrailRight, kTrailPointLife);
-    effects->Add(trail);
+    Equipment().trail = new PointTrail();
+    Equipment().trail->SetAutoDelete(false);
+    Equipment().trail->SetColors(kTrailLeft, kTrailRight, kTrailPointLife);
+    effects->Add(Equipment().trail);
 }
 
 void Actor::ReleaseTrail() {
-    if (!trail) return;
-    trail->SetAutoDelete(true);
-    trail = nullptr;
+    if (!Equipment().trail) return;
+    Equipment().trail->SetAutoDelete(true);
+    Equipment().trail = nullptr;
 }
 
 void Actor::ReleaseTrailAndFx() {
     ReleaseTrail();
-    FxList::ReleaseGroup(attackFx);
+    FxList::ReleaseGroup(Combat().attackFx);
 }
 
 void Actor::ShowMissileModel(int flags) {
-    if (equippedWeapon) {
+    if (Equipment().equippedWeapon) {
         if (flags & 2) {
-            equippedWeapon->RevealAttachedModel("missile");
+            Equipment().equippedWeapon->RevealAttachedModel("missile");
         } else {
-            equippedWeapon->HideAttachedModel("missile");
+            Equipment().equippedWeapon->HideAttachedModel("missile");
         }
     }
     if (flags & 1) {
@@ -308,7 +308,7 @@ bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
     }
     case kEventWater: {
         const auto* water = dynamic_cast<const WaterEventData*>(data);
-        auto* where = dynamic_cast<Location*>(location);
+        auto* where = Where();
         if (!water || !where || !model || GroundTypeUnder() != kWaterGround) return true;
         ModelBone bone = water->second.empty() ? nullptr : model->FindBone(water->second.c_str());
         if (!bone || !water->ClassName() || !objectEffectHooks.spawnFx) return true;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <typeinfo>
 
 #include "actors/Actor.h"
 #include "actors/HearingTest.h"
@@ -24,13 +23,7 @@ uint8_t aiWalkingEnabled = 1;
 
 namespace {
 
-Location* LocationOf(const Actor& actor) {
-    LocationView* view = actor.location;
-    // Nearly always a location of that very class: matching its type is far cheaper than the cast's search
-    // of the class tree, and a hearing scan asks every time.
-    if (view && typeid(*view) == typeid(Location)) return static_cast<Location*>(view);
-    return dynamic_cast<Location*>(view);
-}
+Location* LocationOf(const Actor& actor) { return actor.Where(); }
 
 }  // namespace
 

@@ -189,7 +189,7 @@ bool Hero::LoadProperty(ParconCursor& cursor) {
 
 void Hero::Unload() {
     RemoveRunningHiTech(nullptr);
-    selectedHiTech = nullptr;  // the items go with the actor
+    Equipment().selectedHiTech = nullptr;  // the items go with the actor
     DeletePanels();
     Actor::Unload();
 }
@@ -218,14 +218,14 @@ void Hero::CheckLevelUp() {
         freePoints = static_cast<int32_t>(
             std::clamp<int64_t>(int64_t{freePoints} + gameSettings.pointsOnNewLevel, INT32_MIN, INT32_MAX));
         RecalcHp();
-        SetHp(actHpMax);
+        SetHp(Stats().actHpMax);
         RecalcEnergy();
-        SetEnergy(actEnergyMax);
+        SetEnergy(Stats().actEnergyMax);
         RecalcCondition();
-        condition = conditionMax;
-        exhausted = 0;
+        Stats().condition = Stats().conditionMax;
+        Stats().exhausted = 0;
         UpdateMoveAnimation();
-        refreshPending = 1;
+        MarkRefreshPending();
         ++levelUpsShown;
         if (locationHooks.hudText) {
             const char* text = localTable.Get("msg.newLevel", true);
@@ -238,7 +238,8 @@ void Hero::CheckLevelUp() {
 // ---- characteristics ----
 
 HeroWeapon Hero::CurrentWeapon() const {
-    return equippedWeapon == standardWeapon ? HeroWeapon::kNone : HeroWeaponOf(equippedWeapon);
+    return Equipment().equippedWeapon == Equipment().standardWeapon ? HeroWeapon::kNone
+                                                                    : HeroWeaponOf(Equipment().equippedWeapon);
 }
 
 float Hero::GetMaxHpBase(bool withItems) const { return ComputeMaxLife(PointsFor(withItems), level); }
@@ -254,20 +255,21 @@ float Hero::GetConditionBase(bool withItems) const { return ComputeCondition(Poi
 float Hero::GetDamageFactor(bool withItems) const { return ComputeDamageFactor(PointsFor(withItems), CurrentWeapon()); }
 
 void Hero::RecalcFightSkill() {
-    fightSkill = std::max(1.0f, (GetFightSkillBase(true) + itemBonus.fight) * (1 + itemBonus.fightFactor));
+    Stats().fightSkill =
+        std::max(1.0f, (GetFightSkillBase(true) + Stats().itemBonus.fight) * (1 + Stats().itemBonus.fightFactor));
 }
 
 void Hero::RecalcCondition() {
     const float maximum = GetConditionBase(true);
-    const float old = conditionMax;
-    if (old > 0) condition = std::clamp(condition * maximum / old, 0.0f, maximum);
-    conditionMax = maximum;
+    const float old = Stats().conditionMax;
+    if (old > 0) Stats().condition = std::clamp(Stats().condition * maximum / old, 0.0f, maximum);
+    Stats().conditionMax = maximum;
 }
 
 void Hero::RecalcDamageFactor() {
     const float plain = GetDamageFactor(false);
-    if (std::fabs(plain - damageFactor) > 1e-6f) damageFactor = plain;
-    damageBonus = GetDamageFactor(true) + itemBonus.damage;
+    if (std::fabs(plain - Stats().damageFactor) > 1e-6f) Stats().damageFactor = plain;
+    Stats().damageBonus = GetDamageFactor(true) + Stats().itemBonus.damage;
 }
 
 void Hero::RecalcStats() {
@@ -275,8 +277,8 @@ void Hero::RecalcStats() {
     RecalcFightSkill();
     RecalcCondition();
     RecalcDamageFactor();
-    armour = ArmourFromItems() + itemBonus.armour;
-    armourShown = armour;
+    Stats().armour = Equipment().ArmourFromItems() + Stats().itemBonus.armour;
+    Stats().armourShown = Stats().armour;
     if (characteristicsPanel) characteristicsPanel->RefreshLine(nullptr);
 }
 
@@ -303,14 +305,14 @@ float Hero::GetAttackDamage() {
 void Hero::UpdateCondition(float frameTime) {
     if (state & kStateDead) return;
     const bool atEase = ObjectAnimCode() == static_cast<int32_t>(FourCC("vil")) || (cheatImmortal && IsHero());
-    if (atEase) condition = std::max(condition, 0.100001f * conditionMax);
-    const float ratio = conditionMax > 0 ? condition / conditionMax : 0;
+    if (atEase) Stats().condition = std::max(Stats().condition, 0.100001f * Stats().conditionMax);
+    const float ratio = Stats().conditionMax > 0 ? Stats().condition / Stats().conditionMax : 0;
     const bool walking = (state & kStateWalking) != 0;
     bool regenerate = true;
     if (!atEase && walking) {
-        if (runMode != runKey) {
+        if (Motion().runMode != Motion().runKey) {
             // The developer's unlimited run: running costs nothing.
-            if (!devUnlimitedRun) condition = std::max(0.0f, condition - runCost * frameTime);
+            if (!devUnlimitedRun) Stats().condition = std::max(0.0f, Stats().condition - Stats().runCost * frameTime);
             regenerate = false;
         } else if (ratio <= 0.1f) {
             regenerate = false;
@@ -320,15 +322,16 @@ void Hero::UpdateCondition(float frameTime) {
         float k;
         if (atEase || (state & (kStateIdle | kStateBored))) {
             k = ratio > 0.3f ? 1.0f : ratio > 0.1f ? 0.7f : 0.4f;
-            if (Vitals().Hp() < actHpMax) SetHp(Vitals().Hp() + actHpMax * frameTime * 0.005f);
+            if (Vitals().Hp() < Stats().actHpMax) SetHp(Vitals().Hp() + Stats().actHpMax * frameTime * 0.005f);
         } else {
             k = ratio > 0.3f ? 0.2f : ratio > 0.1f ? 0.1f : 0.0f;
         }
-        condition = std::min(conditionMax, condition + conditionMax * conditionRecovery * frameTime * k);
+        Stats().condition = std::min(
+            Stats().conditionMax, Stats().condition + Stats().conditionMax * Stats().conditionRecovery * frameTime * k);
     }
-    const uint8_t tired = conditionMax > 0 ? condition / conditionMax <= 0.1f : 1;
-    if (tired != exhausted) {
-        exhausted = tired;
+    const uint8_t tired = Stats().conditionMax > 0 ? Stats().condition / Stats().conditionMax <= 0.1f : 1;
+    if (tired != Stats().exhausted) {
+        Stats().exhausted = tired;
         UpdateMoveAnimation();
     }
 }
@@ -337,9 +340,11 @@ namespace {
 
 // The target of the blow being struck, when no next target is set yet; null otherwise.
 GameObject* ContinuedTarget(const Actor& hero) {
-    if (hero.goTarget.type != GoTarget::kAttack || hero.nextTarget > 0 || hero.goTarget.objId <= 0) return nullptr;
+    if (hero.Errand().type != GoTarget::kAttack || hero.Combat().nextTarget.Value() > 0 ||
+        hero.Errand().objId.Value() <= 0)
+        return nullptr;
     GoList* objects = hero.location ? hero.location->Objects() : nullptr;
-    return objects ? objects->Get(GameObjectId(hero.goTarget.objId), true, 0) : nullptr;
+    return objects ? objects->Get(hero.Errand().objId, true, 0) : nullptr;
 }
 
 }  // namespace
@@ -370,7 +375,9 @@ void Hero::OnRemoved() {
     RemoveRunningHiTech(nullptr);
 }
 
-bool Hero::CanTalk() const { return talkFlag || !dialogsA.empty() || !questsB.empty(); }
+bool Hero::CanTalk() const {
+    return TalkState().talkFlag || !TalkState().dialogsA.empty() || !TalkState().questsB.empty();
+}
 
 void Hero::OnKilled(Actor* victim) {
     if (!victim || IsDead()) return;

@@ -159,7 +159,7 @@ public:
 
 private:
     void DeletePanels();
-    const int32_t* PointsFor(bool withItems) const { return withItems ? curPoints : points; }
+    const int32_t* PointsFor(bool withItems) const { return withItems ? Stats().curPoints : Stats().points; }
     HeroWeapon CurrentWeapon() const;
 
     GuiPanelView* inventoryPanel = nullptr;

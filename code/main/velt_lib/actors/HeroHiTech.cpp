@@ -67,19 +67,19 @@ const char* ShieldLayerName(uint32_t energyTag) {
 HiTechView* Hero::SelectedHiTech() const {
     // An item that left the hero (sold, dropped, destroyed) is selected no more: it is looked for among the
     // carried ones by its address alone, never read.
-    if (!selectedHiTech) return nullptr;
-    for (const auto& attached : attItems)
-        if (attached->item == selectedHiTech) return HiTechOf(attached->item);
-    for (ItemView* carried : invItems)
-        if (carried == selectedHiTech) return HiTechOf(carried);
+    if (!Equipment().selectedHiTech) return nullptr;
+    for (const auto& attached : Equipment().attItems)
+        if (attached->item == Equipment().selectedHiTech) return HiTechOf(attached->item);
+    for (ItemView* carried : Equipment().invItems)
+        if (carried == Equipment().selectedHiTech) return HiTechOf(carried);
     return nullptr;
 }
 
 void Hero::DeselectHiTech(HiTechView* item) {
     HiTechView* selected = SelectedHiTech();
-    if (!selected) selectedHiTech = nullptr;
+    if (!selected) Equipment().selectedHiTech = nullptr;
     if (!selected || (item && item != selected)) return;
-    selectedHiTech = nullptr;
+    Equipment().selectedHiTech = nullptr;
     selected->OnDeselected();
 }
 
@@ -88,7 +88,7 @@ bool Hero::SelectHiTech(HiTechView* item) {
     if (!item) return false;
     ItemView& owned = item->AsItem();
     if (owned.pOwner != this && !TakeItem(&owned)) return false;
-    selectedHiTech = &owned;
+    Equipment().selectedHiTech = &owned;
     item->OnSelected();
     return true;
 }
@@ -130,12 +130,12 @@ void Hero::PayRunningHiTech(float seconds) {
         float cost = cheatSuperItems && IsHero() ? 0.0f : item->EnergyCost(seconds);
         if (cost != cost) cost = 0;  // a cost that is no number would leave the hero's energy none
         bool done = false;
-        if (cost > energy) {
+        if (cost > Stats().energy) {
             item->StopGadget(true);
             SoundEnergyAlarm();
             done = true;
         } else {
-            SetEnergy(energy - cost);
+            SetEnergy(Stats().energy - cost);
             if (!item->RunGadget(seconds)) {
                 item->StopGadget(true);
                 done = true;
@@ -152,19 +152,19 @@ void Hero::PayRunningHiTech(float seconds) {
 
 void Hero::SoundEnergyAlarm() {
     if (!soundManager) return;
-    if (energyAlarmChannel && soundManager->IsChannelPlaying(energyAlarmChannel)) return;
-    if (energyAlarmChannel) soundManager->StopChannel(energyAlarmChannel);
-    energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
+    if (Stats().energyAlarmChannel && soundManager->IsChannelPlaying(Stats().energyAlarmChannel)) return;
+    if (Stats().energyAlarmChannel) soundManager->StopChannel(Stats().energyAlarmChannel);
+    Stats().energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
 }
 
 void Hero::SetEnergy(float value) {
-    const float before = energy;
+    const float before = Stats().energy;
     Actor::SetEnergy(value);
     if (characteristicsPanel) characteristicsPanel->RefreshLine("energy");
-    if (!(energy < before) || !IsHero()) return;
+    if (!(Stats().energy < before) || !IsHero()) return;
     for (HiTechView* item : runningHiTech) {
-        if (!item->IsEnergyLow(energy, actEnergyMax)) continue;
-        if (auto* where = dynamic_cast<Location*>(location)) where->onLowEnergy.Call(nullptr, nullptr);
+        if (!item->IsEnergyLow(Stats().energy, Stats().actEnergyMax)) continue;
+        if (auto* where = Where()) where->onLowEnergy.Call(nullptr, nullptr);
         SoundEnergyAlarm();
         return;
     }
@@ -186,7 +186,7 @@ float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, ui
     // gadgets see only hits that land. A dodged direct hit is the actor's to answer.
     if (DecideDodge(attackerSkill) == 2) {
         if (!indirect) return Actor::Damage(amount, source, attacker, energyTag, attackerSkill, indirect);
-        dodgeState = 0;
+        Combat().dodgeState = 0;
         TryGuard(source, attacker, energyTag, attackerSkill);
         return 0;
     }
@@ -276,20 +276,22 @@ int32_t IndexOf(const std::vector<ItemView*>& items, const GameObject* item) {
 }  // namespace
 
 void Hero::SaveHiTech(HeroRecord& record) const {
-    const std::vector<ItemView*> items = HiTechItemsOf(attItems, invItems, standardWeapon);
-    record.selectedHiTech = IndexOf(items, selectedHiTech);
+    const std::vector<ItemView*> items =
+        HiTechItemsOf(Equipment().attItems, Equipment().invItems, Equipment().standardWeapon);
+    record.selectedHiTech = IndexOf(items, Equipment().selectedHiTech);
     record.hiTechRun.clear();
     for (HiTechView* running : runningHiTech)
         if (const int32_t i = IndexOf(items, &running->AsItem()); i >= 0) record.hiTechRun.push_back(i);
 }
 
 void Hero::RestoreHiTech(const HeroRecord& record) {
-    const std::vector<ItemView*> items = HiTechItemsOf(attItems, invItems, standardWeapon);
+    const std::vector<ItemView*> items =
+        HiTechItemsOf(Equipment().attItems, Equipment().invItems, Equipment().standardWeapon);
     auto at = [&items](int32_t i) -> HiTechView* {
         return i >= 0 && static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)]->AsHiTech() : nullptr;
     };
     DeselectHiTech(nullptr);
-    if (HiTechView* selected = at(record.selectedHiTech)) selectedHiTech = &selected->AsItem();
+    if (HiTechView* selected = at(record.selectedHiTech)) Equipment().selectedHiTech = &selected->AsItem();
     for (const int32_t i : record.hiTechRun) {
         HiTechView* item = at(i);
         // Holograms are not saved: a hologram gadget would run on without one, so it stays stopped.

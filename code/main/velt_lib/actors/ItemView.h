@@ -55,7 +55,11 @@ public:
     virtual HiTechView* AsHiTech() { return nullptr; }
 
     Actor* pOwner = nullptr;
-    int32_t ownerId = -1;
+    // The holder's id while an actor holds the item; none otherwise (an actor outside the object list
+    // gives its own -1).
+    GameObjectId ownerId;
+    // Held by an actor of the object list.
+    bool HeldInList() const { return ownerId.Value() > 0; }
     uint32_t itemType = 0x10000;
     uint32_t animCode = 0;  // four characters packed little-endian
     int32_t quantity = 1;

@@ -16,7 +16,7 @@ Npc::Npc() {
     auto mind = std::make_unique<Ai>(*this);
     mind->updateOutOfScreen = true;
     SetAi(std::move(mind));
-    boreFreq = 3.5f;
+    Motion().boreFreq = 3.5f;
     // A non-player character finds its way across the whole location, not only near where it stands.
     pathRadius = 1024;
 }
@@ -72,7 +72,8 @@ SceneObject* Npc::Clone() const {
 }
 
 bool Npc::CanTalk() const {
-    return talkFlag || shopPanel || repair || heal || identify || !dialogsA.empty() || !questsB.empty();
+    return TalkState().talkFlag || shopPanel || repair || heal || identify || !TalkState().dialogsA.empty() ||
+           !TalkState().questsB.empty();
 }
 
 GuiPanelView* Npc::GetPanel(const char* name) const {

@@ -71,11 +71,11 @@ void EnemyScaling::ReadConfig(const ParconList* root) {
 
 void EnemyProps::ApplyTo(Enemy& enemy) const {
     enemy.SetMaxHp(hp);
-    enemy.fightSkill = fight;
-    ItemView* item = enemy.equippedWeapon;
+    enemy.Stats().fightSkill = fight;
+    ItemView* item = enemy.Equipment().equippedWeapon;
     WeaponView* weapon = item ? item->AsWeapon() : nullptr;
     if (!weapon) {
-        enemy.damageMin = enemy.damageMax = (damMin + damMax) / 2;
+        enemy.Stats().damageMin = enemy.Stats().damageMax = (damMin + damMax) / 2;
         return;
     }
     weapon->damageMin = damMin;
@@ -86,7 +86,7 @@ void EnemyProps::ApplyTo(Enemy& enemy) const {
     enemy.ApplyWeaponEnergyLayer(item, true);
     weapon->damageMin *= enDamInc;
     weapon->damageMax *= enDamInc;
-    enemy.fightSkill *= enDamInc;
+    enemy.Stats().fightSkill *= enDamInc;
     for (int i = 0; i < 3; ++i) {
         if (weapon->energyType != kEnergyTags[i]) continue;
         item->propertyKind = kPropResist1 + i;
@@ -118,7 +118,7 @@ int EnemyScaling::ScaleEnemies(Location& location, int32_t experience, float vis
             const GoSlot& slot = objects->Slot(i);
             if (!slot.object || slot.hidden) continue;
             if (auto* enemy = dynamic_cast<Enemy*>(slot.object)) {
-                const HeroWeapon kind = HeroWeaponOf(enemy->equippedWeapon);
+                const HeroWeapon kind = HeroWeaponOf(enemy->Equipment().equippedWeapon);
                 const Base& base = kind == HeroWeapon::kEnergy ? energy : kind == HeroWeapon::kThrow ? thrown : hit;
                 total += ScaleEnemy(*enemy, hp, base.damage, base.fight, enDamInc);
             } else if (auto* mine = dynamic_cast<Mine*>(slot.object)) {

@@ -247,7 +247,7 @@ void WeighBring(QuestTask& task, const char* item) {
     if (item && !EqualNoCase(task.name, item)) return;
     // The hero of the location being played: the actor its camera traces.
     auto* hero = currentLocation ? dynamic_cast<Actor*>(currentLocation->Camera().TracedActor()) : nullptr;
-    task.done = hero && hero->FindItemByName(task.name.c_str());
+    task.done = hero && hero->Equipment().FindItemByName(task.name.c_str());
 }
 
 }  // namespace

@@ -56,8 +56,10 @@ bool GuiActorList::Fill(Actor* who, Actor* partner) {
         if (trader->ShopPanel()) lines.push_back({kTrade, TradeKey(*trader)});
         if (trader->heal) lines.push_back({kHeal, "c.heal"});
     }
-    if (!who->questsA.empty() || !who->questsB.empty() || !who->questsC.empty()) lines.push_back({kQuests, "c.quests"});
-    if (!who->dialogsA.empty() || !who->dialogsB.empty()) lines.push_back({kDialogs, "c.dialogs"});
+    if (!who->TalkState().questsA.empty() || !who->TalkState().questsB.empty() || !who->TalkState().questsC.empty())
+        lines.push_back({kQuests, "c.quests"});
+    if (!who->TalkState().dialogsA.empty() || !who->TalkState().dialogsB.empty())
+        lines.push_back({kDialogs, "c.dialogs"});
     return !lines.empty();
 }
 
@@ -73,9 +75,9 @@ bool GuiActorList::Execute(int index) {
     }
     case kHeal:
         if (!other) return false;
-        other->SetHp(other->actHpMax);
-        other->condition = other->conditionMax;
-        other->exhausted = 0;
+        other->SetHp(other->Stats().actHpMax);
+        other->Stats().condition = other->Stats().conditionMax;
+        other->Stats().exhausted = 0;
         other->UpdateMoveAnimation();
         return true;
     // The quest and dialog list windows are kept as shown, captioned with the speaker's name.

@@ -142,7 +142,7 @@ void CharacteristicsLines::RefreshAll(const Actor* owner) {
 }
 
 void CharacteristicsLines::RefreshCharacteristic(int i, const Actor& owner) {
-    const int32_t base = owner.points[i], now = owner.curPoints[i];
+    const int32_t base = owner.Stats().points[i], now = owner.Stats().curPoints[i];
     if (charLabels[i][0]) charLabels[i][0]->SetText(Decimal(base));
     if (GuiLabel* label = charLabels[i][1]) {
         label->SetText(Decimal(now));
@@ -169,7 +169,7 @@ void CharacteristicsLines::RefreshLevel(const Actor& owner) {
 }
 
 void CharacteristicsLines::RefreshLife(const Actor& owner) {
-    const float maximum = owner.actHpMax, now = owner.Vitals().Hp();
+    const float maximum = owner.Stats().actHpMax, now = owner.Vitals().Hp();
     if (life[0]) life[0]->SetText(Decimal(static_cast<long long>(std::ceil(maximum))));
     if (life[1]) {
         life[1]->SetText(Decimal(static_cast<long long>(std::ceil(now))));
@@ -178,7 +178,7 @@ void CharacteristicsLines::RefreshLife(const Actor& owner) {
 }
 
 void CharacteristicsLines::RefreshEnergy(const Actor& owner) {
-    const float maximum = owner.actEnergyMax, now = owner.energy;
+    const float maximum = owner.Stats().actEnergyMax, now = owner.Stats().energy;
     if (energy[0]) energy[0]->SetText(Decimal(static_cast<long long>(std::ceil(maximum))));
     if (energy[1]) {
         energy[1]->SetText(Decimal(static_cast<long long>(std::ceil(now))));
@@ -189,7 +189,7 @@ void CharacteristicsLines::RefreshEnergy(const Actor& owner) {
 void CharacteristicsLines::RefreshResist(int i, const Actor& owner) {
     GuiLabel* label = resist[i];
     if (!label) return;
-    const float value = owner.resist[i];
+    const float value = owner.Stats().resist[i];
     // Labels draw their text as it stands.
     label->SetText(value < kResistShownAsMax ? Decimal(static_cast<long long>(value)) + " %" : "max");
     ColourByValue(label, *this, value <= 0);
@@ -198,12 +198,12 @@ void CharacteristicsLines::RefreshResist(int i, const Actor& owner) {
 void CharacteristicsLines::RefreshFight(const Actor& owner) {
     if (!fight || !AsHero(owner)) return;
     // The nearest whole number, a half rounded down.
-    fight->SetText(Decimal(static_cast<long long>(std::ceil(owner.fightSkill - 0.5f))));
+    fight->SetText(Decimal(static_cast<long long>(std::ceil(owner.Stats().fightSkill - 0.5f))));
 }
 
 void CharacteristicsLines::RefreshArmour(const Actor& owner) {
     if (!armour || !AsHero(owner)) return;
-    const long long whole = static_cast<long long>(owner.armour);
+    const long long whole = static_cast<long long>(owner.Stats().armour);
     armour->SetText(Decimal(whole));
     ColourByValue(armour, *this, whole <= 0);
 }
@@ -211,12 +211,12 @@ void CharacteristicsLines::RefreshArmour(const Actor& owner) {
 void CharacteristicsLines::RefreshDamage(const Actor& owner) {
     if (!damage || !AsHero(owner)) return;
     float low = 0, high = 0;
-    ItemView* weapon = owner.equippedWeapon;
+    ItemView* weapon = owner.Equipment().equippedWeapon;
     if (weapon && weapon->AsWeapon() && owner.MeetsRequirements(weapon)) {
         low = weapon->AsWeapon()->damageMin;
         high = weapon->AsWeapon()->damageMax;
     }
-    const float bonus = owner.damageBonus;
+    const float bonus = owner.Stats().damageBonus;
     const long long a = static_cast<long long>(std::floor(low + bonus));
     const long long b = static_cast<long long>(std::floor(high + bonus));
     damage->SetText(low == high ? Decimal(a) : Decimal(a) + " - " + Decimal(b));

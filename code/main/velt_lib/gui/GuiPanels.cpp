@@ -236,7 +236,8 @@ void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
         owner->AddItem(item);
     } else {
         if (item->kind & kKindWeapon) {
-            if (owner->equippedWeapon && owner->equippedWeapon != item) owner->DetachItem(owner->equippedWeapon);
+            if (owner->Equipment().equippedWeapon && owner->Equipment().equippedWeapon != item)
+                owner->DetachItem(owner->Equipment().equippedWeapon);
             owner->EquipWeapon(item);
         }
         owner->AttachItem(item);
@@ -297,14 +298,14 @@ bool GuiPanel::Buy(GuiDynamic* picture) {
     if (!customer || !item || !from || from->pWindow != this) return false;
     const auto* goods = dynamic_cast<const Item*>(item);
     const int32_t price = goods ? goods->GetPrice() : 0;
-    if (customer->CountBatteries() < price) return false;
+    if (customer->Equipment().CountBatteries() < price) return false;
     from->RemoveItem(picture);
     // A buyer whose pack has no room keeps the batteries and the shop the item.
     if (!customer->TakeItem(item)) {
         from->PlaceItem(picture);
         return false;
     }
-    customer->AddBatteries(-price);
+    customer->Equipment().AddBatteries(-price);
     return true;
 }
 
@@ -331,7 +332,7 @@ bool GuiPanel::Sell(GuiPlace* target, GuiDynamic* picture) {
         return placed;
     }
     const auto* goods = dynamic_cast<const Item*>(item);
-    if (customer && goods) customer->AddBatteries(goods->GetCurrentPrice());
+    if (customer && goods) customer->Equipment().AddBatteries(goods->GetCurrentPrice());
     if (placed) return true;
     // Bought for its price though no shelf has room: the trader keeps nothing of it.
     GuiPlace::DestroyWithItem(picture);

@@ -152,8 +152,8 @@ bool HiTechGadget::Start(const GadgetUse& use) {
     clock = 0;
     usePoint = use.point;
     pickTriangle = use.overWalkArea;
-    targetId = use.target ? use.target->id.Value() : -1;
-    itemTargetId = use.targetItem ? use.targetItem->id.Value() : -1;
+    targetId = use.target ? use.target->id : GameObjectId();
+    itemTargetId = use.targetItem ? use.targetItem->id : GameObjectId();
     SpawnFxList(fxStart, use.point, kUp, nullptr);
     SpawnFxList(fxStartHero, carrier->GetPosition(), kUp, carrier);
     if (startingTime != 0)
@@ -181,8 +181,8 @@ void HiTechGadget::ResumeRunning() {
 }
 
 void HiTechGadget::ForgetUse() {
-    targetId = -1;
-    itemTargetId = -1;
+    targetId = GameObjectId();
+    itemTargetId = GameObjectId();
     pickTriangle = false;
 }
 
@@ -220,8 +220,8 @@ bool HiTechGadget::Advance(float seconds) {
         use.point = usePoint;
         use.overWalkArea = pickTriangle;
         if (objects) {
-            use.target = targetId >= 0 ? objects->Get(GameObjectId(targetId), true, kKindObject3D) : nullptr;
-            use.targetItem = itemTargetId >= 0 ? objects->Get(GameObjectId(itemTargetId), true, kKindItem) : nullptr;
+            use.target = objects->Get(targetId, true, kKindObject3D);
+            use.targetItem = objects->Get(itemTargetId, true, kKindItem);
         }
         if (Run(use)) {
             state = kRunning;

@@ -94,8 +94,8 @@ public:
     std::vector<FxRef> fxStart, fxStartHero, fxRun, fxRunHero, fxRunObj, fxStop, fxStopHero;
     Vector3 usePoint;
     bool pickTriangle = false;  // the use point lay on the walkable area
-    int32_t targetId = -1;
-    int32_t itemTargetId = -1;
+    GameObjectId targetId;      // none while no use runs
+    GameObjectId itemTargetId;
     uint32_t stopOnStart = 0;  // the types of the running gadgets this one's use stops
     uint8_t stopsOnReuse = 1;
 

@@ -1,0 +1,43 @@
+#pragma once
+// An actor's fight values: its life and energy maxima, damage, attack speed, armour, resistances,
+// condition, its four characteristics with the item bonus, and the factors the fight rules apply. The
+// actor owns it and keeps the derived values up to date (RecalcStats).
+
+#include <cstdint>
+
+#include "actors/ItemView.h"
+
+struct ActorStats {
+    uint8_t exhausted = 0;
+    uint8_t boss = 0;
+    uint8_t resistHiTech = 0;
+    float actHpMax = 100;
+    float energy = 100;
+    float energyBase = 100;
+    float actEnergyMax = 0;
+    float batteryUnitsPerCharge = 100;
+    float damageMin = 1, damageMax = 1;
+    float attackSpeed = 1.0f;
+    float attackSpeedNorm = 0.5f;
+    float armour = 0;
+    float armourShown = 0;
+    float fightSkill = 0;
+    float resist[3] = {0, 0, 0};
+    float condition = 100;
+    float conditionMax = 100;
+    float conditionRecovery = 0.075f;
+    float runCost = 5.0f;
+    float damageFactor = 0;
+    float damageBonus = 0;
+    int32_t hitProbability = 0;
+    int32_t points[4] = {0, 0, 0, 0};
+    int32_t curPoints[4] = {0, 0, 0, 0};
+    int32_t lifeAlarmChannel = 0;
+    int32_t energyAlarmChannel = 0;
+    ItemBonus itemBonus;
+
+    // One base characteristic; 0 for an index outside 0..3.
+    int32_t Points(int index) const { return index >= 0 && index < 4 ? points[index] : 0; }
+    // The characteristics with the bonus's swaps (by its change bits) and additions.
+    static void ApplyItemBonus(const int32_t base[4], int32_t out[4], const ItemBonus& bonus);
+};

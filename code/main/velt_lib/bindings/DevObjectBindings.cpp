@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "base/CaseFold.h"
-#include "bindings/ModelBindings.h"
-#include "bindings/ObjectBindings.h"
+#include "bindings/BindingArgs.h"
 #include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/CameraModel.h"
@@ -32,13 +31,6 @@ bool IsNumberAt(lua4::State* state, int index) {
 
 const char* StringAt(lua4::State* state, int index) {
     return IsStringAt(state, index) ? lua4::ToString(state, index) : nullptr;
-}
-
-void PushTruth(lua4::State* state, bool value) {
-    if (value)
-        lua4::PushNumber(state, 1);
-    else
-        lua4::PushNil(state);
 }
 
 // A developer-object reference: an id, or a name (any case).

@@ -96,10 +96,7 @@ int SetPartInitSpeedScale(lua4::State* state) {
 
 // ParticleIsEnabled(id): 1 while it emits (and for an unknown id), else nil.
 int ParticleIsEnabled(lua4::State* state) {
-    if (IsParticleSystemEnabled(ParticleIdArg(state, lua4::GetTop(state))))
-        lua4::PushNumber(state, 1);
-    else
-        lua4::PushNil(state);
+    PushTruth(state, IsParticleSystemEnabled(ParticleIdArg(state, lua4::GetTop(state))));
     return 1;
 }
 

@@ -123,18 +123,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RegisterScriptFunctions();
         RegisterScriptClasses();
         RegisterFactoryClasses();
-        location = std::make_unique<Location>();
-        location->CreateGrid(32, 32, 32, 32, 0.1f);
-        location->WalkArea().Build(true);
         for (const ScriptFunctionDef& def : GameBindingFunctions()) names.push_back(def.name);
         return true;
     }();
     (void)ready;
     if (size < 1) return 0;
     SeedRand(size);
+    // A fresh location each run: what a run placed there (models, developer objects) is gone with it.
+    SetCurrentLocation(nullptr);
+    location = std::make_unique<Location>();
+    location->CreateGrid(16, 16, 16, 16, 0.1f);
+    location->WalkArea().Build(true);
     SetCurrentLocation(data[0] & 1 ? nullptr : location.get());
     GoList& objects = *location->Objects();
-    objects.Clear();
     // The figure, then a removed object whose slot the actor takes again, then an item.
     objects.CreateObject("data\\obj\\chain.object3d", nullptr, true);
     GameObject* removed = objects.CreateObject("data\\obj\\chain.object3d", nullptr, true);
@@ -172,6 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClearParticleSystems();
     RemoveLightningBolts(-1);
     toTable.Clear();
-    SetCurrentLocation(location.get());
+    game.ClearVisited();
+    SetCurrentLocation(nullptr);
+    location.reset();
     return 0;
 }

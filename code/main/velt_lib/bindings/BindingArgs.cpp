@@ -3,6 +3,7 @@
 #include "actors/Actor.h"
 #include "base/CaseFold.h"
 #include "location/Location.h"
+#include "location_objects/DevObject.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/ObjectGroup.h"
 #include "objects/GameObject.h"
@@ -128,18 +129,37 @@ void PushBBox2D(lua4::State* state, const int32_t box[4]) {
     }
 }
 
-LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise) {
+namespace {
+
+// The type of a reference to a placed or developer object: a number or a string; another type is the
+// argument error when raise is set, and nil.
+int PlacedReferenceType(lua4::State* state, int index, bool raise) {
     const int type = ArgType(state, index);
-    if (type != lua4::kTypeNumber && type != lua4::kTypeString) {
-        if (raise) ScriptArgError(state, index, nullptr);
-        return nullptr;
-    }
-    if (!currentLocation) return nullptr;
+    if (type == lua4::kTypeNumber || type == lua4::kTypeString) return type;
+    if (raise) ScriptArgError(state, index, nullptr);
+    return lua4::kTypeNil;
+}
+
+}  // namespace
+
+LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise) {
+    const int type = PlacedReferenceType(state, index, raise);
+    if (type == lua4::kTypeNil || !currentLocation) return nullptr;
     PlacedObject* found =
         type == lua4::kTypeNumber
             ? currentLocation->Placed().Find(PlacedObjectId{TruncateToInt(lua4::ToNumber(state, index))})
             : currentLocation->Placed().FindByName(lua4::ToString(state, index));
     return dynamic_cast<LocationObject*>(found);
+}
+
+DevObject* ArgDevObject(lua4::State* state, int index, bool raise) {
+    const int type = PlacedReferenceType(state, index, raise);
+    if (type == lua4::kTypeNil || !currentLocation) return nullptr;
+    DevObjectView* found =
+        type == lua4::kTypeNumber
+            ? currentLocation->FindDevObject(DevObjectId{TruncateToInt(lua4::ToNumber(state, index))})
+            : currentLocation->FindDevObjectByName(lua4::ToString(state, index));
+    return dynamic_cast<DevObject*>(found);
 }
 
 LocationObject* ArgLocationSubObject(lua4::State* state, int groupIndex, int nameIndex, uint32_t classMask,

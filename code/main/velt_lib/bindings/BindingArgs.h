@@ -15,6 +15,7 @@
 #include "script/VectorFunctions.h"  // PushVector
 
 class Actor;
+class DevObject;
 class GameObject;
 class LocationObject;
 class Object3D;
@@ -59,6 +60,9 @@ LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise);
 // never raising) that carries one of the class bits and whose name is the text at nameIndex (any case).
 // None when the object has no group or the name is no text (the error then when raise is set).
 LocationObject* ArgLocationSubObject(lua4::State* state, int groupIndex, int nameIndex, uint32_t classMask, bool raise);
+
+// The developer object the argument names: an id or a name (any case), as ArgLocationObject.
+DevObject* ArgDevObject(lua4::State* state, int index, bool raise);
 
 // A vector table at index, when there is one.
 bool OptionalVector(lua4::State* state, int index, Vector3* out);

@@ -33,21 +33,6 @@ const char* StringAt(lua4::State* state, int index) {
     return IsStringAt(state, index) ? lua4::ToString(state, index) : nullptr;
 }
 
-// A developer-object reference: an id, or a name (any case).
-DevObject* ArgDevObject(lua4::State* state, int index, bool raise) {
-    const int type = index <= lua4::GetTop(state) ? lua4::GetType(state, index) : lua4::kTypeNil;
-    if (type != lua4::kTypeNumber && type != lua4::kTypeString) {
-        if (raise) ScriptArgError(state, index, nullptr);
-        return nullptr;
-    }
-    if (!currentLocation) return nullptr;
-    DevObjectView* found =
-        type == lua4::kTypeNumber
-            ? currentLocation->FindDevObject(DevObjectId{TruncateToInt(lua4::ToNumber(state, index))})
-            : currentLocation->FindDevObjectByName(lua4::ToString(state, index));
-    return dynamic_cast<DevObject*>(found);
-}
-
 // The dev object of the first dev model of the group of the object at groupIndex whose kind shares a bit
 // with the mask and, when the text at nameIndex is given, whose name is it (any case).
 DevObject* ArgLocationSubObjectOpt(lua4::State* state, int groupIndex, int nameIndex, uint32_t kindMask) {

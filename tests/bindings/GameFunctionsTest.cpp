@@ -170,12 +170,14 @@ TEST_F(GameFunctionsTest, VectorsAndPositions) {
 // ---- lookups, Reveal and go ----
 
 TEST_F(GameFunctionsTest, RevealBringsAHiddenObjectBack) {
+    ASSERT_TRUE(orc->Commands().QueueDelay(5));
     goList->Disable(orc, "resting");
     Script(
         "a = Object('Orc') h = Hidden('orc') r = Reveal('orc') b = Object('orc') again = Reveal(3)\n"
         "c = Reveal(1)\n");
     ExpectGlobals({{"a", "nil"}, {"h", "3"}, {"r", "3"}, {"b", "3"}, {"again", "nil"}, {"c", "nil"}});
     EXPECT_EQ(goList->Get(GameObjectId(3)), orc);
+    EXPECT_TRUE(orc->Commands().IsEmpty()) << "an actor comes back idle, its commands dropped";
 }
 
 TEST_F(GameFunctionsTest, GoConvertsArgumentsAndResultsAsDeclared) {
@@ -232,7 +234,10 @@ TEST_F(GameFunctionsTest, ObjectListListsTheObject3DObjects) {
 TEST_F(GameFunctionsTest, NewObjectMakesAnItemReadyCreateObjectDoesNot) {
     Script(
         "a = CreateObject('data\\\\obj\\\\sword.weapon') b = NewObject('data\\\\obj\\\\sword.weapon')\n"
-        "none = 1 none = NewObject('data\\\\obj\\\\sword.nothing')\n");
+        "none = 1 none = NewObject('data\\\\obj\\\\sword.nothing')\n"
+        // A class file the game does not have makes nothing; the game runs on.
+        "missing = 1 missing = NewObject('data\\\\obj\\\\axe.weapon')\n"
+        "c1 = 1 c1 = CreateObject('data\\\\obj\\\\axe.weapon') c2 = 1 c2 = CreateObject('', 'OBJECT3D')\n");
     auto* made = dynamic_cast<Item*>(goList->Get(GameObjectId(std::stoi(Global("a")))));
     auto* fresh = dynamic_cast<Item*>(goList->Get(GameObjectId(std::stoi(Global("b")))));
     ASSERT_NE(made, nullptr);
@@ -240,7 +245,7 @@ TEST_F(GameFunctionsTest, NewObjectMakesAnItemReadyCreateObjectDoesNot) {
     EXPECT_EQ(fresh->unidentified, 0);
     std::unique_ptr<GameObject> factoryMade(goList->CreateObject("data\\obj\\sword.weapon", nullptr, false));
     EXPECT_EQ(made->unidentified, dynamic_cast<Item&>(*factoryMade).unidentified) << "as the factory made it";
-    EXPECT_EQ(Global("none"), "nil");
+    ExpectGlobals({{"none", "nil"}, {"missing", "nil"}, {"c1", "nil"}, {"c2", "nil"}});
     EXPECT_NE(location->CurrentObject(), fresh) << "selected only when asked";
 }
 

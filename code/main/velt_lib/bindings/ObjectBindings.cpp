@@ -5,6 +5,7 @@
 
 #include "actors/Actor.h"
 #include "bindings/BindingArgs.h"
+#include "foundation/DataFile.h"
 #include "foundation/Mouse.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
@@ -92,12 +93,28 @@ int Go(lua4::State* state) {
 
 // ---- creating, listing, removing ----
 
+// Whether the class file can be read (a loose file or an archive's entry). A script that names a file the
+// game does not have gets nothing made, as for a file of no known class, rather than the reader's fatal error.
+bool ClassFileExists(const char* file) {
+    DataFile stream;
+    stream.Open(file, 'r');
+    return stream.GetError() == kStreamOk;
+}
+
+// The object CreateObject and NewObject make from their arguments 1 and 2, added to the location; null
+// when nothing was made.
+GameObject* CreateFromArgs(lua4::State* state, int top) {
+    const char* file = lua4::ToString(state, 1);
+    const char* className = top >= 2 && lua4::IsString(state, 2) ? lua4::ToString(state, 2) : nullptr;
+    if (!ClassFileExists(file)) return nullptr;
+    return goList->CreateObject(file, className, true);
+}
+
 int CreateObject(lua4::State* state) {
     int top = lua4::GetTop(state);
     if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     if (!goList) return 0;
-    const char* className = top >= 2 && lua4::IsString(state, 2) ? lua4::ToString(state, 2) : nullptr;
-    GameObject* object = goList->CreateObject(lua4::ToString(state, 1), className, true);
+    GameObject* object = CreateFromArgs(state, top);
     if (object)
         lua4::PushNumber(state, object->id.Value());
     else
@@ -112,9 +129,8 @@ int NewObject(lua4::State* state) {
     int top = lua4::GetTop(state);
     if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     if (!goList || !currentLocation) return 0;
-    const char* className = top >= 2 && lua4::IsString(state, 2) ? lua4::ToString(state, 2) : nullptr;
     bool select = top >= 3 && lua4::IsNumber(state, 3) && lua4::ToNumber(state, 3) != 0;
-    GameObject* object = goList->CreateObject(lua4::ToString(state, 1), className, true);
+    GameObject* object = CreateFromArgs(state, top);
     if (!object) return 0;
     if (auto* item = dynamic_cast<Item*>(object)) {
         float level = objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f;

@@ -9,6 +9,7 @@
 
 #include "SideBySide.h"
 #include "actors/Actors.h"
+#include "bindings/BindingArgs.h"
 #include "bindings/ObjectBindings.h"
 #include "foundation/Console.h"
 #include "foundation/Log.h"

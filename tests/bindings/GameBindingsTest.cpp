@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "actors/GameSettings.h"
+#include "bindings/DescriptLine.h"
 #include "bindings/GameBindings.h"
+#include "bindings/ToTable.h"
+#include "collision/CDO.h"
+#include "effects/ClothFunctions.h"
 #include "effects/Lightning.h"
 #include "effects/Particle.h"
 #include "effects/ParticleFunctions.h"
@@ -29,6 +35,131 @@ protected:
         ScriptTest::TearDown();
     }
 };
+
+// The names of the game functions built so far, by family.
+const char* const kGameFunctionNames[] = {
+    // frame: the TO table
+    "TOAdd", "TOSort", "TOFind",
+    // object lookups and the method call
+    "Object", "Hidden", "Object3D", "Actor", "Reveal", "go",
+    // game objects
+    "CreateObject", "NewObject", "GenerateItem", "ObjectList", "MouseOverObject", "RemoveObject", "GoListRemoveAll",
+    "GoListRemoveNonpersistent", "Name", "CodeName", "NameDisplay", "SetNameDisplay", "Description", "GetFileName",
+    "ObjectType", "ObjectClass", "SetObjectClass", "Place", "Anim", "Rotate", "RotateToPoint", "Alpha", "GetScale",
+    "SetScale", "GetBonePos", "GetBones", "BBox2D", "RenderObjects", "RenderObjectsHUD", "UpdateObjects",
+    // particles, lightning, positions
+    "StartParticle", "StopParticle", "ParOverCursor", "SetPartPos", "SetPartInitSpeedScale", "ParticlePos",
+    "ParticleIsEnabled", "CreateLightning", "RemoveLightning", "GroundPoint", "GroundPosition", "DirToAngle",
+    "AngleDist", "Explosion", "StopFrameMode",
+    // moved to their families
+    "ShadowsType", "LoadModelExt", "Cheat"};
+
+// Every global function of the state, by name.
+std::set<std::string> GlobalFunctions() {
+    std::set<std::string> names;
+    lua4::GetGlobals(luaState);
+    lua4::PushNil(luaState);
+    while (lua4::Next(luaState, -2)) {
+        if (lua4::GetType(luaState, -2) == lua4::kTypeString && lua4::IsFunction(luaState, -1))
+            names.insert(lua4::ToString(luaState, -2));
+        lua4::SetTop(luaState, -2);
+    }
+    lua4::SetTop(luaState, -2);
+    return names;
+}
+
+// The game's functions join the script host's without a name twice: none is registered twice, none hides a
+// function of the host, its libraries or the groups the engine fills, and each one built so far is there.
+class GameBindingRegistration : public ScriptTest {};
+
+TEST_F(GameBindingRegistration, EveryNameOnceAndNoneShadowsTheHost) {
+    CloseScripting();
+    scriptHostHooks.functionGroups[kScriptGroupCollision] = CDOScriptFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupCloth] = ClothScriptFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupParticle] = ParticleScriptFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupSnow] = SnowScriptFunctions();
+    scriptHostHooks.functionGroups[kScriptGroupRain] = RainScriptFunctions();
+    RegisterScriptFunctions();
+    const std::set<std::string> host = GlobalFunctions();
+    CloseScripting();
+
+    std::map<std::string, int> game;
+    for (const ScriptFunctionDef& def : GameBindingFunctions()) {
+        ASSERT_NE(def.name, nullptr);
+        ASSERT_NE(def.function, nullptr) << def.name;
+        ++game[def.name];
+    }
+    for (const auto& [name, count] : game) {
+        EXPECT_EQ(count, 1) << name << " is registered more than once";
+        EXPECT_EQ(host.count(name), 0u) << name << " hides a function of the script host";
+    }
+    for (const char* name : kGameFunctionNames) EXPECT_EQ(game.count(name), 1u) << name;
+
+    // Registered, each is a global function of the state.
+    scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
+    RegisterScriptFunctions();
+    const std::set<std::string> all = GlobalFunctions();
+    CloseScripting();
+    for (const auto& [name, count] : game) EXPECT_EQ(all.count(name), 1u) << name;
+    for (ScriptGroup group : {kScriptGroupGame, kScriptGroupCollision, kScriptGroupCloth, kScriptGroupParticle,
+                              kScriptGroupSnow, kScriptGroupRain})
+        scriptHostHooks.functionGroups[group] = {};
+}
+
+// The TO table files numbers under texts; after a sort they are found whatever the case of A to Z.
+TEST_F(GameBindingsTest, TheToTableFindsWhatWasFiled) {
+    toTable.Clear();
+    ASSERT_EQ(Run("TOAdd(3, 'melon') TOAdd(1.9, 'Apple') TOAdd('x', 'kiwi') TOAdd(7, 'zebra') TOAdd(5, 12)\n"
+                  "TOSort()\n"
+                  "first = TOFind('APPLE') last = TOFind('Zebra') k = TOFind('kiwi') n = TOFind(12)\n"
+                  "none = 1 none = TOFind('pear')\n"),
+              0)
+        << ErrorLog();
+    ExpectGlobals({{"first", "1"}, {"last", "7"}, {"k", "0"}, {"n", "5"}, {"none", "nil"}});
+    // A text that is no text is the argument error, not a read of nothing.
+    ExpectScriptError("TOAdd(1)", "bad argument #2 to \"TOAdd\"\n");
+    ExpectScriptError("TOAdd(1, {})", "bad argument #2 to \"TOAdd\"\n");
+    ExpectScriptError("TOFind()", "bad argument #1 to \"TOFind\"\n");
+    ExpectScriptError("TOFind(nil)", "bad argument #1 to \"TOFind\"\n");
+    EXPECT_EQ(toTable.Count(), 5);
+
+    // Full at 100000 entries: the next is left out.
+    toTable.Clear();
+    for (int i = 0; i < ToTable::kMaxEntries; ++i) toTable.Add(i, "e" + std::to_string(i));
+    ASSERT_EQ(Run("TOAdd(-1, 'late') TOSort() late = 1 late = TOFind('late') e = TOFind('e99999')\n"), 0) << ErrorLog();
+    ExpectGlobals({{"late", "nil"}, {"e", "99999"}});
+    EXPECT_EQ(toTable.Count(), ToTable::kMaxEntries);
+    toTable.Clear();
+}
+
+TEST(DescriptLine, SplitsANameAndItsDescription) {
+    struct Case {
+        std::string line;
+        bool split;
+        std::string name;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"\"My Save 1.SAV\" The forge, at dusk", true, "my save 1.sav", "The forge, at dusk"},
+        {"SAVE2.sav Second  save ", true, "save2.sav", "Second  save "},
+        {"A\xc3\x89.sav \xc3\x89t\xc3\xa9", true, "a\xc3\x89.sav", "\xc3\x89t\xc3\xa9"},  // A to Z only
+        {"x  two blanks", true, "x", " two blanks"},
+        {"\"open name text", false, "", ""},
+        {"\"closed\"text", false, "", ""},
+        {"\"closed\"", false, "", ""},
+        {"noblank", false, "", ""},
+        {"a ", false, "", ""},
+        {"ab", false, "", ""},
+        {std::string("n\0m d\0e", 7), true, std::string("n\0m", 3),
+         std::string("d\0e", 3)},  // bytes, whatever they are
+    };
+    for (const Case& c : cases) {
+        std::string name, description;
+        EXPECT_EQ(SplitDescriptLine(c.line, &name, &description), c.split) << c.line;
+        EXPECT_EQ(name, c.name) << c.line;
+        EXPECT_EQ(description, c.description) << c.line;
+    }
+}
 
 TEST_F(GameBindingsTest, LocalTextGivesTheTextOrNothing) {
     localTable.Add("title.name", "The Quiet Forge");
@@ -117,6 +248,30 @@ TEST_F(LightningBindingsTest, BoltsAreMadeByIdAndRemovedOneOrAll) {
     EXPECT_TRUE(lightningBolts.bolts.empty());
 }
 
+// Optional arguments of another type keep their defaults; a bolt has 256 points at most; -1 and no argument
+// both remove every bolt.
+TEST_F(LightningBindingsTest, DefaultsCapsAndRemovingEveryBolt) {
+    ASSERT_EQ(
+        Run("a = CreateLightning({x = 0, y = 0, z = 0}, {x = 20, y = 0, z = 0}, 'x', 5, 'y', {}, 0.01, 'red')\n"
+            "b = CreateLightning({x = 0, y = 0, z = 0}, {x = 0, y = 10, z = 0}, 1, nil, 1, 1, 1, RGBA(1, 0, 0, 1))\n"),
+        0)
+        << ErrorLog();
+    const LightningBolt* a = lightningBolts.Find(1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->pointCount, 256) << "2000 segments asked, 255 made";
+    EXPECT_FLOAT_EQ(a->third, 1);
+    EXPECT_FLOAT_EQ(a->fifth, 10);
+    EXPECT_EQ(a->color, 0x7FFFFFFFu) << "a text is no colour: the default stays";
+    const LightningBolt* b = lightningBolts.Find(2);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->color, 0xFFFF0000u);
+    ASSERT_EQ(Run("RemoveLightning(-1)\n"), 0) << ErrorLog();
+    EXPECT_TRUE(lightningBolts.bolts.empty());
+    ASSERT_EQ(Run("CreateLightning({x = 0, y = 0, z = 0}, {x = 1, y = 0, z = 0}) RemoveLightning()\n"), 0);
+    EXPECT_TRUE(lightningBolts.bolts.empty());
+    ExpectScriptError("RemoveLightning('all')", "bad argument #1 to \"RemoveLightning\"");
+}
+
 TEST_F(LightningBindingsTest, ABoltWithoutLengthOrSegmentIsAnArgumentError) {
     ExpectScriptError("CreateLightning({x = 1, y = 1, z = 1}, {x = 1, y = 1, z = 1})",
                       "bad argument #2 to \"CreateLightning\"");
@@ -176,6 +331,12 @@ TEST_F(ParticleBindingsTest, AScriptStartsMovesScalesAndStopsASystemById) {
     ExpectScriptError("SetPartPos(1, 5)", "bad argument #2 to \"SetPartPos\"");
     ExpectScriptError("SetPartInitSpeedScale(1, {})", "bad argument #2 to \"SetPartInitSpeedScale\"");
     ExpectScriptError("ParticlePos()", "bad argument #1 to \"ParticlePos\"");
+
+    // Zero seconds: the system stops emitting at the next update of the particle systems.
+    ASSERT_EQ(Run("StartParticle(id, 0) before = ParticleIsEnabled(id)"), 0) << ErrorLog();
+    UpdateParticleSystems();
+    ASSERT_EQ(Run("after = ParticleIsEnabled(id)"), 0) << ErrorLog();
+    ExpectGlobals({{"before", "1"}, {"after", "nil"}});
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
-// A script state with the game's object bindings and a current location of its own, for the tests that
+// A script state with the game's functions and a current location of its own, for the tests that
 // call object methods through "go" as the game's scripts do.
 
 #include <memory>
 
-#include "bindings/ObjectBindings.h"
+#include "bindings/GameBindings.h"
 #include "foundation/Angles.h"
 #include "foundation/AppState.h"
 #include "foundation/FoundationHooks.h"
@@ -17,7 +17,7 @@
 class GoTest : public ScriptTest {
 protected:
     void SetUp() override {
-        scriptHostHooks.functionGroups[kScriptGroupGame] = ObjectBindingFunctions();
+        scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
         ScriptTest::SetUp();
         RegisterScriptClasses();
         RegisterFactoryClasses();

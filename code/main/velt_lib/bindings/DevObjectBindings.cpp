@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "base/CaseFold.h"
-#include "bindings/ModelBindings.h"
-#include "bindings/ObjectBindings.h"
+#include "bindings/BindingArgs.h"
 #include "location/Location.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/CameraModel.h"
@@ -32,28 +31,6 @@ bool IsNumberAt(lua4::State* state, int index) {
 
 const char* StringAt(lua4::State* state, int index) {
     return IsStringAt(state, index) ? lua4::ToString(state, index) : nullptr;
-}
-
-void PushTruth(lua4::State* state, bool value) {
-    if (value)
-        lua4::PushNumber(state, 1);
-    else
-        lua4::PushNil(state);
-}
-
-// A developer-object reference: an id, or a name (any case).
-DevObject* ArgDevObject(lua4::State* state, int index, bool raise) {
-    const int type = index <= lua4::GetTop(state) ? lua4::GetType(state, index) : lua4::kTypeNil;
-    if (type != lua4::kTypeNumber && type != lua4::kTypeString) {
-        if (raise) ScriptArgError(state, index, nullptr);
-        return nullptr;
-    }
-    if (!currentLocation) return nullptr;
-    DevObjectView* found =
-        type == lua4::kTypeNumber
-            ? currentLocation->FindDevObject(DevObjectId{TruncateToInt(lua4::ToNumber(state, index))})
-            : currentLocation->FindDevObjectByName(lua4::ToString(state, index));
-    return dynamic_cast<DevObject*>(found);
 }
 
 // The dev object of the first dev model of the group of the object at groupIndex whose kind shares a bit

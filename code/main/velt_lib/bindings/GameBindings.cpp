@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "bindings/AiBindings.h"
 #include "bindings/CameraBindings.h"
 #include "bindings/DevObjectBindings.h"
 #include "bindings/EditorBindings.h"
@@ -16,6 +15,8 @@
 #include "bindings/QuestBindings.h"
 #include "bindings/ShopBindings.h"
 #include "bindings/TerrainEffectBindings.h"
+#include "bindings/ToTable.h"
+#include "bindings/ViewBindings.h"
 #include "foundation/Local.h"
 #include "graphics/CameraPath.h"
 #include "lua4/Lua4.h"
@@ -117,7 +118,8 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
-              AiBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions(), QuestBindingFunctions()})
+              ViewBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions(), QuestBindingFunctions(),
+              ToTableBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
         list.insert(list.end(), editor.begin(), editor.end());

@@ -2,6 +2,7 @@
 
 #include "actors/Actors.h"
 #include "effects/ModelLayer.h"
+#include "gameflow/GameManager.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "lua4/Lua4.h"
@@ -24,13 +25,17 @@ int LoadRandomItemDefs(lua4::State* state) {
     return 0;
 }
 
-// GenerateItem (level): the id of a random item added to the current location; nothing when none is made.
+// GenerateItem (level): the id of a random item added to the current location, which selects it; nothing when
+// none is made.
 int GenerateItem(lua4::State* state) {
     const float level = static_cast<float>(GetNumberArg(state, 1, lua4::GetTop(state)));
     if (!currentLocation || !goList) return 0;
     Item* item = itemGenerator.Generate(level, currentLocation, 1.0f, 0, nullptr, -1.0f, 1.0f);
     if (!item) return 0;
     goList->Add(item, -1);
+    currentLocation->SetCurrentObject(item);
+    // Loading the item's definition and model may take a while: the next frame must not make up for it.
+    RequestTimerReset();
     lua4::PushNumber(state, item->id.Value());
     return 1;
 }

@@ -1,6 +1,6 @@
 #include "bindings/ModelBindings.h"
 
-#include "base/CaseFold.h"
+#include "bindings/BindingArgs.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"
 #include "location_objects/LocationEntries.h"
@@ -10,6 +10,10 @@
 #include "objects/GameObject.h"
 #include "script/ScriptArgs.h"
 
+namespace {
+
+// LoadModelExt (definition file): a new extended model of the definition placed in the current location;
+// its location id, or nil when the definition gives no model.
 int LoadModelExt(lua4::State* state) {
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     if (!currentLocation) return 0;
@@ -29,46 +33,6 @@ int LoadModelExt(lua4::State* state) {
     lua4::PushNumber(state, id);
     return 1;
 }
-
-LocationObject* ArgLocationObject(lua4::State* state, int index, bool raise) {
-    const int type = index <= lua4::GetTop(state) ? lua4::GetType(state, index) : lua4::kTypeNil;
-    if (type != lua4::kTypeNumber && type != lua4::kTypeString) {
-        if (raise) ScriptArgError(state, index, nullptr);
-        return nullptr;
-    }
-    if (!currentLocation) return nullptr;
-    PlacedObject* found =
-        type == lua4::kTypeNumber
-            ? currentLocation->Placed().Find(PlacedObjectId{TruncateToInt(lua4::ToNumber(state, index))})
-            : currentLocation->Placed().FindByName(lua4::ToString(state, index));
-    return dynamic_cast<LocationObject*>(found);
-}
-
-LocationObject* ArgLocationSubObject(lua4::State* state, int groupIndex, int nameIndex, uint32_t classMask,
-                                     bool raise) {
-    LocationObject* object = ArgLocationObject(state, groupIndex, false);
-    if (!object || !object->group) return nullptr;
-    if (nameIndex > lua4::GetTop(state) || lua4::GetType(state, nameIndex) != lua4::kTypeString) {
-        if (raise) ScriptArgError(state, nameIndex, nullptr);
-        return nullptr;
-    }
-    const char* name = lua4::ToString(state, nameIndex);
-    for (const ObjectGroup::Member& member : object->group->Members())
-        if ((member.object->classFlags & classMask) && EqualNoCase(member.object->name.c_str(), name))
-            return member.object;
-    return nullptr;
-}
-
-// A vector table at index, when there is one.
-bool OptionalVector(lua4::State* state, int index, Vector3* out) {
-    if (index > lua4::GetTop(state) || lua4::GetType(state, index) != lua4::kTypeTable) return false;
-    double v[3];
-    if (!GetVectorArg(state, v, index, lua4::GetTop(state))) return false;
-    *out = ToVector3(v);
-    return true;
-}
-
-namespace {
 
 // The model of the first two arguments: a member of the second's group named by the first, else the
 // first alone (its type checked).
@@ -156,11 +120,8 @@ int SubFromAcceptPath(lua4::State* state) {
 }
 
 const ScriptFunctionDef kModelFunctions[] = {
-    {"LoadModel", LoadModel},
-    {"PlayMDLAnim", PlayMDLAnim},
-    {"MDLTexture", MDLTexture},
-    {"AddToAcceptPath", AddToAcceptPath},
-    {"SubFromAcceptPath", SubFromAcceptPath},
+    {"LoadModel", LoadModel},   {"LoadModelExt", LoadModelExt},       {"PlayMDLAnim", PlayMDLAnim},
+    {"MDLTexture", MDLTexture}, {"AddToAcceptPath", AddToAcceptPath}, {"SubFromAcceptPath", SubFromAcceptPath},
 };
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "gameflow/Dialogs.h"
-#include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
 #include "gameflow/Talk.h"
@@ -125,22 +124,6 @@ int ClearTrnVisited(lua4::State*) {
     return 0;
 }
 
-// UpdateObjects ([flag]): with a number sets the switch; answers it, 1 or nil.
-int UpdateObjects(lua4::State* state) {
-    if (lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1))
-        updateObjectsFlag = GetIntArg(state, 1, lua4::GetTop(state)) != 0 ? 1 : 0;
-    if (updateObjectsFlag)
-        lua4::PushNumber(state, 1);
-    else
-        lua4::PushNil(state);
-    return 1;
-}
-
-int Cheat(lua4::State* state) {
-    game.Cheat(StringArg(state, 1));
-    return 0;
-}
-
 const ScriptFunctionDef kQuestFunctions[] = {
     {"AddQuest", AddQuest},
     {"AddDialogs", AddDialogs},
@@ -154,8 +137,6 @@ const ScriptFunctionDef kQuestFunctions[] = {
     {"ActivateDialog", ChangeDialog<Activate>},
     {"AddTrnVisited", AddTrnVisited},
     {"ClearTrnVisited", ClearTrnVisited},
-    {"UpdateObjects", UpdateObjects},
-    {"Cheat", Cheat},
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "bindings/ModelBindings.h"
+#include "bindings/BindingArgs.h"
 #include "foundation/Parcon.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"

@@ -1,13 +1,24 @@
-#include "bindings/AiBindings.h"
+#include "bindings/ViewBindings.h"
 
 #include <algorithm>
 
 #include "actors/Ai.h"
 #include "actors/GameSettings.h"
+#include "gameflow/GameManager.h"
 #include "lua4/Lua4.h"
+#include "objects/Object3D.h"
 #include "script/ScriptArgs.h"
 
 namespace {
+
+// ShadowsType ([type]): with a number the shadow type becomes it, truncated and kept within 0..4; answers
+// the type.
+int ShadowsType(lua4::State* state) {
+    if (lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1))
+        shadowType = std::clamp(TruncateToInt(lua4::ToNumber(state, 1)), 0, 4);
+    lua4::PushNumber(state, shadowType);
+    return 1;
+}
 
 // AiWalking ([on]): with a value, patrols and wander walks are allowed (non-zero) or not; answers the switch.
 int AiWalking(lua4::State* state) {
@@ -27,11 +38,20 @@ int Difficulty(lua4::State* state) {
     return 1;
 }
 
-const ScriptFunctionDef kAiFunctions[] = {
+// Cheat (word): the game manager's cheat of that word.
+int Cheat(lua4::State* state) {
+    if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
+    game.Cheat(lua4::ToString(state, 1));
+    return 0;
+}
+
+const ScriptFunctionDef kViewFunctions[] = {
+    {"ShadowsType", ShadowsType},
     {"AiWalking", AiWalking},
     {"Difficulty", Difficulty},
+    {"Cheat", Cheat},
 };
 
 }  // namespace
 
-std::span<const ScriptFunctionDef> AiBindingFunctions() { return kAiFunctions; }
+std::span<const ScriptFunctionDef> ViewBindingFunctions() { return kViewFunctions; }

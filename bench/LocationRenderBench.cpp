@@ -110,7 +110,7 @@ void Clear() { renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil,
 // Everything in view, every model in the render list.
 void ShowEverything(Scene& s) {
     s.location->Grid().terrainTree->SetCulled(1);
-    s.location->renderList = s.allModels;
+    s.location->Lists().renderList = s.allModels;
 }
 
 // The frame as the location draws it.
@@ -138,9 +138,9 @@ void RawFrame(Scene& s) {
 void CulledFrame(Scene& s) {
     Location& location = *s.location;
     location.Grid().terrainTree->Cull();
-    location.renderList.clear();
+    location.Lists().renderList.clear();
     for (SceneObject* model : s.allModels)
-        if (static_cast<LocationModel*>(model)->UpdateVisibility()) location.renderList.push_back(model);
+        if (static_cast<LocationModel*>(model)->UpdateVisibility()) location.Lists().renderList.push_back(model);
     Clear();
     location.Render();
     Present();

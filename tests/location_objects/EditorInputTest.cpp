@@ -868,7 +868,7 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     std::snprintf(lines[3], 64, "RECT  %d", location.Editor().pickedSquare);
     // No texture on the square: no TXR line; no walk area: no triangle line.
     std::snprintf(lines[4], 64, "bridge: %d", 0);
-    std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.renderList.size()));
+    std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.Lists().renderList.size()));
     location.debugDrawFlags = 0;
     EXPECT_EQ(inked(overlay(w - 204, h - 24)), 0) << "no panel without the debug drawing";
     location.debugDrawFlags = 2;
@@ -905,7 +905,7 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
             if (Pixels(drawn.end() - band, drawn.end()) == Pixels(one.end() - band, one.end()))
                 triangleLines.push_back(line);
         }
-        std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.renderList.size()));
+        std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.Lists().renderList.size()));
         expectLine(w - 200, h - 160, 1.0f, -3, 0xFFFFFFFF, lines[5]);
     }
     // A square's first walk triangle borders its up (-z) and right (+x) sides.

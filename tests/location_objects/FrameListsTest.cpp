@@ -48,7 +48,7 @@ protected:
             return std::any_of(list.begin(), list.end(), [object](const auto* o) { return o == object; });
         };
         bool selected = location.Placed().boxSelection && in(location.Placed().boxSelection->selected);
-        return in(location.renderList) || in(location.transparentList) || in(location.fadingObjects) ||
+        return in(location.Lists().renderList) || in(location.Lists().transparentList) || in(location.Lists().fadingObjects) ||
                in(location.Placed().renderList) || selected;
     }
 };
@@ -105,8 +105,8 @@ TEST_F(FrameListsTest, APlacedModelHidingTheHeroFadesToItsFadeAlphaAndBack) {
     alphas = frames({0, 0, 0}, 13);
     EXPECT_TRUE(fadesTo(alphas, 255, 34)) << ::testing::PrintToString(alphas);
     EXPECT_TRUE(house->transparent);
-    EXPECT_NE(std::find(location.transparentList.begin(), location.transparentList.end(), house),
-              location.transparentList.end());
+    EXPECT_NE(std::find(location.Lists().transparentList.begin(), location.Lists().transparentList.end(), house),
+              location.Lists().transparentList.end());
     EXPECT_EQ(bridge->roof->alpha, 255) << "the roof does not hide the hero: drawn opaque";
     EXPECT_FALSE(bridge->roof->transparent);
     // Out again: back to 255.
@@ -216,7 +216,7 @@ TEST_F(FrameListsTest, ARemovedPlacedObjectIsNeitherSteppedNorDrawnAgain) {
             << "the objects are in this frame's lists before they go";
         // The models drawn blended are among the transparent objects (dev models are drawn in the editor only).
         if (!location.Placed().objects.empty()) {
-            ASSERT_FALSE(location.transparentList.empty());
+            ASSERT_FALSE(location.Lists().transparentList.empty());
         }
 
         removal.remove();

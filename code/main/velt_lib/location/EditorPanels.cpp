@@ -58,7 +58,7 @@ void DrawVertexPanel(const Location& location, float width, float height) {
             print("tri: %d", first ? 0 : 1);
         }
     }
-    print("REND. OBJ:  %d", static_cast<int>(location.renderList.size()));
+    print("REND. OBJ:  %d", static_cast<int>(location.Lists().renderList.size()));
 }
 
 }  // namespace

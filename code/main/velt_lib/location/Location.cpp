@@ -122,7 +122,7 @@ void Location::DetachGameObject(GameObject* object) {
 
 void Location::RemoveVisibleGameObject(GameObject* object) {
     if (!object) return;
-    std::erase(visibleGameObjects, object);
+    std::erase(lists.visibleGameObjects, object);
     if (mousePick.hoverItem == object) mousePick.hoverItem = nullptr;
     if (mousePick.hoverGameObject == object) mousePick.hoverGameObject = nullptr;
     // The editor's panels read this frame's picks when the frame is drawn.
@@ -132,18 +132,15 @@ void Location::RemoveVisibleGameObject(GameObject* object) {
 
 void Location::RemoveFromFrameLists(SceneObject* object) {
     // Not ticked, stepped or drawn again before the next update rebuilds the lists.
-    std::erase(renderList, object);
-    std::erase(transparentList, object);
-    std::erase(fadingObjects, object);
+    std::erase(lists.renderList, object);
+    std::erase(lists.transparentList, object);
+    std::erase(lists.fadingObjects, object);
     if (editor.pickedObject == object) editor.pickedObject = nullptr;
     if (placed.boxSelection && placed.forgetSelected) placed.forgetSelected(placed.boxSelection.get(), object);
 }
 
 void Location::ClearFrameLists() {
-    fadingObjects.clear();
-    renderList.clear();
-    transparentList.clear();
-    visibleGameObjects.clear();
+    lists.Clear();
     mousePick.hoverItem = nullptr;
     mousePick.hoverGameObject = nullptr;
     editor.pickedObject = nullptr;

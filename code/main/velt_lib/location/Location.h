@@ -24,6 +24,7 @@
 #include "location/DevObjectView.h"
 #include "location/EditorGroups.h"
 #include "location/EditorState.h"
+#include "location/FrameLists.h"
 #include "location/GroundBatch.h"
 #include "location/LocationBridges.h"
 #include "location/LocationCamera.h"
@@ -545,20 +546,17 @@ public:
     void Update(FrameCommands* commands = nullptr);
     // The fixed 50 ms step: the water frame, the wave emitters and the objects' steps.
     void Step();
-    // renderList, transparentList and visibleGameObjects from the placed objects in view and the game
-    // objects shown.
+    // This frame's lists (Lists()) from the placed objects in view and the game objects shown.
     void BuildRenderLists();
     // The sound listener: in front of the camera's focus point, toward the camera; false for no grid.
     bool Listener(Vector3* point, Vector3* direction);
     // The direction the light points nearest the point shine from onto it (the sun's without points).
     Vector3 ObjectLightDirection(const Vector3& point) override;
 
-    // This frame's lists: the placed objects in view drawn transparent, everything drawn (placed objects,
-    // game objects, effects), the transparent ones farthest first, and the game objects drawn.
-    std::vector<PlacedObject*> fadingObjects;
-    std::vector<SceneObject*> renderList;
-    std::vector<SceneObject*> transparentList;
-    std::vector<GameObject*> visibleGameObjects;
+    // This frame's lists: the placed objects in view drawn transparent, everything drawn, the transparent
+    // ones farthest first, and the game objects drawn.
+    FrameLists& Lists() { return lists; }
+    const FrameLists& Lists() const { return lists; }
     // What lies under the mouse this frame.
     const MousePick& Pick() const { return mousePick; }
     MousePick& Pick() { return mousePick; }
@@ -580,6 +578,7 @@ public:
     void EditPathFrame();
 
 private:
+    FrameLists lists;
     MousePick mousePick;
     uint32_t editorSwitches = 0;
     WalkingPath* pEditedPath = nullptr;

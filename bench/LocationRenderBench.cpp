@@ -158,7 +158,7 @@ void CulledOverEverything(benchmark::State& state) {
 void GameFrame(Scene& s, bool objectsFirst) {
     const uint8_t editor = locationEditorEnabled;
     locationEditorEnabled = 0;
-    s.location->objectsBeforeGround = objectsFirst;
+    s.location->SetObjectsBeforeGround(objectsFirst);
     LocationFrame(s);
     locationEditorEnabled = editor;
 }
@@ -174,10 +174,10 @@ void WaterFrame(Scene& s, bool gathered) {
     ShowEverything(s);
     Clear();
     Location& location = *s.location;
-    location.groundBatching = gathered;
+    location.SetGroundBatching(gathered);
     renderDevice->SetTexture(0, location.Water().waterTextures[0]->texture);
     location.RenderTerrain(1);
-    location.groundBatching = true;
+    location.SetGroundBatching(true);
     Present();
 }
 void WaterGathered(Scene& s) { WaterFrame(s, true); }

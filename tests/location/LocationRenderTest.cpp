@@ -189,7 +189,7 @@ TEST_F(LocationRenderTest, TheDebugLayersDrawTheGridAndTheBrushesReach) {
     location.Brushes().falloff = kBrushFlat;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        location.debugDrawFlags = c.flags;
+        location.Editor().debugDrawFlags = c.flags;
         location.Editor().pickedVertex = c.picked;
         location.Brushes().radius = c.radius;
         location.Placed().mapImageMode = c.mapPicture;
@@ -207,7 +207,7 @@ TEST_F(LocationRenderTest, TheDebugLayersDrawTheGridAndTheBrushesReach) {
         EXPECT_EQ(yellow > 0, c.yellow) << yellow;
         EXPECT_EQ(red > 0, c.red) << red;
     }
-    location.debugDrawFlags = 0;
+    location.Editor().debugDrawFlags = 0;
     location.Editor().pickedVertex = -1;
     location.Placed().mapImageMode = 0;
 }

@@ -444,7 +444,7 @@ TEST_F(EditorInputTest, TheBrushAndDisplayKeysCycleUnderShift) {
         radii.push_back(brushes.radius);
         falloffs.push_back(brushes.falloff);
         shapes.push_back(brushes.shape);
-        flags.push_back(location.debugDrawFlags);
+        flags.push_back(location.Editor().debugDrawFlags);
     }
     EXPECT_EQ(radii, (std::vector<int>{1, 2, 3, 4, 5, 0}));
     EXPECT_EQ(falloffs, (std::vector<int>{1, 2, 1, 2, 1, 2}));
@@ -456,17 +456,17 @@ TEST_F(EditorInputTest, TheBrushAndDisplayKeysCycleUnderShift) {
     EXPECT_EQ(brushes.radius, 5);  // Alt: down, from 0 round to 5
     ReleaseAll();
 
-    location.debugDrawFlags = 7;  // any other value goes to 0
+    location.Editor().debugDrawFlags = 7;  // any other value goes to 0
     Hold(SDL_SCANCODE_LSHIFT);
     Strike(SDL_SCANCODE_F);
     Frame();
-    EXPECT_EQ(location.debugDrawFlags, 0);
+    EXPECT_EQ(location.Editor().debugDrawFlags, 0);
     Hold(SDL_SCANCODE_LCTRL);
     std::vector<int> bits;
     for (int i = 0; i < 3; ++i) {
         Strike(SDL_SCANCODE_F);
         Frame();
-        bits.push_back(location.debugDrawFlags);
+        bits.push_back(location.Editor().debugDrawFlags);
     }
     EXPECT_EQ(bits, (std::vector<int>{4, 8, 0}));
 }
@@ -869,9 +869,9 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     // No texture on the square: no TXR line; no walk area: no triangle line.
     std::snprintf(lines[4], 64, "bridge: %d", 0);
     std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.Lists().renderList.size()));
-    location.debugDrawFlags = 0;
+    location.Editor().debugDrawFlags = 0;
     EXPECT_EQ(inked(overlay(w - 204, h - 24)), 0) << "no panel without the debug drawing";
-    location.debugDrawFlags = 2;
+    location.Editor().debugDrawFlags = 2;
     for (int k = 0; k < 6; ++k)
         expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, lines[k]);
 
@@ -913,7 +913,7 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     for (auto& rect : location.Grid().rects) rect->layers[0] = nullptr;
     textureCache.Release(texture);
     ReleaseAll();
-    location.debugDrawFlags = 0;
+    location.Editor().debugDrawFlags = 0;
 
     // The brush value beside the mouse; none for -1.
     for (int brush : {0, 37, -1}) {

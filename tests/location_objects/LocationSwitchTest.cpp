@@ -64,11 +64,11 @@ TEST(LocationSwitch, TheMapsShownFlagCarriesToTheNextLocation) {
     Location before, after;
     for (bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "shown" : "hidden");
-        before.mapBackground.shown = shown;
-        after.mapBackground.shown = !shown;
-        after.mapBackground.needsPlacement = false;
+        before.Map().shown = shown;
+        after.Map().shown = !shown;
+        after.Map().needsPlacement = false;
         after.TakeCurrentObject(&before);
-        EXPECT_EQ(after.mapBackground.shown, shown);
-        EXPECT_TRUE(after.mapBackground.needsPlacement);
+        EXPECT_EQ(after.Map().shown, shown);
+        EXPECT_TRUE(after.Map().needsPlacement);
     }
 }

@@ -179,7 +179,7 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
     TurnTowards(targetAt);
     UpdateAimElevation(&targetAt);
     if (IsHero() && !HasEnergyForWeapon()) {
-        if (auto* where = dynamic_cast<Location*>(location)) where->onLowEnergy.Call(nullptr, nullptr);
+        if (auto* where = dynamic_cast<Location*>(location)) where->OnLowEnergy().Call(nullptr, nullptr);
         if (soundManager) {
             if (energyAlarmChannel) soundManager->StopChannel(energyAlarmChannel);
             energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);

@@ -164,7 +164,7 @@ void Hero::SetEnergy(float value) {
     if (!(energy < before) || !IsHero()) return;
     for (HiTechView* item : runningHiTech) {
         if (!item->IsEnergyLow(energy, actEnergyMax)) continue;
-        if (auto* where = dynamic_cast<Location*>(location)) where->onLowEnergy.Call(nullptr, nullptr);
+        if (auto* where = dynamic_cast<Location*>(location)) where->OnLowEnergy().Call(nullptr, nullptr);
         SoundEnergyAlarm();
         return;
     }

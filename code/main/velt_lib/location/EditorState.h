@@ -33,6 +33,8 @@ struct EditorState {
     uint8_t copiedRotation = 0;
     // The walk mesh drawn over the location (Ctrl + Tab).
     uint8_t walkMeshShown = 0;
+    // Debug views: 1 vertex normals and wave emitters, 2 grid lines, 4 game-object buckets, 8 object buckets.
+    uint8_t debugDrawFlags = 0;
     // Seconds to the next autosave; it starts at the game's setting on the editor's first frame.
     float autosaveTimer = 0;
     bool autosaveStarted = false;

@@ -326,10 +326,12 @@ public:
     void RenderTerrain(int pass);
     // Whether the ground pass gathers the squares' layers and draws them a texture at a time (else square by
     // square, as a comparison for benchmarks and tests).
-    bool groundBatching = true;
+    bool GroundBatching() const { return groundBatching; }
+    void SetGroundBatching(bool on) { groundBatching = on; }
     // Whether the game's frame draws the opaque objects before the ground (else after it, as a comparison
     // for benchmarks and tests).
-    bool objectsBeforeGround = true;
+    bool ObjectsBeforeGround() const { return objectsBeforeGround; }
+    void SetObjectsBeforeGround(bool on) { objectsBeforeGround = on; }
     // The batch the ground pass is gathering into, or null outside it.
     GroundBatch* GatheringGround() { return groundBatch.Gathering() ? &groundBatch : nullptr; }
 
@@ -377,6 +379,8 @@ private:
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
     GroundBatch groundBatch;
+    bool groundBatching = true;
+    bool objectsBeforeGround = true;
 
 public:
     // The running effects, made on first use through objectEffectHooks.newEffectList (null without it).
@@ -533,9 +537,9 @@ public:
     // without its extension followed by "_image.tga"; false when nothing was written.
     bool SaveFramePicture(const char* path, int width, int height);
 
-    MapBackground mapBackground;
-    // Debug views: 1 vertex normals and wave emitters, 2 grid lines, 4 game-object buckets, 8 object buckets.
-    uint8_t debugDrawFlags = 0;
+    // The map view's background picture.
+    MapBackground& Map() { return mapBackground; }
+    const MapBackground& Map() const { return mapBackground; }
 
     // The location's game camera (its keys are the location text's) and how it sees the location.
     StandardCamera& Camera() { return camera; }
@@ -563,7 +567,8 @@ public:
     // Counts the editor's switches on and off: a walk the player steers with the held button ends at one.
     uint32_t EditorSwitches() const { return editorSwitches; }
     // Called without arguments when the hero's life falls low or it lacks energy for its weapon.
-    EventHandler onLowLife, onLowEnergy;
+    EventHandler& OnLowLife() { return onLowLife; }
+    EventHandler& OnLowEnergy() { return onLowEnergy; }
     // The walking path the editor edits (an actor's AI owns it), or null. The location holds it with the
     // path's life token, so a path deleted with its AI or its actor (cleared, removed, unloaded, the AI
     // reloaded or restored) is no longer edited or drawn. While one is edited the editor's frame is the
@@ -578,6 +583,8 @@ public:
     void EditPathFrame();
 
 private:
+    MapBackground mapBackground;
+    EventHandler onLowLife, onLowEnergy;
     FrameLists lists;
     MousePick mousePick;
     uint32_t editorSwitches = 0;

@@ -258,7 +258,7 @@ void Location::Render() {
     device->SetWorldMatrix(nullptr);
     device->SetTexture(0, 0);
     // The debug layers and the brush's reach, never in a saved picture.
-    if ((debugDrawFlags || Editor().pickedVertex >= 0) && !placed.mapImageMode) DrawDebugLayers(*this);
+    if ((Editor().debugDrawFlags || Editor().pickedVertex >= 0) && !placed.mapImageMode) DrawDebugLayers(*this);
     SetBlendingString("sa 1-sa");
     if (fog) device->SetRenderState(kRsFogEnable, 0);
     mapBackground.Render(*this);

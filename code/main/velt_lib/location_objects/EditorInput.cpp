@@ -710,7 +710,7 @@ void EditorFrame::BrushKeys() {
     if (Struck('t')) brushes.falloff = brushes.falloff == kBrushCosine ? kBrushFlat : kBrushCosine;
     if (Struck('y')) brushes.shape = brushes.shape >= kBrushColumn ? kBrushSquare : brushes.shape * 2;
     if (Struck('f')) {
-        uint8_t& flags = loc.debugDrawFlags;
+        uint8_t& flags = loc.Editor().debugDrawFlags;
         if (m.ctrl) {
             const uint8_t bits = flags & 12;
             flags = static_cast<uint8_t>((flags & ~12) | (bits == 0 ? 4 : bits == 4 ? 8 : 0));

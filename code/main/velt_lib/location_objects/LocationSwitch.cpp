@@ -8,7 +8,7 @@
 void Location::TakeCurrentObject(Location* previous) {
     if (!previous || previous == this) return;
     // The map stays shown, or hidden, on the way; shown, it is placed over this location.
-    mapBackground.shown = previous->mapBackground.shown;
+    mapBackground.shown = previous->Map().shown;
     mapBackground.needsPlacement = true;
     if (!previous->currentObject) return;
     SceneObject* held = previous->currentObject;

@@ -28,7 +28,9 @@
 #include "location/LocationHooks.h"
 #include "location/LocationLook.h"
 #include "location_objects/DevModel.h"
+#include "location_objects/DiscardHeld.h"
 #include "location_objects/EditorInput.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "lua4/Lua4.h"
@@ -207,7 +209,7 @@ TEST_F(EditorInputTest, TheRotationKeysTurnByTheStepTheirModifiersMake) {
             EXPECT_NEAR(turned, c.turn, 1e-3f);
         }
         ReleaseAll();
-        location.DiscardHeldObject();
+        DiscardHeldObject(location);
     }
 }
 
@@ -229,7 +231,7 @@ TEST_F(EditorInputTest, TheScaleKeysGrowAndShrinkTheAxesTheirLettersPick) {
         Frame();
         ExpectNear(post->GetScale(), c.scale);
         ReleaseAll();
-        location.DiscardHeldObject();
+        DiscardHeldObject(location);
     }
 }
 
@@ -746,7 +748,7 @@ TEST_F(EditorInputTest, CapsLockKeepsTheHeldObjectsHeightAsItMovesOntoTheCell) {
         EXPECT_NEAR(post->moveY, c.height, 1e-3f);
         synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_Z, 0));
         ReleaseAll();
-        location.DiscardHeldObject();
+        DiscardHeldObject(location);
     }
 }
 
@@ -1004,9 +1006,10 @@ TEST_F(EditorInputTest, SOverAGroupedObjectAndPOverAGameObjectCallTheScriptsHook
 }
 
 int RemovePlaced(lua4::State* state) {
-    currentLocation->RemoveObject(dynamic_cast<LocationObject*>(currentLocation->Placed().Find(
-                                      PlacedObjectId{static_cast<int32_t>(lua4::ToNumber(state, 1))})),
-                                  true);
+    RemoveObject(*currentLocation,
+                 dynamic_cast<LocationObject*>(
+                     currentLocation->Placed().Find(PlacedObjectId{static_cast<int32_t>(lua4::ToNumber(state, 1))})),
+                 true);
     return 0;
 }
 

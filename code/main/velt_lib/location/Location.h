@@ -22,7 +22,6 @@
 #include "location/Brushes.h"
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
-#include "location/EditorGroups.h"
 #include "location/EditorState.h"
 #include "location/FrameLists.h"
 #include "location/GroundBatch.h"
@@ -221,12 +220,6 @@ private:
     ObjectFiling filing{grid};
 
 public:
-    // Clears every editor reference to the placed object, takes it out of its cells and buckets and out of the
-    // location; deletes it when asked, else leaves it without location and id.
-    void RemoveObject(LocationObject* object, bool deleteIt);
-    // Drops the held object and loads the group file into the location: the group (owned by its members), or
-    // null when nothing could be read. The first object becomes the held and current object.
-    ObjectGroup* LoadGroup(const char* fileName);
     // Appends one "obj" entry of the location text for the object to the file's text.
     static void WriteObjectEntry(std::string& file, const PlacedObject* object);
     // The placed object of an "obj" entry (cursor on its keyword), made through placedObjectFactory, not yet
@@ -358,9 +351,6 @@ public:
     // The mouse picks and the placement of objects in half-cells.
     LocationPicks& Picks() { return picks; }
     const LocationPicks& Picks() const { return picks; }
-    // Lets go of what the editor holds: a held bridge is removed and deleted, else a held object with its
-    // whole group (or alone), then a held game object; with a current object the frame timer starts again.
-    void DiscardHeldObject();
     // The force-alpha levels: 0 "FORCE_ALPHA_LO", 1 "FORCE_ALPHA_HI", 2 "FORCE_ALPHA_VHI".
     uint8_t ForceAlpha(int which) const;
     void SetForceAlpha(int which, uint8_t level);
@@ -406,8 +396,6 @@ public:
     // The static light: the sun, the light points and the placed objects' baked light.
     StaticLighting& Lighting() { return lighting; }
     const StaticLighting& Lighting() const { return lighting; }
-    // The editor's object groups: the held group and the group keys' operations.
-    EditorGroups& Groups() { return groups; }
     // The editor's picks, held objects, switches and clocks.
     EditorState& Editor() { return editor; }
     const EditorState& Editor() const { return editor; }
@@ -417,7 +405,6 @@ private:
     LocationRamps ramps{*this};
     TerrainBrushes brushes{*this};
     StaticLighting lighting{*this};
-    EditorGroups groups{*this};
 
 public:
     // The developer objects' registry, as the rest of the engine asks it.
@@ -486,22 +473,15 @@ public:
     int PlayStepSound(const Vector3& position, int groundType, bool running);
     // The ground type's name, null outside 0..10.
     static const char* GroundTypeName(int groundType);
-    // On a switch from previous: the map's shown flag, and a held game object or extended model (with a new
-    // id).
-    void TakeCurrentObject(Location* previous);
     SoundSet& Sounds() { return soundSet; }
 
-    // The town portal: the configured portal group set down so that its teleport stands over the position
-    // (or the named point; a missing one gives the origin), leading to destination. At most one per
-    // location: a new one replaces the old. The portal's teleport, null when none was placed.
-    DevObject* PlacePortal(const Vector3* position, const char* pointName, const char* destination);
-    DevObject* PlacePortalAtPoint(const char* pointName, const char* destination);
-    DevObject* PlacePortalAt(const Vector3& position, const char* destination);
-    // Its teleport is stopped first when in use.
-    void RemovePortal();
-    ObjectGroup* pPortal = nullptr;  // kept alive by its members
+    // The town portal's group (location_objects/Portal.h places and removes it), kept alive by its members;
+    // null when none is placed. Forgotten when the location is freed, as its members go then.
+    ObjectGroup* Portal() const { return pPortal; }
+    void SetPortal(ObjectGroup* group) { pPortal = group; }
 
 private:
+    ObjectGroup* pPortal = nullptr;
     LocationLook look;
     LocationGround ground{*this};
     std::string shortName;

@@ -273,8 +273,8 @@ TEST_F(PlayerCommandsTest, GameObjectsRemovedInViewAreNotReadByTheFramesAfter) {
     Frame(x, y);
     Frame(x, y);
     auto visible = [&](const GameObject* object) {
-        return std::find(location.Lists().visibleGameObjects.begin(), location.Lists().visibleGameObjects.end(), object) !=
-               location.Lists().visibleGameObjects.end();
+        return std::find(location.Lists().visibleGameObjects.begin(), location.Lists().visibleGameObjects.end(),
+                         object) != location.Lists().visibleGameObjects.end();
     };
     ASSERT_TRUE(visible(item) && visible(other));
     ASSERT_NE(location.Pick().hoverItem, nullptr);
@@ -288,7 +288,8 @@ TEST_F(PlayerCommandsTest, GameObjectsRemovedInViewAreNotReadByTheFramesAfter) {
             for (const auto* list : {&location.Lists().visibleGameObjects})
                 if (std::find(list->begin(), list->end(), object) != list->end()) return true;
         for (const void* object : gone)
-            if (std::find(location.Lists().renderList.begin(), location.Lists().renderList.end(), object) != location.Lists().renderList.end())
+            if (std::find(location.Lists().renderList.begin(), location.Lists().renderList.end(), object) !=
+                location.Lists().renderList.end())
                 return true;
         return false;
     };

@@ -199,7 +199,8 @@ TEST_F(LocationFrame, TransparentGameObjectsAreInsertedFarthestFirst) {
     ASSERT_EQ(location->Lists().transparentList.size(), 3u);
     EXPECT_EQ(location->Lists().visibleGameObjects.size(), 3u);
     for (size_t i = 1; i < 3; ++i)
-        EXPECT_GT(location->Lists().transparentList[i - 1]->cameraDistance, location->Lists().transparentList[i]->cameraDistance);
+        EXPECT_GT(location->Lists().transparentList[i - 1]->cameraDistance,
+                  location->Lists().transparentList[i]->cameraDistance);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "location/PlacedObjects.h"
 #include "location/QuadNode.h"
 #include "location/Ramps.h"
+#include "location/RayTestable.h"
 #include "location/StaticLighting.h"
 #include "location/TerrainGrid.h"
 #include "location/TerrainRect.h"
@@ -67,36 +68,6 @@ class LightManager;
 struct TextureEntry;
 class ParconCursor;
 class WalkingPath;
-
-// What the location's ray tests ask of a placed object.
-class RayTestable {
-public:
-    virtual ~RayTestable() = default;
-    // Casts shadows and is not hidden.
-    virtual bool CastsShadow() const = 0;
-    // True when start-end meets the object nearer than *distance (then updated, with hit when given). skip
-    // (an object whose own shadow does not count) is for the object to recognise as itself or a part.
-    virtual bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) = 0;
-    // The x/z rectangle (minimum x, z and maximum x, z) the object's shadow covers on the ground; false
-    // when the object keeps none.
-    virtual bool ShadowRect(float /*min*/[2], float /*max*/[2]) const { return false; }
-    // The x/z rectangle (minimum x, z and maximum x, z) of the object's box; false when it keeps none.
-    virtual bool BoxRect(float /*min*/[2], float /*max*/[2]) const { return false; }
-    // Lying over a half-cell, the object makes the ground (upper) level of the squares there unwalkable.
-    virtual bool ClearsPath() const { return false; }
-    virtual bool ClearsUpperPath() const { return false; }
-    // With path control on, the zone bits walkers on the squares under the object must accept (into mask).
-    virtual bool PathControl(int32_t* /*mask*/) const { return false; }
-    // A solid surface that can be walked on (bridge parts).
-    virtual bool IsSurface() const { return false; }
-    // The lowest and highest y of the object's box; false when it keeps none.
-    virtual bool BoxYRange(float* /*lowest*/, float* /*highest*/) const { return false; }
-    // Standing on a half-cell: the object's position and its height above the half-cell; false for an
-    // object that does not stand (then never moved by the half-cell).
-    virtual bool StandingPlace(Vector3* /*position*/, float* /*heightOffset*/) const { return false; }
-    virtual void SetHeightOffset(float /*heightOffset*/) {}
-    virtual void PlaceStanding(const Vector3& /*position*/) {}
-};
 
 // The ground types of the walk surface: "GROUND" 0 .. "TECH" 10, without regard to case; -1 for any other
 // name.
@@ -260,7 +231,7 @@ public:
 
 private:
     LocationWalkArea walkArea{*this};
-    PathFinder paths{*this};
+    PathFinder paths{grid, walkArea};
 
 public:
     // The bridges and the definitions they share.
@@ -268,7 +239,7 @@ public:
     const LocationBridges& Bridges() const { return bridges; }
 
 private:
-    LocationBridges bridges{*this};
+    LocationBridges bridges{*this, grid};
 
 public:
     // The developer objects.
@@ -276,7 +247,7 @@ public:
     const DevObjectRegistry& DevObjects() const { return devObjects; }
 
 private:
-    DevObjectRegistry devObjects{*this};
+    DevObjectRegistry devObjects{*this, placed};
 
 public:
     // Game objects walking on the walk area (moving objects): each object's walker stands for one of the
@@ -294,16 +265,22 @@ public:
     // Terrain drawing, water and the grid's queries.
     // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
     // (only with groundHit), 0 for nothing or outside the grid.
-    int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
+    int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
+        return grid.DropPoint(point, groundHit, walkHit, triangle);
+    }
     // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
     bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
     // The same for the point moved inside the given square.
     bool DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const;
     // The point 0.1 inside the square and off its diagonal, where the square's walk triangles do not meet.
-    static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point);
+    static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point) {
+        return TerrainGrid::InsideSquare(rect, point);
+    }
     // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
     // the walk area does not hold or outside the grid.
-    TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const;
+    TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const {
+        return grid.RectOfTriangle(walkArea.area, triangle);
+    }
     // The placed objects other than the editor's current one whose shadow rectangle meets the x/z
     // rectangle minimum..maximum (edges included).
     void CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum, const Vector3& maximum) const;
@@ -360,7 +337,7 @@ public:
     void TextureAllRects();
 
 private:
-    LocationQueries queries{*this};
+    LocationQueries queries{grid, *goList};
     LocationPicks picks{*this};
     uint8_t showRectObjects = 0;
     TextureEntry* mapEdgeTexture = nullptr;

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <strings.h>
 
-#include "audio/StepSounds.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/Log.h"
 #include "foundation/PtrArray.h"
@@ -246,13 +244,6 @@ void Location::RenderTerrain(int pass) {
     if (batched) groundBatch.End();
 }
 
-int GroundTypeFromName(const char* name) {
-    if (!name) return -1;
-    for (int i = 0; i < kNumStepSurfaces; ++i)
-        if (strcasecmp(name, kStepSurfaceNames[i]) == 0) return i;
-    return -1;
-}
-
 EffectListView* Location::Effects() {
     if (!effectList && objectEffectHooks.newEffectList) {
         effectList.reset(objectEffectHooks.newEffectList());
@@ -324,3 +315,11 @@ bool Location::RayToLight(const Vector3& start) const {
 }
 
 ModelLocation* CurrentLocationForModels() { return currentLocation; }
+
+int ResolvePointName(const char* name, Vector3* out, int /*arg1*/, int /*arg2*/) {
+    if (!currentLocation || !name) return 1;
+    const DevObjectView* point = currentLocation->FindDevObjectByName(name);
+    if (!point || !(point->kindFlags & kDevPoint)) return 1;
+    *out = point->GetPosition();
+    return 0;
+}

@@ -69,10 +69,6 @@ struct TextureEntry;
 class ParconCursor;
 class WalkingPath;
 
-// The ground types of the walk surface: "GROUND" 0 .. "TECH" 10, without regard to case; -1 for any other
-// name.
-int GroundTypeFromName(const char* name);
-
 class Location : public LocationView, public ModelLocation {
 public:
     static constexpr float kDefaultRectSize = TerrainGrid::kDefaultRectSize;

@@ -522,17 +522,8 @@ public:
     // Called without arguments when the hero's life falls low or it lacks energy for its weapon.
     EventHandler& OnLowLife() { return onLowLife; }
     EventHandler& OnLowEnergy() { return onLowEnergy; }
-    // The walking path the editor edits (an actor's AI owns it), or null. The location holds it with the
-    // path's life token, so a path deleted with its AI or its actor (cleared, removed, unloaded, the AI
-    // reloaded or restored) is no longer edited or drawn. While one is edited the editor's frame is the
-    // path's editing only, and Enter ends it.
-    WalkingPath* EditedPath() const { return pEditedPathAlive.expired() ? nullptr : pEditedPath; }
-    void EditWalkingPath(WalkingPath* path, std::weak_ptr<const void> alive) {
-        pEditedPath = path;
-        pEditedPathAlive = path ? std::move(alive) : std::weak_ptr<const void>{};
-    }
-    void StopEditingPath() { EditWalkingPath(nullptr, {}); }
-    // The editor's frame while a path is edited (the editor calls it after its autosave).
+    // The editor's frame while a path is edited (Editor().EditedPath(); the editor calls it after its
+    // autosave): the path's editing only, and Enter ends it.
     void EditPathFrame();
 
 private:
@@ -541,14 +532,12 @@ private:
     FrameLists lists;
     MousePick mousePick;
     uint32_t editorSwitches = 0;
-    WalkingPath* pEditedPath = nullptr;
-    std::weak_ptr<const void> pEditedPathAlive;
     void FadeVisibleObjects(GameObject* hero);
     void PickUnderMouse();
     void InsertTransparent(SceneObject* object);
 
     StandardCamera camera;
-    LocationCamera cameraView{*this};
+    LocationCamera cameraView{*this, look};
 };
 
 // The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect

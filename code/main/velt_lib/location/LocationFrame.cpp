@@ -56,7 +56,7 @@ void Location::Update(FrameCommands* commands) {
     PickUnderMouse();
     if (locationFrameHooks.editorInput)
         locationFrameHooks.editorInput(*this);
-    else if (locationEditorEnabled && EditedPath())
+    else if (locationEditorEnabled && Editor().EditedPath())
         EditPathFrame();
     // The visible set is rebuilt only when the view changed.
     if (look.viewChanged) {
@@ -107,12 +107,12 @@ void Location::Update(FrameCommands* commands) {
 
 // The editor's frame while a walking path is edited: the path's editing only; Enter ends it.
 void Location::EditPathFrame() {
-    WalkingPath* path = EditedPath();
+    WalkingPath* path = Editor().EditedPath();
     if (!path) return;
     if (editedPathHooks.update) editedPathHooks.update(*path, *this);
     if (keyboard.IsStruck(kKeyEnter)) {
         if (editedPathHooks.reset) editedPathHooks.reset(*path);
-        StopEditingPath();
+        Editor().StopEditingPath();
     }
 }
 

@@ -201,7 +201,7 @@ void Location::Render() {
         ApplyObjectLighting(nullptr);
         DrawDevObjectAreas();
     }
-    if (WalkingPath* path = EditedPath(); path && editedPathHooks.draw) {
+    if (WalkingPath* path = Editor().EditedPath(); path && editedPathHooks.draw) {
         ApplyObjectLighting(nullptr);
         editedPathHooks.draw(*path, 0);
     }
@@ -274,7 +274,7 @@ void Location::DrawEditorOverlay() {
     for (SceneObject* object : lists.renderList) object->RenderOverlay();
     if (EditorEnabled()) DrawEditorPanels(*this);
     // The path editor's hint, in the game's language when it has one.
-    if (EditedPath() && cFont) {
+    if (Editor().EditedPath() && cFont) {
         if (const char* hint = localTable.Get("zor.pressEnterToEndEditPaths", true))
             DrawTextf(cFont, {20, 10, 0}, 0.7f, 0.7f, 0, 0xFF99AAFF, "%s", hint);
     }

@@ -184,7 +184,7 @@ void EditorFrame::Run() {
          keyboard.ScrollLock()};
     Autosave(dt);
     // While a walking path is edited, its editing is the whole frame.
-    if (loc.EditedPath()) {
+    if (loc.Editor().EditedPath()) {
         loc.EditPathFrame();
         return;
     }

@@ -41,11 +41,11 @@ FACADE_CLASS = "Location"
 # include Location.h, until they take the parts they need instead: the list may only shrink.
 FACADE_DATA_LEFT = set()
 FACADE_PART_INCLUDES_LEFT = {
-    "BridgeView.cpp", "Brushes.cpp", "DebugLayers.cpp", "EditorPanels.cpp", "LocationBridges.cpp",
-    "LocationFiles.cpp", "LocationGround.cpp", "LocationPicks.cpp", "LocationReader.cpp", "LocationWalkArea.cpp",
-    "LocationWater.cpp", "LocationWriter.cpp", "MapBackground.cpp", "PlacedObject.cpp", "PlacedObjects.cpp",
-    "QuadNode.cpp", "Ramps.cpp", "RectMesh.cpp", "StaticLighting.cpp", "TerrainGrid.cpp", "TerrainRect.cpp",
-    "TerrainVertex.cpp", "WaveEmitter.cpp"}
+    "BridgeView.cpp", "DebugLayers.cpp", "EditorPanels.cpp", "LocationBridges.cpp", "LocationFiles.cpp",
+    "LocationGround.cpp", "LocationPicks.cpp", "LocationReader.cpp", "LocationWalkArea.cpp", "LocationWater.cpp",
+    "LocationWriter.cpp", "MapBackground.cpp", "PlacedObject.cpp", "PlacedObjects.cpp", "QuadNode.cpp",
+    "RectMesh.cpp", "StaticLighting.cpp", "TerrainGrid.cpp", "TerrainRect.cpp", "TerrainVertex.cpp",
+    "WaveEmitter.cpp"}
 
 
 def read_layers():

@@ -375,8 +375,8 @@ public:
 
 private:
     EditorState editor;
-    LocationRamps ramps{*this};
-    TerrainBrushes brushes{*this};
+    LocationRamps ramps{grid, ground, look};
+    TerrainBrushes brushes{grid, ground, look, ramps};
     StaticLighting lighting{*this};
 
 public:

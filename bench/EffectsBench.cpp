@@ -92,9 +92,9 @@ void ListFrame(BillboardScene& s) {
     EffectsOf(&s.location)->Update();
     // The location draws the visible effects from its frame lists, the transparent ones back to front.
     s.location.BuildRenderLists();
-    s.location.DrawObjectList(s.location.renderList, 0, false);
-    s.location.DrawObjectList(s.location.renderList, 1, false);
-    s.location.DrawObjectList(s.location.transparentList, 2, true);
+    s.location.DrawObjectList(s.location.Lists().renderList, 0, false);
+    s.location.DrawObjectList(s.location.Lists().renderList, 1, false);
+    s.location.DrawObjectList(s.location.Lists().transparentList, 2, true);
     glFinish();
 }
 

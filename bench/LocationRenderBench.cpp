@@ -110,7 +110,7 @@ void Clear() { renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil,
 // Everything in view, every model in the render list.
 void ShowEverything(Scene& s) {
     s.location->Grid().terrainTree->SetCulled(1);
-    s.location->renderList = s.allModels;
+    s.location->Lists().renderList = s.allModels;
 }
 
 // The frame as the location draws it.
@@ -138,9 +138,9 @@ void RawFrame(Scene& s) {
 void CulledFrame(Scene& s) {
     Location& location = *s.location;
     location.Grid().terrainTree->Cull();
-    location.renderList.clear();
+    location.Lists().renderList.clear();
     for (SceneObject* model : s.allModels)
-        if (static_cast<LocationModel*>(model)->UpdateVisibility()) location.renderList.push_back(model);
+        if (static_cast<LocationModel*>(model)->UpdateVisibility()) location.Lists().renderList.push_back(model);
     Clear();
     location.Render();
     Present();
@@ -158,7 +158,7 @@ void CulledOverEverything(benchmark::State& state) {
 void GameFrame(Scene& s, bool objectsFirst) {
     const uint8_t editor = locationEditorEnabled;
     locationEditorEnabled = 0;
-    s.location->objectsBeforeGround = objectsFirst;
+    s.location->SetObjectsBeforeGround(objectsFirst);
     LocationFrame(s);
     locationEditorEnabled = editor;
 }
@@ -174,10 +174,10 @@ void WaterFrame(Scene& s, bool gathered) {
     ShowEverything(s);
     Clear();
     Location& location = *s.location;
-    location.groundBatching = gathered;
+    location.SetGroundBatching(gathered);
     renderDevice->SetTexture(0, location.Water().waterTextures[0]->texture);
     location.RenderTerrain(1);
-    location.groundBatching = true;
+    location.SetGroundBatching(true);
     Present();
 }
 void WaterGathered(Scene& s) { WaterFrame(s, true); }

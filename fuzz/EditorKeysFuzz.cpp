@@ -31,6 +31,7 @@
 #include "location_objects/DevArea.h"
 #include "location_objects/DevLightPoint.h"
 #include "location_objects/DevModel.h"
+#include "location_objects/DiscardHeld.h"
 #include "location_objects/EditorInput.h"
 #include "location_objects/ObjectGroup.h"
 #include "objects/GoList.h"
@@ -196,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const std::vector<GameObjectId> gameObjects = Populate(location);
         for (size_t at = 0; at + 5 <= size; at += 5) Frame(location, gameObjects, data + at, picker, mod);
-        location.DiscardHeldObject();
+        DiscardHeldObject(location);
     } catch (const Exception&) {}
     location.Objects()->Clear();
     SetCurrentLocation(nullptr);

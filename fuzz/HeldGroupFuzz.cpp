@@ -16,8 +16,9 @@
 
 #include "FuzzFolder.h"
 #include "foundation/Exception.h"
-#include "location/EditorGroups.h"
 #include "location/Location.h"
+#include "location_objects/DiscardHeld.h"
+#include "location_objects/EditorGroups.h"
 #include "location_objects/LocationObject.h"
 #include "location_objects/ObjectGroup.h"
 #include "support/Mdl2Writer.h"
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Location location;
     location.CreateGrid(8, 8, 10, 10, 0.5f);
     SetCurrentLocation(&location);
-    EditorGroups& groups = location.Groups();
+    EditorGroups groups(location);
     try {
         if (ObjectGroup* group = groups.Load("held.gr")) {
             LocationObject* held = location.Placed().heldObject;
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             groups.Load("saved.gr");
             if (LocationObject* again = location.Placed().heldObject) groups.Ungroup(again, size & 2);
         }
-        location.DiscardHeldObject();
+        DiscardHeldObject(location);
     } catch (const Exception&) {}
     SetCurrentLocation(nullptr);
     return 0;

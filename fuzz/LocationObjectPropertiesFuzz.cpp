@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Parcon again(MemoryFileOpener(&back));
         if (again.Parse("back.txt", false)) ReadAll(again.root, {plain});
         (void)group->FindObjectByKindName(kLocationClassModel, in.Byte() & 1 ? nullptr : "a");
-        location.RemoveObject(post, true);
+        RemoveObject(location, post, true);
     } catch (const Exception&) {}
     location.Free();
     SetCurrentLocation(nullptr);

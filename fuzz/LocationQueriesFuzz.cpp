@@ -17,6 +17,7 @@
 #include "foundation/Parcon.h"
 #include "location/Location.h"
 #include "location/PlacedObject.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/LocationObject.h"
 #include "objects/GameObject.h"
 
@@ -144,6 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         location.RemoveGameObjectFromBuckets(object.get());
         location.RemoveGameObjectFromRects(object.get());
     }
-    for (Covering* object : placed) location.RemoveObject(object, true);
+    for (Covering* object : placed) RemoveObject(location, object, true);
     return 0;
 }

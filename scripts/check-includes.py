@@ -37,19 +37,15 @@ HOOK_WRITE = re.compile(r"\b([a-z]\w*Hooks)\s*(?:\.\s*\w+\s*(?:\[[^\]]*\]\s*)?)?
 HOOKS_FILLER = "velt_lib/app/EngineHooks.cpp"
 FACADE_HEADER = "velt_lib/location/Location.h"
 FACADE_CLASS = "Location"
-# The public data members the location still has, and the files of its parts that still include Location.h,
-# until they move to their owners: none may be added.
-FACADE_DATA_LEFT = {"groundBatching", "objectsBeforeGround", "pPortal", "mapBackground", "debugDrawFlags",
-                    "fadingObjects", "renderList", "transparentList", "visibleGameObjects", "onLowLife",
-                    "onLowEnergy"}
+# The location has no public data member left (none may be added), and the files of its parts that still
+# include Location.h, until they take the parts they need instead: the list may only shrink.
+FACADE_DATA_LEFT = set()
 FACADE_PART_INCLUDES_LEFT = {
-    "BridgeDefinition.cpp", "BridgeView.cpp", "Brushes.cpp", "DebugLayers.cpp", "DevObjectRegistry.cpp",
-    "EditorPanels.cpp", "LocationBridges.cpp", "LocationCamera.cpp", "LocationFiles.cpp", "LocationGround.cpp",
-    "LocationPicks.cpp", "LocationPointNames.cpp", "LocationQueries.cpp", "LocationReader.cpp",
-    "LocationReaderObjects.cpp", "LocationWalkArea.cpp", "LocationWater.cpp", "LocationWriter.cpp",
-    "MapBackground.cpp", "ObjectBuckets.cpp", "ObjectFiling.cpp", "PathFinder.cpp", "PlacedObject.h",
-    "PlacedObjects.cpp", "QuadNode.cpp", "Ramps.cpp", "RectMesh.cpp", "StaticLighting.cpp", "TerrainGrid.cpp",
-    "TerrainRect.cpp", "TerrainVertex.cpp", "WaveEmitter.cpp"}
+    "BridgeView.cpp", "DebugLayers.cpp", "EditorPanels.cpp", "LocationBridges.cpp", "LocationFiles.cpp",
+    "LocationGround.cpp", "LocationPicks.cpp", "LocationReader.cpp", "LocationWalkArea.cpp", "LocationWater.cpp",
+    "LocationWriter.cpp", "MapBackground.cpp", "PlacedObject.cpp", "PlacedObjects.cpp", "QuadNode.cpp",
+    "RectMesh.cpp", "StaticLighting.cpp", "TerrainGrid.cpp", "TerrainRect.cpp", "TerrainVertex.cpp",
+    "WaveEmitter.cpp"}
 
 
 def read_layers():

@@ -70,7 +70,7 @@ protected:
         editedPathHooks.reset = [](WalkingPath& p) { p.ResetEdit(); };
         editedPathHooks.draw = [](WalkingPath& p, int pass) { p.Draw(pass); };
         path.BeginEdit();
-        location.EditWalkingPath(&path, path.LifeToken());
+        location.Editor().EditWalkingPath(&path, path.LifeToken());
         savedFrameTime = frameClock.actFrameTime;
         frameClock.actFrameTime = 0.05;
     }
@@ -164,7 +164,7 @@ TEST_F(WalkingPathEditor, TheMouseLaysPicksCopiesAndDeletesPoints) {
     // Enter ends the editing: the location lets go of the path.
     synthetic::Press(SDL_SCANCODE_RETURN);
     Frame(ax, ay);
-    EXPECT_EQ(location.EditedPath(), nullptr);
+    EXPECT_EQ(location.Editor().EditedPath(), nullptr);
     EXPECT_EQ(path.current, -1);
 }
 
@@ -240,7 +240,7 @@ TEST_F(WalkingPathEditor, TheRenderDrawsTheMarkersTheSelectionTintAndTheOrderedL
     FreeWalkPointMarkers();
     Draw();
     EXPECT_FALSE(Tinted(Pixel(bx, by)));
-    location.StopEditingPath();
+    location.Editor().StopEditingPath();
 }
 
 // The hint "zor.pressEnterToEndEditPaths" in the console font's colour 0xFF99AAFF near the bottom left: shown
@@ -276,16 +276,16 @@ TEST_F(WalkingPathEditor, TheOverlayHintsAtEnterWhileAPathIsEdited) {
     for (const Case& c : cases) {
         localTable.Clear();
         if (c.text) localTable.Add("zor.pressEnterToEndEditPaths", "ab");
-        location.EditWalkingPath(c.edited ? &path : nullptr, path.LifeToken());
+        location.Editor().EditWalkingPath(c.edited ? &path : nullptr, path.LifeToken());
         EXPECT_EQ(hintPixels() > 10, c.shown) << c.what;
     }
     // Enter in the editor's frame ends the editing, and the hint goes with it.
     localTable.Add("zor.pressEnterToEndEditPaths", "ab");
-    location.EditWalkingPath(&path, path.LifeToken());
+    location.Editor().EditWalkingPath(&path, path.LifeToken());
     EXPECT_GT(hintPixels(), 10);
     synthetic::Press(SDL_SCANCODE_RETURN);
     Frame(W() / 2, H() / 2);
-    EXPECT_EQ(location.EditedPath(), nullptr);
+    EXPECT_EQ(location.Editor().EditedPath(), nullptr);
     EXPECT_EQ(hintPixels(), 0);
     localTable.Clear();
     cFont = savedFont;
@@ -311,7 +311,7 @@ TEST_F(WalkingPathEditor, TheAutosaveRunsWhileAPathIsEdited) {
     EXPECT_TRUE(std::filesystem::exists(file));
     synthetic::Press(SDL_SCANCODE_RETURN);
     Frame(x, y);
-    EXPECT_EQ(location.EditedPath(), nullptr) << "Enter still ends the editing";
+    EXPECT_EQ(location.Editor().EditedPath(), nullptr) << "Enter still ends the editing";
     autosaveSetting = savedAutosave;
     locationFrameHooks.editorInput = nullptr;
 }
@@ -328,11 +328,11 @@ TEST_F(WalkingPathEditor, APathDeletedWithItsOwnerIsNoLongerEditedOrDrawn) {
         WalkingPath* owned = actor->GetAi()->EditWalkingPath();
         for (int i = 0; i < 3; ++i) owned->AddPoint({i * 20.0f, 0, 0}, {0, 0, -1}, -1);
         owned->randomPoints = 0;  // drawn with its lines
-        location.EditWalkingPath(owned, owned->LifeToken());
+        location.Editor().EditWalkingPath(owned, owned->LifeToken());
         const int x = W() / 3, y = H() / 2;  // empty ground
         Click(SDL_BUTTON_LEFT, x, y);
         Draw();
-        ASSERT_EQ(location.EditedPath(), owned);
+        ASSERT_EQ(location.Editor().EditedPath(), owned);
         EXPECT_EQ(owned->Count(), 4) << "the click laid a point";
         switch (gone) {
         case Gone::ActorRemoved: actor->removeRequested = true; break;
@@ -343,7 +343,7 @@ TEST_F(WalkingPathEditor, APathDeletedWithItsOwnerIsNoLongerEditedOrDrawn) {
             Click(frame % 4 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT, x + frame, y);
             Draw();
         }
-        EXPECT_EQ(location.EditedPath(), nullptr) << static_cast<int>(gone);
+        EXPECT_EQ(location.Editor().EditedPath(), nullptr) << static_cast<int>(gone);
         if (gone == Gone::ActorRemoved) {
             EXPECT_EQ(location.Objects()->Get(id), nullptr);
         } else {

@@ -192,7 +192,7 @@ TEST_F(ActorMethodsTest, WalkingPointMethodsNeedTheAiPathAndPoint) {
     ASSERT_EQ(Run("go(1, \"editWalkingPath\")"), 0) << ErrorLog();
     WalkingPath* path = actor->GetAi()->GetWalkingPath();
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(location->EditedPath(), path);
+    EXPECT_EQ(location->Editor().EditedPath(), path);
     for (int i = 0; i < 3; ++i) path->AddPoint({static_cast<float>(i), 0, 0}, {0, 0, -1}, -1);
     struct Case {
         const char* snippet;
@@ -224,7 +224,7 @@ TEST_F(ActorMethodsTest, WalkingPointMethodsNeedTheAiPathAndPoint) {
     // Clearing the path takes it from the location editor too.
     ASSERT_EQ(Run("go(1, \"clearWalkingPath\") r = go(1, \"walkPointRandom\")"), 0) << ErrorLog();
     EXPECT_EQ(actor->GetAi()->GetWalkingPath(), nullptr);
-    EXPECT_EQ(location->EditedPath(), nullptr);
+    EXPECT_EQ(location->Editor().EditedPath(), nullptr);
     EXPECT_EQ(Global("r"), "1");
 }
 

@@ -59,8 +59,8 @@ protected:
         auto in = [object](const auto& list) {
             return std::any_of(list.begin(), list.end(), [object](const auto* o) { return o == object; });
         };
-        return in(location.renderList) || in(location.transparentList) || in(location.fadingObjects) ||
-               in(location.Placed().renderList);
+        return in(location.Lists().renderList) || in(location.Lists().transparentList) ||
+               in(location.Lists().fadingObjects) || in(location.Placed().renderList);
     }
 
     Console testConsole;

@@ -234,7 +234,7 @@ TEST_F(LocationBindingsTest, MapBackgroundSettingsStayInTheirRanges) {
         ASSERT_EQ(Run(std::string(c.script) + "\n"), 0) << ErrorLog();
         ExpectGlobals(c.globals);
     }
-    EXPECT_EQ(location.mapBackground.Alpha(), 100);
+    EXPECT_EQ(location.Map().Alpha(), 100);
 }
 
 TEST_F(LocationBindingsTest, TerrainSaveWritesOnlyInsideTheGameFolder) {

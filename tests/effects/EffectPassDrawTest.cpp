@@ -58,7 +58,7 @@ protected:
         locationEditorEnabled = 0;
     }
     void TearDown() override {
-        location.renderList.clear();
+        location.Lists().renderList.clear();
         location.SetLights(nullptr);
         location.Free();
         lights.Clear();
@@ -90,8 +90,8 @@ TEST_F(EffectPassDrawTest, AnEffectAfterALitObjectShowsItsOwnColour) {
     // With and without a lit object drawn before it, the same white quad over the dark ground.
     for (bool withObject : {false, true}) {
         location.BuildRenderLists();
-        ASSERT_EQ(location.renderList, std::vector<SceneObject*>{glow});
-        if (withObject) location.renderList.insert(location.renderList.begin(), &object);
+        ASSERT_EQ(location.Lists().renderList, std::vector<SceneObject*>{glow});
+        if (withObject) location.Lists().renderList.insert(location.Lists().renderList.begin(), &object);
         pDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
         ASSERT_TRUE(pDevice->BeginScene());
         location.Render();
@@ -131,20 +131,20 @@ TEST_F(EffectPassDrawTest, VisibleEffectsJoinTheFrameListsAndTransparentOnesSort
     near->visible = far->visible = 1;
     // Transparent placed objects 300, 120 and 30 away, farthest first as the fade pass leaves them.
     SeeThrough o300(300), o120(120), o30(30);
-    location.fadingObjects = {&o300, &o120, &o30};
+    location.Lists().fadingObjects = {&o300, &o120, &o30};
     location.BuildRenderLists();
-    EXPECT_EQ(location.renderList, (std::vector<SceneObject*>{near, far}));
+    EXPECT_EQ(location.Lists().renderList, (std::vector<SceneObject*>{near, far}));
     // The near glow is 65 from the eye (its height taken as -5), the far one some 210.
     EXPECT_NEAR(near->cameraDistance, 65, 1e-3f);
-    EXPECT_EQ(location.transparentList, (std::vector<SceneObject*>{&o300, far, &o120, near, &o30}));
+    EXPECT_EQ(location.Lists().transparentList, (std::vector<SceneObject*>{&o300, far, &o120, near, &o30}));
 
     // An effect the list deletes leaves the frame's lists at once.
     near->SetKill(true);
     list->Update();
-    EXPECT_EQ(location.renderList, std::vector<SceneObject*>{far});
-    EXPECT_EQ(std::count(location.transparentList.begin(), location.transparentList.end(), near), 0);
-    location.fadingObjects.clear();
-    location.transparentList.clear();
+    EXPECT_EQ(location.Lists().renderList, std::vector<SceneObject*>{far});
+    EXPECT_EQ(std::count(location.Lists().transparentList.begin(), location.Lists().transparentList.end(), near), 0);
+    location.Lists().fadingObjects.clear();
+    location.Lists().transparentList.clear();
 }
 
 TEST_F(EffectPassDrawTest, ARestoredLocationRunsNoneOfTheEffectsItHad) {
@@ -157,13 +157,13 @@ TEST_F(EffectPassDrawTest, ARestoredLocationRunsNoneOfTheEffectsItHad) {
     list->Update();
     glow->visible = 1;
     location.BuildRenderLists();
-    ASSERT_EQ(location.renderList.size(), 1u);
+    ASSERT_EQ(location.Lists().renderList.size(), 1u);
     location.Files().RestoreState(LocationState{});
     EXPECT_EQ(list->Count(), 0);
-    EXPECT_TRUE(location.renderList.empty());
+    EXPECT_TRUE(location.Lists().renderList.empty());
     list->Update();
     location.BuildRenderLists();
-    EXPECT_TRUE(location.renderList.empty());
+    EXPECT_TRUE(location.Lists().renderList.empty());
 }
 
 }  // namespace

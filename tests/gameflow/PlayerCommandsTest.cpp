@@ -273,8 +273,8 @@ TEST_F(PlayerCommandsTest, GameObjectsRemovedInViewAreNotReadByTheFramesAfter) {
     Frame(x, y);
     Frame(x, y);
     auto visible = [&](const GameObject* object) {
-        return std::find(location.visibleGameObjects.begin(), location.visibleGameObjects.end(), object) !=
-               location.visibleGameObjects.end();
+        return std::find(location.Lists().visibleGameObjects.begin(), location.Lists().visibleGameObjects.end(),
+                         object) != location.Lists().visibleGameObjects.end();
     };
     ASSERT_TRUE(visible(item) && visible(other));
     ASSERT_NE(location.Pick().hoverItem, nullptr);
@@ -285,10 +285,11 @@ TEST_F(PlayerCommandsTest, GameObjectsRemovedInViewAreNotReadByTheFramesAfter) {
     Frame(x, y);
     auto named = [&] {
         for (const void* object : gone)
-            for (const auto* list : {&location.visibleGameObjects})
+            for (const auto* list : {&location.Lists().visibleGameObjects})
                 if (std::find(list->begin(), list->end(), object) != list->end()) return true;
         for (const void* object : gone)
-            if (std::find(location.renderList.begin(), location.renderList.end(), object) != location.renderList.end())
+            if (std::find(location.Lists().renderList.begin(), location.Lists().renderList.end(), object) !=
+                location.Lists().renderList.end())
                 return true;
         return false;
     };
@@ -317,12 +318,12 @@ TEST_F(PlayerCommandsTest, AnObjectLeavingTheManagerLeavesTheFrameListsAtOnce) {
     Frame(x, y);
     Frame(x, y);
     ASSERT_EQ(location.Pick().hoverItem, item);
-    ASSERT_EQ(location.visibleGameObjects.size(), 2u);
+    ASSERT_EQ(location.Lists().visibleGameObjects.size(), 2u);
 
     location.Objects()->Disable(hidden, "test");
     auto names = [&](const GameObject* object) {
         auto in = [object](const auto& list) { return std::find(list.begin(), list.end(), object) != list.end(); };
-        return in(location.visibleGameObjects) || in(location.renderList);
+        return in(location.Lists().visibleGameObjects) || in(location.Lists().renderList);
     };
     EXPECT_FALSE(names(hidden)) << "a disabled object is no longer drawn or picked";
     location.Objects()->Remove(item, true);

@@ -59,8 +59,8 @@ protected:
                                 "(missileEn2 \"data\\\\items\\\\bolt.missile\") (attackRange 500)\n");
         walkgrid::Make(location, 16, 16);
         location.WalkArea().Build(true);
-        location.onLowLife.SetName("OnLowLife");
-        location.onLowEnergy.SetName("OnLowEnergy");
+        location.OnLowLife().SetName("OnLowLife");
+        location.OnLowEnergy().SetName("OnLowEnergy");
     }
     void TearDown() override {
         location.Objects()->Clear();

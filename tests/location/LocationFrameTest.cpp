@@ -99,8 +99,8 @@ TEST_F(LocationFrame, AnObjectCoveringTheHeroFadesByTwentyAFrameAndBack) {
     EXPECT_EQ(opaque->alpha, 255) << "a fade alpha of 255 never fades";
     EXPECT_TRUE(wall->transparent);
     EXPECT_FALSE(opaque->transparent);
-    ASSERT_EQ(location->fadingObjects.size(), 1u);
-    EXPECT_EQ(location->transparentList.front(), wall);
+    ASSERT_EQ(location->Lists().fadingObjects.size(), 1u);
+    EXPECT_EQ(location->Lists().transparentList.front(), wall);
 
     // The hero walks out from behind it.
     for (int frame = 1; frame <= 12; ++frame) {
@@ -110,7 +110,7 @@ TEST_F(LocationFrame, AnObjectCoveringTheHeroFadesByTwentyAFrameAndBack) {
         EXPECT_EQ(wall->alpha, std::min(34 + 20 * frame, 255)) << "frame " << frame;
     }
     EXPECT_EQ(wall->alphaChanges, 24);
-    EXPECT_TRUE(location->fadingObjects.empty());
+    EXPECT_TRUE(location->Lists().fadingObjects.empty());
 }
 
 TEST_F(LocationFrame, FreezeKeyAndUpdateSwitchStopTheTicks) {
@@ -196,10 +196,11 @@ TEST_F(LocationFrame, TransparentGameObjectsAreInsertedFarthestFirst) {
         object->byteAlpha = 100;
     }
     location->BuildRenderLists();
-    ASSERT_EQ(location->transparentList.size(), 3u);
-    EXPECT_EQ(location->visibleGameObjects.size(), 3u);
+    ASSERT_EQ(location->Lists().transparentList.size(), 3u);
+    EXPECT_EQ(location->Lists().visibleGameObjects.size(), 3u);
     for (size_t i = 1; i < 3; ++i)
-        EXPECT_GT(location->transparentList[i - 1]->cameraDistance, location->transparentList[i]->cameraDistance);
+        EXPECT_GT(location->Lists().transparentList[i - 1]->cameraDistance,
+                  location->Lists().transparentList[i]->cameraDistance);
 }
 
 }  // namespace

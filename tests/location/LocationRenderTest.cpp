@@ -104,8 +104,8 @@ protected:
         for (const char* name : {"far", "near"}) objects.push_back(std::make_unique<LoggedObject>(target, name));
         for (const char* name : {"glass far", "glass near"})
             objects.push_back(std::make_unique<LoggedObject>(target, name));
-        location.renderList = {objects[0].get(), objects[1].get()};
-        location.transparentList = {objects[2].get(), objects[3].get()};
+        location.Lists().renderList = {objects[0].get(), objects[1].get()};
+        location.Lists().transparentList = {objects[2].get(), objects[3].get()};
     }
 
     ScratchDirectory scratch;
@@ -189,7 +189,7 @@ TEST_F(LocationRenderTest, TheDebugLayersDrawTheGridAndTheBrushesReach) {
     location.Brushes().falloff = kBrushFlat;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        location.debugDrawFlags = c.flags;
+        location.Editor().debugDrawFlags = c.flags;
         location.Editor().pickedVertex = c.picked;
         location.Brushes().radius = c.radius;
         location.Placed().mapImageMode = c.mapPicture;
@@ -207,7 +207,7 @@ TEST_F(LocationRenderTest, TheDebugLayersDrawTheGridAndTheBrushesReach) {
         EXPECT_EQ(yellow > 0, c.yellow) << yellow;
         EXPECT_EQ(red > 0, c.red) << red;
     }
-    location.debugDrawFlags = 0;
+    location.Editor().debugDrawFlags = 0;
     location.Editor().pickedVertex = -1;
     location.Placed().mapImageMode = 0;
 }
@@ -300,8 +300,8 @@ TEST_F(LocationRenderTest, SwitchedOffNothingIsDrawnExceptTheMapPictureAndTheOve
 
     // Freed, the location keeps no object to draw.
     location.Free();
-    EXPECT_TRUE(location.renderList.empty());
-    EXPECT_TRUE(location.transparentList.empty());
+    EXPECT_TRUE(location.Lists().renderList.empty());
+    EXPECT_TRUE(location.Lists().transparentList.empty());
 }
 
 // The eye is 50 above the ground: the view's centre is 50 away, the middle of its edge about 70 and its
@@ -332,7 +332,7 @@ TEST_F(LocationRenderTest, FogIsMeasuredFromTheEyeInTheBackgroundColour) {
 TEST_F(LocationRenderTest, StencilShadowsAreDarkenedByTheOverlay) {
     shadowVolumes = 1;
     LoggedObject caster(nullptr, "caster");
-    location.renderList = {&caster};
+    location.Lists().renderList = {&caster};
     Frame();
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), 0xFFFFFF, 4)) << "the volumes leave the colours as they are";
     ASSERT_TRUE(pDevice->BeginScene());

@@ -166,7 +166,7 @@ TEST_F(BoxSelectionTest, ARemovedObjectLeavesTheSelection) {
     BoxSelection& box = EditorBoxSelection(location);
     box.Begin({-5, 0, -5});
     box.Update({5, 0, 5});
-    location.RemoveObject(post, true);
+    RemoveObject(location, post, true);
     EXPECT_TRUE(box.selected.empty());
 }
 

@@ -12,9 +12,11 @@
 #include "location/LocationHooks.h"
 #include "location_objects/DevModel.h"
 #include "location_objects/DevTeleport.h"
+#include "location_objects/DiscardHeld.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
+#include "location_objects/Portal.h"
 #include "lua4/Lua4.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
@@ -302,7 +304,7 @@ protected:
         auto* group = new ObjectGroup;  // kept by its members
         group->AddAll({post, teleport->pModel});
         ASSERT_TRUE(group->Save(post, "prefab\\portal.gr"));
-        location.DiscardHeldObject();
+        DiscardHeldObject(location);
         group->DeleteMembers(&location);
         delete group;
         ASSERT_EQ(PlacedCount(), 0);
@@ -327,7 +329,7 @@ TEST_F(PortalTest, OnePortalStandsWhereAskedLeadingToItsDestination) {
         SCOPED_TRACE(c.what);
         const Vector3 position{12, 0, -8};
         auto* teleport = dynamic_cast<DevTeleport*>(
-            location.PlacePortal(c.atPosition ? &position : nullptr, c.point, "loc\\village.trn"));
+            PlacePortal(location, c.atPosition ? &position : nullptr, c.point, "loc\\village.trn"));
         ASSERT_NE(teleport, nullptr);
         // Placed again and again: one portal group, the post and the teleport, besides the point.
         EXPECT_EQ(PlacedCount(), 3);
@@ -337,33 +339,33 @@ TEST_F(PortalTest, OnePortalStandsWhereAskedLeadingToItsDestination) {
         EXPECT_EQ(teleport->destName, "loc\\village.trn");
         EXPECT_EQ(location.Placed().heldObject, nullptr);
         EXPECT_EQ(location.CurrentObject(), nullptr);
-        EXPECT_EQ(location.pPortal->Count(), 2);
+        EXPECT_EQ(location.Portal()->Count(), 2);
     }
-    location.RemovePortal();
-    EXPECT_EQ(location.pPortal, nullptr);
+    RemovePortal(location);
+    EXPECT_EQ(location.Portal(), nullptr);
     EXPECT_EQ(PlacedCount(), 1);
-    EXPECT_EQ(location.PlacePortal(nullptr, nullptr, "x"), nullptr);
+    EXPECT_EQ(PlacePortal(location, nullptr, nullptr, "x"), nullptr);
 }
 
 TEST_F(PortalTest, WithoutAPortalGroupNothingIsPlaced) {
     for (const char* name : {static_cast<const char*>(nullptr), "", "prefab\\missing.gr"}) {
         SCOPED_TRACE(name ? name : "null");
         portalGroupName = name;
-        EXPECT_EQ(location.PlacePortalAt({0, 0, 0}, "loc\\village.trn"), nullptr);
-        EXPECT_EQ(location.pPortal, nullptr);
+        EXPECT_EQ(PlacePortalAt(location, {0, 0, 0}, "loc\\village.trn"), nullptr);
+        EXPECT_EQ(location.Portal(), nullptr);
         EXPECT_EQ(PlacedCount(), 1);
     }
 }
 
 TEST_F(PortalTest, RemovingThePortalStopsItsTeleportFirst) {
-    auto* teleport = dynamic_cast<DevTeleport*>(location.PlacePortalAt({0, 0, 0}, "loc\\village.trn"));
+    auto* teleport = dynamic_cast<DevTeleport*>(PlacePortalAt(location, {0, 0, 0}, "loc\\village.trn"));
     ASSERT_NE(teleport, nullptr);
     Object3D* hero = Body(kKindActor | kKindHero, {1, 0, 1});
     ASSERT_TRUE(teleport->StartDirect(hero));
     EXPECT_EQ(teleport->state, 3);
     const std::string endLine = "end:" + std::to_string(teleport->id.Value()) + ",1;";
     Log();
-    location.RemovePortal();
+    RemovePortal(location);
     EXPECT_EQ(Log(), endLine);
     EXPECT_EQ(PlacedCount(), 1);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "graphics/GraphicsHooks.h"
+#include "location_objects/DiscardHeld.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "objects/GameObject.h"
@@ -37,7 +39,7 @@ TEST_F(DiscardHeldTest, AHeldGroupGoesWholeAndAHeldObjectAlone) {
     ASSERT_EQ(Objects(), 4u);
     location.Placed().heldObject = b;
     location.SetCurrentObject(b);
-    location.DiscardHeldObject();
+    DiscardHeldObject(location);
     EXPECT_EQ(Objects(), 1u);
     EXPECT_EQ(location.Placed().objects[0], keep);
     EXPECT_EQ(location.Placed().heldObject, nullptr);
@@ -51,18 +53,18 @@ TEST_F(DiscardHeldTest, AHeldGroupGoesWholeAndAHeldObjectAlone) {
     LocationModel* held = Model({30, 0, 30});
     location.Placed().heldObject = held;
     location.SetCurrentObject(held);
-    location.RemoveObject(held, true);
+    RemoveObject(location, held, true);
     EXPECT_EQ(location.Placed().heldObject, nullptr);
     EXPECT_EQ(location.CurrentObject(), nullptr);
     held = Model({30, 0, 30});
     location.Placed().heldObject = held;
     location.SetCurrentObject(keep);  // another object is current: it is let go and the timer restarts
-    location.DiscardHeldObject();
+    DiscardHeldObject(location);
     EXPECT_EQ(Objects(), 1u);
     EXPECT_EQ(location.CurrentObject(), nullptr);
     EXPECT_EQ(timerResets, 1);
     // Nothing held: nothing happens.
-    location.DiscardHeldObject();
+    DiscardHeldObject(location);
     EXPECT_EQ(Objects(), 1u);
     EXPECT_EQ(timerResets, 1);
 }
@@ -72,7 +74,7 @@ TEST_F(DiscardHeldTest, AHeldBridgeAndAHeldGameObjectAreDeleted) {
     Bridge* bridge = MakeBridge({0, 0, 0});
     ASSERT_EQ(Objects(), 3u);
     location.Bridges().heldBridge = bridge;
-    location.DiscardHeldObject();
+    DiscardHeldObject(location);
     EXPECT_TRUE(location.Bridges().bridges.empty());
     EXPECT_EQ(location.Bridges().heldBridge, nullptr);
     ASSERT_EQ(Objects(), 1u) << "its deck and roof went with it";
@@ -82,7 +84,7 @@ TEST_F(DiscardHeldTest, AHeldBridgeAndAHeldGameObjectAreDeleted) {
     object->location = &location;
     const GameObjectId id = location.Objects()->Add(object, -1);
     location.SetCurrentObject(object);
-    location.DiscardHeldObject();
+    DiscardHeldObject(location);
     EXPECT_EQ(location.Objects()->Get(id), nullptr);
     EXPECT_EQ(location.CurrentObject(), nullptr);
     EXPECT_EQ(timerResets, 0);

@@ -8,7 +8,7 @@
 
 #include "foundation/Angles.h"
 #include "foundation/Console.h"
-#include "location/EditorGroups.h"
+#include "location_objects/EditorGroups.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "lua4/Lua4.h"
@@ -36,7 +36,7 @@ TEST_F(EditorGroupsTest, AMissingOrEmptyFileHoldsNothingAndASecondGroupDropsTheF
     SaveThree("groups\\three.gr");
     ScratchDirectory::Write("groups/empty.gr", "");
     ScratchDirectory::Write("groups/strange.gr", "(thing 1 2 3)\n");
-    EditorGroups& groups = location.Groups();
+    EditorGroups groups(location);
 
     ObjectGroup* first = groups.Load("groups\\three.gr");
     ASSERT_NE(first, nullptr);
@@ -74,7 +74,7 @@ TEST_F(EditorGroupsTest, AGroupWhoseFirstObjectIsABridgePartHoldsTheBridge) {
     Location other;
     other.CreateGrid(12, 12, 10, 10, 0.5f);
     SetCurrentLocation(&other);
-    ASSERT_NE(other.Groups().Load("groups\\bridge.gr"), nullptr);
+    ASSERT_NE(EditorGroups(other).Load("groups\\bridge.gr"), nullptr);
     ASSERT_EQ(other.Bridges().bridges.size(), 1u);
     EXPECT_EQ(other.Bridges().heldBridge, other.Bridges().bridges.front().get());
     EXPECT_EQ(other.Placed().heldObject->classFlags & kLocationClassBridgePart, kLocationClassBridgePart);
@@ -86,7 +86,7 @@ TEST_F(EditorGroupsTest, ABridgePartWithoutItsBridgeIsNotHeldInPlaceOfTheGroup) 
     ScratchDirectory::Write("groups/stray.gr",
                             "(obj BRIDGE_MODEL (init \"m\\post.mdl\") (_id 3))\n"
                             "(obj MODEL (init \"m\\post.mdl\") (_name \"kept\") (_id 4) (pos 5 0 5))\n");
-    ObjectGroup* group = location.Groups().Load("groups\\stray.gr");
+    ObjectGroup* group = EditorGroups(location).Load("groups\\stray.gr");
     ASSERT_NE(group, nullptr);
     ASSERT_NE(Held(), nullptr);
     EXPECT_EQ(Held()->name, "kept");
@@ -96,7 +96,7 @@ TEST_F(EditorGroupsTest, ABridgePartWithoutItsBridgeIsNotHeldInPlaceOfTheGroup) 
 
 TEST_F(EditorGroupsTest, TheHeldGroupMovesTurnsAndIsPlacedAsOne) {
     SaveThree("groups\\three.gr");
-    EditorGroups& groups = location.Groups();
+    EditorGroups groups(location);
     ASSERT_NE(groups.Load("groups\\three.gr"), nullptr);
     LocationObject* a = Held();
     auto* b = dynamic_cast<LocationObject*>(location.Placed().FindByName("b"));
@@ -144,7 +144,7 @@ TEST_F(EditorGroupsTest, GTakesAnObjectOutAndAltGDissolvesTheGroup) {
     LocationModel* loose = Model({30, 0, 0});
     auto* group = new ObjectGroup;
     group->AddAll({a, b, c});
-    EditorGroups& groups = location.Groups();
+    EditorGroups groups(location);
 
     EXPECT_FALSE(groups.Ungroup(loose, false));
     EXPECT_FALSE(groups.Ungroup(nullptr, true));
@@ -175,7 +175,7 @@ TEST_F(EditorGroupsTest, TheSaveAndPropertiesHooksReceiveTheirArguments) {
     LocationModel* b = Model({10, 0, 0});
     LocationModel* loose = Model({30, 0, 0});
     (new ObjectGroup)->AddAll({a, b});
-    EditorGroups& groups = location.Groups();
+    EditorGroups groups(location);
 
     // Not defined: nothing called.
     EXPECT_FALSE(groups.RequestSave(b));
@@ -206,7 +206,7 @@ TEST_F(EditorGroupsTest, SaveGroupWritesTheGroupOfTheObjectHeldFirst) {
     LocationModel* b = Model({10, 0, 0}, "b");
     LocationModel* loose = Model({30, 0, 0}, "loose");
     (new ObjectGroup)->AddAll({a, b});
-    EditorGroups& groups = location.Groups();
+    EditorGroups groups(location);
     EXPECT_FALSE(groups.Save("groups\\x.gr", loose->locationId));
     EXPECT_FALSE(groups.Save("groups\\x.gr", PlacedObjectId{999}));
     EXPECT_FALSE(groups.Save("", b->locationId));

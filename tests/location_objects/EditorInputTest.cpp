@@ -28,7 +28,9 @@
 #include "location/LocationHooks.h"
 #include "location/LocationLook.h"
 #include "location_objects/DevModel.h"
+#include "location_objects/DiscardHeld.h"
 #include "location_objects/EditorInput.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "lua4/Lua4.h"
@@ -207,7 +209,7 @@ TEST_F(EditorInputTest, TheRotationKeysTurnByTheStepTheirModifiersMake) {
             EXPECT_NEAR(turned, c.turn, 1e-3f);
         }
         ReleaseAll();
-        location.DiscardHeldObject();
+        DiscardHeldObject(location);
     }
 }
 
@@ -229,7 +231,7 @@ TEST_F(EditorInputTest, TheScaleKeysGrowAndShrinkTheAxesTheirLettersPick) {
         Frame();
         ExpectNear(post->GetScale(), c.scale);
         ReleaseAll();
-        location.DiscardHeldObject();
+        DiscardHeldObject(location);
     }
 }
 
@@ -444,7 +446,7 @@ TEST_F(EditorInputTest, TheBrushAndDisplayKeysCycleUnderShift) {
         radii.push_back(brushes.radius);
         falloffs.push_back(brushes.falloff);
         shapes.push_back(brushes.shape);
-        flags.push_back(location.debugDrawFlags);
+        flags.push_back(location.Editor().debugDrawFlags);
     }
     EXPECT_EQ(radii, (std::vector<int>{1, 2, 3, 4, 5, 0}));
     EXPECT_EQ(falloffs, (std::vector<int>{1, 2, 1, 2, 1, 2}));
@@ -456,17 +458,17 @@ TEST_F(EditorInputTest, TheBrushAndDisplayKeysCycleUnderShift) {
     EXPECT_EQ(brushes.radius, 5);  // Alt: down, from 0 round to 5
     ReleaseAll();
 
-    location.debugDrawFlags = 7;  // any other value goes to 0
+    location.Editor().debugDrawFlags = 7;  // any other value goes to 0
     Hold(SDL_SCANCODE_LSHIFT);
     Strike(SDL_SCANCODE_F);
     Frame();
-    EXPECT_EQ(location.debugDrawFlags, 0);
+    EXPECT_EQ(location.Editor().debugDrawFlags, 0);
     Hold(SDL_SCANCODE_LCTRL);
     std::vector<int> bits;
     for (int i = 0; i < 3; ++i) {
         Strike(SDL_SCANCODE_F);
         Frame();
-        bits.push_back(location.debugDrawFlags);
+        bits.push_back(location.Editor().debugDrawFlags);
     }
     EXPECT_EQ(bits, (std::vector<int>{4, 8, 0}));
 }
@@ -746,7 +748,7 @@ TEST_F(EditorInputTest, CapsLockKeepsTheHeldObjectsHeightAsItMovesOntoTheCell) {
         EXPECT_NEAR(post->moveY, c.height, 1e-3f);
         synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_Z, 0));
         ReleaseAll();
-        location.DiscardHeldObject();
+        DiscardHeldObject(location);
     }
 }
 
@@ -868,10 +870,10 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     std::snprintf(lines[3], 64, "RECT  %d", location.Editor().pickedSquare);
     // No texture on the square: no TXR line; no walk area: no triangle line.
     std::snprintf(lines[4], 64, "bridge: %d", 0);
-    std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.renderList.size()));
-    location.debugDrawFlags = 0;
+    std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.Lists().renderList.size()));
+    location.Editor().debugDrawFlags = 0;
     EXPECT_EQ(inked(overlay(w - 204, h - 24)), 0) << "no panel without the debug drawing";
-    location.debugDrawFlags = 2;
+    location.Editor().debugDrawFlags = 2;
     for (int k = 0; k < 6; ++k)
         expectLine(w - 200, h - 20.0f * static_cast<float>(k + 1), 1.0f, -3, 0xFFFFFFFF, lines[k]);
 
@@ -905,7 +907,7 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
             if (Pixels(drawn.end() - band, drawn.end()) == Pixels(one.end() - band, one.end()))
                 triangleLines.push_back(line);
         }
-        std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.renderList.size()));
+        std::snprintf(lines[5], 64, "REND. OBJ:  %d", static_cast<int>(location.Lists().renderList.size()));
         expectLine(w - 200, h - 160, 1.0f, -3, 0xFFFFFFFF, lines[5]);
     }
     // A square's first walk triangle borders its up (-z) and right (+x) sides.
@@ -913,7 +915,7 @@ TEST_F(EditorInputTest, ThePanelsShowThePickedVertexTheBrushValueAndTheObjectIds
     for (auto& rect : location.Grid().rects) rect->layers[0] = nullptr;
     textureCache.Release(texture);
     ReleaseAll();
-    location.debugDrawFlags = 0;
+    location.Editor().debugDrawFlags = 0;
 
     // The brush value beside the mouse; none for -1.
     for (int brush : {0, 37, -1}) {
@@ -1004,9 +1006,10 @@ TEST_F(EditorInputTest, SOverAGroupedObjectAndPOverAGameObjectCallTheScriptsHook
 }
 
 int RemovePlaced(lua4::State* state) {
-    currentLocation->RemoveObject(dynamic_cast<LocationObject*>(currentLocation->Placed().Find(
-                                      PlacedObjectId{static_cast<int32_t>(lua4::ToNumber(state, 1))})),
-                                  true);
+    RemoveObject(*currentLocation,
+                 dynamic_cast<LocationObject*>(
+                     currentLocation->Placed().Find(PlacedObjectId{static_cast<int32_t>(lua4::ToNumber(state, 1))})),
+                 true);
     return 0;
 }
 

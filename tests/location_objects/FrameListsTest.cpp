@@ -16,6 +16,8 @@
 #include "graphics/DisplayMode.h"
 #include "location/LocationLook.h"
 #include "location_objects/BoxSelection.h"
+#include "location_objects/DiscardHeld.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "objects/Object3D.h"
@@ -48,8 +50,8 @@ protected:
             return std::any_of(list.begin(), list.end(), [object](const auto* o) { return o == object; });
         };
         bool selected = location.Placed().boxSelection && in(location.Placed().boxSelection->selected);
-        return in(location.renderList) || in(location.transparentList) || in(location.fadingObjects) ||
-               in(location.Placed().renderList) || selected;
+        return in(location.Lists().renderList) || in(location.Lists().transparentList) ||
+               in(location.Lists().fadingObjects) || in(location.Placed().renderList) || selected;
     }
 };
 
@@ -105,8 +107,8 @@ TEST_F(FrameListsTest, APlacedModelHidingTheHeroFadesToItsFadeAlphaAndBack) {
     alphas = frames({0, 0, 0}, 13);
     EXPECT_TRUE(fadesTo(alphas, 255, 34)) << ::testing::PrintToString(alphas);
     EXPECT_TRUE(house->transparent);
-    EXPECT_NE(std::find(location.transparentList.begin(), location.transparentList.end(), house),
-              location.transparentList.end());
+    EXPECT_NE(std::find(location.Lists().transparentList.begin(), location.Lists().transparentList.end(), house),
+              location.Lists().transparentList.end());
     EXPECT_EQ(bridge->roof->alpha, 255) << "the roof does not hide the hero: drawn opaque";
     EXPECT_FALSE(bridge->roof->transparent);
     // Out again: back to 255.
@@ -165,7 +167,7 @@ TEST_F(FrameListsTest, ARemovedPlacedObjectIsNeitherSteppedNorDrawnAgain) {
          [this] {
              return std::vector<const void*>{Model({0, 0, 0})};
          },
-         [this, lastObject] { location.RemoveObject(lastObject(), true); }},
+         [this, lastObject] { RemoveObject(location, lastObject(), true); }},
         {"a held model let go",
          [this] {
              LocationModel* model = Model({5, 0, 5});
@@ -173,20 +175,20 @@ TEST_F(FrameListsTest, ARemovedPlacedObjectIsNeitherSteppedNorDrawnAgain) {
              location.SetCurrentObject(model);
              return std::vector<const void*>{model};
          },
-         [this] { location.DiscardHeldObject(); }},
+         [this] { DiscardHeldObject(location); }},
         {"a held group let go for another",
          [this, &members] {
-             ObjectGroup* group = location.LoadGroup("groups\\two.gr");
+             ObjectGroup* group = LoadGroup(location, "groups\\two.gr");
              return group ? members(group) : std::vector<const void*>{};
          },
-         [this] { location.LoadGroup("groups\\two.gr"); }},
+         [this] { LoadGroup(location, "groups\\two.gr"); }},
         {"a held bridge let go",
          [this] {
              Bridge* bridge = MakeBridge({0, 0, 10});
              location.Bridges().heldBridge = bridge;
              return std::vector<const void*>{bridge->deck, bridge->roof};
          },
-         [this] { location.DiscardHeldObject(); }},
+         [this] { DiscardHeldObject(location); }},
         {"an area's last corner deleted",
          [this] {
              DevArea* area = Area({{0, 0, -10}});
@@ -216,7 +218,7 @@ TEST_F(FrameListsTest, ARemovedPlacedObjectIsNeitherSteppedNorDrawnAgain) {
             << "the objects are in this frame's lists before they go";
         // The models drawn blended are among the transparent objects (dev models are drawn in the editor only).
         if (!location.Placed().objects.empty()) {
-            ASSERT_FALSE(location.transparentList.empty());
+            ASSERT_FALSE(location.Lists().transparentList.empty());
         }
 
         removal.remove();
@@ -228,7 +230,7 @@ TEST_F(FrameListsTest, ARemovedPlacedObjectIsNeitherSteppedNorDrawnAgain) {
         location.SetCurrentObject(nullptr);
         location.Bridges().heldBridge = nullptr;
         // What the case left goes before the next one.
-        while (!location.Placed().objects.empty()) location.RemoveObject(lastObject(), true);
+        while (!location.Placed().objects.empty()) RemoveObject(location, lastObject(), true);
         while (!location.Placed().devModels.empty())
             location.Placed().RemoveById(location.Placed().devModels.back()->locationId, true);
     }

@@ -46,7 +46,7 @@ protected:
         object->Place(0, 0, -10);
     }
     void TearDown() override {
-        location.renderList.clear();
+        location.Lists().renderList.clear();
         location.Free();
         location.SetLights(nullptr);
         lights.Clear();
@@ -59,10 +59,10 @@ protected:
     }
     // The object drawn by the location's opaque object pass; the brightness of its left and right halves.
     std::pair<int, int> Draw() {
-        location.renderList = {object};
+        location.Lists().renderList = {object};
         pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         EXPECT_TRUE(pDevice->BeginScene());
-        location.DrawObjectList(location.renderList, 0, false);
+        location.DrawObjectList(location.Lists().renderList, 0, false);
         pDevice->EndScene();
         const int y = devtest::kWindowSize / 2;
         return {Brightness(Pixel(devtest::kWindowSize / 2 - 5, y)), Brightness(Pixel(devtest::kWindowSize / 2 + 5, y))};

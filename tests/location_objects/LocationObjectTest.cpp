@@ -15,6 +15,7 @@
 #include "location/PlacedObjectFactory.h"
 #include "location_objects/CameraModel.h"
 #include "location_objects/DevModel.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/ObjectGroup.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "lua4/Lua4.h"
@@ -59,7 +60,7 @@ TEST_F(LocationObjectTest, AcceptPathBitsAndPathSquares) {
         if (c.sub1) post->SubFromAcceptPath(static_cast<uint32_t>(c.sub1));
         if (c.sub2) post->SubFromAcceptPath(static_cast<uint32_t>(c.sub2));
         EXPECT_EQ(post->acceptMask, c.expected);
-        location.RemoveObject(post, true);
+        RemoveObject(location, post, true);
     }
 
     // Letting every kind through, a path-controlling object is filed in its buckets but in no square's path
@@ -100,7 +101,7 @@ TEST_F(LocationObjectTest, TiltKeepsWithinNinetyDegrees) {
         EXPECT_NEAR(d.y, c.expectedY, 1e-4f);
         EXPECT_NEAR(d.x, 0, 1e-6f);  // the heading stays
         EXPECT_GE(d.z, 0);
-        location.RemoveObject(post, true);
+        RemoveObject(location, post, true);
     }
     // A tilt read from a file is kept as it is and limited only when applied.
     LocationModel* post = Model({5, 0, 5});
@@ -627,7 +628,7 @@ TEST_F(LocationObjectTest, EveryKindCopiesItsCommonPartAndItsClassButNotItsPlace
         EXPECT_EQ(same->name, "gate");
         EXPECT_EQ(same->addY, 1.5f);
         group->Remove(source);
-        location.RemoveObject(source, true);
+        RemoveObject(location, source, true);
     }
     // The base copies its common part into a plain object.
     LocationObject base;

@@ -132,15 +132,15 @@ TEST_F(LocationRefreshTest, ARestoredLocationRunsNoEffectItHadAndForgetsItsLastF
     location.Objects()->Add(visitor);
     location.Update();
     ASSERT_EQ(effects->advanced, 3);
-    location.visibleGameObjects.push_back(visitor);
-    location.renderList.push_back(visitor);
+    location.Lists().visibleGameObjects.push_back(visitor);
+    location.Lists().renderList.push_back(visitor);
     location.Pick().hoverGameObject = visitor;
     location.Pick().hoverItem = visitor;
 
     location.Files().RestoreState(StateWithVisitors({}));
     EXPECT_EQ(effects->running, 0);
-    EXPECT_TRUE(location.visibleGameObjects.empty());
-    EXPECT_TRUE(location.renderList.empty());
+    EXPECT_TRUE(location.Lists().visibleGameObjects.empty());
+    EXPECT_TRUE(location.Lists().renderList.empty());
     EXPECT_EQ(location.Pick().hoverGameObject, nullptr);
     EXPECT_EQ(location.Pick().hoverItem, nullptr);
     EXPECT_TRUE(area->pTrigger->inside.empty()) << "the visitor left with the objects, silently";

@@ -6,6 +6,7 @@
 #include "location/Location.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationObject.h"
+#include "location_objects/LocationSwitch.h"
 #include "objects/GameObject.h"
 
 TEST(LocationSwitch, AHeldGameObjectOrExtendedModelComesAlongWithANewId) {
@@ -25,7 +26,7 @@ TEST(LocationSwitch, AHeldGameObjectOrExtendedModelComesAlongWithANewId) {
         const int oldId = AddPlacedObject(&before, object);
         before.SetCurrentObject(object);
         after.SetCurrentObject(nullptr);
-        after.TakeCurrentObject(&before);
+        TakeCurrentObject(after, &before);
         if (c.travels) {
             EXPECT_EQ(after.CurrentObject(), object);
             EXPECT_EQ(before.CurrentObject(), nullptr);
@@ -46,16 +47,16 @@ TEST(LocationSwitch, AHeldGameObjectOrExtendedModelComesAlongWithANewId) {
     before.Objects()->Add(walker);
     before.Objects()->Add(new GameObject());
     before.SetCurrentObject(walker);
-    after.TakeCurrentObject(&before);
+    TakeCurrentObject(after, &before);
     EXPECT_EQ(after.CurrentObject(), walker);
     EXPECT_EQ(before.CurrentObject(), nullptr);
     EXPECT_EQ(after.Objects()->Get(GameObjectId(2)), walker);
     EXPECT_EQ(before.Objects()->Get(GameObjectId(1)), nullptr);
 
     // Nothing from itself, from none or when nothing is held.
-    after.TakeCurrentObject(&after);
-    after.TakeCurrentObject(nullptr);
-    after.TakeCurrentObject(&before);
+    TakeCurrentObject(after, &after);
+    TakeCurrentObject(after, nullptr);
+    TakeCurrentObject(after, &before);
     EXPECT_EQ(after.CurrentObject(), walker);
 }
 
@@ -64,11 +65,11 @@ TEST(LocationSwitch, TheMapsShownFlagCarriesToTheNextLocation) {
     Location before, after;
     for (bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "shown" : "hidden");
-        before.mapBackground.shown = shown;
-        after.mapBackground.shown = !shown;
-        after.mapBackground.needsPlacement = false;
-        after.TakeCurrentObject(&before);
-        EXPECT_EQ(after.mapBackground.shown, shown);
-        EXPECT_TRUE(after.mapBackground.needsPlacement);
+        before.Map().shown = shown;
+        after.Map().shown = !shown;
+        after.Map().needsPlacement = false;
+        TakeCurrentObject(after, &before);
+        EXPECT_EQ(after.Map().shown, shown);
+        EXPECT_TRUE(after.Map().needsPlacement);
     }
 }

@@ -262,7 +262,7 @@ TEST_F(ObjectGroupTest, RemovedWithoutDeletingAnObjectMayBeAddedAgain) {
     const int32_t id = post->locationId.Value();
     ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 0, false));
     ASSERT_TRUE(location.Filing().PlaceObjectInCells(post, 1, true));
-    location.RemoveObject(post, false);
+    RemoveObject(location, post, false);
     EXPECT_FALSE(location.Grid().cells[0]->HasVertexObject()) << "out of the half-cells too";
     EXPECT_EQ(location.Grid().cells[1]->overObjects[0], nullptr);
     EXPECT_EQ(post->group, nullptr);
@@ -344,7 +344,7 @@ TEST_F(GroupFileTest, SaveAndLoadRoundTrip) {
     Location other;
     other.CreateGrid(12, 12, 10, 10, 0.5f);
     SetCurrentLocation(&other);
-    ObjectGroup* loaded = other.LoadGroup("PREFAB\\Gate.GR");  // found whatever the case
+    ObjectGroup* loaded = LoadGroup(other, "PREFAB\\Gate.GR");  // found whatever the case
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(other.Placed().objects.size() + other.Placed().devModels.size(), 6u);
     auto* first = dynamic_cast<LocationModel*>(other.Placed().heldObject);
@@ -395,7 +395,7 @@ TEST_F(GroupFileTest, ABridgeIsWrittenAfterEveryObjectAndReadBackWithItsParts) {
 
     Location other;
     other.CreateGrid(12, 12, 10, 10, 0.5f);
-    ASSERT_NE(other.LoadGroup("bridge.gr"), nullptr);
+    ASSERT_NE(LoadGroup(other, "bridge.gr"), nullptr);
     ASSERT_EQ(other.Bridges().bridges.size(), 1u);
     auto* read = dynamic_cast<Bridge*>(other.Bridges().bridges.front().get());
     ASSERT_NE(read, nullptr);
@@ -422,7 +422,7 @@ TEST_F(GroupFileTest, ABridgeEntryNamingNoBridgePartIsDropped) {
                             "(obj MODEL (init \"m\\post.mdl\") (_id 4))\n"
                             "(brid \"bridges\\stone.txt\" 1 3 4 0 0 0 0 0)\n"
                             "(brid \"bridges\\stone.txt\" 2 3 0 0 2 3 77 1 1 1)\n");
-    ASSERT_NE(location.LoadGroup("bad.gr"), nullptr);
+    ASSERT_NE(LoadGroup(location, "bad.gr"), nullptr);
     EXPECT_TRUE(location.Bridges().bridges.empty());
     BridgeModel* deck = nullptr;
     for (PlacedObject* object : location.Placed().objects)
@@ -450,7 +450,7 @@ TEST_F(GroupFileTest, AreaPointIdsThatNameNoCornerStayUnset) {
                             "(obj DEV_MODEL (init \"\") (_id 5) (pos 1 0 1) (devObj AREA (points 7 9 6 5)))\n"
                             "(obj DEV_MODEL (init \"\") (_id 7) (pos 2 0 2) (devObj AREA_POINT))\n"
                             "(obj MODEL (init \"m\\post.mdl\") (_id 9) (pos 3 0 3))\n");
-    ObjectGroup* loaded = location.LoadGroup("hand.gr");
+    ObjectGroup* loaded = LoadGroup(location, "hand.gr");
     ASSERT_NE(loaded, nullptr);
     DevArea* readArea = dynamic_cast<DevArea*>(location.DevObjects().objects.front().get());
     ASSERT_NE(readArea, nullptr);
@@ -477,7 +477,7 @@ TEST_F(GroupFileTest, UnreadableFilesGiveNullAndChangeNothing) {
     ScratchDirectory::Write("failing.gr", "(obj TE_NOTHING (init 1))\n(obj DEV_MODEL_X)\n");
     const int before = PlacedCount();
     for (const char* name : {"missing.gr", "empty.gr", "unknown.gr", "failing.gr"}) {
-        EXPECT_EQ(location.LoadGroup(name), nullptr) << name;
+        EXPECT_EQ(LoadGroup(location, name), nullptr) << name;
         EXPECT_EQ(PlacedCount(), before) << name;
         EXPECT_EQ(location.CurrentObject(), post) << name;
         EXPECT_TRUE(location.DevObjects().objects.size() == 4u) << name;
@@ -493,7 +493,7 @@ TEST_F(GroupFileTest, AnEntryCutShortIsFatalAndAddsNothing) {
         {"(obj MODEL (init \"m\\post.mdl\") (_id 1))\n(obj BRIDGE_MODEL (_id 2))\n(brid \"bridges\\stone.txt\" 1 2)\n",
          "(obj DEV_MODEL (init \"\") (_id 1) (devObj AREA (points 1)))\n(obj MODEL (init \"m\\post.mdl\") (pos 1 2))\n"}) {
         ScratchDirectory::Write("cut.gr", text);
-        EXPECT_THROW(location.LoadGroup("cut.gr"), Exception) << text;
+        EXPECT_THROW(LoadGroup(location, "cut.gr"), Exception) << text;
         EXPECT_EQ(PlacedCount(), before);
         EXPECT_EQ(location.DevObjects().objects.size(), 4u);
         EXPECT_TRUE(location.Bridges().bridges.empty());
@@ -543,7 +543,7 @@ TEST_F(GroupFileFuzzSeeds, SavedAndHandEditedGroupsLoad) {
     other.CreateGrid(4, 4, 10, 10, 0.5f);
     for (const std::string& seed : {saved, edited}) {
         ScratchDirectory::Write("s.gr", seed);
-        EXPECT_NE(other.LoadGroup("s.gr"), nullptr);
+        EXPECT_NE(LoadGroup(other, "s.gr"), nullptr);
     }
     WriteFuzzSeeds("GroupFileFuzz", {saved, edited});
 }

@@ -126,8 +126,8 @@ protected:
 
     // The location's frame with the given objects in its render list (in their order), read back.
     std::vector<uint32_t> Frame(bool objectsFirst, const std::vector<SceneObject*>& list) {
-        location.objectsBeforeGround = objectsFirst;
-        location.renderList = list;
+        location.SetObjectsBeforeGround(objectsFirst);
+        location.Lists().renderList = list;
         pDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         EXPECT_TRUE(pDevice->BeginScene());
         SetBlendingString("1 0");

@@ -9,6 +9,7 @@
 #include "graphics/Background.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "location_objects/EditorGroups.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
@@ -146,7 +147,7 @@ TEST_F(ReadModelDraw, TheGroupsPictureShowsItsMembersAlone) {
         currentLocation->Render();
         renderDevice->EndScene();
     };
-    ASSERT_TRUE(read.Groups().Save("groups\\pair.gr", models[0]->locationId));
+    ASSERT_TRUE(EditorGroups(read).Save("groups\\pair.gr", models[0]->locationId));
     locationHooks.renderFrame = nullptr;
     const std::string tga = ScratchDirectory::Read("groups/pair_image.tga");
     ASSERT_GE(tga.size(), 18u);

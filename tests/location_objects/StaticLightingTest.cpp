@@ -9,6 +9,7 @@
 
 #include "location/LocationFiles.h"
 #include "location_objects/DevLightPoint.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "support/LocationFileHooks.h"
 
@@ -100,7 +101,7 @@ TEST_F(StaticLightingTest, TheSunPassShadesWhatTheRectanglesFindAsTestingEveryOb
 
     // The shaded board is lit differently once the shade is gone.
     const BakedColours withShade = *shaded->BakedLight();
-    location.RemoveObject(dynamic_cast<LocationObject*>(location.Placed().FindByName("shade")), true);
+    RemoveObject(location, dynamic_cast<LocationObject*>(location.Placed().FindByName("shade")), true);
     location.Lighting().Run(true);
     EXPECT_NE(*shaded->BakedLight(), withShade);
     EXPECT_FLOAT_EQ(VertexAt(10, 10).staticLight, 1.0f);

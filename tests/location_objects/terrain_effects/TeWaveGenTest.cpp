@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "foundation/Parcon.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/PlacedObjectTest.h"
 #include "location_objects/terrain_effects/TeWaveGen.h"
 #include "support/VectorMatch.h"
@@ -76,7 +77,7 @@ TEST_F(TeWaveGenTest, TheRadiusSetsTheRingOfEmitters) {
         EXPECT_EQ(LocationEmitters(), static_cast<size_t>(c.n + 1));
         EXPECT_TRUE(NearVector(generator->frame.boxMin, Vector3{5.0f - c.radius, -1, -5.0f - c.radius}));
         EXPECT_TRUE(NearVector(generator->frame.boxMax, Vector3{5.0f + c.radius, 3, -5.0f + c.radius}));
-        location.RemoveObject(generator, true);
+        RemoveObject(location, generator, true);
         EXPECT_EQ(LocationEmitters(), 0u) << "the emitters leave with their generator";
     }
 }

@@ -179,7 +179,7 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
     TurnTowards(targetAt);
     UpdateAimElevation(&targetAt);
     if (IsHero() && !HasEnergyForWeapon()) {
-        if (auto* where = Where()) where->onLowEnergy.Call(nullptr, nullptr);
+        if (auto* where = Where()) where->OnLowEnergy().Call(nullptr, nullptr);
         if (soundManager) {
             if (Stats().energyAlarmChannel) soundManager->StopChannel(Stats().energyAlarmChannel);
             Stats().energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);

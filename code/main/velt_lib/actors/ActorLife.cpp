@@ -30,7 +30,7 @@ void Actor::SetHp(float value) {
     if (!where || !IsHero()) return;
     if (life > 0 && life < kLowLifeFraction * Stats().actHpMax) {
         if (value >= previous) return;  // healing towards the line raises no alarm
-        where->onLowLife.Call(nullptr, nullptr);
+        where->OnLowLife().Call(nullptr, nullptr);
         if (soundManager) {
             if (Stats().lifeAlarmChannel) soundManager->StopChannel(Stats().lifeAlarmChannel);
             Stats().lifeAlarmChannel = soundManager->PlaySample(kLifeAlarm, false, 10, 0);

@@ -182,7 +182,7 @@ void EditWalkingPath(void* o, ScriptValues&, ScriptValues&) {
     Ai* ai = self->GetAi();
     if (!ai) return;
     WalkingPath* path = ai->EditWalkingPath();
-    if (auto* where = self->Where()) where->EditWalkingPath(path, path->LifeToken());
+    if (auto* where = self->Where()) where->Editor().EditWalkingPath(path, path->LifeToken());
 }
 void ClearWalkingPath(void* o, ScriptValues&, ScriptValues&) {
     Actor* self = Self(o);

@@ -164,7 +164,7 @@ void Hero::SetEnergy(float value) {
     if (!(Stats().energy < before) || !IsHero()) return;
     for (HiTechView* item : runningHiTech) {
         if (!item->IsEnergyLow(Stats().energy, Stats().actEnergyMax)) continue;
-        if (auto* where = Where()) where->onLowEnergy.Call(nullptr, nullptr);
+        if (auto* where = Where()) where->OnLowEnergy().Call(nullptr, nullptr);
         SoundEnergyAlarm();
         return;
     }

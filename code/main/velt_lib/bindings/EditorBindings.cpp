@@ -5,6 +5,7 @@
 
 #include "base/CaseFold.h"
 #include "location/Location.h"
+#include "location_objects/EditorGroups.h"
 #include "lua4/Lua4.h"
 #include "script/ScriptArgs.h"
 
@@ -24,7 +25,7 @@ int ComputeLights(lua4::State* state) {
 int LoadGroup(lua4::State* state) {
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     const char* file = lua4::ToString(state, 1);
-    if (currentLocation && *file) currentLocation->Groups().Load(file);
+    if (currentLocation && *file) EditorGroups(*currentLocation).Load(file);
     return 0;
 }
 
@@ -35,7 +36,7 @@ int SaveGroup(lua4::State* state) {
     const char* file = lua4::ToString(state, 1);
     if (!*file) return 0;
     const int id = GetIntArg(state, 2, top);
-    currentLocation->Groups().Save(file, PlacedObjectId{id});
+    EditorGroups(*currentLocation).Save(file, PlacedObjectId{id});
     return 0;
 }
 

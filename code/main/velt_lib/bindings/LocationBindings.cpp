@@ -125,14 +125,14 @@ int EnableSwitch(lua4::State* state, uint8_t* flag) {
 int MapEnable(lua4::State* state) {
     if (!currentLocation) return 0;
     int on;
-    if (NumberAt(state, 1, &on)) currentLocation->mapBackground.shown = on != 0;
-    PushTruth(state, currentLocation->mapBackground.shown);
+    if (NumberAt(state, 1, &on)) currentLocation->Map().shown = on != 0;
+    PushTruth(state, currentLocation->Map().shown);
     return 1;
 }
 
 int MapBkgTexture(lua4::State* state) {
     if (!currentLocation) return 0;
-    MapBackground& map = currentLocation->mapBackground;
+    MapBackground& map = currentLocation->Map();
     if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
         map.SetTexture(lua4::ToString(state, 1));
     lua4::PushString(state, map.TextureName());
@@ -142,7 +142,7 @@ int MapBkgTexture(lua4::State* state) {
 // The alpha is a byte of the quad's colour: a value outside 0..255 is held at the nearer end.
 int MapBkgAlpha(lua4::State* state) {
     if (!currentLocation) return 0;
-    MapBackground& map = currentLocation->mapBackground;
+    MapBackground& map = currentLocation->Map();
     int alpha;
     if (NumberAt(state, 1, &alpha)) map.SetAlpha(alpha);
     lua4::PushNumber(state, map.Alpha());
@@ -151,7 +151,7 @@ int MapBkgAlpha(lua4::State* state) {
 
 int MapBkgRot90(lua4::State* state) {
     if (!currentLocation) return 0;
-    MapBackground& map = currentLocation->mapBackground;
+    MapBackground& map = currentLocation->Map();
     int turns;
     if (NumberAt(state, 1, &turns)) map.Rotate(turns);
     lua4::PushNumber(state, map.QuarterTurns());

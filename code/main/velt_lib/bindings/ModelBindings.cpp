@@ -3,6 +3,7 @@
 #include "bindings/BindingArgs.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"
+#include "location_objects/DiscardHeld.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
@@ -17,7 +18,7 @@ namespace {
 int LoadModelExt(lua4::State* state) {
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     if (!currentLocation) return 0;
-    currentLocation->DiscardHeldObject();
+    DiscardHeldObject(*currentLocation);
     ExtModelDef* definition = GetExtModelDef(lua4::ToString(state, 1), currentLocation);
     PlacedModel* placed = definition->NewModel(currentLocation);
     // Loading the definition and its model may take a while: the next frame must not make up for it.

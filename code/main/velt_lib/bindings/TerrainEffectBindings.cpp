@@ -9,6 +9,7 @@
 #include "foundation/Parcon.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"
+#include "location_objects/DiscardHeld.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/terrain_effects/TeMovingObject.h"
 #include "script/ScriptArgs.h"
@@ -42,7 +43,7 @@ int CreateTerrainEffect(lua4::State* state) {
     const std::string type = lua4::ToString(state, 1);
     const std::string file =
         lua4::GetTop(state) >= 2 && lua4::GetType(state, 2) == lua4::kTypeString ? lua4::ToString(state, 2) : "";
-    currentLocation->DiscardHeldObject();
+    DiscardHeldObject(*currentLocation);
     LocationObject* object = nullptr;
     for (const char* name : kTerrainEffectTypes)
         if (type == name) object = CreateLocationObject(name);

@@ -14,6 +14,8 @@
 #include "location/Location.h"
 #include "location/LocationLook.h"
 #include "location_objects/DevTeleport.h"
+#include "location_objects/LocationSwitch.h"
+#include "location_objects/Portal.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
 
@@ -78,8 +80,8 @@ void GameManager::PlacePortalFor(Location* location) {
     const PortalRecord* record = FindPortal(path);
     if (!record) return;
     const Vector3* position = record->pos ? &*record->pos : nullptr;
-    DevObject* placed = location->PlacePortal(position, record->posName ? record->posName->c_str() : nullptr,
-                                              record->dest ? record->dest->c_str() : nullptr);
+    DevObject* placed = PlacePortal(*location, position, record->posName ? record->posName->c_str() : nullptr,
+                                    record->dest ? record->dest->c_str() : nullptr);
     // The way back into the location where the portal was opened closes both ends once it is done.
     if (auto* teleport = dynamic_cast<DevTeleport*>(placed); teleport && record == portals[0].get())
         teleport->SetFinishCallback(OnPortalReturnFinished);
@@ -133,7 +135,7 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool /*
             if (previous->Camera().tracedId == traveller->id.Value()) previous->Camera().tracedId = -1;
             previous->Objects()->Remove(traveller, false);
         }
-        next->TakeCurrentObject(previous);
+        TakeCurrentObject(*next, previous);
         previous->Stop();
     }
 
@@ -321,7 +323,7 @@ DevTeleport* GameManager::OpenPortal(const Vector3& position) {
     portals[1] = std::make_unique<PortalRecord>(PortalRecord{village, here, portalPoint, std::nullopt});
     if (portalPoint.empty()) portals[1]->posName.reset();
     portals[0] = std::make_unique<PortalRecord>(PortalRecord{here, village, std::nullopt, position});
-    return dynamic_cast<DevTeleport*>(current->PlacePortalAt(position, village.c_str()));
+    return dynamic_cast<DevTeleport*>(PlacePortalAt(*current, position, village.c_str()));
 }
 
 void GameManager::OpenPortalAndEnter(const Vector3& position) {
@@ -329,7 +331,7 @@ void GameManager::OpenPortalAndEnter(const Vector3& position) {
 }
 
 void GameManager::ClearPortals() {
-    for (LoadedLocation& entry : locations) entry.location->RemovePortal();
+    for (LoadedLocation& entry : locations) RemovePortal(*entry.location);
     portals[0].reset();
     portals[1].reset();
     clearPortals = false;

@@ -6,7 +6,7 @@
 #include "base/CaseFold.h"
 #include "foundation/Parcon.h"
 #include "graphics/DrawHelpers.h"
-#include "location/Location.h"
+#include "location/TileTables.h"
 #include "models/ModelParcon.h"
 
 namespace {

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "foundation/Random.h"
-#include "location/Location.h"
+#include "location/LocationGround.h"
+#include "location/LocationLook.h"
+#include "location/Ramps.h"
+#include "location/TerrainGrid.h"
 
 BrushHit TerrainBrushes::Weight(int column, int row, int centreColumn, int centreRow, float* weight) const {
     *weight = 0;
@@ -50,7 +53,6 @@ BrushHit TerrainBrushes::Weight(int column, int row, int centreColumn, int centr
 
 template <class Change>
 void TerrainBrushes::ForEachInside(Change change) const {
-    const TerrainGrid& grid = location.Grid();
     if (pickedVertex < 0 || static_cast<size_t>(pickedVertex) >= grid.vertices.size()) return;
     const TerrainVertex& centre = *grid.vertices[static_cast<size_t>(pickedVertex)];
     // No shape reaches beyond the radius on either axis (the circle's 0.2 stays below a whole vertex); the
@@ -74,13 +76,11 @@ void TerrainBrushes::ForEachByChance(Change change) const {
 }
 
 void TerrainBrushes::SetVertexTexture(int index, int texture, bool force) {
-    TerrainGrid& grid = location.Grid();
     if (index < 0 || static_cast<size_t>(index) >= grid.vertices.size()) return;
     TerrainVertex& v = *grid.vertices[static_cast<size_t>(index)];
     v.groundKey = texture;
     for (int row = v.row - 1; row <= v.row; ++row)
-        for (int column = v.column - 1; column <= v.column; ++column)
-            location.Ground().TextureRectAt(column, row, force);
+        for (int column = v.column - 1; column <= v.column; ++column) ground.TextureRectAt(column, row, force);
 }
 
 void TerrainBrushes::TextureBrush(int texture, bool force) {
@@ -89,33 +89,29 @@ void TerrainBrushes::TextureBrush(int texture, bool force) {
 
 void TerrainBrushes::RaiseBrush(int deltaSteps, int modelKey, bool keepCellHeights) {
     if (pickedVertex < 0) return;
-    TerrainGrid& grid = location.Grid();
     ForEachByChance([&](int vertex) {
-        if (grid.vertices[static_cast<size_t>(vertex)]->heightKind >= 0)
-            location.Ramps().ClearRamp(vertex, keepCellHeights);
-        location.Ramps().ChangeVertexHeight(vertex, deltaSteps, modelKey, keepCellHeights);
+        if (grid.vertices[static_cast<size_t>(vertex)]->heightKind >= 0) ramps.ClearRamp(vertex, keepCellHeights);
+        ramps.ChangeVertexHeight(vertex, deltaSteps, modelKey, keepCellHeights);
     });
-    location.Ground().SetWaterWavesGenerators();
+    ground.SetWaterWavesGenerators();
 }
 
 void TerrainBrushes::LevelBrush(int level, int modelKey, bool keepCellHeights) {
     if (pickedVertex < 0) return;
-    TerrainGrid& grid = location.Grid();
     ForEachByChance([&](int vertex) {
         const TerrainVertex& v = *grid.vertices[static_cast<size_t>(vertex)];
         // Any level beyond the height byte's range ends at its edge.
         const int delta = static_cast<int>(std::clamp<int64_t>(int64_t{level} - v.heightSteps, -255, 255));
         if (delta == 0) return;
-        if (v.heightKind >= 0) location.Ramps().ClearRamp(vertex, keepCellHeights);
-        location.Ramps().ChangeVertexHeight(vertex, delta, modelKey, keepCellHeights);
+        if (v.heightKind >= 0) ramps.ClearRamp(vertex, keepCellHeights);
+        ramps.ChangeVertexHeight(vertex, delta, modelKey, keepCellHeights);
     });
-    location.Ground().SetWaterWavesGenerators();
+    ground.SetWaterWavesGenerators();
 }
 
 template <class Change>
 void TerrainBrushes::SmoothPass(Change change, bool keepCellHeights) {
     if (pickedVertex < 0) return;
-    TerrainGrid& grid = location.Grid();
     std::vector<int> changed;
     ForEachInside([&](int vertex, float weight) {
         TerrainVertex& v = *grid.vertices[static_cast<size_t>(vertex)];
@@ -131,7 +127,7 @@ void TerrainBrushes::SmoothPass(Change change, bool keepCellHeights) {
     shape = keptShape;
     radius = keptRadius;
     for (int vertex : changed) grid.vertices[static_cast<size_t>(vertex)]->UpdateSurroundings(keepCellHeights);
-    location.Look().viewChanged = 1;
+    look.viewChanged = 1;
 }
 
 void TerrainBrushes::BaseHeightBrush(float amount, bool keepCellHeights) {

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
-class Location;
+class LocationGround;
+class LocationRamps;
+class TerrainGrid;
+struct LocationLook;
 
 enum BrushShape : int32_t {
     kBrushSquare = 1,
@@ -32,7 +35,8 @@ class TerrainBrushes {
 public:
     static constexpr int32_t kMaxRadius = 5;
 
-    explicit TerrainBrushes(Location& location) : location(location) {}
+    TerrainBrushes(TerrainGrid& grid, LocationGround& ground, LocationLook& look, LocationRamps& ramps)
+        : grid(grid), ground(ground), look(look), ramps(ramps) {}
     TerrainBrushes(const TerrainBrushes&) = delete;
     TerrainBrushes& operator=(const TerrainBrushes&) = delete;
 
@@ -73,5 +77,8 @@ private:
     template <class Change>
     void SmoothPass(Change change, bool keepCellHeights);
 
-    Location& location;
+    TerrainGrid& grid;
+    LocationGround& ground;
+    LocationLook& look;
+    LocationRamps& ramps;
 };

@@ -58,7 +58,7 @@ void DrawBrushReach(const Location& location, int picked) {
 }  // namespace
 
 void DrawDebugLayers(Location& location) {
-    const uint8_t flags = location.debugDrawFlags;
+    const uint8_t flags = location.Editor().debugDrawFlags;
     const TerrainGrid& grid = location.Grid();
     if (flags & 1) {
         for (const auto& vertex : grid.vertices) {

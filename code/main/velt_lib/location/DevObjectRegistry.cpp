@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/CaseFold.h"
-#include "location/Location.h"
+#include "location/PlacedObjects.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ DevObjectView* DevObjectRegistry::Find(DevObjectId id) const {
 void DevObjectRegistry::Rename(DevObjectView* object, const char* name) {
     if (object) object->SetName(name);
     sorted = 0;
-    location.Placed().objectsByNameSorted = 0;
+    placed.objectsByNameSorted = 0;
 }
 
 Vector3 DevObjectRegistry::PointPosition(const char* name) {

@@ -9,10 +9,11 @@
 #include "location/DevObjectView.h"
 
 class Location;
+class PlacedObjects;
 
 class DevObjectRegistry {
 public:
-    explicit DevObjectRegistry(Location& location) : location(location) {}
+    DevObjectRegistry(Location& location, PlacedObjects& placed) : location(location), placed(placed) {}
     DevObjectRegistry(const DevObjectRegistry&) = delete;
     DevObjectRegistry& operator=(const DevObjectRegistry&) = delete;
 
@@ -48,6 +49,7 @@ public:
     uint8_t sorted = 0;  // objects is in name order
 
 private:
-    Location& location;
+    Location& location;  // what its objects stand in
+    PlacedObjects& placed;
     std::vector<DevObjectView*>* walking = nullptr;  // the list UpdateAll goes through, while it runs
 };

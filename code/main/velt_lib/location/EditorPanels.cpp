@@ -58,7 +58,7 @@ void DrawVertexPanel(const Location& location, float width, float height) {
             print("tri: %d", first ? 0 : 1);
         }
     }
-    print("REND. OBJ:  %d", static_cast<int>(location.renderList.size()));
+    print("REND. OBJ:  %d", static_cast<int>(location.Lists().renderList.size()));
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ void DrawVertexPanel(const Location& location, float width, float height) {
 void DrawEditorPanels(const Location& location) {
     if (!cFont || !renderDevice) return;
     const float width = static_cast<float>(renderDevice->width), height = static_cast<float>(renderDevice->height);
-    if (location.debugDrawFlags) DrawVertexPanel(location, width, height);
+    if (location.Editor().debugDrawFlags) DrawVertexPanel(location, width, height);
 
     if (const int brush = location.Look().brushValue; brush >= 0)
         DrawTextf(cFont, {static_cast<float>(mouse.x) + 8, height - static_cast<float>(mouse.y) - 2, 0}, 0.65f, 0.65f,

@@ -5,11 +5,13 @@
 // drawing reads it. A part of the location (Location::Editor()).
 
 #include <cstdint>
+#include <memory>
 
 #include "base/Math3D.h"
 
 class GameObject;
 class PlacedObject;
+class WalkingPath;
 
 struct EditorState {
     // The terrain under the mouse as the frame's pick found it (-1 none), before the editor's rules.
@@ -33,7 +35,24 @@ struct EditorState {
     uint8_t copiedRotation = 0;
     // The walk mesh drawn over the location (Ctrl + Tab).
     uint8_t walkMeshShown = 0;
+    // Debug views: 1 vertex normals and wave emitters, 2 grid lines, 4 game-object buckets, 8 object buckets.
+    uint8_t debugDrawFlags = 0;
     // Seconds to the next autosave; it starts at the game's setting on the editor's first frame.
     float autosaveTimer = 0;
     bool autosaveStarted = false;
+
+    // The walking path the editor edits (an actor's AI owns it), or null. The editor holds it with the path's
+    // life token, so a path deleted with its AI or its actor (cleared, removed, unloaded, the AI reloaded or
+    // restored) is no longer edited or drawn. While one is edited the editor's frame is the path's editing
+    // only (Location::EditPathFrame), and Enter ends it.
+    WalkingPath* EditedPath() const { return editedPathAlive.expired() ? nullptr : editedPath; }
+    void EditWalkingPath(WalkingPath* path, std::weak_ptr<const void> alive) {
+        editedPath = path;
+        editedPathAlive = path ? std::move(alive) : std::weak_ptr<const void>{};
+    }
+    void StopEditingPath() { EditWalkingPath(nullptr, {}); }
+
+private:
+    WalkingPath* editedPath = nullptr;
+    std::weak_ptr<const void> editedPathAlive;
 };

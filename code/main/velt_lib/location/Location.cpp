@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <strings.h>
 
-#include "audio/StepSounds.h"
 #include "device_api/RenderDevice.h"
 #include "foundation/Log.h"
 #include "foundation/PtrArray.h"
@@ -122,7 +120,7 @@ void Location::DetachGameObject(GameObject* object) {
 
 void Location::RemoveVisibleGameObject(GameObject* object) {
     if (!object) return;
-    std::erase(visibleGameObjects, object);
+    std::erase(lists.visibleGameObjects, object);
     if (mousePick.hoverItem == object) mousePick.hoverItem = nullptr;
     if (mousePick.hoverGameObject == object) mousePick.hoverGameObject = nullptr;
     // The editor's panels read this frame's picks when the frame is drawn.
@@ -132,72 +130,24 @@ void Location::RemoveVisibleGameObject(GameObject* object) {
 
 void Location::RemoveFromFrameLists(SceneObject* object) {
     // Not ticked, stepped or drawn again before the next update rebuilds the lists.
-    std::erase(renderList, object);
-    std::erase(transparentList, object);
-    std::erase(fadingObjects, object);
+    std::erase(lists.renderList, object);
+    std::erase(lists.transparentList, object);
+    std::erase(lists.fadingObjects, object);
     if (editor.pickedObject == object) editor.pickedObject = nullptr;
     if (placed.boxSelection && placed.forgetSelected) placed.forgetSelected(placed.boxSelection.get(), object);
 }
 
 void Location::ClearFrameLists() {
-    fadingObjects.clear();
-    renderList.clear();
-    transparentList.clear();
-    visibleGameObjects.clear();
+    lists.Clear();
     mousePick.hoverItem = nullptr;
     mousePick.hoverGameObject = nullptr;
     editor.pickedObject = nullptr;
     editor.pickedGameObject = nullptr;
 }
 
-int Location::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
-    TerrainRect* rect = grid.RectAtPoint(point.x, point.z);
-    if (!rect) return 0;
-    float nearest = 1e30f;
-    Vector3 walkPoint;
-    const void* walkTriangle = nullptr;
-    auto walkDown = [&](const Vector3& at) {
-        const Vector3 top{at.x, 100000, at.z}, bottom{at.x, -100000, at.z};
-        return rect->walkNode.RayTest(top, bottom, &walkPoint, &nearest, &walkTriangle, false);
-    };
-    // A point on the square's corner, edge or diagonal lies where its triangles meet, and the ray may slip
-    // between them: it is looked for again a hair inside the square.
-    bool onWalk = walkDown(point) || (rect->walkNode.pTriangle1 && walkDown(InsideSquare(*rect, point)));
-    const Vector3 top{point.x, 100000, point.z}, bottom{point.x, -100000, point.z};
-    if (groundHit) {
-        float groundNearest = 1e30f;
-        Vector3 ground;
-        if (!rect->RaySurface(top, bottom, &ground, &groundNearest)) return 0;
-        *groundHit = ground;
-        // A walk triangle above the ground (a bridge deck) is where the point lands.
-        if (onWalk && walkPoint.y >= ground.y) {
-            if (walkHit) *walkHit = walkPoint;
-            if (triangle) *triangle = walkTriangle;
-            return 2;
-        }
-        return 1;
-    }
-    if (!onWalk) return 0;
-    if (walkHit) *walkHit = walkPoint;
-    if (triangle) *triangle = walkTriangle;
-    return 2;
-}
-
 bool Location::DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const {
     TerrainRect* rect = grid.RectAtPoint(point.x, point.z);
     return rect && DropInSquare(*rect, point, out, triangle);
-}
-
-Vector3 Location::InsideSquare(const TerrainRect& rect, const Vector3& point) {
-    const float x0 = rect.groundCorners[0].x, z0 = rect.groundCorners[0].z;
-    const float x1 = rect.groundCorners[2].x, z1 = rect.groundCorners[2].z;
-    Vector3 p = point;
-    const float margin = 0.1f;
-    if (x1 - x0 > 2 * margin) p.x = std::clamp(p.x, x0 + margin, x1 - margin);
-    if (z1 - z0 > 2 * margin) p.z = std::clamp(p.z, z0 + margin, z1 - margin);
-    // Off the square's diagonal, where its two walk triangles meet.
-    if (std::fabs((p.x - x0) - (p.z - z0)) < 0.01f) p.x += 0.05f;
-    return p;
 }
 
 bool Location::DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const {
@@ -233,18 +183,6 @@ float Location::SurfaceHeightAt(float x, float z) const {
     nearest = 1e30f;
     if (rect->RaySurface(top, bottom, &hit, &nearest)) return hit.y;
     return rect->groundCorners[0].y;
-}
-
-TerrainRect* Location::RectOfTriangle(const AreaTriangle* triangle) const {
-    if (!triangle) return nullptr;
-    // From the corners themselves: a walk area built without links keeps no centroids.
-    float x = 0, z = 0;
-    for (int32_t index : triangle->v) {
-        if (index < 0 || index >= walkArea.area.vertices.Count()) return nullptr;
-        x += walkArea.area.vertices[index].x;
-        z += walkArea.area.vertices[index].z;
-    }
-    return grid.RectAtPoint(x / 3, z / 3);
 }
 
 void Location::CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,
@@ -304,13 +242,6 @@ void Location::RenderTerrain(int pass) {
     if (batched) groundBatch.Begin(pass == 1);
     grid.terrainTree->Render(pass);
     if (batched) groundBatch.End();
-}
-
-int GroundTypeFromName(const char* name) {
-    if (!name) return -1;
-    for (int i = 0; i < kNumStepSurfaces; ++i)
-        if (strcasecmp(name, kStepSurfaceNames[i]) == 0) return i;
-    return -1;
 }
 
 EffectListView* Location::Effects() {
@@ -384,3 +315,11 @@ bool Location::RayToLight(const Vector3& start) const {
 }
 
 ModelLocation* CurrentLocationForModels() { return currentLocation; }
+
+int ResolvePointName(const char* name, Vector3* out, int /*arg1*/, int /*arg2*/) {
+    if (!currentLocation || !name) return 1;
+    const DevObjectView* point = currentLocation->FindDevObjectByName(name);
+    if (!point || !(point->kindFlags & kDevPoint)) return 1;
+    *out = point->GetPosition();
+    return 0;
+}

@@ -22,8 +22,8 @@
 #include "location/Brushes.h"
 #include "location/DevObjectRegistry.h"
 #include "location/DevObjectView.h"
-#include "location/EditorGroups.h"
 #include "location/EditorState.h"
+#include "location/FrameLists.h"
 #include "location/GroundBatch.h"
 #include "location/LocationBridges.h"
 #include "location/LocationCamera.h"
@@ -43,6 +43,7 @@
 #include "location/PlacedObjects.h"
 #include "location/QuadNode.h"
 #include "location/Ramps.h"
+#include "location/RayTestable.h"
 #include "location/StaticLighting.h"
 #include "location/TerrainGrid.h"
 #include "location/TerrainRect.h"
@@ -67,40 +68,6 @@ class LightManager;
 struct TextureEntry;
 class ParconCursor;
 class WalkingPath;
-
-// What the location's ray tests ask of a placed object.
-class RayTestable {
-public:
-    virtual ~RayTestable() = default;
-    // Casts shadows and is not hidden.
-    virtual bool CastsShadow() const = 0;
-    // True when start-end meets the object nearer than *distance (then updated, with hit when given). skip
-    // (an object whose own shadow does not count) is for the object to recognise as itself or a part.
-    virtual bool RayTest(const Vector3& start, const Vector3& end, Vector3* hit, float* distance, const void* skip) = 0;
-    // The x/z rectangle (minimum x, z and maximum x, z) the object's shadow covers on the ground; false
-    // when the object keeps none.
-    virtual bool ShadowRect(float /*min*/[2], float /*max*/[2]) const { return false; }
-    // The x/z rectangle (minimum x, z and maximum x, z) of the object's box; false when it keeps none.
-    virtual bool BoxRect(float /*min*/[2], float /*max*/[2]) const { return false; }
-    // Lying over a half-cell, the object makes the ground (upper) level of the squares there unwalkable.
-    virtual bool ClearsPath() const { return false; }
-    virtual bool ClearsUpperPath() const { return false; }
-    // With path control on, the zone bits walkers on the squares under the object must accept (into mask).
-    virtual bool PathControl(int32_t* /*mask*/) const { return false; }
-    // A solid surface that can be walked on (bridge parts).
-    virtual bool IsSurface() const { return false; }
-    // The lowest and highest y of the object's box; false when it keeps none.
-    virtual bool BoxYRange(float* /*lowest*/, float* /*highest*/) const { return false; }
-    // Standing on a half-cell: the object's position and its height above the half-cell; false for an
-    // object that does not stand (then never moved by the half-cell).
-    virtual bool StandingPlace(Vector3* /*position*/, float* /*heightOffset*/) const { return false; }
-    virtual void SetHeightOffset(float /*heightOffset*/) {}
-    virtual void PlaceStanding(const Vector3& /*position*/) {}
-};
-
-// The ground types of the walk surface: "GROUND" 0 .. "TECH" 10, without regard to case; -1 for any other
-// name.
-int GroundTypeFromName(const char* name);
 
 class Location : public LocationView, public ModelLocation {
 public:
@@ -220,12 +187,6 @@ private:
     ObjectFiling filing{grid};
 
 public:
-    // Clears every editor reference to the placed object, takes it out of its cells and buckets and out of the
-    // location; deletes it when asked, else leaves it without location and id.
-    void RemoveObject(LocationObject* object, bool deleteIt);
-    // Drops the held object and loads the group file into the location: the group (owned by its members), or
-    // null when nothing could be read. The first object becomes the held and current object.
-    ObjectGroup* LoadGroup(const char* fileName);
     // Appends one "obj" entry of the location text for the object to the file's text.
     static void WriteObjectEntry(std::string& file, const PlacedObject* object);
     // The placed object of an "obj" entry (cursor on its keyword), made through placedObjectFactory, not yet
@@ -266,7 +227,7 @@ public:
 
 private:
     LocationWalkArea walkArea{*this};
-    PathFinder paths{*this};
+    PathFinder paths{grid, walkArea};
 
 public:
     // The bridges and the definitions they share.
@@ -274,7 +235,7 @@ public:
     const LocationBridges& Bridges() const { return bridges; }
 
 private:
-    LocationBridges bridges{*this};
+    LocationBridges bridges{*this, grid};
 
 public:
     // The developer objects.
@@ -282,7 +243,7 @@ public:
     const DevObjectRegistry& DevObjects() const { return devObjects; }
 
 private:
-    DevObjectRegistry devObjects{*this};
+    DevObjectRegistry devObjects{*this, placed};
 
 public:
     // Game objects walking on the walk area (moving objects): each object's walker stands for one of the
@@ -300,16 +261,22 @@ public:
     // Terrain drawing, water and the grid's queries.
     // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
     // (only with groundHit), 0 for nothing or outside the grid.
-    int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
+    int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
+        return grid.DropPoint(point, groundHit, walkHit, triangle);
+    }
     // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
     bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
     // The same for the point moved inside the given square.
     bool DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const;
     // The point 0.1 inside the square and off its diagonal, where the square's walk triangles do not meet.
-    static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point);
+    static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point) {
+        return TerrainGrid::InsideSquare(rect, point);
+    }
     // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
     // the walk area does not hold or outside the grid.
-    TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const;
+    TerrainRect* RectOfTriangle(const AreaTriangle* triangle) const {
+        return grid.RectOfTriangle(walkArea.area, triangle);
+    }
     // The placed objects other than the editor's current one whose shadow rectangle meets the x/z
     // rectangle minimum..maximum (edges included).
     void CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum, const Vector3& maximum) const;
@@ -325,10 +292,12 @@ public:
     void RenderTerrain(int pass);
     // Whether the ground pass gathers the squares' layers and draws them a texture at a time (else square by
     // square, as a comparison for benchmarks and tests).
-    bool groundBatching = true;
+    bool GroundBatching() const { return groundBatching; }
+    void SetGroundBatching(bool on) { groundBatching = on; }
     // Whether the game's frame draws the opaque objects before the ground (else after it, as a comparison
     // for benchmarks and tests).
-    bool objectsBeforeGround = true;
+    bool ObjectsBeforeGround() const { return objectsBeforeGround; }
+    void SetObjectsBeforeGround(bool on) { objectsBeforeGround = on; }
     // The batch the ground pass is gathering into, or null outside it.
     GroundBatch* GatheringGround() { return groundBatch.Gathering() ? &groundBatch : nullptr; }
 
@@ -355,9 +324,6 @@ public:
     // The mouse picks and the placement of objects in half-cells.
     LocationPicks& Picks() { return picks; }
     const LocationPicks& Picks() const { return picks; }
-    // Lets go of what the editor holds: a held bridge is removed and deleted, else a held object with its
-    // whole group (or alone), then a held game object; with a current object the frame timer starts again.
-    void DiscardHeldObject();
     // The force-alpha levels: 0 "FORCE_ALPHA_LO", 1 "FORCE_ALPHA_HI", 2 "FORCE_ALPHA_VHI".
     uint8_t ForceAlpha(int which) const;
     void SetForceAlpha(int which, uint8_t level);
@@ -367,7 +333,7 @@ public:
     void TextureAllRects();
 
 private:
-    LocationQueries queries{*this};
+    LocationQueries queries{grid, *goList};
     LocationPicks picks{*this};
     uint8_t showRectObjects = 0;
     TextureEntry* mapEdgeTexture = nullptr;
@@ -376,6 +342,8 @@ private:
     uint32_t lastLightingFamily = 0;
     float smokeColor[3] = {1, 1, 1};
     GroundBatch groundBatch;
+    bool groundBatching = true;
+    bool objectsBeforeGround = true;
 
 public:
     // The running effects, made on first use through objectEffectHooks.newEffectList (null without it).
@@ -401,18 +369,15 @@ public:
     // The static light: the sun, the light points and the placed objects' baked light.
     StaticLighting& Lighting() { return lighting; }
     const StaticLighting& Lighting() const { return lighting; }
-    // The editor's object groups: the held group and the group keys' operations.
-    EditorGroups& Groups() { return groups; }
     // The editor's picks, held objects, switches and clocks.
     EditorState& Editor() { return editor; }
     const EditorState& Editor() const { return editor; }
 
 private:
     EditorState editor;
-    LocationRamps ramps{*this};
-    TerrainBrushes brushes{*this};
+    LocationRamps ramps{grid, ground, look};
+    TerrainBrushes brushes{grid, ground, look, ramps};
     StaticLighting lighting{*this};
-    EditorGroups groups{*this};
 
 public:
     // The developer objects' registry, as the rest of the engine asks it.
@@ -481,22 +446,15 @@ public:
     int PlayStepSound(const Vector3& position, int groundType, bool running);
     // The ground type's name, null outside 0..10.
     static const char* GroundTypeName(int groundType);
-    // On a switch from previous: the map's shown flag, and a held game object or extended model (with a new
-    // id).
-    void TakeCurrentObject(Location* previous);
     SoundSet& Sounds() { return soundSet; }
 
-    // The town portal: the configured portal group set down so that its teleport stands over the position
-    // (or the named point; a missing one gives the origin), leading to destination. At most one per
-    // location: a new one replaces the old. The portal's teleport, null when none was placed.
-    DevObject* PlacePortal(const Vector3* position, const char* pointName, const char* destination);
-    DevObject* PlacePortalAtPoint(const char* pointName, const char* destination);
-    DevObject* PlacePortalAt(const Vector3& position, const char* destination);
-    // Its teleport is stopped first when in use.
-    void RemovePortal();
-    ObjectGroup* pPortal = nullptr;  // kept alive by its members
+    // The town portal's group (location_objects/Portal.h places and removes it), kept alive by its members;
+    // null when none is placed. Forgotten when the location is freed, as its members go then.
+    ObjectGroup* Portal() const { return pPortal; }
+    void SetPortal(ObjectGroup* group) { pPortal = group; }
 
 private:
+    ObjectGroup* pPortal = nullptr;
     LocationLook look;
     LocationGround ground{*this};
     std::string shortName;
@@ -532,9 +490,9 @@ public:
     // without its extension followed by "_image.tga"; false when nothing was written.
     bool SaveFramePicture(const char* path, int width, int height);
 
-    MapBackground mapBackground;
-    // Debug views: 1 vertex normals and wave emitters, 2 grid lines, 4 game-object buckets, 8 object buckets.
-    uint8_t debugDrawFlags = 0;
+    // The map view's background picture.
+    MapBackground& Map() { return mapBackground; }
+    const MapBackground& Map() const { return mapBackground; }
 
     // The location's game camera (its keys are the location text's) and how it sees the location.
     StandardCamera& Camera() { return camera; }
@@ -545,51 +503,41 @@ public:
     void Update(FrameCommands* commands = nullptr);
     // The fixed 50 ms step: the water frame, the wave emitters and the objects' steps.
     void Step();
-    // renderList, transparentList and visibleGameObjects from the placed objects in view and the game
-    // objects shown.
+    // This frame's lists (Lists()) from the placed objects in view and the game objects shown.
     void BuildRenderLists();
     // The sound listener: in front of the camera's focus point, toward the camera; false for no grid.
     bool Listener(Vector3* point, Vector3* direction);
     // The direction the light points nearest the point shine from onto it (the sun's without points).
     Vector3 ObjectLightDirection(const Vector3& point) override;
 
-    // This frame's lists: the placed objects in view drawn transparent, everything drawn (placed objects,
-    // game objects, effects), the transparent ones farthest first, and the game objects drawn.
-    std::vector<PlacedObject*> fadingObjects;
-    std::vector<SceneObject*> renderList;
-    std::vector<SceneObject*> transparentList;
-    std::vector<GameObject*> visibleGameObjects;
+    // This frame's lists: the placed objects in view drawn transparent, everything drawn, the transparent
+    // ones farthest first, and the game objects drawn.
+    FrameLists& Lists() { return lists; }
+    const FrameLists& Lists() const { return lists; }
     // What lies under the mouse this frame.
     const MousePick& Pick() const { return mousePick; }
     MousePick& Pick() { return mousePick; }
     // Counts the editor's switches on and off: a walk the player steers with the held button ends at one.
     uint32_t EditorSwitches() const { return editorSwitches; }
     // Called without arguments when the hero's life falls low or it lacks energy for its weapon.
-    EventHandler onLowLife, onLowEnergy;
-    // The walking path the editor edits (an actor's AI owns it), or null. The location holds it with the
-    // path's life token, so a path deleted with its AI or its actor (cleared, removed, unloaded, the AI
-    // reloaded or restored) is no longer edited or drawn. While one is edited the editor's frame is the
-    // path's editing only, and Enter ends it.
-    WalkingPath* EditedPath() const { return pEditedPathAlive.expired() ? nullptr : pEditedPath; }
-    void EditWalkingPath(WalkingPath* path, std::weak_ptr<const void> alive) {
-        pEditedPath = path;
-        pEditedPathAlive = path ? std::move(alive) : std::weak_ptr<const void>{};
-    }
-    void StopEditingPath() { EditWalkingPath(nullptr, {}); }
-    // The editor's frame while a path is edited (the editor calls it after its autosave).
+    EventHandler& OnLowLife() { return onLowLife; }
+    EventHandler& OnLowEnergy() { return onLowEnergy; }
+    // The editor's frame while a path is edited (Editor().EditedPath(); the editor calls it after its
+    // autosave): the path's editing only, and Enter ends it.
     void EditPathFrame();
 
 private:
+    MapBackground mapBackground;
+    EventHandler onLowLife, onLowEnergy;
+    FrameLists lists;
     MousePick mousePick;
     uint32_t editorSwitches = 0;
-    WalkingPath* pEditedPath = nullptr;
-    std::weak_ptr<const void> pEditedPathAlive;
     void FadeVisibleObjects(GameObject* hero);
     void PickUnderMouse();
     void InsertTransparent(SceneObject* object);
 
     StandardCamera camera;
-    LocationCamera cameraView{*this};
+    LocationCamera cameraView{*this, look};
 };
 
 // The effects-detail bits (fxDetailFlags, with the objects): 1 water layer, 2 waves, 4 terrain-effect

@@ -5,6 +5,7 @@
 #include "base/CaseFold.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "location/TerrainGrid.h"
 
 namespace {
 
@@ -105,7 +106,6 @@ void LocationBridges::AdoptBridge(BridgeView* bridge) {
 }
 
 TerrainCell* LocationBridges::FindBridgeCell(const BridgeView* bridge) const {
-    const TerrainGrid& grid = location.Grid();
     if (!bridge) return nullptr;
     const int columns = 2 * grid.numRectsX + 1, rows = 2 * grid.numRectsZ + 1;
     for (int c = 0; c < columns && !grid.cells.empty(); ++c)
@@ -115,7 +115,6 @@ TerrainCell* LocationBridges::FindBridgeCell(const BridgeView* bridge) const {
 }
 
 void LocationBridges::RemoveBridgeFromGrid(BridgeView* bridge) {
-    TerrainGrid& grid = location.Grid();
     if (!bridge) return;
     // The bridge's parts never stand in the half-cells' object slots: only the bridge slot holds it.
     std::vector<CoveredCell> covered;
@@ -149,7 +148,6 @@ void LocationBridges::DeleteBridge(BridgeView* bridge) {
 }
 
 bool LocationBridges::PlaceBridgeInCells(BridgeView* bridge, int cell) {
-    TerrainGrid& grid = location.Grid();
     if (!bridge || cell < 0 || static_cast<size_t>(cell) >= grid.cells.size()) return false;
     TerrainCell* home = grid.cells[static_cast<size_t>(cell)].get();
     home->bridge = bridge;
@@ -165,7 +163,6 @@ bool LocationBridges::PlaceBridgeInCells(BridgeView* bridge, int cell) {
 }
 
 void LocationBridges::FreeBridges() {
-    TerrainGrid& grid = location.Grid();
     for (auto& cell : grid.cells) cell->bridge = nullptr;
     for (auto& square : grid.rects) {
         square->pCover = nullptr;

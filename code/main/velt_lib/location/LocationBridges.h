@@ -12,10 +12,11 @@
 
 class Location;
 class TerrainCell;
+class TerrainGrid;
 
 class LocationBridges {
 public:
-    explicit LocationBridges(Location& location) : location(location) {}
+    LocationBridges(Location& location, TerrainGrid& grid) : location(location), grid(grid) {}
     LocationBridges(const LocationBridges&) = delete;
     LocationBridges& operator=(const LocationBridges&) = delete;
 
@@ -40,5 +41,6 @@ public:
     BridgeView* heldBridge = nullptr;                    // the editor's held bridge
 
 private:
-    Location& location;
+    Location& location;  // what its bridges stand in
+    TerrainGrid& grid;
 };

@@ -1,14 +1,15 @@
 #pragma once
-// How the location's standard camera sees the location: its game objects, its camera rectangle and its
-// switches.
+// How the location's standard camera sees the location: its game objects and the editor's current object
+// (through the location's view), its camera rectangle (its look) and its switches.
 
 #include "graphics/StandardCamera.h"
 
-class Location;
+class LocationView;
+struct LocationLook;
 
 class LocationCamera : public CameraLocation {
 public:
-    explicit LocationCamera(Location& location) : location(location) {}
+    LocationCamera(LocationView& view, LocationLook& look) : view(view), look(look) {}
 
     GameObject* FindObject(int32_t id) override;
     uint32_t ObjectKind(const GameObject* object) override;
@@ -20,5 +21,6 @@ public:
     bool UpdatesEnabled() override;
 
 private:
-    Location& location;
+    LocationView& view;
+    LocationLook& look;
 };

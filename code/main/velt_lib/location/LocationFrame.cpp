@@ -56,7 +56,7 @@ void Location::Update(FrameCommands* commands) {
     PickUnderMouse();
     if (locationFrameHooks.editorInput)
         locationFrameHooks.editorInput(*this);
-    else if (locationEditorEnabled && EditedPath())
+    else if (locationEditorEnabled && Editor().EditedPath())
         EditPathFrame();
     // The visible set is rebuilt only when the view changed.
     if (look.viewChanged) {
@@ -94,7 +94,7 @@ void Location::Update(FrameCommands* commands) {
     BuildRenderLists();
     if (!frozen) {
         // A removal may shorten the list under the loop.
-        for (size_t i = 0; i < renderList.size(); ++i) renderList[i]->TickVisible();
+        for (size_t i = 0; i < lists.renderList.size(); ++i) lists.renderList[i]->TickVisible();
         devObjects.UpdateAll();
     }
     if (mapBackground.shown) mapBackground.Update(*this);
@@ -107,12 +107,12 @@ void Location::Update(FrameCommands* commands) {
 
 // The editor's frame while a walking path is edited: the path's editing only; Enter ends it.
 void Location::EditPathFrame() {
-    WalkingPath* path = EditedPath();
+    WalkingPath* path = Editor().EditedPath();
     if (!path) return;
     if (editedPathHooks.update) editedPathHooks.update(*path, *this);
     if (keyboard.IsStruck(kKeyEnter)) {
         if (editedPathHooks.reset) editedPathHooks.reset(*path);
-        StopEditingPath();
+        Editor().StopEditingPath();
     }
 }
 
@@ -155,7 +155,7 @@ void Location::PickUnderMouse() {
 }
 
 void Location::FadeVisibleObjects(GameObject* hero) {
-    fadingObjects.clear();
+    lists.fadingObjects.clear();
     for (PlacedObject* object : placed.renderList) {
         const uint8_t fade = object->FadeAlpha();
         int target = 255;
@@ -166,17 +166,17 @@ void Location::FadeVisibleObjects(GameObject* hero) {
             object->OnAlphaChanged();
         }
         object->transparent = object->blended || object->alpha != 255;
-        if (object->transparent) fadingObjects.push_back(object);
+        if (object->transparent) lists.fadingObjects.push_back(object);
     }
 }
 
 // Binary search by camera distance, farthest first: a key goes before an element nearer by at least one
 // unit; within one unit it takes that element's place.
 void Location::InsertTransparent(SceneObject* object) {
-    size_t lo = 0, hi = transparentList.size();
+    size_t lo = 0, hi = lists.transparentList.size();
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        const auto c = static_cast<int>(transparentList[mid]->cameraDistance - object->cameraDistance);
+        const auto c = static_cast<int>(lists.transparentList[mid]->cameraDistance - object->cameraDistance);
         if (c == 0) {
             lo = mid;
             break;
@@ -186,20 +186,20 @@ void Location::InsertTransparent(SceneObject* object) {
         else
             hi = mid;
     }
-    transparentList.insert(transparentList.begin() + static_cast<std::ptrdiff_t>(lo), object);
+    lists.transparentList.insert(lists.transparentList.begin() + static_cast<std::ptrdiff_t>(lo), object);
 }
 
 void Location::BuildRenderLists() {
-    visibleGameObjects.clear();
-    renderList.assign(placed.renderList.begin(), placed.renderList.end());
-    transparentList.assign(fadingObjects.begin(), fadingObjects.end());
+    lists.visibleGameObjects.clear();
+    lists.renderList.assign(placed.renderList.begin(), placed.renderList.end());
+    lists.transparentList.assign(lists.fadingObjects.begin(), lists.fadingObjects.end());
     goList->RebuildLists();
     const Vector3 eye = camera.Position();
     for (int i = 0; i < goList->Count3D(); ++i) {
         GameObject* object = goList->Entry3D(i);
         if (!object || !object->IsOnScreen()) continue;
-        visibleGameObjects.push_back(object);
-        renderList.push_back(object);
+        lists.visibleGameObjects.push_back(object);
+        lists.renderList.push_back(object);
         if (!object->IsTransparent()) continue;
         Vector3 p = object->GetPosition();
         p.y = 0;
@@ -209,10 +209,10 @@ void Location::BuildRenderLists() {
     // The effects the effect list's update found visible; a transparent one is sorted among the transparent
     // objects by its distance from the eye at a height of -5.
     if (!effectList) return;
-    const size_t firstEffect = renderList.size();
-    effectList->CollectVisible(renderList, eye);
-    for (size_t i = firstEffect; i < renderList.size(); ++i)
-        if (renderList[i]->IsTransparent()) InsertTransparent(renderList[i]);
+    const size_t firstEffect = lists.renderList.size();
+    effectList->CollectVisible(lists.renderList, eye);
+    for (size_t i = firstEffect; i < lists.renderList.size(); ++i)
+        if (lists.renderList[i]->IsTransparent()) InsertTransparent(lists.renderList[i]);
 }
 
 void Location::Step() {
@@ -222,7 +222,7 @@ void Location::Step() {
     const auto chance = static_cast<int>((std::sin(frameClock.gameTime) * 0.5 + 1.3) * 28);
     water.StepWaveEmitters(chance);
     CallEachPlaced(placed, &SceneObject::Step);
-    for (size_t i = 0; i < renderList.size(); ++i) renderList[i]->StepVisible();
+    for (size_t i = 0; i < lists.renderList.size(); ++i) lists.renderList[i]->StepVisible();
 }
 
 bool Location::Listener(Vector3* point, Vector3* direction) {

@@ -107,7 +107,7 @@ void Location::EnableEditor(bool on) {
     UpdateCameraLimits();
     for (PlacedObject* object : placed.objects) object->SetEditorMode(on);
     for (PlacedObject* object : placed.devModels) object->SetEditorMode(on);
-    if (WalkingPath* path = EditedPath(); path && editedPathHooks.reset) editedPathHooks.reset(*path);
+    if (WalkingPath* path = Editor().EditedPath(); path && editedPathHooks.reset) editedPathHooks.reset(*path);
 }
 
 void Location::UpdateCameraLimits() {

@@ -107,7 +107,7 @@ GameObject* LocationPicks::HoverItem(int x, int y) {
     // The rectangle is the box projected by the device, rows counted from the top like the mouse's: counted
     // from the bottom the mouse would find an item only where the screen's mirror image shows it.
     GameObject*& hover = location.Pick().hoverItem;
-    for (GameObject* object : location.visibleGameObjects) {
+    for (GameObject* object : location.Lists().visibleGameObjects) {
         if (!(object->kind & kKindItem)) continue;
         const int32_t* r = object->screenRect;
         if (x < r[0] || x > r[2] || y < r[1] || y > r[3]) continue;

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "location/BucketVisit.h"
-#include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "location/TerrainGrid.h"
+#include "objects/GoList.h"
 
 float LocationQueries::GroundHeightUnderRect(const TerrainRect* rect, float x, float z) const {
     if (!rect) return 0.0f;
-    const TerrainGrid& grid = location.Grid();
     Vector3 c[4];
     for (int i = 0; i < 4; ++i) {
         const TerrainVertex* vertex = grid.VertexAt(rect->column + (i == 1 || i == 2), rect->row + (i >= 2));
@@ -21,13 +21,10 @@ float LocationQueries::GroundHeightUnderRect(const TerrainRect* rect, float x, f
     return (1 - u) * (1 - v) * c[0].y + u * (1 - v) * c[1].y + u * v * c[2].y + (1 - u) * v * c[3].y;
 }
 
-float LocationQueries::HeightAt(float x, float z) const {
-    return GroundHeightUnderRect(location.Grid().RectAtPoint(x, z), x, z);
-}
+float LocationQueries::HeightAt(float x, float z) const { return GroundHeightUnderRect(grid.RectAtPoint(x, z), x, z); }
 
 int LocationQueries::CollectGameObjectsInBox(const Vector3& minimum, const Vector3& maximum,
                                              std::vector<GameObject*>& list, Filter filter, void* data) const {
-    const TerrainGrid& grid = location.Grid();
     if (grid.gameObjectBuckets.empty()) return static_cast<int>(list.size());
     auto accepts = [filter, data](GameObject* object) { return !filter || filter(object, data); };
     grid.ForEachFilledGameBucket(grid.GameBucketsUnder(minimum, maximum),
@@ -63,7 +60,7 @@ void LocationQueries::AlertActorsAround(const Vector3& centre, float radius, uin
     std::vector<GameObjectId> ids;
     for (GameObject* actor : actors) ids.push_back(actor->id);
     for (GameObjectId id : ids) {
-        GameObject* actor = location.Objects()->Get(id);
+        GameObject* actor = objects.Get(id);
         if (actor && actorAlertHooks.alert) actorAlertHooks.alert(actor, centre, delayFactor, damage);
     }
 }

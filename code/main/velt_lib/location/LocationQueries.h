@@ -9,14 +9,15 @@
 #include "base/Math3D.h"
 
 class GameObject;
-class Location;
+class GoList;
+class TerrainGrid;
 class TerrainRect;
 
 class LocationQueries {
 public:
     using Filter = bool (*)(GameObject* object, void* data);
 
-    explicit LocationQueries(Location& location) : location(location) {}
+    LocationQueries(const TerrainGrid& grid, GoList& objects) : grid(grid), objects(objects) {}
     LocationQueries(const LocationQueries&) = delete;
     LocationQueries& operator=(const LocationQueries&) = delete;
 
@@ -35,5 +36,6 @@ public:
     void AlertActorsAround(const Vector3& centre, float radius, uint32_t kindMask, float delayFactor, float damage);
 
 private:
-    Location& location;
+    const TerrainGrid& grid;
+    GoList& objects;
 };

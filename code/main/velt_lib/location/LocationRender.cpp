@@ -111,10 +111,10 @@ void Location::DrawShadowVolumes() {
     if (!device) return;
     BeginShadowStencil(device, kStencilIncr);
     device->SetRenderState(kRsCullMode, kCullCounterClockwise);
-    for (SceneObject* object : renderList) object->RenderShadowVolume(false, 0);
+    for (SceneObject* object : lists.renderList) object->RenderShadowVolume(false, 0);
     device->SetRenderState(kRsStencilPass, kStencilDecr);
     device->SetRenderState(kRsCullMode, kCullClockwise);
-    for (SceneObject* object : renderList) object->RenderShadowVolume(true, 1);
+    for (SceneObject* object : lists.renderList) object->RenderShadowVolume(true, 1);
     EndShadowStencil(device);
 }
 
@@ -122,12 +122,12 @@ void Location::DrawShadowsStencil() {
     RenderDevice* device = renderDevice;
     if (!device) return;
     BeginShadowStencil(device, kStencilIncr);
-    for (SceneObject* object : renderList) object->RenderShadow(0);
+    for (SceneObject* object : lists.renderList) object->RenderShadow(0);
     EndShadowStencil(device);
 }
 
 void Location::DrawShadowsFlat() {
-    for (SceneObject* object : renderList) object->RenderShadow(vertexColor);
+    for (SceneObject* object : lists.renderList) object->RenderShadow(vertexColor);
 }
 
 void Location::DrawShadowOverlay() {
@@ -173,12 +173,12 @@ void Location::Render() {
     if (placed.groupImageMode) {
         // A group's thumbnail: its objects only.
         SetRenderStateString("cm1 zw1 zf1");
-        DrawObjectList(renderList, 0, false);
+        DrawObjectList(lists.renderList, 0, false);
         SetBlendingString("sa 1-sa");
         SetRenderStateString("zw0 cm0");
-        DrawObjectList(renderList, 1, false);
+        DrawObjectList(lists.renderList, 1, false);
         SetRenderStateString("zw1 zf1");
-        DrawObjectList(transparentList, 2, true);
+        DrawObjectList(lists.transparentList, 2, true);
         ApplyObjectLighting(nullptr);
         return;
     }
@@ -190,18 +190,18 @@ void Location::Render() {
     // culled (a two-sided material turns culling off). The debug bounds are drawn by the forward walk.
     const bool objectsFirst = objectsBeforeGround && !EditorEnabled();
     if (objectsFirst) {
-        DrawObjectList(renderList, 0, !showBounds);
+        DrawObjectList(lists.renderList, 0, !showBounds);
         ApplyObjectLighting(nullptr);
         SetRenderStateString("cm1 zw1 zf1");
     }
     RenderTerrain(0);
-    if (!objectsFirst) DrawObjectList(renderList, 0, false);
+    if (!objectsFirst) DrawObjectList(lists.renderList, 0, false);
     // In the editor the developer objects draw their own (the areas their outlines).
     if (locationEditorEnabled && !placed.mapImageMode) {
         ApplyObjectLighting(nullptr);
         DrawDevObjectAreas();
     }
-    if (WalkingPath* path = EditedPath(); path && editedPathHooks.draw) {
+    if (WalkingPath* path = Editor().EditedPath(); path && editedPathHooks.draw) {
         ApplyObjectLighting(nullptr);
         editedPathHooks.draw(*path, 0);
     }
@@ -243,14 +243,14 @@ void Location::Render() {
     water.waveRings.Render(water.waterOverlayColor);
 
     // The visible effects are in the lists after the objects; they colour themselves (no lights).
-    DrawObjectList(renderList, 1, false);
+    DrawObjectList(lists.renderList, 1, false);
     ApplyObjectLighting(nullptr);
     const bool editor = EditorEnabled();
     if (editor && placed.boxSelection && locationHooks.drawBoxSelection)
         locationHooks.drawBoxSelection(placed.boxSelection.get(), 1);
     SetRenderStateString("zw1 zf1");
     // Farthest first in the list: drawn backwards, the nearest comes first.
-    DrawObjectList(transparentList, 2, true);
+    DrawObjectList(lists.transparentList, 2, true);
     if (editor && placed.boxSelection && locationHooks.drawBoxSelection)
         locationHooks.drawBoxSelection(placed.boxSelection.get(), 2);
 
@@ -258,7 +258,7 @@ void Location::Render() {
     device->SetWorldMatrix(nullptr);
     device->SetTexture(0, 0);
     // The debug layers and the brush's reach, never in a saved picture.
-    if ((debugDrawFlags || Editor().pickedVertex >= 0) && !placed.mapImageMode) DrawDebugLayers(*this);
+    if ((Editor().debugDrawFlags || Editor().pickedVertex >= 0) && !placed.mapImageMode) DrawDebugLayers(*this);
     SetBlendingString("sa 1-sa");
     if (fog) device->SetRenderState(kRsFogEnable, 0);
     mapBackground.Render(*this);
@@ -271,10 +271,10 @@ void Location::DrawEditorOverlay() {
         SetRenderStateString("zw0");
         DrawShadowOverlay();
     }
-    for (SceneObject* object : renderList) object->RenderOverlay();
+    for (SceneObject* object : lists.renderList) object->RenderOverlay();
     if (EditorEnabled()) DrawEditorPanels(*this);
     // The path editor's hint, in the game's language when it has one.
-    if (EditedPath() && cFont) {
+    if (Editor().EditedPath() && cFont) {
         if (const char* hint = localTable.Get("zor.pressEnterToEndEditPaths", true))
             DrawTextf(cFont, {20, 10, 0}, 0.7f, 0.7f, 0, 0xFF99AAFF, "%s", hint);
     }

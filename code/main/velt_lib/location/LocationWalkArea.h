@@ -37,6 +37,8 @@ public:
     // A game object's walker on the area, owned here until deleted.
     LocationWalker* NewWalker();
     void DeleteWalker(const WalkerView* walker);
+    // The location the walkers stand in (their LocationWalker::location).
+    const Location* WalkersLocation() const { return &location; }
 
     Area area{kPreviewColor, kTriangleColor, kHoverColor};
     uint8_t linked = 0;

@@ -5,7 +5,8 @@
 #include "device_api/RenderDevice.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
-#include "location/Location.h"
+#include "location/RayTestable.h"
+#include "location/TerrainGrid.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "location/Location.h"
+#include "location/RayTestable.h"
+#include "location/TerrainGrid.h"
 #include "objects/GameObject.h"
 
 void ObjectFiling::FileInObjectBuckets(SceneObject* object, const Vector3& minimum, const Vector3& maximum,

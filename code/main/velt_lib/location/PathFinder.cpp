@@ -11,9 +11,10 @@
 #include "foundation/Angles.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Random.h"
-#include "location/Location.h"
+#include "location/LocationWalkArea.h"
 #include "location/LocationWalker.h"
 #include "location/PathFinder.h"
+#include "location/TerrainGrid.h"
 #include "objects/Object3D.h"
 
 namespace {
@@ -114,12 +115,11 @@ void Resample(PathBuffer* t, PathBuffer* o, int32_t acceptMask) {
 
 }  // namespace
 
-PathFinder::PathFinder(Location& location) : location(location) {}
+PathFinder::PathFinder(TerrainGrid& grid, LocationWalkArea& walkArea) : grid(grid), walkArea(walkArea) {}
 
 PathFinder::~PathFinder() = default;
 
 PathFinder::RectWindow PathFinder::WindowAround(const TerrainRect* rect, int radius) const {
-    const TerrainGrid& grid = location.Grid();
     return {std::max(rect->column - radius, 0), std::max(rect->row - radius, 0),
             std::min(rect->column + radius, grid.numRectsX - 1), std::min(rect->row + radius, grid.numRectsZ - 1)};
 }
@@ -152,8 +152,8 @@ void PathFinder::BeginSearch(TerrainRect* start) {
 PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const RectSearch& search,
                                                      const TerrainRect* goal) {
     // The square array is compact and the search reads it for every step: kept at hand.
-    const GridElementPtr<TerrainRect>* const squares = location.Grid().rects.data();
-    const size_t across = static_cast<size_t>(location.Grid().numRectsX);
+    const GridElementPtr<TerrainRect>* const squares = grid.rects.data();
+    const size_t across = static_cast<size_t>(grid.numRectsX);
     BeginSearch(start);
     Frontier* const frontiers = frontierStore.get();
     const uint64_t stamp = searchStamp;
@@ -199,8 +199,8 @@ PathFinder::FloodResult PathFinder::GuidedRectSearch(TerrainRect* start, const R
 PathFinder::FloodResult PathFinder::FloodRects(TerrainRect* start, const RectSearch& search, const TerrainRect* goal,
                                                int* lastFrontier, int* lastCount) {
     // The square array is compact and the search reads it for every step: kept at hand.
-    const GridElementPtr<TerrainRect>* const squares = location.Grid().rects.data();
-    const size_t across = static_cast<size_t>(location.Grid().numRectsX);
+    const GridElementPtr<TerrainRect>* const squares = grid.rects.data();
+    const size_t across = static_cast<size_t>(grid.numRectsX);
     BeginSearch(start);
     Frontier* const frontiers = frontierStore.get();
     const uint64_t stamp = searchStamp;
@@ -279,14 +279,12 @@ bool PathFinder::FindRectPath(TerrainRect* start, TerrainRect* goal, std::vector
 }
 
 bool PathFinder::IsReachable(const Vector3& a, const Vector3& b, int radius, int mask) {
-    const TerrainGrid& grid = location.Grid();
     TerrainRect* start = grid.RectAtPoint(a.x, a.z);
     TerrainRect* goal = grid.RectAtPoint(b.x, b.z);
     return start && goal && FindRectPath(start, goal, nullptr, radius, mask);
 }
 
 TerrainRect* PathFinder::PickFarRect(TerrainRect* start, RectWindow* window, int radius, int mask) {
-    const TerrainGrid& grid = location.Grid();
     if (!frontierStore) frontierStore = std::make_unique_for_overwrite<Frontier[]>(2);
     Frontier* const frontiers = frontierStore.get();
     if (!start || !window || radius < 0) return nullptr;
@@ -305,7 +303,6 @@ TerrainRect* PathFinder::PickFarRect(TerrainRect* start, RectWindow* window, int
 
 bool PathFinder::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const Vector3& start, float areaRadius,
                                       float walkDistance, int mask, const Vector3* awayFrom) {
-    const TerrainGrid& grid = location.Grid();
     TerrainRect* startRect = grid.RectAtPoint(start.x, start.z);
     TerrainRect* centreRect = grid.RectAtPoint(centre.x, centre.z);
     if (!out || !startRect || !centreRect) return false;
@@ -334,8 +331,8 @@ bool PathFinder::FindRandomWalkTarget(Vector3* out, const Vector3& centre, const
 }
 
 AreaTriangle* PathFinder::FindTrianglePath(AreaTriangle* start, AreaTriangle* goal, int radius, int mask) {
-    TerrainRect* startRect = location.RectOfTriangle(start);
-    TerrainRect* goalRect = location.RectOfTriangle(goal);
+    TerrainRect* startRect = grid.RectOfTriangle(walkArea.area, start);
+    TerrainRect* goalRect = grid.RectOfTriangle(walkArea.area, goal);
     std::vector<TerrainRect*> squares;
     if (!startRect || !goalRect || !FindRectPath(startRect, goalRect, &squares, radius, mask)) return nullptr;
     start->pPathNext = nullptr;
@@ -369,15 +366,15 @@ bool PathFinder::BuildPathPoints(const PathPos* walker, const Vector3& goal, Are
     if (!triangle) return false;
     Append(out, walker->pos, walker->pTri);
     // Each triangle of the chain appears once, so the chain is no longer than the mesh.
-    for (int steps = location.WalkArea().area.triangles.Count(); steps >= 0 && out->len < out->capacity; --steps) {
+    for (int steps = walkArea.area.triangles.Count(); steps >= 0 && out->len < out->capacity; --steps) {
         AreaTriangle* next = triangle->pPathNext;
         if (!next) {
             Append(out, goal, triangle);
             break;
         }
         int edge = triangle->pNeighbour[0] == next ? 0 : triangle->pNeighbour[1] == next ? 1 : 2;
-        const Vector3& a = location.WalkArea().area.vertices[triangle->v[edge]];
-        const Vector3& b = location.WalkArea().area.vertices[triangle->v[(edge + 1) % 3]];
+        const Vector3& a = walkArea.area.vertices[triangle->v[edge]];
+        const Vector3& b = walkArea.area.vertices[triangle->v[(edge + 1) % 3]];
         Append(out, (a + b) * 0.5f, triangle);
         triangle = next;
     }
@@ -394,9 +391,9 @@ bool PathFinder::FindPath(PathPos* walker, const Vector3& goal, AreaTriangle* go
         if (keyboard.IsDown(kKeyShift) || out == pathBuffer) {
             found = BuildPathPoints(walker, goal, goalTriangle, out, radius, mask);
         } else if (pathBuffer && BuildPathPoints(walker, goal, goalTriangle, pathBuffer, radius, mask)) {
-            SmoothPass(location.WalkArea().area, pathBuffer, out, mask);
+            SmoothPass(walkArea.area, pathBuffer, out, mask);
             Resample(pathBuffer, out, walker->acceptMask);
-            SmoothPass(location.WalkArea().area, pathBuffer, out, mask);
+            SmoothPass(walkArea.area, pathBuffer, out, mask);
             found = true;
         }
     }
@@ -415,7 +412,6 @@ bool PathFinder::FindPathFor(PathPos* walker, const PathPos* goal, PathBuffer* o
 
 PathPos* PathFinder::AvoidObstacles(const PathPos* walker, const Vector3* probe, std::vector<PathPos*>* overlapping,
                                     float* score) {
-    const TerrainGrid& grid = location.Grid();
     if (!walker) return nullptr;
     const Vector3& at = probe ? *probe : walker->pos;
     const GameObjectBucket* bucket = grid.GameObjectBucketAt(at.x, at.z);
@@ -436,7 +432,7 @@ PathPos* PathFinder::AvoidObstacles(const PathPos* walker, const Vector3* probe,
     float bestGap = 0;
     for (GameObject* object : nearby) {
         auto* own = AsLocationWalker(static_cast<Object3D*>(object)->walker);
-        if (!own || own->location != &location) continue;
+        if (!own || own->location != walkArea.WalkersLocation()) continue;
         // As its object left it: only the walkers a step meets are brought up to date, not every walker.
         PathPos* other = own->Sync();
         if (other == walker || other->radius <= 0) continue;
@@ -466,7 +462,6 @@ PathPos* FindWalkerAtPoint(const std::vector<PathPos*>& walkers, const Vector3& 
 }
 
 bool PathFinder::RequestPath(PathPos* walker, float distance, int radius) {
-    const TerrainGrid& grid = location.Grid();
     if (!walker) return false;
     const PathPos kept = *walker;
     if (!walker->Advance(distance)) return false;
@@ -486,11 +481,13 @@ bool PathFinder::RequestPath(PathPos* walker, float distance, int radius) {
     for (float angle : {side * kSidestepAngle, -side * kSidestepAngle}) {
         Vector3 dropped;
         AreaTriangle* triangle = nullptr;
-        if (!location.DropPointOnArea(RotateAroundY(walker->pos, angle, kept.pos), &dropped, &triangle)) continue;
+        const void* met = nullptr;
+        if (grid.DropPoint(RotateAroundY(walker->pos, angle, kept.pos), nullptr, &dropped, &met) != 2) continue;
+        triangle = static_cast<AreaTriangle*>(const_cast<void*>(met));
         float d = Vec3Distance(walker->pos, dropped);
         int detourRadius = static_cast<int>(d * 1.5f / grid.rectSizeX) + 1;
         detourPathBuffer->len = 0;
-        PathPos* spare = location.WalkArea().area.GetDefaultWalker();
+        PathPos* spare = walkArea.area.GetDefaultWalker();
         spare->pos = walker->pos;
         spare->pTri = walker->pTri;
         if (!FindPath(spare, dropped, triangle, detourPathBuffer, detourRadius) ||

@@ -3,7 +3,7 @@
 // searches share (one search at a time, main thread only), and runs the searches over the location's grid:
 // breadth-first over the squares of a window of radius squares around the start, their results carried
 // over to the walk triangles and smoothed by straight walks, and the walking step that steps aside from
-// other walkers. It observes the location whose grid, walk area and walkers it searches.
+// other walkers. It observes the grid and the walk area it searches, with the walk area's walkers.
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +14,8 @@
 #include "collision/PathBuffer.h"
 #include "collision/PathPos.h"
 
-class Location;
+class LocationWalkArea;
+class TerrainGrid;
 class GameObject;
 class TerrainRect;
 
@@ -22,7 +23,7 @@ class PathFinder {
 public:
     static constexpr int kFrontierCapacity = 16384;
 
-    explicit PathFinder(Location& location);
+    PathFinder(TerrainGrid& grid, LocationWalkArea& walkArea);
     ~PathFinder();
     PathFinder(const PathFinder&) = delete;
     PathFinder& operator=(const PathFinder&) = delete;
@@ -87,7 +88,8 @@ private:
     void BeginSearch(TerrainRect* start);
     RectWindow WindowAround(const TerrainRect* rect, int radius) const;
 
-    Location& location;
+    TerrainGrid& grid;
+    LocationWalkArea& walkArea;
     // The current level and the next (a ring each in the guided search), made at the first search.
     std::unique_ptr<Frontier[]> frontierStore;
     // The current search; squares with another stamp have not been looked at by it. 64 bits never wrap, so a

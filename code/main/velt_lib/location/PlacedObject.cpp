@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/Console.h"
+#include "location/Location.h"
 
 bool PlacedObject::SetName(const char* text) {
     if (text && std::strpbrk(text, "\"\r\n")) {
@@ -17,3 +18,5 @@ bool PlacedObject::SetName(const char* text) {
     name = text ? text : "";
     return true;
 }
+
+void PlacedObject::SetLocation(Location* newLocation) { location = newLocation; }

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "location/BridgeView.h"
 #include "location/DevObjectView.h"
-#include "location/Location.h"
+#include "location/PlacedObjects.h"
+#include "location/RayTestable.h"
 #include "objects/LocationState.h"
 #include "objects/SceneObject.h"
 
+class Location;
 class ParconCursor;
 class PtrArray;
 struct PointLight;
@@ -30,7 +33,7 @@ public:
     PlacedObject() { familyFlags |= kFamilyLocationObject; }
 
     // The location the object stands in (null: none).
-    virtual void SetLocation(Location* newLocation) { location = newLocation; }
+    virtual void SetLocation(Location* newLocation);
     // Whether the object is in view; the answer is kept in inView.
     virtual bool UpdateVisibility() {
         inView = true;

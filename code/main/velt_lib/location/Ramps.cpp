@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "foundation/Console.h"
-#include "location/Location.h"
+#include "location/LocationGround.h"
+#include "location/LocationLook.h"
+#include "location/TerrainGrid.h"
 
 namespace {
 
@@ -30,7 +32,6 @@ struct PlannedKind {
 }  // namespace
 
 void LocationRamps::ChangeVertexHeight(int index, int deltaSteps, int modelKey, bool keepCellHeights) {
-    TerrainGrid& grid = location.Grid();
     if (index < 0 || static_cast<size_t>(index) >= grid.vertices.size()) return;
     TerrainVertex& v = *grid.vertices[static_cast<size_t>(index)];
     // The height is a signed byte in the grid and the location file: raising 127 must not wrap to -128.
@@ -53,13 +54,12 @@ void LocationRamps::ChangeVertexHeight(int index, int deltaSteps, int modelKey, 
             bool useKinds = true;
             for (int corner : rect->corners)
                 if (grid.vertices[static_cast<size_t>(corner)]->heightKind < 0) useKinds = false;
-            location.Ground().UpdateRectGroundModelAt(column, row, modelKey, useKinds);
+            ground.UpdateRectGroundModelAt(column, row, modelKey, useKinds);
         }
-    location.Look().viewChanged = 1;
+    look.viewChanged = 1;
 }
 
 bool LocationRamps::MakeRamp(int index, int modelKey, bool keepCellHeights) {
-    TerrainGrid& grid = location.Grid();
     if (index < 0 || static_cast<size_t>(index) >= grid.vertices.size()) return false;
     const TerrainVertex& centre = *grid.vertices[static_cast<size_t>(index)];
     for (int side = 0; side < 4; ++side)
@@ -150,15 +150,14 @@ bool LocationRamps::MakeRamp(int index, int modelKey, bool keepCellHeights) {
         ChangeVertexHeight(row * grid.numVertsX + col + stepCol, 0, modelKey, keepCellHeights);
         ChangeVertexHeight((row + stepRow) * grid.numVertsX + col, 0, modelKey, keepCellHeights);
     }
-    location.Ground().SetWaterWavesGenerators();
-    location.Look().viewChanged = 1;
+    ground.SetWaterWavesGenerators();
+    look.viewChanged = 1;
     return true;
 }
 
-void LocationRamps::ClearVertexVisits(int value) { visits.assign(location.Grid().vertices.size(), value); }
+void LocationRamps::ClearVertexVisits(int value) { visits.assign(grid.vertices.size(), value); }
 
 int LocationRamps::FindNeighbourVertex(int index, int value, bool diagonals) const {
-    const TerrainGrid& grid = location.Grid();
     if (index < 0 || static_cast<size_t>(index) >= grid.vertices.size() || visits.size() != grid.vertices.size())
         return -1;
     const TerrainVertex& v = *grid.vertices[static_cast<size_t>(index)];
@@ -174,7 +173,6 @@ int LocationRamps::FindNeighbourVertex(int index, int value, bool diagonals) con
 }
 
 void LocationRamps::ClearRamp(int index, bool keepCellHeights) {
-    TerrainGrid& grid = location.Grid();
     if (index < 0 || static_cast<size_t>(index) >= grid.vertices.size()) return;
     if (grid.vertices[static_cast<size_t>(index)]->heightKind < 0) return;
 
@@ -215,6 +213,6 @@ void LocationRamps::ClearRamp(int index, bool keepCellHeights) {
         }
         visits[static_cast<size_t>(at)] = 3;
     }
-    location.Ground().SetWaterWavesGenerators();
-    location.Look().viewChanged = 1;
+    ground.SetWaterWavesGenerators();
+    look.viewChanged = 1;
 }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-class Location;
+class LocationGround;
+class TerrainGrid;
+struct LocationLook;
 
 // The height kinds of terrain vertices.
 enum RampKind : int8_t {
@@ -21,7 +23,8 @@ enum RampKind : int8_t {
 
 class LocationRamps {
 public:
-    explicit LocationRamps(Location& location) : location(location) {}
+    LocationRamps(TerrainGrid& grid, LocationGround& ground, LocationLook& look)
+        : grid(grid), ground(ground), look(look) {}
     LocationRamps(const LocationRamps&) = delete;
     LocationRamps& operator=(const LocationRamps&) = delete;
 
@@ -44,6 +47,8 @@ public:
     int FindNeighbourVertex(int vertex, int value, bool diagonals) const;
 
 private:
-    Location& location;
+    TerrainGrid& grid;
+    LocationGround& ground;
+    LocationLook& look;
     std::vector<int32_t> visits;
 };

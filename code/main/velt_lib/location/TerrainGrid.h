@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Math3D.h"
+#include "collision/Area.h"
 #include "foundation/Exception.h"
 #include "location/ObjectBuckets.h"
 #include "location/QuadNode.h"
@@ -122,6 +123,14 @@ public:
     bool GameBucketIndexAt(float x, float z, int* column, int* row) const;
     // The half-cell nearest the point (half-way between two: the lower); null outside, never clamped.
     TerrainCell* CellAtPoint(float x, float z) const;
+    // The walk surface under the point: 2 with the walk triangle hit (walkHit, triangle), 1 for the ground
+    // (only with groundHit), 0 for nothing or outside the grid.
+    int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
+    // The point 0.1 inside its square and off its diagonal, where the square's walk triangles do not meet.
+    static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point);
+    // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
+    // the walk area does not hold or outside the grid.
+    TerrainRect* RectOfTriangle(const Area& walkArea, const AreaTriangle* triangle) const;
     // The index of the square under the point, -1 outside. Column and row (always written) are truncated
     // toward zero, so a point less than a square before the origin still counts as column or row 0.
     int RectIndexAt(float x, float z, int* column, int* row) const;

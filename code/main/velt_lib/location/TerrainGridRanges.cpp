@@ -1,4 +1,5 @@
-// The grid's lookups by point and by box, and the nearest square with a walk surface over it.
+// The grid's lookups by point and by box, the nearest square with a walk surface over it, and the walk
+// surface under a point.
 
 #include <algorithm>
 #include <cmath>
@@ -107,4 +108,61 @@ TerrainRect* TerrainGrid::NearestUpperRect(const Vector3& point) const {
         }
     }
     return found;
+}
+
+int TerrainGrid::DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const {
+    TerrainRect* rect = RectAtPoint(point.x, point.z);
+    if (!rect) return 0;
+    float nearest = 1e30f;
+    Vector3 walkPoint;
+    const void* walkTriangle = nullptr;
+    auto walkDown = [&](const Vector3& at) {
+        const Vector3 top{at.x, 100000, at.z}, bottom{at.x, -100000, at.z};
+        return rect->walkNode.RayTest(top, bottom, &walkPoint, &nearest, &walkTriangle, false);
+    };
+    // A point on the square's corner, edge or diagonal lies where its triangles meet, and the ray may slip
+    // between them: it is looked for again a hair inside the square.
+    bool onWalk = walkDown(point) || (rect->walkNode.pTriangle1 && walkDown(InsideSquare(*rect, point)));
+    const Vector3 top{point.x, 100000, point.z}, bottom{point.x, -100000, point.z};
+    if (groundHit) {
+        float groundNearest = 1e30f;
+        Vector3 ground;
+        if (!rect->RaySurface(top, bottom, &ground, &groundNearest)) return 0;
+        *groundHit = ground;
+        // A walk triangle above the ground (a bridge deck) is where the point lands.
+        if (onWalk && walkPoint.y >= ground.y) {
+            if (walkHit) *walkHit = walkPoint;
+            if (triangle) *triangle = walkTriangle;
+            return 2;
+        }
+        return 1;
+    }
+    if (!onWalk) return 0;
+    if (walkHit) *walkHit = walkPoint;
+    if (triangle) *triangle = walkTriangle;
+    return 2;
+}
+
+Vector3 TerrainGrid::InsideSquare(const TerrainRect& rect, const Vector3& point) {
+    const float x0 = rect.groundCorners[0].x, z0 = rect.groundCorners[0].z;
+    const float x1 = rect.groundCorners[2].x, z1 = rect.groundCorners[2].z;
+    Vector3 p = point;
+    const float margin = 0.1f;
+    if (x1 - x0 > 2 * margin) p.x = std::clamp(p.x, x0 + margin, x1 - margin);
+    if (z1 - z0 > 2 * margin) p.z = std::clamp(p.z, z0 + margin, z1 - margin);
+    // Off the square's diagonal, where its two walk triangles meet.
+    if (std::fabs((p.x - x0) - (p.z - z0)) < 0.01f) p.x += 0.05f;
+    return p;
+}
+
+TerrainRect* TerrainGrid::RectOfTriangle(const Area& walkArea, const AreaTriangle* triangle) const {
+    if (!triangle) return nullptr;
+    // From the corners themselves: a walk area built without links keeps no centroids.
+    float x = 0, z = 0;
+    for (int32_t index : triangle->v) {
+        if (index < 0 || index >= walkArea.vertices.Count()) return nullptr;
+        x += walkArea.vertices[index].x;
+        z += walkArea.vertices[index].z;
+    }
+    return RectAtPoint(x / 3, z / 3);
 }

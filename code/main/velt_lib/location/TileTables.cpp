@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include <strings.h>
+
+#include "audio/StepSounds.h"
 #include "foundation/Random.h"
 #include "graphics/TextureCache.h"
 #include "location/TerrainRect.h"
@@ -196,4 +199,11 @@ void TileTables::Free() {
     modelTiles.Free();
     textureRecords.Free();
     groundTypes.Free();
+}
+
+int GroundTypeFromName(const char* name) {
+    if (!name) return -1;
+    for (int i = 0; i < kNumStepSurfaces; ++i)
+        if (strcasecmp(name, kStepSurfaceNames[i]) == 0) return i;
+    return -1;
 }

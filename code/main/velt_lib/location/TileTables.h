@@ -16,6 +16,10 @@ struct GroundTypeEntry {
     int32_t groundType = 0;  // 0..10, GROUND to TECH
 };
 
+// The ground types of the walk surface: "GROUND" 0 .. "TECH" 10, without regard to case; -1 for any other
+// name.
+int GroundTypeFromName(const char* name);
+
 // Ground types sorted by key.
 class GroundTypeTable {
 public:

@@ -1,32 +1,36 @@
 // The editor lets go of what it holds before it loads a new model, bridge, terrain effect or group.
 
+#include "location_objects/DiscardHeld.h"
+
 #include "graphics/GraphicsHooks.h"
 #include "location/Location.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/LocationObject.h"
 #include "location_objects/ObjectGroup.h"
 #include "objects/GameObject.h"
 
-void Location::DiscardHeldObject() {
-    if (BridgeView* bridge = bridges.heldBridge) {
-        bridges.DeleteBridge(bridge);
+void DiscardHeldObject(Location& location) {
+    PlacedObjects& placed = location.Placed();
+    if (BridgeView* bridge = location.Bridges().heldBridge) {
+        location.Bridges().DeleteBridge(bridge);
     } else if (LocationObject* held = placed.heldObject) {
         // RemoveObject clears the held and the current object when they are this one.
         if (ObjectGroup* group = held->group) {
             // Its members gone, nothing keeps the group.
-            group->DeleteMembers(this);
+            group->DeleteMembers(&location);
             delete group;
         } else {
-            RemoveObject(held, true);
+            RemoveObject(location, held, true);
         }
     }
     placed.heldObject = nullptr;
-    if (currentObject && (currentObject->familyFlags & kFamilyGameObject)) {
-        auto* object = static_cast<GameObject*>(currentObject);
-        currentObject = nullptr;
-        goList->Remove(object, true);
+    auto* current = const_cast<SceneObject*>(location.CurrentObject());
+    if (current && (current->familyFlags & kFamilyGameObject)) {
+        location.SetCurrentObject(nullptr);
+        location.Objects()->Remove(static_cast<GameObject*>(current), true);
     }
-    if (currentObject) {
-        currentObject = nullptr;
+    if (location.CurrentObject()) {
+        location.SetCurrentObject(nullptr);
         if (displayModeHooks.requestTimerReset) displayModeHooks.requestTimerReset();
     }
 }

@@ -1,9 +1,10 @@
 // The editor's side of object groups, defined here because groups are made of location objects.
 
-#include "location/EditorGroups.h"
+#include "location_objects/EditorGroups.h"
 
 #include "location/Location.h"
 #include "location_objects/Bridge.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/LocationObject.h"
 #include "location_objects/ObjectGroup.h"
 #include "lua4/Lua4.h"
@@ -20,7 +21,7 @@ LocationObject* Held(Location& location) { return location.Placed().heldObject; 
 }  // namespace
 
 ObjectGroup* EditorGroups::Load(const char* fileName) {
-    return location.LoadGroup(fileName ? fileName : kDefaultGroupFile);
+    return LoadGroup(location, fileName ? fileName : kDefaultGroupFile);
 }
 
 bool EditorGroups::HeldInGroup() const {

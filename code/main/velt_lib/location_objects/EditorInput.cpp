@@ -21,6 +21,8 @@
 #include "location_objects/Bridge.h"
 #include "location_objects/CameraModel.h"
 #include "location_objects/DevModel.h"
+#include "location_objects/DiscardHeld.h"
+#include "location_objects/EditorGroups.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
@@ -182,7 +184,7 @@ void EditorFrame::Run() {
          keyboard.ScrollLock()};
     Autosave(dt);
     // While a walking path is edited, its editing is the whole frame.
-    if (loc.EditedPath()) {
+    if (loc.Editor().EditedPath()) {
         loc.EditPathFrame();
         return;
     }
@@ -268,7 +270,7 @@ void EditorFrame::ChooseModel() {
         if (console) console->Printf("Not a model of the data folder: %s", chosen.c_str());
         return;
     }
-    loc.DiscardHeldObject();
+    DiscardHeldObject(loc);
     auto* model = new LocationModel;
     model->SetLocation(&loc);
     // A model that fails to load reports it and is still added.
@@ -312,7 +314,7 @@ void EditorFrame::HeldPlacedObject(LocationObject* held, float dt) {
         if (m.ctrl) step |= 4;
         if (m.alt) step |= 8;
         if (key == K().Letter('j')) step = -step;
-        loc.Groups().RotateHeld(step);
+        EditorGroups(loc).RotateHeld(step);
     }
     if (!held->IsDevModel()) {
         int code = 0;
@@ -335,7 +337,7 @@ void EditorFrame::HeldPlacedObject(LocationObject* held, float dt) {
         held->UpdateCells();
         held->RegisterInLocation();
     }
-    if (loc.CurrentObject() == held && (keyboard.IsStruck(kKeyBackspace) || Clicked(kRight))) loc.DiscardHeldObject();
+    if (loc.CurrentObject() == held && (keyboard.IsStruck(kKeyBackspace) || Clicked(kRight))) DiscardHeldObject(loc);
 }
 
 void EditorFrame::HeldDevModel(LocationObject* held, float dt) {
@@ -432,7 +434,7 @@ bool EditorFrame::CanPlaceHeld(LocationObject* held, bool upper, bool keepHeight
         return AsBridge(bridge)->TryPlace({cell.column, cell.row, cell.centre, &loc});
     if (!m.shift) {
         if (keepHeight) held->moveY = held->GetPosition().y - cell.centre.y;
-        loc.Groups().MoveHeldTo(cell.centre);
+        EditorGroups(loc).MoveHeldTo(cell.centre);
     }
     // The held object stands in no half-cell, so taking it out again leaves all as it was.
     if (!loc.Picks().PlaceObjectInCells(held, ed.pickedCell, upper, nullptr)) return false;
@@ -446,7 +448,7 @@ void EditorFrame::PlaceHeld(LocationObject* held) {
         if (ed.pickedCell < 0) return;
         if (bridge) {
             if (!loc.Picks().PlaceObjectInCells(held, ed.pickedCell, m.alt, bridge)) return;
-        } else if (!loc.Groups().PlaceHeld(ed.pickedCell, m.alt)) {
+        } else if (!EditorGroups(loc).PlaceHeld(ed.pickedCell, m.alt)) {
             return;
         }
     }
@@ -472,12 +474,12 @@ void EditorFrame::HeldGameObject(Object3D* held, float dt) {
     if (mouse.IsStruck(kLeft)) {
         CopyGameObject(loc, held);
     } else if (mouse.IsStruck(kRight)) {
-        loc.DiscardHeldObject();
+        DiscardHeldObject(loc);
     }
 }
 
 void EditorFrame::NothingHeld() {
-    if (m.ctrl && Struck('l')) loc.Groups().Load(kDefaultGroupFile);
+    if (m.ctrl && Struck('l')) EditorGroups(loc).Load(kDefaultGroupFile);
     {
         // The hover: the nearest placed object in view along the mouse ray, unless a game object is nearer.
         int32_t x = mouse.x, y = mouse.y;
@@ -536,11 +538,11 @@ void EditorFrame::HoverPlacedObject(LocationObject* object) {
     // Held by id across what may delete it: a freed object is never read.
     const auto id = object->locationId;
     if (Struck('g') && object->group) {
-        loc.Groups().Ungroup(object, m.alt);
+        EditorGroups(loc).Ungroup(object, m.alt);
         if (!m.alt && loc.Placed().Find(id) != object) return;
     }
     if (Struck('s') && object->group) {
-        loc.Groups().RequestSave(object);
+        EditorGroups(loc).RequestSave(object);
         if (loc.Placed().Find(id) != object) return;
     }
     if (m.shift && locationHooks.mouseText) {
@@ -574,7 +576,7 @@ void EditorFrame::HoverPlacedObject(LocationObject* object) {
         ed.pickedObject = nullptr;
         loc.SetCurrentObject(object);
         loc.Placed().heldObject = object;
-        loc.DiscardHeldObject();
+        DiscardHeldObject(loc);
     } else if (Clicked(kRight)) {
         if (auto* part = dynamic_cast<BridgeModel*>(object)) {
             // A part copies its whole bridge, which is held from the next frame.
@@ -612,7 +614,7 @@ void EditorFrame::CommonKeys(float dt) {
     }
     if (m.shift) TerrainTools(dt);
 
-    if (m.ctrl && Struck('s') && !loc.Groups().HeldInGroup()) {
+    if (m.ctrl && Struck('s') && !EditorGroups(loc).HeldInGroup()) {
         const uint8_t mode = loc.ModelViewFlags();
         loc.SetModelViewFlags(mode == 1 ? 3 : mode == 3 ? 2 : 1);
     }
@@ -710,7 +712,7 @@ void EditorFrame::BrushKeys() {
     if (Struck('t')) brushes.falloff = brushes.falloff == kBrushCosine ? kBrushFlat : kBrushCosine;
     if (Struck('y')) brushes.shape = brushes.shape >= kBrushColumn ? kBrushSquare : brushes.shape * 2;
     if (Struck('f')) {
-        uint8_t& flags = loc.debugDrawFlags;
+        uint8_t& flags = loc.Editor().debugDrawFlags;
         if (m.ctrl) {
             const uint8_t bits = flags & 12;
             flags = static_cast<uint8_t>((flags & ~12) | (bits == 0 ? 4 : bits == 4 ? 8 : 0));

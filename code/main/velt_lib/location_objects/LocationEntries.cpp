@@ -152,15 +152,16 @@ bool ExtendedModel::CreateFromArgs(ParconCursor& cursor) {
     return true;
 }
 
-void Location::RemoveObject(LocationObject* object, bool deleteIt) {
+void RemoveObject(Location& location, LocationObject* object, bool deleteIt) {
     if (!object) return;
-    if (currentObject == object) currentObject = nullptr;
+    PlacedObjects& placed = location.Placed();
+    if (location.CurrentObject() == object) location.SetCurrentObject(nullptr);
     if (placed.heldObject == object) placed.heldObject = nullptr;
-    if (editor.pickedObject == object) editor.pickedObject = nullptr;
+    if (location.Editor().pickedObject == object) location.Editor().pickedObject = nullptr;
     if (placed.boxSelection) std::erase(placed.boxSelection->selected, object);
     object->RemoveFromBuckets();
     object->RemoveFromPathSquares();
-    filing.RemoveObjectFromCells(object);
+    location.Filing().RemoveObjectFromCells(object);
     object->ClearCellList();
     // Its id goes, and with it its place in the group's order.
     if (!deleteIt) object->LeaveGroup();
@@ -174,20 +175,22 @@ int32_t AddPlacedObject(Location* location, LocationObject* object) {
     return object->locationId.Value();
 }
 
-ObjectGroup* Location::LoadGroup(const char* fileName) {
+ObjectGroup* LoadGroup(Location& location, const char* fileName) {
     // What the editor holds goes first (a held group with all its members), so a second group replaces it;
     // with nothing held the editor's selection stays.
-    const bool holdsGameObject = currentObject && (currentObject->familyFlags & kFamilyGameObject);
-    if (placed.heldObject || bridges.heldBridge || holdsGameObject) DiscardHeldObject();
+    PlacedObjects& placed = location.Placed();
+    const SceneObject* current = location.CurrentObject();
+    const bool holdsGameObject = current && (current->familyFlags & kFamilyGameObject);
+    if (placed.heldObject || location.Bridges().heldBridge || holdsGameObject) DiscardHeldObject(location);
     auto group = std::make_unique<ObjectGroup>();
-    LocationObject* first = group->Load(this, fileName);
+    LocationObject* first = group->Load(&location, fileName);
     if (!first || group->Count() == 0) return nullptr;
     // A bridge part read without its bridge stays out of the group: the editor holds the group's first
     // member, so that what it moves carries the group.
     if (first->group != group.get()) first = group->Members().front().object;
     placed.heldObject = first;
-    currentObject = first;
-    if (Bridge* bridge = OwnerBridge(first)) bridges.heldBridge = bridge;
+    location.SetCurrentObject(first);
+    if (Bridge* bridge = OwnerBridge(first)) location.Bridges().heldBridge = bridge;
     // The members keep the group from now on.
     return group.release();
 }

@@ -9,6 +9,7 @@
 
 class Location;
 class LocationObject;
+class ObjectGroup;
 
 // A new object of the type, compared exactly with "MODEL", "EXTENDED_MODEL", "BRIDGE_MODEL", "DEV_MODEL",
 // "WATERFALL", "TORCH", "SHAFT", "TE_PARTICLE", "TE_ANIM", "TE_MDL_ANIM", "TE_PLANT", "TE_SHOCKWAVE",
@@ -20,3 +21,9 @@ LocationObject* CreateLocationObject(const char* typeName);
 void InstallLocationObjectHooks();
 // Adds the object to the location, which owns it from now on, and gives it its id (also its number); the id.
 int32_t AddPlacedObject(Location* location, LocationObject* object);
+// Clears every editor reference to the placed object, takes it out of its cells and buckets and out of the
+// location; deletes it when asked, else leaves it without location and id.
+void RemoveObject(Location& location, LocationObject* object, bool deleteIt);
+// Drops the held object and loads the group file into the location: the group (owned by its members), or
+// null when nothing could be read. The first object becomes the held and current object.
+ObjectGroup* LoadGroup(Location& location, const char* fileName);

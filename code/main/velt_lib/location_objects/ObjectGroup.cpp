@@ -79,7 +79,7 @@ void ObjectGroup::DeleteMembers(Location* location) {
             part->pBridge = nullptr;
         }
         if (location)
-            location->RemoveObject(member.object, true);
+            RemoveObject(*location, member.object, true);
         else
             delete member.object;
     }

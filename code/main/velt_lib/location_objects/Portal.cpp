@@ -1,8 +1,12 @@
 // The town portal: a ready-made object group with a teleport among its members, set down by the game
 // manager where the hero opens a portal and again in the village.
 
+#include "location_objects/Portal.h"
+
 #include "location/Location.h"
 #include "location_objects/DevTeleport.h"
+#include "location_objects/DiscardHeld.h"
+#include "location_objects/LocationEntries.h"
 #include "location_objects/LocationObject.h"
 #include "location_objects/ObjectGroup.h"
 
@@ -14,40 +18,41 @@ DevTeleport* PortalTeleport(const ObjectGroup* group) {
 
 }  // namespace
 
-DevObject* Location::PlacePortal(const Vector3* position, const char* pointName, const char* destination) {
-    if (position) return PlacePortalAt(*position, destination);
-    if (pointName) return PlacePortalAtPoint(pointName, destination);
+DevObject* PlacePortal(Location& location, const Vector3* position, const char* pointName, const char* destination) {
+    if (position) return PlacePortalAt(location, *position, destination);
+    if (pointName) return PlacePortalAtPoint(location, pointName, destination);
     return nullptr;
 }
 
-DevObject* Location::PlacePortalAtPoint(const char* pointName, const char* destination) {
-    return PlacePortalAt(GetPointPosition(pointName), destination);
+DevObject* PlacePortalAtPoint(Location& location, const char* pointName, const char* destination) {
+    return PlacePortalAt(location, location.GetPointPosition(pointName), destination);
 }
 
-DevObject* Location::PlacePortalAt(const Vector3& position, const char* destination) {
-    DiscardHeldObject();
-    RemovePortal();
+DevObject* PlacePortalAt(Location& location, const Vector3& position, const char* destination) {
+    DiscardHeldObject(location);
+    RemovePortal(location);
     const char* groupFile = travelHooks.portalGroup ? travelHooks.portalGroup() : nullptr;
     if (!groupFile || !*groupFile) return nullptr;
-    pPortal = LoadGroup(groupFile);
-    LocationObject* held = placed.heldObject;
-    if (!pPortal || !held) {
-        if (pPortal) {
-            pPortal->DeleteMembers(this);
-            delete pPortal;
+    ObjectGroup* portal = LoadGroup(location, groupFile);
+    location.SetPortal(portal);
+    LocationObject* held = location.Placed().heldObject;
+    if (!portal || !held) {
+        if (portal) {
+            portal->DeleteMembers(&location);
+            delete portal;
         }
-        pPortal = nullptr;
+        location.SetPortal(nullptr);
         return nullptr;
     }
-    if (held->group != pPortal) {
+    if (held->group != portal) {
         // Not one group after all: nothing of it stays.
-        pPortal->DeleteMembers(this);
-        delete pPortal;
-        pPortal = nullptr;
-        DiscardHeldObject();
+        portal->DeleteMembers(&location);
+        delete portal;
+        location.SetPortal(nullptr);
+        DiscardHeldObject(location);
         return nullptr;
     }
-    DevTeleport* teleport = PortalTeleport(pPortal);
+    DevTeleport* teleport = PortalTeleport(portal);
     Vector3 offset;
     if (teleport) {
         offset = held->GetPosition() - teleport->GetPosition();
@@ -55,23 +60,23 @@ DevObject* Location::PlacePortalAt(const Vector3& position, const char* destinat
     }
     // The other members follow at their offsets, so the group keeps its own shape and heights.
     held->SetPosition(position + offset);
-    pPortal->MoveMembers(held);
+    portal->MoveMembers(held);
     if (teleport) {
         teleport->quick = true;
         if (destination) teleport->SetDestination(destination);
     }
     // The portal stays placed: the editor lets go of it.
-    placed.heldObject = nullptr;
-    currentObject = nullptr;
-    bridges.heldBridge = nullptr;
+    location.Placed().heldObject = nullptr;
+    location.SetCurrentObject(nullptr);
+    location.Bridges().heldBridge = nullptr;
     return teleport;
 }
 
-void Location::RemovePortal() {
-    if (!pPortal) return;
-    if (DevTeleport* teleport = PortalTeleport(pPortal)) teleport->Abort();
-    ObjectGroup* group = pPortal;
-    pPortal = nullptr;
-    group->DeleteMembers(this);
+void RemovePortal(Location& location) {
+    ObjectGroup* group = location.Portal();
+    if (!group) return;
+    if (DevTeleport* teleport = PortalTeleport(group)) teleport->Abort();
+    location.SetPortal(nullptr);
+    group->DeleteMembers(&location);
     delete group;
 }

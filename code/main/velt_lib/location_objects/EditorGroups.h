@@ -3,8 +3,8 @@
 // placement carrying the other members along, taking an object out of its group or dissolving the group,
 // and the scripts' hooks for saving a group and showing an object's properties. Each operation is one entry
 // point the editor's key table calls. The groups themselves are placed-object matters, so the operations
-// are defined with the location objects (location_objects/EditorGroups.cpp). A part of the location
-// (Location::Groups()).
+// live with the location objects; the class holds nothing but the location, so a caller makes one where it
+// needs it (EditorGroups(location).Load(...)).
 
 #include <cstdint>
 

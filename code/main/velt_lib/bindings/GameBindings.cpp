@@ -8,6 +8,7 @@
 #include "bindings/EditorBindings.h"
 #include "bindings/EffectBindings.h"
 #include "bindings/FightBindings.h"
+#include "bindings/GuiBindings.h"
 #include "bindings/ItemBindings.h"
 #include "bindings/LocationBindings.h"
 #include "bindings/LocationFileBindings.h"
@@ -117,7 +118,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
-              AiBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions(), QuestBindingFunctions()})
+              AiBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions(), QuestBindingFunctions(), GuiBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
         list.insert(list.end(), editor.begin(), editor.end());

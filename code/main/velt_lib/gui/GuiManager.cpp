@@ -354,6 +354,7 @@ void GuiManager::Clear() {
             window->SetOwner(nullptr);
             window->modalAbove = window->modalBelow = nullptr;
             window->closeCallback = nullptr;
+            window->visible = false;
             Dispose(window);
         }
         dragWindow.Release();
@@ -365,6 +366,8 @@ void GuiManager::Clear() {
         guiActiveWindow = nullptr;
         guiActiveMemo = nullptr;
         cursorMode = 0;
+        mouseFree = true;
+        mouseOverBlocking = false;
     }
     for (GuiPanel* panel : std::vector<GuiPanel*>(visiblePanels)) ShowWindow(panel, false);
     panels.clear();

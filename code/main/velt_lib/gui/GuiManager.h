@@ -104,7 +104,6 @@ public:
         (void)color;
         (void)flag;
     }
-    bool MouseOverWindow() const { return !mouseFree; }
     // No item is lifted onto the mouse yet (false: the item was not taken).
     bool LiftItem(GameObject* item, int x, int y) {
         (void)item;

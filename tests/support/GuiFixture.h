@@ -171,6 +171,7 @@ protected:
         gui.Update();
     }
     void DrawManager() {
+        background.ResetViewport();
         renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
         Begin2D(0, 0);
         SetBlendingString("sa 1-sa");

@@ -161,6 +161,13 @@ void GuiManager::SetEdgeMargin(const GuiWindow* window, bool shown) {
     }
 }
 
+void GuiManager::ResetMargins() {
+    background.SetMarginLeft(0);
+    background.SetMarginRight(0);
+    background.SetMarginTop(0);
+    background.SetMarginBottom(0);
+}
+
 void GuiManager::LeaveModalChain(GuiWindow* window) {
     if (!window->modalAbove) {
         if (pModalTop == window) {
@@ -187,6 +194,11 @@ bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool rende
     if (show) HideDocked(window->dockEdge, false);
     SetEdgeMargin(window, show);
     window->OnVisibilityChanged(true);
+    // The handler may have cleared the GUI or shown or hidden the window again: that holds.
+    if (window->pManager != this || window->visible != show) {
+        UpdateModalFlag();
+        return true;
+    }
     for (GuiWindow* other : std::vector<GuiWindow*>(visibleWindows)) {
         if (other == window || !Holds(visibleWindows, other)) continue;
         for (GuiObject* listener : std::vector<GuiObject*>(other->listeners)) listener->OnOtherWindowVisibility(window);
@@ -330,10 +342,7 @@ void GuiManager::HideAll() {
             window->visible = false;
             if (window->deleteOnClose) DeleteWindow(window);
         }
-        background.SetMarginLeft(0);
-        background.SetMarginRight(0);
-        background.SetMarginTop(0);
-        background.SetMarginBottom(0);
+        ResetMargins();
         talkAlertDirty = true;
     }
     for (GuiPanel* panel : std::vector<GuiPanel*>(visiblePanels)) ShowWindow(panel, false);
@@ -368,6 +377,8 @@ void GuiManager::Clear() {
         cursorMode = 0;
         mouseFree = true;
         mouseOverBlocking = false;
+        // No window is left to keep a view margin.
+        ResetMargins();
     }
     for (GuiPanel* panel : std::vector<GuiPanel*>(visiblePanels)) ShowWindow(panel, false);
     panels.clear();

@@ -168,6 +168,7 @@ public:
 private:
     void SetEdgeMargin(const GuiWindow* window, bool shown);
     void LeaveModalChain(GuiWindow* window);
+    void ResetMargins();
     void InsertVisible(GuiWindow* window);
     void FlushDeleteQueue();
     // Out of every list and pointer, then deleted, or queued while an event runs.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "bindings/GameBindings.h"
@@ -138,6 +139,94 @@ TEST_F(GuiBindingsTest, ScriptsChangingWindowsFromInsideEventsLeaveTheManagerWho
             }
         }
     }
+}
+
+// The script functions' cases, run in order by one Lua 4.0 script: each row is a call and the text its
+// result gives; the rows that fail are collected.
+TEST_F(GuiBindingsTest, WindowAndObjectFunctionsAsCaseTables) {
+    AddWindow("w", "(size 64 64) (field BUTTON (name b) (pos 0 64) (size 64 64)) (field OBJECT (name o))");
+    ScratchDirectory::Write("data/gui/other.gui", "(screenSize 64 64) (size 10 10)");
+    gui.SetCursorMode(2, true, false);
+    ASSERT_EQ(Run("cases = {\n"
+                  "  {\"GUIIsModal()\", \"nil\"},\n"
+                  "  {\"GUIVisible('w')\", \"nil\"},\n"
+                  "  {\"GUIVisible('W', 1)\", \"1\"},\n"
+                  "  {\"GUIIsModal()\", \"nil\"},\n"
+                  "  {\"GUIVisible('w', 0)\", \"nil\"},\n"
+                  "  {\"GUIVisible('w', 1, 1, 0)\", \"1\"},\n"
+                  "  {\"GUIIsModal()\", \"1\"},\n"
+                  "  {\"GUIVisible('w', 0)\", \"nil\"},\n"
+                  "  {\"GUIIsModal()\", \"nil\"},\n"
+                  "  {\"GUIChangeVisible('w')\", \"1\"},\n"
+                  "  {\"GUIIsModal()\", \"1\"},\n"
+                  "  {\"GUIChangeVisible('w')\", \"nil\"},\n"
+                  "  {\"GUIVisible('missing', 1)\", \"nil\"},\n"
+                  "  {\"GUIObjText('w', 'b')\", \"nil\"},\n"
+                  "  {\"GUISetObjText('w', 'b', 'new')\", \"nil\"},\n"
+                  "  {\"GUIObjText('w', 'B')\", \"new\"},\n"
+                  "  {\"GUISetObjText('w', 'o', 'x')\", \"nil\"},\n"
+                  "  {\"GUIObjText('w', 'o')\", \"nil\"},\n"
+                  "  {\"GUIObjText('missing', 'b')\", \"nil\"},\n"
+                  "  {\"GUIEnableUpdate()\", \"1\"},\n"
+                  "  {\"GUIEnableUpdate(0)\", \"nil\"},\n"
+                  "  {\"GUIEnableUpdate()\", \"nil\"},\n"
+                  "  {\"GUIEnableUpdate(1)\", \"1\"},\n"
+                  "  {\"GUIEnableRender(0)\", \"nil\"},\n"
+                  "  {\"GUIEnableRender(1)\", \"1\"},\n"
+                  "  {\"RepairMode()\", \"nil\"},\n"
+                  "  {\"RepairMode(1)\", \"1\"},\n"
+                  "  {\"AddGUI('data\\\\\\\\gui\\\\\\\\other.gui')\", \"other\"},\n"
+                  "  {\"GUIVisible('other', 1)\", \"1\"},\n"
+                  "  {\"ObjEvSetOneImageAlpha()\", \"nil\"},\n"
+                  "  {\"ObjEvGUISetVis(1)\", \"nil\"},\n"
+                  "}\n"
+                  "failures = ''\n"
+                  "i = 1\n"
+                  "while cases[i] do\n"
+                  "  result = nil\n"
+                  "  dostring('result = ' .. cases[i][1])\n"
+                  "  if tostring(result) ~= cases[i][2] then\n"
+                  "    failures = failures .. cases[i][1] .. ' gave ' .. tostring(result) .. '; '\n"
+                  "  end\n"
+                  "  i = i + 1\n"
+                  "end\n",
+                  "cases.lua"),
+              0);
+    EXPECT_EQ(Global("failures"), "");
+    EXPECT_EQ(gui.CursorMode(), 1u) << "the repair mode alone; the charge mode cleared";
+    GuiWindow* w = gui.FindWindow("w");
+    ASSERT_NE(w, nullptr);
+
+    // One name searched once; another name replaces the cached window, none too.
+    ASSERT_EQ(Run("GUISetAct('w')\n"), 0);
+    EXPECT_EQ(guiActiveWindow, w);
+    ASSERT_EQ(Run("GUIObjText('nowhere', 'b')\n"), 0);
+    EXPECT_EQ(guiActiveWindow, nullptr);
+    ASSERT_EQ(Run("GUIClear()\n"), 0);
+    EXPECT_TRUE(gui.Windows().empty());
+
+    const std::string modeBefore = appModeName;
+    ASSERT_EQ(Run("SetDefCursor('0123456789012345678901234567890123456789')\n"), 0);
+    EXPECT_EQ(std::string(appModeName), "0123456789012345678901234567890");
+    ASSERT_EQ(Run("SetDefCursor()\n"), 0);
+    EXPECT_EQ(std::string(appModeName), "");
+    std::strncpy(appModeName, modeBefore.c_str(), sizeof appModeName - 1);
+
+    ExpectScriptError("GUIVisible()", "bad argument #1 to \"GUIVisible\"");
+    ExpectScriptError("AddGUI(nil)", "bad argument #1 to \"AddGUI\"");
+}
+
+// ObjEvGUISetVis from a button's own handler hides the button's window; the image functions act on it.
+TEST_F(GuiBindingsTest, ObjectEventFunctionsActOnTheObjectWhoseHandlerRuns) {
+    AddWindow("w", "(size 64 64)" + Fill("red") +
+                       "(field BUTTON (name b) (pos 0 64) (size 64 64) (onClick hide))");
+    ASSERT_EQ(Run("function hide() ObjEvSetOneImageAlpha('none', 10) ObjEvGUISetVis(0) end\n"), 0);
+    gui.ShowWindowByName("w", true);
+    ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});
+    ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 5)});
+    EXPECT_FALSE(gui.FindWindow("w")->visible);
+    DrawManager();
+    EXPECT_EQ(CountPixels(0), kSize * kSize);
 }
 
 }  // namespace

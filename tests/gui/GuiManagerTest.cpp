@@ -238,4 +238,25 @@ TEST_F(GuiManagerWindowsTest, ANewScreenSizeResizesTheWindowsAndTheirMargins) {
     EXPECT_EQ(background.marginBottom, 20);
 }
 
+// The localised caption formats come from data: only one "%s" is given the speaker's name.
+TEST_F(GuiManagerWindowsTest, ASpeakersListCaptionUsesItsFormatOnlyWhenItAsksForOneText) {
+    struct Case {
+        const char* format;
+        const char* caption;
+    } cases[] = {{"Quests of %s", "Quests of Mira"},
+                 {"%s: 100%%", "Mira: 100%"},
+                 {"%s and %s", "%s and %s"},
+                 {"%n%s", "%n%s"},
+                 {"%d quests", "%d quests"},
+                 {"%99999999s", "%99999999s"},
+                 {"No speaker format", "No speaker format"}};
+    localTable.Add("obDyn.mira", "Mira");
+    for (const Case& c : cases) {
+        localTable.Add("c.questsFrom", c.format);
+        EXPECT_EQ(SpeakerListCaption("c.quests", "c.questsFrom", "mira"), c.caption) << c.format;
+    }
+    localTable.Add("c.quests", "Quests");
+    EXPECT_EQ(SpeakerListCaption("c.quests", "c.questsFrom", nullptr), "Quests") << "no speaker";
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "base/CaseFold.h"
 #include "foundation/BinarySearch.h"
+#include "foundation/Local.h"
 #include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "graphics/Background.h"
@@ -14,6 +16,7 @@
 #include "graphics/RenderStates.h"
 #include "gui/GuiObject.h"
 #include "gui/GuiPanels.h"
+#include "objects/Object.h"
 
 GuiManager gui;
 GuiWindow* guiActiveWindow = nullptr;
@@ -551,4 +554,20 @@ void GuiManager::Link(GuiPanel* a, GuiPanel* b) {
 
 void GuiManager::TintItemsFor(GuiPanel* panel, const Actor* actor) {
     if (panel) panel->TintItemsFor(actor);
+}
+
+// ---------------------------------------------------------------- the game's list windows
+
+std::string SpeakerListCaption(const char* plainKey, const char* fromKey, const char* speakerName) {
+    const char* displayName = speakerName ? GetObjectDisplayName(speakerName) : nullptr;
+    if (!displayName) {
+        const char* plain = localTable.Get(plainKey, false);
+        return plain ? plain : "";
+    }
+    const char* format = localTable.Get(fromKey, false);
+    if (!format) return "";
+    constexpr size_t kWidestField = 256;
+    const std::optional<std::string> kinds = PrintfConversionKinds(format);
+    if (!kinds || *kinds != "s" || !PrintfWidthsBounded(format, kWidestField)) return format;
+    return FormatText(format, displayName);
 }

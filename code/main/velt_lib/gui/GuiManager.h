@@ -9,6 +9,7 @@
 // The hero's panels and the shop (GuiPanel) are kept in a list of their own until they become windows.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gui/GuiWindow.h"
@@ -190,3 +191,8 @@ private:
 };
 
 extern GuiManager gui;
+
+// The caption of a speaker's list: the text of plainKey for a speaker without a display name, else the text
+// of fromKey as a format given the display name. A text that is not a format of one "%s" (besides "%%"),
+// or asks for a width beyond reason, stands as it is.
+std::string SpeakerListCaption(const char* plainKey, const char* fromKey, const char* speakerName);

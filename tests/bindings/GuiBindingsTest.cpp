@@ -51,14 +51,10 @@ TEST_F(GuiBindingsTest, ScriptsChangingWindowsFromInsideEventsLeaveTheManagerWho
         Event event;
         const char* name;
         const char* buttonKey;  // the button's handler key, or null for the window's onChangeVis
-    } events[] = {{Event::kClick, "onClick", "onClick"},
-                  {Event::kDown, "onDown", "onDown"},
-                  {Event::kRClick, "onRClick", "onRClick"},
-                  {Event::kChangeOver, "onChangeOver", "onChangeOver"},
-                  {Event::kOver, "onOver", "onOver"},
-                  {Event::kShortcut, "short cut", "onShortcutKey"},
-                  {Event::kChangeVis, "onChangeVis", nullptr},
-                  {Event::kCloseCallback, "close callback", "onUp"}};
+    } events[] = {{Event::kClick, "onClick", "onClick"},       {Event::kDown, "onDown", "onDown"},
+                  {Event::kRClick, "onRClick", "onRClick"},    {Event::kChangeOver, "onChangeOver", "onChangeOver"},
+                  {Event::kOver, "onOver", "onOver"},          {Event::kShortcut, "short cut", "onShortcutKey"},
+                  {Event::kChangeVis, "onChangeVis", nullptr}, {Event::kCloseCallback, "close callback", "onUp"}};
     struct ChangeRow {
         Change change;
         const char* script;
@@ -67,8 +63,8 @@ TEST_F(GuiBindingsTest, ScriptsChangingWindowsFromInsideEventsLeaveTheManagerWho
                    {Change::kAddModal, "GUIVisible(AddGUI('data\\\\gui\\\\extra.gui'), 1, 1)"},
                    {Change::kHideAll, "TestHideAll()"},
                    {Change::kShowDocked, "GUIVisible('dock', 1)"}};
-    ScratchDirectory::Write("data/gui/extra.gui", "(name extra) (screenSize 64 64) (size 64 64) (renderLevel 10)" +
-                                                      Fill("green"));
+    ScratchDirectory::Write("data/gui/extra.gui",
+                            "(name extra) (screenSize 64 64) (size 64 64) (renderLevel 10)" + Fill("green"));
     for (const EventRow& e : events) {
         for (const ChangeRow& c : changes) {
             const std::string what = std::string(e.name) + " running " + c.script;
@@ -90,20 +86,20 @@ TEST_F(GuiBindingsTest, ScriptsChangingWindowsFromInsideEventsLeaveTheManagerWho
             if (e.event != Event::kChangeVis)
                 gui.ShowWindow(menu, true, false, true, e.event == Event::kCloseCallback ? CallAct : nullptr);
             switch (e.event) {
-                case Event::kClick:
-                    ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});
-                    ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 5)});
-                    break;
-                case Event::kDown: ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)}); break;
-                case Event::kRClick:
-                    ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_RIGHT, 5, 5)});
-                    ManagerFrame({Button(false, SDL_BUTTON_RIGHT, 5, 5)});
-                    break;
-                case Event::kChangeOver:
-                case Event::kOver: ManagerFrame({Motion(5, 5)}); break;
-                case Event::kShortcut: ManagerFrame({Key(true, SDL_SCANCODE_F1)}); break;
-                case Event::kChangeVis: gui.ShowWindow(menu, true); break;
-                case Event::kCloseCallback: gui.ShowWindow(menu, false); break;
+            case Event::kClick:
+                ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});
+                ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 5)});
+                break;
+            case Event::kDown: ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)}); break;
+            case Event::kRClick:
+                ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_RIGHT, 5, 5)});
+                ManagerFrame({Button(false, SDL_BUTTON_RIGHT, 5, 5)});
+                break;
+            case Event::kChangeOver:
+            case Event::kOver: ManagerFrame({Motion(5, 5)}); break;
+            case Event::kShortcut: ManagerFrame({Key(true, SDL_SCANCODE_F1)}); break;
+            case Event::kChangeVis: gui.ShowWindow(menu, true); break;
+            case Event::kCloseCallback: gui.ShowWindow(menu, false); break;
             }
             ManagerFrame({Motion(6, 6)});
             ManagerFrame({Key(false, SDL_SCANCODE_F1), Motion(5, 5)});
@@ -117,25 +113,25 @@ TEST_F(GuiBindingsTest, ScriptsChangingWindowsFromInsideEventsLeaveTheManagerWho
             DrawManager();
             GuiWindow* menuNow = gui.FindWindow("menu");
             switch (c.change) {
-                case Change::kClear:
-                    EXPECT_TRUE(gui.Windows().empty()) << what;
-                    EXPECT_EQ(CountPixels(0), kSize * kSize) << what;
-                    break;
-                case Change::kHideOwn:
-                case Change::kHideAll:
-                    EXPECT_TRUE(!menuNow || !menuNow->visible) << what;
-                    EXPECT_TRUE(gui.VisibleWindows().empty()) << what;
-                    EXPECT_EQ(CountPixels(0), kSize * kSize) << what;
-                    break;
-                case Change::kAddModal:
-                    ASSERT_NE(gui.ModalTop(), nullptr) << what;
-                    EXPECT_EQ(gui.ModalTop()->name, "extra") << what;
-                    EXPECT_EQ(CountPixels(0x00FF00), kSize * kSize) << what;
-                    break;
-                case Change::kShowDocked:
-                    EXPECT_TRUE(gui.FindWindow("dock") && gui.FindWindow("dock")->visible) << what;
-                    EXPECT_EQ(CountPixels(0x0000FF), 16 * 16) << what;
-                    break;
+            case Change::kClear:
+                EXPECT_TRUE(gui.Windows().empty()) << what;
+                EXPECT_EQ(CountPixels(0), kSize * kSize) << what;
+                break;
+            case Change::kHideOwn:
+            case Change::kHideAll:
+                EXPECT_TRUE(!menuNow || !menuNow->visible) << what;
+                EXPECT_TRUE(gui.VisibleWindows().empty()) << what;
+                EXPECT_EQ(CountPixels(0), kSize * kSize) << what;
+                break;
+            case Change::kAddModal:
+                ASSERT_NE(gui.ModalTop(), nullptr) << what;
+                EXPECT_EQ(gui.ModalTop()->name, "extra") << what;
+                EXPECT_EQ(CountPixels(0x00FF00), kSize * kSize) << what;
+                break;
+            case Change::kShowDocked:
+                EXPECT_TRUE(gui.FindWindow("dock") && gui.FindWindow("dock")->visible) << what;
+                EXPECT_EQ(CountPixels(0x0000FF), 16 * 16) << what;
+                break;
             }
         }
     }
@@ -218,8 +214,7 @@ TEST_F(GuiBindingsTest, WindowAndObjectFunctionsAsCaseTables) {
 
 // ObjEvGUISetVis from a button's own handler hides the button's window; the image functions act on it.
 TEST_F(GuiBindingsTest, ObjectEventFunctionsActOnTheObjectWhoseHandlerRuns) {
-    AddWindow("w", "(size 64 64)" + Fill("red") +
-                       "(field BUTTON (name b) (pos 0 64) (size 64 64) (onClick hide))");
+    AddWindow("w", "(size 64 64)" + Fill("red") + "(field BUTTON (name b) (pos 0 64) (size 64 64) (onClick hide))");
     ASSERT_EQ(Run("function hide() ObjEvSetOneImageAlpha('none', 10) ObjEvGUISetVis(0) end\n"), 0);
     gui.ShowWindowByName("w", true);
     ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});

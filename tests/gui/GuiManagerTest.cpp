@@ -126,8 +126,7 @@ TEST_F(GuiManagerWindowsTest, DrawnByRenderLevelUnlessRenderIsOffOrTheSavingPict
         const char* what;
         bool renderEnabled, savingImage;
         int red, green;
-    } cases[] = {{"GUI drawing off: only windows not kept for the saving picture", false, false,
-                  kSize * kSize, 0},
+    } cases[] = {{"GUI drawing off: only windows not kept for the saving picture", false, false, kSize * kSize, 0},
                  {"the saving picture: only windows kept for it", true, true, 0, 32 * 32}};
     for (const Case& c : cases) {
         gui.renderEnabled = c.renderEnabled;
@@ -152,10 +151,12 @@ TEST_F(GuiManagerWindowsTest, DrawnByRenderLevelUnlessRenderIsOffOrTheSavingPict
 }
 
 TEST_F(GuiManagerWindowsTest, TheTopmostWindowUnderTheMouseTakesIt) {
-    AddWindow("under", "(size 64 64) (renderLevel 1)"
-                       "(field BUTTON (name u) (pos 0 64) (size 64 64) (onChangeOver onChangeOver))");
-    AddWindow("over", "(size 32 32) (renderLevel 2)"
-                      "(field BUTTON (name o) (pos 0 32) (size 32 32) (onChangeOver onChangeOver))");
+    AddWindow("under",
+              "(size 64 64) (renderLevel 1)"
+              "(field BUTTON (name u) (pos 0 64) (size 64 64) (onChangeOver onChangeOver))");
+    AddWindow("over",
+              "(size 32 32) (renderLevel 2)"
+              "(field BUTTON (name o) (pos 0 32) (size 32 32) (onChangeOver onChangeOver))");
     gui.ShowWindowByName("UNDER", true);
     gui.ShowWindowByName("over", true);
     TakeLog();

@@ -155,8 +155,7 @@ protected:
     // A picture of the colour filling a window of width x height design units (64 x 64 screen).
     static std::string Fill(const char* colour, int width = 64, int height = 64) {
         return "(img (name fill) (size " + std::to_string(width) + " " + std::to_string(height) + ") (pos 0 " +
-               std::to_string(height) + ") (alpha 255) (def (fileName data\\gui\\" + colour +
-               ") (screenSize 64 64)))";
+               std::to_string(height) + ") (alpha 255) (def (fileName data\\gui\\" + colour + ") (screenSize 64 64)))";
     }
     // The window "name" of data/gui/<name>.gui with the body, a 64 x 64 design screen, made by the manager.
     GuiWindow* AddWindow(const std::string& name, const std::string& body) {

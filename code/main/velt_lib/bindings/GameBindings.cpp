@@ -118,7 +118,8 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
              {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
-              AiBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions(), QuestBindingFunctions(), GuiBindingFunctions()})
+              AiBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions(), QuestBindingFunctions(),
+              GuiBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
         list.insert(list.end(), editor.begin(), editor.end());

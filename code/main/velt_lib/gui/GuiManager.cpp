@@ -54,8 +54,7 @@ void InsertSorted(std::vector<GuiWindow*>& list, GuiWindow* window, BinarySearch
 GuiWindow* FindByName(const std::vector<GuiWindow*>& list, const char* name) {
     if (!name) return nullptr;
     int index = 0;
-    if (!BinarySearch(list.data(), static_cast<int>(list.size()), sizeof(list[0]), name, CompareNameWithWindow,
-                      &index))
+    if (!BinarySearch(list.data(), static_cast<int>(list.size()), sizeof(list[0]), name, CompareNameWithWindow, &index))
         return nullptr;
     return list[static_cast<size_t>(index)];
 }
@@ -156,11 +155,11 @@ void GuiManager::SetEdgeMargin(const GuiWindow* window, bool shown) {
     const float horizontal = shown ? static_cast<float>(window->margin) * window->scale.x : 0.0f;
     const float vertical = shown ? static_cast<float>(window->margin) * window->scale.y : 0.0f;
     switch (edge) {
-        case kGuiDockLeft: background.SetMarginLeft(static_cast<int32_t>(std::trunc(horizontal))); break;
-        case kGuiDockTop: background.SetMarginTop(static_cast<int32_t>(std::trunc(vertical))); break;
-        case kGuiDockRight: background.SetMarginRight(static_cast<int32_t>(std::trunc(horizontal))); break;
-        case kGuiDockBottom: background.SetMarginBottom(static_cast<int32_t>(std::trunc(vertical))); break;
-        default: break;
+    case kGuiDockLeft: background.SetMarginLeft(static_cast<int32_t>(std::trunc(horizontal))); break;
+    case kGuiDockTop: background.SetMarginTop(static_cast<int32_t>(std::trunc(vertical))); break;
+    case kGuiDockRight: background.SetMarginRight(static_cast<int32_t>(std::trunc(horizontal))); break;
+    case kGuiDockBottom: background.SetMarginBottom(static_cast<int32_t>(std::trunc(vertical))); break;
+    default: break;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/GuiHooks.h"
 #include "gui/GuiWindow.h"
 
 class Actor;
@@ -24,12 +25,6 @@ class Hero;
 // clears both when what they name goes.
 extern GuiWindow* guiActiveWindow;
 extern GuiObject* guiActiveMemo;
-
-// What the GUI asks of the game above it; filled by the application.
-struct GuiHooks {
-    bool (*isPlaying)() = nullptr;
-};
-extern GuiHooks guiHooks;
 
 class GuiManager {
 public:
@@ -177,8 +172,8 @@ private:
     void HidePanels(uint32_t edge, bool exact);
 
     std::vector<GuiObject*> hudObjects[static_cast<int>(HudList::kCount)];
-    std::vector<GuiWindow*> windows;        // owned, sorted by name
-    std::vector<GuiWindow*> templates;      // owned, sorted by name
+    std::vector<GuiWindow*> windows;         // owned, sorted by name
+    std::vector<GuiWindow*> templates;       // owned, sorted by name
     std::vector<GuiWindow*> visibleWindows;  // by render level
     std::vector<GuiWindow*> deleteQueue;
     std::vector<GuiPanel*> panels;

@@ -164,10 +164,11 @@ void GuiManager::SetEdgeMargin(const GuiWindow* window, bool shown) {
 }
 
 void GuiManager::ResetMargins() {
-    background.SetMarginLeft(0);
-    background.SetMarginRight(0);
-    background.SetMarginTop(0);
-    background.SetMarginBottom(0);
+    // Only the margins a window set: the view is left alone when there is none.
+    if (background.marginLeft != 0) background.SetMarginLeft(0);
+    if (background.marginRight != 0) background.SetMarginRight(0);
+    if (background.marginTop != 0) background.SetMarginTop(0);
+    if (background.marginBottom != 0) background.SetMarginBottom(0);
 }
 
 void GuiManager::LeaveModalChain(GuiWindow* window) {

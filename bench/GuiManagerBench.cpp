@@ -19,6 +19,7 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
+#include "graphics/TextureCache.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
 #include "platform/files/PathResolver.h"

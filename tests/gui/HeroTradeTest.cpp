@@ -77,7 +77,7 @@ protected:
     }
     GuiLabel* Label(const char* name) const {
         GuiPanel* panel = nullptr;
-        for (GuiPanel* shown : gui.VisibleWindows())
+        for (GuiPanel* shown : gui.VisiblePanels())
             if (shown->kind == "characteristics") panel = shown;
         return panel ? panel->FindLabel(name) : nullptr;
     }

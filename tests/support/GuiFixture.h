@@ -129,3 +129,52 @@ protected:
     std::unique_ptr<Font> font;
     Font* previousFont = nullptr;
 };
+
+// Windows through the GUI manager: made from GUI files the test writes, updated and drawn by the manager.
+// Each colour picture "red", "green", "blue" and "white" is a texture of that colour.
+class GuiManagerTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        gui.Clear();
+        gui.screenSize[0] = gui.screenSize[1] = 0;
+        gui.updateEnabled = gui.renderEnabled = true;
+        gui.savingImage = false;
+        gui.Init();
+        DefineLoggingHandlers();
+        const std::pair<const char*, uint32_t> colours[] = {
+            {"red", 0xFFFF0000}, {"green", 0xFF00FF00}, {"blue", 0xFF0000FF}, {"white", 0xFFFFFFFF}};
+        for (const auto& [colourName, argb] : colours)
+            WriteTexture(std::string("data/gui/") + colourName + ".tga", 8, 8, [argb](int, int) { return argb; });
+    }
+    void TearDown() override {
+        gui.Clear();
+        GuiTest::TearDown();
+    }
+
+    // A picture of the colour filling a window of width x height design units (64 x 64 screen).
+    static std::string Fill(const char* colour, int width = 64, int height = 64) {
+        return "(img (name fill) (size " + std::to_string(width) + " " + std::to_string(height) + ") (pos 0 " +
+               std::to_string(height) + ") (alpha 255) (def (fileName data\\gui\\" + colour + ") (screenSize 64 64)))";
+    }
+    // The window "name" of data/gui/<name>.gui with the body, a 64 x 64 design screen, made by the manager.
+    GuiWindow* AddWindow(const std::string& name, const std::string& body) {
+        ScratchDirectory::Write("data/gui/" + name + ".gui", "(name " + name + ") (screenSize 64 64) " + body);
+        return gui.CreateWindow(("data\\gui\\" + name + ".gui").c_str(), nullptr, false);
+    }
+    // One game frame of the manager.
+    void ManagerFrame(std::initializer_list<SDL_Event> events = {}) {
+        for (const SDL_Event& e : events) synthetic::Feed(e);
+        mouse.Update();
+        keyboard.Update();
+        gui.Update();
+    }
+    void DrawManager() {
+        background.ResetViewport();
+        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        Begin2D(0, 0);
+        SetBlendingString("sa 1-sa");
+        gui.Render();
+        End2D();
+    }
+};

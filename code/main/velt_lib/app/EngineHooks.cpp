@@ -235,6 +235,8 @@ void InstallActorsHooks() {
     guiPanelHooks.hideDocked = HideDockedPanels;
     guiPanelHooks.setCursorMode = [](uint32_t mode, bool set, bool notify) { gui.SetCursorMode(mode, set, notify); };
     guiPanelHooks.hideDockedAtEdges = HideDockedAtEdges;
+    // the GUI asks whether a game is being played (a window over the scene then keeps the mouse from it)
+    guiHooks.isPlaying = [] { return game.IsPlaying(); };
     // the town portal the hero's gadget opens
     actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
     actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };

@@ -7,6 +7,7 @@
 #include "bindings/EditorBindings.h"
 #include "bindings/EffectBindings.h"
 #include "bindings/FightBindings.h"
+#include "bindings/GuiBindings.h"
 #include "bindings/ItemBindings.h"
 #include "bindings/LocationBindings.h"
 #include "bindings/LocationFileBindings.h"
@@ -119,7 +120,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
               ViewBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions(), QuestBindingFunctions(),
-              ToTableBindingFunctions()})
+              ToTableBindingFunctions(), GuiBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
         list.insert(list.end(), editor.begin(), editor.end());

@@ -126,7 +126,7 @@ void PlayerCommands::Update(Location& location) {
         runKeyState = ctrl ? 1 : 0;
         if (hero) SetRunToggle(hero, ctrl);
     }
-    if (gui.MouseOverWindow()) return;
+    if (!gui.mouseFree) return;
     if (shift || !mouse.IsDown(kMouseLeft)) mouseWalking = 0;
     if (shift && hero && hero->moveState == MovingObject::kWalk) hero->moveState = MovingObject::kIdle;
 

@@ -1,52 +1,535 @@
 #include "gui/GuiManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
 
+#include "base/CaseFold.h"
+#include "foundation/BinarySearch.h"
+#include "foundation/Local.h"
+#include "foundation/Mouse.h"
+#include "foundation/Paths.h"
+#include "graphics/Background.h"
+#include "graphics/DrawHelpers.h"
+#include "graphics/RenderStates.h"
+#include "gui/GuiObject.h"
 #include "gui/GuiPanels.h"
+#include "objects/Object.h"
 
 GuiManager gui;
+GuiWindow* guiActiveWindow = nullptr;
+GuiObject* guiActiveMemo = nullptr;
+GuiHooks guiHooks;
 
-void GuiManager::Init() {
-    HideAll();
-    cursorMode = 0;
+namespace {
+
+// A missing name sorts before every name; names compare without regard to case.
+int CompareWindowName(const void* key, const void* element) {
+    const auto* a = static_cast<const GuiWindow*>(key);
+    const auto* b = *static_cast<GuiWindow* const*>(element);
+    if (!a->hasName || !b->hasName) return (a->hasName ? 1 : 0) - (b->hasName ? 1 : 0);
+    return CompareNoCase(a->name, b->name);
 }
 
-void GuiManager::Clear() {
-    HideAll();
-    windows.clear();
-    cursorMode = 0;
+int CompareNameWithWindow(const void* key, const void* element) {
+    const auto* b = *static_cast<GuiWindow* const*>(element);
+    if (!b->hasName) return 1;
+    return CompareNoCase(static_cast<const char*>(key), b->name);
+}
+
+int CompareRenderLevel(const void* key, const void* element) {
+    const auto* a = static_cast<const GuiWindow*>(key);
+    const auto* b = *static_cast<GuiWindow* const*>(element);
+    return a->renderLevel < b->renderLevel ? -1 : a->renderLevel > b->renderLevel ? 1 : 0;
+}
+
+void InsertSorted(std::vector<GuiWindow*>& list, GuiWindow* window, BinarySearchCompare compare) {
+    int index = 0;
+    BinarySearch(list.data(), static_cast<int>(list.size()), sizeof(list[0]), window, compare, &index);
+    list.insert(list.begin() + index, window);
+}
+
+GuiWindow* FindByName(const std::vector<GuiWindow*>& list, const char* name) {
+    if (!name) return nullptr;
+    int index = 0;
+    if (!BinarySearch(list.data(), static_cast<int>(list.size()), sizeof(list[0]), name, CompareNameWithWindow, &index))
+        return nullptr;
+    return list[static_cast<size_t>(index)];
+}
+
+bool Take(std::vector<GuiWindow*>& list, const GuiWindow* window) {
+    auto at = std::find(list.begin(), list.end(), window);
+    if (at == list.end()) return false;
+    list.erase(at);
+    return true;
+}
+
+bool Holds(const std::vector<GuiWindow*>& list, const GuiWindow* window) {
+    return std::find(list.begin(), list.end(), window) != list.end();
+}
+
+void SetupEmbedded(GuiWindow& window) {
+    window.screenSize[0] = GuiWindow::kFallbackScreenWidth;
+    window.screenSize[1] = GuiWindow::kFallbackScreenHeight;
+    window.screenPos = {0, 0};
+    window.size = {static_cast<float>(GuiWindow::kFallbackScreenWidth),
+                   static_cast<float>(GuiWindow::kFallbackScreenHeight)};
+}
+
+}  // namespace
+
+GuiManager::Busy::Busy(GuiManager& m) : manager(m) { ++manager.busy; }
+
+GuiManager::Busy::~Busy() {
+    if (--manager.busy == 0) manager.FlushDeleteQueue();
+}
+
+GuiManager::GuiManager() {
+    SetupEmbedded(dragWindow);
+    SetupEmbedded(itemWindow);
+}
+
+GuiManager::~GuiManager() {
+    busy = 0;
+    Clear();
+}
+
+// ---------------------------------------------------------------- windows
+
+GuiWindow* GuiManager::CreateWindow(const char* fileName, const char* className, bool asTemplate) {
+    if (!fileName) return nullptr;
+    std::string kind = className ? className : "";
+    if (!className) {
+        const char* dot = std::strchr(fileName, '.');
+        if (dot) kind = dot + 1;
+    }
+    // The window kinds of their own come with their issues; until then each is a plain window.
+    auto window = std::make_unique<GuiWindow>();
+    window->pManager = this;
+    window->LoadFile(fileName);
+    if (!window->hasName) window->SetName(FileNamePart(fileName, false).c_str());
+    GuiWindow* made = window.release();
+    if (EqualNoCase(kind, "DefectiveItems")) pDefectiveItems = made;
+    if (EqualNoCase(kind, "TalkAlert")) pTalkAlert = made;
+    RegisterWindow(made, asTemplate);
+    return made;
+}
+
+void GuiManager::RegisterWindow(GuiWindow* window, bool asTemplate) {
+    if (!window || Holds(windows, window) || Holds(templates, window)) return;
+    InsertSorted(asTemplate ? templates : windows, window, CompareWindowName);
+    window->pManager = this;
+    if (screenSize[0] > 0 && screenSize[1] > 0) window->Resize(screenSize[0], screenSize[1], true);
+}
+
+GuiWindow* GuiManager::FindWindow(const char* name) {
+    if (!name) return nullptr;
+    if (pFindCache && pFindCache->hasName && pFindCache->name == name) return pFindCache;
+    GuiWindow* found = FindByName(windows, name);
+    if (found) pFindCache = found;
+    return found;
+}
+
+GuiWindow* GuiManager::FindTemplate(const char* name) const { return FindByName(templates, name); }
+
+GuiWindow* GuiManager::InstantiateTemplate(const char* templateName, const char* newName) {
+    const GuiWindow* source = FindTemplate(templateName);
+    if (!source) return nullptr;
+    GuiWindow* copy = source->Clone();
+    copy->visible = false;
+    copy->modal = false;
+    if (newName) copy->SetName(newName);
+    RegisterWindow(copy, false);
+    return copy;
+}
+
+GuiObject* GuiManager::FindObject(const char* windowName, const char* objectName, uint32_t kindMask) {
+    GuiWindow* window = FindWindow(windowName);
+    return window ? window->FindObject(objectName, kindMask) : nullptr;
+}
+
+void GuiManager::SetEdgeMargin(const GuiWindow* window, bool shown) {
+    const uint32_t edge = window->dockEdge;
+    const float horizontal = shown ? static_cast<float>(window->margin) * window->scale.x : 0.0f;
+    const float vertical = shown ? static_cast<float>(window->margin) * window->scale.y : 0.0f;
+    switch (edge) {
+    case kGuiDockLeft: background.SetMarginLeft(static_cast<int32_t>(std::trunc(horizontal))); break;
+    case kGuiDockTop: background.SetMarginTop(static_cast<int32_t>(std::trunc(vertical))); break;
+    case kGuiDockRight: background.SetMarginRight(static_cast<int32_t>(std::trunc(horizontal))); break;
+    case kGuiDockBottom: background.SetMarginBottom(static_cast<int32_t>(std::trunc(vertical))); break;
+    default: break;
+    }
+}
+
+void GuiManager::ResetMargins() {
+    // Only the margins a window set: the view is left alone when there is none.
+    if (background.marginLeft != 0) background.SetMarginLeft(0);
+    if (background.marginRight != 0) background.SetMarginRight(0);
+    if (background.marginTop != 0) background.SetMarginTop(0);
+    if (background.marginBottom != 0) background.SetMarginBottom(0);
+}
+
+void GuiManager::LeaveModalChain(GuiWindow* window) {
+    if (!window->modalAbove) {
+        if (pModalTop == window) {
+            pModalTop = window->modalBelow;
+            if (pModalTop) pModalTop->modalAbove = nullptr;
+        }
+    } else {
+        window->modalAbove->modalBelow = window->modalBelow;
+        if (window->modalBelow) window->modalBelow->modalAbove = window->modalAbove;
+    }
+    window->modalAbove = window->modalBelow = nullptr;
+}
+
+void GuiManager::InsertVisible(GuiWindow* window) { InsertSorted(visibleWindows, window, CompareRenderLevel); }
+
+bool GuiManager::ShowWindow(GuiWindow* window, bool show, bool modal, bool render, void (*closeCallback)(void*),
+                            void* closeData, void (*closeRelease)(void*)) {
+    if (!window || window->visible == show) return false;
+    if (show && !window->CanShow()) return false;
+    Busy busyGuard(*this);
+    window->pFocus = nullptr;
+    window->visible = show;
+    window->render = render;
+    if (show) HideDocked(window->dockEdge, false);
+    SetEdgeMargin(window, show);
+    window->OnVisibilityChanged(true);
+    // The handler may have cleared the GUI or shown or hidden the window again: that holds.
+    if (window->pManager != this || window->visible != show) {
+        UpdateModalFlag();
+        return true;
+    }
+    for (GuiWindow* other : std::vector<GuiWindow*>(visibleWindows)) {
+        if (other == window || !Holds(visibleWindows, other)) continue;
+        for (GuiObject* listener : std::vector<GuiObject*>(other->listeners)) listener->OnOtherWindowVisibility(window);
+    }
+    if (!show) {
+        for (GuiWindow* other : std::vector<GuiWindow*>(window->linked))
+            if (other->pManager == this) ShowWindow(other, false);
+        const bool wasListed = Take(visibleWindows, window);
+        if (window->modal) LeaveModalChain(window);
+        if (!wasListed) {
+            UpdateModalFlag();
+            return false;
+        }
+    } else {
+        window->modal = modal;
+        if (!Holds(visibleWindows, window)) InsertVisible(window);
+        window->modalResult = 0;
+        window->pFocus = window->pDefaultFocus;
+        if (modal) {
+            window->modalBelow = pModalTop;
+            if (pModalTop) pModalTop->modalAbove = window;
+            pModalTop = window;
+        }
+        window->OnCursorModeChanged(cursorMode);
+    }
+    UpdateModalFlag();
+    // The callback of the previous show or hide is called now, once.
+    void (*oldCallback)(void*) = window->closeCallback;
+    void* oldData = window->closeData;
+    void (*oldRelease)(void*) = window->closeRelease;
+    window->closeCallback = closeCallback;
+    window->closeData = closeData;
+    window->closeRelease = closeRelease;
+    if (oldCallback) oldCallback(oldData);
+    if (oldRelease) oldRelease(oldData);
+    if (!show && window->deleteOnClose && window->pManager == this) DeleteWindow(window);
+    return true;
+}
+
+bool GuiManager::ShowWindowByName(const char* name, bool show, bool modal, bool render) {
+    return ShowWindow(FindWindow(name), show, modal, render);
+}
+
+void GuiManager::HideDocked(uint32_t edge, bool exact) {
+    if (!exact && edge == 0) return;
+    Busy busyGuard(*this);
+    for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows)) {
+        if (!Holds(visibleWindows, window) || window->alwaysVisible) continue;
+        const bool match = exact ? window->dockEdge == edge : (window->dockEdge & edge) != 0;
+        if (match) ShowWindow(window, false);
+    }
+    HidePanels(edge, exact);
+}
+
+void GuiManager::RemoveWindow(GuiWindow* window) {
+    if (!window) return;
+    if (pFindCache == window) pFindCache = nullptr;
+    const bool listed = Take(windows, window) || Take(templates, window);
+    if (listed) Take(visibleWindows, window);
+    if (window->visible) {
+        Busy busyGuard(*this);
+        // No longer listed, the hide stops before the callback.
+        ShowWindow(window, false);
+    }
+    if (window->modal || window->modalAbove || window->modalBelow || pModalTop == window) LeaveModalChain(window);
+    UpdateModalFlag();
+    ForgetWindow(window);
+    window->pManager = nullptr;
+}
+
+void GuiManager::ForgetWindow(const GuiWindow* window) {
+    if (!window) return;
+    if (pFindCache == window) pFindCache = nullptr;
+    if (pDefectiveItems == window) pDefectiveItems = nullptr;
+    if (pTalkAlert == window) pTalkAlert = nullptr;
+    if (guiActiveWindow == window) guiActiveWindow = nullptr;
+    if (guiActiveMemo && guiActiveMemo->pWindow == window) guiActiveMemo = nullptr;
+    if (pModalTop == window) LeaveModalChain(const_cast<GuiWindow*>(window));
+    std::erase(windows, window);
+    std::erase(templates, window);
+    std::erase(visibleWindows, window);
+    UpdateModalFlag();
+}
+
+void GuiManager::DeleteWindow(GuiWindow* window) {
+    if (!window) return;
+    if (window->pManager == this) RemoveWindow(window);
+    Dispose(window);
+}
+
+void GuiManager::Dispose(GuiWindow* window) {
+    ForgetWindow(window);
+    window->pManager = nullptr;
+    if (busy > 0) {
+        if (!Holds(deleteQueue, window)) deleteQueue.push_back(window);
+        return;
+    }
+    if (Holds(deleteQueue, window)) return;
+    delete window;
+}
+
+void GuiManager::FlushDeleteQueue() {
+    // A deletion may queue another (a window's objects may hide windows as they go): until none is left.
+    while (!deleteQueue.empty()) {
+        std::vector<GuiWindow*> queued;
+        queued.swap(deleteQueue);
+        ++busy;
+        for (GuiWindow* window : queued) {
+            ForgetWindow(window);
+            window->pManager = nullptr;
+            delete window;
+        }
+        --busy;
+    }
 }
 
 void GuiManager::HideAll() {
-    const std::vector<GuiPanel*> shown = visibleWindows;
-    for (GuiPanel* panel : shown) ShowWindow(panel, false);
+    {
+        Busy busyGuard(*this);
+        const std::vector<GuiWindow*> shown = visibleWindows;
+        visibleWindows.clear();
+        for (GuiWindow* window : shown) {
+            window->modalAbove = window->modalBelow = nullptr;
+            if (window->closeRelease) window->closeRelease(window->closeData);
+            window->closeCallback = nullptr;
+            window->closeData = nullptr;
+            window->closeRelease = nullptr;
+            const bool was = window->visible;
+            window->visible = false;
+            window->OnVisibilityChanged(false);
+            window->visible = was;
+        }
+        anyModal = false;
+        pFindCache = nullptr;
+        pModalTop = nullptr;
+        guiActiveWindow = nullptr;
+        cursorMode = 0;
+        leftDown = rightDown = false;
+        mouseEdges = 0;
+        for (GuiWindow* window : std::vector<GuiWindow*>(windows)) {
+            window->visible = false;
+            if (window->deleteOnClose) DeleteWindow(window);
+        }
+        ResetMargins();
+        talkAlertDirty = true;
+    }
+    for (GuiPanel* panel : std::vector<GuiPanel*>(visiblePanels)) ShowWindow(panel, false);
 }
 
+void GuiManager::Clear() {
+    {
+        Busy busyGuard(*this);
+        std::vector<GuiWindow*> all = windows;
+        all.insert(all.end(), templates.begin(), templates.end());
+        windows.clear();
+        templates.clear();
+        visibleWindows.clear();
+        pFindCache = nullptr;
+        pModalTop = nullptr;
+        anyModal = false;
+        for (GuiWindow* window : all) {
+            window->SetOwner(nullptr);
+            window->modalAbove = window->modalBelow = nullptr;
+            window->closeCallback = nullptr;
+            window->visible = false;
+            Dispose(window);
+        }
+        dragWindow.Release();
+        itemWindow.Release();
+        cursorWindow.Release();
+        for (auto& list : hudObjects) list.clear();
+        draggedPicture = nullptr;
+        pDefectiveItems = pTalkAlert = nullptr;
+        guiActiveWindow = nullptr;
+        guiActiveMemo = nullptr;
+        cursorMode = 0;
+        mouseFree = true;
+        mouseOverBlocking = false;
+        // No window is left to keep a view margin.
+        ResetMargins();
+    }
+    for (GuiPanel* panel : std::vector<GuiPanel*>(visiblePanels)) ShowWindow(panel, false);
+    panels.clear();
+}
+
+void GuiManager::RefireVisibility() {
+    Busy busyGuard(*this);
+    const std::vector<GuiWindow*> shown = visibleWindows;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        if (Holds(visibleWindows, *it)) (*it)->OnVisibilityChanged(true);
+}
+
+void GuiManager::ResizeToScreen() {
+    if (!renderDevice) return;
+    const int32_t width = static_cast<int32_t>(renderDevice->width);
+    const int32_t height = static_cast<int32_t>(renderDevice->height);
+    if (width == screenSize[0] && height == screenSize[1]) return;
+    Busy busyGuard(*this);
+    screenSize[0] = width;
+    screenSize[1] = height;
+    for (GuiWindow* window : windows) window->Resize(width, height, true);
+    for (GuiWindow* window : visibleWindows)
+        if (window->dockEdge) SetEdgeMargin(window, true);
+    for (GuiWindow* window : std::vector<GuiWindow*>(windows))
+        if (Holds(windows, window)) window->OnVisibilityChanged(true);
+    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->Resize(width, height, true);
+}
+
+void GuiManager::UpdateModalFlag() {
+    anyModal = std::any_of(visibleWindows.begin(), visibleWindows.end(),
+                           [](const GuiWindow* window) { return window->modal; });
+}
+
+void GuiManager::Update() {
+    Busy busyGuard(*this);
+    mouseEdges = 0;
+    const bool left = mouse.IsDown(1), right = mouse.IsDown(2);
+    if (left && !leftDown) leftDown = true, mouseEdges |= kLeftPressed;
+    if (!left && leftDown) leftDown = false, mouseEdges |= kLeftReleased;
+    if (right && !rightDown) rightDown = true, mouseEdges |= kRightPressed;
+    if (!right && rightDown) rightDown = false, mouseEdges |= kRightReleased;
+    const uint32_t modeAtEntry = cursorMode;
+    ResizeToScreen();
+    cursorWindow.Update(false, false);
+    cursorWindow.MoveTo(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
+    mouseOverBlocking = false;
+    mouseFree = true;
+    // A copy: windows shown meanwhile wait for the next frame, windows hidden meanwhile are passed over.
+    const std::vector<GuiWindow*> shown = visibleWindows;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        GuiWindow* window = *it;
+        if (!Holds(visibleWindows, window)) continue;
+        if (!(updateEnabled || !window->renderOnSaving || window->alwaysUpdate)) continue;
+        if (window->modal && window != pModalTop) continue;
+        const bool inputActive = pModalTop == nullptr || window == pModalTop;
+        const bool isModal = window->modal;
+        const bool tookMouse = window->Update(mouseFree, inputActive);
+        if (tookMouse) {
+            if (mouseFree && !isModal && guiHooks.isPlaying && guiHooks.isPlaying() && window->BlocksGameInput())
+                mouseOverBlocking = true;
+            mouseFree = false;
+        }
+    }
+    if (cursorMode != modeAtEntry) mouse.Reset();
+}
+
+void GuiManager::Render() {
+    ResetGuiTextureFilter();
+    SetGuiTextureFilter(false);
+    for (GuiWindow* window : visibleWindows) {
+        if (!(renderEnabled || !window->renderOnSaving)) continue;
+        if (window->modal && window != pModalTop) continue;
+        if (!window->render) continue;
+        if (savingImage && !window->renderOnSaving) continue;
+        window->Render();
+    }
+    if (renderEnabled) dragWindow.Render();
+}
+
+// ---------------------------------------------------------------- the cursor window
+
+void GuiManager::Init() {
+    SetupEmbedded(dragWindow);
+    SetupEmbedded(itemWindow);
+    for (GuiWindow* window : {&dragWindow, &itemWindow, &cursorWindow}) window->pManager = nullptr;
+    HideAll();
+    cursorMode = 0;
+    ResizeToScreen();
+}
+
+void GuiManager::LoadCursors(const char* fileName) {
+    cursorWindow.LoadFile(fileName);
+    if (screenSize[0] > 0 && screenSize[1] > 0) cursorWindow.Resize(screenSize[0], screenSize[1], true);
+}
+
+void GuiManager::SetCursor(const char* name) {
+    if (name) cursorWindow.images.SetAlpha(name, 255, 0, false);
+}
+
+void GuiManager::HideCursor(const char* name) {
+    for (size_t i = 0; i < cursorWindow.images.Count(); ++i) {
+        GuiImage* image = cursorWindow.images.At(i);
+        if (!name || EqualNoCase(image->name, name)) image->SetAlpha(0, 0);
+    }
+}
+
+void GuiManager::RenderCursorWindow() { cursorWindow.Render(); }
+
+// ---------------------------------------------------------------- objects
+
+void GuiManager::AddHudObject(HudList list, GuiObject* object) {
+    if (object && list != HudList::kCount) hudObjects[static_cast<int>(list)].push_back(object);
+}
+
+void GuiManager::ForgetObject(const GuiObject* object) {
+    if (!object) return;
+    for (auto& list : hudObjects) std::erase(list, object);
+    if (draggedPicture == object) draggedPicture = nullptr;
+    if (guiActiveMemo == object) guiActiveMemo = nullptr;
+}
+
+// ---------------------------------------------------------------- the hero's panels and the shop
+
 void GuiManager::RegisterWindow(GuiPanel* panel) {
-    if (panel && !IsRegistered(panel)) windows.push_back(panel);
+    if (panel && !IsRegistered(panel)) panels.push_back(panel);
 }
 
 void GuiManager::RemoveWindow(GuiPanel* panel) {
     if (!IsRegistered(panel)) return;
     ShowWindow(panel, false);
-    std::erase(windows, panel);
+    std::erase(panels, panel);
 }
 
 bool GuiManager::IsRegistered(const GuiPanel* panel) const {
-    return std::find(windows.begin(), windows.end(), panel) != windows.end();
+    return std::find(panels.begin(), panels.end(), panel) != panels.end();
 }
 
 bool GuiManager::ShowWindow(GuiPanel* panel, bool show) {
     if (!IsRegistered(panel)) return false;
-    const bool shown = std::find(visibleWindows.begin(), visibleWindows.end(), panel) != visibleWindows.end();
+    const bool shown = std::find(visiblePanels.begin(), visiblePanels.end(), panel) != visiblePanels.end();
     if (show) {
         HideDocked(panel->dockEdge, false);
-        if (!shown) visibleWindows.push_back(panel);
+        if (!shown) visiblePanels.push_back(panel);
         panel->visible = true;
         return true;
     }
     if (!shown) return true;
-    std::erase(visibleWindows, panel);
+    std::erase(visiblePanels, panel);
     panel->visible = false;
     panel->customer = nullptr;
     // The linked panels go with it; a copy, as each hide may unlink.
@@ -55,9 +538,8 @@ bool GuiManager::ShowWindow(GuiPanel* panel, bool show) {
     return true;
 }
 
-void GuiManager::HideDocked(uint32_t edge, bool exact) {
-    if (!exact && edge == 0) return;
-    const std::vector<GuiPanel*> shown = visibleWindows;
+void GuiManager::HidePanels(uint32_t edge, bool exact) {
+    const std::vector<GuiPanel*> shown = visiblePanels;
     for (GuiPanel* panel : shown) {
         const bool match = exact ? panel->dockEdge == edge : (panel->dockEdge & edge) != 0;
         if (match) ShowWindow(panel, false);
@@ -74,12 +556,18 @@ void GuiManager::TintItemsFor(GuiPanel* panel, const Actor* actor) {
     if (panel) panel->TintItemsFor(actor);
 }
 
-void GuiManager::AddHudObject(HudList list, GuiObject* object) {
-    if (object && list != HudList::kCount) hudObjects[static_cast<int>(list)].push_back(object);
-}
+// ---------------------------------------------------------------- the game's list windows
 
-void GuiManager::ForgetObject(const GuiObject* object) {
-    if (!object) return;
-    for (auto& list : hudObjects) std::erase(list, object);
-    if (draggedPicture == object) draggedPicture = nullptr;
+std::string SpeakerListCaption(const char* plainKey, const char* fromKey, const char* speakerName) {
+    const char* displayName = speakerName ? GetObjectDisplayName(speakerName) : nullptr;
+    if (!displayName) {
+        const char* plain = localTable.Get(plainKey, false);
+        return plain ? plain : "";
+    }
+    const char* format = localTable.Get(fromKey, false);
+    if (!format) return "";
+    constexpr size_t kWidestField = 256;
+    const std::optional<std::string> kinds = PrintfConversionKinds(format);
+    if (!kinds || *kinds != "s" || !PrintfWidthsBounded(format, kWidestField)) return format;
+    return FormatText(format, displayName);
 }

@@ -1,10 +1,19 @@
 #pragma once
-// The GUI manager as the shell calls it each pass, in its least form: it keeps the registered panels and
-// which are shown, hides docked ones and links panels that hide together. The cursor and the hint have
-// nothing to show yet; the calls keep their places in the pass.
+// The GUI manager: the one owner of every window. It creates windows by class from GUI files, keeps the
+// templates, shows and hides windows with docking, view margins and a modal chain, calls each window's
+// close callback at its next show or hide, gives the mouse to the topmost window and draws the windows
+// over the scene by render level. Scripts may create, show, hide or delete windows from inside any event
+// the manager runs: while an update, an event, a close callback or a visibility handler runs, deletions
+// wait in the delete queue, emptied when the outermost of them ends.
+//
+// The hero's panels and the shop (GuiPanel) are kept in a list of their own until they become windows.
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "gui/GuiHooks.h"
+#include "gui/GuiWindow.h"
 
 class Actor;
 class GameObject;
@@ -12,55 +21,104 @@ class GuiObject;
 class GuiPanel;
 class Hero;
 
+// The window last named to the GUI script functions and the memo that receives script text; the manager
+// clears both when what they name goes.
+extern GuiWindow* guiActiveWindow;
+extern GuiObject* guiActiveMemo;
+
 class GuiManager {
 public:
-    void SetCursor(const char* name) { (void)name; }
-    void HideCursor(const char* name) { (void)name; }
+    GuiManager();
+    ~GuiManager();
+    GuiManager(const GuiManager&) = delete;
+    GuiManager& operator=(const GuiManager&) = delete;
+
+    // While one lives, window deletions are queued; the outermost one empties the queue as it ends.
+    class Busy {
+    public:
+        explicit Busy(GuiManager& manager);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        GuiManager& manager;
+    };
+
+    // ---- windows ----
+    // A window of the class (or the text after the first '.' of the file name), loaded from the file,
+    // named after the file when it gave no name, and registered. A missing file is fatal (the parser's).
+    GuiWindow* CreateWindow(const char* fileName, const char* className, bool asTemplate);
+    // Into the active windows (sorted by name, any case) or the templates; the window gets this manager.
+    void RegisterWindow(GuiWindow* window, bool asTemplate);
+    // An active window by name, any case; the last one found is tried first, for an exact match only.
+    GuiWindow* FindWindow(const char* name);
+    GuiWindow* FindTemplate(const char* name) const;
+    // A copy of the template's display settings, objects read again from nothing: a new active window of
+    // newName (the template's name when null); null without such a template.
+    GuiWindow* InstantiateTemplate(const char* templateName, const char* newName);
+    GuiObject* FindObject(const char* windowName, const char* objectName, uint32_t kindMask);
+    // False (nothing changed) for null, a window already in that state, or one whose CanShow refuses.
+    bool ShowWindow(GuiWindow* window, bool show, bool modal = false, bool render = true,
+                    void (*closeCallback)(void*) = nullptr, void* closeData = nullptr,
+                    void (*closeRelease)(void*) = nullptr);
+    bool ShowWindowByName(const char* name, bool show, bool modal = false, bool render = true);
+    // Hides the visible windows (not alwaysVisible) and panels docked at the edge: equal to it (exact) or
+    // sharing a bit (not exact; nothing for edge 0).
+    void HideDocked(uint32_t edge, bool exact);
+    // Out of the lists and hidden without its callback; not deleted.
+    void RemoveWindow(GuiWindow* window);
+    // Deleted at once, or queued while an event runs; out of the manager first.
+    void DeleteWindow(GuiWindow* window);
+    // Every window hidden without events' callbacks, deleteOnClose windows deleted, margins reset.
+    void HideAll();
+    // Every window and template deleted (queued while an event runs); no callback is called.
+    void Clear();
+    // Every visible window, top down, tells its handlers it is visible.
+    void RefireVisibility();
+    // Everything follows a new render-device size.
+    void ResizeToScreen();
+    // Once per game frame: the mouse edges, the windows top down (the topmost takes the mouse), the
+    // delete queue.
+    void Update();
+    // The visible windows by render level, then the dragged item pictures.
+    void Render();
+    void UpdateModalFlag();
+    const std::vector<GuiWindow*>& Windows() const { return windows; }
+    const std::vector<GuiWindow*>& VisibleWindows() const { return visibleWindows; }
+    size_t QueuedDeletions() const { return deleteQueue.size(); }
+    GuiWindow* ModalTop() const { return pModalTop; }
+
+    // ---- the cursor window ----
+    void LoadCursors(const char* fileName);
+    // Shows the named picture of the cursor window (every other one hidden).
+    void SetCursor(const char* name);
+    // Hides the named picture, or every one for null.
+    void HideCursor(const char* name);
     void SetHint(const char* text, uint32_t color, int flag) {
         (void)text;
         (void)color;
         (void)flag;
     }
-    // No window is drawn yet: the mouse is over none, and there is no drag window to lift an item onto the
-    // mouse (false: the item was not taken). The player's commands ask both in their places.
-    bool MouseOverWindow() const { return false; }
+    // No item is lifted onto the mouse yet (false: the item was not taken).
     bool LiftItem(GameObject* item, int x, int y) {
         (void)item;
         (void)x;
         (void)y;
         return false;
     }
-
-    // The manager's places in the game's start, frame and shutdown. Init starts with no panel shown and no
-    // cursor mode; Clear hides and forgets every panel. Update, Render and RefireVisibility have nothing to
-    // do until the GUI draws windows of its own: the panels here are drawn by nobody and hear of nothing.
     void Init();
-    void Update() {}
-    void Render() {}
-    // The picture being dragged and the cursor window come with the windows: no item is dragged yet, and
-    // the cursor window draws nothing.
-    bool DraggingItem() const { return false; }
-    void RenderCursorWindow() {}
-    void RefireVisibility() {}
-    void Clear();
-    // Hides every shown panel (a location entered, a game started or loaded).
-    void HideAll();
+    bool DraggingItem() const { return GetDraggedPicture() != nullptr; }
+    void RenderCursorWindow();
 
-    // Once for each panel.
+    // ---- the hero's panels and the shop ----
     void RegisterWindow(GuiPanel* panel);
-    // Hidden and forgotten; not deleted.
     void RemoveWindow(GuiPanel* panel);
     bool IsRegistered(const GuiPanel* panel) const;
-    // False for a panel never registered. Showing hides the shown panels docked at the same edges; hiding
-    // hides the linked panels too.
     bool ShowWindow(GuiPanel* panel, bool show);
-    // Hides the shown panels docked at the edge: equal to it (exact) or sharing a bit (not exact; nothing
-    // for edge 0).
-    void HideDocked(uint32_t edge, bool exact);
-    // The two panels hide together.
     static void Link(GuiPanel* a, GuiPanel* b);
     static void TintItemsFor(GuiPanel* panel, const Actor* actor);
-    const std::vector<GuiPanel*>& VisibleWindows() const { return visibleWindows; }
+    const std::vector<GuiPanel*>& VisiblePanels() const { return visiblePanels; }
 
     // ---- what GUI objects ask of the manager ----
     // The mouse edges of this frame that objects hear as presses and releases.
@@ -75,22 +133,61 @@ public:
     const std::vector<GuiObject*>& HudObjects(HudList list) const { return hudObjects[static_cast<int>(list)]; }
     // An object that goes leaves every list and pointer of the manager.
     void ForgetObject(const GuiObject* object);
+    // A window being deleted leaves every list and pointer of the manager.
+    void ForgetWindow(const GuiWindow* window);
 
     // ---- hi-tech (gui/GuiHiTech.cpp) ----
     static constexpr uint32_t kCursorModeLocked = 16;
     // Mode 0 does nothing; with set (and a current mode other than 16) the mode becomes the given one, else
-    // 0; notify tells the visible windows (counted in the least form).
+    // 0; notify tells the visible windows.
     void SetCursorMode(uint32_t mode, bool set, bool notify);
     uint32_t CursorMode() const { return cursorMode; }
+    void SetCursorModeDirectly(uint32_t mode) { cursorMode = mode; }
     // The quick slot whose shortcut was struck selects its gadget; true when one was selected.
     bool HandleHiTechKeys(Hero* hero);
     int cursorModeNotices = 0;
 
+    // ---- flags ----
+    bool updateEnabled = true;
+    bool renderEnabled = true;
+    bool savingImage = false;
+    // Set by Update: the mouse is over no window; over one that keeps the mouse from the game.
+    bool mouseFree = true;
+    bool mouseOverBlocking = false;
+    bool anyModal = false;
+    bool talkAlertDirty = true;
+    int32_t screenSize[2] = {};
+    GuiWindow* pDefectiveItems = nullptr;
+    GuiWindow* pTalkAlert = nullptr;
+    GuiWindow dragWindow, itemWindow, cursorWindow;
+
 private:
+    void SetEdgeMargin(const GuiWindow* window, bool shown);
+    void LeaveModalChain(GuiWindow* window);
+    void ResetMargins();
+    void InsertVisible(GuiWindow* window);
+    void FlushDeleteQueue();
+    // Out of every list and pointer, then deleted, or queued while an event runs.
+    void Dispose(GuiWindow* window);
+    void HidePanels(uint32_t edge, bool exact);
+
     std::vector<GuiObject*> hudObjects[static_cast<int>(HudList::kCount)];
-    std::vector<GuiPanel*> windows;
-    std::vector<GuiPanel*> visibleWindows;
+    std::vector<GuiWindow*> windows;         // owned, sorted by name
+    std::vector<GuiWindow*> templates;       // owned, sorted by name
+    std::vector<GuiWindow*> visibleWindows;  // by render level
+    std::vector<GuiWindow*> deleteQueue;
+    std::vector<GuiPanel*> panels;
+    std::vector<GuiPanel*> visiblePanels;
+    GuiWindow* pFindCache = nullptr;
+    GuiWindow* pModalTop = nullptr;
     uint32_t cursorMode = 0;
+    bool leftDown = false, rightDown = false;
+    int busy = 0;
 };
 
 extern GuiManager gui;
+
+// The caption of a speaker's list: the text of plainKey for a speaker without a display name, else the text
+// of fromKey as a format given the display name. A text that is not a format of one "%s" (besides "%%"),
+// or asks for a width beyond reason, stands as it is.
+std::string SpeakerListCaption(const char* plainKey, const char* fromKey, const char* speakerName);

@@ -14,6 +14,7 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/TextureCache.h"
 #include "gui/GuiFactory.h"
+#include "gui/GuiManager.h"
 #include "gui/GuiObject.h"
 #include "lua4/Lua4.h"
 
@@ -40,6 +41,8 @@ int CompareNameWithObject(const void* key, const void* element) {
 }  // namespace
 
 GuiWindow::~GuiWindow() {
+    if (closeRelease) closeRelease(closeData);
+    if (pManager) pManager->ForgetWindow(this);
     Release();
     for (GuiWindow* other : linked) std::erase(other->linked, this);
     if (guiCurrentWindow == this) guiCurrentWindow = nullptr;
@@ -266,7 +269,12 @@ bool GuiWindow::Update(bool mouseActive, bool inputActive) {
     images.Update();
     UpdateObjects(std::vector<GuiObject*>(objects), mouseActive, inputActive);
     UpdateObjects(std::vector<GuiObject*>(itemObjects), mouseActive, inputActive);
-    if (modal && modalResult != 0 && visible) SetShown(false, true);
+    if (modal && modalResult != 0 && visible) {
+        if (pManager)
+            pManager->ShowWindow(this, false);
+        else
+            SetShown(false, true);
+    }
     return modal || mouseOver;
 }
 

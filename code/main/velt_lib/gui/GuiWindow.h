@@ -143,6 +143,13 @@ public:
     bool activeHiTech = false;
     std::vector<GuiWindow*> linked;
     std::vector<GuiObject*> listeners;
+    // The manager's modal chain: the modal windows shown before and after this one.
+    GuiWindow* modalBelow = nullptr;
+    GuiWindow* modalAbove = nullptr;
+    // Called with closeData at the next show or hide through the manager; closeRelease frees owned data.
+    void (*closeCallback)(void* data) = nullptr;
+    void* closeData = nullptr;
+    void (*closeRelease)(void* data) = nullptr;
 
 private:
     std::vector<GuiObject*>& ListFor(const GuiObject* object);

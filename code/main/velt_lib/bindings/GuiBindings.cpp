@@ -1,0 +1,265 @@
+#include "bindings/GuiBindings.h"
+
+#include <cstring>
+#include <string>
+
+#include "actors/Actor.h"
+#include "actors/GuiView.h"
+#include "foundation/AppState.h"
+#include "gameflow/GameManager.h"
+#include "graphics/ImageLibrary.h"
+#include "gui/GuiLabel.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiObject.h"
+#include "lua4/Lua4.h"
+#include "script/ScriptArgs.h"
+
+namespace {
+
+bool HasGuiArg(lua4::State* state, int index) { return index <= lua4::GetTop(state); }
+
+bool IsGuiText(lua4::State* state, int index) {
+    return HasGuiArg(state, index) && lua4::GetType(state, index) == lua4::kTypeString;
+}
+
+bool IsGuiNumber(lua4::State* state, int index) {
+    return HasGuiArg(state, index) && lua4::GetType(state, index) == lua4::kTypeNumber;
+}
+
+const char* GuiTextArg(lua4::State* state, int index) {
+    if (!HasGuiArg(state, index) || !lua4::IsString(state, index)) ScriptArgError(state, index, nullptr);
+    return lua4::ToString(state, index);
+}
+
+// A flag: true for a number other than 0; the fallback when the argument is not a number.
+bool GuiFlagArg(lua4::State* state, int index, bool fallback) {
+    return IsGuiNumber(state, index) ? lua4::ToNumber(state, index) != 0 : fallback;
+}
+
+int PushGuiTruth(lua4::State* state, bool value) {
+    if (value)
+        lua4::PushNumber(state, 1);
+    else
+        lua4::PushNil(state);
+    return 1;
+}
+
+// The window of that name through the one-entry cache of the last window named: searched only when the
+// name differs (case mattering) from the cached window's; the result, none too, becomes the cache.
+GuiWindow* CachedGuiWindow(const char* name) {
+    if (guiActiveWindow && guiActiveWindow->hasName && guiActiveWindow->name == name) return guiActiveWindow;
+    guiActiveWindow = gui.FindWindow(name);
+    return guiActiveWindow;
+}
+
+GuiWindow* GuiWindowArg(lua4::State* state) { return CachedGuiWindow(GuiTextArg(state, 1)); }
+
+// (window, object): the object, or none when either is missing.
+GuiObject* ArgGuiObject(lua4::State* state) {
+    GuiWindow* window = GuiWindowArg(state);
+    if (!window) return nullptr;
+    return window->FindObject(GuiTextArg(state, 2), 0);
+}
+
+// AddGUI (file, [class], [asTemplate]).
+int AddGui(lua4::State* state) {
+    const char* file = GuiTextArg(state, 1);
+    const char* className = IsGuiText(state, 2) ? lua4::ToString(state, 2) : nullptr;
+    GuiWindow* window = gui.CreateWindow(file, className, GuiFlagArg(state, 3, false));
+    lua4::PushString(state, window ? window->Name() : nullptr);
+    return 1;
+}
+
+// GUIVisible (window, [show], [modal], [render]).
+int GuiVisible(lua4::State* state) {
+    GuiWindow* window = GuiWindowArg(state);
+    if (!window) return 0;
+    if (IsGuiNumber(state, 2))
+        gui.ShowWindow(window, lua4::ToNumber(state, 2) != 0, GuiFlagArg(state, 3, false), GuiFlagArg(state, 4, true));
+    return PushGuiTruth(state, window->pManager && window->visible);
+}
+
+// GUIChangeVisible (window, [modal], [render]): toggled, modal and render kept unless given.
+int GuiChangeVisible(lua4::State* state) {
+    GuiWindow* window = GuiWindowArg(state);
+    if (!window) return 0;
+    gui.ShowWindow(window, !window->visible, GuiFlagArg(state, 2, window->modal), GuiFlagArg(state, 3, window->render));
+    return PushGuiTruth(state, window->pManager && window->visible);
+}
+
+int GuiIsModal(lua4::State* state) { return PushGuiTruth(state, gui.ModalTop() != nullptr); }
+
+int GuiClear(lua4::State*) {
+    gui.Clear();
+    return 0;
+}
+
+int GuiSetAct(lua4::State* state) {
+    guiActiveWindow = gui.FindWindow(GuiTextArg(state, 1));
+    return 0;
+}
+
+int GuiOnChangeVis(lua4::State* state) {
+    GuiWindow* window = GuiWindowArg(state);
+    if (!window) return 0;
+    window->onChangeVis.SetName(IsGuiText(state, 2) ? lua4::ToString(state, 2) : nullptr);
+    return 0;
+}
+
+int GuiSetRender(lua4::State* state) {
+    GuiWindow* window = GuiWindowArg(state);
+    if (window) window->render = GuiFlagArg(state, 2, false);
+    return 0;
+}
+
+int GuiRender(lua4::State* state) {
+    GuiWindow* window = GuiWindowArg(state);
+    if (window) window->Render();
+    return 0;
+}
+
+int GetSetGuiFlag(lua4::State* state, bool& flag) {
+    if (IsGuiNumber(state, 1)) flag = lua4::ToNumber(state, 1) != 0;
+    return PushGuiTruth(state, flag);
+}
+
+int GuiEnableUpdate(lua4::State* state) { return GetSetGuiFlag(state, gui.updateEnabled); }
+int GuiEnableRender(lua4::State* state) { return GetSetGuiFlag(state, gui.renderEnabled); }
+
+int LoadCursors(lua4::State* state) {
+    gui.LoadCursors(GuiTextArg(state, 1));
+    return 0;
+}
+
+int SetCursor(lua4::State* state) {
+    gui.SetCursor(GuiTextArg(state, 1));
+    return 0;
+}
+
+// SetDefCursor ([name]): the cursor the main loop selects each frame; none without a name.
+int SetDefCursor(lua4::State* state) {
+    std::memset(appModeName, 0, sizeof appModeName);
+    if (IsGuiText(state, 1)) std::strncpy(appModeName, lua4::ToString(state, 1), sizeof appModeName - 1);
+    return 0;
+}
+
+// RepairMode ([on]): the repair mode set or cleared directly (every other mode cleared; windows not told).
+int RepairMode(lua4::State* state) {
+    constexpr uint32_t kRepair = 1;
+    if (IsGuiNumber(state, 1)) gui.SetCursorModeDirectly(lua4::ToNumber(state, 1) != 0 ? kRepair : 0);
+    return PushGuiTruth(state, (gui.CursorMode() & kRepair) != 0);
+}
+
+GuiPanelView* HeroPanel(lua4::State* state) {
+    const char* name = GuiTextArg(state, 1);
+    const auto* hero = dynamic_cast<const Actor*>(game.GetHero());
+    return hero ? hero->GetPanel(name) : nullptr;
+}
+
+void ShowHeroPanel(GuiPanelView* panel, bool show) {
+    if (show)
+        panel->Show();
+    else
+        panel->Hide();
+}
+
+int HeroGuiVis(lua4::State* state) {
+    GuiPanelView* panel = HeroPanel(state);
+    if (!panel) return 0;
+    if (IsGuiNumber(state, 2)) ShowHeroPanel(panel, lua4::ToNumber(state, 2) != 0);
+    return PushGuiTruth(state, panel->IsShown());
+}
+
+int HeroGuiChangeVis(lua4::State* state) {
+    GuiPanelView* panel = HeroPanel(state);
+    if (!panel) return 0;
+    ShowHeroPanel(panel, !panel->IsShown());
+    return PushGuiTruth(state, panel->IsShown());
+}
+
+int AddFaces(lua4::State* state) {
+    faceImages.Add(GuiTextArg(state, 1));
+    return 0;
+}
+
+int AddBalloons(lua4::State* state) {
+    balloonImages.Add(GuiTextArg(state, 1));
+    return 0;
+}
+
+int GuiSetObjText(lua4::State* state) {
+    GuiObject* object = ArgGuiObject(state);
+    if (!object) return 0;
+    const char* text = GuiTextArg(state, 3);
+    if (object->kindFlags & kGuiKindLabel) static_cast<GuiLabel*>(object)->SetText(text);
+    return 0;
+}
+
+int GuiObjText(lua4::State* state) {
+    const GuiObject* object = ArgGuiObject(state);
+    if (!object || !(object->kindFlags & kGuiKindLabel)) return 0;
+    const std::string& text = static_cast<const GuiLabel*>(object)->text;
+    if (text.empty()) return 0;
+    lua4::PushString(state, text.c_str());
+    return 1;
+}
+
+// ObjEvSetOneImageAlpha (picture, alpha, [seconds]) on the object whose handler runs.
+int ObjEvSetOneImageAlpha(lua4::State* state) {
+    GuiObject* object = guiCurrentObject;
+    if (!object) return 0;
+    const char* picture = GuiTextArg(state, 1);
+    const int top = lua4::GetTop(state);
+    const int alpha = GetIntArg(state, 2, top);
+    const float seconds = IsGuiNumber(state, 3) ? static_cast<float>(lua4::ToNumber(state, 3)) : 0.0f;
+    object->SetImageAlpha(picture, alpha, seconds, false);
+    return 0;
+}
+
+int ObjEvImageFHeight(lua4::State* state) {
+    GuiObject* object = guiCurrentObject;
+    if (!object) return 0;
+    const char* picture = GuiTextArg(state, 1);
+    if (IsGuiNumber(state, 2)) object->SetImageScaleY(picture, static_cast<float>(lua4::ToNumber(state, 2)));
+    return 0;
+}
+
+// ObjEvGUISetVis ([show], [modal]): the window of the object whose handler runs.
+int ObjEvGuiSetVis(lua4::State* state) {
+    GuiObject* object = guiCurrentObject;
+    if (!object || !object->pWindow || !object->pWindow->pManager) return 0;
+    GuiWindow* window = object->pWindow;
+    window->pManager->ShowWindow(window, GuiFlagArg(state, 1, false), GuiFlagArg(state, 2, false), window->render);
+    return 0;
+}
+
+const ScriptFunctionDef kGuiFunctions[] = {
+    {"AddGUI", AddGui},
+    {"GUIVisible", GuiVisible},
+    {"GUIChangeVisible", GuiChangeVisible},
+    {"GUIIsModal", GuiIsModal},
+    {"GUIClear", GuiClear},
+    {"GUISetAct", GuiSetAct},
+    {"GUIOnChangeVis", GuiOnChangeVis},
+    {"GUISetRender", GuiSetRender},
+    {"GUIRender", GuiRender},
+    {"GUIEnableUpdate", GuiEnableUpdate},
+    {"GUIEnableRender", GuiEnableRender},
+    {"LoadCursors", LoadCursors},
+    {"SetCursor", SetCursor},
+    {"SetDefCursor", SetDefCursor},
+    {"RepairMode", RepairMode},
+    {"HeroGUIVis", HeroGuiVis},
+    {"HeroGUIChangeVis", HeroGuiChangeVis},
+    {"AddFaces", AddFaces},
+    {"AddBalloons", AddBalloons},
+    {"GUISetObjText", GuiSetObjText},
+    {"GUIObjText", GuiObjText},
+    {"ObjEvSetOneImageAlpha", ObjEvSetOneImageAlpha},
+    {"ObjEvImageFHeight", ObjEvImageFHeight},
+    {"ObjEvGUISetVis", ObjEvGuiSetVis},
+};
+
+}  // namespace
+
+std::span<const ScriptFunctionDef> GuiBindingFunctions() { return kGuiFunctions; }

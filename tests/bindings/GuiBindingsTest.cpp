@@ -1,0 +1,227 @@
+// The GUI script functions, and scripts that change windows from inside the events the GUI runs: each of
+// the changes from each kind of event leaves the manager whole and the next frames drawn right.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "bindings/GameBindings.h"
+#include "foundation/AppState.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiObject.h"
+#include "lua4/Lua4.h"
+#include "support/GuiFixture.h"
+
+namespace {
+
+using synthetic::Button;
+using synthetic::Key;
+using synthetic::Motion;
+
+int HideAllFromScript(lua4::State*) {
+    gui.HideAll();
+    return 0;
+}
+
+// The close callback runs the script's "act".
+void CallAct(void*) {
+    GuiHandler act;
+    act.SetName("act");
+    act.Call(PushGuiObjectEventArgs, nullptr);
+}
+
+class GuiBindingsTest : public GuiManagerTest {
+protected:
+    void SetUp() override {
+        scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
+        GuiManagerTest::SetUp();
+        lua4::Register(luaState, "TestHideAll", HideAllFromScript);
+    }
+    void TearDown() override {
+        GuiManagerTest::TearDown();
+        scriptHostHooks.functionGroups[kScriptGroupGame] = {};
+    }
+};
+
+TEST_F(GuiBindingsTest, ScriptsChangingWindowsFromInsideEventsLeaveTheManagerWhole) {
+    enum class Event { kClick, kDown, kRClick, kChangeOver, kOver, kShortcut, kChangeVis, kCloseCallback };
+    enum class Change { kClear, kHideOwn, kAddModal, kHideAll, kShowDocked };
+    struct EventRow {
+        Event event;
+        const char* name;
+        const char* buttonKey;  // the button's handler key, or null for the window's onChangeVis
+    } events[] = {{Event::kClick, "onClick", "onClick"},       {Event::kDown, "onDown", "onDown"},
+                  {Event::kRClick, "onRClick", "onRClick"},    {Event::kChangeOver, "onChangeOver", "onChangeOver"},
+                  {Event::kOver, "onOver", "onOver"},          {Event::kShortcut, "short cut", "onShortcutKey"},
+                  {Event::kChangeVis, "onChangeVis", nullptr}, {Event::kCloseCallback, "close callback", "onUp"}};
+    struct ChangeRow {
+        Change change;
+        const char* script;
+    } changes[] = {{Change::kClear, "GUIClear()"},
+                   {Change::kHideOwn, "GUIVisible('menu', 0)"},
+                   {Change::kAddModal, "GUIVisible(AddGUI('data\\\\gui\\\\extra.gui'), 1, 1)"},
+                   {Change::kHideAll, "TestHideAll()"},
+                   {Change::kShowDocked, "GUIVisible('dock', 1)"}};
+    ScratchDirectory::Write("data/gui/extra.gui",
+                            "(name extra) (screenSize 64 64) (size 64 64) (renderLevel 10)" + Fill("green"));
+    for (const EventRow& e : events) {
+        for (const ChangeRow& c : changes) {
+            const std::string what = std::string(e.name) + " running " + c.script;
+            gui.Clear();
+            mouse.Reset();
+            mouse.pendingButtons = mouse.buttons = 0;
+            ManagerFrame({Motion(60, 60)});
+            ASSERT_EQ(Run(std::string("function act() log = log .. 'act;' ") + c.script + " end\n", "act.lua"), 0);
+            std::string body = "(size 64 64) (margin B 8)" + Fill("red") +
+                               "(field BUTTON (name b) (pos 0 64) (size 64 64) (shortcutKey f1)";
+            if (e.buttonKey) body += std::string(" (") + e.buttonKey + " act)";
+            body += ")";
+            if (!e.buttonKey) body += "(onChangeVis act)";
+            GuiWindow* menu = AddWindow("menu", body);
+            menu->deleteOnClose = true;
+            AddWindow("dock", "(size 16 16) (margin B 16) (renderLevel 5)" + Fill("blue", 16, 16));
+            // Showing tells the objects: the change-over handler runs then.
+            TakeLog();
+            if (e.event != Event::kChangeVis)
+                gui.ShowWindow(menu, true, false, true, e.event == Event::kCloseCallback ? CallAct : nullptr);
+            switch (e.event) {
+            case Event::kClick:
+                ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});
+                ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 5)});
+                break;
+            case Event::kDown: ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)}); break;
+            case Event::kRClick:
+                ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_RIGHT, 5, 5)});
+                ManagerFrame({Button(false, SDL_BUTTON_RIGHT, 5, 5)});
+                break;
+            case Event::kChangeOver:
+            case Event::kOver: ManagerFrame({Motion(5, 5)}); break;
+            case Event::kShortcut: ManagerFrame({Key(true, SDL_SCANCODE_F1)}); break;
+            case Event::kChangeVis: gui.ShowWindow(menu, true); break;
+            case Event::kCloseCallback: gui.ShowWindow(menu, false); break;
+            }
+            ManagerFrame({Motion(6, 6)});
+            ManagerFrame({Key(false, SDL_SCANCODE_F1), Motion(5, 5)});
+            // A window hiding itself from a handler run by its show hears its own hide too; one that
+            // shows the docked window while it is being shown stays up beside it, and hears the mouse arrive.
+            const bool fromShow = e.event == Event::kChangeVis || e.event == Event::kChangeOver;
+            const bool twice = (fromShow && c.change == Change::kHideOwn) ||
+                               (e.event == Event::kChangeOver && c.change == Change::kShowDocked);
+            EXPECT_EQ(TakeLog(), twice ? "act;act;" : "act;") << what;
+            EXPECT_EQ(gui.QueuedDeletions(), 0u) << what;
+            DrawManager();
+            GuiWindow* menuNow = gui.FindWindow("menu");
+            switch (c.change) {
+            case Change::kClear:
+                EXPECT_TRUE(gui.Windows().empty()) << what;
+                EXPECT_EQ(CountPixels(0), kSize * kSize) << what;
+                break;
+            case Change::kHideOwn:
+            case Change::kHideAll:
+                EXPECT_TRUE(!menuNow || !menuNow->visible) << what;
+                EXPECT_TRUE(gui.VisibleWindows().empty()) << what;
+                EXPECT_EQ(CountPixels(0), kSize * kSize) << what;
+                break;
+            case Change::kAddModal:
+                ASSERT_NE(gui.ModalTop(), nullptr) << what;
+                EXPECT_EQ(gui.ModalTop()->name, "extra") << what;
+                EXPECT_EQ(CountPixels(0x00FF00), kSize * kSize) << what;
+                break;
+            case Change::kShowDocked:
+                EXPECT_TRUE(gui.FindWindow("dock") && gui.FindWindow("dock")->visible) << what;
+                EXPECT_EQ(CountPixels(0x0000FF), 16 * 16) << what;
+                break;
+            }
+        }
+    }
+}
+
+// The script functions' cases, run in order by one Lua 4.0 script: each row is a call and the text its
+// result gives; the rows that fail are collected.
+TEST_F(GuiBindingsTest, WindowAndObjectFunctionsAsCaseTables) {
+    AddWindow("w", "(size 64 64) (field BUTTON (name b) (pos 0 64) (size 64 64)) (field OBJECT (name o))");
+    ScratchDirectory::Write("data/gui/other.gui", "(screenSize 64 64) (size 10 10)");
+    gui.SetCursorMode(2, true, false);
+    ASSERT_EQ(Run("cases = {\n"
+                  "  {\"GUIIsModal()\", \"nil\"},\n"
+                  "  {\"GUIVisible('w')\", \"nil\"},\n"
+                  "  {\"GUIVisible('W', 1)\", \"1\"},\n"
+                  "  {\"GUIIsModal()\", \"nil\"},\n"
+                  "  {\"GUIVisible('w', 0)\", \"nil\"},\n"
+                  "  {\"GUIVisible('w', 1, 1, 0)\", \"1\"},\n"
+                  "  {\"GUIIsModal()\", \"1\"},\n"
+                  "  {\"GUIVisible('w', 0)\", \"nil\"},\n"
+                  "  {\"GUIIsModal()\", \"nil\"},\n"
+                  "  {\"GUIChangeVisible('w')\", \"1\"},\n"
+                  "  {\"GUIIsModal()\", \"1\"},\n"
+                  "  {\"GUIChangeVisible('w')\", \"nil\"},\n"
+                  "  {\"GUIVisible('missing', 1)\", \"nil\"},\n"
+                  "  {\"GUIObjText('w', 'b')\", \"nil\"},\n"
+                  "  {\"GUISetObjText('w', 'b', 'new')\", \"nil\"},\n"
+                  "  {\"GUIObjText('w', 'B')\", \"new\"},\n"
+                  "  {\"GUISetObjText('w', 'o', 'x')\", \"nil\"},\n"
+                  "  {\"GUIObjText('w', 'o')\", \"nil\"},\n"
+                  "  {\"GUIObjText('missing', 'b')\", \"nil\"},\n"
+                  "  {\"GUIEnableUpdate()\", \"1\"},\n"
+                  "  {\"GUIEnableUpdate(0)\", \"nil\"},\n"
+                  "  {\"GUIEnableUpdate()\", \"nil\"},\n"
+                  "  {\"GUIEnableUpdate(1)\", \"1\"},\n"
+                  "  {\"GUIEnableRender(0)\", \"nil\"},\n"
+                  "  {\"GUIEnableRender(1)\", \"1\"},\n"
+                  "  {\"RepairMode()\", \"nil\"},\n"
+                  "  {\"RepairMode(1)\", \"1\"},\n"
+                  "  {\"AddGUI('data\\\\\\\\gui\\\\\\\\other.gui')\", \"other\"},\n"
+                  "  {\"GUIVisible('other', 1)\", \"1\"},\n"
+                  "  {\"ObjEvSetOneImageAlpha()\", \"nil\"},\n"
+                  "  {\"ObjEvGUISetVis(1)\", \"nil\"},\n"
+                  "}\n"
+                  "failures = ''\n"
+                  "i = 1\n"
+                  "while cases[i] do\n"
+                  "  result = nil\n"
+                  "  dostring('result = ' .. cases[i][1])\n"
+                  "  if tostring(result) ~= cases[i][2] then\n"
+                  "    failures = failures .. cases[i][1] .. ' gave ' .. tostring(result) .. '; '\n"
+                  "  end\n"
+                  "  i = i + 1\n"
+                  "end\n",
+                  "cases.lua"),
+              0);
+    EXPECT_EQ(Global("failures"), "");
+    EXPECT_EQ(gui.CursorMode(), 1u) << "the repair mode alone; the charge mode cleared";
+    GuiWindow* w = gui.FindWindow("w");
+    ASSERT_NE(w, nullptr);
+
+    // One name searched once; another name replaces the cached window, none too.
+    ASSERT_EQ(Run("GUISetAct('w')\n"), 0);
+    EXPECT_EQ(guiActiveWindow, w);
+    ASSERT_EQ(Run("GUIObjText('nowhere', 'b')\n"), 0);
+    EXPECT_EQ(guiActiveWindow, nullptr);
+    ASSERT_EQ(Run("GUIClear()\n"), 0);
+    EXPECT_TRUE(gui.Windows().empty());
+
+    const std::string modeBefore = appModeName;
+    ASSERT_EQ(Run("SetDefCursor('0123456789012345678901234567890123456789')\n"), 0);
+    EXPECT_EQ(std::string(appModeName), "0123456789012345678901234567890");
+    ASSERT_EQ(Run("SetDefCursor()\n"), 0);
+    EXPECT_EQ(std::string(appModeName), "");
+    std::strncpy(appModeName, modeBefore.c_str(), sizeof appModeName - 1);
+
+    ExpectScriptError("GUIVisible()", "bad argument #1 to \"GUIVisible\"");
+    ExpectScriptError("AddGUI(nil)", "bad argument #1 to \"AddGUI\"");
+}
+
+// ObjEvGUISetVis from a button's own handler hides the button's window; the image functions act on it.
+TEST_F(GuiBindingsTest, ObjectEventFunctionsActOnTheObjectWhoseHandlerRuns) {
+    AddWindow("w", "(size 64 64)" + Fill("red") + "(field BUTTON (name b) (pos 0 64) (size 64 64) (onClick hide))");
+    ASSERT_EQ(Run("function hide() ObjEvSetOneImageAlpha('none', 10) ObjEvGUISetVis(0) end\n"), 0);
+    gui.ShowWindowByName("w", true);
+    ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});
+    ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 5)});
+    EXPECT_FALSE(gui.FindWindow("w")->visible);
+    DrawManager();
+    EXPECT_EQ(CountPixels(0), kSize * kSize);
+}
+
+}  // namespace

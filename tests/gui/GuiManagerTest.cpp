@@ -1,0 +1,263 @@
+// The GUI manager: windows by name, docking and view margins, the modal chain, drawing by render level and
+// the flags that keep windows from being drawn, the close callbacks, the mouse for the topmost window,
+// hiding everything, the visibility handlers fired again and following a new screen size.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gui/GuiManager.h"
+#include "support/GuiFixture.h"
+
+namespace {
+
+using synthetic::Motion;
+
+class GuiManagerWindowsTest : public GuiManagerTest {};
+
+int callbackCalls = 0;
+int releaseCalls = 0;
+void CountCallback(void* data) { callbackCalls += data ? *static_cast<int*>(data) : 1; }
+void CountRelease(void* data) {
+    ++releaseCalls;
+    delete static_cast<int*>(data);
+}
+
+// A window whose show can be refused.
+class VetoWindow : public GuiWindow {
+public:
+    bool CanShow() override { return allow; }
+    bool allow = true;
+};
+
+TEST_F(GuiManagerWindowsTest, WindowsAreFoundWithoutCaseAndNamedAfterTheirFileWhenUnnamed) {
+    GuiWindow* inventory = AddWindow("inventory", "(size 10 10)");
+    ScratchDirectory::Write("data/gui/plain.gui", "(screenSize 64 64) (size 10 10)");
+    GuiWindow* plain = gui.CreateWindow("data\\gui\\plain.gui", nullptr, false);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->name, "plain");
+    EXPECT_EQ(gui.FindWindow("Inventory"), inventory);
+    EXPECT_EQ(gui.FindWindow("INVENTORY"), inventory);
+    EXPECT_EQ(gui.FindWindow("inventory"), inventory) << "the cache, for the exact name";
+    EXPECT_EQ(gui.FindWindow("PLAIN"), plain) << "another name replaces the cache";
+    EXPECT_EQ(gui.FindWindow("missing"), nullptr);
+
+    gui.RemoveWindow(inventory);
+    EXPECT_EQ(gui.FindWindow("inventory"), nullptr) << "the cache forgets a removed window";
+    EXPECT_EQ(inventory->pManager, nullptr);
+    delete inventory;
+
+    GuiWindow* again = AddWindow("twin", "(size 10 10)");
+    GuiWindow* twin = AddWindow("twin", "(size 10 10)");
+    EXPECT_NE(again, twin) << "a second window of a name is kept beside the first";
+    EXPECT_EQ(gui.Windows().size(), 3u);
+
+    ScratchDirectory::Write("data/gui/shape.gui", "(name shape) (screenSize 64 64) (size 20 20) (renderLevel 3)");
+    ASSERT_NE(gui.CreateWindow("data\\gui\\shape.gui", nullptr, true), nullptr);
+    EXPECT_EQ(gui.FindWindow("shape"), nullptr) << "a template is not an active window";
+    GuiWindow* copy = gui.InstantiateTemplate("shape", "copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(gui.FindWindow("copy"), copy);
+    EXPECT_EQ(copy->renderLevel, 3);
+    EXPECT_EQ(gui.InstantiateTemplate("none", "x"), nullptr);
+}
+
+TEST_F(GuiManagerWindowsTest, ADockedWindowHidesTheOneAtItsEdgeAndSetsTheViewMargin) {
+    GuiWindow* first = AddWindow("first", "(size 64 10) (margin B 10)");
+    GuiWindow* second = AddWindow("second", "(size 64 20) (margin B 20)");
+    GuiWindow* left = AddWindow("left", "(size 8 64) (margin L 8)");
+    GuiWindow* pinned = AddWindow("pinned", "(size 64 4) (margin B 4) (alwaysVisible 1)");
+    EXPECT_TRUE(gui.ShowWindow(pinned, true));
+    EXPECT_TRUE(gui.ShowWindow(first, true));
+    EXPECT_EQ(background.marginBottom, 10);
+    EXPECT_TRUE(gui.ShowWindow(left, true));
+    EXPECT_EQ(background.marginLeft, 8);
+    EXPECT_TRUE(gui.ShowWindow(second, true));
+    EXPECT_FALSE(first->visible) << "the same edge";
+    EXPECT_TRUE(left->visible) << "another edge";
+    EXPECT_TRUE(pinned->visible) << "alwaysVisible";
+    EXPECT_EQ(background.marginBottom, 20);
+    EXPECT_FALSE(gui.ShowWindow(second, true)) << "already shown";
+    EXPECT_TRUE(gui.ShowWindow(second, false));
+    EXPECT_EQ(background.marginBottom, 0);
+    EXPECT_FALSE(gui.ShowWindow(second, false)) << "already hidden";
+}
+
+TEST_F(GuiManagerWindowsTest, OnlyTheTopModalWindowIsDrawnAndUpdated) {
+    GuiWindow* a = AddWindow("a", "(size 64 64)" + Fill("red") +
+                                      "(field BUTTON (name ba) (pos 0 64) (size 64 64) (onChangeOver onChangeOver))");
+    GuiWindow* b = AddWindow("b", "(size 64 64)" + Fill("green") +
+                                      "(field BUTTON (name bb) (pos 0 64) (size 64 64) (onChangeOver onChangeOver))");
+    gui.ShowWindow(a, true, true);
+    gui.ShowWindow(b, true, true);
+    EXPECT_TRUE(gui.anyModal);
+    EXPECT_EQ(gui.ModalTop(), b);
+    TakeLog();
+    ManagerFrame({Motion(5, 5)});
+    EXPECT_EQ(TakeLog(), "change(bb,1,nil);");
+    DrawManager();
+    EXPECT_EQ(CountPixels(0x00FF00), kSize * kSize);
+
+    gui.ShowWindow(b, false);
+    EXPECT_EQ(gui.ModalTop(), a);
+    EXPECT_TRUE(gui.anyModal);
+    TakeLog();
+    ManagerFrame();
+    EXPECT_EQ(TakeLog(), "change(ba,1,nil);");
+    DrawManager();
+    EXPECT_EQ(CountPixels(0xFF0000), kSize * kSize);
+    gui.ShowWindow(a, false);
+    EXPECT_EQ(gui.ModalTop(), nullptr);
+    EXPECT_FALSE(gui.anyModal);
+}
+
+TEST_F(GuiManagerWindowsTest, DrawnByRenderLevelUnlessRenderIsOffOrTheSavingPictureLeavesThemOut) {
+    GuiWindow* low = AddWindow("low", "(size 64 64) (renderLevel 1) (renderOnSaving 0)" + Fill("red"));
+    GuiWindow* high = AddWindow("high", "(size 32 32) (renderLevel 5)" + Fill("green", 32, 32));
+    gui.ShowWindow(high, true);
+    gui.ShowWindow(low, true);
+    ASSERT_EQ(gui.VisibleWindows().size(), 2u);
+    EXPECT_EQ(gui.VisibleWindows()[0], low) << "by render level, not by order of showing";
+    DrawManager();
+    EXPECT_EQ(CountPixels(0x00FF00), 32 * 32) << "the higher level on top";
+    EXPECT_EQ(CountPixels(0xFF0000), kSize * kSize - 32 * 32);
+
+    struct Case {
+        const char* what;
+        bool renderEnabled, savingImage;
+        int red, green;
+    } cases[] = {{"GUI drawing off: only windows not kept for the saving picture", false, false, kSize * kSize, 0},
+                 {"the saving picture: only windows kept for it", true, true, 0, 32 * 32}};
+    for (const Case& c : cases) {
+        gui.renderEnabled = c.renderEnabled;
+        gui.savingImage = c.savingImage;
+        DrawManager();
+        EXPECT_EQ(CountPixels(0xFF0000), c.red) << c.what;
+        EXPECT_EQ(CountPixels(0x00FF00), c.green) << c.what;
+    }
+    gui.renderEnabled = true;
+    gui.savingImage = false;
+
+    // Not drawn, yet it takes the mouse.
+    gui.ShowWindow(high, false);
+    gui.ShowWindow(high, true, false, false);
+    DrawManager();
+    EXPECT_EQ(CountPixels(0x00FF00), 0);
+    gui.ShowWindow(low, false);
+    ManagerFrame({Motion(5, 60)});
+    EXPECT_FALSE(gui.mouseFree);
+    ManagerFrame({Motion(60, 5)});
+    EXPECT_TRUE(gui.mouseFree);
+}
+
+TEST_F(GuiManagerWindowsTest, TheTopmostWindowUnderTheMouseTakesIt) {
+    AddWindow("under",
+              "(size 64 64) (renderLevel 1)"
+              "(field BUTTON (name u) (pos 0 64) (size 64 64) (onChangeOver onChangeOver))");
+    AddWindow("over",
+              "(size 32 32) (renderLevel 2)"
+              "(field BUTTON (name o) (pos 0 32) (size 32 32) (onChangeOver onChangeOver))");
+    gui.ShowWindowByName("UNDER", true);
+    gui.ShowWindowByName("over", true);
+    TakeLog();
+    ManagerFrame({Motion(5, 60)});
+    EXPECT_EQ(TakeLog(), "change(o,1,nil);") << "only the top window's object";
+    EXPECT_FALSE(gui.mouseFree);
+    ManagerFrame({Motion(5, 5)});
+    EXPECT_EQ(TakeLog(), "change(o,nil,nil);change(u,1,nil);");
+}
+
+TEST_F(GuiManagerWindowsTest, ACloseCallbackRunsOnceAtTheNextShowOrHideAndAVetoKeepsIt) {
+    auto* window = new VetoWindow();
+    ScratchDirectory::Write("data/gui/veto.gui", "(name veto) (screenSize 64 64) (size 10 10)");
+    window->LoadFile("data\\gui\\veto.gui");
+    gui.RegisterWindow(window, false);
+    callbackCalls = releaseCalls = 0;
+    EXPECT_TRUE(gui.ShowWindow(window, true, false, true, CountCallback, new int(1), CountRelease));
+    EXPECT_EQ(callbackCalls, 0);
+    EXPECT_TRUE(gui.ShowWindow(window, false));
+    EXPECT_EQ(callbackCalls, 1) << "the callback of the show, at the hide";
+    EXPECT_EQ(releaseCalls, 1) << "owned data freed after the call";
+
+    EXPECT_TRUE(gui.ShowWindow(window, true, false, true, CountCallback, nullptr, nullptr));
+    EXPECT_TRUE(gui.ShowWindow(window, false, false, true, CountCallback, nullptr, nullptr));
+    EXPECT_EQ(callbackCalls, 2);
+    window->allow = false;
+    EXPECT_FALSE(gui.ShowWindow(window, true, false, true, nullptr, nullptr, nullptr));
+    EXPECT_EQ(callbackCalls, 2) << "a refused show calls nothing and keeps the callback";
+    window->allow = true;
+    EXPECT_TRUE(gui.ShowWindow(window, true));
+    EXPECT_EQ(callbackCalls, 3) << "the kept callback, once";
+    EXPECT_TRUE(gui.ShowWindow(window, false));
+    EXPECT_EQ(callbackCalls, 3);
+
+    // HideAll calls no callback; owned data is still freed.
+    gui.ShowWindow(window, true, false, true, CountCallback, new int(1), CountRelease);
+    gui.HideAll();
+    EXPECT_EQ(callbackCalls, 3);
+    EXPECT_EQ(releaseCalls, 2);
+    EXPECT_FALSE(window->visible);
+    EXPECT_TRUE(gui.VisibleWindows().empty());
+}
+
+TEST_F(GuiManagerWindowsTest, HideAllDeletesTheWindowsDeletedOnCloseAndRefireGoesTopDown) {
+    for (const char* name : {"a", "b", "c"}) {
+        const int level = name[0] - 'a';
+        AddWindow(name, "(size 10 10) (onChangeVis onVis) (renderLevel " + std::to_string(level) + ")");
+        gui.ShowWindowByName(name, true);
+    }
+    TakeLog();
+    gui.RefireVisibility();
+    EXPECT_EQ(TakeLog(), "vis(c,1,nil);vis(b,1,nil);vis(a,1,nil);");
+
+    AddWindow("gone", "(size 10 10) (margin B 10)")->deleteOnClose = true;
+    gui.ShowWindowByName("gone", true);
+    EXPECT_EQ(background.marginBottom, 10);
+    gui.HideAll();
+    EXPECT_EQ(TakeLog(), "") << "no visibility handler";
+    EXPECT_EQ(gui.FindWindow("gone"), nullptr);
+    EXPECT_NE(gui.FindWindow("a"), nullptr);
+    EXPECT_EQ(background.marginBottom, 0);
+    EXPECT_FALSE(gui.anyModal);
+}
+
+TEST_F(GuiManagerWindowsTest, ANewScreenSizeResizesTheWindowsAndTheirMargins) {
+    ScratchDirectory::Write("data/gui/bar.gui", "(name bar) (screenSize 128 128) (size 128 40) (margin B 40)");
+    GuiWindow* bar = gui.CreateWindow("data\\gui\\bar.gui", nullptr, false);
+    gui.ShowWindow(bar, true);
+    EXPECT_EQ(background.marginBottom, 20) << "40 design units on a screen of half the design size";
+    // The windows were last laid out for 1024 x 768; the frame finds the device's size.
+    gui.screenSize[0] = 1024;
+    gui.screenSize[1] = 768;
+    bar->Resize(1024, 768, true);
+    gui.ShowWindow(bar, false);
+    gui.ShowWindow(bar, true);
+    EXPECT_EQ(background.marginBottom, 240) << "40 x 768 / 128: the vertical scale";
+    ManagerFrame();
+    EXPECT_EQ(gui.screenSize[0], kSize);
+    EXPECT_FLOAT_EQ(bar->scale.y, 0.5f);
+    EXPECT_EQ(background.marginBottom, 20);
+}
+
+// The localised caption formats come from data: only one "%s" is given the speaker's name.
+TEST_F(GuiManagerWindowsTest, ASpeakersListCaptionUsesItsFormatOnlyWhenItAsksForOneText) {
+    struct Case {
+        const char* format;
+        const char* caption;
+    } cases[] = {{"Quests of %s", "Quests of Mira"},
+                 {"%s: 100%%", "Mira: 100%"},
+                 {"%s and %s", "%s and %s"},
+                 {"%n%s", "%n%s"},
+                 {"%d quests", "%d quests"},
+                 {"%99999999s", "%99999999s"},
+                 {"No speaker format", "No speaker format"}};
+    localTable.Add("obDyn.mira", "Mira");
+    for (const Case& c : cases) {
+        localTable.Add("c.questsFrom", c.format);
+        EXPECT_EQ(SpeakerListCaption("c.quests", "c.questsFrom", "mira"), c.caption) << c.format;
+    }
+    localTable.Add("c.quests", "Quests");
+    EXPECT_EQ(SpeakerListCaption("c.quests", "c.questsFrom", nullptr), "Quests") << "no speaker";
+}
+
+}  // namespace

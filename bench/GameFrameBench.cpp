@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "PlacedPosts.h"
 #include "ScratchFolder.h"
 #include "SideBySide.h"
 #include "app/AppShell.h"
@@ -26,8 +27,6 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/Projection.h"
 #include "location/Location.h"
-#include "location_objects/LocationEntries.h"
-#include "location_objects/LocationModel.h"
 #include "platform/window/Window.h"
 #include "support/GameTexts.h"
 #include "support/Mdl2Writer.h"
@@ -58,15 +57,7 @@ bool WriteLocation(const char* path) {
     location.CreateGrid(kSide, kSide, 10, 10, 0.5f);
     unsigned seed = 5;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    const float half = kSide * 10 / 2.0f - 20;
-    for (int i = 0; i < kModels; ++i) {
-        auto* placed = new LocationModel;
-        placed->part.SetModelByName("m\\post.mdl");
-        placed->SetLocation(&location);
-        placed->SetPosition({static_cast<float>(next() % 10000) / 10000 * 2 * half - half, 0,
-                             static_cast<float>(next() % 10000) / 10000 * 2 * half - half});
-        AddPlacedObject(&location, placed);
-    }
+    bench::PlacePosts(location, kSide, kModels, next);
     const bool saved = location.Files().Save(path, false);
     location.Free();
     SetCurrentLocation(nullptr);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PlacedPosts.h"
 #include "SideBySide.h"
 #include "foundation/Parcon.h"
 #include "foundation/WholeFile.h"
@@ -56,16 +57,7 @@ Scene& GetScene() {
             vertex->UpdateHeight();
         }
         location.TextureAllRects();
-        const float half = kSide * 10 / 2.0f - 20;
-        for (int i = 0; i < kModels; ++i) {
-            auto* placed = new LocationModel;
-            placed->part.SetModelByName("m\\post.mdl");
-            placed->SetLocation(&location);
-            placed->SetPosition({static_cast<float>(next() % 10000) / 10000 * 2 * half - half, 0,
-                                 static_cast<float>(next() % 10000) / 10000 * 2 * half - half});
-            AddPlacedObject(&location, placed);
-            placed->part.GetWorldMatrix();
-        }
+        bench::PlacePosts(location, kSide, kModels, next, true);
         location.WalkArea().Build(true);
         if (!location.Files().Save("loc\\bench.trn", false)) return s;
         s->ready = true;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PlacedPosts.h"
 #include "ScratchFolder.h"
 #include "SideBySide.h"
 #include "gameflow/GameManager.h"
@@ -32,15 +33,7 @@ bool WriteLocation(const char* path, unsigned seed) {
     SetCurrentLocation(&location);
     location.CreateGrid(kSide, kSide, 10, 10, 0.5f);
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    const float half = kSide * 10 / 2.0f - 20;
-    for (int i = 0; i < kModels; ++i) {
-        auto* placed = new LocationModel;
-        placed->part.SetModelByName("m\\post.mdl");
-        placed->SetLocation(&location);
-        placed->SetPosition({static_cast<float>(next() % 10000) / 10000 * 2 * half - half, 0,
-                             static_cast<float>(next() % 10000) / 10000 * 2 * half - half});
-        AddPlacedObject(&location, placed);
-    }
+    bench::PlacePosts(location, kSide, kModels, next);
     auto* point = new DevPoint;
     auto* model = new DevModel;
     model->SetLocation(&location);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EngineDevice.h"
+#include "OverlayFrame.h"
 #include "ScratchFolder.h"
 #include "SideBySide.h"
 #include "foundation/Geometry.h"
@@ -126,31 +127,20 @@ Scene& TheScene() {
     return scene;
 }
 
-void BeginOverlay() {
-    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-    Begin2D(0, 0);
-    SetBlendingString("sa 1-sa");
-}
-
-void EndOverlay() {
-    End2D();
-    glFinish();
-}
-
 // The mouse wanders over the grid; the window updates (over tests, events, short cuts) and draws.
 void GuiFrame(Scene& s) {
     ++s.frame;
     mouse.x = (s.frame * 37) % kWidth;
     mouse.y = (s.frame * 23) % kHeight;
     s.window->Update(true, true);
-    BeginOverlay();
+    bench::BeginOverlay();
     s.window->Render();
-    EndOverlay();
+    bench::EndOverlay();
 }
 
 // The same quads and texts: each picture, then each text four times (shadow and text, twice).
 void PlainFrame(Scene& s) {
-    BeginOverlay();
+    bench::BeginOverlay();
     renderDevice->SetWorldMatrix(&identityMatrix);
     for (const Scene::Item& item : s.items) {
         renderDevice->SetTexture(0, s.plainPicture->texture);
@@ -161,7 +151,7 @@ void PlainFrame(Scene& s) {
             DrawTextf(cFont, item.textPos, 1, 1, 0, 0xFFFFFFFF, "%s", item.text.c_str());
         }
     }
-    EndOverlay();
+    bench::EndOverlay();
 }
 
 void BM_GuiWindowVsPlainDraws(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineDevice.h"
+#include "OverlayFrame.h"
 #include "ScratchFolder.h"
 #include "SideBySide.h"
 #include "foundation/Mouse.h"
@@ -91,17 +92,6 @@ Scene& TheScene() {
     return scene;
 }
 
-void BeginOverlay() {
-    renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-    Begin2D(0, 0);
-    SetBlendingString("sa 1-sa");
-}
-
-void EndOverlay() {
-    End2D();
-    glFinish();
-}
-
 void MoveMouse(Scene& s) {
     ++s.frame;
     mouse.x = (s.frame * 37) % kWidth;
@@ -116,9 +106,9 @@ void ManagerFrame(Scene& s) {
         gui.ShowWindow(window, false);
         gui.ShowWindow(window, true);
     }
-    BeginOverlay();
+    bench::BeginOverlay();
     gui.Render();
-    EndOverlay();
+    bench::EndOverlay();
 }
 
 // The same windows, each updated (the mouse for the first one over it from the top) and drawn in order.
@@ -132,9 +122,9 @@ void DirectFrame(Scene& s) {
         window.SetShown(false, true);
         window.SetShown(true, true);
     }
-    BeginOverlay();
+    bench::BeginOverlay();
     for (const auto& window : s.direct) window->Render();
-    EndOverlay();
+    bench::EndOverlay();
 }
 
 void BM_GuiManagerVsDirectWindows(benchmark::State& state) {

@@ -86,10 +86,10 @@ constexpr int kValueCount = sizeof kValues / sizeof kValues[0];
 const char* const kEscapes[] = {"../escape.txt", "/tmp/velt-fuzz-escape.txt", "../../escape.txt", "../..\\escape.txt"};
 
 // Functions that read a named data file whose missing file is the file reader's fatal error (the engine
-// exception, shown and ending the game in order): loading a game's quests, dialogs, model layers or terrain
-// from a name that is not there. Every other fatal error is a finding.
-const char* const kFileLoaders[] = {"AddQuest",    "AddDialogs",    "AddLayers",
-                                    "TerrainLoad", "TerrainReLoad", "CreateNewLocation"};
+// exception, shown and ending the game in order): loading a game's quests, dialogs, model layers, terrain,
+// GUI windows or cursors from a name that is not there. Every other fatal error is a finding.
+const char* const kFileLoaders[] = {"AddQuest",      "AddDialogs",        "AddLayers", "TerrainLoad",
+                                    "TerrainReLoad", "CreateNewLocation", "AddGUI",    "LoadCursors"};
 
 bool LoadsAFile(const std::string& call) {
     for (const char* name : kFileLoaders)
@@ -124,6 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RegisterScriptClasses();
         RegisterFactoryClasses();
         for (const ScriptFunctionDef& def : GameBindingFunctions()) names.push_back(def.name);
+        // The locations a run's scripts loaded, and the run's own, go before the model caches they release
+        // their models into.
+        std::atexit([] {
+            SetCurrentLocation(nullptr);
+            location.reset();
+            game.FreeLocations();
+        });
         return true;
     }();
     (void)ready;

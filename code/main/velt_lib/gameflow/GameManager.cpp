@@ -23,6 +23,7 @@
 #include "graphics/Lights.h"
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
+#include "gui/GuiImage.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "objects/Chest.h"
@@ -141,9 +142,9 @@ void DrawProgressBar(float percent, int centreX, int centreY, int width, int hei
         DrawLoadPicture(background);
         Begin2D(0, 0);
         ApplyBlendingString("sa 1-sa");
-        renderDevice->SetTextureStageState(0, kTssMinFilter, kFilterPoint);
-        renderDevice->SetTextureStageState(0, kTssMagFilter, kFilterPoint);
-        renderDevice->SetTextureStageState(0, kTssMipFilter, kMipPoint);
+        // Point sampling, and the GUI's remembered filter with it.
+        ResetGuiTextureFilter();
+        SetGuiTextureFilter(false);
         const float fill = static_cast<float>(width - 4) * p / 100.0f;
         const Vector3 outer{static_cast<float>(centreX - width / 2), static_cast<float>(centreY - height / 2), 0};
         const Vector3 inner = outer + Vector3{1, 1, 0}, bar = outer + Vector3{2, 2, 0};

@@ -163,6 +163,23 @@ TEST_F(GameConfigTest, MaxLightsSetsTheCapsWithAndWithoutDynamicLights) {
     }
 }
 
+// Each load of the configuration starts from what the device can do: caps a previous game's file set do not
+// stay behind when the next file has no "maxLights", and a file that has one still sets them.
+TEST_F(GameConfigTest, LoadingTheConfigurationResetsTheLightCapsFirst) {
+    ScratchDirectory::Write("data/config/config.txt", "(difficulty 2)\n");
+    lightManager.SetMaxLights(2, 1);
+    game.LoadConfig();
+    lightManager.EnableDynamic(true);
+    EXPECT_EQ(lightManager.MaxActive(), LightManager::kMaxActive);
+    lightManager.EnableDynamic(false);
+    EXPECT_EQ(lightManager.MaxActive(), LightManager::kMaxActive);
+
+    ScratchDirectory::Write("data/config/config.txt", "(maxLights 0)\n");
+    game.LoadConfig();
+    lightManager.EnableDynamic(true);
+    EXPECT_EQ(lightManager.MaxActive(), 0);
+}
+
 TEST_F(GameConfigTest, MoviesSoundsAndThemeTakeTheLocalForm) {
     const std::string localDir = localTable.MakePath("");
     const struct {

@@ -62,6 +62,7 @@ void GameManager::Update() {
 }
 
 void GameManager::LoadConfig() {
+    lightManager.Reset();
     ReadConfig("data\\config\\config.txt");
     ReadConfig(localTable.MakePath("config.txt").c_str());
 }

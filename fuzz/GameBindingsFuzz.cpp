@@ -183,5 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.ClearVisited();
     SetCurrentLocation(nullptr);
     location.reset();
+    // And the locations its scripts loaded or made: kept from run to run they would only add up.
+    game.FreeLocations();
     return 0;
 }

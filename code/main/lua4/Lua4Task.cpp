@@ -289,6 +289,21 @@ void YieldTask(State* S) {
     FinishSwitch(task->fakeStack, &task->callerBottom, &task->callerSize);
 }
 
+namespace {
+
+int YieldFromScript(lua_State* L) {
+    void* owner = nullptr;
+    lua_getallocf(L, &owner);
+    State* S = static_cast<State*>(owner);
+    if (S->pendingException) RaiseSilent(L);  // the script is being stopped, as for any engine function
+    YieldTask(S);
+    return 0;
+}
+
+}  // namespace
+
+void PushYieldFunction(State* S) { lua_pushcfunction(S->L, YieldFromScript); }
+
 Task* CurrentTask(State* S) { return S->tasks ? S->tasks->current : nullptr; }
 bool IsTaskSuspended(const Task* task) { return task && task->suspended; }
 size_t TaskStackSize(const Task* task) { return task ? task->stackSize : 0; }

@@ -6,10 +6,13 @@
 # a step every frame, the camera following as it does a walk. The main thread's own CPU time a frame (the
 # engine, and the driver's work on that thread, without llvmpipe's drawing threads) comes from its schedstat.
 # Not run by CI. Usage: bash bench/forge_yard.sh [frames] (default 600); build/bin/veltrane must exist.
+# VELT_YARD_CORES names the two cores of the pinned run (default 0,1); VELT_YARD_PINNED_ONLY=1 skips the run
+# on all cores.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 frames="${1:-600}"
 warmup=60
+pinned="${VELT_YARD_CORES:-0,1}"
 program="$root/build/bin/veltrane"
 [ -x "$program" ] || { echo "build $program first (bash scripts/build.sh --target veltrane)" >&2; exit 1; }
 
@@ -76,8 +79,8 @@ measure() {
            label, n, s, n / s, 1000 * s / n, ns / 1e6 / n, kb / 1024
   }'
 }
-measure "all cores" env
-measure "two cores" taskset -c 0,1
+[ "${VELT_YARD_PINNED_ONLY:-0}" = 1 ] || measure "all cores" env
+measure "two cores ($pinned)" taskset -c "$pinned"
 grep -m1 'SetDisplayMode' "$run/log.txt" || true
 # llvmpipe draws with as many threads as LP_NUM_THREADS asks (unset: one for each processor the run may use,
 # so two in the pinned run).

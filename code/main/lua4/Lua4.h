@@ -190,6 +190,9 @@ void DeleteTask(State* state, Task* task);  // a running task is freed once it h
 int ResumeTask(State* state, Task* task, TaskBody body, void* user);
 // From inside the running task, at any depth: back to ResumeTask's caller until the next resume.
 void YieldTask(State* state);
+// Pushes a function for scripts that does what YieldTask does (nothing outside a task): called by a
+// script, it switches straight from the interpreter's call, without an engine function's call around it.
+void PushYieldFunction(State* state);
 Task* CurrentTask(State* state);
 bool IsTaskSuspended(const Task* task);
 size_t TaskStackSize(const Task* task);

@@ -159,5 +159,7 @@ bool IsLayerFunction(lua_CFunction function);
 // Raises "stack overflow" when a task's machine stack runs low: C functions that call back into Lua
 // check it, so deep recursion through them ends in a script error, not in a fault.
 void CheckMachineStack(lua_State* L);
+// The same where the caller has the State already.
+void CheckMachineStack(lua_State* L, const State* S);
 
 }  // namespace lua4

@@ -801,8 +801,11 @@ constexpr int kFirstUserUpvalue = 5;
 
 // Host functions: the engine's functions see the facade's State; their exceptions stop here.
 int HostTrampoline(lua_State* L) {
-    CheckMachineStack(L);
-    State* S = static_cast<State*>(lua_touserdata(L, lua_upvalueindex(1)));
+    // The State owns the interpreter's allocator: one call answers it (the first upvalue holds it too).
+    void* owner = nullptr;
+    lua_getallocf(L, &owner);
+    State* S = static_cast<State*>(owner);
+    CheckMachineStack(L, S);
     if (S->pendingException) RaiseSilent(L);  // the script is being stopped: no more engine work
     HostFunction function = reinterpret_cast<HostFunction>(lua_touserdata(L, lua_upvalueindex(2)));
     int numUser = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
@@ -854,6 +857,10 @@ static bool MachineStackLow(lua_State* L) {
 
 void CheckMachineStack(lua_State* L) {
     if (MachineStackLow(L)) RaiseError(L, "stack overflow");
+}
+
+void CheckMachineStack(lua_State* L, const State* S) {
+    if (MachineStackLow(S)) RaiseError(L, "stack overflow");
 }
 
 // The engine's entry points answer a run-time error instead of raising one where no script runs.

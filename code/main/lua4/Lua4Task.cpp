@@ -280,7 +280,11 @@ int ResumeTask(State* S, Task* task, TaskBody body, void* user) {
     return result;
 }
 
-void YieldTask(State* S) {
+namespace {
+
+// Inlined into both callers: each call level the task stands in when it switches out is a mispredicted
+// return when it switches back in.
+[[gnu::always_inline]] inline void YieldRunningTask(State* S) {
     Task* task = S->tasks ? S->tasks->current : nullptr;
     if (!task) return;
     task->suspended = true;
@@ -288,6 +292,21 @@ void YieldTask(State* S) {
     SwitchOutOfTask(task);
     FinishSwitch(task->fakeStack, &task->callerBottom, &task->callerSize);
 }
+
+int YieldFromScript(lua_State* L) {
+    void* owner = nullptr;
+    lua_getallocf(L, &owner);
+    State* S = static_cast<State*>(owner);
+    if (S->pendingException) RaiseSilent(L);  // the script is being stopped, as for any engine function
+    YieldRunningTask(S);
+    return 0;
+}
+
+}  // namespace
+
+void YieldTask(State* S) { YieldRunningTask(S); }
+
+void PushYieldFunction(State* S) { lua_pushcfunction(S->L, YieldFromScript); }
 
 Task* CurrentTask(State* S) { return S->tasks ? S->tasks->current : nullptr; }
 bool IsTaskSuspended(const Task* task) { return task && task->suspended; }

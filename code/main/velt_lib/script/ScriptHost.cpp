@@ -208,6 +208,9 @@ void RegisterScriptFunctions() {
     groups[kScriptGroupCamera].functions = CameraScriptFunctions();
     groups[kScriptGroupSound].functions = SoundScriptFunctions();
     for (int group = 0; group < kNumScriptGroups; ++group) RegisterGroup(static_cast<ScriptGroup>(group));
+    // A task's NextTask yields from the interpreter's own call: a pass over many tasks is mostly switches.
+    lua4::PushYieldFunction(luaState);
+    lua4::SetGlobal(luaState, "NextTask");
 }
 
 void CloseScripting() {

@@ -22,11 +22,6 @@ constexpr int kMaxValueSlots = 1 << 20;
 // A Lua function has at most 200 locals, so no restore needs more.
 constexpr int kMaxRestoredLocals = 200;
 
-int TaskBody(lua4::State* state, lua4::Task*, void* user) {
-    ScriptTask* task = static_cast<ScriptTask*>(user);
-    return lua4::CallGlobal(state, task->name.c_str(), 0, 0);
-}
-
 // The task name of argument 1: a string or number, short enough for a task's name.
 const char* TaskNameArg(lua4::State* state, int top) {
     if (top < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
@@ -234,13 +229,12 @@ void ScriptTask::Free() {
     result = 0;
 }
 
-int ScriptTask::Resume() {
-    if (!state) return -1;
-    if (IsRemoved()) return 0;
-    result = lua4::ResumeTask(state, pTask, TaskBody, this);
-    if (result == lua4::kErrorMemory) LogScriptFailure(("task " + name).c_str(), result);
-    return result;
+int ScriptTask::Body(lua4::State* state, lua4::Task*, void* user) {
+    ScriptTask* task = static_cast<ScriptTask*>(user);
+    return lua4::CallGlobal(state, task->name.c_str(), 0, 0);
 }
+
+void ScriptTask::LogOutOfMemory() const { LogScriptFailure(("task " + name).c_str(), result); }
 
 void ScriptTask::Yield() { lua4::YieldTask(state); }
 

@@ -28,7 +28,15 @@ public:
     bool Create(lua4::State* state, const char* name, size_t machineStackSize, int valueSlots);
     void Free();
     // -1 without a state, 0 for a removed task, else 0 after a yield or the status of the task function.
-    int Resume();
+    // Inline: a pass resumes every task, and each call level on the way into a task's stack costs a
+    // mispredicted return when it switches back.
+    int Resume() {
+        if (!state) return -1;
+        if (IsRemoved()) return 0;
+        result = lua4::ResumeTask(state, pTask, Body, this);
+        if (result == lua4::kErrorMemory) LogOutOfMemory();
+        return result;
+    }
     // From inside the running task: back to the pass until the task is next resumed.
     void Yield();
 
@@ -43,6 +51,10 @@ public:
     int pendingPc = 0;       // where a restored task was saved; 0 = not restored
     int numLocals = 0;       // locals BeginTask restores
     uint32_t restoreId = 0;  // names the saved locals' globals; 0 = none
+
+private:
+    static int Body(lua4::State* state, lua4::Task* task, void* user);  // runs the task's global function
+    void LogOutOfMemory() const;
 };
 
 class TaskList {

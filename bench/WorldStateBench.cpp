@@ -110,6 +110,12 @@ void WriteSideBySide(benchmark::State& state) {
 }
 BENCHMARK(WriteSideBySide)->Unit(benchmark::kMillisecond);
 
+// The same pair the other way round: each sync pays for what the other left to the disk before it.
+void WriteSideBySideRawFirst(benchmark::State& state) {
+    bench::SideBySide<Scene, GetScene, WriteRaw, WriteWorld>(state, "rawMs", "worldMs");
+}
+BENCHMARK(WriteSideBySideRawFirst)->Unit(benchmark::kMillisecond);
+
 void ReadSideBySide(benchmark::State& state) {
     bench::SideBySide<Scene, GetScene, ReadWorld, ParseOnly>(state, "worldMs", "parseMs");
 }

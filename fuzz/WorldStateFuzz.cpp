@@ -39,7 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (at - lineStart >= Parcon::kLineLimit - 1) return 0;
     WorldState again;
     if (!again.ReadText(first, "again.sav")) __builtin_trap();
-    if (again.WriteText() != first) __builtin_trap();
+    const std::string second = again.WriteText();
+    // A text with a backslash before a quote has no Parcon form: the writer turns that backslash into a slash,
+    // so the first text may name it otherwise (and sort it elsewhere). From then on the text must stay.
+    if (second != first) {
+        WorldState third;
+        if (!third.ReadText(second, "third.sav") || third.WriteText() != second) __builtin_trap();
+        if (input.find("\\\"") == std::string::npos) __builtin_trap();
+    }
     (void)world.FindLocation("a");
     (void)world.LoadedIndex("b");
     return 0;

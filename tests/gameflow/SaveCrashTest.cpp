@@ -1,6 +1,6 @@
 // A save cut off at any moment never costs the slot its previous save. A child process saves and ends itself
 // at a step of the writer (a counting probe in the writer: each write, sync and rename), or has its writes
-// fail past a size (RLIMIT_FSIZE, SIGXFSZ ignored); afterwards the slot's ".sav" reads whole and is byte for
+// fail past a size (RLIMIT_FSIZE, SIGXFSZ ignored) or in a folder it may not write; afterwards the slot's ".sav" reads whole and is byte for
 // byte the previous save or the new one, and nothing landed outside the save folder.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,7 +144,7 @@ TEST_F(SaveCrashTest, ASavingLoopStoppedAtRandomMomentsKeepsBothSlotsWhole) {
     }
 }
 
-TEST_F(SaveCrashTest, WritesFailingPastASizeFailTheSaveAndKeepTheOldOne) {
+TEST_F(SaveCrashTest, WritesFailingPastASizeOrInAReadOnlyFolderFailTheSaveAndKeepTheOldOne) {
     SetGeneration(4);
     ASSERT_TRUE(game.SaveGame("save\\save_0002.sav", "old", false));
     const std::string old = SlotBytes("save/save_0002.sav");
@@ -162,6 +163,19 @@ TEST_F(SaveCrashTest, WritesFailingPastASizeFailTheSaveAndKeepTheOldOne) {
         EXPECT_EQ(SlotBytes("save/save_0002.inf"), header);
         ExpectWhole("save_0002.sav", {old});
     }
+
+    // A folder that may not be written (the child gives up the superuser's rights, which would pass over it).
+    ASSERT_EQ(::chmod(scratch.Path().c_str(), 0755), 0);  // the unprivileged child reaches the folder
+    ASSERT_EQ(::chmod("save", 0555), 0);
+    const int status = InChild([] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        SetGeneration(5);
+        ::_exit(game.SaveGame("save\\save_0002.sav", "new", false) ? 0 : 1);
+    });
+    ::chmod("save", 0755);
+    if (status == 2) GTEST_SKIP() << "the child could not give up its rights";
+    EXPECT_EQ(status, 1);
+    ExpectWhole("save_0002.sav", {old});
 }
 
 }  // namespace

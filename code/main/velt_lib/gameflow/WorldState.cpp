@@ -92,7 +92,7 @@ void ReadPortal(ParconCursor& list, GameManager::PortalRecord& portal) {
     }
 }
 
-// One "ep" list; false when it names no file.
+// One "ep" list; false when it names no file (or an empty one).
 bool ReadEnemyProps(ParconCursor& list, EnemyProps& props) {
     bool hasFile = false;
     while (list.Next()) {
@@ -121,7 +121,7 @@ bool ReadEnemyProps(ParconCursor& list, EnemyProps& props) {
             props.enDamInc = item.NextFloat(true, 1.0f);
         }
     }
-    return hasFile;
+    return hasFile && !props.file.empty();  // an empty name names no file
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ void LocationState::Clear() {
     staticRecords.clear();
     dynamicRecords.clear();
     cameraPosition = Vector3();
-    cameraDirection = Vector3(0, 0, 1);
+    cameraDirection = Vector3{0, 0, 1};
     tracedSavedId = 0;
     rectsOnMapVis.clear();
     corpsesRemoved = false;

@@ -1,12 +1,13 @@
 #include "gameflow/WorldState.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #include "base/CaseFold.h"
 #include "foundation/Exception.h"
+#include "foundation/FileStream.h"
 #include "foundation/GameFileWriter.h"
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
@@ -319,7 +320,11 @@ void WorldState::SetPortal(int which, const GameManager::PortalRecord* record) {
 }
 
 std::string WorldState::WriteText() {
+    // Room for the whole text at once: a record takes a few short lines.
+    size_t records = 0;
+    for (const auto& state : locations) records += state->staticRecords.size() + state->dynamicRecords.size();
     std::string out;
+    out.reserve(4096 + records * 96);
     for (const auto& state : locations) {
         if (!state->corpsesRemoved && LoadedIndex(state->name.c_str()) == 0) state->RemoveCorpses();
         out += "(trn ";
@@ -454,8 +459,13 @@ bool WorldState::Read(const char* path) {
 
 bool WorldState::ReadText(const std::string& text, const char* name, std::string* error) {
     const std::string fileName = name ? name : "";
-    const std::map<std::string, std::string> files = {{fileName, text}};
-    Parcon parcon(MemoryFileOpener(&files));
+    // The text is read where it stands; nothing else opens (an include in a save is no file of it).
+    Parcon parcon([&text, &fileName](const char* opened) -> std::unique_ptr<DataStream> {
+        if (!opened || fileName != opened || text.size() > static_cast<size_t>(INT_MAX)) return nullptr;
+        auto stream = std::make_unique<FileStream>();
+        stream->OpenMemory(text.data(), static_cast<int>(text.size()));
+        return stream;
+    });
     WorldState fresh;
     try {
         if (!parcon.Parse(fileName.c_str(), false) || !parcon.root) {

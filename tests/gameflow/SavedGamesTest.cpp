@@ -146,6 +146,31 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     EXPECT_FALSE(game.LoadNewestGame());
 }
 
+TEST_F(SavedGamesTest, ASaveFolderTheGameFolderCannotTakeIsSettledInTheDataHomeAndUsedThere) {
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string previousHome = previous ? previous : "";
+    ::setenv("XDG_DATA_HOME", fs::absolute("home").c_str(), 1);
+    ScratchDirectory::Write("saves", "a file stands where the folder would");
+    CapturedLog log;
+    ASSERT_TRUE(game.SetSaveDir("saves"));
+    EXPECT_EQ(game.SaveDir(), fs::absolute("home").string() + "/veltrane/saves");
+    EXPECT_NE(log.written.find("they go to"), std::string::npos) << log.written;
+    const std::string dir = game.GetSaveDir(true);
+    ASSERT_TRUE(game.SaveGame((dir + "save_0000.sav").c_str(), "at home", false));
+    EXPECT_TRUE(fs::exists("home/veltrane/saves/save_0000.sav"));
+    EXPECT_TRUE(fs::exists("home/veltrane/saves/save_0000.inf"));
+    EXPECT_EQ(game.NextSaveName().value_or("?"), dir + "save_0001.sav");
+    game.World().SetLastFile(nullptr);
+    EXPECT_TRUE(game.LoadGame((dir + "save_0000.sav").c_str()));
+    // A save named in the game folder is written there or not at all.
+    EXPECT_FALSE(game.SaveGame("saves\\other.sav", "x", false));
+    EXPECT_FALSE(fs::exists("home/veltrane/saves/other.sav"));
+    if (previousHome.empty())
+        ::unsetenv("XDG_DATA_HOME");
+    else
+        ::setenv("XDG_DATA_HOME", previousHome.c_str(), 1);
+}
+
 TEST_F(SavedGamesTest, AFolderThatCannotBeWrittenKeepsTheOldSaveAndNothingGoesElsewhere) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     ASSERT_TRUE(game.SaveGame("save\\s.sav", "old", false));

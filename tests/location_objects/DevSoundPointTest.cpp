@@ -143,7 +143,7 @@ TEST_F(DevSoundPointTest, ASavedPauseComesBackPaused) {
     ASSERT_NE(sound, nullptr);
     point->pModel->SaveState(*record);
     std::string text;
-    sound->Write(text, "");
+    sound->Write(text, 0);
     EXPECT_NE(text.find("(state PAUSED)"), std::string::npos);
     EXPECT_STREQ(SoundStateName(kSoundStopped), "STOPED");
     EXPECT_EQ(SoundStateFromName("stoped"), kSoundStopped);

@@ -202,7 +202,7 @@ TEST_F(DevTeleportTest, ARestoredBusyTeleportEndsItselfNextFrame) {
     std::unique_ptr<S_OBJ> record = teleport->NewStateRecord();
     teleport->SaveState(*record);
     std::string text;
-    static_cast<S_DEV_TEL&>(*record).Write(text, " ");
+    record->Write(text, 1);
     EXPECT_NE(text.find(" (active 1)\n (runing 1)\n"), std::string::npos) << text;
 
     DevTeleport* restored = Teleport("tel\\full.tel");

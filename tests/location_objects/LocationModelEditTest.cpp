@@ -195,11 +195,12 @@ TEST_F(LocationModelEdit, TheStateRecordRoundTripsInTheCLocale) {
 
     std::string text;
     const bool comma = UseDecimalCommaLocale();
-    record.Write(text, "  ");
+    record.Write(text, 2);
     std::setlocale(LC_NUMERIC, "C");
     if (comma) SCOPED_TRACE("under a decimal-comma locale");
     // elapsed 0.25 x speed 2; three passes of one second.
-    EXPECT_EQ(text, "  (anim \"Fall\" 0.500 3.00 2.00)\n  (txr \"WINTER\")\n");
+    EXPECT_EQ(text, "  (id " + std::to_string(tree->locationId.Value()) +
+                        ")\n  (anim Fall 0.500 3.00 2.00)\n  (txr WINTER)\n");
 
     ParconText parcon;
     const ParconList* list = parcon.Parse("(state\n" + text + ")");
@@ -209,9 +210,9 @@ TEST_F(LocationModelEdit, TheStateRecordRoundTripsInTheCLocale) {
     int known = 0;
     while (cursor.Next()) {
         ParconCursor item(cursor.GetList());
-        known += read.ReadProperty(item) ? 1 : 0;
+        known += read.ReadItem(item) ? 1 : 0;
     }
-    EXPECT_EQ(known, 2);
+    EXPECT_EQ(known, 3);
 
     ExtendedModel* other = NewTree();
     other->RestoreState(read);

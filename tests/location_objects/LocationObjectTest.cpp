@@ -257,9 +257,9 @@ TEST_F(LocationObjectTest, SavedStateRoundTrip) {
     LocationState state;
     std::unique_ptr<S_OBJ> record = gate->NewStateRecord();
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->typeFlags, kRecordStatic);
+    EXPECT_EQ(record->typeFlags, kRecordStatic | 0x4u);  // S_MODEL
     gate->SaveState(*record);
-    state.staticRecords.push_back(std::move(record));
+    state.AddRecord(std::move(record));
     // Without a file id the record is kept by the object's id.
     LocationModel* fresh = Model({25, 0, 5});
     fresh->LocationObject::controlPath = true;
@@ -269,7 +269,7 @@ TEST_F(LocationObjectTest, SavedStateRoundTrip) {
     EXPECT_EQ(record->savedId, fresh->locationId.Value());
     EXPECT_EQ(record->acceptOnPath, -1);
     EXPECT_FALSE(record->mapVis);
-    state.staticRecords.push_back(std::move(record));
+    state.AddRecord(std::move(record));
 
     // The location built again: every object reset, then given its record.
     LocationModel* rebuilt = Model({5, 0, 5});

@@ -181,7 +181,7 @@ TEST_F(Object3DModelTest, SavedStateRoundTrip) {
 
     std::unique_ptr<StateRecord> record(object->NewStateRecord());
     object->SaveState(*record);
-    EXPECT_EQ(record->typeFlags, kRecordObject3D | kRecordDestroyable);
+    EXPECT_EQ(record->typeFlags, kRecordDynamic | kRecordObject3D | kRecordDestroyable);
 
     auto* restored = new ToDestroy();
     restored->location = &location;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "actors/Mine.h"
+#include "actors/Missile.h"
 #include "objects/GoList.h"
 #include "objects/LocationView.h"
 
@@ -181,4 +183,11 @@ void Actor::RestoreLinks(const StateRecord& base, const StateRecords& records) {
     }
     Combat().nextTarget = GameObjectId(RestoredId(records, record->nextTarget));
     Combat().aimTarget = GameObjectId(RestoredId(records, record->aimTarget));
+}
+
+void RegisterActorRecords() {
+    RegisterStateRecordMaker(0x286, MakeStateRecord<MineRecord>);
+    RegisterStateRecordMaker(0xC86, MakeStateRecord<ActorRecord>);
+    RegisterStateRecordMaker(0x4C86, MakeStateRecord<HeroRecord>);
+    RegisterStateRecordMaker(0x8006, MakeStateRecord<MissileRecord>);
 }

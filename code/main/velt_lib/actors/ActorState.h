@@ -13,11 +13,6 @@
 #include "actors/WalkingPath.h"
 #include "objects/MovingObject.h"
 
-enum ActorRecordFlags : uint32_t {
-    kRecordActor = 0x800,
-    kRecordHero = 0x4000,
-};
-
 struct ActorRecord : MovingObjectRecord {
     ActorRecord() { typeFlags |= kRecordActor; }
 
@@ -75,3 +70,6 @@ ItemView* LoadItemFile(const char* file);
 // A new item made from the record's class file and given its state; null when the class file names no
 // item.
 ItemView* RestoreItemRecord(const StateRecord& record);
+
+// The actors' record classes (D_MIN, D_ACT, D_HER, D_MIS), once at start-up.
+void RegisterActorRecords();

@@ -18,7 +18,7 @@ struct AttachedModel;
 
 // D_MIN: the damage range and whether the charge shows, on top of the destroyable object's record.
 struct MineRecord : ToDestroyRecord {
-    static constexpr uint32_t kRecordMine = 0x10000;
+    static constexpr uint32_t kRecordMine = ::kRecordMine;
     MineRecord() { typeFlags |= kRecordMine; }
 
     float damageMin = 0, damageMax = 0;

@@ -17,7 +17,7 @@ class Location;
 
 // D_MIS.
 struct MissileRecord : Object3DRecord {
-    static constexpr uint32_t kRecordMissile = 0x8000;
+    static constexpr uint32_t kRecordMissile = ::kRecordMissile;
     MissileRecord() { typeFlags |= kRecordMissile; }
 
     uint32_t targetTypes = 0;

@@ -14,6 +14,7 @@
 #include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
 #include "bindings/QuestBindings.h"
+#include "bindings/SaveBindings.h"
 #include "bindings/ShopBindings.h"
 #include "bindings/TerrainEffectBindings.h"
 #include "bindings/ToTable.h"
@@ -120,7 +121,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
               ViewBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions(), QuestBindingFunctions(),
-              ToTableBindingFunctions(), GuiBindingFunctions()})
+              ToTableBindingFunctions(), GuiBindingFunctions(), SaveBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
         list.insert(list.end(), editor.begin(), editor.end());

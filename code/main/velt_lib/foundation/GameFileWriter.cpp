@@ -18,9 +18,15 @@
 #include "foundation/Log.h"
 #include "platform/files/PathResolver.h"
 
+void (*gameWriteProbe)(const char* step) = nullptr;
+
 namespace {
 
 namespace fs = std::filesystem;
+
+void Probe(const char* step) {
+    if (gameWriteProbe) gameWriteProbe(step);
+}
 
 // A descriptor closed when it goes.
 class Descriptor {
@@ -115,6 +121,7 @@ GameWrite ForEachPlace(const char* gamePath, const GameWriteOptions& options, co
     if (!options.dataHome) realPaths.resize(1);
     for (size_t i = 0; i < realPaths.size(); ++i) {
         const bool gameFolder = i == 0;
+        if (gameFolder && !options.gameFolder) continue;
         std::error_code error;
         if (!gameFolder) fs::create_directories(dataHome, error);
         fs::path root = fs::canonical(gameFolder ? fs::current_path(error) : fs::path(dataHome), error);
@@ -161,8 +168,10 @@ std::string WriteTemporary(int folder, const std::string& name, const std::funct
     Descriptor sync(::dup(handle));
     FileStream file;
     file.OpenForWriting(handle);
+    Probe("write");
     bool written = file.GetError() == kStreamOk && write(&file);
     file.Flush();
+    Probe("sync");
     written = written && file.GetError() == kStreamOk && sync.Get() >= 0 && ::fsync(sync.Get()) == 0;
     file.Close();
     if (written) return temporary;
@@ -194,6 +203,7 @@ bool InstallStaged(int folder, const std::vector<Entry>& entries) {
     for (const Entry& entry : entries) {
         const char* from = entry.temporary.c_str();
         const char* to = entry.name.c_str();
+        Probe("rename");
         if (::renameat2(folder, from, folder, to, RENAME_EXCHANGE) == 0) {
             done.push_back(kExchanged);
         } else if (errno == ENOENT && ::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) {
@@ -218,6 +228,7 @@ bool InstallStaged(int folder, const std::vector<Entry>& entries) {
         }
     }
     for (const Entry& entry : entries) ::unlinkat(folder, entry.temporary.c_str(), 0);
+    Probe("sync folder");
     ::fsync(folder);
     return installed;
 }
@@ -330,6 +341,33 @@ bool GameFileSet::Stage(const char* name, const std::function<bool(DataStream*)>
     if (!StageIn(folder, onDisk, realFolder + "/" + onDisk, write, &file.temporary)) return false;
     staged.push_back(std::move(file));
     return true;
+}
+
+void GameFileSet::RemoveLeftovers(const char* name) {
+    const std::string wanted = name ? name : "";
+    if (folder < 0 || !IsFileName(wanted)) return;
+    // A temporary is "<name>.<process>-<count>.tmp" (WriteTemporary).
+    auto isLeftover = [&](const std::string& entry) {
+        if (entry.size() <= wanted.size() + 5 || !EqualNoCase(std::string_view(entry).substr(0, wanted.size()), wanted))
+            return false;
+        std::string_view rest = std::string_view(entry).substr(wanted.size());
+        if (rest.front() != '.' || !rest.ends_with(".tmp")) return false;
+        rest = rest.substr(1, rest.size() - 5);
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return false;
+        return std::all_of(rest.begin(), rest.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+    };
+    std::vector<std::string> found;
+    const int listing = ::dup(folder);
+    if (DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr) {
+        ::rewinddir(dir);
+        while (const dirent* entry = ::readdir(dir))
+            if (isLeftover(entry->d_name)) found.emplace_back(entry->d_name);
+        ::closedir(dir);
+    } else if (listing >= 0) {
+        ::close(listing);
+    }
+    for (const std::string& entry : found) ::unlinkat(folder, entry.c_str(), 0);
 }
 
 bool GameFileSet::Commit() {

@@ -28,6 +28,8 @@ struct GameWriteOptions {
     // The data home takes the file where the game folder cannot. Off for a file that must be where the game
     // reads it (nothing reads it from the data home): it is written there or not at all.
     bool dataHome = true;
+    // Off for a file that belongs in the data home (a folder settled there): the game folder is not tried.
+    bool gameFolder = true;
 };
 
 // Writes the file whole through write, which reports a failure by returning false or leaving the stream
@@ -43,6 +45,11 @@ int AppendGameFile(const char* gamePath, std::string* openedPath = nullptr, Game
 // options allow), by the same rules: a path that leads out is refused and logged. kWritten when the folder is
 // there, made now or before.
 GameWrite MakeGameFolder(const char* gameFolder, GameWriteOptions options = {});
+
+// Called before each step of a file's replacement that a crash could cut short: "write" (the temporary's
+// bytes), "sync" (the temporary to the disk), "rename" (a file installed), "sync folder". The crash-safety
+// tests end a writing process there; nothing else sets it.
+extern void (*gameWriteProbe)(const char* step);
 
 // Files written into one folder and installed together, all or none (a location's files with their backups,
 // a saved game's). The folder is settled once, before anything is written: the folder of the game path given,
@@ -71,6 +78,9 @@ public:
     bool Stage(const char* name, const std::function<bool(DataStream*)>& write);
     // Installs every staged file; false (nothing installed, the old files as they were) on a failure.
     bool Commit();
+    // Removes what an interrupted write of that name (any case) left in the folder: its temporaries. Those of a
+    // running write of this process are not there: every set removes its own.
+    void RemoveLeftovers(const char* name);
 
 private:
     struct Staged {

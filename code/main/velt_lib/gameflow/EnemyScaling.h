@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Enemy;
@@ -44,6 +45,8 @@ public:
     void ClearWorking() { working.clear(); }
     void ClearKept() { kept.clear(); }
     const std::vector<std::shared_ptr<EnemyProps>>& Kept() const { return kept; }
+    // The kept sets of a loaded game (sorted by file, any case, each file once).
+    void SetKept(std::vector<std::shared_ptr<EnemyProps>> sets) { kept = std::move(sets); }
 
     // "enemyCharIncr" (one value: the largest, from 0; two: the least and the largest) and "energyDamIncr" of
     // a configuration file's root; a line whose values are no numbers from 0 to 10 leaves what was set.

@@ -24,6 +24,7 @@
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
+#include "gameflow/SavedGames.h"
 #include "graphics/Background.h"
 #include "graphics/BitmapOps.h"
 #include "graphics/DebugDraw.h"
@@ -330,8 +331,8 @@ void Game::Render() {
 
 void Game::RenderView() {
     if (!RenderScene()) return;
-    // A location drawing its own picture wants the scene and the windows only.
-    if (currentLocation && currentLocation->Placed().mapImageMode) return;
+    // A location drawing its own picture, and a saved game's thumbnail, want the scene and the windows only.
+    if (renderingThumbnail || (currentLocation && currentLocation->Placed().mapImageMode)) return;
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
     // While an item is dragged, its picture stands in for the cursor.
     if (gui.DraggingItem()) return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "actors/ActorScript.h"
+#include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "actors/GameSettings.h"
 #include "actors/KillSpeak.h"
@@ -24,13 +25,16 @@
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
 #include "gui/GuiImage.h"
+#include "items/ItemRecord.h"
 #include "items/Items.h"
 #include "location/Location.h"
+#include "location_objects/ModelState.h"
 #include "objects/Chest.h"
 #include "objects/GameObject.h"
 #include "objects/MovingObject.h"
 #include "objects/Object.h"
 #include "objects/Object3D.h"
+#include "objects/StateRecord.h"
 #include "objects/ToDestroy.h"
 
 GameManager game;
@@ -49,16 +53,18 @@ void GameManager::Update() {
         updating = nullptr;
         FreeRetired();
     }
-    if (targetLocation.empty()) return;
-    const std::string target = targetLocation;
-    EnterLocation(target.c_str());
-    targetLocation.clear();
-    arrivalKey.reset();
-    arrivalPoint.reset();
-    fromTeleport = false;
-    travellerHome = nullptr;
-    travellerId = GameObjectId();
-    AgeLocations();
+    if (!targetLocation.empty()) {
+        const std::string target = targetLocation;
+        EnterLocation(target.c_str());
+        targetLocation.clear();
+        arrivalKey.reset();
+        arrivalPoint.reset();
+        fromTeleport = false;
+        travellerHome = nullptr;
+        travellerId = GameObjectId();
+        AgeLocations();
+    }
+    UpdateGameState();
 }
 
 void GameManager::LoadConfig() {
@@ -106,27 +112,14 @@ void GameManager::ReadMediaConfig(const ParconList* root) {
     }
 }
 
-bool GameManager::SetSaveDir(const char* dir) {
-    if (!dir || !*dir) {
-        saveDir.clear();
-        return true;
-    }
-    // Refusals are logged by the writer, naming the path. A folder that cannot be made (a name too long, a
-    // file in its place in both homes) keeps the saves where they went.
-    const GameWrite made = MakeGameFolder(dir);
-    if (made == GameWrite::kFailed)
-        appLog->Printf("The save folder \"%s\" cannot be made; saved games stay in \"%s\"\n", dir, saveDir.c_str());
-    if (made != GameWrite::kWritten) return false;
-    saveDir = dir;
-    return true;
-}
-
 void GameManager::ClearConfig() {
     gameLocations.clear();
     village.clear();
     portalPoint.clear();
     portalGroup.clear();
     saveDir.clear();
+    userName.clear();
+    userDir.clear();
     media = MediaNames();
     enemyScaling.charIncrMin = enemyScaling.charIncrMax = enemyScaling.energyDamIncr = 0;
     gameSettings = GameSettings();
@@ -183,4 +176,9 @@ void RegisterScriptClasses() {
 void RegisterFactoryClasses() {
     RegisterActorClasses();
     RegisterItemClasses();
+    // The saved games' record classes, by the library that owns each.
+    RegisterObjectRecords();
+    RegisterLocationObjectRecords();
+    RegisterActorRecords();
+    RegisterItemRecords();
 }

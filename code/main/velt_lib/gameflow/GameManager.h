@@ -17,6 +17,7 @@ class DevTeleport;
 class GameObject;
 class Location;
 class LocationState;
+class WorldState;
 struct ParconList;
 
 class GameManager {
@@ -69,12 +70,65 @@ public:
     // locations, the village and portal names, the enemies' increases, the balance settings, the kill comments,
     // the save folder, the movies and the theme.
     void ClearConfig();
-    // The folder saved games go to (a game path; empty: none), made with its missing parents by the engine's
-    // writer. A folder that leads out of the game folder and the data home (absolute, "..", a link) is refused
-    // with a log line and the folder set before stays: false; so does one that cannot be made. Null or empty
-    // forgets the folder.
+    // The folder saved games go to, settled once here: in the game folder when it can be made and written
+    // there, else at the same path in the data home (logged; SaveDir is then that real folder). Saves go there
+    // or nowhere. A folder that leads out of both (absolute, "..", a link) is refused with a log line and the
+    // folder set before stays: false; so does one that can be made in neither. Null or empty forgets it.
     bool SetSaveDir(const char* dir);
     const std::string& SaveDir() const { return saveDir; }
+
+    // ---- Saved games and users (SavedGames.cpp) ----
+    // Saves the running game: the world state (the current location captured, the location lists, enemy
+    // sets, quest and dialog states and portals), the thumbnail "_image.tga" and the header ".inf", written
+    // aside beside their names and installed together, the ".sav" last. Refused while the hero is dead.
+    // False (the old files of the slot whole, the reason logged) when anything fails.
+    bool SaveGame(const char* file, const char* title, bool titleIsKey);
+    // Reads the save into a fresh world state and, only when the whole file read, rebuilds the game from it;
+    // false with the running game untouched otherwise.
+    bool LoadGame(const char* file);
+    // The newest ".sav" of the save folder (the active user's first).
+    bool LoadNewestGame();
+    // The first free "save_NNNN.sav" of the save folder (the active user's first); none when all are taken.
+    std::optional<std::string> NextSaveName();
+    // The active user's folder (userFirst and a user active), else the save folder, with a trailing
+    // backslash, made when missing; empty without a save folder.
+    std::string GetSaveDir(bool userFirst);
+    // A new numbered user folder "user_N" with its "name" file; its path, or none.
+    std::optional<std::string> CreateUser(const char* name, bool makeActive);
+    // The name kept in the user folder (the first line of its "name" file, at most 255 bytes); none when the
+    // folder or its file cannot be read.
+    std::optional<std::string> UserByDir(const char* dir, bool makeActive);
+    struct UserEntry {
+        std::string name, dir;
+    };
+    std::vector<UserEntry> ListUsers(bool excludeActive);
+    const std::string& UserName() const { return userName; }
+    const std::string& UserDir() const { return userDir; }
+    // The world state of the running game: the states of the locations left behind, the last save's data.
+    WorldState& World() { return *worldState; }
+
+    // ---- Start, end, hero death, movies, autosave (GameStart.cpp) ----
+    // A new game whose first location is the path: everything freed, the quests and dialogs reloaded; in
+    // editor mode the location is loaded at once, else it is kept for the script "Intro" (called with the
+    // name of the script function that loads it).
+    void StartGame(const char* location);
+    // Ends the running game at once: the locations freed, the outro, the main theme, the script "Menu".
+    void EndGame();
+    // The hero's death shown (the reddish tint and the HUD message) or taken away; nothing when unchanged.
+    void SetHeroDead(bool dead, float fadeSeconds);
+    bool HeroDead() const { return heroDead; }
+    // Plays the movie (none: nothing) with the speech file of the language's folder; skipped when the scripts'
+    // configuration switches movies off.
+    void PlayMovie(const char* avi, const char* sound);
+    void PlayIntro() { PlayMovie(media.introAvi.c_str(), media.introSound.c_str()); }
+    // Set by the script EndGame without "now": the next update ends the game.
+    bool endGameRequested = false;
+    // The script AutoSave: a location change that moves the hero arms the autosave.
+    bool autoSaveEnabled = false;
+    // The script QZEditor: a new game enters its location at once.
+    bool editorFlag = false;
+    // Game updates left until the autosave; 0: none due.
+    int autoSaveCountdown = 0;
     // "introAvi", "introSound", "outroAvi", "outroSound", "mainTheme": empty when the configuration names none.
     struct MediaNames {
         std::string introAvi, introSound, outroAvi, outroSound, mainTheme;
@@ -166,6 +220,9 @@ public:
     const PortalRecord* FindPortal(const char* path) const;
     const PortalRecord* Portal(int which) const { return portals[which].get(); }
     bool clearPortals = false;
+    // Whether a save keeps the portals: both ends recorded and not closing, and the return way not yet taken
+    // (its location not loaded or not yet restored, or its portal teleport idle).
+    bool PortalsToSave() const;
 
     // One cheat word (any case): "ai on"/"ai off", "mortal"/"immortal", "super items"/"normal items",
     // "super damage"/"normal damage", "resurrect" (the traced actor), "off" (the four switches); others nothing.
@@ -207,6 +264,12 @@ private:
     // "maxLights", "saveDir" and the media names of a configuration file's root.
     void ReadMediaConfig(const ParconList* root);
     std::string saveDir;
+    std::string userName, userDir;
+    std::unique_ptr<WorldState> worldState;
+    bool heroDead = false;
+    // Steps 5-7 of the update: the hero's death followed, the end of game requested, the autosave counted.
+    // False when the game ended.
+    bool UpdateGameState();
     MediaNames media;
     std::vector<int32_t> watchedQuests;
     float visitedFraction = 0;

@@ -9,6 +9,7 @@
 #include "foundation/Keyboard.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/WorldState.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
 #include "location/Location.h"
@@ -60,7 +61,7 @@ void RequestTimerReset() {
     if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();
 }
 
-GameManager::GameManager() = default;
+GameManager::GameManager() : worldState(std::make_unique<WorldState>()) {}
 GameManager::~GameManager() = default;
 
 int GameManager::IndexOf(const char* path) const {

@@ -9,6 +9,7 @@
 #include "foundation/Parcon.h"
 #include "gameflow/EnemyScaling.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/WorldState.h"
 #include "graphics/Background.h"
 #include "gui/GuiManager.h"
 #include "location/Location.h"
@@ -18,6 +19,7 @@
 #include "location_objects/Portal.h"
 #include "objects/GoList.h"
 #include "objects/Object3D.h"
+#include "script/ScriptCallOuts.h"
 
 namespace {
 
@@ -87,7 +89,7 @@ void GameManager::PlacePortalFor(Location* location) {
         teleport->SetFinishCallback(OnPortalReturnFinished);
 }
 
-void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool /*storePrevious*/) {
+void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool storePrevious) {
     if (index < 0 || index >= LoadedCount()) return;
     keyboard.Reset();
     gui.HideAll();
@@ -135,6 +137,13 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool /*
             if (previous->Camera().tracedId == traveller->id.Value()) previous->Camera().tracedId = -1;
             previous->Objects()->Remove(traveller, false);
         }
+    }
+    // The location left is remembered as the travellers left it.
+    if (previous && storePrevious) {
+        const char* previousPath = LoadedPath(previous);
+        worldState->StoreLocation(*previous, previousPath ? previousPath : previous->Path());
+    }
+    if (previous && previous != next) {
         TakeCurrentObject(*next, previous);
         previous->Stop();
     }
@@ -163,6 +172,7 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool /*
     // the player at the level the locations visited before could have given, and what they are worth counts
     // for this location at its first visit.
     HearOfVisit(next->GetName());
+    CallHudClear();
     next->Start();
     const int32_t worth = enemyScaling.ScaleEnemies(*next, VisitedValueSum(), VisitedFraction());
     const char* path = LoadedPath(next);
@@ -172,6 +182,8 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool /*
     const float gamma = background.gammaFader.target[1];
     background.SetGammaValue(1, -1.0f, 0);
     background.SetGammaValue(1, gamma, 0.2f);
+    // A journey that moved the hero arms the autosave; the update of the arrival already counts.
+    autoSaveCountdown = autoSaveEnabled && !travellers.empty() ? 3 : 0;
     RequestTimerReset();
 }
 
@@ -230,6 +242,8 @@ void GameManager::FreeLocations() {
     fromTeleport = false;
     travellerHome = nullptr;
     travellerId = GameObjectId();
+    worldState->Clear();
+    autoSaveCountdown = 0;
 }
 
 void GameManager::Shutdown() {
@@ -289,7 +303,7 @@ void GameManager::RequestTeleportFrom(const DevTeleport& teleport) {
 }
 
 void GameManager::EnterLocation(const char* target) {
-    Location* entered = SwitchTo(target, nullptr, true);
+    Location* entered = SwitchTo(target, worldState->FindLocation(target), true);
     const int index = IndexOfLocation(entered);
     if (index >= 0) locations[static_cast<size_t>(index)].age = 2;
 }

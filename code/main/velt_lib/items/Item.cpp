@@ -317,3 +317,12 @@ void Item::CopyFields(const Item& prototype) {
     SetUnidentified(prototype.unidentified != 0);
     save = prototype.save;
 }
+
+namespace {
+
+// An item's record read from a saved game: its kind and item data come with its lines.
+StateRecord* MakeItemRecord() { return new ItemRecord(0, ItemStateData::kPlain); }
+
+}  // namespace
+
+void RegisterItemRecords() { RegisterStateRecordMaker(0xE, MakeItemRecord); }

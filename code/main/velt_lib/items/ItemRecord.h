@@ -7,10 +7,6 @@
 #include "objects/GameObject.h"
 #include "objects/Object3DState.h"
 
-enum ItemRecordFlags : uint32_t {
-    kRecordItem = 0x8,
-};
-
 // The item data of a saved item; the weapon variant adds the damage range, the armour variant the armour.
 struct ItemStateData {
     enum Variant : uint8_t { kPlain, kWeapon, kArmour };
@@ -42,3 +38,6 @@ struct ItemRecord : Object3DRecord {
     uint32_t kind;  // the object's kind bits
     std::optional<ItemStateData> data;
 };
+
+// The items' record class (D_IT), once at start-up.
+void RegisterItemRecords();

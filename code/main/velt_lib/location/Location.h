@@ -561,3 +561,7 @@ ModelLocation* CurrentLocationForModels();
 // A position name as the scripts give one (foundationHooks.resolvePositionName): the developer point of that
 // name in the current location. 0 when found, with its position; otherwise 1 and *out untouched.
 int ResolvePointName(const char* name, Vector3* out, int arg1, int arg2);
+
+// Renders one frame through the game's renderer (not presented) and makes a TGA file of it at width x height (0
+// keeps the screen's); false when nothing is rendered or the back buffer cannot be read.
+bool RenderFramePictureTga(int width, int height, std::string* tga);

@@ -146,6 +146,7 @@ void LocationFiles::ApplyStaticRecord(PlacedObject* object, const LocationState&
     S_OBJ* record = state.FindStatic(object->loadId);
     if (!record) return;
     record->pLocationObject = object;
+    record->restoredId = object->locationId.Value();
     object->RestoreState(*record);
 }
 

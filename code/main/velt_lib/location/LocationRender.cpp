@@ -11,6 +11,7 @@
 #include "foundation/Local.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
+#include "foundation/StringStream.h"
 #include "graphics/Background.h"
 #include "graphics/BitmapFile.h"
 #include "graphics/BitmapOps.h"
@@ -306,8 +307,8 @@ bool Location::SaveWithImage(const char* path, bool compact, int width, int heig
     return true;
 }
 
-bool Location::SaveFramePicture(const char* path, int width, int height) {
-    if (!path || !*path || !locationHooks.renderFrame || !renderDevice || width <= 0 || height <= 0) return false;
+bool RenderFramePictureTga(int width, int height, std::string* tga) {
+    if (!locationHooks.renderFrame || !renderDevice || width < 0 || height < 0) return false;
     locationHooks.renderFrame();
     Bitmap backBuffer;
     if (!renderDevice->LockBackBuffer(&backBuffer, false)) return false;
@@ -317,11 +318,21 @@ bool Location::SaveFramePicture(const char* path, int width, int height) {
         [](Bitmap* bitmap) { FreeMemory(bitmap); });
     renderDevice->UnlockBackBuffer();
     if (!picture) return false;
+    StringStream stream;
+    if (!WriteTga(&stream, picture.get(), 0, picture->format.bitsPerPixel) || stream.GetError() != kStreamOk)
+        return false;
+    *tga = std::move(stream.bytes);
+    return true;
+}
 
+bool Location::SaveFramePicture(const char* path, int width, int height) {
+    if (!path || !*path || width <= 0 || height <= 0) return false;
+    std::string tga;
+    if (!RenderFramePictureTga(width, height, &tga)) return false;
     const std::string imagePath = MapPicturePath(path);
-    const Bitmap* bitmap = picture.get();
-    const GameWrite result = ReplaceGameFile(imagePath.c_str(), [bitmap](DataStream* stream) {
-        return WriteTga(stream, bitmap, 0, bitmap->format.bitsPerPixel);
+    const GameWrite result = ReplaceGameFile(imagePath.c_str(), [&tga](DataStream* stream) {
+        stream->Write(tga.data(), static_cast<int>(tga.size()));
+        return true;
     });
     if (result == GameWrite::kFailed) appLog->Printf("Could not write the picture \"%s\"\n", imagePath.c_str());
     return result != GameWrite::kFailed;

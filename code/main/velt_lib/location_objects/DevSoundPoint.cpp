@@ -29,18 +29,19 @@ int SoundStateFromName(const char* name) {
     return kSoundUnknown;
 }
 
-void S_DEV_SOUND::Write(std::string& out, const char* prefix) const {
-    S_MODEL::Write(out, prefix);
-    out += FormatText("%s(state %s)\n", prefix ? prefix : "", SoundStateName(soundState));
+void S_DEV_SOUND::Write(std::string& out, int indent) const {
+    S_MODEL::Write(out, indent);
+    AppendIndent(out, indent);
+    out += FormatText("(state %s)\n", SoundStateName(soundState));
 }
 
-bool S_DEV_SOUND::ReadProperty(ParconCursor& cursor) {
+bool S_DEV_SOUND::ReadItem(ParconCursor& cursor) {
     const char* key = cursor.ListName();
     if (key && std::strcmp(key, "state") == 0) {
         soundState = SoundStateFromName(cursor.NextString(true, ""));
         return true;
     }
-    return S_MODEL::ReadProperty(cursor);
+    return S_MODEL::ReadItem(cursor);
 }
 
 void DevSoundPoint::Write(std::string& text) const {

@@ -22,12 +22,13 @@ int SoundStateFromName(const char* name);
 
 // The saved state of a sound point: the model's, and what the point was asked to do.
 struct S_DEV_SOUND : S_MODEL {
+    S_DEV_SOUND() { typeFlags |= 0x10; }
     int32_t soundState = kSoundUnknown;
 
-    // "(state NAME)" after prefix.
-    void Write(std::string& out, const char* prefix) const;
-    // One list of the saved text (cursor on its key): true for "state".
-    bool ReadProperty(ParconCursor& cursor);
+    // The model's lines, then "(state NAME)".
+    void Write(std::string& out, int indent) const override;
+    // One list of the saved text (cursor on its key): "state", else the model's keys.
+    bool ReadItem(ParconCursor& cursor) override;
 };
 
 class DevSoundPoint : public DevObject {

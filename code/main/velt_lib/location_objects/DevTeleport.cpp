@@ -19,14 +19,15 @@ constexpr float kCameraFollowHeight = 50.0f;
 
 }  // namespace
 
-void S_DEV_TEL::Write(std::string& out, const char* prefix) const {
-    S_MODEL::Write(out, prefix);
-    const char* p = prefix ? prefix : "";
-    out += FormatText("%s(active %d)\n", p, active);
-    out += FormatText("%s(runing %d)\n", p, running);
+void S_DEV_TEL::Write(std::string& out, int indent) const {
+    S_MODEL::Write(out, indent);
+    AppendIndent(out, indent);
+    out += FormatText("(active %d)\n", active);
+    AppendIndent(out, indent);
+    out += FormatText("(runing %d)\n", running);
 }
 
-bool S_DEV_TEL::ReadProperty(ParconCursor& cursor) {
+bool S_DEV_TEL::ReadItem(ParconCursor& cursor) {
     const char* key = cursor.ListName();
     if (key && std::strcmp(key, "active") == 0) {
         active = cursor.NextInt(true, 0);
@@ -36,7 +37,7 @@ bool S_DEV_TEL::ReadProperty(ParconCursor& cursor) {
         running = cursor.NextInt(true, 0);
         return true;
     }
-    return S_MODEL::ReadProperty(cursor);
+    return S_MODEL::ReadItem(cursor);
 }
 
 void DevTeleport::Write(std::string& text) const {

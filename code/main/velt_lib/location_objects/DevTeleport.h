@@ -14,12 +14,13 @@
 
 // The saved state of a teleport: the model's, whether it was active and whether it was busy.
 struct S_DEV_TEL : S_MODEL {
+    S_DEV_TEL() { typeFlags |= 0x40; }
     int32_t active = 0;
     int32_t running = 0;
 
-    // "(active %d)" and "(runing %d)" after prefix.
-    void Write(std::string& out, const char* prefix) const;
-    bool ReadProperty(ParconCursor& cursor);
+    // The model's lines, then "(active %d)" and "(runing %d)".
+    void Write(std::string& out, int indent) const override;
+    bool ReadItem(ParconCursor& cursor) override;
 };
 
 struct ParconList;

@@ -3,16 +3,34 @@
 #include <cstring>
 
 #include "foundation/Parcon.h"
-#include "foundation/Paths.h"
+#include "foundation/ParconWriter.h"
+#include "location_objects/DevSoundPoint.h"
+#include "location_objects/DevTeleport.h"
+#include "location_objects/terrain_effects/TeMovingObject.h"
 
-void S_MODEL::Write(std::string& out, const char* prefix) const {
-    if (anim)
-        out += FormatText("%s(anim \"%s\" %.3f %.2f %.2f)\n", prefix, anim->name.c_str(), anim->elapsed, anim->repeats,
-                          anim->speed);
-    if (texture) out += FormatText("%s(txr \"%s\")\n", prefix, texture->c_str());
+void S_MODEL::Write(std::string& out, int indent) const {
+    S_OBJ::Write(out, indent);
+    if (anim) {
+        AppendIndent(out, indent);
+        out += "(anim ";
+        AppendParconText(out, anim->name.c_str());
+        out += ' ';
+        AppendParconFixed(out, anim->elapsed, 3);
+        out += ' ';
+        AppendParconFixed(out, anim->repeats, 2);
+        out += ' ';
+        AppendParconFixed(out, anim->speed, 2);
+        out += ")\n";
+    }
+    if (texture) {
+        AppendIndent(out, indent);
+        out += "(txr ";
+        AppendParconText(out, texture->c_str());
+        out += ")\n";
+    }
 }
 
-bool S_MODEL::ReadProperty(ParconCursor& cursor) {
+bool S_MODEL::ReadItem(ParconCursor& cursor) {
     const char* key = cursor.ListName();
     if (!key) return false;
     if (std::strcmp(key, "anim") == 0) {
@@ -28,5 +46,12 @@ bool S_MODEL::ReadProperty(ParconCursor& cursor) {
         texture = cursor.NextString(true, "");
         return true;
     }
-    return false;
+    return S_OBJ::ReadItem(cursor);
+}
+
+void RegisterLocationObjectRecords() {
+    RegisterStateRecordMaker(0x5, MakeStateRecord<S_MODEL>);
+    RegisterStateRecordMaker(0x9, MakeStateRecord<S_TE_MOV>);
+    RegisterStateRecordMaker(0x15, MakeStateRecord<S_DEV_SOUND>);
+    RegisterStateRecordMaker(0x45, MakeStateRecord<S_DEV_TEL>);
 }

@@ -10,6 +10,8 @@
 class ParconCursor;
 
 struct S_MODEL : S_OBJ {
+    S_MODEL() { typeFlags |= 0x4; }
+
     struct Anim {
         std::string name;
         float elapsed = 0;
@@ -19,9 +21,12 @@ struct S_MODEL : S_OBJ {
     std::optional<Anim> anim;
     std::optional<std::string> texture;
 
-    // "(anim "name" elapsed repeats speed)" and "(txr "name")", each line after prefix; numbers in the C
+    // The placed object's lines, then "(anim name elapsed repeats speed)" and "(txr name)"; numbers in the C
     // locale.
-    void Write(std::string& out, const char* prefix) const;
-    // One list of the saved text (cursor on its key): true for "anim" or "txr".
-    bool ReadProperty(ParconCursor& cursor);
+    void Write(std::string& out, int indent) const override;
+    // One list of the saved text (cursor on its key): "anim" or "txr", else the placed object's keys.
+    bool ReadItem(ParconCursor& cursor) override;
 };
+
+// The placed objects' record classes (S_MODEL, S_TE_MOV, S_DEV_SOUND, S_DEV_TEL), once at start-up.
+void RegisterLocationObjectRecords();

@@ -18,6 +18,8 @@ DevTeleport* PortalTeleport(const ObjectGroup* group) {
 
 }  // namespace
 
+DevTeleport* LocationPortalTeleport(const Location& location) { return PortalTeleport(location.Portal()); }
+
 DevObject* PlacePortal(Location& location, const Vector3* position, const char* pointName, const char* destination) {
     if (position) return PlacePortalAt(location, *position, destination);
     if (pointName) return PlacePortalAtPoint(location, pointName, destination);

@@ -5,7 +5,11 @@
 #include "base/Math3D.h"
 
 class DevObject;
+class DevTeleport;
 class Location;
+
+// The teleport of the portal placed in the location; null when none is.
+DevTeleport* LocationPortalTeleport(const Location& location);
 
 // The configured portal group set down in the location so that its teleport stands over the position (or the
 // named point; a missing one gives the origin), leading to destination. At most one per location: a new one

@@ -2,6 +2,12 @@
 // The record that holds one object in a saved game. Each class that saves itself makes its own record
 // type from this one; the game flow keeps a location's records and asks the object manager to rebuild
 // the objects from them.
+//
+// A record's type flags name its class chain: 0x1 a placed (static) object's record, 0x2 a game object's
+// (dynamic) one, the other bits the classes below. In the saved text a record is one list, "(obj TAG" and
+// its lines; the tag stands for the flags (StateTypeName), and reading it back asks the factory for an empty
+// record of the class (StateRecordFactory). Each library registers the makers of its record classes at
+// start-up; a class whose maker is not registered is made as its nearest registered base.
 
 #include <cstdint>
 #include <memory>
@@ -10,15 +16,34 @@
 #include <vector>
 
 class GameObject;
+class ParconCursor;
 
 enum StateRecordFlags : uint32_t {
+    kRecordStatic = 0x1,   // a placed object's record
+    kRecordDynamic = 0x2,  // a game object's record
     kRecordObject3D = 0x4,
+    kRecordItem = 0x8,
     kRecordDestroyable = 0x80,
+    kRecordMine = 0x200,
     kRecordMoving = 0x400,
+    kRecordActor = 0x800,
+    kRecordHero = 0x4000,
+    kRecordMissile = 0x8000,
 };
 
 struct StateRecord {
     virtual ~StateRecord() = default;
+
+    // The record's lines, each after indent blanks: the id ("(id %s)", base 36); a game object's record then
+    // its class file. A derived class writes its base's lines first.
+    virtual void Write(std::string& out, int indent) const;
+    // Reads the items of the list the cursor stands in, from after its position: each element that is a list
+    // goes to ReadItem; atoms are skipped.
+    void Read(ParconCursor& cursor);
+    // One item list, the cursor on its key (compared exactly): true when the class knows the key (its values
+    // read), else the base's answer. The base knows "id" and, for a game object's record, "file". A known key
+    // without its value is the parser's fatal error.
+    virtual bool ReadItem(ParconCursor& item);
 
     void SetClassFile(const char* text) {
         if (text)
@@ -27,10 +52,45 @@ struct StateRecord {
             classFile.reset();
     }
 
-    uint32_t typeFlags = 0;
+    uint32_t typeFlags = kRecordDynamic;
     std::optional<std::string> classFile;
-    int32_t savedId = 0;
+    // The key of the record in its location's state: a placed object's saved id, or a game object's capture
+    // handle (unique among the objects captured together; the other records of the capture refer to the
+    // object by it). -1 until set.
+    int32_t savedId = -1;
     GameObject* pObject = nullptr;  // during a restore: the object made for the record
 };
 
 using StateRecords = std::vector<std::unique_ptr<StateRecord>>;
+
+// The tag of the flags: "S_..." for a placed object's record, "D_..." for a game object's, empty when
+// neither 0x1 nor 0x2 is set. Finer kinds than the record classes have tags of their own (D_ENE, D_CHE...).
+std::string StateTypeName(uint32_t flags);
+// The flags of a tag: "S_" or "D_" (exactly) and a known suffix in any case; an unknown suffix gives the bare
+// 0x1 or 0x2, a tag with neither prefix 0.
+uint32_t StateTypeFromName(const char* tag);
+// A new empty record of the class the flags name; null for flags with neither 0x1 nor 0x2.
+std::unique_ptr<StateRecord> StateRecordFactory(uint32_t flags);
+
+// Registers the maker of a record class by the flags its constructor sets (S_MODEL 0x5, D_ACT 0xC86...).
+using StateRecordMaker = StateRecord* (*)();
+void RegisterStateRecordMaker(uint32_t classFlags, StateRecordMaker make);
+template <class T>
+StateRecord* MakeStateRecord() {
+    return new T();
+}
+// The records of this library (D_OB3D, D_TO_D, D_MOV), once at start-up.
+void RegisterObjectRecords();
+
+// The record's list in the saved text at nesting depth indent: "(obj TAG", its lines one deeper, ")".
+void WriteStateRecord(std::string& out, const StateRecord& record, int indent);
+// A record list (the cursor on its "obj" key): the tag, then the record of its class with its items; null
+// when the tag names no record class.
+std::unique_ptr<StateRecord> ReadStateRecord(ParconCursor& list);
+
+// Saved ids are written in base 36, lower case, as unsigned 32-bit numbers; read back from any letter case,
+// other characters counting 0.
+void AppendSavedId(std::string& out, int32_t id);
+int32_t ParseSavedId(const char* text);
+// indent blanks (at most 31).
+void AppendIndent(std::string& out, int indent);

@@ -1,0 +1,116 @@
+// Starting and ending a game, the hero's death, the movies and the autosave that follows an arrival.
+
+#include <algorithm>
+
+#include "audio/SoundManager.h"
+#include "audio/SoundSystem.h"
+#include "foundation/Console.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Local.h"
+#include "foundation/Mouse.h"
+#include "gameflow/Dialogs.h"
+#include "gameflow/FullscreenVideo.h"
+#include "gameflow/GameManager.h"
+#include "gameflow/Quests.h"
+#include "gameflow/WorldState.h"
+#include "graphics/Background.h"
+#include "graphics/DrawHelpers.h"
+#include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location/LocationLook.h"
+#include "objects/GameObject.h"
+#include "script/ScriptCallOuts.h"
+#include "script/ScriptHost.h"
+
+namespace {
+
+const char kLoadScreen[] = "data\\bitmap\\load_screen";
+constexpr uint32_t kDeathTint = 0x77773333;
+constexpr uint32_t kDeathTextColour = 0xFFF5E0AA;
+constexpr float kDeathTextSeconds = 50000.0f;
+
+// The script function of that name with the argument (none: without), when defined; its failure stops the
+// game's scripts.
+void CallIfDefined(const char* name, const char* argument = nullptr) {
+    if (!ScriptFunctionExists(name)) return;
+    const int status = argument ? CallScriptFunction(name, argument) : CallScriptFunction(name);
+    if (status != 0) console->SetScriptError();
+}
+
+}  // namespace
+
+void GameManager::StartGame(const char* location) {
+    keyboard.Reset();
+    mouse.Reset();
+    frameClock.timeScale = 1.0;
+    ShowLoadScreen(kLoadScreen, 2, "C_DrawTextWait");
+    FreeLocations();
+    quests.ReloadAll();
+    dialogs.ReloadAll();
+    if (editorFlag) {
+        LoadLocation(location, 0, 0, nullptr, false);
+        return;
+    }
+    SetStartLocation(location);
+    // "TerrainLoad" without a name loads the kept location once the intro is over.
+    CallIfDefined("Intro", "TerrainLoad");
+}
+
+void GameManager::EndGame() {
+    endGameRequested = false;
+    ShowLoadScreen(kLoadScreen, 2, "C_DrawTextWait");
+    FreeLocations();
+    PlayMovie(media.outroAvi.c_str(), media.outroSound.c_str());
+    if (!media.mainTheme.empty()) PlayMusicFile(media.mainTheme.c_str(), 1, 0);
+    CallIfDefined("Menu");
+}
+
+void GameManager::SetHeroDead(bool dead, float fadeSeconds) {
+    if (dead == heroDead) return;
+    heroDead = dead;
+    if (dead) {
+        background.SetFade(kDeathTint, fadeSeconds);
+        if (locationHooks.hudText)
+            locationHooks.hudText(localTable.Get("msg.heroIsDead", false), kDeathTextSeconds, kDeathTextColour, false,
+                                  nullptr);
+        return;
+    }
+    background.SetFade(background.fadeColor & 0x00FFFFFFu, fadeSeconds);
+    if (locationHooks.hudText) locationHooks.hudText(nullptr, -1.0f, 0xFFFFFFFFu, false, nullptr);
+}
+
+void GameManager::PlayMovie(const char* avi, const char* sound) {
+    soundSystem.Clear();
+    StopMusicStream();
+    StopSpeech();
+    if (!avi || !*avi || ConfigNoAvi()) return;
+    ShowLoadScreen(nullptr, 2);
+    if (sound && *sound) PlaySpeech(localTable.MakePath(sound).c_str(), 0);
+    // A band of 640 x 320 in the middle of the screen (the whole screen when it is smaller).
+    const int screenWidth = static_cast<int>(GetScreenWidth());
+    const int screenHeight = static_cast<int>(GetScreenHeight());
+    const int left = std::max(0, (screenWidth - 640) / 2);
+    const int top = std::max(0, (screenHeight - 320) / 2);
+    PlayAviFullscreen(avi, directSound, left, top, screenWidth - 2 * left, screenHeight - 2 * top);
+    StopSpeech();
+}
+
+bool GameManager::UpdateGameState() {
+    if (current) {
+        const GameObject* hero = GetHero();
+        const bool dead = hero && hero->IsDead();
+        if (dead != heroDead) SetHeroDead(dead, dead ? 1.0f : 0.0f);
+    }
+    if (endGameRequested) {
+        EndGame();
+        return false;
+    }
+    if (autoSaveCountdown > 0 && current && locationUpdateEnabled && locationRenderEnabled) {
+        if (--autoSaveCountdown == 0) {
+            const std::string file = GetSaveDir(true) + "auto_save.sav";
+            SaveGame(file.c_str(), "zor.autoSave", true);
+        }
+    }
+    return true;
+}

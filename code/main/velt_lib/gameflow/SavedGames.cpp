@@ -1,0 +1,423 @@
+// Saved games and users: the save written as one set of files (the ".sav" installed last), the load that
+// rebuilds the game from a world state read whole, the numbered save slots, the user folders and the header.
+
+#include "gameflow/SavedGames.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+#include "base/CaseFold.h"
+#include "foundation/DataStream.h"
+#include "foundation/FrameClock.h"
+#include "foundation/GameFileWriter.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "gameflow/Dialogs.h"
+#include "gameflow/EnemyScaling.h"
+#include "gameflow/GameManager.h"
+#include "gameflow/Quests.h"
+#include "gameflow/WorldState.h"
+#include "gui/GuiManager.h"
+#include "location/Location.h"
+#include "location/LocationFiles.h"
+#include "location_objects/DevTeleport.h"
+#include "location_objects/Portal.h"
+#include "objects/GameObject.h"
+#include "platform/files/PathResolver.h"
+
+bool renderingThumbnail = false;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxSlots = 9999;  // numbers 0..9998
+constexpr int kThumbnailSize = 256;
+
+std::string Slashed(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// Where the writer puts a file of the save folder: a path in the data home is written there and nowhere
+// else; any other path in the game folder and nowhere else. The game path the writer takes.
+std::string WritePlaceOf(const std::string& path, GameWriteOptions* options) {
+    const std::string slashed = Slashed(path);
+    const std::string home = DataHomeFolder();
+    if (!home.empty() && slashed.size() > home.size() + 1 && slashed.compare(0, home.size(), home) == 0 &&
+        slashed[home.size()] == '/') {
+        options->gameFolder = false;
+        options->dataHome = true;
+        return slashed.substr(home.size() + 1);
+    }
+    options->dataHome = false;
+    return path;
+}
+
+// The name after the last separator.
+std::string LastComponent(const std::string& path) {
+    const size_t at = path.find_last_of("/\\");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+bool Exists(const std::string& gamePath) {
+    std::error_code error;
+    return fs::exists(pathResolver.Resolve(gamePath), error);
+}
+
+bool IsFolder(const std::string& gamePath) {
+    std::error_code error;
+    return fs::is_directory(pathResolver.Resolve(gamePath), error);
+}
+
+// At most maxBytes from the start of the plain file at the game path; false when it cannot be opened.
+bool ReadFileHead(const std::string& gamePath, size_t maxBytes, std::string* bytes) {
+    std::FILE* file = OpenRegularStream(pathResolver.Resolve(gamePath).c_str(), "rb");
+    if (!file) return false;
+    bytes->assign(maxBytes, '\0');
+    const size_t got = std::fread(bytes->data(), 1, maxBytes, file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    bytes->resize(got);
+    return !failed;
+}
+
+void PutI32(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+uint32_t GetI32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+bool StageBytes(GameFileSet& files, const std::string& name, const std::string& bytes) {
+    return files.Stage(name.c_str(), [&bytes](DataStream* stream) {
+        stream->Write(bytes.data(), static_cast<int>(bytes.size()));
+        return true;
+    });
+}
+
+}  // namespace
+
+void GameInfo::SetTitle(const char* text, bool isKey) {
+    if (text)
+        title = text;
+    else
+        title.reset();
+    flags = isKey ? (flags | static_cast<int32_t>(kTitleIsKey)) : (flags & ~static_cast<int32_t>(kTitleIsKey));
+}
+
+std::string GameInfo::Bytes() const {
+    std::string out;
+    PutI32(out, time);
+    PutI32(out, static_cast<uint32_t>(flags));
+    PutI32(out, static_cast<uint32_t>(reserved));
+    if (title) {
+        out += *title;
+        out += '\0';
+    }
+    return out;
+}
+
+bool GameInfo::Parse(const std::string& bytes) {
+    if (bytes.size() < 12) return false;
+    time = GetI32(bytes, 0);
+    flags = static_cast<int32_t>(GetI32(bytes, 4));
+    reserved = static_cast<int32_t>(GetI32(bytes, 8));
+    title.reset();
+    if (bytes.size() > 12) {
+        const std::string rest = bytes.substr(12, kMaxTitle);
+        title = rest.substr(0, rest.find('\0'));
+    }
+    return true;
+}
+
+bool GameInfo::Read(const char* path) {
+    std::string bytes;
+    return path && ReadFileHead(path, 12 + kMaxTitle, &bytes) && Parse(bytes);
+}
+
+std::optional<std::string> ParseUserName(const std::string& bytes) {
+    if (bytes.empty()) return std::nullopt;
+    std::string name = bytes.substr(0, 255);
+    name = name.substr(0, name.find('\n'));
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    return name;
+}
+
+std::string SaveImagePath(const std::string& savePath) { return StripExtension(savePath) + "_image.tga"; }
+
+bool RenderScreenImage(int width, int height, bool pictureMode, std::string* tga) {
+    const bool renderEnabled = gui.renderEnabled;
+    gui.savingImage = pictureMode;
+    gui.renderEnabled = true;
+    renderingThumbnail = pictureMode;
+    const bool rendered = RenderFramePictureTga(width, height, tga);
+    renderingThumbnail = false;
+    gui.savingImage = false;
+    gui.renderEnabled = renderEnabled;
+    return rendered;
+}
+
+bool SaveScreenImage(const char* file, int width, int height, bool pictureMode) {
+    std::string tga;
+    if (!file || !*file || !RenderScreenImage(width, height, pictureMode, &tga)) return false;
+    return ReplaceGameFile(file, [&tga](DataStream* stream) {
+               stream->Write(tga.data(), static_cast<int>(tga.size()));
+               return true;
+           }) == GameWrite::kWritten;
+}
+
+std::string ReadSaveName(const char* file) {
+    std::string bytes;
+    if (!file || !ReadFileHead(file, 32, &bytes) || bytes.size() < 32) return {};
+    return bytes.substr(0, std::min<size_t>(bytes.find('\0'), 31));
+}
+
+bool GameManager::SetSaveDir(const char* dir) {
+    if (!dir || !*dir) {
+        saveDir.clear();
+        return true;
+    }
+    // The game folder when the folder can be made there and written; refusals are logged by the writer.
+    GameWriteOptions inGameFolder;
+    inGameFolder.dataHome = false;
+    GameWrite made = MakeGameFolder(dir, inGameFolder);
+    if (made == GameWrite::kRefused) return false;
+    if (made == GameWrite::kWritten && ::access(pathResolver.Resolve(dir).c_str(), W_OK | X_OK) == 0) {
+        saveDir = dir;
+        return true;
+    }
+    GameWriteOptions inDataHome;
+    inDataHome.gameFolder = false;
+    made = MakeGameFolder(dir, inDataHome);
+    const std::string home = DataHomeFolder();
+    if (made != GameWrite::kWritten || home.empty()) {
+        appLog->Printf("The save folder \"%s\" cannot be made; saved games stay in \"%s\"\n", dir, saveDir.c_str());
+        return false;
+    }
+    saveDir = home + "/" + Slashed(dir);
+    appLog->Printf("The game folder cannot take saved games: they go to \"%s\"\n", saveDir.c_str());
+    return true;
+}
+
+bool GameManager::PortalsToSave() const {
+    if (!portals[0] || !portals[1] || !portals[0]->trn || !portals[1]->trn || clearPortals) return false;
+    const int index = IndexOf(portals[0]->trn->c_str());
+    if (index < 0 || locations[static_cast<size_t>(index)].needsRestore) return true;
+    const DevTeleport* teleport = LocationPortalTeleport(*locations[static_cast<size_t>(index)].location);
+    return teleport && !teleport->IsBusy();
+}
+
+bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey) {
+    if (!file || !*file) return false;
+    if (current) {
+        const GameObject* hero = GetHero();
+        if (hero && hero->IsDead()) {
+            appLog->Printf("Not saving \"%s\": the hero is dead\n", file);
+            return false;
+        }
+        const char* path = LoadedPath(current);
+        worldState->StoreLocation(*current, path ? path : current->Path());
+    }
+    WorldState& world = *worldState;
+    world.ClearLoaded();
+    for (const LoadedLocation& entry : locations) world.AddLoaded(entry.path.c_str(), entry.location.get() == current);
+    world.available = available;
+    world.visited = visited;
+    world.CopyEnemyPropsFrom(enemyScaling.Kept());
+    world.CollectQuestStates(quests);
+    world.CollectDialogStates(dialogs);
+    const bool keepPortals = PortalsToSave();
+    world.SetPortal(0, keepPortals ? portals[0].get() : nullptr);
+    world.SetPortal(1, keepPortals ? portals[1].get() : nullptr);
+    const std::string sav = world.WriteText();
+
+    std::string tga;
+    const bool pictured = RenderScreenImage(kThumbnailSize, kThumbnailSize, true, &tga);
+    GameInfo info;
+    info.time = static_cast<uint32_t>(std::time(nullptr));
+    info.SetTitle(title, titleIsKey);
+
+    // The three files are written aside in the save's folder and installed together: the picture and the
+    // header first, the ".sav" last, so that a save cut off at any moment leaves the slot's previous save
+    // loadable, whole. The folder is where the save folder was settled, and nowhere else.
+    GameWriteOptions options;
+    const std::string place = WritePlaceOf(file, &options);
+    GameFileSet files(place.c_str(), options);
+    const std::string savName = LastComponent(place);
+    const std::string imageName = LastComponent(SaveImagePath(place));
+    const std::string infName = LastComponent(ChangeExtension(place, "inf"));
+    bool saved = files.Folder() == GameWrite::kWritten;
+    if (saved) {
+        for (const std::string& name : {imageName, infName, savName}) files.RemoveLeftovers(name.c_str());
+        saved = (!pictured || StageBytes(files, imageName, tga)) && StageBytes(files, infName, info.Bytes()) &&
+                StageBytes(files, savName, sav) && files.Commit();
+    }
+    RequestTimerReset();
+    if (!saved) {
+        appLog->Printf("The game could not be saved to \"%s\"; the slot keeps what it held\n", file);
+        return false;
+    }
+    // Without a picture of its own the slot shows none rather than another save's.
+    if (!pictured) RemoveGameFile(Slashed(files.RealFolder() + "/" + imageName));
+    world.SetLastFile(file);
+    return true;
+}
+
+bool GameManager::LoadGame(const char* file) {
+    if (!file || !*file) return false;
+    frameClock.timeScale = 1.0;
+    if (!worldState->Read(file)) return false;
+    const WorldState& world = *worldState;
+
+    ClearPortals();
+    for (int which = 0; which < 2; ++which)
+        if (const PortalRecord* record = world.Portal(which)) portals[which] = std::make_unique<PortalRecord>(*record);
+    ClearAvailable();
+    for (const LocationEntry& entry : world.available) {
+        const bool present = std::any_of(available.begin(), available.end(),
+                                         [&](const LocationEntry& have) { return EqualNoCase(have.name, entry.name); });
+        if (!present) AddAvailable(entry.name.c_str(), entry.file.c_str(), entry.bio.c_str());
+    }
+    ClearVisited();
+    for (const VisitedEntry& entry : world.visited) RecordVisited(entry.name.c_str(), entry.file.c_str(), entry.value);
+    world.CopyEnemyPropsTo(enemyScaling);
+    world.ApplyQuestStates(quests);
+    world.ApplyDialogStates(dialogs);
+
+    // The loaded locations the save lists, with a state, stay (to be restored when entered); the others go.
+    const char* savedCurrent = world.CurrentLoaded();
+    Location* restoreNow = nullptr;
+    const LocationState* restoreState = nullptr;
+    for (size_t i = locations.size(); i-- > 0;) {
+        LoadedLocation& entry = locations[i];
+        const LocationState* state =
+            world.LoadedIndex(entry.path.c_str()) ? world.FindLocation(entry.path.c_str()) : nullptr;
+        if (!state) {
+            DropLoaded(static_cast<int>(i));
+            continue;
+        }
+        if (savedCurrent && EqualNoCase(entry.path, savedCurrent)) {
+            restoreNow = entry.location.get();
+            restoreState = state;
+        } else {
+            entry.needsRestore = true;
+            entry.location->Files().pendingRestore = 1;
+        }
+    }
+    if (restoreNow) RestoreLocationState(restoreNow, restoreState);
+
+    const std::string target = savedCurrent ? savedCurrent : world.Loaded().empty() ? "" : world.Loaded().front();
+    if (!target.empty()) {
+        if (FindLoaded(target.c_str()))
+            SwitchTo(target.c_str(), nullptr, false);
+        else
+            SwitchTo(target.c_str(), world.FindLocation(target.c_str()), false);
+    }
+    RequestTimerReset();
+    return true;
+}
+
+bool GameManager::LoadNewestGame() {
+    const std::string dir = GetSaveDir(true);
+    if (dir.empty()) return false;
+    std::error_code error;
+    std::vector<std::pair<std::string, fs::file_time_type>> saves;
+    for (const fs::directory_entry& entry : fs::directory_iterator(pathResolver.Resolve(dir), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 4 || !EqualNoCase(std::string_view(name).substr(name.size() - 4), ".sav")) continue;
+        std::error_code entryError;
+        if (!entry.is_regular_file(entryError)) continue;
+        saves.emplace_back(name, entry.last_write_time(entryError));
+    }
+    if (saves.empty()) return false;
+    std::sort(saves.begin(), saves.end());
+    auto newest = saves.begin();
+    for (auto at = saves.begin(); at != saves.end(); ++at)
+        if (at->second > newest->second) newest = at;
+    return LoadGame((dir + newest->first).c_str());
+}
+
+std::optional<std::string> GameManager::NextSaveName() {
+    const std::string dir = GetSaveDir(true);
+    for (int number = 0; number < kMaxSlots; ++number) {
+        std::string path = dir + "save_" + IntToPadded(number, 10, 4) + ".sav";
+        if (!Exists(path)) return path;
+    }
+    return std::nullopt;
+}
+
+std::string GameManager::GetSaveDir(bool userFirst) {
+    const std::string& dir = userFirst && !userDir.empty() ? userDir : saveDir;
+    if (dir.empty()) return {};
+    GameWriteOptions options;
+    const std::string place = WritePlaceOf(dir, &options);
+    MakeGameFolder(place.c_str(), options);
+    return dir + "\\";
+}
+
+std::optional<std::string> GameManager::CreateUser(const char* name, bool makeActive) {
+    if (saveDir.empty()) return std::nullopt;
+    std::string dir;
+    for (int number = 0; number < kMaxSlots && dir.empty(); ++number) {
+        std::string candidate = saveDir + "\\user_" + std::to_string(number);
+        if (!Exists(candidate)) dir = std::move(candidate);
+    }
+    if (dir.empty()) return std::nullopt;
+    GameWriteOptions options;
+    const std::string place = WritePlaceOf(dir, &options);
+    if (MakeGameFolder(place.c_str(), options) != GameWrite::kWritten) return std::nullopt;
+    const std::string text = name ? name : "";
+    const GameWrite written = ReplaceGameFile((place + "\\name").c_str(),
+                                              [&text](DataStream* stream) {
+                                                  stream->Write(text.data(), static_cast<int>(text.size()));
+                                                  return true;
+                                              },
+                                              nullptr, options);
+    if (written != GameWrite::kWritten) {
+        appLog->Printf("The user folder \"%s\" could not take its name file\n", dir.c_str());
+        return std::nullopt;
+    }
+    if (makeActive) {
+        userName = text;
+        userDir = dir;
+    }
+    return dir;
+}
+
+std::optional<std::string> GameManager::UserByDir(const char* dir, bool makeActive) {
+    if (!dir || !*dir || !IsFolder(dir)) return std::nullopt;
+    std::string bytes;
+    if (!ReadFileHead(std::string(dir) + "\\name", 255, &bytes)) return std::nullopt;
+    std::optional<std::string> name = ParseUserName(bytes);
+    if (name && makeActive) {
+        userName = *name;
+        userDir = dir;
+    }
+    return name;
+}
+
+std::vector<GameManager::UserEntry> GameManager::ListUsers(bool excludeActive) {
+    std::vector<UserEntry> users;
+    const std::string base = GetSaveDir(false);
+    if (base.empty()) return users;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(pathResolver.Resolve(base), error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string dir = base + name;
+        std::optional<std::string> user = UserByDir(dir.c_str(), false);
+        if (!user || (excludeActive && EqualNoCase(dir, userDir))) continue;
+        users.push_back({std::move(*user), dir});
+    }
+    return users;
+}

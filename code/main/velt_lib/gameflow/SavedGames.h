@@ -1,0 +1,46 @@
+#pragma once
+// The files of a saved game beside its ".sav": the header ".inf" (the time saved and the title the load menu
+// shows) and the thumbnail "_image.tga"; the "name" file of a user folder; the save-file helpers the scripts'
+// functions share.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The header of a saved game, little-endian: int32 time (seconds since 1970, the low 32 bits), int32 flags
+// (bit 0: the title is a localisation key), int32 0, then the title and its zero byte (none without a title).
+struct GameInfo {
+    static constexpr uint32_t kTitleIsKey = 0x1;
+    static constexpr size_t kMaxTitle = 255;
+
+    uint32_t time = 0;
+    int32_t flags = 0;
+    int32_t reserved = 0;
+    std::optional<std::string> title;
+
+    void SetTitle(const char* text, bool isKey);
+    std::string Bytes() const;
+    // False when the bytes are fewer than 12; the title is what follows up to its first zero, at most 255 bytes.
+    bool Parse(const std::string& bytes);
+    // The header file at the game path; false when it is missing, cannot be read or is shorter than 12 bytes.
+    bool Read(const char* path);
+};
+
+// A user's name from the bytes of a user folder's "name" file: its first line (a carriage return before the
+// line feed dropped), of at most the first 255 bytes; none for an empty file.
+std::optional<std::string> ParseUserName(const std::string& bytes);
+
+// The thumbnail's path for a save: the save's path without its extension, then "_image.tga".
+std::string SaveImagePath(const std::string& savePath);
+
+// Renders one frame (thumbnail mode with pictureMode: no script render, no cursor, only the windows drawn on
+// saving) and makes a TGA of it at width x height (0 keeps the screen's); false when nothing could be read.
+bool RenderScreenImage(int width, int height, bool pictureMode, std::string* tga);
+// RenderScreenImage written to the game path (an old file removed first); false when nothing was written.
+bool SaveScreenImage(const char* file, int width, int height, bool pictureMode);
+// The name kept in the first 32 bytes of a file: up to the first zero, at most 31 characters; empty for a
+// file shorter than 32 bytes or none.
+std::string ReadSaveName(const char* file);
+
+// True while a thumbnail is rendered: the game's frame leaves out the script "Render" and the cursor.
+extern bool renderingThumbnail;

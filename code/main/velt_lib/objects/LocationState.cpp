@@ -1,0 +1,187 @@
+#include "objects/LocationState.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
+#include "objects/GameObject.h"
+#include "objects/Object3DState.h"
+#include "objects/ToDestroy.h"
+
+namespace {
+
+template <class Records>
+auto LowerBound(Records& records, int32_t savedId) {
+    return std::lower_bound(records.begin(), records.end(), savedId,
+                            [](const auto& record, int32_t id) { return record->savedId < id; });
+}
+
+template <class Record>
+Record* FindIn(const std::vector<std::unique_ptr<Record>>& records, int32_t savedId) {
+    auto at = LowerBound(records, savedId);
+    return at != records.end() && (*at)->savedId == savedId ? at->get() : nullptr;
+}
+
+template <class Record>
+void InsertSorted(std::vector<std::unique_ptr<Record>>& records, std::unique_ptr<Record> record) {
+    auto at = LowerBound(records, record->savedId);
+    if (at != records.end() && (*at)->savedId == record->savedId)
+        *at = std::move(record);
+    else
+        records.insert(at, std::move(record));
+}
+
+template <class Record>
+void WriteList(std::string& out, const char* key, const std::vector<std::unique_ptr<Record>>& records, int indent) {
+    AppendIndent(out, indent);
+    out += '(';
+    out += key;
+    out += '\n';
+    for (const auto& record : records) WriteStateRecord(out, *record, indent + 1);
+    AppendIndent(out, indent);
+    out += ")\n";
+}
+
+}  // namespace
+
+void S_OBJ::Write(std::string& out, int indent) const {
+    StateRecord::Write(out, indent);
+    if (acceptOnPath != -1) {
+        AppendIndent(out, indent);
+        out += "(acceptOnPath ";
+        AppendParconInt(out, acceptOnPath);
+        out += ")\n";
+    }
+    if (mapVis) {
+        AppendIndent(out, indent);
+        out += "(mapVis 1)\n";
+    }
+}
+
+bool S_OBJ::ReadItem(ParconCursor& item) {
+    const char* key = item.ListName();
+    if (key && std::strcmp(key, "acceptOnPath") == 0) {
+        acceptOnPath = item.NextInt(true, -1);
+        return true;
+    }
+    if (key && std::strcmp(key, "mapVis") == 0) {
+        mapVis = item.NextInt(true, 0) != 0;
+        return true;
+    }
+    return StateRecord::ReadItem(item);
+}
+
+void LocationState::AddRecord(std::unique_ptr<StateRecord> record) {
+    if (!record) return;
+    if (record->typeFlags & kRecordStatic) {
+        auto* placed = dynamic_cast<S_OBJ*>(record.get());
+        if (!placed) return;
+        record.release();
+        InsertSorted(staticRecords, std::unique_ptr<S_OBJ>(placed));
+        return;
+    }
+    InsertSorted(dynamicRecords, std::move(record));
+}
+
+S_OBJ* LocationState::FindStatic(int32_t savedId) const { return FindIn(staticRecords, savedId); }
+
+StateRecord* LocationState::FindDynamic(int32_t savedId) const { return FindIn(dynamicRecords, savedId); }
+
+int32_t LocationState::MapSavedId(int32_t savedId, int32_t fallback) const {
+    const StateRecord* record = FindDynamic(savedId);
+    return record && record->pObject ? record->pObject->id.Value() : fallback;
+}
+
+int32_t LocationState::MapSavedStatic(int32_t savedId, int32_t fallback) const {
+    const S_OBJ* record = FindStatic(savedId);
+    return record && record->pLocationObject ? record->restoredId : fallback;
+}
+
+void LocationState::RemoveCorpses() {
+    if (corpsesRemoved) return;
+    std::erase_if(dynamicRecords, [](const std::unique_ptr<StateRecord>& record) {
+        if (!(record->typeFlags & kRecordDestroyable)) return false;
+        const auto* destroyable = dynamic_cast<const ToDestroyRecord*>(record.get());
+        return destroyable && (destroyable->state & ToDestroy::kStateDead) != 0;
+    });
+    corpsesRemoved = true;
+}
+
+void LocationState::Clear() {
+    name.clear();
+    staticRecords.clear();
+    dynamicRecords.clear();
+    cameraPosition = Vector3();
+    cameraDirection = Vector3{0, 0, 1};
+    tracedSavedId = 0;
+    rectsOnMapVis.clear();
+    corpsesRemoved = false;
+}
+
+void LocationState::Write(std::string& out, int indent) const {
+    if (tracedSavedId > 0) {
+        AppendIndent(out, indent);
+        out += "(traceObj ";
+        AppendSavedId(out, tracedSavedId);
+        out += ")\n";
+    }
+    if (corpsesRemoved) {
+        AppendIndent(out, indent);
+        out += "(corpsesRemoved 1)\n";
+    }
+    AppendIndent(out, indent);
+    out += "(cam";
+    const float camera[6] = {cameraPosition.x,  cameraPosition.y,  cameraPosition.z,
+                             cameraDirection.x, cameraDirection.y, cameraDirection.z};
+    for (int i = 0; i < 6; ++i) {
+        out += ' ';
+        AppendParconFixed(out, camera[i], i < 3 ? 3 : 5);
+    }
+    out += ")\n";
+    WriteList(out, "static", staticRecords, indent);
+    WriteList(out, "dynamic", dynamicRecords, indent);
+    if (!rectsOnMapVis.empty()) {
+        AppendIndent(out, indent);
+        out += "(rectsOnMapVis\n";
+        for (int32_t index : rectsOnMapVis) {
+            AppendParconInt(out, index);
+            out += '\n';
+        }
+        AppendIndent(out, indent);
+        out += ")\n";
+    }
+}
+
+void LocationState::Read(ParconCursor& list) {
+    Clear();
+    name = list.NextString(true, "");
+    while (list.Next()) {
+        if (!list.IsList()) continue;
+        ParconCursor item(list.GetList());
+        const char* key = item.ListName();
+        if (!key) continue;
+        if (std::strcmp(key, "traceObj") == 0) {
+            tracedSavedId = ParseSavedId(item.NextString(true, ""));
+        } else if (std::strcmp(key, "corpsesRemoved") == 0) {
+            corpsesRemoved = item.NextInt(true, 0) != 0;
+        } else if (std::strcmp(key, "cam") == 0) {
+            cameraPosition = ReadParconVector(item);
+            cameraDirection = ReadParconVector(item);
+        } else if (std::strcmp(key, "static") == 0 || std::strcmp(key, "dynamic") == 0) {
+            // Each record is filed by its own flags, whichever heading it stands under.
+            while (item.Next()) {
+                if (!item.IsList()) continue;
+                ParconCursor record(item.GetList());
+                const char* recordKey = record.ListName();
+                if (recordKey && std::strcmp(recordKey, "obj") == 0) AddRecord(ReadStateRecord(record));
+            }
+        } else if (std::strcmp(key, "rectsOnMapVis") == 0) {
+            while (item.Next()) {
+                const char* text = item.IsList() ? nullptr : item.list->elements[item.index].text;
+                rectsOnMapVis.push_back(text ? static_cast<int32_t>(std::strtol(text, nullptr, 10)) : 0);
+            }
+        }
+    }
+}

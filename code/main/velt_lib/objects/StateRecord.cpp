@@ -1,0 +1,209 @@
+#include "objects/StateRecord.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "base/CaseFold.h"
+#include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
+#include "foundation/Paths.h"
+#include "objects/LocationState.h"
+#include "objects/MovingObject.h"
+#include "objects/Object3DState.h"
+
+namespace {
+
+struct TypeTag {
+    const char* suffix;
+    uint32_t flags;
+};
+
+// The tags by the order their flags are tested when a tag is chosen: the first whose own bit is set wins.
+constexpr TypeTag kStaticTags[] = {
+    {"TE_MOV", 0x9},
+    {"DEV_SOUND", 0x11},
+    {"DEV_TEL", 0x41},
+    {"MODEL", 0x5},
+};
+constexpr TypeTag kDynamicTags[] = {
+    {"HOL", 0x10086}, {"MIS", 0x8006}, {"HER", 0x4C86}, {"NPC", 0x2C86}, {"ENE", 0x1C86},
+    {"ACT", 0xC86},   {"MOV", 0x486},  {"MIN", 0x286},  {"CHE", 0x186},  {"TO_D", 0x86},
+    {"HI", 0x4E},     {"ARM", 0x2E},   {"WEAP", 0x1E},  {"IT", 0xE},     {"OB3D", 0x6},
+};
+
+// A tag's own bit, the one that selects it: the highest of its flags (a class's own bit is always above its
+// bases').
+uint32_t OwnBit(uint32_t flags) { return std::bit_floor(flags); }
+
+// The record classes the factory makes, by the flags of their constructors, in the order tested.
+constexpr uint32_t kStaticClasses[] = {0x9, 0x15, 0x45, 0x5};
+constexpr uint32_t kDynamicClasses[] = {0x8006, 0x4C86, 0xC86, 0x486, 0x286, 0x86, 0xE, 0x6};
+// The bit that selects each class above (S_DEV_SOUND and S_DEV_TEL carry S_MODEL's bit too).
+constexpr uint32_t kStaticSelect[] = {0x8, 0x10, 0x40, 0x4};
+
+struct Maker {
+    uint32_t classFlags;
+    StateRecordMaker make;
+};
+
+std::vector<Maker>& Makers() {
+    static std::vector<Maker> makers;
+    return makers;
+}
+
+StateRecordMaker FindMaker(uint32_t classFlags) {
+    for (const Maker& maker : Makers())
+        if (maker.classFlags == classFlags) return maker.make;
+    return nullptr;
+}
+
+// The base class of a record class: its own (highest) bit taken away (S_DEV_SOUND 0x15 stands under S_MODEL).
+uint32_t BaseClass(uint32_t classFlags) { return classFlags & ~OwnBit(classFlags); }
+
+}  // namespace
+
+void AppendIndent(std::string& out, int indent) { out.append(static_cast<size_t>(std::clamp(indent, 0, 31)), ' '); }
+
+void AppendSavedId(std::string& out, int32_t id) { AppendParconBase36(out, static_cast<uint32_t>(id)); }
+
+int32_t ParseSavedId(const char* text) {
+    // Every character counts: 0-9, then letters of either case for 10..35, anything else 0; the sum wraps at
+    // 32 bits, so every value written reads back.
+    uint32_t sum = 0;
+    for (const char* c = text ? text : ""; *c; ++c) {
+        uint32_t digit = 0;
+        if (*c >= '0' && *c <= '9')
+            digit = static_cast<uint32_t>(*c - '0');
+        else if (*c >= 'a' && *c <= 'z')
+            digit = static_cast<uint32_t>(*c - 'a' + 10);
+        else if (*c >= 'A' && *c <= 'Z')
+            digit = static_cast<uint32_t>(*c - 'A' + 10);
+        sum = sum * 36 + digit;
+    }
+    return static_cast<int32_t>(sum);
+}
+
+void StateRecord::Write(std::string& out, int indent) const {
+    AppendIndent(out, indent);
+    out += "(id ";
+    AppendSavedId(out, savedId);
+    out += ")\n";
+    if (typeFlags & kRecordStatic) return;
+    AppendIndent(out, indent);
+    out += "(file ";
+    AppendParconText(out, classFile ? classFile->c_str() : "");
+    out += ")\n";
+}
+
+void StateRecord::Read(ParconCursor& cursor) {
+    while (cursor.Next()) {
+        if (!cursor.IsList()) continue;
+        ParconCursor item(cursor.GetList());
+        ReadItem(item);
+    }
+}
+
+bool StateRecord::ReadItem(ParconCursor& item) {
+    const char* key = item.ListName();
+    if (!key) return false;
+    if (std::strcmp(key, "id") == 0) {
+        savedId = ParseSavedId(item.NextString(true, ""));
+        return true;
+    }
+    if (!(typeFlags & kRecordStatic) && std::strcmp(key, "file") == 0) {
+        classFile = item.NextString(true, "");
+        return true;
+    }
+    return false;
+}
+
+std::string StateTypeName(uint32_t flags) {
+    if (flags & kRecordStatic) {
+        for (const TypeTag& tag : kStaticTags)
+            if (flags & OwnBit(tag.flags)) return std::string("S_") + tag.suffix;
+        return "S_OBJ";
+    }
+    if (flags & kRecordDynamic) {
+        for (const TypeTag& tag : kDynamicTags)
+            if (flags & OwnBit(tag.flags)) return std::string("D_") + tag.suffix;
+        return "D_OBJ";
+    }
+    return {};
+}
+
+uint32_t StateTypeFromName(const char* tag) {
+    if (!tag) return 0;
+    const bool isStatic = std::strncmp(tag, "S_", 2) == 0;
+    if (!isStatic && std::strncmp(tag, "D_", 2) != 0) return 0;
+    const char* suffix = tag + 2;
+    if (isStatic) {
+        for (const TypeTag& entry : kStaticTags)
+            if (EqualNoCase(suffix, entry.suffix)) return entry.flags;
+        return kRecordStatic;
+    }
+    for (const TypeTag& entry : kDynamicTags)
+        if (EqualNoCase(suffix, entry.suffix)) return entry.flags;
+    return kRecordDynamic;
+}
+
+std::unique_ptr<StateRecord> StateRecordFactory(uint32_t flags) {
+    uint32_t classFlags = 0;
+    if (flags & kRecordStatic) {
+        classFlags = kRecordStatic;
+        for (size_t i = 0; i < std::size(kStaticClasses); ++i) {
+            if (flags & kStaticSelect[i]) {
+                classFlags = kStaticClasses[i];
+                break;
+            }
+        }
+    } else if (flags & kRecordDynamic) {
+        classFlags = kRecordDynamic;
+        for (uint32_t candidate : kDynamicClasses) {
+            if (flags & OwnBit(candidate)) {
+                classFlags = candidate;
+                break;
+            }
+        }
+    } else {
+        return nullptr;
+    }
+    // The nearest class whose library registered its maker; the two roots are always there.
+    for (uint32_t at = classFlags; at > kRecordDynamic; at = BaseClass(at)) {
+        if (StateRecordMaker make = FindMaker(at)) return std::unique_ptr<StateRecord>(make());
+    }
+    if (classFlags & kRecordStatic) return std::make_unique<S_OBJ>();
+    return std::make_unique<StateRecord>();
+}
+
+void RegisterStateRecordMaker(uint32_t classFlags, StateRecordMaker make) {
+    for (Maker& maker : Makers()) {
+        if (maker.classFlags == classFlags) {
+            maker.make = make;
+            return;
+        }
+    }
+    Makers().push_back({classFlags, make});
+}
+
+void RegisterObjectRecords() {
+    RegisterStateRecordMaker(0x6, MakeStateRecord<Object3DRecord>);
+    RegisterStateRecordMaker(0x86, MakeStateRecord<ToDestroyRecord>);
+    RegisterStateRecordMaker(0x486, MakeStateRecord<MovingObjectRecord>);
+}
+
+void WriteStateRecord(std::string& out, const StateRecord& record, int indent) {
+    AppendIndent(out, indent);
+    out += "(obj ";
+    out += StateTypeName(record.typeFlags);
+    out += '\n';
+    record.Write(out, indent + 1);
+    AppendIndent(out, indent);
+    out += ")\n";
+}
+
+std::unique_ptr<StateRecord> ReadStateRecord(ParconCursor& list) {
+    std::unique_ptr<StateRecord> record = StateRecordFactory(StateTypeFromName(list.NextString(true, "")));
+    if (record) record->Read(list);
+    return record;
+}

@@ -1,0 +1,132 @@
+// A game's start (the intro's turn, or the location at once in editor mode), the hero's death shown and
+// taken away by the update, and the autosave two updates after an arrival that moved the hero.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/Background.h"
+#include "location/LocationHooks.h"
+#include "location/LocationLook.h"
+#include "support/TravelFixture.h"
+
+namespace {
+
+using namespace travel;
+
+std::vector<std::string> hudCalls;
+
+// A hero whose death the test decides.
+struct MortalHero : Object3D {
+    bool dead = false;
+    bool IsDead() const override { return dead; }
+};
+
+class GameStartTest : public ::testing::Test, protected TravelWorld {
+protected:
+    ScratchDirectory scratch;
+
+    void SetUp() override {
+        SetUpWorld(
+            "function In(m, a) end\nfunction Out(m, a) end\n"
+            "function Intro(name) introArg = name end\n");
+        ASSERT_TRUE(game.SetSaveDir("save"));
+        hudCalls.clear();
+        locationHooks.hudText = [](const char* text, float time, uint32_t colour, bool, const char*) {
+            hudCalls.push_back(text ? std::string(text) + "/" + std::to_string(static_cast<int>(time)) + "/" +
+                                          std::to_string(colour)
+                                    : "removed");
+        };
+    }
+    void TearDown() override {
+        locationHooks.hudText = nullptr;
+        game.editorFlag = false;
+        game.autoSaveEnabled = false;
+        locationUpdateEnabled = 1;
+        game.SetHeroDead(false, 0);
+        game.ClearConfig();
+        TearDownWorld();
+    }
+    static std::string Global(const char* name) {
+        lua4::GetGlobal(luaState, name);
+        const char* text = lua4::ToString(luaState, -1);
+        std::string value = text ? text : "nil";
+        lua4::SetTop(luaState, -2);
+        return value;
+    }
+};
+
+TEST_F(GameStartTest, ANewGameLeavesItsLocationToTheIntroUnlessTheEditorIsOn) {
+    game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
+    game.StartGame("loc\\a.trn");
+    EXPECT_EQ(game.LoadedCount(), 0);
+    EXPECT_EQ(game.StartLocation(), "loc\\a.trn");
+    EXPECT_EQ(Global("introArg"), "TerrainLoad");
+
+    ASSERT_EQ(lua4::DoString(luaState, "introArg = nil\n"), 0);
+    game.editorFlag = true;
+    game.StartGame("loc\\b.trn");
+    EXPECT_EQ(game.Current(), game.FindLoaded("loc\\b.trn"));
+    EXPECT_EQ(Global("introArg"), "nil");
+}
+
+TEST_F(GameStartTest, TheHerosDeathIsShownAndTakenAwayAsTheUpdateSeesIt) {
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    auto* hero = new MortalHero;
+    Hero({0, 0, 0}, hero);
+    hudCalls.clear();  // the location's name on arrival
+    // Dead and alive again before an update looks: nothing to show.
+    hero->dead = true;
+    hero->dead = false;
+    game.Update();
+    EXPECT_TRUE(hudCalls.empty());
+    EXPECT_FALSE(game.HeroDead());
+
+    hero->dead = true;
+    game.Update();
+    EXPECT_TRUE(game.HeroDead());
+    EXPECT_EQ(background.fadeTarget, 0x77773333u);
+    ASSERT_EQ(hudCalls.size(), 1u);
+    EXPECT_NE(hudCalls[0].find("/50000/" + std::to_string(0xFFF5E0AAu)), std::string::npos) << hudCalls[0];
+    game.Update();
+    EXPECT_EQ(hudCalls.size(), 1u);  // shown once
+
+    hero->dead = false;
+    game.Update();
+    EXPECT_FALSE(game.HeroDead());
+    ASSERT_EQ(hudCalls.size(), 2u);
+    EXPECT_EQ(hudCalls[1], "removed");
+    EXPECT_EQ(background.fadeColor & 0xFF000000u, 0u);
+}
+
+TEST_F(GameStartTest, TheAutosaveFollowsAnArrivalByTwoUpdatesThatPlay) {
+    game.autoSaveEnabled = true;
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    Hero({0, 0, 0});
+    game.RequestTeleport("loc\\b.trn", "p", 0);
+    game.Update();  // the arrival, which counts already
+    ASSERT_EQ(game.Current(), game.FindLoaded("loc\\b.trn"));
+    EXPECT_EQ(game.autoSaveCountdown, 2);
+    locationUpdateEnabled = 0;  // the scripts switch the location off: nothing counts
+    game.Update();
+    game.Update();
+    EXPECT_EQ(game.autoSaveCountdown, 2);
+    locationUpdateEnabled = 1;
+    game.Update();
+    EXPECT_FALSE(std::filesystem::exists("save/auto_save.sav"));
+    game.Update();
+    EXPECT_TRUE(std::filesystem::exists("save/auto_save.sav"));
+    EXPECT_TRUE(std::filesystem::exists("save/auto_save.inf"));
+    EXPECT_EQ(game.autoSaveCountdown, 0);
+
+    // With the autosave switched off an arrival arms nothing.
+    game.autoSaveEnabled = false;
+    game.RequestTeleport("loc\\a.trn", "p", 0);
+    game.Update();
+    EXPECT_EQ(game.Current(), game.FindLoaded("loc\\a.trn"));
+    EXPECT_EQ(game.autoSaveCountdown, 0);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Saved games and users over generated locations: the header's bytes, the user folders and their name files,
+// the numbered slots, a save refused while the hero is dead, and a load that rebuilds the loaded locations
+// from the save (the current one entered with its state, the unlisted ones dropped).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "gameflow/SavedGames.h"
+#include "gameflow/WorldState.h"
+#include "objects/ToDestroy.h"
+#include "support/CapturedLog.h"
+#include "support/TravelFixture.h"
+
+namespace {
+
+using namespace travel;
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class SavedGamesTest : public ::testing::Test, protected TravelWorld {
+protected:
+    ScratchDirectory scratch;
+
+    void SetUp() override {
+        SetUpWorld();
+        ASSERT_TRUE(game.SetSaveDir("save"));
+    }
+    void TearDown() override {
+        game.ClearConfig();  // the save folder and the active user
+        TearDownWorld();
+    }
+};
+
+TEST(GameInfoBytes, TheHeaderIsThreeWordsAndTheTitleWithItsZero) {
+    GameInfo info;
+    info.time = 0x01020304;
+    EXPECT_EQ(info.Bytes(), std::string("\x04\x03\x02\x01\0\0\0\0\0\0\0\0", 12));
+    info.SetTitle("", true);
+    EXPECT_EQ(info.Bytes(), std::string("\x04\x03\x02\x01\x01\0\0\0\0\0\0\0\0", 13));
+    info.SetTitle("Day 3", false);
+    GameInfo read;
+    ASSERT_TRUE(read.Parse(info.Bytes()));
+    EXPECT_EQ(read.time, 0x01020304u);
+    EXPECT_EQ(read.flags, 0);
+    EXPECT_EQ(read.title.value_or("?"), "Day 3");
+    // A time past 2038 reads back unsigned; a long title is cut at 255 bytes; fewer than 12 bytes is no header.
+    ASSERT_TRUE(read.Parse(std::string("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12) + std::string(300, 'x')));
+    EXPECT_EQ(read.time, 0xFFFFFFFFu);
+    EXPECT_EQ(read.title->size(), 255u);
+    EXPECT_FALSE(read.Parse(std::string(11, '\0')));
+}
+
+TEST(UserNameFile, TheNameIsTheFirstLineOfTheFirst255Bytes) {
+    EXPECT_EQ(ParseUserName("Ann %s %n\nsecond\n").value_or("?"), "Ann %s %n");
+    EXPECT_EQ(ParseUserName("Bob\r\n").value_or("?"), "Bob");
+    EXPECT_EQ(ParseUserName(std::string(300, 'n'))->size(), 255u);
+    EXPECT_FALSE(ParseUserName("").has_value());
+}
+
+TEST_F(SavedGamesTest, UsersAreNumberedFoldersWithTheirNamesAndTheActiveOneCanBeLeftOut) {
+    const std::optional<std::string> first = game.CreateUser("Ann %d%%", false);
+    const std::optional<std::string> second = game.CreateUser("Bob", true);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, "save\\user_0");
+    EXPECT_EQ(*second, "save\\user_1");
+    EXPECT_EQ(FileBytes("save/user_0/name"), "Ann %d%%");
+    EXPECT_EQ(game.UserName(), "Bob");
+    EXPECT_EQ(game.GetSaveDir(true), "save\\user_1\\");
+    EXPECT_EQ(game.GetSaveDir(false), "save\\");
+    fs::create_directory("save/stray");  // a folder without a name file is no user
+
+    std::vector<GameManager::UserEntry> others = game.ListUsers(true);
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].name, "Ann %d%%");
+    EXPECT_EQ(others[0].dir, "save\\user_0");
+    EXPECT_EQ(game.ListUsers(false).size(), 2u);
+    EXPECT_EQ(game.UserByDir("save\\user_0", true).value_or("?"), "Ann %d%%");
+    EXPECT_EQ(game.UserDir(), "save\\user_0");
+    EXPECT_FALSE(game.UserByDir("save\\stray", false).has_value());
+    EXPECT_FALSE(game.UserByDir("save\\none", false).has_value());
+}
+
+TEST_F(SavedGamesTest, SlotsTakeTheFirstFreeNumberAndTheSaveIsItsThreeFiles) {
+    ASSERT_EQ(game.NextSaveName().value_or("?"), "save\\save_0000.sav");
+    ASSERT_TRUE(game.SaveGame("save\\save_0000.sav", "First", false));
+    EXPECT_EQ(game.NextSaveName().value_or("?"), "save\\save_0001.sav");
+    ASSERT_TRUE(game.SaveGame("save\\save_0001.sav", "zor.autoSave", true));
+    GameInfo info;
+    ASSERT_TRUE(info.Read("save\\save_0001.inf"));
+    EXPECT_EQ(info.flags, 1);
+    EXPECT_EQ(info.title.value_or("?"), "zor.autoSave");
+    fs::remove("save/save_0000.sav");
+    EXPECT_EQ(game.NextSaveName().value_or("?"), "save\\save_0000.sav");
+    // Nothing is left beside the files but the files.
+    for (const fs::directory_entry& entry : fs::directory_iterator("save"))
+        EXPECT_EQ(entry.path().extension() == ".tmp", false) << entry.path();
+}
+
+TEST_F(SavedGamesTest, ASaveIsRefusedWhileTheHeroIsDead) {
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    auto* hero = new ToDestroy;
+    Hero({0, 0, 0}, hero);
+    hero->state |= ToDestroy::kStateDead;
+    CapturedLog log;
+    EXPECT_FALSE(game.SaveGame("save\\dead.sav", "x", false));
+    EXPECT_FALSE(fs::exists("save/dead.sav"));
+    EXPECT_NE(log.written.find("hero is dead"), std::string::npos);
+}
+
+TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnlistedOnes) {
+    ScratchDirectory::Write("data/marker.object3d", "");
+    Location* a = game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    Hero({15, 0, 0}, static_cast<Object3D*>(a->Objects()->CreateObject("data\\marker.object3d", nullptr, false)));
+    auto* marker = static_cast<Object3D*>(a->Objects()->CreateObject("data\\marker.object3d", nullptr, true));
+    ASSERT_NE(marker, nullptr);
+    marker->Place(30, 0, 40);
+    ASSERT_TRUE(game.SaveGame("save\\a.sav", "at a", false));
+
+    // The save's location is gone, another is loaded: the load brings a back and drops c.
+    game.FreeLocations();
+    game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
+    ASSERT_TRUE(game.LoadGame("save\\a.sav"));
+    EXPECT_EQ(game.FindLoaded("loc\\c.trn"), nullptr);
+    ASSERT_NE(game.Current(), nullptr);
+    EXPECT_EQ(game.Current(), game.FindLoaded("loc\\a.trn"));
+    // Both objects are back, made from their records, and the camera traces the hero's new self.
+    GoList* objects = game.Current()->Objects();
+    ASSERT_EQ(objects->Count3D(), 2);
+    const GameObject* traced = objects->Get(GameObjectId(game.Current()->Camera().tracedId));
+    ASSERT_NE(traced, nullptr);
+
+    // The newest save of the folder; with none, nothing changes.
+    ASSERT_TRUE(game.SaveGame("save\\b.sav", "later", false));
+    fs::last_write_time("save/a.sav", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    game.FreeLocations();
+    EXPECT_TRUE(game.LoadNewestGame());
+    EXPECT_EQ(game.World().LastFile(), "save\\b.sav");
+    game.SetSaveDir("empty");
+    EXPECT_FALSE(game.LoadNewestGame());
+}
+
+TEST_F(SavedGamesTest, ASaveFolderTheGameFolderCannotTakeIsSettledInTheDataHomeAndUsedThere) {
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string previousHome = previous ? previous : "";
+    ::setenv("XDG_DATA_HOME", fs::absolute("home").c_str(), 1);
+    ScratchDirectory::Write("saves", "a file stands where the folder would");
+    CapturedLog log;
+    ASSERT_TRUE(game.SetSaveDir("saves"));
+    EXPECT_EQ(game.SaveDir(), fs::absolute("home").string() + "/veltrane/saves");
+    EXPECT_NE(log.written.find("they go to"), std::string::npos) << log.written;
+    const std::string dir = game.GetSaveDir(true);
+    ASSERT_TRUE(game.SaveGame((dir + "save_0000.sav").c_str(), "at home", false));
+    EXPECT_TRUE(fs::exists("home/veltrane/saves/save_0000.sav"));
+    EXPECT_TRUE(fs::exists("home/veltrane/saves/save_0000.inf"));
+    EXPECT_EQ(game.NextSaveName().value_or("?"), dir + "save_0001.sav");
+    game.World().SetLastFile(nullptr);
+    EXPECT_TRUE(game.LoadGame((dir + "save_0000.sav").c_str()));
+    // A save named in the game folder is written there or not at all.
+    EXPECT_FALSE(game.SaveGame("saves\\other.sav", "x", false));
+    EXPECT_FALSE(fs::exists("home/veltrane/saves/other.sav"));
+    if (previousHome.empty())
+        ::unsetenv("XDG_DATA_HOME");
+    else
+        ::setenv("XDG_DATA_HOME", previousHome.c_str(), 1);
+}
+
+TEST_F(SavedGamesTest, AFolderThatCannotBeWrittenKeepsTheOldSaveAndNothingGoesElsewhere) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    ASSERT_TRUE(game.SaveGame("save\\s.sav", "old", false));
+    const std::string old = FileBytes("save/s.sav");
+    game.AddAvailable("Mine", "loc\\m.trn", "");
+    ::chmod("save", 0555);
+    CapturedLog log;
+    EXPECT_FALSE(game.SaveGame("save\\s.sav", "new", false));
+    ::chmod("save", 0755);
+    EXPECT_EQ(FileBytes("save/s.sav"), old);
+    EXPECT_NE(log.written.find("could not be saved"), std::string::npos) << log.written;
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (home) {
+        EXPECT_FALSE(fs::exists(fs::path(home) / "veltrane" / "save" / "s.sav"));
+    }
+}
+
+}  // namespace

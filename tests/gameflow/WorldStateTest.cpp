@@ -1,0 +1,212 @@
+// The world state as the save file holds it: every block written and read back to the same bytes, the
+// reader's rules for repeated and unknown lists, the corpses of locations no longer loaded, the last-file
+// shortcut, and a file that fails to read leaving the running state as it was.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "actors/ActorState.h"
+#include "gameflow/Dialogs.h"
+#include "gameflow/Quests.h"
+#include "gameflow/WorldState.h"
+#include "location/Location.h"
+#include "objects/DelayedDamage.h"
+#include "objects/Object3DState.h"
+#include "support/CapturedLog.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+class WorldStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterObjectRecords();
+        RegisterActorRecords();
+    }
+    void TearDown() override {
+        quests.Clear();
+        dialogs.Clear();
+    }
+
+    static std::unique_ptr<LocationState> StateWith(const char* name, std::initializer_list<uint32_t> deadStates) {
+        auto state = std::make_unique<LocationState>();
+        state->name = name;
+        int32_t id = 1;
+        for (uint32_t flags : deadStates) {
+            auto record = std::make_unique<ToDestroyRecord>();
+            record->savedId = id++;
+            record->state = flags;
+            record->SetClassFile("obj\\barrel.object3d");
+            state->AddRecord(std::move(record));
+        }
+        return state;
+    }
+
+    // A state with something in every block, names that need quoting among them.
+    static void Fill(WorldState& world) {
+        auto location = StateWith("loc\\(old) \"yard\".trn", {1});
+        location->tracedSavedId = 1;
+        location->rectsOnMapVis = {2, 7};
+        auto placed = std::make_unique<S_OBJ>();
+        placed->savedId = 4;
+        placed->mapVis = true;
+        location->AddRecord(std::move(placed));
+        world.AddLocation(std::move(location));
+        world.AddLocation(StateWith("loc\\b.trn", {}));
+        world.AddLoaded("loc\\b.trn", false);
+        world.AddLoaded("loc\\(old) \"yard\".trn", true);
+        world.available = {{"Yard", "loc\\a.trn", "forest"}, {"Mine", "loc\\m.trn", ""}};
+        world.visited = {{"Yard", "loc\\a.trn", 120}};
+        EnemyProps props;
+        props.file = "act\\wolf.enemy";
+        props.once = true;
+        props.hp = 12.34f;
+        props.damMin = 1.25f;
+        props.damMax = 3;
+        props.fight = 7.4f;
+        props.energy = EnergyTypeFromName("en2");
+        props.enDamInc = 1.5f;
+        world.CopyEnemyPropsFrom({std::make_shared<EnemyProps>(props)});
+        GameManager::PortalRecord portal{"loc\\a.trn", "village\\v.trn", std::nullopt, Vector3{1, 2.5f, -3}};
+        world.SetPortal(0, &portal);
+        GameManager::PortalRecord back{"village\\v.trn", "loc\\a.trn", "portal_point", std::nullopt};
+        world.SetPortal(1, &back);
+    }
+};
+
+TEST_F(WorldStateTest, AnEmptyStateWritesAnEmptyFile) {
+    WorldState world;
+    EXPECT_EQ(world.WriteText(), "");
+    EXPECT_TRUE(world.ReadText("", "empty.sav"));
+    EXPECT_EQ(world.LocationCount(), 0);
+}
+
+TEST_F(WorldStateTest, EveryBlockGoesOutAndComesBackToTheSameBytes) {
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("q1.txt", "(title \"q.one\")\n");
+    ScratchDirectory::Write("d1.txt", "(title \"d.one\")\n");
+    quests.Add("q1.txt");
+    dialogs.Load("d1.txt", false);
+    quests.At(0)->active = true;
+    quests.At(0)->glory = true;
+    dialogs.Find("d1.txt")->read = true;
+
+    WorldState world;
+    Fill(world);
+    world.CollectQuestStates(quests);
+    world.CollectDialogStates(dialogs);
+    const std::string text = world.WriteText();
+    for (const char* line :
+         {"(trn \"loc\\(old) \\\"yard\\\".trn\"\n (traceObj 1)\n", " (- loc\\b.trn)\n",
+          " (+ \"loc\\(old) \\\"yard\\\".trn\")\n", " (av loc\\m.trn Mine \"\")\n", " (vis loc\\a.trn Yard 120)\n",
+          " (ep\n  (file act\\wolf.enemy)\n  (once 1)\n  (hp 12.3)\n  (dam 1.2 3.0)\n"
+          "  (fight 7)\n  (en en2)\n  (enDamInc 1.50)\n )\n",
+          "(quests\n (q q1.txt 1 0 0 0 1)\n)\n", "(dialogs\n (d d1.txt 0 0 1)\n)\n",
+          "(portal0\n (trn loc\\a.trn)\n (dest village\\v.trn)\n (pos 1.000 2.500 -3.000)\n)\n",
+          "(portal1\n (trn village\\v.trn)\n (dest loc\\a.trn)\n (posName portal_point)\n)\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
+    }
+
+    WorldState read;
+    ASSERT_TRUE(read.ReadText(text, "a.sav"));
+    EXPECT_EQ(read.WriteText(), text);
+    EXPECT_STREQ(read.CurrentLoaded(), "loc\\(old) \"yard\".trn");
+    ASSERT_NE(read.Portal(0), nullptr);
+    EXPECT_FLOAT_EQ(read.Portal(0)->pos->y, 2.5f);
+
+    // The states go back to the quests and dialogs of the same names.
+    quests.At(0)->active = quests.At(0)->glory = false;
+    dialogs.Find("d1.txt")->read = false;
+    read.ApplyQuestStates(quests);
+    read.ApplyDialogStates(dialogs);
+    EXPECT_TRUE(quests.At(0)->active);
+    EXPECT_TRUE(quests.At(0)->glory);
+    EXPECT_TRUE(dialogs.Find("D1.TXT")->read);
+
+    // The kept enemy sets return sorted and each file once.
+    EnemyScaling scaling;
+    read.CopyEnemyPropsTo(scaling);
+    ASSERT_EQ(scaling.Kept().size(), 1u);
+    EXPECT_EQ(scaling.Kept()[0]->energy, EnergyTypeFromName("en2"));
+}
+
+TEST_F(WorldStateTest, TheReaderKeepsTheLaterOfRepeatedListsAndSkipsWhatItDoesNotKnow) {
+    WorldState world;
+    ASSERT_TRUE(
+        world.ReadText("(trn a (cam 0 0 0 0 0 1) (dynamic (obj D_OB3D (id 1) (file x))))\n"
+                       "(trn A (cam 0 0 0 0 0 1) (dynamic (obj D_ENE (id 2) (file e.enemy))))\n"
+                       "(loaded (- a) (+ b))\n"
+                       "(enemyProp (ep (hp 3)) (ep (file w) (en en4)) (other 1))\n"
+                       "(something else) word\n",
+                       "r.sav"));
+    ASSERT_EQ(world.LocationCount(), 1);
+    const LocationState& state = world.LocationAt(0);
+    EXPECT_EQ(state.name, "A");
+    ASSERT_EQ(state.dynamicRecords.size(), 1u);
+    // A finer tag is read as its record class and written under the class's tag.
+    EXPECT_NE(dynamic_cast<ActorRecord*>(state.dynamicRecords[0].get()), nullptr);
+    EXPECT_NE(world.WriteText().find("(obj D_ACT\n"), std::string::npos);
+    EXPECT_EQ(world.Loaded(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_STREQ(world.CurrentLoaded(), "b");
+    ASSERT_EQ(world.EnemyPropsList().size(), 1u);
+    EXPECT_EQ(world.EnemyPropsList()[0].file, "w");
+    EXPECT_EQ(world.EnemyPropsList()[0].energy, 0u);
+}
+
+TEST_F(WorldStateTest, CorpsesGoFromTheLocationsNoLongerLoadedOnly) {
+    WorldState world;
+    world.AddLocation(StateWith("left", {1, 0x101}));
+    world.AddLocation(StateWith("here", {1, 0x101}));
+    world.AddLoaded("here", true);
+    const std::string text = world.WriteText();
+    EXPECT_EQ(world.FindLocation("left")->dynamicRecords.size(), 1u);
+    EXPECT_TRUE(world.FindLocation("LEFT")->corpsesRemoved);
+    EXPECT_EQ(world.FindLocation("here")->dynamicRecords.size(), 2u);
+    EXPECT_NE(text.find("(trn left\n (corpsesRemoved 1)\n"), std::string::npos) << text;
+}
+
+TEST_F(WorldStateTest, AFileThatFailsToReadLeavesTheRunningStateAndTheLastFileUntouched) {
+    ScratchDirectory scratch;
+    WorldState world;
+    Fill(world);
+    const std::string before = world.WriteText();
+    ASSERT_TRUE(world.Write("save\\a.sav"));
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    for (const Case& c : {Case{"(quests (q \"x\" 1 1))", "a value missing"}, Case{"(trn", "a file cut short"},
+                          Case{"(trn a (cam 0 0 0 0 0 1) (static (obj S_OBJ (id", "cut inside a record"}}) {
+        SCOPED_TRACE(c.why);
+        ScratchDirectory::Write("save/b.sav", c.text);
+        CapturedLog log;
+        EXPECT_FALSE(world.Read("save\\b.sav"));
+        EXPECT_NE(log.written.find("save\\b.sav"), std::string::npos) << log.written;
+        EXPECT_EQ(world.WriteText(), before);
+        EXPECT_EQ(world.LastFile(), "save\\a.sav");
+    }
+    EXPECT_FALSE(world.Read("save\\missing.sav"));
+    EXPECT_EQ(world.WriteText(), before);
+}
+
+TEST_F(WorldStateTest, TheLastFileIsNotReadAgainUntilALocationIsStored) {
+    ScratchDirectory scratch;
+    WorldState world;
+    Fill(world);
+    ASSERT_TRUE(world.Write("save\\a.sav"));
+    ScratchDirectory::Write("save/a.sav", "(loaded (+ other))\n");
+    // In any letter case the state in memory is that file's.
+    ASSERT_TRUE(world.Read("SAVE\\A.SAV"));
+    EXPECT_STREQ(world.CurrentLoaded(), "loc\\(old) \"yard\".trn");
+
+    Location location;
+    world.StoreLocation(location, "loc\\c.trn");
+    EXPECT_NE(world.FindLocation("loc\\C.trn"), nullptr);
+    EXPECT_EQ(world.LastFile(), "");
+    ASSERT_TRUE(world.Read("save\\a.sav"));
+    EXPECT_STREQ(world.CurrentLoaded(), "other");
+    EXPECT_EQ(world.LocationCount(), 0);
+}
+
+}  // namespace

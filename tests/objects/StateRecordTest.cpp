@@ -1,0 +1,160 @@
+// The record frame of saved games: the tags that stand for the type flags, the factory behind them, the base
+// records' lines and the base-36 ids, and a location state's sorted lists with their text.
+
+#include <gtest/gtest.h>
+
+#include "foundation/Exception.h"
+#include "models/ParconText.h"
+#include "objects/LocationState.h"
+#include "objects/Object3DState.h"
+
+namespace {
+
+TEST(StateRecordFrame, TagsNameTheFlagsAndTheFactoryMakesTheClassOfATag) {
+    struct Case {
+        uint32_t flags;
+        const char* tag;
+    };
+    // A record's class flags carry its bases' bits (0x15: S_DEV_SOUND over S_MODEL); the tag stands for 0x11.
+    EXPECT_EQ(StateTypeName(0x15), "S_DEV_SOUND");
+    EXPECT_EQ(StateTypeName(0x45), "S_DEV_TEL");
+    for (const Case& c :
+         {Case{0x11, "S_DEV_SOUND"}, Case{0x41, "S_DEV_TEL"}, Case{0x9, "S_TE_MOV"}, Case{0x5, "S_MODEL"},
+          Case{0x1, "S_OBJ"}, Case{0x4C86, "D_HER"}, Case{0x10086, "D_HOL"}, Case{0x1C86, "D_ENE"},
+          Case{0x186, "D_CHE"}, Case{0x4E, "D_HI"}, Case{0x8006, "D_MIS"}, Case{0x2, "D_OBJ"}, Case{0, ""}}) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(StateTypeName(c.flags), c.tag);
+        if (*c.tag) {
+            EXPECT_EQ(StateTypeFromName(c.tag), c.flags);
+        }
+    }
+    // The prefix is exact, the suffix any case; an unknown suffix is the bare kind.
+    EXPECT_EQ(StateTypeFromName("d_ob3d"), 0u);
+    EXPECT_EQ(StateTypeFromName("D_ob3d"), 0x6u);
+    EXPECT_EQ(StateTypeFromName("S_LAMP"), 0x1u);
+    EXPECT_EQ(StateTypeFromName("X_OBJ"), 0u);
+    EXPECT_EQ(StateTypeFromName(nullptr), 0u);
+
+    EXPECT_EQ(StateRecordFactory(0), nullptr);
+    RegisterObjectRecords();
+    std::unique_ptr<StateRecord> placed = StateRecordFactory(StateTypeFromName("S_LAMP"));
+    ASSERT_NE(dynamic_cast<S_OBJ*>(placed.get()), nullptr);
+    EXPECT_EQ(placed->typeFlags, 0x1u);
+    // A finer kind is made as its record class, which keeps its own flags.
+    std::unique_ptr<StateRecord> chest = StateRecordFactory(0x186);
+    ASSERT_NE(dynamic_cast<ToDestroyRecord*>(chest.get()), nullptr);
+    EXPECT_EQ(chest->typeFlags, 0x86u);
+    EXPECT_EQ(StateRecordFactory(0x2)->typeFlags, 0x2u);
+}
+
+TEST(StateRecordFrame, BaseRecordsWriteTheirLinesAndReadThemBack) {
+    S_OBJ plain;
+    plain.savedId = 35;
+    std::string text;
+    WriteStateRecord(text, plain, 2);
+    EXPECT_EQ(text, "  (obj S_OBJ\n   (id z)\n  )\n");
+
+    S_OBJ placed;
+    placed.savedId = 1000;
+    placed.acceptOnPath = 6;
+    placed.mapVis = true;
+    StateRecord dynamic;
+    dynamic.savedId = 36;
+    dynamic.SetClassFile("obj\\a (old) \"b\".object3d");
+    text.clear();
+    WriteStateRecord(text, placed, 0);
+    WriteStateRecord(text, dynamic, 0);
+    EXPECT_EQ(text,
+              "(obj S_OBJ\n (id rs)\n (acceptOnPath 6)\n (mapVis 1)\n)\n"
+              "(obj D_OBJ\n (id 10)\n (file \"obj\\a (old) \\\"b\\\".object3d\")\n)\n");
+
+    ParconText parcon;
+    const ParconList* all = parcon.Parse("(x " + text + " (obj D_OB3D (id -) (unknown 1 2 (3))))");
+    ASSERT_NE(all, nullptr);
+    ParconCursor top(all);
+    std::vector<std::unique_ptr<StateRecord>> read;
+    while (top.Next()) {
+        ParconCursor list(top.GetList());
+        read.push_back(ReadStateRecord(list));
+    }
+    ASSERT_EQ(read.size(), 3u);
+    const auto* readPlaced = dynamic_cast<S_OBJ*>(read[0].get());
+    ASSERT_NE(readPlaced, nullptr);
+    EXPECT_EQ(readPlaced->savedId, 1000);
+    EXPECT_EQ(readPlaced->acceptOnPath, 6);
+    EXPECT_TRUE(readPlaced->mapVis);
+    EXPECT_EQ(read[1]->savedId, 36);
+    EXPECT_EQ(read[1]->classFile.value_or(""), "obj\\a (old) \"b\".object3d");
+    // Other characters count as the digit 0; unknown items are skipped.
+    EXPECT_EQ(read[2]->savedId, 0);
+}
+
+TEST(StateRecordFrame, IdsAreBase36OfTheUnsignedValue) {
+    for (const auto& [id, text] : {std::pair{35, "z"}, std::pair{36, "10"}, std::pair{1000, "rs"}, std::pair{0, "0"},
+                                   std::pair{-1, "1z141z3"}}) {
+        std::string written;
+        AppendSavedId(written, id);
+        EXPECT_EQ(written, text);
+        EXPECT_EQ(ParseSavedId(text), id);
+    }
+    EXPECT_EQ(ParseSavedId("Z"), 35);
+    EXPECT_EQ(ParseSavedId("RS"), 1000);
+}
+
+TEST(StateRecordFrame, AnIdWithoutItsValueIsTheParsersError) {
+    ParconText parcon;
+    ParconCursor list(parcon.Parse("(obj S_OBJ (id))"));
+    EXPECT_THROW(ReadStateRecord(list), Exception);
+}
+
+TEST(LocationStateText, RecordsAreFiledSortedByTheirOwnFlagsAndTheLaterOfOneIdWins) {
+    RegisterObjectRecords();
+    ParconText parcon;
+    const ParconList* list = parcon.Parse(
+        "(trn \"loc\\\\a.trn\"\n (traceObj 5)\n (cam 1 2 3 0 0 1)\n"
+        " (static (obj D_OB3D (id 9) (file a.object3d)) (obj S_OBJ (id 3)) (obj S_OBJ (id 1) (mapVis 1)))\n"
+        " (dynamic (obj D_TO_D (id 5) (file b.object3d)) (obj D_OB3D (id 9) (file c.object3d)))\n"
+        " (rectsOnMapVis\n3\n x\n (4)\n)\n)");
+    ASSERT_NE(list, nullptr);
+    LocationState state;
+    ParconCursor cursor(list);
+    state.Read(cursor);
+    EXPECT_EQ(state.name, "loc\\\\a.trn");
+    ASSERT_EQ(state.staticRecords.size(), 2u);
+    EXPECT_EQ(state.staticRecords[0]->savedId, 1);
+    EXPECT_EQ(state.staticRecords[1]->savedId, 3);
+    ASSERT_EQ(state.dynamicRecords.size(), 2u);
+    EXPECT_EQ(state.dynamicRecords[0]->savedId, 5);
+    EXPECT_EQ(state.FindDynamic(9)->classFile.value_or(""), "c.object3d");
+    EXPECT_EQ(state.FindStatic(2), nullptr);
+    EXPECT_EQ(state.rectsOnMapVis, (std::vector<int32_t>{3, 0, 0}));
+    EXPECT_EQ(state.MapSavedId(5, -1), -1);  // no object was made from it
+
+    std::string text;
+    state.Write(text, 1);
+    EXPECT_EQ(text,
+              " (traceObj 5)\n (cam 1.000 2.000 3.000 0.00000 0.00000 1.00000)\n"
+              " (static\n  (obj S_OBJ\n   (id 1)\n   (mapVis 1)\n  )\n  (obj S_OBJ\n   (id 3)\n  )\n )\n"
+              " (dynamic\n  (obj D_TO_D\n   (id 5)\n   (file b.object3d)\n  )\n"
+              "  (obj D_OB3D\n   (id 9)\n   (file c.object3d)\n  )\n )\n"
+              " (rectsOnMapVis\n3\n0\n0\n )\n");
+}
+
+TEST(LocationStateText, CorpsesGoOnceAndOnlyTheDead) {
+    LocationState state;
+    for (int id = 1; id <= 3; ++id) {
+        auto record = std::make_unique<ToDestroyRecord>();
+        record->savedId = id;
+        record->state = id == 2 ? 0x100u : 1u;
+        state.AddRecord(std::move(record));
+    }
+    state.RemoveCorpses();
+    EXPECT_TRUE(state.corpsesRemoved);
+    ASSERT_EQ(state.dynamicRecords.size(), 2u);
+    EXPECT_EQ(state.FindDynamic(2), nullptr);
+    std::string text;
+    state.Write(text, 0);
+    EXPECT_NE(text.find("(corpsesRemoved 1)\n"), std::string::npos);
+}
+
+}  // namespace

@@ -40,7 +40,7 @@ int GetFxDetail() {
     }
 }
 
-Location::Location() : goList(std::make_unique<GoList>()) {
+Location::Location() : TerrainSite(grid), goList(std::make_unique<GoList>()) {
     goList->location = this;
     editorSwitch = &locationEditorEnabled;
     camera.location = &cameraView;
@@ -256,12 +256,6 @@ EffectListView* Location::Effects() {
 void SetCurrentLocation(Location* location) {
     currentLocation = location;
     goList = location ? location->Objects() : nullptr;
-}
-
-Vector3 Location::DefaultLightDir() {
-    Vector3 light{0.9f, -1, 0.9f};
-    light.Normalize();
-    return light;
 }
 
 uint8_t Location::ForceAlpha(int which) const {

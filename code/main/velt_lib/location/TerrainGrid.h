@@ -19,7 +19,7 @@
 #include "location/TerrainRect.h"
 #include "location/TerrainVertex.h"
 
-class Location;
+class TerrainSite;
 
 // The grid's vertices, squares and half-cells live in one block per kind (a 256 x 256 grid has some 400,000 of
 // them, and a load builds them all again); the grid's element lists point into the blocks and own nothing.
@@ -100,7 +100,7 @@ public:
     // A quit signal stops the build with the quit exception, the grid left empty.
     // With settleLater (a reader about to set every height) the vertex normals, the half-cells and the
     // terrain and walk trees' bounds are left for Settle: they would all be computed again.
-    void Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
+    void Create(TerrainSite* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
                 bool settleLater = false);
     // The half-cells and the squares' corners and meshes brought in step with the heights as they now are.
     void SettleHeights();
@@ -208,13 +208,13 @@ public:
 
 private:
     // The phases of Create, in order.
-    void Build(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater);
-    void CreateSquares(Location* location, int w, int h);
-    void CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ, bool normals);
-    void CreateCells(Location* location, int w, int h, bool update);
-    void FinishSquares(Location* location, int w, int h);
+    void Build(TerrainSite* location, int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater);
+    void CreateSquares(TerrainSite* location, int w, int h);
+    void CreateVertices(TerrainSite* location, int w, int h, float sizeX, float sizeZ, bool normals);
+    void CreateCells(TerrainSite* location, int w, int h, bool update);
+    void FinishSquares(TerrainSite* location, int w, int h);
     void CreateBuckets(int w, int h, float sizeX, float sizeZ);
-    void CreateTrees(Location* location, int w, int h, bool bounds);
+    void CreateTrees(TerrainSite* location, int w, int h, bool bounds);
 
     // The inner nodes of the three trees (the leaves belong to the squares and buckets), kept from one grid to
     // the next like the elements: tens of thousands of nodes a large location would allocate one by one.

@@ -11,10 +11,15 @@
 #include "graphics/Lights.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
-#include "location/Location.h"
+#include "location/GroundBatch.h"
+#include "location/LocationWalkArea.h"
+#include "location/LocationWater.h"
 #include "location/ObjectBuckets.h"
 #include "location/RectMesh.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
 #include "location/TerrainVertex.h"
+#include "location/TileTables.h"
 #include "objects/Object3D.h"
 
 TerrainRect::TerrainRect() : QuadNode(kSquare) {
@@ -32,7 +37,7 @@ const Vector3& TerrainRect::Corner(int i) const {
     return pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->position;
 }
 
-void TerrainRect::SetLocation(Location* location) {
+void TerrainRect::SetLocation(TerrainSite* location) {
     pLocation = location;
     walkNode.SetLocation(location);
 }
@@ -143,7 +148,7 @@ void MapFrame::Draw() const {
     DrawQuadPlain(corners[0], corners[1], corners[2], corners[3], pLocation->MapColor());
 }
 
-void MapFrame::Build(const Vector3& centre, int sideX, int sideZ, const Location* location) {
+void MapFrame::Build(const Vector3& centre, int sideX, int sideZ, const TerrainSite* location) {
     pLocation = location;
     cornerTexture = sideX != 0 && sideZ != 0;
     if (cornerTexture)

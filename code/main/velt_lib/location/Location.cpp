@@ -147,17 +147,7 @@ void Location::ClearFrameLists() {
 
 bool Location::DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const {
     TerrainRect* rect = grid.RectAtPoint(point.x, point.z);
-    return rect && DropInSquare(*rect, point, out, triangle);
-}
-
-bool Location::DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const {
-    const Vector3 p = InsideSquare(rect, point);
-    Vector3 hit;
-    const void* found = nullptr;
-    if (DropPoint(p, nullptr, &hit, &found) != 2) return false;
-    if (out) *out = hit;
-    if (triangle) *triangle = found;
-    return true;
+    return rect && grid.DropInSquare(*rect, point, out, triangle);
 }
 
 bool Location::DropPoint(const Vector3& point, WalkerView* walker) {

@@ -265,8 +265,6 @@ public:
     }
     // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
     bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
-    // The same for the point moved inside the given square.
-    bool DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const;
     // The point 0.1 inside the square and off its diagonal, where the square's walk triangles do not meet.
     static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point) {
         return TerrainGrid::InsideSquare(rect, point);

@@ -144,7 +144,7 @@ void Location::PickUnderMouse() {
     if (mousePick.onTerrain) {
         TerrainRect* nearest = nullptr;
         if (picks.SnapToWalkArea(mousePick.terrainPoint, &dropped, &nearest) &&
-            DropInSquare(*nearest, dropped, &dropped, &triangle)) {
+            grid.DropInSquare(*nearest, dropped, &dropped, &triangle)) {
             mousePick.groundPoint = dropped;
             mousePick.triangle = triangle;
         }

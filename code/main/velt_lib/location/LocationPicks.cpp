@@ -69,7 +69,7 @@ bool LocationPicks::SnapToWalkArea(const Vector3& point, Vector3* ground, Terrai
     }
     if (!best) return false;
     if (square) *square = best;
-    return location.DropInSquare(*best, point, ground, nullptr);
+    return grid.DropInSquare(*best, point, ground, nullptr);
 }
 
 GameObject* LocationPicks::PickGameObject(const GameObject* excluded, const Vector3* end, float* distance) const {

@@ -128,6 +128,9 @@ public:
     int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
     // The point 0.1 inside its square and off its diagonal, where the square's walk triangles do not meet.
     static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point);
+    // The point moved inside the given square (InsideSquare) and dropped onto its walk triangles: the point
+    // on them and the triangle; false when none is under it.
+    bool DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const;
     // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
     // the walk area does not hold or outside the grid.
     TerrainRect* RectOfTriangle(const Area& walkArea, const AreaTriangle* triangle) const;

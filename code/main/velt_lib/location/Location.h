@@ -375,7 +375,7 @@ private:
     EditorState editor;
     LocationRamps ramps{grid, ground, look};
     TerrainBrushes brushes{grid, ground, look, ramps};
-    StaticLighting lighting{*this};
+    StaticLighting lighting{*this, devObjects, look, placed};
 
 public:
     // The developer objects' registry, as the rest of the engine asks it.

@@ -225,7 +225,7 @@ public:
     PathFinder& Paths() { return paths; }
 
 private:
-    LocationWalkArea walkArea{*this};
+    LocationWalkArea walkArea{*this, grid, devObjects, paths};
     PathFinder paths{grid, walkArea};
 
 public:

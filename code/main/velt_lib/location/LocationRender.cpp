@@ -258,10 +258,11 @@ void Location::Render() {
     device->SetWorldMatrix(nullptr);
     device->SetTexture(0, 0);
     // The debug layers and the brush's reach, never in a saved picture.
-    if ((Editor().debugDrawFlags || Editor().pickedVertex >= 0) && !placed.mapImageMode) DrawDebugLayers(*this);
+    if ((Editor().debugDrawFlags || Editor().pickedVertex >= 0) && !placed.mapImageMode)
+        DrawDebugLayers(grid, brushes, Editor());
     SetBlendingString("sa 1-sa");
     if (fog) device->SetRenderState(kRsFogEnable, 0);
-    mapBackground.Render(*this);
+    mapBackground.Render(files.camera, grid, GetName(), [this] { DrawMapIcons(); });
 }
 
 void Location::DrawEditorOverlay() {

@@ -273,7 +273,7 @@ void Location::DrawEditorOverlay() {
         DrawShadowOverlay();
     }
     for (SceneObject* object : lists.renderList) object->RenderOverlay();
-    if (EditorEnabled()) DrawEditorPanels(*this);
+    if (EditorEnabled()) DrawEditorPanels({grid, Editor(), mousePick, walkArea, lists, look, placed, CurrentObject()});
     // The path editor's hint, in the game's language when it has one.
     if (Editor().EditedPath() && cFont) {
         if (const char* hint = localTable.Get("zor.pressEnterToEndEditPaths", true))

@@ -332,7 +332,7 @@ public:
 
 private:
     LocationQueries queries{grid, *goList};
-    LocationPicks picks{*this};
+    LocationPicks picks{*this, placed, mousePick, lists, camera, bridges, filing};
     uint8_t showRectObjects = 0;
     TextureEntry* mapEdgeTexture = nullptr;
     TextureEntry* mapCornerTexture = nullptr;

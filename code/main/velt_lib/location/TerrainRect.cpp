@@ -398,11 +398,12 @@ void TerrainRect::Render(int pass) {
         DrawQuadPlainFlipped(Corner(0) + up, Corner(1) + up, Corner(2) + up, Corner(3) + up, 0x55FF5555);
     }
     if (!hasWater) return;
+    const LocationWater& water = pLocation->Water();
     uint32_t colours[4];
     for (int i = 0; i < 4; ++i)
         colours[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->heightSteps < waterLevel
-                         ? pLocation->Water().waterColorLow
-                         : pLocation->Water().waterColorHigh;
+                         ? water.waterColorLow
+                         : water.waterColorHigh;
     const float x0 = waterCorners[0].x * 0.01f, z0 = waterCorners[0].z * 0.02f;
     const float x2 = waterCorners[2].x * 0.01f, z2 = waterCorners[2].z * 0.02f;
     const float uv[8] = {x0, z0, x2, z0, x2, z2, x0, z2};
@@ -425,13 +426,12 @@ void TerrainRect::Render(int pass) {
         DrawQuadColorsUvFlipped(waterCorners[0], waterCorners[1], waterCorners[2], waterCorners[3], colours, uv);
     }
     if (fxDetailFlags & 1) {
-        const uint32_t overlay = (pLocation->Water().waterOverlayColor & 0x00FFFFFF) | 0x44000000u;
+        const uint32_t overlay = (water.waterOverlayColor & 0x00FFFFFF) | 0x44000000u;
         const uint32_t overlayColours[4] = {overlay, overlay, overlay, overlay};
-        const int frame = pLocation->Water().waterTextureIndex;
-        TextureEntry* texture =
-            frame >= 0 && frame < pLocation->Water().numWaterTextures && frame < LocationWater::kMaxWaterTextures
-                ? pLocation->Water().waterTextures[frame]
-                : nullptr;
+        const int frame = water.waterTextureIndex;
+        TextureEntry* texture = frame >= 0 && frame < water.numWaterTextures && frame < LocationWater::kMaxWaterTextures
+                                    ? water.waterTextures[frame]
+                                    : nullptr;
         const uint32_t handle = texture ? texture->texture : 0;
         if (batch) {
             batch->AddQuad(1, handle, waterCorners, overlayColours, uv);

@@ -3,8 +3,10 @@
 #include "graphics/DebugDraw.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/RenderStates.h"
-#include "location/Location.h"
+#include "location/Brushes.h"
+#include "location/EditorState.h"
 #include "location/ObjectBuckets.h"
+#include "location/TerrainGrid.h"
 #include "location/WaveEmitter.h"
 
 namespace {
@@ -43,12 +45,11 @@ void DrawGridLines(const TerrainGrid& grid) {
 
 // Every vertex the brush reaches from the picked one, its weight as the cross's alpha: yellow at the centre,
 // red elsewhere.
-void DrawBrushReach(const Location& location, int picked) {
-    const TerrainGrid& grid = location.Grid();
+void DrawBrushReach(const TerrainGrid& grid, const TerrainBrushes& brushes, int picked) {
     const TerrainVertex& centre = *grid.vertices[static_cast<size_t>(picked)];
     for (const auto& vertex : grid.vertices) {
         float weight = 0;
-        const BrushHit hit = location.Brushes().Weight(vertex->column, vertex->row, centre.column, centre.row, &weight);
+        const BrushHit hit = brushes.Weight(vertex->column, vertex->row, centre.column, centre.row, &weight);
         if (hit == kBrushOutside) continue;
         const uint32_t colour = hit == kBrushCentre ? PackColor(1, 1, 0, weight) : PackColor(1, 0, 0, weight);
         DrawMarker3D(&vertex->position, colour, kCrossSize);
@@ -57,9 +58,8 @@ void DrawBrushReach(const Location& location, int picked) {
 
 }  // namespace
 
-void DrawDebugLayers(Location& location) {
-    const uint8_t flags = location.Editor().debugDrawFlags;
-    const TerrainGrid& grid = location.Grid();
+void DrawDebugLayers(const TerrainGrid& grid, const TerrainBrushes& brushes, const EditorState& editor) {
+    const uint8_t flags = editor.debugDrawFlags;
     if (flags & 1) {
         for (const auto& vertex : grid.vertices) {
             const Vector3 tip = vertex->position + vertex->normal * kNormalLength;
@@ -71,8 +71,8 @@ void DrawDebugLayers(Location& location) {
     }
     SetBlendingString("sa 1-sa");
     if ((flags & 2) && grid.numRectsX > 0 && grid.numRectsZ > 0) DrawGridLines(grid);
-    const int picked = location.Editor().pickedVertex;
-    if (picked >= 0 && static_cast<size_t>(picked) < grid.vertices.size()) DrawBrushReach(location, picked);
+    const int picked = editor.pickedVertex;
+    if (picked >= 0 && static_cast<size_t>(picked) < grid.vertices.size()) DrawBrushReach(grid, brushes, picked);
     if (flags & 4)
         for (const auto& bucket : grid.gameObjectBuckets) bucket->DrawDebug();
     if (flags & 8)

@@ -3,6 +3,8 @@
 // wave emitters, 2 the grid lines, 4 the game-object buckets, 8 the object buckets; and, with a vertex picked,
 // every vertex the editor's brush reaches marked with its weight.
 
-class Location;
+struct EditorState;
+class TerrainBrushes;
+class TerrainGrid;
 
-void DrawDebugLayers(Location& location);
+void DrawDebugLayers(const TerrainGrid& grid, const TerrainBrushes& brushes, const EditorState& editor);

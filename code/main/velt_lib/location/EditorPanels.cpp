@@ -7,8 +7,14 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
 #include "graphics/TextureCache.h"
-#include "location/Location.h"
+#include "location/EditorState.h"
+#include "location/FrameLists.h"
+#include "location/LocationLook.h"
+#include "location/LocationWalkArea.h"
+#include "location/MousePick.h"
 #include "location/PlacedObject.h"
+#include "location/PlacedObjects.h"
+#include "location/TerrainGrid.h"
 #include "objects/GameObject.h"
 
 namespace {
@@ -28,9 +34,9 @@ std::string FileTitle(const char* path) {
 
 // The picked vertex: its index, column and row, world x and z, then the picked square's texture, upper level
 // and walk triangle under the mouse, and the size of the render list. A line left out takes no place.
-void DrawVertexPanel(const Location& location, float width, float height) {
-    const TerrainGrid& grid = location.Grid();
-    const EditorState& editor = location.Editor();
+void DrawVertexPanel(const EditorPanelsView& view, float width, float height) {
+    const TerrainGrid& grid = view.grid;
+    const EditorState& editor = view.editor;
     const int vertex = editor.pickedVertex;
     if (vertex < 0 || static_cast<size_t>(vertex) >= grid.vertices.size()) return;
     Font* font = cFontSmall ? cFontSmall : cFont;
@@ -51,34 +57,34 @@ void DrawVertexPanel(const Location& location, float width, float height) {
         const TerrainRect& rect = *grid.rects[static_cast<size_t>(square)];
         if (rect.layers[0] && rect.layers[0]->name) print("TXR:  (%s)", FileTitle(rect.layers[0]->name).c_str());
         print("bridge: %d", rect.upperWalkable);
-        if (location.Pick().triangle) {
-            const GrowArray<AreaTriangle>& triangles = location.WalkArea().area.triangles;
+        if (view.pick.triangle) {
+            const GrowArray<AreaTriangle>& triangles = view.walkArea.area.triangles;
             const bool first = rect.walkTriangleIndex1 >= 0 && rect.walkTriangleIndex1 < triangles.Count() &&
-                               location.Pick().triangle == &triangles[rect.walkTriangleIndex1];
+                               view.pick.triangle == &triangles[rect.walkTriangleIndex1];
             print("tri: %d", first ? 0 : 1);
         }
     }
-    print("REND. OBJ:  %d", static_cast<int>(location.Lists().renderList.size()));
+    print("REND. OBJ:  %d", static_cast<int>(view.lists.renderList.size()));
 }
 
 }  // namespace
 
-void DrawEditorPanels(const Location& location) {
+void DrawEditorPanels(const EditorPanelsView& view) {
     if (!cFont || !renderDevice) return;
     const float width = static_cast<float>(renderDevice->width), height = static_cast<float>(renderDevice->height);
-    if (location.Editor().debugDrawFlags) DrawVertexPanel(location, width, height);
+    if (view.editor.debugDrawFlags) DrawVertexPanel(view, width, height);
 
-    if (const int brush = location.Look().brushValue; brush >= 0)
+    if (const int brush = view.look.brushValue; brush >= 0)
         DrawTextf(cFont, {static_cast<float>(mouse.x) + 8, height - static_cast<float>(mouse.y) - 2, 0}, 0.65f, 0.65f,
                   0, kWhite, "%d", brush);
 
     // The picked objects, else the held ones; a placed object and a game object share the two lines.
-    const EditorState& editor = location.Editor();
+    const EditorState& editor = view.editor;
     const float sx = width / 800, sy = height / 600;
     const Vector3 upper{20 * sx, height - 40 * sy, 0}, lower{20 * sx, height - 60 * sy, 0};
     const PlacedObject* placed = editor.pickedObject;
     // The held object is the current one.
-    if (!placed && location.Placed().heldObject) placed = dynamic_cast<const PlacedObject*>(location.CurrentObject());
+    if (!placed && view.placed.heldObject) placed = dynamic_cast<const PlacedObject*>(view.currentObject);
     if (placed) {
         DrawTextf(cFont, upper, 0.58f, 0.58f, 0, kIdColour, "Object id: %d", placed->locationId.Value());
         DrawTextf(cFont, lower, 0.58f, 0.58f, 0, kIdColour, "Obj. load id: %d", placed->loadId);

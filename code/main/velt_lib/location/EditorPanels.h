@@ -3,7 +3,26 @@
 // debug drawing is on), the brush value beside the mouse and the picked or held object's ids. Drawn in the
 // overlay's 2-D mode, y up from the bottom of the screen, in the console fonts.
 
-class Location;
+struct LocationLook;
+class LocationWalkArea;
+class PlacedObjects;
+class SceneObject;
+class TerrainGrid;
+struct EditorState;
+struct FrameLists;
+struct MousePick;
+
+// The location's parts the panels show.
+struct EditorPanelsView {
+    const TerrainGrid& grid;
+    const EditorState& editor;
+    const MousePick& pick;
+    const LocationWalkArea& walkArea;
+    const FrameLists& lists;
+    const LocationLook& look;
+    const PlacedObjects& placed;
+    const SceneObject* currentObject;  // the editor's picked object
+};
 
 // Nothing without the console font.
-void DrawEditorPanels(const Location& location);
+void DrawEditorPanels(const EditorPanelsView& view);

@@ -40,7 +40,7 @@ int GetFxDetail() {
     }
 }
 
-Location::Location() : goList(std::make_unique<GoList>()) {
+Location::Location() : TerrainSite(grid), goList(std::make_unique<GoList>()) {
     goList->location = this;
     editorSwitch = &locationEditorEnabled;
     camera.location = &cameraView;
@@ -147,17 +147,7 @@ void Location::ClearFrameLists() {
 
 bool Location::DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const {
     TerrainRect* rect = grid.RectAtPoint(point.x, point.z);
-    return rect && DropInSquare(*rect, point, out, triangle);
-}
-
-bool Location::DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const {
-    const Vector3 p = InsideSquare(rect, point);
-    Vector3 hit;
-    const void* found = nullptr;
-    if (DropPoint(p, nullptr, &hit, &found) != 2) return false;
-    if (out) *out = hit;
-    if (triangle) *triangle = found;
-    return true;
+    return rect && grid.DropInSquare(*rect, point, out, triangle);
 }
 
 bool Location::DropPoint(const Vector3& point, WalkerView* walker) {
@@ -256,12 +246,6 @@ EffectListView* Location::Effects() {
 void SetCurrentLocation(Location* location) {
     currentLocation = location;
     goList = location ? location->Objects() : nullptr;
-}
-
-Vector3 Location::DefaultLightDir() {
-    Vector3 light{0.9f, -1, 0.9f};
-    light.Normalize();
-    return light;
 }
 
 uint8_t Location::ForceAlpha(int which) const {

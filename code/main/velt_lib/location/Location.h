@@ -3,7 +3,9 @@
 // and half-cells, the three quadtrees over them (terrain, walk surface, object buckets) and the two object
 // grids. What the game objects reach of it (the manager, the map colour, the square size, the editor's
 // picked object, its path) and what the static models' light needs (the sun, the shadow factor, the
-// force-alpha levels, the ray tests, the terrain between a point and the sun) go through the two views.
+// force-alpha levels, the ray tests, the terrain between a point and the sun) go through the two views;
+// what the grid's records ask of it (the grid, the water, the tiles, the sun's lowest light, the shadow
+// casters, the map frame) through TerrainSite, which builds on both.
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +49,7 @@
 #include "location/StaticLighting.h"
 #include "location/TerrainGrid.h"
 #include "location/TerrainRect.h"
+#include "location/TerrainSite.h"
 #include "location/TerrainVertex.h"
 #include "location/TileTables.h"
 #include "location/WaveEmitter.h"
@@ -69,7 +72,7 @@ struct TextureEntry;
 class ParconCursor;
 class WalkingPath;
 
-class Location : public LocationView, public ModelLocation {
+class Location : public TerrainSite {
 public:
     static constexpr float kDefaultRectSize = TerrainGrid::kDefaultRectSize;
     static constexpr uint32_t kDefaultMapColor = 0xAAFFEEBB;
@@ -84,6 +87,7 @@ public:
     // final: the location's own parts call these without a virtual call.
     uint32_t MapColor() const final { return mapColor; }
     float RectSizeX() const override { return grid.rectSizeX; }
+    Location* AsLocation() final { return this; }
     GoList* Objects() final { return goList.get(); }
     const SceneObject* CurrentObject() const final { return currentObject; }
     void SetCurrentObject(SceneObject* object) final { currentObject = object; }
@@ -134,11 +138,8 @@ public:
     // Bit 1: the editor draws game objects' models, bit 2: their bone chains (Ctrl + s cycles 1, 3, 2).
     void SetModelViewFlags(uint8_t flags) { modelViewFlags = flags; }
 
-    // The height grid, its trees and bucket grids.
-    TerrainGrid& Grid() { return grid; }
-    const TerrainGrid& Grid() const { return grid; }
     // The water colours and textures, the shore wave emitters and their rings.
-    LocationWater& Water() { return water; }
+    LocationWater& Water() final { return water; }
     const LocationWater& Water() const { return water; }
     // A new, empty grid of w x h squares of sizeX x sizeZ, centred on the origin (the location freed first).
     // Sizes the grid does not allow (TerrainGrid::SizeAllowed) are refused with a log line and leave the
@@ -164,9 +165,7 @@ public:
     // The fade alpha of bridge roofs (FORCE_ALPHA_HI).
     uint8_t ForceAlphaHi() const { return forceAlphaHi; }
     // The darkest the sun leaves a terrain vertex.
-    float MinLight() const { return minLight; }
-
-    static Vector3 DefaultLightDir();
+    float MinLight() const final { return minLight; }
 
 private:
     std::string name;
@@ -203,13 +202,13 @@ public:
     PlacedObjects& Placed() { return placed; }
     const PlacedObjects& Placed() const { return placed; }
     // The ground types, model tiles, texture records and texture groups.
-    TileTables& Tiles() { return tileTables; }
+    TileTables& Tiles() final { return tileTables; }
     const TileTables& Tiles() const { return tileTables; }
     // Chooses the base texture layer of the square (row x w + column) from its corners' ground keys (their
     // tiles' keys where they give one; the keys are texture codes): a non-zero step moves it to the next
     // alternative record (the previous one below 0); with step 0 a base layer of a record for those codes is
     // kept unless force is set. No record: no base.
-    void TextureRect(int square, int step, bool force);
+    void TextureRect(int square, int step, bool force) final;
     void SetRectLayer(TerrainRect& rect, int layer, const TextureRecord* record, int rotation);
     // The model tiles, texture records and ground types (the squares' layers taken from the records go too).
     void FreeTileTables();
@@ -220,13 +219,13 @@ private:
 
 public:
     // The walk area, its links and the objects' walkers on it.
-    LocationWalkArea& WalkArea() { return walkArea; }
+    LocationWalkArea& WalkArea() final { return walkArea; }
     const LocationWalkArea& WalkArea() const { return walkArea; }
     // The path finder over the grid and the walk area.
     PathFinder& Paths() { return paths; }
 
 private:
-    LocationWalkArea walkArea{*this};
+    LocationWalkArea walkArea{*this, grid, devObjects, paths};
     PathFinder paths{grid, walkArea};
 
 public:
@@ -266,8 +265,6 @@ public:
     }
     // The point moved 0.1 inside its square (off the square's diagonal) and dropped onto the walk surface.
     bool DropOnGround(const Vector3& point, Vector3* out, const void** triangle) const;
-    // The same for the point moved inside the given square.
-    bool DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const;
     // The point 0.1 inside the square and off its diagonal, where the square's walk triangles do not meet.
     static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point) {
         return TerrainGrid::InsideSquare(rect, point);
@@ -279,10 +276,11 @@ public:
     }
     // The placed objects other than the editor's current one whose shadow rectangle meets the x/z
     // rectangle minimum..maximum (edges included).
-    void CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum, const Vector3& maximum) const;
+    void CollectShadowCasters(std::vector<RayTestable*>& list, const Vector3& minimum,
+                              const Vector3& maximum) const final;
     // The placed objects other than the editor's current one whose box rectangle holds the x/z point (edges
     // included), as RayTestable*.
-    void CollectObjectsOverPoint(float x, float z, PtrArray& list) const;
+    void CollectObjectsOverPoint(float x, float z, PtrArray& list) const final;
     // Device lighting for drawing the object (null: off): on for game objects, which then choose their
     // lights from the location's light manager; off for the others.
     void ApplyObjectLighting(const GameObject* object) override;
@@ -299,19 +297,19 @@ public:
     bool ObjectsBeforeGround() const { return objectsBeforeGround; }
     void SetObjectsBeforeGround(bool on) { objectsBeforeGround = on; }
     // The batch the ground pass is gathering into, or null outside it.
-    GroundBatch* GatheringGround() { return groundBatch.Gathering() ? &groundBatch : nullptr; }
+    GroundBatch* GatheringGround() final { return groundBatch.Gathering() ? &groundBatch : nullptr; }
 
     // The filing of placed and game objects in the grid's buckets, squares and half-cells.
     ObjectFiling& Filing() { return filing; }
 
     // Debug views of the squares: 1 mesh normals, 2 squares holding game objects.
-    uint8_t ShowRectObjects() const { return showRectObjects; }
+    uint8_t ShowRectObjects() const final { return showRectObjects; }
     void SetShowRectObjects(uint8_t flags) { showRectObjects = flags; }
     // The map frame's textures beside edge and corner squares, held (released when the location is freed).
-    TextureEntry* MapEdgeTexture() const { return mapEdgeTexture; }
-    TextureEntry* MapCornerTexture() const { return mapCornerTexture; }
+    TextureEntry* MapEdgeTexture() const final { return mapEdgeTexture; }
+    TextureEntry* MapCornerTexture() const final { return mapCornerTexture; }
     // The lights game objects choose theirs from (null: drawn unlit).
-    LightManager* Lights() const { return pLightManager; }
+    LightManager* Lights() const final { return pLightManager; }
     void SetLights(LightManager* lights) { pLightManager = lights; }
     // The object family device lighting was last set for (0: none since it was switched off).
     uint32_t LastLightingFamily() const { return lastLightingFamily; }
@@ -334,7 +332,7 @@ public:
 
 private:
     LocationQueries queries{grid, *goList};
-    LocationPicks picks{*this};
+    LocationPicks picks{*this, placed, mousePick, lists, camera, bridges, filing};
     uint8_t showRectObjects = 0;
     TextureEntry* mapEdgeTexture = nullptr;
     TextureEntry* mapCornerTexture = nullptr;
@@ -377,7 +375,7 @@ private:
     EditorState editor;
     LocationRamps ramps{grid, ground, look};
     TerrainBrushes brushes{grid, ground, look, ramps};
-    StaticLighting lighting{*this};
+    StaticLighting lighting{*this, devObjects, look, placed};
 
 public:
     // The developer objects' registry, as the rest of the engine asks it.

@@ -97,7 +97,7 @@ void Location::Update(FrameCommands* commands) {
         for (size_t i = 0; i < lists.renderList.size(); ++i) lists.renderList[i]->TickVisible();
         devObjects.UpdateAll();
     }
-    if (mapBackground.shown) mapBackground.Update(*this);
+    if (mapBackground.shown) mapBackground.Update(files.camera, [this] { UpdateMapVisibility(); });
     Vector3 point, direction;
     Listener(&point, &direction);
     soundSystem.SetListenerPosition(point);
@@ -144,7 +144,7 @@ void Location::PickUnderMouse() {
     if (mousePick.onTerrain) {
         TerrainRect* nearest = nullptr;
         if (picks.SnapToWalkArea(mousePick.terrainPoint, &dropped, &nearest) &&
-            DropInSquare(*nearest, dropped, &dropped, &triangle)) {
+            grid.DropInSquare(*nearest, dropped, &dropped, &triangle)) {
             mousePick.groundPoint = dropped;
             mousePick.triangle = triangle;
         }

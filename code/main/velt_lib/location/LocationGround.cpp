@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "location/Location.h"
+#include "location/LocationWater.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
+#include "location/TileTables.h"
 
 namespace {
 

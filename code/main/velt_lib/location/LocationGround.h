@@ -4,12 +4,12 @@
 // result, and the squares' ground models. It observes the location whose grid, tile tables and water it
 // works on; the location reaches it through Location::Ground().
 
-class Location;
+class TerrainSite;
 class TerrainRect;
 
 class LocationGround {
 public:
-    explicit LocationGround(Location& location) : location(location) {}
+    explicit LocationGround(TerrainSite& location) : location(location) {}
     LocationGround(const LocationGround&) = delete;
     LocationGround& operator=(const LocationGround&) = delete;
 
@@ -36,5 +36,5 @@ public:
     TerrainRect* FindNeighbourRect(const TerrainRect* rect, int value, bool diagonals) const;
 
 private:
-    Location& location;
+    TerrainSite& location;
 };

@@ -7,8 +7,16 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
-#include "location/Location.h"
+#include "graphics/StandardCamera.h"
+#include "location/FrameLists.h"
+#include "location/LocationBridges.h"
+#include "location/MousePick.h"
+#include "location/ObjectFiling.h"
 #include "location/PlacedObject.h"
+#include "location/PlacedObjects.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
+#include "objects/GoList.h"
 
 bool LocationPicks::MouseRay(int x, int y, Vector3* from, Vector3* to) {
     if (!renderDevice) return false;
@@ -69,7 +77,7 @@ bool LocationPicks::SnapToWalkArea(const Vector3& point, Vector3* ground, Terrai
     }
     if (!best) return false;
     if (square) *square = best;
-    return location.DropInSquare(*best, point, ground, nullptr);
+    return grid.DropInSquare(*best, point, ground, nullptr);
 }
 
 GameObject* LocationPicks::PickGameObject(const GameObject* excluded, const Vector3* end, float* distance) const {
@@ -90,7 +98,6 @@ DevObjectView* LocationPicks::PickMouseAction(const Vector3* end, float* distanc
     if (end) to = *end;
     float nearest = distance ? *distance : 1e30f;
     DevObjectView* picked = nullptr;
-    const PlacedObjects& placed = location.Placed();
     for (PlacedObject* model : placed.devModels) {
         DevObjectView* action = model->MouseAction();
         if (!action || std::find(placed.visibleMouseActions.begin(), placed.visibleMouseActions.end(), action) ==
@@ -106,29 +113,29 @@ DevObjectView* LocationPicks::PickMouseAction(const Vector3* end, float* distanc
 GameObject* LocationPicks::HoverItem(int x, int y) {
     // The rectangle is the box projected by the device, rows counted from the top like the mouse's: counted
     // from the bottom the mouse would find an item only where the screen's mirror image shows it.
-    GameObject*& hover = location.Pick().hoverItem;
-    for (GameObject* object : location.Lists().visibleGameObjects) {
+    GameObject*& hover = pick.hoverItem;
+    for (GameObject* object : lists.visibleGameObjects) {
         if (!(object->kind & kKindItem)) continue;
         const int32_t* r = object->screenRect;
         if (x < r[0] || x > r[2] || y < r[1] || y > r[3]) continue;
-        object->cameraDistance = (object->GetPosition() - location.Camera().Position()).Length();
+        object->cameraDistance = (object->GetPosition() - camera.Position()).Length();
         if (!hover || object->cameraDistance < hover->cameraDistance) hover = object;
     }
     return hover;
 }
 
 GameObject* LocationPicks::HoverGameObject(const GameObject* excluded, const Vector3* end, float* distance) {
-    return location.Pick().hoverGameObject = PickGameObject(excluded, end, distance);
+    return pick.hoverGameObject = PickGameObject(excluded, end, distance);
 }
 
 DevObjectView* LocationPicks::HoverMouseAction(const Vector3* end, float* distance) {
-    return location.Pick().mouseAction = PickMouseAction(end, distance);
+    return pick.mouseAction = PickMouseAction(end, distance);
 }
 
 bool LocationPicks::PlaceObjectInCells(PlacedObject* object, int cell, bool upper, BridgeView* bridge) {
     TerrainGrid& grid = location.Grid();
     if (cell < 0 || static_cast<size_t>(cell) >= grid.cells.size()) return false;
-    if (bridge) return location.Bridges().PlaceBridgeInCells(bridge, cell);
+    if (bridge) return bridges.PlaceBridgeInCells(bridge, cell);
     if (!object) return false;
     TerrainCell* centre = grid.cells[static_cast<size_t>(cell)].get();
     std::vector<CoveredCell> covered;
@@ -152,7 +159,7 @@ bool LocationPicks::PlaceObjectInCells(PlacedObject* object, int cell, bool uppe
     return true;
 }
 
-void LocationPicks::RemoveObjectFromCells(PlacedObject* object) { location.Filing().RemoveObjectFromCells(object); }
+void LocationPicks::RemoveObjectFromCells(PlacedObject* object) { filing.RemoveObjectFromCells(object); }
 
 void LocationPicks::ReplaceExtendedModels() {
     TerrainGrid& grid = location.Grid();

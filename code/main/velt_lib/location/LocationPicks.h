@@ -11,13 +11,29 @@
 class BridgeView;
 class DevObjectView;
 class GameObject;
-class Location;
+class LocationBridges;
+class ObjectFiling;
 class PlacedObject;
+class PlacedObjects;
+class StandardCamera;
 class TerrainRect;
+class TerrainSite;
+struct FrameLists;
+struct MousePick;
 
 class LocationPicks {
 public:
-    explicit LocationPicks(Location& location) : location(location) {}
+    // location: its grid and object manager; pick: what this frame found under the mouse, in the lists'
+    // game objects in view, seen from the camera.
+    LocationPicks(TerrainSite& location, PlacedObjects& placed, MousePick& pick, const FrameLists& lists,
+                  StandardCamera& camera, LocationBridges& bridges, ObjectFiling& filing)
+        : location(location),
+          placed(placed),
+          pick(pick),
+          lists(lists),
+          camera(camera),
+          bridges(bridges),
+          filing(filing) {}
     LocationPicks(const LocationPicks&) = delete;
     LocationPicks& operator=(const LocationPicks&) = delete;
 
@@ -57,5 +73,11 @@ public:
     void ReplaceExtendedModels();
 
 private:
-    Location& location;
+    TerrainSite& location;
+    PlacedObjects& placed;
+    MousePick& pick;
+    const FrameLists& lists;
+    StandardCamera& camera;
+    LocationBridges& bridges;
+    ObjectFiling& filing;
 };

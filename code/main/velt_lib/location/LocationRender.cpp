@@ -259,10 +259,11 @@ void Location::Render() {
     device->SetWorldMatrix(nullptr);
     device->SetTexture(0, 0);
     // The debug layers and the brush's reach, never in a saved picture.
-    if ((Editor().debugDrawFlags || Editor().pickedVertex >= 0) && !placed.mapImageMode) DrawDebugLayers(*this);
+    if ((Editor().debugDrawFlags || Editor().pickedVertex >= 0) && !placed.mapImageMode)
+        DrawDebugLayers(grid, brushes, Editor());
     SetBlendingString("sa 1-sa");
     if (fog) device->SetRenderState(kRsFogEnable, 0);
-    mapBackground.Render(*this);
+    mapBackground.Render(files.camera, grid, GetName(), [this] { DrawMapIcons(); });
 }
 
 void Location::DrawEditorOverlay() {
@@ -273,7 +274,7 @@ void Location::DrawEditorOverlay() {
         DrawShadowOverlay();
     }
     for (SceneObject* object : lists.renderList) object->RenderOverlay();
-    if (EditorEnabled()) DrawEditorPanels(*this);
+    if (EditorEnabled()) DrawEditorPanels({grid, Editor(), mousePick, walkArea, lists, look, placed, CurrentObject()});
     // The path editor's hint, in the game's language when it has one.
     if (Editor().EditedPath() && cFont) {
         if (const char* hint = localTable.Get("zor.pressEnterToEndEditPaths", true))

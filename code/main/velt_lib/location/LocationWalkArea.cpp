@@ -7,8 +7,10 @@
 
 #include "collision/Area.h"
 #include "foundation/Exception.h"
-#include "location/Location.h"
+#include "location/DevObjectRegistry.h"
 #include "location/LocationWalkArea.h"
+#include "location/PathFinder.h"
+#include "location/TerrainGrid.h"
 #include "models/ModelPart.h"
 
 namespace {
@@ -52,10 +54,10 @@ Vector3 DeckSurface(const TerrainRect& rect, const Vector3& probe) {
 
 // The walk indices of a square's corners: the ground ones when it is ground-walkable, else the upper ones;
 // false when it has neither level.
-bool WalkCorners(const Location& location, const TerrainRect& rect, int out[4]) {
+bool WalkCorners(const TerrainGrid& grid, const TerrainRect& rect, int out[4]) {
     if (!rect.groundWalkable && !rect.upperWalkable) return false;
     for (int i = 0; i < 4; ++i) {
-        const TerrainVertex& v = *location.Grid().vertices[static_cast<size_t>(rect.corners[i])];
+        const TerrainVertex& v = *grid.vertices[static_cast<size_t>(rect.corners[i])];
         out[i] = rect.groundWalkable ? v.walkIndex : v.upperWalkIndex;
     }
     return true;
@@ -64,7 +66,6 @@ bool WalkCorners(const Location& location, const TerrainRect& rect, int out[4]) 
 }  // namespace
 
 void LocationWalkArea::Build(bool link) {
-    TerrainGrid& grid = location.Grid();
     // Squares: their levels.
     int levels = 0;
     for (auto& rect : grid.rects) {
@@ -104,11 +105,11 @@ void LocationWalkArea::Build(bool link) {
     for (auto& rect : grid.rects) {
         std::fill(std::begin(rect->openSides), std::end(rect->openSides), 0);
         int a[4];
-        if (!WalkCorners(location, *rect, a)) continue;
+        if (!WalkCorners(grid, *rect, a)) continue;
         for (int side = 0; side < 4; ++side) {
             int b[4];
             const TerrainRect* neighbour = rect->neighbours[side];
-            if (!neighbour || !WalkCorners(location, *neighbour, b)) continue;
+            if (!neighbour || !WalkCorners(grid, *neighbour, b)) continue;
             bool open = false;
             switch (side) {
             case TerrainRect::kLeft: open = a[0] == b[1] && a[3] == b[2]; break;
@@ -178,11 +179,10 @@ void LocationWalkArea::Build(bool link) {
 }
 
 int LocationWalkArea::CullUnreachableSquares() {
-    TerrainGrid& grid = location.Grid();
     // The seed: the first teleport standing on a square with a walk level.
     TerrainRect* seed = nullptr;
     std::vector<DevObjectView*> teleports;
-    location.DevObjects().Collect(kDevTeleport, teleports);
+    devObjects.Collect(kDevTeleport, teleports);
     for (const DevObjectView* teleport : teleports) {
         const Vector3 point = teleport->GetPosition();
         TerrainRect* rect = grid.RectAtPoint(point.x, point.z);
@@ -194,12 +194,10 @@ int LocationWalkArea::CullUnreachableSquares() {
     if (!seed) return 0;
     const PathFinder::RectSearch search{{0, 0, grid.numRectsX - 1, grid.numRectsZ - 1}, 0, true};
     // A flood that outgrows the frontiers could not tell reachable squares from the others: keep them all.
-    if (location.Paths().FloodRects(seed, search, nullptr, nullptr, nullptr) == PathFinder::FloodResult::kFull)
-        return 0;
+    if (paths.FloodRects(seed, search, nullptr, nullptr, nullptr) == PathFinder::FloodResult::kFull) return 0;
     int removed = 0;
     for (auto& rect : grid.rects) {
-        if (!(rect->groundWalkable || rect->upperWalkable) || location.Paths().RectLevel(rect.get(), search) >= 0)
-            continue;
+        if (!(rect->groundWalkable || rect->upperWalkable) || paths.RectLevel(rect.get(), search) >= 0) continue;
         rect->groundWalkable = 0;
         rect->upperWalkable = 0;
         ++removed;
@@ -212,7 +210,6 @@ void LocationWalkArea::LinkTriangles(AreaTriangle* p, AreaTriangle* q) {
 }
 
 void LocationWalkArea::Link() {
-    TerrainGrid& grid = location.Grid();
     for (auto& rect : grid.rects) {
         StopIfQuitting();
         auto* first = static_cast<AreaTriangle*>(const_cast<void*>(rect->walkNode.pTriangle1));

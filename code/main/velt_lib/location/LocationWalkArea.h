@@ -11,7 +11,10 @@
 #include "collision/Area.h"
 #include "location/LocationWalker.h"
 
+class DevObjectRegistry;
 class Location;
+class PathFinder;
+class TerrainGrid;
 
 class LocationWalkArea {
 public:
@@ -19,7 +22,9 @@ public:
     static constexpr uint32_t kTriangleColor = 0x800000FF;
     static constexpr uint32_t kHoverColor = 0x80FFFF00;
 
-    explicit LocationWalkArea(Location& location) : location(location) {}
+    // location: the one the walkers stand in; the area is built on its grid, from its teleports.
+    LocationWalkArea(Location& location, TerrainGrid& grid, const DevObjectRegistry& devObjects, PathFinder& paths)
+        : location(location), grid(grid), devObjects(devObjects), paths(paths) {}
     LocationWalkArea(const LocationWalkArea&) = delete;
     LocationWalkArea& operator=(const LocationWalkArea&) = delete;
 
@@ -45,5 +50,8 @@ public:
 
 private:
     Location& location;
+    TerrainGrid& grid;
+    const DevObjectRegistry& devObjects;
+    PathFinder& paths;
     std::vector<std::unique_ptr<LocationWalker>> walkers;
 };

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "graphics/TextureCache.h"
-#include "location/Location.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
 
 LocationWater::~LocationWater() = default;
 

@@ -10,14 +10,14 @@
 #include "location/WaveEmitter.h"
 #include "location/WaveRings.h"
 
-class Location;
+class TerrainSite;
 struct TextureEntry;
 
 class LocationWater {
 public:
     static constexpr int kMaxWaterTextures = 50;
 
-    explicit LocationWater(Location& location) : location(location) {}
+    explicit LocationWater(TerrainSite& location) : location(location) {}
     ~LocationWater();
     LocationWater(const LocationWater&) = delete;
     LocationWater& operator=(const LocationWater&) = delete;
@@ -48,5 +48,5 @@ public:
     WaveRings waveRings;
 
 private:
-    Location& location;
+    TerrainSite& location;
 };

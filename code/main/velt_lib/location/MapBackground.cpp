@@ -12,8 +12,9 @@
 #include "graphics/Font.h"
 #include "graphics/Projection.h"
 #include "graphics/RenderStates.h"
+#include "graphics/StandardCamera.h"
 #include "graphics/TextureCache.h"
-#include "location/Location.h"
+#include "location/TerrainGrid.h"
 
 namespace {
 constexpr uint32_t kDimColour = 0x66000000;
@@ -47,8 +48,7 @@ void MapBackground::Rotate(int n) {
 void MapBackground::SetAlpha(int value) { alpha = std::clamp(value, 0, 255); }
 
 template <typename Draw>
-void MapBackground::FromMapCamera(Location& location, Draw draw) {
-    StandardCamera& camera = location.Files().camera;
+void MapBackground::FromMapCamera(StandardCamera& camera, Draw draw) {
     const float far = background.cs.zFar;
     const Vector3 position = camera.Position();
     background.cs.zFar = 2 * mapCameraDistance;
@@ -58,8 +58,7 @@ void MapBackground::FromMapCamera(Location& location, Draw draw) {
     camera.SetPosition(position, false);
 }
 
-void MapBackground::Update(Location& location) {
-    StandardCamera& camera = location.Files().camera;
+void MapBackground::Update(StandardCamera& camera, const std::function<void()>& chooseShown) {
     const Vector3 p = camera.Position();
     const Vector3 d = camera.Direction();
     const Vector3 probe = p + d * 100000.0f;
@@ -70,19 +69,20 @@ void MapBackground::Update(Location& location) {
     eye = ground - d * mapCameraDistance;
     if (!needsPlacement) return;
     needsPlacement = false;
-    FromMapCamera(location, [&] { location.UpdateMapVisibility(); });
+    FromMapCamera(camera, chooseShown);
 }
 
-void MapBackground::Render(Location& location) {
+void MapBackground::Render(StandardCamera& camera, const TerrainGrid& grid, const char* name,
+                           const std::function<void()>& drawIcons) {
     if (!shown || !renderDevice) return;
     Begin2D(0, 0);
     background.DrawFadeRect(kDimColour);
     End2D();
-    FromMapCamera(location, [&] {
-        DrawQuad(location);
-        location.DrawMapIcons();
+    FromMapCamera(camera, [&] {
+        DrawQuad(grid);
+        drawIcons();
     });
-    const char* text = localTable.Get((std::string("trnName.") + location.GetName()).c_str(), true);
+    const char* text = localTable.Get((std::string("trnName.") + name).c_str(), true);
     if (!text || !cFont) return;
     const float width = cFont->TextWidth(0, "%s", text) * kTitleScale;
     const float screenWidth = static_cast<float>(GetScreenWidth());
@@ -104,12 +104,12 @@ void MapBackground::QuadUv(int turns, float uv[8]) {
     }
 }
 
-void MapBackground::DrawQuad(const Location& location) const {
+void MapBackground::DrawQuad(const TerrainGrid& grid) const {
     if (!pTexture || !renderDevice) return;
     SetBlendingString("sa 1-sa");
     SetRenderStateString("zf0 zw0 cm0");
     renderDevice->SetTexture(0, pTexture->texture);
-    const Vector3 lo = location.Grid().boundsMin, hi = location.Grid().boundsMax;
+    const Vector3 lo = grid.boundsMin, hi = grid.boundsMax;
     const uint32_t colour = static_cast<uint32_t>(alpha) << 24 | 0xFFFFFF;
     const uint32_t colours[4] = {colour, colour, colour, colour};
     float uv[8];

@@ -4,10 +4,12 @@
 // the location's ground under the objects' map icons, and the location's title is written at the top.
 
 #include <cstdint>
+#include <functional>
 
 #include "base/Math3D.h"
 
-class Location;
+class StandardCamera;
+class TerrainGrid;
 struct TextureEntry;
 
 class MapBackground {
@@ -30,12 +32,15 @@ public:
     int Alpha() const { return alpha; }
     int QuarterTurns() const { return quarterTurns; }
     // Every frame while shown: the map camera stands mapCameraDistance back from where the view meets the
-    // ground; once after the view changed, the objects the map shows are chosen from there.
-    void Update(Location& location);
-    // While shown: the dimmed screen, the quad and icons from the map camera, the title.
-    void Render(Location& location);
+    // ground; once after the view changed, the objects the map shows are chosen from there (chooseShown,
+    // run from the map camera). camera: the location's.
+    void Update(StandardCamera& camera, const std::function<void()>& chooseShown);
+    // While shown: the dimmed screen, the quad over the grid and the icons (drawIcons) from the map camera,
+    // the title from the location's name.
+    void Render(StandardCamera& camera, const TerrainGrid& grid, const char* name,
+                const std::function<void()>& drawIcons);
     // The textured quad over the grid's extent at height 0.
-    void DrawQuad(const Location& location) const;
+    void DrawQuad(const TerrainGrid& grid) const;
     // The texture coordinates of the quad's four corners for a rotation.
     static void QuadUv(int quarterTurns, float uv[8]);
 
@@ -47,7 +52,7 @@ public:
 private:
     // The scene's far distance at twice the map camera's distance and the camera at the eye while it runs.
     template <typename Draw>
-    void FromMapCamera(Location& location, Draw draw);
+    void FromMapCamera(StandardCamera& camera, Draw draw);
 
     TextureEntry* pTexture = nullptr;
     int alpha = kDefaultAlpha;

@@ -6,7 +6,7 @@
 #include "device_api/RenderDevice.h"
 #include "foundation/Geometry.h"
 #include "graphics/DisplayMode.h"
-#include "location/Location.h"
+#include "location/TerrainSite.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void QuadNode::Cull() { visibility = TestView(boundsMin, boundsMax); }
 int QuadNode::CullForMap() { return mapVisibility = TestView(boundsMin, boundsMax); }
 
 bool QuadNode::RayToLight(const Vector3& point, const float* ground) {
-    Vector3 lightDir = pLocation ? pLocation->LightDir() : Location::DefaultLightDir();
+    Vector3 lightDir = pLocation ? pLocation->LightDir() : TerrainSite::DefaultLightDir();
     Vector3 end = point - lightDir * 100000.0f;
     float x, z;
     if (ground) {
@@ -145,7 +145,7 @@ void BoxShadowRect(const Vector3& minimum, const Vector3& maximum, float* minX, 
 void QuadNode::ShadowFromBox() {
     float lo[2], hi[2];
     BoxShadowRect(boundsMin, boundsMax, &lo[0], &lo[1], &hi[0], &hi[1], 0,
-                  pLocation ? pLocation->LightDir() : Location::DefaultLightDir());
+                  pLocation ? pLocation->LightDir() : TerrainSite::DefaultLightDir());
     shadowMinX = lo[0];
     shadowMinZ = lo[1];
     shadowMaxX = hi[0];
@@ -158,7 +158,7 @@ void QuadInnerNode::RenderSecondPass() {
         if (child) child->RenderSecondPass();
 }
 
-void QuadInnerNode::SetLocation(Location* location) {
+void QuadInnerNode::SetLocation(TerrainSite* location) {
     pLocation = location;
     for (QuadNode* child : children)
         if (child) child->SetLocation(location);

@@ -8,7 +8,7 @@
 
 #include "base/Math3D.h"
 
-class Location;
+class TerrainSite;
 class SceneObject;
 
 // The x/z rectangle covered by the eight corners of the box minimum..maximum projected along direction onto
@@ -26,7 +26,7 @@ public:
     QuadNode& operator=(const QuadNode&) = delete;
 
     virtual void RenderSecondPass() {}
-    virtual void SetLocation(Location* location) { pLocation = location; }
+    virtual void SetLocation(TerrainSite* location) { pLocation = location; }
     virtual void Render(int /*pass*/) {}
     virtual void UpdateBounds() {}
     // Only the heights of the bounds, after height edits (the whole bounds where a node keeps no other way).
@@ -82,7 +82,7 @@ public:
     uint8_t boundsDirty = 1;
     uint8_t heightDirty = 0;
     uint8_t kind;
-    Location* pLocation = nullptr;
+    TerrainSite* pLocation = nullptr;
     float shadowMinX = 0, shadowMinZ = 0, shadowMaxX = 0, shadowMaxZ = 0;
 };
 
@@ -91,7 +91,7 @@ public:
     explicit QuadInnerNode(uint8_t nodeKind = kInner) : QuadNode(nodeKind) {}
 
     void RenderSecondPass() override;
-    void SetLocation(Location* location) override;
+    void SetLocation(TerrainSite* location) override;
     void Render(int pass) override;
     void UpdateBounds() override;
     void UpdateHeightBounds() override;

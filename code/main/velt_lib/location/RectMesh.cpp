@@ -13,7 +13,8 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/Lights.h"
 #include "graphics/Projection.h"
-#include "location/Location.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
 #include "models/BakedLight.h"
 #include "models/ModelCache.h"
 #include "models/ModelPart.h"
@@ -154,7 +155,7 @@ void TerrainRectMesh::Build(const Vector3 c[4], const Vector3 m[4]) {
         }
         deformed[i] = std::move(copy);
     }
-    const Vector3 light = location ? location->LightDir() : Location::DefaultLightDir();
+    const Vector3 light = location ? location->LightDir() : TerrainSite::DefaultLightDir();
     BoxShadowRect(boxMin, boxMax, &footprintMin[0], &footprintMin[1], &footprintMax[0], &footprintMax[1], 0, light);
     ComputeLighting(false);
 }

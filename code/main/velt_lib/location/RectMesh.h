@@ -13,7 +13,7 @@
 #include "location/TileTables.h"
 #include "models/Mdl2.h"
 
-class Location;
+class TerrainSite;
 class LightManager;
 struct TextureEntry;
 struct PointLight;
@@ -75,7 +75,7 @@ public:
     std::vector<int32_t> bakedSizes;
     std::vector<Mdl2Uv> uvs;
     uint8_t uvMesh = kNoUvMesh;
-    Location* location = nullptr;
+    TerrainSite* location = nullptr;
     Vector3 boxMin, boxMax;
     float footprintMin[2] = {}, footprintMax[2] = {};
 };

@@ -6,17 +6,22 @@
 #include <vector>
 
 #include "foundation/PtrArray.h"
-#include "location/Location.h"
+#include "location/DevObjectRegistry.h"
+#include "location/LocationLook.h"
 #include "location/PlacedObject.h"
+#include "location/PlacedObjects.h"
 #include "location/RectMesh.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
 #include "models/BakedLight.h"
+#include "objects/GoList.h"
 
 namespace {
 
 // The location's light points, as the bakers read them.
-std::vector<const PointLight*> LightPoints(const Location& location) {
+std::vector<const PointLight*> LightPoints(const DevObjectRegistry& devObjects) {
     std::vector<DevObjectView*> points;
-    location.DevObjects().Collect(kDevLightPoint, points);
+    devObjects.Collect(kDevLightPoint, points);
     std::vector<const PointLight*> lights;
     for (const DevObjectView* point : points)
         if (const PointLight* light = point->StaticLight()) lights.push_back(light);
@@ -78,7 +83,7 @@ void StaticLighting::ComputeLights() {
         Progress(i + 1, rectCount);
     }
     ApplyLightPoints();
-    location.Look().viewChanged = 1;
+    look.viewChanged = 1;
 }
 
 void StaticLighting::ResetLights() {
@@ -90,12 +95,12 @@ void StaticLighting::ResetLights() {
     for (auto& rect : grid.rects)
         if (rect->pMesh) rect->pMesh->ComputeLighting(false);
     ApplyLightPoints();
-    location.Look().viewChanged = 1;
+    look.viewChanged = 1;
 }
 
 void StaticLighting::ApplyLightPoints() {
     TerrainGrid& grid = location.Grid();
-    for (const PointLight* light : LightPoints(location)) {
+    for (const PointLight* light : LightPoints(devObjects)) {
         for (auto& vertex : grid.vertices) {
             const float f = light->FactorAt((vertex->position - light->position).Length());
             if (f == 0) continue;
@@ -107,7 +112,7 @@ void StaticLighting::ApplyLightPoints() {
 }
 
 void StaticLighting::ComputeObjectLights(bool full) {
-    const std::vector<PlacedObject*> objects = location.Placed().objects;  // a copy: lighting adds none
+    const std::vector<PlacedObject*> objects = placed.objects;  // a copy: lighting adds none
     const int count = static_cast<int>(objects.size());
     if (full) Progress(0, count);
     for (int i = 0; i < count; ++i) {
@@ -123,6 +128,6 @@ void StaticLighting::ComputeObjectLights(bool full) {
             object->ComputeStaticLight(nullptr);
         }
     }
-    for (const PointLight* light : LightPoints(location))
+    for (const PointLight* light : LightPoints(devObjects))
         for (PlacedObject* object : objects) object->AddStaticLight(*light);
 }

@@ -8,13 +8,18 @@
 
 #include <cstdint>
 
-class Location;
+class DevObjectRegistry;
+class LocationLook;
 class PlacedObject;
+class PlacedObjects;
 class PtrArray;
+class TerrainSite;
 
 class StaticLighting {
 public:
-    explicit StaticLighting(Location& location) : location(location) {}
+    StaticLighting(TerrainSite& location, const DevObjectRegistry& devObjects, LocationLook& look,
+                   const PlacedObjects& placed)
+        : location(location), devObjects(devObjects), look(look), placed(placed) {}
     StaticLighting(const StaticLighting&) = delete;
     StaticLighting& operator=(const StaticLighting&) = delete;
 
@@ -44,6 +49,9 @@ private:
     // The progress bar: drawn at 0, then whenever the whole percent of index / count changes.
     void Progress(int index, int count);
 
-    Location& location;
+    TerrainSite& location;
+    const DevObjectRegistry& devObjects;  // its light points
+    LocationLook& look;                   // told the view changed
+    const PlacedObjects& placed;
     int lastPercent = -1;
 };

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "foundation/Exception.h"
-#include "location/Location.h"
+#include "location/TerrainSite.h"
 
 TerrainGrid::TerrainGrid()
     : terrainTree(std::make_unique<QuadInnerNode>()),
@@ -76,7 +76,7 @@ std::string TerrainGrid::RefusedSize(int w, int h) {
            std::to_string(kMaxGridSide) + ", " + std::to_string(kMaxGridSquares) + " squares in all at most";
 }
 
-void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
+void TerrainGrid::Create(TerrainSite* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
                          bool settleLater) {
     try {
         Build(location, w, h, sizeX, sizeZ, heightFactor, settleLater);
@@ -87,7 +87,7 @@ void TerrainGrid::Create(Location* location, int w, int h, float sizeX, float si
     }
 }
 
-void TerrainGrid::Build(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
+void TerrainGrid::Build(TerrainSite* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
                         bool settleLater) {
     const size_t sw = static_cast<size_t>(w), sh = static_cast<size_t>(h);
     numRectsX = w;
@@ -128,7 +128,7 @@ void TerrainGrid::FlagTerrainBounds() {
 }
 
 // The squares and their neighbours.
-void TerrainGrid::CreateSquares(Location* location, int w, int h) {
+void TerrainGrid::CreateSquares(TerrainSite* location, int w, int h) {
     const size_t sw = static_cast<size_t>(w);
     for (int row = 0; row < h; ++row) {
         StopIfQuitting();
@@ -157,7 +157,7 @@ void TerrainGrid::CreateSquares(Location* location, int w, int h) {
     }
 }
 
-void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ, bool normals) {
+void TerrainGrid::CreateVertices(TerrainSite* location, int w, int h, float sizeX, float sizeZ, bool normals) {
     const float W = w * sizeX, H = h * sizeZ;
     for (int row = 0; row <= h; ++row) {
         StopIfQuitting();
@@ -183,7 +183,7 @@ void TerrainGrid::CreateVertices(Location* location, int w, int h, float sizeX, 
         for (auto& vertex : vertices) vertex->UpdateNormal();
 }
 
-void TerrainGrid::CreateCells(Location* location, int w, int h, bool update) {
+void TerrainGrid::CreateCells(TerrainSite* location, int w, int h, bool update) {
     const size_t sw = static_cast<size_t>(w);
     for (int row = 0; row <= 2 * h; ++row) {
         StopIfQuitting();
@@ -200,7 +200,7 @@ void TerrainGrid::CreateCells(Location* location, int w, int h, bool update) {
 }
 
 // The squares' corners from the vertices (with the height step), their map frames and reveal icons.
-void TerrainGrid::FinishSquares(Location* location, int w, int h) {
+void TerrainGrid::FinishSquares(TerrainSite* location, int w, int h) {
     for (auto& rect : rects) {
         StopIfQuitting();
         rect->UpdateCorners();
@@ -254,7 +254,7 @@ void TerrainGrid::CreateBuckets(int w, int h, float sizeX, float sizeZ) {
     }
 }
 
-void TerrainGrid::CreateTrees(Location* location, int w, int h, bool bounds) {
+void TerrainGrid::CreateTrees(TerrainSite* location, int w, int h, bool bounds) {
     innerBlock.Build(InnerNodeCount(numObjectBucketsX, numObjectBucketsZ) + InnerNodeCount(w, h));
     walkInnerBlock.Build(InnerNodeCount(w, h));
     size_t inner = 0, walkInner = 0;

@@ -19,7 +19,7 @@
 #include "location/TerrainRect.h"
 #include "location/TerrainVertex.h"
 
-class Location;
+class TerrainSite;
 
 // The grid's vertices, squares and half-cells live in one block per kind (a 256 x 256 grid has some 400,000 of
 // them, and a load builds them all again); the grid's element lists point into the blocks and own nothing.
@@ -100,7 +100,7 @@ public:
     // A quit signal stops the build with the quit exception, the grid left empty.
     // With settleLater (a reader about to set every height) the vertex normals, the half-cells and the
     // terrain and walk trees' bounds are left for Settle: they would all be computed again.
-    void Create(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
+    void Create(TerrainSite* location, int w, int h, float sizeX, float sizeZ, float heightFactor,
                 bool settleLater = false);
     // The half-cells and the squares' corners and meshes brought in step with the heights as they now are.
     void SettleHeights();
@@ -128,6 +128,9 @@ public:
     int DropPoint(const Vector3& point, Vector3* groundHit, Vector3* walkHit, const void** triangle) const;
     // The point 0.1 inside its square and off its diagonal, where the square's walk triangles do not meet.
     static Vector3 InsideSquare(const TerrainRect& rect, const Vector3& point);
+    // The point moved inside the given square (InsideSquare) and dropped onto its walk triangles: the point
+    // on them and the triangle; false when none is under it.
+    bool DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out, const void** triangle) const;
     // The square under the mean of the triangle's corners in the walk area; null for no triangle, a corner
     // the walk area does not hold or outside the grid.
     TerrainRect* RectOfTriangle(const Area& walkArea, const AreaTriangle* triangle) const;
@@ -208,13 +211,13 @@ public:
 
 private:
     // The phases of Create, in order.
-    void Build(Location* location, int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater);
-    void CreateSquares(Location* location, int w, int h);
-    void CreateVertices(Location* location, int w, int h, float sizeX, float sizeZ, bool normals);
-    void CreateCells(Location* location, int w, int h, bool update);
-    void FinishSquares(Location* location, int w, int h);
+    void Build(TerrainSite* location, int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater);
+    void CreateSquares(TerrainSite* location, int w, int h);
+    void CreateVertices(TerrainSite* location, int w, int h, float sizeX, float sizeZ, bool normals);
+    void CreateCells(TerrainSite* location, int w, int h, bool update);
+    void FinishSquares(TerrainSite* location, int w, int h);
     void CreateBuckets(int w, int h, float sizeX, float sizeZ);
-    void CreateTrees(Location* location, int w, int h, bool bounds);
+    void CreateTrees(TerrainSite* location, int w, int h, bool bounds);
 
     // The inner nodes of the three trees (the leaves belong to the squares and buckets), kept from one grid to
     // the next like the elements: tens of thousands of nodes a large location would allocate one by one.

@@ -155,6 +155,17 @@ Vector3 TerrainGrid::InsideSquare(const TerrainRect& rect, const Vector3& point)
     return p;
 }
 
+bool TerrainGrid::DropInSquare(const TerrainRect& rect, const Vector3& point, Vector3* out,
+                               const void** triangle) const {
+    const Vector3 p = InsideSquare(rect, point);
+    Vector3 hit;
+    const void* found = nullptr;
+    if (DropPoint(p, nullptr, &hit, &found) != 2) return false;
+    if (out) *out = hit;
+    if (triangle) *triangle = found;
+    return true;
+}
+
 TerrainRect* TerrainGrid::RectOfTriangle(const Area& walkArea, const AreaTriangle* triangle) const {
     if (!triangle) return nullptr;
     // From the corners themselves: a walk area built without links keeps no centroids.

@@ -11,10 +11,15 @@
 #include "graphics/Lights.h"
 #include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
-#include "location/Location.h"
+#include "location/GroundBatch.h"
+#include "location/LocationWalkArea.h"
+#include "location/LocationWater.h"
 #include "location/ObjectBuckets.h"
 #include "location/RectMesh.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
 #include "location/TerrainVertex.h"
+#include "location/TileTables.h"
 #include "objects/Object3D.h"
 
 TerrainRect::TerrainRect() : QuadNode(kSquare) {
@@ -32,7 +37,7 @@ const Vector3& TerrainRect::Corner(int i) const {
     return pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->position;
 }
 
-void TerrainRect::SetLocation(Location* location) {
+void TerrainRect::SetLocation(TerrainSite* location) {
     pLocation = location;
     walkNode.SetLocation(location);
 }
@@ -143,7 +148,7 @@ void MapFrame::Draw() const {
     DrawQuadPlain(corners[0], corners[1], corners[2], corners[3], pLocation->MapColor());
 }
 
-void MapFrame::Build(const Vector3& centre, int sideX, int sideZ, const Location* location) {
+void MapFrame::Build(const Vector3& centre, int sideX, int sideZ, const TerrainSite* location) {
     pLocation = location;
     cornerTexture = sideX != 0 && sideZ != 0;
     if (cornerTexture)
@@ -393,11 +398,12 @@ void TerrainRect::Render(int pass) {
         DrawQuadPlainFlipped(Corner(0) + up, Corner(1) + up, Corner(2) + up, Corner(3) + up, 0x55FF5555);
     }
     if (!hasWater) return;
+    const LocationWater& water = pLocation->Water();
     uint32_t colours[4];
     for (int i = 0; i < 4; ++i)
         colours[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->heightSteps < waterLevel
-                         ? pLocation->Water().waterColorLow
-                         : pLocation->Water().waterColorHigh;
+                         ? water.waterColorLow
+                         : water.waterColorHigh;
     const float x0 = waterCorners[0].x * 0.01f, z0 = waterCorners[0].z * 0.02f;
     const float x2 = waterCorners[2].x * 0.01f, z2 = waterCorners[2].z * 0.02f;
     const float uv[8] = {x0, z0, x2, z0, x2, z2, x0, z2};
@@ -420,13 +426,12 @@ void TerrainRect::Render(int pass) {
         DrawQuadColorsUvFlipped(waterCorners[0], waterCorners[1], waterCorners[2], waterCorners[3], colours, uv);
     }
     if (fxDetailFlags & 1) {
-        const uint32_t overlay = (pLocation->Water().waterOverlayColor & 0x00FFFFFF) | 0x44000000u;
+        const uint32_t overlay = (water.waterOverlayColor & 0x00FFFFFF) | 0x44000000u;
         const uint32_t overlayColours[4] = {overlay, overlay, overlay, overlay};
-        const int frame = pLocation->Water().waterTextureIndex;
-        TextureEntry* texture =
-            frame >= 0 && frame < pLocation->Water().numWaterTextures && frame < LocationWater::kMaxWaterTextures
-                ? pLocation->Water().waterTextures[frame]
-                : nullptr;
+        const int frame = water.waterTextureIndex;
+        TextureEntry* texture = frame >= 0 && frame < water.numWaterTextures && frame < LocationWater::kMaxWaterTextures
+                                    ? water.waterTextures[frame]
+                                    : nullptr;
         const uint32_t handle = texture ? texture->texture : 0;
         if (batch) {
             batch->AddQuad(1, handle, waterCorners, overlayColours, uv);

@@ -18,7 +18,7 @@ struct TextureEntry;
 // The map's frame beside a border square: a quad of one square over it, turned to face out of the grid.
 struct MapFrame {
     // sideX, sideZ: -1, 0 or +1, the grid's border the square lies on along x and z.
-    void Build(const Vector3& centre, int sideX, int sideZ, const Location* location);
+    void Build(const Vector3& centre, int sideX, int sideZ, const TerrainSite* location);
     // The location's edge or corner texture, or null.
     TextureEntry* Texture() const;
     // The quad in the map colour, when shown and the texture is loaded.
@@ -28,7 +28,7 @@ struct MapFrame {
     float angle = 0;
     Vector3 corners[4];
     uint8_t shown = 0;
-    const Location* pLocation = nullptr;
+    const TerrainSite* pLocation = nullptr;
 };
 
 class TerrainRect : public QuadNode {
@@ -38,7 +38,7 @@ public:
     TerrainRect();
     ~TerrainRect() override;
 
-    void SetLocation(Location* location) override;
+    void SetLocation(TerrainSite* location) override;
     void UpdateBounds() override;
     void UpdateHeightBounds() override;
     void Cull() override;

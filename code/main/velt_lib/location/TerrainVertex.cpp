@@ -4,8 +4,10 @@
 
 #include "foundation/PtrArray.h"
 #include "graphics/DrawHelpers.h"
-#include "location/Location.h"
+#include "location/BridgeView.h"
 #include "location/RectMesh.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
 #include "models/BakedLight.h"
 
 void TerrainVertex::UpdateHeight() {
@@ -132,7 +134,7 @@ void TerrainCell::Update(bool keepHeights) {
     // A bridge placed from here keeps its deck's height; its pillars reach the ground where it now is.
     if (bridge && bridge->DeckPart()) {
         const Vector3 deck = bridge->DeckPosition();
-        bridge->Place(BridgePick{column, row, {deck.x, centre.y, deck.z}, pLocation}, deck.y);
+        bridge->Place(BridgePick{column, row, {deck.x, centre.y, deck.z}, pLocation->AsLocation()}, deck.y);
     }
 }
 

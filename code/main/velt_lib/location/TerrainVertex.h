@@ -7,7 +7,7 @@
 #include "base/Math3D.h"
 
 class BridgeView;
-class Location;
+class TerrainSite;
 class PtrArray;
 class SceneObject;
 class WaveEmitter;
@@ -46,7 +46,7 @@ public:
     Vector3 normal{0, 1, 0};
     int8_t heightKind = -1;  // 2: half a step more, 3: three quarters
     uint8_t heightMode = 0;
-    Location* pLocation = nullptr;
+    TerrainSite* pLocation = nullptr;
     float shadowX = 0, shadowZ = 0;
     // The shore's wave emitters standing at the vertex, one per side the waves come from (the location's).
     WaveEmitter* waveEmitters[4] = {};
@@ -84,5 +84,5 @@ public:
     SceneObject* vertexObjects[kMaxVertexObjects] = {};
     SceneObject* overObjects[kMaxOverObjects] = {};
     BridgeView* bridge = nullptr;  // the bridge placed from this half-cell
-    Location* pLocation = nullptr;
+    TerrainSite* pLocation = nullptr;
 };

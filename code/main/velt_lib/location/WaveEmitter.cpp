@@ -9,7 +9,9 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Projection.h"
-#include "location/Location.h"
+#include "location/LocationWater.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
 #include "location/TerrainVertex.h"
 #include "objects/Object3D.h"
 
@@ -35,7 +37,7 @@ void WaveEmitter::SetSide(int newSide) {
 Vector3 WaveEmitter::Position() const { return pVertex ? pVertex->position : ownPosition; }
 
 void WaveEmitter::UpdateBox() {
-    const float reach = 2 * (pLocation ? pLocation->Grid().rectSizeX : Location::kDefaultRectSize);
+    const float reach = 2 * (pLocation ? pLocation->Grid().rectSizeX : TerrainGrid::kDefaultRectSize);
     const Vector3 p = Position();
     boxMin = {p.x - reach, p.y - reach, p.z - reach};
     boxMax = {p.x + reach, p.y + reach, p.z + reach};

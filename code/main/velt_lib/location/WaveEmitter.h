@@ -7,7 +7,7 @@
 
 #include "base/Math3D.h"
 
-class Location;
+class TerrainSite;
 class TerrainVertex;
 
 class WaveEmitter {
@@ -37,5 +37,5 @@ public:
     Vector3 ownPosition;
     uint8_t visible = 0;
     Vector3 boxMin, boxMax;
-    Location* pLocation = nullptr;
+    TerrainSite* pLocation = nullptr;
 };

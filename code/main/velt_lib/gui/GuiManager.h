@@ -18,6 +18,7 @@
 class Actor;
 class GameObject;
 class GuiObject;
+class GuiMemo;
 class GuiPanel;
 class Hero;
 
@@ -95,11 +96,15 @@ public:
     void SetCursor(const char* name);
     // Hides the named picture, or every one for null.
     void HideCursor(const char* name);
-    void SetHint(const char* text, uint32_t color, int flag) {
-        (void)text;
-        (void)color;
-        (void)flag;
-    }
+    // The hint memo's text replaced, or added to; nothing without a hint memo.
+    void SetHint(const char* text, uint32_t color, int flag);
+    void AddHint(const char* text, uint32_t color, int flag);
+    void SetHintMemo(GuiMemo* memo) { pHintMemo = memo; }
+    GuiMemo* HintMemo() const { return pHintMemo; }
+    // guiActiveMemo = the object of that window when it is a MEMO, else none.
+    void SetActiveMemo(const char* windowName, const char* objectName);
+    void AddNewLevelButton(GuiObject* button);
+    const std::vector<GuiObject*>& NewLevelButtons() const { return newLevelButtons; }
     // No item is lifted onto the mouse yet (false: the item was not taken).
     bool LiftItem(GameObject* item, int x, int y) {
         (void)item;
@@ -172,6 +177,8 @@ private:
     void HidePanels(uint32_t edge, bool exact);
 
     std::vector<GuiObject*> hudObjects[static_cast<int>(HudList::kCount)];
+    std::vector<GuiObject*> newLevelButtons;
+    GuiMemo* pHintMemo = nullptr;
     std::vector<GuiWindow*> windows;         // owned, sorted by name
     std::vector<GuiWindow*> templates;       // owned, sorted by name
     std::vector<GuiWindow*> visibleWindows;  // by render level

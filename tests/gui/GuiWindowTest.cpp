@@ -35,10 +35,13 @@ TEST_F(GuiWindowTest, FieldKindsAreComparedExactlyAndOnlyBuiltKindsMakeObjects) 
         const char* name;
         bool made;
         uint32_t kindFlags;
-    } cases[] = {{"lower", false, 0}, {"upper", true, kGuiKindLabel},
+    } cases[] = {{"lower", false, 0},
+                 {"upper", true, kGuiKindLabel},
                  {"memo", true, kGuiKindLabel | kGuiKindButton | kGuiKindScrollArea | kGuiKindMemo},
-                 {"tasks", false, 0},  {"unknown", false, 0},
-                 {"plain", true, 0},  {"button", true, kGuiKindLabel | kGuiKindButton}};
+                 {"tasks", false, 0},
+                 {"unknown", false, 0},
+                 {"plain", true, 0},
+                 {"button", true, kGuiKindLabel | kGuiKindButton}};
     for (const Case& c : cases) {
         const GuiObject* object = window->FindObject(c.name, 0);
         EXPECT_EQ(object != nullptr, c.made) << c.name;

@@ -145,7 +145,8 @@ void GuiEdit::LayoutText() {
     if (!font) font = cFont;
     textX = static_cast<float>(rect.left);
     const float lineH = font ? font->Height() * fontSize : 0.0f;
-    textY = GuiScreenHeight() - static_cast<float>(rect.bottom) + static_cast<float>(GuiTrunc((screenSize.y - lineH) / 2));
+    textY =
+        GuiScreenHeight() - static_cast<float>(rect.bottom) + static_cast<float>(GuiTrunc((screenSize.y - lineH) / 2));
     LayoutCursor();
     underscoreWidth = font ? font->TextWidth(fontOffset, "_") * fontSize : 0.0f;
 }

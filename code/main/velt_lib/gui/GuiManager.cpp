@@ -16,8 +16,8 @@
 #include "graphics/RenderStates.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
-#include "gui/GuiSizeable.h"
 #include "gui/GuiPanels.h"
+#include "gui/GuiSizeable.h"
 #include "objects/Object.h"
 
 GuiManager gui;

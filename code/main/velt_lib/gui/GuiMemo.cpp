@@ -76,7 +76,8 @@ bool GuiMemo::ParseKeyword(ParconCursor& key) {
         const std::string value = key.NextString(true, "");
         // Sized first: the wrap needs the memo's width.
         if (pWindow) {
-            const int32_t w = renderDevice ? static_cast<int32_t>(renderDevice->width) : GuiWindow::kFallbackScreenWidth;
+            const int32_t w =
+                renderDevice ? static_cast<int32_t>(renderDevice->width) : GuiWindow::kFallbackScreenWidth;
             const int32_t h =
                 renderDevice ? static_cast<int32_t>(renderDevice->height) : GuiWindow::kFallbackScreenHeight;
             pWindow->Resize(w, h, false);
@@ -321,7 +322,8 @@ void GuiMemo::Layout() {
     firstLine = std::clamp(firstLine, 0, count - 1);
     visibleLines = std::min(linesPerPage, count - firstLine);
     largestFirst = std::max(count - visibleLines, 0);
-    const float block = static_cast<float>(visibleLines) * lineH + static_cast<float>(std::max(visibleLines - 1, 0)) * gap;
+    const float block =
+        static_cast<float>(visibleLines) * lineH + static_cast<float>(std::max(visibleLines - 1, 0)) * gap;
     double top = rect.top;
     if (alignV == kVAlignCentre)
         top = GuiTrunc(rect.top + (screenSize.y - block) / 2);

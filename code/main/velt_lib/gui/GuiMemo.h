@@ -24,11 +24,11 @@ public:
         uint32_t colour = 0;
     };
     struct Line {
-        std::string narrow;           // outside UTF-8 mode
-        std::vector<uint16_t> wide;   // UTF-8 mode: the characters, ended by 0
+        std::string narrow;          // outside UTF-8 mode
+        std::vector<uint16_t> wide;  // UTF-8 mode: the characters, ended by 0
         bool isWide = false;
         uint32_t colour = 0;
-        float x = 0, y = 0;           // y upward, as text draws
+        float x = 0, y = 0;  // y upward, as text draws
     };
 
     GuiMemo();

@@ -125,8 +125,8 @@ void GuiScrollBar::PlaceIndicator() {
         indicator->MoveTo(static_cast<float>(trackX) + f * (static_cast<float>(trackW) - indicator->screenSize.x),
                           indicator->screenPos.y);
     } else {
-        indicator->MoveTo(indicator->screenPos.x,
-                          static_cast<float>(trackY) - (static_cast<float>(trackH) - indicator->screenSize.y) * (1 - f));
+        indicator->MoveTo(indicator->screenPos.x, static_cast<float>(trackY) -
+                                                      (static_cast<float>(trackH) - indicator->screenSize.y) * (1 - f));
     }
 }
 
@@ -162,7 +162,8 @@ void GuiScrollBar::HoldStep(float dt) {
         owner->SetScrollFraction((static_cast<float>(mouse.y) - top - indicator->screenSize.y / 2) / room);
         return;
     }
-    const int n = first ? 1 : Repeats(holdTime, scrollStart, scrollInterval) - Repeats(previous, scrollStart, scrollInterval);
+    const int n =
+        first ? 1 : Repeats(holdTime, scrollStart, scrollInterval) - Repeats(previous, scrollStart, scrollInterval);
     if (n <= 0) return;
     if (pressedElement == buttonDown.get())
         owner->ScrollDown(n);

@@ -54,7 +54,8 @@ public:
 bool GuiSizeable::ParseKeyword(ParconCursor& key) {
     const char* k = key.ListName();
     if (!k) return false;
-    static constexpr const char* kPartKeys[kParts] = {"fr_lt", "fr_lb", "fr_rt", "fr_rb", "fr_l", "fr_r", "fr_t", "fr_b"};
+    static constexpr const char* kPartKeys[kParts] = {"fr_lt", "fr_lb", "fr_rt", "fr_rb",
+                                                      "fr_l",  "fr_r",  "fr_t",  "fr_b"};
     for (int i = 0; i < kParts; ++i) {
         if (std::strcmp(k, kPartKeys[i]) != 0) continue;
         frame[i].alpha = 255;
@@ -279,12 +280,16 @@ GuiLabel* GuiRowDialog::AddRow(int kind, const char* text, uint32_t colour, floa
     return row;
 }
 
-float GuiRowDialog::RowSize(const Row& row) const { return row.object->fontSize != 0 ? row.object->fontSize : fontSize; }
+float GuiRowDialog::RowSize(const Row& row) const {
+    return row.object->fontSize != 0 ? row.object->fontSize : fontSize;
+}
 
 float GuiRowDialog::MinWidth() const {
     float widest = 0;
     for (const Row& row : rows)
-        if (cFont) widest = std::max(widest, cFont->TextWidth(row.object->fontOffset, "%s", row.object->text.c_str()) * RowSize(row));
+        if (cFont)
+            widest = std::max(widest,
+                              cFont->TextWidth(row.object->fontOffset, "%s", row.object->text.c_str()) * RowSize(row));
     return std::max(2 * stMarginSize * scale.x + widest, 2 * frameSize * scale.x);
 }
 

@@ -23,8 +23,7 @@ protected:
     // A list over the whole window: entries 10 rows high, six fit.
     GuiList& MakeList(int entries, const std::string& keys = "", const std::string& windowKeys = "") {
         std::string body = "(size 64 64)" + windowKeys + "(field LIST (name list) (pos 0 64) (size 54 64) " + keys;
-        for (int i = 0; i < entries; ++i)
-            body += "(field BUTTON (name e" + std::to_string(i) + ") (size 54 10))";
+        for (int i = 0; i < entries; ++i) body += "(field BUTTON (name e" + std::to_string(i) + ") (size 54 10))";
         body += ")";
         window.reset();
         gui.Clear();
@@ -152,8 +151,7 @@ TEST_F(GuiListTest, AnEntrysHandlerMayClearAndRefillItsOwnList) {
     ASSERT_EQ(Run("function onRefill(n) log = log .. 'refill(' .. n .. ');' refill() end\n", "refill.lua"), 0);
     GuiList& list = MakeList(4);
     refilledList = &list;
-    for (int i = 0; i < list.Count(); ++i)
-        static_cast<GuiButton*>(list.Entry(i)->object)->onClick.SetName("onRefill");
+    for (int i = 0; i < list.Count(); ++i) static_cast<GuiButton*>(list.Entry(i)->object)->onClick.SetName("onRefill");
     // Every entry under the mouse would click: the first one's handler deletes the others mid-walk.
     ManagerFrame({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 5, 5)});
     ManagerFrame({Button(false, SDL_BUTTON_LEFT, 5, 5)});

@@ -1,10 +1,10 @@
 #include "gui/GuiButtonEx.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "audio/SoundManager.h"
 #include "base/CaseFold.h"
+#include "foundation/DataFile.h"
 #include "foundation/Parcon.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiWindow.h"
@@ -172,14 +172,16 @@ void GuiButtonSound::SetSoundFile(const char* fileName) {
 }
 
 bool GuiButtonSound::SetSoundFileChecked(const char* fileName) {
-    std::FILE* file = fileName ? std::fopen(fileName, "r") : nullptr;
-    if (!file) {
-        SetSoundFile(nullptr);
-        return false;
+    // Opened as game data reads it (loose, or from an archive) and closed again.
+    bool opened = false;
+    if (fileName) {
+        DataFile file;
+        file.Open(fileName, 'r');
+        opened = file.GetError() == 0;
+        file.Close();
     }
-    std::fclose(file);
-    SetSoundFile(fileName);
-    return true;
+    SetSoundFile(opened ? fileName : nullptr);
+    return opened;
 }
 
 void GuiButtonSound::Play() {

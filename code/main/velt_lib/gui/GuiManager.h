@@ -9,6 +9,7 @@
 // The hero's panels and the shop (GuiPanel) are kept in a list of their own until they become windows.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,21 @@ public:
     const std::vector<GuiWindow*>& VisibleWindows() const { return visibleWindows; }
     size_t QueuedDeletions() const { return deleteQueue.size(); }
     GuiWindow* ModalTop() const { return pModalTop; }
+
+    // ---- the game's windows ----
+    // The conversation window: caption (with a copy of the picture), the text file in "memo", the speech
+    // (the text file's name with "wav") on "bSound" when asked for and there; shown modal. Null when the
+    // window is missing, visible or refused.
+    GuiWindow* ShowMessageWindow(const char* windowName, const char* textFile, const char* caption,
+                                 const GuiImage* captionPicture, bool withSound);
+    // A speaker's dialog or quest list window, captioned after the speaker when no caption is given.
+    GuiWindow* ShowDialogList(const char* windowName, const char* speakerName, const char* caption,
+                              const GuiImage* captionPicture);
+    GuiWindow* ShowQuestList(const char* windowName, const char* speakerName, const char* caption,
+                             const GuiImage* captionPicture);
+    // The trader's services: the windows at the left and right edges hidden, the services listed, the
+    // window captioned with the speaker's face and name and shown. Null when there is nothing to offer.
+    GuiWindow* ShowActorList(const char* windowName, Actor* npc, Actor* other);
 
     // ---- the cursor window ----
     void LoadCursors(const char* fileName);
@@ -175,6 +191,8 @@ private:
     // Out of every list and pointer, then deleted, or queued while an event runs.
     void Dispose(GuiWindow* window);
     void HidePanels(uint32_t edge, bool exact);
+    GuiWindow* ShowSpeakerList(const char* windowName, const char* speakerName, const char* caption,
+                               const GuiImage* captionPicture, bool quests);
 
     std::vector<GuiObject*> hudObjects[static_cast<int>(HudList::kCount)];
     std::vector<GuiObject*> newLevelButtons;
@@ -197,4 +215,8 @@ extern GuiManager gui;
 // The caption of a speaker's list: the text of plainKey for a speaker without a display name, else the text
 // of fromKey as a format given the display name. A text that is not a format of one "%s" (besides "%%"),
 // or asks for a width beyond reason, stands as it is.
+// The face of a speaker from the face pictures, 32 x 32 on a 1024 x 768 design screen; null when there is
+// none of that name.
+std::unique_ptr<GuiImage> MakeFacePicture(const char* speakerName);
+
 std::string SpeakerListCaption(const char* plainKey, const char* fromKey, const char* speakerName);

@@ -9,7 +9,9 @@
 #include "bindings/GameBindings.h"
 #include "foundation/AppState.h"
 #include "gui/GuiManager.h"
+#include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
+#include "gui/GuiSizeable.h"
 #include "lua4/Lua4.h"
 #include "support/GuiFixture.h"
 
@@ -210,6 +212,71 @@ TEST_F(GuiBindingsTest, WindowAndObjectFunctionsAsCaseTables) {
 
     ExpectScriptError("GUIVisible()", "bad argument #1 to \"GUIVisible\"");
     ExpectScriptError("AddGUI(nil)", "bad argument #1 to \"AddGUI\"");
+}
+
+// The memo, edit and picture functions as a Lua 4.0 case table; the memo's lines and the picture window read
+// back after it.
+TEST_F(GuiBindingsTest, MemoEditAndPictureFunctionsAsCaseTables) {
+    AddWindow("w",
+              "(size 64 64) (field MEMO (name m) (size 64 64)) (field EDIT (name e) (size 64 20))"
+              " (field BUTTON (name b))");
+    WriteTexture("data/gui/wide.tga", 16, 8, [](int, int) { return 0xFFFF0000; });
+    ASSERT_EQ(Run("cases = {\n"
+                  "  {\"GUIActMemoSetText('lost')\", \"nil\"},\n"
+                  "  {\"GUISetActMemo('w', 'b')\", \"nil\"},\n"
+                  "  {\"GUISetActMemo('w', 'M')\", \"nil\"},\n"
+                  "  {\"GUIActMemoSetText('a|b|c')\", \"nil\"},\n"
+                  "  {\"GUIActMemoAddText('d', RGBA(0, 1, 0, 1))\", \"nil\"},\n"
+                  "  {\"GUIActMemoAddText()\", \"nil\"},\n"
+                  "  {\"GUIEditMaxWidthFactor('w', 'e')\", \"1\"},\n"
+                  "  {\"GUIEditMaxWidthFactor('w', 'e', 2)\", \"1\"},\n"
+                  "  {\"GUIEditMaxWidthFactor('w', 'e', 0.5)\", \"0.5\"},\n"
+                  "  {\"GUIEditMaxWidthFactor('w', 'b', 0.5)\", \"nil\"},\n"
+                  "  {\"GUISetObjText('w', 'e', 'typed')\", \"nil\"},\n"
+                  "  {\"GUIObjText('w', 'e')\", \"typed\"},\n"
+                  "}\n"
+                  "failures = ''\n"
+                  "i = 1\n"
+                  "while cases[i] do\n"
+                  "  result = nil\n"
+                  "  dostring('result = ' .. cases[i][1])\n"
+                  "  if tostring(result) ~= cases[i][2] then\n"
+                  "    failures = failures .. cases[i][1] .. ' gave ' .. tostring(result) .. '; '\n"
+                  "  end\n"
+                  "  i = i + 1\n"
+                  "end\n",
+                  "cases.lua"),
+              0);
+    EXPECT_EQ(Global("failures"), "");
+    const auto* memo = dynamic_cast<const GuiMemo*>(gui.FindObject("w", "m", kGuiKindMemo));
+    ASSERT_NE(memo, nullptr);
+    ASSERT_EQ(memo->Lines().size(), 4u) << "two '|' give three lines, one more added";
+    EXPECT_EQ(memo->Lines()[3].colour, 0xFF00FF00u);
+    ASSERT_EQ(Run("GUIActMemoSetText()\n"), 0);
+    EXPECT_TRUE(memo->Lines().empty()) << "without a text the memo is emptied";
+    ExpectScriptError("GUIActMemoSetFont()", "bad argument #1 to \"GUIActMemoSetFont\"");
+
+    // The picture window: drawn by the script, not by the manager; the words combine without case.
+    ASSERT_EQ(Run("SetGUIImage('data\\\\gui\\\\wide', 'STRETCH_WIDTH')\n"
+                  "SetGUIImage('data\\\\gui\\\\wide', 'stretch_height', 5, 'CONST_PROPORTION')\n"),
+              0);
+    int made = 0;
+    uint32_t fits = 0;
+    for (GuiWindow* window : gui.Windows()) {
+        auto* picture = dynamic_cast<GuiTextPicture*>(window);
+        if (!picture) continue;
+        ++made;
+        fits |= picture->fit << (made == 1 ? 0 : 4);
+        EXPECT_TRUE(picture->visible);
+        EXPECT_FALSE(picture->render);
+        EXPECT_EQ(picture->name, "data\\gui\\wide");
+    }
+    EXPECT_EQ(made, 2) << "each call makes a window";
+    EXPECT_TRUE(fits == 0x61 || fits == 0x16) << fits;
+    DrawManager();
+    EXPECT_EQ(CountPixels(0xFF0000), 0) << "the manager leaves it to the script";
+    ASSERT_EQ(Run("GUIRender('data\\\\gui\\\\wide')\n"), 0);
+    EXPECT_GT(CountPixels(0xFF0000), 0);
 }
 
 // ObjEvGUISetVis from a button's own handler hides the button's window; the image functions act on it.

@@ -73,6 +73,7 @@ public:
     int32_t alignH = kAlignLeft;
     int32_t alignV = kVAlignNone;
     Font* font = nullptr;  // not owned; null: the GUI text font
+    int fontRef = -2;      // the script's font userdata, held while the memo uses it (-2: none)
     float lineSpace = 0;
     int32_t tabWidth = 4;
 

@@ -18,6 +18,7 @@
 #include "gui/GuiObject.h"
 #include "gui/GuiPanels.h"
 #include "gui/GuiSizeable.h"
+#include "location/Location.h"
 #include "objects/Object.h"
 
 GuiManager gui;
@@ -259,7 +260,14 @@ void GuiManager::HideDocked(uint32_t edge, bool exact) {
     for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows)) {
         if (!Holds(visibleWindows, window) || window->alwaysVisible) continue;
         const bool match = exact ? window->dockEdge == edge : (window->dockEdge & edge) != 0;
-        if (match) ShowWindow(window, false);
+        if (!match) continue;
+        ShowWindow(window, false);
+        // The view grew: what is in view is worked out again, under the camera of the new margins.
+        if (currentLocation && edge != 0) {
+            currentLocation->Look().viewChanged = 1;
+            background.UpdateMarginCamera();
+            if (renderDevice) background.cs.Apply(renderDevice);
+        }
     }
     HidePanels(edge, exact);
 }

@@ -214,6 +214,47 @@ TEST_F(GuiBindingsTest, WindowAndObjectFunctionsAsCaseTables) {
     ExpectScriptError("AddGUI(nil)", "bad argument #1 to \"AddGUI\"");
 }
 
+// The new kinds' events changing windows: a memo's window cleared away from its scroll bar's arrow, a list's
+// window hidden with deleteOnClose from an entry's click, a switch's window cleared from its own press.
+TEST_F(GuiBindingsTest, ControlsWhoseEventsDeleteTheirOwnWindowLeaveTheManagerWhole) {
+    UseTestFont();
+    struct Case {
+        const char* what;
+        const char* field;
+        const char* script;
+        int x, y;
+    } cases[] = {
+        {"scroll bar arrow",
+         "(field MEMO (name m) (pos 0 64) (size 50 64) (text \"a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p\")"
+         " (scrollBar (type VERTICAL) (pos 54 64) (size 10 64) (posA 54 54) (sizeA 10 44)"
+         " (button_down (pos 54 64) (size 10 10) (onDown act)) (indicator (pos 54 20) (size 10 10))))",
+         "GUIClear()", 58, 60},
+        {"list entry",
+         "(field LIST (name l) (pos 0 64) (size 64 64) (field BUTTON (name e0) (size 64 10) (onClick act))"
+         " (field BUTTON (name e1) (size 64 10) (onClick act)))",
+         "GUIVisible('menu', 0)", 5, 5},
+        {"switch", "(field BUTTON_EX (name s) (pos 0 64) (size 64 64) (switch 1) (controlGUI menu) (onDown act))",
+         "GUIClear()", 5, 5},
+    };
+    for (const Case& c : cases) {
+        gui.Clear();
+        ASSERT_EQ(Run(std::string("function act() log = log .. 'act;' ") + c.script + " end\n", "act.lua"), 0);
+        GuiWindow* menu = AddWindow("menu", std::string("(size 64 64) (renderLevel 1)") + Fill("red") + c.field);
+        menu->deleteOnClose = true;
+        gui.ShowWindow(menu, true);
+        TakeLog();
+        ManagerFrame({Motion(c.x, c.y)});
+        ManagerFrame({Button(true, SDL_BUTTON_LEFT, c.x, c.y)});
+        ManagerFrame({Button(false, SDL_BUTTON_LEFT, c.x, c.y)});
+        ManagerFrame();
+        EXPECT_EQ(TakeLog(), "act;") << c.what;
+        EXPECT_EQ(gui.FindWindow("menu"), nullptr) << c.what;
+        EXPECT_EQ(gui.QueuedDeletions(), 0u) << c.what;
+        DrawManager();
+        EXPECT_EQ(CountPixels(0xFF0000), 0) << c.what;
+    }
+}
+
 // The memo, edit and picture functions as a Lua 4.0 case table; the memo's lines and the picture window read
 // back after it.
 TEST_F(GuiBindingsTest, MemoEditAndPictureFunctionsAsCaseTables) {

@@ -4,6 +4,7 @@
 // every frame, updated and drawn, reported alone. Each frame ends with glFinish.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -107,7 +108,7 @@ Scene& TheScene() {
             "(name lists) (screenSize 800 600) (size 800 600) (field LIST (name list) (pos 10 590)"
             " (size 300 580)";
         for (int i = 0; i < kEntries; ++i)
-            body += " (field LABEL (name e" + std::to_string(i) + ") (size 300 20) (fontShadow 0))";
+            body += "\n (field LABEL (name e" + std::to_string(i) + ") (size 300 20) (fontShadow 0))";
         body += ")";
         std::filesystem::create_directories("data/gui");
         std::ofstream("data/gui/lists.gui") << body;
@@ -115,11 +116,19 @@ Scene& TheScene() {
         scene.listWindow = gui.CreateWindow("data\\gui\\lists.gui", nullptr, false);
         gui.ShowWindow(scene.listWindow, true);
         scene.list = dynamic_cast<GuiList*>(scene.listWindow->FindObject("list", kGuiKindList));
-        if (!scene.list || scene.list->Count() != kEntries) return false;
+        if (!scene.list || scene.list->Count() != kEntries) {
+            std::fprintf(stderr, "the list of %d entries was not made (%d)\n", kEntries,
+                         scene.list ? scene.list->Count() : -1);
+            return false;
+        }
         for (int i = 0; i < kEntries; ++i)
             static_cast<GuiLabel*>(scene.list->Entry(i)->object)->SetText(("entry " + std::to_string(i)).c_str());
         scene.memo->SetText(scene.text.c_str(), 0, true);
-        return scene.memo->Lines().size() >= 2000;
+        if (scene.memo->Lines().size() < 2000) {
+            std::fprintf(stderr, "the memo wrapped into %zu lines\n", scene.memo->Lines().size());
+            return false;
+        }
+        return true;
     }();
     scene.ready = made;
     return scene;

@@ -82,24 +82,9 @@ int FuzzHideAll(lua4::State*) {
     return 0;
 }
 
-// Frames of the manager, the same steps of input.
-void ManagerFrames() {
-    bool left = false, right = false;
-    for (const Step& s : kSteps) {
-        synthetic::Feed(synthetic::Motion(s.x % 1024, s.y % 768));
-        if (s.left != left) synthetic::Feed(synthetic::Button(s.left, SDL_BUTTON_LEFT, s.x, s.y));
-        if (s.right != right) synthetic::Feed(synthetic::Button(s.right, SDL_BUTTON_RIGHT, s.x, s.y));
-        left = s.left;
-        right = s.right;
-        if (s.key != SDL_SCANCODE_UNKNOWN) synthetic::Press(s.key);
-        mouse.Update();
-        keyboard.Update();
-        gui.Update();
-        gui.Render();
-    }
-}
-
-void Frames(GuiWindow& window) {
+// Each step's input fed to the keyboard and the mouse, then the frame.
+template <class Frame>
+void Steps(Frame frame) {
     bool left = false, right = false;
     for (const Step& s : kSteps) {
         synthetic::Feed(synthetic::Motion(s.x, s.y));
@@ -110,10 +95,24 @@ void Frames(GuiWindow& window) {
         if (s.key != SDL_SCANCODE_UNKNOWN) synthetic::Press(s.key);
         mouse.Update();
         keyboard.Update();
+        frame(s);
+    }
+}
+
+void Frames(GuiWindow& window) {
+    Steps([&window](const Step& s) {
         gui.mouseEdges = static_cast<uint32_t>(s.x) & 15;
         window.Update(true, true);
         window.Render();
-    }
+    });
+}
+
+// Frames of the manager, the same steps of input.
+void ManagerFrames() {
+    Steps([](const Step&) {
+        gui.Update();
+        gui.Render();
+    });
 }
 
 }  // namespace

@@ -44,6 +44,22 @@ protected:
         GuiManagerTest::TearDown();
         scriptHostHooks.functionGroups[kScriptGroupGame] = {};
     }
+    // The script's table "cases" of {call, expected result as text}: each call's result compared.
+    void RunCaseTable() {
+        ASSERT_EQ(Run("failures = ''\n"
+                      "i = 1\n"
+                      "while cases[i] do\n"
+                      "  result = nil\n"
+                      "  dostring('result = ' .. cases[i][1])\n"
+                      "  if tostring(result) ~= cases[i][2] then\n"
+                      "    failures = failures .. cases[i][1] .. ' gave ' .. tostring(result) .. '; '\n"
+                      "  end\n"
+                      "  i = i + 1\n"
+                      "end\n",
+                      "cases.lua"),
+                  0);
+        EXPECT_EQ(Global("failures"), "");
+    }
 };
 
 TEST_F(GuiBindingsTest, ScriptsChangingWindowsFromInsideEventsLeaveTheManagerWhole) {
@@ -177,20 +193,9 @@ TEST_F(GuiBindingsTest, WindowAndObjectFunctionsAsCaseTables) {
                   "  {\"GUIVisible('other', 1)\", \"1\"},\n"
                   "  {\"ObjEvSetOneImageAlpha()\", \"nil\"},\n"
                   "  {\"ObjEvGUISetVis(1)\", \"nil\"},\n"
-                  "}\n"
-                  "failures = ''\n"
-                  "i = 1\n"
-                  "while cases[i] do\n"
-                  "  result = nil\n"
-                  "  dostring('result = ' .. cases[i][1])\n"
-                  "  if tostring(result) ~= cases[i][2] then\n"
-                  "    failures = failures .. cases[i][1] .. ' gave ' .. tostring(result) .. '; '\n"
-                  "  end\n"
-                  "  i = i + 1\n"
-                  "end\n",
-                  "cases.lua"),
+                  "}\n"),
               0);
-    EXPECT_EQ(Global("failures"), "");
+    RunCaseTable();
     EXPECT_EQ(gui.CursorMode(), 1u) << "the repair mode alone; the charge mode cleared";
     GuiWindow* w = gui.FindWindow("w");
     ASSERT_NE(w, nullptr);
@@ -275,20 +280,9 @@ TEST_F(GuiBindingsTest, MemoEditAndPictureFunctionsAsCaseTables) {
                   "  {\"GUIEditMaxWidthFactor('w', 'b', 0.5)\", \"nil\"},\n"
                   "  {\"GUISetObjText('w', 'e', 'typed')\", \"nil\"},\n"
                   "  {\"GUIObjText('w', 'e')\", \"typed\"},\n"
-                  "}\n"
-                  "failures = ''\n"
-                  "i = 1\n"
-                  "while cases[i] do\n"
-                  "  result = nil\n"
-                  "  dostring('result = ' .. cases[i][1])\n"
-                  "  if tostring(result) ~= cases[i][2] then\n"
-                  "    failures = failures .. cases[i][1] .. ' gave ' .. tostring(result) .. '; '\n"
-                  "  end\n"
-                  "  i = i + 1\n"
-                  "end\n",
-                  "cases.lua"),
+                  "}\n"),
               0);
-    EXPECT_EQ(Global("failures"), "");
+    RunCaseTable();
     const auto* memo = dynamic_cast<const GuiMemo*>(gui.FindObject("w", "m", kGuiKindMemo));
     ASSERT_NE(memo, nullptr);
     ASSERT_EQ(memo->Lines().size(), 4u) << "two '|' give three lines, one more added";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/Utf8.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
@@ -13,19 +14,6 @@
 #include "graphics/Font.h"
 #include "gui/GuiWindow.h"
 #include "platform/input/InputEvents.h"
-
-void AppendUtf8Unit(std::string& out, uint16_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 void GuiEdit::Load(ParconCursor list) {
     if (pWindow) {
@@ -67,7 +55,7 @@ std::string GuiEdit::GetText() const {
     for (uint16_t c : text) {
         if (keyboard.multibyte) {
             std::string one;
-            AppendUtf8Unit(one, c);
+            AppendUtf8(one, c);
             // Whole characters only, within the 1023 bytes a caller's buffer holds.
             if (out.size() + one.size() > static_cast<size_t>(kMaxLength)) break;
             out += one;

@@ -12,9 +12,6 @@
 
 class Font;
 
-// The UTF-8 form of one 16-bit character, appended.
-void AppendUtf8Unit(std::string& out, uint16_t c);
-
 class GuiEdit : public GuiObject {
 public:
     static constexpr int kMaxLength = 1023;

@@ -12,7 +12,6 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/Font.h"
-#include "gui/GuiEdit.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiScrollBar.h"
 #include "gui/GuiWindow.h"
@@ -440,7 +439,7 @@ std::string GuiMemo::LineText(const Line& line) {
     std::string out;
     for (uint16_t c : line.wide) {
         if (c == 0) break;
-        AppendUtf8Unit(out, c);
+        AppendUtf8(out, c);
     }
     return out;
 }

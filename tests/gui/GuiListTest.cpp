@@ -39,9 +39,9 @@ protected:
     GuiObject* Add(GuiList& list, int height) {
         auto* object = new GuiObject();
         object->size = {54, static_cast<float>(height)};
-        object->pWindow = shown;
+        list.AddItem(object);  // the list's window takes it
+        EXPECT_EQ(object->pWindow, shown);
         object->Resize(kSize, kSize, 64, 64);
-        list.AddItem(object);
         return object;
     }
 

@@ -1,15 +1,22 @@
-// A GUI description file over arbitrary bytes, loaded from memory into a window with every key of the kinds
-// "OBJECT", "LABEL" and "BUTTON" and every window keyword, resized to three screen sizes, then run through
-// frames of synthetic mouse and key input, shown and hidden, moved, copied and drawn. A key without its
-// value is the engine exception; anything else (a crash, a hang, a sanitizer report) is a fault.
+// A GUI description file over arbitrary bytes, loaded from memory into a window of a class the input's size
+// chooses (a plain window, a row dialog on the frame window, a text view) with every key of the kinds built
+// and every window keyword, resized to three screen sizes, then run through frames of synthetic mouse and
+// key input, shown and hidden, moved, copied and drawn. Then the same file made a window through the GUI
+// manager, beside a docked one, for frames in which every script handler (the names the seeds use) calls GUI
+// script functions the input picks while the manager dispatches: create, show, hide, modal, GUIClear,
+// another file, HideAll. A key without its value is the engine exception; anything else (a crash, a hang, a
+// sanitizer report) is a fault.
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FuzzFolder.h"
+#include "bindings/GameBindings.h"
 #include "foundation/Exception.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
@@ -17,7 +24,12 @@
 #include "graphics/Font.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiObject.h"
+#include "gui/GuiSizeable.h"
 #include "gui/GuiWindow.h"
+#include "lua4/Lua4.h"
+#include "script/ScriptHooks.h"
+#include "script/ScriptHost.h"
+#include "support/ScratchDirectory.h"
 #include "support/SyntheticInput.h"
 
 namespace {
@@ -36,7 +48,43 @@ constexpr Step kSteps[] = {
     {1500, 1100, SDL_SCANCODE_1, false, false},    {512, 384, SDL_SCANCODE_F2, false, true},
 };
 
-void Frames(GuiWindow& window) {
+// What a handler does: one GUI script call, picked by the next byte of the input.
+const char* const kActions[] = {
+    "GUIClear()",
+    "GUIVisible('fuzz', 0)",
+    "GUIVisible('fuzz', 1, 1)",
+    "GUIVisible(AddGUI('data\\\\gui\\\\extra.gui'), 1, 1)",
+    "GUIVisible('dock', 1)",
+    "FuzzHideAll()",
+    "GUIChangeVisible('extra')",
+    "AddGUI('data\\\\gui\\\\fuzz.gui')",
+    "GUISetActMemo('fuzz', 'memo') GUIActMemoSetText('a|b', nil, 1)",
+    "GUISetObjText('fuzz', 'e', 'text')",
+    "SetGUIImage('data\\\\gui\\\\pic', 'STRETCH_WIDTH')",
+    "GUIVisible('extra', 0)",
+    "",
+};
+const uint8_t* plan = nullptr;
+size_t planSize = 0, planAt = 0;
+int depth = 0;
+
+int FuzzAct(lua4::State* state) {
+    if (planSize == 0 || depth >= 4) return 0;
+    const uint8_t pick = plan[planAt++ % planSize];
+    ++depth;
+    lua4::DoString(state, kActions[pick % std::size(kActions)]);
+    --depth;
+    return 0;
+}
+
+int FuzzHideAll(lua4::State*) {
+    gui.HideAll();
+    return 0;
+}
+
+// Each step's input fed to the keyboard and the mouse, then the frame.
+template <class Frame>
+void Steps(Frame frame) {
     bool left = false, right = false;
     for (const Step& s : kSteps) {
         synthetic::Feed(synthetic::Motion(s.x, s.y));
@@ -47,10 +95,24 @@ void Frames(GuiWindow& window) {
         if (s.key != SDL_SCANCODE_UNKNOWN) synthetic::Press(s.key);
         mouse.Update();
         keyboard.Update();
+        frame(s);
+    }
+}
+
+void Frames(GuiWindow& window) {
+    Steps([&window](const Step& s) {
         gui.mouseEdges = static_cast<uint32_t>(s.x) & 15;
         window.Update(true, true);
         window.Render();
-    }
+    });
+}
+
+// Frames of the manager, the same steps of input.
+void ManagerFrames() {
+    Steps([](const Step&) {
+        gui.Update();
+        gui.Render();
+    });
 }
 
 }  // namespace
@@ -58,9 +120,34 @@ void Frames(GuiWindow& window) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Font emptyFont;  // text is measured with a font that has no glyphs
     cFont = &emptyFont;
+    static const bool ready = [] {
+        MakeFuzzGameFolder({"data/gui"});
+        ScratchDirectory::Write("data/gui/extra.gui",
+                                "(name extra) (screenSize 1024 768) (size 300 300)"
+                                " (field BUTTON (name b) (size 300 300) (onClick Ok)"
+                                " (onChangeOver Over)) (onChangeVis OnMenu)");
+        ScratchDirectory::Write("data/gui/dock.gui",
+                                "(name dock) (screenSize 1024 768) (size 1024 60) (margin B 60)"
+                                " (onChangeVis OnMenu) (field BUTTON (size 1024 60) (onDown D))");
+        scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();
+        RegisterScriptFunctions();
+        lua4::Register(luaState, "FuzzAct", FuzzAct);
+        lua4::Register(luaState, "FuzzHideAll", FuzzHideAll);
+        for (const char* handler : {"Over", "D", "U", "Ok", "RC", "RD", "RU", "K", "OnMenu", "act"})
+            lua4::DoString(luaState, (std::string("function ") + handler + "() FuzzAct() end").c_str());
+        gui.Init();
+        return true;
+    }();
+    (void)ready;
     const std::map<std::string, std::string> files{
         {"data\\gui\\fuzz.gui", std::string(reinterpret_cast<const char*>(data), size)}};
-    auto window = std::make_unique<GuiWindow>();
+    std::unique_ptr<GuiWindow> window;
+    if (size % 3 == 1)
+        window = std::make_unique<GuiRowDialog>();
+    else if (size % 3 == 2)
+        window = std::make_unique<GuiTextView>();
+    else
+        window = std::make_unique<GuiWindow>();
     try {
         Parcon parcon(MemoryFileOpener(&files));
         parcon.Parse("data\\gui\\fuzz.gui", true);
@@ -88,6 +175,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::unique_ptr<GuiWindow> clone(window->Clone());
     clone->Resize(800, 600, true);
+    window.reset();
+    clone.reset();
+
+    // Through the manager, with handlers that change the windows while it dispatches.
+    ScratchDirectory::Write("data/gui/fuzz.gui",
+                            std::string(reinterpret_cast<const char*>(data), size) + "\n(name fuzz)");
+    plan = data;
+    planSize = size;
+    planAt = size / 2;
+    try {
+        static const char* const kClasses[] = {nullptr, "GuiSizeable", "GuiTextView"};
+        gui.CreateWindow("data\\gui\\fuzz.gui", kClasses[size % 3], false);
+        gui.CreateWindow("data\\gui\\dock.gui", nullptr, false);
+        gui.ShowWindowByName("fuzz", true);
+        gui.ShowWindowByName("dock", true);
+        ManagerFrames();
+        gui.HideAll();
+        ManagerFrames();
+    } catch (const Exception&) {}
+    gui.Clear();
+    plan = nullptr;
+    planSize = 0;
     gui.mouseEdges = 0;
     mouse.Reset();
     keyboard.Reset();

@@ -1,6 +1,6 @@
 // Talk as the running game wires it: the shell's hooks lead an actor's talk to the quests and dialogs the
-// scripts added, their text windows are recorded and closing them has the speaker talk on; a quest handed
-// in takes every item it asked for and its dialog is withdrawn.
+// scripts added, their texts show in the message window and closing it has the speaker talk on; a quest
+// handed in takes every item it asked for and its dialog is withdrawn.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/Quests.h"
-#include "gui/GuiMessageWindow.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiMemo.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "support/ScriptTestFixture.h"
@@ -40,9 +41,20 @@ protected:
         goList->Add(smith, -1);
         smith->walkerRadius = 2;
         smith->PlaceOnArea(hero->position + Vector3{10, 0, 0}, false);
+        // The message window, and each text file holding its own name.
+        ScratchDirectory::Write("data/gui/text_view.gui",
+                                "(name text_view) (screenSize 64 64) (size 64 64)"
+                                " (field MEMO (name memo) (pos 0 64) (size 64 64)) (field MEMO (name caption))");
+        view = gui.CreateWindow("data\\gui\\text_view.gui", nullptr, false);
+        for (const char* text : {"key_task.txt", "key_glory.txt", "hint.txt", "weather.txt"}) {
+            std::string path = localTable.MakePath(text);
+            for (char& c : path)
+                if (c == '\\') c = '/';
+            ScratchDirectory::Write(path, text);
+        }
     }
     void TearDown() override {
-        guiMessages.Clear();
+        gui.Clear();
         quests.Clear();
         dialogs.Clear();
         location.Objects()->Clear();
@@ -54,20 +66,20 @@ protected:
         key->SetName("key");
         hero->AddItem(key);
     }
-    // The text file of the window on top ("" for none).
-    static std::string Shown() {
-        const GuiMessageWindow* top = guiMessages.Top();
-        if (!top) return "";
-        EXPECT_EQ(top->windowName, "text_view");
-        EXPECT_TRUE(EqualNoCase(top->picture, "smith")) << "the speaker's face: " << top->picture;
-        const size_t slash = top->textFile.find_last_of("\\/");
-        return slash == std::string::npos ? top->textFile : top->textFile.substr(slash + 1);
+    // The text the message window shows ("" when it is hidden).
+    std::string Shown() const {
+        if (!view->visible) return "";
+        const auto* memo = dynamic_cast<const GuiMemo*>(view->FindObject("memo", kGuiKindMemo));
+        return memo && !memo->Paragraphs().empty() ? memo->Paragraphs()[0].text : "";
     }
+    // The window's own close.
+    bool Close() const { return gui.ShowWindow(view, false); }
 
     walkgrid::SharedBuffers buffers;
     Location location;
     Actor* hero = nullptr;
     Npc* smith = nullptr;
+    GuiWindow* view = nullptr;
 };
 
 TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
@@ -90,10 +102,9 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     const std::vector<std::string> expected = {"key_task.txt", "hint.txt", "weather.txt"};
     for (const std::string& text : expected) {
         EXPECT_EQ(Shown(), text);
-        EXPECT_EQ(guiMessages.Count(), 1);
-        guiMessages.CloseTop();
+        Close();
     }
-    EXPECT_EQ(guiMessages.Count(), 0);
+    EXPECT_FALSE(view->visible);
     EXPECT_TRUE(quest.taken);
     EXPECT_FALSE(quest.complete);
 
@@ -107,8 +118,8 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     EXPECT_EQ(hero->Equipment().FindItemByName("key"), nullptr) << "every key goes";
     EXPECT_TRUE(quest.complete);
     EXPECT_TRUE(dialogs.At(0)->deactivated);
-    guiMessages.CloseTop();
-    EXPECT_EQ(guiMessages.Count(), 0) << "both dialogs read or withdrawn";
+    Close();
+    EXPECT_FALSE(view->visible) << "both dialogs read or withdrawn";
 
     // A window closing after the speaker is gone talks to nobody.
     ASSERT_EQ(Run("ActivateDialog(\"data\\\\dialogs\\\\b_weather.dlg\")\n"), 0);
@@ -116,8 +127,8 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     EXPECT_EQ(Shown(), "weather.txt");
     location.Objects()->Remove(smith, true);
     smith = nullptr;
-    EXPECT_TRUE(guiMessages.CloseTop());
-    EXPECT_EQ(guiMessages.Count(), 0);
+    EXPECT_TRUE(Close());
+    EXPECT_FALSE(view->visible);
 }
 
 TEST_F(TalkShellTest, UpdateObjectsReadsAndSetsTheSwitch) {

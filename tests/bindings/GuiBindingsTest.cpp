@@ -9,7 +9,9 @@
 #include "bindings/GameBindings.h"
 #include "foundation/AppState.h"
 #include "gui/GuiManager.h"
+#include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
+#include "gui/GuiSizeable.h"
 #include "lua4/Lua4.h"
 #include "support/GuiFixture.h"
 
@@ -41,6 +43,22 @@ protected:
     void TearDown() override {
         GuiManagerTest::TearDown();
         scriptHostHooks.functionGroups[kScriptGroupGame] = {};
+    }
+    // The script's table "cases" of {call, expected result as text}: each call's result compared.
+    void RunCaseTable() {
+        ASSERT_EQ(Run("failures = ''\n"
+                      "i = 1\n"
+                      "while cases[i] do\n"
+                      "  result = nil\n"
+                      "  dostring('result = ' .. cases[i][1])\n"
+                      "  if tostring(result) ~= cases[i][2] then\n"
+                      "    failures = failures .. cases[i][1] .. ' gave ' .. tostring(result) .. '; '\n"
+                      "  end\n"
+                      "  i = i + 1\n"
+                      "end\n",
+                      "cases.lua"),
+                  0);
+        EXPECT_EQ(Global("failures"), "");
     }
 };
 
@@ -175,20 +193,9 @@ TEST_F(GuiBindingsTest, WindowAndObjectFunctionsAsCaseTables) {
                   "  {\"GUIVisible('other', 1)\", \"1\"},\n"
                   "  {\"ObjEvSetOneImageAlpha()\", \"nil\"},\n"
                   "  {\"ObjEvGUISetVis(1)\", \"nil\"},\n"
-                  "}\n"
-                  "failures = ''\n"
-                  "i = 1\n"
-                  "while cases[i] do\n"
-                  "  result = nil\n"
-                  "  dostring('result = ' .. cases[i][1])\n"
-                  "  if tostring(result) ~= cases[i][2] then\n"
-                  "    failures = failures .. cases[i][1] .. ' gave ' .. tostring(result) .. '; '\n"
-                  "  end\n"
-                  "  i = i + 1\n"
-                  "end\n",
-                  "cases.lua"),
+                  "}\n"),
               0);
-    EXPECT_EQ(Global("failures"), "");
+    RunCaseTable();
     EXPECT_EQ(gui.CursorMode(), 1u) << "the repair mode alone; the charge mode cleared";
     GuiWindow* w = gui.FindWindow("w");
     ASSERT_NE(w, nullptr);
@@ -210,6 +217,101 @@ TEST_F(GuiBindingsTest, WindowAndObjectFunctionsAsCaseTables) {
 
     ExpectScriptError("GUIVisible()", "bad argument #1 to \"GUIVisible\"");
     ExpectScriptError("AddGUI(nil)", "bad argument #1 to \"AddGUI\"");
+}
+
+// The new kinds' events changing windows: a memo's window cleared away from its scroll bar's arrow, a list's
+// window hidden with deleteOnClose from an entry's click, a switch's window cleared from its own press.
+TEST_F(GuiBindingsTest, ControlsWhoseEventsDeleteTheirOwnWindowLeaveTheManagerWhole) {
+    UseTestFont();
+    struct Case {
+        const char* what;
+        const char* field;
+        const char* script;
+        int x, y;
+    } cases[] = {
+        {"scroll bar arrow",
+         "(field MEMO (name m) (pos 0 64) (size 50 64) (text \"a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p\")"
+         " (scrollBar (type VERTICAL) (pos 54 64) (size 10 64) (posA 54 54) (sizeA 10 44)"
+         " (button_down (pos 54 64) (size 10 10) (onDown act)) (indicator (pos 54 20) (size 10 10))))",
+         "GUIClear()", 58, 60},
+        {"list entry",
+         "(field LIST (name l) (pos 0 64) (size 64 64) (field BUTTON (name e0) (size 64 10) (onClick act))"
+         " (field BUTTON (name e1) (size 64 10) (onClick act)))",
+         "GUIVisible('menu', 0)", 5, 5},
+        {"switch", "(field BUTTON_EX (name s) (pos 0 64) (size 64 64) (switch 1) (controlGUI menu) (onDown act))",
+         "GUIClear()", 5, 5},
+    };
+    for (const Case& c : cases) {
+        gui.Clear();
+        ASSERT_EQ(Run(std::string("function act() log = log .. 'act;' ") + c.script + " end\n", "act.lua"), 0);
+        GuiWindow* menu = AddWindow("menu", std::string("(size 64 64) (renderLevel 1)") + Fill("red") + c.field);
+        menu->deleteOnClose = true;
+        gui.ShowWindow(menu, true);
+        TakeLog();
+        ManagerFrame({Motion(c.x, c.y)});
+        ManagerFrame({Button(true, SDL_BUTTON_LEFT, c.x, c.y)});
+        ManagerFrame({Button(false, SDL_BUTTON_LEFT, c.x, c.y)});
+        ManagerFrame();
+        EXPECT_EQ(TakeLog(), "act;") << c.what;
+        EXPECT_EQ(gui.FindWindow("menu"), nullptr) << c.what;
+        EXPECT_EQ(gui.QueuedDeletions(), 0u) << c.what;
+        DrawManager();
+        EXPECT_EQ(CountPixels(0xFF0000), 0) << c.what;
+    }
+}
+
+// The memo, edit and picture functions as a Lua 4.0 case table; the memo's lines and the picture window read
+// back after it.
+TEST_F(GuiBindingsTest, MemoEditAndPictureFunctionsAsCaseTables) {
+    AddWindow("w",
+              "(size 64 64) (field MEMO (name m) (size 64 64)) (field EDIT (name e) (size 64 20))"
+              " (field BUTTON (name b))");
+    WriteTexture("data/gui/wide.tga", 16, 8, [](int, int) { return 0xFFFF0000; });
+    ASSERT_EQ(Run("cases = {\n"
+                  "  {\"GUIActMemoSetText('lost')\", \"nil\"},\n"
+                  "  {\"GUISetActMemo('w', 'b')\", \"nil\"},\n"
+                  "  {\"GUISetActMemo('w', 'M')\", \"nil\"},\n"
+                  "  {\"GUIActMemoSetText('a|b|c')\", \"nil\"},\n"
+                  "  {\"GUIActMemoAddText('d', RGBA(0, 1, 0, 1))\", \"nil\"},\n"
+                  "  {\"GUIActMemoAddText()\", \"nil\"},\n"
+                  "  {\"GUIEditMaxWidthFactor('w', 'e')\", \"1\"},\n"
+                  "  {\"GUIEditMaxWidthFactor('w', 'e', 2)\", \"1\"},\n"
+                  "  {\"GUIEditMaxWidthFactor('w', 'e', 0.5)\", \"0.5\"},\n"
+                  "  {\"GUIEditMaxWidthFactor('w', 'b', 0.5)\", \"nil\"},\n"
+                  "  {\"GUISetObjText('w', 'e', 'typed')\", \"nil\"},\n"
+                  "  {\"GUIObjText('w', 'e')\", \"typed\"},\n"
+                  "}\n"),
+              0);
+    RunCaseTable();
+    const auto* memo = dynamic_cast<const GuiMemo*>(gui.FindObject("w", "m", kGuiKindMemo));
+    ASSERT_NE(memo, nullptr);
+    ASSERT_EQ(memo->Lines().size(), 4u) << "two '|' give three lines, one more added";
+    EXPECT_EQ(memo->Lines()[3].colour, 0xFF00FF00u);
+    ASSERT_EQ(Run("GUIActMemoSetText()\n"), 0);
+    EXPECT_TRUE(memo->Lines().empty()) << "without a text the memo is emptied";
+    ExpectScriptError("GUIActMemoSetFont()", "bad argument #1 to \"GUIActMemoSetFont\"");
+
+    // The picture window: drawn by the script, not by the manager; the words combine without case.
+    ASSERT_EQ(Run("SetGUIImage('data\\\\gui\\\\wide', 'STRETCH_WIDTH')\n"
+                  "SetGUIImage('data\\\\gui\\\\wide', 'stretch_height', 5, 'CONST_PROPORTION')\n"),
+              0);
+    int made = 0;
+    uint32_t fits = 0;
+    for (GuiWindow* window : gui.Windows()) {
+        auto* picture = dynamic_cast<GuiTextPicture*>(window);
+        if (!picture) continue;
+        ++made;
+        fits |= picture->fit << (made == 1 ? 0 : 4);
+        EXPECT_TRUE(picture->visible);
+        EXPECT_FALSE(picture->render);
+        EXPECT_EQ(picture->name, "data\\gui\\wide");
+    }
+    EXPECT_EQ(made, 2) << "each call makes a window";
+    EXPECT_TRUE(fits == 0x61 || fits == 0x16) << fits;
+    DrawManager();
+    EXPECT_EQ(CountPixels(0xFF0000), 0) << "the manager leaves it to the script";
+    ASSERT_EQ(Run("GUIRender('data\\\\gui\\\\wide')\n"), 0);
+    EXPECT_GT(CountPixels(0xFF0000), 0);
 }
 
 // ObjEvGUISetVis from a button's own handler hides the button's window; the image functions act on it.

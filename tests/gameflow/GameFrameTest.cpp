@@ -16,7 +16,6 @@
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
 #include "graphics/ImageLibrary.h"
-#include "gui/GuiMessageWindow.h"
 #include "location/Location.h"
 #include "script/BackgroundFunctions.h"
 #include "script/ScriptHooks.h"
@@ -314,20 +313,4 @@ TEST_F(BlockEditorModeTest, TheCommandLineOptionEntersTheModeWithItsFile) {
     EXPECT_TRUE(InBlockEditor());
     EXPECT_TRUE(cdoFileName.empty());
     GameShutdown();
-}
-
-TEST_F(ScriptTest, EnterClosesAConversationsWindow) {
-    ASSERT_EQ(Run("function Update() end\n"), 0);
-    keyboard.Reset();
-    int closed = 0;
-    guiMessages.Show("text_view", "a.txt", nullptr, "smith")->onClose = [&closed] { ++closed; };
-    Game().Update();
-    EXPECT_EQ(closed, 0) << "not without the key";
-    synthetic::Press(SDL_SCANCODE_RETURN);
-    keyboard.Update();
-    Game().Update();
-    keyboard.Update();
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(guiMessages.Count(), 0);
-    keyboard.Reset();
 }

@@ -1,13 +1,17 @@
-// The seeds of the GUI file fuzz target: files with every window keyword and every key of the kinds built
-// so far, each loading into a window without an error. Later kinds add their keys here.
+// The seeds of the GUI file fuzz target: files with every window keyword, every key of the kinds built so far
+// and of the window classes, each loading into a window of its class without an error. Later kinds add their
+// keys here.
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/Parcon.h"
+#include "gui/GuiSizeable.h"
 #include "gui/GuiWindow.h"
 #include "support/FuzzSeeds.h"
 
@@ -39,26 +43,76 @@ const std::vector<std::string>& Seeds() {
         "  (imgIn (align TOP) (marginEdge 3) (size 10 10) (def (screenSize 800 600) (fileName up))))\n"
         "(field BUTTON (name no) (shortcutKey INACTIVE LOCAL_KEY inventory) (kindModal cancel))\n"
         "(field BUTTON (name any) (shortcutKey ANY_KEY) (imgIn (align BOTTOM)))\n",
+        // Every key of the switch and sound buttons, lists with tags and their scroll bars, tabs, memos and edits.
+        "(screenSize 800 600) (size 800 600) (fontColor 1 1 1 1)\n"
+        "(field BUTTON_EX (name inv) (pos 0 40) (size 40 40) (switch 1) (cursorMode repair)\n"
+        "  (cursorModeItem+ WEAPON ARMOUR) (cursorModeItem- ARMOUR) (controlGUI inventory) (newLevelObject)\n"
+        "  (img (name on_over) (size 40 40) (def (fileName on))))\n"
+        "(field BUTTON_SOUND (name bSound) (pos 40 40) (size 40 40) (switch 0) (cursorMode identify))\n"
+        "(field MEMO (name memo) (pos 0 300) (size 300 200) (alignH center) (alignV bottom) (fontColor 1 0 0)\n"
+        "  (fontSize 1.5) (fontOffset 1) (lineSpace 2) (fontShadow 1) (default) (text \"one|two  three\")\n"
+        "  (scrollBar (type VERTICAL) (pos 300 300) (size 20 200) (posA 300 280) (sizeA 20 160)\n"
+        "    (button_up (pos 300 100) (size 20 20)) (button_down (pos 300 300) (size 20 20))\n"
+        "    (indicator (pos 300 150) (size 20 20)) (val 0.5) (valMin 0) (valMax 1) (scrollStart 0.25)\n"
+        "    (scrollInterval 0.1)))\n"
+        "(field MEMO (name page) (size 300 100) (file data\\texts\\none.txt))\n"
+        "(field LIST (name list) (pos 400 300) (size 300 200) (alignTags center) (itemsSpace 2) (itemPos 10)\n"
+        "  (itemPos 40) (tagLeft (size 10 10) (img (name on_sel_red) (def (fileName tag))))\n"
+        "  (tagRight (size 10 10)) (memoTmp (size 300 20) (alignH left)) (field LABEL (name fixed) (size 300 20))\n"
+        "  (field BUTTON (name second) (size 300 20)))\n"
+        "(field SCROLL_BAR (name bar) (type HORIZONTAL) (owner list) (posA 0 0) (sizeA 100 10)\n"
+        "  (indicator (size 10 10)))\n"
+        "(field TAB_CONTROL (name tabs) (activeTab 1) (canChangeIfMoving 0)\n"
+        "  (tab (name t0) (size 50 20) (fontColorSelect 1 1 0 1) (fontColorInactive 0.5 0.5 0.5 1))\n"
+        "  (tab (name t1) (size 50 20)))\n"
+        "(field EDIT (name e) (pos 0 560) (size 200 20) (text user) (fontOffset 1) (fontSize 1)\n"
+        "  (fontColor 1 1 1 1) (fontColorActive 1 1 0 1) (fontShadow 1))\n",
+        // Every key of the frame window and the row dialog (a row dialog reads both).
+        "(name frame) (screenSize 1024 768) (frameSize 8) (bkgColor 0 0 0 0.5) (itemSpace 2) (stMarginSize 4)\n"
+        "(fr_lt (size 8 8) (def (fileName lt))) (fr_lb (def (fileName lb))) (fr_rt) (fr_rb) (fr_l) (fr_r)\n"
+        "(fr_t (def (fileName t))) (fr_b) (ps 100 100 300 200) (frameSize 4) (ps 0 0 1 1)\n",
+        // The text view's key.
+        "(name text_view) (screenSize 1024 768) (size 500 300) (control CLICK) (control full) (control other)\n"
+        "(field MEMO (name caption) (size 500 30)) (field MEMO (name memo) (size 500 250))\n"
+        "(field BUTTON_SOUND (name bSound))\n",
         // Odd values the engine must survive: no screen size, huge and negative numbers, empty lists.
         "(size 1e30 -5) (screenPos -2147483648 2147483647) (points (1e38 1e38) (nan 0) (0 inf))\n"
         "(field OBJECT (pos 1e38 -1e38) (size nan 1e30) (img (size 1e9 1e9) (alpha 300) (def)))\n"
         "(field LABEL (fontSize 1e30) (fontOffset -1e30) (text))\n"
-        "(margin) (field) (field label) (field MEMO (name m)) ()\n",
+        "(margin) (field) (field label) (field MEMO (name m)) ()\n"
+        "(field LIST (itemsSpace 1e30) (itemPos -2147483648) (alignTags) (tagLeft) (memoTmp (size nan nan)))\n"
+        "(field SCROLL_BAR (type VERTICAL) (owner nobody) (valMin 5) (valMax -5) (scrollInterval 0) (sizeA -9 -9))\n"
+        "(field MEMO (lineSpace -1e30) (fontSize 0) (text \"||\") (scrollBar (size 1 1)))\n"
+        "(field EDIT (fontSize nan)) (field TAB_CONTROL (activeTab -7) (tab) (tab (name x)))\n"
+        "(ps nan nan 1e30 -1e30) (frameSize 2147483647)\n",
     };
     return seeds;
 }
 
 TEST(GuiFileFuzzSeeds, SeedsLoadIntoWindows) {
     const std::vector<std::string>& seeds = Seeds();
+    // The objects each seed makes (a tab or a scroll bar is an object of its own) and its class; the last
+    // seed is odd on purpose.
+    struct Expect {
+        size_t objects;
+        uint32_t dockEdge;
+    } expected[] = {{0, 8}, {6, 0}, {13, 0}, {0, 0}, {3, 0}};
+    ASSERT_EQ(std::size(expected) + 1, seeds.size());
     for (size_t i = 0; i + 1 < seeds.size(); ++i) {
         const std::map<std::string, std::string> files{{"seed.gui", seeds[i]}};
         Parcon parcon(MemoryFileOpener(&files));
         ASSERT_TRUE(parcon.Parse("seed.gui", true));
-        GuiWindow window;
-        window.Load(ParconCursor(parcon.root));
-        window.Resize(1024, 768, true);
-        EXPECT_EQ(window.Objects().size(), i == 0 ? 0u : 6u) << i;
-        EXPECT_EQ(window.dockEdge, i == 0 ? 8u : 0u) << i;
+        std::unique_ptr<GuiWindow> window;
+        if (i == 3)
+            window = std::make_unique<GuiRowDialog>();
+        else if (i == 4)
+            window = std::make_unique<GuiTextView>();
+        else
+            window = std::make_unique<GuiWindow>();
+        window->Load(ParconCursor(parcon.root));
+        window->Resize(1024, 768, true);
+        EXPECT_EQ(window->Objects().size(), expected[i].objects) << i;
+        EXPECT_EQ(window->dockEdge, expected[i].dockEdge) << i;
     }
     WriteFuzzSeeds("GuiFileFuzz", seeds);
 }

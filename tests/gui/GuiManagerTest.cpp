@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gui/GuiManager.h"
+#include "location/Location.h"
 #include "support/GuiFixture.h"
 
 namespace {
@@ -81,6 +82,22 @@ TEST_F(GuiManagerWindowsTest, ADockedWindowHidesTheOneAtItsEdgeAndSetsTheViewMar
     EXPECT_TRUE(gui.ShowWindow(second, false));
     EXPECT_EQ(background.marginBottom, 0);
     EXPECT_FALSE(gui.ShowWindow(second, false)) << "already hidden";
+}
+
+TEST_F(GuiManagerWindowsTest, HidingADockedWindowHasTheLocationWorkOutItsViewAgain) {
+    Location location;
+    SetCurrentLocation(&location);
+    GuiWindow* first = AddWindow("first", "(size 64 10) (margin B 10)");
+    GuiWindow* second = AddWindow("second", "(size 64 20) (margin B 20)");
+    EXPECT_TRUE(gui.ShowWindow(first, true));
+    location.Look().viewChanged = 0;
+    gui.HideDocked(kGuiDockLeft, false);
+    EXPECT_EQ(location.Look().viewChanged, 0) << "nothing docked there";
+    EXPECT_TRUE(gui.ShowWindow(second, true));
+    EXPECT_EQ(location.Look().viewChanged, 1) << "the first window hidden for the second";
+    SetCurrentLocation(nullptr);
+    gui.HideDocked(kGuiDockBottom, false);
+    EXPECT_FALSE(second->visible) << "without a location the windows still go";
 }
 
 TEST_F(GuiManagerWindowsTest, OnlyTheTopModalWindowIsDrawnAndUpdated) {

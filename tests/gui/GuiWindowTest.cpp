@@ -27,6 +27,7 @@ TEST_F(GuiWindowTest, FieldKindsAreComparedExactlyAndOnlyBuiltKindsMakeObjects) 
         "(field label (name lower))"
         "(field LABEL (name upper))"
         "(field MEMO (name memo))"
+        "(field TASK_LIST (name tasks))"
         "(field WIDGET (name unknown))"
         "(field OBJECT (name plain))"
         "(field BUTTON (name button))");
@@ -34,9 +35,13 @@ TEST_F(GuiWindowTest, FieldKindsAreComparedExactlyAndOnlyBuiltKindsMakeObjects) 
         const char* name;
         bool made;
         uint32_t kindFlags;
-    } cases[] = {{"lower", false, 0}, {"upper", true, kGuiKindLabel},
-                 {"memo", false, 0},  {"unknown", false, 0},
-                 {"plain", true, 0},  {"button", true, kGuiKindLabel | kGuiKindButton}};
+    } cases[] = {{"lower", false, 0},
+                 {"upper", true, kGuiKindLabel},
+                 {"memo", true, kGuiKindLabel | kGuiKindButton | kGuiKindScrollArea | kGuiKindMemo},
+                 {"tasks", false, 0},
+                 {"unknown", false, 0},
+                 {"plain", true, 0},
+                 {"button", true, kGuiKindLabel | kGuiKindButton}};
     for (const Case& c : cases) {
         const GuiObject* object = window->FindObject(c.name, 0);
         EXPECT_EQ(object != nullptr, c.made) << c.name;
@@ -44,7 +49,7 @@ TEST_F(GuiWindowTest, FieldKindsAreComparedExactlyAndOnlyBuiltKindsMakeObjects) 
             EXPECT_EQ(object->kindFlags, c.kindFlags) << c.name;
         }
     }
-    EXPECT_EQ(window->Objects().size(), 3u);
+    EXPECT_EQ(window->Objects().size(), 4u);
     int count = 0;
     const GuiKindRow* kinds = GuiKindTable(&count);
     EXPECT_EQ(count, 23);

@@ -31,6 +31,9 @@ protected:
         renderDevice->SetRenderState(kRsLighting, 0);
         mouse.Reset();
         mouse.pendingButtons = mouse.buttons = 0;
+        // Off every window: a test's mouse starts where no earlier test left it.
+        mouse.x = mouse.pendingX = 10 * kSize;
+        mouse.y = mouse.pendingY = 10 * kSize;
         keyboard.Reset();
         gui.mouseEdges = 0;
         gui.draggedPicture = nullptr;

@@ -195,8 +195,8 @@ bool TranslateInputEvent(const void* nativeEvent, InputEvent* pEvent) {
         pEvent->kind = event.type == SDL_KEYDOWN ? InputEventKind::kKeyDown : InputEventKind::kKeyUp;
         pEvent->scanCode = ScanCodeOfNativeKey(key.scancode);
         pEvent->repeat = event.key.repeat != 0;
-        pEvent->lockKnown = kLockCaps;
-        pEvent->locks = (key.mod & KMOD_CAPS) ? kLockCaps : 0;
+        pEvent->lockKnown = kLockCaps | kLockNum;
+        pEvent->locks = ((key.mod & KMOD_CAPS) ? kLockCaps : 0) | ((key.mod & KMOD_NUM) ? kLockNum : 0);
 #if SDL_VERSION_ATLEAST(2, 0, 18)
         pEvent->lockKnown |= kLockScroll;
         if (key.mod & KMOD_SCROLL) pEvent->locks |= kLockScroll;

@@ -38,6 +38,7 @@ constexpr int kMaxEventChars = 32;
 enum LockBit : int {
     kLockCaps = 1,
     kLockScroll = 2,
+    kLockNum = 4,
 };
 
 struct InputEvent {
@@ -51,7 +52,7 @@ struct InputEvent {
     int navigationKey = 0;
     // Key down: the control character the key types by itself (8 erase, 9 tab, 13 enter, 27 escape), else 0.
     int controlChar = 0;
-    // Keys: the lock toggles the event reports (kLockCaps, kLockScroll), in lockKnown the ones it reports
+    // Keys: the lock toggles the event reports (kLockCaps, kLockScroll, kLockNum), in lockKnown the ones it reports
     // at all (an older SDL has no Scroll Lock bit).
     int locks = 0, lockKnown = 0;
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct Utf8Sequence {
     uint32_t value = 0;       // the sequence's bits (when complete)
@@ -30,3 +31,5 @@ int Utf8SequenceLength(const char* text);
 // ends it): broken and over-long sequences are skipped a byte at a time, characters beyond 16 bits
 // and surrogate halves are left out. Writes at most maxCount units; returns how many.
 int DecodeUtf8Strict(const char* text, size_t size, uint16_t* out, int maxCount);
+// Appends the UTF-8 form of one 16-bit character (one to three bytes).
+void AppendUtf8(std::string& out, uint16_t c);

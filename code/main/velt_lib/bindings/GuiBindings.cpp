@@ -5,13 +5,19 @@
 
 #include "actors/Actor.h"
 #include "actors/GuiView.h"
+#include "base/CaseFold.h"
 #include "foundation/AppState.h"
 #include "gameflow/GameManager.h"
+#include "graphics/DisplayMode.h"
 #include "graphics/ImageLibrary.h"
+#include "gui/GuiEdit.h"
 #include "gui/GuiLabel.h"
 #include "gui/GuiManager.h"
+#include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
+#include "gui/GuiSizeable.h"
 #include "lua4/Lua4.h"
+#include "script/DrawFunctions.h"
 #include "script/ScriptArgs.h"
 
 namespace {
@@ -191,17 +197,111 @@ int GuiSetObjText(lua4::State* state) {
     GuiObject* object = ArgGuiObject(state);
     if (!object) return 0;
     const char* text = GuiTextArg(state, 3);
-    if (object->kindFlags & kGuiKindLabel) static_cast<GuiLabel*>(object)->SetText(text);
+    if (object->kindFlags & kGuiKindLabel) {
+        static_cast<GuiLabel*>(object)->SetText(text);
+    } else if (object->kindFlags & kGuiKindEdit) {
+        auto* edit = static_cast<GuiEdit*>(object);
+        edit->SetText(text);
+        edit->LayoutText();
+    }
     return 0;
 }
 
 int GuiObjText(lua4::State* state) {
     const GuiObject* object = ArgGuiObject(state);
-    if (!object || !(object->kindFlags & kGuiKindLabel)) return 0;
-    const std::string& text = static_cast<const GuiLabel*>(object)->text;
+    if (!object) return 0;
+    std::string text;
+    if (object->kindFlags & kGuiKindLabel)
+        text = static_cast<const GuiLabel*>(object)->text;
+    else if (object->kindFlags & kGuiKindEdit)
+        text = static_cast<const GuiEdit*>(object)->GetText();
     if (text.empty()) return 0;
     lua4::PushString(state, text.c_str());
     return 1;
+}
+
+// GUIEditMaxWidthFactor (window, object, [factor]): EDIT objects only.
+int GuiEditMaxWidthFactor(lua4::State* state) {
+    GuiObject* object = ArgGuiObject(state);
+    if (!object || !(object->kindFlags & kGuiKindEdit)) return 0;
+    auto* edit = static_cast<GuiEdit*>(object);
+    if (IsGuiNumber(state, 3)) edit->SetMaxWidthFactor(static_cast<float>(lua4::ToNumber(state, 3)));
+    lua4::PushNumber(state, edit->maxWidthFactor);
+    return 1;
+}
+
+// GUISetActMemo (window, object): the memo that receives script text, or none.
+int GuiSetActMemo(lua4::State* state) {
+    const char* window = GuiTextArg(state, 1);
+    gui.SetActiveMemo(window, GuiTextArg(state, 2));
+    return 0;
+}
+
+GuiMemo* ActiveMemo() {
+    return guiActiveMemo && (guiActiveMemo->kindFlags & kGuiKindMemo) ? static_cast<GuiMemo*>(guiActiveMemo) : nullptr;
+}
+
+uint32_t OptionalColour(lua4::State* state, int index) {
+    uint32_t colour = 0;
+    if (HasGuiArg(state, index) && GetColorArg(state, index, &colour)) return colour;
+    return 0;
+}
+
+// GUIActMemoSetText ([text], [colour], [wrap]): without a text the memo is emptied.
+int GuiActMemoSetText(lua4::State* state) {
+    GuiMemo* memo = ActiveMemo();
+    if (!memo) return 0;
+    if (IsGuiText(state, 1))
+        memo->SetText(lua4::ToString(state, 1), OptionalColour(state, 2), GuiFlagArg(state, 3, false));
+    else
+        memo->Clear();
+    return 0;
+}
+
+int GuiActMemoAddText(lua4::State* state) {
+    GuiMemo* memo = ActiveMemo();
+    if (!memo || !IsGuiText(state, 1)) return 0;
+    memo->AddText(lua4::ToString(state, 1), OptionalColour(state, 2), GuiFlagArg(state, 3, false));
+    return 0;
+}
+
+// GUIActMemoSetFont (font, [size], [offset], [colour]). The memo holds the font's userdata, so the collector
+// cannot free the font while the memo draws with it.
+int GuiActMemoSetFont(lua4::State* state) {
+    GuiMemo* memo = ActiveMemo();
+    if (!memo) return 0;
+    Font* font = HasGuiArg(state, 1) ? GetFontArg(state, 1) : nullptr;
+    if (!font) ScriptArgError(state, 1, nullptr);
+    const float size = IsGuiNumber(state, 2) ? static_cast<float>(lua4::ToNumber(state, 2)) : 1.0f;
+    const float offset = IsGuiNumber(state, 3) ? static_cast<float>(lua4::ToNumber(state, 3)) : 0.0f;
+    uint32_t colour = memo->fontColor;
+    if (HasGuiArg(state, 4)) GetColorArg(state, 4, &colour);
+    if (memo->fontRef != lua4::kNoRef) lua4::Unref(state, memo->fontRef);
+    lua4::PushValue(state, 1);
+    memo->fontRef = lua4::Ref(state, true);
+    memo->SetFont(font, size, offset, colour);
+    return 0;
+}
+
+// SetGUIImage (file, [fit words ...]): a picture window over the screen, drawn by the scripts (GUIRender).
+int SetGuiImage(lua4::State* state) {
+    const char* file = GuiTextArg(state, 1);
+    uint32_t fit = 0;
+    const int top = lua4::GetTop(state);
+    for (int i = 2; i <= top; ++i) {
+        if (lua4::GetType(state, i) != lua4::kTypeString) continue;
+        const char* word = lua4::ToString(state, i);
+        if (EqualNoCase(word, "STRETCH_WIDTH")) fit |= GuiTextPicture::kStretchWidth;
+        if (EqualNoCase(word, "STRETCH_HEIGHT")) fit |= GuiTextPicture::kStretchHeight;
+        if (EqualNoCase(word, "CONST_PROPORTION")) fit |= GuiTextPicture::kConstProportion;
+    }
+    const float w = renderDevice ? static_cast<float>(renderDevice->width) : GuiWindow::kFallbackScreenWidth;
+    const float h = renderDevice ? static_cast<float>(renderDevice->height) : GuiWindow::kFallbackScreenHeight;
+    auto* window = new GuiTextPicture();
+    window->Set(nullptr, 0, 0, w, h, file, 0, fit);
+    gui.RegisterWindow(window, false);
+    gui.ShowWindow(window, true, false, false);
+    return 0;
 }
 
 // ObjEvSetOneImageAlpha (picture, alpha, [seconds]) on the object whose handler runs.
@@ -255,6 +355,12 @@ const ScriptFunctionDef kGuiFunctions[] = {
     {"AddBalloons", AddBalloons},
     {"GUISetObjText", GuiSetObjText},
     {"GUIObjText", GuiObjText},
+    {"GUIEditMaxWidthFactor", GuiEditMaxWidthFactor},
+    {"GUISetActMemo", GuiSetActMemo},
+    {"GUIActMemoSetText", GuiActMemoSetText},
+    {"GUIActMemoAddText", GuiActMemoAddText},
+    {"GUIActMemoSetFont", GuiActMemoSetFont},
+    {"SetGUIImage", SetGuiImage},
     {"ObjEvSetOneImageAlpha", ObjEvSetOneImageAlpha},
     {"ObjEvImageFHeight", ObjEvImageFHeight},
     {"ObjEvGUISetVis", ObjEvGuiSetVis},

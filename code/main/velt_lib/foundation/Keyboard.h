@@ -73,6 +73,8 @@ public:
     // report toggles with its own key's presses).
     bool CapsLock() const { return (current.locks & 1) != 0; }
     bool ScrollLock() const { return (current.locks & 2) != 0; }
+    // Num Lock toggled on, as the last key event reported it.
+    bool NumLock() const { return (current.locks & 4) != 0; }
 
     static const char* KeyName(int code);
     // 255 for an empty or unknown name; names are compared exactly ("F1" is not "f1").

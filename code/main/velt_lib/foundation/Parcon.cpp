@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/Utf8.h"
 #include "foundation/DataFile.h"
 #include "foundation/Exception.h"
 #include "foundation/FileStream.h"
@@ -76,17 +77,7 @@ std::string Windows1250ToUtf8(const char* text) {
     std::string out;
     if (!text) return out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        const char16_t c = *p < 0x80 ? *p : kWindows1250[*p - 0x80];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        AppendUtf8(out, *p < 0x80 ? *p : static_cast<uint16_t>(kWindows1250[*p - 0x80]));
     }
     return out;
 }

@@ -5,7 +5,6 @@
 #include "base/CaseFold.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
-#include "gui/GuiMessageWindow.h"
 
 DialogList dialogs;
 
@@ -113,7 +112,7 @@ void DialogList::OnQuestChanged(const Quest* changed) {
 
 bool DialogList::ShowText(Dialog* dialog, Actor* speaker, Actor* initiator) {
     if (!dialog || dialog->from.empty()) return false;
-    GuiMessageWindow* window = ShowTalkWindow(dialog->from, dialog->title, dialog->txt);
+    GuiWindow* window = ShowTalkWindow(dialog->from, dialog->title, dialog->txt);
     if (!window) return true;
     std::unique_ptr<RewardItemSpec> reward;
     if (!dialog->read && initiator && dialog->item) reward = std::make_unique<RewardItemSpec>(*dialog->item);

@@ -36,7 +36,6 @@
 #include "graphics/TextureSet.h"
 #include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiMessageWindow.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
 #include "platform/files/PathResolver.h"
@@ -202,7 +201,6 @@ void GameShutdown() {
     // A video still playing lets go of its file, its sound thread and its device objects first.
     if (activeAviPlayer) activeAviPlayer->Close();
     game.Shutdown();
-    guiMessages.Clear();
     quests.Clear();
     dialogs.Clear();
     gui.Clear();
@@ -250,8 +248,6 @@ void Game::UpdateWorld() {
     gui.Update();
     game.Update();
     HandleHeroHiTechKeys();
-    // A conversation's text window is not drawn yet: Enter closes it and the speaker talks on.
-    if (guiMessages.Top() && keyboard.IsStruck(kKeyEnter)) guiMessages.CloseTop();
 }
 
 void Game::FinishFrame() {

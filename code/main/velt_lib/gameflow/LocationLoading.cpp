@@ -11,36 +11,22 @@
 #include "gameflow/GameManager.h"
 #include "gameflow/WorldState.h"
 #include "graphics/DisplayMode.h"
+#include "graphics/Projection.h"
 #include "graphics/TextureCache.h"
+#include "gui/GuiSizeable.h"
 #include "location/Location.h"
 #include "script/ScriptHost.h"
 
 void DrawLoadPicture(const char* picture) {
     if (!renderDevice || !picture || !*picture) return;
-    TextureEntry* entry = textureCache.Get(0, picture);
-    if (!entry) return;
-    LoadPendingTextures();
-    int32_t first = 0;
-    if (entry->texture) {
-        if (auto* v = static_cast<Vertex2D*>(renderDevice->LockVertexBuffer(vertexBuffer2D, &first, 4))) {
-            // The screen's width, the picture's proportions kept, centred (a picture of no known size fills
-            // the screen).
-            const float w = static_cast<float>(renderDevice->width), screenH = static_cast<float>(renderDevice->height);
-            const float h = entry->width > 0 && entry->height > 0
-                                ? w * static_cast<float>(entry->height) / static_cast<float>(entry->width)
-                                : screenH;
-            const float y0 = (screenH - h) / 2, y1 = y0 + h;
-            v[0] = {0, y0, 0, 1, 0, 0};
-            v[1] = {w, y0, 0, 1, 1, 0};
-            v[2] = {w, y1, 0, 1, 1, 1};
-            v[3] = {0, y1, 0, 1, 0, 1};
-            renderDevice->UnlockVertexBuffer(vertexBuffer2D);
-            renderDevice->SetTexture(0, entry->texture);
-            renderDevice->DrawPrimitive(kPrimTriangleFan, vertexBuffer2D, static_cast<uint32_t>(first), 4);
-            renderDevice->SetTexture(0, 0);
-        }
-    }
-    textureCache.Release(entry);
+    // The picture window over the whole screen: the screen's width, the picture's proportions kept, centred.
+    GuiTextPicture window;
+    const float w = static_cast<float>(renderDevice->width), h = static_cast<float>(renderDevice->height);
+    window.Set(nullptr, 0, 0, w, h, picture, 0, GuiTextPicture::kStretchWidth | GuiTextPicture::kConstProportion);
+    Begin2D(0, 0);
+    ResetGuiTextureFilter();
+    window.Render();
+    End2D();
 }
 
 void ShowLoadScreen(const char* picture, int frames, const char* hookName) {

@@ -14,7 +14,7 @@
 #include "foundation/Paths.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
-#include "gui/GuiMessageWindow.h"
+#include "gui/GuiManager.h"
 #include "item_types/ItemTypes.h"
 #include "items/HiTech.h"
 #include "items/Item.h"
@@ -388,7 +388,7 @@ int QuestList::CollectFor(const char* speaker, std::vector<int32_t>* completeLis
 
 bool QuestList::ShowText(Quest* quest, Actor* speaker, Actor* initiator, int index) {
     if (!quest || index < 0 || index > 2 || quest->Text(index).empty()) return false;
-    GuiMessageWindow* window = ShowTalkWindow(quest->from, quest->title, quest->Text(index));
+    GuiWindow* window = ShowTalkWindow(quest->from, quest->title, quest->Text(index));
     if (!window) return true;
     std::unique_ptr<RewardItemSpec> reward;
     if (index == 1 && !quest->complete && initiator && quest->item)
@@ -408,25 +408,52 @@ void QuestList::ReloadAll() {
 
 // ---- the talk windows ----
 
-GuiMessageWindow* ShowTalkWindow(const std::string& from, const std::string& title, const std::string& textFile) {
-    const char* caption = title.empty() ? nullptr : localTable.Get(title.c_str(), true);
-    return guiMessages.Show("text_view", localTable.MakePath(textFile.c_str()).c_str(), caption, from.c_str());
+GuiWindow* ShowTalkWindow(const std::string& from, const std::string& title, const std::string& textFile) {
+    // The title is copied first: the face's lookups may not disturb it.
+    const char* found = title.empty() ? nullptr : localTable.Get(title.c_str(), true);
+    const std::string caption = found ? found : "";
+    const std::unique_ptr<GuiImage> face = MakeFacePicture(from.c_str());
+    return gui.ShowMessageWindow("text_view", localTable.MakePath(textFile.c_str()).c_str(),
+                                 found ? caption.c_str() : nullptr, face.get(), true);
 }
 
-void CloseIntoConversation(GuiMessageWindow* window, Actor* speaker, Actor* initiator,
+namespace {
+
+// What a conversation's window does when it closes; the actors are found again by id, as the window may
+// outlive them (a location left, a death).
+struct ConversationClose {
+    Location* where = nullptr;
+    GameObjectId speakerId, initiatorId;
+    bool withInitiator = false;
+    std::unique_ptr<RewardItemSpec> gift;
+
+    static void Run(void* data) {
+        auto* close = static_cast<ConversationClose*>(data);
+        Location* where = close->where;
+        if (!where || where != currentLocation || !where->Objects()) return;
+        auto* talker = dynamic_cast<Actor*>(where->Objects()->Get(close->speakerId));
+        auto* partner =
+            close->withInitiator ? dynamic_cast<Actor*>(where->Objects()->Get(close->initiatorId)) : nullptr;
+        if (close->gift && partner) close->gift->GiveTo(partner);
+        Actor::ContinueConversation(talker, partner, nullptr);
+    }
+    static void Release(void* data) { delete static_cast<ConversationClose*>(data); }
+};
+
+}  // namespace
+
+void CloseIntoConversation(GuiWindow* window, Actor* speaker, Actor* initiator,
                            std::unique_ptr<RewardItemSpec> reward) {
     if (!window || !speaker) return;
-    // The window may outlive the actors (a location left, a death): they are found again by id.
-    Location* where = currentLocation;
-    const GameObjectId speakerId = speaker->id;
-    const bool withInitiator = initiator != nullptr;
-    const GameObjectId initiatorId = initiator ? initiator->id : GameObjectId();
-    std::shared_ptr<RewardItemSpec> gift = std::move(reward);
-    window->onClose = [where, speakerId, withInitiator, initiatorId, gift] {
-        if (!where || where != currentLocation || !where->Objects()) return;
-        auto* talker = dynamic_cast<Actor*>(where->Objects()->Get(speakerId));
-        auto* partner = withInitiator ? dynamic_cast<Actor*>(where->Objects()->Get(initiatorId)) : nullptr;
-        if (gift && partner) gift->GiveTo(partner);
-        Actor::ContinueConversation(talker, partner, nullptr);
-    };
+    auto close = std::make_unique<ConversationClose>();
+    close->where = currentLocation;
+    close->speakerId = speaker->id;
+    close->withInitiator = initiator != nullptr;
+    if (initiator) close->initiatorId = initiator->id;
+    close->gift = std::move(reward);
+    // In place of the callback the show gave: called once, at the window's next hide.
+    if (window->closeRelease) window->closeRelease(window->closeData);
+    window->closeCallback = ConversationClose::Run;
+    window->closeData = close.release();
+    window->closeRelease = ConversationClose::Release;
 }

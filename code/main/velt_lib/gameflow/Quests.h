@@ -102,9 +102,8 @@ extern QuestList quests;
 
 // A talk window's close: the reward (when any) to the initiator, then the speaker talks on, when both are
 // still in the current location. Copies what it needs; the actors are found again by their ids.
-struct GuiMessageWindow;
-void CloseIntoConversation(GuiMessageWindow* window, Actor* speaker, Actor* initiator,
-                           std::unique_ptr<RewardItemSpec> reward);
+class GuiWindow;
+void CloseIntoConversation(GuiWindow* window, Actor* speaker, Actor* initiator, std::unique_ptr<RewardItemSpec> reward);
 // The speaker's face, the localised title and the text file of the language in "text_view"; null when no
 // window could be shown.
-GuiMessageWindow* ShowTalkWindow(const std::string& from, const std::string& title, const std::string& textFile);
+GuiWindow* ShowTalkWindow(const std::string& from, const std::string& title, const std::string& textFile);

@@ -4,15 +4,12 @@
 #include "actors/Npc.h"
 #include "foundation/Local.h"
 #include "gui/GuiManager.h"
-#include "gui/GuiMessageWindow.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
 
 GuiActorList actorListWindow;
 
 namespace {
-
-constexpr uint32_t kLeftAndRight = 5;
 
 // "c.trade" with what the trader also does; the plain key when the language lacks the longer one.
 std::string TradeKey(const Npc& trader) {
@@ -80,19 +77,16 @@ bool GuiActorList::Execute(int index) {
         other->Stats().exhausted = 0;
         other->UpdateMoveAnimation();
         return true;
-    // The quest and dialog list windows are kept as shown, captioned with the speaker's name.
-    case kQuests: return guiMessages.Show("quests_list", nullptr, speaker->name, speaker->name) != nullptr;
-    case kDialogs: return guiMessages.Show("dialogs_list", nullptr, speaker->name, speaker->name) != nullptr;
+    case kQuests:
+        return gui.ShowQuestList("quests_list", speaker->name, nullptr, MakeFacePicture(speaker->name).get()) !=
+               nullptr;
+    case kDialogs:
+        return gui.ShowDialogList("dialogs_list", speaker->name, nullptr, MakeFacePicture(speaker->name).get()) !=
+               nullptr;
     default: return false;
     }
 }
 
 void ShowActorList(const char* windowName, Actor* speaker, Actor* other) {
-    if (!windowName || !speaker) return;
-    gui.HideDocked(kLeftAndRight, false);
-    if (!actorListWindow.Fill(speaker, other)) {
-        actorListWindow.Clear();
-        return;
-    }
-    actorListWindow.windowName = windowName;
+    gui.ShowActorList(windowName, speaker, other);
 }

@@ -45,6 +45,5 @@ private:
 // The service window, shown (least form: kept) while open.
 extern GuiActorList actorListWindow;
 
-// actorGameHooks.showActorList: every window docked at the left or right edge hidden, the list filled and
-// kept as shown. Nothing when there is nothing to offer.
+// actorGameHooks.showActorList: the manager's service window (GuiManager::ShowActorList).
 void ShowActorList(const char* windowName, Actor* speaker, Actor* other);

@@ -6,8 +6,13 @@
 
 #include "foundation/Parcon.h"
 #include "gui/GuiButton.h"
+#include "gui/GuiButtonEx.h"
+#include "gui/GuiEdit.h"
 #include "gui/GuiLabel.h"
+#include "gui/GuiList.h"
+#include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
+#include "gui/GuiScrollBar.h"
 
 namespace {
 
@@ -19,27 +24,27 @@ GuiObject* Make() {
 constexpr GuiKindRow kKinds[] = {
     {"OBJECT", Make<GuiObject>},
     {"BUTTON", Make<GuiButton>},
-    {"BUTTON_EX", nullptr},
+    {"BUTTON_EX", Make<GuiButtonEx>},
     {"LABEL", Make<GuiLabel>},
-    {"MEMO", nullptr},
-    {"EDIT", nullptr},
+    {"MEMO", Make<GuiMemo>},
+    {"EDIT", Make<GuiEdit>},
     {"PLACE", nullptr},
     {"PLACE_MIRROR", nullptr},
     {"MULTIPLACE", nullptr},
     {"HITECHPLACE", nullptr},
     {"HITECHPLACE_RUNNING", nullptr},
     {"DYNAMIC", nullptr},
-    {"SCROLL_BAR", nullptr},
-    {"SCROLL_BAR_ELEMENT", nullptr},
-    {"TAB_BUTTON", nullptr},
-    {"TAB_CONTROL", nullptr},
-    {"LIST", nullptr},
-    {"LIST_TAG", nullptr},
+    {"SCROLL_BAR", Make<GuiScrollBar>},
+    {"SCROLL_BAR_ELEMENT", Make<GuiScrollBarElement>},
+    {"TAB_BUTTON", Make<GuiTabButton>},
+    {"TAB_CONTROL", Make<GuiTabControl>},
+    {"LIST", Make<GuiList>},
+    {"LIST_TAG", Make<GuiListTag>},
     {"TASK_LIST", nullptr},
     {"DIALOG_LIST", nullptr},
     {"DIALOG_FROM_LIST", nullptr},
     {"ACTOR_LIST", nullptr},
-    {"BUTTON_SOUND", nullptr},
+    {"BUTTON_SOUND", Make<GuiButtonSound>},
 };
 
 }  // namespace

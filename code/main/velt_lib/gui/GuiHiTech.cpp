@@ -1,6 +1,8 @@
 #include "gui/GuiHiTech.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "actors/Hero.h"
 #include "actors/ItemView.h"
@@ -81,7 +83,12 @@ void GuiHiTechPlace::RightPress(uint32_t cursorMode) {
 void GuiManager::SetCursorMode(uint32_t mode, bool set, bool notify) {
     if (mode == 0) return;
     cursorMode = set && cursorMode != kCursorModeLocked ? mode : 0;
-    if (notify) ++cursorModeNotices;
+    if (!notify) return;
+    ++cursorModeNotices;
+    Busy busyGuard(*this);
+    for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows))
+        if (std::find(visibleWindows.begin(), visibleWindows.end(), window) != visibleWindows.end())
+            window->OnCursorModeChanged(cursorMode);
 }
 
 bool GuiManager::HandleHiTechKeys(Hero* hero) {

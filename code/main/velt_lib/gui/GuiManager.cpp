@@ -14,8 +14,11 @@
 #include "graphics/Background.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/RenderStates.h"
+#include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
 #include "gui/GuiPanels.h"
+#include "gui/GuiSizeable.h"
+#include "location/Location.h"
 #include "objects/Object.h"
 
 GuiManager gui;
@@ -105,8 +108,14 @@ GuiWindow* GuiManager::CreateWindow(const char* fileName, const char* className,
         const char* dot = std::strchr(fileName, '.');
         if (dot) kind = dot + 1;
     }
-    // The window kinds of their own come with their issues; until then each is a plain window.
-    auto window = std::make_unique<GuiWindow>();
+    // The classes of their own; any other class, or none, is a plain window.
+    std::unique_ptr<GuiWindow> window;
+    if (EqualNoCase(kind, "GuiTextView"))
+        window = std::make_unique<GuiTextView>();
+    else if (EqualNoCase(kind, "GuiSizeable"))
+        window = std::make_unique<GuiSizeable>();
+    else
+        window = std::make_unique<GuiWindow>();
     window->pManager = this;
     window->LoadFile(fileName);
     if (!window->hasName) window->SetName(FileNamePart(fileName, false).c_str());
@@ -251,7 +260,14 @@ void GuiManager::HideDocked(uint32_t edge, bool exact) {
     for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows)) {
         if (!Holds(visibleWindows, window) || window->alwaysVisible) continue;
         const bool match = exact ? window->dockEdge == edge : (window->dockEdge & edge) != 0;
-        if (match) ShowWindow(window, false);
+        if (!match) continue;
+        ShowWindow(window, false);
+        // The view grew: what is in view is worked out again, under the camera of the new margins.
+        if (currentLocation && edge != 0) {
+            currentLocation->Look().viewChanged = 1;
+            background.UpdateMarginCamera();
+            if (renderDevice) background.cs.Apply(renderDevice);
+        }
     }
     HidePanels(edge, exact);
 }
@@ -279,6 +295,7 @@ void GuiManager::ForgetWindow(const GuiWindow* window) {
     if (pTalkAlert == window) pTalkAlert = nullptr;
     if (guiActiveWindow == window) guiActiveWindow = nullptr;
     if (guiActiveMemo && guiActiveMemo->pWindow == window) guiActiveMemo = nullptr;
+    if (pHintMemo && pHintMemo->pWindow == window) pHintMemo = nullptr;
     if (pModalTop == window) LeaveModalChain(const_cast<GuiWindow*>(window));
     std::erase(windows, window);
     std::erase(templates, window);
@@ -373,6 +390,8 @@ void GuiManager::Clear() {
         itemWindow.Release();
         cursorWindow.Release();
         for (auto& list : hudObjects) list.clear();
+        newLevelButtons.clear();
+        pHintMemo = nullptr;
         draggedPicture = nullptr;
         pDefectiveItems = pTalkAlert = nullptr;
         guiActiveWindow = nullptr;
@@ -492,6 +511,23 @@ void GuiManager::RenderCursorWindow() { cursorWindow.Render(); }
 
 // ---------------------------------------------------------------- objects
 
+void GuiManager::AddNewLevelButton(GuiObject* button) {
+    if (button) newLevelButtons.push_back(button);
+}
+
+void GuiManager::SetHint(const char* text, uint32_t color, int flag) {
+    if (pHintMemo) pHintMemo->SetText(text, color, flag != 0);
+}
+
+void GuiManager::AddHint(const char* text, uint32_t color, int flag) {
+    if (pHintMemo) pHintMemo->AddText(text, color, flag != 0);
+}
+
+void GuiManager::SetActiveMemo(const char* windowName, const char* objectName) {
+    GuiWindow* window = FindWindow(windowName);
+    guiActiveMemo = window ? window->FindObject(objectName, kGuiKindMemo) : nullptr;
+}
+
 void GuiManager::AddHudObject(HudList list, GuiObject* object) {
     if (object && list != HudList::kCount) hudObjects[static_cast<int>(list)].push_back(object);
 }
@@ -499,6 +535,8 @@ void GuiManager::AddHudObject(HudList list, GuiObject* object) {
 void GuiManager::ForgetObject(const GuiObject* object) {
     if (!object) return;
     for (auto& list : hudObjects) std::erase(list, object);
+    std::erase(newLevelButtons, object);
+    if (pHintMemo == object) pHintMemo = nullptr;
     if (draggedPicture == object) draggedPicture = nullptr;
     if (guiActiveMemo == object) guiActiveMemo = nullptr;
 }

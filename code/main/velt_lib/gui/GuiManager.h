@@ -9,6 +9,7 @@
 // The hero's panels and the shop (GuiPanel) are kept in a list of their own until they become windows.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 class Actor;
 class GameObject;
 class GuiObject;
+class GuiMemo;
 class GuiPanel;
 class Hero;
 
@@ -89,17 +91,36 @@ public:
     size_t QueuedDeletions() const { return deleteQueue.size(); }
     GuiWindow* ModalTop() const { return pModalTop; }
 
+    // ---- the game's windows ----
+    // The conversation window: caption (with a copy of the picture), the text file in "memo", the speech
+    // (the text file's name with "wav") on "bSound" when asked for and there; shown modal. Null when the
+    // window is missing, visible or refused.
+    GuiWindow* ShowMessageWindow(const char* windowName, const char* textFile, const char* caption,
+                                 const GuiImage* captionPicture, bool withSound);
+    // A speaker's dialog or quest list window, captioned after the speaker when no caption is given.
+    GuiWindow* ShowDialogList(const char* windowName, const char* speakerName, const char* caption,
+                              const GuiImage* captionPicture);
+    GuiWindow* ShowQuestList(const char* windowName, const char* speakerName, const char* caption,
+                             const GuiImage* captionPicture);
+    // The trader's services: the windows at the left and right edges hidden, the services listed, the
+    // window captioned with the speaker's face and name and shown. Null when there is nothing to offer.
+    GuiWindow* ShowActorList(const char* windowName, Actor* npc, Actor* other);
+
     // ---- the cursor window ----
     void LoadCursors(const char* fileName);
     // Shows the named picture of the cursor window (every other one hidden).
     void SetCursor(const char* name);
     // Hides the named picture, or every one for null.
     void HideCursor(const char* name);
-    void SetHint(const char* text, uint32_t color, int flag) {
-        (void)text;
-        (void)color;
-        (void)flag;
-    }
+    // The hint memo's text replaced, or added to; nothing without a hint memo.
+    void SetHint(const char* text, uint32_t color, int flag);
+    void AddHint(const char* text, uint32_t color, int flag);
+    void SetHintMemo(GuiMemo* memo) { pHintMemo = memo; }
+    GuiMemo* HintMemo() const { return pHintMemo; }
+    // guiActiveMemo = the object of that window when it is a MEMO, else none.
+    void SetActiveMemo(const char* windowName, const char* objectName);
+    void AddNewLevelButton(GuiObject* button);
+    const std::vector<GuiObject*>& NewLevelButtons() const { return newLevelButtons; }
     // No item is lifted onto the mouse yet (false: the item was not taken).
     bool LiftItem(GameObject* item, int x, int y) {
         (void)item;
@@ -170,8 +191,12 @@ private:
     // Out of every list and pointer, then deleted, or queued while an event runs.
     void Dispose(GuiWindow* window);
     void HidePanels(uint32_t edge, bool exact);
+    GuiWindow* ShowSpeakerList(const char* windowName, const char* speakerName, const char* caption,
+                               const GuiImage* captionPicture, bool quests);
 
     std::vector<GuiObject*> hudObjects[static_cast<int>(HudList::kCount)];
+    std::vector<GuiObject*> newLevelButtons;
+    GuiMemo* pHintMemo = nullptr;
     std::vector<GuiWindow*> windows;         // owned, sorted by name
     std::vector<GuiWindow*> templates;       // owned, sorted by name
     std::vector<GuiWindow*> visibleWindows;  // by render level
@@ -190,4 +215,8 @@ extern GuiManager gui;
 // The caption of a speaker's list: the text of plainKey for a speaker without a display name, else the text
 // of fromKey as a format given the display name. A text that is not a format of one "%s" (besides "%%"),
 // or asks for a width beyond reason, stands as it is.
+// The face of a speaker from the face pictures, 32 x 32 on a 1024 x 768 design screen; null when there is
+// none of that name.
+std::unique_ptr<GuiImage> MakeFacePicture(const char* speakerName);
+
 std::string SpeakerListCaption(const char* plainKey, const char* fromKey, const char* speakerName);

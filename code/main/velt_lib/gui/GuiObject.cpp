@@ -34,13 +34,13 @@ constexpr HudKey kHudKeys[] = {
 }  // namespace
 
 GuiObject::~GuiObject() {
-    if (pParent) pParent->RemoveChild(this);
+    if (pParent) pParent->OnChildDeleted(this);
     for (GuiObject* child : children)
         if (child->pParent == this) child->pParent = nullptr;
     children.clear();
     if (pWindow) pWindow->RemoveObject(this);
     // Only an object the manager knows asks it: item pictures may outlive the manager at the program's end.
-    if (inManagerLists || gui.draggedPicture == this) gui.ForgetObject(this);
+    if (inManagerLists || gui.draggedPicture == this || guiActiveMemo == this) gui.ForgetObject(this);
     if (guiCurrentObject == this) guiCurrentObject = nullptr;
 }
 

@@ -93,6 +93,8 @@ public:
     virtual void OnRightRelease(bool isOverNow) { (void)isOverNow; }
     virtual void OnOtherWindowVisibility(GuiWindow* window) { (void)window; }
     virtual void OnOwnerVisibility(bool fireEvent);
+    // A child is being deleted: it leaves this object (and whatever else of it names the child).
+    virtual void OnChildDeleted(GuiObject* child) { RemoveChild(child); }
 
     static constexpr int kMaxChildDepth = 64;
     // Appends child (again when it is there already) and becomes its parent, taking it from another parent;

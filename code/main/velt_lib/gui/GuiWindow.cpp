@@ -13,6 +13,7 @@
 #include "foundation/Parcon.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/TextureCache.h"
+#include "gui/GuiButtonEx.h"
 #include "gui/GuiFactory.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiObject.h"
@@ -299,6 +300,19 @@ void GuiWindow::OnVisibilityChanged(bool fireEvent) {
             images.SelectDef(curScreenSize[0], curScreenSize[1], this);
         else
             images.ReleaseTextures();
+    }
+}
+
+void GuiWindow::OnCursorModeChanged(uint32_t mode) {
+    // Every switch of a cursor mode shows whether its mode is the current one.
+    for (GuiObject* object : std::vector<GuiObject*>(objects)) {
+        if (!(object->kindFlags & kGuiKindButtonEx)) continue;
+        auto* button = static_cast<GuiButtonEx*>(object);
+        if (button->cursorMode == 0) continue;
+        if (mode != 0 && button->cursorMode == mode)
+            button->SetOnQuiet();
+        else
+            button->SetOffQuiet();
     }
 }
 

@@ -81,7 +81,7 @@ public:
     // After visible changed: the objects hear of it, then onChangeVis (when fireEvent).
     virtual void OnVisibilityChanged(bool fireEvent);
     // Every switch button with a cursor-mode value follows the mode (the switch buttons bring them).
-    virtual void OnCursorModeChanged(uint32_t mode) { (void)mode; }
+    virtual void OnCursorModeChanged(uint32_t mode);
     virtual bool CheckItemDrop() { return false; }
     virtual bool CanShow() { return true; }
     virtual bool BlocksGameInput() { return false; }
@@ -109,6 +109,8 @@ public:
     const std::vector<GuiObject*>& Objects() const { return objects; }
     const std::vector<GuiObject*>& ItemObjects() const { return itemObjects; }
     const std::vector<GuiVec2>& Points() const { return points; }
+    // The hit polygon in design units from screenPos (y upward); pixels at the next Resize.
+    void SetPoints(std::vector<GuiVec2> newPoints) { points = std::move(newPoints); }
     const std::vector<GuiVec2>& PixPoints() const { return pixPoints; }
 
     uint32_t kindFlags = kGuiWindowBase;

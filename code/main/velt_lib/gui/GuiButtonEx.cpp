@@ -1,0 +1,223 @@
+#include "gui/GuiButtonEx.h"
+
+#include <cstring>
+
+#include "audio/SoundManager.h"
+#include "base/CaseFold.h"
+#include "foundation/DataFile.h"
+#include "foundation/Parcon.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiWindow.h"
+#include "item_types/ItemTypes.h"
+
+namespace {
+
+uint32_t CursorModeOfWord(const char* word) {
+    if (EqualNoCase(word, "repair")) return 1;
+    if (EqualNoCase(word, "charge")) return 2;
+    if (EqualNoCase(word, "identify")) return 4;
+    return 0;
+}
+
+}  // namespace
+
+GuiManager* GuiButtonEx::Manager() const { return pWindow && pWindow->pManager ? pWindow->pManager : &gui; }
+
+bool GuiButtonEx::ParseKeyword(ParconCursor& key) {
+    const char* k = key.ListName();
+    if (!k) return false;
+    if (std::strcmp(k, "switch") == 0) {
+        isSwitch = key.NextInt(true, 0) != 0;
+    } else if (std::strcmp(k, "cursorMode") == 0) {
+        cursorMode = CursorModeOfWord(key.NextString(true, ""));
+    } else if (std::strcmp(k, "cursorModeItem+") == 0 || std::strcmp(k, "cursorModeItem-") == 0) {
+        const bool add = k[std::strlen(k) - 1] == '+';
+        while (key.HasNextValue()) {
+            const uint32_t bits = ItemTypeFromName(key.NextString(true, ""), true);
+            cursorMode = add ? (cursorMode | bits) : (cursorMode & ~bits);
+        }
+    } else if (std::strcmp(k, "controlGUI") == 0) {
+        controlGUI = key.NextString(true, "");
+        if (pWindow) pWindow->listeners.push_back(this);
+    } else if (std::strcmp(k, "newLevelObject") == 0) {
+        if (pWindow && pWindow->pManager) {
+            pWindow->pManager->AddNewLevelButton(this);
+            inManagerLists = true;
+        }
+    } else {
+        return GuiButton::ParseKeyword(key);
+    }
+    return true;
+}
+
+void GuiButtonEx::CopyFrom(const GuiObject& source) {
+    GuiButton::CopyFrom(source);
+    if (&source == this || !(source.kindFlags & kGuiKindButtonEx)) return;
+    const auto& button = static_cast<const GuiButtonEx&>(source);
+    isSwitch = button.isSwitch;
+    on = button.on;
+    cursorMode = button.cursorMode;
+    controlGUI = button.controlGUI;
+    state = button.state;
+    hasState = button.hasState;
+}
+
+std::string GuiButtonEx::PictureName() const {
+    const bool lit = isSwitch ? on : (pressed && isOver);
+    std::string picture = lit ? "on" : "off";
+    if (isOver || pressed) picture += "_over";
+    if (hasState) picture += "_" + state;
+    return picture;
+}
+
+void GuiButtonEx::UpdatePicture() { SetImageAlpha(PictureName().c_str(), 255, 0, false); }
+
+void GuiButtonEx::SetState(const char* word, bool update) {
+    hasState = word != nullptr;
+    state = word ? word : "";
+    if (update) UpdatePicture();
+}
+
+void GuiButtonEx::SetStateIfChanged(const char* word, bool update) {
+    if (!word && !hasState) return;
+    if (word && hasState && EqualNoCase(word, state)) return;
+    SetState(word, update);
+}
+
+void GuiButtonEx::Apply(bool value) {
+    GuiManager* manager = Manager();
+    if (cursorMode != 0) {
+        if (value)
+            manager->SetCursorMode(cursorMode, true, true);
+        else if (on)
+            manager->SetCursorMode(cursorMode, false, true);
+    }
+    on = value;
+    // A copy: showing the window may run handlers that change this button.
+    if (!controlGUI.empty()) manager->ShowWindowByName(std::string(controlGUI).c_str(), value);
+}
+
+void GuiButtonEx::SetOn() {
+    if (isSwitch) Apply(true);
+    UpdatePicture();
+}
+
+void GuiButtonEx::SetOff() {
+    if (isSwitch) Apply(false);
+    UpdatePicture();
+}
+
+void GuiButtonEx::SetOnQuiet() {
+    if (!isSwitch || on) return;
+    on = true;
+    UpdatePicture();
+}
+
+void GuiButtonEx::SetOffQuiet() {
+    if (!isSwitch || !on) return;
+    on = false;
+    UpdatePicture();
+}
+
+void GuiButtonEx::FireChangeOver() {
+    UpdatePicture();
+    GuiObject::FireChangeOver();
+}
+
+void GuiButtonEx::FireDown() {
+    pressed = true;
+    if (isSwitch) Apply(!on);
+    GuiButton::FireDown();
+    UpdatePicture();
+}
+
+void GuiButtonEx::FireUp() {
+    pressed = false;
+    GuiButton::FireUp();
+    UpdatePicture();
+}
+
+void GuiButtonEx::FireShortcutKey() {
+    if (isSwitch) {
+        Apply(!on);
+        UpdatePicture();
+    }
+    GuiButton::FireShortcutKey();
+}
+
+void GuiButtonEx::OnOtherWindowVisibility(GuiWindow* window) {
+    if (!isSwitch || !window || window == pWindow || controlGUI.empty()) return;
+    if (!window->hasName || !EqualNoCase(window->name, controlGUI) || window->visible == on) return;
+    if (window->visible)
+        SetOn();
+    else
+        SetOff();
+}
+
+void GuiButtonEx::OnOwnerVisibility(bool fireEvent) {
+    (void)fireEvent;
+    // Leaving a panel ends its cursor mode.
+    if (pWindow && !pWindow->visible && cursorMode != 0 && isSwitch && on) SetOff();
+}
+
+// ---------------------------------------------------------------- the sound button
+
+GuiButtonSound::~GuiButtonSound() {
+    if (channel > 0 && soundManager) soundManager->StopChannel(channel);
+}
+
+void GuiButtonSound::SetSoundFile(const char* fileName) {
+    Stop();
+    soundFile = fileName ? fileName : "";
+}
+
+bool GuiButtonSound::SetSoundFileChecked(const char* fileName) {
+    // Opened as game data reads it (loose, or from an archive) and closed again.
+    bool opened = false;
+    if (fileName) {
+        DataFile file;
+        file.Open(fileName, 'r');
+        opened = file.GetError() == 0;
+        file.Close();
+    }
+    SetSoundFile(opened ? fileName : nullptr);
+    return opened;
+}
+
+void GuiButtonSound::Play() {
+    Stop();
+    if (soundFile.empty()) return;
+    // A failed start answers -1: that is no channel, and the next press plays again rather than stopping
+    // every channel.
+    const int id = soundManager ? soundManager->PlaySample(soundFile.c_str(), false, 10, 0) : -1;
+    channel = id > 0 ? id : 0;
+    SetState("play", true);
+}
+
+void GuiButtonSound::Stop() {
+    if (channel == 0) return;
+    if (soundManager) soundManager->StopChannel(channel);
+    channel = 0;
+    SetState(nullptr, true);
+}
+
+void GuiButtonSound::Update(bool mouseActive, bool inputActive) {
+    GuiButtonEx::Update(mouseActive, inputActive);
+    if (channel != 0 && !(soundManager && soundManager->IsChannelPlaying(channel))) {
+        channel = 0;
+        SetState(nullptr, true);
+    }
+}
+
+void GuiButtonSound::FireDown() {
+    GuiButtonEx::FireDown();
+    if (channel != 0)
+        Stop();
+    else
+        Play();
+}
+
+void GuiButtonSound::OnOwnerVisibility(bool fireEvent) {
+    GuiButtonEx::OnOwnerVisibility(fireEvent);
+    if (pWindow && !pWindow->visible) Stop();
+}

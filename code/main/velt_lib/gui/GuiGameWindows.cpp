@@ -1,0 +1,147 @@
+// The game's windows that the manager opens: the message window of a conversation (its text, caption,
+// face and speech), the dialog and quest list windows of a speaker and a trader's service window.
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "graphics/ImageLibrary.h"
+#include "graphics/TextureCache.h"
+#include "gui/GuiActorList.h"
+#include "gui/GuiButtonEx.h"
+#include "gui/GuiList.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiMemo.h"
+#include "objects/Object.h"
+
+namespace {
+
+// A picture of one file, for one design screen.
+class FaceImage : public GuiAlignedImage {
+public:
+    FaceImage(const char* fileName, float width, float height, int32_t screenWidth, int32_t screenHeight) {
+        auto def = std::make_unique<GuiImageDef>();
+        def->fileName = fileName;
+        def->screenWidth = screenWidth;
+        def->screenHeight = screenHeight;
+        AddDef(std::move(def));
+        size = {width, height};
+        pos = {0, height};
+        alpha = 255;
+    }
+};
+
+void ClearMemo(void* memo) { static_cast<GuiMemo*>(memo)->Clear(); }
+void ClearList(void* list) { static_cast<GuiList*>(list)->Clear(); }
+
+// The caption memo: its aligned picture replaced by a copy of the picture (margin 10), its text set.
+void SetCaption(GuiWindow* window, const char* caption, const GuiImage* picture) {
+    auto* memo = dynamic_cast<GuiMemo*>(window->FindObject("caption", kGuiKindMemo));
+    if (!memo) return;
+    memo->pImgIn.reset();
+    if (picture) {
+        auto copy = std::make_unique<GuiAlignedImage>();
+        copy->CopyFrom(*picture);
+        if (const auto* aligned = dynamic_cast<const GuiAlignedImage*>(picture)) copy->align = aligned->align;
+        copy->margin = 10.0f;
+        copy->alpha = 255;
+        memo->pImgIn = std::move(copy);
+        memo->pImgIn->SelectDef(window->curScreenSize[0], window->curScreenSize[1], window);
+        memo->AlignImgIn();
+    }
+    // A caption without a picture is set too: the window must not keep the last speaker's.
+    memo->SetText(caption ? caption : "", 0, true);
+}
+
+}  // namespace
+
+std::unique_ptr<GuiImage> MakeFacePicture(const char* speakerName) {
+    TextureEntry* texture = speakerName ? faceImages.Find(speakerName) : nullptr;
+    if (!texture || !texture->name) return nullptr;
+    return std::make_unique<FaceImage>(texture->name, 32, 32, 1024, 768);
+}
+
+GuiWindow* GuiManager::ShowMessageWindow(const char* windowName, const char* textFile, const char* caption,
+                                         const GuiImage* captionPicture, bool withSound) {
+    GuiWindow* window = FindWindow(windowName);
+    if (!window || window->visible) return nullptr;
+    SetCaption(window, caption, captionPicture);
+    auto* memo = dynamic_cast<GuiMemo*>(window->FindObject("memo", kGuiKindMemo));
+    if (memo) {
+        if (textFile)
+            memo->LoadFile(textFile);
+        else
+            memo->Clear();
+    }
+    if (!ShowWindow(window, true, true, true, memo ? ClearMemo : nullptr, memo)) return nullptr;
+    // The show's handlers may have hidden or deleted the window.
+    if (window->pManager != this || !window->visible) return nullptr;
+    if (auto* sound = dynamic_cast<GuiButtonSound*>(window->FindObject("bSound", kGuiKindButtonSound))) {
+        std::string speech;
+        if (withSound && textFile) {
+            speech = textFile;
+            const size_t dot = speech.find_last_of('.');
+            const size_t slash = speech.find_last_of("\\/");
+            if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) speech.erase(dot);
+            speech += ".wav";
+        }
+        if (!speech.empty() && sound->SetSoundFileChecked(speech.c_str())) {
+            sound->SetVisible(true);
+            sound->Play();
+        } else {
+            sound->SetSoundFile(nullptr);
+            sound->SetVisible(false);
+        }
+    }
+    return window;
+}
+
+GuiWindow* GuiManager::ShowSpeakerList(const char* windowName, const char* speakerName, const char* caption,
+                                       const GuiImage* captionPicture, bool quests) {
+    GuiWindow* window = FindWindow(windowName);
+    if (!window || window->visible) return nullptr;
+    const std::string made = caption  ? std::string(caption)
+                             : quests ? SpeakerListCaption("c.quests", "c.questsFrom", speakerName)
+                                      : SpeakerListCaption("c.dialogs", "c.dialogsFrom", speakerName);
+    SetCaption(window, made.c_str(), captionPicture);
+    // The quest and dialog list kinds fill their lines themselves; a window without one fills nothing.
+    auto* list = dynamic_cast<GuiList*>(window->FindObject("list", quests ? kGuiKindTaskList : kGuiKindDialogList));
+    if (list) {
+        list->Clear();
+        if (list->Count() > 0) list->SelectIndex(0);
+    }
+    if (!ShowWindow(window, true, true, true, list ? ClearList : nullptr, list)) return nullptr;
+    return window;
+}
+
+GuiWindow* GuiManager::ShowDialogList(const char* windowName, const char* speakerName, const char* caption,
+                                      const GuiImage* captionPicture) {
+    return ShowSpeakerList(windowName, speakerName, caption, captionPicture, false);
+}
+
+GuiWindow* GuiManager::ShowQuestList(const char* windowName, const char* speakerName, const char* caption,
+                                     const GuiImage* captionPicture) {
+    return ShowSpeakerList(windowName, speakerName, caption, captionPicture, true);
+}
+
+GuiWindow* GuiManager::ShowActorList(const char* windowName, Actor* npc, Actor* other) {
+    if (!windowName || !npc) return nullptr;
+    GuiWindow* window = FindWindow(windowName);
+    if (window && window->visible) return nullptr;
+    HideDocked(kGuiDockLeft | kGuiDockRight, false);
+    // The services are kept by the service list until its list kind comes; the window shows them.
+    if (!actorListWindow.Fill(npc, other)) {
+        actorListWindow.Clear();
+        return nullptr;
+    }
+    actorListWindow.windowName = windowName;
+    if (!window) return nullptr;
+    const GameObject* speaker = actorListWindow.Speaker();
+    const char* speakerName = speaker ? speaker->name : nullptr;
+    const std::unique_ptr<GuiImage> face = MakeFacePicture(speakerName);
+    const char* displayName = speakerName ? GetObjectDisplayName(speakerName) : nullptr;
+    SetCaption(window, displayName ? displayName : speakerName, face.get());
+    auto* list = dynamic_cast<GuiList*>(window->FindObject("list", kGuiKindActorList));
+    if (!ShowWindow(window, true, true, true, list ? ClearList : nullptr, list)) return nullptr;
+    return window;
+}

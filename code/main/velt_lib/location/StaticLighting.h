@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class DevObjectRegistry;
-class LocationLook;
+struct LocationLook;
 class PlacedObject;
 class PlacedObjects;
 class PtrArray;

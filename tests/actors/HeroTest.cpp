@@ -239,7 +239,7 @@ TEST_F(HeroTest, AttackSpeedFollowsDexterityAgainstTheMeanOfTheBasePoints) {
         hero->Stats().curPoints[kCharDexterity] = c.dexterity;
         EXPECT_NEAR(hero->GetAttackSpeed(), c.speed, 1e-5f);
         EXPECT_NEAR(hero->Stats().attackSpeedNorm, c.norm, 1e-5f);
-        EXPECT_NEAR(hero->EffectiveAttackSpeed(), c.speed, 1e-5f) << "without a weapon the blow takes it";
+        EXPECT_NEAR(hero->Combat().EffectiveAttackSpeed(), c.speed, 1e-5f) << "without a weapon the blow takes it";
     }
     ScratchDirectory::Write("data/a.actor", "(attackSpeed 0.9)\n(points DEXTERITY 90)\n");
     Actor plain;

@@ -52,7 +52,7 @@ protected:
     void GiveKey() {
         auto* key = new Item();
         key->SetName("key");
-        hero->AddItem(key);
+        hero->Equipment().AddItem(key);
     }
     // The text file of the window on top ("" for none).
     static std::string Shown() {

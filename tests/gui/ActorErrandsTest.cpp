@@ -352,14 +352,14 @@ TEST_F(ActorTalkTest, WhatASpeakerSaysByItsTopics) {
         questOutcome = c.outcome;
         auto* key = new Item();
         key->SetName("key");
-        actor->AddItem(key);
+        actor->Equipment().AddItem(key);
         Actor* speaker = c.npcWithRepair ? SpeakerAt<Npc>(c.speaker, {10, 0, 0}) : SpeakerAt(c.speaker, {10, 0, 0});
         if (c.npcWithRepair) static_cast<Npc*>(speaker)->repair = true;
         speaker->TalkState().autoTalk = c.autoTalk ? 1 : 0;
         EXPECT_TRUE(speaker->Talk(actor, c.flag)) << c.what;
         EXPECT_EQ(shown, c.shown) << c.what;
         EXPECT_EQ(actor->Equipment().FindBackpackItem("key") == nullptr, c.keyTaken) << c.what;
-        actor->RemoveItemByName("key");
+        actor->Equipment().RemoveItemByName("key");
     }
 }
 

@@ -202,11 +202,11 @@ TEST_F(HeroTradeTest, TheCharacteristicsLinesShowTheHerosValues) {
     for (const auto& [file, text] :
          {std::pair{"data\\items\\axe.weapon", "6 - 11"}, {"data\\items\\maul.weapon", "2"}}) {
         ItemView* weapon = LoadItemFile(file);
-        hero->EquipWeapon(weapon);
+        hero->Equipment().EquipWeapon(weapon);
         hero->Stats().damageBonus = 2.5f;
         panel->RefreshLine("damage");
         EXPECT_EQ(lines.damage->text, text) << file;
-        hero->UnequipWeapon(weapon);
+        hero->Equipment().UnequipWeapon(weapon);
         delete weapon;
     }
 

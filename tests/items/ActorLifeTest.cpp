@@ -133,8 +133,8 @@ TEST_F(ActorLifeTest, TheHeroWithoutEnergyForItsWeaponRaisesTheEnergyAlarmInstea
         Actor* shooter = Place(20, c.hero);
         auto* gun = new Weapon();
         ASSERT_TRUE(gun->Load("data\\items\\gun.weapon", false));
-        ASSERT_NE(shooter->AttachItem(gun), nullptr);
-        shooter->EquipWeapon(gun);
+        ASSERT_NE(shooter->Equipment().AttachItem(gun), nullptr);
+        shooter->Equipment().EquipWeapon(gun);
         shooter->SetEnergy(c.energy);
         lua4::DoString(luaState, "lowEnergy = 0");
         shooter->AttackTarget(target, true);
@@ -171,13 +171,13 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
             return made;
         };
         if (c.ring) {
-            ASSERT_NE(actor->AttachItem(item(0, kPropStrength, 5)), nullptr);
+            ASSERT_NE(actor->Equipment().AttachItem(item(0, kPropStrength, 5)), nullptr);
         }
         ItemView* axe = item(15, kPropLife, 10);
         ItemView* hammer = item(50, kPropLife, 20);
-        ASSERT_NE(actor->AttachItem(axe), nullptr);
-        ASSERT_NE(actor->AttachItem(hammer), nullptr);
-        actor->CheckEquipment();
+        ASSERT_NE(actor->Equipment().AttachItem(axe), nullptr);
+        ASSERT_NE(actor->Equipment().AttachItem(hammer), nullptr);
+        actor->Stats().CheckEquipment();
         EXPECT_FLOAT_EQ(actor->Stats().actHpMax, c.lifeMax) << c.ring;
         EXPECT_EQ(actor->Stats().curPoints[kCharStrength], c.ring ? 15 : 10);
         EXPECT_EQ(actor->Equipment().attItems.size(), c.equipped) << "unmet items leave the equipment";
@@ -190,9 +190,9 @@ TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer
     Actor* actor = Place(40, false);
     auto* gun = new Weapon();
     ASSERT_TRUE(gun->Load("data\\items\\gun.weapon", false));
-    ASSERT_NE(actor->AttachItem(gun), nullptr);
-    actor->EquipWeapon(gun);
-    actor->ApplyWeaponEnergyLayer(gun, true);  // as the hero's own equipping does
+    ASSERT_NE(actor->Equipment().AttachItem(gun), nullptr);
+    actor->Equipment().EquipWeapon(gun);
+    actor->Equipment().ApplyWeaponEnergyLayer(gun, true);  // as the hero's own equipping does
     ASSERT_TRUE(HasLayer(*actor, "en2"));
     actor->SetEnergy(30);
     actor->Stats().condition = 10;

@@ -22,7 +22,7 @@ protected:
         Write("data/items/" + file + ".hiTech", "(hiTechObject " + gadget + ")\n");
         auto* item = new HiTech();
         EXPECT_TRUE(item->Load(("data\\items\\" + file + ".hiTech").c_str(), false));
-        EXPECT_GE(hero->AddItem(item), 0);
+        EXPECT_GE(hero->Equipment().AddItem(item), 0);
         item->SetMaxCharges(5);
         item->SetCharges(5);
         return item;

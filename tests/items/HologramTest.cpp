@@ -74,8 +74,8 @@ protected:
         if (weaponFile) {
             auto* weapon = new Weapon();
             weapon->Load(weaponFile, false);
-            EXPECT_NE(actor->AttachItem(weapon), nullptr);
-            actor->EquipWeapon(weapon);
+            EXPECT_NE(actor->Equipment().AttachItem(weapon), nullptr);
+            actor->Equipment().EquipWeapon(weapon);
         }
         return actor;
     }

@@ -109,6 +109,9 @@ Location* Actor::Where() const {
 }
 
 Actor::Actor() {
+    stats.owner.Bind(this);
+    combat.owner.Bind(this);
+    equipment.owner.Bind(this);
     kind |= kKindActor;
     Vitals().SetHp(100);
     Vitals().SetMaxHp(100);
@@ -193,7 +196,8 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
     if (!key) return MovingObject::LoadProperty(cursor);
     if (std::strcmp(key, "itemChuck") == 0) {
         ParconCursor values = cursor;
-        if (ItemGrip* grip = LoadItemGrip(values.NextString(false, nullptr))) grip->Load(cursor.list, model);
+        if (ItemGrip* grip = Equipment().LoadItemGrip(values.NextString(false, nullptr)))
+            grip->Load(cursor.list, model);
         return true;
     }
     if (std::strcmp(key, "standardWeapon") == 0) {
@@ -215,7 +219,7 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
         weapon->SetLocation(nullptr);
         weapon->save = 0;
         Equipment().standardWeapon = weapon;
-        EquipStandardWeapon();
+        Equipment().EquipStandardWeapon();
         return true;
     }
     if (std::strcmp(key, "ai") == 0) {
@@ -236,11 +240,11 @@ bool Actor::Load(const char* file, bool skipProperties) {
     if (loaded && !skipProperties) {
         if (file) LoadProperties(file);
         ToDestroy::AfterLoad();
-        EquipStandardWeapon();
+        Equipment().EquipStandardWeapon();
         GoIdle(0, true, false, false);
-        RecalcHp();
+        Stats().RecalcHp();
         Vitals().SetHp(Stats().actHpMax);
-        RecalcEnergy();
+        Stats().RecalcEnergy();
         Stats().energy = Stats().actEnergyMax;
     }
     return loaded != 0;
@@ -253,7 +257,7 @@ void Actor::Unload() {
         if (Equipment().equippedWeapon && Equipment().equippedWeapon != Equipment().standardWeapon) {
             ItemView* weapon = Equipment().equippedWeapon;
             weapon->SetLocation(nullptr);
-            UnequipWeapon(weapon);
+            Equipment().UnequipWeapon(weapon);
             // The weapon was equipped out of the backpack or on its own; it goes with the actor.
             if (std::find(Equipment().invItems.begin(), Equipment().invItems.end(), weapon) ==
                 Equipment().invItems.end()) {
@@ -261,9 +265,9 @@ void Actor::Unload() {
                 delete weapon;
             }
         }
-        DeleteBackpack();
-        DropEquippedItems();
-        DeleteStandardWeapon();
+        Equipment().DeleteBackpack();
+        Equipment().DropEquippedItems();
+        Equipment().DeleteStandardWeapon();
         Equipment().grips.clear();
         ai.reset();
     }
@@ -304,7 +308,7 @@ void Actor::CopyFrom(const SceneObject& prototype) {
             weapon->SetLocation(nullptr);
             weapon->save = 0;
             Equipment().standardWeapon = weapon;
-            EquipStandardWeapon();
+            Equipment().EquipStandardWeapon();
         }
     }
     commands.Clear(true);
@@ -322,7 +326,7 @@ void Actor::CopyFrom(const SceneObject& prototype) {
 
 void Actor::RefreshMarkedCharacteristics() {
     if (recomputePending) {
-        ComputeCharacteristics();
+        Stats().ComputeCharacteristics();
         recomputePending = 0;
         refreshPending = 1;
     }

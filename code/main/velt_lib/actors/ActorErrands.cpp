@@ -27,7 +27,7 @@ float HorizontalDistance(const Vector3& a, const Vector3& b) {
 // The gap to an object: out of reach when too far above or below, else the horizontal gap less both radii.
 float ObjectGap(const Actor& actor, const GameObject& object) {
     if (std::fabs(object.GetPosition().y - actor.position.y) > kObjectReachY) return kOutOfReach;
-    return actor.DistanceTo(object);
+    return actor.Combat().DistanceTo(object);
 }
 
 // The distance to a point or device: out of reach as above, else horizontal, without radii.
@@ -164,11 +164,11 @@ void Actor::ThinkGoing(bool walkEnded) {
             if (walkEnded || !StartErrand(now)) return;
             goTarget.pos = now;
         }
-        const float gap = DistanceTo(*object);
+        const float gap = Combat().DistanceTo(*object);
         switch (goTarget.type) {
         case GoTarget::kAttack:
             if (walkEnded) break;
-            if ((ai && !ai->IsCalm()) || WeaponBestAttackDist() >= gap)
+            if ((ai && !ai->IsCalm()) || Equipment().WeaponBestAttackDist() >= gap)
                 AttackTarget(object, false);
             else if (ai)
                 ai->OnTargetOutOfReach();

@@ -118,7 +118,7 @@ void Anim(void* o, ScriptValues& p, ScriptValues&) {
     }
 }
 void UseMedKit(void* o, ScriptValues&, ScriptValues& r) {
-    if (Self(o)->UseMedKit()) SetResultInt(r, 0, 1);
+    if (Self(o)->Stats().UseMedKit()) SetResultInt(r, 0, 1);
 }
 void Resurrect(void* o, ScriptValues&, ScriptValues&) { Self(o)->Resurrect(); }
 void Vil(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetAnimCodeOn(GetArgInt(p, 0) != 0, 0.15f); }
@@ -129,9 +129,9 @@ void RemoveItem(void* o, ScriptValues& p, ScriptValues& r) {
     const char* arg = GetArgString(p, 0);
     // Copied: the name is told to the quests after the item (and whatever held the text) went.
     const std::string name = arg ? arg : "";
-    if (!arg || !Self(o)->RemoveItemByName(arg)) return;
+    if (!arg || !Self(o)->Equipment().RemoveItemByName(arg)) return;
     SetResultInt(r, 0, 1);
-    Self(o)->TellQuestsOfItem(name.c_str());
+    Self(o)->Equipment().TellQuestsOfItem(name.c_str());
 }
 // Only a teleport device of the actor's location is used; any other id does nothing.
 void Teleport(void* o, ScriptValues& p, ScriptValues&) {

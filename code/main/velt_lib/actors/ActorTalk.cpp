@@ -45,7 +45,7 @@ bool Actor::Talk(Actor* partner, bool flag) {
                     std::vector<std::string> names;
                     actorGameHooks.questItems(quest, &names);
                     for (const std::string& item : names)
-                        while (partner->RemoveItemByName(item.c_str())) {}
+                        while (partner->Equipment().RemoveItemByName(item.c_str())) {}
                 }
                 if (actorGameHooks.showQuestText) actorGameHooks.showQuestText(quest, this, partner, how);
                 if (actorGameHooks.markTasksWindow) actorGameHooks.markTasksWindow(quest, 1, 1);

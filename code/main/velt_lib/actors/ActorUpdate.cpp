@@ -68,7 +68,7 @@ void Actor::Update() {
     if (!(state & kStateDead)) {
         Combat().shotTime += animSpeedFactor * frame;
         if (ai && location && !TalkState().talkFlag && !location->EditorEnabled()) ai->Tick(frame);
-        if (!Equipment().equippedWeapon && Equipment().standardWeapon) EquipStandardWeapon();
+        if (!Equipment().equippedWeapon && Equipment().standardWeapon) Equipment().EquipStandardWeapon();
         RunCommandQueue();
         if (Equipment().trail) {
             WeaponView* view = Equipment().equippedWeapon ? Equipment().equippedWeapon->AsWeapon() : nullptr;
@@ -323,7 +323,7 @@ bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
     case kEventAttack: {
         ShowMissileModel(0);
         const auto* attack = dynamic_cast<const AttackEventData*>(data);
-        ExecuteAttack(attack ? attack->value : 1.0f);
+        Combat().ExecuteAttack(attack ? attack->value : 1.0f);
         return true;
     }
     case 5: return true;

@@ -217,9 +217,9 @@ void Hero::CheckLevelUp() {
         nextLevel = ExperienceForLevel(level);
         freePoints = static_cast<int32_t>(
             std::clamp<int64_t>(int64_t{freePoints} + gameSettings.pointsOnNewLevel, INT32_MIN, INT32_MAX));
-        RecalcHp();
+        Stats().RecalcHp();
         SetHp(Stats().actHpMax);
-        RecalcEnergy();
+        Stats().RecalcEnergy();
         SetEnergy(Stats().actEnergyMax);
         RecalcCondition();
         Stats().condition = Stats().conditionMax;
@@ -282,17 +282,9 @@ void Hero::RecalcStats() {
     if (characteristicsPanel) characteristicsPanel->RefreshLine(nullptr);
 }
 
-void Hero::EquipWeapon(ItemView* weapon) {
-    Actor::EquipWeapon(weapon);
+void Hero::OnWeaponChanged() {
     RecalcDamageFactor();
     if (characteristicsPanel) characteristicsPanel->RefreshLine("damage");
-}
-
-bool Hero::UnequipWeapon(ItemView* weapon) {
-    const bool done = Actor::UnequipWeapon(weapon);
-    RecalcDamageFactor();
-    if (characteristicsPanel) characteristicsPanel->RefreshLine("damage");
-    return done;
 }
 
 float Hero::GetAttackDamage() {
@@ -397,7 +389,7 @@ bool Hero::TakeItem(ItemView* item) {
         if (item->location && item->location->Objects()) item->location->Objects()->Remove(item, false);
         item->SetLocation(nullptr);
     };
-    if (MeetsRequirements(item)) {
+    if (Stats().MeetsRequirements(item)) {
         for (int i = 0; i < inventoryPanel->PlaceCount(); ++i) {
             ItemPlaceView* place = inventoryPanel->PlaceAt(i);
             if (!place || (place->PlaceName() && std::strcmp(place->PlaceName(), "pMain") == 0)) continue;
@@ -412,7 +404,7 @@ bool Hero::TakeItem(ItemView* item) {
     ItemPlaceView* main = inventoryPanel->FindPlace("pMain");
     if (!main || !(main->AcceptMask() & classBits) || main->Put(picture) == 0) return false;
     leaveList();
-    AddItem(item);
+    Equipment().AddItem(item);
     return true;
 }
 

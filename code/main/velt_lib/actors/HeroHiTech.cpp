@@ -184,7 +184,7 @@ float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, ui
     if (!Vitals().CanGetDamage() || IsDead()) return 0;
     // The hero may dodge every hit, shrapnel and area damage too (an actor dodges only direct ones); the
     // gadgets see only hits that land. A dodged direct hit is the actor's to answer.
-    if (DecideDodge(attackerSkill) == 2) {
+    if (Combat().DecideDodge(attackerSkill) == 2) {
         if (!indirect) return Actor::Damage(amount, source, attacker, energyTag, attackerSkill, indirect);
         Combat().dodgeState = 0;
         TryGuard(source, attacker, energyTag, attackerSkill);
@@ -200,10 +200,8 @@ float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, ui
     return done;
 }
 
-bool Hero::DetachItem(ItemView* item) {
-    // Its gadget runs on: taking the item out of its place stops it (OnHiTechRemoved).
+void Hero::OnDetachingItem(ItemView* item) {
     if (HiTechView* hiTech = item ? item->AsHiTech() : nullptr) DeselectHiTech(hiTech);
-    return Actor::DetachItem(item);
 }
 
 // ---- the panels' places and quick slots ----

@@ -181,7 +181,7 @@ void PlayerCommands::Update(Location& location) {
                     SetCursor("select");
                     if (go && heroActor && AsActor(target)) heroActor->ApproachAndTalk(AsActor(target), shift);
                 } else if (attackable) {
-                    const float range = heroActor ? heroActor->WeaponAttackRange() : 0;
+                    const float range = heroActor ? heroActor->Equipment().WeaponAttackRange() : 0;
                     const float distance = (target->GetPosition() - hero->GetPosition()).Length();
                     SetCursor(range < distance ? "target_far" : "target");
                     if (go && heroActor) heroActor->AttackTarget(target, shift);

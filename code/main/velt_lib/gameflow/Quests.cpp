@@ -307,7 +307,7 @@ bool Quest::TakeItems(Actor* actor) const {
     bool any = false;
     for (const QuestTask& task : tasks) {
         if (task.kind != QuestTask::kBring) continue;
-        while (actor->RemoveItemByName(task.name.c_str())) any = true;
+        while (actor->Equipment().RemoveItemByName(task.name.c_str())) any = true;
     }
     return any;
 }

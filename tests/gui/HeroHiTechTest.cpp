@@ -212,7 +212,7 @@ TEST_F(HeroHiTechTest, RunningGadgetsArePaidEachFrame) {
         shield->requireEnergy = 10;
         shield->runsOn = c.runsOn;
         Start(*hero, *shield);
-        hero->SetEnergy(c.energy);
+        hero->Stats().SetEnergy(c.energy);
         ASSERT_FLOAT_EQ(hero->Stats().energy, c.energy);
         cheatSuperItems = c.cheat ? 1 : 0;
         hero->PayRunningHiTech(0.05f);
@@ -233,7 +233,7 @@ TEST_F(HeroHiTechTest, TheEnergyAlarmSoundsOnceWhileItPlays) {
     LoggedHiTech* second = Gadget("second", 0x4, 0, hero);
     first->requireEnergy = second->requireEnergy = 10;
     Start(*hero, *first);
-    hero->SetEnergy(0.3f);
+    hero->Stats().SetEnergy(0.3f);
     hero->PayRunningHiTech(0.05f);
     const int alarm = hero->Stats().energyAlarmChannel;
     EXPECT_NE(alarm, 0);

@@ -235,7 +235,7 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     EXPECT_EQ(actorListWindow.lines[0].kind, GuiActorList::kTrade);
     EXPECT_EQ(actorListWindow.lines[0].key, "c.trade");
     EXPECT_EQ(actorListWindow.lines[1].kind, GuiActorList::kHeal);
-    buyer->SetHp(1);
+    buyer->Stats().SetHp(1);
     ASSERT_TRUE(actorListWindow.Execute(1));
     EXPECT_FLOAT_EQ(buyer->Vitals().Hp(), buyer->Stats().actHpMax);
     ASSERT_TRUE(actorListWindow.Execute(0));

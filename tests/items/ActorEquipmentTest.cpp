@@ -189,13 +189,13 @@ TEST_F(ActorEquipmentTest, RangedWeaponsTagTheAimElevation) {
         {{40, -30, 0}, FourCC("-25")}, {{0, -30, 10}, FourCC("-50")}, {{0, 5, 0}, 0},
     };
     for (const Case& c : cases) {
-        actor->UpdateAimElevation(&c.target);
+        actor->Combat().UpdateAimElevation(&c.target);
         EXPECT_EQ(actor->Combat().atAng, c.tag) << c.target.x << " " << c.target.y << " " << c.target.z;
     }
-    actor->UpdateAimElevation(nullptr);
+    actor->Combat().UpdateAimElevation(nullptr);
     EXPECT_EQ(actor->Combat().atAng, 0u);
     gun->ranged = 0;
-    actor->UpdateAimElevation(&cases[1].target);
+    actor->Combat().UpdateAimElevation(&cases[1].target);
     EXPECT_EQ(actor->Combat().atAng, 0u);
 }
 

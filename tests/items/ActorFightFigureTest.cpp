@@ -298,7 +298,7 @@ TEST_F(ActorFightFigureTest, TheAimOfARangedWeaponPicksTheTaggedAnimation) {
         const float d = 100;
         const Vector3 at = actor->GetPosition();
         const Vector3 point{at.x + d, at.y + d * std::tan(c.degrees * 3.14159265f / 180), at.z};
-        actor->UpdateAimElevation(&point);
+        actor->Combat().UpdateAimElevation(&point);
         ASSERT_NE(actor->model->channelAnims[0], nullptr);
         EXPECT_EQ(actor->model->channelAnims[0]->name, c.anim) << c.weapon << " " << c.degrees;
         location.Objects()->Clear();

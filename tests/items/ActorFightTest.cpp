@@ -191,11 +191,11 @@ TEST_F(ActorFightTest, ABrokenWeaponIsUnequippedAndDeletedAndTheStandardWeaponTa
 
 TEST_F(ActorFightTest, LifeIsClampedAndFollowsItsMaximumThroughItemBonuses) {
     auto actor = MakeActor("(hp 100)\n");
-    actor->SetHp(-10);
+    actor->Stats().SetHp(-10);
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 0);
-    actor->SetHp(1000);
+    actor->Stats().SetHp(1000);
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 100);
-    actor->SetHp(50);
+    actor->Stats().SetHp(50);
     actor->Stats().itemBonus.life = 10;
     actor->Stats().RecalcHp();
     EXPECT_FLOAT_EQ(actor->Stats().actHpMax, 110);
@@ -239,17 +239,17 @@ TEST_F(ActorFightTest, AMedicalKitUsesOneOfItsStack) {
     kits->quantity = 3;
     ASSERT_GT(actor->Equipment().AddItem(kits), 0);
     EXPECT_FALSE(actor->Stats().UseMedKit()) << "full life refuses the kit";
-    actor->SetHp(40);
+    actor->Stats().SetHp(40);
     EXPECT_TRUE(actor->Stats().UseMedKit());
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 100);
     EXPECT_EQ(kits->quantity, 2);
     EXPECT_EQ(deletedItems, 0);
     for (int i = 0; i < 2; ++i) {
-        actor->SetHp(40);
+        actor->Stats().SetHp(40);
         EXPECT_TRUE(actor->Stats().UseMedKit());
     }
     EXPECT_EQ(deletedItems, 1) << "the last kit goes with its item";
-    actor->SetHp(40);
+    actor->Stats().SetHp(40);
     EXPECT_FALSE(actor->Stats().UseMedKit());
 }
 
@@ -265,7 +265,7 @@ TEST_F(ActorFightTest, ABatterySpendsUpToAFullChargeOfUnits) {
         battery->itemType = kItemBattery;
         battery->quantity = c.units;
         ASSERT_GT(actor->Equipment().AddItem(battery), 0);
-        actor->SetEnergy(50);
+        actor->Stats().SetEnergy(50);
         EXPECT_TRUE(actor->Stats().UseBattery());
         EXPECT_EQ(battery->quantity, c.left);
         EXPECT_FLOAT_EQ(actor->Stats().energy, c.energy);

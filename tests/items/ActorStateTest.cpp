@@ -54,7 +54,7 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     actor->Combat().shotCount = 2;
     actor->Stats().damageFactor = 1.75f;
     actor->Stats().energy = 12;
-    actor->SetHp(37);
+    actor->Stats().SetHp(37);
     actor->state = Actor::kStateAttacking;
 
     std::unique_ptr<StateRecord> record(actor->NewStateRecord());

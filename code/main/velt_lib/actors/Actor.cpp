@@ -39,9 +39,9 @@ void GoTarget::Write(std::string& out, int indent, const char* name) const {
         AppendParconBase36(out, objId.Value());
         out += ")\n";
     }
-    if (stId > 0) {
+    if (stId.Value() > 0) {
         out += pad + " (stId ";
-        AppendParconBase36(out, stId);
+        AppendParconBase36(out, stId.Value());
         out += ")\n";
     }
     out += pad + " (pos ";
@@ -78,7 +78,10 @@ void GoTarget::Read(const ParconList* block) {
          [](GoTarget& o, ParconCursor& c) {
              o.objId = GameObjectId(ParseBase36(c.NextString(false, nullptr), o.objId.Value()));
          }},
-        {"stId", [](GoTarget& o, ParconCursor& c) { o.stId = ParseBase36(c.NextString(false, nullptr), o.stId); }},
+        {"stId",
+         [](GoTarget& o, ParconCursor& c) {
+             o.stId = DevObjectId(ParseBase36(c.NextString(false, nullptr), o.stId.Value()));
+         }},
         {"pos",
          [](GoTarget& o, ParconCursor& c) {
              o.pos.x = c.NextFloat(false, o.pos.x);
@@ -112,6 +115,9 @@ Actor::Actor() {
     stats.owner.Bind(this);
     combat.owner.Bind(this);
     equipment.owner.Bind(this);
+    talk.owner.Bind(this);
+    goTarget.owner.Bind(this);
+    motion.owner.Bind(this);
     kind |= kKindActor;
     Vitals().SetHp(100);
     Vitals().SetMaxHp(100);

@@ -10,6 +10,7 @@
 
 #include "actors/ActorCombat.h"
 #include "actors/ActorEquipment.h"
+#include "actors/ActorErrand.h"
 #include "actors/ActorMotion.h"
 #include "actors/ActorStats.h"
 #include "actors/ActorTalk.h"
@@ -27,25 +28,6 @@ class GuiPanelView;
 class Location;
 class PointTrail;
 struct AttachedModel;
-
-// What an actor walks to and what it does on arrival.
-struct GoTarget {
-    enum Type : int32_t { kNone = 0, kAttack = 1, kPickUp = 2, kTalk = 3, kTeleport = 4, kCallScript = 5 };
-
-    void Clear() { *this = GoTarget(); }
-    // The saved game's block: indent blanks (at most 31) before each line.
-    void Write(std::string& out, int indent, const char* name) const;
-    // Reads the block's lists; unknown ones are skipped.
-    void Read(const ParconList* block);
-
-    Vector3 pos;
-    // -1: the errand has no object; 0: its object was gone when the actor was saved or restored (the
-    // errand then ends at the next think step).
-    GameObjectId objId{-1};
-    int32_t stId = -1;
-    int32_t type = kNone;
-    std::string str;  // empty: none
-};
 
 // The configured game values the actors read.
 struct GameSettings;
@@ -92,7 +74,6 @@ public:
     // ---- command queue ----
     CommandQueue& Commands() { return commands; }
     void RunCommandQueue();
-    void ClearCommandQueue(bool freeTexts) { commands.Clear(freeTexts); }
 
     // ---- saved properties ----
     // " (trace)" when the location's camera traces the actor; read back, the camera traces it again (from
@@ -107,36 +88,21 @@ public:
     void RestoreState(const StateRecord& record) override;
     void RestoreLinks(const StateRecord& record, const StateRecords& records) override;
 
-    // ---- update, movement and animation ----
+    // ---- update and animation (walking is the motion part's) ----
     void Update() override;
-    virtual void Think();
     virtual void GoIdle(float blendIn, bool clearQueue, bool unused, bool noAnim);
     virtual bool PlayActorAnim(const char* name, float blendIn, float limit, float speed, int32_t code3, int32_t code4);
-    bool RestartBaseAnimation(float blend);
     void SetAnimCodeOn(bool on, float blend);
-    void UpdateAimElevation(const Vector3* point);
-    bool WalkTo(const Vector3& point, float blend = 0.2f, bool keepMoveAnim = false);
-    bool WalkStraight(const Vector3& point, float blend, int flag);
-    bool MoveStraight(const Vector3& point, float blend, int flag);
-    void SetRunMode(uint8_t mode);
-    void UpdateMoveAnimation();
     void StartMoveAnim() override;
     bool OnStopMoving() override;
-    void PlayStepSound(int groundType);
     bool OnAnimEvent(int kind, const AnimEventData* data) override;
     float GetAnimSpeed() const override;
     // An attack (and a dying animation) goes on off screen; an attacker never fades out. Final: the update
     // of every actor asks it off screen, without a look in the table.
     bool UpdatesWhenHidden() const final;
     bool IsFadedOut() const override { return (state & kStateAttacking) ? false : MovingObject::IsFadedOut(); }
-    // Stops where it stands.
-    void Stop() { moveState = kIdle; }
 
     // ---- characteristics (the derived values the later fight rules refine; the rest is the stats part's) ----
-    // The current points, the maxima and the resistances from the item bonus.
-    virtual void RecalcStats();
-    // The stored attack speed; the hero's follows its characteristics.
-    virtual float GetAttackSpeed() { return stats.attackSpeed; }
 
     // ---- fighting (the fight rules on the combat part's values are that part's) ----
     // One hit's or shot's damage: the roll plus the bonus, shared among a volley's shots.
@@ -150,31 +116,12 @@ public:
     void Die() override;
 
     // ---- life and energy ----
-    void SetHp(float value);
-    virtual void SetEnergy(float value);
     void Resurrect() override;
     void SetMaxHp(float value) override;
     // What killing this actor is worth.
     virtual float GetExperienceValue() const;
 
-    // ---- errands ----
-    // Takes the item when close enough (gap 20), else walks to it (unless noWalk); nothing for a dead
-    // actor, an item someone holds or one without a picture.
-    void GoPickUp(GameObject* item, bool noWalk);
-    // Into the pack (TakeItem) or, refused, dropped back where it lies; the actor goes idle.
-    virtual void PickUpItem(ItemView* item);
-    // Walks to within 15 of the point, then calls the script function on the actor.
-    virtual void WalkToAndCall(const Vector3& point, const char* function);
-    // Walks to within 15 of the teleport device, then the device starts teleporting the actor.
-    void GoToTeleport(DevObjectView* device);
-
-    // ---- talk (ActorTalk.cpp) ----
-    // Talks to the other actor when within 15, else walks to it first (unless noWalk); nothing when either
-    // is dead.
-    virtual void ApproachAndTalk(Actor* other, bool noWalk);
-    // Speaks to the partner: a quest or dialog with something to say now, else the service list or, with
-    // autoTalk and flag, the first dialog. Answers true.
-    virtual bool Talk(Actor* partner, bool flag);
+    // ---- talk (ActorTalk.cpp; errands are the errand part's) ----
     // Someone to talk to: the talk flag (a non-player character adds its services).
     virtual bool CanTalk() const { return talk.talkFlag != 0; }
     // Refills the quest and dialog lists for this speaker here; answers talkFlag.
@@ -189,19 +136,12 @@ public:
     // location runs and leave it when the location stops.
     void OnLocationStart() override { RegisterPanels(); }
     void OnLocationStop() override { UnregisterPanels(); }
-    virtual void RegisterPanels() {}
-    virtual void UnregisterPanels() {}
     // The panel of that name (the hero's "inv", "char", "hiTech", a non-player character's "shop"; names
     // compare without case); null when the actor has none.
     virtual GuiPanelView* GetPanel(const char* name) const {
         (void)name;
         return nullptr;
     }
-    // Hides the actor's shown panels; they stay with the GUI manager. A dying actor closes them.
-    virtual void ClosePanels() {}
-    // What the quest and dialog windows call as they close: a reward made for the partner, then the
-    // speaker talks on.
-    static void ContinueConversation(Actor* speaker, Actor* partner, const char* rewardItem);
 
     Ai* GetAi() const { return ai.get(); }
     void SetAi(std::unique_ptr<Ai> mind) { ai = std::move(mind); }
@@ -218,8 +158,8 @@ public:
     ActorTalk& TalkState() { return talk; }
     const ActorTalk& TalkState() const { return talk; }
     // What the actor walks to and does on arrival.
-    GoTarget& Errand() { return goTarget; }
-    const GoTarget& Errand() const { return goTarget; }
+    ActorErrand& Errand() { return goTarget; }
+    const ActorErrand& Errand() const { return goTarget; }
     // The last action animation played (at most kLastAnimChars characters).
     char* LastActAnim() { return lastActAnim; }
     const char* LastActAnim() const { return lastActAnim; }
@@ -235,6 +175,8 @@ protected:
     friend struct ActorStats;
     friend struct ActorCombat;
     friend struct ActorEquipment;
+    friend struct ActorErrand;
+    friend struct ActorMotion;
     friend struct ActorTalk;
 
     bool RunWanted() const { return motion.RunWanted(stats.exhausted != 0); }
@@ -249,6 +191,21 @@ protected:
     // The killer's side of a kill (the hero's comment).
     virtual void OnKilled(Actor* victim);
     virtual void SetNextTarget(GameObject* target);
+    // The panels the actor owns join the GUI manager (and leave it) with its location; a dying actor closes
+    // (hides) the shown ones, which stay with the GUI manager.
+    virtual void RegisterPanels() {}
+    virtual void UnregisterPanels() {}
+    virtual void ClosePanels() {}
+    // The last action animation again (after a change of codes); false while restoring or without one.
+    bool RestartBaseAnimation(float blend);
+    // What the actor thinks of each frame (the hero adds its own first).
+    virtual void Think();
+    // The current points, the maxima and the resistances from the item bonus.
+    virtual void RecalcStats();
+    // The stored attack speed; the hero's follows its characteristics.
+    virtual float GetAttackSpeed() { return stats.attackSpeed; }
+    // The stats part's news: energy was set (from the value before).
+    virtual void OnEnergySet(float /*before*/) {}
     // The equipment part's news: a weapon was equipped or unequipped (after), an item is about to be
     // detached (before; also for null).
     virtual void OnWeaponChanged() {}
@@ -270,9 +227,6 @@ private:
     // The think steps of aiming (0x40) and attacking (0x10, the volley and the next target).
     void ThinkAiming();
     void ThinkAttacking();
-    // The think step while going (kStateGoing): arrival, a vanished target, a target that moved.
-    // walkEnded: the arrival check once more after the errand's walk ended, walking nowhere and attacking nothing.
-    void ThinkGoing(bool walkEnded = false);
     void CreateTrail();
     void ReleaseTrail();
     void ShowMissileModel(int flags);
@@ -293,14 +247,12 @@ private:
     bool CommandAnimRunning() override;
     bool CommandMoving() override;
     void ReleaseTrailAndFx();
-    // Walks to the errand's point with kStateGoing; idle (the queue cleared) when no walk starts.
-    bool StartErrand(const Vector3& point);
 
     // The parts, laid out so that the fields every update reads share two places: the fight part ends with the
     // shot timer and the equipment starts with the weapons and the trail; the talk part ends with its flag,
     // then come the mind, the actor's own flags, the motion (boredom first) and the queue's positions.
     char lastActAnim[kLastAnimChars + 1] = {};
-    GoTarget goTarget;
+    ActorErrand goTarget;
     ActorStats stats;
     ActorCombat combat;
     ActorEquipment equipment;

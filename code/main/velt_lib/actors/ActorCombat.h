@@ -44,6 +44,9 @@ struct ActorCombat {
     float EffectiveAttackSpeed();
     // Horizontal distance from the actor less both radii.
     float DistanceTo(const GameObject& other) const;
+    // The aim tag from the elevation of the point (none: level) for a ranged weapon in hand, else none; a
+    // new tag restarts the base animation.
+    void UpdateAimElevation(const Vector3* point);
     // Where shots leave the actor and their direction.
     void GetMuzzle(Vector3* position, Vector3* direction) const;
     // One hit or shot at the errand's target (the attack event's factor); false when none was delivered.

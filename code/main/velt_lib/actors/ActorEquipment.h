@@ -15,6 +15,7 @@ class Actor;
 class GameObject;
 class ItemView;
 class PointTrail;
+class WeaponView;
 struct AttachedModel;
 
 // One equipped item and the model attachments made for it.
@@ -106,6 +107,8 @@ struct ActorEquipment {
     bool HasEnergyForWeapon() const;
 
 private:
+    // The value of the weapon in hand (the standard weapon equipped first when none is); 0 without one.
+    float WeaponReach(float WeaponView::*value);
     bool StillListed(const ItemView* item) const;
     void PutWeaponInHand(ItemView* weapon);
     bool TakeWeaponFromHand(ItemView* weapon);

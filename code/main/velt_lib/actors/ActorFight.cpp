@@ -105,7 +105,7 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
     }
     const Vector3 targetAt = target->GetPosition();
     TurnTowards(targetAt);
-    UpdateAimElevation(&targetAt);
+    Combat().UpdateAimElevation(&targetAt);
     if (IsHero() && !Equipment().HasEnergyForWeapon()) {
         if (auto* where = Where()) where->OnLowEnergy().Call(nullptr, nullptr);
         if (soundManager) {
@@ -138,7 +138,7 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
         return;
     }
     if (noWalk) return;
-    if (WalkTo(target->GetPosition(), 0.15f, (state & kStateWalking) != 0)) {
+    if (Motion().WalkTo(target->GetPosition(), 0.15f, (state & kStateWalking) != 0)) {
         state |= kStateGoing;
         if (ai) ai->OnAttackStarted();
         return;
@@ -187,7 +187,7 @@ void Actor::ThinkAiming() {
     Combat().aimTime -= static_cast<float>(frameClock.actFrameTime);
     const Vector3 targetAt = target->GetPosition();
     TurnTowards(targetAt);
-    UpdateAimElevation(&targetAt);
+    Combat().UpdateAimElevation(&targetAt);
     if (Combat().aimTime > 0) return;
     goTarget.Clear();
     goTarget.pos = target->GetPosition();
@@ -239,7 +239,7 @@ float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, u
     Combat().WearArmour(direct ? attackerActor : nullptr);
     amount *= std::pow(0.9915f, Stats().armour);
     if (state & kStateDead) return 0;
-    if (!(cheatImmortal && IsHero())) SetHp(std::max(0.0f, Vitals().Hp() - amount));
+    if (!(cheatImmortal && IsHero())) Stats().SetHp(std::max(0.0f, Vitals().Hp() - amount));
     if (Vitals().Hp() <= 0) {
         if (source) TurnTowards(*source);
         Die();
@@ -329,6 +329,39 @@ float ActorCombat::DistanceTo(const GameObject& other) const {
     return std::sqrt(dx * dx + dz * dz) - self.GetRadius();
 }
 
+void ActorCombat::UpdateAimElevation(const Vector3* point) {
+    Actor& self = *owner;
+    WeaponView* view = self.Equipment().equippedWeapon ? self.Equipment().equippedWeapon->AsWeapon() : nullptr;
+    if (!view || !view->ranged) {
+        atAng = 0;
+        return;
+    }
+    double angle = 0;
+    if (point) {
+        const Vector3 own = self.GetPosition();
+        const long long dx = static_cast<long long>(point->x) - static_cast<long long>(own.x);
+        const long long dz = static_cast<long long>(point->z) - static_cast<long long>(own.z);
+        const double d = std::sqrt(static_cast<double>(dx * dx + dz * dz));
+        if (std::fabs(d) > 0.000001) angle = std::atan((point->y - own.y) / d) * 180.0 / M_PI;
+    }
+    // Rounded to the nearest, half-way going down.
+    auto round = [](double v) { return std::ceil(v - 0.5); };
+    const int stepped = static_cast<int>(round(round(angle / 25.0) * 25.0));
+    uint32_t tag = 0;
+    if (stepped >= 50) {
+        tag = FourCC("+50");
+    } else if (stepped == 25) {
+        tag = FourCC("+25");
+    } else if (stepped == -25) {
+        tag = FourCC("-25");
+    } else if (stepped <= -50) {
+        tag = FourCC("-50");
+    }
+    if (tag == atAng) return;
+    atAng = tag;
+    self.RestartBaseAnimation(0.1f);
+}
+
 void ActorCombat::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
     const Actor& self = *owner;
     const ActorEquipment& equipment = self.Equipment();
@@ -385,7 +418,7 @@ bool ActorCombat::ExecuteAttack(float factor) {
     ++shotCount;
     shotTime = 0;
     if (!(cheatSuperItems && self.IsHero())) {
-        if (equipment.equippedWeapon) self.SetEnergy(stats.energy - weapon->requireEnergy);
+        if (equipment.equippedWeapon) self.Stats().SetEnergy(stats.energy - weapon->requireEnergy);
         if (auto* victim = dynamic_cast<Actor*>(target)) WearWeapon(victim);
     }
     return true;
@@ -493,23 +526,17 @@ void ActorCombat::WearArmour(Actor* attacker) {
 
 // ---- the equipment part: the weapon in hand ----
 
-float ActorEquipment::WeaponAttackRange() {
+float ActorEquipment::WeaponReach(float WeaponView::*value) {
     EquipStandardWeapon();
     const WeaponView* weapon = WeaponOf(equippedWeapon);
-    return weapon ? weapon->attackRange : 0;
+    return weapon ? weapon->*value : 0;
 }
 
-float ActorEquipment::WeaponAttackRangeMax() {
-    EquipStandardWeapon();
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
-    return weapon ? weapon->attackRangeMax : 0;
-}
+float ActorEquipment::WeaponAttackRange() { return WeaponReach(&WeaponView::attackRange); }
 
-float ActorEquipment::WeaponBestAttackDist() {
-    EquipStandardWeapon();
-    const WeaponView* weapon = WeaponOf(equippedWeapon);
-    return weapon ? weapon->bestAttackDist : 0;
-}
+float ActorEquipment::WeaponAttackRangeMax() { return WeaponReach(&WeaponView::attackRangeMax); }
+
+float ActorEquipment::WeaponBestAttackDist() { return WeaponReach(&WeaponView::bestAttackDist); }
 
 float ActorEquipment::RollWeaponDamage() {
     EquipStandardWeapon();

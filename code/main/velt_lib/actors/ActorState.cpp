@@ -167,8 +167,8 @@ void Actor::RestoreState(const StateRecord& base) {
     Equipment().SetBatteries(record->battery);
     Stats().ComputeCharacteristics();
     RecalcStats();
-    SetHp(record->hp);
-    SetEnergy(record->energy);
+    Stats().SetHp(record->hp);
+    Stats().SetEnergy(record->energy);
 }
 
 void Actor::RestoreLinks(const StateRecord& base, const StateRecords& records) {

@@ -7,8 +7,10 @@
 
 #include "actors/Actor.h"
 #include "actors/GameSettings.h"
+#include "audio/SoundManager.h"
 #include "foundation/AppState.h"
 #include "item_types/ItemTypes.h"
+#include "location/Location.h"
 
 void ActorStats::ApplyItemBonus(const int32_t base[4], int32_t out[4], const ItemBonus& bonus) {
     std::copy(base, base + 4, out);
@@ -29,10 +31,38 @@ void ActorStats::ApplyItemBonus(const int32_t base[4], int32_t out[4], const Ite
 
 namespace {
 
+const char* const kLifeAlarm = "data\\sounds\\gui\\alarm_life.wav";
+constexpr float kLowLifeFraction = 0.25f;
 constexpr float kAttackSpeedMin = 0.8f;
 constexpr float kAttackSpeedMax = 1.2f;
 
 }  // namespace
+
+void ActorStats::SetHp(float value) {
+    Actor& self = *owner;
+    const float previous = self.Vitals().Hp();
+    const float life = std::clamp(value, 0.0f, std::max(actHpMax, 0.0f));
+    self.Vitals().SetHp(life);
+    auto* where = self.Where();
+    if (!where || !self.IsHero()) return;
+    if (life > 0 && life < kLowLifeFraction * actHpMax) {
+        if (value >= previous) return;  // healing towards the line raises no alarm
+        where->OnLowLife().Call(nullptr, nullptr);
+        if (soundManager) {
+            if (lifeAlarmChannel) soundManager->StopChannel(lifeAlarmChannel);
+            lifeAlarmChannel = soundManager->PlaySample(kLifeAlarm, false, 10, 0);
+        }
+        return;
+    }
+    if (lifeAlarmChannel && soundManager) soundManager->StopChannel(lifeAlarmChannel);
+    lifeAlarmChannel = 0;
+}
+
+void ActorStats::SetEnergy(float value) {
+    const float before = energy;
+    energy = std::clamp(value, 0.0f, std::max(actEnergyMax, 0.0f));
+    owner->OnEnergySet(before);
+}
 
 void ActorStats::RecalcHp() {
     Actor& self = *owner;
@@ -69,7 +99,7 @@ bool ActorStats::UseMedKit() {
         self.Equipment().RemoveFromBackpack(kit);
         delete kit;
     }
-    self.SetHp(actHpMax);
+    SetHp(actHpMax);
     self.refreshPending = 1;
     return true;
 }

@@ -47,6 +47,11 @@ struct ActorStats {
     static void ApplyItemBonus(const int32_t base[4], int32_t out[4], const ItemBonus& bonus);
 
     // ---- the owning actor's life, energy and characteristics ----
+    // Life held between 0 and the maximum; the hero's fall below a quarter of it (not by healing) sounds the
+    // low-life alarm and calls the location's handler, and rising above it stops the alarm.
+    void SetHp(float value);
+    // Energy held between 0 and the maximum; the owner hears of the change.
+    void SetEnergy(float value);
     // The maxima after items, keeping life and energy at the same fraction of them.
     void RecalcHp();
     void RecalcEnergy();

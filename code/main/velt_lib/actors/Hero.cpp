@@ -218,13 +218,13 @@ void Hero::CheckLevelUp() {
         freePoints = static_cast<int32_t>(
             std::clamp<int64_t>(int64_t{freePoints} + gameSettings.pointsOnNewLevel, INT32_MIN, INT32_MAX));
         Stats().RecalcHp();
-        SetHp(Stats().actHpMax);
+        Stats().SetHp(Stats().actHpMax);
         Stats().RecalcEnergy();
-        SetEnergy(Stats().actEnergyMax);
+        Stats().SetEnergy(Stats().actEnergyMax);
         RecalcCondition();
         Stats().condition = Stats().conditionMax;
         Stats().exhausted = 0;
-        UpdateMoveAnimation();
+        Motion().UpdateMoveAnimation();
         MarkRefreshPending();
         ++levelUpsShown;
         if (locationHooks.hudText) {
@@ -314,7 +314,7 @@ void Hero::UpdateCondition(float frameTime) {
         float k;
         if (atEase || (state & (kStateIdle | kStateBored))) {
             k = ratio > 0.3f ? 1.0f : ratio > 0.1f ? 0.7f : 0.4f;
-            if (Vitals().Hp() < Stats().actHpMax) SetHp(Vitals().Hp() + Stats().actHpMax * frameTime * 0.005f);
+            if (Vitals().Hp() < Stats().actHpMax) Stats().SetHp(Vitals().Hp() + Stats().actHpMax * frameTime * 0.005f);
         } else {
             k = ratio > 0.3f ? 0.2f : ratio > 0.1f ? 0.1f : 0.0f;
         }
@@ -324,7 +324,7 @@ void Hero::UpdateCondition(float frameTime) {
     const uint8_t tired = Stats().conditionMax > 0 ? Stats().condition / Stats().conditionMax <= 0.1f : 1;
     if (tired != Stats().exhausted) {
         Stats().exhausted = tired;
-        UpdateMoveAnimation();
+        Motion().UpdateMoveAnimation();
     }
 }
 

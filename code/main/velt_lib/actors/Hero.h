@@ -126,7 +126,6 @@ public:
     float FilterDamageThroughHiTech(float amount, uint32_t energyTag);
     // The energy alarm, unless it still plays.
     void SoundEnergyAlarm();
-    void SetEnergy(float value) override;
     // The running gadgets are paid every frame while the hero lives, before the actor's update.
     void Update() override;
     float Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
@@ -155,6 +154,8 @@ public:
     int32_t levelUpsShown = 0;
 
 protected:
+    // The energy line follows; energy that fell low for a running gadget sounds the energy alarm.
+    void OnEnergySet(float before) override;
     // The damage figure follows the weapon in hand.
     void OnWeaponChanged() override;
     // A hi-tech item's gadget runs on: taking the item out of its place stops it (OnHiTechRemoved); it is

@@ -135,7 +135,7 @@ void Hero::PayRunningHiTech(float seconds) {
             SoundEnergyAlarm();
             done = true;
         } else {
-            SetEnergy(Stats().energy - cost);
+            Stats().SetEnergy(Stats().energy - cost);
             if (!item->RunGadget(seconds)) {
                 item->StopGadget(true);
                 done = true;
@@ -157,9 +157,7 @@ void Hero::SoundEnergyAlarm() {
     Stats().energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
 }
 
-void Hero::SetEnergy(float value) {
-    const float before = Stats().energy;
-    Actor::SetEnergy(value);
+void Hero::OnEnergySet(float before) {
     if (characteristicsPanel) characteristicsPanel->RefreshLine("energy");
     if (!(Stats().energy < before) || !IsHero()) return;
     for (HiTechView* item : runningHiTech) {

@@ -218,7 +218,7 @@ void InstallLocationObjectsHooks() {
     travelHooks.addAvailableFrom = [](Location* location) { game.AddAvailableFrom(location); };
     travelHooks.openDestinationMenu = OpenTeleportDestinationMenu;
     travelHooks.walkTo = [](GameObject* actor, const Vector3& point) {
-        if (actor->kind & kKindActor) static_cast<Actor*>(actor)->WalkTo(point, 0.2f, false);
+        if (actor->kind & kKindActor) static_cast<Actor*>(actor)->Motion().WalkTo(point, 0.2f, false);
     };
     travelHooks.portalGroup = []() -> const char* {
         return game.portalGroup.empty() ? nullptr : game.portalGroup.c_str();

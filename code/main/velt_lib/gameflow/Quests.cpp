@@ -102,7 +102,7 @@ bool RewardItemSpec::GiveTo(Actor* actor) const {
     if (actor->location && actor->location->Objects()) actor->location->Objects()->Add(made, -1);
     const Vector3 at = actor->GetPosition();
     made->Place(at.x, at.y, at.z);
-    actor->PickUpItem(made);
+    actor->Errand().PickUpItem(made);
     return true;
 }
 
@@ -427,6 +427,6 @@ void CloseIntoConversation(GuiMessageWindow* window, Actor* speaker, Actor* init
         auto* talker = dynamic_cast<Actor*>(where->Objects()->Get(speakerId));
         auto* partner = withInitiator ? dynamic_cast<Actor*>(where->Objects()->Get(initiatorId)) : nullptr;
         if (gift && partner) gift->GiveTo(partner);
-        Actor::ContinueConversation(talker, partner, nullptr);
+        ActorTalk::ContinueConversation(talker, partner, nullptr);
     };
 }

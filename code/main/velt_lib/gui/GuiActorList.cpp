@@ -75,10 +75,10 @@ bool GuiActorList::Execute(int index) {
     }
     case kHeal:
         if (!other) return false;
-        other->SetHp(other->Stats().actHpMax);
+        other->Stats().SetHp(other->Stats().actHpMax);
         other->Stats().condition = other->Stats().conditionMax;
         other->Stats().exhausted = 0;
-        other->UpdateMoveAnimation();
+        other->Motion().UpdateMoveAnimation();
         return true;
     // The quest and dialog list windows are kept as shown, captioned with the speaker's name.
     case kQuests: return guiMessages.Show("quests_list", nullptr, speaker->name, speaker->name) != nullptr;

@@ -159,13 +159,11 @@ void InstallObjectsHooks() {
     // The game objects' effects: the class cache, the location's effect list and the effect classes.
     objectEffectHooks.createFx = CreateObjectFx;
     objectEffectHooks.spawnFx = SpawnObjectFx;
-    objectEffectHooks.findFx = FindObjectFx;
     objectEffectHooks.spawnNamed = SpawnNamedFx;
     objectEffectHooks.drawCylinder = DrawCylinderOnce;
     objectEffectHooks.newEffectList = NewEffectList;
     objectEffectHooks.resumeFx = ResumeSavedFx;
     objectEffectHooks.createEmitter = CreateObjectEmitter;
-    objectEffectHooks.newLight = NewPlacedLight;
     objectEffectHooks.newParticles = NewPlacedParticles;
 }
 

@@ -42,10 +42,10 @@ Scene& GetScene() {
         for (int i = 0; i < kActors; ++i) {
             auto actor = LoadActor();
             ItemView* sword = LoadItemFile("data\\items\\sword.weapon");
-            actor->AttachItem(sword);
-            actor->EquipWeapon(sword);
-            actor->AddItem(LoadItemFile("data\\items\\kit.item"));
-            actor->AddItem(LoadItemFile("data\\items\\cell.item"));
+            actor->Equipment().AttachItem(sword);
+            actor->Equipment().EquipWeapon(sword);
+            actor->Equipment().AddItem(LoadItemFile("data\\items\\kit.item"));
+            actor->Equipment().AddItem(LoadItemFile("data\\items\\cell.item"));
             actor->Stats().condition = static_cast<float>(i % 50);
             scene.actors.push_back(std::move(actor));
         }

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     target.Vitals().SetHp(100);
     target.SetAi(std::make_unique<Ai>(target));
     auto* item = new FuzzItem<HiTech>();
-    carrier.AddItem(item);
+    carrier.Equipment().AddItem(item);
     try {
         item->Load("data\\items\\def.fuzz", false);
     } catch (const Exception&) {}

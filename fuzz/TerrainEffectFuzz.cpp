@@ -81,7 +81,6 @@ std::unique_ptr<LocationObject> Make(uint8_t choice, Location& location) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     static const bool hooked = [] {
-        objectEffectHooks.newLight = NewPlacedLight;
         objectEffectHooks.newParticles = NewPlacedParticles;
         return true;
     }();

@@ -99,7 +99,7 @@ TEST_F(ActorFigureTagsTest, StepEventsSoundTheGroundUnderTheFeetByGait) {
         Actor* actor = Place(-40, 0);
         actor->Motion().runMode = c.running ? 1 : 0;
         const std::vector<int> before = Counters();
-        ASSERT_TRUE(actor->WalkTo({40, 0, 0}, 0.1f, false));
+        ASSERT_TRUE(actor->Motion().WalkTo({40, 0, 0}, 0.1f, false));
         Frames(actor, 20);  // a second of walking: the two steps of the walk or run at least once
         const std::vector<int> after = Counters();
         const int asked = 2 * c.ground + (c.running ? 1 : 0);

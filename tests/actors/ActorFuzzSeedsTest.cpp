@@ -80,7 +80,7 @@ TEST(GoTargetFuzzSeeds, WrittenBlocks) {
     GoTarget empty, full;
     full.type = GoTarget::kCallScript;
     full.objId = GameObjectId(12345);
-    full.stId = 36;
+    full.stId = DevObjectId(36);
     full.pos = {1, 2, 3};
     full.str = "Open(\"gate\")";
     std::vector<std::string> seeds(2);

@@ -161,7 +161,7 @@ TEST_F(ActorTest, GoTargetBlockWritesWhatIsSetAndReadsBack) {
     back.Read(root.GetList());
     EXPECT_EQ(back.type, GoTarget::kCallScript);
     EXPECT_EQ(back.objId, GameObjectId(71));
-    EXPECT_EQ(back.stId, -1);
+    EXPECT_EQ(back.stId.Value(), -1);
     EXPECT_FLOAT_EQ(back.pos.z, 3.25f);
     EXPECT_EQ(back.str, target.str);
 }
@@ -182,7 +182,7 @@ TEST_F(ActorTest, WalkingAndRunningFollowSpeedsRunModeAndTheRunKey) {
         Actor* actor = Place(c.keys, -30, 0);
         actor->Motion().runMode = c.runMode;
         actor->Motion().runKey = c.runKey;
-        EXPECT_EQ(actor->WalkTo({30, 0, 0}), c.walks) << c.keys << " " << int(c.runMode) << int(c.runKey);
+        EXPECT_EQ(actor->Motion().WalkTo({30, 0, 0}), c.walks) << c.keys << " " << int(c.runMode) << int(c.runKey);
         if (!c.walks) continue;
         EXPECT_EQ((actor->state & Actor::kStateRunning) != 0, c.runs) << c.keys;
         EXPECT_STREQ(actor->LastActAnim(), c.runs ? "run" : "walk");
@@ -194,7 +194,7 @@ TEST_F(ActorTest, WalkingAndRunningFollowSpeedsRunModeAndTheRunKey) {
         EXPECT_NEAR(actor->GetPosition().x - before, expected, 0.2f * expected) << c.keys;
         // Switching while walking: the run key flips the gait unless the actor cannot run.
         actor->Motion().runKey = !actor->Motion().runKey;
-        actor->UpdateMoveAnimation();
+        actor->Motion().UpdateMoveAnimation();
         const bool canRun = actor->Motion().runSpeed > 0;
         EXPECT_EQ((actor->state & Actor::kStateRunning) != 0, canRun && !c.runs) << c.keys;
         EXPECT_FLOAT_EQ(actor->movingSpeed, canRun && !c.runs ? 90.0f : 40.0f);
@@ -248,7 +248,7 @@ TEST_F(ActorTest, TheUpdateRunsTheQueueWithQueuedAnimationsPlayedAndWalksOnThePa
 TEST_F(ActorTest, ADeadActorOnlyMoves) {
     WriteFigure({"idle", "walk"});
     Actor* actor = Place("(walkSpeed 50)", -30, 0);
-    ASSERT_TRUE(actor->WalkTo({30, 0, 0}));
+    ASSERT_TRUE(actor->Motion().WalkTo({30, 0, 0}));
     ASSERT_TRUE(actor->Commands().QueueScript("never = 1"));
     actor->state = Actor::kStateDead;
     const float before = actor->GetPosition().x;
@@ -321,8 +321,8 @@ TEST_F(ActorTest, ANonPlayerCharacterSearchesItsPathsAcrossTheWholeLocation) {
         EXPECT_EQ(plain->pathRadius, 12);
         EXPECT_EQ(npc->pathRadius, 1024);
         const Vector3 goal = walkgrid::Centre(corridor, c.goalColumn, 2);
-        EXPECT_EQ(plain->WalkTo(walkgrid::Centre(corridor, c.goalColumn, 0)), c.plainWalks) << c.goalColumn;
-        EXPECT_EQ(npc->WalkTo(goal), c.npcWalks) << "column " << c.goalColumn;
+        EXPECT_EQ(plain->Motion().WalkTo(walkgrid::Centre(corridor, c.goalColumn, 0)), c.plainWalks) << c.goalColumn;
+        EXPECT_EQ(npc->Motion().WalkTo(goal), c.npcWalks) << "column " << c.goalColumn;
         for (int i = 0; i < 200 && npc->IsMoving(); ++i) npc->Update();
         EXPECT_NEAR(npc->GetPosition().x, goal.x, 1.0f) << "column " << c.goalColumn;
         corridor.Objects()->Clear();

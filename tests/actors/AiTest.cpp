@@ -355,7 +355,7 @@ TEST_F(AiTest, OutOfTheScreenTooLongItStopsAndResetsUnlessToldToGoOn) {
         ai.state = Ai::kIdle | Ai::kWalking;
         ai.thinkTime = 0.1f;
         ai.breakTime = 0;
-        enemy->WalkTo({80, 0, 0});
+        enemy->Motion().WalkTo({80, 0, 0});
         ASSERT_NE(enemy->moveState, MovingObject::kIdle);
         enemy->timeOffScreen = 3.5f;
         ai.Think(0.2f);

@@ -56,7 +56,7 @@ TEST_F(HeroTest, ThresholdsFollowTheGeometricSeriesAndAGainCanRaiseSeveralLevels
     auto hero = MakeHero("(freePoints 0)");
     ASSERT_EQ(hero->level, 1);
     ASSERT_EQ(hero->nextLevel, 2000);
-    hero->SetHp(10);
+    hero->Stats().SetHp(10);
     hero->AddExperience(5000);
     EXPECT_EQ(hero->level, 3);
     EXPECT_EQ(hero->freePoints, 10);
@@ -147,7 +147,7 @@ TEST_F(HeroTest, RunningDrainsConditionToNothingWhileWalkingTiredKeepsItAndRestR
     hero->UpdateCondition(1.0f);
     EXPECT_EQ(hero->Stats().condition, 0);
     hero->state = Actor::kStateIdle;
-    hero->SetHp(45);
+    hero->Stats().SetHp(45);
     hero->UpdateCondition(1.0f);
     EXPECT_FLOAT_EQ(hero->Stats().condition, maximum * hero->Stats().conditionRecovery * 0.4f);
     EXPECT_FLOAT_EQ(hero->Vitals().Hp(), 45 + 90 * 0.005f);
@@ -239,12 +239,12 @@ TEST_F(HeroTest, AttackSpeedFollowsDexterityAgainstTheMeanOfTheBasePoints) {
         hero->Stats().curPoints[kCharDexterity] = c.dexterity;
         EXPECT_NEAR(hero->GetAttackSpeed(), c.speed, 1e-5f);
         EXPECT_NEAR(hero->Stats().attackSpeedNorm, c.norm, 1e-5f);
-        EXPECT_NEAR(hero->EffectiveAttackSpeed(), c.speed, 1e-5f) << "without a weapon the blow takes it";
+        EXPECT_NEAR(hero->Combat().EffectiveAttackSpeed(), c.speed, 1e-5f) << "without a weapon the blow takes it";
     }
     ScratchDirectory::Write("data/a.actor", "(attackSpeed 0.9)\n(points DEXTERITY 90)\n");
     Actor plain;
     ASSERT_TRUE(plain.Load("data\\a.actor", false));
-    EXPECT_FLOAT_EQ(plain.GetAttackSpeed(), 0.9f);
+    EXPECT_FLOAT_EQ(plain.Combat().EffectiveAttackSpeed(), 0.9f) << "without a weapon, its own";
 }
 
 // The panels an actor owns join the GUI manager as it arrives in a location (and as the location starts),

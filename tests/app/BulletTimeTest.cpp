@@ -23,7 +23,7 @@ protected:
         item->SetGadget(CreateHiTechGadget("BULLET_TIME"));
         item->SetMaxCharges(2);
         item->SetCharges(2);
-        hero.AddItem(item);
+        hero.Equipment().AddItem(item);
     }
     void TearDown() override { frameClock.timeScale = 1.0; }
 

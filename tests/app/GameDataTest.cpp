@@ -173,8 +173,8 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     EXPECT_EQ(charm->GadgetType(), kGadgetShield);
 
     // A bite's worth of life lost, then one of the two medkits.
-    apprentice->SetHp(apprentice->Stats().actHpMax / 2);
-    ASSERT_TRUE(apprentice->UseMedKit());
+    apprentice->Stats().SetHp(apprentice->Stats().actHpMax / 2);
+    ASSERT_TRUE(apprentice->Stats().UseMedKit());
     EXPECT_FLOAT_EQ(apprentice->Vitals().Hp(), apprentice->Stats().actHpMax);
     std::vector<ItemView*> kits;
     ASSERT_EQ(apprentice->Equipment().CollectItems(kItemMedkit, 2, &kits, nullptr), 1);
@@ -192,8 +192,8 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     };
     const ItemView* lastKit = kits[0];
     ASSERT_EQ(showing(lastKit), 1);
-    apprentice->SetHp(apprentice->Stats().actHpMax / 2);
-    ASSERT_TRUE(apprentice->UseMedKit());
+    apprentice->Stats().SetHp(apprentice->Stats().actHpMax / 2);
+    ASSERT_TRUE(apprentice->Stats().UseMedKit());
     EXPECT_EQ(showing(lastKit), 0);
     itemGenerator.Clear();
 }

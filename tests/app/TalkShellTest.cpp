@@ -64,7 +64,7 @@ protected:
     void GiveKey() {
         auto* key = new Item();
         key->SetName("key");
-        hero->AddItem(key);
+        hero->Equipment().AddItem(key);
     }
     // The text the message window shows ("" when it is hidden).
     std::string Shown() const {
@@ -98,7 +98,7 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
 
     // Each window closing has the speaker say what it has next: the quest's task, the hint its taking
     // opened, the weather; then nothing is left to say.
-    hero->ApproachAndTalk(smith, false);
+    hero->Errand().ApproachAndTalk(smith, false);
     const std::vector<std::string> expected = {"key_task.txt", "hint.txt", "weather.txt"};
     for (const std::string& text : expected) {
         EXPECT_EQ(Shown(), text);
@@ -113,7 +113,7 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     GiveKey();
     ASSERT_EQ(Run("GloryQuest(\"DATA\\\\QUESTS\\\\KEY.QST\")\n"), 0);
     EXPECT_TRUE(quest.glory);
-    hero->ApproachAndTalk(smith, false);
+    hero->Errand().ApproachAndTalk(smith, false);
     EXPECT_EQ(Shown(), "key_glory.txt");
     EXPECT_EQ(hero->Equipment().FindItemByName("key"), nullptr) << "every key goes";
     EXPECT_TRUE(quest.complete);
@@ -123,7 +123,7 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
 
     // A window closing after the speaker is gone talks to nobody.
     ASSERT_EQ(Run("ActivateDialog(\"data\\\\dialogs\\\\b_weather.dlg\")\n"), 0);
-    hero->ApproachAndTalk(smith, false);
+    hero->Errand().ApproachAndTalk(smith, false);
     EXPECT_EQ(Shown(), "weather.txt");
     location.Objects()->Remove(smith, true);
     smith = nullptr;

@@ -154,7 +154,7 @@ TEST_F(ActorMethodsTest, TargetsByNameResolveThroughTheDeveloperPoints) {
 
     // move: an unknown name leaves the actor and its queue alone.
     actor->PlaceOnArea(start, false);
-    actor->Stop();
+    actor->Motion().Stop();
     actor->Commands().QueueDelay(1);
     ASSERT_EQ(Run("go(1, \"move\", \"nowhere\")"), 0) << ErrorLog();
     EXPECT_EQ(actor->moveState, MovingObject::kIdle);
@@ -183,7 +183,7 @@ TEST_F(ActorMethodsTest, QueueMethodsFillTheCommandQueue) {
     for (const Case& c : cases) {
         ASSERT_EQ(Run(c.snippet), 0) << c.snippet << ErrorLog();
         EXPECT_EQ(QueueText(), c.queued) << c.snippet;
-        actor->ClearCommandQueue(true);
+        actor->Commands().Clear(true);
     }
 }
 

@@ -35,7 +35,7 @@ TEST_F(HologramBindingsTest, AScriptMadeHologramAnswersIsAliveAndPaysDamageFromI
     ScratchDirectory::Write("data/obj/h.hero", "(name \"Hero\")\n");
     auto* hero = dynamic_cast<Hero*>(location->Objects()->CreateObject("data\\obj\\h.hero", nullptr, true));
     ASSERT_NE(hero, nullptr);
-    hero->SetEnergy(50);
+    hero->Stats().SetEnergy(50);
     ASSERT_FLOAT_EQ(hero->Stats().energy, 50);
     const int32_t heroId = hero->id.Value();
     ASSERT_EQ(Run("go(" + std::to_string(heroId) + ", \"hologram\")\n"), 0) << ErrorLog();

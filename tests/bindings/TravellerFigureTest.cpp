@@ -122,10 +122,10 @@ TEST_F(TravellerFigureTest, AnActorSentToATeleportWalksThereAndArrivesInTheOther
     ASSERT_NE(out, nullptr);
     // As the shell fills it: a traveller setting off walks onto the teleport.
     travelHooks.walkTo = [](GameObject* traveller, const Vector3& point) {
-        if (auto* walker = dynamic_cast<Actor*>(traveller)) walker->WalkTo(point, 0.2f, false);
+        if (auto* walker = dynamic_cast<Actor*>(traveller)) walker->Motion().WalkTo(point, 0.2f, false);
     };
 
-    actor->GoToTeleport(out);
+    actor->Errand().GoToTeleport(out);
     ASSERT_TRUE(actor->state & Actor::kStateGoing) << "40 units away: walked to first";
     EXPECT_NE(out->TravellerId(), actor->id);
     int frames = 0;

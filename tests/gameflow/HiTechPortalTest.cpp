@@ -39,7 +39,7 @@ protected:
         item->SetGadget(CreateHiTechGadget("PORTAL"));
         item->SetMaxCharges(3);
         item->SetCharges(3);
-        hero->AddItem(item);
+        hero->Equipment().AddItem(item);
         return item;
     }
 };

@@ -30,6 +30,7 @@ namespace {
 // An actor whose pack takes every item offered (the hero's rule comes with the hero).
 class Taker : public Actor {
 public:
+    using Actor::Think;
     bool TakeItem(ItemView* item) override {
         taken.push_back(item);
         item->ownerId = id;
@@ -105,7 +106,7 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
         actor->taken.clear();
         Item* item = ItemAt(c.offset);
         ASSERT_NE(item->pGuiObject, nullptr);
-        actor->GoPickUp(item, false);
+        actor->Errand().GoPickUp(item, false);
         EXPECT_EQ(actor->taken.size(), c.takenAtOnce ? 1u : 0u) << c.what;
         EXPECT_EQ(Going(), !c.takenAtOnce) << c.what;
         if (!c.takenAtOnce) {
@@ -117,7 +118,7 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
         actor->GoIdle(0.2f, true, false, true);
         Item* other = ItemAt(c.offset);
         actor->taken.clear();
-        actor->GoPickUp(other, true);
+        actor->Errand().GoPickUp(other, true);
         EXPECT_EQ(actor->taken.size(), c.takenAtOnce ? 1u : 0u) << c.what;
         EXPECT_FALSE(Going()) << c.what;
     }
@@ -127,16 +128,16 @@ TEST_F(ActorErrandsTest, ItemsWithinReachAreTakenOthersWalkedTo) {
     actor->taken.clear();
     Item* held = ItemAt({5, 0, 0});
     held->ownerId = GameObjectId(77);
-    actor->GoPickUp(held, false);
+    actor->Errand().GoPickUp(held, false);
     Item* bare = ItemAt({5, 0, 0});
     delete bare->pGuiObject;
-    actor->GoPickUp(bare, false);
+    actor->Errand().GoPickUp(bare, false);
     EXPECT_TRUE(actor->taken.empty());
 }
 
 TEST_F(ActorErrandsTest, ArrivalTakesTheItemAndATakenItemEndsTheErrand) {
     Item* item = ItemAt({40, 0, 0});
-    actor->GoPickUp(item, false);
+    actor->Errand().GoPickUp(item, false);
     ASSERT_TRUE(Going());
     // Walked onto it: taken on the next think.
     actor->PlaceOnArea(item->position, false);
@@ -145,7 +146,7 @@ TEST_F(ActorErrandsTest, ArrivalTakesTheItemAndATakenItemEndsTheErrand) {
     EXPECT_FALSE(Going());
 
     Item* other = ItemAt({40, 0, 0});
-    actor->GoPickUp(other, false);
+    actor->Errand().GoPickUp(other, false);
     ASSERT_TRUE(Going());
     other->ownerId = GameObjectId(99);  // another actor took it
     actor->Think();
@@ -160,7 +161,7 @@ TEST_F(ActorErrandsTest, AWalkThatEndsOnTheItemTakesIt) {
     const double savedFrameTime = frameClock.actFrameTime;
     frameClock.actFrameTime = 0.1;
     Item* item = ItemAt({63, 0, 0});
-    actor->GoPickUp(item, false);
+    actor->Errand().GoPickUp(item, false);
     ASSERT_TRUE(Going());
     for (int frame = 0; frame < 200 && actor->taken.empty(); ++frame) actor->Update();
     frameClock.actFrameTime = savedFrameTime;
@@ -179,7 +180,7 @@ TEST_F(ActorErrandsTest, ATargetThatMovesFarEnoughIsWalkedToAnew) {
     for (const Case& c : cases) {
         actor->GoIdle(0.2f, true, false, true);
         Item* item = ItemAt({50, 0, 0});
-        actor->GoPickUp(item, false);
+        actor->Errand().GoPickUp(item, false);
         ASSERT_TRUE(Going());
         const Vector3 first = actor->Errand().pos;
         item->Place(first.x, first.y, first.z + c.moved);
@@ -192,15 +193,15 @@ TEST_F(ActorErrandsTest, ATargetThatMovesFarEnoughIsWalkedToAnew) {
 
 TEST_F(ActorErrandsTest, TeleportDevicesAreWalkedToThenUsed) {
     DevTeleport* near = TeleportAt(actor->position + Vector3{10, 0, 0});
-    actor->GoToTeleport(near);
+    actor->Errand().GoToTeleport(near);
     EXPECT_EQ(near->TravellerId(), actor->id) << "within 15: used at once";
     EXPECT_FALSE(Going());
 
     DevTeleport* far = TeleportAt(actor->position + Vector3{60, 0, 0});
-    actor->GoToTeleport(far);
+    actor->Errand().GoToTeleport(far);
     ASSERT_TRUE(Going());
     EXPECT_EQ(actor->Errand().type, GoTarget::kTeleport);
-    EXPECT_EQ(actor->Errand().stId, far->id.Value());
+    EXPECT_EQ(actor->Errand().stId, far->id);
     actor->Think();
     EXPECT_NE(far->TravellerId(), actor->id) << "still on the way";
     actor->PlaceOnArea(far->GetPosition() - Vector3{12, 0, 0}, false);
@@ -238,13 +239,13 @@ TEST_F(ActorErrandsTest, TheTeleportMethodUsesOnlyTeleportDevices) {
 TEST_F(ActorErrandsTest, WalkAndCallCallsTheFunctionOnArrival) {
     ASSERT_EQ(Run("function Arrived(id) arrived = id end"), 0) << ErrorLog();
     const std::string self = std::to_string(actor->id.Value());
-    actor->WalkToAndCall(actor->position + Vector3{10, 0, 0}, "Arrived");
+    actor->Errand().WalkToAndCall(actor->position + Vector3{10, 0, 0}, "Arrived");
     ExpectGlobals({{"arrived", self.c_str()}});
     EXPECT_FALSE(Going());
 
     ASSERT_EQ(Run("arrived = nil"), 0);
     const Vector3 point = actor->position + Vector3{60, 0, 0};
-    actor->WalkToAndCall(point, "Arrived");
+    actor->Errand().WalkToAndCall(point, "Arrived");
     ASSERT_TRUE(Going());
     EXPECT_EQ(actor->Errand().str, "Arrived");
     actor->Think();
@@ -256,7 +257,7 @@ TEST_F(ActorErrandsTest, WalkAndCallCallsTheFunctionOnArrival) {
     EXPECT_EQ(actor->Errand().type, GoTarget::kNone);
 
     // No function: no errand.
-    actor->WalkToAndCall(point, "");
+    actor->Errand().WalkToAndCall(point, "");
     EXPECT_FALSE(Going());
 }
 
@@ -352,30 +353,30 @@ TEST_F(ActorTalkTest, WhatASpeakerSaysByItsTopics) {
         questOutcome = c.outcome;
         auto* key = new Item();
         key->SetName("key");
-        actor->AddItem(key);
+        actor->Equipment().AddItem(key);
         Actor* speaker = c.npcWithRepair ? SpeakerAt<Npc>(c.speaker, {10, 0, 0}) : SpeakerAt(c.speaker, {10, 0, 0});
         if (c.npcWithRepair) static_cast<Npc*>(speaker)->repair = true;
         speaker->TalkState().autoTalk = c.autoTalk ? 1 : 0;
-        EXPECT_TRUE(speaker->Talk(actor, c.flag)) << c.what;
+        EXPECT_TRUE(speaker->TalkState().Talk(actor, c.flag)) << c.what;
         EXPECT_EQ(shown, c.shown) << c.what;
         EXPECT_EQ(actor->Equipment().FindBackpackItem("key") == nullptr, c.keyTaken) << c.what;
-        actor->RemoveItemByName("key");
+        actor->Equipment().RemoveItemByName("key");
     }
 }
 
 TEST_F(ActorTalkTest, TalkAtOnceWithinFifteenElseWalkThereFirst) {
     Actor* near = SpeakerAt("chatter", {12 + 2 * actor->GetRadius(), 0, 0});
-    actor->ApproachAndTalk(near, false);
+    actor->Errand().ApproachAndTalk(near, false);
     EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"}));
     EXPECT_FALSE(Going());
     EXPECT_EQ(near->TalkState().talkFlag, 1);
 
     shown.clear();
     Actor* far = SpeakerAt("chatter", {60, 0, 0});
-    actor->ApproachAndTalk(far, true);
+    actor->Errand().ApproachAndTalk(far, true);
     EXPECT_TRUE(shown.empty()) << "noWalk: nothing out of reach";
     EXPECT_FALSE(Going());
-    actor->ApproachAndTalk(far, false);
+    actor->Errand().ApproachAndTalk(far, false);
     ASSERT_TRUE(Going());
     EXPECT_EQ(actor->Errand().type, GoTarget::kTalk);
     EXPECT_TRUE(shown.empty());
@@ -389,12 +390,12 @@ TEST_F(ActorTalkTest, TalkAtOnceWithinFifteenElseWalkThereFirst) {
     // A speaker that died on the way ends the errand; nobody talks to the dead.
     shown.clear();
     actor->PlaceOnArea(walkgrid::Centre(location, 2, 2), false);
-    actor->ApproachAndTalk(far, false);
+    actor->Errand().ApproachAndTalk(far, false);
     ASSERT_TRUE(Going());
     far->state |= Actor::kStateDead;
     actor->Think();
     EXPECT_FALSE(Going());
-    actor->ApproachAndTalk(far, false);
+    actor->Errand().ApproachAndTalk(far, false);
     EXPECT_FALSE(Going());
     EXPECT_TRUE(shown.empty());
 }
@@ -407,11 +408,11 @@ TEST_F(ActorTalkTest, AClosingWindowHandsTheRewardOverAndTalksOn) {
         goList->Add(item, -1);
         return item;
     };
-    Actor::ContinueConversation(speaker, actor, "data\\items\\coin.item");
+    ActorTalk::ContinueConversation(speaker, actor, "data\\items\\coin.item");
     ASSERT_EQ(actor->taken.size(), 1u) << "the partner picks the reward up";
     EXPECT_EQ(shown, (std::vector<std::string>{"hide 5", "dialog 3"})) << "then the speaker talks on";
     shown.clear();
-    Actor::ContinueConversation(nullptr, actor, "data\\items\\coin.item");
+    ActorTalk::ContinueConversation(nullptr, actor, "data\\items\\coin.item");
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(actor->taken.size(), 1u) << "no speaker, no reward";
 }

@@ -131,7 +131,7 @@ protected:
             item->quick = item->pGuiObject->Copy();
             item->quick->LinkItem(item);
         }
-        if (carrier) carrier->AddItem(item);
+        if (carrier) carrier->Equipment().AddItem(item);
         return item;
     }
     static void Start(Hero& hero, LoggedHiTech& item) {
@@ -212,7 +212,7 @@ TEST_F(HeroHiTechTest, RunningGadgetsArePaidEachFrame) {
         shield->requireEnergy = 10;
         shield->runsOn = c.runsOn;
         Start(*hero, *shield);
-        hero->SetEnergy(c.energy);
+        hero->Stats().SetEnergy(c.energy);
         ASSERT_FLOAT_EQ(hero->Stats().energy, c.energy);
         cheatSuperItems = c.cheat ? 1 : 0;
         hero->PayRunningHiTech(0.05f);
@@ -233,7 +233,7 @@ TEST_F(HeroHiTechTest, TheEnergyAlarmSoundsOnceWhileItPlays) {
     LoggedHiTech* second = Gadget("second", 0x4, 0, hero);
     first->requireEnergy = second->requireEnergy = 10;
     Start(*hero, *first);
-    hero->SetEnergy(0.3f);
+    hero->Stats().SetEnergy(0.3f);
     hero->PayRunningHiTech(0.05f);
     const int alarm = hero->Stats().energyAlarmChannel;
     EXPECT_NE(alarm, 0);
@@ -295,14 +295,14 @@ TEST_F(HeroHiTechTest, SelectionTakesAGroundItemFirstAndDetachingDeselects) {
     ASSERT_NE(hero->Equipment().FindAttached(first), nullptr);
     ASSERT_TRUE(hero->SelectHiTech(first));
     gadgetLog.clear();
-    ASSERT_TRUE(hero->DetachItem(first));
+    ASSERT_TRUE(hero->Equipment().DetachItem(first));
     EXPECT_EQ(hero->SelectedHiTech(), nullptr);
     EXPECT_EQ(gadgetLog, (std::vector<std::string>{"deselected first"}));
-    hero->AddItem(first);
+    hero->Equipment().AddItem(first);
 
     // A selected item that leaves the hero and is destroyed is no longer selected, and never touched.
     ASSERT_TRUE(hero->SelectHiTech(second));
-    ASSERT_TRUE(hero->RemoveFromBackpack(second));
+    ASSERT_TRUE(hero->Equipment().RemoveFromBackpack(second));
     delete second;
     EXPECT_EQ(hero->SelectedHiTech(), nullptr);
     hero->UseSelectedHiTech({}, true, nullptr);
@@ -339,7 +339,7 @@ TEST_F(HeroHiTechTest, QuickSlotsFollowTheInventoryPlaces) {
     EXPECT_TRUE(slot0->pictures.empty()) << "the slot of the same index is cleared";
     EXPECT_FALSE(gadget->running);
     EXPECT_TRUE(hero->RunningHiTech().empty());
-    hero->AddItem(gadget);
+    hero->Equipment().AddItem(gadget);
 }
 
 // The quick slots' presses, key and highlight, and the "on" picture of a running gadget.

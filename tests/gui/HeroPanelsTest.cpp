@@ -73,7 +73,7 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
 
     // Removed (as a drop does), the sword leaves the hand's place but keeps its picture, so it can be taken
     // again; deleted later, it takes the picture with it.
-    ASSERT_TRUE(hero->RemoveItem(sword));
+    ASSERT_TRUE(hero->Equipment().RemoveItem(sword));
     EXPECT_TRUE(inventory->FindGuiPlace("pHand")->pictures.empty());
     ASSERT_NE(sword->pGuiObject, nullptr);
     EXPECT_EQ(sword->pGuiObject->LinkedItem(), sword);
@@ -82,7 +82,7 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     EXPECT_EQ(inventory->FindGuiPlace("pHand")->pictures.size(), 1u);
 
     // An item whose requirement the hero misses skips the equipment places even when one is free.
-    ASSERT_TRUE(hero->RemoveItem(sword));
+    ASSERT_TRUE(hero->Equipment().RemoveItem(sword));
     delete sword;
     ItemView* heavy = NewItem("data\\items\\heavy.weapon");
     ASSERT_TRUE(hero->TakeItem(heavy));

@@ -202,11 +202,11 @@ TEST_F(HeroTradeTest, TheCharacteristicsLinesShowTheHerosValues) {
     for (const auto& [file, text] :
          {std::pair{"data\\items\\axe.weapon", "6 - 11"}, {"data\\items\\maul.weapon", "2"}}) {
         ItemView* weapon = LoadItemFile(file);
-        hero->EquipWeapon(weapon);
+        hero->Equipment().EquipWeapon(weapon);
         hero->Stats().damageBonus = 2.5f;
         panel->RefreshLine("damage");
         EXPECT_EQ(lines.damage->text, text) << file;
-        hero->UnequipWeapon(weapon);
+        hero->Equipment().UnequipWeapon(weapon);
         delete weapon;
     }
 
@@ -235,7 +235,7 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     EXPECT_EQ(actorListWindow.lines[0].kind, GuiActorList::kTrade);
     EXPECT_EQ(actorListWindow.lines[0].key, "c.trade");
     EXPECT_EQ(actorListWindow.lines[1].kind, GuiActorList::kHeal);
-    buyer->SetHp(1);
+    buyer->Stats().SetHp(1);
     ASSERT_TRUE(actorListWindow.Execute(1));
     EXPECT_FLOAT_EQ(buyer->Vitals().Hp(), buyer->Stats().actHpMax);
     ASSERT_TRUE(actorListWindow.Execute(0));

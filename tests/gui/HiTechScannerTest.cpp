@@ -35,7 +35,7 @@ protected:
         item->SetGadget(CreateHiTechGadget("SCANER_ITEM"));
         item->SetMaxCharges(5);
         item->SetCharges(5);
-        hero.AddItem(item);
+        hero.Equipment().AddItem(item);
     }
     void TearDown() override {
         if (inventory) gui.RemoveWindow(inventory);
@@ -60,10 +60,10 @@ TEST_F(HiTechScannerTest, AHeroWithoutInventoryOrAnotherCarrierCannotScan) {
     EXPECT_FALSE(item->CanStartGadget({}, false, nullptr, nullptr));
     Actor other;
     other.Vitals().SetHp(100);
-    other.AddItem(item);
+    other.Equipment().AddItem(item);
     GiveInventory(true);
     EXPECT_FALSE(item->CanStartGadget({}, false, nullptr, nullptr)) << "only a hero scans";
-    hero.AddItem(item);
+    hero.Equipment().AddItem(item);
     EXPECT_TRUE(item->CanStartGadget({}, false, nullptr, nullptr));
     hero.Vitals().SetHp(0);
     EXPECT_FALSE(item->CanStartGadget({}, false, nullptr, nullptr));

@@ -73,13 +73,13 @@ TEST_F(ActorEquipmentTest, TheStandardWeaponIsEquippedAndComesBackAtOnceAfterARe
     EXPECT_EQ(actor->Equipment().standardWeapon->location, nullptr);
 
     Weapon* sword = NewWeapon("data\\items\\sword.weapon");
-    ASSERT_NE(actor->AttachItem(sword), nullptr);
-    actor->EquipWeapon(sword);
+    ASSERT_NE(actor->Equipment().AttachItem(sword), nullptr);
+    actor->Equipment().EquipWeapon(sword);
     EXPECT_EQ(actor->Equipment().equippedWeapon, sword);
     EXPECT_EQ(actor->Equipment().weaponAnimCode, sword->animCode);
     EXPECT_EQ(sword->pOwner, actor.get());
 
-    ASSERT_TRUE(actor->RemoveItem(sword));
+    ASSERT_TRUE(actor->Equipment().RemoveItem(sword));
     EXPECT_EQ(actor->Equipment().equippedWeapon, actor->Equipment().standardWeapon);
     EXPECT_EQ(sword->pOwner, nullptr);
     EXPECT_EQ(actor->Equipment().FindAttached(sword), nullptr);
@@ -106,41 +106,41 @@ TEST_F(ActorEquipmentTest, GripsMatchTheWholeTypeAndItemsMoveBetweenActors) {
     EXPECT_EQ(first->Equipment().FindGrip(kItemWeaponHit), nullptr);  // the class alone is another type
 
     auto* ring = new Item();
-    EXPECT_EQ(first->AddItem(ring), first->id.Value());
-    ASSERT_NE(second->AttachItem(ring), nullptr);  // taken from the first actor's backpack
+    EXPECT_EQ(first->Equipment().AddItem(ring), first->id.Value());
+    ASSERT_NE(second->Equipment().AttachItem(ring), nullptr);  // taken from the first actor's backpack
     EXPECT_TRUE(first->Equipment().invItems.empty());
     EXPECT_EQ(ring->pOwner, second.get());
-    EXPECT_FALSE(first->ReleaseItem(ring));  // not the first actor's any more
-    EXPECT_EQ(first->AddItem(ring), first->id.Value());
+    EXPECT_FALSE(first->Equipment().ReleaseItem(ring));  // not the first actor's any more
+    EXPECT_EQ(first->Equipment().AddItem(ring), first->id.Value());
     EXPECT_TRUE(second->Equipment().attItems.empty());
     EXPECT_EQ(first->Equipment().FindBackpackItem(ring->name), ring);
 
     // An item listed already whose owner link was lost is refused, not listed twice.
     ring->pOwner = nullptr;
-    EXPECT_EQ(first->AddItem(ring), -1);
+    EXPECT_EQ(first->Equipment().AddItem(ring), -1);
     EXPECT_EQ(first->Equipment().invItems.size(), 1u);
     ring->pOwner = first.get();
 }
 
 TEST_F(ActorEquipmentTest, BossActorsShowTheEnergyLayerOfTheirWeapon) {
     auto boss = MakeActor("(boss 1)\n");
-    boss->ApplyWeaponEnergyLayer(nullptr, true);
+    boss->Equipment().ApplyWeaponEnergyLayer(nullptr, true);
     EXPECT_TRUE(HasLayer(*boss, "!"));
-    boss->ApplyWeaponEnergyLayer(nullptr, false);
+    boss->Equipment().ApplyWeaponEnergyLayer(nullptr, false);
     EXPECT_FALSE(HasLayer(*boss, "!"));
 
     Weapon* gun = NewWeapon("data\\items\\gun.weapon");
     ASSERT_NE(gun->missileEn2, nullptr);
-    boss->ApplyWeaponEnergyLayer(gun, true);
+    boss->Equipment().ApplyWeaponEnergyLayer(gun, true);
     EXPECT_TRUE(HasLayer(*boss, "!en2"));
 
     auto plain = MakeActor("");
-    plain->ApplyWeaponEnergyLayer(gun, true);
+    plain->Equipment().ApplyWeaponEnergyLayer(gun, true);
     EXPECT_TRUE(HasLayer(*plain, "en2"));
     EXPECT_FALSE(HasLayer(*plain, "!en2"));
     gun->missileEn2 = nullptr;  // no missile of the type: no layer at all
     auto other = MakeActor("(boss 1)\n");
-    other->ApplyWeaponEnergyLayer(gun, true);
+    other->Equipment().ApplyWeaponEnergyLayer(gun, true);
     EXPECT_FALSE(HasLayer(*other, "!en2"));
     EXPECT_FALSE(HasLayer(*other, "!"));
     delete gun;
@@ -152,7 +152,7 @@ TEST_F(ActorEquipmentTest, BatteriesAndArmourAreCountedByClass) {
     auto* battery = new Item();
     battery->itemType = kItemBattery;
     battery->quantity = 30;
-    actor->AddItem(battery);
+    actor->Equipment().AddItem(battery);
     EXPECT_EQ(actor->Equipment().CountBatteries(), 30);
     EXPECT_EQ(actor->Equipment().AddBatteries(-50), -30);
     EXPECT_EQ(actor->Equipment().CountBatteries(), 0);
@@ -163,9 +163,9 @@ TEST_F(ActorEquipmentTest, BatteriesAndArmourAreCountedByClass) {
         auto* item = new Item();
         item->itemType = type;
         if (type == kItemArmourShield) {
-            actor->AttachItem(item);
+            actor->Equipment().AttachItem(item);
         } else {
-            actor->AddItem(item);
+            actor->Equipment().AddItem(item);
         }
     }
     std::vector<ItemView*> found;
@@ -179,8 +179,8 @@ TEST_F(ActorEquipmentTest, RangedWeaponsTagTheAimElevation) {
     auto actor = MakeActor("");
     Weapon* gun = NewWeapon("data\\items\\gun.weapon");
     gun->ranged = 1;
-    actor->AttachItem(gun);
-    actor->EquipWeapon(gun);
+    actor->Equipment().AttachItem(gun);
+    actor->Equipment().EquipWeapon(gun);
     struct Case {
         Vector3 target;
         uint32_t tag;
@@ -189,20 +189,20 @@ TEST_F(ActorEquipmentTest, RangedWeaponsTagTheAimElevation) {
         {{40, -30, 0}, FourCC("-25")}, {{0, -30, 10}, FourCC("-50")}, {{0, 5, 0}, 0},
     };
     for (const Case& c : cases) {
-        actor->UpdateAimElevation(&c.target);
+        actor->Combat().UpdateAimElevation(&c.target);
         EXPECT_EQ(actor->Combat().atAng, c.tag) << c.target.x << " " << c.target.y << " " << c.target.z;
     }
-    actor->UpdateAimElevation(nullptr);
+    actor->Combat().UpdateAimElevation(nullptr);
     EXPECT_EQ(actor->Combat().atAng, 0u);
     gun->ranged = 0;
-    actor->UpdateAimElevation(&cases[1].target);
+    actor->Combat().UpdateAimElevation(&cases[1].target);
     EXPECT_EQ(actor->Combat().atAng, 0u);
 }
 
 TEST_F(ActorEquipmentTest, UnloadingDeletesTheCarriedItemsAndTheStandardWeapon) {
     auto actor = MakeActor("(standardWeapon \"data\\\\items\\\\fist.weapon\")\n");
-    actor->AddItem(new CountedItem());
-    actor->AttachItem(new CountedItem());
+    actor->Equipment().AddItem(new CountedItem());
+    actor->Equipment().AttachItem(new CountedItem());
     ASSERT_NE(actor->Equipment().standardWeapon, nullptr);
     actor->Unload();
     EXPECT_EQ(deletedItems, 2);

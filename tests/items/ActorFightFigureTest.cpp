@@ -131,8 +131,8 @@ protected:
     static Weapon* Arm(Actor& actor, const char* file) {
         auto* weapon = new Weapon();
         EXPECT_TRUE(weapon->Load(file, false));
-        EXPECT_NE(actor.AttachItem(weapon), nullptr);
-        actor.EquipWeapon(weapon);
+        EXPECT_NE(actor.Equipment().AttachItem(weapon), nullptr);
+        actor.Equipment().EquipWeapon(weapon);
         return weapon;
     }
 
@@ -213,7 +213,7 @@ TEST_F(ActorFightFigureTest, TheMuzzleIsTheWeaponsFireBoneWhereTheHandHoldsIt) {
         Weapon* weapon = Arm(*actor, (std::string("data\\items\\") + guns[i].file + ".weapon").c_str());
         ASSERT_NE(actor->Equipment().weaponAttachment, nullptr) << guns[i].file;
         EXPECT_EQ(weapon->pFireBone != nullptr, guns[i].fireHeight >= 0) << guns[i].file;
-        actor->GetMuzzle(&muzzle[i], &aim[i]);
+        actor->Combat().GetMuzzle(&muzzle[i], &aim[i]);
         if (i == 0) {
             Vector3 handDirection;
             actor->model->GetBonePosition(actor->model->FindBone("Body_1"), &hand, &handDirection);
@@ -267,7 +267,7 @@ TEST_F(ActorFightFigureTest, AMissileCopyWithoutAFlightIsDeletedAndAFlyingOneJoi
         const int listed = location.Objects()->Count3D();
         shooter->AttackTarget(target, true);
         ASSERT_EQ(shooter->Errand().type, GoTarget::kAttack) << c.what;
-        EXPECT_EQ(shooter->ExecuteAttack(1.0f), true) << c.what;
+        EXPECT_EQ(shooter->Combat().ExecuteAttack(1.0f), true) << c.what;
         EXPECT_EQ(liveMissiles, c.flies ? 2 : 1) << c.what;
         EXPECT_EQ(location.Objects()->Count3D(), listed + (c.flies ? 1 : 0)) << c.what;
         launcher->missile = nullptr;
@@ -292,13 +292,13 @@ TEST_F(ActorFightFigureTest, TheAimOfARangedWeaponPicksTheTaggedAnimation) {
         Actor* actor = Place("data\\fighter.actor", 40, 0);
         auto* weapon = new Weapon();
         ASSERT_TRUE(weapon->Load((std::string("data\\items\\") + c.weapon + ".weapon").c_str(), false));
-        ASSERT_NE(actor->AttachItem(weapon), nullptr);
-        actor->EquipWeapon(weapon);
+        ASSERT_NE(actor->Equipment().AttachItem(weapon), nullptr);
+        actor->Equipment().EquipWeapon(weapon);
         actor->GoIdle(0, true, false, false);
         const float d = 100;
         const Vector3 at = actor->GetPosition();
         const Vector3 point{at.x + d, at.y + d * std::tan(c.degrees * 3.14159265f / 180), at.z};
-        actor->UpdateAimElevation(&point);
+        actor->Combat().UpdateAimElevation(&point);
         ASSERT_NE(actor->model->channelAnims[0], nullptr);
         EXPECT_EQ(actor->model->channelAnims[0]->name, c.anim) << c.weapon << " " << c.degrees;
         location.Objects()->Clear();

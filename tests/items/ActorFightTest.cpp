@@ -70,8 +70,8 @@ protected:
         return weapon;
     }
     static void Equip(Actor& actor, Weapon* weapon) {
-        ASSERT_NE(actor.AttachItem(weapon), nullptr);
-        actor.EquipWeapon(weapon);
+        ASSERT_NE(actor.Equipment().AttachItem(weapon), nullptr);
+        actor.Equipment().EquipWeapon(weapon);
     }
 
     ScratchDirectory scratch;
@@ -110,17 +110,17 @@ TEST_F(ActorFightTest, DodgeAndHitReactionFollowTheSkillsAndTheDrawnNumber) {
     for (const Case& c : cases) {
         auto defender = MakeActor("(hp 100)\n(fightSkill 100)\n");
         randomTable.SetValues({c.r});
-        EXPECT_EQ(defender->DecideDodge(20), c.dodge) << c.r;
+        EXPECT_EQ(defender->Combat().DecideDodge(20), c.dodge) << c.r;
         randomTable.SetValues({0.99f});
-        EXPECT_EQ(defender->DecideDodge(20), c.dodge) << "the decision is kept until the damage takes it";
+        EXPECT_EQ(defender->Combat().DecideDodge(20), c.dodge) << "the decision is kept until the damage takes it";
         randomTable.SetValues({c.r});
-        EXPECT_EQ(defender->CheckHitChance(20), c.hitReaction) << c.r;
+        EXPECT_EQ(defender->Combat().CheckHitChance(20), c.hitReaction) << c.r;
     }
     // A defender without skill never dodges and always reacts.
     auto novice = MakeActor("(hp 100)\n");
     randomTable.SetValues({0.99f});
-    EXPECT_EQ(novice->DecideDodge(20), 1);
-    EXPECT_TRUE(novice->CheckHitChance(20));
+    EXPECT_EQ(novice->Combat().DecideDodge(20), 1);
+    EXPECT_TRUE(novice->Combat().CheckHitChance(20));
 }
 
 TEST_F(ActorFightTest, ADodgedDirectHitDoesNoDamageAndTheNextIsDecidedAfresh) {
@@ -174,10 +174,10 @@ TEST_F(ActorFightTest, ABrokenWeaponIsUnequippedAndDeletedAndTheStandardWeaponTa
     Equip(*attacker, sword);
     sword->maxDurability = 1;
     sword->durability = 0.05f;
-    attacker->WearWeapon(target.get());  // 50 / 50 x 0.003 + 0.04 = 0.043
+    attacker->Combat().WearWeapon(target.get());  // 50 / 50 x 0.003 + 0.04 = 0.043
     EXPECT_NEAR(sword->durability, 0.007f, 1e-5f);
     EXPECT_EQ(attacker->Equipment().equippedWeapon, sword);
-    attacker->WearWeapon(target.get());
+    attacker->Combat().WearWeapon(target.get());
     EXPECT_EQ(deletedItems, 1);
     EXPECT_EQ(attacker->Equipment().equippedWeapon, attacker->Equipment().standardWeapon);
     EXPECT_EQ(attacker->Equipment().FindAttached(sword), nullptr)
@@ -185,23 +185,23 @@ TEST_F(ActorFightTest, ABrokenWeaponIsUnequippedAndDeletedAndTheStandardWeaponTa
     // The standard weapon never wears.
     attacker->Equipment().standardWeapon->maxDurability = 1;
     attacker->Equipment().standardWeapon->durability = 0.01f;
-    attacker->WearWeapon(target.get());
+    attacker->Combat().WearWeapon(target.get());
     EXPECT_FLOAT_EQ(attacker->Equipment().standardWeapon->durability, 0.01f);
 }
 
 TEST_F(ActorFightTest, LifeIsClampedAndFollowsItsMaximumThroughItemBonuses) {
     auto actor = MakeActor("(hp 100)\n");
-    actor->SetHp(-10);
+    actor->Stats().SetHp(-10);
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 0);
-    actor->SetHp(1000);
+    actor->Stats().SetHp(1000);
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 100);
-    actor->SetHp(50);
+    actor->Stats().SetHp(50);
     actor->Stats().itemBonus.life = 10;
-    actor->RecalcHp();
+    actor->Stats().RecalcHp();
     EXPECT_FLOAT_EQ(actor->Stats().actHpMax, 110);
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 55);
     actor->Stats().itemBonus.resist2 = 90;
-    actor->RecalcResists(-1);
+    actor->Stats().RecalcResists(-1);
     EXPECT_FLOAT_EQ(actor->Stats().resist[1], 75) << "capped by maxResist";
     EXPECT_FLOAT_EQ(actor->Stats().resist[0], 0);
 }
@@ -237,20 +237,20 @@ TEST_F(ActorFightTest, AMedicalKitUsesOneOfItsStack) {
     auto* kits = new CountedItem();
     kits->itemType = kItemMedkit;
     kits->quantity = 3;
-    ASSERT_GT(actor->AddItem(kits), 0);
-    EXPECT_FALSE(actor->UseMedKit()) << "full life refuses the kit";
-    actor->SetHp(40);
-    EXPECT_TRUE(actor->UseMedKit());
+    ASSERT_GT(actor->Equipment().AddItem(kits), 0);
+    EXPECT_FALSE(actor->Stats().UseMedKit()) << "full life refuses the kit";
+    actor->Stats().SetHp(40);
+    EXPECT_TRUE(actor->Stats().UseMedKit());
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 100);
     EXPECT_EQ(kits->quantity, 2);
     EXPECT_EQ(deletedItems, 0);
     for (int i = 0; i < 2; ++i) {
-        actor->SetHp(40);
-        EXPECT_TRUE(actor->UseMedKit());
+        actor->Stats().SetHp(40);
+        EXPECT_TRUE(actor->Stats().UseMedKit());
     }
     EXPECT_EQ(deletedItems, 1) << "the last kit goes with its item";
-    actor->SetHp(40);
-    EXPECT_FALSE(actor->UseMedKit());
+    actor->Stats().SetHp(40);
+    EXPECT_FALSE(actor->Stats().UseMedKit());
 }
 
 TEST_F(ActorFightTest, ABatterySpendsUpToAFullChargeOfUnits) {
@@ -264,9 +264,9 @@ TEST_F(ActorFightTest, ABatterySpendsUpToAFullChargeOfUnits) {
         auto* battery = new CountedItem();
         battery->itemType = kItemBattery;
         battery->quantity = c.units;
-        ASSERT_GT(actor->AddItem(battery), 0);
-        actor->SetEnergy(50);
-        EXPECT_TRUE(actor->UseBattery());
+        ASSERT_GT(actor->Equipment().AddItem(battery), 0);
+        actor->Stats().SetEnergy(50);
+        EXPECT_TRUE(actor->Stats().UseBattery());
         EXPECT_EQ(battery->quantity, c.left);
         EXPECT_FLOAT_EQ(actor->Stats().energy, c.energy);
     }

@@ -97,7 +97,7 @@ TEST_F(ActorLifeTest, TheHerosLowLifeHandlerAndAlarmStartOnlyWhenLifeFallsUnderA
         Actor* actor = Place(40, c.hero);
         actor->Vitals().SetHp(c.from);  // the life before, set without the alarm's rule
         lua4::DoString(luaState, "lowLife = 0");
-        actor->SetHp(c.to);
+        actor->Stats().SetHp(c.to);
         EXPECT_EQ(GlobalNumber("lowLife"), c.alarmed ? 1 : 0) << c.what;
         EXPECT_EQ(actor->Stats().lifeAlarmChannel != 0, c.alarmed) << c.what;
         if (c.alarmed) {
@@ -109,15 +109,15 @@ TEST_F(ActorLifeTest, TheHerosLowLifeHandlerAndAlarmStartOnlyWhenLifeFallsUnderA
 
 TEST_F(ActorLifeTest, RisingToAQuarterStopsTheLifeAlarmAndASecondFallRestartsIt) {
     Actor* hero = Place(40, true);
-    hero->SetHp(20);
+    hero->Stats().SetHp(20);
     const int first = hero->Stats().lifeAlarmChannel;
     ASSERT_GT(first, 0);
-    hero->SetHp(15);
+    hero->Stats().SetHp(15);
     EXPECT_EQ(GlobalNumber("lowLife"), 2);
     EXPECT_FALSE(soundManager->IsChannelPlaying(first)) << "the running alarm is stopped before the next";
     const int second = hero->Stats().lifeAlarmChannel;
     EXPECT_TRUE(soundManager->IsChannelPlaying(second));
-    hero->SetHp(25);
+    hero->Stats().SetHp(25);
     EXPECT_EQ(hero->Stats().lifeAlarmChannel, 0);
     EXPECT_FALSE(soundManager->IsChannelPlaying(second));
 }
@@ -133,9 +133,9 @@ TEST_F(ActorLifeTest, TheHeroWithoutEnergyForItsWeaponRaisesTheEnergyAlarmInstea
         Actor* shooter = Place(20, c.hero);
         auto* gun = new Weapon();
         ASSERT_TRUE(gun->Load("data\\items\\gun.weapon", false));
-        ASSERT_NE(shooter->AttachItem(gun), nullptr);
-        shooter->EquipWeapon(gun);
-        shooter->SetEnergy(c.energy);
+        ASSERT_NE(shooter->Equipment().AttachItem(gun), nullptr);
+        shooter->Equipment().EquipWeapon(gun);
+        shooter->Stats().SetEnergy(c.energy);
         lua4::DoString(luaState, "lowEnergy = 0");
         shooter->AttackTarget(target, true);
         EXPECT_EQ(GlobalNumber("lowEnergy"), c.alarmed ? 1 : 0) << c.energy;
@@ -171,13 +171,13 @@ TEST_F(ActorLifeTest, AnItemWhoseRequirementAnotherItemsBonusMeetsCounts) {
             return made;
         };
         if (c.ring) {
-            ASSERT_NE(actor->AttachItem(item(0, kPropStrength, 5)), nullptr);
+            ASSERT_NE(actor->Equipment().AttachItem(item(0, kPropStrength, 5)), nullptr);
         }
         ItemView* axe = item(15, kPropLife, 10);
         ItemView* hammer = item(50, kPropLife, 20);
-        ASSERT_NE(actor->AttachItem(axe), nullptr);
-        ASSERT_NE(actor->AttachItem(hammer), nullptr);
-        actor->CheckEquipment();
+        ASSERT_NE(actor->Equipment().AttachItem(axe), nullptr);
+        ASSERT_NE(actor->Equipment().AttachItem(hammer), nullptr);
+        actor->Stats().CheckEquipment();
         EXPECT_FLOAT_EQ(actor->Stats().actHpMax, c.lifeMax) << c.ring;
         EXPECT_EQ(actor->Stats().curPoints[kCharStrength], c.ring ? 15 : 10);
         EXPECT_EQ(actor->Equipment().attItems.size(), c.equipped) << "unmet items leave the equipment";
@@ -190,11 +190,11 @@ TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer
     Actor* actor = Place(40, false);
     auto* gun = new Weapon();
     ASSERT_TRUE(gun->Load("data\\items\\gun.weapon", false));
-    ASSERT_NE(actor->AttachItem(gun), nullptr);
-    actor->EquipWeapon(gun);
-    actor->ApplyWeaponEnergyLayer(gun, true);  // as the hero's own equipping does
+    ASSERT_NE(actor->Equipment().AttachItem(gun), nullptr);
+    actor->Equipment().EquipWeapon(gun);
+    actor->Equipment().ApplyWeaponEnergyLayer(gun, true);  // as the hero's own equipping does
     ASSERT_TRUE(HasLayer(*actor, "en2"));
-    actor->SetEnergy(30);
+    actor->Stats().SetEnergy(30);
     actor->Stats().condition = 10;
     actor->Damage(500, nullptr, nullptr, 0, 0, true);
     ASSERT_TRUE(actor->IsDead());
@@ -212,7 +212,7 @@ TEST_F(ActorLifeTest, AResurrectedActorStandsWithFullLifeEnergyAndItsEnergyLayer
     EXPECT_TRUE(HasLayer(*actor, "en2"));
     EXPECT_EQ(actor->Equipment().equippedWeapon, gun);
     // A second call on the living does nothing.
-    actor->SetHp(40);
+    actor->Stats().SetHp(40);
     actor->Resurrect();
     EXPECT_FLOAT_EQ(actor->Vitals().Hp(), 40);
 }

@@ -39,12 +39,12 @@ protected:
 TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEquipping) {
     auto actor = LoadActor();
     ItemView* sword = LoadItemFile("data\\items\\sword.weapon");
-    ASSERT_NE(actor->AttachItem(sword), nullptr);
-    actor->EquipWeapon(sword);
-    actor->AddItem(LoadItemFile("data\\items\\kit.item"));
+    ASSERT_NE(actor->Equipment().AttachItem(sword), nullptr);
+    actor->Equipment().EquipWeapon(sword);
+    actor->Equipment().AddItem(LoadItemFile("data\\items\\kit.item"));
     ItemView* cell = LoadItemFile("data\\items\\cell.item");
     cell->SetQuantity(7);
-    actor->AddItem(cell);
+    actor->Equipment().AddItem(cell);
     const int32_t points[4] = {21, 17, 16, 25};
     std::memcpy(actor->Stats().points, points, sizeof points);
     std::strcpy(actor->LastActAnim(), "swing");
@@ -54,7 +54,7 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     actor->Combat().shotCount = 2;
     actor->Stats().damageFactor = 1.75f;
     actor->Stats().energy = 12;
-    actor->SetHp(37);
+    actor->Stats().SetHp(37);
     actor->state = Actor::kStateAttacking;
 
     std::unique_ptr<StateRecord> record(actor->NewStateRecord());

@@ -79,8 +79,8 @@ protected:
         actor->pathRadius = 20;  // path searches reach past the hearing distance
         auto* blade = new Weapon();
         blade->Load("data\\items\\blade.weapon", false);
-        EXPECT_NE(actor->AttachItem(blade), nullptr);
-        actor->EquipWeapon(blade);
+        EXPECT_NE(actor->Equipment().AttachItem(blade), nullptr);
+        actor->Equipment().EquipWeapon(blade);
         auto mind = std::make_unique<Ai>(*actor);
         mind->enemyMask = enemyMask;
         mind->hearDist = 200;

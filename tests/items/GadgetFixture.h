@@ -98,7 +98,7 @@ protected:
         Write("data/items/g.hiTech", "(hiTechObject " + gadget + ")\n" + keys);
         auto* item = new HiTech();
         EXPECT_TRUE(item->Load("data\\items\\g.hiTech", false));
-        EXPECT_GE(carrier.AddItem(item), 0);
+        EXPECT_GE(carrier.Equipment().AddItem(item), 0);
         item->SetMaxCharges(charges);
         item->SetCharges(charges);
         return item;

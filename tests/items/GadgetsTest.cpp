@@ -47,7 +47,7 @@ TEST_F(GadgetTest, TheShieldPaysForTheDamageOfItsTypesWithTheCarriersEnergy) {
         EXPECT_FLOAT_EQ(hero->Stats().energy, c.energyAfter) << c.keys << " " << c.energy;
         EXPECT_EQ(item->RunGadget(0.05f), !c.ends) << c.keys << " " << c.energy;
         item->StopGadget(true);
-        hero->RemoveItem(item);
+        hero->Equipment().RemoveItem(item);
         delete item;
     }
     // Without a carrier the damage passes.
@@ -355,7 +355,7 @@ TEST_F(GadgetTest, GadgetsWithoutACarrierIgnoreTheStopAndTheFlashDoesNot) {
                  {"POSSESSION", false}, {"SCANER_ITEM", false}, {"FLASH", true}};
     for (const Case& c : cases) {
         HiTech* item = Give(*hero, c.gadget);
-        hero->RemoveItem(item);
+        hero->Equipment().RemoveItem(item);
         item->Gadget()->state = HiTechGadget::kRunning;
         item->StopGadget(true);
         EXPECT_EQ(item->IsGadgetIdle(), c.stops) << c.gadget;

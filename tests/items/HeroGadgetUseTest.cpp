@@ -22,7 +22,7 @@ protected:
         Write("data/items/" + file + ".hiTech", "(hiTechObject " + gadget + ")\n");
         auto* item = new HiTech();
         EXPECT_TRUE(item->Load(("data\\items\\" + file + ".hiTech").c_str(), false));
-        EXPECT_GE(hero->AddItem(item), 0);
+        EXPECT_GE(hero->Equipment().AddItem(item), 0);
         item->SetMaxCharges(5);
         item->SetCharges(5);
         return item;
@@ -54,7 +54,7 @@ TEST_F(HeroGadgetUseTest, RunningGadgetsArePaidPerFrame) {
         HiTech* shield = Give(*hero, "SHIELD (requireEnergy 10 10)");
         ASSERT_TRUE(hero->UseHiTech(shield, {}, true, nullptr, nullptr));
         shield->RunGadget(0.05f);  // the start is over
-        hero->SetEnergy(c.energy);
+        hero->Stats().SetEnergy(c.energy);
         hero->PayRunningHiTech(0.05f);
         EXPECT_NEAR(hero->Stats().energy, c.energyAfter, 1e-5f);
         EXPECT_EQ(hero->RunningHiTech().size(), c.running ? 1u : 0u);
@@ -114,7 +114,7 @@ TEST_F(HeroGadgetUseTest, EveryGadgetStopsWhenTheHeroDiesIsRemovedOrUnloaded) {
         ASSERT_TRUE(carrier->UseHiTech(shield, {}, true, nullptr, nullptr));
         shield->RunGadget(0.05f);  // the start is over
         ASSERT_EQ(shield->Gadget()->state, HiTechGadget::kRunning);
-        carrier->SetEnergy(5);
+        carrier->Stats().SetEnergy(5);
         switch (end) {
         case End::Dies: carrier->Damage(1000, nullptr, nullptr, 0, 0, true); break;
         case End::Removed: location->Objects()->Remove(carrier, false); break;

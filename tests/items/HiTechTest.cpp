@@ -125,7 +125,7 @@ TEST_F(GadgetTest, StartRunsAtOnceWithoutDelayAndAfterTheDelayInTheStepThatPasse
         item->StopGadget(true);
         EXPECT_EQ(gadget.state, HiTechGadget::kIdle);
         EXPECT_FALSE(item->RunGadget(0.1f)) << "an idle gadget does nothing";
-        hero->RemoveItem(item);
+        hero->Equipment().RemoveItem(item);
         delete item;
     }
 }
@@ -225,15 +225,15 @@ TEST_F(GadgetTest, NoItemOrNoCarrierMeansNoStart) {
     EXPECT_FALSE(loose.Start({}));
     EXPECT_FALSE(loose.Advance(1));
     HiTech* item = Give(*hero, "SHIELD (startingTime 1)");
-    hero->RemoveItem(item);
+    hero->Equipment().RemoveItem(item);
     ASSERT_EQ(item->pOwner, nullptr);
     EXPECT_FALSE(item->CanStartGadget({}, true, nullptr, nullptr));
     EXPECT_FALSE(item->StartGadget({}, true, nullptr, nullptr));
     EXPECT_EQ(item->charges, 5);
     // Carried off while starting: the step reports false and forgets the use, the state stays for the stop.
-    hero->AddItem(item);
+    hero->Equipment().AddItem(item);
     ASSERT_TRUE(item->StartGadget({}, true, hero, nullptr));
-    hero->RemoveItem(item);
+    hero->Equipment().RemoveItem(item);
     EXPECT_FALSE(item->RunGadget(2));
     EXPECT_EQ(item->Gadget()->state, HiTechGadget::kStarting);
     EXPECT_EQ(item->Gadget()->targetId, GameObjectId());
@@ -252,7 +252,7 @@ TEST_F(GadgetTest, ResumeRunningSkipsTheStartAndItsEffects) {
 
     // A gadget whose item nobody carries is not resumed.
     HiTech* loose = Give(*hero, "SHIELD");
-    hero->RemoveItem(loose);
+    hero->Equipment().RemoveItem(loose);
     loose->ResumeRunning();
     EXPECT_EQ(loose->Gadget()->state, HiTechGadget::kIdle);
     delete loose;
@@ -417,11 +417,11 @@ TEST_F(GadgetTest, AnItemThatGoesLeavesTheHerosRunningList) {
         ASSERT_TRUE(item->StartGadget({}, true, nullptr, nullptr));
         ASSERT_EQ(hero->RunningHiTech().size(), 1u);
         // Taken from the hero while running, it is still listed until the hero's next step drops it.
-        if (!carried) hero->RemoveItem(item);
+        if (!carried) hero->Equipment().RemoveItem(item);
         if (carried) {
             item->Unload();
             EXPECT_TRUE(hero->RunningHiTech().empty()) << "the list must not point at an unloaded item";
-            hero->RemoveItem(item);
+            hero->Equipment().RemoveItem(item);
         }
         delete item;
         EXPECT_TRUE(hero->RunningHiTech().empty()) << "the list must not point at a deleted item";

@@ -74,8 +74,8 @@ protected:
         if (weaponFile) {
             auto* weapon = new Weapon();
             weapon->Load(weaponFile, false);
-            EXPECT_NE(actor->AttachItem(weapon), nullptr);
-            actor->EquipWeapon(weapon);
+            EXPECT_NE(actor->Equipment().AttachItem(weapon), nullptr);
+            actor->Equipment().EquipWeapon(weapon);
         }
         return actor;
     }
@@ -123,7 +123,7 @@ TEST_F(HologramTest, DamageIsPaidFromTheSourcesEnergyWithTheMeleeBacklash) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.weapon ? c.weapon : "no attacker");
         Hero* hero = AddActor<Hero>("data\\h.hero");
-        hero->SetEnergy(50);
+        hero->Stats().SetEnergy(50);
         ASSERT_FLOAT_EQ(hero->Stats().energy, 50);
         Actor* attacker = c.attacker ? Armed(c.weapon) : nullptr;
         const float heroLife = hero->Vitals().Hp();
@@ -156,7 +156,7 @@ TEST_F(HologramTest, DamageDoesNothingWithoutAnActorSourceOrWhenMissilesPassThro
     EXPECT_FALSE(ofCrate->IsVanishing());
 
     Hero* hero = AddActor<Hero>("data\\h.hero");
-    hero->SetEnergy(50);
+    hero->Stats().SetEnergy(50);
     Hologram* passing = Spawn(*hero);
     passing->visibleForMissiles = 0;
     Actor* swordsman = Armed("data\\items\\sword.weapon");
@@ -229,7 +229,7 @@ TEST_F(HologramTest, RemovalUnlinksEitherSide) {
 
 TEST_F(HologramTest, AScriptMadeHologramAnswersItsMethods) {
     Hero* hero = AddActor<Hero>("data\\h.hero");
-    hero->SetEnergy(50);
+    hero->Stats().SetEnergy(50);
     ScriptMethod* make = hero->FindScriptMethod("hologram");
     ASSERT_NE(make, nullptr);
     const int before = location.objects.Count3D();

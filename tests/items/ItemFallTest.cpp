@@ -73,7 +73,7 @@ protected:
 TEST_F(ItemFallTest, AThrownItemArcsSpinningOntoTheFreeSquareAndLeavesItsOwner) {
     Item* item = NewItem("(value 5)\n");
     Actor owner;
-    owner.AddItem(item);
+    owner.Equipment().AddItem(item);
     ASSERT_EQ(item->pOwner, &owner);
     // The wanted square is taken: the item goes to the first free one toward +z.
     auto* blocker = new Object3D();
@@ -159,7 +159,7 @@ TEST_F(ItemFallTest, LabelOnlyForANamedItemLyingInTheWorldWhenAskedAndNotInTheEd
     Actor owner;
     Item* carried = NewItem("(value 5)\n");
     carried->SetDisplayName("ab");
-    owner.AddItem(carried);
+    owner.Equipment().AddItem(carried);
     carried->location = &location;
 
     fontfix::TwoCells().Write("two.tga");
@@ -196,7 +196,7 @@ TEST_F(ItemFallTest, LabelOnlyForANamedItemLyingInTheWorldWhenAskedAndNotInTheEd
     EXPECT_EQ(item->labelRect.right, static_cast<int>(static_cast<float>(item->labelRect.left) + w));
     EXPECT_EQ(item->labelRect.top, static_cast<int>(static_cast<float>(item->labelRect.bottom) - g));
     cFont = previousFont;
-    owner.RemoveItem(carried);
+    owner.Equipment().RemoveItem(carried);
     delete carried;
 }
 

@@ -39,9 +39,9 @@ void GoTarget::Write(std::string& out, int indent, const char* name) const {
         AppendParconBase36(out, objId.Value());
         out += ")\n";
     }
-    if (stId > 0) {
+    if (stId.Value() > 0) {
         out += pad + " (stId ";
-        AppendParconBase36(out, stId);
+        AppendParconBase36(out, stId.Value());
         out += ")\n";
     }
     out += pad + " (pos ";
@@ -78,7 +78,10 @@ void GoTarget::Read(const ParconList* block) {
          [](GoTarget& o, ParconCursor& c) {
              o.objId = GameObjectId(ParseBase36(c.NextString(false, nullptr), o.objId.Value()));
          }},
-        {"stId", [](GoTarget& o, ParconCursor& c) { o.stId = ParseBase36(c.NextString(false, nullptr), o.stId); }},
+        {"stId",
+         [](GoTarget& o, ParconCursor& c) {
+             o.stId = DevObjectId(ParseBase36(c.NextString(false, nullptr), o.stId.Value()));
+         }},
         {"pos",
          [](GoTarget& o, ParconCursor& c) {
              o.pos.x = c.NextFloat(false, o.pos.x);
@@ -109,6 +112,12 @@ Location* Actor::Where() const {
 }
 
 Actor::Actor() {
+    stats.owner.Bind(this);
+    combat.owner.Bind(this);
+    equipment.owner.Bind(this);
+    talk.owner.Bind(this);
+    goTarget.owner.Bind(this);
+    motion.owner.Bind(this);
     kind |= kKindActor;
     Vitals().SetHp(100);
     Vitals().SetMaxHp(100);
@@ -193,7 +202,8 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
     if (!key) return MovingObject::LoadProperty(cursor);
     if (std::strcmp(key, "itemChuck") == 0) {
         ParconCursor values = cursor;
-        if (ItemGrip* grip = LoadItemGrip(values.NextString(false, nullptr))) grip->Load(cursor.list, model);
+        if (ItemGrip* grip = Equipment().LoadItemGrip(values.NextString(false, nullptr)))
+            grip->Load(cursor.list, model);
         return true;
     }
     if (std::strcmp(key, "standardWeapon") == 0) {
@@ -215,7 +225,7 @@ bool Actor::LoadProperty(ParconCursor& cursor) {
         weapon->SetLocation(nullptr);
         weapon->save = 0;
         Equipment().standardWeapon = weapon;
-        EquipStandardWeapon();
+        Equipment().EquipStandardWeapon();
         return true;
     }
     if (std::strcmp(key, "ai") == 0) {
@@ -236,11 +246,11 @@ bool Actor::Load(const char* file, bool skipProperties) {
     if (loaded && !skipProperties) {
         if (file) LoadProperties(file);
         ToDestroy::AfterLoad();
-        EquipStandardWeapon();
+        Equipment().EquipStandardWeapon();
         GoIdle(0, true, false, false);
-        RecalcHp();
+        Stats().RecalcHp();
         Vitals().SetHp(Stats().actHpMax);
-        RecalcEnergy();
+        Stats().RecalcEnergy();
         Stats().energy = Stats().actEnergyMax;
     }
     return loaded != 0;
@@ -253,7 +263,7 @@ void Actor::Unload() {
         if (Equipment().equippedWeapon && Equipment().equippedWeapon != Equipment().standardWeapon) {
             ItemView* weapon = Equipment().equippedWeapon;
             weapon->SetLocation(nullptr);
-            UnequipWeapon(weapon);
+            Equipment().UnequipWeapon(weapon);
             // The weapon was equipped out of the backpack or on its own; it goes with the actor.
             if (std::find(Equipment().invItems.begin(), Equipment().invItems.end(), weapon) ==
                 Equipment().invItems.end()) {
@@ -261,9 +271,9 @@ void Actor::Unload() {
                 delete weapon;
             }
         }
-        DeleteBackpack();
-        DropEquippedItems();
-        DeleteStandardWeapon();
+        Equipment().DeleteBackpack();
+        Equipment().DropEquippedItems();
+        Equipment().DeleteStandardWeapon();
         Equipment().grips.clear();
         ai.reset();
     }
@@ -304,7 +314,7 @@ void Actor::CopyFrom(const SceneObject& prototype) {
             weapon->SetLocation(nullptr);
             weapon->save = 0;
             Equipment().standardWeapon = weapon;
-            EquipStandardWeapon();
+            Equipment().EquipStandardWeapon();
         }
     }
     commands.Clear(true);
@@ -322,7 +332,7 @@ void Actor::CopyFrom(const SceneObject& prototype) {
 
 void Actor::RefreshMarkedCharacteristics() {
     if (recomputePending) {
-        ComputeCharacteristics();
+        Stats().ComputeCharacteristics();
         recomputePending = 0;
         refreshPending = 1;
     }

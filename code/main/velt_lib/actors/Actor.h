@@ -10,6 +10,7 @@
 
 #include "actors/ActorCombat.h"
 #include "actors/ActorEquipment.h"
+#include "actors/ActorErrand.h"
 #include "actors/ActorMotion.h"
 #include "actors/ActorStats.h"
 #include "actors/ActorTalk.h"
@@ -27,25 +28,6 @@ class GuiPanelView;
 class Location;
 class PointTrail;
 struct AttachedModel;
-
-// What an actor walks to and what it does on arrival.
-struct GoTarget {
-    enum Type : int32_t { kNone = 0, kAttack = 1, kPickUp = 2, kTalk = 3, kTeleport = 4, kCallScript = 5 };
-
-    void Clear() { *this = GoTarget(); }
-    // The saved game's block: indent blanks (at most 31) before each line.
-    void Write(std::string& out, int indent, const char* name) const;
-    // Reads the block's lists; unknown ones are skipped.
-    void Read(const ParconList* block);
-
-    Vector3 pos;
-    // -1: the errand has no object; 0: its object was gone when the actor was saved or restored (the
-    // errand then ends at the next think step).
-    GameObjectId objId{-1};
-    int32_t stId = -1;
-    int32_t type = kNone;
-    std::string str;  // empty: none
-};
 
 // The configured game values the actors read.
 struct GameSettings;
@@ -83,25 +65,7 @@ public:
     // Not dead, and with hit points left (the death that follows the last hit may still be to come).
     bool IsAlive() const override { return MovingObject::IsAlive() && Vitals().Hp() > 0; }
 
-    // ---- items and equipment ----
-    ItemGrip* LoadItemGrip(const char* typeName);
-    virtual AttachedItem* AttachItem(ItemView* item);
-    virtual bool DetachItem(ItemView* item);
-    virtual void EquipWeapon(ItemView* weapon);
-    virtual bool UnequipWeapon(ItemView* weapon);
-    void EquipStandardWeapon();
-    void ApplyWeaponEnergyLayer(ItemView* weapon, bool on);
-    void ReapplyWeaponEnergyLayer(bool on);
-    void DeleteStandardWeapon();
-    // Into the backpack, taken from its former owner; answers this actor's id. The same item twice is
-    // refused (-1).
-    int32_t AddItem(ItemView* item);
-    bool RemoveFromBackpack(ItemView* item);
-    bool ReleaseItem(ItemView* item);
-    bool RemoveItem(ItemView* item);
-    bool RemoveItemByName(const char* name);
-    void DeleteBackpack();
-    void DropEquippedItems();
+    // ---- items (what the equipment part does with them is its own) ----
     virtual bool TakeItem(ItemView* /*item*/) { return false; }
     void SetLocation(LocationView* newLocation) override;
     void OnAdded() override;
@@ -110,15 +74,12 @@ public:
     // ---- command queue ----
     CommandQueue& Commands() { return commands; }
     void RunCommandQueue();
-    void ClearCommandQueue(bool freeTexts) { commands.Clear(freeTexts); }
 
     // ---- saved properties ----
     // " (trace)" when the location's camera traces the actor; read back, the camera traces it again (from
     // its first update, once the object manager has given it its id).
     void SaveProperties(std::string& out) const override;
     bool LoadSavedProperty(ParconCursor& cursor) override;
-    // Hands a "trace" read to the location's camera (traceRequested); false when none was waiting.
-    bool TakeTraceRequest();
 
     // ---- saved game (D_ACT) ----
     StateRecord* NewStateRecord() const override;
@@ -127,154 +88,40 @@ public:
     void RestoreState(const StateRecord& record) override;
     void RestoreLinks(const StateRecord& record, const StateRecords& records) override;
 
-    // ---- update, movement and animation ----
+    // ---- update and animation (walking is the motion part's) ----
     void Update() override;
-    virtual void Think();
     virtual void GoIdle(float blendIn, bool clearQueue, bool unused, bool noAnim);
-    virtual void PlayBoredAnim();
     virtual bool PlayActorAnim(const char* name, float blendIn, float limit, float speed, int32_t code3, int32_t code4);
-    bool RestartBaseAnimation(float blend);
-    void SetAnimCode(int32_t code, float blend);
     void SetAnimCodeOn(bool on, float blend);
-    void UpdateAimElevation(const Vector3* point);
-    bool WalkTo(const Vector3& point, float blend = 0.2f, bool keepMoveAnim = false);
-    bool WalkStraight(const Vector3& point, float blend, int flag);
-    bool MoveStraight(const Vector3& point, float blend, int flag);
-    void SetRunMode(uint8_t mode);
-    void UpdateMoveAnimation();
-    // The item bonus and derived values, when pending (the location's update asks it of the hero): most
-    // frames nothing is.
-    void RefreshCharacteristics() {
-        if (recomputePending || refreshPending) RefreshMarkedCharacteristics();
-    }
-    void RefreshMarkedCharacteristics();
     void StartMoveAnim() override;
     bool OnStopMoving() override;
-    void PlayStepSound(int groundType);
-    void CreateTrail();
-    void ReleaseTrail();
-    void ShowMissileModel(int flags);
     bool OnAnimEvent(int kind, const AnimEventData* data) override;
     float GetAnimSpeed() const override;
     // An attack (and a dying animation) goes on off screen; an attacker never fades out. Final: the update
     // of every actor asks it off screen, without a look in the table.
     bool UpdatesWhenHidden() const final;
     bool IsFadedOut() const override { return (state & kStateAttacking) ? false : MovingObject::IsFadedOut(); }
-    // Stops where it stands.
-    void Stop() { moveState = kIdle; }
-    // The ground type under the walker, 0 without one.
-    int GroundTypeUnder() const;
 
-    // ---- characteristics (the derived values the later fight rules refine) ----
-    // The maxima after items, keeping life and energy at the same fraction of them.
-    virtual void RecalcHp();
-    virtual void RecalcEnergy();
-    // One resistance (0..2) or all (below 0): the items' bonus, capped by the game's maxResist.
-    virtual void RecalcResists(int index);
-    // The current points, the maxima and the resistances from the item bonus.
-    virtual void RecalcStats();
-    // The item bonus of the equipped, identified items whose requirements the bonus itself lets them meet.
-    void ComputeCharacteristics();
-    // The base values the maxima start from; the hero's level rules replace them.
-    virtual float GetMaxHpBase(bool /*withItems*/) const { return Vitals().MaxHp(); }
-    virtual float GetMaxEnergyBase(bool /*withItems*/) const { return stats.energyBase; }
-    // False (nothing changed) for an index outside 0..3.
-    virtual bool AddPoints(int index, int32_t n);
-    bool MeetsRequirement(const ItemView* item, const int32_t against[4]) const;
-    bool MeetsRequirements(const ItemView* item) const;
-    // Items whose requirements are no longer met go back to the backpack.
-    void CheckEquipment();
-    // The attack speed from the mean of the base characteristics and the current dexterity (0.8 .. 1.2),
-    // stored with its place in that range.
-    float AttackSpeedFromPoints();
-    // The stored attack speed; the hero's follows its characteristics.
-    virtual float GetAttackSpeed() { return stats.attackSpeed; }
+    // ---- characteristics (the derived values the later fight rules refine; the rest is the stats part's) ----
 
-    // ---- fighting ----
-    // The equipped weapon's reach and damage; each but WeaponMeanDamage first equips the standard weapon
-    // when none is equipped. 0 without a weapon.
-    float WeaponAttackRange();
-    float WeaponAttackRangeMax();
-    float WeaponBestAttackDist();
-    float RollWeaponDamage();
-    float WeaponMeanDamage() const;
-    bool HasEnergyForWeapon() const;
-    float EffectiveAttackSpeed();
+    // ---- fighting (the fight rules on the combat part's values are that part's) ----
     // One hit's or shot's damage: the roll plus the bonus, shared among a volley's shots.
     virtual float GetAttackDamage();
-    // Horizontal distance less both radii.
-    float DistanceTo(const GameObject& other) const;
-    // Where shots leave the actor and their direction.
-    void GetMuzzle(Vector3* position, Vector3* direction) const;
     // Attack now, wait for the AI's delay, or walk into range (unless noWalk).
     virtual void AttackTarget(GameObject* target, bool noWalk);
-    // Attack after the AI's delay, without walking.
-    virtual void EngageTarget(GameObject* target);
-    virtual void StartAttack(GameObject* target);
-    // One hit or shot (the attack event's factor); false when none was delivered.
-    virtual bool ExecuteAttack(float factor);
-    virtual void SetNextTarget(GameObject* target);
-    // The AI's answers (without an AI: nothing, 0, nothing, true).
-    virtual void AiBreakAfterAttack();
-    virtual float AiGetAttackDelay();
-    virtual void AiReset();
-    virtual bool AiNotifyAttack(GameObject* target);
-    void AlertAi(GameObjectId source);
     float Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
                  bool indirect) override;
     void TryGuard(const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill) override;
     bool OnHit(float attackerSkill) override;
-    virtual void PlayHitEvents();
     void Die() override;
-    // The killer's side of a kill (the hero's comment).
-    virtual void OnKilled(Actor* victim);
-    bool CheckHitChance(float attackerSkill);
-    // 1 hit, 2 avoided; kept until Damage takes it.
-    int DecideDodge(float attackerSkill);
-    void WearWeapon(Actor* target);
-    void WearArmour(Actor* attacker);
-    // What an aiming, attacking, hit or walking actor thinks of each frame.
-    void ThinkActions();
-    // The think steps of aiming (0x40) and attacking (0x10, the volley and the next target).
-    void ThinkAiming();
-    void ThinkAttacking();
-    // The actor the location's camera traces.
-    bool IsHero() const;
-    // An item of that name came into or left the actor's hands: when the actor is the hero, the quests that
-    // wait for items brought hear of it.
-    void TellQuestsOfItem(const char* name) const;
 
     // ---- life and energy ----
-    void SetHp(float value);
-    virtual void SetEnergy(float value);
-    bool UseMedKit();
-    bool UseBattery();
     void Resurrect() override;
     void SetMaxHp(float value) override;
     // What killing this actor is worth.
     virtual float GetExperienceValue() const;
 
-    // ---- errands ----
-    // Takes the item when close enough (gap 20), else walks to it (unless noWalk); nothing for a dead
-    // actor, an item someone holds or one without a picture.
-    void GoPickUp(GameObject* item, bool noWalk);
-    // Into the pack (TakeItem) or, refused, dropped back where it lies; the actor goes idle.
-    virtual void PickUpItem(ItemView* item);
-    // Walks to within 15 of the point, then calls the script function on the actor.
-    virtual void WalkToAndCall(const Vector3& point, const char* function);
-    // Walks to within 15 of the teleport device, then the device starts teleporting the actor.
-    void GoToTeleport(DevObjectView* device);
-    // The think step while going (kStateGoing): arrival, a vanished target, a target that moved.
-    // walkEnded: the arrival check once more after the errand's walk ended, walking nowhere and attacking nothing.
-    void ThinkGoing(bool walkEnded = false);
-
-    // ---- talk (ActorTalk.cpp) ----
-    // Talks to the other actor when within 15, else walks to it first (unless noWalk); nothing when either
-    // is dead.
-    virtual void ApproachAndTalk(Actor* other, bool noWalk);
-    // Speaks to the partner: a quest or dialog with something to say now, else the service list or, with
-    // autoTalk and flag, the first dialog. Answers true.
-    virtual bool Talk(Actor* partner, bool flag);
+    // ---- talk (ActorTalk.cpp; errands are the errand part's) ----
     // Someone to talk to: the talk flag (a non-player character adds its services).
     virtual bool CanTalk() const { return talk.talkFlag != 0; }
     // Refills the quest and dialog lists for this speaker here; answers talkFlag.
@@ -289,19 +136,12 @@ public:
     // location runs and leave it when the location stops.
     void OnLocationStart() override { RegisterPanels(); }
     void OnLocationStop() override { UnregisterPanels(); }
-    virtual void RegisterPanels() {}
-    virtual void UnregisterPanels() {}
     // The panel of that name (the hero's "inv", "char", "hiTech", a non-player character's "shop"; names
     // compare without case); null when the actor has none.
     virtual GuiPanelView* GetPanel(const char* name) const {
         (void)name;
         return nullptr;
     }
-    // Hides the actor's shown panels; they stay with the GUI manager. A dying actor closes them.
-    virtual void ClosePanels() {}
-    // What the quest and dialog windows call as they close: a reward made for the partner, then the
-    // speaker talks on.
-    static void ContinueConversation(Actor* speaker, Actor* partner, const char* rewardItem);
 
     Ai* GetAi() const { return ai.get(); }
     void SetAi(std::unique_ptr<Ai> mind) { ai = std::move(mind); }
@@ -318,8 +158,8 @@ public:
     ActorTalk& TalkState() { return talk; }
     const ActorTalk& TalkState() const { return talk; }
     // What the actor walks to and does on arrival.
-    GoTarget& Errand() { return goTarget; }
-    const GoTarget& Errand() const { return goTarget; }
+    ActorErrand& Errand() { return goTarget; }
+    const ActorErrand& Errand() const { return goTarget; }
     // The last action animation played (at most kLastAnimChars characters).
     char* LastActAnim() { return lastActAnim; }
     const char* LastActAnim() const { return lastActAnim; }
@@ -331,30 +171,88 @@ public:
     bool Restoring() const { return restoring != 0; }
 
 protected:
+    // The parts' behaviour reaches the rest of the actor.
+    friend struct ActorStats;
+    friend struct ActorCombat;
+    friend struct ActorEquipment;
+    friend struct ActorErrand;
+    friend struct ActorMotion;
+    friend struct ActorTalk;
+
     bool RunWanted() const { return motion.RunWanted(stats.exhausted != 0); }
-    // The second animation code: the object's own, else the aim tag.
     // The derived values wait to be worked out again (the item bonus stays).
     void MarkRefreshPending() { refreshPending = 1; }
+    // The base values the maxima start from; the hero's level rules replace them.
+    virtual float GetMaxHpBase(bool /*withItems*/) const { return Vitals().MaxHp(); }
+    virtual float GetMaxEnergyBase(bool /*withItems*/) const { return stats.energyBase; }
+    // The actor the location's camera traces.
+    bool IsHero() const;
+    virtual void AiReset();
+    // The killer's side of a kill (the hero's comment).
+    virtual void OnKilled(Actor* victim);
+    virtual void SetNextTarget(GameObject* target);
+    // The panels the actor owns join the GUI manager (and leave it) with its location; a dying actor closes
+    // (hides) the shown ones, which stay with the GUI manager.
+    virtual void RegisterPanels() {}
+    virtual void UnregisterPanels() {}
+    virtual void ClosePanels() {}
+    // The last action animation again (after a change of codes); false while restoring or without one.
+    bool RestartBaseAnimation(float blend);
+    // What the actor thinks of each frame (the hero adds its own first).
+    virtual void Think();
+    // The current points, the maxima and the resistances from the item bonus.
+    virtual void RecalcStats();
+    // The stored attack speed; the hero's follows its characteristics.
+    virtual float GetAttackSpeed() { return stats.attackSpeed; }
+    // The stats part's news: energy was set (from the value before).
+    virtual void OnEnergySet(float /*before*/) {}
+    // The equipment part's news: a weapon was equipped or unequipped (after), an item is about to be
+    // detached (before; also for null).
+    virtual void OnWeaponChanged() {}
+    virtual void OnDetachingItem(ItemView* /*item*/) {}
+    // The second animation code: the object's own, else the aim tag.
     int32_t AnimCode2() const { return ObjectAnimCode() != 0 ? ObjectAnimCode() : static_cast<int32_t>(combat.atAng); }
 
 private:
-    // A clone of the weapon's missile launched from the muzzle at the target; false (the clone gone) when it
-    // finds no flight.
-    bool FireMissile(WeaponView& weapon, GameObject& target, float skill, float factor);
+    // The AI's answers (without an AI: nothing, 0, nothing, true).
+    void AiBreakAfterAttack();
+    float AiGetAttackDelay();
+    bool AiNotifyAttack(GameObject* target);
+    // Attack after the AI's delay, without walking.
+    void EngageTarget(GameObject* target);
+    void StartAttack(GameObject* target);
+    void PlayHitEvents();
+    // What an aiming, attacking, hit or walking actor thinks of each frame.
+    void ThinkActions();
+    // The think steps of aiming (0x40) and attacking (0x10, the volley and the next target).
+    void ThinkAiming();
+    void ThinkAttacking();
+    void CreateTrail();
+    void ReleaseTrail();
+    void ShowMissileModel(int flags);
+    // The ground type under the walker, 0 without one.
+    int GroundTypeUnder() const;
+    void SetAnimCode(int32_t code, float blend);
+    // The item bonus and derived values, when pending (the location's update asks it of the hero): most
+    // frames nothing is.
+    void RefreshCharacteristics() {
+        if (recomputePending || refreshPending) RefreshMarkedCharacteristics();
+    }
+    void RefreshMarkedCharacteristics();
+    void PlayBoredAnim();
+    // Hands a "trace" read to the location's camera (traceRequested); false when none was waiting.
+    bool TakeTraceRequest();
     void ExecuteCommand(const QueuedCommand& command) override;
     void RunCommandScript(const std::string& text) override;
     bool CommandAnimRunning() override;
     bool CommandMoving() override;
     void ReleaseTrailAndFx();
-    bool StillListed(const ItemView* item) const;
-    // Walks to the errand's point with kStateGoing; idle (the queue cleared) when no walk starts.
-    bool StartErrand(const Vector3& point);
 
     // The parts, laid out so that the fields every update reads share two places: the fight part ends with the
     // shot timer and the equipment starts with the weapons and the trail; the talk part ends with its flag,
     // then come the mind, the actor's own flags, the motion (boredom first) and the queue's positions.
     char lastActAnim[kLastAnimChars + 1] = {};
-    GoTarget goTarget;
+    ActorErrand goTarget;
     ActorStats stats;
     ActorCombat combat;
     ActorEquipment equipment;

@@ -7,12 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "actors/ActorOwner.h"
 #include "actors/ItemGrip.h"
 #include "base/Math3D.h"
 
+class Actor;
 class GameObject;
 class ItemView;
 class PointTrail;
+class WeaponView;
 struct AttachedModel;
 
 // One equipped item and the model attachments made for it.
@@ -33,6 +36,8 @@ struct ActorEquipment {
     Vector3 blade1Pos, blade1Dir, blade0Pos, blade0Dir;
     uint32_t weaponAnimCode = 0;           // the equipped weapon's animation code (four characters)
     GameObject* selectedHiTech = nullptr;  // the hi-tech item the actor uses (the hero's choice)
+    // The link to the owning actor, for the behaviour below (not with a part made alone).
+    ActorOwner owner;
 
     // The grip for the item type; null when none holds it.
     ItemGrip* FindGrip(uint32_t itemType) const;
@@ -53,4 +58,58 @@ struct ActorEquipment {
     void SetBatteries(int32_t n);
     // The armour points of the equipped armour.
     float ArmourFromItems() const;
+
+    // ---- the owning actor's items ----
+    // A grip for the item type (named as in definitions), replacing the one it had.
+    ItemGrip* LoadItemGrip(const char* typeName);
+    // Equips the item on the owner, taken from its former owner, with the model attachments its grip makes;
+    // null when it is carried already.
+    AttachedItem* AttachItem(ItemView* item);
+    // The item's attachments go; false when it was not equipped.
+    bool DetachItem(ItemView* item);
+    // The weapon in hand (the one held before goes); the owner hears of the change either way.
+    void EquipWeapon(ItemView* weapon);
+    // False when that weapon (any with null) is not in hand; the owner hears of the change either way.
+    bool UnequipWeapon(ItemView* weapon);
+    // The standard weapon in hand when none is.
+    void EquipStandardWeapon();
+    // The weapon's energy layer on the owner's model (a boss's own layer too), on or off.
+    void ApplyWeaponEnergyLayer(ItemView* weapon, bool on);
+    // ApplyWeaponEnergyLayer for the standard weapon when it is in hand.
+    void ReapplyWeaponEnergyLayer(bool on);
+    void DeleteStandardWeapon();
+    // Into the backpack, taken from its former owner; answers the owner's id. The same item twice is
+    // refused (-1).
+    int32_t AddItem(ItemView* item);
+    bool RemoveFromBackpack(ItemView* item);
+    // The item leaves the owner's hands or backpack (not deleted); false when another actor owns it.
+    bool ReleaseItem(ItemView* item);
+    // Released, a weapon replaced by the standard one, its picture out of its place.
+    bool RemoveItem(ItemView* item);
+    // The first item of that name, backpack first, leaves and is deleted; false when none is carried.
+    bool RemoveItemByName(const char* name);
+    // An item of that name came into or left the owner's hands: when the owner is the hero, the quests that
+    // wait for items brought hear of it.
+    void TellQuestsOfItem(const char* name) const;
+    // Every carried item is deleted (the equipped ones without being unequipped).
+    void DeleteBackpack();
+    void DropEquippedItems();
+
+    // ---- the weapon in hand ----
+    // Its reach and damage; each but WeaponMeanDamage first equips the owner's standard weapon when none is
+    // equipped. 0 without a weapon; RollWeaponDamage also 0 when the owner does not meet its requirements.
+    float WeaponAttackRange();
+    float WeaponAttackRangeMax();
+    float WeaponBestAttackDist();
+    float RollWeaponDamage();
+    float WeaponMeanDamage() const;
+    // The owner's energy pays for the weapon's use (always, without a weapon).
+    bool HasEnergyForWeapon() const;
+
+private:
+    // The value of the weapon in hand (the standard weapon equipped first when none is); 0 without one.
+    float WeaponReach(float WeaponView::*value);
+    bool StillListed(const ItemView* item) const;
+    void PutWeaponInHand(ItemView* weapon);
+    bool TakeWeaponFromHand(ItemView* weapon);
 };

@@ -1,6 +1,6 @@
-// Actor: errands. The actor is sent to an object or a point and acts there: attacks, picks up an item, talks,
-// uses a teleport device or calls a script function. The GoTarget remembers the errand while the actor walks
-// with the state bit kStateGoing, and the think step checks each frame whether it has arrived.
+// The errand part: the actor is sent to an object or a point and acts there: attacks, picks up an item,
+// talks, uses a teleport device or calls a script function. The errand remembers it while the actor walks
+// with the state bit kStateGoing, and its think step checks each frame whether it has arrived.
 
 #include <cmath>
 #include <string>
@@ -27,7 +27,7 @@ float HorizontalDistance(const Vector3& a, const Vector3& b) {
 // The gap to an object: out of reach when too far above or below, else the horizontal gap less both radii.
 float ObjectGap(const Actor& actor, const GameObject& object) {
     if (std::fabs(object.GetPosition().y - actor.position.y) > kObjectReachY) return kOutOfReach;
-    return actor.DistanceTo(object);
+    return actor.Combat().DistanceTo(object);
 }
 
 // The distance to a point or device: out of reach as above, else horizontal, without radii.
@@ -36,98 +36,104 @@ float PointGap(const Actor& actor, const Vector3& point) {
     return HorizontalDistance(actor.position, point);
 }
 
-DevTeleport* TeleportOf(const Actor& actor, int32_t deviceId) {
+DevTeleport* TeleportOf(const Actor& actor, DevObjectId deviceId) {
     auto* where = actor.Where();
-    if (!where || deviceId < 0) return nullptr;
-    return dynamic_cast<DevTeleport*>(where->FindDevObject(DevObjectId(deviceId)));
+    if (!where || deviceId.Value() < 0) return nullptr;
+    return dynamic_cast<DevTeleport*>(where->FindDevObject(deviceId));
 }
 
 }  // namespace
 
-bool Actor::StartErrand(const Vector3& point) {
-    if (WalkTo(point, 0.15f, (state & kStateWalking) != 0)) {
-        state |= kStateGoing;
+bool ActorErrand::Start(const Vector3& point) {
+    Actor& self = *owner;
+    if (self.Motion().WalkTo(point, 0.15f, (self.state & Actor::kStateWalking) != 0)) {
+        self.state |= Actor::kStateGoing;
         return true;
     }
-    GoIdle(0.2f, true, false, false);
+    self.GoIdle(0.2f, true, false, false);
     return false;
 }
 
-void Actor::GoPickUp(GameObject* object, bool noWalk) {
+void ActorErrand::GoPickUp(GameObject* object, bool noWalk) {
+    Actor& self = *owner;
     auto* item = dynamic_cast<ItemView*>(object);
-    if ((state & kStateDead) || !item || item->HeldInList() || !item->pGuiObject) return;
-    TurnTowards(item->GetPosition());
-    if (ObjectGap(*this, *item) <= kPickUpGap) {
+    if ((self.state & Actor::kStateDead) || !item || item->HeldInList() || !item->pGuiObject) return;
+    self.TurnTowards(item->GetPosition());
+    if (ObjectGap(self, *item) <= kPickUpGap) {
         PickUpItem(item);
         return;
     }
     if (noWalk) return;
-    goTarget.Clear();
-    goTarget.pos = item->GetPosition();
-    goTarget.objId = item->id;
-    goTarget.type = GoTarget::kPickUp;
-    StartErrand(goTarget.pos);
+    Clear();
+    pos = item->GetPosition();
+    objId = item->id;
+    type = GoTarget::kPickUp;
+    Start(pos);
 }
 
-void Actor::PickUpItem(ItemView* item) {
+void ActorErrand::PickUpItem(ItemView* item) {
+    Actor& self = *owner;
     if (!item) return;
-    if (TakeItem(item)) {
-        GoIdle(0.2f, true, false, false);
+    if (self.TakeItem(item)) {
+        self.GoIdle(0.2f, true, false, false);
         return;
     }
-    GoIdle(0.2f, true, false, false);
+    self.GoIdle(0.2f, true, false, false);
     // Not taken: it falls back to a free spot where it lies.
-    if (location) {
-        location->RemoveGameObjectFromBuckets(item);
-        location->RemoveGameObjectFromRects(item);
+    if (self.location) {
+        self.location->RemoveGameObjectFromBuckets(item);
+        self.location->RemoveGameObjectFromRects(item);
     }
     item->Drop(item->GetPosition(), 50, 2, nullptr);
 }
 
-void Actor::WalkToAndCall(const Vector3& point, const char* function) {
-    if ((state & kStateDead) || !function || !*function) return;
-    TurnTowards(point);
-    if (PointGap(*this, point) <= kTalkGap) {
-        goTarget.Clear();
-        CallScriptFunction(function);
+void ActorErrand::WalkToAndCall(const Vector3& point, const char* function) {
+    Actor& self = *owner;
+    if ((self.state & Actor::kStateDead) || !function || !*function) return;
+    self.TurnTowards(point);
+    if (PointGap(self, point) <= kTalkGap) {
+        Clear();
+        self.CallScriptFunction(function);
         return;
     }
-    goTarget.Clear();
-    goTarget.pos = point;
-    goTarget.type = GoTarget::kCallScript;
-    goTarget.str = function;
-    StartErrand(point);
+    Clear();
+    pos = point;
+    type = GoTarget::kCallScript;
+    str = function;
+    Start(point);
 }
 
-void Actor::GoToTeleport(DevObjectView* device) {
+void ActorErrand::GoToTeleport(DevObjectView* device) {
+    Actor& self = *owner;
     auto* teleport = dynamic_cast<DevTeleport*>(device);
-    if ((state & kStateDead) || !teleport) return;
+    if ((self.state & Actor::kStateDead) || !teleport) return;
     const Vector3 at = teleport->GetPosition();
-    TurnTowards(at);
-    if (PointGap(*this, at) <= kTalkGap) {
-        teleport->Start(this);
+    self.TurnTowards(at);
+    if (PointGap(self, at) <= kTalkGap) {
+        teleport->Start(&self);
         return;
     }
-    goTarget.Clear();
-    goTarget.pos = at;
-    goTarget.stId = teleport->id.Value();
-    goTarget.type = GoTarget::kTeleport;
-    StartErrand(at);
+    Clear();
+    pos = at;
+    stId = teleport->id;
+    type = GoTarget::kTeleport;
+    Start(at);
 }
 
-void Actor::ApproachAndTalk(Actor* other, bool noWalk) {
-    if (!other || other == this || (state & kStateDead) || (other->state & kStateDead)) return;
-    TurnTowards(other->GetPosition());
-    if (ObjectGap(*this, *other) <= kTalkGap) {
-        if (other->Talk(this, true)) GoIdle(0.2f, true, false, false);
+void ActorErrand::ApproachAndTalk(Actor* other, bool noWalk) {
+    Actor& self = *owner;
+    if (!other || other == &self || (self.state & Actor::kStateDead) || (other->state & Actor::kStateDead)) return;
+    self.TurnTowards(other->GetPosition());
+    if (ObjectGap(self, *other) <= kTalkGap) {
+        if (other->TalkState().Talk(&self, true)) self.GoIdle(0.2f, true, false, false);
         return;
     }
     if (noWalk) return;
-    goTarget.Clear();
-    goTarget.pos = other->GetPosition();
-    goTarget.objId = other->id;
-    goTarget.type = GoTarget::kTalk;
-    StartErrand(goTarget.pos);
+    Clear();
+    pos = other->GetPosition();
+    objId = other->id;
+    type = GoTarget::kTalk;
+    Start(pos);
 }
 
 // The target object of the errand, when it still fits the errand: a living destroyable object to attack,
@@ -152,24 +158,26 @@ static GameObject* ErrandObject(const Actor& actor) {
     }
 }
 
-void Actor::ThinkGoing(bool walkEnded) {
-    if (goTarget.objId.Value() >= 0) {
-        GameObject* object = ErrandObject(*this);
+void ActorErrand::Think(bool walkEnded) {
+    Actor& self = *owner;
+    if (objId.Value() >= 0) {
+        GameObject* object = ErrandObject(self);
         if (!object) {
-            GoIdle(0.2f, true, false, false);
+            self.GoIdle(0.2f, true, false, false);
             return;
         }
         const Vector3 now = object->GetPosition();
-        if (HorizontalDistance(now, goTarget.pos) > kReplanDistance) {
-            if (walkEnded || !StartErrand(now)) return;
-            goTarget.pos = now;
+        if (HorizontalDistance(now, pos) > kReplanDistance) {
+            if (walkEnded || !Start(now)) return;
+            pos = now;
         }
-        const float gap = DistanceTo(*object);
-        switch (goTarget.type) {
+        const float gap = self.Combat().DistanceTo(*object);
+        Ai* ai = self.GetAi();
+        switch (type) {
         case GoTarget::kAttack:
             if (walkEnded) break;
-            if ((ai && !ai->IsCalm()) || WeaponBestAttackDist() >= gap)
-                AttackTarget(object, false);
+            if ((ai && !ai->IsCalm()) || self.Equipment().WeaponBestAttackDist() >= gap)
+                self.AttackTarget(object, false);
             else if (ai)
                 ai->OnTargetOutOfReach();
             break;
@@ -178,36 +186,36 @@ void Actor::ThinkGoing(bool walkEnded) {
             break;
         case GoTarget::kTalk:
             if (gap <= kTalkGap) {
-                static_cast<Actor*>(object)->Talk(this, true);
-                GoIdle(0.2f, true, false, false);
+                static_cast<Actor*>(object)->TalkState().Talk(&self, true);
+                self.GoIdle(0.2f, true, false, false);
             }
             break;
         default: break;
         }
         return;
     }
-    if (goTarget.stId >= 0) {
-        if (goTarget.type != GoTarget::kTeleport) {
-            GoIdle(0.2f, true, false, false);
+    if (stId.Value() >= 0) {
+        if (type != GoTarget::kTeleport) {
+            self.GoIdle(0.2f, true, false, false);
             return;
         }
-        if (HorizontalDistance(position, goTarget.pos) > kTalkGap) return;
-        GoIdle(0.2f, true, false, false);
+        if (HorizontalDistance(self.position, pos) > kTalkGap) return;
+        self.GoIdle(0.2f, true, false, false);
         // A device the location no longer has ends the errand and nothing more.
-        if (DevTeleport* teleport = TeleportOf(*this, goTarget.stId)) teleport->Start(this);
+        if (DevTeleport* teleport = TeleportOf(self, stId)) teleport->Start(&self);
         return;
     }
-    if (!goTarget.str.empty()) {
-        if (goTarget.type != GoTarget::kCallScript) {
-            GoIdle(0.2f, true, false, false);
+    if (!str.empty()) {
+        if (type != GoTarget::kCallScript) {
+            self.GoIdle(0.2f, true, false, false);
             return;
         }
-        if (HorizontalDistance(position, goTarget.pos) > kTalkGap) return;
-        GoIdle(0.2f, true, false, false);
-        const std::string function = goTarget.str;
-        goTarget.Clear();
-        CallScriptFunction(function.c_str());
+        if (HorizontalDistance(self.position, pos) > kTalkGap) return;
+        self.GoIdle(0.2f, true, false, false);
+        const std::string function = str;
+        Clear();
+        self.CallScriptFunction(function.c_str());
         return;
     }
-    GoIdle(0.2f, true, false, false);
+    self.GoIdle(0.2f, true, false, false);
 }

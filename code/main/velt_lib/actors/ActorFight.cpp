@@ -58,80 +58,12 @@ bool TargetDead(const GameObject* target) {
 
 }  // namespace
 
-// ---- weapon queries ----
-
-float Actor::WeaponAttackRange() {
-    EquipStandardWeapon();
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
-    return weapon ? weapon->attackRange : 0;
-}
-
-float Actor::WeaponAttackRangeMax() {
-    EquipStandardWeapon();
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
-    return weapon ? weapon->attackRangeMax : 0;
-}
-
-float Actor::WeaponBestAttackDist() {
-    EquipStandardWeapon();
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
-    return weapon ? weapon->bestAttackDist : 0;
-}
-
-float Actor::RollWeaponDamage() {
-    EquipStandardWeapon();
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
-    if (!weapon || !MeetsRequirements(Equipment().equippedWeapon)) return 0;
-    return RandomFloat(weapon->damageMin, weapon->damageMax);
-}
-
-float Actor::WeaponMeanDamage() const {
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
-    return weapon ? weapon->damageMin + (weapon->damageMax - weapon->damageMin) / 2 : 0;
-}
-
-bool Actor::HasEnergyForWeapon() const {
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
-    return !weapon || weapon->requireEnergy == 0 || weapon->requireEnergy + 0.000001f < Stats().energy;
-}
-
-float Actor::EffectiveAttackSpeed() {
-    // Asked first: the hero's speed, and its place in the range, follow its characteristics.
-    const float own = GetAttackSpeed();
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
-    if (!weapon) return own;
-    if (weapon->speedRange[1] != 0)
-        return (weapon->speedRange[0] + (weapon->speedRange[1] - weapon->speedRange[0]) * Stats().attackSpeedNorm) *
-               weapon->speedFactor;
-    return own * weapon->speedFactor;
-}
-
 float Actor::GetAttackDamage() {
-    float damage = RollWeaponDamage() + Stats().damageBonus;
+    float damage = Equipment().RollWeaponDamage() + Stats().damageBonus;
     const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     if (weapon && weapon->roundOfShots > 0) damage /= static_cast<float>(weapon->roundOfShots);
     if (cheatSuperDamage && IsHero()) damage *= 100;
     return damage;
-}
-
-float Actor::DistanceTo(const GameObject& other) const {
-    if (const auto* other3D = dynamic_cast<const Object3D*>(&other)) return HorizontalGap(*this, *other3D);
-    const Vector3 at = other.GetPosition();
-    const float dx = position.x - at.x, dz = position.z - at.z;
-    return std::sqrt(dx * dx + dz * dz) - GetRadius();
-}
-
-void Actor::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
-    const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
-    if (weapon && weapon->pFireBone && Equipment().weaponAttachment && model) {
-        model->GetBoneTransform(Equipment().weaponAttachment->parentBone, Equipment().weaponAttachment->childBone,
-                                weapon->pFireBone, outPosition, outDirection);
-        return;
-    }
-    const Vector3 c = (BoxCorners()[0] + BoxCorners()[2]) * 0.5f;
-    const Vector3 m = (BoxCorners()[4] + BoxCorners()[6]) * 0.5f;
-    *outPosition = c + (m - c) * 0.65f;
-    *outDirection = direction;
 }
 
 bool Actor::IsHero() const {
@@ -153,10 +85,6 @@ void Actor::AiReset() {
 
 bool Actor::AiNotifyAttack(GameObject* /*target*/) { return ai ? ai->OnAttackNotified() : true; }
 
-void Actor::AlertAi(GameObjectId source) {
-    if (ai) ai->Alert(source);
-}
-
 void Actor::SetNextTarget(GameObject* target) {
     Combat().nextTarget = target ? target->id : GameObjectId();
     if (ai) ai->OnNextTarget();
@@ -166,9 +94,9 @@ void Actor::SetNextTarget(GameObject* target) {
 
 void Actor::AttackTarget(GameObject* target, bool noWalk) {
     if (!target || !Equipment().equippedWeapon || (state & kStateDead) || TargetDead(target)) return;
-    if (!MeetsRequirements(Equipment().equippedWeapon)) {
-        CheckEquipment();
-        EquipStandardWeapon();
+    if (!Stats().MeetsRequirements(Equipment().equippedWeapon)) {
+        Stats().CheckEquipment();
+        Equipment().EquipStandardWeapon();
         if (!Equipment().equippedWeapon) return;
     }
     if (state & (kStateAttacking | kStateHit)) {
@@ -177,8 +105,8 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
     }
     const Vector3 targetAt = target->GetPosition();
     TurnTowards(targetAt);
-    UpdateAimElevation(&targetAt);
-    if (IsHero() && !HasEnergyForWeapon()) {
+    Combat().UpdateAimElevation(&targetAt);
+    if (IsHero() && !Equipment().HasEnergyForWeapon()) {
         if (auto* where = Where()) where->OnLowEnergy().Call(nullptr, nullptr);
         if (soundManager) {
             if (Stats().energyAlarmChannel) soundManager->StopChannel(Stats().energyAlarmChannel);
@@ -189,12 +117,12 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
     }
     const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     const float dy = weapon && weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - position.y);
-    const float gap = DistanceTo(*target);
+    const float gap = Combat().DistanceTo(*target);
     goTarget.Clear();
     goTarget.pos = target->GetPosition();
     goTarget.objId = target->id;
     goTarget.type = GoTarget::kAttack;
-    if ((!ai || ai->IsCalm()) && dy <= kCloseCombatHeight && WeaponAttackRange() >= gap) {
+    if ((!ai || ai->IsCalm()) && dy <= kCloseCombatHeight && Equipment().WeaponAttackRange() >= gap) {
         if (!AiNotifyAttack(target)) {
             SetNextTarget(target);
             return;
@@ -210,7 +138,7 @@ void Actor::AttackTarget(GameObject* target, bool noWalk) {
         return;
     }
     if (noWalk) return;
-    if (WalkTo(target->GetPosition(), 0.15f, (state & kStateWalking) != 0)) {
+    if (Motion().WalkTo(target->GetPosition(), 0.15f, (state & kStateWalking) != 0)) {
         state |= kStateGoing;
         if (ai) ai->OnAttackStarted();
         return;
@@ -239,7 +167,7 @@ void Actor::StartAttack(GameObject* /*target*/) {
     GoIdle(0, true, true, true);
     state = kStateAttacking;
     Combat().noGetHitLeft = static_cast<int8_t>(Combat().noGetHit);
-    const float speed = EffectiveAttackSpeed();
+    const float speed = Combat().EffectiveAttackSpeed();
     const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
     const float blend = weapon && weapon->ranged ? 0.0f : 0.1f;
     PlayActorAnim("attack", blend, 1.0f, speed, -1, -1);
@@ -248,72 +176,6 @@ void Actor::StartAttack(GameObject* /*target*/) {
     Combat().shotTime = 0;
     Combat().nextTarget = GameObjectId();
     AiBreakAfterAttack();
-}
-
-bool Actor::ExecuteAttack(float factor) {
-    Combat().attackFactor = factor;
-    if (goTarget.type != GoTarget::kAttack) return false;
-    GameObject* target = location && location->Objects() && goTarget.objId.Value() > 0
-                             ? location->Objects()->Get(goTarget.objId, true, 0)
-                             : nullptr;
-    WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
-    if (!weapon || !target || !HasEnergyForWeapon()) {
-        GoIdle(0.2f, true, false, false);
-        goTarget.Clear();
-        return false;
-    }
-    TurnTowards(target->GetPosition());
-    TurnNow();
-    const float dy = weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - position.y);
-    const float gap = DistanceTo(*target);
-    if (dy > kCloseCombatHeight || WeaponAttackRangeMax() < gap) {
-        AlertAi(goTarget.objId);
-        return false;
-    }
-    float skill = Stats().fightSkill;
-    if (Combat().shotCount > 0 && weapon->shotSkillFactor != 0)
-        skill = Stats().fightSkill * std::pow(weapon->shotSkillFactor, static_cast<float>(Combat().shotCount));
-    if (!weapon->missile) {
-        if (auto* victim = dynamic_cast<ToDestroy*>(target))
-            victim->Damage(GetAttackDamage() * factor, &position, this, 0, skill, false);
-    } else {
-        FireMissile(*weapon, *target, skill, factor);
-    }
-    ++Combat().shotCount;
-    Combat().shotTime = 0;
-    if (!(cheatSuperItems && IsHero())) {
-        if (Equipment().equippedWeapon) SetEnergy(Stats().energy - weapon->requireEnergy);
-        if (auto* victim = dynamic_cast<Actor*>(target)) WearWeapon(victim);
-    }
-    return true;
-}
-
-bool Actor::FireMissile(WeaponView& weapon, GameObject& target, float skill, float factor) {
-    auto* shot = dynamic_cast<Missile*>(weapon.missile->Clone());
-    if (!shot) return false;
-    Vector3 muzzle, aim;
-    GetMuzzle(&muzzle, &aim);
-    shot->targetTypes = 0;
-    const auto* targetBody = dynamic_cast<const ToDestroy*>(&target);
-    const Vector3 aimPoint = targetBody ? targetBody->GetAimPoint() : target.GetPosition();
-    shot->location = location;
-    if (!shot->Launch(muzzle, aimPoint, &target)) {
-        delete shot;
-        return false;
-    }
-    if (shot->id.Value() <= 0 && location && location->Objects()) location->Objects()->Add(shot, -1);
-    if (auto* where = Where()) {
-        if (auto* effects = dynamic_cast<FxList*>(where->Effects()))
-            effects->SpawnNamed(shot->fxFire, muzzle, aim, false, &Combat().attackFx, where);
-    }
-    if (ai) shot->targetTypes |= ai->EnemyMask();
-    shot->ownerId = id;
-    shot->fightSkill = skill;
-    shot->AddHit(id);
-    shot->damage = GetAttackDamage() * factor;
-    shot->energyType = weapon.energyType;
-    shot->targetId = target.id;
-    return true;
 }
 
 void Actor::ThinkAiming() {
@@ -325,7 +187,7 @@ void Actor::ThinkAiming() {
     Combat().aimTime -= static_cast<float>(frameClock.actFrameTime);
     const Vector3 targetAt = target->GetPosition();
     TurnTowards(targetAt);
-    UpdateAimElevation(&targetAt);
+    Combat().UpdateAimElevation(&targetAt);
     if (Combat().aimTime > 0) return;
     goTarget.Clear();
     goTarget.pos = target->GetPosition();
@@ -339,7 +201,7 @@ void Actor::ThinkAttacking() {
     if (state & kStateAttacking) {
         if (!Combat().attackFx.empty()) {
             Vector3 muzzle, aim;
-            GetMuzzle(&muzzle, &aim);
+            Combat().GetMuzzle(&muzzle, &aim);
             FxList::MoveGroup(Combat().attackFx, &muzzle, &aim);
         }
         if (!animating) {
@@ -347,7 +209,7 @@ void Actor::ThinkAttacking() {
         } else if (const WeaponView* weapon = WeaponOf(Equipment().equippedWeapon)) {
             if (Combat().shotCount > 0 && Combat().shotCount < weapon->roundOfShots &&
                 Combat().shotTime >= weapon->shotInterval)
-                ExecuteAttack(Combat().attackFactor);
+                Combat().ExecuteAttack(Combat().attackFactor);
         }
     }
     if ((state & (kStateAttacking | kStateHit)) && !animating && Combat().nextTarget.Value() > 0) {
@@ -361,27 +223,11 @@ void Actor::ThinkAttacking() {
 
 // ---- taking hits ----
 
-int Actor::DecideDodge(float attackerSkill) {
-    if (Combat().dodgeState == 1 || Combat().dodgeState == 2) return Combat().dodgeState;
-    if (Stats().fightSkill == 0 || attackerSkill == 0) {
-        Combat().dodgeState = 1;
-    } else {
-        const float r = RandomFloat(0, 1);
-        Combat().dodgeState = r > attackerSkill / (attackerSkill + Stats().fightSkill * 0.15f) ? 2 : 1;
-    }
-    return Combat().dodgeState;
-}
-
-bool Actor::CheckHitChance(float attackerSkill) {
-    if (Stats().fightSkill == 0 || attackerSkill == 0) return true;
-    return !(RandomFloat(0, 1) > attackerSkill / (attackerSkill + Stats().fightSkill));
-}
-
 float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
                     bool indirect) {
     if (!Vitals().CanGetDamage() || (state & kStateDead)) return 0;
     const bool direct = !indirect;
-    if (direct && DecideDodge(attackerSkill) == 2) {
+    if (direct && Combat().DecideDodge(attackerSkill) == 2) {
         Combat().dodgeState = 0;
         TryGuard(source, attacker, energyTag, attackerSkill);
         if (ai) ai->SetTarget(attacker);
@@ -390,10 +236,10 @@ float Actor::Damage(float amount, const Vector3* source, GameObject* attacker, u
     Combat().dodgeState = 0;
     if (const int index = ResistIndex(energyTag); index >= 0) amount *= 1 - Stats().resist[index] * 0.01f;
     auto* attackerActor = dynamic_cast<Actor*>(attacker);
-    WearArmour(direct ? attackerActor : nullptr);
+    Combat().WearArmour(direct ? attackerActor : nullptr);
     amount *= std::pow(0.9915f, Stats().armour);
     if (state & kStateDead) return 0;
-    if (!(cheatImmortal && IsHero())) SetHp(std::max(0.0f, Vitals().Hp() - amount));
+    if (!(cheatImmortal && IsHero())) Stats().SetHp(std::max(0.0f, Vitals().Hp() - amount));
     if (Vitals().Hp() <= 0) {
         if (source) TurnTowards(*source);
         Die();
@@ -411,9 +257,9 @@ void Actor::TryGuard(const Vector3* source, GameObject* /*attacker*/, uint32_t /
         if (const int index = ResistIndex(weapon->energyType); index >= 0)
             attackerSkill *= 1 - Stats().resist[index] * 0.01f;
     }
-    if (!CheckHitChance(attackerSkill)) return;
+    if (!Combat().CheckHitChance(attackerSkill)) return;
     if (source) TurnTowards(*source);
-    if (PlayActorAnim("guard", 0.1f, 1.0f, EffectiveAttackSpeed(), -1, -1)) {
+    if (PlayActorAnim("guard", 0.1f, 1.0f, Combat().EffectiveAttackSpeed(), -1, -1)) {
         GoIdle(0, true, true, true);
         state = kStateGuarding;
     }
@@ -421,7 +267,7 @@ void Actor::TryGuard(const Vector3* source, GameObject* /*attacker*/, uint32_t /
 
 bool Actor::OnHit(float attackerSkill) {
     if (state & kStateDead) return false;
-    if (Combat().noGetHitLeft > 0 || !CheckHitChance(attackerSkill)) {
+    if (Combat().noGetHitLeft > 0 || !Combat().CheckHitChance(attackerSkill)) {
         if (Combat().noGetHitLeft > -128) --Combat().noGetHitLeft;
         PlayHitEvents();
         return false;
@@ -460,29 +306,199 @@ void Actor::OnKilled(Actor* victim) {
 
 // ---- wear ----
 
-void Actor::WearWeapon(Actor* target) {
-    WeaponView* weapon = WeaponOf(Equipment().equippedWeapon);
-    if (!weapon || Equipment().equippedWeapon->maxDurability == 0) return;
-    if (!weapon->ranged && (!target || Stats().fightSkill == 0)) return;
-    if (Equipment().equippedWeapon == Equipment().standardWeapon) return;
-    if (weapon->ranged)
-        Equipment().equippedWeapon->durability -= 0.04f;
-    else
-        Equipment().equippedWeapon->durability -= target->Stats().fightSkill / Stats().fightSkill * 0.003f + 0.04f;
-    if (Equipment().equippedWeapon->durability >= 0) return;
-    // The broken weapon is unequipped properly (its bone links and energy layer go), and the standard weapon
-    // takes its place at once.
-    ItemView* broken = Equipment().equippedWeapon;
-    RemoveItem(broken);
-    if (Equipment().equippedWeapon == broken) Equipment().equippedWeapon = nullptr;
-    delete broken;
-    EquipStandardWeapon();
+// ---- the combat part: the owning actor's fight rules ----
+
+float ActorCombat::EffectiveAttackSpeed() {
+    Actor& self = *owner;
+    // Asked first: the hero's speed, and its place in the range, follow its characteristics.
+    const float own = self.GetAttackSpeed();
+    const WeaponView* weapon = WeaponOf(self.Equipment().equippedWeapon);
+    if (!weapon) return own;
+    if (weapon->speedRange[1] != 0)
+        return (weapon->speedRange[0] +
+                (weapon->speedRange[1] - weapon->speedRange[0]) * self.Stats().attackSpeedNorm) *
+               weapon->speedFactor;
+    return own * weapon->speedFactor;
 }
 
-void Actor::WearArmour(Actor* attacker) {
-    if ((cheatSuperItems && IsHero()) || !attacker || Stats().fightSkill == 0) return;
+float ActorCombat::DistanceTo(const GameObject& other) const {
+    const Actor& self = *owner;
+    if (const auto* other3D = dynamic_cast<const Object3D*>(&other)) return HorizontalGap(self, *other3D);
+    const Vector3 at = other.GetPosition();
+    const float dx = self.position.x - at.x, dz = self.position.z - at.z;
+    return std::sqrt(dx * dx + dz * dz) - self.GetRadius();
+}
+
+void ActorCombat::UpdateAimElevation(const Vector3* point) {
+    Actor& self = *owner;
+    WeaponView* view = self.Equipment().equippedWeapon ? self.Equipment().equippedWeapon->AsWeapon() : nullptr;
+    if (!view || !view->ranged) {
+        atAng = 0;
+        return;
+    }
+    double angle = 0;
+    if (point) {
+        const Vector3 own = self.GetPosition();
+        const long long dx = static_cast<long long>(point->x) - static_cast<long long>(own.x);
+        const long long dz = static_cast<long long>(point->z) - static_cast<long long>(own.z);
+        const double d = std::sqrt(static_cast<double>(dx * dx + dz * dz));
+        if (std::fabs(d) > 0.000001) angle = std::atan((point->y - own.y) / d) * 180.0 / M_PI;
+    }
+    // Rounded to the nearest, half-way going down.
+    auto round = [](double v) { return std::ceil(v - 0.5); };
+    const int stepped = static_cast<int>(round(round(angle / 25.0) * 25.0));
+    uint32_t tag = 0;
+    if (stepped >= 50) {
+        tag = FourCC("+50");
+    } else if (stepped == 25) {
+        tag = FourCC("+25");
+    } else if (stepped == -25) {
+        tag = FourCC("-25");
+    } else if (stepped <= -50) {
+        tag = FourCC("-50");
+    }
+    if (tag == atAng) return;
+    atAng = tag;
+    self.RestartBaseAnimation(0.1f);
+}
+
+void ActorCombat::GetMuzzle(Vector3* outPosition, Vector3* outDirection) const {
+    const Actor& self = *owner;
+    const ActorEquipment& equipment = self.Equipment();
+    const WeaponView* weapon = WeaponOf(equipment.equippedWeapon);
+    if (weapon && weapon->pFireBone && equipment.weaponAttachment && self.model) {
+        self.model->GetBoneTransform(equipment.weaponAttachment->parentBone, equipment.weaponAttachment->childBone,
+                                     weapon->pFireBone, outPosition, outDirection);
+        return;
+    }
+    const Vector3 c = (self.BoxCorners()[0] + self.BoxCorners()[2]) * 0.5f;
+    const Vector3 m = (self.BoxCorners()[4] + self.BoxCorners()[6]) * 0.5f;
+    *outPosition = c + (m - c) * 0.65f;
+    *outDirection = self.direction;
+}
+
+void ActorCombat::AlertAi(GameObjectId source) {
+    if (Ai* ai = owner->GetAi()) ai->Alert(source);
+}
+
+bool ActorCombat::ExecuteAttack(float factor) {
+    Actor& self = *owner;
+    GoTarget& errand = self.Errand();
+    attackFactor = factor;
+    if (errand.type != GoTarget::kAttack) return false;
+    LocationView* location = self.location;
+    GameObject* target = location && location->Objects() && errand.objId.Value() > 0
+                             ? location->Objects()->Get(errand.objId, true, 0)
+                             : nullptr;
+    ActorEquipment& equipment = self.Equipment();
+    WeaponView* weapon = WeaponOf(equipment.equippedWeapon);
+    if (!weapon || !target || !equipment.HasEnergyForWeapon()) {
+        self.GoIdle(0.2f, true, false, false);
+        errand.Clear();
+        return false;
+    }
+    self.TurnTowards(target->GetPosition());
+    self.TurnNow();
+    const float dy = weapon->ranged ? 0.0f : std::fabs(target->GetPosition().y - self.position.y);
+    const float gap = DistanceTo(*target);
+    if (dy > kCloseCombatHeight || equipment.WeaponAttackRangeMax() < gap) {
+        AlertAi(errand.objId);
+        return false;
+    }
+    const ActorStats& stats = self.Stats();
+    float skill = stats.fightSkill;
+    if (shotCount > 0 && weapon->shotSkillFactor != 0)
+        skill = stats.fightSkill * std::pow(weapon->shotSkillFactor, static_cast<float>(shotCount));
+    if (!weapon->missile) {
+        if (auto* victim = dynamic_cast<ToDestroy*>(target))
+            victim->Damage(self.GetAttackDamage() * factor, &self.position, &self, 0, skill, false);
+    } else {
+        FireMissile(*weapon, *target, skill, factor);
+    }
+    ++shotCount;
+    shotTime = 0;
+    if (!(cheatSuperItems && self.IsHero())) {
+        if (equipment.equippedWeapon) self.Stats().SetEnergy(stats.energy - weapon->requireEnergy);
+        if (auto* victim = dynamic_cast<Actor*>(target)) WearWeapon(victim);
+    }
+    return true;
+}
+
+bool ActorCombat::FireMissile(WeaponView& weapon, GameObject& target, float skill, float factor) {
+    Actor& self = *owner;
+    auto* shot = dynamic_cast<Missile*>(weapon.missile->Clone());
+    if (!shot) return false;
+    Vector3 muzzle, aim;
+    GetMuzzle(&muzzle, &aim);
+    shot->targetTypes = 0;
+    const auto* targetBody = dynamic_cast<const ToDestroy*>(&target);
+    const Vector3 aimPoint = targetBody ? targetBody->GetAimPoint() : target.GetPosition();
+    shot->location = self.location;
+    if (!shot->Launch(muzzle, aimPoint, &target)) {
+        delete shot;
+        return false;
+    }
+    if (shot->id.Value() <= 0 && self.location && self.location->Objects()) self.location->Objects()->Add(shot, -1);
+    if (auto* where = self.Where()) {
+        if (auto* effects = dynamic_cast<FxList*>(where->Effects()))
+            effects->SpawnNamed(shot->fxFire, muzzle, aim, false, &attackFx, where);
+    }
+    if (const Ai* ai = self.GetAi()) shot->targetTypes |= ai->EnemyMask();
+    shot->ownerId = self.id;
+    shot->fightSkill = skill;
+    shot->AddHit(self.id);
+    shot->damage = self.GetAttackDamage() * factor;
+    shot->energyType = weapon.energyType;
+    shot->targetId = target.id;
+    return true;
+}
+
+int ActorCombat::DecideDodge(float attackerSkill) {
+    if (dodgeState == 1 || dodgeState == 2) return dodgeState;
+    const float fightSkill = owner->Stats().fightSkill;
+    if (fightSkill == 0 || attackerSkill == 0) {
+        dodgeState = 1;
+    } else {
+        const float r = RandomFloat(0, 1);
+        dodgeState = r > attackerSkill / (attackerSkill + fightSkill * 0.15f) ? 2 : 1;
+    }
+    return dodgeState;
+}
+
+bool ActorCombat::CheckHitChance(float attackerSkill) {
+    const float fightSkill = owner->Stats().fightSkill;
+    if (fightSkill == 0 || attackerSkill == 0) return true;
+    return !(RandomFloat(0, 1) > attackerSkill / (attackerSkill + fightSkill));
+}
+
+void ActorCombat::WearWeapon(Actor* target) {
+    Actor& self = *owner;
+    ActorEquipment& equipment = self.Equipment();
+    const float fightSkill = self.Stats().fightSkill;
+    WeaponView* weapon = WeaponOf(equipment.equippedWeapon);
+    if (!weapon || equipment.equippedWeapon->maxDurability == 0) return;
+    if (!weapon->ranged && (!target || fightSkill == 0)) return;
+    if (equipment.equippedWeapon == equipment.standardWeapon) return;
+    if (weapon->ranged)
+        equipment.equippedWeapon->durability -= 0.04f;
+    else
+        equipment.equippedWeapon->durability -= target->Stats().fightSkill / fightSkill * 0.003f + 0.04f;
+    if (equipment.equippedWeapon->durability >= 0) return;
+    // The broken weapon is unequipped properly (its bone links and energy layer go), and the standard weapon
+    // takes its place at once.
+    ItemView* broken = equipment.equippedWeapon;
+    equipment.RemoveItem(broken);
+    if (equipment.equippedWeapon == broken) equipment.equippedWeapon = nullptr;
+    delete broken;
+    equipment.EquipStandardWeapon();
+}
+
+void ActorCombat::WearArmour(Actor* attacker) {
+    Actor& self = *owner;
+    const float fightSkill = self.Stats().fightSkill;
+    if ((cheatSuperItems && self.IsHero()) || !attacker || fightSkill == 0) return;
     std::vector<ItemView*> pieces;
-    if (Equipment().CollectItems(kItemArmour, 1, &pieces, nullptr) == 0) return;
+    if (self.Equipment().CollectItems(kItemArmour, 1, &pieces, nullptr) == 0) return;
     ItemView* body = nullptr;
     ItemView* shield = nullptr;
     ItemView* helmet = nullptr;
@@ -502,8 +518,39 @@ void Actor::WearArmour(Actor* attacker) {
         }
     }
     if (weight == 0) return;
-    const float wear = (attacker->Stats().fightSkill / Stats().fightSkill * 0.005f + 0.04f) / weight;
+    const float wear = (attacker->Stats().fightSkill / fightSkill * 0.005f + 0.04f) / weight;
     if (body) body->durability -= wear * 0.6f;
     if (shield) shield->durability -= wear * 0.4f;
     if (helmet) helmet->durability -= wear * 0.25f;
+}
+
+// ---- the equipment part: the weapon in hand ----
+
+float ActorEquipment::WeaponReach(float WeaponView::*value) {
+    EquipStandardWeapon();
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    return weapon ? weapon->*value : 0;
+}
+
+float ActorEquipment::WeaponAttackRange() { return WeaponReach(&WeaponView::attackRange); }
+
+float ActorEquipment::WeaponAttackRangeMax() { return WeaponReach(&WeaponView::attackRangeMax); }
+
+float ActorEquipment::WeaponBestAttackDist() { return WeaponReach(&WeaponView::bestAttackDist); }
+
+float ActorEquipment::RollWeaponDamage() {
+    EquipStandardWeapon();
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    if (!weapon || !owner->Stats().MeetsRequirements(equippedWeapon)) return 0;
+    return RandomFloat(weapon->damageMin, weapon->damageMax);
+}
+
+float ActorEquipment::WeaponMeanDamage() const {
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    return weapon ? weapon->damageMin + (weapon->damageMax - weapon->damageMin) / 2 : 0;
+}
+
+bool ActorEquipment::HasEnergyForWeapon() const {
+    const WeaponView* weapon = WeaponOf(equippedWeapon);
+    return !weapon || weapon->requireEnergy == 0 || weapon->requireEnergy + 0.000001f < owner->Stats().energy;
 }

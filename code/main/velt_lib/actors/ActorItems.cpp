@@ -1,5 +1,6 @@
-// An actor's items: the grips, equipping and unequipping, the standard weapon, the weapon's energy layer,
-// the backpack and the batteries, and how carried items follow the actor between locations.
+// What the equipment part does with the owning actor's items: the grips, equipping and unequipping, the
+// standard weapon, the weapon's energy layer and the backpack; and how the actor's carried items follow it
+// between locations.
 
 #include <strings.h>
 
@@ -35,10 +36,8 @@ void DeleteItem(ItemView* item) {
 
 // An item still in a list after its owner released it has lost its owner link; listed twice, it would be
 // deleted twice when the actor goes, so it is refused.
-bool Actor::StillListed(const ItemView* item) const {
-    const bool listed =
-        Equipment().FindAttached(item) ||
-        std::find(Equipment().invItems.begin(), Equipment().invItems.end(), item) != Equipment().invItems.end();
+bool ActorEquipment::StillListed(const ItemView* item) const {
+    const bool listed = FindAttached(item) || std::find(invItems.begin(), invItems.end(), item) != invItems.end();
     assert(!listed && "item listed twice");
     if (listed && console) console->Printf("Item %s is carried already\n", item->name);
     return listed;
@@ -46,129 +45,146 @@ bool Actor::StillListed(const ItemView* item) const {
 
 // ---- grips ----
 
-ItemGrip* Actor::LoadItemGrip(const char* typeName) {
+ItemGrip* ActorEquipment::LoadItemGrip(const char* typeName) {
     const uint32_t type = ItemTypeFromName(typeName, false);
-    auto at = std::lower_bound(Equipment().grips.begin(), Equipment().grips.end(), type,
+    auto at = std::lower_bound(grips.begin(), grips.end(), type,
                                [](const std::unique_ptr<ItemGrip>& grip, uint32_t t) { return grip->itemType < t; });
-    if (at != Equipment().grips.end() && (*at)->itemType == type) {
+    if (at != grips.end() && (*at)->itemType == type) {
         *at = std::make_unique<ItemGrip>(type);
         return at->get();
     }
-    return Equipment().grips.insert(at, std::make_unique<ItemGrip>(type))->get();
+    return grips.insert(at, std::make_unique<ItemGrip>(type))->get();
 }
 
 // ---- equipment ----
 
-AttachedItem* Actor::AttachItem(ItemView* item) {
+AttachedItem* ActorEquipment::AttachItem(ItemView* item) {
+    Actor& self = *owner;
     if (!item) return nullptr;
-    if (item->pOwner) item->pOwner->ReleaseItem(item);
+    if (item->pOwner) item->pOwner->Equipment().ReleaseItem(item);
     if (StillListed(item)) return nullptr;
     auto record = std::make_unique<AttachedItem>();
     record->item = item;
-    item->pOwner = this;
-    item->ownerId = id;
-    if (ItemGrip* grip = Equipment().FindGrip(item->itemType)) {
+    item->pOwner = &self;
+    item->ownerId = self.id;
+    if (ItemGrip* grip = FindGrip(item->itemType)) {
         item->RevealAttachedModel("missile");
-        if (item->model && grip->mainBone && model) {
+        if (item->model && grip->mainBone && self.model) {
             ModelBone handle = item->model->FindBone(kHandleBone);
-            if (AttachedModel* attached = AttachModel(item->model, handle, grip->mainBone, nullptr)) {
+            if (AttachedModel* attached = self.AttachModel(item->model, handle, grip->mainBone, nullptr)) {
                 attached->shared = 1;  // the item owns its model
                 record->attachments.push_back(attached);
-                if (item->kind & kKindWeapon) Equipment().weaponAttachment = attached;
+                if (item->kind & kKindWeapon) weaponAttachment = attached;
             }
         }
         for (SubModelRecord& sub : item->subModels) {
             const GripSubModel* entry = grip->FindSubModel(sub.name.c_str());
-            if (!entry || !entry->bone || !sub.model || !model) continue;
+            if (!entry || !entry->bone || !sub.model || !self.model) continue;
             ModelBone handle = sub.model->FindBone(kHandleBone);
-            if (AttachedModel* attached = AttachModel(sub.model.get(), handle, entry->bone, sub.name.c_str())) {
+            if (AttachedModel* attached = self.AttachModel(sub.model.get(), handle, entry->bone, sub.name.c_str())) {
                 attached->shared = 1;
                 attached->hidden = sub.visible == 0;
                 record->attachments.push_back(attached);
             }
         }
     }
-    Equipment().attItems.push_back(std::move(record));
-    Stats().itemBonus = ItemBonus();
-    recomputePending = 1;
-    return Equipment().attItems.back().get();
+    attItems.push_back(std::move(record));
+    self.Stats().itemBonus = ItemBonus();
+    self.recomputePending = 1;
+    return attItems.back().get();
 }
 
-bool Actor::DetachItem(ItemView* item) {
+bool ActorEquipment::DetachItem(ItemView* item) {
+    Actor& self = *owner;
+    self.OnDetachingItem(item);
     if (!item) return false;
     item->pOwner = nullptr;
     bool found = false;
-    for (auto at = Equipment().attItems.begin(); at != Equipment().attItems.end();) {
+    for (auto at = attItems.begin(); at != attItems.end();) {
         if ((*at)->item != item) {
             ++at;
             continue;
         }
         for (AttachedModel* attached : (*at)->attachments) {
-            if (attached == Equipment().weaponAttachment) Equipment().weaponAttachment = nullptr;
-            DetachModel(attached);
+            if (attached == weaponAttachment) weaponAttachment = nullptr;
+            self.DetachModel(attached);
         }
-        at = Equipment().attItems.erase(at);
+        at = attItems.erase(at);
         found = true;
     }
-    recomputePending = 1;
+    self.recomputePending = 1;
     return found;
 }
 
-void Actor::EquipWeapon(ItemView* weapon) {
-    if (Equipment().equippedWeapon) UnequipWeapon(nullptr);
-    Equipment().equippedWeapon = weapon;
-    if (!weapon) return;
-    weapon->SetLocation(location);
-    Equipment().weaponAnimCode = weapon->animCode;
-    RestartBaseAnimation(0.1f);
-    if (state & kStateAttacking) GoIdle(0.2f, true, false, false);
+void ActorEquipment::EquipWeapon(ItemView* weapon) {
+    PutWeaponInHand(weapon);
+    owner->OnWeaponChanged();
 }
 
-bool Actor::UnequipWeapon(ItemView* weapon) {
-    if (!Equipment().equippedWeapon || (weapon && weapon != Equipment().equippedWeapon)) return false;
-    ItemView* old = Equipment().equippedWeapon;
+bool ActorEquipment::UnequipWeapon(ItemView* weapon) {
+    const bool done = TakeWeaponFromHand(weapon);
+    owner->OnWeaponChanged();
+    return done;
+}
+
+void ActorEquipment::PutWeaponInHand(ItemView* weapon) {
+    Actor& self = *owner;
+    if (equippedWeapon) UnequipWeapon(nullptr);
+    equippedWeapon = weapon;
+    if (!weapon) return;
+    weapon->SetLocation(self.location);
+    weaponAnimCode = weapon->animCode;
+    self.RestartBaseAnimation(0.1f);
+    if (self.state & Actor::kStateAttacking) self.GoIdle(0.2f, true, false, false);
+}
+
+bool ActorEquipment::TakeWeaponFromHand(ItemView* weapon) {
+    Actor& self = *owner;
+    if (!equippedWeapon || (weapon && weapon != equippedWeapon)) return false;
+    ItemView* old = equippedWeapon;
     DetachItem(old);
     ApplyWeaponEnergyLayer(old, false);
-    Equipment().equippedWeapon = nullptr;
-    Equipment().weaponAnimCode = 0;
-    Equipment().weaponAttachment = nullptr;
-    Motion().boreEnabled = 1;
-    ReleaseTrailAndFx();
-    RestartBaseAnimation(0.1f);
+    equippedWeapon = nullptr;
+    weaponAnimCode = 0;
+    weaponAttachment = nullptr;
+    self.Motion().boreEnabled = 1;
+    self.ReleaseTrailAndFx();
+    self.RestartBaseAnimation(0.1f);
     return true;
 }
 
-void Actor::EquipStandardWeapon() {
-    if (Equipment().equippedWeapon || !Equipment().standardWeapon) return;
-    ApplyWeaponEnergyLayer(Equipment().standardWeapon, true);
-    Equipment().equippedWeapon = Equipment().standardWeapon;
-    Equipment().weaponAnimCode = Equipment().standardWeapon->animCode;
-    RestartBaseAnimation(0.1f);
-    Equipment().standardWeapon->pOwner = nullptr;
-    AttachItem(Equipment().standardWeapon);
-    if (state & kStateAttacking) GoIdle(0.2f, true, false, false);
+void ActorEquipment::EquipStandardWeapon() {
+    Actor& self = *owner;
+    if (equippedWeapon || !standardWeapon) return;
+    ApplyWeaponEnergyLayer(standardWeapon, true);
+    equippedWeapon = standardWeapon;
+    weaponAnimCode = standardWeapon->animCode;
+    self.RestartBaseAnimation(0.1f);
+    standardWeapon->pOwner = nullptr;
+    AttachItem(standardWeapon);
+    if (self.state & Actor::kStateAttacking) self.GoIdle(0.2f, true, false, false);
 }
 
-void Actor::ReapplyWeaponEnergyLayer(bool on) {
-    if (Equipment().equippedWeapon && Equipment().equippedWeapon == Equipment().standardWeapon)
-        ApplyWeaponEnergyLayer(Equipment().equippedWeapon, on);
+void ActorEquipment::ReapplyWeaponEnergyLayer(bool on) {
+    if (equippedWeapon && equippedWeapon == standardWeapon) ApplyWeaponEnergyLayer(equippedWeapon, on);
 }
 
-void Actor::DeleteStandardWeapon() {
-    if (!Equipment().standardWeapon) return;
-    ItemView* weapon = Equipment().standardWeapon;
-    if (Equipment().equippedWeapon == weapon) UnequipWeapon(weapon);
+void ActorEquipment::DeleteStandardWeapon() {
+    if (!standardWeapon) return;
+    ItemView* weapon = standardWeapon;
+    if (equippedWeapon == weapon) UnequipWeapon(weapon);
     DetachItem(weapon);
-    Equipment().standardWeapon = nullptr;
+    standardWeapon = nullptr;
     delete weapon;
 }
 
-void Actor::ApplyWeaponEnergyLayer(ItemView* weapon, bool on) {
-    if (on && IsDead()) return;
+void ActorEquipment::ApplyWeaponEnergyLayer(ItemView* weapon, bool on) {
+    Actor& self = *owner;
+    if (on && self.IsDead()) return;
     WeaponView* view = weapon ? weapon->AsWeapon() : nullptr;
     const uint32_t energy = view ? view->energyType : 0;
-    if (energy == 0 && !Stats().boss) return;
-    std::string name = Stats().boss ? "!" : "";
+    if (energy == 0 && !self.Stats().boss) return;
+    std::string name = self.Stats().boss ? "!" : "";
     if (view && IsEnergyType(energy)) {
         const char* suffix = nullptr;
         if (energy == kEnergyEn1 && view->missileEn1) suffix = "en1";
@@ -176,43 +192,45 @@ void Actor::ApplyWeaponEnergyLayer(ItemView* weapon, bool on) {
         if (energy == kEnergyEn3 && view->missileEn3) suffix = "en3";
         if (!suffix) return;
         name += suffix;
-    } else if (!Stats().boss) {
+    } else if (!self.Stats().boss) {
         return;
     }
     if (on) {
-        AddModelLayer(name.c_str(), 0);
+        self.AddModelLayer(name.c_str(), 0);
     } else {
-        RemoveModelLayer(name.c_str());
+        self.RemoveModelLayer(name.c_str());
     }
 }
 
 // ---- backpack ----
 
-int32_t Actor::AddItem(ItemView* item) {
+int32_t ActorEquipment::AddItem(ItemView* item) {
+    Actor& self = *owner;
     if (!item) return -1;
-    if (item->pOwner) item->pOwner->ReleaseItem(item);
+    if (item->pOwner) item->pOwner->Equipment().ReleaseItem(item);
     if (StillListed(item)) return -1;
-    Equipment().invItems.push_back(item);
-    item->pOwner = this;
-    item->ownerId = id;
-    return id.Value();
+    invItems.push_back(item);
+    item->pOwner = &self;
+    item->ownerId = self.id;
+    return self.id.Value();
 }
 
-bool Actor::RemoveFromBackpack(ItemView* item) {
-    auto at = std::find(Equipment().invItems.begin(), Equipment().invItems.end(), item);
-    if (at == Equipment().invItems.end()) return false;
-    Equipment().invItems.erase(at);
+bool ActorEquipment::RemoveFromBackpack(ItemView* item) {
+    auto at = std::find(invItems.begin(), invItems.end(), item);
+    if (at == invItems.end()) return false;
+    invItems.erase(at);
     item->pOwner = nullptr;
     return true;
 }
 
-bool Actor::ReleaseItem(ItemView* item) {
-    if (!item || (item->pOwner && item->pOwner != this)) return false;
+bool ActorEquipment::ReleaseItem(ItemView* item) {
+    Actor& self = *owner;
+    if (!item || (item->pOwner && item->pOwner != &self)) return false;
     if (!DetachItem(item) && !RemoveFromBackpack(item)) item->pOwner = nullptr;
     return true;
 }
 
-bool Actor::RemoveItem(ItemView* item) {
+bool ActorEquipment::RemoveItem(ItemView* item) {
     if (!ReleaseItem(item)) return false;
     if ((item->kind & kKindWeapon) && UnequipWeapon(item)) EquipStandardWeapon();
     // The picture stays the item's, out of the place that showed it: the item can be taken again, and its
@@ -221,17 +239,17 @@ bool Actor::RemoveItem(ItemView* item) {
     return true;
 }
 
-bool Actor::RemoveItemByName(const char* name) {
-    ItemView* item = Equipment().FindBackpackItem(name);
+bool ActorEquipment::RemoveItemByName(const char* name) {
+    ItemView* item = FindBackpackItem(name);
     if (item) {
         RemoveFromBackpack(item);
-    } else if ((item = Equipment().FindEquippedItem(name))) {
-        if (item == Equipment().equippedWeapon) {
+    } else if ((item = FindEquippedItem(name))) {
+        if (item == equippedWeapon) {
             UnequipWeapon(item);
         } else {
             DetachItem(item);
         }
-        if (item == Equipment().standardWeapon) Equipment().standardWeapon = nullptr;
+        if (item == standardWeapon) standardWeapon = nullptr;
     } else {
         return false;
     }
@@ -239,13 +257,14 @@ bool Actor::RemoveItemByName(const char* name) {
     return true;
 }
 
-void Actor::TellQuestsOfItem(const char* name) const {
-    if (IsHero() && actorGameHooks.itemTaken) actorGameHooks.itemTaken(name);
+void ActorEquipment::TellQuestsOfItem(const char* name) const {
+    const Actor& self = *owner;
+    if (self.IsHero() && actorGameHooks.itemTaken) actorGameHooks.itemTaken(name);
 }
 
-void Actor::DeleteBackpack() {
+void ActorEquipment::DeleteBackpack() {
     std::vector<ItemView*> items;
-    items.swap(Equipment().invItems);
+    items.swap(invItems);
     // Each item takes its pictures with it: deleting it unlinks them from their places and frees them.
     for (ItemView* item : items) {
         item->pOwner = nullptr;
@@ -254,19 +273,20 @@ void Actor::DeleteBackpack() {
     }
 }
 
-void Actor::DropEquippedItems() {
+void ActorEquipment::DropEquippedItems() {
+    Actor& self = *owner;
     std::vector<std::unique_ptr<AttachedItem>> records;
-    records.swap(Equipment().attItems);
+    records.swap(attItems);
     for (auto& record : records) {
         ItemView* item = record->item;
-        for (AttachedModel* attached : record->attachments) DetachModel(attached);
+        for (AttachedModel* attached : record->attachments) self.DetachModel(attached);
         if (!item) continue;
         item->pOwner = nullptr;
-        if (item == Equipment().standardWeapon) Equipment().standardWeapon = nullptr;
-        if (item == Equipment().equippedWeapon) Equipment().equippedWeapon = nullptr;
+        if (item == standardWeapon) standardWeapon = nullptr;
+        if (item == equippedWeapon) equippedWeapon = nullptr;
         delete item;
     }
-    Equipment().weaponAttachment = nullptr;
+    weaponAttachment = nullptr;
 }
 
 // ---- locations ----

@@ -1,7 +1,73 @@
 #include "actors/ActorMotion.h"
 
+#include "actors/Actor.h"
 #include "foundation/Random.h"
+#include "location/Location.h"
 
 void ActorMotion::DrawBoreDelay() {
     if (boreEnabled) boreDelay = RandomFloat(0.75f * boreFreq, 1.25f * boreFreq) + RandomFloat(0, 1.5f);
+}
+
+// ---- the owning actor walks and runs ----
+
+bool ActorMotion::WalkTo(const Vector3& point, float blend, bool keepMoveAnim) {
+    Actor& self = *owner;
+    self.Combat().UpdateAimElevation(nullptr);
+    float speed = walkSpeed;
+    const uint32_t before = self.state;
+    self.state = Actor::kStateWalking;
+    if (self.RunWanted()) {
+        self.state = Actor::kStateWalking | Actor::kStateRunning;
+        speed = runSpeed;
+    }
+    if (speed <= 0) return false;
+    if (!self.MovingObject::WalkTo(point, speed, blend, keepMoveAnim)) {
+        self.state = before;
+        return false;
+    }
+    return true;
+}
+
+bool ActorMotion::WalkStraight(const Vector3& point, float /*blend*/, int flag) {
+    Actor& self = *owner;
+    self.state = Actor::kStateWalking;
+    return self.MovingObject::WalkStraight(point, walkSpeed, flag) != 0;
+}
+
+bool ActorMotion::MoveStraight(const Vector3& point, float blend, int /*flag*/) {
+    Actor& self = *owner;
+    self.state = Actor::kStateMoving;
+    self.MoveTo(point, walkSpeed, blend, false);
+    return true;
+}
+
+void ActorMotion::Stop() { owner->moveState = MovingObject::kIdle; }
+
+void ActorMotion::SetRunMode(uint8_t mode) {
+    if (mode == runMode) return;
+    runMode = mode;
+    UpdateMoveAnimation();
+}
+
+void ActorMotion::UpdateMoveAnimation() {
+    Actor& self = *owner;
+    if (!(self.state & (Actor::kStateWalking | Actor::kStateMoving))) return;
+    const bool running = (self.state & Actor::kStateRunning) != 0;
+    if (self.RunWanted() && !running) {
+        self.state |= Actor::kStateRunning;
+        self.movingSpeed = runSpeed;
+        self.PlayActorAnim("run", 0.1f, self.animLimit, self.animSpeed, -1, -1);
+    } else if (!self.RunWanted() && running) {
+        self.state &= ~static_cast<uint32_t>(Actor::kStateRunning);
+        self.movingSpeed = walkSpeed;
+        self.PlayActorAnim("walk", 0.1f, self.animLimit, self.animSpeed, -1, -1);
+    }
+}
+
+void ActorMotion::PlayStepSound(int groundType) {
+    Actor& self = *owner;
+    auto* where = self.Where();
+    if (!where) return;
+    if (groundType == -1) groundType = self.GroundTypeUnder();
+    where->PlayStepSound(self.GetPosition(), groundType, (self.state & Actor::kStateRunning) != 0);
 }

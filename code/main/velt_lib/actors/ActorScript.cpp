@@ -61,8 +61,8 @@ WalkingPoint* PointOf(Actor* actor, int index) {
 
 void Walk(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
-    self->ClearCommandQueue(true);
-    self->SetRunMode(GetArgInt(p, 1) != 0 ? 1 : 0);
+    self->Commands().Clear(true);
+    self->Motion().SetRunMode(GetArgInt(p, 1) != 0 ? 1 : 0);
     Vector3 target;
     if (const Vector3* v = GetArgVector(p, 0)) {
         target = *v;
@@ -72,13 +72,13 @@ void Walk(void* o, ScriptValues& p, ScriptValues&) {
         if (!where) return;
         target = where->GetPointPosition(GetArgString(p, 0));
     }
-    self->WalkTo(target, 0.2f, GetArgInt(p, 2) != 0);
+    self->Motion().WalkTo(target, 0.2f, GetArgInt(p, 2) != 0);
 }
 void Move(void* o, ScriptValues& p, ScriptValues&) {
     Vector3 target;
     if (!TargetArg(p, 0, &target)) return;
-    Self(o)->ClearCommandQueue(true);
-    Self(o)->MoveStraight(target, 0.2f, GetArgInt(p, 1));
+    Self(o)->Commands().Clear(true);
+    Self(o)->Motion().MoveStraight(target, 0.2f, GetArgInt(p, 1));
 }
 void Pos(void* o, ScriptValues&, ScriptValues& r) { SetResultVector(r, 0, Self(o)->GetPosition()); }
 void Stop(void* o, ScriptValues& p, ScriptValues&) {
@@ -88,7 +88,7 @@ void WalkSpeed(void* o, ScriptValues& p, ScriptValues& r) {
     if (GetArgType(p, 0) == kScriptFloat) Self(o)->Motion().walkSpeed = GetArgFloat(p, 0);
     SetResultFloat(r, 0, Self(o)->Motion().walkSpeed);
 }
-void ResetQueue(void* o, ScriptValues&, ScriptValues&) { Self(o)->ClearCommandQueue(true); }
+void ResetQueue(void* o, ScriptValues&, ScriptValues&) { Self(o)->Commands().Clear(true); }
 void QueueGo(void* o, ScriptValues& p, bool walk) {
     Vector3 target;
     if (!TargetArg(p, 0, &target)) return;
@@ -118,7 +118,7 @@ void Anim(void* o, ScriptValues& p, ScriptValues&) {
     }
 }
 void UseMedKit(void* o, ScriptValues&, ScriptValues& r) {
-    if (Self(o)->UseMedKit()) SetResultInt(r, 0, 1);
+    if (Self(o)->Stats().UseMedKit()) SetResultInt(r, 0, 1);
 }
 void Resurrect(void* o, ScriptValues&, ScriptValues&) { Self(o)->Resurrect(); }
 void Vil(void* o, ScriptValues& p, ScriptValues&) { Self(o)->SetAnimCodeOn(GetArgInt(p, 0) != 0, 0.15f); }
@@ -129,16 +129,16 @@ void RemoveItem(void* o, ScriptValues& p, ScriptValues& r) {
     const char* arg = GetArgString(p, 0);
     // Copied: the name is told to the quests after the item (and whatever held the text) went.
     const std::string name = arg ? arg : "";
-    if (!arg || !Self(o)->RemoveItemByName(arg)) return;
+    if (!arg || !Self(o)->Equipment().RemoveItemByName(arg)) return;
     SetResultInt(r, 0, 1);
-    Self(o)->TellQuestsOfItem(name.c_str());
+    Self(o)->Equipment().TellQuestsOfItem(name.c_str());
 }
 // Only a teleport device of the actor's location is used; any other id does nothing.
 void Teleport(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
     auto* where = self->Where();
     DevObjectView* device = where ? where->FindDevObject(DevObjectId(GetArgInt(p, 0))) : nullptr;
-    if (device && (device->kindFlags & kDevTeleport)) self->GoToTeleport(device);
+    if (device && (device->kindFlags & kDevTeleport)) self->Errand().GoToTeleport(device);
 }
 void WalkPointWaitMin(void* o, ScriptValues& p, ScriptValues& r) {
     WalkingPoint* point = PointOf(Self(o), GetArgInt(p, 0));
@@ -194,14 +194,14 @@ void ChargeEnergy(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
     if (self->Stats().energy > self->Stats().actEnergyMax) return;
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    self->SetEnergy(self->Stats().energy + GetArgFloat(p, 0) * frame * self->Stats().actEnergyMax);
+    self->Stats().SetEnergy(self->Stats().energy + GetArgFloat(p, 0) * frame * self->Stats().actEnergyMax);
 }
 void ChargeLife(void* o, ScriptValues& p, ScriptValues&) {
     Actor* self = Self(o);
     const float hp = self->Vitals().Hp();
     if (hp > self->Stats().actHpMax) return;
     const float frame = static_cast<float>(frameClock.actFrameTime);
-    self->SetHp(hp + self->Stats().actHpMax * GetArgFloat(p, 0) * frame);
+    self->Stats().SetHp(hp + self->Stats().actHpMax * GetArgFloat(p, 0) * frame);
 }
 void Hp(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Vitals().Hp()); }
 void ActHpMax(void* o, ScriptValues&, ScriptValues& r) { SetResultFloat(r, 0, Self(o)->Stats().actHpMax); }

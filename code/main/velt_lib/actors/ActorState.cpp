@@ -142,33 +142,33 @@ void Actor::RestoreState(const StateRecord& base) {
     // Putting the items back must not replay what equipping does in play (idling, animations, sounds).
     restoring = 1;
     if (record->weapon && Equipment().standardWeapon) {
-        ReapplyWeaponEnergyLayer(false);
+        Equipment().ReapplyWeaponEnergyLayer(false);
         Equipment().standardWeapon->RestoreState(*record->weapon);
-        ReapplyWeaponEnergyLayer(true);
+        Equipment().ReapplyWeaponEnergyLayer(true);
     }
     for (const ActorRecord::Equipped& saved : record->attItems) {
         ItemView* item = saved.item ? RestoreItemRecord(*saved.item) : nullptr;
         if (!item) continue;
-        if (!AttachItem(item)) {
+        if (!Equipment().AttachItem(item)) {
             delete item;
             continue;
         }
-        if (saved.inHand) EquipWeapon(item);
+        if (saved.inHand) Equipment().EquipWeapon(item);
     }
-    if (record->standardInHand && !Equipment().equippedWeapon) EquipStandardWeapon();
+    if (record->standardInHand && !Equipment().equippedWeapon) Equipment().EquipStandardWeapon();
     for (const auto& saved : record->invItems) {
         ItemView* item = saved ? RestoreItemRecord(*saved) : nullptr;
         if (!item) continue;
         // The answer is the actor's id, -1 for an actor outside any list: ownership tells whether it took it.
-        AddItem(item);
+        Equipment().AddItem(item);
         if (item->pOwner != this) delete item;
     }
     restoring = 0;
     Equipment().SetBatteries(record->battery);
-    ComputeCharacteristics();
+    Stats().ComputeCharacteristics();
     RecalcStats();
-    SetHp(record->hp);
-    SetEnergy(record->energy);
+    Stats().SetHp(record->hp);
+    Stats().SetEnergy(record->energy);
 }
 
 void Actor::RestoreLinks(const StateRecord& base, const StateRecords& records) {

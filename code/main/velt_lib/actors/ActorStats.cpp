@@ -1,9 +1,16 @@
 #include "actors/ActorStats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+#include <vector>
 
+#include "actors/Actor.h"
+#include "actors/GameSettings.h"
+#include "audio/SoundManager.h"
+#include "foundation/AppState.h"
 #include "item_types/ItemTypes.h"
+#include "location/Location.h"
 
 void ActorStats::ApplyItemBonus(const int32_t base[4], int32_t out[4], const ItemBonus& bonus) {
     std::copy(base, base + 4, out);
@@ -18,4 +25,159 @@ void ActorStats::ApplyItemBonus(const int32_t base[4], int32_t out[4], const Ite
     out[1] += bonus.dexterity;
     out[2] += bonus.knowledge;
     out[3] += bonus.endurance;
+}
+
+// ---- the owning actor's life, energy and characteristics ----
+
+namespace {
+
+const char* const kLifeAlarm = "data\\sounds\\gui\\alarm_life.wav";
+constexpr float kLowLifeFraction = 0.25f;
+constexpr float kAttackSpeedMin = 0.8f;
+constexpr float kAttackSpeedMax = 1.2f;
+
+}  // namespace
+
+void ActorStats::SetHp(float value) {
+    Actor& self = *owner;
+    const float previous = self.Vitals().Hp();
+    const float life = std::clamp(value, 0.0f, std::max(actHpMax, 0.0f));
+    self.Vitals().SetHp(life);
+    auto* where = self.Where();
+    if (!where || !self.IsHero()) return;
+    if (life > 0 && life < kLowLifeFraction * actHpMax) {
+        if (value >= previous) return;  // healing towards the line raises no alarm
+        where->OnLowLife().Call(nullptr, nullptr);
+        if (soundManager) {
+            if (lifeAlarmChannel) soundManager->StopChannel(lifeAlarmChannel);
+            lifeAlarmChannel = soundManager->PlaySample(kLifeAlarm, false, 10, 0);
+        }
+        return;
+    }
+    if (lifeAlarmChannel && soundManager) soundManager->StopChannel(lifeAlarmChannel);
+    lifeAlarmChannel = 0;
+}
+
+void ActorStats::SetEnergy(float value) {
+    const float before = energy;
+    energy = std::clamp(value, 0.0f, std::max(actEnergyMax, 0.0f));
+    owner->OnEnergySet(before);
+}
+
+void ActorStats::RecalcHp() {
+    Actor& self = *owner;
+    const float old = actHpMax;
+    actHpMax = self.GetMaxHpBase(true) + itemBonus.life;
+    if (old != 0) self.Vitals().SetHp(self.Vitals().Hp() * actHpMax / old);
+}
+
+void ActorStats::RecalcEnergy() {
+    Actor& self = *owner;
+    energyBase = self.GetMaxEnergyBase(false);
+    const float old = actEnergyMax;
+    actEnergyMax = self.GetMaxEnergyBase(true) + itemBonus.energy;
+    if (old != 0) energy = energy * actEnergyMax / old;
+}
+
+void ActorStats::RecalcResists(int index) {
+    const float bonus[3] = {itemBonus.resist1, itemBonus.resist2, itemBonus.resist3};
+    for (int i = 0; i < 3; ++i)
+        if (index < 0 || index == i) resist[i] = std::min(bonus[i], gameSettings.maxResist);
+}
+
+bool ActorStats::UseMedKit() {
+    Actor& self = *owner;
+    if ((self.state & Actor::kStateDead) || self.Vitals().Hp() + 0.1f > actHpMax) return false;
+    std::vector<ItemView*> kits;
+    if (self.Equipment().CollectItems(kItemMedkit, 2, &kits, nullptr) == 0) return false;
+    // One kit of the stack is used; the item goes only with its last one.
+    ItemView* kit = kits.back();
+    if (kit->quantity > 1) {
+        kit->SetQuantity(kit->quantity - 1);
+    } else {
+        // Its picture goes with it, out of the place that showed it.
+        self.Equipment().RemoveFromBackpack(kit);
+        delete kit;
+    }
+    SetHp(actHpMax);
+    self.refreshPending = 1;
+    return true;
+}
+
+bool ActorStats::UseBattery() {
+    Actor& self = *owner;
+    if ((self.state & Actor::kStateDead) || energy + 0.1f > actEnergyMax) return false;
+    std::vector<ItemView*> batteries;
+    if (self.Equipment().CollectItems(kItemBattery, 2, &batteries, nullptr) == 0) return false;
+    ItemView* battery = batteries.back();
+    // Rounded to the nearest, half-way down.
+    const int32_t perCharge = static_cast<int32_t>(std::ceil(batteryUnitsPerCharge - 0.5f));
+    const int32_t units = std::min(perCharge, battery->quantity);
+    if (units < 1 || batteryUnitsPerCharge <= 0) return false;
+    battery->SetQuantity(battery->quantity - units);
+    energy = std::min(actEnergyMax, energy + static_cast<float>(units) * actEnergyMax / batteryUnitsPerCharge);
+    self.refreshPending = 1;
+    return true;
+}
+
+bool ActorStats::AddPoints(int index, int32_t n) {
+    if (index < 0 || index > 3) return false;
+    points[index] += n;
+    owner->refreshPending = 1;
+    return true;
+}
+
+void ActorStats::ComputeCharacteristics() {
+    const ActorEquipment& equipment = owner->Equipment();
+    ItemBonus trial;
+    for (const auto& record : equipment.attItems)
+        if (record->item && !record->item->unidentified) record->item->AddPropertyTo(trial);
+    int32_t trialPoints[4];
+    ApplyItemBonus(points, trialPoints, trial);
+    itemBonus = ItemBonus();
+    for (const auto& record : equipment.attItems)
+        if (record->item && !record->item->unidentified && MeetsRequirement(record->item, trialPoints))
+            record->item->AddPropertyTo(itemBonus);
+}
+
+bool ActorStats::MeetsRequirement(const ItemView* item, const int32_t against[4]) const {
+    if (!item || item->requireChar < 0 || item->requireChar > 3) return true;
+    if (cheatSuperItems && item->pOwner && item->pOwner->IsHero()) return true;
+    return against[item->requireChar] >= item->requireValue;
+}
+
+bool ActorStats::MeetsRequirements(const ItemView* item) const {
+    if (!item || item->requireChar < 0 || item->requireChar > 3) return true;
+    if (cheatSuperItems && owner->IsHero()) return true;
+    return curPoints[item->requireChar] >= item->requireValue;
+}
+
+void ActorStats::CheckEquipment() {
+    Actor& self = *owner;
+    ComputeCharacteristics();
+    self.RecalcStats();
+    std::vector<ItemView*> unmet;
+    for (const auto& record : self.Equipment().attItems)
+        if (record->item && !MeetsRequirements(record->item)) unmet.push_back(record->item);
+    if (!unmet.empty()) {
+        for (ItemView* item : unmet) self.Equipment().RemoveItem(item);
+        for (ItemView* item : unmet) {
+            item->Place(self.position.x, self.position.y, self.position.z);
+            self.Equipment().AddItem(item);
+        }
+        ComputeCharacteristics();
+        self.RecalcStats();
+    }
+    self.recomputePending = 0;
+    self.refreshPending = 1;
+}
+
+float ActorStats::AttackSpeedFromPoints() {
+    const float mean = static_cast<float>(points[0] + points[1] + points[2] + points[3]) / 4;
+    const float dexterity = static_cast<float>(curPoints[kCharDexterity]);
+    const float v =
+        mean != 0 ? std::clamp((mean + (dexterity - mean) * 0.35f) / mean, kAttackSpeedMin, kAttackSpeedMax) : 1.0f;
+    attackSpeed = v;
+    attackSpeedNorm = (v - kAttackSpeedMin) / (kAttackSpeedMax - kAttackSpeedMin);
+    return v;
 }

@@ -1,4 +1,4 @@
-// Actor: talk. What an actor has to say to its partner comes from the game's quest and dialog lists,
+// Actor and its talk part. What an actor has to say to its partner comes from the game's quest and dialog lists,
 // collected for the actor's name and its location; the text windows they open call back as they close, and
 // the actor then talks on.
 
@@ -33,38 +33,6 @@ bool Actor::RefreshTalkTopics() {
     return TalkState().talkFlag != 0;
 }
 
-bool Actor::Talk(Actor* partner, bool flag) {
-    if (RefreshTalkTopics()) {
-        if (guiPanelHooks.hideDockedAtEdges) guiPanelHooks.hideDockedAtEdges(kDockedTalkEdges);
-        if (!TalkState().questsC.empty()) {
-            const int32_t quest = TalkState().questsC.front();
-            const int how = actorGameHooks.questState ? actorGameHooks.questState(quest) : 0;
-            if (how == 1 || how == 2) {
-                // A quest that ended takes what its tasks asked for from the partner: every one of each name.
-                if (partner && actorGameHooks.questItems) {
-                    std::vector<std::string> names;
-                    actorGameHooks.questItems(quest, &names);
-                    for (const std::string& item : names)
-                        while (partner->RemoveItemByName(item.c_str())) {}
-                }
-                if (actorGameHooks.showQuestText) actorGameHooks.showQuestText(quest, this, partner, how);
-                if (actorGameHooks.markTasksWindow) actorGameHooks.markTasksWindow(quest, 1, 1);
-            } else if (actorGameHooks.showQuestText) {
-                actorGameHooks.showQuestText(quest, this, partner, 0);
-            }
-        } else if (actorGameHooks.showDialogText) {
-            actorGameHooks.showDialogText(TalkState().dialogsB.front(), this, partner);
-        }
-    } else if (CanTalk()) {
-        if (!TalkState().autoTalk) {
-            if (actorGameHooks.showActorList) actorGameHooks.showActorList("actor_list", this, partner);
-        } else if (flag && !TalkState().dialogsA.empty() && actorGameHooks.showDialogText) {
-            actorGameHooks.showDialogText(TalkState().dialogsA.front(), this, partner);
-        }
-    }
-    return true;
-}
-
 void Actor::OnEnterLocation(const char* locationName) {
     MovingObject::OnEnterLocation(locationName);
     RegisterPanels();
@@ -84,14 +52,49 @@ void Actor::RenderObject(int pass, uint32_t tint) {
     DrawRotatedBillboard(&at, kTalkMarkerSize, kTalkMarkerSize, 0, 0xFFFFFFFF, nullptr);
 }
 
-void Actor::ContinueConversation(Actor* speaker, Actor* partner, const char* rewardItem) {
+// ---- the talk part: the owning actor speaks ----
+
+bool ActorTalk::Talk(Actor* partner, bool flag) {
+    Actor& self = *owner;
+    if (self.RefreshTalkTopics()) {
+        if (guiPanelHooks.hideDockedAtEdges) guiPanelHooks.hideDockedAtEdges(kDockedTalkEdges);
+        if (!questsC.empty()) {
+            const int32_t quest = questsC.front();
+            const int how = actorGameHooks.questState ? actorGameHooks.questState(quest) : 0;
+            if (how == 1 || how == 2) {
+                // A quest that ended takes what its tasks asked for from the partner: every one of each name.
+                if (partner && actorGameHooks.questItems) {
+                    std::vector<std::string> names;
+                    actorGameHooks.questItems(quest, &names);
+                    for (const std::string& item : names)
+                        while (partner->Equipment().RemoveItemByName(item.c_str())) {}
+                }
+                if (actorGameHooks.showQuestText) actorGameHooks.showQuestText(quest, &self, partner, how);
+                if (actorGameHooks.markTasksWindow) actorGameHooks.markTasksWindow(quest, 1, 1);
+            } else if (actorGameHooks.showQuestText) {
+                actorGameHooks.showQuestText(quest, &self, partner, 0);
+            }
+        } else if (actorGameHooks.showDialogText) {
+            actorGameHooks.showDialogText(dialogsB.front(), &self, partner);
+        }
+    } else if (self.CanTalk()) {
+        if (!autoTalk) {
+            if (actorGameHooks.showActorList) actorGameHooks.showActorList("actor_list", &self, partner);
+        } else if (flag && !dialogsA.empty() && actorGameHooks.showDialogText) {
+            actorGameHooks.showDialogText(dialogsA.front(), &self, partner);
+        }
+    }
+    return true;
+}
+
+void ActorTalk::ContinueConversation(Actor* speaker, Actor* partner, const char* rewardItem) {
     if (!speaker) return;
     if (partner && rewardItem && *rewardItem && actorGameHooks.makeItem) {
         if (ItemView* reward = actorGameHooks.makeItem(rewardItem)) {
             const Vector3 at = partner->GetPosition();
             reward->Place(at.x, at.y, at.z);
-            partner->PickUpItem(reward);
+            partner->Errand().PickUpItem(reward);
         }
     }
-    speaker->Talk(partner, false);
+    speaker->TalkState().Talk(partner, false);
 }

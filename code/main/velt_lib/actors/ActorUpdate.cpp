@@ -53,10 +53,10 @@ void Actor::ThinkActions() {
     if (state & kStateAiming) ThinkAiming();
     if (state & (kStateAttacking | kStateHit)) ThinkAttacking();
     if (state & kStateGoing) {
-        ThinkGoing();
+        goTarget.Think();
     } else if (errandWalkEnded) {
         errandWalkEnded = false;
-        ThinkGoing(true);
+        goTarget.Think(true);
     }
 }
 
@@ -68,7 +68,7 @@ void Actor::Update() {
     if (!(state & kStateDead)) {
         Combat().shotTime += animSpeedFactor * frame;
         if (ai && location && !TalkState().talkFlag && !location->EditorEnabled()) ai->Tick(frame);
-        if (!Equipment().equippedWeapon && Equipment().standardWeapon) EquipStandardWeapon();
+        if (!Equipment().equippedWeapon && Equipment().standardWeapon) Equipment().EquipStandardWeapon();
         RunCommandQueue();
         if (Equipment().trail) {
             WeaponView* view = Equipment().equippedWeapon ? Equipment().equippedWeapon->AsWeapon() : nullptr;
@@ -102,7 +102,7 @@ void Actor::GoIdle(float blendIn, bool clearQueue, bool /*unused*/, bool noAnim)
     ReleaseTrail();
     Motion().boreTime = 0;
     motion.DrawBoreDelay();
-    if (clearQueue) ClearCommandQueue(true);
+    if (clearQueue) commands.Clear(true);
     if (IsMoving()) moveState = kIdle;
     if (!noAnim) PlayActorAnim("idle", blendIn, -1.0f, 1.0f, -1, -1);
     state = kStateIdle;
@@ -149,90 +149,10 @@ void Actor::SetAnimCode(int32_t code, float blend) {
 
 void Actor::SetAnimCodeOn(bool on, float blend) { SetAnimCode(on ? static_cast<int32_t>(FourCC("vil")) : 0, blend); }
 
-void Actor::UpdateAimElevation(const Vector3* point) {
-    WeaponView* view = Equipment().equippedWeapon ? Equipment().equippedWeapon->AsWeapon() : nullptr;
-    if (!view || !view->ranged) {
-        Combat().atAng = 0;
-        return;
-    }
-    double angle = 0;
-    if (point) {
-        const Vector3 own = GetPosition();
-        const long long dx = static_cast<long long>(point->x) - static_cast<long long>(own.x);
-        const long long dz = static_cast<long long>(point->z) - static_cast<long long>(own.z);
-        const double d = std::sqrt(static_cast<double>(dx * dx + dz * dz));
-        if (std::fabs(d) > 0.000001) angle = std::atan((point->y - own.y) / d) * 180.0 / M_PI;
-    }
-    // Rounded to the nearest, half-way going down.
-    auto round = [](double v) { return std::ceil(v - 0.5); };
-    const int stepped = static_cast<int>(round(round(angle / 25.0) * 25.0));
-    uint32_t tag = 0;
-    if (stepped >= 50) {
-        tag = FourCC("+50");
-    } else if (stepped == 25) {
-        tag = FourCC("+25");
-    } else if (stepped == -25) {
-        tag = FourCC("-25");
-    } else if (stepped <= -50) {
-        tag = FourCC("-50");
-    }
-    if (tag == Combat().atAng) return;
-    Combat().atAng = tag;
-    RestartBaseAnimation(0.1f);
-}
-
-// ---- walking and running ----
-
-bool Actor::WalkTo(const Vector3& point, float blend, bool keepMoveAnim) {
-    UpdateAimElevation(nullptr);
-    float speed = Motion().walkSpeed;
-    const uint32_t before = state;
-    state = kStateWalking;
-    if (RunWanted()) {
-        state = kStateWalking | kStateRunning;
-        speed = Motion().runSpeed;
-    }
-    if (speed <= 0) return false;
-    if (!MovingObject::WalkTo(point, speed, blend, keepMoveAnim)) {
-        state = before;
-        return false;
-    }
-    return true;
-}
-
-bool Actor::WalkStraight(const Vector3& point, float /*blend*/, int flag) {
-    state = kStateWalking;
-    return MovingObject::WalkStraight(point, Motion().walkSpeed, flag) != 0;
-}
-
-bool Actor::MoveStraight(const Vector3& point, float blend, int /*flag*/) {
-    state = kStateMoving;
-    MoveTo(point, Motion().walkSpeed, blend, false);
-    return true;
-}
-
-void Actor::SetRunMode(uint8_t mode) {
-    if (mode == Motion().runMode) return;
-    Motion().runMode = mode;
-    UpdateMoveAnimation();
-}
-
-void Actor::UpdateMoveAnimation() {
-    if (!(state & (kStateWalking | kStateMoving))) return;
-    const bool running = (state & kStateRunning) != 0;
-    if (RunWanted() && !running) {
-        state |= kStateRunning;
-        movingSpeed = Motion().runSpeed;
-        PlayActorAnim("run", 0.1f, animLimit, animSpeed, -1, -1);
-    } else if (!RunWanted() && running) {
-        state &= ~static_cast<uint32_t>(kStateRunning);
-        movingSpeed = Motion().walkSpeed;
-        PlayActorAnim("walk", 0.1f, animLimit, animSpeed, -1, -1);
-    }
-}
+// ---- walking ----
 
 void Actor::StartMoveAnim() {
-    PlayStepSound(-1);
+    Motion().PlayStepSound(-1);
     PlayActorAnim((state & kStateRunning) ? "run" : "walk", 0.15f, -1.0f, 1.0f, -1, -1);
 }
 
@@ -251,13 +171,6 @@ int Actor::GroundTypeUnder() const {
     auto* locationWalker = AsLocationWalker(walker);
     const PathPos* pos = locationWalker ? locationWalker->Sync() : nullptr;
     return pos && pos->pTri ? pos->pTri->type : 0;
-}
-
-void Actor::PlayStepSound(int groundType) {
-    auto* where = Where();
-    if (!where) return;
-    if (groundType == -1) groundType = GroundTypeUnder();
-    where->PlayStepSound(GetPosition(), groundType, (state & kStateRunning) != 0);
 }
 
 // ---- trail and missile models ----
@@ -303,7 +216,7 @@ bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
     switch (kind) {
     case kEventStep: {
         const auto* step = dynamic_cast<const StepEventData*>(data);
-        PlayStepSound(step ? step->value : -1);
+        Motion().PlayStepSound(step ? step->value : -1);
         return true;
     }
     case kEventWater: {
@@ -323,7 +236,7 @@ bool Actor::OnAnimEvent(int kind, const AnimEventData* data) {
     case kEventAttack: {
         ShowMissileModel(0);
         const auto* attack = dynamic_cast<const AttackEventData*>(data);
-        ExecuteAttack(attack ? attack->value : 1.0f);
+        Combat().ExecuteAttack(attack ? attack->value : 1.0f);
         return true;
     }
     case 5: return true;
@@ -358,9 +271,9 @@ void Actor::ExecuteCommand(const QueuedCommand& command) {
         break;
     case kCommandWalk:
         // A queued walk walks the path over the walk area; without one it walks straight.
-        if (!WalkTo(command.point, 0.2f, false)) MoveStraight(command.point, 0.2f, 0);
+        if (!Motion().WalkTo(command.point, 0.2f, false)) Motion().MoveStraight(command.point, 0.2f, 0);
         break;
-    case kCommandMove: MoveStraight(command.point, 0.2f, 0); break;
+    case kCommandMove: Motion().MoveStraight(command.point, 0.2f, 0); break;
     default: break;
     }
 }

@@ -58,7 +58,7 @@ struct ActorGameHooks {
     int (*questState)(int32_t quest) = nullptr;
     // The names of the items the quest's tasks ask for, written into names.
     void (*questItems)(int32_t quest, std::vector<std::string>* names) = nullptr;
-    // The text windows; as they close they call Actor::ContinueConversation. how: 0 running, 1 won, 2 failed.
+    // The text windows; as they close they call ActorTalk::ContinueConversation. how: 0 running, 1 won, 2 failed.
     void (*showQuestText)(int32_t quest, Actor* speaker, Actor* partner, int how) = nullptr;
     void (*markTasksWindow)(int32_t quest, int mark, int flag) = nullptr;
     void (*showDialogText)(int32_t dialog, Actor* speaker, Actor* partner) = nullptr;

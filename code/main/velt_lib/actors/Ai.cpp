@@ -238,7 +238,7 @@ void Ai::Think(float elapsed) {
         if (!wander || found || pauseTime != 0 || !aiWalkingEnabled || !ownerIdle) return;
         if (!wander->PickPoint(owner, owner.GetPosition(), &point)) return;
     }
-    if (owner.WalkTo(point, 0.2f, (owner.state & Actor::kStateWalking) != 0)) state |= kWalking;
+    if (owner.Motion().WalkTo(point, 0.2f, (owner.state & Actor::kStateWalking) != 0)) state |= kWalking;
 }
 
 void Ai::Reset() {
@@ -342,7 +342,7 @@ bool Ai::WalkAwayFrom(const Vector3& point, float distance) {
                                                 &point))
         return false;
     owner.GoIdle(0, true, true, true);
-    if (!owner.WalkTo(target, 0.2f)) return false;
+    if (!owner.Motion().WalkTo(target, 0.2f)) return false;
     state = kWalkingAway;
     return true;
 }

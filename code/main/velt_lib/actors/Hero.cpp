@@ -217,14 +217,14 @@ void Hero::CheckLevelUp() {
         nextLevel = ExperienceForLevel(level);
         freePoints = static_cast<int32_t>(
             std::clamp<int64_t>(int64_t{freePoints} + gameSettings.pointsOnNewLevel, INT32_MIN, INT32_MAX));
-        RecalcHp();
-        SetHp(Stats().actHpMax);
-        RecalcEnergy();
-        SetEnergy(Stats().actEnergyMax);
+        Stats().RecalcHp();
+        Stats().SetHp(Stats().actHpMax);
+        Stats().RecalcEnergy();
+        Stats().SetEnergy(Stats().actEnergyMax);
         RecalcCondition();
         Stats().condition = Stats().conditionMax;
         Stats().exhausted = 0;
-        UpdateMoveAnimation();
+        Motion().UpdateMoveAnimation();
         MarkRefreshPending();
         ++levelUpsShown;
         if (locationHooks.hudText) {
@@ -282,17 +282,9 @@ void Hero::RecalcStats() {
     if (characteristicsPanel) characteristicsPanel->RefreshLine(nullptr);
 }
 
-void Hero::EquipWeapon(ItemView* weapon) {
-    Actor::EquipWeapon(weapon);
+void Hero::OnWeaponChanged() {
     RecalcDamageFactor();
     if (characteristicsPanel) characteristicsPanel->RefreshLine("damage");
-}
-
-bool Hero::UnequipWeapon(ItemView* weapon) {
-    const bool done = Actor::UnequipWeapon(weapon);
-    RecalcDamageFactor();
-    if (characteristicsPanel) characteristicsPanel->RefreshLine("damage");
-    return done;
 }
 
 float Hero::GetAttackDamage() {
@@ -322,7 +314,7 @@ void Hero::UpdateCondition(float frameTime) {
         float k;
         if (atEase || (state & (kStateIdle | kStateBored))) {
             k = ratio > 0.3f ? 1.0f : ratio > 0.1f ? 0.7f : 0.4f;
-            if (Vitals().Hp() < Stats().actHpMax) SetHp(Vitals().Hp() + Stats().actHpMax * frameTime * 0.005f);
+            if (Vitals().Hp() < Stats().actHpMax) Stats().SetHp(Vitals().Hp() + Stats().actHpMax * frameTime * 0.005f);
         } else {
             k = ratio > 0.3f ? 0.2f : ratio > 0.1f ? 0.1f : 0.0f;
         }
@@ -332,7 +324,7 @@ void Hero::UpdateCondition(float frameTime) {
     const uint8_t tired = Stats().conditionMax > 0 ? Stats().condition / Stats().conditionMax <= 0.1f : 1;
     if (tired != Stats().exhausted) {
         Stats().exhausted = tired;
-        UpdateMoveAnimation();
+        Motion().UpdateMoveAnimation();
     }
 }
 
@@ -397,7 +389,7 @@ bool Hero::TakeItem(ItemView* item) {
         if (item->location && item->location->Objects()) item->location->Objects()->Remove(item, false);
         item->SetLocation(nullptr);
     };
-    if (MeetsRequirements(item)) {
+    if (Stats().MeetsRequirements(item)) {
         for (int i = 0; i < inventoryPanel->PlaceCount(); ++i) {
             ItemPlaceView* place = inventoryPanel->PlaceAt(i);
             if (!place || (place->PlaceName() && std::strcmp(place->PlaceName(), "pMain") == 0)) continue;
@@ -412,7 +404,7 @@ bool Hero::TakeItem(ItemView* item) {
     ItemPlaceView* main = inventoryPanel->FindPlace("pMain");
     if (!main || !(main->AcceptMask() & classBits) || main->Put(picture) == 0) return false;
     leaveList();
-    AddItem(item);
+    Equipment().AddItem(item);
     return true;
 }
 

@@ -63,12 +63,10 @@ public:
     void RecalcCondition();
     void RecalcDamageFactor();
     void RecalcStats() override;
-    void EquipWeapon(ItemView* weapon) override;
-    bool UnequipWeapon(ItemView* weapon) override;
     float GetAttackDamage() override;
     // From the characteristics: 0.8 with dexterity far below the mean of the base points, 1.0 at it, 1.2
     // far above.
-    float GetAttackSpeed() override { return AttackSpeedFromPoints(); }
+    float GetAttackSpeed() override { return Stats().AttackSpeedFromPoints(); }
 
     // ---- activity ----
     // A left click while striking keeps the blow's target for the next one; condition: running drains it,
@@ -128,12 +126,10 @@ public:
     float FilterDamageThroughHiTech(float amount, uint32_t energyTag);
     // The energy alarm, unless it still plays.
     void SoundEnergyAlarm();
-    void SetEnergy(float value) override;
     // The running gadgets are paid every frame while the hero lives, before the actor's update.
     void Update() override;
     float Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
                  bool indirect) override;
-    bool DetachItem(ItemView* item) override;
     // The hero panels register their places as they are built: inventory places that hold hi-tech items,
     // and the quick slots of the hi-tech panel (slot i mirrors place i).
     void OnHiTechObjectCreated(ItemPlaceView* place, bool isInventoryPlace);
@@ -156,6 +152,15 @@ public:
     int32_t freePoints = 0;
     // The level-ups announced since the hero was made (each one's message is also on the HUD).
     int32_t levelUpsShown = 0;
+
+protected:
+    // The energy line follows; energy that fell low for a running gadget sounds the energy alarm.
+    void OnEnergySet(float before) override;
+    // The damage figure follows the weapon in hand.
+    void OnWeaponChanged() override;
+    // A hi-tech item's gadget runs on: taking the item out of its place stops it (OnHiTechRemoved); it is
+    // deselected.
+    void OnDetachingItem(ItemView* item) override;
 
 private:
     void DeletePanels();

@@ -135,7 +135,7 @@ void Hero::PayRunningHiTech(float seconds) {
             SoundEnergyAlarm();
             done = true;
         } else {
-            SetEnergy(Stats().energy - cost);
+            Stats().SetEnergy(Stats().energy - cost);
             if (!item->RunGadget(seconds)) {
                 item->StopGadget(true);
                 done = true;
@@ -157,9 +157,7 @@ void Hero::SoundEnergyAlarm() {
     Stats().energyAlarmChannel = soundManager->PlaySample(kEnergyAlarm, false, 10, 0);
 }
 
-void Hero::SetEnergy(float value) {
-    const float before = Stats().energy;
-    Actor::SetEnergy(value);
+void Hero::OnEnergySet(float before) {
     if (characteristicsPanel) characteristicsPanel->RefreshLine("energy");
     if (!(Stats().energy < before) || !IsHero()) return;
     for (HiTechView* item : runningHiTech) {
@@ -184,7 +182,7 @@ float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, ui
     if (!Vitals().CanGetDamage() || IsDead()) return 0;
     // The hero may dodge every hit, shrapnel and area damage too (an actor dodges only direct ones); the
     // gadgets see only hits that land. A dodged direct hit is the actor's to answer.
-    if (DecideDodge(attackerSkill) == 2) {
+    if (Combat().DecideDodge(attackerSkill) == 2) {
         if (!indirect) return Actor::Damage(amount, source, attacker, energyTag, attackerSkill, indirect);
         Combat().dodgeState = 0;
         TryGuard(source, attacker, energyTag, attackerSkill);
@@ -200,10 +198,8 @@ float Hero::Damage(float amount, const Vector3* source, GameObject* attacker, ui
     return done;
 }
 
-bool Hero::DetachItem(ItemView* item) {
-    // Its gadget runs on: taking the item out of its place stops it (OnHiTechRemoved).
+void Hero::OnDetachingItem(ItemView* item) {
     if (HiTechView* hiTech = item ? item->AsHiTech() : nullptr) DeselectHiTech(hiTech);
-    return Actor::DetachItem(item);
 }
 
 // ---- the panels' places and quick slots ----

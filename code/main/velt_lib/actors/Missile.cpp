@@ -272,7 +272,7 @@ void Missile::ReportMiss() {
     if (!path || !targetId) return;
     const float flown = (position - path->start).Length();
     if (flown > (path->target - path->start).Length()) return;
-    if (auto* shooter = dynamic_cast<Actor*>(FindObject(location, ownerId, 0))) shooter->AlertAi(targetId);
+    if (auto* shooter = dynamic_cast<Actor*>(FindObject(location, ownerId, 0))) shooter->Combat().AlertAi(targetId);
 }
 
 void Missile::SpawnList(const std::vector<std::string>& list, const Vector3& at, const Vector3& along, bool autoDelete,

@@ -159,13 +159,11 @@ void InstallObjectsHooks() {
     // The game objects' effects: the class cache, the location's effect list and the effect classes.
     objectEffectHooks.createFx = CreateObjectFx;
     objectEffectHooks.spawnFx = SpawnObjectFx;
-    objectEffectHooks.findFx = FindObjectFx;
     objectEffectHooks.spawnNamed = SpawnNamedFx;
     objectEffectHooks.drawCylinder = DrawCylinderOnce;
     objectEffectHooks.newEffectList = NewEffectList;
     objectEffectHooks.resumeFx = ResumeSavedFx;
     objectEffectHooks.createEmitter = CreateObjectEmitter;
-    objectEffectHooks.newLight = NewPlacedLight;
     objectEffectHooks.newParticles = NewPlacedParticles;
 }
 
@@ -218,7 +216,7 @@ void InstallLocationObjectsHooks() {
     travelHooks.addAvailableFrom = [](Location* location) { game.AddAvailableFrom(location); };
     travelHooks.openDestinationMenu = OpenTeleportDestinationMenu;
     travelHooks.walkTo = [](GameObject* actor, const Vector3& point) {
-        if (actor->kind & kKindActor) static_cast<Actor*>(actor)->WalkTo(point, 0.2f, false);
+        if (actor->kind & kKindActor) static_cast<Actor*>(actor)->Motion().WalkTo(point, 0.2f, false);
     };
     travelHooks.portalGroup = []() -> const char* {
         return game.portalGroup.empty() ? nullptr : game.portalGroup.c_str();

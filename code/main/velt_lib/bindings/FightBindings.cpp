@@ -30,12 +30,12 @@ int PushUsed(lua4::State* state, bool used) {
 
 int UseMedKit(lua4::State* state) {
     Actor* hero = Hero();
-    return PushUsed(state, hero && hero->UseMedKit());
+    return PushUsed(state, hero && hero->Stats().UseMedKit());
 }
 
 int UseBattery(lua4::State* state) {
     Actor* hero = Hero();
-    return PushUsed(state, hero && hero->UseBattery());
+    return PushUsed(state, hero && hero->Stats().UseBattery());
 }
 
 constexpr ScriptFunctionDef kFightFunctions[] = {

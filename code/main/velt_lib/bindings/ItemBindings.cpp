@@ -55,7 +55,8 @@ Actor* FindHero() {
 int RunMode(lua4::State* state) {
     Actor* hero = FindHero();
     if (!hero) return 0;
-    if (lua4::GetTop(state) >= 1 && !lua4::IsNil(state, 1)) hero->SetRunMode(lua4::ToNumber(state, 1) != 0 ? 1 : 0);
+    if (lua4::GetTop(state) >= 1 && !lua4::IsNil(state, 1))
+        hero->Motion().SetRunMode(lua4::ToNumber(state, 1) != 0 ? 1 : 0);
     lua4::PushNumber(state, hero->Motion().runMode);
     return 1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The effect parts placed location objects own through the objects' interfaces: a point light (over
 // AttachedLight) and a particle system updated and drawn by its owner, never registered for the scripts.
-// The shell hands the makers to objectEffectHooks (newLight, newParticles).
+// The placed location objects make their lights directly; the shell hands the particle maker to
+// objectEffectHooks (newParticles): without it, as in tests that read definitions alone, no particles are made.
 
 #include "base/Math3D.h"
 

@@ -81,9 +81,9 @@ void EnemyProps::ApplyTo(Enemy& enemy) const {
     weapon->damageMin = damMin;
     weapon->damageMax = damMax;
     if (!weapon->energyType) return;
-    enemy.ApplyWeaponEnergyLayer(item, false);
+    enemy.Equipment().ApplyWeaponEnergyLayer(item, false);
     weapon->SetEnergyType(energy);
-    enemy.ApplyWeaponEnergyLayer(item, true);
+    enemy.Equipment().ApplyWeaponEnergyLayer(item, true);
     weapon->damageMin *= enDamInc;
     weapon->damageMax *= enDamInc;
     enemy.Stats().fightSkill *= enDamInc;

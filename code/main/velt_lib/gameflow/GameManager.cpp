@@ -86,29 +86,26 @@ void GameManager::ReadConfig(const char* path) {
 }
 
 void GameManager::ReadMediaConfig(const ParconList* root) {
+    static constexpr ParconKey<GameManager> kKeys[] = {
+        // One count for both caps, or the cap with dynamic lights and the one without; an element that is
+        // not a number counts as 0.
+        {"maxLights",
+         [](GameManager&, ParconCursor& values) {
+             const int32_t withDynamic = values.NextInt(false, 0);
+             lightManager.SetMaxLights(withDynamic, values.NextIntOr(withDynamic));
+         }},
+        {"saveDir", [](GameManager& g, ParconCursor& values) { g.SetSaveDir(values.NextString(false, "")); }},
+        {"introAvi", [](GameManager& g, ParconCursor& values) { g.media.introAvi = NextLocalisedName(values); }},
+        {"outroAvi", [](GameManager& g, ParconCursor& values) { g.media.outroAvi = NextLocalisedName(values); }},
+        {"introSound", [](GameManager& g, ParconCursor& values) { g.media.introSound = values.NextString(false, ""); }},
+        {"outroSound", [](GameManager& g, ParconCursor& values) { g.media.outroSound = values.NextString(false, ""); }},
+        {"mainTheme", [](GameManager& g, ParconCursor& values) { g.media.mainTheme = values.NextString(false, ""); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ParconCursor items(root);
     while (items.Next()) {
         ParconCursor values(items.GetList());
-        const char* key = values.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "maxLights") == 0) {
-            // One count for both caps, or the cap with dynamic lights and the one without; an element that
-            // is not a number counts as 0.
-            const int32_t withDynamic = values.NextInt(false, 0);
-            lightManager.SetMaxLights(withDynamic, values.NextIntOr(withDynamic));
-        } else if (std::strcmp(key, "saveDir") == 0) {
-            SetSaveDir(values.NextString(false, ""));
-        } else if (std::strcmp(key, "introAvi") == 0) {
-            media.introAvi = NextLocalisedName(values);
-        } else if (std::strcmp(key, "outroAvi") == 0) {
-            media.outroAvi = NextLocalisedName(values);
-        } else if (std::strcmp(key, "introSound") == 0) {
-            media.introSound = values.NextString(false, "");
-        } else if (std::strcmp(key, "outroSound") == 0) {
-            media.outroSound = values.NextString(false, "");
-        } else if (std::strcmp(key, "mainTheme") == 0) {
-            media.mainTheme = values.NextString(false, "");
-        }
+        if (const char* key = values.ListName()) ReadParconKey(kKeys, *this, key, values);
     }
 }
 

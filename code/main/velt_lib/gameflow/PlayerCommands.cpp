@@ -34,7 +34,7 @@ void SetRunToggle(MovingObject* hero, bool run) {
     Actor* actor = AsActor(hero);
     if (!actor) return;
     actor->Motion().runKey = run ? 1 : 0;
-    actor->UpdateMoveAnimation();
+    actor->Motion().UpdateMoveAnimation();
 }
 
 constexpr uint32_t kHintHostile = 0xFFFFBBDDu, kHintTarget = 0xFFFFD6AAu, kHintHoverText = 0xFFFFCCAAu;
@@ -89,7 +89,7 @@ void PlayerCommands::SetItemHint(GameObject* item) {
 // speed.
 void PlayerCommands::WalkHero(MovingObject* hero, const Vector3& point) {
     if (Actor* actor = AsActor(hero)) {
-        actor->WalkTo(point);
+        actor->Motion().WalkTo(point);
         return;
     }
     hero->WalkTo(point, hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f, 0.2f, false);
@@ -97,7 +97,7 @@ void PlayerCommands::WalkHero(MovingObject* hero, const Vector3& point) {
 
 void PlayerCommands::PickUpItem(Location& location, GameObject* item, MovingObject* hero, bool keepQueue) {
     if (hero) {
-        if (Actor* actor = AsActor(hero)) actor->GoPickUp(item, keepQueue);
+        if (Actor* actor = AsActor(hero)) actor->Errand().GoPickUp(item, keepQueue);
         return;
     }
     // With nothing to hold it on the mouse the item stays where it lies rather than being lost.
@@ -179,9 +179,9 @@ void PlayerCommands::Update(Location& location) {
                 Actor* heroActor = AsActor(hero);
                 if (talk) {
                     SetCursor("select");
-                    if (go && heroActor && AsActor(target)) heroActor->ApproachAndTalk(AsActor(target), shift);
+                    if (go && heroActor && AsActor(target)) heroActor->Errand().ApproachAndTalk(AsActor(target), shift);
                 } else if (attackable) {
-                    const float range = heroActor ? heroActor->WeaponAttackRange() : 0;
+                    const float range = heroActor ? heroActor->Equipment().WeaponAttackRange() : 0;
                     const float distance = (target->GetPosition() - hero->GetPosition()).Length();
                     SetCursor(range < distance ? "target_far" : "target");
                     if (go && heroActor) heroActor->AttackTarget(target, shift);

@@ -102,7 +102,7 @@ bool RewardItemSpec::GiveTo(Actor* actor) const {
     if (actor->location && actor->location->Objects()) actor->location->Objects()->Add(made, -1);
     const Vector3 at = actor->GetPosition();
     made->Place(at.x, at.y, at.z);
-    actor->PickUpItem(made);
+    actor->Errand().PickUpItem(made);
     return true;
 }
 
@@ -307,7 +307,7 @@ bool Quest::TakeItems(Actor* actor) const {
     bool any = false;
     for (const QuestTask& task : tasks) {
         if (task.kind != QuestTask::kBring) continue;
-        while (actor->RemoveItemByName(task.name.c_str())) any = true;
+        while (actor->Equipment().RemoveItemByName(task.name.c_str())) any = true;
     }
     return any;
 }
@@ -435,7 +435,7 @@ struct ConversationClose {
         auto* partner =
             close->withInitiator ? dynamic_cast<Actor*>(where->Objects()->Get(close->initiatorId)) : nullptr;
         if (close->gift && partner) close->gift->GiveTo(partner);
-        Actor::ContinueConversation(talker, partner, nullptr);
+        ActorTalk::ContinueConversation(talker, partner, nullptr);
     }
     static void Release(void* data) { delete static_cast<ConversationClose*>(data); }
 };

@@ -72,10 +72,10 @@ bool GuiActorList::Execute(int index) {
     }
     case kHeal:
         if (!other) return false;
-        other->SetHp(other->Stats().actHpMax);
+        other->Stats().SetHp(other->Stats().actHpMax);
         other->Stats().condition = other->Stats().conditionMax;
         other->Stats().exhausted = 0;
-        other->UpdateMoveAnimation();
+        other->Motion().UpdateMoveAnimation();
         return true;
     case kQuests:
         return gui.ShowQuestList("quests_list", speaker->name, nullptr, MakeFacePicture(speaker->name).get()) !=

@@ -212,7 +212,7 @@ void CharacteristicsLines::RefreshDamage(const Actor& owner) {
     if (!damage || !AsHero(owner)) return;
     float low = 0, high = 0;
     ItemView* weapon = owner.Equipment().equippedWeapon;
-    if (weapon && weapon->AsWeapon() && owner.MeetsRequirements(weapon)) {
+    if (weapon && weapon->AsWeapon() && owner.Stats().MeetsRequirements(weapon)) {
         low = weapon->AsWeapon()->damageMin;
         high = weapon->AsWeapon()->damageMax;
     }
@@ -226,6 +226,6 @@ bool CharacteristicsLines::SpendPoint(Actor* owner, int characteristic) {
     auto* hero = owner && (owner->kind & kKindHero) ? dynamic_cast<Hero*>(owner) : nullptr;
     if (!hero || hero->freePoints <= 0 || characteristic < 0 || characteristic > 3) return false;
     --hero->freePoints;
-    hero->AddPoints(characteristic, 1);
+    hero->Stats().AddPoints(characteristic, 1);
     return true;
 }

@@ -233,30 +233,30 @@ void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
     // the inventory holds.
     if (!owner || !item || kind == "shop" || kind == "hiTech") return;
     if (place.isInventory) {
-        owner->AddItem(item);
+        owner->Equipment().AddItem(item);
     } else {
         if (item->kind & kKindWeapon) {
             if (owner->Equipment().equippedWeapon && owner->Equipment().equippedWeapon != item)
-                owner->DetachItem(owner->Equipment().equippedWeapon);
-            owner->EquipWeapon(item);
+                owner->Equipment().DetachItem(owner->Equipment().equippedWeapon);
+            owner->Equipment().EquipWeapon(item);
         }
-        owner->AttachItem(item);
+        owner->Equipment().AttachItem(item);
     }
-    owner->TellQuestsOfItem(item->name);
+    owner->Equipment().TellQuestsOfItem(item->name);
 }
 
 void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
     ItemView* item = picture ? picture->pItem : nullptr;
     if (!owner || !item || kind == "shop" || kind == "hiTech" || item->pOwner != owner) return;
     if (place.isInventory)
-        owner->RemoveFromBackpack(item);
+        owner->Equipment().RemoveFromBackpack(item);
     else
-        owner->DetachItem(item);
+        owner->Equipment().DetachItem(item);
     if (item->kind & kKindWeapon) {
-        owner->UnequipWeapon(item);
-        owner->EquipStandardWeapon();
+        owner->Equipment().UnequipWeapon(item);
+        owner->Equipment().EquipStandardWeapon();
     }
-    owner->TellQuestsOfItem(item->name);
+    owner->Equipment().TellQuestsOfItem(item->name);
 }
 
 void GuiPanel::SetOwner(Actor* actor) {
@@ -342,7 +342,8 @@ bool GuiPanel::Sell(GuiPlace* target, GuiDynamic* picture) {
 void GuiPanel::TintItemsFor(const Actor* actor) {
     for (const auto& place : places)
         for (GuiDynamic* picture : place->pictures)
-            picture->tint = !actor || !picture->pItem || actor->MeetsRequirements(picture->pItem) ? 0xFFFFFF : 0xFF8888;
+            picture->tint =
+                !actor || !picture->pItem || actor->Stats().MeetsRequirements(picture->pItem) ? 0xFFFFFF : 0xFF8888;
 }
 
 GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list) {

@@ -88,7 +88,7 @@ void GuiPlace::DestroyWithItem(GuiDynamic* picture) {
     if (ItemView* item = picture->pItem) {
         item->ForgetGuiObject(picture);
         picture->pItem = nullptr;
-        if (item->pOwner) item->pOwner->RemoveItem(item);
+        if (item->pOwner) item->pOwner->Equipment().RemoveItem(item);
         if (item->id.Value() > 0)
             item->SetRemoveTime(0.001f);
         else

@@ -104,7 +104,7 @@ float HiTechShield::FilterDamage(float amount, uint32_t energyTag) {
     // A shield that wears nothing per point absorbs nothing: the damage passes, with no division by 0.
     const float wear = wearEn.current;
     const float taken = wear != 0 ? std::min(carrier->Stats().energy, amount * wear) : 0.0f;
-    carrier->SetEnergy(carrier->Stats().energy - taken);
+    carrier->Stats().SetEnergy(carrier->Stats().energy - taken);
     if (carrier->Stats().energy == 0) state = kEnding;
     return wear != 0 ? amount - taken / wear : amount;
 }
@@ -164,7 +164,7 @@ bool HiTechHeal::Run(const GadgetUse& use) {
     Actor* carrier = Carrier();
     if (!carrier) return false;
     RunEffects(use);
-    carrier->SetHp(carrier->Stats().actHpMax);
+    carrier->Stats().SetHp(carrier->Stats().actHpMax);
     carrier->Stats().condition = carrier->Stats().conditionMax;
     return false;
 }

@@ -170,12 +170,12 @@ void HiTech::LoadItemData(const ItemStateData& data) {
 }
 
 bool HiTech::CanStartGadget(const Vector3& point, bool overWalkArea, GameObject* target, GameObject* targetItem) {
-    if (!gadget || !pOwner || !pOwner->IsAlive() || !pOwner->MeetsRequirements(this)) return false;
+    if (!gadget || !pOwner || !pOwner->IsAlive() || !pOwner->Stats().MeetsRequirements(this)) return false;
     return gadget->CanStart({point, overWalkArea, target, targetItem});
 }
 
 bool HiTech::StartGadget(const Vector3& point, bool overWalkArea, GameObject* target, GameObject* targetItem) {
-    if (!gadget || !pOwner || !pOwner->MeetsRequirements(this) || charges <= 0) return false;
+    if (!gadget || !pOwner || !pOwner->Stats().MeetsRequirements(this) || charges <= 0) return false;
     return gadget->Start({point, overWalkArea, target, targetItem});
 }
 

@@ -41,7 +41,7 @@ int32_t Trunc(float v) {
 }  // namespace
 
 bool Item::Drop(const Vector3& position, float height, int rings, const Vector3* towardPoint) {
-    if (pOwner) pOwner->RemoveItem(this);
+    if (pOwner) pOwner->Equipment().RemoveItem(this);
     if (!location && currentLocation) SetLocation(currentLocation);
     if (id.Value() <= 0) {
         GoList* list = location ? location->Objects() : goList;

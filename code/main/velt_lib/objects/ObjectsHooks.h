@@ -13,7 +13,6 @@ class GameObject;
 class LocationView;
 class ObjectEmitter;
 class ObjectFx;
-class ObjectLight;
 class ObjectParticles;
 class ObjectModelLayer;
 class EffectListView;
@@ -64,8 +63,6 @@ struct ObjectEffectHooks {
     // A new effect of the class started at the position with the direction in the current location; null
     // when none can be made.
     ObjectFx* (*spawnFx)(const char* classFile, const Vector3& position, const Vector3& direction) = nullptr;
-    // The effect of that serial in the location's effect list, while the list still holds it; null otherwise.
-    ObjectFx* (*findFx)(LocationView* location, uint32_t serial) = nullptr;
     // A particle emitter from a generator file, not registered with the particle systems; null when none.
     ObjectEmitter* (*createEmitter)(const char* generatorFile, float lifeTime, float stopTime,
                                     const char* textureDirectory) = nullptr;
@@ -84,8 +81,6 @@ struct ObjectEffectHooks {
     // The saved effect made again from its class, resumed at its place and age and added to the location's
     // effect list; null when none can be made.
     ObjectFx* (*resumeFx)(const SavedEffectRecord& record, LocationView* location) = nullptr;
-    // A new point light with the default settings, attached nowhere; null when none can be made.
-    ObjectLight* (*newLight)() = nullptr;
     // A particle system from a generator file (a missing one is fatal) at the position, emitting along the
     // direction with the texture, every generator's gravity set and the first one bouncing off its floor;
     // null when none can be made.

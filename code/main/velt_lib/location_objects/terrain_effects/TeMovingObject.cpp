@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "effects/PlacedEffectParts.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
@@ -11,7 +12,6 @@
 #include "location/Location.h"
 #include "location_objects/ObjectGroup.h"
 #include "objects/ObjectEffects.h"
-#include "objects/ObjectsHooks.h"
 
 TeMovingObject::TeMovingObject(const char* typeName, uint32_t ownBit)
     : TerrainEffect(typeName, ownBit ? ownBit : kTeClassMovingObject) {
@@ -43,7 +43,7 @@ bool TeMovingObject::LoadMoving(const char* file) {
         {"light",
          [](TeMovingObject& o, ParconCursor& c) {
              if (o.light) o.light->Detach();
-             o.light.reset(objectEffectHooks.newLight ? objectEffectHooks.newLight() : nullptr);
+             o.light.reset(NewPlacedLight());
              if (o.light) {
                  o.light->Load(c.list);
                  o.light->Attach(o.Owner(), {0, 0, 0});

@@ -6,6 +6,7 @@
 
 #include "device_api/RenderDevice.h"
 #include "device_api/Vertex.h"
+#include "effects/EffectEntries.h"
 #include "foundation/Angles.h"
 #include "foundation/DataFile.h"
 #include "foundation/FrameClock.h"
@@ -16,7 +17,6 @@
 #include "location/Location.h"
 #include "location_objects/terrain_effects/TeDrawnEffect.h"
 #include "objects/ObjectEffects.h"
-#include "objects/ObjectsHooks.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ KeyRibbonRef keyRibbon;
 int keyRibbonCounter = 0;
 
 ObjectFx* FindKeyRibbon() {
-    if (!keyRibbon.set || !objectEffectHooks.findFx) return nullptr;
-    ObjectFx* fx = objectEffectHooks.findFx(keyRibbon.location, keyRibbon.serial);
+    if (!keyRibbon.set) return nullptr;
+    ObjectFx* fx = FindObjectFx(keyRibbon.location, keyRibbon.serial);
     if (!fx) keyRibbon = {};
     return fx;
 }
@@ -70,6 +70,26 @@ bool TeWeaponFire::Load(const char* file) {
         frames[i].BeginLoad();
         defaultFrameTime[i] = FrameClock::kFixedStepTime;
     }
+    // "frameTime" and "frame" are taken and skipped, never read as common keys.
+    static constexpr ParconKey<TeWeaponFire> kKeys[] = {
+        {"frameRate",
+         [](TeWeaponFire& t, ParconCursor& values) {
+             for (float& time : t.defaultFrameTime) {
+                 const float rate = values.NextFloat(true, 0);
+                 time = SaneFrameTime(rate != 0 ? 1.0f / rate : 0.0f);
+             }
+         }},
+        {"moveDown", [](TeWeaponFire& t, ParconCursor& values) { t.moveDown = values.NextFloat(true, 0); }},
+        {"moveSide", [](TeWeaponFire& t, ParconCursor& values) { t.moveSide = values.NextFloat(true, 0); }},
+        {"randomanim",
+         [](TeWeaponFire& t, ParconCursor& values) {
+             const bool random = values.NextInt(true, 0) != 0;
+             for (TeAnimFrames& f : t.frames) f.randomOrder = random;
+         }},
+        {"frameTime", [](TeWeaponFire&, ParconCursor&) {}},
+        {"frame", [](TeWeaponFire&, ParconCursor&) {}},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ReadDefinition(file, [this](const char* key, ParconCursor& values) {
         int strip = 0;
         if (StripKey(key, "fileNameMask", &strip)) {
@@ -81,19 +101,7 @@ bool TeWeaponFire::Load(const char* file) {
         } else if (StripKey(key, "divisions", &strip)) {
             // Unsigned in the file format: a negative count is none, and every strip must fit the buffer.
             divisions[strip] = ClampDivisions(values.NextInt(true, 0));
-        } else if (std::strcmp(key, "frameRate") == 0) {
-            for (float& time : defaultFrameTime) {
-                const float rate = values.NextFloat(true, 0);
-                time = SaneFrameTime(rate != 0 ? 1.0f / rate : 0.0f);
-            }
-        } else if (std::strcmp(key, "moveDown") == 0) {
-            moveDown = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "moveSide") == 0) {
-            moveSide = values.NextFloat(true, 0);
-        } else if (std::strcmp(key, "randomanim") == 0) {
-            const bool random = values.NextInt(true, 0) != 0;
-            for (TeAnimFrames& f : frames) f.randomOrder = random;
-        } else if (std::strcmp(key, "frameTime") != 0 && std::strcmp(key, "frame") != 0) {
+        } else if (!ReadParconKey(kKeys, *this, key, values)) {
             ReadCommonKey(key, values);
         }
     });
@@ -204,9 +212,9 @@ void TeWeaponFire::Animate(float /*dt*/) {
 void TeWeaponFire::SpawnKeyRibbon() {
     Location* where = Owner();
     // The ribbon joins the current location's effect list.
-    if (!where || where != currentLocation || !objectEffectHooks.spawnFx || !RibbonFileExists()) return;
+    if (!where || where != currentLocation || !RibbonFileExists()) return;
     const Vector3 at = GetPosition();
-    ObjectFx* fx = objectEffectHooks.spawnFx(kKeyRibbonFile, at, at + Vector3{0, 0, 1});
+    ObjectFx* fx = SpawnObjectFx(kKeyRibbonFile, at, at + Vector3{0, 0, 1});
     if (!fx) return;
     fx->SetAutoDelete(false);
     SavedEffectRecord record;

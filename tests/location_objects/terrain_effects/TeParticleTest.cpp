@@ -39,7 +39,6 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         objectEffectHooks.newParticles = NewPlacedParticles;
-        objectEffectHooks.newLight = NewPlacedLight;
         ScratchDirectory::Write("fx/two.gen", Emitter() + Emitter());
         location.CreateGrid(2, 2, 10, 10, 1);
         // The corner at (10, 10) raised: the ground under (5, 5) is at 2.

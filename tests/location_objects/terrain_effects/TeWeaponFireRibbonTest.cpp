@@ -29,7 +29,6 @@ class FireStripRibbon : public ::testing::Test {
 protected:
     void SetUp() override {
         objectEffectHooks.spawnFx = SpawnObjectFx;
-        objectEffectHooks.findFx = FindObjectFx;
         objectEffectHooks.newEffectList = NewEffectList;
         ScratchDirectory::Write("data/te_class/smuga.fxwshaftEx",
                                 "(colorLeft 1 0 0 1)(colorRight 0 0 1 1)(lifeTime 1)(width 2)\n");

@@ -7,6 +7,7 @@
 #include "bindings/EditorBindings.h"
 #include "bindings/EffectBindings.h"
 #include "bindings/FightBindings.h"
+#include "bindings/FileBindings.h"
 #include "bindings/GuiBindings.h"
 #include "bindings/ItemBindings.h"
 #include "bindings/LocationBindings.h"
@@ -14,6 +15,7 @@
 #include "bindings/ModelBindings.h"
 #include "bindings/ObjectBindings.h"
 #include "bindings/QuestBindings.h"
+#include "bindings/ScoreBindings.h"
 #include "bindings/ShopBindings.h"
 #include "bindings/TerrainEffectBindings.h"
 #include "bindings/ToTable.h"
@@ -120,7 +122,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
               LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
               EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
               ViewBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions(), QuestBindingFunctions(),
-              ToTableBindingFunctions(), GuiBindingFunctions()})
+              ToTableBindingFunctions(), GuiBindingFunctions(), FileBindingFunctions(), ScoreBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
         list.insert(list.end(), editor.begin(), editor.end());

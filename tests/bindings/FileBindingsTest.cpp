@@ -121,11 +121,12 @@ TEST_F(FileBindingsTest, FilesListsTimesAndTextFiles) {
     ScratchDirectory::Write("Saves/named.sav", std::string("Hero\0junk", 9) + std::string(31, 'y'));
     ScratchDirectory::Write("Saves/full.sav", std::string(40, 'z'));
     ScratchDirectory::Write("Only/Dirs/file.bin", "b");
-    ScratchDirectory::Write("Pics/descript.ion", "\"My Pic.TGA\" a picture\r\nB.tga second\r\nnoblank\r\nb.TGA later\r\n");
+    ScratchDirectory::Write("Pics/descript.ion",
+                            "\"My Pic.TGA\" a picture\r\nB.tga second\r\nnoblank\r\nb.TGA later\r\n");
     ScratchDirectory::Write("three.txt", "a\r\nb\r\nc\r\n");
     ScratchDirectory::Write("cfg.txt", "(Title \"Hello World\" 5)\n(other x)\n");
-    fs::last_write_time("Saves/A.txt", fs::file_time_type::clock::from_sys(
-                                           std::chrono::sys_seconds(std::chrono::seconds(1000000000))));
+    fs::last_write_time(
+        "Saves/A.txt", fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(1000000000))));
     RunCases(
         "local t, s, y, mo, d, h, mi, se = FDateTime('saves\\\\a.TXT')\n"
         "local files, up = GetFilesList('SAVES\\\\*.*')\n"

@@ -52,7 +52,15 @@ const char* const kGameFunctionNames[] = {
     "ParticleIsEnabled", "CreateLightning", "RemoveLightning", "GroundPoint", "GroundPosition", "DirToAngle",
     "AngleDist", "Explosion", "StopFrameMode",
     // moved to their families
-    "ShadowsType", "LoadModelExt", "Cheat"};
+    "ShadowsType", "LoadModelExt", "Cheat",
+    // files and texts
+    "FDateTime", "FindDir", "CreateDirectory", "RemoveDirectory", "GetFilesList", "NameSavedGame", "Str", "StrInFile",
+    "strchr", "StrCmp", "CharUpper", "CharLower", "GetLetter", "SLen", "IntToShort", "ShortToInt", "GetIdent",
+    "SetIdent", "CutFileExt", "ExtractFileExt", "ExtractFileName", "StrCutSubStr", "IsFileInDir", "GetFilesDescription",
+    "FileToStr", "LocalText",
+    // high scores and mini-games
+    "AddHighScore", "AddHighScore2", "AddHighScoreFloat", "GetHighScores", "GetHighScoresFloat", "SetMiniGameAvailable",
+    "GetMiniGamesAvailable"};
 
 // Every global function of the state, by name.
 std::set<std::string> GlobalFunctions() {

@@ -7,6 +7,7 @@
 #include "bindings/EditorBindings.h"
 #include "bindings/EffectBindings.h"
 #include "bindings/FightBindings.h"
+#include "bindings/FileBindings.h"
 #include "bindings/GuiBindings.h"
 #include "bindings/ItemBindings.h"
 #include "bindings/LocationBindings.h"
@@ -15,6 +16,7 @@
 #include "bindings/ObjectBindings.h"
 #include "bindings/QuestBindings.h"
 #include "bindings/SaveBindings.h"
+#include "bindings/ScoreBindings.h"
 #include "bindings/ShopBindings.h"
 #include "bindings/TerrainEffectBindings.h"
 #include "bindings/ToTable.h"
@@ -116,12 +118,13 @@ std::span<const ScriptFunctionDef> CameraPathBindingFunctions() { return kCamera
 std::span<const ScriptFunctionDef> GameBindingFunctions() {
     static const std::vector<ScriptFunctionDef> all = [] {
         std::vector<ScriptFunctionDef> list;
-        for (auto group :
-             {ObjectBindingFunctions(), TextBindingFunctions(), CameraPathBindingFunctions(), ModelBindingFunctions(),
-              LocationBindingFunctions(), ItemBindingFunctions(), LocationFileBindingFunctions(),
-              EffectBindingFunctions(), DevObjectBindingFunctions(), CameraBindingFunctions(), FightBindingFunctions(),
-              ViewBindingFunctions(), TerrainEffectBindingFunctions(), ShopBindingFunctions(), QuestBindingFunctions(),
-              ToTableBindingFunctions(), GuiBindingFunctions(), SaveBindingFunctions()})
+        for (auto group : {ObjectBindingFunctions(),        TextBindingFunctions(),     CameraPathBindingFunctions(),
+                           ModelBindingFunctions(),         LocationBindingFunctions(), ItemBindingFunctions(),
+                           LocationFileBindingFunctions(),  EffectBindingFunctions(),   DevObjectBindingFunctions(),
+                           CameraBindingFunctions(),        FightBindingFunctions(),    ViewBindingFunctions(),
+                           TerrainEffectBindingFunctions(), ShopBindingFunctions(),     QuestBindingFunctions(),
+                           ToTableBindingFunctions(),       GuiBindingFunctions(),      SaveBindingFunctions(),
+                           FileBindingFunctions(),          ScoreBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
         list.insert(list.end(), editor.begin(), editor.end());

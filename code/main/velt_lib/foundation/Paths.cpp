@@ -15,8 +15,6 @@
 #include "base/CaseFold.h"
 #include "platform/files/PathResolver.h"
 
-namespace {
-
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
     // "*.*" matches every name, also one without a ".", as the game's platform did.
     if (pattern == "*.*") pattern = "*";
@@ -41,6 +39,8 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
+
+namespace {
 
 bool FillRecord(const std::string& realPath, const std::string& name, FileFindRecord* record) {
     struct stat info;
@@ -84,6 +84,8 @@ std::string JoinGamePath(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<FileFindRecord> SearchFiles(std::string_view pattern) { return Search(pattern); }
 
 std::string DirectoryPart(std::string_view path) {
     size_t slash = path.rfind('\\');

@@ -30,6 +30,13 @@ struct FileFindRecord {
     std::string name;
 };
 
+// Whether the name matches the pattern ("*" any run, "?" one character, letters A to Z in either case; "*.*"
+// matches every name).
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
+// Every entry of the pattern's folder (the game folder when the path has none) whose name matches the pattern's
+// file name, "." and ".." left out, sorted by name.
+std::vector<FileFindRecord> SearchFiles(std::string_view pattern);
+
 // The text before the last "\"; empty when there is none.
 std::string DirectoryPart(std::string_view path);
 // The text after the last "\" (all of it when there is none); without keepExtension cut at its last ".".

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "models/ParconText.h"
+#include "objects/MovingObject.h"
 #include "objects/Object3DState.h"
 #include "objects/Trajectory.h"
 
@@ -192,6 +194,132 @@ TEST(Object3DRecordText, ReadingKeepsDefaultsAndReplacesDamagedValues) {
     EXPECT_FLOAT_EQ(r->angle, 90);
     EXPECT_FLOAT_EQ(r->animSpeedFactor, 1);
     EXPECT_FLOAT_EQ(r->speedTarget, -1);
+}
+
+TEST(DestroyableRecordText, StateLifeDamageAndMovesWriteTheirLinesAndReadBack) {
+    RegisterObjectRecords();
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<StateRecord>()> make;
+        const char* tag;
+        std::string lines;  // after the 3D object's lines
+    };
+    const Case cases[] = {
+        {"fresh destroyable: the state only", [] { return std::make_unique<ToDestroyRecord>(); }, "D_TO_D",
+         "(state 0)\n"},
+        {"life without a maximum writes no hp",
+         [] {
+             auto r = std::make_unique<ToDestroyRecord>();
+             r->hp = 5;
+             return r;
+         },
+         "D_TO_D", "(state 0)\n"},
+        {"dead, with life and a damage over time of energy 2",
+         [] {
+             auto r = std::make_unique<ToDestroyRecord>();
+             r->state = 0x100;
+             r->hp = 12.25f;
+             r->maxHp = 40;
+             DelayedDamage d;
+             d.duration = 10;
+             d.elapsed = 2.5f;
+             d.intervalTimer = 0.25f;
+             d.minDamage = 1;
+             d.maxDamage = 3;
+             d.minInterval = 0.5f;
+             d.maxInterval = 1;
+             d.nextInterval = 0.75f;
+             d.energyType = EnergyTypeFromName("en2");
+             r->delayedDamage = d;
+             return r;
+         },
+         "D_TO_D", "(state 256)\n(hp 12.2 40.0)\n(delayDamage 10.00 2.50 0.25 1.00 3.00 0.50 1.00 0.75 en2)\n"},
+        {"damage over time of no energy ends with a blank",
+         [] {
+             auto r = std::make_unique<ToDestroyRecord>();
+             r->delayedDamage = DelayedDamage{};
+             return r;
+         },
+         "D_TO_D", "(state 0)\n(delayDamage 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 )\n"},
+        {"idle mover: state and headings only",
+         [] {
+             auto r = std::make_unique<MovingObjectRecord>();
+             r->movingSpeed = 100;
+             r->stopOnEnd = 0;
+             return r;
+         },
+         "D_MOV", "(state 0)\n(movState 0)\n(ang 90.0 90.0)\n"},
+        {"straight mover that stops at the end",
+         [] {
+             auto r = std::make_unique<MovingObjectRecord>();
+             r->moveState = 1;
+             r->heading = 45;
+             r->targetHeading = 180;
+             r->movingSpeed = 120.5f;
+             r->target = {10.125f, 2.25f, -3};
+             r->moveDirection = {0.6f, 0, 0.8f};
+             return r;
+         },
+         "D_MOV",
+         "(state 0)\n(movState 1)\n(ang 45.0 180.0)\n(movSpeed 120.50)\n(movDest 10.12 2.2 -3.00)\n"
+         "(movDir 0.60 0.0 0.80)\n"},
+        {"walker that goes on after the end",
+         [] {
+             auto r = std::make_unique<MovingObjectRecord>();
+             r->moveState = 2;
+             r->stopOnEnd = 0;
+             return r;
+         },
+         "D_MOV",
+         "(state 0)\n(movState 2)\n(ang 90.0 90.0)\n(movSpeed 0.00)\n(stopOnEnd 0)\n(movDest 0.00 0.0 0.00)\n"
+         "(movDir 0.00 0.0 1.00)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<StateRecord> record = c.make();
+        record->savedId = 3;
+        record->SetClassFile("a.object3d");
+        const std::string lines = Lines(*record);
+        const size_t own = lines.find("(state");
+        ASSERT_NE(own, std::string::npos);
+        EXPECT_EQ(lines.substr(own), c.lines);
+        std::string text;
+        WriteStateRecord(text, *record, 0);
+        EXPECT_EQ(text.substr(0, 4 + std::strlen(c.tag) + 1), std::string("(obj ") + c.tag);
+        std::unique_ptr<StateRecord> read = ReadRecordText(text);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->typeFlags, record->typeFlags);
+        std::string again;
+        WriteStateRecord(again, *read, 0);
+        EXPECT_EQ(again, text);
+    }
+
+    // A damage over time read without its energy has none; chests' and holograms' tags read as destroyables
+    // and are written back under the destroyable's tag.
+    for (const char* tag : {"D_CHE", "D_HOL", "D_TO_D"}) {
+        SCOPED_TRACE(tag);
+        auto read = ReadRecordText(std::string("(obj ") + tag +
+                                   " (id 1) (file a) (hp 3 9) (delayDamage 1 2 3 4 5 6 7 8) (state 256))");
+        auto* r = dynamic_cast<ToDestroyRecord*>(read.get());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->typeFlags, 0x86u);
+        EXPECT_EQ(r->state, 0x100u);
+        EXPECT_FLOAT_EQ(r->hp, 3);
+        EXPECT_FLOAT_EQ(r->maxHp, 9);
+        ASSERT_TRUE(r->delayedDamage.has_value());
+        EXPECT_FLOAT_EQ(r->delayedDamage->nextInterval, 8);
+        EXPECT_EQ(r->delayedDamage->energyType, 0u);
+        std::string text;
+        WriteStateRecord(text, *r, 0);
+        EXPECT_EQ(text.rfind("(obj D_TO_D\n", 0), 0u);
+    }
+    // A base-36 move state and a stop-on-end of any non-zero value.
+    auto mover = ReadRecordText("(obj D_MOV (id 1) (file a) (movState 2) (stopOnEnd 0) (ang 10 20))");
+    auto* m = dynamic_cast<MovingObjectRecord*>(mover.get());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->moveState, 2);
+    EXPECT_EQ(m->stopOnEnd, 0);
+    EXPECT_FLOAT_EQ(m->targetHeading, 20);
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST(LocationStateText, RecordsAreFiledSortedByTheirOwnFlagsAndTheLaterOfOneIdWi
               " (traceObj 5)\n (cam 1.000 2.000 3.000 0.00000 0.00000 1.00000)\n"
               " (static\n  (obj S_OBJ\n   (id 1)\n   (mapVis 1)\n  )\n  (obj S_OBJ\n   (id 3)\n  )\n )\n"
               " (dynamic\n  (obj D_TO_D\n   (id 5)\n   (file b.object3d)\n" +
-                  fresh + "  )\n  (obj D_OB3D\n   (id 9)\n   (file c.object3d)\n" + fresh +
+                  fresh + "   (state 0)\n  )\n  (obj D_OB3D\n   (id 9)\n   (file c.object3d)\n" + fresh +
                   "  )\n )\n (rectsOnMapVis\n3\n0\n0\n )\n");
 }
 

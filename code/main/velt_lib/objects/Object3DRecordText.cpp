@@ -1,10 +1,12 @@
-// The saved text of an Object3D's record (D_OB3D): its lines and their reading.
+// The saved text of the records of 3D, destroyable and moving objects (D_OB3D, D_TO_D, D_MOV): their lines
+// and their reading.
 
 #include <cmath>
 #include <cstring>
 
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
+#include "objects/MovingObject.h"
 #include "objects/Object3DState.h"
 #include "objects/Trajectory.h"
 
@@ -273,6 +275,72 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
         }
     } else {
         return StateRecord::ReadItem(item);
+    }
+    return true;
+}
+
+void ToDestroyRecord::Write(std::string& out, int indent) const {
+    Object3DRecord::Write(out, indent);
+    Line(out, indent, "state ");
+    AppendParconInt(out, static_cast<int32_t>(state));
+    out += ")\n";
+    if (maxHp > 0) NumberLine(out, indent, "hp", {hp, maxHp}, 1);
+    if (delayedDamage) delayedDamage->Write(out, indent, "delayDamage");
+}
+
+bool ToDestroyRecord::ReadItem(ParconCursor& item) {
+    const char* key = item.ListName();
+    if (Is(key, "state")) {
+        state = static_cast<uint32_t>(item.NextInt(true, 0));
+    } else if (Is(key, "hp")) {
+        hp = item.NextFloat(true, 0);
+        maxHp = item.NextFloat(true, 0);
+    } else if (Is(key, "delayDamage")) {
+        DelayedDamage damage;
+        damage.Read(item);
+        delayedDamage = damage;
+    } else {
+        return Object3DRecord::ReadItem(item);
+    }
+    return true;
+}
+
+void MovingObjectRecord::Write(std::string& out, int indent) const {
+    ToDestroyRecord::Write(out, indent);
+    Line(out, indent, "movState ");
+    AppendSavedId(out, moveState);
+    out += ")\n";
+    NumberLine(out, indent, "ang", {heading, targetHeading}, 1);
+    if (moveState == 0) return;
+    NumberLine(out, indent, "movSpeed", {movingSpeed}, 2);
+    if (!stopOnEnd) Line(out, indent, "stopOnEnd 0)\n");
+    // x and z with two decimals, y with one.
+    for (const auto& [key, v] : {std::pair{"movDest", target}, std::pair{"movDir", moveDirection}}) {
+        Line(out, indent, key);
+        Numbers(out, {v.x}, 2);
+        Numbers(out, {v.y}, 1);
+        Numbers(out, {v.z}, 2);
+        out += ")\n";
+    }
+}
+
+bool MovingObjectRecord::ReadItem(ParconCursor& item) {
+    const char* key = item.ListName();
+    if (Is(key, "movState")) {
+        moveState = ParseSavedId(item.NextString(true, ""));
+    } else if (Is(key, "ang")) {
+        heading = item.NextFloat(true, 90);
+        targetHeading = item.NextFloat(true, 90);
+    } else if (Is(key, "stopOnEnd")) {
+        stopOnEnd = item.NextInt(true, 1) != 0 ? 1 : 0;
+    } else if (Is(key, "movSpeed")) {
+        movingSpeed = item.NextFloat(true, 0);
+    } else if (Is(key, "movDest")) {
+        target = ReadVector(item);
+    } else if (Is(key, "movDir")) {
+        moveDirection = ReadVector(item);
+    } else {
+        return ToDestroyRecord::ReadItem(item);
     }
     return true;
 }

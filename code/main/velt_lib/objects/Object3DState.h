@@ -82,7 +82,12 @@ struct Object3DRecord : StateRecord {
 struct ToDestroyRecord : Object3DRecord {
     ToDestroyRecord() { typeFlags |= kRecordDestroyable; }
 
-    uint32_t state = 1;
+    // The 3D object's lines, then "state" always, "hp" when the maximum life is over 0 and "delayDamage" when
+    // a damage over time runs.
+    void Write(std::string& out, int indent) const override;
+    bool ReadItem(ParconCursor& item) override;
+
+    uint32_t state = 0;
     float hp = 0, maxHp = 0;
     int32_t hologramCount = 0;
     std::optional<DelayedDamage> delayedDamage;

@@ -304,6 +304,8 @@ TEST_F(MineTest, CopiesAndTheSavedRecordKeepTheDamageAndTheCharge) {
     EXPECT_FLOAT_EQ(restored->damageMin, 10);
     EXPECT_FLOAT_EQ(restored->damageMax, 30);
     EXPECT_FALSE(restored->ChargeVisible());
+    EXPECT_TRUE(restored->scaled) << "the saved range is not scaled again";
+    EXPECT_FALSE(mine->scaled);
 }
 
 // Named so that fuzz/MineDefinitionFuzz.seed.sh runs it and gathers its definitions as seeds.

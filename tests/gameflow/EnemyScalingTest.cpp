@@ -6,6 +6,7 @@
 
 #include "actors/Actors.h"
 #include "actors/Hero.h"
+#include "actors/Mine.h"
 #include "gameflow/EnemyScaling.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
@@ -110,6 +111,22 @@ TEST_F(EnemyScalingTest, EnergyWeaponsGrowWithTheVisitedShare) {
     ASSERT_EQ(enemyScaling.Kept().size(), 2u);
     EXPECT_FLOAT_EQ(enemyScaling.Kept()[0]->enDamInc, 1.2f);
     EXPECT_FLOAT_EQ(enemyScaling.Kept()[1]->enDamInc, 1.8f);
+}
+
+TEST_F(EnemyScalingTest, MinesAreScaledUnlessTheirRangeCameBackFromASave) {
+    Location location;
+    auto* fresh = new Mine();
+    auto* restored = new Mine();
+    location.Objects()->Add(fresh, -1);
+    location.Objects()->Add(restored, -1);
+    MineRecord record;
+    record.damageMin = 7;
+    record.damageMax = 9;
+    restored->RestoreState(record);
+    enemyScaling.ScaleEnemies(location, 0, 0);
+    EXPECT_GT(fresh->damageMax, fresh->damageMin);
+    EXPECT_FLOAT_EQ(restored->damageMin, 7);
+    EXPECT_FLOAT_EQ(restored->damageMax, 9);
 }
 
 }  // namespace

@@ -115,6 +115,9 @@ TEST_F(SavedGamesTest, ASaveIsRefusedWhileTheHeroIsDead) {
 }
 
 TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnlistedOnes) {
+    // The program registers the record classes at start-up; without them a 3D object's record reads as a bare
+    // one and nothing of the object comes back.
+    RegisterObjectRecords();
     ScratchDirectory::Write("data/marker.object3d", "");
     Location* a = game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
     Hero({15, 0, 0}, static_cast<Object3D*>(a->Objects()->CreateObject("data\\marker.object3d", nullptr, false)));
@@ -135,6 +138,12 @@ TEST_F(SavedGamesTest, ALoadEntersTheSavedLocationWithItsStateAndDropsTheUnliste
     ASSERT_EQ(objects->Count3D(), 2);
     const GameObject* traced = objects->Get(GameObjectId(game.Current()->Camera().tracedId));
     ASSERT_NE(traced, nullptr);
+    // The hero stands on the loaded ground where it was saved.
+    const auto* hero = dynamic_cast<const Object3D*>(traced);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_NEAR(hero->position.x, 15, 0.01);
+    // On a square's edge the drop takes it just inside the square.
+    EXPECT_NEAR(hero->position.z, 0, 0.15);
 
     // The newest save of the folder; with none, nothing changes.
     ASSERT_TRUE(game.SaveGame("save\\b.sav", "later", false));

@@ -132,12 +132,17 @@ TEST(LocationStateText, RecordsAreFiledSortedByTheirOwnFlagsAndTheLaterOfOneIdWi
 
     std::string text;
     state.Write(text, 1);
+    // A fresh 3D object's lines (the destroyable's state follows them).
+    const std::string fresh =
+        "   (angleUp 0.000)\n   (angle 90.000)\n   (scale 1.000)\n   (vup 0.000 1.000 0.000)\n"
+        "   (pos 0.000 0.000 0.000)\n   (dir 0.000 0.000 1.000)\n   (idt2 0)\n   (alpha 1.00\n   )\n"
+        "   (outOfScreen 0.0)\n   (radius 0.0)\n   (shadow 1)\n";
     EXPECT_EQ(text,
               " (traceObj 5)\n (cam 1.000 2.000 3.000 0.00000 0.00000 1.00000)\n"
               " (static\n  (obj S_OBJ\n   (id 1)\n   (mapVis 1)\n  )\n  (obj S_OBJ\n   (id 3)\n  )\n )\n"
-              " (dynamic\n  (obj D_TO_D\n   (id 5)\n   (file b.object3d)\n  )\n"
-              "  (obj D_OB3D\n   (id 9)\n   (file c.object3d)\n  )\n )\n"
-              " (rectsOnMapVis\n3\n0\n0\n )\n");
+              " (dynamic\n  (obj D_TO_D\n   (id 5)\n   (file b.object3d)\n" +
+                  fresh + "   (state 0)\n  )\n  (obj D_OB3D\n   (id 9)\n   (file c.object3d)\n" + fresh +
+                  "  )\n )\n (rectsOnMapVis\n3\n0\n0\n )\n");
 }
 
 TEST(LocationStateText, CorpsesGoOnceAndOnlyTheDead) {

@@ -458,4 +458,5 @@ void Mine::RestoreState(const StateRecord& base) {
     damageMin = record->damageMin;
     damageMax = record->damageMax;
     if (charge.attachment) charge.attachment->hidden = record->chargeVisible ? 0 : 1;
+    scaled = true;  // the saved range was scaled already
 }

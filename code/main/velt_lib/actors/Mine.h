@@ -21,8 +21,12 @@ struct MineRecord : ToDestroyRecord {
     static constexpr uint32_t kRecordMine = ::kRecordMine;
     MineRecord() { typeFlags |= kRecordMine; }
 
+    // The destroyable's lines, then "dam" and "chargeVis", always (actors/MineRecordText.cpp).
+    void Write(std::string& out, int indent) const override;
+    bool ReadItem(ParconCursor& item) override;
+
     float damageMin = 0, damageMax = 0;
-    uint8_t chargeVisible = 0;
+    uint8_t chargeVisible = 1;
 };
 
 // An effect of the explosion or of a destroying hit: a class held in the effect class cache, started at a
@@ -127,6 +131,7 @@ public:
     uint8_t removeOnExplode = 0;
     uint8_t hasIdleAnim = 0;
     float damageFactor = 1.0f;  // read, kept and copied
+    bool scaled = false;        // a restored mine keeps its saved damage range: progress scaling leaves it
     GameObjectId triggerId;
 
 private:

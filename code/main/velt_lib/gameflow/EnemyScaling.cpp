@@ -121,7 +121,7 @@ int EnemyScaling::ScaleEnemies(Location& location, int32_t experience, float vis
                 const HeroWeapon kind = HeroWeaponOf(enemy->Equipment().equippedWeapon);
                 const Base& base = kind == HeroWeapon::kEnergy ? energy : kind == HeroWeapon::kThrow ? thrown : hit;
                 total += ScaleEnemy(*enemy, hp, base.damage, base.fight, enDamInc);
-            } else if (auto* mine = dynamic_cast<Mine*>(slot.object)) {
+            } else if (auto* mine = dynamic_cast<Mine*>(slot.object); mine && !mine->scaled) {
                 ScaleMine(*mine, hit.damage);
             }
         }

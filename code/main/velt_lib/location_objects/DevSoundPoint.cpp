@@ -29,8 +29,10 @@ int SoundStateFromName(const char* name) {
     return kSoundUnknown;
 }
 
+// The developer records keep the model's animation and texture in memory only: their text is the placed
+// object's lines and their own.
 void S_DEV_SOUND::Write(std::string& out, int indent) const {
-    S_MODEL::Write(out, indent);
+    S_OBJ::Write(out, indent);
     AppendIndent(out, indent);
     out += FormatText("(state %s)\n", SoundStateName(soundState));
 }
@@ -41,7 +43,7 @@ bool S_DEV_SOUND::ReadItem(ParconCursor& cursor) {
         soundState = SoundStateFromName(cursor.NextString(true, ""));
         return true;
     }
-    return S_MODEL::ReadItem(cursor);
+    return S_OBJ::ReadItem(cursor);
 }
 
 void DevSoundPoint::Write(std::string& text) const {

@@ -20,11 +20,15 @@ constexpr float kCameraFollowHeight = 50.0f;
 }  // namespace
 
 void S_DEV_TEL::Write(std::string& out, int indent) const {
-    S_MODEL::Write(out, indent);
-    AppendIndent(out, indent);
-    out += FormatText("(active %d)\n", active);
-    AppendIndent(out, indent);
-    out += FormatText("(runing %d)\n", running);
+    S_OBJ::Write(out, indent);
+    if (active) {
+        AppendIndent(out, indent);
+        out += "(active 1)\n";
+    }
+    if (running) {
+        AppendIndent(out, indent);
+        out += "(runing 1)\n";
+    }
 }
 
 bool S_DEV_TEL::ReadItem(ParconCursor& cursor) {
@@ -37,7 +41,7 @@ bool S_DEV_TEL::ReadItem(ParconCursor& cursor) {
         running = cursor.NextInt(true, 0);
         return true;
     }
-    return S_MODEL::ReadItem(cursor);
+    return S_OBJ::ReadItem(cursor);
 }
 
 void DevTeleport::Write(std::string& text) const {

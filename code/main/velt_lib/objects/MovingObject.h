@@ -18,6 +18,11 @@ struct ScriptClass;
 struct MovingObjectRecord : ToDestroyRecord {
     MovingObjectRecord() { typeFlags |= kRecordMoving; }
 
+    // The destroyable's lines, then "movState" (base 36) and "ang" always; while moving also "movSpeed",
+    // "stopOnEnd" (only when off), "movDest" and "movDir".
+    void Write(std::string& out, int indent) const override;
+    bool ReadItem(ParconCursor& item) override;
+
     int32_t moveState = 0;
     float heading = 90, targetHeading = 90;
     uint8_t stopOnEnd = 1;

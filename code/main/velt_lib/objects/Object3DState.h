@@ -43,6 +43,13 @@ struct Object3DRecord : StateRecord {
 
     Object3DRecord() { typeFlags |= kRecordObject3D; }
 
+    // The object's lines after the base's: angles, scale, vectors, idt2, the alpha block, outOfScreen, radius
+    // and shadow always; anim, throw, fxAtDyn, layers, timeRemove, rotate and animMotion when they differ
+    // from their defaults. Numbers in the C locale.
+    void Write(std::string& out, int indent) const override;
+    // Its keys (compared exactly; every value required), else the base's.
+    bool ReadItem(ParconCursor& item) override;
+
     // The channel's animation; nothing without a model or an animation.
     void TakeAnimation(ModelInstance* model, int channel);
     // Plays the saved animation by name at once and sets its time, so passed events do not fire again.
@@ -54,8 +61,9 @@ struct Object3DRecord : StateRecord {
     void TakeLayers(const Object3D& object);
     void RestoreLayers(Object3D& object) const;
 
-    float angleUp = 0, angle = 0, scale = 1;
-    Vector3 position, facing, up;
+    float angleUp = 0, angle = 90, scale = 1;
+    Vector3 position, facing{0, 0, 1}, up{0, 1, 0};
+    int32_t idt2 = 0;  // reserved: written and read back, never applied
     std::optional<Animation> animation;
     std::optional<Throw> throwState;
     std::vector<Effect> effects;
@@ -74,7 +82,12 @@ struct Object3DRecord : StateRecord {
 struct ToDestroyRecord : Object3DRecord {
     ToDestroyRecord() { typeFlags |= kRecordDestroyable; }
 
-    uint32_t state = 1;
+    // The 3D object's lines, then "state" always, "hp" when the maximum life is over 0 and "delayDamage" when
+    // a damage over time runs.
+    void Write(std::string& out, int indent) const override;
+    bool ReadItem(ParconCursor& item) override;
+
+    uint32_t state = 0;
     float hp = 0, maxHp = 0;
     int32_t hologramCount = 0;
     std::optional<DelayedDamage> delayedDamage;

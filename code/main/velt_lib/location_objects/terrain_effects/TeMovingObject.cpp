@@ -7,6 +7,7 @@
 #include "effects/PlacedEffectParts.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Log.h"
+#include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
 #include "location/Location.h"
@@ -162,6 +163,21 @@ void TeMovingObject::SetLocation(Location* newLocation) {
     if (!light) return;
     light->Detach();
     if (newLocation) light->Attach(newLocation, centre);
+}
+
+void S_TE_MOV::Write(std::string& out, int indent) const {
+    S_OBJ::Write(out, indent);
+    AppendIndent(out, indent);
+    out += enabled ? "(enabled 1)\n" : "(enabled 0)\n";
+}
+
+bool S_TE_MOV::ReadItem(ParconCursor& cursor) {
+    const char* key = cursor.ListName();
+    if (key && std::strcmp(key, "enabled") == 0) {
+        enabled = cursor.NextInt(true, 1) != 0;
+        return true;
+    }
+    return S_OBJ::ReadItem(cursor);
 }
 
 void TeMovingObject::SaveState(S_OBJ& record) const {

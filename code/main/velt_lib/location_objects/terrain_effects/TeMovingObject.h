@@ -18,6 +18,11 @@ struct S_TE_MOV : S_OBJ {
     static constexpr uint32_t kTypeFlag = 0x8;
     S_TE_MOV() { typeFlags |= kTypeFlag; }
     bool enabled = true;
+
+    // The placed object's lines, then "(enabled 0|1)", always.
+    void Write(std::string& out, int indent) const override;
+    // "enabled" (non-zero: on), else the placed object's keys; a record without it stays enabled.
+    bool ReadItem(ParconCursor& cursor) override;
 };
 
 class TeMovingObject : public TerrainEffect {

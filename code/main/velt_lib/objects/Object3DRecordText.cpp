@@ -1,0 +1,346 @@
+// The saved text of the records of 3D, destroyable and moving objects (D_OB3D, D_TO_D, D_MOV): their lines
+// and their reading.
+
+#include <cmath>
+#include <cstring>
+
+#include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
+#include "objects/MovingObject.h"
+#include "objects/Object3DState.h"
+#include "objects/Trajectory.h"
+
+namespace {
+
+void Line(std::string& out, int indent, const char* key) {
+    AppendIndent(out, indent);
+    out += '(';
+    out += key;
+}
+
+void Numbers(std::string& out, std::initializer_list<float> values, int decimals) {
+    for (float v : values) {
+        out += ' ';
+        AppendParconFixed(out, v, decimals);
+    }
+}
+
+void NumberLine(std::string& out, int indent, const char* key, std::initializer_list<float> values, int decimals) {
+    Line(out, indent, key);
+    Numbers(out, values, decimals);
+    out += ")\n";
+}
+
+void TextLine(std::string& out, int indent, const char* key, const std::string& text) {
+    Line(out, indent, key);
+    out += ' ';
+    AppendParconText(out, text.c_str());
+    out += ")\n";
+}
+
+Vector3 ReadVector(ParconCursor& item) {
+    Vector3 v;
+    v.x = item.NextFloat(true, 0);
+    v.y = item.NextFloat(true, 0);
+    v.z = item.NextFloat(true, 0);
+    return v;
+}
+
+bool Is(const char* key, const char* name) { return key && std::strcmp(key, name) == 0; }
+
+}  // namespace
+
+void Object3DRecord::Write(std::string& out, int indent) const {
+    StateRecord::Write(out, indent);
+    NumberLine(out, indent, "angleUp", {angleUp}, 3);
+    NumberLine(out, indent, "angle", {angle}, 3);
+    NumberLine(out, indent, "scale", {scale}, 3);
+    NumberLine(out, indent, "vup", {up.x, up.y, up.z}, 3);
+    NumberLine(out, indent, "pos", {position.x, position.y, position.z}, 3);
+    NumberLine(out, indent, "dir", {facing.x, facing.y, facing.z}, 3);
+    if (animation && !animation->name.empty()) {
+        Line(out, indent, "anim");
+        out += ' ';
+        AppendParconText(out, animation->name.c_str());
+        Numbers(out, {animation->time}, 3);
+        Numbers(out, {animation->limit}, 1);
+        Numbers(out, {animation->speed}, 2);
+        out += ")\n";
+    }
+    Line(out, indent, "idt2 ");
+    AppendParconInt(out, idt2);
+    out += ")\n";
+    if (throwState && throwState->type >= kTrajectoryBallistic && throwState->type <= kTrajectoryLinear) {
+        const Throw& t = *throwState;
+        Line(out, indent, "throw ");
+        AppendParconInt(out, t.type);
+        Numbers(out, {t.start.x, t.start.y, t.start.z, t.gravity}, 3);
+        Numbers(out, {t.elapsed}, 4);
+        if (t.type == kTrajectoryJump)
+            Numbers(out, {t.apex, t.endOffset}, 3);
+        else
+            Numbers(out, {t.target.x, t.target.y, t.target.z, t.type == kTrajectoryBallistic ? t.angle : t.speed}, 3);
+        out += ")\n";
+    }
+    if (!effects.empty()) {
+        Line(out, indent, "fxAtDyn\n");
+        for (const Effect& e : effects) {
+            Line(out, indent + 1, "fxAt\n");
+            if (!e.boneName.empty())
+                TextLine(out, indent + 2, "bone", e.boneName);
+            else
+                NumberLine(out, indent + 2, "height", {e.height}, 3);
+            if (!e.fileName.empty()) {
+                Line(out, indent + 2, "fx\n");
+                Line(out, indent + 3, "adr ");
+                AppendParconBase36(out, e.serial);
+                out += ")\n";
+                TextLine(out, indent + 3, "fileName", e.fileName);
+                NumberLine(out, indent + 3, "pos", {e.position.x, e.position.y, e.position.z}, 3);
+                NumberLine(out, indent + 3, "dir", {e.direction.x, e.direction.y, e.direction.z}, 3);
+                NumberLine(out, indent + 3, "time", {e.time}, 4);
+                AppendIndent(out, indent + 2);
+                out += ")\n";
+            }
+            AppendIndent(out, indent + 1);
+            out += ")\n";
+        }
+        AppendIndent(out, indent);
+        out += ")\n";
+    }
+    if (!layers.empty()) {
+        Line(out, indent, "layers\n");
+        for (const Layer& layer : layers) {
+            Line(out, indent + 1, "lay\n");
+            AppendIndent(out, indent + 1);
+            TextLine(out, 1, "name", layer.name);
+            AppendIndent(out, indent + 1);
+            NumberLine(out, 1, "timeLife", {layer.endTime}, 3);
+            AppendIndent(out, indent + 1);
+            NumberLine(out, 1, "timeAct", {layer.elapsed}, 3);
+            AppendIndent(out, indent + 1);
+            out += ")\n";
+        }
+        AppendIndent(out, indent);
+        out += ")\n";
+    }
+    Line(out, indent, "alpha");
+    Numbers(out, {baseAlpha}, 2);
+    out += '\n';
+    if (alphaFadeTime != 0) {
+        NumberLine(out, indent + 1, "dest", {alphaFadeTarget}, 2);
+        NumberLine(out, indent + 1, "changeTime1", {alphaFadeTime}, 2);
+    }
+    if (factorFadeTime != 0) {
+        NumberLine(out, indent + 1, "destLay", {factorFadeTarget}, 2);
+        NumberLine(out, indent + 1, "changeTime1Lay", {factorFadeTime}, 2);
+    }
+    AppendIndent(out, indent);
+    out += ")\n";
+    if (removeLimit > 0) {
+        Line(out, indent, "timeRemove");
+        Numbers(out, {removeLimit}, 2);
+        out += ' ';  // two blanks between the limit and the time elapsed
+        Numbers(out, {removeElapsed}, 2);
+        out += ")\n";
+    }
+    NumberLine(out, indent, "outOfScreen", {timeOffScreen}, 1);
+    NumberLine(out, indent, "radius", {walkerRadius.value_or(0.0f)}, 1);
+    Line(out, indent, drawsShadow ? "shadow 1)\n" : "shadow 0)\n");
+    if (spin != 0) NumberLine(out, indent, "rotate", {spin}, 2);
+    if (animSpeedFactor != 1 || speedTarget > 0)
+        NumberLine(out, indent, "animMotion", {animSpeedFactor, speedTarget, speedChangeTime, speedHoldTime}, 2);
+}
+
+bool Object3DRecord::ReadItem(ParconCursor& item) {
+    const char* key = item.ListName();
+    if (!key) return false;
+    struct Scalar {
+        const char* key;
+        float Object3DRecord::*field;
+    };
+    static constexpr Scalar kScalars[] = {
+        {"angleUp", &Object3DRecord::angleUp}, {"angle", &Object3DRecord::angle},
+        {"scale", &Object3DRecord::scale},     {"outOfScreen", &Object3DRecord::timeOffScreen},
+        {"rotate", &Object3DRecord::spin},
+    };
+    for (const Scalar& s : kScalars) {
+        if (Is(key, s.key)) {
+            this->*s.field = item.NextFloat(true, 0);
+            return true;
+        }
+    }
+    if (Is(key, "radius")) {
+        walkerRadius = item.NextFloat(true, 0);
+    } else if (Is(key, "pos")) {
+        position = ReadVector(item);
+    } else if (Is(key, "dir")) {
+        facing = ReadVector(item);
+    } else if (Is(key, "vup")) {
+        up = ReadVector(item);
+    } else if (Is(key, "timeRemove")) {
+        removeLimit = item.NextFloat(true, 0);
+        removeElapsed = item.NextFloat(true, 0);
+    } else if (Is(key, "animMotion")) {
+        animSpeedFactor = item.NextFloat(true, 1);
+        speedTarget = item.NextFloat(true, -1);
+        speedChangeTime = item.NextFloat(true, 1);
+        speedHoldTime = item.NextFloat(true, 0);
+    } else if (Is(key, "anim")) {
+        Animation a;
+        a.name = item.NextString(true, "");
+        a.time = item.NextFloat(true, 0);
+        a.limit = item.NextFloat(true, 0);
+        a.speed = item.NextFloat(true, 0);
+        animation = std::move(a);
+    } else if (Is(key, "idt2")) {
+        idt2 = item.NextInt(true, 0);
+    } else if (Is(key, "shadow")) {
+        drawsShadow = item.NextFloat(true, 1) != 0 ? 1 : 0;
+    } else if (Is(key, "throw")) {
+        Throw t;
+        t.type = item.NextInt(true, 0);
+        if (t.type >= kTrajectoryBallistic && t.type <= kTrajectoryLinear) {
+            t.start = ReadVector(item);
+            t.gravity = item.NextFloat(true, 0);
+            t.elapsed = item.NextFloat(true, 0);
+            if (t.type == kTrajectoryJump) {
+                t.apex = item.NextFloat(true, 0);
+                t.endOffset = item.NextFloat(true, 0);
+            } else {
+                t.target = ReadVector(item);
+                (t.type == kTrajectoryBallistic ? t.angle : t.speed) = item.NextFloat(true, 0);
+            }
+        } else {
+            t.type = 0;  // an unknown kind restores as no throw
+        }
+        throwState = t;
+    } else if (Is(key, "fxAtDyn")) {
+        while (item.Next()) {
+            if (!item.IsList()) continue;
+            ParconCursor entry(item.GetList());
+            if (!Is(entry.ListName(), "fxAt")) continue;
+            Effect e;
+            while (entry.Next()) {
+                if (!entry.IsList()) continue;
+                ParconCursor part(entry.GetList());
+                const char* partKey = part.ListName();
+                if (Is(partKey, "bone")) {
+                    e.boneName = part.NextString(true, "");
+                } else if (Is(partKey, "height")) {
+                    e.height = part.NextFloat(true, 0);
+                    e.boneName.clear();
+                } else if (Is(partKey, "fx")) {
+                    const std::string bone = e.boneName;
+                    const float height = e.height;
+                    ReadSavedEffect(part.list, &e);
+                    e.boneName = bone;
+                    e.height = height;
+                }
+            }
+            effects.push_back(std::move(e));
+        }
+    } else if (Is(key, "layers")) {
+        while (item.Next()) {
+            if (!item.IsList()) continue;
+            ParconCursor entry(item.GetList());
+            Layer layer;
+            while (entry.Next()) {
+                if (!entry.IsList()) continue;
+                ParconCursor part(entry.GetList());
+                const char* partKey = part.ListName();
+                if (Is(partKey, "name"))
+                    layer.name = part.NextString(true, "");
+                else if (Is(partKey, "timeLife"))
+                    layer.endTime = part.NextFloat(true, 0);
+                else if (Is(partKey, "timeAct"))
+                    layer.elapsed = part.NextFloat(true, 0);
+            }
+            layers.push_back(std::move(layer));
+        }
+    } else if (Is(key, "alpha")) {
+        baseAlpha = item.NextFloat(true, 1);
+        while (item.Next()) {
+            if (!item.IsList()) continue;
+            ParconCursor part(item.GetList());
+            const char* partKey = part.ListName();
+            if (Is(partKey, "dest"))
+                alphaFadeTarget = part.NextFloat(true, 0);
+            else if (Is(partKey, "changeTime1"))
+                alphaFadeTime = part.NextFloat(true, 0);
+            else if (Is(partKey, "destLay"))
+                factorFadeTarget = part.NextFloat(true, 0);
+            else if (Is(partKey, "changeTime1Lay"))
+                factorFadeTime = part.NextFloat(true, 0);
+        }
+    } else {
+        return StateRecord::ReadItem(item);
+    }
+    return true;
+}
+
+void ToDestroyRecord::Write(std::string& out, int indent) const {
+    Object3DRecord::Write(out, indent);
+    Line(out, indent, "state ");
+    AppendParconInt(out, static_cast<int32_t>(state));
+    out += ")\n";
+    if (maxHp > 0) NumberLine(out, indent, "hp", {hp, maxHp}, 1);
+    if (delayedDamage) delayedDamage->Write(out, indent, "delayDamage");
+}
+
+bool ToDestroyRecord::ReadItem(ParconCursor& item) {
+    const char* key = item.ListName();
+    if (Is(key, "state")) {
+        state = static_cast<uint32_t>(item.NextInt(true, 0));
+    } else if (Is(key, "hp")) {
+        hp = item.NextFloat(true, 0);
+        maxHp = item.NextFloat(true, 0);
+    } else if (Is(key, "delayDamage")) {
+        DelayedDamage damage;
+        damage.Read(item);
+        delayedDamage = damage;
+    } else {
+        return Object3DRecord::ReadItem(item);
+    }
+    return true;
+}
+
+void MovingObjectRecord::Write(std::string& out, int indent) const {
+    ToDestroyRecord::Write(out, indent);
+    Line(out, indent, "movState ");
+    AppendSavedId(out, moveState);
+    out += ")\n";
+    NumberLine(out, indent, "ang", {heading, targetHeading}, 1);
+    if (moveState == 0) return;
+    NumberLine(out, indent, "movSpeed", {movingSpeed}, 2);
+    if (!stopOnEnd) Line(out, indent, "stopOnEnd 0)\n");
+    // x and z with two decimals, y with one.
+    for (const auto& [key, v] : {std::pair{"movDest", target}, std::pair{"movDir", moveDirection}}) {
+        Line(out, indent, key);
+        Numbers(out, {v.x}, 2);
+        Numbers(out, {v.y}, 1);
+        Numbers(out, {v.z}, 2);
+        out += ")\n";
+    }
+}
+
+bool MovingObjectRecord::ReadItem(ParconCursor& item) {
+    const char* key = item.ListName();
+    if (Is(key, "movState")) {
+        moveState = ParseSavedId(item.NextString(true, ""));
+    } else if (Is(key, "ang")) {
+        heading = item.NextFloat(true, 90);
+        targetHeading = item.NextFloat(true, 90);
+    } else if (Is(key, "stopOnEnd")) {
+        stopOnEnd = item.NextInt(true, 1) != 0 ? 1 : 0;
+    } else if (Is(key, "movSpeed")) {
+        movingSpeed = item.NextFloat(true, 0);
+    } else if (Is(key, "movDest")) {
+        target = ReadVector(item);
+    } else if (Is(key, "movDir")) {
+        moveDirection = ReadVector(item);
+    } else {
+        return ToDestroyRecord::ReadItem(item);
+    }
+    return true;
+}

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     first.Write(text, 1, "goTarget");
     const GoTarget second = ReadBlock(text);
     if (second.type != first.type || (first.objId.Value() > 0 && second.objId != first.objId) ||
-        (first.stId > 0 && second.stId != first.stId))
+        (first.stId.Value() > 0 && second.stId != first.stId))
         std::abort();
     // Line ends in the text become blanks: the rest must come back as it was.
     std::string expected = first.str;

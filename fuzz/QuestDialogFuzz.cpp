@@ -1,7 +1,7 @@
 // Quest and dialog files over arbitrary bytes: the same text loaded as a quest and as a dialog, then the
 // talk's work on them: topics collected for their speaker at their places, visits, the quest's changes
-// heard by the dialog, the texts shown and their windows closed. A key without its value is the engine
-// exception; anything else is a fault.
+// heard by the dialog, the texts shown (without a "text_view" window file the manager opens none). A key
+// without its value is the engine exception; anything else is a fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "foundation/Parcon.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/Quests.h"
-#include "gui/GuiMessageWindow.h"
+#include "gui/GuiManager.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Parcon::FileOpener opener = MemoryFileOpener(&files);
     quests.Clear();
     dialogs.Clear();
-    guiMessages.Clear();
+    gui.Clear();
     try {
         quests.Add("def", opener);
     } catch (const Exception&) {}
@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dialogs.CollectFor(dialog.from.c_str(), (flags & 16) ? dialog.whereDo.c_str() : nullptr, &read, &unread);
         dialogs.ShowText(&dialog, nullptr, nullptr);
     }
-    while (guiMessages.CloseTop()) {}
     quests.ResetStates();
     dialogs.ResetStates();
     return 0;

@@ -25,6 +25,7 @@
 #include "foundation/Exception.h"
 #include "foundation/Random.h"
 #include "gameflow/GameManager.h"
+#include "gui/GuiManager.h"
 #include "location/Location.h"
 #include "lua4/Lua4.h"
 #include "models/CoreModel.h"
@@ -124,12 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RegisterScriptClasses();
         RegisterFactoryClasses();
         for (const ScriptFunctionDef& def : GameBindingFunctions()) names.push_back(def.name);
-        // The locations a run's scripts loaded, and the run's own, go before the model caches they release
-        // their models into.
+        // The locations a run's scripts loaded, the run's own and the windows go before the model and texture
+        // caches they release into.
         std::atexit([] {
             SetCurrentLocation(nullptr);
             location.reset();
             game.FreeLocations();
+            gui.Clear();
         });
         return true;
     }();
@@ -183,7 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game.ClearVisited();
     SetCurrentLocation(nullptr);
     location.reset();
-    // And the locations its scripts loaded or made: kept from run to run they would only add up.
+    // And the locations its scripts loaded or made, and the windows they opened: kept from run to run they
+    // would only add up.
     game.FreeLocations();
+    gui.Clear();
     return 0;
 }

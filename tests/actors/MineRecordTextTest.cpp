@@ -4,18 +4,9 @@
 
 #include "actors/Mine.h"
 #include "models/ParconText.h"
+#include "support/StateRecordText.h"
 
 namespace {
-
-std::unique_ptr<StateRecord> ReadMineText(const std::string& text) {
-    ParconText parcon;
-    const ParconList* all = parcon.Parse("(x " + text + ")");
-    if (!all) return nullptr;
-    ParconCursor top(all);
-    if (!top.Next() || !top.IsList()) return nullptr;
-    ParconCursor list(top.GetList());
-    return ReadStateRecord(list);
-}
 
 TEST(MineRecordText, DamageAndChargeAreAlwaysWrittenAndReadBack) {
     RegisterStateRecordMaker(0x286, MakeStateRecord<MineRecord>);
@@ -39,7 +30,7 @@ TEST(MineRecordText, DamageAndChargeAreAlwaysWrittenAndReadBack) {
         const size_t own = text.find("(state");
         ASSERT_NE(own, std::string::npos);
         EXPECT_EQ(text.substr(own), std::string(c.lines) + ")\n");
-        std::unique_ptr<StateRecord> read = ReadMineText(text);
+        std::unique_ptr<StateRecord> read = ReadStateRecordText(text);
         auto* mine = dynamic_cast<MineRecord*>(read.get());
         ASSERT_NE(mine, nullptr);
         EXPECT_EQ(mine->typeFlags, 0x286u);
@@ -49,7 +40,7 @@ TEST(MineRecordText, DamageAndChargeAreAlwaysWrittenAndReadBack) {
         EXPECT_EQ(again, text);
     }
     // Without a chargeVis item the charge shows.
-    auto read = ReadMineText("(obj D_MIN (id 1) (file m) (dam 1 2))");
+    auto read = ReadStateRecordText("(obj D_MIN (id 1) (file m) (dam 1 2))");
     auto* mine = dynamic_cast<MineRecord*>(read.get());
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->chargeVisible, 1);

@@ -13,24 +13,15 @@
 #include "foundation/TextMode.h"
 #include "gameflow/GameManager.h"
 #include "script/ScriptHooks.h"
+#include "support/LuaCaseTable.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Each case is {name, got, wanted}; every case that differs is listed in the global "failures".
-const char* const kCheck =
-    "failures = ''\n"
-    "function run(cases)\n"
-    "  for i = 1, getn(cases) do\n"
-    "    local c = cases[i]\n"
-    "    if c[2] ~= c[3] then\n"
-    "      failures = failures .. c[1] .. ': got ' .. tostring(c[2]) .. ', wanted ' .. tostring(c[3]) .. '\\n'\n"
-    "    end\n"
-    "  end\n"
-    "end\n"
-    "function pack(...) return arg end\n";
+// The case check, and a helper of these cases.
+const std::string kCheck = std::string(kLuaCaseCheck) + "function pack(...) return arg end\n";
 
 class FileBindingsTest : public ScriptTest {
 protected:
@@ -59,7 +50,7 @@ protected:
 
     // Runs the cases with the checking functions; every failing case is reported.
     void RunCases(const std::string& cases) {
-        ASSERT_EQ(Run(std::string(kCheck) + cases), 0) << ErrorLog();
+        ASSERT_EQ(Run(kCheck + cases), 0) << ErrorLog();
         EXPECT_EQ(Global("failures"), "");
     }
 

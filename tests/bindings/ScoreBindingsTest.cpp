@@ -10,22 +10,16 @@
 
 #include "bindings/GameBindings.h"
 #include "script/ScriptHooks.h"
+#include "support/LuaCaseTable.h"
 #include "support/ScriptTestFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kCheck =
-    "failures = ''\n"
-    "function run(cases)\n"
-    "  for i = 1, getn(cases) do\n"
-    "    local c = cases[i]\n"
-    "    if c[2] ~= c[3] then\n"
-    "      failures = failures .. c[1] .. ': got ' .. tostring(c[2]) .. ', wanted ' .. tostring(c[3]) .. '\\n'\n"
-    "    end\n"
-    "  end\n"
-    "end\n"
+// The case check, and a helper of these cases.
+const std::string kCheck =
+    std::string(kLuaCaseCheck) +
     "function list(t) local s = '' for i = 1, getn(t) do s = s .. t[i] .. ' ' end return s end\n";
 
 std::string Bytes(const char* path) {
@@ -46,7 +40,7 @@ protected:
         scriptHostHooks.functionGroups[kScriptGroupGame] = {};
     }
     void RunCases(const std::string& cases) {
-        ASSERT_EQ(Run(std::string(kCheck) + cases), 0) << ErrorLog();
+        ASSERT_EQ(Run(kCheck + cases), 0) << ErrorLog();
         EXPECT_EQ(Global("failures"), "");
     }
 };

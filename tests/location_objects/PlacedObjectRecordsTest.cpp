@@ -10,18 +10,9 @@
 #include "location_objects/ModelState.h"
 #include "location_objects/terrain_effects/TeMovingObject.h"
 #include "models/ParconText.h"
+#include "support/StateRecordText.h"
 
 namespace {
-
-std::unique_ptr<StateRecord> ReadBack(const std::string& text) {
-    ParconText parcon;
-    const ParconList* all = parcon.Parse("(x " + text + ")");
-    if (!all) return nullptr;
-    ParconCursor top(all);
-    if (!top.Next() || !top.IsList()) return nullptr;
-    ParconCursor list(top.GetList());
-    return ReadStateRecord(list);
-}
 
 TEST(PlacedObjectRecords, EachRecordWritesItsKeysAndReadsBackAsItWasWritten) {
     RegisterLocationObjectRecords();
@@ -106,7 +97,7 @@ TEST(PlacedObjectRecords, EachRecordWritesItsKeysAndReadsBackAsItWasWritten) {
         std::string text;
         WriteStateRecord(text, *record, 0);
         EXPECT_EQ(text, c.text);
-        std::unique_ptr<StateRecord> read = ReadBack(text);
+        std::unique_ptr<StateRecord> read = ReadStateRecordText(text);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->typeFlags, record->typeFlags);
         std::string again;
@@ -117,7 +108,7 @@ TEST(PlacedObjectRecords, EachRecordWritesItsKeysAndReadsBackAsItWasWritten) {
 
 TEST(PlacedObjectRecords, ReadingTakesWhatTheTextSaysAndKeepsDefaultsForWhatItLacks) {
     RegisterLocationObjectRecords();
-    auto model = ReadBack("(obj S_MODEL (id a) (anim \"walk\" 1.25 2 0.5) (txr \"stone\"))");
+    auto model = ReadStateRecordText("(obj S_MODEL (id a) (anim \"walk\" 1.25 2 0.5) (txr \"stone\"))");
     auto* m = dynamic_cast<S_MODEL*>(model.get());
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(m->anim.has_value());
@@ -135,27 +126,27 @@ TEST(PlacedObjectRecords, ReadingTakesWhatTheTextSaysAndKeepsDefaultsForWhatItLa
     for (const SoundCase& c : {SoundCase{"playing", kSoundPlaying}, SoundCase{"STOPED", kSoundStopped},
                                SoundCase{"Paused", kSoundPaused}, SoundCase{"STOPPED", kSoundUnknown}}) {
         SCOPED_TRACE(c.state);
-        auto sound =
-            ReadBack(std::string("(obj S_DEV_SOUND (id 1) (anim \"x\" 1 1 1) (txr \"t\") (state ") + c.state + "))");
+        auto sound = ReadStateRecordText(std::string("(obj S_DEV_SOUND (id 1) (anim \"x\" 1 1 1) (txr \"t\") (state ") +
+                                         c.state + "))");
         auto* s = dynamic_cast<S_DEV_SOUND*>(sound.get());
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->soundState, c.expected);
         EXPECT_FALSE(s->anim.has_value());
         EXPECT_FALSE(s->texture.has_value());
     }
-    auto tel = ReadBack("(obj S_DEV_TEL (id 1) (active 5) (runing 0) (txr \"t\"))");
+    auto tel = ReadStateRecordText("(obj S_DEV_TEL (id 1) (active 5) (runing 0) (txr \"t\"))");
     auto* t = dynamic_cast<S_DEV_TEL*>(tel.get());
     ASSERT_NE(t, nullptr);
     EXPECT_NE(t->active, 0);
     EXPECT_EQ(t->running, 0);
     EXPECT_FALSE(t->texture.has_value());
 
-    auto moving = ReadBack("(obj S_TE_MOV (id 1) (acceptOnPath 2))");
+    auto moving = ReadStateRecordText("(obj S_TE_MOV (id 1) (acceptOnPath 2))");
     auto* te = dynamic_cast<S_TE_MOV*>(moving.get());
     ASSERT_NE(te, nullptr);
     EXPECT_TRUE(te->enabled);
     EXPECT_EQ(te->acceptOnPath, 2);
-    auto off = ReadBack("(obj S_TE_MOV (id 1) (enabled 0))");
+    auto off = ReadStateRecordText("(obj S_TE_MOV (id 1) (enabled 0))");
     EXPECT_FALSE(dynamic_cast<S_TE_MOV*>(off.get())->enabled);
 }
 

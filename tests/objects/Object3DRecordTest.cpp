@@ -10,18 +10,9 @@
 #include "objects/MovingObject.h"
 #include "objects/Object3DState.h"
 #include "objects/Trajectory.h"
+#include "support/StateRecordText.h"
 
 namespace {
-
-std::unique_ptr<StateRecord> ReadRecordText(const std::string& text) {
-    ParconText parcon;
-    const ParconList* all = parcon.Parse("(x " + text + ")");
-    if (!all) return nullptr;
-    ParconCursor top(all);
-    if (!top.Next() || !top.IsList()) return nullptr;
-    ParconCursor list(top.GetList());
-    return ReadStateRecord(list);
-}
 
 // The record's own lines, without the "(obj" frame, the id and the file.
 std::string Lines(const StateRecord& record) {
@@ -149,7 +140,7 @@ TEST(Object3DRecordText, EachFieldWritesItsLineAndReadsBackAsItWasWritten) {
         EXPECT_EQ(Lines(record), head + c.lines);
         std::string text;
         WriteStateRecord(text, record, 0);
-        std::unique_ptr<StateRecord> read = ReadRecordText(text);
+        std::unique_ptr<StateRecord> read = ReadStateRecordText(text);
         ASSERT_NE(dynamic_cast<Object3DRecord*>(read.get()), nullptr);
         EXPECT_EQ(read->typeFlags, 0x6u);
         std::string again;
@@ -160,7 +151,7 @@ TEST(Object3DRecordText, EachFieldWritesItsLineAndReadsBackAsItWasWritten) {
 
 TEST(Object3DRecordText, ReadingKeepsDefaultsAndReplacesDamagedValues) {
     RegisterObjectRecords();
-    auto read = ReadRecordText(
+    auto read = ReadStateRecordText(
         "(obj D_OB3D (id 1) (file a)"
         " (fxAtDyn (fxAt (height 1.5) (fx (fileName f) (pos 200000 5 5) (dir 0 0 200000))) (other (height 3)) x)"
         " (layers (lay (name a) (timeLife 2) (timeAct 1)) (anything (name b) (odd 1)))"
@@ -286,7 +277,7 @@ TEST(DestroyableRecordText, StateLifeDamageAndMovesWriteTheirLinesAndReadBack) {
         std::string text;
         WriteStateRecord(text, *record, 0);
         EXPECT_EQ(text.substr(0, 4 + std::strlen(c.tag) + 1), std::string("(obj ") + c.tag);
-        std::unique_ptr<StateRecord> read = ReadRecordText(text);
+        std::unique_ptr<StateRecord> read = ReadStateRecordText(text);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->typeFlags, record->typeFlags);
         std::string again;
@@ -298,8 +289,8 @@ TEST(DestroyableRecordText, StateLifeDamageAndMovesWriteTheirLinesAndReadBack) {
     // and are written back under the destroyable's tag.
     for (const char* tag : {"D_CHE", "D_HOL", "D_TO_D"}) {
         SCOPED_TRACE(tag);
-        auto read = ReadRecordText(std::string("(obj ") + tag +
-                                   " (id 1) (file a) (hp 3 9) (delayDamage 1 2 3 4 5 6 7 8) (state 256))");
+        auto read = ReadStateRecordText(std::string("(obj ") + tag +
+                                        " (id 1) (file a) (hp 3 9) (delayDamage 1 2 3 4 5 6 7 8) (state 256))");
         auto* r = dynamic_cast<ToDestroyRecord*>(read.get());
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->typeFlags, 0x86u);
@@ -314,7 +305,7 @@ TEST(DestroyableRecordText, StateLifeDamageAndMovesWriteTheirLinesAndReadBack) {
         EXPECT_EQ(text.rfind("(obj D_TO_D\n", 0), 0u);
     }
     // A base-36 move state and a stop-on-end of any non-zero value.
-    auto mover = ReadRecordText("(obj D_MOV (id 1) (file a) (movState 2) (stopOnEnd 0) (ang 10 20))");
+    auto mover = ReadStateRecordText("(obj D_MOV (id 1) (file a) (movState 2) (stopOnEnd 0) (ang 10 20))");
     auto* m = dynamic_cast<MovingObjectRecord*>(mover.get());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->moveState, 2);

@@ -38,14 +38,6 @@ void TextLine(std::string& out, int indent, const char* key, const std::string& 
     out += ")\n";
 }
 
-Vector3 ReadVector(ParconCursor& item) {
-    Vector3 v;
-    v.x = item.NextFloat(true, 0);
-    v.y = item.NextFloat(true, 0);
-    v.z = item.NextFloat(true, 0);
-    return v;
-}
-
 bool Is(const char* key, const char* name) { return key && std::strcmp(key, name) == 0; }
 
 }  // namespace
@@ -173,11 +165,11 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
     if (Is(key, "radius")) {
         walkerRadius = item.NextFloat(true, 0);
     } else if (Is(key, "pos")) {
-        position = ReadVector(item);
+        position = ReadParconVector(item);
     } else if (Is(key, "dir")) {
-        facing = ReadVector(item);
+        facing = ReadParconVector(item);
     } else if (Is(key, "vup")) {
-        up = ReadVector(item);
+        up = ReadParconVector(item);
     } else if (Is(key, "timeRemove")) {
         removeLimit = item.NextFloat(true, 0);
         removeElapsed = item.NextFloat(true, 0);
@@ -201,14 +193,14 @@ bool Object3DRecord::ReadItem(ParconCursor& item) {
         Throw t;
         t.type = item.NextInt(true, 0);
         if (t.type >= kTrajectoryBallistic && t.type <= kTrajectoryLinear) {
-            t.start = ReadVector(item);
+            t.start = ReadParconVector(item);
             t.gravity = item.NextFloat(true, 0);
             t.elapsed = item.NextFloat(true, 0);
             if (t.type == kTrajectoryJump) {
                 t.apex = item.NextFloat(true, 0);
                 t.endOffset = item.NextFloat(true, 0);
             } else {
-                t.target = ReadVector(item);
+                t.target = ReadParconVector(item);
                 (t.type == kTrajectoryBallistic ? t.angle : t.speed) = item.NextFloat(true, 0);
             }
         } else {
@@ -336,9 +328,9 @@ bool MovingObjectRecord::ReadItem(ParconCursor& item) {
     } else if (Is(key, "movSpeed")) {
         movingSpeed = item.NextFloat(true, 0);
     } else if (Is(key, "movDest")) {
-        target = ReadVector(item);
+        target = ReadParconVector(item);
     } else if (Is(key, "movDir")) {
-        moveDirection = ReadVector(item);
+        moveDirection = ReadParconVector(item);
     } else {
         return ToDestroyRecord::ReadItem(item);
     }

@@ -260,6 +260,20 @@ TEST_F(GuiBindingsTest, ControlsWhoseEventsDeleteTheirOwnWindowLeaveTheManagerWh
     }
 }
 
+// Hiding a delete-on-close window through the script functions deletes it; their answer is read first.
+TEST_F(GuiBindingsTest, HidingADeleteOnCloseWindowAnswersFromTheWindowBeforeItGoes) {
+    for (const char* hide : {"GUIVisible('menu', 0)", "GUIChangeVisible('menu')"}) {
+        gui.Clear();
+        GuiWindow* menu = AddWindow("menu", std::string("(size 64 64)") + Fill("red"));
+        menu->deleteOnClose = true;
+        gui.ShowWindow(menu, true);
+        ASSERT_EQ(Run(std::string("answer = ") + hide + "\nif answer == nil then answer = 'nil' end\n"), 0) << hide;
+        EXPECT_EQ(Global("answer"), "nil") << hide;
+        EXPECT_EQ(gui.FindWindow("menu"), nullptr) << hide;
+        EXPECT_EQ(gui.QueuedDeletions(), 0u) << hide;
+    }
+}
+
 // The memo, edit and picture functions as a Lua 4.0 case table; the memo's lines and the picture window read
 // back after it.
 TEST_F(GuiBindingsTest, MemoEditAndPictureFunctionsAsCaseTables) {

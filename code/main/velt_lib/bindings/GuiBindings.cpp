@@ -80,6 +80,8 @@ int AddGui(lua4::State* state) {
 int GuiVisible(lua4::State* state) {
     GuiWindow* window = GuiWindowArg(state);
     if (!window) return 0;
+    // Hiding a delete-on-close window deletes it: held until its answer is read.
+    GuiManager::Busy keepWindow(gui);
     if (IsGuiNumber(state, 2))
         gui.ShowWindow(window, lua4::ToNumber(state, 2) != 0, GuiFlagArg(state, 3, false), GuiFlagArg(state, 4, true));
     return PushGuiTruth(state, window->pManager && window->visible);
@@ -89,6 +91,7 @@ int GuiVisible(lua4::State* state) {
 int GuiChangeVisible(lua4::State* state) {
     GuiWindow* window = GuiWindowArg(state);
     if (!window) return 0;
+    GuiManager::Busy keepWindow(gui);
     gui.ShowWindow(window, !window->visible, GuiFlagArg(state, 2, window->modal), GuiFlagArg(state, 3, window->render));
     return PushGuiTruth(state, window->pManager && window->visible);
 }

@@ -24,7 +24,9 @@
 
 namespace {
 
-bool DisplayHasNumber(lua4::State* state, int index) { return lua4::GetTop(state) >= index && lua4::IsNumber(state, index); }
+bool DisplayHasNumber(lua4::State* state, int index) {
+    return lua4::GetTop(state) >= index && lua4::IsNumber(state, index);
+}
 
 // An optional number truncated to an int: the default when absent or of another type.
 int DisplayOptionalInt(lua4::State* state, int index, int otherwise) {

@@ -23,7 +23,9 @@
 
 namespace {
 
-bool ViewHasNumber(lua4::State* state, int index) { return lua4::GetTop(state) >= index && lua4::IsNumber(state, index); }
+bool ViewHasNumber(lua4::State* state, int index) {
+    return lua4::GetTop(state) >= index && lua4::IsNumber(state, index);
+}
 
 void ViewPushFlag(lua4::State* state, bool on) {
     if (on)
@@ -169,7 +171,7 @@ int Gamma(lua4::State* state) {
     if (ViewHasNumber(state, 1) || ViewHasNumber(state, 2)) {
         const auto value = [&](int index) {
             return ViewHasNumber(state, index) ? static_cast<float>(lua4::ToNumber(state, index))
-                                           : fader.value[index - 1];
+                                               : fader.value[index - 1];
         };
         background.SetGamma(value(1), value(2));
     }

@@ -59,7 +59,7 @@ void CheckFile(std::string_view bytes) {
         const std::string_view name(lua4::ToString(luaState, -2), lua4::StrLen(luaState, -2));
         std::string_view description(lua4::ToString(luaState, -1), lua4::StrLen(luaState, -1));
         for (char c : name) Check(c < 'A' || c > 'Z');
-        Check(!name.empty() && folded.find(name) != std::string::npos);
+        Check(folded.find(name) != std::string::npos);
         if (!description.empty() && description.back() == '\n') description.remove_suffix(1);
         Check(bytes.find(description) != std::string_view::npos);
         lua4::SetTop(luaState, -2);

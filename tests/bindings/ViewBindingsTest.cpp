@@ -72,6 +72,11 @@ TEST_F(ViewBindingsTest, Margin3DSetsTheMarginsAndReappliesTheView) {
     EXPECT_EQ(renderDevice->viewport.y, 3u);
     EXPECT_EQ(renderDevice->viewport.width, static_cast<uint32_t>(kSize - 16));
     EXPECT_EQ(renderDevice->viewport.height, static_cast<uint32_t>(kSize - 11));
+    // Margins beyond any screen switch the inset view off; two of them do not add up past an int.
+    RunCases("local l = Margin3D('L', 1e300) local r = Margin3D('R', 1e300)\n"
+             "run({{'huge margins alike', l, r}, {'a whole number', l, floor(l)}})\n");
+    EXPECT_EQ(background.marginsActive, 0);
+    EXPECT_GT(background.marginHorizontal, 0);
     ExpectScriptError("Margin3D()", "bad argument #1 to \"Margin3D\"");
     ExpectScriptError("Margin3D({})", "bad argument #1 to \"Margin3D\"");
 }
@@ -123,11 +128,12 @@ TEST_F(ViewBindingsTest, SettingsAnswerAsTheyNowStand) {
         "local g0, g1 = Gamma(0.5)\n"
         "local h0, h1 = Gamma(nil, -0.25)\n"
         "local r0, r1 = Gamma()\n"
+        "local n0, n1 = Gamma(0/0, 1e300)\n"
         "local off = pack(DynamicLights(0))\n"
         "local on = DynamicLights(1) local again = DynamicLights(1)\n"
         "run({\n"
         "  {'gamma base', g0, 0.5}, {'brightness kept', g1, 0}, {'base kept', h0, 0.5}, {'brightness', h1, -0.25},\n"
-        "  {'gamma read', r0 + r1, 0.25},\n"
+        "  {'gamma read', r0 + r1, 0.25}, {'no float: base kept', n0, 0.5}, {'no float: brightness kept', n1, -0.25},\n"
         "  {'lights off', off[1], nil}, {'lights on', on, 1}, {'lights on again', again, 1},\n"
         "  {'shadow 7', ShadowsType(7), 4}, {'shadow -1', ShadowsType(-1), 0}, {'shadow 2.9', ShadowsType(2.9), 2},\n"
         "  {'shadow read', ShadowsType(), 2},\n"
@@ -196,7 +202,8 @@ TEST_F(ViewBindingsTest, ListenerGainAndClearingReachOpenAl) {
     ALfloat gain = -1;
     alGetListenerf(AL_GAIN, &gain);
     EXPECT_FLOAT_EQ(gain, 0.5f);
-    RunCases("run({{'below 0', OpenALVolume(-2), 0}})\nSoundsClear()\n");
+    RunCases("run({{'not a number', OpenALVolume(0/0), 0.5}, {'beyond a float', OpenALVolume(-1e300), 0.5},\n"
+             "     {'below 0', OpenALVolume(-2), 0}})\nSoundsClear()\n");
     alGetListenerf(AL_GAIN, &gain);
     EXPECT_FLOAT_EQ(gain, 0.0f);
     EXPECT_TRUE(set.sources.empty());

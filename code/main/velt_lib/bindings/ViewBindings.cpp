@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "actors/Ai.h"
@@ -27,6 +28,16 @@ bool ViewHasNumber(lua4::State* state, int index) {
     return lua4::GetTop(state) >= index && lua4::IsNumber(state, index);
 }
 
+// A number that can stand for a level or a gain: given, and a float (not NaN, an infinity or beyond a float's
+// range, which the gamma ramp and OpenAL cannot take).
+bool FiniteNumberAt(lua4::State* state, int index) {
+    return ViewHasNumber(state, index) && std::fabs(lua4::ToNumber(state, index)) <= std::numeric_limits<float>::max();
+}
+
+// Margins wider than any screen switch the inset view off all the same; held to this, two of them added up
+// stay within an int.
+constexpr int kMaxMargin = 1 << 20;
+
 void ViewPushFlag(lua4::State* state, bool on) {
     if (on)
         lua4::PushNumber(state, 1);
@@ -46,7 +57,7 @@ const char* ViewTextArg(lua4::State* state, int index) {
 // when pixels is 0 or more; any pixels of 0 or more re-apply the view and its camera, whatever the side.
 int Margin3D(lua4::State* state) {
     const char* side = ViewTextArg(state, 1);
-    const int pixels = ViewHasNumber(state, 2) ? TruncateToInt(lua4::ToNumber(state, 2)) : -1;
+    const int pixels = ViewHasNumber(state, 2) ? std::min(TruncateToInt(lua4::ToNumber(state, 2)), kMaxMargin) : -1;
     static constexpr struct {
         const char* name;
         void (Background::*set)(int32_t);
@@ -165,13 +176,14 @@ int Fsaa(lua4::State* state) {
     return 1;
 }
 
-// Gamma ([base], [brightness]): either given sets both, the other kept; answers the fader's two values.
+// Gamma ([base], [brightness]): either given sets both, the other kept (as is one that is no float); answers the
+// fader's two values.
 int Gamma(lua4::State* state) {
     const GammaFader& fader = background.gammaFader;
-    if (ViewHasNumber(state, 1) || ViewHasNumber(state, 2)) {
+    if (FiniteNumberAt(state, 1) || FiniteNumberAt(state, 2)) {
         const auto value = [&](int index) {
-            return ViewHasNumber(state, index) ? static_cast<float>(lua4::ToNumber(state, index))
-                                               : fader.value[index - 1];
+            return FiniteNumberAt(state, index) ? static_cast<float>(lua4::ToNumber(state, index))
+                                                : fader.value[index - 1];
         };
         background.SetGamma(value(1), value(2));
     }
@@ -198,8 +210,9 @@ int ReloadFontTextures(lua4::State* state) {
 
 // ---- sound ----
 
+// OpenALVolume ([gain]): the listener's gain (a value that is no float leaves it); answers it.
 int OpenALVolume(lua4::State* state) {
-    if (ViewHasNumber(state, 1)) soundSystem.SetListenerGain(static_cast<float>(lua4::ToNumber(state, 1)));
+    if (FiniteNumberAt(state, 1)) soundSystem.SetListenerGain(static_cast<float>(lua4::ToNumber(state, 1)));
     lua4::PushNumber(state, soundSystem.ListenerGain());
     return 1;
 }

@@ -279,8 +279,12 @@ TEST_F(DisplayBindingsTest, EngineValuesAndSwitches) {
         const char* argument;
         int key;
     } keys[] = {
-        {"'a'", Keyboard::KeyCode("a")}, {"'F1'", Keyboard::KeyCode("F1")}, {"'no such key'", 255},
-        {"", kNoKey},                    {"''", kNoKey},                    {"5", kNoKey},
+        {"'a'", Keyboard::KeyCode("a")},
+        {"'F1'", Keyboard::KeyCode("F1")},
+        {"'no such key'", 255},
+        {"", kNoKey},
+        {"''", kNoKey},
+        {"5", kNoKey},
         {"{}", kNoKey},
     };
     for (const auto& k : keys) {

@@ -73,8 +73,9 @@ TEST_F(ViewBindingsTest, Margin3DSetsTheMarginsAndReappliesTheView) {
     EXPECT_EQ(renderDevice->viewport.width, static_cast<uint32_t>(kSize - 16));
     EXPECT_EQ(renderDevice->viewport.height, static_cast<uint32_t>(kSize - 11));
     // Margins beyond any screen switch the inset view off; two of them do not add up past an int.
-    RunCases("local l = Margin3D('L', 1e300) local r = Margin3D('R', 1e300)\n"
-             "run({{'huge margins alike', l, r}, {'a whole number', l, floor(l)}})\n");
+    RunCases(
+        "local l = Margin3D('L', 1e300) local r = Margin3D('R', 1e300)\n"
+        "run({{'huge margins alike', l, r}, {'a whole number', l, floor(l)}})\n");
     EXPECT_EQ(background.marginsActive, 0);
     EXPECT_GT(background.marginHorizontal, 0);
     ExpectScriptError("Margin3D()", "bad argument #1 to \"Margin3D\"");
@@ -202,8 +203,9 @@ TEST_F(ViewBindingsTest, ListenerGainAndClearingReachOpenAl) {
     ALfloat gain = -1;
     alGetListenerf(AL_GAIN, &gain);
     EXPECT_FLOAT_EQ(gain, 0.5f);
-    RunCases("run({{'not a number', OpenALVolume(0/0), 0.5}, {'beyond a float', OpenALVolume(-1e300), 0.5},\n"
-             "     {'below 0', OpenALVolume(-2), 0}})\nSoundsClear()\n");
+    RunCases(
+        "run({{'not a number', OpenALVolume(0/0), 0.5}, {'beyond a float', OpenALVolume(-1e300), 0.5},\n"
+        "     {'below 0', OpenALVolume(-2), 0}})\nSoundsClear()\n");
     alGetListenerf(AL_GAIN, &gain);
     EXPECT_FLOAT_EQ(gain, 0.0f);
     EXPECT_TRUE(set.sources.empty());

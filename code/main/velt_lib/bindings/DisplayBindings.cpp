@@ -15,7 +15,7 @@
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
-#include "graphics/DrawHelpers.h"
+#include "graphics/DisplayMode.h"
 #include "graphics/Font.h"
 #include "lua4/Lua4.h"
 #include "script/EngineFonts.h"
@@ -62,9 +62,11 @@ int ClearScene(lua4::State* state) {
 int PlayAvi(lua4::State* state) {
     if (lua4::GetTop(state) < 1 || !lua4::IsString(state, 1)) ScriptArgError(state, 1, nullptr);
     const char* file = lua4::ToString(state, 1);
+    // Without a device there is no screen and nothing plays.
+    if (!renderDevice) return 0;
     PlayAviFullscreen(file, directSound, DisplayOptionalInt(state, 2, 0), DisplayOptionalInt(state, 3, 0),
-                      DisplayOptionalInt(state, 4, static_cast<int>(GetScreenWidth())),
-                      DisplayOptionalInt(state, 5, static_cast<int>(GetScreenHeight())));
+                      DisplayOptionalInt(state, 4, renderDevice->width),
+                      DisplayOptionalInt(state, 5, renderDevice->height));
     return 0;
 }
 

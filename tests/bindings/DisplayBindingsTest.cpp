@@ -271,6 +271,12 @@ TEST_F(DisplayBindingsTest, EngineValuesAndSwitches) {
         "})\n");
     EXPECT_EQ(backgroundBottomMargin, 12);
     EXPECT_FALSE(game.editorFlag);
+    // The main theme the configuration names.
+    ScratchDirectory::Write("theme.txt", "(mainTheme \"data\\music\\theme.ogg\")\n");
+    game.ReadConfig("theme.txt");
+    RunCases("run({{'main theme', MainTheme(), 'data\\\\music\\\\theme.ogg'}})\n");
+    game.ClearConfig();
+    RunCases("run({{'no main theme again', MainTheme(), nil}})\n");
     tasksEnabled = false;
     RunCases("run({{'tasks stopped', TasksEnabled(), nil}, {'no value', getn(pack(TasksEnabled())), 0}})\n");
     tasksEnabled = true;

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -15,9 +16,13 @@
 #include "app/TarnMain.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
+#include "foundation/Console.h"
+#include "foundation/FoundationHooks.h"
 #include "gameflow/GameFrame.h"
+#include "gameflow/GameManager.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
+#include "lua4/Lua4.h"
 #include "models/CoreModel.h"
 #include "models/ExtendedModel.h"
 #include "models/ModelCache.h"
@@ -175,6 +180,39 @@ TEST_F(MainLoopTest, CtrlCSwitchesTheCollisionCylinders) {
         EXPECT_EQ(showCollisionCylinders, step.shown) << step.ctrl << step.shift;
     }
     showCollisionCylinders = 0;
+}
+
+// The scripts' render pass on demand goes through the shell's: a screenshot asked for is taken in it. A line
+// typed in the console with cheats on reaches the game's code check, which takes no line: the cheat word
+// typed does nothing of its own.
+TEST_F(MainLoopTest, ScriptsRenderThroughTheShellAndConsoleLinesReachTheCodeCheck) {
+    Start("function Update() end function Render() end");
+    Game game;
+    // Nothing is rendered before the game's first step.
+    for (int pass = 0; pass < 1000 && frameClock.frameCount == 0; ++pass) ASSERT_TRUE(RunFrame(game));
+    ASSERT_GT(frameClock.frameCount, 0);
+    ASSERT_EQ(lua4::DoString(luaState, "ScreenShot('rendered') GameRender(0)"), 0);
+    EXPECT_TRUE(std::filesystem::exists("rendered.tga"));
+    EXPECT_FALSE(screenshotRequested);
+
+    EXPECT_EQ(foundationHooks.consoleLine, &CheckConsoleCode);
+    cheatMode = 1;
+    for (const SDL_Event& event : {synthetic::Key(true, SDL_SCANCODE_TAB), synthetic::Key(false, SDL_SCANCODE_TAB)}) {
+        SDL_Event e = event;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    ASSERT_TRUE(RunFrame(game));
+    ASSERT_EQ(console->GetState(), Console::kTyping);
+    for (const SDL_Event& event : {synthetic::Text("immortal"), synthetic::Key(true, SDL_SCANCODE_RETURN),
+                                   synthetic::Key(false, SDL_SCANCODE_RETURN)}) {
+        SDL_Event e = event;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    ASSERT_TRUE(RunFrame(game));
+    EXPECT_EQ(console->GetState(), Console::kClosed);
+    EXPECT_STREQ(console->History().GetLine(0), "immortal");
+    EXPECT_EQ(cheatImmortal, 0);
+    cheatMode = 0;
 }
 
 }  // namespace

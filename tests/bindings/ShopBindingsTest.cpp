@@ -1,18 +1,16 @@
 // The shop's script functions: stock added from a table of item files for an NPC with a shop, nothing for
-// another kind or an NPC without one, argument errors; and the GUI text font.
+// another kind or an NPC without one, argument errors.
 
 #include <gtest/gtest.h>
 
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
 #include "bindings/GameBindings.h"
-#include "graphics/Font.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "script/ScriptHooks.h"
-#include "support/FontFixtures.h"
 #include "support/PanelHooks.h"
 #include "support/ScriptTestFixture.h"
 
@@ -76,25 +74,6 @@ TEST_F(ShopBindingsTest, AddItemsToShopStocksATradersShopAndRemoveItemsFromShopE
 
     ASSERT_EQ(Run(ids + "RemoveItemsFromShop(e)\nRemoveItemsFromShop(p)\nRemoveItemsFromShop(t)\n"), 0) << ErrorLog();
     EXPECT_TRUE(shelf->pictures.empty());
-}
-
-TEST_F(ShopBindingsTest, AssignCFontAndAssignCFontSmallTakeOnlyAFont) {
-    const struct {
-        const char* name;
-        Font** slot;
-    } cases[] = {{"AssignCFont", &cFont}, {"AssignCFontSmall", &cFontSmall}};
-    fontfix::TwoCells().Write("f.tga");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Font* before = *c.slot;
-        ExpectScriptError(std::string(c.name) + "(3)", std::string("bad argument #1 to \"") + c.name + "\"");
-        EXPECT_EQ(*c.slot, before);
-        ASSERT_EQ(Run(std::string("font = CreateFont(\"f.tga\", \"ab\")\n") + c.name + "(font)\n"), 0) << ErrorLog();
-        ASSERT_NE(*c.slot, nullptr);
-        EXPECT_NE(*c.slot, before);
-        EXPECT_NE((*c.slot)->FindGlyph('a'), nullptr);
-        *c.slot = before;
-    }
 }
 
 }  // namespace

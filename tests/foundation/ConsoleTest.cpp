@@ -5,9 +5,11 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/AppState.h"
 #include "foundation/Console.h"
+#include "foundation/FoundationHooks.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "support/SyntheticInput.h"
@@ -238,6 +240,39 @@ TEST_F(ConsoleTest, EnterKeepsTheLineInTheHistoryAndClosesWithoutActingInTheGame
     EXPECT_FALSE(keyboard.IsStruck(kKeyEnter));
     keyboard.Update();
     EXPECT_FALSE(keyboard.IsDown(kKeyMainEnter));
+}
+
+// Every confirmed line goes to the code hook once, as typed, while the console still shows it open, after it is
+// printed and kept in the history; an empty line too.
+TEST_F(ConsoleTest, EveryConfirmedLineReachesTheCodeHookBeforeTheConsoleCloses) {
+    struct Seen {
+        std::string line;
+        int state;
+        std::string history;
+    };
+    static std::vector<Seen> seen;
+    static Console* watched;
+    seen.clear();
+    watched = &con;
+    const FoundationHooks saved = foundationHooks;
+    foundationHooks.consoleLine = [](const char* line) {
+        const char* newest = watched->History().GetLine(0);
+        seen.push_back({line, watched->GetState(), newest ? newest : "(none)"});
+        return false;
+    };
+    for (const char* line : {"Immortal", "ai  off", ""}) {
+        Open();
+        TypeLine(line);
+        EXPECT_EQ(con.GetState(), Console::kClosed);
+    }
+    foundationHooks = saved;
+    ASSERT_EQ(seen.size(), 3u);
+    const char* const lines[] = {"Immortal", "ai  off", ""};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].line, lines[i]);
+        EXPECT_EQ(seen[i].state, Console::kTyping);
+        EXPECT_EQ(seen[i].history, lines[i]);
+    }
 }
 
 TEST_F(ConsoleTest, UpAndDownWalkTheHistory) {

@@ -7,6 +7,7 @@
 #include "app/AppShell.h"
 #include "app/TarnMain.h"
 #include "audio/AudioHooks.h"
+#include "bindings/BindingsHooks.h"
 #include "bindings/GameBindings.h"
 #include "bindings/LocationBindings.h"
 #include "bindings/ObjectBindings.h"
@@ -69,6 +70,7 @@ void InstallEngineHooks() {
 void InstallFoundationHooks() {
     foundationHooks.resetFrameTimer = ResetFrameTimer;
     foundationHooks.resolvePositionName = ResolvePointName;
+    foundationHooks.consoleLine = CheckConsoleCode;
 }
 
 void InstallGraphicsHooks() {
@@ -110,6 +112,12 @@ void InstallScriptHooks() {
     scriptHostHooks.functionGroups[kScriptGroupSnow] = SnowScriptFunctions();
     scriptHostHooks.functionGroups[kScriptGroupRain] = RainScriptFunctions();
     scriptHostHooks.requestExit = RequestExit;
+    // the game functions' render pass on demand
+    displayBindingHooks.renderFrame = [](bool present) {
+        Game frame;
+        const RenderedFrame rendered = RenderFrame(frame);
+        if (present) PresentRenderedFrame(rendered);
+    };
 }
 
 void InstallModelsHooks() {

@@ -25,6 +25,7 @@
 #include "foundation/Paths.h"
 #include "foundation/TextMode.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/SavedGames.h"
 #include "lua4/Lua4.h"
 #include "platform/files/PathResolver.h"
 #include "script/ScriptArgs.h"
@@ -303,6 +304,15 @@ int IsFileInDir(lua4::State* state) {
     return 1;
 }
 
+// SaveScreenToFile (file, [width], [height], [saving]): one frame drawn at once and written as a TGA picture of
+// that size (0 keeps the screen's), in the GUI's save-picture mode when saving is not 0.
+int SaveScreenToFile(lua4::State* state) {
+    const char* file = TextArg(state, 1, "file name expected");
+    const auto size = [state](int index) { return TruncateToInt(OptionalNumber(state, index, 0)); };
+    SaveScreenImage(file, size(2), size(3), OptionalNumber(state, 4, 0) != 0);
+    return 0;
+}
+
 // Lower-cased file names to their descriptions, from the folder's "descript.ion".
 int GetFilesDescription(lua4::State* state) {
     std::string path;
@@ -374,6 +384,7 @@ const ScriptFunctionDef kFileFunctions[] = {
     {"IsFileInDir", IsFileInDir},
     {"GetFilesDescription", GetFilesDescription},
     {"FileToStr", FileToStr},
+    {"SaveScreenToFile", SaveScreenToFile},
 };
 
 // ---- removing a folder without following links ----

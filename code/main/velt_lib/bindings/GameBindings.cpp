@@ -4,6 +4,7 @@
 
 #include "bindings/CameraBindings.h"
 #include "bindings/DevObjectBindings.h"
+#include "bindings/DisplayBindings.h"
 #include "bindings/EditorBindings.h"
 #include "bindings/EffectBindings.h"
 #include "bindings/FightBindings.h"
@@ -124,7 +125,7 @@ std::span<const ScriptFunctionDef> GameBindingFunctions() {
                            CameraBindingFunctions(),        FightBindingFunctions(),    ViewBindingFunctions(),
                            TerrainEffectBindingFunctions(), ShopBindingFunctions(),     QuestBindingFunctions(),
                            ToTableBindingFunctions(),       GuiBindingFunctions(),      SaveBindingFunctions(),
-                           FileBindingFunctions(),          ScoreBindingFunctions()})
+                           FileBindingFunctions(),          ScoreBindingFunctions(),    DisplayBindingFunctions()})
             list.insert(list.end(), group.begin(), group.end());
         const std::span<const ScriptFunctionDef> editor = EditorBindingFunctions();
         list.insert(list.end(), editor.begin(), editor.end());

@@ -4,10 +4,8 @@
 #include <vector>
 
 #include "actors/Npc.h"
-#include "graphics/Font.h"
 #include "location/Location.h"
 #include "lua4/Lua4.h"
-#include "script/DrawFunctions.h"
 #include "script/ScriptArgs.h"
 
 namespace {
@@ -50,27 +48,9 @@ int RemoveItemsFromShop(lua4::State* state) {
     return 0;
 }
 
-// AssignCFont (font): the GUI's and the console's text font; the script value keeps it alive.
-int AssignCFont(lua4::State* state) {
-    Font* font = GetFontArg(state, 1);
-    if (!font) ScriptArgError(state, 1, nullptr);
-    cFont = font;
-    return 0;
-}
-
-// AssignCFontSmall (font): the small console font (the editor's vertex panel); the script value keeps it alive.
-int AssignCFontSmall(lua4::State* state) {
-    Font* font = GetFontArg(state, 1);
-    if (!font) ScriptArgError(state, 1, nullptr);
-    cFontSmall = font;
-    return 0;
-}
-
 const ScriptFunctionDef kShopFunctions[] = {
     {"AddItemsToShop", AddItemsToShop},
     {"RemoveItemsFromShop", RemoveItemsFromShop},
-    {"AssignCFont", AssignCFont},
-    {"AssignCFontSmall", AssignCFontSmall},
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
-// The script functions over a trader's shop and the GUI text font: AddItemsToShop, RemoveItemsFromShop,
-// AssignCFont.
+// The script functions over a trader's shop: AddItemsToShop, RemoveItemsFromShop.
 
 #include <span>
 

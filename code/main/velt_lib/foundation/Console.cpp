@@ -155,6 +155,7 @@ void Console::SetEditLine(const char* text) {
 void Console::Enter(Keyboard& keys) {
     Printf("%s", edit);
     history.Add(edit);
+    if (foundationHooks.consoleLine) foundationHooks.consoleLine(edit);
     Clear();
     state = kClosed;
     if (foundationHooks.resetFrameTimer) foundationHooks.resetFrameTimer();

@@ -11,5 +11,8 @@ struct FoundationHooks {
     // A named position of the current location; 0 and the position when found. Filled by location once
     // its named positions exist; until then every name is not found.
     int (*resolvePositionName)(const char* name, Vector3* out, int arg1, int arg2) = nullptr;
+    // Every line confirmed in the console (cheats on), before the console closes; true when it was taken as a
+    // code. Filled by app with the game's console-code check.
+    bool (*consoleLine)(const char* line) = nullptr;
 };
 extern FoundationHooks foundationHooks;

@@ -5,6 +5,8 @@
 #include "foundation/AppState.h"
 #include "gameflow/GameManager.h"
 
+bool CheckConsoleCode(const char* /*line*/) { return false; }
+
 void GameManager::Cheat(const char* word) {
     if (!word || !*word) return;
     static constexpr struct {

@@ -305,6 +305,8 @@ void DrawLoadPicture(const char* picture);
 void ShowLoadScreen(const char* picture, int frames, const char* hookName = nullptr);
 // The frame timer starts again with the next frame.
 void RequestTimerReset();
+// The console's code check of a confirmed line: no line is a code (false), so a line typed has no effect.
+bool CheckConsoleCode(const char* line);
 
 // The method tables of the object classes, once, at game start-up.
 void RegisterScriptClasses();

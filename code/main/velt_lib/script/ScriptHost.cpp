@@ -15,6 +15,7 @@
 #include "script/BackgroundFunctions.h"
 #include "script/CoreFunctions.h"
 #include "script/DrawFunctions.h"
+#include "script/EngineFonts.h"
 #include "script/ScreenFunctions.h"
 #include "script/ScriptArgs.h"
 #include "script/ScriptErrorLog.h"
@@ -218,6 +219,8 @@ void CloseScripting() {
     scriptMacros.reset();
     // Tasks hold threads of the state: they go first.
     taskList.Free();
+    // The engine lets go of the fonts the scripts gave it before the state frees them.
+    ReleaseEngineFonts();
     lua4::Close(luaState);
     luaState = nullptr;
     FlushScriptErrorLog();

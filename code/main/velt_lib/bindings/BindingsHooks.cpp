@@ -1,0 +1,3 @@
+#include "bindings/BindingsHooks.h"
+
+DisplayBindingHooks displayBindingHooks;

@@ -71,8 +71,8 @@ uint32_t MiddlePixel(const std::string& tga) {
     const int width = static_cast<uint8_t>(tga[12]) | static_cast<uint8_t>(tga[13]) << 8;
     const int height = static_cast<uint8_t>(tga[14]) | static_cast<uint8_t>(tga[15]) << 8;
     const size_t bytesPerPixel = static_cast<uint8_t>(tga[16]) / 8;
-    const size_t at = 18 + static_cast<uint8_t>(tga[0]) + (static_cast<size_t>(height / 2) * width + width / 2) *
-                                                             bytesPerPixel;
+    const size_t at =
+        18 + static_cast<uint8_t>(tga[0]) + (static_cast<size_t>(height / 2) * width + width / 2) * bytesPerPixel;
     if (bytesPerPixel < 3 || at + 2 >= tga.size()) return 0xFFFFFFFFu;
     return static_cast<uint32_t>(static_cast<uint8_t>(tga[at + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(tga[at + 1])) << 8 | static_cast<uint8_t>(tga[at]);

@@ -1,6 +1,7 @@
 #include "foundation/Paths.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <clocale>
 #include <cstdarg>
@@ -302,6 +303,16 @@ double TextToDouble(const char* text, const char** pEnd) {
     if (!text) return 0.0;
     const char* end = DecimalNumberEnd(text);
     if (end == text) return 0.0;
+    // The usual number, without blanks or a plus sign before it, goes to the locale-free converter; what it
+    // leaves (those, and values beyond a double's range) to the C library's, which rounds the same.
+    const char* start = text;
+    while (*start == ' ' || (*start >= '\t' && *start <= '\r')) ++start;
+    if (*start == '+') ++start;
+    double fast = 0.0;
+    if (const auto [stop, error] = std::from_chars(start, end, fast); error == std::errc() && stop == end) {
+        if (pEnd) *pEnd = end;
+        return fast;
+    }
     // Only the decimal text itself reaches the converter, which would also read hexadecimal and names.
     char small[64];
     std::string large;

@@ -1,0 +1,91 @@
+// The sample game's title screen at 1024 x 768: a pass of the main loop over the title (its scripts, the forge
+// picture with its depth, the stage, the texts) side by side with an empty frame of the same program (the
+// clear and the present alone); and the background's picture pass alone (clear, the picture with its depth,
+// present) beside the same empty frame. What the title costs over a frame is the first ratio; the picture
+// pass's share of it the second.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "ScratchFolder.h"
+#include "SideBySide.h"
+#include "app/AppShell.h"
+#include "app/Resources.h"
+#include "device_api/RenderDevice.h"
+#include "foundation/AppState.h"
+#include "foundation/CommandLine.h"
+#include "gameflow/GameFrame.h"
+#include "gameflow/GameManager.h"
+#include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+// Frames the title takes to bring its stage, pictures and fonts in before it is measured.
+constexpr int kWarmUpFrames = 60;
+
+struct Scene {
+    bool ready = false;
+    bench::ScratchFolder folder{"veltrane-title-frame-bench"};
+    std::unique_ptr<Resources> resources;
+    Game frame;
+};
+
+Scene& GetScene() {
+    static Scene& scene = *[] {
+        auto* s = new Scene;
+        std::filesystem::current_path(s->folder.path);
+        setenv("XDG_CONFIG_HOME", (s->folder.path / "config").c_str(), 1);
+        std::error_code linked;
+        std::filesystem::create_directory_symlink(std::filesystem::path(VELT_SOURCE_DIR) / "data", "data", linked);
+        if (linked) return s;
+        std::string error;
+        if (!platform::InitVideo(&error)) return s;
+        PrepareDeviceWindow();
+        void* window = platform::CreateNativeWindow("bench", false, 0, 0, 1024, 768);
+        if (!window) return s;
+        mainWindow = window;
+        static const char* words[] = {"veltrane", "-window"};
+        SetCommandLine(2, words);
+        AppInit(window, false, s->resources);
+        if (!renderDevice) return s;
+        // The program comes down as the game's does (the music's stream and the stage go before the statics
+        // they use).
+        static std::unique_ptr<Resources>* resources = &s->resources;
+        std::atexit([] { AppShutdown(*resources); });
+        bool running = true;
+        for (int i = 0; i < kWarmUpFrames && running; ++i) running = RunFrame(s->frame);
+        s->ready = running && background.image != nullptr;
+        return s;
+    }();
+    return scene;
+}
+
+void TitleFrame(Scene& s) { RunFrame(s.frame); }
+
+void EmptyFrame(Scene&) {
+    renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
+    PresentFrame(true);
+}
+
+void PicturePass(Scene&) {
+    renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
+    DrawBackgroundFrame();
+    PresentFrame(true);
+}
+
+void TitleSideBySideWithAnEmptyFrame(benchmark::State& state) {
+    bench::SideBySide<Scene, GetScene, TitleFrame, EmptyFrame>(state, "titleMs", "emptyMs");
+}
+BENCHMARK(TitleSideBySideWithAnEmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void PicturePassSideBySideWithAnEmptyFrame(benchmark::State& state) {
+    bench::SideBySide<Scene, GetScene, PicturePass, EmptyFrame>(state, "pictureMs", "emptyMs");
+}
+BENCHMARK(PicturePassSideBySideWithAnEmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -77,6 +79,47 @@ void PicturePass(Scene&) {
     DrawBackgroundFrame();
     PresentFrame(true);
 }
+
+// The processor time of the whole program (the rasterizer draws on threads of its own), in milliseconds.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Two frames in turn, each timed by the program's processor time: on a loaded machine the clock's time of a
+// frame takes in the waits for the rasterizer's threads to get a core, which have nothing to do with either.
+template <void (*First)(Scene&), void (*Second)(Scene&)>
+void SideBySideProcessCpu(benchmark::State& state, const char* firstMs, const char* secondMs) {
+    Scene& s = GetScene();
+    if (!s.ready) {
+        state.SkipWithError("the scene could not be made (no render device, or its data missing)");
+        return;
+    }
+    double first = 0, second = 0;
+    for (auto _ : state) {
+        const double t0 = ProcessCpuMs();
+        First(s);
+        const double t1 = ProcessCpuMs();
+        Second(s);
+        first += t1 - t0;
+        second += ProcessCpuMs() - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters[firstMs] = first / n;
+    state.counters[secondMs] = second / n;
+    state.counters["ratio"] = second > 0 ? first / second : 0;
+}
+
+void TitleSideBySideWithAnEmptyFrameProcessCpu(benchmark::State& state) {
+    SideBySideProcessCpu<TitleFrame, EmptyFrame>(state, "titleMs", "emptyMs");
+}
+BENCHMARK(TitleSideBySideWithAnEmptyFrameProcessCpu)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void PicturePassSideBySideWithAnEmptyFrameProcessCpu(benchmark::State& state) {
+    SideBySideProcessCpu<PicturePass, EmptyFrame>(state, "pictureMs", "emptyMs");
+}
+BENCHMARK(PicturePassSideBySideWithAnEmptyFrameProcessCpu)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void TitleSideBySideWithAnEmptyFrame(benchmark::State& state) {
     bench::SideBySide<Scene, GetScene, TitleFrame, EmptyFrame>(state, "titleMs", "emptyMs");

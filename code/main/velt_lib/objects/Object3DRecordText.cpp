@@ -38,8 +38,7 @@ void TextLine(std::string& out, int indent, const char* key, const std::string& 
     out += ")\n";
 }
 
-// The first letters are compared before the call: most keys differ there.
-bool Is(const char* key, const char* name) { return key && key[0] == name[0] && std::strcmp(key, name) == 0; }
+bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
 }  // namespace
 

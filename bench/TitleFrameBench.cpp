@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "EngineDevice.h"
 #include "ScratchFolder.h"
 #include "SideBySide.h"
 #include "app/AppShell.h"
@@ -44,17 +45,7 @@ Scene& GetScene() {
         setenv("XDG_CONFIG_HOME", (s->folder.path / "config").c_str(), 1);
         std::error_code linked;
         std::filesystem::create_directory_symlink(std::filesystem::path(VELT_SOURCE_DIR) / "data", "data", linked);
-        if (linked) return s;
-        std::string error;
-        if (!platform::InitVideo(&error)) return s;
-        PrepareDeviceWindow();
-        void* window = platform::CreateNativeWindow("bench", false, 0, 0, 1024, 768);
-        if (!window) return s;
-        mainWindow = window;
-        static const char* words[] = {"veltrane", "-window"};
-        SetCommandLine(2, words);
-        AppInit(window, false, s->resources);
-        if (!renderDevice) return s;
+        if (linked || !bench::StartProgram(1024, 768, s->resources)) return s;
         // The program comes down as the game's does (the music's stream and the stage go before the statics
         // they use).
         static std::unique_ptr<Resources>* resources = &s->resources;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "EngineDevice.h"
 #include "PlacedPosts.h"
 #include "ScratchFolder.h"
 #include "SideBySide.h"
@@ -73,16 +74,7 @@ Scene& GetScene() {
             !WriteFile("data/lua_scripts/_main.lua", "function Update() end\nfunction Render() end\n"))
             return s;
         WriteGameTexts();
-        std::string error;
-        if (!platform::InitVideo(&error)) return s;
-        PrepareDeviceWindow();
-        void* window = platform::CreateNativeWindow("bench", false, 0, 0, 1024, 768);
-        if (!window) return s;
-        mainWindow = window;
-        static const char* words[] = {"veltrane", "-window"};
-        SetCommandLine(2, words);
-        AppInit(window, false, s->resources);
-        if (!renderDevice || !WriteLocation("loc\\a.trn")) return s;
+        if (!bench::StartProgram(1024, 768, s->resources) || !WriteLocation("loc\\a.trn")) return s;
         game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
         // The location goes before the program's other statics it uses.
         std::atexit([] { game.FreeLocations(); });

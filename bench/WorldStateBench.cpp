@@ -121,4 +121,11 @@ void ReadSideBySide(benchmark::State& state) {
 }
 BENCHMARK(ReadSideBySide)->Unit(benchmark::kMillisecond);
 
+// The same pair by the thread's processor time: reading is work on one thread, and on a loaded machine the
+// clock's time of either side takes in whatever else ran on its core meanwhile.
+void ReadSideBySideThreadCpu(benchmark::State& state) {
+    bench::SideBySideThreadCpu<Scene, GetScene, ReadWorld, ParseOnly>(state, "worldMs", "parseMs");
+}
+BENCHMARK(ReadSideBySideThreadCpu)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -162,4 +164,23 @@ TEST(TextToDoubleTest, ReadsOnlyPlainDecimalNumbers) {
     }
     const std::string longNumber = std::string(100, '1') + ".5";
     EXPECT_DOUBLE_EQ(TextToDouble(longNumber.c_str()), 1.1111111111111112e99);
+}
+
+// Every plain decimal reads as the C library reads it, to the last bit: short ones take a quicker road than
+// long ones and those with exponents, and the roads must agree.
+TEST(TextToDoubleTest, DecimalsOfEveryLengthReadAsTheCLibraryReadsThem) {
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    auto next = [&seed] { return (seed = seed * 6364136223846793005u + 1442695040888963407u) >> 33; };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = next() % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(next() % 19);
+        const int point = static_cast<int>(next() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + next() % 10);
+        }
+        if (next() % 8 == 0) text += "e" + std::to_string(static_cast<int>(next() % 40) - 20);
+        const double expected = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(TextToDouble(text.c_str()), expected) << text;
+    }
 }

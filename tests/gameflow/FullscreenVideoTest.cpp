@@ -12,6 +12,7 @@
 #include "foundation/Keyboard.h"
 #include "foundation/Mouse.h"
 #include "gameflow/FullscreenVideo.h"
+#include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
 #include "support/AviFixtures.h"
 #include "support/DrawFixture.h"
@@ -32,11 +33,14 @@ struct Pump {
     int struckFrame = -1;
     unsigned int stepsAtStrike = 0;  // input steps the loop had taken when the strike came
     int timerResets = 0;
+    int screenWidth = 0, screenHeight = 0;  // the device's while the video played
 };
 Pump pump;
 
 bool PumpMessages() {
     if (!activeAviPlayer) return true;
+    pump.screenWidth = static_cast<int>(renderDevice->width);
+    pump.screenHeight = static_cast<int>(renderDevice->height);
     const int frame = activeAviPlayer->currentFrame;
     if (pump.frames.empty() || pump.frames.back() != frame) pump.frames.push_back(frame);
     if (pump.struck || frame < pump.strikeAt) return true;
@@ -137,5 +141,55 @@ TEST_F(FullscreenVideoTest, AnExceptionStopsThePlayerAndPassesOn) {
     EXPECT_THROW(PlayAviFullscreen("data\\video\\intro.avi", nullptr, 0, 0, -1, -1), std::runtime_error);
     EXPECT_EQ(activeAviPlayer, nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+struct MovieModeCase {
+    const char* name;
+    bool fullscreen;
+    int playedWidth, playedHeight;
+};
+
+class GameMovieModeTest : public FullscreenVideoTest, public ::testing::WithParamInterface<MovieModeCase> {
+protected:
+    void TearDown() override {
+        FullscreenVideoTest::TearDown();
+        mainWindow = nullptr;
+        // The next test brings the device up in the shared window at its first size.
+        videoWidth = videoHeight = devtest::kWindowSize;
+        platform::SetNativeWindowSize(devtest::SharedWindow(), devtest::kWindowSize, devtest::kWindowSize);
+    }
+};
+
+// The game's movie: a full-screen 800 x 600 mode gives way to 640 x 480 while it plays and comes back; a window
+// keeps its size.
+TEST_P(GameMovieModeTest, TheMoviePlaysIn640By480WhenFullScreen) {
+    const MovieModeCase& c = GetParam();
+    int width = devtest::kWindowSize, height = devtest::kWindowSize;
+    if (c.fullscreen) {
+        ShutdownRenderDevice();
+        mainWindow = devtest::SharedWindow();  // the window mode changes work on
+        videoWidth = width = 800;
+        videoHeight = height = 600;
+        SetDisplayMode(devtest::SharedWindow(), true);
+        ASSERT_GE(renderDevice->mode, 0);
+    }
+    const int32_t mode = renderDevice->mode;
+    game.PlayMovie("data\\video\\intro.avi", nullptr);
+    ASSERT_FALSE(pump.frames.empty());
+    EXPECT_EQ(pump.frames.back(), spec.frames);
+    EXPECT_EQ(pump.screenWidth, c.playedWidth);
+    EXPECT_EQ(pump.screenHeight, c.playedHeight);
+    EXPECT_EQ(renderDevice->mode, mode);
+    EXPECT_EQ(static_cast<int>(renderDevice->width), width);
+    EXPECT_EQ(static_cast<int>(renderDevice->height), height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GameMovieModeTest,
+                         ::testing::Values(MovieModeCase{"window", false, devtest::kWindowSize, devtest::kWindowSize},
+                                           MovieModeCase{"fullscreen", true, 640, 480}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

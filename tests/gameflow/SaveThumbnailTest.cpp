@@ -7,7 +7,11 @@
 
 #include "gameflow/GameManager.h"
 #include "gameflow/SavedGames.h"
+#include "graphics/Background.h"
+#include "location/Location.h"
 #include "location/LocationHooks.h"
+#include "location/LocationLook.h"
+#include "support/ImageFixtures.h"
 #include "support/SceneDeviceFixture.h"
 #include "support/ScratchDirectory.h"
 
@@ -59,6 +63,69 @@ TEST_F(SaveThumbnailTest, TheSaveWritesA256By256PictureOfTheFrame) {
     ASSERT_GE(shot.size(), 18u);
     EXPECT_EQ(static_cast<uint8_t>(shot[12]), 32);
     EXPECT_EQ(static_cast<uint8_t>(shot[14]), 16);
+}
+
+// The middle pixel of a TGA picture (B, G, R in the file) as 0xRRGGBB.
+uint32_t MiddlePixel(const std::string& tga) {
+    if (tga.size() < 18) return 0xFFFFFFFFu;
+    const int width = static_cast<uint8_t>(tga[12]) | static_cast<uint8_t>(tga[13]) << 8;
+    const int height = static_cast<uint8_t>(tga[14]) | static_cast<uint8_t>(tga[15]) << 8;
+    const size_t bytesPerPixel = static_cast<uint8_t>(tga[16]) / 8;
+    const size_t at =
+        18 + static_cast<uint8_t>(tga[0]) + (static_cast<size_t>(height / 2) * width + width / 2) * bytesPerPixel;
+    if (bytesPerPixel < 3 || at + 2 >= tga.size()) return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(static_cast<uint8_t>(tga[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(tga[at + 1])) << 8 | static_cast<uint8_t>(tga[at]);
+}
+
+// A green ground filling the view from above, drawn by the frame as the game draws it.
+class LocationPictureTest : public devtest::EngineDrawingTest {
+protected:
+    ScratchDirectory scratch;
+    Location location;
+    TextureEntry* green = nullptr;
+
+    void SetUp() override {
+        EngineDrawingTest::SetUp();
+        ScratchDirectory::Write("t/green.tga", fixtures::PlainTga(0xFF00FF00));
+        location.CreateGrid(16, 16, 10, 10, 0.05f);
+        green = textureCache.Get(0, "t\\green");
+        LoadPendingTextures();
+        for (auto& v : location.Grid().vertices) v->color = 0xFFFFFFFF;
+        for (auto& rect : location.Grid().rects) rect->layers[0] = green;
+        location.Grid().terrainTree->SetCulled(1);
+        TopDownCamera();
+        devtest::ModulateByVertexColour(pDevice);
+        pDevice->SetRenderState(kRsLighting, 0);
+        background.cs.zFar = 100;
+        location.Look().fog.startRatio = -0.5f;
+        locationEditorEnabled = 0;
+        view3DShown = 1;
+        locationHooks.renderFrame = [] {
+            renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000, 1.0f, 0);
+            currentLocation->Render();
+        };
+        SetCurrentLocation(&location);
+    }
+    void TearDown() override {
+        SetCurrentLocation(nullptr);
+        locationHooks.renderFrame = nullptr;
+        locationRenderEnabled = locationEditorEnabled = view3DShown = 1;
+        textureCache.Release(green);
+        location.Free();
+        EngineDrawingTest::TearDown();
+    }
+};
+
+// The thumbnail is drawn in the location's picture mode: the ground shows even while the scripts have the
+// location's rendering switched off; the scripts' screenshot shows the screen as it is (no ground then).
+TEST_F(LocationPictureTest, TheThumbnailDrawsTheLocationWhileItsRenderingIsOff) {
+    locationRenderEnabled = 0;
+    ASSERT_TRUE(SaveScreenImage("thumb.tga", 64, 64, true));
+    EXPECT_EQ(location.Placed().mapImageMode, 0);
+    EXPECT_TRUE(devtest::SameRgb(MiddlePixel(ScratchDirectory::Read("thumb.tga")), 0x00FF00, 8));
+    ASSERT_TRUE(SaveScreenImage("shot.tga", 64, 64, false));
+    EXPECT_TRUE(devtest::SameRgb(MiddlePixel(ScratchDirectory::Read("shot.tga")), 0x000000, 8));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "audio/SoundSystem.h"
 #include "gameflow/SavedGames.h"
 #include "gameflow/WorldState.h"
 #include "objects/ToDestroy.h"
@@ -195,6 +196,19 @@ TEST_F(SavedGamesTest, AFolderThatCannotBeWrittenKeepsTheOldSaveAndNothingGoesEl
     if (home) {
         EXPECT_FALSE(fs::exists(fs::path(home) / "veltrane" / "save" / "s.sav"));
     }
+}
+
+// A load leaves no positional sound set heard that the location it enters did not bring: a save without a
+// location detaches the one playing; a load that fails keeps it.
+TEST_F(SavedGamesTest, ALoadDetachesTheSoundSetHeardBefore) {
+    ASSERT_TRUE(game.SaveGame("save\\nowhere.sav", "no location", false));
+    SoundSet playing;
+    soundSystem.currentSet = &playing;
+    EXPECT_FALSE(game.LoadGame("save\\missing.sav"));
+    EXPECT_EQ(soundSystem.currentSet, &playing);
+    EXPECT_TRUE(game.LoadGame("save\\nowhere.sav"));
+    EXPECT_EQ(soundSystem.currentSet, nullptr);
+    soundSystem.currentSet = nullptr;
 }
 
 }  // namespace

@@ -334,35 +334,9 @@ void Parcon::ParseTree() {
 
 // ---- ParconCursor
 
-const ParconNode* ParconCursor::At(int i) const {
-    if (!list || i < 0 || i >= list->Count()) return nullptr;
-    return &list->elements[i];
-}
-
-bool ParconCursor::Next() {
-    if (!list || index + 1 >= list->Count()) return false;
-    ++index;
-    return true;
-}
-
 float ParconCursor::NextFloatOr(float absent) { return HasNext() ? NextFloat(false, 0) : absent; }
 
 int32_t ParconCursor::NextIntOr(int32_t absent) { return HasNext() ? NextInt(false, 0) : absent; }
-
-bool ParconCursor::IsList() const {
-    const ParconNode* node = At(index);
-    return node && node->type == kParconList;
-}
-
-const ParconList* ParconCursor::GetList() const {
-    const ParconNode* node = At(index);
-    return node && node->type == kParconList ? node->list : nullptr;
-}
-
-const char* ParconCursor::ListName() const {
-    const ParconNode* node = At(0);
-    return node && node->type == kParconAtom ? node->text : nullptr;
-}
 
 bool ParconCursor::HasNextValue() const {
     const ParconNode* node = At(index + 1);

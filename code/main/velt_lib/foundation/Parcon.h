@@ -112,12 +112,27 @@ class ParconCursor {
 public:
     explicit ParconCursor(const ParconList* list_) : list(list_) {}
 
-    // Moves to the next element; false (staying put) at the end of the list.
-    bool Next();
-    bool IsList() const;
-    const ParconList* GetList() const;  // null when the element is not a list
+    // Moves to the next element; false (staying put) at the end of the list. These few are inline: readers of
+    // large files call them for every element.
+    bool Next() {
+        if (!list || index + 1 >= list->count) return false;
+        ++index;
+        return true;
+    }
+    bool IsList() const {
+        const ParconNode* node = At(index);
+        return node && node->type == kParconList;
+    }
+    // null when the element is not a list
+    const ParconList* GetList() const {
+        const ParconNode* node = At(index);
+        return node && node->type == kParconList ? node->list : nullptr;
+    }
     // The text of element 0; null for a "[" list, an empty list and a list named by a list.
-    const char* ListName() const;
+    const char* ListName() const {
+        const ParconNode* node = At(0);
+        return node && node->type == kParconAtom ? node->text : nullptr;
+    }
     bool HasNextValue() const;  // an element follows and it is an atom
     bool IsInt() const;         // an atom of decimal digits only (an empty text counts)
     bool IsNumber() const;      // an atom of decimal digits with at most one "." (an empty text counts)
@@ -140,7 +155,7 @@ public:
     int index = 0;
 
 private:
-    const ParconNode* At(int i) const;
+    const ParconNode* At(int i) const { return list && i >= 0 && i < list->count ? &list->elements[i] : nullptr; }
     const ParconNode* Advance(bool required);
     [[noreturn]] void ReportMissingData() const;
 };

@@ -4,6 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "audio/SoundSystem.h"
+#include "foundation/AppState.h"
 #include "foundation/Console.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
@@ -15,6 +16,7 @@
 #include "gameflow/Quests.h"
 #include "gameflow/WorldState.h"
 #include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "location/Location.h"
 #include "location/LocationHooks.h"
@@ -87,6 +89,17 @@ void GameManager::PlayMovie(const char* avi, const char* sound) {
     if (!avi || !*avi || ConfigNoAvi()) return;
     ShowLoadScreen(nullptr, 2);
     if (sound && *sound) PlaySpeech(localTable.MakePath(sound).c_str(), 0);
+    // Full screen, the movie plays in the smallest mode of at least 640 x 480 in the running colour depth,
+    // the textures kept; the running mode comes back afterwards, textures, fonts and tiles reloaded. A window
+    // keeps its size.
+    const int32_t previousMode = renderDevice ? renderDevice->mode : -1;
+    bool modeChanged = false;
+    if (previousMode >= 0) {
+        uint32_t width = 640, height = 480;
+        int32_t depth = videoBitDepth;
+        const int32_t movieMode = FindBestDisplayMode(&width, &height, &depth);
+        modeChanged = movieMode >= 0 && ChangeDisplayMode(movieMode, videoFsaa, false);
+    }
     // A band of 640 x 320 in the middle of the screen (the whole screen when it is smaller).
     const int screenWidth = static_cast<int>(GetScreenWidth());
     const int screenHeight = static_cast<int>(GetScreenHeight());
@@ -94,6 +107,7 @@ void GameManager::PlayMovie(const char* avi, const char* sound) {
     const int top = std::max(0, (screenHeight - 320) / 2);
     PlayAviFullscreen(avi, directSound, left, top, screenWidth - 2 * left, screenHeight - 2 * top);
     StopSpeech();
+    if (modeChanged) ChangeDisplayMode(previousMode, videoFsaa, true);
 }
 
 bool GameManager::UpdateGameState() {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "audio/SoundSystem.h"
 #include "base/CaseFold.h"
 #include "foundation/DataStream.h"
 #include "foundation/FrameClock.h"
@@ -158,7 +159,11 @@ bool RenderScreenImage(int width, int height, bool pictureMode, std::string* tga
     gui.savingImage = pictureMode;
     gui.renderEnabled = true;
     renderingThumbnail = pictureMode;
+    // In picture mode the current location draws even while the scripts have its rendering switched off.
+    Location* pictured = currentLocation;
+    if (pictured) pictured->Placed().mapImageMode = pictureMode ? 1 : 0;
     const bool rendered = RenderFramePictureTga(width, height, tga);
+    if (pictured) pictured->Placed().mapImageMode = 0;
     renderingThumbnail = false;
     gui.savingImage = false;
     gui.renderEnabled = renderEnabled;
@@ -277,6 +282,8 @@ bool GameManager::LoadGame(const char* file) {
     if (!worldState->Read(file)) return false;
     const WorldState& world = *worldState;
 
+    // No sound set is heard until the location entered below brings its own.
+    soundSystem.DetachSoundSet(nullptr);
     ClearPortals();
     for (int which = 0; which < 2; ++which)
         if (const PortalRecord* record = world.Portal(which)) portals[which] = std::make_unique<PortalRecord>(*record);

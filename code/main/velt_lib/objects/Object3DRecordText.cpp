@@ -38,7 +38,7 @@ void TextLine(std::string& out, int indent, const char* key, const std::string& 
     out += ")\n";
 }
 
-bool Is(const char* key, const char* name) { return key && std::strcmp(key, name) == 0; }
+bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
 }  // namespace
 

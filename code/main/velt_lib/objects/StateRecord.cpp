@@ -107,11 +107,11 @@ void StateRecord::Read(ParconCursor& cursor) {
 bool StateRecord::ReadItem(ParconCursor& item) {
     const char* key = item.ListName();
     if (!key) return false;
-    if (std::strcmp(key, "id") == 0) {
+    if (IsRecordKey(key, "id")) {
         savedId = ParseSavedId(item.NextString(true, ""));
         return true;
     }
-    if (!(typeFlags & kRecordStatic) && std::strcmp(key, "file") == 0) {
+    if (!(typeFlags & kRecordStatic) && IsRecordKey(key, "file")) {
         classFile = item.NextString(true, "");
         return true;
     }

@@ -92,5 +92,11 @@ std::unique_ptr<StateRecord> ReadStateRecord(ParconCursor& list);
 // other characters counting 0.
 void AppendSavedId(std::string& out, int32_t id);
 int32_t ParseSavedId(const char* text);
+// A key of a record's text is name (null: none). Inline, for the dozens of keys every record's reading tries.
+inline bool IsRecordKey(const char* key, const char* name) {
+    if (!key) return false;
+    while (*key && *key == *name) ++key, ++name;
+    return *key == *name;
+}
 // indent blanks (at most 31).
 void AppendIndent(std::string& out, int indent);

@@ -1,0 +1,125 @@
+// The sample game's title screen at 1024 x 768: a pass of the main loop over the title (its scripts, the forge
+// picture with its depth, the stage, the texts) side by side with an empty frame of the same program (the
+// clear and the present alone); and the background's picture pass alone (clear, the picture with its depth,
+// present) beside the same empty frame. What the title costs over a frame is the first ratio; the picture
+// pass's share of it the second.
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "EngineDevice.h"
+#include "ScratchFolder.h"
+#include "SideBySide.h"
+#include "app/AppShell.h"
+#include "app/Resources.h"
+#include "device_api/RenderDevice.h"
+#include "foundation/AppState.h"
+#include "foundation/CommandLine.h"
+#include "gameflow/GameFrame.h"
+#include "gameflow/GameManager.h"
+#include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+// Frames the title takes to bring its stage, pictures and fonts in before it is measured.
+constexpr int kWarmUpFrames = 60;
+
+struct Scene {
+    bool ready = false;
+    bench::ScratchFolder folder{"veltrane-title-frame-bench"};
+    std::unique_ptr<Resources> resources;
+    Game frame;
+};
+
+Scene& GetScene() {
+    static Scene& scene = *[] {
+        auto* s = new Scene;
+        std::filesystem::current_path(s->folder.path);
+        setenv("XDG_CONFIG_HOME", (s->folder.path / "config").c_str(), 1);
+        std::error_code linked;
+        std::filesystem::create_directory_symlink(std::filesystem::path(VELT_SOURCE_DIR) / "data", "data", linked);
+        if (linked || !bench::StartProgram(1024, 768, s->resources)) return s;
+        // The program comes down as the game's does (the music's stream and the stage go before the statics
+        // they use).
+        static std::unique_ptr<Resources>* resources = &s->resources;
+        std::atexit([] { AppShutdown(*resources); });
+        bool running = true;
+        for (int i = 0; i < kWarmUpFrames && running; ++i) running = RunFrame(s->frame);
+        s->ready = running && background.image != nullptr;
+        return s;
+    }();
+    return scene;
+}
+
+void TitleFrame(Scene& s) { RunFrame(s.frame); }
+
+void EmptyFrame(Scene&) {
+    renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
+    PresentFrame(true);
+}
+
+void PicturePass(Scene&) {
+    renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
+    DrawBackgroundFrame();
+    PresentFrame(true);
+}
+
+// The processor time of the whole program (the rasterizer draws on threads of its own), in milliseconds.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Two frames in turn, each timed by the program's processor time: on a loaded machine the clock's time of a
+// frame takes in the waits for the rasterizer's threads to get a core, which have nothing to do with either.
+template <void (*First)(Scene&), void (*Second)(Scene&)>
+void SideBySideProcessCpu(benchmark::State& state, const char* firstMs, const char* secondMs) {
+    Scene& s = GetScene();
+    if (!s.ready) {
+        state.SkipWithError("the scene could not be made (no render device, or its data missing)");
+        return;
+    }
+    double first = 0, second = 0;
+    for (auto _ : state) {
+        const double t0 = ProcessCpuMs();
+        First(s);
+        const double t1 = ProcessCpuMs();
+        Second(s);
+        first += t1 - t0;
+        second += ProcessCpuMs() - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters[firstMs] = first / n;
+    state.counters[secondMs] = second / n;
+    state.counters["ratio"] = second > 0 ? first / second : 0;
+}
+
+void TitleSideBySideWithAnEmptyFrameProcessCpu(benchmark::State& state) {
+    SideBySideProcessCpu<TitleFrame, EmptyFrame>(state, "titleMs", "emptyMs");
+}
+BENCHMARK(TitleSideBySideWithAnEmptyFrameProcessCpu)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void PicturePassSideBySideWithAnEmptyFrameProcessCpu(benchmark::State& state) {
+    SideBySideProcessCpu<PicturePass, EmptyFrame>(state, "pictureMs", "emptyMs");
+}
+BENCHMARK(PicturePassSideBySideWithAnEmptyFrameProcessCpu)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void TitleSideBySideWithAnEmptyFrame(benchmark::State& state) {
+    bench::SideBySide<Scene, GetScene, TitleFrame, EmptyFrame>(state, "titleMs", "emptyMs");
+}
+BENCHMARK(TitleSideBySideWithAnEmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void PicturePassSideBySideWithAnEmptyFrame(benchmark::State& state) {
+    bench::SideBySide<Scene, GetScene, PicturePass, EmptyFrame>(state, "pictureMs", "emptyMs");
+}
+BENCHMARK(PicturePassSideBySideWithAnEmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace

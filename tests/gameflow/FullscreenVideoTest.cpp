@@ -34,6 +34,7 @@ struct Pump {
     unsigned int stepsAtStrike = 0;  // input steps the loop had taken when the strike came
     int timerResets = 0;
     int screenWidth = 0, screenHeight = 0;  // the device's while the video played
+    int settingsWidth = 0, settingsHeight = 0;  // the video settings' while it played
 };
 Pump pump;
 
@@ -41,6 +42,8 @@ bool PumpMessages() {
     if (!activeAviPlayer) return true;
     pump.screenWidth = static_cast<int>(renderDevice->width);
     pump.screenHeight = static_cast<int>(renderDevice->height);
+    int depth = 0, fsaa = 0;
+    ReadVideoSettings(&pump.settingsWidth, &pump.settingsHeight, &depth, &fsaa);
     const int frame = activeAviPlayer->currentFrame;
     if (pump.frames.empty() || pump.frames.back() != frame) pump.frames.push_back(frame);
     if (pump.struck || frame < pump.strikeAt) return true;
@@ -164,7 +167,7 @@ protected:
 };
 
 // The game's movie: a full-screen 800 x 600 mode gives way to 640 x 480 while it plays and comes back; a window
-// keeps its size.
+// keeps its size. The video settings keep the player's mode throughout (a game ending mid-movie starts in it).
 TEST_P(GameMovieModeTest, TheMoviePlaysIn640By480WhenFullScreen) {
     const MovieModeCase& c = GetParam();
     int width = devtest::kWindowSize, height = devtest::kWindowSize;
@@ -177,11 +180,15 @@ TEST_P(GameMovieModeTest, TheMoviePlaysIn640By480WhenFullScreen) {
         ASSERT_GE(renderDevice->mode, 0);
     }
     const int32_t mode = renderDevice->mode;
+    int settingsWidth = 0, settingsHeight = 0, depth = 0, fsaa = 0;
+    ReadVideoSettings(&settingsWidth, &settingsHeight, &depth, &fsaa);
     game.PlayMovie("data\\video\\intro.avi", nullptr);
     ASSERT_FALSE(pump.frames.empty());
     EXPECT_EQ(pump.frames.back(), spec.frames);
     EXPECT_EQ(pump.screenWidth, c.playedWidth);
     EXPECT_EQ(pump.screenHeight, c.playedHeight);
+    EXPECT_EQ(pump.settingsWidth, settingsWidth);
+    EXPECT_EQ(pump.settingsHeight, settingsHeight);
     EXPECT_EQ(renderDevice->mode, mode);
     EXPECT_EQ(static_cast<int>(renderDevice->width), width);
     EXPECT_EQ(static_cast<int>(renderDevice->height), height);

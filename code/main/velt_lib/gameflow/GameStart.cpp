@@ -86,19 +86,20 @@ void GameManager::PlayMovie(const char* avi, const char* sound) {
     soundSystem.Clear();
     StopMusicStream();
     StopSpeech();
-    if (!avi || !*avi || ConfigNoAvi()) return;
+    if (!avi || !*avi || ConfigNoAvi() || !renderDevice) return;
     ShowLoadScreen(nullptr, 2);
     if (sound && *sound) PlaySpeech(localTable.MakePath(sound).c_str(), 0);
     // Full screen, the movie plays in the smallest mode of at least 640 x 480 in the running colour depth,
     // the textures kept; the running mode comes back afterwards, textures, fonts and tiles reloaded. A window
-    // keeps its size.
+    // keeps its size. The movie's mode is never written to the video settings: a game that ends during the
+    // movie starts again in the player's mode.
     const int32_t previousMode = renderDevice ? renderDevice->mode : -1;
     bool modeChanged = false;
     if (previousMode >= 0) {
         uint32_t width = 640, height = 480;
         int32_t depth = videoBitDepth;
         const int32_t movieMode = FindBestDisplayMode(&width, &height, &depth);
-        modeChanged = movieMode >= 0 && ChangeDisplayMode(movieMode, videoFsaa, false);
+        modeChanged = movieMode >= 0 && ChangeDisplayMode(movieMode, videoFsaa, false, false);
     }
     // A band of 640 x 320 in the middle of the screen (the whole screen when it is smaller).
     const int screenWidth = static_cast<int>(GetScreenWidth());
@@ -107,7 +108,7 @@ void GameManager::PlayMovie(const char* avi, const char* sound) {
     const int top = std::max(0, (screenHeight - 320) / 2);
     PlayAviFullscreen(avi, directSound, left, top, screenWidth - 2 * left, screenHeight - 2 * top);
     StopSpeech();
-    if (modeChanged) ChangeDisplayMode(previousMode, videoFsaa, true);
+    if (modeChanged) ChangeDisplayMode(previousMode, videoFsaa, true, false);
 }
 
 bool GameManager::UpdateGameState() {

@@ -175,7 +175,7 @@ void ApplyDefaultRenderStates() {
     renderStateWord = kDefaultRenderStateWord;
 }
 
-bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload) {
+bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload, bool remember) {
     if (!renderDevice || !renderDevice->pAdapter) return false;
     if (framePresentedParity && displayModeHooks.presentFrame) displayModeHooks.presentFrame(true);
     if (displayModeHooks.showLoadScreen && textureCache.entries.count > kLoadScreenTextureCount)
@@ -197,8 +197,9 @@ bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload) {
     videoHeight = renderDevice->height;
     videoBitDepth = static_cast<uint8_t>(renderDevice->backBufferFormat.bitsPerPixel & 0xFF);
     videoFsaa = fsaa;
-    WriteVideoSettings(videoWidth, videoHeight, static_cast<int>(renderDevice->backBufferFormat.bitsPerPixel),
-                       fsaa ? 1 : 0);
+    if (remember)
+        WriteVideoSettings(videoWidth, videoHeight, static_cast<int>(renderDevice->backBufferFormat.bitsPerPixel),
+                           fsaa ? 1 : 0);
     // The mode set took the old vertex buffers and textures with it.
     ApplyDefaultRenderStates();
 

@@ -35,8 +35,8 @@ bool FindDisplayMode(RenderDevice* pDevice, bool fullscreen, int8_t level, Adapt
                      uint32_t width, uint32_t height, uint8_t bitsPerPixel);
 void ApplyDefaultRenderStates();
 // Switches the current adapter to another of its modes. False, with nothing changed, before bring-up
-// or when the device refuses the mode.
-bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload);
+// or when the device refuses the mode. A passing switch (remember false) leaves the video settings alone.
+bool ChangeDisplayMode(int32_t mode, bool fsaa, bool reload, bool remember = true);
 // The current adapter's smallest mode at least as large as wanted, nearest in depth; writes its size
 // and depth back. -1 (arguments unchanged) when there is none.
 int32_t FindBestDisplayMode(uint32_t* pWidth, uint32_t* pHeight, int32_t* pBitsPerPixel);

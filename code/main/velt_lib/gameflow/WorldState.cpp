@@ -139,24 +139,15 @@ void ReadEntries(ParconCursor& list, const char* entryKey, Read read) {
     }
 }
 
-void ReadQuests(ParconCursor& list, std::vector<WorldState::QuestState>& quests) {
-    quests.clear();
-    ReadEntries(list, "q", [&](ParconCursor& item) {
+// A heading of named entries with their flags (a quest's five, a dialog's three), kept sorted by name.
+template <size_t FlagCount, class Entry, class Make>
+void ReadFlaggedEntries(ParconCursor& list, const char* entryKey, std::vector<Entry>& entries, Make make) {
+    entries.clear();
+    ReadEntries(list, entryKey, [&](ParconCursor& item) {
         std::string entryName = item.NextString(true, "");
-        bool flags[5] = {};
+        bool flags[FlagCount] = {};
         for (bool& flag : flags) flag = item.NextInt(true, 0) != 0;
-        InsertByName(quests,
-                     WorldState::QuestState{std::move(entryName), flags[0], flags[1], flags[2], flags[3], flags[4]});
-    });
-}
-
-void ReadDialogs(ParconCursor& list, std::vector<WorldState::DialogState>& dialogs) {
-    dialogs.clear();
-    ReadEntries(list, "d", [&](ParconCursor& item) {
-        std::string entryName = item.NextString(true, "");
-        bool flags[3] = {};
-        for (bool& flag : flags) flag = item.NextInt(true, 0) != 0;
-        InsertByName(dialogs, WorldState::DialogState{std::move(entryName), flags[0], flags[1], flags[2]});
+        InsertByName(entries, make(std::move(entryName), flags));
     });
 }
 
@@ -561,8 +552,18 @@ void WorldState::ReadTree(const ParconList* root) {
                  if (ReadEnemyProps(item, props)) world.enemyProps.push_back(std::move(props));
              });
          }},
-        {"quests", [](WorldState& world, ParconCursor& list) { ReadQuests(list, world.quests); }},
-        {"dialogs", [](WorldState& world, ParconCursor& list) { ReadDialogs(list, world.dialogs); }},
+        {"quests",
+         [](WorldState& world, ParconCursor& list) {
+             ReadFlaggedEntries<5>(list, "q", world.quests, [](std::string name, const bool* f) {
+                 return QuestState{std::move(name), f[0], f[1], f[2], f[3], f[4]};
+             });
+         }},
+        {"dialogs",
+         [](WorldState& world, ParconCursor& list) {
+             ReadFlaggedEntries<3>(list, "d", world.dialogs, [](std::string name, const bool* f) {
+                 return DialogState{std::move(name), f[0], f[1], f[2]};
+             });
+         }},
         {"portal0", [](WorldState& world, ParconCursor& list) { ReadPortal(list, world.portals[0]); }},
         {"portal1", [](WorldState& world, ParconCursor& list) { ReadPortal(list, world.portals[1]); }},
     };

@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         actor.Update();
         copy.Update();
     }
-    actor.Unload();
+    static_cast<SceneObject&>(actor).Unload();
     return 0;
 }

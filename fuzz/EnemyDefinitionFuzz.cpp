@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         copy.Update();
     }
     (void)Enemy::HealthBarAlpha(copy.IsDead(), true, true);
-    enemy.Unload();
+    static_cast<SceneObject&>(enemy).Unload();
     return 0;
 }

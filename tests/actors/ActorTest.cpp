@@ -262,20 +262,22 @@ TEST_F(ActorTest, ADeadActorOnlyMoves) {
 
 TEST_F(ActorTest, AttacksKeepTheirRealTimePaceInSlowMotion) {
     Actor actor;
+    const Object3D& figure = actor;  // the animation asks the object
     actor.animSpeedFactor = 0.8f;
     frameClock.timeScale = 0.5;
-    EXPECT_FLOAT_EQ(actor.GetAnimSpeed(), 0.8f);
+    EXPECT_FLOAT_EQ(figure.GetAnimSpeed(), 0.8f);
     actor.state = Actor::kStateAttacking;
-    EXPECT_FLOAT_EQ(actor.GetAnimSpeed(), 1.6f);
+    EXPECT_FLOAT_EQ(figure.GetAnimSpeed(), 1.6f);
     frameClock.timeScale = 1.0;
-    EXPECT_FLOAT_EQ(actor.GetAnimSpeed(), 0.8f);
+    EXPECT_FLOAT_EQ(figure.GetAnimSpeed(), 0.8f);
 }
 
 TEST_F(ActorTest, TrailEventsMakeAndReleaseTheWeaponTrail) {
     WriteFigure({"idle"});
     objectEffectHooks.newEffectList = NewEffectList;
     Actor* actor = Place("");
-    ASSERT_TRUE(actor->OnAnimEvent(kEventShaftBegin, nullptr));
+    Object3D& figure = *actor;  // the animation's events reach the object
+    ASSERT_TRUE(figure.OnAnimEvent(kEventShaftBegin, nullptr));
     PointTrail* trail = actor->Equipment().trail;
     ASSERT_NE(trail, nullptr);
     FxList* effects = EffectsOf(&location);
@@ -289,12 +291,12 @@ TEST_F(ActorTest, TrailEventsMakeAndReleaseTheWeaponTrail) {
     EXPECT_EQ(trail->PointAt(0).startAlpha, 0x00);
     EXPECT_EQ(trail->PointAt(1).startAlpha, 0x77);
     EXPECT_FLOAT_EQ(trail->PointAt(1).life, 0.17f);
-    ASSERT_TRUE(actor->OnAnimEvent(kEventShaftEnd, nullptr));
+    ASSERT_TRUE(figure.OnAnimEvent(kEventShaftEnd, nullptr));
     EXPECT_EQ(actor->Equipment().trail, nullptr);
     EXPECT_EQ(trail->autoDelete, 1);  // the list deletes it once its points have faded
 
     // Without a weapon the update lets a trail go at once.
-    actor->OnAnimEvent(kEventShaftBegin, nullptr);
+    figure.OnAnimEvent(kEventShaftBegin, nullptr);
     ASSERT_NE(actor->Equipment().trail, nullptr);
     Frames(actor, 1);
     EXPECT_EQ(actor->Equipment().trail, nullptr);

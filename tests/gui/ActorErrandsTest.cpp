@@ -220,7 +220,7 @@ TEST_F(ActorErrandsTest, TheTeleportMethodUsesOnlyTeleportDevices) {
     model->SetPosition(actor->position + Vector3{60, 0, 0});
     AddPlacedObject(&location, model);
     location.AddDevObject(point);
-    ScriptMethod* teleport = actor->FindScriptMethod("teleport");
+    ScriptMethod* teleport = static_cast<Object*>(actor)->FindScriptMethod("teleport");
     ASSERT_NE(teleport, nullptr);
     struct Case {
         int32_t id;

@@ -204,7 +204,7 @@ TEST_F(ActorEquipmentTest, UnloadingDeletesTheCarriedItemsAndTheStandardWeapon) 
     actor->Equipment().AddItem(new CountedItem());
     actor->Equipment().AttachItem(new CountedItem());
     ASSERT_NE(actor->Equipment().standardWeapon, nullptr);
-    actor->Unload();
+    static_cast<SceneObject&>(*actor).Unload();
     EXPECT_EQ(deletedItems, 2);
     EXPECT_EQ(actor->Equipment().standardWeapon, nullptr);
     EXPECT_EQ(actor->Equipment().equippedWeapon, nullptr);

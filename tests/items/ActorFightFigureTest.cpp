@@ -233,7 +233,7 @@ TEST_F(ActorFightFigureTest, TheWeaponTrailRunsBetweenTheBladesWhereTheHandHolds
     WriteGun("blade", -1, true);
     Actor* actor = Place("data\\fighter.actor", 40, 0);
     Arm(*actor, "data\\items\\blade.weapon");
-    ASSERT_TRUE(actor->OnAnimEvent(kEventShaftBegin, nullptr));
+    ASSERT_TRUE(static_cast<Object3D*>(actor)->OnAnimEvent(kEventShaftBegin, nullptr));
     ASSERT_NE(actor->Equipment().trail, nullptr);
     actor->Update();
     Vector3 hand, handDirection;

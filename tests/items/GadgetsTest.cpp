@@ -284,7 +284,7 @@ TEST_F(GadgetTest, FreezeHaltsAnAliveEnemyForItsTime) {
             enemy->UpdateAnimSpeedFade(0.05f);
             t += 0.05f;
         }
-        EXPECT_NEAR(enemy->GetAnimSpeed(), s.speed, 0.03f) << s.at;
+        EXPECT_NEAR(static_cast<const Object3D*>(enemy)->GetAnimSpeed(), s.speed, 0.03f) << s.at;
     }
     item->StopGadget(true);
     EXPECT_EQ(Layer(*hero, "freeze"), nullptr) << "the carrier has no freeze layer to end";

@@ -230,7 +230,7 @@ TEST_F(HologramTest, RemovalUnlinksEitherSide) {
 TEST_F(HologramTest, AScriptMadeHologramAnswersItsMethods) {
     Hero* hero = AddActor<Hero>("data\\h.hero");
     hero->Stats().SetEnergy(50);
-    ScriptMethod* make = hero->FindScriptMethod("hologram");
+    ScriptMethod* make = static_cast<Object*>(hero)->FindScriptMethod("hologram");
     ASSERT_NE(make, nullptr);
     const int before = location.objects.Count3D();
     make->callback(static_cast<Object*>(hero), make->params, make->results);

@@ -51,15 +51,10 @@ public:
 
     Actor();
     ~Actor() override;
-    const char* ClassName() const override { return "Actor"; }
     uint32_t KindBit() const override { return kKindActor; }
-    // The kind's own script methods, then the Actor table's, then the base classes'.
-    ScriptMethod* FindScriptMethod(const char* methodName) override;
 
     // ---- life cycle and definition ----
     bool Load(const char* file, bool skipProperties) override;
-    bool LoadProperty(ParconCursor& cursor) override;
-    void Unload() override;
     SceneObject* Clone() const override;
     void CopyFrom(const SceneObject& prototype) override;
     // Not dead, and with hit points left (the death that follows the last hit may still be to come).
@@ -68,8 +63,6 @@ public:
     // ---- items (what the equipment part does with them is its own) ----
     virtual bool TakeItem(ItemView* /*item*/) { return false; }
     void SetLocation(LocationView* newLocation) override;
-    void OnAdded() override;
-    void OnRemoved() override;
 
     // ---- command queue ----
     CommandQueue& Commands() { return commands; }
@@ -93,14 +86,6 @@ public:
     virtual void GoIdle(float blendIn, bool clearQueue, bool unused, bool noAnim);
     virtual bool PlayActorAnim(const char* name, float blendIn, float limit, float speed, int32_t code3, int32_t code4);
     void SetAnimCodeOn(bool on, float blend);
-    void StartMoveAnim() override;
-    bool OnStopMoving() override;
-    bool OnAnimEvent(int kind, const AnimEventData* data) override;
-    float GetAnimSpeed() const override;
-    // An attack (and a dying animation) goes on off screen; an attacker never fades out. Final: the update
-    // of every actor asks it off screen, without a look in the table.
-    bool UpdatesWhenHidden() const final;
-    bool IsFadedOut() const override { return (state & kStateAttacking) ? false : MovingObject::IsFadedOut(); }
 
     // ---- characteristics (the derived values the later fight rules refine; the rest is the stats part's) ----
 
@@ -111,8 +96,6 @@ public:
     virtual void AttackTarget(GameObject* target, bool noWalk);
     float Damage(float amount, const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill,
                  bool indirect) override;
-    void TryGuard(const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill) override;
-    bool OnHit(float attackerSkill) override;
     void Die() override;
 
     // ---- life and energy ----
@@ -126,9 +109,6 @@ public:
     virtual bool CanTalk() const { return talk.talkFlag != 0; }
     // Refills the quest and dialog lists for this speaker here; answers talkFlag.
     bool RefreshTalkTopics() override;
-    // The figure, then, while the actor has something to say, its talk marker above it: the balloon
-    // picture "quest" when a quest waits, else "dialog".
-    void RenderObject(int pass, uint32_t tint) override;
     // Arriving in a location (teleported, loaded): its talk topics there and its panels, then a living actor
     // stands idle with its queue cleared.
     void OnEnterLocation(const char* locationName) override;
@@ -171,6 +151,28 @@ public:
     bool Restoring() const { return restoring != 0; }
 
 protected:
+    // ---- the object interface, reached through the base classes ----
+    const char* ClassName() const override { return "Actor"; }
+    // The kind's own script methods, then the Actor table's, then the base classes'.
+    ScriptMethod* FindScriptMethod(const char* methodName) override;
+    bool LoadProperty(ParconCursor& cursor) override;
+    void Unload() override;
+    void OnAdded() override;
+    void OnRemoved() override;
+    void StartMoveAnim() override;
+    bool OnStopMoving() override;
+    bool OnAnimEvent(int kind, const AnimEventData* data) override;
+    float GetAnimSpeed() const override;
+    // An attack (and a dying animation) goes on off screen; an attacker never fades out. Final: the update
+    // of every actor asks it off screen, without a look in the table.
+    bool UpdatesWhenHidden() const final;
+    bool IsFadedOut() const override { return (state & kStateAttacking) ? false : MovingObject::IsFadedOut(); }
+    void TryGuard(const Vector3* source, GameObject* attacker, uint32_t energyTag, float attackerSkill) override;
+    bool OnHit(float attackerSkill) override;
+    // The figure, then, while the actor has something to say, its talk marker above it: the balloon
+    // picture "quest" when a quest waits, else "dialog".
+    void RenderObject(int pass, uint32_t tint) override;
+
     // The parts' behaviour reaches the rest of the actor.
     friend struct ActorStats;
     friend struct ActorCombat;

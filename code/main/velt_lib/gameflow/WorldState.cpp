@@ -75,7 +75,9 @@ void WritePortal(std::string& out, const char* key, const GameManager::PortalRec
     out += ")\n";
 }
 
-void ReadPortal(ParconCursor& list, GameManager::PortalRecord& portal) {
+void ReadPortal(ParconCursor& list, std::unique_ptr<GameManager::PortalRecord>& slot) {
+    if (!slot) slot = std::make_unique<GameManager::PortalRecord>();
+    GameManager::PortalRecord& portal = *slot;
     portal = GameManager::PortalRecord();
     while (list.Next()) {
         if (!list.IsList()) continue;
@@ -93,36 +95,60 @@ void ReadPortal(ParconCursor& list, GameManager::PortalRecord& portal) {
     }
 }
 
-// One "ep" list; false when it names no file (or an empty one).
+// The keys of one "ep" list.
+constexpr ParconKey<EnemyProps> kEnemyPropKeys[] = {
+    {"file", [](EnemyProps& props, ParconCursor& item) { props.file = item.NextString(true, ""); }},
+    {"once", [](EnemyProps& props, ParconCursor& item) { props.once = item.NextInt(true, 0) != 0; }},
+    {"hp", [](EnemyProps& props, ParconCursor& item) { props.hp = item.NextFloat(true, 0); }},
+    {"dam",
+     [](EnemyProps& props, ParconCursor& item) {
+         props.damMin = item.NextFloat(true, 0);
+         props.damMax = item.NextFloat(true, 0);
+     }},
+    {"fight", [](EnemyProps& props, ParconCursor& item) { props.fight = item.NextFloat(true, 0); }},
+    {"en",
+     [](EnemyProps& props, ParconCursor& item) {
+         const char* name = item.NextString(false, "");
+         const bool known =
+             std::strcmp(name, "en1") == 0 || std::strcmp(name, "en2") == 0 || std::strcmp(name, "en3") == 0;
+         props.energy = known ? EnergyTypeFromName(name) : 0;
+     }},
+    {"enDamInc", [](EnemyProps& props, ParconCursor& item) { props.enDamInc = item.NextFloat(true, 1.0f); }},
+};
+static_assert(ParconKeysUnique(kEnemyPropKeys));
+
+// One "ep" list into fresh props; false when it names no file (or an empty one).
 bool ReadEnemyProps(ParconCursor& list, EnemyProps& props) {
-    bool hasFile = false;
     while (list.Next()) {
         if (!list.IsList()) continue;
         ParconCursor item(list.GetList());
         const char* key = item.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "file") == 0) {
-            props.file = item.NextString(true, "");
-            hasFile = true;
-        } else if (std::strcmp(key, "once") == 0) {
-            props.once = item.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "hp") == 0) {
-            props.hp = item.NextFloat(true, 0);
-        } else if (std::strcmp(key, "dam") == 0) {
-            props.damMin = item.NextFloat(true, 0);
-            props.damMax = item.NextFloat(true, 0);
-        } else if (std::strcmp(key, "fight") == 0) {
-            props.fight = item.NextFloat(true, 0);
-        } else if (std::strcmp(key, "en") == 0) {
-            const char* name = item.NextString(false, "");
-            const bool known =
-                std::strcmp(name, "en1") == 0 || std::strcmp(name, "en2") == 0 || std::strcmp(name, "en3") == 0;
-            props.energy = known ? EnergyTypeFromName(name) : 0;
-        } else if (std::strcmp(key, "enDamInc") == 0) {
-            props.enDamInc = item.NextFloat(true, 1.0f);
-        }
+        if (key) ReadParconKey(kEnemyPropKeys, props, key, item);
     }
-    return hasFile && !props.file.empty();  // an empty name names no file
+    return !props.file.empty();  // an empty name names no file
+}
+
+// Hands each list named entryKey among the values of list to read.
+template <class Read>
+void ReadEntries(ParconCursor& list, const char* entryKey, Read read) {
+    while (list.Next()) {
+        if (!list.IsList()) continue;
+        ParconCursor item(list.GetList());
+        const char* key = item.ListName();
+        if (key && std::strcmp(key, entryKey) == 0) read(item);
+    }
+}
+
+// A heading of named entries with their flags (a quest's five, a dialog's three), kept sorted by name.
+template <size_t FlagCount, class Entry, class Make>
+void ReadFlaggedEntries(ParconCursor& list, const char* entryKey, std::vector<Entry>& entries, Make make) {
+    entries.clear();
+    ReadEntries(list, entryKey, [&](ParconCursor& item) {
+        std::string entryName = item.NextString(true, "");
+        bool flags[FlagCount] = {};
+        for (bool& flag : flags) flag = item.NextInt(true, 0) != 0;
+        InsertByName(entries, make(std::move(entryName), flags));
+    });
 }
 
 }  // namespace
@@ -486,71 +512,67 @@ bool WorldState::ReadText(const std::string& text, const char* name, std::string
 }
 
 void WorldState::ReadTree(const ParconList* root) {
+    static constexpr ParconKey<WorldState> kKeys[] = {
+        {"trn",
+         [](WorldState& world, ParconCursor& list) {
+             auto state = std::make_unique<LocationState>();
+             state->Read(list);
+             world.AddLocation(std::move(state));
+         }},
+        {"loaded",
+         [](WorldState& world, ParconCursor& list) {
+             while (list.Next()) {
+                 if (!list.IsList()) continue;
+                 ParconCursor item(list.GetList());
+                 const char* sign = item.ListName();
+                 const bool current = sign && std::strcmp(sign, "+") == 0;
+                 world.AddLoaded(item.NextString(true, ""), current);
+             }
+         }},
+        {"trnsAv",
+         [](WorldState& world, ParconCursor& list) {
+             ReadEntries(list, "av", [&](ParconCursor& item) {
+                 std::string file = item.NextString(true, "");
+                 std::string entryName = item.NextString(true, "");
+                 world.available.push_back({std::move(entryName), std::move(file), item.NextString(true, "")});
+             });
+         }},
+        {"trnsVis",
+         [](WorldState& world, ParconCursor& list) {
+             ReadEntries(list, "vis", [&](ParconCursor& item) {
+                 std::string file = item.NextString(true, "");
+                 std::string entryName = item.NextString(true, "");
+                 world.visited.push_back({std::move(entryName), std::move(file), item.NextInt(true, 0)});
+             });
+         }},
+        {"enemyProp",
+         [](WorldState& world, ParconCursor& list) {
+             ReadEntries(list, "ep", [&](ParconCursor& item) {
+                 EnemyProps props;
+                 if (ReadEnemyProps(item, props)) world.enemyProps.push_back(std::move(props));
+             });
+         }},
+        {"quests",
+         [](WorldState& world, ParconCursor& list) {
+             ReadFlaggedEntries<5>(list, "q", world.quests, [](std::string name, const bool* f) {
+                 return QuestState{std::move(name), f[0], f[1], f[2], f[3], f[4]};
+             });
+         }},
+        {"dialogs",
+         [](WorldState& world, ParconCursor& list) {
+             ReadFlaggedEntries<3>(list, "d", world.dialogs, [](std::string name, const bool* f) {
+                 return DialogState{std::move(name), f[0], f[1], f[2]};
+             });
+         }},
+        {"portal0", [](WorldState& world, ParconCursor& list) { ReadPortal(list, world.portals[0]); }},
+        {"portal1", [](WorldState& world, ParconCursor& list) { ReadPortal(list, world.portals[1]); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     ParconCursor top(root);
     while (top.Next()) {
         if (!top.IsList()) continue;
         ParconCursor list(top.GetList());
         const char* key = list.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "trn") == 0) {
-            auto state = std::make_unique<LocationState>();
-            state->Read(list);
-            AddLocation(std::move(state));
-        } else if (std::strcmp(key, "loaded") == 0) {
-            while (list.Next()) {
-                if (!list.IsList()) continue;
-                ParconCursor item(list.GetList());
-                const char* sign = item.ListName();
-                const bool current = sign && std::strcmp(sign, "+") == 0;
-                AddLoaded(item.NextString(true, ""), current);
-            }
-        } else if (std::strcmp(key, "trnsAv") == 0 || std::strcmp(key, "trnsVis") == 0) {
-            const bool isAvailable = key[4] == 'A';
-            while (list.Next()) {
-                if (!list.IsList()) continue;
-                ParconCursor item(list.GetList());
-                const char* entryKey = item.ListName();
-                if (!entryKey || std::strcmp(entryKey, isAvailable ? "av" : "vis") != 0) continue;
-                std::string file = item.NextString(true, "");
-                std::string entryName = item.NextString(true, "");
-                if (isAvailable)
-                    available.push_back({std::move(entryName), std::move(file), item.NextString(true, "")});
-                else
-                    visited.push_back({std::move(entryName), std::move(file), item.NextInt(true, 0)});
-            }
-        } else if (std::strcmp(key, "enemyProp") == 0) {
-            while (list.Next()) {
-                if (!list.IsList()) continue;
-                ParconCursor item(list.GetList());
-                const char* entryKey = item.ListName();
-                if (!entryKey || std::strcmp(entryKey, "ep") != 0) continue;
-                EnemyProps props;
-                if (ReadEnemyProps(item, props)) enemyProps.push_back(std::move(props));
-            }
-        } else if (std::strcmp(key, "quests") == 0 || std::strcmp(key, "dialogs") == 0) {
-            const bool isQuests = key[0] == 'q';
-            if (isQuests)
-                quests.clear();
-            else
-                dialogs.clear();
-            while (list.Next()) {
-                if (!list.IsList()) continue;
-                ParconCursor item(list.GetList());
-                const char* entryKey = item.ListName();
-                if (!entryKey || std::strcmp(entryKey, isQuests ? "q" : "d") != 0) continue;
-                std::string entryName = item.NextString(true, "");
-                bool flags[5] = {};
-                for (int i = 0; i < (isQuests ? 5 : 3); ++i) flags[i] = item.NextInt(true, 0) != 0;
-                if (isQuests)
-                    InsertByName(quests,
-                                 QuestState{std::move(entryName), flags[0], flags[1], flags[2], flags[3], flags[4]});
-                else
-                    InsertByName(dialogs, DialogState{std::move(entryName), flags[0], flags[1], flags[2]});
-            }
-        } else if (std::strcmp(key, "portal0") == 0 || std::strcmp(key, "portal1") == 0) {
-            const int which = key[6] - '0';
-            if (!portals[which]) portals[which] = std::make_unique<GameManager::PortalRecord>();
-            ReadPortal(list, *portals[which]);
-        }
+        if (key) ReadParconKey(kKeys, *this, key, list);
     }
 }

@@ -38,19 +38,21 @@ bool GuiButton::ParseKeyword(ParconCursor& key) {
         (this->*named.handler).SetName(key.NextString(true, ""));
         return true;
     }
-    if (std::strcmp(k, "shortcutKey") == 0) {
-        ReadShortcut(key);
-    } else if (std::strcmp(k, "kindModal") == 0) {
-        const char* word = key.NextString(true, "");
-        kindModal = std::strcmp(word, "cancel") == 0 ? kModalCancel
-                    : std::strcmp(word, "ok") == 0   ? kModalOk
-                                                     : kModalNone;
-    } else if (std::strcmp(k, "inactiveOnMoving") == 0) {
-        inactiveOnMoving = key.NextInt(true, 0) != 0;
-    } else {
-        return GuiLabel::ParseKeyword(key);
-    }
-    return true;
+    static constexpr ParconKey<GuiButton> kKeys[] = {
+        {"shortcutKey", [](GuiButton& button, ParconCursor& values) { button.ReadShortcut(values); }},
+        {"kindModal",
+         [](GuiButton& button, ParconCursor& values) {
+             const char* word = values.NextString(true, "");
+             button.kindModal = std::strcmp(word, "cancel") == 0 ? kModalCancel
+                                : std::strcmp(word, "ok") == 0   ? kModalOk
+                                                                 : kModalNone;
+         }},
+        {"inactiveOnMoving",
+         [](GuiButton& button, ParconCursor& values) { button.inactiveOnMoving = values.NextInt(true, 0) != 0; }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    if (ReadParconKey(kKeys, *this, k, key)) return true;
+    return GuiLabel::ParseKeyword(key);
 }
 
 void GuiButton::ReadShortcut(ParconCursor& key) {

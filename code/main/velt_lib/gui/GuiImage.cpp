@@ -116,34 +116,42 @@ void GuiImage::ParseList(ParconCursor list) {
 }
 
 void GuiImage::Parse(ParconCursor& element) {
-    const char* key = KeyOf(element);
-    if (!key) return;
-    if (std::strcmp(key, "name") == 0) {
-        name = element.NextString(true, "");
-    } else if (std::strcmp(key, "pos") == 0) {
-        pos.x = static_cast<float>(element.NextInt(true, 0));
-        pos.y = static_cast<float>(element.NextInt(true, 0));
-    } else if (std::strcmp(key, "move") == 0) {
-        move.x = static_cast<float>(element.NextInt(true, 0));
-        move.y = static_cast<float>(element.NextInt(true, 0));
-    } else if (std::strcmp(key, "size") == 0) {
-        size.x = static_cast<float>(element.NextInt(true, 0));
-        size.y = static_cast<float>(element.NextInt(true, 0));
-    } else if (std::strcmp(key, "color") == 0) {
-        const float r = element.NextFloat(true, 0), g = element.NextFloat(true, 0), b = element.NextFloat(true, 0);
-        const float a = element.NextFloat(false, 1.0f);
-        color = PackColor(r, g, b, a);
-    } else if (std::strcmp(key, "alpha") == 0) {
-        SetAlpha(element.NextInt(true, 0), 0);
-    } else if (std::strcmp(key, "noFilter") == 0) {
-        noFilter = static_cast<float>(element.NextInt(true, 0));
-    } else if (std::strcmp(key, "def") == 0) {
-        auto def = std::make_unique<GuiImageDef>();
-        def->Parse(element);
-        AddDef(std::move(def));
-    } else if (std::strcmp(key, "rotateSpeed") == 0) {
-        rotateSpeed = element.NextFloat(true, 0);
-    }
+    static constexpr ParconKey<GuiImage> kKeys[] = {
+        {"name", [](GuiImage& image, ParconCursor& values) { image.name = values.NextString(true, ""); }},
+        {"pos",
+         [](GuiImage& image, ParconCursor& values) {
+             image.pos.x = static_cast<float>(values.NextInt(true, 0));
+             image.pos.y = static_cast<float>(values.NextInt(true, 0));
+         }},
+        {"move",
+         [](GuiImage& image, ParconCursor& values) {
+             image.move.x = static_cast<float>(values.NextInt(true, 0));
+             image.move.y = static_cast<float>(values.NextInt(true, 0));
+         }},
+        {"size",
+         [](GuiImage& image, ParconCursor& values) {
+             image.size.x = static_cast<float>(values.NextInt(true, 0));
+             image.size.y = static_cast<float>(values.NextInt(true, 0));
+         }},
+        {"color",
+         [](GuiImage& image, ParconCursor& values) {
+             const float r = values.NextFloat(true, 0), g = values.NextFloat(true, 0), b = values.NextFloat(true, 0);
+             const float a = values.NextFloat(false, 1.0f);
+             image.color = PackColor(r, g, b, a);
+         }},
+        {"alpha", [](GuiImage& image, ParconCursor& values) { image.SetAlpha(values.NextInt(true, 0), 0); }},
+        {"noFilter",
+         [](GuiImage& image, ParconCursor& values) { image.noFilter = static_cast<float>(values.NextInt(true, 0)); }},
+        {"def",
+         [](GuiImage& image, ParconCursor& values) {
+             auto def = std::make_unique<GuiImageDef>();
+             def->Parse(values);
+             image.AddDef(std::move(def));
+         }},
+        {"rotateSpeed", [](GuiImage& image, ParconCursor& values) { image.rotateSpeed = values.NextFloat(true, 0); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    if (const char* key = KeyOf(element)) ReadParconKey(kKeys, *this, key, element);
 }
 
 void GuiImage::SelectDef(int32_t screenWidth, int32_t screenHeight, const GuiWindow* window) {

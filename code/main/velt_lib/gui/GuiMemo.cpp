@@ -42,54 +42,65 @@ void GuiMemo::Load(ParconCursor list) {
 }
 
 bool GuiMemo::ParseKeyword(ParconCursor& key) {
-    const char* k = key.ListName();
-    if (!k) return false;
-    if (std::strcmp(k, "alignH") == 0) {
-        const char* word = key.NextString(true, "");
-        alignH = EqualNoCase(word, "right") ? kAlignRight : EqualNoCase(word, "center") ? kAlignCentre : kAlignLeft;
-    } else if (std::strcmp(k, "alignV") == 0) {
-        const char* word = key.NextString(true, "");
-        alignV = EqualNoCase(word, "center")   ? kVAlignCentre
-                 : EqualNoCase(word, "bottom") ? kVAlignBottom
-                 : EqualNoCase(word, "top")    ? kVAlignTop
-                                               : kVAlignNone;
-    } else if (std::strcmp(k, "fontColor") == 0) {
-        float c[4] = {0, 0, 0, 1.0f};
-        for (int i = 0; i < 3; ++i) c[i] = key.NextFloat(true, 0);
-        if (key.HasNextValue()) c[3] = key.NextFloat(true, 1.0f);
-        fontColor = PackColor(c[0], c[1], c[2], c[3]);
-    } else if (std::strcmp(k, "fontSize") == 0) {
-        fontSize = key.NextFloat(true, 0);
-    } else if (std::strcmp(k, "fontOffset") == 0) {
-        fontOffset = key.NextFloat(true, 0);
-    } else if (std::strcmp(k, "lineSpace") == 0) {
-        lineSpace = key.NextFloat(true, 0);
-    } else if (std::strcmp(k, "fontShadow") == 0) {
-        fontShadow = key.NextInt(true, 0) != 0;
-    } else if (std::strcmp(k, "default") == 0) {
-        if (pWindow && pWindow->pManager) {
-            pWindow->pManager->SetHintMemo(this);
-            inManagerLists = true;
-        }
-    } else if (std::strcmp(k, "text") == 0 || std::strcmp(k, "file") == 0) {
-        const std::string value = key.NextString(true, "");
+    // "text" sets the text, "file" reads it from a file.
+    static constexpr auto readText = [](GuiMemo& memo, ParconCursor& values, bool isText) {
+        const std::string value = values.NextString(true, "");
         // Sized first: the wrap needs the memo's width.
-        if (pWindow) {
+        if (memo.pWindow) {
             const int32_t w =
                 renderDevice ? static_cast<int32_t>(renderDevice->width) : GuiWindow::kFallbackScreenWidth;
             const int32_t h =
                 renderDevice ? static_cast<int32_t>(renderDevice->height) : GuiWindow::kFallbackScreenHeight;
-            pWindow->Resize(w, h, false);
-            Resize(w, h, pWindow->screenSize[0], pWindow->screenSize[1]);
+            memo.pWindow->Resize(w, h, false);
+            memo.Resize(w, h, memo.pWindow->screenSize[0], memo.pWindow->screenSize[1]);
         }
-        if (k[0] == 't')
-            SetText(value.c_str(), 0, true);
+        if (isText)
+            memo.SetText(value.c_str(), 0, true);
         else
-            LoadFile(value.c_str());
-    } else {
-        return GuiScrollArea::ParseKeyword(key);
-    }
-    return true;
+            memo.LoadFile(value.c_str());
+    };
+    static constexpr ParconKey<GuiMemo> kKeys[] = {
+        {"alignH",
+         [](GuiMemo& memo, ParconCursor& values) {
+             const char* word = values.NextString(true, "");
+             memo.alignH = EqualNoCase(word, "right")    ? kAlignRight
+                           : EqualNoCase(word, "center") ? kAlignCentre
+                                                         : kAlignLeft;
+         }},
+        {"alignV",
+         [](GuiMemo& memo, ParconCursor& values) {
+             const char* word = values.NextString(true, "");
+             memo.alignV = EqualNoCase(word, "center")   ? kVAlignCentre
+                           : EqualNoCase(word, "bottom") ? kVAlignBottom
+                           : EqualNoCase(word, "top")    ? kVAlignTop
+                                                         : kVAlignNone;
+         }},
+        {"fontColor",
+         [](GuiMemo& memo, ParconCursor& values) {
+             float c[4] = {0, 0, 0, 1.0f};
+             for (int i = 0; i < 3; ++i) c[i] = values.NextFloat(true, 0);
+             if (values.HasNextValue()) c[3] = values.NextFloat(true, 1.0f);
+             memo.fontColor = PackColor(c[0], c[1], c[2], c[3]);
+         }},
+        {"fontSize", [](GuiMemo& memo, ParconCursor& values) { memo.fontSize = values.NextFloat(true, 0); }},
+        {"fontOffset", [](GuiMemo& memo, ParconCursor& values) { memo.fontOffset = values.NextFloat(true, 0); }},
+        {"lineSpace", [](GuiMemo& memo, ParconCursor& values) { memo.lineSpace = values.NextFloat(true, 0); }},
+        {"fontShadow", [](GuiMemo& memo, ParconCursor& values) { memo.fontShadow = values.NextInt(true, 0) != 0; }},
+        {"default",
+         [](GuiMemo& memo, ParconCursor&) {
+             if (memo.pWindow && memo.pWindow->pManager) {
+                 memo.pWindow->pManager->SetHintMemo(&memo);
+                 memo.inManagerLists = true;
+             }
+         }},
+        {"text", [](GuiMemo& memo, ParconCursor& values) { readText(memo, values, true); }},
+        {"file", [](GuiMemo& memo, ParconCursor& values) { readText(memo, values, false); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
+    const char* k = key.ListName();
+    if (!k) return false;
+    if (ReadParconKey(kKeys, *this, k, key)) return true;
+    return GuiScrollArea::ParseKeyword(key);
 }
 
 GuiObject* GuiMemo::Clone() const {

@@ -70,48 +70,60 @@ void GuiObject::Load(ParconCursor list) {
 }
 
 bool GuiObject::ParseKeyword(ParconCursor& key) {
+    static constexpr ParconKey<GuiObject> kKeys[] = {
+        {"name", [](GuiObject& o, ParconCursor& values) { o.SetName(values.NextString(true, "")); }},
+        {"img", [](GuiObject& o, ParconCursor& values) { o.images.Parse(values); }},
+        {"imgIn",
+         [](GuiObject& o, ParconCursor& values) {
+             o.pImgIn = std::make_unique<GuiAlignedImage>();
+             o.pImgIn->ParseList(values);
+         }},
+        {"pos",
+         [](GuiObject& o, ParconCursor& values) {
+             o.pos.x = values.NextFloat(true, 0);
+             o.pos.y = values.NextFloat(true, 0);
+         }},
+        {"size",
+         [](GuiObject& o, ParconCursor& values) {
+             o.size.x = values.NextFloat(true, 0);
+             o.size.y = values.NextFloat(true, 0);
+         }},
+        {"onChangeOver",
+         [](GuiObject& o, ParconCursor& values) { o.onChangeOver.SetName(values.NextString(true, "")); }},
+        {"onOver", [](GuiObject& o, ParconCursor& values) { o.onOver.SetName(values.NextString(true, "")); }},
+        {"default",
+         [](GuiObject& o, ParconCursor& values) {
+             if (values.NextInt(true, 0) != 0 && o.pWindow) o.pWindow->pDefaultFocus = &o;
+         }},
+        {"hint",
+         [](GuiObject& o, ParconCursor& values) {
+             if (const char* text = localTable.Get(values.NextString(true, ""), true)) o.hint = text;
+         }},
+        {"parent",
+         [](GuiObject& o, ParconCursor& values) {
+             const char* parentName = values.NextString(true, "");
+             if (GuiObject* parent = o.pWindow ? o.pWindow->FindObject(parentName, 0) : nullptr)
+                 if (parent != &o) parent->AddChild(&o);
+         }},
+        {"field",
+         [](GuiObject& o, ParconCursor& values) {
+             if (!o.pWindow) return;
+             if (GuiObject* child = o.pWindow->CreateObject(values, nullptr)) o.AddChild(child);
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     const char* k = key.ListName();
     if (!k) return false;
-    if (std::strcmp(k, "name") == 0) {
-        SetName(key.NextString(true, ""));
-    } else if (std::strcmp(k, "img") == 0) {
-        images.Parse(key);
-    } else if (std::strcmp(k, "imgIn") == 0) {
-        pImgIn = std::make_unique<GuiAlignedImage>();
-        pImgIn->ParseList(key);
-    } else if (std::strcmp(k, "pos") == 0) {
-        pos.x = key.NextFloat(true, 0);
-        pos.y = key.NextFloat(true, 0);
-    } else if (std::strcmp(k, "size") == 0) {
-        size.x = key.NextFloat(true, 0);
-        size.y = key.NextFloat(true, 0);
-    } else if (std::strcmp(k, "onChangeOver") == 0) {
-        onChangeOver.SetName(key.NextString(true, ""));
-    } else if (std::strcmp(k, "onOver") == 0) {
-        onOver.SetName(key.NextString(true, ""));
-    } else if (std::strcmp(k, "default") == 0) {
-        if (key.NextInt(true, 0) != 0 && pWindow) pWindow->pDefaultFocus = this;
-    } else if (std::strcmp(k, "hint") == 0) {
-        if (const char* text = localTable.Get(key.NextString(true, ""), true)) hint = text;
-    } else if (std::strcmp(k, "parent") == 0) {
-        const char* parentName = key.NextString(true, "");
-        if (GuiObject* parent = pWindow ? pWindow->FindObject(parentName, 0) : nullptr)
-            if (parent != this) parent->AddChild(this);
-    } else if (std::strcmp(k, "field") == 0) {
-        if (!pWindow) return true;
-        if (GuiObject* child = pWindow->CreateObject(key, nullptr)) AddChild(child);
-    } else {
-        for (const HudKey& hud : kHudKeys) {
-            if (std::strcmp(k, hud.key) != 0) continue;
-            if (pWindow && pWindow->pManager) {
-                pWindow->pManager->AddHudObject(hud.list, this);
-                inManagerLists = true;
-            }
-            return true;
+    if (ReadParconKey(kKeys, *this, k, key)) return true;
+    for (const HudKey& hud : kHudKeys) {
+        if (std::strcmp(k, hud.key) != 0) continue;
+        if (pWindow && pWindow->pManager) {
+            pWindow->pManager->AddHudObject(hud.list, this);
+            inManagerLists = true;
         }
-        return false;
+        return true;
     }
-    return true;
+    return false;
 }
 
 void GuiObject::AfterLoad() {

@@ -55,52 +55,51 @@ std::unique_ptr<GuiScrollBarElement> GuiScrollBar::MakeElement(ParconCursor& key
 }
 
 bool GuiScrollBar::ParseKeyword(ParconCursor& key) {
+    static constexpr ParconKey<GuiScrollBar> kKeys[] = {
+        {"type",
+         [](GuiScrollBar& bar, ParconCursor& values) {
+             const char* word = values.NextString(true, "");
+             if (EqualNoCase(word, "VERTICAL")) bar.type = kVertical;
+             if (EqualNoCase(word, "HORIZONTAL")) bar.type = kHorizontal;
+         }},
+        {"owner",
+         [](GuiScrollBar& bar, ParconCursor& values) {
+             const char* ownerName = values.NextString(true, "");
+             if (bar.owner) bar.owner->ForgetScrollBar(&bar);
+             bar.owner = nullptr;
+             if (bar.pWindow)
+                 if (auto* area = dynamic_cast<GuiScrollArea*>(bar.pWindow->FindObject(ownerName, kGuiKindScrollArea)))
+                     area->AttachScrollBar(&bar);
+         }},
+        {"posA",
+         [](GuiScrollBar& bar, ParconCursor& values) {
+             bar.posA[0] = values.NextInt(true, 0);
+             bar.posA[1] = values.NextInt(true, 0);
+         }},
+        {"sizeA",
+         [](GuiScrollBar& bar, ParconCursor& values) {
+             bar.sizeA[0] = values.NextInt(true, 0);
+             bar.sizeA[1] = values.NextInt(true, 0);
+         }},
+        {"button_up", [](GuiScrollBar& bar, ParconCursor& values) { bar.buttonUp = bar.MakeElement(values); }},
+        {"button_down", [](GuiScrollBar& bar, ParconCursor& values) { bar.buttonDown = bar.MakeElement(values); }},
+        {"indicator",
+         [](GuiScrollBar& bar, ParconCursor& values) {
+             if (bar.pressedElement == bar.indicator.get()) bar.pressedElement = nullptr;
+             bar.indicator = bar.MakeElement(values);
+         }},
+        {"val", [](GuiScrollBar& bar, ParconCursor& values) { bar.val = values.NextFloat(true, 0); }},
+        {"valMin", [](GuiScrollBar& bar, ParconCursor& values) { bar.valMin = values.NextFloat(true, 0); }},
+        {"valMax", [](GuiScrollBar& bar, ParconCursor& values) { bar.valMax = values.NextFloat(true, 0); }},
+        {"scrollStart", [](GuiScrollBar& bar, ParconCursor& values) { bar.scrollStart = values.NextFloat(true, 0); }},
+        {"scrollInterval",
+         [](GuiScrollBar& bar, ParconCursor& values) { bar.scrollInterval = values.NextFloat(true, 0); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     const char* k = key.ListName();
     if (!k) return false;
-    if (std::strcmp(k, "type") == 0) {
-        const char* word = key.NextString(true, "");
-        if (EqualNoCase(word, "VERTICAL")) type = kVertical;
-        if (EqualNoCase(word, "HORIZONTAL")) type = kHorizontal;
-    } else if (std::strcmp(k, "owner") == 0) {
-        const char* ownerName = key.NextString(true, "");
-        if (owner) owner->ForgetScrollBar(this);
-        owner = nullptr;
-        if (pWindow)
-            if (auto* area = dynamic_cast<GuiScrollArea*>(pWindow->FindObject(ownerName, kGuiKindScrollArea)))
-                area->AttachScrollBar(this);
-    } else if (std::strcmp(k, "posA") == 0) {
-        posA[0] = key.NextInt(true, 0);
-        posA[1] = key.NextInt(true, 0);
-    } else if (std::strcmp(k, "sizeA") == 0) {
-        sizeA[0] = key.NextInt(true, 0);
-        sizeA[1] = key.NextInt(true, 0);
-    } else if (std::strcmp(k, "button_up") == 0) {
-        buttonUp = MakeElement(key);
-    } else if (std::strcmp(k, "button_down") == 0) {
-        buttonDown = MakeElement(key);
-    } else if (std::strcmp(k, "indicator") == 0) {
-        if (pressedElement == indicator.get()) pressedElement = nullptr;
-        indicator = MakeElement(key);
-    } else {
-        struct Number {
-            const char* key;
-            float GuiScrollBar::*field;
-        };
-        static constexpr Number kNumbers[] = {
-            {"val", &GuiScrollBar::val},
-            {"valMin", &GuiScrollBar::valMin},
-            {"valMax", &GuiScrollBar::valMax},
-            {"scrollStart", &GuiScrollBar::scrollStart},
-            {"scrollInterval", &GuiScrollBar::scrollInterval},
-        };
-        for (const Number& number : kNumbers) {
-            if (std::strcmp(k, number.key) != 0) continue;
-            this->*number.field = key.NextFloat(true, 0);
-            return true;
-        }
-        return GuiButton::ParseKeyword(key);
-    }
-    return true;
+    if (ReadParconKey(kKeys, *this, k, key)) return true;
+    return GuiButton::ParseKeyword(key);
 }
 
 void GuiScrollBar::AfterLoad() {

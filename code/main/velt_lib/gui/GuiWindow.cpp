@@ -86,65 +86,70 @@ void GuiWindow::Load(ParconCursor list) {
 }
 
 bool GuiWindow::ParseKeyword(ParconCursor& key) {
+    static constexpr ParconKey<GuiWindow> kKeys[] = {
+        {"name", [](GuiWindow& w, ParconCursor& values) { w.SetName(values.NextString(true, "")); }},
+        {"screenSize",
+         [](GuiWindow& w, ParconCursor& values) {
+             w.screenSize[0] = values.NextInt(true, 0);
+             w.screenSize[1] = values.NextInt(true, 0);
+         }},
+        {"screenPos",
+         [](GuiWindow& w, ParconCursor& values) {
+             w.screenPos.x = static_cast<float>(values.NextInt(true, 0));
+             w.screenPos.y = static_cast<float>(values.NextInt(true, 0));
+         }},
+        {"size",
+         [](GuiWindow& w, ParconCursor& values) {
+             w.size.x = static_cast<float>(values.NextInt(true, 0));
+             w.size.y = static_cast<float>(values.NextInt(true, 0));
+         }},
+        {"field", [](GuiWindow& w, ParconCursor& values) { w.CreateObject(values, nullptr); }},
+        {"img", [](GuiWindow& w, ParconCursor& values) { w.images.Parse(values); }},
+        {"renderLevel", [](GuiWindow& w, ParconCursor& values) { w.renderLevel = values.NextInt(true, 0); }},
+        {"onChangeVis", [](GuiWindow& w, ParconCursor& values) { w.onChangeVis.SetName(values.NextString(true, "")); }},
+        {"margin",
+         [](GuiWindow& w, ParconCursor& values) {
+             const char* edge = values.NextString(true, "");
+             static constexpr const char* kEdges[] = {"L", "T", "R", "B"};
+             w.dockEdge = 0;
+             for (int i = 0; i < 4; ++i)
+                 if (std::strcmp(edge, kEdges[i]) == 0) w.dockEdge = 1u << i;
+             if (w.dockEdge) w.margin = values.NextInt(true, 0);
+         }},
+        {"points",
+         [](GuiWindow& w, ParconCursor& values) {
+             while (values.Next()) {
+                 if (!values.IsList()) continue;
+                 ParconCursor point(values.GetList());
+                 // "(x y)": x is the list's first item.
+                 if (point.ListName()) point.index = -1;
+                 GuiVec2 p;
+                 p.x = point.NextFloat(true, 0);
+                 p.y = point.NextFloat(true, 0);
+                 w.points.push_back(p);
+             }
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     const char* k = key.ListName();
     if (!k) return false;
-    if (std::strcmp(k, "name") == 0) {
-        SetName(key.NextString(true, ""));
-    } else if (std::strcmp(k, "screenSize") == 0) {
-        screenSize[0] = key.NextInt(true, 0);
-        screenSize[1] = key.NextInt(true, 0);
-    } else if (std::strcmp(k, "screenPos") == 0) {
-        screenPos.x = static_cast<float>(key.NextInt(true, 0));
-        screenPos.y = static_cast<float>(key.NextInt(true, 0));
-    } else if (std::strcmp(k, "size") == 0) {
-        size.x = static_cast<float>(key.NextInt(true, 0));
-        size.y = static_cast<float>(key.NextInt(true, 0));
-    } else if (std::strcmp(k, "field") == 0) {
-        CreateObject(key, nullptr);
-    } else if (std::strcmp(k, "img") == 0) {
-        images.Parse(key);
-    } else if (std::strcmp(k, "renderLevel") == 0) {
-        renderLevel = key.NextInt(true, 0);
-    } else if (std::strcmp(k, "onChangeVis") == 0) {
-        onChangeVis.SetName(key.NextString(true, ""));
-    } else if (std::strcmp(k, "margin") == 0) {
-        const char* edge = key.NextString(true, "");
-        static constexpr const char* kEdges[] = {"L", "T", "R", "B"};
-        dockEdge = 0;
-        for (int i = 0; i < 4; ++i)
-            if (std::strcmp(edge, kEdges[i]) == 0) dockEdge = 1u << i;
-        if (dockEdge) margin = key.NextInt(true, 0);
-    } else if (ReadGuiFontKey(key, &fontColor, &fontSize, &fontOffset)) {
-        // read
-    } else if (std::strcmp(k, "points") == 0) {
-        while (key.Next()) {
-            if (!key.IsList()) continue;
-            ParconCursor point(key.GetList());
-            // "(x y)": x is the list's first item.
-            if (point.ListName()) point.index = -1;
-            GuiVec2 p;
-            p.x = point.NextFloat(true, 0);
-            p.y = point.NextFloat(true, 0);
-            points.push_back(p);
-        }
-    } else {
-        struct Flag {
-            const char* key;
-            bool GuiWindow::*flag;
-        };
-        static constexpr Flag kFlags[] = {
-            {"renderOnSaving", &GuiWindow::renderOnSaving},     {"alwaysUpdate", &GuiWindow::alwaysUpdate},
-            {"alwaysVisible", &GuiWindow::alwaysVisible},       {"activeHiTech", &GuiWindow::activeHiTech},
-            {"clearImgsOnClose", &GuiWindow::clearImgsOnClose},
-        };
-        for (const Flag& flag : kFlags) {
-            if (std::strcmp(k, flag.key) != 0) continue;
-            this->*flag.flag = key.NextInt(true, 0) != 0;
-            return true;
-        }
-        return false;
+    if (ReadParconKey(kKeys, *this, k, key)) return true;
+    if (ReadGuiFontKey(key, &fontColor, &fontSize, &fontOffset)) return true;
+    struct Flag {
+        const char* key;
+        bool GuiWindow::*flag;
+    };
+    static constexpr Flag kFlags[] = {
+        {"renderOnSaving", &GuiWindow::renderOnSaving},     {"alwaysUpdate", &GuiWindow::alwaysUpdate},
+        {"alwaysVisible", &GuiWindow::alwaysVisible},       {"activeHiTech", &GuiWindow::activeHiTech},
+        {"clearImgsOnClose", &GuiWindow::clearImgsOnClose},
+    };
+    for (const Flag& flag : kFlags) {
+        if (std::strcmp(k, flag.key) != 0) continue;
+        this->*flag.flag = key.NextInt(true, 0) != 0;
+        return true;
     }
-    return true;
+    return false;
 }
 
 void GuiWindow::AfterLoad() {

@@ -155,33 +155,42 @@ void LocationState::Write(std::string& out, int indent) const {
 }
 
 void LocationState::Read(ParconCursor& list) {
+    // Each object record is filed by its own flags, whichever heading it stands under.
+    constexpr auto readRecords = [](LocationState& state, ParconCursor& item) {
+        while (item.Next()) {
+            if (!item.IsList()) continue;
+            ParconCursor record(item.GetList());
+            const char* recordKey = record.ListName();
+            if (recordKey && std::strcmp(recordKey, "obj") == 0) state.AddRecord(ReadStateRecord(record));
+        }
+    };
+    static constexpr ParconKey<LocationState> kKeys[] = {
+        {"traceObj", [](LocationState& state,
+                        ParconCursor& item) { state.tracedSavedId = ParseSavedId(item.NextString(true, "")); }},
+        {"corpsesRemoved",
+         [](LocationState& state, ParconCursor& item) { state.corpsesRemoved = item.NextInt(true, 0) != 0; }},
+        {"cam",
+         [](LocationState& state, ParconCursor& item) {
+             state.cameraPosition = ReadParconVector(item);
+             state.cameraDirection = ReadParconVector(item);
+         }},
+        {"static", readRecords},
+        {"dynamic", readRecords},
+        {"rectsOnMapVis",
+         [](LocationState& state, ParconCursor& item) {
+             while (item.Next()) {
+                 const char* text = item.IsList() ? nullptr : item.list->elements[item.index].text;
+                 state.rectsOnMapVis.push_back(text ? static_cast<int32_t>(std::strtol(text, nullptr, 10)) : 0);
+             }
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     Clear();
     name = list.NextString(true, "");
     while (list.Next()) {
         if (!list.IsList()) continue;
         ParconCursor item(list.GetList());
         const char* key = item.ListName();
-        if (!key) continue;
-        if (std::strcmp(key, "traceObj") == 0) {
-            tracedSavedId = ParseSavedId(item.NextString(true, ""));
-        } else if (std::strcmp(key, "corpsesRemoved") == 0) {
-            corpsesRemoved = item.NextInt(true, 0) != 0;
-        } else if (std::strcmp(key, "cam") == 0) {
-            cameraPosition = ReadParconVector(item);
-            cameraDirection = ReadParconVector(item);
-        } else if (std::strcmp(key, "static") == 0 || std::strcmp(key, "dynamic") == 0) {
-            // Each record is filed by its own flags, whichever heading it stands under.
-            while (item.Next()) {
-                if (!item.IsList()) continue;
-                ParconCursor record(item.GetList());
-                const char* recordKey = record.ListName();
-                if (recordKey && std::strcmp(recordKey, "obj") == 0) AddRecord(ReadStateRecord(record));
-            }
-        } else if (std::strcmp(key, "rectsOnMapVis") == 0) {
-            while (item.Next()) {
-                const char* text = item.IsList() ? nullptr : item.list->elements[item.index].text;
-                rectsOnMapVis.push_back(text ? static_cast<int32_t>(std::strtol(text, nullptr, 10)) : 0);
-            }
-        }
+        if (key) ReadParconKey(kKeys, *this, key, item);
     }
 }

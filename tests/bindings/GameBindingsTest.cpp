@@ -60,7 +60,11 @@ const char* const kGameFunctionNames[] = {
     "FileToStr", "LocalText",
     // high scores and mini-games
     "AddHighScore", "AddHighScore2", "AddHighScoreFloat", "GetHighScores", "GetHighScoresFloat", "SetMiniGameAvailable",
-    "GetMiniGamesAvailable"};
+    "GetMiniGamesAvailable",
+    // location objects, locations and the camera path
+    "ObjectPos", "RemoveModel", "LoadBridge", "SetObjName", "TrnObjName", "TrnMngrFree", "TerrainLoaded",
+    "TrnPersistent", "TrnAvailable", "FogMax", "GetTrnId", "CountGameObjects", "CamPathChangePoint", "CamPathDelPoint",
+    "CamPathSelectPoint", "CamPathDistToCurrentPoint", "CamPathDraw", "CamPathSave", "CamPathLoad"};
 
 // Every global function of the state, by name.
 std::set<std::string> GlobalFunctions() {

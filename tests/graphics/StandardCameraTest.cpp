@@ -412,3 +412,47 @@ TEST(StandardCameraFileFuzzSeeds, LoadAndAreWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every setter leaves the scene camera as the frames draw it: with a view narrowed by a margin, 45 degrees per
+// screen height across the view's width, not 45 until the next frame widens it.
+TEST_F(StandardCameraTest, EverySetterGivesTheViewItsFieldOfViewAtOnce) {
+    background.SetMarginLeft(16);
+    ASSERT_EQ(renderDevice->viewport.width, static_cast<uint32_t>(kSize - 16));
+    const float fov = static_cast<float>(kSize - 16) * 45.0f / static_cast<float>(kSize);
+    const float aspect = static_cast<float>(kSize) / static_cast<float>(kSize - 16);
+    struct Case {
+        const char* setter;
+        void (*set)(StandardCamera&);
+    };
+    const Case cases[] = {
+        {"SetPosition",
+         [](StandardCamera& c) {
+             c.SetPosition({0, 30, 90}, true);
+         }},
+        {"SetDirection",
+         [](StandardCamera& c) {
+             c.SetDirection({1, -1, 0});
+         }},
+        {"SetUpVector",
+         [](StandardCamera& c) {
+             c.SetUpVector({0, 1, 0});
+         }},
+        {"SetPositionDirection",
+         [](StandardCamera& c) {
+             c.SetPositionDirection({0, 5, 0}, {0, -0.2f, -1});
+         }},
+    };
+    for (const Case& c : cases) {
+        Frames(1);
+        background.cs.fov = 45;
+        background.cs.aspect = 1;
+        c.set(camera);
+        EXPECT_FLOAT_EQ(background.cs.fov, fov) << c.setter;
+        EXPECT_FLOAT_EQ(background.cs.aspect, aspect) << c.setter;
+    }
+    background.SetMarginLeft(0);
+}
+
+}  // namespace

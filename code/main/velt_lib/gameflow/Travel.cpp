@@ -228,7 +228,9 @@ void GameManager::FreeLocations() {
     ClearPortals();
     enemyScaling.ClearKept();
     while (!locations.empty()) DropLoaded(LoadedCount() - 1);
-    FreeRetired();
+    // A script handler run from a location's update may free them all: that location goes once its update
+    // is over.
+    if (!updating) FreeRetired();
     current = nullptr;
     currentIndex = -1;
     if (currentLocation) SetCurrentLocation(nullptr);

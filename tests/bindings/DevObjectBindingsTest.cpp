@@ -133,6 +133,11 @@ TEST_F(DevObjectBindingsTest, PointSettingsReadAndChange) {
     EXPECT_EQ(lamp->light.colour, 0xFFFFEE99u);  // alpha 255 once set
     EXPECT_TRUE(lamp->dynamicDisable);
     EXPECT_STREQ(lamp->GetName(), "lamp");  // the overlong rename was refused
+
+    // Components held to 0..255; one that is no number at all is 0.
+    ASSERT_EQ(Run("r, g, b = DevLightPointColor(1, 0/0, -5, 1e300)\n"), 0) << ErrorLog();
+    ExpectGlobals({{"r", "0"}, {"g", "0"}, {"b", "255"}});
+    EXPECT_EQ(lamp->light.colour, 0xFF0000FFu);
 }
 
 TEST_F(DevObjectBindingsTest, PropertyHooksAreCalledOnlyWhenDefined) {

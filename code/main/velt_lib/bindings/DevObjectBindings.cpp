@@ -311,7 +311,7 @@ int DevLightPointColor(lua4::State* state) {
     bool given = false;
     for (int i = 0; i < 3; ++i) {
         if (!IsNumberAt(state, i + 2)) continue;
-        rgb[i] = static_cast<int>(std::clamp(lua4::ToNumber(state, i + 2), 0.0, 255.0));
+        rgb[i] = std::clamp(TruncateToInt(lua4::ToNumber(state, i + 2)), 0, 255);  // not a number: 0
         given = true;
     }
     if (given)

@@ -88,9 +88,10 @@ const char* const kEscapes[] = {"../escape.txt", "/tmp/velt-fuzz-escape.txt", ".
 
 // Functions that read a named data file whose missing file is the file reader's fatal error (the engine
 // exception, shown and ending the game in order): loading a game's quests, dialogs, model layers, terrain,
-// GUI windows or cursors, or a text by key, from a name that is not there. Every other fatal error is a finding.
+// GUI windows or cursors, a bridge, or a text by key, from a name that is not there. Every other fatal error is
+// a finding.
 const char* const kFileLoaders[] = {"AddQuest",          "AddDialogs", "AddLayers",   "TerrainLoad", "TerrainReLoad",
-                                    "CreateNewLocation", "AddGUI",     "LoadCursors", "StrInFile"};
+                                    "CreateNewLocation", "AddGUI",     "LoadCursors", "StrInFile",   "LoadBridge"};
 
 bool LoadsAFile(const std::string& call) {
     for (const char* name : kFileLoaders)

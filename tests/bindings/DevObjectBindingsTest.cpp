@@ -237,6 +237,14 @@ TEST_F(DevObjectBindingsTest, CameraModelsAreHighlightedAndCallTheirClickFunctio
     EXPECT_FLOAT_EQ(camera->GetScale().x, 4);
     EXPECT_TRUE(camera->FireClickEvent());
     EXPECT_EQ(TakeLog(), "second:1;");
+    // A plain model is no camera: neither call reaches it nor any other model.
+    ASSERT_EQ(Run("p = LoadModel('m\\\\dev.mdl', 4, 0)\nSetCameraClickEvent(p, 'First')\nSetCameraActive(p, 0)\n",
+                  "plain.lua"),
+              0)
+        << ErrorLog();
+    EXPECT_TRUE(camera->active);
+    EXPECT_TRUE(camera->FireClickEvent());
+    EXPECT_EQ(TakeLog(), "second:1;");
     ASSERT_EQ(Run("SetCameraClickEvent(1, 'Later')\nSetCameraActive(1, 0)\n", "b.lua"), 0);
     EXPECT_FALSE(camera->FireClickEvent());
     EXPECT_FALSE(camera->active);

@@ -94,20 +94,31 @@ TEST_F(ModelBindingsTest, LoadModelPlacesAPlainModelAndHoldsItWhenAsked) {
               0)
         << ErrorLog();
     ExpectGlobals({{"a", "1"}, {"b", "2"}});
-    auto* a = dynamic_cast<LocationModel*>(location->Placed().Find(PlacedObjectId{1}));
     auto* b = dynamic_cast<LocationModel*>(location->Placed().Find(PlacedObjectId{2}));
-    ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    ASSERT_NE(a->part.model, nullptr);
-    EXPECT_FLOAT_EQ(a->part.scale.y, 12);
-    EXPECT_FLOAT_EQ(a->size, 12);
     EXPECT_FLOAT_EQ(b->part.scale.z, 2);
     EXPECT_FLOAT_EQ(b->size, 2);
     EXPECT_FLOAT_EQ(b->GetPosition().y, 2);
     EXPECT_FLOAT_EQ(b->GetDirection().x, 1);
-    // b was not to be held: the editor dropped a and holds nothing.
+    // a was held and never placed: b's load let it go. b was not to be held: the editor holds nothing.
+    EXPECT_EQ(location->Placed().Find(PlacedObjectId{1}), nullptr);
+    EXPECT_EQ(location->Placed().objects.size(), 1u);
     EXPECT_EQ(location->Placed().heldObject, nullptr);
-    EXPECT_EQ(location->CurrentObject(), a);
+    EXPECT_EQ(location->CurrentObject(), nullptr);
+    // Held, it is the current object, at the default size; the frame timer starts over after each load.
+    static int resets = 0;
+    resets = 0;
+    foundationHooks.resetFrameTimer = [] { ++resets; };
+    ASSERT_EQ(Run("h = LoadModel(\"m\\\\tree.mdl\")"), 0) << ErrorLog();
+    foundationHooks.resetFrameTimer = nullptr;
+    auto* held = dynamic_cast<LocationModel*>(location->Placed().Find(PlacedObjectId{3}));
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(held->part.model, nullptr);
+    EXPECT_FLOAT_EQ(held->part.scale.y, 12);
+    EXPECT_FLOAT_EQ(held->size, 12);
+    EXPECT_EQ(location->Placed().heldObject, held);
+    EXPECT_EQ(location->CurrentObject(), held);
+    EXPECT_EQ(resets, 1);
     ExpectScriptError("LoadModel({})", "bad argument #1 to \"LoadModel\"");
 
     SetCurrentLocation(nullptr);

@@ -53,9 +53,8 @@ int LoadModel(lua4::State* state) {
     const float size = top >= 2 && lua4::IsNumber(state, 2) ? static_cast<float>(lua4::ToNumber(state, 2)) : 12.0f;
     const bool select = !(top >= 3 && lua4::IsNumber(state, 3) && lua4::ToNumber(state, 3) == 0);
     PlacedObjects& placed = currentLocation->Placed();
-    // What the editor held is dropped.
-    placed.heldObject = nullptr;
-    currentLocation->Bridges().heldBridge = nullptr;
+    // What the editor held and did not place goes, as for every other object the editor loads.
+    DiscardHeldObject(*currentLocation);
     auto* model = new LocationModel;
     model->SetLocation(currentLocation);
     model->part.SetModelByName(lua4::ToString(state, 1));
@@ -69,6 +68,8 @@ int LoadModel(lua4::State* state) {
         placed.heldObject = model;
         currentLocation->SetCurrentObject(model);
     }
+    // Loading the model may take a while: the next frame must not make up for it.
+    RequestTimerReset();
     lua4::PushNumber(state, id);
     return 1;
 }

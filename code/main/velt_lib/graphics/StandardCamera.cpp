@@ -158,14 +158,14 @@ void StandardCamera::SetDirection(const Vector3& newDirection) {
     direction = newDirection;
     background.cs.dir = newDirection;
     SetSceneProjection();
-    ApplyToDevice();
+    background.cs.Apply(renderDevice);
     FlagCurrentLocation();
 }
 
 void StandardCamera::SetUpVector(const Vector3& up) {
     background.cs.up = up;
     SetSceneProjection();
-    ApplyToDevice();
+    background.cs.Apply(renderDevice);
     FlagCurrentLocation();
 }
 
@@ -178,7 +178,7 @@ void StandardCamera::SetPositionDirection(const Vector3& newPosition, const Vect
     background.cs.pos = newPosition;
     background.cs.dir = newDirection;
     SetSceneProjection();
-    ApplyToDevice();
+    background.cs.Apply(renderDevice);
     FlagCurrentLocation();
 }
 

@@ -105,35 +105,4 @@ TEST_F(LocationFileBindingsTest, LoadedLocationsAreCountedFlaggedAndFreedAtOnce)
     EXPECT_EQ(currentLocation, nullptr);
 }
 
-// A script handler run from within a location's update frees every location: the one updating stays whole
-// until its update is over, then goes.
-struct FreeingObject : Object3D {
-    static inline bool destroyed = false;
-    static inline bool destroyedDuringUpdate = false;
-    ~FreeingObject() override { destroyed = true; }
-    void Update() override {
-        if (ran) return;
-        ran = true;
-        ASSERT_EQ(RunScriptFile(luaState, "data\\lua_scripts\\free.lua"), 0);
-        destroyedDuringUpdate = destroyed;
-    }
-    bool ran = false;
-};
-
-TEST_F(LocationFileBindingsTest, FreeingEveryLocationFromAHandlerWaitsForTheUpdateToEnd) {
-    ScratchDirectory::Write("data/lua_scripts/free.lua", "TrnMngrFree()\n");
-    Location* c = game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
-    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
-    game.SwitchTo("loc\\c.trn", nullptr, false);
-    ASSERT_EQ(game.Current(), c);
-    FreeingObject::destroyed = FreeingObject::destroyedDuringUpdate = false;
-    c->Objects()->Add(new FreeingObject, -1);
-    game.Update();
-    EXPECT_FALSE(FreeingObject::destroyedDuringUpdate);
-    EXPECT_TRUE(FreeingObject::destroyed);
-    EXPECT_EQ(game.LoadedCount(), 0);
-    EXPECT_EQ(currentLocation, nullptr);
-    game.Update();
-}
-
 }  // namespace

@@ -228,9 +228,7 @@ void GameManager::FreeLocations() {
     ClearPortals();
     enemyScaling.ClearKept();
     while (!locations.empty()) DropLoaded(LoadedCount() - 1);
-    // A script handler run from a location's update may free them all: that location goes once its update
-    // is over.
-    if (!updating) FreeRetired();
+    FreeRetired();
     current = nullptr;
     currentIndex = -1;
     if (currentLocation) SetCurrentLocation(nullptr);

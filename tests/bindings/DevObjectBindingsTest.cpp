@@ -133,6 +133,11 @@ TEST_F(DevObjectBindingsTest, PointSettingsReadAndChange) {
     EXPECT_EQ(lamp->light.colour, 0xFFFFEE99u);  // alpha 255 once set
     EXPECT_TRUE(lamp->dynamicDisable);
     EXPECT_STREQ(lamp->GetName(), "lamp");  // the overlong rename was refused
+
+    // Components held to 0..255; one that is no number at all is 0.
+    ASSERT_EQ(Run("r, g, b = DevLightPointColor(1, 0/0, -5, 1e300)\n"), 0) << ErrorLog();
+    ExpectGlobals({{"r", "0"}, {"g", "0"}, {"b", "255"}});
+    EXPECT_EQ(lamp->light.colour, 0xFF0000FFu);
 }
 
 TEST_F(DevObjectBindingsTest, PropertyHooksAreCalledOnlyWhenDefined) {
@@ -230,6 +235,14 @@ TEST_F(DevObjectBindingsTest, CameraModelsAreHighlightedAndCallTheirClickFunctio
     EXPECT_FLOAT_EQ(camera->GetPosition().x, 10);
     camera->EditScale(1 | 4 | 8 | 0x10);
     EXPECT_FLOAT_EQ(camera->GetScale().x, 4);
+    EXPECT_TRUE(camera->FireClickEvent());
+    EXPECT_EQ(TakeLog(), "second:1;");
+    // A plain model is no camera: neither call reaches it nor any other model.
+    ASSERT_EQ(Run("p = LoadModel('m\\\\dev.mdl', 4, 0)\nSetCameraClickEvent(p, 'First')\nSetCameraActive(p, 0)\n",
+                  "plain.lua"),
+              0)
+        << ErrorLog();
+    EXPECT_TRUE(camera->active);
     EXPECT_TRUE(camera->FireClickEvent());
     EXPECT_EQ(TakeLog(), "second:1;");
     ASSERT_EQ(Run("SetCameraClickEvent(1, 'Later')\nSetCameraActive(1, 0)\n", "b.lua"), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -36,9 +37,9 @@ protected:
     }
 };
 
-// The names of the game functions built so far, by family.
+// The game API: every function the scripts call, by family, each once.
 const char* const kGameFunctionNames[] = {
-    // frame: the TO table
+    // the TO table
     "TOAdd", "TOSort", "TOFind",
     // object lookups and the method call
     "Object", "Hidden", "Object3D", "Actor", "Reveal", "go",
@@ -51,16 +52,66 @@ const char* const kGameFunctionNames[] = {
     "StartParticle", "StopParticle", "ParOverCursor", "SetPartPos", "SetPartInitSpeedScale", "ParticlePos",
     "ParticleIsEnabled", "CreateLightning", "RemoveLightning", "GroundPoint", "GroundPosition", "DirToAngle",
     "AngleDist", "Explosion", "StopFrameMode",
-    // moved to their families
-    "ShadowsType", "LoadModelExt", "Cheat",
     // files and texts
-    "FDateTime", "FindDir", "CreateDirectory", "RemoveDirectory", "GetFilesList", "NameSavedGame", "Str", "StrInFile",
-    "strchr", "StrCmp", "CharUpper", "CharLower", "GetLetter", "SLen", "IntToShort", "ShortToInt", "GetIdent",
-    "SetIdent", "CutFileExt", "ExtractFileExt", "ExtractFileName", "StrCutSubStr", "IsFileInDir", "GetFilesDescription",
-    "FileToStr", "LocalText",
+    "FDateTime", "FindDir", "CreateDirectory", "RemoveDirectory", "GetFilesList", "NameSavedGame", "SaveScreenToFile",
+    "Str", "StrInFile", "strchr", "StrCmp", "CharUpper", "CharLower", "GetLetter", "SLen", "IntToShort", "ShortToInt",
+    "GetIdent", "SetIdent",
+    // display, fonts, video and engine flags
+    "GameRender", "Flip", "ClearScene", "PlayAvi", "PlayIntroAvi", "CreateCFontSmall", "AssignCFontSmall",
+    "AssignCFont", "PrintFontToFile", "BkgDwnMargin", "QZDemo", "QZEditor", "MainTheme", "TasksEnabled",
+    "SetRewindCutsceneKey", "lua_setgcthreshold", "LocationExit_Walk", "ASRestoreDisabledObjects", "PlaceVector",
+    "ASSaveDisabledObjects",
     // high scores and mini-games
     "AddHighScore", "AddHighScore2", "AddHighScoreFloat", "GetHighScores", "GetHighScoresFloat", "SetMiniGameAvailable",
-    "GetMiniGamesAvailable"};
+    "GetMiniGamesAvailable",
+    // location models, the standard camera and the editor brush
+    "LoadModel", "LoadModelExt", "LoadCameraModel", "SetCameraClickEvent", "SetCameraActive", "ObjectPos",
+    "RemoveModel", "LoadBridge", "CameraPos", "CameraDir", "CameraVUp", "CameraRx", "CameraRy", "CameraPosDir",
+    "BrushSize", "BrushShape", "BrushSmooth",
+    // the camera path
+    "CamPathInit", "CamPathAddPoint", "CamPathChangePoint", "CamPathDelPoint", "CamPathSelectPoint",
+    "CamPathDistToCurrentPoint", "CamPathCompile", "CamPathDraw", "CamPathStart", "CamPathStop", "CamPathGetPos",
+    "CamPathGetDir", "CamPathSave", "CamPathLoad",
+    // file names, descriptions and localised texts
+    "CutFileExt", "ExtractFileExt", "ExtractFileName", "StrCutSubStr", "IsFileInDir", "GetFilesDescription",
+    "FileToStr", "LocalText",
+    // locations and terrain
+    "TerrainLoad", "CreateNewLocation", "TerrainReLoad", "TerrainSave", "TrnMngrFree", "_Teleport", "TerrainLoaded",
+    "TerrainEnableEditor", "TerrainEnableUpdate", "TerrainEnableRender", "MapEnable", "TrnPersistent", "TrnAvailable",
+    "Fog", "FogMax", "BkgColor", "TerrainLightColor", "WaterColor", "SmokeColor", "ComputeLights", "TrnName",
+    "TrnBioName", "TrnMusic", "MapBkgTexture", "MapBkgAlpha", "MapBkgRot90", "GetTrnId", "CreateTerrainEffect",
+    "GetGroupsTxr", "SetActGroupTxr", "SaveGroup", "LoadGroup", "CountGameObjects", "SetOnLowLife", "SetOnLowEnergy",
+    "SetStepSound",
+    // views, display, sound and options
+    "Margin3D", "ScaleWidth", "ScaleHeight", "CameraEnable", "CameraStandard", "CameraSaveNewStandardToFile",
+    "CameraLoadStandardFromFile", "ScreenShot", "ActFrameTime", "GetDisplayModes", "GetDisplayMode", "SetDisplayMode",
+    "Fsaa", "Gamma", "DynamicLights", "ShadowsType", "FxType", "ReloadFontTextures", "OpenALVolume", "SoundsClear",
+    "Difficulty", "AutoSave", "AiWalking", "Cheat",
+    // the GUI
+    "AddGUI", "GUIVisible", "GUIChangeVisible", "GUIIsModal", "GUIClear", "GUISetAct", "GUIOnChangeVis", "GUISetRender",
+    "GUIRender", "GUIEnableUpdate", "GUIEnableRender", "LoadCursors", "SetCursor", "SetDefCursor", "RepairMode",
+    "HeroGUIVis", "HeroGUIChangeVis", "SetGUIImage", "AddFaces", "AddBalloons", "GUISetObjText", "GUIObjText",
+    "GUIEditMaxWidthFactor", "GUISetActMemo", "GUIActMemoSetText", "GUIActMemoAddText", "GUIActMemoSetFont",
+    "ObjEvSetOneImageAlpha", "ObjEvImageFHeight", "ObjEvGUISetVis",
+    // location objects
+    "PlayMDLAnim", "MDLTexture", "EnableParticle", "EnableTEObj", "EnableFxPoint", "SoundPlay", "SoundStop",
+    "SoundPause", "SoundIsPlaying", "SoundFade", "AddToAcceptPath", "SubFromAcceptPath", "SetObjName", "TrnObjName",
+    // developer objects and teleports
+    "CreateDevObj", "SetDevObjName", "DevSoundPointVolume", "DevSoundPointReach", "DevSoundPointEnabled",
+    "DevFxPointEnabled", "DevLightPointColor", "DevLightPointRange", "DevLightPointDynamic", "TeleportActive",
+    "TeleportDest", "TeleportStart", "TeleportDo", "TeleportEnd", "_TeleportEnd", "TeleportQuick", "TeleportID",
+    "ObjectsInArea",
+    // games, saves and users
+    "StartGame", "EndGame", "SaveGame", "LoadGame", "GetSaveDir", "CreateUser", "UserByDir", "ActUser", "GetUsersList",
+    "GetGameInfo",
+    // quests, dialogs and location lists
+    "AddQuest", "AddDialogs", "ListQuests", "ListDialogs", "ReloadQuest", "ActivateQuest", "GloryQuest", "FailQuest",
+    "ReloadDialog", "ActivateDialog", "AddTrnVisited", "ClearTrnVisited", "ListTrnVisited", "AddTrnAvailable",
+    "ClearTrnAvailable", "ListTrnAvailable",
+    // hero, items, shops and model data
+    "TraceActor", "UseMedKit", "UseBattery", "RunMode", "FreePoints", "_WalkActivesToCursor", "GetObject3DAnimList",
+    "GetObject3DFastAnimList", "AddItemsToShop", "RemoveItemsFromShop", "LoadRandomItemDefs", "AddLayers"};
+constexpr size_t kGameFunctionCount = 299;
 
 // Every global function of the state, by name.
 std::set<std::string> GlobalFunctions() {
@@ -77,7 +128,8 @@ std::set<std::string> GlobalFunctions() {
 }
 
 // The game's functions join the script host's without a name twice: none is registered twice, none hides a
-// function of the host, its libraries or the groups the engine fills, and each one built so far is there.
+// function of the host, its libraries or the groups the engine fills, every name of the API is there and
+// nothing else is.
 class GameBindingRegistration : public ScriptTest {};
 
 TEST_F(GameBindingRegistration, EveryNameOnceAndNoneShadowsTheHost) {
@@ -101,7 +153,11 @@ TEST_F(GameBindingRegistration, EveryNameOnceAndNoneShadowsTheHost) {
         EXPECT_EQ(count, 1) << name << " is registered more than once";
         EXPECT_EQ(host.count(name), 0u) << name << " hides a function of the script host";
     }
-    for (const char* name : kGameFunctionNames) EXPECT_EQ(game.count(name), 1u) << name;
+    const std::set<std::string> api(std::begin(kGameFunctionNames), std::end(kGameFunctionNames));
+    ASSERT_EQ(api.size(), std::size(kGameFunctionNames)) << "a name is listed twice";
+    ASSERT_EQ(api.size(), kGameFunctionCount);
+    for (const std::string& name : api) EXPECT_EQ(game.count(name), 1u) << name << " is not registered";
+    for (const auto& [name, count] : game) EXPECT_EQ(api.count(name), 1u) << name << " is no function of the API";
 
     // Registered, each is a global function of the state.
     scriptHostHooks.functionGroups[kScriptGroupGame] = GameBindingFunctions();

@@ -68,9 +68,9 @@ protected:
 };
 
 TEST_F(HeldModelFramesTest, AModelLetGoByLoadModelExtIsNotReadByTheFramesAfter) {
-    // Three models in one frame, each held in turn (the last is held), in view round the middle.
-    ASSERT_EQ(Run("a = LoadModel(\"m\\\\post.mdl\", 1, 1, {x = -10, y = 0, z = 0})\n"
-                  "b = LoadModel(\"m\\\\post.mdl\", 1, 1, {x = 0, y = 0, z = 0})\n"
+    // Three models in one frame, the last held, in view round the middle.
+    ASSERT_EQ(Run("a = LoadModel(\"m\\\\post.mdl\", 1, 0, {x = -10, y = 0, z = 0})\n"
+                  "b = LoadModel(\"m\\\\post.mdl\", 1, 0, {x = 0, y = 0, z = 0})\n"
                   "c = LoadModel(\"m\\\\post.mdl\", 1, 1, {x = 10, y = 0, z = 0})\n"),
               0);
     // LoadModel leaves a model unfiled in the location's buckets (the editor files what it holds as it moves

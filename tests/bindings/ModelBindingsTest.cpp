@@ -5,6 +5,8 @@
 #include "bindings/ObjectBindings.h"
 #include "foundation/FoundationHooks.h"
 #include "location/Location.h"
+#include "location/LocationHooks.h"
+#include "location_objects/Bridge.h"
 #include "location_objects/LocationModel.h"
 #include "location_objects/ObjectGroup.h"
 #include "models/ExtendedModel.h"
@@ -41,6 +43,7 @@ protected:
         FreeExtModelDefs();
         staticModelHooks = StaticModelHooks{};
         placedModelHooks = PlacedModelHooks{};
+        bridgeHooks = BridgeHooks{};
         scriptHostHooks.functionGroups[kScriptGroupGame] = {};
         ScriptTest::TearDown();
     }
@@ -91,20 +94,31 @@ TEST_F(ModelBindingsTest, LoadModelPlacesAPlainModelAndHoldsItWhenAsked) {
               0)
         << ErrorLog();
     ExpectGlobals({{"a", "1"}, {"b", "2"}});
-    auto* a = dynamic_cast<LocationModel*>(location->Placed().Find(PlacedObjectId{1}));
     auto* b = dynamic_cast<LocationModel*>(location->Placed().Find(PlacedObjectId{2}));
-    ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    ASSERT_NE(a->part.model, nullptr);
-    EXPECT_FLOAT_EQ(a->part.scale.y, 12);
-    EXPECT_FLOAT_EQ(a->size, 12);
     EXPECT_FLOAT_EQ(b->part.scale.z, 2);
     EXPECT_FLOAT_EQ(b->size, 2);
     EXPECT_FLOAT_EQ(b->GetPosition().y, 2);
     EXPECT_FLOAT_EQ(b->GetDirection().x, 1);
-    // b was not to be held: the editor dropped a and holds nothing.
+    // a was held and never placed: b's load let it go. b was not to be held: the editor holds nothing.
+    EXPECT_EQ(location->Placed().Find(PlacedObjectId{1}), nullptr);
+    EXPECT_EQ(location->Placed().objects.size(), 1u);
     EXPECT_EQ(location->Placed().heldObject, nullptr);
-    EXPECT_EQ(location->CurrentObject(), a);
+    EXPECT_EQ(location->CurrentObject(), nullptr);
+    // Held, it is the current object, at the default size; the frame timer starts over after each load.
+    static int resets = 0;
+    resets = 0;
+    foundationHooks.resetFrameTimer = [] { ++resets; };
+    ASSERT_EQ(Run("h = LoadModel(\"m\\\\tree.mdl\")"), 0) << ErrorLog();
+    foundationHooks.resetFrameTimer = nullptr;
+    auto* held = dynamic_cast<LocationModel*>(location->Placed().Find(PlacedObjectId{3}));
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(held->part.model, nullptr);
+    EXPECT_FLOAT_EQ(held->part.scale.y, 12);
+    EXPECT_FLOAT_EQ(held->size, 12);
+    EXPECT_EQ(location->Placed().heldObject, held);
+    EXPECT_EQ(location->CurrentObject(), held);
+    EXPECT_EQ(resets, 1);
     ExpectScriptError("LoadModel({})", "bad argument #1 to \"LoadModel\"");
 
     SetCurrentLocation(nullptr);
@@ -182,4 +196,74 @@ TEST_F(ModelBindingsTest, AnimationsTexturesAndPathKindsOfModelsByIdNameOrGroupM
     // The scripts' toggle: taking away a kind that is not let through lets it through.
     ASSERT_EQ(Run("SubFromAcceptPath(\"door\", 3, \"HERO\")\n"), 0) << ErrorLog();
     EXPECT_EQ(model(2)->acceptMask, uint32_t{kKindNpc | kKindHero});
+}
+
+// Placed objects by id: moved, named, read back and removed; an unknown id gives nothing.
+TEST_F(ModelBindingsTest, PlacedObjectsAreMovedNamedAndRemovedById) {
+    location->CreateGrid(4, 4, 10, 10, 1);
+    RunCases(
+        "a = LoadModel('m\\\\tree.mdl', 1, 0) b = LoadModel('m\\\\tree.mdl', 1, 0)\n"
+        "local p = ObjectPos(a, {x = 5, y = 1, z = 7})\n"
+        "SetObjName(b, 'Gate') SetObjName(99, 'Nobody')\n"
+        "run({{'x', p.x, 5}, {'y', p.y, 1}, {'z', p.z, 7},\n"
+        "     {'unknown moved', pack(ObjectPos(99, {x = 1, y = 1, z = 1})).n, 0},\n"
+        "     {'named', TrnObjName(b), 'Gate'}, {'unnamed', TrnObjName(a), nil},\n"
+        "     {'unnamed gives nil', pack(TrnObjName(a)).n, 1}, {'unknown gives nothing', pack(TrnObjName(99)).n, 0}})\n");
+    auto* a = dynamic_cast<LocationModel*>(location->Placed().Find(PlacedObjectId{1}));
+    ASSERT_NE(a, nullptr);
+    EXPECT_FLOAT_EQ(a->GetPosition().x, 5);
+    EXPECT_FLOAT_EQ(a->part.position.z, 7);  // the model shows where the object stands
+    EXPECT_EQ(location->Placed().FindByName("GATE"), location->Placed().Find(PlacedObjectId{2}));
+
+    location->SetCurrentObject(a);
+    RunCases(
+        "RemoveModel(a) RemoveModel(99)\n"
+        "run({{'removed', pack(TrnObjName(a)).n, 0}, {'other stays', TrnObjName(b), 'Gate'}})\n");
+    EXPECT_EQ(location->Placed().Find(PlacedObjectId{1}), nullptr);
+    EXPECT_EQ(location->Placed().objects.size(), 1u);
+    EXPECT_EQ(location->CurrentObject(), nullptr);
+
+    ExpectScriptError("ObjectPos(2)", "bad argument #2 to \"ObjectPos\"");
+    ExpectScriptError("ObjectPos(2, 1, 2, 3)", "bad argument #2 to \"ObjectPos\"");
+    ExpectScriptError("ObjectPos('Gate', {x = 1, y = 2, z = 3})", "bad argument #1 to \"ObjectPos\"");
+    ExpectScriptError("RemoveModel()", "bad argument #1 to \"RemoveModel\"");
+    ExpectScriptError("SetObjName(2)", "bad argument #2 to \"SetObjName\"");
+    ExpectScriptError("TrnObjName({})", "bad argument #1 to \"TrnObjName\"");
+
+    // Without a location: nothing, whatever the id.
+    SetCurrentLocation(nullptr);
+    RunCases(
+        "run({{'no location', pack(ObjectPos(2, {x = 1, y = 1, z = 1})).n, 0},\n"
+        "     {'no name', pack(TrnObjName(2)).n, 0}})\n");
+}
+
+// A bridge replaces what the editor held and is held itself, its deck current. Removing any part of a bridge removes the whole bridge, which owns its parts.
+TEST_F(ModelBindingsTest, LoadBridgeHoldsANewBridgeAndRemoveModelTakesAWholeBridge) {
+    location->CreateGrid(4, 4, 10, 10, 1);
+    bridgeHooks.newBridge = NewBridge;
+    ScratchDirectory::Write("bridges/plank.txt", "(model m\\tree.mdl)");
+    RunCases(
+        "held = LoadModel('m\\\\tree.mdl')\n"
+        "run({{'made', LoadBridge('bridges\\\\plank.txt'), 'bridges\\\\plank.txt'},\n"
+        "     {'held model dropped', pack(TrnObjName(held)).n, 0}})\n");
+    LocationBridges& bridges = location->Bridges();
+    ASSERT_EQ(bridges.bridges.size(), 1u);
+    Bridge* bridge = AsBridge(bridges.heldBridge);
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_NE(bridge->deck, nullptr);
+    EXPECT_EQ(location->CurrentObject(), bridge->deck);
+    EXPECT_EQ(location->Placed().heldObject, nullptr);
+
+    // A second bridge drops the first, held one.
+    RunCases("run({{'again', LoadBridge('bridges\\\\plank.txt'), 'bridges\\\\plank.txt'}})\n");
+    ASSERT_EQ(bridges.bridges.size(), 1u);
+    EXPECT_EQ(bridges.heldBridge->id.Value(), 2);  // a new one
+    ExpectScriptError("LoadBridge()", "bad argument #1 to \"LoadBridge\"");
+
+    const int deck = AsBridge(bridges.heldBridge)->deck->locationId.Value();
+    RunCases("RemoveModel(" + std::to_string(deck) + ")\n");
+    EXPECT_TRUE(bridges.bridges.empty());
+    EXPECT_EQ(bridges.heldBridge, nullptr);
+    EXPECT_EQ(location->Placed().Find(PlacedObjectId{deck}), nullptr);
+    EXPECT_EQ(location->CurrentObject(), nullptr);
 }

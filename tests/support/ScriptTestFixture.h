@@ -16,6 +16,7 @@
 #include "script/ScriptErrorLog.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptTasks.h"
+#include "support/LuaCaseTable.h"
 #include "support/ScratchDirectory.h"
 
 class ScriptTest : public ::testing::Test {
@@ -38,6 +39,13 @@ protected:
     int Run(const std::string& text, const char* file = "test.lua") {
         ScratchDirectory::Write(std::string("data/lua_scripts/") + file, text);
         return RunScriptFile(luaState, (std::string("data\\lua_scripts\\") + file).c_str());
+    }
+
+    // Runs a Lua 4.0 table of cases (run, support/LuaCaseTable.h; pack(...) counts what a call gives back) as
+    // test.lua; every case that differs is reported.
+    void RunCases(const std::string& cases) {
+        ASSERT_EQ(Run(std::string(kLuaCaseCheck) + "function pack(...) return arg end\n" + cases), 0) << ErrorLog();
+        EXPECT_EQ(Global("failures"), "");
     }
 
     // A global as text ("nil" for nil, "userdata" for userdata).

@@ -42,6 +42,8 @@ DevObject* ArgLocationSubObjectOpt(lua4::State* state, int groupIndex, int nameI
     if (nameType != lua4::kTypeString && nameType != lua4::kTypeNil) return nullptr;
     const char* name = nameType == lua4::kTypeString ? lua4::ToString(state, nameIndex) : nullptr;
     for (const ObjectGroup::Member& member : object->group->Members()) {
+        // The class bit first: most members are no dev models, and a cast that fails costs the most.
+        if (!member.object->IsDevModel()) continue;
         auto* model = dynamic_cast<DevModel*>(member.object);
         if (!model || !model->pDevObject || !(model->pDevObject->kindFlags & kindMask)) continue;
         if (name && !EqualNoCase(model->name.c_str(), name)) continue;
@@ -53,8 +55,10 @@ DevObject* ArgLocationSubObjectOpt(lua4::State* state, int groupIndex, int nameI
 // The sound point of the first two arguments: the group form, else argument 1 as a location object.
 DevSoundPoint* SoundPointArg(lua4::State* state) {
     if (auto* point = dynamic_cast<DevSoundPoint*>(ArgLocationSubObjectOpt(state, 2, 1, kDevSoundPoint))) return point;
-    auto* model = dynamic_cast<DevModel*>(ArgLocationObject(state, 1, true));
-    return model ? dynamic_cast<DevSoundPoint*>(model->pDevObject) : nullptr;
+    LocationObject* object = ArgLocationObject(state, 1, true);
+    auto* model = object && object->IsDevModel() ? dynamic_cast<DevModel*>(object) : nullptr;
+    if (!model || !model->pDevObject || !(model->pDevObject->kindFlags & kDevSoundPoint)) return nullptr;
+    return dynamic_cast<DevSoundPoint*>(model->pDevObject);
 }
 
 // Argument 1 as a developer-object id of the kind.
@@ -307,7 +311,7 @@ int DevLightPointColor(lua4::State* state) {
     bool given = false;
     for (int i = 0; i < 3; ++i) {
         if (!IsNumberAt(state, i + 2)) continue;
-        rgb[i] = static_cast<int>(std::clamp(lua4::ToNumber(state, i + 2), 0.0, 255.0));
+        rgb[i] = std::clamp(TruncateToInt(lua4::ToNumber(state, i + 2)), 0, 255);  // not a number: 0
         given = true;
     }
     if (given)

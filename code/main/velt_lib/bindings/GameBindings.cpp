@@ -105,10 +105,72 @@ int CamPathGetDir(lua4::State* state) {
     return 2;
 }
 
+// The current point takes the position and the direction as its rotation entry; nothing while the path runs or
+// without a current point.
+int CamPathChangePoint(lua4::State* state) {
+    const Vector3 position = VectorTableArg(state, 1);
+    const Vector3 direction = VectorTableArg(state, 2);
+    camPath.ChangePoint(position.x, position.y, position.z, direction.x, direction.y, direction.z, 0);
+    return 0;
+}
+
+// The current point goes; the one before it becomes current (the next when the first went).
+int CamPathDelPoint(lua4::State*) {
+    camPath.DeletePoint(true);
+    return 0;
+}
+
+int CamPathSelectPoint(lua4::State* state) {
+    const Vector3 position = VectorTableArg(state, 1);
+    camPath.SelectPoint(position.x, position.y, position.z);
+    return 0;
+}
+
+// The distance to the current point; nothing without one.
+int CamPathDistToCurrentPoint(lua4::State* state) {
+    const Vector3 position = VectorTableArg(state, 1);
+    Vector3 current;
+    if (!camPath.GetSelected(&current, nullptr)) return 0;
+    lua4::PushNumber(state, (current - position).Length());
+    return 1;
+}
+
+int CamPathDraw(lua4::State*) {
+    camPath.Draw();
+    return 0;
+}
+
+const char* FileNameArg(lua4::State* state) {
+    if (lua4::GetTop(state) < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    return lua4::ToString(state, 1);
+}
+
+// Written through the engine's one writer, only with 5 points or more.
+int CamPathSave(lua4::State* state) {
+    camPath.Save(FileNameArg(state));
+    return 0;
+}
+
+int CamPathLoad(lua4::State* state) {
+    camPath.Load(FileNameArg(state));
+    return 0;
+}
+
 const ScriptFunctionDef kCameraPathFunctions[] = {
-    {"CamPathInit", CamPathInit},     {"CamPathAddPoint", CamPathAddPoint}, {"CamPathCompile", CamPathCompile},
-    {"CamPathStart", CamPathStart},   {"CamPathStop", CamPathStop},         {"CamPathGetPos", CamPathGetPos},
+    {"CamPathInit", CamPathInit},
+    {"CamPathAddPoint", CamPathAddPoint},
+    {"CamPathChangePoint", CamPathChangePoint},
+    {"CamPathDelPoint", CamPathDelPoint},
+    {"CamPathSelectPoint", CamPathSelectPoint},
+    {"CamPathDistToCurrentPoint", CamPathDistToCurrentPoint},
+    {"CamPathCompile", CamPathCompile},
+    {"CamPathDraw", CamPathDraw},
+    {"CamPathStart", CamPathStart},
+    {"CamPathStop", CamPathStop},
+    {"CamPathGetPos", CamPathGetPos},
     {"CamPathGetDir", CamPathGetDir},
+    {"CamPathSave", CamPathSave},
+    {"CamPathLoad", CamPathLoad},
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 // LocalText.
 std::span<const ScriptFunctionDef> TextBindingFunctions();
-// CamPathInit ... CamPathGetDir.
+// CamPathInit ... CamPathLoad.
 std::span<const ScriptFunctionDef> CameraPathBindingFunctions();
 // Every function of the game API in place, in one list.
 std::span<const ScriptFunctionDef> GameBindingFunctions();

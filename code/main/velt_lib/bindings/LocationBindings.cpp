@@ -7,6 +7,8 @@
 #include "graphics/Background.h"
 #include "location/Location.h"
 #include "lua4/Lua4.h"
+#include "objects/GameObject.h"
+#include "objects/GoList.h"
 #include "script/DrawFunctions.h"
 #include "script/ScriptArgs.h"
 
@@ -127,6 +129,41 @@ int MapEnable(lua4::State* state) {
     int on;
     if (NumberAt(state, 1, &on)) currentLocation->Map().shown = on != 0;
     PushTruth(state, currentLocation->Map().shown);
+    return 1;
+}
+
+// A location flag of its file, get/set: any number other than 0 sets it.
+int FileFlag(lua4::State* state, bool LocationFiles::*flag) {
+    if (!currentLocation) return 0;
+    bool& value = currentLocation->Files().*flag;
+    if (1 <= lua4::GetTop(state) && lua4::GetType(state, 1) == lua4::kTypeNumber) value = lua4::ToNumber(state, 1) != 0;
+    PushTruth(state, value);
+    return 1;
+}
+
+// Kept loaded when the player leaves it.
+int TrnPersistent(lua4::State* state) { return FileFlag(state, &LocationFiles::persistent); }
+int TrnAvailable(lua4::State* state) { return FileFlag(state, &LocationFiles::available); }
+
+int FogMax(lua4::State* state) {
+    lua4::PushNumber(state, fogMax);
+    return 1;
+}
+
+// (kind name): how many 3-D objects in play carry the kind's bit; 0 without a location or for an unknown kind.
+int CountGameObjects(lua4::State* state) {
+    if (!currentLocation || !goList) {
+        lua4::PushNumber(state, 0);
+        return 1;
+    }
+    if (lua4::GetTop(state) < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    const uint32_t bit = KindBitFromName(lua4::ToString(state, 1));
+    int count = 0;
+    for (int i = 0; bit && i < goList->Count3D(); ++i) {
+        const GameObject* object = goList->Entry3D(i);
+        if (object && (object->kind & bit)) ++count;
+    }
+    lua4::PushNumber(state, count);
     return 1;
 }
 
@@ -266,6 +303,10 @@ const ScriptFunctionDef kLocationFunctions[] = {
     {"MapBkgTexture", MapBkgTexture},
     {"MapBkgAlpha", MapBkgAlpha},
     {"MapBkgRot90", MapBkgRot90},
+    {"TrnPersistent", TrnPersistent},
+    {"TrnAvailable", TrnAvailable},
+    {"FogMax", FogMax},
+    {"CountGameObjects", CountGameObjects},
 };
 
 // Pushes the global function of that name and answers true; pops it and answers false when it is nil.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bindings/BindingArgs.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"
 #include "lua4/Lua4.h"
@@ -76,10 +77,33 @@ int TerrainSave(lua4::State* state) {
     return 0;
 }
 
+// Every loaded location left and deleted.
+int TrnMngrFree(lua4::State*) {
+    game.FreeLocations();
+    return 0;
+}
+
+int TerrainLoaded(lua4::State* state) {
+    PushTruth(state, currentLocation != nullptr);
+    return 1;
+}
+
+// The current location's place among the loaded ones (from 1, at most their count) and their count.
+int GetTrnId(lua4::State* state) {
+    const int count = game.LoadedCount();
+    int index = 0;
+    for (int i = 0; i < count; ++i)
+        if (game.Loaded(i) == game.Current()) index = i + 1;
+    lua4::PushNumber(state, index);
+    lua4::PushNumber(state, count);
+    return 2;
+}
+
 const ScriptFunctionDef kLocationFileFunctions[] = {
     {"TerrainLoad", TerrainLoad},     {"CreateNewLocation", CreateNewLocation},
     {"TerrainReLoad", TerrainReLoad}, {"_Teleport", Teleport},
-    {"TerrainSave", TerrainSave},
+    {"TerrainSave", TerrainSave},     {"TrnMngrFree", TrnMngrFree},
+    {"TerrainLoaded", TerrainLoaded}, {"GetTrnId", GetTrnId},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "bindings/BindingArgs.h"
 #include "gameflow/GameManager.h"
 #include "location/Location.h"
+#include "location_objects/Bridge.h"
 #include "location_objects/DiscardHeld.h"
 #include "location_objects/LocationEntries.h"
 #include "location_objects/LocationModel.h"
@@ -52,9 +53,8 @@ int LoadModel(lua4::State* state) {
     const float size = top >= 2 && lua4::IsNumber(state, 2) ? static_cast<float>(lua4::ToNumber(state, 2)) : 12.0f;
     const bool select = !(top >= 3 && lua4::IsNumber(state, 3) && lua4::ToNumber(state, 3) == 0);
     PlacedObjects& placed = currentLocation->Placed();
-    // What the editor held is dropped.
-    placed.heldObject = nullptr;
-    currentLocation->Bridges().heldBridge = nullptr;
+    // What the editor held and did not place goes, as for every other object the editor loads.
+    DiscardHeldObject(*currentLocation);
     auto* model = new LocationModel;
     model->SetLocation(currentLocation);
     model->part.SetModelByName(lua4::ToString(state, 1));
@@ -68,6 +68,8 @@ int LoadModel(lua4::State* state) {
         placed.heldObject = model;
         currentLocation->SetCurrentObject(model);
     }
+    // Loading the model may take a while: the next frame must not make up for it.
+    RequestTimerReset();
     lua4::PushNumber(state, id);
     return 1;
 }
@@ -120,9 +122,84 @@ int SubFromAcceptPath(lua4::State* state) {
     return 0;
 }
 
+// The placed object of the id in argument 1 (object list, then dev models); null without a location.
+LocationObject* PlacedIdArg(lua4::State* state) {
+    const int id = GetIntArg(state, 1, lua4::GetTop(state));
+    if (!currentLocation) return nullptr;
+    return dynamic_cast<LocationObject*>(currentLocation->Placed().Find(PlacedObjectId{id}));
+}
+
+// (id, position): the object moved there; its position as it then stands, nothing for an unknown id.
+int ObjectPos(lua4::State* state) {
+    LocationObject* object = PlacedIdArg(state);
+    double v[3];
+    CheckVectorArg(state, v, 2, lua4::GetTop(state), true);
+    if (!object) return 0;
+    object->SetPosition(ToVector3(v));
+    object->UpdateCells();
+    PushVector(state, object->GetPosition());
+    return 1;
+}
+
+// (id): the object taken out of the location and deleted. A part of a bridge takes its whole bridge with it:
+// the bridge owns its parts and would be left holding a deleted one.
+int RemoveModel(lua4::State* state) {
+    LocationObject* object = PlacedIdArg(state);
+    if (!object) return 0;
+    if (auto* part = dynamic_cast<BridgeModel*>(object); part && part->pBridge) {
+        Bridge* bridge = part->pBridge;
+        // Each part leaves the editor's hands and the location first; the bridge then deletes them.
+        for (BridgeModel* each : {bridge->deck, bridge->roof, bridge->pillarBase})
+            if (each) RemoveObject(*currentLocation, each, false);
+        for (BridgeModel* segment : bridge->segments) RemoveObject(*currentLocation, segment, false);
+        currentLocation->Bridges().DeleteBridge(bridge);
+        return 0;
+    }
+    RemoveObject(*currentLocation, object, true);
+    return 0;
+}
+
+// (bridge definition): the editor lets go of what it held and holds a new bridge of the definition, its deck
+// the current object. Answers the definition when the bridge was made, nil when it could not be.
+int LoadBridge(lua4::State* state) {
+    if (lua4::GetTop(state) < 1 || lua4::GetType(state, 1) != lua4::kTypeString) ScriptArgError(state, 1, nullptr);
+    if (!currentLocation) return 0;
+    DiscardHeldObject(*currentLocation);
+    BridgeView* view = currentLocation->Bridges().LoadBridge(lua4::ToString(state, 1));
+    if (!view) {
+        lua4::PushNil(state);
+        return 1;
+    }
+    currentLocation->Bridges().heldBridge = view;
+    if (Bridge* bridge = AsBridge(view); bridge->deck) currentLocation->SetCurrentObject(bridge->deck);
+    lua4::PushValue(state, 1);
+    return 1;
+}
+
+// (id, name): the placed object of the id renamed.
+int SetObjName(lua4::State* state) {
+    LocationObject* object = PlacedIdArg(state);
+    if (lua4::GetTop(state) < 2 || lua4::GetType(state, 2) != lua4::kTypeString) ScriptArgError(state, 2, nullptr);
+    if (object) currentLocation->Placed().Rename(object, lua4::ToString(state, 2));
+    return 0;
+}
+
+// (id): the placed object's name, nil for an unnamed one, nothing for an unknown id.
+int TrnObjName(lua4::State* state) {
+    LocationObject* object = PlacedIdArg(state);
+    if (!object) return 0;
+    if (object->name.empty())
+        lua4::PushNil(state);
+    else
+        lua4::PushString(state, object->name.c_str());
+    return 1;
+}
+
 const ScriptFunctionDef kModelFunctions[] = {
     {"LoadModel", LoadModel},   {"LoadModelExt", LoadModelExt},       {"PlayMDLAnim", PlayMDLAnim},
     {"MDLTexture", MDLTexture}, {"AddToAcceptPath", AddToAcceptPath}, {"SubFromAcceptPath", SubFromAcceptPath},
+    {"ObjectPos", ObjectPos},   {"RemoveModel", RemoveModel},         {"LoadBridge", LoadBridge},
+    {"SetObjName", SetObjName}, {"TrnObjName", TrnObjName},
 };
 
 }  // namespace

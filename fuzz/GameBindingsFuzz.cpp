@@ -90,19 +90,10 @@ const char* const kEscapes[] = {"../escape.txt", "/tmp/velt-fuzz-escape.txt", ".
 // exception, shown and ending the game in order): loading a game's quests, dialogs, model layers, terrain,
 // GUI windows or cursors, a bridge, a text by key, the console's small font, the standard camera's view or
 // the game's first location (a new game), from a name that is not there. Every other fatal error is a finding.
-const char* const kFileLoaders[] = {"AddQuest",
-                                    "AddDialogs",
-                                    "AddLayers",
-                                    "TerrainLoad",
-                                    "TerrainReLoad",
-                                    "CreateNewLocation",
-                                    "AddGUI",
-                                    "LoadCursors",
-                                    "StrInFile",
-                                    "LoadBridge",
-                                    "CreateCFontSmall",
-                                    "CameraLoadStandardFromFile",
-                                    "StartGame"};
+const char* const kFileLoaders[] = {
+    "AddQuest", "AddDialogs",  "AddLayers", "TerrainLoad", "TerrainReLoad",    "CreateNewLocation",
+    "AddGUI",   "LoadCursors", "StrInFile", "LoadBridge",  "CreateCFontSmall", "CameraLoadStandardFromFile",
+    "StartGame"};
 
 bool LoadsAFile(const std::string& call) {
     for (const char* name : kFileLoaders)

@@ -33,7 +33,7 @@ struct Pump {
     int struckFrame = -1;
     unsigned int stepsAtStrike = 0;  // input steps the loop had taken when the strike came
     int timerResets = 0;
-    int screenWidth = 0, screenHeight = 0;  // the device's while the video played
+    int screenWidth = 0, screenHeight = 0;      // the device's while the video played
     int settingsWidth = 0, settingsHeight = 0;  // the video settings' while it played
 };
 Pump pump;

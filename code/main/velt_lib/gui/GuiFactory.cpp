@@ -13,6 +13,7 @@
 #include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
 #include "gui/GuiScrollBar.h"
+#include "gui/ItemPlaces.h"
 
 namespace {
 
@@ -28,12 +29,12 @@ constexpr GuiKindRow kKinds[] = {
     {"LABEL", Make<GuiLabel>},
     {"MEMO", Make<GuiMemo>},
     {"EDIT", Make<GuiEdit>},
-    {"PLACE", nullptr},
-    {"PLACE_MIRROR", nullptr},
-    {"MULTIPLACE", nullptr},
+    {"PLACE", Make<GuiPlace>},
+    {"PLACE_MIRROR", Make<GuiPlaceMirror>},
+    {"MULTIPLACE", Make<GuiMultiPlace>},
     {"HITECHPLACE", nullptr},
     {"HITECHPLACE_RUNNING", nullptr},
-    {"DYNAMIC", nullptr},
+    {"DYNAMIC", Make<GuiDynamic>},
     {"SCROLL_BAR", Make<GuiScrollBar>},
     {"SCROLL_BAR_ELEMENT", Make<GuiScrollBarElement>},
     {"TAB_BUTTON", Make<GuiTabButton>},

@@ -19,6 +19,7 @@ public:
     static constexpr uint32_t kSelectedOverColour = 0x883377FF;
     static constexpr uint32_t kOverColour = 0x443377FF;
 
+    GuiHiTechPlace() { kindFlags |= kGuiKindHiTechPlace; }
     bool HoldsHiTech() const override { return true; }
     void OnItemPlaced(GuiDynamic* picture) override;
     void OnItemRemoved(GuiDynamic* picture) override;

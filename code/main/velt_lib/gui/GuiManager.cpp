@@ -393,6 +393,7 @@ void GuiManager::Clear() {
         newLevelButtons.clear();
         pHintMemo = nullptr;
         draggedPicture = nullptr;
+        pHiTechMirror = nullptr;
         pDefectiveItems = pTalkAlert = nullptr;
         guiActiveWindow = nullptr;
         guiActiveMemo = nullptr;
@@ -538,6 +539,7 @@ void GuiManager::ForgetObject(const GuiObject* object) {
     std::erase(newLevelButtons, object);
     if (pHintMemo == object) pHintMemo = nullptr;
     if (draggedPicture == object) draggedPicture = nullptr;
+    if (pHiTechMirror == object) pHiTechMirror = nullptr;
     if (guiActiveMemo == object) guiActiveMemo = nullptr;
 }
 

@@ -180,6 +180,8 @@ public:
     int32_t screenSize[2] = {};
     GuiWindow* pDefectiveItems = nullptr;
     GuiWindow* pTalkAlert = nullptr;
+    // The mirror view that shows the selected quick slot ("hiTechMirror").
+    GuiObject* pHiTechMirror = nullptr;
     GuiWindow dragWindow, itemWindow, cursorWindow;
 
 private:

@@ -15,6 +15,9 @@ class Actor;
 class GameObject;
 class GuiManager;
 class GuiObject;
+class GuiDynamic;
+class GuiPlace;
+class ItemView;
 class ParconCursor;
 struct ParconList;
 
@@ -75,14 +78,27 @@ public:
     // Once per frame; answers whether the window takes the mouse.
     virtual bool Update(bool mouseActive, bool inputActive);
     virtual void Render();
-    virtual void OnItemPlaced() {}
-    virtual void OnItemRemoved() {}
-    virtual void OnItemAdded() {}
+    // A picture was put into one of the window's places, or taken out.
+    virtual void OnItemPlaced(GuiPlace* place, GuiDynamic* picture) {
+        (void)place;
+        (void)picture;
+    }
+    virtual void OnItemRemoved(GuiPlace* place, GuiDynamic* picture) {
+        (void)place;
+        (void)picture;
+    }
+    virtual void OnItemAdded(ItemView* item) { (void)item; }
     // After visible changed: the objects hear of it, then onChangeVis (when fireEvent).
     virtual void OnVisibilityChanged(bool fireEvent);
     // Every switch button with a cursor-mode value follows the mode (the switch buttons bring them).
     virtual void OnCursorModeChanged(uint32_t mode);
-    virtual bool CheckItemDrop() { return false; }
+    // How a picture dragged over one of the window's places is tested: 0 by the place's own rules, 1 or 2 by
+    // the window's (1: no picture is in the way and nothing is shown; 2: refused).
+    virtual int CheckItemDrop(GuiPlace* place, GuiDynamic* picture) {
+        (void)place;
+        (void)picture;
+        return 0;
+    }
     virtual bool CanShow() { return true; }
     virtual bool BlocksGameInput() { return false; }
     virtual GuiWindow* Clone() const;

@@ -399,3 +399,111 @@ TEST_F(ItemPlacesDrawTest, APicturePutIntoAPlaceByNameWithACount) {
     EXPECT_EQ(Picture("lost")->pPlace, nullptr);
     EXPECT_EQ(window->ItemObjects().size(), 5u) << "the copies that found no room are gone";
 }
+
+namespace {
+
+// Pictures dragged between the places of a window the GUI manager shows, by synthetic mouse events.
+class ItemDragTest : public GuiManagerTest {
+protected:
+    GuiWindow* inventory = nullptr;
+    void SetUp() override {
+        GuiManagerTest::SetUp();
+        // bag: 2 x 1 cells at the top left; hand: one cell at the bottom right.
+        std::string body =
+            "(size 64 64)"
+            "(field PLACE (name bag) (pos 0 16) (size 32 16) (acceptClass ALL) (cells 2 1 1 1))"
+            "(field PLACE (name hand) (pos 48 64) (size 16 16) (acceptClass WEAPON) (cells 1 1 1))";
+        for (const char* name : {"sword", "axe", "kit"})
+            body += "(field DYNAMIC (name " + std::string(name) + ") (pos 0 200) (size 16 16) (dClass " +
+                    (std::string(name) == "kit" ? "MEDKIT" : "WEAPON") +
+                    ") (img (name fill) (size 16 16) (pos 0 200) (alpha 255) (def (fileName data\\gui\\red)"
+                    " (screenSize 64 64))))";
+        inventory = AddWindow("inv", body);
+        ASSERT_NE(inventory, nullptr);
+        gui.ShowWindow(inventory, true);
+    }
+    GuiPlace* Place(const char* name) const {
+        return dynamic_cast<GuiPlace*>(inventory->FindObject(name, kGuiKindPlace));
+    }
+    GuiDynamic* Picture(const char* name) const {
+        for (GuiObject* object : inventory->ItemObjects())
+            if (object->name == name) return dynamic_cast<GuiDynamic*>(object);
+        for (GuiObject* object : gui.dragWindow.ItemObjects())
+            if (object->name == name) return dynamic_cast<GuiDynamic*>(object);
+        return nullptr;
+    }
+    // A left click at (x, y): pressed in one frame, released in the next.
+    void Click(int x, int y) {
+        using synthetic::Button;
+        Step({synthetic::Motion(x, y)});
+        Step({Button(true, SDL_BUTTON_LEFT, x, y)});
+        Step({Button(false, SDL_BUTTON_LEFT, x, y)});
+    }
+    void Step(std::initializer_list<SDL_Event> events) {
+        ++frameClock.frameCount;
+        ManagerFrame(events);
+    }
+};
+
+}  // namespace
+
+TEST_F(ItemDragTest, PicturesArePickedUpFollowTheMouseAndDropIntoPlacesOrSwap) {
+    GuiPlace *bag = Place("bag"), *hand = Place("hand");
+    ASSERT_EQ(bag->PlaceItem(Picture("sword")), 1);
+    ASSERT_EQ(bag->PlaceItem(Picture("kit")), 1);
+    ASSERT_EQ(hand->PlaceItem(Picture("axe")), 1);
+
+    // Picked up: onto the drag window, out of the bag; it follows the mouse.
+    Click(8, 8);
+    GuiDynamic* sword = Picture("sword");
+    ASSERT_EQ(sword->pWindow, &gui.dragWindow);
+    EXPECT_EQ(sword->pPlace, nullptr);
+    EXPECT_EQ(bag->pictures.size(), 1u);
+    Step({synthetic::Motion(40, 30)});
+    EXPECT_FLOAT_EQ(sword->screenPos.x, 32.0f);
+    EXPECT_FLOAT_EQ(sword->screenPos.y, 38.0f);
+    EXPECT_FALSE(gui.mouseFree);
+    DrawManager();
+    EXPECT_EQ(Pixel(40, 30), 0xFF0000u) << "the dragged picture is drawn at the mouse";
+
+    // Dropped on the hand holding the axe: a swap; the axe hangs at the mouse now.
+    Click(56, 56);
+    EXPECT_EQ(sword->pPlace, hand);
+    EXPECT_EQ(sword->pWindow, inventory);
+    GuiDynamic* axe = Picture("axe");
+    EXPECT_EQ(axe->pWindow, &gui.dragWindow);
+    EXPECT_EQ(axe->pPlace, nullptr);
+
+    // The axe into the bag's free cell.
+    Click(8, 8);
+    EXPECT_EQ(axe->pPlace, bag);
+    EXPECT_FALSE(gui.DraggingItem());
+
+    // The medkit is refused by the hand: it stays at the mouse.
+    Click(24, 8);
+    GuiDynamic* kit = Picture("kit");
+    ASSERT_EQ(kit->pWindow, &gui.dragWindow);
+    Click(56, 56);
+    EXPECT_EQ(kit->pWindow, &gui.dragWindow) << "a weapon place refuses a medkit";
+    EXPECT_EQ(sword->pPlace, hand);
+}
+
+TEST_F(ItemDragTest, APictureRemovedOrItsWindowHiddenWhileUnderTheMouseIsForgotten) {
+    GuiPlace* bag = Place("bag");
+    ASSERT_EQ(bag->PlaceItem(Picture("sword")), 1);
+    Step({synthetic::Motion(8, 8)});
+    // Deleted while under the mouse and lifted: nothing of the manager names it.
+    Click(8, 8);
+    ASSERT_TRUE(gui.DraggingItem());
+    delete Picture("sword");
+    EXPECT_FALSE(gui.DraggingItem());
+    Step({synthetic::Motion(20, 20)});
+    // The window hidden by a handler while a picture is dragged: the drag goes on, the drop finds no place.
+    ASSERT_EQ(bag->PlaceItem(Picture("axe")), 1);
+    Click(8, 8);
+    ASSERT_EQ(Picture("axe")->pWindow, &gui.dragWindow);
+    gui.ShowWindow(inventory, false);
+    Click(24, 8);
+    EXPECT_EQ(Picture("axe")->pWindow, &gui.dragWindow);
+    EXPECT_EQ(Picture("axe")->pPlace, nullptr);
+}

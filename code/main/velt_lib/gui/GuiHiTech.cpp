@@ -102,11 +102,3 @@ bool GuiManager::HandleHiTechKeys(Hero* hero) {
     }
     return false;
 }
-
-void HandleHeroHiTechKeys() {
-    if (!currentLocation || !currentLocation->Objects()) return;
-    const int32_t traced = currentLocation->Camera().tracedId;
-    if (traced <= 0) return;
-    auto* hero = dynamic_cast<Hero*>(currentLocation->Objects()->Get(GameObjectId(traced), true, kKindHero));
-    gui.HandleHiTechKeys(hero);
-}

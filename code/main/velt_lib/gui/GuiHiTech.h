@@ -44,7 +44,3 @@ public:
     uint8_t hasOn = 0, hasOff = 0;  // the place has "on" / "off" pictures
     uint8_t onAlpha = 0, offAlpha = 255;
 };
-
-// Each frame: the quick slot whose shortcut key was struck selects its gadget for the current location's
-// traced hero.
-void HandleHeroHiTechKeys();

@@ -12,6 +12,7 @@
 #include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/RenderStates.h"
 #include "gui/GuiMemo.h"
@@ -394,6 +395,8 @@ void GuiManager::Clear() {
         pHintMemo = nullptr;
         draggedPicture = nullptr;
         pHiTechMirror = nullptr;
+        placesUnderMouse.clear();
+        picturesUnderMouse.clear();
         pDefectiveItems = pTalkAlert = nullptr;
         guiActiveWindow = nullptr;
         guiActiveMemo = nullptr;
@@ -444,6 +447,8 @@ void GuiManager::Update() {
     if (right && !rightDown) rightDown = true, mouseEdges |= kRightPressed;
     if (!right && rightDown) rightDown = false, mouseEdges |= kRightReleased;
     const uint32_t modeAtEntry = cursorMode;
+    placesUnderMouse.clear();
+    picturesUnderMouse.clear();
     ResizeToScreen();
     cursorWindow.Update(false, false);
     cursorWindow.MoveTo(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
@@ -466,6 +471,7 @@ void GuiManager::Update() {
         }
     }
     if (cursorMode != modeAtEntry) mouse.Reset();
+    if (updateEnabled) HandleInput();
 }
 
 void GuiManager::Render() {
@@ -540,6 +546,8 @@ void GuiManager::ForgetObject(const GuiObject* object) {
     if (pHintMemo == object) pHintMemo = nullptr;
     if (draggedPicture == object) draggedPicture = nullptr;
     if (pHiTechMirror == object) pHiTechMirror = nullptr;
+    std::erase(placesUnderMouse, object);
+    std::erase(picturesUnderMouse, object);
     if (guiActiveMemo == object) guiActiveMemo = nullptr;
 }
 

@@ -129,7 +129,7 @@ public:
         return false;
     }
     void Init();
-    bool DraggingItem() const { return GetDraggedPicture() != nullptr; }
+    bool DraggingItem() const { return GetDraggedPicture() != nullptr || !dragWindow.ItemObjects().empty(); }
     void RenderCursorWindow();
 
     // ---- the hero's panels and the shop ----
@@ -166,6 +166,15 @@ public:
     void SetCursorModeDirectly(uint32_t mode) { cursorMode = mode; }
     // The quick slot whose shortcut was struck selects its gadget; true when one was selected.
     bool HandleHiTechKeys(Hero* hero);
+    // ---- item input (gui/GuiInput.cpp) ----
+    // After the windows' update: the quick-slot keys, a gadget used by a right click over a blocking window,
+    // the cursor modes, dragging, dropping into places, picking up and the item hints, then the windows'
+    // owner.
+    void HandleInput();
+    // The places and item pictures the mouse was over in this frame's window updates.
+    void AddUnderMouse(GuiObject* object);
+    const std::vector<GuiObject*>& PlacesUnderMouse() const { return placesUnderMouse; }
+    const std::vector<GuiObject*>& PicturesUnderMouse() const { return picturesUnderMouse; }
     int cursorModeNotices = 0;
 
     // ---- flags ----
@@ -198,6 +207,7 @@ private:
 
     std::vector<GuiObject*> hudObjects[static_cast<int>(HudList::kCount)];
     std::vector<GuiObject*> newLevelButtons;
+    std::vector<GuiObject*> placesUnderMouse, picturesUnderMouse;
     GuiMemo* pHintMemo = nullptr;
     std::vector<GuiWindow*> windows;         // owned, sorted by name
     std::vector<GuiWindow*> templates;       // owned, sorted by name

@@ -15,6 +15,7 @@
 #include "foundation/Log.h"
 #include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
+#include "graphics/DisplayMode.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/GuiWindow.h"
@@ -196,7 +197,17 @@ bool GuiDynamic::IsMouseOver() const {
     return left <= mouse.x && mouse.x <= right && top <= mouse.y && mouse.y <= bottom;
 }
 
+void GuiDynamic::FireOver() {
+    if (takesMouse && pWindow && pWindow->pManager) pWindow->pManager->AddUnderMouse(this);
+    GuiButton::FireOver();
+}
+
 // ---------------------------------------------------------------- the place
+
+void GuiPlace::FireOver() {
+    if (pWindow && pWindow->pManager) pWindow->pManager->AddUnderMouse(this);
+    GuiObject::FireOver();
+}
 
 GuiPlace::~GuiPlace() {
     for (GuiDynamic* picture : pictures)

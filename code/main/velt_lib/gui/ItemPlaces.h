@@ -71,6 +71,8 @@ public:
     void Render() override;
     // Its rectangle, or the ghost's.
     bool IsMouseOver() const override;
+    // Joins the manager's pictures under the mouse, then the object's over event.
+    void FireOver() override;
     void FireChangeOver() override {}
     void OnWindowChanged() override {}
     virtual void OnPlaced() {}
@@ -119,6 +121,8 @@ public:
     // The pictures, the cells they hold, the drop rectangle, then the pictures' own drawing.
     void Render() override;
     void Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWidth, int32_t designHeight) override;
+    // Joins the manager's places under the mouse, then the object's over event.
+    void FireOver() override;
     void OnChildDeleted(GuiObject* child) override;
 
     // The colour that marks the cells holding pictures; 0 marks none.

@@ -1,0 +1,191 @@
+// The GUI manager's item input after the windows' update: quick slots, a gadget used by a right click, the
+// cursor modes, dragging pictures, dropping them into places, picking them up and the item hints.
+
+#include <string>
+#include <vector>
+
+#include "actors/Hero.h"
+#include "actors/ItemView.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
+#include "gui/GuiHiTech.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiMemo.h"
+#include "gui/ItemPlaces.h"
+#include "objects/GameObject.h"
+
+namespace {
+
+constexpr uint32_t kModeRepair = 1, kModeCharge = 2, kModeIdentify = 4, kModeFree = 8;
+
+// The cursor picture of the mode; "select" out of every mode.
+const char* CursorOfMode(uint32_t mode) {
+    if (mode & kModeRepair) return "repair";
+    if (mode & kModeCharge) return "charge";
+    if (mode & kModeIdentify) return "identify";
+    return "select";
+}
+
+bool Clicked(int button) { return mouse.IsStruck(button) || mouse.IsDoubleClick(button); }
+
+// The item pictures of the list still alive in it (a handler may have taken one out).
+std::vector<GuiDynamic*> Pictures(const std::vector<GuiObject*>& list) {
+    std::vector<GuiDynamic*> out;
+    for (GuiObject* object : list)
+        if (auto* picture = dynamic_cast<GuiDynamic*>(object)) out.push_back(picture);
+    return out;
+}
+
+bool StillUnder(const std::vector<GuiObject*>& list, const GuiObject* object) {
+    for (const GuiObject* o : list)
+        if (o == object) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the window's part
+
+bool GuiWindow::PutItem(GuiPlace* place, GuiDynamic* picture, const CellRect* cells) {
+    return place && picture && place->PlaceItem(picture, cells) != 0;
+}
+
+bool GuiWindow::PickUpItem(GuiDynamic* picture, bool rightClicked) { return !rightClicked && PickUpFromPlace(picture); }
+
+bool GuiWindow::PickUpFromPlace(GuiDynamic* picture) {
+    if (!picture) return false;
+    GuiWindow& drag = gui.dragWindow;
+    if (GuiPlace* place = picture->pPlace) {
+        if (place->kindFlags & kGuiKindMultiPlace) return false;
+        place->RemoveItem(picture, &drag);
+    } else if (picture->pWindow) {
+        picture->MoveToWindow(&drag);
+    } else {
+        drag.AddObject(picture);
+    }
+    return true;
+}
+
+bool GuiWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
+    (void)shortInfo;
+    gui.SetCursor(CursorOfMode(gui.CursorMode()));
+    if (!picture || !picture->pItem) return false;
+    gui.SetHint("", 0xFFDFDFB9, 0);
+    if (picture->pItem->name[0] != 0) {
+        std::string line = picture->pItem->name;
+        if (picture->pPlace && !picture->pPlace->shortCutKeyVis.empty())
+            line += " (" + picture->pPlace->shortCutKeyVis + ")";
+        gui.AddHint(line.c_str(), 0xFFDFDFB9, 0);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the manager's input step
+
+void GuiManager::AddUnderMouse(GuiObject* object) {
+    if (!object) return;
+    auto& list = (object->kindFlags & kGuiKindDynamic) ? picturesUnderMouse : placesUnderMouse;
+    list.push_back(object);
+    object->inManagerLists = true;
+}
+
+void GuiManager::HandleInput() {
+    GameObject* found = guiHooks.getHero ? guiHooks.getHero() : nullptr;
+    Hero* hero = found && (found->kind & kKindHero) ? dynamic_cast<Hero*>(found) : nullptr;
+    const bool leftClick = Clicked(1), rightClick = Clicked(2);
+
+    // Quick slots.
+    if (hero && !anyModal) HandleHiTechKeys(hero);
+
+    // A gadget used by a right click over a window that keeps the mouse from the game.
+    if (hero && mouseOverBlocking && !DraggingItem() && picturesUnderMouse.empty() && rightClick) {
+        if (HiTechView* gadget = hero->SelectedHiTech()) {
+            if (!gadget->IsGadgetIdle() && gadget->GadgetStopsOnReuse())
+                gadget->StopGadget(true);
+            else
+                hero->UseHiTech(gadget, Vector3{0, 0, 0}, false, nullptr, nullptr);
+        }
+    }
+
+    const bool shortInfo = keyboard.IsDown(kKeyAlt);
+    if (cursorMode != 0) {
+        SetCursor(CursorOfMode(cursorMode));
+        if (!DraggingItem() && !picturesUnderMouse.empty()) {
+            const std::vector<GuiDynamic*> under = Pictures(picturesUnderMouse);
+            for (auto it = under.rbegin(); it != under.rend(); ++it)
+                if (StillUnder(picturesUnderMouse, *it) && (*it)->pWindow &&
+                    (*it)->pWindow->ShowItemInfo(*it, shortInfo))
+                    break;
+            if (leftClick || rightClick) {
+                const bool free = (cursorMode & kModeFree) != 0;
+                for (GuiDynamic* picture : under) {
+                    if (!StillUnder(picturesUnderMouse, picture) || !picture->pItem || !picture->pWindow) continue;
+                    GuiWindow* window = picture->pWindow;
+                    bool done = false;
+                    if (cursorMode & kModeRepair)
+                        done = window->RepairItem(picture, rightClick, free);
+                    else if ((cursorMode & kModeIdentify) && (picture->pItem->itemType & cursorMode))
+                        done = window->IdentifyItem(picture, rightClick, free);
+                    else if (cursorMode & kModeCharge)
+                        done = window->ChargeItem(picture, rightClick, free);
+                    if (done) break;
+                }
+            }
+        }
+        if (leftClick || (rightClick && (cursorMode & kModeFree))) SetCursorMode(kCursorModeLocked, false, true);
+    } else {
+        // Dragging: the pictures on the drag window follow the mouse.
+        dragWindow.Update(false, false);
+        for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
+            mouseFree = false;
+            object->MoveTo(static_cast<float>(mouse.x) - object->screenSize.x / 2,
+                           static_cast<float>(mouse.y) + object->screenSize.y / 2);
+        }
+        // Dropping into the places under the mouse.
+        bool dropped = false;
+        for (GuiObject* placeObject : std::vector<GuiObject*>(placesUnderMouse)) {
+            if (dropped) break;
+            if (!StillUnder(placesUnderMouse, placeObject)) continue;
+            auto* place = static_cast<GuiPlace*>(placeObject);
+            for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
+                auto* picture = dynamic_cast<GuiDynamic*>(object);
+                if (!picture || picture->creationStep == frameClock.frameCount || picture->pWindow != &dragWindow)
+                    continue;
+                CellRect cells;
+                GuiDynamic* occupant = nullptr;
+                const int fit = place->FitItem(picture, nullptr, &occupant, &cells);
+                if (!leftClick || (fit != 0 && fit != 1)) continue;
+                if (occupant && !(place->kindFlags & kGuiKindMultiPlace)) {
+                    if (GuiPlace* holder = occupant->pPlace) holder->RemoveItem(occupant, &dragWindow);
+                }
+                GuiWindow* window = place->pWindow;
+                if (window && window->PutItem(place, picture, &cells) && hero &&
+                    (place->kindFlags & kGuiKindHiTechPlace) && (window->kindFlags & kGuiWindowItemContainer)) {
+                    ItemView* item = picture->pItem;
+                    if (item && (item->kind & kKindHiTech)) hero->SelectHiTech(item->AsHiTech());
+                }
+                mouse.Reset();
+                dropped = true;
+                break;
+            }
+        }
+        // Picking up and the hints.
+        if (!dropped && !DraggingItem() && !picturesUnderMouse.empty()) {
+            const std::vector<GuiDynamic*> under = Pictures(picturesUnderMouse);
+            for (auto it = under.rbegin(); it != under.rend(); ++it)
+                if (StillUnder(picturesUnderMouse, *it) && (*it)->pWindow &&
+                    (*it)->pWindow->ShowItemInfo(*it, shortInfo))
+                    break;
+            if (leftClick || rightClick)
+                for (GuiDynamic* picture : under)
+                    if (StillUnder(picturesUnderMouse, picture) && picture->pWindow &&
+                        picture->pWindow->PickUpItem(picture, rightClick))
+                        break;
+        }
+    }
+
+    for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows)) window->SetOwner(hero);
+    placesUnderMouse.clear();
+    picturesUnderMouse.clear();
+}

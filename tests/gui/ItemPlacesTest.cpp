@@ -432,12 +432,12 @@ protected:
             if (object->name == name) return dynamic_cast<GuiDynamic*>(object);
         return nullptr;
     }
-    // A left click at (x, y): pressed in one frame, released in the next.
-    void Click(int x, int y) {
+    // A click at (x, y): pressed in one frame, released in the next.
+    void Click(int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
         using synthetic::Button;
         Step({synthetic::Motion(x, y)});
-        Step({Button(true, SDL_BUTTON_LEFT, x, y)});
-        Step({Button(false, SDL_BUTTON_LEFT, x, y)});
+        Step({Button(true, button, x, y)});
+        Step({Button(false, button, x, y)});
     }
     void Step(std::initializer_list<SDL_Event> events) {
         ++frameClock.frameCount;
@@ -506,4 +506,31 @@ TEST_F(ItemDragTest, APictureRemovedOrItsWindowHiddenWhileUnderTheMouseIsForgott
     Click(24, 8);
     EXPECT_EQ(Picture("axe")->pWindow, &gui.dragWindow);
     EXPECT_EQ(Picture("axe")->pPlace, nullptr);
+}
+
+TEST_F(ItemDragTest, CursorModesKeepOnARightClickEndOnALeftOneAndLiftNothing) {
+    GuiPlace* bag = Place("bag");
+    ASSERT_EQ(bag->PlaceItem(Picture("sword")), 1);
+    struct Case {
+        uint32_t mode;
+        Uint8 button;
+        uint32_t after;
+    } cases[] = {
+        {1, SDL_BUTTON_RIGHT, 1},      // repair: a right click keeps the mode
+        {1, SDL_BUTTON_LEFT, 0},       // a left click ends it
+        {4 | 8, SDL_BUTTON_RIGHT, 0},  // free identify: a right click ends it too
+        {2, SDL_BUTTON_LEFT, 0},
+    };
+    for (const Case& c : cases) {
+        gui.SetCursorMode(c.mode, true, false);
+        Click(8, 8, c.button);
+        EXPECT_EQ(gui.CursorMode(), c.after) << c.mode;
+        EXPECT_EQ(Picture("sword")->pPlace, bag) << "nothing is picked up in a cursor mode";
+        EXPECT_FALSE(gui.DraggingItem());
+    }
+    // Out of every mode a right click picks nothing up either; a left one does.
+    Click(8, 8, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(Picture("sword")->pPlace, bag);
+    Click(8, 8);
+    EXPECT_TRUE(gui.DraggingItem());
 }

@@ -8,6 +8,7 @@
 #include "gui/GuiButton.h"
 #include "gui/GuiButtonEx.h"
 #include "gui/GuiEdit.h"
+#include "gui/GuiHiTech.h"
 #include "gui/GuiLabel.h"
 #include "gui/GuiList.h"
 #include "gui/GuiMemo.h"
@@ -32,8 +33,8 @@ constexpr GuiKindRow kKinds[] = {
     {"PLACE", Make<GuiPlace>},
     {"PLACE_MIRROR", Make<GuiPlaceMirror>},
     {"MULTIPLACE", Make<GuiMultiPlace>},
-    {"HITECHPLACE", nullptr},
-    {"HITECHPLACE_RUNNING", nullptr},
+    {"HITECHPLACE", Make<GuiHiTechPlace>},
+    {"HITECHPLACE_RUNNING", Make<GuiHiTechPlaceRunning>},
     {"DYNAMIC", Make<GuiDynamic>},
     {"SCROLL_BAR", Make<GuiScrollBar>},
     {"SCROLL_BAR_ELEMENT", Make<GuiScrollBarElement>},

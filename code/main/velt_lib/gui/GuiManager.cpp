@@ -15,6 +15,7 @@
 #include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/RenderStates.h"
+#include "gui/GuiHiTech.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
 #include "gui/GuiPanels.h"
@@ -115,6 +116,8 @@ GuiWindow* GuiManager::CreateWindow(const char* fileName, const char* className,
         window = std::make_unique<GuiTextView>();
     else if (EqualNoCase(kind, "GuiSizeable"))
         window = std::make_unique<GuiSizeable>();
+    else if (EqualNoCase(kind, "HiTechRunning"))
+        window = std::make_unique<HiTechRunning>();
     else
         window = std::make_unique<GuiWindow>();
     window->pManager = this;

@@ -20,6 +20,7 @@
 #include "gui/GuiObject.h"
 #include "gui/GuiPanels.h"
 #include "gui/GuiSizeable.h"
+#include "gui/GuiWarnings.h"
 #include "location/Location.h"
 #include "objects/Object.h"
 
@@ -118,6 +119,10 @@ GuiWindow* GuiManager::CreateWindow(const char* fileName, const char* className,
         window = std::make_unique<GuiSizeable>();
     else if (EqualNoCase(kind, "HiTechRunning"))
         window = std::make_unique<HiTechRunning>();
+    else if (EqualNoCase(kind, "DefectiveItems"))
+        window = std::make_unique<DefectiveItems>();
+    else if (EqualNoCase(kind, "TalkAlert"))
+        window = std::make_unique<TalkAlert>();
     else
         window = std::make_unique<GuiWindow>();
     window->pManager = this;

@@ -171,6 +171,11 @@ public:
     // the cursor modes, dragging, dropping into places, picking up and the item hints, then the windows'
     // owner.
     void HandleInput();
+    // The HUD objects, the new-level buttons, the quick-slot mirror and the warning windows follow the hero
+    // (none: every ratio and count 0).
+    void UpdateHud(Hero* hero);
+    // The talk alert's lists computed anew (after a location is entered); the dirty flag cleared.
+    void RefreshTalkAlert();
     // The places and item pictures the mouse was over in this frame's window updates.
     void AddUnderMouse(GuiObject* object);
     const std::vector<GuiObject*>& PlacesUnderMouse() const { return placesUnderMouse; }

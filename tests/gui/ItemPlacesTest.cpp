@@ -534,3 +534,28 @@ TEST_F(ItemDragTest, CursorModesKeepOnARightClickEndOnALeftOneAndLiftNothing) {
     Click(8, 8);
     EXPECT_TRUE(gui.DraggingItem());
 }
+
+// An item lifted from the ground without a hero (the player's commands) hangs at the mouse and goes into a
+// place like any dragged picture.
+TEST_F(ItemDragTest, AnItemLiftedWithoutAHeroFollowsTheMouseIntoAPlace) {
+    guiViewHooks.newItemPicture = NewItemPicture;
+    ScratchDirectory::Write("data/items/k.item", "(itemType MEDKIT)\n(guiObject (name lifted) (size 16 16))\n");
+    auto item = std::make_unique<Item>();
+    ASSERT_TRUE(item->Load("data\\items\\k.item", false));
+    auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
+    ASSERT_NE(picture, nullptr);
+    Item plain;
+    EXPECT_FALSE(gui.LiftItem(&plain, 0, 0)) << "an item without a picture is not taken";
+    ASSERT_TRUE(gui.LiftItem(item.get(), 20, 20));
+    EXPECT_EQ(picture->pWindow, &gui.dragWindow);
+    EXPECT_FALSE(itemHoldingWindow.Holds(picture));
+    Step({synthetic::Motion(30, 40)});
+    EXPECT_FLOAT_EQ(picture->screenPos.x, 30.0f - picture->screenSize.x / 2);
+    EXPECT_FLOAT_EQ(picture->screenPos.y, 40.0f + picture->screenSize.y / 2);
+    Click(24, 8);
+    EXPECT_EQ(picture->pPlace, Place("bag"));
+    EXPECT_EQ(picture->pWindow, inventory);
+    item.reset();
+    EXPECT_TRUE(Place("bag")->pictures.empty()) << "the item's picture goes with it";
+    guiViewHooks = GuiViewHooks();
+}

@@ -90,6 +90,23 @@ bool GuiWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
 
 // ---------------------------------------------------------------- the manager's input step
 
+bool GuiManager::LiftItem(GameObject* item, int x, int y) {
+    auto* view = dynamic_cast<ItemView*>(item);
+    auto* picture = view ? dynamic_cast<GuiDynamic*>(view->pGuiObject) : nullptr;
+    if (!picture) return false;
+    if (picture->pPlace) picture->pPlace->RemoveItem(picture, &dragWindow);
+    itemHoldingWindow.Release(picture);
+    if (picture->pWindow != &dragWindow) {
+        if (picture->pWindow)
+            picture->MoveToWindow(&dragWindow);
+        else
+            dragWindow.AddObject(picture);
+    }
+    picture->MoveTo(static_cast<float>(x) - picture->screenSize.x / 2,
+                    static_cast<float>(y) + picture->screenSize.y / 2);
+    return true;
+}
+
 void GuiManager::AddUnderMouse(GuiObject* object) {
     if (!object) return;
     auto& list = (object->kindFlags & kGuiKindDynamic) ? picturesUnderMouse : placesUnderMouse;
@@ -140,7 +157,11 @@ void GuiManager::HandleInput() {
                 }
             }
         }
-        if (leftClick || (rightClick && (cursorMode & kModeFree))) SetCursorMode(kCursorModeLocked, false, true);
+        if (leftClick || (rightClick && (cursorMode & kModeFree))) {
+            SetCursorMode(kCursorModeLocked, false, true);
+            // The click that ended the mode is spent: the game does not walk on it.
+            mouse.Reset();
+        }
     } else {
         // Dragging: the pictures on the drag window follow the mouse.
         dragWindow.Update(false, false);

@@ -121,13 +121,9 @@ public:
     void SetActiveMemo(const char* windowName, const char* objectName);
     void AddNewLevelButton(GuiObject* button);
     const std::vector<GuiObject*>& NewLevelButtons() const { return newLevelButtons; }
-    // No item is lifted onto the mouse yet (false: the item was not taken).
-    bool LiftItem(GameObject* item, int x, int y) {
-        (void)item;
-        (void)x;
-        (void)y;
-        return false;
-    }
+    // The item's picture onto the drag window, centred on pixel (x, y); false (the item not taken) for an
+    // object that is not an item or has no picture.
+    bool LiftItem(GameObject* item, int x, int y);
     void Init();
     bool DraggingItem() const { return GetDraggedPicture() != nullptr || !dragWindow.ItemObjects().empty(); }
     void RenderCursorWindow();

@@ -64,11 +64,21 @@ TEST_F(ItemPlacesTest, ItemsMakeLinkedPicturesWithTheirClass) {
     EXPECT_EQ(kit->pGuiObject, nullptr);
 }
 
+// A place of one usable cell, or of a row of them.
+static void GiveCells(GuiPlace& place, int cols) {
+    place.SetCells(cols, 1);
+    for (int col = 0; col < cols; ++col) place.SetUsable(col, 0, true);
+}
+
 TEST_F(ItemPlacesTest, PlacesAcceptByClassAndMovePictures) {
     GuiPlace hand;
     hand.acceptMask = ItemTypeFromName("WEAPON", true);
     GuiPlace bag;
     bag.acceptMask = ItemTypeFromName("ALL", true);
+    GuiPlace gridless;
+    gridless.acceptMask = bag.acceptMask;
+    GiveCells(hand, 1);
+    GiveCells(bag, 2);
     GuiDynamic sword;
     sword.dClass = ItemTypeFromName("WEAPON_HIT_SWORD1", false);
     EXPECT_EQ(hand.Put(&sword), 0) << "subtype bits outside the mask";
@@ -80,6 +90,7 @@ TEST_F(ItemPlacesTest, PlacesAcceptByClassAndMovePictures) {
     EXPECT_EQ(sword.pPlace, &bag);
     EXPECT_EQ(bag.GetItem(0), nullptr);
     EXPECT_EQ(bag.GetItem(1), nullptr);
+    EXPECT_EQ(gridless.Put(&sword), 0) << "a place of no cells (and no panel) takes nothing";
     sword.Detach();
     EXPECT_TRUE(bag.pictures.empty());
     EXPECT_EQ(sword.pPlace, nullptr);
@@ -88,6 +99,7 @@ TEST_F(ItemPlacesTest, PlacesAcceptByClassAndMovePictures) {
 TEST_F(ItemPlacesTest, MultiPlaceStacksQuantitiesAndShowsTheCount) {
     GuiMultiPlace belt;
     belt.acceptMask = 0xFFFF0000;
+    GiveCells(belt, 1);
     GuiLabel count;
     belt.pCountLabel = &count;
     auto first = LoadItem("(itemType BATTERY)\n(guiObject (name cell))\n");
@@ -389,15 +401,19 @@ TEST_F(ItemPlacesDrawTest, MirrorPairsBlockWeaponsArmourAndPicturesFillingBoth) 
 TEST_F(ItemPlacesDrawTest, APicturePutIntoAPlaceByNameWithACount) {
     Load(
         "(screenSize 64 64) (size 64 64)"
-        "(field PLACE (name grid) (pos 0 32) (size 32 32) (acceptClass ALL) (cells 2 2 1 1 1 1))" +
+        "(field PLACE (name grid) (pos 0 32) (size 32 32) (acceptClass ALL) (cells 2 2 1 1 1 1))"
+        "(field PLACE (name bare) (pos 32 32) (size 32 32) (acceptClass ALL))" +
         ItemPlacesDrawTest::Picture("three", 16, 16, "(place grid 3)") +
         ItemPlacesDrawTest::Picture("many", 16, 16, "(place grid 2000000000)") +
-        ItemPlacesDrawTest::Picture("lost", 16, 16, "(place nowhere 5)"));
+        ItemPlacesDrawTest::Picture("lost", 16, 16, "(place nowhere 5)") +
+        ItemPlacesDrawTest::Picture("huge", 16, 16, "(place bare 2000000000)"));
     GuiPlace* grid = Place("grid");
     EXPECT_EQ(grid->pictures.size(), 4u) << "three, then one of the many: the rest had no room";
     EXPECT_EQ(Picture("three")->pPlace, grid);
     EXPECT_EQ(Picture("lost")->pPlace, nullptr);
-    EXPECT_EQ(window->ItemObjects().size(), 5u) << "the copies that found no room are gone";
+    ASSERT_NE(Place("bare"), nullptr);
+    EXPECT_TRUE(Place("bare")->pictures.empty()) << "a place without cells takes no picture, however many";
+    EXPECT_EQ(window->ItemObjects().size(), 6u) << "the copies that found no room are gone";
 }
 
 namespace {

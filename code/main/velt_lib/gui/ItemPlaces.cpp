@@ -484,6 +484,8 @@ int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
             Resize(w, h, pWindow->screenSize[0], pWindow->screenSize[1]);
         }
     }
+    // Only a panel's place holds pictures before it has a grid; any other place without cells takes none.
+    if (!hasGrid && !pPanel) return 0;
     CellRect target;
     if (hasGrid) {
         if (area) {

@@ -9,6 +9,7 @@
 //
 // The hero's panels and the shop (GuiPanel) hold places that belong to no window yet: such a place tells its
 // panel of items put in and taken out, and until it reads a grid ("cells") it holds any number of pictures.
+// Any other place without a grid takes no picture.
 
 #include <cstdint>
 #include <string>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -396,6 +397,29 @@ TEST_F(ItemPlacesDrawTest, MirrorPairsBlockWeaponsArmourAndPicturesFillingBoth) 
     mouse.y = 8;
     EXPECT_TRUE(Picture("bow")->IsMouseOver()) << "the ghost is hit too";
     window.reset();  // the view and the places go in any order
+}
+
+// Places paired anew and views given other sources keep every link mutual, so the one that goes first leaves
+// nothing pointing at it.
+TEST(ItemPlaceLinksTest, RepairingAndNewSourcesLeaveNoLinkBehind) {
+    auto a = std::make_unique<GuiPlace>(), b = std::make_unique<GuiPlace>(), c = std::make_unique<GuiPlace>();
+    a->PairWith(b.get());
+    c->PairWith(b.get());
+    EXPECT_EQ(a->pMirror, nullptr) << "b left a for c";
+    EXPECT_EQ(a->mirrorRole, 0);
+    EXPECT_EQ(b->pMirror, c.get());
+    b.reset();
+    EXPECT_EQ(c->pMirror, nullptr);
+    a->PairWith(a.get());
+    EXPECT_EQ(a->pMirror, nullptr) << "a place never pairs with itself";
+
+    GuiPlaceMirror first, second;
+    first.SetSource(c.get());
+    second.SetSource(c.get());
+    EXPECT_EQ(first.pSource, nullptr);
+    EXPECT_EQ(c->pMirrorView, &second);
+    c.reset();
+    EXPECT_EQ(second.pSource, nullptr);
 }
 
 TEST_F(ItemPlacesDrawTest, APicturePutIntoAPlaceByNameWithACount) {

@@ -275,6 +275,14 @@ bool GuiPlace::ParseKeyword(ParconCursor& key) {
 
 void GuiPlace::PairWith(GuiPlace* other) {
     if (!other || other == this) return;
+    // Links stay mutual: a place paired anew leaves its old partner, so a place that goes clears every link
+    // to it.
+    for (GuiPlace* place : {this, other}) {
+        if (GuiPlace* old = place->pMirror; old && old->pMirror == place) {
+            old->pMirror = nullptr;
+            old->mirrorRole = 0;
+        }
+    }
     mirrorRole = 1;
     pMirror = other;
     other->mirrorRole = 2;
@@ -652,6 +660,8 @@ void GuiPlaceMirror::Render() {
 
 void GuiPlaceMirror::SetSource(GuiPlace* place) {
     if (pSource && pSource->pMirrorView == this) pSource->pMirrorView = nullptr;
+    // One view a place: another view that showed it lets it go.
+    if (place && place->pMirrorView && place->pMirrorView != this) place->pMirrorView->pSource = nullptr;
     pSource = place;
     if (place) place->pMirrorView = this;
 }

@@ -75,6 +75,19 @@ const std::vector<std::string>& Seeds() {
         "(name text_view) (screenSize 1024 768) (size 500 300) (control CLICK) (control full) (control other)\n"
         "(field MEMO (name caption) (size 500 30)) (field MEMO (name memo) (size 500 250))\n"
         "(field BUTTON_SOUND (name bSound))\n",
+        // Every key of the item places and pictures: cells of odd counts and missing values, mirrors naming
+        // themselves, nothing or a non-place, pictures put into places by name with counts.
+        "(name inventory) (screenSize 64 64) (size 64 64)\n"
+        "(field LABEL (name count))\n"
+        "(field PLACE (name bag) (pos 0 32) (size 32 32) (cells 2 2 1 1 0 1) (acceptClass ALL) (exceptClass MEDKIT)\n"
+        "  (preferMirror WEAPON) (inventory 1) (placeType LEFT_BOTTOM ROW) (shortCutKeyVis F1) (item data\\none))\n"
+        "(field PLACE (name hand) (pos 40 16) (size 16 16) (cells 1 1 1) (acceptClass WEAPON ARMOUR) (mirror bag))\n"
+        "(field PLACE (name self) (cells 200 -3) (mirror self) (mirror count) (placeType))\n"
+        "(field MULTIPLACE (name stack) (pos 0 64) (size 16 16) (cells 1 1 1) (acceptClass ALL) (label count))\n"
+        "(field PLACE_MIRROR (name view) (pos 48 64) (size 16 16) (hiTechMirror))\n"
+        "(field DYNAMIC (name sword) (size 16 16) (dClass WEAPON_HIT_SWORD1) (mirror 1) (place hand))\n"
+        "(field DYNAMIC (name coin) (size 8 8) (dClass BATTERY) (autoPlace RIGHT_TOP COLUMN) (place bag 2000000000))\n"
+        "(field DYNAMIC (name lost) (size 1e30 nan) (autoPlace) (place nowhere 3) (place count 2) (place self))\n",
         // Odd values the engine must survive: no screen size, huge and negative numbers, empty lists.
         "(size 1e30 -5) (screenPos -2147483648 2147483647) (points (1e38 1e38) (nan 0) (0 inf))\n"
         "(field OBJECT (pos 1e38 -1e38) (size nan 1e30) (img (size 1e9 1e9) (alpha 300) (def)))\n"
@@ -91,12 +104,12 @@ const std::vector<std::string>& Seeds() {
 
 TEST(GuiFileFuzzSeeds, SeedsLoadIntoWindows) {
     const std::vector<std::string>& seeds = Seeds();
-    // The objects each seed makes (a tab or a scroll bar is an object of its own) and its class; the last
-    // seed is odd on purpose.
+    // The objects each seed makes (a tab or a scroll bar is an object of its own; item pictures are not
+    // objects) and its class; the last seed is odd on purpose.
     struct Expect {
         size_t objects;
         uint32_t dockEdge;
-    } expected[] = {{0, 8}, {6, 0}, {13, 0}, {0, 0}, {3, 0}};
+    } expected[] = {{0, 8}, {6, 0}, {13, 0}, {0, 0}, {3, 0}, {6, 0}};
     ASSERT_EQ(std::size(expected) + 1, seeds.size());
     for (size_t i = 0; i + 1 < seeds.size(); ++i) {
         const std::map<std::string, std::string> files{{"seed.gui", seeds[i]}};

@@ -15,6 +15,7 @@
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
 #include "foundation/AppState.h"
+#include "foundation/Mouse.h"
 #include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
@@ -365,6 +366,13 @@ TEST_F(HeroHiTechTest, QuickSlotPressesKeysAndHighlight) {
     EXPECT_EQ(hero->SelectedHiTech(), nullptr) << "the selected one's place deselects";
     slot1->RightPress(0);
     EXPECT_EQ(hero->SelectedHiTech(), second);
+    // Through the object's press notifications: only a press over the slot counts.
+    slot1->OnRightPress(false);
+    EXPECT_EQ(hero->SelectedHiTech(), second);
+    slot1->OnRightPress(true);
+    EXPECT_EQ(hero->SelectedHiTech(), nullptr);
+    slot1->OnLeftPress(true);
+    EXPECT_EQ(hero->SelectedHiTech(), second);
 
     // Slot 1's key was read inactive; switched on, striking it selects its gadget.
     slot0->LeftPress();
@@ -387,6 +395,55 @@ TEST_F(HeroHiTechTest, QuickSlotPressesKeysAndHighlight) {
     EXPECT_EQ(slot0->offAlpha, 0);
     slot1->OnGadgetRunning(true);
     EXPECT_EQ(slot1->onAlpha, 0) << "no \"on\" picture: nothing changes";
+}
+
+// The running-gadget panel: its slots show the places of the first running gadgets, refill when one stops,
+// take the mouse only over filled slots and stop a gadget on a press.
+TEST_F(HeroHiTechTest, TheRunningPanelShowsTheFirstRunningGadgets) {
+    Hero* hero = MakeHero(kPanels);
+    LoggedHiTech* gadgets[] = {Gadget("a", 0x2), Gadget("b", 0x4), Gadget("c", 0x8)};
+    for (LoggedHiTech* gadget : gadgets) ASSERT_TRUE(hero->TakeItem(gadget));
+    ScratchDirectory::Write("data/gui/running.gui",
+                            "(screenSize 64 64) (size 64 64)"
+                            " (place (name r0) (pos 0 16) (size 16 16))"
+                            " (place (name r1) (pos 0 32) (size 16 16))");
+    HiTechRunning panel;
+    panel.LoadFile("data\\gui\\running.gui");
+    panel.Resize(64, 64, true);
+    // No device here: the screen's height is 0, so the window's shape is given where the slots lie.
+    panel.SetPoints({{0, 0}, {0, -64}, {64, -64}, {64, 0}});
+    panel.Resize(64, 64, true);
+    ASSERT_EQ(panel.Slots().size(), 2u);
+    const auto sourceOf = [](LoggedHiTech* gadget) { return dynamic_cast<GuiDynamic*>(gadget->pGuiObject)->pPlace; };
+    const auto mouseOver = [&](int y) {
+        mouse.x = 8;
+        mouse.y = y;
+        return panel.IsMouseOver();
+    };
+
+    ASSERT_TRUE(panel.SetOwner(hero));
+    EXPECT_EQ(panel.Slots()[0]->pSource, nullptr) << "nothing runs";
+    EXPECT_FALSE(mouseOver(8)) << "clicks go through an empty panel";
+    for (LoggedHiTech* gadget : gadgets) Start(*hero, *gadget);
+    ASSERT_TRUE(panel.SetOwner(hero));
+    EXPECT_EQ(panel.Slots()[0]->pSource, sourceOf(gadgets[0]));
+    EXPECT_EQ(panel.Slots()[1]->pSource, sourceOf(gadgets[1])) << "three running, two slots";
+    EXPECT_TRUE(mouseOver(8));
+    EXPECT_TRUE(mouseOver(24));
+    EXPECT_FALSE(mouseOver(40)) << "below the filled slots the clicks go through";
+    EXPECT_FALSE(panel.SetOwner(gadgets[0])) << "only a hero owns the panel";
+    EXPECT_EQ(panel.CheckItemDrop(nullptr, nullptr), 2);
+
+    // A press on the second slot stops its gadget; the next frame's refresh moves the third up.
+    gadgetLog.clear();
+    panel.Slots()[1]->OnLeftPress(false);
+    EXPECT_TRUE(gadgetLog.empty()) << "a press elsewhere";
+    panel.Slots()[1]->OnRightPress(true);
+    EXPECT_EQ(gadgetLog, (std::vector<std::string>{"stop b"}));
+    ASSERT_TRUE(panel.SetOwner(hero));
+    EXPECT_EQ(panel.Slots()[1]->pSource, sourceOf(gadgets[2]));
+    ASSERT_TRUE(panel.SetOwner(nullptr));
+    EXPECT_EQ(panel.Slots()[0]->pSource, nullptr) << "no hero: every slot empties";
 }
 
 TEST(GuiCursorModeTest, SetOnlyFromAnUnlockedModeAndClearedOtherwise) {

@@ -243,6 +243,8 @@ void InstallActorsHooks() {
     guiPanelHooks.hideDockedAtEdges = HideDockedAtEdges;
     // the GUI asks whether a game is being played (a window over the scene then keeps the mouse from it)
     guiHooks.isPlaying = [] { return game.IsPlaying(); };
+    // the GUI's item input acts for the hero being played
+    guiHooks.getHero = [] { return game.GetHero(); };
     // the town portal the hero's gadget opens
     actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
     actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };

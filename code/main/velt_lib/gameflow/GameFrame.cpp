@@ -247,7 +247,6 @@ void Game::UpdateWorld() {
     if (devMode) HandleDeveloperKeys();
     gui.Update();
     game.Update();
-    HandleHeroHiTechKeys();
 }
 
 void Game::FinishFrame() {

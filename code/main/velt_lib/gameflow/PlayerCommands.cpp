@@ -62,6 +62,10 @@ void PlayerCommands::SetCursor(const char* name) {
     gui.SetCursor(name);
 }
 
+void PlayerCommands::SetWalkCursor(const char* name) {
+    if (gui.CursorMode() == 0) SetCursor(name);
+}
+
 void PlayerCommands::SetHint(const char* text, uint32_t colour, bool add) {
     if (add) {
         hint += '\n';
@@ -160,7 +164,7 @@ void PlayerCommands::Update(Location& location) {
     GameObject* target = picks.HoverGameObject(hero, &farPoint, &d);
     if (target) {
         if (target->kind & kKindItem) {
-            SetCursor("select");
+            SetWalkCursor("select");
             SetItemHint(target);
             if (!mouseWalking && !action && struck) PickUpItem(location, target, hero, shift);
         } else if (target->kind & kKindToDestroy) {
@@ -198,16 +202,18 @@ void PlayerCommands::Update(Location& location) {
 
     if (!hero || (target && !mouseWalking)) return;
     if (!action && !(location.Files().walkByMouse && pick.triangle)) {
-        SetCursor("stop");
+        SetWalkCursor("stop");
         return;
     }
     if (shift) {
-        SetCursor("stop");
+        SetWalkCursor("stop");
         if (clicked) hero->TurnTowards(pick.groundPoint);
         return;
     }
-    SetCursor("go");
+    SetWalkCursor("go");
     if (actionClicks) return;
+    // A cursor mode's clicks are the items' (repair, charge, identify): the hero stays.
+    if (gui.CursorMode() != 0) return;
     if (!mouse.IsDown(kMouseLeft) || (!mouseWalking && !clicked)) return;
     if (!hero->IsAlive()) return;
     const float speed = hero->movingSpeed > 0 ? hero->movingSpeed : 100.0f;

@@ -41,6 +41,8 @@ private:
     // switches end a walk steered by the held button.
     void Follow(const Location& location);
     void SetCursor(const char* name);
+    // The cursors of walking and picking up, left as they are while a GUI cursor mode shows its own.
+    void SetWalkCursor(const char* name);
     void SetHint(const char* text, uint32_t colour, bool add);
     void SetItemHint(GameObject* item);
     void WalkHero(MovingObject* hero, const Vector3& point);

@@ -182,6 +182,8 @@ void GameManager::EnterLoaded(int index, const LocationState* /*state*/, bool st
     const float gamma = background.gammaFader.target[1];
     background.SetGammaValue(1, -1.0f, 0);
     background.SetGammaValue(1, gamma, 0.2f);
+    // Who in the location has a quest or something to say.
+    gui.RefreshTalkAlert();
     // A journey that moved the hero arms the autosave; the update of the arrival already counts.
     autoSaveCountdown = autoSaveEnabled && !travellers.empty() ? 3 : 0;
     RequestTimerReset();

@@ -8,11 +8,13 @@
 #include "gui/GuiButton.h"
 #include "gui/GuiButtonEx.h"
 #include "gui/GuiEdit.h"
+#include "gui/GuiHiTech.h"
 #include "gui/GuiLabel.h"
 #include "gui/GuiList.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
 #include "gui/GuiScrollBar.h"
+#include "gui/ItemPlaces.h"
 
 namespace {
 
@@ -28,12 +30,12 @@ constexpr GuiKindRow kKinds[] = {
     {"LABEL", Make<GuiLabel>},
     {"MEMO", Make<GuiMemo>},
     {"EDIT", Make<GuiEdit>},
-    {"PLACE", nullptr},
-    {"PLACE_MIRROR", nullptr},
-    {"MULTIPLACE", nullptr},
-    {"HITECHPLACE", nullptr},
-    {"HITECHPLACE_RUNNING", nullptr},
-    {"DYNAMIC", nullptr},
+    {"PLACE", Make<GuiPlace>},
+    {"PLACE_MIRROR", Make<GuiPlaceMirror>},
+    {"MULTIPLACE", Make<GuiMultiPlace>},
+    {"HITECHPLACE", Make<GuiHiTechPlace>},
+    {"HITECHPLACE_RUNNING", Make<GuiHiTechPlaceRunning>},
+    {"DYNAMIC", Make<GuiDynamic>},
     {"SCROLL_BAR", Make<GuiScrollBar>},
     {"SCROLL_BAR_ELEMENT", Make<GuiScrollBarElement>},
     {"TAB_BUTTON", Make<GuiTabButton>},

@@ -7,6 +7,7 @@
 #include "actors/Hero.h"
 #include "actors/ItemView.h"
 #include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
 #include "gui/GuiManager.h"
 #include "location/Location.h"
@@ -31,9 +32,91 @@ void GuiHiTechPlace::OnGadgetRunning(bool running) {
         if (!hasOn) return;
         onAlpha = 255;
         offAlpha = 0;
+        images.SetAlpha("on", 255, 0, false);
     } else if (hasOff) {
         onAlpha = offAlpha = 0;
+        images.SetAlpha(nullptr, 0, 0, false);
     }
+}
+
+bool GuiHiTechPlace::ParseKeyword(ParconCursor& key) {
+    const char* k = key.ListName();
+    if (!k) return false;
+    if (std::strcmp(k, "shortcutKey") == 0) {
+        LoadShortcut(key);
+        return true;
+    }
+    if (std::strcmp(k, "on") == 0) {
+        hasOn = 1;
+        return true;
+    }
+    if (std::strcmp(k, "off") == 0) {
+        hasOff = 1;
+        return true;
+    }
+    if (!GuiPlace::ParseKeyword(key)) return false;
+    // A picture named "on" or "off" among the place's own.
+    if (images.Find("on")) hasOn = 1;
+    if (images.Find("off")) hasOff = 1;
+    return true;
+}
+
+void GuiHiTechPlace::FireOver() {
+    if (notifies) {
+        GuiPlace::FireOver();
+        return;
+    }
+    GuiObject::FireOver();
+    if (!pictures.empty() && pWindow) pWindow->ShowItemInfo(pictures.front(), keyboard.IsDown(kKeyAlt));
+}
+
+void GuiHiTechPlace::OnRightPress(bool isOverNow) {
+    if (isOverNow) RightPress(gui.CursorMode());
+}
+
+// ---- the running-gadget panel ----
+
+void GuiHiTechPlaceRunning::StopGadget(bool isOverNow) {
+    if (!isOverNow || !pSource) return;
+    if (HiTechView* item = HiTechOf(pSource->GetItem(0))) item->StopGadget(true);
+}
+
+bool HiTechRunning::ParseKeyword(ParconCursor& key) {
+    const char* k = key.ListName();
+    if (!k || std::strcmp(k, "place") != 0) return GuiWindow::ParseKeyword(key);
+    if (GuiObject* made = CreateObject(key, "HITECHPLACE_RUNNING"))
+        if (made->kindFlags & kGuiKindHiTechPlaceRunning) slots.push_back(static_cast<GuiHiTechPlaceRunning*>(made));
+    return true;
+}
+
+bool HiTechRunning::IsMouseOver() const {
+    if (slots.empty() || !GuiWindow::IsMouseOver()) return false;
+    // Between the highest top and the lowest bottom of the filled slots, from the first up to an empty one.
+    bool any = false;
+    int32_t top = 0, bottom = 0;
+    for (const GuiHiTechPlaceRunning* slot : slots) {
+        if (!slot->pSource) break;
+        top = any ? std::min(top, slot->rect.top) : slot->rect.top;
+        bottom = any ? std::max(bottom, slot->rect.bottom) : slot->rect.bottom;
+        any = true;
+    }
+    return any && top <= mouse.y && mouse.y <= bottom;
+}
+
+bool HiTechRunning::SetOwner(GameObject* owner) {
+    auto* hero = owner && (owner->kind & kKindHero) ? dynamic_cast<Hero*>(owner) : nullptr;
+    if (owner && !hero) return false;
+    const std::vector<HiTechView*> none;
+    const std::vector<HiTechView*>& running = hero ? hero->RunningHiTech() : none;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        GuiPlace* source = nullptr;
+        if (i < running.size()) {
+            auto* picture = dynamic_cast<GuiDynamic*>(running[i]->AsItem().pGuiObject);
+            source = picture ? picture->pPlace : nullptr;
+        }
+        if (slots[i]->pSource != source) slots[i]->SetSource(source);
+    }
+    return true;
 }
 
 void GuiHiTechPlace::LoadShortcut(ParconCursor& values) {
@@ -101,12 +184,4 @@ bool GuiManager::HandleHiTechKeys(Hero* hero) {
         return item == hero->SelectedHiTech() || hero->SelectHiTech(item);
     }
     return false;
-}
-
-void HandleHeroHiTechKeys() {
-    if (!currentLocation || !currentLocation->Objects()) return;
-    const int32_t traced = currentLocation->Camera().tracedId;
-    if (traced <= 0) return;
-    auto* hero = dynamic_cast<Hero*>(currentLocation->Objects()->Get(GameObjectId(traced), true, kKindHero));
-    gui.HandleHiTechKeys(hero);
 }

@@ -1,13 +1,16 @@
 #pragma once
-// The hero's hi-tech places in their least form. A "HITECHPLACE" is an item place that knows the hero it
-// belongs to: in the inventory panel it tells the hero when a gadget is put in or taken out (its quick slot
-// follows); in the hi-tech panel it is a quick slot whose press or shortcut key selects the gadget for use.
-// While the gadget runs it shows its "on" picture. The GUI manager's hi-tech input and cursor mode are here
-// too (gui/GuiManager.h declares them).
+// The hero's hi-tech places. A "HITECHPLACE" is an item place that knows the hero it belongs to: in the
+// inventory panel it tells the hero when a gadget is put in or taken out (its quick slot follows); in the
+// hi-tech panel it is a quick slot whose press or shortcut key selects the gadget for use. While the gadget
+// runs it shows its "on" picture. A "HITECHPLACE_RUNNING" slot of the running-gadget panel (window class
+// "HiTechRunning") shows the picture of a running gadget; a press on it stops the gadget. The GUI manager's
+// hi-tech input and cursor mode are here too (gui/GuiManager.h declares them).
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/KeyMap.h"
+#include "gui/GuiWindow.h"
 #include "gui/ItemPlaces.h"
 
 class Hero;
@@ -19,7 +22,18 @@ public:
     static constexpr uint32_t kSelectedOverColour = 0x883377FF;
     static constexpr uint32_t kOverColour = 0x443377FF;
 
+    GuiHiTechPlace() { kindFlags |= kGuiKindHiTechPlace; }
     bool HoldsHiTech() const override { return true; }
+    // "shortcutKey", then the place's keys; an "on" or "off" picture (or key) is remembered.
+    bool ParseKeyword(ParconCursor& key) override;
+    uint32_t CellColor() const override { return CellColour(isOver); }
+    // An inventory place is an item place under the mouse; a quick slot fires its over event and hints its
+    // item.
+    void FireOver() override;
+    void OnLeftPress(bool isOverNow) override {
+        if (isOverNow) LeftPress();
+    }
+    void OnRightPress(bool isOverNow) override;
     void OnItemPlaced(GuiDynamic* picture) override;
     void OnItemRemoved(GuiDynamic* picture) override;
     // On: only the "on" picture shows; off: with an "off" picture every picture hides.
@@ -44,6 +58,30 @@ public:
     uint8_t onAlpha = 0, offAlpha = 255;
 };
 
-// Each frame: the quick slot whose shortcut key was struck selects its gadget for the current location's
-// traced hero.
-void HandleHeroHiTechKeys();
+// A slot of the running-gadget panel: it shows the pictures of its source place; a press stops the gadget.
+class GuiHiTechPlaceRunning : public GuiPlaceMirror {
+public:
+    GuiHiTechPlaceRunning() { kindFlags |= kGuiKindHiTechPlaceRunning; }
+    void OnLeftPress(bool isOverNow) override { StopGadget(isOverNow); }
+    void OnRightPress(bool isOverNow) override { StopGadget(isOverNow); }
+
+private:
+    void StopGadget(bool isOverNow);
+};
+
+// The running-gadget panel: a column of slots showing the hero's running gadgets in order; it takes the
+// mouse only over its filled slots, and takes no dropped item.
+class HiTechRunning : public GuiWindow {
+public:
+    HiTechRunning() { kindFlags |= kGuiWindowHiTechRunning; }
+    // "place" with a slot's keys appends a slot; other keys are the window's.
+    bool ParseKeyword(ParconCursor& key) override;
+    bool IsMouseOver() const override;
+    int CheckItemDrop(GuiPlace* /*place*/, GuiDynamic* /*picture*/) override { return 2; }
+    // Only the hero, or none: the slots show the places of the hero's running gadgets.
+    bool SetOwner(GameObject* owner) override;
+    const std::vector<GuiHiTechPlaceRunning*>& Slots() const { return slots; }
+
+private:
+    std::vector<GuiHiTechPlaceRunning*> slots;  // the window owns them
+};

@@ -36,6 +36,14 @@ const char* KeyOf(const ParconCursor& element) { return element.ListName(); }
 
 }  // namespace
 
+void GuiFillQuad(float x, float y, float w, float h, uint32_t colour) {
+    if (!renderDevice) return;
+    renderDevice->SetTexture(0, 0);
+    renderDevice->SetWorldMatrix(&identityMatrix);
+    const Vector3 corner{x, y, 0};
+    DrawQuad3D(&corner, w, h, colour, nullptr);
+}
+
 float GuiScreenHeight() { return renderDevice ? static_cast<float>(renderDevice->height) : 0.0f; }
 
 int32_t GuiTrunc(double v) { return ClampToInt(std::trunc(v)); }

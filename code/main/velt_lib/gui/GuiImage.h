@@ -24,6 +24,8 @@ float GuiScreenHeight();
 // Float to int for pixel positions: truncated toward zero, or rounded to the nearest with halves down;
 // values outside the int range (and not-a-number) are held at its ends (0 for not-a-number).
 int32_t GuiTrunc(double v);
+// A plain quad of the colour, untextured, its bottom-left corner at device (x, y), y upward.
+void GuiFillQuad(float x, float y, float w, float h, uint32_t colour);
 int32_t GuiRoundHalfDown(double v);
 // The texture filter mode 2D drawing last set (shared by pictures and label texts): sets the device's
 // stage-0 filters when it changes.

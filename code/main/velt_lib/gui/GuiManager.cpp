@@ -12,12 +12,15 @@
 #include "foundation/Mouse.h"
 #include "foundation/Paths.h"
 #include "graphics/Background.h"
+#include "graphics/DisplayMode.h"
 #include "graphics/DrawHelpers.h"
 #include "graphics/RenderStates.h"
+#include "gui/GuiHiTech.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
 #include "gui/GuiPanels.h"
 #include "gui/GuiSizeable.h"
+#include "gui/GuiWarnings.h"
 #include "location/Location.h"
 #include "objects/Object.h"
 
@@ -114,6 +117,12 @@ GuiWindow* GuiManager::CreateWindow(const char* fileName, const char* className,
         window = std::make_unique<GuiTextView>();
     else if (EqualNoCase(kind, "GuiSizeable"))
         window = std::make_unique<GuiSizeable>();
+    else if (EqualNoCase(kind, "HiTechRunning"))
+        window = std::make_unique<HiTechRunning>();
+    else if (EqualNoCase(kind, "DefectiveItems"))
+        window = std::make_unique<DefectiveItems>();
+    else if (EqualNoCase(kind, "TalkAlert"))
+        window = std::make_unique<TalkAlert>();
     else
         window = std::make_unique<GuiWindow>();
     window->pManager = this;
@@ -393,6 +402,9 @@ void GuiManager::Clear() {
         newLevelButtons.clear();
         pHintMemo = nullptr;
         draggedPicture = nullptr;
+        pHiTechMirror = nullptr;
+        placesUnderMouse.clear();
+        picturesUnderMouse.clear();
         pDefectiveItems = pTalkAlert = nullptr;
         guiActiveWindow = nullptr;
         guiActiveMemo = nullptr;
@@ -443,6 +455,8 @@ void GuiManager::Update() {
     if (right && !rightDown) rightDown = true, mouseEdges |= kRightPressed;
     if (!right && rightDown) rightDown = false, mouseEdges |= kRightReleased;
     const uint32_t modeAtEntry = cursorMode;
+    placesUnderMouse.clear();
+    picturesUnderMouse.clear();
     ResizeToScreen();
     cursorWindow.Update(false, false);
     cursorWindow.MoveTo(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
@@ -465,6 +479,7 @@ void GuiManager::Update() {
         }
     }
     if (cursorMode != modeAtEntry) mouse.Reset();
+    if (updateEnabled) HandleInput();
 }
 
 void GuiManager::Render() {
@@ -538,6 +553,9 @@ void GuiManager::ForgetObject(const GuiObject* object) {
     std::erase(newLevelButtons, object);
     if (pHintMemo == object) pHintMemo = nullptr;
     if (draggedPicture == object) draggedPicture = nullptr;
+    if (pHiTechMirror == object) pHiTechMirror = nullptr;
+    std::erase(placesUnderMouse, object);
+    std::erase(picturesUnderMouse, object);
     if (guiActiveMemo == object) guiActiveMemo = nullptr;
 }
 

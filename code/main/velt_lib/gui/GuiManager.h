@@ -121,15 +121,11 @@ public:
     void SetActiveMemo(const char* windowName, const char* objectName);
     void AddNewLevelButton(GuiObject* button);
     const std::vector<GuiObject*>& NewLevelButtons() const { return newLevelButtons; }
-    // No item is lifted onto the mouse yet (false: the item was not taken).
-    bool LiftItem(GameObject* item, int x, int y) {
-        (void)item;
-        (void)x;
-        (void)y;
-        return false;
-    }
+    // The item's picture onto the drag window, centred on pixel (x, y); false (the item not taken) for an
+    // object that is not an item or has no picture.
+    bool LiftItem(GameObject* item, int x, int y);
     void Init();
-    bool DraggingItem() const { return GetDraggedPicture() != nullptr; }
+    bool DraggingItem() const { return GetDraggedPicture() != nullptr || !dragWindow.ItemObjects().empty(); }
     void RenderCursorWindow();
 
     // ---- the hero's panels and the shop ----
@@ -166,6 +162,20 @@ public:
     void SetCursorModeDirectly(uint32_t mode) { cursorMode = mode; }
     // The quick slot whose shortcut was struck selects its gadget; true when one was selected.
     bool HandleHiTechKeys(Hero* hero);
+    // ---- item input (gui/GuiInput.cpp) ----
+    // After the windows' update: the quick-slot keys, a gadget used by a right click over a blocking window,
+    // the cursor modes, dragging, dropping into places, picking up and the item hints, then the windows'
+    // owner.
+    void HandleInput();
+    // The HUD objects, the new-level buttons, the quick-slot mirror and the warning windows follow the hero
+    // (none: every ratio and count 0).
+    void UpdateHud(Hero* hero);
+    // The talk alert's lists computed anew (after a location is entered); the dirty flag cleared.
+    void RefreshTalkAlert();
+    // The places and item pictures the mouse was over in this frame's window updates.
+    void AddUnderMouse(GuiObject* object);
+    const std::vector<GuiObject*>& PlacesUnderMouse() const { return placesUnderMouse; }
+    const std::vector<GuiObject*>& PicturesUnderMouse() const { return picturesUnderMouse; }
     int cursorModeNotices = 0;
 
     // ---- flags ----
@@ -180,6 +190,8 @@ public:
     int32_t screenSize[2] = {};
     GuiWindow* pDefectiveItems = nullptr;
     GuiWindow* pTalkAlert = nullptr;
+    // The mirror view that shows the selected quick slot ("hiTechMirror").
+    GuiObject* pHiTechMirror = nullptr;
     GuiWindow dragWindow, itemWindow, cursorWindow;
 
 private:
@@ -196,6 +208,7 @@ private:
 
     std::vector<GuiObject*> hudObjects[static_cast<int>(HudList::kCount)];
     std::vector<GuiObject*> newLevelButtons;
+    std::vector<GuiObject*> placesUnderMouse, picturesUnderMouse;
     GuiMemo* pHintMemo = nullptr;
     std::vector<GuiWindow*> windows;         // owned, sorted by name
     std::vector<GuiWindow*> templates;       // owned, sorted by name

@@ -41,7 +41,7 @@ GuiPanel::~GuiPanel() {
     }
     // Carried items stay with their actor (the pictures are theirs); goods nobody carries go with the panel.
     for (auto& place : places) {
-        place->pWindow = nullptr;
+        place->pPanel = nullptr;
         while (!place->pictures.empty()) {
             GuiDynamic* picture = place->pictures.front();
             ItemView* item = picture->pItem;
@@ -82,14 +82,7 @@ void GuiPanel::Load(const ParconList* list) {
          [](PlaceReading& o, ParconCursor& /*c*/) {
              if (o.hiTech) static_cast<GuiHiTechPlace*>(o.place)->hasOff = 1;
          }},
-        {"cells",
-         [](PlaceReading& o, ParconCursor& c) {
-             const int cols = std::clamp(c.NextInt(true, 0), 0, 127);
-             const int rows = std::clamp(c.NextInt(true, 0), 0, 127);
-             o.place->capacity = 0;
-             for (int i = 0; i < cols * rows; ++i)
-                 if (c.NextInt(true, 0) != 0) ++o.place->capacity;
-         }},
+        {"cells", [](PlaceReading& o, ParconCursor& c) { o.place->ParseKeyword(c); }},
     };
     static_assert(ParconKeysUnique(kPlaceKeys));
     auto &mirrors = reading.mirrors, &countLabels = reading.countLabels;
@@ -145,8 +138,8 @@ void GuiPanel::Load(const ParconList* list) {
                 ReadParconKey(kPlaceKeys, reading, key, values);
         }
         if (place) {
-            place->name = name;
-            place->pWindow = this;
+            place->SetName(name.c_str());
+            place->pPanel = this;
             places.push_back(std::move(place));
         } else {
             labels.push_back(std::make_unique<GuiLabel>());
@@ -156,8 +149,7 @@ void GuiPanel::Load(const ParconList* list) {
     for (auto& [place, other] : mirrors) {
         GuiPlace* partner = FindGuiPlace(other.c_str());
         if (!partner || partner == place) continue;
-        place->pMirror = partner;
-        partner->pMirror = place;
+        place->PairWith(partner);
     }
     for (auto& [place, labelName] : countLabels)
         static_cast<GuiMultiPlace*>(place)->pCountLabel = FindLabel(labelName.c_str());
@@ -295,7 +287,7 @@ void GuiPanel::OpenTrade(GuiPanelView* inventory, Actor* buyer) {
 bool GuiPanel::Buy(GuiDynamic* picture) {
     ItemView* item = picture ? picture->pItem : nullptr;
     GuiPlace* from = picture ? picture->pPlace : nullptr;
-    if (!customer || !item || !from || from->pWindow != this) return false;
+    if (!customer || !item || !from || from->pPanel != this) return false;
     const auto* goods = dynamic_cast<const Item*>(item);
     const int32_t price = goods ? goods->GetPrice() : 0;
     if (customer->Equipment().CountBatteries() < price) return false;

@@ -25,15 +25,6 @@ int32_t DeviceHeight() {
     return renderDevice ? static_cast<int32_t>(renderDevice->height) : GuiWindow::kFallbackScreenHeight;
 }
 
-// A plain quad of the colour, untextured, bottom-left corner (x, y) upward.
-void FillQuad(float x, float y, float w, float h, uint32_t colour) {
-    if (!renderDevice) return;
-    renderDevice->SetTexture(0, 0);
-    renderDevice->SetWorldMatrix(&identityMatrix);
-    const Vector3 corner{x, y, 0};
-    DrawQuad3D(&corner, w, h, colour, nullptr);
-}
-
 // A picture of one file drawn for one design screen.
 class FilePicture : public GuiImage {
 public:
@@ -124,7 +115,7 @@ void GuiSizeable::SetScreenRect(float x, float y, float w, float h) {
 }
 
 void GuiSizeable::Render() {
-    FillQuad(pixPos.x + 2, pixPos.y + 2, pixSize.x - 4, pixSize.y - 4, bkgColor);
+    GuiFillQuad(pixPos.x + 2, pixPos.y + 2, pixSize.x - 4, pixSize.y - 4, bkgColor);
     for (GuiImage& picture : frame) picture.Draw(0, 0, 1.0f);
     GuiWindow::Render();
 }
@@ -200,7 +191,7 @@ void GuiTextPicture::Set(const char* newName, float x, float y, float w, float h
 }
 
 void GuiTextPicture::Render() {
-    if (bkgColor != 0) FillQuad(pixPos.x, pixPos.y, pixSize.x, pixSize.y, bkgColor);
+    if (bkgColor != 0) GuiFillQuad(pixPos.x, pixPos.y, pixSize.x, pixSize.y, bkgColor);
     GuiWindow::Render();
 }
 

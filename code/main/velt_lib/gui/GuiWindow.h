@@ -15,6 +15,10 @@ class Actor;
 class GameObject;
 class GuiManager;
 class GuiObject;
+class GuiDynamic;
+class GuiPlace;
+struct CellRect;
+class ItemView;
 class ParconCursor;
 struct ParconList;
 
@@ -75,14 +79,46 @@ public:
     // Once per frame; answers whether the window takes the mouse.
     virtual bool Update(bool mouseActive, bool inputActive);
     virtual void Render();
-    virtual void OnItemPlaced() {}
-    virtual void OnItemRemoved() {}
-    virtual void OnItemAdded() {}
+    // A picture was put into one of the window's places, or taken out.
+    virtual void OnItemPlaced(GuiPlace* place, GuiDynamic* picture) {
+        (void)place;
+        (void)picture;
+    }
+    virtual void OnItemRemoved(GuiPlace* place, GuiDynamic* picture) {
+        (void)place;
+        (void)picture;
+    }
+    virtual void OnItemAdded(ItemView* item) { (void)item; }
     // After visible changed: the objects hear of it, then onChangeVis (when fireEvent).
     virtual void OnVisibilityChanged(bool fireEvent);
     // Every switch button with a cursor-mode value follows the mode (the switch buttons bring them).
     virtual void OnCursorModeChanged(uint32_t mode);
-    virtual bool CheckItemDrop() { return false; }
+    // How a picture dragged over one of the window's places is tested: 0 by the place's own rules, 1 or 2 by
+    // the window's (1: no picture is in the way and nothing is shown; 2: refused).
+    virtual int CheckItemDrop(GuiPlace* place, GuiDynamic* picture) {
+        (void)place;
+        (void)picture;
+        return 0;
+    }
+    // The window's part of the GUI's item input: a dragged picture put into one of its places at the cells
+    // of the drop test (false: refused); a picture under the mouse picked up onto the drag window (never by
+    // a right click); the cursor modes' services, which the base window does not offer; the item's hint.
+    virtual bool PutItem(GuiPlace* place, GuiDynamic* picture, const CellRect* cells);
+    virtual bool PickUpItem(GuiDynamic* picture, bool rightClicked);
+    virtual bool IdentifyItem(GuiDynamic* picture, bool rightClicked, bool free) {
+        (void)picture, (void)rightClicked, (void)free;
+        return false;
+    }
+    virtual bool RepairItem(GuiDynamic* picture, bool rightClicked, bool free) {
+        (void)picture, (void)rightClicked, (void)free;
+        return false;
+    }
+    virtual bool ChargeItem(GuiDynamic* picture, bool rightClicked, bool free) {
+        (void)picture, (void)rightClicked, (void)free;
+        return false;
+    }
+    // The cursor of the mode; false when the picture shows no item, else the hint names it.
+    virtual bool ShowItemInfo(GuiDynamic* picture, bool shortInfo);
     virtual bool CanShow() { return true; }
     virtual bool BlocksGameInput() { return false; }
     virtual GuiWindow* Clone() const;
@@ -94,6 +130,8 @@ public:
     // Binary search of objects by name (any case); null when absent or of none of the kinds of a non-zero
     // mask. Item pictures are never found.
     GuiObject* FindObject(const char* objectName, uint32_t kindMask) const;
+    // The picture onto the manager's drag window, out of the place it lies in; false for a stacking place.
+    bool PickUpFromPlace(GuiDynamic* picture);
     // Out of its list, owner cleared, not deleted; false when the window does not hold it.
     bool RemoveObject(GuiObject* object);
     // The bottom-left corner to pixel (x, y), y downward from the top of the screen.

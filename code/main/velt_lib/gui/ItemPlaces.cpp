@@ -1,16 +1,73 @@
 #include "gui/ItemPlaces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "actors/Actor.h"
 #include "actors/ItemView.h"
+#include "base/CaseFold.h"
+#include "device_api/RenderDevice.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Log.h"
+#include "foundation/Mouse.h"
 #include "foundation/Parcon.h"
+#include "graphics/DisplayMode.h"
+#include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
+#include "gui/GuiWindow.h"
 #include "item_types/ItemTypes.h"
 
 ItemHoldingWindow itemHoldingWindow;
+
+namespace {
+
+constexpr uint32_t kWeaponBit = 0x40000, kArmourBit = 0x400000;
+// A picture wider or higher than this many cells covers no grid (the counts are 8-bit).
+constexpr int kMostCells = 128;
+
+int32_t PlaceDeviceWidth() { return renderDevice ? static_cast<int32_t>(renderDevice->width) : 0; }
+int32_t PlaceDeviceHeight() { return renderDevice ? static_cast<int32_t>(renderDevice->height) : 0; }
+
+// The flags of the words that follow, ORed.
+int32_t ReadPlaceFlags(ParconCursor& key) {
+    int32_t flags = 0;
+    while (key.HasNextValue())
+        if (const char* word = key.NextString(false, nullptr)) flags |= PlaceFlagFromName(word);
+    return flags;
+}
+
+// The class bits of every name that follows, ORed.
+uint32_t ReadClassBits(ParconCursor& key) {
+    uint32_t bits = 0;
+    while (key.HasNextValue())
+        if (const char* word = key.NextString(false, nullptr)) bits |= ItemTypeFromName(word, true);
+    return bits;
+}
+
+// The lower of the two cells a span of n covers from the fraction f to e snaps to: the side where the
+// picture overhangs less.
+int SnapStart(double f, double e, int n) {
+    if (std::ceil(e) - e > f - std::floor(f)) return static_cast<int>(std::floor(f));
+    return static_cast<int>(std::ceil(e)) - 1 - n + 1;
+}
+
+}  // namespace
+
+int32_t PlaceFlagFromName(const char* word) {
+    static constexpr std::pair<const char*, int32_t> kWords[] = {
+        {"LEFT_TOP", kPlaceLeftTop},         {"RIGHT_TOP", kPlaceRightTop}, {"LEFT_BOTTOM", kPlaceLeftBottom},
+        {"RIGHT_BOTTOM", kPlaceRightBottom}, {"COLUMN", kPlaceColumn},      {"ROW", kPlaceRow},
+    };
+    for (const auto& [name, flag] : kWords)
+        if (word && EqualNoCase(word, name)) return flag;
+    return 0;
+}
+
+// ---------------------------------------------------------------- the picture
 
 GuiDynamic::~GuiDynamic() {
     Detach();
@@ -25,8 +82,10 @@ void GuiDynamic::ShowQuantity(int n) {
 ItemPictureView* GuiDynamic::Copy() const {
     auto* copy = new GuiDynamic();
     copy->name = name;
+    copy->hasName = hasName;
     copy->dClass = dClass;
     copy->mirror = mirror;
+    copy->autoPlace = autoPlace;
     copy->enabled = enabled;
     copy->label.CopyFrom(label);
     itemHoldingWindow.Hold(copy);
@@ -50,6 +109,7 @@ void GuiDynamic::ShowGadgetRunning(bool running) {
 void GuiDynamic::Detach() {
     if (pPlace) pPlace->RemoveItem(this);
     itemHoldingWindow.Release(this);
+    if (pWindow) pWindow->RemoveObject(this);
 }
 
 void GuiDynamic::LeavePlace() {
@@ -57,27 +117,474 @@ void GuiDynamic::LeavePlace() {
     if (pPlace) pPlace->RemoveItem(this);
 }
 
-void GuiDynamic::Load(const ParconList* list) {
-    ParconCursor top(list);
-    while (top.Next()) {
-        if (!top.IsList()) continue;
-        ParconCursor key(top.GetList());
-        const char* keyName = key.ListName();
-        if (!keyName) continue;
-        if (std::strcmp(keyName, "name") == 0)
-            name = key.NextString(true, "");
-        else if (std::strcmp(keyName, "dClass") == 0)
-            dClass = ItemTypeFromName(key.NextString(true, ""), false);
-        else if (std::strcmp(keyName, "mirror") == 0)
-            mirror = key.NextInt(true, 0) != 0 ? 1 : 0;
+bool GuiDynamic::ParseKeyword(ParconCursor& key) {
+    const char* k = key.ListName();
+    if (!k) return false;
+    if (std::strcmp(k, "dClass") == 0) {
+        dClass = ItemTypeFromName(key.NextString(true, ""), false);
+    } else if (std::strcmp(k, "mirror") == 0) {
+        mirror = key.NextInt(true, 0) != 0 ? 1 : 0;
+    } else if (std::strcmp(k, "autoPlace") == 0) {
+        autoPlace = ReadPlaceFlags(key);
+    } else if (std::strcmp(k, "place") == 0) {
+        const char* placeName = key.NextString(true, "");
+        const int count = key.NextInt(false, 1);
+        if (!pWindow) return true;
+        const int32_t w = PlaceDeviceWidth(), h = PlaceDeviceHeight();
+        if (w > 0 && h > 0) {
+            pWindow->Resize(w, h, false);
+            Resize(w, h, pWindow->screenSize[0], pWindow->screenSize[1]);
+        }
+        GuiObject* found = pWindow->FindObject(placeName, kGuiKindPlace);
+        auto* place = found ? dynamic_cast<GuiPlace*>(found) : nullptr;
+        if (!place) return true;
+        if (place->pWindow && w > 0 && h > 0) {
+            place->pWindow->Resize(w, h, false);
+            place->Resize(w, h, place->pWindow->screenSize[0], place->pWindow->screenSize[1]);
+        }
+        place->PlaceItem(this, nullptr);
+        // The further pictures: each copy goes into the place this one lies in.
+        // A copy the place refuses ends the count: no further one would fit either.
+        for (int i = 1; i < count && pPlace == place; ++i) {
+            auto* copy = new GuiDynamic();
+            copy->CopyFrom(*this);
+            if (copy->pPlace) continue;
+            delete copy;
+            break;
+        }
+    } else {
+        return GuiButton::ParseKeyword(key);
     }
+    return true;
+}
+
+GuiObject* GuiDynamic::Clone() const {
+    auto* copy = new GuiDynamic();
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+void GuiDynamic::CopyFrom(const GuiObject& source) {
+    GuiButton::CopyFrom(source);
+    if (&source == this || !(source.kindFlags & kGuiKindDynamic)) return;
+    const auto& picture = static_cast<const GuiDynamic&>(source);
+    dClass = picture.dClass;
+    mirror = picture.mirror;
+    autoPlace = picture.autoPlace;
+    pPlace = nullptr;
+    if (picture.pPlace) picture.pPlace->PlaceItem(this, nullptr);
+}
+
+bool GuiDynamic::GhostOffset(GuiVec2* offset) const {
+    if (!mirror || !pPlace || !pPlace->pMirror) return false;
+    offset->x = pPlace->pMirror->screenPos.x - pPlace->screenPos.x;
+    offset->y = pPlace->pMirror->screenPos.y - pPlace->screenPos.y;
+    return true;
+}
+
+void GuiDynamic::Render() {
+    Draw(0, 0, 1.0f);
+    GuiVec2 offset;
+    if (GhostOffset(&offset)) Draw(offset.x, offset.y, 0.3f);
+}
+
+bool GuiDynamic::IsMouseOver() const {
+    if (GuiObject::IsMouseOver()) return true;
+    GuiVec2 offset;
+    if (!GhostOffset(&offset)) return false;
+    const int32_t left = GuiTrunc(rect.left + offset.x), right = GuiTrunc(rect.right + offset.x);
+    const int32_t top = GuiTrunc(rect.top + offset.y), bottom = GuiTrunc(rect.bottom + offset.y);
+    return left <= mouse.x && mouse.x <= right && top <= mouse.y && mouse.y <= bottom;
+}
+
+void GuiDynamic::FireOver() {
+    if (takesMouse && pWindow && pWindow->pManager) pWindow->pManager->AddUnderMouse(this);
+    GuiButton::FireOver();
+}
+
+// ---------------------------------------------------------------- the place
+
+void GuiPlace::FireOver() {
+    if (pWindow && pWindow->pManager) pWindow->pManager->AddUnderMouse(this);
+    GuiObject::FireOver();
 }
 
 GuiPlace::~GuiPlace() {
-    for (GuiDynamic* picture : pictures) picture->pPlace = nullptr;
+    for (GuiDynamic* picture : pictures)
+        if (picture->pPlace == this) picture->pPlace = nullptr;
+    if (pMirror && pMirror->pMirror == this) pMirror->pMirror = nullptr;
+    if (pMirrorView && pMirrorView->pSource == this) pMirrorView->pSource = nullptr;
 }
 
-int GuiPlace::Put(ItemPictureView* picture) { return PlaceItem(dynamic_cast<GuiDynamic*>(picture)); }
+int GuiPlace::Put(ItemPictureView* picture) {
+    auto* dynamic = dynamic_cast<GuiDynamic*>(picture);
+    if (!dynamic || !Accepts(*dynamic)) return 0;
+    return PlaceItem(dynamic, nullptr);
+}
+
+void GuiPlace::Release() {
+    shortCutKeyVis.clear();
+    cells.clear();
+    cols = rows = 0;
+    GuiObject::Release();
+}
+
+void GuiPlace::ReadCells(ParconCursor& key) {
+    // The counts are 8-bit: out of 0..127 they are clamped; a missing value is a missing cell.
+    int counts[2];
+    for (int& n : counts) {
+        const int32_t read = key.NextInt(true, 0);
+        n = std::clamp(read, 0, 127);
+        if (n != read && appLog)
+            appLog->Printf("GUI place \"%s\": a cell count of %d is taken as %d\n", name.c_str(), read, n);
+    }
+    SetCells(counts[0], counts[1]);
+    for (int row = rows - 1; row >= 0; --row)
+        for (int col = 0; col < cols; ++col) SetUsable(col, row, key.NextInt(false, 0) != 0);
+}
+
+bool GuiPlace::ParseKeyword(ParconCursor& key) {
+    const char* k = key.ListName();
+    if (!k) return false;
+    if (std::strcmp(k, "cells") == 0) {
+        ReadCells(key);
+    } else if (std::strcmp(k, "acceptClass") == 0) {
+        acceptMask = ReadClassBits(key);
+    } else if (std::strcmp(k, "exceptClass") == 0) {
+        acceptMask &= ~ReadClassBits(key);
+    } else if (std::strcmp(k, "preferMirror") == 0) {
+        preferMask = ReadClassBits(key);
+    } else if (std::strcmp(k, "mirror") == 0) {
+        const char* other = key.NextString(true, "");
+        GuiObject* found = pWindow ? pWindow->FindObject(other, kGuiKindPlace) : nullptr;
+        if (auto* place = found ? dynamic_cast<GuiPlace*>(found) : nullptr) PairWith(place);
+    } else if (std::strcmp(k, "inventory") == 0) {
+        isInventory = key.NextInt(true, 0) != 0 ? 1 : 0;
+    } else if (std::strcmp(k, "item") == 0) {
+        // An item of the game placed here is left to the windows that hold game items.
+        key.NextString(true, "");
+    } else if (std::strcmp(k, "placeType") == 0) {
+        placeType = ReadPlaceFlags(key);
+    } else if (std::strcmp(k, "shortCutKeyVis") == 0) {
+        shortCutKeyVis = key.NextString(true, "");
+    } else {
+        return GuiObject::ParseKeyword(key);
+    }
+    return true;
+}
+
+void GuiPlace::PairWith(GuiPlace* other) {
+    if (!other || other == this) return;
+    // Links stay mutual: a place paired anew leaves its old partner, so a place that goes clears every link
+    // to it.
+    for (GuiPlace* place : {this, other}) {
+        if (GuiPlace* old = place->pMirror; old && old->pMirror == place) {
+            old->pMirror = nullptr;
+            old->mirrorRole = 0;
+        }
+    }
+    mirrorRole = 1;
+    pMirror = other;
+    other->mirrorRole = 2;
+    other->pMirror = this;
+}
+
+void GuiPlace::SetCells(int newCols, int newRows) {
+    cols = static_cast<int8_t>(std::clamp(newCols, 0, 127));
+    rows = static_cast<int8_t>(std::clamp(newRows, 0, 127));
+    hasGrid = true;
+    cells.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), Cell{});
+    // Pictures held before lie in no cell now: they stay listed until taken out.
+    cellSize = {cols > 0 ? screenSize.x / cols : 0.0f, rows > 0 ? screenSize.y / rows : 0.0f};
+}
+
+void GuiPlace::SetUsable(int col, int row, bool usable) {
+    if (col < 0 || row < 0 || col >= cols || row >= rows) return;
+    cells[static_cast<size_t>(row * cols + col)].usable = usable ? 1 : 0;
+}
+
+const GuiPlace::Cell* GuiPlace::CellAt(int col, int row) const {
+    if (col < 0 || row < 0 || col >= cols || row >= rows) return nullptr;
+    return &cells[static_cast<size_t>(row * cols + col)];
+}
+
+void GuiPlace::Update(bool mouseActive, bool inputActive) {
+    GuiObject::Update(mouseActive, inputActive);
+    dropRect[2] = dropRect[3] = 0;
+    dropOk = false;
+}
+
+void GuiPlace::Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWidth, int32_t designHeight) {
+    GuiObject::Resize(screenWidth, screenHeight, designWidth, designHeight);
+    cellSize = {cols > 0 ? screenSize.x / cols : 0.0f, rows > 0 ? screenSize.y / rows : 0.0f};
+}
+
+void GuiPlace::Render() {
+    if (!childrenShown) {
+        GuiObject::Render();
+        return;
+    }
+    Draw(0, 0, 1.0f);
+    const float height = GuiScreenHeight();
+    if (const uint32_t colour = CellColor(); colour != 0) {
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col)
+                if (cells[static_cast<size_t>(row * cols + col)].pPicture)
+                    GuiFillQuad(screenPos.x + col * cellSize.x, height - screenPos.y + row * cellSize.y, cellSize.x,
+                                cellSize.y, colour);
+    }
+    if (dropRect[2] != 0)
+        GuiFillQuad(static_cast<float>(dropRect[0]), height - static_cast<float>(dropRect[1]),
+                    static_cast<float>(dropRect[2]), static_cast<float>(dropRect[3]),
+                    dropOk ? kDropOkColour : kDropRefusedColour);
+    RenderChildren();
+}
+
+void GuiPlace::OnChildDeleted(GuiObject* child) {
+    if (child && (child->kindFlags & kGuiKindDynamic)) {
+        auto* picture = static_cast<GuiDynamic*>(child);
+        for (Cell& cell : cells)
+            if (cell.pPicture == picture) cell.pPicture = nullptr;
+        std::erase(pictures, picture);
+        if (picture->pPlace == this) picture->pPlace = nullptr;
+    }
+    GuiObject::OnChildDeleted(child);
+}
+
+void GuiPlace::PictureSpan(const GuiDynamic& picture, int* nw, int* nh) const {
+    const auto span = [](float pictureSize, float cell) {
+        if (!(cell > 0) || !(pictureSize > 0)) return 1;
+        const double f = static_cast<double>(pictureSize) / cell;
+        if (!(f < kMostCells)) return kMostCells + 1;
+        return static_cast<int>(std::floor(f - 0.00001)) + 1;
+    };
+    *nw = span(picture.screenSize.x, cellSize.x);
+    *nh = span(picture.screenSize.y, cellSize.y);
+}
+
+bool GuiPlace::InGrid(const CellRect& area) const {
+    return area.x0 >= 0 && area.y0 >= 0 && area.x1 <= cols - 1 && area.y1 <= rows - 1 && area.x0 <= area.x1 &&
+           area.y0 <= area.y1;
+}
+
+bool GuiPlace::MirrorBlocks(const GuiDynamic& dragged, const GuiDynamic& other) {
+    if (dragged.mirror || other.mirror) return true;
+    if ((dragged.dClass & kWeaponBit) && (other.dClass & kWeaponBit)) return true;
+    return (dragged.dClass & kArmourBit) && (other.dClass & kArmourBit);
+}
+
+int GuiPlace::FitItem(GuiDynamic* picture, std::vector<int>* cellsOut, GuiDynamic** occupantOut, CellRect* rectOut) {
+    if (!picture) return kOutside;
+    int nw = 1, nh = 1;
+    PictureSpan(*picture, &nw, &nh);
+    const double cw = cellSize.x > 0 ? cellSize.x : 1.0, ch = cellSize.y > 0 ? cellSize.y : 1.0;
+    const double fw = picture->screenSize.x / cw, fh = picture->screenSize.y / ch;
+    const double fx = (picture->screenPos.x - screenPos.x) / cw;
+    const double fy = (screenPos.y - picture->screenPos.y) / ch;
+    CellRect area;
+    area.x0 = SnapStart(fx, fx + fw, nw);
+    area.x1 = area.x0 + nw - 1;
+    area.y0 = SnapStart(fy, fy + fh, nh);
+    area.y1 = area.y0 + nh - 1;
+    if (rectOut) *rectOut = area;
+    dropOk = false;
+    if (!std::isfinite(fx) || !std::isfinite(fy) || !InGrid(area)) return kOutside;
+
+    const int mode = pWindow ? pWindow->CheckItemDrop(this, picture) : 0;
+    if (cellsOut) cellsOut->clear();
+    int count = mode == 2 ? kRefused : 0;
+    GuiDynamic* occupant = nullptr;
+    const auto meet = [&](GuiDynamic* other) {
+        if (!occupant || occupant != other) ++count;
+        if (!occupant) occupant = other;
+    };
+    for (int y = area.y0; y <= area.y1; ++y) {
+        for (int x = area.x0; x <= area.x1; ++x) {
+            const int index = y * cols + x;
+            const Cell& cell = cells[static_cast<size_t>(index)];
+            if (cell.usable == 0) {
+                if (cellsOut) cellsOut->clear();
+                return kOutside;
+            }
+            if (mode == 0 && cell.pPicture) meet(cell.pPicture);
+            if (cellsOut) cellsOut->push_back(index);
+        }
+    }
+    if (mode == 0 && !Accepts(*picture)) count += kRefused;
+    if (pMirror) {
+        for (int y = area.y0; y <= area.y1; ++y)
+            for (int x = area.x0; x <= area.x1; ++x)
+                if (const Cell* cell = pMirror->CellAt(x, y))
+                    if (cell->pPicture && mode == 0 && MirrorBlocks(*picture, *cell->pPicture)) meet(cell->pPicture);
+        if (picture->mirror && mode != 1) {
+            GuiPlace& m = *pMirror;
+            m.dropRect[0] = GuiTrunc(area.x0 * m.cellSize.x + m.screenPos.x);
+            m.dropRect[1] = GuiTrunc(m.screenPos.y - area.y0 * m.cellSize.y);
+            m.dropRect[2] = GuiTrunc(nw * m.cellSize.x);
+            m.dropRect[3] = GuiTrunc(nh * m.cellSize.y);
+            m.dropOk = count < 2;
+        }
+    }
+    if (mode != 1) {
+        dropRect[0] = GuiTrunc(area.x0 * cellSize.x + screenPos.x);
+        dropRect[1] = GuiTrunc(screenPos.y - area.y0 * cellSize.y);
+        dropRect[2] = GuiTrunc(nw * cellSize.x);
+        dropRect[3] = GuiTrunc(nh * cellSize.y);
+    }
+    dropOk = count < 2;
+    if (occupantOut) *occupantOut = occupant;
+    return count;
+}
+
+bool GuiPlace::AreaFree(const GuiDynamic& picture, const CellRect& area) const {
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x) {
+            const Cell* cell = CellAt(x, y);
+            if (!cell || cell->usable == 0 || cell->pPicture) return false;
+        }
+    if (!pMirror) return true;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x)
+            if (const Cell* cell = pMirror->CellAt(x, y))
+                if (cell->pPicture && cell->pPicture != &picture && MirrorBlocks(picture, *cell->pPicture))
+                    return false;
+    return true;
+}
+
+bool GuiPlace::FindFreeArea(const GuiDynamic& picture, CellRect* area) const {
+    const int32_t flags = placeType != 0 ? placeType : picture.autoPlace;
+    int nw = 1, nh = 1;
+    PictureSpan(picture, &nw, &nh);
+    const int lastX = cols - nw, lastY = rows - nh;
+    if (lastX < 0 || lastY < 0) return false;
+    const bool byRow = (flags & kPlaceRow) != 0;
+    static constexpr int32_t kCorners[] = {kPlaceLeftTop, kPlaceRightTop, kPlaceLeftBottom, kPlaceRightBottom};
+    for (const int32_t corner : kCorners) {
+        if (!(flags & corner)) continue;
+        const bool right = corner == kPlaceRightTop || corner == kPlaceRightBottom;
+        const bool top = corner == kPlaceLeftTop || corner == kPlaceRightTop;
+        // The i-th column and row from the corner's side.
+        const auto columnAt = [&](int i) { return right ? lastX - i : i; };
+        const auto rowAt = [&](int i) { return top ? lastY - i : i; };
+        const int outerCount = byRow ? lastY + 1 : lastX + 1, innerCount = byRow ? lastX + 1 : lastY + 1;
+        for (int o = 0; o < outerCount; ++o) {
+            for (int i = 0; i < innerCount; ++i) {
+                const int x = byRow ? columnAt(i) : columnAt(o);
+                const int y = byRow ? rowAt(o) : rowAt(i);
+                const CellRect candidate{x, y, x + nw - 1, y + nh - 1};
+                if (AreaFree(picture, candidate)) {
+                    *area = candidate;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
+    if (!picture) return 0;
+    if (picture->mirror && (mirrorRole & 2) && pMirror) return pMirror->PlaceItem(picture, area);
+    if (pWindow && screenSize.x == 0) {
+        const int32_t w = PlaceDeviceWidth(), h = PlaceDeviceHeight();
+        if (w > 0 && h > 0) {
+            if (pWindow->SizeDiffers(w, h)) pWindow->Resize(w, h, false);
+            Resize(w, h, pWindow->screenSize[0], pWindow->screenSize[1]);
+        }
+    }
+    // Only a panel's place holds pictures before it has a grid; any other place without cells takes none.
+    if (!hasGrid && !pPanel) return 0;
+    CellRect target;
+    if (hasGrid) {
+        if (area) {
+            if (!InGrid(*area) || !AreaFree(*picture, *area)) return 0;
+            target = *area;
+        } else if (!FindFreeArea(*picture, &target)) {
+            return 0;
+        }
+        if (!InGrid(target)) return 0;
+    }
+    if (picture->pPlace) picture->pPlace->RemoveItem(picture, nullptr);
+    itemHoldingWindow.Release(picture);
+    if (hasGrid)
+        for (int y = target.y0; y <= target.y1; ++y)
+            for (int x = target.x0; x <= target.x1; ++x) cells[static_cast<size_t>(y * cols + x)].pPicture = picture;
+    if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) pictures.push_back(picture);
+    if (pWindow) {
+        if (picture->pWindow)
+            picture->MoveToWindow(pWindow);
+        else
+            pWindow->AddObject(picture);
+    }
+    picture->pPlace = this;
+    if (hasGrid && cellSize.x > 0 && cellSize.y > 0) {
+        const int n = target.x1 - target.x0 + 1, m = target.y1 - target.y0 + 1;
+        picture->MoveTo(target.x0 * cellSize.x + screenPos.x + (n * cellSize.x - picture->screenSize.x) / 2,
+                        screenPos.y - target.y0 * cellSize.y - (m * cellSize.y - picture->screenSize.y) / 2);
+    }
+    AddChild(picture);
+    OnItemPlaced(picture);
+    picture->OnPlaced();
+    if (pWindow && picture->pPlace == this) pWindow->OnItemPlaced(this, picture);
+    if (pPanel && picture->pPlace == this) pPanel->OnItemPlaced(*this, picture);
+    return 1;
+}
+
+int GuiPlace::PutAt(GuiDynamic* picture, int col, int row) {
+    if (!picture) return 0;
+    if (!hasGrid) return PlaceItem(picture, nullptr);
+    int nw = 1, nh = 1;
+    PictureSpan(*picture, &nw, &nh);
+    const CellRect area{col, row, col + nw - 1, row + nh - 1};
+    return PlaceItem(picture, &area);
+}
+
+void GuiPlace::RemoveItem(GuiDynamic* picture, GuiWindow* targetWindow) {
+    if (!picture) return;
+    if (pMirror && picture->pPlace == pMirror) {
+        pMirror->RemoveItem(picture, targetWindow);
+        return;
+    }
+    auto at = std::find(pictures.begin(), pictures.end(), picture);
+    if (at == pictures.end()) return;
+    pictures.erase(at);
+    for (Cell& cell : cells)
+        if (cell.pPicture == picture) cell.pPicture = nullptr;
+    if (targetWindow) {
+        if (picture->pWindow)
+            picture->MoveToWindow(targetWindow);
+        else
+            targetWindow->AddObject(picture);
+    } else {
+        if (picture->pWindow && picture->pWindow == pWindow) pWindow->RemoveObject(picture);
+        if (!picture->pWindow) itemHoldingWindow.Hold(picture);
+    }
+    if (picture->pPlace == this) picture->pPlace = nullptr;
+    RemoveChild(picture);
+    OnItemRemoved(picture);
+    picture->OnRemoved();
+    if (pWindow) pWindow->OnItemRemoved(this, picture);
+    if (pPanel) pPanel->OnItemRemoved(*this, picture);
+}
+
+bool GuiPlace::GetItemCells(const GuiDynamic* picture, CellRect* rectOut) const {
+    CellRect found{cols, rows, 0, 0};
+    bool any = false;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            const Cell& cell = cells[static_cast<size_t>(y * cols + x)];
+            if (cell.usable == 0 || cell.pPicture != picture) continue;
+            found = {std::min(found.x0, x), std::min(found.y0, y), std::max(found.x1, x), std::max(found.y1, y)};
+            any = true;
+        }
+    if (rectOut) *rectOut = found;
+    return any;
+}
+
+ItemView* GuiPlace::GetItem(int index) const {
+    return index >= 0 && index < static_cast<int>(pictures.size()) ? pictures[static_cast<size_t>(index)]->pItem
+                                                                   : nullptr;
+}
 
 void GuiPlace::Clear() {
     while (!pictures.empty()) DestroyWithItem(pictures.front());
@@ -97,43 +604,27 @@ void GuiPlace::DestroyWithItem(GuiDynamic* picture) {
     delete picture;  // leaves its place as it goes
 }
 
-int GuiPlace::PlaceItem(GuiDynamic* picture) {
-    if (!picture || !Accepts(*picture)) return 0;
-    const bool here = std::find(pictures.begin(), pictures.end(), picture) != pictures.end();
-    if (!here && capacity >= 0 && static_cast<int32_t>(pictures.size()) >= capacity) return 0;
-    if (picture->pPlace) picture->pPlace->RemoveItem(picture);
-    itemHoldingWindow.Release(picture);
-    if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) pictures.push_back(picture);
-    picture->pPlace = this;
-    OnItemPlaced(picture);
-    if (pWindow) pWindow->OnItemPlaced(*this, picture);
-    return 1;
+// ---------------------------------------------------------------- the stacking place
+
+bool GuiMultiPlace::ParseKeyword(ParconCursor& key) {
+    const char* k = key.ListName();
+    if (!k || std::strcmp(k, "label") != 0) return GuiPlace::ParseKeyword(key);
+    const char* labelName = key.NextString(true, "");
+    GuiObject* found = pWindow ? pWindow->FindObject(labelName, kGuiKindLabel) : nullptr;
+    if (found) pCountLabel = static_cast<GuiLabel*>(found);
+    return true;
 }
 
-void GuiPlace::RemoveItem(GuiDynamic* picture) {
-    auto at = std::find(pictures.begin(), pictures.end(), picture);
-    if (at == pictures.end()) return;
-    pictures.erase(at);
-    if (picture->pPlace == this) picture->pPlace = nullptr;
-    itemHoldingWindow.Hold(picture);
-    OnItemRemoved(picture);
-    if (pWindow) pWindow->OnItemRemoved(*this, picture);
-}
-
-ItemView* GuiPlace::GetItem(int index) const {
-    return index >= 0 && index < static_cast<int>(pictures.size()) ? pictures[static_cast<size_t>(index)]->pItem
-                                                                   : nullptr;
-}
-
-int GuiMultiPlace::PlaceItem(GuiDynamic* picture) {
-    if (!picture || !picture->pItem || pictures.empty()) return GuiPlace::PlaceItem(picture);
+int GuiMultiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
+    if (!picture || !picture->pItem || pictures.empty()) return GuiPlace::PlaceItem(picture, area);
     GuiDynamic* first = pictures.front();
     if (!first->pItem || first == picture) return 0;
     ItemView* item = picture->pItem;
     first->pItem->SetQuantity(first->pItem->quantity + item->quantity);
     // The item and its picture are used up: one in the world is removed by its list, one nowhere deleted.
-    if (picture->pPlace) picture->pPlace->RemoveItem(picture);
+    if (picture->pPlace) picture->pPlace->RemoveItem(picture, nullptr);
     itemHoldingWindow.Release(picture);
+    if (picture->pWindow) picture->pWindow->RemoveObject(picture);
     if (item->id.Value() > 0)
         item->SetRemoveTime(0.001f);
     else
@@ -146,6 +637,37 @@ void GuiMultiPlace::OnItemPlaced(GuiDynamic* picture) {
     if (pCountLabel && picture && picture->pItem) pCountLabel->SetText(std::to_string(picture->pItem->quantity));
 }
 
+// ---------------------------------------------------------------- the mirror view
+
+GuiPlaceMirror::~GuiPlaceMirror() {
+    if (pSource && pSource->pMirrorView == this) pSource->pMirrorView = nullptr;
+}
+
+bool GuiPlaceMirror::ParseKeyword(ParconCursor& key) {
+    const char* k = key.ListName();
+    if (!k || std::strcmp(k, "hiTechMirror") != 0) return GuiObject::ParseKeyword(key);
+    if (pWindow && pWindow->pManager) {
+        pWindow->pManager->pHiTechMirror = this;
+        inManagerLists = true;
+    }
+    return true;
+}
+
+void GuiPlaceMirror::Render() {
+    if (!pSource || !pWindow || !pSource->pWindow) return;
+    pSource->DrawChildren(screenPos.x - pSource->screenPos.x, screenPos.y - pSource->screenPos.y, 1.0f);
+}
+
+void GuiPlaceMirror::SetSource(GuiPlace* place) {
+    if (pSource && pSource->pMirrorView == this) pSource->pMirrorView = nullptr;
+    // One view a place: another view that showed it lets it go.
+    if (place && place->pMirrorView && place->pMirrorView != this) place->pMirrorView->pSource = nullptr;
+    pSource = place;
+    if (place) place->pMirrorView = this;
+}
+
+// ---------------------------------------------------------------- pictures in no place
+
 void ItemHoldingWindow::Hold(GuiDynamic* picture) {
     if (picture && !Holds(picture)) pictures.push_back(picture);
 }
@@ -157,8 +679,8 @@ bool ItemHoldingWindow::Holds(const GuiDynamic* picture) const {
 }
 
 ItemPictureView* NewItemPicture(const ParconList* list) {
-    auto* picture = new GuiDynamic();
-    picture->Load(list);
-    itemHoldingWindow.Hold(picture);
-    return picture;
+    auto picture = std::make_unique<GuiDynamic>();
+    picture->Load(ParconCursor(list));
+    itemHoldingWindow.Hold(picture.get());
+    return picture.release();
 }

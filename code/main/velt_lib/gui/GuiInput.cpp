@@ -1,0 +1,318 @@
+// The GUI manager's item input after the windows' update: quick slots, a gadget used by a right click, the
+// cursor modes, dragging pictures, dropping them into places, picking them up and the item hints.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "actors/Hero.h"
+#include "actors/ItemView.h"
+#include "foundation/Clock.h"
+#include "foundation/FrameClock.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Mouse.h"
+#include "gui/GuiButtonEx.h"
+#include "gui/GuiHiTech.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiMemo.h"
+#include "gui/GuiWarnings.h"
+#include "gui/ItemPlaces.h"
+#include "location/Location.h"
+#include "objects/GameObject.h"
+#include "objects/GoList.h"
+
+namespace {
+
+constexpr uint32_t kModeRepair = 1, kModeCharge = 2, kModeIdentify = 4, kModeFree = 8;
+
+// The cursor picture of the mode; "select" out of every mode.
+const char* CursorOfMode(uint32_t mode) {
+    if (mode & kModeRepair) return "repair";
+    if (mode & kModeCharge) return "charge";
+    if (mode & kModeIdentify) return "identify";
+    return "select";
+}
+
+bool Clicked(int button) { return mouse.IsStruck(button) || mouse.IsDoubleClick(button); }
+
+// The item pictures of the list still alive in it (a handler may have taken one out).
+std::vector<GuiDynamic*> Pictures(const std::vector<GuiObject*>& list) {
+    std::vector<GuiDynamic*> out;
+    for (GuiObject* object : list)
+        if (auto* picture = dynamic_cast<GuiDynamic*>(object)) out.push_back(picture);
+    return out;
+}
+
+bool StillUnder(const std::vector<GuiObject*>& list, const GuiObject* object) {
+    for (const GuiObject* o : list)
+        if (o == object) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the window's part
+
+bool GuiWindow::PutItem(GuiPlace* place, GuiDynamic* picture, const CellRect* cells) {
+    return place && picture && place->PlaceItem(picture, cells) != 0;
+}
+
+bool GuiWindow::PickUpItem(GuiDynamic* picture, bool rightClicked) { return !rightClicked && PickUpFromPlace(picture); }
+
+bool GuiWindow::PickUpFromPlace(GuiDynamic* picture) {
+    if (!picture) return false;
+    GuiWindow& drag = gui.dragWindow;
+    if (GuiPlace* place = picture->pPlace) {
+        if (place->kindFlags & kGuiKindMultiPlace) return false;
+        place->RemoveItem(picture, &drag);
+    } else if (picture->pWindow) {
+        picture->MoveToWindow(&drag);
+    } else {
+        drag.AddObject(picture);
+    }
+    return true;
+}
+
+bool GuiWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
+    (void)shortInfo;
+    gui.SetCursor(CursorOfMode(gui.CursorMode()));
+    if (!picture || !picture->pItem) return false;
+    gui.SetHint("", 0xFFDFDFB9, 0);
+    if (picture->pItem->name[0] != 0) {
+        std::string line = picture->pItem->name;
+        if (picture->pPlace && !picture->pPlace->shortCutKeyVis.empty())
+            line += " (" + picture->pPlace->shortCutKeyVis + ")";
+        gui.AddHint(line.c_str(), 0xFFDFDFB9, 0);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the manager's input step
+
+bool GuiManager::LiftItem(GameObject* item, int x, int y) {
+    auto* view = dynamic_cast<ItemView*>(item);
+    auto* picture = view ? dynamic_cast<GuiDynamic*>(view->pGuiObject) : nullptr;
+    if (!picture) return false;
+    if (picture->pPlace) picture->pPlace->RemoveItem(picture, &dragWindow);
+    itemHoldingWindow.Release(picture);
+    if (picture->pWindow != &dragWindow) {
+        if (picture->pWindow)
+            picture->MoveToWindow(&dragWindow);
+        else
+            dragWindow.AddObject(picture);
+    }
+    picture->MoveTo(static_cast<float>(x) - picture->screenSize.x / 2,
+                    static_cast<float>(y) + picture->screenSize.y / 2);
+    return true;
+}
+
+void GuiManager::AddUnderMouse(GuiObject* object) {
+    if (!object) return;
+    auto& list = (object->kindFlags & kGuiKindDynamic) ? picturesUnderMouse : placesUnderMouse;
+    list.push_back(object);
+    object->inManagerLists = true;
+}
+
+void GuiManager::HandleInput() {
+    GameObject* found = guiHooks.getHero ? guiHooks.getHero() : nullptr;
+    Hero* hero = found && (found->kind & kKindHero) ? dynamic_cast<Hero*>(found) : nullptr;
+    const bool leftClick = Clicked(1), rightClick = Clicked(2);
+
+    // Quick slots.
+    if (hero && !anyModal) HandleHiTechKeys(hero);
+
+    // A gadget used by a right click over a window that keeps the mouse from the game.
+    if (hero && mouseOverBlocking && !DraggingItem() && picturesUnderMouse.empty() && rightClick) {
+        if (HiTechView* gadget = hero->SelectedHiTech()) {
+            if (!gadget->IsGadgetIdle() && gadget->GadgetStopsOnReuse())
+                gadget->StopGadget(true);
+            else
+                hero->UseHiTech(gadget, Vector3{0, 0, 0}, false, nullptr, nullptr);
+        }
+    }
+
+    const bool shortInfo = keyboard.IsDown(kKeyAlt);
+    if (cursorMode != 0) {
+        SetCursor(CursorOfMode(cursorMode));
+        if (!DraggingItem() && !picturesUnderMouse.empty()) {
+            const std::vector<GuiDynamic*> under = Pictures(picturesUnderMouse);
+            for (auto it = under.rbegin(); it != under.rend(); ++it)
+                if (StillUnder(picturesUnderMouse, *it) && (*it)->pWindow &&
+                    (*it)->pWindow->ShowItemInfo(*it, shortInfo))
+                    break;
+            if (leftClick || rightClick) {
+                const bool free = (cursorMode & kModeFree) != 0;
+                for (GuiDynamic* picture : under) {
+                    if (!StillUnder(picturesUnderMouse, picture) || !picture->pItem || !picture->pWindow) continue;
+                    GuiWindow* window = picture->pWindow;
+                    bool done = false;
+                    if (cursorMode & kModeRepair)
+                        done = window->RepairItem(picture, rightClick, free);
+                    else if ((cursorMode & kModeIdentify) && (picture->pItem->itemType & cursorMode))
+                        done = window->IdentifyItem(picture, rightClick, free);
+                    else if (cursorMode & kModeCharge)
+                        done = window->ChargeItem(picture, rightClick, free);
+                    if (done) break;
+                }
+            }
+        }
+        if (leftClick || (rightClick && (cursorMode & kModeFree))) {
+            SetCursorMode(kCursorModeLocked, false, true);
+            // The click that ended the mode is spent: the game does not walk on it.
+            mouse.Reset();
+        }
+    } else {
+        // Dragging: the pictures on the drag window follow the mouse.
+        dragWindow.Update(false, false);
+        for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
+            mouseFree = false;
+            object->MoveTo(static_cast<float>(mouse.x) - object->screenSize.x / 2,
+                           static_cast<float>(mouse.y) + object->screenSize.y / 2);
+        }
+        // Dropping into the places under the mouse.
+        bool dropped = false;
+        for (GuiObject* placeObject : std::vector<GuiObject*>(placesUnderMouse)) {
+            if (dropped) break;
+            if (!StillUnder(placesUnderMouse, placeObject)) continue;
+            auto* place = static_cast<GuiPlace*>(placeObject);
+            for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
+                auto* picture = dynamic_cast<GuiDynamic*>(object);
+                if (!picture || picture->creationStep == frameClock.frameCount || picture->pWindow != &dragWindow)
+                    continue;
+                CellRect cells;
+                GuiDynamic* occupant = nullptr;
+                const int fit = place->FitItem(picture, nullptr, &occupant, &cells);
+                if (!leftClick || (fit != 0 && fit != 1)) continue;
+                if (occupant && !(place->kindFlags & kGuiKindMultiPlace)) {
+                    if (GuiPlace* holder = occupant->pPlace) holder->RemoveItem(occupant, &dragWindow);
+                }
+                GuiWindow* window = place->pWindow;
+                if (window && window->PutItem(place, picture, &cells) && hero &&
+                    (place->kindFlags & kGuiKindHiTechPlace) && (window->kindFlags & kGuiWindowItemContainer)) {
+                    ItemView* item = picture->pItem;
+                    if (item && (item->kind & kKindHiTech)) hero->SelectHiTech(item->AsHiTech());
+                }
+                mouse.Reset();
+                dropped = true;
+                break;
+            }
+        }
+        // Picking up and the hints.
+        if (!dropped && !DraggingItem() && !picturesUnderMouse.empty()) {
+            const std::vector<GuiDynamic*> under = Pictures(picturesUnderMouse);
+            for (auto it = under.rbegin(); it != under.rend(); ++it)
+                if (StillUnder(picturesUnderMouse, *it) && (*it)->pWindow &&
+                    (*it)->pWindow->ShowItemInfo(*it, shortInfo))
+                    break;
+            if (leftClick || rightClick)
+                for (GuiDynamic* picture : under)
+                    if (StillUnder(picturesUnderMouse, picture) && picture->pWindow &&
+                        picture->pWindow->PickUpItem(picture, rightClick))
+                        break;
+        }
+    }
+
+    for (GuiWindow* window : std::vector<GuiWindow*>(visibleWindows)) window->SetOwner(hero);
+    UpdateHud(hero);
+    placesUnderMouse.clear();
+    picturesUnderMouse.clear();
+}
+
+// ---------------------------------------------------------------- the HUD
+
+namespace {
+
+float Ratio(float value, float most) { return most > 0 && value > 0 ? value / most : 0.0f; }
+
+// An object without pictures shows text only when it is of a kind (a label); one with pictures shows the
+// text too when it is a label.
+void ShowCount(GuiObject* object, long long count) {
+    if (object->kindFlags & kGuiKindLabel) static_cast<GuiLabel*>(object)->SetText(std::to_string(count));
+}
+
+uint32_t ConditionColour(float ratio) {
+    if (ratio > 0.3f) return 0xFF4C8CCC;
+    if (ratio > 0.1f) return 0xFFCCBB99;
+    return 0xFFCC0000;
+}
+
+}  // namespace
+
+void GuiManager::UpdateHud(Hero* hero) {
+    float life = 0, energy = 0, condition = 0, experience = 0;
+    int32_t medkits = 0, batteryUnits = 0, freePoints = 0;
+    long long energyUnits = 0;
+    if (hero) {
+        life = Ratio(hero->Vitals().Hp(), hero->Vitals().MaxHp());
+        const ActorStats& stats = hero->Stats();
+        energy = Ratio(stats.energy, stats.actEnergyMax > 0 ? stats.actEnergyMax : stats.energyBase);
+        condition = Ratio(stats.condition, stats.conditionMax);
+        medkits = hero->Equipment().CollectItems(0x4000000, 3, nullptr, nullptr);
+        hero->Equipment().CollectItems(0x20000, 2, nullptr, &batteryUnits);
+        if (stats.batteryUnitsPerCharge > 0)
+            energyUnits = static_cast<long long>(std::floor(batteryUnits / stats.batteryUnitsPerCharge));
+        const int32_t level = LevelReachedBy(hero->experience);
+        const int32_t start = ExperienceForLevel(level - 1), next = ExperienceForLevel(level);
+        experience =
+            next > start ? std::clamp(static_cast<float>(hero->experience - start) / (next - start), 0.0f, 1.0f) : 0.0f;
+        freePoints = hero->freePoints;
+    }
+    const auto fill = [](GuiObject* object, float ratio, bool vertical) {
+        if (vertical)
+            object->images.SetScaleY(nullptr, ratio);
+        else
+            object->images.SetScaleX(nullptr, ratio);
+    };
+    for (GuiObject* object : HudObjects(HudList::kLife)) {
+        if (object->images.Count() > 0)
+            fill(object, life, true);
+        else
+            ShowCount(object, medkits);
+    }
+    for (GuiObject* object : HudObjects(HudList::kEnergy)) {
+        if (object->images.Count() > 0)
+            fill(object, energy, true);
+        else
+            ShowCount(object, energyUnits);
+    }
+    for (GuiObject* object : HudObjects(HudList::kCondition)) {
+        if (object->images.Count() == 0) continue;
+        fill(object, condition, false);
+        object->images.SetColor(nullptr, ConditionColour(condition));
+    }
+    for (GuiObject* object : HudObjects(HudList::kLevel))
+        if (object->images.Count() > 0) fill(object, experience, true);
+    if (GoList* objects = currentLocation ? currentLocation->Objects() : nullptr) {
+        long long enemies = 0;
+        for (int i = 0; i < objects->CountActors(); ++i) {
+            auto* actor = dynamic_cast<Actor*>(objects->EntryActor(i));
+            if (actor && (actor->kind & kKindEnemy) && actor->IsAlive()) ++enemies;
+        }
+        for (GuiObject* object : HudObjects(HudList::kEnemyCount)) ShowCount(object, enemies);
+    }
+    for (GuiObject* object : HudObjects(HudList::kBattery)) ShowCount(object, batteryUnits);
+
+    for (GuiObject* button : std::vector<GuiObject*>(newLevelButtons))
+        if (button->kindFlags & kGuiKindButtonEx)
+            static_cast<GuiButtonEx*>(button)->SetStateIfChanged(freePoints > 0 ? "red" : nullptr, true);
+    if (pHiTechMirror && (pHiTechMirror->kindFlags & kGuiKindPlaceMirror)) {
+        GuiPlace* shown = nullptr;
+        HiTechView* selected = hero ? hero->SelectedHiTech() : nullptr;
+        for (ItemPlaceView* slot : hero&& selected ? hero->HiTechSlots() : std::vector<ItemPlaceView*>{}) {
+            auto* place = dynamic_cast<GuiHiTechPlace*>(slot);
+            ItemView* item = place ? place->FirstItem() : nullptr;
+            if (item && (item->kind & kKindHiTech) && item->AsHiTech() == selected) shown = place;
+        }
+        auto* mirror = static_cast<GuiPlaceMirror*>(pHiTechMirror);
+        if (mirror->pSource != shown) mirror->SetSource(shown);
+    }
+    if (pDefectiveItems && (pDefectiveItems->kindFlags & kGuiWindowDefectiveItems))
+        static_cast<DefectiveItems*>(pDefectiveItems)->UpdateFor(hero, GetTime());
+    if (talkAlertDirty) RefreshTalkAlert();
+}
+
+void GuiManager::RefreshTalkAlert() {
+    if (pTalkAlert && (pTalkAlert->kindFlags & kGuiWindowTalkAlert)) static_cast<TalkAlert*>(pTalkAlert)->Refresh();
+    talkAlertDirty = false;
+}

@@ -166,7 +166,9 @@ TEST_F(GameBindingRegistration, EveryNameOnceAndNoneShadowsTheHost) {
         EXPECT_EQ(game.count(name), 0u) << name << " is registered now: take it off the list of names not yet there";
     }
     for (const std::string& name : api)
-        if (!later.count(name)) EXPECT_EQ(game.count(name), 1u) << name << " is not registered";
+        if (!later.count(name)) {
+            EXPECT_EQ(game.count(name), 1u) << name << " is not registered";
+        }
     for (const auto& [name, count] : game) EXPECT_EQ(api.count(name), 1u) << name << " is no function of the API";
 
     // Registered, each is a global function of the state.

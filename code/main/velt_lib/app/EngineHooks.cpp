@@ -235,6 +235,14 @@ void InstallActorsHooks() {
     guiPanelHooks.hideDockedAtEdges = HideDockedAtEdges;
     // the GUI asks whether a game is being played (a window over the scene then keeps the mouse from it)
     guiHooks.isPlaying = [] { return game.IsPlaying(); };
+    // the talk lists fill from the quests and dialogs, and hand back the chosen line
+    guiHooks.fillSpeakerList = FillSpeakerList;
+    guiHooks.chooseQuest = ChooseQuestLine;
+    guiHooks.chooseDialog = ChooseDialogLine;
+    // the teleport menus list the available locations
+    guiHooks.listAvailableByBio = [](std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
+                                     const char* excludeFile) { game.ListAvailableByBio(groups, noBio, excludeFile); };
+    guiHooks.locationPath = [](const Location* location) { return game.LoadedPath(location); };
     // the town portal the hero's gadget opens
     actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
     actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };

@@ -13,6 +13,7 @@
 #include "gameflow/FullscreenVideo.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
+#include "gameflow/Talk.h"
 #include "gameflow/WorldState.h"
 #include "graphics/Background.h"
 #include "graphics/DrawHelpers.h"
@@ -46,6 +47,8 @@ void GameManager::StartGame(const char* location) {
     frameClock.timeScale = 1.0;
     ShowLoadScreen(kLoadScreen, 2, "C_DrawTextWait");
     FreeLocations();
+    // A new game's task and speaker lists start empty.
+    ClearTasksWindow();
     quests.ReloadAll();
     dialogs.ReloadAll();
     if (editorFlag) {

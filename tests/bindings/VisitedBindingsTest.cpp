@@ -7,7 +7,9 @@
 #include <string>
 
 #include "bindings/GameBindings.h"
+#include "foundation/Local.h"
 #include "gameflow/Quests.h"
+#include "location/LocationFiles.h"
 #include "script/ScriptHooks.h"
 #include "support/TravelFixture.h"
 
@@ -65,6 +67,64 @@ TEST_F(VisitedBindingsTest, AQuestActivatedByTheScriptsIsWatchedInTheGamesLocati
     EXPECT_EQ(game.WatchedQuests()[0], 0);
     ASSERT_EQ(game.Visited().size(), 1u);
     EXPECT_EQ(game.Visited()[0].name, "a") << "still the one visit";
+}
+
+}  // namespace
+
+namespace {
+
+std::string GlobalText(const char* name) {
+    lua4::GetGlobal(luaState, name);
+    const char* text = lua4::ToString(luaState, -1);
+    std::string value = text ? text : "nil";
+    lua4::SetTop(luaState, -2);
+    return value;
+}
+
+TEST_F(VisitedBindingsTest, TheLocationListsAsTablesAndTrnNameRenamingTheirEntries) {
+    localTable.Add("trnName.cave", "Cave");
+    localTable.Add("trnName.Mill", "The mill");
+    const char* script =
+        "function Show(t) local s = '' local i = 1 while t[i] do s = s .. t[i].name .. '=' .. tostring(t[i].nameVis)"
+        " .. ';' i = i + 1 end return s end\n"
+        "AddTrnAvailable(nil, 'loc\\\\zone_x.trn')\n"
+        "AddTrnAvailable('cave', 'loc\\\\c.trn')\n"
+        "AddTrnAvailable('ZONE_X', 'loc\\\\a.trn')\n"
+        "AddTrnAvailable('b', 'loc\\\\b.trn')\n"
+        "AddTrnVisited(nil, 'loc\\\\b.trn')\n"
+        "avail = Show(ListTrnAvailable())\n"
+        "vis = Show(ListTrnVisited())\n";
+    ASSERT_EQ(lua4::DoString(luaState, script), 0);
+    EXPECT_EQ(GlobalText("avail"), "b=nil;cave=Cave;ZONE_X=nil;") << "sorted by name; a second add updates";
+    EXPECT_EQ(GlobalText("vis"), "b=nil;");
+    ASSERT_EQ(game.Available().size(), 3u);
+    EXPECT_EQ(game.Available()[2].file, "loc\\a.trn");
+    EXPECT_EQ(game.Available()[2].bio, "ZONE") << "the name's text before its first underscore";
+    EXPECT_EQ(game.Available()[1].bio, "") << "no underscore, no bio";
+
+    // The location renamed by the scripts: its entries in both lists follow, under the new name.
+    Location* b = game.LoadLocation("loc\\b.trn", 0, 0, nullptr, false);
+    ASSERT_NE(b, nullptr);
+    b->Files().available = true;
+    ASSERT_EQ(lua4::DoString(luaState,
+                             "n, shown = TrnName('Mill')\n"
+                             "avail = Show(ListTrnAvailable()) vis = Show(ListTrnVisited())\n"),
+              0);
+    EXPECT_EQ(GlobalText("n"), "Mill");
+    EXPECT_EQ(GlobalText("shown"), "The mill");
+    EXPECT_EQ(GlobalText("avail"), "cave=Cave;Mill=The mill;ZONE_X=nil;");
+    EXPECT_EQ(GlobalText("vis"), "Mill=The mill;");
+    ASSERT_EQ(lua4::DoString(luaState, "ClearTrnAvailable() avail = Show(ListTrnAvailable())\n"), 0);
+    EXPECT_EQ(GlobalText("avail"), "");
+
+    // Renames of names the lists do not hold change nothing; a visited rename without an old name adds.
+    game.RenameAvailable("nowhere", "x");
+    game.RenameVisited("nowhere", "x", "loc\\a.trn");
+    EXPECT_TRUE(game.Available().empty());
+    ASSERT_EQ(game.Visited().size(), 1u);
+    game.RenameVisited(nullptr, "a", "loc\\a.trn");
+    EXPECT_EQ(game.Visited().size(), 2u);
+    localTable.Clear();
 }
 
 }  // namespace

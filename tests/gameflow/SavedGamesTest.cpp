@@ -9,8 +9,12 @@
 #include <sys/stat.h>
 
 #include "audio/SoundSystem.h"
+#include "gameflow/Dialogs.h"
+#include "gameflow/Quests.h"
 #include "gameflow/SavedGames.h"
 #include "gameflow/WorldState.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiQuestLists.h"
 #include "objects/ToDestroy.h"
 #include "support/CapturedLog.h"
 #include "support/TravelFixture.h"
@@ -209,6 +213,47 @@ TEST_F(SavedGamesTest, ALoadDetachesTheSoundSetHeardBefore) {
     EXPECT_TRUE(game.LoadGame("save\\nowhere.sav"));
     EXPECT_EQ(soundSystem.currentSet, nullptr);
     soundSystem.currentSet = nullptr;
+}
+
+TEST_F(SavedGamesTest, ALoadAndANewGameEmptyTheTaskWindowsListsBeforeTheirQuestsAndSpeakersReturn) {
+    ScratchDirectory::Write("data/gui/tasks.gui",
+                            "(name tasks) (screenSize 64 64) (size 64 64)\n"
+                            "(field TASK_LIST (name tasks) (pos 0 30) (size 64 30) (memoTmp (size 60 10)))\n"
+                            "(field DIALOG_FROM_LIST (name dialogs) (pos 0 64) (size 64 30) (memoTmp (size 60 10)))\n");
+    GuiWindow* window = gui.CreateWindow("data\\gui\\tasks.gui", nullptr, false);
+    ASSERT_NE(window, nullptr);
+    auto* tasks = dynamic_cast<GuiTaskList*>(window->FindObject("tasks", kGuiKindTaskList));
+    auto* heard = dynamic_cast<GuiDialogFromList*>(window->FindObject("dialogs", kGuiKindDialogFromList));
+    ASSERT_TRUE(tasks && heard);
+    ScratchDirectory::Write("q/a.qst", "(from \"smith\") (active 1)\n");
+    ScratchDirectory::Write("q/b.qst", "(from \"miller\") (active 1)\n");
+    ScratchDirectory::Write("d/a.dlg", "(from \"smith\") (active 1)\n");
+    quests.Add("q\\a.qst");
+    quests.Add("q\\b.qst");
+    dialogs.Load("d\\a.dlg", false);
+    quests.At(0)->SetTaken(true, false);
+    dialogs.At(0)->SetRead(true);
+    ASSERT_EQ(tasks->Count(), 1);
+    ASSERT_EQ(heard->Count(), 1);
+    game.LoadLocation("loc\\a.trn", 0, 0, nullptr, false);
+    ASSERT_TRUE(game.SaveGame("save\\tasks.sav", "tasks", false));
+
+    // Lines the saved game does not have: they go at the load, the saved ones come back once.
+    quests.At(1)->SetTaken(true, false);
+    heard->AddSpeakerOnce("stranger");
+    ASSERT_TRUE(game.LoadGame("save\\tasks.sav"));
+    ASSERT_EQ(tasks->Count(), 1);
+    EXPECT_EQ(tasks->FindQuest(quests.At(0)), tasks->Entry(0));
+    ASSERT_EQ(heard->Count(), 1);
+    EXPECT_NE(heard->FindSpeaker("smith"), nullptr);
+
+    // A new game: both lists empty, the quests and dialogs as their files have them.
+    game.StartGame("loc\\a.trn");
+    EXPECT_EQ(tasks->Count(), 0);
+    EXPECT_EQ(heard->Count(), 0);
+    quests.Clear();
+    dialogs.Clear();
+    gui.Clear();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Journeys between generated locations written by the engine's writer and loaded from their files: the
 // traveller leaves through a teleport and arrives at the matching one, locations age out unless
-// persistent, a request to the current location, the destination menu's least form and a traveller removed meanwhile.
+// persistent, a request to the current location and a traveller removed meanwhile.
 
 #include <gtest/gtest.h>
 
@@ -200,23 +200,6 @@ TEST_F(TravelTest, TeleportsToTheCurrentLocationOrNowhereAreIgnored) {
     }
     game.RequestTeleport("loc\\c.trn", "p", 0);
     EXPECT_TRUE(game.TravelPending());
-    game.Update();
-    EXPECT_EQ(game.Current(), game.FindLoaded("loc\\c.trn"));
-}
-
-TEST_F(TravelTest, TheMenuTakesTheFirstOtherAvailableLocation) {
-    Location* b = game.LoadLocation("loc\\b.trn", 0, 0, nullptr, false);
-    Object3D* hero = Hero({0, 0, 0});
-    DevTeleport* open = TeleportNamed(b, "open");
-    // Alone in the list, b offers nowhere to go: the menu chooses nothing.
-    ASSERT_TRUE(open->Start(hero));
-    EXPECT_EQ(open->state, 1);
-    ASSERT_EQ(game.Available().size(), 1u);
-    game.AddAvailable("Cave", "loc\\c.trn", nullptr);
-    open->End();
-    ASSERT_TRUE(open->Start(hero));
-    EXPECT_EQ(open->travelDest, "loc\\c.trn");
-    open->Do();
     game.Update();
     EXPECT_EQ(game.Current(), game.FindLoaded("loc\\c.trn"));
 }

@@ -38,7 +38,7 @@ TEST_F(GuiWindowTest, FieldKindsAreComparedExactlyAndOnlyBuiltKindsMakeObjects) 
     } cases[] = {{"lower", false, 0},
                  {"upper", true, kGuiKindLabel},
                  {"memo", true, kGuiKindLabel | kGuiKindButton | kGuiKindScrollArea | kGuiKindMemo},
-                 {"tasks", false, 0},
+                 {"tasks", true, kGuiKindLabel | kGuiKindButton | kGuiKindScrollArea | kGuiKindList | kGuiKindTaskList},
                  {"unknown", false, 0},
                  {"plain", true, 0},
                  {"button", true, kGuiKindLabel | kGuiKindButton}};
@@ -49,7 +49,7 @@ TEST_F(GuiWindowTest, FieldKindsAreComparedExactlyAndOnlyBuiltKindsMakeObjects) 
             EXPECT_EQ(object->kindFlags, c.kindFlags) << c.name;
         }
     }
-    EXPECT_EQ(window->Objects().size(), 4u);
+    EXPECT_EQ(window->Objects().size(), 5u);
     int count = 0;
     const GuiKindRow* kinds = GuiKindTable(&count);
     EXPECT_EQ(count, 23);

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(trader.OpenShop(hero.get()));
     }
     void TearDown() override {
-        actorListWindow.Clear();
+        gui.Clear();
         gui.ShowWindow(shop, false);
         gui.RemoveWindow(shop);
         hero.reset();
@@ -230,17 +230,28 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     auto* sellerShop = dynamic_cast<GuiPanel*>(seller->ShopPanel());
     gui.RegisterWindow(sellerShop);
 
+    // The service window: a caption and the list, whose lines are copies of its template.
+    ScratchDirectory::Write("data/gui/actor_list.gui",
+                            "(name actor_list) (screenSize 64 64) (field MEMO (name caption) (size 60 8))\n"
+                            "(field ACTOR_LIST (name list) (pos 0 60) (size 60 50) (memoTmp (size 60 10)))\n");
+    GuiWindow* window = gui.CreateWindow("data\\gui\\actor_list.gui", nullptr, false);
+    ASSERT_NE(window, nullptr);
+    auto* services = dynamic_cast<GuiActorList*>(window->FindObject("list", kGuiKindActorList));
+    ASSERT_NE(services, nullptr);
+
     ShowActorList("actor_list", seller, buyer);
-    ASSERT_EQ(actorListWindow.lines.size(), 2u) << "a shop and healing";
-    EXPECT_EQ(actorListWindow.lines[0].kind, GuiActorList::kTrade);
-    EXPECT_EQ(actorListWindow.lines[0].key, "c.trade");
-    EXPECT_EQ(actorListWindow.lines[1].kind, GuiActorList::kHeal);
+    EXPECT_TRUE(window->visible);
+    ASSERT_EQ(services->Count(), 2) << "a shop and healing";
+    EXPECT_EQ(services->Kind(0), GuiActorList::kTrade);
+    EXPECT_EQ(services->Key(0), "c.trade");
+    EXPECT_EQ(services->Kind(1), GuiActorList::kHeal);
+    EXPECT_EQ(services->Selected(), 0);
     buyer->Stats().SetHp(1);
-    ASSERT_TRUE(actorListWindow.Execute(1));
+    ASSERT_TRUE(services->Execute(1));
     EXPECT_FLOAT_EQ(buyer->Vitals().Hp(), buyer->Stats().actHpMax);
-    ASSERT_TRUE(actorListWindow.Execute(0));
+    ASSERT_TRUE(services->Execute(0));
     EXPECT_TRUE(sellerShop->visible) << "trade opens the shop beside the inventory";
-    EXPECT_FALSE(actorListWindow.Execute(2));
+    EXPECT_FALSE(services->Execute(2));
 
     // The trader gone before a line is chosen: nothing runs, and the inventory no longer names its shop.
     auto* buyerInventory = dynamic_cast<GuiPanel*>(buyer->InventoryPanel());
@@ -249,15 +260,17 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     gui.ShowWindow(sellerShop, false);
     location.Objects()->Remove(seller, true);
     EXPECT_EQ(buyerInventory->tradePartner, nullptr);
-    EXPECT_FALSE(actorListWindow.Execute(0));
+    EXPECT_FALSE(services->Execute(0));
+    EXPECT_FALSE(services->Execute(1)) << "no healing from a trader who is gone";
+    gui.ShowWindow(window, false);
+    EXPECT_EQ(services->Count(), 0) << "the window's close empties the list";
 
     // Nothing to offer: no window.
     auto* idle = new Npc();
     location.Objects()->Add(idle, -1);
-    ShowActorList("actor_list", idle, buyer);
-    EXPECT_TRUE(actorListWindow.lines.empty());
-    EXPECT_EQ(actorListWindow.Speaker(), nullptr);
-    actorListWindow.Clear();
+    EXPECT_EQ(gui.ShowActorList("actor_list", idle, buyer), nullptr);
+    EXPECT_FALSE(window->visible);
+    EXPECT_EQ(services->Count(), 0);
     location.Objects()->Clear();
     SetCurrentLocation(nullptr);
 }

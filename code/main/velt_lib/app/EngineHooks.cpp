@@ -245,6 +245,14 @@ void InstallActorsHooks() {
     guiHooks.isPlaying = [] { return game.IsPlaying(); };
     // the GUI's item input acts for the hero being played
     guiHooks.getHero = [] { return game.GetHero(); };
+    // the talk lists fill from the quests and dialogs, and hand back the chosen line
+    guiHooks.fillSpeakerList = FillSpeakerList;
+    guiHooks.chooseQuest = ChooseQuestLine;
+    guiHooks.chooseDialog = ChooseDialogLine;
+    // the teleport menus list the available locations
+    guiHooks.listAvailableByBio = [](std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
+                                     const char* excludeFile) { game.ListAvailableByBio(groups, noBio, excludeFile); };
+    guiHooks.locationPath = [](const Location* location) { return game.LoadedPath(location); };
     // the town portal the hero's gadget opens
     actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
     actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "audio/StepSounds.h"
+#include "gameflow/GameManager.h"
 #include "graphics/Background.h"
 #include "location/Location.h"
+#include "location/LocationFiles.h"
 #include "lua4/Lua4.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
@@ -248,8 +251,15 @@ const char* NameOrNull(const Location* location) {
 
 int TrnName(lua4::State* state) {
     if (!currentLocation) return 0;
-    if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString)
+    if (lua4::GetTop(state) >= 1 && lua4::GetType(state, 1) == lua4::kTypeString) {
+        // The lists know the location by its name: its entries follow the new one.
+        const std::string old = currentLocation->GetName();
         currentLocation->SetLocalName(lua4::ToString(state, 1));
+        const char* renamed = currentLocation->GetName();
+        const char* path = game.LoadedPath(currentLocation);
+        game.RenameVisited(old.c_str(), renamed, path ? path : currentLocation->Path());
+        if (currentLocation->Files().available) game.RenameAvailable(old.c_str(), renamed);
+    }
     lua4::PushString(state, NameOrNull(currentLocation));
     lua4::PushString(state, currentLocation->LocalName());
     return 2;

@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "foundation/Local.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
@@ -100,10 +102,9 @@ void Activate(Dialog& dialog) {
     dialog.read = false;
 }
 
-// AddTrnVisited (name or nil, file): the location counts as visited, worth nothing; without a name, the
-// file's name without folder and extension.
-int AddTrnVisited(lua4::State* state) {
-    const char* file = StringArg(state, 2);
+// A location list's name: the one given, else the file's name without folder and extension; at most 63
+// characters.
+std::string ListName(lua4::State* state, const char* file) {
     std::string name;
     if (lua4::IsString(state, 1)) {
         name = lua4::ToString(state, 1);
@@ -115,7 +116,13 @@ int AddTrnVisited(lua4::State* state) {
     }
     constexpr size_t kMaxName = 63;
     if (name.size() > kMaxName) name.resize(kMaxName);
-    game.AddVisited(name.c_str(), file, 0);
+    return name;
+}
+
+// AddTrnVisited (name or nil, file): the location counts as visited, worth nothing.
+int AddTrnVisited(lua4::State* state) {
+    const char* file = StringArg(state, 2);
+    game.AddVisited(ListName(state, file).c_str(), file, 0);
     return 0;
 }
 
@@ -123,6 +130,46 @@ int ClearTrnVisited(lua4::State*) {
     game.ClearVisited();
     return 0;
 }
+
+// AddTrnAvailable (name or nil, file): the teleports offer it; its bio is the name's text before the first
+// "_" (none without one).
+int AddTrnAvailable(lua4::State* state) {
+    const char* file = StringArg(state, 2);
+    const std::string name = ListName(state, file);
+    const size_t cut = name.find('_');
+    const std::string bio = cut == std::string::npos ? std::string() : name.substr(0, cut);
+    game.AddAvailable(name.c_str(), file, cut == std::string::npos ? nullptr : bio.c_str());
+    return 0;
+}
+
+int ClearTrnAvailable(lua4::State*) {
+    game.ClearAvailable();
+    return 0;
+}
+
+// A table of {name, nameVis} per entry, nameVis left out when the language has no "trnName." text for it.
+template <class Entry>
+int ListLocations(lua4::State* state, const std::vector<Entry>& entries) {
+    lua4::NewTable(state);
+    int position = 0;
+    for (const Entry& entry : entries) {
+        lua4::NewTable(state);
+        lua4::PushString(state, "name");
+        lua4::PushString(state, entry.name.c_str());
+        lua4::SetTable(state, -3);
+        const std::string key = "trnName." + entry.name;
+        if (const char* shown = localTable.Get(key.c_str(), true)) {
+            lua4::PushString(state, "nameVis");
+            lua4::PushString(state, shown);
+            lua4::SetTable(state, -3);
+        }
+        lua4::RawSetI(state, -2, ++position);
+    }
+    return 1;
+}
+
+int ListTrnVisited(lua4::State* state) { return ListLocations(state, game.Visited()); }
+int ListTrnAvailable(lua4::State* state) { return ListLocations(state, game.Available()); }
 
 const ScriptFunctionDef kQuestFunctions[] = {
     {"AddQuest", AddQuest},
@@ -137,6 +184,10 @@ const ScriptFunctionDef kQuestFunctions[] = {
     {"ActivateDialog", ChangeDialog<Activate>},
     {"AddTrnVisited", AddTrnVisited},
     {"ClearTrnVisited", ClearTrnVisited},
+    {"ListTrnVisited", ListTrnVisited},
+    {"AddTrnAvailable", AddTrnAvailable},
+    {"ClearTrnAvailable", ClearTrnAvailable},
+    {"ListTrnAvailable", ListTrnAvailable},
 };
 
 }  // namespace

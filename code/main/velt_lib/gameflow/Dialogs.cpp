@@ -5,6 +5,8 @@
 #include "base/CaseFold.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
+#include "gameflow/Talk.h"
+#include "gui/GuiQuestLists.h"
 
 DialogList dialogs;
 
@@ -53,6 +55,12 @@ bool Dialog::QuestAllows() const {
     if (quest.empty()) return true;
     const Quest* bound = quests.Find(quest.c_str());
     return !bound || (bound->active && bound->taken && !bound->complete);
+}
+
+void Dialog::SetRead(bool flag) {
+    read = flag;
+    if (!flag || !showOnList || from.empty()) return;
+    if (GuiDialogFromList* list = TasksWindowSpeakers()) list->AddSpeakerOnce(from.c_str());
 }
 
 Dialog* DialogList::Load(const char* file, bool reload, const Parcon::FileOpener& opener) {

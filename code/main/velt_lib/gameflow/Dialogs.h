@@ -20,7 +20,8 @@ public:
     // True without a quest, or one the quest list does not know; else while that quest is active, taken and
     // not complete.
     bool QuestAllows() const;
-    void SetRead(bool flag) { read = flag; }
+    // Read by the hero: its speaker joins the speakers heard on the window "tasks" (once) when showOnList.
+    void SetRead(bool flag);
 
     std::string name;  // the file it was loaded from
     std::string title, from, whereActive, whereDeactive, whereDo, txt, quest;

@@ -11,6 +11,7 @@
 
 #include "base/Math3D.h"
 #include "gameflow/PlayerCommands.h"
+#include "gui/GuiHooks.h"
 #include "objects/Object.h"
 
 class DevTeleport;
@@ -39,6 +40,9 @@ public:
     // takes a game location not yet listed.
     void HearOfVisit(const char* name);
     void RecordVisited(const char* name, const char* file, int32_t value);
+    // The entry of oldName leaves and AddVisited (newName, file, its value) follows; nothing when there is no
+    // such entry; without oldName AddVisited (newName, file, 0).
+    void RenameVisited(const char* oldName, const char* newName, const char* file);
     // A new game: every quest and dialog reset, nothing visited, nothing watched.
     void ClearVisited();
     // Whether the file's base name (after the last backslash) is one of "gameLocations" (any case).
@@ -203,6 +207,12 @@ public:
     void AddAvailable(const char* name, const char* file, const char* bio);
     void AddAvailableFrom(Location* location);
     void ClearAvailable() { available.clear(); }
+    // The entry of oldName leaves and newName joins with its file and bio; nothing when there is none.
+    void RenameAvailable(const char* oldName, const char* newName);
+    // Every available entry in name order whose file is not excludeFile (any case; null: none left out):
+    // those without a bio to noBio, the others to the group of their bio (groups sorted by name, any case).
+    void ListAvailableByBio(std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
+                            const char* excludeFile) const;
     const std::vector<LocationEntry>& Available() const { return available; }
 
     // The two portal ends the town portal opens: the first lies where it was opened and leads to the
@@ -287,8 +297,8 @@ private:
 };
 extern GameManager game;
 
-// The teleport destination menu's least form: the first available location other than the teleport's own
-// is chosen at once (Begin with the departure phase); nothing when there is none.
+// travelHooks.openDestinationMenu: the teleport menus of the available locations other than the teleport's
+// own, grouped by bio; the chosen one starts the departure.
 void OpenTeleportDestinationMenu(DevTeleport& teleport, GameObject* traveller);
 
 // Draws a progress frame at once and presents it: over the background picture (a game path without

@@ -14,6 +14,7 @@
 #include "gameflow/FullscreenVideo.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
+#include "gameflow/Talk.h"
 #include "gameflow/WorldState.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
@@ -48,6 +49,8 @@ void GameManager::StartGame(const char* location) {
     frameClock.timeScale = 1.0;
     ShowLoadScreen(kLoadScreen, 2, "C_DrawTextWait");
     FreeLocations();
+    // A new game's task and speaker lists start empty.
+    ClearTasksWindow();
     quests.ReloadAll();
     dialogs.ReloadAll();
     if (editorFlag) {

@@ -11,6 +11,7 @@
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
 #include "gameflow/Talk.h"
+#include "gui/GuiQuestLists.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
 
@@ -94,6 +95,18 @@ void GameManager::RecordVisited(const char* name, const char* file, int32_t valu
     CountVisitedFraction();
 }
 
+void GameManager::RenameVisited(const char* oldName, const char* newName, const char* file) {
+    int32_t value = 0;
+    if (oldName) {
+        auto at = std::find_if(visited.begin(), visited.end(),
+                               [&](const VisitedEntry& entry) { return EqualNoCase(entry.name, oldName); });
+        if (at == visited.end()) return;
+        value = at->value;
+        visited.erase(at);
+    }
+    AddVisited(newName, file, value);
+}
+
 void GameManager::AddVisitedFrom(Location* location, int32_t value) {
     if (!location) return;
     const char* path = LoadedPath(location);
@@ -121,7 +134,11 @@ void GameManager::OnObjectKilled(GameObject* victim) {
         // A quest to be done in another location does not count the kills here.
         if (!quest || (!quest->whereDo.empty() && !EqualNoCase(quest->whereDo, here ? here : ""))) continue;
         const unsigned before = StateOf(*quest);
-        if (quest->OnKill(victim)) std::erase(watchedQuests, index);
+        if (quest->OnKill(victim)) {
+            std::erase(watchedQuests, index);
+            // Settled by the kill: its line on the task list shows the done colour.
+            if (GuiTaskList* list = TasksWindowQuests()) list->MarkQuest(quest, true);
+        }
         if (StateOf(*quest) == before) continue;
         dialogs.OnQuestChanged(quest);
         changed = true;

@@ -14,7 +14,9 @@
 #include "foundation/Paths.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
+#include "gameflow/Talk.h"
 #include "gui/GuiManager.h"
+#include "gui/GuiQuestLists.h"
 #include "item_types/ItemTypes.h"
 #include "items/HiTech.h"
 #include "items/Item.h"
@@ -187,11 +189,20 @@ void RefreshAfterChange(const Quest& quest) {
 
 void Quest::SetTaken(bool flag, bool refresh) {
     taken = flag;
+    if (showOnList) {
+        if (GuiTaskList* list = TasksWindowQuests()) {
+            if (!flag)
+                list->RemoveQuest(this);
+            else if (!list->FindQuest(this))
+                AddTaskLine(*list, *this, true);
+        }
+    }
     if (refresh) RefreshAfterChange(*this);
 }
 
 void Quest::SetComplete(bool flag, bool refresh) {
     complete = flag;
+    if (GuiTaskList* list = TasksWindowQuests()) list->MarkQuest(this, flag);
     if (refresh) RefreshAfterChange(*this);
 }
 

@@ -21,6 +21,7 @@
 #include "gameflow/EnemyScaling.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
+#include "gameflow/Talk.h"
 #include "gameflow/WorldState.h"
 #include "gui/GuiManager.h"
 #include "location/Location.h"
@@ -296,6 +297,8 @@ bool GameManager::LoadGame(const char* file) {
     ClearVisited();
     for (const VisitedEntry& entry : world.visited) RecordVisited(entry.name.c_str(), entry.file.c_str(), entry.value);
     world.CopyEnemyPropsTo(enemyScaling);
+    // The lists of the window "tasks" show the loaded game's quests and speakers only.
+    ClearTasksWindow();
     world.ApplyQuestStates(quests);
     world.ApplyDialogStates(dialogs);
 

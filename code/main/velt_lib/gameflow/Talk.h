@@ -25,3 +25,22 @@ void ShowDialogText(int32_t dialog, Actor* speaker, Actor* partner);
 // The quests and dialogs hear of the visit, and the location's objects look for new topics; watched (when
 // given) gets the quests active there and not complete.
 void VisitForTalk(const char* location, std::vector<int32_t>* watched = nullptr);
+
+// ---- the GUI's talk lists (guiHooks) ----
+class GuiList;
+class GuiTaskList;
+class GuiDialogFromList;
+class Quest;
+// The speaker's quests (TASK_LIST) or the dialogs offered here (DIALOG_LIST), in list order.
+void FillSpeakerList(GuiList* list, const char* speaker, bool questList);
+// A chosen line: the quest's task text unless it is complete; the dialog's text when it has one. Nothing for
+// a quest or dialog the lists no longer hold.
+void ChooseQuestLine(const void* quest);
+void ChooseDialogLine(const void* dialog);
+// The window "tasks": its quest list "tasks" and its list of speakers heard "dialogs"; null when absent.
+GuiTaskList* TasksWindowQuests();
+GuiDialogFromList* TasksWindowSpeakers();
+// The quest's line on the "tasks" list, with the giver's face (added once).
+void AddTaskLine(GuiTaskList& list, const Quest& quest, bool withPicture);
+// A new or loaded game: both lists of the window "tasks" emptied.
+void ClearTasksWindow();

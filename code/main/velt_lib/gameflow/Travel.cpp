@@ -12,6 +12,7 @@
 #include "gameflow/WorldState.h"
 #include "graphics/Background.h"
 #include "gui/GuiManager.h"
+#include "gui/TeleportMenu.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
 #include "location_objects/DevTeleport.h"
@@ -322,6 +323,35 @@ void GameManager::AddAvailable(const char* name, const char* file, const char* b
         available.insert(at, std::move(entry));
 }
 
+void GameManager::RenameAvailable(const char* oldName, const char* newName) {
+    if (!oldName) return;
+    auto at = std::find_if(available.begin(), available.end(),
+                           [&](const LocationEntry& entry) { return EqualNoCase(entry.name, oldName); });
+    if (at == available.end()) return;
+    const LocationEntry taken = std::move(*at);
+    available.erase(at);
+    AddAvailable(newName, taken.file.c_str(), taken.bio.empty() ? nullptr : taken.bio.c_str());
+}
+
+void GameManager::ListAvailableByBio(std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
+                                     const char* excludeFile) const {
+    for (const LocationEntry& entry : available) {
+        if (excludeFile && EqualNoCase(entry.file, excludeFile)) continue;
+        TeleportDestination destination{entry.name, entry.file};
+        if (entry.bio.empty()) {
+            if (noBio) noBio->push_back(std::move(destination));
+            continue;
+        }
+        if (!groups) continue;
+        auto group =
+            std::lower_bound(groups->begin(), groups->end(), entry.bio,
+                             [](const BioGroup& g, const std::string& bio) { return CompareNoCase(g.name, bio) < 0; });
+        if (group == groups->end() || !EqualNoCase(group->name, entry.bio))
+            group = groups->insert(group, BioGroup{entry.bio, {}});
+        group->entries.push_back(std::move(destination));
+    }
+}
+
 void GameManager::AddAvailableFrom(Location* location) {
     if (!location) return;
     const char* path = LoadedPath(location);
@@ -360,13 +390,6 @@ const GameManager::PortalRecord* GameManager::FindPortal(const char* path) const
     return nullptr;
 }
 
-void OpenTeleportDestinationMenu(DevTeleport& teleport, GameObject* /*traveller*/) {
-    // Least form of the menu: the first available location other than the one the teleport stands in.
-    const char* here = game.LoadedPath(teleport.HomeLocation());
-    for (const GameManager::LocationEntry& entry : game.Available()) {
-        if (here && EqualNoCase(entry.file, here)) continue;
-        const std::string destination = entry.file;
-        teleport.Begin(DevTeleport::kDeparting, destination.c_str());
-        return;
-    }
+void OpenTeleportDestinationMenu(DevTeleport& teleport, GameObject* traveller) {
+    OpenTeleportMenu(teleport, traveller);
 }

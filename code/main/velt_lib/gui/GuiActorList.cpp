@@ -4,10 +4,9 @@
 #include "actors/Npc.h"
 #include "foundation/Local.h"
 #include "gui/GuiManager.h"
+#include "gui/GuiQuestLists.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
-
-GuiActorList actorListWindow;
 
 namespace {
 
@@ -21,10 +20,21 @@ std::string TradeKey(const Npc& trader) {
 
 }  // namespace
 
-void GuiActorList::Clear() {
-    lines.clear();
+std::unique_ptr<GuiListEntry> GuiActorList::NewEntry() {
+    auto entry = std::make_unique<Line>();
+    entry->kind = pendingKind;
+    pendingKind = 0;
+    return entry;
+}
+
+void GuiActorList::Forget() {
     where = nullptr;
     hasSpeaker = hasOther = false;
+}
+
+void GuiActorList::Release() {
+    Forget();
+    GuiList::Release();
 }
 
 Actor* GuiActorList::Find(GameObjectId id) const {
@@ -35,9 +45,26 @@ Actor* GuiActorList::Find(GameObjectId id) const {
 Actor* GuiActorList::Speaker() const { return hasSpeaker ? Find(speakerId) : nullptr; }
 Actor* GuiActorList::Other() const { return hasOther ? Find(otherId) : nullptr; }
 
+int GuiActorList::Kind(int index) const {
+    const auto* entry = static_cast<const Line*>(GuiList::Entry(index));
+    return entry ? entry->kind : 0;
+}
+
+const std::string& GuiActorList::Key(int index) const {
+    static const std::string kNone;
+    const auto* entry = static_cast<const Line*>(GuiList::Entry(index));
+    return entry ? entry->key : kNone;
+}
+
+void GuiActorList::AddService(int kind, const std::string& key) {
+    pendingKind = kind;
+    const char* text = localTable.Get(key.c_str(), true);
+    if (AddTemplateLine(*this, text, nullptr, true)) static_cast<Line*>(GuiList::Entry(Count() - 1))->key = key;
+    pendingKind = 0;
+}
+
 bool GuiActorList::Fill(Actor* who, Actor* partner) {
     if (!who) return false;
-    Clear();
     where = currentLocation;
     speakerId = who->id;
     hasSpeaker = true;
@@ -48,23 +75,26 @@ bool GuiActorList::Fill(Actor* who, Actor* partner) {
         partner->GoIdle(0.2f, true, false, false);
         partner->TurnTowards(who->GetPosition());
     }
+    Clear();
     who->RefreshTalkTopics();
     if (const auto* trader = dynamic_cast<const Npc*>(who)) {
-        if (trader->ShopPanel()) lines.push_back({kTrade, TradeKey(*trader)});
-        if (trader->heal) lines.push_back({kHeal, "c.heal"});
+        if (trader->ShopPanel()) AddService(kTrade, TradeKey(*trader));
+        if (trader->heal) AddService(kHeal, "c.heal");
     }
-    if (!who->TalkState().questsA.empty() || !who->TalkState().questsB.empty() || !who->TalkState().questsC.empty())
-        lines.push_back({kQuests, "c.quests"});
-    if (!who->TalkState().dialogsA.empty() || !who->TalkState().dialogsB.empty())
-        lines.push_back({kDialogs, "c.dialogs"});
-    return !lines.empty();
+    const auto& topics = who->TalkState();
+    if (!topics.questsA.empty() || !topics.questsB.empty() || !topics.questsC.empty()) AddService(kQuests, "c.quests");
+    if (!topics.dialogsA.empty() || !topics.dialogsB.empty()) AddService(kDialogs, "c.dialogs");
+    if (Count() == 0) return false;
+    SelectIndex(0);
+    dirty = true;
+    return true;
 }
 
 bool GuiActorList::Execute(int index) {
     Actor* speaker = Speaker();
     Actor* other = Other();
-    if (index < 0 || index >= static_cast<int>(lines.size()) || !speaker) return false;
-    switch (lines[static_cast<size_t>(index)].kind) {
+    if (index < 0 || index >= Count() || !speaker) return false;
+    switch (Kind(index)) {
     case kTrade: {
         auto* trader = dynamic_cast<Npc*>(speaker);
         auto* hero = other && (other->kind & kKindHero) ? dynamic_cast<Hero*>(other) : nullptr;
@@ -78,11 +108,14 @@ bool GuiActorList::Execute(int index) {
         other->Motion().UpdateMoveAnimation();
         return true;
     case kQuests:
-        return gui.ShowQuestList("quests_list", speaker->name, nullptr, MakeFacePicture(speaker->name).get()) !=
-               nullptr;
-    case kDialogs:
-        return gui.ShowDialogList("dialogs_list", speaker->name, nullptr, MakeFacePicture(speaker->name).get()) !=
-               nullptr;
+    case kDialogs: {
+        // Copies: the window shown may clear this list.
+        const std::string name = speaker->name;
+        const bool questList = Kind(index) == kQuests;
+        const std::unique_ptr<GuiImage> face = MakeFacePicture(name.c_str());
+        return (questList ? gui.ShowQuestList("quests_list", name.c_str(), nullptr, face.get())
+                          : gui.ShowDialogList("dialogs_list", name.c_str(), nullptr, face.get())) != nullptr;
+    }
     default: return false;
     }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/Parcon.h"
+#include "gui/GuiActorList.h"
 #include "gui/GuiButton.h"
 #include "gui/GuiButtonEx.h"
 #include "gui/GuiEdit.h"
@@ -13,6 +14,7 @@
 #include "gui/GuiList.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiObject.h"
+#include "gui/GuiQuestLists.h"
 #include "gui/GuiScrollBar.h"
 #include "gui/ItemPlaces.h"
 
@@ -42,10 +44,10 @@ constexpr GuiKindRow kKinds[] = {
     {"TAB_CONTROL", Make<GuiTabControl>},
     {"LIST", Make<GuiList>},
     {"LIST_TAG", Make<GuiListTag>},
-    {"TASK_LIST", nullptr},
-    {"DIALOG_LIST", nullptr},
-    {"DIALOG_FROM_LIST", nullptr},
-    {"ACTOR_LIST", nullptr},
+    {"TASK_LIST", Make<GuiTaskList>},
+    {"DIALOG_LIST", Make<GuiDialogList>},
+    {"DIALOG_FROM_LIST", Make<GuiDialogFromList>},
+    {"ACTOR_LIST", Make<GuiActorList>},
     {"BUTTON_SOUND", Make<GuiButtonSound>},
 };
 

@@ -104,10 +104,10 @@ GuiWindow* GuiManager::ShowSpeakerList(const char* windowName, const char* speak
                              : quests ? SpeakerListCaption("c.quests", "c.questsFrom", speakerName)
                                       : SpeakerListCaption("c.dialogs", "c.dialogsFrom", speakerName);
     SetCaption(window, made.c_str(), captionPicture);
-    // The quest and dialog list kinds fill their lines themselves; a window without one fills nothing.
     auto* list = dynamic_cast<GuiList*>(window->FindObject("list", quests ? kGuiKindTaskList : kGuiKindDialogList));
     if (list) {
         list->Clear();
+        if (guiHooks.fillSpeakerList && speakerName) guiHooks.fillSpeakerList(list, speakerName, quests);
         if (list->Count() > 0) list->SelectIndex(0);
     }
     if (!ShowWindow(window, true, true, true, list ? ClearList : nullptr, list)) return nullptr;
@@ -128,20 +128,16 @@ GuiWindow* GuiManager::ShowActorList(const char* windowName, Actor* npc, Actor* 
     if (!windowName || !npc) return nullptr;
     GuiWindow* window = FindWindow(windowName);
     if (window && window->visible) return nullptr;
-    HideDocked(kGuiDockLeft | kGuiDockRight, false);
-    // The services are kept by the service list until its list kind comes; the window shows them.
-    if (!actorListWindow.Fill(npc, other)) {
-        actorListWindow.Clear();
-        return nullptr;
-    }
-    actorListWindow.windowName = windowName;
     if (!window) return nullptr;
-    const GameObject* speaker = actorListWindow.Speaker();
-    const char* speakerName = speaker ? speaker->name : nullptr;
-    const std::unique_ptr<GuiImage> face = MakeFacePicture(speakerName);
-    const char* displayName = speakerName ? GetObjectDisplayName(speakerName) : nullptr;
-    SetCaption(window, displayName ? displayName : speakerName, face.get());
-    auto* list = dynamic_cast<GuiList*>(window->FindObject("list", kGuiKindActorList));
+    HideDocked(kGuiDockLeft | kGuiDockRight, false);
+    // The window's handlers of the hide above may have deleted it.
+    window = FindWindow(windowName);
+    if (!window || window->visible) return nullptr;
+    const std::unique_ptr<GuiImage> face = MakeFacePicture(npc->name);
+    const char* displayName = GetObjectDisplayName(npc->name);
+    SetCaption(window, displayName ? displayName : npc->name, face.get());
+    auto* list = dynamic_cast<GuiActorList*>(window->FindObject("list", kGuiKindActorList));
+    if (!list || !list->Fill(npc, other)) return nullptr;
     if (!ShowWindow(window, true, true, true, list ? ClearList : nullptr, list)) return nullptr;
     return window;
 }

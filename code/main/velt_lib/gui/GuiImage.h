@@ -101,10 +101,12 @@ public:
     float rotateSpeed = 0;        // degrees per second
     float angle = 0;
 
+    // One more definition, kept in the order of screen size (a face given to a list line).
+    void AddDef(std::unique_ptr<GuiImageDef> def);
+
 protected:
     // Frees the definitions and the texture.
     void Empty();
-    void AddDef(std::unique_ptr<GuiImageDef> def);
     // The pixel position after a definition was chosen (scale set), in the window when given.
     void PlaceInWindow(const GuiWindow* window, int32_t screenHeight);
 

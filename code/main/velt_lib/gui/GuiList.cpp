@@ -195,6 +195,9 @@ int GuiList::MoveSelection(int delta) {
 }
 
 void GuiList::ShowSelection() {
+    // A list filled and selected before its next frame measures its page first: an empty page would scroll
+    // the selection's line out of view.
+    if (dirty) Relayout();
     if (selected < firstVisible)
         ScrollViewUp(firstVisible - selected);
     else if (selected >= firstVisible + visibleCount)

@@ -464,12 +464,15 @@ void GuiManager::Update() {
     mouseFree = true;
     // A copy: windows shown meanwhile wait for the next frame, windows hidden meanwhile are passed over.
     const std::vector<GuiWindow*> shown = visibleWindows;
+    // The modal window of the frame's start keeps the input for the whole frame: one closed by a key does
+    // not hand that key on to the window below it.
+    const GuiWindow* const modalTop = pModalTop;
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         GuiWindow* window = *it;
         if (!Holds(visibleWindows, window)) continue;
         if (!(updateEnabled || !window->renderOnSaving || window->alwaysUpdate)) continue;
-        if (window->modal && window != pModalTop) continue;
-        const bool inputActive = pModalTop == nullptr || window == pModalTop;
+        if (window->modal && window != modalTop) continue;
+        const bool inputActive = modalTop == nullptr || window == modalTop;
         const bool isModal = window->modal;
         const bool tookMouse = window->Update(mouseFree, inputActive);
         if (tookMouse) {

@@ -298,7 +298,7 @@ float GuiRowDialog::MinHeight() const {
 void GuiRowDialog::SetScreenRect(float x, float y, float w, float h) {
     GuiSizeable::SetScreenRect(x, y, w, h);
     if (rows.empty()) return;
-    const float sx = scale.x != 0 ? scale.x : 1.0f;
+    const float sx = scale.x != 0 ? scale.x : 1.0f, sy = scale.y != 0 ? scale.y : 1.0f;
     const float mx = stMarginSize * scale.x, my = stMarginSize * scale.y;
     const float rowX = pixPos.x + mx;
     float cursor = pixPos.y + pixSize.y - my;
@@ -308,7 +308,8 @@ void GuiRowDialog::SetScreenRect(float x, float y, float w, float h) {
     for (const Row& row : rows) {
         const float rowH = lineH * RowSize(row);
         cursor -= rowH;
-        row.object->size = {textWidth, rowH};
+        // Both sides in design units: the row's box is as high on the screen as the line it holds.
+        row.object->size = {textWidth, rowH / sy};
         row.object->Resize(curScreenSize[0], curScreenSize[1], screenSize[0], screenSize[1]);
         row.object->MoveTo(rowX, H - cursor);
         cursor -= (itemSpace + row.extra) * scale.y;

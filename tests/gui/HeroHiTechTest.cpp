@@ -409,7 +409,7 @@ TEST(GuiCursorModeTest, SetOnlyFromAnUnlockedModeAndClearedOtherwise) {
     }
 }
 
-TEST_F(HeroHiTechTest, TheSelectionAndTheRunningGadgetsAreSaved) {
+TEST_F(HeroHiTechTest, TheSelectionAndTheRunningGadgetsAreSavedByTheirItemsHandles) {
     Hero* hero = MakeHero();
     LoggedHiTech* shield = Gadget("shield", 0x2, 0, hero);
     LoggedHiTech* decoy = Gadget("decoy", 0x1, 0, hero);  // the hologram gadget
@@ -421,24 +421,20 @@ TEST_F(HeroHiTechTest, TheSelectionAndTheRunningGadgetsAreSaved) {
     auto* record = dynamic_cast<HeroRecord*>(base.get());
     ASSERT_NE(record, nullptr);
     hero->SaveState(*record);
-    EXPECT_EQ(record->selectedHiTech, 2);
-    EXPECT_EQ(record->hiTechRun, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(record->selectedHiTech, SavedItemHandle(*hero, cloak));
+    EXPECT_EQ(record->selectedHiTech, 3) << "the third item saved";
+    EXPECT_EQ(record->hiTechRun, (std::vector<int32_t>{1, 2}));
 
-    // Restored onto a hero carrying the same items in the same order (the items' own records left out).
+    // Handles that match no item the restore made select and start nothing.
     record->attItems.clear();
     record->invItems.clear();
     Hero* again = MakeHero();
-    LoggedHiTech* shield2 = Gadget("shield2", 0x2, 0, again);
-    LoggedHiTech* decoy2 = Gadget("decoy2", 0x1, 0, again);
-    LoggedHiTech* cloak2 = Gadget("cloak2", 0x4, 0, again);
+    Gadget("shield2", 0x2, 0, again);
     gadgetLog.clear();
     again->RestoreState(*record);
-    EXPECT_EQ(again->SelectedHiTech(), cloak2);
-    EXPECT_EQ(again->RunningHiTech(), (std::vector<HiTechView*>{shield2}))
-        << "a restored hologram gadget has no hologram: it stays stopped";
-    EXPECT_TRUE(shield2->running);
-    EXPECT_FALSE(decoy2->running);
-    EXPECT_EQ(gadgetLog, (std::vector<std::string>{"resume shield2"}));
+    EXPECT_EQ(again->SelectedHiTech(), nullptr);
+    EXPECT_TRUE(again->RunningHiTech().empty());
+    EXPECT_TRUE(gadgetLog.empty());
 }
 
 }  // namespace

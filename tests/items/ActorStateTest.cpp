@@ -12,6 +12,7 @@
 #include "actors/Actors.h"
 #include "items/Items.h"
 #include "items/Weapon.h"
+#include "objects/LocationState.h"
 #include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
 
@@ -86,8 +87,8 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
 
     // A record that names no item class brings nothing back, and no other record kind is read as one.
     ActorRecord broken;
-    broken.invItems.push_back(std::make_unique<StateRecord>());
-    broken.invItems.back()->SetClassFile("data\\items\\nothing.txt");
+    broken.invItems.emplace_back();
+    broken.invItems.back().file = "data\\items\\nothing.txt";
     auto plain = LoadActor();
     plain->RestoreState(broken);
     EXPECT_TRUE(plain->Equipment().invItems.empty());
@@ -108,10 +109,11 @@ TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) 
 
     Actor target;
     target.id = GameObjectId(42);
-    StateRecords records;
-    records.push_back(std::make_unique<StateRecord>());
-    records.back()->savedId = 5;
-    records.back()->pObject = &target;
+    LocationState records;
+    auto saved = std::make_unique<StateRecord>();
+    saved->savedId = 5;
+    saved->pObject = &target;
+    records.AddRecord(std::move(saved));
 
     auto actor = LoadActor();
     actor->Combat().aimTarget = GameObjectId(9);

@@ -20,6 +20,13 @@ void Line(std::string& out, int indent, const char* key) {
     out += key;
 }
 
+// A line of a block whose items stand at the block's own indent, one blank in.
+void Inner(std::string& out, int indent, const char* key) {
+    AppendIndent(out, indent);
+    out += " (";
+    out += key;
+}
+
 void Fixed(std::string& out, std::initializer_list<float> values, int decimals) {
     for (float v : values) {
         out += ' ';
@@ -86,37 +93,37 @@ bool InventoryEntry::ReadItem(ParconCursor& item) {
 void WriteAiState(std::string& out, int indent, const AiState& ai) {
     Line(out, indent, "ai\n");
     if (ai.walkingPath) {
-        Line(out, indent, " (wPath\n");
+        Inner(out, indent, "wPath\n");
         ai.walkingPath->Save(out, indent + 2);
         AppendIndent(out, indent);
         out += " )\n";
     }
     if (ai.possessed) {
-        Line(out, indent, " (poss");
+        Inner(out, indent, "poss");
         Int(out, ai.enemyMask);
         Int(out, ai.possessionMask);
         Fixed(out, {ai.possessionTime}, 2);
         out += ")\n";
     }
-    Line(out, indent, " (state");
+    Inner(out, indent, "state");
     Int(out, ai.state);
     out += ")\n";
     const std::pair<const char*, float> times[] = {
-        {" (time", ai.thinkTime}, {" (goTTT", ai.chaseTime}, {" (timeAA", ai.timeSinceAction}};
+        {"time", ai.thinkTime}, {"goTTT", ai.chaseTime}, {"timeAA", ai.timeSinceAction}};
     for (const auto& [key, value] : times) {
-        Line(out, indent, key);
+        Inner(out, indent, key);
         Fixed(out, {value}, 1);
         out += ")\n";
     }
     char hex[16];
     std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(ai.missT));
-    Line(out, indent, " (missT ");
+    Inner(out, indent, "missT ");
     out += hex;
     out += ")\n";
-    Line(out, indent, " (actBAA");
+    Inner(out, indent, "actBAA");
     Fixed(out, {ai.breakTime}, 1);
     out += ")\n";
-    Line(out, indent, " (breakW");
+    Inner(out, indent, "breakW");
     Fixed(out, {ai.pauseTime}, 1);
     out += ")\n";
     AppendIndent(out, indent);

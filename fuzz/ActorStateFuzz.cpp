@@ -88,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record.selectedHiTech = in.Next<int32_t>();
     for (int i = in.Next<uint8_t>() % 4; i > 0; --i) record.hiTechRun.push_back(in.Next<int32_t>());
     Hero hero;
-    hero.RestoreState(record);
+    // An item file that names an item class but is missing is the engine's fatal report.
+    try {
+        hero.RestoreState(record);
+    } catch (const Exception&) {}
     LocationState links;
     auto target = std::make_unique<StateRecord>();
     target->savedId = record.nextTarget;
@@ -103,8 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t restSize = size - std::min(in.at, size);
     if (auto read = fuzzrecord::ReadTwice("D_HER", rest, restSize)) {
         Hero restored;
-        restored.RestoreState(*read);
-        restored.RestoreLinks(*read, links);
+        try {
+            restored.RestoreState(*read);
+            restored.RestoreLinks(*read, links);
+        } catch (const Exception&) {}
     }
 
     const std::map<std::string, std::string> files{{"t", std::string(reinterpret_cast<const char*>(rest), restSize)}};

@@ -19,6 +19,7 @@
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
+#include "items/HiTech.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "support/PanelHooks.h"
@@ -435,6 +436,43 @@ TEST_F(HeroHiTechTest, TheSelectionAndTheRunningGadgetsAreSavedByTheirItemsHandl
     EXPECT_EQ(again->SelectedHiTech(), nullptr);
     EXPECT_TRUE(again->RunningHiTech().empty());
     EXPECT_TRUE(gadgetLog.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A carried item comes back into the place of the hero's panel its picture sat in; one whose panel or place is
+// gone is carried all the same.
+TEST_F(HeroHiTechTest, ARestoredItemGoesBackIntoThePanelPlaceItSatIn) {
+    struct Case {
+        const char* panel;
+        const char* place;
+        bool placed;
+    };
+    for (const Case& c : {Case{"inv", "p1", true}, Case{"inv", "nowhere", false}, Case{"shop", "p1", false}}) {
+        SCOPED_TRACE(std::string(c.panel) + " " + c.place);
+        Hero* hero = MakeHero(kPanels);
+        HeroRecord record;
+        InventoryEntry entry(kKindItem | kKindHiTech);
+        entry.file = "data\\items\\gadget.hiTech";
+        entry.itemData.charges = 2;
+        entry.itemData.maxCharges = 3;
+        entry.savedId = 1;
+        entry.guiPlace.guiName = c.panel;
+        entry.guiPlace.placeName = c.place;
+        record.invItems.push_back(entry);
+        hero->RestoreState(record);
+        ItemView* item = record.FindItem(1, kKindHiTech, false);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->pOwner, hero);
+        auto* place = dynamic_cast<GuiPlace*>(hero->InventoryPanel()->FindPlace("p1"));
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->GetItem(0), c.placed ? item : nullptr);
+        auto* hiTech = dynamic_cast<HiTech*>(item);
+        ASSERT_NE(hiTech, nullptr);
+        EXPECT_EQ(hiTech->charges, 2) << "its values came back with it";
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "objects/StateRecord.h"
 
 class GameObject;
+class LocationState;
 class LocationView;
 class ParconCursor;
 struct ParconList;

@@ -15,8 +15,8 @@
 #include "objects/LocationState.h"
 #include "script/ScriptHost.h"
 #include "support/FuzzSeeds.h"
-#include "support/StateRecordText.h"
 #include "support/ScratchDirectory.h"
+#include "support/StateRecordText.h"
 
 namespace {
 

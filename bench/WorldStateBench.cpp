@@ -4,15 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "SavedTextFloor.h"
 #include "ScratchFolder.h"
 #include "SideBySide.h"
 #include "foundation/DataStream.h"
@@ -83,15 +81,7 @@ void WriteWorld(Scene& s) {
     if (written != GameWrite::kWritten) std::abort();
 }
 
-void WriteRaw(Scene& s) {
-    const int file = ::open("raw.sav.tmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file < 0 || ::write(file, s.text.data(), s.text.size()) != static_cast<ssize_t>(s.text.size()) ||
-        ::fsync(file) != 0 || ::close(file) != 0 || std::rename("raw.sav.tmp", "raw.sav") != 0)
-        std::abort();
-    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::fsync(folder);
-    ::close(folder);
-}
+void WriteRaw(Scene& s) { bench::WriteRawSynced(s.text); }
 
 void ReadWorld(Scene& s) {
     WorldState read;
@@ -99,11 +89,7 @@ void ReadWorld(Scene& s) {
     benchmark::DoNotOptimize(read.LocationCount());
 }
 
-void ParseOnly(Scene& s) {
-    Parcon parcon(MemoryFileOpener(&s.files));
-    if (!parcon.Parse("world.sav", true)) std::abort();
-    benchmark::DoNotOptimize(parcon.root->Count());
-}
+void ParseOnly(Scene& s) { bench::ParseBare(s.files, "world.sav"); }
 
 void WriteSideBySide(benchmark::State& state) {
     bench::SideBySide<Scene, GetScene, WriteWorld, WriteRaw>(state, "worldMs", "rawMs");

@@ -1,6 +1,6 @@
 // The hero's saved-game record (D_HER on D_ACT, with "actHiTech" and "hiTechRun") with every field taken from
-// arbitrary bytes, put back on a loaded hero and linked; then the rest of the bytes as the actor's lines of the
-// object save text (" (trace)", the AI block, the Object3D lines), read and written again. Anything that
+// arbitrary bytes, put back on a loaded hero and linked; then the rest of the bytes as the lines of a hero's
+// record (read, written, read again, restored and linked) and as the actor's lines of the object save text (" (trace)", the AI block, the Object3D lines), read and written again. Anything that
 // crashes or hangs is a fault.
 
 #include <cstddef>
@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "RecordTextFuzz.h"
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "foundation/Exception.h"
 #include "foundation/Parcon.h"
 #include "items/Items.h"
+#include "objects/LocationState.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = [] {
         RegisterActorClasses();
         RegisterItemClasses();
+        RegisterObjectRecords();
+        RegisterActorRecords();
         return true;
     }();
     (void)registered;
@@ -58,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record.runMode = in.Next<uint8_t>();
     record.runKey = in.Next<uint8_t>();
     for (int32_t& p : record.points) p = in.Next<int32_t>();
-    for (float& r : record.resist) r = in.Next<float>();
     record.energy = in.Next<float>();
     record.energyBase = in.Next<float>();
     record.condition = in.Next<float>();
@@ -75,23 +78,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         record.goTarget = going;
     }
     for (int i = in.Next<uint8_t>() % 4; i > 0; --i) {
-        auto item = std::make_unique<StateRecord>();
-        item->SetClassFile(in.Text(24).c_str());
+        InventoryEntry item(in.Next<uint32_t>());
+        item.file = in.Text(24);
+        item.savedId = in.Next<int32_t>();
+        item.guiPlace.guiName = in.Text(8);
+        item.guiPlace.placeName = in.Text(8);
         record.invItems.push_back(std::move(item));
     }
     record.selectedHiTech = in.Next<int32_t>();
     for (int i = in.Next<uint8_t>() % 4; i > 0; --i) record.hiTechRun.push_back(in.Next<int32_t>());
     Hero hero;
-    hero.RestoreState(record);
-    StateRecords records;
-    records.push_back(std::make_unique<StateRecord>());
-    records.back()->savedId = record.nextTarget;
-    records.back()->pObject = &hero;
-    hero.RestoreLinks(record, records);
+    // An item file that names an item class but is missing is the engine's fatal report.
+    try {
+        hero.RestoreState(record);
+    } catch (const Exception&) {}
+    LocationState links;
+    auto target = std::make_unique<StateRecord>();
+    target->savedId = record.nextTarget;
+    target->pObject = &hero;
+    links.AddRecord(std::move(target));
+    hero.RestoreLinks(record, links);
     hero.AddExperience(1);
 
-    const std::map<std::string, std::string> files{
-        {"t", std::string(reinterpret_cast<const char*>(data + in.at), size - in.at)}};
+    // The rest of the bytes as the hero's record text: read, written and read again, then put back on a hero
+    // and linked.
+    const uint8_t* rest = data + std::min(in.at, size);
+    const size_t restSize = size - std::min(in.at, size);
+    if (auto read = fuzzrecord::ReadTwice("D_HER", rest, restSize)) {
+        Hero restored;
+        try {
+            restored.RestoreState(*read);
+            restored.RestoreLinks(*read, links);
+        } catch (const Exception&) {}
+    }
+
+    const std::map<std::string, std::string> files{{"t", std::string(reinterpret_cast<const char*>(rest), restSize)}};
     Parcon parcon(MemoryFileOpener(&files));
     try {
         if (!parcon.Parse("t", false)) return 0;

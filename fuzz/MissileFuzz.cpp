@@ -1,7 +1,8 @@
 // Missile definition files and the "killSpeak" setting over arbitrary bytes, then a missile state record
 // (D_MIS) filled from the same bytes: the definition keys ("speed", "raduis", "skew", "targetType", the six
 // effect lists), copies, launches toward arbitrary points with frames of flight outside a location, the
-// record restored and saved again, and kill comments formatted from whatever format was accepted. Effect
+// record restored and saved again (and the bytes read as a missile record's text, written and read back
+// alike), and kill comments formatted from whatever format was accepted. Effect
 // class names that hold ".fx" are known to the effect class cache; every reference a missile takes must
 // be given back. A key without its value is the engine exception; anything else is a fault.
 
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "FuzzReader.h"
+#include "RecordTextFuzz.h"
+#include "actors/ActorState.h"
 #include "actors/GameSettings.h"
 #include "actors/KillSpeak.h"
 #include "actors/Missile.h"
@@ -20,6 +23,7 @@
 #include "foundation/FrameClock.h"
 #include "foundation/Parcon.h"
 #include "models/ModelsHooks.h"
+#include "objects/LocationState.h"
 
 namespace {
 
@@ -45,6 +49,12 @@ void ReleaseFxClass(const char*) { --references; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool registered = [] {
+        RegisterObjectRecords();
+        RegisterActorRecords();
+        return true;
+    }();
+    (void)registered;
     modelHooks.getFxClass = GetFxClass;
     modelHooks.releaseFxClass = ReleaseFxClass;
     files["def"] = std::string(reinterpret_cast<const char*>(data), size);
@@ -79,10 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         record.ownerSavedId = in.Int();
         for (int n = in.Byte() % 4; n > 0; --n) record.hitSavedIds.push_back(in.Int());
         missile.RestoreState(record);
-        StateRecords none;
+        LocationState none;
         missile.RestoreLinks(record, none);
         MissileRecord again;
         missile.SaveState(again);
+        // The bytes as the lines of a missile's record: read, written and read again, restored and linked.
+        if (auto read = fuzzrecord::ReadTwice("D_MIS", data, size)) {
+            missile.RestoreState(*read);
+            missile.RestoreLinks(*read, none);
+        }
         delete copy;
     }
     if (references != 0) std::abort();  // a missile kept or gave back more effect class references than it took

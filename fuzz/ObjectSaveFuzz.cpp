@@ -1,15 +1,22 @@
 // The object save text over arbitrary bytes: the input is the text of a location's objects, read by the
 // object manager as from a file. The class files it names are "a.fuzz" (an empty definition), "b.item" (an
 // item) and "c.actor" (an actor); any other class is unknown. Fatal reports (a missing definition file or
-// value) are the engine exception; anything else (a crash, a sanitizer report) is a fault.
+// value) are the engine exception; anything else (a crash, a sanitizer report) is a fault. Then the bytes after
+// the first as the lines of a saved-game record of the tag the first byte picks, read, written and read back
+// alike.
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 
 #include "ObjectFuzz.h"
+#include "RecordTextFuzz.h"
+#include "actors/ActorState.h"
 #include "foundation/Exception.h"
+#include "items/ItemRecord.h"
+#include "location_objects/ModelState.h"
 #include "objects/GoList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzFiles["a.fuzz"] = "";
         fuzzFiles["b.item"] = "(name \"b\")";
         fuzzFiles["c.actor"] = "(name \"c\")";
+        RegisterObjectRecords();
+        RegisterLocationObjectRecords();
+        RegisterActorRecords();
+        RegisterItemRecords();
         return true;
     }();
     (void)registered;
@@ -34,5 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     list.RebuildLists();
     (void)list.FindId("b");
     (void)list.SaveText();
+
+    static const char* const kTags[] = {"D_OB3D", "D_TO_D",  "D_CHE",       "D_HOL",     "D_MOV",
+                                        "D_MIN",  "D_ACT",   "D_HER",       "D_IT",      "D_MIS",
+                                        "S_OBJ",  "S_MODEL", "S_DEV_SOUND", "S_DEV_TEL", "S_TE_MOV"};
+    if (size > 0) (void)fuzzrecord::ReadTwice(kTags[data[0] % std::size(kTags)], data + 1, size - 1);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
+#include "items/HiTech.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "support/PanelHooks.h"
@@ -466,7 +467,7 @@ TEST(GuiCursorModeTest, SetOnlyFromAnUnlockedModeAndClearedOtherwise) {
     }
 }
 
-TEST_F(HeroHiTechTest, TheSelectionAndTheRunningGadgetsAreSaved) {
+TEST_F(HeroHiTechTest, TheSelectionAndTheRunningGadgetsAreSavedByTheirItemsHandles) {
     Hero* hero = MakeHero();
     LoggedHiTech* shield = Gadget("shield", 0x2, 0, hero);
     LoggedHiTech* decoy = Gadget("decoy", 0x1, 0, hero);  // the hologram gadget
@@ -478,24 +479,57 @@ TEST_F(HeroHiTechTest, TheSelectionAndTheRunningGadgetsAreSaved) {
     auto* record = dynamic_cast<HeroRecord*>(base.get());
     ASSERT_NE(record, nullptr);
     hero->SaveState(*record);
-    EXPECT_EQ(record->selectedHiTech, 2);
-    EXPECT_EQ(record->hiTechRun, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(record->selectedHiTech, SavedItemHandle(*hero, cloak));
+    EXPECT_EQ(record->selectedHiTech, 3) << "the third item saved";
+    EXPECT_EQ(record->hiTechRun, (std::vector<int32_t>{1, 2}));
 
-    // Restored onto a hero carrying the same items in the same order (the items' own records left out).
+    // Handles that match no item the restore made select and start nothing.
     record->attItems.clear();
     record->invItems.clear();
     Hero* again = MakeHero();
-    LoggedHiTech* shield2 = Gadget("shield2", 0x2, 0, again);
-    LoggedHiTech* decoy2 = Gadget("decoy2", 0x1, 0, again);
-    LoggedHiTech* cloak2 = Gadget("cloak2", 0x4, 0, again);
+    Gadget("shield2", 0x2, 0, again);
     gadgetLog.clear();
     again->RestoreState(*record);
-    EXPECT_EQ(again->SelectedHiTech(), cloak2);
-    EXPECT_EQ(again->RunningHiTech(), (std::vector<HiTechView*>{shield2}))
-        << "a restored hologram gadget has no hologram: it stays stopped";
-    EXPECT_TRUE(shield2->running);
-    EXPECT_FALSE(decoy2->running);
-    EXPECT_EQ(gadgetLog, (std::vector<std::string>{"resume shield2"}));
+    EXPECT_EQ(again->SelectedHiTech(), nullptr);
+    EXPECT_TRUE(again->RunningHiTech().empty());
+    EXPECT_TRUE(gadgetLog.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A carried item comes back into the place of the hero's panel its picture sat in; one whose panel or place is
+// gone is carried all the same.
+TEST_F(HeroHiTechTest, ARestoredItemGoesBackIntoThePanelPlaceItSatIn) {
+    struct Case {
+        const char* panel;
+        const char* place;
+        bool placed;
+    };
+    for (const Case& c : {Case{"inv", "p1", true}, Case{"inv", "nowhere", false}, Case{"shop", "p1", false}}) {
+        SCOPED_TRACE(std::string(c.panel) + " " + c.place);
+        Hero* hero = MakeHero(kPanels);
+        HeroRecord record;
+        InventoryEntry entry(kKindItem | kKindHiTech);
+        entry.file = "data\\items\\gadget.hiTech";
+        entry.itemData.charges = 2;
+        entry.itemData.maxCharges = 3;
+        entry.savedId = 1;
+        entry.guiPlace.guiName = c.panel;
+        entry.guiPlace.placeName = c.place;
+        record.invItems.push_back(entry);
+        hero->RestoreState(record);
+        ItemView* item = record.FindItem(1, kKindHiTech, false);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->pOwner, hero);
+        auto* place = dynamic_cast<GuiPlace*>(hero->InventoryPanel()->FindPlace("p1"));
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->GetItem(0), c.placed ? item : nullptr);
+        auto* hiTech = dynamic_cast<HiTech*>(item);
+        ASSERT_NE(hiTech, nullptr);
+        EXPECT_EQ(hiTech->charges, 2) << "its values came back with it";
+    }
 }
 
 }  // namespace

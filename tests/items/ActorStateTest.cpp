@@ -12,8 +12,11 @@
 #include "actors/Actors.h"
 #include "items/Items.h"
 #include "items/Weapon.h"
+#include "objects/LocationState.h"
+#include "script/ScriptHost.h"
 #include "support/FuzzSeeds.h"
 #include "support/ScratchDirectory.h"
+#include "support/StateRecordText.h"
 
 namespace {
 
@@ -52,14 +55,20 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     actor->Stats().condition = 33;
     actor->Motion().boreDelay = 4.5f;
     actor->Combat().shotCount = 2;
-    actor->Stats().damageFactor = 1.75f;
+    actor->Stats().damageFactor = 1.5f;
     actor->Stats().energy = 12;
     actor->Stats().SetHp(37);
     actor->state = Actor::kStateAttacking;
 
-    std::unique_ptr<StateRecord> record(actor->NewStateRecord());
-    ASSERT_NE(record->typeFlags & kRecordActor, 0u);
-    actor->SaveState(*record);
+    std::unique_ptr<StateRecord> saved(actor->NewStateRecord());
+    ASSERT_NE(saved->typeFlags & kRecordActor, 0u);
+    actor->SaveState(*saved);
+    // Through the saved text, as a saved game keeps it.
+    RegisterActorRecords();
+    std::string text;
+    WriteStateRecord(text, *saved, 0);
+    std::unique_ptr<StateRecord> record = ReadStateRecordText(text);
+    ASSERT_NE(dynamic_cast<ActorRecord*>(record.get()), nullptr) << text;
 
     auto restored = LoadActor();
     restored->RestoreState(*record);
@@ -77,7 +86,7 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
     EXPECT_FLOAT_EQ(restored->Stats().condition, 33);
     EXPECT_FLOAT_EQ(restored->Motion().boreDelay, 4.5f);
     EXPECT_EQ(restored->Combat().shotCount, 2);
-    EXPECT_FLOAT_EQ(restored->Stats().damageFactor, 1.75f);
+    EXPECT_FLOAT_EQ(restored->Stats().damageFactor, 1.5f);
     EXPECT_FLOAT_EQ(restored->Vitals().Hp(), 37);
     EXPECT_FLOAT_EQ(restored->Stats().energy, 12);
     // Equipping in play would have sent an attacking actor idle.
@@ -86,8 +95,8 @@ TEST_F(ActorStateTest, ItemsStatisticsLifeAndEnergyComeBackWithoutReplayingTheEq
 
     // A record that names no item class brings nothing back, and no other record kind is read as one.
     ActorRecord broken;
-    broken.invItems.push_back(std::make_unique<StateRecord>());
-    broken.invItems.back()->SetClassFile("data\\items\\nothing.txt");
+    broken.invItems.emplace_back();
+    broken.invItems.back().file = "data\\items\\nothing.txt";
     auto plain = LoadActor();
     plain->RestoreState(broken);
     EXPECT_TRUE(plain->Equipment().invItems.empty());
@@ -108,10 +117,11 @@ TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) 
 
     Actor target;
     target.id = GameObjectId(42);
-    StateRecords records;
-    records.push_back(std::make_unique<StateRecord>());
-    records.back()->savedId = 5;
-    records.back()->pObject = &target;
+    LocationState records;
+    auto saved = std::make_unique<StateRecord>();
+    saved->savedId = 5;
+    saved->pObject = &target;
+    records.AddRecord(std::move(saved));
 
     auto actor = LoadActor();
     actor->Combat().aimTarget = GameObjectId(9);
@@ -121,6 +131,24 @@ TEST_F(ActorStateTest, TargetsAreLinkedThroughTheSavedIdsOnceEveryObjectExists) 
     EXPECT_EQ(actor->Errand().type, GoTarget::kAttack);
     EXPECT_EQ(actor->Errand().objId, GameObjectId(42));
     EXPECT_FLOAT_EQ(actor->Errand().pos.y, 2);
+
+    // A walk target that calls a function on arrival keeps it only when the game's scripts defined it.
+    RegisterScriptFunctions();
+    ASSERT_EQ(lua4::DoString(luaState, "function OnArrive() end"), 0);
+    struct Call {
+        const char* function;
+        bool kept;
+    };
+    for (const Call& call : {Call{"OnArrive", true}, Call{"print", false}, Call{"NoSuchFunction", false}}) {
+        SCOPED_TRACE(call.function);
+        going.type = GoTarget::kCallScript;
+        going.str = call.function;
+        record.goTarget = going;
+        actor->RestoreLinks(record, records);
+        EXPECT_EQ(actor->Errand().type, call.kept ? GoTarget::kCallScript : GoTarget::kNone);
+        EXPECT_EQ(actor->Errand().str, call.kept ? call.function : "");
+    }
+    CloseScripting();
 
     // No saved go-target clears the one the actor has.
     record.goTarget.reset();

@@ -87,8 +87,9 @@ TEST_F(HeroGadgetUseTest, TheSavedGameKeepsTheSelectionAndTheRunningGadgets) {
     auto* record = dynamic_cast<HeroRecord*>(base.get());
     ASSERT_NE(record, nullptr);
     hero->SaveState(*record);
-    EXPECT_EQ(record->selectedHiTech, 2);
-    EXPECT_EQ(record->hiTechRun, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(record->selectedHiTech, SavedItemHandle(*hero, cloak));
+    EXPECT_EQ(record->selectedHiTech, 3) << "the third item saved";
+    EXPECT_EQ(record->hiTechRun, (std::vector<int32_t>{1, 2}));
 
     Hero* again = Place<Hero>(30, 30);
     again->RestoreState(*record);

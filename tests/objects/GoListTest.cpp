@@ -13,6 +13,7 @@
 #include "foundation/Local.h"
 #include "foundation/Parcon.h"
 #include "objects/GoList.h"
+#include "objects/LocationState.h"
 #include "objects/ObjectsHooks.h"
 #include "objects/ObjectsTestUtil.h"
 #include "support/CapturedLog.h"
@@ -407,7 +408,8 @@ TEST_F(GoListTest, RestoreBuildsEveryRecordThenLinksThem) {
     // Each restored object finds the object of the record after it: it must exist in pass two.
     struct Linker : Probe {
         void RestoreState(const StateRecord& record) override { tag = record.savedId; }
-        void RestoreLinks(const StateRecord& record, const StateRecords& records) override {
+        void RestoreLinks(const StateRecord& record, const LocationState& state) override {
+            const StateRecords& records = state.dynamicRecords;
             for (size_t i = 0; i + 1 < records.size(); ++i)
                 if (records[i].get() == &record) partner = records[i + 1]->pObject;
         }
@@ -415,13 +417,15 @@ TEST_F(GoListTest, RestoreBuildsEveryRecordThenLinksThem) {
     };
     RegisterObjectClass("linker", [] { return static_cast<GameObject*>(new Linker()); });
     ScratchDirectory::Write("l.linker", "");
-    StateRecords records;
+    LocationState state;
     for (int i = 0; i < 3; ++i) {
-        records.push_back(std::make_unique<StateRecord>());
-        records.back()->SetClassFile(i == 1 ? "l.unknownclass" : "l.linker");
-        records.back()->savedId = 100 + i;
+        auto record = std::make_unique<StateRecord>();
+        record->SetClassFile(i == 1 ? "l.unknownclass" : "l.linker");
+        record->savedId = 100 + i;
+        state.AddRecord(std::move(record));
     }
-    list->RestoreObjects(records);
+    const StateRecords& records = state.dynamicRecords;
+    list->RestoreObjects(state);
     EXPECT_EQ(bars, (std::vector<int>{0, 33, 66, 100}));
     ASSERT_NE(records[0]->pObject, nullptr);
     EXPECT_EQ(records[1]->pObject, nullptr);
@@ -432,7 +436,7 @@ TEST_F(GoListTest, RestoreBuildsEveryRecordThenLinksThem) {
     EXPECT_EQ(list->Get(records[2]->pObject->id), records[2]->pObject);
 
     bars.clear();
-    list->RestoreObjects(StateRecords());
+    list->RestoreObjects(LocationState());
     EXPECT_EQ(bars, (std::vector<int>{0}));
 }
 

@@ -347,6 +347,12 @@ TEST_F(ScriptTest, EngineCallsScriptFunctionsByName) {
     EXPECT_EQ(GetScriptNumber("calls"), 10);
     EXPECT_TRUE(ScriptFunctionExists("Update"));
     EXPECT_FALSE(ScriptFunctionExists("frameCount"));
+    // Only what the game's scripts defined, not the host's or a library's functions.
+    EXPECT_TRUE(ScriptDefinedFunction("Update"));
+    EXPECT_TRUE(ScriptFunctionExists("print"));
+    EXPECT_FALSE(ScriptDefinedFunction("print"));
+    EXPECT_FALSE(ScriptDefinedFunction("frameCount"));
+    EXPECT_FALSE(ScriptDefinedFunction(""));
     EXPECT_NE(CallScriptFunction("Fails", "loudly"), 0);
     EXPECT_NE(ErrorLog().find("failed loudly"), std::string::npos);
     EXPECT_NE(CallScriptFunction("NotThere"), 0);

@@ -79,7 +79,7 @@ public:
     void SaveState(StateRecord& record) const override;
     // The saved fields, then the items put back without replaying equipping, then life and energy.
     void RestoreState(const StateRecord& record) override;
-    void RestoreLinks(const StateRecord& record, const StateRecords& records) override;
+    void RestoreLinks(const StateRecord& record, const LocationState& state) override;
 
     // ---- update and animation (walking is the motion part's) ----
     void Update() override;

@@ -2,38 +2,53 @@
 
 #include <cstring>
 
+#include "actors/GuiView.h"
 #include "actors/Mine.h"
 #include "actors/Missile.h"
+#include "foundation/Log.h"
 #include "objects/GoList.h"
+#include "objects/LocationState.h"
 #include "objects/LocationView.h"
+#include "script/ScriptHost.h"
 
 namespace {
 
-// The id of a listed object of the location; 0 for none or an object that is gone.
+// The capture handle of a listed object of the location (its id); 0 for none or an object that is gone.
 int32_t ListedId(LocationView* location, int32_t id, uint32_t kindMask = 0) {
     if (!location || !location->Objects() || id <= 0) return 0;
     return location->Objects()->Get(GameObjectId(id), true, kindMask) ? id : 0;
 }
 
-// The new id of the object restored for a saved id; 0 when none was.
-int32_t RestoredId(const StateRecords& records, int32_t savedId) {
-    if (savedId <= 0) return 0;
-    for (const auto& other : records)
-        if (other && other->savedId == savedId && other->pObject) return other->pObject->id.Value();
-    return 0;
+// A name worth keeping: something besides blanks and control characters.
+bool HasVisibleCharacter(const char* text) {
+    for (const char* c = text; *c; ++c)
+        if (static_cast<unsigned char>(*c) > ' ') return true;
+    return false;
+}
+
+// The items an actor saves, in the record's order: the attached ones (not the built-in weapon), then the
+// backpack's; only those whose definition lets them be saved.
+template <class Visit>
+void ForEachSavedItem(const ActorEquipment& equipment, Visit visit) {
+    for (const auto& attached : equipment.attItems)
+        if (attached->item && attached->item != equipment.standardWeapon && attached->item->save)
+            visit(attached->item, true);
+    for (const ItemView* item : equipment.invItems)
+        if (item && item->save) visit(item, false);
 }
 
 }  // namespace
 
-std::unique_ptr<StateRecord> SaveItemRecord(const ItemView* item) {
-    if (!item) return nullptr;
-    std::unique_ptr<StateRecord> record(item->NewStateRecord());
-    if (!record) return nullptr;
-    item->SaveState(*record);
-    record->SetClassFile(item->ClassFile());
-    record->savedId = item->id.Value();
-    return record;
+int32_t SavedItemHandle(const Actor& actor, const GameObject* item) {
+    int32_t handle = 0, found = 0;
+    ForEachSavedItem(actor.Equipment(), [&](const ItemView* saved, bool) {
+        ++handle;
+        if (saved == item && !found) found = handle;
+    });
+    return found;
 }
+
+namespace {}  // namespace
 
 ItemView* LoadItemFile(const char* file) {
     const char* dot = file ? std::strrchr(file, '.') : nullptr;
@@ -45,10 +60,50 @@ ItemView* LoadItemFile(const char* file) {
     return static_cast<ItemView*>(object.release());
 }
 
-ItemView* RestoreItemRecord(const StateRecord& record) {
-    ItemView* item = record.classFile ? LoadItemFile(record.classFile->c_str()) : nullptr;
-    if (item) item->RestoreState(record);
+void CaptureSavedItem(SavedObjectRef& saved, const ItemView* item) {
+    saved.file.reset();
+    saved.itemData = ItemStateData();
+    if (!item) return;
+    if (item->ClassFile()) saved.file = item->ClassFile();
+    saved.itemData = ItemStateData::ForKind(item->kind);
+    item->SaveItemData(saved.itemData);
+}
+
+ItemView* RestoreSavedItem(const SavedObjectRef& saved, LocationView* location) {
+    if (!saved.file) return nullptr;
+    std::unique_ptr<GameObject> object;
+    if (location && location->Objects())
+        object.reset(location->Objects()->CreateObject(saved.file->c_str(), nullptr, false));
+    else
+        object.reset(LoadItemFile(saved.file->c_str()));
+    auto* item = dynamic_cast<ItemView*>(object.get());
+    if (!item || !(item->kind & kKindItem)) return nullptr;
+    object.release();
+    item->LoadItemData(saved.itemData);
     return item;
+}
+
+bool CaptureGuiPlace(GuiPlaceLink& link, const ItemPictureView* picture) {
+    GuiPlaceLink found;
+    if (!picture || !picture->SavedPlace(found.guiName, found.placeName, found.placePos) || !found.IsSet())
+        return false;
+    link = std::move(found);
+    return true;
+}
+
+bool RestoreGuiPlace(const GuiPlaceLink& link, ItemPictureView* picture, Actor* owner) {
+    if (!link.IsSet() || !picture || !picture->LinkedItem()) return false;
+    if (!owner) owner = picture->LinkedItem()->pOwner;
+    if (!owner) return false;
+    GuiPanelView* panel = owner->GetPanel(link.guiName.c_str());
+    ItemPlaceView* place = panel ? panel->FindPlace(link.placeName.c_str()) : nullptr;
+    return place && place->PutAt(picture, link.placePos) != 0;
+}
+
+ItemView* ActorRecord::FindItem(int32_t handle, uint32_t kindBits, bool attached) const {
+    for (const InventoryEntry& entry : attached ? attItems : invItems)
+        if (entry.item && entry.savedId == handle && (!kindBits || (entry.item->kind & kindBits))) return entry.item;
+    return nullptr;
 }
 
 StateRecord* Actor::NewStateRecord() const { return new ActorRecord(); }
@@ -57,32 +112,41 @@ void Actor::SaveState(StateRecord& base) const {
     MovingObject::SaveState(base);
     auto* record = dynamic_cast<ActorRecord*>(&base);
     if (!record || !(record->typeFlags & kRecordActor)) return;
+    const ItemView* standard = Equipment().standardWeapon;
     record->attItems.clear();
-    for (const auto& attached : Equipment().attItems) {
-        if (!attached->item || attached->item == Equipment().standardWeapon) continue;
-        ActorRecord::Equipped saved;
-        saved.item = SaveItemRecord(attached->item);
-        saved.inHand = attached->item == Equipment().equippedWeapon;
-        if (saved.item) record->attItems.push_back(std::move(saved));
-    }
     record->invItems.clear();
-    for (const ItemView* item : Equipment().invItems)
-        if (auto saved = SaveItemRecord(item)) record->invItems.push_back(std::move(saved));
-    record->weapon = SaveItemRecord(Equipment().standardWeapon);
-    record->standardInHand = Equipment().standardWeapon && Equipment().equippedWeapon == Equipment().standardWeapon;
+    // An item's handle is its place among the items saved (from 1): unique within the record, which is all
+    // the hero's hi-tech lines need.
+    int32_t handle = 0;
+    ForEachSavedItem(Equipment(), [&](const ItemView* item, bool attached) {
+        InventoryEntry entry;
+        CaptureSavedItem(entry, item);
+        if (!CaptureGuiPlace(entry.guiPlace, item->pGuiObject)) entry.guiPlace = GuiPlaceLink();
+        entry.savedId = ++handle;
+        (attached ? record->attItems : record->invItems).push_back(std::move(entry));
+    });
+    record->weapon.reset();
+    // The item list hands out its items unchanged; asking for the weapon's side changes nothing.
+    if (const WeaponView* weapon = standard ? const_cast<ItemView*>(standard)->AsWeapon() : nullptr)
+        record->weapon = StandardWeaponState{weapon->damageMin, weapon->damageMax, weapon->energyType};
     record->battery = Equipment().CountBatteries();
     record->goTarget.reset();
-    if (state & kStateGoing) {
+    if (state == kStateGoing) {
         GoTarget kept = goTarget;
-        kept.objId = GameObjectId(ListedId(location, kept.objId.Value()));
+        if (kept.objId.Value() > 0) kept.objId = GameObjectId(ListedId(location, kept.objId.Value()));
         record->goTarget = kept;
     }
     record->nextTarget = ListedId(location, Combat().nextTarget.Value());
-    std::memcpy(record->lastActAnim, lastActAnim, sizeof record->lastActAnim);
+    std::memset(record->lastActAnim, 0, sizeof record->lastActAnim);
+    if (HasVisibleCharacter(lastActAnim)) std::memcpy(record->lastActAnim, lastActAnim, sizeof record->lastActAnim);
     record->runMode = Motion().runMode;
     record->runKey = Motion().runKey;
     std::memcpy(record->points, Stats().points, sizeof Stats().points);
-    std::memcpy(record->resist, Stats().resist, sizeof Stats().resist);
+    record->ai.reset();
+    if (ai) {
+        record->ai.emplace();
+        ai->SaveState(*record->ai);
+    }
     record->energy = Stats().energy;
     record->energyBase = Stats().energyBase;
     record->fightSkill = Stats().fightSkill;
@@ -102,23 +166,19 @@ void Actor::SaveState(StateRecord& base) const {
     record->damageBonus = Stats().damageBonus;
     record->aimTime = Combat().aimTime;
     record->aimTarget = ListedId(location, Combat().aimTarget.Value());
-    record->ai.reset();
-    if (ai) {
-        record->ai.emplace();
-        ai->SaveState(*record->ai);
-    }
 }
 
 void Actor::RestoreState(const StateRecord& base) {
     MovingObject::RestoreState(base);
     const auto* record = dynamic_cast<const ActorRecord*>(&base);
     if (!record || !(record->typeFlags & kRecordActor)) return;
-    std::memcpy(lastActAnim, record->lastActAnim, sizeof lastActAnim);
-    lastActAnim[kLastAnimChars] = 0;
+    if (record->lastActAnim[0]) {
+        std::memcpy(lastActAnim, record->lastActAnim, sizeof lastActAnim);
+        lastActAnim[kLastAnimChars] = 0;
+    }
     Motion().runMode = record->runMode;
     Motion().runKey = record->runKey;
     std::memcpy(Stats().points, record->points, sizeof Stats().points);
-    std::memcpy(Stats().resist, record->resist, sizeof Stats().resist);
     if (ai && record->ai) ai->RestoreState(*record->ai);
     Stats().energy = record->energy;
     Stats().energyBase = record->energyBase;
@@ -130,7 +190,7 @@ void Actor::RestoreState(const StateRecord& base) {
     Motion().boreTime = record->boreTime;
     Motion().boreEnabled = record->boreEnabled;
     Motion().boreDelay = record->boreDelay;
-    Combat().noGetHitLeft = record->noGetHitLeft;
+    Combat().noGetHitLeft = static_cast<int8_t>(record->noGetHitLeft);
     Combat().atAng = record->atAng;
     Combat().shotCount = record->shotCount;
     Combat().shotTime = record->shotTime;
@@ -139,29 +199,42 @@ void Actor::RestoreState(const StateRecord& base) {
     Stats().damageBonus = record->damageBonus;
     Combat().aimTime = record->aimTime;
 
-    // Putting the items back must not replay what equipping does in play (idling, animations, sounds).
+    // Putting the items back must not replay what equipping does in play (idling, animations, sounds). Each
+    // goes back into the panel place its picture sat in, which hands it to the actor; one that finds no place
+    // (no panel of that name, or an actor without panels) is attached or carried as it was.
     restoring = 1;
+    auto restoreEntry = [this](const InventoryEntry& entry, bool attach) {
+        entry.item = RestoreSavedItem(entry, location);
+        ItemView* item = entry.item;
+        if (!item) return;
+        if (item->pGuiObject && RestoreGuiPlace(entry.guiPlace, item->pGuiObject, this) && item->pOwner == this) return;
+        if (attach) {
+            if (Equipment().AttachItem(item)) return;
+        } else {
+            // The answer is the actor's id, -1 for an actor outside any list: ownership tells whether it took it.
+            Equipment().AddItem(item);
+            if (item->pOwner == this) return;
+        }
+        entry.item = nullptr;
+        delete item;
+    };
+    for (const InventoryEntry& entry : record->attItems) restoreEntry(entry, true);
+    for (const InventoryEntry& entry : record->invItems) restoreEntry(entry, false);
+    // The weapon in hand is the attached one (the built-in weapon when none is).
+    for (const InventoryEntry& entry : record->attItems)
+        if (entry.item && (entry.item->kind & kKindWeapon) && entry.item->pOwner == this &&
+            Equipment().equippedWeapon != entry.item) {
+            Equipment().EquipWeapon(entry.item);
+            break;
+        }
     if (record->weapon && Equipment().standardWeapon) {
         Equipment().ReapplyWeaponEnergyLayer(false);
-        Equipment().standardWeapon->RestoreState(*record->weapon);
-        Equipment().ReapplyWeaponEnergyLayer(true);
-    }
-    for (const ActorRecord::Equipped& saved : record->attItems) {
-        ItemView* item = saved.item ? RestoreItemRecord(*saved.item) : nullptr;
-        if (!item) continue;
-        if (!Equipment().AttachItem(item)) {
-            delete item;
-            continue;
+        if (WeaponView* weapon = Equipment().standardWeapon->AsWeapon()) {
+            weapon->damageMin = record->weapon->damageMin;
+            weapon->damageMax = record->weapon->damageMax;
+            weapon->SetEnergyType(record->weapon->energy);
         }
-        if (saved.inHand) Equipment().EquipWeapon(item);
-    }
-    if (record->standardInHand && !Equipment().equippedWeapon) Equipment().EquipStandardWeapon();
-    for (const auto& saved : record->invItems) {
-        ItemView* item = saved ? RestoreItemRecord(*saved) : nullptr;
-        if (!item) continue;
-        // The answer is the actor's id, -1 for an actor outside any list: ownership tells whether it took it.
-        Equipment().AddItem(item);
-        if (item->pOwner != this) delete item;
+        Equipment().ReapplyWeaponEnergyLayer(true);
     }
     restoring = 0;
     Equipment().SetBatteries(record->battery);
@@ -171,18 +244,26 @@ void Actor::RestoreState(const StateRecord& base) {
     Stats().SetEnergy(record->energy);
 }
 
-void Actor::RestoreLinks(const StateRecord& base, const StateRecords& records) {
-    MovingObject::RestoreLinks(base, records);
+void Actor::RestoreLinks(const StateRecord& base, const LocationState& state) {
+    MovingObject::RestoreLinks(base, state);
     const auto* record = dynamic_cast<const ActorRecord*>(&base);
     if (!record || !(record->typeFlags & kRecordActor)) return;
+    goTarget.Clear();
     if (record->goTarget) {
         goTarget = *record->goTarget;
-        if (goTarget.objId.Value() > 0) goTarget.objId = GameObjectId(RestoredId(records, goTarget.objId.Value()));
-    } else {
-        goTarget.Clear();
+        if (goTarget.objId.Value() > 0) goTarget.objId = GameObjectId(state.MapSavedId(goTarget.objId.Value(), 0));
+        if (goTarget.stId.Value() > 0) goTarget.stId = DevObjectId(state.MapSavedStatic(goTarget.stId.Value(), 0));
+        // A saved game is a file players share: on arrival only a function the game's own scripts defined is
+        // called, never one of the host's or a library's.
+        if (goTarget.type == GoTarget::kCallScript && !ScriptDefinedFunction(goTarget.str.c_str())) {
+            if (appLog)
+                appLog->Printf("Saved walk target calls \"%s\", which the game's scripts do not define: dropped\n",
+                               goTarget.str.c_str());
+            goTarget.Clear();
+        }
     }
-    Combat().nextTarget = GameObjectId(RestoredId(records, record->nextTarget));
-    Combat().aimTarget = GameObjectId(RestoredId(records, record->aimTarget));
+    Combat().nextTarget = GameObjectId(record->nextTarget > 0 ? state.MapSavedId(record->nextTarget, 0) : 0);
+    Combat().aimTarget = GameObjectId(record->aimTarget > 0 ? state.MapSavedId(record->aimTarget, 0) : 0);
 }
 
 void RegisterActorRecords() {

@@ -436,7 +436,7 @@ void Ai::SaveState(AiState& out) const {
     out.breakTime = breakTime;
     out.chaseTime = chaseTime;
     out.timeSinceAction = timeSinceAction;
-    out.alerted = alerted;
+    out.missT = alerted ? 1u : 0u;
     out.alertTime = alertTime;
     out.pauseTime = pauseTime;
 }
@@ -456,7 +456,7 @@ void Ai::RestoreState(const AiState& in) {
     breakTime = in.breakTime;
     chaseTime = in.chaseTime;
     timeSinceAction = in.timeSinceAction;
-    alerted = in.alerted;
+    alerted = in.missT != 0;
     alertTime = in.alertTime;
     pauseTime = in.pauseTime;
 }

@@ -46,9 +46,9 @@ struct AiState {
     float thinkTime = 0;
     float breakTime = 0;
     float chaseTime = 0;
-    float timeSinceAction = 0;
-    bool alerted = false;
-    float alertTime = 0;
+    float timeSinceAction = 1000;
+    uint32_t missT = 0;   // the alert: non-zero while the AI is alerted
+    float alertTime = 0;  // the alert's countdown: kept in memory, never written (0 after a load)
     float pauseTime = 0;
 };
 

@@ -38,6 +38,15 @@ public:
     // Tells the hi-tech quick-slot place that holds the picture that its gadget runs or stopped; other
     // places have nothing to show for it.
     virtual void ShowGadgetRunning(bool running) = 0;
+    // Where a saved game finds the picture again: the names of the panel and of the place that hold it, and
+    // its cells there (first column, first row, last column, last row). False when it lies in no named place
+    // of a named panel.
+    virtual bool SavedPlace(std::string& panel, std::string& place, int32_t (&cells)[4]) const {
+        (void)panel;
+        (void)place;
+        (void)cells;
+        return false;
+    }
 };
 
 // A place of a panel that holds item pictures: it accepts items by class, may have a mirror place that
@@ -51,6 +60,12 @@ public:
     virtual uint32_t PreferMirror() const = 0;
     virtual ItemPlaceView* MirrorPlace() const = 0;
     virtual int Put(ItemPictureView* picture) = 0;
+    // Puts the picture back at the cells a saved game kept for it (first column, first row, last column, last
+    // row). A place without cells takes it as Put (picture) does; the answer is Put's.
+    virtual int PutAt(ItemPictureView* picture, const int32_t (&cells)[4]) {
+        (void)cells;
+        return Put(picture);
+    }
     // A hi-tech place: the hero pairs the inventory's with the quick slots.
     virtual bool HoldsHiTech() const { return false; }
     // All of the class bits lie in the accepted classes.

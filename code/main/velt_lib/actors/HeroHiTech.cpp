@@ -250,46 +250,26 @@ void Hero::OnHiTechRemoved(ItemPlaceView* place, ItemPictureView* picture) {
 
 // ---- saved game ----
 
-namespace {
-
-// The hero's hi-tech items in the order the actor's record keeps its items: equipped, then the backpack.
-std::vector<ItemView*> HiTechItemsOf(const std::vector<std::unique_ptr<AttachedItem>>& equipped,
-                                     const std::vector<ItemView*>& backpack, const ItemView* standardWeapon) {
-    std::vector<ItemView*> found;
-    for (const auto& attached : equipped)
-        if (attached->item && attached->item != standardWeapon && HiTechOf(attached->item))
-            found.push_back(attached->item);
-    for (ItemView* item : backpack)
-        if (HiTechOf(item)) found.push_back(item);
-    return found;
-}
-
-int32_t IndexOf(const std::vector<ItemView*>& items, const GameObject* item) {
-    const auto found = std::find(items.begin(), items.end(), item);
-    return found == items.end() ? -1 : static_cast<int32_t>(found - items.begin());
-}
-
-}  // namespace
-
 void Hero::SaveHiTech(HeroRecord& record) const {
-    const std::vector<ItemView*> items =
-        HiTechItemsOf(Equipment().attItems, Equipment().invItems, Equipment().standardWeapon);
-    record.selectedHiTech = IndexOf(items, Equipment().selectedHiTech);
+    record.selectedHiTech = SavedItemHandle(*this, Equipment().selectedHiTech);
     record.hiTechRun.clear();
     for (HiTechView* running : runningHiTech)
-        if (const int32_t i = IndexOf(items, &running->AsItem()); i >= 0) record.hiTechRun.push_back(i);
+        if (const int32_t handle = SavedItemHandle(*this, &running->AsItem())) record.hiTechRun.push_back(handle);
 }
 
 void Hero::RestoreHiTech(const HeroRecord& record) {
-    const std::vector<ItemView*> items =
-        HiTechItemsOf(Equipment().attItems, Equipment().invItems, Equipment().standardWeapon);
-    auto at = [&items](int32_t i) -> HiTechView* {
-        return i >= 0 && static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)]->AsHiTech() : nullptr;
+    // The selection and the running gadgets are found again by their handles among the items the restore
+    // made: the attached ones first, then the backpack's, where this hero keeps hi-tech items it uses.
+    auto attached = [&record](int32_t handle) -> HiTechView* {
+        if (handle == 0) return nullptr;
+        ItemView* item = record.FindItem(handle, kKindHiTech, true);
+        if (!item) item = record.FindItem(handle, kKindHiTech, false);
+        return item ? item->AsHiTech() : nullptr;
     };
     DeselectHiTech(nullptr);
-    if (HiTechView* selected = at(record.selectedHiTech)) Equipment().selectedHiTech = &selected->AsItem();
-    for (const int32_t i : record.hiTechRun) {
-        HiTechView* item = at(i);
+    if (HiTechView* selected = attached(record.selectedHiTech)) Equipment().selectedHiTech = &selected->AsItem();
+    for (const int32_t handle : record.hiTechRun) {
+        HiTechView* item = attached(handle);
         // Holograms are not saved: a hologram gadget would run on without one, so it stays stopped.
         if (!item || !item->HasGadget() || (item->GadgetType() & kHologramGadget)) continue;
         AddRunningHiTech(item);

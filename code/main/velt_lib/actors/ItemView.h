@@ -16,6 +16,7 @@ class Actor;
 class HiTechView;
 class ItemPictureView;
 class WeaponView;
+struct ItemStateData;
 
 // What the equipped items add to their wearer.
 struct ItemBonus {
@@ -53,6 +54,9 @@ public:
     virtual int32_t ArmourPoints() const { return 0; }
     virtual WeaponView* AsWeapon() { return nullptr; }
     virtual HiTechView* AsHiTech() { return nullptr; }
+    // The values a saved game keeps of the item beyond its definition file, and applying them again.
+    virtual void SaveItemData(ItemStateData& data) const { (void)data; }
+    virtual void LoadItemData(const ItemStateData& data) { (void)data; }
 
     Actor* pOwner = nullptr;
     // The holder's id while an actor holds the item; none otherwise (an actor outside the object list

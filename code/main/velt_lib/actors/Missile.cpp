@@ -18,6 +18,7 @@
 #include "location/TerrainRect.h"
 #include "objects/EffectClassNames.h"
 #include "objects/GoList.h"
+#include "objects/LocationState.h"
 #include "objects/Trajectory.h"
 
 namespace {
@@ -332,16 +333,11 @@ void Missile::RestoreState(const StateRecord& base) {
         if (auto* effect = dynamic_cast<Fx*>(ResumeSavedFx(saved, location))) flyFx.push_back(effect);
 }
 
-void Missile::RestoreLinks(const StateRecord& base, const StateRecords& records) {
+void Missile::RestoreLinks(const StateRecord& base, const LocationState& state) {
     const auto* record = dynamic_cast<const MissileRecord*>(&base);
-    if (!record) return;
-    // The saved ids name records of the same save; their objects carry the new ids.
-    auto newId = [&](int32_t savedId) -> GameObjectId {
-        if (savedId <= 0) return GameObjectId();
-        for (const auto& other : records)
-            if (other && other->savedId == savedId && other->pObject) return other->pObject->id;
-        return GameObjectId();
-    };
+    if (!record || !(record->typeFlags & kRecordMissile)) return;
+    // The capture handles name records of the same save; their objects carry the new ids.
+    auto newId = [&state](int32_t savedId) { return GameObjectId(savedId > 0 ? state.MapSavedId(savedId, 0) : 0); };
     targetId = newId(record->targetSavedId);
     ownerId = newId(record->ownerSavedId);
     for (int32_t savedId : record->hitSavedIds)

@@ -20,6 +20,11 @@ struct MissileRecord : Object3DRecord {
     static constexpr uint32_t kRecordMissile = ::kRecordMissile;
     MissileRecord() { typeFlags |= kRecordMissile; }
 
+    // The 3D object's lines, then what it may hit, its target, damage, shooter, fight skill, energy, life,
+    // the objects already hit and the effects flying with it.
+    void Write(std::string& out, int indent) const override;
+    bool ReadItem(ParconCursor& item) override;
+
     uint32_t targetTypes = 0;
     int32_t targetSavedId = 0;  // 0: none, or gone when saved
     float damage = 0;
@@ -47,7 +52,7 @@ public:
     StateRecord* NewStateRecord() const override;
     void SaveState(StateRecord& record) const override;
     void RestoreState(const StateRecord& record) override;
-    void RestoreLinks(const StateRecord& record, const StateRecords& records) override;
+    void RestoreLinks(const StateRecord& record, const LocationState& state) override;
     bool OnTrajectoryStep() override;
     bool OnTrajectoryEnd() override;
 

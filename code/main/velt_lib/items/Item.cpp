@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "actors/ActorState.h"
 #include "actors/ActorsHooks.h"
 #include "actors/GuiView.h"
 #include "foundation/AppState.h"
@@ -249,23 +250,23 @@ void Item::LoadItemData(const ItemStateData& data) {
     SetUnidentified(data.unidentified != 0);
 }
 
-StateRecord* Item::NewStateRecord() const {
-    const ItemStateData::Variant variant = (kind & kKindWeapon)   ? ItemStateData::kWeapon
-                                           : (kind & kKindArmour) ? ItemStateData::kArmour
-                                                                  : ItemStateData::kPlain;
-    return new ItemRecord(kind, variant);
-}
+StateRecord* Item::NewStateRecord() const { return new ItemRecord(kind); }
 
 void Item::SaveState(StateRecord& record) const {
     Object3D::SaveState(record);
     auto* itemRecord = dynamic_cast<ItemRecord*>(&record);
-    if (itemRecord && itemRecord->data) SaveItemData(*itemRecord->data);
+    if (!itemRecord || !(itemRecord->typeFlags & kRecordItem)) return;
+    if (itemRecord->data) SaveItemData(*itemRecord->data);
+    itemRecord->guiPlace.emplace();
+    if (!CaptureGuiPlace(*itemRecord->guiPlace, pGuiObject)) itemRecord->guiPlace.reset();
 }
 
 void Item::RestoreState(const StateRecord& record) {
     Object3D::RestoreState(record);
     const auto* itemRecord = dynamic_cast<const ItemRecord*>(&record);
-    if (itemRecord && itemRecord->data) LoadItemData(*itemRecord->data);
+    if (!itemRecord || !(itemRecord->typeFlags & kRecordItem)) return;
+    if (itemRecord->data) LoadItemData(*itemRecord->data);
+    if (itemRecord->guiPlace && pGuiObject) RestoreGuiPlace(*itemRecord->guiPlace, pGuiObject, nullptr);
 }
 
 SceneObject* Item::Clone() const { return CloneAs<Item>(); }
@@ -321,7 +322,7 @@ void Item::CopyFields(const Item& prototype) {
 namespace {
 
 // An item's record read from a saved game: its kind and item data come with its lines.
-StateRecord* MakeItemRecord() { return new ItemRecord(0, ItemStateData::kPlain); }
+StateRecord* MakeItemRecord() { return new ItemRecord(0); }
 
 }  // namespace
 

@@ -59,8 +59,8 @@ public:
     virtual int32_t GetPrice() const;
     // The sell value scaled by the durability left.
     virtual int32_t GetCurrentPrice() const;
-    virtual void SaveItemData(ItemStateData& data) const;
-    virtual void LoadItemData(const ItemStateData& data);
+    void SaveItemData(ItemStateData& data) const override;
+    void LoadItemData(const ItemStateData& data) override;
 
     void SetUnidentified(bool flag);
     void UpdatePrice();

@@ -203,7 +203,7 @@ void LocationFiles::RestoreState(const LocationState& state) {
         }
     }
     ShowStateRectsOnMap(state, true);
-    if (GoList* objects = location.Objects()) objects->RestoreObjects(state.dynamicRecords);
+    if (GoList* objects = location.Objects()) objects->RestoreObjects(state);
     RefreshAfterLoad(true, &state, true);
     pendingRestore = 0;
 }

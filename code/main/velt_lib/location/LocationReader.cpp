@@ -463,7 +463,7 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
     if (GoList* objects = location.Objects(); objects && (state || !memory)) {
         if (state) {
             ShowStateRectsOnMap(*state, false);
-            objects->RestoreObjects(state->dynamicRecords);
+            objects->RestoreObjects(*state);
         } else {
             objects->LoadAll(ChangeExtension(filePath, "dyn").c_str());
         }

@@ -12,6 +12,7 @@
 #include "script/ScriptClasses.h"
 
 class GameObjectBucket;
+class LocationState;
 struct GoNameEntry;
 struct GoSlot;
 
@@ -82,8 +83,9 @@ public:
     virtual StateRecord* NewStateRecord() const { return nullptr; }
     virtual void SaveState(StateRecord& /*record*/) const {}
     virtual void RestoreState(const StateRecord& /*record*/) {}
-    // Second restore pass: references to other saved objects are resolved through the records.
-    virtual void RestoreLinks(const StateRecord& /*record*/, const StateRecords& /*records*/) {}
+    // Second restore pass, once every object of the state is made: references to other saved objects are
+    // mapped to their new ids through the location's state (LocationState::MapSavedId, MapSavedStatic).
+    virtual void RestoreLinks(const StateRecord& /*record*/, const LocationState& /*state*/) {}
     // Picking and counting ask these of the classes with a model and of the destroyable ones.
     virtual bool IsOnScreen() const { return false; }
     // A hit of the segment nearer than *distance narrows it and answers true.

@@ -15,6 +15,7 @@
 #include "objects/StateRecord.h"
 
 class GameObject;
+class LocationState;
 class LocationView;
 class ParconCursor;
 struct ParconList;
@@ -132,8 +133,8 @@ public:
     void LoadAll(const char* path);
     void LoadAllFrom(const ParconList* root);
     GameObject* LoadObject(ParconCursor& cursor);
-    // Rebuilds objects from a saved game's records, then lets them link to each other.
-    void RestoreObjects(const StateRecords& records);
+    // Rebuilds objects from the state's game-object records, then lets them link to each other through it.
+    void RestoreObjects(const LocationState& state);
     GameObject* RestoreObject(const StateRecord& record);
 
     const GoSlot& Slot(int i) const { return slots[i]; }

@@ -42,6 +42,21 @@ bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
 }  // namespace
 
+void WriteEffectState(std::string& out, int indent, const char* key, const SavedEffectRecord& e) {
+    if (e.fileName.empty()) return;
+    Line(out, indent, key);
+    out += '\n';
+    Line(out, indent + 1, "adr ");
+    AppendParconBase36(out, e.serial);
+    out += ")\n";
+    TextLine(out, indent + 1, "fileName", e.fileName);
+    NumberLine(out, indent + 1, "pos", {e.position.x, e.position.y, e.position.z}, 3);
+    NumberLine(out, indent + 1, "dir", {e.direction.x, e.direction.y, e.direction.z}, 3);
+    NumberLine(out, indent + 1, "time", {e.time}, 4);
+    AppendIndent(out, indent);
+    out += ")\n";
+}
+
 void Object3DRecord::Write(std::string& out, int indent) const {
     StateRecord::Write(out, indent);
     NumberLine(out, indent, "angleUp", {angleUp}, 3);
@@ -82,18 +97,7 @@ void Object3DRecord::Write(std::string& out, int indent) const {
                 TextLine(out, indent + 2, "bone", e.boneName);
             else
                 NumberLine(out, indent + 2, "height", {e.height}, 3);
-            if (!e.fileName.empty()) {
-                Line(out, indent + 2, "fx\n");
-                Line(out, indent + 3, "adr ");
-                AppendParconBase36(out, e.serial);
-                out += ")\n";
-                TextLine(out, indent + 3, "fileName", e.fileName);
-                NumberLine(out, indent + 3, "pos", {e.position.x, e.position.y, e.position.z}, 3);
-                NumberLine(out, indent + 3, "dir", {e.direction.x, e.direction.y, e.direction.z}, 3);
-                NumberLine(out, indent + 3, "time", {e.time}, 4);
-                AppendIndent(out, indent + 2);
-                out += ")\n";
-            }
+            WriteEffectState(out, indent + 2, "fx", e);
             AppendIndent(out, indent + 1);
             out += ")\n";
         }

@@ -18,6 +18,10 @@ class Object3D;
 class Trajectory;
 struct AttachedFx;
 
+// An effect's saved block "(key" with its adr, fileName, pos, dir and time lines one deeper, ")", after indent
+// blanks; nothing for an effect without a file name.
+void WriteEffectState(std::string& out, int indent, const char* key, const SavedEffectRecord& effect);
+
 // D_OB3D.
 struct Object3DRecord : StateRecord {
     struct Animation {

@@ -14,6 +14,7 @@
 #include "objects/Chest.h"
 #include "objects/GameObject.h"
 #include "objects/GoList.h"
+#include "objects/LocationState.h"
 #include "objects/Object3D.h"
 #include "objects/ObjectsHooks.h"
 
@@ -152,7 +153,8 @@ GameObject* GoList::LoadObject(ParconCursor& cursor) {
     return object.release();
 }
 
-void GoList::RestoreObjects(const StateRecords& records) {
+void GoList::RestoreObjects(const LocationState& state) {
+    const StateRecords& records = state.dynamicRecords;
     DrawProgress(0);
     int n = static_cast<int>(records.size());
     int shown = 0;
@@ -166,7 +168,7 @@ void GoList::RestoreObjects(const StateRecords& records) {
         record.pObject = RestoreObject(record);
     }
     for (const auto& record : records)
-        if (record->pObject) record->pObject->RestoreLinks(*record, records);
+        if (record->pObject) record->pObject->RestoreLinks(*record, state);
 }
 
 GameObject* GoList::RestoreObject(const StateRecord& record) {

@@ -287,6 +287,14 @@ bool ScriptFunctionExists(const char* name) {
     return exists;
 }
 
+bool ScriptDefinedFunction(const char* name) {
+    if (!luaState || !name || !*name) return false;
+    lua4::GetGlobal(luaState, name);
+    const bool defined = lua4::IsFunction(luaState, -1) && !lua4::IsCFunction(luaState, -1);
+    lua4::SetTop(luaState, -2);
+    return defined;
+}
+
 void SetScriptNumber(const char* name, double value) {
     if (!luaState) return;
     lua4::PushNumber(luaState, value);

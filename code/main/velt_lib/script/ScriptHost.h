@@ -67,6 +67,8 @@ const char* ScriptStatusName(int status);
 int CallScriptFunction(const char* name);
 int CallScriptFunction(const char* name, const char* textArg);
 bool ScriptFunctionExists(const char* name);
+// A function the game's scripts defined under that global name: not the host's nor a library's.
+bool ScriptDefinedFunction(const char* name);
 
 void SetScriptNumber(const char* name, double value);
 // The value of a number global; 0 when it is not set.

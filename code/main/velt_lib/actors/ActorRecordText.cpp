@@ -1,0 +1,345 @@
+// The saved text of actors' and the hero's records (D_ACT, D_HER), with the AI's state and the items they
+// carry.
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "actors/ActorState.h"
+#include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
+#include "item_types/ItemTypes.h"
+
+namespace {
+
+bool Is(const char* key, const char* name) { return key && std::strcmp(key, name) == 0; }
+
+void Line(std::string& out, int indent, const char* key) {
+    AppendIndent(out, indent);
+    out += '(';
+    out += key;
+}
+
+// A line of a block whose items stand at the block's own indent, one blank in.
+void Inner(std::string& out, int indent, const char* key) {
+    AppendIndent(out, indent);
+    out += " (";
+    out += key;
+}
+
+void Fixed(std::string& out, std::initializer_list<float> values, int decimals) {
+    for (float v : values) {
+        out += ' ';
+        AppendParconFixed(out, v, decimals);
+    }
+}
+
+void Int(std::string& out, int64_t value) {
+    out += ' ';
+    AppendParconInt(out, value);
+}
+
+void Items(std::string& out, int indent, const char* key, const std::vector<InventoryEntry>& entries) {
+    if (entries.empty()) return;
+    Line(out, indent, key);
+    out += '\n';
+    for (const InventoryEntry& entry : entries) entry.Write(out, indent + 1, "obj");
+    AppendIndent(out, indent);
+    out += ")\n";
+}
+
+void ReadItems(ParconCursor& list, std::vector<InventoryEntry>& entries) {
+    while (list.Next()) {
+        if (!list.IsList()) continue;
+        ParconCursor entry(list.GetList());
+        InventoryEntry read;
+        read.ReadList(entry);
+        entries.push_back(std::move(read));
+    }
+}
+
+// A whole number that may have been written as one with decimals: cut toward zero, 0 beyond 32 bits. Read
+// through a double so that every 32-bit value comes back exactly.
+int32_t WholeNumber(const char* text) {
+    const double value = std::strtod(text ? text : "", nullptr);
+    return std::isfinite(value) && std::fabs(value) < 4294967296.0
+               ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(value)))
+               : 0;
+}
+
+}  // namespace
+
+void InventoryEntry::WriteBody(std::string& out, int indent) const {
+    SavedObjectRef::WriteBody(out, indent);
+    Line(out, indent, "id ");
+    AppendSavedId(out, savedId);
+    out += ")\n";
+    guiPlace.Write(out, indent);
+}
+
+bool InventoryEntry::ReadItem(ParconCursor& item) {
+    const char* key = item.ListName();
+    if (Is(key, "id")) {
+        savedId = ParseSavedId(item.NextString(true, ""));
+        return true;
+    }
+    if (Is(key, "guiObj")) {
+        guiPlace.Read(item);
+        return true;
+    }
+    return SavedObjectRef::ReadItem(item);
+}
+
+void WriteAiState(std::string& out, int indent, const AiState& ai) {
+    Line(out, indent, "ai\n");
+    if (ai.walkingPath) {
+        Inner(out, indent, "wPath\n");
+        ai.walkingPath->Save(out, indent + 2);
+        AppendIndent(out, indent);
+        out += " )\n";
+    }
+    if (ai.possessed) {
+        Inner(out, indent, "poss");
+        Int(out, ai.enemyMask);
+        Int(out, ai.possessionMask);
+        Fixed(out, {ai.possessionTime}, 2);
+        out += ")\n";
+    }
+    Inner(out, indent, "state");
+    Int(out, ai.state);
+    out += ")\n";
+    const std::pair<const char*, float> times[] = {
+        {"time", ai.thinkTime}, {"goTTT", ai.chaseTime}, {"timeAA", ai.timeSinceAction}};
+    for (const auto& [key, value] : times) {
+        Inner(out, indent, key);
+        Fixed(out, {value}, 1);
+        out += ")\n";
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(ai.missT));
+    Inner(out, indent, "missT ");
+    out += hex;
+    out += ")\n";
+    Inner(out, indent, "actBAA");
+    Fixed(out, {ai.breakTime}, 1);
+    out += ")\n";
+    Inner(out, indent, "breakW");
+    Fixed(out, {ai.pauseTime}, 1);
+    out += ")\n";
+    AppendIndent(out, indent);
+    out += ")\n";
+}
+
+bool ReadAiStateItem(ParconCursor& item, AiState& ai) {
+    const char* key = item.ListName();
+    if (Is(key, "wPath")) {
+        ai.walkingPath = std::make_unique<WalkingPath>();
+        ai.walkingPath->Load(item.list);
+    } else if (Is(key, "poss")) {
+        ai.possessed = true;
+        ai.enemyMask = item.NextInt(true, 0);
+        ai.possessionMask = item.NextInt(true, 0);
+        ai.possessionTime = item.NextFloat(true, 0);
+    } else if (Is(key, "state")) {
+        ai.state = item.NextInt(true, 1);
+    } else if (Is(key, "time")) {
+        ai.thinkTime = item.NextFloat(true, 0);
+    } else if (Is(key, "goTTT")) {
+        ai.chaseTime = item.NextFloat(true, 0);
+    } else if (Is(key, "timeAA")) {
+        ai.timeSinceAction = item.NextFloat(true, 1000);
+    } else if (Is(key, "actBAA")) {
+        ai.breakTime = item.NextFloat(true, 0);
+    } else if (Is(key, "breakW")) {
+        ai.pauseTime = item.NextFloat(true, 0);
+    } else if (Is(key, "missT")) {
+        ai.missT = static_cast<uint32_t>(std::strtoul(item.NextString(true, ""), nullptr, 16));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ActorRecord::Write(std::string& out, int indent) const {
+    MovingObjectRecord::Write(out, indent);
+    Items(out, indent, "attItems", attItems);
+    Items(out, indent, "invItems", invItems);
+    if (weapon) {
+        Line(out, indent, "weapon");
+        Fixed(out, {weapon->damageMin, weapon->damageMax}, 2);
+        out += ' ';
+        out += EnergyNameOfTag(weapon->energy);
+        out += ")\n";
+    }
+    Line(out, indent, "battery");
+    Int(out, battery);
+    out += ")\n";
+    if (goTarget) goTarget->Write(out, indent, "goTarget");
+    if (nextTarget > 0) {
+        Line(out, indent, "nextTarget");
+        Int(out, nextTarget);
+        out += ")\n";
+    }
+    if (lastActAnim[0]) {
+        // Quoted when it must be: a name with a blank or a parenthesis stays one value.
+        Line(out, indent, "lastActAnim ");
+        AppendParconText(out, std::string(lastActAnim, strnlen(lastActAnim, sizeof lastActAnim)).c_str());
+        out += ")\n";
+    }
+    if (runMode || runKey) {
+        Line(out, indent, "run");
+        Int(out, runMode ? 1 : 0);
+        Int(out, runKey ? 1 : 0);
+        out += ")\n";
+    }
+    Line(out, indent, "points ");
+    for (int32_t point : points) Int(out, point);
+    out += ")\n";
+    if (energyBase > 0) {
+        Line(out, indent, "en");
+        Fixed(out, {energy, energyBase}, 1);
+        out += ")\n";
+    }
+    Line(out, indent, "fight");
+    Fixed(out, {fightSkill}, 1);
+    out += ")\n";
+    Line(out, indent, "cond");
+    Fixed(out, {condition, conditionMax}, 1);
+    Fixed(out, {runCost}, 3);
+    Int(out, exhausted ? 1 : 0);
+    out += ")\n";
+    Line(out, indent, "bore");
+    Fixed(out, {boreTime}, 1);
+    Int(out, boreEnabled ? 1 : 0);
+    Fixed(out, {boreDelay}, 1);
+    out += ")\n";
+    Line(out, indent, "noGH");
+    Int(out, noGetHitLeft);
+    out += ")\n";
+    Line(out, indent, "atAng");
+    Int(out, static_cast<int32_t>(atAng));
+    out += ")\n";
+    Line(out, indent, "damCnt");
+    Int(out, shotCount);
+    Fixed(out, {shotTime, attackFactor}, 1);
+    out += ")\n";
+    Line(out, indent, "dam");
+    Fixed(out, {damageFactor, damageBonus}, 1);
+    out += ")\n";
+    if (state & Actor::kStateAiming) {
+        Line(out, indent, "wfa");
+        Fixed(out, {aimTime}, 2);
+        Int(out, aimTarget);
+        out += ")\n";
+    }
+    if (ai) WriteAiState(out, indent, *ai);
+}
+
+bool ActorRecord::ReadItem(ParconCursor& item) {
+    const char* key = item.ListName();
+    if (Is(key, "attItems")) {
+        ReadItems(item, attItems);
+    } else if (Is(key, "invItems")) {
+        ReadItems(item, invItems);
+    } else if (Is(key, "weapon")) {
+        if (!weapon) weapon.emplace();
+        weapon->damageMin = item.NextFloat(true, 0);
+        weapon->damageMax = item.NextFloat(true, 0);
+        if (item.HasNextValue()) weapon->energy = EnergyTypeFromName(item.NextString(false, ""));
+    } else if (Is(key, "battery")) {
+        battery = item.NextInt(true, 0);
+    } else if (Is(key, "nextTarget")) {
+        nextTarget = item.NextInt(true, 0);
+    } else if (Is(key, "noGH")) {
+        noGetHitLeft = item.NextInt(true, 0);
+    } else if (Is(key, "goTarget")) {
+        if (!goTarget) goTarget.emplace();
+        goTarget->Read(item.list);
+    } else if (Is(key, "lastActAnim")) {
+        if (item.HasNextValue()) {
+            std::memset(lastActAnim, 0, sizeof lastActAnim);
+            std::strncpy(lastActAnim, item.NextString(false, ""), Actor::kLastAnimChars);
+        }
+    } else if (Is(key, "run")) {
+        runMode = item.NextFloat(true, 0) != 0 ? 1 : 0;
+        runKey = item.NextFloat(true, 0) != 0 ? 1 : 0;
+    } else if (Is(key, "points")) {
+        for (int32_t& point : points) {
+            if (!item.HasNextValue()) break;
+            point = item.NextInt(false, 0);
+        }
+    } else if (Is(key, "en")) {
+        energy = item.NextFloat(true, 0);
+        energyBase = item.NextFloat(true, 0);
+    } else if (Is(key, "fight")) {
+        fightSkill = item.NextFloat(true, 0);
+    } else if (Is(key, "cond")) {
+        condition = item.NextFloat(true, 0);
+        conditionMax = item.NextFloat(true, 0);
+        runCost = item.NextFloat(true, 0);
+        exhausted = item.NextInt(true, 0) != 0 ? 1 : 0;
+    } else if (Is(key, "bore")) {
+        boreTime = item.NextFloat(true, 0);
+        boreEnabled = item.NextInt(true, 0) != 0 ? 1 : 0;
+        boreDelay = item.NextFloat(true, 0);
+    } else if (Is(key, "atAng")) {
+        atAng = static_cast<uint32_t>(WholeNumber(item.NextString(true, "")));
+    } else if (Is(key, "damCnt")) {
+        shotCount = item.NextInt(true, 0);
+        shotTime = item.NextFloat(true, 0);
+        attackFactor = item.NextFloat(true, 0);
+    } else if (Is(key, "dam")) {
+        damageFactor = item.NextFloat(true, 0);
+        damageBonus = item.NextFloat(true, 0);
+    } else if (Is(key, "wfa")) {
+        aimTime = item.NextFloat(true, 0);
+        aimTarget = item.NextInt(true, 0);
+    } else if (Is(key, "ai")) {
+        ai.emplace();
+        while (item.Next()) {
+            if (!item.IsList()) continue;
+            ParconCursor part(item.GetList());
+            ReadAiStateItem(part, *ai);
+        }
+    } else {
+        return MovingObjectRecord::ReadItem(item);
+    }
+    return true;
+}
+
+void HeroRecord::Write(std::string& out, int indent) const {
+    ActorRecord::Write(out, indent);
+    Line(out, indent, "exp");
+    Int(out, experience);
+    Int(out, freePoints);
+    out += ")\n";
+    if (selectedHiTech != 0) {
+        Line(out, indent, "actHiTech ");
+        AppendSavedId(out, selectedHiTech);
+        out += ")\n";
+    }
+    if (!hiTechRun.empty()) {
+        Line(out, indent, "hiTechRun");
+        for (int32_t handle : hiTechRun) {
+            out += ' ';
+            AppendSavedId(out, handle);
+        }
+        out += ")\n";
+    }
+}
+
+bool HeroRecord::ReadItem(ParconCursor& item) {
+    const char* key = item.ListName();
+    if (Is(key, "exp")) {
+        experience = item.NextInt(true, 0);
+        freePoints = item.NextInt(true, 0);
+    } else if (Is(key, "actHiTech")) {
+        selectedHiTech = ParseSavedId(item.NextString(true, ""));
+    } else if (Is(key, "hiTechRun")) {
+        hiTechRun.clear();
+        while (item.HasNextValue()) hiTechRun.push_back(ParseSavedId(item.NextString(false, "")));
+    } else {
+        return ActorRecord::ReadItem(item);
+    }
+    return true;
+}

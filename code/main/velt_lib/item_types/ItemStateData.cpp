@@ -1,0 +1,229 @@
+#include "item_types/ItemStateData.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
+#include "item_types/ItemTypes.h"
+#include "objects/DelayedDamage.h"
+#include "objects/GameObject.h"
+#include "objects/StateRecord.h"
+
+namespace {
+
+bool IsKey(const char* key, const char* name) { return key && std::strcmp(key, name) == 0; }
+
+// A whole number read as a float and cut toward zero; 0 for what no int32 holds.
+int32_t TruncatedInt(float value) {
+    return std::isfinite(value) && std::fabs(value) < 2147483520.0f ? static_cast<int32_t>(value) : 0;
+}
+
+void Line(std::string& out, int indent, const char* key) {
+    AppendIndent(out, indent);
+    out += '(';
+    out += key;
+}
+
+}  // namespace
+
+ItemStateData ItemStateData::ForKind(uint32_t kindBits) {
+    ItemStateData data;
+    if (kindBits & kKindWeapon)
+        data.variant = kWeapon;
+    else if (kindBits & kKindArmour)
+        data.variant = kArmour;
+    else
+        data.hiTech = (kindBits & kKindHiTech) != 0;
+    return data;
+}
+
+uint32_t ItemStateData::KindBits() const {
+    if (variant == kWeapon) return kKindItem | kKindWeapon;
+    if (variant == kArmour) return kKindItem | kKindArmour;
+    return hiTech ? kKindItem | kKindHiTech : kKindItem;
+}
+
+void ItemStateData::Write(std::string& out, int indent) const {
+    if (quantity > 1) {
+        Line(out, indent, "quantity ");
+        AppendParconInt(out, quantity);
+        out += ")\n";
+    }
+    if (price > 0) {
+        Line(out, indent, "price ");
+        AppendParconInt(out, price);
+        out += ")\n";
+    }
+    if (requireChar != 5) {
+        Line(out, indent, "require ");
+        out += CharacteristicToName(requireChar);
+        out += ' ';
+        AppendParconInt(out, requireValue);
+        out += ")\n";
+    }
+    if (propertyKind != 15) {
+        Line(out, indent, "prop ");
+        out += PropertyToName(propertyKind);
+        out += ' ';
+        AppendParconInt(out, propertyValue);
+        out += ")\n";
+    }
+    if (durability > 0) {
+        Line(out, indent, "dur ");
+        AppendParconFixed(out, durability, 4);
+        out += ' ';
+        AppendParconFixed(out, maxDurability, 4);
+        out += ")\n";
+    }
+    if (unidentified) {
+        Line(out, indent, "uniden 1)\n");
+    }
+    if (variant == kWeapon) {
+        Line(out, indent, "damage ");
+        AppendParconFixed(out, damageMin, 2);
+        out += ' ';
+        AppendParconFixed(out, damageMax, 2);
+        out += ")\n";
+        if (IsEnergyType(energy)) {
+            Line(out, indent, "energy ");
+            out += EnergyNameOfTag(energy);
+            out += ")\n";
+        }
+    } else if (variant == kArmour) {
+        if (armour != 0) {
+            Line(out, indent, "armour ");
+            AppendParconInt(out, armour);
+            out += ")\n";
+        }
+    } else if (hiTech) {
+        Line(out, indent, "charges ");
+        AppendParconInt(out, charges);
+        out += ' ';
+        AppendParconInt(out, maxCharges);
+        out += ")\n";
+    }
+}
+
+bool ItemStateData::ReadItem(ParconCursor& item) {
+    const char* key = item.ListName();
+    if (variant == kWeapon && IsKey(key, "damage")) {
+        damageMin = item.NextFloat(true, 0);
+        damageMax = item.NextFloat(true, 0);
+        return true;
+    }
+    if (variant == kWeapon && IsKey(key, "energy")) {
+        energy = EnergyTypeFromName(item.NextString(true, ""));
+        return true;
+    }
+    if (variant == kArmour && IsKey(key, "armour")) {
+        armour = item.NextInt(true, 0);
+        return true;
+    }
+    if (variant == kPlain && hiTech && IsKey(key, "charges")) {
+        charges = item.NextInt(true, 1);
+        maxCharges = item.NextInt(true, 1);
+        return true;
+    }
+    if (IsKey(key, "quantity")) {
+        quantity = item.NextInt(true, 1);
+    } else if (IsKey(key, "price")) {
+        price = item.NextInt(true, 0);
+    } else if (IsKey(key, "require")) {
+        const int32_t kind = CharacteristicFromName(item.NextString(true, ""));
+        requireChar = kind >= 0 && kind <= 3 ? kind : 5;
+        requireValue = item.NextInt(true, 0);
+    } else if (IsKey(key, "prop")) {
+        // Both values may be left out: no name is no property, no number a value of 0.
+        const char* name = item.HasNextValue() ? item.NextString(false, "") : "";
+        const int32_t kind = PropertyFromName(name);
+        propertyKind = kind >= 0 && kind <= 13 ? kind : 15;
+        propertyValue = item.HasNextValue() ? item.NextInt(false, 0) : 0;
+    } else if (IsKey(key, "dur")) {
+        durability = item.NextFloat(true, 0);
+        maxDurability = item.NextFloat(true, 0);
+    } else if (IsKey(key, "uniden")) {
+        unidentified = item.NextInt(true, 0) != 0 ? 1 : 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void GuiPlaceLink::Write(std::string& out, int indent) const {
+    if (!IsSet()) return;
+    AppendIndent(out, indent);
+    out += "(guiObj\n";
+    AppendIndent(out, indent);
+    out += " (guiName ";
+    AppendParconText(out, guiName.c_str());
+    out += ")\n";
+    AppendIndent(out, indent);
+    out += " (placeName ";
+    AppendParconText(out, placeName.c_str());
+    out += ")\n";
+    AppendIndent(out, indent);
+    out += " (placePos";
+    for (int32_t cell : placePos) {
+        out += ' ';
+        AppendParconInt(out, cell);
+    }
+    out += ")\n";
+    AppendIndent(out, indent);
+    out += ")\n";
+}
+
+void GuiPlaceLink::Read(ParconCursor& list) {
+    while (list.Next()) {
+        if (!list.IsList()) continue;
+        ParconCursor item(list.GetList());
+        const char* key = item.ListName();
+        if (IsKey(key, "guiName")) {
+            guiName = item.NextString(true, "");
+        } else if (IsKey(key, "placeName")) {
+            placeName = item.NextString(true, "");
+        } else if (IsKey(key, "placePos")) {
+            for (int32_t& cell : placePos) cell = TruncatedInt(item.NextFloat(true, 0));
+        }
+    }
+}
+
+void SavedObjectRef::Write(std::string& out, int indent, const char* key) const {
+    if (!file) return;
+    AppendIndent(out, indent);
+    out += '(';
+    out += key;
+    out += ' ';
+    out += KindNamesFromBits(itemData.KindBits());
+    out += '\n';
+    WriteBody(out, indent + 1);
+    AppendIndent(out, indent);
+    out += ")\n";
+}
+
+void SavedObjectRef::WriteBody(std::string& out, int indent) const {
+    AppendIndent(out, indent);
+    out += "(file ";
+    AppendParconText(out, file ? file->c_str() : "");
+    out += ")\n";
+    itemData.Write(out, indent);
+}
+
+bool SavedObjectRef::ReadItem(ParconCursor& item) {
+    if (IsKey(item.ListName(), "file")) {
+        file = item.NextString(true, "");
+        return true;
+    }
+    return itemData.ReadItem(item);
+}
+
+void SavedObjectRef::ReadList(ParconCursor& list) {
+    // A kind name the table does not know gives plain item values.
+    const char* kind = list.HasNextValue() ? list.NextString(false, "") : "";
+    itemData = ItemStateData::ForKind(KindBitFromName(kind));
+    while (list.Next()) {
+        if (!list.IsList()) continue;
+        ParconCursor item(list.GetList());
+        ReadItem(item);
+    }
+}

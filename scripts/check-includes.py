@@ -42,9 +42,7 @@ FACADE_CLASS = "Location"
 # include Location.h, until they take the parts they need instead: the list may only shrink.
 FACADE_DATA_LEFT = set()
 FACADE_PART_INCLUDES_LEFT = {
-    "BridgeView.cpp", "LocationBridges.cpp", "LocationFiles.cpp",
-    "LocationReader.cpp", "LocationReaderObjects.cpp", "LocationWriter.cpp", "PlacedObject.cpp",
-    "PlacedObjects.cpp"}
+    "LocationFiles.cpp", "LocationReader.cpp", "LocationReaderObjects.cpp", "LocationWriter.cpp"}
 # A definition of a Location member: at the start of a line (calls are indented or follow other code).
 FACADE_MEMBER_DEFINITION = re.compile(r"^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?" + FACADE_CLASS + r"::~?\w+\s*\(", re.M)
 

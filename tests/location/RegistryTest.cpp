@@ -339,7 +339,7 @@ TEST(LocationRegistry, ObjectListsDrawInTheirOrderTintedBySelectionInTheEditor) 
         location.Placed().heldPlaceable = c.placeable;
         showBounds = c.bounds;
         draws.clear();
-        location.Placed().DrawList(list, c.pass, c.backwards);
+        location.DrawObjectList(list, c.pass, c.backwards);
         EXPECT_EQ(draws, c.draws) << "editor " << c.editor << " pass " << c.pass << " backwards " << c.backwards;
     }
     showBounds = 0;

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "location/BridgeDefinition.h"
-#include "location/Location.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
 
 int BridgeView::CoverKindAt(int dx, int dz) const {
     if (!definition) return 0;
@@ -18,7 +19,7 @@ int BridgeView::CoverKindAt(int dx, int dz) const {
 
 void BridgeView::GetCoveredCells(int c, int r, std::vector<CoveredCell>* cells, std::vector<CoveredCell>* border,
                                  float* endHeight, float* deckHeight) const {
-    const Location* grid = location;
+    const TerrainSite* grid = location;
     if (!definition || !grid || c < 0 || r < 0 || c > 2 * grid->Grid().numRectsX || r > 2 * grid->Grid().numRectsZ)
         return;
     int ex = definition->sizeX, ez = definition->sizeZ;

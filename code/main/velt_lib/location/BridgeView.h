@@ -17,6 +17,7 @@ class Location;
 class ModelPart;
 class ParconCursor;
 class PlacedObject;
+class TerrainSite;
 
 // One square a bridge covers: its column, row and cover kind, as the grid keeps them.
 struct CoveredCell {
@@ -74,7 +75,7 @@ public:
     // Releases the definition and deletes the parts.
     virtual void Free() = 0;
     // Moves the parts the other location holds into the bridge's location (a bridge adopted from there).
-    virtual void TakePartsFrom(Location* /*from*/) {}
+    virtual void TakePartsFrom(TerrainSite* /*from*/) {}
     // Reads a "brid" entry (cursor after its keyword), its part ids resolved among the objects read from the
     // same file. False when an id names no bridge part of them: then the parts it claimed are let go again.
     virtual bool ReadEntry(ParconCursor& /*cursor*/, const std::vector<PlacedObject*>& /*objects*/) { return false; }
@@ -95,5 +96,5 @@ public:
     BridgeDef* definition = nullptr;  // one counted use of the location's cached definition
     int8_t rotation = 0;              // quarter turns, 0..3
     uint8_t xOdd = 0, zOdd = 0;       // swapped by every odd quarter turn
-    Location* location = nullptr;
+    TerrainSite* location = nullptr;  // the location the bridge stands in
 };

@@ -230,7 +230,7 @@ void Location::RenderTerrain(int pass) {
     // The editor's marks of squares holding objects go under the water square by square.
     const bool batched = groundBatching && (pass == 0 || (pass == 1 && !(showRectObjects & 2)));
     if (batched) groundBatch.Begin(pass == 1);
-    grid.terrainTree->Render(pass);
+    grid.terrainTree->Render(TerrainPass{pass, pLightManager, GatheringGround(), showRectObjects, &water});
     if (batched) groundBatch.End();
 }
 

@@ -99,7 +99,7 @@ public:
     void RemoveVisibleGameObject(GameObject* object) override;
     // Takes a placed object or game object out of this frame's drawn, transparent and fading lists, the
     // editor's pick and the box selection: everything that removes one from the location goes through here.
-    void RemoveFromFrameLists(SceneObject* object);
+    void RemoveFromFrameLists(SceneObject* object) final;
     // Empties this frame's lists and forgets what was under the mouse.
     void ClearFrameLists();
 
@@ -199,7 +199,7 @@ public:
     static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
 
     // The placed objects: their ids, name order and render list, and the editor's hold on them.
-    PlacedObjects& Placed() { return placed; }
+    PlacedObjects& Placed() final { return placed; }
     const PlacedObjects& Placed() const { return placed; }
     // The ground types, model tiles, texture records and texture groups.
     TileTables& Tiles() final { return tileTables; }
@@ -230,7 +230,7 @@ private:
 
 public:
     // The bridges and the definitions they share.
-    LocationBridges& Bridges() { return bridges; }
+    LocationBridges& Bridges() final { return bridges; }
     const LocationBridges& Bridges() const { return bridges; }
 
 private:

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/CaseFold.h"
-#include "location/Location.h"
 #include "location/LocationHooks.h"
 #include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ BridgeView* LocationBridges::CreateBridge(BridgeDef* definition) {
 void LocationBridges::AdoptBridge(BridgeView* bridge) {
     if (!bridge) return;
     std::unique_ptr<BridgeView> owned;
-    Location* from = bridge->location;
+    TerrainSite* from = bridge->location;
     if (from) {
         from->Bridges().RemoveBridgeFromGrid(bridge);
         if (from->Bridges().heldBridge == bridge) from->Bridges().heldBridge = nullptr;

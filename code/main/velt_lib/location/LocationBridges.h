@@ -10,13 +10,13 @@
 #include "location/BridgeDefinition.h"
 #include "location/BridgeView.h"
 
-class Location;
 class TerrainCell;
 class TerrainGrid;
+class TerrainSite;
 
 class LocationBridges {
 public:
-    LocationBridges(Location& location, TerrainGrid& grid) : location(location), grid(grid) {}
+    LocationBridges(TerrainSite& location, TerrainGrid& grid) : location(location), grid(grid) {}
     LocationBridges(const LocationBridges&) = delete;
     LocationBridges& operator=(const LocationBridges&) = delete;
 
@@ -41,6 +41,6 @@ public:
     BridgeView* heldBridge = nullptr;                    // the editor's held bridge
 
 private:
-    Location& location;  // what its bridges stand in
+    TerrainSite& location;  // what its bridges stand in
     TerrainGrid& grid;
 };

@@ -248,7 +248,8 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
 void ReadComputeNormals(LocationReader& reader, ParconCursor&) {
     TerrainGrid& grid = reader.location.Grid();
     reader.normalsPending = false;
-    for (auto& vertex : grid.vertices) vertex->UpdateNormal();
+    const TerrainSun sun = TerrainSun::Of(reader.location);
+    for (auto& vertex : grid.vertices) vertex->UpdateNormal(sun);
     reader.col.ReadVertexColours(grid);
 }
 
@@ -347,7 +348,8 @@ void LocationReader::SettleTerrain() {
 void LocationReader::SettleNormals() {
     if (!normalsPending) return;
     normalsPending = false;
-    for (auto& vertex : location.Grid().vertices) vertex->UpdateNormal();
+    const TerrainSun sun = TerrainSun::Of(location);
+    for (auto& vertex : location.Grid().vertices) vertex->UpdateNormal(sun);
 }
 
 void LocationReader::ReadEntry(ParconCursor& cursor) {

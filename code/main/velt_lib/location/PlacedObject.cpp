@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/Console.h"
-#include "location/Location.h"
+#include "location/TerrainSite.h"
 
 bool PlacedObject::SetName(const char* text) {
     if (text && std::strpbrk(text, "\"\r\n")) {
@@ -19,4 +19,4 @@ bool PlacedObject::SetName(const char* text) {
     return true;
 }
 
-void PlacedObject::SetLocation(Location* newLocation) { location = newLocation; }
+void PlacedObject::SetLocation(TerrainSite* newLocation) { location = newLocation; }

@@ -33,7 +33,7 @@ public:
     PlacedObject() { familyFlags |= kFamilyLocationObject; }
 
     // The location the object stands in (null: none).
-    virtual void SetLocation(Location* newLocation);
+    virtual void SetLocation(TerrainSite* newLocation);
     // Whether the object is in view; the answer is kept in inView.
     virtual bool UpdateVisibility() {
         inView = true;

@@ -11,9 +11,11 @@
 #include "foundation/Log.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
-#include "location/Location.h"
 #include "location/PlacedObject.h"
 #include "location/PlacedObjects.h"
+#include "location/QuadNode.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainSite.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ float SortDistance(const PlacedObject* object) {
 PlacedObjectId PlacedObjects::Add(PlacedObject* object) {
     if (!object) return {};
     // An object held twice would be deleted twice: a second add is a caller's fault, refused.
-    auto* holder = dynamic_cast<Location*>(object->location);
+    auto* holder = dynamic_cast<TerrainSite*>(object->location);
     bool held = object->locationId.Value() > 0 &&
                 (Find(object->locationId) == object || (holder && holder->Placed().Find(object->locationId) == object));
 #ifndef NDEBUG
@@ -160,10 +162,6 @@ void PlacedObjects::Free() {
 void PlacedObjects::SortByCameraDistance(std::vector<PlacedObject*>& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const PlacedObject* a, const PlacedObject* b) { return SortDistance(a) > SortDistance(b); });
-}
-
-void PlacedObjects::DrawList(const std::vector<PlacedObject*>& list, int pass, bool backwards) {
-    location.DrawObjectList(list, pass, backwards);
 }
 
 void PlacedObjects::DrawOverlays(const std::vector<PlacedObject*>& list) {

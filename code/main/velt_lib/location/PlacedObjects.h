@@ -12,17 +12,17 @@
 
 class BoxSelection;
 class DevObjectView;
-class Location;
 class LocationObject;
 class PlacedObject;
 class SceneObject;
+class TerrainSite;
 
 // The id of a placed object: files and scripts see its number (PlacedObjectId::Value()).
 using PlacedObjectId = Handle<struct PlacedObjectIdTag>;
 
 class PlacedObjects {
 public:
-    explicit PlacedObjects(Location& location) : location(location) {}
+    explicit PlacedObjects(TerrainSite& location) : location(location) {}
     PlacedObjects(const PlacedObjects&) = delete;
     PlacedObjects& operator=(const PlacedObjects&) = delete;
 
@@ -47,9 +47,6 @@ public:
     void RebuildRenderList();
     // Farthest first; equal distances keep their order, an unknown distance (NaN) counts as farthest.
     static void SortByCameraDistance(std::vector<PlacedObject*>& list);
-    // Draws the objects in the pass, from the last to the first when backwards; in the editor tinted by their
-    // selection state (the editor switches below).
-    void DrawList(const std::vector<PlacedObject*>& list, int pass, bool backwards);
     // The editor overlay of every object, in order.
     void DrawOverlays(const std::vector<PlacedObject*>& list);
 
@@ -73,5 +70,5 @@ public:
     void (*forgetSelected)(BoxSelection* selection, const SceneObject* object) = nullptr;
 
 private:
-    Location& location;
+    TerrainSite& location;
 };

@@ -164,7 +164,7 @@ void QuadInnerNode::SetLocation(TerrainSite* location) {
         if (child) child->SetLocation(location);
 }
 
-void QuadInnerNode::Render(int pass) {
+void QuadInnerNode::Render(const TerrainPass& pass) {
     if (!visibility) return;
     for (QuadNode* child : children)
         if (child) child->Render(pass);

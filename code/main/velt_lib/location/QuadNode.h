@@ -8,8 +8,20 @@
 
 #include "base/Math3D.h"
 
+class GroundBatch;
+class LightManager;
+class LocationWater;
 class TerrainSite;
 class SceneObject;
+
+// What a drawing pass over the terrain tree reads of the location, fetched once for the pass.
+struct TerrainPass {
+    int pass = 0;
+    LightManager* lights = nullptr;        // null: drawn unlit
+    GroundBatch* batch = nullptr;          // the batch the pass gathers into, or null
+    uint8_t showRectObjects = 0;           // the squares' debug views (TerrainSite::ShowRectObjects)
+    const LocationWater* water = nullptr;  // the water colours
+};
 
 // The x/z rectangle covered by the eight corners of the box minimum..maximum projected along direction onto
 // the height levelY; a light along the ground leaves the corners where they are.
@@ -27,7 +39,7 @@ public:
 
     virtual void RenderSecondPass() {}
     virtual void SetLocation(TerrainSite* location) { pLocation = location; }
-    virtual void Render(int /*pass*/) {}
+    virtual void Render(const TerrainPass& /*pass*/) {}
     virtual void UpdateBounds() {}
     // Only the heights of the bounds, after height edits (the whole bounds where a node keeps no other way).
     virtual void UpdateHeightBounds() { UpdateBounds(); }
@@ -92,7 +104,7 @@ public:
 
     void RenderSecondPass() override;
     void SetLocation(TerrainSite* location) override;
-    void Render(int pass) override;
+    void Render(const TerrainPass& pass) override;
     void UpdateBounds() override;
     void UpdateHeightBounds() override;
     void Cull() override;

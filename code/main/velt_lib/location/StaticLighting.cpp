@@ -88,9 +88,10 @@ void StaticLighting::ComputeLights() {
 
 void StaticLighting::ResetLights() {
     TerrainGrid& grid = location.Grid();
+    const TerrainSun sun = TerrainSun::Of(location);
     for (auto& vertex : grid.vertices) {
         vertex->staticLight = 1.0f;
-        vertex->UpdateColor();
+        vertex->UpdateColor(sun);
     }
     for (auto& rect : grid.rects)
         if (rect->pMesh) rect->pMesh->ComputeLighting(false);

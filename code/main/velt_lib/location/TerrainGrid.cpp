@@ -179,8 +179,10 @@ void TerrainGrid::CreateVertices(TerrainSite* location, int w, int h, float size
     }
     boundsMin = vertices.front()->position;
     boundsMax = vertices.back()->position;
-    if (normals)
-        for (auto& vertex : vertices) vertex->UpdateNormal();
+    if (normals && location) {
+        const TerrainSun sun = TerrainSun::Of(*location);
+        for (auto& vertex : vertices) vertex->UpdateNormal(sun);
+    }
 }
 
 void TerrainGrid::CreateCells(TerrainSite* location, int w, int h, bool update) {

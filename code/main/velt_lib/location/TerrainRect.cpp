@@ -342,14 +342,15 @@ void TerrainRect::SetTile(const ModelTile* tile, int rotation, bool updateNeighb
                     pLocation->TextureRect(r * pLocation->Grid().numRectsX + c, 0, false);
 }
 
-void TerrainRect::Render(int pass) {
+void TerrainRect::Render(const TerrainPass& drawing) {
     if (visibility == 0 || !pLocation) return;
     RenderDevice* device = renderDevice;
     if (!device) return;
-    LightManager* lights = pLocation->Lights();
+    LightManager* lights = drawing.lights;
+    const int pass = drawing.pass;
     if (pass == 0) {
         // A square with a tile mesh draws on its own: its material's states stay for its layers.
-        GroundBatch* batch = pLocation->GatheringGround();
+        GroundBatch* batch = drawing.batch;
         if (batch && pMesh) {
             batch->Flush();
             batch = nullptr;
@@ -392,13 +393,13 @@ void TerrainRect::Render(int pass) {
         return;
     }
     if (pass != 1) return;
-    if ((pLocation->ShowRectObjects() & 2) && !gameObjects.empty()) {
+    if ((drawing.showRectObjects & 2) && !gameObjects.empty()) {
         device->SetTexture(0, 0);
         const Vector3 up{0, 0.1f, 0};
         DrawQuadPlainFlipped(Corner(0) + up, Corner(1) + up, Corner(2) + up, Corner(3) + up, 0x55FF5555);
     }
     if (!hasWater) return;
-    const LocationWater& water = pLocation->Water();
+    const LocationWater& water = *drawing.water;
     uint32_t colours[4];
     for (int i = 0; i < 4; ++i)
         colours[i] = pLocation->Grid().vertices[static_cast<size_t>(corners[i])]->heightSteps < waterLevel
@@ -408,7 +409,7 @@ void TerrainRect::Render(int pass) {
     const float x2 = waterCorners[2].x * 0.01f, z2 = waterCorners[2].z * 0.02f;
     const float uv[8] = {x0, z0, x2, z0, x2, z2, x0, z2};
     // A level square joins the others of its height; any other is drawn on its own after them.
-    GroundBatch* batch = pLocation->GatheringGround();
+    GroundBatch* batch = drawing.batch;
     if (batch) {
         const float y = waterCorners[0].y;
         if (waterCorners[1].y == y && waterCorners[2].y == y && waterCorners[3].y == y) {

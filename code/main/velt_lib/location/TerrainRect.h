@@ -50,7 +50,7 @@ public:
     bool HitTestPoint(const Vector3& from, const Vector3& to, float groundX, float groundZ) override;
     void RenderSecondPass() override;
     // Pass 0: the mesh and the ground layers; pass 1: the game-object outline and the water.
-    void Render(int pass) override;
+    void Render(const TerrainPass& pass) override;
 
     // minStep, maxStep and the ground quad from the corner vertices, then the water corners.
     void UpdateCorners();

@@ -1,7 +1,8 @@
 #pragma once
 // What the height grid's records (vertices, half-cells, squares, tree nodes, tile meshes, map frames and
-// wave emitters) ask of the location they lie in, besides what the game objects and the static models ask
-// of it through the two views. The location implements it; the records hold it, not the location.
+// wave emitters), the bridges and the placed objects ask of the location they lie in, besides what the game
+// objects and the static models ask of it through the two views. The location implements it; the records
+// and parts hold it, not the location.
 
 #include <cstdint>
 #include <vector>
@@ -13,10 +14,13 @@
 class GroundBatch;
 class LightManager;
 class Location;
+class LocationBridges;
 class LocationWalkArea;
 class LocationWater;
+class PlacedObjects;
 class PtrArray;
 class RayTestable;
+class SceneObject;
 class TerrainGrid;
 class TileTables;
 struct TextureEntry;
@@ -41,6 +45,12 @@ public:
     virtual TileTables& Tiles() = 0;
     // The walk area, its links and the objects' walkers on it.
     virtual LocationWalkArea& WalkArea() = 0;
+    // The bridges, their shared definitions and the editor's held bridge.
+    virtual LocationBridges& Bridges() = 0;
+    // The placed objects (models, dev models, bridge parts) with their ids and render list.
+    virtual PlacedObjects& Placed() = 0;
+    // Takes the object out of what the frame drew and found under the mouse (it leaves the location).
+    virtual void RemoveFromFrameLists(SceneObject* object) = 0;
     // Chooses the base texture layer of the square (row x w + column) from its corners' ground keys (see
     // Location::TextureRect).
     virtual void TextureRect(int square, int step, bool force) = 0;

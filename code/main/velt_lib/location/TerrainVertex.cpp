@@ -10,14 +10,19 @@
 #include "location/TerrainSite.h"
 #include "models/BakedLight.h"
 
+TerrainSun TerrainSun::Of(const TerrainSite& site) { return {site.LightDir(), site.LightColor(), site.MinLight()}; }
+
 void TerrainVertex::UpdateHeight() {
+    if (pLocation) UpdateHeight(pLocation->LightDir());
+}
+
+void TerrainVertex::UpdateHeight(const Vector3& light) {
     if (!pLocation) return;
     float step = pLocation->Grid().heightStep;
     float y = heightSteps * step + basePosition.y;
     if (heightKind == 2) y += 0.5f * step;
     if (heightKind == 3) y += 0.75f * step;
     position.y = y;
-    const Vector3 light = pLocation->LightDir();
     volatile float sum = y + light.y;  // the light's y as the sum leaves it in single precision
     float d = sum - y;
     if (d == 0) {
@@ -33,6 +38,10 @@ void TerrainVertex::UpdateHeight() {
 }
 
 void TerrainVertex::UpdateNormal() {
+    if (pLocation) UpdateNormal(TerrainSun::Of(*pLocation));
+}
+
+void TerrainVertex::UpdateNormal(const TerrainSun& sun) {
     if (!pLocation) return;
     const auto& vertices = pLocation->Grid().vertices;
     auto at = [&](int index) -> const Vector3& { return vertices[static_cast<size_t>(index)]->position; };
@@ -61,14 +70,22 @@ void TerrainVertex::UpdateNormal() {
         sum.Normalize();
         normal = sum * -1.0f;
     }
-    lightFactor = LightFactorByAngle(normal, pLocation->LightDir(), kLightDark, kLightBright);
-    UpdateColor();
+    lightFactor = LightFactorByAngle(normal, sun.direction, kLightDark, kLightBright);
+    UpdateColor(sun);
 }
 
 void TerrainVertex::UpdateColor() {
     if (!pLocation) return;
-    float l = std::max(std::min(lightFactor, staticLight), pLocation->MinLight());
-    const Vector3 c = pLocation->LightColor();
+    TerrainSun sun;  // the direction plays no part in the colour
+    sun.color = pLocation->LightColor();
+    sun.minLight = pLocation->MinLight();
+    UpdateColor(sun);
+}
+
+void TerrainVertex::UpdateColor(const TerrainSun& sun) {
+    if (!pLocation) return;
+    float l = std::max(std::min(lightFactor, staticLight), sun.minLight);
+    const Vector3& c = sun.color;
     color = PackColor(l * c.x, l * c.y, l * c.z, 1);
 }
 

@@ -12,14 +12,26 @@ class PtrArray;
 class SceneObject;
 class WaveEmitter;
 
+// The location's sun as the vertices' light reads it: fetched once for a pass over many vertices.
+struct TerrainSun {
+    Vector3 direction;
+    Vector3 color;
+    float minLight = 0;
+
+    static TerrainSun Of(const TerrainSite& site);
+};
+
 class TerrainVertex {
 public:
     // position.y and the shadow point from the height fields.
     void UpdateHeight();
+    void UpdateHeight(const Vector3& lightDir);
     // The normal from the quadrants around the vertex, then the light factor and the colour.
     void UpdateNormal();
+    void UpdateNormal(const TerrainSun& sun);
     // The colour from the two light factors, never darker than the location's lowest light.
     void UpdateColor();
+    void UpdateColor(const TerrainSun& sun);
     // staticLight from a ray toward the sun: shadowValue when the terrain or one of the objects (RayTestable*,
     // the placed objects over the shadow point; none when shadowValue is 0) is in the way, else 1. Then the
     // colour.

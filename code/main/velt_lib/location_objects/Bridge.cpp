@@ -90,6 +90,8 @@ void BridgeModel::OnTransformChanged() { mapIcon.Place(position, HeadingDeg(part
 
 Bridge::~Bridge() { Free(); }
 
+Location* Bridge::Home() const { return location ? location->AsLocation() : nullptr; }
+
 ModelPart* Bridge::DeckPart() const { return deck ? &deck->part : nullptr; }
 
 Vector3 Bridge::DeckPosition() const { return deck ? deck->GetPosition() : Vector3{}; }
@@ -125,19 +127,19 @@ void Bridge::Create(BridgeDef* def) {
         deck->submeshSet->CopyFrom(def->submeshSet);
     }
     deck->part.SetHeading(90);
-    AddPart(location, deck);
+    AddPart(Home(), deck);
     definition = def;
     xOdd = def->xOdd;
     zOdd = def->zOdd;
     if (!def->pillarBaseModel.empty()) {
         pillarBase = NewPart(this, def->pillarBaseModel, scale);
-        AddPart(location, pillarBase);
+        AddPart(Home(), pillarBase);
     }
     if (!def->roofModel.empty()) {
         roof = NewPart(this, def->roofModel, scale);
         // A roof fades when it hides the hero.
-        roof->fadeAlpha = location ? location->ForceAlphaHi() : Location::kDefaultForceAlphaHi;
-        AddPart(location, roof);
+        roof->fadeAlpha = location ? Home()->ForceAlphaHi() : Location::kDefaultForceAlphaHi;
+        AddPart(Home(), roof);
     }
     if (!def->pillarModel.empty()) pillarModel = modelCache.Get(def->pillarModel.c_str());
 }
@@ -157,7 +159,7 @@ void Bridge::Free() {
         ObjectGroup* partGroup = part ? part->group : nullptr;
         if (!partGroup) continue;
         partGroup->Remove(part);
-        partGroup->DeleteMembers(location);
+        partGroup->DeleteMembers(Home());
         delete partGroup;
     }
     for (BridgeModel* segment : segments) DeletePart(segment);
@@ -178,7 +180,8 @@ void Bridge::Detach() {
     segments.clear();
 }
 
-void Bridge::TakePartsFrom(Location* from) {
+void Bridge::TakePartsFrom(TerrainSite* site) {
+    Location* from = site ? site->AsLocation() : nullptr;
     std::vector<BridgeModel*> parts = segments;
     for (BridgeModel* part : {deck, roof, pillarBase})
         if (part) parts.push_back(part);
@@ -188,7 +191,7 @@ void Bridge::TakePartsFrom(Location* from) {
         part->RemoveFromPathSquares();
         from->Placed().RemoveById(part->locationId, false);
         part->number = -1;
-        AddPart(location, part);
+        AddPart(Home(), part);
         part->UpdateCells();
     }
 }
@@ -247,7 +250,7 @@ void Bridge::Place(const BridgePick& pick, float height) {
             segment->pBridge = this;
             segment->part.SetModel(pillarModel);
             segment->part.scale = deck->part.scale;
-            AddPart(location, segment);
+            AddPart(Home(), segment);
             PlacePart(segment, {pick.point.x, height - static_cast<float>(k) * step, pick.point.z}, direction);
             segments.push_back(segment);
         }
@@ -336,7 +339,7 @@ bool Bridge::ReadEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& o
         if (!definition->mapTexture.empty()) deck->SetMapIcon(definition->mapTexture.c_str(), definition->mapColor);
         deck->OnTransformChanged();
     }
-    if (roof && location) roof->fadeAlpha = location->ForceAlphaHi();
+    if (roof && location) roof->fadeAlpha = Home()->ForceAlphaHi();
     return true;
 }
 

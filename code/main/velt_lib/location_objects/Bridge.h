@@ -43,7 +43,7 @@ public:
     void Create(BridgeDef* def) override;
     void Free() override;
     void Detach() override;
-    void TakePartsFrom(Location* from) override;
+    void TakePartsFrom(TerrainSite* from) override;
     // Its "brid" entry: definition, id, deck, roof and pillar-base ids, the segment count and ids, then the
     // quarter turns and the two odd flags.
     bool ReadEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& objects) override;
@@ -65,6 +65,10 @@ public:
     BridgeModel* pillarBase = nullptr;
     Mdl2Model* pillarModel = nullptr;  // one model-cache use
     std::vector<BridgeModel*> segments;
+
+private:
+    // The location the bridge stands in, whole (its parts are its placed objects); null without one.
+    Location* Home() const;
 };
 
 // Every bridge of a location is a Bridge.

@@ -75,8 +75,8 @@ public:
     // Every kind accepted, the map icon hidden.
     void ResetState() override;
     // The location the object stands in (null: none).
-    void SetLocation(Location* newLocation) override {
-        owner = newLocation;
+    void SetLocation(TerrainSite* newLocation) override {
+        owner = newLocation ? newLocation->AsLocation() : nullptr;
         location = newLocation;
     }
     Location* Owner() const { return owner; }

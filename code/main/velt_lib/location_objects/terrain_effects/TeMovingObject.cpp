@@ -157,8 +157,9 @@ void TeMovingObject::UpdateLight() {
     light->SetPosition(centre);
 }
 
-void TeMovingObject::SetLocation(Location* newLocation) {
-    TerrainEffect::SetLocation(newLocation);
+void TeMovingObject::SetLocation(TerrainSite* site) {
+    TerrainEffect::SetLocation(site);
+    Location* newLocation = Owner();
     // A light read before the effect had its location shines there now.
     if (!light) return;
     light->Detach();

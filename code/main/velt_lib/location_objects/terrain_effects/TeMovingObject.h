@@ -57,7 +57,7 @@ public:
     void OnMoved() override;
     void Refresh(int keepLighting, const LocationState* state = nullptr, bool skip = false) override;
     void UpdateLight() override;
-    void SetLocation(Location* newLocation) override;
+    void SetLocation(TerrainSite* newLocation) override;
 
     bool HasState() const override { return true; }
     std::unique_ptr<S_OBJ> NewStateRecord() const override { return std::make_unique<S_TE_MOV>(); }

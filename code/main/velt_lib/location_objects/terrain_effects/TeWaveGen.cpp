@@ -81,7 +81,7 @@ void TeWaveGen::SetPosition(const Vector3& point) {
     UpdateBox();
 }
 
-void TeWaveGen::SetLocation(Location* where) {
+void TeWaveGen::SetLocation(TerrainSite* where) {
     TerrainEffect::SetLocation(where);
     if (where && IsLoaded() && emitters.empty()) BuildRing();
 }

@@ -46,7 +46,7 @@ public:
     // The editor's arrows, in pass 0 only.
     void Render(int pass, uint32_t tint) override;
     // Coming into a location (a copy, once it is placed there), a loaded generator lays its ring.
-    void SetLocation(Location* where) override;
+    void SetLocation(TerrainSite* where) override;
     // Out of the location: the emitters are the location's to free.
     void Detach() override {
         emitters.clear();

@@ -499,17 +499,23 @@ TEST_F(HeroHiTechTest, TheSelectionAndTheRunningGadgetsAreSavedByTheirItemsHandl
 
 namespace {
 
-// A carried item comes back into the place of the hero's panel its picture sat in; one whose panel or place is
-// gone is carried all the same.
+// A carried item comes back into the place of the hero's panel its picture sat in, at its saved cells; one whose
+// panel, place or cells are gone is carried all the same. Saved again, it names the same cells.
 TEST_F(HeroHiTechTest, ARestoredItemGoesBackIntoThePanelPlaceItSatIn) {
     struct Case {
         const char* panel;
         const char* place;
+        int column;  // the saved cell
         bool placed;
     };
-    for (const Case& c : {Case{"inv", "p1", true}, Case{"inv", "nowhere", false}, Case{"shop", "p1", false}}) {
-        SCOPED_TRACE(std::string(c.panel) + " " + c.place);
-        Hero* hero = MakeHero(kPanels);
+    for (const Case& c :
+         {Case{"inv", "p1", 0, true}, Case{"inv", "pMain", 1, true}, Case{"inv", "pMain", 0, true},
+          Case{"inv", "pMain", 5, false}, Case{"inv", "nowhere", 0, false}, Case{"shop", "p1", 0, false}}) {
+        SCOPED_TRACE(std::string(c.panel) + " " + c.place + " " + std::to_string(c.column));
+        // The panel named as the hero answers it, so that its pictures name it when saved.
+        std::string panels = kPanels;
+        panels.insert(std::string("(inventory").size(), " (name inv)");
+        Hero* hero = MakeHero(panels);
         HeroRecord record;
         InventoryEntry entry(kKindItem | kKindHiTech);
         entry.file = "data\\items\\gadget.hiTech";
@@ -518,14 +524,24 @@ TEST_F(HeroHiTechTest, ARestoredItemGoesBackIntoThePanelPlaceItSatIn) {
         entry.savedId = 1;
         entry.guiPlace.guiName = c.panel;
         entry.guiPlace.placeName = c.place;
+        const int32_t cells[4] = {c.column, 0, c.column, 0};
+        std::copy(std::begin(cells), std::end(cells), entry.guiPlace.placePos);
         record.invItems.push_back(entry);
         hero->RestoreState(record);
         ItemView* item = record.FindItem(1, kKindHiTech, false);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->pOwner, hero);
-        auto* place = dynamic_cast<GuiPlace*>(hero->InventoryPanel()->FindPlace("p1"));
+        auto* place = dynamic_cast<GuiPlace*>(hero->InventoryPanel()->FindPlace(c.placed ? c.place : "p1"));
         ASSERT_NE(place, nullptr);
         EXPECT_EQ(place->GetItem(0), c.placed ? item : nullptr);
+        if (c.placed) {
+            GuiPlaceLink saved;
+            ASSERT_TRUE(CaptureGuiPlace(saved, place->pictures.at(0)));
+            EXPECT_EQ(saved.guiName, "inv");
+            EXPECT_EQ(saved.placeName, c.place);
+            EXPECT_EQ(std::vector<int32_t>(saved.placePos, saved.placePos + 4),
+                      (std::vector<int32_t>{c.column, 0, c.column, 0}));
+        }
         auto* hiTech = dynamic_cast<HiTech*>(item);
         ASSERT_NE(hiTech, nullptr);
         EXPECT_EQ(hiTech->charges, 2) << "its values came back with it";

@@ -91,6 +91,10 @@ void GuiPanel::Load(const ParconList* list) {
         ParconCursor entry(top.GetList());
         const char* keyword = entry.ListName();
         if (!keyword) continue;
+        if (std::strcmp(keyword, "name") == 0) {
+            name = entry.NextString(true, "");
+            continue;
+        }
         if (std::strcmp(keyword, "margin") == 0) {
             const char* edge = entry.NextString(true, "");
             static constexpr const char* kEdges[] = {"L", "T", "R", "B"};

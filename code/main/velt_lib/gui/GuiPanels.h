@@ -21,7 +21,7 @@ public:
     GuiPanel(const GuiPanel&) = delete;
     GuiPanel& operator=(const GuiPanel&) = delete;
 
-    // The window keys "margin" and "field" lists of kinds "PLACE", "MULTIPLACE" and "LABEL", and the shop's
+    // The window keys "name", "margin" and "field" lists of kinds "PLACE", "MULTIPLACE" and "LABEL", and the shop's
     // "items"; others are left to the windows that draw.
     void Load(const ParconList* list);
 
@@ -66,6 +66,7 @@ public:
     };
 
     std::string kind;
+    std::string name;  // "name": the window name its owner answers it by ("inv", "shop"...), empty when none
     std::vector<StockEntry> stock;
     uint32_t dockEdge = 0;  // "margin": 1 left, 2 top, 4 right, 8 bottom; 0 undocked
     bool visible = false;

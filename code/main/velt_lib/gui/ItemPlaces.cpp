@@ -102,6 +102,24 @@ void GuiDynamic::SetLabelStyle(uint32_t alignment, float fontSize) {
     label.fontSize = fontSize;
 }
 
+bool GuiDynamic::SavedPlace(std::string& panel, std::string& place, int32_t (&cells)[4]) const {
+    // The window is the place's (a picture lying in a place need not be listed in the window itself); a
+    // panel's places are named by the panel.
+    if (!pPlace || !pPlace->Name()) return false;
+    const char* window = pPlace->pWindow ? pPlace->pWindow->Name() : nullptr;
+    if (!window && pPlace->pPanel && !pPlace->pPanel->name.empty()) window = pPlace->pPanel->name.c_str();
+    if (!window) return false;
+    CellRect rect;
+    if (!pPlace->GetItemCells(this, &rect)) return false;
+    panel = window;
+    place = pPlace->Name();
+    cells[0] = rect.x0;
+    cells[1] = rect.y0;
+    cells[2] = rect.x1;
+    cells[3] = rect.y1;
+    return true;
+}
+
 void GuiDynamic::ShowGadgetRunning(bool running) {
     if (pPlace) pPlace->OnGadgetRunning(running);
 }
@@ -220,6 +238,14 @@ int GuiPlace::Put(ItemPictureView* picture) {
     auto* dynamic = dynamic_cast<GuiDynamic*>(picture);
     if (!dynamic || !Accepts(*dynamic)) return 0;
     return PlaceItem(dynamic, nullptr);
+}
+
+int GuiPlace::PutAt(ItemPictureView* picture, const int32_t (&cells)[4]) {
+    auto* dynamic = dynamic_cast<GuiDynamic*>(picture);
+    if (!dynamic || !Accepts(*dynamic)) return 0;
+    if (!hasGrid) return PlaceItem(dynamic, nullptr);
+    const CellRect area{cells[0], cells[1], cells[2], cells[3]};
+    return PlaceItem(dynamic, &area);
 }
 
 void GuiPlace::Release() {

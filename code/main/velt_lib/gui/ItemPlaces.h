@@ -62,6 +62,8 @@ public:
     void SetLabelStyle(uint32_t alignment, float fontSize) override;
     void SetEnabled(bool on) override { enabled = on ? 1 : 0; }
     void ShowGadgetRunning(bool running) override;
+    // The names of its window and place and the cells it covers there; false unless all three are known.
+    bool SavedPlace(std::string& panel, std::string& place, int32_t (&cells)[4]) const override;
 
     // "dClass", "mirror", "autoPlace" and "place", then the button's keys.
     bool ParseKeyword(ParconCursor& key) override;
@@ -114,6 +116,8 @@ public:
     ItemPlaceView* MirrorPlace() const override { return pMirror; }
     // A picture that is not an item picture of the GUI is refused.
     int Put(ItemPictureView* picture) override;
+    // A saved picture back at its cells: refused when they lie outside the grid or are taken.
+    int PutAt(ItemPictureView* picture, const int32_t (&cells)[4]) override;
 
     void Release() override;
     bool ParseKeyword(ParconCursor& key) override;
@@ -137,7 +141,8 @@ public:
     // The first free area of the picture's size by the placing order; false when there is none.
     virtual bool FindFreeArea(const GuiDynamic& picture, CellRect* area) const;
     // 0 refused, 1 the picture now lies here (taken from any place it lay in). With an area the picture
-    // goes there when it is free, else where FindFreeArea finds room.
+    // goes there when it lies in the grid and is free, else it is refused; without, where FindFreeArea finds
+    // room.
     virtual int PlaceItem(GuiDynamic* picture, const CellRect* area = nullptr);
     // The cells the picture covers here; false when none.
     bool GetItemCells(const GuiDynamic* picture, CellRect* rectOut) const;

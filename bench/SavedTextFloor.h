@@ -1,6 +1,7 @@
 #pragma once
 // The cost floor of writing and reading a saved game's text: the same bytes written aside raw, synced and
-// renamed over the old file (the folder synced), and parsed bare from memory.
+// renamed over the old file (the folder synced), and parsed bare from memory; beside it, the engine's own
+// write and read of a world state's text, for the benchmarks that compare the two.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,10 @@
 #include <map>
 #include <string>
 
+#include "foundation/DataStream.h"
+#include "foundation/GameFileWriter.h"
 #include "foundation/Parcon.h"
+#include "gameflow/WorldState.h"
 
 namespace bench {
 
@@ -31,6 +35,44 @@ inline void ParseBare(std::map<std::string, std::string>& files, const char* nam
     Parcon parcon(MemoryFileOpener(&files));
     if (!parcon.Parse(name, true)) std::abort();
     benchmark::DoNotOptimize(parcon.root->Count());
+}
+
+// A scene of a world state and its text (as the file "world.sav" among files): the engine's write through the
+// game's writer and read into a fresh state, and the floor's two sides on the same text.
+template <class Scene>
+void WriteWorldText(Scene& s) {
+    const std::string text = s.world.WriteText();
+    const GameWrite written = ReplaceGameFile("save.sav", [&text](DataStream* stream) {
+        stream->Write(text.data(), static_cast<int>(text.size()));
+        return true;
+    });
+    if (written != GameWrite::kWritten) std::abort();
+}
+
+template <class Scene>
+void ReadWorldText(Scene& s) {
+    WorldState read;
+    if (!read.ReadText(s.text, "world.sav")) std::abort();
+    benchmark::DoNotOptimize(read.LocationCount());
+}
+
+template <class Scene>
+void WriteTextRaw(Scene& s) {
+    WriteRawSynced(s.text);
+}
+
+template <class Scene>
+void ParseTextBare(Scene& s) {
+    ParseBare(s.files, "world.sav");
+}
+
+// The scene made once, on first use.
+template <class Scene, void (*Make)(Scene&)>
+Scene& SceneOnce() {
+    static Scene scene;
+    static const bool made = (Make(scene), true);
+    (void)made;
+    return scene;
 }
 
 }  // namespace bench

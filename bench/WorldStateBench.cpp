@@ -65,31 +65,12 @@ void MakeScene(Scene& made) {
     made.ready = true;
 }
 
-Scene& GetScene() {
-    static Scene scene;
-    static const bool made = (MakeScene(scene), true);
-    (void)made;
-    return scene;
-}
+Scene& GetScene() { return bench::SceneOnce<Scene, MakeScene>(); }
 
-void WriteWorld(Scene& s) {
-    const std::string text = s.world.WriteText();
-    const GameWrite written = ReplaceGameFile("save.sav", [&text](DataStream* stream) {
-        stream->Write(text.data(), static_cast<int>(text.size()));
-        return true;
-    });
-    if (written != GameWrite::kWritten) std::abort();
-}
-
-void WriteRaw(Scene& s) { bench::WriteRawSynced(s.text); }
-
-void ReadWorld(Scene& s) {
-    WorldState read;
-    if (!read.ReadText(s.text, "world.sav")) std::abort();
-    benchmark::DoNotOptimize(read.LocationCount());
-}
-
-void ParseOnly(Scene& s) { bench::ParseBare(s.files, "world.sav"); }
+constexpr auto WriteWorld = bench::WriteWorldText<Scene>;
+constexpr auto ReadWorld = bench::ReadWorldText<Scene>;
+constexpr auto WriteRaw = bench::WriteTextRaw<Scene>;
+constexpr auto ParseOnly = bench::ParseTextBare<Scene>;
 
 void WriteSideBySide(benchmark::State& state) {
     bench::SideBySide<Scene, GetScene, WriteWorld, WriteRaw>(state, "worldMs", "rawMs");

@@ -9,16 +9,13 @@
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
 #include "item_types/ItemTypes.h"
+#include "objects/StateRecord.h"
 
 namespace {
 
-bool Is(const char* key, const char* name) { return key && std::strcmp(key, name) == 0; }
+bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
-void Line(std::string& out, int indent, const char* key) {
-    AppendIndent(out, indent);
-    out += '(';
-    out += key;
-}
+void Line(std::string& out, int indent, const char* key) { AppendKeyOpen(out, indent, key); }
 
 // A line of a block whose items stand at the block's own indent, one blank in.
 void Inner(std::string& out, int indent, const char* key) {

@@ -6,15 +6,14 @@
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
 #include "item_types/ItemTypes.h"
+#include "objects/StateRecord.h"
 
 namespace {
 
-bool Is(const char* key, const char* name) { return key && std::strcmp(key, name) == 0; }
+bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
 void Line(std::string& out, int indent, const char* key) {
-    AppendIndent(out, indent);
-    out += '(';
-    out += key;
+    AppendKeyOpen(out, indent, key);
     out += ' ';
 }
 

@@ -12,18 +12,14 @@
 
 namespace {
 
-bool IsKey(const char* key, const char* name) { return key && std::strcmp(key, name) == 0; }
+bool IsKey(const char* key, const char* name) { return IsRecordKey(key, name); }
 
 // A whole number read as a float and cut toward zero; 0 for what no int32 holds.
 int32_t TruncatedInt(float value) {
     return std::isfinite(value) && std::fabs(value) < 2147483520.0f ? static_cast<int32_t>(value) : 0;
 }
 
-void Line(std::string& out, int indent, const char* key) {
-    AppendIndent(out, indent);
-    out += '(';
-    out += key;
-}
+void Line(std::string& out, int indent, const char* key) { AppendKeyOpen(out, indent, key); }
 
 }  // namespace
 

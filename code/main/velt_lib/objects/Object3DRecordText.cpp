@@ -12,11 +12,7 @@
 
 namespace {
 
-void Line(std::string& out, int indent, const char* key) {
-    AppendIndent(out, indent);
-    out += '(';
-    out += key;
-}
+void Line(std::string& out, int indent, const char* key) { AppendKeyOpen(out, indent, key); }
 
 void Numbers(std::string& out, std::initializer_list<float> values, int decimals) {
     for (float v : values) {

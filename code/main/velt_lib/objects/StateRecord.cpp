@@ -65,6 +65,12 @@ uint32_t BaseClass(uint32_t classFlags) { return classFlags & ~OwnBit(classFlags
 
 void AppendIndent(std::string& out, int indent) { out.append(static_cast<size_t>(std::clamp(indent, 0, 31)), ' '); }
 
+void AppendKeyOpen(std::string& out, int indent, const char* key) {
+    AppendIndent(out, indent);
+    out += '(';
+    out += key;
+}
+
 void AppendSavedId(std::string& out, int32_t id) { AppendParconBase36(out, static_cast<uint32_t>(id)); }
 
 int32_t ParseSavedId(const char* text) {

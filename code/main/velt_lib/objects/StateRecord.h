@@ -100,3 +100,5 @@ inline bool IsRecordKey(const char* key, const char* name) {
 }
 // indent blanks (at most 31).
 void AppendIndent(std::string& out, int indent);
+// A record line opened at indent: "(key", its values and ")\n" to follow.
+void AppendKeyOpen(std::string& out, int indent, const char* key);

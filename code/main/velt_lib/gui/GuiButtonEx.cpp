@@ -24,30 +24,37 @@ uint32_t CursorModeOfWord(const char* word) {
 GuiManager* GuiButtonEx::Manager() const { return pWindow && pWindow->pManager ? pWindow->pManager : &gui; }
 
 bool GuiButtonEx::ParseKeyword(ParconCursor& key) {
+    // "cursorModeItem+" and "cursorModeItem-": item classes added to the cursor mode or taken from it.
+    static constexpr auto kItemModes = [](GuiButtonEx& button, ParconCursor& values, bool add) {
+        while (values.HasNextValue()) {
+            const uint32_t bits = ItemTypeFromName(values.NextString(true, ""), true);
+            button.cursorMode = add ? (button.cursorMode | bits) : (button.cursorMode & ~bits);
+        }
+    };
+    static constexpr ParconKey<GuiButtonEx> kKeys[] = {
+        {"switch", [](GuiButtonEx& button, ParconCursor& values) { button.isSwitch = values.NextInt(true, 0) != 0; }},
+        {"cursorMode", [](GuiButtonEx& button,
+                          ParconCursor& values) { button.cursorMode = CursorModeOfWord(values.NextString(true, "")); }},
+        {"cursorModeItem+", [](GuiButtonEx& button, ParconCursor& values) { kItemModes(button, values, true); }},
+        {"cursorModeItem-", [](GuiButtonEx& button, ParconCursor& values) { kItemModes(button, values, false); }},
+        {"controlGUI",
+         [](GuiButtonEx& button, ParconCursor& values) {
+             button.controlGUI = values.NextString(true, "");
+             if (button.pWindow) button.pWindow->listeners.push_back(&button);
+         }},
+        {"newLevelObject",
+         [](GuiButtonEx& button, ParconCursor& /*values*/) {
+             if (button.pWindow && button.pWindow->pManager) {
+                 button.pWindow->pManager->AddNewLevelButton(&button);
+                 button.inManagerLists = true;
+             }
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     const char* k = key.ListName();
     if (!k) return false;
-    if (std::strcmp(k, "switch") == 0) {
-        isSwitch = key.NextInt(true, 0) != 0;
-    } else if (std::strcmp(k, "cursorMode") == 0) {
-        cursorMode = CursorModeOfWord(key.NextString(true, ""));
-    } else if (std::strcmp(k, "cursorModeItem+") == 0 || std::strcmp(k, "cursorModeItem-") == 0) {
-        const bool add = k[std::strlen(k) - 1] == '+';
-        while (key.HasNextValue()) {
-            const uint32_t bits = ItemTypeFromName(key.NextString(true, ""), true);
-            cursorMode = add ? (cursorMode | bits) : (cursorMode & ~bits);
-        }
-    } else if (std::strcmp(k, "controlGUI") == 0) {
-        controlGUI = key.NextString(true, "");
-        if (pWindow) pWindow->listeners.push_back(this);
-    } else if (std::strcmp(k, "newLevelObject") == 0) {
-        if (pWindow && pWindow->pManager) {
-            pWindow->pManager->AddNewLevelButton(this);
-            inManagerLists = true;
-        }
-    } else {
-        return GuiButton::ParseKeyword(key);
-    }
-    return true;
+    if (ReadParconKey(kKeys, *this, k, key)) return true;
+    return GuiButton::ParseKeyword(key);
 }
 
 void GuiButtonEx::CopyFrom(const GuiObject& source) {

@@ -84,32 +84,35 @@ std::unique_ptr<GuiListTag> GuiList::MakeTag(ParconCursor& key) {
 }
 
 bool GuiList::ParseKeyword(ParconCursor& key) {
+    static constexpr ParconKey<GuiList> kKeys[] = {
+        {"tagLeft", [](GuiList& list, ParconCursor& values) { list.tagLeft = list.MakeTag(values); }},
+        {"tagRight", [](GuiList& list, ParconCursor& values) { list.tagRight = list.MakeTag(values); }},
+        {"alignTags",
+         [](GuiList& list, ParconCursor& values) {
+             list.alignTags = EqualNoCase(values.NextString(true, ""), "center") ? kAlignCentre : kAlignBottom;
+         }},
+        {"field",
+         [](GuiList& list, ParconCursor& values) {
+             if (list.pWindow)
+                 if (GuiObject* object = list.pWindow->CreateObject(values, nullptr)) list.AddItem(object);
+         }},
+        {"itemsSpace", [](GuiList& list, ParconCursor& values) { list.itemsSpace = values.NextFloat(true, 0); }},
+        {"itemPos", [](GuiList& list, ParconCursor& values) { list.itemPos.push_back(values.NextInt(true, 0)); }},
+        {"memoTmp",
+         [](GuiList& list, ParconCursor& values) {
+             std::unique_ptr<GuiObject> made(GuiFactory(values, list.pWindow, "MEMO"));
+             if (auto* memo = dynamic_cast<GuiMemo*>(made.get())) {
+                 made.release();
+                 memo->pWindow = nullptr;
+                 list.memoTmp.reset(memo);
+             }
+         }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     const char* k = key.ListName();
     if (!k) return false;
-    if (std::strcmp(k, "tagLeft") == 0) {
-        tagLeft = MakeTag(key);
-    } else if (std::strcmp(k, "tagRight") == 0) {
-        tagRight = MakeTag(key);
-    } else if (std::strcmp(k, "alignTags") == 0) {
-        alignTags = EqualNoCase(key.NextString(true, ""), "center") ? kAlignCentre : kAlignBottom;
-    } else if (std::strcmp(k, "field") == 0) {
-        if (pWindow)
-            if (GuiObject* object = pWindow->CreateObject(key, nullptr)) AddItem(object);
-    } else if (std::strcmp(k, "itemsSpace") == 0) {
-        itemsSpace = key.NextFloat(true, 0);
-    } else if (std::strcmp(k, "itemPos") == 0) {
-        itemPos.push_back(key.NextInt(true, 0));
-    } else if (std::strcmp(k, "memoTmp") == 0) {
-        std::unique_ptr<GuiObject> made(GuiFactory(key, pWindow, "MEMO"));
-        if (auto* memo = dynamic_cast<GuiMemo*>(made.get())) {
-            made.release();
-            memo->pWindow = nullptr;
-            memoTmp.reset(memo);
-        }
-    } else {
-        return GuiScrollArea::ParseKeyword(key);
-    }
-    return true;
+    if (ReadParconKey(kKeys, *this, k, key)) return true;
+    return GuiScrollArea::ParseKeyword(key);
 }
 
 GuiListEntry* GuiList::InsertItem(int index, GuiObject* object) {

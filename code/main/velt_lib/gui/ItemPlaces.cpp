@@ -270,33 +270,30 @@ void GuiPlace::ReadCells(ParconCursor& key) {
 }
 
 bool GuiPlace::ParseKeyword(ParconCursor& key) {
+    static constexpr ParconKey<GuiPlace> kKeys[] = {
+        {"cells", [](GuiPlace& place, ParconCursor& values) { place.ReadCells(values); }},
+        {"acceptClass", [](GuiPlace& place, ParconCursor& values) { place.acceptMask = ReadClassBits(values); }},
+        {"exceptClass", [](GuiPlace& place, ParconCursor& values) { place.acceptMask &= ~ReadClassBits(values); }},
+        {"preferMirror", [](GuiPlace& place, ParconCursor& values) { place.preferMask = ReadClassBits(values); }},
+        {"mirror",
+         [](GuiPlace& place, ParconCursor& values) {
+             const char* other = values.NextString(true, "");
+             GuiObject* found = place.pWindow ? place.pWindow->FindObject(other, kGuiKindPlace) : nullptr;
+             if (auto* partner = found ? dynamic_cast<GuiPlace*>(found) : nullptr) place.PairWith(partner);
+         }},
+        {"inventory",
+         [](GuiPlace& place, ParconCursor& values) { place.isInventory = values.NextInt(true, 0) != 0 ? 1 : 0; }},
+        // An item of the game placed here is left to the windows that hold game items.
+        {"item", [](GuiPlace& /*place*/, ParconCursor& values) { values.NextString(true, ""); }},
+        {"placeType", [](GuiPlace& place, ParconCursor& values) { place.placeType = ReadPlaceFlags(values); }},
+        {"shortCutKeyVis",
+         [](GuiPlace& place, ParconCursor& values) { place.shortCutKeyVis = values.NextString(true, ""); }},
+    };
+    static_assert(ParconKeysUnique(kKeys));
     const char* k = key.ListName();
     if (!k) return false;
-    if (std::strcmp(k, "cells") == 0) {
-        ReadCells(key);
-    } else if (std::strcmp(k, "acceptClass") == 0) {
-        acceptMask = ReadClassBits(key);
-    } else if (std::strcmp(k, "exceptClass") == 0) {
-        acceptMask &= ~ReadClassBits(key);
-    } else if (std::strcmp(k, "preferMirror") == 0) {
-        preferMask = ReadClassBits(key);
-    } else if (std::strcmp(k, "mirror") == 0) {
-        const char* other = key.NextString(true, "");
-        GuiObject* found = pWindow ? pWindow->FindObject(other, kGuiKindPlace) : nullptr;
-        if (auto* place = found ? dynamic_cast<GuiPlace*>(found) : nullptr) PairWith(place);
-    } else if (std::strcmp(k, "inventory") == 0) {
-        isInventory = key.NextInt(true, 0) != 0 ? 1 : 0;
-    } else if (std::strcmp(k, "item") == 0) {
-        // An item of the game placed here is left to the windows that hold game items.
-        key.NextString(true, "");
-    } else if (std::strcmp(k, "placeType") == 0) {
-        placeType = ReadPlaceFlags(key);
-    } else if (std::strcmp(k, "shortCutKeyVis") == 0) {
-        shortCutKeyVis = key.NextString(true, "");
-    } else {
-        return GuiObject::ParseKeyword(key);
-    }
-    return true;
+    if (ReadParconKey(kKeys, *this, k, key)) return true;
+    return GuiObject::ParseKeyword(key);
 }
 
 void GuiPlace::PairWith(GuiPlace* other) {

@@ -255,34 +255,51 @@ TEST_F(TravelTest, APortalOpensOnlyAwayFromTheVillageWithBothEnds) {
     EXPECT_FALSE(game.clearPortals);
 }
 
-// A game object whose update reloads its own location, as a script handler run from the location's update
-// may (TerrainReLoad): the location it runs in must outlive the update.
+// A game object whose update reloads its own location (TerrainReLoad) or frees every location (TrnMngrFree, a
+// new game started from a handler), as a script handler run from the location's update may: the location it runs
+// in must outlive the update.
 struct Reloader : Object3D {
     static inline bool destroyed = false;
     static inline bool destroyedDuringUpdate = false;
+    static inline bool freeAll = false;
     ~Reloader() override { destroyed = true; }
     void Update() override {
         if (reloaded) return;
         reloaded = true;
-        game.ReloadLocation("loc\\c.trn", 0, 0);
+        if (freeAll)
+            game.FreeLocations();
+        else
+            game.ReloadLocation("loc\\c.trn", 0, 0);
         destroyedDuringUpdate = destroyed;
     }
     bool reloaded = false;
 };
 
-TEST_F(TravelTest, ALocationReloadedFromWithinItsOwnUpdateIsFreedOnlyAfterIt) {
-    Location* old = game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
-    Reloader::destroyed = Reloader::destroyedDuringUpdate = false;
-    auto* reloader = new Reloader;
-    old->Objects()->Add(reloader, -1);
-    game.Update();
-    EXPECT_FALSE(Reloader::destroyedDuringUpdate);
-    // Gone once the update is over: one fresh instance of the path is loaded and current.
-    EXPECT_TRUE(Reloader::destroyed);
-    EXPECT_EQ(game.LoadedCount(), 1);
-    ASSERT_NE(game.Current(), nullptr);
-    EXPECT_EQ(game.Current(), game.FindLoaded("loc\\c.trn"));
-    game.Update();
+TEST_F(TravelTest, ALocationReloadedOrFreedFromWithinItsOwnUpdateIsFreedOnlyAfterIt) {
+    for (const bool freeAll : {false, true}) {
+        SCOPED_TRACE(freeAll ? "every location freed" : "reloaded");
+        game.FreeLocations();
+        Location* old = game.LoadLocation("loc\\c.trn", 0, 0, nullptr, false);
+        Reloader::destroyed = Reloader::destroyedDuringUpdate = false;
+        Reloader::freeAll = freeAll;
+        auto* reloader = new Reloader;
+        old->Objects()->Add(reloader, -1);
+        game.Update();
+        EXPECT_FALSE(Reloader::destroyedDuringUpdate);
+        // Gone once the update is over.
+        EXPECT_TRUE(Reloader::destroyed);
+        if (freeAll) {
+            EXPECT_EQ(game.LoadedCount(), 0);
+            EXPECT_EQ(game.Current(), nullptr);
+            EXPECT_EQ(currentLocation, nullptr);
+        } else {
+            // One fresh instance of the path is loaded and current.
+            EXPECT_EQ(game.LoadedCount(), 1);
+            ASSERT_NE(game.Current(), nullptr);
+            EXPECT_EQ(game.Current(), game.FindLoaded("loc\\c.trn"));
+        }
+        game.Update();
+    }
 }
 
 }  // namespace

@@ -231,7 +231,9 @@ void GameManager::FreeLocations() {
     ClearPortals();
     enemyScaling.ClearKept();
     while (!locations.empty()) DropLoaded(LoadedCount() - 1);
-    FreeRetired();
+    // Called from a handler inside a location's update (a new game started from a script), the location that
+    // runs is only retired: the update frees it when it is over.
+    if (!updating) FreeRetired();
     current = nullptr;
     currentIndex = -1;
     if (currentLocation) SetCurrentLocation(nullptr);

@@ -124,23 +124,29 @@ TEST_F(QuestWatchTest, KillsSettleTheWatchedQuests) {
 }
 
 // A quest asking for an item and a kill: each evaluation weighs its own kind only, so either the kill or the
-// item brings glory; glory the item brought goes with the item while the quest is watched, glory a kill
-// brought ends the watching and stays.
+// item brings glory; glory the item brought goes with the item while the quest is watched, and any kill in the
+// location ends the watching of a quest in glory, which then keeps it (an item-only quest too).
 TEST_F(QuestWatchTest, AQuestOfAnItemAndAKillIsWonByEither) {
+    constexpr const char* kBoth = "(task BRING \"key\") (task KILL ENEMY \"boss\")";
+    constexpr const char* kItemOnly = "(task BRING \"key\")";
     struct Case {
         const char* what;
-        std::vector<const char*> steps;  // "kill", "take", "drop"
+        const char* tasks;
+        std::vector<const char*> steps;  // "kill" (the boss), "take", "drop" (the key)
         std::vector<bool> glory;         // after each step
         int won;                         // onGlory calls
     };
     const Case cases[] = {
-        {"the kill, the item still missing", {"kill"}, {true}, 1},
-        {"the item, the boss still alive", {"take"}, {true}, 1},
-        {"the item given up again", {"take", "drop"}, {true, false}, 1},
+        {"the kill, the item still missing", kBoth, {"kill"}, {true}, 1},
+        {"the item, the boss still alive", kBoth, {"take"}, {true}, 1},
+        {"the item given up again", kBoth, {"take", "drop"}, {true, false}, 1},
         {"the item given up after the kill",
+         kBoth,
          {"take", "drop", "kill", "take", "drop"},
          {true, false, true, true, true},
          2},
+        {"an item-only quest: the item again", kItemOnly, {"take", "drop", "take"}, {true, false, true}, 2},
+        {"an item-only quest: a kill ends the watching", kItemOnly, {"take", "kill", "drop"}, {true, true, true}, 1},
     };
     auto* hero = new Actor();
     hero->SetName("hero");
@@ -151,7 +157,7 @@ TEST_F(QuestWatchTest, AQuestOfAnItemAndAKillIsWonByEither) {
         auto* boss = new Enemy();
         boss->SetName("boss");
         location.Objects()->Add(boss, -1);
-        Quest& quest = AddQuest("(active 1) (task BRING \"key\") (task KILL ENEMY \"boss\")");
+        Quest& quest = AddQuest(std::string("(active 1) ") + c.tasks);
         for (size_t k = 0; k < c.steps.size(); ++k) {
             const std::string step = c.steps[k];
             if (step == "kill") {

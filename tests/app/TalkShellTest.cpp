@@ -18,6 +18,7 @@
 #include "gui/GuiHooks.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiMemo.h"
+#include "gui/GuiQuestLists.h"
 #include "items/ItemGenerator.h"
 #include "items/Items.h"
 #include "location/Location.h"
@@ -274,6 +275,29 @@ TEST_F(TalkShellTest, AWindowClosedAfterADeathEndsTheConversation) {
         EXPECT_EQ(Gifts() - before, c.gifts) << c.what;
         while (view->visible) Close();
         dialogs.Clear();
+    }
+}
+
+// A handed-in quest a script opens again, wins or fails loses the done colour of its line on the task list.
+TEST_F(TalkShellTest, AQuestOpenedAgainByAScriptLosesItsDoneColour) {
+    ScratchDirectory::Write("data/gui/tasks.gui",
+                            "(name tasks) (screenSize 64 64) (size 64 64)"
+                            " (field TASK_LIST (name tasks) (pos 0 64) (size 64 64)"
+                            " (memoTmp (size 54 10)))");
+    ASSERT_NE(gui.CreateWindow("data\\gui\\tasks.gui", nullptr, false), nullptr);
+    auto* list = dynamic_cast<GuiTaskList*>(gui.FindObject("tasks", "tasks", kGuiKindTaskList));
+    ASSERT_NE(list, nullptr);
+    ScratchDirectory::Write("data/quests/q.qst", "(from \"smith\") (active 1)");
+    Quest& quest = *quests.At(quests.Add("data\\quests\\q.qst"));
+    for (const char* function : {"ActivateQuest", "GloryQuest", "FailQuest"}) {
+        quest.SetTaken(true, false);
+        quest.SetComplete(true, false);
+        GuiTaskList::Line* line = list->FindQuest(&quest);
+        ASSERT_NE(line, nullptr) << function;
+        EXPECT_TRUE(line->hasState && line->state == "red") << function;
+        ASSERT_EQ(Run(std::string(function) + "(\"data\\\\quests\\\\q.qst\")\n"), 0) << function;
+        EXPECT_FALSE(quest.complete) << function;
+        EXPECT_FALSE(line->hasState) << function;
     }
 }
 

@@ -123,6 +123,76 @@ TEST_F(QuestWatchTest, KillsSettleTheWatchedQuests) {
     }
 }
 
+// A quest asking for an item and a kill: each evaluation weighs its own kind only, so either the kill or the
+// item brings glory; glory the item brought goes with the item while the quest is watched, and any kill in the
+// location ends the watching of a quest in glory, which then keeps it (an item-only quest too).
+TEST_F(QuestWatchTest, AQuestOfAnItemAndAKillIsWonByEither) {
+    constexpr const char* kBoth = "(task BRING \"key\") (task KILL ENEMY \"boss\")";
+    constexpr const char* kItemOnly = "(task BRING \"key\")";
+    struct Case {
+        const char* what;
+        const char* tasks;
+        std::vector<const char*> steps;  // "kill" (the boss), "take", "drop" (the key)
+        std::vector<bool> glory;         // after each step
+        int won;                         // onGlory calls
+    };
+    const Case cases[] = {
+        {"the kill, the item still missing", kBoth, {"kill"}, {true}, 1},
+        {"the item, the boss still alive", kBoth, {"take"}, {true}, 1},
+        {"the item given up again", kBoth, {"take", "drop"}, {true, false}, 1},
+        {"the item given up after the kill",
+         kBoth,
+         {"take", "drop", "kill", "take", "drop"},
+         {true, false, true, true, true},
+         2},
+        {"an item-only quest: the item again", kItemOnly, {"take", "drop", "take"}, {true, false, true}, 2},
+        {"an item-only quest: a kill ends the watching", kItemOnly, {"take", "kill", "drop"}, {true, true, true}, 1},
+    };
+    auto* hero = new Actor();
+    hero->SetName("hero");
+    location.Objects()->Add(hero, -1);
+    location.Camera().tracedId = hero->id.Value();
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run("won = nil\n"), 0);
+        auto* boss = new Enemy();
+        boss->SetName("boss");
+        location.Objects()->Add(boss, -1);
+        Quest& quest = AddQuest(std::string("(active 1) ") + c.tasks);
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            const std::string step = c.steps[k];
+            if (step == "kill") {
+                boss->Die();
+            } else if (step == "take") {
+                auto* key = new Item();
+                key->SetName("key");
+                hero->Equipment().AddItem(key);
+                game.OnItemTaken("key");
+            } else {
+                hero->Equipment().RemoveItemByName("key");
+                game.OnItemTaken("key");
+            }
+            EXPECT_EQ(quest.glory, c.glory[k]) << c.what << ", step " << k << " " << step;
+        }
+        EXPECT_EQ(Count("won"), c.won) << c.what;
+        hero->Equipment().RemoveItemByName("key");
+        location.Objects()->Remove(boss, true);
+        game.ClearVisited();
+        quests.Clear();
+    }
+}
+
+// AddQuest's file name pattern is handed one integer: a pattern asking for anything else loads nothing and
+// says so on the console, without stopping the script.
+TEST_F(QuestWatchTest, AnAddQuestPatternForOtherThanOneIntegerLoadsNothing) {
+    ScratchDirectory::Write("data/quests/n1.qst", "(from \"smith\")");
+    ASSERT_EQ(Run("AddQuest(\"data\\\\quests\\\\n%s.qst\", 1, 1)\nafter = 1\n"), 0);
+    EXPECT_EQ(quests.Count(), 0);
+    EXPECT_EQ(Global("after"), "1");
+    EXPECT_NE(ConsoleText().find("takes one integer"), std::string::npos) << ConsoleText();
+    ASSERT_EQ(Run("AddQuest(\"data\\\\quests\\\\n%d.qst\", 1, 1)\n"), 0);
+    EXPECT_EQ(quests.Count(), 1);
+}
+
 TEST_F(QuestWatchTest, AnAreaCountsTheKillsInsideIt) {
     // The pit spans squares 1 to 5; boss and rat stand in it, boss2 outside.
     DevArea* pit = placed::AddArea(location, {walkgrid::Centre(location, 1, 1), walkgrid::Centre(location, 5, 1),

@@ -13,11 +13,16 @@
 #include "base/CaseFold.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameFrame.h"
+#include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
+#include "gui/GuiHooks.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiMemo.h"
+#include "gui/GuiQuestLists.h"
+#include "items/ItemGenerator.h"
 #include "items/Items.h"
 #include "location/Location.h"
+#include "objects/GoList.h"
 #include "support/ScriptTestFixture.h"
 #include "support/WalkGrid.h"
 
@@ -54,6 +59,7 @@ protected:
         }
     }
     void TearDown() override {
+        itemGenerator.Clear();
         gui.Clear();
         quests.Clear();
         dialogs.Clear();
@@ -74,6 +80,26 @@ protected:
     }
     // The window's own close.
     bool Close() const { return gui.ShowWindow(view, false); }
+    // The item generator makes "gift" items; the reward list that asks for one.
+    static std::string LoadGifts() {
+        RegisterFactoryClasses();
+        ScratchDirectory::Write("data/items/gift.item", "(name \"gift\") (itemType MEDKIT) (guiObject (name g))\n");
+        ScratchDirectory::Write("data/gen.txt",
+                                "(child MEDKIT (file \"data\\items\\gift.item\") (probability 1) "
+                                "(occur 0 1) (durablity 10) (price 10))\n");
+        itemGenerator.Clear();
+        itemGenerator.LoadDefinitions("data\\gen.txt");
+        return "(item (type MEDKIT) (file \"data\\items\\gift.item\"))";
+    }
+    // The gifts made so far: each joins the location's objects, taken or dropped.
+    int Gifts() {
+        int count = 0;
+        for (int i = 0; i < GoList::kMaxObjects; ++i) {
+            const auto* item = dynamic_cast<const Item*>(location.Objects()->Slot(i).object);
+            count += item && EqualNoCase(item->name, "gift") ? 1 : 0;
+        }
+        return count;
+    }
 
     walkgrid::SharedBuffers buffers;
     Location location;
@@ -85,11 +111,12 @@ protected:
 TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     ScratchDirectory::Write("data/quests/key.qst",
                             "(from \"smith\") (active 1) (taskTxt \"key_task.txt\") (gloryTxt \"key_glory.txt\")\n"
-                            "(task BRING \"key\")\n");
+                            "(task BRING \"key\") (onComplete \"Done\")\n");
     ScratchDirectory::Write("data/dialogs/a_hint.dlg",
                             "(from \"smith\") (active 1) (txt \"hint.txt\") (quest \"data\\quests\\key.qst\")\n");
     ScratchDirectory::Write("data/dialogs/b_weather.dlg", "(from \"Smith\") (active 1) (txt \"weather.txt\")\n");
-    ASSERT_EQ(Run("AddQuest(\"data\\\\quests\\\\key.qst\")\nAddDialogs(\"data\\\\dialogs\\\\*.dlg\")\n"
+    ASSERT_EQ(Run("function Done() done = 1 end\n"
+                  "AddQuest(\"data\\\\quests\\\\key.qst\")\nAddDialogs(\"data\\\\dialogs\\\\*.dlg\")\n"
                   "q = ListQuests()\nd = ListDialogs()\nn = getn(d)\n"),
               0);
     ExpectGlobals({{"n", "2"}});
@@ -117,6 +144,7 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     EXPECT_EQ(Shown(), "key_glory.txt");
     EXPECT_EQ(hero->Equipment().FindItemByName("key"), nullptr) << "every key goes";
     EXPECT_TRUE(quest.complete);
+    EXPECT_EQ(Global("done"), "nil") << "onComplete is kept, never called";
     EXPECT_TRUE(dialogs.At(0)->deactivated);
     Close();
     EXPECT_FALSE(view->visible) << "both dialogs read or withdrawn";
@@ -129,6 +157,148 @@ TEST_F(TalkShellTest, AConversationRunsThroughTheShellsHooks) {
     smith = nullptr;
     EXPECT_TRUE(Close());
     EXPECT_FALSE(view->visible);
+}
+
+// The reward of a quest comes with its glory text, once, to a known initiator; that of a dialog with its first
+// reading to a known initiator, and not when the GUI's list shows it again. Each is made as the window closes.
+TEST_F(TalkShellTest, RewardsComeOnceToTheOneWhoTalked) {
+    const std::string reward = LoadGifts();
+    // Someone with nothing to say, so that a closing window ends the conversation.
+    auto* porter = new Npc();
+    porter->SetName("porter");
+    goList->Add(porter, -1);
+    const auto gifts = [this] { return Gifts(); };
+
+    struct QuestCase {
+        const char* what;
+        int index;
+        bool complete, withInitiator;
+        int gifts;
+    };
+    const QuestCase questCases[] = {
+        {"the glory text", 1, false, true, 1},      {"the task text", 0, false, true, 0},
+        {"the failure text", 2, false, true, 0},    {"handed in before", 1, true, true, 0},
+        {"no initiator known", 1, false, false, 0},
+    };
+    for (const QuestCase& c : questCases) {
+        ScratchDirectory::Write("data/quests/gift.qst",
+                                "(from \"smith\") (taskTxt \"key_task.txt\") (gloryTxt "
+                                "\"key_glory.txt\") (failTxt \"hint.txt\") " +
+                                    reward);
+        Quest& quest = *quests.At(quests.Add("data\\quests\\gift.qst"));
+        quest.complete = c.complete;
+        const int before = gifts();
+        ASSERT_TRUE(quests.ShowText(&quest, porter, c.withInitiator ? hero : nullptr, c.index)) << c.what;
+        EXPECT_EQ(gifts(), before) << c.what << ": nothing before the window closes";
+        Close();
+        EXPECT_EQ(gifts() - before, c.gifts) << c.what;
+        quests.Clear();
+    }
+
+    // Handed in by talking: the glory text brings the gift, and talking again brings no other.
+    ScratchDirectory::Write("data/quests/gift.qst",
+                            "(from \"smith\") (active 1) (gloryTxt \"key_glory.txt\") " + reward);
+    Quest& won = *quests.At(quests.Add("data\\quests\\gift.qst"));
+    won.taken = won.glory = true;
+    int before = gifts();
+    for (int talk = 0; talk < 2; ++talk) {
+        hero->Errand().ApproachAndTalk(smith, false);
+        while (view->visible) Close();
+    }
+    EXPECT_TRUE(won.complete);
+    EXPECT_EQ(gifts() - before, 1);
+    quests.Clear();
+
+    struct DialogCase {
+        const char* what;
+        bool readBefore, withInitiator, chosenOnTheList;
+        int gifts;
+    };
+    const DialogCase dialogCases[] = {
+        {"the first reading", false, true, false, 1},
+        {"read before", true, true, false, 0},
+        {"no initiator known", false, false, false, 0},
+        {"read again from the list", true, false, true, 0},
+    };
+    for (const DialogCase& c : dialogCases) {
+        ScratchDirectory::Write("data/dialogs/gift.dlg", "(from \"smith\") (active 1) (txt \"hint.txt\") " + reward);
+        Dialog& dialog = *dialogs.Load("data\\dialogs\\gift.dlg", false);
+        dialog.read = c.readBefore;
+        before = gifts();
+        if (c.chosenOnTheList)
+            guiHooks.chooseDialog(&dialog);
+        else
+            ASSERT_TRUE(dialogs.ShowText(&dialog, porter, c.withInitiator ? hero : nullptr)) << c.what;
+        EXPECT_EQ(Shown(), "hint.txt") << c.what;
+        Close();
+        EXPECT_EQ(gifts() - before, c.gifts) << c.what;
+        EXPECT_TRUE(dialog.read) << c.what;
+        dialogs.Clear();
+    }
+}
+
+// A conversation's window closed after one side died: a dead speaker says nothing more, and nobody talks to
+// a dead initiator or hands it a reward; a living initiator still gets the reward of what it read.
+TEST_F(TalkShellTest, AWindowClosedAfterADeathEndsTheConversation) {
+    ScratchDirectory::Write("data/dialogs/a.dlg", "(from \"smith\") (active 1) (txt \"hint.txt\") " + LoadGifts());
+    ScratchDirectory::Write("data/dialogs/b.dlg", "(from \"smith\") (active 1) (txt \"weather.txt\")\n");
+    struct Case {
+        const char* what;
+        bool speakerDies, initiatorDies;
+        const char* shownNext;  // after the first window closes
+        int gifts;
+    };
+    const Case cases[] = {
+        {"both alive", false, false, "weather.txt", 1},
+        {"the speaker died", true, false, "", 1},
+        {"the initiator died", false, true, "", 0},
+    };
+    for (const Case& c : cases) {
+        // A speaker and an initiator of their own, both alive.
+        auto* speaker = new Npc();
+        speaker->SetName("smith");
+        goList->Add(speaker, -1);
+        speaker->walkerRadius = 2;
+        speaker->PlaceOnArea(walkgrid::Centre(location, 8, 8), false);
+        auto* initiator = new Actor();
+        goList->Add(initiator, -1);
+        initiator->walkerRadius = 2;
+        initiator->PlaceOnArea(speaker->position - Vector3{10, 0, 0}, false);
+        dialogs.AddDialogs("data\\dialogs\\*.dlg");
+        initiator->Errand().ApproachAndTalk(speaker, false);
+        ASSERT_EQ(Shown(), "hint.txt") << c.what;
+        if (c.speakerDies) speaker->Die();
+        if (c.initiatorDies) initiator->Die();
+        const int before = Gifts();
+        Close();
+        EXPECT_EQ(Shown(), c.shownNext) << c.what;
+        EXPECT_EQ(Gifts() - before, c.gifts) << c.what;
+        while (view->visible) Close();
+        dialogs.Clear();
+    }
+}
+
+// A handed-in quest a script opens again, wins or fails loses the done colour of its line on the task list.
+TEST_F(TalkShellTest, AQuestOpenedAgainByAScriptLosesItsDoneColour) {
+    ScratchDirectory::Write("data/gui/tasks.gui",
+                            "(name tasks) (screenSize 64 64) (size 64 64)"
+                            " (field TASK_LIST (name tasks) (pos 0 64) (size 64 64)"
+                            " (memoTmp (size 54 10)))");
+    ASSERT_NE(gui.CreateWindow("data\\gui\\tasks.gui", nullptr, false), nullptr);
+    auto* list = dynamic_cast<GuiTaskList*>(gui.FindObject("tasks", "tasks", kGuiKindTaskList));
+    ASSERT_NE(list, nullptr);
+    ScratchDirectory::Write("data/quests/q.qst", "(from \"smith\") (active 1)");
+    Quest& quest = *quests.At(quests.Add("data\\quests\\q.qst"));
+    for (const char* function : {"ActivateQuest", "GloryQuest", "FailQuest"}) {
+        quest.SetTaken(true, false);
+        quest.SetComplete(true, false);
+        GuiTaskList::Line* line = list->FindQuest(&quest);
+        ASSERT_NE(line, nullptr) << function;
+        EXPECT_TRUE(line->hasState && line->state == "red") << function;
+        ASSERT_EQ(Run(std::string(function) + "(\"data\\\\quests\\\\q.qst\")\n"), 0) << function;
+        EXPECT_FALSE(quest.complete) << function;
+        EXPECT_FALSE(line->hasState) << function;
+    }
 }
 
 TEST_F(TalkShellTest, UpdateObjectsReadsAndSetsTheSwitch) {

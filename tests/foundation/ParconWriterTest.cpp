@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/Parcon.h"
 #include "foundation/ParconWriter.h"
@@ -51,6 +55,38 @@ TEST(ParconWriterTest, NumbersUseAPointInAnyLocale) {
     AppendParconBase36(out, -36);
     EXPECT_EQ(out, "-1.250 0.0 1z -10");  // a value that is no number is written as 0
     if (comma) std::setlocale(LC_NUMERIC, "C");
+}
+
+// The digits of a number are those of the exactly rounded conversion for every size, sign and count of
+// decimals: halves that are exact in binary, values a hair either side of a half, negative zero and values
+// that round to it, and numbers too large for a whole number of 32 bits once scaled.
+TEST(ParconWriterTest, NumbersHaveTheDigitsOfTheExactlyRoundedValue) {
+    std::vector<double> values = {0,      -0.0,       0.5,    1.5,     2.5,          0.125,        -0.125,
+                                  0.0005, 0.0015,     1e-300, -2.5e-9, 4294967295.5, 4294967296.5, 1e15,
+                                  -1e20,  123456.789, 0.45,   0.55,    0.3 + 1e-9,   1234.5678};
+    std::mt19937 random(78);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 4000; ++i) {
+        const double magnitude = std::pow(10.0, static_cast<int>(random() % 14) - 4);
+        values.push_back(static_cast<float>(unit(random) * magnitude));
+        // Halves at a few decimals, and the floats next to them.
+        const float half = static_cast<float>((static_cast<int>(random() % 20001) - 10000) + 0.5) /
+                           static_cast<float>(std::pow(10.0, random() % 4));
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 1e9f));
+        values.push_back(std::nextafter(half, -1e9f));
+    }
+    for (const double value : values) {
+        for (int decimals = 0; decimals <= 7; ++decimals) {
+            char expected[400];
+            const auto written =
+                std::to_chars(expected, expected + sizeof expected, value, std::chars_format::fixed, decimals);
+            ASSERT_EQ(written.ec, std::errc());
+            std::string out;
+            AppendParconFixed(out, value, decimals);
+            ASSERT_EQ(out, std::string(expected, written.ptr)) << value << " with " << decimals << " decimals";
+        }
+    }
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "actors/Actors.h"
+#include "actors/GameSettings.h"
 #include "actors/Hero.h"
 #include "actors/Mine.h"
+#include "foundation/Random.h"
 #include "gameflow/EnemyScaling.h"
+#include "item_types/ItemTypes.h"
+#include "items/Weapon.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -19,6 +24,7 @@ protected:
         enemyScaling.ClearWorking();
         enemyScaling.ClearKept();
         enemyScaling.charIncrMin = enemyScaling.charIncrMax = enemyScaling.energyDamIncr = 0;
+        randomTable.Free();
     }
     static Enemy* AddEnemy(Location& location, const char* file, float lifeScale, bool once) {
         auto* enemy = new Enemy();
@@ -127,6 +133,60 @@ TEST_F(EnemyScalingTest, MinesAreScaledUnlessTheirRangeCameBackFromASave) {
     EXPECT_GT(fresh->damageMax, fresh->damageMin);
     EXPECT_FLOAT_EQ(restored->damageMin, 7);
     EXPECT_FLOAT_EQ(restored->damageMax, 9);
+}
+
+// With nothing visited and no increase configured, each enemy has the values of level 1 times its own
+// factors; two enemies of one file share their values and energy type; a "once" enemy met again in another
+// location keeps its life, damage and fight skill but draws its energy type anew.
+TEST_F(EnemyScalingTest, SetsAreSharedByFileAndAKeptSetKeepsAllButItsEnergyType) {
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("data/items/bolt.missile", "");
+    ScratchDirectory::Write("data/items/gun.weapon", "(itemType WEAPON_ENERGY_RIFLE) (energyType en2)\n");
+    const auto armed = [](Enemy* enemy) {
+        auto* gun = new Weapon();
+        EXPECT_TRUE(gun->Load("data\\items\\gun.weapon", false));
+        EXPECT_NE(enemy->Equipment().AttachItem(gun), nullptr);
+        enemy->Equipment().EquipWeapon(gun);
+        return enemy;
+    };
+    const auto gunOf = [](Enemy* enemy) { return dynamic_cast<Weapon*>(enemy->Equipment().equippedWeapon); };
+    // The energy types drawn: the first value of the table gives "en1", the second "en3".
+    randomTable.SetValues({0.0f, 0.99f});
+
+    Location first, second;
+    Enemy* rat = AddEnemy(first, "data\\rat.enemy", 1.0f, false);
+    Enemy* ogre = AddEnemy(first, "data\\ogre.enemy", 2.0f, false);
+    ogre->fightScale = 3.0f;
+    ogre->damageScale = 0.5f;
+    Enemy* guard = armed(AddEnemy(first, "data\\guard.enemy", 1.0f, true));
+    Enemy* twin = armed(AddEnemy(first, "DATA\\GUARD.ENEMY", 1.0f, true));
+    enemyScaling.ScaleEnemies(first, 0, 0);
+    const struct {
+        const char* what;
+        float ogre, rat, factor;
+    } factors[] = {{"life", ogre->Vitals().MaxHp(), rat->Vitals().MaxHp(), 2.0f},
+                   {"bare-hand damage", ogre->Stats().damageMin, rat->Stats().damageMin, 0.5f},
+                   {"fight skill", ogre->Stats().fightSkill, rat->Stats().fightSkill, 3.0f}};
+    for (const auto& f : factors) EXPECT_FLOAT_EQ(f.ogre, f.rat * f.factor) << f.what;
+    EXPECT_FLOAT_EQ(rat->Vitals().MaxHp(), 18) << "level 1";
+
+    ASSERT_TRUE(gunOf(guard) && gunOf(twin));
+    EXPECT_EQ(gunOf(guard)->energyType, kEnergyEn1);
+    EXPECT_EQ(gunOf(twin)->energyType, kEnergyEn1) << "one set for the file, whatever its case";
+    EXPECT_FLOAT_EQ(gunOf(twin)->damageMin, gunOf(guard)->damageMin);
+    EXPECT_FLOAT_EQ(gunOf(twin)->damageMax, gunOf(guard)->damageMax);
+    EXPECT_FLOAT_EQ(gunOf(guard)->damageMax, gunOf(guard)->damageMin * 1.25f / 0.75f);
+    EXPECT_EQ(guard->Equipment().equippedWeapon->propertyKind, kPropResist1) << "the resistance of its type";
+    EXPECT_EQ(guard->Equipment().equippedWeapon->propertyValue, static_cast<int32_t>(gameSettings.maxResist));
+
+    // Met again with more experience: the kept strength, a new energy type.
+    Enemy* again = armed(AddEnemy(second, "data\\guard.enemy", 1.0f, true));
+    enemyScaling.ScaleEnemies(second, 50000, 1.0f);
+    EXPECT_FLOAT_EQ(again->Vitals().MaxHp(), guard->Vitals().MaxHp());
+    EXPECT_FLOAT_EQ(again->Stats().fightSkill, guard->Stats().fightSkill);
+    EXPECT_FLOAT_EQ(gunOf(again)->damageMin, gunOf(guard)->damageMin);
+    EXPECT_EQ(gunOf(again)->energyType, kEnergyEn3);
+    EXPECT_EQ(again->Equipment().equippedWeapon->propertyKind, kPropResist1 + 2);
 }
 
 }  // namespace

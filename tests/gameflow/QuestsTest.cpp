@@ -8,6 +8,7 @@
 
 #include "gameflow/Dialogs.h"
 #include "gameflow/Quests.h"
+#include "gameflow/WorldState.h"
 #include "support/CapturedLog.h"
 #include "support/ScratchDirectory.h"
 
@@ -39,7 +40,7 @@ TEST_F(QuestsTest, AQuestFileGivesItsTextsTasksAndReward) {
                  "(taskTxt \"t.txt\") (gloryTxt \"g.txt\") (failTxt \"f.txt\") (gloryMsg \"q.won\")\n"
                  "(task BRING \"key\") (task bring \"coin\") (task FETCH \"x\") (task KILL ENEMY)\n"
                  "(task KILL ENEMY \"boss\" \"pit\") (task KILL_ALL NOTAKIND) (fail KILL_ANY NPC)\n"
-                 "(onGlory \"Won\") (showOnList 0) (active 1) (unknown 5)\n"
+                 "(onGlory \"Won\") (onComplete \"Done\") (showOnList 0) (active 1) (unknown 5)\n"
                  "(item (type ARMOUR_HELMET) (maxFactor 2) (progressMod 0.5) (progressDisp 0.25) (file \"c.item\"))\n");
     EXPECT_EQ(quest.name, "q1.txt");
     EXPECT_EQ(quest.from, "Smith");
@@ -50,6 +51,7 @@ TEST_F(QuestsTest, AQuestFileGivesItsTextsTasksAndReward) {
     EXPECT_TRUE(quest.active);
     EXPECT_FALSE(quest.showOnList);
     EXPECT_EQ(quest.onGlory, "Won");
+    EXPECT_EQ(quest.onComplete, "Done") << "read and kept (no event calls it)";
     // An unknown keyword, a kill without its victim and a kind that names none drop their task.
     ASSERT_EQ(quest.tasks.size(), 3u);
     EXPECT_EQ(quest.tasks[0].name, "key");
@@ -153,6 +155,36 @@ TEST_F(QuestsTest, ASpeakersDialogsByPlaceReadingAndQuest) {
     EXPECT_EQ(count(), 1) << "back when the quest leaves its end";
 }
 
+// A dialog bound to a quest is offered while the quest runs: not before it is taken, and withdrawn once it is
+// won, failed or handed in, by whichever change the dialog list hears of.
+TEST_F(QuestsTest, ADialogBoundToAQuestFollowsTheQuestsState) {
+    struct Case {
+        const char* what;
+        bool active, taken, glory, failed, complete;
+        bool offered, withdrawn;
+    };
+    const Case cases[] = {
+        {"inactive", false, false, false, false, false, false, false},
+        {"offered, not taken", true, false, false, false, false, false, false},
+        {"taken and running", true, true, false, false, false, true, false},
+        {"won", true, true, true, false, false, false, true},
+        {"failed", true, true, false, true, false, false, true},
+        {"handed in", true, true, true, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        Quest& quest = AddQuest("q.txt", "(from \"smith\")");
+        Dialog& dialog = AddDialog("d.txt", "(from \"smith\") (active 1) (quest \"Q.TXT\")");
+        quest.active = c.active, quest.taken = c.taken, quest.glory = c.glory, quest.failed = c.failed;
+        quest.complete = c.complete;
+        dialogs.OnQuestChanged(&quest);
+        EXPECT_EQ(dialog.deactivated, c.withdrawn) << c.what;
+        std::vector<int32_t> unread;
+        EXPECT_EQ(dialogs.CollectFor("smith", "yard", nullptr, &unread), c.offered ? 1 : 0) << c.what;
+        quests.Clear();
+        dialogs.Clear();
+    }
+}
+
 TEST_F(QuestsTest, VisitsActivateAndWithdraw) {
     Quest& anywhere = AddQuest("a.txt", "(from \"s\")");
     Quest& atYard = AddQuest("b.txt", "(from \"s\") (whereActive \"yard\")");
@@ -161,6 +193,8 @@ TEST_F(QuestsTest, VisitsActivateAndWithdraw) {
     Dialog& both = AddDialog("e.txt", "(from \"s\") (whereActive \"path\") (whereDeactive \"PATH\")");
     Dialog& readOne = AddDialog("f.txt", "(from \"s\") (active 1) (whereDeactive \"path\")");
     readOne.read = true;
+    // Unlike a quest, a dialog without "whereActive" waits for its file or a script: no visit activates it.
+    Dialog& waiting = AddDialog("g.txt", "(from \"s\") (whereDeactive \"forge\")");
 
     std::vector<int32_t> watched;
     quests.OnVisit("PATH", &watched);
@@ -175,6 +209,7 @@ TEST_F(QuestsTest, VisitsActivateAndWithdraw) {
     EXPECT_FALSE(readOne.deactivated) << "a read dialog no longer follows visits";
     dialogs.OnVisit("forge");
     EXPECT_TRUE(comes.deactivated);
+    EXPECT_FALSE(waiting.active || waiting.deactivated) << "visits leave an inactive dialog without a place alone";
     quests.OnVisit("yard");
     EXPECT_TRUE(atYard.active);
     quests.ResetStates();
@@ -204,6 +239,14 @@ TEST_F(QuestsTest, AddNumberedAndAddDialogsByPattern) {
     dialogs.AddDialogs(dialogs.At(0)->name.c_str());
     EXPECT_EQ(dialogs.Count(), 3) << "the same file twice gives two dialogs";
     EXPECT_EQ(dialogs.Find(dialogs.At(2)->name.c_str()), dialogs.At(0)) << "found: the first";
+    // A saved state goes to every dialog of its name.
+    dialogs.At(0)->read = true;
+    WorldState world;
+    world.CollectDialogStates(dialogs);
+    dialogs.At(0)->read = false;
+    world.ApplyDialogStates(dialogs);
+    EXPECT_TRUE(dialogs.At(0)->read && dialogs.At(2)->read);
+    EXPECT_FALSE(dialogs.At(1)->read);
 }
 
 // A file that reads as nothing of a quest (broken, or not a quest at all) keeps its place in the list, and the

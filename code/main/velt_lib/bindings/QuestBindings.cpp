@@ -72,19 +72,23 @@ int ChangeQuest(lua4::State* state) {
 }
 
 void Reload(Quest& quest) { quest.Reload(); }
+// A quest that was handed in and is opened again loses its done colour on the task list too.
 void Activate(Quest& quest) {
     quest.active = true;
-    quest.complete = quest.failed = quest.glory = false;
+    quest.failed = quest.glory = false;
+    quest.SetComplete(false, false);
 }
 void Glory(Quest& quest) {
     if (!quest.glory) quest.Glory();
     quest.active = quest.glory = true;
-    quest.complete = quest.failed = false;
+    quest.failed = false;
+    quest.SetComplete(false, false);
 }
 void Fail(Quest& quest) {
     if (!quest.failed) quest.Fail();
     quest.active = quest.failed = true;
-    quest.complete = quest.glory = false;
+    quest.glory = false;
+    quest.SetComplete(false, false);
 }
 
 template <void (*Change)(Dialog&)>

@@ -56,8 +56,43 @@ void AppendParconText(std::string& out, const char* text) {
     out += '"';
 }
 
+namespace {
+
+// The digits of a value of at most 4.29e9 after scaling, made here when its rounding is certain: scaling by a
+// power of ten is one rounding of at most half a unit in 2^-53 of the result (under 5e-7 at this size), so
+// outside a margin of 1e-6 around a half the nearest whole number is that of the exact value, which is what
+// the library's exactly rounded conversion writes. Values near a half, and larger ones, are left to it.
+bool AppendSmallFixed(std::string& out, double value, int decimals) {
+    static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    static constexpr uint64_t kPower[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (decimals < 0 || decimals > 6) return false;
+    const double scaled = std::fabs(value) * kScale[decimals];
+    if (!(scaled < 4294967296.0)) return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6) return false;
+    const uint64_t rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    uint64_t part = rounded % kPower[decimals];
+    for (int i = 0; i < decimals; ++i, part /= 10) *--p = static_cast<char>('0' + part % 10);
+    if (decimals > 0) *--p = '.';
+    uint64_t integer = rounded / kPower[decimals];
+    do {
+        *--p = static_cast<char>('0' + integer % 10);
+        integer /= 10;
+    } while (integer);
+    if (std::signbit(value)) *--p = '-';
+    out.append(p, end);
+    return true;
+}
+
+}  // namespace
+
 void AppendParconFixed(std::string& out, double value, int decimals) {
     if (!std::isfinite(value)) value = 0;
+    if (AppendSmallFixed(out, value, decimals)) return;
     char buffer[64];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc()) {

@@ -121,7 +121,7 @@ int EnemyScaling::ScaleEnemies(Location& location, int32_t experience, float vis
                 const HeroWeapon kind = HeroWeaponOf(enemy->Equipment().equippedWeapon);
                 const Base& base = kind == HeroWeapon::kEnergy ? energy : kind == HeroWeapon::kThrow ? thrown : hit;
                 total += ScaleEnemy(*enemy, hp, base.damage, base.fight, enDamInc);
-            } else if (auto* mine = dynamic_cast<Mine*>(slot.object); mine && !mine->scaled) {
+            } else if (auto* mine = dynamic_cast<Mine*>(slot.object)) {
                 ScaleMine(*mine, hit.damage);
             }
         }
@@ -153,6 +153,7 @@ int EnemyScaling::ScaleEnemy(Enemy& enemy, float hp, float damage, float fight, 
 }
 
 void EnemyScaling::ScaleMine(Mine& mine, float damage) {
+    if (mine.scaled) return;
     const float x = mine.damageFactor * 2.5f * damage;
     mine.damageMin = 0.65f * x;
     mine.damageMax = 1.35f * x;

@@ -34,6 +34,7 @@ public:
     int ScaleEnemies(Location& location, int32_t experience, float visited);
     // One enemy with the base values of its weapon's class; its experience value, 0 when already scaled.
     int ScaleEnemy(Enemy& enemy, float hp, float damage, float fight, float enDamInc);
+    // The mine's damage range from the hit class's damage; a mine whose range came back from a save keeps it.
     void ScaleMine(Mine& mine, float damage);
 
     // The working set of the file (any case), else the kept one, which joins the working sets with an energy

@@ -442,10 +442,15 @@ struct ConversationClose {
         auto* close = static_cast<ConversationClose*>(data);
         Location* where = close->where;
         if (!where || where != currentLocation || !where->Objects()) return;
-        auto* talker = dynamic_cast<Actor*>(where->Objects()->Get(close->speakerId));
-        auto* partner =
-            close->withInitiator ? dynamic_cast<Actor*>(where->Objects()->Get(close->initiatorId)) : nullptr;
+        const auto living = [where](GameObjectId id) {
+            auto* actor = dynamic_cast<Actor*>(where->Objects()->Get(id));
+            return actor && !actor->IsDead() ? actor : nullptr;
+        };
+        Actor* talker = living(close->speakerId);
+        Actor* partner = close->withInitiator ? living(close->initiatorId) : nullptr;
         if (close->gift && partner) close->gift->GiveTo(partner);
+        // The dead say nothing more, and nobody talks on to an initiator who died or went.
+        if (close->withInitiator && !partner) return;
         ActorTalk::ContinueConversation(talker, partner, nullptr);
     }
     static void Release(void* data) { delete static_cast<ConversationClose*>(data); }

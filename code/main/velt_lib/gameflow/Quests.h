@@ -101,7 +101,7 @@ public:
 extern QuestList quests;
 
 // A talk window's close: the reward (when any) to the initiator, then the speaker talks on, when both are
-// still in the current location. Copies what it needs; the actors are found again by their ids.
+// alive in the current location. Copies what it needs; the actors are found again by their ids.
 class GuiWindow;
 void CloseIntoConversation(GuiWindow* window, Actor* speaker, Actor* initiator, std::unique_ptr<RewardItemSpec> reward);
 // The speaker's face, the localised title and the text file of the language in "text_view"; null when no

@@ -346,11 +346,12 @@ void WorldState::SetPortal(int which, const GameManager::PortalRecord* record) {
 }
 
 std::string WorldState::WriteText() {
-    // Room for the whole text at once: a record takes a few short lines.
-    size_t records = 0;
-    for (const auto& state : locations) records += state->staticRecords.size() + state->dynamicRecords.size();
+    // Room for the whole text at once, so that it is not copied as it grows: a placed object's record takes a
+    // line or two, a game object's a dozen lines of numbers or more.
+    size_t room = 4096;
+    for (const auto& state : locations) room += state->staticRecords.size() * 64 + state->dynamicRecords.size() * 384;
     std::string out;
-    out.reserve(4096 + records * 96);
+    out.reserve(room);
     for (const auto& state : locations) {
         if (!state->corpsesRemoved && LoadedIndex(state->name.c_str()) == 0) state->RemoveCorpses();
         out += "(trn ";

@@ -63,7 +63,11 @@ uint32_t BaseClass(uint32_t classFlags) { return classFlags & ~OwnBit(classFlags
 
 }  // namespace
 
-void AppendIndent(std::string& out, int indent) { out.append(static_cast<size_t>(std::clamp(indent, 0, 31)), ' '); }
+void AppendIndent(std::string& out, int indent) {
+    static constexpr char kBlanks[] = "                               ";
+    static_assert(sizeof kBlanks == 32);
+    out.append(kBlanks, static_cast<size_t>(std::clamp(indent, 0, 31)));
+}
 
 void AppendKeyOpen(std::string& out, int indent, const char* key) {
     AppendIndent(out, indent);

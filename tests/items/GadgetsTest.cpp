@@ -219,7 +219,7 @@ TEST_F(GadgetTest, TheHologramGadgetRunsWhileOneOfItsDecoysLives) {
     ASSERT_EQ(hero->holograms.size(), 1u);
     auto* first = dynamic_cast<Hologram*>(hero->holograms[0]);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->pItem, item);
+    EXPECT_EQ(first->link.hiTech, item);
     EXPECT_EQ(first->visibleForMissiles, 1);
     EXPECT_FLOAT_EQ(first->link.lifeTime, 8) << "ten charges: the life at level 1";
     EXPECT_NEAR(first->GetPosition().x, 10, 1e-3f);
@@ -237,20 +237,15 @@ TEST_F(GadgetTest, TheHologramGadgetRunsWhileOneOfItsDecoysLives) {
     item->StopGadget(true);
     for (GameObject* object : hero->holograms) {
         auto* hologram = dynamic_cast<Hologram*>(object);
-        const bool mine = hologram->pItem == item;
+        const bool mine = hologram->link.hiTech == item;
         EXPECT_EQ(hologram->IsVanishing(), mine);
     }
     ASSERT_TRUE(item->StartGadget({5, 0, 5}, true, nullptr, nullptr));
     for (GameObject* object : std::vector<GameObject*>(hero->holograms))
-        if (dynamic_cast<Hologram*>(object)->pItem == item) location->Objects()->Remove(object, true);
+        if (dynamic_cast<Hologram*>(object)->link.hiTech == item) location->Objects()->Remove(object, true);
     EXPECT_FALSE(item->RunGadget(0.05f)) << "its decoys are gone: the gadget ends";
     EXPECT_EQ(hero->holograms.size(), 1u);
     item->StopGadget(true);
-
-    // Holograms are not saved: a restored hologram gadget stays idle, and the hero's next step drops it.
-    item->ResumeRunning();
-    EXPECT_TRUE(item->IsGadgetIdle());
-    EXPECT_FALSE(item->RunGadget(0.05f));
 }
 
 TEST_F(GadgetTest, FreezeHaltsAnAliveEnemyForItsTime) {

@@ -94,7 +94,7 @@ TEST_F(HologramTest, ASpawnedHologramCarriesItsSourcesKindAndIsNeitherSavedNorPi
     EXPECT_EQ(hologram->KindBit(), static_cast<uint32_t>(kKindHologram));
     EXPECT_STREQ(hologram->ClassName(), "Hologram");
     EXPECT_EQ(hologram->Source(), hero);
-    EXPECT_EQ(hologram->pItem, nullptr) << "a script's or a bare spawn has no item";
+    EXPECT_EQ(hologram->link.hiTech, nullptr) << "a script's or a bare spawn has no item";
     EXPECT_FLOAT_EQ(hologram->link.lifeTime, -1) << "unlimited until the gadget sets it";
     EXPECT_EQ(hologram->visibleForMissiles, 1);
     EXPECT_GT(hologram->id.Value(), 0) << "in the object list";
@@ -238,7 +238,7 @@ TEST_F(HologramTest, AScriptMadeHologramAnswersItsMethods) {
     ASSERT_EQ(hero->holograms.size(), 1u);
     auto* hologram = dynamic_cast<Hologram*>(hero->holograms[0]);
     ASSERT_NE(hologram, nullptr);
-    EXPECT_EQ(hologram->pItem, nullptr);
+    EXPECT_EQ(hologram->link.hiTech, nullptr);
     EXPECT_FLOAT_EQ(hologram->link.lifeTime, -1);
 
     ScriptMethod* isAlive = hologram->FindScriptMethod("ISALIVE");

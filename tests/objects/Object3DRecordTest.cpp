@@ -232,6 +232,29 @@ TEST(DestroyableRecordText, StateLifeDamageAndMovesWriteTheirLinesAndReadBack) {
              return r;
          },
          "D_TO_D", "(state 0)\n(delayDamage 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 )\n"},
+        {"holograms: one fading with a remove timer and an item, one plain",
+         [] {
+             auto r = std::make_unique<ToDestroyRecord>();
+             HologramState fading;
+             fading.position = {1.5f, 2, -3.25f};
+             fading.lifeTime = 4;
+             fading.alpha = 0.5f;
+             fading.fadeTarget = 0;
+             fading.fadeTime = 2;
+             fading.removeLimit = 10;
+             fading.removeElapsed = 2.5f;
+             fading.fromHiTech = 40;
+             HologramState plain;
+             plain.lifeTime = -1;
+             plain.alpha = 1;
+             plain.removeElapsed = 3;  // no limit: no line
+             r->holograms = {fading, plain};
+             return r;
+         },
+         "D_TO_D",
+         "(state 0)\n(holograms\n (hol\n  (pos 1.50 2.00 -3.25)\n  (lifeTime 4.00)\n  (alpha 0.50)\n"
+         "  (timeRemove 10.00 2.50)\n  (alphaChange 0.00 2.00)\n  (fromHiTech 14)\n )\n"
+         " (hol\n  (pos 0.00 0.00 0.00)\n  (lifeTime -1.00)\n  (alpha 1.00)\n )\n)\n"},
         {"idle mover: state and headings only",
          [] {
              auto r = std::make_unique<MovingObjectRecord>();
@@ -304,6 +327,18 @@ TEST(DestroyableRecordText, StateLifeDamageAndMovesWriteTheirLinesAndReadBack) {
         WriteStateRecord(text, *r, 0);
         EXPECT_EQ(text.rfind("(obj D_TO_D\n", 0), 0u);
     }
+    // Only the "hol" lists of a holograms block are holograms; their unknown keys are passed over.
+    auto holograms = ReadStateRecordText(
+        "(obj D_TO_D (id 1) (file a) (holograms (hol (pos 1 2 3) (fromHiTech A) (odd 5)) (other (pos 9 9 9)) x"
+        " (hol (alphaChange 0.5 3))))");
+    auto* h = dynamic_cast<ToDestroyRecord*>(holograms.get());
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->holograms.size(), 2u);
+    ExpectVector(h->holograms[0].position, {1, 2, 3});
+    EXPECT_EQ(h->holograms[0].fromHiTech, 10);
+    EXPECT_FLOAT_EQ(h->holograms[1].fadeTarget, 0.5f);
+    EXPECT_FLOAT_EQ(h->holograms[1].fadeTime, 3);
+    EXPECT_EQ(h->holograms[1].fromHiTech, 0);
     // A base-36 move state and a stop-on-end of any non-zero value.
     auto mover = ReadStateRecordText("(obj D_MOV (id 1) (file a) (movState 2) (stopOnEnd 0) (ang 10 20))");
     auto* m = dynamic_cast<MovingObjectRecord*>(mover.get());

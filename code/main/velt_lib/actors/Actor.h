@@ -80,6 +80,7 @@ public:
     // The saved fields, then the items put back without replaying equipping, then life and energy.
     void RestoreState(const StateRecord& record) override;
     void RestoreLinks(const StateRecord& record, const LocationState& state) override;
+    int32_t CarriedItemHandle(const GameObject* item) const override;
 
     // ---- update and animation (walking is the motion part's) ----
     void Update() override;

@@ -9,6 +9,7 @@
 #include "objects/GoList.h"
 #include "objects/LocationState.h"
 #include "objects/LocationView.h"
+#include "objects/Object3DState.h"
 #include "script/ScriptHost.h"
 
 namespace {
@@ -48,7 +49,25 @@ int32_t SavedItemHandle(const Actor& actor, const GameObject* item) {
     return found;
 }
 
-namespace {}  // namespace
+int32_t Actor::CarriedItemHandle(const GameObject* item) const { return SavedItemHandle(*this, item); }
+
+namespace {
+
+// The item a destroyable object drops when it dies, as its record keeps it.
+class SavedDropItem final : public SavedItemRef {
+public:
+    void Capture(const GameObject* item) override { CaptureSavedItem(saved, dynamic_cast<const ItemView*>(item)); }
+    GameObject* Restore(LocationView* location) const override { return RestoreSavedItem(saved, location); }
+    void Write(std::string& out, int indent, const char* key) const override { saved.Write(out, indent, key); }
+    void ReadList(ParconCursor& list) override { saved.ReadList(list); }
+
+private:
+    SavedObjectRef saved;
+};
+
+std::unique_ptr<SavedItemRef> NewSavedDropItem() { return std::make_unique<SavedDropItem>(); }
+
+}  // namespace
 
 ItemView* LoadItemFile(const char* file) {
     const char* dot = file ? std::strrchr(file, '.') : nullptr;
@@ -271,4 +290,5 @@ void RegisterActorRecords() {
     RegisterStateRecordMaker(0xC86, MakeStateRecord<ActorRecord>);
     RegisterStateRecordMaker(0x4C86, MakeStateRecord<HeroRecord>);
     RegisterStateRecordMaker(0x8006, MakeStateRecord<MissileRecord>);
+    RegisterSavedItemRefMaker(NewSavedDropItem);
 }

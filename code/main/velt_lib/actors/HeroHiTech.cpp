@@ -12,6 +12,7 @@
 #include "foundation/AppState.h"
 #include "item_types/ItemTypes.h"
 #include "location/Location.h"
+#include "objects/ObjectsHooks.h"
 
 void Hero::AddRunningHiTech(HiTechView* item) {
     if (!item || std::find(runningHiTech.begin(), runningHiTech.end(), item) != runningHiTech.end()) return;
@@ -41,8 +42,6 @@ namespace {
 
 const char* const kEnergyAlarm = "data\\sounds\\gui\\alarm_energy.wav";
 constexpr float kShieldLayerSeconds = 1.7f;
-// The hologram gadget's type bit: its holograms are not saved, so a restored one does not run on.
-constexpr uint32_t kHologramGadget = 0x1;
 
 HiTechView* HiTechOf(GameObject* object) {
     auto* item = dynamic_cast<ItemView*>(object);
@@ -270,9 +269,17 @@ void Hero::RestoreHiTech(const HeroRecord& record) {
     if (HiTechView* selected = attached(record.selectedHiTech)) Equipment().selectedHiTech = &selected->AsItem();
     for (const int32_t handle : record.hiTechRun) {
         HiTechView* item = attached(handle);
-        // Holograms are not saved: a hologram gadget would run on without one, so it stays stopped.
-        if (!item || !item->HasGadget() || (item->GadgetType() & kHologramGadget)) continue;
+        if (!item || !item->HasGadget()) continue;
         AddRunningHiTech(item);
         item->ResumeRunning();
+    }
+    // The holograms spawned again hold their hi-tech item's handle: the item it names among those restored,
+    // none when it names none.
+    for (GameObject* hologram : holograms) {
+        HologramLink* link = objectHooks.hologramLinkOf ? objectHooks.hologramLinkOf(hologram) : nullptr;
+        if (!link || link->hiTechHandle == 0) continue;
+        HiTechView* item = attached(link->hiTechHandle);
+        link->hiTech = item ? &item->AsItem() : nullptr;
+        link->hiTechHandle = 0;
     }
 }

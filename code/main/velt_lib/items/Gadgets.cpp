@@ -41,7 +41,7 @@ void ForEachHologramOf(const Actor& carrier, const HiTech* item, Visit visit) {
     const std::vector<GameObject*> holograms = carrier.holograms;
     for (GameObject* object : holograms) {
         auto* hologram = dynamic_cast<Hologram*>(object);
-        if (hologram && hologram->pItem == item) visit(*hologram);
+        if (hologram && hologram->link.hiTech == item) visit(*hologram);
     }
 }
 
@@ -268,7 +268,7 @@ bool HiTechHologram::Run(const GadgetUse& use) {
     if (carrier->location) {
         auto* hologram = dynamic_cast<Hologram*>(carrier->SpawnHologram(use.point.x, use.point.y, use.point.z));
         if (hologram) {
-            hologram->pItem = pItem;
+            hologram->link.hiTech = pItem;
             hologram->visibleForMissiles = missilesCollide;
             hologram->link.lifeTime = lifeTime.current;
         }

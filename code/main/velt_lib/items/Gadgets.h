@@ -123,9 +123,6 @@ public:
     bool CanStart(const GadgetUse& use) override { return use.overWalkArea; }
     bool Run(const GadgetUse& use) override;
     bool Continue(float seconds) override;
-    // Holograms are not saved, so a restored game has none to run for: the gadget stays idle and its
-    // carrier drops it at its next step.
-    void ResumeRunning() override {}
     void Stop(bool withEffects) override;
     void SetLevelFactor(float factor) override { lifeTime.SetFactor(factor); }
 

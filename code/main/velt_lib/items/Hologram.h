@@ -2,14 +2,12 @@
 // The decoy: a destroyable object that shows the model of another object, its source, translucent at a
 // place of its own. Whatever looks for targets by kind finds it as one of its source's kind; damage done to
 // it is paid with the source's energy, and a close-combat attacker gets half of it back. It lives for a set
-// time, or until its source's energy is gone, or until its gadget stops, then fades out and goes. Holograms
-// are never saved.
+// time, or until its source's energy is gone, or until its gadget stops, then fades out and goes. A hologram
+// is saved in its source's record, not in one of its own.
 
 #include <cstdint>
 
 #include "objects/ToDestroy.h"
-
-class ItemView;
 
 class Hologram : public ToDestroy {
 public:
@@ -50,10 +48,9 @@ public:
     bool IsVanishing() const { return vanishing != 0; }
     ToDestroy* Source() const { return link.source; }
 
-    HologramLink link;  // source (not owned), seconds of life left (-1 unlimited), fade-in time
+    HologramLink link;  // source (not owned), seconds of life left (-1 unlimited), fade-in time, hi-tech item
     float fadeOutTime = 0.5f;
     float drawAlpha = 0;
-    ItemView* pItem = nullptr;  // the hi-tech item whose gadget made it; none for a script's
 
 private:
     uint8_t vanishing = 0;

@@ -251,6 +251,11 @@ public:
     float FadeAlphaFactor(float target, float time);
     void UpdateAlphaFactorFade(float t);
     const ObjectFade& AlphaFade() const { return alphaFade; }
+    // A fade taken back as it was saved: the target and the time of a full step (0: none), the alpha kept.
+    void ResumeAlphaFade(float target, float time) {
+        alphaFade.Start(target, time);
+        WakePasses();
+    }
     const ObjectFade& FactorFade() const { return factorFade; }
     bool IsFadedOut() const override { return alpha < 0.2f; }
     void FloatingOn(float speed, float amplitude, float height, float phase);
@@ -261,6 +266,13 @@ public:
     void SetRemoveTime(float seconds);
     // Seconds after which the update asks for the object's removal (0 or less: never).
     float RemoveLimit() const { return removeLimit; }
+    float RemoveElapsed() const { return removeElapsed; }
+    // The remove timer taken back as it was saved: its limit and the seconds already counted.
+    void ResumeRemoveTimer(float limit, float elapsed) {
+        removeLimit = limit;
+        removeElapsed = elapsed;
+        WakePasses();
+    }
     bool ThrowAtAngle(const Vector3& target, float angle, float gravity);
     bool ThrowAuto(const Vector3& target, float gravity, float minimumAngle);
     bool ThrowUp(float height, float gravity, float endOffset);

@@ -277,8 +277,60 @@ void ToDestroyRecord::Write(std::string& out, int indent) const {
     AppendParconInt(out, static_cast<int32_t>(state));
     out += ")\n";
     if (maxHp > 0) NumberLine(out, indent, "hp", {hp, maxHp}, 1);
+    if (!holograms.empty()) {
+        Line(out, indent, "holograms\n");
+        // Each entry's lines stand one blank inside its opening, at the entry's indent.
+        const int inner = indent + 2;
+        for (const HologramState& h : holograms) {
+            Line(out, indent + 1, "hol\n");
+            NumberLine(out, inner, "pos", {h.position.x, h.position.y, h.position.z}, 2);
+            NumberLine(out, inner, "lifeTime", {h.lifeTime}, 2);
+            NumberLine(out, inner, "alpha", {h.alpha}, 2);
+            if (h.removeLimit > 0) NumberLine(out, inner, "timeRemove", {h.removeLimit, h.removeElapsed}, 2);
+            if (h.fadeTime != 0) NumberLine(out, inner, "alphaChange", {h.fadeTarget, h.fadeTime}, 2);
+            if (h.fromHiTech != 0) {
+                Line(out, inner, "fromHiTech ");
+                AppendSavedId(out, h.fromHiTech);
+                out += ")\n";
+            }
+            AppendIndent(out, indent + 1);
+            out += ")\n";
+        }
+        AppendIndent(out, indent);
+        out += ")\n";
+    }
     if (delayedDamage) delayedDamage->Write(out, indent, "delayDamage");
+    if (onDieItem) onDieItem->Write(out, indent, "onDieItem");
 }
+
+namespace {
+
+HologramState ReadHologram(ParconCursor& list) {
+    HologramState h;
+    while (list.Next()) {
+        if (!list.IsList()) continue;
+        ParconCursor item(list.GetList());
+        const char* key = item.ListName();
+        if (Is(key, "pos")) {
+            h.position = ReadParconVector(item);
+        } else if (Is(key, "lifeTime")) {
+            h.lifeTime = item.NextFloat(true, 0);
+        } else if (Is(key, "alpha")) {
+            h.alpha = item.NextFloat(true, 0);
+        } else if (Is(key, "timeRemove")) {
+            h.removeLimit = item.NextFloat(true, 0);
+            h.removeElapsed = item.NextFloat(true, 0);
+        } else if (Is(key, "alphaChange")) {
+            h.fadeTarget = item.NextFloat(true, 0);
+            h.fadeTime = item.NextFloat(true, 0);
+        } else if (Is(key, "fromHiTech")) {
+            h.fromHiTech = ParseSavedId(item.NextString(true, ""));
+        }
+    }
+    return h;
+}
+
+}  // namespace
 
 bool ToDestroyRecord::ReadItem(ParconCursor& item) {
     const char* key = item.ListName();
@@ -287,10 +339,23 @@ bool ToDestroyRecord::ReadItem(ParconCursor& item) {
     } else if (Is(key, "hp")) {
         hp = item.NextFloat(true, 0);
         maxHp = item.NextFloat(true, 0);
+    } else if (Is(key, "holograms")) {
+        // Only the "hol" lists are holograms.
+        while (item.Next()) {
+            if (!item.IsList()) continue;
+            ParconCursor entry(item.GetList());
+            if (Is(entry.ListName(), "hol")) holograms.push_back(ReadHologram(entry));
+        }
     } else if (Is(key, "delayDamage")) {
         DelayedDamage damage;
         damage.Read(item);
         delayedDamage = damage;
+    } else if (Is(key, "onDieItem")) {
+        // Without the items' maker (a program that makes no items) the item is passed over.
+        if (std::unique_ptr<SavedItemRef> saved = NewSavedItemRef()) {
+            saved->ReadList(item);
+            onDieItem = std::move(saved);
+        }
     } else {
         return Object3DRecord::ReadItem(item);
     }

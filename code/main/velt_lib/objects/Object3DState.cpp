@@ -188,16 +188,18 @@ void ToDestroy::SaveState(StateRecord& base) const {
     if (!record || !(record->typeFlags & kRecordDestroyable)) return;
     record->state = state;
     record->hologramCount = hologramCounter;
+    record->CaptureHolograms(*this);
     record->hp = vitals.Hp();
     record->maxHp = vitals.MaxHp();
     if (const DelayedDamage* delayed = vitals.Delayed())
         record->delayedDamage = *delayed;
     else
         record->delayedDamage.reset();
-    if (dropItem && dropItem->ClassFile())
-        record->dropItemFile = dropItem->ClassFile();
-    else
-        record->dropItemFile.reset();
+    record->onDieItem.reset();
+    if (dropItem) {
+        record->onDieItem = NewSavedItemRef();
+        if (record->onDieItem) record->onDieItem->Capture(dropItem);
+    }
 }
 
 void ToDestroy::RestoreState(const StateRecord& base) {
@@ -206,14 +208,56 @@ void ToDestroy::RestoreState(const StateRecord& base) {
     if (!record || !(record->typeFlags & kRecordDestroyable)) return;
     state = record->state;
     hologramCounter = record->hologramCount;
+    record->RestoreHolograms(*this);
     vitals.SetHp(record->hp);
     SetMaxHp(record->maxHp);
     if (record->delayedDamage)
         vitals.RestoreDelayed(*record->delayedDamage);
     else
         vitals.ClearDelayed();
-    delete dropItem;
-    dropItem = nullptr;
-    if (record->dropItemFile && location && location->Objects())
-        dropItem = location->Objects()->CreateObject(record->dropItemFile->c_str(), nullptr, false);
+    SetDropItem(record->onDieItem ? record->onDieItem->Restore(location) : nullptr);
 }
+
+void ToDestroyRecord::CaptureHolograms(const ToDestroy& object) {
+    holograms.clear();
+    for (GameObject* hologram : object.holograms) {
+        const auto* shown = dynamic_cast<const Object3D*>(hologram);
+        HologramLink* link = objectHooks.hologramLinkOf ? objectHooks.hologramLinkOf(hologram) : nullptr;
+        if (!shown || !link) continue;
+        HologramState& h = holograms.emplace_back();
+        h.position = shown->GetPosition();
+        h.lifeTime = link->lifeTime;
+        h.alpha = shown->baseAlpha;
+        h.fadeTarget = shown->AlphaFade().Target();
+        h.fadeTime = shown->AlphaFade().Time();
+        h.removeLimit = shown->RemoveLimit();
+        h.removeElapsed = shown->RemoveElapsed();
+        h.fromHiTech = link->hiTech ? object.CarriedItemHandle(link->hiTech) : link->hiTechHandle;
+    }
+}
+
+void ToDestroyRecord::RestoreHolograms(ToDestroy& object) const {
+    for (const HologramState& h : holograms) {
+        GameObject* hologram = object.SpawnHologram(h.position.x, h.position.y, h.position.z);
+        auto* shown = dynamic_cast<Object3D*>(hologram);
+        HologramLink* link = hologram && objectHooks.hologramLinkOf ? objectHooks.hologramLinkOf(hologram) : nullptr;
+        if (!shown || !link) continue;
+        link->lifeTime = h.lifeTime;
+        shown->SetAlpha(h.alpha);
+        shown->ResumeAlphaFade(h.fadeTarget, h.fadeTime);
+        shown->ResumeRemoveTimer(h.removeLimit, h.removeElapsed);
+        // The item itself is found again by the carrier's restore, once its items are back.
+        link->hiTech = nullptr;
+        link->hiTechHandle = h.fromHiTech;
+    }
+}
+
+namespace {
+
+SavedItemRefMaker savedItemRefMaker = nullptr;
+
+}  // namespace
+
+void RegisterSavedItemRefMaker(SavedItemRefMaker make) { savedItemRefMaker = make; }
+
+std::unique_ptr<SavedItemRef> NewSavedItemRef() { return savedItemRefMaker ? savedItemRefMaker() : nullptr; }

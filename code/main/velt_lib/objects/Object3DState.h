@@ -13,8 +13,10 @@
 #include "objects/ObjectEffects.h"
 #include "objects/StateRecord.h"
 
+class LocationView;
 class ModelInstance;
 class Object3D;
+class ToDestroy;
 class Trajectory;
 struct AttachedFx;
 
@@ -82,18 +84,53 @@ struct Object3DRecord : StateRecord {
     std::vector<Layer> layers;
 };
 
+// A hologram linked to a destroyable object, as its record keeps it ("hol"): where it stands, its life, its
+// alpha and alpha fade, its remove timer and the capture handle of the hi-tech item whose gadget made it.
+struct HologramState {
+    Vector3 position;
+    float lifeTime = 0;
+    float alpha = 0;
+    float fadeTarget = 0, fadeTime = 0;        // fade time 0: none
+    float removeLimit = 0, removeElapsed = 0;  // limit 0: none
+    int32_t fromHiTech = 0;                    // 0: none
+};
+
+// An item a record keeps by its definition file and its values, made again on restore. Items are made by a
+// library above this one, which registers the maker at start-up.
+class SavedItemRef {
+public:
+    virtual ~SavedItemRef() = default;
+    // Takes the item's file and values (forgets them without an item).
+    virtual void Capture(const GameObject* item) = 0;
+    // A new item made from the file with the values, in no list; null when none can be made. The caller owns it.
+    virtual GameObject* Restore(LocationView* location) const = 0;
+    // "(key KIND" with the file and values one deeper and ")", after indent blanks; nothing without a file.
+    virtual void Write(std::string& out, int indent, const char* key) const = 0;
+    // The list whose cursor stands on its key: the kind name, then the file and the values.
+    virtual void ReadList(ParconCursor& list) = 0;
+};
+using SavedItemRefMaker = std::unique_ptr<SavedItemRef> (*)();
+void RegisterSavedItemRefMaker(SavedItemRefMaker make);
+// A new empty reference of the registered maker; null when none is registered.
+std::unique_ptr<SavedItemRef> NewSavedItemRef();
+
 // D_TO_D.
 struct ToDestroyRecord : Object3DRecord {
     ToDestroyRecord() { typeFlags |= kRecordDestroyable; }
 
-    // The 3D object's lines, then "state" always, "hp" when the maximum life is over 0 and "delayDamage" when
-    // a damage over time runs.
+    // The 3D object's lines, then "state" always, "hp" when the maximum life is over 0, "holograms" when it
+    // has any, "delayDamage" when a damage over time runs and "onDieItem" when it holds an item to drop.
     void Write(std::string& out, int indent) const override;
     bool ReadItem(ParconCursor& item) override;
+
+    // One entry per hologram linked to the object, in its order; and one hologram spawned again per entry.
+    void CaptureHolograms(const ToDestroy& object);
+    void RestoreHolograms(ToDestroy& object) const;
 
     uint32_t state = 0;
     float hp = 0, maxHp = 0;
     int32_t hologramCount = 0;
+    std::vector<HologramState> holograms;
     std::optional<DelayedDamage> delayedDamage;
-    std::optional<std::string> dropItemFile;  // the class file of the held drop item
+    std::unique_ptr<SavedItemRef> onDieItem;  // the item the object is to drop when it dies
 };

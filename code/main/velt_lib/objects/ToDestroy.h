@@ -56,6 +56,9 @@ public:
     virtual void SetMaxHp(float value) { vitals.SetMaxHp(value); }
     virtual Vector3 GetAimPoint() const;
     virtual void Resurrect() {}
+    // The capture handle a saved game gives an item the object carries (a hologram's hi-tech source); 0 for
+    // an object that carries no items or an item it does not save.
+    virtual int32_t CarriedItemHandle(const GameObject* /*item*/) const { return 0; }
     virtual int GetHoverText(char* /*buffer*/) { return 0; }
 
     void AfterLoad();
@@ -110,6 +113,10 @@ struct HologramLink {
     ToDestroy* source = nullptr;
     float lifeTime = 0;  // remaining seconds
     float fadeInTime = 0;
+    // The hi-tech item whose gadget made the hologram (compared, never followed: the item may be gone); none
+    // for a script's. A restored hologram holds the item's capture handle until its carrier's items are back.
+    GameObject* hiTech = nullptr;
+    int32_t hiTechHandle = 0;
 };
 
 void RegisterToDestroyMethods();

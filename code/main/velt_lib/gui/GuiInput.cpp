@@ -134,7 +134,8 @@ bool GuiManager::DropOnGround(GuiDynamic* picture, const Vector3& ground) {
     GoList* objects = currentLocation ? currentLocation->Objects() : nullptr;
     if (!item || !objects) return false;
     picture->MoveToWindow(&itemWindow);
-    if (item->id.Value() <= 0) {
+    // An item lifted from the ground left the list with its old id.
+    if (item->id.Value() <= 0 || objects->Get(item->id) != item) {
         item->SetLocation(currentLocation);
         objects->Add(item, -1);
     }

@@ -77,6 +77,13 @@ protected:
         mouse.Update();
         location.Update(&commands);
     }
+    // The object's screen rectangle, as its last drawing would leave it: 20 pixels square round (x, y).
+    static void ShowAround(GameObject* object, int x, int y) {
+        object->screenRect[0] = x - 10;
+        object->screenRect[1] = y - 10;
+        object->screenRect[2] = x + 10;
+        object->screenRect[3] = y + 10;
+    }
     int Width() const { return static_cast<int>(pDevice->width); }
     int Height() const { return static_cast<int>(pDevice->height); }
 
@@ -246,10 +253,7 @@ TEST_F(PlayerCommandsTest, OfTwoItemsUnderTheMouseTheNearerIsHoveredAndNamed) {
         auto* near = new ItemAt(eye + ahead * 100, "near", c.nearCount);
         for (ItemAt* item : {far, near}) {
             location.Objects()->Add(item, -1);
-            item->screenRect[0] = x - 10;
-            item->screenRect[1] = y - 10;
-            item->screenRect[2] = x + 10;
-            item->screenRect[3] = y + 10;
+            ShowAround(item, x, y);
         }
         // The first frame lists them as drawn, the next one's mouse commands look at them.
         Frame(x, y);
@@ -273,10 +277,7 @@ TEST_F(PlayerCommandsTest, GameObjectsRemovedInViewAreNotReadByTheFramesAfter) {
     location.Objects()->Add(other, -1);
     const int x = Width() / 2, y = Height() * 3 / 4;
     for (GameObject* object : {static_cast<GameObject*>(item), static_cast<GameObject*>(other)}) {
-        object->screenRect[0] = x - 10;
-        object->screenRect[1] = y - 10;
-        object->screenRect[2] = x + 10;
-        object->screenRect[3] = y + 10;
+        ShowAround(object, x, y);
     }
     Frame(x, y);
     Frame(x, y);
@@ -319,10 +320,7 @@ TEST_F(PlayerCommandsTest, AnObjectLeavingTheManagerLeavesTheFrameListsAtOnce) {
     location.Objects()->Add(item, -1);
     location.Objects()->Add(hidden, -1);
     const int x = Width() / 2, y = Height() * 3 / 4;
-    item->screenRect[0] = x - 10;
-    item->screenRect[1] = y - 10;
-    item->screenRect[2] = x + 10;
-    item->screenRect[3] = y + 10;
+    ShowAround(item, x, y);
     Frame(x, y);
     Frame(x, y);
     ASSERT_EQ(location.Pick().hoverItem, item);
@@ -412,10 +410,7 @@ TEST_F(PlayerItemCommandsTest, AnItemLiftedWithoutAHeroFollowsTheMouseAndDropsWh
     LyingRealItem* item = NewItem();
     location.Objects()->Add(item, -1);
     const int x = Width() / 2, y = Height() * 3 / 4;
-    item->screenRect[0] = x - 10;
-    item->screenRect[1] = y - 10;
-    item->screenRect[2] = x + 10;
-    item->screenRect[3] = y + 10;
+    ShowAround(item, x, y);
     GameFrame(x, y);
     GameFrame(x, y);
     ASSERT_EQ(location.Pick().hoverItem, item);
@@ -438,8 +433,8 @@ TEST_F(PlayerItemCommandsTest, AnItemLiftedWithoutAHeroFollowsTheMouseAndDropsWh
     EXPECT_LT(Flat(item->GetPosition(), ground), 40.0f) << "near the clicked ground";
 }
 
-// A dragged item taken from an actor is thrown from that actor toward the clicked ground; once the actor has
-// gone it is put down at the ground itself.
+// A dragged item taken from an actor is thrown from that actor toward the clicked ground, dead or alive; once
+// the actor has left the location it is put down at the ground itself.
 TEST_F(PlayerItemCommandsTest, ADraggedItemIsThrownFromItsLastHolderOrPutDownWhenTheHolderIsGone) {
     const int x = Width() / 3, y = Height() / 2;
     GameFrame(x, y);
@@ -448,9 +443,10 @@ TEST_F(PlayerItemCommandsTest, ADraggedItemIsThrownFromItsLastHolderOrPutDownWhe
     const Vector3 ground = location.Pick().groundPoint;
     struct Case {
         const char* name;
-        bool holderRemoved;
+        bool holderDead, holderRemoved;
     };
-    for (const Case& c : {Case{"holder there", false}, Case{"holder gone", true}}) {
+    for (const Case& c :
+         {Case{"holder there", false, false}, Case{"holder dead", true, false}, Case{"holder gone", false, true}}) {
         SCOPED_TRACE(c.name);
         auto* holder = walkgrid::PlaceActor<Actor>(location, "data\\holder.mov", ground.x + 150, ground.z + 150);
         ASSERT_NE(holder->model, nullptr) << "the holder shows its skeleton model";
@@ -458,6 +454,7 @@ TEST_F(PlayerItemCommandsTest, ADraggedItemIsThrownFromItsLastHolderOrPutDownWhe
         LyingRealItem* item = NewItem();
         ASSERT_TRUE(holder->Equipment().AddItem(item));
         ASSERT_TRUE(holder->Equipment().RemoveItem(item));  // as the inventory window lets it go
+        if (c.holderDead) holder->Vitals().SetHp(0);
         if (c.holderRemoved) location.Objects()->Remove(holder, true);
         ASSERT_TRUE(gui.LiftItem(item, x, y));
         GameFrame(x, y);

@@ -678,6 +678,22 @@ TEST_F(ItemDragTest, TheItemHintShowsNameDescriptionDurabilityAndProperty) {
         Step({synthetic::Motion(40, 60)});
     }
     guiHooks.itemQuestName = nullptr;
+
+    // A mirror view showing the bag gives the hint of the first picture it shows.
+    GuiWindow* viewer =
+        AddWindow("viewer", "(size 64 64) (renderLevel 1) (field PLACE_MIRROR (name view) (pos 48 16) (size 16 16))");
+    ASSERT_NE(viewer, nullptr);
+    gui.ShowWindow(viewer, true);
+    auto* view = dynamic_cast<GuiPlaceMirror*>(viewer->FindObject("view", kGuiKindPlaceMirror));
+    ASSERT_NE(view, nullptr);
+    view->SetSource(Place("bag"));
+    auto shown = MakeItem("s.item", "(itemType WEAPON)\n(guiObject (name s) (size 16 16))\n");
+    shown->SetDisplayName("Mirrored");
+    ASSERT_EQ(Place("bag")->PlaceItem(dynamic_cast<GuiDynamic*>(shown->pGuiObject)), 1);
+    Step({synthetic::Motion(56, 8)});
+    ASSERT_FALSE(memo.Paragraphs().empty());
+    EXPECT_EQ(memo.Paragraphs().front().text, "Mirrored");
+    gui.SetHintMemo(nullptr);
 }
 
 // The place key "item": an item made from its file and put into the place, with its count; one that does not
@@ -710,7 +726,8 @@ TEST_F(ItemPlacesDrawTest, ThePlaceKeyItemMakesTheItemTheFileNames) {
     EXPECT_TRUE(weapons->pictures.empty()) << "a place that does not accept the item destroys it";
     EXPECT_EQ(recording.added, (std::vector<ItemView*>{grid->GetItem(0), grid->GetItem(1)}));
     EXPECT_EQ(recording.ItemObjects().size(), 2u);
-    grid->Clear();
+    // The window going frees the pictures and, with them, the items the file made (the sanitizer and
+    // valgrind runs see a leak or a second free).
     guiViewHooks = GuiViewHooks();
 }
 

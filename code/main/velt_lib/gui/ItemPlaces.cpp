@@ -79,7 +79,14 @@ int32_t PlaceFlagFromName(const char* word) {
 
 GuiDynamic::~GuiDynamic() {
     Detach();
-    if (pItem) pItem->ForgetGuiObject(this);
+    ItemView* item = pItem;
+    if (!item) return;
+    item->ForgetGuiObject(this);
+    pItem = nullptr;
+    // Nothing else would free an item made for a place that neither an actor nor a location took.
+    const GoList* list = item->location ? item->location->Objects() : nullptr;
+    const bool listed = item->id.Value() > 0 && list && list->Get(item->id) == item;
+    if (ownsItem && !item->pOwner && !listed) delete item;
 }
 
 void GuiDynamic::ShowQuantity(int n) {
@@ -322,6 +329,7 @@ void GuiPlace::ReadItem(ParconCursor& key) {
     if (counted) item->SetQuantity(count);
     auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
     const int placed = picture && Accepts(*picture) ? PlaceItem(picture, nullptr) : 0;
+    if (placed == 1) picture->ownsItem = 1;
     // A stacking place used the item up (2); one placed on its own is the window's news.
     if (placed == 1 && pWindow) pWindow->OnItemAdded(item);
     if (placed == 0) delete item;

@@ -46,7 +46,8 @@ public:
         kindFlags |= kGuiKindDynamic;
         takesMouse = true;
     }
-    // Tells its item it is gone and leaves its place and its window.
+    // Tells its item it is gone and leaves its place and its window. An item a GUI file made for a place
+    // ("item") that no actor holds and no object list keeps goes with it.
     ~GuiDynamic() override;
 
     // What the items ask of their picture (actors/GuiView.h).
@@ -89,6 +90,7 @@ public:
     uint8_t mirror = 0;  // the item fills both places of a mirror pair
     int32_t autoPlace = kPlaceLeftTop | kPlaceColumn;
     uint8_t enabled = 1;       // 0: input ignored
+    uint8_t ownsItem = 0;      // the item was made for a place by a GUI file ("item")
     uint32_t tint = 0xFFFFFF;  // a shop's pictures: 0xFF8888 when the customer cannot use the item
     GuiLabel label;            // a hi-tech item's charges
 };

@@ -4,8 +4,9 @@
 // key input, shown and hidden, moved, copied and drawn. Then the same file made a window through the GUI
 // manager, beside a docked one, for frames in which every script handler (the names the seeds use) calls GUI
 // script functions the input picks while the manager dispatches: create, show, hide, modal, GUIClear,
-// another file, HideAll. A key without its value is the engine exception; anything else (a crash, a hang, a
-// sanitizer report) is a fault.
+// another file, HideAll. Items the places' "item" key makes are picked up, dragged and dropped by the same
+// input. A key without its value (or a missing file) is the engine exception; anything else (a crash, a hang,
+// a sanitizer report, a leak) is a fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "FuzzFolder.h"
+#include "actors/ActorsHooks.h"
 #include "bindings/GameBindings.h"
 #include "foundation/Exception.h"
 #include "foundation/Keyboard.h"
@@ -26,6 +28,8 @@
 #include "gui/GuiObject.h"
 #include "gui/GuiSizeable.h"
 #include "gui/GuiWindow.h"
+#include "gui/ItemPlaces.h"
+#include "items/Items.h"
 #include "lua4/Lua4.h"
 #include "script/ScriptHooks.h"
 #include "script/ScriptHost.h"
@@ -121,7 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Font emptyFont;  // text is measured with a font that has no glyphs
     cFont = &emptyFont;
     static const bool ready = [] {
-        MakeFuzzGameFolder({"data/gui"});
+        MakeFuzzGameFolder({"data/gui", "data/items"});
+        // The items a place's "item" key names: pictures of one cell and of two, put into places and dragged.
+        ScratchDirectory::Write("data/items/fuzz.item", "(itemType BATTERY) (guiObject (name fi) (size 16 16))");
+        ScratchDirectory::Write("data/items/wide.item", "(itemType WEAPON) (guiObject (name wi) (size 40 16))");
+        RegisterItemClasses();
+        guiViewHooks.newItemPicture = NewItemPicture;
         ScratchDirectory::Write("data/gui/extra.gui",
                                 "(name extra) (screenSize 1024 768) (size 300 300)"
                                 " (field BUTTON (name b) (size 300 300) (onClick Ok)"

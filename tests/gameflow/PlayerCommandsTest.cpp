@@ -11,15 +11,23 @@
 #include <utility>
 #include <vector>
 
+#include "../models/ModelFixtures.h"
+#include "actors/Actor.h"
+#include "actors/ActorsHooks.h"
 #include "actors/ItemView.h"
 #include "foundation/AppState.h"
 #include "gameflow/PlayerCommands.h"
 #include "graphics/Projection.h"
+#include "gui/GuiManager.h"
+#include "gui/ItemPlaces.h"
+#include "items/Item.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
+#include "models/CoreModel.h"
 #include "objects/GoList.h"
 #include "objects/MovingObject.h"
 #include "support/SceneDeviceFixture.h"
+#include "support/ScratchDirectory.h"
 #include "support/SyntheticInput.h"
 #include "support/WalkGrid.h"
 
@@ -68,6 +76,13 @@ protected:
         keyboard.Update();
         mouse.Update();
         location.Update(&commands);
+    }
+    // The object's screen rectangle, as its last drawing would leave it: 20 pixels square round (x, y).
+    static void ShowAround(GameObject* object, int x, int y) {
+        object->screenRect[0] = x - 10;
+        object->screenRect[1] = y - 10;
+        object->screenRect[2] = x + 10;
+        object->screenRect[3] = y + 10;
     }
     int Width() const { return static_cast<int>(pDevice->width); }
     int Height() const { return static_cast<int>(pDevice->height); }
@@ -238,10 +253,7 @@ TEST_F(PlayerCommandsTest, OfTwoItemsUnderTheMouseTheNearerIsHoveredAndNamed) {
         auto* near = new ItemAt(eye + ahead * 100, "near", c.nearCount);
         for (ItemAt* item : {far, near}) {
             location.Objects()->Add(item, -1);
-            item->screenRect[0] = x - 10;
-            item->screenRect[1] = y - 10;
-            item->screenRect[2] = x + 10;
-            item->screenRect[3] = y + 10;
+            ShowAround(item, x, y);
         }
         // The first frame lists them as drawn, the next one's mouse commands look at them.
         Frame(x, y);
@@ -265,10 +277,7 @@ TEST_F(PlayerCommandsTest, GameObjectsRemovedInViewAreNotReadByTheFramesAfter) {
     location.Objects()->Add(other, -1);
     const int x = Width() / 2, y = Height() * 3 / 4;
     for (GameObject* object : {static_cast<GameObject*>(item), static_cast<GameObject*>(other)}) {
-        object->screenRect[0] = x - 10;
-        object->screenRect[1] = y - 10;
-        object->screenRect[2] = x + 10;
-        object->screenRect[3] = y + 10;
+        ShowAround(object, x, y);
     }
     Frame(x, y);
     Frame(x, y);
@@ -311,10 +320,7 @@ TEST_F(PlayerCommandsTest, AnObjectLeavingTheManagerLeavesTheFrameListsAtOnce) {
     location.Objects()->Add(item, -1);
     location.Objects()->Add(hidden, -1);
     const int x = Width() / 2, y = Height() * 3 / 4;
-    item->screenRect[0] = x - 10;
-    item->screenRect[1] = y - 10;
-    item->screenRect[2] = x + 10;
-    item->screenRect[3] = y + 10;
+    ShowAround(item, x, y);
     Frame(x, y);
     Frame(x, y);
     ASSERT_EQ(location.Pick().hoverItem, item);
@@ -336,3 +342,146 @@ TEST_F(PlayerCommandsTest, AnObjectLeavingTheManagerLeavesTheFrameListsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real item with its GUI picture, lying on screen where its last drawing left it (the test sets its rectangle).
+class LyingRealItem : public Item {
+public:
+    bool IsOnScreen() const override { return true; }
+    void Update() override {}
+    void UpdatePaused() override {}
+};
+
+// The player's commands with the GUI's frame before them, as the game runs them: items lifted onto the mouse,
+// dropped on the ground, and a hero held still while a cursor mode is on. The holders are actors with a
+// skeleton model.
+class PlayerItemCommandsTest : public PlayerCommandsTest {
+protected:
+    void SetUp() override {
+        PlayerCommandsTest::SetUp();
+        cache.Init();
+        previousCache = coreModelCache;
+        coreModelCache = &cache;
+        modeltest::WriteChainModel();
+        ScratchDirectory::Write("data/holder.mov", "(model \"m\\\\chain.mdl\")");
+        ScratchDirectory::Write("data/items/cell.item", "(itemType BATTERY)\n(guiObject (name cell) (size 16 16))\n");
+        guiViewHooks.newItemPicture = NewItemPicture;
+        gui.Clear();
+        gui.Init();
+    }
+    void TearDown() override {
+        gui.Clear();
+        guiViewHooks = GuiViewHooks();
+        PlayerCommandsTest::TearDown();
+        cache.Shutdown();
+        coreModelCache = previousCache;
+    }
+    // One game frame: the GUI's input, then the location with the player's commands.
+    void GameFrame(int x, int y, std::initializer_list<SDL_Event> events = {}) {
+        synthetic::Feed(synthetic::Motion(x, y, 0));
+        for (const SDL_Event& e : events) synthetic::Feed(e);
+        keyboard.Update();
+        mouse.Update();
+        gui.Update();
+        location.Update(&commands);
+    }
+    void LeftClick(int x, int y) {
+        GameFrame(x, y, {synthetic::Button(true, SDL_BUTTON_LEFT, x, y)});
+        GameFrame(x, y, {synthetic::Button(false, SDL_BUTTON_LEFT, x, y)});
+    }
+    LyingRealItem* NewItem() {
+        auto* item = new LyingRealItem();
+        EXPECT_TRUE(item->Load("data\\items\\cell.item", false));
+        return item;
+    }
+    static GuiDynamic* PictureOf(const Item* item) { return dynamic_cast<GuiDynamic*>(item->pGuiObject); }
+
+    CoreModelCache cache;
+    CoreModelCache* previousCache = nullptr;
+    ScratchDirectory scratch;
+};
+
+}  // namespace
+
+// Clicked without a hero, an item leaves the ground for the mouse and follows it; a click on the ground drops
+// it there again.
+TEST_F(PlayerItemCommandsTest, AnItemLiftedWithoutAHeroFollowsTheMouseAndDropsWhereClicked) {
+    LyingRealItem* item = NewItem();
+    location.Objects()->Add(item, -1);
+    const int x = Width() / 2, y = Height() * 3 / 4;
+    ShowAround(item, x, y);
+    GameFrame(x, y);
+    GameFrame(x, y);
+    ASSERT_EQ(location.Pick().hoverItem, item);
+    LeftClick(x, y);
+    GuiDynamic* picture = PictureOf(item);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->pWindow, &gui.dragWindow) << "lifted onto the mouse";
+    EXPECT_NE(location.Objects()->Get(item->id), item) << "out of the location's objects, not deleted";
+
+    const int dropX = Width() / 3, dropY = Height() / 2;
+    GameFrame(dropX, dropY);
+    EXPECT_FLOAT_EQ(picture->screenPos.x, dropX - picture->screenSize.x / 2);
+    EXPECT_FLOAT_EQ(picture->screenPos.y, dropY + picture->screenSize.y / 2);
+    ASSERT_TRUE(location.Pick().onGround);
+    const Vector3 ground = location.Pick().groundPoint;
+    LeftClick(dropX, dropY);
+    EXPECT_EQ(picture->pWindow, &gui.itemWindow) << "the picture waits in the item window";
+    EXPECT_FALSE(gui.DraggingItem());
+    EXPECT_EQ(location.Objects()->Get(item->id), item) << "back among the location's objects";
+    EXPECT_LT(Flat(item->GetPosition(), ground), 40.0f) << "near the clicked ground";
+}
+
+// A dragged item taken from an actor is thrown from that actor toward the clicked ground, dead or alive; once
+// the actor has left the location it is put down at the ground itself.
+TEST_F(PlayerItemCommandsTest, ADraggedItemIsThrownFromItsLastHolderOrPutDownWhenTheHolderIsGone) {
+    const int x = Width() / 3, y = Height() / 2;
+    GameFrame(x, y);
+    GameFrame(x, y);
+    ASSERT_TRUE(location.Pick().onGround);
+    const Vector3 ground = location.Pick().groundPoint;
+    struct Case {
+        const char* name;
+        bool holderDead, holderRemoved;
+    };
+    for (const Case& c :
+         {Case{"holder there", false, false}, Case{"holder dead", true, false}, Case{"holder gone", false, true}}) {
+        SCOPED_TRACE(c.name);
+        auto* holder = walkgrid::PlaceActor<Actor>(location, "data\\holder.mov", ground.x + 150, ground.z + 150);
+        ASSERT_NE(holder->model, nullptr) << "the holder shows its skeleton model";
+        const Vector3 held = holder->GetPosition();
+        LyingRealItem* item = NewItem();
+        ASSERT_TRUE(holder->Equipment().AddItem(item));
+        ASSERT_TRUE(holder->Equipment().RemoveItem(item));  // as the inventory window lets it go
+        if (c.holderDead) holder->Vitals().SetHp(0);
+        if (c.holderRemoved) location.Objects()->Remove(holder, true);
+        ASSERT_TRUE(gui.LiftItem(item, x, y));
+        GameFrame(x, y);
+        ASSERT_TRUE(gui.DraggingItem());
+        LeftClick(x, y);
+        EXPECT_FALSE(gui.DraggingItem());
+        EXPECT_EQ(location.Objects()->Get(item->id), item);
+        if (c.holderRemoved) {
+            EXPECT_LT(Flat(item->GetPosition(), ground), 40.0f);
+        } else {
+            EXPECT_LT(Flat(item->GetPosition(), held), 40.0f) << "thrown from the holder";
+            location.Objects()->Remove(holder, true);
+        }
+        location.Objects()->Remove(item, true);
+    }
+}
+
+// While a cursor mode is on the hero does not walk on a click: the GUI spends the left click that ends the
+// mode; the next click walks.
+TEST_F(PlayerItemCommandsTest, NoWalkWhileACursorModeIsOn) {
+    MovingObject* hero = AddHero();
+    const int x = Width() / 2, y = Height() * 2 / 5;
+    GameFrame(x, y);
+    gui.SetCursorMode(1, true, false);
+    LeftClick(x, y);
+    EXPECT_EQ(hero->moveState, MovingObject::kIdle);
+    EXPECT_EQ(gui.CursorMode(), 0u) << "the left click ended the mode";
+    LeftClick(x, y);
+    EXPECT_EQ(hero->moveState, MovingObject::kWalk);
+}

@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "actors/ActorsHooks.h"
 #include "foundation/Parcon.h"
 #include "gui/GuiSizeable.h"
 #include "gui/GuiWindow.h"
+#include "gui/ItemPlaces.h"
+#include "items/Items.h"
 #include "support/FuzzSeeds.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -80,10 +84,12 @@ const std::vector<std::string>& Seeds() {
         "(name inventory) (screenSize 64 64) (size 64 64)\n"
         "(field LABEL (name count))\n"
         "(field PLACE (name bag) (pos 0 32) (size 32 32) (cells 2 2 1 1 0 1) (acceptClass ALL) (exceptClass MEDKIT)\n"
-        "  (preferMirror WEAPON) (inventory 1) (placeType LEFT_BOTTOM ROW) (shortCutKeyVis F1) (item data\\none))\n"
+        "  (preferMirror WEAPON) (inventory 1) (placeType LEFT_BOTTOM ROW) (shortCutKeyVis F1) (item data\\none)\n"
+        "  (item data\\items\\fuzz.item 3) (item data\\items\\wide.item) (item data\\items\\fuzz.item -5))\n"
         "(field PLACE (name hand) (pos 40 16) (size 16 16) (cells 1 1 1) (acceptClass WEAPON ARMOUR) (mirror bag))\n"
         "(field PLACE (name self) (cells 200 -3) (mirror self) (mirror count) (placeType))\n"
-        "(field MULTIPLACE (name stack) (pos 0 64) (size 16 16) (cells 1 1 1) (acceptClass ALL) (label count))\n"
+        "(field MULTIPLACE (name stack) (pos 0 64) (size 16 16) (cells 1 1 1) (acceptClass ALL) (label count)\n"
+        "  (item data\\items\\fuzz.item 2) (item data\\items\\fuzz.item))\n"
         "(field PLACE_MIRROR (name view) (pos 48 64) (size 16 16) (hiTechMirror))\n"
         "(field DYNAMIC (name sword) (size 16 16) (dClass WEAPON_HIT_SWORD1) (mirror 1) (place hand))\n"
         "(field DYNAMIC (name coin) (size 8 8) (dClass BATTERY) (autoPlace RIGHT_TOP COLUMN) (place bag 2000000000))\n"
@@ -111,6 +117,12 @@ TEST(GuiFileFuzzSeeds, SeedsLoadIntoWindows) {
         uint32_t dockEdge;
     } expected[] = {{0, 8}, {6, 0}, {13, 0}, {0, 0}, {3, 0}, {6, 0}};
     ASSERT_EQ(std::size(expected) + 1, seeds.size());
+    // The items the places' "item" key names, as the fuzz target writes them.
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("data/items/fuzz.item", "(itemType BATTERY) (guiObject (name fi) (size 16 16))");
+    ScratchDirectory::Write("data/items/wide.item", "(itemType WEAPON) (guiObject (name wi) (size 40 16))");
+    RegisterItemClasses();
+    guiViewHooks.newItemPicture = NewItemPicture;
     for (size_t i = 0; i + 1 < seeds.size(); ++i) {
         const std::map<std::string, std::string> files{{"seed.gui", seeds[i]}};
         Parcon parcon(MemoryFileOpener(&files));
@@ -127,6 +139,7 @@ TEST(GuiFileFuzzSeeds, SeedsLoadIntoWindows) {
         EXPECT_EQ(window->Objects().size(), expected[i].objects) << i;
         EXPECT_EQ(window->dockEdge, expected[i].dockEdge) << i;
     }
+    guiViewHooks = GuiViewHooks();
     WriteFuzzSeeds("GuiFileFuzz", seeds);
 }
 

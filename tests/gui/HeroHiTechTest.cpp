@@ -384,6 +384,14 @@ TEST_F(HeroHiTechTest, QuickSlotPressesKeysAndHighlight) {
     slot1->shortcut.active = true;
     EXPECT_TRUE(gui.HandleHiTechKeys(hero));
     EXPECT_EQ(hero->SelectedHiTech(), second);
+    // The key of an emptied slot selects none.
+    slot0->LeftPress();
+    GuiDynamic* shown = slot1->pictures.front();
+    slot1->RemoveItem(shown);
+    ASSERT_EQ(hero->SelectedHiTech(), first);
+    EXPECT_TRUE(gui.HandleHiTechKeys(hero));
+    EXPECT_EQ(hero->SelectedHiTech(), nullptr);
+    ASSERT_EQ(slot1->PlaceItem(shown), 1);
     keyboard.Reset();
 
     // The slot with "on" and "off" pictures: on while the gadget runs, everything hidden once it stops.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "actors/ActorsHooks.h"
+#include "gui/GuiHooks.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiMemo.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "support/CapturedLog.h"
@@ -45,7 +49,7 @@ TEST_F(ItemPlacesTest, ItemsMakeLinkedPicturesWithTheirClass) {
     EXPECT_EQ(picture->name, "sword_pic");
     EXPECT_EQ(picture->pItem, sword.get());
     EXPECT_EQ(picture->dClass, 0x140000u) << "the item's class bits when the list gives none";
-    EXPECT_TRUE(itemHoldingWindow.Holds(picture));
+    EXPECT_EQ(picture->pWindow, &gui.itemWindow) << "a picture in no place waits in the item window";
 
     auto kit = LoadItem("(itemType MEDKIT)\n(guiObject (dClass BATTERY))\n");
     EXPECT_EQ(PictureOf(*kit)->dClass, 0x20000u) << "a class the list gives stays";
@@ -57,10 +61,10 @@ TEST_F(ItemPlacesTest, ItemsMakeLinkedPicturesWithTheirClass) {
     EXPECT_EQ(PictureOf(*copy)->pItem, copy.get());
 
     // Unloading deletes the picture; deleting a picture lets its item forget it.
-    const size_t held = itemHoldingWindow.Count();
+    const size_t held = gui.itemWindow.ItemObjects().size();
     sword->Unload();
     EXPECT_EQ(sword->pGuiObject, nullptr);
-    EXPECT_EQ(itemHoldingWindow.Count(), held - 1);
+    EXPECT_EQ(gui.itemWindow.ItemObjects().size(), held - 1);
     delete kit->pGuiObject;
     EXPECT_EQ(kit->pGuiObject, nullptr);
 }
@@ -588,7 +592,6 @@ TEST_F(ItemDragTest, AnItemLiftedWithoutAHeroFollowsTheMouseIntoAPlace) {
     EXPECT_FALSE(gui.LiftItem(&plain, 0, 0)) << "an item without a picture is not taken";
     ASSERT_TRUE(gui.LiftItem(item.get(), 20, 20));
     EXPECT_EQ(picture->pWindow, &gui.dragWindow);
-    EXPECT_FALSE(itemHoldingWindow.Holds(picture));
     Step({synthetic::Motion(30, 40)});
     EXPECT_FLOAT_EQ(picture->screenPos.x, 30.0f - picture->screenSize.x / 2);
     EXPECT_FLOAT_EQ(picture->screenPos.y, 40.0f + picture->screenSize.y / 2);
@@ -597,5 +600,164 @@ TEST_F(ItemDragTest, AnItemLiftedWithoutAHeroFollowsTheMouseIntoAPlace) {
     EXPECT_EQ(picture->pWindow, inventory);
     item.reset();
     EXPECT_TRUE(Place("bag")->pictures.empty()) << "the item's picture goes with it";
+    guiViewHooks = GuiViewHooks();
+}
+
+namespace {
+
+// A real item of the file's keys with its picture, for the places of the drag window's test.
+std::unique_ptr<Item> MakeItem(const std::string& file, const std::string& keys) {
+    guiViewHooks.newItemPicture = NewItemPicture;
+    ScratchDirectory::Write("data/items/" + file, keys);
+    auto item = std::make_unique<Item>();
+    item->Load(("data\\items\\" + file).c_str(), false);
+    return item;
+}
+
+}  // namespace
+
+// The hint of an item under the mouse, line by line with its colours: the name (gold for a special
+// property, with the quest that asks for the item), then with Alt only the description, else durability and
+// property, or the unidentified line in place of the property.
+TEST_F(ItemDragTest, TheItemHintShowsNameDescriptionDurabilityAndProperty) {
+    GuiMemo memo;
+    gui.SetHintMemo(&memo);
+    localTable.Add("descr.sword_text", "An old blade");
+    localTable.Add("c._durablity", "Durability %d/%d");
+    localTable.Add((std::string("c._add_") + PropertyToName(kPropStrength)).c_str(), "strength");
+    localTable.Add("c._addProp", "+%d %s");
+    localTable.Add("c.unidentifiedItem", "Not identified");
+    guiHooks.itemQuestName = [](const char* itemName) {
+        return std::string(std::strcmp(itemName, "key") == 0 ? "Relight the forge" : "");
+    };
+    using Lines = std::vector<std::pair<std::string, uint32_t>>;
+    struct Case {
+        const char* name;
+        bool alt, unidentified, property, described;
+        Lines lines;
+    } cases[] = {
+        {"sword",
+         false,
+         false,
+         true,
+         true,
+         {{"Sword", 0xFFFFDD99}, {"Durability 7/10", 0xFFC0D6F5}, {"+5 strength", 0xFFAAAAFF}}},
+        {"sword",
+         false,
+         true,
+         true,
+         true,
+         {{"Sword", 0xFFFFDD99}, {"Durability 7/10", 0xFFC0D6F5}, {"Not identified", 0xFFAAAAFF}}},
+        {"sword", true, false, true, true, {{"Sword", 0xFFFFDD99}, {"An old blade", 0xFFD0E6F5}}},
+        {"sword", true, false, false, false, {{"Sword", 0xFFDFDFB9}}},
+        {"key",
+         false,
+         false,
+         false,
+         false,
+         {{"Sword  [Relight the forge]", 0xFFDFDFB9}, {"Durability 7/10", 0xFFC0D6F5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.alt ? " alt" : "") + (c.unidentified ? " unidentified" : ""));
+        auto item = MakeItem("s.item", "(itemType WEAPON)\n(guiObject (name s) (size 16 16))\n");
+        item->SetName(c.name);
+        item->SetDisplayName("Sword");
+        if (c.described) item->SetDescriptionKey("sword_text");
+        item->maxDurability = 10;
+        item->durability = 7;
+        item->propertyKind = c.property ? kPropStrength : kPropNone;
+        item->propertyValue = 5;
+        item->unidentified = c.unidentified ? 1 : 0;
+        ASSERT_EQ(Place("bag")->PlaceItem(dynamic_cast<GuiDynamic*>(item->pGuiObject)), 1);
+        synthetic::Feed(synthetic::Key(c.alt, SDL_SCANCODE_LALT));
+        Step({synthetic::Motion(8, 8)});
+        Lines shown;
+        for (const GuiMemo::Paragraph& p : memo.Paragraphs()) shown.emplace_back(p.text, p.colour);
+        EXPECT_EQ(shown, c.lines);
+        synthetic::Feed(synthetic::Key(false, SDL_SCANCODE_LALT));
+        Step({synthetic::Motion(40, 60)});
+    }
+    guiHooks.itemQuestName = nullptr;
+
+    // A mirror view showing the bag gives the hint of the first picture it shows.
+    GuiWindow* viewer =
+        AddWindow("viewer", "(size 64 64) (renderLevel 1) (field PLACE_MIRROR (name view) (pos 48 16) (size 16 16))");
+    ASSERT_NE(viewer, nullptr);
+    gui.ShowWindow(viewer, true);
+    auto* view = dynamic_cast<GuiPlaceMirror*>(viewer->FindObject("view", kGuiKindPlaceMirror));
+    ASSERT_NE(view, nullptr);
+    view->SetSource(Place("bag"));
+    auto shown = MakeItem("s.item", "(itemType WEAPON)\n(guiObject (name s) (size 16 16))\n");
+    shown->SetDisplayName("Mirrored");
+    ASSERT_EQ(Place("bag")->PlaceItem(dynamic_cast<GuiDynamic*>(shown->pGuiObject)), 1);
+    Step({synthetic::Motion(56, 8)});
+    ASSERT_FALSE(memo.Paragraphs().empty());
+    EXPECT_EQ(memo.Paragraphs().front().text, "Mirrored");
+    gui.SetHintMemo(nullptr);
+}
+
+// The place key "item": an item made from its file and put into the place, with its count; one that does not
+// fit, and a file that makes no item, leave nothing behind. The window hears of each item put in.
+TEST_F(ItemPlacesDrawTest, ThePlaceKeyItemMakesTheItemTheFileNames) {
+    RegisterItemClasses();
+    guiViewHooks.newItemPicture = NewItemPicture;
+    ScratchDirectory::Write("data/items/cell.item", "(itemType BATTERY)\n(guiObject (name cell) (size 16 16))\n");
+    ScratchDirectory::Write("data/items/wide.item", "(itemType BATTERY)\n(guiObject (name wide) (size 64 16))\n");
+    ScratchDirectory::Write(
+        "data/gui/items.gui",
+        "(screenSize 64 64) (size 64 64)"
+        "(field PLACE (name grid) (pos 0 32) (size 32 32) (acceptClass ALL) (cells 2 2 1 1 1 1)"
+        " (item data\\items\\cell.item 4) (item data\\items\\cell.item) (item data\\items\\wide.item)"
+        " (item data\\items\\nothing.xyz))"
+        "(field PLACE (name weapons) (pos 32 32) (size 32 32) (acceptClass WEAPON) (cells 1 1 1)"
+        " (item data\\items\\cell.item))");
+    struct Recording : GuiWindow {
+        std::vector<ItemView*> added;
+        void OnItemAdded(ItemView* item) override { added.push_back(item); }
+    } recording;
+    recording.LoadFile("data\\gui\\items.gui");
+    auto* grid = dynamic_cast<GuiPlace*>(recording.FindObject("grid", kGuiKindPlace));
+    auto* weapons = dynamic_cast<GuiPlace*>(recording.FindObject("weapons", kGuiKindPlace));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(weapons, nullptr);
+    ASSERT_EQ(grid->pictures.size(), 2u) << "the two cells; the wide one and the files of no item are gone";
+    EXPECT_EQ(grid->GetItem(0)->quantity, 4);
+    EXPECT_EQ(grid->GetItem(1)->quantity, 1);
+    EXPECT_TRUE(weapons->pictures.empty()) << "a place that does not accept the item destroys it";
+    EXPECT_EQ(recording.added, (std::vector<ItemView*>{grid->GetItem(0), grid->GetItem(1)}));
+    EXPECT_EQ(recording.ItemObjects().size(), 2u);
+    // The window going frees the pictures and, with them, the items the file made (the sanitizer and
+    // valgrind runs see a leak or a second free).
+    guiViewHooks = GuiViewHooks();
+}
+
+// Pictures in no place wait in the GUI manager's item window, which owns them: they leave it for a place or
+// the drag window, come back when taken out with no window to go to, and are freed with it.
+TEST_F(ItemDragTest, PicturesInNoPlaceWaitInTheItemWindow) {
+    auto item = MakeItem("k.item", "(itemType MEDKIT)\n(guiObject (name kit2) (size 16 16))\n");
+    auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pWindow, &gui.itemWindow);
+    GuiPlace loose;  // a place of no window
+    loose.SetCells(1, 1);
+    loose.SetUsable(0, 0, true);
+    loose.acceptMask = 0xFFFF0000;
+    ASSERT_EQ(loose.PlaceItem(picture), 1);
+    EXPECT_EQ(picture->pWindow, nullptr);
+    loose.RemoveItem(picture);
+    EXPECT_EQ(picture->pWindow, &gui.itemWindow) << "back in the item window";
+    ASSERT_EQ(Place("bag")->PlaceItem(picture), 1);
+    EXPECT_EQ(picture->pWindow, inventory);
+    Click(8, 8);
+    EXPECT_EQ(picture->pWindow, &gui.dragWindow);
+    Click(24, 8);
+    EXPECT_EQ(picture->pWindow, inventory);
+
+    auto spare = MakeItem("k.item", "(itemType MEDKIT)\n(guiObject (name kit2) (size 16 16))\n");
+    ASSERT_EQ(spare->pGuiObject->LinkedItem(), spare.get());
+    EXPECT_EQ(dynamic_cast<GuiDynamic*>(spare->pGuiObject)->pWindow, &gui.itemWindow);
+    gui.Clear();
+    EXPECT_TRUE(gui.itemWindow.ItemObjects().empty());
+    EXPECT_EQ(spare->pGuiObject, nullptr) << "the item forgot the picture the item window freed";
     guiViewHooks = GuiViewHooks();
 }

@@ -52,6 +52,12 @@ public:
     virtual void ForgetGuiObject(ItemPictureView* picture);
     // The armour points an equipped item adds; 0 for all but armour.
     virtual int32_t ArmourPoints() const { return 0; }
+    // The lines of the item's hint: its durability and its property in the language's words; empty when it
+    // has none (or the language lacks the words).
+    virtual std::string DurabilityText() const { return {}; }
+    virtual std::string PropertyText() const { return {}; }
+    // A special property (one of the fourteen) that colours its name.
+    bool HasSpecialProperty() const { return propertyKind >= 0 && propertyKind < kPropCount; }
     virtual WeaponView* AsWeapon() { return nullptr; }
     virtual HiTechView* AsHiTech() { return nullptr; }
     // The values a saved game keeps of the item beyond its definition file, and applying them again.

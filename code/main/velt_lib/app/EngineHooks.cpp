@@ -26,6 +26,7 @@
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/GameflowHooks.h"
+#include "gameflow/Quests.h"
 #include "gameflow/Talk.h"
 #include "graphics/Background.h"
 #include "graphics/DisplayMode.h"
@@ -253,6 +254,11 @@ void InstallActorsHooks() {
     guiHooks.listAvailableByBio = [](std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
                                      const char* excludeFile) { game.ListAvailableByBio(groups, noBio, excludeFile); };
     guiHooks.locationPath = [](const Location* location) { return game.LoadedPath(location); };
+    // an item's hint names the quest that asks for it
+    guiHooks.itemQuestName = [](const char* itemName) -> std::string {
+        const Quest* quest = quests.QuestOfItem(itemName);
+        return quest ? QuestList::TitleOf(*quest) : std::string();
+    };
     // the town portal the hero's gadget opens
     actorGameHooks.isAwayFromVillage = [] { return game.IsAwayFromVillage(); };
     actorGameHooks.openPortalAndEnter = [](const Vector3& position) { game.OpenPortalAndEnter(position); };

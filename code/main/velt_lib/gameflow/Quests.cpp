@@ -473,3 +473,19 @@ void CloseIntoConversation(GuiWindow* window, Actor* speaker, Actor* initiator,
     window->closeData = close.release();
     window->closeRelease = ConversationClose::Release;
 }
+
+const Quest* QuestList::QuestOfItem(const char* itemName) const {
+    if (!itemName || !*itemName) return nullptr;
+    for (int32_t i = 0; i < Count(); ++i) {
+        const Quest* quest = At(i);
+        if (!quest || !quest->active || quest->complete) continue;
+        for (const QuestTask& task : quest->tasks)
+            if (task.kind == QuestTask::kBring && EqualNoCase(task.name.c_str(), itemName)) return quest;
+    }
+    return nullptr;
+}
+
+std::string QuestList::TitleOf(const Quest& quest) {
+    const char* title = quest.title.empty() ? nullptr : localTable.Get(quest.title.c_str(), true);
+    return title && *title ? title : quest.name;
+}

@@ -97,6 +97,10 @@ public:
     bool ShowText(Quest* quest, Actor* speaker, Actor* initiator, int index);
     void ResetStates();
     void ReloadAll();
+    // The first active quest, not complete, with a task to bring an item of that name (any case); null when none.
+    const Quest* QuestOfItem(const char* itemName) const;
+    // The quest's localised title, or its name when the language has none.
+    static std::string TitleOf(const Quest& quest);
 };
 extern QuestList quests;
 

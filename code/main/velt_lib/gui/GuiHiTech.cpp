@@ -176,12 +176,16 @@ void GuiManager::SetCursorMode(uint32_t mode, bool set, bool notify) {
 
 bool GuiManager::HandleHiTechKeys(Hero* hero) {
     if (!hero) return false;
-    for (ItemPlaceView* slot : hero->HiTechSlots()) {
+    bool struck = false;
+    // Every slot whose key was struck: its gadget is selected, an empty slot (or one holding no gadget)
+    // selects none. A copy: a selection may take the item into the hero's slots.
+    const std::vector<ItemPlaceView*> slots = hero->HiTechSlots();
+    for (ItemPlaceView* slot : slots) {
         auto* place = dynamic_cast<GuiHiTechPlace*>(slot);
         if (!place || !place->shortcut.active || place->shortcut.FirstStruckKey() == 0) continue;
+        struck = true;
         HiTechView* item = HiTechOf(place->FirstItem());
-        if (!item) return false;
-        return item == hero->SelectedHiTech() || hero->SelectHiTech(item);
+        if (!item || item != hero->SelectedHiTech()) hero->SelectHiTech(item);
     }
-    return false;
+    return struck;
 }

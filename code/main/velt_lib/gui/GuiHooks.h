@@ -33,6 +33,9 @@ struct GuiHooks {
     // name (any case), the locations without a bio in noBio, each in name order.
     void (*listAvailableByBio)(std::vector<BioGroup>* groups, std::vector<TeleportDestination>* noBio,
                                const char* excludeFile) = nullptr;
+    // The title of the running quest that asks for an item of that name (its task to bring one); empty when
+    // none does.
+    std::string (*itemQuestName)(const char* itemName) = nullptr;
     // The path the game manager loaded the location by (null when it is none of its).
     const char* (*locationPath)(const class Location* location) = nullptr;
 };

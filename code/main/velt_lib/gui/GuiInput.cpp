@@ -11,9 +11,11 @@
 #include "foundation/Clock.h"
 #include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
+#include "foundation/Local.h"
 #include "foundation/Mouse.h"
 #include "gui/GuiButtonEx.h"
 #include "gui/GuiHiTech.h"
+#include "gui/GuiHooks.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiWarnings.h"
@@ -25,6 +27,11 @@
 namespace {
 
 constexpr uint32_t kModeRepair = 1, kModeCharge = 2, kModeIdentify = 4, kModeFree = 8;
+// How far round the point a dropped item looks for a free spot.
+constexpr float kGroundDropRadius = 50.0f;
+// The item hint's lines: the name (gold for a special property), the description, durability and property.
+constexpr uint32_t kHintNameColour = 0xFFDFDFB9, kHintSpecialColour = 0xFFFFDD99, kHintDescriptionColour = 0xFFD0E6F5,
+                   kHintDurabilityColour = 0xFFC0D6F5, kHintPropertyColour = 0xFFAAAAFF;
 
 // The cursor picture of the mode; "select" out of every mode.
 const char* CursorOfMode(uint32_t mode) {
@@ -75,16 +82,32 @@ bool GuiWindow::PickUpFromPlace(GuiDynamic* picture) {
 }
 
 bool GuiWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
-    (void)shortInfo;
     gui.SetCursor(CursorOfMode(gui.CursorMode()));
     if (!picture || !picture->pItem) return false;
-    gui.SetHint("", 0xFFDFDFB9, 0);
-    if (picture->pItem->name[0] != 0) {
-        std::string line = picture->pItem->name;
+    const ItemView& item = *picture->pItem;
+    gui.SetHint(nullptr, kHintNameColour, 0);
+    if (const char* shown = item.DisplayName(); shown && *shown) {
+        std::string line = shown;
         if (picture->pPlace && !picture->pPlace->shortCutKeyVis.empty())
             line += " (" + picture->pPlace->shortCutKeyVis + ")";
-        gui.AddHint(line.c_str(), 0xFFDFDFB9, 0);
+        if (guiHooks.itemQuestName)
+            if (const std::string quest = guiHooks.itemQuestName(item.name); !quest.empty())
+                line += "  [" + quest + "]";
+        gui.AddHint(line.c_str(), item.HasSpecialProperty() ? kHintSpecialColour : kHintNameColour, 0);
     }
+    if (shortInfo) {
+        if (const char* description = item.GetLocalDescription()) gui.AddHint(description, kHintDescriptionColour, 0);
+        return true;
+    }
+    if (const std::string durability = item.DurabilityText(); !durability.empty())
+        gui.AddHint(durability.c_str(), kHintDurabilityColour, 0);
+    std::string property;
+    if (item.unidentified) {
+        if (const char* text = localTable.Get("c.unidentifiedItem", true)) property = text;
+    } else {
+        property = item.PropertyText();
+    }
+    if (!property.empty()) gui.AddHint(property.c_str(), kHintPropertyColour, 0);
     return true;
 }
 
@@ -95,7 +118,6 @@ bool GuiManager::LiftItem(GameObject* item, int x, int y) {
     auto* picture = view ? dynamic_cast<GuiDynamic*>(view->pGuiObject) : nullptr;
     if (!picture) return false;
     if (picture->pPlace) picture->pPlace->RemoveItem(picture, &dragWindow);
-    itemHoldingWindow.Release(picture);
     if (picture->pWindow != &dragWindow) {
         if (picture->pWindow)
             picture->MoveToWindow(&dragWindow);
@@ -104,6 +126,26 @@ bool GuiManager::LiftItem(GameObject* item, int x, int y) {
     }
     picture->MoveTo(static_cast<float>(x) - picture->screenSize.x / 2,
                     static_cast<float>(y) + picture->screenSize.y / 2);
+    return true;
+}
+
+bool GuiManager::DropOnGround(GuiDynamic* picture, const Vector3& ground) {
+    ItemView* item = picture ? picture->pItem : nullptr;
+    GoList* objects = currentLocation ? currentLocation->Objects() : nullptr;
+    if (!item || !objects) return false;
+    picture->MoveToWindow(&itemWindow);
+    // An item lifted from the ground left the list with its old id.
+    if (item->id.Value() <= 0 || objects->Get(item->id) != item) {
+        item->SetLocation(currentLocation);
+        objects->Add(item, -1);
+    }
+    // Thrown from the actor that held it toward the point, or, with that actor gone, put down at the point.
+    if (GameObject* holder = objects->Get(item->ownerId, true, kKindActor)) {
+        const Vector3 from = holder->GetPosition();
+        item->Drop(from, kGroundDropRadius, 1, &ground);
+    } else {
+        item->Drop(ground, kGroundDropRadius, 2, nullptr);
+    }
     return true;
 }
 
@@ -163,12 +205,24 @@ void GuiManager::HandleInput() {
             mouse.Reset();
         }
     } else {
-        // Dragging: the pictures on the drag window follow the mouse.
+        // Dragging: a click on the ground drops the dragged items there; otherwise the pictures on the drag
+        // window follow the mouse.
         dragWindow.Update(false, false);
-        for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
-            mouseFree = false;
-            object->MoveTo(static_cast<float>(mouse.x) - object->screenSize.x / 2,
-                           static_cast<float>(mouse.y) + object->screenSize.y / 2);
+        bool droppedOnGround = false;
+        if (currentLocation && mouseFree && leftClick && currentLocation->Pick().onGround) {
+            const Vector3 ground = currentLocation->Pick().groundPoint;
+            for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects()))
+                if (auto* picture = dynamic_cast<GuiDynamic*>(object); picture && picture->pItem)
+                    droppedOnGround |= DropOnGround(picture, ground);
+        }
+        if (droppedOnGround) {
+            mouse.Reset();
+        } else {
+            for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
+                mouseFree = false;
+                object->MoveTo(static_cast<float>(mouse.x) - object->screenSize.x / 2,
+                               static_cast<float>(mouse.y) + object->screenSize.y / 2);
+            }
         }
         // Dropping into the places under the mouse.
         bool dropped = false;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Math3D.h"
 #include "gui/GuiHooks.h"
 #include "gui/GuiWindow.h"
 
@@ -160,7 +161,8 @@ public:
     void SetCursorMode(uint32_t mode, bool set, bool notify);
     uint32_t CursorMode() const { return cursorMode; }
     void SetCursorModeDirectly(uint32_t mode) { cursorMode = mode; }
-    // The quick slot whose shortcut was struck selects its gadget; true when one was selected.
+    // Each quick slot whose shortcut was struck selects its gadget, or none when it holds none; true when a
+    // shortcut was struck.
     bool HandleHiTechKeys(Hero* hero);
     // ---- item input (gui/GuiInput.cpp) ----
     // After the windows' update: the quick-slot keys, a gadget used by a right click over a blocking window,
@@ -172,6 +174,10 @@ public:
     void UpdateHud(Hero* hero);
     // The talk alert's lists computed anew (after a location is entered); the dirty flag cleared.
     void RefreshTalkAlert();
+    // A dragged picture's item dropped in the current location at the ground point: the picture waits in the
+    // item window, the item joins the location's objects and is thrown from the actor that last held it
+    // toward the point (put down at the point when that actor is gone). False without an item or location.
+    bool DropOnGround(GuiDynamic* picture, const Vector3& ground);
     // The places and item pictures the mouse was over in this frame's window updates.
     void AddUnderMouse(GuiObject* object);
     const std::vector<GuiObject*>& PlacesUnderMouse() const { return placesUnderMouse; }

@@ -20,8 +20,8 @@
 #include "gui/GuiPanels.h"
 #include "gui/GuiWindow.h"
 #include "item_types/ItemTypes.h"
-
-ItemHoldingWindow itemHoldingWindow;
+#include "location/Location.h"
+#include "objects/GoList.h"
 
 namespace {
 
@@ -31,6 +31,14 @@ constexpr int kMostCells = 128;
 
 int32_t PlaceDeviceWidth() { return renderDevice ? static_cast<int32_t>(renderDevice->width) : 0; }
 int32_t PlaceDeviceHeight() { return renderDevice ? static_cast<int32_t>(renderDevice->height) : 0; }
+
+// A picture that goes into another window takes that window's scale (windows may be designed for other
+// screens), so that it is fitted, drawn and hit at its size there.
+void FitToWindow(GuiDynamic* picture, const GuiWindow* window) {
+    const int32_t w = PlaceDeviceWidth(), h = PlaceDeviceHeight();
+    if (window && w > 0 && h > 0) picture->Resize(w, h, window->screenSize[0], window->screenSize[1]);
+}
+void FitToWindow(GuiDynamic* picture) { FitToWindow(picture, picture->pWindow); }
 
 // The flags of the words that follow, ORed.
 int32_t ReadPlaceFlags(ParconCursor& key) {
@@ -71,7 +79,14 @@ int32_t PlaceFlagFromName(const char* word) {
 
 GuiDynamic::~GuiDynamic() {
     Detach();
-    if (pItem) pItem->ForgetGuiObject(this);
+    ItemView* item = pItem;
+    if (!item) return;
+    item->ForgetGuiObject(this);
+    pItem = nullptr;
+    // Nothing else would free an item made for a place that neither an actor nor a location took.
+    const GoList* list = item->location ? item->location->Objects() : nullptr;
+    const bool listed = item->id.Value() > 0 && list && list->Get(item->id) == item;
+    if (ownsItem && !item->pOwner && !listed) delete item;
 }
 
 void GuiDynamic::ShowQuantity(int n) {
@@ -88,7 +103,7 @@ ItemPictureView* GuiDynamic::Copy() const {
     copy->autoPlace = autoPlace;
     copy->enabled = enabled;
     copy->label.CopyFrom(label);
-    itemHoldingWindow.Hold(copy);
+    HoldInItemWindow(copy);
     return copy;
 }
 
@@ -126,12 +141,11 @@ void GuiDynamic::ShowGadgetRunning(bool running) {
 
 void GuiDynamic::Detach() {
     if (pPlace) pPlace->RemoveItem(this);
-    itemHoldingWindow.Release(this);
     if (pWindow) pWindow->RemoveObject(this);
 }
 
 void GuiDynamic::LeavePlace() {
-    // The place hands it to the holding window.
+    // The place hands it to the item window.
     if (pPlace) pPlace->RemoveItem(this);
 }
 
@@ -283,8 +297,7 @@ bool GuiPlace::ParseKeyword(ParconCursor& key) {
          }},
         {"inventory",
          [](GuiPlace& place, ParconCursor& values) { place.isInventory = values.NextInt(true, 0) != 0 ? 1 : 0; }},
-        // An item of the game placed here is left to the windows that hold game items.
-        {"item", [](GuiPlace& /*place*/, ParconCursor& values) { values.NextString(true, ""); }},
+        {"item", [](GuiPlace& place, ParconCursor& values) { place.ReadItem(values); }},
         {"placeType", [](GuiPlace& place, ParconCursor& values) { place.placeType = ReadPlaceFlags(values); }},
         {"shortCutKeyVis",
          [](GuiPlace& place, ParconCursor& values) { place.shortCutKeyVis = values.NextString(true, ""); }},
@@ -294,6 +307,32 @@ bool GuiPlace::ParseKeyword(ParconCursor& key) {
     if (!k) return false;
     if (ReadParconKey(kKeys, *this, k, key)) return true;
     return GuiObject::ParseKeyword(key);
+}
+
+void GuiPlace::ReadItem(ParconCursor& key) {
+    const char* file = key.NextString(true, "");
+    const bool counted = key.HasNextValue();
+    const int32_t count = counted ? key.NextInt(true, 1) : 1;
+    // Made by the factory of the loaded location's objects (by the file's extension), in no list.
+    GameObject* made = nullptr;
+    if (goList) {
+        made = goList->CreateObject(file, nullptr, false);
+    } else {
+        GoList factory;
+        made = factory.CreateObject(file, nullptr, false);
+    }
+    auto* item = dynamic_cast<ItemView*>(made);
+    if (!item) {
+        delete made;
+        return;
+    }
+    if (counted) item->SetQuantity(count);
+    auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
+    const int placed = picture && Accepts(*picture) ? PlaceItem(picture, nullptr) : 0;
+    if (placed == 1) picture->ownsItem = 1;
+    // A stacking place used the item up (2); one placed on its own is the window's news.
+    if (placed == 1 && pWindow) pWindow->OnItemAdded(item);
+    if (placed == 0) delete item;
 }
 
 void GuiPlace::PairWith(GuiPlace* other) {
@@ -517,28 +556,30 @@ int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     }
     // Only a panel's place holds pictures before it has a grid; any other place without cells takes none.
     if (!hasGrid && !pPanel) return 0;
+    // Sized for this place's window while it is fitted; back to its own window's size when refused.
+    const bool otherWindow = pWindow && picture->pWindow != pWindow;
+    if (otherWindow) FitToWindow(picture, pWindow);
     CellRect target;
-    if (hasGrid) {
-        if (area) {
-            if (!InGrid(*area) || !AreaFree(*picture, *area)) return 0;
-            target = *area;
-        } else if (!FindFreeArea(*picture, &target)) {
-            return 0;
-        }
-        if (!InGrid(target)) return 0;
+    const bool found = !hasGrid || (area ? InGrid(*area) && AreaFree(*picture, *area)
+                                         : FindFreeArea(*picture, &target) && InGrid(target));
+    if (!found) {
+        if (otherWindow) FitToWindow(picture);
+        return 0;
     }
+    if (hasGrid && area) target = *area;
     if (picture->pPlace) picture->pPlace->RemoveItem(picture, nullptr);
-    itemHoldingWindow.Release(picture);
+    if (!pWindow) TakeFromItemWindow(picture);
     if (hasGrid)
         for (int y = target.y0; y <= target.y1; ++y)
             for (int x = target.x0; x <= target.x1; ++x) cells[static_cast<size_t>(y * cols + x)].pPicture = picture;
     if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end()) pictures.push_back(picture);
-    if (pWindow) {
+    if (pWindow && picture->pWindow != pWindow) {
         if (picture->pWindow)
             picture->MoveToWindow(pWindow);
         else
             pWindow->AddObject(picture);
     }
+    if (otherWindow) FitToWindow(picture);
     picture->pPlace = this;
     if (hasGrid && cellSize.x > 0 && cellSize.y > 0) {
         const int n = target.x1 - target.x0 + 1, m = target.y1 - target.y0 + 1;
@@ -580,7 +621,7 @@ void GuiPlace::RemoveItem(GuiDynamic* picture, GuiWindow* targetWindow) {
             targetWindow->AddObject(picture);
     } else {
         if (picture->pWindow && picture->pWindow == pWindow) pWindow->RemoveObject(picture);
-        if (!picture->pWindow) itemHoldingWindow.Hold(picture);
+        HoldInItemWindow(picture);
     }
     if (picture->pPlace == this) picture->pPlace = nullptr;
     RemoveChild(picture);
@@ -646,7 +687,6 @@ int GuiMultiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     first->pItem->SetQuantity(first->pItem->quantity + item->quantity);
     // The item and its picture are used up: one in the world is removed by its list, one nowhere deleted.
     if (picture->pPlace) picture->pPlace->RemoveItem(picture, nullptr);
-    itemHoldingWindow.Release(picture);
     if (picture->pWindow) picture->pWindow->RemoveObject(picture);
     if (item->id.Value() > 0)
         item->SetRemoveTime(0.001f);
@@ -681,6 +721,12 @@ void GuiPlaceMirror::Render() {
     pSource->DrawChildren(screenPos.x - pSource->screenPos.x, screenPos.y - pSource->screenPos.y, 1.0f);
 }
 
+void GuiPlaceMirror::FireOver() {
+    GuiObject::FireOver();
+    if (pSource && !pSource->pictures.empty() && pWindow)
+        pWindow->ShowItemInfo(pSource->pictures.front(), keyboard.IsDown(kKeyAlt));
+}
+
 void GuiPlaceMirror::SetSource(GuiPlace* place) {
     if (pSource && pSource->pMirrorView == this) pSource->pMirrorView = nullptr;
     // One view a place: another view that showed it lets it go.
@@ -689,21 +735,21 @@ void GuiPlaceMirror::SetSource(GuiPlace* place) {
     if (place) place->pMirrorView = this;
 }
 
-// ---------------------------------------------------------------- pictures in no place
+// ---------------------------------------------------------------- pictures in no window
 
-void ItemHoldingWindow::Hold(GuiDynamic* picture) {
-    if (picture && !Holds(picture)) pictures.push_back(picture);
+void HoldInItemWindow(GuiDynamic* picture) {
+    if (!picture || picture->pWindow) return;
+    gui.itemWindow.AddObject(picture);
+    FitToWindow(picture);
 }
 
-void ItemHoldingWindow::Release(GuiDynamic* picture) { std::erase(pictures, picture); }
-
-bool ItemHoldingWindow::Holds(const GuiDynamic* picture) const {
-    return std::find(pictures.begin(), pictures.end(), picture) != pictures.end();
+void TakeFromItemWindow(GuiDynamic* picture) {
+    if (picture && picture->pWindow == &gui.itemWindow) gui.itemWindow.RemoveObject(picture);
 }
 
 ItemPictureView* NewItemPicture(const ParconList* list) {
     auto picture = std::make_unique<GuiDynamic>();
     picture->Load(ParconCursor(list));
-    itemHoldingWindow.Hold(picture.get());
+    HoldInItemWindow(picture.get());
     return picture.release();
 }

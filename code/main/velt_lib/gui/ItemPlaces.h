@@ -46,7 +46,8 @@ public:
         kindFlags |= kGuiKindDynamic;
         takesMouse = true;
     }
-    // Tells its item it is gone and leaves its place and the holding window.
+    // Tells its item it is gone and leaves its place and its window. An item a GUI file made for a place
+    // ("item") that no actor holds and no object list keeps goes with it.
     ~GuiDynamic() override;
 
     // What the items ask of their picture (actors/GuiView.h).
@@ -89,6 +90,7 @@ public:
     uint8_t mirror = 0;  // the item fills both places of a mirror pair
     int32_t autoPlace = kPlaceLeftTop | kPlaceColumn;
     uint8_t enabled = 1;       // 0: input ignored
+    uint8_t ownsItem = 0;      // the item was made for a place by a GUI file ("item")
     uint32_t tint = 0xFFFFFF;  // a shop's pictures: 0xFF8888 when the customer cannot use the item
     GuiLabel label;            // a hi-tech item's charges
 };
@@ -136,7 +138,7 @@ public:
     // cell, else the number of pictures in the way (255 and more: refused). cellsOut gets the covered cells'
     // indices, occupantOut the first picture in the way, rectOut the covered cells.
     virtual int FitItem(GuiDynamic* picture, std::vector<int>* cellsOut, GuiDynamic** occupantOut, CellRect* rectOut);
-    // Takes the picture out; with a target window it moves there, else it waits in the holding window.
+    // Takes the picture out; with a target window it moves there, else it waits in the item window.
     virtual void RemoveItem(GuiDynamic* picture, GuiWindow* targetWindow = nullptr);
     // The first free area of the picture's size by the placing order; false when there is none.
     virtual bool FindFreeArea(const GuiDynamic& picture, CellRect* area) const;
@@ -194,6 +196,9 @@ private:
     // Every cell of the area usable and free, and no picture of the mirror in the way.
     bool AreaFree(const GuiDynamic& picture, const CellRect& area) const;
     bool InGrid(const CellRect& area) const;
+    // "item": an item made from its definition file (with its count) put here; one that does not fit is
+    // destroyed.
+    void ReadItem(ParconCursor& key);
     // A picture of the mirror lying in the cell that blocks this one.
     static bool MirrorBlocks(const GuiDynamic& dragged, const GuiDynamic& other);
     void ReadCells(ParconCursor& key);
@@ -222,26 +227,20 @@ public:
     ~GuiPlaceMirror() override;
     bool ParseKeyword(ParconCursor& key) override;
     void Render() override;
+    // The object's over event, then the hint of the first picture it shows (short with Alt held).
+    void FireOver() override;
     void SetSource(GuiPlace* place);
 
     GuiPlace* pSource = nullptr;
 };
 
-// The pictures that lie in no place.
-class ItemHoldingWindow {
-public:
-    void Hold(GuiDynamic* picture);
-    void Release(GuiDynamic* picture);
-    bool Holds(const GuiDynamic* picture) const;
-    size_t Count() const { return pictures.size(); }
-
-private:
-    std::vector<GuiDynamic*> pictures;
-};
-extern ItemHoldingWindow itemHoldingWindow;
+// A picture in no window waits in the GUI manager's item window (gui.itemWindow), which then owns it;
+// taken out of it again, it is the caller's.
+void HoldInItemWindow(GuiDynamic* picture);
+void TakeFromItemWindow(GuiDynamic* picture);
 
 // A placing flag's word (any case); 0 for any other word.
 int32_t PlaceFlagFromName(const char* word);
 
-// A new picture read from the GUI list, held in the holding window (guiViewHooks.newItemPicture).
+// A new picture read from the GUI list, held in the item window (guiViewHooks.newItemPicture).
 ItemPictureView* NewItemPicture(const ParconList* list);

@@ -54,6 +54,16 @@ public:
     virtual std::string GetDescription() const;
     // The property line appended to text; false (text unchanged) when there is none.
     bool AppendPropertyText(std::string& text) const;
+    std::string DurabilityText() const override {
+        std::string text;
+        AppendDurabilityText(text);
+        return text;
+    }
+    std::string PropertyText() const override {
+        std::string text;
+        AppendPropertyText(text);
+        return text;
+    }
     // The requirement line; empty when there is none.
     std::string GetRequirementText() const;
     virtual int32_t GetPrice() const;

@@ -77,9 +77,6 @@ public:
     static constexpr float kDefaultRectSize = TerrainGrid::kDefaultRectSize;
     static constexpr uint32_t kDefaultMapColor = 0xAAFFEEBB;
     static constexpr float kDefaultShadowLight = 0.5f;
-    static constexpr uint8_t kDefaultForceAlphaLo = 102;
-    static constexpr uint8_t kDefaultForceAlphaHi = 34;
-    static constexpr uint8_t kDefaultForceAlphaVhi = 17;
 
     Location();
     ~Location() override;
@@ -442,8 +439,6 @@ public:
     // A footstep on the ground type (0..10) walking or running, falling back on the other gait of the
     // ground and then on GROUND walking; the sound's id, 0 when none plays.
     int PlayStepSound(const Vector3& position, int groundType, bool running);
-    // The ground type's name, null outside 0..10.
-    static const char* GroundTypeName(int groundType);
     SoundSet& Sounds() { return soundSet; }
 
     // The town portal's group (location_objects/Portal.h places and removes it), kept alive by its members;

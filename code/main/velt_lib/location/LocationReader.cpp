@@ -400,9 +400,9 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
     location.SetLightColor(Vector3{1, 1, 1});
     location.Water().SetWaterColor(0, 34, 153);
     location.SetSmokeColor(255, 255, 255);
-    location.SetForceAlpha(0, Location::kDefaultForceAlphaLo);
-    location.SetForceAlpha(1, Location::kDefaultForceAlphaHi);
-    location.SetForceAlpha(2, Location::kDefaultForceAlphaVhi);
+    location.SetForceAlpha(0, kDefaultForceAlphaLo);
+    location.SetForceAlpha(1, kDefaultForceAlphaHi);
+    location.SetForceAlpha(2, kDefaultForceAlphaVhi);
     // A file without fog keeps it off, seen as far as its end: 1250.
     location.SetFog(-900, -1250);
 

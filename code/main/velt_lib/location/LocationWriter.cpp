@@ -134,12 +134,11 @@ bool LocationWriter::WriteHeader(bool compact) {
     const auto& types = location.Tiles().groundTypes.entries;
     for (const auto& type : types) {
         // "NONE" reads back as no ground type.
-        const char* ground = Location::GroundTypeName(type->groundType);
+        const char* ground = GroundTypeName(type->groundType);
         trn += FormatText("(groundType %.2d %s)\n", type->key, ground ? ground : "NONE");
     }
     if (!types.empty()) trn += "\n\n";
-    static const uint8_t kDefaults[3] = {Location::kDefaultForceAlphaLo, Location::kDefaultForceAlphaHi,
-                                         Location::kDefaultForceAlphaVhi};
+    static const uint8_t kDefaults[3] = {kDefaultForceAlphaLo, kDefaultForceAlphaHi, kDefaultForceAlphaVhi};
     static const char* const kForceAlpha[3] = {"FORCE_ALPHA_LO", "FORCE_ALPHA_HI", "FORCE_ALPHA_VHI"};
     bool anyAlpha = false;
     for (int i = 0; i < 3; ++i) {

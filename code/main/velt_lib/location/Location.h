@@ -183,18 +183,6 @@ private:
     ObjectFiling filing{grid};
 
 public:
-    // Appends one "obj" entry of the location text for the object to the file's text.
-    static void WriteObjectEntry(std::string& file, const PlacedObject* object);
-    // The placed object of an "obj" entry (cursor on its keyword), made through placedObjectFactory, not yet
-    // added; null for a type without constructor or failing creation arguments. Dev objects of dev models
-    // are appended to devObjects.
-    PlacedObject* CreateObjectFromEntry(ParconCursor& cursor, std::vector<DevObjectView*>* devObjects);
-    // The bridge of a "brid" entry (cursor on its keyword), its part ids resolved among the objects read from
-    // the same file, not yet added; null when an id names no bridge part of them or no bridges can be made.
-    BridgeView* CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& objects);
-    // Appends one "brid" entry; without its parts the segment count is 0 and no segment ids follow.
-    static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
-
     // The placed objects: their ids, name order and render list, and the editor's hold on them.
     PlacedObjects& Placed() final { return placed; }
     const PlacedObjects& Placed() const { return placed; }

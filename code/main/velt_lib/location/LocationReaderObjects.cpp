@@ -142,7 +142,7 @@ void LocationReader::ReadObject(ParconCursor& cursor) {
         Reject("unknown class");
         return;
     }
-    std::unique_ptr<PlacedObject> object(location.CreateObjectFromEntry(cursor, &devObjects));
+    std::unique_ptr<PlacedObject> object(location.Placed().CreateObjectFromEntry(cursor, &devObjects));
     if (KeepsLightBlock(*type, object.get()) && !col.Stopped()) {
         LightBlock block;
         // An entry that made no object still passes over its block, so the next object reads its own.
@@ -181,7 +181,7 @@ void LocationReader::DropBridge(size_t index) {
 }
 
 void LocationReader::ReadBridge(ParconCursor& cursor) {
-    if (BridgeView* bridge = location.CreateBridgeFromEntry(cursor, objects)) bridges.push_back(bridge);
+    if (BridgeView* bridge = location.Placed().CreateBridgeFromEntry(cursor, objects)) bridges.push_back(bridge);
 }
 
 void LocationReader::ReadGroup(ParconCursor& cursor) {
@@ -282,7 +282,7 @@ bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string
     // number that is no number) would shift or lose what follows: such a location is not saved.
     auto refused = [&location](const PlacedObject* object) {
         std::string entry;
-        Location::WriteObjectEntry(entry, object);
+        PlacedObjects::WriteObjectEntry(entry, object);
         if (CreationArgsReadBack(*object, &location) && !HoldsNonFiniteNumber(entry) && LinesReadBack(entry))
             return false;
         if (appLog)
@@ -309,7 +309,7 @@ bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string
     bool any = false;
     // Dev models first, without light records: they keep none.
     for (const PlacedObject* object : location.Placed().devModels) {
-        Location::WriteObjectEntry(trn, object);
+        PlacedObjects::WriteObjectEntry(trn, object);
         noteGroup(object);
         any = true;
     }
@@ -317,7 +317,7 @@ bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string
         const PlacedObjectType* type = placedObjectFactory.Find(object->GetClassName());
         // A class the reader would not know is left out: its entry would end the reading of the light file.
         if (!type || !type->create) continue;
-        Location::WriteObjectEntry(trn, object);
+        PlacedObjects::WriteObjectEntry(trn, object);
         if (KeepsLightBlock(*type, object)) {
             const auto* holder = dynamic_cast<const BakedLightHolder*>(object);
             AppendLightBlock(col, holder ? holder->BakedLight() : nullptr);
@@ -327,7 +327,7 @@ bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string
     }
     if (any) trn += "\n\n";
     const auto& bridges = location.Bridges().bridges;
-    for (const auto& bridge : bridges) Location::WriteBridgeEntry(trn, bridge.get(), true);
+    for (const auto& bridge : bridges) PlacedObjects::WriteBridgeEntry(trn, bridge.get(), true);
     if (!bridges.empty()) trn += "\n\n";
     for (const void* group : groups) {
         trn += "(gr";

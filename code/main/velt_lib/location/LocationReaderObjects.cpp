@@ -10,13 +10,18 @@
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
+#include "location/BridgeView.h"
+#include "location/DevObjectRegistry.h"
 #include "location/LightFile.h"
-#include "location/Location.h"
+#include "location/LocationBridges.h"
+#include "location/LocationFileSite.h"
 #include "location/LocationFiles.h"
 #include "location/LocationHooks.h"
 #include "location/LocationReader.h"
 #include "location/PlacedObject.h"
 #include "location/PlacedObjectFactory.h"
+#include "location/PlacedObjects.h"
+#include "location/TerrainGrid.h"
 #include "models/ModelPart.h"
 
 namespace {
@@ -47,7 +52,7 @@ bool KeptOnGround(PlacedObject& object, const TerrainGrid& grid) {
 }
 
 // The object's creation arguments, written and read by a new object of its class, come back the same.
-bool CreationArgsReadBack(const PlacedObject& object, Location* location) {
+bool CreationArgsReadBack(const PlacedObject& object, TerrainSite* location) {
     const std::string args = object.GetCreateArgs();
     // A line break ends a quoted name wherever it stands.
     if (args.find_first_of("\r\n") != std::string::npos) return false;
@@ -276,7 +281,7 @@ void LocationReader::AddObjectsRead() {
     }
 }
 
-bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string& col) {
+bool AppendPlacedObjectEntries(LocationFileSite& location, std::string& trn, std::string& col) {
     // An entry that would read back otherwise (creation arguments with a name holding a quote or a line break,
     // or ending in a backslash; a property text the same, as a file name read up to the end of its line; a
     // number that is no number) would shift or lose what follows: such a location is not saved.
@@ -345,7 +350,7 @@ bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string
     return true;
 }
 
-void AppendCellLinks(const Location& location, std::string& trn) {
+void AppendCellLinks(const LocationFileSite& location, std::string& trn) {
     auto idOf = [](const SceneObject* object) {
         const auto* placed = dynamic_cast<const PlacedObject*>(object);
         return placed ? placed->locationId.Value() : 0;

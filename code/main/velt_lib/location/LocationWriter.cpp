@@ -9,11 +9,18 @@
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "graphics/TextureCache.h"
+#include "location/BridgeView.h"
 #include "location/LightFile.h"
-#include "location/Location.h"
+#include "location/LocationFileSite.h"
 #include "location/LocationFiles.h"
+#include "location/LocationLook.h"
 #include "location/LocationReader.h"
+#include "location/LocationWater.h"
 #include "location/RectMesh.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainRect.h"
+#include "location/TerrainVertex.h"
+#include "location/TileTables.h"
 
 namespace {
 
@@ -43,7 +50,7 @@ const char* TextureName(const TextureEntry* texture) { return texture && texture
 }  // namespace
 
 struct LocationWriter {
-    LocationWriter(Location& location, LocationFiles& files) : location(location), files(files) {}
+    LocationWriter(LocationFileSite& location, LocationFiles& files) : location(location), files(files) {}
 
     // A name the reader would read otherwise: the save is refused, naming what.
     bool Refuse(const char* what, const std::string& text) {
@@ -60,7 +67,7 @@ struct LocationWriter {
     bool WriteTerrain();
     void WriteSquares(bool compact);
 
-    Location& location;
+    LocationFileSite& location;
     LocationFiles& files;
     std::string trn, col;
     bool anyWater = false;

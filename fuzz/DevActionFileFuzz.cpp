@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (DevMouseAction* action = mouseAction(); action && (flags & 2)) action->LoadScript("act\\mouse.txt", true);
         location.Update();
         std::string text;
-        for (PlacedObject* object : location.Placed().devModels) Location::WriteObjectEntry(text, object);
+        for (PlacedObject* object : location.Placed().devModels) PlacedObjects::WriteObjectEntry(text, object);
     } catch (const Exception&) {}
     location.Free();
     SetCurrentLocation(nullptr);

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             for (int frame = 0; frame < 3; ++frame) location.Update();
             std::string text;
-            for (PlacedObject* object : location.Placed().devModels) Location::WriteObjectEntry(text, object);
+            for (PlacedObject* object : location.Placed().devModels) PlacedObjects::WriteObjectEntry(text, object);
             std::vector<PlacedObject*> models = location.Placed().devModels;
             for (PlacedObject* object : models)
                 if (auto* model = dynamic_cast<DevModel*>(object);

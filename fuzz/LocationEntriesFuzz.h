@@ -25,7 +25,7 @@ inline std::vector<LocationObject*> ReadLocationEntries(Location& location, cons
     while (entries.Next() && read.size() < maxEntries) {
         if (!entries.IsList()) continue;
         ParconCursor entry(entries.GetList());
-        auto* object = dynamic_cast<LocationObject*>(location.CreateObjectFromEntry(entry, &devObjects));
+        auto* object = dynamic_cast<LocationObject*>(location.Placed().CreateObjectFromEntry(entry, &devObjects));
         if (!object) continue;
         pending.emplace_back(object);
         read.push_back(object);

@@ -15,8 +15,8 @@ app/EngineHooks.cpp assigns a hook (someHooks.field = ..., someHooks = ...). Tes
 
 Facade pass: the location (class Location in location/Location.h) keeps its data private, and the files
 of its parts (a file of location/ that defines no Location member; calling one does not make a file the
-location's own) do not include Location.h. What still does either is listed below and may only shrink: a
-listed file that no longer includes Location.h, or that is gone, is an offence until it leaves the list.
+location's own) do not include Location.h. A public data member still there is listed below, and the list
+may only shrink.
 
 Lists each offence and exits 1; exits 0 when there is none. An argument names another root to check (a
 copy of the tree, as the check's own test makes)."""
@@ -38,11 +38,8 @@ HOOK_WRITE = re.compile(r"\b([a-z]\w*Hooks)\s*(?:\.\s*\w+\s*(?:\[[^\]]*\]\s*)?)?
 HOOKS_FILLER = "velt_lib/app/EngineHooks.cpp"
 FACADE_HEADER = "velt_lib/location/Location.h"
 FACADE_CLASS = "Location"
-# The location has no public data member left (none may be added), and the files of its parts that still
-# include Location.h, until they take the parts they need instead: the list may only shrink.
+# The location has no public data member left (none may be added).
 FACADE_DATA_LEFT = set()
-FACADE_PART_INCLUDES_LEFT = {
-    "LocationFiles.cpp", "LocationReader.cpp", "LocationReaderObjects.cpp", "LocationWriter.cpp"}
 # A definition of a Location member: at the start of a line (calls are indented or follow other code).
 FACADE_MEMBER_DEFINITION = re.compile(r"^(?:[A-Za-z_][\w:<>,*& ]*[\s*&])?" + FACADE_CLASS + r"::~?\w+\s*\(", re.M)
 
@@ -208,7 +205,6 @@ def check_facade():
                     offences.append(f"code/main/{FACADE_HEADER}:{line}: public data member {name} of "
                                     f"{FACADE_CLASS}: a facade keeps its data in its parts or private")
     folder = os.path.dirname(header)
-    listed_left = set()
     for path in sources(folder) if os.path.isdir(folder) else []:
         rel = os.path.relpath(path, CODE)
         if rel == FACADE_HEADER:
@@ -217,20 +213,10 @@ def check_facade():
             text = source.read()
         if FACADE_MEMBER_DEFINITION.search(text):
             continue  # the location's own code
-        listed = os.path.basename(path) in FACADE_PART_INCLUDES_LEFT
         for number, include in includes(path):
-            if resolve(include, os.path.dirname(path)) != os.path.relpath(header, CODE):
-                continue
-            if listed:
-                listed_left.add(os.path.basename(path))
-            else:
+            if resolve(include, os.path.dirname(path)) == os.path.relpath(header, CODE):
                 offences.append(f"code/main/{rel}:{number}: a part of the location includes "
                                 f"{os.path.basename(FACADE_HEADER)}: it takes the parts it needs instead")
-    if os.path.isdir(folder):
-        for name in sorted(FACADE_PART_INCLUDES_LEFT - listed_left):
-            offences.append(f"scripts/check-includes.py: {name} is listed among the location's part files that "
-                            f"still include {os.path.basename(FACADE_HEADER)}, and no part file of that name does: "
-                            f"take it off the list")
     return offences
 
 

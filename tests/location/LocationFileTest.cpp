@@ -219,7 +219,7 @@ TEST_F(LocationFileTest, ANewLocationTakesTheHeaderWithItsOwnSizeAndSkipsTheTerr
     EXPECT_EQ(location.Name(), "vale");
     for (auto& v : location.Grid().vertices) EXPECT_EQ(v->heightSteps, 0);
     EXPECT_TRUE(location.Placed().objects.empty());
-    EXPECT_EQ(location.ForceAlpha(1), Location::kDefaultForceAlphaHi);
+    EXPECT_EQ(location.ForceAlpha(1), kDefaultForceAlphaHi);
 }
 
 TEST_F(LocationFileTest, EntriesOutsideTheGridOrBeyondTheirBoundsAreLeftOutWithALogLine) {

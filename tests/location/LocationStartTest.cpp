@@ -116,10 +116,10 @@ TEST_F(LocationStartTest, GroundTypeNamesMatchInAnyCase) {
     for (const Case& c : {Case{"grass", 3}, Case{"Grass", 3}, Case{"GRASS", 3}, Case{"ground", 0}, Case{"tech", 10},
                           Case{"MUD", -1}, Case{"", -1}, Case{nullptr, -1}})
         EXPECT_EQ(GroundTypeFromName(c.name), c.type) << (c.name ? c.name : "(null)");
-    EXPECT_STREQ(Location::GroundTypeName(3), "GRASS");
-    EXPECT_STREQ(Location::GroundTypeName(10), "TECH");
-    EXPECT_EQ(Location::GroundTypeName(11), nullptr);
-    EXPECT_EQ(Location::GroundTypeName(-1), nullptr);
+    EXPECT_STREQ(GroundTypeName(3), "GRASS");
+    EXPECT_STREQ(GroundTypeName(10), "TECH");
+    EXPECT_EQ(GroundTypeName(11), nullptr);
+    EXPECT_EQ(GroundTypeName(-1), nullptr);
 }
 
 TEST_F(LocationStartTest, StartHearsTheLocationAndShowsItsTitleStopLetsGo) {

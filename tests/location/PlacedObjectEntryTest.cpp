@@ -72,7 +72,7 @@ protected:
         while (entries.Next()) {
             if (!entries.IsList()) continue;
             ParconCursor entry(entries.GetList());
-            objects.emplace_back(location.CreateObjectFromEntry(entry, nullptr));
+            objects.emplace_back(location.Placed().CreateObjectFromEntry(entry, nullptr));
         }
         return objects;
     }
@@ -97,7 +97,7 @@ TEST_F(PlacedObjectEntryTest, ReadsAnEntryOfAClassInTheTableAndWritesItBack) {
     EXPECT_EQ(lamp->loadId, 17);  // the id of the file, kept for saved records
 
     std::string text;
-    Location::WriteObjectEntry(text, lamp);
+    PlacedObjects::WriteObjectEntry(text, lamp);
     EXPECT_EQ(text, "(obj TEST_LAMP (init \"amber\" 3)\n (_name \"porch\")\n (_id 17)\n (glow 0.250)\n)\n");
     auto again = Read(text);
     ASSERT_EQ(again.size(), 1u);

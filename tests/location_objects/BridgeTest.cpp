@@ -209,7 +209,7 @@ TEST_F(BridgeTest, ADeckIsBuiltTurnedAndScaled) {
     EXPECT_NEAR(bridge->deck->part.direction.x, turned.x, 1e-5f);
     EXPECT_NEAR(bridge->deck->part.direction.z, turned.z, 1e-5f);
     ASSERT_NE(bridge->roof, nullptr);
-    EXPECT_EQ(bridge->roof->fadeAlpha, Location::kDefaultForceAlphaHi);
+    EXPECT_EQ(bridge->roof->fadeAlpha, kDefaultForceAlphaHi);
     ASSERT_NE(bridge->pillarBase, nullptr);
     EXPECT_NE(bridge->pillarModel, nullptr);
     EXPECT_TRUE(Holds(bridge->deck) && Holds(bridge->roof) && Holds(bridge->pillarBase));

@@ -101,7 +101,7 @@ protected:
         ParconCursor entries(parcon.root);
         while (entries.Next()) {
             ParconCursor entry(entries.GetList());
-            auto* object = dynamic_cast<LocationObject*>(location.CreateObjectFromEntry(entry, &devObjects));
+            auto* object = dynamic_cast<LocationObject*>(location.Placed().CreateObjectFromEntry(entry, &devObjects));
             EXPECT_NE(object, nullptr);
             if (!object) continue;
             const PlacedObjectId fileId = object->locationId;
@@ -224,7 +224,7 @@ TEST_F(DevObjectFuzzSeeds, EveryKindsSectionIsReadBackAsWritten) {
     // registry's.
     auto writeAll = [](const std::vector<LocationObject*>& objects) {
         std::string out;
-        for (LocationObject* object : objects) Location::WriteObjectEntry(out, object);
+        for (LocationObject* object : objects) PlacedObjects::WriteObjectEntry(out, object);
         return out;
     };
     const std::string first = writeAll(read);
@@ -259,7 +259,7 @@ TEST_F(DevObjectTest, DevModelsStayOutOfBucketsAndWriteNoSectionWithoutAnObject)
 
     DevModel bare;
     std::string text;
-    Location::WriteObjectEntry(text, &bare);
+    PlacedObjects::WriteObjectEntry(text, &bare);
     EXPECT_EQ(text.find("devObj"), std::string::npos);
     EXPECT_FALSE(bare.ClearsPath());
     std::vector<CoveredCell> cells;

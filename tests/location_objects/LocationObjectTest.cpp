@@ -396,7 +396,7 @@ TEST_F(LocationObjectTest, CommonPropertiesRoundTripInAnyLocale) {
     ParconCursor entries(parcon.root);
     while (entries.Next()) {
         ParconCursor entry(entries.GetList());
-        read.emplace_back(dynamic_cast<LocationObject*>(location.CreateObjectFromEntry(entry, nullptr)));
+        read.emplace_back(dynamic_cast<LocationObject*>(location.Placed().CreateObjectFromEntry(entry, nullptr)));
         ASSERT_NE(read.back(), nullptr);
     }
     LocationObject& first = *read[0];
@@ -414,8 +414,8 @@ TEST_F(LocationObjectTest, CommonPropertiesRoundTripInAnyLocale) {
     ExpectNear(read[1]->GetDirection(), {0.01f, 0, 0});
 
     std::string text;
-    Location::WriteObjectEntry(text, &first);
-    Location::WriteObjectEntry(text, read[1].get());
+    PlacedObjects::WriteObjectEntry(text, &first);
+    PlacedObjects::WriteObjectEntry(text, read[1].get());
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(text,
               "(obj MODEL (init \"m\\post.mdl\")\n (_id 3)\n (_hide 1)\n (_addY 1.500)\n (_moveX -2.250)\n"
@@ -428,7 +428,7 @@ TEST_F(LocationObjectTest, CommonPropertiesRoundTripInAnyLocale) {
     // A direction too long to square in a float keeps its heading when written.
     read[1]->SetDirection({-3e30f, 0, 3e30f});
     text.clear();
-    Location::WriteObjectEntry(text, read[1].get());
+    PlacedObjects::WriteObjectEntry(text, read[1].get());
     EXPECT_NE(text.find(" (dir -0.707 0.000 0.707)\n"), std::string::npos) << text;
 }
 

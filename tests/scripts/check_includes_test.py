@@ -3,7 +3,6 @@
 fails on a public data member planted in Location.h, on a part file of the location that includes it (a
 call of a Location member does not make a file the location's own) and on a file left on the list of part
 files that still include it once it no longer does."""
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -92,29 +91,6 @@ class FacadePass(unittest.TestCase):
                 self.assertEqual(code, 1 if fails else 0, out)
                 if fails:
                     self.assertIn(f"location/{name}:", out)
-
-    def test_list_of_part_files_left_only_shrinks(self):
-        # A listed part file that drops the include fails until it leaves the list; so does one that is gone.
-        listed = self.listed_part_files()
-        self.assertTrue(listed, "no part file left on the list: drop this test with the list")
-        name = listed[0]
-        for text in ['#include "location/TerrainGrid.h"\n', None]:
-            with self.subTest(file=name, removed=text is None):
-                self.fresh()
-                path = os.path.join(self.root, LOCATION, name)
-                if text is None:
-                    os.remove(path)
-                else:
-                    self.plant_file(name, text)
-                code, out = self.check()
-                self.assertEqual(code, 1, out)
-                self.assertIn(f"{name} is listed among the location's part files", out)
-
-    def listed_part_files(self):
-        spec = importlib.util.spec_from_file_location("check_includes", CHECK)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)  # defines the check; runs it only as a program
-        return sorted(module.FACADE_PART_INCLUDES_LEFT)
 
 
 if __name__ == "__main__":

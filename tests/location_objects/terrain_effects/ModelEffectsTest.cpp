@@ -57,8 +57,8 @@ TEST_F(ModelEffectsTest, AnimatedModelsReadTheirDefinition) {
          {1, 1, 1},
          false,
          false,
-         Location::kDefaultForceAlphaHi},
-        {"(model \"m\\post.mdl\") (_maxForceAlpha \"vhi\")", {1, 1, 1}, false, false, Location::kDefaultForceAlphaVhi},
+         kDefaultForceAlphaHi},
+        {"(model \"m\\post.mdl\") (_maxForceAlpha \"vhi\")", {1, 1, 1}, false, false, kDefaultForceAlphaVhi},
         {"(model \"m\\post.mdl\") (_maxForceAlpha \"LO\")", {1, 1, 1}, false, false, 255},
     };
     location.SetForceAlpha(0, 77);

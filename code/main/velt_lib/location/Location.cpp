@@ -40,7 +40,7 @@ int GetFxDetail() {
     }
 }
 
-Location::Location() : TerrainSite(grid), goList(std::make_unique<GoList>()) {
+Location::Location() : LocationFileSite(grid), goList(std::make_unique<GoList>()) {
     goList->location = this;
     editorSwitch = &locationEditorEnabled;
     camera.location = &cameraView;

@@ -5,7 +5,8 @@
 // picked object, its path) and what the static models' light needs (the sun, the shadow factor, the
 // force-alpha levels, the ray tests, the terrain between a point and the sun) go through the two views;
 // what the grid's records ask of it (the grid, the water, the tiles, the sun's lowest light, the shadow
-// casters, the map frame) through TerrainSite, which builds on both.
+// casters, the map frame) through TerrainSite, which builds on both; what its files read and write (the
+// settings of the location text, the steps of a load) through LocationFileSite, which builds on that.
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@
 #include "location/GroundBatch.h"
 #include "location/LocationBridges.h"
 #include "location/LocationCamera.h"
+#include "location/LocationFileSite.h"
 #include "location/LocationFiles.h"
 #include "location/LocationGround.h"
 #include "location/LocationLook.h"
@@ -72,14 +74,11 @@ struct TextureEntry;
 class ParconCursor;
 class WalkingPath;
 
-class Location : public TerrainSite {
+class Location : public LocationFileSite {
 public:
     static constexpr float kDefaultRectSize = TerrainGrid::kDefaultRectSize;
     static constexpr uint32_t kDefaultMapColor = 0xAAFFEEBB;
     static constexpr float kDefaultShadowLight = 0.5f;
-    static constexpr uint8_t kDefaultForceAlphaLo = 102;
-    static constexpr uint8_t kDefaultForceAlphaHi = 34;
-    static constexpr uint8_t kDefaultForceAlphaVhi = 17;
 
     Location();
     ~Location() override;
@@ -101,7 +100,7 @@ public:
     // editor's pick and the box selection: everything that removes one from the location goes through here.
     void RemoveFromFrameLists(SceneObject* object) final;
     // Empties this frame's lists and forgets what was under the mouse.
-    void ClearFrameLists();
+    void ClearFrameLists() final;
 
     // The static models' view of the location.
     Vector3 LightDir() const final { return lightDir; }
@@ -145,19 +144,19 @@ public:
     // Sizes the grid does not allow (TerrainGrid::SizeAllowed) are refused with a log line and leave the
     // location as it was.
     static constexpr int kMaxGridSide = TerrainGrid::kMaxGridSide;
-    void CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater = false);
+    void CreateGrid(int w, int h, float sizeX, float sizeZ, float heightFactor, bool settleLater = false) final;
     // Releases the grid, the trees, the buckets and every object, leaving the location as constructed.
-    void Free();
+    void Free() final;
 
     // The location's name and its folder's game path, as the location file gives them.
-    const std::string& Name() const { return name; }
+    const std::string& Name() const final { return name; }
     void SetName(std::string text) { name = std::move(text); }
-    void SetPath(std::string text) { path = std::move(text); }
+    void SetPath(std::string text) final { path = std::move(text); }
     void SetMapColor(uint32_t color) { mapColor = color; }
     // The sun: its direction from the sun into the scene, and its colour.
     void SetLightDir(const Vector3& direction) { lightDir = direction; }
     // Also kept packed: setting the lights up again after a load takes the packed colour.
-    void SetLightColor(const Vector3& color) {
+    void SetLightColor(const Vector3& color) final {
         auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
         SetLightColor(0xFF000000u | byte(color.x) << 16 | byte(color.y) << 8 | byte(color.z));
         lightColor = color;  // as given, until the lights are set up again
@@ -186,18 +185,6 @@ private:
     ObjectFiling filing{grid};
 
 public:
-    // Appends one "obj" entry of the location text for the object to the file's text.
-    static void WriteObjectEntry(std::string& file, const PlacedObject* object);
-    // The placed object of an "obj" entry (cursor on its keyword), made through placedObjectFactory, not yet
-    // added; null for a type without constructor or failing creation arguments. Dev objects of dev models
-    // are appended to devObjects.
-    PlacedObject* CreateObjectFromEntry(ParconCursor& cursor, std::vector<DevObjectView*>* devObjects);
-    // The bridge of a "brid" entry (cursor on its keyword), its part ids resolved among the objects read from
-    // the same file, not yet added; null when an id names no bridge part of them or no bridges can be made.
-    BridgeView* CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& objects);
-    // Appends one "brid" entry; without its parts the segment count is 0 and no segment ids follow.
-    static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
-
     // The placed objects: their ids, name order and render list, and the editor's hold on them.
     PlacedObjects& Placed() final { return placed; }
     const PlacedObjects& Placed() const { return placed; }
@@ -238,7 +225,7 @@ private:
 
 public:
     // The developer objects.
-    DevObjectRegistry& DevObjects() { return devObjects; }
+    DevObjectRegistry& DevObjects() final { return devObjects; }
     const DevObjectRegistry& DevObjects() const { return devObjects; }
 
 private:
@@ -285,7 +272,7 @@ public:
     // lights from the location's light manager; off for the others.
     void ApplyObjectLighting(const GameObject* object) override;
     void ApplySceneObjectLighting(SceneObject* object);
-    void SetSmokeColor(int r, int g, int b);
+    void SetSmokeColor(int r, int g, int b) final;
     // Draws the terrain tree's squares: pass 0 the ground, pass 1 the overlays and water.
     void RenderTerrain(int pass);
     // Whether the ground pass gathers the squares' layers and draws them a texture at a time (else square by
@@ -314,7 +301,7 @@ public:
     // The object family device lighting was last set for (0: none since it was switched off).
     uint32_t LastLightingFamily() const { return lastLightingFamily; }
     // The smoke colour, red, green and blue from 0 to 1.
-    const float* SmokeColor() const { return smokeColor; }
+    const float* SmokeColor() const final { return smokeColor; }
 
     // Heights, the game objects in a box and the actors alerted round a point.
     LocationQueries& Queries() { return queries; }
@@ -323,12 +310,12 @@ public:
     LocationPicks& Picks() { return picks; }
     const LocationPicks& Picks() const { return picks; }
     // The force-alpha levels: 0 "FORCE_ALPHA_LO", 1 "FORCE_ALPHA_HI", 2 "FORCE_ALPHA_VHI".
-    uint8_t ForceAlpha(int which) const;
-    void SetForceAlpha(int which, uint8_t level);
+    uint8_t ForceAlpha(int which) const final;
+    void SetForceAlpha(int which, uint8_t level) final;
     // The map frame's textures by name, taken from the texture cache (an empty name: none).
-    void SetMapFrameTextures(const char* edge, const char* corner);
+    void SetMapFrameTextures(const char* edge, const char* corner) final;
     // Every square chooses its base texture layer anew from its corners' codes.
-    void TextureAllRects();
+    void TextureAllRects() final;
 
 private:
     LocationQueries queries{grid, *goList};
@@ -346,7 +333,7 @@ private:
 public:
     // The running effects, made on first use through objectEffectHooks.newEffectList (null without it).
     // The game objects are freed before the effects, so owners can give theirs back.
-    EffectListView* Effects();
+    EffectListView* Effects() final;
 
 private:
     std::unique_ptr<EffectListView> effectList;
@@ -357,7 +344,7 @@ public:
     const LocationFiles& Files() const { return files; }
 
 private:
-    LocationFiles files{*this};
+    LocationFiles files{*this, camera};
 
 public:
     // The editor's height edits and ramps, and its area brushes.
@@ -398,8 +385,8 @@ public:
     void SetLightColor(uint32_t argb);
     uint32_t LightArgb() const { return look.lightArgb; }
     void SetWaterColor(int r, int g, int b);
-    void SetFog(int32_t start, int32_t end);
-    void SetBkgColor(uint32_t argb) { look.bkgColor = argb; }
+    void SetFog(int32_t start, int32_t end) final;
+    void SetBkgColor(uint32_t argb) final { look.bkgColor = argb; }
     // The game's light manager takes the sun and the location's light points (while current).
     void SetupLights();
     void ReleaseLights();
@@ -408,15 +395,15 @@ public:
     void Enable(bool on);
     void EnableEditor(bool on);
     // Outside the editor the camera keeps within the "_edge_0" / "_edge_1" points' rectangle.
-    void UpdateCameraLimits();
+    void UpdateCameraLimits() final;
     // The editor's texture brush group: only a group some tile uses is taken.
-    void SetActiveGroupTexture(int id);
+    void SetActiveGroupTexture(int id) final;
     void SetTextureBrushGroup(int group);
-    LocationLook& Look() { return look; }
+    LocationLook& Look() final { return look; }
     const LocationLook& Look() const { return look; }
 
     // The ground's texture fills, water areas, shores and ground models.
-    LocationGround& Ground() { return ground; }
+    LocationGround& Ground() final { return ground; }
 
     // Entering and leaving: the sound set heard, the camera's far distance, the game objects told, the
     // switches, the music, the lights and, at start, the location's title on the HUD (removed without one).
@@ -426,25 +413,23 @@ public:
     void OnDisplayModeChanged();
     // The name and its localised text ("trnName." and the name; none when the texts have no such key);
     // null clears both. The same for the bio (region) name with "bioName.".
-    void SetLocalName(const char* text);
-    void SetBioName(const char* text);
+    void SetLocalName(const char* text) final;
+    void SetBioName(const char* text) final;
     // The name, else the file's short name.
     const char* GetName() const { return name.empty() ? shortName.c_str() : name.c_str(); }
-    void SetShortName(std::string text) { shortName = std::move(text); }
+    void SetShortName(std::string text) final { shortName = std::move(text); }
     // Null when there is none.
     const char* LocalName() const { return hasLocalName ? localName.c_str() : nullptr; }
-    const char* BioName() const { return bioName.empty() ? nullptr : bioName.c_str(); }
+    const char* BioName() const final { return bioName.empty() ? nullptr : bioName.c_str(); }
     const char* LocalBioName() const { return hasLocalBioName ? localBioName.c_str() : nullptr; }
     // The music file; null or "" leaves none. SetMusic also stops what plays and plays the new one.
-    void SetMusicName(const char* text);
+    void SetMusicName(const char* text) final;
     void SetMusic(const char* text);
-    const char* Music() const { return music.empty() ? nullptr : music.c_str(); }
+    const char* Music() const final { return music.empty() ? nullptr : music.c_str(); }
     // A footstep on the ground type (0..10) walking or running, falling back on the other gait of the
     // ground and then on GROUND walking; the sound's id, 0 when none plays.
     int PlayStepSound(const Vector3& position, int groundType, bool running);
-    // The ground type's name, null outside 0..10.
-    static const char* GroundTypeName(int groundType);
-    SoundSet& Sounds() { return soundSet; }
+    SoundSet& Sounds() final { return soundSet; }
 
     // The town portal's group (location_objects/Portal.h places and removes it), kept alive by its members;
     // null when none is placed. Forgotten when the location is freed, as its members go then.

@@ -6,15 +6,22 @@
 #include <array>
 #include <functional>
 
+#include "audio/SoundSystem.h"
 #include "foundation/FileStream.h"
 #include "foundation/GameFileWriter.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/StringStream.h"
 #include "foundation/WholeFile.h"
-#include "location/Location.h"
+#include "location/LocationFileSite.h"
 #include "location/LocationHooks.h"
+#include "location/LocationLook.h"
+#include "location/LocationWalkArea.h"
 #include "location/PlacedObject.h"
+#include "location/PlacedObjects.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainRect.h"
+#include "objects/GoList.h"
 #include "objects/LocationState.h"
 #include "objects/ObjectEffects.h"
 
@@ -54,7 +61,7 @@ bool KeepLocationBackup(const char* current, const char* backup) {
            ReplaceGameFile(backup, BytesWriter(previous)) == GameWrite::kWritten;
 }
 
-LocationFiles::LocationFiles(Location& location) : camera(location.Camera()), location(location) {}
+LocationFiles::LocationFiles(LocationFileSite& location, StandardCamera& camera) : camera(camera), location(location) {}
 
 void LocationFiles::ResetSettings() {
     location.Look().bkgColor = 0;

@@ -11,7 +11,7 @@
 
 #include "graphics/StandardCamera.h"
 
-class Location;
+class LocationFileSite;
 class LocationState;
 class PlacedObject;
 
@@ -29,7 +29,7 @@ public:
     static constexpr int kMaxWaterTextures = 50;
     static constexpr int kDefaultFogStart = -900, kDefaultFogEnd = -1250;
 
-    explicit LocationFiles(Location& location);
+    LocationFiles(LocationFileSite& location, StandardCamera& camera);
     LocationFiles(const LocationFiles&) = delete;
     LocationFiles& operator=(const LocationFiles&) = delete;
 
@@ -97,7 +97,7 @@ private:
     bool InstallFiles(const char* path, const std::array<const std::string*, kNumLocationFileKinds>& contents);
     void LoadWith(const char* path, int newWidth, int newHeight, const LocationState* state, const Texts* memory);
 
-    Location& location;
+    LocationFileSite& location;
 };
 
 // The backup of the map picture saved beside the location: "_old_image.tga" in its folder.

@@ -12,6 +12,12 @@
 // The farthest a location's fog reaches, and the scene camera's far distance outside a location.
 inline constexpr int32_t fogMax = 2000;
 
+// The force-alpha levels a location has until its text sets them: "FORCE_ALPHA_LO", "FORCE_ALPHA_HI" (the fade
+// alpha of bridge roofs) and "FORCE_ALPHA_VHI".
+inline constexpr uint8_t kDefaultForceAlphaLo = 102;
+inline constexpr uint8_t kDefaultForceAlphaHi = 34;
+inline constexpr uint8_t kDefaultForceAlphaVhi = 17;
+
 // The location switches, on at program start: its update, its drawing and its editor.
 extern uint8_t locationUpdateEnabled;
 extern uint8_t locationRenderEnabled;

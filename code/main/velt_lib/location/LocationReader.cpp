@@ -17,10 +17,19 @@
 #include "foundation/Paths.h"
 #include "graphics/DisplayMode.h"
 #include "graphics/TextureCache.h"
-#include "location/Location.h"
+#include "location/LocationFileSite.h"
 #include "location/LocationFiles.h"
+#include "location/LocationGround.h"
 #include "location/LocationHooks.h"
+#include "location/LocationLook.h"
+#include "location/LocationWalkArea.h"
+#include "location/LocationWater.h"
 #include "location/RectMesh.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainRect.h"
+#include "location/TerrainVertex.h"
+#include "location/TileTables.h"
+#include "objects/GoList.h"
 #include "objects/LocationState.h"
 #include "objects/ObjectsHooks.h"
 
@@ -99,7 +108,7 @@ void ReadGroundType(LocationReader& reader, ParconCursor& c) {
 }
 
 void ReadRandomTextures(LocationReader& reader, ParconCursor& c) {
-    Location& location = reader.location;
+    LocationFileSite& location = reader.location;
     if (c.HasNextValue()) {
         const int code = c.NextInt(true, 0);
         for (auto& vertex : location.Grid().vertices) vertex->groundKey = code;
@@ -202,7 +211,7 @@ void ReadRect(LocationReader& reader, ParconCursor& c) {
     int v[15];
     for (int& value : v) value = c.NextInt(true, 0);
     if (!GridReady(reader)) return;
-    Location& location = reader.location;
+    LocationFileSite& location = reader.location;
     auto& rects = location.Grid().rects;
     const int index = v[0], model = v[9];
     const auto& tiles = location.Tiles().modelTiles.tiles;
@@ -400,9 +409,9 @@ void LocationFiles::LoadWith(const char* path, int newWidth, int newHeight, cons
     location.SetLightColor(Vector3{1, 1, 1});
     location.Water().SetWaterColor(0, 34, 153);
     location.SetSmokeColor(255, 255, 255);
-    location.SetForceAlpha(0, Location::kDefaultForceAlphaLo);
-    location.SetForceAlpha(1, Location::kDefaultForceAlphaHi);
-    location.SetForceAlpha(2, Location::kDefaultForceAlphaVhi);
+    location.SetForceAlpha(0, kDefaultForceAlphaLo);
+    location.SetForceAlpha(1, kDefaultForceAlphaHi);
+    location.SetForceAlpha(2, kDefaultForceAlphaVhi);
     // A file without fog keeps it off, seen as far as its end: 1250.
     location.SetFog(-900, -1250);
 

@@ -11,7 +11,7 @@
 
 class BridgeView;
 class DevObjectView;
-class Location;
+class LocationFileSite;
 class LocationFiles;
 class LocationState;
 class ParconCursor;
@@ -20,11 +20,11 @@ class PlacedObject;
 // The writer's side of the placed objects: their "obj" entries (dev models first) with their baked-light
 // records, the bridges and the groups; then the half-cells' links.
 // False (nothing to save) when an object's entry would not read back.
-bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string& col);
-void AppendCellLinks(const Location& location, std::string& trn);
+bool AppendPlacedObjectEntries(LocationFileSite& location, std::string& trn, std::string& col);
+void AppendCellLinks(const LocationFileSite& location, std::string& trn);
 
 struct LocationReader {
-    LocationReader(Location& location, LocationFiles& files) : location(location), files(files) {}
+    LocationReader(LocationFileSite& location, LocationFiles& files) : location(location), files(files) {}
     ~LocationReader();
     LocationReader(const LocationReader&) = delete;
     LocationReader& operator=(const LocationReader&) = delete;
@@ -49,7 +49,7 @@ struct LocationReader {
     // Takes the bridge out of everything read so far and deletes it.
     void DropBridge(size_t index);
 
-    Location& location;
+    LocationFileSite& location;
     LocationFiles& files;
     const LocationState* state = nullptr;
     std::string path;

@@ -10,13 +10,18 @@
 #include "foundation/Log.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
+#include "location/BridgeView.h"
+#include "location/DevObjectRegistry.h"
 #include "location/LightFile.h"
-#include "location/Location.h"
+#include "location/LocationBridges.h"
+#include "location/LocationFileSite.h"
 #include "location/LocationFiles.h"
 #include "location/LocationHooks.h"
 #include "location/LocationReader.h"
 #include "location/PlacedObject.h"
 #include "location/PlacedObjectFactory.h"
+#include "location/PlacedObjects.h"
+#include "location/TerrainGrid.h"
 #include "models/ModelPart.h"
 
 namespace {
@@ -47,7 +52,7 @@ bool KeptOnGround(PlacedObject& object, const TerrainGrid& grid) {
 }
 
 // The object's creation arguments, written and read by a new object of its class, come back the same.
-bool CreationArgsReadBack(const PlacedObject& object, Location* location) {
+bool CreationArgsReadBack(const PlacedObject& object, TerrainSite* location) {
     const std::string args = object.GetCreateArgs();
     // A line break ends a quoted name wherever it stands.
     if (args.find_first_of("\r\n") != std::string::npos) return false;
@@ -142,7 +147,7 @@ void LocationReader::ReadObject(ParconCursor& cursor) {
         Reject("unknown class");
         return;
     }
-    std::unique_ptr<PlacedObject> object(location.CreateObjectFromEntry(cursor, &devObjects));
+    std::unique_ptr<PlacedObject> object(location.Placed().CreateObjectFromEntry(cursor, &devObjects));
     if (KeepsLightBlock(*type, object.get()) && !col.Stopped()) {
         LightBlock block;
         // An entry that made no object still passes over its block, so the next object reads its own.
@@ -181,7 +186,7 @@ void LocationReader::DropBridge(size_t index) {
 }
 
 void LocationReader::ReadBridge(ParconCursor& cursor) {
-    if (BridgeView* bridge = location.CreateBridgeFromEntry(cursor, objects)) bridges.push_back(bridge);
+    if (BridgeView* bridge = location.Placed().CreateBridgeFromEntry(cursor, objects)) bridges.push_back(bridge);
 }
 
 void LocationReader::ReadGroup(ParconCursor& cursor) {
@@ -276,13 +281,13 @@ void LocationReader::AddObjectsRead() {
     }
 }
 
-bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string& col) {
+bool AppendPlacedObjectEntries(LocationFileSite& location, std::string& trn, std::string& col) {
     // An entry that would read back otherwise (creation arguments with a name holding a quote or a line break,
     // or ending in a backslash; a property text the same, as a file name read up to the end of its line; a
     // number that is no number) would shift or lose what follows: such a location is not saved.
     auto refused = [&location](const PlacedObject* object) {
         std::string entry;
-        Location::WriteObjectEntry(entry, object);
+        PlacedObjects::WriteObjectEntry(entry, object);
         if (CreationArgsReadBack(*object, &location) && !HoldsNonFiniteNumber(entry) && LinesReadBack(entry))
             return false;
         if (appLog)
@@ -309,7 +314,7 @@ bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string
     bool any = false;
     // Dev models first, without light records: they keep none.
     for (const PlacedObject* object : location.Placed().devModels) {
-        Location::WriteObjectEntry(trn, object);
+        PlacedObjects::WriteObjectEntry(trn, object);
         noteGroup(object);
         any = true;
     }
@@ -317,7 +322,7 @@ bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string
         const PlacedObjectType* type = placedObjectFactory.Find(object->GetClassName());
         // A class the reader would not know is left out: its entry would end the reading of the light file.
         if (!type || !type->create) continue;
-        Location::WriteObjectEntry(trn, object);
+        PlacedObjects::WriteObjectEntry(trn, object);
         if (KeepsLightBlock(*type, object)) {
             const auto* holder = dynamic_cast<const BakedLightHolder*>(object);
             AppendLightBlock(col, holder ? holder->BakedLight() : nullptr);
@@ -327,7 +332,7 @@ bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string
     }
     if (any) trn += "\n\n";
     const auto& bridges = location.Bridges().bridges;
-    for (const auto& bridge : bridges) Location::WriteBridgeEntry(trn, bridge.get(), true);
+    for (const auto& bridge : bridges) PlacedObjects::WriteBridgeEntry(trn, bridge.get(), true);
     if (!bridges.empty()) trn += "\n\n";
     for (const void* group : groups) {
         trn += "(gr";
@@ -345,7 +350,7 @@ bool AppendPlacedObjectEntries(Location& location, std::string& trn, std::string
     return true;
 }
 
-void AppendCellLinks(const Location& location, std::string& trn) {
+void AppendCellLinks(const LocationFileSite& location, std::string& trn) {
     auto idOf = [](const SceneObject* object) {
         const auto* placed = dynamic_cast<const PlacedObject*>(object);
         return placed ? placed->locationId.Value() : 0;

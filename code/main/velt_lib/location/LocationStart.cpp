@@ -101,7 +101,3 @@ int Location::PlayStepSound(const Vector3& position, int groundType, bool runnin
             return soundSystem.PlayAt(fileName, 0, &position, 500.0f, 1.0f, 1, -8);
     return 0;
 }
-
-const char* Location::GroundTypeName(int groundType) {
-    return groundType >= 0 && groundType < kNumStepSurfaces ? kStepSurfaceNames[groundType] : nullptr;
-}

@@ -9,11 +9,18 @@
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "graphics/TextureCache.h"
+#include "location/BridgeView.h"
 #include "location/LightFile.h"
-#include "location/Location.h"
+#include "location/LocationFileSite.h"
 #include "location/LocationFiles.h"
+#include "location/LocationLook.h"
 #include "location/LocationReader.h"
+#include "location/LocationWater.h"
 #include "location/RectMesh.h"
+#include "location/TerrainGrid.h"
+#include "location/TerrainRect.h"
+#include "location/TerrainVertex.h"
+#include "location/TileTables.h"
 
 namespace {
 
@@ -43,7 +50,7 @@ const char* TextureName(const TextureEntry* texture) { return texture && texture
 }  // namespace
 
 struct LocationWriter {
-    LocationWriter(Location& location, LocationFiles& files) : location(location), files(files) {}
+    LocationWriter(LocationFileSite& location, LocationFiles& files) : location(location), files(files) {}
 
     // A name the reader would read otherwise: the save is refused, naming what.
     bool Refuse(const char* what, const std::string& text) {
@@ -60,7 +67,7 @@ struct LocationWriter {
     bool WriteTerrain();
     void WriteSquares(bool compact);
 
-    Location& location;
+    LocationFileSite& location;
     LocationFiles& files;
     std::string trn, col;
     bool anyWater = false;
@@ -134,12 +141,11 @@ bool LocationWriter::WriteHeader(bool compact) {
     const auto& types = location.Tiles().groundTypes.entries;
     for (const auto& type : types) {
         // "NONE" reads back as no ground type.
-        const char* ground = Location::GroundTypeName(type->groundType);
+        const char* ground = GroundTypeName(type->groundType);
         trn += FormatText("(groundType %.2d %s)\n", type->key, ground ? ground : "NONE");
     }
     if (!types.empty()) trn += "\n\n";
-    static const uint8_t kDefaults[3] = {Location::kDefaultForceAlphaLo, Location::kDefaultForceAlphaHi,
-                                         Location::kDefaultForceAlphaVhi};
+    static const uint8_t kDefaults[3] = {kDefaultForceAlphaLo, kDefaultForceAlphaHi, kDefaultForceAlphaVhi};
     static const char* const kForceAlpha[3] = {"FORCE_ALPHA_LO", "FORCE_ALPHA_HI", "FORCE_ALPHA_VHI"};
     bool anyAlpha = false;
     for (int i = 0; i < 3; ++i) {

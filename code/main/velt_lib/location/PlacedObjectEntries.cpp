@@ -6,22 +6,23 @@
 
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
-#include "location/Location.h"
+#include "location/BridgeView.h"
 #include "location/LocationHooks.h"
 #include "location/PlacedObject.h"
 #include "location/PlacedObjectFactory.h"
+#include "location/PlacedObjects.h"
 
-void Location::WriteObjectEntry(std::string& file, const PlacedObject* object) {
+void PlacedObjects::WriteObjectEntry(std::string& file, const PlacedObject* object) {
     if (!object) return;
     file += FormatText("(obj %s (init %s)\n", object->GetClassName(), object->GetCreateArgs().c_str());
     object->WriteProperties(file);
     file += ")\n";
 }
 
-PlacedObject* Location::CreateObjectFromEntry(ParconCursor& cursor, std::vector<DevObjectView*>* devObjects) {
+PlacedObject* PlacedObjects::CreateObjectFromEntry(ParconCursor& cursor, std::vector<DevObjectView*>* devObjects) {
     std::unique_ptr<PlacedObject> object(placedObjectFactory.Create(cursor.NextString(false, nullptr)));
     if (!object) return nullptr;
-    object->SetLocation(this);
+    object->SetLocation(&location);
     if (cursor.Next() && cursor.IsList()) {
         ParconCursor first(cursor.GetList());
         const char* head = first.ListName();
@@ -37,11 +38,11 @@ PlacedObject* Location::CreateObjectFromEntry(ParconCursor& cursor, std::vector<
     return object.release();
 }
 
-BridgeView* Location::CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& objects) {
+BridgeView* PlacedObjects::CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& objects) {
     if (!bridgeHooks.newBridge) return nullptr;
     std::unique_ptr<BridgeView> bridge(bridgeHooks.newBridge());
     if (!bridge) return nullptr;
-    bridge->location = this;
+    bridge->location = &location;
     // A fatal error on the way (a value the entry lacks) lets the claimed parts go before the bridge is deleted.
     struct GiveUp {
         std::unique_ptr<BridgeView>& bridge;
@@ -53,6 +54,6 @@ BridgeView* Location::CreateBridgeFromEntry(ParconCursor& cursor, const std::vec
     return bridge.release();
 }
 
-void Location::WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts) {
+void PlacedObjects::WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts) {
     if (bridge) bridge->WriteEntry(file, withParts);
 }

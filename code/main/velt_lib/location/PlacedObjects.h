@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/Handle.h"
 
 class BoxSelection;
+class BridgeView;
 class DevObjectView;
 class LocationObject;
+class ParconCursor;
 class PlacedObject;
 class SceneObject;
 class TerrainSite;
@@ -49,6 +52,18 @@ public:
     static void SortByCameraDistance(std::vector<PlacedObject*>& list);
     // The editor overlay of every object, in order.
     void DrawOverlays(const std::vector<PlacedObject*>& list);
+
+    // Appends one "obj" entry of the location text for the object to the file's text.
+    static void WriteObjectEntry(std::string& file, const PlacedObject* object);
+    // The placed object of an "obj" entry (cursor on its keyword), made through placedObjectFactory, not yet
+    // added; null for a type without constructor or failing creation arguments. Dev objects of dev models
+    // are appended to devObjects.
+    PlacedObject* CreateObjectFromEntry(ParconCursor& cursor, std::vector<DevObjectView*>* devObjects);
+    // The bridge of a "brid" entry (cursor on its keyword), its part ids resolved among the objects read from
+    // the same file, not yet added; null when an id names no bridge part of them or no bridges can be made.
+    BridgeView* CreateBridgeFromEntry(ParconCursor& cursor, const std::vector<PlacedObject*>& objects);
+    // Appends one "brid" entry; without its parts the segment count is 0 and no segment ids follow.
+    static void WriteBridgeEntry(std::string& file, const BridgeView* bridge, bool withParts);
 
     int32_t nextObjectId = 0;                        // the number of the last id handed out
     std::vector<PlacedObject*> objects;              // not dev models, by id

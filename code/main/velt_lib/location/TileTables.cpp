@@ -207,3 +207,7 @@ int GroundTypeFromName(const char* name) {
         if (strcasecmp(name, kStepSurfaceNames[i]) == 0) return i;
     return -1;
 }
+
+const char* GroundTypeName(int groundType) {
+    return groundType >= 0 && groundType < kNumStepSurfaces ? kStepSurfaceNames[groundType] : nullptr;
+}

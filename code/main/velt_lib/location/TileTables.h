@@ -19,6 +19,8 @@ struct GroundTypeEntry {
 // The ground types of the walk surface: "GROUND" 0 .. "TECH" 10, without regard to case; -1 for any other
 // name.
 int GroundTypeFromName(const char* name);
+// The ground type's name, null outside 0..10.
+const char* GroundTypeName(int groundType);
 
 // Ground types sorted by key.
 class GroundTypeTable {

@@ -138,7 +138,7 @@ void Bridge::Create(BridgeDef* def) {
     if (!def->roofModel.empty()) {
         roof = NewPart(this, def->roofModel, scale);
         // A roof fades when it hides the hero.
-        roof->fadeAlpha = location ? Home()->ForceAlphaHi() : Location::kDefaultForceAlphaHi;
+        roof->fadeAlpha = location ? Home()->ForceAlphaHi() : kDefaultForceAlphaHi;
         AddPart(Home(), roof);
     }
     if (!def->pillarModel.empty()) pillarModel = modelCache.Get(def->pillarModel.c_str());

@@ -151,10 +151,10 @@ bool ObjectGroup::BuildFromSelection(const std::vector<LocationObject*>& objects
 std::string ObjectGroup::Text(LocationObject* held) const {
     std::string text;
     auto write = [&text](LocationObject* object) {
-        Location::WriteObjectEntry(text, object);
+        PlacedObjects::WriteObjectEntry(text, object);
         std::vector<LocationObject*> parts;
         object->CollectParts(parts);
-        for (LocationObject* part : parts) Location::WriteObjectEntry(text, part);
+        for (LocationObject* part : parts) PlacedObjects::WriteObjectEntry(text, part);
     };
     const Bridge* bridge = nullptr;
     if (held) {
@@ -167,7 +167,7 @@ std::string ObjectGroup::Text(LocationObject* held) const {
         if (!bridge) bridge = OwnerBridge(member.object);
     }
     // The bridge after every object its ids name, without its pillar segments (placing makes them again).
-    if (bridge) Location::WriteBridgeEntry(text, bridge, false);
+    if (bridge) PlacedObjects::WriteBridgeEntry(text, bridge, false);
     return text;
 }
 
@@ -206,7 +206,7 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
         const char* keyword = entry.ListName();
         if (!keyword) continue;
         if (std::strcmp(keyword, "obj") == 0) {
-            std::unique_ptr<PlacedObject> placed(location->CreateObjectFromEntry(entry, &devObjects));
+            std::unique_ptr<PlacedObject> placed(location->Placed().CreateObjectFromEntry(entry, &devObjects));
             if (auto* object = dynamic_cast<LocationObject*>(placed.get())) {
                 placed.release();
                 created.emplace_back(object);
@@ -214,7 +214,7 @@ LocationObject* ObjectGroup::LoadFrom(Location* location, const ParconList* root
                 placedObjects.push_back(object);
             }
         } else if (std::strcmp(keyword, "brid") == 0) {
-            if (BridgeView* bridge = location->CreateBridgeFromEntry(entry, placedObjects))
+            if (BridgeView* bridge = location->Placed().CreateBridgeFromEntry(entry, placedObjects))
                 bridges.emplace_back(bridge);
         }
     }

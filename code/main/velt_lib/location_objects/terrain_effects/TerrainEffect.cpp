@@ -235,9 +235,9 @@ bool TeCommon::ReadKey(const char* key, ParconCursor& values, LocationObject& ob
         const Location* location = object.Owner();
         object.fadeAlpha = !level                                       ? 255
                            : location                                   ? location->ForceAlphaLevel(level)
-                           : std::strcmp(level, "FORCE_ALPHA_VHI") == 0 ? Location::kDefaultForceAlphaVhi
-                           : std::strcmp(level, "FORCE_ALPHA_HI") == 0  ? Location::kDefaultForceAlphaHi
-                                                                        : Location::kDefaultForceAlphaLo;
+                           : std::strcmp(level, "FORCE_ALPHA_VHI") == 0 ? kDefaultForceAlphaVhi
+                           : std::strcmp(level, "FORCE_ALPHA_HI") == 0  ? kDefaultForceAlphaHi
+                                                                        : kDefaultForceAlphaLo;
     } else {
         return false;
     }

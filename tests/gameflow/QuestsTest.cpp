@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Local.h"
 #include "gameflow/Dialogs.h"
 #include "gameflow/Quests.h"
 #include "gameflow/WorldState.h"
@@ -261,3 +262,22 @@ TEST_F(QuestsTest, ABrokenQuestFileIsLoggedNamingIt) {
 }
 
 }  // namespace
+
+// An item belongs to the first active quest, not yet handed in, that asks for it to be brought (any case); its
+// hint names the quest by its title in the player's language, else by the quest's name.
+TEST_F(QuestsTest, AnItemBelongsToTheRunningQuestThatAsksForIt) {
+    localTable.Add("q.forge", "Relight the forge");
+    Quest& done = AddQuest("done.txt", "(title \"q.old\") (task BRING \"Key\") (active 1)");
+    done.complete = true;
+    AddQuest("idle.txt", "(title \"q.idle\") (task BRING \"key\")");
+    Quest& forge = AddQuest("forge.txt", "(title \"q.forge\") (task KILL ENEMY) (task BRING \"KEY\") (active 1)");
+    Quest& plain = AddQuest("plain.txt", "(title \"q.untold\") (task BRING \"coal\") (active 1)");
+    struct Case {
+        const char* item;
+        const Quest* quest;
+    } cases[] = {{"key", &forge}, {"coal", &plain}, {"sword", nullptr}, {"", nullptr}, {nullptr, nullptr}};
+    for (const Case& c : cases) EXPECT_EQ(quests.QuestOfItem(c.item), c.quest) << (c.item ? c.item : "null");
+    EXPECT_EQ(QuestList::TitleOf(forge), "Relight the forge");
+    EXPECT_EQ(QuestList::TitleOf(plain), "plain.txt") << "no text for its title: the quest's name";
+    localTable.Clear();
+}

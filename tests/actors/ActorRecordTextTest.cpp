@@ -46,6 +46,9 @@ TEST_F(ActorRecordText, AnActorWithNothingWritesOnlyTheLinesAlwaysWritten) {
     ActorRecord record;
     record.savedId = 7;
     record.SetClassFile("a.actor");
+    // Entries without a file write nothing, and no empty block for them either (read back, it would hold none).
+    record.attItems.emplace_back();
+    record.invItems.emplace_back();
     std::string text;
     auto read = RoundTrip(record, &text);
     ASSERT_EQ(text.rfind("(obj D_ACT\n", 0), 0u);

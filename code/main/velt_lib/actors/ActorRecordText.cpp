@@ -1,6 +1,7 @@
 // The saved text of actors' and the hero's records (D_ACT, D_HER), with the AI's state and the items they
 // carry.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,10 @@ void Int(std::string& out, int64_t value) {
 }
 
 void Items(std::string& out, int indent, const char* key, const std::vector<InventoryEntry>& entries) {
-    if (entries.empty()) return;
+    // An entry without a file writes nothing: with no entry of a file, no block either (an empty one would read
+    // back as no entries and not be written again).
+    if (std::none_of(entries.begin(), entries.end(), [](const InventoryEntry& e) { return e.file.has_value(); }))
+        return;
     Line(out, indent, key);
     out += '\n';
     for (const InventoryEntry& entry : entries) entry.Write(out, indent + 1, "obj");

@@ -321,6 +321,10 @@ void GuiManager::DeleteWindow(GuiWindow* window) {
 void GuiManager::Dispose(GuiWindow* window) {
     ForgetWindow(window);
     window->pManager = nullptr;
+    if (window->keptByOwner) {
+        window->visible = false;
+        return;
+    }
     if (busy > 0) {
         if (!Holds(deleteQueue, window)) deleteQueue.push_back(window);
         return;

@@ -223,6 +223,36 @@ TEST_F(ShopWindowTest, SellingPaysTheCurrentPriceAndAFullShopDestroysTheItem) {
     EXPECT_EQ(Batteries(), 55);
 }
 
+TEST_F(ShopWindowTest, BatteriesSoldJoinTheShopsPileAndArePaidFor) {
+    ScratchDirectory::Write("data/t2.npc",
+                            "(shop (name shop) (screenSize 64 64) (size 64 64)"
+                            " (field MULTIPLACE (name pile) (pos 0 16) (size 16 16) (acceptClass BATTERY)"
+                            " (cells 1 1 1)))\n");
+    auto* banker = new Npc();
+    ASSERT_TRUE(banker->Load("data\\t2.npc", false));
+    location->Objects()->Add(banker, -1);
+    auto* bank = dynamic_cast<ShopWindow*>(banker->ShopPanel());
+    ASSERT_NE(bank, nullptr);
+    banker->RegisterPanels();
+    ASSERT_TRUE(banker->OpenShop(hero));
+    GuiPlace* pile = PlaceOf(*bank, "pile");
+    GiveBatteries(0);
+    // Two stacks sold one after the other: the second joins the first on the pile and is gone.
+    for (int32_t quantity : {8, 4}) {
+        auto* cells = dynamic_cast<Item*>(LoadItemFile("data\\items\\cell.item"));
+        cells->basePrice = cells->fullPrice = 40;
+        cells->SetUnidentified(false);
+        cells->SetQuantity(quantity);
+        ASSERT_TRUE(hero->TakeItem(cells));
+        ASSERT_TRUE(gui.dragWindow.PickUpFromPlace(PictureOf(cells)));
+        EXPECT_TRUE(bank->PutItem(pile, PictureOf(cells), nullptr));
+    }
+    EXPECT_EQ(Batteries(), 20) << "a quarter of 40, twice";
+    ASSERT_EQ(pile->pictures.size(), 1u);
+    EXPECT_EQ(pile->pictures.front()->pItem->quantity, 12);
+    EXPECT_FALSE(gui.DraggingItem());
+}
+
 TEST_F(ShopWindowTest, TheHintShowsRequirementAndPriceButNoPriceInACursorMode) {
     ScratchDirectory::Write("data/items/heavy.item",
                             "(itemType MEDKIT) (require STRENGTH 99)\n" + PictureList("heavy", "white"));

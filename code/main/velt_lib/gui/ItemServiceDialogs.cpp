@@ -7,7 +7,6 @@
 
 #include "actors/Actor.h"
 #include "foundation/Local.h"
-#include "graphics/DrawHelpers.h"
 #include "gui/GuiImage.h"
 #include "gui/GuiManager.h"
 #include "gui/ItemPlaces.h"
@@ -63,7 +62,7 @@ void Finish(GuiRowDialog& dialog, float x, float y, int32_t price, int32_t money
     dialog.AddCancelRow();
     const float w = dialog.MinWidth(), h = dialog.MinHeight();
     const float sx = dialog.scale.x, sy = dialog.scale.y;
-    const float screenW = static_cast<float>(GetScreenWidth()), screenH = GuiScreenHeight();
+    const float screenW = GuiScreenWidth(), screenH = GuiScreenHeight();
     const float bottom = std::min(y - 40 * sy, screenH - h - 10 * sy);
     const float left = std::max(10 * sx, std::min(x - w / 2, screenW - w - 10 * sx));
     dialog.SetScreenRect(left, bottom, w, h);

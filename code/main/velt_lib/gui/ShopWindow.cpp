@@ -95,14 +95,14 @@ int ShopWindow::CheckItemDrop(GuiPlace* place, GuiDynamic* picture) {
     return taken ? 1 : 2;
 }
 
-void ShopWindow::PayBuyer(const ItemView* item) {
-    const auto* goods = dynamic_cast<const Item*>(item);
-    if (Actor* buyer = Buyer(); buyer && goods) buyer->Equipment().AddBatteries(goods->GetCurrentPrice());
-}
-
 bool ShopWindow::PutItem(GuiPlace* target, GuiDynamic* picture, const CellRect* cells) {
     if (!picture) return false;
     if (target && !IsOurs(target)) return target->PlaceItem(picture, cells) != 0;
+    // What the sale pays is known before the picture is placed: a stacking place adds the item to the pile
+    // it joins and deletes it with its picture.
+    ItemView* item = picture->pItem;
+    const auto* goods = dynamic_cast<const Item*>(item);
+    const int32_t value = goods ? goods->GetCurrentPrice() : 0;
     bool placed = false, accepted = false;
     if (target && target->Accepts(*picture)) {
         accepted = true;
@@ -117,12 +117,11 @@ bool ShopWindow::PutItem(GuiPlace* target, GuiDynamic* picture, const CellRect* 
             if (auto* parent = dynamic_cast<GuiButton*>(place->Parent())) parent->FireDown();
     }
     if (!accepted) return false;
-    ItemView* item = picture->pItem;
     if (!item) {
         if (!placed) delete picture;
         return placed;
     }
-    PayBuyer(item);
+    if (Actor* buyer = Buyer(); buyer && goods) buyer->Equipment().AddBatteries(value);
     if (placed) return true;
     // Bought for its price though no shelf has room: the trader keeps nothing of it.
     GuiPlace::DestroyWithItem(picture);

@@ -75,7 +75,6 @@ private:
     void FillFromEntry(const StockEntry& entry);
     // The item's picture into the first place that takes it; false (the item left to the caller) when none.
     bool Shelve(ItemView* item);
-    void PayBuyer(const ItemView* item);
 
     std::vector<StockEntry> stock;
     Location* buyerWhere = nullptr;

@@ -112,11 +112,6 @@ const char* const kGameFunctionNames[] = {
     "TraceActor", "UseMedKit", "UseBattery", "RunMode", "FreePoints", "_WalkActivesToCursor", "GetObject3DAnimList",
     "GetObject3DFastAnimList", "AddItemsToShop", "RemoveItemsFromShop", "LoadRandomItemDefs", "AddLayers"};
 constexpr size_t kGameFunctionCount = 299;
-// Names of the API whose functions come with the hero's, items' and shops' panels (the item windows' second
-// half): not registered yet. Each one registered leaves this list.
-const char* const kNotYetRegistered[] = {"TraceActor", "FreePoints", "_WalkActivesToCursor", "GetObject3DAnimList",
-                                         "GetObject3DFastAnimList"};
-
 // Every global function of the state, by name.
 std::set<std::string> GlobalFunctions() {
     std::set<std::string> names;
@@ -160,15 +155,7 @@ TEST_F(GameBindingRegistration, EveryNameOnceAndNoneShadowsTheHost) {
     const std::set<std::string> api(std::begin(kGameFunctionNames), std::end(kGameFunctionNames));
     ASSERT_EQ(api.size(), std::size(kGameFunctionNames)) << "a name is listed twice";
     ASSERT_EQ(api.size(), kGameFunctionCount);
-    const std::set<std::string> later(std::begin(kNotYetRegistered), std::end(kNotYetRegistered));
-    for (const std::string& name : later) {
-        EXPECT_EQ(api.count(name), 1u) << name << " is no function of the API";
-        EXPECT_EQ(game.count(name), 0u) << name << " is registered now: take it off the list of names not yet there";
-    }
-    for (const std::string& name : api)
-        if (!later.count(name)) {
-            EXPECT_EQ(game.count(name), 1u) << name << " is not registered";
-        }
+    for (const std::string& name : api) EXPECT_EQ(game.count(name), 1u) << name << " is not registered";
     for (const auto& [name, count] : game) EXPECT_EQ(api.count(name), 1u) << name << " is no function of the API";
 
     // Registered, each is a global function of the state.

@@ -8,6 +8,7 @@
 #include "bindings/GameBindings.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
+#include "gui/ShopWindow.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "script/ScriptHooks.h"
@@ -48,12 +49,15 @@ protected:
 TEST_F(ShopBindingsTest, AddItemsToShopStocksATradersShopAndRemoveItemsFromShopEmptiesIt) {
     Location location;
     SetCurrentLocation(&location);
-    const int trader = Add<Npc>(location, "data/t.npc", "(shop (field PLACE (name shelf) (acceptClass ALL)))\n");
+    const int trader =
+        Add<Npc>(location, "data/t.npc", "(shop (field PLACE (name shelf) (acceptClass ALL) (cells 5 1 1 1 1 1 1)))\n");
     const int plain = Add<Npc>(location, "data/p.npc", "(heal 1)\n");
     const int enemy = Add<Enemy>(location, "data/e.enemy", "");
     auto* npc = dynamic_cast<Npc*>(location.Objects()->Get(GameObjectId(trader)));
     ASSERT_NE(npc, nullptr);
-    GuiPlace* shelf = dynamic_cast<GuiPanel*>(npc->ShopPanel())->FindGuiPlace("shelf");
+    auto* shop = dynamic_cast<ShopWindow*>(npc->ShopPanel());
+    ASSERT_NE(shop, nullptr);
+    auto* shelf = dynamic_cast<GuiPlace*>(shop->FindObject("shelf", kGuiKindPlace));
 
     const std::string ids =
         "t = " + std::to_string(trader) + "\np = " + std::to_string(plain) + "\ne = " + std::to_string(enemy) + "\n";

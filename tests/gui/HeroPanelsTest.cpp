@@ -15,6 +15,7 @@
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
+#include "gui/ShopWindow.h"
 #include "item_types/ItemTypes.h"
 #include "items/ItemGenerator.h"
 #include "items/Items.h"
@@ -46,6 +47,10 @@ protected:
     }
     static ItemView* NewItem(const char* file) { return LoadItemFile(file); }
     static GuiPanel* Panel(GuiPanelView* view) { return dynamic_cast<GuiPanel*>(view); }
+    static ShopWindow* Shop(GuiPanelView* view) { return dynamic_cast<ShopWindow*>(view); }
+    static GuiPlace* Shelf(const ShopWindow& shop) {
+        return dynamic_cast<GuiPlace*>(shop.FindObject("shelf", kGuiKindPlace));
+    }
 
     ScratchDirectory scratch;
 };
@@ -140,13 +145,13 @@ TEST_F(HeroPanelsTest, TheShopIsReplacedStockedEmptiedAndOpenedBesideTheInventor
                             "(shop (field PLACE (name first) (acceptClass ALL)))\n(shop " + shelf + ")\n");
     Npc trader;
     ASSERT_TRUE(trader.Load("data\\t.npc", false));
-    GuiPanel* shop = Panel(trader.ShopPanel());
+    ShopWindow* shop = Shop(trader.ShopPanel());
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(shop->FindGuiPlace("first"), nullptr) << "a second shop key wins";
+    EXPECT_EQ(shop->FindObject("first", kGuiKindPlace), nullptr) << "a second shop key wins";
     EXPECT_TRUE(trader.CanTalk());
 
     trader.AddItemsToShop({"data\\items\\kit.item", "data\\items\\heavy.weapon"}, 3, 3);
-    GuiPlace* goods = shop->FindGuiPlace("shelf");
+    GuiPlace* goods = Shelf(*shop);
     ASSERT_EQ(goods->pictures.size(), 3u);
     trader.RemoveItemsFromShop();
     EXPECT_TRUE(goods->pictures.empty());
@@ -158,9 +163,9 @@ TEST_F(HeroPanelsTest, TheShopIsReplacedStockedEmptiedAndOpenedBesideTheInventor
     EXPECT_FALSE(trader.OpenShop(nullptr));
     EXPECT_FALSE(trader.OpenShop(hero.get())) << "not registered with the GUI yet";
     hero->OnLocationStart();
-    gui.RegisterWindow(shop);
+    gui.RegisterWindow(shop, false);
 
-    // An undocked window shown before is hidden; both panels are shown and hide together.
+    // An undocked window shown before is hidden; both panels are shown.
     GuiPanel other("other");
     gui.RegisterWindow(&other);
     ASSERT_TRUE(gui.ShowWindow(&other, true));
@@ -169,13 +174,10 @@ TEST_F(HeroPanelsTest, TheShopIsReplacedStockedEmptiedAndOpenedBesideTheInventor
     EXPECT_FALSE(other.visible);
     EXPECT_TRUE(shop->visible);
     EXPECT_TRUE(inventory->visible);
-    EXPECT_EQ(shop->customer, hero.get());
-    EXPECT_EQ(inventory->tradePartner, shop);
     EXPECT_EQ(goods->pictures[0]->tint, 0xFF8888u) << "the heavy weapon asks for more strength";
     EXPECT_EQ(goods->pictures[1]->tint, 0xFFFFFFu);
     gui.ShowWindow(shop, false);
-    EXPECT_FALSE(inventory->visible);
-    EXPECT_EQ(shop->customer, nullptr);
+    EXPECT_EQ(shop->Buyer(), nullptr);
     gui.RemoveWindow(&other);
 }
 
@@ -218,11 +220,11 @@ TEST_F(HeroPanelsTest, PanelsAreFoundByNameHiddenAtDeathAndTheShopLeavesWithTheL
     hero.OnLocationStop();
     EXPECT_FALSE(gui.IsRegistered(Panel(inventory)));
 
-    GuiPanel* shop = Panel(trader.ShopPanel());
+    ShopWindow* shop = Shop(trader.ShopPanel());
     ASSERT_TRUE(shop->Show());
     trader.OnLocationStop();
     EXPECT_FALSE(shop->visible);
-    EXPECT_FALSE(gui.IsRegistered(shop));
+    EXPECT_EQ(shop->pManager, nullptr);
 
     Npc quiet;
     EXPECT_FALSE(quiet.CanTalk());
@@ -247,14 +249,14 @@ TEST_F(HeroPanelsTest, ARestockRefillsTheShelvesFromTheStockEntries) {
                             " (items 2 1 WEAPON_HIT_MACE 0.1) (items 0 0 MEDKIT))\n");
     Npc trader;
     ASSERT_TRUE(trader.Load("data\\t.npc", false));
-    GuiPanel* shop = Panel(trader.ShopPanel());
+    ShopWindow* shop = Shop(trader.ShopPanel());
     ASSERT_NE(shop, nullptr);
-    ASSERT_EQ(shop->stock.size(), 2u);
-    EXPECT_EQ(shop->stock[0].maxCount, 2) << "raised to the smallest count";
-    EXPECT_FLOAT_EQ(shop->stock[0].levelOffset, 0.1f);
-    EXPECT_FLOAT_EQ(shop->stock[0].factor, 1.0f);
+    ASSERT_EQ(shop->Stock().size(), 2u);
+    EXPECT_EQ(shop->Stock()[0].maxCount, 2) << "raised to the smallest count";
+    EXPECT_FLOAT_EQ(shop->Stock()[0].levelOffset, 0.1f);
+    EXPECT_FLOAT_EQ(shop->Stock()[0].factor, 1.0f);
     trader.AddItemsToShop({"data\\items\\kit.item"}, 1, 1);
-    GuiPlace* shelf = shop->FindGuiPlace("shelf");
+    GuiPlace* shelf = Shelf(*shop);
     ASSERT_EQ(shelf->pictures.size(), 1u);
 
     trader.RestockShop();
@@ -269,7 +271,7 @@ TEST_F(HeroPanelsTest, ARestockRefillsTheShelvesFromTheStockEntries) {
     }
 
     // A count no shelf could hold fills the shelf and stops.
-    shop->stock[0].minCount = shop->stock[0].maxCount = 2000000000;
+    shop->Stock()[0].minCount = shop->Stock()[0].maxCount = 2000000000;
     trader.RestockShop();
     EXPECT_EQ(shelf->pictures.size(), 4u) << "four cells";
     itemGenerator.Clear();

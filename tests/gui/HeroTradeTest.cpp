@@ -1,6 +1,6 @@
-// Trading with a shop, the characteristics panel's lines and the service list, with a hero whose panels are
-// read from its definition: buying for batteries (too few, no room), selling into a place that accepts the
-// item or into a full shop; the lines' texts and colours from the hero's values; the services a trader lists.
+// The characteristics panel's lines and the service list, with a hero whose panels are read from its
+// definition: the lines' texts and colours from the hero's values; the services a trader lists, trade
+// opening the trader's shop for the hero.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,12 @@
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
+#include "foundation/Local.h"
 #include "gui/GuiActorList.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiPanels.h"
 #include "gui/ItemPlaces.h"
+#include "gui/ShopWindow.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
@@ -27,9 +29,6 @@ class HeroTradeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::FillPanelHooks();
-        ScratchDirectory::Write("data/items/cell.item", "(itemType BATTERY) (guiObject (name c))\n");
-        ScratchDirectory::Write("data/items/kit.item", "(itemType MEDKIT) (guiObject (name k))\n");
-        ScratchDirectory::Write("data/items/sword.weapon", "(itemType WEAPON_HIT_SWORD1) (guiObject (name s))\n");
         ScratchDirectory::Write("data/t.npc",
                                 "(heal 1) (shop (field PLACE (name shelf) (acceptClass MEDKIT) (cells 2 1 1 1)))\n");
         ScratchDirectory::Write(
@@ -42,38 +41,13 @@ protected:
             " (fontColorBase 1 1 1 1) (fontColorNow 0 1 0 1) (fontColorInactive 0.5 0.5 0.5 1))\n");
         hero = std::make_unique<Hero>();
         ASSERT_TRUE(hero->Load("data\\h.hero", false));
-        ASSERT_TRUE(trader.Load("data\\t.npc", false));
-        shop = dynamic_cast<GuiPanel*>(trader.ShopPanel());
-        inventory = dynamic_cast<GuiPanel*>(hero->InventoryPanel());
-        ASSERT_TRUE(shop && inventory);
         hero->OnLocationStart();
-        gui.RegisterWindow(shop);
-        ASSERT_TRUE(trader.OpenShop(hero.get()));
     }
     void TearDown() override {
         gui.Clear();
-        gui.ShowWindow(shop, false);
-        gui.RemoveWindow(shop);
         hero.reset();
         guiViewHooks = GuiViewHooks();
         guiPanelHooks = GuiPanelHooks();
-    }
-    // A new item of the file at the price, identified.
-    static ItemView* Priced(const char* file, int32_t price) {
-        auto* item = dynamic_cast<Item*>(LoadItemFile(file));
-        item->basePrice = item->fullPrice = price;
-        item->SetUnidentified(false);
-        return item;
-    }
-    void GiveBatteries(int32_t n) {
-        ItemView* cells = LoadItemFile("data\\items\\cell.item");
-        cells->SetQuantity(n);
-        ASSERT_TRUE(hero->TakeItem(cells));
-    }
-    GuiDynamic* OnShelf(ItemView* item) {
-        auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
-        EXPECT_NE(shop->FindGuiPlace("shelf")->PlaceItem(picture), 0);
-        return picture;
     }
     GuiLabel* Label(const char* name) const {
         GuiPanel* panel = nullptr;
@@ -84,69 +58,7 @@ protected:
 
     ScratchDirectory scratch;
     std::unique_ptr<Hero> hero;
-    Npc trader;
-    GuiPanel* shop = nullptr;
-    GuiPanel* inventory = nullptr;
 };
-
-TEST_F(HeroTradeTest, BuyingCostsThePriceInBatteriesAndNeedsRoom) {
-    GiveBatteries(100);
-    GuiDynamic* dear = OnShelf(Priced("data\\items\\kit.item", 150));
-    GuiDynamic* cheap = OnShelf(Priced("data\\items\\kit.item", 60));
-    EXPECT_FALSE(shop->Buy(dear)) << "too few batteries";
-    EXPECT_EQ(hero->Equipment().CountBatteries(), 100);
-    EXPECT_EQ(dear->pPlace, shop->FindGuiPlace("shelf"));
-    ASSERT_TRUE(shop->Buy(cheap));
-    EXPECT_EQ(hero->Equipment().CountBatteries(), 40);
-    EXPECT_EQ(cheap->pItem->pOwner, hero.get());
-    EXPECT_EQ(cheap->pPlace, inventory->FindGuiPlace("pMain"));
-
-    // A pack with no room: the shop keeps the item and the hero the batteries.
-    ItemView* filler = LoadItemFile("data\\items\\sword.weapon");
-    ASSERT_TRUE(hero->TakeItem(filler));
-    GuiDynamic* another = OnShelf(Priced("data\\items\\kit.item", 10));
-    EXPECT_FALSE(shop->Buy(another));
-    EXPECT_EQ(hero->Equipment().CountBatteries(), 40);
-    EXPECT_EQ(another->pPlace, shop->FindGuiPlace("shelf"));
-
-    shop->customer = nullptr;
-    EXPECT_FALSE(shop->Buy(dear)) << "nobody shopping";
-}
-
-TEST_F(HeroTradeTest, SellingPaysTheCurrentPriceAndAFullShopDestroysTheItem) {
-    GiveBatteries(0);
-    struct Case {
-        const char* what;
-        const char* file;
-        int32_t price;
-        bool sold;
-        int32_t batteriesAfter;
-        bool kept;  // still in the hero's pack
-    };
-    // Sell values are a quarter of the price, rounded up.
-    const Case cases[] = {
-        {"a kit the shelf takes", "data\\items\\kit.item", 100, true, 25, false},
-        {"a sword no shelf takes", "data\\items\\sword.weapon", 100, false, 25, true},
-        {"the second kit fills the shelf", "data\\items\\kit.item", 40, true, 35, false},
-        {"a third kit: bought, no room, destroyed", "data\\items\\kit.item", 80, false, 55, false},
-    };
-    for (const Case& c : cases) {
-        ItemView* item = Priced(c.file, c.price);
-        ASSERT_TRUE(hero->TakeItem(item)) << c.what;
-        auto* picture = dynamic_cast<GuiDynamic*>(item->pGuiObject);
-        EXPECT_EQ(shop->Sell(nullptr, picture), c.sold) << c.what;
-        EXPECT_EQ(hero->Equipment().CountBatteries(), c.batteriesAfter) << c.what;
-        // Pointers only: a destroyed item is gone.
-        const bool inPack = std::find(hero->Equipment().invItems.begin(), hero->Equipment().invItems.end(), item) !=
-                            hero->Equipment().invItems.end();
-        EXPECT_EQ(inPack, c.kept) << c.what;
-        if (c.sold) {
-            EXPECT_EQ(item->pOwner, nullptr) << c.what;
-        }
-    }
-    EXPECT_EQ(shop->FindGuiPlace("shelf")->pictures.size(), 2u);
-    EXPECT_EQ(inventory->FindGuiPlace("pMain")->pictures.size(), 2u) << "the batteries and the sword";
-}
 
 TEST_F(HeroTradeTest, TheCharacteristicsLinesShowTheHerosValues) {
     auto* panel = dynamic_cast<GuiPanel*>(hero->CharacteristicsPanel());
@@ -227,8 +139,9 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     auto* seller = new Npc();
     ASSERT_TRUE(seller->Load("data\\t.npc", false));
     location.Objects()->Add(seller, -1);
-    auto* sellerShop = dynamic_cast<GuiPanel*>(seller->ShopPanel());
-    gui.RegisterWindow(sellerShop);
+    auto* sellerShop = dynamic_cast<ShopWindow*>(seller->ShopPanel());
+    ASSERT_NE(sellerShop, nullptr);
+    seller->RegisterPanels();
 
     // The service window: a caption and the list, whose lines are copies of its template.
     ScratchDirectory::Write("data/gui/actor_list.gui",
@@ -253,17 +166,32 @@ TEST_F(HeroTradeTest, TheServiceListOffersWhatTheSpeakerHas) {
     EXPECT_TRUE(sellerShop->visible) << "trade opens the shop beside the inventory";
     EXPECT_FALSE(services->Execute(2));
 
-    // The trader gone before a line is chosen: nothing runs, and the inventory no longer names its shop.
-    auto* buyerInventory = dynamic_cast<GuiPanel*>(buyer->InventoryPanel());
-    ASSERT_NE(buyerInventory, nullptr);
-    EXPECT_EQ(buyerInventory->tradePartner, sellerShop);
+    EXPECT_EQ(sellerShop->Buyer(), buyer) << "the hero shops";
+    // The trader gone before a line is chosen: nothing runs.
     gui.ShowWindow(sellerShop, false);
+    EXPECT_EQ(sellerShop->Buyer(), nullptr);
     location.Objects()->Remove(seller, true);
-    EXPECT_EQ(buyerInventory->tradePartner, nullptr);
     EXPECT_FALSE(services->Execute(0));
     EXPECT_FALSE(services->Execute(1)) << "no healing from a trader who is gone";
     gui.ShowWindow(window, false);
     EXPECT_EQ(services->Count(), 0) << "the window's close empties the list";
+
+    // A shop window with buttons for the charge and identify cursors names those services in the trade line.
+    ScratchDirectory::Write("data/c.npc",
+                            "(shop (field BUTTON_EX (name c) (cursorMode charge))"
+                            " (field BUTTON_EX (name i) (cursorMode identify)))\n");
+    auto* charger = new Npc();
+    ASSERT_TRUE(charger->Load("data\\c.npc", false));
+    location.Objects()->Add(charger, -1);
+    for (const auto& [localised, key] : {std::pair{false, "c.trade"}, {true, "c.tradeChargeIdent"}}) {
+        localTable.Clear();
+        if (localised) localTable.Add("c.tradeChargeIdent", "Trade, charge, identify");
+        ShowActorList("actor_list", charger, buyer);
+        ASSERT_EQ(services->Count(), 1);
+        EXPECT_EQ(services->Key(0), key);
+        gui.ShowWindow(window, false);
+    }
+    localTable.Clear();
 
     // Nothing to offer: no window.
     auto* idle = new Npc();

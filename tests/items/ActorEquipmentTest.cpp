@@ -158,6 +158,22 @@ TEST_F(ActorEquipmentTest, BatteriesAndArmourAreCountedByClass) {
     EXPECT_EQ(actor->Equipment().CountBatteries(), 0);
     actor->Equipment().SetBatteries(-4);
     EXPECT_EQ(battery->quantity, 0);
+    // A payment the spent first stack cannot make is taken from the next ones.
+    auto* second = new Item();
+    second->itemType = kItemBattery;
+    second->quantity = 20;
+    actor->Equipment().AddItem(second);
+    auto* third = new Item();
+    third->itemType = kItemBattery;
+    third->quantity = 20;
+    actor->Equipment().AddItem(third);
+    EXPECT_EQ(actor->Equipment().AddBatteries(-30), -30);
+    EXPECT_EQ(second->quantity, 0);
+    EXPECT_EQ(third->quantity, 10);
+    EXPECT_EQ(actor->Equipment().AddBatteries(7), 7);
+    EXPECT_EQ(battery->quantity, 7) << "a gain goes to the first stack";
+    EXPECT_EQ(actor->Equipment().AddBatteries(-50), -17);
+    EXPECT_EQ(actor->Equipment().CountBatteries(), 0);
 
     for (uint32_t type : {kItemArmourHelmet, kItemArmourShield, kItemArmourArmour, kItemWeaponHit}) {
         auto* item = new Item();

@@ -67,13 +67,24 @@ int32_t ActorEquipment::CountBatteries() const {
 }
 
 int32_t ActorEquipment::AddBatteries(int32_t delta) {
+    // A gain goes to the first stack; a payment is taken from the stacks in order, so that batteries counted
+    // in a later stack (the first one spent empty) pay too.
+    int32_t taken = 0;
+    bool any = false;
     for (ItemView* item : invItems) {
         if (!(item->itemType & kItemBattery)) continue;
-        if (delta < 0) delta = std::max(delta, -item->quantity);
-        item->SetQuantity(item->quantity + delta);
-        return delta;
+        any = true;
+        if (delta >= 0) {
+            item->SetQuantity(item->quantity + delta);
+            return delta;
+        }
+        const int32_t part = std::max(delta - taken, -std::max(item->quantity, 0));
+        if (part == 0) continue;
+        item->SetQuantity(item->quantity + part);
+        taken += part;
+        if (taken == delta) break;
     }
-    return delta;
+    return delta >= 0 || !any ? delta : taken;
 }
 
 void ActorEquipment::SetBatteries(int32_t n) {

@@ -51,8 +51,8 @@ struct ActorEquipment {
     // The items of the class mask, equipped (where bit 1), in the backpack (bit 2) or both: appended to the
     // list and their quantities summed when those are given. Answers how many were found.
     int CollectItems(uint32_t classMask, int where, std::vector<ItemView*>* list, int32_t* quantitySum) const;
-    // The batteries in the backpack: their count, a change of the first stack's quantity (answered as made:
-    // a stack never goes below 0), or a new quantity for it.
+    // The batteries in the backpack: their count; a gain added to the first stack, a payment taken from the
+    // stacks in order (answered as made: a stack never goes below 0); or a new quantity for the first stack.
     int32_t CountBatteries() const;
     int32_t AddBatteries(int32_t delta);
     void SetBatteries(int32_t n);

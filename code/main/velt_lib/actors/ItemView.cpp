@@ -20,6 +20,11 @@ void AddWhole(int32_t& points, float value) {
 
 }  // namespace
 
+uint32_t ItemView::NextItemSerial() {
+    static uint32_t last = 0;
+    return ++last;
+}
+
 void ItemView::SetQuantity(int32_t n) {
     quantity = n;
     if (pGuiObject) pGuiObject->ShowQuantity(n);

@@ -41,6 +41,8 @@ struct SubModelRecord {
 
 class ItemView : public Object3D {
 public:
+    static uint32_t NextItemSerial();
+
     // Sets the count; a picture in a multi-place with a label shows it.
     void SetQuantity(int32_t n);
     // Adds the item's fight factor, change bits and property to the bonus.
@@ -64,6 +66,8 @@ public:
     virtual void SaveItemData(ItemStateData& data) const { (void)data; }
     virtual void LoadItemData(const ItemStateData& data) { (void)data; }
 
+    // A number no other item of this run has: what a window that keeps no pointer to the item finds it again by.
+    const uint32_t serial = NextItemSerial();
     Actor* pOwner = nullptr;
     // The holder's id while an actor holds the item; none otherwise (an actor outside the object list
     // gives its own -1).

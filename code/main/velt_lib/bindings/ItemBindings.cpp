@@ -1,11 +1,16 @@
 #include "bindings/ItemBindings.h"
 
 #include "actors/Actors.h"
+#include "actors/Hero.h"
 #include "effects/ModelLayer.h"
 #include "gameflow/GameManager.h"
+#include "gui/GuiManager.h"
 #include "items/Items.h"
 #include "location/Location.h"
 #include "lua4/Lua4.h"
+#include "models/CoreModel.h"
+#include "models/ModelInstance.h"
+#include "objects/Object3D.h"
 #include "script/ScriptArgs.h"
 
 namespace {
@@ -61,7 +66,90 @@ int RunMode(lua4::State* state) {
     return 1;
 }
 
+// The game object the current location's camera follows; null without a location.
+GameObject* FollowedObject() { return currentLocation ? currentLocation->Camera().TracedActor() : nullptr; }
+
+// TraceActor (): the id of the actor the camera follows, nil when none.
+int TraceActor(lua4::State* state) {
+    if (!currentLocation) return 0;
+    if (GameObject* followed = FollowedObject())
+        lua4::PushNumber(state, followed->id.Value());
+    else
+        lua4::PushNil(state);
+    return 1;
+}
+
+// FreePoints ([points]): the followed hero's free attribute points, set first when a number is given; nil
+// when they are 0 or the camera follows no hero.
+int FreePoints(lua4::State* state) {
+    if (!currentLocation) return 0;
+    GameObject* followed = FollowedObject();
+    auto* hero = followed && (followed->kind & kKindHero) ? dynamic_cast<Hero*>(followed) : nullptr;
+    if (hero && lua4::GetTop(state) >= 1 && lua4::IsNumber(state, 1))
+        hero->freePoints = static_cast<int32_t>(lua4::ToNumber(state, 1));
+    if (hero && hero->freePoints != 0)
+        lua4::PushNumber(state, hero->freePoints);
+    else
+        lua4::PushNil(state);
+    return 1;
+}
+
+// _WalkActivesToCursor (): every active actor walks to the ground point under the mouse; nothing while the
+// mouse is over a window or no ground lies under it.
+int WalkActivesToCursor(lua4::State*) {
+    if (!currentLocation || !goList || !gui.mouseFree) return 0;
+    const MousePick& pick = currentLocation->Pick();
+    if (!pick.onGround) return 0;
+    const Vector3 point = pick.groundPoint;
+    // Walking may change the list: take the actors first.
+    std::vector<Actor*> walkers;
+    for (int i = 0; i < goList->CountActors(); ++i)
+        if (auto* actor = dynamic_cast<Actor*>(goList->EntryActor(i)); actor && actor->active) walkers.push_back(actor);
+    for (Actor* actor : walkers) actor->Motion().WalkTo(point, 0.2f, false);
+    return 0;
+}
+
+// The core model of the enabled 3-D object with exactly the id of argument 1; null otherwise.
+const CoreModel* CoreModelArg(lua4::State* state) {
+    const int id = GetIntArg(state, 1, lua4::GetTop(state));
+    if (!currentLocation || !goList) return nullptr;
+    GameObject* object = goList->Get(GameObjectId(id), true, 0);
+    if (!object || !(object->kind & kKindObject3D)) return nullptr;
+    auto* shape = dynamic_cast<Object3D*>(object);
+    return shape && shape->model ? shape->model->coreModel : nullptr;
+}
+
+// A table of the names at 1, 2, ...
+template <typename List>
+int PushNames(lua4::State* state, const List& list) {
+    lua4::NewTable(state);
+    int n = 0;
+    for (const auto& entry : list) {
+        lua4::PushString(state, entry->name.c_str());
+        lua4::RawSetI(state, -2, ++n);
+    }
+    return 1;
+}
+
+// GetObject3DAnimList (id): the names of the model's animations in the model's order.
+int GetObject3DAnimList(lua4::State* state) {
+    const CoreModel* core = CoreModelArg(state);
+    return core ? PushNames(state, core->anims) : 0;
+}
+
+// GetObject3DFastAnimList (id): the names of the model's second list, its animation groups (the quick
+// random choices), in the model's order.
+int GetObject3DFastAnimList(lua4::State* state) {
+    const CoreModel* core = CoreModelArg(state);
+    return core ? PushNames(state, core->groups) : 0;
+}
+
 const ScriptFunctionDef kItemFunctions[] = {
+    {"TraceActor", TraceActor},
+    {"FreePoints", FreePoints},
+    {"_WalkActivesToCursor", WalkActivesToCursor},
+    {"GetObject3DAnimList", GetObject3DAnimList},
+    {"GetObject3DFastAnimList", GetObject3DFastAnimList},
     {"RunMode", RunMode},
     {"AddLayers", AddLayers},
     {"LoadRandomItemDefs", LoadRandomItemDefs},

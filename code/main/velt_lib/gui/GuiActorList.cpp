@@ -5,16 +5,21 @@
 #include "foundation/Local.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiQuestLists.h"
+#include "gui/ItemContainerWindow.h"
 #include "location/Location.h"
 #include "objects/GoList.h"
 
 namespace {
 
-// "c.trade" with what the trader also does; the plain key when the language lacks the longer one.
+// "c.trade" with the item services the trader also offers (its own flags, or a button of its shop window
+// that switches to the service's cursor mode); the plain key when the language lacks the longer one.
 std::string TradeKey(const Npc& trader) {
+    const auto* shop = dynamic_cast<const ItemContainerWindow*>(trader.ShopPanel());
+    const auto offers = [shop](uint32_t mode) { return shop && shop->HasCursorModeButton(mode); };
     std::string key = "c.trade";
-    if (trader.repair) key += "Repair";
-    if (trader.identify) key += "Ident";
+    if (trader.repair || offers(1)) key += "Repair";
+    if (offers(2)) key += "Charge";
+    if (trader.identify || offers(4)) key += "Ident";
     return localTable.Get(key.c_str(), true) ? key : "c.trade";
 }
 

@@ -45,6 +45,7 @@ void GuiFillQuad(float x, float y, float w, float h, uint32_t colour) {
 }
 
 float GuiScreenHeight() { return renderDevice ? static_cast<float>(renderDevice->height) : 0.0f; }
+float GuiScreenWidth() { return renderDevice ? static_cast<float>(renderDevice->width) : 0.0f; }
 
 int32_t GuiTrunc(double v) { return ClampToInt(std::trunc(v)); }
 

@@ -19,8 +19,9 @@ struct GuiVec2 {
     float x = 0, y = 0;
 };
 
-// The render device's height in pixels; 0 without a device.
+// The render device's height and width in pixels; 0 without a device.
 float GuiScreenHeight();
+float GuiScreenWidth();
 // Float to int for pixel positions: truncated toward zero, or rounded to the nearest with halves down;
 // values outside the int range (and not-a-number) are held at its ends (0 for not-a-number).
 int32_t GuiTrunc(double v);

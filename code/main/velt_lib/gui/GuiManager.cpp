@@ -321,6 +321,10 @@ void GuiManager::DeleteWindow(GuiWindow* window) {
 void GuiManager::Dispose(GuiWindow* window) {
     ForgetWindow(window);
     window->pManager = nullptr;
+    if (window->keptByOwner) {
+        window->visible = false;
+        return;
+    }
     if (busy > 0) {
         if (!Holds(deleteQueue, window)) deleteQueue.push_back(window);
         return;
@@ -590,7 +594,6 @@ bool GuiManager::ShowWindow(GuiPanel* panel, bool show) {
     if (!shown) return true;
     std::erase(visiblePanels, panel);
     panel->visible = false;
-    panel->customer = nullptr;
     // The linked panels go with it; a copy, as each hide may unlink.
     const std::vector<GuiPanel*> others = panel->linked;
     for (GuiPanel* other : others) ShowWindow(other, false);
@@ -609,10 +612,6 @@ void GuiManager::Link(GuiPanel* a, GuiPanel* b) {
     if (!a || !b || a == b) return;
     if (std::find(a->linked.begin(), a->linked.end(), b) == a->linked.end()) a->linked.push_back(b);
     if (std::find(b->linked.begin(), b->linked.end(), a) == b->linked.end()) b->linked.push_back(a);
-}
-
-void GuiManager::TintItemsFor(GuiPanel* panel, const Actor* actor) {
-    if (panel) panel->TintItemsFor(actor);
 }
 
 // ---------------------------------------------------------------- the game's list windows

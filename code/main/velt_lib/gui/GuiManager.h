@@ -135,7 +135,6 @@ public:
     bool IsRegistered(const GuiPanel* panel) const;
     bool ShowWindow(GuiPanel* panel, bool show);
     static void Link(GuiPanel* a, GuiPanel* b);
-    static void TintItemsFor(GuiPanel* panel, const Actor* actor);
     const std::vector<GuiPanel*>& VisiblePanels() const { return visiblePanels; }
 
     // ---- what GUI objects ask of the manager ----

@@ -11,6 +11,7 @@
 #include "foundation/Random.h"
 #include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
+#include "gui/ShopWindow.h"
 #include "item_types/ItemTypes.h"
 #include "items/Item.h"
 #include "items/ItemGenerator.h"
@@ -33,12 +34,7 @@ GuiPanel::GuiPanel(const char* kind) : kind(kind ? kind : "") {
 
 GuiPanel::~GuiPanel() {
     gui.RemoveWindow(this);
-    // A trade partner is always linked too: the inventory that traded with a shop forgets it here, and this
-    // panel's own partner is never read (it may be gone already).
-    for (GuiPanel* other : linked) {
-        std::erase(other->linked, this);
-        if (other->tradePartner == this) other->tradePartner = nullptr;
-    }
+    for (GuiPanel* other : linked) std::erase(other->linked, this);
     // Carried items stay with their actor (the pictures are theirs); goods nobody carries go with the panel.
     for (auto& place : places) {
         place->pPanel = nullptr;
@@ -104,16 +100,6 @@ void GuiPanel::Load(const ParconList* list) {
             if (dockEdge) entry.NextInt(true, 0);
             continue;
         }
-        if (std::strcmp(keyword, "items") == 0) {
-            StockEntry item;
-            item.minCount = entry.NextInt(true, 0);
-            item.maxCount = std::max(item.minCount, entry.NextInt(true, 0));
-            item.itemType = ItemTypeFromName(entry.NextString(true, ""), false);
-            item.levelOffset = entry.NextFloat(false, 0);
-            item.factor = entry.NextFloat(false, 1);
-            stock.push_back(item);
-            continue;
-        }
         if (lines && lines->LoadKey(keyword, entry, *this)) continue;
         if (std::strcmp(keyword, "field") != 0) continue;
         const std::string fieldKind = entry.NextString(true, "");
@@ -176,58 +162,10 @@ GuiLabel* GuiPanel::FindLabel(const char* name) const {
     return nullptr;
 }
 
-bool GuiPanel::Stock(ItemView* item) {
-    auto* picture = item ? dynamic_cast<GuiDynamic*>(item->pGuiObject) : nullptr;
-    if (!picture) return false;
-    for (const auto& place : places)
-        if (place->Accepts(*picture) && place->PlaceItem(picture) != 0) return true;
-    return false;
-}
-
-void GuiPanel::AddRandomItems(const char* const* files, int count, int minimum, int maximum) {
-    maximum = std::max(minimum, maximum);
-    const int n = RandomInt(minimum, maximum);
-    if (n < 1 || count < 1 || !files) return;
-    for (int i = 0; i < n; ++i) {
-        ItemView* item = LoadItemFile(files[RandomInt(0, count - 1)]);
-        if (!item) continue;
-        if (!Stock(item)) delete item;
-    }
-}
-
-void GuiPanel::RemoveAllItems() {
-    for (auto& place : places)
-        if (!dynamic_cast<GuiMultiPlace*>(place.get())) place->Clear();
-}
-
-void GuiPanel::Restock() {
-    RemoveAllItems();
-    for (const StockEntry& entry : stock) FillFromEntry(entry);
-}
-
-void GuiPanel::FillFromEntry(const StockEntry& entry) {
-    // A definition may ask for any number: no shop holds more than this, and the engine must not stall.
-    constexpr int kMostItems = 1000;
-    const int n = std::min(RandomInt(entry.minCount, entry.maxCount), kMostItems);
-    const float progress = objectHooks.visitedFraction ? objectHooks.visitedFraction() : 0.0f;
-    const float level = std::clamp(progress + entry.levelOffset, itemGenerator.mainDispRangeLimMin,
-                                   std::max(itemGenerator.mainDispRangeLimMin, itemGenerator.mainDispRangeLimMax));
-    for (int i = 0; i < n; ++i) {
-        Item* item =
-            itemGenerator.Generate(level, currentLocation, entry.factor, entry.itemType, nullptr, -1.0f, entry.factor);
-        if (!item) continue;
-        // Goods on sale are whole and known.
-        item->durability = item->maxDurability;
-        item->SetUnidentified(false);
-        if (!item->pGuiObject || !Stock(item)) delete item;
-    }
-}
-
 void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
     ItemView* item = picture ? picture->pItem : nullptr;
-    // A shop's goods belong to nobody until they are bought; the hi-tech panel's quick slots only show what
-    // the inventory holds.
-    if (!owner || !item || kind == "shop" || kind == "hiTech") return;
+    // The hi-tech panel's quick slots only show what the inventory holds.
+    if (!owner || !item || kind == "hiTech") return;
     if (place.isInventory) {
         owner->Equipment().AddItem(item);
     } else {
@@ -243,7 +181,7 @@ void GuiPanel::OnItemPlaced(GuiPlace& place, GuiDynamic* picture) {
 
 void GuiPanel::OnItemRemoved(GuiPlace& place, GuiDynamic* picture) {
     ItemView* item = picture ? picture->pItem : nullptr;
-    if (!owner || !item || kind == "shop" || kind == "hiTech" || item->pOwner != owner) return;
+    if (!owner || !item || kind == "hiTech" || item->pOwner != owner) return;
     if (place.isInventory)
         owner->Equipment().RemoveFromBackpack(item);
     else
@@ -278,79 +216,26 @@ void GuiPanel::RefreshLine(const char* line) {
     if (lines) lines->Refresh(line, owner);
 }
 
-void GuiPanel::OpenTrade(GuiPanelView* inventory, Actor* buyer) {
-    auto* partner = dynamic_cast<GuiPanel*>(inventory);
-    customer = buyer;
-    if (partner) {
-        partner->tradePartner = this;
-        GuiManager::Link(this, partner);
-    }
-    GuiManager::TintItemsFor(this, buyer);
-}
-
-bool GuiPanel::Buy(GuiDynamic* picture) {
-    ItemView* item = picture ? picture->pItem : nullptr;
-    GuiPlace* from = picture ? picture->pPlace : nullptr;
-    if (!customer || !item || !from || from->pPanel != this) return false;
-    const auto* goods = dynamic_cast<const Item*>(item);
-    const int32_t price = goods ? goods->GetPrice() : 0;
-    if (customer->Equipment().CountBatteries() < price) return false;
-    from->RemoveItem(picture);
-    // A buyer whose pack has no room keeps the batteries and the shop the item.
-    if (!customer->TakeItem(item)) {
-        from->PlaceItem(picture);
-        return false;
-    }
-    customer->Equipment().AddBatteries(-price);
-    return true;
-}
-
-bool GuiPanel::Sell(GuiPlace* target, GuiDynamic* picture) {
-    if (!picture) return false;
-    const auto ours = [&](const GuiPlace* place) {
-        return std::any_of(places.begin(), places.end(), [&](const auto& p) { return p.get() == place; });
-    };
-    if (target && !ours(target)) return target->PlaceItem(picture) != 0;
-    bool placed = false, accepted = false;
-    if (target && target->Accepts(*picture)) {
-        accepted = true;
-        placed = target->PlaceItem(picture) != 0;
-    }
-    for (size_t i = 0; i < places.size() && !placed; ++i) {
-        if (!places[i]->Accepts(*picture)) continue;
-        accepted = true;
-        placed = places[i]->PlaceItem(picture) != 0;
-    }
-    if (!accepted) return false;
-    ItemView* item = picture->pItem;
-    if (!item) {
-        if (!placed) delete picture;
-        return placed;
-    }
-    const auto* goods = dynamic_cast<const Item*>(item);
-    if (customer && goods) customer->Equipment().AddBatteries(goods->GetCurrentPrice());
-    if (placed) return true;
-    // Bought for its price though no shelf has room: the trader keeps nothing of it.
-    GuiPlace::DestroyWithItem(picture);
-    return false;
-}
-
-void GuiPanel::TintItemsFor(const Actor* actor) {
-    for (const auto& place : places)
-        for (GuiDynamic* picture : place->pictures)
-            picture->tint =
-                !actor || !picture->pItem || actor->Stats().MeetsRequirements(picture->pItem) ? 0xFFFFFF : 0xFF8888;
-}
-
 GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list) {
+    if (kind && std::strcmp(kind, "shop") == 0) return NewShopWindow(list);
     auto panel = std::make_unique<GuiPanel>(kind);
     panel->Load(list);
     return panel.release();
 }
 
-void ForgetGuiPanel(GuiPanelView* panel) { gui.RemoveWindow(dynamic_cast<GuiPanel*>(panel)); }
+void ForgetGuiPanel(GuiPanelView* panel) {
+    if (auto* window = dynamic_cast<GuiWindow*>(panel))
+        gui.RemoveWindow(window);
+    else
+        gui.RemoveWindow(dynamic_cast<GuiPanel*>(panel));
+}
 
-void RegisterGuiPanel(GuiPanelView* panel) { gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel)); }
+void RegisterGuiPanel(GuiPanelView* panel) {
+    if (auto* window = dynamic_cast<GuiWindow*>(panel))
+        gui.RegisterWindow(window, false);
+    else
+        gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel));
+}
 
 void HideDockedPanels(int key) { gui.HideDocked(static_cast<uint32_t>(key), true); }
 void HideDockedAtEdges(int edges) { gui.HideDocked(static_cast<uint32_t>(edges), false); }

@@ -1,6 +1,6 @@
 #pragma once
-// The panels actors own, in their least form: the hero's inventory, characteristics and hi-tech panels and
-// an NPC's shop, read from a GUI list. A panel holds item places (plain and stacking, with accepted classes,
+// The panels the hero owns, in their least form: the inventory, characteristics and hi-tech panels, read
+// from a GUI list (a trader's shop is a window of its own, gui/ShopWindow.h). A panel holds item places (plain and stacking, with accepted classes,
 // preferred mirror classes, a mirror partner and a number of cells) and labels; what it would draw is
 // recorded, not drawn: the lines refreshed, the tint of each picture, the panels it is linked with.
 
@@ -21,8 +21,8 @@ public:
     GuiPanel(const GuiPanel&) = delete;
     GuiPanel& operator=(const GuiPanel&) = delete;
 
-    // The window keys "name", "margin" and "field" lists of kinds "PLACE", "MULTIPLACE" and "LABEL", and the shop's
-    // "items"; others are left to the windows that draw.
+    // The window keys "name", "margin" and "field" lists of kinds "PLACE", "MULTIPLACE" and "LABEL"; others are
+    // left to the windows that draw.
     void Load(const ParconList* list);
 
     int PlaceCount() const override { return static_cast<int>(places.size()); }
@@ -31,9 +31,6 @@ public:
     GuiLabel* FindLabel(const char* name) const;
     // Recorded; a characteristics panel also writes the line's labels from its owner (null: every line).
     void RefreshLine(const char* line) override;
-    void AddRandomItems(const char* const* files, int count, int minimum, int maximum) override;
-    void RemoveAllItems() override;
-    void Restock() override;
     // The hero's hi-tech places learn their owner too: those of the inventory tell it of their items.
     void SetOwner(Actor* actor) override;
     // An item put into an inventory place joins the owner's backpack; one put into an equipment place is
@@ -44,30 +41,9 @@ public:
     bool Show() override;
     void Hide() override;
     bool IsShown() const override { return visible; }
-    void OpenTrade(GuiPanelView* inventory, Actor* customer) override;
-    // ---- a shop's trade ----
-    // The buyer's right click on a picture of the shop: with batteries for its price the buyer takes the item
-    // and pays. False when nothing was bought (no buyer, too few batteries, a pack with no room).
-    bool Buy(GuiDynamic* picture);
-    // A picture dropped onto the shop at target (a place, or null): a place of the shop that accepts it keeps
-    // it and the buyer is paid the item's current price; accepted but with no room anywhere, the item is sold
-    // and destroyed. False when refused (the picture stays where it was) or sold without a place.
-    bool Sell(GuiPlace* target, GuiDynamic* picture);
-
-    // The tint of every picture in the places: white when the actor can use its item (or no actor), else
-    // 0xFF8888.
-    void TintItemsFor(const Actor* actor);
-
-    // A shop's "items" entry: how many random items of the type a restock puts on the shelves.
-    struct StockEntry {
-        int32_t minCount = 0, maxCount = 0;
-        uint32_t itemType = 0;
-        float levelOffset = 0, factor = 1;
-    };
 
     std::string kind;
-    std::string name;  // "name": the window name its owner answers it by ("inv", "shop"...), empty when none
-    std::vector<StockEntry> stock;
+    std::string name;       // "name": the window name its owner answers it by ("inv", "shop"...), empty when none
     uint32_t dockEdge = 0;  // "margin": 1 left, 2 top, 4 right, 8 bottom; 0 undocked
     bool visible = false;
     std::vector<std::unique_ptr<GuiPlace>> places;
@@ -76,16 +52,8 @@ public:
     std::vector<std::string> refreshedLines;
     std::vector<GuiPanel*> linked;  // hidden together with this one
     Actor* owner = nullptr;
-    Actor* customer = nullptr;  // a shop's buyer while it is open
-    GuiPanel* tradePartner = nullptr;
     // The characteristics panel's labels; null for the other kinds.
     std::unique_ptr<CharacteristicsLines> lines;
-
-private:
-    // Random items of the entry's type at the game's progress plus its offset, ready for sale.
-    void FillFromEntry(const StockEntry& entry);
-    // Offers an item to the places in order; false (the item left to the caller) when none keeps it.
-    bool Stock(ItemView* item);
 };
 
 // guiPanelHooks.newPanel: a panel of the kind read from the list.

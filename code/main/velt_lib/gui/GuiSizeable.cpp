@@ -6,6 +6,8 @@
 
 #include "base/CaseFold.h"
 #include "foundation/Geometry.h"
+#include "foundation/Keyboard.h"
+#include "foundation/Local.h"
 #include "foundation/Parcon.h"
 #include "graphics/DebugDraw.h"
 #include "graphics/DisplayMode.h"
@@ -269,6 +271,16 @@ GuiLabel* GuiRowDialog::AddRow(int kind, const char* text, uint32_t colour, floa
     row->SetText(text ? text : "");
     rows.push_back({row, extra});
     return row;
+}
+
+GuiRowButton* GuiRowDialog::AddCancelRow() {
+    const char* text = localTable.Get("c.cancel", true);
+    auto* cancel = static_cast<GuiRowButton*>(AddRow(kRowButton, text ? text : "", 0xFFFFFFFF, 0.55f, 0.0f));
+    cancel->SetCommand(std::make_unique<GuiCloseCommand>());
+    cancel->kindModal = GuiButton::kModalCancel;
+    static const int kEsc = Keyboard::KeyCode("esc");
+    cancel->shortcut.SetKey(kEsc);
+    return cancel;
 }
 
 float GuiRowDialog::RowSize(const Row& row) const {

@@ -102,6 +102,9 @@ public:
     void SetScreenRect(float x, float y, float w, float h) override;
 
     GuiLabel* AddRow(int kind, const char* text, uint32_t colour, float size, float extra);
+    // The last row: "c.cancel" as a white button of size 0.55 that hides the window with the cancel result;
+    // Esc strikes it.
+    GuiRowButton* AddCancelRow();
     // Screen pixels.
     float MinWidth() const;
     float MinHeight() const;

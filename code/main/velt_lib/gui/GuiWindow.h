@@ -181,6 +181,8 @@ public:
     bool clearImgsOnClose = false;
     bool alwaysVisible = false;
     bool activeHiTech = false;
+    // An actor made the window and deletes it: the manager only forgets it when told to delete it.
+    bool keptByOwner = false;
     std::vector<GuiWindow*> linked;
     std::vector<GuiObject*> listeners;
     // The manager's modal chain: the modal windows shown before and after this one.

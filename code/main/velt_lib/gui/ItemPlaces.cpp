@@ -581,6 +581,10 @@ int GuiPlace::PlaceItem(GuiDynamic* picture, const CellRect* area) {
     }
     if (otherWindow) FitToWindow(picture);
     picture->pPlace = this;
+    // A picture an item made lies in no window until now: it takes the window's scale before it is placed.
+    if (pWindow && picture->screenSize.x == 0 && pWindow->curScreenSize[0] > 0)
+        picture->Resize(pWindow->curScreenSize[0], pWindow->curScreenSize[1], pWindow->screenSize[0],
+                        pWindow->screenSize[1]);
     if (hasGrid && cellSize.x > 0 && cellSize.y > 0) {
         const int n = target.x1 - target.x0 + 1, m = target.y1 - target.y0 + 1;
         picture->MoveTo(target.x0 * cellSize.x + screenPos.x + (n * cellSize.x - picture->screenSize.x) / 2,

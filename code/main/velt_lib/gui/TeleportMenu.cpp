@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "foundation/Keyboard.h"
 #include "foundation/Local.h"
 #include "graphics/Background.h"
 #include "gui/GuiButton.h"
@@ -16,8 +15,8 @@
 
 namespace {
 
-constexpr uint32_t kBioColour = 0xFFE8EEFF, kLocationColour = 0xFFCCDDFF, kCancelColour = 0xFFFFFFFF;
-constexpr float kTitleSize = 0.75f, kRowSize = 0.6f, kCancelSize = 0.55f;
+constexpr uint32_t kBioColour = 0xFFE8EEFF, kLocationColour = 0xFFCCDDFF;
+constexpr float kTitleSize = 0.75f, kRowSize = 0.6f;
 constexpr float kTitleGap = 10.0f, kLastGap = 9.0f, kRowGap = 2.0f;
 
 // The text of "<prefix>.<name>", or the fallback when the language lacks it.
@@ -42,16 +41,6 @@ std::string NextMenuName(const char* prefix) {
     char name[48];
     std::snprintf(name, sizeof name, "%s%u", prefix, ++counter);
     return name;
-}
-
-void AddCancelRow(GuiRowDialog& menu) {
-    const char* text = localTable.Get("c.cancel", true);
-    auto* cancel = static_cast<GuiRowButton*>(
-        menu.AddRow(GuiRowDialog::kRowButton, text ? text : "", kCancelColour, kCancelSize, 0.0f));
-    cancel->SetCommand(std::make_unique<GuiCloseCommand>());
-    cancel->kindModal = GuiButton::kModalCancel;
-    static const int kEsc = Keyboard::KeyCode("esc");
-    cancel->shortcut.SetKey(kEsc);
 }
 
 void AddLocationRows(GuiRowDialog& menu, const TeleportTrip& trip, const std::vector<TeleportDestination>& list) {
@@ -113,7 +102,7 @@ void TeleportMenu::Setup(DevTeleport& teleport, GameObject* traveller) {
         row->SetCommand(std::make_unique<TeleportBioCommand>(trip, bioGroups[i]));
     }
     AddLocationRows(*this, trip, looseLocations);
-    AddCancelRow(*this);
+    AddCancelRow();
     const float w = MinWidth(), h = MinHeight();
     int32_t area[4], areaSize[2];
     background.GetMargins(area, areaSize);
@@ -140,7 +129,7 @@ TeleportBioMenu::TeleportBioMenu() { kindFlags |= kGuiWindowTeleportBioMenu; }
 void TeleportBioMenu::Setup(float x, float y, const TeleportTrip& trip, const BioGroup& group) {
     AddRow(kRowLabel, NamedText("bioName", group.name, nullptr).c_str(), 0, kTitleSize, kTitleGap);
     AddLocationRows(*this, trip, group.entries);
-    AddCancelRow(*this);
+    AddCancelRow();
     const float w = MinWidth(), h = MinHeight();
     const float sx = scale.x, sy = scale.y;
     const float bottom = std::min(y - 25 * sy, GuiScreenHeight() - h - 10 * sy);

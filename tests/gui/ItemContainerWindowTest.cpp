@@ -181,7 +181,7 @@ TEST_F(ItemContainerWindowTest, ADeadOwnersWindowIsNotShownAndTheManagerNeverDel
     // Deleting the window lets the carried item keep its picture for the next window.
     window.reset();
     ASSERT_NE(PictureOf(sword), nullptr);
-    EXPECT_TRUE(itemHoldingWindow.Holds(PictureOf(sword)));
+    EXPECT_EQ(PictureOf(sword)->pWindow, &gui.itemWindow) << "held by the GUI's item window";
     EXPECT_TRUE(InBackpack(sword));
 }
 

@@ -183,8 +183,12 @@ function GameLoaded()
     BkgFree()
     StopMusic()
     TerrainEnableEditor(0)
+    -- The clock of a game already under way runs on through its loads; a game taken up from the menu starts
+    -- it now.
+    if game.mode ~= "yard" or not menu.startedAt then
+        menu.startedAt = currentTime
+    end
     game.mode = "yard"
-    menu.startedAt = currentTime
     if TrnName() == "forge_path" then
         yard.onPath = 1
         StartRain()

@@ -245,6 +245,7 @@ TEST(InputReplayFuzzSeeds, AreReadAndWritten) {
         "1 click left 512 400\n2 key 1\n0.5 keydown lalt\n0 click right 600 380\n0.2 keyup lalt\n",
         "0 move 10 10\n0 down left\n0.1 move 200 10\n0 up left 200 12\n0 wheel up\n0 wheel down\n",
         "0.5 key a\r\n1 keydown up\r\n0 keyup up\r\n",
+        "# a name typed into an edit after a click on it\n0 click left 512 321\n0.3 text rosa\n0.1 key a\n",
     };
     for (const std::string& seed : seeds) {
         size_t at = 0;

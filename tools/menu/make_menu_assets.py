@@ -48,9 +48,6 @@ def panels():
     # The framed pop-ups' border, every corner and edge.
     magick("-size", "8x8", "xc:#b07a38", "-fill", "#e0b070", "-draw", "rectangle 2,2 5,5", "-alpha", "on",
            *tga(out("gui", "frame.tga")))
-    # The thumbnail's frame in the save and load menus.
-    magick("-size", "64x64", "xc:none", "-fill", "none", "-stroke", "#d09a50", "-strokewidth", "4", "-draw",
-           "rectangle 2,2 61,61", *tga(out("gui", "thumb_frame.tga")))
 
 
 # Each cursor: its shape on a 32 x 32 picture, the hot spot at the top left (the engine draws the picture

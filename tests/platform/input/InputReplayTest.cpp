@@ -64,7 +64,10 @@ TEST(InputReplayTest, LinesBecomeEventsAndBadLinesNone) {
         {"0 up left 10 20", "0.00 up b1 10,20; "},
         {"3 wheel down", "3.00 wheel w-1; "},
         {"0.1 text rosa", "0.10 text [rosa]; "},
-        {"0 text \xC5\xBC" "ar", "0.00 text [\xC5\xBC" "ar]; "},
+        {"0 text \xC5\xBC"
+         "ar",
+         "0.00 text [\xC5\xBC"
+         "ar]; "},
         {"-1 key a", nullptr},
         {"nan key a", nullptr},
         {"inf key a", nullptr},
@@ -148,7 +151,8 @@ TEST_F(InputReplayFeedTest, EventsArriveAtTheirTimesAsTheWindowsOwn) {
                             "0.5 keyup lalt\n"
                             "bad line\n"
                             "0.5 wheel up\n"
-                            "0 text \xC5\xBC" "ar\n");
+                            "0 text \xC5\xBC"
+                            "ar\n");
     platform::InputReplay replay;
     ASSERT_TRUE(replay.Open("play.txt", TestKeys));
 

@@ -21,7 +21,7 @@ yard="$(grep -m1 'all cores' <<<"$yard")"
 run="$(mktemp -d)"
 trap 'rm -rf "$run"' EXIT
 ln -s "$root/data" "$run/data"
-printf '# the title prompt is up after two seconds: begin\n2.5 key enter\n' > "$run/input.txt"
+printf '# the title prompt is up after two seconds: the menu, a new game, the intro skipped\n2.5 key enter\n0.5 key enter\n0.5 key enter\n' > "$run/input.txt"
 cat > "$run/bench.lua" <<LUA
 dofile("data\\\\lua_scripts\\\\_main.lua")
 drawn = 0

@@ -62,6 +62,12 @@ end
 function StartTitle()
     -- The music from the first moment: the stage loads under it.
     PlayMusic("data\\music\\title.ogg", -1, musicVolume or 100)
+    TitleScene()
+    CreateTask("TitleSequence")
+end
+
+-- The title's night: the stage, the apprentice at the door, the fonts, the fire and the ember's flight.
+function TitleScene()
     BkgLoad("data\\bkg\\title.txt")
     -- The stage is played, not edited: a click on it must not pick up the apprentice.
     TerrainEnableEditor(0)
@@ -71,10 +77,9 @@ function StartTitle()
     title.flame = CreateSprite("data\\bitmap\\title\\flame0,data\\bitmap\\title\\flame1,data\\bitmap\\title\\flame2,data\\bitmap\\title\\flame3")
     title.spark = CreateSprite("data\\bitmap\\title\\spark")
     StartFlyOver()
-    CreateTask("TitleSequence")
 end
 
--- What the player sees come in, one line after another, then the prompt until they begin.
+-- What the player sees come in, one line after another, then the start menu.
 function TitleSequence()
     WAIT(0.5)
     title.shown.name = 1
@@ -85,22 +90,34 @@ function TitleSequence()
     EndTask()
 end
 
--- The player begins: the hammer rings, and the apprentice walks into the forge yard.
+-- The player begins a new game: the hammer rings, and after the intro the apprentice walks into the forge
+-- yard.
 function TitleBegin()
-    PlaySound("click.wav")
-    EnterYard()
+    NewGame()
 end
 
 function Update()
     if game.mode == "yard" then
         YardUpdate()
+        MenuUpdate()
         return
     end
+    if game.mode == "intro" then
+        MenuUpdate()
+        return
+    end
+    if GUIVisible("menu") then
+        return
+    end
+    -- Before the menu is up, Esc leaves at once; the menu asks first.
     if KbdStruck("esc") then
         Exit()
     end
+    -- The prompt's key brings the start menu; the same key must not also press its first button.
     if title.shown.prompt and (KbdStruck("enter") or KbdStruck("space") or MouseStruck("lbutton")) then
-        TitleBegin()
+        ShowStartMenu()
+        KbdReset()
+        MouseReset()
     end
 end
 
@@ -119,6 +136,11 @@ end
 function Render()
     if game.mode == "yard" then
         YardRender()
+        MenuRender()
+        return
+    end
+    if game.mode == "intro" then
+        MenuRender()
         return
     end
     local height = ScreenHeight()
@@ -133,14 +155,14 @@ function Render()
         SetBlending("sa 1-sa")
     end
     SprSetCurrentFrame()
+    if title.shown.prompt and not GUIVisible("menu") and mod(floor(currentTime * 2), 2) == 0 then
+        DrawCentred(title.smallFont, 80, RGBA(1, 1, 1), Text("title.prompt"))
+    end
     if title.shown.name then
         DrawCentred(title.bigFont, height - 150, RGBA(1, 0.78, 0.35), Text("title.name"))
     end
     if title.shown.tagline then
         DrawCentred(title.smallFont, height - 200, RGBA(0.85, 0.85, 1), Text("title.tagline"))
-    end
-    if title.shown.prompt and mod(floor(currentTime * 2), 2) == 0 then
-        DrawCentred(title.smallFont, 80, RGBA(1, 1, 1), Text("title.prompt"))
     end
     -- The keys at the bottom right: the console writes its lines from the bottom left.
     local keys = Text("title.keys")

@@ -16,6 +16,7 @@
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
 #include "graphics/ImageLibrary.h"
+#include "gui/GuiManager.h"
 #include "location/Location.h"
 #include "script/BackgroundFunctions.h"
 #include "script/ScriptHooks.h"
@@ -153,6 +154,52 @@ TEST_F(DeviceScriptTest, TheScriptDrawsOverTheScreenFadeAndALocationsOwnPictureL
     EXPECT_NE(Pixel(kSize - 2, 1), 0x00FF00u) << "no fade without a location";
     currentLocation = previous;
     background.SetFade(0, 0);
+}
+
+// The windows and the cursor lie over the scene in screen pixels, whatever camera the scene was drawn with:
+// a window whose bottom-left corner stands at (8, 8) of the 64 x 64 screen, the cursor's picture with its top
+// left corner at the mouse.
+TEST_F(DeviceScriptTest, WindowsAndTheCursorAreDrawnInScreenPixelsOverTheScene) {
+    ASSERT_EQ(Run("function Render() end\n"), 0) << ErrorLog();
+    for (const auto& [name, bgr] :
+         {std::pair{"red", std::string("\x00\x00\xff", 3)}, {"green", std::string("\x00\xff\x00", 3)}}) {
+        fixtures::Tga tga;
+        tga.width = tga.height = 8;
+        for (int i = 0; i < 64; ++i) tga.pixels += bgr;
+        ScratchDirectory::Write(std::string("data/gui/") + name + ".tga", tga.Build());
+    }
+    ScratchDirectory::Write("data/gui/w.gui",
+                            "(name w) (screenSize 64 64) (screenPos 8 8) (size 16 16)\n"
+                            "(img (name fill) (pos 0 16) (size 16 16) (alpha 255) (def (fileName data\\gui\\red)))\n");
+    ScratchDirectory::Write("data/gui/c.gui",
+                            "(name c) (screenSize 64 64) (size 8 8)\n"
+                            "(img (name normal) (pos 0 0) (size 8 8) (alpha 255)"
+                            " (def (fileName data\\gui\\green)))\n");
+    gui.Clear();
+    gui.screenSize[0] = gui.screenSize[1] = 0;
+    gui.Init();
+    GuiWindow* window = gui.CreateWindow("data\\gui\\w.gui", nullptr, false);
+    ASSERT_NE(window, nullptr);
+    gui.ShowWindow(window, true);
+    gui.LoadCursors("data\\gui\\c.gui");
+    gui.SetCursor("normal");
+    gui.cursorWindow.MoveTo(40, 40);
+    // The scene's camera is a perspective one looking down on the world from afar, as a location's is.
+    background.cs.sx = background.cs.sy = kSize;
+    background.cs.pos = {0, 300, -2000};
+    background.cs.dir = {0, -0.3f, 1};
+    Location location;
+    Location* const previous = currentLocation;
+    for (Location* current : {&location, static_cast<Location*>(nullptr)}) {
+        currentLocation = current;
+        renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        Game().Render();
+        EXPECT_EQ(CountPixels(0xFF0000, 8, 40, 24, 56), 16 * 16) << (current ? "location" : "none");
+        EXPECT_EQ(CountPixels(0xFF0000), 16 * 16);
+        EXPECT_EQ(CountPixels(0x00FF00, 40, 40, 48, 48), 8 * 8) << "the cursor";
+    }
+    currentLocation = previous;
+    gui.Clear();
 }
 
 // The load screen's hook runs in each of its frames, over the picture; a failing hook is ignored. Every

@@ -33,10 +33,13 @@ using title::LoadRgb;
 constexpr const char* kSettings =
     "[Software\\Corvane\\Veltrane]\nScrWidth=dword:1024\nScrHeight=dword:768\nScrBitDepth=dword:32\n";
 
-// The replay's fixed start: the title's prompt shows two seconds in, and enter begins the game.
+// The replay's fixed start: the title's prompt shows two seconds in; enter brings the start menu, enter again
+// (its first button's key) begins a new game, and a third skips the intro.
 constexpr const char* kReplayStart =
-    "# the title's prompt is up after two seconds: begin\n"
-    "2.5 key enter\n";
+    "# the title's prompt is up after two seconds: the menu, a new game, the intro skipped\n"
+    "2.5 key enter\n"
+    "0.5 key enter\n"
+    "0.5 key enter\n";
 
 // What every player script starts with: the game's main script, a way to append input to the replay, a
 // report of the apprentice's place every frame in a location, and screen points of world points.
@@ -395,7 +398,7 @@ TEST(ForgeFightTest, ReplayedInputStartsTheGamePicksUpTheHammerWalksAndTakesAPic
     FightRun fight = Play(game, kWalkPlayer, std::chrono::seconds(120));
     ExpectCleanRun(fight);
 
-    // The enter key of the replay's start began the game: its yard was entered after the prompt came.
+    // The enter keys of the replay's start began the game: its yard was entered after the prompt came.
     const size_t entered = fight.run.output.find("entered at ");
     ASSERT_NE(entered, std::string::npos) << fight.run.output;
     EXPECT_GE(std::atof(fight.run.output.c_str() + entered + 11), 2.4);

@@ -35,13 +35,14 @@ int TestKeys(const char* name) {
 std::string Describe(const std::vector<ReplayEvent>& events) {
     std::string text;
     for (const ReplayEvent& e : events) {
-        static const char* const kNames[] = {"keydown", "keyup", "move", "down", "up", "wheel"};
+        static const char* const kNames[] = {"keydown", "keyup", "move", "down", "up", "wheel", "text"};
         text += std::to_string(e.delay).substr(0, 4) + " " + kNames[int(e.action)];
         if (e.action == ReplayAction::kKeyDown || e.action == ReplayAction::kKeyUp)
             text += " " + std::to_string(e.scanCode);
         if (e.button) text += " b" + std::to_string(e.button);
         if (e.hasPoint) text += " " + std::to_string(e.x) + "," + std::to_string(e.y);
         if (e.wheel) text += " w" + std::to_string(e.wheel);
+        if (!e.text.empty()) text += " [" + e.text + "]";
         text += "; ";
     }
     return text;
@@ -62,6 +63,11 @@ TEST(InputReplayTest, LinesBecomeEventsAndBadLinesNone) {
         {"0 down middle", "0.00 down b4; "},
         {"0 up left 10 20", "0.00 up b1 10,20; "},
         {"3 wheel down", "3.00 wheel w-1; "},
+        {"0.1 text rosa", "0.10 text [rosa]; "},
+        {"0 text \xC5\xBC"
+         "ar",
+         "0.00 text [\xC5\xBC"
+         "ar]; "},
         {"-1 key a", nullptr},
         {"nan key a", nullptr},
         {"inf key a", nullptr},
@@ -80,6 +86,9 @@ TEST(InputReplayTest, LinesBecomeEventsAndBadLinesNone) {
         {"1 click side 5 5", nullptr},
         {"1 down left 5", nullptr},
         {"1 wheel sideways", nullptr},
+        {"1 text", nullptr},
+        {"1 text two words", nullptr},
+        {"1 text 0123456789abcdef0123456789abcdef", nullptr},
         {"1 jump", nullptr},
     };
     for (const Case& c : cases) {
@@ -141,7 +150,9 @@ TEST_F(InputReplayFeedTest, EventsArriveAtTheirTimesAsTheWindowsOwn) {
                             "0 click right 200 100\n"
                             "0.5 keyup lalt\n"
                             "bad line\n"
-                            "0.5 wheel up\n");
+                            "0.5 wheel up\n"
+                            "0 text \xC5\xBC"
+                            "ar\n");
     platform::InputReplay replay;
     ASSERT_TRUE(replay.Open("play.txt", TestKeys));
 
@@ -171,10 +182,15 @@ TEST_F(InputReplayFeedTest, EventsArriveAtTheirTimesAsTheWindowsOwn) {
     // Late passes give what has come due in order, each delay counted from the event before it.
     Feed(replay, 12.2);
     std::vector<InputEvent> late = Drain();
-    ASSERT_EQ(late.size(), 2u);
+    ASSERT_EQ(late.size(), 3u);
     EXPECT_EQ(late[0].kind, InputEventKind::kKeyUp);
     EXPECT_EQ(late[1].kind, InputEventKind::kWheel);
     EXPECT_EQ(late[1].wheel, 1);
+    // Typed text arrives as the window system's text: each character decoded.
+    EXPECT_EQ(late[2].kind, InputEventKind::kText);
+    ASSERT_EQ(late[2].numChars, 3);
+    EXPECT_EQ(late[2].chars[0], 0x17C);
+    EXPECT_EQ(late[2].chars[2], 'r');
     EXPECT_EQ(replay.Pending(), 0u);
 
     // A line written later waits its delay from when it is read; half a line waits for its end.
@@ -233,6 +249,7 @@ TEST(InputReplayFuzzSeeds, AreReadAndWritten) {
         "1 click left 512 400\n2 key 1\n0.5 keydown lalt\n0 click right 600 380\n0.2 keyup lalt\n",
         "0 move 10 10\n0 down left\n0.1 move 200 10\n0 up left 200 12\n0 wheel up\n0 wheel down\n",
         "0.5 key a\r\n1 keydown up\r\n0 keyup up\r\n",
+        "# a name typed into an edit after a click on it\n0 click left 512 321\n0.3 text rosa\n0.1 key a\n",
     };
     for (const std::string& seed : seeds) {
         size_t at = 0;

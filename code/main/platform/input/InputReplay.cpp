@@ -155,7 +155,15 @@ bool ParseReplayLine(std::string_view line, KeyNameResolver resolveKey, std::vec
         out->push_back(event);
         return true;
     }
-    return fail("no such event (key, keydown, keyup, move, click, down, up, wheel)");
+    if (action == "text") {
+        // The window system hands typed text over in pieces of at most 31 bytes.
+        if (args != 1 || words[2].size() > 31) return fail("a text is one word of at most 31 bytes");
+        event.action = ReplayAction::kText;
+        event.text = std::string(words[2]);
+        out->push_back(event);
+        return true;
+    }
+    return fail("no such event (key, keydown, keyup, move, click, down, up, wheel, text)");
 }
 
 InputReplay::~InputReplay() {
@@ -281,6 +289,11 @@ void InputReplay::Push(const ReplayEvent& event, void* window) {
         e.button.y = clientY;
         break;
     }
+    case ReplayAction::kText:
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = windowId;
+        event.text.copy(e.text.text, sizeof e.text.text - 1);
+        break;
     case ReplayAction::kWheel:
         e.type = SDL_MOUSEWHEEL;
         e.wheel.windowID = windowId;

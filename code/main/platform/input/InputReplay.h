@@ -11,6 +11,7 @@
 //   1   click left 300 200 moved there, pressed and released (left, right, middle)
 //   0   down right         a button pressed where the mouse is (up: released); a point may follow
 //   0   wheel up           the wheel turned (up: away from the user; down)
+//   0   text rosa          a word typed (UTF-8, at most 31 bytes), as the window system gives typed text
 // The file is read on as it grows: a line added later counts its delay from when it was read, unless
 // the event before it is still to come, so a running test can append what to do next.
 
@@ -22,7 +23,7 @@
 
 namespace platform {
 
-enum class ReplayAction { kKeyDown, kKeyUp, kMove, kButtonDown, kButtonUp, kWheel };
+enum class ReplayAction { kKeyDown, kKeyUp, kMove, kButtonDown, kButtonUp, kWheel, kText };
 
 struct ReplayEvent {
     double delay = 0;  // seconds after the event before it
@@ -32,6 +33,7 @@ struct ReplayEvent {
     bool hasPoint = false;
     int x = 0, y = 0;  // the point in the game's frame (moves, and buttons with hasPoint)
     int wheel = 0;     // +1 away from the user, -1 toward
+    std::string text;  // typed text: UTF-8, as the window system hands a typed word over
 };
 
 // The set-1 scan code (+256 extended) of a key name; 0 for a name that is no key.

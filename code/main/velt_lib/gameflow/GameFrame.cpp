@@ -32,9 +32,11 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/ImageLibrary.h"
 #include "graphics/Projection.h"
+#include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
 #include "gui/GuiHiTech.h"
+#include "gui/GuiImage.h"
 #include "gui/GuiManager.h"
 #include "location/Location.h"
 #include "location/LocationLook.h"
@@ -330,8 +332,16 @@ void Game::RenderView() {
     if (renderingThumbnail || (currentLocation && currentLocation->Placed().mapImageMode)) return;
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
     // While an item is dragged, its picture stands in for the cursor.
-    if (gui.DraggingItem()) return;
+    if (gui.DraggingItem() || !renderDevice) return;
+    // The cursor in screen pixels, blended, point-sampled.
+    ApplyBlendingString("sa 1-sa");
+    Begin2D(0, 0);
+    ResetGuiTextureFilter();
+    SetGuiTextureFilter(false);
     gui.RenderCursorWindow();
+    End2D();
+    ApplyRenderStateString("tf1");
+    ApplyBlendingString("1 0");
 }
 
 bool Game::RenderScene() {
@@ -342,12 +352,14 @@ bool Game::RenderScene() {
     // The margins, the screen fade and the overlays (health bars, labels, stencil shadows, the editor's
     // panels) are in screen pixels: under the scene's camera they would land nowhere on the screen.
     if (scene && locationRenderEnabled) DrawBackgroundOverlay();
-    if (scene) {
-        Begin2D(0, 0);
-        currentLocation->DrawEditorOverlay();
-        End2D();
-    }
+    if (!renderDevice) return true;
+    // The editor's text and the windows lie over the scene in screen pixels, whatever camera drew it.
+    Begin2D(0, 0);
+    if (scene) currentLocation->DrawEditorOverlay();
     gui.Render();
+    End2D();
+    ApplyRenderStateString("tf1");
+    ApplyBlendingString("1 0");
     return true;
 }
 

@@ -1,0 +1,435 @@
+-- The menus and the frame of a game: the start menu over the title (new game, continue, load, options,
+-- leave), the player's profile, the intro, the HUD while playing, the save and load menus with each save's
+-- picture, the options, and the end with the best times.
+
+menu = {
+    savesMode = nil,    -- "save" or "load" while the saves window is up
+    thumb = nil,        -- the picture of the save under the mouse, and its slot
+    thumbSlot = nil,
+    startedAt = nil,    -- the game clock when the game being played began (or was loaded)
+    music = 90,         -- the volumes in per cent
+    sound = 100,
+    timesFile = "best_times.hsc",
+}
+
+-- The slots of the saves window: save_0000.sav to save_0003.sav of the profile's folder.
+menuSlots = 4
+
+-- The windows every part of the game uses; the hidden ones wait for their moment.
+function MenuSetup()
+    menu.music = musicVolume or menu.music
+    -- The windows' texts are written in the game's small font.
+    menu.font = CreateFont("data\\fonts\\forge_small.tga", forgeFontChars)
+    AssignCFont(menu.font)
+    -- The look of the framed pop-ups, copied by each of them.
+    AddGUI("data\\gui\\sizeable.txt", "GuiSizeable", 1)
+    AddGUI("data\\gui\\text_view.txt", "GuiTextView")
+    AddGUI("data\\gui\\tasks.txt")
+    AddGUI("data\\gui\\dialogs_list.txt")
+    AddGUI("data\\gui\\quests_list.txt")
+    AddGUI("data\\gui\\actor_list.txt")
+    AddGUI("data\\gui\\hint.txt")
+    AddGUI("data\\gui\\hud.txt")
+    AddGUI("data\\gui\\hud_menu.txt")
+    AddGUI("data\\gui\\menu.txt")
+    AddGUI("data\\gui\\quit.txt")
+    AddGUI("data\\gui\\options.txt")
+    AddGUI("data\\gui\\saves.txt")
+    LoadCursors("data\\gui\\cursors.txt")
+    SetDefCursor("normal")
+end
+
+-- ---- profiles ----
+
+-- The profile named in the menu's edit becomes the active one: an existing profile of that name, or a new
+-- folder with its name file. An empty edit keeps the active profile, or makes the default one.
+function ChooseProfile()
+    local name = GUIObjText("menu", "profile")
+    if not name then
+        local dir, active = ActUser()
+        if dir then
+            return dir
+        end
+        name = Text("menu.defaultProfile")
+    end
+    local users, count = GetUsersList(0)
+    local i = 1
+    while i <= count do
+        if users[i].name == name then
+            UserByDir(users[i].dirName)
+            return users[i].dirName
+        end
+        i = i + 1
+    end
+    return CreateUser(name)
+end
+
+-- The menu's edit shows the active profile, or the first one there is.
+function ShowProfile()
+    local dir, name = ActUser()
+    if not name then
+        local users, count = GetUsersList(0)
+        if count > 0 then
+            name = UserByDir(users[1].dirName)
+        end
+    end
+    if name then
+        GUISetObjText("menu", "profile", name)
+    end
+end
+
+-- ---- the start menu ----
+
+function ShowStartMenu()
+    ShowProfile()
+    GUISetObjText("menu", "best", BestTimesText())
+    GUIVisible("menu", 1)
+    GUIVisible("hint", 1)
+end
+
+function HideMenus()
+    GUIVisible("menu", 0)
+    GUIVisible("options", 0)
+    GUIVisible("saves", 0)
+    GUIVisible("quit", 0)
+end
+
+-- A button under the mouse glows.
+function MenuOver(name, over)
+    if over then
+        ObjEvSetOneImageAlpha("lit", 255)
+    else
+        ObjEvSetOneImageAlpha("dark", 255)
+    end
+end
+
+function MenuContinue()
+    ChooseProfile()
+    if LoadGame() then
+        GameLoaded()
+    else
+        SetHint(Text("menu.noSaves"))
+    end
+end
+
+function MenuLoad()
+    ChooseProfile()
+    ShowSaves("load")
+end
+
+function MenuOptions()
+    GUIVisible("options", 1, 1)
+end
+
+function MenuQuit()
+    GUIVisible("quit", 1, 1)
+end
+
+-- The answer to "leave the game?".
+function QuitClosed(name, visible, result)
+    if not visible and result == "ok" then
+        Exit()
+    end
+end
+
+-- A line in the hint window until the mouse shows another.
+function SetHint(text)
+    GUISetActMemo("hint", "text")
+    GUIActMemoSetText(text)
+end
+
+-- ---- a game from its start ----
+
+function NewGame()
+    ChooseProfile()
+    HideMenus()
+    PlaySound("click.wav")
+    StartGame("data\\locations\\forge_yard.trn")
+end
+
+-- The engine starts a game here: a few words over the title's night before the yard, cut short by a key
+-- or a click. load names the function that enters the game's first location.
+function Intro(load)
+    BkgFree()
+    game.mode = "intro"
+    intro = {load = load, from = currentTime}
+end
+
+function IntroUpdate()
+    local over = currentTime - intro.from > 4
+    if over or KbdStruck("enter") or KbdStruck("space") or KbdStruck("esc") or MouseStruck("lbutton") then
+        KbdReset()
+        EnterYard()
+        menu.startedAt = currentTime
+        intro = nil
+    end
+end
+
+function IntroRender()
+    HUDBegin()
+    SetBlending("sa 1-sa")
+    local height = ScreenHeight()
+    local fade = min(1, (currentTime - intro.from) * 2)
+    DrawCentred(title.bigFont, height / 2 + 30, RGBA(1, 0.78, 0.35, fade), Text("intro.line1"))
+    DrawCentred(title.smallFont, height / 2 - 20, RGBA(0.9, 0.9, 1, fade), Text("intro.line2"))
+    DrawCentred(title.smallFont, 60, RGBA(0.6, 0.6, 0.7), Text("intro.skip"))
+    SetBlending("1 0")
+    HUDEnd()
+end
+
+-- A game loaded from the menus: the title's scene goes, the location's takes over.
+function GameLoaded()
+    HideMenus()
+    BkgFree()
+    StopMusic()
+    TerrainEnableEditor(0)
+    -- The clock of a game already under way runs on through its loads; a game taken up from the menu starts
+    -- it now.
+    if game.mode ~= "yard" or not menu.startedAt then
+        menu.startedAt = currentTime
+    end
+    game.mode = "yard"
+    if TrnName() == "forge_path" then
+        yard.onPath = 1
+        StartRain()
+    else
+        yard.onPath = nil
+    end
+    ShowLocationTitle()
+end
+
+-- ---- while playing ----
+
+-- The HUD stays up while playing; a location change hides every window, and it comes back at once.
+function HudKeep()
+    if game.mode ~= "yard" then
+        return
+    end
+    if not GUIVisible("hud") then
+        GUIVisible("hud", 1)
+        GUIVisible("hud_menu", 1)
+        GUIVisible("hint", 1)
+    end
+end
+
+function HudButton(name)
+    if name == "tasks" then
+        GUIChangeVisible("tasks")
+    elseif name == "save" or name == "load" then
+        ShowSaves(name)
+    elseif name == "options" then
+        GUIVisible("options", 1, 1)
+    end
+end
+
+-- A window's own close button.
+function CloseWindowOf()
+    ObjEvGUISetVis(0)
+end
+
+function TasksClose()
+    GUIVisible("tasks", 0)
+end
+
+-- The engine clears the HUD's line when the location changes.
+function HudClear()
+    HudTextRemove()
+end
+
+-- ---- saving and loading ----
+
+function SlotFile(n)
+    return GetSaveDir() .. format("save_%04d.sav", n - 1)
+end
+
+-- What a slot's button says: the save's title and when it was made, or that it is free.
+function SlotText(n)
+    local info = GetGameInfo(SlotFile(n))
+    if not info.time then
+        return format(Text("saves.slotEmpty"), n)
+    end
+    return format(Text("saves.slot"), n, info.name, info.mday, info.mon, info.hour, info.min)
+end
+
+function ShowSaves(mode)
+    menu.savesMode = mode
+    menu.thumb = nil
+    menu.thumbSlot = nil
+    GUISetObjText("saves", "caption", Text("saves." .. mode .. "Caption"))
+    local n = 1
+    while n <= menuSlots do
+        GUISetObjText("saves", "slot" .. n, SlotText(n))
+        n = n + 1
+    end
+    GUIVisible("saves", 1, 1)
+end
+
+function SavesClose()
+    GUIVisible("saves", 0)
+    menu.thumb = nil
+end
+
+function SlotOf(name)
+    return tonumber(strsub(name, 5))
+end
+
+-- The mouse over a slot shows the save's picture beside the window.
+function SavesOver(name, over)
+    MenuOver(name, over)
+    local n = SlotOf(name)
+    if over then
+        if menu.thumbSlot ~= n then
+            menu.thumbSlot = n
+            menu.thumb = nil
+            if GetGameInfo(SlotFile(n)).time then
+                menu.thumb = CreateSprite(strsub(SlotFile(n), 1, strlen(SlotFile(n)) - 4) .. "_image")
+                -- Loaded now, and read again from the file: a save made over the slot has a new picture.
+                ReloadAllTextures()
+            end
+        end
+    elseif menu.thumbSlot == n then
+        menu.thumbSlot = nil
+        menu.thumb = nil
+    end
+end
+
+function SavesSlot(name)
+    local n = SlotOf(name)
+    if menu.savesMode == "save" then
+        -- The window is closed first: the save's picture shows the game, not the menu.
+        SavesClose()
+        local trn, localName = TrnName()
+        if SaveGame(localName or trn or Text("title.name"), SlotFile(n)) then
+            HudText(format(Text("saves.saved"), n), 3)
+        end
+    elseif GetGameInfo(SlotFile(n)).time then
+        SavesClose()
+        if LoadGame(SlotFile(n)) then
+            GameLoaded()
+        end
+    end
+end
+
+-- The save's picture: 256 x 256 on the design screen, right of the saves window, in a frame.
+function SavesRender()
+    if not menu.thumb or not GUIVisible("saves") then
+        return
+    end
+    local sx, sy = ScreenWidth() / 1024, ScreenHeight() / 768
+    HUDBegin()
+    SetBlending("1 0")
+    SprSetCurrentFrame(menu.thumb, 0)
+    DrawRectangle({x = floor(600 * sx), y = floor(240 * sy), z = 0}, floor(256 * sx), floor(256 * sy), RGBA(1, 1, 1))
+    SprSetCurrentFrame()
+    HUDEnd()
+end
+
+-- ---- options ----
+
+function OptionsShown(name, visible)
+    if visible then
+        OptionsValues()
+    end
+end
+
+-- Per cent to the engine's hundredths of a decibel (0 is full, -10000 silent).
+function VolumeOf(percent)
+    if percent <= 0 then
+        return -10000
+    end
+    return floor(2000 * log10(percent / 100))
+end
+
+function OptionsValues()
+    GUISetObjText("options", "musicValue", format("%d%%", menu.music))
+    GUISetObjText("options", "soundValue", format("%d%%", menu.sound))
+    local gamma = Gamma()
+    GUISetObjText("options", "gammaValue", format("%.1f", gamma))
+    if ShadowsType() > 0 then
+        GUISetObjText("options", "shadows", Text("options.shadowsOn"))
+    else
+        GUISetObjText("options", "shadows", Text("options.shadowsOff"))
+    end
+end
+
+function OptionsChange(name)
+    if name == "musicUp" or name == "musicDown" then
+        menu.music = max(0, min(100, menu.music + (name == "musicUp" and 10 or -10)))
+        SetGlobalMusicVolume(VolumeOf(menu.music))
+    elseif name == "soundUp" or name == "soundDown" then
+        menu.sound = max(0, min(100, menu.sound + (name == "soundUp" and 10 or -10)))
+        SetGlobalVolume(VolumeOf(menu.sound))
+    elseif name == "gammaUp" or name == "gammaDown" then
+        local gamma, brightness = Gamma()
+        gamma = max(0.5, min(2, gamma + (name == "gammaUp" and 0.1 or -0.1)))
+        Gamma(gamma, brightness)
+    elseif name == "shadows" then
+        if ShadowsType() > 0 then
+            menu.shadowsWere = ShadowsType()
+            ShadowsType(0)
+        else
+            ShadowsType(menu.shadowsWere or 3)
+        end
+    end
+    PlaySound("click.wav")
+    OptionsValues()
+end
+
+function OptionsClose()
+    GUIVisible("options", 0)
+end
+
+-- ---- the end ----
+
+-- The forge burns again: the game's time joins the best three, and the engine plays the outro, the main
+-- theme, and comes back to the menu.
+function FinishGame()
+    local seconds = floor(currentTime - (menu.startedAt or currentTime))
+    -- The best times are the shortest: each entry is the pair (30000, seconds), which ranks the smaller
+    -- time first.
+    menu.lastPlace = AddHighScore2(GetSaveDir(0) .. menu.timesFile, 30000, min(seconds, 29999))
+    menu.lastTime = seconds
+    print(format("The game took %d seconds: place %s.", seconds, menu.lastPlace or "none"))
+    EndGame()
+end
+
+function TimeText(seconds)
+    return format("%d:%02d", floor(seconds / 60), mod(seconds, 60))
+end
+
+-- The best times as the menu shows them.
+function BestTimesText()
+    local times = GetHighScores(GetSaveDir(0) .. menu.timesFile)
+    if not times[1] then
+        return Text("menu.noTimes")
+    end
+    local text = Text("menu.bestTimes")
+    local i = 1
+    while times[i] do
+        text = text .. " " .. TimeText(mod(times[i], 65536))
+        i = i + 1
+    end
+    return text
+end
+
+-- The engine comes back here once a game has ended: the title's night, the menu over it.
+function Menu()
+    game.mode = "title"
+    TitleScene()
+    ShowStartMenu()
+end
+
+-- Called by the title's update and render and the player's frame.
+function MenuUpdate()
+    if game.mode == "intro" then
+        IntroUpdate()
+    end
+    HudKeep()
+end
+
+function MenuRender()
+    if game.mode == "intro" then
+        IntroRender()
+    end
+    SavesRender()
+end

@@ -5,7 +5,7 @@
 
 yard = {
     editor = nil,       -- the location editor is on
-    forgeLit = nil,     -- the apprentice has stood before the forge's door
+    forgeLit = nil,     -- the forge burns again: the smith's quest was handed in
     hud = nil,          -- the line HudText shows, with when it goes
     hudUntil = 0,
     hudColour = nil,
@@ -18,12 +18,16 @@ yard = {
 forgeGlow = 3
 yardGate = 5
 
+dofile("data\\lua_scripts\\smith.lua")
+
 function EnterYard()
     BkgFree()
     StopMusic()
     TerrainLoad("data\\locations\\forge_yard.trn")
     TerrainEnableEditor(0)
     game.mode = "yard"
+    AssignCFont(title.smallFont) -- the talk windows write in the console font
+    AutoSave(1)
     ShowLocationTitle()
     VillagerRound("villager1")
     VillagerRound("villager2")
@@ -51,18 +55,16 @@ function ShowLocationTitle()
     HudText(localName or name or "", 4)
 end
 
--- The area before the forge's door: the apprentice coming in lights the cold forge.
+-- The area before the forge's door: the apprentice coming in wakes the forge once the smith's quest is
+-- done, and hears the cold anvil before.
 function ForgeAreaIn(area, object)
     if not object or CodeName(object) ~= CodeName("apprentice") then
         return
     end
-    if not yard.forgeLit then
-        yard.forgeLit = 1
-        EnableTEObj("forge_fire", nil, 1)
-        DevLightPointColor(forgeGlow, 255, 190, 90)
-        DevLightPointRange(forgeGlow, 900)
+    if SmithQuestDone() then
+        LightForge()
+    elseif not yard.forgeLit then
         PlaySound("forge_yard\\anvil.wav")
-        HudText(Text("yard.forgeLit"), 4)
     end
 end
 
@@ -131,6 +133,7 @@ function MouseText(text)
 end
 
 function YardUpdate()
+    SmithUpdate()
     if not yard.onPath then
         VillagerRound("villager1")
         VillagerRound("villager2")

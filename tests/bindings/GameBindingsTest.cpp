@@ -106,12 +106,12 @@ const char* const kGameFunctionNames[] = {
     "GetGameInfo",
     // quests, dialogs and location lists
     "AddQuest", "AddDialogs", "ListQuests", "ListDialogs", "ReloadQuest", "ActivateQuest", "GloryQuest", "FailQuest",
-    "ReloadDialog", "ActivateDialog", "AddTrnVisited", "ClearTrnVisited", "ListTrnVisited", "AddTrnAvailable",
+    "QuestState", "ReloadDialog", "ActivateDialog", "AddTrnVisited", "ClearTrnVisited", "ListTrnVisited", "AddTrnAvailable",
     "ClearTrnAvailable", "ListTrnAvailable",
     // hero, items, shops and model data
     "TraceActor", "UseMedKit", "UseBattery", "RunMode", "FreePoints", "_WalkActivesToCursor", "GetObject3DAnimList",
     "GetObject3DFastAnimList", "AddItemsToShop", "RemoveItemsFromShop", "LoadRandomItemDefs", "AddLayers"};
-constexpr size_t kGameFunctionCount = 299;
+constexpr size_t kGameFunctionCount = 300;
 // Names of the API whose functions come with the hero's, items' and shops' panels (the item windows' second
 // half): not registered yet. Each one registered leaves this list.
 const char* const kNotYetRegistered[] = {"TraceActor", "FreePoints", "_WalkActivesToCursor", "GetObject3DAnimList",

@@ -279,7 +279,20 @@ def yard_objects():
     for name, points in sorted(VILLAGER_POINTS.items()):
         x, z = world(*points[0])
         text += "(obj \"data\\objects\\%s.actor\"\n (pos %s 0 %s)\n)\n" % (name, fmt(x), fmt(z))
-    return text + forge_fight.yard_items(fmt)
+    # The old smith last, so that the objects before keep their ids: beside the anvil, below the forge's ramp.
+    text += forge_fight.yard_items(fmt)
+    return text + "(obj \"data\\objects\\smith.npc\"\n (pos %s 0 %s)\n)\n" % (fmt(SMITH[0]), fmt(SMITH[1]))
+
+
+# Where the smith stands in the yard, and the coal his quest asks for lies on the path: (x, z).
+SMITH = (300, 330)
+PATH_COAL = (40, 120)
+
+
+def path_objects():
+    """The path's hound, then the sack of coal on the track."""
+    return forge_fight.path_objects(fmt) + "(obj \"data\\items\\coal.item\"\n (pos %s 0 %s)\n)\n" % (
+        fmt(PATH_COAL[0]), fmt(PATH_COAL[1]))
 
 
 # ---- models -------------------------------------------------------------------------------------------
@@ -557,7 +570,7 @@ def main():
     write(os.path.join(DATA, "locations", "src", "forge_yard.trn"), yard_source())
     write(os.path.join(DATA, "locations", "src", "forge_path.trn"), path_source())
     write(os.path.join(DATA, "locations", "src", "forge_yard.dyn"), yard_objects())
-    write(os.path.join(DATA, "locations", "src", "forge_path.dyn"), forge_fight.path_objects(fmt))
+    write(os.path.join(DATA, "locations", "src", "forge_path.dyn"), path_objects())
     ground_tiles(bitmaps)
     material_pictures(os.path.join(DATA, "models", "forge_yard"))
     water_pictures(bitmaps)

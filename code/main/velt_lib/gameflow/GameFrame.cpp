@@ -32,6 +32,7 @@
 #include "graphics/DrawHelpers.h"
 #include "graphics/ImageLibrary.h"
 #include "graphics/Projection.h"
+#include "graphics/RenderStates.h"
 #include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
 #include "gui/GuiHiTech.h"
@@ -324,6 +325,20 @@ void Game::Render() {
     }
 }
 
+namespace {
+
+// The windows are laid out in screen pixels: drawn under the scene's camera they would land nowhere on the
+// screen. Their pictures blend by their alpha.
+void RenderWindows(void (*draw)()) {
+    Begin2D(0, 0);
+    SetBlendingString("sa 1-sa");
+    draw();
+    SetBlendingString("1 0");
+    End2D();
+}
+
+}  // namespace
+
 void Game::RenderView() {
     if (!RenderScene()) return;
     // A location drawing its own picture, and a saved game's thumbnail, want the scene and the windows only.
@@ -331,7 +346,7 @@ void Game::RenderView() {
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
     // While an item is dragged, its picture stands in for the cursor.
     if (gui.DraggingItem()) return;
-    gui.RenderCursorWindow();
+    RenderWindows([] { gui.RenderCursorWindow(); });
 }
 
 bool Game::RenderScene() {
@@ -347,7 +362,7 @@ bool Game::RenderScene() {
         currentLocation->DrawEditorOverlay();
         End2D();
     }
-    gui.Render();
+    RenderWindows([] { gui.Render(); });
     return true;
 }
 

@@ -106,8 +106,8 @@ const char* const kGameFunctionNames[] = {
     "GetGameInfo",
     // quests, dialogs and location lists
     "AddQuest", "AddDialogs", "ListQuests", "ListDialogs", "ReloadQuest", "ActivateQuest", "GloryQuest", "FailQuest",
-    "QuestState", "ReloadDialog", "ActivateDialog", "AddTrnVisited", "ClearTrnVisited", "ListTrnVisited", "AddTrnAvailable",
-    "ClearTrnAvailable", "ListTrnAvailable",
+    "QuestState", "ReloadDialog", "ActivateDialog", "AddTrnVisited", "ClearTrnVisited", "ListTrnVisited",
+    "AddTrnAvailable", "ClearTrnAvailable", "ListTrnAvailable",
     // hero, items, shops and model data
     "TraceActor", "UseMedKit", "UseBattery", "RunMode", "FreePoints", "_WalkActivesToCursor", "GetObject3DAnimList",
     "GetObject3DFastAnimList", "AddItemsToShop", "RemoveItemsFromShop", "LoadRandomItemDefs", "AddLayers"};

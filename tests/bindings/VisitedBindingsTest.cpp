@@ -96,8 +96,9 @@ TEST_F(VisitedBindingsTest, TheScriptsReadAQuestsStates) {
     }
     quests.At(0)->SetTaken(true, false);
     quests.At(0)->SetComplete(true, false);
-    ASSERT_EQ(lua4::DoString(luaState, "s = QuestState('q\\\\coal.qst') none = QuestState('q\\\\other.qst')\n"
-                                       "done = s.taken and s.complete and 1 or 0\n"),
+    ASSERT_EQ(lua4::DoString(luaState,
+                             "s = QuestState('q\\\\coal.qst') none = QuestState('q\\\\other.qst')\n"
+                             "done = s.taken and s.complete and 1 or 0\n"),
               0);
     lua4::GetGlobal(luaState, "done");
     EXPECT_EQ(lua4::ToNumber(luaState, -1), 1);

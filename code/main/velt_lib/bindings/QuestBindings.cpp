@@ -1,8 +1,8 @@
 #include "bindings/QuestBindings.h"
 
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/Local.h"

@@ -142,20 +142,21 @@ def tags():
     return " (tagLeft (size 16 16)\n%s )\n" % pictures
 
 
-def memo(name, x, y, width, height, size=0.5, colour="255 236 200 255"):
+def memo(name, x, y, width, height, size=0.5, colour="1 0.92 0.78 1"):
     return ("(field MEMO (name %s) (pos %d %d) (size %d %d) (fontSize %s) (fontColor %s))\n"
             % (name, x, y, width, height, size, colour))
 
 
 def close_button(x, y):
-    """The button that closes a talk window: Enter or Esc too."""
+    """The button that closes a talk window: Enter or Esc too. Its picture is placed in the window, as the
+    button is."""
     return ("(field BUTTON (name bClose) (pos %d %d) (size 110 28) (kindModal ok) (shortcutKey enter esc)\n"
-            " (img (name normal) (size 110 28) (pos 0 28) (alpha 255) (def (fileName \"data\\gui\\close\") "
-            "(screenSize 1024 768))))\n" % (x, y))
+            " (img (name normal) (size 110 28) (pos %d %d) (alpha 255) (def (fileName \"data\\gui\\close\") "
+            "(screenSize 1024 768))))\n" % (x, y, x, y))
 
 
 def lines_template():
-    return (" (memoTmp (size 300 40) (fontSize 0.5) (fontColor 255 236 200 255)\n"
+    return (" (memoTmp (size 300 40) (fontSize 0.5) (fontColor 1 0.92 0.78 1)\n"
             "  (imgIn (size 32 32) (pos 0 32) (alpha 255)))\n")
 
 
@@ -164,24 +165,24 @@ def windows():
     windows = {
         # A speaker's text: his face and the title above, the text below, his voice.
         "text_view": "(screenPos 212 420) (size 600 300)\n" + frame(600, 300) +
-                     memo("caption", 60, 290, 520, 48, 0.6) + memo("memo", 20, 230, 560, 180) +
-                     "(field BUTTON_SOUND (name bSound) (pos 20 40) (size 24 24))\n" + close_button(470, 40),
+                     memo("caption", 60, 60, 520, 48, 0.6) + memo("memo", 20, 252, 560, 180) +
+                     "(field BUTTON_SOUND (name bSound) (pos 20 290) (size 24 24))\n" + close_button(470, 290),
         # What the speaker offers: quests, dialogs, trade, healing.
         "actor_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
-                      memo("caption", 60, 250, 320, 48, 0.6) + close_button(270, 40) +
-                      "(field ACTOR_LIST (name list) (pos 20 190) (size 360 140)\n" + tags() + lines_template() + ")\n",
+                      memo("caption", 60, 60, 320, 48, 0.6) + close_button(270, 250) +
+                      "(field ACTOR_LIST (name list) (pos 20 212) (size 360 140)\n" + tags() + lines_template() + ")\n",
         # The hero's tasks: the quests taken, the speakers heard.
         "tasks": "(screenPos 16 560) (size 340 190)\n" + frame(340, 190) +
-                 "(field TASK_LIST (name tasks) (pos 10 180) (size 320 100)\n" + tags() + lines_template() + ")\n" +
-                 "(field DIALOG_FROM_LIST (name dialogs) (pos 10 70) (size 320 60)\n" + tags() + lines_template() +
+                 "(field TASK_LIST (name tasks) (pos 10 110) (size 320 100)\n" + tags() + lines_template() + ")\n" +
+                 "(field DIALOG_FROM_LIST (name dialogs) (pos 10 180) (size 320 60)\n" + tags() + lines_template() +
                  ")\n",
         "quests_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
-                       memo("caption", 60, 250, 320, 48, 0.6) +
-                       "(field TASK_LIST (name list) (pos 20 190) (size 360 170)\n" + tags() + lines_template() +
+                       memo("caption", 60, 60, 320, 48, 0.6) +
+                       "(field TASK_LIST (name list) (pos 20 242) (size 360 170)\n" + tags() + lines_template() +
                        ")\n",
         "dialogs_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
-                        memo("caption", 60, 250, 320, 48, 0.6) +
-                        "(field DIALOG_LIST (name list) (pos 20 190) (size 360 170)\n" + tags() + lines_template() +
+                        memo("caption", 60, 60, 320, 48, 0.6) +
+                        "(field DIALOG_LIST (name list) (pos 20 242) (size 360 170)\n" + tags() + lines_template() +
                         ")\n",
     }
     for name, body in sorted(windows.items()):

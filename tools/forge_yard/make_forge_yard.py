@@ -285,7 +285,7 @@ def yard_objects():
 
 
 # Where the smith stands in the yard, and the coal his quest asks for lies on the path: (x, z).
-SMITH = (300, 330)
+SMITH = (480, 260)
 PATH_COAL = (40, 120)
 
 

@@ -19,6 +19,8 @@ forgeGlow = 3
 yardGate = 5
 
 dofile("data\\lua_scripts\\smith.lua")
+-- The frame of the teleports' destination menus.
+AddGUI("data\\gui\\sizeable.gui", "GuiSizeable", 1)
 
 function EnterYard()
     BkgFree()
@@ -27,6 +29,10 @@ function EnterYard()
     TerrainEnableEditor(0)
     game.mode = "yard"
     AssignCFont(title.smallFont) -- the talk windows write in the console font
+    -- The places the gate's and the path's teleports offer, and a save on each arrival.
+    ClearTrnAvailable()
+    AddTrnAvailable("yard", "data\\locations\\forge_yard.trn")
+    AddTrnAvailable("path", "data\\locations\\forge_path.trn")
     AutoSave(1)
     ShowLocationTitle()
     VillagerRound("villager1")
@@ -133,6 +139,11 @@ function MouseText(text)
 end
 
 function YardUpdate()
+    -- Where the apprentice is, as the location tells: a loaded game may begin on the path, in the rain.
+    if TrnName() == "forge_path" and not yard.onPath then
+        yard.onPath = 1
+        StartRain()
+    end
     SmithUpdate()
     if not yard.onPath then
         VillagerRound("villager1")

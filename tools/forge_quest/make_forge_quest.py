@@ -189,6 +189,10 @@ def windows():
         write(os.path.join(gui, name + ".gui"),
               "// The window \"%s\": made by tools/forge_quest/make_forge_quest.py.\n"
               "(name %s) (screenSize 1024 768)\n%s" % (name, name, body))
+    # The frame the engine's own menus (the teleports' destinations) copy: a dark veil of their own.
+    write(os.path.join(gui, "sizeable.gui"),
+          "// The template \"sizeable\": made by tools/forge_quest/make_forge_quest.py.\n"
+          "(name sizeable) (screenSize 1024 768)\n")
     magick("-size", "64x64", "xc:#281c14", "-fill", "none", "-stroke", "#b08040", "-strokewidth", "3",
            "-draw", "rectangle 1,1 62,62", *tga(os.path.join(gui, "panel.tga")))
     magick("-size", "110x28", "xc:#5a3a20", "-fill", "none", "-stroke", "#e0a040", "-strokewidth", "2",

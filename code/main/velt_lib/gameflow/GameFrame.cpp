@@ -328,8 +328,9 @@ void Game::Render() {
 namespace {
 
 // The windows are laid out in screen pixels: drawn under the scene's camera they would land nowhere on the
-// screen. Their pictures blend by their alpha.
+// screen. Their pictures blend by their alpha. Without a window to draw, the scene's camera is left as it is.
 void RenderWindows(void (*draw)()) {
+    if (gui.VisibleWindows().empty()) return;
     Begin2D(0, 0);
     SetBlendingString("sa 1-sa");
     draw();

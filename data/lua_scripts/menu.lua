@@ -21,13 +21,7 @@ function MenuSetup()
     -- The windows' texts are written in the game's small font.
     menu.font = CreateFont("data\\fonts\\forge_small.tga", forgeFontChars)
     AssignCFont(menu.font)
-    -- The look of the framed pop-ups, copied by each of them.
-    AddGUI("data\\gui\\sizeable.txt", "GuiSizeable", 1)
-    AddGUI("data\\gui\\text_view.txt", "GuiTextView")
-    AddGUI("data\\gui\\tasks.txt")
-    AddGUI("data\\gui\\dialogs_list.txt")
-    AddGUI("data\\gui\\quests_list.txt")
-    AddGUI("data\\gui\\actor_list.txt")
+    -- The talk, task and service windows and the framed pop-ups' look come with the smith (smith.lua, yard.lua).
     AddGUI("data\\gui\\hint.txt")
     AddGUI("data\\gui\\hud.txt")
     AddGUI("data\\gui\\hud_menu.txt")

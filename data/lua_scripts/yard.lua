@@ -5,7 +5,7 @@
 
 yard = {
     editor = nil,       -- the location editor is on
-    forgeLit = nil,     -- the apprentice has stood before the forge's door
+    forgeLit = nil,     -- the forge burns again: the smith's quest was handed in
     hud = nil,          -- the line HudText shows, with when it goes
     hudUntil = 0,
     hudColour = nil,
@@ -18,12 +18,22 @@ yard = {
 forgeGlow = 3
 yardGate = 5
 
+dofile("data\\lua_scripts\\smith.lua")
+-- The frame of the teleports' destination menus.
+AddGUI("data\\gui\\sizeable.gui", "GuiSizeable", 1)
+
 function EnterYard()
     BkgFree()
     StopMusic()
     TerrainLoad("data\\locations\\forge_yard.trn")
     TerrainEnableEditor(0)
     game.mode = "yard"
+    AssignCFont(title.smallFont) -- the talk windows write in the console font
+    -- The places the gate's and the path's teleports offer, and a save on each arrival.
+    ClearTrnAvailable()
+    AddTrnAvailable("yard", "data\\locations\\forge_yard.trn")
+    AddTrnAvailable("path", "data\\locations\\forge_path.trn")
+    AutoSave(1)
     ShowLocationTitle()
     VillagerRound("villager1")
     VillagerRound("villager2")
@@ -51,18 +61,16 @@ function ShowLocationTitle()
     HudText(localName or name or "", 4)
 end
 
--- The area before the forge's door: the apprentice coming in lights the cold forge.
+-- The area before the forge's door: the apprentice coming in wakes the forge once the smith's quest is
+-- done, and hears the cold anvil before.
 function ForgeAreaIn(area, object)
     if not object or CodeName(object) ~= CodeName("apprentice") then
         return
     end
-    if not yard.forgeLit then
-        yard.forgeLit = 1
-        EnableTEObj("forge_fire", nil, 1)
-        DevLightPointColor(forgeGlow, 255, 190, 90)
-        DevLightPointRange(forgeGlow, 900)
+    if SmithQuestDone() then
+        LightForge()
+    elseif not yard.forgeLit then
         PlaySound("forge_yard\\anvil.wav")
-        HudText(Text("yard.forgeLit"), 4)
     end
 end
 
@@ -131,6 +139,12 @@ function MouseText(text)
 end
 
 function YardUpdate()
+    -- Where the apprentice is, as the location tells: a loaded game may begin on the path, in the rain.
+    if TrnName() == "forge_path" and not yard.onPath then
+        yard.onPath = 1
+        StartRain()
+    end
+    SmithUpdate()
     if not yard.onPath then
         VillagerRound("villager1")
         VillagerRound("villager2")

@@ -106,12 +106,12 @@ const char* const kGameFunctionNames[] = {
     "GetGameInfo",
     // quests, dialogs and location lists
     "AddQuest", "AddDialogs", "ListQuests", "ListDialogs", "ReloadQuest", "ActivateQuest", "GloryQuest", "FailQuest",
-    "ReloadDialog", "ActivateDialog", "AddTrnVisited", "ClearTrnVisited", "ListTrnVisited", "AddTrnAvailable",
-    "ClearTrnAvailable", "ListTrnAvailable",
+    "QuestState", "ReloadDialog", "ActivateDialog", "AddTrnVisited", "ClearTrnVisited", "ListTrnVisited",
+    "AddTrnAvailable", "ClearTrnAvailable", "ListTrnAvailable",
     // hero, items, shops and model data
     "TraceActor", "UseMedKit", "UseBattery", "RunMode", "FreePoints", "_WalkActivesToCursor", "GetObject3DAnimList",
     "GetObject3DFastAnimList", "AddItemsToShop", "RemoveItemsFromShop", "LoadRandomItemDefs", "AddLayers"};
-constexpr size_t kGameFunctionCount = 299;
+constexpr size_t kGameFunctionCount = 300;
 // Every global function of the state, by name.
 std::set<std::string> GlobalFunctions() {
     std::set<std::string> names;

@@ -69,6 +69,45 @@ TEST_F(VisitedBindingsTest, AQuestActivatedByTheScriptsIsWatchedInTheGamesLocati
     EXPECT_EQ(game.Visited()[0].name, "a") << "still the one visit";
 }
 
+// QuestState answers the states that are set, as the quest moves; nothing for a quest the list lacks.
+TEST_F(VisitedBindingsTest, TheScriptsReadAQuestsStates) {
+    ScratchDirectory::Write("q/coal.qst", "(from \"smith\") (task BRING \"coal\")\n");
+    quests.Add("q\\coal.qst");
+    struct Case {
+        const char* change;
+        const char* states;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"ActivateQuest(\"q\\\\coal.qst\")", "active"},
+        {"GloryQuest(\"Q\\\\COAL.QST\")", "active glory"},
+        {"FailQuest(\"q\\\\coal.qst\")", "active failed"},
+    };
+    for (const Case& c : cases) {
+        const std::string script = std::string(c.change) +
+                                   "\ns = QuestState(\"q\\\\coal.qst\") t = ''\n"
+                                   "for i, k in {'active', 'taken', 'glory', 'failed', 'complete'} do\n"
+                                   "  if s[k] then t = t .. (t == '' and '' or ' ') .. k end\n"
+                                   "end\n";
+        ASSERT_EQ(lua4::DoString(luaState, script.c_str()), 0) << c.change;
+        lua4::GetGlobal(luaState, "t");
+        EXPECT_STREQ(lua4::ToString(luaState, -1), c.states) << c.change;
+        lua4::SetTop(luaState, -2);
+    }
+    quests.At(0)->SetTaken(true, false);
+    quests.At(0)->SetComplete(true, false);
+    ASSERT_EQ(lua4::DoString(luaState,
+                             "s = QuestState('q\\\\coal.qst') none = QuestState('q\\\\other.qst')\n"
+                             "done = s.taken and s.complete and 1 or 0\n"),
+              0);
+    lua4::GetGlobal(luaState, "done");
+    EXPECT_EQ(lua4::ToNumber(luaState, -1), 1);
+    lua4::GetGlobal(luaState, "none");
+    EXPECT_TRUE(lua4::IsNil(luaState, -1));
+    lua4::SetTop(luaState, -3);
+    EXPECT_NE(lua4::DoString(luaState, "QuestState()\n"), 0) << "the name is required";
+}
+
 }  // namespace
 
 namespace {

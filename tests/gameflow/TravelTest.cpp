@@ -75,6 +75,16 @@ TEST_F(TravelTest, TheTravellerArrivesAtTheTeleportLeadingBackAndAPersistentRetu
     EXPECT_EQ(TeleportNamed(a, "to_b")->state, 5);
 }
 
+// An open teleport that is active as its location loads offers that location by the file it was loaded from,
+// which a destination menu then travels to.
+TEST_F(TravelTest, AnOpenTeleportActiveAsItLoadsOffersItsLocationsFile) {
+    WriteLocation("loc\\open.trn", {{"open", {30, 0, 30}, {0, 0, 1}, nullptr, false, true}}, false);
+    game.ClearAvailable();
+    game.LoadLocation("loc\\open.trn", 0, 0, nullptr, false);
+    ASSERT_FALSE(game.Available().empty());
+    for (const auto& entry : game.Available()) EXPECT_EQ(entry.file, "loc\\open.trn") << "[" << entry.name << "]";
+}
+
 TEST_F(TravelTest, LocationsLeftBehindAgeOutUnlessPersistent) {
     struct Case {
         const char* first;

@@ -29,6 +29,7 @@ struct TeleportSpec {
     Vector3 direction;
     const char* dest;  // null: none
     bool quick;
+    bool active = false;
 };
 
 // The world of the journeys: the script functions, the shell's travel hooks and the locations on disk. The
@@ -97,6 +98,7 @@ public:
             teleport->SetDestination(spec.dest);
             teleport->quick = spec.quick;
             addDev(teleport, spec.name, spec.at, spec.direction);
+            if (spec.active) teleport->SetActive(true);
         }
         addDev(new DevPoint, "p", {10, 0, -10}, {0, 0, 1});
         ASSERT_TRUE(location.Files().Save(path, false));

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "MenuChoice.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
 #include "support/ScratchDirectory.h"
@@ -17,13 +18,19 @@
 namespace {
 
 // Enters the yard, sends the apprentice through the gate's teleport (the yard's fifth developer object) a
-// second later, and on the path prints the hound's place each frame until it has walked a little way, and the
+// second later, the path chosen in its menu, and on the path prints the hound's place each frame until it has walked a little way, and the
 // line a level-up shows a second after it came.
 const char* const kPlayer = R"(
 dofile("data\\lua_scripts\\_main.lua")
 gameRender = Render
 function Render()
     gameRender()
+    -- While the gate's teleport waits for its destination, a shot a second for the test to choose from.
+    if travelled and TrnName() == "forge_yard" and currentTime >= (menuShotAt or 0) + 1 then
+        menuShotAt = currentTime
+        SaveBitmap("menu.tga", GetScreenBitmap())
+        write(_STDERR, "menu shot menu.tga\n")
+    end
     if not begun and currentTime >= 1 then
         begun = 1
         TitleBegin()
@@ -57,13 +64,17 @@ TEST(ForgeDataRunTest, TheGameReadsEveryFileOfTheYardAndThePath) {
     ScratchDirectory game;
     std::filesystem::create_directory_symlink(title::GameData(), "data");
     ScratchDirectory::Write("play.lua", kPlayer);
+    ScratchDirectory::Write("input.txt", "# the gate's menu: the test chooses\n");
     ProgramRun run = RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua"},
+        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
         {{"SDL_AUDIODRIVER", "dummy"},
          {"ALSOFT_DRIVERS", "null"},
          {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
          {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-        {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, std::chrono::seconds(90));
+        {SIGTERM},
+        [chooser = menu_choice::Chooser{"input.txt"}](
+            const std::string& output, std::chrono::duration<double>) mutable { return chooser(output); },
+        std::chrono::seconds(90));
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("on the path, rain 1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("hud [A new level"), std::string::npos) << "the level-up stays a while";

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuChoice.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
 #include "support/ImageFixtures.h"
@@ -87,8 +88,15 @@ function Shoot(name, from, toward)
         held = 1
     end
 end
+-- While a journey waits for its destination (the teleport's menu), a shot a second for the test to choose
+-- from ("choosing" holds the location the journey starts in).
 function Render()
     gameRender()
+    if choosing and TrnName() == choosing and currentTime >= (menuShotAt or 0) + 1 then
+        menuShotAt = currentTime
+        SaveBitmap("menu.tga", GetScreenBitmap())
+        write(_STDERR, "menu shot menu.tga\n")
+    end
     if shot then
         SaveBitmap(shot, GetScreenBitmap())
         if Shot then
@@ -141,7 +149,10 @@ FightRun Play(const ScratchDirectory& game, const std::string& player, std::chro
          {"ALSOFT_DRIVERS", "wave"},
          {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
          {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-        {SIGTERM}, [](const std::string&, std::chrono::duration<double>) { return false; }, timeout);
+        {SIGTERM},
+        [chooser = menu_choice::Chooser{"input.txt"}](
+            const std::string& output, std::chrono::duration<double>) mutable { return chooser(output); },
+        timeout);
     result.samples = ScratchDirectory::Read(samples);
     result.positional = ScratchDirectory::Read(positional);
     return result;
@@ -530,6 +541,7 @@ function Play()
     elseif stage == "charm" and go("apprentice", "isItem", "charm") then
         write(_STDERR, "picked up the charm\n")
         stage = "travelling"
+        choosing = TrnName()
         TeleportStart(5, nil, "apprentice")
     elseif (stage == "hammer" or stage == "medkits" or stage == "charm") and currentTime >= at + 30 then
         write(_STDERR, "stopped short in " .. stage .. "\n")
@@ -879,6 +891,7 @@ function Play()
     if game.mode ~= "yard" then
         return
     end
+    choosing = "forge_yard"
     if not startedAt then
         startedAt = currentTime
     elseif currentTime >= startedAt + 60 then
@@ -888,7 +901,9 @@ function Play()
         leg = leg + 1
         clickedAt = currentTime
         ClickToward(legs[leg])
-    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") then
+    elseif currentTime >= (clickedAt or 0) + 1 and not go("apprentice", "isMoving") and
+           not Near(go("apprentice", "pos"), legs[getn(legs)], 150) then
+        -- On the ground before the gate he waits for the teleport's menu.
         clickedAt = currentTime
         ClickToward(legs[leg])
     end

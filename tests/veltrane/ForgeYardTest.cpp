@@ -53,6 +53,8 @@ const char* const kPlayer = R"(
 dofile("data\\lua_scripts\\_main.lua")
 gameUpdate = Update
 gameRender = Render
+-- The forge wakes once the smith's quest is done: here it counts as done as the last walk begins.
+SmithQuestDone = function() return walk == 3 end
 walks = {%WALKS%}
 stage = "title"
 walk = 0

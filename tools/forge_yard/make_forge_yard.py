@@ -121,8 +121,9 @@ PATH_SIDE = 24
 
 
 def path_source():
-    """The path beyond the yard: a winding track of beaten earth through grass, the arrival teleport at its
-    start and the teleport back beside it."""
+    """The path beyond the yard: a winding track of beaten earth through grass, and at its start the teleport
+    that brings the traveller in and offers the way back (no fixed destination: it offers the places the
+    game has made available, as the yard's gate does)."""
     lines = [
         "// The path beyond the yard before the engine bakes it: made by tools/forge_yard/make_forge_yard.py.",
         "(size %d %d %d %s)" % (PATH_SIDE, PATH_SIDE, SQUARE, STEP_RATIO),
@@ -144,7 +145,7 @@ def path_source():
     half = PATH_SIDE * SQUARE / 2
     lines += dev_model(921, "path_arrival", 0, 0, -half + 120, [
         " (devObj TELEPORT", "  (id 21)", "  (fileName \"data\\actions\\teleport.txt\")",
-        "  (destName \"data\\locations\\forge_yard.trn\")", "  (active 1)", "  (quick 0)", " )"])
+        "  (active 1)", "  (quick 0)", " )"])
     return "\n".join(lines) + "\n"
 
 
@@ -238,7 +239,7 @@ def dev_objects():
     gx, gz = world(3, 32)
     out += dev_model(920, "yard_gate", gx, 0, gz, [
         " (devObj TELEPORT", "  (id 20)", "  (fileName \"data\\actions\\teleport.txt\")",
-        "  (destName \"data\\locations\\forge_path.trn\")", "  (active 1)", "  (quick 0)", " )"])
+        "  (active 1)", "  (quick 0)", " )"])
     # The villagers' named points, two for each (data\lua_scripts\yard.lua walks them to and fro).
     for n, (name, points) in enumerate(sorted(VILLAGER_POINTS.items())):
         for k, (column, row) in enumerate(points):
@@ -279,7 +280,20 @@ def yard_objects():
     for name, points in sorted(VILLAGER_POINTS.items()):
         x, z = world(*points[0])
         text += "(obj \"data\\objects\\%s.actor\"\n (pos %s 0 %s)\n)\n" % (name, fmt(x), fmt(z))
-    return text + forge_fight.yard_items(fmt)
+    # The old smith last, so that the objects before keep their ids: beside the anvil, below the forge's ramp.
+    text += forge_fight.yard_items(fmt)
+    return text + "(obj \"data\\objects\\smith.npc\"\n (pos %s 0 %s)\n)\n" % (fmt(SMITH[0]), fmt(SMITH[1]))
+
+
+# Where the smith stands in the yard, and the coal his quest asks for lies on the path: (x, z).
+SMITH = (900, 300)
+PATH_COAL = (40, 120)
+
+
+def path_objects():
+    """The path's hound, then the sack of coal on the track."""
+    return forge_fight.path_objects(fmt) + "(obj \"data\\items\\coal.item\"\n (pos %s 0 %s)\n)\n" % (
+        fmt(PATH_COAL[0]), fmt(PATH_COAL[1]))
 
 
 # ---- models -------------------------------------------------------------------------------------------
@@ -557,7 +571,7 @@ def main():
     write(os.path.join(DATA, "locations", "src", "forge_yard.trn"), yard_source())
     write(os.path.join(DATA, "locations", "src", "forge_path.trn"), path_source())
     write(os.path.join(DATA, "locations", "src", "forge_yard.dyn"), yard_objects())
-    write(os.path.join(DATA, "locations", "src", "forge_path.dyn"), forge_fight.path_objects(fmt))
+    write(os.path.join(DATA, "locations", "src", "forge_path.dyn"), path_objects())
     ground_tiles(bitmaps)
     material_pictures(os.path.join(DATA, "models", "forge_yard"))
     water_pictures(bitmaps)

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/Local.h"
@@ -59,6 +60,27 @@ int ListNames(lua4::State* state, const List& list) {
 }
 
 int ListQuests(lua4::State* state) { return ListNames(state, quests); }
+
+// QuestState (name): a table of the quest's states, each 1 when set and left out otherwise (active, taken,
+// glory, failed, complete); nothing for a name the list does not hold. The game's scripts follow a quest
+// with it, across saved games as well.
+int QuestState(lua4::State* state) {
+    const Quest* quest = quests.Find(StringArg(state, 1));
+    if (!quest) return 0;
+    lua4::NewTable(state);
+    const std::pair<const char*, bool> states[] = {{"active", quest->active},
+                                                   {"taken", quest->taken},
+                                                   {"glory", quest->glory},
+                                                   {"failed", quest->failed},
+                                                   {"complete", quest->complete}};
+    for (const auto& [key, set] : states) {
+        if (!set) continue;
+        lua4::PushString(state, key);
+        lua4::PushNumber(state, 1);
+        lua4::SetTable(state, -3);
+    }
+    return 1;
+}
 int ListDialogs(lua4::State* state) { return ListNames(state, dialogs); }
 
 // The quest functions change the named quest (when found) and leave the name as their result.
@@ -179,6 +201,7 @@ const ScriptFunctionDef kQuestFunctions[] = {
     {"AddQuest", AddQuest},
     {"AddDialogs", AddDialogs},
     {"ListQuests", ListQuests},
+    {"QuestState", QuestState},
     {"ListDialogs", ListDialogs},
     {"ReloadQuest", ChangeQuest<Reload>},
     {"ActivateQuest", ChangeQuest<Activate>},

@@ -326,22 +326,34 @@ void Game::Render() {
     }
 }
 
+namespace {
+
+// The windows, the cursor and the editor's text are laid out in screen pixels: drawn under the scene's camera
+// they would land nowhere on the screen. Their pictures blend by their alpha and are point-sampled. With nothing
+// to draw, the scene's camera is left as it is: the next frame's mouse picks go through it.
+template <typename Draw>
+void RenderInScreenPixels(bool anything, Draw draw) {
+    if (!anything || !renderDevice) return;
+    ApplyBlendingString("sa 1-sa");
+    Begin2D(0, 0);
+    ResetGuiTextureFilter();
+    SetGuiTextureFilter(false);
+    draw();
+    End2D();
+    ApplyRenderStateString("tf1");
+    ApplyBlendingString("1 0");
+}
+
+}  // namespace
+
 void Game::RenderView() {
     if (!RenderScene()) return;
     // A location drawing its own picture, and a saved game's thumbnail, want the scene and the windows only.
     if (renderingThumbnail || (currentLocation && currentLocation->Placed().mapImageMode)) return;
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
     // While an item is dragged, its picture stands in for the cursor.
-    if (gui.DraggingItem() || !renderDevice) return;
-    // The cursor in screen pixels, blended, point-sampled.
-    ApplyBlendingString("sa 1-sa");
-    Begin2D(0, 0);
-    ResetGuiTextureFilter();
-    SetGuiTextureFilter(false);
-    gui.RenderCursorWindow();
-    End2D();
-    ApplyRenderStateString("tf1");
-    ApplyBlendingString("1 0");
+    if (gui.DraggingItem()) return;
+    RenderInScreenPixels(!gui.cursorWindow.Objects().empty(), [] { gui.RenderCursorWindow(); });
 }
 
 bool Game::RenderScene() {
@@ -352,14 +364,11 @@ bool Game::RenderScene() {
     // The margins, the screen fade and the overlays (health bars, labels, stencil shadows, the editor's
     // panels) are in screen pixels: under the scene's camera they would land nowhere on the screen.
     if (scene && locationRenderEnabled) DrawBackgroundOverlay();
-    if (!renderDevice) return true;
     // The editor's text and the windows lie over the scene in screen pixels, whatever camera drew it.
-    Begin2D(0, 0);
-    if (scene) currentLocation->DrawEditorOverlay();
-    gui.Render();
-    End2D();
-    ApplyRenderStateString("tf1");
-    ApplyBlendingString("1 0");
+    RenderInScreenPixels(scene || !gui.VisibleWindows().empty(), [scene] {
+        if (scene) currentLocation->DrawEditorOverlay();
+        gui.Render();
+    });
     return true;
 }
 

@@ -282,6 +282,10 @@ private:
     bool UpdateGameState();
     MediaNames media;
     std::vector<int32_t> watchedQuests;
+    // The location LoadLocation is reading and the path it was asked for: what the location's objects add to
+    // the available list while it loads names that file.
+    const Location* loadingLocation = nullptr;
+    std::string loadingPath;
     float visitedFraction = 0;
     void CountVisitedFraction();
     std::unique_ptr<PortalRecord> portals[2];

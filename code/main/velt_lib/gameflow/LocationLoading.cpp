@@ -82,11 +82,14 @@ Location* GameManager::LoadLocation(const char* path, int width, int height, con
     Location* previous = current;
     // The location is current while it loads: what its entries create registers with it.
     SetCurrentLocation(location.get());
+    loadingLocation = location.get();
+    loadingPath = path ? path : "";
     location->Files().Load(path, width, height, state);
     SetCurrentLocation(previous);
     // Keyed by the path it was asked for, so that a request for the same path finds it again.
     const std::string key = path ? path : "";
     if (location->Files().available) AddAvailableFrom(location.get());
+    loadingLocation = nullptr;
     // A second instance of a path (ReloadLocation) sits beside the first until that is dropped.
     auto at = std::upper_bound(
         locations.begin(), locations.end(), key,

@@ -356,7 +356,9 @@ void GameManager::ListAvailableByBio(std::vector<BioGroup>* groups, std::vector<
 
 void GameManager::AddAvailableFrom(Location* location) {
     if (!location) return;
-    const char* path = LoadedPath(location);
+    // A location still loading (its open teleports come active as they are read) is not listed yet: its file
+    // is the path it is loaded from, never the folder it lies in.
+    const char* path = location == loadingLocation ? loadingPath.c_str() : LoadedPath(location);
     AddAvailable(location->GetName(), path ? path : location->Path(), location->BioName());
 }
 

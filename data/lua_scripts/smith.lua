@@ -1,0 +1,46 @@
+-- The old smith by his cold forge: his face and talk windows, his quest "Relight the forge" (the coal from
+-- the path), his dialogs, and the forge that wakes once the coal is handed in.
+
+smith = {
+    quest = "data\\quests\\relight_forge.txt",
+    thanks = "data\\dialogs\\smith_thanks.txt",
+}
+
+-- The faces beside what the characters say, and the windows they say it in.
+AddFaces("data\\bitmap\\faces\\*.tga")
+for i, window in {"text_view", "actor_list", "tasks", "quests_list", "dialogs_list"} do
+    AddGUI("data\\gui\\" .. window .. ".gui")
+end
+
+AddQuest(smith.quest)
+AddDialogs("data\\dialogs\\smith_cold_forge.txt")
+AddDialogs("data\\dialogs\\smith_hound.txt")
+AddDialogs(smith.thanks)
+
+-- The quest has been handed in: the smith's thanks wait for the apprentice.
+function SmithQuestDone()
+    local state = QuestState(smith.quest)
+    return state and state.complete
+end
+
+-- The forge wakes: its fire, its glow and its roar. Once a game: a loaded game whose quest was handed in
+-- wakes it as the yard is entered.
+function LightForge()
+    if yard.forgeLit then
+        return
+    end
+    yard.forgeLit = 1
+    EnableTEObj("forge_fire", nil, 1)
+    DevLightPointColor(forgeGlow, 255, 190, 90)
+    DevLightPointRange(forgeGlow, 900)
+    PlaySound("forge_yard\\roar.wav")
+    HudText(Text("yard.forgeLit"), 4)
+end
+
+function SmithUpdate()
+    if yard.onPath or yard.forgeLit or not SmithQuestDone() then
+        return
+    end
+    ActivateDialog(smith.thanks)
+    LightForge()
+end

@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""The Quiet Forge's old smith and his quest: his definition and face, the quest "Relight the forge" and his
+dialogs with their texts and spoken lines in both languages, the coal the quest asks for, the talk windows
+and the forge's roar. Run from anywhere; writes into data/. Python's standard library, ImageMagick and sox,
+the same bytes on every run."""
+
+import os
+import subprocess
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DATA = os.path.join(ROOT, "data")
+HEADER = "// %s: made by tools/forge_quest/make_forge_quest.py.\n"
+
+
+def write(path, text, encoding="ascii"):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="\n", encoding=encoding) as f:
+        f.write(text)
+
+
+def magick(*args):
+    subprocess.run(["convert", *args], check=True)
+
+
+def tga(path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    # No creation date or software name in the header: the same bytes every run.
+    return ["-define", "tga:write-comment=false", "-compress", "None", "TGA:" + path]
+
+
+def sox(*args):
+    subprocess.run(["sox", "-D", "-V1", "-R", *args], check=True)
+
+
+# ---- the smith ------------------------------------------------------------------------------------------
+
+def smith():
+    write(os.path.join(DATA, "objects", "smith.npc"),
+          HEADER % "The old smith, who waits by his cold forge" +
+          "(name \"smith\")\n(codeName \"smith\")\n(model \"data\\models\\apprentice\\apprentice.mdl\")\n"
+          "(walkSpeed 90)\n(energy 80)\n(boundingRadius 40)\n(heal 1)\n")
+    # His face: grey hair and beard round a weathered face, a soot mark on the brow.
+    magick("-size", "64x64", "xc:#3a2a20", "-fill", "#9a9890", "-draw", "circle 32,30 32,8",
+           "-fill", "#c89870", "-draw", "ellipse 32,32 16,19 0,360",
+           "-fill", "#b8b6ae", "-draw", "polygon 16,36 48,36 44,58 32,63 20,58",
+           "-fill", "#c89870", "-draw", "ellipse 32,38 7,4 0,360",
+           "-fill", "#201810", "-draw", "rectangle 22,26 28,29", "-draw", "rectangle 36,26 42,29",
+           "-fill", "#403830", "-draw", "rectangle 24,18 40,20", *tga(os.path.join(DATA, "bitmap", "faces",
+                                                                                 "smith.tga")))
+
+
+# ---- what the quest asks for and gives -------------------------------------------------------------------
+
+def coal():
+    write(os.path.join(DATA, "items", "coal.item"),
+          HEADER % "A sack of the charcoal the forge burns" +
+          "(name \"coal\")\n(model \"data\\models\\items\\battery.mdl\")\n(guiObject (name coal))\n(value 5)\n")
+    magick("-size", "64x64", "xc:none", "-stroke", "#1a1410", "-strokewidth", "2",
+           "-fill", "#6a5030", "-draw", "polygon 14,58 10,26 22,18 42,18 54,26 50,58",
+           "-fill", "#1c1c20", "-draw", "ellipse 32,22 16,6 0,360", "-fill", "#2e2e34",
+           "-draw", "circle 26,20 26,16", "-draw", "circle 38,21 38,17",
+           *tga(os.path.join(DATA, "bitmap", "items", "coal.tga")))
+
+
+QUEST = ("// The smith's quest: the coal on the path brought to the cold forge. Made by "
+         "tools/forge_quest/make_forge_quest.py.\n"
+         "(title \"quest.relight\")\n(from \"smith\")\n(whereActive \"forge_yard\")\n"
+         "(taskTxt \"quests\\relight_task.txt\")\n(gloryTxt \"quests\\relight_glory.txt\")\n"
+         "(gloryMsg \"quest.relightGlory\")\n(task BRING \"coal\")\n(onComplete \"ForgeRelit\")\n"
+         "(item (type MEDKIT) (maxFactor 1.0))\n")
+
+DIALOGS = {
+    "cold_forge": ("dialog.coldForge", "(whereActive \"forge_yard\")\n"),
+    "hound": ("dialog.hound", "(whereActive \"forge_yard\")\n(quest \"data\\quests\\relight_forge.txt\")\n"),
+    "thanks": ("dialog.thanks", "(item (type BATTERY) (maxFactor 1.0))\n"),
+}
+
+# What the smith says, in English and in Polish: (file, text).
+TEXTS = {
+    "en": {
+        "quests\\relight_task.txt": "The forge has been cold since the rains came. The coal store is empty, and "
+                                    "the last sack lies out on the path beyond the gate, where the ash hound "
+                                    "prowls. Bring it to me, and we will wake the fire together.",
+        "quests\\relight_glory.txt": "You brought the coal! Stand back, lad: listen to her roar. Take this for "
+                                     "your trouble.",
+        "dialogs\\cold_forge.txt": "Forty years I kept that fire burning. A forge that is cold is a village "
+                                   "that is dying.",
+        "dialogs\\hound.txt": "Mind the ash hound on the path. Strike it with the hammer, and keep your charm "
+                              "at hand.",
+        "dialogs\\thanks.txt": "The fire is back, and so is the village. Here, something for the road.",
+    },
+    "pl": {
+        "quests\\relight_task.txt": "Kuźnia stoi zimna, odkąd przyszły deszcze. Węgla nie ma, a ostatni worek "
+                                    "leży na ścieżce za bramą, gdzie krąży popielny ogar. Przynieś mi go, a "
+                                    "razem rozpalimy ogień.",
+        "quests\\relight_glory.txt": "Przyniosłeś węgiel! Odsuń się, chłopcze: posłuchaj, jak huczy. Weź to za "
+                                     "fatygę.",
+        "dialogs\\cold_forge.txt": "Czterdzieści lat pilnowałem tego ognia. Zimna kuźnia to umierająca wieś.",
+        "dialogs\\hound.txt": "Uważaj na popielnego ogara na ścieżce. Bij młotem i trzymaj amulet pod ręką.",
+        "dialogs\\thanks.txt": "Ogień wrócił, a z nim wieś. Masz, coś na drogę.",
+    },
+}
+
+
+def quest_and_dialogs():
+    write(os.path.join(DATA, "quests", "relight_forge.txt"), QUEST)
+    for name, (title, rules) in sorted(DIALOGS.items()):
+        write(os.path.join(DATA, "dialogs", "smith_%s.txt" % name),
+              "// The smith's dialog: made by tools/forge_quest/make_forge_quest.py.\n"
+              "(title \"%s\")\n(from \"smith\")\n(txt \"dialogs\\%s.txt\")\n%s" % (title, name, rules))
+    # "thanks" waits for the quest's end: the forge's lighting activates it.
+    for language, texts in sorted(TEXTS.items()):
+        folder = os.path.join(DATA, "local") if language == "en" else os.path.join(DATA, "local", language)
+        for file, text in sorted(texts.items()):
+            path = os.path.join(folder, *file.split("\\"))
+            # Each language's texts in its code page, as its strings.txt.
+            write(path, text + "\n", "ascii" if language == "en" else "cp1250")
+            speech(path[:-4] + ".wav", len(text))
+
+
+def speech(path, length):
+    """A low voice's murmur as long as the line takes to say: a falling hum shaped into syllables."""
+    seconds = min(6.0, 0.9 + length / 60.0)
+    sox("-n", "-r", "22050", "-c", "1", "-b", "16", path, "synth", "%.2f" % seconds, "sawtooth", "140-105",
+        "synth", "%.2f" % seconds, "sine", "amod", "4.5", "lowpass", "900", "tremolo", "3", "60", "gain", "-6",
+        "fade", "0.05", "%.2f" % seconds, "0.2")
+
+
+# ---- the talk windows -----------------------------------------------------------------------------------
+
+def frame(width, height):
+    return ("(img (name bkg) (size %d %d) (pos 0 %d) (alpha 235) (def (fileName \"data\\gui\\talk_panel\") "
+            "(screenSize 1024 768)))\n" % (width, height, height))
+
+
+def tags():
+    pictures = ""
+    for name in ("off", "on", "off_sel", "on_sel", "off_red", "on_red", "off_sel_red", "on_sel_red"):
+        picture = "tag_red" if "red" in name else "tag"
+        pictures += ("  (img (name %s) (size 16 16) (pos 0 16) (alpha 255) (def (fileName \"data\\gui\\%s\") "
+                     "(screenSize 1024 768)))\n" % (name, picture))
+    return " (tagLeft (size 16 16)\n%s )\n" % pictures
+
+
+def memo(name, x, y, width, height, size=0.5, colour="1 0.92 0.78 1"):
+    return ("(field MEMO (name %s) (pos %d %d) (size %d %d) (fontSize %s) (fontColor %s))\n"
+            % (name, x, y, width, height, size, colour))
+
+
+def close_button(x, y):
+    """The button that closes a talk window: Enter or Esc too. Its picture is placed in the window, as the
+    button is."""
+    return ("(field BUTTON (name bClose) (pos %d %d) (size 110 28) (kindModal ok) (shortcutKey enter esc)\n"
+            " (img (name normal) (size 110 28) (pos %d %d) (alpha 255) (def (fileName \"data\\gui\\close\") "
+            "(screenSize 1024 768))))\n" % (x, y, x, y))
+
+
+def lines_template():
+    return (" (memoTmp (size 300 40) (fontSize 0.5) (fontColor 1 0.92 0.78 1)\n"
+            "  (imgIn (size 32 32) (pos 0 32) (alpha 255)))\n")
+
+
+def windows():
+    gui = os.path.join(DATA, "gui")
+    windows = {
+        # A speaker's text: his face and the title above, the text below, his voice.
+        "text_view": "(screenPos 212 420) (size 600 300)\n" + frame(600, 300) +
+                     memo("caption", 60, 60, 520, 48, 0.6) + memo("memo", 20, 252, 560, 180) +
+                     "(field BUTTON_SOUND (name bSound) (pos 20 290) (size 24 24))\n" + close_button(470, 290),
+        # What the speaker offers: quests, dialogs, trade, healing.
+        "actor_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
+                      memo("caption", 60, 60, 320, 48, 0.6) + close_button(270, 250) +
+                      "(field ACTOR_LIST (name list) (pos 20 212) (size 360 140)\n" + tags() + lines_template() + ")\n",
+        # The hero's tasks: the quests taken, the speakers heard.
+        "tasks": "(screenPos 16 560) (size 340 190)\n" + frame(340, 190) +
+                 "(field TASK_LIST (name tasks) (pos 10 110) (size 320 100)\n" + tags() + lines_template() + ")\n" +
+                 "(field DIALOG_FROM_LIST (name dialogs) (pos 10 180) (size 320 60)\n" + tags() + lines_template() +
+                 ")\n",
+        "quests_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
+                       memo("caption", 60, 60, 320, 48, 0.6) +
+                       "(field TASK_LIST (name list) (pos 20 242) (size 360 170)\n" + tags() + lines_template() +
+                       ")\n",
+        "dialogs_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
+                        memo("caption", 60, 60, 320, 48, 0.6) +
+                        "(field DIALOG_LIST (name list) (pos 20 242) (size 360 170)\n" + tags() + lines_template() +
+                        ")\n",
+    }
+    for name, body in sorted(windows.items()):
+        write(os.path.join(gui, name + ".gui"),
+              "// The window \"%s\": made by tools/forge_quest/make_forge_quest.py.\n"
+              "(name %s) (screenSize 1024 768)\n%s" % (name, name, body))
+    # The frame the engine's own menus (the teleports' destinations) copy: a dark veil of their own.
+    write(os.path.join(gui, "sizeable.gui"),
+          "// The template \"sizeable\": made by tools/forge_quest/make_forge_quest.py.\n"
+          "(name sizeable) (screenSize 1024 768)\n")
+    magick("-size", "64x64", "xc:#281c14", "-fill", "none", "-stroke", "#b08040", "-strokewidth", "3",
+           "-draw", "rectangle 1,1 62,62", *tga(os.path.join(gui, "talk_panel.tga")))
+    magick("-size", "110x28", "xc:#5a3a20", "-fill", "none", "-stroke", "#e0a040", "-strokewidth", "2",
+           "-draw", "rectangle 1,1 108,26", "-stroke", "#f0d0a0", "-draw", "line 48,8 62,20", "-draw", "line 62,8 48,20",
+           *tga(os.path.join(gui, "close.tga")))
+    magick("-size", "16x16", "xc:none", "-fill", "#e0a040", "-draw", "circle 8,8 8,3", *tga(os.path.join(gui, "tag.tga")))
+    magick("-size", "16x16", "xc:none", "-fill", "#40c060", "-draw", "polygon 2,8 6,13 14,3 14,6 6,16 2,11",
+           *tga(os.path.join(gui, "tag_red.tga")))
+
+
+def roar():
+    """The forge's fire taking: a deep rushing roar that swells and settles."""
+    sox("-n", "-r", "22050", "-c", "1", "-b", "16", os.path.join(DATA, "sounds", "forge_yard", "roar.wav"),
+        "synth", "3.0", "brownnoise", "synth", "3.0", "sine", "amod", "0.5", "lowpass", "500", "gain", "-3",
+        "fade", "0.6", "3.0", "1.2")
+
+
+def main():
+    smith()
+    coal()
+    quest_and_dialogs()
+    windows()
+    roar()
+
+
+if __name__ == "__main__":
+    main()

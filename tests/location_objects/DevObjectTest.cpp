@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "device_api/RenderDevice.h"
+#include "effects/EffectEntries.h"
+#include "effects/Fx.h"
+#include "effects/FxList.h"
+#include "foundation/FrameClock.h"
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
 #include "graphics/Lights.h"
@@ -27,44 +31,17 @@
 
 namespace {
 
-// An effect that runs for a set number of frames, as the location's effect list would see it.
-struct FrameFx : ObjectFx {
-    static inline std::vector<FrameFx*> made;
-    static inline int lifeFrames = 1;
-    static inline bool canFinish = true;
-
-    void SetPosition(const Vector3& p) override { position = p; }
-    void SetDirection(const Vector3&) override {}
-    void MoveTo(const Vector3& p) override { position = p; }
-    void MoveBy(const Vector3& d) override { position = position + d; }
-    void Start(const Vector3& p, const Vector3&) override {
-        position = p;
-        started = true;
-    }
-    bool IsRunning() const override { return started && !killed && frames < lifeFrames; }
-    bool Finish() override { return canFinish; }
-    bool IsSaveable() const override { return false; }
-    void SetAutoDelete(bool on) override { autoDelete = on; }
-    void SetKill(bool on) override { killed = on; }
-
-    Vector3 position;
-    bool started = false, killed = false, autoDelete = true;
-    int frames = 0;
-};
-
-ObjectFx* MakeFrameFx(const char* file) {
-    if (std::string(file) != "fx\\spark.fx") return nullptr;
-    FrameFx::made.push_back(new FrameFx);
-    return FrameFx::made.back();
-}
-
 class DevObjectTest : public PlacedObjectTest {
 protected:
     void SetUp() override {
         PlacedObjectTest::SetUp();
-        objectEffectHooks.createFx = MakeFrameFx;
-        FrameFx::lifeFrames = 1;
-        FrameFx::canFinish = true;
+        // The fx points' effects join the location's own effect list: a one-shot of three frames, and a
+        // trail, which cannot end by itself.
+        objectEffectHooks.newEffectList = NewEffectList;
+        savedFrameTime = frameClock.actFrameTime;
+        frameClock.actFrameTime = 0.05;
+        ScratchDirectory::Write("fx/spark.fxanim", "(lifeTime 0.1)\n");
+        ScratchDirectory::Write("fx/trail.fxcross", "(distance 1)(lifeTime 1)\n");
         ScratchDirectory::Write("act/gate.txt", "(objects HERO) (funcIn \"In\")\n");
     }
     void TearDown() override {
@@ -72,8 +49,7 @@ protected:
         keyboard.Update();
         PlacedObjectTest::TearDown();
         objectEffectHooks = ObjectEffectHooks{};
-        for (FrameFx* fx : FrameFx::made) delete fx;
-        FrameFx::made.clear();
+        frameClock.actFrameTime = savedFrameTime;
     }
 
     // A named dev object of the location shown by a dev model.
@@ -116,6 +92,7 @@ protected:
     }
 
     std::map<std::string, std::string> files;
+    double savedFrameTime = 0;
 };
 
 TEST_F(DevObjectTest, NamesTakeTheNextFreeNumber) {
@@ -197,7 +174,7 @@ TEST_F(DevObjectFuzzSeeds, EveryKindsSectionIsReadBackAsWritten) {
         "(obj DEV_MODEL (init \"m\\dev.mdl\")\n (_name \"m\")\n (_id 11)\n (devObj MOUSE_ACTION\n  (id 6)\n"
         "  (fileName \"act\\none.txt\")\n )\n)\n"
         "(obj DEV_MODEL (init \"m\\dev.mdl\")\n (_name \"f\")\n (_id 12)\n (devObj FX_POINT\n  (id 8)\n"
-        "  (fxFileName \"fx\\spark.fx\")\n  (enabled 0)\n )\n)\n"
+        "  (fxFileName \"fx\\spark.fxanim\")\n  (enabled 0)\n )\n)\n"
         "(obj DEV_MODEL (init \"m\\dev.mdl\")\n (_name \"k\")\n (_id 13)\n (devObj PATH_CLEANER\n  (id 10)\n )\n)\n";
     std::vector<LocationObject*> read = ReadEntries(text);
     ASSERT_EQ(read.size(), 10u);
@@ -232,7 +209,7 @@ TEST_F(DevObjectFuzzSeeds, EveryKindsSectionIsReadBackAsWritten) {
          {"  (soundFileName \"sounds\\water.wav\")\n  (loop 0)\n  (volume 0.500)\n  (reach 300.0)\n",
           "  (color 255 16 0)\n  (range 120.500)\n  (dynamicDisable 1)\n",
           "  (actionFileName \"act\\gate.txt\")\n  (points 9 8)\n", "  (fileName \"act\\none.txt\")\n",
-          "  (fxFileName \"fx\\spark.fx\")\n  (enabled 0)\n", " (devObj PATH_CLEANER\n"})
+          "  (fxFileName \"fx\\spark.fxanim\")\n  (enabled 0)\n", " (devObj PATH_CLEANER\n"})
         EXPECT_NE(first.find(line), std::string::npos) << line;
     location.Free();
     const std::string second = writeAll(ReadEntries(first));
@@ -350,43 +327,59 @@ TEST_F(DevObjectTest, AnAreaCountsTheLivingDestructiblesInsideUpToTheMaximum) {
 TEST_F(DevObjectTest, AnFxPointKeepsItsEffectGoing) {
     auto* point = Named<DevFxPoint>("sparks", {1, 0, 1});
     EXPECT_FALSE(point->SetFxFile("fx\\none.fx"));
-    ASSERT_TRUE(point->SetFxFile("fx\\spark.fx"));
-    // The trial instance: the effect list would delete it, killed.
-    for (FrameFx* fx : FrameFx::made) delete fx;
-    FrameFx::made.clear();
+    ASSERT_TRUE(point->SetFxFile("fx\\spark.fxanim"));
+    FxList& effects = *EffectsOf(&location);
+    // The trial instance is killed: the list's next update deletes it.
+    ASSERT_EQ(effects.Count(), 1);
+    EXPECT_TRUE(effects.At(0)->kill);
+    effects.Update();
+    EXPECT_EQ(effects.Count(), 0);
 
     point->OnModelUpdate();
-    ASSERT_EQ(FrameFx::made.size(), 1u);
-    FrameFx* first = FrameFx::made[0];
-    EXPECT_TRUE(first->started);
+    ASSERT_EQ(effects.Count(), 1);
+    Fx* first = effects.At(0);
+    const uint32_t firstSerial = first->Serial();
+    EXPECT_EQ(point->pFx, static_cast<ObjectFx*>(first));
+    EXPECT_TRUE(first->IsRunning());
     EXPECT_FALSE(first->autoDelete);
-    // A one-shot that ended is dropped, and the next frame starts another.
-    first->frames = 1;
+    // A one-shot that ended stays in the list while the point holds it; the point drops it, and the next
+    // frame starts another.
+    for (int frame = 0; frame < 5 && first->IsRunning(); ++frame) effects.Update();
+    ASSERT_FALSE(first->IsRunning());
+    ASSERT_EQ(effects.Count(), 1);
     point->OnModelUpdate();
-    EXPECT_TRUE(first->killed);
+    EXPECT_TRUE(first->kill);
     EXPECT_EQ(point->pFx, nullptr);
+    effects.Update();
+    EXPECT_EQ(effects.Count(), 0);
     point->OnModelUpdate();
-    ASSERT_EQ(FrameFx::made.size(), 2u);
-    FrameFx* second = FrameFx::made[1];
+    ASSERT_EQ(effects.Count(), 1);
+    Fx* second = effects.At(0);
+    EXPECT_NE(second->Serial(), firstSerial);
     // Moved along with the point.
     point->pModel->SetPosition({7, 0, 3});
-    ExpectNear(second->position, {7, 0, 3});
+    ExpectNear(second->GetPosition(), {7, 0, 3});
     // Disabled: one that winds down by itself is handed back to the effect list, which deletes it once it
     // has ended (kept from deletion, it would stay in the list for good).
-    second->frames = 0;
     point->SetEnabled(false);
-    EXPECT_FALSE(second->killed);
+    EXPECT_FALSE(second->kill);
     EXPECT_TRUE(second->autoDelete);
     EXPECT_EQ(point->pFx, nullptr);
-    // Enabled again, a new one starts; one that cannot finish by itself is killed at once, and none comes back.
+    for (int frame = 0; frame < 5 && effects.Count() > 0; ++frame) effects.Update();
+    EXPECT_EQ(effects.Count(), 0);
+
+    // One that cannot end by itself (a trail) is killed when the point is disabled, and none comes back.
+    ASSERT_TRUE(point->SetFxFile("fx\\trail.fxcross"));
+    effects.Update();
     point->SetEnabled(true);
-    ASSERT_EQ(FrameFx::made.size(), 3u);
-    FrameFx* third = FrameFx::made[2];
-    FrameFx::canFinish = false;
+    ASSERT_EQ(effects.Count(), 1);
+    Fx* third = effects.At(0);
+    EXPECT_TRUE(third->IsRunning());
     point->SetEnabled(false);
-    EXPECT_TRUE(third->killed);
+    EXPECT_TRUE(third->kill);
     point->OnModelUpdate();
-    EXPECT_EQ(FrameFx::made.size(), 3u);
+    effects.Update();
+    EXPECT_EQ(effects.Count(), 0);
 }
 
 TEST_F(DevObjectTest, ALightPointLightsByItsRangeAndLeavesTheManagerWhenStatic) {

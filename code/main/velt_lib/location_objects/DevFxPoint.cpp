@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "effects/EffectEntries.h"
 #include "foundation/Parcon.h"
 #include "foundation/Paths.h"
 #include "objects/ObjectEffects.h"
-#include "objects/ObjectsHooks.h"
 
 void DevFxPoint::Write(std::string& text) const {
     DevObject::Write(text);
@@ -40,9 +40,10 @@ void DevFxPoint::Create(const char* modelFile, const char* fxFile) {
 }
 
 bool DevFxPoint::SetFxFile(const char* name) {
-    if (!name || !*name || !objectEffectHooks.createFx) return false;
-    // A trial instance tells whether the file makes an effect at all; it is dropped at once.
-    ObjectFx* trial = objectEffectHooks.createFx(name);
+    if (!name || !*name) return false;
+    // A trial instance tells whether the file makes an effect at all (none without the location's effect
+    // list); it is dropped at once.
+    ObjectFx* trial = CreateObjectFx(name);
     if (!trial) return false;
     trial->SetKill(true);
     ReleaseFx();
@@ -56,8 +57,8 @@ void DevFxPoint::ReleaseFx() {
 }
 
 void DevFxPoint::CreateFx(const Vector3& position, const Vector3& direction) {
-    if (fxFileName.empty() || !objectEffectHooks.createFx) return;
-    ObjectFx* fx = objectEffectHooks.createFx(fxFileName.c_str());
+    if (fxFileName.empty()) return;
+    ObjectFx* fx = CreateObjectFx(fxFileName.c_str());
     if (!fx) return;  // tried again next frame
     fx->Start(position, direction);
     // It stays until this point lets it go.

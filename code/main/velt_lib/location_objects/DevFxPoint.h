@@ -1,6 +1,6 @@
 #pragma once
 // The fx point (FX_POINT): keeps an effect running at its position while enabled, making a new one on the
-// frame after the last ended. Effects are reached through objectEffectHooks (objects/ObjectsHooks.h).
+// frame after the last ended. Its effects join the current location's effect list (effects/EffectEntries.h).
 
 #include <string>
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "actors/Actor.h"
 #include "actors/ActorState.h"
@@ -11,6 +12,7 @@
 #include "foundation/Random.h"
 #include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
+#include "gui/HeroPanels.h"
 #include "item_types/ItemTypes.h"
 #include "items/Item.h"
 #include "items/ItemGenerator.h"
@@ -27,9 +29,7 @@ uint32_t ClassBits(ParconCursor& values) {
 
 }  // namespace
 
-GuiPanel::GuiPanel(const char* kind) : kind(kind ? kind : "") {
-    if (this->kind == "characteristics") lines = std::make_unique<CharacteristicsLines>();
-}
+GuiPanel::GuiPanel(const char* kind) : kind(kind ? kind : "") {}
 
 GuiPanel::~GuiPanel() {
     gui.RemoveWindow(this);
@@ -114,7 +114,6 @@ void GuiPanel::Load(const ParconList* list) {
             stock.push_back(item);
             continue;
         }
-        if (lines && lines->LoadKey(keyword, entry, *this)) continue;
         if (std::strcmp(keyword, "field") != 0) continue;
         const std::string fieldKind = entry.NextString(true, "");
         const bool multi = fieldKind == "MULTIPLACE";
@@ -157,7 +156,6 @@ void GuiPanel::Load(const ParconList* list) {
     }
     for (auto& [place, labelName] : countLabels)
         static_cast<GuiMultiPlace*>(place)->pCountLabel = FindLabel(labelName.c_str());
-    if (lines) lines->AfterLoad();
 }
 
 ItemPlaceView* GuiPanel::PlaceAt(int index) const {
@@ -265,18 +263,11 @@ void GuiPanel::SetOwner(Actor* actor) {
     }
 }
 
-bool GuiPanel::Show() {
-    if (!gui.ShowWindow(this, true)) return false;
-    if (lines) lines->RefreshAll(owner);
-    return true;
-}
+bool GuiPanel::Show() { return gui.ShowWindow(this, true); }
 
 void GuiPanel::Hide() { gui.ShowWindow(this, false); }
 
-void GuiPanel::RefreshLine(const char* line) {
-    refreshedLines.emplace_back(line ? line : "");
-    if (lines) lines->Refresh(line, owner);
-}
+void GuiPanel::RefreshLine(const char* line) { refreshedLines.emplace_back(line ? line : ""); }
 
 void GuiPanel::OpenTrade(GuiPanelView* inventory, Actor* buyer) {
     auto* partner = dynamic_cast<GuiPanel*>(inventory);
@@ -343,14 +334,39 @@ void GuiPanel::TintItemsFor(const Actor* actor) {
 }
 
 GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list) {
+    const std::string_view k = kind ? kind : "";
+    std::unique_ptr<ItemContainerWindow> window;
+    const char* defaultName = nullptr;
+    if (k == "inventory")
+        window = std::make_unique<InventoryWindow>(), defaultName = "inv";
+    else if (k == "characteristics")
+        window = std::make_unique<CharacteristicsWindow>(), defaultName = "char";
+    else if (k == "hiTech")
+        window = std::make_unique<HiTechWindow>(), defaultName = "hiTech";
+    if (window) {
+        window->Load(ParconCursor(list));
+        // The saved games find the hero's items again by the panel's name.
+        if (!window->Name()) window->SetName(defaultName);
+        return window.release();
+    }
     auto panel = std::make_unique<GuiPanel>(kind);
     panel->Load(list);
     return panel.release();
 }
 
-void ForgetGuiPanel(GuiPanelView* panel) { gui.RemoveWindow(dynamic_cast<GuiPanel*>(panel)); }
+void ForgetGuiPanel(GuiPanelView* panel) {
+    if (auto* window = dynamic_cast<GuiWindow*>(panel))
+        gui.RemoveWindow(window);
+    else
+        gui.RemoveWindow(dynamic_cast<GuiPanel*>(panel));
+}
 
-void RegisterGuiPanel(GuiPanelView* panel) { gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel)); }
+void RegisterGuiPanel(GuiPanelView* panel) {
+    if (auto* window = dynamic_cast<GuiWindow*>(panel))
+        gui.RegisterWindow(window, false);
+    else
+        gui.RegisterWindow(dynamic_cast<GuiPanel*>(panel));
+}
 
 void HideDockedPanels(int key) { gui.HideDocked(static_cast<uint32_t>(key), true); }
 void HideDockedAtEdges(int edges) { gui.HideDocked(static_cast<uint32_t>(edges), false); }

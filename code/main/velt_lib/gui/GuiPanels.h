@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "actors/GuiView.h"
-#include "gui/GuiCharacteristics.h"
 #include "gui/ItemPlaces.h"
 
 class GuiPanel : public GuiPanelView {
@@ -29,7 +28,7 @@ public:
     ItemPlaceView* PlaceAt(int index) const override;
     GuiPlace* FindGuiPlace(const char* name) const;
     GuiLabel* FindLabel(const char* name) const;
-    // Recorded; a characteristics panel also writes the line's labels from its owner (null: every line).
+    // Recorded.
     void RefreshLine(const char* line) override;
     void AddRandomItems(const char* const* files, int count, int minimum, int maximum) override;
     void RemoveAllItems() override;
@@ -78,8 +77,6 @@ public:
     Actor* owner = nullptr;
     Actor* customer = nullptr;  // a shop's buyer while it is open
     GuiPanel* tradePartner = nullptr;
-    // The characteristics panel's labels; null for the other kinds.
-    std::unique_ptr<CharacteristicsLines> lines;
 
 private:
     // Random items of the entry's type at the game's progress plus its offset, ready for sale.
@@ -88,7 +85,9 @@ private:
     bool Stock(ItemView* item);
 };
 
-// guiPanelHooks.newPanel: a panel of the kind read from the list.
+// guiPanelHooks.newPanel: a panel of the kind read from the list: the hero's "inventory", "characteristics"
+// and "hiTech" are windows (gui/HeroPanels.h), named "inv", "char" and "hiTech" when the list names them not;
+// a "shop" is a panel of this least form. forgetPanel and registerPanel take either.
 GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list);
 // guiPanelHooks.forgetPanel, registerPanel and hideDocked: the GUI manager's RemoveWindow, RegisterWindow and
 // HideDocked (exact).

@@ -644,8 +644,16 @@ TEST_F(HeroPanelsDrawTest, TradingHintsShowPricesInTheirColours) {
     expectLines(hintFor(&shop, 1), {name, requirement, {"Repair to %s:  4", 0xFFFFF4D8}});
     hero->Equipment().SetBatteries(1);
     expectLines(hintFor(&shop, 1), {name, requirement, {"Repair to %s:  2", 0xFFFF6666}});
-    inventory->tradeWindow = nullptr;
     gui.SetCursorModeDirectly(0);
+
+    // Hidden while trading, the panel forgets the shop and blocks the game's input again when shown alone.
+    ASSERT_TRUE(inventory->Show());
+    inventory->tradeWindow = &shop;
+    EXPECT_FALSE(inventory->BlocksGameInput());
+    inventory->Hide();
+    EXPECT_EQ(inventory->tradeWindow, nullptr);
+    ASSERT_TRUE(inventory->Show());
+    EXPECT_TRUE(inventory->BlocksGameInput());
 }
 
 // The hi-tech panel closes on a left click anywhere and on a right click outside it, refuses every drop, and

@@ -602,7 +602,8 @@ TEST_F(HeroPanelsDrawTest, TradingHintsShowPricesInTheirColours) {
     localTable.Add("c._repairValueTo", "Repair to %d");
     auto* inventory = dynamic_cast<InventoryWindow*>(hero->InventoryPanel());
     GiveBatteries(4);
-    ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1) (require STRENGTH 30)", "green");
+    // A mace: its kind bits share none with the identify mode's own bit.
+    ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_MACE) (require STRENGTH 30)", "green");
     ASSERT_TRUE(hero->TakeItem(sword));
     auto* goods = dynamic_cast<Item*>(sword);
     goods->maxDurability = 10;
@@ -644,6 +645,15 @@ TEST_F(HeroPanelsDrawTest, TradingHintsShowPricesInTheirColours) {
     expectLines(hintFor(&shop, 1), {name, requirement, {"Repair to %s:  4", 0xFFFFF4D8}});
     hero->Equipment().SetBatteries(1);
     expectLines(hintFor(&shop, 1), {name, requirement, {"Repair to %s:  2", 0xFFFF6666}});
+    // Identifying: the price when the mode's item classes take the item, else the refusal; both in red
+    // for one battery, and nothing while not trading.
+    localTable.Add("c.identifyValue", "Identify");
+    localTable.Add("c.dontInidentifyNow", "Not this one");
+    goods->unidentified = 1;
+    const uint32_t identifyWeapons = 4 | (goods->itemType & 0xFFFF0000u);
+    expectLines(hintFor(&shop, identifyWeapons), {name, requirement, {"Identify:  10", 0xFFFF6666}});
+    expectLines(hintFor(&shop, 4), {name, requirement, {"Not this one", 0xFFFF6666}});
+    expectLines(hintFor(nullptr, identifyWeapons), {name, requirement});
     gui.SetCursorModeDirectly(0);
 
     // Hidden while trading, the panel forgets the shop and blocks the game's input again when shown alone.

@@ -33,7 +33,7 @@
 #include "graphics/BitmapFile.h"
 #include "graphics/BitmapOps.h"
 #include "gui/GuiHiTech.h"
-#include "gui/GuiPanels.h"
+#include "gui/HeroPanels.h"
 #include "gui/ItemPlaces.h"
 #include "items/HiTech.h"
 #include "items/HiTechGadget.h"
@@ -182,11 +182,11 @@ TEST_F(GameDataTest, TheApprenticeTakesTheYardsItemsWhereTheyBelong) {
     // The last kit goes, and its picture with it: none of the inventory's places shows it any more (it stayed,
     // linked to the freed kit, and was never freed). The hero's other items free theirs as the list deletes
     // the hero, which the sanitizer build checks.
-    const auto* shownIn = dynamic_cast<GuiPanel*>(apprentice->InventoryPanel());
+    const auto* shownIn = dynamic_cast<InventoryWindow*>(apprentice->InventoryPanel());
     ASSERT_NE(shownIn, nullptr);
     const auto showing = [shownIn](const ItemView* item) {
         int count = 0;
-        for (const auto& place : shownIn->places)
+        for (const GuiPlace* place : shownIn->Places())
             for (const GuiDynamic* picture : place->pictures) count += picture->pItem == item;
         return count;
     };

@@ -18,7 +18,7 @@
 #include "gameflow/Dialogs.h"
 #include "gameflow/GameManager.h"
 #include "gameflow/Quests.h"
-#include "gui/GuiPanels.h"
+#include "gui/HeroPanels.h"
 #include "gui/ItemPlaces.h"
 #include "items/Items.h"
 #include "location/Location.h"
@@ -243,7 +243,7 @@ TEST_F(QuestWatchTest, ItemsInTheHerosPackBringGloryAndTakeItAway) {
     location.Objects()->Add(hero, -1);
     hero->location = &location;
     location.Camera().tracedId = hero->id.Value();
-    auto* inventory = dynamic_cast<GuiPanel*>(hero->InventoryPanel());
+    auto* inventory = dynamic_cast<InventoryWindow*>(hero->InventoryPanel());
     ASSERT_NE(inventory, nullptr);
     GuiPlace* pack = inventory->FindGuiPlace("pMain");
 

@@ -1,25 +1,35 @@
 // The panels the hero and the NPCs own, with real items: picked-up items go into equipment places (a
 // preferred mirror first), then "pMain" and the backpack, and a full pack refuses; the NPC's shop is
 // replaced by a second key, stocked and emptied on request, and opened beside the hero's inventory with
-// the items the hero cannot use tinted.
+// the items the hero cannot use tinted. Then the hero's panels on the real device, driven by the mouse: the
+// characteristics' lines and add-point buttons, the inventory's vetoes, tints and services, the hi-tech
+// panel's closing clicks and refused drops, and items put back in their cells by a saved game.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "actors/ActorState.h"
 #include "actors/Actors.h"
 #include "actors/ActorsHooks.h"
 #include "foundation/Exception.h"
+#include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
+#include "gui/GuiMemo.h"
 #include "gui/GuiPanels.h"
+#include "gui/HeroPanels.h"
 #include "gui/ItemPlaces.h"
 #include "gui/ShopWindow.h"
 #include "item_types/ItemTypes.h"
+#include "items/HiTech.h"
+#include "items/Item.h"
 #include "items/ItemGenerator.h"
 #include "items/Items.h"
 #include "support/FuzzSeeds.h"
+#include "support/ItemWindowFixture.h"
 #include "support/PanelHooks.h"
 #include "support/ScratchDirectory.h"
 
@@ -46,7 +56,7 @@ protected:
         return hero;
     }
     static ItemView* NewItem(const char* file) { return LoadItemFile(file); }
-    static GuiPanel* Panel(GuiPanelView* view) { return dynamic_cast<GuiPanel*>(view); }
+    static ItemContainerWindow* Panel(GuiPanelView* view) { return dynamic_cast<ItemContainerWindow*>(view); }
     static ShopWindow* Shop(GuiPanelView* view) { return dynamic_cast<ShopWindow*>(view); }
     static GuiPlace* Shelf(const ShopWindow& shop) {
         return dynamic_cast<GuiPlace*>(shop.FindObject("shelf", kGuiKindPlace));
@@ -59,7 +69,7 @@ TEST_F(HeroPanelsTest, PickedUpItemsFillEquipmentPlacesThenTheMainPlaceUntilTheP
     auto hero = MakeHero(
         "(field PLACE (name pHand) (acceptClass WEAPON_HIT) (cells 1 1 1))"
         "(field PLACE (name pMain) (acceptClass ALL) (inventory 1) (cells 2 1 1 1))");
-    GuiPanel* inventory = Panel(hero->InventoryPanel());
+    ItemContainerWindow* inventory = Panel(hero->InventoryPanel());
     ASSERT_NE(inventory, nullptr);
     ASSERT_EQ(inventory->PlaceCount(), 2);
 
@@ -126,9 +136,9 @@ TEST_F(HeroPanelsTest, APanelListThatEndsTheLoadLeavesNoPanelBehind) {
 
 TEST_F(HeroPanelsTest, AWeaponGoesToTheMirrorPlaceItsClassPrefers) {
     auto hero = MakeHero(
-        "(field PLACE (name pLeft) (acceptClass ALL) (preferMirror WEAPON_HIT) (mirror pRight) (cells 1 1 1))"
-        "(field PLACE (name pRight) (acceptClass WEAPON_HIT) (cells 1 1 1))");
-    GuiPanel* inventory = Panel(hero->InventoryPanel());
+        "(field PLACE (name pRight) (acceptClass WEAPON_HIT) (cells 1 1 1))"
+        "(field PLACE (name pLeft) (acceptClass ALL) (preferMirror WEAPON_HIT) (mirror pRight) (cells 1 1 1))");
+    ItemContainerWindow* inventory = Panel(hero->InventoryPanel());
     ItemView* sword = NewItem("data\\items\\sword.weapon");
     ASSERT_TRUE(hero->TakeItem(sword));
     EXPECT_EQ(inventory->FindGuiPlace("pRight")->pictures.size(), 1u);
@@ -170,7 +180,7 @@ TEST_F(HeroPanelsTest, TheShopIsReplacedStockedEmptiedAndOpenedBesideTheInventor
     gui.RegisterWindow(&other);
     ASSERT_TRUE(gui.ShowWindow(&other, true));
     ASSERT_TRUE(trader.OpenShop(hero.get()));
-    GuiPanel* inventory = Panel(hero->InventoryPanel());
+    ItemContainerWindow* inventory = Panel(hero->InventoryPanel());
     EXPECT_FALSE(other.visible);
     EXPECT_TRUE(shop->visible);
     EXPECT_TRUE(inventory->visible);
@@ -181,8 +191,8 @@ TEST_F(HeroPanelsTest, TheShopIsReplacedStockedEmptiedAndOpenedBesideTheInventor
     gui.RemoveWindow(&other);
 }
 
-// The panels by their names; a dying hero hides its shown panels (they stay registered), a stopping location
-// takes the shop out of the GUI; an NPC with a dialog or a quest for the hero can be talked to.
+// The panels by their names; a dying hero hides its shown panels (they stay registered, and a dead hero's
+// panel cannot be shown again), a stopping location takes the panels and the shop out of the GUI; an NPC with a dialog or a quest for the hero can be talked to.
 TEST_F(HeroPanelsTest, PanelsAreFoundByNameHiddenAtDeathAndTheShopLeavesWithTheLocation) {
     ScratchDirectory::Write("data/h.hero",
                             "(freePoints 0)\n(inventory (field PLACE (name pMain) (acceptClass ALL) (cells 1 1 1)))\n"
@@ -215,10 +225,11 @@ TEST_F(HeroPanelsTest, PanelsAreFoundByNameHiddenAtDeathAndTheShopLeavesWithTheL
     hero.Die();
     EXPECT_FALSE(inventory->IsShown());
     EXPECT_FALSE(characteristics->IsShown());
-    EXPECT_TRUE(gui.IsRegistered(Panel(inventory))) << "hidden, not taken out";
-    EXPECT_TRUE(inventory->Show()) << "and can be shown again";
+    EXPECT_EQ(Panel(inventory)->pManager, &gui) << "hidden, not taken out";
+    EXPECT_EQ(gui.FindWindow("inv"), Panel(inventory)) << "named for the saved games";
+    EXPECT_FALSE(inventory->Show()) << "a dead hero's panel stays hidden";
     hero.OnLocationStop();
-    EXPECT_FALSE(gui.IsRegistered(Panel(inventory)));
+    EXPECT_EQ(Panel(inventory)->pManager, nullptr);
 
     ShopWindow* shop = Shop(trader.ShopPanel());
     ASSERT_TRUE(shop->Show());
@@ -307,3 +318,465 @@ TEST_F(HeroNpcDefinitionFuzzSeeds, EachMakesThePanelsItNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hero's panels read from its definition and registered with the GUI manager, on the real device; the
+// hint goes to a memo the test reads.
+class HeroPanelsDrawTest : public ItemWindowTest {
+protected:
+    void SetUp() override {
+        ItemWindowTest::SetUp();
+        gui.SetHintMemo(&hint);
+        savedIdentifyPrice = identifyPrice;
+        identifyPrice = 10;
+    }
+    void TearDown() override {
+        identifyPrice = savedIdentifyPrice;
+        gui.SetHintMemo(nullptr);
+        hero.reset();
+        ItemWindowTest::TearDown();
+    }
+    // The hero of the definition text; its panels join the GUI as at a location start.
+    Hero& LoadHero(const std::string& text) {
+        ScratchDirectory::Write("data/h.hero", text);
+        hero = std::make_unique<Hero>();
+        EXPECT_TRUE(hero->Load("data\\h.hero", false));
+        hero->OnLocationStart();
+        return *hero;
+    }
+    // A battery item of n carried in the backpack.
+    void GiveBatteries(int32_t n) {
+        ItemView* cells = NewItem("cell.item", "(itemType BATTERY)", "blue");
+        cells->SetQuantity(n);
+        ASSERT_TRUE(hero->TakeItem(cells));
+    }
+    // A picture of a colour for a button's named picture.
+    static std::string Img(const char* name, const char* colour, int x, int y) {
+        return std::string("(img (name ") + name + ") (size 16 16) (pos " + std::to_string(x) + " " +
+               std::to_string(y) + ") (alpha 255) (def (fileName data\\gui\\" + colour + ") (screenSize 64 64)))";
+    }
+    void Frame() { Step({}); }
+
+    GuiMemo hint;
+    std::unique_ptr<Hero> hero;
+    int32_t savedIdentifyPrice = 0;
+};
+
+}  // namespace
+
+// What showing the panel writes for the hero's values; the resistance line drawn with one percent sign; the
+// add-point button's pictures follow the free points and its click spends one.
+TEST_F(HeroPanelsDrawTest, TheCharacteristicsShowTheHerosValuesAndSpendPoints) {
+    UseTestFont();
+    LoadHero(
+        "(freePoints 0)\n(characteristics (screenSize 64 64) (size 64 64)"
+        " (labResistVal en1 (name resist) (pos 0 14) (size 64 14) (fontShadow 0))"
+        " (labResistVal en4 (name nowhere)) (labPoints STRENGTH BASE) (labPoints STRENGTH NOW)"
+        " (labPoints NOSUCH BASE) (labFightVal) (labDamageVal) (labLifeVal NOW) (labFreePoints)"
+        " (addPointBut STRENGTH (name addS) (pos 48 64) (size 16 16) " +
+        Img("off", "red", 48, 64) + Img("on", "green", 48, 64) + Img("on_over", "blue", 48, 64) +
+        ")"
+        " (fontColorBase 1 1 1 1) (fontColorNow 0 1 0 1) (fontColorInactive 0.5 0.5 0.5 1))\n");
+    auto* panel = dynamic_cast<CharacteristicsWindow*>(hero->CharacteristicsPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->charLabels[0][0] && panel->charLabels[0][1] && panel->labResistVal[0] && panel->labDamageVal &&
+                panel->labLifeVal[1] && panel->pointButtons[0]);
+    EXPECT_EQ(panel->labLifeVal[0], nullptr) << "a line the list does not name stays out";
+    EXPECT_EQ(panel->labResistVal[1], nullptr);
+    EXPECT_EQ(panel->FindObject("nowhere", 0), nullptr) << "no resistance of that name: no label";
+    const uint32_t white = 0xFFFFFFFF, green = 0xFF00FF00, grey = panel->fontColorInactive;
+    ASSERT_NE(grey, 0u);
+
+    struct Case {
+        int32_t base, now;
+        float resist;
+        float fight;
+        int32_t freePoints;
+        const char* strength;
+        uint32_t strengthColour;
+        const char* resistText;
+        uint32_t resistColour;
+        int percentInk;  // the '%' glyph draws 32 pixels
+        const char* fightText;
+        uint32_t freeColour;
+        uint32_t button;  // the add-point button's picture
+    };
+    const Case cases[] = {
+        {20, 20, 74.9f, 12.5f, 0, "20", white, "74 %", white, 32, "12", grey, 0xFF0000},
+        {20, 23, 75.0f, 12.51f, 3, "23", green, "max", white, 0, "13", white, 0x00FF00},
+        {15, 15, 0.0f, 1.0f, 1, "15", white, "0 %", grey, 32, "1", white, 0x00FF00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resistText);
+        panel->Hide();
+        hero->Stats().points[0] = c.base;
+        hero->Stats().curPoints[0] = c.now;
+        hero->Stats().resist[0] = c.resist;
+        hero->Stats().fightSkill = c.fight;
+        hero->freePoints = c.freePoints;
+        ASSERT_TRUE(panel->Show());
+        EXPECT_EQ(panel->charLabels[0][0]->text, std::to_string(c.base));
+        EXPECT_EQ(panel->charLabels[0][1]->text, c.strength);
+        EXPECT_EQ(panel->charLabels[0][1]->fontColor, c.strengthColour);
+        EXPECT_EQ(panel->labResistVal[0]->text, c.resistText);
+        EXPECT_EQ(panel->labResistVal[0]->fontColor, c.resistColour);
+        EXPECT_EQ(panel->labFightVal->text, c.fightText);
+        EXPECT_EQ(panel->labFreePoints->fontColor, c.freeColour);
+        EXPECT_EQ(panel->pointButtons[0]->enabled, c.freePoints > 0);
+        DrawManager();
+        EXPECT_EQ(kSize * 14 - CountPixels(0x000000, 0, 0, kSize, 14), c.percentInk) << "one percent sign or none";
+        EXPECT_EQ(Pixel(56, 56), c.button);
+    }
+
+    // The damage line: the weapon's range plus the bonus, or the bonus alone for a weapon the hero cannot use.
+    for (const auto& [keys, text] : {std::pair{"(damageMin 4) (damageMax 9)", "6 - 11"},
+                                     {"(damageMin 4) (damageMax 9) (require STRENGTH 99)", "2"}}) {
+        ItemView* weapon = NewItem("axe.weapon", std::string("(itemType WEAPON_HIT_MACE) ") + keys);
+        hero->Equipment().EquipWeapon(weapon);
+        hero->Stats().damageBonus = 2.5f;
+        panel->RefreshLine("damage");
+        EXPECT_EQ(panel->labDamageVal->text, text) << keys;
+        hero->Equipment().UnequipWeapon(weapon);
+        delete weapon;
+    }
+
+    // The button: over it "on_over"; a click spends the last free point, and with none it shows "off" and a
+    // click changes nothing.
+    hero->freePoints = 1;
+    panel->RefreshAll();
+    const int32_t strength = hero->Stats().points[0];
+    Step({synthetic::Motion(56, 56)});
+    DrawManager();
+    EXPECT_EQ(Pixel(56, 56), 0x0000FFu);
+    Click(56, 56);
+    EXPECT_EQ(hero->Stats().points[0], strength + 1);
+    EXPECT_EQ(hero->freePoints, 0);
+    EXPECT_FALSE(panel->pointButtons[0]->enabled);
+    Click(56, 56);
+    EXPECT_EQ(hero->Stats().points[0], strength + 1);
+    DrawManager();
+    EXPECT_EQ(Pixel(56, 56), 0xFF0000u);
+    EXPECT_FALSE(panel->SpendPoint(GuiAddPointButton::kNone));
+}
+
+// A GUI file without the life lines still refreshes everything else.
+TEST_F(HeroPanelsDrawTest, ACharacteristicsPanelWithoutSomeLinesRefreshesTheOthers) {
+    LoadHero("(characteristics (labLevelVal) (labArmourVal) (fontColorBase 1 1 1 1) (fontColorInactive 0 0 1 1))\n");
+    auto* panel = dynamic_cast<CharacteristicsWindow*>(hero->CharacteristicsPanel());
+    ASSERT_NE(panel, nullptr);
+    hero->Stats().armour = 0.7f;
+    ASSERT_TRUE(panel->Show());
+    EXPECT_EQ(panel->labLevelVal->text, std::to_string(hero->level));
+    EXPECT_EQ(panel->labArmourVal->text, "0");
+    EXPECT_EQ(panel->labArmourVal->fontColor, 0xFF0000FFu) << "no armour: inactive";
+}
+
+namespace {
+
+// pMain: the backpack, 3 x 1 cells at the top left; hand: a weapon at the bottom right.
+const std::string kInventory =
+    "(inventory (screenSize 64 64) (size 64 64)"
+    " (field PLACE (name pMain) (pos 0 16) (size 48 16) (acceptClass ALL) (inventory 1) (cells 3 1 1 1 1))"
+    " (field PLACE (name hand) (pos 48 64) (size 16 16) (acceptClass WEAPON_HIT) (cells 1 1 1)))\n";
+
+}  // namespace
+
+// A weapon the hero is too weak for is tinted, refused by the weapon place and taken back by the backpack.
+TEST_F(HeroPanelsDrawTest, TheInventoryRefusesToEquipWhatTheHeroCannotUseAndTintsIt) {
+    LoadHero(kInventory);
+    auto* inventory = dynamic_cast<InventoryWindow*>(hero->InventoryPanel());
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(inventory->Name(), std::string("inv"));
+    ItemView* heavy = NewItem("heavy.weapon", "(itemType WEAPON_HIT_SWORD1) (require STRENGTH 99)", "white");
+    ASSERT_TRUE(hero->TakeItem(heavy));
+    ASSERT_EQ(PictureOf(heavy)->pPlace, PlaceOf(*inventory, "pMain")) << "a pick-up skips the weapon place";
+    ASSERT_TRUE(inventory->Show());
+    EXPECT_TRUE(inventory->BlocksGameInput());
+    Frame();
+    DrawManager();
+    EXPECT_EQ(Pixel(8, 8), 0xFF8888u);
+
+    Drag(8, 8, 56, 56);
+    EXPECT_EQ(PictureOf(heavy)->pWindow, &gui.dragWindow) << "refused: it stays at the mouse";
+    EXPECT_NE(hero->Equipment().equippedWeapon, heavy);
+    Click(24, 8);
+    EXPECT_EQ(PictureOf(heavy)->pPlace, PlaceOf(*inventory, "pMain"));
+    EXPECT_EQ(heavy->pOwner, hero.get());
+
+    // Strong enough now: the weapon place takes it, and it is drawn untinted.
+    hero->Stats().curPoints[0] = hero->Stats().points[0] = 99;
+    Drag(24, 8, 56, 56);
+    EXPECT_EQ(hero->Equipment().equippedWeapon, heavy);
+    Frame();
+    DrawManager();
+    EXPECT_EQ(Pixel(56, 56), 0xFFFFFFu);
+}
+
+// The services of the cursor modes: a right click pays at once, the free mode of an item scanner
+// identifies and charges for nothing (a repair is paid all the same); an item the service does not apply to
+// is not handled.
+TEST_F(HeroPanelsDrawTest, ServicesIdentifyRepairAndChargeForBatteries) {
+    LoadHero(kInventory);
+    auto* inventory = dynamic_cast<InventoryWindow*>(hero->InventoryPanel());
+    ASSERT_NE(inventory, nullptr);
+    GiveBatteries(1);
+    struct Case {
+        const char* what;
+        uint32_t service;  // 1 repair, 2 charge, 4 identify
+        bool right, free;
+        int32_t batteries;
+        bool unidentified;
+        float durability;
+        int32_t charges;
+        bool handled;
+        int32_t batteriesAfter;
+        bool unidentifiedAfter;
+        float durabilityAfter;
+        int32_t chargesAfter;
+    } cases[] = {
+        {"identify short of batteries", 4, true, false, 5, true, 10, 4, true, 5, true, 10, 4},
+        {"identify paid", 4, true, false, 20, true, 10, 4, true, 10, false, 10, 4},
+        {"a scanner identifies for nothing", 4, false, true, 5, true, 10, 4, true, 5, false, 10, 4},
+        {"an identified item", 4, true, false, 20, false, 10, 4, false, 20, false, 10, 4},
+        {"a whole repair", 1, true, false, 100, false, 5, 4, true, 90, false, 10, 4},
+        {"as many points as the money buys", 1, true, false, 4, false, 5, 4, true, 0, false, 7, 4},
+        {"free repairs are paid", 1, false, true, 100, false, 5, 4, true, 90, false, 10, 4},
+        {"nothing to repair", 1, true, false, 100, false, 10, 4, false, 100, false, 10, 4},
+        {"a scanner charges for nothing", 2, false, true, 5, false, 10, 1, true, 5, false, 10, 4},
+        {"two charges of three bought", 2, true, false, 15, false, 10, 1, true, 1, false, 10, 3},
+        {"a full gadget", 2, true, false, 15, false, 10, 4, false, 15, false, 10, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemView* item = c.service == 2 ? NewItem("gadget.hiTech", "(itemType HITECH_HEAL)", "green")
+                                        : NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)", "green");
+        ASSERT_TRUE(hero->TakeItem(item));
+        auto* goods = dynamic_cast<Item*>(item);
+        goods->maxDurability = 10;
+        goods->durability = c.durability;
+        goods->fullPrice = 40;  // a whole repair of half the durability costs 10
+        goods->unidentified = c.unidentified ? 1 : 0;
+        if (auto* gadget = dynamic_cast<HiTech*>(item)) {
+            gadget->maxCharges = 4;
+            gadget->chargeCost = 7;
+            gadget->SetCharges(c.charges);
+        }
+        hero->Equipment().SetBatteries(c.batteries);
+        GuiDynamic* picture = PictureOf(item);
+        const bool handled = c.service == 1   ? inventory->RepairItem(picture, c.right, c.free)
+                             : c.service == 2 ? inventory->ChargeItem(picture, c.right, c.free)
+                                              : inventory->IdentifyItem(picture, c.right, c.free);
+        EXPECT_EQ(handled, c.handled);
+        EXPECT_EQ(hero->Equipment().CountBatteries(), c.batteriesAfter);
+        EXPECT_EQ(item->unidentified != 0, c.unidentifiedAfter);
+        EXPECT_FLOAT_EQ(item->durability, c.durabilityAfter);
+        if (auto* gadget = dynamic_cast<HiTech*>(item)) {
+            EXPECT_EQ(gadget->charges, c.chargesAfter);
+        }
+        ASSERT_TRUE(hero->Equipment().RemoveItem(item));
+        delete item;
+    }
+
+    // Through the mouse: a right click in the repair mode repairs the item under it.
+    ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)", "green");
+    ASSERT_TRUE(hero->TakeItem(sword));
+    sword->maxDurability = 10;
+    sword->durability = 5;
+    dynamic_cast<Item*>(sword)->fullPrice = 40;
+    hero->Equipment().SetBatteries(50);
+    ASSERT_TRUE(inventory->Show());
+    ASSERT_EQ(PictureOf(sword)->pPlace, PlaceOf(*inventory, "hand"));
+    gui.SetCursorMode(1, true, false);
+    Click(56, 56, SDL_BUTTON_RIGHT);
+    EXPECT_FLOAT_EQ(sword->durability, 10);
+    EXPECT_EQ(hero->Equipment().CountBatteries(), 40);
+    EXPECT_EQ(gui.CursorMode(), 1u) << "a right click keeps the mode";
+}
+
+// While a shop trades beside the inventory the hint names the price of the service or of the sale, coloured
+// by whether the hero can pay it; alone, the inventory shows the requirement line only.
+TEST_F(HeroPanelsDrawTest, TradingHintsShowPricesInTheirColours) {
+    LoadHero(kInventory);
+    localTable.Add("c.STRENGTH", "Strength");
+    localTable.Add("c._req", "%s %d");
+    localTable.Add("c.sellValue", "Sell");
+    localTable.Add("c.repairValue", "Repair");
+    localTable.Add("c._repairValueTo", "Repair to %d");
+    auto* inventory = dynamic_cast<InventoryWindow*>(hero->InventoryPanel());
+    GiveBatteries(4);
+    // A mace: its kind bits share none with the identify mode's own bit.
+    ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_MACE) (require STRENGTH 30)", "green");
+    ASSERT_TRUE(hero->TakeItem(sword));
+    auto* goods = dynamic_cast<Item*>(sword);
+    goods->maxDurability = 10;
+    goods->durability = 5;
+    goods->fullPrice = 40;
+    GuiWindow shop;
+    struct Line {
+        std::string text;
+        uint32_t colour;
+    };
+    const auto hintFor = [&](GuiWindow* trade, uint32_t mode) {
+        inventory->tradeWindow = trade;
+        gui.SetCursorModeDirectly(mode);
+        hint.SetText("", 0, false);
+        EXPECT_TRUE(inventory->ShowItemInfo(PictureOf(sword), false));
+        std::vector<Line> lines;
+        for (const GuiMemo::Paragraph& p : hint.Paragraphs())
+            if (!p.text.empty()) lines.push_back({p.text, p.colour});
+        return lines;
+    };
+    const auto expectLines = [](const std::vector<Line>& got, const std::vector<Line>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].text, want[i].text);
+            EXPECT_EQ(got[i].colour, want[i].colour) << want[i].text;
+        }
+    };
+    const Line name{"sword", 0xFFDFDFB9}, requirement{"Strength 30", 0xFFFFAAAA};
+    expectLines(hintFor(nullptr, 1), {name, requirement});
+    // Four batteries buy two of the five points (two batteries a point), shown with the reachable durability.
+    expectLines(hintFor(&shop, 1), {name, requirement, {"Repair to 7:  4", 0xFFFFF4D8}});
+    hero->Equipment().SetBatteries(100);
+    expectLines(hintFor(&shop, 1), {name, requirement, {"Repair:  10", 0xFFFFF4D8}});
+    expectLines(hintFor(&shop, 0),
+                {name, requirement, {"Sell:  " + std::to_string(goods->GetCurrentPrice()), 0xFFFFF4D8}});
+    // A format of the wrong conversions stands as it is.
+    localTable.Add("c._repairValueTo", "Repair to %s");
+    hero->Equipment().SetBatteries(4);
+    expectLines(hintFor(&shop, 1), {name, requirement, {"Repair to %s:  4", 0xFFFFF4D8}});
+    hero->Equipment().SetBatteries(1);
+    expectLines(hintFor(&shop, 1), {name, requirement, {"Repair to %s:  2", 0xFFFF6666}});
+    // Identifying: the price when the mode's item classes take the item, else the refusal; both in red
+    // for one battery, and nothing while not trading.
+    localTable.Add("c.identifyValue", "Identify");
+    localTable.Add("c.dontInidentifyNow", "Not this one");
+    goods->unidentified = 1;
+    const uint32_t identifyWeapons = 4 | (goods->itemType & 0xFFFF0000u);
+    expectLines(hintFor(&shop, identifyWeapons), {name, requirement, {"Identify:  10", 0xFFFF6666}});
+    expectLines(hintFor(&shop, 4), {name, requirement, {"Not this one", 0xFFFF6666}});
+    expectLines(hintFor(nullptr, identifyWeapons), {name, requirement});
+    gui.SetCursorModeDirectly(0);
+
+    // Hidden while trading, the panel forgets the shop and blocks the game's input again when shown alone.
+    ASSERT_TRUE(inventory->Show());
+    inventory->tradeWindow = &shop;
+    EXPECT_FALSE(inventory->BlocksGameInput());
+    inventory->Hide();
+    EXPECT_EQ(inventory->tradeWindow, nullptr);
+    ASSERT_TRUE(inventory->Show());
+    EXPECT_TRUE(inventory->BlocksGameInput());
+}
+
+// The hi-tech panel closes on a left click anywhere and on a right click outside it, refuses every drop, and
+// hints a requirement the hero misses in red.
+TEST_F(HeroPanelsDrawTest, TheHiTechPanelClosesOnClicksRefusesDropsAndHintsRequirements) {
+    LoadHero(
+        "(hiTech (screenSize 64 64) (screenPos 32 32) (size 32 32)"
+        " (field HITECHPLACE (name q1) (pos 0 16) (size 16 16) (acceptClass ALL) (cells 1 1 1)))\n");
+    auto* panel = dynamic_cast<HiTechWindow*>(hero->GetPanel("hiTech"));
+    ASSERT_NE(panel, nullptr);
+    GuiHiTechPlace* slot = dynamic_cast<GuiHiTechPlace*>(PlaceOf(*panel, "q1"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->notifies, 0);
+    EXPECT_EQ(slot->owner, hero.get());
+    struct Case {
+        const char* what;
+        int x, y;
+        Uint8 button;
+        bool open;
+    } cases[] = {
+        {"a right click inside", 56, 24, SDL_BUTTON_RIGHT, true},
+        {"a right click outside", 8, 56, SDL_BUTTON_RIGHT, false},
+        {"a left click outside", 8, 56, SDL_BUTTON_LEFT, false},
+        {"a left click on the quick slot", 40, 8, SDL_BUTTON_LEFT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(panel->Show());
+        Click(c.x, c.y, c.button);
+        EXPECT_EQ(panel->visible, c.open);
+        panel->Hide();
+    }
+
+    ItemView* kit = NewItem("kit.item", "(itemType MEDKIT)");
+    ASSERT_TRUE(panel->Show());
+    ASSERT_TRUE(gui.LiftItem(kit, 40, 8));
+    Click(40, 8);
+    EXPECT_EQ(PictureOf(kit)->pWindow, &gui.dragWindow) << "no drop into the panel";
+    EXPECT_TRUE(slot->pictures.empty());
+    EXPECT_EQ(panel->CheckItemDrop(slot, PictureOf(kit)), 2);
+    delete kit;
+
+    localTable.Add("c.STRENGTH", "Strength");
+    localTable.Add("c._req", "%s %d");
+    for (const auto& [need, colour] : {std::pair{99, 0xFFFFAAAAu}, {16, 0xFFC0D6F5u}}) {
+        ItemView* gadget =
+            NewItem("gadget.hiTech", "(itemType HITECH_HEAL) (require STRENGTH " + std::to_string(need) + ")");
+        hero->Stats().curPoints[0] = 20;
+        hint.SetText("", 0, false);
+        EXPECT_TRUE(panel->ShowItemInfo(PictureOf(gadget), false));
+        ASSERT_FALSE(hint.Paragraphs().empty());
+        EXPECT_EQ(hint.Paragraphs().back().text, "Strength " + std::to_string(need));
+        EXPECT_EQ(hint.Paragraphs().back().colour, colour);
+        delete gadget;
+    }
+    EXPECT_FALSE(panel->ShowItemInfo(nullptr, false));
+}
+
+// The owner dies while its inventory is open and a picture hangs at the mouse: the panel closes, cannot be
+// shown again, the frames go on and the picture can still be dropped elsewhere; the hero then goes with its
+// panels while the manager still lists them.
+TEST_F(HeroPanelsDrawTest, AnOwnerDyingWithItsPanelOpen) {
+    LoadHero(kInventory);
+    auto* inventory = dynamic_cast<InventoryWindow*>(hero->InventoryPanel());
+    ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)");
+    ASSERT_TRUE(hero->TakeItem(sword));
+    ASSERT_TRUE(inventory->Show());
+    Click(56, 56);
+    ASSERT_EQ(PictureOf(sword)->pWindow, &gui.dragWindow);
+    hero->Die();
+    EXPECT_FALSE(inventory->visible);
+    EXPECT_FALSE(inventory->Show());
+    Click(8, 8);
+    EXPECT_EQ(PictureOf(sword)->pWindow, &gui.dragWindow) << "no place of a hidden panel takes it";
+    ItemView* lost = sword;
+    gui.dragWindow.RemoveObject(PictureOf(lost));
+    delete lost;
+    hero.reset();
+    EXPECT_EQ(gui.FindWindow("inv"), nullptr);
+    Frame();
+}
+
+// A hero's items saved in chosen cells come back into the same cells of a hero loaded from the same
+// definition, with the same equipment.
+TEST_F(HeroPanelsDrawTest, SavedItemsComeBackInTheirCells) {
+    LoadHero(kInventory);
+    auto* inventory = dynamic_cast<InventoryWindow*>(hero->InventoryPanel());
+    ItemView* sword = NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)");
+    ItemView* kit = NewItem("kit.item", "(itemType MEDKIT)");
+    ItemView* axe = NewItem("axe.weapon", "(itemType WEAPON_HIT_AXE)");
+    ASSERT_EQ(PlaceOf(*inventory, "hand")->PlaceItem(PictureOf(sword)), 1);
+    ASSERT_EQ(PlaceOf(*inventory, "pMain")->PutAt(PictureOf(kit), 2, 0), 1);
+    ASSERT_EQ(PlaceOf(*inventory, "pMain")->PutAt(PictureOf(axe), 1, 0), 1);
+    ASSERT_EQ(hero->Equipment().equippedWeapon, sword);
+    HeroRecord record;
+    hero->SaveState(record);
+    hero.reset();
+
+    LoadHero(kInventory);
+    hero->RestoreState(record);
+    inventory = dynamic_cast<InventoryWindow*>(hero->InventoryPanel());
+    const auto at = [&](const char* place, int col) {
+        const GuiPlace::Cell* cell = PlaceOf(*inventory, place)->CellAt(col, 0);
+        return cell && cell->pPicture && cell->pPicture->pItem ? std::string(cell->pPicture->pItem->name) : "";
+    };
+    EXPECT_EQ(at("hand", 0), "sword");
+    EXPECT_EQ(at("pMain", 0), "");
+    EXPECT_EQ(at("pMain", 1), "axe");
+    EXPECT_EQ(at("pMain", 2), "kit");
+    ASSERT_NE(hero->Equipment().equippedWeapon, nullptr);
+    EXPECT_EQ(std::string(hero->Equipment().equippedWeapon->name), "sword");
+    EXPECT_NE(hero->Equipment().FindAttached(hero->Equipment().equippedWeapon), nullptr);
+}

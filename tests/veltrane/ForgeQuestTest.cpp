@@ -280,7 +280,9 @@ constexpr uint32_t kFace = 0xC89870;
 // teleports' menus; killed at once when the log shows killAt.
 ProgramRun PlayQuest(const ScratchDirectory& game, const std::string& player, const std::string& killAt) {
     ScratchDirectory::Write("play.lua", player);
-    ScratchDirectory::Write("input.txt", "# the title's prompt is up after two seconds: begin\n2.5 key enter\n");
+    // The title's prompt is up after two seconds: enter brings the start menu, enter again begins a new game,
+    // and a third skips the intro.
+    ScratchDirectory::Write("input.txt", "2.5 key enter\n0.5 key enter\n0.5 key enter\n");
     return RunProgramIn(
         VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
         {{"SDL_AUDIODRIVER", "dummy"},

@@ -353,7 +353,7 @@ void Game::RenderView() {
     if (CallScriptFunction("Render") != 0) console->SetScriptError();
     // While an item is dragged, its picture stands in for the cursor.
     if (gui.DraggingItem()) return;
-    RenderInScreenPixels(!gui.cursorWindow.Objects().empty(), [] { gui.RenderCursorWindow(); });
+    RenderInScreenPixels(true, [] { gui.RenderCursorWindow(); });
 }
 
 bool Game::RenderScene() {

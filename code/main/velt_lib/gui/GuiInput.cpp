@@ -86,7 +86,10 @@ bool GuiWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
     if (!picture || !picture->pItem) return false;
     const ItemView& item = *picture->pItem;
     gui.SetHint(nullptr, kHintNameColour, 0);
-    if (const char* shown = item.DisplayName(); shown && *shown) {
+    // The localised name, else the item's own.
+    const char* shown = item.DisplayName();
+    if (!shown || !*shown) shown = item.name;
+    if (shown && *shown) {
         std::string line = shown;
         if (picture->pPlace && !picture->pPlace->shortCutKeyVis.empty())
             line += " (" + picture->pPlace->shortCutKeyVis + ")";

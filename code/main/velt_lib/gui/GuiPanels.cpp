@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "actors/Actor.h"
 #include "actors/ActorState.h"
@@ -11,6 +12,7 @@
 #include "foundation/Random.h"
 #include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
+#include "gui/HeroPanels.h"
 #include "gui/ShopWindow.h"
 #include "item_types/ItemTypes.h"
 #include "items/Item.h"
@@ -28,9 +30,7 @@ uint32_t ClassBits(ParconCursor& values) {
 
 }  // namespace
 
-GuiPanel::GuiPanel(const char* kind) : kind(kind ? kind : "") {
-    if (this->kind == "characteristics") lines = std::make_unique<CharacteristicsLines>();
-}
+GuiPanel::GuiPanel(const char* kind) : kind(kind ? kind : "") {}
 
 GuiPanel::~GuiPanel() {
     gui.RemoveWindow(this);
@@ -100,7 +100,6 @@ void GuiPanel::Load(const ParconList* list) {
             if (dockEdge) entry.NextInt(true, 0);
             continue;
         }
-        if (lines && lines->LoadKey(keyword, entry, *this)) continue;
         if (std::strcmp(keyword, "field") != 0) continue;
         const std::string fieldKind = entry.NextString(true, "");
         const bool multi = fieldKind == "MULTIPLACE";
@@ -143,7 +142,6 @@ void GuiPanel::Load(const ParconList* list) {
     }
     for (auto& [place, labelName] : countLabels)
         static_cast<GuiMultiPlace*>(place)->pCountLabel = FindLabel(labelName.c_str());
-    if (lines) lines->AfterLoad();
 }
 
 ItemPlaceView* GuiPanel::PlaceAt(int index) const {
@@ -203,21 +201,29 @@ void GuiPanel::SetOwner(Actor* actor) {
     }
 }
 
-bool GuiPanel::Show() {
-    if (!gui.ShowWindow(this, true)) return false;
-    if (lines) lines->RefreshAll(owner);
-    return true;
-}
+bool GuiPanel::Show() { return gui.ShowWindow(this, true); }
 
 void GuiPanel::Hide() { gui.ShowWindow(this, false); }
 
-void GuiPanel::RefreshLine(const char* line) {
-    refreshedLines.emplace_back(line ? line : "");
-    if (lines) lines->Refresh(line, owner);
-}
+void GuiPanel::RefreshLine(const char* line) { refreshedLines.emplace_back(line ? line : ""); }
 
 GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list) {
     if (kind && std::strcmp(kind, "shop") == 0) return NewShopWindow(list);
+    const std::string_view k = kind ? kind : "";
+    std::unique_ptr<ItemContainerWindow> window;
+    const char* defaultName = nullptr;
+    if (k == "inventory")
+        window = std::make_unique<InventoryWindow>(), defaultName = "inv";
+    else if (k == "characteristics")
+        window = std::make_unique<CharacteristicsWindow>(), defaultName = "char";
+    else if (k == "hiTech")
+        window = std::make_unique<HiTechWindow>(), defaultName = "hiTech";
+    if (window) {
+        window->Load(ParconCursor(list));
+        // The saved games find the hero's items again by the panel's name.
+        if (!window->Name()) window->SetName(defaultName);
+        return window.release();
+    }
     auto panel = std::make_unique<GuiPanel>(kind);
     panel->Load(list);
     return panel.release();

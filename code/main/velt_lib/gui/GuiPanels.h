@@ -1,8 +1,9 @@
 #pragma once
-// The panels the hero owns, in their least form: the inventory, characteristics and hi-tech panels, read
-// from a GUI list (a trader's shop is a window of its own, gui/ShopWindow.h). A panel holds item places (plain and stacking, with accepted classes,
-// preferred mirror classes, a mirror partner and a number of cells) and labels; what it would draw is
-// recorded, not drawn: the lines refreshed, the tint of each picture, the panels it is linked with.
+// An actor's panel of a kind no window draws, in its least form, read from a GUI list (the hero's inventory,
+// characteristics and hi-tech panels are windows, gui/HeroPanels.h; a trader's shop too, gui/ShopWindow.h). A
+// panel holds item places (plain and stacking, with accepted classes, preferred mirror classes, a mirror partner
+// and a number of cells) and labels; what it would draw is recorded, not drawn: the lines refreshed, the tint of
+// each picture, the panels it is linked with.
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "actors/GuiView.h"
-#include "gui/GuiCharacteristics.h"
 #include "gui/ItemPlaces.h"
 
 class GuiPanel : public GuiPanelView {
@@ -29,7 +29,7 @@ public:
     ItemPlaceView* PlaceAt(int index) const override;
     GuiPlace* FindGuiPlace(const char* name) const;
     GuiLabel* FindLabel(const char* name) const;
-    // Recorded; a characteristics panel also writes the line's labels from its owner (null: every line).
+    // Recorded.
     void RefreshLine(const char* line) override;
     // The hero's hi-tech places learn their owner too: those of the inventory tell it of their items.
     void SetOwner(Actor* actor) override;
@@ -52,11 +52,11 @@ public:
     std::vector<std::string> refreshedLines;
     std::vector<GuiPanel*> linked;  // hidden together with this one
     Actor* owner = nullptr;
-    // The characteristics panel's labels; null for the other kinds.
-    std::unique_ptr<CharacteristicsLines> lines;
 };
 
-// guiPanelHooks.newPanel: a panel of the kind read from the list.
+// guiPanelHooks.newPanel: a panel of the kind read from the list: the hero's "inventory", "characteristics"
+// and "hiTech" are windows (gui/HeroPanels.h), named "inv", "char" and "hiTech" when the list names them not;
+// a "shop" is a ShopWindow; any other kind a panel of this least form. forgetPanel and registerPanel take either.
 GuiPanelView* NewGuiPanel(const char* kind, const ParconList* list);
 // guiPanelHooks.forgetPanel, registerPanel and hideDocked: the GUI manager's RemoveWindow, RegisterWindow and
 // HideDocked (exact).

@@ -9,6 +9,7 @@
 #include "gui/GuiHiTech.h"
 #include "gui/GuiManager.h"
 #include "gui/ItemPlaces.h"
+#include "items/Item.h"
 
 ItemContainerWindow::ItemContainerWindow() {
     kindFlags |= kGuiWindowItemContainer;
@@ -55,6 +56,12 @@ void ItemContainerWindow::AdoptHiTechPlace(GuiHiTechPlace& place) {
 
 ItemPlaceView* ItemContainerWindow::PlaceAt(int index) const {
     return index >= 0 && index < PlaceCount() ? places[static_cast<size_t>(index)] : nullptr;
+}
+
+GuiPlace* ItemContainerWindow::FindGuiPlace(const char* placeName) const {
+    for (GuiPlace* place : places)
+        if (placeName && place->name == placeName) return place;
+    return nullptr;
 }
 
 void ItemContainerWindow::SetOwner(Actor* actor) {
@@ -128,4 +135,15 @@ bool ItemContainerWindow::Show() {
 
 void ItemContainerWindow::Hide() {
     if (pManager) pManager->ShowWindow(this, false);
+}
+
+Actor* ItemContainerWindow::HeroOwner() const { return owner && (owner->kind & kKindHero) ? owner : nullptr; }
+
+void ItemContainerWindow::AddRequirementHint(const ItemView* item) const {
+    const auto* goods = dynamic_cast<const Item*>(item);
+    if (!goods) return;
+    const std::string text = goods->GetRequirementText();
+    if (text.empty()) return;
+    const bool missed = owner && !owner->Stats().MeetsRequirements(item);
+    gui.AddHint(text.c_str(), missed ? 0xFFFFAAAA : 0xFFC0D6F5, 1);
 }

@@ -45,6 +45,8 @@ public:
     void TintItemPictures(const Actor* actor);
     Actor* Owner() const { return owner; }
     const std::vector<GuiPlace*>& Places() const { return places; }
+    // The place of the name (exact); null when none.
+    GuiPlace* FindGuiPlace(const char* placeName) const;
 
     // ---- the panel the actors see ----
     int PlaceCount() const override { return static_cast<int>(places.size()); }
@@ -56,6 +58,10 @@ public:
     bool IsShown() const override { return visible; }
 
 protected:
+    // The owner when it is the hero; null otherwise.
+    Actor* HeroOwner() const;
+    // The item's requirement line added to the hint: reddish when the owner misses it.
+    void AddRequirementHint(const ItemView* item) const;
     // A hi-tech place of this window now belongs to the owner: the inventory's tell the hero of their items,
     // the hi-tech panel's are its quick slots.
     virtual void AdoptHiTechPlace(GuiHiTechPlace& place);

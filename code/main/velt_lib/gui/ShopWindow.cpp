@@ -15,6 +15,7 @@
 #include "gui/GuiButton.h"
 #include "gui/GuiImage.h"
 #include "gui/GuiManager.h"
+#include "gui/HeroPanels.h"
 #include "gui/ItemPlaces.h"
 #include "gui/ItemServiceDialogs.h"
 #include "item_types/ItemTypes.h"
@@ -235,6 +236,8 @@ void ShopWindow::OpenTrade(GuiPanelView* inventory, Actor* customer) {
     buyerWhere = currentLocation;
     if (customer) buyerId = customer->id;
     if (auto* window = dynamic_cast<GuiWindow*>(inventory)) Link(window, true);
+    // The buyer's pack trades beside the shop: the game leaves the input to them until it hides.
+    if (auto* pack = dynamic_cast<InventoryWindow*>(inventory)) pack->tradeWindow = this;
     TintItemPictures(customer);
 }
 

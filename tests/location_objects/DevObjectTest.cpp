@@ -17,6 +17,7 @@
 #include "foundation/Keyboard.h"
 #include "foundation/Parcon.h"
 #include "graphics/Lights.h"
+#include "location/LocationFiles.h"
 #include "location_objects/AreaTrigger.h"
 #include "location_objects/DevFxPoint.h"
 #include "location_objects/DevLightPoint.h"
@@ -24,6 +25,7 @@
 #include "location_objects/DevMouseAction.h"
 #include "location_objects/DevSoundPoint.h"
 #include "location_objects/PlacedObjectTest.h"
+#include "objects/LocationState.h"
 #include "objects/ObjectEffects.h"
 #include "objects/ObjectsHooks.h"
 #include "support/FuzzSeeds.h"
@@ -380,6 +382,27 @@ TEST_F(DevObjectTest, AnFxPointKeepsItsEffectGoing) {
     point->OnModelUpdate();
     effects.Update();
     EXPECT_EQ(effects.Count(), 0);
+}
+
+// A location entered again after a game load is restored from its saved state and its effects go: the points
+// let go of theirs first and start new ones on their next frame.
+TEST_F(DevObjectTest, AnFxPointStartsAfreshWhenItsLocationIsRestored) {
+    auto* point = Named<DevFxPoint>("embers", {1, 0, 1});
+    ASSERT_TRUE(point->SetFxFile("fx\\trail.fxcross"));
+    FxList& effects = *EffectsOf(&location);
+    effects.Update();
+    point->SetEnabled(true);
+    ASSERT_NE(point->pFx, nullptr);
+    const uint32_t before = effects.At(0)->Serial();
+
+    location.Files().RestoreState(LocationState{});
+    EXPECT_EQ(point->pFx, nullptr) << "the effect it kept is gone with the list";
+    EXPECT_EQ(effects.Count(), 0);
+    point->OnModelUpdate();
+    ASSERT_EQ(effects.Count(), 1);
+    EXPECT_EQ(point->pFx, static_cast<ObjectFx*>(effects.At(0)));
+    EXPECT_NE(effects.At(0)->Serial(), before);
+    EXPECT_TRUE(effects.At(0)->IsRunning());
 }
 
 TEST_F(DevObjectTest, ALightPointLightsByItsRangeAndLeavesTheManagerWhenStatic) {

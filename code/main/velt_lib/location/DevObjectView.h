@@ -57,6 +57,9 @@ public:
     // The location drops every object at once: links between objects and to their models go first, so that
     // no object reaches another being freed.
     virtual void Unlink() {}
+    // The location is restored from a saved state: what ran while it was left goes (who stood in an area, the
+    // effect a point kept going; the location's effect list is emptied next).
+    virtual void ResetTriggers() {}
     // After a location file's objects are read, before they join the location under new ids: an AREA finds
     // its corners among them by the ids they carried in the file.
     virtual void ResolveFileIds(const std::vector<PlacedObject*>& /*read*/) {}

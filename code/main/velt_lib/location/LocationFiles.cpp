@@ -196,6 +196,7 @@ void LocationFiles::RestoreState(const LocationState& state) {
     location.ClearFrameLists();
     for (auto* list : {&location.Placed().objects, &location.Placed().devModels})
         for (PlacedObject* object : *list) object->ResetTriggers();
+    for (const auto& object : location.DevObjects().objects) object->ResetTriggers();
     for (auto& rect : location.Grid().rects) rect->FreeGameObjects();
     if (GoList* objects = location.Objects()) {
         objects->RemoveActors();

@@ -146,11 +146,6 @@ void DevModel::RestoreState(const S_OBJ& record) {
     if (pDevObject) pDevObject->RestoreState(record);
 }
 
-void DevModel::ResetAllTriggers() {
-    ResetTriggers();
-    if (pDevObject) pDevObject->ResetTriggers();
-}
-
 DevModel* DevModel::Duplicate() const {
     auto* copy = new DevModel;
     copy->CopyFromSameClass(*this);

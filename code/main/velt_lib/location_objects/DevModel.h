@@ -49,8 +49,6 @@ public:
     std::unique_ptr<S_OBJ> NewStateRecord() const override;
     void SaveState(S_OBJ& record) const override;
     void RestoreState(const S_OBJ& record) override;
-    // The model's and the dev object's trigger state forgotten silently.
-    void ResetAllTriggers();
     // The editor's copy: the model as it is and a clone of the dev object with a name of its own, added to
     // the dev object's location (else the model's).
     DevModel* Duplicate() const override;

@@ -101,7 +101,6 @@ public:
     virtual std::unique_ptr<S_OBJ> NewStateRecord() const { return nullptr; }
     virtual void SaveState(S_OBJ& /*record*/) const {}
     virtual void RestoreState(const S_OBJ& /*record*/) {}
-    virtual void ResetTriggers() {}
     // After the location was loaded or restored (state: the location's saved state, null without; skip: the
     // location was entered again).
     virtual void Refresh(const LocationState* /*state*/, bool /*skip*/) {}

@@ -158,23 +158,6 @@ FightRun Play(const ScratchDirectory& game, const std::string& player, std::chro
     return result;
 }
 
-// The log's lines that show a fault of the data or the scripts: a file that could not be opened, a fatal
-// error (the exit message), a replayed line that was no event, a script error.
-std::vector<std::string> FaultLines(const std::string& output) {
-    std::vector<std::string> faults;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::string lower = line;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (lower.find("could not open") != std::string::npos || lower.find("fatal") != std::string::npos ||
-            lower.find("message:") != std::string::npos || lower.find("input replay:") != std::string::npos ||
-            lower.find("script error") != std::string::npos || lower.find("error:") != std::string::npos)
-            faults.push_back(line);
-    }
-    return faults;
-}
-
 void ExpectCleanRun(const FightRun& fight) {
     EXPECT_EQ(fight.run.exitStatus, 0) << fight.run.output;
     EXPECT_EQ(FaultLines(fight.run.output), std::vector<std::string>{}) << fight.run.output;

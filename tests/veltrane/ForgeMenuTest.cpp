@@ -190,23 +190,6 @@ MenuRun Play(const ScratchDirectory& game, const std::string& route, const std::
     return result;
 }
 
-// The log's lines that show a fault of the data or the scripts.
-std::vector<std::string> FaultLines(const std::string& output) {
-    std::vector<std::string> faults;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::string lower = line;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        for (const char* mark : {"could not open", "fatal", "message:", "input replay:", "script error", "error:"})
-            if (lower.find(mark) != std::string::npos) {
-                faults.push_back(line);
-                break;
-            }
-    }
-    return faults;
-}
-
 void ExpectCleanRun(const MenuRun& menu) {
     EXPECT_EQ(menu.run.exitStatus, 0) << menu.run.output;
     EXPECT_EQ(FaultLines(menu.run.output), std::vector<std::string>{}) << menu.run.output;

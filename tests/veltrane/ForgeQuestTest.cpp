@@ -240,23 +240,6 @@ function Update()
 end
 )";
 
-// The log's lines that show a fault of the data or the scripts.
-std::vector<std::string> FaultLines(const std::string& output) {
-    std::vector<std::string> faults;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::string lower = line;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        for (const char* fault : {"could not open", "fatal", "message:", "input replay:", "script error", "error:"})
-            if (lower.find(fault) != std::string::npos) {
-                faults.push_back(line);
-                break;
-            }
-    }
-    return faults;
-}
-
 // Pixels of the rectangle (screen pixels, y down) within 24 steps of the colour in every channel.
 int PixelsNear(const Bitmap& shot, int left, int top, int right, int bottom, uint32_t rgb) {
     int count = 0;

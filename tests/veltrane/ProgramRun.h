@@ -2,6 +2,8 @@
 // Runs build/bin/veltrane headless as a child process, collecting its standard error (the log goes
 // there), and stops it with a signal once the caller's condition holds, unless it has ended by itself.
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -128,4 +131,22 @@ inline ProgramRun RunProgram(const std::filesystem::path& program, const std::ve
                              const SignalCondition& signalWhen,
                              std::chrono::seconds timeout = std::chrono::seconds(30)) {
     return RunProgramIn(program, {}, args, environment, {signal}, signalWhen, timeout);
+}
+
+// The log's lines that show a fault of the data or the scripts: a file that could not be opened, a fatal
+// error (the exit message), a replayed line that was no event, a script error.
+inline std::vector<std::string> FaultLines(const std::string& output) {
+    std::vector<std::string> faults;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        for (const char* mark : {"could not open", "fatal", "message:", "input replay:", "script error", "error:"})
+            if (lower.find(mark) != std::string::npos) {
+                faults.push_back(line);
+                break;
+            }
+    }
+    return faults;
 }

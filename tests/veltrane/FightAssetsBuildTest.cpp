@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "GeneratedData.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -27,15 +28,7 @@ TEST(FightAssetsBuildTest, TheGeneratorsWriteTheCommittedBytes) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     int compared = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root / "data")) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path file = fs::relative(entry.path(), root / "data");
-        const fs::path committed = source / "data" / file;
-        ASSERT_TRUE(fs::exists(committed)) << file << " is written but not committed";
-        EXPECT_EQ(ScratchDirectory::Read(entry.path().string()), ScratchDirectory::Read(committed.string()))
-            << file << " differs from the committed file";
-        ++compared;
-    }
+    ExpectCommittedBytes(root, source, &compared);
     // The three figure folders and the pictures and sounds: a generator that wrote nothing fails here.
     EXPECT_GT(compared, 60);
     EXPECT_FALSE(fs::exists(source / "tools" / "forge_yard" / "__pycache__"));

@@ -52,6 +52,29 @@ private:
     std::string name;
 };
 
+// A shadow of its own: a flat quad over the ground from lo to hi (drawn wider by spill on every side), said to lie
+// in the box from lo to hi, or anywhere.
+class ShadowCaster : public SceneObject {
+public:
+    ShadowCaster(Vector3 lo, Vector3 hi, bool anywhere, float spill = 0)
+        : lo(lo), hi(hi), anywhere(anywhere), spill(spill) {}
+    void RenderShadow(uint32_t) override {
+        const float x0 = lo.x - spill, x1 = hi.x + spill, z0 = lo.z - spill, z1 = hi.z + spill;
+        DrawQuadPlain({x0, lo.y, z0}, {x1, lo.y, z0}, {x1, hi.y, z1}, {x0, hi.y, z1}, 0xFFFFFFFF);
+    }
+    ShadowReach ShadowBox(Vector3* boxLo, Vector3* boxHi) const override {
+        if (anywhere) return ShadowReach::kAnywhere;
+        *boxLo = lo;
+        *boxHi = hi;
+        return ShadowReach::kBox;
+    }
+
+private:
+    Vector3 lo, hi;
+    bool anywhere;
+    float spill;
+};
+
 class LocationRenderTest : public devtest::EngineDrawingTest {
 protected:
     void SetUp() override {
@@ -343,6 +366,69 @@ TEST_F(LocationRenderTest, StencilShadowsAreDarkenedByTheOverlay) {
     const int shade = 255 - 255 * 0x4F / 255;
     EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), static_cast<uint32_t>(shade * 0x010101), 4)) << "in the shadow";
     EXPECT_TRUE(devtest::SameRgb(Pixel(4, 32), 0xFFFFFF, 4)) << "outside it";
+}
+
+// The overlay darkens only the pixels the shadows' boxes reach on the screen, which must be every pixel their
+// shadows mark: the frame is the same, pixel for pixel, as with the overlay over the whole screen.
+TEST_F(LocationRenderTest, TheShadowOverlayCoversOnlyTheShadowsPixels) {
+    // The camera sees the ground from x, z = -50 to 50 (x runs left, z up the screen).
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<Vector3, Vector3>> boxes;
+        bool darkened;
+    } cases[] = {
+        {"none", {}, false},
+        {"one, off the middle", {{{5, 0.5f, -15}, {20, 0.5f, -5}}}, true},
+        {"two apart", {{{-40, 0.5f, -40}, {-30, 0.5f, -36}}, {{25, 0.5f, 30}, {31, 0.5f, 44}}}, true},
+        {"over the screen's edges", {{{35, 0.5f, -70}, {70, 0.5f, -20}}, {{-70, 0.5f, 45}, {-45, 0.5f, 70}}}, true},
+        {"a sliver a pixel wide", {{{10.3f, 0.5f, 3.1f}, {11.9f, 0.5f, 9.7f}}}, true},
+        // Reaching above the eye: its corners there give no bounds, so the whole screen is darkened.
+        {"above the eye", {{{-10, 0.5f, -10}, {10, 80, 10}}}, true},
+    };
+    const auto shot = [this](const std::vector<std::pair<Vector3, Vector3>>& boxes, bool anywhere) {
+        std::vector<std::unique_ptr<ShadowCaster>> casters;
+        location.Lists().renderList.clear();
+        for (const auto& [lo, hi] : boxes) {
+            casters.push_back(std::make_unique<ShadowCaster>(lo, hi, anywhere));
+            location.Lists().renderList.push_back(casters.back().get());
+        }
+        TopDownCamera();  // the overlay's end leaves the background's camera
+        Frame();
+        EXPECT_TRUE(pDevice->BeginScene());
+        Begin2D(0, 0);
+        location.DrawEditorOverlay();
+        End2D();
+        pDevice->EndScene();
+        location.Lists().renderList.clear();
+        return devtest::ReadBackBufferRgb(pDevice);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> whole = shot(c.boxes, true);
+        const std::vector<uint32_t> bounded = shot(c.boxes, false);
+        ASSERT_EQ(whole.size(), bounded.size());
+        size_t differing = 0, darkened = 0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            differing += whole[i] != bounded[i];
+            darkened += whole[i] != 0xFFFFFF;
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(darkened > 0, c.darkened) << darkened << " pixels darkened";
+    }
+    // A shadow that marks pixels beyond the box it names is darkened only within the box's pixels.
+    ShadowCaster spilling({-5, 0.5f, -5}, {5, 0.5f, 5}, false, 20);
+    location.Lists().renderList = {&spilling};
+    TopDownCamera();
+    Frame();
+    ASSERT_TRUE(pDevice->BeginScene());
+    Begin2D(0, 0);
+    location.DrawEditorOverlay();
+    End2D();
+    pDevice->EndScene();
+    location.Lists().renderList.clear();
+    const uint32_t shade = static_cast<uint32_t>(255 - 255 * 0x4F / 255) * 0x010101u;
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 32), shade, 4)) << "inside the box";
+    EXPECT_TRUE(devtest::SameRgb(Pixel(32, 12), 0xFFFFFF, 4)) << "marked, outside the box";
 }
 
 TEST_F(LocationRenderTest, WaveRingsDrawInTheWaterPassAndOnlyWithWavesOn) {

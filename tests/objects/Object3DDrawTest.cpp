@@ -139,11 +139,17 @@ TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {
         int type;
         bool casts;
     };
+    Vector3 lo, hi;
     for (const Case& c : {Case{3, false}, Case{4, true}}) {
         shadowType = c.type;
         object->UpdateShadow();
         EXPECT_EQ(object->shadowThisFrame, c.casts ? 1 : 0) << c.type;
+        EXPECT_EQ(object->ShadowBox(&lo, &hi),
+                  c.casts ? SceneObject::ShadowReach::kBox : SceneObject::ShadowReach::kNowhere)
+            << c.type;
     }
+    EXPECT_FLOAT_EQ(lo.y, -5.0f);
+    EXPECT_FLOAT_EQ(hi.y, -5.0f);
     shadowType = savedType;
     const Matrix4x3 identity = Matrix4x3::Identity();
     pDevice->SetWorldMatrix(&identity);
@@ -156,6 +162,19 @@ TEST_F(Object3DDrawTest, ProjectedShadowOnTheGround) {
     const uint32_t under = Pixel(32, 32);
     EXPECT_TRUE(devtest::SameRgb(under, 0xB0B0B0, 4)) << std::hex << under;
     EXPECT_TRUE(devtest::SameRgb(Pixel(2, 2), 0xFFFFFF));
+    // Every pixel the shadow darkened lies within the screen rectangle of the box it names.
+    ::ScreenRect box;
+    Vector3 corners[8];
+    BoxToScreenRect(&lo, &hi, &box, corners, true);
+    int darkened = 0, outside = 0;
+    for (int y = 0; y < devtest::kWindowSize; ++y)
+        for (int x = 0; x < devtest::kWindowSize; ++x)
+            if (Pixel(x, y) != 0xFFFFFF) {
+                ++darkened;
+                outside += x < box.left - 1 || x > box.right + 1 || y < box.top - 1 || y > box.bottom + 1;
+            }
+    EXPECT_GT(darkened, 0);
+    EXPECT_EQ(outside, 0) << "box from " << box.left << ", " << box.top << " to " << box.right << ", " << box.bottom;
 }
 
 TEST_F(Object3DDrawTest, HealthBarPixels) {

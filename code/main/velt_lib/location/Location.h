@@ -20,6 +20,7 @@
 #include "base/Math3D.h"
 #include "collision/Area.h"
 #include "collision/PathPos.h"
+#include "graphics/Projection.h"
 #include "location/BridgeDefinition.h"
 #include "location/BridgeView.h"
 #include "location/Brushes.h"
@@ -515,6 +516,10 @@ private:
     FrameLists lists;
     MousePick mousePick;
     uint32_t editorSwitches = 0;
+    // The window pixels the last stencil shadows can have marked ([left, right) x [top, bottom), y down), unless
+    // they may lie anywhere: the overlay darkens only these.
+    ScreenRect shadowPixels;
+    bool shadowsAnywhere = true;
     void FadeVisibleObjects(GameObject* hero);
     void PickUnderMouse();
     void InsertTransparent(SceneObject* object);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -59,6 +61,38 @@ void EndShadowStencil(RenderDevice* device) {
     device->SetRenderState(kRsStencilEnable, 0);
 }
 
+// Grows rect round the window pixels (y down) that anything drawn inside the world box can cover under the
+// current camera and world matrix, a pixel wider all round for rounding. False when a corner is not in front
+// of the eye: the box's picture then has no bounds the corners could give.
+bool GrowByBoxPixels(RenderDevice* device, const Vector3& lo, const Vector3& hi, ScreenRect* rect) {
+    Vector3 corners[8];
+    BoxCorners(&lo, &hi, corners, true);
+    const Viewport& v = device->viewport;
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    for (const Vector3& c : corners) {
+        float x = c.x, y = c.y;
+        if (device->parallel == 0) {
+            // The camera looks down its negative z.
+            if (!(c.z < 0)) return false;
+            x /= -c.z;
+            y /= -c.z;
+        }
+        // (x, y) is now the point's place in the projection's square from -1 to 1; the viewport makes it a
+        // pixel (the device's screen mapping is the whole window's while the margins inset the picture).
+        const float px = static_cast<float>(v.x) + (x + 1) * 0.5f * static_cast<float>(v.width);
+        const float py = static_cast<float>(v.y) + (1 - y) * 0.5f * static_cast<float>(v.height);
+        if (!std::isfinite(px) || !std::isfinite(py)) return false;
+        left = std::min(left, px), right = std::max(right, px);
+        top = std::min(top, py), bottom = std::max(bottom, py);
+    }
+    const auto pixel = [](float f) { return static_cast<int32_t>(std::clamp(f, -1e6f, 1e6f)); };
+    rect->left = std::min(rect->left, pixel(std::floor(left)) - 1);
+    rect->top = std::min(rect->top, pixel(std::floor(top)) - 1);
+    rect->right = std::max(rect->right, pixel(std::ceil(right)) + 1);
+    rect->bottom = std::max(rect->bottom, pixel(std::ceil(bottom)) + 1);
+    return true;
+}
+
 }  // namespace
 
 template <typename Object>
@@ -109,6 +143,7 @@ void Location::DrawHeldObjectGuides() {
 
 void Location::DrawShadowVolumes() {
     RenderDevice* device = renderDevice;
+    shadowsAnywhere = true;
     if (!device) return;
     BeginShadowStencil(device, kStencilIncr);
     device->SetRenderState(kRsCullMode, kCullCounterClockwise);
@@ -121,10 +156,21 @@ void Location::DrawShadowVolumes() {
 
 void Location::DrawShadowsStencil() {
     RenderDevice* device = renderDevice;
+    shadowsAnywhere = true;
     if (!device) return;
     BeginShadowStencil(device, kStencilIncr);
     for (SceneObject* object : lists.renderList) object->RenderShadow(0);
     EndShadowStencil(device);
+    // Where they can have marked the stencil, under the camera and world matrix they were drawn with.
+    shadowPixels = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const SceneObject* object : lists.renderList) {
+        Vector3 lo, hi;
+        const SceneObject::ShadowReach reach = object->ShadowBox(&lo, &hi);
+        if (reach == SceneObject::ShadowReach::kAnywhere ||
+            (reach == SceneObject::ShadowReach::kBox && !GrowByBoxPixels(device, lo, hi, &shadowPixels)))
+            return;
+    }
+    shadowsAnywhere = false;
 }
 
 void Location::DrawShadowsFlat() {
@@ -134,19 +180,34 @@ void Location::DrawShadowsFlat() {
 void Location::DrawShadowOverlay() {
     RenderDevice* device = renderDevice;
     if (!device) return;
+    device->SetTexture(0, 0);
+    // The whole screen, or only the pixels the shadows can have marked (a software rasteriser would otherwise
+    // test every pixel's stencil each frame); in the overlay's coordinates y runs up from the bottom.
+    const auto width = static_cast<float>(GetScreenWidth()), height = static_cast<float>(GetScreenHeight());
+    Vector3 corner{0, 0, 0};
+    float w = width, h = height;
+    if (!shadowsAnywhere) {
+        const float left = std::max(0.0f, static_cast<float>(shadowPixels.left));
+        const float right = std::min(width, static_cast<float>(shadowPixels.right));
+        const float top = std::max(0.0f, static_cast<float>(shadowPixels.top));
+        const float bottom = std::min(height, static_cast<float>(shadowPixels.bottom));
+        if (right <= left || bottom <= top) return;
+        corner = {left, height - bottom, 0};
+        w = right - left;
+        h = bottom - top;
+    }
     device->SetRenderState(kRsStencilEnable, 1);
     device->SetRenderState(kRsStencilRef, 1);
     device->SetRenderState(kRsStencilFunc, kCmpLessEqual);
     device->SetRenderState(kRsStencilPass, kStencilKeep);
-    device->SetTexture(0, 0);
-    const Vector3 corner{0, 0, 0};
-    DrawQuad3D(&corner, static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()), shadowOverlayColor,
-               nullptr);
+    DrawQuad3D(&corner, w, h, shadowOverlayColor, nullptr);
     device->SetRenderState(kRsStencilEnable, 0);
 }
 
 void Location::Render() {
     RenderDevice* device = renderDevice;
+    // Until this frame's shadows say where they are, the overlay darkens wherever the stencil says.
+    shadowsAnywhere = true;
     if (!device || grid.rects.empty()) return;
     if (!placed.mapImageMode && !(locationRenderEnabled && view3DShown)) return;
     // The view reaches as far as the fog.

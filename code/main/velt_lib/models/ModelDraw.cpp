@@ -1,6 +1,7 @@
 // Drawing model instances: the CPU vertex buffers refreshed lazily after a pose change, the two passes
 // through the device's shared vertex buffer, the projected shadow's draw and the bone-chain drawing.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -146,6 +147,24 @@ bool ModelInstance::HasAlphaSortedSubmesh() const {
 }
 
 void ModelInstance::DrawProjectedShadow() { DrawWorkVertices(); }
+
+bool ModelInstance::GrowProjectedShadowBox(Vector3* lo, Vector3* hi) const {
+    bool any = false;
+    // The same buffers and vertices DrawWorkVertices sends.
+    for (const auto& mesh : submeshBuffers) {
+        for (const SubmeshBuffer& buffer : mesh) {
+            if (buffer.work.empty() || buffer.vertexCount <= 0 || !buffer.indices) continue;
+            const size_t n = std::min(buffer.work.size(), static_cast<size_t>(buffer.vertexCount));
+            for (size_t i = 0; i < n; ++i) {
+                const Vertex3D& v = buffer.work[i];
+                lo->x = std::min(lo->x, v.x), lo->y = std::min(lo->y, v.y), lo->z = std::min(lo->z, v.z);
+                hi->x = std::max(hi->x, v.x), hi->y = std::max(hi->y, v.y), hi->z = std::max(hi->z, v.z);
+                any = true;
+            }
+        }
+    }
+    return any;
+}
 
 void ModelInstance::DrawWorkVertices() {
     if (!renderDevice) return;

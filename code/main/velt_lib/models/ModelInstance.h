@@ -117,6 +117,9 @@ public:
     // Shadows.
     void BuildProjectedShadow(const Matrix4x3& M, const Vector3& light, float groundHeight, uint32_t argb);
     void DrawProjectedShadow();
+    // Grows the box [lo, hi] round the vertices DrawProjectedShadow draws; false (box unchanged) when it
+    // draws none.
+    bool GrowProjectedShadowBox(Vector3* lo, Vector3* hi) const;
     // Draws every sub-mesh's transformed copy (work) as built last, with the states set now.
     void DrawWorkVertices();
 

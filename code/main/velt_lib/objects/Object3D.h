@@ -231,6 +231,7 @@ public:
     void Render(int pass, uint32_t tint) override { RenderObject(pass, tint); }
     void RenderObject(int pass, uint32_t tint) override;
     void RenderShadow(uint32_t colour) override;
+    ShadowReach ShadowBox(Vector3* lo, Vector3* hi) const override;
     bool IsTransparent() const override { return blendedModel || byteAlpha < 255; }
     // The light manager's nearest lights (at most eight) reaching the object's sphere are enabled.
     void SelectLights(void* lightSet) override;

@@ -385,6 +385,16 @@ void Object3D::RenderShadow(uint32_t /*colour*/) {
         if (!record->hidden && record->model) record->model->DrawProjectedShadow();
 }
 
+SceneObject::ShadowReach Object3D::ShadowBox(Vector3* lo, Vector3* hi) const {
+    if (!shadowThisFrame || !model) return ShadowReach::kNowhere;
+    *lo = {1e30f, 1e30f, 1e30f};
+    *hi = {-1e30f, -1e30f, -1e30f};
+    bool any = model->GrowProjectedShadowBox(lo, hi);
+    for (AttachedModel* record : attached.Models())
+        if (!record->hidden && record->model) any = record->model->GrowProjectedShadowBox(lo, hi) || any;
+    return any ? ShadowReach::kBox : ShadowReach::kNowhere;
+}
+
 // ---- drawing ----
 
 void Object3D::RenderObject(int pass, uint32_t tint) {

@@ -67,6 +67,10 @@ public:
     virtual void Render(int /*pass*/, uint32_t /*tint*/) {}
     virtual void RenderOverlay() {}
     virtual void RenderShadow(uint32_t /*colour*/) {}
+    // Where RenderShadow draws, for the darkening drawn over the stencil shadows: nowhere, within the world box
+    // [lo, hi] (the box is set), or anywhere it cannot tell. An override of RenderShadow overrides this too.
+    enum class ShadowReach { kNowhere, kBox, kAnywhere };
+    virtual ShadowReach ShadowBox(Vector3* /*lo*/, Vector3* /*hi*/) const { return ShadowReach::kNowhere; }
     virtual void RenderShadowVolume(bool /*backFaces*/, int /*second*/) {}
     virtual void DrawBounds() {}
     virtual void Tick() {}

@@ -35,11 +35,9 @@ protected:
         ScratchDirectory::Write("data/gui/sizeable.gui", "(name sizeable) (screenSize 256 256) (renderLevel 5)");
         ASSERT_NE(gui.CreateWindow("data\\gui\\sizeable.gui", "GuiSizeable", true), nullptr);
         // The goods: red kits, green swords, blue batteries; the generator makes kits for 40.
-        NewItem("kit.item", "(itemType MEDKIT)");
-        NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)", "green");
-        NewItem("cell.item", "(itemType BATTERY)", "blue");
-        for (const char* file : {"data\\items\\kit.item", "data\\items\\sword.weapon", "data\\items\\cell.item"})
-            delete LoadItemFile(file);
+        delete NewItem("kit.item", "(itemType MEDKIT)");
+        delete NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)", "green");
+        delete NewItem("cell.item", "(itemType BATTERY)", "blue");
         ScratchDirectory::Write("data/gen.txt",
                                 "(child MEDKIT (file \"data\\items\\kit.item\") (price 40))\n"
                                 "(child WEAPON (file \"data\\items\\sword.weapon\") (price 40))\n");

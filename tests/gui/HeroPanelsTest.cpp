@@ -618,7 +618,7 @@ TEST_F(HeroPanelsDrawTest, TradingHintsShowPricesInTheirColours) {
         uint32_t colour;
     };
     const auto hintFor = [&](GuiWindow* trade, uint32_t mode) {
-        inventory->tradeWindow = trade;
+        inventory->SetTradeWindow(trade);
         gui.SetCursorModeDirectly(mode);
         hint.SetText("", 0, false);
         EXPECT_TRUE(inventory->ShowItemInfo(PictureOf(sword), false));
@@ -661,10 +661,10 @@ TEST_F(HeroPanelsDrawTest, TradingHintsShowPricesInTheirColours) {
 
     // Hidden while trading, the panel forgets the shop and blocks the game's input again when shown alone.
     ASSERT_TRUE(inventory->Show());
-    inventory->tradeWindow = &shop;
+    inventory->SetTradeWindow(&shop);
     EXPECT_FALSE(inventory->BlocksGameInput());
     inventory->Hide();
-    EXPECT_EQ(inventory->tradeWindow, nullptr);
+    EXPECT_EQ(inventory->TradeWindow(), nullptr);
     ASSERT_TRUE(inventory->Show());
     EXPECT_TRUE(inventory->BlocksGameInput());
 }

@@ -14,6 +14,7 @@
 #include "foundation/Random.h"
 #include "gui/GuiMemo.h"
 #include "gui/GuiPanels.h"
+#include "gui/HeroPanels.h"
 #include "gui/ItemServiceDialogs.h"
 #include "gui/ShopWindow.h"
 #include "items/ItemGenerator.h"
@@ -34,11 +35,9 @@ protected:
         ScratchDirectory::Write("data/gui/sizeable.gui", "(name sizeable) (screenSize 256 256) (renderLevel 5)");
         ASSERT_NE(gui.CreateWindow("data\\gui\\sizeable.gui", "GuiSizeable", true), nullptr);
         // The goods: red kits, green swords, blue batteries; the generator makes kits for 40.
-        NewItem("kit.item", "(itemType MEDKIT)");
-        NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)", "green");
-        NewItem("cell.item", "(itemType BATTERY)", "blue");
-        for (const char* file : {"data\\items\\kit.item", "data\\items\\sword.weapon", "data\\items\\cell.item"})
-            delete LoadItemFile(file);
+        delete NewItem("kit.item", "(itemType MEDKIT)");
+        delete NewItem("sword.weapon", "(itemType WEAPON_HIT_SWORD1)", "green");
+        delete NewItem("cell.item", "(itemType BATTERY)", "blue");
         ScratchDirectory::Write("data/gen.txt",
                                 "(child MEDKIT (file \"data\\items\\kit.item\") (price 40))\n"
                                 "(child WEAPON (file \"data\\items\\sword.weapon\") (price 40))\n");
@@ -318,6 +317,35 @@ TEST_F(ShopWindowTest, HidingTheShopEndsTheTradeAndItsLinks) {
     gui.ShowWindow(&inventory, true);
     EXPECT_FALSE(shop->visible);
     gui.RemoveWindow(&inventory);
+}
+
+// The trade's shop deleted without being hidden first (the GUI cleared, then the trader gone with its shop):
+// the pack no longer names it, blocks the game's input again, and its hint has no sale line.
+TEST_F(ShopWindowTest, APackOutlivesItsShopDeletedWithoutHiding) {
+    localTable.Add("c.sellValue", "Sell");
+    localTable.Add("c.cantSellHere", "No sale");
+    ASSERT_TRUE(trader->OpenShop(hero));
+    auto* pack = dynamic_cast<InventoryWindow*>(hero->InventoryPanel());
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->TradeWindow(), shop);
+    EXPECT_FALSE(pack->BlocksGameInput());
+    gui.Clear();
+    location->Objects()->Remove(trader, true);
+    trader = nullptr;
+    shop = nullptr;
+    shelf = nullptr;
+    EXPECT_EQ(pack->TradeWindow(), nullptr);
+    EXPECT_TRUE(pack->BlocksGameInput());
+    ItemView* kit = LoadItemFile("data\\items\\kit.item");
+    ASSERT_TRUE(hero->TakeItem(kit));
+    gui.SetHintMemo(&hint);
+    hint.Clear();
+    EXPECT_TRUE(pack->ShowItemInfo(PictureOf(kit), false));
+    ASSERT_FALSE(hint.Paragraphs().empty());
+    for (const GuiMemo::Paragraph& line : hint.Paragraphs()) {
+        EXPECT_EQ(line.text.find("Sell"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("No sale"), std::string::npos) << line.text;
+    }
 }
 
 }  // namespace

@@ -152,6 +152,19 @@ bool GuiManager::DropOnGround(GuiDynamic* picture, const Vector3& ground) {
     return true;
 }
 
+void GuiManager::ReturnDraggedItems() {
+    GoList* objects = currentLocation ? currentLocation->Objects() : nullptr;
+    for (GuiObject* object : std::vector<GuiObject*>(dragWindow.ItemObjects())) {
+        auto* picture = dynamic_cast<GuiDynamic*>(object);
+        ItemView* item = picture ? picture->pItem : nullptr;
+        if (!item || item->pOwner) continue;
+        if (item->id.Value() > 0 && objects && objects->Get(item->id) == item) continue;
+        auto* holder = objects ? dynamic_cast<Actor*>(objects->Get(item->ownerId, true, kKindActor)) : nullptr;
+        if (holder && holder->IsAlive() && holder->TakeItem(item)) continue;
+        picture->ownsItem = 1;
+    }
+}
+
 void GuiManager::AddUnderMouse(GuiObject* object) {
     if (!object) return;
     auto& list = (object->kindFlags & kGuiKindDynamic) ? picturesUnderMouse : placesUnderMouse;

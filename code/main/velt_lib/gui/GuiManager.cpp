@@ -399,6 +399,7 @@ void GuiManager::Clear() {
             window->visible = false;
             Dispose(window);
         }
+        ReturnDraggedItems();
         dragWindow.Release();
         itemWindow.Release();
         cursorWindow.Release();

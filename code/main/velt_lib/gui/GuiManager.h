@@ -177,6 +177,10 @@ public:
     // item window, the item joins the location's objects and is thrown from the actor that last held it
     // toward the point (put down at the point when that actor is gone). False without an item or location.
     bool DropOnGround(GuiDynamic* picture, const Vector3& ground);
+    // The items of the pictures hanging at the mouse that nobody holds go back to the living actor of the
+    // current location that last held them; one that cannot be given back goes with its picture, rather
+    // than being forgotten by it (the drag window is about to be emptied).
+    void ReturnDraggedItems();
     // The places and item pictures the mouse was over in this frame's window updates.
     void AddUnderMouse(GuiObject* object);
     const std::vector<GuiObject*>& PlacesUnderMouse() const { return placesUnderMouse; }

@@ -34,9 +34,14 @@ public:
     // The base hint, the requirement line and, while trading, the price line of the cursor mode.
     bool ShowItemInfo(GuiDynamic* picture, bool shortInfo) override;
     // While a shop trades beside it, the game keeps its input.
-    bool BlocksGameInput() override { return tradeWindow == nullptr; }
+    bool BlocksGameInput() override { return TradeWindow() == nullptr; }
 
-    // The shop window the panel trades with; set by the shop as it opens, cleared when the panel hides.
+    // The shop window the panel trades with: set by the shop as it opens (the two windows linked), none once
+    // the panel hides or the shop is deleted, hidden or not (deleting a window drops its links).
+    GuiWindow* TradeWindow() const;
+    void SetTradeWindow(GuiWindow* shop);
+
+private:
     GuiWindow* tradeWindow = nullptr;
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "actors/Actor.h"
@@ -44,6 +45,15 @@ int32_t BatteriesOf(const Actor* actor) { return actor ? actor->Equipment().Coun
 void InventoryWindow::Release() {
     ItemContainerWindow::Release();
     tradeWindow = nullptr;
+}
+
+GuiWindow* InventoryWindow::TradeWindow() const {
+    return tradeWindow && std::find(linked.begin(), linked.end(), tradeWindow) != linked.end() ? tradeWindow : nullptr;
+}
+
+void InventoryWindow::SetTradeWindow(GuiWindow* shop) {
+    tradeWindow = shop;
+    if (shop) Link(shop, true);
 }
 
 bool InventoryWindow::Update(bool mouseActive, bool inputActive) {
@@ -127,7 +137,8 @@ bool InventoryWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
     if (!picture || !picture->pItem) return false;
     if (shortInfo) return true;
     AddRequirementHint(picture->pItem);
-    if (!tradeWindow) return true;
+    GuiWindow* trade = TradeWindow();
+    if (!trade) return true;
     ItemView* view = picture->pItem;
     auto* item = dynamic_cast<Item*>(view);
     const uint32_t mode = gui.CursorMode();
@@ -157,7 +168,7 @@ bool InventoryWindow::ShowItemInfo(GuiDynamic* picture, bool shortInfo) {
         const auto* gadget = (view->kind & kKindHiTech) ? dynamic_cast<const HiTech*>(view) : nullptr;
         if (gadget && gadget->charges < gadget->maxCharges && gadget->chargeCost > 0)
             AddPriceHint(Text("c.1chargeValue"), gadget->chargeCost, BatteriesOf(owner));
-    } else if (tradeWindow->CheckItemDrop(nullptr, picture) != 2) {
+    } else if (trade->CheckItemDrop(nullptr, picture) != 2) {
         const std::string line = Text("c.sellValue") + ":  " + std::to_string(item ? item->GetCurrentPrice() : 0);
         gui.AddHint(line.c_str(), kAffordable, 1);
     } else {

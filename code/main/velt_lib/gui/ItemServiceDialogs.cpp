@@ -10,10 +10,10 @@
 #include "gui/GuiImage.h"
 #include "gui/GuiManager.h"
 #include "gui/ItemPlaces.h"
+#include "gui/ItemServicePlans.h"
 #include "items/HiTech.h"
 #include "items/Item.h"
 #include "items/ItemGenerator.h"
-#include "items/ItemText.h"
 #include "location/Location.h"
 
 namespace {
@@ -25,13 +25,6 @@ constexpr uint32_t kPriceColour = 0xFFAABBFF, kShortColour = 0xFFFF5555, kNowCol
 std::string Text(const char* key) {
     const char* text = localTable.Get(key, true);
     return text ? text : "";
-}
-
-// The key's text as a format of the kinds given the values; the text as it stands when it is no such format.
-template <typename... Values>
-std::string FormattedText(const char* key, const char* kinds, Values... values) {
-    if (const char* format = CheckedItemFormat(key, kinds)) return FormatItemLine(format, values...);
-    return Text(key);
 }
 
 int32_t RoundHalfDown(float v) { return GuiRoundHalfDown(v); }
@@ -238,10 +231,10 @@ void RepairDialog::Open(float x, float y, ItemView* item, Actor* actor) {
     const int32_t maximum = RoundHalfDown(item->maxDurability);
     AddRow(kRowLabel, ItemName(*item), 0, 0.7f, 7.0f);
     if (!Text("c._durablity").empty())
-        AddRow(kRowLabel, FormattedText("c._durablity", "ii", RoundHalfDown(item->durability), maximum).c_str(),
+        AddRow(kRowLabel, ServiceLine("c._durablity", "ii", RoundHalfDown(item->durability), maximum).c_str(),
                kCurrentColour, 0.53f, 6.0f);
     const std::string value =
-        plan.value != maximum ? FormattedText("c._repairValueTo", "i", plan.value) : Text("c.repairValue");
+        plan.value != maximum ? ServiceLine("c._repairValueTo", "i", plan.value) : Text("c.repairValue");
     AddRow(kRowLabel, value.c_str(), 0, 0.5f, 0.0f);
     Finish(*this, x, y, plan.cost, money, true, "c.repairNow",
            std::make_unique<RepairCommand>(ServiceTarget(item, actor), plan.value, plan.cost));
@@ -255,10 +248,10 @@ void ChargeDialog::Open(float x, float y, ItemView* item, Actor* actor) {
     const int32_t charges = hiTech ? hiTech->charges : 0, maximum = hiTech ? hiTech->maxCharges : 0;
     AddRow(kRowLabel, ItemName(*item), 0, 0.7f, 7.0f);
     if (!Text("c._hiTechUsagesCount").empty())
-        AddRow(kRowLabel, FormattedText("c._hiTechUsagesCount", "ii", charges, maximum).c_str(), kCurrentColour, 0.53f,
+        AddRow(kRowLabel, ServiceLine("c._hiTechUsagesCount", "ii", charges, maximum).c_str(), kCurrentColour, 0.53f,
                6.0f);
     const std::string value =
-        plan.value == maximum ? Text("c.chargeValue") : FormattedText("c._chargeValueTo", "i", plan.value);
+        plan.value == maximum ? Text("c.chargeValue") : ServiceLine("c._chargeValueTo", "i", plan.value);
     AddRow(kRowLabel, value.c_str(), 0, 0.5f, 0.0f);
     Finish(*this, x, y, plan.cost, money, true, "c.chargeNow",
            std::make_unique<ChargeCommand>(ServiceTarget(item, actor), plan.value, plan.cost));

@@ -237,7 +237,7 @@ void ShopWindow::OpenTrade(GuiPanelView* inventory, Actor* customer) {
     if (customer) buyerId = customer->id;
     if (auto* window = dynamic_cast<GuiWindow*>(inventory)) Link(window, true);
     // The buyer's pack trades beside the shop: the game leaves the input to them until it hides.
-    if (auto* pack = dynamic_cast<InventoryWindow*>(inventory)) pack->tradeWindow = this;
+    if (auto* pack = dynamic_cast<InventoryWindow*>(inventory)) pack->SetTradeWindow(this);
     TintItemPictures(customer);
 }
 

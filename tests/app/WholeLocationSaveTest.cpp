@@ -1,9 +1,10 @@
 // A whole location through the game's own save and load, each in a fresh program (whole_location_run, the
-// engine started as the game starts it): the sample game's hero with its carried items, a running hologram
-// gadget and its hologram; its hound holding a hammer to drop, hurt over time; a chest; a hammer lying about; a
-// 3D object; a missile of the hero's aimed at the hound with the chest in its hit list. The loading program
-// finds every record as the saving one wrote it (ids apart, handed out afresh), the links mapped to the new
-// objects, the camera tracing the hero, and the same picture from the same camera.
+// engine started as the game starts it): the sample game's smith; its hero with its carried items, a running
+// hologram gadget and its hologram; its hound holding a hammer to drop, hurt over time; a chest; a hammer lying
+// about; a 3D object with a flip-book effect held over it; a missile of the hero's aimed at the hound with the
+// chest in its hit list. The loading program finds every record as the saving one wrote it (ids apart, handed
+// out afresh), the links mapped to the new objects, the camera tracing the hero, and the same picture from the
+// same camera.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,14 @@ void WriteGameFiles() {
     ScratchDirectory::Write("gen/box.chest", "(model \"data\\\\models\\\\items\\\\medkit.mdl\") (hp 20)\n");
     ScratchDirectory::Write("gen/post.object3d", "(model \"data\\\\models\\\\items\\\\apron.mdl\")\n");
     ScratchDirectory::Write("gen/bolt.missile", "(model \"data\\\\models\\\\items\\\\battery.mdl\")\n");
+    // A flip-book of four colours, a frame each 0.34 s: the save comes a second into its run, on its third frame.
+    const uint32_t colours[] = {0xFFFF2020, 0xFF2020FF, 0xFFFFFF20, 0xFFFFFFFF};
+    for (int i = 0; i < 4; ++i)
+        ScratchDirectory::Write("gen/fx/glow" + std::to_string(i) + ".tga", fixtures::PlainTga(colours[i]));
+    ScratchDirectory::Write("gen/glow.fxanim",
+                            "(fileNameMask \"gen\\\\fx\\\\glow%d\" 4)\n"
+                            "(frameTime 0 0.34) (frameTime 1 0.34) (frameTime 2 0.34) (frameTime 3 0.34)\n"
+                            "(lifeTime 30) (width 60) (height 60) (billboard 1) (transparent 0)\n");
     ScratchDirectory::Write(
         "gen/decoy.hiTech",
         "(model \"data\\\\models\\\\items\\\\charm.mdl\")\n(hiTechObject HOLOGRAM (lifeTime 6 6))\n");
@@ -63,8 +72,9 @@ TEST(WholeLocationSaveTest, EveryObjectComesBackInAFreshProgramAsItWasSavedAndLo
     const std::string after = ScratchDirectory::Read("load.txt");
     // Each kind of record is there (the hologram in its hero's, the drop items in their holders'), and the
     // saving program's links held.
-    for (const char* part : {"(obj D_HER", "(obj D_ACT", "(obj D_TO_D", "(obj D_IT", "(obj D_OB3D", "(obj D_MIS",
-                             "(holograms", "(onDieItem", "(delayDamage", "(hiTechRun 1)", "links: \ntraced: hero\n"})
+    for (const char* part :
+         {"(obj D_HER", "(obj D_ACT", "(obj D_TO_D", "(obj D_IT", "(obj D_OB3D", "(obj D_MIS", "(holograms",
+          "(onDieItem", "(delayDamage", "(hiTechRun 1)", "(fxAtDyn", "links: \ntraced: hero\n"})
         EXPECT_NE(before.find(part), std::string::npos) << part << "\n" << before;
     EXPECT_EQ(after, before);
 

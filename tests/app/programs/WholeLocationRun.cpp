@@ -1,9 +1,10 @@
 // A program of the save tests: the engine started as the game starts it (its window, the real device, every
 // hook and class), then one of two steps in the folder it runs in, each in a process of its own.
-//   whole_location_run save FILE: enters gen\camp.trn, fills it with a whole location (the hero with its
-//     carried items, a running hologram gadget and its hologram; an enemy holding an item to drop, hurt over
-//     time; a chest; a weapon lying about; a 3D object; a missile of the hero's aimed at the enemy with the chest
-//     in its hit list), pictures it, writes what it saves and saves the game to FILE.
+//   whole_location_run save FILE: enters gen\camp.trn, fills it with a whole location (a non-player character;
+//     the hero with its carried items, a running hologram gadget and its hologram; an enemy holding an item to
+//     drop, hurt over time; a chest; a weapon lying about; a 3D object with a flip-book effect held over it; a
+//     missile of the hero's aimed at the enemy with the chest in its hit list), lets a second of play pass,
+//     pictures it, writes what it saves and saves the game to FILE.
 //   whole_location_run load FILE: loads the game from FILE, pictures the location and writes what came back.
 // What is written: "<step>.tga", the location seen from a fixed camera (the frame as the save's thumbnail draws
 // it); "<step>.txt", the records' texts (ids aside), then "links:" and the broken links, then "traced:" and
@@ -21,6 +22,7 @@
 #include "app/Resources.h"
 #include "app/TarnMain.h"
 #include "device_api/RenderDevice.h"
+#include "effects/EffectEntries.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Exception.h"
@@ -68,7 +70,9 @@ bool Build() {
     auto* batteries = dynamic_cast<Item*>(objects.CreateObject("data\\items\\battery.item", nullptr, false));
     GameObject* drop = objects.CreateObject("data\\items\\hammer.weapon", nullptr, false);
     GameObject* chestDrop = objects.CreateObject("data\\items\\battery.item", nullptr, false);
-    if (!hero || !enemy || !chest || !lying || !post || !missile || !decoy || !batteries || !drop || !chestDrop)
+    auto* smith = dynamic_cast<Npc*>(Make("data\\objects\\smith.npc"));
+    if (!smith || !hero || !enemy || !chest || !lying || !post || !missile || !decoy || !batteries || !drop ||
+        !chestDrop)
         return false;
     Put(hero, 22, 21);
     currentLocation->Camera().tracedId = hero->id.Value();
@@ -83,6 +87,7 @@ bool Build() {
     if (hero->Equipment().AddItem(batteries) < 0) return false;
     if (!hero->UseHiTech(decoy, {-58, 0, 21}, true, nullptr, nullptr) || hero->holograms.size() != 1) return false;
 
+    Put(smith, -138, 141);
     Put(enemy, 102, 101);
     enemy->Vitals().SetHp(55);
     enemy->StartDelayedDamage(8, 2, 3, 1, 2, 0);
@@ -92,8 +97,13 @@ bool Build() {
     chest->SetDropItem(chestDrop);
     Put(lying, 62, -59);
     Put(post, -18, -59);
-    post->SetScale(1);
     post->SetAlpha(0.5f);
+    // A flip-book effect held over it, a few frames into its run by the time of the save.
+    Vector3 above = post->position;
+    above.y += 60;
+    ObjectFx* glow = SpawnObjectFx("gen\\glow.fxanim", above, {0, 0, 1});
+    if (!glow) return false;
+    post->AttachEffect(glow, nullptr, 60);
     Put(missile, 62, -19);
     missile->ownerId = hero->id;
     missile->targetId = enemy->id;

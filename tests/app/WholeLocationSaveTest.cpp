@@ -1,10 +1,10 @@
 // A whole location through the game's own save and load, each in a fresh program (whole_location_run, the
-// engine started as the game starts it): the sample game's smith; its hero with its carried items, a running
-// hologram gadget and its hologram; its hound holding a hammer to drop, hurt over time; a chest; a hammer lying
-// about; a 3D object with a flip-book effect held over it; a missile of the hero's aimed at the hound with the
-// chest in its hit list. The loading program finds every record as the saving one wrote it (ids apart, handed
-// out afresh), the links mapped to the new objects, the camera tracing the hero, and the same picture from the
-// same camera.
+// engine started as the game starts it): the sample game's smith; its hero with the items it took up into its
+// panels' places, a running hologram gadget and its hologram; its hound holding a hammer to drop, hurt over
+// time; a chest; a hammer lying about; a 3D object with a flip-book effect held over it; a missile of the hero's
+// aimed at the hound with the chest in its hit list. The loading program finds every record as the saving one
+// wrote it (ids apart, handed out afresh), the links mapped to the new objects, the camera tracing the hero, and
+// the same picture from the same camera.
 
 #include <gtest/gtest.h>
 
@@ -44,9 +44,10 @@ void WriteGameFiles() {
                             "(fileNameMask \"gen\\\\fx\\\\glow%d\" 4)\n"
                             "(frameTime 0 0.34) (frameTime 1 0.34) (frameTime 2 0.34) (frameTime 3 0.34)\n"
                             "(lifeTime 30) (width 60) (height 60) (billboard 1) (transparent 0)\n");
-    ScratchDirectory::Write(
-        "gen/decoy.hiTech",
-        "(model \"data\\\\models\\\\items\\\\charm.mdl\")\n(hiTechObject HOLOGRAM (lifeTime 6 6))\n");
+    ScratchDirectory::Write("gen/decoy.hiTech",
+                            "(model \"data\\\\models\\\\items\\\\charm.mdl\")\n(itemType HITECH)\n"
+                            "(guiObject (name charm) (dClass HITECH))\n"
+                            "(hiTechObject HOLOGRAM (lifeTime 6 6))\n");
 }
 
 ProgramRun RunStep(const char* step) {
@@ -70,11 +71,11 @@ TEST(WholeLocationSaveTest, EveryObjectComesBackInAFreshProgramAsItWasSavedAndLo
 
     const std::string before = ScratchDirectory::Read("save.txt");
     const std::string after = ScratchDirectory::Read("load.txt");
-    // Each kind of record is there (the hologram in its hero's, the drop items in their holders'), and the
-    // saving program's links held.
-    for (const char* part :
-         {"(obj D_HER", "(obj D_ACT", "(obj D_TO_D", "(obj D_IT", "(obj D_OB3D", "(obj D_MIS", "(holograms",
-          "(onDieItem", "(delayDamage", "(hiTechRun 1)", "(fxAtDyn", "links: \ntraced: hero\n"})
+    // Each kind of record is there (the hologram in its hero's, the drop items in their holders', the carried
+    // items in their panel places), and the saving program's links held.
+    for (const char* part : {"(placeName pHiTech)", "(placeName pWeapon)", "(placeName pMain)", "(obj D_HER",
+                             "(obj D_ACT", "(obj D_TO_D", "(obj D_IT", "(obj D_OB3D", "(obj D_MIS", "(holograms",
+                             "(onDieItem", "(delayDamage", "(hiTechRun 1)", "(fxAtDyn", "links: \ntraced: hero\n"})
         EXPECT_NE(before.find(part), std::string::npos) << part << "\n" << before;
     EXPECT_EQ(after, before);
 

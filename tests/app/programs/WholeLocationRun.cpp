@@ -1,10 +1,10 @@
 // A program of the save tests: the engine started as the game starts it (its window, the real device, every
 // hook and class), then one of two steps in the folder it runs in, each in a process of its own.
 //   whole_location_run save FILE: enters gen\camp.trn, fills it with a whole location (a non-player character;
-//     the hero with its carried items, a running hologram gadget and its hologram; an enemy holding an item to
-//     drop, hurt over time; a chest; a weapon lying about; a 3D object with a flip-book effect held over it; a
-//     missile of the hero's aimed at the enemy with the chest in its hit list), lets a second of play pass,
-//     pictures it, writes what it saves and saves the game to FILE.
+//     the hero with the items it took up into its panels, a running hologram gadget and its hologram; an enemy
+//     holding an item to drop, hurt over time; a chest; a weapon lying about; a 3D object with a flip-book
+//     effect held over it; a missile of the hero's aimed at the enemy with the chest in its hit list), lets a
+//     second of play pass, pictures it, writes what it saves and saves the game to FILE.
 //   whole_location_run load FILE: loads the game from FILE, pictures the location and writes what came back.
 // What is written: "<step>.tga", the location seen from a fixed camera (the frame as the save's thumbnail draws
 // it); "<step>.txt", the records' texts (ids aside), then "links:" and the broken links, then "traced:" and
@@ -66,13 +66,15 @@ bool Build() {
     Object3D* lying = Make("data\\items\\hammer.weapon");
     Object3D* post = Make("gen\\post.object3d");
     auto* missile = dynamic_cast<Missile*>(Make("gen\\bolt.missile"));
-    auto* decoy = dynamic_cast<HiTech*>(objects.CreateObject("gen\\decoy.hiTech", nullptr, false));
-    auto* batteries = dynamic_cast<Item*>(objects.CreateObject("data\\items\\battery.item", nullptr, false));
+    // What the hero carries it takes up as a player does, into its panels' places.
+    auto* decoy = dynamic_cast<HiTech*>(Make("gen\\decoy.hiTech"));
+    auto* batteries = dynamic_cast<Item*>(Make("data\\items\\battery.item"));
+    auto* weapon = dynamic_cast<Item*>(Make("data\\items\\hammer.weapon"));
     GameObject* drop = objects.CreateObject("data\\items\\hammer.weapon", nullptr, false);
     GameObject* chestDrop = objects.CreateObject("data\\items\\battery.item", nullptr, false);
     auto* smith = dynamic_cast<Npc*>(Make("data\\objects\\smith.npc"));
-    if (!smith || !hero || !enemy || !chest || !lying || !post || !missile || !decoy || !batteries || !drop ||
-        !chestDrop)
+    if (!smith || !hero || !enemy || !chest || !lying || !post || !missile || !decoy || !batteries || !weapon ||
+        !drop || !chestDrop)
         return false;
     Put(hero, 22, 21);
     currentLocation->Camera().tracedId = hero->id.Value();
@@ -82,9 +84,9 @@ bool Build() {
     hero->Vitals().SetHp(70);
     decoy->SetMaxCharges(5);
     decoy->SetCharges(5);
-    if (hero->Equipment().AddItem(decoy) < 0) return false;
     batteries->SetQuantity(12);
-    if (hero->Equipment().AddItem(batteries) < 0) return false;
+    for (Item* item : {static_cast<Item*>(decoy), batteries, weapon})
+        if (!hero->TakeItem(item)) return false;
     if (!hero->UseHiTech(decoy, {-58, 0, 21}, true, nullptr, nullptr) || hero->holograms.size() != 1) return false;
 
     Put(smith, -138, 141);
@@ -180,7 +182,11 @@ int main(int argc, char** argv) {
     } catch (const Exception& e) {
         status = Failed(e.message);
     }
-    AppShutdown(resources);
+    try {
+        AppShutdown(resources);
+    } catch (const Exception& e) {
+        status = Failed(e.message);
+    }
     platform::DestroyNativeWindow(mainWindow);
     mainWindow = nullptr;
     platform::ShutdownVideo();

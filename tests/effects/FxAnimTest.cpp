@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -219,6 +220,38 @@ TEST_F(FxAnimTest, ARestoredEffectEndsWithTheLifeItHadLeft) {
     int advances = 0;
     while (anim->Advance()) ++advances;
     EXPECT_EQ(advances, 6);  // 3 s
+}
+
+// A restored effect shows the frame, the size and the scroll its saved age had, not its first ones: three
+// frames of 0.1 s (red, green, blue), a size ramp of 10 to 20 over its 1.05 s of animated life, held on
+// screen after it by a global life.
+TEST_F(FxAnimTest, ARestoredEffectResumesItsFramesAndRampsAtItsAge) {
+    struct Case {
+        float age;
+        uint32_t rgb;
+        int size;
+    };
+    const Case cases[] = {
+        {0.05f, 0xFF0000, 10}, {0.25f, 0x0000FF, 12}, {0.35f, 0xFF0000, 13},
+        {0.45f, 0x00FF00, 14}, {2.0f, 0x00FF00, 20},  // past its animated life: where that ended
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.age);
+        ScratchDirectory::Write("a.fxanim",
+                                "(lifeTime 1.05)(globalLifeTime 5)(width 8)(height 8)(twosided 1)"
+                                "(sourceSize 10)(destSize 20)(moveSide 1)"
+                                "(fileNameMask \"f/frame%d\" 3 5)(frameRate 10)\n");
+        anim.reset(dynamic_cast<FxAnim*>(maker.CreateFx("a.fxanim", false)));
+        ASSERT_NE(anim, nullptr);
+        SavedEffectRecord record;
+        record.fileName = "a.fxanim";
+        record.position = {0, -5, -10};
+        record.time = c.age;
+        ASSERT_TRUE(anim->Resume(record, nullptr));
+        EXPECT_EQ(anim->width, c.size);
+        EXPECT_FLOAT_EQ(anim->uScroll, std::min(c.age, 1.05f));
+        EXPECT_GT(Drawn(c.rgb), 50);
+    }
 }
 
 TEST_F(FxAnimTest, AVerticalOrZeroDirectionStillGivesAFiniteQuad) {

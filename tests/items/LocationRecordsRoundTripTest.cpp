@@ -25,46 +25,11 @@
 #include "objects/LocationState.h"
 #include "objects/Object3DState.h"
 #include "support/ChildWait.h"
+#include "support/LocationRecordTexts.h"
 
 namespace {
 
 using LocationRecordsRoundTripTest = gadgettest::GadgetTest;
-
-// Each object of the location captured, in the list's order; the records' texts, one a line apart.
-std::vector<std::unique_ptr<StateRecord>> Capture(Location& location) {
-    std::vector<std::unique_ptr<StateRecord>> records;
-    GoList* objects = location.Objects();
-    for (int i = 0; i < objects->Count3D(); ++i) {
-        GameObject* object = objects->Entry3D(i);
-        std::unique_ptr<StateRecord> record(object ? object->NewStateRecord() : nullptr);
-        if (!record) continue;
-        object->SaveState(*record);
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
-// A record's text without the lines that hold ids of the location's objects (a new location hands them out
-// afresh; the links are checked on the objects themselves).
-std::string WithoutId(const StateRecord& record) {
-    std::string text;
-    WriteStateRecord(text, record, 0);
-    for (const char* key : {"\n (id ", "\n (targetId ", "\n (owner ", "\n (except "}) {
-        const size_t at = text.find(key);
-        if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
-    }
-    return text;
-}
-
-// The records' texts in the order of their tags (the restore lists the objects in an order of its own).
-std::string Texts(const std::vector<std::unique_ptr<StateRecord>>& records) {
-    std::vector<std::string> texts;
-    for (const auto& record : records) texts.push_back(WithoutId(*record));
-    std::sort(texts.begin(), texts.end());
-    std::string all;
-    for (const std::string& text : texts) all += text + "\n";
-    return all;
-}
 
 TEST_F(LocationRecordsRoundTripTest, EveryObjectComesBackFromTheSavedTextInANewProcess) {
     RegisterObjectRecords();
@@ -130,7 +95,7 @@ TEST_F(LocationRecordsRoundTripTest, EveryObjectComesBackFromTheSavedTextInANewP
     missile->targetId = enemy->id;
     ASSERT_TRUE(missile->AddHit(chest->id));
 
-    const std::vector<std::unique_ptr<StateRecord>> saved = Capture(*location);
+    const std::vector<std::unique_ptr<StateRecord>> saved = recordtext::Capture(*location);
     std::string tags;
     for (const auto& record : saved) tags += StateTypeName(record->typeFlags) + " ";
     // The hologram is saved in the hero's record, not in one of its own.
@@ -155,41 +120,17 @@ TEST_F(LocationRecordsRoundTripTest, EveryObjectComesBackFromTheSavedTextInANewP
         ParconCursor trn(top.GetList());
         state.Read(trn);
         objects.RestoreObjects(state);
-        std::string again = Texts(Capture(*location));
+        std::string again = recordtext::Texts(recordtext::Capture(*location));
         // The links name the objects made again: the missile's owner is the hero, its target the enemy, its hit
         // list the chest; the hologram's source is the new hero and its item the hi-tech item made again.
-        Hero* newHero = nullptr;
-        Enemy* newEnemy = nullptr;
-        Missile* newMissile = nullptr;
-        ToDestroy* newChest = nullptr;
-        for (int i = 0; i < objects.Count3D(); ++i) {
-            GameObject* object = objects.Entry3D(i);
-            if (auto* h = dynamic_cast<Hero*>(object)) newHero = h;
-            if (auto* e = dynamic_cast<Enemy*>(object)) newEnemy = e;
-            if (auto* m = dynamic_cast<Missile*>(object)) newMissile = m;
-            if (object && (object->kind & kKindChest)) newChest = static_cast<ToDestroy*>(object);
-        }
-        std::string links;
-        if (!newHero || !newEnemy || !newMissile || !newChest) links += "missing objects;";
-        if (newMissile && newHero && newMissile->ownerId.Value() != newHero->id.Value()) links += "owner;";
-        if (newMissile && newEnemy && newMissile->targetId.Value() != newEnemy->id.Value()) links += "target;";
-        if (newMissile && newChest && newMissile->AddHit(newChest->id)) links += "hit list;";
-        if (newHero && newHero->holograms.size() == 1) {
-            auto* hologram = dynamic_cast<Hologram*>(newHero->holograms[0]);
-            const bool itemBack = hologram && hologram->link.hiTech && newHero->RunningHiTech().size() == 1 &&
-                                  hologram->link.hiTech == &newHero->RunningHiTech()[0]->AsItem();
-            if (!itemBack) links += "hologram item;";
-        } else {
-            links += "hologram;";
-        }
-        if (newEnemy && !newEnemy->DropItem()) links += "drop item;";
+        const std::string links = recordtext::LinkFaults(objects);
         std::ofstream("again.txt") << again << "links: " << links << "\n";
         ::_exit(0);
     }
     const int status = WaitOrKill(pid, std::chrono::seconds(60));
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    const std::string expected = Texts(saved);
+    const std::string expected = recordtext::Texts(saved);
     std::ifstream in("again.txt");
     const std::string got((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(got, expected + "links: \n");

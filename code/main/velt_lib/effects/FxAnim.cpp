@@ -148,12 +148,7 @@ bool FxAnim::Advance() {
     }
     elapsed += dt;
     const float t = elapsed / lifeTime;
-    if (destSize != 0) {
-        // Sizes from data: a ramp that leaves the range of a size stops at its edge.
-        const float size = sourceSize + (destSize - sourceSize) * t;
-        height = std::isfinite(size) ? static_cast<int32_t>(std::clamp(size, -1e6f, 1e6f)) : 0;
-        width = height;
-    }
+    SizeAt(t);
     if (alphaBlendable != 0) {
         const float f = std::clamp(t * alphaBlendable, 0.0f, 1.0f);
         for (uint32_t& color : cornerColors) color = MoveColorToward(color, 0x00FFFFFF, f);
@@ -161,6 +156,14 @@ bool FxAnim::Advance() {
     UpdateAnimation(dt);
     if (elapsed >= lifeTime) sound.PlayEnd(GetPosition());
     return true;
+}
+
+void FxAnim::SizeAt(float t) {
+    if (destSize == 0) return;
+    // Sizes from data: a ramp that leaves the range of a size stops at its edge.
+    const float size = sourceSize + (destSize - sourceSize) * t;
+    height = std::isfinite(size) ? static_cast<int32_t>(std::clamp(size, -1e6f, 1e6f)) : 0;
+    width = height;
 }
 
 void FxAnim::UpdateAnimation(float dt) {
@@ -189,7 +192,18 @@ bool FxAnim::Resume(const SavedEffectRecord& record, Location* where) {
     sound.Start(position);
     running = 1;
     if (hasGlobalLifeTime) globalLifeTime -= record.time;
+    // The size, the flip-book, the spin and the scroll where the saved age had them; they stop where the
+    // animated life ends, as they do in play.
+    const float before = elapsed;
     elapsed += record.time;
+    const float animated = std::clamp(std::min(elapsed, lifeTime) - before, 0.0f, 1e6f);
+    if (animated > 0) {
+        SizeAt(std::min(elapsed, lifeTime) / lifeTime);
+        frames.StepThrough(animated);
+        if (rotate != 0) angle += rotate * animated;
+        if (moveSide != 0) uScroll += moveSide * animated;
+        if (moveDown != 0) vScroll += moveDown * animated;
+    }
     return true;
 }
 

@@ -36,6 +36,8 @@ public:
 
     // The world transform of the oriented quad (cached until the position or direction changes).
     const Matrix4x3& GetMatrix();
+    // The size ramp's value at the fraction t of the animated life (none without a ramp).
+    void SizeAt(float t);
     // The frame's changes over time, called by Advance.
     void UpdateAnimation(float dt);
     void DrawQuad(const uint32_t colors[4]);

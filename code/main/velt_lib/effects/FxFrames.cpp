@@ -1,5 +1,8 @@
 #include "effects/FxFrames.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <string>
 
 #include "device_api/RenderDevice.h"
@@ -90,6 +93,29 @@ void FxFrames::StepFrame(int* index, float* timer, float dt) const {
         *timer = 0;
         *index = randomAnim ? RandomInt(0, count - 1) : (*index + 1) % count;
     }
+}
+
+void FxFrames::StepThrough(float seconds) {
+    const int count = Count();
+    if (count <= 1 || sequencedAnim || randomAnim || !(seconds > 0) || !std::isfinite(seconds)) return;
+    if (frameTimes.size() < static_cast<size_t>(count)) return;
+    float loop = 0;
+    for (int i = 0; i < count; ++i) {
+        const float time = frameTimes[static_cast<size_t>(i)];
+        if (!(time > 0) || !std::isfinite(time)) return;
+        loop += time;
+    }
+    if (frameIndex < 0 || frameIndex >= count) frameIndex = 0;
+    // Whole turns of the flip-book end where they began.
+    float left = std::fmod(seconds, loop);
+    for (int steps = 0; steps <= count; ++steps) {
+        const float rest = frameTimes[static_cast<size_t>(frameIndex)] - frameTimer;
+        if (left < rest) break;
+        left -= std::max(rest, 0.0f);
+        frameTimer = 0;
+        frameIndex = (frameIndex + 1) % count;
+    }
+    frameTimer += left;
 }
 
 void FxFrames::Step(float dt) {

@@ -29,6 +29,10 @@ public:
 
     // The timed frame step (at most one frame per call) and the periodic blink counter.
     void Step(float dt);
+    // The frame a run of that many seconds from the current one shows, each frame held its whole time: where a
+    // restored effect of that age resumes. Random and movement-driven orders, and frames whose times are no
+    // positive numbers, stay where they are.
+    void StepThrough(float seconds);
     // The timed frame step on a frame and timer of the caller's own (the sprites of a trail each animate).
     void StepFrame(int* index, float* timer, float dt) const;
     // The frame after the one given, for the sprites that take the frames in turn and keep them.

@@ -70,6 +70,28 @@ TEST_F(DrawFunctionsTest, SpritesDrawTheirFramesAndRefuseFramesTheyLack) {
     for (const auto& [snippet, error] : errors) ExpectScriptError(snippet, error);
 }
 
+// A sprite draws from the moment it is made, its own frames read then; another texture that waits keeps
+// waiting for the next load of everything queued.
+TEST_F(DrawFunctionsTest, ASpriteReadsItsOwnFramesWhenItIsMade) {
+    ScratchDirectory::Write("data/tex/pair.bmp", fixtures::BmpFile(24, 2, 1, 0, {}, {{0, 255, 255, 255, 255, 0}}));
+    ScratchDirectory::Write("data/tex/other.bmp", fixtures::BmpFile(24, 1, 1, 0, {}, {{255, 0, 0}}));
+    TextureEntry* other = textureCache.Get(0, "data\\tex\\other");
+    ASSERT_EQ(Run("s = CreateSprite(\"data\\\\tex\\\\pair\")\n"
+                  "HUDBegin()\n"
+                  "SetRenderState(\"tf0\")\n"
+                  "SprSetCurrentFrame(s, 0)\n"
+                  "uv = {} uv[0] = 0 uv[1] = 0 uv[2] = 0 uv[3] = 1 uv[4] = 1 uv[5] = 1 uv[6] = 1 uv[7] = 0\n"
+                  "DrawRectangle({x = 0, y = 0, z = 0}, 32, 16, RGBA(1, 1, 1), uv)\n"
+                  "SprSetCurrentFrame()\n"
+                  "HUDEnd()\n"),
+              0)
+        << ErrorLog();
+    EXPECT_EQ(Pixel(8, 56), 0xFFFF00u);
+    EXPECT_EQ(Pixel(24, 56), 0x00FFFFu);
+    EXPECT_EQ(other->texture, 0u) << "only the sprite's frames are read";
+    textureCache.Release(other);
+}
+
 // Frames that do not load and a frame list cut short each tell the log, naming what was lost.
 TEST_F(DrawFunctionsTest, SpriteFramesThatDoNotLoadAreLogged) {
     ScratchDirectory::Write("data/tex/pair.bmp", fixtures::BmpFile(24, 2, 1, 0, {}, {{0, 255, 255, 255, 255, 0}}));

@@ -163,9 +163,9 @@ measure() {
   read -r counted seconds < "$run/bench.txt"
   # The best of the rounds: a shared machine's bursts of load only ever slow a run down.
   fps[$key]=$(awk -v n="$counted" -v s="$seconds" -v best="${fps[$key]:-0}" \
-    'BEGIN { f = n / s; printf "%.1f", f > best ? f : best }')
+    'BEGIN { f = n / s; printf "%.1f", (f > best ? f : best) }')
   mb[$key]=$(awk -v kb="$(tail -1 "$run/peak.txt")" -v most="${mb[$key]:-0}" \
-    'BEGIN { m = kb / 1024; printf "%.1f", m > most ? m : most }')
+    'BEGIN { m = kb / 1024; printf "%.1f", (m > most ? m : most) }')
 }
 scenes="yard menu hud inv talk saves"
 # The scenes take turns, round after round, so that a spell of load elsewhere falls on all of them alike.

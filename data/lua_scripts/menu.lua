@@ -276,9 +276,8 @@ function SavesOver(name, over)
             menu.thumbSlot = n
             menu.thumb = nil
             if GetGameInfo(SlotFile(n)).time then
+                -- The sprite reads its picture as it is made; a save made over the slot reads it again.
                 menu.thumb = CreateSprite(strsub(SlotFile(n), 1, strlen(SlotFile(n)) - 4) .. "_image")
-                -- Loaded now, and read again from the file: a save made over the slot has a new picture.
-                ReloadAllTextures()
             end
         end
     elseif menu.thumbSlot == n then

@@ -18,6 +18,7 @@
 namespace {
 
 bool thumbnailModeSeen = false;
+uint32_t frameColour = 0xFF00FF00u;
 
 class SaveThumbnailTest : public devtest::SceneDeviceTest {
 protected:
@@ -25,9 +26,10 @@ protected:
     void SetUp() override {
         SceneDeviceTest::SetUp();
         thumbnailModeSeen = false;
+        frameColour = 0xFF00FF00u;
         locationHooks.renderFrame = [] {
             thumbnailModeSeen = renderingThumbnail;
-            renderDevice->Clear(kClearTarget | kClearZBuffer, 0xFF00FF00u, 1.0f, 0);
+            renderDevice->Clear(kClearTarget | kClearZBuffer, frameColour, 1.0f, 0);
         };
     }
     void TearDown() override {
@@ -63,6 +65,35 @@ TEST_F(SaveThumbnailTest, TheSaveWritesA256By256PictureOfTheFrame) {
     ASSERT_GE(shot.size(), 18u);
     EXPECT_EQ(static_cast<uint8_t>(shot[12]), 32);
     EXPECT_EQ(static_cast<uint8_t>(shot[14]), 16);
+}
+
+// A menu showing a slot's picture holds its texture; a save made over the slot reads that picture again, and
+// the menu shows the new one.
+TEST_F(SaveThumbnailTest, ASaveOverASlotReadsTheHeldPictureOfTheSlotAgain) {
+    textureCache.pDevice = pDevice;
+    ASSERT_TRUE(game.SetSaveDir("save"));
+    ASSERT_TRUE(game.SaveGame("save\\save_0000.sav", "first", false));
+    TextureEntry* picture = textureCache.Get(0, "save\\save_0000_image");
+    TextureEntry* waiting = textureCache.Get(0, "save\\elsewhere");
+    ASSERT_TRUE(LoadTextureNow(picture));
+    auto middle = [this, picture] {
+        Bitmap lent;
+        if (!picture->texture || !pDevice->LockTexture(picture->texture, &lent, false)) return 0xDEADu;
+        const uint32_t colour = fixtures::PixelAt(lent, 128, 128) & 0xFFFFFF;
+        pDevice->UnlockTexture(picture->texture);
+        return colour;
+    };
+    EXPECT_EQ(middle(), 0x00FF00u);
+
+    frameColour = 0xFFFF0000u;
+    ASSERT_TRUE(game.SaveGame("save\\save_0000.sav", "second", false));
+    EXPECT_EQ(middle(), 0xFF0000u);
+    bool stillWaits = false;
+    for (int i = 0; i < textureCache.pending.count; ++i) stillWaits = stillWaits || textureCache.pending[i] == waiting;
+    EXPECT_TRUE(stillWaits) << "nothing else is read";
+    textureCache.Release(waiting);
+    textureCache.Release(picture);
+    textureCache.pDevice = nullptr;
 }
 
 // The middle pixel of a TGA picture (B, G, R in the file) as 0xRRGGBB.

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -239,6 +240,44 @@ TEST_F(TextureCacheDeviceTest, ThirtyTwoBitTgaPicturesAlwaysHaveAlpha) {
     EXPECT_EQ(PixelAt(lent, 0, 0), 0x00FF0000u);
     EXPECT_EQ(PixelAt(lent, 1, 0), 0x80FF0000u);
     pDevice->UnlockTexture(e->texture);
+}
+
+// One entry read now, alone: a waiting one is read and leaves the queue, a loaded one whose file was written
+// over is read again; what else waits keeps waiting.
+TEST_F(TextureCacheDeviceTest, OneEntryIsReadNowAloneAndAgainFromItsNewFile) {
+    ScratchDirectory::Write("thumb.tga", PlainTga(0xFF00FF00));
+    ScratchDirectory::Write("other.tga", PlainTga(0xFF0000FF));
+    TextureEntry* thumb = cache.Get(0, "Thumb");
+    TextureEntry* other = cache.Get(0, "other");
+    EXPECT_EQ(cache.Find(0, "THUMB"), thumb);
+    EXPECT_EQ(cache.Find(0, "none"), nullptr);
+    EXPECT_EQ(cache.Find(1, "thumb"), nullptr);
+
+    auto texel = [this](const TextureEntry* e) {
+        Bitmap lent;
+        if (!e->texture || !pDevice->LockTexture(e->texture, &lent, false)) return 0xDEADu;
+        const uint32_t colour = PixelAt(lent, 1, 1) & 0xFFFFFF;
+        pDevice->UnlockTexture(e->texture);
+        return colour;
+    };
+    FileStream stream;
+    ASSERT_TRUE(cache.LoadEntry(thumb, &stream, ""));
+    EXPECT_EQ(texel(thumb), 0x00FF00u);
+    EXPECT_EQ(other->texture, 0u) << "the other entry is not read";
+    ASSERT_EQ(cache.pending.count, 1);
+    EXPECT_EQ(cache.pending[0], other);
+
+    ScratchDirectory::Write("thumb.tga", PlainTga(0xFFFF0000));
+    ASSERT_TRUE(cache.LoadEntry(thumb, &stream, ""));
+    EXPECT_EQ(texel(thumb), 0xFF0000u) << "read again from the file written over";
+    EXPECT_EQ(other->texture, 0u);
+
+    // A file gone leaves the entry blank, its old texture given back.
+    std::filesystem::remove("thumb.tga");
+    EXPECT_FALSE(cache.LoadEntry(thumb, &stream, ""));
+    EXPECT_EQ(thumb->texture, 0u);
+    Load();
+    EXPECT_EQ(texel(other), 0x0000FFu);
 }
 
 TEST_F(TextureCacheDeviceTest, WithoutADeviceOnlyTheSizeIsKept) {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -98,6 +103,35 @@ TEST_F(TaskFixture, ATaskEndingItselfIsFreedAfterItSwitchedOut) {
     runner.printed.clear();
     Resume(other, "T");
     EXPECT_EQ(runner.printed, "start\nend;");
+}
+
+// A task freed while suspended gives its stack back clean: memory mapped over it next is free to use (the
+// sanitizer build checks every byte written there).
+uintptr_t suspendedFrame = 0;
+
+TEST_F(TaskFixture, AStackFreedWhileSuspendedLeavesNothingBehindForItsNextUse) {
+    lua4::Task* task = lua4::NewTask(s, 65536, 256);
+    ASSERT_NE(task, nullptr);
+    const auto body = [](lua4::State* state, lua4::Task*, void*) {
+        char frame[64];  // guarded on both sides while the frame lives
+        std::memset(frame, 1, sizeof frame);
+        suspendedFrame = reinterpret_cast<uintptr_t>(frame);
+        lua4::YieldTask(state);
+        return static_cast<int>(frame[0]);
+    };
+    lua4::ResumeTask(s, task, body, nullptr);
+    ASSERT_TRUE(lua4::IsTaskSuspended(task));
+    lua4::DeleteTask(s, task);
+
+    const uintptr_t pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    char* page = reinterpret_cast<char*>(suspendedFrame & ~(pageSize - 1));
+    void* again =
+        mmap(page, pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    ASSERT_EQ(again, page) << "the stack is given back";
+    const std::vector<char> bytes(pageSize, 7);
+    std::memcpy(again, bytes.data(), bytes.size());
+    EXPECT_EQ(page[suspendedFrame - reinterpret_cast<uintptr_t>(page) + 1], 7);
+    munmap(again, pageSize);
 }
 
 TEST_F(TaskFixture, ErrorsAndExceptionsComeBackToTheScheduler) {

@@ -37,18 +37,22 @@ TEST_F(DrawFunctionsTest, ColouredPrimitivesLandWhereOverlayCoordinatesPutThem) 
     EXPECT_EQ(CountPixels(0xFFFF00, 44, 50, 52, 54), 8 * 4);
 }
 
+// The sprite s stretched over the overlay's rectangle 0, 0 .. 32, 16, frame 0; the HUD pass left open.
+constexpr const char* kDrawPairSprite =
+    "HUDBegin()\n"
+    "SetRenderState(\"tf0\")\n"
+    "SprSetCurrentFrame(s, 0)\n"
+    "uv = {} uv[0] = 0 uv[1] = 0 uv[2] = 0 uv[3] = 1 uv[4] = 1 uv[5] = 1 uv[6] = 1 uv[7] = 0\n"
+    "DrawRectangle({x = 0, y = 0, z = 0}, 32, 16, RGBA(1, 1, 1), uv)\n"
+    "SprSetCurrentFrame()\n";
+
 TEST_F(DrawFunctionsTest, SpritesDrawTheirFramesAndRefuseFramesTheyLack) {
     // A 2 x 1 texture, left half yellow, right half cyan.
     ScratchDirectory::Write("data/tex/pair.bmp", fixtures::BmpFile(24, 2, 1, 0, {}, {{0, 255, 255, 255, 255, 0}}));
     ASSERT_EQ(Run("s = CreateSprite(\"data\\\\tex\\\\pair\")\n"
                   "ReloadAllTextures()\n"
-                  "n = SprNumFrames(s) w = SprWidth(s) h = SprHeight(s, 0)\n"
-                  "HUDBegin()\n"
-                  "SetRenderState(\"tf0\")\n"
-                  "SprSetCurrentFrame(s, 0)\n"
-                  "uv = {} uv[0] = 0 uv[1] = 0 uv[2] = 0 uv[3] = 1 uv[4] = 1 uv[5] = 1 uv[6] = 1 uv[7] = 0\n"
-                  "DrawRectangle({x = 0, y = 0, z = 0}, 32, 16, RGBA(1, 1, 1), uv)\n"
-                  "SprSetCurrentFrame()\n"
+                  "n = SprNumFrames(s) w = SprWidth(s) h = SprHeight(s, 0)\n" +
+                  std::string(kDrawPairSprite) +
                   "DrawRectangle({x = 0, y = 32, z = 0}, 8, 8, RGBA(1, 0, 1))\n"
                   "HUDEnd()\n"),
               0)
@@ -68,6 +72,20 @@ TEST_F(DrawFunctionsTest, SpritesDrawTheirFramesAndRefuseFramesTheyLack) {
         {"CreateSprite({})", "bad argument #1 to \"CreateSprite\""},
     };
     for (const auto& [snippet, error] : errors) ExpectScriptError(snippet, error);
+}
+
+// A sprite draws from the moment it is made, its own frames read then; another texture that waits keeps
+// waiting for the next load of everything queued.
+TEST_F(DrawFunctionsTest, ASpriteReadsItsOwnFramesWhenItIsMade) {
+    ScratchDirectory::Write("data/tex/pair.bmp", fixtures::BmpFile(24, 2, 1, 0, {}, {{0, 255, 255, 255, 255, 0}}));
+    ScratchDirectory::Write("data/tex/other.bmp", fixtures::BmpFile(24, 1, 1, 0, {}, {{255, 0, 0}}));
+    TextureEntry* other = textureCache.Get(0, "data\\tex\\other");
+    ASSERT_EQ(Run("s = CreateSprite(\"data\\\\tex\\\\pair\")\n" + std::string(kDrawPairSprite) + "HUDEnd()\n"), 0)
+        << ErrorLog();
+    EXPECT_EQ(Pixel(8, 56), 0xFFFF00u);
+    EXPECT_EQ(Pixel(24, 56), 0x00FFFFu);
+    EXPECT_EQ(other->texture, 0u) << "only the sprite's frames are read";
+    textureCache.Release(other);
 }
 
 // Frames that do not load and a frame list cut short each tell the log, naming what was lost.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "support/ScratchDirectory.h"
 
@@ -23,4 +25,12 @@ inline void ExpectCommittedBytes(const std::filesystem::path& written, const std
             << file << " differs from the committed file";
         ++*compared;
     }
+}
+
+// Runs a generator (interpreter and script) with the root it writes under, quietly; the command when it fails.
+inline ::testing::AssertionResult RunGenerator(const std::string& interpreter, const std::filesystem::path& script,
+                                               const std::filesystem::path& root) {
+    const std::string command = interpreter + " " + script.string() + " " + root.string() + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << command;
 }

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 
 #include "GeneratedData.h"
 #include "support/ScratchDirectory.h"
@@ -19,9 +18,7 @@ TEST(MenuAssetsBuildTest, TheGeneratorWritesTheCommittedBytes) {
     const fs::path source = std::getenv("VELT_SOURCE_DIR");
     ScratchDirectory scratch;
     const fs::path root = scratch.Path() / "root";
-    const std::string command = "python3 " + (source / "tools" / "menu" / "make_menu_assets.py").string() + " " +
-                                root.string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(RunGenerator("python3", source / "tools" / "menu" / "make_menu_assets.py", root));
 
     int compared = 0;
     ExpectCommittedBytes(root, source, &compared);

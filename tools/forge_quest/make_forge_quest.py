@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """The Quiet Forge's old smith and his quest: his definition and face, the quest "Relight the forge" and his
 dialogs with their texts and spoken lines in both languages, the coal the quest asks for, the talk windows
-and the forge's roar. Run from anywhere; writes into data/. Python's standard library, ImageMagick and sox,
-the same bytes on every run."""
+and the forge's roar. Run from anywhere; writes into the data/ of the repository, or of the root given. Python's
+standard library, ImageMagick and sox, the same bytes on every run.
+
+    python3 tools/forge_quest/make_forge_quest.py [root]
+"""
 
 import os
 import subprocess
+import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__))))
 DATA = os.path.join(ROOT, "data")
 HEADER = "// %s: made by tools/forge_quest/make_forge_quest.py.\n"
 
@@ -205,7 +210,9 @@ def windows():
 
 def roar():
     """The forge's fire taking: a deep rushing roar that swells and settles."""
-    sox("-n", "-r", "22050", "-c", "1", "-b", "16", os.path.join(DATA, "sounds", "forge_yard", "roar.wav"),
+    path = os.path.join(DATA, "sounds", "forge_yard", "roar.wav")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    sox("-n", "-r", "22050", "-c", "1", "-b", "16", path,
         "synth", "3.0", "brownnoise", "synth", "3.0", "sine", "amod", "0.5", "lowpass", "500", "gain", "-3",
         "fade", "0.6", "3.0", "1.2")
 

@@ -24,6 +24,7 @@
 #endif
 
 #ifdef VELT_LUA4_ASAN
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -94,11 +95,23 @@ void FinishSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void*
 #endif
 }
 
+// The frames a task left on its stack (it was freed while suspended) keep their guard marks in the address
+// sanitizer's shadow; the pages go back to the system, and what is mapped there next (a JIT's code, a
+// decoder's buffer) must not inherit them.
+void ClearStackMarks([[maybe_unused]] void* mapping, [[maybe_unused]] size_t size) {
+#ifdef VELT_LUA4_ASAN
+    __asan_unpoison_memory_region(mapping, size);
+#endif
+}
+
 void FreeTaskNow(State* S, Task* task) {
     auto& list = S->tasks->tasks;
     list.erase(std::remove(list.begin(), list.end(), task), list.end());
     if (task->threadRef != LUA_NOREF) luaL_unref(S->main, LUA_REGISTRYINDEX, task->threadRef);
-    if (task->mapping) munmap(task->mapping, task->mappingSize);
+    if (task->mapping) {
+        ClearStackMarks(task->mapping, task->mappingSize);
+        munmap(task->mapping, task->mappingSize);
+    }
     delete task;
 }
 

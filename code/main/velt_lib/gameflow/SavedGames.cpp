@@ -23,6 +23,7 @@
 #include "gameflow/Quests.h"
 #include "gameflow/Talk.h"
 #include "gameflow/WorldState.h"
+#include "graphics/TextureCache.h"
 #include "gui/GuiManager.h"
 #include "location/Location.h"
 #include "location/LocationFiles.h"
@@ -273,6 +274,8 @@ bool GameManager::SaveGame(const char* file, const char* title, bool titleIsKey)
     }
     // Without a picture of its own the slot shows none rather than another save's.
     if (!pictured) RemoveGameFile(Slashed(files.RealFolder() + "/" + imageName));
+    // A menu that shows the slot's picture may hold it already: it is read again, and nothing else is.
+    ReloadCachedTexture(StripExtension(SaveImagePath(file)).c_str());
     world.SetLastFile(file);
     return true;
 }

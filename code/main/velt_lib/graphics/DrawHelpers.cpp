@@ -10,6 +10,7 @@
 #include "graphics/GraphicsHooks.h"
 #include "graphics/Projection.h"
 #include "graphics/ScreenTiles.h"
+#include "graphics/TextureCache.h"
 #include "graphics/TextureSet.h"
 
 unsigned GetScreenWidth() { return static_cast<unsigned>(renderDevice->width); }
@@ -76,7 +77,14 @@ Vector3* GetCameraWorldPos(Vector3* out) {
 
 TextureSet* NewSprite(const char* names) {
     auto* pSet = new TextureSet;
-    if (names) pSet->Parse(names);
+    if (!names) return pSet;
+    pSet->Parse(names);
+    // The set's own frames are read now, and only they: a sprite draws from its first frame on, and a picture
+    // the game wrote a moment ago (a save's) needs no load of everything that waits.
+    for (int i = 0; i < pSet->textures.count; ++i) {
+        auto* pEntry = static_cast<TextureEntry*>(pSet->textures[i]);
+        if (!pEntry->texture) LoadTextureNow(pEntry);
+    }
     return pSet;
 }
 

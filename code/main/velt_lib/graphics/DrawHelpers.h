@@ -28,7 +28,8 @@ Vector3* WorldToBkg(Vector3* out, const Vector3* p);
 // The eye in world coordinates.
 Vector3* GetCameraWorldPos(Vector3* out);
 
-// A new texture set, filled from a list of names separated by "," or ";" when names is not null.
+// A new texture set, filled from a list of names separated by "," or ";" when names is not null; those of its
+// textures not loaded yet are read at once (nothing else that waits).
 TextureSet* NewSprite(const char* names);
 // A new font loaded from one image list and character list.
 Font* NewFont(const char* files, const char* characters);

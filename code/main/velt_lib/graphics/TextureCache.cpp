@@ -111,46 +111,83 @@ void TextureCache::Purge() {
     }
 }
 
-void TextureCache::LoadPending(FileStream* stream, const char* directory) {
+namespace {
+
+std::string DirectoryPrefix(const char* directory) {
     std::string prefix = directory ? directory : "";
     if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
+    return prefix;
+}
+
+}  // namespace
+
+bool TextureCache::ReadEntry(TextureEntry* pEntry, FileStream* stream, const std::string& prefix) {
+    Bitmap bitmap;
+    void* block = nullptr;
+    const ImageKind* kind = nullptr;
+    for (const ImageKind& candidate : kImageKinds) {
+        stream->Open((prefix + pEntry->name + candidate.extension).c_str(), 'r');
+        if (stream->GetError() == kStreamOk) block = ReadImage(stream, candidate.reader, &bitmap, 0);
+        stream->Close();
+        if (block) {
+            kind = &candidate;
+            break;
+        }
+    }
+    if (!block) {
+        // The texture stays blank; the name is what a modder needs to find it, once (a picture asked for
+        // again and again, as a load screen's is, would flood the log).
+        if (pEntry->name[0] != '\0' && FirstReport(std::string("texture:") + prefix + pEntry->name))
+            appLog->Printf("Texture \"%s%s\" not loaded: no readable .vqm, .bmp, .jpg or .tga file of that name\n",
+                           prefix.c_str(), pEntry->name);
+        return false;
+    }
+    // 32-bit TGA pictures always carry alpha in their fourth byte, whatever their descriptor says.
+    if (kind->reader == ReadTga && bitmap.format.bitsPerPixel == 32) {
+        bitmap.format.alphaMask = 0xFF000000;
+        bitmap.format.alphaBits = 8;
+        bitmap.format.alphaShift = 24;
+    }
+    pEntry->width = static_cast<int32_t>(bitmap.sx);
+    pEntry->height = static_cast<int32_t>(bitmap.sy);
+    if (pDevice)
+        pEntry->texture = pDevice->CreateTexture(static_cast<uint32_t>(pEntry->kind), &bitmap, -1,
+                                                 static_cast<uint32_t>(createFlags));
+    FreeMemory(block);
+    return true;
+}
+
+void TextureCache::LoadPending(FileStream* stream, const char* directory) {
+    const std::string prefix = DirectoryPrefix(directory);
     for (int i = 0; i < pending.count; ++i) {
         auto* pEntry = static_cast<TextureEntry*>(pending[i]);
-        if (pEntry->texture) continue;
-        Bitmap bitmap;
-        void* block = nullptr;
-        const ImageKind* kind = nullptr;
-        for (const ImageKind& candidate : kImageKinds) {
-            stream->Open((prefix + pEntry->name + candidate.extension).c_str(), 'r');
-            if (stream->GetError() == kStreamOk) block = ReadImage(stream, candidate.reader, &bitmap, 0);
-            stream->Close();
-            if (block) {
-                kind = &candidate;
-                break;
-            }
-        }
-        if (!block) {
-            // The texture stays blank; the name is what a modder needs to find it, once (a picture asked for
-            // again and again, as a load screen's is, would flood the log).
-            if (pEntry->name[0] != '\0' && FirstReport(std::string("texture:") + prefix + pEntry->name))
-                appLog->Printf("Texture \"%s%s\" not loaded: no readable .vqm, .bmp, .jpg or .tga file of that name\n",
-                               prefix.c_str(), pEntry->name);
-            continue;
-        }
-        // 32-bit TGA pictures always carry alpha in their fourth byte, whatever their descriptor says.
-        if (kind->reader == ReadTga && bitmap.format.bitsPerPixel == 32) {
-            bitmap.format.alphaMask = 0xFF000000;
-            bitmap.format.alphaBits = 8;
-            bitmap.format.alphaShift = 24;
-        }
-        pEntry->width = static_cast<int32_t>(bitmap.sx);
-        pEntry->height = static_cast<int32_t>(bitmap.sy);
-        if (pDevice)
-            pEntry->texture = pDevice->CreateTexture(static_cast<uint32_t>(pEntry->kind), &bitmap, -1,
-                                                     static_cast<uint32_t>(createFlags));
-        FreeMemory(block);
+        if (!pEntry->texture) ReadEntry(pEntry, stream, prefix);
     }
     pending.count = 0;
+}
+
+bool TextureCache::LoadEntry(TextureEntry* pEntry, FileStream* stream, const char* directory) {
+    if (!pEntry) return false;
+    for (int i = 0; i < pending.count; ++i) {
+        if (pending[i] == pEntry) {
+            RemoveAt(pending, i);
+            break;
+        }
+    }
+    if (pEntry->texture) {
+        if (pDevice) pDevice->ReleaseTexture(pEntry->texture);
+        pEntry->texture = 0;
+    }
+    return ReadEntry(pEntry, stream, DirectoryPrefix(directory));
+}
+
+TextureEntry* TextureCache::Find(int32_t kind, const char* name) const {
+    std::string lower = FoldCase(name ? name : "");
+    TextureEntry key;
+    key.kind = kind;
+    key.name = lower.data();
+    int index = 0;
+    return Find(key, &index) ? static_cast<TextureEntry*>(entries[index]) : nullptr;
 }
 
 void TextureCache::ReleaseAllTextures() {
@@ -185,4 +222,14 @@ void ReloadCachedTextures() {
 void LoadPendingTextures() {
     DataFile file;
     textureCache.LoadPending(&file, "");
+}
+
+bool LoadTextureNow(TextureEntry* pEntry) {
+    DataFile file;
+    return textureCache.LoadEntry(pEntry, &file, "");
+}
+
+bool ReloadCachedTexture(const char* name) {
+    TextureEntry* pEntry = textureCache.Find(0, name);
+    return pEntry && LoadTextureNow(pEntry);
 }

@@ -5,6 +5,7 @@
 // ".jpg" and ".tga" in turn. A texture that is not found stays without a device texture, silently.
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/PtrArray.h"
 
@@ -37,6 +38,12 @@ public:
     // Loads every pending entry that has no texture yet through stream (opened and closed here per file)
     // from directory (may be empty), then empties the pending list.
     void LoadPending(FileStream* stream, const char* directory);
+    // Reads the one entry's file now through stream from directory, whether it waited or was loaded: a device
+    // texture it had is given back first (its file may have changed since). It leaves the pending list; false
+    // when no image was read (the entry is then blank).
+    bool LoadEntry(TextureEntry* pEntry, FileStream* stream, const char* directory);
+    // The entry of that kind and name (in any case); null when the cache holds none.
+    TextureEntry* Find(int32_t kind, const char* name) const;
     // Releases every device texture and empties the pending list; the entries stay.
     void ReleaseAllTextures();
     // ReleaseAllTextures, then frees every entry.
@@ -53,6 +60,8 @@ public:
 
 private:
     bool Find(const TextureEntry& key, int* pIndex) const;
+    // Reads the entry's image with the directory's prefix and makes its device texture; false when none was read.
+    bool ReadEntry(TextureEntry* pEntry, FileStream* stream, const std::string& prefix);
 };
 
 extern TextureCache textureCache;
@@ -63,3 +72,9 @@ void ReloadCachedTextures();
 
 // Loads what the texture cache has queued, from the game's data (loose files or archives).
 void LoadPendingTextures();
+// Reads the one entry from the game's data now, alone (what else waits keeps waiting); false when no image was
+// read.
+bool LoadTextureNow(TextureEntry* pEntry);
+// A picture the game has just written (a save's thumbnail): when the cache holds a texture of that name, it is
+// read again from its file now; nothing else is read. True when such an entry was read.
+bool ReloadCachedTexture(const char* name);

@@ -4,6 +4,7 @@
 // present) beside the same empty frame. What the title costs over a frame is the first ratio; the picture
 // pass's share of it the second.
 
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -58,17 +59,26 @@ Scene& GetScene() {
     return scene;
 }
 
-void TitleFrame(Scene& s) { RunFrame(s.frame); }
+// A frame counts until the device has drawn it: the rasterizer draws a presented frame on its own threads
+// while the program goes on, and without the wait one frame's drawing would be timed as part of the next.
+void Drawn() { glFinish(); }
+
+void TitleFrame(Scene& s) {
+    RunFrame(s.frame);
+    Drawn();
+}
 
 void EmptyFrame(Scene&) {
     renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
     PresentFrame(true);
+    Drawn();
 }
 
 void PicturePass(Scene&) {
     renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
     DrawBackgroundFrame();
     PresentFrame(true);
+    Drawn();
 }
 
 // The processor time of the whole program (the rasterizer draws on threads of its own), in milliseconds.

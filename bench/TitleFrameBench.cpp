@@ -9,6 +9,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
+#include "foundation/FrameClock.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
@@ -31,6 +33,19 @@ namespace {
 
 // Frames the title takes to bring its stage, pictures and fonts in before it is measured.
 constexpr int kWarmUpFrames = 60;
+
+// Then at most this many frames more until the title has settled: its fade in from dark done and its lines
+// all in (the last 2 s of game time after the start). The passes measured alone run no frame of the game: a
+// fade left half done would have every one of them also put the frame through a gamma ramp, and the title's
+// frames would be measured partly without their texts.
+constexpr int kMaxSettlingFrames = 2000;
+constexpr double kSettledGameSeconds = 3;
+
+bool Settled() {
+    return frameClock.gameTime >= kSettledGameSeconds &&
+           std::none_of(std::begin(background.gammaFader.speed), std::end(background.gammaFader.speed),
+                        [](float speed) { return speed != 0; });
+}
 
 struct Scene {
     bool ready = false;
@@ -53,7 +68,8 @@ Scene& GetScene() {
         std::atexit([] { AppShutdown(*resources); });
         bool running = true;
         for (int i = 0; i < kWarmUpFrames && running; ++i) running = RunFrame(s->frame);
-        s->ready = running && background.image != nullptr;
+        for (int i = 0; i < kMaxSettlingFrames && running && !Settled(); ++i) running = RunFrame(s->frame);
+        s->ready = running && Settled() && background.image != nullptr;
         return s;
     }();
     return scene;

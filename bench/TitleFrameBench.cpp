@@ -4,10 +4,12 @@
 // present) beside the same empty frame. What the title costs over a frame is the first ratio; the picture
 // pass's share of it the second.
 
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "device_api/RenderDevice.h"
 #include "foundation/AppState.h"
 #include "foundation/CommandLine.h"
+#include "foundation/FrameClock.h"
 #include "gameflow/GameFrame.h"
 #include "gameflow/GameManager.h"
 #include "graphics/Background.h"
@@ -30,6 +33,19 @@ namespace {
 
 // Frames the title takes to bring its stage, pictures and fonts in before it is measured.
 constexpr int kWarmUpFrames = 60;
+
+// Then at most this many frames more until the title has settled: its fade in from dark done and its lines
+// all in (the last 2 s of game time after the start). The passes measured alone run no frame of the game: a
+// fade left half done would have every one of them also put the frame through a gamma ramp, and the title's
+// frames would be measured partly without their texts.
+constexpr int kMaxSettlingFrames = 2000;
+constexpr double kSettledGameSeconds = 3;
+
+bool Settled() {
+    return frameClock.gameTime >= kSettledGameSeconds &&
+           std::none_of(std::begin(background.gammaFader.speed), std::end(background.gammaFader.speed),
+                        [](float speed) { return speed != 0; });
+}
 
 struct Scene {
     bool ready = false;
@@ -52,23 +68,33 @@ Scene& GetScene() {
         std::atexit([] { AppShutdown(*resources); });
         bool running = true;
         for (int i = 0; i < kWarmUpFrames && running; ++i) running = RunFrame(s->frame);
-        s->ready = running && background.image != nullptr;
+        for (int i = 0; i < kMaxSettlingFrames && running && !Settled(); ++i) running = RunFrame(s->frame);
+        s->ready = running && Settled() && background.image != nullptr;
         return s;
     }();
     return scene;
 }
 
-void TitleFrame(Scene& s) { RunFrame(s.frame); }
+// A frame counts until the device has drawn it: the rasterizer draws a presented frame on its own threads
+// while the program goes on, and without the wait one frame's drawing would be timed as part of the next.
+void Drawn() { glFinish(); }
+
+void TitleFrame(Scene& s) {
+    RunFrame(s.frame);
+    Drawn();
+}
 
 void EmptyFrame(Scene&) {
     renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
     PresentFrame(true);
+    Drawn();
 }
 
 void PicturePass(Scene&) {
     renderDevice->Clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
     DrawBackgroundFrame();
     PresentFrame(true);
+    Drawn();
 }
 
 // The processor time of the whole program (the rasterizer draws on threads of its own), in milliseconds.

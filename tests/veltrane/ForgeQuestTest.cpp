@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "MenuChoice.h"
+#include "PlayerSteps.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
 #include "support/ImageFixtures.h"
@@ -239,19 +240,11 @@ function SavesSlot(name)
 end
 )";
 
-// Hands on the menus: a press and a release a little later, as a hand clicks, at points of the windows'
-// files on the 1024 x 768 design screen (the start menu's "Load", the saves window's first slot).
-constexpr const char* kHands = R"(
+// Points of the windows' files on the 1024 x 768 design screen: the start menu's "Load", the saves window's
+// first slot.
+constexpr const char* kMenuPoints = R"(
 kLoadButton = {x = 512, y = 488}
 kSlot1 = {x = 330, y = 306}
-function Click(x, y)
-    Input(format("0 move %d %d", x, y))
-    Input("0.1 down left")
-    Input("0.1 up left")
-end
-function Say(text)
-    write(_STDERR, text .. "\n")
-end
 )";
 
 // The second run, one step a frame once the step before has had its effect and half a second has passed:
@@ -294,31 +287,13 @@ function Render()
         shot = nil
     end
 end
-step = 0
-at = 0
-steps = {}
-function Step(wait, act)
-    tinsert(steps, {wait = wait, act = act})
-end
-function Always()
-    return 1
-end
 function Update()
     gameUpdate()
     if yard.forgeLit and not litSaid then
         litSaid = 1
         Say("the forge is lit")
     end
-    local s = steps[step + 1]
-    if s and currentTime >= at + 0.5 and s.wait() then
-        step = step + 1
-        at = currentTime
-        s.act()
-    end
-    if currentTime > 160 then
-        Say("stopped at step " .. step)
-        Exit()
-    end
+    RunSteps(160)
 end
 gameFinish = FinishGame
 function FinishGame()
@@ -556,8 +531,8 @@ constexpr uint32_t kDone = 0x40C060;
 // The second program: the slot from the load menu (its picture shown), the journey back to the yard, the
 // coal handed in, the forge relit, and the end that brings.
 void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
-    const QuestRun second =
-        PlayQuest(game, std::string(kBase) + kHands + kEndPlayer, "2.5 key enter\n", "", "second.raw");
+    const QuestRun second = PlayQuest(game, std::string(kBase) + player_steps::kLua + kMenuPoints + kEndPlayer,
+                                      "2.5 key enter\n", "", "second.raw");
     const std::string& out = second.run.output;
     ExpectClean(second.run);
     EXPECT_EQ(second.run.exitStatus, 0) << out;
@@ -640,7 +615,7 @@ TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     std::filesystem::create_directory_symlink(title::GameData(), "data");
     ScratchDirectory::Write("config/veltrane/settings", kSettings);
     const QuestRun first =
-        PlayQuest(game, std::string(kBase) + kHands + kPlayer + kPathPlayer,
+        PlayQuest(game, std::string(kBase) + player_steps::kLua + kMenuPoints + kPlayer + kPathPlayer,
                   "2.5 key enter\n0.5 key enter\n0.5 key enter\n", "saving over the slot", "first.raw");
     const ProgramRun& run = first.run;
     ExpectClean(run);

@@ -187,6 +187,8 @@ function GameLoaded()
     -- handed in.
     yard.forgeLit = nil
     yard.litAt = nil
+    -- A game taken up in a new session saves on each arrival too.
+    AutoSave(1)
     if TrnName() == "forge_path" then
         yard.onPath = 1
         StartRain()

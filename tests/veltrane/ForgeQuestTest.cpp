@@ -307,6 +307,7 @@ Step(function() return menu.thumb end, function() shot = "load.tga" end)
 Step(Always, function() Click(kSlot1.x, kSlot1.y) end)
 Step(function() return game.mode == "yard" and not GUIVisible("saves") end, function()
     local state = QuestState(quest) or {}
+    loadedAutoSave = GetGameInfo(GetSaveDir() .. "auto_save.sav").time
     Say(format("in %s, coal %s, quest %s", TrnName() or "?", go("apprentice", "isItem", "coal") and "carried" or "gone",
                state.glory and "in glory" or "not in glory"))
     GUIVisible("tasks", 1)
@@ -320,7 +321,12 @@ Step(function() return TrnName() == "forge_yard" and not choosing end, function(
     medkits = Medkits()
     Say(format("back in the yard, medkits %d", medkits))
 end)
-Step(function() return WalkTo(door) end, function() shot = "cold.tga" end)
+Step(function() return WalkTo(door) end, function()
+    shot = "cold.tga"
+    if GetGameInfo(GetSaveDir() .. "auto_save.sav").time ~= loadedAutoSave then
+        Say("autosaved on arrival")
+    end
+end)
 Step(function() return TalkToSmith() end, Always)
 -- The hand-in and what the smith says after it, each text closed by Enter; then his list of services.
 Step(function()
@@ -563,6 +569,7 @@ void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
     // Back through the path's teleport, the coal handed in: the quest complete, a medkit more in the pack,
     // the quest's line in the done colour.
     ASSERT_NE(out.find("arrived in forge_yard"), std::string::npos) << out;
+    EXPECT_NE(out.find("autosaved on arrival"), std::string::npos) << out;
     EXPECT_NE(out.find("a text, quest complete"), std::string::npos) << out;
     const int before = NumberAfter(out, "back in the yard, medkits "), after = NumberAfter(out, "handed in, medkits ");
     ASSERT_GE(before, 0) << out;

@@ -183,6 +183,12 @@ function GameLoaded()
         menu.startedAt = currentTime
     end
     game.mode = "yard"
+    -- The forge burns as the loaded game left it: the smith's update lights it again when its quest was
+    -- handed in.
+    yard.forgeLit = nil
+    yard.litAt = nil
+    -- A game taken up in a new session saves on each arrival too.
+    AutoSave(1)
     if TrnName() == "forge_path" then
         yard.onPath = 1
         StartRain()

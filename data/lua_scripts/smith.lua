@@ -4,6 +4,7 @@
 smith = {
     quest = "data\\quests\\relight_forge.txt",
     thanks = "data\\dialogs\\smith_thanks.txt",
+    endAfter = 15,      -- seconds of the burning forge before the game ends
 }
 
 -- The faces beside what the characters say, and the windows they say it in.
@@ -30,6 +31,7 @@ function LightForge()
         return
     end
     yard.forgeLit = 1
+    yard.litAt = currentTime
     EnableTEObj("forge_fire", nil, 1)
     DevLightPointColor(forgeGlow, 255, 190, 90)
     DevLightPointRange(forgeGlow, 900)
@@ -37,8 +39,20 @@ function LightForge()
     HudText(Text("yard.forgeLit"), 4)
 end
 
+-- The forge has burnt a while and the apprentice is done talking (no window waits for him): the game ends.
+function ForgeEndUpdate()
+    if yard.litAt and currentTime >= yard.litAt + smith.endAfter and not GUIIsModal() then
+        yard.litAt = nil
+        FinishGame()
+    end
+end
+
 function SmithUpdate()
-    if yard.onPath or yard.forgeLit or not SmithQuestDone() then
+    if yard.forgeLit then
+        ForgeEndUpdate()
+        return
+    end
+    if yard.onPath or not SmithQuestDone() then
         return
     end
     ActivateDialog(smith.thanks)

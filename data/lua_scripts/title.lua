@@ -170,4 +170,6 @@ function Render()
     DrawText(title.smallFont, {x = floor(keysX), y = 16, z = 0}, RGBA(0.6, 0.6, 0.7), keys)
     SetBlending("1 0")
     HUDEnd()
+    -- The start menu's load menu shows each save's picture too.
+    SavesRender()
 end

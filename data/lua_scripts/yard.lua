@@ -6,6 +6,7 @@
 yard = {
     editor = nil,       -- the location editor is on
     forgeLit = nil,     -- the forge burns again: the smith's quest was handed in
+    litAt = nil,        -- when it was lit: the game ends a while later
     hud = nil,          -- the line HudText shows, with when it goes
     hudUntil = 0,
     hudColour = nil,
@@ -28,6 +29,9 @@ function EnterYard()
     TerrainLoad("data\\locations\\forge_yard.trn")
     TerrainEnableEditor(0)
     game.mode = "yard"
+    -- A new game's forge is cold, whatever an earlier game of this session did.
+    yard.forgeLit = nil
+    yard.litAt = nil
     AssignCFont(title.smallFont) -- the talk windows write in the console font
     -- The places the gate's and the path's teleports offer, and a save on each arrival.
     ClearTrnAvailable()

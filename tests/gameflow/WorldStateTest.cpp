@@ -131,6 +131,30 @@ TEST_F(WorldStateTest, EveryBlockGoesOutAndComesBackToTheSameBytes) {
     EXPECT_EQ(scaling.Kept()[0]->energy, EnergyTypeFromName("en2"));
 }
 
+// A quest restored from a save keeps the state it was saved in when the hero then takes some other item: in
+// glory (the coal carried) or not (the coal not yet found).
+TEST_F(WorldStateTest, ARestoredBringQuestKeepsItsGloryWhenAnotherItemIsTaken) {
+    ScratchDirectory scratch;
+    ScratchDirectory::Write("bring.txt", "(title \"q.bring\")\n(task BRING \"coal\")\n");
+    quests.Add("bring.txt");
+    for (const bool inGlory : {true, false}) {
+        SCOPED_TRACE(inGlory ? "in glory" : "not in glory");
+        Quest& quest = *quests.At(0);
+        quest.Reset();
+        quest.active = quest.taken = true;
+        quest.glory = inGlory;
+        WorldState world;
+        world.CollectQuestStates(quests);
+        WorldState read;
+        ASSERT_TRUE(read.ReadText(world.WriteText(), "a.sav"));
+        quest.Reset();  // as a load finds the quests
+        read.ApplyQuestStates(quests);
+        ASSERT_EQ(quest.glory, inGlory);
+        EXPECT_EQ(quest.OnItem("medkit"), inGlory);
+        EXPECT_EQ(quest.glory, inGlory);
+    }
+}
+
 TEST_F(WorldStateTest, TheReaderKeepsTheLaterOfRepeatedListsAndSkipsWhatItDoesNotKnow) {
     WorldState world;
     ASSERT_TRUE(

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "PlayerSteps.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
 #include "support/ImageFixtures.h"
@@ -34,8 +35,8 @@ constexpr const char* kSettings =
 constexpr const char* kReplayStart = "2.5 key enter\n";
 
 // The player: the game's main script, a way to append input to the replay, a picture of each chosen frame,
-// and the route through the menus, one step a frame once the step before has had its effect. Screen points
-// are those of the windows' files on the 1024 x 768 design screen.
+// and the route through the menus (PlayerSteps.h), one step a frame once the step before has had its effect.
+// Screen points are those of the windows' files on the 1024 x 768 design screen.
 constexpr const char* kPlayer = R"(
 dofile("data\\lua_scripts\\_main.lua")
 gameUpdate = Update
@@ -44,15 +45,6 @@ function Input(line)
     appendto("input.txt")
     write(line .. "\n")
     writeto()
-end
-function Say(text)
-    write(_STDERR, text .. "\n")
-end
--- A press and a release a little later, as a hand would click.
-function Click(x, y)
-    Input(format("0 move %d %d", x, y))
-    Input("0.1 down left")
-    Input("0.1 up left")
 end
 function Shoot(name)
     shot = name
@@ -65,29 +57,9 @@ function Render()
         shot = nil
     end
 end
-step = 0
-at = 0
--- Each step: a condition to wait for, then what to do; a step runs once its wait holds and half a second
--- has passed since the step before.
-steps = {}
-function Step(wait, act)
-    tinsert(steps, {wait = wait, act = act})
-end
 function Update()
     gameUpdate()
-    local s = steps[step + 1]
-    if s and currentTime >= at + 0.5 and s.wait() then
-        step = step + 1
-        at = currentTime
-        s.act()
-    end
-    if currentTime > 150 then
-        Say("stopped at step " .. step)
-        Exit()
-    end
-end
-function Always()
-    return 1
+    RunSteps(150)
 end
 )";
 
@@ -165,7 +137,7 @@ struct MenuRun {
 
 MenuRun Play(const ScratchDirectory& game, const std::string& route, const std::vector<std::string>& extra) {
     std::filesystem::create_directory_symlink(title::GameData(), "data");
-    ScratchDirectory::Write("play.lua", std::string(kPlayer) + route);
+    ScratchDirectory::Write("play.lua", std::string(kPlayer) + player_steps::kLua + route);
     ScratchDirectory::Write("input.txt", kReplayStart);
     ScratchDirectory::Write("config/veltrane/settings", kSettings);
     const std::string samples = (game.Path() / "samples.raw").string();

@@ -10,17 +10,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "MenuChoice.h"
+#include "PlayerSteps.h"
 #include "ProgramRun.h"
 #include "TitlePicture.h"
 #include "support/ImageFixtures.h"
 #include "support/ScratchDirectory.h"
+#include "support/SoundFixtures.h"
 
 namespace {
 
@@ -169,7 +174,8 @@ end
 )";
 
 // On the path: the autosave of the arrival; the coal walked to and picked up, which puts the quest in glory
-// and its message on the HUD; then the slot saved, and saved over.
+// and its message on the HUD; then the slot saved from the save menu (F5, a click on its first slot), and
+// saved over the same way.
 constexpr const char* kPathPlayer = R"(
 coal = {x = 40, y = 0, z = 120}
 function OnThePath()
@@ -201,15 +207,19 @@ function OnThePath()
             write(_STDERR, "the coal is picked up, the quest in glory\n")
             shot = "glory.tga"
         end
-    elseif gloryShot and not saved and currentTime >= gloryShot + 0.5 then
-        saved = SaveGame("On the path", dir .. "slot1.sav")
-        write(_STDERR, format("saved the slot: %s\n", tostring(saved)))
-    elseif saved and not again then
-        again = 1
-        write(_STDERR, "saving over the slot\n")
-        SaveGame("On the path, again", dir .. "slot1.sav")
-    elseif again then
-        write(_STDERR, "the save over the slot went through\n")
+    elseif gloryShot and not saving and currentTime >= gloryShot + 0.5 then
+        saving = 1
+        Input("0 key f5")
+    elseif saving == 1 and GUIVisible("saves") then
+        saving = 2
+        Click(kSlot1.x, kSlot1.y)
+    elseif saving == 2 and not GUIVisible("saves") and GetGameInfo(SlotFile(1)).time then
+        saving = 3
+        write(_STDERR, "saved the slot\n")
+        Input("0 key f5")
+    elseif saving == 3 and GUIVisible("saves") then
+        saving = 4
+        Click(kSlot1.x, kSlot1.y)
     end
     if currentTime >= onPath + 60 then
         write(_STDERR, "stuck on the path\n")
@@ -217,27 +227,133 @@ function OnThePath()
     end
     return 1
 end
-)";
-
-// The second run: the slot loaded.
-constexpr const char* kLoadPlayer = R"(
-frames = 0
-function Update()
-    gameUpdate()
-    if game.mode ~= "yard" then
-        return
+-- The saves window's slot, said just before the menu's save over it begins.
+gameSavesSlot = SavesSlot
+function SavesSlot(name)
+    if saving == 4 then
+        write(_STDERR, "saving over the slot\n")
     end
-    frames = frames + 1
-    if frames == 10 then
-        write(_STDERR, format("loaded: %s\n", tostring(LoadGame(GetSaveDir() .. "slot1.sav"))))
-    elseif frames == 20 then
-        local state = QuestState(quest) or {}
-        write(_STDERR, format("in %s, coal %s, quest %s\n", TrnName() or "?",
-                              go("apprentice", "isItem", "coal") and "carried" or "gone",
-                              state.glory and "in glory" or "not in glory"))
-        Exit()
+    gameSavesSlot(name)
+    if saving == 4 then
+        write(_STDERR, "the save over the slot went through\n")
     end
 end
+)";
+
+// Points of the windows' files on the 1024 x 768 design screen: the start menu's "Load", the saves window's
+// first slot.
+constexpr const char* kMenuPoints = R"(
+kLoadButton = {x = 512, y = 488}
+kSlot1 = {x = 330, y = 306}
+)";
+
+// The second run, one step a frame once the step before has had its effect and half a second has passed:
+// the slot loaded from the start menu's load menu, its picture shown; on the path with the coal, the quest
+// in glory; back to the yard through the path's teleport, to the smith, the coal handed in (the task list
+// shot with its line done, the medkits counted); the forge shot cold before and burning after, the place
+// of its fire said with each shot; then the game's own end: the outro, the menu again.
+constexpr const char* kEndPlayer = R"(
+-- The forge's fire, and a place before its door from where the camera sees it.
+fire = {x = 400, y = 115, z = 532}
+door = {x = 310, y = 40, z = 440}
+-- Answers 1 once the apprentice has stood at the target for a second, walking there by clicks on the
+-- ground till then.
+function WalkTo(target)
+    local p = go("apprentice", "pos")
+    if Near(p, target, 40) and not go("apprentice", "isMoving") then
+        stillSince = stillSince or currentTime
+        return currentTime >= stillSince + 1
+    end
+    stillSince = nil
+    if currentTime >= (walkAt or 0) + 1 and not go("apprentice", "isMoving") then
+        -- A walk's path is searched within twelve squares of its start: a step of at most eight.
+        walkAt = currentTime
+        local dx, dz = target.x - p.x, target.z - p.z
+        local d = sqrt(dx * dx + dz * dz)
+        local k = d > 320 and 320 / d or 1
+        ClickToward({x = p.x + dx * k, y = target.y, z = p.z + dz * k})
+    end
+end
+function Medkits()
+    return tonumber(GUIObjText("hud", "medkits") or "") or 0
+end
+function Render()
+    gameRender()
+    MenuShot()
+    if shot then
+        SaveBitmap(shot, GetScreenBitmap())
+        local s = Screen(fire)
+        Say(format("shot %s fire at %d %d", shot, s.x, s.y))
+        shot = nil
+    end
+end
+function Update()
+    gameUpdate()
+    if yard.forgeLit and not litSaid then
+        litSaid = 1
+        Say("the forge is lit")
+    end
+    RunSteps(160)
+end
+gameFinish = FinishGame
+function FinishGame()
+    Say("the end begins")
+    gameFinish()
+end
+
+Step(function() return GUIVisible("menu") end, function() Click(kLoadButton.x, kLoadButton.y) end)
+Step(function() return GUIVisible("saves") end, function() Input(format("0 move %d %d", kSlot1.x, kSlot1.y)) end)
+Step(function() return menu.thumb end, function() shot = "load.tga" end)
+Step(Always, function() Click(kSlot1.x, kSlot1.y) end)
+Step(function() return game.mode == "yard" and not GUIVisible("saves") end, function()
+    local state = QuestState(quest) or {}
+    loadedAutoSave = GetGameInfo(GetSaveDir() .. "auto_save.sav").time
+    Say(format("in %s, coal %s, quest %s", TrnName() or "?", go("apprentice", "isItem", "coal") and "carried" or "gone",
+               state.glory and "in glory" or "not in glory"))
+    GUIVisible("tasks", 1)
+end)
+Step(Always, function() shot = "glory_tasks.tga" end)
+Step(Always, function()
+    GUIVisible("tasks", 0)
+    Travel()
+end)
+Step(function() return TrnName() == "forge_yard" and not choosing end, function()
+    medkits = Medkits()
+    Say(format("back in the yard, medkits %d", medkits))
+end)
+Step(function() return WalkTo(door) end, function()
+    shot = "cold.tga"
+    if GetGameInfo(GetSaveDir() .. "auto_save.sav").time ~= loadedAutoSave then
+        Say("autosaved on arrival")
+    end
+end)
+Step(function() return TalkToSmith() end, Always)
+-- The hand-in and what the smith says after it, each text closed by Enter; then his list of services.
+Step(function()
+    if GUIVisible("text_view") then
+        if currentTime >= (enterAt or 0) + 1 then
+            enterAt = currentTime
+            local state = QuestState(quest) or {}
+            Say(format("a text, quest %s", state.complete and "complete" or "not complete"))
+            Input("0 key enter")
+        end
+        return
+    end
+    if GUIVisible("actor_list") then
+        GUIVisible("actor_list", 0)
+        listed = 1
+    end
+    return listed
+end, function() Say(format("handed in, medkits %d", Medkits())) end)
+Step(function() return WalkTo(door) end, function() shot = "lit.tga" end)
+Step(Always, function() GUIVisible("tasks", 1) end)
+Step(Always, function() shot = "done_tasks.tga" end)
+Step(Always, function() GUIVisible("tasks", 0) end)
+Step(function() return game.mode == "title" and GUIVisible("menu") end, function()
+    Say("the menu again")
+    shot = "again.tga"
+end)
+Step(Always, function() Exit() end)
 )";
 
 // Pixels of the rectangle (screen pixels, y down) within 24 steps of the colour in every channel.
@@ -259,26 +375,75 @@ constexpr uint32_t kInk = 0xFFEAC6;
 constexpr uint32_t kTag = 0xE0A040;
 constexpr uint32_t kFace = 0xC89870;
 
-// The program in the scratch folder with the player script and the replay's start, the test choosing in the
-// teleports' menus; killed at once when the log shows killAt.
-ProgramRun PlayQuest(const ScratchDirectory& game, const std::string& player, const std::string& killAt) {
+// A run with SDL's disk recording of the samples it played (16-bit stereo at 44100 Hz) and the recording's
+// length as each line of the log came.
+struct QuestRun {
+    ProgramRun run;
+    std::string samples;
+    std::vector<std::pair<std::string, uintmax_t>> lines;
+
+    // The recording's length when the first line beginning with the text came; 0 when none did.
+    uintmax_t RecordedAt(const std::string& start) const {
+        for (const auto& [line, size] : lines)
+            if (line.rfind(start, 0) == 0) return size;
+        return 0;
+    }
+};
+
+// The program in the scratch folder with the player script and the replay's start (the title's prompt is
+// up after two seconds: enter brings the start menu), the test choosing in the teleports' menus; killed at
+// once when the log shows killAt.
+QuestRun PlayQuest(const ScratchDirectory& game, const std::string& player, const std::string& replay,
+                   const std::string& killAt, const std::string& recording) {
     ScratchDirectory::Write("play.lua", player);
-    // The title's prompt is up after two seconds: enter brings the start menu, enter again begins a new game,
-    // and a third skips the intro.
-    ScratchDirectory::Write("input.txt", "2.5 key enter\n0.5 key enter\n0.5 key enter\n");
-    return RunProgramIn(
-        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
-        {{"SDL_AUDIODRIVER", "dummy"},
-         {"ALSOFT_DRIVERS", "null"},
-         {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-         {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-        {SIGKILL},
-        [chooser = menu_choice::Chooser{"input.txt"}, killAt](const std::string& output,
-                                                              std::chrono::duration<double>) mutable {
-            chooser(output);
-            return !killAt.empty() && output.find(killAt) != std::string::npos;
-        },
-        std::chrono::seconds(180));
+    ScratchDirectory::Write("input.txt", replay);
+    const std::string samples = (game.Path() / recording).string();
+    QuestRun result;
+    size_t read = 0;
+    auto watch = [&, chooser = menu_choice::Chooser{"input.txt"}](const std::string& output,
+                                                                  std::chrono::duration<double>) mutable {
+        chooser(output);
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(samples, error);
+        for (size_t end; (end = output.find('\n', read)) != std::string::npos; read = end + 1)
+            result.lines.emplace_back(output.substr(read, end - read), error ? 0 : size);
+        return !killAt.empty() && output.find(killAt) != std::string::npos;
+    };
+    result.run = RunProgramIn(VeltraneProgram(), {},
+                              {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
+                              {{"SDL_AUDIODRIVER", "disk"},
+                               {"SDL_DISKAUDIOFILE", samples},
+                               {"ALSOFT_DRIVERS", "null"},
+                               {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
+                               {"XDG_DATA_HOME", (game.Path() / "home").string()}},
+                              {SIGKILL}, watch, std::chrono::seconds(180));
+    result.samples = ScratchDirectory::Read(samples);
+    return result;
+}
+
+// The recording's 16-bit samples.
+std::vector<int16_t> Samples(const std::string& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
+    return samples;
+}
+
+// How well a sound of the game's data is found in the recording, half a second of it from half a second after
+// the byte offset (a sound started at a moment reaches the recording up to a few tenths of a second after the
+// recording's length at that moment): both mono at a quarter of 22050 Hz (the sounds' rate; the recording's
+// is twice it).
+double HeardAt(const std::vector<int16_t>& recording, uintmax_t offset, const std::string& sound) {
+    const std::vector<int16_t> file =
+        soundfix::WavSamples(ScratchDirectory::Read((title::GameData() / sound).string()));
+    const std::vector<double> loop = soundfix::MonoDecimated(file, 1, 0, file.size(), 4);
+    const size_t first = size_t(offset / 4) + 44100 / 2;
+    std::vector<double> heard = soundfix::MonoDecimated(recording, 2, first, 44100 / 2, 8);
+    // Without its constant part: a silent stretch may sit a step off zero.
+    double mean = 0;
+    for (double v : heard) mean += v / double(heard.size());
+    for (double& v : heard) v -= mean;
+    return soundfix::LoopMatch(heard, loop);
 }
 
 void ExpectClean(const ProgramRun& run) {
@@ -305,11 +470,161 @@ int WarmInk(const Bitmap& shot, int left, int top, int right, int bottom) {
     return count;
 }
 
+// The loudness of the recording's high voices, where the yard's music (two low sines) has next to nothing
+// and the smith's voice (a sawtooth's harmonics) much: the second difference of the channels' sum, from
+// the byte offset for half a second.
+double HighLoudness(const std::vector<int16_t>& recording, uintmax_t offset) {
+    const size_t first = size_t(offset / 4), frames = 44100 / 2;
+    double sum = 0;
+    for (size_t f = first + 2; f < first + frames && 2 * f + 1 < recording.size(); ++f) {
+        const auto mono = [&](size_t k) { return double(recording[2 * k]) + recording[2 * k + 1]; };
+        const double d = mono(f) - 2 * mono(f - 1) + mono(f - 2);
+        sum += d * d;
+    }
+    return std::sqrt(sum / double(frames));
+}
+
+// The smith speaks as his talk window opens: his voice in the recording there, louder than anything high
+// in the second before the talk.
+void ExpectTheSmithHeard(const QuestRun& quest) {
+    const uintmax_t talk = quest.RecordedAt("text 1,");
+    ASSERT_GT(talk, 44100u * 4) << quest.run.output;
+    const std::vector<int16_t> recording = Samples(quest.samples);
+    // A fifth of a second on: what is played reaches the recording a little after the moment.
+    const double spoken = HighLoudness(recording, talk + 44100 * 4 / 5);
+    const double before = HighLoudness(recording, talk - 44100 * 4);
+    EXPECT_GT(spoken, 3 * before + 20) << "as he talks " << spoken << ", before " << before;
+}
+
+// The fire's colours (seen through the forge's wall, which fades as the apprentice stands behind it): red
+// strong, green a third of it or more, blue low.
+int FlamePixels(const Bitmap& shot, int x, int y) {
+    int count = 0;
+    for (int py = std::max(0, y - 60); py < std::min(title::kHeight, y + 60); ++py)
+        for (int px = std::max(0, x - 40); px < std::min(title::kWidth, x + 40); ++px) {
+            const uint32_t c = fixtures::PixelAt(shot, uint32_t(px), uint32_t(py));
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            count += r > 140 && g > r / 3 && b < r / 2;
+        }
+    return count;
+}
+
+// The fire's place in the shot, as the player said with it.
+bool FireAt(const std::string& output, const std::string& shot, int* x, int* y) {
+    const std::string line = "shot " + shot + " fire at ";
+    const size_t at = output.find(line);
+    return at != std::string::npos && std::sscanf(output.c_str() + at + line.size(), "%d %d", x, y) == 2;
+}
+
+// The number after the text in the log, or -1.
+int NumberAfter(const std::string& output, const std::string& text) {
+    const size_t at = output.find(text);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + text.size());
+}
+
+// The loudness of 16-bit samples between two byte offsets.
+double Rms(const std::vector<int16_t>& recording, uintmax_t from, uintmax_t to) {
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = size_t(from / 2); i < std::min(size_t(to / 2), recording.size()); ++i, ++n)
+        sum += double(recording[i]) * recording[i];
+    return n ? std::sqrt(sum / double(n)) : 0;
+}
+
+// The done tags' green on the task list.
+constexpr uint32_t kDone = 0x40C060;
+
+// The second program: the slot from the load menu (its picture shown), the journey back to the yard, the
+// coal handed in, the forge relit, and the end that brings.
+void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
+    const QuestRun second = PlayQuest(game, std::string(kBase) + player_steps::kLua + kMenuPoints + kEndPlayer,
+                                      "2.5 key enter\n", "", "second.raw");
+    const std::string& out = second.run.output;
+    ExpectClean(second.run);
+    EXPECT_EQ(second.run.exitStatus, 0) << out;
+
+    // The load menu showed the slot's picture beside itself, drawn as it was saved.
+    const std::filesystem::path slot = FindFile(game.Path(), "save_0000_image.tga");
+    ASSERT_FALSE(slot.empty());
+    BitmapPtr thumb = LoadRgb(slot.c_str()), load = LoadRgb("load.tga");
+    ASSERT_TRUE(thumb && load) << out;
+    ASSERT_EQ(thumb->sx, 256u);
+    int same = 0;
+    for (int y = 0; y < 256; y += 4)
+        for (int x = 0; x < 256; x += 4) {
+            const uint32_t a = fixtures::PixelAt(*thumb, uint32_t(x), uint32_t(y));
+            const uint32_t b = fixtures::PixelAt(*load, uint32_t(600 + x), uint32_t(272 + y));
+            same += std::abs(int(a >> 16 & 0xFF) - int(b >> 16 & 0xFF)) < 24 &&
+                    std::abs(int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF)) < 24;
+        }
+    EXPECT_GT(same, 64 * 64 * 8 / 10) << "the slot's picture beside the load menu";
+
+    // Loaded: on the path, the coal carried, the quest in glory, its line not yet done.
+    EXPECT_NE(out.find("in forge_path, coal carried, quest in glory"), std::string::npos) << out;
+    BitmapPtr glory = LoadRgb("glory_tasks.tga");
+    ASSERT_TRUE(glory) << out;
+    EXPECT_GT(PixelsNear(*glory, 16, 18, 356, 208, kTag), 2 * 60) << "the quest's and the smith's tags";
+    EXPECT_LT(PixelsNear(*glory, 16, 18, 356, 208, kDone), 10) << "not done yet";
+
+    // Back through the path's teleport, the coal handed in: the quest complete, a medkit more in the pack,
+    // the quest's line in the done colour.
+    ASSERT_NE(out.find("arrived in forge_yard"), std::string::npos) << out;
+    EXPECT_NE(out.find("autosaved on arrival"), std::string::npos) << out;
+    EXPECT_NE(out.find("a text, quest complete"), std::string::npos) << out;
+    const int before = NumberAfter(out, "back in the yard, medkits "), after = NumberAfter(out, "handed in, medkits ");
+    ASSERT_GE(before, 0) << out;
+    EXPECT_GT(after, before) << out;
+    BitmapPtr done = LoadRgb("done_tasks.tga");
+    ASSERT_TRUE(done) << out;
+    EXPECT_GT(PixelsNear(*done, 16, 18, 356, 208, kDone), 25) << "the quest's line done";
+    EXPECT_LT(PixelsNear(*done, 16, 18, 356, 100, kTag), 10) << "its brass tag gone";
+
+    // The forge burns: flame about the fire's place in the shot after the hand-in, against the cold forge's
+    // shot before it (each read about the fire's own place in it).
+    int coldX = 0, coldY = 0, litX = 0, litY = 0;
+    ASSERT_TRUE(FireAt(out, "cold.tga", &coldX, &coldY)) << out;
+    ASSERT_TRUE(FireAt(out, "lit.tga", &litX, &litY)) << out;
+    BitmapPtr cold = LoadRgb("cold.tga"), lit = LoadRgb("lit.tga");
+    ASSERT_TRUE(cold && lit);
+    const int coldFlame = FlamePixels(*cold, coldX, coldY), litFlame = FlamePixels(*lit, litX, litY);
+    EXPECT_GT(litFlame, coldFlame + 300) << "cold " << coldFlame << " at " << coldX << " " << coldY << ", lit "
+                                         << litFlame << " at " << litX << " " << litY;
+
+    // Its roar heard as it lit, not before.
+    const std::vector<int16_t> recording = Samples(second.samples);
+    const uintmax_t litAt = second.RecordedAt("the forge is lit"), backAt = second.RecordedAt("back in the yard");
+    ASSERT_GT(litAt, 0u) << out;
+    ASSERT_GT(backAt, 0u) << out;
+    const double roar = HeardAt(recording, litAt, "sounds/forge_yard/roar.wav");
+    const double quiet = HeardAt(recording, backAt, "sounds/forge_yard/roar.wav");
+    EXPECT_GT(roar, 0.6) << "before " << quiet;
+    EXPECT_LT(quiet, 0.3) << "as it lit " << roar;
+
+    // The game's own end: the outro's narrator (seconds of sound between the end and the menu), the menu
+    // again, the game's time first among the best: the pair (30000, seconds).
+    const uintmax_t endFrom = second.RecordedAt("the end begins"), endTo = second.RecordedAt("the menu again");
+    ASSERT_GT(endFrom, litAt) << out;
+    ASSERT_GT(endTo, endFrom + 44100 * 4 * 3) << "three seconds of outro or more";
+    EXPECT_GT(Rms(recording, endFrom, endTo), 300);
+    const std::filesystem::path timesFile = FindFile(game.Path(), "best_times.hsc");
+    ASSERT_FALSE(timesFile.empty()) << out;
+    const std::string times = ScratchDirectory::Read(timesFile.string());
+    ASSERT_EQ(times.size(), 12u) << out;
+    const uint32_t best = uint32_t(uint8_t(times[0])) | uint32_t(uint8_t(times[1])) << 8 |
+                          uint32_t(uint8_t(times[2])) << 16 | uint32_t(uint8_t(times[3])) << 24;
+    EXPECT_EQ(best >> 16, 30000u);
+    EXPECT_GT(best & 0xFFFF, 0u);
+    EXPECT_EQ(times.substr(4), std::string(8, '\xFF')) << "one game, one time";
+}
+
 TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     ScratchDirectory game;
     std::filesystem::create_directory_symlink(title::GameData(), "data");
     ScratchDirectory::Write("config/veltrane/settings", kSettings);
-    const ProgramRun run = PlayQuest(game, std::string(kBase) + kPlayer + kPathPlayer, "saving over the slot");
+    const QuestRun first =
+        PlayQuest(game, std::string(kBase) + player_steps::kLua + kMenuPoints + kPlayer + kPathPlayer,
+                  "2.5 key enter\n0.5 key enter\n0.5 key enter\n", "saving over the slot", "first.raw");
+    const ProgramRun& run = first.run;
     ExpectClean(run);
     EXPECT_EQ(run.exitStatus, 128 + SIGKILL) << "killed while saving over the slot: " << run.output;
 
@@ -317,6 +632,7 @@ TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     EXPECT_NE(run.output.find("text 1, quest taken"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("text 3, quest taken"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("text 4,"), std::string::npos) << "three texts, no more: " << run.output;
+    ExpectTheSmithHeard(first);
 
     // The talk window over the yard: its frame's brass and its text's light ink.
     BitmapPtr talk = LoadRgb("talk.tga");
@@ -356,15 +672,10 @@ TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     BitmapPtr glory = LoadRgb("glory.tga");
     ASSERT_TRUE(glory);
     EXPECT_GT(WarmInk(*glory, 0, 40, 1024, 140), 300) << "the glory message";
-    ASSERT_NE(run.output.find("saved the slot: 1"), std::string::npos) << run.output;
+    ASSERT_NE(run.output.find("saved the slot\n"), std::string::npos) << run.output;
 
-    // A second program loads the slot the first was killed saving over: on the path, the coal carried, the
-    // quest in glory.
-    const ProgramRun loaded = PlayQuest(game, std::string(kBase) + kLoadPlayer, "");
-    ExpectClean(loaded);
-    EXPECT_EQ(loaded.exitStatus, 0) << loaded.output;
-    EXPECT_NE(loaded.output.find("loaded: 1"), std::string::npos) << loaded.output;
-    EXPECT_NE(loaded.output.find("in forge_path, coal carried, quest in glory"), std::string::npos) << loaded.output;
+    // A second program loads the slot the first was killed saving over, and plays the game to its end.
+    ExpectTheHandInAndTheEnd(game);
 }
 
 }  // namespace

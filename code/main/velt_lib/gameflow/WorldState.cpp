@@ -324,6 +324,9 @@ void WorldState::ApplyQuestStates(QuestList& list) const {
         quest->active = state->active;
         quest->failed = state->failed;
         quest->glory = state->glory;
+        // The tasks' own marks are not saved: a quest in glory has done every task, or the next item the hero
+        // takes would weigh its tasks undone and put it out of glory while he still carries what it asks for.
+        for (QuestTask& task : quest->tasks) task.done = state->glory;
         quest->SetTaken(state->taken, false);
         quest->SetComplete(state->complete, false);
     }

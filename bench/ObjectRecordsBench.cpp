@@ -151,4 +151,11 @@ void ReadSideBySide(benchmark::State& state) {
 }
 BENCHMARK(ReadSideBySide)->Unit(benchmark::kMillisecond);
 
+// The same pair by the thread's processor time: reading is work on one thread, and on a loaded machine the
+// clock's time of either side takes in whatever else ran on its core meanwhile.
+void ReadSideBySideThreadCpu(benchmark::State& state) {
+    bench::SideBySideThreadCpu<Scene, GetScene, ReadObjects, ParseOnly>(state, "objectsMs", "parseMs");
+}
+BENCHMARK(ReadSideBySideThreadCpu)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -50,6 +50,10 @@ void Items(std::string& out, int indent, const char* key, const std::vector<Inve
 }
 
 void ReadItems(ParconCursor& list, std::vector<InventoryEntry>& entries) {
+    // Room for every entry at once: an actor carries a few dozen items, each with a few texts.
+    size_t lists = 0;
+    for (int i = list.index + 1; list.list && i < list.list->count; ++i) lists += (*list.list)[i].type == kParconList;
+    entries.reserve(entries.size() + lists);
     while (list.Next()) {
         if (!list.IsList()) continue;
         ParconCursor entry(list.GetList());
@@ -238,74 +242,116 @@ void ActorRecord::Write(std::string& out, int indent) const {
 
 bool ActorRecord::ReadItem(ParconCursor& item) {
     const char* key = item.ListName();
-    if (Is(key, "attItems")) {
-        ReadItems(item, attItems);
-    } else if (Is(key, "invItems")) {
-        ReadItems(item, invItems);
-    } else if (Is(key, "weapon")) {
-        if (!weapon) weapon.emplace();
-        weapon->damageMin = item.NextFloat(true, 0);
-        weapon->damageMax = item.NextFloat(true, 0);
-        if (item.HasNextValue()) weapon->energy = EnergyTypeFromName(item.NextString(false, ""));
-    } else if (Is(key, "battery")) {
-        battery = item.NextInt(true, 0);
-    } else if (Is(key, "nextTarget")) {
-        nextTarget = item.NextInt(true, 0);
-    } else if (Is(key, "noGH")) {
-        noGetHitLeft = item.NextInt(true, 0);
-    } else if (Is(key, "goTarget")) {
-        if (!goTarget) goTarget.emplace();
-        goTarget->Read(item.list);
-    } else if (Is(key, "lastActAnim")) {
-        if (item.HasNextValue()) {
-            std::memset(lastActAnim, 0, sizeof lastActAnim);
-            std::strncpy(lastActAnim, item.NextString(false, ""), Actor::kLastAnimChars);
+    // The keys by their first letter: most lines of an actor's record are its bases'.
+    switch (key ? key[0] : 0) {
+    case 'a':
+        if (Is(key, "attItems")) {
+            ReadItems(item, attItems);
+        } else if (Is(key, "atAng")) {
+            atAng = static_cast<uint32_t>(WholeNumber(item.NextString(true, "")));
+        } else if (Is(key, "ai")) {
+            ai.emplace();
+            while (item.Next()) {
+                if (!item.IsList()) continue;
+                ParconCursor part(item.GetList());
+                ReadAiStateItem(part, *ai);
+            }
+        } else {
+            break;
         }
-    } else if (Is(key, "run")) {
-        runMode = item.NextFloat(true, 0) != 0 ? 1 : 0;
-        runKey = item.NextFloat(true, 0) != 0 ? 1 : 0;
-    } else if (Is(key, "points")) {
-        for (int32_t& point : points) {
-            if (!item.HasNextValue()) break;
-            point = item.NextInt(false, 0);
+        return true;
+    case 'b':
+        if (Is(key, "battery")) {
+            battery = item.NextInt(true, 0);
+        } else if (Is(key, "bore")) {
+            boreTime = item.NextFloat(true, 0);
+            boreEnabled = item.NextInt(true, 0) != 0 ? 1 : 0;
+            boreDelay = item.NextFloat(true, 0);
+        } else {
+            break;
         }
-    } else if (Is(key, "en")) {
-        energy = item.NextFloat(true, 0);
-        energyBase = item.NextFloat(true, 0);
-    } else if (Is(key, "fight")) {
-        fightSkill = item.NextFloat(true, 0);
-    } else if (Is(key, "cond")) {
+        return true;
+    case 'c':
+        if (!Is(key, "cond")) break;
         condition = item.NextFloat(true, 0);
         conditionMax = item.NextFloat(true, 0);
         runCost = item.NextFloat(true, 0);
         exhausted = item.NextInt(true, 0) != 0 ? 1 : 0;
-    } else if (Is(key, "bore")) {
-        boreTime = item.NextFloat(true, 0);
-        boreEnabled = item.NextInt(true, 0) != 0 ? 1 : 0;
-        boreDelay = item.NextFloat(true, 0);
-    } else if (Is(key, "atAng")) {
-        atAng = static_cast<uint32_t>(WholeNumber(item.NextString(true, "")));
-    } else if (Is(key, "damCnt")) {
-        shotCount = item.NextInt(true, 0);
-        shotTime = item.NextFloat(true, 0);
-        attackFactor = item.NextFloat(true, 0);
-    } else if (Is(key, "dam")) {
-        damageFactor = item.NextFloat(true, 0);
-        damageBonus = item.NextFloat(true, 0);
-    } else if (Is(key, "wfa")) {
-        aimTime = item.NextFloat(true, 0);
-        aimTarget = item.NextInt(true, 0);
-    } else if (Is(key, "ai")) {
-        ai.emplace();
-        while (item.Next()) {
-            if (!item.IsList()) continue;
-            ParconCursor part(item.GetList());
-            ReadAiStateItem(part, *ai);
+        return true;
+    case 'd':
+        if (Is(key, "damCnt")) {
+            shotCount = item.NextInt(true, 0);
+            shotTime = item.NextFloat(true, 0);
+            attackFactor = item.NextFloat(true, 0);
+        } else if (Is(key, "dam")) {
+            damageFactor = item.NextFloat(true, 0);
+            damageBonus = item.NextFloat(true, 0);
+        } else {
+            break;
         }
-    } else {
-        return MovingObjectRecord::ReadItem(item);
+        return true;
+    case 'e':
+        if (!Is(key, "en")) break;
+        energy = item.NextFloat(true, 0);
+        energyBase = item.NextFloat(true, 0);
+        return true;
+    case 'f':
+        if (!Is(key, "fight")) break;
+        fightSkill = item.NextFloat(true, 0);
+        return true;
+    case 'g':
+        if (!Is(key, "goTarget")) break;
+        if (!goTarget) goTarget.emplace();
+        goTarget->Read(item.list);
+        return true;
+    case 'i':
+        if (!Is(key, "invItems")) break;
+        ReadItems(item, invItems);
+        return true;
+    case 'l':
+        if (!Is(key, "lastActAnim")) break;
+        if (item.HasNextValue()) {
+            std::memset(lastActAnim, 0, sizeof lastActAnim);
+            std::strncpy(lastActAnim, item.NextString(false, ""), Actor::kLastAnimChars);
+        }
+        return true;
+    case 'n':
+        if (Is(key, "nextTarget")) {
+            nextTarget = item.NextInt(true, 0);
+        } else if (Is(key, "noGH")) {
+            noGetHitLeft = item.NextInt(true, 0);
+        } else {
+            break;
+        }
+        return true;
+    case 'p':
+        if (!Is(key, "points")) break;
+        for (int32_t& point : points) {
+            if (!item.HasNextValue()) break;
+            point = item.NextInt(false, 0);
+        }
+        return true;
+    case 'r':
+        if (!Is(key, "run")) break;
+        runMode = item.NextFloat(true, 0) != 0 ? 1 : 0;
+        runKey = item.NextFloat(true, 0) != 0 ? 1 : 0;
+        return true;
+    case 'w':
+        if (Is(key, "weapon")) {
+            if (!weapon) weapon.emplace();
+            weapon->damageMin = item.NextFloat(true, 0);
+            weapon->damageMax = item.NextFloat(true, 0);
+            if (item.HasNextValue()) weapon->energy = EnergyTypeFromName(item.NextString(false, ""));
+        } else if (Is(key, "wfa")) {
+            aimTime = item.NextFloat(true, 0);
+            aimTarget = item.NextInt(true, 0);
+        } else {
+            break;
+        }
+        return true;
+    default: break;
     }
-    return true;
+    return MovingObjectRecord::ReadItem(item);
 }
 
 void HeroRecord::Write(std::string& out, int indent) const {

@@ -11,4 +11,7 @@ inline char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>
 std::string FoldCase(std::string_view text);
 // Orders as the folded texts would, byte by byte (unsigned); a prefix sorts first.
 int CompareNoCase(std::string_view a, std::string_view b);
-inline bool EqualNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+// Texts of different lengths differ at once.
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}

@@ -302,40 +302,35 @@ double TextToDouble(const char* text) { return TextToDouble(text, nullptr); }
 double TextToDouble(const char* text, const char** pEnd) {
     if (pEnd) *pEnd = text;
     if (!text) return 0.0;
-    const char* end = DecimalNumberEnd(text);
-    if (end == text) return 0.0;
-    // The usual number, without blanks or a plus sign before it, goes to the locale-free converter; what it
-    // leaves (those, and values beyond a double's range) to the C library's, which rounds the same.
-    const char* start = text;
-    while (*start == ' ' || (*start >= '\t' && *start <= '\r')) ++start;
-    if (*start == '+') ++start;
-    // Most numbers of the engine's files are a few digits with a point: up to 15 digits make an integer a
-    // double holds exactly, and its division by a power of ten up to 10^15 rounds once, as the converters do.
+    // Most numbers of the engine's files are a few digits with a point, read here in one pass: up to 15
+    // digits make an integer a double holds exactly, and its division by a power of ten up to 10^15 rounds
+    // once, as the converters do. Blanks or a plus sign before it, more digits or an exponent take the longer
+    // road below.
     {
-        const char* p = start;
+        const char* p = text;
         const bool negative = *p == '-';
         if (negative) ++p;
         uint64_t digits = 0;
         int count = 0, decimals = 0;
-        bool point = false;
-        for (; p < end && count <= 15; ++p) {
-            if (*p == '.') {
-                point = true;
-                continue;
-            }
-            if (!IsDigit(*p)) break;
-            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-            ++count;
-            if (point) ++decimals;
+        for (; IsDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        if (*p == '.') {
+            for (++p; IsDigit(*p); ++p, ++count, ++decimals) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
         }
-        if (p == end && count <= 15) {
+        if (count > 0 && count <= 15 && *p != 'e' && *p != 'E') {
             static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
             const double value = static_cast<double>(digits) / kTens[decimals];
-            if (pEnd) *pEnd = end;
+            if (pEnd) *pEnd = p;
             return negative ? -value : value;
         }
     }
+    const char* end = DecimalNumberEnd(text);
+    if (end == text) return 0.0;
+    // What is left goes to the locale-free converter; what it leaves (blanks or a plus sign before the number,
+    // values beyond a double's range) to the C library's, which rounds the same.
+    const char* start = text;
+    while (*start == ' ' || (*start >= '\t' && *start <= '\r')) ++start;
+    if (*start == '+') ++start;
     double fast = 0.0;
     if (const auto [stop, error] = std::from_chars(start, end, fast); error == std::errc() && stop == end) {
         if (pEnd) *pEnd = end;

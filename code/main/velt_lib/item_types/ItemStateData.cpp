@@ -103,47 +103,63 @@ void ItemStateData::Write(std::string& out, int indent) const {
 
 bool ItemStateData::ReadItem(ParconCursor& item) {
     const char* key = item.ListName();
-    if (variant == kWeapon && IsKey(key, "damage")) {
-        damageMin = item.NextFloat(true, 0);
-        damageMax = item.NextFloat(true, 0);
-        return true;
-    }
-    if (variant == kWeapon && IsKey(key, "energy")) {
-        energy = EnergyTypeFromName(item.NextString(true, ""));
-        return true;
-    }
-    if (variant == kArmour && IsKey(key, "armour")) {
+    // The keys by their first letter: an item's record passes its object lines through here first.
+    switch (key ? key[0] : 0) {
+    case 'a':
+        if (variant != kArmour || !IsKey(key, "armour")) return false;
         armour = item.NextInt(true, 0);
         return true;
-    }
-    if (variant == kPlain && hiTech && IsKey(key, "charges")) {
+    case 'c':
+        if (variant != kPlain || !hiTech || !IsKey(key, "charges")) return false;
         charges = item.NextInt(true, 1);
         maxCharges = item.NextInt(true, 1);
         return true;
-    }
-    if (IsKey(key, "quantity")) {
+    case 'd':
+        if (variant == kWeapon && IsKey(key, "damage")) {
+            damageMin = item.NextFloat(true, 0);
+            damageMax = item.NextFloat(true, 0);
+        } else if (IsKey(key, "dur")) {
+            durability = item.NextFloat(true, 0);
+            maxDurability = item.NextFloat(true, 0);
+        } else {
+            return false;
+        }
+        return true;
+    case 'e':
+        if (variant != kWeapon || !IsKey(key, "energy")) return false;
+        energy = EnergyTypeFromName(item.NextString(true, ""));
+        return true;
+    case 'p':
+        if (IsKey(key, "price")) {
+            price = item.NextInt(true, 0);
+        } else if (IsKey(key, "prop")) {
+            // Both values may be left out: no name is no property, no number a value of 0.
+            const char* name = item.HasNextValue() ? item.NextString(false, "") : "";
+            const int32_t kind = PropertyFromName(name);
+            propertyKind = kind >= 0 && kind <= 13 ? kind : 15;
+            propertyValue = item.HasNextValue() ? item.NextInt(false, 0) : 0;
+        } else {
+            return false;
+        }
+        return true;
+    case 'q':
+        if (!IsKey(key, "quantity")) return false;
         quantity = item.NextInt(true, 1);
-    } else if (IsKey(key, "price")) {
-        price = item.NextInt(true, 0);
-    } else if (IsKey(key, "require")) {
-        const int32_t kind = CharacteristicFromName(item.NextString(true, ""));
-        requireChar = kind >= 0 && kind <= 3 ? kind : 5;
-        requireValue = item.NextInt(true, 0);
-    } else if (IsKey(key, "prop")) {
-        // Both values may be left out: no name is no property, no number a value of 0.
-        const char* name = item.HasNextValue() ? item.NextString(false, "") : "";
-        const int32_t kind = PropertyFromName(name);
-        propertyKind = kind >= 0 && kind <= 13 ? kind : 15;
-        propertyValue = item.HasNextValue() ? item.NextInt(false, 0) : 0;
-    } else if (IsKey(key, "dur")) {
-        durability = item.NextFloat(true, 0);
-        maxDurability = item.NextFloat(true, 0);
-    } else if (IsKey(key, "uniden")) {
+        return true;
+    case 'r':
+        if (!IsKey(key, "require")) return false;
+        {
+            const int32_t kind = CharacteristicFromName(item.NextString(true, ""));
+            requireChar = kind >= 0 && kind <= 3 ? kind : 5;
+            requireValue = item.NextInt(true, 0);
+        }
+        return true;
+    case 'u':
+        if (!IsKey(key, "uniden")) return false;
         unidentified = item.NextInt(true, 0) != 0 ? 1 : 0;
-    } else {
-        return false;
+        return true;
+    default: return false;
     }
-    return true;
 }
 
 void GuiPlaceLink::Write(std::string& out, int indent) const {

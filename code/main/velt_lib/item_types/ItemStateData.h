@@ -60,6 +60,11 @@ struct SavedObjectRef {
     SavedObjectRef() = default;
     explicit SavedObjectRef(uint32_t kindBits) : itemData(ItemStateData::ForKind(kindBits)) {}
     virtual ~SavedObjectRef() = default;
+    // Moved, not copied, when a vector of entries grows.
+    SavedObjectRef(const SavedObjectRef&) = default;
+    SavedObjectRef(SavedObjectRef&&) noexcept = default;
+    SavedObjectRef& operator=(const SavedObjectRef&) = default;
+    SavedObjectRef& operator=(SavedObjectRef&&) noexcept = default;
 
     // "(key KIND", the file line and the item values one deeper, ")"; nothing without a file.
     void Write(std::string& out, int indent, const char* key) const;

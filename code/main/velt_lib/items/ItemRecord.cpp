@@ -20,7 +20,7 @@ void ItemRecord::Write(std::string& out, int indent) const {
 bool ItemRecord::ReadItem(ParconCursor& item) {
     if (data && data->ReadItem(item)) return true;
     const char* key = item.ListName();
-    if (key && std::strcmp(key, "itemType") == 0) {
+    if (IsRecordKey(key, "itemType")) {
         // The kind makes its own empty item values: whatever was read before it is dropped.
         if (item.HasNextValue()) SetItemType(KindBitFromName(item.NextString(false, "")));
         return true;

@@ -1,6 +1,7 @@
 #include "objects/GameObject.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "base/CaseFold.h"
 #include "foundation/Angles.h"
@@ -13,7 +14,7 @@
 namespace {
 
 struct KindName {
-    const char* name;
+    std::string_view name;  // of a literal: its data ends in a zero
     uint32_t bit;
 };
 
@@ -30,14 +31,15 @@ constexpr KindName kKindNames[] = {
 
 uint32_t KindBitFromName(const char* name) {
     if (!name) return 0;
+    const std::string_view text(name);
     for (const KindName& k : kKindNames)
-        if (EqualNoCase(name, k.name)) return k.bit;
+        if (EqualNoCase(text, k.name)) return k.bit;
     return 0;
 }
 
 const char* KindNamesFromBits(uint32_t kind) {
     for (const KindName& k : kKindNames)
-        if (kind & 0xFFFF & k.bit) return k.name;
+        if (kind & 0xFFFF & k.bit) return k.name.data();
     return nullptr;
 }
 

@@ -144,131 +144,183 @@ void Object3DRecord::Write(std::string& out, int indent) const {
         NumberLine(out, indent, "animMotion", {animSpeedFactor, speedTarget, speedChangeTime, speedHoldTime}, 2);
 }
 
+namespace {
+
+void ReadRecordThrow(Object3DRecord& record, ParconCursor& item) {
+    using Throw = Object3DRecord::Throw;
+    Throw t;
+    t.type = item.NextInt(true, 0);
+    if (t.type >= kTrajectoryBallistic && t.type <= kTrajectoryLinear) {
+        t.start = ReadParconVector(item);
+        t.gravity = item.NextFloat(true, 0);
+        t.elapsed = item.NextFloat(true, 0);
+        if (t.type == kTrajectoryJump) {
+            t.apex = item.NextFloat(true, 0);
+            t.endOffset = item.NextFloat(true, 0);
+        } else {
+            t.target = ReadParconVector(item);
+            (t.type == kTrajectoryBallistic ? t.angle : t.speed) = item.NextFloat(true, 0);
+        }
+    } else {
+        t.type = 0;  // an unknown kind restores as no throw
+    }
+    record.throwState = t;
+}
+
+void ReadRecordEffects(Object3DRecord& record, ParconCursor& item) {
+    while (item.Next()) {
+        if (!item.IsList()) continue;
+        ParconCursor entry(item.GetList());
+        if (!Is(entry.ListName(), "fxAt")) continue;
+        Object3DRecord::Effect e;
+        while (entry.Next()) {
+            if (!entry.IsList()) continue;
+            ParconCursor part(entry.GetList());
+            const char* partKey = part.ListName();
+            if (Is(partKey, "bone")) {
+                e.boneName = part.NextString(true, "");
+            } else if (Is(partKey, "height")) {
+                e.height = part.NextFloat(true, 0);
+                e.boneName.clear();
+            } else if (Is(partKey, "fx")) {
+                const std::string bone = e.boneName;
+                const float height = e.height;
+                ReadSavedEffect(part.list, &e);
+                e.boneName = bone;
+                e.height = height;
+            }
+        }
+        record.effects.push_back(std::move(e));
+    }
+}
+
+void ReadRecordLayers(Object3DRecord& record, ParconCursor& item) {
+    while (item.Next()) {
+        if (!item.IsList()) continue;
+        ParconCursor entry(item.GetList());
+        Object3DRecord::Layer layer;
+        while (entry.Next()) {
+            if (!entry.IsList()) continue;
+            ParconCursor part(entry.GetList());
+            const char* partKey = part.ListName();
+            if (Is(partKey, "name"))
+                layer.name = part.NextString(true, "");
+            else if (Is(partKey, "timeLife"))
+                layer.endTime = part.NextFloat(true, 0);
+            else if (Is(partKey, "timeAct"))
+                layer.elapsed = part.NextFloat(true, 0);
+        }
+        record.layers.push_back(std::move(layer));
+    }
+}
+
+void ReadRecordAlpha(Object3DRecord& record, ParconCursor& item) {
+    record.baseAlpha = item.NextFloat(true, 1);
+    while (item.Next()) {
+        if (!item.IsList()) continue;
+        ParconCursor part(item.GetList());
+        const char* partKey = part.ListName();
+        if (Is(partKey, "dest"))
+            record.alphaFadeTarget = part.NextFloat(true, 0);
+        else if (Is(partKey, "changeTime1"))
+            record.alphaFadeTime = part.NextFloat(true, 0);
+        else if (Is(partKey, "destLay"))
+            record.factorFadeTarget = part.NextFloat(true, 0);
+        else if (Is(partKey, "changeTime1Lay"))
+            record.factorFadeTime = part.NextFloat(true, 0);
+    }
+}
+
+}  // namespace
+
 bool Object3DRecord::ReadItem(ParconCursor& item) {
     const char* key = item.ListName();
     if (!key) return false;
-    struct Scalar {
-        const char* key;
-        float Object3DRecord::*field;
-    };
-    static constexpr Scalar kScalars[] = {
-        {"angleUp", &Object3DRecord::angleUp}, {"angle", &Object3DRecord::angle},
-        {"scale", &Object3DRecord::scale},     {"outOfScreen", &Object3DRecord::timeOffScreen},
-        {"rotate", &Object3DRecord::spin},
-    };
-    for (const Scalar& s : kScalars) {
-        if (Is(key, s.key)) {
-            this->*s.field = item.NextFloat(true, 0);
-            return true;
-        }
-    }
-    if (Is(key, "radius")) {
-        walkerRadius = item.NextFloat(true, 0);
-    } else if (Is(key, "pos")) {
-        position = ReadParconVector(item);
-    } else if (Is(key, "dir")) {
-        facing = ReadParconVector(item);
-    } else if (Is(key, "vup")) {
-        up = ReadParconVector(item);
-    } else if (Is(key, "timeRemove")) {
-        removeLimit = item.NextFloat(true, 0);
-        removeElapsed = item.NextFloat(true, 0);
-    } else if (Is(key, "animMotion")) {
-        animSpeedFactor = item.NextFloat(true, 1);
-        speedTarget = item.NextFloat(true, -1);
-        speedChangeTime = item.NextFloat(true, 1);
-        speedHoldTime = item.NextFloat(true, 0);
-    } else if (Is(key, "anim")) {
-        Animation a;
-        a.name = item.NextString(true, "");
-        a.time = item.NextFloat(true, 0);
-        a.limit = item.NextFloat(true, 0);
-        a.speed = item.NextFloat(true, 0);
-        animation = std::move(a);
-    } else if (Is(key, "idt2")) {
-        idt2 = item.NextInt(true, 0);
-    } else if (Is(key, "shadow")) {
-        drawsShadow = item.NextFloat(true, 1) != 0 ? 1 : 0;
-    } else if (Is(key, "throw")) {
-        Throw t;
-        t.type = item.NextInt(true, 0);
-        if (t.type >= kTrajectoryBallistic && t.type <= kTrajectoryLinear) {
-            t.start = ReadParconVector(item);
-            t.gravity = item.NextFloat(true, 0);
-            t.elapsed = item.NextFloat(true, 0);
-            if (t.type == kTrajectoryJump) {
-                t.apex = item.NextFloat(true, 0);
-                t.endOffset = item.NextFloat(true, 0);
-            } else {
-                t.target = ReadParconVector(item);
-                (t.type == kTrajectoryBallistic ? t.angle : t.speed) = item.NextFloat(true, 0);
-            }
+    // The keys by their first letter: every game object's record reads most of its lines here, and the
+    // records of the classes above pass on here whatever they do not know.
+    switch (key[0]) {
+    case 'a':
+        if (Is(key, "angleUp")) {
+            angleUp = item.NextFloat(true, 0);
+        } else if (Is(key, "angle")) {
+            angle = item.NextFloat(true, 0);
+        } else if (Is(key, "alpha")) {
+            ReadRecordAlpha(*this, item);
+        } else if (Is(key, "anim")) {
+            Animation a;
+            a.name = item.NextString(true, "");
+            a.time = item.NextFloat(true, 0);
+            a.limit = item.NextFloat(true, 0);
+            a.speed = item.NextFloat(true, 0);
+            animation = std::move(a);
+        } else if (Is(key, "animMotion")) {
+            animSpeedFactor = item.NextFloat(true, 1);
+            speedTarget = item.NextFloat(true, -1);
+            speedChangeTime = item.NextFloat(true, 1);
+            speedHoldTime = item.NextFloat(true, 0);
         } else {
-            t.type = 0;  // an unknown kind restores as no throw
+            break;
         }
-        throwState = t;
-    } else if (Is(key, "fxAtDyn")) {
-        while (item.Next()) {
-            if (!item.IsList()) continue;
-            ParconCursor entry(item.GetList());
-            if (!Is(entry.ListName(), "fxAt")) continue;
-            Effect e;
-            while (entry.Next()) {
-                if (!entry.IsList()) continue;
-                ParconCursor part(entry.GetList());
-                const char* partKey = part.ListName();
-                if (Is(partKey, "bone")) {
-                    e.boneName = part.NextString(true, "");
-                } else if (Is(partKey, "height")) {
-                    e.height = part.NextFloat(true, 0);
-                    e.boneName.clear();
-                } else if (Is(partKey, "fx")) {
-                    const std::string bone = e.boneName;
-                    const float height = e.height;
-                    ReadSavedEffect(part.list, &e);
-                    e.boneName = bone;
-                    e.height = height;
-                }
-            }
-            effects.push_back(std::move(e));
+        return true;
+    case 'd':
+        if (!Is(key, "dir")) break;
+        facing = ReadParconVector(item);
+        return true;
+    case 'f':
+        if (!Is(key, "fxAtDyn")) break;
+        ReadRecordEffects(*this, item);
+        return true;
+    case 'i':
+        if (!Is(key, "idt2")) break;
+        idt2 = item.NextInt(true, 0);
+        return true;
+    case 'l':
+        if (!Is(key, "layers")) break;
+        ReadRecordLayers(*this, item);
+        return true;
+    case 'o':
+        if (!Is(key, "outOfScreen")) break;
+        timeOffScreen = item.NextFloat(true, 0);
+        return true;
+    case 'p':
+        if (!Is(key, "pos")) break;
+        position = ReadParconVector(item);
+        return true;
+    case 'r':
+        if (Is(key, "radius")) {
+            walkerRadius = item.NextFloat(true, 0);
+        } else if (Is(key, "rotate")) {
+            spin = item.NextFloat(true, 0);
+        } else {
+            break;
         }
-    } else if (Is(key, "layers")) {
-        while (item.Next()) {
-            if (!item.IsList()) continue;
-            ParconCursor entry(item.GetList());
-            Layer layer;
-            while (entry.Next()) {
-                if (!entry.IsList()) continue;
-                ParconCursor part(entry.GetList());
-                const char* partKey = part.ListName();
-                if (Is(partKey, "name"))
-                    layer.name = part.NextString(true, "");
-                else if (Is(partKey, "timeLife"))
-                    layer.endTime = part.NextFloat(true, 0);
-                else if (Is(partKey, "timeAct"))
-                    layer.elapsed = part.NextFloat(true, 0);
-            }
-            layers.push_back(std::move(layer));
+        return true;
+    case 's':
+        if (Is(key, "scale")) {
+            scale = item.NextFloat(true, 0);
+        } else if (Is(key, "shadow")) {
+            drawsShadow = item.NextFloat(true, 1) != 0 ? 1 : 0;
+        } else {
+            break;
         }
-    } else if (Is(key, "alpha")) {
-        baseAlpha = item.NextFloat(true, 1);
-        while (item.Next()) {
-            if (!item.IsList()) continue;
-            ParconCursor part(item.GetList());
-            const char* partKey = part.ListName();
-            if (Is(partKey, "dest"))
-                alphaFadeTarget = part.NextFloat(true, 0);
-            else if (Is(partKey, "changeTime1"))
-                alphaFadeTime = part.NextFloat(true, 0);
-            else if (Is(partKey, "destLay"))
-                factorFadeTarget = part.NextFloat(true, 0);
-            else if (Is(partKey, "changeTime1Lay"))
-                factorFadeTime = part.NextFloat(true, 0);
+        return true;
+    case 't':
+        if (Is(key, "timeRemove")) {
+            removeLimit = item.NextFloat(true, 0);
+            removeElapsed = item.NextFloat(true, 0);
+        } else if (Is(key, "throw")) {
+            ReadRecordThrow(*this, item);
+        } else {
+            break;
         }
-    } else {
-        return StateRecord::ReadItem(item);
+        return true;
+    case 'v':
+        if (!Is(key, "vup")) break;
+        up = ReadParconVector(item);
+        return true;
+    default: break;
     }
-    return true;
+    return StateRecord::ReadItem(item);
 }
 
 void ToDestroyRecord::Write(std::string& out, int indent) const {
@@ -334,32 +386,47 @@ HologramState ReadHologram(ParconCursor& list) {
 
 bool ToDestroyRecord::ReadItem(ParconCursor& item) {
     const char* key = item.ListName();
-    if (Is(key, "state")) {
+    switch (key ? key[0] : 0) {
+    case 's':
+        if (!Is(key, "state")) break;
         state = static_cast<uint32_t>(item.NextInt(true, 0));
-    } else if (Is(key, "hp")) {
-        hp = item.NextFloat(true, 0);
-        maxHp = item.NextFloat(true, 0);
-    } else if (Is(key, "holograms")) {
-        // Only the "hol" lists are holograms.
-        while (item.Next()) {
-            if (!item.IsList()) continue;
-            ParconCursor entry(item.GetList());
-            if (Is(entry.ListName(), "hol")) holograms.push_back(ReadHologram(entry));
+        return true;
+    case 'h':
+        if (Is(key, "hp")) {
+            hp = item.NextFloat(true, 0);
+            maxHp = item.NextFloat(true, 0);
+        } else if (Is(key, "holograms")) {
+            // Only the "hol" lists are holograms.
+            while (item.Next()) {
+                if (!item.IsList()) continue;
+                ParconCursor entry(item.GetList());
+                if (Is(entry.ListName(), "hol")) holograms.push_back(ReadHologram(entry));
+            }
+        } else {
+            break;
         }
-    } else if (Is(key, "delayDamage")) {
-        DelayedDamage damage;
-        damage.Read(item);
-        delayedDamage = damage;
-    } else if (Is(key, "onDieItem")) {
-        // Without the items' maker (a program that makes no items) the item is passed over.
-        if (std::unique_ptr<SavedItemRef> saved = NewSavedItemRef()) {
-            saved->ReadList(item);
-            onDieItem = std::move(saved);
+        return true;
+    case 'd':
+        if (Is(key, "delayDamage")) {
+            DelayedDamage damage;
+            damage.Read(item);
+            delayedDamage = damage;
+            return true;
         }
-    } else {
-        return Object3DRecord::ReadItem(item);
+        break;
+    case 'o':
+        if (Is(key, "onDieItem")) {
+            // Without the items' maker (a program that makes no items) the item is passed over.
+            if (std::unique_ptr<SavedItemRef> saved = NewSavedItemRef()) {
+                saved->ReadList(item);
+                onDieItem = std::move(saved);
+            }
+            return true;
+        }
+        break;
+    default: break;
     }
-    return true;
+    return Object3DRecord::ReadItem(item);
 }
 
 void MovingObjectRecord::Write(std::string& out, int indent) const {
@@ -383,21 +450,30 @@ void MovingObjectRecord::Write(std::string& out, int indent) const {
 
 bool MovingObjectRecord::ReadItem(ParconCursor& item) {
     const char* key = item.ListName();
-    if (Is(key, "movState")) {
-        moveState = ParseSavedId(item.NextString(true, ""));
-    } else if (Is(key, "ang")) {
+    switch (key ? key[0] : 0) {
+    case 'm':
+        if (Is(key, "movState")) {
+            moveState = ParseSavedId(item.NextString(true, ""));
+        } else if (Is(key, "movSpeed")) {
+            movingSpeed = item.NextFloat(true, 0);
+        } else if (Is(key, "movDest")) {
+            target = ReadParconVector(item);
+        } else if (Is(key, "movDir")) {
+            moveDirection = ReadParconVector(item);
+        } else {
+            break;
+        }
+        return true;
+    case 'a':
+        if (!Is(key, "ang")) break;
         heading = item.NextFloat(true, 90);
         targetHeading = item.NextFloat(true, 90);
-    } else if (Is(key, "stopOnEnd")) {
+        return true;
+    case 's':
+        if (!Is(key, "stopOnEnd")) break;
         stopOnEnd = item.NextInt(true, 1) != 0 ? 1 : 0;
-    } else if (Is(key, "movSpeed")) {
-        movingSpeed = item.NextFloat(true, 0);
-    } else if (Is(key, "movDest")) {
-        target = ReadParconVector(item);
-    } else if (Is(key, "movDir")) {
-        moveDirection = ReadParconVector(item);
-    } else {
-        return ToDestroyRecord::ReadItem(item);
+        return true;
+    default: break;
     }
-    return true;
+    return ToDestroyRecord::ReadItem(item);
 }

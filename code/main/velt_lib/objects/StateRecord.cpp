@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 #include "base/CaseFold.h"
 #include "foundation/Parcon.h"
@@ -15,7 +16,7 @@
 namespace {
 
 struct TypeTag {
-    const char* suffix;
+    std::string_view suffix;
     uint32_t flags;
 };
 
@@ -131,12 +132,12 @@ bool StateRecord::ReadItem(ParconCursor& item) {
 std::string StateTypeName(uint32_t flags) {
     if (flags & kRecordStatic) {
         for (const TypeTag& tag : kStaticTags)
-            if (flags & OwnBit(tag.flags)) return std::string("S_") + tag.suffix;
+            if (flags & OwnBit(tag.flags)) return std::string("S_").append(tag.suffix);
         return "S_OBJ";
     }
     if (flags & kRecordDynamic) {
         for (const TypeTag& tag : kDynamicTags)
-            if (flags & OwnBit(tag.flags)) return std::string("D_") + tag.suffix;
+            if (flags & OwnBit(tag.flags)) return std::string("D_").append(tag.suffix);
         return "D_OBJ";
     }
     return {};
@@ -146,7 +147,7 @@ uint32_t StateTypeFromName(const char* tag) {
     if (!tag) return 0;
     const bool isStatic = std::strncmp(tag, "S_", 2) == 0;
     if (!isStatic && std::strncmp(tag, "D_", 2) != 0) return 0;
-    const char* suffix = tag + 2;
+    const std::string_view suffix(tag + 2);
     if (isStatic) {
         for (const TypeTag& entry : kStaticTags)
             if (EqualNoCase(suffix, entry.suffix)) return entry.flags;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "models/ParconText.h"
 #include "objects/MovingObject.h"
@@ -346,6 +347,58 @@ TEST(DestroyableRecordText, StateLifeDamageAndMovesWriteTheirLinesAndReadBack) {
     EXPECT_EQ(m->moveState, 2);
     EXPECT_EQ(m->stopOnEnd, 0);
     EXPECT_FLOAT_EQ(m->targetHeading, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// A line that stands only for a value other than its default is left out when the text would round the value to
+// nothing (or cannot hold it): written, it would read back as the default and the next save would drop it.
+TEST(DestroyableRecordText, AValueTheTextRoundsToNothingWritesNoLine) {
+    RegisterObjectRecords();
+    const float tiny = 0.001f, huge = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(ToDestroyRecord&)> set;
+    };
+    const Case cases[] = {
+        {"alpha fade of a thousandth of a second", [&](ToDestroyRecord& r) { r.alphaFadeTime = tiny; }},
+        {"layer fade of an endless time", [&](ToDestroyRecord& r) { r.factorFadeTime = huge; }},
+        {"remove timer of a thousandth", [&](ToDestroyRecord& r) { r.removeLimit = tiny; }},
+        {"spin of a thousandth", [&](ToDestroyRecord& r) { r.spin = -tiny; }},
+        {"animation speed a thousandth off 1", [&](ToDestroyRecord& r) { r.animSpeedFactor = 1 + tiny; }},
+        {"greatest life of a hundredth", [&](ToDestroyRecord& r) { r.maxHp = 0.01f; }},
+        {"hologram fading for an endless time",
+         [&](ToDestroyRecord& r) {
+             HologramState h;
+             h.fadeTime = huge;
+             h.removeLimit = tiny;
+             r.holograms = {h};
+         }},
+    };
+    ToDestroyRecord fresh;
+    fresh.savedId = 3;
+    fresh.SetClassFile("a.object3d");
+    fresh.holograms = {HologramState{}};
+    std::string freshText;
+    WriteStateRecord(freshText, fresh, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToDestroyRecord record;
+        record.savedId = 3;
+        record.SetClassFile("a.object3d");
+        record.holograms = {HologramState{}};
+        c.set(record);
+        std::string text;
+        WriteStateRecord(text, record, 0);
+        EXPECT_EQ(text, freshText);
+        std::unique_ptr<StateRecord> read = ReadStateRecordText(text);
+        ASSERT_NE(read, nullptr);
+        std::string again;
+        WriteStateRecord(again, *read, 0);
+        EXPECT_EQ(again, text);
+    }
 }
 
 }  // namespace

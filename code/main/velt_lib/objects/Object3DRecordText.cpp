@@ -36,6 +36,19 @@ void TextLine(std::string& out, int indent, const char* key, const std::string& 
 
 bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
+// A line that stands only for a value other than its default stands only when the text shows that value: a
+// value the text rounds to 0 (or cannot hold, written as 0) reads back as the default, and the next save would
+// leave the line out.
+std::string Written(float value, int decimals) {
+    std::string text;
+    AppendParconFixed(text, value, decimals);
+    return text;
+}
+bool ShowsNonZero(float value, int decimals) {
+    return Written(value, decimals).find_first_of("123456789") != std::string::npos;
+}
+bool ShowsPositive(float value, int decimals) { return value > 0 && ShowsNonZero(value, decimals); }
+
 }  // namespace
 
 void WriteEffectState(std::string& out, int indent, const char* key, const SavedEffectRecord& e) {
@@ -119,17 +132,17 @@ void Object3DRecord::Write(std::string& out, int indent) const {
     Line(out, indent, "alpha");
     Numbers(out, {baseAlpha}, 2);
     out += '\n';
-    if (alphaFadeTime != 0) {
+    if (ShowsNonZero(alphaFadeTime, 2)) {
         NumberLine(out, indent + 1, "dest", {alphaFadeTarget}, 2);
         NumberLine(out, indent + 1, "changeTime1", {alphaFadeTime}, 2);
     }
-    if (factorFadeTime != 0) {
+    if (ShowsNonZero(factorFadeTime, 2)) {
         NumberLine(out, indent + 1, "destLay", {factorFadeTarget}, 2);
         NumberLine(out, indent + 1, "changeTime1Lay", {factorFadeTime}, 2);
     }
     AppendIndent(out, indent);
     out += ")\n";
-    if (removeLimit > 0) {
+    if (ShowsPositive(removeLimit, 2)) {
         Line(out, indent, "timeRemove");
         Numbers(out, {removeLimit}, 2);
         out += ' ';  // two blanks between the limit and the time elapsed
@@ -139,8 +152,8 @@ void Object3DRecord::Write(std::string& out, int indent) const {
     NumberLine(out, indent, "outOfScreen", {timeOffScreen}, 1);
     NumberLine(out, indent, "radius", {walkerRadius.value_or(0.0f)}, 1);
     Line(out, indent, drawsShadow ? "shadow 1)\n" : "shadow 0)\n");
-    if (spin != 0) NumberLine(out, indent, "rotate", {spin}, 2);
-    if (animSpeedFactor != 1 || speedTarget > 0)
+    if (ShowsNonZero(spin, 2)) NumberLine(out, indent, "rotate", {spin}, 2);
+    if (Written(animSpeedFactor, 2) != "1.00" || ShowsPositive(speedTarget, 2))
         NumberLine(out, indent, "animMotion", {animSpeedFactor, speedTarget, speedChangeTime, speedHoldTime}, 2);
 }
 
@@ -328,7 +341,7 @@ void ToDestroyRecord::Write(std::string& out, int indent) const {
     Line(out, indent, "state ");
     AppendParconInt(out, static_cast<int32_t>(state));
     out += ")\n";
-    if (maxHp > 0) NumberLine(out, indent, "hp", {hp, maxHp}, 1);
+    if (ShowsPositive(maxHp, 1)) NumberLine(out, indent, "hp", {hp, maxHp}, 1);
     if (!holograms.empty()) {
         Line(out, indent, "holograms\n");
         // Each entry's lines stand one blank inside its opening, at the entry's indent.
@@ -338,8 +351,8 @@ void ToDestroyRecord::Write(std::string& out, int indent) const {
             NumberLine(out, inner, "pos", {h.position.x, h.position.y, h.position.z}, 2);
             NumberLine(out, inner, "lifeTime", {h.lifeTime}, 2);
             NumberLine(out, inner, "alpha", {h.alpha}, 2);
-            if (h.removeLimit > 0) NumberLine(out, inner, "timeRemove", {h.removeLimit, h.removeElapsed}, 2);
-            if (h.fadeTime != 0) NumberLine(out, inner, "alphaChange", {h.fadeTarget, h.fadeTime}, 2);
+            if (ShowsPositive(h.removeLimit, 2)) NumberLine(out, inner, "timeRemove", {h.removeLimit, h.removeElapsed}, 2);
+            if (ShowsNonZero(h.fadeTime, 2)) NumberLine(out, inner, "alphaChange", {h.fadeTarget, h.fadeTime}, 2);
             if (h.fromHiTech != 0) {
                 Line(out, inner, "fromHiTech ");
                 AppendSavedId(out, h.fromHiTech);

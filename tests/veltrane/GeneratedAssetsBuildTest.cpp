@@ -24,8 +24,8 @@ struct Generator {
 struct AssetSet {
     const char* name;
     std::vector<Generator> generators;
-    int files;          // how many files the set writes
-    bool atLeast;       // the count is a floor (the figures' folders grow with their animations)
+    int files;     // how many files the set writes
+    bool atLeast;  // the count is a floor (the figures' folders grow with their animations)
 };
 
 class GeneratedAssetsBuildTest : public ::testing::TestWithParam<AssetSet> {};

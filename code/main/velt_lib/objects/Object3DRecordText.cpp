@@ -351,7 +351,8 @@ void ToDestroyRecord::Write(std::string& out, int indent) const {
             NumberLine(out, inner, "pos", {h.position.x, h.position.y, h.position.z}, 2);
             NumberLine(out, inner, "lifeTime", {h.lifeTime}, 2);
             NumberLine(out, inner, "alpha", {h.alpha}, 2);
-            if (ShowsPositive(h.removeLimit, 2)) NumberLine(out, inner, "timeRemove", {h.removeLimit, h.removeElapsed}, 2);
+            if (ShowsPositive(h.removeLimit, 2))
+                NumberLine(out, inner, "timeRemove", {h.removeLimit, h.removeElapsed}, 2);
             if (ShowsNonZero(h.fadeTime, 2)) NumberLine(out, inner, "alphaChange", {h.fadeTarget, h.fadeTime}, 2);
             if (h.fromHiTech != 0) {
                 Line(out, inner, "fromHiTech ");

@@ -82,6 +82,11 @@ TEST_F(GuiManagerWindowsTest, ADockedWindowHidesTheOneAtItsEdgeAndSetsTheViewMar
     EXPECT_TRUE(gui.ShowWindow(second, false));
     EXPECT_EQ(background.marginBottom, 0);
     EXPECT_FALSE(gui.ShowWindow(second, false)) << "already hidden";
+
+    // A margin beyond what a pixel count holds (2^31 - 1 becomes 2^31 as a float) stands at the limit.
+    GuiWindow* far = AddWindow("far", "(size 64 4) (margin T 2147483647)");
+    EXPECT_TRUE(gui.ShowWindow(far, true));
+    EXPECT_GT(background.marginTop, 2147483000);
 }
 
 TEST_F(GuiManagerWindowsTest, HidingADockedWindowHasTheLocationWorkOutItsViewAgain) {

@@ -168,15 +168,27 @@ GuiObject* GuiManager::FindObject(const char* windowName, const char* objectName
     return window ? window->FindObject(objectName, kindMask) : nullptr;
 }
 
+namespace {
+
+// A window's margin in screen pixels, cut toward zero; a file's margin beyond what a pixel count can hold is
+// held at the limit (and one that is not a number is none).
+int32_t MarginPixels(float margin) {
+    constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
+    if (std::isnan(margin)) return 0;
+    return static_cast<int32_t>(std::trunc(std::clamp(margin, -kLimit, kLimit)));
+}
+
+}  // namespace
+
 void GuiManager::SetEdgeMargin(const GuiWindow* window, bool shown) {
     const uint32_t edge = window->dockEdge;
     const float horizontal = shown ? static_cast<float>(window->margin) * window->scale.x : 0.0f;
     const float vertical = shown ? static_cast<float>(window->margin) * window->scale.y : 0.0f;
     switch (edge) {
-    case kGuiDockLeft: background.SetMarginLeft(static_cast<int32_t>(std::trunc(horizontal))); break;
-    case kGuiDockTop: background.SetMarginTop(static_cast<int32_t>(std::trunc(vertical))); break;
-    case kGuiDockRight: background.SetMarginRight(static_cast<int32_t>(std::trunc(horizontal))); break;
-    case kGuiDockBottom: background.SetMarginBottom(static_cast<int32_t>(std::trunc(vertical))); break;
+    case kGuiDockLeft: background.SetMarginLeft(MarginPixels(horizontal)); break;
+    case kGuiDockTop: background.SetMarginTop(MarginPixels(vertical)); break;
+    case kGuiDockRight: background.SetMarginRight(MarginPixels(horizontal)); break;
+    case kGuiDockBottom: background.SetMarginBottom(MarginPixels(vertical)); break;
     default: break;
     }
 }

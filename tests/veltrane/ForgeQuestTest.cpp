@@ -472,16 +472,21 @@ void ExpectTradeAndPack(const ProgramRun& run) {
 }
 
 // The apprentice's equipment as the save of the arrival on the path keeps it: the hammer among the attached
-// items, in the hand's place; the bought medkit in the pack.
+// items, in the hand's place; the bought medkit among the items of his pack that follow (up to his battery
+// count), in the pack. The yard's own items are saved too: the hero's are found from his hammer.
 void ExpectHammerInHand(const std::string& saved) {
-    const size_t hammer = saved.find("hammer.weapon"), medkit = saved.find("medkit.item");
+    const size_t hammer = saved.find("hammer.weapon");
     ASSERT_NE(hammer, std::string::npos) << saved;
-    const size_t attached = saved.rfind("(attItems", hammer), packed = saved.rfind("(invItems", hammer);
-    EXPECT_TRUE(attached != std::string::npos && (packed == std::string::npos || packed < attached)) << saved;
+    const size_t attached = saved.rfind("(attItems", hammer), before = saved.rfind("(invItems", hammer);
+    EXPECT_TRUE(attached != std::string::npos && (before == std::string::npos || before < attached)) << saved;
     EXPECT_EQ(saved.find("(placeName ", hammer), saved.find("(placeName pWeapon)", hammer)) << saved;
-    ASSERT_NE(medkit, std::string::npos) << saved;
-    EXPECT_GT(saved.rfind("(invItems", medkit), saved.rfind("(attItems", medkit)) << saved;
-    EXPECT_EQ(saved.find("(placeName ", medkit), saved.find("(placeName pMain)", medkit)) << saved;
+    const size_t packed = saved.find("(invItems", hammer);
+    const size_t end = saved.find("(battery ", packed);
+    ASSERT_TRUE(packed != std::string::npos && end != std::string::npos) << saved;
+    const std::string pack = saved.substr(packed, end - packed);
+    const size_t medkit = pack.find("medkit.item");
+    ASSERT_NE(medkit, std::string::npos) << pack;
+    EXPECT_EQ(pack.find("(placeName ", medkit), pack.find("(placeName pMain)", medkit)) << pack;
 }
 
 TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {

@@ -124,8 +124,8 @@ def items(data):
           + picture("guiObject", "charm", "HITECH") + "(guiObjectQuick (name charm) (dClass HITECH))\n"
           "(hiTechObject SHIELD (shieldType all) (wearEn 0.5) (requireEnergy 4))\n(value 120)\n")
     # What a killed hound leaves: medkits more often than batteries. Items placed in a location take their
-    # template's roll when it loads, so the medkits come in pairs there too. The prices are the smith's: a
-    # pair of medkits for eight batteries, less than the fewest the yard's batteries roll.
+    # template's roll when it loads, so the medkits come in pairs there too. The prices are also what the
+    # smith's shop asks: a pair of medkits costs less than the fewest batteries the yard's batteries roll.
     write(os.path.join(folder, "random_items.txt"),
           HEADER % "The random items" +
           "(identifyPrice 10)\n"

@@ -58,6 +58,18 @@ inline bool FindRow(const Bitmap& shot, uint32_t rgb, int* x, int* y) {
     return FindRowIn(shot, rgb, 0, 0, title::kWidth, title::kHeight, x, y);
 }
 
+// Each whole line of the log from the mark on, read once past `read`: what follows the mark goes to use.
+template <typename Use>
+void ForNewLines(const std::string& output, const char* mark, size_t& read, Use use) {
+    const size_t length = std::char_traits<char>::length(mark);
+    for (size_t at; (at = output.find(mark, read)) != std::string::npos;) {
+        const size_t end = output.find('\n', at + length);
+        if (end == std::string::npos) break;
+        read = end;
+        use(output.substr(at + length, end - at - length));
+    }
+}
+
 // Reads the log as it grows: each new "menu shot FILE" line with a destination row in its picture gets a
 // click on that row appended to the replay file. Answers false, so that it can stand as a run's signal
 // condition.
@@ -66,43 +78,36 @@ struct Chooser {
     size_t read = 0;
     int clicks = 0;
     bool operator()(const std::string& output) {
-        for (size_t at; (at = output.find("menu shot ", read)) != std::string::npos;) {
-            const size_t end = output.find('\n', at);
-            if (end == std::string::npos) break;
-            read = end;
-            const title::BitmapPtr shot = title::LoadRgb(output.substr(at + 10, end - at - 10).c_str());
+        ForNewLines(output, "menu shot ", read, [this](const std::string& file) {
+            const title::BitmapPtr shot = title::LoadRgb(file.c_str());
             int x = 0, y = 0;
-            if (!shot || !FindRow(*shot, kDestinationRow, &x, &y)) continue;
+            if (!shot || !FindRow(*shot, kDestinationRow, &x, &y)) return;
             std::ofstream(replay, std::ios::app) << "0 click left " << x << ' ' << y << '\n';
             ++clicks;
-        }
+        });
         return false;
     }
 };
 
-// A player's eye on any window: the player script saves a shot and writes "pick FILE RRGGBB LEFT TOP RIGHT
-// BOTTOM [X Y]"; the topmost row of that colour within the rectangle (a little looser than a menu's rows:
-// small text is blended into its ground) gets a click appended to the replay file and, when a point follows,
-// a second click there (a picture picked up and dropped). Answers false, as Chooser does.
+// A player's eye on any window: the player script saves a shot and writes a line "pick FILE RRGGBB LEFT TOP
+// RIGHT BOTTOM [X Y]"; the topmost row of that colour within the rectangle (a little looser than a menu's
+// rows: small text is blended into its ground) gets a click appended to the replay file and, when a point
+// follows, a second click there (a picture picked up and dropped). Answers false, as Chooser does.
 struct Picker {
     std::string replay;
     size_t read = 0;
     int clicks = 0;
     bool operator()(const std::string& output) {
-        for (size_t at; (at = output.find("pick ", read)) != std::string::npos;) {
-            const size_t end = output.find('\n', at);
-            if (end == std::string::npos) break;
-            read = end;
-            if (at > 0 && output[at - 1] != '\n') continue;  // a line of the player's own only
-            std::istringstream line(output.substr(at + 5, end - at - 5));
+        ForNewLines(output, "\npick ", read, [this](const std::string& request) {
+            std::istringstream line(request);
             std::string file;
             uint32_t rgb = 0;
             int left = 0, top = 0, right = 0, bottom = 0, dropX = -1, dropY = -1;
-            if (!(line >> file >> std::hex >> rgb >> std::dec >> left >> top >> right >> bottom)) continue;
+            if (!(line >> file >> std::hex >> rgb >> std::dec >> left >> top >> right >> bottom)) return;
             line >> dropX >> dropY;
             const title::BitmapPtr shot = title::LoadRgb(file.c_str());
             int x = 0, y = 0;
-            if (!shot || !FindRowIn(*shot, rgb, left, top, right, bottom, &x, &y, 16)) continue;
+            if (!shot || !FindRowIn(*shot, rgb, left, top, right, bottom, &x, &y, 16)) return;
             std::ofstream replayFile(replay, std::ios::app);
             // A hand's click: the mouse there first, the button down and up in frames of their own.
             const auto click = [&](int px, int py) {
@@ -111,7 +116,7 @@ struct Picker {
             click(x, y);
             if (dropX >= 0 && dropY >= 0) click(dropX, dropY);
             ++clicks;
-        }
+        });
         return false;
     }
 };

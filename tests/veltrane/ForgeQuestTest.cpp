@@ -1,6 +1,7 @@
-// The smith's quest played headless: the apprentice walks to the old smith by replayed clicks, hears the
-// quest and his dialogs in the talk window (closed by replayed keys), gets his list of services, and the quest
-// stands on the task list; through the gate's destination menu (chosen by the test from a shot) onto the path,
+// The smith's quest played headless: the apprentice picks up the battery and the hammer in the yard, walks
+// to the old smith by replayed clicks, hears the quest and his dialogs in the talk window (closed by replayed
+// keys), gets his list of services, buys a medkit from the smith's shop through the buy dialog, drags the
+// hammer out of his hand into the pack and back on the key I's pack, and the quest stands on the task list; through the gate's destination menu (chosen by the test from a shot) onto the path,
 // which saves the game on arrival; the coal picked up puts the quest in glory on the HUD; a save into a slot,
 // then the program killed while saving over it, and a second program loads that slot. Screenshots taken on
 // the way are read back for the windows' pictures and text. Every run's log must be free of files that could
@@ -118,6 +119,10 @@ function Render()
     if shot then
         SaveBitmap(shot, GetScreenBitmap())
         write(_STDERR, "shot " .. shot .. "\n")
+        if pick then
+            write(_STDERR, "pick " .. shot .. " " .. pick .. "\n")
+            pick = nil
+        end
         shot = nil
     end
 end
@@ -130,7 +135,7 @@ function Update()
     if OnThePath() then
         return
     end
-    if frames >= 30 and not clicked then
+    if frames >= 30 and not clicked and Fetched() then
         clicked = TalkToSmith()
     end
     if wait then
@@ -153,6 +158,8 @@ function Update()
         services = 1
         shot = "services.tga"
         wait = 5
+    elseif services == 1 and not Traded() then
+        return
     elseif services == 1 then
         services = 2
         GUIVisible("actor_list", 0)
@@ -166,9 +173,123 @@ function Update()
         services = 4
         GUIVisible("tasks", 0)
         Travel()
-    elseif frames > 3000 and not onPath then
+    elseif frames > 6000 and not onPath then
         write(_STDERR, "the smith did not talk\n")
         Exit()
+    end
+end
+)";
+
+// On the way to the smith, the battery and the hammer lying in the yard picked up; at his service list, the
+// trade: its line picked from a shot, the shop and the pack beside it, a medkit picked, the buy dialog's
+// "Buy" picked and the medkit dropped into the pack; then the pack alone on the key I, and the hammer dragged
+// from the hand into the pack's last cell and back (the places where the pack's layout puts them). A pick is
+// the test's: "pick FILE COLOUR RECT [X Y]" asks it to click the topmost row of the colour in the shot (and
+// to drop there after).
+constexpr const char* kTradePlayer = R"(
+errands = {{name = "battery", at = {x = 60, y = 5, z = 40}}, {name = "hammer", at = {x = 120, y = 15, z = 260}}}
+function Fetched()
+    local i = 1
+    while errands[i] and go("apprentice", "isItem", errands[i].name) do
+        i = i + 1
+    end
+    local errand = errands[i]
+    if not errand then
+        return 1
+    end
+    if currentTime >= (fetchAt or 0) + 1 and not go("apprentice", "isMoving") then
+        fetchAt = currentTime
+        local s = Screen(errand.at)
+        if Near(go("apprentice", "pos"), errand.at, 200) and OnScreen(s) then
+            Input(format("0 click left %d %d", s.x, s.y))
+        else
+            ClickToward(errand.at)
+        end
+    end
+end
+function Counts()
+    return format("batteries %s, medkits %s", GUIObjText("hud", "batteries") or "?", GUIObjText("hud", "medkits") or "?")
+end
+-- One step of the trade a frame: each asks for a shot (and a pick) and waits for what it brings, asking again
+-- after three seconds.
+function Step(name, file, colour, rect, drop)
+    trade = name
+    tradeAt = currentTime
+    shot = file
+    pick = colour .. " " .. rect .. (drop or "")
+end
+-- A drag by the hand: the mouse on the picture, the button down and up, then the same on the place.
+function Drag(fromX, fromY, toX, toY)
+    Input(format("0.2 move %d %d", fromX, fromY))
+    Input("0.1 down left")
+    Input("0.1 up left")
+    Input(format("0.3 move %d %d", toX, toY))
+    Input("0.1 down left")
+    Input("0.1 up left")
+end
+function Traded()
+    local late = currentTime > (tradeAt or 0) + 3
+    if not trade or trade == "line" and late then
+        write(_STDERR, "before the trade: " .. Counts() .. "\n")
+        Step("line", "services.tga", "ffeac6", "312 140 712 388")
+    elseif trade == "line" and GUIVisible("shop") and HeroGUIVis("inv") then
+        wait = 10
+        Step("ware", "shop.tga", "c02a22", "380 148 680 468")
+    elseif trade == "ware" and GUIIsModal() then
+        -- "Buy": the medkit paid for hangs at the mouse, and goes into the pack's second cell.
+        wait = 5
+        Step("buy", "buy.tga", "f0f0f0", "280 100 780 480", " 818 356")
+    elseif trade == "ware" and late then
+        Step("ware", "shop.tga", "c02a22", "380 148 680 468")
+    elseif trade == "buy" and late and GUIIsModal() then
+        Step("buy", "buy.tga", "f0f0f0", "280 100 780 480", " 818 356")
+    elseif trade == "buy" and late and not go("apprentice", "isItem", "medkit") then
+        -- Bought, but the medkit still at the mouse: dropped into the pack again.
+        tradeAt = currentTime
+        Input("0 click left 818 356")
+    elseif trade == "buy" and not GUIIsModal() and go("apprentice", "isItem", "medkit") then
+        write(_STDERR, "bought a medkit: " .. Counts() .. "\n")
+        trade = "bought"
+        tradeAt = currentTime
+        shot = "bought.tga"
+        Input("0 key i")
+        wait = 10
+    elseif trade == "bought" and (HeroGUIVis("inv") or GUIVisible("shop")) then
+        -- The key I hides the pack and the shop with it; pressed again when a second went by without it.
+        if currentTime > tradeAt + 1 then
+            tradeAt = currentTime
+            Input("0 key i")
+        end
+    elseif trade == "bought" then
+        -- Again, it shows the pack alone.
+        trade = "pack"
+        tradeAt = currentTime
+        Input("0 key i")
+        wait = 10
+    elseif trade == "pack" and not HeroGUIVis("inv") and currentTime > tradeAt + 1 then
+        tradeAt = currentTime
+        Input("0 key i")
+    elseif trade == "pack" and HeroGUIVis("inv") and not GUIVisible("shop") then
+        -- The hammer from the hand (its place's middle) into the pack's last cell, and back: each drag
+        -- given two seconds.
+        trade = "packed"
+        tradeAt = currentTime
+        Drag(762, 256, 946, 420)
+    elseif trade == "packed" and currentTime > tradeAt + 2 then
+        trade = "held"
+        tradeAt = currentTime
+        shot = "pack.tga"
+        Drag(946, 420, 762, 256)
+    elseif trade == "held" and currentTime > tradeAt + 2 then
+        trade = "shown"
+        shot = "hand.tga"
+        wait = 5
+    elseif trade == "shown" then
+        Input("0 key i")
+        trade = "done"
+        wait = 10
+    elseif trade == "done" then
+        return 1
     end
 end
 )";
@@ -400,9 +521,10 @@ QuestRun PlayQuest(const ScratchDirectory& game, const std::string& player, cons
     const std::string samples = (game.Path() / recording).string();
     QuestRun result;
     size_t read = 0;
-    auto watch = [&, chooser = menu_choice::Chooser{"input.txt"}](const std::string& output,
-                                                                  std::chrono::duration<double>) mutable {
+    auto watch = [&, chooser = menu_choice::Chooser{"input.txt"}, picker = menu_choice::Picker{"input.txt"}](
+                     const std::string& output, std::chrono::duration<double>) mutable {
         chooser(output);
+        picker(output);
         std::error_code error;
         const uintmax_t size = std::filesystem::file_size(samples, error);
         for (size_t end; (end = output.find('\n', read)) != std::string::npos; read = end + 1)
@@ -617,12 +739,79 @@ void ExpectTheHandInAndTheEnd(const ScratchDirectory& game) {
     EXPECT_EQ(times.substr(4), std::string(8, '\xFF')) << "one game, one time";
 }
 
+// The colours of the trade and the pack: the windows' brass frame, the medkit's red cross, the hammer's
+// handle, the battery's yellow band, the price in the buy dialog.
+constexpr uint32_t kFrame = 0xB08040, kCross = 0xC02A22, kHandle = 0x8A6238, kBand = 0xE0C030, kPrice = 0xAABBFF;
+
+// The trade and the pack, from the shots of the first run. Screen pixels of the windows: the shop
+// 380..680 x 148..468, its shelf 402..658 x 220..348; the pack 700..1000 x 148..468, the hand's place
+// 730..794 x 224..288, the backpack 722..978 x 324..452 (its last cell from 914, 388). The HUD's medkit count
+// 160..205 x 612..644.
+void ExpectTradeAndPack(const ProgramRun& run) {
+    BitmapPtr shop = LoadRgb("shop.tga");
+    ASSERT_TRUE(shop) << run.output;
+    EXPECT_GT(PixelsNear(*shop, 380, 148, 680, 468, kFrame), 5000) << "the shop's frame";
+    EXPECT_GT(PixelsNear(*shop, 700, 148, 1000, 468, kFrame), 5000) << "the pack's frame beside it";
+    EXPECT_GT(PixelsNear(*shop, 402, 220, 658, 348, kCross), 2 * 200) << "two medkits on the shelf";
+    EXPECT_GT(PixelsNear(*shop, 730, 224, 794, 288, kHandle), 40) << "the hammer picked up went to the hand";
+    EXPECT_GT(PixelsNear(*shop, 722, 324, 978, 452, kBand), 100) << "the battery in the pack";
+
+    // The buy dialog over the medkit clicked: its veil dims the ware, its price row shows.
+    BitmapPtr buy = LoadRgb("buy.tga");
+    ASSERT_TRUE(buy) << run.output;
+    EXPECT_LT(PixelsNear(*buy, 402, 220, 466, 284, kCross), PixelsNear(*shop, 402, 220, 466, 284, kCross) / 4)
+        << "the dialog over the first medkit";
+    EXPECT_GT(PixelsNear(*buy, 280, 100, 780, 480, kPrice), 2) << "the price";
+
+    // Bought: fewer batteries, a medkit on the HUD.
+    const int before = NumberAfter(run.output, "before the trade: batteries ");
+    const int after = NumberAfter(run.output, "bought a medkit: batteries ");
+    EXPECT_GT(before, 0) << run.output;
+    EXPECT_GE(after, 0) << run.output;
+    EXPECT_LT(after, before) << "paid in batteries";
+    EXPECT_EQ(NumberAfter(run.output, "medkits "), 0) << "none before";
+    EXPECT_NE(run.output.find(", medkits 1\n"), std::string::npos) << run.output;
+    BitmapPtr services = LoadRgb("services.tga"), bought = LoadRgb("bought.tga");
+    ASSERT_TRUE(services && bought);
+    EXPECT_GT(std::abs(WarmInk(*bought, 160, 612, 205, 644) - WarmInk(*services, 160, 612, 205, 644)), 10)
+        << "the HUD's medkit count drawn anew";
+
+    // The pack alone: the hammer dragged from the hand into the pack's last cell, then back into the hand;
+    // the bought medkit beside the battery.
+    BitmapPtr pack = LoadRgb("pack.tga"), hand = LoadRgb("hand.tga");
+    ASSERT_TRUE(pack && hand) << run.output;
+    EXPECT_LT(PixelsNear(*pack, 380, 148, 680, 468, kFrame), 500) << "the shop closed";
+    EXPECT_EQ(PixelsNear(*pack, 730, 224, 794, 288, kHandle), 0) << "the hand empty";
+    EXPECT_GT(PixelsNear(*pack, 914, 388, 978, 452, kHandle), 40) << "the hammer in the pack";
+    EXPECT_GT(PixelsNear(*hand, 730, 224, 794, 288, kHandle), 40) << "the hammer in the hand";
+    EXPECT_EQ(PixelsNear(*hand, 722, 324, 978, 452, kHandle), 0) << "not in the pack";
+    EXPECT_GT(PixelsNear(*hand, 722, 324, 978, 452, kCross), 200) << "the medkit in the pack";
+}
+
+// The apprentice's equipment as the save of the arrival on the path keeps it: the hammer among the attached
+// items, in the hand's place; the bought medkit among the items of his pack that follow (up to his battery
+// count), in the pack. The yard's own items are saved too: the hero's are found from his hammer.
+void ExpectHammerInHand(const std::string& saved) {
+    const size_t hammer = saved.find("hammer.weapon");
+    ASSERT_NE(hammer, std::string::npos) << saved;
+    const size_t attached = saved.rfind("(attItems", hammer), before = saved.rfind("(invItems", hammer);
+    EXPECT_TRUE(attached != std::string::npos && (before == std::string::npos || before < attached)) << saved;
+    EXPECT_EQ(saved.find("(placeName ", hammer), saved.find("(placeName pWeapon)", hammer)) << saved;
+    const size_t packed = saved.find("(invItems", hammer);
+    const size_t end = saved.find("(battery ", packed);
+    ASSERT_TRUE(packed != std::string::npos && end != std::string::npos) << saved;
+    const std::string pack = saved.substr(packed, end - packed);
+    const size_t medkit = pack.find("medkit.item");
+    ASSERT_NE(medkit, std::string::npos) << pack;
+    EXPECT_EQ(pack.find("(placeName ", medkit), pack.find("(placeName pMain)", medkit)) << pack;
+}
+
 TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     ScratchDirectory game;
     std::filesystem::create_directory_symlink(title::GameData(), "data");
     ScratchDirectory::Write("config/veltrane/settings", kSettings);
     const QuestRun first =
-        PlayQuest(game, std::string(kBase) + player_steps::kLua + kMenuPoints + kPlayer + kPathPlayer,
+        PlayQuest(game, std::string(kBase) + player_steps::kLua + kMenuPoints + kPlayer + kTradePlayer + kPathPlayer,
                   "2.5 key enter\n0.5 key enter\n0.5 key enter\n", "saving over the slot", "first.raw");
     const ProgramRun& run = first.run;
     ExpectClean(run);
@@ -645,8 +834,9 @@ TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     BitmapPtr services = LoadRgb("services.tga");
     ASSERT_TRUE(services) << run.output;
     EXPECT_GT(PixelsNear(*services, 312, 88, 712, 348, 0xB08040), 1000) << "the frame";
-    EXPECT_GT(PixelsNear(*services, 312, 150, 712, 300, kTag), 3 * 60) << "the three lines' tags";
+    EXPECT_GT(PixelsNear(*services, 312, 150, 712, 340, kTag), 4 * 60) << "the four lines' tags";
     EXPECT_GT(PixelsNear(*services, 312, 88, 712, 348, kInk), 60) << "their texts and the smith's name";
+    ExpectTradeAndPack(run);
 
     // The task list: the quest's line with its tag and title.
     BitmapPtr tasks = LoadRgb("tasks.tga");
@@ -662,6 +852,7 @@ TEST(ForgeQuestTest, TheSmithsQuestFromTalkToTheCoalWithASaveKilledAndLoaded) {
     const std::filesystem::path autoSave = FindFile(game.Path(), "auto_save.sav");
     ASSERT_FALSE(autoSave.empty());
     EXPECT_GE(std::filesystem::file_size(std::filesystem::path(autoSave).replace_extension(".inf")), 13u);
+    ExpectHammerInHand(ScratchDirectory::Read(autoSave.string()));
     const std::string picture = ScratchDirectory::Read((autoSave.parent_path() / "auto_save_image.tga").string());
     ASSERT_GE(picture.size(), 18u);
     EXPECT_EQ(uint8_t(picture[12]) | uint8_t(picture[13]) << 8, 256);

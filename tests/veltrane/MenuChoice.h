@@ -3,9 +3,11 @@
 // FILE" to the log while a teleport's destination menu may be up; the test finds a destination row in that
 // picture by its colour and appends a click on it to the replay file, as a player's hand would.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "TitlePicture.h"
@@ -16,26 +18,30 @@ namespace menu_choice {
 // The destination rows' text colour.
 constexpr uint32_t kDestinationRow = 0xCCDDFF;
 
-// The centre of the topmost row drawn in the colour (its pixels within a text line's height of the first
-// one found), when the picture shows at least a word of it.
-inline bool FindRow(const Bitmap& shot, uint32_t rgb, int* x, int* y) {
+// The centre of the topmost row drawn in the colour (each channel within the tolerance) within the
+// rectangle (screen pixels, y down, right and bottom excluded): its pixels within a text line's height of
+// the first one found, when there are at least a word's worth of them.
+inline bool FindRowIn(const Bitmap& shot, uint32_t rgb, int left, int top, int right, int bottom, int* x, int* y,
+                      int tolerance = 12) {
     const auto matches = [&](int px, int py) {
         const uint32_t c = fixtures::PixelAt(shot, uint32_t(px), uint32_t(py));
         for (int shift : {16, 8, 0})
-            if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > 12) return false;
+            if (std::abs(int(c >> shift & 0xFF) - int(rgb >> shift & 0xFF)) > tolerance) return false;
         return true;
     };
-    int top = -1;
-    for (int py = 0; py < title::kHeight && top < 0; ++py)
-        for (int px = 0; px < title::kWidth; ++px)
+    left = std::max(left, 0), top = std::max(top, 0);
+    right = std::min(right, title::kWidth), bottom = std::min(bottom, title::kHeight);
+    int first = -1;
+    for (int py = top; py < bottom && first < 0; ++py)
+        for (int px = left; px < right; ++px)
             if (matches(px, py)) {
-                top = py;
+                first = py;
                 break;
             }
-    if (top < 0) return false;
+    if (first < 0) return false;
     long sumX = 0, sumY = 0, count = 0;
-    for (int py = top; py < std::min(top + 16, title::kHeight); ++py)
-        for (int px = 0; px < title::kWidth; ++px)
+    for (int py = first; py < std::min(first + 16, bottom); ++py)
+        for (int px = left; px < right; ++px)
             if (matches(px, py)) {
                 sumX += px;
                 sumY += py;
@@ -47,6 +53,23 @@ inline bool FindRow(const Bitmap& shot, uint32_t rgb, int* x, int* y) {
     return true;
 }
 
+// The same over the whole picture.
+inline bool FindRow(const Bitmap& shot, uint32_t rgb, int* x, int* y) {
+    return FindRowIn(shot, rgb, 0, 0, title::kWidth, title::kHeight, x, y);
+}
+
+// Each whole line of the log from the mark on, read once past `read`: what follows the mark goes to use.
+template <typename Use>
+void ForNewLines(const std::string& output, const char* mark, size_t& read, Use use) {
+    const size_t length = std::char_traits<char>::length(mark);
+    for (size_t at; (at = output.find(mark, read)) != std::string::npos;) {
+        const size_t end = output.find('\n', at + length);
+        if (end == std::string::npos) break;
+        read = end;
+        use(output.substr(at + length, end - at - length));
+    }
+}
+
 // Reads the log as it grows: each new "menu shot FILE" line with a destination row in its picture gets a
 // click on that row appended to the replay file. Answers false, so that it can stand as a run's signal
 // condition.
@@ -55,16 +78,45 @@ struct Chooser {
     size_t read = 0;
     int clicks = 0;
     bool operator()(const std::string& output) {
-        for (size_t at; (at = output.find("menu shot ", read)) != std::string::npos;) {
-            const size_t end = output.find('\n', at);
-            if (end == std::string::npos) break;
-            read = end;
-            const title::BitmapPtr shot = title::LoadRgb(output.substr(at + 10, end - at - 10).c_str());
+        ForNewLines(output, "menu shot ", read, [this](const std::string& file) {
+            const title::BitmapPtr shot = title::LoadRgb(file.c_str());
             int x = 0, y = 0;
-            if (!shot || !FindRow(*shot, kDestinationRow, &x, &y)) continue;
+            if (!shot || !FindRow(*shot, kDestinationRow, &x, &y)) return;
             std::ofstream(replay, std::ios::app) << "0 click left " << x << ' ' << y << '\n';
             ++clicks;
-        }
+        });
+        return false;
+    }
+};
+
+// A player's eye on any window: the player script saves a shot and writes a line "pick FILE RRGGBB LEFT TOP
+// RIGHT BOTTOM [X Y]"; the topmost row of that colour within the rectangle (a little looser than a menu's
+// rows: small text is blended into its ground) gets a click appended to the replay file and, when a point
+// follows, a second click there (a picture picked up and dropped). Answers false, as Chooser does.
+struct Picker {
+    std::string replay;
+    size_t read = 0;
+    int clicks = 0;
+    bool operator()(const std::string& output) {
+        ForNewLines(output, "\npick ", read, [this](const std::string& request) {
+            std::istringstream line(request);
+            std::string file;
+            uint32_t rgb = 0;
+            int left = 0, top = 0, right = 0, bottom = 0, dropX = -1, dropY = -1;
+            if (!(line >> file >> std::hex >> rgb >> std::dec >> left >> top >> right >> bottom)) return;
+            line >> dropX >> dropY;
+            const title::BitmapPtr shot = title::LoadRgb(file.c_str());
+            int x = 0, y = 0;
+            if (!shot || !FindRowIn(*shot, rgb, left, top, right, bottom, &x, &y, 16)) return;
+            std::ofstream replayFile(replay, std::ios::app);
+            // A hand's click: the mouse there first, the button down and up in frames of their own.
+            const auto click = [&](int px, int py) {
+                replayFile << "0.2 move " << px << ' ' << py << "\n0.1 down left\n0.1 up left\n";
+            };
+            click(x, y);
+            if (dropX >= 0 && dropY >= 0) click(dropX, dropY);
+            ++clicks;
+        });
         return false;
     }
 };

@@ -43,7 +43,7 @@ def smith():
     write(os.path.join(DATA, "objects", "smith.npc"),
           HEADER % "The old smith, who waits by his cold forge" +
           "(name \"smith\")\n(codeName \"smith\")\n(model \"data\\models\\apprentice\\apprentice.mdl\")\n"
-          "(walkSpeed 90)\n(energy 80)\n(boundingRadius 40)\n(heal 1)\n")
+          "(walkSpeed 90)\n(energy 80)\n(boundingRadius 40)\n(heal 1)\n" + shop())
     # His face: grey hair and beard round a weathered face, a soot mark on the brow.
     magick("-size", "64x64", "xc:#3a2a20", "-fill", "#9a9890", "-draw", "circle 32,30 32,8",
            "-fill", "#c89870", "-draw", "ellipse 32,32 16,19 0,360",
@@ -52,6 +52,24 @@ def smith():
            "-fill", "#201810", "-draw", "rectangle 22,26 28,29", "-draw", "rectangle 36,26 42,29",
            "-fill", "#403830", "-draw", "rectangle 24,18 40,20", *tga(os.path.join(DATA, "bitmap", "faces",
                                                                                  "smith.tga")))
+
+
+def shop():
+    """The smith's trade: two pairs of medkits on his shelf, restocked each time the yard is entered, priced
+    by the random items' table (tools/forge_yard/forge_fight.py) and paid in batteries. The shelf takes medkits
+    back. It opens left of the apprentice's pack, in the same frame."""
+    return ("(shop\n"
+            " (name shop) (screenSize 1024 768) (screenPos 380 300) (size 300 320)\n"
+            " (fontColor 1 0.92 0.78 1)\n"
+            " (img (name bkg) (size 300 320) (pos 0 320) (alpha 235) (def (fileName \"data\\gui\\talk_panel\") "
+            "(screenSize 1024 768)))\n"
+            " (field LABEL (name caption) (pos 20 40) (size 260 22) (text shop.caption) (align center))\n"
+            " (field PLACE (name shelf) (pos 22 200) (size 256 128) (acceptClass MEDKIT) (cells 4 2 1 1 1 1 1 1 1 1)\n"
+            "  (img (name slot) (pos 22 200) (size 256 128) (alpha 200) (def (fileName \"data\\gui\\slot\") "
+            "(screenSize 1024 768))))\n"
+            " (field LABEL (name hint) (pos 20 300) (size 260 22) (fontSize 0.7) (text shop.hint) (align center))\n"
+            " (items 2 2 MEDKIT)\n"
+            ")\n")
 
 
 # ---- what the quest asks for and gives -------------------------------------------------------------------
@@ -173,9 +191,9 @@ def windows():
                      memo("caption", 60, 60, 520, 48, 0.6) + memo("memo", 20, 252, 560, 180) +
                      "(field BUTTON_SOUND (name bSound) (pos 20 290) (size 24 24))\n" + close_button(470, 290),
         # What the speaker offers: quests, dialogs, trade, healing.
-        "actor_list": "(screenPos 312 420) (size 400 260)\n" + frame(400, 260) +
-                      memo("caption", 60, 60, 320, 48, 0.6) + close_button(270, 250) +
-                      "(field ACTOR_LIST (name list) (pos 20 212) (size 360 140)\n" + tags() + lines_template() + ")\n",
+        "actor_list": "(screenPos 312 380) (size 400 300)\n" + frame(400, 300) +
+                      memo("caption", 60, 60, 320, 48, 0.6) + close_button(270, 290) +
+                      "(field ACTOR_LIST (name list) (pos 20 252) (size 360 180)\n" + tags() + lines_template() + ")\n",
         # The hero's tasks: the quests taken, the speakers heard.
         "tasks": "(screenPos 16 560) (size 340 190)\n" + frame(340, 190) +
                  "(field TASK_LIST (name tasks) (pos 10 110) (size 320 100)\n" + tags() + lines_template() + ")\n" +
@@ -194,10 +212,11 @@ def windows():
         write(os.path.join(gui, name + ".gui"),
               "// The window \"%s\": made by tools/forge_quest/make_forge_quest.py.\n"
               "(name %s) (screenSize 1024 768)\n%s" % (name, name, body))
-    # The frame the engine's own menus (the teleports' destinations) copy: a dark veil of their own.
+    # The frame the engine's own menus (the teleports' destinations, the shop's buy dialog) copy: a dark veil
+    # under the light ink of the talk windows, drawn over the panels and the HUD that opened them.
     write(os.path.join(gui, "sizeable.gui"),
           "// The template \"sizeable\": made by tools/forge_quest/make_forge_quest.py.\n"
-          "(name sizeable) (screenSize 1024 768)\n")
+          "(name sizeable) (screenSize 1024 768) (renderLevel 6)\n(bkgColor 0.16 0.11 0.08 0.92) (fontColor 1 0.92 0.78 1)\n")
     magick("-size", "64x64", "xc:#281c14", "-fill", "none", "-stroke", "#b08040", "-strokewidth", "3",
            "-draw", "rectangle 1,1 62,62", *tga(os.path.join(gui, "talk_panel.tga")))
     magick("-size", "110x28", "xc:#5a3a20", "-fill", "none", "-stroke", "#e0a040", "-strokewidth", "2",

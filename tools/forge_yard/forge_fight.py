@@ -19,17 +19,45 @@ def write(path, text):
 
 HEADER = "// %s: made by tools/forge_yard/forge_fight.py.\n"
 
-# The apprentice's panels, the least the hero needs: a place for the weapon in hand (it is equipped there),
-# one for the gadget, the backpack "pMain", and the gadget's quick slot on the key "1".
+# The apprentice's panels. The inventory, on the 1024 x 768 design screen right of the middle: the hand (the
+# weapon is equipped there) and the charm's place side by side under the caption, the backpack "pMain" of
+# four by two cells below, each place on a dark slot, the cells 64 units square; the key "I" shows it
+# (data/lua_scripts/yard.lua), and a trader's shop opens beside it. Then the gadget's quick slot on the key
+# "1".
+def slot(kind, name, x, y, width, height, keys):
+    return (" (field %s (name %s) (pos %d %d) (size %d %d) %s\n"
+            "  (img (name slot) (pos %d %d) (size %d %d) (alpha 200) (def (fileName \"data\\gui\\slot\") "
+            "(screenSize 1024 768))))\n" % (kind, name, x, y, width, height, keys, x, y, width, height))
+
+
+def label(name, x, y, width, key):
+    return " (field LABEL (name %s) (pos %d %d) (size %d 22) (text %s) (align center))\n" % (name, x, y, width, key)
+
+
 HERO_PANELS = (
     "(inventory\n"
-    " (field PLACE (name pWeapon) (acceptClass WEAPON) (cells 1 1 1))\n"
-    " (field HITECHPLACE (name pHiTech) (acceptClass HITECH) (cells 1 1 1))\n"
-    " (field PLACE (name pMain) (acceptClass ALL) (inventory 1) (cells 4 2 1 1 1 1 1 1 1 1))\n"
-    ")\n"
+    " (name inv) (screenSize 1024 768) (screenPos 700 300) (size 300 320)\n"
+    " (fontColor 1 0.92 0.78 1)\n"
+    " (img (name bkg) (size 300 320) (pos 0 320) (alpha 235) (def (fileName \"data\\gui\\talk_panel\") "
+    "(screenSize 1024 768)))\n"
+    + label("caption", 20, 40, 260, "inv.caption")
+    + label("handLabel", 22, 70, 80, "inv.hand") + label("charmLabel", 110, 70, 80, "inv.charm")
+    + slot("PLACE", "pWeapon", 30, 140, 64, 64, "(acceptClass WEAPON) (cells 1 1 1)")
+    + slot("HITECHPLACE", "pHiTech", 118, 140, 64, 64, "(acceptClass HITECH) (cells 1 1 1)")
+    + label("packLabel", 22, 172, 256, "inv.pack")
+    + slot("PLACE", "pMain", 22, 304, 256, 128, "(acceptClass ALL) (inventory 1) (cells 4 2 1 1 1 1 1 1 1 1)")
+    + ")\n"
     "(hiTech\n"
     " (field HITECHPLACE (name q1) (acceptClass HITECH) (cells 1 1 1) (on) (off) (shortcutKey 1))\n"
     ")\n")
+
+
+def picture(key, name, item_class):
+    """An item's picture in the panels: its icon (tools/fight/make_fight_assets.py), 56 units square, so that
+    it fits a cell."""
+    return ("(%s (name %s) (dClass %s) (pos 0 56) (size 56 56)\n"
+            " (img (name icon) (pos 0 56) (size 56 56) (alpha 255) (def (fileName \"data\\bitmap\\items\\%s\") "
+            "(screenSize 1024 768))))\n" % (key, name, item_class, name))
 
 
 def actors(data):
@@ -69,7 +97,7 @@ def items(data):
     write(os.path.join(folder, "hammer.weapon"),
           HEADER % "The smith's hammer: close combat" +
           "(name \"hammer\")\n(model \"data\\models\\items\\hammer.mdl\")\n(itemType WEAPON_HIT_MACE)\n"
-          "(guiObject (name hammer) (dClass WEAPON))\n"
+          + picture("guiObject", "hammer", "WEAPON") +
           "(attackRange 50)\n(attackRangeMax 80)\n(bestAttackDist 35)\n(damageMin 25)\n(damageMax 35)\n(speedFactor 1)\n(value 40)\n"
           "(dropGroundSnd \"data\\sounds\\fight\\hit.wav\")\n")
     # The hound's teeth: its standard weapon, never on the ground.
@@ -80,27 +108,28 @@ def items(data):
     write(os.path.join(folder, "apron.armour"),
           HEADER % "The leather apron" +
           "(name \"apron\")\n(model \"data\\models\\items\\apron.mdl\")\n(itemType ARMOUR_ARMOUR)\n"
-          "(guiObject (name apron) (dClass ARMOUR))\n(armour 3)\n(value 25)\n")
+          + picture("guiObject", "apron", "ARMOUR") + "(armour 3)\n(value 25)\n")
     write(os.path.join(folder, "medkit.item"),
           HEADER % "A stack of two medkits" +
           "(name \"medkit\")\n(model \"data\\models\\items\\medkit.mdl\")\n(itemType MEDKIT)\n"
-          "(guiObject (name medkit) (dClass MEDKIT))\n(randomQuantity 2 2)\n(value 15)\n")
+          + picture("guiObject", "medkit", "MEDKIT") + "(randomQuantity 2 2)\n(value 15)\n")
     write(os.path.join(folder, "battery.item"),
           HEADER % "Batteries" +
           "(name \"battery\")\n(model \"data\\models\\items\\battery.mdl\")\n(itemType BATTERY)\n"
-          "(guiObject (name battery) (dClass BATTERY))\n(randomQuantity 20 20)\n(value 1)\n")
+          + picture("guiObject", "battery", "BATTERY") + "(randomQuantity 20 20)\n(value 1)\n")
     # The ward charm: a shield gadget shown by the layer "shield" while it runs, paid from the energy.
     write(os.path.join(folder, "charm.hiTech"),
           HEADER % "The ward charm: a shield" +
           "(name \"charm\")\n(model \"data\\models\\items\\charm.mdl\")\n(itemType HITECH_SHIELD)\n"
-          "(guiObject (name charm) (dClass HITECH))\n(guiObjectQuick (name charm) (dClass HITECH))\n"
+          + picture("guiObject", "charm", "HITECH") + "(guiObjectQuick (name charm) (dClass HITECH))\n"
           "(hiTechObject SHIELD (shieldType all) (wearEn 0.5) (requireEnergy 4))\n(value 120)\n")
     # What a killed hound leaves: medkits more often than batteries. Items placed in a location take their
-    # template's roll when it loads, so the medkits come in pairs there too.
+    # template's roll when it loads, so the medkits come in pairs there too. The prices are also what the
+    # smith's shop asks: a pair of medkits costs less than the fewest batteries the yard's batteries roll.
     write(os.path.join(folder, "random_items.txt"),
           HEADER % "The random items" +
           "(identifyPrice 10)\n"
-          "(child MEDKIT (file \"data\\items\\medkit.item\") (probability 3) (quantity 2 2) (price 15))\n"
+          "(child MEDKIT (file \"data\\items\\medkit.item\") (probability 3) (quantity 2 2) (price 8))\n"
           "(child BATTERY (file \"data\\items\\battery.item\") (probability 2) (quantity 10 20) (price 1))\n")
 
 
@@ -186,8 +215,17 @@ def walk_point_models(data):
         f.write(tga_bytes(4, 4, (255, 200, 60, 255)))
 
 
+def slot_picture(data):
+    """The dark ground of an item place in the panels."""
+    folder = os.path.join(data, "gui")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "slot.tga"), "wb") as f:
+        f.write(tga_bytes(4, 4, (46, 34, 26, 255)))
+
+
 def definitions(data):
     actors(data)
+    slot_picture(data)
     items(data)
     layers(data)
     effects(data)

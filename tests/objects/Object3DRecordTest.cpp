@@ -399,6 +399,19 @@ TEST(DestroyableRecordText, AValueTheTextRoundsToNothingWritesNoLine) {
         WriteStateRecord(again, *read, 0);
         EXPECT_EQ(again, text);
     }
+
+    // A damage over time's endless interval is written as the 0 it reads back as.
+    ToDestroyRecord hurt;
+    hurt.delayedDamage = DelayedDamage{};
+    hurt.delayedDamage->nextInterval = huge;
+    std::string text;
+    WriteStateRecord(text, hurt, 0);
+    EXPECT_NE(text.find("(delayDamage 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00 )"), std::string::npos) << text;
+    std::unique_ptr<StateRecord> read = ReadStateRecordText(text);
+    ASSERT_NE(read, nullptr);
+    std::string again;
+    WriteStateRecord(again, *read, 0);
+    EXPECT_EQ(again, text);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/Parcon.h"
+#include "foundation/ParconWriter.h"
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
 
@@ -66,9 +67,17 @@ float DelayedDamage::RollDamage() const { return RandomFloat(minDamage, maxDamag
 
 void DelayedDamage::Write(std::string& out, int indent, const char* name) const {
     out.append(static_cast<size_t>(indent > 0 ? indent : 0), ' ');
-    out += FormatText("(%s %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %s)\n", name ? name : "", duration, elapsed,
-                      intervalTimer, minDamage, maxDamage, minInterval, maxInterval, nextInterval,
-                      EnergyNameOfTag(energyType));
+    out += '(';
+    out += name ? name : "";
+    // Through the text's own numbers: a value the text cannot hold is written as 0, as it reads back.
+    for (float value :
+         {duration, elapsed, intervalTimer, minDamage, maxDamage, minInterval, maxInterval, nextInterval}) {
+        out += ' ';
+        AppendParconFixed(out, value, 2);
+    }
+    out += ' ';
+    out += EnergyNameOfTag(energyType);
+    out += ")\n";
 }
 
 void DelayedDamage::Read(ParconCursor& cursor) {

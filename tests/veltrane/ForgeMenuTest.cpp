@@ -151,13 +151,8 @@ MenuRun Play(const ScratchDirectory& game, const std::string& route, const std::
         if (!result.endTo && output.find("the menu again\n") != std::string::npos) result.endTo = size;
         return false;
     };
-    result.run = RunProgramIn(VeltraneProgram(), {}, args,
-                              {{"SDL_AUDIODRIVER", "disk"},
-                               {"SDL_DISKAUDIOFILE", samples},
-                               {"ALSOFT_DRIVERS", "null"},
-                               {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-                               {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-                              {SIGTERM}, watch, std::chrono::seconds(170));
+    result.run = RunProgramIn(VeltraneProgram(), {}, args, RecordedGameEnvironment(game.Path(), samples), {SIGTERM},
+                              watch, std::chrono::seconds(170));
     result.samples = ScratchDirectory::Read(samples);
     return result;
 }

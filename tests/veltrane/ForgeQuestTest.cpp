@@ -531,14 +531,9 @@ QuestRun PlayQuest(const ScratchDirectory& game, const std::string& player, cons
             result.lines.emplace_back(output.substr(read, end - read), error ? 0 : size);
         return !killAt.empty() && output.find(killAt) != std::string::npos;
     };
-    result.run = RunProgramIn(VeltraneProgram(), {},
-                              {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
-                              {{"SDL_AUDIODRIVER", "disk"},
-                               {"SDL_DISKAUDIOFILE", samples},
-                               {"ALSOFT_DRIVERS", "null"},
-                               {"XDG_CONFIG_HOME", (game.Path() / "config").string()},
-                               {"XDG_DATA_HOME", (game.Path() / "home").string()}},
-                              {SIGKILL}, watch, std::chrono::seconds(180));
+    result.run = RunProgramIn(
+        VeltraneProgram(), {}, {"-window", "-size", "1024", "768", "-luamain", "play.lua", "-replay", "input.txt"},
+        RecordedGameEnvironment(game.Path(), samples), {SIGKILL}, watch, std::chrono::seconds(180));
     result.samples = ScratchDirectory::Read(samples);
     return result;
 }

@@ -133,6 +133,17 @@ inline ProgramRun RunProgram(const std::filesystem::path& program, const std::ve
     return RunProgramIn(program, {}, args, environment, {signal}, signalWhen, timeout);
 }
 
+// The environment of a game run whose sound SDL's "disk" driver records into the file samples (OpenAL plays to
+// no device), with its configuration and data homes in the game's folder.
+inline std::vector<std::pair<std::string, std::string>> RecordedGameEnvironment(const std::filesystem::path& game,
+                                                                                const std::string& samples) {
+    return {{"SDL_AUDIODRIVER", "disk"},
+            {"SDL_DISKAUDIOFILE", samples},
+            {"ALSOFT_DRIVERS", "null"},
+            {"XDG_CONFIG_HOME", (game / "config").string()},
+            {"XDG_DATA_HOME", (game / "home").string()}};
+}
+
 // The log's lines that show a fault of the data or the scripts: a file that could not be opened, a fatal
 // error (the exit message), a replayed line that was no event, a script error.
 inline std::vector<std::string> FaultLines(const std::string& output) {

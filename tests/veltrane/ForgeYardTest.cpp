@@ -376,8 +376,11 @@ function Render()
     if entered and not firstShot and currentTime >= entered + 1 then
         firstShot = currentTime
         SaveBitmap("reeds0.tga", GetScreenBitmap())
-    elseif firstShot and currentTime >= firstShot + 0.33 then
+    elseif firstShot and not secondShot and currentTime >= firstShot + 0.33 then
+        secondShot = currentTime
         SaveBitmap("reeds1.tga", GetScreenBitmap())
+    elseif secondShot and currentTime >= secondShot + 0.33 then
+        SaveBitmap("reeds2.tga", GetScreenBitmap())
         for i = 1, getn(reeds) do
             local r = reeds[i]
             local foot = MapWorldToScreen({x = r.x, y = r.y, z = r.z})
@@ -421,15 +424,16 @@ TEST(ForgeYardTest, TheReedsByThePondSway) {
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_FALSE(std::filesystem::exists("script_error.log")) << ScratchDirectory::Read("script_error.log");
     BitmapPtr before = LoadRgb("reeds0.tga");
-    BitmapPtr after = LoadRgb("reeds1.tga");
-    ASSERT_TRUE(before && after) << run.output;
+    BitmapPtr shots[2] = {LoadRgb("reeds1.tga"), LoadRgb("reeds2.tga")};
+    ASSERT_TRUE(before && shots[0] && shots[1]) << run.output;
 
-    // Within each clump's outline on the screen: pixels that were reed-green in one shot and not in the other,
-    // the tips having leant meanwhile. The grass about them stays still, and the water behind moves but never
-    // turns green.
+    // Within each clump's outline on the screen: pixels that were reed-green in the first shot and not in a
+    // later one, the tips having leant meanwhile. The grass about them stays still, and the water behind moves
+    // but never turns green. The later shots a third and two thirds of a second on: where the first shot
+    // falls in the sway's swing depends on the frame times, so one of the two is well apart from it.
     std::istringstream lines(run.output);
     std::string line;
-    int clumps = 0, swayed = 0;
+    int clumps = 0, swayed[2] = {0, 0};
     while (std::getline(lines, line)) {
         Point foot, tip;
         if (std::sscanf(line.c_str(), "reed %d %d %d %d", &foot.x, &foot.y, &tip.x, &tip.y) != 4) continue;
@@ -438,12 +442,14 @@ TEST(ForgeYardTest, TheReedsByThePondSway) {
         for (int y = std::max(tip.y - 4, 0); y < std::min(foot.y + 4, kHeight); ++y)
             for (int x0 = std::max(std::min(foot.x, tip.x) - half, 0);
                  x0 < std::min(std::max(foot.x, tip.x) + half, kWidth); ++x0) {
-                swayed += Reed(fixtures::PixelAt(*before, uint32_t(x0), uint32_t(y))) !=
-                          Reed(fixtures::PixelAt(*after, uint32_t(x0), uint32_t(y)));
+                const bool reed = Reed(fixtures::PixelAt(*before, uint32_t(x0), uint32_t(y)));
+                for (int k = 0; k < 2; ++k)
+                    swayed[k] += reed != Reed(fixtures::PixelAt(*shots[k], uint32_t(x0), uint32_t(y)));
             }
     }
     ASSERT_GT(clumps, 0) << run.output;
-    EXPECT_GT(swayed, 50 * clumps) << "the reeds sway";
+    EXPECT_GT(std::max(swayed[0], swayed[1]), 50 * clumps)
+        << "the reeds sway: " << swayed[0] << " and " << swayed[1] << " pixels";
 }
 
 // Looks straight down on the pond and, at four moments half a second apart, holds the yard still

@@ -101,14 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (at - lineStart >= Parcon::kLineLimit - 1) return 0;
     WorldState again;
     if (!again.ReadText(first, "again.sav")) __builtin_trap();
-    const std::string second = again.WriteText();
-    // A text with a backslash before a quote has no Parcon form: the writer turns that backslash into a slash,
-    // so the first text may name it otherwise (and sort it elsewhere). From then on the text must stay.
-    if (second != first) {
-        WorldState third;
-        if (!third.ReadText(second, "third.sav") || third.WriteText() != second) __builtin_trap();
-        if (input.find("\\\"") == std::string::npos) __builtin_trap();
-    }
+    // Names the writer cannot write as they stand are kept as they read back, so their order holds too.
+    if (again.WriteText() != first) __builtin_trap();
     Location& location = GeneratedLocation();
     for (int i = 0; i < again.LocationCount(); ++i) RestoreInto(location, again.LocationAt(i));
     (void)world.FindLocation("a");

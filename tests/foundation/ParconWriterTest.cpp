@@ -36,11 +36,22 @@ std::string RoundTrip(const char* text) {
 TEST(ParconWriterTest, TextsReadBackAsOneTokenWithWhatTheyHeld) {
     const char* kept[] = {"plain", "two words", "(paren)", "say \"hi\"", "# not a comment", "tab\tand\fform feed",
                           "a\\b",  "",          "[x]",     "<half"};
-    for (const char* text : kept) EXPECT_EQ(RoundTrip(text), text);
-    // What the format cannot hold comes back changed, but still one token and no include.
-    EXPECT_EQ(RoundTrip("two\nlines"), "two lines");
-    EXPECT_EQ(RoundTrip("<file.txt>"), "<file.txt> ");
-    EXPECT_EQ(RoundTrip("ends in \\"), "ends in /");
+    for (const char* text : kept) {
+        EXPECT_EQ(RoundTrip(text), text);
+        EXPECT_EQ(ParconTextAsReadBack(text), text);
+    }
+    // What the format cannot hold comes back changed, but still one token and no include, and as the writer
+    // says it will.
+    const char* changed[][2] = {{"two\nlines", "two lines"},
+                                {"cr\rand lf\n", "cr and lf "},
+                                {"<file.txt>", "<file.txt> "},
+                                {"ends in \\", "ends in /"},
+                                {"a\\\"b", "a/\"b"}};
+    for (const auto& [text, back] : changed) {
+        EXPECT_EQ(RoundTrip(text), back);
+        EXPECT_EQ(ParconTextAsReadBack(text), back);
+        EXPECT_EQ(ParconTextAsReadBack(back), back) << "read back once, it stays";
+    }
 }
 
 TEST(ParconWriterTest, NumbersUseAPointInAnyLocale) {

@@ -178,6 +178,39 @@ TEST_F(WorldStateTest, TheReaderKeepsTheLaterOfRepeatedListsAndSkipsWhatItDoesNo
     EXPECT_EQ(world.EnemyPropsList()[0].energy, 0u);
 }
 
+// A name the writer cannot write as it stands (a line end, a backslash before a quote) reads back changed, which can move it past a neighbour in a sorted list: the second save must be
+// the first, in every sorted list.
+TEST_F(WorldStateTest, NamesTheWriterChangesKeepTheirPlaceFromOneSaveToTheNext) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* why;
+    };
+    // Each pair in file form; the first sorts before the second as read, after it as written.
+    for (const Case& c : {Case{"\"l\rx\"", "\"l\x1dx\"", "a line end, written as a blank"},
+                          Case{"\"n\\\\\\\"x\"", "n0", "a backslash before a quote, written as a slash"}}) {
+        SCOPED_TRACE(c.why);
+        std::string locations, loaded = "(loaded", questList = "(quests", dialogList = "(dialogs";
+        for (const std::string name : {c.first, c.second}) {
+            locations += "(trn " + name + " (cam 0 0 0 0 0 1))\n";
+            loaded += " (- " + name + ")";
+            questList += " (q " + name + " 1 0 0 0 0)";
+            dialogList += " (d " + name + " 1 0 0)";
+        }
+        const std::string input = locations + loaded + ")\n" + questList + ")\n" + dialogList + ")\n";
+        WorldState world;
+        ASSERT_TRUE(world.ReadText(input, "a.sav"));
+        ASSERT_EQ(world.LocationCount(), 2);
+        const std::string first = world.WriteText();
+        WorldState again;
+        ASSERT_TRUE(again.ReadText(first, "b.sav"));
+        EXPECT_EQ(again.WriteText(), first);
+        EXPECT_EQ(again.LocationAt(0).name, world.LocationAt(0).name);
+        EXPECT_EQ(again.Loaded(), world.Loaded());
+        EXPECT_EQ(world.Loaded().size(), 2u);
+    }
+}
+
 TEST_F(WorldStateTest, CorpsesGoFromTheLocationsNoLongerLoadedOnly) {
     WorldState world;
     world.AddLocation(StateWith("left", {1, 0x101}));

@@ -30,6 +30,25 @@ bool NeedsQuotes(const char* text) {
 
 }  // namespace
 
+std::string ParconTextAsReadBack(const char* text) {
+    if (!text) text = "";
+    std::string read = text;
+    if (!NeedsQuotes(text)) return read;
+    for (size_t i = 0; i < read.size(); ++i) {
+        char& c = read[i];
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        } else if (c == '\\' && (i + 1 == read.size() || read[i + 1] == '"')) {
+            // A backslash before the closing quote (or before an escaped one) would swallow that quote;
+            // there is no escape for it, so it is written as a slash.
+            c = '/';
+        }
+    }
+    // Even quoted, "<name>" reads as an include of that file: a blank at the end keeps it a text.
+    if (read.size() >= 2 && read.front() == '<' && read.back() == '>') read += ' ';
+    return read;
+}
+
 void AppendParconText(std::string& out, const char* text) {
     if (!text) text = "";
     if (!NeedsQuotes(text)) {
@@ -37,22 +56,12 @@ void AppendParconText(std::string& out, const char* text) {
         return;
     }
     out += '"';
-    const size_t length = std::strlen(text);
-    for (const char* c = text; *c; ++c) {
-        if (*c == '"') {
+    for (char c : ParconTextAsReadBack(text)) {
+        if (c == '"')
             out += "\\\"";
-        } else if (*c == '\n' || *c == '\r') {
-            out += ' ';
-        } else if (*c == '\\' && (c[1] == 0 || c[1] == '"')) {
-            // A backslash before the closing quote (or before an escaped one) would swallow that quote;
-            // there is no escape for it, so it is written as a slash.
-            out += '/';
-        } else {
-            out += *c;
-        }
+        else
+            out += c;
     }
-    // Even quoted, "<name>" reads as an include of that file: a blank at the end keeps it a text.
-    if (text[0] == '<' && length >= 2 && text[length - 1] == '>') out += ' ';
     out += '"';
 }
 

@@ -10,6 +10,9 @@
 // closing quote becomes a slash, and a text in angle brackets gets a blank after them, since neither can be
 // written as it stands.
 void AppendParconText(std::string& out, const char* text);
+// The text that AppendParconText's token reads back as: the text itself, or with those changes made. A list
+// kept sorted by names it reads stores them in this form, so that writing and reading it again keeps order.
+std::string ParconTextAsReadBack(const char* text);
 // Appends the number with that many decimals, "." as the separator.
 void AppendParconFixed(std::string& out, double value, int decimals);
 void AppendParconInt(std::string& out, int64_t value);

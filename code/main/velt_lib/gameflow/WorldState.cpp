@@ -144,7 +144,7 @@ template <size_t FlagCount, class Entry, class Make>
 void ReadFlaggedEntries(ParconCursor& list, const char* entryKey, std::vector<Entry>& entries, Make make) {
     entries.clear();
     ReadEntries(list, entryKey, [&](ParconCursor& item) {
-        std::string entryName = item.NextString(true, "");
+        std::string entryName = ParconTextAsReadBack(item.NextString(true, ""));
         bool flags[FlagCount] = {};
         for (bool& flag : flags) flag = item.NextInt(true, 0) != 0;
         InsertByName(entries, make(std::move(entryName), flags));
@@ -530,7 +530,7 @@ void WorldState::ReadTree(const ParconList* root) {
                  ParconCursor item(list.GetList());
                  const char* sign = item.ListName();
                  const bool current = sign && std::strcmp(sign, "+") == 0;
-                 world.AddLoaded(item.NextString(true, ""), current);
+                 world.AddLoaded(ParconTextAsReadBack(item.NextString(true, "")).c_str(), current);
              }
          }},
         {"trnsAv",

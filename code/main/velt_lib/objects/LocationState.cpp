@@ -186,7 +186,8 @@ void LocationState::Read(ParconCursor& list) {
     };
     static_assert(ParconKeysUnique(kKeys));
     Clear();
-    name = list.NextString(true, "");
+    // Kept in the form the written name reads back as, so that the sorted list keeps its order over saves.
+    name = ParconTextAsReadBack(list.NextString(true, ""));
     while (list.Next()) {
         if (!list.IsList()) continue;
         ParconCursor item(list.GetList());

@@ -210,6 +210,29 @@ TEST_F(TalkListsTest, AListWithoutALineTemplateAddsNoLines) {
     EXPECT_EQ(questList->Count() + dialogList->Count() + speakers->Count(), 0);
 }
 
+// A dialog list whose file nests an object: that object is the window's (in its lists, found by name) and an
+// entry of the list beside the lines the list adds. Each is deleted once when the window goes, whichever of
+// the list and the object the window deletes first (it deletes in name order).
+TEST_F(TalkListsTest, AnObjectADialogListsFileNestsIsDeletedOnceWithTheWindow) {
+    Dialog& dialog = AddDialog("d.txt", "(from \"smith\")");
+    for (const auto& [listName, nestedName] : {std::pair{"a", "z"}, std::pair{"z", "a"}}) {
+        SCOPED_TRACE(listName);
+        const std::string nested = std::string("(field MEMO (name ") + nestedName + ") (size 54 10))";
+        std::string list = List("DIALOG_LIST", listName);
+        list.insert(list.rfind(')'), nested);
+        GuiWindow* window = AddWindow("nesting", "(size 64 64)" + list);
+        auto* dialogList = ListOf<GuiDialogList>(window, listName, kGuiKindDialogList);
+        ASSERT_NE(dialogList, nullptr);
+        ASSERT_NE(dialogList->AddDialog(&dialog, "d"), nullptr);
+        GuiObject* object = window->FindObject(nestedName, kGuiKindMemo);
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(dialogList->Count(), 2);
+        EXPECT_EQ(dialogList->Entry(0)->object, object);
+        gui.Clear();
+        EXPECT_EQ(gui.FindWindow("nesting"), nullptr);
+    }
+}
+
 // reopen(): the quest list window hidden (its list emptied) and shown again for smith (refilled).
 int Reopen(lua4::State*) {
     gui.ShowWindowByName("quests_list", false);

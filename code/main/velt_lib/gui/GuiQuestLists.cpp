@@ -93,9 +93,11 @@ GuiDialogList::~GuiDialogList() { DeleteLines(); }
 void GuiDialogList::DeleteLines() {
     while (!entries.empty()) {
         GuiObject* line = entries.back()->object;
+        const bool own = static_cast<const Line*>(entries.back().get())->ownLine;
         entries.pop_back();
         if (!line) continue;
         RemoveChild(line);
+        if (!own) continue;
         // Never entered in the window's lists: nothing of the window to leave.
         line->pWindow = nullptr;
         delete line;
@@ -119,6 +121,7 @@ GuiDialogList::Line* GuiDialogList::AddDialog(const void* dialog, const char* ti
     if (!AddTemplateLine(*this, titleText, nullptr, false)) return nullptr;
     Line* entry = LastLine<Line>(*this);
     entry->dialog = dialog;
+    entry->ownLine = true;
     return entry;
 }
 

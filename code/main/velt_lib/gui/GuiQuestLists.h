@@ -37,11 +37,13 @@ class GuiDialogList : public GuiList {
 public:
     struct Line : GuiListEntry {
         const void* dialog = nullptr;
+        bool ownLine = false;  // made by AddDialog; an entry the file's "field" made is the window's
     };
     GuiDialogList() { kindFlags |= kGuiKindDialogList; }
     ~GuiDialogList() override;
 
-    // Its lines belong to no object list of the window: the list deletes them.
+    // The lines it adds belong to no object list of the window: the list deletes them. An object its file
+    // nests is in the window's lists, and the window deletes it.
     void Release() override;
     void Resize(int32_t screenWidth, int32_t screenHeight, int32_t designWidth, int32_t designHeight) override;
     std::unique_ptr<GuiListEntry> NewEntry() override { return std::make_unique<Line>(); }

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
+[[gnu::always_inline]] inline bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
 void Line(std::string& out, int indent, const char* key) { AppendKeyOpen(out, indent, key); }
 
@@ -57,9 +57,8 @@ void ReadItems(ParconCursor& list, std::vector<InventoryEntry>& entries) {
     while (list.Next()) {
         if (!list.IsList()) continue;
         ParconCursor entry(list.GetList());
-        InventoryEntry read;
-        read.ReadList(entry);
-        entries.push_back(std::move(read));
+        // Read where it stays; a value missing ends the whole read, the entries with it.
+        entries.emplace_back().ReadList(entry);
     }
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
+[[gnu::always_inline]] inline bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
 void Line(std::string& out, int indent, const char* key) {
     AppendKeyOpen(out, indent, key);
@@ -69,32 +69,61 @@ void MissileRecord::Write(std::string& out, int indent) const {
 
 bool MissileRecord::ReadItem(ParconCursor& item) {
     const char* key = item.ListName();
-    if (Is(key, "targetType")) {
-        targetTypes = static_cast<uint32_t>(item.NextInt(true, 0));
-    } else if (Is(key, "damageCount")) {
-        damageCount = item.NextInt(true, 0);
-    } else if (Is(key, "targetId")) {
-        targetSavedId = ParseSavedId(item.NextString(true, ""));
-    } else if (Is(key, "owner")) {
-        ownerSavedId = ParseSavedId(item.NextString(true, ""));
-    } else if (Is(key, "damage")) {
-        damage = item.NextFloat(true, 0);
-    } else if (Is(key, "fightSkill")) {
-        fightSkill = item.NextFloat(true, 0);
-    } else if (Is(key, "lifeTime")) {
-        lifeTime = item.NextFloat(true, 0);
-    } else if (Is(key, "energy")) {
-        energyType = EnergyTypeFromName(item.NextString(true, ""));
-    } else if (Is(key, "except")) {
-        while (item.HasNextValue()) hitSavedIds.push_back(ParseSavedId(item.NextString(false, "")));
-    } else if (Is(key, "fxFlyGr")) {
-        while (item.Next()) {
-            if (!item.IsList()) continue;
-            SavedEffectRecord effect;
-            if (ReadSavedEffect(item.GetList(), &effect)) flyFx.push_back(std::move(effect));
+    // The keys by their first letter: most lines of a missile's record are its base's.
+    switch (key ? key[0] : 0) {
+    case 't':
+        if (Is(key, "targetType")) {
+            targetTypes = static_cast<uint32_t>(item.NextInt(true, 0));
+        } else if (Is(key, "targetId")) {
+            targetSavedId = ParseSavedId(item.NextString(true, ""));
+        } else {
+            break;
         }
-    } else {
-        return Object3DRecord::ReadItem(item);
+        return true;
+    case 'd':
+        if (Is(key, "damageCount")) {
+            damageCount = item.NextInt(true, 0);
+        } else if (Is(key, "damage")) {
+            damage = item.NextFloat(true, 0);
+        } else {
+            break;
+        }
+        return true;
+    case 'o':
+        if (!Is(key, "owner")) break;
+        ownerSavedId = ParseSavedId(item.NextString(true, ""));
+        return true;
+    case 'f':
+        if (Is(key, "fightSkill")) {
+            fightSkill = item.NextFloat(true, 0);
+        } else if (Is(key, "fxFlyGr")) {
+            while (item.Next()) {
+                if (!item.IsList()) continue;
+                SavedEffectRecord effect;
+                if (ReadSavedEffect(item.GetList(), &effect)) flyFx.push_back(std::move(effect));
+            }
+        } else {
+            break;
+        }
+        return true;
+    case 'l':
+        if (!Is(key, "lifeTime")) break;
+        lifeTime = item.NextFloat(true, 0);
+        return true;
+    case 'e':
+        if (Is(key, "energy")) {
+            energyType = EnergyTypeFromName(item.NextString(true, ""));
+        } else if (Is(key, "except")) {
+            size_t ids = 0;
+            for (int i = item.index + 1; item.list && i < item.list->count && (*item.list)[i].type == kParconAtom; ++i)
+                ++ids;
+            hitSavedIds.reserve(hitSavedIds.size() + ids);
+            while (item.HasNextValue()) hitSavedIds.push_back(ParseSavedId(item.NextString(false, "")));
+        } else {
+            break;
+        }
+        return true;
+    default: break;
     }
-    return true;
+    return Object3DRecord::ReadItem(item);
 }

@@ -11,7 +11,10 @@ inline char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>
 std::string FoldCase(std::string_view text);
 // Orders as the folded texts would, byte by byte (unsigned); a prefix sorts first.
 int CompareNoCase(std::string_view a, std::string_view b);
-// Texts of different lengths differ at once.
+// Texts of different lengths differ at once. Inline: name tables are searched with it entry by entry.
 inline bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && CompareNoCase(a, b) == 0;
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldChar(a[i]) != FoldChar(b[i])) return false;
+    return true;
 }

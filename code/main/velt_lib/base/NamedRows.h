@@ -10,8 +10,9 @@
 template <class Row, size_t N>
 const Row* FindNamedRow(const Row (&rows)[N], const char* name) {
     if (!name) return nullptr;
+    // The first characters first: most rows differ there, and a reader's table is tried for every line read.
     for (const Row& row : rows)
-        if (std::strcmp(row.name, name) == 0) return &row;
+        if (row.name[0] == name[0] && (name[0] == '\0' || std::strcmp(row.name + 1, name + 1) == 0)) return &row;
     return nullptr;
 }
 

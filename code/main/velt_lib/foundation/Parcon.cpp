@@ -338,11 +338,6 @@ float ParconCursor::NextFloatOr(float absent) { return HasNext() ? NextFloat(fal
 
 int32_t ParconCursor::NextIntOr(int32_t absent) { return HasNext() ? NextInt(false, 0) : absent; }
 
-bool ParconCursor::HasNextValue() const {
-    const ParconNode* node = At(index + 1);
-    return node && node->type == kParconAtom;
-}
-
 bool ParconCursor::IsInt() const {
     const ParconNode* node = At(index);
     if (!node || node->type != kParconAtom || !node->text) return false;
@@ -373,27 +368,6 @@ void ParconCursor::ReportMissingData() const {
     const char* name = ListName();
     Fatal(Windows1250ToUtf8(kParconMissingData).c_str(), file, value,
           name ? name : Windows1250ToUtf8(kParconUnnamedList).c_str());
-}
-
-const ParconNode* ParconCursor::Advance(bool required) {
-    if (Next()) return At(index);
-    if (required) ReportMissingData();
-    return nullptr;
-}
-
-const char* ParconCursor::NextString(bool required, const char* defaultValue) {
-    const ParconNode* node = Advance(required);
-    return node && node->type == kParconAtom && node->text ? node->text : defaultValue;
-}
-
-float ParconCursor::NextFloat(bool required, float defaultValue) {
-    const ParconNode* node = Advance(required);
-    return node && node->type == kParconAtom ? static_cast<float>(TextToDouble(node->text)) : defaultValue;
-}
-
-int32_t ParconCursor::NextInt(bool required, int32_t defaultValue) {
-    const ParconNode* node = Advance(required);
-    return node && node->type == kParconAtom ? TextToInt(node->text) : defaultValue;
 }
 
 Vector3 ReadParconVector(ParconCursor& values) {

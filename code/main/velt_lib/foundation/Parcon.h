@@ -26,6 +26,8 @@
 
 #include "base/Math3D.h"
 #include "base/NamedRows.h"
+#include "foundation/Paths.h"
+#include "foundation/Tokenizer.h"
 
 class DataStream;
 struct ParconList;
@@ -133,9 +135,13 @@ public:
         const ParconNode* node = At(0);
         return node && node->type == kParconAtom ? node->text : nullptr;
     }
-    bool HasNextValue() const;  // an element follows and it is an atom
-    bool IsInt() const;         // an atom of decimal digits only (an empty text counts)
-    bool IsNumber() const;      // an atom of decimal digits with at most one "." (an empty text counts)
+    // An element follows and it is an atom.
+    bool HasNextValue() const {
+        const ParconNode* node = At(index + 1);
+        return node && node->type == kParconAtom;
+    }
+    bool IsInt() const;     // an atom of decimal digits only (an empty text counts)
+    bool IsNumber() const;  // an atom of decimal digits with at most one "." (an empty text counts)
     // An element follows, of any kind.
     bool HasNext() const { return list && index + 1 < list->Count(); }
 
@@ -143,9 +149,22 @@ public:
     // in the "C" locale; a list gives defaultValue (the cursor has moved past it). At the end of the list an
     // optional value is defaultValue (the cursor stays); a required one is fatal, naming the file, the value
     // read last and the list.
-    const char* NextString(bool required, const char* defaultValue);
-    float NextFloat(bool required, float defaultValue);
-    int32_t NextInt(bool required, int32_t defaultValue);
+    // Inline too: a saved game's records read tens of thousands of values.
+    const char* NextString(bool required, const char* defaultValue) {
+        const ParconNode* node = Advance(required);
+        return node && node->type == kParconAtom && node->text ? node->text : defaultValue;
+    }
+    float NextFloat(bool required, float defaultValue) {
+        const ParconNode* node = Advance(required);
+        if (!node || node->type != kParconAtom) return defaultValue;
+        double value = 0.0;
+        if (!node->text || !ShortDecimalToDouble(node->text, value)) value = TextToDouble(node->text);
+        return static_cast<float>(value);
+    }
+    int32_t NextInt(bool required, int32_t defaultValue) {
+        const ParconNode* node = Advance(required);
+        return node && node->type == kParconAtom ? TextToInt(node->text) : defaultValue;
+    }
     // The second of a pair that may be left out ("(value 10)" or "(value 10 20)"): an absent element gives
     // absent (the cursor stays); one present but no number gives 0.
     float NextFloatOr(float absent);
@@ -156,7 +175,12 @@ public:
 
 private:
     const ParconNode* At(int i) const { return list && i >= 0 && i < list->count ? &list->elements[i] : nullptr; }
-    const ParconNode* Advance(bool required);
+    // The next element, moved to; at the end of the list null, or fatal when the value is required.
+    const ParconNode* Advance(bool required) {
+        if (list && index + 1 < list->count) return &list->elements[++index];
+        if (required) ReportMissingData();
+        return nullptr;
+    }
     [[noreturn]] void ReportMissingData() const;
 };
 

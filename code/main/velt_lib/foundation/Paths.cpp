@@ -302,28 +302,8 @@ double TextToDouble(const char* text) { return TextToDouble(text, nullptr); }
 double TextToDouble(const char* text, const char** pEnd) {
     if (pEnd) *pEnd = text;
     if (!text) return 0.0;
-    // Most numbers of the engine's files are a few digits with a point, read here in one pass: up to 15
-    // digits make an integer a double holds exactly, and its division by a power of ten up to 10^15 rounds
-    // once, as the converters do. Blanks or a plus sign before it, more digits or an exponent take the longer
-    // road below.
-    {
-        const char* p = text;
-        const bool negative = *p == '-';
-        if (negative) ++p;
-        uint64_t digits = 0;
-        int count = 0, decimals = 0;
-        for (; IsDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-        if (*p == '.') {
-            for (++p; IsDigit(*p); ++p, ++count, ++decimals) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-        }
-        if (count > 0 && count <= 15 && *p != 'e' && *p != 'E') {
-            static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-            const double value = static_cast<double>(digits) / kTens[decimals];
-            if (pEnd) *pEnd = p;
-            return negative ? -value : value;
-        }
-    }
+    // Blanks or a plus sign before the number, more digits or an exponent take the longer road below.
+    if (double value = 0.0; ShortDecimalToDouble(text, value, pEnd)) return value;
     const char* end = DecimalNumberEnd(text);
     if (end == text) return 0.0;
     // What is left goes to the locale-free converter; what it leaves (blanks or a plus sign before the number,

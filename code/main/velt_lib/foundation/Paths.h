@@ -4,6 +4,7 @@
 // Paths here are game paths: the path resolver finds them on disk in any letter case.
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -83,6 +84,33 @@ bool IsBlank(const char* text);
 double TextToDouble(const char* text);
 // The same, answering in *pEnd where the number ended (text itself when none was read).
 double TextToDouble(const char* text, const char** pEnd);
+// The common case of TextToDouble, inline for readers of large files: an optional "-", then at most 15 digits
+// with at most one "." among them and no exponent after. Most numbers of the engine's files are such, read
+// here in one pass: up to 15 digits make an integer a double holds exactly, and its division by a power of
+// ten up to 10^15 rounds once, as the converters do. False (value untouched) for any other text, which
+// TextToDouble reads the longer way; where this answers, TextToDouble answers the same.
+inline bool ShortDecimalToDouble(const char* text, double& value, const char** pEnd = nullptr) {
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    uint64_t digits = 0;
+    const char* first = p;
+    for (; *p >= '0' && *p <= '9'; ++p) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    ptrdiff_t count = p - first, decimals = 0;
+    if (*p == '.') {
+        const char* fraction = ++p;
+        for (; *p >= '0' && *p <= '9'; ++p) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        decimals = p - fraction;
+        count += decimals;
+    }
+    if (count == 0 || count > 15 || *p == 'e' || *p == 'E') return false;
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double read = static_cast<double>(digits) / kTens[decimals];
+    value = negative ? -read : read;
+    if (pEnd) *pEnd = p;
+    return true;
+}
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The kinds of a printf format's conversions in order, for checking a format that comes from data against
 // the arguments it will get: 'i' an integer (d i u x X o), 'c' a character, 's' a text. "%%" and flags,

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool IsKey(const char* key, const char* name) { return IsRecordKey(key, name); }
+[[gnu::always_inline]] inline bool IsKey(const char* key, const char* name) { return IsRecordKey(key, name); }
 
 // A whole number read as a float and cut toward zero; 0 for what no int32 holds.
 int32_t TruncatedInt(float value) {

@@ -26,6 +26,11 @@ Record* FindIn(const std::vector<std::unique_ptr<Record>>& records, int32_t save
 
 template <class Record>
 void InsertSorted(std::vector<std::unique_ptr<Record>>& records, std::unique_ptr<Record> record) {
+    // A saved game lists its records in order: each one read goes last, with no search among the others.
+    if (records.empty() || records.back()->savedId < record->savedId) {
+        records.push_back(std::move(record));
+        return;
+    }
     auto at = LowerBound(records, record->savedId);
     if (at != records.end() && (*at)->savedId == record->savedId)
         *at = std::move(record);

@@ -34,7 +34,7 @@ void TextLine(std::string& out, int indent, const char* key, const std::string& 
     out += ")\n";
 }
 
-bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
+[[gnu::always_inline]] inline bool Is(const char* key, const char* name) { return IsRecordKey(key, name); }
 
 // A line that stands only for a value other than its default stands only when the text shows that value: a
 // value the text rounds to 0 (or cannot hold, written as 0) reads back as the default, and the next save would

@@ -93,8 +93,8 @@ std::unique_ptr<StateRecord> ReadStateRecord(ParconCursor& list);
 void AppendSavedId(std::string& out, int32_t id);
 int32_t ParseSavedId(const char* text);
 // A key of a record's text is name (null: none). Inline, for the dozens of keys every record's reading tries.
-inline bool IsRecordKey(const char* key, const char* name) {
-    if (!key) return false;
+[[gnu::always_inline]] inline bool IsRecordKey(const char* key, const char* name) {
+    if (!key || *key != *name) return false;
     while (*key && *key == *name) ++key, ++name;
     return *key == *name;
 }
